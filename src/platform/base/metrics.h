@@ -1,0 +1,23 @@
+// The fixed virtual metrics of the character-cell screen. Layout arithmetic works in twips as if
+// on a real window; positions snap to cells only when drawn.
+#pragma once
+
+#include <cmath>
+
+namespace ky::metrics {
+
+inline constexpr int kTwipsPerColumn = 120;   // width of any character, "T" included
+inline constexpr int kTwipsPerRow = 240;      // one text line: 1.6 × the text height
+inline constexpr int kTextHeight = 150;       // text height of one blank
+inline constexpr int kTwipsPerPixel = 15;     // one virtual pixel, both directions
+inline constexpr int kPixelsPerColumn = kTwipsPerColumn / kTwipsPerPixel;  // 8
+
+// Cell of a position in twips: floor(x / 120 + 0.5), floor(y / 240 + 0.5).
+inline int ColumnOf(double x_twips) {
+  return static_cast<int>(std::floor(x_twips / kTwipsPerColumn + 0.5));
+}
+inline int RowOf(double y_twips) {
+  return static_cast<int>(std::floor(y_twips / kTwipsPerRow + 0.5));
+}
+
+}  // namespace ky::metrics

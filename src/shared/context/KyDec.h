@@ -1,0 +1,159 @@
+// The shared context: one process-wide state seen through every KyDec object, whichever library
+// made it. Members that can be written return a reference to their one slot; read-only members
+// and constants return values. Before a member is first written texts read empty, numbers 0,
+// flags false and objects as no object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/base/value.h"
+
+namespace ky {
+
+class KyDec {
+ public:
+  // --- Objects (references kept alive until replaced) ---
+  ObjectRef& FLancApp();        // the launcher's form; answers FinAppl by name
+  ObjectRef& DllApl();          // the running application object (KyCG or KyImmo)
+  ObjectRef& DllApplication();  // KyApplication
+  ObjectRef& DllChoix();        // KyChoix
+  ObjectRef& DllImp();          // KyImp
+  ObjectRef& DllEcran();        // KYAffichage
+  ObjectRef& DllMessage();      // KyMessage
+  ObjectRef& DllEnt();          // KyEnt
+  ObjectRef& DllFic();          // the record-file service
+  ObjectRef& DllListe();        // the bracket list service
+  ObjectRef& DllS();            // KyS
+  ObjectRef& FApp();            // the main window
+  ObjectRef& KyF();             // the surface the entry engine draws on
+
+  // --- Application ---
+  std::string& NomApp();       // "Cg" or "Immo"
+  std::string& LFichCommun();  // bracket list of the common data files
+
+  // --- Constants ---
+  std::int16_t Rien() const { return 0; }
+  std::string RienTexte() const { return {}; }  // "Rien·"
+  bool Vrai() const { return true; }             // -1 as a number
+  bool Faux() const { return false; }
+  std::int16_t NbMaxFichier() const { return 400; }
+  double Euro() const { return 6.55957; }
+
+  // Colours, composed at each read: red + 256 × green + 65536 × blue.
+  static constexpr std::int32_t Rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+  std::int32_t Noir() const { return Rgb(0, 0, 0); }
+  std::int32_t Bleu() const { return Rgb(0, 0, 128); }
+  std::int32_t Vert() const { return Rgb(0, 128, 0); }
+  std::int32_t Cyan() const { return Rgb(0, 128, 128); }
+  std::int32_t Marron() const { return Rgb(128, 0, 0); }
+  std::int32_t Olive() const { return Rgb(128, 128, 0); }
+  std::int32_t Magenta() const { return Rgb(128, 0, 128); }
+  std::int32_t Gris() const { return Rgb(128, 128, 128); }
+  std::int32_t GrisFonce() const { return Rgb(96, 96, 96); }  // "GrisFoncé"
+  std::int32_t GrisClair() const { return Rgb(192, 192, 192); }
+  std::int32_t VertClair() const { return Rgb(0, 255, 0); }
+  std::int32_t BleuClair() const { return Rgb(0, 255, 255); }
+  std::int32_t Rouge() const { return Rgb(255, 0, 0); }
+  std::int32_t MagentaClair() const { return Rgb(255, 0, 255); }
+  std::int32_t Jaune() const { return Rgb(255, 255, 0); }
+  std::int32_t Blanc() const { return Rgb(255, 255, 255); }
+  std::int32_t BleuEclairci() const { return Rgb(0, 0, 164); }
+  std::int32_t GrisTresClair() const { return Rgb(224, 224, 224); }
+  std::int32_t OrangeClair() const { return Rgb(254, 222, 0); }
+
+  // Key codes (virtual-key codes of the keys that end a field).
+  std::int16_t F1() const { return 112; }
+  std::int16_t F2() const { return 113; }
+  std::int16_t F3() const { return 114; }
+  std::int16_t F4() const { return 115; }
+  std::int16_t F5() const { return 116; }
+  std::int16_t F6() const { return 117; }
+  std::int16_t F7() const { return 118; }
+  std::int16_t F8() const { return 119; }
+  std::int16_t F9() const { return 120; }
+  std::int16_t F10() const { return 121; }
+  std::int16_t F11() const { return 122; }
+  std::int16_t F12() const { return 123; }
+  std::int16_t F13() const { return 124; }
+  std::int16_t F14() const { return 125; }
+  std::int16_t F15() const { return 126; }
+  std::int16_t F16() const { return 127; }
+  std::int16_t FG() const { return 37; }  // left arrow
+  std::int16_t FD() const { return 39; }  // right arrow
+  std::int16_t FH() const { return 38; }  // up arrow
+  std::int16_t FB() const { return 40; }  // down arrow
+  std::int16_t PH() const { return 33; }  // page up
+  std::int16_t PB() const { return 34; }  // page down
+  std::int16_t CR() const { return 13; }  // Enter
+  std::int16_t Esc() const { return 27; }
+  std::int16_t BS() const { return 8; }  // Backspace
+
+  // --- Screen ---
+  float& TaillePolice();  // font size of the entry screens; 0 = default for the screen width
+  std::int16_t TPx() const;  // screen twips per pixel, asked at each read
+  std::int16_t TPy() const;
+  float& PosX();  // drawing position left by the last text output on the entry surface
+  float& PosY();
+
+  // --- Entry state flags ---
+  bool& ClavierAuto();
+  bool& SaisieCorrecte();
+  bool& RemonteAutorise();
+  std::string& MarqueRecons();  // "O" while the indexes must be rebuilt
+
+  // --- Directories, date, company ---
+  std::string& DirProg();      // program directory, ending with a separator
+  std::string& DirFichSyst();  // system data files
+  std::string& DirFich();      // root of the data files
+  std::string& DirEnt();       // current company's directory
+  std::string& Dat();          // working date "DD/MM/YYYY"
+  std::string& Cp();           // company code taken by this workstation
+
+  const std::string& CodeEnt() const;
+  const std::string& NomEnt() const;
+  const std::string& DateDebExer() const;
+  const std::string& DateFinExer() const;
+  const std::string& DateCloExer() const;
+  std::string ODebExer() const;  // day numbers as decimal text, "0" before Entreprise
+  std::string OFinExer() const;
+  std::string OCloExer() const;
+  const std::string& MPEntreprise() const;  // the company's password check value
+  std::string& FichEdit();
+
+  // Fills the ten company values at once; the arguments are copied.
+  void Entreprise(const std::string& cc, const std::string& n, const std::string& d,
+                  const std::string& f, const std::string& c, std::int32_t od, std::int32_t of,
+                  std::int32_t oc, const std::string& e, const std::string& mp);
+
+  // --- Program state ---
+  std::string& AppEnCours();  // "Logo", "Menu", "Prog", "Choix" or "Imp"
+  std::string& ProgAChainer();
+  std::string& CodeAplSpecif();
+  std::string& NomAplSpecif();
+
+  // --- Menu values ---
+  const std::string& NomMenu() const;
+  const std::string& FichierPrincipal() const;
+  const std::string& NomFichierPrincipal() const;
+  void MemMenu(const std::string& n, const std::string& fp, const std::string& nfp);
+
+  // --- Help, printing, abandon ---
+  std::string& FAide();
+  std::int32_t& NbPageAvAttente();
+  std::int32_t& TempsAttenteImp();
+  float& MargeGaucheImpCm();
+  bool& Abandon();
+  bool& EditionEnCours();
+  std::int16_t& NLI();
+  std::int16_t& LI();
+  std::string& NCE();
+  std::string& LMEnt();
+  bool& AbandonSaisie();
+};
+
+// The screen's twips per pixel as the screen layer reports it (15 on the character-cell screen);
+// TPx and TPy read it at each read, rounded half to even.
+void SetScreenTwipsPerPixel(double x, double y);
+
+}  // namespace ky
