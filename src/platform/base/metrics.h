@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 
 namespace ky::metrics {
 
@@ -21,3 +22,18 @@ inline int RowOf(double y_twips) {
 }
 
 }  // namespace ky::metrics
+
+namespace ky {
+
+// Font properties kept on surfaces and controls. On the character-cell screen they change no
+// measure: bold, italic and underline become cell attributes, name and size are kept as they are.
+struct Font {
+  std::string name = "Arial";
+  float size = 9;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool operator==(const Font&) const = default;
+};
+
+}  // namespace ky
