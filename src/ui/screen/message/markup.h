@@ -1,0 +1,46 @@
+// The small markup of message texts and its drawing: "@" switches bold, "~" italic, "#" both
+// off; the pieces between markers are cut into lines that fit the picture they are drawn on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ky::message {
+
+// The drawing members of a picture box that marked-up text needs. Positions and widths are in
+// the picture's own scale (twips).
+class TextCanvas {
+ public:
+  virtual ~TextCanvas() = default;
+  virtual double Width() const = 0;     // outer width of the picture
+  virtual double CurrentX() const = 0;  // where the next text begins on the current line
+  virtual bool Bold() const = 0;
+  virtual void SetBold(bool on) = 0;
+  virtual bool Italic() const = 0;
+  virtual void SetItalic(bool on) = 0;
+  virtual double TextWidth(std::string_view text) const = 0;  // in the current font
+  virtual void Print(std::string_view text) = 0;  // at the current position, line not ended
+  virtual void EndLine() = 0;                     // back to the start of the next line
+};
+
+// Cuts `text` into consecutive lines, the first of at most `first` characters and each next one
+// of at most `next`. A line breaks at the last blank that fits (the blank itself is dropped);
+// a word longer than a whole line is cut where the line ends. When nothing fits in the room left
+// on a line already begun (`first` < `next`), the first line is empty and the text starts on the
+// next one.
+std::vector<std::string> CutText(std::string_view text, long first, long next);
+
+// Draws one piece of text without markers at the current position: lines that start a line get
+// one blank in front of them; the last line is not ended, so that the next piece continues it.
+// `lines` grows by one for every line ended.
+void DrawPiece(TextCanvas& canvas, std::string_view text, std::int32_t& lines);
+
+// Draws `text` following its markup, starting with the canvas's own bold and italic.
+void DrawMarkedText(TextCanvas& canvas, std::string_view text, std::int32_t& lines);
+
+// `text` without its markers: what a reader without type styles sees.
+std::string StripMarkup(std::string_view text);
+
+}  // namespace ky::message
