@@ -1,0 +1,370 @@
+// Data files, index files and their channels: declaration, record and block I/O, closing.
+#include "platform/records/RecordFileService.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/base/cp1252.h"
+#include "platform/records/channels.h"
+#include "shared/context/KyDec.h"
+
+namespace ky {
+
+using records::Channel;
+using records::ChannelTable;
+using records::Kind;
+
+namespace {
+
+constexpr long kErrBadChannel = 52;
+
+std::string JoinFolder(std::string folder, const std::string& name) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder + name;
+}
+
+// Opens (creating when missing) the file of a data or index channel for reading and writing.
+int OpenReadWrite(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) records::ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+  return fd;
+}
+
+void CheckNumber(std::int32_t e, const Channel& ch, std::string_view who) {
+  if (e < 1) {
+    throw KyError(kErrBadArgument,
+                  "Numéro d'enregistrement invalide ("_cp + std::to_string(e) + ") sur " +
+                      ch.path,
+                  std::string(who));
+  }
+}
+
+std::int64_t Offset(std::int32_t e, const Channel& ch) {
+  return static_cast<std::int64_t>(e - 1) * ch.unit;
+}
+
+// A data or index channel whose file is open.
+Channel& RecordChannel(std::int16_t c, std::string_view who) {
+  Channel& ch = ChannelTable::Get().At(c, who);
+  if (ch.fd < 0 || (ch.kind != Kind::Data && ch.kind != Kind::Index)) {
+    throw KyError(kErrBadChannel,
+                  "Canal non ouvert en accès direct : "_cp + std::to_string(c) + " (" + ch.name +
+                      ")",
+                  std::string(who));
+  }
+  return ch;
+}
+
+// Reads record or block E of a channel into `out` (ch.unit bytes), filling what lies beyond
+// the end of the file with `fill`.
+void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_view who) {
+  CheckNumber(e, ch, who);
+  const std::size_t unit = static_cast<std::size_t>(ch.unit);
+  const std::size_t cap = ChannelTable::Get().cacheBlocks;
+  const bool cached = cap != 0 && ch.kind == Kind::Index;
+  if (cached) {
+    if (const std::string* hit = ch.cache.Find(e)) {
+      std::memcpy(out, hit->data(), unit);
+      ++ch.stats.cacheHits;
+      ch.loc = e;
+      return;
+    }
+  }
+  std::size_t n = records::ReadAt(ch, Offset(e, ch), out, unit);
+  if (n < unit) std::memset(out + n, fill, unit - n);
+  ++ch.stats.reads;
+  ch.loc = e;
+  if (cached) ch.cache.Put(e, out, unit, cap);
+}
+
+void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view who) {
+  CheckNumber(e, ch, who);
+  const std::size_t unit = static_cast<std::size_t>(ch.unit);
+  const std::size_t cap = ChannelTable::Get().cacheBlocks;
+  const bool cached = cap != 0 && ch.kind == Kind::Index;
+  if (cached) ch.cache.Clear();  // a failed write must not leave a cached image behind
+  records::WriteAt(ch, Offset(e, ch), data, unit);
+  ++ch.stats.writes;
+  ch.loc = e;
+  if (cached) ch.cache.Put(e, data, unit, cap);
+}
+
+// A record text padded with blanks to the record length; a longer text is refused, since
+// cutting it would lose data.
+std::string PaddedRecord(const Channel& ch, std::string_view t, std::string_view who) {
+  if (t.size() > static_cast<std::size_t>(ch.unit)) {
+    throw KyError(kErrBadArgument,
+                  "Enregistrement trop long (" + std::to_string(t.size()) + " > " +
+                      std::to_string(ch.unit) + ") pour " + ch.path,
+                  std::string(who));
+  }
+  std::string r(t);
+  r.resize(static_cast<std::size_t>(ch.unit), ' ');
+  return r;
+}
+
+ObjectRef Application(const Channel& ch, std::string_view who) {
+  ObjectRef appl = ch.appl.lock();
+  if (!appl) {
+    throw KyError(kErrNoObject, "Aucune application déclarée pour "_cp + ch.name,
+                  std::string(who));
+  }
+  return appl;
+}
+
+}  // namespace
+
+// ---- Data files -----------------------------------------------------------------------------
+
+void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom,
+                               std::int32_t LongueurEnr, std::int16_t& C, const ObjectRef& Appl,
+                               const std::string& PrefEnt, const std::string& Rep,
+                               const std::string& Ext, bool Systeme) {
+  KyDec kd;
+  records::CheckPlainName(Nom, "Nom de fichier");
+  if (LongueurEnr < 1 || LongueurEnr > 65535) {
+    throw KyError(kErrBadArgument,
+                  "Longueur d'enregistrement invalide pour " + Nom + " : " +
+                      std::to_string(LongueurEnr),
+                  "Donnee");
+  }
+  const std::string pref = PrefEnt.empty() ? kd.Cp() : PrefEnt;
+  if (ParEntreprise) {
+    if (pref.empty()) throw KyError(kErrBadArgument, "Code entreprise vide pour " + Nom, "Donnee");
+    records::CheckPlainName(pref, "Code entreprise");
+  }
+  const std::string name = (ParEntreprise ? pref : std::string()) + Nom + (Ext.empty() ? ".Dat" : Ext);
+  records::CheckPlainName(name, "Nom de fichier");
+  std::string folder = Rep;
+  if (folder.empty()) {
+    folder = Systeme ? kd.DirFichSyst() : kd.DirFich();
+    if (ParEntreprise) folder = JoinFolder(folder, pref) + "/";
+  }
+  const std::string path = JoinFolder(folder, name);
+  const std::string key = records::PathKey(path);
+
+  ChannelTable& table = ChannelTable::Get();
+  if (std::int16_t c = table.FindKey(key); c != 0) {
+    Channel& ch = table.At(c, "Donnee");
+    if (ch.kind != Kind::Data || ch.unit != LongueurEnr) {
+      throw KyError(kErrBadArgument,
+                    "Fichier " + name + " déjà déclaré autrement (longueur "_cp +
+                        std::to_string(ch.unit) + ")",
+                    "Donnee");
+    }
+    ch.appl = Appl;
+    ch.hasAppl = Appl != nullptr;
+    ch.base = Nom;
+    C = c;
+    return;
+  }
+  auto ch = std::make_unique<Channel>();
+  ch->kind = Kind::Data;
+  ch->name = name;
+  ch->base = Nom;
+  ch->path = records::Resolve(path);
+  ch->key = key;
+  ch->unit = LongueurEnr;
+  ch->appl = Appl;
+  ch->hasAppl = Appl != nullptr;
+  const int fd = OpenReadWrite(ch->path);
+  ch->fd = fd;
+  try {
+    C = table.Add(std::move(ch));
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+void RecordFileService::LireEnr(std::int16_t C, std::int32_t E) {
+  Channel& ch = RecordChannel(C, "LireEnr");
+  CheckNumber(E, ch, "LireEnr");
+  ch.loc = E;
+  ObjectRef appl = Application(ch, "LireEnr");
+  std::vector<Value> args{Value(static_cast<std::int64_t>(E))};
+  ky::CallByName(appl, "Lire" + ch.base, args);
+  // The codec reads the record itself; the record last touched is E whatever it did.
+  if (Channel* again = ChannelTable::Get().Find(C)) again->loc = E;
+}
+
+void RecordFileService::EcrireEnr(std::int16_t C, std::int32_t E) {
+  Channel& ch = RecordChannel(C, "EcrireEnr");
+  CheckNumber(E, ch, "EcrireEnr");
+  ObjectRef appl = Application(ch, "EcrireEnr");
+  std::vector<Value> args{Value(static_cast<std::int64_t>(E))};
+  ky::CallByName(appl, "Ecrire" + ch.base, args);
+  if (Channel* again = ChannelTable::Get().Find(C)) again->loc = E;
+}
+
+void RecordFileService::LireFichier(std::int16_t C, std::int32_t E, std::string& T) {
+  Channel& ch = RecordChannel(C, "LireFichier");
+  std::string r(static_cast<std::size_t>(ch.unit), ' ');
+  ReadUnit(ch, E, r.data(), ' ', "LireFichier");
+  T = std::move(r);
+}
+
+void RecordFileService::EcrireFichier(std::int16_t C, std::int32_t E, const std::string& T) {
+  Channel& ch = RecordChannel(C, "EcrireFichier");
+  std::string r = PaddedRecord(ch, T, "EcrireFichier");
+  WriteUnit(ch, E, r.data(), "EcrireFichier");
+}
+
+std::int32_t RecordFileService::LocFich(std::int16_t C) const {
+  return ChannelTable::Get().At(C, "LocFich").loc;
+}
+
+std::int16_t RecordFileService::LongEnr(std::int16_t C) const {
+  return static_cast<std::int16_t>(ChannelTable::Get().At(C, "LongEnr").unit);
+}
+
+std::int32_t RecordFileService::NbEnr(std::int16_t C) const {
+  Channel& ch = RecordChannel(C, "NbEnr");
+  struct stat st;
+  if (::fstat(ch.fd, &st) != 0) records::ThrowIo("Erreur de lecture sur ", ch.path, errno);
+  return static_cast<std::int32_t>(st.st_size / ch.unit);
+}
+
+std::int16_t RecordFileService::NoFichier(const std::string& Nom, std::int32_t,
+                                          std::int32_t) const {
+  const std::string want = FoldName(Nom);
+  std::int16_t found = 0;
+  ChannelTable::Get().ForEach([&](std::int16_t c, Channel& ch) {
+    if (found != 0 || ch.kind != Kind::Data) return;
+    std::string stem = ch.name.substr(0, ch.name.rfind('.'));
+    if (FoldName(ch.name) == want || FoldName(stem) == want || FoldName(ch.base) == want) {
+      found = c;
+    }
+  });
+  return found;
+}
+
+std::string RecordFileService::ListeFichOuv(const std::string& Genre, std::int32_t) const {
+  const bool index = !Genre.empty() && (Genre[0] == 'B' || Genre[0] == 'b');
+  std::string list = "[";
+  bool first = true;
+  ChannelTable::Get().ForEach([&](std::int16_t, Channel& ch) {
+    if (ch.kind != (index ? Kind::Index : Kind::Data)) return;
+    if (!first) list += ',';
+    list += ch.name;
+    first = false;
+  });
+  return list + "]";
+}
+
+// ---- Index files ----------------------------------------------------------------------------
+
+void RecordFileService::DeclFichBA(const std::string& Nom, std::int16_t& C,
+                                   const std::string& Chemin) {
+  records::CheckPlainName(Nom, "Nom de fichier");
+  const std::string key = records::PathKey(Chemin);
+  ChannelTable& table = ChannelTable::Get();
+  if (std::int16_t c = table.FindKey(key); c != 0) {
+    if (table.At(c, "DeclFichBA").kind != Kind::Index) {
+      throw KyError(kErrBadArgument, "Fichier " + Nom + " déjà déclaré comme données"_cp,
+                    "DeclFichBA");
+    }
+    C = c;
+    return;
+  }
+  auto ch = std::make_unique<Channel>();
+  ch->kind = Kind::Index;
+  ch->name = Nom;
+  ch->path = records::Resolve(Chemin);
+  ch->key = key;
+  ch->unit = kBlockSize;
+  C = table.Add(std::move(ch));
+}
+
+void RecordFileService::DeclFichBA(std::int16_t) {}
+
+void RecordFileService::OuvFichBA(const std::string& Chemin, std::int16_t C) {
+  ChannelTable& table = ChannelTable::Get();
+  Channel& ch = table.At(C, "OuvFichBA");
+  if (ch.kind != Kind::Index) {
+    throw KyError(kErrBadChannel, "Canal " + std::to_string(C) + " : pas un fichier d'index",
+                  "OuvFichBA");
+  }
+  const std::string path = records::Resolve(Chemin);
+  if (ch.fd >= 0 && records::PathKey(path) == ch.key) return;  // already open on this file
+  if (ch.fd >= 0) ::close(ch.fd);
+  ch.fd = -1;
+  ch.cache.Clear();
+  ch.path = path;
+  ch.key = records::PathKey(path);
+  ch.fd = OpenReadWrite(path);
+}
+
+void RecordFileService::LireBloc(std::int16_t C, std::int32_t E, std::span<char> B) {
+  Channel& ch = RecordChannel(C, "LireBloc");
+  if (B.size() != static_cast<std::size_t>(ch.unit)) {
+    throw KyError(kErrBadArgument, "Taille de bloc invalide pour " + ch.path, "LireBloc");
+  }
+  ReadUnit(ch, E, B.data(), '\0', "LireBloc");
+}
+
+void RecordFileService::LireBloc(std::int16_t C, std::int32_t E, std::string& B) {
+  Channel& ch = RecordChannel(C, "LireBloc");
+  B.resize(static_cast<std::size_t>(ch.unit));
+  ReadUnit(ch, E, B.data(), '\0', "LireBloc");
+}
+
+std::string RecordFileService::LireBloc(std::int16_t C, std::int32_t E) {
+  std::string b;
+  LireBloc(C, E, b);
+  return b;
+}
+
+void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, std::span<const char> B) {
+  Channel& ch = RecordChannel(C, "EcrireBloc");
+  if (ch.kind == Kind::Index) {
+    if (B.size() != static_cast<std::size_t>(kBlockSize)) {
+      throw KyError(kErrBadArgument,
+                    "Bloc de " + std::to_string(B.size()) + " caractères pour "_cp + ch.path,
+                    "EcrireBloc");
+    }
+    WriteUnit(ch, E, B.data(), "EcrireBloc");
+    return;
+  }
+  std::string r = PaddedRecord(ch, std::string_view(B.data(), B.size()), "EcrireBloc");
+  WriteUnit(ch, E, r.data(), "EcrireBloc");
+}
+
+void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, const std::string& B) {
+  EcrireBloc(C, E, std::span<const char>(B.data(), B.size()));
+}
+
+// ---- Closing --------------------------------------------------------------------------------
+
+void RecordFileService::CloDonnee(std::int16_t C) { ChannelTable::Get().Close(C); }
+
+void RecordFileService::FermeTout() { ChannelTable::Get().CloseAll(); }
+
+// ---- Observability ----------------------------------------------------------------------------
+
+RecordFileService::Stats RecordFileService::ChannelStats(std::int16_t C) {
+  Channel* ch = ChannelTable::Get().Find(C);
+  return ch ? ch->stats : Stats{};
+}
+
+void RecordFileService::ResetStats() {
+  ChannelTable::Get().ForEach([](std::int16_t, Channel& ch) { ch.stats = {}; });
+}
+
+void RecordFileService::SetBlockCache(std::size_t blocks) {
+  ChannelTable& t = ChannelTable::Get();
+  t.cacheBlocks = blocks;
+  t.ForEach([](std::int16_t, Channel& ch) { ch.cache.Clear(); });
+}
+
+void RecordFileService::SetWriteFault(WriteFault fault) {
+  ChannelTable::Get().writeFault = std::move(fault);
+}
+
+int RecordFileService::OpenChannelCount() { return ChannelTable::Get().OpenCount(); }
+
+}  // namespace ky

@@ -1,0 +1,148 @@
+// The record-file service: owns every data file, index file and text file of the suite and
+// hands out numbered channels for them. The channel table is process-wide: a channel opened
+// through one RecordFileService object is used through any other.
+//
+// Files on disk
+//   data file  (Donnee)        fixed-length records, record E (from 1) at byte (E-1) * LongEnr;
+//                              a record shorter than LongEnr is padded with blanks when stored.
+//   index file (DeclFichBA)    ".Dab": blocks of 1024 bytes, block E (from 1) at byte (E-1)*1024.
+//   text file  (OuvSeqI/O)     lines; read with CR LF or LF endings, written with CR LF.
+//
+// Channels
+//   1 to 400 (KyDec.NbMaxFichier) are index channels, so that a channel is also a tree number
+//   of the B-tree engine; data and text channels are numbered from 401. The lowest free
+//   number is given out. Declaring a data or index file whose path is already declared gives
+//   back the channel it has.
+//
+// Names and paths
+//   "\" inside a composed name is a separator. File names resolve case-insensitively inside
+//   their folder (open, exists, delete, rename, masks); new files are created with the name as
+//   the caller spelled it. A company code or a file name that would leave its folder (a
+//   separator, "..") is refused with KyError.
+//
+// Records and the application's codecs
+//   LireEnr (C, E) calls the declaring application's member "Lire<name>" by name with one
+//   argument, the record number E; that member reads the record itself with LireFichier
+//   (C, E, T) and fills its field variables. EcrireEnr (C, E) calls "Ecrire<name>" (E) in the
+//   same way, which builds its record text and stores it with EcrireFichier (C, E, T).
+//
+// Errors
+//   A failed read or write raises KyError with the message "Erreur de lecture sur <file>" /
+//   "Erreur d'écriture sur <file>"; an unknown channel, a record longer than the declared
+//   length or a refused name raise KyError too. Nothing is ever half-written silently.
+//
+// Block I/O
+//   LireBloc/EcrireBloc use pread/pwrite on a descriptor kept open; reads and writes are
+//   counted per channel (Stats). An optional block cache per index channel (write-through)
+//   is off by default (SetBlockCache). SetWriteFault lets tests make chosen writes fail.
+//
+// Not thread-safe: the suite calls it from its one thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/base/object.h"
+
+namespace ky {
+
+inline constexpr std::int32_t kBlockSize = 1024;       // one block of a ".Dab" file
+inline constexpr std::int16_t kFirstIndexChannel = 1;  // index channels are 1 .. 400
+inline constexpr std::int16_t kLastIndexChannel = 400;
+inline constexpr std::int16_t kFirstDataChannel = 401;
+
+class RecordFileService : public Object {
+ public:
+  RecordFileService() = default;
+  std::string_view ClassName() const override { return "RecordFileService"; }
+
+  // ---- Data files -------------------------------------------------------------------------
+  // Declares and opens a fixed-length data file; C receives its channel. The file name is
+  // PrefEnt + Nom + Ext when ParEntreprise is true, else Nom + Ext (PrefEnt empty: KyDec.Cp;
+  // Ext empty: ".Dat"). Its folder is Rep when given, else KyDec.DirFichSyst when Systeme is
+  // true, else KyDec.DirFich, followed by PrefEnt + "/" when ParEntreprise is true. A missing
+  // file is created empty. Appl (may be empty) answers Lire<Nom>/Ecrire<Nom>.
+  void Donnee(bool ParEntreprise, const std::string& Nom, std::int32_t LongueurEnr,
+              std::int16_t& C, const ObjectRef& Appl, const std::string& PrefEnt = {},
+              const std::string& Rep = {}, const std::string& Ext = {}, bool Systeme = false);
+
+  void LireEnr(std::int16_t C, std::int32_t E);    // calls Appl.Lire<Nom>(E)
+  void EcrireEnr(std::int16_t C, std::int32_t E);  // calls Appl.Ecrire<Nom>(E)
+  // T = record E (LongEnr characters; blanks beyond the end of the file).
+  void LireFichier(std::int16_t C, std::int32_t E, std::string& T);
+  // T stored as record E, blank-padded to LongEnr; a longer T is refused.
+  void EcrireFichier(std::int16_t C, std::int32_t E, const std::string& T);
+
+  std::int32_t LocFich(std::int16_t C) const;  // last record/block read or written, 0 if none
+  std::int16_t LongEnr(std::int16_t C) const;  // record length (1024 for an index channel)
+  std::int32_t NbEnr(std::int16_t C) const;    // file size / LongEnr (whole records)
+
+  // Channel of a declared data file whose name (as declared, with or without its company
+  // prefix and extension) matches Nom case-insensitively; 0 when none.
+  std::int16_t NoFichier(const std::string& Nom, std::int32_t = -1, std::int32_t = 0) const;
+  // Bracket list of the file names of the declared index ("B") or data ("F") files.
+  std::string ListeFichOuv(const std::string& Genre, std::int32_t = 0) const;
+
+  // ---- Index files ------------------------------------------------------------------------
+  // Declares an index file (not opened yet); C receives its channel (1..400).
+  void DeclFichBA(const std::string& Nom, std::int16_t& C, const std::string& Chemin);
+  void DeclFichBA(std::int16_t C);  // the second declaration call: nothing to do
+  // Opens the index file on its channel, creating it empty when missing.
+  void OuvFichBA(const std::string& Chemin, std::int16_t C);
+
+  // B = block E (1024 bytes on an index channel, LongEnr on a data channel); NUL bytes beyond
+  // the end of the file.
+  void LireBloc(std::int16_t C, std::int32_t E, std::string& B);
+  std::string LireBloc(std::int16_t C, std::int32_t E);
+  void LireBloc(std::int16_t C, std::int32_t E, std::span<char> B);  // B.size() = unit
+  // B stored as block E. On an index channel B must hold 1024 bytes; on a data channel it is
+  // blank-padded to LongEnr. Writing past the end extends the file.
+  void EcrireBloc(std::int16_t C, std::int32_t E, const std::string& B);
+  void EcrireBloc(std::int16_t C, std::int32_t E, std::span<const char> B);
+
+  // ---- Text files -------------------------------------------------------------------------
+  // Channel of a text file opened for reading; 0 when the file does not exist or cannot be
+  // read (FinFichSeq(0) is true, LireFichSeq(0) gives an empty line).
+  std::int16_t OuvSeqI(const std::string& Nom);
+  bool FinFichSeq(std::int16_t C) const;
+  void LireFichSeq(std::int16_t C, std::string& Ligne);  // without its line end
+  // Creates (or empties) a text file for writing; raises KyError when it cannot be created.
+  void OuvseqO(const std::string& Nom, std::int16_t& C);
+  void EcrireFichSeq(std::int16_t C, const std::string& Ligne);  // appends Ligne + CR LF
+
+  // ---- Closing ----------------------------------------------------------------------------
+  void CloDonnee(std::int16_t C);  // closes any channel; its number becomes free
+  void FermeTout();                // closes every channel (anomaly road, end of run)
+  void FermeCanaux();              // once per turn of the shell: closes text channels left open
+  void FinCanaux(bool Interruption = false);  // end of the run: flushes and closes everything
+
+  // ---- Files and folders ------------------------------------------------------------------
+  bool ExisteFichier(const std::string& Chemin) const;
+  bool ExisteRep(const std::string& Rep) const;
+
+  // ---- Observability and tests ------------------------------------------------------------
+  struct Stats {
+    std::uint64_t reads = 0;      // block/record reads that reached the disk
+    std::uint64_t writes = 0;     // block/record writes
+    std::uint64_t cacheHits = 0;  // block reads served by the cache
+  };
+  static Stats ChannelStats(std::int16_t C);
+  static void ResetStats();
+  // Keeps up to `blocks` recently used blocks per index channel (0: no cache, the default).
+  // Writes always go to the disk at once.
+  static void SetBlockCache(std::size_t blocks);
+  // Called before every write with the file's path, the byte offset and the size; returning
+  // true makes that write fail (nothing is written) as a disk error would. Empty: no fault.
+  using WriteFault = std::function<bool(const std::string& path, std::int64_t offset,
+                                        std::size_t size)>;
+  static void SetWriteFault(WriteFault fault);
+  static int OpenChannelCount();  // channels now open (all kinds)
+
+ protected:
+  const MemberTable& Members() const override;
+};
+
+}  // namespace ky

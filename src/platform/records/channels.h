@@ -1,0 +1,102 @@
+// Inside of the record-file service: the process-wide channel table, the case-insensitive path
+// resolution and the raw positioned I/O that every operation of the service goes through.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/records/RecordFileService.h"
+
+namespace ky::records {
+
+enum class Kind { Data, Index, TextIn, TextOut };
+
+// A few recently used blocks of one index channel, kept as read or written (write-through).
+class BlockCache {
+ public:
+  const std::string* Find(std::int32_t block);
+  void Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity);
+  void Clear();
+
+ private:
+  std::list<std::pair<std::int32_t, std::string>> lru_;  // most recent first
+  std::unordered_map<std::int32_t, std::list<std::pair<std::int32_t, std::string>>::iterator>
+      index_;
+};
+
+struct Channel {
+  Kind kind = Kind::Data;
+  std::string name;     // file name as declared ("01Ecrit.Dat", "01Pc.Dab")
+  std::string base;     // data files: the name given to Donnee ("Ecrit"), for the codecs
+  std::string path;     // resolved path on disk
+  std::string key;      // folded path: the identity of the declaration
+  int fd = -1;
+  std::int32_t unit = 0;  // record length, or 1024 on an index channel
+  std::int32_t loc = 0;   // last record or block read or written
+  std::weak_ptr<Object> appl;
+  bool hasAppl = false;
+
+  std::string text;       // text read: the whole file; text written: the pending bytes
+  std::size_t pos = 0;    // text read: next byte
+
+  RecordFileService::Stats stats;
+  BlockCache cache;
+};
+
+class ChannelTable {
+ public:
+  static ChannelTable& Get();
+
+  // The channel, or KyError when the number is not an open channel.
+  Channel& At(std::int16_t c, std::string_view who);
+  Channel* Find(std::int16_t c);
+  std::int16_t FindKey(const std::string& key) const;
+
+  // Gives the lowest free number of the pool and installs the channel there.
+  std::int16_t Add(std::unique_ptr<Channel> ch);
+  // Closes the descriptor (flushing pending text) and frees the number. Raises KyError when
+  // pending text cannot be written; the channel is released all the same.
+  void Close(std::int16_t c);
+  void CloseAll();
+  template <class F>
+  void ForEach(F f) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      if (slots_[i]) f(static_cast<std::int16_t>(i), *slots_[i]);
+    }
+  }
+  int OpenCount() const;
+
+  std::size_t cacheBlocks = 0;
+  RecordFileService::WriteFault writeFault;
+
+ private:
+  std::vector<std::unique_ptr<Channel>> slots_;  // index = channel number
+  std::unordered_map<std::string, std::int16_t> byKey_;
+};
+
+// "\" becomes "/", repeated separators collapse.
+std::string Slashes(std::string_view path);
+// The path with each component matched case-insensitively against its folder's entries; the
+// components that match nothing keep their spelling (a file about to be created).
+std::string Resolve(std::string_view path);
+// Identity of a path for "same file" tests: resolved, lexically normal, folded.
+std::string PathKey(std::string_view path);
+// Refuses a company code or file name that could leave its folder.
+void CheckPlainName(std::string_view name, std::string_view what);
+
+// Positioned I/O on a channel: whole transfers or KyError.
+// Reads up to size bytes at offset; returns the count read (short at the end of the file).
+std::size_t ReadAt(Channel& ch, std::int64_t offset, char* data, std::size_t size);
+void WriteAt(Channel& ch, std::int64_t offset, const char* data, std::size_t size);
+// Writes to a descriptor that is not a channel (copies), with the same fault hook and errors.
+void WriteAllFd(int fd, const std::string& path, std::int64_t offset, const char* data,
+                std::size_t size);
+
+[[noreturn]] void ThrowIo(std::string_view what, const std::string& path, int err);
+
+}  // namespace ky::records

@@ -1,0 +1,127 @@
+// Text files of the record-file service: read line by line (CR LF or LF), written line by line
+// with CR LF, the line end of the files this system has always exchanged.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/base/cp1252.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/records/channels.h"
+
+namespace ky {
+
+using records::Channel;
+using records::ChannelTable;
+using records::Kind;
+
+namespace {
+
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+Channel& TextChannel(std::int16_t c, Kind kind, std::string_view who) {
+  Channel& ch = ChannelTable::Get().At(c, who);
+  if (ch.kind != kind) {
+    throw KyError(52,
+                  "Canal " + std::to_string(c) + " : pas un fichier texte en " +
+                      (kind == Kind::TextIn ? "lecture" : "écriture"_cp),
+                  std::string(who));
+  }
+  return ch;
+}
+
+}  // namespace
+
+std::int16_t RecordFileService::OuvSeqI(const std::string& Nom) {
+  const std::string path = records::Resolve(Nom);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return 0;
+  }
+  auto ch = std::make_unique<Channel>();
+  ch->kind = Kind::TextIn;
+  ch->name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  ch->path = path;
+  ch->fd = fd;
+  try {
+    ch->text.resize(static_cast<std::size_t>(st.st_size));
+    ch->text.resize(records::ReadAt(*ch, 0, ch->text.data(), ch->text.size()));
+    // A DOS end-of-file mark closes the text.
+    if (std::size_t z = ch->text.find('\x1A'); z != std::string::npos) ch->text.resize(z);
+    return ChannelTable::Get().Add(std::move(ch));
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+bool RecordFileService::FinFichSeq(std::int16_t C) const {
+  if (C == 0) return true;
+  Channel& ch = TextChannel(C, Kind::TextIn, "FinFichSeq");
+  return ch.pos >= ch.text.size();
+}
+
+void RecordFileService::LireFichSeq(std::int16_t C, std::string& Ligne) {
+  if (C == 0) {
+    Ligne.clear();
+    return;
+  }
+  Channel& ch = TextChannel(C, Kind::TextIn, "LireFichSeq");
+  if (ch.pos >= ch.text.size()) {
+    Ligne.clear();
+    return;
+  }
+  std::size_t end = ch.text.find('\n', ch.pos);
+  std::size_t next = end == std::string::npos ? ch.text.size() : end + 1;
+  if (end == std::string::npos) end = ch.text.size();
+  if (end > ch.pos && ch.text[end - 1] == '\r') --end;
+  Ligne.assign(ch.text, ch.pos, end - ch.pos);
+  ch.pos = next;
+}
+
+void RecordFileService::OuvseqO(const std::string& Nom, std::int16_t& C) {
+  const std::string path = records::Resolve(Nom);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) records::ThrowIo("Impossible de créer le fichier "_cp, path, errno);
+  auto ch = std::make_unique<Channel>();
+  ch->kind = Kind::TextOut;
+  ch->name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  ch->path = path;
+  ch->fd = fd;
+  try {
+    C = ChannelTable::Get().Add(std::move(ch));
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+}
+
+void RecordFileService::EcrireFichSeq(std::int16_t C, const std::string& Ligne) {
+  Channel& ch = TextChannel(C, Kind::TextOut, "EcrireFichSeq");
+  ch.text += Ligne;
+  ch.text += "\r\n";
+  if (ch.text.size() >= kFlushSize) {
+    std::string pending = std::move(ch.text);
+    ch.text.clear();
+    records::WriteAt(ch, -1, pending.data(), pending.size());
+  }
+}
+
+void RecordFileService::FermeCanaux() {
+  // Text files are opened and closed inside one program; one left open (a program that ended
+  // on an error) is closed here so that its lines reach the disk and its number is freed.
+  ChannelTable& t = ChannelTable::Get();
+  std::vector<std::int16_t> open;
+  t.ForEach([&](std::int16_t c, Channel& ch) {
+    if (ch.kind == Kind::TextIn || ch.kind == Kind::TextOut) open.push_back(c);
+  });
+  for (std::int16_t c : open) t.Close(c);
+}
+
+void RecordFileService::FinCanaux(bool) { ChannelTable::Get().CloseAll(); }
+
+}  // namespace ky

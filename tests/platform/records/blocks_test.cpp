@@ -1,0 +1,130 @@
+// Index files: 1024-byte blocks on channels 1 to 400, kept descriptors, counters, cache, faults.
+#include <gtest/gtest.h>
+
+#include "platform/base/cp1252.h"
+#include "records_fixture.h"
+
+namespace ky::testing {
+namespace {
+
+class BlocksTest : public RecordsTest {
+ protected:
+  std::int16_t OpenIndex(const std::string& name) {
+    std::int16_t c = 0;
+    rf_.DeclFichBA(name, c, Path("01/" + name));
+    rf_.DeclFichBA(c);
+    rf_.OuvFichBA(Path("01/" + name), c);
+    return c;
+  }
+};
+
+TEST_F(BlocksTest, BlockNLivesAtItsOffsetAndReadsBackWhole) {
+  std::int16_t c = OpenIndex("01Pc.Dab");
+  EXPECT_GE(c, kFirstIndexChannel);
+  EXPECT_LE(c, kLastIndexChannel);
+  std::string b1(kBlockSize, 'A'), b2(kBlockSize, '\0');
+  b2[0] = 'B';
+  b2[1023] = '\xFF';
+  rf_.EcrireBloc(c, 1, b1);
+  rf_.EcrireBloc(c, 2, b2);
+  EXPECT_EQ(ReadAll("01/01Pc.Dab"), b1 + b2);
+  EXPECT_EQ(rf_.LireBloc(c, 2), b2);
+  EXPECT_EQ(rf_.LocFich(c), 2);
+  std::string viaRef;
+  rf_.LireBloc(c, 1, viaRef);
+  EXPECT_EQ(viaRef, b1);
+  char span[kBlockSize];
+  rf_.LireBloc(c, 2, std::span<char>(span, kBlockSize));
+  EXPECT_EQ(std::string(span, kBlockSize), b2);
+  EXPECT_EQ(rf_.LongEnr(c), kBlockSize);
+  EXPECT_EQ(rf_.NbEnr(c), 2);
+}
+
+TEST_F(BlocksTest, BeyondTheEndReadsNulAndWritingExtends) {
+  std::int16_t c = OpenIndex("01Ja.Dab");
+  rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'x'));
+  rf_.EcrireBloc(c, 2, std::string(kBlockSize, 'y'));
+  EXPECT_EQ(rf_.LireBloc(c, 5), std::string(kBlockSize, '\0'));
+  rf_.EcrireBloc(c, 7, std::string(kBlockSize, 'z'));
+  std::string all = ReadAll("01/01Ja.Dab");
+  ASSERT_EQ(all.size(), 7u * kBlockSize);
+  EXPECT_EQ(all.substr(6 * kBlockSize), std::string(kBlockSize, 'z'));
+  EXPECT_EQ(rf_.LireBloc(c, 4), std::string(kBlockSize, '\0'));
+  EXPECT_EQ(rf_.NbEnr(c), 7);
+}
+
+TEST_F(BlocksTest, WrongSizesAndNumbersAreRefused) {
+  std::int16_t c = OpenIndex("01Ja.Dab");
+  EXPECT_THROW(rf_.EcrireBloc(c, 1, std::string(1023, 'x')), KyError);
+  EXPECT_THROW(rf_.EcrireBloc(c, 0, std::string(kBlockSize, 'x')), KyError);
+  EXPECT_THROW(rf_.LireBloc(c, -1), KyError);
+  EXPECT_THROW(rf_.LireBloc(399, 1), KyError);  // not a declared channel
+  EXPECT_EQ(ReadAll("01/01Ja.Dab"), "");
+}
+
+TEST_F(BlocksTest, ReadsAndWritesAreCountedAndTheCacheServesRepeats) {
+  std::int16_t c = OpenIndex("01Ja.Dab");
+  RecordFileService::ResetStats();
+  rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'a'));
+  rf_.LireBloc(c, 1);
+  rf_.LireBloc(c, 1);
+  auto s = RecordFileService::ChannelStats(c);
+  EXPECT_EQ(s.writes, 1u);
+  EXPECT_EQ(s.reads, 2u);
+  EXPECT_EQ(s.cacheHits, 0u);
+
+  RecordFileService::SetBlockCache(4);
+  RecordFileService::ResetStats();
+  rf_.EcrireBloc(c, 2, std::string(kBlockSize, 'b'));  // write-through fills the cache
+  EXPECT_EQ(rf_.LireBloc(c, 2), std::string(kBlockSize, 'b'));
+  EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'a'));
+  EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'a'));
+  s = RecordFileService::ChannelStats(c);
+  EXPECT_EQ(s.reads, 1u);
+  EXPECT_EQ(s.cacheHits, 2u);
+  EXPECT_EQ(ReadAll("01/01Ja.Dab").substr(kBlockSize), std::string(kBlockSize, 'b'));
+}
+
+TEST_F(BlocksTest, AFailedWriteRaisesAndChangesNothing) {
+  RecordFileService::SetBlockCache(4);
+  std::int16_t c = OpenIndex("01Ja.Dab");
+  rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'a'));
+  RecordFileService::SetWriteFault(
+      [](const std::string& path, std::int64_t offset, std::size_t) {
+        return path.ends_with("01Ja.Dab") && offset == 0;
+      });
+  try {
+    rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'b'));
+    FAIL() << "no error";
+  } catch (const KyError& e) {
+    EXPECT_NE(e.Description().find("Erreur d'écriture sur"_cp), std::string::npos);
+    EXPECT_NE(e.Description().find("01Ja.Dab"), std::string::npos);
+  }
+  EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'a'));
+  EXPECT_EQ(ReadAll("01/01Ja.Dab"), std::string(kBlockSize, 'a'));
+}
+
+TEST_F(BlocksTest, RedeclaringAPathGivesItsChannelAndIndexesStayWithin400) {
+  std::int16_t first = OpenIndex("01Pc.Dab");
+  std::int16_t again = 0;
+  rf_.DeclFichBA("01PC.DAB", again, Path("01/01PC.DAB"));
+  EXPECT_EQ(again, first);
+  // Many program starts, each declaring its 38 indexes again: the numbers do not grow.
+  for (int start = 0; start < 50; ++start) {
+    for (int i = 0; i < 38; ++i) {
+      std::int16_t c = OpenIndex("01I" + std::to_string(i) + ".Dab");
+      ASSERT_GE(c, 1);
+      ASSERT_LE(c, 39);
+    }
+    if (start % 10 == 9) rf_.FermeTout();
+  }
+}
+
+TEST_F(BlocksTest, MoreThan400IndexesIsAClearError) {
+  for (int i = 0; i < kLastIndexChannel; ++i) OpenIndex("X" + std::to_string(i) + ".Dab");
+  std::int16_t c = 0;
+  EXPECT_THROW(rf_.DeclFichBA("Y.Dab", c, Path("01/Y.Dab")), KyError);
+}
+
+}  // namespace
+}  // namespace ky::testing
