@@ -1,0 +1,141 @@
+// The ledger's record layouts as data: the field buffers of every record (one text variable per
+// field, named as the field), and the description of each data file and index, all generated
+// from the one table in cg_layout.inc.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ky {
+
+// How a field's bytes are to be understood. The codecs move every field as raw bytes; the
+// encoding tells the programs (and the tests) what the bytes mean.
+enum class CgEnc : std::uint8_t { Text, Flag, Double, Date, NumText, Base256, List, Raw };
+
+// One field buffer per field of every ledger record. Between a read and a write a buffer holds
+// the field's bytes; programs assign it by left-justifying a value to the field's width.
+// Pcm and Pch share their buffers.
+struct CgBuffers {
+#define KY_FILE(name, length, read, write)
+#define KY_SHARES(file)
+#define KY_FIELD(name, pos, width, enc) std::string name;
+#define KY_INDEX(name, nature, length, parts)
+#include "ledger/core/cg_layout.inc"
+#undef KY_FILE
+#undef KY_SHARES
+#undef KY_FIELD
+#undef KY_INDEX
+};
+
+// The data files, in declaration order.
+enum class CgFile : std::int8_t {
+#define KY_FILE(name, length, read, write) name,
+#define KY_SHARES(file)
+#define KY_FIELD(name, pos, width, enc)
+#define KY_INDEX(name, nature, length, parts)
+#include "ledger/core/cg_layout.inc"
+#undef KY_FILE
+#undef KY_SHARES
+#undef KY_FIELD
+#undef KY_INDEX
+};
+
+// The indexes, in declaration order.
+enum class CgIndex : std::int8_t {
+#define KY_FILE(name, length, read, write)
+#define KY_SHARES(file)
+#define KY_FIELD(name, pos, width, enc)
+#define KY_INDEX(name, nature, length, parts) name,
+#include "ledger/core/cg_layout.inc"
+#undef KY_FILE
+#undef KY_SHARES
+#undef KY_FIELD
+#undef KY_INDEX
+};
+
+// Counts of files, indexes and field buffers (Pch shares the buffers of Pcm).
+inline constexpr int kCgFileCount = 0
+#define KY_FILE(name, length, read, write) +1
+#define KY_SHARES(file)
+#define KY_FIELD(name, pos, width, enc)
+#define KY_INDEX(name, nature, length, parts)
+#include "ledger/core/cg_layout.inc"
+#undef KY_FILE
+#undef KY_SHARES
+#undef KY_FIELD
+#undef KY_INDEX
+    ;
+inline constexpr int kCgIndexCount = 0
+#define KY_FILE(name, length, read, write)
+#define KY_SHARES(file)
+#define KY_FIELD(name, pos, width, enc)
+#define KY_INDEX(name, nature, length, parts) +1
+#include "ledger/core/cg_layout.inc"
+#undef KY_FILE
+#undef KY_SHARES
+#undef KY_FIELD
+#undef KY_INDEX
+    ;
+inline constexpr int kCgFieldCount = 0
+#define KY_FILE(name, length, read, write)
+#define KY_SHARES(file)
+#define KY_FIELD(name, pos, width, enc) +1
+#define KY_INDEX(name, nature, length, parts)
+#include "ledger/core/cg_layout.inc"
+#undef KY_FILE
+#undef KY_SHARES
+#undef KY_FIELD
+#undef KY_INDEX
+    ;
+
+struct CgField {
+  std::string_view name;
+  int pos;    // from 1
+  int width;  // bytes
+  CgEnc enc;
+  std::string CgBuffers::*buffer;
+};
+
+// A piece of a key: the record bytes at pos (from 1) for width bytes. pos 0 stands for the
+// piece number of a movement (see CgIndexDesc::keys).
+struct CgKeyPart {
+  int pos;
+  int width;
+};
+
+struct CgIndexDesc {
+  CgIndex id;
+  std::string_view name;
+  bool primary;
+  int keyLength;
+  CgFile file;
+  std::vector<CgKeyPart> parts;
+  bool byPieceNumber = false;  // the Ecritp kind: one key per distinct non-blank piece number
+};
+
+struct CgFileDesc {
+  CgFile id;
+  std::string_view name;
+  int length;  // declared record length
+  int used;    // sum of the field widths
+  std::string_view readMember;
+  std::string_view writeMember;
+  std::span<const CgField> fields;
+  std::vector<CgIndex> indexes;  // in declaration order
+  int primary = -1;              // the primary index, -1 when the file has none
+};
+
+// The table, built once. Files() and Indexes() are in declaration order.
+std::span<const CgFileDesc> CgFiles();
+std::span<const CgIndexDesc> CgIndexes();
+const CgFileDesc& CgDesc(CgFile f);
+const CgIndexDesc& CgDesc(CgIndex i);
+
+// The file or index of a name (case-insensitive, as the names on disk); nullptr when none.
+const CgFileDesc* CgFindFile(std::string_view name);
+const CgIndexDesc* CgFindIndex(std::string_view name);
+
+}  // namespace ky

@@ -1,0 +1,66 @@
+// Keys of the ledger's indexes, composed from a record text as the table says: the record's
+// bytes at each key part, in order. A movement's piece-number index takes one key for each of
+// its distinct non-blank piece numbers.
+#include "ledger/core/CgData.h"
+
+namespace ky {
+namespace {
+
+// The record's bytes at pos (from 1) for width bytes, blank-padded past the end.
+std::string Slice(std::string_view record, int pos, int width) {
+  std::string s(static_cast<std::size_t>(width), ' ');
+  std::size_t at = static_cast<std::size_t>(pos - 1);
+  if (at < record.size()) {
+    std::string_view part = record.substr(at, static_cast<std::size_t>(width));
+    s.replace(0, part.size(), part);
+  }
+  return s;
+}
+
+// A value cut from a record without its trailing blanks, NULs, control characters and
+// characters of code 255: the usual comparison form of a stored value.
+std::string_view Trimmed(std::string_view v) {
+  while (!v.empty()) {
+    unsigned char c = static_cast<unsigned char>(v.back());
+    if (c >= 33 && c != 255) break;
+    v.remove_suffix(1);
+  }
+  return v;
+}
+
+const CgField& FieldOf(CgFile f, std::string CgBuffers::*buffer) {
+  for (const CgField& fd : CgDesc(f).fields) {
+    if (fd.buffer == buffer) return fd;
+  }
+  throw std::logic_error("cg_keys: field not in its file");
+}
+
+}  // namespace
+
+std::vector<std::string> CgData::Keys(CgIndex i, std::string_view record) {
+  const CgIndexDesc& ix = CgDesc(i);
+  auto compose = [&](std::string_view piece) {
+    std::string key;
+    key.reserve(static_cast<std::size_t>(ix.keyLength));
+    for (const CgKeyPart& p : ix.parts) {
+      if (p.pos == 0) {
+        key += piece;
+      } else {
+        key += Slice(record, p.pos, p.width);
+      }
+    }
+    return key;
+  };
+  if (!ix.byPieceNumber) return {compose({})};
+
+  static const CgField& first = FieldOf(CgFile::Ecrit, &CgBuffers::NOPM);
+  static const CgField& second = FieldOf(CgFile::Ecrit, &CgBuffers::ANOPM);
+  std::string p1 = Slice(record, first.pos, first.width);
+  std::string p2 = Slice(record, second.pos, second.width);
+  std::vector<std::string> keys;
+  if (!Trimmed(p1).empty()) keys.push_back(compose(p1));
+  if (!Trimmed(p2).empty() && Trimmed(p2) != Trimmed(p1)) keys.push_back(compose(p2));
+  return keys;
+}
+
+}  // namespace ky
