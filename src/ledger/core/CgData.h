@@ -72,8 +72,9 @@ class CgData {
   // written in place before any key is touched, so an interruption at any point leaves the
   // old or the new record on disk (never a deleted one) with keys that a rebuild from the
   // data file can repair. A new primary key that belongs to another record is refused
-  // (KyError) before anything is written.
-  void Modifie(CgFile f, std::int32_t E);
+  // (KyError) before anything is written. Returns the record's number: E, unless the
+  // deletion of the old primary key emptied the tree, which numbers the record anew.
+  std::int32_t Modifie(CgFile f, std::int32_t E);
 
  private:
   std::array<std::int16_t, kCgFileCount> nf_{};

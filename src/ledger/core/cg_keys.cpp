@@ -2,6 +2,7 @@
 // bytes at each key part, in order. A movement's piece-number index takes one key for each of
 // its distinct non-blank piece numbers.
 #include "ledger/core/CgData.h"
+#include "shared/numtext/KyNbCh.h"
 
 namespace ky {
 namespace {
@@ -17,16 +18,8 @@ std::string Slice(std::string_view record, int pos, int width) {
   return s;
 }
 
-// A value cut from a record without its trailing blanks, NULs, control characters and
-// characters of code 255: the usual comparison form of a stored value.
-std::string_view Trimmed(std::string_view v) {
-  while (!v.empty()) {
-    unsigned char c = static_cast<unsigned char>(v.back());
-    if (c >= 33 && c != 255) break;
-    v.remove_suffix(1);
-  }
-  return v;
-}
+// A stored value without its trailing filler: the usual comparison form of a field.
+std::string_view Trimmed(std::string_view v) { return KyNbCh::FRD(v); }
 
 const CgField& FieldOf(CgFile f, std::string CgBuffers::*buffer) {
   for (const CgField& fd : CgDesc(f).fields) {
