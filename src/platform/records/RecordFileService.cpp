@@ -27,12 +27,7 @@ std::string JoinFolder(std::string folder, const std::string& name) {
   return folder + name;
 }
 
-// Opens (creating when missing) the file of a data or index channel for reading and writing.
-int OpenReadWrite(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) records::ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
-  return fd;
-}
+using records::OpenReadWrite;
 
 void CheckNumber(std::int32_t e, const Channel& ch, std::string_view who) {
   if (e < 1) {
@@ -48,8 +43,22 @@ std::int64_t Offset(std::int32_t e, const Channel& ch) {
 }
 
 // A data or index channel whose file is open.
+// A declaration made again finds its file as it is now: a file deleted or replaced since the
+// descriptor was opened is opened again (created when missing).
+void ReopenIfReplaced(Channel& ch) {
+  if (ch.fd >= 0 && records::StillSameFile(ch)) return;
+  if (ch.fd < 0 && !ch.detached) return;  // an index declared, not yet opened
+  if (ch.fd >= 0) ::close(ch.fd);
+  ch.fd = -1;
+  ch.cache.Clear();
+  ch.path = records::Resolve(ch.path);
+  ch.fd = OpenReadWrite(ch.path);
+  ch.detached = false;
+}
+
 Channel& RecordChannel(std::int16_t c, std::string_view who) {
   Channel& ch = ChannelTable::Get().At(c, who);
+  if (ch.kind == Kind::Data || ch.kind == Kind::Index) records::EnsureOpen(ch, who);
   if (ch.fd < 0 || (ch.kind != Kind::Data && ch.kind != Kind::Index)) {
     throw KyError(kErrBadChannel,
                   "Canal non ouvert en accès direct : "_cp + std::to_string(c) + " (" + ch.name +
@@ -159,6 +168,7 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom,
     ch.appl = Appl;
     ch.hasAppl = Appl != nullptr;
     ch.base = Nom;
+    ReopenIfReplaced(ch);
     C = c;
     return;
   }
@@ -232,29 +242,67 @@ std::int32_t RecordFileService::NbEnr(std::int16_t C) const {
 std::int16_t RecordFileService::NoFichier(const std::string& Nom, std::int32_t,
                                           std::int32_t) const {
   const std::string want = FoldName(Nom);
+  const bool withExt = Nom.find('.') != std::string::npos;
   std::int16_t found = 0;
   ChannelTable::Get().ForEach([&](std::int16_t c, Channel& ch) {
-    if (found != 0 || ch.kind != Kind::Data) return;
-    std::string stem = ch.name.substr(0, ch.name.rfind('.'));
-    if (FoldName(ch.name) == want || FoldName(stem) == want || FoldName(ch.base) == want) {
-      found = c;
+    if (found != 0) return;
+    if (ch.kind == Kind::Index) {
+      if (withExt && FoldName(ch.name) == want) found = c;
+    } else if (ch.kind == Kind::Data) {
+      const std::string stem = NomSansExt(ch.name);
+      if (FoldName(withExt ? ch.name : stem) == want || FoldName(ch.base) == want) found = c;
     }
   });
   return found;
 }
 
-std::string RecordFileService::ListeFichOuv(const std::string& Genre, std::int32_t) const {
+void RecordFileService::ListeFichOuv(const std::string& Genre, std::string& L, bool) const {
   const bool index = !Genre.empty() && (Genre[0] == 'B' || Genre[0] == 'b');
   std::string list = "[";
-  bool first = true;
   ChannelTable::Get().ForEach([&](std::int16_t, Channel& ch) {
     if (ch.kind != (index ? Kind::Index : Kind::Data)) return;
-    if (!first) list += ',';
-    list += ch.name;
-    first = false;
+    if (list.size() > 1) list += ',';
+    std::string upper = ch.name;
+    for (char& x : upper) x = static_cast<char>(Cp1252Upper(static_cast<unsigned char>(x)));
+    list += "[" + records::ListText(upper) + "]";
   });
-  return list + "]";
+  L = list + "]";
 }
+
+std::string RecordFileService::ListeFichOuv(const std::string& Genre, std::int32_t) const {
+  std::string l;
+  ListeFichOuv(Genre, l, false);
+  return l;
+}
+
+void RecordFileService::FermeFichier(std::int16_t C) {
+  Channel& ch = ChannelTable::Get().At(C, "FermeFichier");
+  if (ch.kind != Kind::Data && ch.kind != Kind::Index) {
+    throw KyError(kErrBadChannel, "Canal " + std::to_string(C) + " : pas un fichier de données"_cp,
+                  "FermeFichier");
+  }
+  if (ch.fd < 0) return;
+  ::close(ch.fd);
+  ch.fd = -1;
+  ch.detached = true;
+  ch.cache.Clear();
+}
+
+void RecordFileService::RouvreFichier(std::int16_t C) {
+  Channel& ch = ChannelTable::Get().At(C, "RouvreFichier");
+  if (ch.fd >= 0 && records::StillSameFile(ch)) return;
+  if (ch.fd >= 0) FermeFichier(C);
+  records::EnsureOpen(ch, "RouvreFichier");
+}
+
+void RecordFileService::VideFichier(std::int16_t C) {
+  Channel& ch = RecordChannel(C, "VideFichier");
+  if (::ftruncate(ch.fd, 0) != 0) records::ThrowIo("Erreur d'écriture sur "_cp, ch.path, errno);
+  ch.cache.Clear();
+  ch.loc = 0;
+}
+
+void RecordFileService::LibereFichier(std::int16_t C) { CloDonnee(C); }
 
 // ---- Index files ----------------------------------------------------------------------------
 
@@ -268,6 +316,7 @@ void RecordFileService::DeclFichBA(const std::string& Nom, std::int16_t& C,
       throw KyError(kErrBadArgument, "Fichier " + Nom + " déjà déclaré comme données"_cp,
                     "DeclFichBA");
     }
+    ReopenIfReplaced(table.At(c, "DeclFichBA"));
     C = c;
     return;
   }
@@ -290,13 +339,15 @@ void RecordFileService::OuvFichBA(const std::string& Chemin, std::int16_t C) {
                   "OuvFichBA");
   }
   const std::string path = records::Resolve(Chemin);
-  if (ch.fd >= 0 && records::PathKey(path) == ch.key) return;  // already open on this file
+  const std::string key = records::PathKey(path);
+  if (ch.fd >= 0 && key == ch.key && records::StillSameFile(ch)) return;
   if (ch.fd >= 0) ::close(ch.fd);
   ch.fd = -1;
   ch.cache.Clear();
+  if (key != ch.key) table.Move(ch.key, path);
   ch.path = path;
-  ch.key = records::PathKey(path);
   ch.fd = OpenReadWrite(path);
+  ch.detached = false;
 }
 
 void RecordFileService::LireBloc(std::int16_t C, std::int32_t E, std::span<char> B) {
@@ -343,6 +394,14 @@ void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, const std::st
 void RecordFileService::CloDonnee(std::int16_t C) { ChannelTable::Get().Close(C); }
 
 void RecordFileService::FermeTout() { ChannelTable::Get().CloseAll(); }
+
+void RecordFileService::FermeFichiers() { ChannelTable::Get().CloseAll(); }
+
+// The shell's turn starts with no channel of the previous program left: every program
+// declares its files again, so the numbers given out stay few.
+void RecordFileService::FermeCanaux() { ChannelTable::Get().CloseAll(); }
+
+void RecordFileService::FinCanaux(bool) { ChannelTable::Get().CloseAll(); }
 
 // ---- Observability ----------------------------------------------------------------------------
 

@@ -80,11 +80,23 @@ class RecordFileService : public Object {
   std::int16_t LongEnr(std::int16_t C) const;  // record length (1024 for an index channel)
   std::int32_t NbEnr(std::int16_t C) const;    // file size / LongEnr (whole records)
 
-  // Channel of a declared data file whose name (as declared, with or without its company
-  // prefix and extension) matches Nom case-insensitively; 0 when none.
+  // Channel of a declared data or index file whose file name matches Nom case-insensitively
+  // ("01ECRIT.DAT", "01Pc.Dab"); a name without extension, or the name given to Donnee,
+  // finds a data file. 0 when none. The two numbers are accepted and not used.
   std::int16_t NoFichier(const std::string& Nom, std::int32_t = -1, std::int32_t = 0) const;
-  // Bracket list of the file names of the declared index ("B") or data ("F") files.
+  // Declared index ("B") or data ("F") files, one row per file, each row a one-element list
+  // holding the file name in upper case: "[[01ECRIT.DAT],[01PC.DAT]]", in channel order.
   std::string ListeFichOuv(const std::string& Genre, std::int32_t = 0) const;
+  void ListeFichOuv(const std::string& Genre, std::string& L, bool) const;
+
+  // Closes the file of a declared channel and keeps the declaration, so that the file can be
+  // replaced on disk; RouvreFichier opens it again on the same channel. A channel closed this
+  // way (or whose file was deleted, renamed or replaced through this service) also reopens
+  // at its next read or write.
+  void FermeFichier(std::int16_t C);
+  void RouvreFichier(std::int16_t C);
+  void VideFichier(std::int16_t C);    // the data file loses every record; stays open
+  void LibereFichier(std::int16_t C);  // closes and forgets the declaration (= CloDonnee)
 
   // ---- Index files ------------------------------------------------------------------------
   // Declares an index file (not opened yet); C receives its channel (1..400).
@@ -116,12 +128,50 @@ class RecordFileService : public Object {
   // ---- Closing ----------------------------------------------------------------------------
   void CloDonnee(std::int16_t C);  // closes any channel; its number becomes free
   void FermeTout();                // closes every channel (anomaly road, end of run)
-  void FermeCanaux();              // once per turn of the shell: closes text channels left open
+  void FermeCanaux();              // once per turn of the shell: every channel of the last program
   void FinCanaux(bool Interruption = false);  // end of the run: flushes and closes everything
+  void FermeFichiers();                       // releases every channel (before chaining)
 
   // ---- Files and folders ------------------------------------------------------------------
   bool ExisteFichier(const std::string& Chemin) const;
+  void TestFichier(const std::string& Chemin, bool& Trouve) const { Trouve = ExisteFichier(Chemin); }
   bool ExisteRep(const std::string& Rep) const;
+  // The name without its last extension and its point ("01ECRIT.DAT" -> "01ECRIT").
+  static std::string NomSansExt(const std::string& Nom);
+  void NomSansExt(const std::string& Nom, std::string& Resultat, const std::string& = {}) const {
+    Resultat = NomSansExt(Nom);
+  }
+
+  // Files matching a mask ("dir/*.Da?", "*" and "?" match case-insensitively; a mask without
+  // wildcard names one file), sorted by name. The first form gives "[name,name,...]"; the
+  // second fills Liste with one row per file: "[name,DD/MM/YYYY,size,HH:MM:SS]" (the date and
+  // time of its last change, its size in bytes). The flag changes nothing.
+  std::string ListeFichiers(const std::string& Masque, std::int32_t = 0) const;
+  void ListeFichiers(const std::string& Masque, std::string& Liste, bool Complet) const;
+
+  // Copies a file, never leaving a half-written target (a temporary file renamed over it):
+  //   CopieFichier(source path, target path)
+  //   CopieFichier(folder, name or mask, target path or target folder, ok out)
+  // With a target folder every matching file of the folder is copied into it, replacing a
+  // file of the same name in any case. Returns false (and Ok false) when a copy failed or
+  // nothing matched a name without wildcard; channels on a replaced file reopen it.
+  bool CopieFichier(const std::string& Source, const std::string& Cible);
+  bool CopieFichier(const std::string& Rep, const std::string& Masque, const std::string& Cible,
+                    bool& Ok);
+  bool CopieFichier(const std::string& Rep, const std::string& Masque, const std::string& Cible,
+                    std::int32_t) {
+    bool ok = false;
+    return CopieFichier(Rep, Masque, Cible, ok);
+  }
+  // Deletes the folder with everything in it; false when it did not exist.
+  bool SupRep(const std::string& Rep);
+  // Deletes a file (any case); false when it did not exist. Its channel, if any, reopens a
+  // new file at its next use.
+  bool SupprimeFichier(const std::string& Chemin);
+  // Renames a file; the new name keeps the caller's spelling (a change of case alone is a
+  // rename). Refused with KyError when the source is missing or another file has the new
+  // name. A channel on the file follows it.
+  void RenommeFichier(const std::string& Ancien, const std::string& Nouveau);
 
   // ---- Observability and tests ------------------------------------------------------------
   struct Stats {

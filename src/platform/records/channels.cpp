@@ -141,6 +141,52 @@ int ChannelTable::OpenCount() const {
   return n;
 }
 
+void ChannelTable::Detach(const std::string& key) {
+  for (auto& s : slots_) {
+    if (!s || s->key != key || s->fd < 0) continue;
+    if (s->kind != Kind::Data && s->kind != Kind::Index) continue;
+    ::close(s->fd);
+    s->fd = -1;
+    s->detached = true;
+    s->cache.Clear();
+  }
+}
+
+void ChannelTable::Move(const std::string& oldKey, const std::string& newPath) {
+  const std::string newKey = PathKey(newPath);
+  for (std::size_t c = 0; c < slots_.size(); ++c) {
+    auto& s = slots_[c];
+    if (!s || s->key != oldKey) continue;
+    s->path = newPath;
+    s->key = newKey;
+    byKey_.erase(oldKey);
+    byKey_[newKey] = static_cast<std::int16_t>(c);
+  }
+}
+
+int OpenReadWrite(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+  return fd;
+}
+
+void EnsureOpen(Channel& ch, std::string_view who) {
+  if (ch.fd >= 0) return;
+  if (!ch.detached) {
+    throw KyError(kErrBadChannel, "Fichier non ouvert : " + ch.path, std::string(who));
+  }
+  ch.path = Resolve(ch.path);
+  ch.fd = OpenReadWrite(ch.path);
+  ch.detached = false;
+}
+
+bool StillSameFile(const Channel& ch) {
+  if (ch.fd < 0) return false;
+  struct stat a, b;
+  if (::fstat(ch.fd, &a) != 0 || ::stat(Resolve(ch.path).c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // ---- Paths ----------------------------------------------------------------------------------
 
 std::string Slashes(std::string_view path) {
@@ -198,6 +244,15 @@ std::string PathKey(std::string_view path) {
   std::string r = Resolve(path);
   std::filesystem::path abs = std::filesystem::absolute(std::filesystem::path(r));
   return FoldName(abs.lexically_normal().string());
+}
+
+std::string ListText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ',' || c == '[' || c == ']' || c == '\x1F') out += '\x1F';
+    out += c;
+  }
+  return out;
 }
 
 void CheckPlainName(std::string_view name, std::string_view what) {

@@ -36,6 +36,7 @@ struct Channel {
   std::string path;     // resolved path on disk
   std::string key;      // folded path: the identity of the declaration
   int fd = -1;
+  bool detached = false;  // declared, descriptor closed: reopened at the next use
   std::int32_t unit = 0;  // record length, or 1024 on an index channel
   std::int32_t loc = 0;   // last record or block read or written
   std::weak_ptr<Object> appl;
@@ -71,6 +72,11 @@ class ChannelTable {
   }
   int OpenCount() const;
 
+  // Channels on a file that is deleted, renamed or replaced: their descriptor is closed and
+  // they reopen the path at their next use (Detach), or they follow the new name (Move).
+  void Detach(const std::string& key);
+  void Move(const std::string& oldKey, const std::string& newPath);
+
   std::size_t cacheBlocks = 0;
   RecordFileService::WriteFault writeFault;
 
@@ -86,6 +92,9 @@ std::string Slashes(std::string_view path);
 std::string Resolve(std::string_view path);
 // Identity of a path for "same file" tests: resolved, lexically normal, folded.
 std::string PathKey(std::string_view path);
+// A text as an element of a bracket list: "," "[" "]" and the escape byte 0x1F are preceded by
+// the escape byte, the form the list service reads back.
+std::string ListText(std::string_view text);
 // Refuses a company code or file name that could leave its folder.
 void CheckPlainName(std::string_view name, std::string_view what);
 
@@ -96,6 +105,13 @@ void WriteAt(Channel& ch, std::int64_t offset, const char* data, std::size_t siz
 // Writes to a descriptor that is not a channel (copies), with the same fault hook and errors.
 void WriteAllFd(int fd, const std::string& path, std::int64_t offset, const char* data,
                 std::size_t size);
+
+// Opens (creating when missing) the file of a data or index channel for reading and writing.
+int OpenReadWrite(const std::string& path);
+// Reopens a detached channel; raises KyError when the channel has no open file.
+void EnsureOpen(Channel& ch, std::string_view who);
+// True when the descriptor is still the file found at the channel's path.
+bool StillSameFile(const Channel& ch);
 
 [[noreturn]] void ThrowIo(std::string_view what, const std::string& path, int err);
 

@@ -111,17 +111,4 @@ void RecordFileService::EcrireFichSeq(std::int16_t C, const std::string& Ligne) 
   }
 }
 
-void RecordFileService::FermeCanaux() {
-  // Text files are opened and closed inside one program; one left open (a program that ended
-  // on an error) is closed here so that its lines reach the disk and its number is freed.
-  ChannelTable& t = ChannelTable::Get();
-  std::vector<std::int16_t> open;
-  t.ForEach([&](std::int16_t c, Channel& ch) {
-    if (ch.kind == Kind::TextIn || ch.kind == Kind::TextOut) open.push_back(c);
-  });
-  for (std::int16_t c : open) t.Close(c);
-}
-
-void RecordFileService::FinCanaux(bool) { ChannelTable::Get().CloseAll(); }
-
 }  // namespace ky
