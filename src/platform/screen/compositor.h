@@ -1,0 +1,23 @@
+// Paints windows and their visible controls into one frame. Positions in twips snap to cells:
+// column floor(x / 120 + 0.5), row floor(y / 240 + 0.5); a control covers the cells between its
+// snapped edges, clipped to its container's inner area.
+#pragma once
+
+#include <vector>
+
+#include "platform/screen/control.h"
+#include "platform/screen/screen.h"
+
+namespace ky {
+
+// Paints `windows` (back to front) into a frame of the given size.
+Frame Compose(const std::vector<ControlRef>& windows, int columns, int rows);
+
+// Paints one control (and its subtree) into `cells`, clipped to `clip`; a visible caret met on
+// the way is recorded in `caret`.
+void PaintControl(Control& control, CellBuffer& cells, const CellRect& clip, CaretState& caret);
+
+// A caption without its accelerator marks ("&Ok" → "Ok", "&&" → "&").
+std::string PlainCaption(std::string_view caption);
+
+}  // namespace ky

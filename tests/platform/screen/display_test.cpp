@@ -1,0 +1,145 @@
+#include "platform/screen/display.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/screen/main_window.h"
+#include "platform/screen/memory_screen.h"
+
+namespace ky {
+namespace {
+
+// Records the events it receives as text.
+class Recorder : public EventSink {
+ public:
+  void KeyDown(int& vk, int& shift) override {
+    log.push_back("down " + std::to_string(vk) + "," + std::to_string(shift));
+    if (vk == zero_vk) vk = 0;
+  }
+  void KeyPress(int& ch) override { log.push_back("press " + std::to_string(ch)); }
+  void MouseDown(Control& target, double x, double y, int button, bool dbl) override {
+    log.push_back("mouse " + target.Label() + " " + std::to_string(int(x)) + "," +
+                  std::to_string(int(y)) + " b" + std::to_string(button) + (dbl ? " dbl" : ""));
+  }
+  void Resize() override { log.push_back("resize"); }
+  void CloseRequest() override { log.push_back("close"); }
+  std::vector<std::string> log;
+  int zero_vk = -1;
+};
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen = &Display::Get().InstallMemoryScreen(30, 10);
+    sink = std::make_shared<Recorder>();
+    Display::Get().SetSink(sink);
+  }
+  Display& d() { return Display::Get(); }
+  MemoryScreen* screen = nullptr;
+  std::shared_ptr<Recorder> sink;
+};
+
+TEST_F(DisplayTest, OneEventPerPassAndTypeAheadIsKept) {
+  screen->Type("ab");
+  screen->Key(116, kShift);
+  EXPECT_TRUE(d().PumpOnce());
+  EXPECT_EQ(sink->log, (std::vector<std::string>{"down 65,0", "press 97"}));
+  EXPECT_EQ(screen->Pending(), 2u);
+  EXPECT_TRUE(d().PumpOnce());
+  EXPECT_TRUE(d().PumpOnce());
+  EXPECT_FALSE(d().PumpOnce());  // nothing left: returns at once
+  EXPECT_EQ(sink->log.back(), "down 116,1");
+  EXPECT_EQ(sink->log.size(), 5u);
+}
+
+TEST_F(DisplayTest, KeyDownSetToZeroSwallowsTheKeyPress) {
+  sink->zero_vk = 'X';
+  screen->Type("x");
+  screen->Type("\xE9");
+  d().PumpOnce();
+  d().PumpOnce();
+  EXPECT_EQ(sink->log, (std::vector<std::string>{"down 88,0", "down 255,0", "press 233"}));
+}
+
+TEST_F(DisplayTest, CloseRequestsReachTheWindowAtTheNextPass) {
+  Display::RequestClose();  // what the signal handler does
+  EXPECT_TRUE(sink->log.empty());
+  screen->Key(115, kAlt);  // Alt+F4
+  screen->Key('Q', kCtrl);
+  d().PumpOnce();
+  EXPECT_EQ(sink->log, std::vector<std::string>{"close"});
+  EXPECT_FALSE(Display::CloseRequested());
+  d().PumpOnce();
+  d().PumpOnce();
+  EXPECT_EQ(sink->log, (std::vector<std::string>{"close", "close", "close"}));
+}
+
+TEST_F(DisplayTest, MouseIsHitTestedOnTheControlTree) {
+  ControlRef w = d().MainWindow();
+  ControlRef frame = w->Find("CChoix");
+  frame->visible = true;
+  frame->left = 1200;
+  frame->top = 480;
+  frame->width = 1200;
+  frame->height = 1200;
+  ControlRef page = w->Find("Choix", 1);
+  page->visible = true;
+  page->left = 120;
+  page->top = 240;
+  page->width = 960;
+  page->height = 720;
+  w->Find("SurSel", 1)->visible = true;  // the highlight bar does not catch clicks
+  w->Find("SurSel", 1)->width = 960;
+  w->Find("SurSel", 1)->height = 240;
+  w->Find("SurSel", 1)->top = 240;
+  // Frame inner top is screen row 1 + 2 = 3; page starts at row 4, column 11.
+  screen->Click(12, 5);
+  screen->Click(12, 5, 1, true);
+  screen->Click(10, 3);   // the frame itself
+  screen->Click(0, 0);    // the caption row: the main window
+  for (int i = 0; i < 4; ++i) d().PumpOnce();
+  EXPECT_EQ(sink->log, (std::vector<std::string>{
+                           "mouse Choix(1) 180,360 b1", "mouse Choix(1) 180,360 b1 dbl",
+                           "mouse CChoix 60,120 b1", "mouse Feuille_Application 60,-120 b1"}));
+}
+
+TEST_F(DisplayTest, ResizeFitsTheMainWindow) {
+  screen->ResizeTo(120, 50);
+  d().PumpOnce();
+  EXPECT_EQ(sink->log, std::vector<std::string>{"resize"});
+  EXPECT_EQ(d().MainWindow()->width, 14400);
+  EXPECT_EQ(d().MainWindow()->ScaleHeight(), 49 * 240);
+  d().PumpOnce();
+  EXPECT_EQ(screen->Shown().cells.Columns(), 120);
+}
+
+TEST_F(DisplayTest, DialogReceivesEventsWhileOpen) {
+  auto own = std::make_shared<Recorder>();
+  ControlRef dlg = BuildDialog("Msg", "Message", 1200, 960, d().ScreenWidth(),
+                               d().ScreenHeight());
+  dlg->sink = own;
+  d().Open(dlg);
+  EXPECT_EQ(&d().ActiveWindow(), dlg.get());
+  screen->Key(13);
+  screen->Key(115, kAlt);
+  d().PumpOnce();
+  d().PumpOnce();
+  EXPECT_EQ(own->log, (std::vector<std::string>{"down 13,0", "close"}));
+  EXPECT_TRUE(sink->log.empty());
+  d().Close(*dlg);
+  EXPECT_EQ(&d().ActiveWindow(), d().MainWindow().get());
+}
+
+TEST_F(DisplayTest, FrameIsShownOnlyWhenItChanges) {
+  d().MainWindow()->caption = "Essai";
+  d().PumpOnce();
+  d().PumpOnce();
+  EXPECT_EQ(screen->ShowCount(), 1);
+  EXPECT_EQ(screen->RowText(0).substr(0, 6), " Essai");
+  d().MainWindow()->Find("KyP")->Image().PutText(0, 0, "x", {});
+  d().PumpOnce();
+  EXPECT_EQ(screen->ShowCount(), 2);
+  EXPECT_EQ(screen->RowBytes(1)[0], 'x');
+}
+
+}  // namespace
+}  // namespace ky
