@@ -10,9 +10,11 @@
 namespace ky {
 namespace {
 
-using Table = std::array<std::string, 257>;
+// Entries are views of constant texts (literals and the CP1252 literals, which live as long as
+// the process).
+using Table = std::array<std::string_view, 257>;
 
-void Fill(Table& t, std::initializer_list<int> codes, const std::string& text) {
+void Fill(Table& t, std::initializer_list<int> codes, std::string_view text) {
   for (int code : codes) t[static_cast<std::size_t>(code)] = text;
 }
 
@@ -25,10 +27,11 @@ const Table& TableDosAnsi() {
     t[21] = "§"_cp;
     // 128 to 175: the letters of code page 437 at those codes.
     const std::string& letters = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥"_cp;  // 128 to 157
-    for (std::size_t i = 0; i < letters.size(); ++i) t[128 + i] = letters.substr(i, 1);
+    for (std::size_t i = 0; i < letters.size(); ++i)
+      t[128 + i] = std::string_view(letters).substr(i, 1);
     t[158] = "P";                         // peseta sign
     const std::string& more = "áíóú"_cp;  // 160 to 163
-    for (std::size_t i = 0; i < more.size(); ++i) t[160 + i] = more.substr(i, 1);
+    for (std::size_t i = 0; i < more.size(); ++i) t[160 + i] = std::string_view(more).substr(i, 1);
     t[165] = "Ñ"_cp;
     t[166] = "ª"_cp;
     t[167] = "º"_cp;
@@ -77,7 +80,7 @@ std::string KyNbCh::AsciiAnsi(std::string_view c) {
   std::string r;
   r.reserve(c.size());
   for (char ch : c) {
-    const std::string& e = t[static_cast<unsigned char>(ch)];
+    std::string_view e = t[static_cast<unsigned char>(ch)];
     if (e.empty()) {
       r += ch;
     } else {

@@ -27,7 +27,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::string KyNbCh::TexteNbEntier(std::int64_t n) {
-  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, n < 0 ? "%lld" : " %lld", static_cast<long long>(n));
+  return buf;
 }
 
 std::string KyNbCh::TexteNb(double n) {
@@ -122,7 +124,7 @@ void KyNbCh::ChaiNum(double n, int nd, std::string& x) {
     if (x.size() <= static_cast<std::size_t>(nd)) {
       x.insert(0, static_cast<std::size_t>(nd) + 1 - x.size(), '0');
     }
-    x.insert(x.size() - static_cast<std::size_t>(nd), ".");
+    x.insert(x.end() - nd, '.');
     if (nd != 2) {
       while (x.back() == '0') x.pop_back();
       if (x.back() == '.') x.pop_back();
@@ -157,7 +159,7 @@ std::string KyNbCh::FormatNum(double n, int nd, int f, bool esp) {
       ++p;
     }
     if (p == 1) {
-      x.insert(0, "0");
+      x.insert(x.begin(), '0');
       p = 2;
     }
     std::size_t after = x.size() - p;
@@ -166,7 +168,7 @@ std::string KyNbCh::FormatNum(double n, int nd, int f, bool esp) {
   if (esp) {
     std::size_t i = nd > 0 ? p - 1 : x.size();
     while (static_cast<int>(x.size() + s.size()) < f && i >= 4) {
-      x.insert(i - 3, " ");
+      x.insert(x.begin() + static_cast<std::ptrdiff_t>(i - 3), ' ');
       i -= 3;
     }
   }

@@ -128,7 +128,9 @@ std::string KyNbCh::NbLettre(std::int64_t x) {
 std::string KyNbCh::NbLettre(std::string_view n) {
   double v = TextValue(n);
   if (v == 0) return {};
-  return NbLettre(WholeValue(v));
+  std::int64_t x = WholeValue(v);
+  if (x == 0) OutOfBounds();  // not 0, yet no whole unit to write
+  return NbLettre(x);
 }
 
 std::string KyNbCh::SommeLettre(std::string& n) {

@@ -11,9 +11,9 @@
 namespace ky::testing_numtext {
 namespace {
 
-using Packing = NumtextTest;
+using NumtextPacking = NumtextTest;
 
-TEST_F(Packing, WorkedRealsByteForByte) {
+TEST_F(NumtextPacking, WorkedRealsByteForByte) {
   struct Case {
     double value;
     const char* mks;  // nullptr: not checked
@@ -40,7 +40,7 @@ TEST_F(Packing, WorkedRealsByteForByte) {
   }
 }
 
-TEST_F(Packing, IntegersLowByteFirst) {
+TEST_F(NumtextPacking, IntegersLowByteFirst) {
   EXPECT_EQ(Hex(nb.MKI(1)), "01 00");
   EXPECT_EQ(Hex(nb.MKI(300)), "2C 01");
   EXPECT_EQ(Hex(nb.MKI(-1)), "FF FF");
@@ -51,7 +51,7 @@ TEST_F(Packing, IntegersLowByteFirst) {
   EXPECT_EQ(nb.CVI(Bytes("02")), 2 + 256 * 2);  // one byte counts as low and high
 }
 
-TEST_F(Packing, EmptyFieldReadsAsZero) {
+TEST_F(NumtextPacking, EmptyFieldReadsAsZero) {
   EXPECT_EQ(nb.CVI(""), 0);
   EXPECT_EQ(nb.CVD(""), 0.0);
   EXPECT_EQ(nb.CVS(""), 0.0f);
@@ -59,7 +59,7 @@ TEST_F(Packing, EmptyFieldReadsAsZero) {
   EXPECT_EQ(nb.CVD(Bytes("00 00 00 00 00 00 00 02")), 0.0);  // below 3.4E-38
 }
 
-TEST_F(Packing, NegativeDiffersOnlyInTheSignBit) {
+TEST_F(NumtextPacking, NegativeDiffersOnlyInTheSignBit) {
   for (double v : {1.5, 0.01, 123.45, 99999999.99, 3e-30}) {
     std::string p = nb.MKD(v), n = nb.MKD(-v);
     p[6] = static_cast<char>(static_cast<unsigned char>(p[6]) | 0x80);
@@ -67,7 +67,7 @@ TEST_F(Packing, NegativeDiffersOnlyInTheSignBit) {
   }
 }
 
-TEST_F(Packing, EveryTwoDecimalAmountRoundTrips) {
+TEST_F(NumtextPacking, EveryTwoDecimalAmountRoundTrips) {
   std::mt19937_64 rng(20261214);
   std::uniform_int_distribution<std::int64_t> cents(-10'000'000'000'000, 10'000'000'000'000);
   auto check = [&](std::int64_t k) {
@@ -80,7 +80,7 @@ TEST_F(Packing, EveryTwoDecimalAmountRoundTrips) {
   check(-10'000'000'000'000);
 }
 
-TEST_F(Packing, EverySingleRoundTrips) {
+TEST_F(NumtextPacking, EverySingleRoundTrips) {
   std::mt19937 rng(7);
   int done = 0;
   while (done < 100000) {
@@ -125,7 +125,7 @@ std::optional<std::string> FirstPacker(double n, int l, double d) {
   return s;
 }
 
-TEST_F(Packing, JustBelowAPowerOfTwoPacksAsTheFirstPackerDid) {
+TEST_F(NumtextPacking, JustBelowAPowerOfTwoPacksAsTheFirstPackerDid) {
   const double d = 36028797018964000.0;
   int refused_first = 0;
   for (int k = -60; k <= 60; ++k) {
@@ -161,7 +161,7 @@ TEST_F(Packing, JustBelowAPowerOfTwoPacksAsTheFirstPackerDid) {
   EXPECT_EQ(nb.CVD(nb.MKD(four_below)), four_below);
 }
 
-TEST_F(Packing, SameBytesAsTheFirstPackerOnOrdinaryValues) {
+TEST_F(NumtextPacking, SameBytesAsTheFirstPackerOnOrdinaryValues) {
   const double d = 36028797018964000.0;
   std::mt19937_64 rng(42);
   std::uniform_real_distribution<double> mant(1.0, 2.0);
@@ -179,7 +179,7 @@ TEST_F(Packing, SameBytesAsTheFirstPackerOnOrdinaryValues) {
   }
 }
 
-TEST_F(Packing, RefusedMagnitudes) {
+TEST_F(NumtextPacking, RefusedMagnitudes) {
   EXPECT_EQ(Anomaly([&] { nb.MKD(1e300); }),
             "Dépassement de Capacité dans le Compactage de :@ 1E+300 => Exposant = "
             " 1125#~ Dans ~@MKsd@."_cp);
@@ -190,7 +190,7 @@ TEST_F(Packing, RefusedMagnitudes) {
   EXPECT_NE(Anomaly([&] { nb.MKD(std::numeric_limits<double>::infinity()); }), "");
 }
 
-TEST_F(Packing, WholeNumbersMostSignificantFirst) {
+TEST_F(NumtextPacking, WholeNumbersMostSignificantFirst) {
   EXPECT_EQ(Hex(nb.CNA(300, 3)), "00 01 2C");
   EXPECT_EQ(Hex(nb.CNA(16777215, 3)), "FF FF FF");
   EXPECT_EQ(Hex(nb.CNA(0, 2)), "00 00");
@@ -208,7 +208,7 @@ TEST_F(Packing, WholeNumbersMostSignificantFirst) {
   EXPECT_EQ(Anomaly([&] { nb.CNA(-1, 3); }), ano53);
 }
 
-TEST_F(Packing, ReducedNumberCodes) {
+TEST_F(NumtextPacking, ReducedNumberCodes) {
   struct Case {
     std::int32_t value;
     const char* code;

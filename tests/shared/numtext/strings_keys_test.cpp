@@ -5,10 +5,10 @@
 namespace ky::testing_numtext {
 namespace {
 
-using Strings = NumtextTest;
-using KeyOrder = NumtextTest;
+using NumtextStrings = NumtextTest;
+using NumtextKeyOrder = NumtextTest;
 
-TEST_F(Strings, TrailingFillerIsRemoved) {
+TEST_F(NumtextStrings, TrailingFillerIsRemoved) {
   const std::string field = std::string("12  \0\xFF", 6);
   EXPECT_EQ(nb.FRD(field), "12");
   EXPECT_EQ(nb.FRD("    "), "");
@@ -32,13 +32,13 @@ TEST_F(Strings, TrailingFillerIsRemoved) {
   EXPECT_EQ(z, "");
 }
 
-TEST_F(Strings, CapitalsIncludeAccentedLetters) {
+TEST_F(NumtextStrings, CapitalsIncludeAccentedLetters) {
   std::string x = "été ça œuvre ÿ 1-a"_cp;
   nb.MinMaj(x);
   EXPECT_EQ(x, "ÉTÉ ÇA ŒUVRE Ÿ 1-A"_cp);
 }
 
-TEST_F(Strings, Replacements) {
+TEST_F(NumtextStrings, Replacements) {
   std::string c = "a,b,c";
   nb.SubChnChn(c, ",", ";");
   EXPECT_EQ(c, "a;b;c");
@@ -57,7 +57,7 @@ TEST_F(Strings, Replacements) {
   EXPECT_EQ(c, "bbb");
 }
 
-TEST_F(Strings, ReplacementsThatCouldNeverEnd) {
+TEST_F(NumtextStrings, ReplacementsThatCouldNeverEnd) {
   std::string c = "abc";
   nb.SubCarChn(c, "", "x");
   EXPECT_EQ(c, "abc");
@@ -73,7 +73,7 @@ TEST_F(Strings, ReplacementsThatCouldNeverEnd) {
   EXPECT_EQ(c, "axaaxa");
 }
 
-TEST_F(Strings, SpacesPrefixesEndings) {
+TEST_F(NumtextStrings, SpacesPrefixesEndings) {
   EXPECT_EQ(nb.SupEspRedondant("  a   b c  "), "a b c");
   EXPECT_EQ(nb.SupEspRedondant("   "), "");
   EXPECT_EQ(nb.SupEsp("a b c  ", 5), "abc  ");
@@ -103,7 +103,7 @@ TEST_F(Strings, SpacesPrefixesEndings) {
   EXPECT_EQ(nb.SuprRac("411000", "41  "), "00");  // the root's length as passed
 }
 
-TEST_F(KeyOrder, UnsignedBytesPrefixFirst) {
+TEST_F(NumtextKeyOrder, UnsignedBytesPrefixFirst) {
   struct Case {
     std::string x, y;
     int order;  // -1 x < y, 0 equal, 1 x > y
@@ -121,7 +121,7 @@ TEST_F(KeyOrder, UnsignedBytesPrefixFirst) {
   }
 }
 
-TEST_F(KeyOrder, FirstDifference) {
+TEST_F(NumtextKeyOrder, FirstDifference) {
   EXPECT_EQ(nb.RechDifChn("ABCDEFGH", "ABCDXFGH", 8), 5);
   EXPECT_EQ(nb.RechDifChn("ABCDEFGH", "ABCDXFGH", 4), 5);
   EXPECT_EQ(nb.RechDifChn("ABCDEFGH", "XBCDEFGH", 8), 1);
@@ -131,7 +131,7 @@ TEST_F(KeyOrder, FirstDifference) {
   EXPECT_EQ(nb.RechDifChn("", "", 0), 1);
 }
 
-TEST_F(KeyOrder, MaxMinSwap) {
+TEST_F(NumtextKeyOrder, MaxMinSwap) {
   EXPECT_EQ(nb.Max(Value(std::int64_t{10}), Value(std::int64_t{9})), Value(std::int64_t{10}));
   EXPECT_EQ(nb.Max(Value(std::string("10")), Value(std::string("9"))), Value(std::string("9")));
   EXPECT_EQ(nb.Min(Value(std::string("10")), Value(std::string("9"))), Value(std::string("10")));
@@ -145,7 +145,7 @@ TEST_F(KeyOrder, MaxMinSwap) {
   EXPECT_EQ(b, Value(std::string("a")));
 }
 
-TEST_F(KeyOrder, Successors) {
+TEST_F(NumtextKeyOrder, Successors) {
   struct Case {
     std::string a, s;
   } cases[] = {{"AZ", "A["},

@@ -5,9 +5,9 @@
 namespace ky::testing_numtext {
 namespace {
 
-using NumberText = NumtextTest;
+using NumtextNumbers = NumtextTest;
 
-TEST_F(NumberText, TexteNbForms) {
+TEST_F(NumtextNumbers, TexteNbForms) {
   struct Case {
     double value;
     const char* text;
@@ -33,7 +33,7 @@ TEST_F(NumberText, TexteNbForms) {
   EXPECT_EQ(nb.NbDec("12"), 0);
 }
 
-TEST_F(NumberText, RoundingHalvesGoUp) {
+TEST_F(NumtextNumbers, RoundingHalvesGoUp) {
   struct Case {
     double y;
     int nd;
@@ -48,7 +48,7 @@ TEST_F(NumberText, RoundingHalvesGoUp) {
   EXPECT_EQ(nd, 14);
 }
 
-TEST_F(NumberText, EqualityAtTheCent) {
+TEST_F(NumtextNumbers, EqualityAtTheCent) {
   EXPECT_FALSE(nb.Egal(0.28, 0.29, 2));
   EXPECT_FALSE(nb.Egal(0.56, 0.57, 2));
   EXPECT_FALSE(nb.Egal(2.00, 2.01, 2));
@@ -66,7 +66,7 @@ TEST_F(NumberText, EqualityAtTheCent) {
   EXPECT_TRUE(nb.Zero(0.4, 0));
 }
 
-TEST_F(NumberText, ChaiNumAndChaineNb) {
+TEST_F(NumtextNumbers, ChaiNumAndChaineNb) {
   struct Case {
     double n;
     int nd;
@@ -87,7 +87,7 @@ TEST_F(NumberText, ChaiNumAndChaineNb) {
   EXPECT_EQ(nb.ChaineNb(3.14159, 3), "3.142");
 }
 
-TEST_F(NumberText, FormatNumGroupsWhileRoomRemains) {
+TEST_F(NumtextNumbers, FormatNumGroupsWhileRoomRemains) {
   struct Case {
     double n;
     int nd, f;
@@ -116,7 +116,7 @@ TEST_F(NumberText, FormatNumGroupsWhileRoomRemains) {
             "@ 9@ Max @ 8-12345.50<---|@#~ Dans ~@FormatNum@.");
 }
 
-TEST_F(NumberText, FixedWidthFields) {
+TEST_F(NumtextNumbers, FixedWidthFields) {
   EXPECT_EQ(nb.FCG("ABC", 5), "ABC  ");
   EXPECT_EQ(nb.FCG("ABCDEF", 3, true), "ABC");
   EXPECT_EQ(nb.FCD("7", 3), "  7");
@@ -145,7 +145,7 @@ TEST_F(NumberText, FixedWidthFields) {
   EXPECT_EQ(nb.ZeroDroit("123456", 4), "1234");
 }
 
-TEST_F(NumberText, TypedNumberChecks) {
+TEST_F(NumtextNumbers, TypedNumberChecks) {
   struct Case {
     const char* x;
     int nd;
