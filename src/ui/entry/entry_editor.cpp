@@ -1,0 +1,412 @@
+// The line editor of one field: draws the value in the field's window, shows the caret under the
+// current character, reads one key at a time and applies it, and returns with the key that ends
+// the field. It knows three value kinds: dates ("D"), yes/no answers ("B"), anything else.
+#include <algorithm>
+#include <vector>
+
+#include "platform/base/cp1252.h"
+#include "platform/base/object.h"
+#include "shared/context/KyDec.h"
+#include "ui/entry/KySaisie.h"
+#include "ui/entry/entry_round.h"
+#include "ui/entry/entry_state.h"
+#include "ui/entry/entry_surface.h"
+
+namespace ky {
+namespace {
+
+constexpr char kNeverDrawn = '\x01';  // a value starting with it is never drawn by the editor
+constexpr char kCutMarker = '\x16';   // ends a value too long for its field
+constexpr char kBullet = '\x95';      // "•": one per character of a hidden value
+
+// Trailing blanks and control characters (and "ÿ") removed, as field values are stored.
+void TrimEnd(std::string& s) {
+  while (!s.empty() &&
+         (static_cast<unsigned char>(s.back()) < 33 || static_cast<unsigned char>(s.back()) == 255))
+    s.pop_back();
+}
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+std::string PadTo(std::string s, int n) {
+  if (static_cast<int>(s.size()) > n) s.resize(static_cast<std::size_t>(n));
+  s.append(static_cast<std::size_t>(n) - s.size(), ' ');
+  return s;
+}
+
+// A byte that may be stored in a field: control bytes never are.
+bool Storable(unsigned char c) { return c >= 32 && c != 127; }
+
+// The position shown beside "Curseur": three digits, more when a long field needs them.
+std::string CaretNumber(int p) {
+  std::string n = std::to_string(p);
+  if (n.size() < 3) n.insert(0, 3 - n.size(), '0');
+  return n;
+}
+
+// Runs f with the entry surface replaced by `subst` when there is one.
+template <class F>
+void OnSurface(const ObjectRef& subst, F f) {
+  if (!subst) {
+    f();
+    return;
+  }
+  KyDec kd;
+  ObjectRef saved = kd.KyF();
+  kd.KyF() = subst;
+  struct Back {
+    ObjectRef& slot;
+    ObjectRef saved;
+    ~Back() { slot = saved; }
+  } back{kd.KyF(), saved};
+  f();
+}
+
+// One call of the editor.
+class LineEditor {
+ public:
+  LineEditor(KySaisie& ks, float lt, int c, float ct, float lzt, float czt, const std::string& tv,
+             std::string& ch, std::int16_t& tr, const std::string& ims, const std::string& coul,
+             const ObjectRef& subst, float caret_x, float caret_y)
+      : ks_(ks),
+        lt_(lt),
+        c_(c),
+        ct_(ct),
+        lzt_(lzt),
+        czt_(czt),
+        tv_(tv),
+        ch_(ch),
+        tr_(tr),
+        ims_(ims),
+        coul_(coul),
+        subst_(subst),
+        caret_x_(caret_x),
+        caret_y_(caret_y) {}
+
+  void Run(int lcm, std::int16_t& col);
+
+ private:
+  bool Clears() const { return ims_ != "E" && ims_ != "P"; }
+  std::string Shown() const {
+    if (ims_ == "I") return std::string(Trim(ch_).size(), kBullet);
+    return ch_;
+  }
+  void EraseBox(std::int32_t colour) {
+    OnSurface(subst_, [&] { ks_.EffaceZoneSaisie(lt_, czt_, lzt_, colour); });
+  }
+  void Draw();
+  void ShowCaretAndRead(std::string& r, std::int16_t& code);
+  void ApplyChar(const std::string& r);
+  void ApplyKey(int k);
+  void WordRight();
+  void WordLeft();
+  char At(int q) const { return ch_[static_cast<std::size_t>(q - 1)]; }
+  bool Word(int q) const { return ks_.FnMot(static_cast<unsigned char>(At(q))); }
+
+  KySaisie& ks_;
+  float lt_;
+  int c_;
+  float ct_, lzt_, czt_;
+  const std::string& tv_;
+  std::string& ch_;
+  std::int16_t& tr_;
+  const std::string& ims_;
+  const std::string& coul_;
+  const ObjectRef& subst_;
+  float caret_x_, caret_y_;
+  int lmax_ = 0, colmax_ = 0, width_ = 0, off_ = 0, p_ = 1, u_ = 0;
+  bool first_ = true, finished_ = false;
+};
+
+void LineEditor::Run(int lcm, std::int16_t& col) {
+  KyDec kd;
+  auto& st = entry::EntryState();
+  tr_ = 0;
+  if (ims_ == "Infini") {
+    lmax_ = 1000;
+    colmax_ = std::min(c_ + 1000, static_cast<int>(ks_.NbCol()));
+  } else {
+    lmax_ = std::max(lcm, 0);
+    colmax_ = ks_.NbCol();
+  }
+  TrimEnd(ch_);
+  u_ = static_cast<int>(ch_.size());
+  if (col > lmax_) col = static_cast<std::int16_t>(lmax_);
+  if (u_ > lmax_) {
+    // Too long for the field: cut, with a marker in the last place. A field of no length keeps
+    // nothing.
+    ch_ =
+        lmax_ > 0 ? ch_.substr(0, static_cast<std::size_t>(lmax_ - 1)) + kCutMarker : std::string();
+    u_ = lmax_;
+  }
+  ch_ = PadTo(ch_, lmax_);
+  width_ = c_ + lmax_ - 1 > colmax_ ? colmax_ + 1 - c_ : lmax_;
+  if (width_ < 0) width_ = 0;
+  off_ = 0;
+  first_ = true;
+  finished_ = lmax_ == 0;
+  if (ims_ == "V") {
+    p_ = std::min(u_ + 1, lmax_);
+  } else if (ims_ == "E") {
+    p_ = std::max<int>(col, 1);
+  } else {
+    p_ = 1;
+  }
+  if (p_ < 1) p_ = 1;
+
+  while (!finished_) {
+    // Keep the caret inside the window of the field.
+    if (c_ + p_ - 1 - off_ > colmax_) {
+      off_ = c_ + p_ - (colmax_ + 1);
+    } else if (p_ - 1 - off_ < 0) {
+      off_ = c_ + p_ - 1 > colmax_ ? c_ + p_ - (colmax_ + 1) : 0;
+    }
+    ks_.AfficheCentre(ks_.NbLigne() - 1, "N", "Curseur " + CaretNumber(p_), false);
+    Draw();
+    if (tv_ == "D" && (p_ == 3 || p_ == 6)) {
+      ApplyChar("/");  // the date separators come by themselves
+    } else {
+      std::string r;
+      std::int16_t code = 0;
+      ShowCaretAndRead(r, code);
+      entry::HideCaret();
+      st.CaretVisible = false;
+      if (kd.AbandonSaisie()) return;  // the value stays as it is, not drawn again
+      if (code == 0) {
+        ApplyChar(r);
+      } else {
+        ApplyKey(code);
+      }
+    }
+    // Keys replayed from the virtual keyboard never use up the first-key state.
+    first_ = kd.ClavierAuto();
+  }
+
+  if (ims_ != "I" && (ch_.empty() || ch_[0] != kNeverDrawn)) {
+    EraseBox(coul_ != "B" ? kd.Blanc() : -1);
+    OnSurface(subst_, [&] {
+      ks_.AfficheT(entry::RoundLong(lt_), ct_, "N",
+                   ch_.substr(0, static_cast<std::size_t>(width_)));
+    });
+  }
+  TrimEnd(ch_);
+  col = static_cast<std::int16_t>(p_);
+}
+
+void LineEditor::Draw() {
+  if (!ch_.empty() && ch_[0] == kNeverDrawn) return;
+  const std::string shown = Shown();
+  const std::size_t from = std::min(static_cast<std::size_t>(off_), shown.size());
+  const std::string window = shown.substr(from, static_cast<std::size_t>(width_));
+  EraseBox(-1);
+  OnSurface(subst_, [&] { ks_.AfficheT(entry::RoundLong(lt_), ct_, coul_, window); });
+}
+
+void LineEditor::ShowCaretAndRead(std::string& r, std::int16_t& code) {
+  auto& st = entry::EntryState();
+  // The character Ctrl+R hands back: the one left of the caret, or under it at position 1.
+  r = std::string(1, p_ > 1 ? At(p_ - 1) : At(p_));
+  const std::string shown = Shown();
+  const std::size_t from = std::min(static_cast<std::size_t>(off_), shown.size());
+  const std::size_t left = static_cast<std::size_t>(std::max(p_ - 1 - off_, 0));
+  double x = ct_ + ks_.LargeurTexte(shown.substr(from, left));
+  double y = lt_;
+  st.PosCaretX = entry::RoundLong(x);
+  st.PosCaretY = entry::RoundLong(lt_ + 0.85 * ks_.HauteurTexte());
+  if (subst_) {
+    x += entry::SurfaceLeft(subst_) + caret_x_;
+    y += entry::SurfaceTop(subst_) + caret_y_;
+  }
+  const char under = At(p_) == ' ' ? 'A' : At(p_);
+  st.DernierCaretX = st.PosCaretX;
+  st.CaretVisible = true;
+  entry::PlaceCaret(x, y, ks_.LargeurTexte(std::string(1, under)), st.ModeInsertion, true);
+  ks_.Saisie(r, code);
+}
+
+void LineEditor::ApplyChar(const std::string& r) {
+  if (r.empty() || !Storable(static_cast<unsigned char>(r[0]))) return;
+  const bool insert = KySaisie::ModeInsertion();
+  if (Clears() && first_ && p_ == 1 && tv_ != "D") {
+    ch_.assign(static_cast<std::size_t>(lmax_), ' ');
+    EraseBox(-1);
+  }
+  const auto at = static_cast<std::size_t>(p_ - 1);
+  if (tv_ != "D" && tv_ != "B" && insert) {
+    ch_ = ch_.substr(0, at) + r[0] + ch_.substr(at, static_cast<std::size_t>(lmax_ - p_));
+    if (u_ < lmax_) ++u_;
+  } else {
+    ch_[at] = r[0];
+  }
+  if (u_ < p_) u_ = p_;
+  if (tv_ == "B" && p_ == 1) {
+    if (r[0] == 'O' || r[0] == 'o' || r[0] == 'N' || r[0] == 'n') {
+      ch_ = (r[0] == 'O' || r[0] == 'o') ? "OUI" : "NON";
+      tr_ = KyDec().CR();
+      finished_ = true;
+      return;
+    }
+  }
+  if (p_ >= lmax_) return;
+  p_ = tv_ == "B" ? 1 : p_ + 1;
+}
+
+void LineEditor::ApplyKey(int k) {
+  KyDec kd;
+  const bool date = tv_ == "D";
+  switch (k) {
+    case 2067: {  // Ctrl+C: never for a hidden value, which is neither copied nor shown
+      if (ims_ == "I") return;
+      const std::string rest = ch_.substr(static_cast<std::size_t>(p_ - 1));
+      ks_.Ctrl_C(Trim(rest));
+      entry::ShowMessage("Information", "Presse Papier",
+                         "@" + rest + "@ est dans le Presse Papier");
+      return;
+    }
+    case 2086: {  // Ctrl+V
+      std::string s;
+      try {
+        s = entry::ClipboardText();
+      } catch (...) {
+        s.clear();
+      }
+      for (char& c : s) {
+        if (!Storable(static_cast<unsigned char>(c))) c = ' ';
+      }
+      const auto at = static_cast<std::size_t>(p_ - 1);
+      if (KySaisie::ModeInsertion()) {
+        ch_ = ch_.substr(0, at) + s + ch_.substr(at);
+      } else {
+        const std::size_t n = std::min(s.size(), ch_.size() - at);
+        ch_.replace(at, n, s.substr(0, n));
+      }
+      if (static_cast<int>(ch_.size()) > lmax_) ch_.resize(static_cast<std::size_t>(lmax_));
+      u_ = static_cast<int>(ch_.size());
+      return;
+    }
+    case 27:  // Escape
+      ch_.assign(static_cast<std::size_t>(lmax_), ' ');
+      EraseBox(-1);
+      p_ = 1;
+      u_ = 1;
+      return;
+    case 37:
+    case 8:  // left arrow, Backspace (which deletes nothing)
+      if (p_ > 1) --p_;
+      if (date && (p_ == 3 || p_ == 6)) --p_;
+      return;
+    case 39:  // right arrow
+      if (p_ < lmax_) ++p_;
+      if (date && (p_ == 3 || p_ == 6)) ++p_;
+      return;
+    case 45:  // Insert
+      if (!KySaisie::ModeInsertion()) {
+        if (!date) KySaisie::SetModeInsertion(true);
+      } else {
+        KySaisie::SetModeInsertion(false);
+      }
+      return;
+    case 46:  // Delete
+      if (!date || p_ >= 7) {
+        const auto at = static_cast<std::size_t>(p_ - 1);
+        ch_ = ch_.substr(0, at) + ch_.substr(at + 1) + " ";
+        if (u_ >= 2) --u_;
+      }
+      return;
+    case 36:  // Home
+      p_ = 1;
+      return;
+    case 35:  // End
+      p_ = u_ >= lmax_ ? u_ : u_ + 1;
+      return;
+    case 2035:  // Ctrl+End: the rest of the value goes
+      ch_ = PadTo(ch_.substr(0, static_cast<std::size_t>(p_ - 1)), lmax_);
+      ks_.FormatDate(ch_, tv_);
+      u_ = p_ - 1;
+      return;
+    case 9:  // Tab
+      p_ = lmax_ - p_ + 1 < 8 ? lmax_ : p_ + 7;
+      return;
+    case 1009:  // Shift+Tab
+      p_ = p_ >= 8 ? p_ - 7 : 1;
+      return;
+    case 2039:
+      WordRight();
+      return;
+    case 2037:
+      WordLeft();
+      return;
+    case 4067:  // Alt+C: the keyboard help
+      entry::ShowHelp("CLAVIER");
+      return;
+    case 4065:  // Alt+A: the help of the current screen
+      entry::ShowHelp(kd.FAide());
+      return;
+    default:
+      break;
+  }
+  if ((k >= kd.F1() && k <= kd.F12()) || k == kd.CR() || k == kd.FH() || k == kd.FB() ||
+      k == kd.PH() || k == kd.PB()) {
+    tr_ = static_cast<std::int16_t>(k);
+    finished_ = true;
+  }
+}
+
+void LineEditor::WordRight() {
+  std::string t = ch_;
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  const int e = std::max(static_cast<int>(t.size()), p_);
+  int q = p_;
+  while (q <= e && Word(q)) ++q;
+  int r = q;
+  while (r <= e && !Word(r)) ++r;
+  if (q <= e && r <= e) p_ = r;
+}
+
+void LineEditor::WordLeft() {
+  int q = p_ >= 2 && Word(p_) && !Word(p_ - 1) ? p_ - 1 : p_;
+  while (q >= 1 && !Word(q)) --q;
+  int r = q;
+  while (r >= 1 && Word(r)) --r;
+  if (q != 0) p_ = r + 1;
+}
+
+}  // namespace
+
+void KySaisie::Modif(float LT, std::int16_t C, float CT, std::int16_t LCM, float LzT, float CzT,
+                     const std::string& TV, std::string& CH, std::int16_t& TR,
+                     const std::string& IMS, std::int16_t& Col, const std::string& Coul,
+                     const ObjectRef& KyFSubst, float CaretX, float CaretY) {
+  LineEditor editor(*this, LT, C, CT, LzT, CzT, TV, CH, TR, IMS, Coul, KyFSubst, CaretX, CaretY);
+  editor.Run(LCM, Col);
+}
+
+void KySaisie::Modif(float LT, std::int16_t C, float CT, std::int16_t LCM, float LzT, float CzT,
+                     const std::string& TV, std::string& CH, std::int16_t& TR,
+                     const std::string& IMS) {
+  std::int16_t col = 0;
+  Modif(LT, C, CT, LCM, LzT, CzT, TV, CH, TR, IMS, col);
+}
+
+bool KySaisie::FnMot(std::int16_t X) {
+  return (X >= 48 && X <= 57) || (X >= 65 && X <= 90) || (X >= 97 && X <= 122);
+}
+
+void KySaisie::FormatDate(std::string& CH, const std::string& TV) {
+  if (TV != "D") return;
+  if (CH.size() >= 3) CH[2] = '/';
+  if (CH.size() >= 6) CH[5] = '/';
+}
+
+void KySaisie::Ctrl_C(const std::string& C) { entry::ClipboardSetText(C); }
+
+bool KySaisie::ModeInsertion() { return entry::EntryState().ModeInsertion; }
+
+void KySaisie::SetModeInsertion(bool on) { entry::EntryState().ModeInsertion = on; }
+
+}  // namespace ky

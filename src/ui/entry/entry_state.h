@@ -1,0 +1,49 @@
+// The module-level state of the entry engine, shared by every KySaisie object of the process:
+// one instance, reached through EntryState(). The screen description, typed entry and saved
+// screens grow it (field table, screen slots) in this one place.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ui/entry/KySaisie.h"
+
+namespace ky::entry {
+
+// One record of the field table (records 1..NbRub hold the fields of the current screen).
+struct FieldRecord {
+  std::string NomRub, LibRub, TypeRub, CoulRub, ValRub;
+  std::int16_t LongRub = 0;
+  float LargTexteRub = 0, LargZoneRub = 0;
+  std::int16_t LigneRub = 0;
+  float ColLibRub = 0, ColZoneRub = 0, ColTexteRub = 0, LargLibRub = 0;
+};
+
+inline constexpr int kMaxFields = 40;
+
+struct State {
+  // Window layout.
+  bool CentrageEnCours = false;
+  std::int32_t AffLLigne = 0;  // the private line variable of AffL
+
+  // Keyboard intake.
+  std::int16_t ToucheEnAttente = 0;
+  bool EstCaractere = false;
+  bool ToucheTraitee = false;
+  KySaisie::KeyQueue ListeClavierVirtuel;
+
+  // Line editor and caret.
+  bool ModeInsertion = false;
+  std::int32_t PosCaretX = 0, PosCaretY = 0;
+  bool CaretVisible = false;
+  std::int32_t DernierCaretX = 0;
+
+  // Screen description.
+  std::int16_t NbRub = 0;
+  std::array<FieldRecord, kMaxFields + 1> TableRubriques{};
+};
+
+State& EntryState();
+
+}  // namespace ky::entry

@@ -1,0 +1,85 @@
+// What the entry engine asks of the screen: the entry surface and the main window with their
+// sizes and drawing position, the drawing services it draws with, one pass of the event pump,
+// the caret, the clipboard and the title text source. Everything the engine draws or measures
+// goes through here, so the rest of the engine is written in surface twips only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/base/value.h"
+
+namespace ky::entry {
+
+// The entry surface (KyDec.KyF); an empty reference when none is set.
+ObjectRef EntrySurface();
+
+// Sizes and positions of a surface, in twips.
+double ScaleWidth(const ObjectRef& s);
+double ScaleHeight(const ObjectRef& s);
+double ScaleTop(const ObjectRef& s);
+double OuterWidth(const ObjectRef& s);
+double OuterHeight(const ObjectRef& s);
+double SurfaceLeft(const ObjectRef& s);
+double SurfaceTop(const ObjectRef& s);
+void SetLeft(const ObjectRef& s, double x);
+void SetTop(const ObjectRef& s, double y);
+double TextWidth(const ObjectRef& s, const std::string& t);
+double TextHeight(const ObjectRef& s, const std::string& t);
+double CurrentX(const ObjectRef& s);
+double CurrentY(const ObjectRef& s);
+void SetCurrentX(const ObjectRef& s, double x);
+void SetCurrentY(const ObjectRef& s, double y);
+void SetFontBold(const ObjectRef& s, bool bold);
+void SetFontSize(const ObjectRef& s, float size);
+
+// The main window.
+ObjectRef MainWindow();
+double WindowScaleWidth();
+double WindowScaleHeight();
+double WindowOuterWidth();
+double WindowOuterHeight();
+void SetWindowOuterWidth(double w);
+void SetWindowOuterHeight(double h);
+int WindowState();
+void SetKeyPreview(bool on);
+void SetBorderStyle(int style);
+void SetCaption(const std::string& caption);
+bool ToolbarVisible();
+double ToolbarHeight();
+void SetKeyboardInterception(bool on);  // ClavierKY.Interception
+
+// The drawing services.
+void Efface(const ObjectRef& o, double cg, double lh, double cd, double lb, std::int32_t& coul);
+void RectangleCouleur(const ObjectRef& o, double cg, double lh, double cd, double lb,
+                      std::int32_t coul);
+void AffMes(const ObjectRef& f, double x, double y, const std::string& m, std::int32_t c);
+void LigneVerticale(const ObjectRef& o, double c, double lh, double lb, std::int32_t coul);
+void Largeur(const ObjectRef& f, double t, bool que_si_inf);
+void Hauteur(const ObjectRef& f, double t, bool que_si_inf);
+void CentrageFeuille(const ObjectRef& f);
+void EffaceImage(const ObjectRef& o);
+void ReduireFeuille(const ObjectRef& f);
+float TaillePoliceImplicite();
+double ScreenWidth();  // twips
+
+// The caption text of the title source.
+std::string TexteTitre();
+
+// One pass of the window message loop: at most one input event is served.
+void PumpOnce();
+
+// The caret: placed at (x, y) in twips of the main entry surface, with the width of the
+// character under it, its shape (insert or overwrite) and its visibility.
+void PlaceCaret(double x, double y, double width, bool insert, bool visible);
+void HideCaret();
+
+// A message box of the screen services (type, title, marked-up text), and a help topic.
+void ShowMessage(const std::string& type, const std::string& title, const std::string& text);
+void ShowHelp(const std::string& topic);
+
+// The process-wide clipboard (CP1252 text).
+void ClipboardSetText(const std::string& text);
+std::string ClipboardText();
+
+}  // namespace ky::entry

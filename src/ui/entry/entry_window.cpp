@@ -1,0 +1,106 @@
+// Window layout, title and clearing: the surface's size in lines and columns, room for a block,
+// centring the surface under the toolbar, clearing before a new screen, the caption.
+#include "shared/context/KyDec.h"
+#include "ui/entry/KySaisie.h"
+#include "ui/entry/entry_round.h"
+#include "ui/entry/entry_state.h"
+#include "ui/entry/entry_surface.h"
+
+namespace ky {
+
+void KySaisie::InitKyF() {
+  KyDec kd;
+  ObjectRef s = entry::EntrySurface();
+  entry::SetKeyPreview(true);
+  entry::SetBorderStyle(2);
+  entry::SetFontBold(s, true);
+  entry::SetFontSize(s,
+                     kd.TaillePolice() == 0 ? entry::TaillePoliceImplicite() : kd.TaillePolice());
+}
+
+void KySaisie::DimensionFeuille(std::int16_t H, std::int16_t L) {
+  DimensionFeuilleLT(H, L == -1 ? -1.0f : WinCol(L), false);
+}
+
+void KySaisie::DimensionFeuilleLT(std::int16_t H, float L, bool QueSiInf) {
+  ObjectRef s = entry::EntrySurface();
+  entry::Hauteur(s, WinLigne(H), QueSiInf);
+  if (L != -1) {
+    entry::Largeur(s, static_cast<double>(WinCol(2)) + L + WinCol(2), QueSiInf);
+  }
+  Centrage(s, 0);
+}
+
+std::int32_t KySaisie::EspaceFeuille(std::int32_t L, std::int32_t H) {
+  ObjectRef s = entry::EntrySurface();
+  bool grew = false;
+  if (L > entry::ScaleWidth(s)) {
+    entry::Largeur(s, L, false);
+    grew = true;
+  }
+  std::int32_t lg = 0;
+  PosAff(lg);
+  if (static_cast<double>(WinLigne(static_cast<float>(lg))) + H > entry::ScaleHeight(s)) {
+    entry::Hauteur(s, static_cast<double>(WinLigne(static_cast<float>(lg))) + H, false);
+    grew = true;
+  }
+  if (grew) Centrage(s, 0);
+  return lg;
+}
+
+void KySaisie::Centrage(const ObjectRef& P, std::int32_t MargeBasse) {
+  auto& st = entry::EntryState();
+  // A resize raised by the steps below, or any nested call, does nothing.
+  if (st.CentrageEnCours || !P) return;
+  st.CentrageEnCours = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{st.CentrageEnCours};
+
+  KyDec kd;
+  const double hb = entry::ToolbarVisible() ? entry::ToolbarHeight() : 0.0;
+  double hdispo = entry::WindowScaleHeight() - hb;
+  if (entry::WindowState() == 0) {
+    bool changed = false;
+    if (hdispo < entry::ScaleHeight(P) + MargeBasse + 15.0 * kd.TPy()) {
+      entry::SetWindowOuterHeight(entry::WindowOuterHeight() - entry::WindowScaleHeight() + hb +
+                                  entry::OuterHeight(P) + MargeBasse + 15.0 * kd.TPy());
+      hdispo = entry::WindowScaleHeight() - hb;
+      changed = true;
+    }
+    if (entry::WindowScaleWidth() < entry::OuterWidth(P)) {
+      entry::SetWindowOuterWidth(entry::WindowOuterWidth() - entry::WindowScaleWidth() +
+                                 entry::OuterWidth(P));
+      changed = true;
+    }
+    if (changed) entry::CentrageFeuille(entry::MainWindow());
+  }
+  // A surface larger than the client area keeps its first line and column on screen: it is
+  // clipped at its right and bottom instead of being pushed off at the top and left.
+  double left = (entry::WindowScaleWidth() - entry::OuterWidth(P)) / 2;
+  double top = hb + (hdispo - entry::OuterHeight(P)) / 2;
+  entry::SetLeft(P, left < 0 ? 0 : left);
+  entry::SetTop(P, top < hb ? hb : top);
+}
+
+void KySaisie::EffaceEcran(bool ReductionFeuille) {
+  ObjectRef s = entry::EntrySurface();
+  entry::EffaceImage(s);
+  if (ReductionFeuille) entry::ReduireFeuille(s);
+  const double x = entry::RoundEven(WinCol(1));
+  const double d = entry::ToolbarVisible() ? entry::ToolbarHeight() + HauteurTexte() / 2.0
+                                           : static_cast<double>(WinLigne(1));
+  const double y = entry::RoundEven(entry::ScaleTop(s) + d);
+  AffPosT(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x));
+}
+
+void KySaisie::Titre(std::string T) {
+  KyDec kd;
+  std::string name = kd.NomEnt();
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  entry::SetCaption(T + " au " + kd.Dat() + " - " + entry::TexteTitre() + " -  Code Ent " +
+                    kd.Cp() + " : " + name);
+}
+
+}  // namespace ky

@@ -1,0 +1,81 @@
+// A fresh in-memory screen with the main window, its entry surface KyP as KyDec.KyF, the entry
+// engine serving the window's events, and the anomaly road captured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/base/metrics.h"
+#include "platform/base/process.h"
+#include "platform/screen/display.h"
+#include "platform/screen/memory_screen.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+
+// The end of the process, caught so that the test gets control back after an anomaly.
+struct Ended {
+  int code;
+};
+
+class CapturedAnomaly : public AnomalyPresenter {
+ public:
+  bool Show(const std::string& m, const std::string&) override {
+    message = m;
+    return true;
+  }
+  std::string message;
+};
+
+class EntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen = &Display::Get().InstallMemoryScreen(100, 40);
+    main = Display::Get().MainWindow();
+    kyp = main->Find("KyP");
+    kd.FApp() = main;
+    kd.KyF() = kyp;
+    kd.PosX() = 0;
+    kd.PosY() = 0;
+    kd.AbandonSaisie() = false;
+    kd.ClavierAuto() = false;
+    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
+    anomaly = std::make_shared<CapturedAnomaly>();
+    KyAno::SetPresenter(anomaly);
+    SetExitOverride([](int code, bool) { throw Ended{code}; });
+    ks.VideClavierVirtuel();
+    ks.ModifClavier(0, false);
+    KySaisie::SetModeInsertion(false);
+  }
+  void TearDown() override {
+    SetExitOverride(nullptr);
+    KyAno::SetPresenter(nullptr);
+  }
+
+  // Screen row and column of a surface line and column.
+  int Row(int line) { return metrics::RowOf(kyp->InnerScreenTop()) + line; }
+  int Col(int column) { return metrics::ColumnOf(kyp->InnerScreenLeft()) + column; }
+  // A surface line as shown on the screen (CP1252 bytes), from surface column `from` on.
+  std::string Line(int line, int from = 0, int count = -1) {
+    Display::Get().Refresh();
+    std::string s = screen->RowBytes(Row(line)).substr(static_cast<std::size_t>(Col(from)));
+    if (count >= 0) s = s.substr(0, static_cast<std::size_t>(count));
+    return s;
+  }
+  const Cell& CellOf(int line, int column) {
+    Display::Get().Refresh();
+    return screen->CellAt(Col(column), Row(line));
+  }
+
+  KyDec kd;
+  KySaisie ks;
+  MemoryScreen* screen = nullptr;
+  ControlRef main, kyp;
+  std::shared_ptr<CapturedAnomaly> anomaly;
+};
+
+}  // namespace ky
