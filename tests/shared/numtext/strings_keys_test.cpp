@@ -14,7 +14,7 @@ TEST_F(NumtextStrings, TrailingFillerIsRemoved) {
   EXPECT_EQ(nb.FRD("    "), "");
   EXPECT_EQ(nb.FRD(""), "");
   EXPECT_EQ(nb.FRD(std::string("a b\t\r\n ")), "a b");
-  EXPECT_EQ(nb.FRD("\xE9t\xE9 "), "\xE9t\xE9");  // accented letters are not filler
+  EXPECT_EQ(nb.FRD("été "_cp), "été"_cp);  // accented letters are not filler
   // The view points into the field itself.
   std::string_view v = nb.FRD(field);
   EXPECT_EQ(v.data(), field.data());
@@ -108,7 +108,7 @@ TEST_F(NumtextKeyOrder, UnsignedBytesPrefixFirst) {
     std::string x, y;
     int order;  // -1 x < y, 0 equal, 1 x > y
   } cases[] = {{"AB", "ABC", -1},    {"ABC", "ABD", -1},   {"Z", "a", -1},
-               {"z", "\xE9", -1},    {"", "a", -1},        {"abc", "abc", 0},
+               {"z", "é"_cp, -1},    {"", "a", -1},        {"abc", "abc", 0},
                {"", "", 0},          {" ", "0", -1},       {"9", "A", -1},
                {"\x7F", "\x80", -1}, {"\xFE", "\xFF", -1}, {std::string("a\0", 2), "a", 1},
                {"B", "ABC", 1}};
@@ -165,20 +165,10 @@ TEST_F(NumtextKeyOrder, Successors) {
   struct AlphaCase {
     std::string a, s;
     bool echek;
-  } alpha[] = {{"A9", "B0", false},
-               {"AZ", "BA", false},
-               {"Az", "Ba", false},
-               {"ABC", "ABD", false},
-               {"A-", "A.", false},
-               {"Zz", "Aa", true},
-               {"\xE9"
-                "9",
-                "\xE9"
-                "0",
-                true},
-               {"", "", true},
-               {"9\xB2", "0 ", true},
-               {"a\xB2", "b ", false}};
+  } alpha[] = {{"A9", "B0", false},      {"AZ", "BA", false}, {"Az", "Ba", false},
+               {"ABC", "ABD", false},    {"A-", "A.", false}, {"Zz", "Aa", true},
+               {"é9"_cp, "é0"_cp, true}, {"", "", true},      {"9²"_cp, "0 ", true},
+               {"a²"_cp, "b ", false}};
   for (const auto& c : alpha) {
     std::string s;
     bool echek = !c.echek;
