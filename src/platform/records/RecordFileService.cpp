@@ -370,7 +370,7 @@ std::string RecordFileService::LireBloc(std::int16_t C, std::int32_t E) {
   return b;
 }
 
-void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, std::span<const char> B) {
+void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, std::string_view B) {
   Channel& ch = RecordChannel(C, "EcrireBloc");
   if (ch.kind == Kind::Index) {
     if (B.size() != static_cast<std::size_t>(kBlockSize)) {
@@ -381,12 +381,8 @@ void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, std::span<con
     WriteUnit(ch, E, B.data(), "EcrireBloc");
     return;
   }
-  std::string r = PaddedRecord(ch, std::string_view(B.data(), B.size()), "EcrireBloc");
+  std::string r = PaddedRecord(ch, B, "EcrireBloc");
   WriteUnit(ch, E, r.data(), "EcrireBloc");
-}
-
-void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, const std::string& B) {
-  EcrireBloc(C, E, std::span<const char>(B.data(), B.size()));
 }
 
 // ---- Closing --------------------------------------------------------------------------------

@@ -112,8 +112,8 @@ class RecordFileService : public Object {
   void LireBloc(std::int16_t C, std::int32_t E, std::span<char> B);  // B.size() = unit
   // B stored as block E. On an index channel B must hold 1024 bytes; on a data channel it is
   // blank-padded to LongEnr. Writing past the end extends the file.
-  void EcrireBloc(std::int16_t C, std::int32_t E, const std::string& B);
-  void EcrireBloc(std::int16_t C, std::int32_t E, std::span<const char> B);
+  // (A std::string, a literal or a byte span all pass as a string_view.)
+  void EcrireBloc(std::int16_t C, std::int32_t E, std::string_view B);
 
   // ---- Text files -------------------------------------------------------------------------
   // Channel of a text file opened for reading; 0 when the file does not exist or cannot be

@@ -18,10 +18,9 @@ class RecordsTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/ky_records_XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    KyDec kd;
-    kd.DirFich() = dir_ + "/";
-    kd.DirFichSyst() = dir_ + "/Syst/";
-    kd.Cp() = "01";
+    kd_.DirFich() = dir_ + "/";
+    kd_.DirFichSyst() = dir_ + "/Syst/";
+    kd_.Cp() = "01";
     std::filesystem::create_directories(dir_ + "/01");
   }
   void TearDown() override {
@@ -42,6 +41,7 @@ class RecordsTest : public ::testing::Test {
   }
 
   std::string dir_;
+  KyDec kd_;
   RecordFileService rf_;
 };
 
