@@ -1,0 +1,293 @@
+// The keyed access interface: argument checks, the tree operation through the dispatcher, and
+// the reading or writing of the data record through the record-file service once the tree's
+// state is stored.
+#include "treebase/KyBa.h"
+
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/btree.h"
+
+namespace ky {
+
+namespace {
+
+treebase::Moteur& M() { return treebase::Moteur::Instance(); }
+
+[[noreturn]] void Anomalie(std::int16_t n) {
+  KyAno ano;
+  ano.Ano(n);
+}
+
+std::string Joint(const std::string& rep, const std::string& nom) {
+  if (rep.empty() || rep.back() == '/' || rep.back() == '\\') return rep + nom;
+  return rep + "/" + nom;
+}
+
+}  // namespace
+
+void KyBa::BA(const std::string& Fonct, std::int16_t eNF, std::string& eC, std::int32_t& eNEC,
+              std::int16_t eL, const std::string& eNAT, const std::string& eNOMT,
+              std::int16_t& ErBa) {
+  M().BA(Fonct, eNF, eC, eNEC, eL, eNAT, eNOMT, ErBa);
+}
+
+void KyBa::Erreur(std::int16_t E) {
+  KyDec kd;
+  kd.MarqueRecons() = "O";
+  KyAno ano;
+  ano.AnoGest("Erreur Sur le B-Arbre No :@" + KyNbCh::TexteNb(E) + "@");
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N,
+                   std::int16_t& NF, std::string& PrefEnt, bool S) {
+  KyDec kd;
+  if (PrefEnt.empty()) PrefEnt = kd.Cp();
+  std::string nom = (E ? PrefEnt + F : F) + ".Dab";
+  std::string rep = S ? kd.DirFichSyst() : kd.DirFich();
+  if (E) rep = Joint(rep, PrefEnt);
+  std::string chemin = Joint(rep, nom);
+  RecordFileService& fic = M().Fic();
+  fic.DeclFichBA(nom, NF, chemin);
+  fic.DeclFichBA(NF);
+  if (fic.ExisteFichier(chemin)) {
+    OuvT(NF, chemin);
+  } else {
+    Cre(NF, Lc, N, chemin);
+  }
+}
+
+void KyBa::OuvT(std::int16_t NBa, const std::string& N) {
+  if (NBa == 0 || N.empty()) Anomalie(2);
+  std::string c;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  BA("O", NBa, c, e, 0, {}, N, st);
+}
+
+void KyBa::Cre(std::int16_t NBa, std::int16_t Lc, const std::string& NATURE,
+               const std::string& NOMTABLE) {
+  if ((NATURE != "P" && NATURE != "S") || NBa == 0 || Lc < 1 || NOMTABLE.empty()) Anomalie(1);
+  std::string c;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  BA("C", NBa, c, e, Lc, NATURE, NOMTABLE, st);
+}
+
+void KyBa::Tuer(std::int16_t NBa) {
+  std::string c;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  BA("T", NBa, c, e, 0, {}, {}, st);
+}
+
+// ---- Bare tree operations -----------------------------------------------------------------
+
+void KyBa::Ins(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr) {
+  if (NBa == 0 || Cle.empty()) Anomalie(3);
+  std::string c = Cle;
+  std::int16_t st = 0;
+  BA("I", NBa, c, NoEnr, 0, {}, {}, st);
+}
+
+void KyBa::Lect(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr,
+                std::int16_t& Erreurs) {
+  if (NBa == 0) Anomalie(4);
+  if (Cle.empty()) {
+    Erreurs = 51;
+    return;
+  }
+  std::string c = Cle;
+  BA("S", NBa, c, NoEnr, 0, {}, {}, Erreurs);
+}
+
+void KyBa::RGen(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
+  if (NBa == 0) Anomalie(5);
+  BA("G", NBa, Cle, NoEnr, static_cast<std::int16_t>(Cle.size()), {}, {}, Erreurs);
+}
+
+void KyBa::Prem(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
+  if (NBa == 0) Anomalie(7);
+  BA("F", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
+}
+
+void KyBa::Dern(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
+  if (NBa == 0) Anomalie(8);
+  BA("L", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
+}
+
+void KyBa::Suiv(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
+  if (NBa == 0) Anomalie(9);
+  BA("N", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
+}
+
+void KyBa::Prec(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
+  if (NBa == 0) Anomalie(10);
+  BA("P", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
+}
+
+void KyBa::Sup(std::int16_t NBa, const std::string& Cle, std::int32_t E) {
+  if (NBa == 0 || Cle.empty()) Anomalie(6);
+  std::string c = Cle;
+  std::int16_t st = 0;
+  BA("D", NBa, c, E, 0, {}, {}, st);
+}
+
+// ---- Keyed operations with the data file ------------------------------------------------------
+
+void KyBa::InsP(std::int16_t NBa, const std::string& Cle, std::int16_t NFd, std::int32_t& E) {
+  Ins(NBa, Cle, E);
+  if (NFd != 0) M().Fic().EcrireEnr(NFd, E);
+}
+
+void KyBa::InsS(std::int16_t NBa, const std::string& Cle, std::int32_t E) { Ins(NBa, Cle, E); }
+
+void KyBa::SupP(std::int16_t NBa, const std::string& Cle, std::int32_t E, std::int16_t NFd) {
+  Sup(NBa, Cle, E);
+  if (NFd != 0) {
+    RecordFileService& fic = M().Fic();
+    std::string t = "*SUP*";
+    t.resize(std::max<std::size_t>(t.size(), static_cast<std::size_t>(fic.LongEnr(NFd))), ' ');
+    fic.EcrireFichier(NFd, E, t);
+  }
+}
+
+void KyBa::SupS(std::int16_t NBa, const std::string& Cle, std::int32_t E) { Sup(NBa, Cle, E); }
+
+void KyBa::ModifP(std::int16_t NBa, const std::string& AncCle, const std::string& NouvCle,
+                  std::int16_t NFd, std::int32_t E) {
+  if (AncCle != NouvCle) {
+    // The number freed by the deletion is the last freed: the insertion takes it back.
+    Sup(NBa, AncCle, E);
+    std::int32_t e = 0;
+    Ins(NBa, NouvCle, e);
+    if (e != E) {
+      // Only a damaged free-record list can give another number.
+      KyDec kd;
+      kd.MarqueRecons() = "O";
+      KyAno ano;
+      ano.AnoCom("Numéro d'Enregistrement Modifié :@"_cp + KyNbCh::TexteNb(E) + "@ =>" +
+                     KyNbCh::TexteNb(e),
+                 "ModifP");
+    }
+  }
+  if (NFd != 0) M().Fic().EcrireEnr(NFd, E);
+}
+
+void KyBa::ModifS(std::int16_t NBa, const std::string& AncCle, const std::string& NouvCle,
+                  std::int32_t E) {
+  if (AncCle == NouvCle) return;
+  Sup(NBa, AncCle, E);
+  Ins(NBa, NouvCle, E);
+}
+
+void KyBa::LectCle(std::int16_t NBa, const std::string& Cle, std::int16_t NFd, bool& Trouv) {
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  Lect(NBa, Cle, e, st);
+  Trouv = st == 0;
+  if (Trouv && NFd != 0) M().Fic().LireEnr(NFd, e);
+}
+
+namespace {
+
+void Fin(std::int16_t st, std::int32_t e, std::int16_t NFd, bool& Trouv, std::string& Cle) {
+  Trouv = st == 0;
+  if (st == 51) Cle.clear();
+  if (Trouv && NFd != 0) treebase::Moteur::Instance().Fic().LireEnr(NFd, e);
+}
+
+}  // namespace
+
+void KyBa::PremCle(std::int16_t NBa, std::int16_t NFd, bool& Trouv, std::string& Cle) {
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  Prem(NBa, Cle, e, st);
+  Fin(st, e, NFd, Trouv, Cle);
+}
+
+void KyBa::DernCle(std::int16_t NBa, std::int16_t NFd, bool& Trouv, std::string& Cle) {
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  Dern(NBa, Cle, e, st);
+  Fin(st, e, NFd, Trouv, Cle);
+}
+
+void KyBa::SuivCle(std::int16_t NBa, std::int16_t NFd, bool& Trouv, std::string& Cle) {
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  Suiv(NBa, Cle, e, st);
+  Fin(st, e, NFd, Trouv, Cle);
+}
+
+void KyBa::PreCle(std::int16_t NBa, std::int16_t NFd, bool& Trouv, std::string& Cle) {
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  Prec(NBa, Cle, e, st);
+  Fin(st, e, NFd, Trouv, Cle);
+}
+
+void KyBa::RGenCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& Trouv,
+                   bool& Supr) {
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  RGen(NBa, Cle, e, st);
+  Trouv = st == 0;
+  Supr = st == 1;
+  if ((Trouv || Supr) && NFd != 0) M().Fic().LireEnr(NFd, e);
+}
+
+void KyBa::RGenDCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& Exist,
+                    bool& Infr) {
+  std::string s;
+  KyNbCh::SuChn(Cle, s);
+  bool trouve = false;
+  std::string k;
+  if (s.size() == Cle.size()) {
+    bool t = false, u = false;
+    RGenCle(NBa, s, 0, t, u);
+    if (t || u) {
+      PreCle(NBa, NFd, trouve, k);
+    } else {
+      DernCle(NBa, NFd, trouve, k);
+    }
+  } else {
+    DernCle(NBa, NFd, trouve, k);
+  }
+  if (trouve) {
+    Exist = k.compare(0, Cle.size(), Cle) == 0 && k.size() >= Cle.size();
+    Infr = !Exist;
+    Cle = k;
+  } else {
+    Exist = false;
+    Infr = false;
+  }
+}
+
+void KyBa::ListeHomonymeCle(std::int16_t NBa, const std::string& Cle, std::string& LEnr,
+                            bool Red) {
+  BracketListService listes;
+  LEnr = "[]";
+  std::string k = Cle;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  RGen(NBa, k, e, st);
+  while (st == 0 && k.size() >= Cle.size() && k.compare(0, Cle.size(), Cle) == 0) {
+    listes.AdjQList(LEnr, Red ? KyNbCh::FRedNb(e) : KyNbCh::ChaineNb(e, 0));
+    Suiv(NBa, k, e, st);
+  }
+}
+
+void KyBa::ListeHomonymeCleR(std::int16_t NBa, const std::string& Cle, std::string& LEnr) {
+  ListeHomonymeCle(NBa, Cle, LEnr, true);
+}
+
+std::uint64_t KyBa::LecturesBlocs() { return M().lectures; }
+std::uint64_t KyBa::EcrituresBlocs() { return M().ecritures; }
+
+}  // namespace ky

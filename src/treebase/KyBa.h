@@ -1,0 +1,99 @@
+// KyBa: the disk B-tree indexes of every data file (".Dab" files of 1024-byte blocks) and the
+// allocation of data-record numbers. A tree is named by its tree number, the channel that the
+// record-file service gave its ".Dab" file (1 to 400). The table of open trees and their
+// cursors is shared by every KyBa object of the process.
+//
+// Status values: 0 found or done, 1 (generic search only) positioned on the next greater key,
+// 51 not found, past the end or before the start. Keys come back cut or padded with blanks to
+// the tree's key length. Bad arguments (anomalies 1 to 10), tree errors (1 to 36) and damaged
+// files end the run on the anomaly road; a tree error or a damaged file first sets
+// KyDec.MarqueRecons to "O", since the indexes then have to be rebuilt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ky {
+
+class KyBa {
+ public:
+  // ---- Opening ------------------------------------------------------------------------------
+  // Declares index F of a data file and opens it, creating it (key length Lc, nature "P" or
+  // "S") when missing; NF receives its tree number. An empty PrefEnt receives KyDec.Cp. The
+  // file is PrefEnt + F + ".Dab" (F + ".Dab" when E is false) in KyDec.DirFichSyst (S true) or
+  // KyDec.DirFich, inside the folder PrefEnt when E is true. An existing file keeps its own
+  // key length and nature.
+  void B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N, std::int16_t& NF,
+               std::string& PrefEnt, bool S);
+  void OuvT(std::int16_t NBa, const std::string& N);  // anomaly 2: tree 0 or empty path
+  // Creates an empty tree file; anomaly 1: nature not "P"/"S", tree 0, key length < 1 or
+  // empty path; tree error 14: key length above 332.
+  void Cre(std::int16_t NBa, std::int16_t Lc, const std::string& NATURE,
+           const std::string& NOMTABLE);
+  void Tuer(std::int16_t NBa);  // empties the tree; numbering starts again at 1
+
+  // ---- Bare tree operations (no data record touched) ------------------------------------------
+  // Inserts Cle for NoEnr (a primary tree allocates NoEnr and returns it). Cle is not changed.
+  void Ins(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr);
+  // Exact search: NoEnr = the smallest record number of the user key Cle.
+  void Lect(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs);
+  // Generic search of the prefix Cle: Cle returns the key reached.
+  void RGen(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs);
+  void Prem(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs);
+  void Dern(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs);
+  void Suiv(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs);
+  void Prec(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs);
+  // Removes the entry (Cle, E); a primary tree frees E. Tree error 25 when it is not there.
+  void Sup(std::int16_t NBa, const std::string& Cle, std::int32_t E);
+
+  // ---- Keyed operations with the data file (NFd 0: the data file is not touched) --------------
+  // Primary tree: allocates E, then writes the application's record E (EcrireEnr).
+  void InsP(std::int16_t NBa, const std::string& Cle, std::int16_t NFd, std::int32_t& E);
+  void InsS(std::int16_t NBa, const std::string& Cle, std::int32_t E);
+  // Primary tree: frees E, then overwrites record E with "*SUP*" padded with blanks.
+  void SupP(std::int16_t NBa, const std::string& Cle, std::int32_t E, std::int16_t NFd);
+  void SupS(std::int16_t NBa, const std::string& Cle, std::int32_t E);
+  // A modification that keeps record number E and never marks the record deleted: the key
+  // changes in the tree (when it changes), then the application's record E is written once.
+  void ModifP(std::int16_t NBa, const std::string& AncCle, const std::string& NouvCle,
+              std::int16_t NFd, std::int32_t E);
+  void ModifS(std::int16_t NBa, const std::string& AncCle, const std::string& NouvCle,
+              std::int32_t E);
+  void LectCle(std::int16_t NBa, const std::string& Cle, std::int16_t NFd, bool& Trouv);
+  void PremCle(std::int16_t NBa, std::int16_t NFd, bool& Trouv, std::string& Cle);
+  void DernCle(std::int16_t NBa, std::int16_t NFd, bool& Trouv, std::string& Cle);
+  void SuivCle(std::int16_t NBa, std::int16_t NFd, bool& Trouv, std::string& Cle);
+  void PreCle(std::int16_t NBa, std::int16_t NFd, bool& Trouv, std::string& Cle);
+  // Trouv: the key reached begins with Cle; Supr: positioned on the next greater key.
+  void RGenCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& Trouv, bool& Supr);
+  // The last entry whose key, on Cle's length, is not greater than Cle.
+  void RGenDCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& Exist, bool& Infr);
+  // LEnr = bracket list of the record numbers of the entries whose key begins with Cle, in
+  // key order: decimal texts, or reduced-number codes when Red is true.
+  void ListeHomonymeCle(std::int16_t NBa, const std::string& Cle, std::string& LEnr, bool Red);
+  void ListeHomonymeCleR(std::int16_t NBa, const std::string& Cle, std::string& LEnr);
+
+  // ---- The dispatcher ---------------------------------------------------------------------------
+  // One operation letter on one tree: "C" create, "O" open, "I" insert, "S" exact search,
+  // "G" generic search (eL = prefix length), "F" first, "L" last, "N" next, "P" previous,
+  // "D" delete, "T" empty; any other letter is tree error 15.
+  void BA(const std::string& Fonct, std::int16_t eNF, std::string& eC, std::int32_t& eNEC,
+          std::int16_t eL, const std::string& eNAT, const std::string& eNOMT,
+          std::int16_t& ErBa);
+  // Reports tree error E on the anomaly road.
+  [[noreturn]] void Erreur(std::int16_t E);
+
+  // ---- The viewer's dump ------------------------------------------------------------------------
+  // LDG: [1024, key length, 3, nature, order, levels, keys, nodes, root]; LNL: the free-node
+  // chain; LDL: one element per free-record block. Leaves the cursor on the first key.
+  void LectBAGlob(std::int16_t NFB, std::string& LDG, std::string& LNL, std::string& LDL);
+  // LN: every node, level by level from the root, each level from left to right.
+  void LectNoeudsBA(std::int16_t NFB, std::string& LN);
+
+  // ---- Measures -------------------------------------------------------------------------------
+  // Block reads and writes the engine asked of the record-file service since the start.
+  static std::uint64_t LecturesBlocs();
+  static std::uint64_t EcrituresBlocs();
+};
+
+}  // namespace ky

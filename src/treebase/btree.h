@@ -1,0 +1,232 @@
+// Inside of the B-tree engine: the geometry of a tree, node texts decoded for editing, the
+// table of open trees and the engine that runs one operation at a time on one of them.
+// The byte layout of a ".Dab" file is described once, at the top of btree_format.cpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ky {
+class RecordFileService;
+}
+
+namespace ky::treebase {
+
+inline constexpr int kBloc = 1024;            // one block of a ".Dab" file
+inline constexpr int kLcMax = 332;            // longest key: order 4
+inline constexpr std::int32_t kNoMax = 16777215;  // largest 3-character number
+inline constexpr int kMaxArbres = 400;        // tree numbers 1 .. 400
+
+// Order of a tree of key length lc: the largest even number of pointers whose node fits one
+// block with its descriptor; below 4 the key is too long.
+int OrdreArbre(int lc);
+
+// Positions inside a node of a tree (0-based offsets of the 1024-byte block).
+struct Geometrie {
+  int lc = 0;  // key length
+  int m = 0;   // order
+  int k = 0;   // width of one stored key with its right pointer: lc + 6
+  int l = 0;   // length of the key-and-pointer area: k * (m - 1) + 3
+  void Fixe(int key_length, int order) {
+    lc = key_length;
+    m = order;
+    k = lc + 6;
+    l = k * (m - 1) + 3;
+  }
+  int Cle(int i) const { return k * (i - 1) + 3; }  // key i, from 1
+  int Ptr(int i) const { return k * i; }            // pointer i, from 0
+  int Sk() const { return lc + 3; }                 // width of a stored key
+  int MinCles() const { return m / 2 - 1; }         // fewest keys outside the root
+  int CapEnr() const { return l / 3; }              // numbers in a free-record block
+};
+
+using Tampon = std::array<char, kBloc>;
+
+inline std::uint32_t Lit3(const char* p) {
+  auto b = reinterpret_cast<const unsigned char*>(p);
+  return (std::uint32_t{b[0]} << 16) | (std::uint32_t{b[1]} << 8) | b[2];
+}
+inline void Ecrit3(char* p, std::uint32_t x) {
+  p[0] = static_cast<char>((x >> 16) & 0xFF);
+  p[1] = static_cast<char>((x >> 8) & 0xFF);
+  p[2] = static_cast<char>(x & 0xFF);
+}
+
+// The key order of the suite (unsigned codes, a prefix first), on texts of equal length.
+inline int Compare(std::string_view a, std::string_view b) { return a.compare(b); }
+
+// A node decoded for editing. cles holds stored keys (key + 3-character record number);
+// ptrs holds one more pointer than keys. An overfull copy holds M keys; it is never written.
+struct Noeud {
+  std::uint32_t nea = 0;
+  char nat = ' ';
+  std::vector<std::string> cles;
+  std::vector<std::uint32_t> ptrs{0};
+  int Nc() const { return static_cast<int>(cles.size()); }
+  bool EstFeuille() const { return nat == 'U' || nat == 'F'; }
+  bool EstRacine() const { return nat == 'U' || nat == 'R'; }
+  // Inserts stored key c at position i (from 1) with right pointer p.
+  void Insere(int i, std::string c, std::uint32_t p);
+  // Removes key i and the pointer to its right.
+  void Supprime(int i);
+};
+
+// A node read in place, for searching without copying its keys. Checked when read.
+struct Vue {
+  const char* p = nullptr;
+  const Geometrie* g = nullptr;
+  int nc = 0;
+  char nat = 0;
+  std::string_view Cle(int i) const { return {p + g->Cle(i), static_cast<size_t>(g->Sk())}; }
+  std::uint32_t Ptr(int i) const { return Lit3(p + g->Ptr(i)); }
+  std::int32_t Enr(int i) const { return static_cast<std::int32_t>(Lit3(p + g->Cle(i) + g->lc)); }
+  bool Feuille() const { return nat == 'U' || nat == 'F'; }
+  bool Racine() const { return nat == 'U' || nat == 'R'; }
+};
+
+// Decodes the node part of a block (descriptor, keys, pointers); the caller has checked it.
+Noeud DecodeNoeud(const Vue& v);
+// Node text: keys and pointers, NUL up to the descriptor, the descriptor, spaces.
+void EncodeNoeud(const Geometrie& g, const Noeud& n, Tampon& out);
+// A free block: NUL up to the descriptor, the chain link, nature NUL, count 0, spaces.
+void EncodeLibre(const Geometrie& g, std::uint32_t nea, Tampon& out);
+
+// Header values (block 1).
+struct Entete {
+  std::int32_t lc = 0;
+  char nature = ' ';
+  std::int32_t ordre = 0;
+  std::int32_t niveaux = 0;
+  std::int32_t cles = 0;
+  std::int32_t noeuds = 0;
+  std::int32_t racine = 0;
+  std::int32_t tete_noeuds = 0;
+  std::int32_t tete_enr = 0;
+};
+void EncodeEntete(const Entete& e, Tampon& out);
+// Reads positions 5 to 37; returns an empty text when the header is sound for a file of
+// nb_blocs blocks, else what is wrong with it.
+std::string DecodeEntete(const Tampon& b, std::int32_t nb_blocs, Entete& e);
+
+// Per-tree values kept between calls (the table of open trees).
+struct EtatArbre {
+  std::int32_t long_bloc = 0;  // 1024 while open
+  Entete h;
+  std::uint32_t cur_bloc = 0;  // cursor: block and position of the current key
+  std::int32_t cur_pos = 0;
+  std::int32_t nb_blocs = 0;   // blocks in the file, as far as the engine knows
+  std::string chemin;
+};
+
+// A tree error (1 .. 36) or a damaged file met by the engine; caught by the dispatcher,
+// which sends it down the anomaly road.
+struct ErreurArbre {
+  int numero = 0;           // tree error, or 0 for damage
+  std::string message;      // damage: what was found
+  std::int32_t bloc = 0;    // damage: where
+};
+
+class Moteur {
+ public:
+  static Moteur& Instance();
+
+  // The dispatcher: one operation on one tree (see KyBa::BA).
+  void BA(const std::string& fonct, std::int16_t nf, std::string& cle, std::int32_t& nec,
+          std::int16_t l, const std::string& nat, const std::string& chemin, std::int16_t& erba);
+
+  // Read-only views used by the viewer's dump and the checker. The tree must be open.
+  const EtatArbre& Etat(std::int16_t nf);
+  Geometrie Geo(std::int16_t nf);
+  void LireBlocBrut(std::int16_t nf, std::uint32_t b, Tampon& t);
+
+  // Counts of block reads and writes asked of the record-file service by the engine.
+  std::uint64_t lectures = 0, ecritures = 0;
+
+  RecordFileService& Fic();
+
+ private:
+  Moteur();
+  // ---- working state of the operation under way ----
+  std::int16_t nf_ = 0;
+  EtatArbre w_;
+  Geometrie g_;
+  std::string cle_;
+  std::int32_t enr_ = 0;
+  std::uint32_t bloc_tampon_ = 0;  // block last read
+  std::array<EtatArbre, kMaxArbres + 1> table_;
+
+  // ---- blocks (btree_format.cpp) ----
+  void Lire(std::uint32_t b, Tampon& t);
+  void Ecrire(std::uint32_t b, const Tampon& t);
+  // Reads block b as a tree node and checks it; depth is its level from the root (1), or 0
+  // when not known. A node that breaks the format is reported as damage.
+  Vue LireVue(std::uint32_t b, Tampon& t, int depth = 0);
+  Noeud LireNoeud(std::uint32_t b, int depth = 0);
+  void EcrireNoeud(std::uint32_t b, const Noeud& n);
+  void EcritDG();
+  [[noreturn]] void Erreur(int n);
+  [[noreturn]] void Endommage(const std::string& quoi, std::uint32_t b);
+  std::string CleStockee(const std::string& user, std::int32_t e);
+  void VerifieNo(std::int64_t x);
+
+  // ---- table (btree_table.cpp) ----
+  void Ouvre();
+  void CreeBA();
+
+  // ---- allocation (btree_alloc.cpp) ----
+  std::int32_t AllocEnr();
+  std::int32_t ProchainEnr();  // the number AllocEnr would give, nothing changed
+  void SupEnr(std::int32_t e);
+  std::uint32_t AllocNoeud();
+  void SupNoeud(std::uint32_t e);
+
+  // ---- search and walk (btree_search.cpp) ----
+  struct Resultat {
+    std::int32_t e = 0;     // record number, 0 none
+    std::uint32_t b = 0;    // not found: leaf where the key would go
+    int pos = 0;            // not found: position in that leaf
+  };
+  Resultat SBA(std::string& cle, int lc);
+  bool GBA(std::string& cle, int lc, std::int32_t& e);
+  void FBA(std::string& cle, std::int32_t& e);
+  void LBA(std::string& cle, std::int32_t& e);
+  void NBa(std::string& cle, std::int32_t& e);
+  void PBA(std::string& cle, std::int32_t& e);
+  struct Pere {
+    std::uint32_t bloc = 0;
+    int ppere = 0;
+    Noeud n;
+  };
+  Pere ClePere(const std::string& kf, std::uint32_t fils);
+  // Successor of the last key of a leaf / predecessor of its first key: false when none;
+  // else the key found, its record, its block and position.
+  bool SucFinFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,
+                     std::uint32_t& bloc, int& pos);
+  bool PreDebFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,
+                     std::uint32_t& bloc, int& pos);
+  void SuCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
+                  std::uint32_t& bloc, int& p);
+  void PredCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
+                    std::uint32_t& bloc, int& p);
+  std::int32_t EnrDe(const std::string& stored) const;
+
+  // ---- insertion (btree_insert.cpp) ----
+  struct Frere {
+    std::uint32_t bloc = 0;
+    Noeud n;
+    char cote = 'D';  // 'G' left (pointer a - 2), 'D' right (pointer a)
+  };
+  void IBA(std::string& cle, std::int32_t& e);
+  Frere RechFrere(const Pere& p, char rempli);
+  std::uint32_t CreeNoeud();
+
+  // ---- deletion (btree_delete.cpp) ----
+  void DBA(std::string& cle, std::int32_t& e);
+
+  friend class Verificateur;
+};
+
+}  // namespace ky::treebase

@@ -1,0 +1,173 @@
+// Deletion of one entry. A key held in an inner node is first replaced by its successor from
+// a leaf, so that keys only leave leaves; a node that falls below the minimum borrows through
+// its father from the fuller sibling, or is merged with a sibling at the minimum; a root left
+// without keys disappears and the tree loses a level.
+#include "treebase/btree.h"
+
+namespace ky::treebase {
+
+namespace {
+
+void Tranche(const Noeud& n, int from, int to, Noeud& out) {
+  out.cles.insert(out.cles.end(), n.cles.begin() + from, n.cles.begin() + to);
+  out.ptrs.insert(out.ptrs.end(), n.ptrs.begin() + from, n.ptrs.begin() + to + 1);
+}
+
+Noeud Neuf(char nat) {
+  Noeud n;
+  n.nat = nat;
+  n.ptrs.clear();
+  return n;
+}
+
+}  // namespace
+
+void Moteur::DBA(std::string& cle, std::int32_t& e) {
+  if (e == 0) Erreur(24);
+  const std::string sk = CleStockee(cle, e);
+  // The entry is found and checked before anything is written: a refused deletion leaves the
+  // file as it was (in particular the record number is not freed).
+  std::string s = sk;
+  if (SBA(s, g_.Sk()).e == 0) Erreur(25);
+  std::uint32_t b = w_.cur_bloc;
+  int q = w_.cur_pos;
+  Noeud n = LireNoeud(b);
+  if (q < 1 || q > n.Nc() || n.cles[q - 1] != sk) Erreur(26);
+  const bool une_cle = w_.h.cles == 1;
+  if (une_cle && q != 1) Erreur(27);
+  if (w_.h.nature == 'P') SupEnr(e);
+
+  const int m = g_.m, minc = g_.MinCles();
+  bool pere_connu = false;
+  Pere pere;
+  if (!n.EstFeuille()) {
+    // The successor, first key of the leftmost leaf of the right subtree, takes the key's place.
+    std::string uk;
+    std::int32_t ex = 0;
+    std::uint32_t fb = 0;
+    int fp = 0;
+    SuCleNoeud(n, q, uk, ex, fb, fp);
+    Noeud feuille = LireNoeud(fb);
+    std::string succ = feuille.cles.front();
+    pere = ClePere(succ, fb);
+    pere_connu = true;
+    n = LireNoeud(b);
+    n.cles[q - 1] = succ;
+    EcrireNoeud(b, n);
+    b = fb;
+    n = std::move(feuille);
+    q = 1;
+  }
+  if (!n.EstFeuille()) Erreur(28);
+
+  bool vider = false;
+  if ((n.nat == 'U' && n.Nc() > 1) || (n.nat == 'F' && n.Nc() > minc)) {
+    n.Supprime(q);
+    EcrireNoeud(b, n);
+  } else {
+    for (;;) {
+      if (n.EstRacine()) {
+        if (n.Nc() != 1) Erreur(31);
+        if (q != 1) Erreur(29);
+        if (n.nat == 'U') {
+          vider = true;
+          break;
+        }
+        // The root's two children were merged into its P0, which becomes the root.
+        std::uint32_t nr = n.ptrs[0];
+        SupNoeud(b);
+        Noeud r = LireNoeud(nr);
+        if (r.nat != 'N' && r.nat != 'F') Erreur(30);
+        r.nat = r.nat == 'F' ? 'U' : 'R';
+        EcrireNoeud(nr, r);
+        --w_.h.noeuds;
+        --w_.h.niveaux;
+        w_.h.racine = static_cast<std::int32_t>(nr);
+        break;
+      }
+      Pere p = pere_connu ? Pere{pere.bloc, pere.ppere, LireNoeud(pere.bloc)}
+                          : ClePere(n.cles.front(), b);
+      pere_connu = false;
+      Frere f = RechFrere(p, 'G');
+      Noeud c = n;
+      c.Supprime(q);  // M/2 - 2 keys
+      const int a = p.ppere;
+      const int s_nc = f.n.Nc();
+      if (s_nc > minc) {
+        // Borrowing: about half of the sibling's surplus comes over through the father.
+        const int t = (m / 2 + s_nc - 2) / 2;
+        Noeud sib = Neuf(f.n.nat), noeud = Neuf(c.nat);
+        if (f.cote == 'D') {
+          const int u = s_nc - t;
+          Tranche(f.n, u, s_nc, sib);
+          EcrireNoeud(f.bloc, sib);
+          std::string sep = p.n.cles[a - 1];
+          p.n.cles[a - 1] = f.n.cles[u - 1];
+          EcrireNoeud(p.bloc, p.n);
+          Tranche(c, 0, c.Nc(), noeud);
+          noeud.cles.push_back(sep);
+          Tranche(f.n, 0, u - 1, noeud);
+          EcrireNoeud(b, noeud);
+        } else {
+          Tranche(f.n, 0, t, sib);
+          EcrireNoeud(f.bloc, sib);
+          std::string sep = p.n.cles[a - 2];
+          p.n.cles[a - 2] = f.n.cles[t];
+          EcrireNoeud(p.bloc, p.n);
+          Tranche(f.n, t + 1, s_nc, noeud);
+          noeud.cles.push_back(sep);
+          Tranche(c, 0, c.Nc(), noeud);
+          EcrireNoeud(b, noeud);
+        }
+        break;
+      }
+      // Merge of the node, the separator and the sibling: the left-hand block survives.
+      if (s_nc != minc) Erreur(32);
+      int cle_pere;
+      if (f.cote == 'D') {
+        Noeud fus = Neuf(n.nat);
+        fus.nea = n.nea;
+        Tranche(c, 0, c.Nc(), fus);
+        fus.cles.push_back(p.n.cles[a - 1]);
+        Tranche(f.n, 0, s_nc, fus);
+        EcrireNoeud(b, fus);
+        SupNoeud(f.bloc);
+        cle_pere = a;
+      } else {
+        Noeud fus = Neuf(f.n.nat);
+        fus.nea = f.n.nea;
+        Tranche(f.n, 0, s_nc, fus);
+        fus.cles.push_back(p.n.cles[a - 2]);
+        Tranche(c, 0, c.Nc(), fus);
+        EcrireNoeud(f.bloc, fus);
+        SupNoeud(b);
+        cle_pere = a - 1;
+      }
+      --w_.h.noeuds;
+      if (p.n.EstFeuille()) Erreur(35);
+      if ((p.n.nat == 'R' && p.n.Nc() > 1) || (p.n.nat == 'N' && p.n.Nc() > minc)) {
+        p.n.Supprime(cle_pere);
+        EcrireNoeud(p.bloc, p.n);
+        break;
+      }
+      b = p.bloc;
+      n = std::move(p.n);
+      q = cle_pere;
+    }
+  }
+
+  --w_.h.cles;
+  if (une_cle || vider) CreeBA();
+
+  // The cursor goes just before the first remaining entry not less than the deleted key.
+  std::string k = sk.substr(0, g_.lc);
+  std::int32_t ge = 0;
+  GBA(k, g_.lc, ge);
+  if (ge == 0) {
+    w_.cur_bloc = 0;
+    w_.cur_pos = 0;
+  }
+  PBA(cle, e);
+}
+
+}  // namespace ky::treebase

@@ -1,0 +1,248 @@
+// The ".Dab" file format: header, node and free blocks, and the checked reads and writes of
+// blocks through the record-file service.
+//
+// A ".Dab" file is a run of 1024-byte blocks numbered from 1 (block n at byte (n-1)*1024).
+// Positions below are 1-based. N3 is a 3-byte number, most significant byte first
+// (65536*c1 + 256*c2 + c3, 0 .. 16,777,215). MKS is the 4-byte base-256 real of Numtext and
+// MKI the 2-byte integer, low byte first.
+//
+// Block 1, header
+//   1-4     MKS   block length, always 1024 (00 00 00 8B); written, never read
+//   5-8     MKS   key length Lc (1 .. 332)
+//   9-10    MKI   pointer length, always 3 (03 00); written, never read
+//   11      char  nature: "P" primary (owns record numbers), "S" secondary
+//   12-15   MKS   order M = Int((Lc+1020)/(Lc+6)), lowered to even; at least 4
+//   16-17   MKI   levels (0 for an empty tree)
+//   18-21   MKS   keys in the tree
+//   22-25   MKS   tree nodes in use (free and free-record blocks not counted)
+//   26-29   MKS   root block (0 for an empty tree)
+//   30-33   MKS   head of the free-node chain
+//   34-37   MKS   head of the free-record list (0 when empty)
+//   38-1024       NUL
+//
+// Tree node, with k = Lc + 6 and L = k*(M-1) + 3
+//   k*i+1 .. k*i+3          N3   pointer Pi, i = 0 .. M-1 (0 = none; all 0 in a leaf)
+//   k*(i-1)+4 .. k*i        key Ki, i = 1 .. M-1: Lc bytes of user key (blank-padded) + N3
+//                           record number; ascending in key order
+//   L+1 .. L+3              N3   NEA: 0 in a tree node, the chain link in a free block
+//   L+4                     char nature: "R" root with children, "N" inner node, "U" root
+//                                that is a leaf, "F" leaf; " " just allocated; NUL free
+//   L+5 .. L+7              N3   NC: number of keys
+//   L+8 .. 1024                  spaces
+//   Slots beyond key NC and pointer NC hold NUL.
+//
+// Free block (free-node chain): NUL in 1..L, descriptor (NEA = next free block, nature NUL,
+// NC 0), spaces. The chain ends at a never-used block, entirely NUL (NEA 0); taking it writes
+// the next block as 1024 NUL bytes.
+//
+// Free-record block (primary trees): record numbers as N3 at 3*(i-1)+1, i = 1..NC, at most
+// Int(L/3); descriptor NEA = next older block, nature NUL, NC; the last freed is number NC.
+#include <algorithm>
+
+#include "platform/base/cp1252.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/btree.h"
+
+namespace ky::treebase {
+
+int OrdreArbre(int lc) {
+  int m = (lc + 1020) / (lc + 6);
+  if (m % 2 != 0) --m;
+  return m;
+}
+
+void Noeud::Insere(int i, std::string c, std::uint32_t p) {
+  cles.insert(cles.begin() + (i - 1), std::move(c));
+  ptrs.insert(ptrs.begin() + i, p);
+}
+
+void Noeud::Supprime(int i) {
+  cles.erase(cles.begin() + (i - 1));
+  ptrs.erase(ptrs.begin() + i);
+}
+
+Noeud DecodeNoeud(const Vue& v) {
+  Noeud n;
+  n.nea = Lit3(v.p + v.g->l);
+  n.nat = v.nat;
+  n.cles.reserve(v.nc + 1);
+  n.ptrs.assign(1, v.Ptr(0));
+  n.ptrs.reserve(v.nc + 2);
+  for (int i = 1; i <= v.nc; ++i) {
+    n.cles.emplace_back(v.Cle(i));
+    n.ptrs.push_back(v.Ptr(i));
+  }
+  return n;
+}
+
+void EncodeNoeud(const Geometrie& g, const Noeud& n, Tampon& out) {
+  std::fill(out.begin(), out.begin() + g.l, '\0');
+  std::fill(out.begin() + g.l, out.end(), ' ');
+  Ecrit3(out.data() + g.Ptr(0), n.ptrs[0]);
+  for (int i = 1; i <= n.Nc(); ++i) {
+    std::copy(n.cles[i - 1].begin(), n.cles[i - 1].end(), out.begin() + g.Cle(i));
+    Ecrit3(out.data() + g.Ptr(i), n.ptrs[i]);
+  }
+  Ecrit3(out.data() + g.l, n.nea);
+  out[g.l + 3] = n.nat;
+  Ecrit3(out.data() + g.l + 4, static_cast<std::uint32_t>(n.Nc()));
+}
+
+void EncodeLibre(const Geometrie& g, std::uint32_t nea, Tampon& out) {
+  std::fill(out.begin(), out.begin() + g.l, '\0');
+  std::fill(out.begin() + g.l, out.end(), ' ');
+  Ecrit3(out.data() + g.l, nea);
+  out[g.l + 3] = '\0';
+  Ecrit3(out.data() + g.l + 4, 0);
+}
+
+namespace {
+
+void PutS(Tampon& t, int pos, std::int32_t v) {
+  KyNbCh nb;
+  float f = static_cast<float>(v);
+  std::string s = nb.MKS(f);
+  std::copy(s.begin(), s.end(), t.begin() + (pos - 1));
+}
+
+void PutI(Tampon& t, int pos, std::int16_t v) {
+  KyNbCh nb;
+  std::string s = nb.MKI(v);
+  std::copy(s.begin(), s.end(), t.begin() + (pos - 1));
+}
+
+// A header number: a whole value within 0 .. max, else false.
+bool GetS(const Tampon& t, int pos, std::int32_t max, std::int32_t& v) {
+  KyNbCh nb;
+  std::string s(t.data() + (pos - 1), 4);
+  float f = nb.CVS(s);
+  if (!(f >= 0.0f) || f > static_cast<float>(max) || f != static_cast<float>(static_cast<std::int32_t>(f))) {
+    return false;
+  }
+  v = static_cast<std::int32_t>(f);
+  return true;
+}
+
+}  // namespace
+
+void EncodeEntete(const Entete& e, Tampon& out) {
+  out.fill('\0');
+  PutS(out, 1, kBloc);
+  PutS(out, 5, e.lc);
+  PutI(out, 9, 3);
+  out[10] = e.nature;
+  PutS(out, 12, e.ordre);
+  PutI(out, 16, static_cast<std::int16_t>(e.niveaux));
+  PutS(out, 18, e.cles);
+  PutS(out, 22, e.noeuds);
+  PutS(out, 26, e.racine);
+  PutS(out, 30, e.tete_noeuds);
+  PutS(out, 34, e.tete_enr);
+}
+
+std::string DecodeEntete(const Tampon& b, std::int32_t nb_blocs, Entete& e) {
+  if (!GetS(b, 5, kLcMax, e.lc) || e.lc < 1) return "longueur de clé invalide"_cp;
+  e.nature = b[10];
+  if (e.nature != 'P' && e.nature != 'S') return "nature du fichier invalide";
+  if (!GetS(b, 12, 1024, e.ordre) || e.ordre != OrdreArbre(e.lc)) return "ordre invalide";
+  KyNbCh nb;
+  std::string lv(b.data() + 15, 2);
+  e.niveaux = nb.CVI(lv);
+  if (e.niveaux < 0 || e.niveaux > 64) return "nombre de niveaux invalide";
+  if (!GetS(b, 18, kNoMax, e.cles) || !GetS(b, 22, kNoMax, e.noeuds)) return "compteurs invalides";
+  if (!GetS(b, 26, nb_blocs, e.racine) || !GetS(b, 30, nb_blocs + 1, e.tete_noeuds) ||
+      !GetS(b, 34, nb_blocs, e.tete_enr)) {
+    return "bloc hors du fichier";
+  }
+  if (e.tete_noeuds < 2 || e.racine == 1 || e.tete_enr == 1) return "bloc hors du fichier";
+  bool vide = e.racine == 0;
+  if (vide != (e.niveaux == 0) || vide != (e.cles == 0) || vide != (e.noeuds == 0) ||
+      e.noeuds < e.niveaux || (e.nature == 'S' && e.tete_enr != 0)) {
+    return "compteurs incohérents"_cp;
+  }
+  return {};
+}
+
+// ---- blocks of the tree under way ----------------------------------------------------------
+
+void Moteur::Lire(std::uint32_t b, Tampon& t) {
+  ++lectures;
+  Fic().LireBloc(nf_, static_cast<std::int32_t>(b), std::span<char>(t.data(), t.size()));
+  bloc_tampon_ = b;
+}
+
+void Moteur::Ecrire(std::uint32_t b, const Tampon& t) {
+  ++ecritures;
+  Fic().EcrireBloc(nf_, static_cast<std::int32_t>(b), std::string_view(t.data(), t.size()));
+  w_.nb_blocs = std::max<std::int32_t>(w_.nb_blocs, static_cast<std::int32_t>(b));
+}
+
+Vue Moteur::LireVue(std::uint32_t b, Tampon& t, int depth) {
+  if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs)) Endommage("pointeur hors du fichier", b);
+  if (depth > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
+  Lire(b, t);
+  Vue v;
+  v.p = t.data();
+  v.g = &g_;
+  v.nat = t[g_.l + 3];
+  std::uint32_t nc = Lit3(t.data() + g_.l + 4);
+  if (v.nat != 'R' && v.nat != 'N' && v.nat != 'U' && v.nat != 'F') {
+    Endommage("nature de noeud invalide", b);
+  }
+  if (nc < 1 || nc > static_cast<std::uint32_t>(g_.m - 1)) Endommage("nombre de clés invalide"_cp, b);
+  v.nc = static_cast<int>(nc);
+  if (depth > 0) {
+    bool racine = depth == 1;
+    bool feuille = depth == w_.h.niveaux;
+    if (v.Racine() != racine || v.Feuille() != feuille) Endommage("niveau du noeud incohérent"_cp, b);
+  }
+  for (int i = 0; i <= v.nc; ++i) {
+    std::uint32_t p = v.Ptr(i);
+    if (v.Feuille() ? p != 0 : (p < 2 || p > static_cast<std::uint32_t>(w_.nb_blocs) || p == b)) {
+      Endommage("pointeur hors du fichier", b);
+    }
+  }
+  return v;
+}
+
+Noeud Moteur::LireNoeud(std::uint32_t b, int depth) {
+  Tampon t;
+  return DecodeNoeud(LireVue(b, t, depth));
+}
+
+void Moteur::EcrireNoeud(std::uint32_t b, const Noeud& n) {
+  Tampon t;
+  EncodeNoeud(g_, n, t);
+  Ecrire(b, t);
+}
+
+void Moteur::EcritDG() {
+  Tampon t;
+  EncodeEntete(w_.h, t);
+  Ecrire(1, t);
+}
+
+void Moteur::VerifieNo(std::int64_t x) {
+  if (x < 0 || x > kNoMax + 1) Erreur(6);
+  if (x == kNoMax + 1) Erreur(7);
+}
+
+std::string Moteur::CleStockee(const std::string& user, std::int32_t e) {
+  VerifieNo(e);
+  std::string s = user.substr(0, std::min<size_t>(user.size(), g_.lc));
+  s.resize(g_.lc, ' ');
+  s.resize(g_.lc + 3);
+  Ecrit3(s.data() + g_.lc, static_cast<std::uint32_t>(e));
+  return s;
+}
+
+void Moteur::Erreur(int n) { throw ErreurArbre{n, {}, 0}; }
+
+void Moteur::Endommage(const std::string& quoi, std::uint32_t b) {
+  throw ErreurArbre{0, quoi, static_cast<std::int32_t>(b)};
+}
+
+}  // namespace ky::treebase

@@ -1,0 +1,225 @@
+// Insertion of one entry (user key + data-record number). A full node first shifts entries
+// into a sibling that has room, through the father; only when the chosen sibling is full is
+// the node split, its middle key going up one level. The tree's cursor ends on the new entry.
+#include "treebase/btree.h"
+
+namespace ky::treebase {
+
+namespace {
+
+// The slice of keys [from, to) of n with the pointers [from, to] around them.
+void Tranche(const Noeud& n, int from, int to, Noeud& out) {
+  out.cles.insert(out.cles.end(), n.cles.begin() + from, n.cles.begin() + to);
+  out.ptrs.insert(out.ptrs.end(), n.ptrs.begin() + from, n.ptrs.begin() + to + 1);
+}
+
+Noeud Neuf(char nat) {
+  Noeud n;
+  n.nat = nat;
+  n.ptrs.clear();
+  return n;
+}
+
+}  // namespace
+
+std::uint32_t Moteur::CreeNoeud() {
+  std::uint32_t e = AllocNoeud();
+  Noeud n;
+  n.nat = ' ';
+  Tampon t;
+  EncodeNoeud(g_, n, t);
+  Ecrire(e, t);
+  return e;
+}
+
+Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli) {
+  int a = p.ppere;
+  int ncf = p.n.Nc();
+  Frere f;
+  if (a == ncf + 1) {
+    if (ncf == 0) Erreur(4);
+    f.bloc = p.n.ptrs[a - 2];
+    f.cote = 'G';
+    f.n = LireNoeud(f.bloc);
+    return f;
+  }
+  if (a == 1) {
+    f.bloc = p.n.ptrs[a];
+    f.cote = 'D';
+    f.n = LireNoeud(f.bloc);
+    return f;
+  }
+  Noeud g = LireNoeud(p.n.ptrs[a - 2]);
+  Noeud d = LireNoeud(p.n.ptrs[a]);
+  bool gauche = rempli == 'P' ? g.Nc() < d.Nc() : g.Nc() > d.Nc();
+  if (gauche) {
+    f.bloc = p.n.ptrs[a - 2];
+    f.cote = 'G';
+    f.n = std::move(g);
+  } else {
+    f.bloc = p.n.ptrs[a];
+    f.cote = 'D';
+    f.n = std::move(d);
+  }
+  return f;
+}
+
+void Moteur::IBA(std::string& cle, std::int32_t& e) {
+  bool primaire = w_.h.nature == 'P';
+  // The number a primary tree will give is only taken once the entry is known to be new, so
+  // that a refused insertion leaves the file as it was.
+  if (primaire) {
+    e = ProchainEnr();
+  } else if (e == 0) {
+    Erreur(16);
+  }
+  const std::string sk = CleStockee(cle, e);
+  std::string s = sk;
+  Resultat r = SBA(s, g_.Sk());
+  if (r.e != 0) Erreur(1);
+  const int m = g_.m;
+  bool place = false;
+  if (w_.h.cles == 0) {
+    if (primaire) AllocEnr();
+    std::uint32_t b = CreeNoeud();
+    Noeud n;
+    n.nat = 'U';
+    n.Insere(1, sk, 0);
+    EcrireNoeud(b, n);
+    w_.cur_bloc = b;
+    w_.cur_pos = 1;
+    w_.h.racine = static_cast<std::int32_t>(b);
+    ++w_.h.noeuds;
+    ++w_.h.niveaux;
+    place = true;
+  } else {
+    if (bloc_tampon_ != r.b) Erreur(18);
+    if (primaire) AllocEnr();
+    std::uint32_t b = r.b;
+    Noeud n = LireNoeud(b, w_.h.niveaux);
+    std::string k = sk;
+    std::uint32_t pd = 0;
+    int q = r.pos;
+    bool deborde = n.Nc() >= m - 1;
+    if (!deborde) {
+      n.Insere(q, k, 0);
+      EcrireNoeud(b, n);
+      w_.cur_bloc = b;
+      w_.cur_pos = q;
+      place = true;
+    }
+    // Overflow: the entry (k, pd) goes at q of the full node n, block b.
+    while (deborde) {
+      const int h = m / 2;
+      Noeud c = n;
+      c.Insere(q, k, pd);  // M keys: the overfull copy, never written
+      if (n.EstRacine()) {
+        // Split of the root: the right half takes the first new block, the new root the second.
+        char moitie = n.nat == 'U' ? 'F' : 'N';
+        std::uint32_t rb = CreeNoeud();
+        Noeud droite = Neuf(moitie);
+        Tranche(c, h, m, droite);
+        EcrireNoeud(rb, droite);
+        std::uint32_t nb = CreeNoeud();
+        Noeud racine = Neuf('R');
+        racine.cles.push_back(c.cles[h - 1]);
+        racine.ptrs = {b, rb};
+        EcrireNoeud(nb, racine);
+        Noeud gauche = Neuf(moitie);
+        Tranche(c, 0, h - 1, gauche);
+        EcrireNoeud(b, gauche);
+        if (!place) {
+          w_.cur_bloc = q < h ? b : (q == h ? nb : rb);
+          w_.cur_pos = q < h ? q : (q == h ? 1 : q - h);
+          place = true;
+        }
+        w_.h.noeuds += 2;
+        w_.h.racine = static_cast<std::int32_t>(nb);
+        ++w_.h.niveaux;
+        break;
+      }
+      Pere p = ClePere(n.cles.front(), b);
+      Frere f = RechFrere(p, 'P');
+      const int a = p.ppere;
+      const int s_nc = f.n.Nc();
+      if (s_nc < m - 1) {
+        // Rotation through the father into the sibling that has room.
+        const int tot = m + s_nc, keep = (tot + 1) / 2, give = tot / 2;
+        Noeud sib = Neuf(f.n.nat), noeud = Neuf(c.nat);
+        if (f.cote == 'D') {
+          Tranche(c, keep + 1, m, sib);
+          sib.cles.push_back(p.n.cles[a - 1]);
+          Tranche(f.n, 0, s_nc, sib);
+          EcrireNoeud(f.bloc, sib);
+          p.n.cles[a - 1] = c.cles[keep];
+          EcrireNoeud(p.bloc, p.n);
+          Tranche(c, 0, keep, noeud);
+          EcrireNoeud(b, noeud);
+          if (!place) {
+            w_.cur_bloc = q <= keep ? b : (q == keep + 1 ? p.bloc : f.bloc);
+            w_.cur_pos = q <= keep ? q : (q == keep + 1 ? a : q - keep - 1);
+          }
+        } else {
+          const int d = give - s_nc;
+          Tranche(f.n, 0, s_nc, sib);
+          sib.cles.push_back(p.n.cles[a - 2]);
+          Tranche(c, 0, d - 1, sib);
+          EcrireNoeud(f.bloc, sib);
+          p.n.cles[a - 2] = c.cles[d - 1];
+          EcrireNoeud(p.bloc, p.n);
+          Tranche(c, d, m, noeud);
+          EcrireNoeud(b, noeud);
+          if (!place) {
+            w_.cur_bloc = q < d ? f.bloc : (q == d ? p.bloc : b);
+            w_.cur_pos = q < d ? s_nc + 1 + q : (q == d ? a - 1 : q - d);
+          }
+        }
+        place = true;
+        break;
+      }
+      // Split: the left half keeps h - 1 keys, the right half (a new block) h, the middle key
+      // goes up to the father.
+      std::uint32_t rb = CreeNoeud();
+      Noeud droite = Neuf(c.nat);
+      Tranche(c, h, m, droite);
+      EcrireNoeud(rb, droite);
+      Noeud gauche = Neuf(c.nat);
+      Tranche(c, 0, h - 1, gauche);
+      EcrireNoeud(b, gauche);
+      std::string milieu = c.cles[h - 1];
+      bool pere_plein = p.n.Nc() == m - 1;
+      if (!place) {
+        if (q < h) {
+          w_.cur_bloc = b;
+          w_.cur_pos = q;
+        } else if (q > h) {
+          w_.cur_bloc = rb;
+          w_.cur_pos = q - h;
+        } else {
+          w_.cur_bloc = pere_plein ? 0 : p.bloc;
+          w_.cur_pos = pere_plein ? 0 : a;
+        }
+        place = true;
+      }
+      ++w_.h.noeuds;
+      if (!pere_plein) {
+        p.n.Insere(a, milieu, rb);
+        EcrireNoeud(p.bloc, p.n);
+        break;
+      }
+      b = p.bloc;
+      n = std::move(p.n);
+      k = std::move(milieu);
+      pd = rb;
+      q = a;
+    }
+  }
+  ++w_.h.cles;
+  if (w_.cur_bloc == 0) {
+    std::string again = sk;
+    if (SBA(again, g_.Sk()).e == 0) Erreur(5);
+  }
+  cle = sk.substr(0, g_.lc);
+}
+
+}  // namespace ky::treebase

@@ -1,0 +1,363 @@
+// The read side of the engine: exact and generic search, first and last key, next and
+// previous key from the tree's cursor, and the climbs to a father, a successor or a
+// predecessor that the walk, the insertion and the deletion share. No father pointers are
+// stored: a climb descends again from the root, one block per level.
+#include <algorithm>
+
+#include "platform/base/cp1252.h"
+#include "treebase/btree.h"
+
+namespace ky::treebase {
+
+namespace {
+
+struct Dic {
+  bool trouve = false;
+  int pos = 1;  // first key not less than the one sought: where it is, or would go
+  int g = 0;    // last equal key
+};
+
+// Binary search of the node on the first k.size() characters of its stored keys.
+Dic RechDic(const Vue& v, std::string_view k) {
+  auto cmp = [&](int i) { return Compare(v.Cle(i).substr(0, k.size()), k); };
+  int a = 1, b = v.nc + 1;
+  while (a < b) {
+    int mid = (a + b) / 2;
+    if (cmp(mid) < 0) a = mid + 1; else b = mid;
+  }
+  Dic d;
+  d.pos = a;
+  d.g = a - 1;
+  if (a <= v.nc && cmp(a) == 0) {
+    d.trouve = true;
+    int lo = a, hi = v.nc + 1;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (cmp(mid) == 0) lo = mid + 1; else hi = mid;
+    }
+    d.g = lo - 1;
+  }
+  return d;
+}
+
+// Where k lies against the node's range: -1 below the first key, 1 above the last, 0 within.
+int Appart(const Vue& v, std::string_view k) {
+  if (Compare(v.Cle(1).substr(0, k.size()), k) > 0) return -1;
+  if (Compare(v.Cle(v.nc).substr(0, k.size()), k) < 0) return 1;
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t Moteur::EnrDe(const std::string& stored) const {
+  return static_cast<std::int32_t>(Lit3(stored.data() + g_.lc));
+}
+
+Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
+  lc = std::clamp(lc, 0, g_.Sk());
+  if (static_cast<int>(cle.size()) > lc) cle.resize(lc);
+  cle.resize(lc, ' ');
+  Resultat r;
+  if (w_.h.cles == 0) {
+    r.pos = 1;
+    return r;
+  }
+  std::string_view k = cle;
+  Tampon t;
+  int depth = 1;
+  std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
+  Vue v = LireVue(b, t, depth);
+  for (;;) {
+    int ap = Appart(v, k);
+    if (v.Feuille()) {
+      if (ap != 0) {
+        r.b = b;
+        r.pos = ap < 0 ? 1 : v.nc + 1;
+        return r;
+      }
+      Dic d = RechDic(v, k);
+      if (d.trouve) {
+        r.e = v.Enr(d.pos);
+        w_.cur_bloc = b;
+        w_.cur_pos = d.pos;
+      } else {
+        r.b = b;
+        r.pos = d.pos;
+      }
+      return r;
+    }
+    if (ap != 0) {
+      b = ap < 0 ? v.Ptr(0) : v.Ptr(v.nc);
+      v = LireVue(b, t, ++depth);
+      continue;
+    }
+    Dic d = RechDic(v, k);
+    if (!d.trouve) {
+      b = v.Ptr(d.pos - 1);
+      v = LireVue(b, t, ++depth);
+      continue;
+    }
+    r.e = v.Enr(d.pos);
+    w_.cur_bloc = b;
+    w_.cur_pos = d.pos;
+    if (lc == g_.Sk()) return r;
+    // Equal keys may lie further left, down to the leaves: the first one in key order wins.
+    b = v.Ptr(d.pos - 1);
+    v = LireVue(b, t, ++depth);
+    for (;;) {
+      d = RechDic(v, k);
+      if (d.trouve) {
+        r.e = v.Enr(d.pos);
+        w_.cur_bloc = b;
+        w_.cur_pos = d.pos;
+      }
+      if (v.Feuille()) return r;
+      b = v.Ptr(d.pos - 1);
+      v = LireVue(b, t, ++depth);
+    }
+  }
+}
+
+bool Moteur::GBA(std::string& cle, int lc, std::int32_t& e) {
+  lc = std::clamp(lc, 0, g_.lc);
+  Resultat r = SBA(cle, lc);
+  Tampon t;
+  if (r.e != 0) {
+    Vue v = LireVue(w_.cur_bloc, t);
+    cle = std::string(v.Cle(w_.cur_pos).substr(0, g_.lc));
+    e = r.e;
+    return true;
+  }
+  e = 0;
+  if (r.b == 0) return false;
+  if (bloc_tampon_ != r.b) Erreur(19);
+  Vue v = LireVue(r.b, t);
+  if (r.pos <= v.nc) {
+    cle = std::string(v.Cle(r.pos).substr(0, g_.lc));
+    e = v.Enr(r.pos);
+    w_.cur_bloc = r.b;
+    w_.cur_pos = r.pos;
+    return false;
+  }
+  std::string k;
+  std::int32_t ex = 0;
+  std::uint32_t bloc = 0;
+  int pos = 0;
+  if (SucFinFeuille(std::string(v.Cle(v.nc)), r.b, k, ex, bloc, pos)) {
+    cle = k;
+    e = ex;
+    w_.cur_bloc = bloc;
+    w_.cur_pos = pos;
+  }
+  return false;
+}
+
+void Moteur::FBA(std::string& cle, std::int32_t& e) {
+  if (w_.h.racine == 0) {
+    e = 0;
+    cle.clear();
+    w_.cur_bloc = 0;
+    w_.cur_pos = 0;
+    return;
+  }
+  Tampon t;
+  int depth = 1;
+  std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
+  Vue v = LireVue(b, t, depth);
+  while (!v.Feuille()) {
+    b = v.Ptr(0);
+    v = LireVue(b, t, ++depth);
+  }
+  cle = std::string(v.Cle(1).substr(0, g_.lc));
+  e = v.Enr(1);
+  w_.cur_bloc = b;
+  w_.cur_pos = 1;
+}
+
+void Moteur::LBA(std::string& cle, std::int32_t& e) {
+  if (w_.h.racine == 0) {
+    e = 0;
+    cle.clear();
+    w_.cur_bloc = 0;
+    w_.cur_pos = 0;
+    return;
+  }
+  Tampon t;
+  int depth = 1;
+  std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
+  Vue v = LireVue(b, t, depth);
+  while (!v.Feuille()) {
+    b = v.Ptr(v.nc);
+    v = LireVue(b, t, ++depth);
+  }
+  cle = std::string(v.Cle(v.nc).substr(0, g_.lc));
+  e = v.Enr(v.nc);
+  w_.cur_bloc = b;
+  w_.cur_pos = v.nc;
+}
+
+void Moteur::NBa(std::string& cle, std::int32_t& e) {
+  std::uint32_t c = w_.cur_bloc;
+  int p = w_.cur_pos;
+  if (c == 0) {
+    e = 0;
+    cle.clear();
+    return;
+  }
+  if (c == static_cast<std::uint32_t>(w_.h.racine) && p == 0) {
+    FBA(cle, e);
+    return;
+  }
+  if (p == 0) Erreur(21);
+  Tampon t;
+  Vue v = LireVue(c, t);
+  if (p > v.nc) Endommage("curseur hors du noeud", c);
+  std::uint32_t bloc = 0;
+  int pos = 0;
+  if (!v.Feuille()) {
+    SuCleNoeud(DecodeNoeud(v), p, cle, e, bloc, pos);
+  } else if (p != v.nc) {
+    cle = std::string(v.Cle(p + 1).substr(0, g_.lc));
+    e = v.Enr(p + 1);
+    bloc = c;
+    pos = p + 1;
+  } else if (!SucFinFeuille(std::string(v.Cle(p)), c, cle, e, bloc, pos)) {
+    e = 0;
+    cle.clear();
+  }
+  w_.cur_bloc = e == 0 ? 0 : bloc;
+  w_.cur_pos = e == 0 ? 0 : pos;
+}
+
+void Moteur::PBA(std::string& cle, std::int32_t& e) {
+  std::uint32_t c = w_.cur_bloc;
+  int p = w_.cur_pos;
+  if (c == 0) {
+    LBA(cle, e);
+    return;
+  }
+  if (c == static_cast<std::uint32_t>(w_.h.racine) && p == 0) {
+    e = 0;
+    cle.clear();
+    return;
+  }
+  if (p == 0) Erreur(22);
+  Tampon t;
+  Vue v = LireVue(c, t);
+  if (p > v.nc) Endommage("curseur hors du noeud", c);
+  std::uint32_t bloc = 0;
+  int pos = 0;
+  if (!v.Feuille()) {
+    PredCleNoeud(DecodeNoeud(v), p, cle, e, bloc, pos);
+  } else if (p != 1) {
+    cle = std::string(v.Cle(p - 1).substr(0, g_.lc));
+    e = v.Enr(p - 1);
+    bloc = c;
+    pos = p - 1;
+  } else if (!PreDebFeuille(std::string(v.Cle(1)), c, cle, e, bloc, pos)) {
+    e = 0;
+    cle.clear();
+    bloc = static_cast<std::uint32_t>(w_.h.racine);
+    pos = 0;
+  }
+  w_.cur_bloc = bloc;
+  w_.cur_pos = pos;
+}
+
+void Moteur::SuCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
+                        std::uint32_t& bloc, int& p) {
+  if (n.EstFeuille()) Erreur(20);
+  Tampon t;
+  std::uint32_t b = n.ptrs[pos];
+  Vue v = LireVue(b, t);
+  for (int pas = 0; !v.Feuille(); ++pas) {
+    if (pas > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
+    b = v.Ptr(0);
+    v = LireVue(b, t);
+  }
+  cle = std::string(v.Cle(1).substr(0, g_.lc));
+  ex = v.Enr(1);
+  bloc = b;
+  p = 1;
+}
+
+void Moteur::PredCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
+                          std::uint32_t& bloc, int& p) {
+  if (n.EstFeuille()) Erreur(23);
+  Tampon t;
+  std::uint32_t b = n.ptrs[pos - 1];
+  Vue v = LireVue(b, t);
+  for (int pas = 0; !v.Feuille(); ++pas) {
+    if (pas > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
+    b = v.Ptr(v.nc);
+    v = LireVue(b, t);
+  }
+  cle = std::string(v.Cle(v.nc).substr(0, g_.lc));
+  ex = v.Enr(v.nc);
+  bloc = b;
+  p = v.nc;
+}
+
+bool Moteur::SucFinFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,
+                           std::uint32_t& bloc, int& pos) {
+  if (e == static_cast<std::uint32_t>(w_.h.racine)) return false;  // the only node ("U")
+  for (int pas = 0; pas <= w_.h.niveaux; ++pas) {
+    Pere p = ClePere(k, e);
+    if (p.ppere == p.n.Nc() + 1) {
+      if (p.bloc == static_cast<std::uint32_t>(w_.h.racine)) return false;
+      k = p.n.cles.back();
+      e = p.bloc;
+      continue;
+    }
+    cle = p.n.cles[p.ppere - 1].substr(0, g_.lc);
+    ex = EnrDe(p.n.cles[p.ppere - 1]);
+    bloc = p.bloc;
+    pos = p.ppere;
+    return true;
+  }
+  Endommage("cycle dans l'arbre", e);
+}
+
+bool Moteur::PreDebFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,
+                           std::uint32_t& bloc, int& pos) {
+  if (e == static_cast<std::uint32_t>(w_.h.racine)) return false;
+  for (int pas = 0; pas <= w_.h.niveaux; ++pas) {
+    Pere p = ClePere(k, e);
+    if (p.ppere == 1) {
+      if (p.bloc == static_cast<std::uint32_t>(w_.h.racine)) return false;
+      k = p.n.cles.front();
+      e = p.bloc;
+      continue;
+    }
+    cle = p.n.cles[p.ppere - 2].substr(0, g_.lc);
+    ex = EnrDe(p.n.cles[p.ppere - 2]);
+    bloc = p.bloc;
+    pos = p.ppere - 1;
+    return true;
+  }
+  Endommage("cycle dans l'arbre", e);
+}
+
+Moteur::Pere Moteur::ClePere(const std::string& kf, std::uint32_t fils) {
+  Tampon t;
+  int depth = 1;
+  std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
+  for (;;) {
+    Vue v = LireVue(b, t, depth++);
+    if (v.Feuille()) Erreur(17);
+    int ap = Appart(v, kf);
+    int pp;
+    if (ap == 0) {
+      Dic d = RechDic(v, kf);
+      if (d.trouve) Erreur(33);
+      pp = d.pos;
+    } else {
+      pp = ap < 0 ? 1 : v.nc + 1;
+    }
+    std::uint32_t child = v.Ptr(pp - 1);
+    if (child == fils) return Pere{b, pp, DecodeNoeud(v)};
+    b = child;
+  }
+}
+
+}  // namespace ky::treebase

@@ -1,0 +1,193 @@
+// The table of open trees and the dispatcher: every operation loads the state of the tree
+// named in the call, runs on it and stores it back; creation, opening and emptying of trees;
+// tree errors and damaged files sent down the anomaly road.
+#include <algorithm>
+
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/btree.h"
+
+namespace ky::treebase {
+
+Moteur& Moteur::Instance() {
+  static Moteur m;
+  return m;
+}
+
+Moteur::Moteur() = default;
+
+RecordFileService& Moteur::Fic() {
+  static RecordFileService service;
+  return service;
+}
+
+namespace {
+
+// Every tree error and every damaged file means the indexes no longer match their data:
+// the rebuild notice must say so.
+[[noreturn]] void Signale(const ErreurArbre& e, const std::string& chemin) {
+  KyDec kd;
+  kd.MarqueRecons() = "O";
+  KyNbCh nb;
+  KyAno ano;
+  if (e.numero > 0) {
+    ano.AnoGest("Erreur Sur le B-Arbre No :@" + nb.TexteNb(e.numero) + "@");
+  }
+  std::string m = "Index Endommagé :@"_cp + chemin + "@ Bloc" + nb.TexteNb(e.bloc) + " : " +
+                  e.message;
+  std::string origine = "KyBa";
+  ano.AnoCom(m, origine);
+}
+
+}  // namespace
+
+void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std::int32_t& nec,
+                std::int16_t l, const std::string& nat, const std::string& chemin,
+                std::int16_t& erba) {
+  if (nf < 1 || nf > kMaxArbres) {
+    // Outside the table: refused before anything changes; the files are untouched.
+    KyNbCh nb;
+    KyAno ano;
+    std::string m = "Numéro d'Arbre Hors Limites :@"_cp + nb.TexteNb(nf) + "@";
+    std::string origine = "BA";
+    ano.AnoCom(m, origine);
+  }
+  nf_ = nf;
+  cle_ = cle;
+  enr_ = nec;
+  bool trouve = false;
+  std::string f = fonct.size() == 1 ? fonct : std::string("?");
+  try {
+    if (f == "O") {
+      table_[nf] = EtatArbre{};
+      w_ = EtatArbre{};
+      w_.chemin = chemin;
+      Ouvre();
+    } else if (f == "C") {
+      w_ = EtatArbre{};
+      w_.chemin = chemin;
+      w_.h.lc = l;
+      w_.h.nature = nat.empty() ? ' ' : nat[0];
+      Fic().OuvFichBA(w_.chemin, nf_);
+      w_.nb_blocs = Fic().NbEnr(nf_);
+      CreeBA();
+      w_.cur_bloc = static_cast<std::uint32_t>(w_.h.racine);
+      w_.cur_pos = 0;
+    } else {
+      if (table_[nf].long_bloc == 0) Erreur(36);
+      w_ = table_[nf];
+      g_.Fixe(w_.h.lc, w_.h.ordre);
+      switch (f[0]) {
+        case 'I': IBA(cle_, enr_); break;
+        case 'S': enr_ = SBA(cle_, g_.lc).e; break;
+        case 'G': trouve = GBA(cle_, l, enr_); break;
+        case 'F': FBA(cle_, enr_); break;
+        case 'L': LBA(cle_, enr_); break;
+        case 'N': NBa(cle_, enr_); break;
+        case 'P': PBA(cle_, enr_); break;
+        case 'D': DBA(cle_, enr_); break;
+        case 'T':
+          CreeBA();
+          w_.cur_bloc = 0;
+          w_.cur_pos = 0;
+          break;
+        default: Erreur(15);
+      }
+    }
+    w_.long_bloc = kBloc;
+    table_[nf] = w_;
+    if (f == "I" || f == "D") EcritDG();
+  } catch (const ErreurArbre& e) {
+    Signale(e, w_.chemin);
+  } catch (const KyError& e) {
+    // A disk error in the middle of an operation: the index may be half-updated.
+    KyDec kd;
+    kd.MarqueRecons() = "O";
+    KyAno ano;
+    std::string m = e.Description();
+    std::string origine = "BA";
+    ano.AnoCom(m, origine);
+  }
+
+  // The key goes back cut or padded to the key length when the caller's text has that length.
+  if (static_cast<int>(cle.size()) == w_.h.lc) {
+    cle = cle_.substr(0, std::min<size_t>(cle_.size(), w_.h.lc));
+    cle.resize(w_.h.lc, ' ');
+  } else {
+    cle = cle_;
+  }
+  nec = enr_;
+  switch (f[0]) {
+    case 'S':
+    case 'F':
+    case 'L':
+    case 'N':
+    case 'P': erba = enr_ == 0 ? 51 : 0; break;
+    case 'G': erba = enr_ == 0 ? 51 : (trouve ? 0 : 1); break;
+    default: break;
+  }
+}
+
+void Moteur::Ouvre() {
+  Fic().OuvFichBA(w_.chemin, nf_);
+  w_.nb_blocs = Fic().NbEnr(nf_);
+  if (w_.nb_blocs < 2) Endommage("fichier trop court", 1);
+  Tampon t;
+  Lire(1, t);
+  std::string faute = DecodeEntete(t, w_.nb_blocs, w_.h);
+  if (!faute.empty()) Endommage("en-tête : "_cp + faute, 1);
+  g_.Fixe(w_.h.lc, w_.h.ordre);
+  if (w_.h.racine != 0) LireVue(static_cast<std::uint32_t>(w_.h.racine), t, 1);
+  if (w_.h.tete_noeuds <= w_.nb_blocs) {
+    Lire(static_cast<std::uint32_t>(w_.h.tete_noeuds), t);
+    if (t[g_.l + 3] != '\0') Endommage("chaîne des blocs libres invalide"_cp, w_.h.tete_noeuds);
+  }
+  w_.cur_bloc = static_cast<std::uint32_t>(w_.h.racine);
+  w_.cur_pos = 0;
+}
+
+void Moteur::CreeBA() {
+  int m = w_.h.lc >= 1 ? OrdreArbre(w_.h.lc) : 0;
+  if (m < 4) Erreur(14);
+  w_.h.ordre = m;
+  w_.h.niveaux = 0;
+  w_.h.cles = 0;
+  w_.h.noeuds = 0;
+  w_.h.racine = 0;
+  w_.h.tete_noeuds = 2;
+  w_.h.tete_enr = 0;
+  g_.Fixe(w_.h.lc, m);
+  EcritDG();
+  Tampon t;
+  t.fill('\0');
+  Ecrire(2, t);
+}
+
+const EtatArbre& Moteur::Etat(std::int16_t nf) {
+  std::int32_t e = 0;
+  std::string c;
+  std::int16_t st = 0;
+  if (nf < 1 || nf > kMaxArbres || table_[nf].long_bloc == 0) {
+    BA("?", nf, c, e, 0, {}, {}, st);  // refused: out of bounds or tree error 36
+  }
+  return table_[nf];
+}
+
+Geometrie Moteur::Geo(std::int16_t nf) {
+  const EtatArbre& e = Etat(nf);
+  Geometrie g;
+  g.Fixe(e.h.lc, e.h.ordre);
+  return g;
+}
+
+void Moteur::LireBlocBrut(std::int16_t nf, std::uint32_t b, Tampon& t) {
+  Etat(nf);
+  ++lectures;
+  Fic().LireBloc(nf, static_cast<std::int32_t>(b), std::span<char>(t.data(), t.size()));
+}
+
+}  // namespace ky::treebase
