@@ -1,0 +1,54 @@
+// A small program on the real terminal for the tmux test: it shows a caption, a row with bytes
+// that need converting (€, •) or must never reach the terminal raw (ESC, SYN), and the keys it
+// receives as coded keys ("D1116") and characters ("P233"). A close request ends it; after the
+// terminal is given back it prints "terminal rendu".
+#include <cstdio>
+#include <string>
+
+#include "platform/base/process.h"
+#include "platform/screen/display.h"
+#include "platform/term/terminal.h"
+
+namespace {
+
+class Echo : public ky::EventSink {
+ public:
+  void KeyDown(int& vk, int& shift) override { Log("D" + std::to_string(1000 * shift + vk)); }
+  void KeyPress(int& ch) override { Log("P" + std::to_string(ch)); }
+  void MouseDown(ky::Control& target, double, double, int button, bool dbl) override {
+    Log("M" + target.Label() + std::to_string(button) + (dbl ? "d" : ""));
+  }
+  void CloseRequest() override { close = true; }
+
+  bool close = false;
+
+ private:
+  void Log(const std::string& item) {
+    log_ += " " + item;
+    if (log_.size() > 80) log_.erase(0, log_.size() - 80);
+    ky::CellBuffer& image = ky::Display::Get().MainWindow()->Find("KyP")->Image();
+    image.FillRect(0, 2, image.Columns(), 3, ky::kWhite);
+    image.PutText(0, 2, "Touches:" + log_, {});
+  }
+  std::string log_;
+};
+
+}  // namespace
+
+int main() {
+  ky::AddExitHook([] {
+    std::printf("terminal rendu\n");
+    std::fflush(stdout);
+  });
+  ky::InstallTerminal();
+  ky::Display& display = ky::Display::Get();
+  auto echo = std::make_shared<Echo>();
+  display.SetSink(echo);
+  auto window = display.MainWindow();
+  window->caption = "Essai du terminal";
+  ky::CellBuffer& image = window->Find("KyP")->Image();
+  image.PutText(0, 0, "Euro:\x80 Puce:\x95 Esc:\x1b[31m SYN:\x16|", {});
+  image.PutText(0, 4, "PRET", ky::TextStyle{0x0000FF, true});
+  while (!echo->close) display.PumpOnce(50);
+  ky::NormalExit(0);
+}
