@@ -1,0 +1,97 @@
+// Walking the lines chained under a header record.
+#include "platform/chains/ChainService.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+
+namespace ky {
+namespace {
+
+class ChainsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ky_chains_XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ + "/01");
+    kd_.DirFich() = dir_ + "/";
+    kd_.Cp() = "01";
+    rf_.Donnee(true, "Ecrit", 128, ecrit_, nullptr);
+    rf_.Donnee(true, "Libecr", 46, libecr_, nullptr);
+    cs_.Chainage("01Ecrit", 128, 44, 47, "01LibEcr", 46, 1, 4);
+  }
+  void TearDown() override {
+    ChainService::Oublie();
+    rf_.FermeTout();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Header record e with its first and last lines.
+  void Header(std::int32_t e, std::int32_t first, std::int32_t last) {
+    std::string r(128, ' ');
+    if (first != 0) r.replace(43, 3, PackLink(first));
+    if (last != 0) r.replace(46, 3, PackLink(last));
+    rf_.EcrireFichier(ecrit_, e, r);
+  }
+  void Line(std::int32_t e, std::int32_t prev, std::int32_t next, const std::string& text) {
+    std::string r = (prev ? PackLink(prev) : "   ") + (next ? PackLink(next) : "   ") + text;
+    rf_.EcrireFichier(libecr_, e, r);
+  }
+  std::vector<std::int32_t> Walk() {
+    std::vector<std::int32_t> seen;
+    for (std::int32_t l = cs_.PremChaine(libecr_); l != 0; l = cs_.SuivChaine(libecr_)) {
+      std::string r;
+      rf_.LireFichier(libecr_, l, r);
+      seen.push_back(l);
+    }
+    return seen;
+  }
+
+  std::string dir_;
+  KyDec kd_;
+  RecordFileService rf_;
+  ChainService cs_;
+  std::int16_t ecrit_ = 0, libecr_ = 0;
+};
+
+TEST_F(ChainsTest, AHeaderWithThreeLinesIsWalkedFirstToLast) {
+  for (std::int32_t e = 1; e <= 9; ++e) Line(e, 0, 0, "libre");
+  Line(5, 0, 7, "Premiere");
+  Line(7, 5, 2, "Deuxieme");
+  Line(2, 7, 0, "Troisieme");
+  Header(1, 0, 0);
+  Header(2, 5, 2);
+  std::string r;
+  rf_.LireFichier(ecrit_, 2, r);  // the current movement
+  EXPECT_EQ(Walk(), (std::vector<std::int32_t>{5, 7, 2}));
+  rf_.LireFichier(ecrit_, 1, r);  // a movement without lines
+  EXPECT_EQ(Walk(), std::vector<std::int32_t>{});
+  // The walk needs no read between steps, and a line can be named.
+  rf_.LireFichier(ecrit_, 2, r);
+  EXPECT_EQ(cs_.PremChaine(libecr_), 5);
+  EXPECT_EQ(cs_.SuivChaine(libecr_), 7);
+  EXPECT_EQ(cs_.SuivChaine(libecr_), 2);
+  EXPECT_EQ(cs_.SuivChaine(libecr_, 5), 7);
+  EXPECT_EQ(UnpackLink(PackLink(70000)), 70000);
+  EXPECT_EQ(PackLink(0x010203), std::string("\x01\x02\x03", 3));
+}
+
+TEST_F(ChainsTest, DamagedChainsGiveAClearErrorNotAnEndlessWalk) {
+  Line(1, 0, 2, "a");
+  Line(2, 1, 1, "b");  // points back to the first line
+  Header(1, 1, 2);
+  std::string r;
+  rf_.LireFichier(ecrit_, 1, r);
+  EXPECT_THROW(Walk(), KyError);
+  Header(1, 40, 40);  // beyond the end of the line file
+  rf_.LireFichier(ecrit_, 1, r);
+  EXPECT_THROW(cs_.PremChaine(libecr_), KyError);
+  EXPECT_THROW(cs_.PremChaine(ecrit_), KyError);  // no chain has that line file
+  EXPECT_THROW(cs_.Chainage("01Ecrit", 128, 127, 47, "01LibEcr", 46, 1, 4), KyError);
+}
+
+}  // namespace
+}  // namespace ky
