@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/core/CgData.h"
+#include "platform/dates/DateService.h"
 #include "shared/numtext/KyNbCh.h"
 
 namespace ky {
@@ -15,9 +16,10 @@ std::string Fit(std::string v, std::size_t w) {
   return v;
 }
 
-// A movement of journal "AC", account 401DUPONT, day 36526, order 12, movement 2, analytic
-// internal code 00 01, with the two piece numbers given.
-std::string Movement(const std::string& piece1, const std::string& piece2) {
+// A movement of journal "AC", account 401DUPONT, order 12, movement 2, analytic internal code
+// 00 01, on the date and with the two piece numbers given.
+std::string Movement(const std::string& piece1, const std::string& piece2,
+                     const std::string& date = "01/01/2000") {
   CgData d;
   CgBuffers& b = d.buf;
   b.JALM = "O";
@@ -25,7 +27,7 @@ std::string Movement(const std::string& piece1, const std::string& piece2) {
   b.CODJAM = Fit("AC", 6);
   b.CAIM = std::string("\x00\x01", 2);
   b.NCM = Fit("401DUPONT", 10);
-  b.DATM = KyNbCh::CNA(36526, 3);
+  b.DATM = DateService().DateTexteStock(date);
   b.ORDM = KyNbCh::CNA(12, 3);
   b.NOMVTM = KyNbCh::CNA(2, 2);
   b.NOPM = Fit(piece1, 15);
@@ -35,8 +37,8 @@ std::string Movement(const std::string& piece1, const std::string& piece2) {
 
 TEST(CgKeys, MovementIndexesComposeTheirPartsInOrder) {
   const std::string rec = Movement("F001", "");
-  const std::string date = KyNbCh::CNA(36526, 3), ord = KyNbCh::CNA(12, 3), mvt = KyNbCh::CNA(2, 2),
-                    ana("\x00\x01", 2);
+  const std::string date = DateService().DateTexteStock("01/01/2000"), ord = KyNbCh::CNA(12, 3),
+                    mvt = KyNbCh::CNA(2, 2), ana("\x00\x01", 2);
   struct Case {
     CgIndex index;
     std::string key;
@@ -55,6 +57,15 @@ TEST(CgKeys, MovementIndexesComposeTheirPartsInOrder) {
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0], c.key);
     EXPECT_EQ(keys[0].size(), static_cast<std::size_t>(CgDesc(c.index).keyLength));
+  }
+}
+
+TEST(CgKeys, MovementsOfAnAccountSortByDateInsideTheirKeys) {
+  const std::string dates[] = {"31/12/1999", "01/01/2000", "02/01/2000", "01/02/2001"};
+  for (std::size_t n = 1; n < std::size(dates); ++n) {
+    EXPECT_LT(CgData::Keys(CgIndex::Ecrcpt, Movement("", "", dates[n - 1]))[0],
+              CgData::Keys(CgIndex::Ecrcpt, Movement("", "", dates[n]))[0])
+        << dates[n];
   }
 }
 
