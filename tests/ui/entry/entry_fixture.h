@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/metrics.h"
 #include "platform/base/process.h"
@@ -76,6 +78,42 @@ class EntryTest : public ::testing::Test {
   MemoryScreen* screen = nullptr;
   ControlRef main, kyp;
   std::shared_ptr<CapturedAnomaly> anomaly;
+};
+
+}  // namespace ky
+
+namespace ky {
+
+// An in-memory screen that notes, at each poll, the caret shown and the time the pass would
+// wait; when its script and the virtual keyboard have run out it abandons the wait, so that a
+// test never spins.
+class ScriptedScreen : public MemoryScreen {
+ public:
+  ScriptedScreen(int columns, int rows) : MemoryScreen(columns, rows) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    timeouts.push_back(timeout_ms);
+    carets.push_back(Shown().caret);
+    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      KyDec().AbandonSaisie() = true;
+      ran_out = true;
+    }
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  std::vector<int> timeouts;
+  std::vector<CaretState> carets;
+  bool ran_out = false;
+};
+
+class EntryKeysTest : public EntryTest {
+ protected:
+  void SetUp() override {
+    EntryTest::SetUp();
+    auto s = std::make_unique<ScriptedScreen>(100, 40);
+    scripted = s.get();
+    Display::Get().Install(std::move(s));
+    screen = scripted;
+  }
+  ScriptedScreen* scripted = nullptr;
 };
 
 }  // namespace ky

@@ -1,0 +1,355 @@
+// The line editor of one field, driven by scripted keys on the in-memory screen: modes, insert
+// and overwrite, dates, yes/no answers, caret moves, clipboard, hidden values and the caret.
+#include "platform/base/cp1252.h"
+#include "platform/screen/services.h"
+#include "ui/entry/entry_fixture.h"
+
+namespace ky {
+namespace {
+
+constexpr int kLine = 4;     // the field's text line
+constexpr int kColumn = 10;  // the column where its value starts
+
+// Records the message boxes asked for.
+class MessageProbe : public Object {
+ public:
+  std::string_view ClassName() const override { return "KyMessage"; }
+  std::vector<std::string> texts;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable t = [] {
+      MemberTable m;
+      m.Method<MessageProbe>("Message", [](MessageProbe& p, std::span<Value> a) {
+        p.texts.push_back(AsText(a[0]) + "|" + AsText(a[1]) + "|" + AsText(a[2]));
+        return Value(std::string("Ok"));
+      });
+      return m;
+    }();
+    return t;
+  }
+};
+
+class EntryEditorTest : public EntryKeysTest {
+ protected:
+  struct Result {
+    std::string ch;
+    std::int16_t tr;
+    std::int16_t col;
+  };
+
+  // Edits `value` in a field of `len` characters with the keys already scripted.
+  Result Edit(std::string value, const std::string& ims, const std::string& tv = "C", int len = 5,
+              std::int16_t col = 0, const std::string& coul = "B") {
+    const float lt = ks.WinLigne(kLine);
+    const float ct = ks.WinCol(kColumn);
+    const float czt = ct - ks.WinCol(0.6f);
+    const float lzt = ks.WinCol(static_cast<float>(len + 2));
+    std::int16_t tr = -1;
+    ks.Modif(lt, kColumn, ct, static_cast<std::int16_t>(len), lzt, czt, tv, value, tr, ims, col,
+             coul);
+    EXPECT_FALSE(scripted->ran_out) << "the script ran out before the field ended";
+    return {value, tr, col};
+  }
+  // The value's cells on the screen.
+  std::string Shown(int count) { return Line(kLine, kColumn, count); }
+};
+
+TEST_F(EntryEditorTest, ModesDecideWhereTheCaretStartsAndWhetherTheFirstKeyClears) {
+  struct Case {
+    std::string ims;
+    std::string result;
+  };
+  for (const Case& c : {Case{"F", "X"}, Case{"P", "XB"}, Case{"V", "ABX"}, Case{"Infini", "X"}}) {
+    scripted->Type("X");
+    scripted->Key(13);
+    Result r = Edit("AB", c.ims);
+    EXPECT_EQ(r.ch, c.result) << c.ims;
+    EXPECT_EQ(r.tr, 13) << c.ims;
+  }
+  // Mode "E" starts at the given column and never clears.
+  scripted->Type("X");
+  scripted->Key(13);
+  EXPECT_EQ(Edit("ABCDE", "E", "C", 5, 4).ch, "ABCXE");
+}
+
+TEST_F(EntryEditorTest, InsertModeShiftsTheRestAndDropsTheLast) {
+  KySaisie::SetModeInsertion(true);
+  scripted->Type("X");
+  scripted->Key(13);
+  Result r = Edit("ABCDE", "E", "C", 5, 2);
+  EXPECT_EQ(r.ch, "AXBCD");
+  EXPECT_EQ(r.col, 3);
+  // The mode stays for the next field; Insert turns it off.
+  EXPECT_TRUE(KySaisie::ModeInsertion());
+  scripted->Key(45);
+  scripted->Type("Y");
+  scripted->Key(13);
+  EXPECT_EQ(Edit("ABCDE", "E", "C", 5, 2).ch, "AYCDE");
+  EXPECT_FALSE(KySaisie::ModeInsertion());
+}
+
+TEST_F(EntryEditorTest, DeleteShiftsLeftAndBackspaceOnlyMoves) {
+  scripted->Key(46);
+  scripted->Key(13);
+  Result r = Edit("ABCDE", "E", "C", 5, 2);
+  EXPECT_EQ(r.ch, "ACDE");
+  EXPECT_EQ(Shown(5), "ACDE ");
+  scripted->Key(8);
+  scripted->Key(8);
+  scripted->Key(13);
+  r = Edit("ABCDE", "E", "C", 5, 3);
+  EXPECT_EQ(r.ch, "ABCDE");
+  EXPECT_EQ(r.col, 1);
+}
+
+TEST_F(EntryEditorTest, DateSeparatorsComeByThemselves) {
+  scripted->Type("31");
+  scripted->Key(13);
+  Result r = Edit("", "F", "D", 10);
+  EXPECT_EQ(r.ch, "31/");
+  EXPECT_EQ(r.col, 4);
+  scripted->Type("31");
+  scripted->Key(37);  // left from 4 skips the separator
+  scripted->Key(13);
+  r = Edit("", "F", "D", 10);
+  EXPECT_EQ(r.col, 2);
+  scripted->Type("311299");
+  scripted->Key(13);
+  r = Edit("", "F", "D", 10);
+  EXPECT_EQ(r.ch, "31/12/99");
+  EXPECT_EQ(r.col, 9);
+  scripted->Key(39);  // right from 2 lands on 4
+  scripted->Key(13);
+  EXPECT_EQ(Edit("31/12/1999", "E", "D", 10, 2).col, 4);
+  // Delete does nothing before the year and shifts the year from position 7 on.
+  scripted->Key(46);
+  scripted->Key(13);
+  EXPECT_EQ(Edit("31/12/1999", "E", "D", 10, 2).ch, "31/12/1999");
+  scripted->Key(46);
+  scripted->Key(13);
+  EXPECT_EQ(Edit("31/12/1999", "E", "D", 10, 7).ch, "31/12/999");
+  // Insert is refused in a date field.
+  scripted->Key(45);
+  scripted->Key(13);
+  Edit("31/12/1999", "E", "D", 10, 7);
+  EXPECT_FALSE(KySaisie::ModeInsertion());
+}
+
+TEST_F(EntryEditorTest, YesNoAnswerEndsOnOAndN) {
+  scripted->Type("o");
+  Result r = Edit("NON", "F", "B", 3);
+  EXPECT_EQ(r.ch, "OUI");
+  EXPECT_EQ(r.tr, 13);
+  scripted->Type("N");
+  EXPECT_EQ(Edit("", "F", "B", 3).ch, "NON");
+  scripted->Type("x");
+  scripted->Key(13);
+  r = Edit("OUI", "F", "B", 3);
+  EXPECT_EQ(r.ch, "x");  // the first key cleared the field; the caret stays at 1
+  EXPECT_EQ(r.col, 1);
+}
+
+TEST_F(EntryEditorTest, CaretMovesByTabsWordsAndEnds) {
+  struct Case {
+    std::string value;
+    std::int16_t start;
+    std::vector<std::pair<int, int>> keys;
+    int end;
+  };
+  const Case cases[] =
+      {
+          {"", 1, {{9, 0}}, 8},
+          {"", 1, {{9, 0}, {9, 0}}, 10},
+          {"", 5, {{9, kShift}}, 1},
+          {"", 9, {{9, kShift}}, 2},
+          {"AB CD", 5, {{39, kCtrl}}, 5},  // inside the last word: stays
+          {"AB CD", 1, {{39, kCtrl}}, 4},  // to the next word
+          {"AB CD", 4, {{37, kCtrl}}, 1},  // start of the second word → start of the first
+          {"AB CD", 5, {{37, kCtrl}}, 4},
+          {"AB", 1, {{35, 0}}, 3},  // End: after the value
+          {"ABC", 3, {{36, 0}}, 1},
+          {"ABC", 2, {{27, 0}, {35, 0}}, 2},  // Escape leaves a used length of 1
+      };
+  for (const Case& c : cases) {
+    for (auto [vk, shift] : c.keys) scripted->Key(vk, shift);
+    scripted->Key(13);
+    EXPECT_EQ(Edit(c.value, "E", "C", 10, c.start).col, c.end) << c.value << " from " << c.start;
+  }
+}
+
+TEST_F(EntryEditorTest, CtrlEndCutsTheRest) {
+  scripted->Key(35, kCtrl);
+  scripted->Key(35);
+  scripted->Key(13);
+  Result r = Edit("ABCDE", "E", "C", 5, 3);
+  EXPECT_EQ(r.ch, "AB");
+  EXPECT_EQ(r.col, 3);
+}
+
+TEST_F(EntryEditorTest, CtrlRTypesTheCharacterLeftOfTheCaretAgain) {
+  scripted->Key(82, kCtrl);
+  scripted->Key(13);
+  Result r = Edit("ABC", "V", "C", 5);
+  EXPECT_EQ(r.ch, "ABCC");
+  EXPECT_EQ(r.col, 5);
+}
+
+TEST_F(EntryEditorTest, EndingKeys) {
+  struct Case {
+    int vk, shift, tr;
+  };
+  for (const Case& c : {Case{123, 0, 123}, Case{112, 0, 112}, Case{38, 0, 38}, Case{40, 0, 40},
+                        Case{33, 0, 33}, Case{34, 0, 34}}) {
+    scripted->Key(c.vk, c.shift);
+    EXPECT_EQ(Edit("AB", "F").tr, c.tr) << c.vk;
+  }
+  // F13 and Shift+F1 do not end the field.
+  scripted->Key(124);
+  scripted->Key(112, kShift);
+  scripted->Key(123);
+  EXPECT_EQ(Edit("AB", "F").tr, 123);
+}
+
+TEST_F(EntryEditorTest, ValueTooLongIsShownCutWithAMarker) {
+  scripted->Key(13);
+  Result r = Edit("ABCDEFGHIJKL", "F", "C", 10);
+  EXPECT_EQ(Shown(10), "ABCDEFGHI\x16");
+  Display::Get().Refresh();
+  EXPECT_EQ(screen->RowText(Row(kLine)).substr(Col(kColumn) + 9, 3), "\xEF\xBF\xBD");
+  EXPECT_EQ(r.ch, "ABCDEFGHI");  // the marker is a control byte: not kept at the end
+}
+
+TEST_F(EntryEditorTest, HiddenValueShowsBulletsAndIsNeverCopied) {
+  auto probe = std::make_shared<MessageProbe>();
+  kd.DllMessage() = probe;
+  Clipboard::SetText("before");
+  scripted->Type("abc");
+  scripted->Key(36);
+  scripted->Key(67, kCtrl);
+  scripted->Key(13);
+  Result r = Edit("", "I", "C", 5);
+  EXPECT_EQ(r.ch, "abc");
+  EXPECT_EQ(Shown(5), "\x95\x95\x95  ");
+  EXPECT_EQ(Clipboard::GetText(), "before");
+  EXPECT_TRUE(probe->texts.empty());
+  // A visible value is copied from the caret on and the message says so.
+  scripted->Key(39);
+  scripted->Key(67, kCtrl);
+  scripted->Key(13);
+  Edit("ABC", "F", "C", 5);
+  EXPECT_EQ(Clipboard::GetText(), "BC");
+  ASSERT_EQ(probe->texts.size(), 1u);
+  EXPECT_EQ(probe->texts[0], "Information|Presse Papier|@BC  @ est dans le Presse Papier");
+}
+
+TEST_F(EntryEditorTest, PasteNeverStoresControlBytes) {
+  Clipboard::SetText("A\tB\r\n");
+  scripted->Key(86, kCtrl);
+  scripted->Key(13);
+  EXPECT_EQ(Edit("", "F", "C", 8).ch, "A B");
+  KySaisie::SetModeInsertion(true);
+  Clipboard::SetText("XY");
+  scripted->Key(86, kCtrl);
+  scripted->Key(13);
+  EXPECT_EQ(Edit("ABCD", "E", "C", 5, 2).ch, "AXYBC");
+}
+
+TEST_F(EntryEditorTest, TypedControlBytesAreNotStored) {
+  ks.ClavierVirtuel(std::string("A\x01"
+                                "B"),
+                    13, false);
+  EXPECT_EQ(Edit("", "F", "C", 5).ch, "AB");
+}
+
+TEST_F(EntryEditorTest, KeysFromTheQueueKeepTheFirstKeyState) {
+  // The queue's Escape and Home do not use up the first key: typing X at 1 still clears.
+  ks.ClavierVirtuel("", 0);
+  scripted->Push(KeyEvent{});  // two passes without a key while the queue replays
+  scripted->Push(KeyEvent{});
+  scripted->Type("X");
+  scripted->Key(13);
+  EXPECT_EQ(Edit("ABC", "F").ch, "X");
+}
+
+TEST_F(EntryEditorTest, LongFieldsShowPositionsPastNineHundredAndNinetyNine) {
+  scripted->Key(35);  // End: position 1000
+  scripted->Key(13);
+  Result r = Edit(std::string(999, 'x'), "Infini");
+  EXPECT_EQ(r.col, 1000);
+  EXPECT_EQ(r.tr, 13);
+  EXPECT_NE(Line(ks.NbLigne() - 1).find("Curseur 1000"), std::string::npos);
+}
+
+TEST_F(EntryEditorTest, StatusLineShowsTheCaretPosition) {
+  ks.DimensionFeuille(20, 40);
+  scripted->Key(13);
+  Edit("", "F");
+  const std::string status = Line(ks.NbLigne() - 1);
+  EXPECT_NE(status.find("Curseur 001"), std::string::npos) << status;
+  EXPECT_EQ(Line(ks.NbLigne() - 2).find("Curseur"), std::string::npos);
+}
+
+TEST_F(EntryEditorTest, CaretStandsUnderTheCurrentCharacterOnlyWhileWaiting) {
+  scripted->Key(39);
+  scripted->Key(45);
+  scripted->Key(13);
+  scripted->carets.clear();
+  Edit("AB", "V");
+  // One poll per key: the caret at the value's third, then fourth cell, in insert mode after
+  // the Insert key.
+  ASSERT_GE(scripted->carets.size(), 3u);
+  const CaretState first = scripted->carets[0];
+  EXPECT_TRUE(first.visible);
+  EXPECT_FALSE(first.insert);
+  EXPECT_EQ(first.row, Row(kLine));
+  EXPECT_EQ(first.column, Col(kColumn + 2));
+  EXPECT_EQ(scripted->carets[1].column, Col(kColumn + 3));
+  EXPECT_TRUE(scripted->carets[2].insert);
+  Display::Get().Refresh();
+  EXPECT_FALSE(screen->Caret().visible);
+  for (int t : scripted->timeouts) EXPECT_GT(t, 0);  // the wait sleeps on the terminal
+}
+
+TEST_F(EntryEditorTest, ValueIsRedrawnInBlackAtTheEnd) {
+  scripted->Type("XY");
+  scripted->Key(13);
+  Edit("", "F", "C", 5, 0, "I");
+  EXPECT_EQ(Shown(5), "XY   ");
+  EXPECT_EQ(CellOf(kLine, kColumn).fore, kd.Noir());
+  EXPECT_EQ(CellOf(kLine, kColumn).back, kd.Blanc());
+}
+
+TEST_F(EntryEditorTest, AbandonReturnsAtOnceWithNoEndingKey) {
+  kd.AbandonSaisie() = true;
+  std::string value = "AB";
+  std::int16_t tr = -1, col = 2;
+  ks.Modif(ks.WinLigne(kLine), kColumn, ks.WinCol(kColumn), 5, ks.WinCol(7),
+           ks.WinCol(kColumn - 0.6f), "C", value, tr, "F", col);
+  EXPECT_EQ(tr, 0);
+  EXPECT_EQ(col, 2);
+  EXPECT_EQ(value, "AB   ");
+}
+
+TEST_F(EntryEditorTest, FieldOfNoLengthReturnsAtOnce) {
+  Result r = Edit("", "F", "C", 0);
+  EXPECT_EQ(r.tr, 0);
+  EXPECT_EQ(r.ch, "");
+  EXPECT_TRUE(scripted->timeouts.empty());
+}
+
+TEST_F(EntryEditorTest, WordCharactersAndDateFormat) {
+  for (int c = 0; c < 256; ++c) {
+    bool word = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    EXPECT_EQ(ks.FnMot(static_cast<std::int16_t>(c)), word) << c;
+  }
+  std::string d = "31121999  ";
+  ks.FormatDate(d, "D");
+  EXPECT_EQ(d, "31/21/99  ");
+  std::string t = "31121999";
+  ks.FormatDate(t, "C");
+  EXPECT_EQ(t, "31121999");
+}
+
+}  // namespace
+}  // namespace ky
