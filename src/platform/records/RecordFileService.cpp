@@ -264,7 +264,9 @@ void RecordFileService::ListeFichOuv(const std::string& Genre, std::string& L, b
     if (list.size() > 1) list += ',';
     std::string upper = ch.name;
     for (char& x : upper) x = static_cast<char>(Cp1252Upper(static_cast<unsigned char>(x)));
-    list += "[" + records::ListText(upper) + "]";
+    list += '[';
+    list += records::ListText(upper);
+    list += ']';
   });
   L = list + "]";
 }

@@ -60,10 +60,10 @@ void SplitPath(const std::string& path, std::string& folder, std::string& last) 
   const std::string p = records::Slashes(path);
   const std::size_t slash = p.rfind('/');
   if (slash == std::string::npos) {
-    folder = ".";
+    folder.assign(1, '.');
     last = p;
   } else {
-    folder = slash == 0 ? "/" : p.substr(0, slash);
+    folder = p.substr(0, slash == 0 ? 1 : slash);
     last = p.substr(slash + 1);
   }
 }
@@ -147,7 +147,7 @@ bool CopyOne(const std::string& source, const std::string& target) {
 }
 
 std::string TwoDigits(int v) {
-  char b[8];
+  char b[16];
   std::snprintf(b, sizeof b, "%02d", v);
   return b;
 }
@@ -193,8 +193,15 @@ void RecordFileService::ListeFichiers(const std::string& Masque, std::string& Li
     const std::string time =
         TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min) + ":" + TwoDigits(tm.tm_sec);
     if (list.size() > 1) list += ',';
-    list += "[" + records::ListText(e.name) + "," + date + "," +
-            std::to_string(static_cast<long long>(e.st.st_size)) + "," + time + "]";
+    list += '[';
+    list += records::ListText(e.name);
+    list += ',';
+    list += date;
+    list += ',';
+    list += std::to_string(static_cast<long long>(e.st.st_size));
+    list += ',';
+    list += time;
+    list += ']';
   }
   Liste = list + "]";
 }
