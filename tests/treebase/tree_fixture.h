@@ -60,7 +60,12 @@ class TreeTest : public ::testing::Test {
     kd_.MarqueRecons() = "N";
   }
   void TearDown() override {
-    for (std::int16_t nf : opened_) fic_.CloDonnee(nf);
+    for (std::int16_t nf : opened_) {
+      try {
+        fic_.CloDonnee(nf);
+      } catch (const std::exception&) {
+      }
+    }
     SetExitOverride(nullptr);
     KyAno::SetPresenter(nullptr);
     std::filesystem::remove_all(dir_);
@@ -141,6 +146,12 @@ class TreeTest : public ::testing::Test {
   static void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // Overwrites bytes of a file at a 0-based offset.
+  static void Patch(const std::string& path, size_t offset, const std::string& bytes) {
+    std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(static_cast<std::streamoff>(offset));
+    io.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::string Block(const std::string& name, int n) {
     return ReadFile(Path(name)).substr(static_cast<size_t>(n - 1) * 1024, 1024);

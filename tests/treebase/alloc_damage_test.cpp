@@ -1,0 +1,192 @@
+// Allocation of record numbers and blocks inside the file, and damaged or foreign files: every
+// fault gives a clear anomaly with the rebuild notice, never a wild read or an endless loop.
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "tree_fixture.h"
+
+namespace ky::testing {
+namespace {
+
+using Alloc = TreeTest;
+
+TEST_F(Alloc, FreedNumbersComeBackLastFreedFirst) {
+  std::int16_t nf = Create(10);
+  std::int32_t e = 0;
+  for (const char* k : {"A", "B", "C"}) ba_.Ins(nf, k, e);
+  ba_.Sup(nf, "B", 2);
+  Check(nf);
+  ba_.Ins(nf, "D", e);
+  EXPECT_EQ(e, 2);
+  ba_.Ins(nf, "E", e);
+  EXPECT_EQ(e, 4);
+  for (const char* k : {"F", "G", "H"}) ba_.Ins(nf, k, e);  // 5, 6, 7
+  ba_.Sup(nf, "F", 5);
+  ba_.Sup(nf, "H", 7);
+  Check(nf);
+  ba_.Ins(nf, "X", e);
+  EXPECT_EQ(e, 7);
+  ba_.Ins(nf, "Y", e);
+  EXPECT_EQ(e, 5);
+  Check(nf);
+}
+
+TEST_F(Alloc, FreeRecordBlocksChainAndEmpty) {
+  std::int16_t nf = Create(15);
+  const int cap = 330;  // numbers in one free-record block of key length 15
+  std::int32_t e = 0;
+  for (int i = 1; i <= cap + 5; ++i) ba_.Ins(nf, "K" + std::to_string(1000 + i), e);
+  const auto& s = treebase::Moteur::Instance().Etat(nf);
+  for (int i = 1; i <= cap; ++i) ba_.Sup(nf, "K" + std::to_string(1000 + i), i);
+  Check(nf);
+  std::int32_t first = s.h.tete_enr;
+  ba_.Sup(nf, "K" + std::to_string(1000 + cap + 1), cap + 1);
+  Check(nf);
+  std::int32_t second = s.h.tete_enr;
+  EXPECT_NE(first, second);
+  std::string ldg, lnl, ldl;
+  ba_.LectBAGlob(nf, ldg, lnl, ldl);
+  std::string expected = "Noeud No " + std::to_string(second) + " Nos Enregistrements :  " +
+                         std::to_string(cap + 1);
+  EXPECT_EQ(ldl.substr(0, expected.size() + 2), "[" + expected + ",");
+  // Taking the last number of the head block gives the block back to the free-node chain.
+  ba_.Ins(nf, "NEW", e);
+  EXPECT_EQ(e, cap + 1);
+  EXPECT_EQ(s.h.tete_enr, first);
+  EXPECT_EQ(s.h.tete_noeuds, second);
+  Check(nf);
+  ba_.Ins(nf, "NEW2", e);
+  EXPECT_EQ(e, cap);
+  Check(nf);
+}
+
+TEST_F(Alloc, FreedNodesAreReused) {
+  std::int16_t nf = Create(200, "S");
+  for (int i = 1; i <= 40; ++i) ba_.InsS(nf, "K" + std::to_string(100 + i), i);
+  for (int i = 1; i <= 30; ++i) ba_.SupS(nf, "K" + std::to_string(100 + i), i);
+  Check(nf);
+  std::string ldg, freed, ldl;
+  ba_.LectBAGlob(nf, ldg, freed, ldl);
+  BracketListService lists;
+  ASSERT_GT(lists.NbListe(freed), 2);  // freed nodes, then the never-used end
+  for (int i = 1; i <= 30; ++i) ba_.InsS(nf, "K" + std::to_string(100 + i), i);
+  Check(nf);
+  std::string after;
+  ba_.LectBAGlob(nf, ldg, after, ldl);
+  EXPECT_EQ(lists.NbListe(after), 1) << freed << " then " << after;  // all reused
+}
+
+class Damage : public TreeTest {
+ protected:
+  // Root [D] at block 4 over leaves [A B C] (block 2) and [E] (block 3); key length 15.
+  std::int16_t Small() {
+    return Build("d", 15, 'S', 4, 2,
+                 {{2, 'F', {{"A", 1}, {"B", 2}, {"C", 3}}, {}},
+                  {3, 'F', {{"E", 5}}, {}},
+                  {4, 'R', {{"D", 4}}, {2, 3}}});
+  }
+  treebase::Geometrie G() {
+    treebase::Geometrie g;
+    g.Fixe(15, 48);
+    return g;
+  }
+  std::string N3(std::uint32_t x) {
+    std::string s(3, '\0');
+    treebase::Ecrit3(s.data(), x);
+    return s;
+  }
+  void Expect(const std::string& message, const std::string& what) {
+    EXPECT_NE(message.find("Index Endommagé :@"_cp), std::string::npos) << message;
+    EXPECT_NE(message.find(what), std::string::npos) << message;
+    EXPECT_EQ(kd_.MarqueRecons(), "O");
+    EXPECT_EQ(road_->notice, "Vous Allez Devoir Reconstruire");
+    kd_.MarqueRecons() = "N";
+  }
+  std::int32_t e_ = 0;
+  std::int16_t st_ = 0;
+};
+
+TEST_F(Damage, ForeignOrDamagedHeaders) {
+  struct Case {
+    size_t offset;
+    std::string bytes;
+    std::string what;
+  } cases[] = {
+      {0, std::string(37, 'x'), "en-tête"},
+      {10, "Q", "nature du fichier"},
+      {11, std::string("\x00\x00\x48\x87", 4), "ordre"},              // 100, not 48
+      {4, std::string("\x00\x00\x00\x00", 4), "longueur de clé"},      // key length 0
+      {25, std::string("\x00\x00\x10\x85", 4), "bloc hors du fichier"},  // root 18
+      {15, std::string("\x05\x00", 2), "compteurs"},                   // 5 levels for 3 nodes
+  };
+  for (const auto& c : cases) {
+    Small();
+    Patch(Path("d"), c.offset, c.bytes);
+    std::string m = Road([&] { ba_.OuvT(opened_.back(), Path("d")); });
+    Expect(m, Utf8ToCp1252(c.what));
+  }
+  // A file shorter than two blocks.
+  WriteFile(Path("short"), std::string(100, '\0'));
+  Expect(Road([&] { Open("short"); }), "fichier trop court");
+}
+
+TEST_F(Damage, DamagedNodes) {
+  treebase::Geometrie g = G();
+  struct Case {
+    size_t offset;
+    std::string bytes;
+    std::string what;
+    std::string key;
+  } cases[] = {
+      {3 * 1024 + static_cast<size_t>(g.Ptr(1)), N3(9), "pointeur hors du fichier", "E"},
+      {3 * 1024 + static_cast<size_t>(g.Ptr(0)), N3(4), "pointeur hors du fichier", "A"},
+      {1024 + static_cast<size_t>(g.Ptr(0)), N3(3), "pointeur hors du fichier", "A"},
+      {1024 + static_cast<size_t>(g.l + 4), N3(200), "nombre de clés", "A"},
+      {1024 + static_cast<size_t>(g.l + 4), N3(0), "nombre de clés", "A"},
+      {2 * 1024 + static_cast<size_t>(g.l + 3), "R", "niveau du noeud", "E"},
+      {2 * 1024 + static_cast<size_t>(g.l + 3), "?", "nature de noeud", "E"},
+  };
+  for (const auto& c : cases) {
+    std::int16_t nf = Small();
+    Patch(Path("d"), c.offset, c.bytes);
+    std::string m = Road([&] { ba_.Lect(nf, c.key, e_, st_); });
+    Expect(m, Utf8ToCp1252(c.what));
+  }
+}
+
+TEST_F(Damage, CyclesEndWithAnAnomaly) {
+  // Two inner levels whose pointers lead back up: the descent is bounded by the levels.
+  std::int16_t nf = Build("c", 15, 'S', 4, 3,
+                          {{2, 'N', {{"B", 2}}, {4, 4}},
+                           {3, 'F', {{"A", 1}}, {}},
+                           {4, 'R', {{"D", 4}}, {2, 2}}});
+  Expect(Road([&] { ba_.Lect(nf, "A", e_, st_); }), "niveau du noeud");
+  // A free-node chain whose head is a live node: nothing is overwritten.
+  nf = Small();
+  Patch(Path("d"), 29, std::string("\x00\x00\x00\x82", 4));  // free-node head = block 2
+  Expect(Road([&] { ba_.OuvT(nf, Path("d")); }), Utf8ToCp1252("chaîne des blocs libres"));
+}
+
+TEST_F(Damage, LiveNodeOnTheFreeChainIsNeverTaken) {
+  std::int16_t nf = Small();
+  // The chain's end block (5) made to link to the root, after the open checks: the first split
+  // takes block 5, the next one would take the root.
+  Patch(Path("d"), 4 * 1024 + static_cast<size_t>(G().l), N3(4));
+  bool refused = false;
+  for (int i = 0; i < 300 && !refused; ++i) {
+    std::string before = ReadFile(Path("d"));
+    std::string m;
+    try {
+      ba_.InsS(nf, "K" + std::to_string(1000 + i), 10 + i);
+      continue;
+    } catch (const RoadEnd&) {
+      m = road_->message;
+    }
+    refused = true;
+    Expect(m, Utf8ToCp1252("chaîne des blocs libres"));
+    EXPECT_EQ(ReadFile(Path("d")), before);  // nothing written by the refused insertion
+  }
+  EXPECT_TRUE(refused);
+}
+
+}  // namespace
+}  // namespace ky::testing
