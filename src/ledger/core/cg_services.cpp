@@ -1,33 +1,15 @@
-// The B-tree engine's operations as the data layer calls them.
+// The B-tree engine's and the chain service's operations as the data layer calls them.
 #include "ledger/core/cg_services.h"
 
-#include "platform/base/object.h"
+#include "platform/chains/ChainService.h"
 #include "treebase/KyBa.h"
 
 namespace ky::cgsvc {
-namespace {
-
-std::vector<ChainDecl>& Chains() {
-  static std::vector<ChainDecl> chains;
-  return chains;
-}
-
-}  // namespace
-
 void DeclareChain(const std::string& headerFile, int headerLength, int firstLink, int lastLink,
                   const std::string& lineFile, int lineLength, int backLink, int nextLink) {
-  ChainDecl d{headerFile, headerLength, firstLink, lastLink,
-              lineFile,   lineLength,   backLink,  nextLink};
-  for (ChainDecl& c : Chains()) {
-    if (FoldName(c.headerFile) == FoldName(headerFile)) {
-      c = d;
-      return;
-    }
-  }
-  Chains().push_back(d);
+  ChainService().Chainage(headerFile, headerLength, firstLink, lastLink, lineFile, lineLength,
+                          backLink, nextLink);
 }
-
-const std::vector<ChainDecl>& DeclaredChains() { return Chains(); }
 
 void DeclareTree(const std::string& name, int keyLength, bool primary, std::int16_t& nba) {
   KyBa ba;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace ky::cgsvc {
 
@@ -15,16 +14,6 @@ void DeclareTree(const std::string& name, int keyLength, bool primary, std::int1
 // code), with the positions of the links in each record.
 void DeclareChain(const std::string& headerFile, int headerLength, int firstLink, int lastLink,
                   const std::string& lineFile, int lineLength, int backLink, int nextLink);
-
-// A chain as declared: until the chain service is there to keep them, the declarations are
-// kept here, one per header file (a second declaration replaces the first).
-struct ChainDecl {
-  std::string headerFile;
-  int headerLength, firstLink, lastLink;
-  std::string lineFile;
-  int lineLength, backLink, nextLink;
-};
-const std::vector<ChainDecl>& DeclaredChains();
 
 // Record number of the first entry of the exact key, 0 when the key is not in the tree.
 std::int32_t Find(std::int16_t nba, const std::string& key);

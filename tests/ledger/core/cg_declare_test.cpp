@@ -7,7 +7,8 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/cg_fixture.h"
-#include "ledger/core/cg_services.h"
+#include "platform/chains/ChainService.h"
+#include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 
 namespace ky {
@@ -82,33 +83,44 @@ TEST_F(CgDeclare, AfterAChangeOfCompanyTheFilesAreTheNewCompanys) {
   EXPECT_EQ(rf_.NoFichier("02Pc.Dat"), Data().NF(CgFile::Pc));
 }
 
-TEST_F(CgDeclare, DeclaresTheTwoChainsWithTheirLinks) {
+// Two lines chained under a header through the links the table places: the chain service,
+// given the declaration, walks from the header's first-line link along the lines' next links.
+TEST_F(CgDeclare, DeclaresTheTwoChainsWithTheirLinksWhereTheRecordsHoldThem) {
   Data().DeclareFichiersCg();
-  const auto& chains = cgsvc::DeclaredChains();
-  auto find = [&](const std::string& header) -> const cgsvc::ChainDecl* {
-    for (const auto& c : chains) {
-      if (c.headerFile == header) return &c;
-    }
-    return nullptr;
+  struct Chain {
+    CgFile header, line;
+    std::string CgBuffers::*first;
+    std::string CgBuffers::*last;
+    std::string CgBuffers::*back;
+    std::string CgBuffers::*next;
   };
-  const cgsvc::ChainDecl* ecrit = find("01Ecrit");
-  ASSERT_NE(ecrit, nullptr);
-  EXPECT_EQ(ecrit->headerLength, 128);
-  EXPECT_EQ(ecrit->firstLink, 44);
-  EXPECT_EQ(ecrit->lastLink, 47);
-  EXPECT_EQ(ecrit->lineFile, "01LibEcr");
-  EXPECT_EQ(ecrit->lineLength, 46);
-  EXPECT_EQ(ecrit->backLink, 1);
-  EXPECT_EQ(ecrit->nextLink, 4);
-  const cgsvc::ChainDecl* relrep = find("01Relrep");
-  ASSERT_NE(relrep, nullptr);
-  EXPECT_EQ(relrep->headerLength, 64);
-  EXPECT_EQ(relrep->firstLink, 25);
-  EXPECT_EQ(relrep->lastLink, 28);
-  EXPECT_EQ(relrep->lineFile, "01Lrep");
-  EXPECT_EQ(relrep->lineLength, 64);
-  EXPECT_EQ(relrep->backLink, 1);
-  EXPECT_EQ(relrep->nextLink, 4);
+  const Chain chains[] = {
+      {CgFile::Ecrit, CgFile::Libecr, &CgBuffers::PREMLIBM, &CgBuffers::DERNLIBM,
+       &CgBuffers::LIEN1LIB, &CgBuffers::LIEN2LIB},
+      {CgFile::Relrep, CgFile::Lrep, &CgBuffers::PREMLREP, &CgBuffers::DERNLREP,
+       &CgBuffers::LIEN1LREP, &CgBuffers::LIEN2LREP},
+  };
+  ChainService cs;
+  for (const Chain& c : chains) {
+    SCOPED_TRACE(std::string(CgDesc(c.header).name));
+    // Lines 2 then 3 under header 1; line 1 belongs to no one.
+    for (std::int32_t line : {1, 2, 3}) {
+      Data().Blank(c.line);
+      Buf().*c.back = line == 3 ? KyNbCh::CNA(2, 3) : "   ";
+      Buf().*c.next = line == 2 ? KyNbCh::CNA(3, 3) : "   ";
+      Data().Ecrire(c.line, line);
+    }
+    Data().Blank(c.header);
+    Buf().*c.first = KyNbCh::CNA(2, 3);
+    Buf().*c.last = KyNbCh::CNA(3, 3);
+    Data().Ecrire(c.header, 1);
+    rf_.LireEnr(Data().NF(c.header), 1);  // header 1 becomes the current header record
+
+    const std::int16_t lines = Data().NF(c.line);
+    EXPECT_EQ(cs.PremChaine(lines), 2);
+    EXPECT_EQ(cs.SuivChaine(lines), 3);
+    EXPECT_EQ(cs.SuivChaine(lines), 0);
+  }
 }
 
 }  // namespace
