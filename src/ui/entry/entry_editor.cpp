@@ -7,6 +7,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
 #include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/entry/entry_round.h"
 #include "ui/entry/entry_state.h"
@@ -21,9 +22,8 @@ constexpr char kBullet = '\x95';      // "•": one per character of a hidden va
 
 // Trailing blanks and control characters (and "ÿ") removed, as field values are stored.
 void TrimEnd(std::string& s) {
-  while (!s.empty() &&
-         (static_cast<unsigned char>(s.back()) < 33 || static_cast<unsigned char>(s.back()) == 255))
-    s.pop_back();
+  int length = 0;
+  KyNbCh::LonVar(s, length);
 }
 
 std::string Trim(const std::string& s) {
@@ -33,20 +33,16 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::string PadTo(std::string s, int n) {
-  if (static_cast<int>(s.size()) > n) s.resize(static_cast<std::size_t>(n));
-  s.append(static_cast<std::size_t>(n) - s.size(), ' ');
-  return s;
-}
+// The value cut or padded with blanks to n characters.
+std::string PadTo(const std::string& s, int n) { return KyNbCh::FCG(s, n, true); }
 
 // A byte that may be stored in a field: control bytes never are.
 bool Storable(unsigned char c) { return c >= 32 && c != 127; }
 
-// The position shown beside "Curseur": three digits, more when a long field needs them.
+// The position shown beside "Curseur": three digits; a long field's positions from 1000 on
+// are shown in full rather than ending the application.
 std::string CaretNumber(int p) {
-  std::string n = std::to_string(p);
-  if (n.size() < 3) n.insert(0, 3 - n.size(), '0');
-  return n;
+  return p <= 999 ? KyNbCh::FZeroDev(p, 3) : KyNbCh::TexteNbEntier(p).substr(1);
 }
 
 // Runs f with the entry surface replaced by `subst` when there is one.
@@ -121,6 +117,7 @@ class LineEditor {
   float caret_x_, caret_y_;
   int lmax_ = 0, colmax_ = 0, width_ = 0, off_ = 0, p_ = 1, u_ = 0;
   bool first_ = true, finished_ = false;
+  std::size_t status_length_ = 11;  // "Curseur 001"
 };
 
 void LineEditor::Run(int lcm, std::int16_t& col) {
@@ -166,7 +163,11 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
     } else if (p_ - 1 - off_ < 0) {
       off_ = c_ + p_ - 1 > colmax_ ? c_ + p_ - (colmax_ + 1) : 0;
     }
-    ks_.AfficheCentre(ks_.NbLigne() - 1, "N", "Curseur " + CaretNumber(p_), false);
+    // The status line; it is erased first only when its length changes (long fields).
+    const std::string status = "Curseur " + CaretNumber(p_);
+    ks_.AfficheCentre(ks_.NbLigne() - 1, "N", status, status.size() != status_length_);
+    status_length_ = status.size();
+    if (!subst_) entry::KeepLineVisible(lt_);
     Draw();
     if (tv_ == "D" && (p_ == 3 || p_ == 6)) {
       ApplyChar("/");  // the date separators come by themselves

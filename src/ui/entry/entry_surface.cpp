@@ -9,6 +9,7 @@
 #include "platform/screen/display.h"
 #include "platform/screen/services.h"
 #include "shared/context/KyDec.h"
+#include "ui/screen/message/KyMessage.h"
 
 namespace ky::entry {
 namespace {
@@ -166,6 +167,16 @@ void ShowHelp(const std::string& topic) {
   if (kd.DllEcran() && kd.DllEcran()->HasMember("Aide")) {
     CallByNameV(kd.DllEcran(), "Aide", {Value(topic)});
   }
+}
+
+void KeepLineVisible(double y) {
+  Control* s = AsControl(EntrySurface());
+  Control& m = Main();
+  if (s == nullptr || s->Parent() != &m) return;
+  const double row = metrics::kTwipsPerRow;
+  const double hb = ToolbarVisible() ? ToolbarHeight() : 0.0;
+  if (s->top + y + row > m.ScaleHeight()) s->top = m.ScaleHeight() - row - y;
+  if (s->top + y < hb) s->top = hb - y;
 }
 
 }  // namespace ky::entry

@@ -74,6 +74,10 @@ void PumpOnce();
 void PlaceCaret(double x, double y, double width, bool insert, bool visible);
 void HideCaret();
 
+// Scrolls the entry surface, when it is taller than the window, so that the text line at y
+// (twips of the surface) is inside the window's client area.
+void KeepLineVisible(double y);
+
 // A message box of the screen services (type, title, marked-up text), and a help topic.
 void ShowMessage(const std::string& type, const std::string& title, const std::string& text);
 void ShowHelp(const std::string& topic);

@@ -338,6 +338,22 @@ TEST_F(EntryEditorTest, FieldOfNoLengthReturnsAtOnce) {
   EXPECT_TRUE(scripted->timeouts.empty());
 }
 
+TEST_F(EntryEditorTest, SurfaceTallerThanTheWindowScrollsToTheEditedLine) {
+  ks.DimensionFeuille(60, 20);  // 60 lines in a client area of 39
+  ASSERT_DOUBLE_EQ(kyp->top, 0);
+  scripted->Key(13);
+  const float lt = ks.WinLigne(50);
+  std::string value = "AB";
+  std::int16_t tr = 0, col = 0;
+  ks.Modif(lt, 5, ks.WinCol(5), 5, ks.WinCol(7), ks.WinCol(4.4f), "C", value, tr, "V", col);
+  ASSERT_EQ(scripted->carets.size(), 1u);
+  const CaretState caret = scripted->carets[0];
+  EXPECT_TRUE(caret.visible);
+  EXPECT_EQ(caret.row, Row(50));
+  EXPECT_LT(caret.row, 40);
+  EXPECT_EQ(Line(50, 5, 2), "AB");
+}
+
 TEST_F(EntryEditorTest, WordCharactersAndDateFormat) {
   for (int c = 0; c < 256; ++c) {
     bool word = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
