@@ -354,6 +354,27 @@ TEST_F(EntryEditorTest, SurfaceTallerThanTheWindowScrollsToTheEditedLine) {
   EXPECT_EQ(Line(50, 5, 2), "AB");
 }
 
+TEST_F(EntryEditorTest, SubstituteSurfaceIsEditedAndTheEntrySurfaceComesBack) {
+  auto page = kyp->AddNew(ControlKind::kPicture, "Page");
+  page->left = 20 * 120;
+  page->top = 6 * 240;
+  page->width = 30 * 120;
+  page->height = 4 * 240;
+  scripted->Type("XY");
+  scripted->Key(13);
+  std::string value;
+  std::int16_t tr = 0, col = 0;
+  ks.Modif(240, 2, 2 * 120, 5, 7 * 120, 1.4f * 120, "C", value, tr, "F", col, "B", page, 0, 0);
+  EXPECT_EQ(value, "XY");
+  EXPECT_EQ(page->Image().RowBytes(1).substr(2, 5), "XY   ");
+  EXPECT_EQ(kd.KyF(), kyp);
+  EXPECT_EQ(kyp->Image().RowBytes(1).substr(2, 2), "  ");
+  // The caret stood on the page's cell, in the entry surface's place.
+  ASSERT_FALSE(scripted->carets.empty());
+  EXPECT_EQ(scripted->carets[0].row, Row(6 + 1));
+  EXPECT_EQ(scripted->carets[0].column, Col(20 + 2));
+}
+
 TEST_F(EntryEditorTest, WordCharactersAndDateFormat) {
   for (int c = 0; c < 256; ++c) {
     bool word = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
