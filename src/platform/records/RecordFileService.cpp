@@ -166,7 +166,6 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom,
                     "Donnee");
     }
     ch.appl = Appl;
-    ch.hasAppl = Appl != nullptr;
     ch.base = Nom;
     ReopenIfReplaced(ch);
     C = c;
@@ -180,7 +179,6 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom,
   ch->key = key;
   ch->unit = LongueurEnr;
   ch->appl = Appl;
-  ch->hasAppl = Appl != nullptr;
   const int fd = OpenReadWrite(ch->path);
   ch->fd = fd;
   try {

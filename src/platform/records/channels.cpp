@@ -105,14 +105,6 @@ void ChannelTable::Close(std::int16_t c) {
   }
   int err = 0;
   if (owned->fd >= 0) {
-    if (owned->kind == Kind::TextOut && !owned->text.empty()) {
-      try {
-        WriteAt(*owned, -1, owned->text.data(), owned->text.size());
-      } catch (const KyError&) {
-        ::close(owned->fd);
-        throw;
-      }
-    }
     if (::close(owned->fd) != 0 && owned->kind == Kind::TextOut) err = errno;
     owned->fd = -1;
   }

@@ -40,9 +40,8 @@ struct Channel {
   std::int32_t unit = 0;  // record length, or 1024 on an index channel
   std::int32_t loc = 0;   // last record or block read or written
   std::weak_ptr<Object> appl;
-  bool hasAppl = false;
 
-  std::string text;       // text read: the whole file; text written: the pending bytes
+  std::string text;       // text read: the whole file
   std::size_t pos = 0;    // text read: next byte
 
   RecordFileService::Stats stats;
@@ -60,8 +59,8 @@ class ChannelTable {
 
   // Gives the lowest free number of the pool and installs the channel there.
   std::int16_t Add(std::unique_ptr<Channel> ch);
-  // Closes the descriptor (flushing pending text) and frees the number. Raises KyError when
-  // pending text cannot be written; the channel is released all the same.
+  // Closes the descriptor and frees the number. Raises KyError when closing a written text
+  // file fails; the channel is released all the same.
   void Close(std::int16_t c);
   void CloseAll();
   template <class F>

@@ -88,6 +88,134 @@ MemberTable BuildMembers() {
     Need(a, 1, "ExisteRep");
     return r.ExisteRep(AsText(a[0]));
   });
+  t.Method<R>("Donnee", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 4, "Donnee");
+    std::int16_t c = 0;
+    r.Donnee(AsBool(a[0]), AsText(a[1]), Num(a[2]), c, a.size() > 4 ? AsObject(a[4]) : nullptr,
+             a.size() > 5 ? AsText(a[5]) : std::string(), a.size() > 6 ? AsText(a[6]) : std::string(),
+             a.size() > 7 ? AsText(a[7]) : std::string(), a.size() > 8 && AsBool(a[8]));
+    a[3] = static_cast<std::int64_t>(c);
+    return static_cast<std::int64_t>(c);
+  });
+  t.Method<R>("NoFichier", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "NoFichier");
+    return static_cast<std::int64_t>(r.NoFichier(AsText(a[0])));
+  });
+  // The list is returned, and written into a second argument when there is one.
+  t.Method<R>("ListeFichOuv", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "ListeFichOuv");
+    std::string l = r.ListeFichOuv(AsText(a[0]));
+    if (a.size() > 1) a[1] = l;
+    return l;
+  });
+  // Three arguments declare an index file; one argument is the second call, which does nothing.
+  t.Method<R>("DeclFichBA", [](R& r, std::span<Value> a) -> Value {
+    if (a.size() < 3) return {};
+    std::int16_t c = 0;
+    r.DeclFichBA(AsText(a[0]), c, AsText(a[2]));
+    a[1] = static_cast<std::int64_t>(c);
+    return static_cast<std::int64_t>(c);
+  });
+  t.Method<R>("OuvFichBA", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 2, "OuvFichBA");
+    r.OuvFichBA(AsText(a[0]), Ch(a[1]));
+    return {};
+  });
+  t.Method<R>("OuvSeqI", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "OuvSeqI");
+    return static_cast<std::int64_t>(r.OuvSeqI(AsText(a[0])));
+  });
+  t.Method<R>("FinFichSeq", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "FinFichSeq");
+    return r.FinFichSeq(Ch(a[0]));
+  });
+  t.Method<R>("LireFichSeq", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 2, "LireFichSeq");
+    std::string l;
+    r.LireFichSeq(Ch(a[0]), l);
+    a[1] = l;
+    return l;
+  });
+  t.Method<R>("OuvseqO", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 2, "OuvseqO");
+    std::int16_t c = 0;
+    r.OuvseqO(AsText(a[0]), c);
+    a[1] = static_cast<std::int64_t>(c);
+    return static_cast<std::int64_t>(c);
+  });
+  t.Method<R>("EcrireFichSeq", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 2, "EcrireFichSeq");
+    r.EcrireFichSeq(Ch(a[0]), AsText(a[1]));
+    return {};
+  });
+  // (mask) or (mask, 0): the list of names is returned; (mask, list, flag): the list of rows
+  // [name, date, size, time] is written into the second argument and returned.
+  t.Method<R>("ListeFichiers", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "ListeFichiers");
+    if (a.size() < 3) return r.ListeFichiers(AsText(a[0]));
+    std::string l;
+    r.ListeFichiers(AsText(a[0]), l, AsBool(a[2]));
+    a[1] = l;
+    return l;
+  });
+  // (source, target) copies one file; (folder, name or mask, target[, ok]) the matching files.
+  t.Method<R>("CopieFichier", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 2, "CopieFichier");
+    if (a.size() == 2) return r.CopieFichier(AsText(a[0]), AsText(a[1]));
+    bool ok = false;
+    r.CopieFichier(AsText(a[0]), AsText(a[1]), AsText(a[2]), ok);
+    if (a.size() > 3) a[3] = ok;
+    return ok;
+  });
+  t.Method<R>("SupRep", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "SupRep");
+    return r.SupRep(AsText(a[0]));
+  });
+  t.Method<R>("TestFichier", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "TestFichier");
+    const bool found = r.ExisteFichier(AsText(a[0]));
+    if (a.size() > 1) a[1] = found;
+    return found;
+  });
+  t.Method<R>("NomSansExt", [](R&, std::span<Value> a) -> Value {
+    Need(a, 1, "NomSansExt");
+    std::string n = R::NomSansExt(AsText(a[0]));
+    if (a.size() > 1) a[1] = n;
+    return n;
+  });
+  t.Method<R>("FermeFichier", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "FermeFichier");
+    r.FermeFichier(Ch(a[0]));
+    return {};
+  });
+  t.Method<R>("RouvreFichier", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "RouvreFichier");
+    r.RouvreFichier(Ch(a[0]));
+    return {};
+  });
+  t.Method<R>("VideFichier", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "VideFichier");
+    r.VideFichier(Ch(a[0]));
+    return {};
+  });
+  t.Method<R>("LibereFichier", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "LibereFichier");
+    r.LibereFichier(Ch(a[0]));
+    return {};
+  });
+  t.Method<R>("FermeFichiers", [](R& r, std::span<Value>) -> Value {
+    r.FermeFichiers();
+    return {};
+  });
+  t.Method<R>("SupprimeFichier", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 1, "SupprimeFichier");
+    return r.SupprimeFichier(AsText(a[0]));
+  });
+  t.Method<R>("RenommeFichier", [](R& r, std::span<Value> a) -> Value {
+    Need(a, 2, "RenommeFichier");
+    r.RenommeFichier(AsText(a[0]), AsText(a[1]));
+    return {};
+  });
   return t;
 }
 

@@ -18,8 +18,6 @@ using records::Kind;
 
 namespace {
 
-constexpr std::size_t kFlushSize = 64 * 1024;
-
 Channel& TextChannel(std::int16_t c, Kind kind, std::string_view who) {
   Channel& ch = ChannelTable::Get().At(c, who);
   if (ch.kind != kind) {
@@ -100,15 +98,15 @@ void RecordFileService::OuvseqO(const std::string& Nom, std::int16_t& C) {
   }
 }
 
+// Each line goes to the disk at once: a text file left open by a program (the shell closes it
+// at its next turn) is already whole for whoever reads or copies it meanwhile.
 void RecordFileService::EcrireFichSeq(std::int16_t C, const std::string& Ligne) {
   Channel& ch = TextChannel(C, Kind::TextOut, "EcrireFichSeq");
-  ch.text += Ligne;
-  ch.text += "\r\n";
-  if (ch.text.size() >= kFlushSize) {
-    std::string pending = std::move(ch.text);
-    ch.text.clear();
-    records::WriteAt(ch, -1, pending.data(), pending.size());
-  }
+  std::string line;
+  line.reserve(Ligne.size() + 2);
+  line += Ligne;
+  line += "\r\n";
+  records::WriteAt(ch, -1, line.data(), line.size());
 }
 
 }  // namespace ky

@@ -73,11 +73,15 @@ TEST_F(RecordsTest, ALineThatCannotBeWrittenIsReported) {
   std::int16_t c = 0;
   rf_.OuvseqO(Path("01/out.txt"), c);
   rf_.EcrireFichSeq(c, "line");
+  EXPECT_EQ(ReadAll("01/out.txt"), "line\r\n");  // on disk before the file is closed
   RecordFileService::SetWriteFault([](const std::string& p, std::int64_t, std::size_t) {
     return p.ends_with("out.txt");
   });
-  EXPECT_THROW(rf_.CloDonnee(c), KyError);
-  EXPECT_EQ(RecordFileService::OpenChannelCount(), 0);  // released all the same
+  EXPECT_THROW(rf_.EcrireFichSeq(c, "lost"), KyError);
+  RecordFileService::SetWriteFault({});
+  rf_.CloDonnee(c);
+  EXPECT_EQ(ReadAll("01/out.txt"), "line\r\n");
+  EXPECT_EQ(RecordFileService::OpenChannelCount(), 0);
 }
 
 TEST_F(RecordsTest, NamesResolveWhateverTheirCase) {
@@ -173,6 +177,39 @@ TEST_F(RecordsTest, SupRepDeletesTheFolderWithItsFiles) {
   EXPECT_FALSE(rf_.ExisteRep(Path("03")));
   EXPECT_FALSE(rf_.SupRep(Path("03")));
   EXPECT_THROW(rf_.NbEnr(c), KyError);  // its folder is gone: a clear error
+}
+
+TEST_F(RecordsTest, CallsByNameWriteBackTheirByReferenceArguments) {
+  ObjectRef rf = std::make_shared<RecordFileService>();
+  std::vector<Value> d{true, std::string("Pc"), std::int64_t{8}, std::int64_t{0}, Value{},
+                       std::string(), std::string(), std::string(), false};
+  CallByNameV(rf, "donnee", d, &d);
+  const std::int64_t pc = AsLong(d[3]);
+  EXPECT_GE(pc, kFirstDataChannel);
+  std::vector<Value> o{Path("01/a.txt"), std::int64_t{0}};
+  CallByNameV(rf, "OuvseqO", o, &o);
+  CallByNameV(rf, "EcrireFichSeq", {o[1], std::string("hello")});
+  CallByNameV(rf, "CloDonnee", {o[1]});
+  const Value in = CallByNameV(rf, "OuvSeqI", {Path("01/A.TXT")});
+  EXPECT_FALSE(AsBool(CallByNameV(rf, "FinFichSeq", {in})));
+  std::vector<Value> l{in, std::string()};
+  CallByNameV(rf, "LireFichSeq", l, &l);
+  EXPECT_EQ(AsText(l[1]), "hello");
+  EXPECT_TRUE(AsBool(CallByNameV(rf, "FinFichSeq", {in})));
+  EXPECT_EQ(AsText(CallByNameV(rf, "ListeFichiers", {Path("01/*.txt"), std::int64_t{0}})),
+            "[a.txt]");
+  std::vector<Value> rows{Path("01/*.txt"), std::string(), true};
+  CallByNameV(rf, "ListeFichiers", rows, &rows);
+  EXPECT_TRUE(AsText(rows[1]).starts_with("[[a.txt,"));
+  std::vector<Value> cp{Path("01"), std::string("A.txt"), Path("01/b.txt"), false};
+  CallByNameV(rf, "CopieFichier", cp, &cp);
+  EXPECT_TRUE(AsBool(cp[3]));
+  EXPECT_EQ(ReadAll("01/b.txt"), "hello\r\n");
+  std::vector<Value> f{std::string("F"), Value{}, true};
+  CallByNameV(rf, "ListeFichOuv", f, &f);
+  EXPECT_EQ(AsText(f[1]), "[[01PC.DAT]]");
+  CallByNameV(rf, "FermeCanaux", {});
+  EXPECT_EQ(RecordFileService::OpenChannelCount(), 0);
 }
 
 TEST(RecordNames, NomSansExt) {
