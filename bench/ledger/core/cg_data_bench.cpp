@@ -1,0 +1,99 @@
+// Speed of the ledger's data layer on the paths every program takes: the declaration of the
+// company's files before each program, and the record codecs behind every keyed read.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "ledger/core/CgData.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+
+namespace {
+
+using namespace ky;
+
+class App : public Object {
+ public:
+  std::string_view ClassName() const override { return "KyCG"; }
+  CgData data;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable t;
+      AddCgCodecMembers(t, [](Object& self) -> CgData& { return static_cast<App&>(self).data; });
+      return t;
+    }();
+    return table;
+  }
+};
+
+// A company "01" in a temporary data directory, removed at the end.
+struct Company {
+  Company() {
+    char tmpl[] = "/tmp/ky_ldata_bench_XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    KyDec kd;
+    kd.DirFich() = dir + "/";
+    kd.Cp() = "01";
+    std::filesystem::create_directories(dir + "/01");
+    app = std::make_shared<App>();
+    kd.DllApl() = app;
+  }
+  ~Company() {
+    RecordFileService().FermeTout();
+    KyDec().DllApl() = nullptr;
+    std::filesystem::remove_all(dir);
+  }
+  std::string dir;
+  std::shared_ptr<App> app;
+};
+
+// Record text → buffers → record text, for the account (33 fields) and the movement (24).
+void BM_CodecRoundTrip(benchmark::State& state) {
+  const CgFile f = static_cast<CgFile>(state.range(0));
+  CgData data;
+  std::mt19937 gen(7);
+  std::string rec(static_cast<std::size_t>(CgDesc(f).used), ' ');
+  for (char& c : rec) c = static_cast<char>(gen() & 0xFF);
+  for (auto _ : state) {
+    data.FillFrom(f, rec);
+    std::string back = data.RecordOf(f);
+    benchmark::DoNotOptimize(back);
+  }
+  state.SetLabel(std::string(CgDesc(f).name));
+}
+BENCHMARK(BM_CodecRoundTrip)
+    ->Arg(static_cast<int>(CgFile::Pc))
+    ->Arg(static_cast<int>(CgFile::Ecrit));
+
+// What the shell does before each program of an existing company: every channel closed at
+// the turn of its loop, then the 28 files, 38 indexes and 2 chains declared again.
+void BM_DeclareExistingCompany(benchmark::State& state) {
+  Company c;
+  c.app->data.DeclareFichiersCg();
+  for (auto _ : state) {
+    RecordFileService().FermeTout();
+    c.app->data.DeclareFichiersCg();
+  }
+}
+BENCHMARK(BM_DeclareExistingCompany)->Unit(benchmark::kMillisecond);
+
+// The first program of a new company: every file and index created.
+void BM_DeclareNewCompany(benchmark::State& state) {
+  Company c;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RecordFileService().FermeTout();
+    std::filesystem::remove_all(c.dir + "/01");
+    std::filesystem::create_directories(c.dir + "/01");
+    state.ResumeTiming();
+    c.app->data.DeclareFichiersCg();
+  }
+}
+BENCHMARK(BM_DeclareNewCompany)->Unit(benchmark::kMillisecond);
+
+}  // namespace
