@@ -124,15 +124,19 @@ void Focus(MessageWindow& w, Control* button) {
   button->font.bold = true;
   w.focus = button;
   // The cursor stands on the first letter of the caption, centred as the button draws it.
-  int c0 = metrics::ColumnOf(button->left);
-  int room = metrics::ColumnOf(button->left + button->width) - c0;
+  // Placed as the compositor places the caption: in screen cells, then back into the
+  // window's twips.
+  const Control& window = *w.window;
+  int c0 = metrics::ColumnOf(button->ScreenLeft());
+  int room = metrics::ColumnOf(button->ScreenLeft() + button->width) - c0;
   int length = static_cast<int>(PlainCaption(button->caption).size());
-  caret->left = (c0 + std::max(0, (room - length) / 2)) * metrics::kTwipsPerColumn;
-  // …and on the row where the button writes it, within what the window shows of the button.
-  int r0 = metrics::RowOf(button->top);
-  int r1 = std::min(metrics::RowOf(button->top + button->height),
-                    metrics::RowOf(w.window->ScaleHeight()));
-  caret->top = (r0 + std::max(0, (r1 - r0 - 1) / 2)) * metrics::kTwipsPerRow;
+  int column = c0 + std::max(0, (room - length) / 2);
+  int r0 = metrics::RowOf(button->ScreenTop());
+  int r1 = std::min(metrics::RowOf(button->ScreenTop() + button->height),
+                    metrics::RowOf(window.InnerScreenTop() + window.ScaleHeight()));
+  int row = r0 + std::max(0, (r1 - r0 - 1) / 2);
+  caret->left = column * metrics::kTwipsPerColumn - window.InnerScreenLeft();
+  caret->top = row * metrics::kTwipsPerRow - window.InnerScreenTop();
   caret->visible = true;
 }
 
