@@ -1,6 +1,7 @@
 // The date service on <chrono> calendar types: date texts, day numbers, stored dates.
 #include "platform/dates/DateService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -285,6 +286,71 @@ std::string DateService::DebutMois(const std::string& Texte) const {
   auto n = dates::Parse(Texte, true);
   if (!n) return {};
   return "01" + dates::Format(*n).substr(2);
+}
+
+void DateService::ConvDateTexte(const std::string& Texte, std::string& Resultat,
+                                std::int32_t& No) const {
+  std::string d, m, y;
+  EclateDate(Texte, d, m, y);
+  Resultat.clear();
+  No = 0;
+  if (d.empty() || m.empty() || y.size() != 4) return;
+  auto first = dates::Parse("01/" + m + "/" + y, false);
+  if (!first) return;
+  FinMois(dates::Format(*first), Resultat, No);
+}
+
+void DateService::DecaleDateMois(const std::string& Texte, std::int32_t NbMois,
+                                 std::string& Resultat, std::int32_t& No) const {
+  Resultat.clear();
+  No = 0;
+  auto n = dates::Parse(Texte, true);
+  if (!n) return;
+  const dates::Ymd ymd = *dates::FromDayNumber(*n);
+  const std::int64_t months = static_cast<std::int64_t>(ymd.y) * 12 + (ymd.m - 1) + NbMois;
+  const int y = static_cast<int>(months / 12), m = static_cast<int>(months % 12) + 1;
+  if (months < 0) return;
+  using namespace std::chrono;
+  const year_month_day_last last{year{y} / month{static_cast<unsigned>(m)} / std::chrono::last};
+  const int d = std::min(ymd.d, static_cast<int>(static_cast<unsigned>(last.day())));
+  auto r = dates::DayNumber(y, m, d);
+  if (!r) return;
+  No = *r;
+  Resultat = dates::Format(*r);
+}
+
+void DateService::EclateDateNb(const std::string& Texte, std::int16_t& Jour, std::int16_t& Mois,
+                               std::int16_t& Annee) const {
+  std::string d, m, y;
+  EclateDate(Texte, d, m, y);
+  const auto num = [](const std::string& s) -> std::int16_t {
+    if (s.empty() || s.size() > 4) return 0;
+    for (char c : s) {
+      if (c < '0' || c > '9') return 0;
+    }
+    return static_cast<std::int16_t>(std::stoi(s));
+  };
+  Jour = num(d);
+  Mois = num(m);
+  Annee = num(y);
+}
+
+std::string DateService::ComposeDateNb(std::int32_t Jour, std::int32_t Mois,
+                                       std::int32_t Annee) const {
+  char b[32];
+  std::snprintf(b, sizeof b, "%02d/%02d/%04d", static_cast<int>(Jour), static_cast<int>(Mois),
+                static_cast<int>(Annee));
+  return b;
+}
+
+std::string DateService::LibJourNo(std::int32_t No) const {
+  static const std::string months[] = {
+      "Janvier", "Février"_cp, "Mars",      "Avril",   "Mai",      "Juin",
+      "Juillet", "Août"_cp,    "Septembre", "Octobre", "Novembre", "Décembre"_cp};
+  auto ymd = dates::FromDayNumber(No);
+  if (No < dates::kFirstValidDay || !ymd) return {};
+  return std::string(kWeekdays[(No + 5) % 7]) + " " + std::to_string(ymd->d) + " " +
+         months[ymd->m - 1] + " " + std::to_string(ymd->y);
 }
 
 }  // namespace ky

@@ -80,6 +80,27 @@ class DateService : public Object {
   std::string FinMoisTexte(const std::string& Texte) const;
   // First day of the month of a date ("" for no date).
   std::string DebutMois(const std::string& Texte) const;
+  void DateFinMois(const std::string& Texte, std::string& Resultat, std::int32_t = 0) const {
+    Resultat = FinMoisTexte(Texte);
+  }
+  // Last day of the month of "DD/MM/YYYY" even when the day does not exist in that month
+  // ("29/02/2023" gives "28/02/2023"); "" and 0 when the month or year is no date.
+  void ConvDateTexte(const std::string& Texte, std::string& Resultat, std::int32_t& No) const;
+  // The date shifted by a number of months, the day kept or brought back to the month's end.
+  void DecaleDateMois(const std::string& Texte, std::int32_t NbMois, std::string& Resultat,
+                      std::int32_t& No) const;
+
+  // The same operations under the names other programs use.
+  std::string TexteNoJour(std::int32_t No) const { return DateNoTexte(No); }
+  std::int32_t NoJourTexte(const std::string& Texte) const { return DateTexteNo(Texte); }
+  std::string DateAffCourte(const std::string& Texte) const { return DateCourte(Texte); }
+  bool ControleDate(const std::string& Texte) const { return DateValide(Texte); }
+  // Day, month and year as numbers (0 for a part that is not a number).
+  void EclateDateNb(const std::string& Texte, std::int16_t& Jour, std::int16_t& Mois,
+                    std::int16_t& Annee) const;
+  std::string ComposeDateNb(std::int32_t Jour, std::int32_t Mois, std::int32_t Annee) const;
+  // A display text for a day: "Lundi 14 Décembre 2026"; "" for no date.
+  std::string LibJourNo(std::int32_t No) const;
 
  protected:
   const MemberTable& Members() const override;

@@ -116,6 +116,69 @@ MemberTable BuildMembers() {
     Need(a, 1, "DebutMois");
     return d.DebutMois(AsText(a[0]));
   });
+  t.Method<D>("DateFinMois", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 1, "DateFinMois");
+    std::string r = d.FinMoisTexte(AsText(a[0]));
+    if (a.size() > 1) a[1] = r;
+    return r;
+  });
+  t.Method<D>("ConvDateTexte", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 1, "ConvDateTexte");
+    std::string r;
+    std::int32_t no = 0;
+    d.ConvDateTexte(AsText(a[0]), r, no);
+    if (a.size() > 1) a[1] = r;
+    if (a.size() > 2) a[2] = static_cast<std::int64_t>(no);
+    return r;
+  });
+  t.Method<D>("DecaleDateMois", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 2, "DecaleDateMois");
+    std::string r;
+    std::int32_t no = 0;
+    d.DecaleDateMois(AsText(a[0]), Num(a[1]), r, no);
+    if (a.size() > 2) a[2] = r;
+    if (a.size() > 3) a[3] = static_cast<std::int64_t>(no);
+    return r;
+  });
+  t.Method<D>("TexteNoJour", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 1, "TexteNoJour");
+    return d.TexteNoJour(Num(a[0]));
+  });
+  t.Method<D>("NoJourTexte", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 1, "NoJourTexte");
+    return static_cast<std::int64_t>(d.NoJourTexte(AsText(a[0])));
+  });
+  t.Method<D>("DateAffCourte", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 1, "DateAffCourte");
+    std::string r = d.DateAffCourte(AsText(a[0]));
+    if (a.size() > 1) a[1] = r;
+    return r;
+  });
+  t.Method<D>("ControleDate", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 1, "ControleDate");
+    return d.ControleDate(AsText(a[0]));
+  });
+  t.Method<D>("EclateDateNb", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 4, "EclateDateNb");
+    std::int16_t j = 0, m = 0, y = 0;
+    d.EclateDateNb(AsText(a[0]), j, m, y);
+    a[1] = static_cast<std::int64_t>(j);
+    a[2] = static_cast<std::int64_t>(m);
+    a[3] = static_cast<std::int64_t>(y);
+    return {};
+  });
+  t.Method<D>("ComposeDateNb", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 3, "ComposeDateNb");
+    std::string r = d.ComposeDateNb(Num(a[0]), Num(a[1]), Num(a[2]));
+    if (a.size() > 3) a[3] = r;
+    return r;
+  });
+  t.Method<D>("LibJourNo", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 1, "LibJourNo");
+    std::string r = d.LibJourNo(Num(a[0]));
+    if (a.size() > 1) a[1] = r;
+    return r;
+  });
   return t;
 }
 

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "platform/base/cp1252.h"
+
 namespace ky {
 namespace {
 
@@ -143,6 +145,34 @@ TEST_F(DatesTest, DisplayFormsAndToday) {
   EXPECT_EQ(ds_.TexteValeurDate(ds_.ValeurDate("14/12/2026")), "du Lundi");
   EXPECT_EQ(ds_.ValeurDate("13/12/2026"), 7);
   EXPECT_EQ(ds_.TexteValeurDate(0), "");
+}
+
+TEST_F(DatesTest, MonthShiftsAndOtherForms) {
+  struct Case {
+    const char* date;
+    int months;
+    const char* shifted;
+  } cases[] = {{"31/03/2024", -1, "29/02/2024"}, {"29/02/2024", -12, "28/02/2023"},
+               {"15/11/2024", 3, "15/02/2025"},  {"31/01/2024", 13, "28/02/2025"},
+               {"bad", 1, ""}};
+  for (const Case& c : cases) {
+    std::string r;
+    std::int32_t no = -1;
+    ds_.DecaleDateMois(c.date, c.months, r, no);
+    EXPECT_EQ(r, c.shifted) << c.date;
+    EXPECT_EQ(no, ds_.DateTexteNo(c.shifted));
+  }
+  std::string end;
+  std::int32_t no = 0;
+  ds_.ConvDateTexte("29/02/2023", end, no);  // a day the month lacks still names the month
+  EXPECT_EQ(end, "28/02/2023");
+  EXPECT_EQ(no, ds_.DateTexteNo("28/02/2023"));
+  std::int16_t j = 0, m = 0, y = 0;
+  ds_.EclateDateNb("05/03/2024", j, m, y);
+  EXPECT_EQ(j * 10000 + m * 100 + (y - 2000), 50324);
+  EXPECT_EQ(ds_.ComposeDateNb(1, 3, 2024), "01/03/2024");
+  EXPECT_EQ(ds_.LibJourNo(ds_.DateTexteNo("14/12/2026")), "Lundi 14 Décembre 2026"_cp);
+  EXPECT_EQ(ds_.LibJourNo(0), "");
 }
 
 TEST_F(DatesTest, CallsByNameGiveBackTheirArguments) {
