@@ -38,10 +38,10 @@ Chain& ChainOf(RecordFileService& rf, std::int16_t lineChannel, std::int16_t& he
       throw KyError(kErrChain, "Fichier entête de chaînage non déclaré : "_cp + ch.header, who);
     }
     if (rf.LongEnr(headerChannel) != ch.headerLength || rf.LongEnr(lineChannel) != ch.lineLength) {
-      throw KyError(kErrChain,
-                    "Longueurs d'enregistrement du chaînage incohérentes : "_cp + ch.header +
-                        " / " + ch.line,
-                    who);
+      throw KyError(
+          kErrChain,
+          "Longueurs d'enregistrement du chaînage incohérentes : "_cp + ch.header + " / " + ch.line,
+          who);
     }
     return ch;
   }
@@ -91,7 +91,9 @@ std::int32_t UnpackLink(std::string_view link) {
       link.substr(0, 3) == std::string_view("\0\0\0", 3)) {
     return 0;
   }
-  const auto b = [&](int i) { return static_cast<std::int32_t>(static_cast<unsigned char>(link[i])); };
+  const auto b = [&](int i) {
+    return static_cast<std::int32_t>(static_cast<unsigned char>(link[i]));
+  };
   return (b(0) << 16) | (b(1) << 8) | b(2);
 }
 
@@ -103,8 +105,8 @@ void ChainService::Chainage(const std::string& Entete, std::int32_t LongEntete,
   CheckPosition(PosDerniere, LongEntete, Entete);
   CheckPosition(PosPrecedente, LongLigne, Ligne);
   CheckPosition(PosSuivante, LongLigne, Ligne);
-  Chain c{Entete, Ligne, LongEntete, PosPremiere, PosDerniere, LongLigne, PosPrecedente,
-          PosSuivante, 0};
+  Chain c{Entete,        Ligne,       LongEntete, PosPremiere, PosDerniere, LongLigne,
+          PosPrecedente, PosSuivante, 0};
   for (Chain& old : Chains()) {
     if (FoldName(old.line) == FoldName(Ligne)) {
       old = c;
@@ -146,8 +148,8 @@ const MemberTable& ChainService::Members() const {
     const auto num = [](const Value& v) { return static_cast<std::int32_t>(AsLong(v)); };
     t.Method<S>("Chainage", [num](S& s, std::span<Value> a) -> Value {
       if (a.size() < 8) throw KyError(kErrBadArgument, "Argument manquant", "Chainage");
-      s.Chainage(AsText(a[0]), num(a[1]), num(a[2]), num(a[3]), AsText(a[4]), num(a[5]),
-                 num(a[6]), num(a[7]));
+      s.Chainage(AsText(a[0]), num(a[1]), num(a[2]), num(a[3]), AsText(a[4]), num(a[5]), num(a[6]),
+                 num(a[7]));
       return {};
     });
     t.Method<S>("PremChaine", [num](S& s, std::span<Value> a) -> Value {

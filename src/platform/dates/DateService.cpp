@@ -60,8 +60,7 @@ std::string Pad2(const std::string& s) { return s.size() == 1 ? "0" + s : s; }
 
 std::optional<std::int32_t> DayNumber(int y, int m, int d) {
   if (y < kFirstYear || y > kLastYear) return std::nullopt;
-  const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)},
-                           day{static_cast<unsigned>(d)}};
+  const year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
   if (m < 1 || m > 12 || d < 1 || d > 31 || !ymd.ok()) return std::nullopt;
   return static_cast<std::int32_t>((sys_days{ymd} - kEpoch).count());
 }
@@ -137,7 +136,9 @@ std::int32_t Unpack(const std::string& stored) {
   if (stored.compare(0, 3, "   ") == 0 || stored.compare(0, 3, std::string(3, '\0')) == 0) {
     return 0;
   }
-  const auto b = [&](int i) { return static_cast<std::int32_t>(static_cast<unsigned char>(stored[i])); };
+  const auto b = [&](int i) {
+    return static_cast<std::int32_t>(static_cast<unsigned char>(stored[i]));
+  };
   return (b(0) << 16) | (b(1) << 8) | b(2);
 }
 
@@ -153,7 +154,7 @@ namespace {
 
 constexpr long kErrBadDate = 13;
 
-const char* const kWeekdays[] = {"Lundi", "Mardi", "Mercredi", "Jeudi",
+const char* const kWeekdays[] = {"Lundi",    "Mardi",  "Mercredi", "Jeudi",
                                  "Vendredi", "Samedi", "Dimanche"};
 
 }  // namespace
@@ -260,8 +261,7 @@ std::string DateService::DateAff(const std::string& Texte) const {
   return n ? dates::Format(*n) : Texte;
 }
 
-void DateService::FinMois(const std::string& Texte, std::string& Resultat,
-                          std::int32_t& No) const {
+void DateService::FinMois(const std::string& Texte, std::string& Resultat, std::int32_t& No) const {
   auto n = dates::Parse(Texte, true);
   if (!n) {
     Resultat.clear();
@@ -270,7 +270,8 @@ void DateService::FinMois(const std::string& Texte, std::string& Resultat,
   }
   auto ymd = *dates::FromDayNumber(*n);
   using namespace std::chrono;
-  const year_month_day_last last{year{ymd.y} / month{static_cast<unsigned>(ymd.m)} / std::chrono::last};
+  const year_month_day_last last{year{ymd.y} / month{static_cast<unsigned>(ymd.m)} /
+                                 std::chrono::last};
   No = *dates::DayNumber(ymd.y, ymd.m, static_cast<int>(static_cast<unsigned>(last.day())));
   Resultat = dates::Format(No);
 }
@@ -344,9 +345,9 @@ std::string DateService::ComposeDateNb(std::int32_t Jour, std::int32_t Mois,
 }
 
 std::string DateService::LibJourNo(std::int32_t No) const {
-  static const std::string months[] = {
-      "Janvier", "Février"_cp, "Mars",      "Avril",   "Mai",      "Juin",
-      "Juillet", "Août"_cp,    "Septembre", "Octobre", "Novembre", "Décembre"_cp};
+  static const std::string months[] = {"Janvier",   "Février"_cp, "Mars",     "Avril",
+                                       "Mai",       "Juin",       "Juillet",  "Août"_cp,
+                                       "Septembre", "Octobre",    "Novembre", "Décembre"_cp};
   auto ymd = dates::FromDayNumber(No);
   if (No < dates::kFirstValidDay || !ymd) return {};
   return std::string(kWeekdays[(No + 5) % 7]) + " " + std::to_string(ymd->d) + " " +

@@ -33,7 +33,9 @@ class DateService : public Object {
   // receives its day number and Ok is true; otherwise Texte is left, No is 0, Ok false.
   void VerifDate(std::string& Texte, std::int32_t& No, bool& Ok) const;
   bool DateValide(const std::string& Texte, std::int32_t = 0) const;
-  void DateValide(const std::string& Texte, std::int32_t, bool& Ok) const { Ok = DateValide(Texte); }
+  void DateValide(const std::string& Texte, std::int32_t, bool& Ok) const {
+    Ok = DateValide(Texte);
+  }
 
   // The weekday of a date text, 1 (Monday) to 7 (Sunday), 0 for no date; and the text that
   // completes the label "Confirmez la Date " for it ("du Lundi").

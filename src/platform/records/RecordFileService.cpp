@@ -32,8 +32,7 @@ using records::OpenReadWrite;
 void CheckNumber(std::int32_t e, const Channel& ch, std::string_view who) {
   if (e < 1) {
     throw KyError(kErrBadArgument,
-                  "Numéro d'enregistrement invalide ("_cp + std::to_string(e) + ") sur " +
-                      ch.path,
+                  "Numéro d'enregistrement invalide ("_cp + std::to_string(e) + ") sur " + ch.path,
                   std::string(who));
   }
 }
@@ -60,10 +59,10 @@ Channel& RecordChannel(std::int16_t c, std::string_view who) {
   Channel& ch = ChannelTable::Get().At(c, who);
   if (ch.kind == Kind::Data || ch.kind == Kind::Index) records::EnsureOpen(ch, who);
   if (ch.fd < 0 || (ch.kind != Kind::Data && ch.kind != Kind::Index)) {
-    throw KyError(kErrBadChannel,
-                  "Canal non ouvert en accès direct : "_cp + std::to_string(c) + " (" + ch.name +
-                      ")",
-                  std::string(who));
+    throw KyError(
+        kErrBadChannel,
+        "Canal non ouvert en accès direct : "_cp + std::to_string(c) + " (" + ch.name + ")",
+        std::string(who));
   }
   return ch;
 }
@@ -119,8 +118,7 @@ std::string PaddedRecord(const Channel& ch, std::string_view t, std::string_view
 ObjectRef Application(const Channel& ch, std::string_view who) {
   ObjectRef appl = ch.appl.lock();
   if (!appl) {
-    throw KyError(kErrNoObject, "Aucune application déclarée pour "_cp + ch.name,
-                  std::string(who));
+    throw KyError(kErrNoObject, "Aucune application déclarée pour "_cp + ch.name, std::string(who));
   }
   return appl;
 }
@@ -129,24 +127,24 @@ ObjectRef Application(const Channel& ch, std::string_view who) {
 
 // ---- Data files -----------------------------------------------------------------------------
 
-void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom,
-                               std::int32_t LongueurEnr, std::int16_t& C, const ObjectRef& Appl,
-                               const std::string& PrefEnt, const std::string& Rep,
-                               const std::string& Ext, bool Systeme) {
+void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::int32_t LongueurEnr,
+                               std::int16_t& C, const ObjectRef& Appl, const std::string& PrefEnt,
+                               const std::string& Rep, const std::string& Ext, bool Systeme) {
   KyDec kd;
   records::CheckPlainName(Nom, "Nom de fichier");
   if (LongueurEnr < 1 || LongueurEnr > 65535) {
-    throw KyError(kErrBadArgument,
-                  "Longueur d'enregistrement invalide pour " + Nom + " : " +
-                      std::to_string(LongueurEnr),
-                  "Donnee");
+    throw KyError(
+        kErrBadArgument,
+        "Longueur d'enregistrement invalide pour " + Nom + " : " + std::to_string(LongueurEnr),
+        "Donnee");
   }
   const std::string pref = PrefEnt.empty() ? kd.Cp() : PrefEnt;
   if (ParEntreprise) {
     if (pref.empty()) throw KyError(kErrBadArgument, "Code entreprise vide pour " + Nom, "Donnee");
     records::CheckPlainName(pref, "Code entreprise");
   }
-  const std::string name = (ParEntreprise ? pref : std::string()) + Nom + (Ext.empty() ? ".Dat" : Ext);
+  const std::string name =
+      (ParEntreprise ? pref : std::string()) + Nom + (Ext.empty() ? ".Dat" : Ext);
   records::CheckPlainName(name, "Nom de fichier");
   std::string folder = Rep;
   if (folder.empty()) {

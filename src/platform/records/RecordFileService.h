@@ -65,9 +65,9 @@ class RecordFileService : public Object {
   // Ext empty: ".Dat"). Its folder is Rep when given, else KyDec.DirFichSyst when Systeme is
   // true, else KyDec.DirFich, followed by PrefEnt + "/" when ParEntreprise is true. A missing
   // file is created empty. Appl (may be empty) answers Lire<Nom>/Ecrire<Nom>.
-  void Donnee(bool ParEntreprise, const std::string& Nom, std::int32_t LongueurEnr,
-              std::int16_t& C, const ObjectRef& Appl, const std::string& PrefEnt = {},
-              const std::string& Rep = {}, const std::string& Ext = {}, bool Systeme = false);
+  void Donnee(bool ParEntreprise, const std::string& Nom, std::int32_t LongueurEnr, std::int16_t& C,
+              const ObjectRef& Appl, const std::string& PrefEnt = {}, const std::string& Rep = {},
+              const std::string& Ext = {}, bool Systeme = false);
 
   void LireEnr(std::int16_t C, std::int32_t E);    // calls Appl.Lire<Nom>(E)
   void EcrireEnr(std::int16_t C, std::int32_t E);  // calls Appl.Ecrire<Nom>(E)
@@ -134,7 +134,9 @@ class RecordFileService : public Object {
 
   // ---- Files and folders ------------------------------------------------------------------
   bool ExisteFichier(const std::string& Chemin) const;
-  void TestFichier(const std::string& Chemin, bool& Trouve) const { Trouve = ExisteFichier(Chemin); }
+  void TestFichier(const std::string& Chemin, bool& Trouve) const {
+    Trouve = ExisteFichier(Chemin);
+  }
   bool ExisteRep(const std::string& Rep) const;
   // The name without its last extension and its point ("01ECRIT.DAT" -> "01ECRIT").
   static std::string NomSansExt(const std::string& Nom);
@@ -186,8 +188,8 @@ class RecordFileService : public Object {
   static void SetBlockCache(std::size_t blocks);
   // Called before every write with the file's path, the byte offset and the size; returning
   // true makes that write fail (nothing is written) as a disk error would. Empty: no fault.
-  using WriteFault = std::function<bool(const std::string& path, std::int64_t offset,
-                                        std::size_t size)>;
+  using WriteFault =
+      std::function<bool(const std::string& path, std::int64_t offset, std::size_t size)>;
   static void SetWriteFault(WriteFault fault);
   static int OpenChannelCount();  // channels now open (all kinds)
 

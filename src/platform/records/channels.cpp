@@ -30,8 +30,7 @@ const std::string* BlockCache::Find(std::int32_t block) {
   return &it->second->second;
 }
 
-void BlockCache::Put(std::int32_t block, const char* data, std::size_t size,
-                     std::size_t capacity) {
+void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity) {
   if (capacity == 0) return;
   auto it = index_.find(block);
   if (it != index_.end()) {
@@ -252,8 +251,7 @@ void CheckPlainName(std::string_view name, std::string_view what) {
                    name.find('\\') != std::string_view::npos ||
                    name.find('\0') != std::string_view::npos;
   if (bad) {
-    throw KyError(kErrBadArgument,
-                  std::string(what) + " refusé : \""_cp + std::string(name) + "\"",
+    throw KyError(kErrBadArgument, std::string(what) + " refusé : \""_cp + std::string(name) + "\"",
                   "RecordFileService");
   }
 }
@@ -286,10 +284,9 @@ void WriteAllFd(int fd, const std::string& path, std::int64_t offset, const char
   if (fault && fault(path, offset, size)) ThrowIo("Erreur d'écriture sur "_cp, path, EIO);
   std::size_t done = 0;
   while (done < size) {
-    ssize_t n = offset < 0
-                    ? ::write(fd, data + done, size - done)
-                    : ::pwrite(fd, data + done, size - done,
-                               offset + static_cast<std::int64_t>(done));
+    ssize_t n = offset < 0 ? ::write(fd, data + done, size - done)
+                           : ::pwrite(fd, data + done, size - done,
+                                      offset + static_cast<std::int64_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowIo("Erreur d'écriture sur "_cp, path, errno);

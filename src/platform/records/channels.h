@@ -31,18 +31,18 @@ class BlockCache {
 
 struct Channel {
   Kind kind = Kind::Data;
-  std::string name;     // file name as declared ("01Ecrit.Dat", "01Pc.Dab")
-  std::string base;     // data files: the name given to Donnee ("Ecrit"), for the codecs
-  std::string path;     // resolved path on disk
-  std::string key;      // folded path: the identity of the declaration
+  std::string name;  // file name as declared ("01Ecrit.Dat", "01Pc.Dab")
+  std::string base;  // data files: the name given to Donnee ("Ecrit"), for the codecs
+  std::string path;  // resolved path on disk
+  std::string key;   // folded path: the identity of the declaration
   int fd = -1;
   bool detached = false;  // declared, descriptor closed: reopened at the next use
   std::int32_t unit = 0;  // record length, or 1024 on an index channel
   std::int32_t loc = 0;   // last record or block read or written
   std::weak_ptr<Object> appl;
 
-  std::string text;       // text read: the whole file
-  std::size_t pos = 0;    // text read: next byte
+  std::string text;     // text read: the whole file
+  std::size_t pos = 0;  // text read: next byte
 
   RecordFileService::Stats stats;
   BlockCache cache;

@@ -181,15 +181,14 @@ std::string RecordFileService::ListeFichiers(const std::string& Masque, std::int
   return list + "]";
 }
 
-void RecordFileService::ListeFichiers(const std::string& Masque, std::string& Liste,
-                                      bool) const {
+void RecordFileService::ListeFichiers(const std::string& Masque, std::string& Liste, bool) const {
   std::string list = "[";
   for (const Entry& e : Matching(Masque)) {
     std::tm tm{};
     const std::time_t t = e.st.st_mtime;
     ::localtime_r(&t, &tm);
-    const std::string date =
-        TwoDigits(tm.tm_mday) + "/" + TwoDigits(tm.tm_mon + 1) + "/" + std::to_string(tm.tm_year + 1900);
+    const std::string date = TwoDigits(tm.tm_mday) + "/" + TwoDigits(tm.tm_mon + 1) + "/" +
+                             std::to_string(tm.tm_year + 1900);
     const std::string time =
         TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min) + ":" + TwoDigits(tm.tm_sec);
     if (list.size() > 1) list += ',';
@@ -218,8 +217,8 @@ bool RecordFileService::CopieFichier(const std::string& Rep, const std::string& 
   Ok = false;
   const std::vector<Entry> files = Matching(Join(records::Slashes(Rep), Masque));
   const std::string target = records::Resolve(Cible);
-  const bool intoFolder = IsDir(target) || (!Cible.empty() && (Cible.back() == '/' ||
-                                                               Cible.back() == '\\'));
+  const bool intoFolder =
+      IsDir(target) || (!Cible.empty() && (Cible.back() == '/' || Cible.back() == '\\'));
   if (files.empty()) {
     Ok = HasWildcard(Masque);  // an empty selection copies nothing and fails nothing
     return Ok;

@@ -92,7 +92,8 @@ MemberTable BuildMembers() {
     Need(a, 4, "Donnee");
     std::int16_t c = 0;
     r.Donnee(AsBool(a[0]), AsText(a[1]), Num(a[2]), c, a.size() > 4 ? AsObject(a[4]) : nullptr,
-             a.size() > 5 ? AsText(a[5]) : std::string(), a.size() > 6 ? AsText(a[6]) : std::string(),
+             a.size() > 5 ? AsText(a[5]) : std::string(),
+             a.size() > 6 ? AsText(a[6]) : std::string(),
              a.size() > 7 ? AsText(a[7]) : std::string(), a.size() > 8 && AsBool(a[8]));
     a[3] = static_cast<std::int64_t>(c);
     return static_cast<std::int64_t>(c);

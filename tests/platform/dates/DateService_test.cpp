@@ -20,8 +20,8 @@ TEST_F(DatesTest, DayNumbersCountFromTheEndOf1899) {
   struct Case {
     const char* text;
     std::int32_t no;
-  } cases[] = {{"01/01/1900", 2},      {"01/01/1997", 35431}, {"29/02/2000", 36585},
-               {"31/12/2024", 45657},  {"01/03/2024", 45352}, {"31/12/2999", 401768}};
+  } cases[] = {{"01/01/1900", 2},     {"01/01/1997", 35431}, {"29/02/2000", 36585},
+               {"31/12/2024", 45657}, {"01/03/2024", 45352}, {"31/12/2999", 401768}};
   for (const Case& c : cases) {
     EXPECT_EQ(ds_.DateTexteNo(c.text), c.no) << c.text;
     EXPECT_EQ(ds_.DateNoTexte(c.no), c.text) << c.no;
@@ -86,14 +86,23 @@ TEST_F(DatesTest, VerifDateAcceptsRealDatesInTheUsualForms) {
   struct Case {
     const char* typed;
     const char* normal;  // nullptr: refused
-  } cases[] = {{"29/02/2024", "29/02/2024"}, {"30/02/2024", nullptr}, {"29/02/2023", nullptr},
-               {"1/2/24", "01/02/2024"},     {"01-02-1999", "01/02/1999"},
-               {"010224", "01/02/2024"},     {"01022024", "01/02/2024"},
-               {"31/12/50", "31/12/1950"},   {"1.3", "01/03/2024"},
-               {"32/01/2024", nullptr},      {"00/01/2024", nullptr},
-               {"01/13/2024", nullptr},      {"", nullptr},
-               {"1/2/3/4", nullptr},         {"01/01/1899", nullptr},
-               {"aa/bb/cccc", nullptr},      {"01/01/202", nullptr}};
+  } cases[] = {{"29/02/2024", "29/02/2024"},
+               {"30/02/2024", nullptr},
+               {"29/02/2023", nullptr},
+               {"1/2/24", "01/02/2024"},
+               {"01-02-1999", "01/02/1999"},
+               {"010224", "01/02/2024"},
+               {"01022024", "01/02/2024"},
+               {"31/12/50", "31/12/1950"},
+               {"1.3", "01/03/2024"},
+               {"32/01/2024", nullptr},
+               {"00/01/2024", nullptr},
+               {"01/13/2024", nullptr},
+               {"", nullptr},
+               {"1/2/3/4", nullptr},
+               {"01/01/1899", nullptr},
+               {"aa/bb/cccc", nullptr},
+               {"01/01/202", nullptr}};
   for (const Case& c : cases) {
     std::string text = c.typed;
     std::int32_t no = -1;
@@ -152,8 +161,10 @@ TEST_F(DatesTest, MonthShiftsAndOtherForms) {
     const char* date;
     int months;
     const char* shifted;
-  } cases[] = {{"31/03/2024", -1, "29/02/2024"}, {"29/02/2024", -12, "28/02/2023"},
-               {"15/11/2024", 3, "15/02/2025"},  {"31/01/2024", 13, "28/02/2025"},
+  } cases[] = {{"31/03/2024", -1, "29/02/2024"},
+               {"29/02/2024", -12, "28/02/2023"},
+               {"15/11/2024", 3, "15/02/2025"},
+               {"31/01/2024", 13, "28/02/2025"},
                {"bad", 1, ""}};
   for (const Case& c : cases) {
     std::string r;

@@ -89,10 +89,9 @@ TEST_F(BlocksTest, AFailedWriteRaisesAndChangesNothing) {
   RecordFileService::SetBlockCache(4);
   std::int16_t c = OpenIndex("01Ja.Dab");
   rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'a'));
-  RecordFileService::SetWriteFault(
-      [](const std::string& path, std::int64_t offset, std::size_t) {
-        return path.ends_with("01Ja.Dab") && offset == 0;
-      });
+  RecordFileService::SetWriteFault([](const std::string& path, std::int64_t offset, std::size_t) {
+    return path.ends_with("01Ja.Dab") && offset == 0;
+  });
   try {
     rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'b'));
     FAIL() << "no error";

@@ -1,6 +1,6 @@
 // Text files, names in any case, masks, listings, copies, renames and deletions.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -27,12 +27,9 @@ TEST_F(RecordsTest, TextFilesReadCrLfAndLfAlike) {
   struct Case {
     std::string bytes;
     Lines lines;
-  } cases[] = {{"a\r\nb\r\n", {"a", "b"}},
-               {"a\nb\n", {"a", "b"}},
-               {"a\nb", {"a", "b"}},
-               {"a\r\n\r\nb\n", {"a", "", "b"}},
-               {"x\r\ny\r\n\x1A", {"x", "y"}},
-               {"", {}},
+  } cases[] = {{"a\r\nb\r\n", {"a", "b"}},     {"a\nb\n", {"a", "b"}},
+               {"a\nb", {"a", "b"}},           {"a\r\n\r\nb\n", {"a", "", "b"}},
+               {"x\r\ny\r\n\x1A", {"x", "y"}}, {"", {}},
                {"été"_cp + "\n", {"été"_cp}}};
   for (const Case& k : cases) {
     WriteAll("t.txt", k.bytes);
@@ -74,9 +71,8 @@ TEST_F(RecordsTest, ALineThatCannotBeWrittenIsReported) {
   rf_.OuvseqO(Path("01/out.txt"), c);
   rf_.EcrireFichSeq(c, "line");
   EXPECT_EQ(ReadAll("01/out.txt"), "line\r\n");  // on disk before the file is closed
-  RecordFileService::SetWriteFault([](const std::string& p, std::int64_t, std::size_t) {
-    return p.ends_with("out.txt");
-  });
+  RecordFileService::SetWriteFault(
+      [](const std::string& p, std::int64_t, std::size_t) { return p.ends_with("out.txt"); });
   EXPECT_THROW(rf_.EcrireFichSeq(c, "lost"), KyError);
   RecordFileService::SetWriteFault({});
   rf_.CloDonnee(c);
@@ -181,8 +177,9 @@ TEST_F(RecordsTest, SupRepDeletesTheFolderWithItsFiles) {
 
 TEST_F(RecordsTest, CallsByNameWriteBackTheirByReferenceArguments) {
   ObjectRef rf = std::make_shared<RecordFileService>();
-  std::vector<Value> d{true, std::string("Pc"), std::int64_t{8}, std::int64_t{0}, Value{},
-                       std::string(), std::string(), std::string(), false};
+  std::vector<Value> d{true,    std::string("Pc"), std::int64_t{8}, std::int64_t{0},
+                       Value{}, std::string(),     std::string(),   std::string(),
+                       false};
   CallByNameV(rf, "donnee", d, &d);
   const std::int64_t pc = AsLong(d[3]);
   EXPECT_GE(pc, kFirstDataChannel);

@@ -79,9 +79,8 @@ TEST_F(RecordsTest, ARecordTooLongOrAWriteThatFailsLeavesTheFileAsItWas) {
   rf_.EcrireFichier(c, 1, "AAAA");
   const std::string before = ReadAll("01/01Ja.Dat");
   EXPECT_THROW(rf_.EcrireFichier(c, 1, std::string(17, 'B')), KyError);
-  RecordFileService::SetWriteFault([](const std::string&, std::int64_t, std::size_t) {
-    return true;
-  });
+  RecordFileService::SetWriteFault(
+      [](const std::string&, std::int64_t, std::size_t) { return true; });
   EXPECT_THROW(rf_.EcrireFichier(c, 2, "CCCC"), KyError);
   EXPECT_THROW(rf_.EcrireBloc(c, 1, "*SUP*"), KyError);
   EXPECT_EQ(ReadAll("01/01Ja.Dat"), before);
@@ -174,8 +173,8 @@ TEST_F(RecordsTest, NamesThatLeaveTheirFolderAreRefused) {
   struct Case {
     const char* cp;
     const char* name;
-  } cases[] = {{"..", "Ecrit"}, {"0/1", "Ecrit"}, {"01", "../Ecrit"}, {"01", "a\\b"},
-               {"01", ".."},    {"", "Ecrit"}};
+  } cases[] = {{"..", "Ecrit"}, {"0/1", "Ecrit"}, {"01", "../Ecrit"},
+               {"01", "a\\b"},  {"01", ".."},     {"", "Ecrit"}};
   for (const Case& k : cases) {
     kd_.Cp() = k.cp;
     EXPECT_THROW(rf_.Donnee(true, k.name, 16, c, nullptr), KyError) << k.cp << " " << k.name;
