@@ -199,12 +199,11 @@ TEST_F(CgUpdate, ModifyOfTheOnlyKeyOfATreeMovesTheRecordWhenNumberingRestarts) {
   Data().Lire(CgFile::Pc, e);
   Buf().NCPC = Fit("4111", 10);
   const std::int32_t at = Data().Modifie(CgFile::Pc, e);
+  EXPECT_EQ(at, first);
   const std::string now = Data().RecordOf(CgFile::Pc);
   EXPECT_EQ(Stored(CgFile::Pc, at), Fit(now, 256));
   ExpectKeyed(CgFile::Pc, now, at);
-  if (at != e) {
-    EXPECT_EQ(Stored(CgFile::Pc, e), Fit("*SUP*", 256));
-  }
+  EXPECT_EQ(Stored(CgFile::Pc, e), Fit("*SUP*", 256));
 }
 
 // The modification is stopped at its 1st, 2nd, … write (data or index): after a restart the
