@@ -131,6 +131,15 @@ TEST_F(CgUpdate, CreateWritesTheRecordAndEveryKey) {
   const std::string rec = Data().RecordOf(CgFile::Ecrit);
   EXPECT_EQ(Stored(CgFile::Ecrit, e), Fit(rec, 128));
   ExpectKeyed(CgFile::Ecrit, rec, e);
+
+  // A keyed read goes back through the codec into the buffers.
+  Data().Blank(CgFile::Ecrit);
+  bool found = false;
+  KyBa().LectCle(Data().NBa(CgIndex::Ecritp), CgData::Keys(CgIndex::Ecritp, rec)[1],
+                 Data().NF(CgFile::Ecrit), found);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(Data().RecordOf(CgFile::Ecrit), rec);
+  EXPECT_EQ(KyNbCh::CVD(Buf().MTM), 120.5);
 }
 
 TEST_F(CgUpdate, CreateRefusesATakenPrimaryKeyBeforeWritingAnything) {
