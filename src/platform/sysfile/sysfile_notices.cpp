@@ -1,0 +1,160 @@
+// Start and end notices of updating programs, and the record of non-fatal anomalies.
+//
+// Mark file <DirFich><Cp>Recons.txt: present while an updating program of this company runs; left
+// in place when the run stops before the end notice, so that the next run (on any workstation)
+// reads MarqueRecons = "O" for that company until the index rebuild calls FinRecons. Content: "O",
+// the host name and the process id, for diagnosis only.
+//
+// Anomaly log <system dir>Anomalies.txt, CP1252, one line per anomaly, fields separated by TAB:
+//   date "DD/MM/YYYY", time "HH:MM:SS", process id, company code, procedure tag,
+//   "O" when the anomaly was signalled to the user else "N", the text.
+// Control characters of the tag and the text are written as blanks, so one anomaly is one line.
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "platform/base/cp1252.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "platform/sysfile/sysfile_internal.h"
+#include "shared/context/KyDec.h"
+
+namespace ky {
+namespace {
+
+using sysfile::GetState;
+
+std::function<void(const std::string&, const std::string&)>& SignalHook() {
+  static std::function<void(const std::string&, const std::string&)> hook;
+  return hook;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || static_cast<unsigned char>(s.back()) < 32)) {
+    s.pop_back();
+  }
+  return s;
+}
+
+std::string OneLine(std::string s) {
+  for (char& c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127) c = ' ';
+  }
+  return s;
+}
+
+std::string HostAndProcess() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  return std::string(host) + " " + std::to_string(::getpid());
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+std::string SystemFileService::MarkPath(const std::string& code) const {
+  const std::string& dir = KyDec().DirFich();
+  if (dir.empty()) return {};
+  return dir + Trimmed(code) + "Recons.txt";
+}
+
+int SystemFileService::NiveauMarque() const { return GetState().depth; }
+
+void SystemFileService::RefreshMark() {
+  sysfile::State& st = GetState();
+  KyDec kd;
+  if (st.depth > 0) {
+    kd.MarqueRecons() = "O";
+    return;
+  }
+  kd.MarqueRecons() = Exists(MarkPath(kd.Cp())) ? "O" : "";
+}
+
+void SystemFileService::Marquer() {
+  sysfile::State& st = GetState();
+  KyDec kd;
+  if (kd.DirFich().empty() && !st.params_loaded) ChargeParSyst();
+  if (st.depth == 0) {
+    const std::string path = MarkPath(kd.Cp());
+    const bool was_there = Exists(path);
+    if (!path.empty()) sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
+    st.mark_path = path;
+    st.mark_was_there = was_there;
+  }
+  ++st.depth;
+  kd.MarqueRecons() = "O";
+}
+
+void SystemFileService::DeMarquer() {
+  sysfile::State& st = GetState();
+  if (st.depth == 0) return;   // an end notice without its start notice changes nothing
+  if (--st.depth > 0) return;  // a nested program ends: the outer program's mark stays
+  // A mark left by a run that stopped during an update stays until the indexes are rebuilt.
+  if (!st.mark_was_there && !st.mark_path.empty()) sysfile::RemoveFile(st.mark_path);
+  st.mark_path.clear();
+  st.mark_was_there = false;
+  RefreshMark();
+}
+
+void SystemFileService::FinRecons() {
+  sysfile::State& st = GetState();
+  KyDec kd;
+  const std::string path = MarkPath(kd.Cp());
+  if (st.depth > 0) {
+    if (path == st.mark_path) st.mark_was_there = false;  // removed by the end notice
+    return;
+  }
+  if (!path.empty()) sysfile::RemoveFile(path);
+  RefreshMark();
+}
+
+void SystemFileService::SetSignalHook(
+    std::function<void(const std::string& text, const std::string& tag)> hook) {
+  SignalHook() = std::move(hook);
+}
+
+std::string SystemFileService::CheminAnomalies() const {
+  KyDec kd;
+  std::string dir = kd.DirFichSyst();
+  if (dir.empty() && !kd.DirProg().empty()) dir = kd.DirProg() + "Fich/";
+  if (dir.empty()) dir = kd.DirFich();
+  return dir.empty() ? std::string() : dir + "Anomalies.txt";
+}
+
+void SystemFileService::Anomalie(const std::string& text, const std::string& tag, bool signal) {
+  KyDec kd;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%d/%m/%Y\t%H:%M:%S", &tm);
+  const std::string line = std::string(stamp) + "\t" + std::to_string(::getpid()) + "\t" +
+                           OneLine(Trimmed(kd.Cp())) + "\t" + OneLine(tag) + "\t" +
+                           (signal ? "O" : "N") + "\t" + OneLine(text) + "\n";
+  const std::string path = CheminAnomalies();
+  bool recorded = false;
+  std::string failure;
+  if (!path.empty()) {
+    try {
+      sysfile::AppendToFile(path, line);
+      recorded = true;
+    } catch (const KyError& e) {
+      failure = e.Description();
+    }
+  } else {
+    failure = "Répertoire Système Inconnu"_cp;
+  }
+  // An anomaly that could not be recorded is shown rather than lost.
+  if (SignalHook() && (signal || !recorded)) {
+    SignalHook()(recorded ? text : "Anomalie non Enregistrée ("_cp + failure + ") : " + text, tag);
+  }
+}
+
+void ResetSystemFileState() { GetState() = sysfile::State{}; }
+
+}  // namespace ky
