@@ -132,7 +132,7 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::
                                const std::string& Rep, const std::string& Ext, bool Systeme) {
   KyDec kd;
   records::CheckPlainName(Nom, "Nom de fichier");
-  if (LongueurEnr < 1 || LongueurEnr > 65535) {
+  if (LongueurEnr < 1 || LongueurEnr > INT16_MAX) {
     throw KyError(
         kErrBadArgument,
         "Longueur d'enregistrement invalide pour " + Nom + " : " + std::to_string(LongueurEnr),

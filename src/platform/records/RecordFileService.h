@@ -20,11 +20,17 @@
 //   the caller spelled it. A company code or a file name that would leave its folder (a
 //   separator, "..") is refused with KyError.
 //
+// Closing
+//   A channel lives until CloDonnee/LibereFichier, or until every channel is closed: by the
+//   shell at each turn (FermeCanaux) and at the end (FinCanaux), before chaining
+//   (FermeFichiers), on the anomaly road (FermeTout, also by name). Data and text lines are
+//   written through at each call, so closing has nothing left to write.
+//
 // Records and the application's codecs
 //   LireEnr (C, E) calls the declaring application's member "Lire<name>" by name with one
-//   argument, the record number E; that member reads the record itself with LireFichier
-//   (C, E, T) and fills its field variables. EcrireEnr (C, E) calls "Ecrire<name>" (E) in the
-//   same way, which builds its record text and stores it with EcrireFichier (C, E, T).
+//   argument, the record number E (<name> as given to Donnee); that member reads the record itself
+//   with LireFichier (C, E, T) and fills its field variables. EcrireEnr (C, E) calls "Ecrire<name>"
+//   (E) in the same way, which builds its record text and stores it with EcrireFichier (C, E, T).
 //
 // Errors
 //   A failed read or write raises KyError with the message "Erreur de lecture sur <file>" /
