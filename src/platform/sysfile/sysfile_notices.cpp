@@ -68,11 +68,12 @@ int SystemFileService::NiveauMarque() const { return GetState().depth; }
 void SystemFileService::RefreshMark() {
   sysfile::State& st = GetState();
   KyDec kd;
-  if (st.depth > 0) {
-    kd.MarqueRecons() = "O";
-    return;
+  // assign(count, char): GCC 12 warns wrongly (-Wrestrict) on assigning a literal here.
+  if (st.depth > 0 || Exists(MarkPath(kd.Cp()))) {
+    kd.MarqueRecons().assign(1, 'O');
+  } else {
+    kd.MarqueRecons().clear();
   }
-  kd.MarqueRecons() = Exists(MarkPath(kd.Cp())) ? "O" : "";
 }
 
 void SystemFileService::Marquer() {
@@ -87,7 +88,7 @@ void SystemFileService::Marquer() {
     st.mark_was_there = was_there;
   }
   ++st.depth;
-  kd.MarqueRecons() = "O";
+  kd.MarqueRecons().assign(1, 'O');
 }
 
 void SystemFileService::DeMarquer() {
