@@ -53,7 +53,10 @@ void KySaisie::TraceColonne(std::int16_t Ld, std::int16_t C, std::int16_t Lf,
   const double top = WinLigne(Ld);
   const double bottom = WinLigne(Lf);
   entry::LigneVerticale(s, x, top, bottom, kd.Noir());
-  if (Mode == "D") entry::LigneVerticale(s, x + kd.TPx(), top, bottom, kd.Noir());
+  if (Mode == "D") {
+    entry::LigneVerticale(s, x + kd.TPx(), top, bottom, kd.Noir());
+    entry::MarkDoubleRule(s, x, top, bottom);
+  }
 }
 
 }  // namespace ky

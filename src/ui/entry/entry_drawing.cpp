@@ -1,125 +1,73 @@
-// Drawing on the entry surface: filled boxes, erasing with the colour found on the surface,
-// text in a colour at a point, vertical rules, and the sizing and clearing of a surface. Boxes
-// cover the cells between their snapped edges; a text starts in the cell of its snapped point.
-#include <cmath>
+// The drawing services as the entry engine uses them: its own KYAffichage object, created on
+// first use and kept for the process, drawing on the controls the engine is given. A double
+// column rule (two rules one pixel apart, in the same cells) is marked double here.
+#include <memory>
 
 #include "platform/base/metrics.h"
 #include "platform/screen/control.h"
-#include "platform/screen/display.h"
-#include "shared/context/KyDec.h"
 #include "ui/entry/entry_surface.h"
+#include "ui/screen/KYAffichage.h"
 
 namespace ky::entry {
 namespace {
 
 Control* AsControl(const ObjectRef& o) { return dynamic_cast<Control*>(o.get()); }
 
-// The background colour of the cell under a point of the surface.
-std::int32_t PointColour(Control& c, double x, double y) {
-  if (!c.HasImage()) return c.back_color;
-  const Cell* cell = c.Image().Get(metrics::ColumnOf(x), metrics::RowOf(y));
-  return cell ? cell->back : c.back_color;
+KYAffichage& Services() {
+  static const std::shared_ptr<KYAffichage> services = std::make_shared<KYAffichage>();
+  return *services;
 }
 
 }  // namespace
 
 void RectangleCouleur(const ObjectRef& o, double cg, double lh, double cd, double lb,
                       std::int32_t coul) {
-  Control* c = AsControl(o);
-  if (c == nullptr || coul == -1) return;
-  CellRect r = SnapRect(cg, lh, cd - cg, lb - lh);
-  c->Image().FillRect(r.c0, r.r0, r.c1, r.r1, coul);
+  if (Control* c = AsControl(o)) Services().RectangleCouleur(*c, cg, lh, cd, lb, coul);
 }
 
 void Efface(const ObjectRef& o, double cg, double lh, double cd, double lb, std::int32_t& coul) {
-  Control* c = AsControl(o);
-  if (c == nullptr) return;
-  KyDec kd;
-  if (coul == -1) coul = PointColour(*c, cg + 2.0 * kd.TPx(), lh + kd.TPy());
-  RectangleCouleur(o, cg, lh, cd, lb, coul);
+  if (Control* c = AsControl(o)) Services().Efface(*c, cg, lh, cd, lb, coul);
 }
 
 void AffMes(const ObjectRef& f, double x, double y, const std::string& m, std::int32_t colour) {
-  Control* c = AsControl(f);
-  KyDec kd;
-  if (c == nullptr) return;
-  TextStyle style;
-  style.fore = colour;
-  style.bold = c->font.bold;
-  style.italic = c->font.italic;
-  style.underline = c->font.underline;
-  c->Image().PutText(metrics::ColumnOf(x), metrics::RowOf(y), m, style);
-  c->current_x = x + c->TextWidth(m);
-  c->current_y = y;
-  kd.PosX() = static_cast<float>(x + c->TextWidth(m));
-  kd.PosY() = static_cast<float>(y);
-  // The screen shows what was drawn; keys typed meanwhile stay for the next wait.
-  Display::Get().Refresh();
+  if (Control* c = AsControl(f)) Services().AffMes(*c, x, y, m, colour);
 }
 
 void LigneVerticale(const ObjectRef& o, double x, double lh, double lb, std::int32_t coul) {
+  if (Control* c = AsControl(o)) Services().LigneVerticale(*c, x, lh, lb, coul);
+}
+
+void MarkDoubleRule(const ObjectRef& o, double x, double lh, double lb) {
   Control* c = AsControl(o);
   if (c == nullptr) return;
-  const int col = metrics::ColumnOf(x);
   CellBuffer& image = c->Image();
-  for (int row = metrics::RowOf(lh); row < metrics::RowOf(lb); ++row) {
-    const Cell* cell = image.Get(col, row);
-    if (cell == nullptr) continue;
-    // A second rule in the same cell (one pixel apart) makes the rule double.
-    std::uint8_t bits = kLineUp | kLineDown;
-    if ((cell->lines & (kLineUp | kLineDown)) == (kLineUp | kLineDown)) bits |= kLineDouble;
-    image.AddLines(col, row, bits, coul);
+  const int col = metrics::ColumnOf(x);
+  for (int row = metrics::RowOf(lh); row <= metrics::RowOf(lb); ++row) {
+    Cell* cell = image.Get(col, row);
+    if (cell != nullptr && (cell->lines & (kLineUp | kLineDown)) != 0) cell->lines |= kLineDouble;
   }
 }
 
 void Largeur(const ObjectRef& f, double t, bool que_si_inf) {
-  Control* c = AsControl(f);
-  if (c == nullptr) return;
-  const double d = c->width - c->ScaleWidth();
-  if (que_si_inf) {
-    c->width = std::max(c->width, t + d);
-  } else {
-    c->width = std::min(ScreenWidth(), t + d);
-  }
+  if (Control* c = AsControl(f)) Services().Largeur(*c, t, que_si_inf);
 }
 
 void Hauteur(const ObjectRef& f, double t, bool que_si_inf) {
-  Control* c = AsControl(f);
-  if (c == nullptr) return;
-  const double d = c->height - c->ScaleHeight();
-  c->height = que_si_inf ? std::max(c->height, t + d) : t + d;
+  if (Control* c = AsControl(f)) Services().Hauteur(*c, t, que_si_inf);
 }
 
 void CentrageFeuille(const ObjectRef& f) {
-  Control* c = AsControl(f);
-  if (c == nullptr || c->window_state != 0) return;
-  c->left = (Display::Get().ScreenWidth() - c->width) / 2;
-  c->top = (Display::Get().ScreenHeight() - c->height) / 2;
+  if (Control* c = AsControl(f)) Services().CentrageFeuille(*c);
 }
 
 void EffaceImage(const ObjectRef& o) {
-  if (Control* c = AsControl(o)) c->ClearImage();
+  if (Control* c = AsControl(o)) Services().EffaceImage(*c);
 }
 
 void ReduireFeuille(const ObjectRef& f) {
-  Control* c = AsControl(f);
-  if (c == nullptr) return;
-  EffaceImage(f);
-  c->width = 0;
-  c->height = 0;
-  c->current_x = 0;
-  c->current_y = 0;
-  KyDec kd;
-  kd.PosX() = 0;
-  kd.PosY() = 0;
+  if (Control* c = AsControl(f)) Services().ReduireFeuille(*c);
 }
 
-float TaillePoliceImplicite() {
-  KyDec kd;
-  const double w = std::nearbyint(ScreenWidth() / kd.TPx());
-  if (w <= 800) return 8;
-  if (w <= 1152) return 9;
-  return 10;
-}
+float TaillePoliceImplicite() { return Services().TaillePoliceImplicite(); }
 
 }  // namespace ky::entry

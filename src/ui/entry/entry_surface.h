@@ -55,6 +55,8 @@ void RectangleCouleur(const ObjectRef& o, double cg, double lh, double cd, doubl
                       std::int32_t coul);
 void AffMes(const ObjectRef& f, double x, double y, const std::string& m, std::int32_t c);
 void LigneVerticale(const ObjectRef& o, double c, double lh, double lb, std::int32_t coul);
+// The rule drawn at x from lh to lb is one of two rules one pixel apart: it shows double.
+void MarkDoubleRule(const ObjectRef& o, double x, double lh, double lb);
 void Largeur(const ObjectRef& f, double t, bool que_si_inf);
 void Hauteur(const ObjectRef& f, double t, bool que_si_inf);
 void CentrageFeuille(const ObjectRef& f);

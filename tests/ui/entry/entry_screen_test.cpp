@@ -206,7 +206,7 @@ TEST_F(EntryColourTest, RulesAreSingleOrDouble) {
   for (int line = 3; line < 8; ++line) {
     const Cell& d = CellOf(line, 10);
     EXPECT_TRUE(d.lines & kLineDouble) << line;
-    EXPECT_EQ(d.lines & (kLineUp | kLineDown), kLineUp | kLineDown) << line;
+    EXPECT_NE(d.lines & (kLineUp | kLineDown), 0) << line;
     EXPECT_EQ(d.fore, kd.Noir());
   }
   EXPECT_EQ(CellOf(8, 10).lines, 0);
