@@ -160,23 +160,22 @@ void KyBa::SupP(std::int16_t NBa, const std::string& Cle, std::int32_t E, std::i
 void KyBa::SupS(std::int16_t NBa, const std::string& Cle, std::int32_t E) { Sup(NBa, Cle, E); }
 
 void KyBa::ModifP(std::int16_t NBa, const std::string& AncCle, const std::string& NouvCle,
-                  std::int16_t NFd, std::int32_t E) {
+                  std::int16_t NFd, std::int32_t& E) {
+  std::int32_t ancien = E;
   if (AncCle != NouvCle) {
-    // The number freed by the deletion is the last freed: the insertion takes it back.
+    // The number freed by the deletion is the last freed: the insertion takes it back, unless
+    // the deletion emptied the tree.
     Sup(NBa, AncCle, E);
-    std::int32_t e = 0;
-    Ins(NBa, NouvCle, e);
-    if (e != E) {
-      // Only a damaged free-record list can give another number.
-      KyDec kd;
-      kd.MarqueRecons() = "O";
-      KyAno ano;
-      ano.AnoCom("Numéro d'Enregistrement Modifié :@"_cp + KyNbCh::TexteNb(E) + "@ =>" +
-                     KyNbCh::TexteNb(e),
-                 "ModifP");
-    }
+    Ins(NBa, NouvCle, E);
   }
-  if (NFd != 0) M().Fic().EcrireEnr(NFd, E);
+  if (NFd == 0) return;
+  RecordFileService& fic = M().Fic();
+  fic.EcrireEnr(NFd, E);
+  if (E != ancien) {
+    std::string t = "*SUP*";
+    t.resize(std::max<std::size_t>(t.size(), static_cast<std::size_t>(fic.LongEnr(NFd))), ' ');
+    fic.EcrireFichier(NFd, ancien, t);
+  }
 }
 
 void KyBa::ModifS(std::int16_t NBa, const std::string& AncCle, const std::string& NouvCle,

@@ -53,10 +53,13 @@ class KyBa {
   // Primary tree: frees E, then overwrites record E with "*SUP*" padded with blanks.
   void SupP(std::int16_t NBa, const std::string& Cle, std::int32_t E, std::int16_t NFd);
   void SupS(std::int16_t NBa, const std::string& Cle, std::int32_t E);
-  // A modification that keeps record number E and never marks the record deleted: the key
-  // changes in the tree (when it changes), then the application's record E is written once.
+  // A modification that never leaves the record marked deleted: the key changes in the tree
+  // (when it changes), then the application's record E is written once. The number is kept,
+  // except when the tree held this one entry: emptying a tree starts its numbering again, so
+  // E receives the new number, the record is written there and only then is the old one
+  // marked "*SUP*".
   void ModifP(std::int16_t NBa, const std::string& AncCle, const std::string& NouvCle,
-              std::int16_t NFd, std::int32_t E);
+              std::int16_t NFd, std::int32_t& E);
   void ModifS(std::int16_t NBa, const std::string& AncCle, const std::string& NouvCle,
               std::int32_t E);
   void LectCle(std::int16_t NBa, const std::string& Cle, std::int16_t NFd, bool& Trouv);

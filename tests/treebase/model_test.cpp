@@ -1,0 +1,196 @@
+// Model-based tests: random insertions, deletions, modifications, searches and walks on a
+// primary and a secondary tree, compared with std::multimap; the full check runs after each
+// batch and the files are reopened in the middle. Fixed seeds. Under the sanitizers the run is
+// shorter (2 * 10^4 operations instead of 10^5) to keep the suite fast.
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "tree_fixture.h"
+
+namespace ky::testing {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kOps = 20000;
+#else
+constexpr int kOps = 100000;
+#endif
+
+class Model : public TreeTest {
+ protected:
+  using Map = std::multimap<std::string, int>;
+
+  // Entries of the model in the tree's order: by key, then by record number.
+  using Order = std::set<std::pair<std::string, int>>;
+  static std::vector<std::pair<std::string, int>> Sorted(const Map& m) {
+    std::vector<std::pair<std::string, int>> v(m.begin(), m.end());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  static int First(const Map& m, const std::string& k) {
+    auto r = m.equal_range(k);
+    int best = 0;
+    for (auto it = r.first; it != r.second; ++it) best = best == 0 ? it->second : std::min(best, it->second);
+    return best;
+  }
+  static Map::iterator Find(Map& m, const std::string& k, int e) {
+    auto r = m.equal_range(k);
+    for (auto it = r.first; it != r.second; ++it) {
+      if (it->second == e) return it;
+    }
+    return m.end();
+  }
+};
+
+TEST_F(Model, RandomOperationsAgainstAMultimap) {
+  const int lcp = 20, lcs = 100;  // orders 40 and 10
+  std::int16_t np = Create(lcp, "P", "prim");
+  std::int16_t ns = Create(lcs, "S", "sec");
+  Map prim, sec;
+  Order oprim, osec;  // the same entries, in the tree's order
+  std::vector<int> freed;  // the tree's stack of free record numbers
+  std::mt19937 rng(20261214);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto key = [&](int lc) {
+    // Few distinct letters: many shared prefixes and equal user keys.
+    std::string k;
+    int len = 1 + pick(6);
+    for (int i = 0; i < len; ++i) k += static_cast<char>('A' + pick(4));
+    return Pad(k, lc);
+  };
+  auto random_entry = [&](Map& m) {
+    auto it = m.begin();
+    std::advance(it, pick(static_cast<int>(m.size())));
+    return it;
+  };
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  std::string k;
+  const int batch = 1000;
+  for (int op = 1; op <= kOps; ++op) {
+    int what = pick(100);
+    bool on_prim = pick(2) == 0;
+    Map& m = on_prim ? prim : sec;
+    Order& o = on_prim ? oprim : osec;
+    std::int16_t nf = on_prim ? np : ns;
+    int lc = on_prim ? lcp : lcs;
+    // Growth wins over shrinking until the trees are a few thousand entries deep.
+    int grow = m.size() < 3000 ? 45 : 30;
+    if (what < grow) {
+      std::string c = key(lc);
+      if (on_prim) {
+        int expected = freed.empty() ? static_cast<int>(prim.size()) + 1 : freed.back();
+        ba_.Ins(np, c, e);
+        ASSERT_EQ(e, expected) << op;
+        if (!freed.empty()) freed.pop_back();
+      } else {
+        e = 1 + pick(1000000);
+        if (Find(sec, c, e) != sec.end()) continue;
+        ba_.Ins(ns, c, e);
+      }
+      m.emplace(c, e);
+      o.emplace(c, e);
+    } else if (what < 60) {
+      if (m.empty()) continue;
+      auto it = random_entry(m);
+      ba_.Sup(nf, it->first, it->second);
+      if (on_prim) freed.push_back(it->second);
+      o.erase({it->first, it->second});
+      m.erase(it);
+      if (on_prim && prim.empty()) freed.clear();  // an emptied tree numbers from 1 again
+    } else if (what < 65) {
+      if (m.empty()) continue;
+      auto it = random_entry(m);
+      std::string c = key(lc);
+      int rec = it->second;
+      if (on_prim) {
+        bool alone = prim.size() == 1 && c != it->first;
+        ba_.ModifP(np, it->first, c, 0, rec);
+        if (alone) {
+          ASSERT_EQ(rec, 1) << op;
+          freed.clear();
+        } else {
+          ASSERT_EQ(rec, it->second) << op;
+        }
+      } else {
+        if (Find(sec, c, rec) != sec.end()) continue;
+        ba_.ModifS(ns, it->first, c, rec);
+      }
+      o.erase({it->first, it->second});
+      m.erase(it);
+      m.emplace(c, rec);
+      o.emplace(c, rec);
+    } else if (what < 80) {
+      std::string c = key(lc);
+      ba_.Lect(nf, c, e, st);
+      int want = First(m, c);
+      ASSERT_EQ(st, want ? 0 : 51) << op;
+      if (want) {
+        ASSERT_EQ(e, want) << op;
+      }
+    } else if (what < 92) {
+      // Generic search of a prefix, then a few steps forwards or backwards.
+      std::string p = key(lc).substr(0, static_cast<size_t>(1 + pick(3)));
+      std::string c = p;
+      ba_.RGen(nf, c, e, st);
+      auto at = o.lower_bound({p, 0});
+      if (at == o.end()) {
+        ASSERT_EQ(st, 51) << op;
+        continue;
+      }
+      ASSERT_EQ(st, at->first.compare(0, p.size(), p) == 0 ? 0 : 1) << op;
+      ASSERT_EQ(c, at->first) << op;
+      ASSERT_EQ(e, at->second) << op;
+      bool forward = pick(2) == 0;
+      for (int s = 0; s < 5; ++s) {
+        forward ? ba_.Suiv(nf, k, e, st) : ba_.Prec(nf, k, e, st);
+        if (forward ? std::next(at) == o.end() : at == o.begin()) {
+          ASSERT_EQ(st, 51) << op;
+          break;
+        }
+        at = forward ? std::next(at) : std::prev(at);
+        ASSERT_EQ(st, 0) << op;
+        ASSERT_EQ(e, at->second) << op;
+        ASSERT_EQ(k, at->first) << op;
+      }
+    } else {
+      // First or last key.
+      bool first = pick(2) == 0;
+      first ? ba_.Prem(nf, k, e, st) : ba_.Dern(nf, k, e, st);
+      if (o.empty()) {
+        ASSERT_EQ(st, 51);
+      } else {
+        ASSERT_EQ(e, first ? o.begin()->second : o.rbegin()->second) << op;
+      }
+    }
+    if (op % batch == 0) {
+      ASSERT_EQ(treebase::VerifieArbre(np), "") << op;
+      ASSERT_EQ(treebase::VerifieArbre(ns), "") << op;
+    }
+    if (op == kOps / 2) {
+      // Reopened as at the next program start: the state comes back from the file.
+      ba_.OuvT(np, Path("prim"));
+      ba_.OuvT(ns, Path("sec"));
+      ba_.Prec(np, k, e, st);
+      ASSERT_EQ(st, 51);
+    }
+  }
+  // A full walk both ways at the end.
+  auto v = Sorted(prim);
+  auto w = Walk(np);
+  ASSERT_EQ(w.size(), v.size());
+  for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(w[i], v[i]);
+  std::vector<std::pair<std::string, int>> back;
+  ba_.Dern(np, k, e, st);
+  while (st == 0) {
+    back.emplace_back(k, e);
+    ba_.Prec(np, k, e, st);
+  }
+  std::reverse(back.begin(), back.end());
+  EXPECT_EQ(back, v);
+}
+
+}  // namespace
+}  // namespace ky::testing
