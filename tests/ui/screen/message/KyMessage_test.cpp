@@ -10,6 +10,7 @@
 #include "platform/screen/main_window.h"
 #include "platform/screen/memory_screen.h"
 #include "shared/context/KyDec.h"
+#include "ui/screen/KYAffichage.h"
 
 namespace ky {
 namespace {
@@ -309,6 +310,24 @@ TEST_F(MessageBox, CalledByNameAndCentredThroughTheDrawingServices) {
   EXPECT_EQ(AsLong(bloc[2]), 4);
   EXPECT_THROW(CallByNameV(obj, "AfficheMessage", {Value(std::string("x")), Value()}), KyError);
   EXPECT_EQ(AsObject(CallByNameV(obj, "InstanceKyMessage", {})).get(), obj.get());
+}
+
+TEST_F(MessageBox, GrownWindowIsCentredByTheScreenServices) {
+  kd.DllEcran() = std::make_shared<KYAffichage>();
+  std::string words;
+  while (words.size() < 600) words += "parole ";
+  std::string focus;
+  screen->Key(13);
+  Ask("Information", focus, words);
+  ControlRef window = KyMessage::Window();
+  EXPECT_EQ(window->left, (100 * 120.0 - window->width) / 2);
+  EXPECT_EQ(window->top, (40 * 240.0 - window->height) / 2);
+  // The buttons stand inside the window, below the text.
+  Where ok = Find(" Ok ");
+  Where last = Find("parole parole");
+  ASSERT_GE(ok.row, 0);
+  EXPECT_LT(ok.row, metrics::RowOf(window->top + window->height));
+  EXPECT_GT(ok.row, last.row);
 }
 
 }  // namespace
