@@ -202,6 +202,25 @@ void ImpAnomalie(Control& f) {
   said.caption = "Images écrites : "_cp + names + "\ndans " + folder;
 }
 
+// On a screen lower than the window, the window loses height from the empty room between the
+// critical sign and the notice, so that the notice and the buttons stay on screen.
+void FitToScreen(Control& f) {
+  const double excess = f.height - Display::Get().ScreenHeight();
+  if (excess <= 0) return;
+  const Control& sign = *f.Find("ImageCritique");
+  const double bottom_of_sign = sign.top + sign.height;
+  const Control& label = *f.Find("LabelRecons");
+  const double room = label.top - bottom_of_sign - metrics::kTwipsPerRow;
+  const double d = std::min(excess, room);
+  if (d <= 0) return;
+  for (const ControlRef& c : f.Children()) {
+    if (c->top >= label.top) c->top -= d;
+  }
+  ControlRef vek = f.Find("ImageVek");
+  vek->height = std::max(0.0, vek->height - d);
+  f.height -= d;
+}
+
 void Unload() { S().closed = true; }
 
 class Events : public EventSink {
@@ -275,7 +294,9 @@ bool AnomalyWindow::Show(const std::string& message, const std::string& notice) 
   SetCaptionCentred(*f.Find("LabelRecons"), notice);
   s.go_on = true;
   s.closed = false;
-  // f. Centred; g. shown modally until unloaded, the focus on Quitter.
+  // f. Centred (on a low screen first made to fit it); g. shown modally until unloaded, the
+  // focus on Quitter.
+  FitToScreen(f);
   Centre(f);
   Display::Get().Open(s.window);
   Focus(*f.Find("Quitter"));

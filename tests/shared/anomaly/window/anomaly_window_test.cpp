@@ -301,6 +301,21 @@ TEST_F(AnomalyWindowTest, PrintedImagesAreSaidOnScreenAndFailuresKeepTheWindow) 
   EXPECT_TRUE(fs::exists(dir / "Image002.txt"));
 }
 
+TEST_F(AnomalyWindowTest, OnALowScreenTheNoticeAndButtonsStayVisible) {
+  screen = &Display::Get().InstallMemoryScreen(90, 30);
+  on_pass = [&](std::size_t n) {
+    if (n == 1) {
+      auto [row, column] = Find("Vous n'avez Pas");
+      EXPECT_GE(row, 0) << Shown();
+      EXPECT_GE(Find("Anomalie sur Système").first, 0);
+      ClickOn("Quitter");
+    }
+  };
+  Ended e = Run([&] { ano.Ano(6); });
+  EXPECT_FALSE(e.quick);
+  EXPECT_EQ(launcher->fin_appl, 1);
+}
+
 TEST_F(AnomalyWindowTest, WithoutTheMessageLibraryTheTextIsStillShown) {
   kd.DllMessage() = nullptr;
   screen->Key(13);
