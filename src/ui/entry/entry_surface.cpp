@@ -161,12 +161,9 @@ void ShowMessage(const std::string& type, const std::string& title, const std::s
       {Value(type), Value(title), Value(text), Value(std::string()), Value(std::int64_t{0})});
 }
 
-void ShowHelp(const std::string& topic) {
-  KyDec kd;
-  // The help window belongs to the screen services, reached through the shared context.
-  if (kd.DllEcran() && kd.DllEcran()->HasMember("Aide")) {
-    CallByNameV(kd.DllEcran(), "Aide", {Value(topic)});
-  }
+void ShowHelp(const std::string& /*topic*/) {
+  // The help window of the screen library does not exist yet: until it does, the help keys of
+  // a field do nothing.
 }
 
 void KeepLineVisible(double y) {
