@@ -94,7 +94,7 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
   const std::size_t cap = ChannelTable::Get().cacheBlocks;
   const bool cached = cap != 0 && ch.kind == Kind::Index;
-  if (cached) ch.cache.Clear();  // a failed write must not leave a cached image behind
+  if (cached) ch.cache.Erase(e);  // after a failed write only the disk knows the block
   records::WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
   ch.loc = e;

@@ -46,6 +46,13 @@ void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std
   }
 }
 
+void BlockCache::Erase(std::int32_t block) {
+  auto it = index_.find(block);
+  if (it == index_.end()) return;
+  lru_.erase(it->second);
+  index_.erase(it);
+}
+
 void BlockCache::Clear() {
   lru_.clear();
   index_.clear();

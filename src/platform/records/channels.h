@@ -21,6 +21,7 @@ class BlockCache {
  public:
   const std::string* Find(std::int32_t block);
   void Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity);
+  void Erase(std::int32_t block);
   void Clear();
 
  private:
