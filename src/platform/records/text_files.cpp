@@ -48,8 +48,8 @@ std::int16_t RecordFileService::OuvSeqI(const std::string& Nom) {
   try {
     ch->text.resize(static_cast<std::size_t>(st.st_size));
     ch->text.resize(records::ReadAt(*ch, 0, ch->text.data(), ch->text.size()));
-    // A DOS end-of-file mark closes the text.
-    if (std::size_t z = ch->text.find('\x1A'); z != std::string::npos) ch->text.resize(z);
+    // A DOS end-of-file mark as the last byte is no line; one inside the text is data.
+    if (!ch->text.empty() && ch->text.back() == '\x1A') ch->text.pop_back();
     return ChannelTable::Get().Add(std::move(ch));
   } catch (...) {
     ::close(fd);

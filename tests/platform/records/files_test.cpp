@@ -27,9 +27,13 @@ TEST_F(RecordsTest, TextFilesReadCrLfAndLfAlike) {
   struct Case {
     std::string bytes;
     Lines lines;
-  } cases[] = {{"a\r\nb\r\n", {"a", "b"}},     {"a\nb\n", {"a", "b"}},
-               {"a\nb", {"a", "b"}},           {"a\r\n\r\nb\n", {"a", "", "b"}},
-               {"x\r\ny\r\n\x1A", {"x", "y"}}, {"", {}},
+  } cases[] = {{"a\r\nb\r\n", {"a", "b"}},
+               {"a\nb\n", {"a", "b"}},
+               {"a\nb", {"a", "b"}},
+               {"a\r\n\r\nb\n", {"a", "", "b"}},
+               {"x\r\ny\r\n\x1A", {"x", "y"}},
+               {std::string("a\x1A") + "b\n", {std::string("a\x1A") + "b"}},
+               {"", {}},
                {"été"_cp + "\n", {"été"_cp}}};
   for (const Case& k : cases) {
     WriteAll("t.txt", k.bytes);
