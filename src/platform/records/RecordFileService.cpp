@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
 #include "platform/records/channels.h"
 #include "shared/context/KyDec.h"
 
@@ -261,7 +262,7 @@ void RecordFileService::ListeFichOuv(const std::string& Genre, std::string& L, b
     std::string upper = ch.name;
     for (char& x : upper) x = static_cast<char>(Cp1252Upper(static_cast<unsigned char>(x)));
     list += '[';
-    list += records::ListText(upper);
+    list += EscapeListText(upper);
     list += ']';
   });
   L = list + "]";

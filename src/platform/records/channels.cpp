@@ -244,15 +244,6 @@ std::string PathKey(std::string_view path) {
   return FoldName(abs.lexically_normal().string());
 }
 
-std::string ListText(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == ',' || c == '[' || c == ']' || c == '\x1F') out += '\x1F';
-    out += c;
-  }
-  return out;
-}
-
 void CheckPlainName(std::string_view name, std::string_view what) {
   const bool bad = name == "." || name == ".." || name.find('/') != std::string_view::npos ||
                    name.find('\\') != std::string_view::npos ||

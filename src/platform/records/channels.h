@@ -92,9 +92,6 @@ std::string Slashes(std::string_view path);
 std::string Resolve(std::string_view path);
 // Identity of a path for "same file" tests: resolved, lexically normal, folded.
 std::string PathKey(std::string_view path);
-// A text as an element of a bracket list: "," "[" "]" and the escape byte 0x1F are preceded by
-// the escape byte, the form the list service reads back.
-std::string ListText(std::string_view text);
 // Refuses a company code or file name that could leave its folder.
 void CheckPlainName(std::string_view name, std::string_view what);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
 
@@ -176,7 +177,7 @@ std::string RecordFileService::ListeFichiers(const std::string& Masque, std::int
   std::string list = "[";
   for (const Entry& e : Matching(Masque)) {
     if (list.size() > 1) list += ',';
-    list += records::ListText(e.name);
+    list += EscapeListText(e.name);
   }
   return list + "]";
 }
@@ -193,7 +194,7 @@ void RecordFileService::ListeFichiers(const std::string& Masque, std::string& Li
         TwoDigits(tm.tm_hour) + ":" + TwoDigits(tm.tm_min) + ":" + TwoDigits(tm.tm_sec);
     if (list.size() > 1) list += ',';
     list += '[';
-    list += records::ListText(e.name);
+    list += EscapeListText(e.name);
     list += ',';
     list += date;
     list += ',';
