@@ -103,9 +103,9 @@ char32_t GlyphOf(const Cell& cell) {
   if (cell.ch != ' ' || cell.lines == 0) return GlyphOfByte(cell.ch);
   // Box-drawing glyphs indexed by the four directions (left, right, up, down).
   static constexpr char32_t kSingle[16] = {
-      U' ',      U'\u2500', U'\u2500', U'\u2500',  // -, L, R, LR
-      U'\u2502', U'\u2518', U'\u2514', U'\u2534',  // U, UL, UR, ULR
-      U'\u2502', U'\u2510', U'\u250C', U'\u252C',  // D, DL, DR, DLR
+      U' ',      U'\u2500', U'\u2500', U'\u2500',   // -, L, R, LR
+      U'\u2502', U'\u2518', U'\u2514', U'\u2534',   // U, UL, UR, ULR
+      U'\u2502', U'\u2510', U'\u250C', U'\u252C',   // D, DL, DR, DLR
       U'\u2502', U'\u2524', U'\u251C', U'\u253C'};  // UD, UDL, UDR, all
   static constexpr char32_t kDouble[16] = {
       U' ',      U'\u2550', U'\u2550', U'\u2550', U'\u2551', U'\u255D', U'\u255A', U'\u2569',

@@ -115,8 +115,8 @@ void PaintWindowDecor(Control& w, CellBuffer& cells, const CellRect& outer) {
     cells.AddLines(c, r1, h, kBlack);
   }
   for (int r = r0; r <= r1; ++r) {
-    std::uint8_t v = static_cast<std::uint8_t>((r > r0 ? kLineUp : 0) |
-                                               (r < r1 ? kLineDown : 0) | kLineDouble);
+    std::uint8_t v =
+        static_cast<std::uint8_t>((r > r0 ? kLineUp : 0) | (r < r1 ? kLineDown : 0) | kLineDouble);
     cells.AddLines(c0, r, v, kBlack);
     cells.AddLines(c1, r, v, kBlack);
   }
@@ -147,9 +147,8 @@ std::string PlainCaption(std::string_view caption) {
 void PaintControl(Control& c, CellBuffer& cells, const CellRect& clip, CaretState& caret) {
   if (!c.visible) return;
   CellRect outer = Intersect(SnapRect(c.ScreenLeft(), c.ScreenTop(), c.width, c.height), clip);
-  CellRect inner = Intersect(SnapRect(c.InnerScreenLeft(), c.InnerScreenTop(), c.ScaleWidth(),
-                                      c.ScaleHeight()),
-                             outer);
+  CellRect inner = Intersect(
+      SnapRect(c.InnerScreenLeft(), c.InnerScreenTop(), c.ScaleWidth(), c.ScaleHeight()), outer);
   switch (c.Kind()) {
     case ControlKind::kWindow:
       PaintWindowDecor(c, cells, outer);

@@ -27,8 +27,8 @@ CellRect SnapRect(double x, double y, double w, double h) {
 
 Control::Control(ControlKind kind, std::string name, int index)
     : kind_(kind), name_(std::move(name)), index_(index), handle_(NextHandle()) {
-  if (kind == ControlKind::kButton || kind == ControlKind::kFrame ||
-      kind == ControlKind::kWindow || kind == ControlKind::kScrollBar) {
+  if (kind == ControlKind::kButton || kind == ControlKind::kFrame || kind == ControlKind::kWindow ||
+      kind == ControlKind::kScrollBar) {
     back_color = 0xC0C0C0;  // light grey, as buttons and frames are
   }
 }

@@ -59,10 +59,10 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
   // --- Identity ---
   ControlKind Kind() const { return kind_; }
   const std::string& Name() const { return name_; }
-  int Index() const { return index_; }      // -1 outside a control array
-  std::string Label() const;                // "Choix(1)", "KyP"
+  int Index() const { return index_; }  // -1 outside a control array
+  std::string Label() const;            // "Choix(1)", "KyP"
   Control* Parent() const { return parent_; }
-  int Handle() const { return handle_; }    // window handle (hWnd), unique in the process
+  int Handle() const { return handle_; }  // window handle (hWnd), unique in the process
 
   // --- Tree ---
   // Adds a child in front of its siblings; returns it.
@@ -115,7 +115,7 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
   Rgb fore_color = kBlack;
   Rgb fill_color = kBlack;
   int draw_width = 1;
-  bool auto_size = false;  // a picture set takes its own size (message zone)
+  bool auto_size = false;     // a picture set takes its own size (message zone)
   bool insert_caret = false;  // caret only: insert mode
   int window_state = 0;       // windows only: 0 normal, 1 minimised, 2 maximised
 

@@ -60,13 +60,15 @@ MemberTable MakeControlMembers() {
   Number(t, "Height", &Control::height);
   Number(t, "CurrentX", &Control::current_x);
   Number(t, "CurrentY", &Control::current_y);
-  Prop(t, "DrawWidth", [](Control& c) -> Value { return std::int64_t{c.draw_width}; },
-       [](Control& c, const Value& v) { c.draw_width = static_cast<int>(AsLong(v)); });
+  Prop(
+      t, "DrawWidth", [](Control& c) -> Value { return std::int64_t{c.draw_width}; },
+      [](Control& c, const Value& v) { c.draw_width = static_cast<int>(AsLong(v)); });
   Flag(t, "Visible", &Control::visible);
   Flag(t, "Enabled", &Control::enabled);
   Flag(t, "AutoSize", &Control::auto_size);
-  Prop(t, "Caption", [](Control& c) -> Value { return c.caption; },
-       [](Control& c, const Value& v) { c.caption = AsText(v); });
+  Prop(
+      t, "Caption", [](Control& c) -> Value { return c.caption; },
+      [](Control& c, const Value& v) { c.caption = AsText(v); });
   Colour(t, "BackColor", &Control::back_color);
   Colour(t, "ForeColor", &Control::fore_color);
   Colour(t, "FillColor", &Control::fill_color);
@@ -78,21 +80,27 @@ MemberTable MakeControlMembers() {
   Prop(t, "hWnd", [](Control& c) -> Value { return std::int64_t{c.Handle()}; });
   Prop(t, "Name", [](Control& c) -> Value { return c.Name(); });
   Prop(t, "Index", [](Control& c) -> Value { return std::int64_t{c.Index()}; });
-  Prop(t, "FontName", [](Control& c) -> Value { return c.font.name; },
-       [](Control& c, const Value& v) { c.font.name = AsText(v); });
-  Prop(t, "FontSize", [](Control& c) -> Value { return static_cast<double>(c.font.size); },
-       [](Control& c, const Value& v) { c.font.size = static_cast<float>(AsDouble(v)); });
-  Prop(t, "FontBold", [](Control& c) -> Value { return c.font.bold; },
-       [](Control& c, const Value& v) { c.font.bold = AsBool(v); });
-  Prop(t, "FontItalic", [](Control& c) -> Value { return c.font.italic; },
-       [](Control& c, const Value& v) { c.font.italic = AsBool(v); });
-  Prop(t, "FontUnderline", [](Control& c) -> Value { return c.font.underline; },
-       [](Control& c, const Value& v) { c.font.underline = AsBool(v); });
-  Prop(t, "Picture", [](Control& c) -> Value { return ObjectRef(c.Snapshot()); },
-       [](Control& c, const Value& v) {
-         auto pic = std::dynamic_pointer_cast<Picture>(AsObject(v));
-         c.SetPicture(pic.get());
-       });
+  Prop(
+      t, "FontName", [](Control& c) -> Value { return c.font.name; },
+      [](Control& c, const Value& v) { c.font.name = AsText(v); });
+  Prop(
+      t, "FontSize", [](Control& c) -> Value { return static_cast<double>(c.font.size); },
+      [](Control& c, const Value& v) { c.font.size = static_cast<float>(AsDouble(v)); });
+  Prop(
+      t, "FontBold", [](Control& c) -> Value { return c.font.bold; },
+      [](Control& c, const Value& v) { c.font.bold = AsBool(v); });
+  Prop(
+      t, "FontItalic", [](Control& c) -> Value { return c.font.italic; },
+      [](Control& c, const Value& v) { c.font.italic = AsBool(v); });
+  Prop(
+      t, "FontUnderline", [](Control& c) -> Value { return c.font.underline; },
+      [](Control& c, const Value& v) { c.font.underline = AsBool(v); });
+  Prop(
+      t, "Picture", [](Control& c) -> Value { return ObjectRef(c.Snapshot()); },
+      [](Control& c, const Value& v) {
+        auto pic = std::dynamic_pointer_cast<Picture>(AsObject(v));
+        c.SetPicture(pic.get());
+      });
   Prop(t, "Image", [](Control& c) -> Value { return ObjectRef(c.Snapshot()); });
   for (std::string_view kept : {"Min", "Max", "Valeur", "Value", "Interception", "KeyPreview",
                                 "BorderStyle", "Icon", "AutoRedraw", "Tag"}) {

@@ -48,34 +48,67 @@ std::optional<KeyEvent> ControlKey(unsigned char b) {
 // Key of the final byte of a cursor or function-key sequence ("\e[1;5D", "\eOP").
 int KeyOfFinal(char final_byte) {
   switch (final_byte) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF1 + 1;
-    case 'R': return kF1 + 2;
-    case 'S': return kF1 + 3;
-    case 'M': return kEnter;  // keypad Enter
-    default: return 0;
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+      return kF1;
+    case 'Q':
+      return kF1 + 1;
+    case 'R':
+      return kF1 + 2;
+    case 'S':
+      return kF1 + 3;
+    case 'M':
+      return kEnter;  // keypad Enter
+    default:
+      return 0;
   }
 }
 
 // Key of "\e[n~".
 int KeyOfTilde(int n) {
   switch (n) {
-    case 1: case 7: return kHome;
-    case 2: return kInsert;
-    case 3: return kDelete;
-    case 4: case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return kF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + (n - 17);
-    case 23: case 24: return kF1 + 10 + (n - 23);
-    default: return 0;
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kInsert;
+    case 3:
+      return kDelete;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPgUp;
+    case 6:
+      return kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return kF1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return kF1 + 5 + (n - 17);
+    case 23:
+    case 24:
+      return kF1 + 10 + (n - 23);
+    default:
+      return 0;
   }
 }
 
@@ -148,8 +181,8 @@ DecodedInput DecodeCsi(std::string_view s, bool complete) {
   if (!body.empty() && body[0] == '<') {  // SGR mouse "\e[<b;x;yM" (press) or "m" (release)
     std::vector<int> p = Params(body.substr(1));
     if (final_byte != 'M' && final_byte != 'm') return Nothing(used);
-    return DecodedInput{used, MouseReport(Param(p, 0, 0), Param(p, 1, 1), Param(p, 2, 1),
-                                          final_byte == 'M')};
+    return DecodedInput{
+        used, MouseReport(Param(p, 0, 0), Param(p, 1, 1), Param(p, 2, 1), final_byte == 'M')};
   }
   std::vector<int> p = Params(body);
   if (final_byte == '~') {

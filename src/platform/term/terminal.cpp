@@ -284,23 +284,28 @@ void RestoreTerminal() {
   }
 }
 
-void InstallTerminal() {
-  Display::Get().Install(std::make_unique<TerminalScreen>());
-  static bool hooks = false;
-  if (!hooks) {
-    hooks = true;
-    AddExitHook(RestoreTerminal);
-    std::atexit(RestoreTerminal);
-    struct sigaction close_action {};
-    close_action.sa_handler = OnCloseSignal;
-    sigemptyset(&close_action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &close_action, nullptr);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-      struct sigaction old {};
-      sigaction(sig, nullptr, &old);
-      if (old.sa_handler == SIG_DFL) std::signal(sig, OnFatalSignal);
-    }
+void InstallExitAndSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  AddExitHook(RestoreTerminal);
+  std::atexit(RestoreTerminal);
+  struct sigaction close_action {};
+  close_action.sa_handler = OnCloseSignal;
+  sigemptyset(&close_action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &close_action, nullptr);
+  // Fatal signals give the terminal back before the default action, unless someone (a
+  // sanitizer) already handles them.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_DFL) std::signal(sig, OnFatalSignal);
   }
+}
+
+void InstallTerminal() {
+  InstallExitAndSignals();
+  Display::Get().Install(std::make_unique<TerminalScreen>());
 }
 
 InstanceLock::~InstanceLock() { Release(); }

@@ -53,7 +53,11 @@ class TerminalScreen : public Screen {
 // terminal was never taken.
 void RestoreTerminal();
 
-// Installs the terminal back end on the display, with the signal handlers and the exit hook.
+// Registers RestoreTerminal on every way out (exit hooks, atexit, fatal signals) and turns
+// SIGINT, SIGTERM and SIGHUP into a close request of the main window. Done once.
+void InstallExitAndSignals();
+
+// Installs the terminal back end on the display, after InstallExitAndSignals.
 void InstallTerminal();
 
 // An advisory lock on a file, held until the process ends or Release: the guard against a

@@ -70,8 +70,7 @@ class KYAffichage : public Object, public std::enable_shared_from_this<KYAfficha
 
   // Lays C out inside P with a margin of T percent on each side, Debut and Fin twips kept free
   // at the top and the bottom.
-  void Redimension(Control& p, std::int32_t debut, std::int32_t fin, Control& c,
-                   std::int16_t t);
+  void Redimension(Control& p, std::int32_t debut, std::int32_t fin, Control& c, std::int16_t t);
   // Inner height T (QueSiInf: only grows); inner width T, never wider than the screen
   // (QueSiInf: only grows, no screen bound).
   void Hauteur(Control& f, double t, bool que_si_inf);

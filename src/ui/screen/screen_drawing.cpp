@@ -22,8 +22,8 @@ int LineCell(double pos, int unit, int cells) {
 
 void Horizontal(CellBuffer& image, int row, int c0, int c1, Rgb colour) {
   for (int c = c0; c < c1; ++c) {
-    std::uint8_t bits = static_cast<std::uint8_t>((c > c0 ? kLineLeft : 0) |
-                                                  (c < c1 - 1 ? kLineRight : 0));
+    std::uint8_t bits =
+        static_cast<std::uint8_t>((c > c0 ? kLineLeft : 0) | (c < c1 - 1 ? kLineRight : 0));
     if (c1 - c0 == 1) bits = kLineLeft | kLineRight;
     image.AddLines(c, row, bits, colour);
   }
@@ -31,8 +31,8 @@ void Horizontal(CellBuffer& image, int row, int c0, int c1, Rgb colour) {
 
 void Vertical(CellBuffer& image, int column, int r0, int r1, Rgb colour) {
   for (int r = r0; r < r1; ++r) {
-    std::uint8_t bits = static_cast<std::uint8_t>((r > r0 ? kLineUp : 0) |
-                                                  (r < r1 - 1 ? kLineDown : 0));
+    std::uint8_t bits =
+        static_cast<std::uint8_t>((r > r0 ? kLineUp : 0) | (r < r1 - 1 ? kLineDown : 0));
     if (r1 - r0 == 1) bits = kLineUp | kLineDown;
     image.AddLines(column, r, bits, colour);
   }
@@ -88,8 +88,8 @@ void KYAffichage::AffMes(Control& f, double x, double y, std::string_view m, Rgb
 void KYAffichage::LigneHorizontale(Control& o, double l, double cg, double cd, Rgb coul) {
   CellBuffer& image = o.Image();
   int row = LineCell(l, metrics::kTwipsPerRow, image.Rows());
-  auto [c0, c1] = CellSpan(metrics::ColumnOf(std::min(cg, cd)),
-                           metrics::ColumnOf(std::max(cg, cd)));
+  auto [c0, c1] =
+      CellSpan(metrics::ColumnOf(std::min(cg, cd)), metrics::ColumnOf(std::max(cg, cd)));
   Horizontal(image, row, c0, c1, coul);
 }
 
@@ -100,8 +100,8 @@ void KYAffichage::LigneVerticale(Control& o, double c, double lh, double lb, Rgb
   Vertical(image, column, r0, r1, coul);
 }
 
-void KYAffichage::Rectangle(Control& o, std::int16_t e, double cg, double lh, double cd,
-                            double lb, Rgb c) {
+void KYAffichage::Rectangle(Control& o, std::int16_t e, double cg, double lh, double cd, double lb,
+                            Rgb c) {
   o.draw_width = e;
   double left = std::min(cg, cd), top = std::min(lh, lb);
   FrameCells(o.Image(), SnapRect(left, top, std::abs(cd - cg), std::abs(lb - lh)), c, c);
@@ -118,8 +118,8 @@ void KYAffichage::RectangleCouleur(Control& f, double cg, double lh, double cd, 
 void KYAffichage::Efface(Control& o, double cg, double lh, double cd, double lb, Rgb& coul) {
   if (coul == -1) {
     KyDec kd;
-    const Cell* cell = o.Image().Get(metrics::ColumnOf(cg + 2.0 * kd.TPx()),
-                                     metrics::RowOf(lh + kd.TPy()));
+    const Cell* cell =
+        o.Image().Get(metrics::ColumnOf(cg + 2.0 * kd.TPx()), metrics::RowOf(lh + kd.TPy()));
     coul = cell != nullptr ? cell->back : o.back_color;
   }
   RectangleCouleur(o, cg, lh, cd, lb, coul);
@@ -154,8 +154,8 @@ void KYAffichage::texteRect(Control& f, Rgb cat, std::string_view t, double l, d
   const double width = f.TextWidth(t);
   std::vector<std::string_view> lines = CutAtReturns(t);
   // Height of the block as the rows show it: one row a line, the last one a text height.
-  const double height = static_cast<double>(lines.size() - 1) * metrics::kTwipsPerRow +
-                        f.TextHeight(" ");
+  const double height =
+      static_cast<double>(lines.size() - 1) * metrics::kTwipsPerRow + f.TextHeight(" ");
   double x = c;
   if (alig == "G") {
     x = c + 4 * px;

@@ -26,9 +26,8 @@ using K = KYAffichage;
 
 MemberTable MakeMembers() {
   MemberTable m;
-  m.Method<K>("InstanceKyEcran", [](K& k, std::span<Value>) -> Value {
-    return k.InstanceKyEcran();
-  });
+  m.Method<K>("InstanceKyEcran",
+              [](K& k, std::span<Value>) -> Value { return k.InstanceKyEcran(); });
   m.Method<K>("TaillePoliceImplicite", [](K& k, std::span<Value>) -> Value {
     return static_cast<double>(k.TaillePoliceImplicite());
   });

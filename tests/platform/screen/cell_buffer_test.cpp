@@ -50,10 +50,17 @@ TEST(CellBuffer, GlyphsShowCp1252AndNeverControlBytes) {
     unsigned char byte;
     char32_t glyph;
   } cases[] = {
-      {'A', U'A'},     {0x80, U'\u20AC'},          {0x95, U'\u2022'},
-      {0xE9, U'\u00E9'}, {0x81, U'?'},             {0x1B, kPlaceholderGlyph},
-      {0x16, kPlaceholderGlyph}, {0x01, kPlaceholderGlyph}, {0x7F, kPlaceholderGlyph},
-      {0x0D, kPlaceholderGlyph}, {0x00, kPlaceholderGlyph},
+      {'A', U'A'},
+      {0x80, U'\u20AC'},
+      {0x95, U'\u2022'},
+      {0xE9, U'\u00E9'},
+      {0x81, U'?'},
+      {0x1B, kPlaceholderGlyph},
+      {0x16, kPlaceholderGlyph},
+      {0x01, kPlaceholderGlyph},
+      {0x7F, kPlaceholderGlyph},
+      {0x0D, kPlaceholderGlyph},
+      {0x00, kPlaceholderGlyph},
   };
   for (const Case& c : cases) EXPECT_EQ(GlyphOfByte(c.byte), c.glyph) << int(c.byte);
   CellBuffer b(3, 1);

@@ -32,10 +32,10 @@ TEST_F(CompositorTest, CaptionRowThenSurfaceBelowIt) {
   EXPECT_EQ(f.cells.RowBytes(1), "  Compte            ");
   EXPECT_EQ(f.cells.At(2, 1).fore, 0x0000FF);
   EXPECT_EQ(f.cells.At(2, 1).back, kWhite);
-  EXPECT_EQ(f.cells.At(0, 1).back, 0xC0C0C0);   // the window around the surface
-  EXPECT_EQ(f.cells.At(11, 3).back, kWhite);    // last column of the surface
+  EXPECT_EQ(f.cells.At(0, 1).back, 0xC0C0C0);  // the window around the surface
+  EXPECT_EQ(f.cells.At(11, 3).back, kWhite);   // last column of the surface
   EXPECT_EQ(f.cells.At(12, 3).back, 0xC0C0C0);
-  EXPECT_EQ(f.cells.At(2, 4).back, 0xC0C0C0);   // three rows high: rows 1 to 3
+  EXPECT_EQ(f.cells.At(2, 4).back, 0xC0C0C0);  // three rows high: rows 1 to 3
   EXPECT_FALSE(f.caret.visible);
 }
 
@@ -43,15 +43,15 @@ TEST_F(CompositorTest, PositionsSnapToTheNearestCellEdge) {
   ControlRef zone = window->Find("ZoneMessage");
   zone->visible = true;
   zone->back_color = 0x00FFFF;
-  zone->left = 13 * 120 + 59;   // 13.49 columns: snaps to 13
-  zone->top = 240 + 121;        // 1.5 rows below the inner top: snaps to row 2 + 1
+  zone->left = 13 * 120 + 59;  // 13.49 columns: snaps to 13
+  zone->top = 240 + 121;       // 1.5 rows below the inner top: snaps to row 2 + 1
   zone->width = 3 * 120;
   zone->height = 240;
   zone->Image().PutText(0, 0, "abc", {});
   Frame f = Paint();
   EXPECT_EQ(f.cells.RowBytes(3).substr(13, 3), "abc");
   EXPECT_EQ(f.cells.At(13, 3).back, 0x00FFFF);
-  zone->left = 13 * 120 + 60;   // 13.5 columns: snaps to 14
+  zone->left = 13 * 120 + 60;  // 13.5 columns: snaps to 14
   EXPECT_EQ(Paint().cells.RowBytes(3).substr(14, 3), "abc");
 }
 
@@ -96,7 +96,7 @@ TEST_F(CompositorTest, ChildrenAreClippedToTheirContainer) {
   EXPECT_EQ(f.cells.RowBytes(2).substr(10, 6), " line3");
   EXPECT_EQ(f.cells.At(10, 1).back, 0x00FF00);
   EXPECT_EQ(f.cells.RowBytes(3).substr(10, 6), "      ");  // below the frame
-  EXPECT_EQ(f.cells.At(17, 1).back, 0xC0C0C0);            // right of the frame
+  EXPECT_EQ(f.cells.At(17, 1).back, 0xC0C0C0);             // right of the frame
 
   ControlRef bar = window->Find("SurSel", 0);
   bar->visible = true;

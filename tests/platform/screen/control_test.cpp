@@ -28,9 +28,9 @@ TEST(Control, MainWindowHoldsTheNamedControls) {
   EXPECT_EQ(w->height, 9600);
   EXPECT_EQ(w->ScaleWidth(), 12000);
   EXPECT_EQ(w->ScaleHeight(), 9360);  // the caption row is not inner area
-  for (const char* name : {"KyP", "Caret", "ZoneMessage", "CChoix", "SelectImage",
-                           "SelectSPImage", "ChoixB", "OkChx", "AbandonChx", "Menu",
-                           "BarreOutils", "ClavierKY", "IconeChoix", "IconeAppl"}) {
+  for (const char* name :
+       {"KyP", "Caret", "ZoneMessage", "CChoix", "SelectImage", "SelectSPImage", "ChoixB", "OkChx",
+        "AbandonChx", "Menu", "BarreOutils", "ClavierKY", "IconeChoix", "IconeAppl"}) {
     EXPECT_NE(w->Find(name), nullptr) << name;
   }
   for (int i = 0; i < 2; ++i) {
@@ -113,8 +113,8 @@ TEST(Control, PropertiesByName) {
   ObjectRef bar = AsObject(CallByNameV(w, "Controle", {Value{std::string("ChoixB")}}));
   CallByNameV(bar, "Max", {Value{std::int64_t{250}}});
   EXPECT_EQ(AsLong(CallByNameV(bar, "max", {})), 250);
-  ObjectRef page = AsObject(
-      CallByNameV(w, "Controle", {Value{std::string("Choix")}, Value{std::int64_t{1}}}));
+  ObjectRef page =
+      AsObject(CallByNameV(w, "Controle", {Value{std::string("Choix")}, Value{std::int64_t{1}}}));
   EXPECT_EQ(AsLong(CallByNameV(page, "Index", {})), 1);
   EXPECT_THROW(CallByNameV(w, "Controle", {Value{std::string("Nowhere")}}), KyError);
 

@@ -94,8 +94,8 @@ TEST_F(DisplayTest, MouseIsHitTestedOnTheControlTree) {
   // Frame inner top is screen row 1 + 2 = 3; page starts at row 4, column 11.
   screen->Click(12, 5);
   screen->Click(12, 5, 1, true);
-  screen->Click(10, 3);   // the frame itself
-  screen->Click(0, 0);    // the caption row: the main window
+  screen->Click(10, 3);  // the frame itself
+  screen->Click(0, 0);   // the caption row: the main window
   for (int i = 0; i < 4; ++i) d().PumpOnce();
   EXPECT_EQ(sink->log, (std::vector<std::string>{
                            "mouse Choix(1) 180,360 b1", "mouse Choix(1) 180,360 b1 dbl",
@@ -114,8 +114,7 @@ TEST_F(DisplayTest, ResizeFitsTheMainWindow) {
 
 TEST_F(DisplayTest, DialogReceivesEventsWhileOpen) {
   auto own = std::make_shared<Recorder>();
-  ControlRef dlg = BuildDialog("Msg", "Message", 1200, 960, d().ScreenWidth(),
-                               d().ScreenHeight());
+  ControlRef dlg = BuildDialog("Msg", "Message", 1200, 960, d().ScreenWidth(), d().ScreenHeight());
   dlg->sink = own;
   d().Open(dlg);
   EXPECT_EQ(&d().ActiveWindow(), dlg.get());

@@ -27,8 +27,8 @@ TEST(Services, WindowHelperCopiesAndTestsTheActiveWindow) {
   EXPECT_EQ(Clipboard::GetPicture()->cells.Columns(), 20);
   EXPECT_EQ(Clipboard::GetPicture()->cells.RowBytes(0).substr(0, 5), " Main");
 
-  ControlRef dlg = BuildDialog("Ano", "Anomalie", 8 * 120, 4 * 240, d.ScreenWidth(),
-                               d.ScreenHeight());
+  ControlRef dlg =
+      BuildDialog("Ano", "Anomalie", 8 * 120, 4 * 240, d.ScreenWidth(), d.ScreenHeight());
   d.Open(dlg);
   EXPECT_EQ(WindowHelper::FenetreActive(), dlg->Handle());
   EXPECT_TRUE(WindowHelper::TestFenetre(dlg->Handle()));

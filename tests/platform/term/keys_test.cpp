@@ -38,11 +38,15 @@ TEST(Keys, SequencesGiveCodedKeys) {
       {"\x05", 2069},
       {"\x12", 2082},
       {"\x16", 2086},
-      {"\x11", 2081},        // Ctrl+Q
-      {"\x1b" "a", 4065},    // Alt+A
-      {"\x1b" "c", 4067},
-      {"\x1b[Z", 1009},      // Shift+Tab
-      {"\x1b[1;5Z", 3009},   // Ctrl+Shift+Tab
+      {"\x11", 2081},  // Ctrl+Q
+      {"\x1b"
+       "a",
+       4065},  // Alt+A
+      {"\x1b"
+       "c",
+       4067},
+      {"\x1b[Z", 1009},     // Shift+Tab
+      {"\x1b[1;5Z", 3009},  // Ctrl+Shift+Tab
       {"\r", 13},
       {"\n", 13},
       {"\t", 9},
@@ -64,7 +68,7 @@ TEST(Keys, SequencesGiveCodedKeys) {
       {"\x1b[3~", 46},
       {"\x1bOP", 112},
       {"\x1bOS", 115},
-      {"\x1b[[A", 112},      // Linux console F1
+      {"\x1b[[A", 112},  // Linux console F1
       {"\x1b[11~", 112},
       {"\x1b[15~", 116},
       {"\x1b[17~", 117},
@@ -94,11 +98,15 @@ TEST(Keys, CharactersGiveKeyDownThenKeyPress) {
     int vk;
     int ch;
   } cases[] = {
-      {"a", 'A', 'a'},    {"Z", 'Z', 'Z'},   {"7", '7', '7'},   {" ", 32, 32},
-      {".", 255, '.'},    {"\xC3\xA9", 255, 0xE9},               // é
-      {"\xE2\x82\xAC", 255, 0x80},                               // €
-      {"\xE2\x80\xA2", 255, 0x95},                               // •
-      {"\xC2\xB7", 255, 0xB7},                                   // ·
+      {"a", 'A', 'a'},
+      {"Z", 'Z', 'Z'},
+      {"7", '7', '7'},
+      {" ", 32, 32},
+      {".", 255, '.'},
+      {"\xC3\xA9", 255, 0xE9},      // é
+      {"\xE2\x82\xAC", 255, 0x80},  // €
+      {"\xE2\x80\xA2", 255, 0x95},  // •
+      {"\xC2\xB7", 255, 0xB7},      // ·
   };
   for (const Case& c : cases) {
     std::vector<InputEvent> events = DecodeAll(c.bytes);
@@ -117,8 +125,8 @@ TEST(Keys, BytesThatMakeNoKey) {
 }
 
 TEST(Keys, CutSequencesWaitForTheirEnd) {
-  for (std::string_view start : {"\x1b", "\x1b[", "\x1b[15;2", "\x1bO", "\xC3", "\xE2\x82",
-                                 "\x1b[<0;12", "\x1b[M!"}) {
+  for (std::string_view start :
+       {"\x1b", "\x1b[", "\x1b[15;2", "\x1bO", "\xC3", "\xE2\x82", "\x1b[<0;12", "\x1b[M!"}) {
     EXPECT_EQ(DecodeInput(start, false).used, 0u) << start.size();
   }
   // Once the escape delay ran out, a lone ESC is the Escape key and the rest are characters.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
+#include "platform/screen/display.h"
 #include "platform/term/terminal.h"
 
 namespace ky {
@@ -12,9 +15,9 @@ TEST(TerminalOutput, CellsBecomeUtf8GlyphsNeverControlBytes) {
     unsigned char byte;
     const char* shown;
   } cases[] = {
-      {0x80, "\u20AC"}, {0x95, "\u2022"}, {0xE9, "\u00E9"}, {0x85, "\u2026"}, {'A', "A"},
-      {0x8D, "?"},      {0x1B, "\uFFFD"}, {0x16, "\uFFFD"}, {0x01, "\uFFFD"}, {0x0D, "\uFFFD"},
-      {0x7F, "\uFFFD"},
+      {0x80, "\u20AC"}, {0x95, "\u2022"}, {0xE9, "\u00E9"}, {0x85, "\u2026"},
+      {'A', "A"},       {0x8D, "?"},      {0x1B, "\uFFFD"}, {0x16, "\uFFFD"},
+      {0x01, "\uFFFD"}, {0x0D, "\uFFFD"}, {0x7F, "\uFFFD"},
   };
   for (const Case& c : cases) {
     Cell cell;
@@ -49,8 +52,8 @@ TEST(TerminalOutput, ColoursMapToTheNearestOfThePalette) {
 }
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilRelease) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("ky-lock-" + std::to_string(::getpid()) + ".lck");
+  auto path =
+      std::filesystem::temp_directory_path() / ("ky-lock-" + std::to_string(::getpid()) + ".lck");
   InstanceLock first;
   InstanceLock second;
   ASSERT_TRUE(first.TryAcquire(path.string()));
@@ -61,6 +64,35 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilRelease) {
   second.Release();
   std::filesystem::remove(path);
   EXPECT_FALSE(first.TryAcquire("/nonexistent-dir/x.lck"));
+}
+
+}  // namespace
+}  // namespace ky
+
+namespace ky {
+namespace {
+
+TEST(TerminalSignals, TermIntAndHupBecomeACloseRequestAtTheNextPass) {
+  struct Closing : EventSink {
+    void CloseRequest() override { ++closes; }
+    int closes = 0;
+  };
+  Display& d = Display::Get();
+  d.InstallMemoryScreen(20, 5);
+  auto sink = std::make_shared<Closing>();
+  d.SetSink(sink);
+  InstallExitAndSignals();
+  int handled = 0;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    std::raise(sig);  // the process goes on: the handler only sets the request
+    EXPECT_TRUE(Display::CloseRequested());
+    EXPECT_EQ(sink->closes, handled);
+    d.PumpOnce();
+    EXPECT_EQ(sink->closes, ++handled);
+    EXPECT_FALSE(Display::CloseRequested());
+  }
+  EXPECT_EQ(sink->closes, 3);
+  RestoreTerminal();  // without a terminal taken: nothing to do, no failure
 }
 
 }  // namespace

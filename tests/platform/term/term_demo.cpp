@@ -1,8 +1,11 @@
 // A small program on the real terminal for the tmux test: it shows a caption, a row with bytes
 // that need converting (€, •) or must never reach the terminal raw (ESC, SYN), and the keys it
-// receives as coded keys ("D1116") and characters ("P233"). A close request ends it; after the
-// terminal is given back it prints "terminal rendu".
+// receives as coded keys ("D1116") and characters ("P233"), mouse presses ("MKyP1") and resizes
+// ("R90x25"); the caret stands on row 3, column 5 of the surface. A close request ends it
+// normally, F9 ends it at once as the anomaly road does, F8 aborts; after the terminal is given
+// back by an exit hook it prints "terminal rendu".
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/base/process.h"
@@ -13,10 +16,18 @@ namespace {
 
 class Echo : public ky::EventSink {
  public:
-  void KeyDown(int& vk, int& shift) override { Log("D" + std::to_string(1000 * shift + vk)); }
+  void KeyDown(int& vk, int& shift) override {
+    if (vk == 120) ky::QuickExit(3);
+    if (vk == 119) std::abort();
+    Log("D" + std::to_string(1000 * shift + vk));
+  }
   void KeyPress(int& ch) override { Log("P" + std::to_string(ch)); }
   void MouseDown(ky::Control& target, double, double, int button, bool dbl) override {
     Log("M" + target.Label() + std::to_string(button) + (dbl ? "d" : ""));
+  }
+  void Resize() override {
+    ky::Display& d = ky::Display::Get();
+    Log("R" + std::to_string(d.Columns()) + "x" + std::to_string(d.Rows()));
   }
   void CloseRequest() override { close = true; }
 
@@ -49,6 +60,10 @@ int main() {
   ky::CellBuffer& image = window->Find("KyP")->Image();
   image.PutText(0, 0, "Euro:\x80 Puce:\x95 Esc:\x1b[31m SYN:\x16|", {});
   image.PutText(0, 4, "PRET", ky::TextStyle{0x0000FF, true});
+  auto caret = window->Find("Caret");
+  caret->left = 5 * 120;
+  caret->top = 3 * 240;
+  caret->visible = true;
   while (!echo->close) display.PumpOnce(50);
   ky::NormalExit(0);
 }

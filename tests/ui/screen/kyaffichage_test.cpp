@@ -53,8 +53,8 @@ TEST_F(KYAffichageTest, DefaultFontSizeFollowsTheScreenWidth) {
   struct Case {
     double pixels;
     float size;
-  } cases[] = {{640, 8}, {800, 8}, {801, 9}, {1024, 9}, {1152, 9}, {1200, 9}, {1280, 10},
-               {1600, 10}};
+  } cases[] = {{640, 8},  {800, 8},  {801, 9},   {1024, 9},
+               {1152, 9}, {1200, 9}, {1280, 10}, {1600, 10}};
   for (const Case& c : cases) EXPECT_EQ(KYAffichage::TaillePolicePour(c.pixels), c.size);
   // A screen of n columns is 8 n pixels wide.
   EXPECT_EQ(ecran->TaillePoliceImplicite(), 8);  // 40 columns
@@ -146,8 +146,8 @@ TEST_F(KYAffichageTest, TextIsAlignedInItsBox) {
   EXPECT_EQ(Row(3).substr(0, 5), "trois");
   // A framed text box: filled, text in the box's colour.
   surface->ClearImage();
-  ecran->Rectangle3DTexte(*surface, kd.Jaune(), kd.Bleu(), "Ok", 4 * 240, 0, 6 * 120, 240, "3D",
-                          0, "C");
+  ecran->Rectangle3DTexte(*surface, kd.Jaune(), kd.Bleu(), "Ok", 4 * 240, 0, 6 * 120, 240, "3D", 0,
+                          "C");
   EXPECT_EQ(Row(4).substr(0, 6), "  Ok  ");
   EXPECT_EQ(At(2, 4).back, kd.Jaune());
   EXPECT_EQ(At(2, 4).fore, kd.Bleu());
@@ -163,8 +163,7 @@ TEST_F(KYAffichageTest, LinesAndFramesAreBoxDrawing) {
   EXPECT_EQ(surface->Image().RowText(4).substr(0, 15), "\u2500\u2500\u2500\u2500\u2500");
   EXPECT_EQ(At(0, 4).fore, kd.Rouge());
   ecran->LigneVerticale(*surface, 20 * 120 - 15, 0, 2 * 240, kd.Noir());  // the last pixel
-  EXPECT_EQ(surface->Image().RowText(0).substr(surface->Image().RowText(0).size() - 3),
-            "\u2502");
+  EXPECT_EQ(surface->Image().RowText(0).substr(surface->Image().RowText(0).size() - 3), "\u2502");
 }
 
 TEST_F(KYAffichageTest, SavedImagesComeBackLastSavedFirst) {
@@ -274,8 +273,8 @@ TEST_F(KYAffichageTest, DrawingOnTheMainSurfaceReachesTheScreen) {
   kyp->left = 2 * 120;
   kyp->width = 30 * 120;
   kyp->height = 8 * 240;
-  ecran->Rectangle3DTexte(*kyp, kd.Blanc(), kd.Noir(), "Compte", 240 - 45, 120 * 10.4,
-                          8 * 120, 240, "3D", 0, "G");
+  ecran->Rectangle3DTexte(*kyp, kd.Blanc(), kd.Noir(), "Compte", 240 - 45, 120 * 10.4, 8 * 120, 240,
+                          "3D", 0, "G");
   Display::Get().PumpOnce();
   // The box is drawn three pixels above line 1: it snaps onto row 1 of the surface, screen
   // row 2; its left edge at 10.4 columns snaps to column 10, the text one cell in.
