@@ -1,0 +1,47 @@
+// Small services of the chart module: the totals line of an account and the lettering-option
+// rule.
+#include <algorithm>
+#include <cmath>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_accounts.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/core/util/cg_display.h"
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "shared/numtext/KyNbCh.h"
+
+namespace ky {
+namespace {
+
+// 2 decimals, groups of three, without the leading blanks of the 15-character field.
+std::string Montant(double m) {
+  std::string s(KyNbCh::FRD(KyNbCh::FormatNum(m, 2, 15, true)));
+  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+  return s;
+}
+
+}  // namespace
+
+std::string LigneCumulCpt(const CgData& d) {
+  if (d.buf.MVTPC != "O") return "Aucun Mouvement sur ce Compte";
+  const double solde = KyNbCh::CVD(d.buf.SOLDEPC);
+  return "Cumul : Débit "_cp + Montant(KyNbCh::CVD(d.buf.TOTDPC)) + " Crédit "_cp +
+         Montant(KyNbCh::CVD(d.buf.TOTCPC)) + " - Solde " + Montant(std::fabs(solde)) + " " +
+         LibSens(SensMt(solde, false));
+}
+
+bool AffCumulCpt(CgData& d, std::int32_t L) {
+  CgDisplay& ecran = CgEcran();
+  ecran.AffPos(L + 1, 1);
+  ecran.AffBloc("B", "[" + EscapeListText(LigneCumulCpt(d)) + "]", "D", true, true, false);
+  return d.buf.MVTPC == "O";
+}
+
+std::string OptionLetCpt(const std::string& Propre, const std::string& Societe) {
+  if (!KyNbCh::FRD(Propre).empty()) return Propre;
+  if (!KyNbCh::FRD(Societe).empty()) return Societe;
+  return "O";
+}
+
+}  // namespace ky

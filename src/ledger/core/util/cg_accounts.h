@@ -1,0 +1,43 @@
+// Procedures of the chart of accounts that work without a screen of their own: the deletion of
+// an account with what hangs on it, the rebuild of a title account's totals, the totals line of
+// an account and the lettering-option rule. They work on the ledger's data layer (CgData) of the
+// current company; the ledger's public class forwards its members to them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ky {
+
+class CgData;
+
+// Deletes account E of the chart (its record has just been read into the Pc buffers; it is
+// read again here, and a number that is not a live account of the Pc index is refused with a
+// KyError before anything changes). Goes with it: for a title account its monthly totals, the
+// lines of its analytic distribution key and, unless GarderLies (the chart screen's rewrite of
+// a changed account), its budgets and addresses. Movements, past years' totals, comment,
+// tariffs and fee-call marks stay. Each record leaves with its keys, secondary keys first, the
+// record itself last.
+void SupPc(CgData& d, std::int32_t E, bool GarderLies);
+
+// Rebuilds the totals of the title account NumTitre, record E of the chart on channel NFPc,
+// when CptTitre is "O": its debit, credit and balance are those of the moved non-title accounts
+// whose number begins with its own (index Pct, tree NBaPct), its moved flag "O" when one of them
+// was moved, and their monthly totals (channel NFPcm, trees NBaPcm and NBaPcma) are added into
+// the title's, created as needed. The channels and trees are those of the current company or
+// of another one (a copied chart): they are used as given, and the data layer's own channels
+// are left as they are. A record E that is not the title's is refused before anything changes.
+void CalCumulTitre(CgData& d, std::int32_t E, std::int16_t NBaPct, std::int16_t NFPc,
+                   std::int16_t NBaPcm, std::int16_t NFPcm, std::int16_t NBaPcma,
+                   const std::string& NumTitre, const std::string& CptTitre);
+
+// Shows under text line L the totals of the account held in the Pc buffers ("Cumul : Débit …
+// Crédit … - Solde … <sense>"), or "Aucun Mouvement sur ce Compte"; true when it was moved.
+bool AffCumulCpt(CgData& d, std::int32_t L);
+// The text AffCumulCpt shows for the account in the Pc buffers.
+std::string LigneCumulCpt(const CgData& d);
+
+// An account's own lettering option when set, else the company's, else "O".
+std::string OptionLetCpt(const std::string& Propre, const std::string& Societe);
+
+}  // namespace ky

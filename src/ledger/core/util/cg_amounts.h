@@ -1,0 +1,52 @@
+// Amounts and accounts as every ledger program handles them: signed sums by sense, the sense of
+// an amount and its label, an amount written with its sense, account numbers tested against
+// bounds, the franc value of a euro amount and the label lines of a movement.
+//
+// An amount is a double with 2 decimals and its side a one-character sense, "D" (debit) or "C"
+// (credit); balances are kept positive on the debit side. Only the procedures that say so round.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ky {
+
+class CgData;
+
+// A + M when S is "D", A - M for any other sense, rounded to 2 decimals (halves upwards).
+double SommeSens(double A, const std::string& S, double M);
+// M unchanged when S is "D"; otherwise -M rounded to 2 decimals.
+double MtSigne(double M, const std::string& S);
+// "D" above zero, "C" below (exact test, no rounding); at zero "Z", or "" when ZeroVide.
+std::string SensMt(double M, bool ZeroVide = false);
+// "C" for "D", "D" for anything else.
+std::string SensInverse(const std::string& S);
+// "Débit" / "Crédit" / "".
+std::string LibSens(const std::string& S);
+// "D 1 234.50" / "C 1 234.50": the sense, a blank and the grouped amount with 2 decimals; the
+// amount alone at zero.
+std::string FormMtSens(double M);
+
+// True when the account V (left-justified to the 10 characters of an account number) lies
+// between the roots B1 and B2, each compared on its own length: "401" to "409" admits every
+// account beginning with 401 to 409. Bounds in the wrong order are recorded as a non-fatal
+// anomaly (tag "APPARTBORNES") and the test goes on.
+bool AppartBornes(const std::string& V, const std::string& B1, const std::string& B2);
+// R = V lies in one of the [from,to] pairs of the bounds list L ("[]": no restriction). L is
+// consumed up to the pair that admits V: callers pass a copy.
+void DansListeBornes(std::string& L, const std::string& V, bool& R);
+
+// |M| x KyDec.Euro rounded to 2 decimals, with the sign of M.
+double EuroEnFranc(double M);
+// True when F is not, to the cent, the franc value of the euro amount E.
+bool EcartEuro(double E, double F);
+
+// The label lines of the movement held in the Ecrit buffers (the record last read or written on
+// its channel), for display or printing, as a bracket list: Labels when not empty, else the
+// movement's chained label lines; a "Mouvt en €" line when it was keyed in euros in a company
+// that does not keep its books in euros; the non-blank items of Extra (consumed) and Suffix
+// after the first line; every line cut to at most W characters (0: 40, written back to W).
+std::string LibellesMvt(CgData& d, std::string& Extra, std::string Labels, std::int32_t& W,
+                        const std::string& Suffix);
+
+}  // namespace ky
