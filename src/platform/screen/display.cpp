@@ -29,6 +29,7 @@ Display::Display() : screen_(std::make_unique<MemoryScreen>(100, 40)) {}
 void Display::Install(std::unique_ptr<Screen> screen) {
   screen_ = std::move(screen);
   shown_.reset();
+  view_offset_ = view_columns_ = view_rows_ = 0;
   FollowScreenSize();
 }
 
@@ -39,6 +40,7 @@ MemoryScreen& Display::InstallMemoryScreen(int columns, int rows) {
   shown_.reset();
   main_.reset();
   dialogs_.clear();
+  view_offset_ = view_columns_ = view_rows_ = 0;
   close_requested_ = 0;
   return ref;
 }
@@ -87,7 +89,81 @@ Control* Display::WindowOf(int handle) {
 
 void Display::SetSink(std::shared_ptr<EventSink> sink) { MainWindow()->sink = std::move(sink); }
 
-Frame Display::Compose() { return ky::Compose(Windows(), Columns(), Rows()); }
+Frame Display::Compose() {
+  ControlRef main = MainWindow();
+  const int columns = Columns(), rows = Rows();
+  Frame frame = ky::Compose({main}, columns, rows);
+  // Cells covered by the visible controls of the main window, in cells of its inner area.
+  CellRect content{0, 0, columns, std::max(rows - 1, 0)};
+  for (const ControlRef& c : main->Children()) {
+    if (!c->visible) continue;
+    CellRect r = SnapRect(c->left, c->top, c->width, c->height);
+    content = CellRect{std::min(content.c0, r.c0), std::min(content.r0, r.r0),
+                       std::max(content.c1, r.c1), std::max(content.r1, r.r1)};
+  }
+  const int client_rows = std::max(rows - 1, 0);
+  if (content.c0 == 0 && content.r0 == 0 && content.c1 <= columns && content.r1 <= client_rows) {
+    view_offset_ = view_columns_ = view_rows_ = 0;
+  } else {
+    frame = ComposeScrolled(*main, content, frame);
+  }
+  CellRect all{0, 0, columns, rows};
+  for (const ControlRef& d : dialogs_) {
+    if (!d->visible) continue;
+    frame.caret = CaretState{};  // a dialog in front hides the caret behind it
+    PaintControl(*d, frame.cells, all, frame.caret);
+  }
+  return frame;
+}
+
+// The main window's content does not fit the screen (a surface taller or wider than the
+// terminal, or placed at negative offsets): it is painted on a canvas holding all of it, then
+// the screen shows the canvas from its first column and from the row that keeps the caret in
+// view. The caption row stays on top; the first line and column are never pushed off.
+Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Frame& plain) {
+  const int columns = Columns(), rows = Rows();
+  const int client_rows = std::max(rows - 1, 0);
+  const int canvas_columns = std::max(columns, content.c1 - content.c0);
+  const int canvas_rows = std::max(client_rows, content.r1 - content.r0);
+  struct Saved {
+    Control* control;
+    double left, top;
+  };
+  std::vector<Saved> saved;
+  for (const ControlRef& c : main.Children()) {
+    saved.push_back({c.get(), c->left, c->top});
+    c->left -= content.c0 * static_cast<double>(metrics::kTwipsPerColumn);
+    c->top -= content.r0 * static_cast<double>(metrics::kTwipsPerRow);
+  }
+  const double width = main.width, height = main.height;
+  main.width = canvas_columns * static_cast<double>(metrics::kTwipsPerColumn);
+  main.height = (canvas_rows + 1) * static_cast<double>(metrics::kTwipsPerRow);
+  Frame canvas = ky::Compose({MainWindow()}, canvas_columns, canvas_rows + 1);
+  main.width = width;
+  main.height = height;
+  for (const Saved& s : saved) s.control->left = s.left, s.control->top = s.top;
+
+  // Canvas row 1 + offset is the first row shown under the caption.
+  int offset = view_offset_;
+  if (canvas.caret.visible) {
+    if (canvas.caret.row - offset > client_rows) offset = canvas.caret.row - client_rows;
+    if (canvas.caret.row - offset < 1) offset = canvas.caret.row - 1;
+  }
+  offset = std::clamp(offset, 0, std::max(canvas_rows - client_rows, 0));
+  view_offset_ = offset;
+  view_columns_ = content.c0;
+  view_rows_ = content.r0 + offset;
+
+  Frame frame;
+  frame.cells = plain.cells.Crop(0, 0, columns, 1);
+  frame.cells.Resize(columns, rows);
+  frame.cells.Blit(canvas.cells.Crop(0, 1 + offset, columns, 1 + offset + client_rows), 0, 1);
+  if (canvas.caret.visible && canvas.caret.column < columns) {
+    frame.caret = canvas.caret;
+    frame.caret.row -= offset;
+  }
+  return frame;
+}
 
 void Display::Refresh() {
   Frame frame = Compose();
@@ -115,11 +191,17 @@ bool Display::PumpOnce(int timeout_ms) {
 Display::Hit Display::HitTest(int column, int row) {
   Hit hit;
   Control& window = ActiveWindow();
+  // Below the caption, the main window shows its content shifted when it does not fit.
+  if (&window == MainWindow().get() && row >= 1) {
+    column += view_columns_;
+    row += view_rows_;
+  }
   // Depth first, front to back: the last painted control that covers the cell wins.
   std::function<bool(Control&)> visit = [&](Control& c) -> bool {
     if (!c.visible) return false;
     CellRect r = SnapRect(c.ScreenLeft(), c.ScreenTop(), c.width, c.height);
-    if (!r.Contains(column, row)) return false;
+    // The main window takes every cell its controls leave (its view may be shifted).
+    if (!r.Contains(column, row) && &c != main_.get()) return false;
     const auto& kids = c.Children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
       if (visit(**it)) return true;

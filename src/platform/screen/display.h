@@ -98,11 +98,17 @@ class Display {
  private:
   Display();
   void FollowScreenSize();
+  Frame ComposeScrolled(Control& main, const CellRect& content, const Frame& plain);
 
   std::unique_ptr<Screen> screen_;
   ControlRef main_;
   std::vector<ControlRef> dialogs_;
   std::optional<Frame> shown_;
+  // The main window's view when its content does not fit: rows scrolled on the canvas, and
+  // the shift from a screen cell below the caption to the cell it stands for.
+  int view_offset_ = 0;
+  int view_columns_ = 0;
+  int view_rows_ = 0;
   static volatile std::sig_atomic_t close_requested_;
 };
 

@@ -142,3 +142,59 @@ TEST_F(DisplayTest, FrameIsShownOnlyWhenItChanges) {
 
 }  // namespace
 }  // namespace ky
+
+namespace ky {
+namespace {
+
+class ScrollTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen = &Display::Get().InstallMemoryScreen(20, 6);  // five rows under the caption
+    main = Display::Get().MainWindow();
+    kyp = main->Find("KyP");
+    kyp->width = 10 * 120;
+    kyp->height = 12 * 240;  // taller than the terminal
+    for (int r = 0; r < 12; ++r) kyp->Image().PutText(0, r, "L" + std::to_string(r + 1), {});
+    caret = main->Find("Caret");
+  }
+  std::string Shown(int row) { return screen->RowBytes(row).substr(0, 3); }
+
+  MemoryScreen* screen = nullptr;
+  ControlRef main, kyp, caret;
+};
+
+TEST_F(ScrollTest, TallSurfaceScrollsToKeepTheCaretLineInView) {
+  Display::Get().Refresh();
+  EXPECT_EQ(Shown(1), "L1 ");  // the first line is shown first
+  EXPECT_EQ(Shown(5), "L5 ");
+  caret->visible = true;
+  caret->left = 2 * 120;
+  caret->top = 8 * 240;  // line 9
+  Display::Get().Refresh();
+  EXPECT_EQ(Shown(5), "L9 ");
+  EXPECT_EQ(Shown(1), "L5 ");
+  EXPECT_EQ(screen->Caret(), (CaretState{5, 2, true, false}));
+  EXPECT_EQ(screen->RowText(0).substr(0, 1), " ");  // the caption row stays
+  // Back up to line 3: the view follows; a click hits the line shown under it.
+  caret->top = 2 * 240;
+  Display::Get().Refresh();
+  EXPECT_EQ(Shown(1), "L3 ");
+  EXPECT_EQ(screen->Caret().row, 1);
+  Display::Hit hit = Display::Get().HitTest(4, 2);
+  EXPECT_EQ(hit.control, kyp.get());
+  EXPECT_EQ(hit.y, 3 * 240 + 120);  // line 4
+}
+
+TEST_F(ScrollTest, ContentAtNegativeOffsetsKeepsLineAndColumnOneOnScreen) {
+  kyp->height = 3 * 240;
+  kyp->left = -2 * 120;
+  kyp->top = -240;
+  Display::Get().Refresh();
+  EXPECT_EQ(Shown(1), "L1 ");
+  EXPECT_EQ(Shown(3), "L3 ");
+  EXPECT_EQ(Display::Get().HitTest(0, 1).control, kyp.get());
+  EXPECT_EQ(Display::Get().HitTest(0, 1).x, 60);
+}
+
+}  // namespace
+}  // namespace ky
