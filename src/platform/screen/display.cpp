@@ -11,6 +11,7 @@
 namespace ky {
 
 volatile std::sig_atomic_t Display::close_requested_ = 0;
+bool Display::unattended_close_ = false;
 
 KeyEvent KeyForChar(unsigned char ch) {
   int vk = 255;
@@ -172,14 +173,19 @@ void Display::Refresh() {
   shown_ = std::move(frame);
 }
 
-void Display::RequestClose() { close_requested_ = 1; }
+void Display::RequestClose(bool unattended) {
+  if (close_requested_ != 2) close_requested_ = unattended ? 2 : 1;
+}
 bool Display::CloseRequested() { return close_requested_ != 0; }
+bool Display::UnattendedClose() { return unattended_close_; }
 
 bool Display::PumpOnce(int timeout_ms) {
   Refresh();
   if (close_requested_ != 0) {
+    unattended_close_ = close_requested_ == 2;
     close_requested_ = 0;
     Dispatch(CloseEvent{});
+    unattended_close_ = false;
     return true;
   }
   std::optional<InputEvent> event = screen_->Poll(timeout_ms);

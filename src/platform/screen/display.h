@@ -82,9 +82,13 @@ class Display {
   // Dispatches one event as the pass does (for back ends and tests).
   void Dispatch(const InputEvent& event);
 
-  // Asks the main window to close at the next pass. Safe inside a signal handler.
-  static void RequestClose();
+  // Asks the main window to close at the next pass. Safe inside a signal handler. Unattended:
+  // nobody is at the terminal to answer questions (SIGTERM, SIGHUP).
+  static void RequestClose(bool unattended = false);
   static bool CloseRequested();
+  // True while the close request being handled is an unattended one: the window answers its
+  // own questions "Ok" instead of asking.
+  static bool UnattendedClose();
 
   // The control at a cell of the active window, with the position of the cell's middle in
   // twips of the control's inner area; nullptr when the cell is outside it.
@@ -109,7 +113,8 @@ class Display {
   int view_offset_ = 0;
   int view_columns_ = 0;
   int view_rows_ = 0;
-  static volatile std::sig_atomic_t close_requested_;
+  static volatile std::sig_atomic_t close_requested_;  // 0 none, 1 attended, 2 unattended
+  static bool unattended_close_;
 };
 
 }  // namespace ky

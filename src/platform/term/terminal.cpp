@@ -60,7 +60,9 @@ void WriteAll(const char* text) {
   }
 }
 
-void OnCloseSignal(int) { Display::RequestClose(); }
+// Ctrl+C is a key in raw mode, so a SIGINT comes from outside; SIGTERM and SIGHUP mean that
+// nobody is left at the terminal to answer.
+void OnCloseSignal(int sig) { Display::RequestClose(sig != SIGINT); }
 
 void OnFatalSignal(int sig) {
   RestoreTerminal();

@@ -74,8 +74,12 @@ namespace {
 
 TEST(TerminalSignals, TermIntAndHupBecomeACloseRequestAtTheNextPass) {
   struct Closing : EventSink {
-    void CloseRequest() override { ++closes; }
+    void CloseRequest() override {
+      ++closes;
+      unattended.push_back(Display::UnattendedClose());
+    }
     int closes = 0;
+    std::vector<bool> unattended;
   };
   Display& d = Display::Get();
   d.InstallMemoryScreen(20, 5);
@@ -92,6 +96,8 @@ TEST(TerminalSignals, TermIntAndHupBecomeACloseRequestAtTheNextPass) {
     EXPECT_FALSE(Display::CloseRequested());
   }
   EXPECT_EQ(sink->closes, 3);
+  EXPECT_EQ(sink->unattended, (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(Display::UnattendedClose());
   RestoreTerminal();  // without a terminal taken: nothing to do, no failure
 }
 
