@@ -107,6 +107,8 @@ struct Entete {
   std::int32_t tete_enr = 0;
 };
 void EncodeEntete(const Entete& e, Tampon& out);
+// out holds the header of `old`: only the fields that differ in `now` are packed again.
+void EncodeEnteteDiff(const Entete& old, const Entete& now, Tampon& out);
 // Reads positions 5 to 37; returns an empty text when the header is sound for a file of
 // nb_blocs blocks, else what is wrong with it.
 std::string DecodeEntete(const Tampon& b, std::int32_t nb_blocs, Entete& e);
@@ -118,7 +120,6 @@ struct EtatArbre {
   std::uint32_t cur_bloc = 0;  // cursor: block and position of the current key
   std::int32_t cur_pos = 0;
   std::int32_t nb_blocs = 0;   // blocks in the file, as far as the engine knows
-  std::string chemin;
 };
 
 // A tree error (1 .. 36) or a damaged file met by the engine; caught by the dispatcher,
@@ -156,7 +157,17 @@ class Moteur {
   std::string cle_;
   std::int32_t enr_ = 0;
   std::uint32_t bloc_tampon_ = 0;  // block last read
+  // The last block read or written, as it is on disk: a walk reads the same leaf again and
+  // again. Every write of the engine goes through Ecrire, which keeps it exact; opening or
+  // creating a tree forgets it.
+  std::int16_t memo_nf_ = 0;
+  bool dg_valide_ = false;  // the last header packed, to pack only the fields that change
+  Entete dg_h_;
+  Tampon dg_t_;
+  std::uint32_t memo_bloc_ = 0;
+  Tampon memo_;
   std::array<EtatArbre, kMaxArbres + 1> table_;
+  std::array<std::string, kMaxArbres + 1> chemins_;  // path of each tree's file
 
   // ---- blocks (btree_format.cpp) ----
   void Lire(std::uint32_t b, Tampon& t);
@@ -165,6 +176,10 @@ class Moteur {
   // when not known. A node that breaks the format is reported as damage.
   Vue LireVue(std::uint32_t b, Tampon& t, int depth = 0);
   Noeud LireNoeud(std::uint32_t b, int depth = 0);
+  // The same, over the engine's copy of the last block read: valid until the next read or
+  // write. The walk's steps, which read the same leaf again and again, use it.
+  Vue LireVueMemo(std::uint32_t b);
+  Vue Verifie(std::uint32_t b, const Tampon& t, int depth);
   void EcrireNoeud(std::uint32_t b, const Noeud& n);
   void EcritDG();
   [[noreturn]] void Erreur(int n);
@@ -198,9 +213,21 @@ class Moteur {
   struct Pere {
     std::uint32_t bloc = 0;
     int ppere = 0;
-    Noeud n;
+    Noeud n;     // decoded when asked for
+    Tampon t;    // the father's block as read
+    int nc = 0;
+    char nat = 0;
+    Vue V(const Geometrie& g) const {
+      Vue v;
+      v.p = t.data();
+      v.g = &g;
+      v.nc = nc;
+      v.nat = nat;
+      return v;
+    }
   };
-  Pere ClePere(const std::string& kf, std::uint32_t fils);
+  // The father of node fils, found by descending with kf, a whole stored key of fils.
+  Pere ClePere(const std::string& kf, std::uint32_t fils, bool decode = true);
   // Successor of the last key of a leaf / predecessor of its first key: false when none;
   // else the key found, its record, its block and position.
   bool SucFinFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,

@@ -2,6 +2,8 @@
 // a leaf, so that keys only leave leaves; a node that falls below the minimum borrows through
 // its father from the fuller sibling, or is merged with a sibling at the minimum; a root left
 // without keys disappears and the tree loses a level.
+#include <cstring>
+
 #include "treebase/btree.h"
 
 namespace ky::treebase {
@@ -31,22 +33,25 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
   if (SBA(s, g_.Sk()).e == 0) Erreur(25);
   std::uint32_t b = w_.cur_bloc;
   int q = w_.cur_pos;
-  Noeud n = LireNoeud(b);
-  if (q < 1 || q > n.Nc() || n.cles[q - 1] != sk) Erreur(26);
+  Tampon tb;
+  Vue v = LireVue(b, tb);
+  if (q < 1 || q > v.nc || v.Cle(q) != sk) Erreur(26);
   const bool une_cle = w_.h.cles == 1;
   if (une_cle && q != 1) Erreur(27);
   if (w_.h.nature == 'P') SupEnr(e);
 
   const int m = g_.m, minc = g_.MinCles();
   bool pere_connu = false;
+  bool decode = false;
   Pere pere;
-  if (!n.EstFeuille()) {
+  Noeud n;
+  if (!v.Feuille()) {
     // The successor, first key of the leftmost leaf of the right subtree, takes the key's place.
     std::string uk;
     std::int32_t ex = 0;
     std::uint32_t fb = 0;
     int fp = 0;
-    SuCleNoeud(n, q, uk, ex, fb, fp);
+    SuCleNoeud(DecodeNoeud(v), q, uk, ex, fb, fp);
     Noeud feuille = LireNoeud(fb);
     std::string succ = feuille.cles.front();
     pere = ClePere(succ, fb);
@@ -57,14 +62,28 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
     b = fb;
     n = std::move(feuille);
     q = 1;
+    decode = true;
   }
-  if (!n.EstFeuille()) Erreur(28);
+  const char nat = decode ? n.nat : v.nat;
+  const int nc = decode ? n.Nc() : v.nc;
+  if (nat != 'U' && nat != 'F') Erreur(28);
 
   bool vider = false;
-  if ((n.nat == 'U' && n.Nc() > 1) || (n.nat == 'F' && n.Nc() > minc)) {
-    n.Supprime(q);
-    EcrireNoeud(b, n);
+  if ((nat == 'U' && nc > 1) || (nat == 'F' && nc > minc)) {
+    if (decode) {
+      n.Supprime(q);
+      EcrireNoeud(b, n);
+    } else {
+      // The keys after q move one place left, in the block itself.
+      char* p = tb.data();
+      const int from = g_.Cle(q), end = g_.Ptr(nc) + 3;
+      std::memmove(p + from, p + from + g_.k, static_cast<size_t>(end - from - g_.k));
+      std::memset(p + end - g_.k, 0, static_cast<size_t>(g_.k));
+      Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(nc - 1));
+      Ecrire(b, tb);
+    }
   } else {
+    if (!decode) n = DecodeNoeud(v);
     for (;;) {
       if (n.EstRacine()) {
         if (n.Nc() != 1) Erreur(31);
@@ -85,8 +104,15 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
         w_.h.racine = static_cast<std::int32_t>(nr);
         break;
       }
-      Pere p = pere_connu ? Pere{pere.bloc, pere.ppere, LireNoeud(pere.bloc)}
-                          : ClePere(n.cles.front(), b);
+      Pere p;
+      if (pere_connu) {
+        // The father was found before the successor took the deleted key's place.
+        p.bloc = pere.bloc;
+        p.ppere = pere.ppere;
+        p.n = LireNoeud(pere.bloc);
+      } else {
+        p = ClePere(n.cles.front(), b);
+      }
       pere_connu = false;
       Frere f = RechFrere(p, 'G');
       Noeud c = n;

@@ -143,6 +143,18 @@ void EncodeEntete(const Entete& e, Tampon& out) {
   PutS(out, 34, e.tete_enr);
 }
 
+void EncodeEnteteDiff(const Entete& old, const Entete& now, Tampon& out) {
+  if (now.lc != old.lc) PutS(out, 5, now.lc);
+  out[10] = now.nature;
+  if (now.ordre != old.ordre) PutS(out, 12, now.ordre);
+  if (now.niveaux != old.niveaux) PutI(out, 16, static_cast<std::int16_t>(now.niveaux));
+  if (now.cles != old.cles) PutS(out, 18, now.cles);
+  if (now.noeuds != old.noeuds) PutS(out, 22, now.noeuds);
+  if (now.racine != old.racine) PutS(out, 26, now.racine);
+  if (now.tete_noeuds != old.tete_noeuds) PutS(out, 30, now.tete_noeuds);
+  if (now.tete_enr != old.tete_enr) PutS(out, 34, now.tete_enr);
+}
+
 std::string DecodeEntete(const Tampon& b, std::int32_t nb_blocs, Entete& e) {
   if (!GetS(b, 5, kLcMax, e.lc) || e.lc < 1) return "longueur de clé invalide"_cp;
   e.nature = b[10];
@@ -170,20 +182,46 @@ std::string DecodeEntete(const Tampon& b, std::int32_t nb_blocs, Entete& e) {
 
 void Moteur::Lire(std::uint32_t b, Tampon& t) {
   ++lectures;
-  Fic().LireBloc(nf_, static_cast<std::int32_t>(b), std::span<char>(t.data(), t.size()));
   bloc_tampon_ = b;
+  if (memo_nf_ == nf_ && memo_bloc_ == b) {
+    t = memo_;
+    return;
+  }
+  Fic().LireBloc(nf_, static_cast<std::int32_t>(b), std::span<char>(t.data(), t.size()));
+  memo_nf_ = nf_;
+  memo_bloc_ = b;
+  memo_ = t;
 }
 
 void Moteur::Ecrire(std::uint32_t b, const Tampon& t) {
   ++ecritures;
+  memo_nf_ = 0;  // a failed write must not leave an image that is not on disk
   Fic().EcrireBloc(nf_, static_cast<std::int32_t>(b), std::string_view(t.data(), t.size()));
   w_.nb_blocs = std::max<std::int32_t>(w_.nb_blocs, static_cast<std::int32_t>(b));
+  memo_nf_ = nf_;
+  memo_bloc_ = b;
+  memo_ = t;
 }
 
 Vue Moteur::LireVue(std::uint32_t b, Tampon& t, int depth) {
   if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs)) Endommage("pointeur hors du fichier", b);
   if (depth > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
   Lire(b, t);
+  return Verifie(b, t, depth);
+}
+
+Vue Moteur::LireVueMemo(std::uint32_t b) {
+  if (memo_nf_ == nf_ && memo_bloc_ == b) {
+    ++lectures;
+    bloc_tampon_ = b;
+    return Verifie(b, memo_, 0);
+  }
+  Tampon t;
+  LireVue(b, t, 0);
+  return Verifie(b, memo_, 0);
+}
+
+Vue Moteur::Verifie(std::uint32_t b, const Tampon& t, int depth) {
   Vue v;
   v.p = t.data();
   v.g = &g_;
@@ -199,10 +237,13 @@ Vue Moteur::LireVue(std::uint32_t b, Tampon& t, int depth) {
     bool feuille = depth == w_.h.niveaux;
     if (v.Racine() != racine || v.Feuille() != feuille) Endommage("niveau du noeud incohérent"_cp, b);
   }
-  for (int i = 0; i <= v.nc; ++i) {
-    std::uint32_t p = v.Ptr(i);
-    if (v.Feuille() ? p != 0 : (p < 2 || p > static_cast<std::uint32_t>(w_.nb_blocs) || p == b)) {
-      Endommage("pointeur hors du fichier", b);
+  // The pointers of a leaf are never followed: only an inner node's are checked.
+  if (!v.Feuille()) {
+    for (int i = 0; i <= v.nc; ++i) {
+      std::uint32_t p = v.Ptr(i);
+      if (p < 2 || p > static_cast<std::uint32_t>(w_.nb_blocs) || p == b) {
+        Endommage("pointeur hors du fichier", b);
+      }
     }
   }
   return v;
@@ -220,9 +261,16 @@ void Moteur::EcrireNoeud(std::uint32_t b, const Noeud& n) {
 }
 
 void Moteur::EcritDG() {
-  Tampon t;
-  EncodeEntete(w_.h, t);
-  Ecrire(1, t);
+  // Packing is costly and the header is written at every insertion and deletion, where
+  // usually only the key count changes.
+  if (dg_valide_) {
+    EncodeEnteteDiff(dg_h_, w_.h, dg_t_);
+  } else {
+    EncodeEntete(w_.h, dg_t_);
+    dg_valide_ = true;
+  }
+  dg_h_ = w_.h;
+  Ecrire(1, dg_t_);
 }
 
 void Moteur::VerifieNo(std::int64_t x) {

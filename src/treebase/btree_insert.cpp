@@ -1,6 +1,8 @@
 // Insertion of one entry (user key + data-record number). A full node first shifts entries
 // into a sibling that has room, through the father; only when the chosen sibling is full is
 // the node split, its middle key going up one level. The tree's cursor ends on the new entry.
+#include <cstring>
+
 #include "treebase/btree.h"
 
 namespace ky::treebase {
@@ -96,17 +98,27 @@ void Moteur::IBA(std::string& cle, std::int32_t& e) {
     if (bloc_tampon_ != r.b) Erreur(18);
     if (primaire) AllocEnr();
     std::uint32_t b = r.b;
-    Noeud n = LireNoeud(b, w_.h.niveaux);
+    Tampon tb;
+    Vue v = LireVue(b, tb, w_.h.niveaux);
     std::string k = sk;
     std::uint32_t pd = 0;
     int q = r.pos;
-    bool deborde = n.Nc() >= m - 1;
+    bool deborde = v.nc >= m - 1;
+    Noeud n;
     if (!deborde) {
-      n.Insere(q, k, 0);
-      EcrireNoeud(b, n);
+      // The leaf has room: the keys from q on move one place right, in the block itself.
+      char* p = tb.data();
+      const int from = g_.Cle(q), end = g_.Ptr(v.nc) + 3;
+      std::memmove(p + from + g_.k, p + from, static_cast<size_t>(end - from));
+      std::memcpy(p + from, sk.data(), sk.size());
+      Ecrit3(p + g_.Ptr(q), 0);
+      Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(v.nc + 1));
+      Ecrire(b, tb);
       w_.cur_bloc = b;
       w_.cur_pos = q;
       place = true;
+    } else {
+      n = DecodeNoeud(v);
     }
     // Overflow: the entry (k, pd) goes at q of the full node n, block b.
     while (deborde) {

@@ -168,7 +168,7 @@ void Moteur::FBA(std::string& cle, std::int32_t& e) {
     b = v.Ptr(0);
     v = LireVue(b, t, ++depth);
   }
-  cle = std::string(v.Cle(1).substr(0, g_.lc));
+  cle.assign(v.Cle(1).substr(0, g_.lc));
   e = v.Enr(1);
   w_.cur_bloc = b;
   w_.cur_pos = 1;
@@ -190,7 +190,7 @@ void Moteur::LBA(std::string& cle, std::int32_t& e) {
     b = v.Ptr(v.nc);
     v = LireVue(b, t, ++depth);
   }
-  cle = std::string(v.Cle(v.nc).substr(0, g_.lc));
+  cle.assign(v.Cle(v.nc).substr(0, g_.lc));
   e = v.Enr(v.nc);
   w_.cur_bloc = b;
   w_.cur_pos = v.nc;
@@ -209,15 +209,14 @@ void Moteur::NBa(std::string& cle, std::int32_t& e) {
     return;
   }
   if (p == 0) Erreur(21);
-  Tampon t;
-  Vue v = LireVue(c, t);
+  Vue v = LireVueMemo(c);  // used up before any other read
   if (p > v.nc) Endommage("curseur hors du noeud", c);
   std::uint32_t bloc = 0;
   int pos = 0;
   if (!v.Feuille()) {
     SuCleNoeud(DecodeNoeud(v), p, cle, e, bloc, pos);
   } else if (p != v.nc) {
-    cle = std::string(v.Cle(p + 1).substr(0, g_.lc));
+    cle.assign(v.Cle(p + 1).substr(0, g_.lc));
     e = v.Enr(p + 1);
     bloc = c;
     pos = p + 1;
@@ -242,15 +241,14 @@ void Moteur::PBA(std::string& cle, std::int32_t& e) {
     return;
   }
   if (p == 0) Erreur(22);
-  Tampon t;
-  Vue v = LireVue(c, t);
+  Vue v = LireVueMemo(c);  // used up before any other read
   if (p > v.nc) Endommage("curseur hors du noeud", c);
   std::uint32_t bloc = 0;
   int pos = 0;
   if (!v.Feuille()) {
     PredCleNoeud(DecodeNoeud(v), p, cle, e, bloc, pos);
   } else if (p != 1) {
-    cle = std::string(v.Cle(p - 1).substr(0, g_.lc));
+    cle.assign(v.Cle(p - 1).substr(0, g_.lc));
     e = v.Enr(p - 1);
     bloc = c;
     pos = p - 1;
@@ -302,15 +300,16 @@ bool Moteur::SucFinFeuille(std::string k, std::uint32_t e, std::string& cle, std
                            std::uint32_t& bloc, int& pos) {
   if (e == static_cast<std::uint32_t>(w_.h.racine)) return false;  // the only node ("U")
   for (int pas = 0; pas <= w_.h.niveaux; ++pas) {
-    Pere p = ClePere(k, e);
-    if (p.ppere == p.n.Nc() + 1) {
+    Pere p = ClePere(k, e, false);
+    Vue v = p.V(g_);
+    if (p.ppere == v.nc + 1) {
       if (p.bloc == static_cast<std::uint32_t>(w_.h.racine)) return false;
-      k = p.n.cles.back();
+      k.assign(v.Cle(v.nc));
       e = p.bloc;
       continue;
     }
-    cle = p.n.cles[p.ppere - 1].substr(0, g_.lc);
-    ex = EnrDe(p.n.cles[p.ppere - 1]);
+    cle.assign(v.Cle(p.ppere).substr(0, g_.lc));
+    ex = v.Enr(p.ppere);
     bloc = p.bloc;
     pos = p.ppere;
     return true;
@@ -322,15 +321,16 @@ bool Moteur::PreDebFeuille(std::string k, std::uint32_t e, std::string& cle, std
                            std::uint32_t& bloc, int& pos) {
   if (e == static_cast<std::uint32_t>(w_.h.racine)) return false;
   for (int pas = 0; pas <= w_.h.niveaux; ++pas) {
-    Pere p = ClePere(k, e);
+    Pere p = ClePere(k, e, false);
+    Vue v = p.V(g_);
     if (p.ppere == 1) {
       if (p.bloc == static_cast<std::uint32_t>(w_.h.racine)) return false;
-      k = p.n.cles.front();
+      k.assign(v.Cle(1));
       e = p.bloc;
       continue;
     }
-    cle = p.n.cles[p.ppere - 2].substr(0, g_.lc);
-    ex = EnrDe(p.n.cles[p.ppere - 2]);
+    cle.assign(v.Cle(p.ppere - 1).substr(0, g_.lc));
+    ex = v.Enr(p.ppere - 1);
     bloc = p.bloc;
     pos = p.ppere - 1;
     return true;
@@ -338,7 +338,7 @@ bool Moteur::PreDebFeuille(std::string k, std::uint32_t e, std::string& cle, std
   Endommage("cycle dans l'arbre", e);
 }
 
-Moteur::Pere Moteur::ClePere(const std::string& kf, std::uint32_t fils) {
+Moteur::Pere Moteur::ClePere(const std::string& kf, std::uint32_t fils, bool decode) {
   Tampon t;
   int depth = 1;
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
@@ -355,7 +355,16 @@ Moteur::Pere Moteur::ClePere(const std::string& kf, std::uint32_t fils) {
       pp = ap < 0 ? 1 : v.nc + 1;
     }
     std::uint32_t child = v.Ptr(pp - 1);
-    if (child == fils) return Pere{b, pp, DecodeNoeud(v)};
+    if (child == fils) {
+      Pere r;
+      r.bloc = b;
+      r.ppere = pp;
+      r.t = t;
+      r.nc = v.nc;
+      r.nat = v.nat;
+      if (decode) r.n = DecodeNoeud(r.V(g_));
+      return r;
+    }
     b = child;
   }
 }

@@ -56,23 +56,24 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
     std::string origine = "BA";
     ano.AnoCom(m, origine);
   }
+  const char f = fonct.size() == 1 ? fonct[0] : '?';
   nf_ = nf;
-  cle_ = cle;
+  if (f == 'O' || f == 'C') memo_nf_ = 0;
+  cle_.assign(cle);
   enr_ = nec;
   bool trouve = false;
-  std::string f = fonct.size() == 1 ? fonct : std::string("?");
   try {
-    if (f == "O") {
+    if (f == 'O') {
       table_[nf] = EtatArbre{};
       w_ = EtatArbre{};
-      w_.chemin = chemin;
+      chemins_[nf] = chemin;
       Ouvre();
-    } else if (f == "C") {
+    } else if (f == 'C') {
       w_ = EtatArbre{};
-      w_.chemin = chemin;
+      chemins_[nf] = chemin;
       w_.h.lc = l;
       w_.h.nature = nat.empty() ? ' ' : nat[0];
-      Fic().OuvFichBA(w_.chemin, nf_);
+      Fic().OuvFichBA(chemins_[nf], nf_);
       w_.nb_blocs = Fic().NbEnr(nf_);
       CreeBA();
       w_.cur_bloc = static_cast<std::uint32_t>(w_.h.racine);
@@ -81,7 +82,7 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
       if (table_[nf].long_bloc == 0) Erreur(36);
       w_ = table_[nf];
       g_.Fixe(w_.h.lc, w_.h.ordre);
-      switch (f[0]) {
+      switch (f) {
         case 'I': IBA(cle_, enr_); break;
         case 'S': enr_ = SBA(cle_, g_.lc).e; break;
         case 'G': trouve = GBA(cle_, l, enr_); break;
@@ -100,9 +101,9 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
     }
     w_.long_bloc = kBloc;
     table_[nf] = w_;
-    if (f == "I" || f == "D") EcritDG();
+    if (f == 'I' || f == 'D') EcritDG();
   } catch (const ErreurArbre& e) {
-    Signale(e, w_.chemin);
+    Signale(e, chemins_[nf]);
   } catch (const KyError& e) {
     // A disk error in the middle of an operation: the index may be half-updated.
     KyDec kd;
@@ -115,13 +116,13 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
 
   // The key goes back cut or padded to the key length when the caller's text has that length.
   if (static_cast<int>(cle.size()) == w_.h.lc) {
-    cle = cle_.substr(0, std::min<size_t>(cle_.size(), w_.h.lc));
+    cle.assign(cle_, 0, std::min<size_t>(cle_.size(), w_.h.lc));
     cle.resize(w_.h.lc, ' ');
   } else {
-    cle = cle_;
+    cle.assign(cle_);
   }
   nec = enr_;
-  switch (f[0]) {
+  switch (f) {
     case 'S':
     case 'F':
     case 'L':
@@ -133,7 +134,7 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
 }
 
 void Moteur::Ouvre() {
-  Fic().OuvFichBA(w_.chemin, nf_);
+  Fic().OuvFichBA(chemins_[nf_], nf_);
   w_.nb_blocs = Fic().NbEnr(nf_);
   if (w_.nb_blocs < 2) Endommage("fichier trop court", 1);
   Tampon t;

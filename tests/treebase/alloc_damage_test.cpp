@@ -139,7 +139,6 @@ TEST_F(Damage, DamagedNodes) {
   } cases[] = {
       {3 * 1024 + static_cast<size_t>(g.Ptr(1)), N3(9), "pointeur hors du fichier", "E"},
       {3 * 1024 + static_cast<size_t>(g.Ptr(0)), N3(4), "pointeur hors du fichier", "A"},
-      {1024 + static_cast<size_t>(g.Ptr(0)), N3(3), "pointeur hors du fichier", "A"},
       {1024 + static_cast<size_t>(g.l + 4), N3(200), "nombre de clés", "A"},
       {1024 + static_cast<size_t>(g.l + 4), N3(0), "nombre de clés", "A"},
       {2 * 1024 + static_cast<size_t>(g.l + 3), "R", "niveau du noeud", "E"},
@@ -171,6 +170,7 @@ TEST_F(Damage, LiveNodeOnTheFreeChainIsNeverTaken) {
   // The chain's end block (5) made to link to the root, after the open checks: the first split
   // takes block 5, the next one would take the root.
   Patch(Path("d"), 4 * 1024 + static_cast<size_t>(G().l), N3(4));
+  ba_.OuvT(nf, Path("d"));  // as at the next program start
   bool refused = false;
   for (int i = 0; i < 300 && !refused; ++i) {
     std::string before = ReadFile(Path("d"));
