@@ -44,6 +44,41 @@ class Model : public TreeTest {
   }
 };
 
+TEST_F(Model, InsertionsAndSearchesWithTheCheckAfterEachStep) {
+  // 10^4 random insertions into a tree of order 10, each followed by an exact and a generic
+  // search; the full check after every insertion of the first 300, then every 200th.
+  const int lc = 100;
+  std::int16_t nf = Create(lc, "S", "ins");
+  Map m;
+  Order o;
+  std::mt19937 rng(1214);
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  for (int i = 1; i <= 10000; ++i) {
+    std::string k = Pad(std::to_string(rng() % 3000), lc);
+    ba_.InsS(nf, k, i);
+    m.emplace(k, i);
+    o.emplace(k, i);
+    std::string probe = Pad(std::to_string(rng() % 3000), lc);
+    ba_.Lect(nf, probe, e, st);
+    int want = First(m, probe);
+    ASSERT_EQ(st, want ? 0 : 51) << i;
+    if (want) {
+      ASSERT_EQ(e, want) << i;
+    }
+    std::string p = probe.substr(0, 2);
+    ba_.RGen(nf, p, e, st);
+    auto at = o.lower_bound({probe.substr(0, 2), 0});
+    ASSERT_EQ(st, at == o.end() ? 51 : at->first.compare(0, 2, probe, 0, 2) == 0 ? 0 : 1) << i;
+    if (at != o.end()) {
+      ASSERT_EQ(e, at->second) << i;
+    }
+    if (i <= 300 || i % 200 == 0) {
+      ASSERT_EQ(treebase::VerifieArbre(nf), "") << i;
+    }
+  }
+}
+
 TEST_F(Model, RandomOperationsAgainstAMultimap) {
   const int lcp = 20, lcs = 100;  // orders 40 and 10
   std::int16_t np = Create(lcp, "P", "prim");
