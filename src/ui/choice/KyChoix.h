@@ -1,0 +1,46 @@
+// KyChoix: the choice lists. A list is shown as pages of a matrix of lines and columns inside
+// the list frame of the main window, with a numbered first column; the user picks one line
+// (ChoixListe), consults the list, edits one column as a grid, or marks a set of lines
+// (SelectListe). While a list is open the application's grid procedures read and write its
+// cells, and the main window sends its list events here by name.
+//
+// One list at a time: the state of the list lives once per process and is shared by every
+// KyChoix object; opening a list replaces the state of the one before.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/base/object.h"
+
+namespace ky {
+
+class KyChoix : public Object, public std::enable_shared_from_this<KyChoix> {
+ public:
+  std::string_view ClassName() const override { return "KyChoix"; }
+
+  ObjectRef InstanceKyChoix();
+
+  // ---- Cells of the open list (lines 1..n, columns 1..m, column 1 holds the line numbers) ----
+  // Number of the column titled N (exact comparison); an unknown title is a fatal anomaly.
+  std::int16_t NoColChoix(const std::string& N);
+  // Writes M into cell (L, C) and marks the line for redisplay; nothing is redrawn yet.
+  void AffecteDynamiqueChoix(std::int32_t L, std::int16_t C, const std::string& M);
+  // Redraws in place the cells written since the page was drawn.
+  void ReaffichePageChoix();  // "RéaffichePageChoix"
+  void AfficheChaineChoix(std::int32_t L, std::int16_t C, const std::string& D);
+  // Makes line L current and shows it, its number written into the answer field.
+  void ChangeLigneMat(std::int32_t L);
+  // The text of cell (L, C) trimmed of blanks; the empty text outside the list.
+  std::string ContenuMat(std::int32_t L, std::int16_t C);
+  // Shows or hides the list frame and its two buttons.
+  void ChoixVisible(bool A);
+  // False while a grid is open: the main window may then not be closed.
+  bool AutoriseFermeture();
+
+ protected:
+  const MemberTable& Members() const override;
+};
+
+}  // namespace ky

@@ -1,0 +1,276 @@
+// The page memory of a list and the display of its window of lines. The lines are drawn once,
+// at set-up, into page pictures of at most 1024 pixels in height whose images are kept by the
+// page image store; showing a part of the list loads one page into the upper picture and the next
+// one into the lower picture, and shifts both inside the list frame.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/cp1252.h"
+#include "platform/screen/services.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "ui/choice/choice_procs.h"
+#include "ui/choice/choice_screen.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky::choice {
+namespace {
+
+double RoundEven(double x) { return std::nearbyint(x); }
+
+// Records page P and stores the upper picture's image under its number.
+void MemPage(std::int32_t P, double H, std::int32_t L) {
+  Matrix& m = Mat();
+  if (P > m.NbPagesMat) {
+    m.NbPagesMat = P;
+    m.TabPageMat.resize(static_cast<std::size_t>(P) + 1);
+  }
+  PageMat& page = m.TabPageMat[P];
+  page.Haut = static_cast<float>(H);
+  page.Bas = page.Haut + (P >= 2 ? m.TabPageMat[P - 1].Bas : 0.0);
+  page.LigFin = L;
+  page.NbLig = L - (P >= 2 ? m.TabPageMat[P - 1].LigFin : 0);
+  Control& upper = Ctl("Choix", 0);
+  upper.height = m.HautMaxPage;
+  ScrollBarHelper::StockePage(upper, P);
+}
+
+// Loads page P into picture I, which takes the page's height.
+void ChargePage(std::int16_t I, std::int32_t P) {
+  Matrix& m = Mat();
+  Control& pic = Ctl("Choix", I);
+  pic.height = m.HautMaxPage;
+  ScrollBarHelper::RestituePage(pic, P);
+  pic.height = m.TabPageMat[P].Haut;
+}
+
+void ReduitEcart(double& A, double B, double& D) {
+  if (B < A) {
+    D = A - B;
+    A = B;
+  } else {
+    D = 0;
+  }
+}
+
+}  // namespace
+
+double BasLigne(std::int32_t N) {
+  Matrix& m = Mat();
+  if (N < 0 || N > m.NbLigMat) return 0;
+  return m.TabLigMat[N].Bas;
+}
+
+void MemPagesMat(float& H, const std::string& T) {
+  KyDec kd;
+  KySaisie ks;
+  Matrix& m = Mat();
+  m.HautMaxPage = kd.TPy() * 1024;
+  FrameOnSurface();
+
+  // Columns: widths, title boxes on the entry surface, cell lefts in the page pictures.
+  Control* surface = Surface();
+  for (std::int32_t c = 1; c <= m.NbColMat; ++c) {
+    ColMat& col = m.TabColMat[c];
+    col.LargAff = std::max(col.LargMaxTexte, ks.LargeurTexte(col.Titre)) + m.MargeX;
+    col.GaucheTitre =
+        c == 1 ? m.MargeX + m.LargSel : m.TabColMat[c - 1].GaucheTitre + m.TabColMat[c - 1].LargAff;
+    col.GaucheCel = col.GaucheTitre - (m.MargeX + m.LargSel);
+    if (surface != nullptr) {
+      BoxText(*surface, col.CoulFondTitre, col.CoulTexteTitre, col.Titre, 0, col.GaucheTitre,
+              col.LargAff, m.HautTitre, col.Alignement);
+    }
+  }
+
+  // Line bottoms, counted from the top of line 1.
+  double total = 0;
+  for (std::int32_t n = 1; n <= m.NbLigMat; ++n) {
+    total += m.TabLigMat[n].Haut;
+    m.TabLigMat[n].Bas = total;
+  }
+  m.HautFen = static_cast<float>(std::min(static_cast<double>(H), total));
+  H = m.HautFen;
+
+  const double largeur = LargeurMat();
+  Control& frame = Ctl("CChoix");
+  frame.top = m.HautTitre;
+  frame.left = m.MargeX;
+  frame.width = largeur + m.LargSel;
+  frame.height = m.HautFen;
+  for (const char* name : {"SelectImage", "SelectSPImage"}) {
+    Control& img = Ctl(name);
+    img.left = 0;
+    img.ZOrder(0);
+    img.visible = false;
+  }
+  for (int i = 0; i < 2; ++i) {
+    Control& bar = Ctl("SurSel", i);
+    bar.left = 0;
+    bar.width = largeur;
+    bar.visible = false;
+    Control& pic = Ctl("Choix", i);
+    pic.top = 0;
+    pic.left = m.LargSel;
+    pic.width = frame.width - m.LargSel;
+  }
+  Control& scroll = Ctl("ChoixB");
+  if (static_cast<float>(total) <= m.HautFen) {
+    m.NbPagesMat = 1;
+    scroll.visible = false;
+  } else {
+    const auto t = static_cast<std::int64_t>(RoundEven(total));
+    m.NbPagesMat = static_cast<std::int32_t>(t / m.HautMaxPage + (t % m.HautMaxPage != 0 ? 1 : 0));
+    frame.width += scroll.width;
+    scroll.SetProperty("Min", std::int64_t{1});
+    scroll.SetProperty("Max", std::int64_t{m.NbLigMat});
+    scroll.top = 0;
+    scroll.left = frame.width - scroll.width;
+    scroll.height = frame.height;
+    scroll.visible = true;
+  }
+
+  Control& upper = Ctl("Choix", 0);
+  upper.height = m.HautMaxPage;
+  m.PageEnCours = 1;
+  m.TabPageMat.assign(static_cast<std::size_t>(m.NbPagesMat) + 1, PageMat{});
+  double y = 0;
+  if (!T.empty()) ProgressOpen("Mémorisation des Pages de la Matrice K-Y"_cp, m.NbLigMat, T);
+  for (std::int32_t n = 1; n <= m.NbLigMat; ++n) {
+    if (static_cast<double>(m.TabLigMat[n].Haut) + y > m.HautMaxPage) {
+      MemPage(m.PageEnCours, y, n);
+      ++m.PageEnCours;
+      y = 0;
+      ClearPicture(upper);
+    }
+    DessineLigne(n, y);
+    y += m.TabLigMat[n].Haut;
+    if (!T.empty()) ProgressStep();
+  }
+  MemPage(m.PageEnCours, y, m.NbLigMat);
+  if (!T.empty()) ProgressClose();
+  frame.visible = true;
+  m.PageChargee = 0;
+}
+
+void DessineLigne(std::int32_t N, double Y) {
+  Matrix& m = Mat();
+  Control& upper = Ctl("Choix", 0);
+  LigMat& line = m.TabLigMat[N];
+  for (std::int32_t c = 1; c <= m.NbColMat; ++c) {
+    const ColMat& col = m.TabColMat[c];
+    const std::string& text = m.Cel(N, c);
+    const bool blank = text.find_first_not_of(' ') == std::string::npos;
+    BoxText(upper, blank ? 0xFFFFFF : col.CoulFond, col.CoulTexte, text, Y, col.GaucheCel,
+            col.LargAff, line.Haut, col.Alignement);
+  }
+  line.HautPage = Y;
+}
+
+std::int32_t PageChoix(std::int32_t L) {
+  Matrix& m = Mat();
+  // Closing lines never decrease from one page to the next.
+  auto first = m.TabPageMat.begin() + 1;
+  auto last = m.TabPageMat.begin() + (m.NbPagesMat + 1);
+  auto it = std::lower_bound(first, last, L,
+                             [](const PageMat& p, std::int32_t l) { return p.LigFin < l; });
+  if (m.NbPagesMat < 1 || it == last) {
+    KyAno().AnoCom("No de Page Non Trouvé pour le No de Ligne @"_cp + Num(L), "PageChoix");
+  }
+  return static_cast<std::int32_t>(it - m.TabPageMat.begin());
+}
+
+std::int32_t LargeurMat() {
+  Matrix& m = Mat();
+  double w = 0;
+  for (std::int32_t c = 1; c <= m.NbColMat; ++c) w = RoundEven(w + m.TabColMat[c].LargAff);
+  return static_cast<std::int32_t>(w);
+}
+
+double HautLignes(std::int32_t A, std::int32_t B) {
+  Matrix& m = Mat();
+  if (A > B) return 0;
+  return BasLigne(B) - BasLigne(A) + (m.ValidLine(A) ? m.TabLigMat[A].Haut : 0.0);
+}
+
+std::int32_t RechLigneY(std::int32_t A, std::int32_t B, double Y) {
+  if (B < 1) return 1;
+  std::int32_t lo = A, hi = B;
+  while (lo < hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (Y > BasLigne(mid)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  const std::int32_t L = lo;
+  const double bl = BasLigne(L);
+  if (Y > bl) {
+    if (L >= B) return L;
+    return std::abs(BasLigne(L + 1) - Y) < std::abs(bl - Y) ? L + 1 : L;
+  }
+  if (Y == bl) return L;
+  const double p = L > 1 ? BasLigne(L - 1) : 0.0;
+  return std::abs(bl - Y) < std::abs(Y - p) ? L : L - 1;
+}
+
+std::int32_t LigneApres(std::int32_t N, float D) {
+  Matrix& m = Mat();
+  const double top = BasLigne(N) - (m.ValidLine(N) ? m.TabLigMat[N].Haut : 0.0f);
+  return RechLigneY(N, m.NbLigMat, top + D);
+}
+
+std::int32_t LigneAvant(std::int32_t N, float H) {
+  return std::min(N, RechLigneY(1, N, BasLigne(N) - H) + 1);
+}
+
+void AffPageMat() {
+  Matrix& m = Mat();
+  std::int32_t P = PageChoix(m.PremLigFen);
+  if (P == m.NbPagesMat && P != 1 && m.TabPageMat[P].Haut < m.HautFen) {
+    // A last page shorter than the window: the window ends with the list.
+    m.DernLigFen = m.NbLigMat;
+    --P;
+    m.PremLigFen = LigneAvant(m.DernLigFen, m.HautFen);
+    if (static_cast<float>(HautLignes(m.PremLigFen, m.DernLigFen)) > m.HautFen) ++m.PremLigFen;
+  }
+  Control& upper = Ctl("Choix", 0);
+  Control& lower = Ctl("Choix", 1);
+  if (P != m.PageChargee) {
+    upper.visible = false;
+    lower.visible = false;
+    ChargePage(0, P);
+    if (P != m.NbPagesMat) ChargePage(1, P + 1);
+    upper.visible = true;
+    lower.visible = true;
+    m.PageChargee = P;
+  }
+  double off = 0;
+  if (m.PremLigFen > 1) {
+    off = BasLigne(m.PremLigFen - 1) - (P > 1 ? m.TabPageMat[P - 1].Bas : 0.0);
+  }
+  m.DecalFen = 0;
+  if (P + 1 == m.NbPagesMat) {
+    ReduitEcart(off, upper.height + lower.height - m.HautFen, m.DecalFen);
+  } else if (P == m.NbPagesMat) {
+    ReduitEcart(off, upper.height - m.HautFen, m.DecalFen);
+  }
+  upper.top = -off;
+  lower.top = upper.top + upper.height;
+  lower.ZOrder(0);
+  upper.ZOrder(0);
+  AffMarquesSel();
+  AffCelModifMat();
+  Repaint();
+}
+
+void PosLigneMat(std::int32_t N, float& Y, std::int16_t& I) {
+  Matrix& m = Mat();
+  const auto top = [&](std::int32_t n) {
+    return m.ValidLine(n) ? m.TabLigMat[n].Bas - m.TabLigMat[n].Haut : 0.0;
+  };
+  Y = static_cast<float>(top(N) - top(m.PremLigFen) + m.DecalFen);
+  I = Y >= Ctl("Choix", 1).top ? 1 : 0;
+}
+
+}  // namespace ky::choice

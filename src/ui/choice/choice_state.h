@@ -1,0 +1,96 @@
+// The state of the list on screen, one copy per process and shared by every KyChoix object: the
+// list's kind, mode, answer text and hook names, the matrix of its cells with its columns and
+// lines, the page memory of its pictures, the window of lines and the current line. Opening a
+// list replaces the state of the one before.
+//
+// Line numbers are 32-bit everywhere and every table grows with the list, so a list may hold
+// any number of lines (a ledger consultation easily passes 32 767).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ky::choice {
+
+// One column of the matrix (row 0 of the table is never filled).
+struct ColMat {
+  std::int32_t CoulFondTitre = 0;   // fill of the title box
+  std::int32_t CoulTexteTitre = 0;  // text colour of the title box
+  std::string Titre;                // " " + title + " "
+  float LargDeclaree = 0;           // the header's width, kept, not used for the layout
+  std::string Alignement;           // "G", "D" or "C", passed to the drawing as it is
+  bool PeutBlanchir = false;        // the merge may blank it (not "NF")
+  bool CleRupture = false;          // a change of value starts a new group ("RF")
+  std::int32_t CoulTexte = 0;       // cell text colour
+  std::int32_t CoulFond = 0;        // cell background colour
+  float GaucheTitre = 0;            // left of the title box, on the entry surface
+  float GaucheCel = 0;              // left of the cells, in a page picture
+  float LargAff = 0;                // display width of the title and every cell
+  float LargMaxTexte = 0;           // widest cell text stored so far
+  std::string DernierTexte;         // last display text stored; the merge compares with it
+};
+
+// One line of the matrix.
+struct LigMat {
+  float Haut = 0;             // tallest cell, margins included
+  double Bas = 0;             // height of lines 1 to this one together
+  double HautPage = 0;        // top of the line inside its page picture
+  bool Sel = false;           // selection mark
+  std::int16_t ColModif = 0;  // column the application wrote last, 0 for none
+};
+
+// One page of the page memory.
+struct PageMat {
+  float Haut = 0;           // height of the lines drawn on it
+  double Bas = 0;           // height of pages 1 to this one together
+  std::int32_t NbLig = 0;   // closing line minus that of the page before
+  std::int32_t LigFin = 0;  // the line that opened the next page (last page: the last line)
+};
+
+struct Matrix {
+  // Counts and measures fixed at set-up.
+  std::int16_t NbColMat = 0;
+  std::int32_t NbLigMat = 0;
+  float MargeX = 0, MargeY = 0, HautTitre = 0, LargSel = 0, HautSel = 0;
+
+  std::vector<ColMat> TabColMat;    // 0..NbColMat
+  std::vector<LigMat> TabLigMat;    // 0..NbLigMat
+  std::vector<std::string> CelMat;  // (NbLigMat + 1) × (NbColMat + 1), line after line
+
+  std::string& Cel(std::int32_t n, std::int32_t c) {
+    return CelMat[static_cast<std::size_t>(n) * static_cast<std::size_t>(NbColMat + 1) +
+                  static_cast<std::size_t>(c)];
+  }
+
+  // Page memory and window of lines.
+  std::int32_t HautMaxPage = 0;
+  float HautFen = 0;
+  std::int32_t NbPagesMat = 0;
+  std::vector<PageMat> TabPageMat;  // 0..NbPagesMat
+  std::int32_t PageEnCours = 0;
+  std::int32_t PageChargee = 0;
+  std::int32_t PremLigFen = 0, DernLigFen = 0;
+  double DecalFen = 0;
+
+  // Current line and mark images.
+  std::int32_t LigneCour = 0, LigneCourPrec = 0;
+  std::int32_t NbMarques = 0;
+
+  bool ValidLine(std::int64_t n) const { return n >= 1 && n <= NbLigMat; }
+  bool ValidCol(std::int64_t c) const { return c >= 1 && c <= NbColMat; }
+};
+
+// The settings of the list being run.
+struct ListSettings {
+  std::string GenreChoix;  // "C" choice list, "S" selection list
+  std::string ModeChoix;   // "D", "F", "S", "A", "G", "R"
+  std::string RepChoix;    // the text of the field NoChoix
+  std::string ProcInit, ProcAv, ProcAp, NomCol;
+  std::int32_t DLigneAff = 0;  // last line forced on a jump down, 0 for none
+};
+
+Matrix& Mat();
+ListSettings& List();
+
+}  // namespace ky::choice
