@@ -39,10 +39,10 @@ std::size_t EnvOr(const char* name, std::size_t dflt) {
 }
 
 struct Data {
-  std::vector<std::string> sorted;   // keys in key order
-  std::vector<std::string> shuffled; // the same keys in random order
-  std::vector<std::string> prefixes; // account + date, some present and some not
-  std::vector<std::int32_t> rec;     // record number of shuffled[i] in the random tree
+  std::vector<std::string> sorted;    // keys in key order
+  std::vector<std::string> shuffled;  // the same keys in random order
+  std::vector<std::string> prefixes;  // account + date, some present and some not
+  std::vector<std::int32_t> rec;      // record number of shuffled[i] in the random tree
   std::string dir;
 
   static Data& Get() {
@@ -104,7 +104,8 @@ struct Ours {
     return nf;
   }
 
-  void Build(std::int16_t nf, const std::vector<std::string>& keys, std::vector<std::int32_t>* rec) {
+  void Build(std::int16_t nf, const std::vector<std::string>& keys,
+             std::vector<std::int32_t>* rec) {
     std::int32_t e = 0;
     if (rec) rec->resize(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -132,7 +133,8 @@ struct Measure {
     auto s1 = RecordFileService::ChannelStats(nf);
     double n = static_cast<double>(ops);
     state.counters["ops"] = n;
-    state.counters["ns/op"] = benchmark::Counter(n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/op"] =
+        benchmark::Counter(n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["reads/op"] = static_cast<double>(KyBa::LecturesBlocs() - l0) / n;
     state.counters["disk_reads/op"] = static_cast<double>(s1.reads - s0.reads) / n;
     state.counters["writes/op"] = static_cast<double>(s1.writes - s0.writes) / n;
@@ -285,11 +287,14 @@ struct LiteMeasure {
     return cur;
   }
   explicit LiteMeasure(sqlite3* d)
-      : db(d), miss0(Status(d, SQLITE_DBSTATUS_CACHE_MISS)), write0(Status(d, SQLITE_DBSTATUS_CACHE_WRITE)) {}
+      : db(d),
+        miss0(Status(d, SQLITE_DBSTATUS_CACHE_MISS)),
+        write0(Status(d, SQLITE_DBSTATUS_CACHE_WRITE)) {}
   void Report(benchmark::State& state, std::size_t ops) {
     double n = static_cast<double>(ops);
     state.counters["ops"] = n;
-    state.counters["ns/op"] = benchmark::Counter(n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/op"] =
+        benchmark::Counter(n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["disk_reads/op"] = (Status(db, SQLITE_DBSTATUS_CACHE_MISS) - miss0) / n;
     state.counters["writes/op"] = (Status(db, SQLITE_DBSTATUS_CACHE_WRITE) - write0) / n;
   }
@@ -325,7 +330,8 @@ void Lite_ExactSearch(benchmark::State& state) {
     std::size_t bad = 0;
     for (std::size_t i = 0; i < d.shuffled.size(); ++i) {
       sqlite3_bind_blob(st, 1, d.shuffled[i].data(), 20, SQLITE_STATIC);
-      bad += sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int64(st, 0) != static_cast<sqlite3_int64>(i + 1);
+      bad += sqlite3_step(st) != SQLITE_ROW ||
+             sqlite3_column_int64(st, 0) != static_cast<sqlite3_int64>(i + 1);
       sqlite3_reset(st);
     }
     sqlite3_finalize(st);
@@ -340,7 +346,8 @@ void Lite_GenericSearch(benchmark::State& state) {
   for (auto _ : state) {
     LiteMeasure m(db);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid, k FROM t WHERE k >= ? ORDER BY k LIMIT 1", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT rowid, k FROM t WHERE k >= ? ORDER BY k LIMIT 1", -1, &st,
+                       nullptr);
     for (const auto& p : d.prefixes) {
       sqlite3_bind_blob(st, 1, p.data(), static_cast<int>(p.size()), SQLITE_STATIC);
       if (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
@@ -356,8 +363,10 @@ void Lite_Walk(benchmark::State& state, bool forward) {
   for (auto _ : state) {
     LiteMeasure m(db);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, forward ? "SELECT k, rowid FROM t ORDER BY k" : "SELECT k, rowid FROM t ORDER BY k DESC",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        forward ? "SELECT k, rowid FROM t ORDER BY k" : "SELECT k, rowid FROM t ORDER BY k DESC",
+        -1, &st, nullptr);
     std::size_t n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
       benchmark::DoNotOptimize(sqlite3_column_blob(st, 0));

@@ -44,8 +44,8 @@ void KyBa::Erreur(std::int16_t E) {
 
 // ---- Opening ------------------------------------------------------------------------------
 
-void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N,
-                   std::int16_t& NF, std::string& PrefEnt, bool S) {
+void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N, std::int16_t& NF,
+                   std::string& PrefEnt, bool S) {
   KyDec kd;
   if (PrefEnt.empty()) PrefEnt = kd.Cp();
   std::string nom = (E ? PrefEnt + F : F) + ".Dab";
@@ -231,8 +231,7 @@ void KyBa::PreCle(std::int16_t NBa, std::int16_t NFd, bool& Trouv, std::string& 
   Fin(st, e, NFd, Trouv, Cle);
 }
 
-void KyBa::RGenCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& Trouv,
-                   bool& Supr) {
+void KyBa::RGenCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& Trouv, bool& Supr) {
   std::int32_t e = 0;
   std::int16_t st = 0;
   RGen(NBa, Cle, e, st);
@@ -241,8 +240,7 @@ void KyBa::RGenCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& T
   if ((Trouv || Supr) && NFd != 0) M().Fic().LireEnr(NFd, e);
 }
 
-void KyBa::RGenDCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& Exist,
-                    bool& Infr) {
+void KyBa::RGenDCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& Exist, bool& Infr) {
   std::string s;
   KyNbCh::SuChn(Cle, s);
   bool trouve = false;
@@ -268,8 +266,7 @@ void KyBa::RGenDCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& 
   }
 }
 
-void KyBa::ListeHomonymeCle(std::int16_t NBa, const std::string& Cle, std::string& LEnr,
-                            bool Red) {
+void KyBa::ListeHomonymeCle(std::int16_t NBa, const std::string& Cle, std::string& LEnr, bool Red) {
   BracketListService listes;
   LEnr = "[]";
   std::string k = Cle;

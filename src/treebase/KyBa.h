@@ -81,8 +81,7 @@ class KyBa {
   // "G" generic search (eL = prefix length), "F" first, "L" last, "N" next, "P" previous,
   // "D" delete, "T" empty; any other letter is tree error 15.
   void BA(const std::string& Fonct, std::int16_t eNF, std::string& eC, std::int32_t& eNEC,
-          std::int16_t eL, const std::string& eNAT, const std::string& eNOMT,
-          std::int16_t& ErBa);
+          std::int16_t eL, const std::string& eNAT, const std::string& eNOMT, std::int16_t& ErBa);
   // Reports tree error E on the anomaly road.
   [[noreturn]] void Erreur(std::int16_t E);
 

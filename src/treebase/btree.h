@@ -15,10 +15,10 @@ class RecordFileService;
 
 namespace ky::treebase {
 
-inline constexpr int kBloc = 1024;            // one block of a ".Dab" file
-inline constexpr int kLcMax = 332;            // longest key: order 4
+inline constexpr int kBloc = 1024;                // one block of a ".Dab" file
+inline constexpr int kLcMax = 332;                // longest key: order 4
 inline constexpr std::int32_t kNoMax = 16777215;  // largest 3-character number
-inline constexpr int kMaxArbres = 400;        // tree numbers 1 .. 400
+inline constexpr int kMaxArbres = 400;            // tree numbers 1 .. 400
 
 // Order of a tree of key length lc: the largest even number of pointers whose node fits one
 // block with its descriptor; below 4 the key is too long.
@@ -119,15 +119,15 @@ struct EtatArbre {
   Entete h;
   std::uint32_t cur_bloc = 0;  // cursor: block and position of the current key
   std::int32_t cur_pos = 0;
-  std::int32_t nb_blocs = 0;   // blocks in the file, as far as the engine knows
+  std::int32_t nb_blocs = 0;  // blocks in the file, as far as the engine knows
 };
 
 // A tree error (1 .. 36) or a damaged file met by the engine; caught by the dispatcher,
 // which sends it down the anomaly road.
 struct ErreurArbre {
-  int numero = 0;           // tree error, or 0 for damage
-  std::string message;      // damage: what was found
-  std::int32_t bloc = 0;    // damage: where
+  int numero = 0;         // tree error, or 0 for damage
+  std::string message;    // damage: what was found
+  std::int32_t bloc = 0;  // damage: where
 };
 
 class Moteur {
@@ -200,9 +200,9 @@ class Moteur {
 
   // ---- search and walk (btree_search.cpp) ----
   struct Resultat {
-    std::int32_t e = 0;     // record number, 0 none
-    std::uint32_t b = 0;    // not found: leaf where the key would go
-    int pos = 0;            // not found: position in that leaf
+    std::int32_t e = 0;   // record number, 0 none
+    std::uint32_t b = 0;  // not found: leaf where the key would go
+    int pos = 0;          // not found: position in that leaf
   };
   Resultat SBA(std::string& cle, int lc);
   bool GBA(std::string& cle, int lc, std::int32_t& e);
@@ -213,8 +213,8 @@ class Moteur {
   struct Pere {
     std::uint32_t bloc = 0;
     int ppere = 0;
-    Noeud n;     // decoded when asked for
-    Tampon t;    // the father's block as read
+    Noeud n;   // decoded when asked for
+    Tampon t;  // the father's block as read
     int nc = 0;
     char nat = 0;
     Vue V(const Geometrie& g) const {
@@ -234,8 +234,8 @@ class Moteur {
                      std::uint32_t& bloc, int& pos);
   bool PreDebFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,
                      std::uint32_t& bloc, int& pos);
-  void SuCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
-                  std::uint32_t& bloc, int& p);
+  void SuCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex, std::uint32_t& bloc,
+                  int& p);
   void PredCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
                     std::uint32_t& bloc, int& p);
   std::int32_t EnrDe(const std::string& stored) const;

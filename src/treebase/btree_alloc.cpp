@@ -15,7 +15,8 @@ std::int32_t Moteur::ProchainEnr() {
   if (w_.h.nature != 'P') Erreur(12);
   std::uint32_t h = static_cast<std::uint32_t>(w_.h.tete_enr);
   if (h == 0) return w_.h.cles + 1;
-  if (h < 2 || h > static_cast<std::uint32_t>(w_.nb_blocs)) Endommage("pointeur hors du fichier", h);
+  if (h < 2 || h > static_cast<std::uint32_t>(w_.nb_blocs))
+    Endommage("pointeur hors du fichier", h);
   Tampon t;
   Lire(h, t);
   std::uint32_t nc = Lit3(t.data() + g_.l + 4);
@@ -56,7 +57,8 @@ void Moteur::SupEnr(std::int32_t e) {
   std::uint32_t b = h;
   std::uint32_t nc = 0;
   if (h != 0) {
-    if (h < 2 || h > static_cast<std::uint32_t>(w_.nb_blocs)) Endommage("pointeur hors du fichier", h);
+    if (h < 2 || h > static_cast<std::uint32_t>(w_.nb_blocs))
+      Endommage("pointeur hors du fichier", h);
     Lire(h, t);
     nc = Lit3(t.data() + g_.l + 4);
     if (!Libre(t, g_) || nc > static_cast<std::uint32_t>(g_.CapEnr())) {
@@ -79,7 +81,8 @@ void Moteur::SupEnr(std::int32_t e) {
 
 std::uint32_t Moteur::AllocNoeud() {
   std::uint32_t e = static_cast<std::uint32_t>(w_.h.tete_noeuds);
-  if (e < 2 || e > static_cast<std::uint32_t>(w_.nb_blocs) + 1) Endommage("pointeur hors du fichier", e);
+  if (e < 2 || e > static_cast<std::uint32_t>(w_.nb_blocs) + 1)
+    Endommage("pointeur hors du fichier", e);
   Tampon t;
   Lire(e, t);
   std::uint32_t nea = Lit3(t.data() + g_.l);

@@ -14,17 +14,23 @@ namespace {
 
 class Verif {
  public:
-  explicit Verif(std::int16_t nf) : nf_(nf), m_(Moteur::Instance()), w_(m_.Etat(nf)), g_(m_.Geo(nf)) {}
+  explicit Verif(std::int16_t nf)
+      : nf_(nf), m_(Moteur::Instance()), w_(m_.Etat(nf)), g_(m_.Geo(nf)) {}
 
   std::string Run() {
     role_.assign(static_cast<size_t>(w_.nb_blocs) + 2, 0);
     if (w_.h.racine == 0) {
-      if (w_.h.niveaux != 0 || w_.h.cles != 0 || w_.h.noeuds != 0) return "arbre vide mais compteurs non nuls";
+      if (w_.h.niveaux != 0 || w_.h.cles != 0 || w_.h.noeuds != 0)
+        return "arbre vide mais compteurs non nuls";
     } else {
       std::string f = Noeud(static_cast<std::uint32_t>(w_.h.racine), 1, std::nullopt, std::nullopt);
       if (!f.empty()) return f;
-      if (cles_ != w_.h.cles) return "nombre de cles " + std::to_string(cles_) + " au lieu de " + std::to_string(w_.h.cles);
-      if (noeuds_ != w_.h.noeuds) return "nombre de noeuds " + std::to_string(noeuds_) + " au lieu de " + std::to_string(w_.h.noeuds);
+      if (cles_ != w_.h.cles)
+        return "nombre de cles " + std::to_string(cles_) + " au lieu de " +
+               std::to_string(w_.h.cles);
+      if (noeuds_ != w_.h.noeuds)
+        return "nombre de noeuds " + std::to_string(noeuds_) + " au lieu de " +
+               std::to_string(w_.h.noeuds);
     }
     std::string f = ChaineLibre();
     if (!f.empty()) return f;
@@ -38,7 +44,8 @@ class Verif {
 
  private:
   std::string Prend(std::uint32_t b, int role) {
-    if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs)) return "bloc " + std::to_string(b) + " hors du fichier";
+    if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs))
+      return "bloc " + std::to_string(b) + " hors du fichier";
     if (role_[b] != 0) return "bloc " + std::to_string(b) + " atteint deux fois";
     role_[b] = role;
     return {};
@@ -57,7 +64,8 @@ class Verif {
     char attendu = racine ? (feuille ? 'U' : 'R') : (feuille ? 'F' : 'N');
     if (nat != attendu) return ici + "nature " + std::string(1, nat) + " au lieu de " + attendu;
     if (Lit3(t.data() + g_.l) != 0) return ici + "NEA non nul";
-    if (nc > g_.m - 1 || nc < (racine ? 1 : g_.MinCles())) return ici + "nombre de cles " + std::to_string(nc);
+    if (nc > g_.m - 1 || nc < (racine ? 1 : g_.MinCles()))
+      return ici + "nombre de cles " + std::to_string(nc);
     for (int i = g_.Ptr(nc) + 3; i < g_.l; ++i) {
       if (t[i] != '\0') return ici + "case libre non nulle";
     }
@@ -118,7 +126,8 @@ class Verif {
 
   std::string ListeEnr() {
     std::uint32_t b = static_cast<std::uint32_t>(w_.h.tete_enr);
-    if (w_.h.nature != 'P' && b != 0) return "liste d'enregistrements libres dans un arbre secondaire";
+    if (w_.h.nature != 'P' && b != 0)
+      return "liste d'enregistrements libres dans un arbre secondaire";
     Tampon t;
     std::vector<std::int32_t> libres;
     bool tete = true;
@@ -134,7 +143,8 @@ class Verif {
         return "bloc d'enregistrements libres " + std::to_string(b) + " non plein";
       }
       tete = false;
-      for (std::uint32_t i = 0; i < nc; ++i) libres.push_back(static_cast<std::int32_t>(Lit3(t.data() + 3 * i)));
+      for (std::uint32_t i = 0; i < nc; ++i)
+        libres.push_back(static_cast<std::int32_t>(Lit3(t.data() + 3 * i)));
       b = Lit3(t.data() + g_.l);
     }
     if (w_.h.nature != 'P') return {};
@@ -143,7 +153,8 @@ class Verif {
     std::sort(tous.begin(), tous.end());
     for (size_t i = 0; i < tous.size(); ++i) {
       if (tous[i] != static_cast<std::int32_t>(i + 1)) {
-        return "numeros d'enregistrement: " + std::to_string(tous[i]) + " au rang " + std::to_string(i + 1);
+        return "numeros d'enregistrement: " + std::to_string(tous[i]) + " au rang " +
+               std::to_string(i + 1);
       }
     }
     return {};

@@ -73,7 +73,7 @@ void KyBa::LectNoeudsBA(std::int16_t NFB, std::string& LN) {
       m.LireBlocBrut(NFB, b, t);
       char nat = t[g.l + 3];
       int nc = static_cast<int>(std::min<std::uint32_t>(treebase::Lit3(t.data() + g.l + 4),
-                                                         static_cast<std::uint32_t>(g.m - 1)));
+                                                        static_cast<std::uint32_t>(g.m - 1)));
       std::string tete = "[Noeud" + KyNbCh::TexteNb(b) + " Nature " + std::string(1, nat) +
                          " Nb Clés"_cp + KyNbCh::TexteNb(nc) + "]";
       std::string ligne = "|" + KyNbCh::TexteNb(treebase::Lit3(t.data() + g.Ptr(0))) + " |";
@@ -89,8 +89,8 @@ void KyBa::LectNoeudsBA(std::int16_t NFB, std::string& LN) {
             texte += ch;
           }
         }
-        ligne += " " + texte + KyNbCh::TexteNb(treebase::Lit3(t.data() + g.Cle(i) + g.lc)) +
-                 " |" + KyNbCh::TexteNb(treebase::Lit3(t.data() + g.Ptr(i))) + " |";
+        ligne += " " + texte + KyNbCh::TexteNb(treebase::Lit3(t.data() + g.Cle(i) + g.lc)) + " |" +
+                 KyNbCh::TexteNb(treebase::Lit3(t.data() + g.Ptr(i))) + " |";
       }
       listes.AdjQList(tete, ligne);
       listes.AdjQList(LN, tete);

@@ -119,7 +119,8 @@ bool GetS(const Tampon& t, int pos, std::int32_t max, std::int32_t& v) {
   KyNbCh nb;
   std::string s(t.data() + (pos - 1), 4);
   float f = nb.CVS(s);
-  if (!(f >= 0.0f) || f > static_cast<float>(max) || f != static_cast<float>(static_cast<std::int32_t>(f))) {
+  if (!(f >= 0.0f) || f > static_cast<float>(max) ||
+      f != static_cast<float>(static_cast<std::int32_t>(f))) {
     return false;
   }
   v = static_cast<std::int32_t>(f);
@@ -204,7 +205,8 @@ void Moteur::Ecrire(std::uint32_t b, const Tampon& t) {
 }
 
 Vue Moteur::LireVue(std::uint32_t b, Tampon& t, int depth) {
-  if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs)) Endommage("pointeur hors du fichier", b);
+  if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs))
+    Endommage("pointeur hors du fichier", b);
   if (depth > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
   Lire(b, t);
   return Verifie(b, t, depth);
@@ -230,12 +232,14 @@ Vue Moteur::Verifie(std::uint32_t b, const Tampon& t, int depth) {
   if (v.nat != 'R' && v.nat != 'N' && v.nat != 'U' && v.nat != 'F') {
     Endommage("nature de noeud invalide", b);
   }
-  if (nc < 1 || nc > static_cast<std::uint32_t>(g_.m - 1)) Endommage("nombre de clés invalide"_cp, b);
+  if (nc < 1 || nc > static_cast<std::uint32_t>(g_.m - 1))
+    Endommage("nombre de clés invalide"_cp, b);
   v.nc = static_cast<int>(nc);
   if (depth > 0) {
     bool racine = depth == 1;
     bool feuille = depth == w_.h.niveaux;
-    if (v.Racine() != racine || v.Feuille() != feuille) Endommage("niveau du noeud incohérent"_cp, b);
+    if (v.Racine() != racine || v.Feuille() != feuille)
+      Endommage("niveau du noeud incohérent"_cp, b);
   }
   // The pointers of a leaf are never followed: only an inner node's are checked.
   if (!v.Feuille()) {

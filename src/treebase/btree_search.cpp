@@ -23,7 +23,10 @@ Dic RechDic(const Vue& v, std::string_view k) {
   int a = 1, b = v.nc + 1;
   while (a < b) {
     int mid = (a + b) / 2;
-    if (cmp(mid) < 0) a = mid + 1; else b = mid;
+    if (cmp(mid) < 0)
+      a = mid + 1;
+    else
+      b = mid;
   }
   Dic d;
   d.pos = a;
@@ -33,7 +36,10 @@ Dic RechDic(const Vue& v, std::string_view k) {
     int lo = a, hi = v.nc + 1;
     while (lo < hi) {
       int mid = (lo + hi) / 2;
-      if (cmp(mid) == 0) lo = mid + 1; else hi = mid;
+      if (cmp(mid) == 0)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     d.g = lo - 1;
   }

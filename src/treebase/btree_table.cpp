@@ -37,8 +37,8 @@ namespace {
   if (e.numero > 0) {
     ano.AnoGest("Erreur Sur le B-Arbre No :@" + nb.TexteNb(e.numero) + "@");
   }
-  std::string m = "Index Endommagé :@"_cp + chemin + "@ Bloc" + nb.TexteNb(e.bloc) + " : " +
-                  e.message;
+  std::string m =
+      "Index Endommagé :@"_cp + chemin + "@ Bloc" + nb.TexteNb(e.bloc) + " : " + e.message;
   std::string origine = "KyBa";
   ano.AnoCom(m, origine);
 }
@@ -83,20 +83,37 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
       w_ = table_[nf];
       g_.Fixe(w_.h.lc, w_.h.ordre);
       switch (f) {
-        case 'I': IBA(cle_, enr_); break;
-        case 'S': enr_ = SBA(cle_, g_.lc).e; break;
-        case 'G': trouve = GBA(cle_, l, enr_); break;
-        case 'F': FBA(cle_, enr_); break;
-        case 'L': LBA(cle_, enr_); break;
-        case 'N': NBa(cle_, enr_); break;
-        case 'P': PBA(cle_, enr_); break;
-        case 'D': DBA(cle_, enr_); break;
+        case 'I':
+          IBA(cle_, enr_);
+          break;
+        case 'S':
+          enr_ = SBA(cle_, g_.lc).e;
+          break;
+        case 'G':
+          trouve = GBA(cle_, l, enr_);
+          break;
+        case 'F':
+          FBA(cle_, enr_);
+          break;
+        case 'L':
+          LBA(cle_, enr_);
+          break;
+        case 'N':
+          NBa(cle_, enr_);
+          break;
+        case 'P':
+          PBA(cle_, enr_);
+          break;
+        case 'D':
+          DBA(cle_, enr_);
+          break;
         case 'T':
           CreeBA();
           w_.cur_bloc = 0;
           w_.cur_pos = 0;
           break;
-        default: Erreur(15);
+        default:
+          Erreur(15);
       }
     }
     w_.long_bloc = kBloc;
@@ -127,9 +144,14 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
     case 'F':
     case 'L':
     case 'N':
-    case 'P': erba = enr_ == 0 ? 51 : 0; break;
-    case 'G': erba = enr_ == 0 ? 51 : (trouve ? 0 : 1); break;
-    default: break;
+    case 'P':
+      erba = enr_ == 0 ? 51 : 0;
+      break;
+    case 'G':
+      erba = enr_ == 0 ? 51 : (trouve ? 0 : 1);
+      break;
+    default:
+      break;
   }
 }
 

@@ -45,8 +45,8 @@ TEST_F(Alloc, FreeRecordBlocksChainAndEmpty) {
   EXPECT_NE(first, second);
   std::string ldg, lnl, ldl;
   ba_.LectBAGlob(nf, ldg, lnl, ldl);
-  std::string expected = "Noeud No " + std::to_string(second) + " Nos Enregistrements :  " +
-                         std::to_string(cap + 1);
+  std::string expected =
+      "Noeud No " + std::to_string(second) + " Nos Enregistrements :  " + std::to_string(cap + 1);
   EXPECT_EQ(ldl.substr(0, expected.size() + 2), "[" + expected + ",");
   // Taking the last number of the head block gives the block back to the free-node chain.
   ba_.Ins(nf, "NEW", e);
@@ -113,10 +113,10 @@ TEST_F(Damage, ForeignOrDamagedHeaders) {
   } cases[] = {
       {0, std::string(37, 'x'), "en-tête"},
       {10, "Q", "nature du fichier"},
-      {11, std::string("\x00\x00\x48\x87", 4), "ordre"},              // 100, not 48
-      {4, std::string("\x00\x00\x00\x00", 4), "longueur de clé"},      // key length 0
+      {11, std::string("\x00\x00\x48\x87", 4), "ordre"},                 // 100, not 48
+      {4, std::string("\x00\x00\x00\x00", 4), "longueur de clé"},        // key length 0
       {25, std::string("\x00\x00\x10\x85", 4), "bloc hors du fichier"},  // root 18
-      {15, std::string("\x05\x00", 2), "compteurs"},                   // 5 levels for 3 nodes
+      {15, std::string("\x05\x00", 2), "compteurs"},                     // 5 levels for 3 nodes
   };
   for (const auto& c : cases) {
     Small();
@@ -154,10 +154,9 @@ TEST_F(Damage, DamagedNodes) {
 
 TEST_F(Damage, CyclesEndWithAnAnomaly) {
   // Two inner levels whose pointers lead back up: the descent is bounded by the levels.
-  std::int16_t nf = Build("c", 15, 'S', 4, 3,
-                          {{2, 'N', {{"B", 2}}, {4, 4}},
-                           {3, 'F', {{"A", 1}}, {}},
-                           {4, 'R', {{"D", 4}}, {2, 2}}});
+  std::int16_t nf =
+      Build("c", 15, 'S', 4, 3,
+            {{2, 'N', {{"B", 2}}, {4, 4}}, {3, 'F', {{"A", 1}}, {}}, {4, 'R', {{"D", 4}}, {2, 2}}});
   Expect(Road([&] { ba_.Lect(nf, "A", e_, st_); }), "niveau du noeud");
   // A free-node chain whose head is a live node: nothing is overwritten.
   nf = Small();

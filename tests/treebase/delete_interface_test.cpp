@@ -27,7 +27,9 @@ class Deletion : public TreeTest {
     treebase::Moteur::Instance().LireBlocBrut(nf, b, t);
     return t[treebase::Moteur::Instance().Geo(nf).l + 3];
   }
-  const treebase::EtatArbre& State(std::int16_t nf) { return treebase::Moteur::Instance().Etat(nf); }
+  const treebase::EtatArbre& State(std::int16_t nf) {
+    return treebase::Moteur::Instance().Etat(nf);
+  }
   using V = std::vector<std::string>;
   std::string k_;
   std::int32_t e_ = 0;
@@ -35,10 +37,9 @@ class Deletion : public TreeTest {
 };
 
 TEST_F(Deletion, BorrowFromTheLeft) {
-  std::int16_t nf = Build("b", kLc4, 'S', 4, 2,
-                          {{2, 'F', {{"A", 1}, {"B", 2}}, {}},
-                           {3, 'F', {{"D", 4}}, {}},
-                           {4, 'R', {{"C", 3}}, {2, 3}}});
+  std::int16_t nf = Build(
+      "b", kLc4, 'S', 4, 2,
+      {{2, 'F', {{"A", 1}, {"B", 2}}, {}}, {3, 'F', {{"D", 4}}, {}}, {4, 'R', {{"C", 3}}, {2, 3}}});
   ba_.SupS(nf, "D", 4);
   Check(nf);
   EXPECT_EQ(Keys(nf, 4), V({"B"}));
@@ -52,10 +53,9 @@ TEST_F(Deletion, BorrowFromTheLeft) {
 }
 
 TEST_F(Deletion, MergeCollapsesTheRoot) {
-  std::int16_t nf = Build("m", kLc4, 'S', 4, 2,
-                          {{2, 'F', {{"A", 1}}, {}},
-                           {3, 'F', {{"C", 3}}, {}},
-                           {4, 'R', {{"B", 2}}, {2, 3}}});
+  std::int16_t nf =
+      Build("m", kLc4, 'S', 4, 2,
+            {{2, 'F', {{"A", 1}}, {}}, {3, 'F', {{"C", 3}}, {}}, {4, 'R', {{"B", 2}}, {2, 3}}});
   ba_.SupS(nf, "C", 3);
   Check(nf);
   const auto& s = State(nf);
@@ -387,10 +387,9 @@ TEST_F(Deletion, DumpShowsControlCharactersAndFreeRecords) {
 }
 
 TEST_F(Deletion, DumpLevelByLevel) {
-  std::int16_t nf = Build("lv", kLc4, 'S', 4, 2,
-                          {{2, 'F', {{"A", 1}, {"B", 2}}, {}},
-                           {3, 'F', {{"D", 4}}, {}},
-                           {4, 'R', {{"C", 3}}, {2, 3}}});
+  std::int16_t nf = Build(
+      "lv", kLc4, 'S', 4, 2,
+      {{2, 'F', {{"A", 1}, {"B", 2}}, {}}, {3, 'F', {{"D", 4}}, {}}, {4, 'R', {{"C", 3}}, {2, 3}}});
   std::string ldg, lnl, ldl, ln;
   ba_.LectBAGlob(nf, ldg, lnl, ldl);
   ba_.LectNoeudsBA(nf, ln);

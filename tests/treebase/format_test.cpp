@@ -56,7 +56,7 @@ TEST_F(Format, NewTreeIsHeaderAndOneNulBlock) {
 TEST_F(Format, OrderFromKeyLength) {
   struct Case {
     int lc, m;
-  } cases[] = {{1, 144}, {10, 64}, {15, 48}, {20, 40}, {30, 28},
+  } cases[] = {{1, 144}, {10, 64},  {15, 48}, {20, 40}, {30, 28},
                {50, 18}, {100, 10}, {200, 4}, {332, 4}, {333, 2}};
   for (const auto& c : cases) EXPECT_EQ(treebase::OrdreArbre(c.lc), c.m) << c.lc;
   std::int16_t nf = Create(332);

@@ -32,7 +32,8 @@ class Model : public TreeTest {
   static int First(const Map& m, const std::string& k) {
     auto r = m.equal_range(k);
     int best = 0;
-    for (auto it = r.first; it != r.second; ++it) best = best == 0 ? it->second : std::min(best, it->second);
+    for (auto it = r.first; it != r.second; ++it)
+      best = best == 0 ? it->second : std::min(best, it->second);
     return best;
   }
   static Map::iterator Find(Map& m, const std::string& k, int e) {
@@ -84,7 +85,7 @@ TEST_F(Model, RandomOperationsAgainstAMultimap) {
   std::int16_t np = Create(lcp, "P", "prim");
   std::int16_t ns = Create(lcs, "S", "sec");
   Map prim, sec;
-  Order oprim, osec;  // the same entries, in the tree's order
+  Order oprim, osec;       // the same entries, in the tree's order
   std::vector<int> freed;  // the tree's stack of free record numbers
   std::mt19937 rng(20261214);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };

@@ -28,7 +28,9 @@ class SearchInsert : public TreeTest {
     treebase::Moteur::Instance().LireBlocBrut(nf, b, t);
     return t[g.l + 3];
   }
-  const treebase::EtatArbre& State(std::int16_t nf) { return treebase::Moteur::Instance().Etat(nf); }
+  const treebase::EtatArbre& State(std::int16_t nf) {
+    return treebase::Moteur::Instance().Etat(nf);
+  }
   using V = std::vector<std::string>;
 };
 

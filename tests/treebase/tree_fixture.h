@@ -132,8 +132,10 @@ class TreeTest : public ::testing::Test {
     treebase::EncodeEntete(h, blocks[1]);
     std::string bytes;
     for (std::uint32_t b = 1; b <= last + 1; ++b) {
-      if (b < blocks.size()) bytes.append(blocks[b].data(), treebase::kBloc);
-      else bytes.append(treebase::kBloc, '\0');
+      if (b < blocks.size())
+        bytes.append(blocks[b].data(), treebase::kBloc);
+      else
+        bytes.append(treebase::kBloc, '\0');
     }
     WriteFile(Path(name), bytes);
     return Open(name);
