@@ -37,6 +37,26 @@ bool AffCumulCpt(CgData& d, std::int32_t L);
 // The text AffCumulCpt shows for the account in the Pc buffers.
 std::string LigneCumulCpt(const CgData& d);
 
+// ---- Account choice lists -------------------------------------------------------------------
+// The rows of the accounts whose number (Mode "N") or name (Mode "A") begins with Racine
+// without its trailing blanks, in key order, limited to the accounts admitted by the bounds list
+// Bornes ("[]" for all): [number, name, town, title, lettering, moved, analytics, budget,
+// closing detail, sense], the town being the first 20 characters of the fourth line of the
+// account's first address.
+std::string LignesCptRacine(CgData& d, const std::string& Mode, const std::string& Racine,
+                            const std::string& Bornes);
+// The rows [number, name, line] of the addresses that hold Texte (case-sensitive) in one of
+// their seven address lines, in address-key order, one per matching address of an existing
+// account admitted by Bornes; the line is the first that holds it.
+std::string LignesCptAdr(CgData& d, const std::string& Texte, const std::string& Bornes);
+// Racine in: a root; out: the account chosen (as stored), "" when none. One row is taken at once;
+// two or more are shown as a list.
+void ChoixCptRacine(CgData& d, const std::string& Mode, std::string& Racine,
+                    const std::string& Bornes);
+// Texte in: the text to find in the addresses; out: the account chosen, "" when none. The rows
+// are always shown as a list, even a single one.
+void ChoixCptAdr(CgData& d, std::string& Texte, const std::string& Bornes);
+
 // An account's own lettering option when set, else the company's, else "O".
 std::string OptionLetCpt(const std::string& Propre, const std::string& Societe);
 

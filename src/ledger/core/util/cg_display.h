@@ -1,7 +1,7 @@
-// What the chart-of-accounts procedures show while they work: a framed notice, a centred
-// progress line, the clearing of the entry surface. The procedures call the current display;
-// the default one shows nothing, so that they run without a screen (batch use, tests). The
-// ledger's screen programs install a display that draws on the entry surface.
+// What the chart-of-accounts procedures show while they work (a framed notice, a centred
+// progress line, the clearing of the entry surface) and the choice lists they open. The procedures
+// call the current display; the default one shows nothing, so that they run without a screen (batch
+// use, tests). The ledger's screen programs install a display that draws on the entry surface.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,12 @@ class CgDisplay {
   // Mes centred on text line L in colour Coul, the line erased first when EffAv.
   virtual void AfficheCentre(std::int32_t /*L*/, const std::string& /*Coul*/,
                              const std::string& /*Mes*/, bool /*EffAv*/) {}
+  // A single-choice list titled T of the rows L (each a bracket list) under the header list
+  // Entete ([[align,width,title],...]); the number of the row chosen, 0 when none.
+  virtual std::int32_t ChoixList(const std::string& /*T*/, const std::string& /*Entete*/,
+                                 const std::string& /*L*/) {
+    return 0;
+  }
 };
 
 // The display the procedures use now (never null).

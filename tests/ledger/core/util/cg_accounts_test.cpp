@@ -37,7 +37,15 @@ class RecordingDisplay : public CgDisplay {
                      bool) override {
     calls.push_back("Centre " + std::to_string(L) + " " + coul + " " + mes);
   }
+  std::int32_t ChoixList(const std::string& t, const std::string& entete,
+                         const std::string& l) override {
+    calls.push_back("Liste " + t + " " + entete);
+    rows = l;
+    return answer;
+  }
   std::vector<std::string> calls;
+  std::string rows;
+  std::int32_t answer = 0;
 };
 
 // Writes the records of a small chart through a CgData, as the ledger's programs do.
@@ -74,11 +82,14 @@ class Chart {
     d_.buf.CAIBUD = KyNbCh::CNA(ana, 2);
     return d_.Cree(CgFile::Budget);
   }
-  std::int32_t Address(const std::string& n, const std::string& code) {
+  std::int32_t Address(const std::string& n, const std::string& code,
+                       const std::string& line1 = "1 RUE DES LILAS",
+                       const std::string& line4 = "") {
     d_.Blank(CgFile::Adrpc);
     d_.buf.NCADR = Fit(n, 10);
     d_.buf.CODADR = Fit(code, 5);
-    d_.buf.CADR1 = Fit("1 RUE DES LILAS", 30);
+    d_.buf.CADR1 = Fit(line1, 30);
+    d_.buf.CADR4 = Fit(line4, 30);
     return d_.Cree(CgFile::Adrpc);
   }
   std::int32_t KeyLine(const std::string& n, const std::string& line) {
@@ -379,6 +390,95 @@ TEST_F(CgAccounts, TotalsLineOfAnAccount) {
   c.Account("402", false);
   EXPECT_FALSE(AffCumulCpt(Data(), 5));
   EXPECT_EQ(display_->calls.back(), "Bloc B [Aucun Mouvement sur ce Compte]");
+}
+
+// A small chart for the lists: 401 DUPONT (two addresses), 4011 DURAND, 411 DUPUIS.
+class CgAccountLists : public CgAccounts {
+ protected:
+  void SetUp() override {
+    CgAccounts::SetUp();
+    Chart c(Data());
+    Name(c.Account("401", false), "DUPONT");
+    Name(c.Account("4011", false), "DURAND");
+    Name(c.Account("411", false), "DUPUIS");
+    c.Address("401", "A", "12 RUE HAUTE", "75012 PARIS DOUZIEME ARRONDT");
+    c.Address("401", "B", "", "");
+    c.Address("411", "A", "3 place du marche", "69001 LYON");
+    c.Address("999", "A", "12 RUE HAUTE", "");  // an address without account
+  }
+  void Name(std::int32_t e, const std::string& name) {
+    Data().Lire(CgFile::Pc, e);
+    Buf().NOMPC = Fit(name, 40);
+    Buf().CPTLET = "O";
+    Buf().SENSCPT = "C";
+    Data().Modifie(CgFile::Pc, e);
+  }
+  static std::string Row(const std::string& n, const std::string& name, const std::string& town) {
+    return "[" + Fit(n, 10) + "," + Fit(name, 40) + "," + town + ",N,O,N, , , ,C]";
+  }
+};
+
+TEST_F(CgAccountLists, RootRowsInKeyOrderWithTheTownOfTheFirstAddress) {
+  EXPECT_EQ(
+      LignesCptRacine(Data(), "N", "40", "[]"),
+      "[" + Row("401", "DUPONT", "75012 PARIS DOUZIEME") + "," + Row("4011", "DURAND", "") + "]");
+  EXPECT_EQ(LignesCptRacine(Data(), "A", "DUP  ", "[]"),
+            "[" + Row("401", "DUPONT", "75012 PARIS DOUZIEME") + "," +
+                Row("411", "DUPUIS", "69001 LYON") + "]");
+  EXPECT_EQ(LignesCptRacine(Data(), "A", "DUP", "[[410,419]]"),
+            "[" + Row("411", "DUPUIS", "69001 LYON") + "]");
+}
+
+TEST_F(CgAccountLists, OneRowIsTakenAtOnceSeveralAreListedNoneGivesNothing) {
+  std::string r = "4011";
+  ChoixCptRacine(Data(), "N", r, "[]");
+  EXPECT_EQ(r, Fit("4011", 10));
+  EXPECT_TRUE(display_->calls.empty());
+
+  r = "XYZ";
+  ChoixCptRacine(Data(), "A", r, "[]");
+  EXPECT_EQ(r, "");
+  EXPECT_TRUE(display_->calls.empty());
+
+  display_->answer = 2;
+  r = "4 ";
+  ChoixCptRacine(Data(), "N", r, "[]");
+  EXPECT_EQ(r, Fit("4011", 10));
+  ASSERT_EQ(display_->calls.size(), 1u);
+  EXPECT_EQ(display_->calls[0],
+            "Liste CHOIX DU COMPTE DE RACINE «4» "_cp
+            "[[G,10,No Compte],[G,40,Nom du Compte],[G,20,Code Postal et Ville],[C,1,Titre],"
+            "[C,1,Let],[C,1,Mvt],[C,1,Ana],[C,1,Bud],[C,1,Det Clo],[C,1,Sens]]");
+
+  display_->answer = 0;  // the list left without a choice
+  r = "4";
+  ChoixCptRacine(Data(), "N", r, "[]");
+  EXPECT_EQ(r, "");
+}
+
+TEST_F(CgAccountLists, AddressSearchIsCaseSensitiveAndAlwaysListed) {
+  display_->answer = 1;
+  std::string t = "RUE";
+  ChoixCptAdr(Data(), t, "[]");
+  EXPECT_EQ(t, Fit("401", 10));
+  EXPECT_EQ(display_->rows, "[[" + Fit("401", 10) + "," + Fit("DUPONT", 40) + ",12 RUE HAUTE]]");
+  EXPECT_EQ(display_->calls.back(),
+            "Liste CHOIX DU COMPTE - RECH ADRESSE DE «RUE» "_cp
+            "[[G,10,No Compte],[G,40,Nom du Compte],[G,30,Occurence dans Adresse]]");
+
+  EXPECT_EQ(LignesCptAdr(Data(), "LYON", "[]"),
+            "[[" + Fit("411", 10) + "," + Fit("DUPUIS", 40) + ",69001 LYON]]");
+  EXPECT_EQ(LignesCptAdr(Data(), "lyon", "[]"), "[]");
+  // The empty text: every address with a non-empty line, its first line given.
+  EXPECT_EQ(LignesCptAdr(Data(), "", "[]"), "[[" + Fit("401", 10) + "," + Fit("DUPONT", 40) +
+                                                ",12 RUE HAUTE],[" + Fit("411", 10) + "," +
+                                                Fit("DUPUIS", 40) + ",3 place du marche]]");
+
+  const std::size_t shown = display_->calls.size();
+  t = "NULLE PART";
+  ChoixCptAdr(Data(), t, "[]");
+  EXPECT_EQ(t, "");
+  EXPECT_EQ(display_->calls.size(), shown);
 }
 
 TEST(CgLettering, OwnOptionThenTheCompanysThenYes) {
