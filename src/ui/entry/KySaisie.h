@@ -1,6 +1,8 @@
 // The field entry engine: the text grid laid over the entry surface, placed text, erasing,
-// window layout and title, colour codes, the keyboard intake with its virtual-keyboard queue and
-// the line editor with its caret. Every KySaisie object sees the same process-wide state.
+// window layout and title, colour codes, the keyboard intake with its virtual-keyboard queue,
+// the line editor with its caret, the screen description with its field table, the display of
+// fields and of messages beside them, storage types and the typed entry of one field. Every
+// KySaisie object sees the same process-wide state.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +105,65 @@ class KySaisie : public Object {
   bool FnMot(std::int16_t X);
   void FormatDate(std::string& CH, const std::string& TV);
   void Ctrl_C(const std::string& C);
+
+  // ---- Screen description and field table ---------------------------------------------------
+  // Reads the field-description list L into the field table, lays the screen out and draws
+  // every field; L is consumed ("[]" afterwards). A 41st field raises KyError 9 back to the
+  // caller with the first 40 fields kept and nothing drawn.
+  void Mates(std::string& L);
+  void EcrSais(bool ReDimFeuille);
+  void GenereControl(std::int16_t I);  // "GénèreControl": label box and empty value box
+
+  // ---- Field display and side messages ------------------------------------------------------
+  // Fields are named; a name not in the table ends the application ("Code Rubrique Inconnu").
+  void RechRub(const std::string& I, std::int16_t& R);
+  void ConsDon(const std::string& I, const std::string& C);
+  void AffDon(std::int16_t L, float CT, float LzT, float CzT, std::string C, std::string T);
+  void PosAD(const std::string& I, float& Y, float& X);
+  void MesAD(const std::string& I, const std::string& C, const std::string& Mes);
+  void ImageAD(const std::string& I, const ObjectRef& C);
+  void MesSD(const std::string& I, const std::string& C, const std::string& Mes,
+             bool EffLigneEntiere = false);
+  void ImageSD(const std::string& I, const ObjectRef& C);
+  void MesSR(const std::string& I, const std::string& C, const std::string& Mes,
+             bool EffLigneEntiere = false, bool EffRien = false);
+  void PosAffRub(const std::string& I, std::int32_t& L, std::int32_t& C);
+
+  // ---- Storage types and typed entry -----------------------------------------------------------
+  // Stored form to display form (TYP cut to its letter for a number type, NB -1 for one, ND
+  // its decimals) and back.
+  void DecodeType(std::string& C, std::string& TYP, std::int16_t& NB, std::int16_t& ND);
+  void CodeType(std::string& C, const std::string& T, std::int16_t NB);
+  // Typed entry of field I: C in stored form in and out, TR the ending key.
+  void SaisDon(const std::string& I, std::string& C, std::int16_t& TR, const std::string& IMS,
+               std::int32_t* O = nullptr, const std::string& LRacAutoNb = "[]",
+               const std::string& Coul = "B");
+  void ModD(std::string& M, const std::string& TYP, std::int16_t L, std::int16_t C, float CT,
+            std::int16_t LC, std::int16_t& TR, std::int32_t LzT = 0, std::int32_t CzT = 0,
+            const std::string& IMS = "F", std::int32_t* ORDREDATE = nullptr,
+            const std::string& LRacAutoNb = "[]", const std::string& Coul = "B");
+  void ModDT(std::string& M, std::string TYP, float LT, std::int16_t C, float CT, std::int16_t LC,
+             std::int16_t& TR, std::int32_t LzT = 0, std::int32_t CzT = 0, std::string IMS = "F",
+             std::int32_t* ORDREDATE = nullptr, const std::string& LRacAutoNb = "[]",
+             const std::string& Coul = "B", const ObjectRef& KyFSubst = nullptr, float CaretX = 0,
+             float CaretY = 0, std::int16_t* Col = nullptr);
+  static std::string TrLogS(bool B);
+  static void TransLogS(bool B, std::string& L);
+  static void TransSLog(const std::string& L, bool& B);
+  static bool TransSLog(const std::string& L);
+
+  // ---- Field entry calls -----------------------------------------------------------------------
+  // Each edits one field and returns the ending key in TR (0 after an abandon).
+  void Sai(const std::string& I, std::string& C, std::int16_t& TR, bool ClavierKY = false,
+           const std::string& LRacAutoNb = "[]", const std::string& Coul = "B");
+  void SaiD(const std::string& I, std::string& C, std::int16_t& TR, std::int32_t& O,
+            const std::string& Coul = "B");
+  void SaiF(const std::string& I, std::string& C, std::int16_t& TR, const std::string& Coul = "B");
+  void SaisDonnee(const std::string& P, const std::string& I, std::string& C, std::int16_t& TR,
+                  std::int32_t* O = nullptr, const std::string& LRacAutoNb = "[]",
+                  const std::string& Coul = "B");
+  void SaisL(const std::string& I, bool& L, std::int16_t& TR, const std::string& Coul = "B");
+  void SaiLON(bool& Logique, std::int16_t& TR, const std::string& Coul = "B");
 
   // Insert (true) or overwrite mode of the editor, kept from one field to the next.
   static bool ModeInsertion();

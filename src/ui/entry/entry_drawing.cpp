@@ -68,6 +68,52 @@ void ReduireFeuille(const ObjectRef& f) {
   if (Control* c = AsControl(f)) Services().ReduireFeuille(*c);
 }
 
+void Rectangle3DTexte(const ObjectRef& f, std::int32_t cfr, std::int32_t cat, const std::string& t,
+                      double l, double c, double larg, double h, const std::string& cadre,
+                      std::int32_t coul_cadre, const std::string& alig) {
+  if (Control* o = AsControl(f)) {
+    Services().Rectangle3DTexte(*o, cfr, cat, t, l, c, larg, h, cadre, coul_cadre, alig);
+  }
+}
+
+void Rectangle3D(const ObjectRef& f, std::int32_t cfr, double l, double c, double larg, double h) {
+  if (Control* o = AsControl(f)) Services().Rectangle3D(*o, cfr, l, c, larg, h);
+}
+
+namespace {
+
+// The cells of the picture p holds: a picture itself, or the image of a control.
+std::shared_ptr<Picture> PictureOf(const ObjectRef& p) {
+  if (auto pic = std::dynamic_pointer_cast<Picture>(p)) return pic;
+  if (Control* c = AsControl(p)) return c->Snapshot();
+  return nullptr;
+}
+
+}  // namespace
+
+bool PictureSize(const ObjectRef& p, double& width, double& height) {
+  auto pic = PictureOf(p);
+  if (!pic) return false;
+  width = pic->Width();
+  height = pic->Height();
+  return true;
+}
+
+void PaintPicture(const ObjectRef& f, const ObjectRef& p, double x, double y) {
+  Control* target = AsControl(f);
+  auto pic = PictureOf(p);
+  if (target == nullptr || !pic) return;
+  target->Image().Blit(pic->cells, metrics::ColumnOf(x), metrics::RowOf(y));
+}
+
+void ShowControlAt(const ObjectRef& o, double left, double top) {
+  Control* c = AsControl(o);
+  if (c == nullptr) return;
+  c->left = left;
+  c->top = top;
+  c->visible = true;
+}
+
 float TaillePoliceImplicite() { return Services().TaillePoliceImplicite(); }
 
 }  // namespace ky::entry

@@ -62,6 +62,18 @@ void Hauteur(const ObjectRef& f, double t, bool que_si_inf);
 void CentrageFeuille(const ObjectRef& f);
 void EffaceImage(const ObjectRef& o);
 void ReduireFeuille(const ObjectRef& f);
+// A box with a sunken frame, filled with cfr, holding t in colour cat aligned by alig.
+void Rectangle3DTexte(const ObjectRef& f, std::int32_t cfr, std::int32_t cat, const std::string& t,
+                      double l, double c, double larg, double h, const std::string& cadre,
+                      std::int32_t coul_cadre, const std::string& alig);
+void Rectangle3D(const ObjectRef& f, std::int32_t cfr, double l, double c, double larg, double h);
+// The picture held by p (a picture, or a control's image): its size in twips; false when p
+// holds none.
+bool PictureSize(const ObjectRef& p, double& width, double& height);
+// Paints p's picture on f with its top-left corner at (x, y), in its own size.
+void PaintPicture(const ObjectRef& f, const ObjectRef& p, double x, double y);
+// Moves control o to (left, top) of its container and shows it.
+void ShowControlAt(const ObjectRef& o, double left, double top);
 float TaillePoliceImplicite();
 double ScreenWidth();  // twips
 
