@@ -247,7 +247,7 @@ class Moteur {
     char cote = 'D';  // 'G' left (pointer a - 2), 'D' right (pointer a)
   };
   void IBA(std::string& cle, std::int32_t& e);
-  Frere RechFrere(const Pere& p, char rempli);
+  Frere RechFrere(const Pere& p, char rempli, bool feuille);
   std::uint32_t CreeNoeud();
 
   // ---- deletion (btree_delete.cpp) ----

@@ -114,7 +114,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
         p = ClePere(n.cles.front(), b);
       }
       pere_connu = false;
-      Frere f = RechFrere(p, 'G');
+      Frere f = RechFrere(p, 'G', n.EstFeuille());
       Noeud c = n;
       c.Supprime(q);  // M/2 - 2 keys
       const int a = p.ppere;

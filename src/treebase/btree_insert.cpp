@@ -3,6 +3,7 @@
 // the node split, its middle key going up one level. The tree's cursor ends on the new entry.
 #include <cstring>
 
+#include "platform/base/cp1252.h"
 #include "treebase/btree.h"
 
 namespace ky::treebase {
@@ -34,25 +35,34 @@ std::uint32_t Moteur::CreeNoeud() {
   return e;
 }
 
-Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli) {
+Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille) {
   int a = p.ppere;
   int ncf = p.n.Nc();
+  // A sibling lies at the node's level: a leaf beside a leaf, an inner node beside an inner
+  // node, never the node itself.
+  auto lit = [&](std::uint32_t b) {
+    Noeud n = LireNoeud(b);
+    if (n.nat != (feuille ? 'F' : 'N') || b == p.n.ptrs[a - 1]) {
+      Endommage("frère de niveau incohérent"_cp, b);
+    }
+    return n;
+  };
   Frere f;
   if (a == ncf + 1) {
     if (ncf == 0) Erreur(4);
     f.bloc = p.n.ptrs[a - 2];
     f.cote = 'G';
-    f.n = LireNoeud(f.bloc);
+    f.n = lit(f.bloc);
     return f;
   }
   if (a == 1) {
     f.bloc = p.n.ptrs[a];
     f.cote = 'D';
-    f.n = LireNoeud(f.bloc);
+    f.n = lit(f.bloc);
     return f;
   }
-  Noeud g = LireNoeud(p.n.ptrs[a - 2]);
-  Noeud d = LireNoeud(p.n.ptrs[a]);
+  Noeud g = lit(p.n.ptrs[a - 2]);
+  Noeud d = lit(p.n.ptrs[a]);
   bool gauche = rempli == 'P' ? g.Nc() < d.Nc() : g.Nc() > d.Nc();
   if (gauche) {
     f.bloc = p.n.ptrs[a - 2];
@@ -151,7 +161,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e) {
         break;
       }
       Pere p = ClePere(n.cles.front(), b);
-      Frere f = RechFrere(p, 'P');
+      Frere f = RechFrere(p, 'P', n.EstFeuille());
       const int a = p.ppere;
       const int s_nc = f.n.Nc();
       if (s_nc < m - 1) {
