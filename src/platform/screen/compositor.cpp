@@ -87,6 +87,23 @@ void PaintScrollBar(Control& c, CellBuffer& cells, const CellRect& r) {
   }
 }
 
+}  // namespace
+
+std::int64_t ScrollBarValueAt(const Control& bar, int row, int rows) {
+  std::int64_t lo = AsLong(bar.Property("Min"));
+  std::int64_t hi = AsLong(bar.Property("Max"));
+  std::int64_t value = AsLong(bar.Property("Valeur"));
+  if (hi < lo) std::swap(lo, hi);
+  int track = rows - 2;
+  if (row <= 0) return std::clamp<std::int64_t>(value - 1, lo, hi);
+  if (row >= rows - 1 || track < 1) return std::clamp<std::int64_t>(value + 1, lo, hi);
+  if (track == 1) return lo;
+  double share = static_cast<double>(row - 1) / (track - 1);
+  return std::clamp<std::int64_t>(lo + std::llround(share * static_cast<double>(hi - lo)), lo, hi);
+}
+
+namespace {
+
 void Invert(CellBuffer& cells, const CellRect& r) {
   for (int row = r.r0; row < r.r1; ++row) {
     for (int col = r.c0; col < r.c1; ++col) {

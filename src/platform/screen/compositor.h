@@ -17,6 +17,11 @@ Frame Compose(const std::vector<ControlRef>& windows, int columns, int rows);
 // the way is recorded in `caret`.
 void PaintControl(Control& control, CellBuffer& cells, const CellRect& clip, CaretState& caret);
 
+// The value a click gives a vertical scroll bar (Min, Max, Valeur properties): the arrow cells at
+// either end step by one, a cell of the track between them takes the value at that place.
+// `row` is the cell row inside the bar, from 0; the bar is `rows` cells high.
+std::int64_t ScrollBarValueAt(const Control& bar, int row, int rows);
+
 // A caption without its accelerator marks ("&Ok" → "Ok", "&&" → "&").
 std::string PlainCaption(std::string_view caption);
 

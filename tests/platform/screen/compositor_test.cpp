@@ -137,3 +137,25 @@ TEST_F(CompositorTest, DialogIsFramedAndHidesTheCaretBehindIt) {
 
 }  // namespace
 }  // namespace ky
+
+namespace ky {
+namespace {
+
+TEST(ScrollBar, ClicksStepOrJumpWithinTheRange) {
+  Control bar(ControlKind::kScrollBar, "ChoixB");
+  bar.SetProperty("Min", std::int64_t{1});
+  bar.SetProperty("Max", std::int64_t{101});
+  bar.SetProperty("Valeur", std::int64_t{50});
+  struct Case {
+    int row;
+    std::int64_t value;
+  } cases[] = {{0, 49}, {11, 51}, {1, 1}, {10, 101}, {5, 45}, {-3, 49}, {40, 51}};
+  for (const Case& c : cases) EXPECT_EQ(ScrollBarValueAt(bar, c.row, 12), c.value) << c.row;
+  bar.SetProperty("Valeur", std::int64_t{101});
+  EXPECT_EQ(ScrollBarValueAt(bar, 11, 12), 101);  // never past the end
+  bar.SetProperty("Valeur", std::int64_t{1});
+  EXPECT_EQ(ScrollBarValueAt(bar, 0, 12), 1);
+}
+
+}  // namespace
+}  // namespace ky
