@@ -14,6 +14,22 @@ volatile std::sig_atomic_t Display::close_requested_ = 0;
 bool Display::unattended_close_ = false;
 
 KeyEvent KeyForChar(unsigned char ch) {
+  switch (ch) {
+    case '\r':
+    case '\n':
+      return KeyEvent{13, 0, -1};
+    case '\t':
+      return KeyEvent{9, 0, -1};
+    case '\b':
+    case 0x7F:
+      return KeyEvent{8, 0, -1};
+    case 0x1B:
+      return KeyEvent{27, 0, -1};
+    default:
+      break;
+  }
+  if (ch >= 0x01 && ch <= 0x1A) return KeyEvent{'A' + ch - 1, kCtrl, -1};
+  if (ch < 0x20) return KeyEvent{0, 0, -1};
   int vk = 255;
   if (ch >= 'a' && ch <= 'z') vk = ch - 'a' + 'A';
   if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ') vk = ch;

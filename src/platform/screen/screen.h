@@ -26,6 +26,8 @@ struct KeyEvent {
 
 // The keystroke of a typed CP1252 character: key-down with the letter's or digit's code (space
 // 32, anything else 255, never 0 which would swallow the key-press), then the key-press.
+// Control bytes are keys without key-press: CR and LF Enter 13, TAB 9, BS and DEL Backspace 8,
+// ESC 27, the others Ctrl + their letter (0x03 is Ctrl+C); NUL and 0x1C–0x1F give vk 0.
 KeyEvent KeyForChar(unsigned char ch);
 
 // A mouse button going down (or a double click) on a cell of the screen.

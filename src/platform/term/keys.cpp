@@ -27,22 +27,11 @@ int ShiftOfModifier(int m) {
   return ((bits & 1) ? kShift : 0) | ((bits & 2) ? kAlt : 0) | ((bits & 4) ? kCtrl : 0);
 }
 
-// A control byte alone: Enter, Tab, Backspace, or Ctrl + letter (no key-press).
+// A control byte alone: Enter, Tab, Backspace, Esc or Ctrl + letter (no key-press).
 std::optional<KeyEvent> ControlKey(unsigned char b) {
-  switch (b) {
-    case 0x0D:
-    case 0x0A:
-      return KeyEvent{kEnter, 0, -1};
-    case 0x09:
-      return KeyEvent{kTab, 0, -1};
-    case 0x08:
-    case 0x7F:
-      return KeyEvent{kBack, 0, -1};
-    default:
-      break;
-  }
-  if (b >= 0x01 && b <= 0x1A) return KeyEvent{'A' + b - 1, kCtrl, -1};
-  return std::nullopt;
+  KeyEvent k = KeyForChar(b);
+  if (k.vk == 0) return std::nullopt;
+  return k;
 }
 
 // Key of the final byte of a cursor or function-key sequence ("\e[1;5D", "\eOP").

@@ -51,6 +51,20 @@ TEST_F(DisplayTest, OneEventPerPassAndTypeAheadIsKept) {
   EXPECT_EQ(sink->log.size(), 5u);
 }
 
+TEST(Keystrokes, TypedBytesGiveTheirKeys) {
+  struct Case {
+    unsigned char ch;
+    KeyEvent key;
+  } cases[] = {
+      {'a', {'A', 0, 'a'}},     {'Q', {'Q', 0, 'Q'}},     {'5', {'5', 0, '5'}},
+      {' ', {32, 0, 32}},       {',', {255, 0, ','}},     {0xE9, {255, 0, 0xE9}},
+      {0x80, {255, 0, 0x80}},   {'\r', {13, 0, -1}},      {'\n', {13, 0, -1}},
+      {'\t', {9, 0, -1}},       {0x7F, {8, 0, -1}},       {0x1B, {27, 0, -1}},
+      {0x03, {'C', kCtrl, -1}}, {0x16, {'V', kCtrl, -1}}, {0x00, {0, 0, -1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyForChar(c.ch), c.key) << int(c.ch);
+}
+
 TEST_F(DisplayTest, KeyDownSetToZeroSwallowsTheKeyPress) {
   sink->zero_vk = 'X';
   screen->Type("x");
