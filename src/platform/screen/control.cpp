@@ -137,8 +137,11 @@ bool Control::Showing() const {
 }
 
 CellBuffer& Control::Image() {
-  int columns = std::max(0, metrics::ColumnOf(ScaleWidth()));
-  int rows = std::max(0, metrics::RowOf(ScaleHeight()));
+  // Images are bounded so that a runaway size cannot take all memory; what lies beyond is not
+  // kept (a page of a choice list is 64 rows, a printed page about 100).
+  constexpr int kMaxColumns = 1024, kMaxRows = 4096;
+  int columns = std::clamp(metrics::ColumnOf(ScaleWidth()), 0, kMaxColumns);
+  int rows = std::clamp(metrics::RowOf(ScaleHeight()), 0, kMaxRows);
   if (!has_image_) {
     image_ = CellBuffer(columns, rows, BlankCell(back_color));
     has_image_ = true;

@@ -140,8 +140,9 @@ Frame Display::Compose() {
 Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Frame& plain) {
   const int columns = Columns(), rows = Rows();
   const int client_rows = std::max(rows - 1, 0);
-  const int canvas_columns = std::max(columns, content.c1 - content.c0);
-  const int canvas_rows = std::max(client_rows, content.r1 - content.r0);
+  constexpr int kMaxCanvas = 4096;  // cells either way: what lies further is not shown
+  const int canvas_columns = std::max(columns, std::min(content.c1 - content.c0, kMaxCanvas));
+  const int canvas_rows = std::max(client_rows, std::min(content.r1 - content.r0, kMaxCanvas));
   struct Saved {
     Control* control;
     double left, top;

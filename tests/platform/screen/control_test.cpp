@@ -132,3 +132,19 @@ TEST(Control, PropertiesByName) {
 
 }  // namespace
 }  // namespace ky
+
+namespace ky {
+namespace {
+
+TEST(Control, RunawaySizesKeepImagesBounded) {
+  Control p(ControlKind::kPicture, "P");
+  p.width = 1e9;
+  p.height = 1e9;
+  EXPECT_EQ(p.Image().Columns(), 1024);
+  EXPECT_EQ(p.Image().Rows(), 4096);
+  p.width = -500;
+  EXPECT_EQ(p.Image().Columns(), 0);
+}
+
+}  // namespace
+}  // namespace ky
