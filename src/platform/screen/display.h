@@ -52,6 +52,10 @@ class Display {
   int Columns();
   int Rows();
   double ScreenWidth() { return Columns() * metrics::kTwipsPerColumn; }
+  // Below about 90 × 30 the widest screens of the programs do not fit: start-up says so.
+  static constexpr int kMinColumns = 90;
+  static constexpr int kMinRows = 30;
+  bool TooSmall() { return Columns() < kMinColumns || Rows() < kMinRows; }
   double ScreenHeight() { return Rows() * metrics::kTwipsPerRow; }
 
   // The main window "Feuille_Application", built at first use.

@@ -116,6 +116,14 @@ TEST_F(DisplayTest, MouseIsHitTestedOnTheControlTree) {
                            "mouse CChoix 60,120 b1", "mouse Feuille_Application 60,-120 b1"}));
 }
 
+TEST_F(DisplayTest, SmallTerminalsAreTold) {
+  EXPECT_TRUE(d().TooSmall());  // 30 × 10
+  d().InstallMemoryScreen(90, 30);
+  EXPECT_FALSE(d().TooSmall());
+  d().InstallMemoryScreen(120, 29);
+  EXPECT_TRUE(d().TooSmall());
+}
+
 TEST_F(DisplayTest, ResizeFitsTheMainWindow) {
   screen->ResizeTo(120, 50);
   d().PumpOnce();
