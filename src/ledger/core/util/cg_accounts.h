@@ -57,6 +57,20 @@ void ChoixCptRacine(CgData& d, const std::string& Mode, std::string& Racine,
 // are always shown as a list, even a single one.
 void ChoixCptAdr(CgData& d, std::string& Texte, const std::string& Bornes);
 
+// ---- Account-number entry -------------------------------------------------------------------
+// Asks for an account number in field I of the current screen (the field mode), or, when I is
+// empty, looks up the value NCpt with the key TR that a grid gives (the mode without a field).
+// The user may type a number, the start of a number or of a name, and ask for the root list
+// (F7), the address search (F8), the chart screen (F5) or the consultation (F3, when
+// AutoriseF3). NCpt returns an existing account number; or, in the field mode, the value as
+// typed when the field was left upwards (Up, Page Up: TR tells) or emptied; or "" in the mode
+// without a field when no account was found or chosen. Choisi tells whether a list or a screen
+// was opened; NomTrouve receives the account's name field when the call ends on an account,
+// whose record is then the one last read into the Pc buffers. TitreAccepte False (mode without
+// a field) turns a title account into the list of the accounts under it.
+void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, std::int16_t& TR,
+           const std::string& AideSup, bool TitreAccepte, bool& Choisi, std::string& NomTrouve);
+
 // An account's own lettering option when set, else the company's, else "O".
 std::string OptionLetCpt(const std::string& Propre, const std::string& Societe);
 

@@ -1,7 +1,10 @@
-// What the chart-of-accounts procedures show while they work (a framed notice, a centred
-// progress line, the clearing of the entry surface) and the choice lists they open. The procedures
-// call the current display; the default one shows nothing, so that they run without a screen (batch
-// use, tests). The ledger's screen programs install a display that draws on the entry surface.
+// The screen as the chart-of-accounts procedures see it: what they show while they work (a
+// framed notice, a centred progress line, the clearing of the entry surface), the choice lists
+// they open, the account-number field they edit and the screens they call (the chart screen,
+// the account consultation). The procedures call the current display; the default one shows
+// nothing and answers as a user who leaves at once (no choice, an abandoned field), so that the
+// procedures run without a screen (batch use, tests). The ledger installs a display that works
+// through the entry engine, the choice lists and the message box.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +34,30 @@ class CgDisplay {
   virtual std::int32_t ChoixList(const std::string& /*T*/, const std::string& /*Entete*/,
                                  const std::string& /*L*/) {
     return 0;
+  }
+
+  // Edits field I of the current screen; C in and out, TR the key that ended it (0 after an
+  // abandon).
+  virtual void Sai(const std::string& /*I*/, std::string& /*C*/, std::int16_t& TR) { TR = 0; }
+  // Shows value C in field I.
+  virtual void ConsDon(const std::string& /*I*/, const std::string& /*C*/) {}
+  // Message Mes under field I in colour Coul.
+  virtual void MesSR(const std::string& /*I*/, const std::string& /*Coul*/,
+                     const std::string& /*Mes*/, bool /*EffLigneEntiere*/, bool /*EffRien*/) {}
+  // Saves and restores the entry screen around another screen.
+  virtual void MemEcrSais() {}
+  virtual void ResEcrSais() {}
+  // The chart-of-accounts screen; NumCpt receives the number of the last account saved there,
+  // "" when none.
+  virtual void EntPC(std::string& NumCpt, std::string& /*NomCpt*/, bool /*RetourCreation*/) {
+    NumCpt.clear();
+  }
+  // The consultation of account NCpt (which it may change).
+  virtual void ConsCpt(std::string& /*NCpt*/) {}
+  // A message box of type G, title T, text M; "Ok" or "Annuler".
+  virtual std::string Message(const std::string& /*G*/, const std::string& /*T*/,
+                              const std::string& /*M*/) {
+    return "Ok";
   }
 };
 
