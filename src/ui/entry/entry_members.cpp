@@ -9,6 +9,10 @@ namespace {
 
 std::int16_t Int16(const Value& v) { return static_cast<std::int16_t>(AsLong(v)); }
 
+void Need(std::span<Value> a, std::size_t n, const char* who) {
+  if (a.size() < n) throw KyError(kErrBadArgument, "Argument manquant", who);
+}
+
 }  // namespace
 
 const MemberTable& KySaisie::Members() const {
@@ -53,6 +57,56 @@ const MemberTable& KySaisie::Members() const {
     });
     m.Method<KySaisie>("InitKyF", [](KySaisie& k, std::span<Value>) {
       k.InitKyF();
+      return Value{};
+    });
+    m.Method<KySaisie>("Mates", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 1, "Mates");
+      std::string l = AsText(a[0]);
+      k.Mates(l);
+      a[0] = Value(l);
+      return Value{};
+    });
+    m.Method<KySaisie>("Sai", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 2, "Sai");
+      std::string c = AsText(a[1]);
+      std::int16_t tr = 0;
+      k.Sai(AsText(a[0]), c, tr, a.size() > 3 && AsBool(a[3]),
+            a.size() > 4 ? AsText(a[4]) : std::string("[]"),
+            a.size() > 5 ? AsText(a[5]) : std::string("B"));
+      a[1] = Value(c);
+      if (a.size() > 2) a[2] = Value(std::int64_t{tr});
+      return Value{};
+    });
+    m.Method<KySaisie>("SaiD", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 2, "SaiD");
+      std::string c = AsText(a[1]);
+      std::int16_t tr = 0;
+      std::int32_t o = 0;
+      k.SaiD(AsText(a[0]), c, tr, o, a.size() > 4 ? AsText(a[4]) : std::string("B"));
+      a[1] = Value(c);
+      if (a.size() > 2) a[2] = Value(std::int64_t{tr});
+      if (a.size() > 3) a[3] = Value(std::int64_t{o});
+      return Value{};
+    });
+    m.Method<KySaisie>("ConsDon", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 2, "ConsDon");
+      k.ConsDon(AsText(a[0]), AsText(a[1]));
+      return Value{};
+    });
+    m.Method<KySaisie>("MesSD", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 3, "MesSD");
+      k.MesSD(AsText(a[0]), AsText(a[1]), AsText(a[2]), a.size() > 3 && AsBool(a[3]));
+      return Value{};
+    });
+    m.Method<KySaisie>("MesSR", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 3, "MesSR");
+      k.MesSR(AsText(a[0]), AsText(a[1]), AsText(a[2]), a.size() > 3 && AsBool(a[3]),
+              a.size() > 4 && AsBool(a[4]));
+      return Value{};
+    });
+    m.Method<KySaisie>("MesAD", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 3, "MesAD");
+      k.MesAD(AsText(a[0]), AsText(a[1]), AsText(a[2]));
       return Value{};
     });
     return m;
