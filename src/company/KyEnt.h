@@ -1,7 +1,11 @@
-// Companies: the public class of the company library. For now it holds the release of the
-// company in-use marker, which the anomaly road calls by name ("Deblocage") on KyDec.DllEnt.
+// Companies: the public class of the company library. It creates the shared library objects of
+// a run, keeps the company records through their entry screen, lets the user take a company
+// through the choice screen, and keeps the in-use marker "@" + code + ".txt" that reserves a
+// company for one workstation. The shell and the anomaly road reach it by name on KyDec.DllEnt.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,13 +13,68 @@
 
 namespace ky {
 
-class KyEnt : public Object {
+class EcranEnt;
+
+class KyEnt : public Object, public std::enable_shared_from_this<KyEnt> {
  public:
   std::string_view ClassName() const override { return "KyEnt"; }
 
-  // Deletes the in-use marker of company `c` when `c` is the company taken by this workstation
-  // (KyDec.Cp); both are compared without their trailing blanks and control characters. Does
-  // nothing otherwise, reports nothing and never throws. `c` is left as it is.
+  // ---- Shared objects (ent_instances.cpp) ---------------------------------------------------
+  // Stores one object of each shared class in the shared context, in this order: DllApplication,
+  // DllChoix, DllImp, DllEcran, DllMessage, DllEnt, DllFic, DllListe, DllS. Each object is the
+  // library's own one (made on first use, kept until the process ends) as its Instance… member
+  // answers. A class this library cannot make leaves its slot as it is (see ClassesAbsentes).
+  void InstanceDllsKy();
+  ObjectRef InstanceKyEnt();
+  // The names of the shared-context slots InstanceDllsKy cannot fill, in its order ("DllS").
+  static std::string ClassesAbsentes();
+
+  // ---- Company records (ent_records.cpp) ----------------------------------------------------
+  // Makes company `c` the current company (KyDec.Cp) and loads its values; a code without a
+  // record ends the run through the anomaly road ("<c> Code Entreprise Inexistant ").
+  void DeclareEntreprise(const std::string& c);
+  // The placeholder company values: "**" "Entreprise à Créer" on entering the entry screen,
+  // "??" "Entreprise à Choisir" after a deletion; the other values empty, day numbers 0.
+  static void EntrepriseACreer();
+  static void EntrepriseAChoisir();
+
+  // Rules of the exercise dates, on date texts "DD/MM/YYYY".
+  // "01/01/" and the year of the working date `dat` (its last 4 characters).
+  static std::string DebutPropose(const std::string& dat);
+  // A start date must be the first day of a month.
+  static bool DebutValide(const std::string& debut);
+  // Twelve months from the start: the day before the same day one year later; "" for no date.
+  static std::string FinExercice(const std::string& debut);
+  // The blocking date proposed for a new company: the day before the start.
+  static std::string BlocageInitial(const std::string& debut);
+  // A typed company code in capitals, or "" when it is not two characters of 0-9 / A-Z.
+  static std::string CodeSaisi(std::string_view typed);
+
+  // The code of the other company already named `nom` ("" when none, or when it is `code`). The
+  // lookup loads that company's values into the shared context.
+  std::string NomPrisPar(const std::string& nom, const std::string& code);
+
+  // Whether `typed` (upper-cased by the caller, trailing blanks aside) opens a company whose
+  // password check value is `stored`: its own password, or the master password when one is set.
+  static bool MotDePasseAccepte(const std::string& stored, const std::string& typed);
+  // Check value of the master password: the one line of "KYMaitre.dat" in the system files
+  // directory (KyDec.DirFichSyst), a hash made by HashMotDePasse. Without it there is none.
+  static std::string EmpreinteMaitre();
+
+  // ---- In-use marker (ent_marker.cpp) -------------------------------------------------------
+  // Path of the marker of company `c` (trailing blanks aside): KyDec.DirFich, "@", code, ".txt";
+  // "" for a text that is not a valid code, so that nothing typed can name another file.
+  std::string NomMarqueBlocage(const std::string& c);
+  // True when the marker of `c` exists and was not made by this process: another workstation
+  // (or another run) holds the company. With `aff_message` the in-use message is shown then.
+  bool EntBloquee(const std::string& c, bool aff_message);
+  // Takes company `c` for this process: its marker is created exclusively (holding the host name
+  // and the process id), then the company held until now is released and `c` declared current.
+  // False, with nothing changed, when another holds `c`; the message is shown when `aff_message`.
+  bool Blocage(const std::string& c, bool aff_message = true);
+  // Deletes the marker of `c` when `c` is this workstation's current company (KyDec.Cp, both
+  // compared without trailing blanks and control characters) and this process made the marker.
+  // Does nothing otherwise, reports nothing and never throws; `c` is left as it is.
   void DeBlocage(const std::string& c);
 
   // The company code of `c` with its trailing blanks and control characters removed.
@@ -26,6 +85,14 @@ class KyEnt : public Object {
   // separator at the end of DirFich is supplied; a final "\" counts as one. Empty for an invalid
   // code, so that no other file can ever be named by it.
   static std::string CheminMarqueur(std::string_view code);
+
+  // ---- Screens (ent_entry.cpp, ent_choice.cpp) ----------------------------------------------
+  // The company entry screen: creation, modification and deletion of company records.
+  void EntEnt();
+  void EntEnt(EcranEnt& ecran);
+  // The company choice screen: by code or name, with the password, then the company is taken.
+  void ChoixEnT();
+  void ChoixEnT(EcranEnt& ecran);
 
  protected:
   const MemberTable& Members() const override;

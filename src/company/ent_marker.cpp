@@ -1,16 +1,47 @@
-// The company in-use marker "@" + code + ".txt" in the data folder: its path and its release.
+// The company in-use marker "@" + code + ".txt" in the data folder. It is created with
+// O_CREAT|O_EXCL, so that of two workstations taking the same company at the same moment only
+// one succeeds, and holds the host name and the process id of its maker ("host\npid\n"). A
+// process releases only the marker it made itself: a marker left by another workstation, or by
+// a run that ended without releasing it, is never removed here.
 // Only codes of two characters 0-9 / A-Z ever reach a file name, so that a code holding "/" or
 // ".." cannot name a file outside the data folder.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "company/KyEnt.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 
 namespace ky {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr long kErrMarker = 75;  // the marker cannot be written
+
+// The markers this process made (normally one), by code, with what each holds. A child process
+// made by fork inherits the table but holds none of them.
+struct Held {
+  pid_t pid = 0;
+  std::map<std::string, std::string> markers;
+};
+
+Held& TheHeld() {
+  static Held held;
+  if (held.pid != ::getpid()) held = Held{::getpid(), {}};
+  return held;
+}
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -38,6 +69,82 @@ fs::path ExistingMarker(const std::string& path) {
   return {};
 }
 
+// Anything at the marker's name, a file or not, counts as a marker.
+bool SomethingAt(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) return true;
+  return !ExistingMarker(path).empty();
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Signature() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
+  return std::string(host) + "\n" + std::to_string(::getpid()) + "\n";
+}
+
+// True when the marker of `code` is one this process made and still holds.
+bool Owned(const std::string& code) {
+  const Held& h = TheHeld();
+  auto it = h.markers.find(code);
+  if (it == h.markers.end()) return false;
+  const fs::path marker = ExistingMarker(KyEnt::CheminMarqueur(code));
+  return !marker.empty() && ReadAll(marker) == it->second;
+}
+
+// Deletes the marker of `code` when this process holds it; never throws.
+void Release(const std::string& code) noexcept {
+  try {
+    if (Owned(code)) {
+      std::error_code ec;
+      fs::remove(ExistingMarker(KyEnt::CheminMarqueur(code)), ec);
+      if (ec) return;
+    }
+    TheHeld().markers.erase(code);
+  } catch (...) {
+    // The release runs on the anomaly road too: it must never fail.
+  }
+}
+
+// Creates the marker of `code` exclusively. False when something already stands at its name.
+bool Create(const std::string& code) {
+  const std::string path = KyEnt::CheminMarqueur(code);
+  if (SomethingAt(path)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    throw KyError(
+        kErrMarker,
+        "Impossible de Créer le Marqueur d'Utilisation "_cp + path + " : " + std::strerror(errno),
+        "Blocage");
+  }
+  const std::string content = Signature();
+  const bool written =
+      ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  ::close(fd);
+  if (!written) {
+    ::unlink(path.c_str());
+    throw KyError(kErrMarker, "Impossible d'Ecrire le Marqueur d'Utilisation " + path, "Blocage");
+  }
+  TheHeld().markers[code] = content;
+  return true;
+}
+
+void ShowInUse(const std::string& c) {
+  KyDec kd;
+  const std::string text = "L'entreprise @" + c + "@ est en cours d'utilisation sur un autre poste";
+  CallByNameV(
+      kd.DllMessage(), "Message",
+      {Value(std::string("Information")), Value("Vérification de l'utilisation des entreprises"_cp),
+       Value(text), Value(std::string()), Value(std::int64_t{0})});
+}
+
 }  // namespace
 
 std::string KyEnt::CodeSansFin(std::string_view c) {
@@ -62,16 +169,40 @@ std::string KyEnt::CheminMarqueur(std::string_view code) {
   return dir + "@" + std::string(code) + ".txt";
 }
 
+std::string KyEnt::NomMarqueBlocage(const std::string& c) { return CheminMarqueur(CodeSansFin(c)); }
+
+bool KyEnt::EntBloquee(const std::string& c, bool aff_message) {
+  const std::string code = CodeSansFin(c);
+  const std::string path = CheminMarqueur(code);
+  const bool bloquee = !path.empty() && SomethingAt(path) && !Owned(code);
+  if (bloquee && aff_message) ShowInUse(code);
+  return bloquee;
+}
+
+bool KyEnt::Blocage(const std::string& c, bool aff_message) {
+  const std::string code = CodeSansFin(c);
+  // A code without a record takes no marker: DeclareEntreprise ends the run on it.
+  if (!CodeValide(code) || !SystemFileService().ExisteEnt(code)) DeclareEntreprise(code);
+  if (!Owned(code) && !Create(code)) {
+    if (aff_message) ShowInUse(code);
+    return false;
+  }
+  // The company held until now is released only once the new one is taken, so that a refusal
+  // leaves this workstation with the company it had.
+  std::vector<std::string> others;
+  for (const auto& [held, content] : TheHeld().markers) {
+    if (held != code) others.push_back(held);
+  }
+  for (const std::string& other : others) Release(other);
+  DeclareEntreprise(code);
+  return true;
+}
+
 void KyEnt::DeBlocage(const std::string& c) {
   try {
     const std::string code = CodeSansFin(c);
     if (code != CodeSansFin(KyDec().Cp())) return;
-    const std::string path = CheminMarqueur(code);
-    if (path.empty()) return;
-    fs::path marker = ExistingMarker(path);
-    if (marker.empty()) return;
-    std::error_code ec;
-    fs::remove(marker, ec);  // a marker that cannot be removed stays; the release says nothing
+    Release(code);
   } catch (...) {
     // The release runs on the anomaly road: it must never fail.
   }

@@ -1,0 +1,116 @@
+// The company choice screen: the user types a company code or name, then its password, and the
+// company is taken for this workstation unless another one holds it. Up, Page Up and an abandon
+// leave the screen from the first field (the shell then ends the run) and leave the password
+// field back to the first field, without accepting what was typed.
+#include "company/EcranEnt.h"
+#include "company/KyEnt.h"
+#include "platform/base/cp1252.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+
+namespace ky {
+namespace {
+
+const std::string kChamps = "[[CNE,CODE OU NOM DE L'ENTREPRISE,A,25],[MPE,MOT DE PASSE,A,4]]";
+
+enum class Etape { Ecran, Choix, MotDePasse, Prise };
+
+bool Quitte(std::int16_t tr) {
+  KyDec kd;
+  return tr == kd.FH() || tr == kd.PH() || tr == 0;
+}
+
+}  // namespace
+
+void KyEnt::ChoixEnT() { ChoixEnT(*NouvelEcranSaisie()); }
+
+void KyEnt::ChoixEnT(EcranEnt& e) {
+  KyDec kd;
+  SystemFileService sf;
+  std::string cne, mpe;
+  std::int16_t tr = 0;
+  Etape etape = Etape::Ecran;
+
+  for (;;) {
+    switch (etape) {
+      case Etape::Ecran:
+        e.EffaceEcran();
+        e.Titre("CHOIX DE L'ENTREPRISE - Menu : " + kd.NomMenu());
+        e.Mates(kChamps);
+        cne = kd.NomEnt();  // the company whose values are held is proposed
+        mpe.clear();
+        etape = Etape::Choix;
+        break;
+
+      case Etape::Choix: {
+        e.MesSR("CNE", "B", "F1 Entrée des Entreprises - F8 Choix par Consultation"_cp, false,
+                false);
+        e.Sai("CNE", cne, tr, "B");
+        if (Quitte(tr)) {
+          kd.AbandonSaisie() = true;
+          return;
+        }
+        if (tr == kd.F8()) {
+          const std::string choisi = e.ConsEnt();
+          if (choisi.empty()) break;
+          cne = choisi;
+          e.ConsDon("CNE", cne);
+        } else if (tr == kd.F1()) {
+          EntEnt(e);
+          etape = Etape::Ecran;
+          break;
+        }
+        const std::string texte(KyNbCh::FRD(cne));
+        if (texte.size() < 2) break;
+        // Two characters are first a code (in capitals), then a name as typed.
+        bool trouve = false;
+        const std::string code = CodeSaisi(texte);
+        if (texte.size() == 2 && !code.empty()) trouve = sf.ExisteEnt(code);
+        if (!trouve) trouve = sf.RechNomEnt(cne);
+        if (trouve) etape = Etape::MotDePasse;
+        break;
+      }
+
+      case Etape::MotDePasse: {
+        const std::string stored = kd.MPEntreprise();
+        if (stored.empty()) {
+          mpe.clear();
+          etape = Etape::Prise;
+          break;
+        }
+        // A password typed earlier on this screen that opens this company too is not asked again.
+        if (!mpe.empty() && VerifMotDePasse(stored, mpe)) {
+          etape = Etape::Prise;
+          break;
+        }
+        for (;;) {
+          e.SaisDon("MPE", mpe, tr, "I", "B");
+          KyNbCh::MinMaj(mpe);
+          if (Quitte(tr)) {
+            etape = Etape::Choix;
+            break;
+          }
+          if (MotDePasseAccepte(stored, mpe)) {
+            etape = Etape::Prise;
+            break;
+          }
+        }
+        break;
+      }
+
+      case Etape::Prise: {
+        cne = kd.NomEnt();
+        e.ConsDon("CNE", cne);
+        const std::string code = kd.CodeEnt();
+        if (EntBloquee(code, true) || !Blocage(code, true)) {
+          etape = Etape::Choix;
+          break;
+        }
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace ky

@@ -1,0 +1,277 @@
+// The company entry screen: creation, modification and deletion of a company record with its
+// exercise dates, entry blocking date and password. A refused value is simply edited again; a
+// conflict with stored data (a name used by another company, a company in use elsewhere) gets a
+// message. Up, Page Up and an abandon leave every field, the password fields included, without
+// accepting what was typed.
+#include <filesystem>
+#include <system_error>
+
+#include "company/EcranEnt.h"
+#include "company/KyEnt.h"
+#include "company/ent_internal.h"
+#include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+
+namespace ky {
+namespace {
+
+const std::string kChamps =
+    "[[CODE,CODE ENTREPRISE,A,2],[NOM,NOM DE L'ENTREPRISE,A,25],"
+    "[DD,DATE DE DEBUT DE L'EXERCICE,D],[DF,DATE DE FIN   DE L'EXERCICE,D,,ML],"
+    "[DC,DATE DE BLOCAGE EN SAISIE,D],[MPEnt,ANCIEN MOT DE PASSE,A,4],"
+    "[MP,NOUVEAU MOT DE PASSE,A,4]]";
+
+enum class Etape { Ecran, Code, Nom, Debut, Blocage, Ancien, Nouveau, Suppression };
+
+// What the screen keeps while it is open.
+struct Fiche {
+  std::string code, nom, debut, fin, bloc, mp;
+  std::string f1, f2, f3;   // the further values, written back as they were read
+  std::string empreinte;    // the stored password check value
+  std::int32_t no_enr = 0;  // record of the company found, 0 for a new one
+  bool existe = false;
+  std::int32_t der_dc = 0;  // day number of the blocking date before it is edited
+};
+
+bool Quitte(std::int16_t tr) {
+  KyDec kd;
+  return tr == kd.FH() || tr == kd.PH() || tr == 0;
+}
+
+// The further values of a stored company: the screen does not show them and writes them back
+// unchanged.
+void ValeursAnnexes(const std::string& code, Fiche& f) {
+  for (const CompanyRecord& r : SystemFileService().Entreprises()) {
+    if (r.code == code) {
+      f.f1 = r.further1;
+      f.f2 = r.further2;
+      f.f3 = r.further3;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void KyEnt::EntEnt() { EntEnt(*NouvelEcranSaisie()); }
+
+void KyEnt::EntEnt(EcranEnt& e) {
+  KyDec kd;
+  SystemFileService sf;
+  DateService ds;
+  EntrepriseACreer();
+  std::int32_t no_prec = 0;
+  Fiche f;
+  std::int16_t tr = 0;
+  Etape etape = Etape::Ecran;
+
+  for (;;) {
+    switch (etape) {
+      case Etape::Ecran:
+        e.EffaceEcran();
+        e.Titre("ENTREE DES ENTREPRISES");
+        e.Mates(kChamps);
+        e.MesSD("DC", "N", "Date d'Arreté des Ecritures en Saisie"_cp, false);
+        e.MesSD("CODE", "B", "Suppression : Confirmez par F6 - F8 Consultation", false);
+        if (no_prec != 0 && sf.LireEntNo(no_prec)) {
+          e.MesBasEcran("B", "Enregistrement Précédent "_cp + kd.CodeEnt() + ":" + kd.NomEnt());
+        }
+        f.code.clear();
+        etape = Etape::Code;
+        break;
+
+      case Etape::Code: {
+        e.Sai("CODE", f.code, tr, "B");
+        if (tr == kd.F8()) {
+          const std::string choisi = e.ConsEnt();
+          if (choisi.empty()) break;
+          f.code = choisi;
+          e.ConsDon("CODE", f.code);
+        }
+        if (Quitte(tr) || CodeSansFin(f.code).empty()) return;
+        const std::string code = CodeSaisi(f.code);
+        if (code.empty()) break;  // edited again, without a message
+        f.code = code;
+        e.ConsDon("CODE", f.code);
+        const bool f6 = tr == kd.F6();
+        f.existe = sf.ExisteEnt(code);
+        std::string mode, coul;
+        if (f.existe) {
+          f.no_enr = sf.NoEnrEnt();
+          f.nom = kd.NomEnt();
+          f.debut = kd.DateDebExer();
+          f.fin = kd.DateFinExer();
+          f.bloc = kd.DateCloExer();
+          f.empreinte = kd.MPEntreprise();
+          ValeursAnnexes(code, f);
+          mode = f6 ? "SUPPRESSION" : "MODIFICATION";
+          coul = "I";
+        } else {
+          f.no_enr = 0;
+          f.nom.clear();
+          f.debut = DebutPropose(kd.Dat());
+          f.fin.clear();
+          f.bloc.clear();
+          f.empreinte.clear();
+          f.f1 = "N";
+          f.f2 = "F";
+          f.f3 = "1";
+          mode = "Création"_cp;
+          coul = "B";
+        }
+        e.ConsDon("NOM", f.nom);
+        e.ConsDon("DD", f.debut);
+        e.ConsDon("DF", f.fin);
+        e.ConsDon("DC", f.bloc);
+        e.MesAD("CODE", coul, mode);
+        if (f6 && f.existe) {
+          bool oui = false;
+          std::int16_t t = 0;
+          e.SaiLON(oui, t, "B");
+          etape = t == kd.CR() && oui ? Etape::Suppression : Etape::Code;
+        } else {
+          etape = Etape::Nom;
+        }
+        break;
+      }
+
+      case Etape::Nom: {
+        e.Sai("NOM", f.nom, tr, "B");
+        if (Quitte(tr)) {
+          etape = Etape::Code;
+          break;
+        }
+        if (KyNbCh::FRD(f.nom).size() < 3) break;
+        const std::string autre = NomPrisPar(f.nom, f.code);
+        if (!autre.empty()) {
+          e.MesSR("NOM", "B", "Nom déjà Existant sous le Code "_cp + autre, false, false);
+          break;
+        }
+        e.MesSR("NOM", "B", "", false, false);
+        etape = Etape::Debut;
+        break;
+      }
+
+      case Etape::Debut: {
+        std::int32_t o = 0;
+        e.SaiD("DD", f.debut, tr, o, "B");
+        if (tr == kd.FH()) {
+          etape = Etape::Nom;
+          break;
+        }
+        if (Quitte(tr)) {
+          etape = Etape::Code;
+          break;
+        }
+        if (!DebutValide(f.debut)) break;
+        f.fin = FinExercice(f.debut);
+        e.ConsDon("DF", f.fin);
+        if (!f.existe) {
+          f.bloc = BlocageInitial(f.debut);
+          e.ConsDon("DC", f.bloc);
+        }
+        f.der_dc = ds.DateTexteNo(f.bloc);
+        etape = Etape::Blocage;
+        break;
+      }
+
+      case Etape::Blocage: {
+        std::int32_t o = 0;
+        e.SaiD("DC", f.bloc, tr, o, "B");
+        if (tr == kd.FH()) {
+          etape = Etape::Debut;
+          break;
+        }
+        if (Quitte(tr)) {
+          etape = Etape::Code;
+          break;
+        }
+        // The blocking date moves back only with F7.
+        if (tr != kd.F7() && ds.DateTexteNo(f.bloc) < f.der_dc) break;
+        f.mp.clear();
+        etape = Etape::Ancien;
+        break;
+      }
+
+      case Etape::Ancien: {
+        e.SaisDon("MPEnt", f.mp, tr, "I", "B");
+        KyNbCh::MinMaj(f.mp);
+        const bool ok = !f.existe || MotDePasseAccepte(f.empreinte, f.mp);
+        if (tr == kd.FH()) {
+          f.mp.clear();
+          etape = Etape::Blocage;
+        } else if (Quitte(tr)) {
+          f.mp.clear();
+          etape = Etape::Code;
+        } else if (ok) {
+          etape = Etape::Nouveau;
+        }
+        break;  // a wrong password is asked again
+      }
+
+      case Etape::Nouveau: {
+        e.SaisDon("MP", f.mp, tr, "I", "B");
+        KyNbCh::MinMaj(f.mp);
+        if (tr == kd.FH()) {
+          f.mp.clear();
+          etape = Etape::Ancien;
+          break;
+        }
+        if (Quitte(tr)) {
+          f.mp.clear();
+          etape = Etape::Code;
+          break;
+        }
+        // A company in use on another workstation is not written over.
+        if (EntBloquee(f.code, true)) {
+          etape = Etape::Code;
+          break;
+        }
+        if (f.existe) sf.SupEnt(f.no_enr);
+        sf.EcrireEnt(f.code, f.nom, f.f1, f.debut, f.fin, f.bloc, f.mp, f.f2, f.f3);
+        f.mp.clear();
+        no_prec = sf.NoEnrEnt();
+        if (!Blocage(f.code, true)) {
+          etape = Etape::Code;
+          break;
+        }
+        sf.ActualiseEnt();
+        ent::CreatRepAppl();
+        etape = Etape::Ecran;
+        break;
+      }
+
+      case Etape::Suppression: {
+        // Neither the record nor the files of a company in use elsewhere are removed.
+        if (EntBloquee(f.code, true)) {
+          etape = Etape::Code;
+          break;
+        }
+        sf.SupEnt(f.no_enr);
+        sf.SynchroSysteme();  // the record goes now, before the question on the files
+        no_prec = 0;
+        RecordFileService rf;
+        const std::string dossier = ent::DossierEnt(f.code);
+        if (rf.ExisteRep(dossier)) {
+          e.AfficheCentre(e.NbLigne() - 2, "I",
+                          "Voulez vous Supprimer Tous les Fichiers de cette Entreprise", true);
+          bool oui = false;
+          std::int16_t t = 0;
+          e.SaiLON(oui, t, "B");
+          if (t == kd.CR() && oui) rf.SupRep(dossier);
+        }
+        // The marker of a company this workstation held goes with its record.
+        DeBlocage(f.code);
+        EntrepriseAChoisir();
+        etape = Etape::Ecran;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace ky

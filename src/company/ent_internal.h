@@ -1,0 +1,16 @@
+// Helpers shared by the company screens.
+#pragma once
+
+#include <string>
+
+namespace ky::ent {
+
+// The folder of company `code`: KyDec.DirFich (with its final separator) followed by the code.
+// The code must be valid (KyEnt::CodeValide).
+std::string DossierEnt(const std::string& code);
+
+// Makes sure the current company's folder and its backup folder exist: the shell's
+// CreatRepAppl when the shell object answers it, else the two folders made here.
+void CreatRepAppl();
+
+}  // namespace ky::ent

@@ -1,0 +1,127 @@
+// The company choice screen driven by a script of edits.
+#include "ent_fixture.h"
+
+namespace ky::test {
+namespace {
+
+constexpr std::int16_t CR = 13, UP = 38, PGUP = 33, F1 = 112, F8 = 119;
+
+using CompanyChoiceScreen = CompanyTest;
+
+TEST_F(CompanyChoiceScreen, ByCodeInLowerCaseOrByName) {
+  Company("0A", "Alpha");
+  Company("0B", "Beta Industries");
+  Company("0C", "ZZ");  // a two-character name that is no code
+  struct Case {
+    const char* typed;
+    const char* code;
+  } cases[] = {{"0a", "0A"}, {"Beta Industries", "0B"}, {"ZZ", "0C"}};
+  for (const auto& c : cases) {
+    ScriptScreen s({{"CNE", c.typed}});
+    KyEnt().ChoixEnT(s);
+    EXPECT_TRUE(s.used_up()) << c.typed;
+    EXPECT_EQ(kd.Cp(), c.code) << c.typed;
+    EXPECT_TRUE(HasMarker(c.code)) << c.typed;
+    EXPECT_FALSE(kd.AbandonSaisie());
+    EXPECT_EQ(s.shown["CNE"], kd.NomEnt());
+    // Taken without the password field: the company has no password.
+    EXPECT_EQ(std::count(s.edited.begin(), s.edited.end(), "MPE"), 0);
+  }
+  EXPECT_FALSE(HasMarker("0A"));
+  EXPECT_FALSE(HasMarker("0B"));
+}
+
+TEST_F(CompanyChoiceScreen, UnknownOrShortTextsAreEditedAgain) {
+  Company("01", "Alpha");
+  ScriptScreen s({{"CNE", "X"}, {"CNE", "99"}, {"CNE", "Nobody"}, {"CNE", "01"}});
+  KyEnt().ChoixEnT(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_TRUE(messages->texts.empty());
+}
+
+TEST_F(CompanyChoiceScreen, TheHeldCompanyIsProposed) {
+  Company("01", "Alpha");
+  KyEnt().DeclareEntreprise("01");
+  ScriptScreen s({{"CNE", std::nullopt}});
+  kd.MemMenu("Comptabilité"_cp, "Ecrit", "Ecritures");
+  KyEnt().ChoixEnT(s);
+  EXPECT_EQ(s.offered[0], "Alpha");
+  EXPECT_EQ(s.log[1], "Titre CHOIX DE L'ENTREPRISE - Menu : Comptabilité"_cp);
+  EXPECT_TRUE(HasMarker("01"));
+}
+
+TEST_F(CompanyChoiceScreen, PasswordAskedUntilRightOrLeft) {
+  Company("01", "Alpha", "SECR");
+  ScriptScreen s({{"CNE", "01"},
+                  {"MPE", "XXXX"},
+                  {"MPE", "XXXX", UP},  // a wrong password left with Up takes nothing
+                  {"CNE", "01"},
+                  {"MPE", "secr", CR}});
+  KyEnt().ChoixEnT(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_TRUE(HasMarker("01"));
+}
+
+TEST_F(CompanyChoiceScreen, RightPasswordEndedWithUpGoesBack) {
+  Company("01", "Alpha", "SECR");
+  ScriptScreen s({{"CNE", "01"}, {"MPE", "SECR", PGUP}, {"CNE", "01", UP}});
+  KyEnt().ChoixEnT(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_TRUE(kd.AbandonSaisie());
+  EXPECT_FALSE(HasMarker("01"));
+}
+
+TEST_F(CompanyChoiceScreen, AbandonInThePasswordFieldEndsTheScreen) {
+  Company("01", "Alpha", "SECR");
+  ScriptScreen s({{"CNE", "01"}, {"MPE", "XXXX"}});  // then abandons
+  KyEnt().ChoixEnT(s);
+  EXPECT_TRUE(kd.AbandonSaisie());
+  EXPECT_EQ(s.edited.back(), "CNE");
+  EXPECT_TRUE(kd.Cp().empty());
+}
+
+TEST_F(CompanyChoiceScreen, CompanyInUseElsewhereIsRefused) {
+  Company("01", "Alpha", "SECR");
+  Company("02", "Beta", "SECR");
+  ForeignMarker("01");
+  // The password typed for the refused company opens the next one without being asked.
+  ScriptScreen s({{"CNE", "01"}, {"MPE", "SECR"}, {"CNE", "02"}});
+  KyEnt().ChoixEnT(s);
+  EXPECT_TRUE(s.used_up());
+  ASSERT_EQ(messages->texts.size(), 1u);
+  EXPECT_NE(messages->texts[0].find("L'entreprise @01@ est en cours"), std::string::npos);
+  EXPECT_EQ(kd.Cp(), "02");
+}
+
+TEST_F(CompanyChoiceScreen, UpLeavesAndAsksToEnd) {
+  for (std::int16_t key : {UP, PGUP}) {
+    kd.AbandonSaisie() = false;
+    ScriptScreen s({{"CNE", std::nullopt, key}});
+    KyEnt().ChoixEnT(s);
+    EXPECT_TRUE(kd.AbandonSaisie());
+  }
+}
+
+TEST_F(CompanyChoiceScreen, F1CreatesAFirstCompanyThenChoosesIt) {
+  ScriptScreen s({{"CNE", "", F1},
+                  {"CODE", "01"},
+                  {"NOM", "Alpha"},
+                  {"DD", std::nullopt},
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "", UP},
+                  {"CNE", "", F8},  // no consultation list yet: nothing chosen
+                  {"CNE", std::nullopt},
+                  {"CNE", "Alpha"}});
+  KyEnt().ChoixEnT(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(s.offered[8], "Alpha");  // the company just saved is proposed
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_FALSE(kd.AbandonSaisie());
+}
+
+}  // namespace
+}  // namespace ky::test

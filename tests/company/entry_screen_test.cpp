@@ -1,0 +1,262 @@
+// The company entry screen driven by a script of edits.
+#include <fstream>
+
+#include "ent_fixture.h"
+
+namespace ky::test {
+namespace {
+
+constexpr std::int16_t CR = 13, UP = 38, PGUP = 33, F6 = 117, F7 = 118;
+
+using CompanyEntryScreen = CompanyTest;
+
+// The value offered by the n-th edit of field `f`.
+std::string Offered(const ScriptScreen& s, const std::string& f, int n = 1) {
+  for (std::size_t i = 0; i < s.edited.size(); ++i) {
+    if (s.edited[i] == f && --n == 0) return s.offered[i];
+  }
+  return "<not edited>";
+}
+
+int Count(const std::vector<std::string>& v, const std::string& x) {
+  return static_cast<int>(std::count(v.begin(), v.end(), x));
+}
+
+bool Logged(const ScriptScreen& s, const std::string& line) {
+  return std::find(s.log.begin(), s.log.end(), line) != s.log.end();
+}
+
+TEST_F(CompanyEntryScreen, NewCompanyWithTheProposedDates) {
+  ScriptScreen s({{"CODE", "01"},
+                  {"NOM", "Alpha SA"},
+                  {"DD", std::nullopt},
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", "abcd"},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(Offered(s, "DD"), "01/01/2025");
+  EXPECT_EQ(Offered(s, "DC"), "31/12/2024");
+  EXPECT_EQ(s.shown["DF"], "31/12/2025");
+  EXPECT_TRUE(Logged(s, "MesAD CODE Création"_cp));
+  auto r = Record("01");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->name, "Alpha SA");
+  EXPECT_EQ(r->start, "01/01/2025");
+  EXPECT_EQ(r->end, "31/12/2025");
+  EXPECT_EQ(r->blocking, "31/12/2024");
+  EXPECT_EQ(r->further1 + r->further2 + r->further3, "NF1");
+  EXPECT_TRUE(VerifMotDePasse(r->password_hash, "ABCD"));  // upper-cased, stored as a hash
+  EXPECT_EQ(r->password_hash.find("ABCD"), std::string::npos);
+  // Saved, the company is taken and its folders exist.
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_TRUE(HasMarker("01"));
+  EXPECT_TRUE(fs::is_directory(data / "01" / "Sauv"));
+  EXPECT_TRUE(Logged(s, "Bas Enregistrement Précédent 01:Alpha SA"_cp));
+  EXPECT_TRUE(Logged(s, "Titre ENTREE DES ENTREPRISES"));
+}
+
+TEST_F(CompanyEntryScreen, StartOnTheFirstOfAMonthOnly) {
+  ScriptScreen s({{"CODE", "0a"},
+                  {"NOM", "Gamma"},
+                  {"DD", "15/07/2024"},
+                  {"DD", "01/07/2024"},
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  auto r = Record("0A");  // typed in lower case, stored in capitals
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->end, "30/06/2025");
+  EXPECT_EQ(r->blocking, "30/06/2024");
+  EXPECT_EQ(r->password_hash, "");
+}
+
+TEST_F(CompanyEntryScreen, CodesRefusedWithoutAMessage) {
+  ScriptScreen s({{"CODE", "1"},
+                  {"CODE", "A-"},
+                  {"CODE",
+                   "\xC9"
+                   "1"},
+                  {"CODE", "../"},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_TRUE(SystemFileService().Entreprises().empty());
+  EXPECT_TRUE(messages->texts.empty());
+}
+
+TEST_F(CompanyEntryScreen, NameUsedByAnotherCompany) {
+  Company("02", "Beta");
+  Company("03", "Gamma");
+  ScriptScreen s({{"CODE", "03"},
+                  {"NOM", "Beta"},
+                  {"NOM", "Be"},
+                  {"NOM", "Gamma"},  // its own name is kept
+                  {"DD", std::nullopt, PGUP},
+                  {"CODE", "", UP}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_TRUE(Logged(s, "MesSR NOM Nom déjà Existant sous le Code 02"_cp));
+  EXPECT_TRUE(Logged(s, "MesSR NOM "));
+  EXPECT_EQ(Record("03")->name, "Gamma");
+}
+
+TEST_F(CompanyEntryScreen, BlockingDateMovesBackOnlyWithF7) {
+  Company("01", "Alpha", "", "31/03/2025");
+  ScriptScreen s({{"CODE", "01"},
+                  {"NOM", std::nullopt},
+                  {"DD", std::nullopt},
+                  {"DC", "28/02/2025"},
+                  {"DC", "28/02/2025", F7},
+                  {"MPEnt", ""},
+                  {"MP", std::nullopt},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(Offered(s, "DC"), "31/03/2025");
+  EXPECT_EQ(Record("01")->blocking, "28/02/2025");
+  EXPECT_TRUE(Logged(s, "MesAD CODE MODIFICATION"));
+}
+
+TEST_F(CompanyEntryScreen, OldPasswordChecked) {
+  Company("01", "Alpha", "SECR");
+  const std::string before = Record("01")->password_hash;
+  ScriptScreen s({{"CODE", "01"},
+                  {"NOM", "Alpha Bis"},
+                  {"DD", std::nullopt},
+                  {"DC", std::nullopt},
+                  {"MPEnt", "xxxx"},
+                  {"MPEnt", "xxxx", UP},  // wrong: leaves back to the blocking date, not further
+                  {"DC", std::nullopt},
+                  {"MPEnt", "xxxx", PGUP},  // wrong: back to the code
+                  {"CODE", "01"},
+                  {"NOM", "Alpha Bis"},
+                  {"DD", std::nullopt},
+                  {"DC", std::nullopt},
+                  {"MPEnt", "secr"},
+                  {"MP", std::nullopt},  // the old password is kept
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(Offered(s, "MP"), "SECR");
+  auto r = Record("01");
+  EXPECT_EQ(r->name, "Alpha Bis");
+  EXPECT_TRUE(VerifMotDePasse(r->password_hash, "SECR"));
+  EXPECT_NE(r->password_hash, before);  // hashed again, with a new salt
+}
+
+TEST_F(CompanyEntryScreen, AbandonLeavesThePasswordField) {
+  Company("01", "Alpha", "SECR");
+  ScriptScreen s({{"CODE", "01"},
+                  {"NOM", std::nullopt},
+                  {"DD", std::nullopt},
+                  {"DC", std::nullopt},
+                  {"MPEnt", "xxxx"}});  // then every edit is abandoned
+  KyEnt().EntEnt(s);
+  EXPECT_EQ(s.edited.back(), "CODE");
+  EXPECT_EQ(Count(s.edited, "MPEnt"), 2);
+  EXPECT_EQ(Record("01")->name, "Alpha");
+}
+
+TEST_F(CompanyEntryScreen, FurtherValuesKeptOnModification) {
+  Company("05", "Old", "", "31/12/2024", "X", "Y", "Z");
+  ScriptScreen s({{"CODE", "06"},
+                  {"NOM", "New"},
+                  {"DD", std::nullopt},
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "05"},
+                  {"NOM", "Older"},
+                  {"DD", std::nullopt},
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  auto r = Record("05");
+  EXPECT_EQ(r->name, "Older");
+  EXPECT_EQ(r->further1 + r->further2 + r->further3, "XYZ");
+  EXPECT_EQ(kd.Cp(), "05");
+  EXPECT_FALSE(HasMarker("06"));
+  EXPECT_TRUE(HasMarker("05"));
+}
+
+TEST_F(CompanyEntryScreen, DeletionAsksTwice) {
+  struct Case {
+    const char* first;
+    std::int16_t first_key;
+    const char* second;
+    bool record_gone, folder_gone;
+  } cases[] = {
+      {"O", CR, "O", true, true},
+      {"O", CR, "N", true, false},
+      {"N", CR, nullptr, false, false},
+      {"O", UP, nullptr, false, false},
+  };
+  for (const auto& c : cases) {
+    Company("03", "Gamma");
+    fs::create_directories(data / "03");
+    std::ofstream(data / "03" / "03ECRIT.DAT") << "x";
+    std::vector<Edit> script{{"CODE", "03", F6}, {"LON", c.first, c.first_key}};
+    if (c.second) script.push_back({"LON", c.second, CR});
+    script.push_back({"CODE", "", CR});
+    ScriptScreen s(script);
+    KyEnt().EntEnt(s);
+    EXPECT_TRUE(s.used_up()) << c.first;
+    EXPECT_EQ(!Record("03"), c.record_gone) << c.first << c.second;
+    EXPECT_EQ(!fs::exists(data / "03" / "03ECRIT.DAT"), c.folder_gone) << c.first << c.second;
+    EXPECT_TRUE(Logged(s, "MesAD CODE SUPPRESSION"));
+    if (c.record_gone) {
+      EXPECT_EQ(kd.NomEnt(), "Entreprise à Choisir"_cp);
+      EXPECT_TRUE(
+          Logged(s, "Centre 28 Voulez vous Supprimer Tous les Fichiers de cette Entreprise"));
+    }
+  }
+}
+
+TEST_F(CompanyEntryScreen, F6OnAnUnknownCodeCreates) {
+  ScriptScreen s({{"CODE", "09", F6}, {"NOM", std::nullopt, UP}, {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_TRUE(Logged(s, "MesAD CODE Création"_cp));
+}
+
+TEST_F(CompanyEntryScreen, CompanyInUseElsewhereIsNeitherSavedNorDeleted) {
+  Company("04", "Delta");
+  fs::create_directories(data / "04");
+  ForeignMarker("04");
+  ScriptScreen s({{"CODE", "04"},
+                  {"NOM", "Delta Renamed"},
+                  {"DD", std::nullopt},
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "04", F6},
+                  {"LON", "O"},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(Record("04")->name, "Delta");
+  EXPECT_TRUE(fs::is_directory(data / "04"));
+  EXPECT_EQ(messages->texts.size(), 2u);
+  EXPECT_NE(kd.Cp(), "04");
+}
+
+TEST_F(CompanyEntryScreen, DeletingTheCompanyHeldHereReleasesItsMarker) {
+  Company("01", "Alpha");
+  KyEnt ent;
+  ASSERT_TRUE(ent.Blocage("01"));
+  ScriptScreen s({{"CODE", "01", F6}, {"LON", "O"}, {"CODE", "", CR}});
+  ent.EntEnt(s);
+  EXPECT_FALSE(Record("01"));
+  EXPECT_FALSE(HasMarker("01"));
+}
+
+}  // namespace
+}  // namespace ky::test

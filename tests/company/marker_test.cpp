@@ -1,0 +1,183 @@
+// The in-use marker: taken exclusively, released only by the process that made it, never
+// named from a text that is not a valid code.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ent_fixture.h"
+
+namespace ky::test {
+namespace {
+
+std::string Content(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+using CompanyInUse = CompanyTest;
+
+TEST_F(CompanyInUse, TakingBWhileHoldingAMovesTheMarker) {
+  Company("0A", "Alpha");
+  Company("0B", "Beta");
+  KyEnt ent;
+  ASSERT_TRUE(ent.Blocage("0A"));
+  EXPECT_EQ(kd.Cp(), "0A");
+  EXPECT_EQ(kd.NomEnt(), "Alpha");
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  EXPECT_EQ(Content(data / "@0A.txt"),
+            std::string(host) + "\n" + std::to_string(::getpid()) + "\n");
+
+  ASSERT_TRUE(ent.Blocage("0B"));
+  EXPECT_FALSE(HasMarker("0A"));
+  EXPECT_TRUE(HasMarker("0B"));
+  EXPECT_EQ(kd.Cp(), "0B");
+  // Its own company is never in use for this workstation; taking it again changes nothing.
+  EXPECT_FALSE(ent.EntBloquee("0B", true));
+  EXPECT_TRUE(ent.Blocage("0B "));
+  EXPECT_TRUE(HasMarker("0B"));
+  EXPECT_TRUE(messages->texts.empty());
+}
+
+TEST_F(CompanyInUse, ASecondProcessSeesTheCompanyInUseAndIsRefused) {
+  Company("0A", "Alpha");
+  Company("0B", "Beta");
+  KyEnt ent;
+  ASSERT_TRUE(ent.Blocage("0B"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another workstation, even one whose remembered company is 0B.
+    int code = 0;
+    KyEnt other;
+    if (!other.EntBloquee("0B", false)) code |= 1;
+    if (other.Blocage("0B", false)) code |= 2;
+    other.DeBlocage("0B");  // not its marker: left alone
+    if (!fs::exists(data / "@0B.txt")) code |= 4;
+    if (!other.Blocage("0A", false) || !fs::exists(data / "@0A.txt")) code |= 8;
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The child's marker on 0A is another workstation's for this process.
+  EXPECT_TRUE(ent.EntBloquee("0A", false));
+  EXPECT_FALSE(ent.Blocage("0A", false));
+  EXPECT_EQ(kd.Cp(), "0B");
+  EXPECT_TRUE(HasMarker("0B"));
+}
+
+TEST_F(CompanyInUse, RefusalKeepsTheCompanyHeldAndShowsTheMessage) {
+  Company("01", "Alpha");
+  Company("02", "Beta");
+  KyEnt ent;
+  ASSERT_TRUE(ent.Blocage("01"));
+  ForeignMarker("02");
+  EXPECT_TRUE(ent.EntBloquee("02", false));
+  EXPECT_TRUE(messages->texts.empty());
+  EXPECT_FALSE(ent.Blocage("02"));
+  ASSERT_EQ(messages->texts.size(), 1u);
+  EXPECT_EQ(messages->texts[0],
+            "Vérification de l'utilisation des entreprises|"_cp
+            "L'entreprise @02@ est en cours d'utilisation sur un autre poste");
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_TRUE(HasMarker("01"));
+  EXPECT_EQ(Content(data / "@02.txt"), "other-host\n4242\n");
+}
+
+TEST_F(CompanyInUse, ReleasesOnlyItsOwnMarkerOfTheCurrentCompany) {
+  Company("01", "Alpha");
+  Company("02", "Beta");
+  KyEnt ent;
+  ASSERT_TRUE(ent.Blocage("01"));
+  ent.DeBlocage("02");  // not the current company
+  ent.DeBlocage("0");
+  EXPECT_TRUE(HasMarker("01"));
+  ent.DeBlocage("01 \t");
+  EXPECT_FALSE(HasMarker("01"));
+  EXPECT_EQ(kd.Cp(), "01");  // the release does not clear the current company
+
+  // A marker this process did not make stays, even for its current company.
+  ForeignMarker("01");
+  ent.DeBlocage("01");
+  EXPECT_TRUE(HasMarker("01"));
+  EXPECT_TRUE(ent.EntBloquee("01", false));
+}
+
+TEST_F(CompanyInUse, AMarkerReplacedBehindItsBackIsNoLongerOwned) {
+  Company("01", "Alpha");
+  KyEnt ent;
+  ASSERT_TRUE(ent.Blocage("01"));
+  std::ofstream(data / "@01.txt", std::ios::trunc) << "other-host\n4242\n";
+  EXPECT_TRUE(ent.EntBloquee("01", false));
+  ent.DeBlocage("01");
+  EXPECT_TRUE(HasMarker("01"));
+}
+
+TEST_F(CompanyInUse, FoundWhateverTheCaseOfItsName) {
+  Company("0A", "Alpha");
+  std::ofstream(data / "@0a.TXT") << "x\n";
+  KyEnt ent;
+  EXPECT_TRUE(ent.EntBloquee("0A", false));
+  EXPECT_FALSE(ent.Blocage("0A", false));
+}
+
+TEST_F(CompanyInUse, NoPathFromATextThatIsNoCode) {
+  KyEnt ent;
+  kd.DirFich() = "/data/";
+  EXPECT_EQ(ent.NomMarqueBlocage("0A  "), "/data/@0A.txt");
+  kd.DirFich() = "/data";
+  EXPECT_EQ(KyEnt::CheminMarqueur("0A"), "/data/@0A.txt");
+  kd.DirFich() = "/data\\";
+  EXPECT_EQ(KyEnt::CheminMarqueur("0A"), "/data/@0A.txt");
+  for (const char* bad : {"..", "0/", "/0", "a1", "0", "012", "",
+                          "\xC9"
+                          "1",
+                          "0 A"}) {
+    EXPECT_EQ(ent.NomMarqueBlocage(bad), "") << bad;
+    EXPECT_FALSE(ent.EntBloquee(bad, false)) << bad;
+  }
+  EXPECT_EQ(KyEnt::CodeSansFin(std::string("AB \x01\t", 5)), "AB");
+}
+
+TEST_F(CompanyInUse, TakingACompanyWithoutRecordEndsTheRun) {
+  KyEnt ent;
+  try {
+    ent.Blocage("../../etc");
+    FAIL() << "no anomaly";
+  } catch (const RunEnded& e) {
+    EXPECT_NE(e.message.find("../../etc Code Entreprise Inexistant "), std::string::npos);
+  }
+  EXPECT_TRUE(fs::is_empty(data) || !fs::exists(data / "@..txt"));
+  try {
+    ent.Blocage("07");
+    FAIL() << "no anomaly";
+  } catch (const RunEnded& e) {
+    EXPECT_NE(e.message.find("07 Code Entreprise Inexistant "), std::string::npos);
+  }
+  EXPECT_FALSE(HasMarker("07"));
+}
+
+TEST_F(CompanyInUse, ByNameAndTheReleaseNeverThrows) {
+  Company("01", "Alpha");
+  auto ent = std::make_shared<KyEnt>();
+  EXPECT_TRUE(AsBool(CallByNameV(ent, "Blocage", {Value(std::string("01"))})));
+  std::vector<Value> args{Value(std::string("01 "))};
+  EXPECT_FALSE(AsBool(CallByName(ent, "EntBloquée"_cp, args)));
+  EXPECT_NO_THROW(CallByName(ent, "Deblocage", args));
+  EXPECT_FALSE(HasMarker("01"));
+  EXPECT_EQ(AsText(args[0]), "01 ");  // the caller's code is left as it was
+
+  kd.DirFich() = (dir / "missing" / "").string();
+  EXPECT_NO_THROW(CallByNameV(ent, "Deblocage", {Value(std::string("01"))}));
+  EXPECT_NO_THROW(CallByNameV(ent, "Deblocage", {}));
+  EXPECT_NO_THROW(CallByNameV(ent, "Deblocage", {Value(std::int64_t{1})}));
+}
+
+}  // namespace
+}  // namespace ky::test

@@ -1,0 +1,167 @@
+// The rules of a company record that need no screen, and the wiring of the shared objects.
+#include <fstream>
+
+#include "ent_fixture.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "print/report/KyImp.h"
+#include "ui/screen/KYAffichage.h"
+#include "ui/screen/message/KyMessage.h"
+
+namespace ky::test {
+namespace {
+
+using CompanyRecords = CompanyTest;
+
+TEST(CompanyDates, ExerciseOfTwelveMonths) {
+  struct Case {
+    const char* start;
+    const char* end;
+    const char* blocking;
+  } cases[] = {
+      {"01/01/2025", "31/12/2025", "31/12/2024"}, {"01/07/2024", "30/06/2025", "30/06/2024"},
+      {"01/03/2023", "29/02/2024", "28/02/2023"}, {"01/03/2024", "28/02/2025", "29/02/2024"},
+      {"01/02/2024", "31/01/2025", "31/01/2024"}, {"01/12/2099", "30/11/2100", "30/11/2099"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(KyEnt::DebutValide(c.start)) << c.start;
+    EXPECT_EQ(KyEnt::FinExercice(c.start), c.end) << c.start;
+    EXPECT_EQ(KyEnt::BlocageInitial(c.start), c.blocking) << c.start;
+  }
+  for (const char* bad : {"15/07/2024", "02/01/2025", "", "01/13/2024", "01"}) {
+    EXPECT_FALSE(KyEnt::DebutValide(bad)) << bad;
+  }
+  EXPECT_EQ(KyEnt::FinExercice(""), "");
+  EXPECT_EQ(KyEnt::DebutPropose("15/03/2025"), "01/01/2025");
+}
+
+TEST(CompanyCodes, TypedCodeInCapitalsOrRefused) {
+  struct Case {
+    const char* typed;
+    const char* code;
+  } cases[] = {
+      {"01", "01"},
+      {"0a", "0A"},
+      {"zz ", "ZZ"},
+      {"1", ""},
+      {"A-", ""},
+      {"\xE9"
+       "1",
+       ""},
+      {"..", ""},
+      {"0/", ""},
+      {"ABC", ""},
+      {" 1", ""},
+      {"", ""},
+      {"\xC9"
+       "A",
+       ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KyEnt::CodeSaisi(c.typed), c.code) << c.typed;
+}
+
+TEST_F(CompanyRecords, DeclareMakesTheCompanyCurrent) {
+  Company("01", "Alpha");
+  Company("02", "Beta");
+  KyEnt().DeclareEntreprise("02");
+  EXPECT_EQ(kd.Cp(), "02");
+  EXPECT_EQ(kd.CodeEnt(), "02");
+  EXPECT_EQ(kd.NomEnt(), "Beta");
+  EXPECT_EQ(kd.DateFinExer(), "31/12/2025");
+  EXPECT_EQ(kd.DirEnt(), kd.DirFich() + "02/");
+  // Kept for the next run.
+  EXPECT_EQ(SystemFileService().LireParSyst(kd.DirFichSyst() + "KYWin.dat").ce, "02");
+
+  try {
+    KyEnt().DeclareEntreprise("03");
+    FAIL() << "no anomaly";
+  } catch (const RunEnded& e) {
+    EXPECT_NE(e.message.find("03 Code Entreprise Inexistant "), std::string::npos);
+    EXPECT_NE(e.message.find("DeclareEntreprise"), std::string::npos);
+  }
+  EXPECT_EQ(kd.Cp(), "02");
+}
+
+TEST_F(CompanyRecords, NameTakenByAnotherCompany) {
+  Company("01", "Alpha");
+  Company("02", "Beta");
+  KyEnt ent;
+  EXPECT_EQ(ent.NomPrisPar("Beta", "01"), "02");
+  EXPECT_EQ(ent.NomPrisPar("Beta  ", "01"), "02");
+  EXPECT_EQ(ent.NomPrisPar("Beta", "02"), "");  // its own name
+  EXPECT_EQ(ent.NomPrisPar("Gamma", "01"), "");
+}
+
+TEST_F(CompanyRecords, PasswordsAreCheckedAgainstTheirHash) {
+  const std::string stored = HashMotDePasse("SECR");
+  EXPECT_TRUE(KyEnt::MotDePasseAccepte(stored, "SECR"));
+  EXPECT_TRUE(KyEnt::MotDePasseAccepte(stored, "SECR  "));
+  EXPECT_FALSE(KyEnt::MotDePasseAccepte(stored, "SECX"));
+  EXPECT_FALSE(KyEnt::MotDePasseAccepte(stored, ""));
+  EXPECT_TRUE(KyEnt::MotDePasseAccepte("", ""));
+  EXPECT_FALSE(KyEnt::MotDePasseAccepte("", "SECR"));
+  // No master password until its setting holds a hash; a clear text there opens nothing.
+  EXPECT_EQ(KyEnt::EmpreinteMaitre(), "");
+  std::ofstream(fs::path(kd.DirFichSyst()) / "KYMaitre.dat") << "MAIT\n";
+  EXPECT_FALSE(KyEnt::MotDePasseAccepte(stored, "MAIT"));
+  std::ofstream(fs::path(kd.DirFichSyst()) / "KYMaitre.dat", std::ios::trunc)
+      << HashMotDePasse("MAIT") << "\n";
+  EXPECT_TRUE(KyEnt::MotDePasseAccepte(stored, "MAIT"));
+  EXPECT_TRUE(KyEnt::MotDePasseAccepte("", "MAIT"));
+  EXPECT_FALSE(KyEnt::MotDePasseAccepte(stored, "MAIX"));
+}
+
+TEST_F(CompanyRecords, PlaceholderValues) {
+  Company("01", "Alpha");
+  KyEnt().DeclareEntreprise("01");
+  KyEnt::EntrepriseACreer();
+  EXPECT_EQ(kd.CodeEnt(), "**");
+  EXPECT_EQ(kd.NomEnt(), "Entreprise à Créer"_cp);
+  EXPECT_EQ(kd.DateDebExer(), "");
+  EXPECT_EQ(kd.ODebExer(), "0");
+  KyEnt::EntrepriseAChoisir();
+  EXPECT_EQ(kd.CodeEnt(), "??");
+  EXPECT_EQ(kd.NomEnt(), "Entreprise à Choisir"_cp);
+  EXPECT_EQ(kd.Cp(), "01");
+}
+
+TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
+  KyDec k;
+  k.DllImp() = nullptr;
+  k.DllEcran() = nullptr;
+  k.DllFic() = nullptr;
+  k.DllListe() = nullptr;
+  auto placed = std::make_shared<FakeMessages>();  // a slot this library cannot fill stays
+  k.DllS() = placed;
+  auto ent = std::make_shared<KyEnt>();
+  CallByNameV(ent, "InstanceDllsKy", {});
+  EXPECT_EQ(k.DllEnt(), ent);
+  EXPECT_EQ(AsObject(CallByNameV(ent, "InstanceKyEnt", {})), ent);
+  EXPECT_NE(dynamic_cast<KyImp*>(k.DllImp().get()), nullptr);
+  EXPECT_NE(dynamic_cast<KYAffichage*>(k.DllEcran().get()), nullptr);
+  EXPECT_NE(dynamic_cast<KyMessage*>(k.DllMessage().get()), nullptr);
+  EXPECT_NE(dynamic_cast<RecordFileService*>(k.DllFic().get()), nullptr);
+  EXPECT_NE(dynamic_cast<BracketListService*>(k.DllListe().get()), nullptr);
+  EXPECT_EQ(k.DllS(), placed);
+  // The objects are the library's own, the same at every call.
+  const ObjectRef ecran = k.DllEcran(), fic = k.DllFic();
+  KyEnt().InstanceDllsKy();
+  EXPECT_EQ(k.DllEcran(), ecran);
+  EXPECT_EQ(k.DllFic(), fic);
+  EXPECT_EQ(AsObject(CallByNameV(k.DllEcran(), "InstanceKyEcran", {})), ecran);
+  EXPECT_NE(k.DllEnt(), nullptr);
+  k.DllS() = nullptr;
+}
+
+TEST_F(CompanyRecords, ProgramsOfTheCompanyListNotYetHere) {
+  auto ent = std::make_shared<KyEnt>();
+  std::vector<Value> code{Value(std::string("01"))};
+  CallByName(ent, "ConsEnt", code);
+  EXPECT_EQ(AsText(code[0]), "");
+  CallByNameV(ent, "ListEnt", {});
+  CallByNameV(ent, "DupEnt", {});
+  EXPECT_EQ(messages->texts.size(), 2u);
+}
+
+}  // namespace
+}  // namespace ky::test
