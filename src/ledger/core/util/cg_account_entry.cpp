@@ -73,7 +73,7 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
       } else if (UneCleCommencePar(d.NBa(CgIndex::Pca), v, kNomCompte)) {
         // The start of a name opens the list of the names that begin with it.
         TR = kd.F7();
-        modeRacine = "A";
+        modeRacine.assign(1, 'A');  // (a literal here trips a false -Wrestrict of GCC 12)
       } else {
         TR = kd.CR();
       }

@@ -34,7 +34,9 @@ std::string LigneCumulCpt(const CgData& d) {
 bool AffCumulCpt(CgData& d, std::int32_t L) {
   CgDisplay& ecran = CgEcran();
   ecran.AffPos(L + 1, 1);
-  ecran.AffBloc("B", "[" + EscapeListText(LigneCumulCpt(d)) + "]", "D", true, true, false);
+  std::string bloc(1, '[');
+  bloc.append(EscapeListText(LigneCumulCpt(d))).append(1, ']');
+  ecran.AffBloc("B", bloc, "D", true, true, false);
   return d.buf.MVTPC == "O";
 }
 

@@ -110,7 +110,7 @@ std::string LibellesMvt(CgData& d, std::string& Extra, std::string Labels, std::
     listes.ExtraitList(Extra, item);
     const std::string_view t = KyNbCh::FRD(item);
     const std::size_t b = t.find_first_not_of(' ');
-    if (b != std::string_view::npos) x += " " + std::string(t.substr(b));
+    if (b != std::string_view::npos) x.append(1, ' ').append(t.substr(b));
   }
   if (!Suffix.empty()) x += " " + Suffix;
   if (listes.NbListe(r) > 0) {
