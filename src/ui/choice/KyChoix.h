@@ -22,6 +22,30 @@ class KyChoix : public Object, public std::enable_shared_from_this<KyChoix> {
 
   ObjectRef InstanceKyChoix();
 
+  // ---- Lists ------------------------------------------------------------------------------------
+  // A single choice (P "D", "F" or "S"), a consultation ("A") or a grid ("G") over the data list
+  // L under the header Entete. NC: the start line in, the chosen line out (0 after an abandon,
+  // which also sets P to "A"). In a grid the procedures ProcInit, ProcAv and ProcAp are called by
+  // name on KyDec.DllApl and MesRetour tells "ReCalcul", "ReCalculAvecRed" or "Abandon".
+  void ChoixListe(const std::string& T, const std::string& Entete, const std::string& L,
+                  std::string& P, std::int32_t& NC, bool Fus, const std::string& LMes,
+                  const std::string& ProcInit, const std::string& NomCol, const std::string& ProcAv,
+                  const std::string& ProcAp, std::int16_t NbLigEnPlus, std::string& MesRetour,
+                  std::int32_t DLigneAff);
+  void ChoixList(const std::string& T, const std::string& Entete, const std::string& L,
+                 std::int32_t& NC, bool Fus = false);
+  // A multiple selection: LEC receives the numbers of the selected lines ("[]" for none); in
+  // mode "S" the lines in LEC start selected, and an abandon gives LEC back as it was.
+  void SelectListe(const std::string& T, const std::string& Entete, const std::string& L,
+                   std::string& P, std::string& LEC, bool Fus = false);
+  void SelectList(const std::string& T, const std::string& Entete, const std::string& L,
+                  std::string& LEC, bool Fus = false);
+
+  // ---- Events of the main window ---------------------------------------------------------------
+  void DefilementChoix();                          // the scroll bar moved
+  void ChoixSouris(std::int16_t Index, float Y);   // a button went down on Choix(Index)
+  void BoutonChoix(const std::string& B, bool V);  // Ok, Abandon, or a double click (V)
+
   // ---- Cells of the open list (lines 1..n, columns 1..m, column 1 holds the line numbers) ----
   // Number of the column titled N (exact comparison); an unknown title is a fatal anomaly.
   std::int16_t NoColChoix(const std::string& N);

@@ -77,6 +77,52 @@ const MemberTable& KyChoix::Members() const {
     });
     m.Method<KyChoix>("AutoriseFermeture",
                       [](KyChoix& k, std::span<Value>) { return Value(k.AutoriseFermeture()); });
+    m.Method<KyChoix>("ChoixListe", [](KyChoix& k, std::span<Value> a) {
+      std::string p = AsText(Arg(a, 3));
+      std::int32_t nc = Int32(Arg(a, 4));
+      std::string mes = AsText(Arg(a, 12));
+      k.ChoixListe(AsText(Arg(a, 0)), AsText(Arg(a, 1)), AsText(Arg(a, 2)), p, nc,
+                   AsBool(Arg(a, 5)), AsText(Arg(a, 6)), AsText(Arg(a, 7)), AsText(Arg(a, 8)),
+                   AsText(Arg(a, 9)), AsText(Arg(a, 10)), Int16(Arg(a, 11)), mes,
+                   Int32(Arg(a, 13)));
+      if (a.size() > 3) a[3] = p;
+      if (a.size() > 4) a[4] = std::int64_t{nc};
+      if (a.size() > 12) a[12] = mes;
+      return Value{};
+    });
+    m.Method<KyChoix>("ChoixList", [](KyChoix& k, std::span<Value> a) {
+      std::int32_t nc = Int32(Arg(a, 3));
+      k.ChoixList(AsText(Arg(a, 0)), AsText(Arg(a, 1)), AsText(Arg(a, 2)), nc, AsBool(Arg(a, 4)));
+      if (a.size() > 3) a[3] = std::int64_t{nc};
+      return Value{};
+    });
+    m.Method<KyChoix>("SelectListe", [](KyChoix& k, std::span<Value> a) {
+      std::string p = AsText(Arg(a, 3));
+      std::string lec = AsText(Arg(a, 4));
+      k.SelectListe(AsText(Arg(a, 0)), AsText(Arg(a, 1)), AsText(Arg(a, 2)), p, lec,
+                    AsBool(Arg(a, 5)));
+      if (a.size() > 3) a[3] = p;
+      if (a.size() > 4) a[4] = lec;
+      return Value{};
+    });
+    m.Method<KyChoix>("SelectList", [](KyChoix& k, std::span<Value> a) {
+      std::string lec = AsText(Arg(a, 3));
+      k.SelectList(AsText(Arg(a, 0)), AsText(Arg(a, 1)), AsText(Arg(a, 2)), lec, AsBool(Arg(a, 4)));
+      if (a.size() > 3) a[3] = lec;
+      return Value{};
+    });
+    m.Method<KyChoix>("DefilementChoix", [](KyChoix& k, std::span<Value>) {
+      k.DefilementChoix();
+      return Value{};
+    });
+    m.Method<KyChoix>("ChoixSouris", [](KyChoix& k, std::span<Value> a) {
+      k.ChoixSouris(Int16(Arg(a, 0)), static_cast<float>(AsDouble(Arg(a, 1))));
+      return Value{};
+    });
+    m.Method<KyChoix>("BoutonChoix", [](KyChoix& k, std::span<Value> a) {
+      k.BoutonChoix(AsText(Arg(a, 0)), AsBool(Arg(a, 1)));
+      return Value{};
+    });
     return m;
   }();
   return table;

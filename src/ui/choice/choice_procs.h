@@ -63,6 +63,27 @@ void PosCelMat(const std::string& NomCol, std::int32_t N, std::int16_t& C, std::
 void EcrireCelMat(std::int32_t N, std::int32_t C, const std::string& M);
 void AffCelModifMat();
 
+// ---- List screen, loop and grid (choice_setup.cpp, choice_loop.cpp, choice_grid.cpp) --------
+// Saves the main window and tells the shell a list runs.
+void DebutChoix();
+// Lays the list screen out and fills the matrix; true when the list has no line (the user has
+// then been told "Rien à Choisir").
+bool InitEcrList(const std::string& Genre, const std::string& TexteOk,
+                 const std::string& TexteAband, const std::string& LEC, const std::string& LibChoix,
+                 const std::string& AideCons, const std::string& T, const std::string& Entete,
+                 const std::string& L, std::int16_t NbLigEnPlus, const std::string& LMes, bool Fus);
+// Reads answers and keys until the list is over (Fin) or the list member has work to do.
+void BoucleChoix(const std::string& L, bool& Fin, bool& Aband, std::string& Second,
+                 std::int16_t& TR, std::string& MesRetour);
+// Ends a list and gives the main window back.
+void FinChoix();
+// Edits the grid's cell on the current line.
+void SaiCelluleChoix(std::string& RepChoix, std::int16_t& TR, std::string& MesRetour);
+// The main window's list events.
+void DefilementChoix();
+void ChoixSouris(std::int16_t Index, float Y);
+void BoutonChoix(const std::string& B, bool V);
+
 // The text of a whole number, without blank ("12", "-3").
 std::string Num(std::int64_t n);
 

@@ -10,6 +10,7 @@
 #include "platform/screen/display.h"
 #include "platform/screen/main_window.h"
 #include "shared/context/KyDec.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky::choice {
 namespace {
@@ -57,6 +58,27 @@ void DrawProgress() {
   cells.PutText(std::max(0, (cells.Columns() - static_cast<int>(label.size())) / 2), 0, label,
                 TextStyle{0x808080});
   Display::Get().Refresh();
+}
+
+// What the list keeps of the main window when no shell keeps it (see SaveMainWindow).
+struct SavedWindow {
+  std::string app_en_cours;
+  ObjectRef surface;
+  std::string caption;
+  double left = 0, top = 0, width = 0, height = 0;
+  bool visible = true;
+  bool has_image = false;
+  CellBuffer image;
+};
+
+std::vector<SavedWindow>& Saved() {
+  static std::vector<SavedWindow> saved;
+  return saved;
+}
+
+bool ShellHas(const char* member) {
+  KyDec kd;
+  return kd.DllApplication() && kd.DllApplication()->HasMember(member);
 }
 
 }  // namespace
@@ -125,6 +147,94 @@ void ShrinkSurface(Control& f) {
 }
 
 void Repaint() { Display::Get().Refresh(); }
+
+void SaveMainWindow() {
+  KyDec kd;
+  if (ShellHas("EmpileFeuilleAppl")) {
+    CallByName(kd.DllApplication(), "EmpileFeuilleAppl");
+    return;
+  }
+  SavedWindow w;
+  w.app_en_cours = kd.AppEnCours();
+  w.surface = kd.KyF();
+  w.caption = MainWin().caption;
+  if (Control* s = Surface()) {
+    w.left = s->left;
+    w.top = s->top;
+    w.width = s->width;
+    w.height = s->height;
+    w.visible = s->visible;
+    w.has_image = s->HasImage();
+    if (w.has_image) w.image = s->Image();
+  }
+  Saved().push_back(std::move(w));
+}
+
+void RestoreMainWindow() {
+  KyDec kd;
+  if (ShellHas("DepileFeuilleAppl")) {
+    CallByName(kd.DllApplication(), "DepileFeuilleAppl");
+    return;
+  }
+  if (Saved().empty()) return;
+  SavedWindow w = std::move(Saved().back());
+  Saved().pop_back();
+  kd.KyF() = w.surface;
+  kd.AppEnCours() = w.app_en_cours;
+  MainWin().caption = w.caption;
+  if (Control* s = Surface()) {
+    s->left = w.left;
+    s->top = w.top;
+    s->width = w.width;
+    s->height = w.height;
+    s->visible = w.visible;
+    s->ClearImage();
+    if (w.has_image) {
+      Picture p(std::move(w.image));
+      s->SetPicture(&p);
+    }
+  }
+  KySaisie().VideClavierVirtuel();
+}
+
+void SetInnerHeight(Control& f, double t) { f.height = t + (f.height - f.ScaleHeight()); }
+
+void SetInnerWidth(Control& f, double t) {
+  f.width = std::min(Display::Get().ScreenWidth(), t + (f.width - f.ScaleWidth()));
+}
+
+void WaitForEnter() {
+  KyDec kd;
+  KySaisie ks;
+  const std::int16_t line = static_cast<std::int16_t>(ks.NbLigne() - 2);
+  const std::string prompt = "Veuillez Taper sur Entrée pour Continuer"_cp;
+  ks.AfficheCentre(line, "Bleu", prompt);
+  for (;;) {
+    std::string r;
+    std::int16_t code = 0;
+    ks.Saisie(r, code);
+    if (kd.AbandonSaisie() || (code != 0 && !ks.EstCaractere())) break;
+  }
+  ks.EffaceLigne(line, 1);
+}
+
+void ShowFirstLineNotice() {
+  Control& zone = Ctl("ZoneMessage");
+  const std::string text =
+      " Première Ligne : Flèche Haut pour Abandonner, Page Bas pour la Dernière Ligne "_cp;
+  CellBuffer cells(static_cast<int>(text.size()), 1, BlankCell(KyDec().GrisTresClair()));
+  cells.PutText(0, 0, text, TextStyle{KyDec().Bleu(), true});
+  Picture picture(std::move(cells));
+  zone.SetPicture(&picture);
+  Control* s = Surface();
+  if (s != nullptr) {
+    zone.top = s->top + s->height;
+    zone.left = s->left + (s->width - zone.width) / 2;
+  }
+  zone.visible = true;
+}
+
+void HideFirstLineNotice() { Ctl("ZoneMessage").visible = false; }
 
 void ProgressOpen(const std::string& caption, std::int32_t max, const std::string& message) {
   Display& d = Display::Get();

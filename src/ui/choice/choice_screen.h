@@ -37,6 +37,27 @@ void ShrinkSurface(Control& f);
 // Shows what was drawn; keys typed meanwhile stay for the next wait.
 void Repaint();
 
+// The main window taken by a list and given back at its end: the shell's EmpileFeuilleAppl and
+// DepileFeuilleAppl, called by name on KyDec.DllApplication. Without a shell object that has
+// them, the list keeps for itself what it changes: the program state KyDec.AppEnCours, the
+// drawing surface KyDec.KyF with its place, size and drawing, and the window's caption.
+void SaveMainWindow();
+void RestoreMainWindow();
+
+// Sizes a surface's inner height, or its inner width (never wider than the screen).
+void SetInnerHeight(Control& f, double t);
+void SetInnerWidth(Control& f, double t);
+
+// Waits until the user presses a key that ends an entry (Enter, a function key, an arrow), with
+// the prompt "Veuillez Taper sur Entrée pour Continuer" near the bottom of the surface; an
+// abandon of the entry ends the wait too.
+void WaitForEnter();
+
+// The notice shown in the main window's message zone while the current line is line 1 and the
+// user has pressed the up arrow once; and its removal.
+void ShowFirstLineNotice();
+void HideFirstLineNotice();
+
 // The progress window of a long set-up: a caption, a range 0..max and a message.
 void ProgressOpen(const std::string& caption, std::int32_t max, const std::string& message);
 void ProgressStep();

@@ -1,0 +1,303 @@
+// The choice loop: the answer read in the field NoChoix (or, in a grid, in the current cell), the
+// search of the lines for a text, and the keys that move the current line, accept a line or a
+// range, mark all or none, abandon or end the list. The end of every list gives the main window
+// back. The main window's clicks, double clicks, buttons and scroll bar become a current line or
+// keys typed on the virtual keyboard.
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/lists/list_scan.h"
+#include "platform/screen/services.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "ui/choice/choice_procs.h"
+#include "ui/choice/choice_screen.h"
+#include "ui/entry/KySaisie.h"
+#include "ui/screen/message/KyMessage.h"
+
+namespace ky::choice {
+namespace {
+
+double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+
+bool IsLine(const std::string& s) {
+  if (s.empty()) return false;
+  const double v = Val(s);
+  return v >= 1 && v <= Mat().NbLigMat && v == std::floor(v);
+}
+
+std::string Upper(std::string s) {
+  KyNbCh::MinMaj(s);
+  return s;
+}
+
+// The texts of the caller's data lines, as written in its list (brackets and commas included),
+// cut once at the first search.
+class DataLines {
+ public:
+  explicit DataLines(const std::string& l) : l_(l) {}
+  std::string_view Line(std::int32_t n) {
+    if (!scanned_) {
+      scanned_ = true;
+      if (!lists::IsBlank(l_)) {
+        lists::Scan scan = lists::ScanList(l_);
+        if (scan.ok) spans_ = std::move(scan.elements);
+      }
+    }
+    if (n < 1 || static_cast<std::size_t>(n) > spans_.size()) return {};
+    const lists::Span& s = spans_[static_cast<std::size_t>(n - 1)];
+    return std::string_view(l_).substr(s.begin, s.end - s.begin);
+  }
+
+ private:
+  const std::string& l_;
+  bool scanned_ = false;
+  std::vector<lists::Span> spans_;
+};
+
+// Searches the lines for one of the terms, from the line after the last one found, wrapping
+// once to line 1; 0 when no line holds a term.
+std::int32_t Search(DataLines& lines, const std::vector<std::string>& terms,
+                    std::int32_t dern_trouve) {
+  const std::int32_t count = Mat().NbLigMat;
+  std::int32_t n = dern_trouve + 1;
+  std::int32_t e = count;
+  if (n > e) {
+    n = 1;
+    e = dern_trouve - 1;
+  }
+  bool wrapped = false;
+  while (n <= e) {
+    const std::string text = Upper(std::string(lines.Line(n)));
+    for (const std::string& t : terms) {
+      if (text.find(t) != std::string::npos) return n;
+    }
+    if (++n > count && !wrapped) {
+      n = 1;
+      e = dern_trouve - 1;
+      wrapped = true;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void BoucleChoix(const std::string& L, bool& Fin, bool& Aband, std::string& Second,
+                 std::int16_t& TR, std::string& MesRetour) {
+  KyDec kd;
+  KySaisie ks;
+  BracketListService ls;
+  ListSettings& s = List();
+  Matrix& m = Mat();
+  DataLines lines(L);
+  Aband = false;
+  std::string liste_rech;
+  std::vector<std::string> terms;
+  std::int32_t dern_trouve = 0;
+  bool avis = false;
+
+  for (;;) {
+    const bool grid = s.ModeChoix == "G";
+    const bool surl = !grid;
+    // Reading, until an answer is accepted or a search key is pressed.
+    bool search = false;
+    for (;;) {
+      if (grid) {
+        SaiCelluleChoix(s.RepChoix, TR, MesRetour);
+      } else {
+        ks.Sai("NoChoix", s.RepChoix, TR, false, "[]", "B");
+      }
+      if (kd.AbandonSaisie()) TR = kd.F10();
+      // An abandon is taken at once, whatever the field holds: the entry would otherwise end
+      // at once again on the same text, for ever.
+      if (TR == kd.F10()) break;
+      if (TR == kd.F3() || TR == kd.F11()) {
+        search = true;
+        break;
+      }
+      const std::size_t dash = s.RepChoix.find('-');
+      if (dash != std::string::npos) {
+        Second = s.RepChoix.substr(dash + 1);
+        s.RepChoix.resize(dash);
+      } else {
+        Second = s.RepChoix;
+      }
+      if (!KyNbCh::VerifNum(s.RepChoix, 0)) continue;
+      if (!KyNbCh::VerifNum(Second, 0)) continue;
+      if (Val(s.RepChoix) == 0) s.RepChoix.clear();
+      break;
+    }
+
+    if (search) {
+      if (TR == kd.F3()) {
+        const std::string first(KyNbCh::FRD(s.RepChoix));
+        liste_rech = ls.Crelist({first});
+        terms.assign(1, Upper(first));
+        dern_trouve = 0;
+        if (!s.RepChoix.empty()) {
+          std::string copy = s.RepChoix;
+          const int nd = KyNbCh::NbDec(copy);
+          // FormatNum writes at most nine decimals; a longer number is searched as typed only.
+          if (nd <= 9 && KyNbCh::VerifNum(copy, nd)) {
+            std::string shown = KyNbCh::FormatNum(Val(s.RepChoix), nd, 60, true);
+            shown.erase(0, shown.find_first_not_of(' '));
+            if (shown != first) {
+              ls.AdjQList(liste_rech, shown);
+              terms.push_back(Upper(shown));
+            }
+          }
+        }
+      }
+      if (!liste_rech.empty() && liste_rech != "[]") {
+        const std::int32_t found = Search(lines, terms, dern_trouve);
+        if (found != 0) {
+          s.RepChoix = Num(found);
+          dern_trouve = found;
+          AffLigneMat(found, surl, true, false);
+        } else {
+          std::string text;
+          std::string term = liste_rech;
+          const std::int32_t n = ls.NbList(term);
+          for (std::int32_t i = 1; i <= n; ++i) {
+            if (i > 1) text += " Ou ";
+            text += "@ " + ls.PreList(term) + " @";
+          }
+          text += " Non Trouvé"_cp;
+          std::string focus;
+          KyMessage().Message("Information", "Recherche sur Choix ou Selection", text, focus, 0);
+          s.RepChoix = Num(m.LigneCour);
+        }
+      }
+    }
+
+    // Keys: the first rule that applies decides.
+    const std::int32_t cur = m.LigneCour;
+    const std::int32_t last = m.NbLigMat;
+    if ((TR == kd.FH() || TR == kd.PH()) && cur == 1) {
+      if (avis) {
+        Fin = true;
+        Aband = true;
+        HideFirstLineNotice();
+        return;
+      }
+      avis = true;
+      ShowFirstLineNotice();
+      continue;
+    }
+    if (TR == kd.PB() && cur == 1 && avis) {
+      AffLigneMat(last, surl, true, false);
+      avis = false;
+      HideFirstLineNotice();
+      continue;
+    }
+    if (avis) HideFirstLineNotice();
+    avis = false;
+    if ((TR == kd.PB() || TR == kd.FB()) && cur == last) continue;
+    if (TR == kd.FH()) {
+      AffLigneMat(cur - 1, surl, true, false);
+      continue;
+    }
+    if (TR == kd.FB()) {
+      AffLigneMat(cur + 1, surl, true, false);
+      continue;
+    }
+    if (TR == kd.PH() || TR == kd.PB()) {
+      AffLigneMat(LignePageMat(TR == kd.PB() ? "B" : "H"), surl, true, false);
+      continue;
+    }
+    if (TR == kd.F10()) {
+      Fin = true;
+      Aband = true;
+      return;
+    }
+    // F4 and F6 are for the selection list's marking; in a choice list they validate the line
+    // like Enter, with the same check of the number.
+    if ((TR == kd.F4() || TR == kd.F6()) && !grid && s.GenreChoix != "C") return;
+    if (TR == kd.F3() && (liste_rech.empty() || liste_rech == "[]")) continue;
+    if (s.RepChoix.empty()) {
+      Fin = true;
+      Aband = s.GenreChoix == "C";
+      return;
+    }
+    if (grid) {
+      if (TR == kd.F12()) {
+        if (IsLine(s.RepChoix)) {
+          AffLigneMat(static_cast<std::int32_t>(Val(s.RepChoix)), false, true, false);
+        } else {
+          s.RepChoix.clear();
+        }
+        continue;
+      }
+      if (TR == kd.F1()) {
+        Fin = true;
+        return;
+      }
+      continue;
+    }
+    if (IsLine(s.RepChoix) && IsLine(Second)) return;
+  }
+}
+
+void FinChoix() {
+  KyDec kd;
+  KySaisie().VideClavierVirtuel();
+  DechargeMarques();
+  for (const char* name : {"CChoix", "OkChx", "AbandonChx"}) Ctl(name).visible = false;
+  ScrollBarHelper::VidePages();
+  kd.AbandonSaisie() = false;
+  RestoreMainWindow();
+  Repaint();
+}
+
+void DefilementChoix() {
+  const Value v = Ctl("ChoixB").Property("Valeur");
+  const auto n = static_cast<std::int32_t>(std::nearbyint(AsDouble(v)));
+  ChoixLigneSouris(n, List().ModeChoix != "G", true);
+}
+
+void ChoixSouris(std::int16_t Index, float Y) {
+  Matrix& m = Mat();
+  const auto h = [&](std::int32_t n) -> double { return m.ValidLine(n) ? m.TabLigMat[n].Haut : 0; };
+  Control& upper = Ctl("Choix", 0);
+  const double t0 = upper.top;
+  const double h0 = upper.height;
+  std::int32_t n = 0;
+  // The walks stop at the last line: a click below the lines finds no line.
+  if (Index == 1) {
+    n = m.PremLigFen;
+    double a = h(n) + m.DecalFen - t0;
+    while (static_cast<float>(a) <= h0 && n <= m.NbLigMat) a += h(++n);
+    a = h(n);
+    while (static_cast<float>(a) < Y && n <= m.NbLigMat) a += h(++n);
+  } else if (Index == 0) {
+    if (Y <= static_cast<float>(m.DecalFen - t0)) {
+      n = m.PremLigFen - 1;
+    } else {
+      n = m.PremLigFen;
+      double a = h(n) + m.DecalFen - t0;
+      while (static_cast<float>(a) < Y && n <= m.NbLigMat) a += h(++n);
+    }
+  }
+  ChoixLigneSouris(n, List().ModeChoix != "G", false);
+}
+
+void BoutonChoix(const std::string& B, bool V) {
+  KyDec kd;
+  KySaisie ks;
+  ListSettings& s = List();
+  if (B != "Ok") {
+    ks.ClavierVirtuelToucheFonction(kd.F10());
+  } else if (s.GenreChoix == "S") {
+    if (!V) ks.ClavierVirtuel("0", kd.CR(), true);
+  } else if (s.ModeChoix != "G" || V) {
+    ks.ClavierVirtuel(s.RepChoix, kd.F12(), true);
+  } else {
+    ks.ClavierVirtuelToucheFonction(kd.F1());
+  }
+}
+
+}  // namespace ky::choice

@@ -1,0 +1,171 @@
+// The list screen set-up: the program's screen is put aside, the list's title goes into the
+// window's caption, the caller's lists are checked and loaded into the matrix, the lines are
+// drawn into page images, the entry surface is sized round the list frame, and the answer field,
+// help lines, message lines and the two list buttons are placed under the list.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/screen/display.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "ui/choice/choice_procs.h"
+#include "ui/choice/choice_screen.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky::choice {
+namespace {
+
+std::string NotAHeaderList(const std::string& l) {
+  std::string out = "@";
+  out += l;
+  out += "@ N'est pas une Liste d'Entête Valide sous KY Windows"_cp;
+  return out;
+}
+
+// The twips width of N character columns, written as a whole number.
+std::string ColumnsWidth(double n) {
+  KySaisie ks;
+  return Num(static_cast<std::int64_t>(std::nearbyint(ks.WinCol(static_cast<float>(n)))));
+}
+
+}  // namespace
+
+void DebutChoix() {
+  KyDec kd;
+  SaveMainWindow();
+  Control& w = MainWin();
+  w.SetProperty("Icon", Ctl("IconeChoix").Property("Picture"));
+  kd.AppEnCours() = "Choix";
+}
+
+bool InitEcrList(const std::string& Genre, const std::string& TexteOk,
+                 const std::string& TexteAband, const std::string& LEC, const std::string& LibChoix,
+                 const std::string& AideCons, const std::string& T, const std::string& Entete,
+                 const std::string& L, std::int16_t NbLigEnPlus, const std::string& LMes,
+                 bool Fus) {
+  KyDec kd;
+  KySaisie ks;
+  BracketListService ls;
+  ListSettings& s = List();
+  Matrix& m = Mat();
+
+  if (Control* surface = Surface()) surface->visible = false;
+  s.GenreChoix = Genre;
+  DebutChoix();
+  if (Control* surface = Surface()) ShrinkSurface(*surface);
+  if (!ls.EstListe(Entete)) KyAno().AnoCom(NotAHeaderList(Entete), "InitEcrList");
+  MainWin().caption = T;
+
+  // The caller's widths in character columns become twips.
+  std::string header = "[]";
+  {
+    std::string rest = Entete;
+    const std::int32_t n = ls.NbList(rest);
+    for (std::int32_t i = 1; i <= n; ++i) {
+      std::string column = ls.PreList(rest);
+      if (!ls.EstListe(column)) KyAno().AnoCom(NotAHeaderList(Entete), "InitEcrList");
+      ls.RempList(column, 2, ColumnsWidth(std::strtod(ls.ProList(column, 2).c_str(), nullptr)));
+      ls.AdjQList(header, column);
+    }
+  }
+
+  const std::int32_t r = NbLigEnPlus + ls.NbList(LMes);
+  const auto reserve =
+      static_cast<std::int32_t>(std::nearbyint(ks.WinLigne(static_cast<float>(r + 5))));
+  float dispo = static_cast<float>(0.8 * Display::Get().ScreenHeight() - reserve);
+  const std::int32_t count = ls.EstListe(L) ? ls.NbListe(L) : 0;
+  if (Control* surface = Surface()) {
+    SetInnerHeight(*surface, dispo);
+    SetInnerWidth(*surface, Display::Get().ScreenWidth());
+  }
+
+  // The line-number column in front, as wide as the count has digits.
+  const std::string number_column =
+      ls.Crelist({"D", ColumnsWidth(static_cast<double>(Num(count).size())), "No", "NF"});
+  header = ls.AdjTList(header, number_column);
+  InitMat(header, kd.GrisTresClair(), kd.Bleu(), count);
+
+  ProgressOpen("Affectation de la Liste dans la Matrice K-Y", count, T);
+  RemplitMat(L, Fus, LEC);
+  if (s.RepChoix.empty() && s.ModeChoix != "R") {
+    s.RepChoix = s.ModeChoix == "D" ? "1" : s.ModeChoix == "F" ? Num(count) : "0";
+  }
+  MemPagesMat(dispo, T);
+  ProgressClose();
+
+  if (Control* surface = Surface()) {
+    SetInnerHeight(*surface, dispo + m.HautTitre + reserve);
+    SetInnerWidth(*surface, Ctl("CChoix").width + 2 * m.MargeX);
+    ks.Centrage(kd.KyF(), 0);
+  }
+  const auto nb_ligne = static_cast<std::int32_t>(ks.NbLigne());
+  const std::int32_t ligne_champ = nb_ligne - (r + 4);
+  ks.AffPos(ligne_champ, 1);
+
+  const bool grid = s.ModeChoix == "G";
+  if (count > 0) {
+    if (!grid) {
+      std::string fields = "[@NReDim,[NoChoix," + EscapeListText(LibChoix) + ",A,20,,C]]";
+      ks.Mates(fields);
+    }
+    std::string help = "Souris, Flêches et Pages Haut ou Bas : Pagination"_cp;
+    if (!AideCons.empty()) help += " - " + AideCons;
+    ks.AfficheCentre(nb_ligne - (grid ? r + 4 : r + 3), "B", help);
+    if (grid) {
+      ks.AfficheCentre(nb_ligne - (r + 3), "Bleu",
+                       "No de Ligne et F12 - Recherche et F3 (Suivant F11)");
+    }
+    std::string messages = LMes;
+    const std::int32_t n = ls.NbList(messages);
+    for (std::int32_t i = 1; i <= n; ++i) {
+      std::string message = ls.PreList(messages);
+      const std::string where = ls.ProList(message, 1);
+      const std::string colour = ls.ProList(message, 2);
+      const std::string text = ls.ProList(message, 3);
+      const std::int32_t line = nb_ligne + i - (n + 3);
+      if (where == "C") {
+        ks.AfficheCentre(line, colour, text);
+      } else {
+        ks.Affiche(line, static_cast<std::int16_t>(std::strtol(where.c_str(), nullptr, 10)), colour,
+                   text);
+      }
+    }
+
+    Control& ok = Ctl("OkChx");
+    Control& abandon = Ctl("AbandonChx");
+    ok.caption = TexteOk;
+    abandon.caption = TexteAband;
+    const double w = std::max(1.15 * KyNbCh::LargeurText(ok.font, TexteOk),
+                              1.15 * KyNbCh::LargeurText(abandon.font, TexteAband));
+    ok.width = w;
+    abandon.width = w;
+    Control& win = MainWin();
+    ok.top = win.ScaleHeight() - (ok.height + 15.0 * kd.TPy());
+    abandon.top = ok.top;
+    ok.left = win.ScaleWidth() - (ok.width + abandon.width + 10.0 * kd.TPx());
+    abandon.left = ok.left + ok.width + 5.0 * kd.TPx();
+    ok.visible = true;
+    abandon.visible = true;
+
+    // A start line beyond the list (a stale number of the caller) starts on the nearest line.
+    const double start = std::strtod(s.RepChoix.c_str(), nullptr);
+    std::int32_t first = start >= 1 ? static_cast<std::int32_t>(std::min<double>(start, count)) : 1;
+    AffLigneMat(first, !grid, false, false);
+  }
+  ks.VideClavier();
+  if (Control* surface = Surface()) surface->visible = true;
+  if (count == 0) {
+    s.RepChoix = "0";
+    ks.AfficheCentre(ligne_champ, "R", "Rien à Choisir"_cp);
+    Repaint();
+    WaitForEnter();
+    return true;
+  }
+  Repaint();
+  return false;
+}
+
+}  // namespace ky::choice
