@@ -20,12 +20,11 @@ class CgDisplay {
   virtual void EffaceEcran() {}
   // Puts the output position at text line L, column C.
   virtual void AffPos(std::int32_t /*L*/, std::int32_t /*C*/) {}
-  // A block of text lines (a bracket list) at the output position, in colour Coul, aligned as
-  // Cadrage ("D" from the left); Efface erases the area first, Agrandit enlarges the surface
-  // when needed, Cadre draws a frame.
-  virtual void AffBloc(const std::string& /*Coul*/, const std::string& /*Liste*/,
-                       const std::string& /*Cadrage*/, bool /*Efface*/, bool /*Agrandit*/,
-                       bool /*Cadre*/) {}
+  // A block of text lines L (a bracket list) at the output position in colour C; frame code E
+  // ("N" no box, any other a raised box); EffAv erases the band first, Agrand grows the surface
+  // when needed, MesCoul tells that the lines are lists of coloured segments.
+  virtual void AffBloc(const std::string& /*C*/, const std::string& /*L*/, const std::string& /*E*/,
+                       bool /*EffAv*/, bool /*Agrand*/, bool /*MesCoul*/) {}
   // Mes centred on text line L in colour Coul, the line erased first when EffAv.
   virtual void AfficheCentre(std::int32_t /*L*/, const std::string& /*Coul*/,
                              const std::string& /*Mes*/, bool /*EffAv*/) {}
