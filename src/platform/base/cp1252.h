@@ -58,6 +58,33 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // CP1252 bytes → UTF-8 text; the five undefined bytes become "?".
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
+// Decodes one UTF-8 character at the start of `s` (n bytes available) into `cp`; returns its
+// length in bytes, or 0 for a malformed or truncated sequence.
+constexpr std::size_t DecodeUtf8(const char* s, std::size_t n, char32_t& cp) {
+  if (n == 0) return 0;
+  auto b = static_cast<unsigned char>(s[0]);
+  std::size_t len = 1;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  } else if ((b & 0xE0) == 0xC0) {
+    cp = b & 0x1F, len = 2;
+  } else if ((b & 0xF0) == 0xE0) {
+    cp = b & 0x0F, len = 3;
+  } else if ((b & 0xF8) == 0xF0) {
+    cp = b & 0x07, len = 4;
+  } else {
+    return 0;
+  }
+  if (len > n) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    auto c = static_cast<unsigned char>(s[k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return len;
+}
+
 namespace detail {
 
 template <std::size_t N>
@@ -74,26 +101,9 @@ template <std::size_t N>
 constexpr std::size_t ConvertLiteral(const Utf8Literal<N>& lit, char* out) {
   std::size_t n = 0;
   for (std::size_t i = 0; i + 1 < N;) {
-    auto b = static_cast<unsigned char>(lit.text[i]);
     char32_t cp = 0;
-    std::size_t len = 1;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, len = 4;
-    } else {
-      throw "not UTF-8";
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-      if (i + k + 1 >= N) throw "truncated UTF-8";
-      auto c = static_cast<unsigned char>(lit.text[i + k]);
-      if ((c & 0xC0) != 0x80) throw "not UTF-8";
-      cp = (cp << 6) | (c & 0x3F);
-    }
+    std::size_t len = DecodeUtf8(lit.text + i, N - 1 - i, cp);
+    if (len == 0) throw "not UTF-8";
     int byte = Cp1252FromUnicode(cp);
     if (byte < 0) throw "character outside CP1252";
     if (out != nullptr) out[n] = static_cast<char>(byte);
