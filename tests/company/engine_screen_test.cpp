@@ -1,0 +1,137 @@
+// The company screens on the real entry engine, typed on the in-memory screen: a first company
+// is created from the choice screen and taken.
+#include <sodium.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "company/EcranEnt.h"
+#include "company/KyEnt.h"
+#include "platform/base/cp1252.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "ui/entry/entry_fixture.h"
+
+namespace ky {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The engine's screen, with a note of every field edit and the key that ended it.
+class Noted : public EcranEnt {
+ public:
+  Noted() : e_(NouvelEcranSaisie()) {}
+  void EffaceEcran() override { e_->EffaceEcran(); }
+  void Titre(const std::string& t) override { e_->Titre(t); }
+  void Mates(const std::string& l) override { e_->Mates(l); }
+  void MesSD(const std::string& i, const std::string& c, const std::string& m, bool e) override {
+    e_->MesSD(i, c, m, e);
+  }
+  void MesSR(const std::string& i, const std::string& c, const std::string& m, bool e,
+             bool r) override {
+    e_->MesSR(i, c, m, e, r);
+  }
+  void MesAD(const std::string& i, const std::string& c, const std::string& m) override {
+    e_->MesAD(i, c, m);
+  }
+  void MesBasEcran(const std::string& c, const std::string& m) override { e_->MesBasEcran(c, m); }
+  void AfficheCentre(std::int32_t l, const std::string& c, const std::string& m, bool e) override {
+    e_->AfficheCentre(l, c, m, e);
+  }
+  std::int16_t NbLigne() override { return e_->NbLigne(); }
+  void Sai(const std::string& i, std::string& v, std::int16_t& tr, const std::string& c) override {
+    e_->Sai(i, v, tr, c);
+    Note(i, v, tr);
+  }
+  void SaiD(const std::string& i, std::string& v, std::int16_t& tr, std::int32_t& o,
+            const std::string& c) override {
+    e_->SaiD(i, v, tr, o, c);
+    Note(i, v, tr);
+  }
+  void SaisDon(const std::string& i, std::string& v, std::int16_t& tr, const std::string& ims,
+               const std::string& c) override {
+    e_->SaisDon(i, v, tr, ims, c);
+    Note(i, v, tr);
+  }
+  void SaiLON(bool& oui, std::int16_t& tr, const std::string& c) override {
+    e_->SaiLON(oui, tr, c);
+    Note("LON", oui ? "O" : "N", tr);
+  }
+  void ConsDon(const std::string& i, const std::string& v) override { e_->ConsDon(i, v); }
+  std::string ConsEnt() override { return e_->ConsEnt(); }
+  std::string notes;
+
+ private:
+  void Note(const std::string& i, const std::string& v, std::int16_t tr) {
+    notes += i + "=" + v + "/" + std::to_string(tr) + " ";
+  }
+  std::unique_ptr<EcranEnt> e_;
+};
+
+class CompanyOnTheEngine : public EntryKeysTest {
+ protected:
+  void SetUp() override {
+    EntryKeysTest::SetUp();
+    SetPasswordHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+    dir = fs::temp_directory_path() / ("ky_company_engine_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Fich");
+    ResetSystemFileState();
+    kd.Cp().clear();
+    kd.DirProg() = dir.string() + "/";
+    SystemFileService().ChargeParSyst();
+    kd.Dat() = "15/03/2025";
+    kd.MemMenu("Comptabilité"_cp, "Ecrit", "Ecritures");
+    KyEnt::EntrepriseAChoisir();
+  }
+  void TearDown() override {
+    KyEnt().DeBlocage(kd.Cp());
+    kd.Cp().clear();
+    kd.AbandonSaisie() = false;
+    ResetSystemFileState();
+    fs::remove_all(dir);
+    EntryKeysTest::TearDown();
+  }
+  bool OnScreen(const std::string& text) {
+    for (int l = 1; l <= ks.NbLigne(); ++l) {
+      if (Line(l).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  fs::path dir;
+};
+
+TEST_F(CompanyOnTheEngine, FirstCompanyCreatedThenTaken) {
+  // Choice screen: F1 opens the company entry screen.
+  scripted->Key(112);
+  // Entry screen: code, name, the proposed dates kept, no old password, a new one.
+  scripted->Type("01");
+  scripted->Key(13);
+  scripted->Type("Alpha");
+  scripted->Key(13);
+  scripted->Key(13);
+  scripted->Key(13);
+  scripted->Key(13);
+  scripted->Type("abcd");
+  scripted->Key(13);
+  // Back on the entry screen: leave it; the choice screen proposes the company: take it with
+  // its password.
+  scripted->Key(38);
+  scripted->Key(13);
+  scripted->Type("abcd");
+  scripted->Key(13);
+  Noted screen;
+  KyEnt().ChoixEnT(screen);
+  EXPECT_FALSE(scripted->ran_out) << screen.notes;
+  EXPECT_FALSE(kd.AbandonSaisie());
+  EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_EQ(kd.NomEnt(), "Alpha");
+  EXPECT_EQ(kd.DateFinExer(), "31/12/2025");
+  EXPECT_EQ(kd.DateCloExer(), "31/12/2024");
+  EXPECT_TRUE(fs::exists(fs::path(kd.DirFich()) / "@01.txt"));
+  EXPECT_TRUE(VerifMotDePasse(kd.MPEntreprise(), "ABCD"));
+  EXPECT_TRUE(OnScreen("CODE OU NOM DE L'ENTREPRISE"));
+}
+
+}  // namespace
+}  // namespace ky
