@@ -1,0 +1,16 @@
+// What the menu's own files share: the number last put in the prompt.
+#pragma once
+
+#include <string>
+
+#include "ui/screen/treeview/KYTreeView.h"
+
+namespace ky::menu {
+
+// Puts a number in the prompt: the virtual keyboard is emptied and the number queued, without
+// Enter, so that the pending or next edit of the prompt receives it as typed text.
+void Propose(const std::string& number);
+// The number last put in the prompt.
+std::string& DernierPropose();
+
+}  // namespace ky::menu
