@@ -10,6 +10,7 @@
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
+#include "ui/choice/KyChoix.h"
 #include "ui/screen/KYAffichage.h"
 #include "ui/screen/message/KyMessage.h"
 
@@ -36,7 +37,7 @@ ObjectRef PropreEnt() { return Propre<KyEnt>(); }
 const std::vector<Partage>& Partages() {
   static const std::vector<Partage> table = {
       {"DllApplication", "InstanceKyApplication", nullptr},
-      {"DllChoix", "InstanceKyChoix", nullptr},
+      {"DllChoix", "InstanceKyChoix", Propre<KyChoix>},
       {"DllImp", "InstanceKyImp", Propre<KyImp>},
       {"DllEcran", "InstanceKyEcran", Propre<KYAffichage>},
       {"DllMessage", "InstanceKyMessage", Propre<KyMessage>},

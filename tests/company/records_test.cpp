@@ -5,6 +5,7 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
+#include "ui/choice/KyChoix.h"
 #include "ui/screen/KYAffichage.h"
 #include "ui/screen/message/KyMessage.h"
 
@@ -127,6 +128,7 @@ TEST_F(CompanyRecords, PlaceholderValues) {
 
 TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   KyDec k;
+  k.DllChoix() = nullptr;
   k.DllImp() = nullptr;
   k.DllEcran() = nullptr;
   k.DllFic() = nullptr;
@@ -137,12 +139,14 @@ TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   CallByNameV(ent, "InstanceDllsKy", {});
   EXPECT_EQ(k.DllEnt(), ent);
   EXPECT_EQ(AsObject(CallByNameV(ent, "InstanceKyEnt", {})), ent);
+  EXPECT_NE(dynamic_cast<KyChoix*>(k.DllChoix().get()), nullptr);
   EXPECT_NE(dynamic_cast<KyImp*>(k.DllImp().get()), nullptr);
   EXPECT_NE(dynamic_cast<KYAffichage*>(k.DllEcran().get()), nullptr);
   EXPECT_NE(dynamic_cast<KyMessage*>(k.DllMessage().get()), nullptr);
   EXPECT_NE(dynamic_cast<RecordFileService*>(k.DllFic().get()), nullptr);
   EXPECT_NE(dynamic_cast<BracketListService*>(k.DllListe().get()), nullptr);
   EXPECT_EQ(k.DllS(), placed);
+  EXPECT_EQ(KyEnt::ClassesAbsentes(), "DllApplication,DllS");
   // The objects are the library's own, the same at every call.
   const ObjectRef ecran = k.DllEcran(), fic = k.DllFic();
   KyEnt().InstanceDllsKy();
