@@ -17,12 +17,10 @@
 namespace ky {
 namespace {
 
-constexpr int kFieldLength = 30;
 // Lines of the prompt area, counted from the surface's last line: the prompt 5 lines above it,
 // one empty line, the key help.
 constexpr int kPromptFromBottom = 5;
 
-const std::string& Label() { return "No Choisi ou Raccourci"_cp; }
 const std::string& KeyHelp() {
   return "F2 Quitter - F1 Entrée Entreprises - F8 Choix de l'Entreprise - Sauvegarde : F9 "
          "Interne"_cp;
@@ -44,34 +42,36 @@ void PlaceUnder(const ControlRef& tree, const ControlRef& surface) {
   surface->Add(tree);
 }
 
-// The prompt field: its label, then a box of 30 characters, centred on line `line`.
+// The window's picture "DeplacementMenu" shown right of the prompt: how else to move in the menu.
+// Made when the window has none.
+ObjectRef MovesPicture() {
+  ControlRef w = Display::Get().MainWindow();
+  ControlRef p = w->Find("DeplacementMenu");
+  if (!p) {
+    const std::string& text = "(Flèches ou Souris)"_cp;
+    p = w->AddNew(ControlKind::kPicture, "DeplacementMenu");
+    p->visible = false;
+    p->width = static_cast<double>(text.size()) * metrics::kTwipsPerColumn;
+    p->height = metrics::kTwipsPerRow;
+    p->Image().PutText(0, 0, text, TextStyle{static_cast<Rgb>(KyDec().GrisFonce())});
+  }
+  return p;
+}
+
+// The prompt: the field "NoChoix" of the entry engine, on line `line` of the surface.
 struct Prompt {
   int line = 0;
-  int column = 0;  // first character of the value
 
   void Draw() {
     KySaisie ks;
-    KyDec kd;
-    KYAffichage aff;
-    const int total = static_cast<int>(Label().size()) + 3 + kFieldLength;
-    const int first = std::max(1, (ks.NbCol() - total) / 2);
-    column = first + static_cast<int>(Label().size()) + 3;
-    ks.Affiche(line, static_cast<std::int16_t>(first), "N", Label() + " :");
-    ControlRef s = AsControl(kd.KyF());
-    aff.RectangleCouleur(*s, ks.WinCol(column - 0.6f), ks.WinLigne(static_cast<float>(line)),
-                         ks.WinCol(column + kFieldLength + 0.4f),
-                         ks.WinLigne(static_cast<float>(line)) + ks.HauteurTexte() - kd.TPy(),
-                         kd.GrisTresClair());
+    ks.AffPos(line, 1);
+    std::string description = "[@NRedim,[NoChoix,No Choisi ou Raccourci,A,30,,C]]";
+    ks.Mates(description);
+    ks.ImageAD("NoChoix", MovesPicture());
   }
 
   // One edit of the field; TR receives the key that ended it (0 after an abandon).
-  void Edit(std::string& text, std::int16_t& TR) {
-    KySaisie ks;
-    std::int16_t col = 1;
-    ks.Modif(ks.WinLigne(static_cast<float>(line)), static_cast<std::int16_t>(column),
-             ks.WinCol(static_cast<float>(column)), kFieldLength, ks.WinCol(kFieldLength + 1.0f),
-             ks.WinCol(column - 0.6f), "A", text, TR, "", col);
-  }
+  void Edit(std::string& text, std::int16_t& TR) { KySaisie().Sai("NoChoix", text, TR, true); }
 };
 
 // Lays the menu out: the surface sized for the tree, the prompt and the key help at its bottom,

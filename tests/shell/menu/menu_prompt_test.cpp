@@ -141,8 +141,11 @@ TEST_F(MenuPromptTest, TheTreeThePromptAndTheKeyHelpAreDrawn) {
   EXPECT_GT(prompt.first, system.first);
   EXPECT_GE(Find("F2 Quitter - F1 Entrée Entreprises"_cp).first, prompt.first + 2);
   // The default of the application's first group was proposed in the prompt.
-  EXPECT_NE(screen->RowBytes(prompt.first).find(": 1"), std::string::npos)
-      << screen->RowText(prompt.first);
+  const std::string row = screen->RowBytes(prompt.first);
+  const std::size_t value = row.find_first_not_of(' ', prompt.second + 22);
+  ASSERT_NE(value, std::string::npos);
+  EXPECT_EQ(row.substr(value, 2), "1 ") << screen->RowText(prompt.first);
+  EXPECT_NE(row.find("(Flèches ou Souris)"_cp), std::string::npos);
 }
 
 TEST_F(MenuPromptTest, TheMenuComesBackOnTheGroupOfTheLastChoice) {
