@@ -165,6 +165,40 @@ class KySaisie : public Object {
   void SaisL(const std::string& I, bool& L, std::int16_t& TR, const std::string& Coul = "B");
   void SaiLON(bool& Logique, std::int16_t& TR, const std::string& Coul = "B");
 
+  // ---- Tables on screen ------------------------------------------------------------------------
+  // Draws a header row and NL empty rows from the column list L (consumed), centred, and keeps
+  // the geometry for CTab, LTab and NLTab.
+  void AffTab(std::int32_t NL, std::string& L, float MB = 0);
+  std::int16_t NLTab();
+  std::int16_t CTab(const std::string& I);
+  std::int16_t LTab(std::int32_t L);
+  void RechIdenTab(const std::string& I, std::int16_t& R);
+
+  // ---- Saved screens ---------------------------------------------------------------------------
+  // Caption, window and surface geometry and the surface's picture, last in first out; the
+  // "Sais" pair adds the field table and the table on screen, in 5 slots.
+  void MemEcr();
+  void ResEcr();
+  void MemEcrSais();
+  void ResEcrSais();
+
+  // ---- List display and coloured messages ------------------------------------------------------
+  // Lines of list L (consumed) centred under the output position, in colour C, in a raised grey
+  // box unless E is "N"; with MesCoul each line is a coloured message list.
+  void AffBloc(const std::string& C, std::string& L, const std::string& E, bool EffAv = false,
+               bool Agrand = true, bool MesCoul = false);
+  // One line of coloured segments [colour, text(, size code)]; C -1 centres it.
+  void AffMesCoul(std::int32_t L, std::string LM, bool EffAv = true, float C = -1);
+  static float TailleMesCoul(const std::string& A);
+  std::int32_t LongMesCoul(std::string LM);
+  void AfficheBlocMes(const std::string& M, std::int32_t L);
+
+  // ---- Waiting prompts and message zone --------------------------------------------------------
+  void Attente();
+  void MessageAttente();
+  void AfficheZoneMessage(const ObjectRef& P);
+  void EffaceZoneMessage();
+
   // Insert (true) or overwrite mode of the editor, kept from one field to the next.
   static bool ModeInsertion();
   static void SetModeInsertion(bool on);

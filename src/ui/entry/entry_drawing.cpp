@@ -106,6 +106,14 @@ void PaintPicture(const ObjectRef& f, const ObjectRef& p, double x, double y) {
   target->Image().Blit(pic->cells, metrics::ColumnOf(x), metrics::RowOf(y));
 }
 
+void EmpileImage(const ObjectRef& f) {
+  if (Control* c = AsControl(f)) Services().EmpileImage(*c);
+}
+
+void DepileImage(const ObjectRef& f) {
+  if (Control* c = AsControl(f)) Services().DepileImage(*c);
+}
+
 void ShowControlAt(const ObjectRef& o, double left, double top) {
   Control* c = AsControl(o);
   if (c == nullptr) return;

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/entry/KySaisie.h"
 
@@ -21,6 +23,30 @@ struct FieldRecord {
 };
 
 inline constexpr int kMaxFields = 40;
+
+// One column of the table drawn last on screen.
+struct TableColumn {
+  std::string Ident;   // identifier (its first 20 characters)
+  std::string Titre;   // title (its first 50 characters)
+  std::int16_t K = 0;  // text column where its values are written
+  std::int16_t W = 0;  // width in characters
+};
+
+// The geometry of the table drawn last (EtatTab).
+struct TableState {
+  std::vector<TableColumn> Colonnes;  // columns 1..n as elements 0..n-1
+  std::int32_t LigneRef = 0;          // the header's text line + 2
+  std::int16_t NbLig = 0;             // row count
+};
+
+// One saved entry screen: its field table and the table on screen with it.
+struct SavedScreen {
+  std::int16_t NbRub = 0;
+  std::vector<FieldRecord> Rubriques;  // records 1..NbRub as elements 0..NbRub-1
+  TableState Tab;
+};
+
+inline constexpr int kMaxSavedScreens = 5;
 
 struct State {
   // Window layout.
@@ -42,6 +68,13 @@ struct State {
   // Screen description.
   std::int16_t NbRub = 0;
   std::array<FieldRecord, kMaxFields + 1> TableRubriques{};
+
+  // Table on screen.
+  TableState EtatTab;
+
+  // Saved entry screens (slots 1..NbEcransSauves as elements 0..).
+  int NbEcransSauves = 0;
+  std::array<SavedScreen, kMaxSavedScreens> EcransSaisieSauves{};
 };
 
 State& EntryState();

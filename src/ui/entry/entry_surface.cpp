@@ -60,6 +60,25 @@ void SetTop(const ObjectRef& s, double y) {
   if (Control* c = AsControl(s)) c->top = y;
 }
 
+void SetOuterWidth(const ObjectRef& s, double w) {
+  if (Control* c = AsControl(s)) c->width = w;
+}
+void SetOuterHeight(const ObjectRef& s, double h) {
+  if (Control* c = AsControl(s)) c->height = h;
+}
+std::int32_t BackColor(const ObjectRef& s) {
+  Control* c = AsControl(s);
+  return c ? c->back_color : kWhite;
+}
+float FontSize(const ObjectRef& s) {
+  Control* c = AsControl(s);
+  return c ? c->font.size : 0;
+}
+bool FontBold(const ObjectRef& s) {
+  Control* c = AsControl(s);
+  return c ? c->font.bold : false;
+}
+
 double TextWidth(const ObjectRef& s, const std::string& t) {
   if (Control* c = AsControl(s)) return c->TextWidth(t);
   return static_cast<double>(metrics::kTwipsPerColumn) * static_cast<double>(t.size());
@@ -91,6 +110,12 @@ void SetFontSize(const ObjectRef& s, float size) {
 }
 
 ObjectRef MainWindow() { return Main().shared_from_this(); }
+ObjectRef MainWindowControl(const std::string& name) { return MainChild(name); }
+std::string WindowCaption() { return Main().caption; }
+double WindowTop() { return Main().top; }
+double WindowLeft() { return Main().left; }
+void SetWindowTop(double y) { Main().top = y; }
+void SetWindowLeft(double x) { Main().left = x; }
 double WindowScaleWidth() { return Main().ScaleWidth(); }
 double WindowScaleHeight() { return Main().ScaleHeight(); }
 double WindowOuterWidth() { return Main().width; }

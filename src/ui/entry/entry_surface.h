@@ -33,8 +33,21 @@ void SetCurrentY(const ObjectRef& s, double y);
 void SetFontBold(const ObjectRef& s, bool bold);
 void SetFontSize(const ObjectRef& s, float size);
 
+void SetOuterWidth(const ObjectRef& s, double w);
+void SetOuterHeight(const ObjectRef& s, double h);
+std::int32_t BackColor(const ObjectRef& s);
+float FontSize(const ObjectRef& s);
+bool FontBold(const ObjectRef& s);
+
 // The main window.
 ObjectRef MainWindow();
+// A control of the main window by name ("ZoneMessage"); empty when there is none.
+ObjectRef MainWindowControl(const std::string& name);
+std::string WindowCaption();
+double WindowTop();
+double WindowLeft();
+void SetWindowTop(double y);
+void SetWindowLeft(double x);
 double WindowScaleWidth();
 double WindowScaleHeight();
 double WindowOuterWidth();
@@ -72,6 +85,9 @@ void Rectangle3D(const ObjectRef& f, std::int32_t cfr, double l, double c, doubl
 bool PictureSize(const ObjectRef& p, double& width, double& height);
 // Paints p's picture on f with its top-left corner at (x, y), in its own size.
 void PaintPicture(const ObjectRef& f, const ObjectRef& p, double x, double y);
+// The surface's picture saved on the image stack of the drawing services, and given back.
+void EmpileImage(const ObjectRef& f);
+void DepileImage(const ObjectRef& f);
 // Moves control o to (left, top) of its container and shows it.
 void ShowControlAt(const ObjectRef& o, double left, double top);
 float TaillePoliceImplicite();
