@@ -1,0 +1,495 @@
+// The list members run end to end on the in-memory screen with scripted keys and clicks: the
+// list screen, answers, ranges, searches, the first-line notice, buttons, double clicks and the
+// grid with the application's procedures.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "choice_fixture.h"
+#include "platform/base/cp1252.h"
+#include "ui/screen/message/KyMessage.h"
+
+namespace ky {
+namespace {
+
+using choice::Mat;
+
+// An in-memory screen that plays a script step by step: a step's events are queued when the
+// list waits for a key with nothing left to replay (its screen laid out, its previous keys and
+// the virtual keyboard used up), so that the list's own emptying of the keyboard never eats
+// them. When the script has run out the wait is abandoned, so that a test never spins.
+class ListScreen : public MemoryScreen {
+ public:
+  using Step = std::function<void(ListScreen&)>;
+  ListScreen(int columns, int rows) : MemoryScreen(columns, rows) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (on_poll) on_poll();
+    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      if (steps.empty()) {
+        KyDec().AbandonSaisie() = true;
+        ran_out = true;
+      } else if (Ready()) {
+        Step step = std::move(steps.front());
+        steps.pop_front();
+        step(*this);
+      }
+    }
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  // A list is on screen and waits for the user.
+  static bool Ready() {
+    KyDec kd;
+    auto* surface = dynamic_cast<Control*>(kd.KyF().get());
+    return kd.AppEnCours() == "Choix" && surface != nullptr && surface->visible;
+  }
+  std::deque<Step> steps;
+  std::function<void()> on_poll;
+  bool ran_out = false;
+};
+
+// The main window's list events, as the shell's main window sends them.
+class ListEvents : public KySaisieEvents {
+ public:
+  void MouseDown(Control& target, double, double y, int, bool double_click) override {
+    auto k = KyDec().DllChoix();
+    const std::string name = FoldName(target.Name());
+    if (name == "choix") {
+      CallByNameV(k, "ChoixSouris", {std::int64_t{target.Index()}, y});
+      if (double_click) CallByNameV(k, "BoutonChoix", {std::string("Ok"), true});
+    } else if (name == "okchx") {
+      CallByNameV(k, "BoutonChoix", {std::string("Ok"), false});
+    } else if (name == "abandonchx") {
+      CallByNameV(k, "BoutonChoix", {std::string("Abandon"), false});
+    }
+  }
+};
+
+class ListTest : public ChoiceTest {
+ protected:
+  void SetUp() override {
+    ChoiceTest::SetUp();
+    auto s = std::make_unique<ListScreen>(100, 40);
+    list_screen = s.get();
+    Display::Get().Install(std::move(s));
+    screen = list_screen;
+    main = Display::Get().MainWindow();
+    kyp = main->Find("KyP");
+    kd.FApp() = main;
+    kd.KyF() = kyp;
+    Display::Get().SetSink(std::make_shared<ListEvents>());
+    choix = std::make_shared<KyChoix>();
+    kd.DllChoix() = choix;
+    kd.AppEnCours() = "Prog";
+    main->caption = "Programme";
+    KyMessage::SetPass(nullptr);
+  }
+  void TearDown() override {
+    KyMessage::SetPass(nullptr);
+    ChoiceTest::TearDown();
+  }
+
+  // The screen row and column of a line and column of the entry surface.
+  int SurfaceRow(int line) { return metrics::RowOf(kyp->InnerScreenTop()) + line; }
+  // Whole screen as shown, CP1252 rows.
+  std::string ShownRow(int row) {
+    Display::Get().Refresh();
+    return screen->RowBytes(row);
+  }
+  // A step: a text typed (the first key typed in a field replaces its value), then a key.
+  void Answer(const std::string& text, int key) {
+    list_screen->steps.push_back([text, key](ListScreen& s) {
+      s.Type(text);
+      s.Key(key);
+    });
+  }
+  void Press(int key) { Answer("", key); }
+  void Then(ListScreen::Step step) { list_screen->steps.push_back(std::move(step)); }
+
+  std::int32_t Choose(const std::string& data, const std::string& header = "[[G,8,Code]]") {
+    std::int32_t nc = 0;
+    choix->ChoixList("Journaux", header, data, nc);
+    return nc;
+  }
+
+  ListScreen* list_screen = nullptr;
+  std::shared_ptr<KyChoix> choix;
+};
+
+const char* kThree = "[[VT],[AC],[OD]]";
+const char* kFive = "[[a],[b],[c],[d],[e]]";
+
+TEST_F(ListTest, EnterOnTheProposedLine) {
+  std::string caption, state;
+  list_screen->on_poll = [&] {
+    if (caption.empty() && ListScreen::Ready()) {
+      caption = main->caption, state = kd.AppEnCours();
+    }
+  };
+  Press(kd.CR());
+  EXPECT_EQ(Choose(kThree), 1);
+  EXPECT_FALSE(list_screen->ran_out);
+  EXPECT_EQ(caption, "Journaux");
+  EXPECT_EQ(state, "Choix");
+  // The chosen line is marked until the window is restored; the window comes back.
+  EXPECT_TRUE(Mat().TabLigMat[1].Sel);
+  EXPECT_EQ(main->caption, "Programme");
+  EXPECT_EQ(kd.AppEnCours(), "Prog");
+  EXPECT_FALSE(main->Find("CChoix")->visible);
+  EXPECT_FALSE(main->Find("OkChx")->visible);
+  EXPECT_EQ(ScrollBarHelper::Count(), 0u);
+  EXPECT_FALSE(kd.AbandonSaisie());
+}
+
+TEST_F(ListTest, NumberBeyondTheListIsAskedAgain) {
+  Answer("7", kd.CR());
+  Answer("3", kd.CR());
+  EXPECT_EQ(Choose(kFive), 3);
+  EXPECT_FALSE(list_screen->ran_out);
+}
+
+TEST_F(ListTest, LettersAreAskedAgain) {
+  Answer("ab", kd.CR());
+  Answer("2", kd.CR());
+  EXPECT_EQ(Choose(kFive), 2);
+}
+
+TEST_F(ListTest, ZeroOrNothingAbandonsAChoice) {
+  for (const char* typed : {"0", " "}) {
+    Answer(typed, kd.CR());
+    std::string p = "D", mes;
+    std::int32_t nc = 2;
+    choix->ChoixListe("T", "[[G,3,V]]", kFive, p, nc, false, "[]", "", "", "", "", 0, mes, 0);
+    EXPECT_EQ(nc, 0) << typed;
+    EXPECT_EQ(p, "A") << typed;
+    EXPECT_EQ(choice::ListeSel(), "[]");
+  }
+}
+
+TEST_F(ListTest, UpArrowTwiceOnLineOneAbandons) {
+  Press(kd.FH());
+  bool notice = false;
+  list_screen->on_poll = [&] { notice = notice || main->Find("ZoneMessage")->visible; };
+  Press(kd.FH());
+  EXPECT_EQ(Choose(kFive), 0);
+  EXPECT_TRUE(notice);
+  EXPECT_FALSE(main->Find("ZoneMessage")->visible);
+  EXPECT_FALSE(list_screen->ran_out);
+}
+
+TEST_F(ListTest, UpOnLineOneThenPageDownGoesToTheLastLine) {
+  Press(kd.FH());
+  Press(kd.PB());
+  Press(kd.CR());
+  EXPECT_EQ(Choose(kFive), 5);
+}
+
+TEST_F(ListTest, ArrowsAndPages) {
+  Press(kd.FB());
+  Press(kd.FB());
+  Press(kd.FH());
+  Press(kd.CR());
+  EXPECT_EQ(Choose(kFive), 2);
+  Press(kd.PB());
+  Press(kd.FB());  // on the last line: nothing
+  Press(kd.CR());
+  EXPECT_EQ(Choose(kFive), 5);
+}
+
+TEST_F(ListTest, SelectionRangesAndAllLines) {
+  std::string lec;
+  Answer("2-4", kd.CR());
+  Answer("4-2", kd.CR());
+  Press(kd.CR());  // an empty answer validates
+  choix->SelectList("T", "[[G,3,V]]", kFive, lec);
+  EXPECT_EQ(lec, "[2,3,4]");
+  EXPECT_FALSE(list_screen->ran_out);
+
+  Press(kd.F4());
+  Answer("0", kd.CR());
+  choix->SelectList("T", "[[G,3,V]]", kFive, lec);
+  EXPECT_EQ(lec, "[1,2,3,4,5]");
+}
+
+TEST_F(ListTest, PreselectionKeptOnAbandonAndIgnoredOutsideModeS) {
+  std::string p = "S", lec = "[2,5]";
+  bool marked = false;
+  list_screen->on_poll = [&] { marked = marked || choice::ListeSel() == "[2,5]"; };
+  Press(kd.F6());
+  Press(kd.F10());
+  choix->SelectListe("T", "[[G,3,V]]", kFive, p, lec);
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(lec, "[2,5]");
+  EXPECT_EQ(p, "A");
+
+  p = "D";
+  Press(kd.F10());
+  choix->SelectListe("T", "[[G,3,V]]", kFive, p, lec);
+  EXPECT_EQ(lec, "[]");
+}
+
+TEST_F(ListTest, SearchFindsCapitalsAndNumbersAsShown) {
+  const std::string data = "[[MARTIN,10.00],[DUPONT,1 234.50],[DURAND,5.00],[DUPONT B,1 234.5]]";
+  const std::string header = "[[G,10,Nom],[D,10,Montant]]";
+  Answer("dupont", kd.F3());
+  Press(kd.CR());
+  EXPECT_EQ(Choose(data, header), 2);
+  Answer("1234.5", kd.F3());
+  Press(kd.CR());
+  EXPECT_EQ(Choose(data, header), 2);
+  // F11 goes on after the last line found, wrapping once, never on the same line twice.
+  std::vector<std::int32_t> found;
+  list_screen->on_poll = [&] {
+    if (found.empty() || found.back() != Mat().LigneCour) found.push_back(Mat().LigneCour);
+  };
+  Answer("dupont", kd.F3());
+  Press(kd.F11());
+  Press(kd.F11());
+  Press(kd.CR());
+  EXPECT_EQ(Choose(data, header), 2);
+  EXPECT_EQ(found, (std::vector<std::int32_t>{1, 2, 4, 2}));
+}
+
+TEST_F(ListTest, SearchThatFindsNothingSaysSo) {
+  std::string box;
+  KyMessage::SetPass([&] {
+    Frame f = Display::Get().Compose();
+    for (int r = 0; r < f.cells.Rows(); ++r) box += f.cells.RowBytes(r) + "\n";
+    Display::Get().PumpOnce();
+  });
+  Answer("zorro", kd.F3());
+  Press(kd.CR());  // acknowledges the message
+  Press(kd.CR());  // the current line's number is back in the field
+  EXPECT_EQ(Choose(kThree), 1);
+  EXPECT_NE(box.find("Recherche sur Choix ou Selection"), std::string::npos) << box;
+  EXPECT_NE(box.find("zorro  Non Trouvé"_cp), std::string::npos) << box;
+}
+
+TEST_F(ListTest, EmptyListHasNothingToChoose) {
+  std::string shown;
+  list_screen->on_poll = [&] {
+    if (shown.empty() && ListScreen::Ready()) {
+      for (int r = 0; r < 40; ++r) shown += ShownRow(r) + "\n";
+    }
+  };
+  Press(kd.CR());
+  std::string p = "G", mes = "x";
+  std::int32_t nc = 4;
+  choix->ChoixListe("T", "[[G,3,V]]", "[]", p, nc, false, "[]", "Init", "V", "Av", "Ap", 0, mes, 0);
+  EXPECT_EQ(nc, 0);
+  EXPECT_EQ(p, "G");
+  EXPECT_EQ(mes, "x");
+  EXPECT_NE(shown.find("Rien à Choisir"_cp), std::string::npos) << shown;
+  std::string lec = "[1]";
+  Press(kd.CR());
+  choix->SelectList("T", "[[G,3,V]]", "[]", lec);
+  EXPECT_EQ(lec, "[]");
+}
+
+TEST_F(ListTest, ScreenLayoutUnderTheList) {
+  std::vector<std::string> rows;
+  int left = 0;
+  list_screen->on_poll = [&] {
+    if (!rows.empty() || !ListScreen::Ready()) return;
+    for (int r = 0; r < 40; ++r) rows.push_back(ShownRow(r));
+    left = metrics::ColumnOf(kyp->InnerScreenLeft());
+  };
+  Press(kd.CR());
+  std::string p = "D", mes;
+  std::int32_t nc = 0;
+  choix->ChoixListe("T", "[[G,3,V]]", kThree, p, nc, false,
+                    "[[C,Rouge,centre],[10,Bleu,colonne dix]]", "", "", "", "", 3, mes, 0);
+  ASSERT_EQ(nc, 1);
+  ASSERT_FALSE(rows.empty());
+  auto row_of = [&](const std::string& text) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (rows[r].find(text) != std::string::npos) return static_cast<int>(r);
+    }
+    return -1;
+  };
+  const int field = row_of("No Choisi");
+  ASSERT_GE(field, 0);
+  EXPECT_EQ(row_of("Pagination"), field + 1);
+  EXPECT_EQ(row_of("centre"), field + 5);
+  EXPECT_EQ(row_of("colonne dix"), field + 6);
+  EXPECT_EQ(rows[field + 6].find("colonne dix"), static_cast<std::size_t>(left + 10));
+}
+
+TEST_F(ListTest, NumberColumnIsAsWideAsTheCount) {
+  std::string data = "[";
+  for (int i = 1; i <= 250; ++i) data += std::string(i > 1 ? "," : "") + "[x]";
+  data += "]";
+  Press(kd.CR());
+  Choose(data + "");
+  EXPECT_FLOAT_EQ(Mat().TabColMat[1].LargDeclaree, 3 * metrics::kTwipsPerColumn);
+  EXPECT_FLOAT_EQ(Mat().TabColMat[2].LargDeclaree, 8 * metrics::kTwipsPerColumn);
+}
+
+TEST_F(ListTest, DoubleClickOnALineEndsTheChoice) {
+  std::string data = "[";
+  for (int i = 1; i <= 10; ++i) {
+    data += std::string(i > 1 ? "," : "") + "[L" + std::to_string(i) + "]";
+  }
+  data += "]";
+  Then([this](ListScreen& s) {
+    // A click below the lines, then a double click on line 6.
+    Control& pic = *main->Find("Choix", 0);
+    const int col = metrics::ColumnOf(pic.InnerScreenLeft()) + 2;
+    const int top = metrics::RowOf(pic.InnerScreenTop());
+    s.Click(col, top + 12);
+    s.Click(col, top + 5, 1, true);
+  });
+  EXPECT_EQ(Choose(data), 6);
+  EXPECT_FALSE(list_screen->ran_out);
+}
+
+TEST_F(ListTest, CloseRequestAndAbandonButton) {
+  Then([](ListScreen&) { KyDec().AbandonSaisie() = true; });  // the window asked to close
+  EXPECT_EQ(Choose(kThree), 0);
+  EXPECT_FALSE(kd.AbandonSaisie());
+
+  Then([this](ListScreen& s) {
+    Control& b = *main->Find("AbandonChx");
+    s.Click(metrics::ColumnOf(b.ScreenLeft()) + 1, metrics::RowOf(b.ScreenTop()));
+  });
+  EXPECT_EQ(Choose(kThree), 0);
+  EXPECT_FALSE(list_screen->ran_out);
+}
+
+// The application object of a grid: its procedures record their calls; ProcAp answers through
+// `answer` (nullptr: TR is left as it came).
+class GridApp : public Object {
+ public:
+  struct Call {
+    std::string proc;
+    double n;
+    std::string c;
+    std::int64_t tr;
+  };
+  std::string_view ClassName() const override { return "KyCG"; }
+  std::vector<Call> calls;
+  std::function<void(std::string& c, std::int64_t& tr)> answer;
+  int inits = 0;
+  bool closable = true;
+
+  int Count(const std::string& proc) const {
+    int n = 0;
+    for (const Call& c : calls) n += c.proc == proc;
+    return n;
+  }
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable m;
+      m.Method<GridApp>("ProcInit", [](GridApp& app, std::span<Value>) {
+        ++app.inits;
+        return Value{};
+      });
+      m.Method<GridApp>("ProcAv", [](GridApp& app, std::span<Value> a) {
+        app.calls.push_back({"Av", AsDouble(a[0]), AsText(a[1]), AsLong(a[2])});
+        app.closable = AsBool(CallByNameV(KyDec().DllChoix(), "AutoriseFermeture", {}));
+        return Value{};
+      });
+      m.Method<GridApp>("ProcAp", [](GridApp& app, std::span<Value> a) {
+        app.calls.push_back({"Ap", AsDouble(a[0]), AsText(a[1]), AsLong(a[2])});
+        std::string c = AsText(a[1]);
+        std::int64_t tr = AsLong(a[2]);
+        if (app.answer) app.answer(c, tr);
+        a[1] = c;
+        a[2] = tr;
+        return Value{};
+      });
+      return m;
+    }();
+    return table;
+  }
+};
+
+class GridTest : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    app = std::make_shared<GridApp>();
+    kd.DllApl() = app;
+  }
+  // Runs the grid from line `start`; NC is returned, P and MesRetour kept.
+  std::int32_t Grid(std::int32_t start) {
+    std::string data = "[";
+    for (int i = 1; i <= 8; ++i) {
+      data += std::string(i > 1 ? "," : "") + "[41100" + std::to_string(i) + ",L" +
+              std::to_string(i) + "]";
+    }
+    data += "]";
+    std::int32_t nc = start;
+    p = "G";
+    mes = "avant";
+    choix->ChoixListe("Lettrage", "[[G,6,Compte],[G,3,Let]]", data, p, nc, false, "[]", "ProcInit",
+                      "Let", "ProcAv", "ProcAp", 0, mes, 0);
+    return nc;
+  }
+  std::shared_ptr<GridApp> app;
+  std::string p, mes;
+};
+
+TEST_F(GridTest, RebuildAnswersEndTheGrid) {
+  for (auto [code, message] : {std::pair{-1, "ReCalcul"}, std::pair{-3, "ReCalculAvecRed"}}) {
+    app->calls.clear();
+    app->answer = [code = code](std::string&, std::int64_t& tr) { tr = code; };
+    Answer("Z", kd.CR());
+    EXPECT_EQ(Grid(7), 7);
+    EXPECT_EQ(mes, message);
+    EXPECT_EQ(p, "G");
+    ASSERT_EQ(app->Count("Ap"), 1);
+    EXPECT_EQ(app->calls.back().c, "Z");
+    EXPECT_EQ(app->calls.back().n, 7);
+    EXPECT_EQ(app->calls.back().tr, kd.FB());  // Enter moves down
+    EXPECT_FALSE(list_screen->ran_out);
+  }
+  EXPECT_EQ(app->inits, 2);
+}
+
+TEST_F(GridTest, RefusedValueEditsTheSameCellAgain) {
+  int answers = 0;
+  app->answer = [&](std::string&, std::int64_t& tr) {
+    if (answers++ == 0) tr = -2;
+  };
+  Answer("Q", kd.CR());
+  Press(kd.F1());
+  EXPECT_EQ(Grid(1), 1);
+  EXPECT_EQ(mes, "");
+  ASSERT_EQ(app->Count("Av"), 2);
+  EXPECT_EQ(app->calls[0].tr, 0);  // the first ProcAv sees no key yet
+  EXPECT_EQ(app->calls[2].proc, "Av");
+  EXPECT_EQ(app->calls[2].n, 1);
+  EXPECT_EQ(app->calls[2].c, "L1");  // the stored text, not the refused one
+  EXPECT_EQ(app->Count("Ap"), 1);    // F1 on the unchanged value: not called
+  EXPECT_EQ(choix->ContenuMat(1, 3), "L1");
+  EXPECT_FALSE(app->closable);
+}
+
+TEST_F(GridTest, UnchangedValueAndEnterGoesToTheNextLine) {
+  Press(kd.CR());
+  Answer("N2", kd.F2());  // changed, and a key for the application
+  Press(kd.F1());
+  EXPECT_EQ(Grid(1), 2);
+  EXPECT_EQ(app->Count("Ap"), 1);
+  EXPECT_EQ(app->calls.back().c, "N2");
+  EXPECT_EQ(app->calls.back().tr, kd.F2());
+  EXPECT_EQ(choix->ContenuMat(2, 3), "N2");
+}
+
+TEST_F(GridTest, AbandonButtonAbandonsTheGrid) {
+  Then([this](ListScreen& s) {
+    Control& b = *main->Find("AbandonChx");
+    s.Click(metrics::ColumnOf(b.ScreenLeft()) + 1, metrics::RowOf(b.ScreenTop()));
+  });
+  EXPECT_EQ(Grid(3), 0);
+  EXPECT_EQ(mes, "Abandon");
+  EXPECT_EQ(p, "A");
+  EXPECT_TRUE(choix->AutoriseFermeture() == false);  // the mode of the last list
+}
+
+}  // namespace
+}  // namespace ky
