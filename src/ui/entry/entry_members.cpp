@@ -109,6 +109,57 @@ const MemberTable& KySaisie::Members() const {
       k.MesAD(AsText(a[0]), AsText(a[1]), AsText(a[2]));
       return Value{};
     });
+    m.Method<KySaisie>("ImageAD", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 2, "ImageAD");
+      k.ImageAD(AsText(a[0]), AsObject(a[1]));
+      return Value{};
+    });
+    m.Method<KySaisie>("AffBloc", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 3, "AffBloc");
+      std::string l = AsText(a[1]);
+      k.AffBloc(AsText(a[0]), l, AsText(a[2]), a.size() > 3 && AsBool(a[3]),
+                a.size() <= 4 || AsBool(a[4]), a.size() > 5 && AsBool(a[5]));
+      a[1] = Value(l);
+      return Value{};
+    });
+    m.Method<KySaisie>("AffTab", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 2, "AffTab");
+      std::string l = AsText(a[1]);
+      k.AffTab(static_cast<std::int32_t>(AsLong(a[0])), l,
+               a.size() > 2 ? static_cast<float>(AsDouble(a[2])) : 0.0f);
+      a[1] = Value(l);
+      return Value{};
+    });
+    m.Method<KySaisie>("CTab", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 1, "CTab");
+      return Value(std::int64_t{k.CTab(AsText(a[0]))});
+    });
+    m.Method<KySaisie>("LTab", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 1, "LTab");
+      return Value(std::int64_t{k.LTab(static_cast<std::int32_t>(AsLong(a[0])))});
+    });
+    m.Method<KySaisie>(
+        "NLTab", [](KySaisie& k, std::span<Value>) { return Value(std::int64_t{k.NLTab()}); });
+    const std::pair<const char*, void (KySaisie::*)()> plain[] = {
+        {"MemEcr", &KySaisie::MemEcr},
+        {"ResEcr", &KySaisie::ResEcr},
+        {"MemEcrSais", &KySaisie::MemEcrSais},
+        {"ResEcrSais", &KySaisie::ResEcrSais},
+        {"Attente", &KySaisie::Attente},
+        {"MessageAttente", &KySaisie::MessageAttente},
+        {"EffaceZoneMessage", &KySaisie::EffaceZoneMessage},
+    };
+    for (const auto& [name, fn] : plain) {
+      m.Method<KySaisie>(name, [fn](KySaisie& k, std::span<Value>) {
+        (k.*fn)();
+        return Value{};
+      });
+    }
+    m.Method<KySaisie>("AfficheZoneMessage", [](KySaisie& k, std::span<Value> a) {
+      Need(a, 1, "AfficheZoneMessage");
+      k.AfficheZoneMessage(AsObject(a[0]));
+      return Value{};
+    });
     return m;
   }();
   return table;

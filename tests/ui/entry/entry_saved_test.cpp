@@ -129,6 +129,21 @@ TEST_F(EntrySavedTest, EachSavedScreenGetsItsOwnFieldsAndTableBack) {
   EXPECT_EQ(ks.NLTab(), 3);
 }
 
+TEST_F(EntrySavedTest, SavedScreensAndBlocksByName) {
+  std::string a = Fields(3, "A");
+  ks.Mates(a);
+  ks.CallByName("MemEcrSais");
+  std::string b = Fields(5, "B");
+  ks.Mates(b);
+  std::vector<Value> block{Value(std::string("N")), Value(std::string("[Fin]")),
+                           Value(std::string("S"))};
+  ks.CallByName("affbloc", block);
+  EXPECT_EQ(AsText(block[1]), "[]");
+  ks.CallByName("ResEcrSais");
+  EXPECT_EQ(St().NbRub, 3);
+  EXPECT_EQ(St().NbEcransSauves, 0);
+}
+
 TEST_F(EntrySavedTest, TableGeometryAndLookups) {
   kd.PosY() = 0;  // line 0: the header goes on line 1
   std::string cols =

@@ -275,6 +275,42 @@ TEST_F(EntryTypedTest, LayoutAndEntryByName) {
   EXPECT_THROW(ks.CallByName("Sai", few), KyError);
 }
 
+// The choice lists' grid edits a cell drawn on a line control of its own: the value, and the
+// value on entry put back, are drawn there and nowhere else.
+TEST_F(EntryTypedTest, EntryOnASubstituteSurface) {
+  ControlRef cell = main->AddNew(ControlKind::kPicture, "LigneGrille");
+  cell->left = 1200;
+  cell->top = 240 * 30;
+  cell->width = 120 * 20;
+  cell->height = 240;
+  const auto surface = kyp->Snapshot()->cells;
+  struct Case {
+    const char* typed;
+    int key;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"7", 13, "7"}, Case{"abc", 38, "12.50"}}) {
+    Fresh();
+    scripted->Type(c.typed);
+    scripted->Key(c.key);
+    std::string v = "12.5";
+    std::int16_t tr = -1, col = 0;
+    ks.ModDT(v, "N2", 0, 2, 240, 8, tr, 0, 0, "F", nullptr, "[]", "B", cell, 0, 0, &col);
+    EXPECT_EQ(v, c.stored);
+    EXPECT_EQ(tr, c.key);
+    EXPECT_EQ(cell->Image().RowBytes(0).substr(2, 6),
+              (std::string(c.stored) + "      ").substr(0, 6));
+    EXPECT_EQ(kd.KyF(), kyp);
+  }
+  // The status line aside, the entry surface was not drawn on.
+  const auto after = kyp->Snapshot()->cells;
+  for (int row = 0; row < after.Rows(); ++row) {
+    if (row == ks.NbLigne() - 1) continue;
+    EXPECT_EQ(after.RowBytes(row), surface.RowBytes(row)) << row;
+  }
+  main->Remove(*cell);
+}
+
 TEST_F(EntryTypedTest, YesNoAnswerRightOfAQuestion) {
   ks.AffPos(16, 2);
   ks.Aff("N", "Continuer ?");
