@@ -22,6 +22,7 @@
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "ui/screen/message/KyMessage.h"
 
 namespace ky {
 namespace {
@@ -138,9 +139,11 @@ bool Create(const std::string& code) {
 
 void ShowInUse(const std::string& c) {
   KyDec kd;
+  // Before the shared objects are stored, the screen library's message box is made here.
+  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
   const std::string text = "L'entreprise @" + c + "@ est en cours d'utilisation sur un autre poste";
   CallByNameV(
-      kd.DllMessage(), "Message",
+      box, "Message",
       {Value(std::string("Information")), Value("Vérification de l'utilisation des entreprises"_cp),
        Value(text), Value(std::string()), Value(std::int64_t{0})});
 }
