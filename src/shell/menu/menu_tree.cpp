@@ -1,6 +1,8 @@
 // The menu tree: nodes added from the menu list with their paths, keys, pictures and shortcuts,
 // the current node and the groups kept open, and the pictures drawn for the tree.
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
@@ -36,6 +38,15 @@ ImageListRef& ListeImagesMenu() {
 
 namespace menu {
 
+void Ajoute(std::string& l, const std::string& x) {
+  const std::string element = ListElementText(x);
+  if (l == "[]" || l.empty()) {
+    l = "[" + element + "]";
+  } else {
+    l.insert(l.size() - 1, "," + element);
+  }
+}
+
 std::string& DernierPropose() {
   static std::string number;
   return number;
@@ -49,6 +60,10 @@ void Propose(const std::string& number) {
 }  // namespace menu
 
 PictureRef ImageTexte(const std::string& T, std::int32_t CouleurTexte, std::int32_t CouleurFond) {
+  // The same picture serves again at the next menu: drawing one shows the screen.
+  static std::map<std::tuple<std::string, std::int32_t, std::int32_t>, PictureRef> drawn;
+  PictureRef& kept = drawn[{T, CouleurTexte, CouleurFond}];
+  if (kept) return kept;
   ControlRef p = HiddenPicture();
   // Four cells wide ("WWWW"), one line high.
   p->width = KyNbCh::LargeurText(p->font, "WWWW");
@@ -56,7 +71,8 @@ PictureRef ImageTexte(const std::string& T, std::int32_t CouleurTexte, std::int3
   KYAffichage aff;
   aff.EffaceImage(*p);
   aff.Rectangle3DTexte(*p, CouleurFond, CouleurTexte, T, 0, 0, p->width, p->height, "", -1, "C");
-  return p->Snapshot();
+  kept = p->Snapshot();
+  return kept;
 }
 
 std::string CleArbre(const std::string& Chemin) {
@@ -115,9 +131,9 @@ void ArbreMenu(const std::string& L, const std::string& Chemin, const std::strin
             "<@" + shortcut + "@> Pour Programme " + second + "@ Raccourci déja Existant"_cp,
             "ArbreMenu");
       }
-      bl.AdjQList(m.LRaccourcis, shortcut);
-      bl.AdjQList(m.LProgRacc, second);
-      bl.AdjQList(m.LChemRacc, Chemin);
+      menu::Ajoute(m.LRaccourcis, shortcut);
+      menu::Ajoute(m.LProgRacc, second);
+      menu::Ajoute(m.LChemRacc, Chemin);
       ListeImagesMenu()->Add(ImageTexte(shortcut, kd.Marron(), kd.Blanc()));
       tv.LImageTreeView(ListeImagesMenu());
       picture = bl.NbList(m.LRaccourcis) + 2;
@@ -130,8 +146,8 @@ void ArbreMenu(const std::string& L, const std::string& Chemin, const std::strin
   const std::int32_t width =
       tree ? KyNbCh::LargeurText(tree->font, text) : KyNbCh::LargeurText(text);
   LargMax = std::max(LargMax, width + Indent);
-  bl.AdjQList(m.LChemins, Chemin);
-  bl.AdjQList(m.LCles, key);
+  menu::Ajoute(m.LChemins, Chemin);
+  menu::Ajoute(m.LCles, key);
 
   NbNoeuds = 1;
   NbGroupes = 0;

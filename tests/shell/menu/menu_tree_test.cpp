@@ -102,6 +102,34 @@ TEST_F(MenuTreeTest, ExpansionColoursAndWeights) {
   EXPECT_TRUE(seen);
 }
 
+TEST_F(MenuTreeTest, AGroupChosenClosesTheDeeperGroupsOpenedOutsideIt) {
+  std::string g = "[G,1,[S1,1,[a,@A],[T,1,[t,@T]]]";
+  for (int i = 2; i <= 9; ++i) g += ",[p" + std::to_string(i) + ",@P" + std::to_string(i) + "]";
+  g += ",[S10,1,[b,@B]]]";
+  Build(g);
+  ActiveNoeud("[0,2,1,1]", "GestMenu");    // S1
+  ActiveNoeud("[0,2,1,2,1]", "GestMenu");  // T inside S1: S1 stays open
+  EXPECT_EQ(Menu().LOuverts, "[[0,2,1,1],[0,2,1,2,1]]");
+  EXPECT_EQ(Menu().CheminCourant, "[0,2,1,2]");
+  EXPECT_TRUE(tv.NoeudDev("[0,2,1,1]"));
+  // S10's path begins with the same characters as S1's: S1 closes all the same.
+  ActiveNoeud("[0,2,10,1]", "GestMenu");
+  EXPECT_EQ(Menu().LOuverts, "[[0,2,10,1]]");
+  EXPECT_FALSE(tv.NoeudDev("[0,2,1,1]"));
+  EXPECT_FALSE(tv.NoeudDev("[0,2,1,2,1]"));
+  EXPECT_TRUE(tv.NoeudDev("[0,2,10,1]"));
+  EXPECT_EQ(tv.NoeudSelectionne(), "[0,2,10,1]");
+  EXPECT_EQ(KySaisie().ListeClavierVirtuel().size(), 3u);  // Escape, "1", Home
+  // A click on a closed group proposes its number in its parent; on a program, the same.
+  ActiveNoeud("[0,2,1,1]", "Evenement");
+  EXPECT_EQ(Menu().CheminCourant, "[0,2]");
+  EXPECT_FALSE(tv.NoeudDev("[0,2,1,1]"));
+  ActiveNoeud("[0,2,10,1,@B]", "Evenement");
+  EXPECT_EQ(Menu().CheminCourant, "[0,2,10]");
+  ActiveNoeud("[0,2,10,1,@B]", "GestMenu");
+  EXPECT_EQ(Menu().CheminCourant, "[0,2,10,1]");
+}
+
 TEST_F(MenuTreeTest, ShortcutsGetTheirPicturesInOrder) {
   Build("[A,1,[a1,@P1,A1],[a2,@P2],[a3,@P3,,]]");
   EXPECT_EQ(Menu().LRaccourcis, "[EE,CE,LE,DE,P,GSI,RSI,A1,RBA]");

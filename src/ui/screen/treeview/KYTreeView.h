@@ -90,7 +90,8 @@ class KYTreeView : public Object {
   double LargeurMax() const;
   // The current tree control; nullptr when none.
   static ControlRef Arbre();
-  // Draws the current tree again (after its control changed size).
+  // Draws the current tree again (after its control was shown or changed size). A hidden tree
+  // is not drawn: building a tree before showing it costs no drawing.
   void Dessine();
 
  protected:

@@ -303,6 +303,8 @@ void KYTreeView::Dessine() {
   TreeState& s = State();
   if (!s.control) return;
   Control& c = *s.control;
+  // A hidden tree is drawn by the first operation after it is shown (ArbreFocus, Dessine).
+  if (!c.visible) return;
   if (c.ScaleWidth() <= 0 || c.ScaleHeight() <= 0) {
     c.ClearImage();
     return;
