@@ -60,19 +60,14 @@ void DrawProgress() {
   Display::Get().Refresh();
 }
 
-// What the list keeps of the main window when no shell keeps it (see SaveMainWindow).
-struct SavedWindow {
+// What the list keeps of the program state when no shell keeps it (see SaveMainWindow).
+struct SavedState {
   std::string app_en_cours;
   ObjectRef surface;
-  std::string caption;
-  double left = 0, top = 0, width = 0, height = 0;
-  bool visible = true;
-  bool has_image = false;
-  CellBuffer image;
 };
 
-std::vector<SavedWindow>& Saved() {
-  static std::vector<SavedWindow> saved;
+std::vector<SavedState>& Saved() {
+  static std::vector<SavedState> saved;
   return saved;
 }
 
@@ -154,20 +149,8 @@ void SaveMainWindow() {
     CallByName(kd.DllApplication(), "EmpileFeuilleAppl");
     return;
   }
-  SavedWindow w;
-  w.app_en_cours = kd.AppEnCours();
-  w.surface = kd.KyF();
-  w.caption = MainWin().caption;
-  if (Control* s = Surface()) {
-    w.left = s->left;
-    w.top = s->top;
-    w.width = s->width;
-    w.height = s->height;
-    w.visible = s->visible;
-    w.has_image = s->HasImage();
-    if (w.has_image) w.image = s->Image();
-  }
-  Saved().push_back(std::move(w));
+  KySaisie().MemEcrSais();
+  Saved().push_back({kd.AppEnCours(), kd.KyF()});
 }
 
 void RestoreMainWindow() {
@@ -176,25 +159,15 @@ void RestoreMainWindow() {
     CallByName(kd.DllApplication(), "DepileFeuilleAppl");
     return;
   }
-  if (Saved().empty()) return;
-  SavedWindow w = std::move(Saved().back());
-  Saved().pop_back();
-  kd.KyF() = w.surface;
-  kd.AppEnCours() = w.app_en_cours;
-  MainWin().caption = w.caption;
-  if (Control* s = Surface()) {
-    s->left = w.left;
-    s->top = w.top;
-    s->width = w.width;
-    s->height = w.height;
-    s->visible = w.visible;
-    s->ClearImage();
-    if (w.has_image) {
-      Picture p(std::move(w.image));
-      s->SetPicture(&p);
-    }
+  if (!Saved().empty()) {
+    kd.KyF() = Saved().back().surface;
+    kd.AppEnCours() = Saved().back().app_en_cours;
+    Saved().pop_back();
   }
-  KySaisie().VideClavierVirtuel();
+  KySaisie ks;
+  ks.ResEcrSais();
+  ks.VideClavierVirtuel();
+  MainWin().SetProperty("Icon", Ctl("IconeAppl").Property("Picture"));
 }
 
 void SetInnerHeight(Control& f, double t) { f.height = t + (f.height - f.ScaleHeight()); }
@@ -203,38 +176,22 @@ void SetInnerWidth(Control& f, double t) {
   f.width = std::min(Display::Get().ScreenWidth(), t + (f.width - f.ScaleWidth()));
 }
 
-void WaitForEnter() {
-  KyDec kd;
-  KySaisie ks;
-  const std::int16_t line = static_cast<std::int16_t>(ks.NbLigne() - 2);
-  const std::string prompt = "Veuillez Taper sur Entrée pour Continuer"_cp;
-  ks.AfficheCentre(line, "Bleu", prompt);
-  for (;;) {
-    std::string r;
-    std::int16_t code = 0;
-    ks.Saisie(r, code);
-    if (kd.AbandonSaisie() || (code != 0 && !ks.EstCaractere())) break;
-  }
-  ks.EffaceLigne(line, 1);
-}
+void WaitForEnter() { KySaisie().Attente(); }
 
 void ShowFirstLineNotice() {
-  Control& zone = Ctl("ZoneMessage");
-  const std::string text =
-      " Première Ligne : Flèche Haut pour Abandonner, Page Bas pour la Dernière Ligne "_cp;
-  CellBuffer cells(static_cast<int>(text.size()), 1, BlankCell(KyDec().GrisTresClair()));
-  cells.PutText(0, 0, text, TextStyle{KyDec().Bleu(), true});
-  Picture picture(std::move(cells));
-  zone.SetPicture(&picture);
-  Control* s = Surface();
-  if (s != nullptr) {
-    zone.top = s->top + s->height;
-    zone.left = s->left + (s->width - zone.width) / 2;
-  }
-  zone.visible = true;
+  // The notice of the first line: what the up arrow and page down do there.
+  static const PictureRef notice = [] {
+    KyDec kd;
+    const std::string text =
+        " Première Ligne : Flèche Haut pour Abandonner, Page Bas pour la Dernière Ligne "_cp;
+    CellBuffer cells(static_cast<int>(text.size()), 1, BlankCell(kd.GrisTresClair()));
+    cells.PutText(0, 0, text, TextStyle{kd.Bleu(), true});
+    return std::make_shared<Picture>(std::move(cells));
+  }();
+  KySaisie().AfficheZoneMessage(notice);
 }
 
-void HideFirstLineNotice() { Ctl("ZoneMessage").visible = false; }
+void HideFirstLineNotice() { KySaisie().EffaceZoneMessage(); }
 
 void ProgressOpen(const std::string& caption, std::int32_t max, const std::string& message) {
   Display& d = Display::Get();

@@ -39,8 +39,8 @@ void Repaint();
 
 // The main window taken by a list and given back at its end: the shell's EmpileFeuilleAppl and
 // DepileFeuilleAppl, called by name on KyDec.DllApplication. Without a shell object that has
-// them, the list keeps for itself what it changes: the program state KyDec.AppEnCours, the
-// drawing surface KyDec.KyF with its place, size and drawing, and the window's caption.
+// them, the list does the same itself: the entry engine's whole screen (MemEcrSais/ResEcrSais),
+// the program state KyDec.AppEnCours and the drawing surface KyDec.KyF.
 void SaveMainWindow();
 void RestoreMainWindow();
 
@@ -48,9 +48,7 @@ void RestoreMainWindow();
 void SetInnerHeight(Control& f, double t);
 void SetInnerWidth(Control& f, double t);
 
-// Waits until the user presses a key that ends an entry (Enter, a function key, an arrow), with
-// the prompt "Veuillez Taper sur Entrée pour Continuer" near the bottom of the surface; an
-// abandon of the entry ends the wait too.
+// Waits until the user presses a key, with the entry engine's prompt (KySaisie.Attente).
 void WaitForEnter();
 
 // The notice shown in the main window's message zone while the current line is line 1 and the

@@ -150,9 +150,12 @@ bool InitEcrList(const std::string& Genre, const std::string& TexteOk,
     ok.visible = true;
     abandon.visible = true;
 
-    // A start line beyond the list (a stale number of the caller) starts on the nearest line.
+    // A start line beyond the list (a stale number of the caller) starts on the last line, and
+    // the field proposes that line rather than a number it would refuse.
     const double start = std::strtod(s.RepChoix.c_str(), nullptr);
-    std::int32_t first = start >= 1 ? static_cast<std::int32_t>(std::min<double>(start, count)) : 1;
+    const std::int32_t first =
+        start >= 1 ? static_cast<std::int32_t>(std::min<double>(std::floor(start), count)) : 1;
+    if (start > count) s.RepChoix = Num(first);
     AffLigneMat(first, !grid, false, false);
   }
   ks.VideClavier();

@@ -9,7 +9,7 @@ namespace {
 
 using choice::Mat;
 
-class CellsTest : public ChoiceTest {
+class ChoiceCellsTest : public ChoiceTest {
  protected:
   // The text shown in the cell (line, column) of the window, as wide as the column.
   std::string ShownCell(int window_row, int column) {
@@ -20,7 +20,7 @@ class CellsTest : public ChoiceTest {
   }
 };
 
-TEST_F(CellsTest, ColumnsAreFoundByExactTitle) {
+TEST_F(ChoiceCellsTest, ColumnsAreFoundByExactTitle) {
   Open("[[D,7,Ordre,,RF,B],[G,6,Jal,NF]]", "[[1,VT]]");
   KyChoix k;
   EXPECT_EQ(k.NoColChoix("No"), 1);
@@ -31,7 +31,7 @@ TEST_F(CellsTest, ColumnsAreFoundByExactTitle) {
   EXPECT_NE(anomaly->message.find("RechNoColMat"), std::string::npos);
 }
 
-TEST_F(CellsTest, OnlyTheLastWrittenColumnOfALineIsRedrawn) {
+TEST_F(ChoiceCellsTest, OnlyTheLastWrittenColumnOfALineIsRedrawn) {
   Open("[[G,4,A],[G,4,B],[G,4,C],[G,4,D],[G,4,E]]",
        "[[a1,b1,c1,d1,e1],[a2,b2,c2,d2,e2],[a3,b3,c3,d3,e3]]");
   KyChoix k;
@@ -46,7 +46,7 @@ TEST_F(CellsTest, OnlyTheLastWrittenColumnOfALineIsRedrawn) {
   EXPECT_EQ(Mat().TabLigMat[2].ColModif, 6);
 }
 
-TEST_F(CellsTest, WrittenCellOutsideTheWindowIsDrawnWhenShown) {
+TEST_F(ChoiceCellsTest, WrittenCellOutsideTheWindowIsDrawnWhenShown) {
   std::string data = "[";
   for (int i = 1; i <= 60; ++i)
     data += std::string(i > 1 ? "," : "") + "[v" + std::to_string(i) + "]";
@@ -62,7 +62,7 @@ TEST_F(CellsTest, WrittenCellOutsideTheWindowIsDrawnWhenShown) {
   EXPECT_EQ(ShownCell(metrics::RowOf(y), 2), " NEW  ");
 }
 
-TEST_F(CellsTest, WiderValueKeepsTheLayout) {
+TEST_F(ChoiceCellsTest, WiderValueKeepsTheLayout) {
   Open("[[G,2,V],[G,2,W]]", "[[a,b],[c,d]]");
   const float width = Mat().TabColMat[2].LargAff;
   Control& pic = *main->Find("Choix", 0);
@@ -78,7 +78,7 @@ TEST_F(CellsTest, WiderValueKeepsTheLayout) {
   EXPECT_EQ(k.ContenuMat(2, 2), "LONGER THAN THE LIST");
 }
 
-TEST_F(CellsTest, PlaceOfACellForEditing) {
+TEST_F(ChoiceCellsTest, PlaceOfACellForEditing) {
   Open("[[G,4,A],[D,6,B]]", "[[x,y],[z,w]]");
   std::int16_t c = 0;
   std::string contenu;
@@ -94,7 +94,21 @@ TEST_F(CellsTest, PlaceOfACellForEditing) {
   EXPECT_EQ(i, 0);
 }
 
-TEST_F(CellsTest, MembersByName) {
+TEST_F(ChoiceCellsTest, CellsOutsideTheListAreLeftAlone) {
+  Open("[[G,4,V]]", "[[a],[b]]");
+  KyChoix k;
+  EXPECT_EQ(k.ContenuMat(3, 1), "");
+  EXPECT_EQ(k.ContenuMat(1, 9), "");
+  EXPECT_EQ(k.ContenuMat(0, 0), "");
+  k.AfficheChaineChoix(7, 2, "x");
+  k.AfficheChaineChoix(1, 5, "x");
+  k.ChangeLigneMat(0);
+  k.ChangeLigneMat(3);
+  EXPECT_EQ(Mat().LigneCour, 1);
+  EXPECT_EQ(k.ContenuMat(1, 2), "a");
+}
+
+TEST_F(ChoiceCellsTest, MembersByName) {
   Open("[[G,4,Jal]]", "[[VT],[AC]]");
   auto k = std::make_shared<KyChoix>();
   EXPECT_EQ(AsLong(CallByNameV(k, "nocolchoix", {std::string("Jal")})), 2);

@@ -30,7 +30,7 @@ int LastKey() {
   return q.empty() || q.back().second ? -1 : q.back().first;
 }
 
-class LinesTest : public ChoiceTest {
+class ChoiceLinesTest : public ChoiceTest {
  protected:
   void Window(int first, int last) {
     EXPECT_EQ(Mat().PremLigFen, first);
@@ -38,7 +38,7 @@ class LinesTest : public ChoiceTest {
   }
 };
 
-TEST_F(LinesTest, FirstDisplayFillsTheWindowTrimmedWhenItWouldOverflow) {
+TEST_F(ChoiceLinesTest, FirstDisplayFillsTheWindowTrimmedWhenItWouldOverflow) {
   std::string data = Lines(100);
   choice::InitMat("[[D,0,No,NF],[G,3,V]]", 0, 0, 100);
   choice::RemplitMat(data, false, "[]");
@@ -49,7 +49,7 @@ TEST_F(LinesTest, FirstDisplayFillsTheWindowTrimmedWhenItWouldOverflow) {
   EXPECT_EQ(Mat().LigneCour, 1);
 }
 
-TEST_F(LinesTest, WindowMoves) {
+TEST_F(ChoiceLinesTest, WindowMoves) {
   Open("[[G,3,V]]", Lines(100));
   Window(1, 20);
   // From the last visible line, one line down scrolls by one.
@@ -74,14 +74,14 @@ TEST_F(LinesTest, WindowMoves) {
   EXPECT_EQ(choice::List().RepChoix, "3");
 }
 
-TEST_F(LinesTest, ForcedLastLineEndsEveryJumpDown) {
+TEST_F(ChoiceLinesTest, ForcedLastLineEndsEveryJumpDown) {
   Open("[[G,3,V]]", Lines(100));
   choice::List().DLigneAff = 50;
   AffLigneMat(80, true, true, false);
   Window(31, 50);
 }
 
-TEST_F(LinesTest, PageKeysStopAtTheEnds) {
+TEST_F(ChoiceLinesTest, PageKeysStopAtTheEnds) {
   Open("[[G,3,V]]", Lines(100));
   EXPECT_EQ(choice::LignePageMat("H"), 1);
   EXPECT_EQ(choice::LignePageMat("B"), 20);
@@ -91,7 +91,7 @@ TEST_F(LinesTest, PageKeysStopAtTheEnds) {
   EXPECT_EQ(choice::LignePageMat("H"), 81);
 }
 
-TEST_F(LinesTest, CurrentLineImagesAndHighlight) {
+TEST_F(ChoiceLinesTest, CurrentLineImagesAndHighlight) {
   Open("[[G,3,V]]", Lines(30));
   choice::MarqueSel(4, "S", false);
   AffLigneMat(4, true, true, false);
@@ -109,7 +109,7 @@ TEST_F(LinesTest, CurrentLineImagesAndHighlight) {
   EXPECT_FALSE(main->Find("SelectSPImage")->visible);
 }
 
-TEST_F(LinesTest, MarksBesideSelectedLinesAndOneBeyondTheWindow) {
+TEST_F(ChoiceLinesTest, MarksBesideSelectedLinesAndOneBeyondTheWindow) {
   Open("[[G,3,V]]", Lines(100));
   choice::MarqueSel(2, "S", false);
   choice::MarqueSel(21, "S", false);  // just below the window, partly visible
@@ -125,7 +125,7 @@ TEST_F(LinesTest, MarksBesideSelectedLinesAndOneBeyondTheWindow) {
   EXPECT_NE(main->Find("SP", 0), nullptr);
 }
 
-TEST_F(LinesTest, MousePicks) {
+TEST_F(ChoiceLinesTest, MousePicks) {
   Open("[[G,3,V]]", Lines(30));
   KySaisie ks;
   auto& s = choice::List();
@@ -158,7 +158,7 @@ TEST_F(LinesTest, MousePicks) {
   EXPECT_EQ(LastKey(), kd.CR());
 }
 
-TEST_F(LinesTest, ClicksOnThePicturesFindTheirLine) {
+TEST_F(ChoiceLinesTest, ClicksOnThePicturesFindTheirLine) {
   Open("[[G,3,V]]", Lines(100));
   AffLigneMat(65, true, true, false);  // the window spans both pictures
   const auto& m = Mat();

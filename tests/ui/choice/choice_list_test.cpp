@@ -66,7 +66,7 @@ class ListEvents : public KySaisieEvents {
   }
 };
 
-class ListTest : public ChoiceTest {
+class ChoiceListTest : public ChoiceTest {
  protected:
   void SetUp() override {
     ChoiceTest::SetUp();
@@ -120,7 +120,7 @@ class ListTest : public ChoiceTest {
 const char* kThree = "[[VT],[AC],[OD]]";
 const char* kFive = "[[a],[b],[c],[d],[e]]";
 
-TEST_F(ListTest, EnterOnTheProposedLine) {
+TEST_F(ChoiceListTest, EnterOnTheProposedLine) {
   std::string caption, state;
   list_screen->on_poll = [&] {
     if (caption.empty() && ListScreen::Ready()) {
@@ -142,20 +142,20 @@ TEST_F(ListTest, EnterOnTheProposedLine) {
   EXPECT_FALSE(kd.AbandonSaisie());
 }
 
-TEST_F(ListTest, NumberBeyondTheListIsAskedAgain) {
+TEST_F(ChoiceListTest, NumberBeyondTheListIsAskedAgain) {
   Answer("7", kd.CR());
   Answer("3", kd.CR());
   EXPECT_EQ(Choose(kFive), 3);
   EXPECT_FALSE(list_screen->ran_out);
 }
 
-TEST_F(ListTest, LettersAreAskedAgain) {
+TEST_F(ChoiceListTest, LettersAreAskedAgain) {
   Answer("ab", kd.CR());
   Answer("2", kd.CR());
   EXPECT_EQ(Choose(kFive), 2);
 }
 
-TEST_F(ListTest, ZeroOrNothingAbandonsAChoice) {
+TEST_F(ChoiceListTest, ZeroOrNothingAbandonsAChoice) {
   for (const char* typed : {"0", " "}) {
     Answer(typed, kd.CR());
     std::string p = "D", mes;
@@ -167,7 +167,7 @@ TEST_F(ListTest, ZeroOrNothingAbandonsAChoice) {
   }
 }
 
-TEST_F(ListTest, UpArrowTwiceOnLineOneAbandons) {
+TEST_F(ChoiceListTest, UpArrowTwiceOnLineOneAbandons) {
   Press(kd.FH());
   bool notice = false;
   list_screen->on_poll = [&] { notice = notice || main->Find("ZoneMessage")->visible; };
@@ -178,14 +178,14 @@ TEST_F(ListTest, UpArrowTwiceOnLineOneAbandons) {
   EXPECT_FALSE(list_screen->ran_out);
 }
 
-TEST_F(ListTest, UpOnLineOneThenPageDownGoesToTheLastLine) {
+TEST_F(ChoiceListTest, UpOnLineOneThenPageDownGoesToTheLastLine) {
   Press(kd.FH());
   Press(kd.PB());
   Press(kd.CR());
   EXPECT_EQ(Choose(kFive), 5);
 }
 
-TEST_F(ListTest, ArrowsAndPages) {
+TEST_F(ChoiceListTest, ArrowsAndPages) {
   Press(kd.FB());
   Press(kd.FB());
   Press(kd.FH());
@@ -197,7 +197,7 @@ TEST_F(ListTest, ArrowsAndPages) {
   EXPECT_EQ(Choose(kFive), 5);
 }
 
-TEST_F(ListTest, SelectionRangesAndAllLines) {
+TEST_F(ChoiceListTest, SelectionRangesAndAllLines) {
   std::string lec;
   Answer("2-4", kd.CR());
   Answer("4-2", kd.CR());
@@ -212,7 +212,7 @@ TEST_F(ListTest, SelectionRangesAndAllLines) {
   EXPECT_EQ(lec, "[1,2,3,4,5]");
 }
 
-TEST_F(ListTest, PreselectionKeptOnAbandonAndIgnoredOutsideModeS) {
+TEST_F(ChoiceListTest, PreselectionKeptOnAbandonAndIgnoredOutsideModeS) {
   std::string p = "S", lec = "[2,5]";
   bool marked = false;
   list_screen->on_poll = [&] { marked = marked || choice::ListeSel() == "[2,5]"; };
@@ -229,7 +229,7 @@ TEST_F(ListTest, PreselectionKeptOnAbandonAndIgnoredOutsideModeS) {
   EXPECT_EQ(lec, "[]");
 }
 
-TEST_F(ListTest, SearchFindsCapitalsAndNumbersAsShown) {
+TEST_F(ChoiceListTest, SearchFindsCapitalsAndNumbersAsShown) {
   const std::string data = "[[MARTIN,10.00],[DUPONT,1 234.50],[DURAND,5.00],[DUPONT B,1 234.5]]";
   const std::string header = "[[G,10,Nom],[D,10,Montant]]";
   Answer("dupont", kd.F3());
@@ -251,7 +251,7 @@ TEST_F(ListTest, SearchFindsCapitalsAndNumbersAsShown) {
   EXPECT_EQ(found, (std::vector<std::int32_t>{1, 2, 4, 2}));
 }
 
-TEST_F(ListTest, SearchThatFindsNothingSaysSo) {
+TEST_F(ChoiceListTest, SearchThatFindsNothingSaysSo) {
   std::string box;
   KyMessage::SetPass([&] {
     Frame f = Display::Get().Compose();
@@ -266,7 +266,7 @@ TEST_F(ListTest, SearchThatFindsNothingSaysSo) {
   EXPECT_NE(box.find("zorro  Non Trouvé"_cp), std::string::npos) << box;
 }
 
-TEST_F(ListTest, EmptyListHasNothingToChoose) {
+TEST_F(ChoiceListTest, EmptyListHasNothingToChoose) {
   std::string shown;
   list_screen->on_poll = [&] {
     if (shown.empty() && ListScreen::Ready()) {
@@ -287,7 +287,7 @@ TEST_F(ListTest, EmptyListHasNothingToChoose) {
   EXPECT_EQ(lec, "[]");
 }
 
-TEST_F(ListTest, ScreenLayoutUnderTheList) {
+TEST_F(ChoiceListTest, ScreenLayoutUnderTheList) {
   std::vector<std::string> rows;
   int left = 0;
   list_screen->on_poll = [&] {
@@ -316,7 +316,7 @@ TEST_F(ListTest, ScreenLayoutUnderTheList) {
   EXPECT_EQ(rows[field + 6].find("colonne dix"), static_cast<std::size_t>(left + 10));
 }
 
-TEST_F(ListTest, NumberColumnIsAsWideAsTheCount) {
+TEST_F(ChoiceListTest, NumberColumnIsAsWideAsTheCount) {
   std::string data = "[";
   for (int i = 1; i <= 250; ++i) data += std::string(i > 1 ? "," : "") + "[x]";
   data += "]";
@@ -326,7 +326,7 @@ TEST_F(ListTest, NumberColumnIsAsWideAsTheCount) {
   EXPECT_FLOAT_EQ(Mat().TabColMat[2].LargDeclaree, 8 * metrics::kTwipsPerColumn);
 }
 
-TEST_F(ListTest, DoubleClickOnALineEndsTheChoice) {
+TEST_F(ChoiceListTest, DoubleClickOnALineEndsTheChoice) {
   std::string data = "[";
   for (int i = 1; i <= 10; ++i) {
     data += std::string(i > 1 ? "," : "") + "[L" + std::to_string(i) + "]";
@@ -344,7 +344,7 @@ TEST_F(ListTest, DoubleClickOnALineEndsTheChoice) {
   EXPECT_FALSE(list_screen->ran_out);
 }
 
-TEST_F(ListTest, CloseRequestAndAbandonButton) {
+TEST_F(ChoiceListTest, CloseRequestAndAbandonButton) {
   Then([](ListScreen&) { KyDec().AbandonSaisie() = true; });  // the window asked to close
   EXPECT_EQ(Choose(kThree), 0);
   EXPECT_FALSE(kd.AbandonSaisie());
@@ -355,6 +355,30 @@ TEST_F(ListTest, CloseRequestAndAbandonButton) {
   });
   EXPECT_EQ(Choose(kThree), 0);
   EXPECT_FALSE(list_screen->ran_out);
+}
+
+TEST_F(ChoiceListTest, StaleStartLineStartsOnTheLastLine) {
+  Press(kd.CR());
+  std::string p = "S", mes;
+  std::int32_t nc = 99;
+  choix->ChoixListe("T", "[[G,3,V]]", kFive, p, nc, false, "[]", "", "", "", "", 0, mes, 0);
+  EXPECT_EQ(nc, 5);
+  EXPECT_EQ(p, "S");
+  EXPECT_FALSE(list_screen->ran_out);
+}
+
+TEST_F(ChoiceListTest, ScrollBarMakesItsLineCurrent) {
+  std::string data = "[";
+  for (int i = 1; i <= 80; ++i) {
+    data += std::string(i > 1 ? "," : "") + "[L" + std::to_string(i) + "]";
+  }
+  data += "]";
+  Then([this](ListScreen&) {
+    main->Find("ChoixB")->SetProperty("Valeur", std::int64_t{57});
+    CallByNameV(kd.DllChoix(), "DefilementChoix", {});
+  });
+  Press(kd.CR());
+  EXPECT_EQ(Choose(data), 57);
 }
 
 // The application object of a grid: its procedures record their calls; ProcAp answers through
@@ -407,10 +431,10 @@ class GridApp : public Object {
   }
 };
 
-class GridTest : public ListTest {
+class ChoiceGridTest : public ChoiceListTest {
  protected:
   void SetUp() override {
-    ListTest::SetUp();
+    ChoiceListTest::SetUp();
     app = std::make_shared<GridApp>();
     kd.DllApl() = app;
   }
@@ -433,7 +457,7 @@ class GridTest : public ListTest {
   std::string p, mes;
 };
 
-TEST_F(GridTest, RebuildAnswersEndTheGrid) {
+TEST_F(ChoiceGridTest, RebuildAnswersEndTheGrid) {
   for (auto [code, message] : {std::pair{-1, "ReCalcul"}, std::pair{-3, "ReCalculAvecRed"}}) {
     app->calls.clear();
     app->answer = [code = code](std::string&, std::int64_t& tr) { tr = code; };
@@ -450,7 +474,7 @@ TEST_F(GridTest, RebuildAnswersEndTheGrid) {
   EXPECT_EQ(app->inits, 2);
 }
 
-TEST_F(GridTest, RefusedValueEditsTheSameCellAgain) {
+TEST_F(ChoiceGridTest, RefusedValueEditsTheSameCellAgain) {
   int answers = 0;
   app->answer = [&](std::string&, std::int64_t& tr) {
     if (answers++ == 0) tr = -2;
@@ -469,7 +493,7 @@ TEST_F(GridTest, RefusedValueEditsTheSameCellAgain) {
   EXPECT_FALSE(app->closable);
 }
 
-TEST_F(GridTest, UnchangedValueAndEnterGoesToTheNextLine) {
+TEST_F(ChoiceGridTest, UnchangedValueAndEnterGoesToTheNextLine) {
   Press(kd.CR());
   Answer("N2", kd.F2());  // changed, and a key for the application
   Press(kd.F1());
@@ -480,7 +504,7 @@ TEST_F(GridTest, UnchangedValueAndEnterGoesToTheNextLine) {
   EXPECT_EQ(choix->ContenuMat(2, 3), "N2");
 }
 
-TEST_F(GridTest, AbandonButtonAbandonsTheGrid) {
+TEST_F(ChoiceGridTest, AbandonButtonAbandonsTheGrid) {
   Then([this](ListScreen& s) {
     Control& b = *main->Find("AbandonChx");
     s.Click(metrics::ColumnOf(b.ScreenLeft()) + 1, metrics::RowOf(b.ScreenTop()));

@@ -9,9 +9,9 @@ namespace {
 
 using choice::Mat;
 
-class MatrixTest : public ChoiceTest {};
+class ChoiceMatrixTest : public ChoiceTest {};
 
-TEST_F(MatrixTest, HeaderElementsGiveEachColumnItsOptions) {
+TEST_F(ChoiceMatrixTest, HeaderElementsGiveEachColumnItsOptions) {
   KySaisie ks;
   choice::InitMat("[[D,7,Ordre,,RF,B],[G,6,Jal,NF],[C,10,Date]]", kd.GrisTresClair(), kd.Bleu(), 0);
   auto& m = Mat();
@@ -39,7 +39,7 @@ TEST_F(MatrixTest, HeaderElementsGiveEachColumnItsOptions) {
   EXPECT_EQ(date.Alignement, "C");
 }
 
-TEST_F(MatrixTest, OptionsAreComparedExactly) {
+TEST_F(ChoiceMatrixTest, OptionsAreComparedExactly) {
   choice::InitMat("[[G,1,A,nf,rf],[G,1,B,NF,RF,Rouge,Jaune]]", 0, 0, 0);
   auto& m = Mat();
   EXPECT_TRUE(m.TabColMat[1].PeutBlanchir);
@@ -50,7 +50,7 @@ TEST_F(MatrixTest, OptionsAreComparedExactly) {
   EXPECT_EQ(m.TabColMat[2].CoulFond, kd.Jaune());
 }
 
-TEST_F(MatrixTest, MergeBlanksRepeatsInsideAGroupOnly) {
+TEST_F(ChoiceMatrixTest, MergeBlanksRepeatsInsideAGroupOnly) {
   // Columns: No, a group key, a column that may blank.
   Open("[[G,3,K,,RF],[G,3,V]]", "[[A,1],[A,1],[B,1]]", true);
   KyChoix k;
@@ -67,7 +67,7 @@ TEST_F(MatrixTest, MergeBlanksRepeatsInsideAGroupOnly) {
   EXPECT_EQ(WindowRow(2, 12), "   3  B   1 ");
 }
 
-TEST_F(MatrixTest, WithoutGroupKeyARunShowsOnceAndNfColumnsAlways) {
+TEST_F(ChoiceMatrixTest, WithoutGroupKeyARunShowsOnceAndNfColumnsAlways) {
   Open("[[G,3,V],[G,3,W,NF]]", "[[x,y],[x,y],[z,y],[z,y]]", true);
   KyChoix k;
   const char* v[] = {"x", "", "z", ""};
@@ -77,7 +77,7 @@ TEST_F(MatrixTest, WithoutGroupKeyARunShowsOnceAndNfColumnsAlways) {
   }
 }
 
-TEST_F(MatrixTest, CellsKeepTheValueWithOneBlankEachSide) {
+TEST_F(ChoiceMatrixTest, CellsKeepTheValueWithOneBlankEachSide) {
   Open("[[G,3,V],[G,3,W]]", "[[ x ,[a,b]],[u,v]]");
   auto& m = Mat();
   EXPECT_EQ(m.Cel(1, 2), "  x  ");
@@ -93,7 +93,7 @@ TEST_F(MatrixTest, CellsKeepTheValueWithOneBlankEachSide) {
   EXPECT_EQ(WindowRow(2, 15), "   2  u     v  ");
 }
 
-TEST_F(MatrixTest, SelectionMarks) {
+TEST_F(ChoiceMatrixTest, SelectionMarks) {
   Open("[[G,3,V]]", "[[a],[b],[c],[d],[e],[f],[g],[h],[i],[j]]");
   EXPECT_EQ(choice::ListeSel(), "[]");
   choice::MarqueSel(10, "S", true);
@@ -113,12 +113,12 @@ TEST_F(MatrixTest, SelectionMarks) {
   EXPECT_EQ(choice::ListeSel(), "[2,3,4,10]");
 }
 
-TEST_F(MatrixTest, PreselectionMarksOnlyLinesOfTheList) {
+TEST_F(ChoiceMatrixTest, PreselectionMarksOnlyLinesOfTheList) {
   Open("[[G,3,V]]", "[[a],[b],[c]]", false, "[2,7, 3,abc]");
   EXPECT_EQ(choice::ListeSel(), "[2]");
 }
 
-TEST_F(MatrixTest, DataLineThatIsNotAListEndsOnTheAnomalyRoad) {
+TEST_F(ChoiceMatrixTest, DataLineThatIsNotAListEndsOnTheAnomalyRoad) {
   std::string header = "[[D,0,No,NF],[G,3,V]]";
   choice::InitMat(header, 0, 0, 2);
   EXPECT_THROW(choice::RemplitMat("[[a],oops]", false, "[]"), ChoiceEnded);
@@ -127,7 +127,7 @@ TEST_F(MatrixTest, DataLineThatIsNotAListEndsOnTheAnomalyRoad) {
       << anomaly->message;
 }
 
-TEST_F(MatrixTest, ExtraElementsHaveNoCell) {
+TEST_F(ChoiceMatrixTest, ExtraElementsHaveNoCell) {
   Open("[[G,3,V]]", "[[a,b,c]]");
   EXPECT_EQ(KyChoix().ContenuMat(1, 2), "a");
   EXPECT_EQ(KyChoix().ContenuMat(1, 3), "");

@@ -20,9 +20,9 @@ std::string Lines(int n) {
   return data + "]";
 }
 
-class PagesTest : public ChoiceTest {};
+class ChoicePagesTest : public ChoiceTest {};
 
-TEST_F(PagesTest, ShortListIsOnePageWithoutScrollBar) {
+TEST_F(ChoicePagesTest, ShortListIsOnePageWithoutScrollBar) {
   Open("[[G,3,V]]", Lines(3));
   auto& m = Mat();
   EXPECT_FLOAT_EQ(m.HautFen, 3 * kRow);
@@ -38,7 +38,7 @@ TEST_F(PagesTest, ShortListIsOnePageWithoutScrollBar) {
   EXPECT_EQ(WindowRow(2, 9), "   3  L3 ");
 }
 
-TEST_F(PagesTest, EmptyListHasOneEmptyPage) {
+TEST_F(ChoicePagesTest, EmptyListHasOneEmptyPage) {
   Open("[[G,3,V]]", "[]");
   auto& m = Mat();
   EXPECT_FLOAT_EQ(m.HautFen, 0);
@@ -48,7 +48,7 @@ TEST_F(PagesTest, EmptyListHasOneEmptyPage) {
   EXPECT_FALSE(main->Find("ChoixB")->visible);
 }
 
-TEST_F(PagesTest, PagesCloseOnTheLineThatDoesNotFit) {
+TEST_F(ChoicePagesTest, PagesCloseOnTheLineThatDoesNotFit) {
   Open("[[G,3,V]]", Lines(100));
   auto& m = Mat();
   const double page = 1024.0 * kd.TPy();
@@ -78,7 +78,7 @@ TEST_F(PagesTest, PagesCloseOnTheLineThatDoesNotFit) {
   EXPECT_EQ(WindowRow(19, 10), "   84  L84");
 }
 
-TEST_F(PagesTest, WindowOnAShortLastPageEndsWithTheList) {
+TEST_F(ChoicePagesTest, WindowOnAShortLastPageEndsWithTheList) {
   Open("[[G,3,V]]", Lines(70));
   auto& m = Mat();
   m.PremLigFen = 66;
@@ -90,7 +90,7 @@ TEST_F(PagesTest, WindowOnAShortLastPageEndsWithTheList) {
   EXPECT_EQ(WindowRow(19, 9), "  70  L70");
 }
 
-TEST_F(PagesTest, LineBoundaries) {
+TEST_F(ChoicePagesTest, LineBoundaries) {
   Open("[[G,3,V]]", Lines(100));
   // Half-way between two bottoms: the upper boundary.
   EXPECT_EQ(choice::RechLigneY(1, 100, 1.5 * kRow), 1);
@@ -104,7 +104,7 @@ TEST_F(PagesTest, LineBoundaries) {
   EXPECT_DOUBLE_EQ(choice::HautLignes(50, 31), 0);
 }
 
-TEST_F(PagesTest, LineTallerThanAPageGetsAPageOfItsOwn) {
+TEST_F(ChoicePagesTest, LineTallerThanAPageGetsAPageOfItsOwn) {
   std::string tall = "[";
   for (int i = 0; i < 70; ++i) tall += (i ? ",x" : "x");
   tall += "]";
@@ -118,7 +118,7 @@ TEST_F(PagesTest, LineTallerThanAPageGetsAPageOfItsOwn) {
   EXPECT_EQ(choice::PageChoix(2), 2);  // found on the page before its own, page 3
 }
 
-TEST_F(PagesTest, LineBeyondEveryPageIsAnAnomaly) {
+TEST_F(ChoicePagesTest, LineBeyondEveryPageIsAnAnomaly) {
   Open("[[G,3,V]]", Lines(5));
   EXPECT_THROW(choice::PageChoix(6), ChoiceEnded);
   EXPECT_EQ(anomaly->message.rfind("No de Page Non Trouvé pour le No de Ligne @6"_cp, 0), 0u)
@@ -127,7 +127,7 @@ TEST_F(PagesTest, LineBeyondEveryPageIsAnAnomaly) {
 
 // A list far beyond 32 767 lines is set up, and page down walks it to its last line with the
 // current line always inside the window and shown with its number.
-TEST_F(PagesTest, HundredThousandLinesArePagedThrough) {
+TEST_F(ChoicePagesTest, HundredThousandLinesArePagedThrough) {
   constexpr int kLines = 100000;
   UseScreen(24, 40);  // as wide as the list: each display composes few cells
   std::string data;
