@@ -1,0 +1,67 @@
+// The zip service: backups of a set of files of one folder into a zip archive, and their restore.
+//
+// Archives hold plain file names only (no folder part), compressed with deflate. Writing goes to
+// "<archive>.tmp" in the archive's folder, renamed over the old archive only once complete, so a
+// failed backup leaves the previous archive of the same name as it was.
+//
+// A restore checks the whole archive before any file of the target folder is touched: every
+// entry must be a regular file with a plain name (no "/", "\", "..", drive prefix or control
+// character, no symbolic link, no two names differing only in case) and must read back whole
+// (lengths and CRC). The entries are extracted into a temporary folder inside the target, the
+// files they replace are moved aside, then the new files are moved in one by one; a failure puts
+// every file back as it was. Every failure raises KyError (kErrZip) with a French message.
+//
+// Names resolve case-insensitively inside their folder, as everywhere in the suite; "\" in a
+// composed path is a separator.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/object.h"
+
+namespace ky {
+
+inline constexpr long kErrZip = 1301;  // a backup or a restore failed
+
+class ZipService : public Object {
+ public:
+  std::string_view ClassName() const override { return "ZipService"; }
+
+  // Writes every regular file matching the mask ("folder/*.*": "*" and "?" without case, "*.*"
+  // also takes names without a point) into the archive, replacing it once complete. The archive
+  // itself and its temporary file are never taken. The two flags are accepted and change nothing.
+  // Returns the number of files archived.
+  int Zip(const std::string& Masque, const std::string& Archive, bool = false, bool = false);
+
+  // Every file of the archive into the folder Rep, replacing files of the same name (any case).
+  void Dezip(const std::string& Rep, const std::string& Archive);
+  // The same, and afterwards the files of Rep matching Remplace ("01*.*") are exactly those of
+  // the archive: a matching file the archive does not hold is removed (kept aside until every
+  // file of the archive is in place, and put back on failure).
+  void DezipExact(const std::string& Rep, const std::string& Archive, const std::string& Remplace);
+
+  // The names of the archive's entries, after the checks of a restore (every entry read whole).
+  std::vector<std::string> Contenu(const std::string& Archive);
+
+  // Tests: called before each step with its kind and the file concerned: "ajout" (a file read
+  // into the archive), "ecriture" (the archive completed), "extraction" (an entry extracted),
+  // "placement" (a restored file moved into place). Returning true makes that step fail as a
+  // disk error would. Empty: no fault.
+  using Fault = std::function<bool(std::string_view step, const std::string& file)>;
+  static void SetFault(Fault fault);
+
+ protected:
+  const MemberTable& Members() const override;
+};
+
+namespace zip {
+// "*" any run, "?" one character, letters without case; "*.*" matches every name.
+bool MatchMask(std::string_view mask, std::string_view name);
+// The reason an entry name cannot be restored, or empty when it is a plain file name.
+std::string NameProblem(std::string_view name);
+}  // namespace zip
+
+}  // namespace ky

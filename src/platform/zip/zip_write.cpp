@@ -1,0 +1,114 @@
+// Backups: the files of a mask written into a zip archive under a temporary name, renamed over the
+// old archive only once the new one is complete and synced.
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/base/cp1252.h"
+#include "platform/zip/zip_internal.h"
+
+namespace ky {
+
+namespace {
+
+// The end-of-archive record of a zip without entries (libzip writes no file for an empty
+// archive, yet a backup of an empty folder must replace the old one all the same).
+constexpr char kEmptyZip[22] = {'P', 'K', 5, 6};
+
+void WriteEmptyArchive(const std::string& tmp) {
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f || std::fwrite(kEmptyZip, 1, sizeof kEmptyZip, f) != sizeof kEmptyZip ||
+      std::fclose(f) != 0) {
+    const int err = errno;
+    zip::Fail("Impossible d'écrire l'archive "_cp + tmp + " : " + zip::ErrnoText(err));
+  }
+}
+
+void SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    zip::Fail("Impossible d'écrire l'archive "_cp + path + " : " + zip::ErrnoText(err));
+  }
+  ::close(fd);
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool, bool) {
+  std::string folder, mask, arch_folder, arch_name;
+  zip::SplitPath(Masque, folder, mask);
+  zip::SplitPath(Archive, arch_folder, arch_name);
+  folder = zip::Resolve(folder);
+  arch_folder = zip::Resolve(arch_folder);
+  if (arch_name.empty() || !zip::NameProblem(arch_name).empty()) {
+    zip::Fail("Nom d'archive incorrect : "_cp + Archive);
+  }
+  if (!zip::IsDirectory(arch_folder)) {
+    zip::Fail("Le Répertoire "_cp + arch_folder + " de l'archive " + arch_name + " n'existe pas");
+  }
+  // The archive keeps the spelling of an existing file of the same name in another case.
+  const std::string target = zip::Resolve(zip::Join(arch_folder, arch_name));
+  const std::string tmp = target + ".tmp";
+  std::vector<std::string> files;
+  if (zip::IsDirectory(folder)) files = zip::FilesMatching(folder, mask);
+  std::erase_if(files, [&](const std::string& f) {
+    const std::string p = zip::Join(folder, f);
+    return FoldName(p) == FoldName(target) || FoldName(p) == FoldName(tmp);
+  });
+  std::remove(tmp.c_str());
+
+  if (files.empty()) {
+    WriteEmptyArchive(tmp);
+  } else {
+    int zerr = 0;
+    zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
+    if (!za) {
+      zip_error_t e;
+      zip_error_init_with_code(&e, zerr);
+      const std::string why = zip_error_strerror(&e);
+      zip_error_fini(&e);
+      zip::Fail("Impossible de créer l'archive "_cp + tmp + " : " + Utf8ToCp1252(why));
+    }
+    for (const std::string& f : files) {
+      const std::string path = zip::Join(folder, f);
+      zip_source_t* src =
+          zip::Faulted("ajout", path) ? nullptr : zip_source_file(za, path.c_str(), 0, -1);
+      if (!src || zip_file_add(za, f.c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
+        if (src) zip_source_free(src);
+        zip_discard(za);
+        std::remove(tmp.c_str());
+        zip::Fail("Impossible d'ajouter le fichier "_cp + path + " à l'archive " + target);
+      }
+    }
+    // libzip reads the files and writes the archive here.
+    if (zip::Faulted("ecriture", target) || zip_close(za) != 0) {
+      const std::string why = zip_strerror(za);
+      zip_discard(za);
+      std::remove(tmp.c_str());
+      zip::Fail("Impossible d'écrire l'archive "_cp + target + " : " + Utf8ToCp1252(why));
+    }
+  }
+  SyncFile(tmp);
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    std::remove(tmp.c_str());
+    zip::Fail("Impossible de remplacer l'archive "_cp + target + " : " + zip::ErrnoText(err));
+  }
+  SyncFolder(arch_folder);
+  return static_cast<int>(files.size());
+}
+
+}  // namespace ky

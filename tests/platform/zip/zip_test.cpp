@@ -1,0 +1,264 @@
+// The zip service on files alone: masks and entry names as tables, backups replaced only once
+// complete, restores refusing unsafe or damaged archives before touching anything, and exact
+// restores that leave no file of another moment behind.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/base/cp1252.h"
+#include "platform/zip/ZipService.h"
+
+namespace ky {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Snapshot = std::map<std::string, std::string>;  // relative path -> content ("<dir>")
+
+class ZipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("ky_zip_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "data");
+    fs::create_directories(root / "ent");
+  }
+  void TearDown() override {
+    ZipService::SetFault(nullptr);
+    fs::remove_all(root);
+  }
+  void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  Snapshot Snap() {
+    Snapshot s;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      const std::string rel = fs::relative(e.path(), root).string();
+      s[rel] = e.is_directory() ? "<dir>" : Read(e.path());
+    }
+    return s;
+  }
+  // An archive made with libzip directly, so that it may hold what our backups never write.
+  std::string Craft(const std::vector<std::pair<std::string, std::string>>& entries,
+                    const std::string& symlink_name = {}) {
+    const std::string path = (root / "crafted.zip").string();
+    int err = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(za, nullptr);
+    for (const auto& [name, text] : entries) {
+      zip_source_t* src = zip_source_buffer(za, text.data(), text.size(), 0);
+      const zip_int64_t i = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_RAW);
+      EXPECT_GE(i, 0) << name;
+      if (name == symlink_name) {
+        zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(0120777) << 16);
+      }
+    }
+    EXPECT_EQ(zip_close(za), 0);
+    return path;
+  }
+
+  fs::path root;
+  ZipService z;
+};
+
+TEST(ZipNames, Masks) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "01ECRIT.DAT", true}, {"*.*", "SANSPOINT", true},   {"01*.*", "01Pc.Dab", true},
+      {"01*.*", "01ABC", true},     {"01*.*", "02Pc.Dab", false}, {"*.zip", "2026_12.13.ZIP", true},
+      {"Pc.Da?", "PC.DAB", true},   {"Pc.Da?", "Pc.Dat2", false}, {"*.zip", "a.zip.tmp", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zip::MatchMask(c.mask, c.name), c.match) << c.mask << " " << c.name;
+  }
+}
+
+TEST(ZipNames, EntryNames) {
+  for (const char* bad : {"", ".", "..", "../x", "/etc/x", "a\\b", "C:x", "a/b", "x..y", "a\tb"}) {
+    EXPECT_FALSE(zip::NameProblem(bad).empty()) << bad;
+  }
+  for (const std::string& good :
+       std::vector<std::string>{"01ECRIT.DAT", "01Fich.Zip", "01 nom.txt", "01é.Dat"_cp}) {
+    EXPECT_TRUE(zip::NameProblem(good).empty()) << good;
+  }
+}
+
+TEST_F(ZipTest, BackupTakesTheMaskOnlyAndRestoresByteForByte) {
+  std::string binary(5000, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+  Write(root / "ent" / "01ECRIT.DAT", binary);
+  Write(root / "ent" / "01pc.dab", "plan");
+  Write(root / "ent" / "02ECRIT.DAT", "autre");
+  fs::create_directories(root / "ent" / "Sauv");
+  const std::string archive = (root / "ent" / "Sauv" / "01x.Zip").string();
+  EXPECT_EQ(z.Zip((root / "ent").string() + "\\01*.*", archive), 2);
+  EXPECT_EQ(z.Contenu(archive), (std::vector<std::string>{"01ECRIT.DAT", "01pc.dab"}));
+
+  fs::create_directories(root / "back");
+  z.Dezip((root / "back").string(), archive);
+  EXPECT_EQ(Read(root / "back" / "01ECRIT.DAT"), binary);
+  EXPECT_EQ(Read(root / "back" / "01pc.dab"), "plan");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "back"), {}), 2);  // no work folder left
+}
+
+TEST_F(ZipTest, ArchiveInsideItsOwnFolderIsNotTakenAndKeepsItsSpelling) {
+  Write(root / "data" / "KYEnt.dat", "ents");
+  Write(root / "data" / "01FICH.ZIP", "old");
+  EXPECT_EQ(z.Zip((root / "data" / "*.*").string(), (root / "data" / "01Fich.Zip").string()), 1);
+  EXPECT_TRUE(fs::exists(root / "data" / "01FICH.ZIP"));
+  EXPECT_FALSE(fs::exists(root / "data" / "01Fich.Zip"));
+  EXPECT_EQ(z.Contenu((root / "data" / "01FICH.ZIP").string()),
+            std::vector<std::string>{"KYEnt.dat"});
+}
+
+TEST_F(ZipTest, EmptyFolderGivesAnEmptyArchive) {
+  const std::string archive = (root / "ent" / "a.zip").string();
+  Write(archive, "previous");
+  EXPECT_EQ(z.Zip((root / "data" / "*.*").string(), archive), 0);
+  EXPECT_TRUE(z.Contenu(archive).empty());
+}
+
+TEST_F(ZipTest, FailedBackupKeepsThePreviousArchive) {
+  Write(root / "data" / "A.DAT", "un");
+  const std::string archive = (root / "ent" / "2026_12.13.Zip").string();
+  z.Zip((root / "data" / "*.*").string(), archive);
+  const std::string before = Read(archive);
+  Write(root / "data" / "B.DAT", "deux");
+  for (const char* step : {"ajout", "ecriture"}) {
+    ZipService::SetFault([step](std::string_view s, const std::string&) { return s == step; });
+    try {
+      z.Zip((root / "data" / "*.*").string(), archive);
+      ADD_FAILURE() << step;
+    } catch (const KyError& e) {
+      EXPECT_EQ(e.Number(), kErrZip);
+      EXPECT_NE(e.Description().find("2026_12.13.Zip"), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(Read(archive), before) << step;
+    EXPECT_FALSE(fs::exists(archive + ".tmp")) << step;
+  }
+  ZipService::SetFault(nullptr);
+  z.Zip((root / "data" / "*.*").string(), archive);  // the same name again, now complete
+  EXPECT_EQ(z.Contenu(archive).size(), 2u);
+}
+
+TEST_F(ZipTest, MissingArchiveFolderIsReported) {
+  Write(root / "data" / "A.DAT", "un");
+  EXPECT_THROW(z.Zip((root / "data" / "*.*").string(), (root / "nowhere" / "a.zip").string()),
+               KyError);
+}
+
+TEST_F(ZipTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten) {
+  Write(root / "ent" / "01ECRIT.DAT", "actuel");
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string symlink;
+    const char* says;
+  } cases[] = {
+      {{{"01ECRIT.DAT", "vieux"}, {"../x", "evil"}}, "", "nom refus"},
+      {{{"/etc/kyzip-test-x", "evil"}}, "", "nom refus"},
+      {{{"01ECRIT.DAT", "vieux"}, {"sub\\x", "evil"}}, "", "nom refus"},
+      {{{"C:x", "evil"}}, "", "nom refus"},
+      {{{"01ECRIT.DAT", "vieux"}, {"lien", "/etc/passwd"}}, "lien", "lien symbolique"},
+      {{{"01A.DAT", "1"}, {"01a.dat", "2"}}, "", "deux fois"},
+  };
+  for (const Case& c : cases) {
+    const std::string archive = Craft(c.entries, c.symlink);
+    const Snapshot before = Snap();
+    try {
+      z.Dezip((root / "ent").string(), archive);
+      ADD_FAILURE() << c.entries.back().first;
+    } catch (const KyError& e) {
+      EXPECT_NE(e.Description().find(c.says), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(Snap(), before) << c.entries.back().first;
+    EXPECT_FALSE(fs::exists("/etc/kyzip-test-x"));
+  }
+}
+
+TEST_F(ZipTest, DamagedArchivesAreRefusedBeforeAnythingIsTouched) {
+  Write(root / "data" / "01ECRIT.DAT", std::string(3000, 'a') + std::string(3000, 'b'));
+  Write(root / "data" / "01PC.DAT", "plan comptable");
+  const std::string good = (root / "good.zip").string();
+  z.Zip((root / "data" / "*.*").string(), good);
+  const std::string bytes = Read(good);
+  Write(root / "ent" / "01ECRIT.DAT", "actuel");
+
+  std::string flipped = bytes;
+  flipped[40] = static_cast<char>(flipped[40] ^ 0x55);  // inside the first entry's data
+  const std::string variants[] = {flipped, bytes.substr(0, bytes.size() / 2), "PK not a zip"};
+  for (const std::string& v : variants) {
+    Write(root / "bad.zip", v);
+    const Snapshot before = Snap();
+    EXPECT_THROW(z.Dezip((root / "ent").string(), (root / "bad.zip").string()), KyError);
+    EXPECT_EQ(Snap(), before);
+  }
+  EXPECT_THROW(z.Dezip((root / "ent").string(), (root / "none.zip").string()), KyError);
+}
+
+TEST_F(ZipTest, ExactRestoreLeavesOnlyTheArchivesFiles) {
+  Write(root / "data" / "01ECRIT.DAT", "ecritures d'hier");
+  Write(root / "data" / "01PC.DAT", "plan d'hier");
+  const std::string archive = (root / "backup.zip").string();
+  z.Zip((root / "data" / "*.*").string(), archive);
+
+  Write(root / "ent" / "01ecrit.dat", "ecritures d'aujourd'hui");  // another case
+  Write(root / "ent" / "01PC.DAT", "plan d'aujourd'hui");
+  Write(root / "ent" / "01NOUV.DAT", "fait apres la sauvegarde");
+  Write(root / "ent" / "AUTRE.TXT", "pas de l'entreprise");
+  z.DezipExact((root / "ent").string(), archive, "01*.*");
+
+  Snapshot after;
+  for (const auto& e : fs::directory_iterator(root / "ent")) {
+    after[e.path().filename().string()] = Read(e.path());
+  }
+  EXPECT_EQ(after, (Snapshot{{"01ECRIT.DAT", "ecritures d'hier"},
+                             {"01PC.DAT", "plan d'hier"},
+                             {"AUTRE.TXT", "pas de l'entreprise"}}));
+}
+
+TEST_F(ZipTest, FailureWhileMovingInPutsEverythingBack) {
+  Write(root / "data" / "01A.DAT", "vieux a");
+  Write(root / "data" / "01B.DAT", "vieux b");
+  const std::string archive = (root / "backup.zip").string();
+  z.Zip((root / "data" / "*.*").string(), archive);
+  Write(root / "ent" / "01A.DAT", "neuf a");
+  Write(root / "ent" / "01B.DAT", "neuf b");
+  Write(root / "ent" / "01C.DAT", "neuf c");
+  const Snapshot before = Snap();
+  ZipService::SetFault(
+      [](std::string_view s, const std::string& f) { return s == "placement" && f == "01B.DAT"; });
+  EXPECT_THROW(z.DezipExact((root / "ent").string(), archive, "01*.*"), KyError);
+  EXPECT_EQ(Snap(), before);
+}
+
+TEST_F(ZipTest, CalledByName) {
+  Write(root / "data" / "A.DAT", "un");
+  auto svc = std::make_shared<ZipService>();
+  const std::string archive = (root / "a.zip").string();
+  CallByNameV(
+      svc, "zip",
+      {Value((root / "data" / "*.*").string()), Value(archive), Value(false), Value(false)});
+  CallByNameV(svc, "Dezip", {Value((root / "ent").string()), Value(archive)});
+  EXPECT_EQ(Read(root / "ent" / "A.DAT"), "un");
+}
+
+}  // namespace
+}  // namespace ky
