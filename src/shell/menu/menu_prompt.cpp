@@ -101,7 +101,10 @@ Prompt Layout(const ControlRef& surface, const ControlRef& tree, std::int32_t La
   Prompt prompt;
   prompt.line = ks.NbLigne() - kPromptFromBottom;
   prompt.Draw();
-  ks.AfficheCentre(prompt.line + 2, "B", KeyHelp());
+  // One empty line, then the key help in a raised box.
+  ks.AffPos(prompt.line + 1, 1);
+  std::string keys = "[" + KeyHelp() + "]";
+  ks.AffBloc("B", keys, "S", false, false, false);
   const double fin = surface->ScaleHeight() - ks.WinLigne(static_cast<float>(prompt.line - 1));
   aff.Redimension(*surface, 0, static_cast<std::int32_t>(std::max(0.0, fin)), *tree, 1);
   tree->visible = true;
