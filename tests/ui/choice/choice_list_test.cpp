@@ -381,6 +381,24 @@ TEST_F(ChoiceListTest, ScrollBarMakesItsLineCurrent) {
   EXPECT_EQ(Choose(data), 57);
 }
 
+TEST_F(ChoiceListTest, OkButtonValidatesASelection) {
+  Answer("2", kd.CR());
+  Then([this](ListScreen& s) {
+    Control& b = *main->Find("OkChx");
+    s.Click(metrics::ColumnOf(b.ScreenLeft()) + 1, metrics::RowOf(b.ScreenTop()));
+  });
+  std::string lec;
+  choix->SelectList("T", "[[G,3,V]]", kFive, lec);
+  EXPECT_EQ(lec, "[2]");
+  EXPECT_FALSE(list_screen->ran_out);
+}
+
+TEST_F(ChoiceListTest, HeaderThatIsNotAListEndsOnTheAnomalyRoad) {
+  EXPECT_THROW(Choose(kThree, "oops"), ChoiceEnded);
+  EXPECT_EQ(anomaly->message.rfind("@oops@ N'est pas une Liste d'Entête Valide"_cp, 0), 0u)
+      << anomaly->message;
+}
+
 // The application object of a grid: its procedures record their calls; ProcAp answers through
 // `answer` (nullptr: TR is left as it came).
 class GridApp : public Object {
