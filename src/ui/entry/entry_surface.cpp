@@ -9,6 +9,7 @@
 #include "platform/screen/display.h"
 #include "platform/screen/services.h"
 #include "shared/context/KyDec.h"
+#include "ui/screen/dialogs/KyAide.h"
 #include "ui/screen/message/KyMessage.h"
 
 namespace ky::entry {
@@ -186,9 +187,11 @@ void ShowMessage(const std::string& type, const std::string& title, const std::s
       {Value(type), Value(title), Value(text), Value(std::string()), Value(std::int64_t{0})});
 }
 
-void ShowHelp(const std::string& /*topic*/) {
-  // The help window of the screen library does not exist yet: until it does, the help keys of
-  // a field do nothing.
+void ShowHelp(const std::string& topic) {
+  // The engine's own help object, kept for the process; a topic without a help file shows
+  // nothing.
+  static const std::shared_ptr<KyAide> help = std::make_shared<KyAide>();
+  help->Aide(topic);
 }
 
 void KeepLineVisible(double y) {

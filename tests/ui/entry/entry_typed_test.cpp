@@ -1,6 +1,9 @@
 // Typed entry and the field entry calls, driven by scripted keys on the in-memory screen:
 // number limits, formulas, francs and roots, dates, yes/no answers, leaving a field with an
 // invalid value, abandons, and the stored forms written back.
+#include <filesystem>
+#include <fstream>
+
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -309,6 +312,33 @@ TEST_F(EntryTypedTest, EntryOnASubstituteSurface) {
     EXPECT_EQ(after.RowBytes(row), surface.RowBytes(row)) << row;
   }
   main->Remove(*cell);
+}
+
+// Alt+C opens the keyboard help over the field; its keys are its own until it closes, then the
+// field goes on.
+TEST_F(EntryTypedTest, HelpKeyOpensTheHelpWindowOverTheField) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "ky_entry_help_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "Aide");
+  std::ofstream(dir / "Aide" / "Clavier.rtf") << R"({\rtf1 Touches du clavier\par})";
+  const std::string saved = kd.DirProg();
+  kd.DirProg() = dir.string() + "/";
+  Fresh();
+  scripted->Type("4");
+  scripted->Key(67, 4);  // Alt+C
+  scripted->Key(27);     // to the help window: closes it
+  scripted->Type("2");
+  scripted->Key(13);
+  std::string v;
+  std::int16_t tr = -1;
+  ks.Sai("N0", v, tr);
+  EXPECT_EQ(v, "42");
+  EXPECT_EQ(tr, 13);
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_EQ(&Display::Get().ActiveWindow(), main.get());
+  kd.DirProg() = saved;
+  fs::remove_all(dir);
 }
 
 TEST_F(EntryTypedTest, YesNoAnswerRightOfAQuestion) {
