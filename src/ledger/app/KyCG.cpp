@@ -1,0 +1,54 @@
+// The ledger's start: the shared objects, then the shell.
+#include "ledger/app/KyCG.h"
+
+#include "company/KyEnt.h"
+#include "shared/context/KyDec.h"
+#include "shell/KyApplication.h"
+#include "ui/choice/KyChoix.h"
+
+namespace ky {
+namespace {
+
+// The library's own objects, made on first use and kept until the process ends.
+template <class T>
+std::shared_ptr<T> Own() {
+  static const std::shared_ptr<T> object = std::make_shared<T>();
+  return object;
+}
+
+}  // namespace
+
+void KyCG::AppCg(const ObjectRef& AppExe, const ObjectRef& FApp) {
+  KyDec kd;
+  // 1. The company library stores the shared objects it holds; the shell and the choice lists,
+  // which it does not link, are stored here.
+  Own<KyEnt>()->InstanceDllsKy();
+  if (!kd.DllApplication()) kd.DllApplication() = Own<KyApplication>()->InstanceKyApplication();
+  if (!kd.DllChoix()) kd.DllChoix() = Own<KyChoix>()->InstanceKyChoix();
+  // 2. The shell runs the application until the user leaves it.
+  Own<KyApplication>()->Application(shared_from_this(), "Cg", "LectParamCG", AppExe, FApp, "",
+                                    "[]");
+}
+
+const MemberTable& KyCG::Members() const {
+  static const MemberTable table = [] {
+    MemberTable m;
+    m.Method<KyCG>("AppCg", [](KyCG& cg, std::span<Value> a) -> Value {
+      if (a.size() < 2) throw KyError(kErrBadArgument, "AppCg : 2 arguments", "Comptor");
+      cg.AppCg(AsObject(a[0]), AsObject(a[1]));
+      return {};
+    });
+    m.Method<KyCG>("OuvCg", [](KyCG& cg, std::span<Value>) -> Value {
+      cg.OuvCg();
+      return {};
+    });
+    m.Method<KyCG>("LectParamCG", [](KyCG& cg, std::span<Value>) -> Value {
+      cg.LectParamCG();
+      return {};
+    });
+    return m;
+  }();
+  return table;
+}
+
+}  // namespace ky

@@ -1,0 +1,78 @@
+// The main loop: each turn closes what the last program left open, refreshes the company
+// context, takes the next choice (a chained program, the company choice, or the menu) and runs it.
+// The loop ends on the choice "Sortir" or once a close request of the main window was accepted;
+// then the company is released and the record-file service makes its end-of-run call.
+#include "platform/base/cp1252.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "shell/KyApplication.h"
+#include "shell/shell_state.h"
+
+namespace ky {
+namespace {
+
+bool IsCompanyProgram(const std::string& choix) {
+  for (const char* name : {"EntEnt", "ChoixEnt", "ConsEnt", "ListEnt", "DupEnt"}) {
+    if (choix == name) return true;
+  }
+  return false;
+}
+
+// Programs of the shell itself: the system parameters and the backups.
+bool IsShellProgram(const std::string& choix) {
+  for (const char* name : {"EntPar", "SauvDisq", "SauvInt", "GestSauvInt", "RecSauvInt"}) {
+    if (choix == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RunMainLoop(KyApplication& app, std::string choix) {
+  KyDec kd;
+  KySaisie ks;
+  auto& st = shell::TheState();
+  std::string mod_app;
+  bool first_turn = true;
+  while (choix != "Sortir" && !st.closing) {
+    // 1. A clean start for the turn.
+    shell::Call(shell::Records(), "FermeCanaux");
+    shell::Call(shell::SystemFiles(), "ActualiseEnt");
+    shell::Call(shell::SystemFiles(), "SynchroSysteme");
+    const bool company = AsBool(shell::Call(shell::SystemFiles(), "EntCourante", {false}));
+    ks.InitKyF();
+    // 2. The next choice.
+    if (!kd.ProgAChainer().empty()) {
+      choix = kd.ProgAChainer();
+      if (!company) {
+        KyAno().AnoCom(
+            "Entreprise <" + kd.Cp() + "> N'existe Pas Lors du Chainage de <" + choix + ">",
+            "Application");
+      }
+    } else if (!company) {
+      choix = "ChoixEnt";
+      first_turn = false;
+    } else if (!first_turn) {
+      app.GestMenu(choix, mod_app);
+    } else {
+      first_turn = false;  // the first turn takes the company choice of the start-up screen
+    }
+    // 3. The dispatch.
+    if (IsCompanyProgram(choix)) {
+      app.AppelProg(kd.DllEnt(), choix);
+      if (kd.AbandonSaisie()) choix = "Sortir";
+    } else if (IsShellProgram(choix)) {
+      // Until the backups and the system parameters form are installed, these choices say so
+      // through the missing-program message: nothing is ever reported as saved when it was not.
+      ObjectRef self = app.weak_from_this().lock();
+      app.AppelProg(self ? self : kd.DllApplication(), choix);
+    } else if (!choix.empty() && choix != "Sortir") {
+      shell::DispatchProgram(app, choix, mod_app);
+    }
+  }
+  // The end of the run: the company released, the files closed.
+  if (kd.DllEnt()) shell::Call(kd.DllEnt(), "Deblocage", {kd.Cp()});
+  shell::Call(shell::Records(), "FinCanaux", {st.closing});
+}
+
+}  // namespace ky
