@@ -67,7 +67,11 @@ void AffCelModifMat() {
   KyDec kd;
   KySaisie ks;
   Matrix& m = Mat();
-  const ObjectRef saved = kd.KyF();
+  // The entry engine draws into the page pictures for a while; the surface always comes back.
+  struct Restore {
+    ObjectRef saved = KyDec().KyF();
+    ~Restore() { KyDec().KyF() = saved; }
+  } restore;
   const std::int32_t from = std::max<std::int32_t>(m.PremLigFen, 1);
   const std::int32_t to = std::min(m.DernLigFen, m.NbLigMat);
   for (std::int32_t n = from; n <= to; ++n) {
@@ -90,7 +94,6 @@ void AffCelModifMat() {
       ks.AfficheT(static_cast<std::int32_t>(std::nearbyint(y)), x, "N", contenu);
     }
   }
-  kd.KyF() = saved;
 }
 
 }  // namespace ky::choice
