@@ -148,6 +148,7 @@ void GestMenu(std::string& P, std::string& ModApp) {
   EtatMenu& m = Menu();
 
   ControlRef surface = AsControl(kd.KyF());
+  if (!surface) KyAno().AnoCom("Pas de Surface d'Affichage pour le Menu", "GestMenu");
   aff.ReduireFeuille(*surface);
   std::string joined;
   ChargeMenu(joined);
@@ -221,7 +222,10 @@ void GestMenu(std::string& P, std::string& ModApp) {
       MoveSelection(TR, tree);
       continue;
     }
-    const std::string typed(KyNbCh::FRD(text));
+    std::string typed(KyNbCh::FRD(text));
+    typed.erase(0, typed.find_first_not_of(' ') == std::string::npos
+                       ? typed.size()
+                       : typed.find_first_not_of(' '));
     if (EstFils(m.CheminCourant, typed)) {
       ActiveNoeud(CleArbre(bl.ConvList(m.CheminCourant, typed)), "GestMenu");
       P = bl.DerList(CleArbre(m.CheminCourant));
