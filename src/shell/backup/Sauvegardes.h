@@ -1,0 +1,76 @@
+// The backups of a company and their restores, and the terminal file picker they browse with.
+//
+//   <DirEnt><Cp>Fich.Zip           every file of DirFich (the common files), made before each
+//   backup <DirEnt>Sauv/<Cp><name>.Zip    an internal backup: every file of DirEnt beginning with
+//   Cp,
+//                                  the common-files archive just made included
+//   A:\<Cp>.Zip                    a diskette backup, restored like an internal one
+//
+// Each working day has its automatic backup name (year_month.day of KyDec.Dat); a second backup
+// of the same day replaces the first only once it is complete. A restore leaves the company's
+// files exactly those of the archive. Failures are told in a "Probleme" message; what was there
+// before stays.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ky {
+
+// ---- What the main loop calls ------------------------------------------------------------------
+// "SauvDisq": the common-files archive only; the bottom line tells what was saved.
+void SauvDisq();
+// "SauvInt": the common-files archive, then `init_appel_prog` (KyApplication::InitAppelProg), the
+// backup-name screen and, unless it was left with up arrow, page up or an empty name, the
+// internal backup.
+void SauvInt(const std::function<void()>& init_appel_prog);
+// "GestSauvInt": the picker on the company's internal backups; the chosen path or "".
+std::string GestSauvInt();
+// "RecSauvInt" is RecSauv(false); MV true restores the diskette backup.
+void RecSauv(bool MV);
+// The common files brought back from the company's common-files archive, when the application
+// has some (KyDec.LFichCommun) and the user accepts.
+void RecFichCom();
+
+// ---- Pieces
+// --------------------------------------------------------------------------------------- The
+// automatic name of the working date: "2026_12.13" for 13/12/2026.
+std::string NomAutomatique();
+// The backup-name screen: Nom receives the name (without trailing blanks), TR the ending key. A
+// name that cannot be a file name is asked again with a message on the bottom line.
+void NomSauvInt(std::string& Nom, std::int16_t& TR);
+// Why a typed backup name cannot be used ("/", "\", "..", control characters, leading "."), or
+// empty when it can.
+std::string ProblemeNomSauvegarde(const std::string& nom);
+// Makes the common-files archive; false (after the "Probleme" message) when it failed.
+bool SauvFichiersCommuns();
+
+// ---- File picker
+// --------------------------------------------------------------------------------- A list of the
+// folder Rep: its parent, its sub-folders, then its files matching the mask of the filter
+// ("Sauvegardes|*.Zip"; several masks separated by ";"), or Nom when Nom holds a wildcard, compared
+// without case. A folder line opens that folder; a file line gives its full path when the file
+// exists; leaving the list gives "". Nom, when it names a file of the folder, is the line proposed.
+std::string ExplorateurFichier(const std::string& Filtre, const std::string& Rep,
+                               const std::string& Nom);
+
+struct LigneExplorateur {
+  std::string nom;  // "..", a sub-folder or a file name
+  bool dossier = false;
+  std::string date;         // DD/MM/YYYY of the last change
+  std::int64_t taille = 0;  // bytes (files)
+};
+// The lines the picker shows for a folder and a mask, in that order.
+std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const std::string& masque);
+
+// ---- Replacing the screens (tests, other front ends)
+// -----------------------------------------------
+using Explorateur = std::function<std::string(const std::string& filtre, const std::string& rep,
+                                              const std::string& nom)>;
+void SetExplorateur(Explorateur picker);  // empty: the terminal list
+using EcranNomSauvegarde = std::function<void(std::string& nom, std::int16_t& tr)>;
+void SetEcranNomSauvegarde(EcranNomSauvegarde screen);  // empty: NomSauvInt
+
+}  // namespace ky

@@ -1,0 +1,126 @@
+// Making the backups: the common-files archive, the backup-name screen and the internal backup.
+#include <filesystem>
+
+#include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
+#include "platform/zip/ZipService.h"
+#include "shared/context/KyDec.h"
+#include "shell/backup/backup_internal.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+
+namespace {
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string CommonArchive() {
+  KyDec kd;
+  return backup::Slashes(kd.DirEnt() + kd.Cp() + "Fich.Zip");
+}
+
+// Tells a failed backup; the archive of that name, if any, is still the previous one.
+void Failed(const std::string& archive, const KyError& e) {
+  backup::Message("Probleme", "Sauvegarde Non Effectuée"_cp,
+                  "La Sauvegarde @ " + archive + "@ n'a pas pu être faite : "_cp + e.Description() +
+                      " . La sauvegarde précédente de ce nom est conservée."_cp);
+}
+
+}  // namespace
+
+std::string NomAutomatique() {
+  std::string jour, mois, annee;
+  DateService().EclateDate(KyDec().Dat(), jour, mois, annee);
+  return annee + "_" + mois + "." + jour;
+}
+
+std::string ProblemeNomSauvegarde(const std::string& nom) {
+  if (nom.find('/') != std::string::npos || nom.find('\\') != std::string::npos) {
+    return "pas de / ni de \\ dans le nom";
+  }
+  if (nom.find("..") != std::string::npos) return "pas de .. dans le nom";
+  for (unsigned char c : nom) {
+    if (c < 0x20 || c == 0x7F) return "pas de caractère de contrôle dans le nom"_cp;
+  }
+  if (!nom.empty() && nom.front() == '.') return "le nom ne doit pas commencer par un point";
+  return {};
+}
+
+void NomSauvInt(std::string& Nom, std::int16_t& TR) {
+  KyDec kd;
+  KySaisie ks;
+  ks.EffaceEcran(false);
+  ks.Titre("Sauvegarde Interne");
+  std::string champs = "[[NomSI,Nom de la Sauvegarde Interne,A,30]]";
+  ks.Mates(champs);
+  std::int32_t l = 0, c = 0;
+  ks.PosAffRub("NomSI", l, c);
+  ks.AffPos(l + 1);
+  std::string aide =
+      "[[[N,Le Système K-Y vous propose un ],[Bleu,Nom Automatique (Année Mois Jour),L],"
+      "[N, pour votre]],[[Bleu,Sauvegarde Interne.,L],[N, Cela vous permet de disposer d'au "
+      "moins une sauvegarde]],[[N,Interne ],[Bleu,différente par Mois Jour.,L],[N, Vous pouvez "
+      "isoler une sauvegarde particulière en]],[[N,fournissant un ],[Marron,Nom significatif,L],"
+      "[N, en lieu et place du Nom Automatique.]]]"_cp;
+  ks.AffBloc("", aide, "D", false, true, true);
+  Nom = NomAutomatique();
+  for (;;) {
+    ks.Sai("NomSI", Nom, TR, false, "[]", "B");
+    if (TR == kd.FH() || TR == kd.PH() || TR == 0) return;
+    Nom = RTrim(Nom);
+    const std::string problem = ProblemeNomSauvegarde(Nom);
+    if (problem.empty()) return;
+    ks.MesBasEcran("Rouge", "Nom de Sauvegarde Refusé : "_cp + problem);
+  }
+}
+
+bool SauvFichiersCommuns() {
+  KyDec kd;
+  const std::string archive = CommonArchive();
+  try {
+    ZipService().Zip(backup::Slashes(kd.DirFich() + "*.*"), archive, false, false);
+    return true;
+  } catch (const KyError& e) {
+    Failed(archive, e);
+    return false;
+  }
+}
+
+void SauvDisq() {
+  if (SauvFichiersCommuns()) {
+    backup::BottomLine("B", "Fichiers Communs Sauvegardés dans "_cp + CommonArchive());
+  }
+}
+
+void SauvInt(const std::function<void()>& init_appel_prog) {
+  KyDec kd;
+  // The internal backup holds the common-files archive of this moment, or nothing is made.
+  if (!SauvFichiersCommuns()) return;
+  if (init_appel_prog) init_appel_prog();
+  std::string nom;
+  std::int16_t tr = 0;
+  if (backup::TheHooks().name_screen) {
+    backup::TheHooks().name_screen(nom, tr);
+  } else {
+    NomSauvInt(nom, tr);
+  }
+  nom = RTrim(nom);
+  if (tr == kd.FH() || tr == kd.PH() || tr == 0 || nom.empty()) return;
+  if (!ProblemeNomSauvegarde(nom).empty()) return;  // the screen asks again; never used as a path
+  const std::string folder = backup::Slashes(kd.DirEnt() + "Sauv/");
+  const std::string archive = folder + kd.Cp() + nom + ".Zip";
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    ZipService().Zip(backup::Slashes(kd.DirEnt() + kd.Cp() + "*.*"), archive, false, true);
+  } catch (const KyError& e) {
+    Failed(archive, e);
+    return;
+  }
+  backup::BottomLine("B", "Sauvegarde Interne Effectuée : "_cp + archive);
+}
+
+}  // namespace ky

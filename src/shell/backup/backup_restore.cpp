@@ -1,0 +1,143 @@
+// Restores: a company backup brought back whole (its files become exactly those of the archive),
+// then, on request, the application's common files from the company's common-files archive.
+#include <filesystem>
+
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/zip/ZipService.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "shell/backup/backup_internal.h"
+
+namespace ky {
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  return AsBool(CallByNameV(backup::Records(), "ExisteFichier", {Value(path)}));
+}
+
+bool StartsWithCode(const std::string& name, const std::string& cp) {
+  return name.size() >= cp.size() && FoldName(name.substr(0, cp.size())) == FoldName(cp);
+}
+
+// The company's files replaced by those of the archive; false (after a "Probleme" message)
+// when nothing was restored.
+bool RestoreCompany(const std::string& archive, const std::string& title) {
+  KyDec kd;
+  const std::string cp = kd.Cp();
+  std::string folder = kd.DirEnt();
+  if (!folder.empty()) folder.pop_back();
+  ZipService zip;
+  try {
+    // An archive of another company, or an empty one, would wipe this company's files.
+    const std::vector<std::string> names = zip.Contenu(archive);
+    std::string stranger;
+    for (const std::string& n : names) {
+      if (!StartsWithCode(n, cp)) stranger = n;
+    }
+    if (names.empty() || !stranger.empty()) {
+      backup::Message("Probleme", title,
+                      "L'archive @ " + archive + "@ n'est pas une sauvegarde de l'entreprise @ " +
+                          cp + "@" +
+                          (names.empty() ? " (elle est vide)" : " (fichier " + stranger + ")") +
+                          ". Aucun fichier n'a été modifié."_cp);
+      return false;
+    }
+    // No channel may keep a file that is about to be replaced.
+    CallByNameV(backup::Records(), "FermeTout", {});
+    zip.DezipExact(folder, archive, cp + "*.*");
+    return true;
+  } catch (const KyError& e) {
+    backup::Message("Probleme", title,
+                    "La Reconstruction n'a pas été faite : "_cp + e.Description() +
+                        " @Les fichiers de l'entreprise n'ont pas été modifiés.@"_cp);
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string GestSauvInt() {
+  KyDec kd;
+  return ExplorateurFichier("Sauvegardes|*.Zip", kd.DirEnt() + "Sauv/", "*.zip");
+}
+
+void RecSauv(bool MV) {
+  KyDec kd;
+  const std::string t = "Reconstruction d'une Sauvegarde ";
+  std::string path, kind;
+  if (MV) {
+    path = "A:\\" + kd.Cp() + ".Zip";
+    kind = "sur Disquette";
+  } else {
+    path = GestSauvInt();
+    kind = "Interne";
+  }
+  if (path.empty()) return;
+  if (FileExists(path)) {
+    const std::string answer = backup::Message(
+        "Probleme", t + kind,
+        "@Attention@ vous avez demandé une @ "_cp + t + kind +
+            " @. Les Fichiers actuels vont être @ Ecrasés@ par ceux Sauvegardés lors de Cette "
+            "Sauvegarde. @Contactez nous en cas de doute@. Si vous Renoncez, comme nous vous le "
+            "conseillons si vous mesurez mal les conséquences, cliquez sur @ Annuler@"_cp);
+    if (answer != "Ok") return;
+    if (RestoreCompany(backup::Slashes(path), t + kind)) RecFichCom();
+  } else {
+    backup::Message("Information", kind,
+                    "Il n'existe pas de Sauvegarde " + kind + " : @" + path + " @");
+  }
+}
+
+void RecFichCom() {
+  KyDec kd;
+  BracketListService listes;
+  const std::string communs = kd.LFichCommun();
+  if (communs.empty() || listes.NbListe(communs) == 0) return;
+  const std::string answer = backup::Message(
+      "Avertissement", "Reconstruction des Fichiers Communs",
+      "Attention Vous venez de reconstruire les fichiers du Code entreprise @ " + kd.Cp() +
+          "@. Si Vous désirez reconstruire les fichiers Communs de @ "_cp + kd.NomApp() +
+          "@ résidents dans la sauvegarde, cliquez sur Ok. Les fichiers communs actuels seront "
+          "@ écrasés@. Si vous désirez conserver ces derniers cliquez sur Annuler"_cp,
+      "Annuler");
+  if (answer != "Ok") return;
+  const std::string archive = kd.DirEnt() + kd.Cp() + "Fich.Zip";
+  if (!FileExists(archive)) {
+    KyAno().AnoCom("Fichier " + archive + "Inexistant Pour Récuperation des Fichers Communs"_cp,
+                   "RecFichCom");
+  }
+  const std::string temp = kd.DirEnt() + "Temp";
+  const ObjectRef records = backup::Records();
+  const std::string title = "Reconstruction des Fichiers Communs";
+  CallByNameV(records, "SupRep", {Value(temp)});  // what an interrupted restore left
+  try {
+    std::filesystem::create_directories(temp);
+    ZipService().Dezip(temp, backup::Slashes(archive));
+  } catch (const std::exception& e) {
+    const auto* ke = dynamic_cast<const KyError*>(&e);
+    CallByNameV(records, "SupRep", {Value(temp)});
+    backup::Message("Probleme", title,
+                    "Les fichiers communs n'ont pas été reconstruits : "_cp +
+                        (ke ? ke->Description() : std::string(e.what())));
+    return;
+  }
+  CallByNameV(records, "FermeTout", {});
+  std::string failed;
+  const std::int32_t n = listes.NbListe(communs);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::string name = listes.ProList(communs, i);
+    const Value ok = CallByNameV(
+        records, "CopieFichier",
+        {Value(temp), Value(name + ".Da?"), Value(kd.DirFich()), Value(std::int64_t{0})});
+    if (!AsBool(ok)) failed += " " + name;
+  }
+  CallByNameV(records, "SupRep", {Value(temp)});
+  if (!failed.empty()) {
+    backup::Message("Probleme", title,
+                    "Ces fichiers communs n'ont pas pu être reconstruits :"_cp + failed);
+  }
+}
+
+}  // namespace ky

@@ -1,0 +1,178 @@
+// A tiny installation for the backup tests: a data folder with company 01 in a temporary
+// directory, messages recorded with a scripted answer, the file picker and the name screen
+// replaced, and the anomaly road turned into an exception.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/cp1252.h"
+#include "platform/base/process.h"
+#include "platform/zip/ZipService.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "shell/backup/Sauvegardes.h"
+
+namespace ky::test {
+
+namespace fs = std::filesystem;
+
+struct RunEnded {
+  std::string message;
+};
+
+class CapturePresenter : public AnomalyPresenter {
+ public:
+  bool Show(const std::string& message, const std::string&) override {
+    last = message;
+    return true;
+  }
+  std::string last;
+};
+
+struct Shown {
+  std::string type, title, text, focus;
+};
+
+// The message box: every message noted, answered from a script ("Ok" once it is used up).
+class FakeMessages : public Object {
+ public:
+  std::string_view ClassName() const override { return "KyMessage"; }
+  std::vector<Shown> shown;
+  std::deque<std::string> answers;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable m;
+      m.Method<FakeMessages>("Message", [](FakeMessages& f, std::span<Value> a) {
+        f.shown.push_back({AsText(a[0]), AsText(a[1]), AsText(a[2]), AsText(a[3])});
+        std::string answer = "Ok";
+        if (!f.answers.empty()) {
+          answer = f.answers.front();
+          f.answers.pop_front();
+        }
+        return Value(answer);
+      });
+      return m;
+    }();
+    return table;
+  }
+};
+
+using Files = std::map<std::string, std::string>;  // name -> content
+
+class BackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("ky_backup_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    data = root / "Fich";
+    ent = data / "01";
+    fs::create_directories(ent / "Sauv");
+    kd.DirFich() = data.string() + "/";
+    kd.DirEnt() = ent.string() + "/";
+    kd.Cp() = "01";
+    kd.Dat() = "13/12/2026";
+    kd.NomApp() = "Cg";
+    kd.LFichCommun() = "[]";
+    messages = std::make_shared<FakeMessages>();
+    kd.DllMessage() = messages;
+    presenter = std::make_shared<CapturePresenter>();
+    KyAno::SetPresenter(presenter);
+    SetExitOverride([this](int, bool) { throw RunEnded{presenter->last}; });
+    SetExplorateur([this](const std::string& f, const std::string& r, const std::string& n) {
+      picker_calls.push_back(f + "|" + r + "|" + n);
+      return picked;
+    });
+    SetEcranNomSauvegarde([this](std::string& nom, std::int16_t& tr) {
+      nom = typed_name ? *typed_name : NomAutomatique();
+      tr = name_key;
+    });
+    // The company and the common files.
+    Write(data / "KYEnt.dat", "entreprises");
+    Write(data / "Tva.Dat", "tva 1");
+    Write(data / "Tva.Dab", "index tva 1");
+    Write(ent / "01ECRIT.DAT", "ecritures 1");
+    Write(ent / "01PC.DAT", "plan 1");
+  }
+  void TearDown() override {
+    ZipService::SetFault(nullptr);
+    SetExplorateur(nullptr);
+    SetEcranNomSauvegarde(nullptr);
+    SetExitOverride(nullptr);
+    KyAno::SetPresenter(nullptr);
+    kd.DllMessage() = nullptr;
+    kd.Cp().clear();
+    kd.DirEnt().clear();
+    kd.DirFich().clear();
+    kd.LFichCommun() = "[]";
+    fs::remove_all(root);
+  }
+
+  static void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The regular files of a folder with their contents.
+  static Files FilesOf(const fs::path& dir) {
+    Files f;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.is_regular_file()) f[e.path().filename().string()] = Read(e.path());
+    }
+    return f;
+  }
+  // Every file and folder under the temporary root, for "nothing was touched" checks.
+  std::map<std::string, std::string> Everything() {
+    std::map<std::string, std::string> s;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      s[fs::relative(e.path(), root).string()] = e.is_directory() ? "<dir>" : Read(e.path());
+    }
+    return s;
+  }
+  // An archive holding what a backup of ours never holds.
+  std::string Craft(const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>& entries) {
+    const std::string path = (ent / "Sauv" / name).string();
+    int err = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    for (const auto& [n, text] : entries) {
+      zip_source_t* src = zip_source_buffer(za, text.data(), text.size(), 0);
+      zip_file_add(za, n.c_str(), src, ZIP_FL_ENC_RAW);
+    }
+    EXPECT_EQ(zip_close(za), 0);
+    return path;
+  }
+  std::string InternalArchive(const std::string& name) const {
+    return (ent / "Sauv" / ("01" + name + ".Zip")).string();
+  }
+
+  fs::path root, data, ent;
+  KyDec kd;
+  std::shared_ptr<FakeMessages> messages;
+  std::shared_ptr<CapturePresenter> presenter;
+  std::vector<std::string> picker_calls;
+  std::string picked;
+  std::optional<std::string> typed_name;
+  std::int16_t name_key = 13;
+};
+
+}  // namespace ky::test

@@ -1,0 +1,110 @@
+// Making backups on files alone: the automatic name of the day, the common-files archive inside
+// the internal backup, replacement only once complete, refused names and refused screens.
+#include "backup_fixture.h"
+
+namespace ky::test {
+namespace {
+
+TEST_F(BackupTest, AutomaticNameOfTheWorkingDay) {
+  EXPECT_EQ(NomAutomatique(), "2026_12.13");
+  kd.Dat() = "01/02/2027";
+  EXPECT_EQ(NomAutomatique(), "2027_02.01");
+}
+
+TEST_F(BackupTest, TwoBackupsOfOneDayShareTheNameAndHoldTheCommonArchiveOfTheirMoment) {
+  int initialised = 0;
+  SauvInt([&] { ++initialised; });
+  EXPECT_EQ(initialised, 1);
+  const std::string archive = InternalArchive("2026_12.13");
+  ASSERT_TRUE(fs::exists(archive));
+  EXPECT_EQ(ZipService().Contenu(archive),
+            (std::vector<std::string>{"01ECRIT.DAT", "01Fich.Zip", "01PC.DAT"}));
+
+  Write(ent / "01ECRIT.DAT", "ecritures 2");
+  Write(data / "Tva.Dat", "tva 2");
+  SauvInt(nullptr);
+  EXPECT_EQ(FilesOf(ent / "Sauv").size(), 1u);  // the same name, replaced
+  fs::create_directories(root / "check");
+  ZipService().Dezip((root / "check").string(), archive);
+  EXPECT_EQ(Read(root / "check" / "01ECRIT.DAT"), "ecritures 2");
+  // The common-files archive inside is the one made just before, with the common files of then.
+  EXPECT_EQ(Read(root / "check" / "01Fich.Zip"), Read(ent / "01Fich.Zip"));
+  fs::create_directories(root / "common");
+  ZipService().Dezip((root / "common").string(), (root / "check" / "01Fich.Zip").string());
+  EXPECT_EQ(Read(root / "common" / "Tva.Dat"), "tva 2");
+  EXPECT_TRUE(messages->shown.empty());
+}
+
+TEST_F(BackupTest, TypedNameWithBlanksIsUsedAsTyped) {
+  typed_name = "fin d'annee   ";
+  SauvInt(nullptr);
+  EXPECT_TRUE(fs::exists(InternalArchive("fin d'annee")));
+}
+
+TEST_F(BackupTest, RefusedNameScreenMakesOnlyTheCommonArchive) {
+  struct Case {
+    std::string name;
+    std::int16_t key;
+  } cases[] = {{"2026_12.13", 38}, {"2026_12.13", 33}, {"", 13}, {"   ", 13}, {"x", 0}};
+  for (const Case& c : cases) {
+    typed_name = c.name;
+    name_key = c.key;
+    fs::remove(ent / "01Fich.Zip");
+    SauvInt(nullptr);
+    EXPECT_TRUE(fs::exists(ent / "01Fich.Zip"));
+    EXPECT_TRUE(FilesOf(ent / "Sauv").empty()) << c.name << " " << c.key;
+  }
+}
+
+TEST_F(BackupTest, UnsafeNamesAreNeverUsedAsPaths) {
+  for (const std::string bad : {"../x", "a/b", "a\\b", "..", "x\x01y", ".cache"}) {
+    EXPECT_FALSE(ProblemeNomSauvegarde(bad).empty()) << bad;
+    typed_name = bad;
+    SauvInt(nullptr);
+  }
+  EXPECT_TRUE(FilesOf(ent / "Sauv").empty());
+  EXPECT_EQ(FilesOf(ent).count("01x.Zip"), 0u);
+  EXPECT_FALSE(fs::exists(data / "x.Zip"));
+  for (const std::string good : {"2026_12.13", "fin d'annee", "avant cloture"}) {
+    EXPECT_TRUE(ProblemeNomSauvegarde(good).empty()) << good;
+  }
+}
+
+TEST_F(BackupTest, FailedBackupKeepsThePreviousArchiveAndSaysSo) {
+  SauvInt(nullptr);
+  const std::string archive = InternalArchive("2026_12.13");
+  const std::string before = Read(archive);
+  Write(ent / "01ECRIT.DAT", "ecritures 2");
+  ZipService::SetFault([&](std::string_view step, const std::string& file) {
+    return step == "ecriture" && file == archive;
+  });
+  SauvInt(nullptr);
+  EXPECT_EQ(Read(archive), before);
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_EQ(messages->shown[0].type, "Probleme");
+  EXPECT_NE(messages->shown[0].text.find("012026_12.13.Zip"), std::string::npos);
+  EXPECT_NE(messages->shown[0].text.find("précédente de ce nom est conservée"_cp),
+            std::string::npos);
+}
+
+TEST_F(BackupTest, FailedCommonArchiveStopsTheInternalBackup) {
+  ZipService::SetFault([](std::string_view step, const std::string& file) {
+    return step == "ecriture" && file.find("01Fich.Zip") != std::string::npos;
+  });
+  int initialised = 0;
+  SauvInt([&] { ++initialised; });
+  EXPECT_EQ(initialised, 0);
+  EXPECT_TRUE(FilesOf(ent / "Sauv").empty());
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_EQ(messages->shown[0].type, "Probleme");
+}
+
+TEST_F(BackupTest, DisketteChoiceMakesTheCommonArchiveOnly) {
+  SauvDisq();
+  EXPECT_EQ(ZipService().Contenu((ent / "01Fich.Zip").string()),
+            (std::vector<std::string>{"KYEnt.dat", "Tva.Dab", "Tva.Dat"}));
+  EXPECT_TRUE(FilesOf(ent / "Sauv").empty());
+}
+
+}  // namespace
+}  // namespace ky::test

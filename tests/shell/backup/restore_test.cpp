@@ -1,0 +1,142 @@
+// Restores on files alone: an empty dialog, a missing backup, a refused warning, unsafe, damaged
+// and foreign archives refused before anything is touched, the company's files exactly those of
+// the backup afterwards, and the common files brought back on request.
+#include "backup_fixture.h"
+
+namespace ky::test {
+namespace {
+
+class RestoreTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    SauvInt(nullptr);
+    picked = InternalArchive("2026_12.13");
+    saved = FilesOf(ent);
+  }
+  Files saved;
+};
+
+TEST_F(RestoreTest, BrowsesTheInternalBackups) {
+  picked.clear();
+  EXPECT_EQ(GestSauvInt(), "");
+  ASSERT_EQ(picker_calls.size(), 1u);
+  EXPECT_EQ(picker_calls[0], "Sauvegardes|*.Zip|" + ent.string() + "/Sauv/|*.zip");
+}
+
+TEST_F(RestoreTest, EmptyDialogDoesNothing) {
+  picked.clear();
+  const auto before = Everything();
+  RecSauv(false);
+  EXPECT_TRUE(messages->shown.empty());
+  EXPECT_EQ(Everything(), before);
+}
+
+TEST_F(RestoreTest, MissingBackupsAreTold) {
+  RecSauv(true);
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_EQ(messages->shown[0].type, "Information");
+  EXPECT_EQ(messages->shown[0].title, "sur Disquette");
+  EXPECT_EQ(messages->shown[0].text, "Il n'existe pas de Sauvegarde sur Disquette : @A:\\01.Zip @");
+  picked = (ent / "Sauv" / "01absent.Zip").string();
+  RecSauv(false);
+  EXPECT_EQ(messages->shown.back().title, "Interne");
+}
+
+TEST_F(RestoreTest, CancelledWarningRestoresNothing) {
+  Write(ent / "01ECRIT.DAT", "ecritures 2");
+  const auto before = Everything();
+  messages->answers = {"Annuler"};
+  RecSauv(false);
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_EQ(messages->shown[0].type, "Probleme");
+  EXPECT_EQ(messages->shown[0].title, "Reconstruction d'une Sauvegarde Interne");
+  EXPECT_EQ(Everything(), before);
+}
+
+TEST_F(RestoreTest, CompanyFilesBecomeExactlyThoseOfTheBackup) {
+  Write(ent / "01ECRIT.DAT", "ecritures 2");
+  Write(ent / "01NOUV.DAT", "fait apres la sauvegarde");
+  Write(ent / "AUTRE.TXT", "pas de l'entreprise");
+  RecSauv(false);
+  Files expected = saved;
+  expected["AUTRE.TXT"] = "pas de l'entreprise";
+  EXPECT_EQ(FilesOf(ent), expected);
+  EXPECT_TRUE(fs::exists(picked));        // the backup itself stays
+  EXPECT_EQ(messages->shown.size(), 1u);  // the warning only: no common files for this application
+}
+
+TEST_F(RestoreTest, UnsafeDamagedOrForeignArchivesAreRefusedBeforeAnythingIsTouched) {
+  const std::string good = Read(picked);
+  std::string flipped = good;
+  flipped[45] = static_cast<char>(flipped[45] ^ 0x5A);
+  struct Case {
+    std::string archive;
+    const char* says;
+  } cases[] = {
+      {Craft("01slip.Zip", {{"01ECRIT.DAT", "x"}, {"../x", "evil"}}), "nom refus"},
+      {Craft("01abs.Zip", {{"/tmp/ky-backup-abs-x", "evil"}}), "nom refus"},
+      {Craft("01autre.Zip", {{"02ECRIT.DAT", "x"}}), "pas une sauvegarde de l'entreprise"},
+  };
+  Write(ent / "Sauv" / "01casse.Zip", flipped);
+  Write(ent / "Sauv" / "01coupe.Zip", good.substr(0, good.size() / 2));
+  Write(ent / "Sauv" / "01vide.Zip", std::string("PK\5\6") + std::string(18, '\0'));
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({(ent / "Sauv" / "01vide.Zip").string(), "elle est vide"});
+  all.push_back({(ent / "Sauv" / "01casse.Zip").string(), "endommag"});
+  all.push_back({(ent / "Sauv" / "01coupe.Zip").string(), "endommag"});
+  Write(ent / "01ECRIT.DAT", "ecritures 2");
+  for (const Case& c : all) {
+    picked = c.archive;
+    messages->shown.clear();
+    const auto before = Everything();
+    RecSauv(false);
+    EXPECT_EQ(Everything(), before) << c.archive;
+    ASSERT_EQ(messages->shown.size(), 2u) << c.archive;
+    EXPECT_EQ(messages->shown[1].type, "Probleme");
+    EXPECT_NE(messages->shown[1].text.find(c.says), std::string::npos) << messages->shown[1].text;
+  }
+  EXPECT_FALSE(fs::exists(ent.parent_path() / "x"));
+  EXPECT_FALSE(fs::exists("/tmp/ky-backup-abs-x"));
+}
+
+TEST_F(RestoreTest, CommonFilesAreLeftAloneWithoutAList) {
+  kd.LFichCommun() = "[]";
+  RecFichCom();
+  EXPECT_TRUE(messages->shown.empty());
+}
+
+TEST_F(RestoreTest, CommonFilesOfTheBackupComeBackOnRequest) {
+  kd.LFichCommun() = "[Tva]";
+  Write(data / "Tva.Dat", "tva 2");
+  Write(data / "Tva.Dab", "index tva 2");
+  Write(data / "KYEnt.dat", "entreprises 2");
+  messages->answers = {"Ok", "Annuler"};
+  RecSauv(false);
+  ASSERT_EQ(messages->shown.size(), 2u);
+  EXPECT_EQ(messages->shown[1].title, "Reconstruction des Fichiers Communs");
+  EXPECT_EQ(messages->shown[1].focus, "Annuler");
+  EXPECT_EQ(Read(data / "Tva.Dat"), "tva 2");  // refused: kept
+
+  messages->answers = {"Ok", "Ok"};
+  RecSauv(false);
+  EXPECT_EQ(Read(data / "Tva.Dat"), "tva 1");
+  EXPECT_EQ(Read(data / "Tva.Dab"), "index tva 1");
+  EXPECT_EQ(Read(data / "KYEnt.dat"), "entreprises 2");  // not in the list
+  EXPECT_FALSE(fs::exists(ent / "Temp"));
+}
+
+TEST_F(RestoreTest, MissingCommonArchiveEndsTheRun) {
+  kd.LFichCommun() = "[Tva]";
+  fs::remove(ent / "01Fich.Zip");
+  try {
+    RecFichCom();
+    ADD_FAILURE();
+  } catch (const RunEnded& e) {
+    EXPECT_NE(e.message.find("01Fich.ZipInexistant Pour R"), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find("RecFichCom"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace ky::test
