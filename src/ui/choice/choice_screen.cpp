@@ -8,15 +8,12 @@
 #include "platform/base/error.h"
 #include "platform/base/metrics.h"
 #include "platform/screen/display.h"
-#include "platform/screen/main_window.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
+#include "ui/screen/dialogs/KyBarreProgres.h"
 
 namespace ky::choice {
 namespace {
-
-constexpr double kCol = metrics::kTwipsPerColumn;
-constexpr double kRow = metrics::kTwipsPerRow;
 
 std::vector<std::string_view> LinesOf(std::string_view t) {
   std::vector<std::string_view> lines;
@@ -31,33 +28,18 @@ std::vector<std::string_view> LinesOf(std::string_view t) {
   return lines;
 }
 
+// The progress of a set-up: the bar advances by one line at a time on the list's side, but
+// the progress window (which runs a pass of the message loop at each advance) is moved only
+// once a hundredth of the lines, so that a long list is not slowed down by its own progress.
 struct Progress {
-  ControlRef window;
-  ControlRef bar;
-  std::int32_t max = 0;
-  std::int32_t value = 0;
-  int shown_percent = -1;
+  bool open = false;
+  std::int32_t batch = 1;
+  std::int32_t pending = 0;
 };
 
 Progress& Prog() {
   static Progress p;
   return p;
-}
-
-void DrawProgress() {
-  Progress& p = Prog();
-  if (!p.window) return;
-  int percent = p.max > 0 ? static_cast<int>(static_cast<std::int64_t>(p.value) * 100 / p.max) : 0;
-  if (percent == p.shown_percent) return;
-  p.shown_percent = percent;
-  CellBuffer& cells = p.bar->Image();
-  cells.Clear(BlankCell(kWhite));
-  int filled = cells.Columns() * percent / 100;
-  cells.FillRect(0, 0, filled, 1, 0x800000);
-  std::string label = std::to_string(percent) + " %";
-  cells.PutText(std::max(0, (cells.Columns() - static_cast<int>(label.size())) / 2), 0, label,
-                TextStyle{0x808080});
-  Display::Get().Refresh();
 }
 
 // What the list keeps of the program state when no shell keeps it (see SaveMainWindow).
@@ -194,40 +176,25 @@ void ShowFirstLineNotice() {
 void HideFirstLineNotice() { KySaisie().EffaceZoneMessage(); }
 
 void ProgressOpen(const std::string& caption, std::int32_t max, const std::string& message) {
-  Display& d = Display::Get();
   Progress& p = Prog();
-  if (p.window) ProgressClose();
-  const double width = 40 * kCol, height = 6 * kRow;
-  p.window = BuildDialog("FeuilleBP", caption, width, height, d.ScreenWidth(), d.ScreenHeight());
-  ControlRef label = p.window->AddNew(ControlKind::kLabel, "Message");
-  label->caption = message;
-  label->back_color = p.window->back_color;
-  label->width = p.window->ScaleWidth();
-  label->height = kRow;
-  p.bar = p.window->AddNew(ControlKind::kPicture, "Barre");
-  p.bar->top = 2 * kRow;
-  p.bar->left = kCol;
-  p.bar->width = p.window->ScaleWidth() - 2 * kCol;
-  p.bar->height = kRow;
-  p.max = std::max<std::int32_t>(0, max);
-  p.value = 0;
-  p.shown_percent = -1;
-  d.Open(p.window);
-  DrawProgress();
+  p.open = true;
+  p.batch = std::max<std::int32_t>(1, max / 100);
+  p.pending = 0;
+  KyBarreProgres().AffFeuilleBP(caption, std::int64_t{0}, std::int64_t{max}, message);
 }
 
 void ProgressStep() {
   Progress& p = Prog();
-  if (!p.window) return;
-  // A step beyond the range keeps the bar full.
-  if (p.value < p.max) ++p.value;
-  DrawProgress();
+  if (!p.open || ++p.pending < p.batch) return;
+  KyBarreProgres().IncValBarre(std::int64_t{p.pending});
+  p.pending = 0;
 }
 
 void ProgressClose() {
   Progress& p = Prog();
-  if (!p.window) return;
-  Display::Get().Close(*p.window);
+  if (!p.open) return;
+  if (p.pending > 0) KyBarreProgres().IncValBarre(std::int64_t{p.pending});
+  KyBarreProgres().FinFeuilleBP();
   p = Progress{};
 }
 

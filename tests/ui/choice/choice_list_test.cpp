@@ -9,6 +9,7 @@
 
 #include "choice_fixture.h"
 #include "platform/base/cp1252.h"
+#include "ui/screen/dialogs/KyBarreProgres.h"
 #include "ui/screen/message/KyMessage.h"
 
 namespace ky {
@@ -241,6 +242,7 @@ TEST_F(ChoiceListTest, SearchFindsCapitalsAndNumbersAsShown) {
   // F11 goes on after the last line found, wrapping once, never on the same line twice.
   std::vector<std::int32_t> found;
   list_screen->on_poll = [&] {
+    if (!ListScreen::Ready()) return;
     if (found.empty() || found.back() != Mat().LigneCour) found.push_back(Mat().LigneCour);
   };
   Answer("dupont", kd.F3());
@@ -320,8 +322,19 @@ TEST_F(ChoiceListTest, NumberColumnIsAsWideAsTheCount) {
   std::string data = "[";
   for (int i = 1; i <= 250; ++i) data += std::string(i > 1 ? "," : "") + "[x]";
   data += "]";
+  // The filling runs behind the progress window, captioned after the list's title.
+  std::vector<std::string> progress;
+  list_screen->on_poll = [&] {
+    ControlRef w = KyBarreProgres::Window();
+    if (w && w->visible && (progress.empty() || progress.back() != w->caption)) {
+      progress.push_back(w->caption);
+    }
+  };
   Press(kd.CR());
-  Choose(data + "");
+  EXPECT_EQ(Choose(data), 1);
+  EXPECT_EQ(progress, (std::vector<std::string>{"Affectation de la Liste dans la Matrice K-Y",
+                                                "Mémorisation des Pages de la Matrice K-Y"_cp}));
+  EXPECT_FALSE(KyBarreProgres::Window()->visible);
   EXPECT_FLOAT_EQ(Mat().TabColMat[1].LargDeclaree, 3 * metrics::kTwipsPerColumn);
   EXPECT_FLOAT_EQ(Mat().TabColMat[2].LargDeclaree, 8 * metrics::kTwipsPerColumn);
 }
