@@ -154,6 +154,10 @@ void GestMenu(std::string& P, std::string& ModApp) {
   ChargeMenu(joined);
 
   // The image list: groups, programs without a shortcut, then one picture per shortcut.
+  ControlRef une = menu::UneImage();
+  KyNbCh::AffFont(une->font, surface->font);
+  une->font.size *= 2;
+  une->font.bold = true;
   ImageListRef& images = ListeImagesMenu();
   images = std::make_shared<ImageList>();
   images->Add(ImageTexte("Menu", kd.Blanc(), kd.Bleu()));

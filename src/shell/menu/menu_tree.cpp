@@ -15,10 +15,15 @@
 #include "ui/screen/KYAffichage.h"
 
 namespace ky {
-namespace {
 
-// The hidden picture the menu draws its small pictures in; made when the window has none.
-ControlRef HiddenPicture() {
+ImageListRef& ListeImagesMenu() {
+  static ImageListRef images = std::make_shared<ImageList>();
+  return images;
+}
+
+namespace menu {
+
+ControlRef UneImage() {
   ControlRef w = Display::Get().MainWindow();
   ControlRef p = w->Find("UneImage");
   if (!p || p->Kind() != ControlKind::kPicture) {
@@ -28,15 +33,6 @@ ControlRef HiddenPicture() {
   }
   return p;
 }
-
-}  // namespace
-
-ImageListRef& ListeImagesMenu() {
-  static ImageListRef images = std::make_shared<ImageList>();
-  return images;
-}
-
-namespace menu {
 
 void Ajoute(std::string& l, const std::string& x) {
   const std::string element = ListElementText(x);
@@ -64,7 +60,7 @@ PictureRef ImageTexte(const std::string& T, std::int32_t CouleurTexte, std::int3
   static std::map<std::tuple<std::string, std::int32_t, std::int32_t>, PictureRef> drawn;
   PictureRef& kept = drawn[{T, CouleurTexte, CouleurFond}];
   if (kept) return kept;
-  ControlRef p = HiddenPicture();
+  ControlRef p = menu::UneImage();
   // Four cells wide ("WWWW"), one line high.
   p->width = KyNbCh::LargeurText(p->font, "WWWW");
   p->height = metrics::kTwipsPerRow;
