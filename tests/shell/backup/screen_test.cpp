@@ -1,0 +1,96 @@
+// The backup-name screen and the file picker typed on the in-memory screen.
+#include "backup_fixture.h"
+#include "screen_steps.h"
+#include "ui/choice/KyChoix.h"
+
+namespace ky::test {
+namespace {
+
+// A choice list is on screen and waits for the user.
+bool ListOnScreen() {
+  KyDec kd;
+  auto* surface = dynamic_cast<Control*>(kd.KyF().get());
+  return kd.AppEnCours() == "Choix" && surface != nullptr && surface->visible;
+}
+
+class BackupScreenTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    SetEcranNomSauvegarde(nullptr);
+    SetExplorateur(nullptr);
+    screen = InstallStepScreen();
+    kd.AppEnCours() = "Prog";
+    kd.DllChoix() = std::make_shared<KyChoix>();
+  }
+  void TearDown() override {
+    kd.DllChoix() = nullptr;
+    kd.AbandonSaisie() = false;
+    BackupTest::TearDown();
+  }
+  StepScreen* screen = nullptr;
+};
+
+TEST_F(BackupScreenTest, NameScreenProposesTheDayAndAsksAgainForAnUnsafeName) {
+  std::string first_screen;
+  screen->before_step = [&] {
+    if (first_screen.empty()) first_screen = screen->All();
+  };
+  screen->Answer("../autre", kd.CR());
+  std::string after_refusal;
+  screen->steps.push_back([&](StepScreen& s) {
+    after_refusal = s.All();
+    s.Type("Bilan 2026");
+    s.Key(kd.CR());
+  });
+  SauvInt(nullptr);
+  EXPECT_FALSE(screen->ran_out);
+  EXPECT_NE(first_screen.find("Nom de la Sauvegarde Interne"), std::string::npos) << first_screen;
+  EXPECT_NE(first_screen.find("2026_12.13"), std::string::npos) << first_screen;
+  EXPECT_NE(first_screen.find("Nom Automatique (Ann"), std::string::npos) << first_screen;
+  EXPECT_NE(after_refusal.find("Nom de Sauvegarde Refus"), std::string::npos) << after_refusal;
+  EXPECT_TRUE(fs::exists(InternalArchive("Bilan 2026")));
+  EXPECT_EQ(FilesOf(ent / "Sauv").size(), 1u);
+  EXPECT_FALSE(fs::exists(ent / "autre.Zip"));
+}
+
+TEST_F(BackupScreenTest, UpArrowOnTheNameScreenMakesNoInternalBackup) {
+  screen->Answer("", kd.FH());
+  SauvInt(nullptr);
+  EXPECT_FALSE(screen->ran_out);
+  EXPECT_TRUE(fs::exists(ent / "01Fich.Zip"));
+  EXPECT_TRUE(FilesOf(ent / "Sauv").empty());
+}
+
+TEST_F(BackupScreenTest, PickerOpensFoldersAndGivesTheChosenFile) {
+  Write(ent / "Sauv" / "012026_12.13.Zip", "a");
+  Write(ent / "Sauv" / "notes.txt", "b");
+  fs::create_directories(ent / "Sauv" / "Ancien");
+  Write(ent / "Sauv" / "Ancien" / "01vieux.ZIP", "c");
+  screen->ready = ListOnScreen;
+  std::string first_list;
+  screen->steps.push_back([&](StepScreen& s) {
+    first_list = s.All();
+    s.Type("2");  // Ancien/
+    s.Key(kd.CR());
+  });
+  screen->Answer("2", kd.CR());  // 01vieux.ZIP
+  const std::string chosen = GestSauvInt();
+  EXPECT_FALSE(screen->ran_out);
+  EXPECT_EQ(chosen, ent.string() + "/Sauv/Ancien/01vieux.ZIP");
+  EXPECT_NE(first_list.find("012026_12.13.Zip"), std::string::npos) << first_list;
+  EXPECT_NE(first_list.find("Ancien/"), std::string::npos);
+  EXPECT_EQ(first_list.find("notes.txt"), std::string::npos);
+  EXPECT_EQ(kd.AppEnCours(), "Prog");
+}
+
+TEST_F(BackupScreenTest, PickerLeftWithoutChoiceGivesNothing) {
+  Write(ent / "Sauv" / "012026_12.13.Zip", "a");
+  screen->ready = ListOnScreen;
+  screen->Answer("0", kd.CR());
+  EXPECT_EQ(GestSauvInt(), "");
+  EXPECT_FALSE(screen->ran_out);
+}
+
+}  // namespace
+}  // namespace ky::test
