@@ -11,6 +11,13 @@
 
 namespace ky {
 
+// One line of help text (CP1252) and, character by character, whether it is bold.
+struct HelpLine {
+  std::string text;
+  std::vector<bool> bold;
+  bool operator==(const HelpLine&) const = default;
+};
+
 class KyAide : public Object {
  public:
   std::string_view ClassName() const override { return "KyAide"; }
@@ -21,8 +28,14 @@ class KyAide : public Object {
 
   // The help window while it is open; nullptr otherwise.
   static ControlRef Window();
-  // The text of a rich-text document, one entry per line (CP1252).
+
+  // The text of a rich-text document, one entry per paragraph or line break, with its bold
+  // characters. A document that does not start as rich text gives its lines as they are.
+  static std::vector<HelpLine> RtfDocument(const std::string& rtf);
+  // The same, text only.
   static std::vector<std::string> RtfLines(const std::string& rtf);
+  // Lines cut at blanks to at most `width` characters (a longer word is cut).
+  static std::vector<HelpLine> Wrap(const std::vector<HelpLine>& lines, int width);
 
  protected:
   const MemberTable& Members() const override;

@@ -1,5 +1,6 @@
-// The help window: the text of a rich-text file, read into plain lines, shown in a picture box
-// that the arrows and page keys scroll; Escape, Enter or the "Quitter" button close it.
+// The help window: the text of a rich-text file, cut to the width of its text box and shown
+// there with its bold characters; the arrows and page keys scroll it; Escape, Enter or the
+// "Quitter" button close it.
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -18,7 +19,7 @@ constexpr Rgb kWindowGrey = KyDec::Rgb(192, 192, 192);
 
 struct HelpWindow {
   ControlRef window, text, quit;
-  std::vector<std::string> lines;
+  std::vector<HelpLine> lines;
   int first = 0;  // first line shown
 };
 
@@ -35,7 +36,11 @@ void Paint(HelpWindow& h) {
   for (int r = 0; r < cells.Rows(); ++r) {
     const auto i = static_cast<std::size_t>(h.first + r);
     if (i >= h.lines.size()) break;
-    cells.PutText(1, r, h.lines[i], TextStyle{KyDec::Rgb(0, 0, 0)});
+    const HelpLine& line = h.lines[i];
+    for (std::size_t k = 0; k < line.text.size(); ++k) {
+      cells.PutText(1 + static_cast<int>(k), r, std::string_view(line.text).substr(k, 1),
+                    TextStyle{KyDec::Rgb(0, 0, 0), line.bold[k]});
+    }
   }
 }
 
@@ -135,124 +140,14 @@ void KyAide::Aide(const std::string& F) {
   h->quit = dialogs::Place(w, ControlKind::kButton, "Quitter", (inner_w - 2292) / 2, inner_h - row,
                            2292, row);
   h->quit->caption = "Quitter";
-  h->lines = RtfLines(rtf);
+  // One column of margin on either side of the text.
+  h->lines = Wrap(RtfDocument(rtf), h->text->Image().Columns() - 2);
   w.sink = std::make_shared<HelpEvents>();
   Paint(*h);
   dialogs::CentreWindow(w);
   w.visible = true;
   Display::Get().Open(h->window);
   Slot() = std::move(h);
-}
-
-std::vector<std::string> KyAide::RtfLines(const std::string& rtf) {
-  // Groups whose text is not part of the document.
-  static const char* const kSkipped[] = {
-      "fonttbl", "colortbl",  "stylesheet",        "info",     "pict", "header", "footer",
-      "object",  "listtable", "listoverridetable", "generator"};
-  std::vector<std::string> lines(1);
-  std::vector<bool> skip{false};
-  std::size_t i = 0;
-  int unicode_skip = 0;  // characters standing for a \u character, to drop
-  auto emit = [&](char ch) {
-    if (skip.back()) return;
-    if (unicode_skip > 0) {
-      --unicode_skip;
-      return;
-    }
-    lines.back() += ch;
-  };
-  while (i < rtf.size()) {
-    const char ch = rtf[i];
-    if (ch == '{') {
-      skip.push_back(skip.back());
-      ++i;
-      continue;
-    }
-    if (ch == '}') {
-      if (skip.size() > 1) skip.pop_back();
-      ++i;
-      continue;
-    }
-    if (ch == '\r' || ch == '\n') {
-      ++i;
-      continue;
-    }
-    if (ch != '\\') {
-      emit(ch);
-      ++i;
-      continue;
-    }
-    // A control symbol or a control word.
-    ++i;
-    if (i >= rtf.size()) break;
-    const char c = rtf[i];
-    if (c == '\\' || c == '{' || c == '}') {
-      emit(c);
-      ++i;
-      continue;
-    }
-    if (c == '\'') {
-      const std::string hex = rtf.substr(i + 1, 2);
-      i += 3;
-      if (hex.size() == 2 && std::isxdigit(static_cast<unsigned char>(hex[0])) &&
-          std::isxdigit(static_cast<unsigned char>(hex[1]))) {
-        emit(static_cast<char>(std::stoi(hex, nullptr, 16)));
-      }
-      continue;
-    }
-    if (c == '*') {
-      skip.back() = true;
-      ++i;
-      continue;
-    }
-    if (c == '~') {
-      emit(' ');
-      ++i;
-      continue;
-    }
-    if (!std::isalpha(static_cast<unsigned char>(c))) {
-      ++i;  // \- \_ and the like
-      continue;
-    }
-    std::string word;
-    while (i < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[i]))) word += rtf[i++];
-    std::string number;
-    if (i < rtf.size() && (rtf[i] == '-' || std::isdigit(static_cast<unsigned char>(rtf[i])))) {
-      number += rtf[i++];
-      while (i < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[i]))) {
-        number += rtf[i++];
-      }
-    }
-    if (i < rtf.size() && rtf[i] == ' ') ++i;  // the delimiter belongs to the word
-    for (const char* s : kSkipped) {
-      if (word == s) skip.back() = true;
-    }
-    if (skip.back()) continue;
-    if (word == "par" || word == "line") {
-      lines.emplace_back();
-    } else if (word == "tab") {
-      lines.back() += "    ";
-    } else if (word == "u" && !number.empty() && number != "-") {
-      long u = std::stol(number);
-      if (u < 0) u += 65536;
-      std::string utf8;
-      // The character in CP1252 when it has a place there, else a question mark.
-      if (u < 0x80) {
-        utf8 = std::string(1, static_cast<char>(u));
-      } else if (u < 0x800) {
-        utf8 = {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
-      } else {
-        utf8 = {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
-                static_cast<char>(0x80 | (u & 0x3F))};
-      }
-      const std::string t = Utf8ToCp1252(utf8);
-      lines.back() += t.empty() ? "?" : t;
-      unicode_skip = 1;
-    }
-  }
-  // Trailing empty lines say nothing.
-  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  return lines;
 }
 
 const MemberTable& KyAide::Members() const {

@@ -98,8 +98,75 @@ TEST_F(DialogsTest, RichTextBecomesLinesOfText) {
         "B\x80"
         "C"}},
       {R"({\rtf1 \b gras\b0  fin\par\par})", {"gras fin"}},
+      // Stand-ins of \u characters: as many as \uc says, in the group that says it.
+      {R"({\rtf1 {\uc2 \u233\'e9\'e9x}\u233 ?y})", {"éxéy"_cp}},
+      {R"({\rtf1 \uc0\u8217 s})", {"\x92s"}},
+      // Damaged or unusual input: numbers out of range, a cut escape, binary data, raw tabs.
+      {R"({\rtf1 a\u99999999999999999999999?b\'4})", {"a?b"}},
+      {R"({\rtf1 a\'zz b\bin3 {}\c})", {"azz bc"}},
+      {"{\\rtf1 a\tb\\emdash c\\~d\\_e}",
+       {"a b\x97"
+        "c d-e"}},
+      {R"({\rtf1 {\header En-t\'eate}{\footnote note}\pard corps\par})", {"corps"}},
+      {"{\\rtf1 a\\\r\nb}", {"a", "b"}},
+      // A file that is not rich text shows its lines as they are.
+      {"Touche F1\r\n\r\nTouche F2\r\n", {"Touche F1", "", "Touche F2"}},
+      {"", {""}},
   };
   for (const Case& c : cases) EXPECT_EQ(KyAide::RtfLines(c.rtf), c.lines) << c.rtf;
+}
+
+// The bold characters of each line, as a picture: '*' bold, '.' plain.
+std::vector<std::string> BoldPicture(const std::vector<HelpLine>& lines) {
+  std::vector<std::string> out;
+  for (const HelpLine& l : lines) {
+    EXPECT_EQ(l.bold.size(), l.text.size()) << l.text;
+    std::string p;
+    for (bool b : l.bold) p += b ? '*' : '.';
+    out.push_back(p);
+  }
+  return out;
+}
+
+TEST_F(DialogsTest, RichTextKeepsItsBoldCharacters) {
+  struct Case {
+    std::string rtf;
+    std::vector<std::string> bold;
+  };
+  const Case cases[] = {
+      {R"({\rtf1 a\b bc\b0 d\par \b e\plain f})", {".**.", "*."}},
+      {R"({\rtf1 a{\b b}c\b1 d\b0 e})", {".*.*."}},
+      {R"({\rtf1 \b {\b0 a}b\par c})", {".*", "*"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BoldPicture(KyAide::RtfDocument(c.rtf)), c.bold) << c.rtf;
+}
+
+TEST_F(DialogsTest, LongHelpLinesAreCutAtBlanks) {
+  struct Case {
+    std::string text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"la touche Entree valide", 10, {"la touche", "Entree", "valide"}},
+      {"abcdefghijkl mn", 5, {"abcde", "fghij", "kl mn"}},
+      {"exactement", 10, {"exactement"}},
+      {"deux  blancs", 5, {"deux", "blanc", "s"}},
+      {"", 5, {""}},
+  };
+  for (const Case& c : cases) {
+    HelpLine line{c.text, std::vector<bool>(c.text.size(), false)};
+    std::vector<std::string> got;
+    for (const HelpLine& l : KyAide::Wrap({line}, c.width)) {
+      EXPECT_EQ(l.bold.size(), l.text.size());
+      EXPECT_LE(static_cast<int>(l.text.size()), c.width);
+      got.push_back(l.text);
+    }
+    EXPECT_EQ(got, c.lines) << c.text;
+  }
+  // Bold follows its characters onto the next line.
+  HelpLine mixed{"ab cd", {false, false, false, true, true}};
+  EXPECT_EQ(BoldPicture(KyAide::Wrap({mixed}, 3)), (std::vector<std::string>{"..", "**"}));
 }
 
 TEST_F(DialogsTest, HelpOpensOnItsTopicScrollsAndCloses) {
@@ -132,6 +199,94 @@ TEST_F(DialogsTest, HelpOpensOnItsTopicScrollsAndCloses) {
   int esc = 27;
   w->sink->KeyDown(esc, none);
   EXPECT_FALSE(KyAide::Window());
+  EXPECT_EQ(&Display::Get().ActiveWindow(), Display::Get().MainWindow().get());
+}
+
+TEST_F(DialogsTest, HelpShowsBoldCutsLongLinesAndClosesOnQuitter) {
+  std::string para;
+  for (int i = 0; i < 40; ++i) para += "mot" + std::to_string(i) + " ";
+  Write(dir / "Aide" / "JA.Rtf", "{\\rtf1\\ansi \\b Titre\\b0\\par " + para + "\\par Fin}");
+  KyAide help;
+  // A topic is a plain file name: no folder, no way out of the help folder.
+  for (const char* bad : {"", "Aide/JA", "..\\JA", "..", "/JA"}) {
+    help.Aide(bad);
+    EXPECT_FALSE(KyAide::Window()) << bad;
+  }
+  help.Aide("JA  ");  // trailing blanks of a fixed-width topic
+  ControlRef w = KyAide::Window();
+  ASSERT_TRUE(w);
+  Display::Get().Refresh();
+  // The title shows in bold on the screen, the rest of the text does not.
+  int title_row = -1, title_col = -1;
+  for (int r = 0; r < 40 && title_row < 0; ++r) {
+    const std::size_t c = Screen(r).find("Titre");
+    if (c != std::string::npos) title_row = r, title_col = static_cast<int>(c);
+  }
+  ASSERT_GE(title_row, 0);
+  const CellBuffer& shown = screen->Shown().cells;
+  EXPECT_TRUE(shown.At(title_col, title_row).bold);
+  EXPECT_FALSE(shown.At(title_col, title_row + 1).bold);
+  // The long paragraph is cut at blanks into lines that fit the text box.
+  ControlRef text = w->Find("Aide");
+  const int width = text->Image().Columns() - 2;
+  std::string joined;
+  int row = 1;
+  for (; row < text->Image().Rows(); ++row) {
+    std::string line = text->Image().RowBytes(row).substr(1);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line == "Fin") break;
+    EXPECT_LE(static_cast<int>(line.size()), width);
+    joined += line + " ";
+  }
+  EXPECT_EQ(joined, para);
+  EXPECT_GT(row, 2);
+
+  // A click on Quitter, through the message loop, closes the window.
+  int quit_row = -1, quit_col = -1;
+  for (int r = 0; r < 40 && quit_row < 0; ++r) {
+    const std::size_t c = Screen(r).find("Quitter");
+    if (c != std::string::npos) quit_row = r, quit_col = static_cast<int>(c) + 2;
+  }
+  ASSERT_GE(quit_row, 0);
+  screen->Click(quit_col, quit_row);
+  EXPECT_TRUE(Display::Get().PumpOnce(0));
+  EXPECT_FALSE(KyAide::Window());
+  EXPECT_EQ(Screen(quit_row).find("Quitter"), std::string::npos);
+}
+
+TEST_F(DialogsTest, ProgressRefusesItsCloseBoxAndPassesKeysOn) {
+  // Keys typed while the progress window is in front reach the main window.
+  struct Keys : EventSink {
+    std::vector<int> down;
+    int closes = 0;
+    void KeyDown(int& vk, int&) override { down.push_back(vk); }
+    void CloseRequest() override { ++closes; }
+  };
+  auto keys = std::make_shared<Keys>();
+  Display::Get().SetSink(keys);
+  KyBarreProgres bp;
+  bp.AffFeuilleBP("Calcul", Value(std::int64_t{0}), Value(std::int64_t{4}), "Lignes");
+  ControlRef w = KyBarreProgres::Window();
+  EXPECT_EQ(&Display::Get().ActiveWindow(), w.get());
+  screen->Key(115, 4);  // Alt+F4: the close box of the window in front
+  screen->Key(27);
+  Display::Get().PumpOnce(0);
+  Display::Get().PumpOnce(0);
+  EXPECT_TRUE(w->visible);
+  EXPECT_EQ(keys->down, std::vector<int>{27});
+  EXPECT_EQ(keys->closes, 0);
+  // The window is drawn on the screen with its message; the bar fills with the steps.
+  ControlRef bar = w->Find("Barre");
+  bp.IncValBarre(Value(std::int64_t{2}));
+  int label_row = -1;
+  for (int r = 0; r < 40 && label_row < 0; ++r) {
+    if (Screen(r).find("Lignes 50%") != std::string::npos) label_row = r;
+  }
+  EXPECT_GE(label_row, 0);
+  const CellBuffer& cells = bar->Image();
+  const int half = cells.Columns() / 2;
+  EXPECT_NE(cells.At(half - 1, 0).back, cells.At(half + 1, 0).back);
+  bp.FinFeuilleBP();
   EXPECT_EQ(&Display::Get().ActiveWindow(), Display::Get().MainWindow().get());
 }
 
