@@ -138,7 +138,10 @@ void ChoixLigneSouris(std::int32_t N, bool Surl, bool Defil) {
   if (Surl) {
     ks.ClavierVirtuel(s.RepChoix, 0, true);
   } else {
-    ks.ClavierVirtuel("\x01" + s.RepChoix, kd.CR(), true);
+    // In a grid the number goes into the cell being edited followed by F12, which the cell
+    // turns into a move to that line (the entry engine never keeps a control byte typed into a
+    // field, so the number cannot carry a marker of its own).
+    ks.ClavierVirtuel(s.RepChoix, kd.F12(), true);
   }
 }
 

@@ -71,7 +71,13 @@ std::int32_t Search(DataLines& lines, const std::vector<std::string>& terms,
   }
   bool wrapped = false;
   while (n <= e) {
-    const std::string text = Upper(std::string(lines.Line(n)));
+    // The line as written in the list, its escape bytes left out so that a text such as
+    // "DUPONT, Jean" is found as the user sees it.
+    std::string text;
+    for (char ch : lines.Line(n)) {
+      if (ch != kListEscape) text += ch;
+    }
+    KyNbCh::MinMaj(text);
     for (const std::string& t : terms) {
       if (text.find(t) != std::string::npos) return n;
     }

@@ -148,14 +148,12 @@ TEST_F(ChoiceLinesTest, MousePicks) {
   choice::ChoixLigneSouris(9, true, false);
   choice::ChoixLigneSouris(10, true, false);
   EXPECT_EQ(choice::ListeSel(), "[10]");
-  // A grid: code 1, the number and Enter.
+  // A grid: the number and F12, a move to that line.
   s.GenreChoix = "C";
   s.ModeChoix = "G";
   choice::ChoixLigneSouris(12, false, false);
-  EXPECT_EQ(Typed(),
-            "\x01"
-            "12");
-  EXPECT_EQ(LastKey(), kd.CR());
+  EXPECT_EQ(Typed(), "12");
+  EXPECT_EQ(LastKey(), kd.F12());
 }
 
 TEST_F(ChoiceLinesTest, ClicksOnThePicturesFindTheirLine) {

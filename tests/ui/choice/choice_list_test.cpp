@@ -231,7 +231,16 @@ TEST_F(ChoiceListTest, PreselectionKeptOnAbandonAndIgnoredOutsideModeS) {
 }
 
 TEST_F(ChoiceListTest, SearchFindsCapitalsAndNumbersAsShown) {
-  const std::string data = "[[MARTIN,10.00],[DUPONT,1 234.50],[DURAND,5.00],[DUPONT B,1 234.5]]";
+  BracketListService ls;
+  std::string data = "[]";
+  for (auto [nom, montant] :
+       {std::pair{"MARTIN", "10.00"}, std::pair{"DUPONT", "1 234.50"},
+        std::pair{"DURAND, Paul", "5.00"}, std::pair{"DUPONT B", "1 234.5"}}) {
+    std::string line = "[]";
+    ls.AdjQList(line, nom);
+    ls.AdjQList(line, montant);
+    ls.AdjQList(data, line);
+  }
   const std::string header = "[[G,10,Nom],[D,10,Montant]]";
   Answer("dupont", kd.F3());
   Press(kd.CR());
@@ -251,6 +260,10 @@ TEST_F(ChoiceListTest, SearchFindsCapitalsAndNumbersAsShown) {
   Press(kd.CR());
   EXPECT_EQ(Choose(data, header), 2);
   EXPECT_EQ(found, (std::vector<std::int32_t>{1, 2, 4, 2}));
+  // A text holding a comma is found as it is shown.
+  Answer("durand, p", kd.F3());
+  Press(kd.CR());
+  EXPECT_EQ(Choose(data, header), 3);
 }
 
 TEST_F(ChoiceListTest, SearchThatFindsNothingSaysSo) {
@@ -544,6 +557,21 @@ TEST_F(ChoiceGridTest, AbandonButtonAbandonsTheGrid) {
   EXPECT_EQ(mes, "Abandon");
   EXPECT_EQ(p, "A");
   EXPECT_TRUE(choix->AutoriseFermeture() == false);  // the mode of the last list
+}
+
+TEST_F(ChoiceGridTest, LineJumpsByNumberAndF12OrByAClick) {
+  Answer("6", kd.F12());  // the cell's text is not stored, ProcAp is not called
+  Then([this](ListScreen& s) {
+    Control& pic = *main->Find("Choix", 0);
+    s.Click(metrics::ColumnOf(pic.InnerScreenLeft()) + 2, metrics::RowOf(pic.InnerScreenTop()) + 2);
+  });
+  Press(kd.F1());
+  EXPECT_EQ(Grid(1), 3);
+  EXPECT_EQ(app->Count("Ap"), 0);
+  EXPECT_EQ(choix->ContenuMat(1, 3), "L1");
+  std::vector<double> lines;
+  for (const auto& c : app->calls) lines.push_back(c.n);
+  EXPECT_EQ(lines, (std::vector<double>{1, 6, 3}));
 }
 
 }  // namespace
