@@ -10,6 +10,12 @@ void KyListBox::AfficheFichier(const ObjectRef& C, const std::string& P) {
   RecordFileService files;
   const std::int16_t channel = files.OuvSeqI(P);
   if (channel == 0) return;  // no file: an empty list
+  // The channel is given back even when the list box refuses an item.
+  struct Closer {
+    RecordFileService& files;
+    std::int16_t channel;
+    ~Closer() { files.CloDonnee(channel); }
+  } closer{files, channel};
   auto* box = dynamic_cast<Control*>(C.get());
   const bool by_name = box == nullptr || C->HasMember("AddItem");
   std::string line;
@@ -28,7 +34,6 @@ void KyListBox::AfficheFichier(const ObjectRef& C, const std::string& P) {
     box->SetProperty("List" + std::to_string(n), Value(line));
     box->SetProperty("ListCount", Value(n + 1));
   }
-  files.CloDonnee(channel);
 }
 
 const MemberTable& KyListBox::Members() const {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/base/cp1252.h"
+#include "platform/records/RecordFileService.h"
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
 #include "shared/context/KyDec.h"
@@ -295,12 +296,14 @@ class ItemSink : public Object {
  public:
   std::string_view ClassName() const override { return "ListBox"; }
   std::vector<std::string> items;
+  std::size_t refuse_after = 1000;
 
  protected:
   const MemberTable& Members() const override {
     static const MemberTable t = [] {
       MemberTable m;
       m.Method<ItemSink>("AddItem", [](ItemSink& s, std::span<Value> a) {
+        if (s.items.size() >= s.refuse_after) throw KyError(5, "Liste pleine", "AddItem");
         s.items.push_back(AsText(a[0]));
         return Value{};
       });
@@ -317,13 +320,42 @@ TEST_F(DialogsTest, ListBoxTakesTheLinesOfAFile) {
   lb.AfficheFichier(sink, (dir / "liste.txt").string());
   EXPECT_EQ(sink->items, (std::vector<std::string>{"Premier", "Deux\tx", "Trois"}));
 
-  auto box = std::make_shared<Control>(ControlKind::kPicture, "Liste");
+  // A list box of the main window, seen on the screen.
+  ControlRef box = Display::Get().MainWindow()->AddNew(ControlKind::kPicture, "Liste");
+  box->left = 10 * 120;
+  box->top = 2 * 240;
   box->width = 20 * 120;
   box->height = 5 * 240;
   lb.AfficheFichier(box, (dir / "liste.txt").string());
   EXPECT_EQ(AsLong(box->Property("ListCount")), 3);
-  EXPECT_EQ(box->Image().RowBytes(1).substr(0, 6), "Deux x");
   EXPECT_EQ(AsText(box->Property("List2")), "Trois");
+  std::vector<std::string> shown;
+  for (int row = 0; row < 40; ++row) {
+    const std::string bytes = Screen(row);
+    if (bytes.substr(10, 7) == "Premier") {
+      for (int k = 0; k < 3; ++k) shown.push_back(Screen(row + k).substr(10, 7));
+      break;
+    }
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Premier", "Deux x ", "Trois  "}));
+  // A second file adds its lines after the first one's.
+  Write(dir / "suite.txt", "Quatre");
+  lb.AfficheFichier(box, (dir / "suite.txt").string());
+  EXPECT_EQ(AsLong(box->Property("ListCount")), 4);
+  EXPECT_EQ(box->Image().RowBytes(3).substr(0, 6), "Quatre");
+
+  // A list box that refuses an item: the error goes to the caller, the file's channel is
+  // given back all the same (the next file opened gets the same number).
+  RecordFileService files;
+  const std::int16_t free_channel = files.OuvSeqI((dir / "liste.txt").string());
+  files.CloDonnee(free_channel);
+  auto refusing = std::make_shared<ItemSink>();
+  refusing->refuse_after = 1;
+  EXPECT_THROW(lb.AfficheFichier(refusing, (dir / "liste.txt").string()), KyError);
+  EXPECT_EQ(refusing->items, std::vector<std::string>{"Premier"});
+  const std::int16_t again = files.OuvSeqI((dir / "liste.txt").string());
+  EXPECT_EQ(again, free_channel);
+  files.CloDonnee(again);
 
   auto empty = std::make_shared<ItemSink>();
   lb.AfficheFichier(empty, (dir / "absent.txt").string());
