@@ -12,6 +12,7 @@
 #include "company/KyEnt.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/process.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
 #include "print/report/KyImp.h"
@@ -82,11 +83,18 @@ class AnomalyWindowTest : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // Company 01, taken by this process: its in-use marker is ours to release.
+    ResetSystemFileState();
+    kd.Cp().clear();
+    kd.DirProg() = dir.string() + "/";
+    SystemFileService().ChargeParSyst();
     kd.DirFich() = dir.string() + "/";
+    SystemFileService().EcrireEnt("01", "ACME", "N", "01/01/2025", "31/12/2025", "31/12/2024", "",
+                                  "F", "1");
+    ASSERT_TRUE(KyEnt().Blocage("01", false));
+    ASSERT_TRUE(fs::exists(dir / "@01.txt"));
     kd.DirEnt() = dir.string() + "/";
-    kd.Cp() = "01";
     kd.MarqueRecons() = "";
-    std::ofstream(dir / "@01.txt") << "poste\n";
     launcher = std::make_shared<Launcher>();
     printer = std::make_shared<FakePrinter>();
     kd.FLancApp() = launcher;
@@ -114,9 +122,12 @@ class AnomalyWindowTest : public ::testing::Test {
     for (ObjectRef* o : {&kd.FLancApp(), &kd.DllEnt(), &kd.DllMessage(), &kd.DllImp()}) {
       *o = nullptr;
     }
+    KyEnt().DeBlocage(kd.Cp());
     kd.DirFich().clear();
     kd.DirEnt().clear();
+    kd.DirProg().clear();
     kd.Cp().clear();
+    ResetSystemFileState();
     fs::remove_all(dir);
   }
 
