@@ -99,8 +99,10 @@ class HelpEvents : public EventSink {
 
 // A topic must name a file of the help folder: no folder, no way out of it.
 bool PlainName(const std::string& f) {
-  return !f.empty() && f.find('/') == std::string::npos && f.find('\\') == std::string::npos &&
-         f.find("..") == std::string::npos;
+  if (f.empty() || f.find("..") != std::string::npos) return false;
+  return std::none_of(f.begin(), f.end(), [](char ch) {
+    return ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 32;
+  });
 }
 
 }  // namespace
@@ -113,7 +115,9 @@ void KyAide::Aide(const std::string& F) {
   while (!topic.empty() && topic.back() == ' ') topic.pop_back();
   if (!PlainName(topic)) return;
   RecordFileService files;
-  const std::string path = kd.DirProg() + "Aide/" + topic + ".Rtf";
+  std::string dir = kd.DirProg();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  const std::string path = dir + "Aide/" + topic + ".Rtf";
   if (!files.ExisteFichier(path)) return;
   std::string rtf, line;
   const std::int16_t c = files.OuvSeqI(path);

@@ -209,7 +209,7 @@ TEST_F(DialogsTest, HelpShowsBoldCutsLongLinesAndClosesOnQuitter) {
   Write(dir / "Aide" / "JA.Rtf", "{\\rtf1\\ansi \\b Titre\\b0\\par " + para + "\\par Fin}");
   KyAide help;
   // A topic is a plain file name: no folder, no way out of the help folder.
-  for (const char* bad : {"", "Aide/JA", "..\\JA", "..", "/JA"}) {
+  for (const char* bad : {"", "Aide/JA", "..\\JA", "..", "/JA", "J\tA"}) {
     help.Aide(bad);
     EXPECT_FALSE(KyAide::Window()) << bad;
   }
@@ -253,6 +253,25 @@ TEST_F(DialogsTest, HelpShowsBoldCutsLongLinesAndClosesOnQuitter) {
   EXPECT_TRUE(Display::Get().PumpOnce(0));
   EXPECT_FALSE(KyAide::Window());
   EXPECT_EQ(Screen(quit_row).find("Quitter"), std::string::npos);
+}
+
+TEST_F(DialogsTest, HelpFitsWhateverTheScreenSize) {
+  Write(dir / "Aide" / "CLAVIER.Rtf", "{\\rtf1 Les touches du clavier\\par Entree\\par Echap}");
+  // The program directory as a user may have typed it, without its separator.
+  kd.DirProg() = dir.string();
+  KyAide help;
+  for (auto [columns, rows] : {std::pair{100, 40}, {30, 10}, {12, 4}, {3, 2}}) {
+    Display::Get().InstallMemoryScreen(columns, rows);
+    help.Aide("CLAVIER");
+    ControlRef w = KyAide::Window();
+    ASSERT_TRUE(w) << columns;
+    Display::Get().Refresh();
+    int key = 35, none = 0;
+    w->sink->KeyDown(key, none);
+    key = 27;
+    w->sink->KeyDown(key, none);
+    EXPECT_FALSE(KyAide::Window()) << columns;
+  }
 }
 
 TEST_F(DialogsTest, ProgressRefusesItsCloseBoxAndPassesKeysOn) {
