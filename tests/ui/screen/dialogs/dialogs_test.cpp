@@ -332,6 +332,30 @@ class ItemSink : public Object {
   }
 };
 
+// Programs reach the three objects by name, as they reach every shared object.
+TEST_F(DialogsTest, MembersAreCalledByName) {
+  auto bp = std::make_shared<KyBarreProgres>();
+  CallByNameV(bp, "affFeuilleBP",
+              {Value("T"), Value(std::int64_t{0}), Value(std::string("4")), Value("Pas")});
+  CallByNameV(bp, "IncValBarre", {Value(1.0)});
+  EXPECT_EQ(KyBarreProgres::Window()->Find("Label")->caption, "Pas 25%");
+  CallByNameV(bp, "FinFeuilleBP", {});
+  EXPECT_FALSE(KyBarreProgres::Window()->visible);
+  EXPECT_THROW(CallByNameV(bp, "IncValBarre", {}), KyError);
+
+  Write(dir / "Aide" / "PC.Rtf", "{\\rtf1 Plan comptable}");
+  auto help = std::make_shared<KyAide>();
+  CallByNameV(help, "AIDE", {Value("PC")});
+  ASSERT_TRUE(KyAide::Window());
+  EXPECT_EQ(KyAide::Window()->Find("Aide")->Image().RowBytes(0).substr(1, 14), "Plan comptable");
+
+  Write(dir / "l.txt", "a\r\nb\r\n");
+  auto sink = std::make_shared<ItemSink>();
+  CallByNameV(std::make_shared<KyListBox>(), "AfficheFichier",
+              {Value(ObjectRef(sink)), Value((dir / "l.txt").string())});
+  EXPECT_EQ(sink->items, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(DialogsTest, ListBoxTakesTheLinesOfAFile) {
   Write(dir / "liste.txt", "Premier\r\nDeux\tx\r\nTrois\r\n");
   KyListBox lb;
