@@ -1,4 +1,5 @@
-// The list controls of the main window, boxes of text on cells, and the progress window.
+// The list controls of the main window, boxes of text on cells, the main window taken and given
+// back, the waiting prompt, the first-line notice and the progress window.
 #include "ui/choice/choice_screen.h"
 
 #include <algorithm>

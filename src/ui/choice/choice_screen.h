@@ -27,7 +27,9 @@ void FrameOnSurface();
 // A box at top L, left C, width Larg, height H, filled with `fill` (-1: not filled) and holding
 // text T (lines cut at carriage returns) in colour `text` aligned by `align` ("G" left, "D"
 // right, "C" centred, centred in height). On the character screen frames are not ruled: a box
-// is its filled cells.
+// is its filled cells. The lists draw their cells here rather than with KYAffichage's framed
+// boxes, which rule the frame into the cells and repaint the screen for every text: a list of
+// many thousand lines could afford neither.
 void BoxText(Control& f, std::int32_t fill, std::int32_t text, const std::string& t, double l,
              double c, double larg, double h, const std::string& align);
 // Drops a picture's drawing (it shows its background colour).
