@@ -182,7 +182,7 @@ bool RuptureFus(const std::string& L1, const std::string& L2) {
   return GroupChanges(a, b);
 }
 
-void RemplitMat(std::string L, bool Fus, const std::string& LEC) {
+void RemplitMat(const std::string& L, bool Fus, const std::string& LEC) {
   Matrix& m = Mat();
   std::vector<std::string> lines;
   if (!Elements(L, lines)) {

@@ -25,7 +25,7 @@ bool RuptureFus(const std::string& L1, const std::string& L2);
 // Fills the matrix from the data list, line after line: the number column, then the data
 // elements with the merge option; lines whose number is in LEC start selected. A data line that
 // is not a list ends on the anomaly road. The progress window, when open, steps once a line.
-void RemplitMat(std::string L, bool Fus, const std::string& LEC);
+void RemplitMat(const std::string& L, bool Fus, const std::string& LEC);
 // "S" sets the mark of line N, "D" clears it, "I" inverts it; with Aff the marks are redrawn.
 void MarqueSel(std::int32_t N, const std::string& A, bool Aff);
 void InverseSelPlage(std::int32_t N1, std::int32_t N2);

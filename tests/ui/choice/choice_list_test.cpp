@@ -150,6 +150,13 @@ TEST_F(ChoiceListTest, NumberBeyondTheListIsAskedAgain) {
   EXPECT_FALSE(list_screen->ran_out);
 }
 
+TEST_F(ChoiceListTest, F4InAChoiceListChecksTheNumberLikeEnter) {
+  Answer("9", kd.F4());
+  Answer("2", kd.F4());
+  EXPECT_EQ(Choose(kFive), 2);
+  EXPECT_FALSE(list_screen->ran_out);
+}
+
 TEST_F(ChoiceListTest, LettersAreAskedAgain) {
   Answer("ab", kd.CR());
   Answer("2", kd.CR());
