@@ -2,6 +2,7 @@
 #include "ledger/app/KyCG.h"
 
 #include "company/KyEnt.h"
+#include "ledger/core/util/cg_display_screen.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
 #include "ui/choice/KyChoix.h"
@@ -25,30 +26,11 @@ void KyCG::AppCg(const ObjectRef& AppExe, const ObjectRef& FApp) {
   Own<KyEnt>()->InstanceDllsKy();
   if (!kd.DllApplication()) kd.DllApplication() = Own<KyApplication>()->InstanceKyApplication();
   if (!kd.DllChoix()) kd.DllChoix() = Own<KyChoix>()->InstanceKyChoix();
+  // The ledger's procedures show their lists, messages and fields on the entry engine.
+  SetCgEcran(std::make_shared<CgEcranSaisie>());
   // 2. The shell runs the application until the user leaves it.
   Own<KyApplication>()->Application(shared_from_this(), "Cg", "LectParamCG", AppExe, FApp, "",
                                     "[]");
-}
-
-const MemberTable& KyCG::Members() const {
-  static const MemberTable table = [] {
-    MemberTable m;
-    m.Method<KyCG>("AppCg", [](KyCG& cg, std::span<Value> a) -> Value {
-      if (a.size() < 2) throw KyError(kErrBadArgument, "AppCg : 2 arguments", "Comptor");
-      cg.AppCg(AsObject(a[0]), AsObject(a[1]));
-      return {};
-    });
-    m.Method<KyCG>("OuvCg", [](KyCG& cg, std::span<Value>) -> Value {
-      cg.OuvCg();
-      return {};
-    });
-    m.Method<KyCG>("LectParamCG", [](KyCG& cg, std::span<Value>) -> Value {
-      cg.LectParamCG();
-      return {};
-    });
-    return m;
-  }();
-  return table;
 }
 
 }  // namespace ky

@@ -1,0 +1,223 @@
+// The parameter screen "ENTREE DES PARAMETRES DE L'ENTREPRISE": the record of the current company
+// is created or modified field by field; the record reaches the file only when the last field is
+// left forward, as one keyed creation or one in-place modification.
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/params/cg_params.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/object.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+bool Blank(const std::string& v) { return KyNbCh::FRD(v).empty(); }
+
+std::string Padded(const std::string& v, std::size_t width) {
+  std::string s = v.substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+
+std::function<void(CgData&)>& Listing() {
+  static std::function<void(CgData&)> listing;
+  return listing;
+}
+
+const std::string& Description() {
+  static const std::string list =
+      "[[CEPARCG,CODE ENTREPRISE,A,2],[ANA,VOULEZ VOUS GERER L'ANALYTIQUE,B],"
+      "[BUD,VOULEZ VOUS GERER LES BUDGETS,B],[FICPARBIL,FICHIER PARAMETRE DU BILAN,A,12],"
+      "[REGASS,REGIME ASSOCIATIF,B],[MONNAIECG,CODE MONNAIE DES MONTANTS,A,6],"
+      "[LetPiece,Autoriser le Lettrage Par No de Pièces,B],"
+      "[LetEchVal,Autoriser le Lettrage Par Date Echéance/Valeur,B,,S1],"
+      "[LetSoldeNul,Autoriser le Lettrage Par Solde Nul,B,,S1],"
+      "[LetMtIdent,Autoriser le Lettrage Par Rapprochement de Montants Identiques,B,,S1],"
+      "[LetMtEgalSolde,Autoriser le Lettrage Par Montant Egal à un Solde,B,,S1]]"_cp;
+  return list;
+}
+
+const std::string& Aide() {
+  static const std::string help =
+      "[Fichier Paramètre du Bilan :,"
+      "Tapez BILAN.DAT Pour une Entreprise respectant le PCG82,"
+      "Tapez BILAN.GA  Si vous êtes un Golf Associatif,"
+      "Tapez BILAN.GC  Si vous êtes un Golf Commercial]"_cp;
+  return help;
+}
+
+// The edited fields in order, each with its working value.
+std::array<std::pair<const char*, std::string ParCG::*>, 10> Fields() {
+  return {{{"ANA", &ParCG::ANA},
+           {"BUD", &ParCG::BUD},
+           {"FICPARBIL", &ParCG::FICPARBIL},
+           {"REGASS", &ParCG::REGASS},
+           {"MONNAIECG", &ParCG::MONNAIECG},
+           {"LetPiece", &ParCG::LetPiece},
+           {"LetEchVal", &ParCG::LetEchVal},
+           {"LetSoldeNul", &ParCG::LetSoldeNul},
+           {"LetMtIdent", &ParCG::LetMtIdent},
+           {"LetMtEgalSolde", &ParCG::LetMtEgalSolde}}};
+}
+
+// The balance-sheet parameter file must exist in the data root or in the system directory.
+bool FichierBilanExiste(const std::string& nom) {
+  const std::string n(KyNbCh::FRD(nom));
+  if (n.empty()) return false;
+  KyDec kd;
+  RecordFileService rf;
+  return rf.ExisteFichier(kd.DirFich() + n) || rf.ExisteFichier(kd.DirFichSyst() + n);
+}
+
+// The working values into the Parcg buffers, each to its width.
+void VersTampons(CgData& d, const std::string& code, const ParCG& v) {
+  CgBuffers& b = d.buf;
+  b.CEPARCG = Padded(code, 2);
+  b.ANA = Padded(v.ANA, 1);
+  b.BUD = Padded(v.BUD, 1);
+  b.JALPARCG = Padded(v.JALPARCG, 6);
+  b.FICPARBIL = Padded(v.FICPARBIL, 12);
+  b.REGASS = Padded(v.REGASS, 1);
+  b.MONNAIECG = Padded(v.MONNAIECG, 6);
+  b.LetPiece = Padded(v.LetPiece, 1);
+  b.LetEchVal = Padded(v.LetEchVal, 1);
+  b.LetSoldeNul = Padded(v.LetSoldeNul, 1);
+  b.LetMtIdent = Padded(v.LetMtIdent, 1);
+  b.LetMtEgalSolde = Padded(v.LetMtEgalSolde, 1);
+}
+
+// Brackets the screen with the start and end notices of an updating program, whatever way it
+// is left.
+class Notice {
+ public:
+  Notice() { SystemFileService().Marquer(); }
+  ~Notice() { SystemFileService().DeMarquer(); }
+  Notice(const Notice&) = delete;
+  Notice& operator=(const Notice&) = delete;
+};
+
+}  // namespace
+
+CgSwitches& CgInterrupteurs() {
+  static CgSwitches switches;
+  return switches;
+}
+
+void SetEdtParCG(std::function<void(CgData&)> listing) { Listing() = std::move(listing); }
+
+ParCG ParCGPropose(const CgData& d) {
+  const CgBuffers& b = d.buf;
+  ParCG v;
+  v.ANA = b.ANA;
+  v.BUD = b.BUD;
+  v.JALPARCG = b.JALPARCG;
+  v.FICPARBIL = b.FICPARBIL;
+  v.REGASS = b.REGASS;
+  v.MONNAIECG = b.MONNAIECG;
+  v.LetPiece = b.LetPiece;
+  v.LetEchVal = b.LetEchVal;
+  v.LetSoldeNul = b.LetSoldeNul;
+  v.LetMtIdent = b.LetMtIdent;
+  v.LetMtEgalSolde = b.LetMtEgalSolde;
+  if (Blank(v.FICPARBIL)) {
+    v.FICPARBIL = "BILAN.DAT";
+    v.REGASS = "N";
+  }
+  if (Blank(v.MONNAIECG)) v.MONNAIECG = "E";
+  if (Blank(v.LetPiece)) {
+    v.LetPiece = v.LetEchVal = v.LetSoldeNul = v.LetMtIdent = v.LetMtEgalSolde = "O";
+  }
+  return v;
+}
+
+bool EntParCG(CgData& d) {
+  KyDec kd;
+  KySaisie ks;
+  RecordFileService rf;
+  Notice notice;
+
+  // 1. The current company, the proposals of a new record.
+  const std::string code = Padded(kd.Cp(), 2);
+  ParCG v;
+
+  // 2. The screen.
+  ks.EffaceEcran(false);
+  ks.Titre("ENTREE DES PARAMETRES DE L'ENTREPRISE");
+  std::string description = Description();
+  ks.Mates(description);
+  ks.AffSL(2);
+  std::string aide = Aide();
+  ks.AffBloc("N", aide, "S", false, true, false);
+  ks.MesSR("REGASS", "N", "OUI Si vous dépendez du régime Associatif - NON Sinon"_cp);
+  ks.ConsDon("CEPARCG", code);
+
+  // 3. The record of the company, when there is one: its values, completed, become the working
+  // values, journal code included.
+  const std::int16_t nf = d.NF(CgFile::Parcg);
+  const std::int16_t nba = d.NBa(CgIndex::Parcg);
+  bool trouve = false;
+  KyBa().LectCle(nba, code, nf, trouve);
+  std::int32_t e = 0;
+  if (trouve) {
+    e = rf.LocFich(nf);
+    v = ParCGPropose(d);
+    for (const auto& [name, value] : Fields()) ks.ConsDon(name, v.*value);
+    ks.MesAD("CEPARCG", "I", "MODIFICATION");
+  } else {
+    ks.MesAD("CEPARCG", "B", "Création"_cp);
+  }
+  ks.MesBasEcran("B", "F1 Enregistrement - Flêche et Page Haut Pour Remontée"_cp);
+
+  // 4. The fields. Up goes back one field (and leaves from the first), page up or an abandoned
+  // entry leaves; any other key checks the field and goes on.
+  const auto fields = Fields();
+  std::size_t i = 0;
+  while (i < fields.size()) {
+    const auto& [name, value] = fields[i];
+    std::string& val = v.*value;
+    const std::string n(name);
+    if (n == "MONNAIECG") ks.MesSR("MONNAIECG", "B", "E Compta en €"_cp);
+    std::int16_t tr = 0;
+    ks.Sai(name, val, tr, false, "[]", "B");
+    if (tr == 0 || tr == kd.PH()) return false;
+    if (tr == kd.FH()) {
+      if (i == 0) return false;
+      --i;
+      continue;
+    }
+    if (n == "FICPARBIL" && !FichierBilanExiste(val)) continue;
+    if (n == "MONNAIECG" && Blank(val)) continue;
+    ++i;
+  }
+
+  // 5. The save: a new record is created with its key; an existing one, read again, is replaced
+  // in place, so that the file never lacks the company's record.
+  if (e != 0) rf.LireEnr(nf, e);
+  VersTampons(d, code, v);
+  if (e != 0) {
+    d.Modifie(CgFile::Parcg, e);
+  } else {
+    d.Cree(CgFile::Parcg);
+  }
+
+  // 6. The listing, when one is installed.
+  if (Listing()) {
+    bool edition = true;
+    std::vector<Value> args{Value(std::string("CEPARCG")), Value(edition)};
+    if (kd.DllApplication() &&
+        AsBool(CallByNameV(kd.DllApplication(), "DemandeEdition", std::move(args)))) {
+      Listing()(d);
+    }
+  }
+  return true;
+}
+
+}  // namespace ky

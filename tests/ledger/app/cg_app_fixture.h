@@ -1,0 +1,158 @@
+// A company "01" in a temporary data directory with the ledger's public class as the application
+// object, its files declared, on the in-memory screen with scripted keys; the message box and
+// the shell are stand-ins that note what they are asked.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ledger/app/KyCG.h"
+#include "ledger/core/CgData.h"
+#include "ledger/core/params/cg_params.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/entry_fixture.h"
+
+namespace ky::testing {
+
+namespace fs = std::filesystem;
+
+// The message box: notes "type|title|text" and answers "Ok".
+class NotedMessages : public Object {
+ public:
+  std::string_view ClassName() const override { return "KyMessage"; }
+  std::vector<std::string> shown;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable m;
+      m.Method<NotedMessages>("Message", [](NotedMessages& f, std::span<Value> a) {
+        f.shown.push_back(AsText(a[0]) + "|" + AsText(a[1]) + "|" + AsText(a[2]));
+        return Value(std::string("Ok"));
+      });
+      return m;
+    }();
+    return table;
+  }
+};
+
+// The shell's members that the ledger calls by name.
+class NotedShell : public Object {
+ public:
+  std::string_view ClassName() const override { return "KyApplication"; }
+  int init_appel_prog = 0;
+  std::vector<std::string> editions;  // the fields the print question was asked at
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable m;
+      m.Method<NotedShell>("InitAppelProg", [](NotedShell& s, std::span<Value>) {
+        ++s.init_appel_prog;
+        return Value{};
+      });
+      m.Method<NotedShell>("DemandeEdition", [](NotedShell& s, std::span<Value> a) {
+        s.editions.push_back(AsText(a[0]));
+        a[1] = false;
+        return Value(false);
+      });
+      return m;
+    }();
+    return table;
+  }
+};
+
+class CgAppTest : public EntryKeysTest {
+ protected:
+  void SetUp() override {
+    EntryKeysTest::SetUp();
+    char tmpl[] = "/tmp/ky_cgapp_XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    fs::create_directories(dir / "01");
+    fs::create_directories(dir / "Syst");
+    ResetSystemFileState();
+    kd.DirFich() = dir.string() + "/";
+    kd.DirFichSyst() = (dir / "Syst").string() + "/";
+    kd.Cp() = "01";
+    kd.DirEnt() = (dir / "01").string() + "/";
+    cg = std::make_shared<KyCG>();
+    kd.DllApl() = cg;
+    messages = std::make_shared<NotedMessages>();
+    kd.DllMessage() = messages;
+    shell = std::make_shared<NotedShell>();
+    kd.DllApplication() = shell;
+    // The balance-sheet file proposed to a new company is found in the system directory.
+    std::ofstream(dir / "Syst" / "BILAN.DAT") << "\n";
+    cg->OuvCg();
+  }
+  void TearDown() override {
+    SetEdtParCG(nullptr);
+    RecordFileService().FermeTout();
+    kd.DllApl() = nullptr;
+    kd.DllMessage() = nullptr;
+    kd.DllApplication() = nullptr;
+    kd.AbandonSaisie() = false;
+    CgInterrupteurs() = CgSwitches{};
+    ResetSystemFileState();
+    fs::remove_all(dir);
+    EntryKeysTest::TearDown();
+  }
+
+  CgData& Data() { return KyCG::Donnees(); }
+
+  // A parameter record written through the data layer from its used part (34 characters).
+  std::int32_t Record(const std::string& used) {
+    Data().FillFrom(CgFile::Parcg, used);
+    return Data().Cree(CgFile::Parcg);
+  }
+  // The bytes of the parameter file on disk.
+  std::string Disk() {
+    std::ifstream in(dir / "01" / "01Parcg.Dat", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The record as stored, whole (128 characters) from its used part.
+  static std::string Stored(const std::string& used) {
+    std::string s = used;
+    s.resize(128, ' ');
+    return s;
+  }
+  // The keys of the Parcg index with their record numbers, "key=number" in key order.
+  std::vector<std::string> Keys() {
+    std::vector<std::string> keys;
+    KyBa ba;
+    std::string k;
+    std::int32_t n = 0;
+    std::int16_t err = 0;
+    for (ba.Prem(Data().NBa(CgIndex::Parcg), k, n, err); err == 0;
+         ba.Suiv(Data().NBa(CgIndex::Parcg), k, n, err)) {
+      keys.push_back(k + "=" + std::to_string(n));
+    }
+    return keys;
+  }
+  bool OnScreen(const std::string& text) {
+    Display::Get().Refresh();
+    for (int r = 0; r < 40; ++r) {
+      if (screen->RowBytes(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Enter on `n` fields in a row.
+  void Enters(int n) {
+    for (int i = 0; i < n; ++i) scripted->Key(13);
+  }
+
+  fs::path dir;
+  std::shared_ptr<KyCG> cg;
+  std::shared_ptr<NotedMessages> messages;
+  std::shared_ptr<NotedShell> shell;
+};
+
+}  // namespace ky::testing

@@ -1,0 +1,98 @@
+// The ledger's public class called by name as the shell calls it: its members in slot order,
+// menu programs reached by their name with "·", and a program that follows the parameter
+// reading only when the company has parameters.
+#include <set>
+
+#include "ledger/app/cg_app_fixture.h"
+#include "platform/base/cp1252.h"
+
+namespace ky::testing {
+namespace {
+
+// The table of the class, as built.
+struct Peek : KyCG {
+  const MemberTable& Table() const { return Members(); }
+};
+
+TEST_F(CgAppTest, MembersInSlotOrder) {
+  const std::vector<std::string> names = Peek().Table().Names();
+  ASSERT_EQ(names.size(), 4u + 56u + 1u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+            (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
+  // The 56 codecs, one read and one write member per file.
+  std::set<std::string> codecs(names.begin() + 4, names.begin() + 60);
+  std::set<std::string> expected;
+  for (const char* f :
+       {"Adrpc", "Anal", "Anar",  "Appcot", "Basreg", "Budget", "Compc", "Cour",  "DocG",
+        "Ecrit", "IB",   "EIB",   "Ja",     "Jac",    "Libecr", "Lrep",  "PARCG", "Pc",
+        "Pch",   "Pcm",  "Reglt", "Relrep", "Rubil",  "Tarcpt", "Tarif", "Tva",   "Txint"}) {
+    expected.insert(std::string("Lire") + f);
+    expected.insert(std::string("Ecrire") + f);
+  }
+  expected.insert("LireCleAna");
+  expected.insert("EcrireCLEANA");
+  EXPECT_EQ(codecs, expected);
+  EXPECT_EQ(names[60], "EntParCG·"_cp);
+}
+
+TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
+  EXPECT_TRUE(cg->HasMember("EntParCG·"_cp));
+  EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
+  EXPECT_FALSE(cg->HasMember("EntParCG"));
+  // Programs whose procedures are not in the library are not members: the shell says so.
+  for (const char* absent : {"EdtBil·", "DetBil·", "EntPC·", "EntEcriture·", "ProcLetManInit"}) {
+    EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
+  }
+}
+
+TEST_F(CgAppTest, MembersNewCompanyParametersThenTheProgram) {
+  // As the shell runs a program: the files, the parameters (warning, screen typed through),
+  // then the program chosen, here the parameter screen itself, left with page up.
+  Enters(10);
+  scripted->Key(33);
+  CallByNameV(cg, "OuvCg", {});
+  EXPECT_TRUE(AsBool(CallByNameV(cg, "LectParamCG", {})));
+  EXPECT_EQ(messages->shown.size(), 1u);
+  CallByNameV(cg, "EntParCG·"_cp, {});
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_EQ(scripted->Pending(), 0u);
+  EXPECT_TRUE(OnScreen("MODIFICATION"));
+  EXPECT_EQ(Disk(), Stored("01OO      BILAN.DAT   NE     OOOOO"));
+}
+
+TEST_F(CgAppTest, MembersScreenLeftWithoutSavingSkipsTheProgram) {
+  scripted->Key(38);  // up on the first field: nothing saved
+  CallByNameV(cg, "OuvCg", {});
+  EXPECT_FALSE(AsBool(CallByNameV(cg, "LectParamCG", {})));
+  EXPECT_EQ(messages->shown.size(), 1u);  // the warning once, not again and again
+  EXPECT_FALSE(CgInterrupteurs().GestionAna);
+  // The program does not run: no screen waits for a key.
+  CallByNameV(cg, "EntParCG·"_cp, {});
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_EQ(Disk(), "");
+  // The next program starts afresh: the screen runs again when called directly.
+  CallByNameV(cg, "OuvCg", {});
+  scripted->Key(33);
+  CallByNameV(cg, "EntParCG·"_cp, {});
+  EXPECT_EQ(scripted->Pending(), 0u);
+  EXPECT_FALSE(scripted->ran_out);
+}
+
+TEST_F(CgAppTest, MembersModifEntParamByName) {
+  Record("01OO      BILAN.DAT   NE     OOOOO");
+  CallByNameV(cg, "ModifEntParam", {Value(std::string("02"))});
+  EXPECT_EQ(Keys(), std::vector<std::string>{"02=1"});
+  EXPECT_THROW(CallByNameV(cg, "ModifEntParam", {}), KyError);
+}
+
+TEST_F(CgAppTest, MembersCodecsReachTheLibraryBuffers) {
+  Data().FillFrom(CgFile::Parcg, "07OO      BILAN.DAT   NE     OOOOO");
+  CallByNameV(cg, "EcrirePARCG", {Value(std::int64_t{1})});
+  Data().Blank(CgFile::Parcg);
+  CallByNameV(cg, "LirePARCG", {Value(std::int64_t{1})});
+  EXPECT_EQ(Data().buf.CEPARCG, "07");
+  EXPECT_EQ(Disk(), Stored("07OO      BILAN.DAT   NE     OOOOO"));
+}
+
+}  // namespace
+}  // namespace ky::testing

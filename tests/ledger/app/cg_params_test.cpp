@@ -1,0 +1,261 @@
+// The company's ledger parameters: the proposals made from a stored record, the reading before
+// every program with its switches, the repair after a company copy, and the parameter screen
+// typed on the in-memory screen, checked on the parameter file.
+#include "ledger/app/cg_app_fixture.h"
+#include "platform/base/cp1252.h"
+
+namespace ky::testing {
+namespace {
+
+// ---- Proposals made from a stored record --------------------------------------------------------
+
+struct ProposeCase {
+  const char* name;
+  std::string stored;  // used part of the record
+  std::string ficparbil, regass, monnaie, lettrage;
+};
+
+class ParCGProposeTest : public CgAppTest, public ::testing::WithParamInterface<ProposeCase> {};
+
+TEST_P(ParCGProposeTest, CompletesBlankValues) {
+  const ProposeCase& c = GetParam();
+  Data().FillFrom(CgFile::Parcg, c.stored);
+  const ParCG v = ParCGPropose(Data());
+  EXPECT_EQ(v.FICPARBIL, c.ficparbil);
+  EXPECT_EQ(v.REGASS, c.regass);
+  EXPECT_EQ(v.MONNAIECG, c.monnaie);
+  EXPECT_EQ(v.LetPiece + v.LetEchVal + v.LetSoldeNul + v.LetMtIdent + v.LetMtEgalSolde, c.lettrage);
+  EXPECT_EQ(v.JALPARCG, Data().buf.JALPARCG);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParCGProposeTest,
+    ::testing::Values(ProposeCase{"Complete", "01NNVT    BILAN.GA    OF     NONON", "BILAN.GA    ",
+                                  "O", "F     ", "NONON"},
+                      ProposeCase{"BlankBalanceFileResetsRegime",
+                                  "01OO" + std::string(18, ' ') + "O", "BILAN.DAT", "N", "E",
+                                  "OOOOO"},
+                      ProposeCase{"BlankCurrency", "01OO      BILAN.DAT   O      NNNNN",
+                                  "BILAN.DAT   ", "O", "E", "NNNNN"},
+                      ProposeCase{"BlankFirstLetteringFlagSetsAll",
+                                  "01OO      BILAN.DAT   NE      NNNN", "BILAN.DAT   ", "N",
+                                  "E     ", "OOOOO"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Reading before every program
+// ------------------------------------------------------------------
+
+TEST_F(CgAppTest, ParamsSwitchesFollowTheFlagsExactly) {
+  struct Case {
+    std::string ana, bud;
+    bool gestion_ana, gestion_bud;
+  };
+  for (const Case& c : {Case{"O", "N", true, false}, Case{"N", "O", false, true},
+                        Case{"o", " ", false, false}, Case{"O", "O", true, true}}) {
+    cg->OuvCg();
+    RecordFileService().VideFichier(Data().NF(CgFile::Parcg));
+    KyBa().Tuer(Data().NBa(CgIndex::Parcg));
+    Record("01" + c.ana + c.bud + "      BILAN.DAT   NE     OOOOO");
+    cg->OuvCg();
+    EXPECT_TRUE(cg->LectParamCG()) << c.ana << c.bud;
+    EXPECT_EQ(CgInterrupteurs().GestionAna, c.gestion_ana) << c.ana;
+    EXPECT_EQ(CgInterrupteurs().GestionBud, c.gestion_bud) << c.bud;
+  }
+  EXPECT_TRUE(messages->shown.empty());
+  EXPECT_EQ(shell->init_appel_prog, 0);
+}
+
+TEST_F(CgAppTest, ParamsBlankCurrencyIsFrancsForTheRunOnly) {
+  const std::string used = "01OO      BILAN.DAT   N      OOOOO";
+  Record(used);
+  const std::string before = Disk();
+  ASSERT_EQ(before, Stored(used));
+  cg->OuvCg();
+  ASSERT_TRUE(cg->LectParamCG());
+  EXPECT_EQ(Data().buf.MONNAIECG, "F     ");
+  EXPECT_EQ(Disk(), before);
+}
+
+TEST_F(CgAppTest, ParamsLibraryDefaultsOfTheListingOptions) {
+  const CgSwitches s;
+  EXPECT_TRUE(s.EDTCOMPC);
+  EXPECT_FALSE(s.EDTSEPANA);
+  EXPECT_FALSE(s.EditionTitreCpt);
+  EXPECT_FALSE(s.CPTPAGE);
+}
+
+// ---- Repair after a company copy
+// -------------------------------------------------------------------
+
+TEST_F(CgAppTest, ModifEntParamLeavesOnlyTheNewCode) {
+  const std::string used = "01ONVT    BILAN.GA    OE     ONONO";
+  ASSERT_EQ(Record(used), 1);
+  cg->ModifEntParam("02");
+  EXPECT_EQ(Keys(), std::vector<std::string>{"02=1"});
+  EXPECT_EQ(Disk(), Stored("02" + used.substr(2)));
+  // Run on the copy: its code finds record 1.
+  kd.Cp() = "02";
+  bool found = false;
+  KyBa().LectCle(Data().NBa(CgIndex::Parcg), "02", Data().NF(CgFile::Parcg), found);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(RecordFileService().LocFich(Data().NF(CgFile::Parcg)), 1);
+}
+
+TEST_F(CgAppTest, ModifEntParamMovesARecordNotAtOne) {
+  // A file whose first record is deleted: the record is at 2.
+  const std::string used = "01OO      BILAN.DAT   NE     OOOOO";
+  RecordFileService rf;
+  const std::int16_t nf = Data().NF(CgFile::Parcg);
+  rf.EcrireFichier(nf, 1, "*SUP*");
+  Data().FillFrom(CgFile::Parcg, used);
+  rf.EcrireEnr(nf, 2);
+  std::int32_t e = 0;
+  KyBa ba;
+  ba.Ins(Data().NBa(CgIndex::Parcg), "01", e);  // takes number 1: a stale index
+  cg->ModifEntParam("03");
+  EXPECT_EQ(Keys(), std::vector<std::string>{"03=1"});
+  std::string one, two;
+  rf.LireFichier(nf, 1, one);
+  rf.LireFichier(nf, 2, two);
+  EXPECT_EQ(one, Stored("03" + used.substr(2)));
+  EXPECT_EQ(two.substr(0, 5), "*SUP*");
+}
+
+TEST_F(CgAppTest, ModifEntParamWithoutRecordWritesNothing) {
+  std::int32_t e = 0;
+  KyBa().Ins(Data().NBa(CgIndex::Parcg), "01", e);
+  cg->ModifEntParam("02");
+  EXPECT_TRUE(Keys().empty());
+  EXPECT_EQ(Disk(), "");
+}
+
+// ---- The screen --------------------------------------------------------------------------------
+
+TEST_F(CgAppTest, ScreenNewCompanyWarnedThenProposalsSaved) {
+  Enters(10);
+  EXPECT_TRUE(cg->LectParamCG());
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_EQ(scripted->Pending(), 0u);
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_EQ(messages->shown[0],
+            "Avertissement|Paramètres CG de l'entreprise non renseignés|Vous devez saisir les "
+            "@Paramètres de l'Entreprise@ qui sont inconnus"_cp);
+  EXPECT_EQ(shell->init_appel_prog, 1);
+  EXPECT_TRUE(OnScreen("ENTREE DES PARAMETRES DE L'ENTREPRISE"));
+  EXPECT_TRUE(OnScreen("Création"_cp));
+  EXPECT_TRUE(OnScreen("Tapez BILAN.DAT Pour une Entreprise respectant le PCG82"));
+  EXPECT_EQ(Disk(), Stored("01OO      BILAN.DAT   NE     OOOOO"));
+  EXPECT_EQ(Keys(), std::vector<std::string>{"01=1"});
+  EXPECT_TRUE(CgInterrupteurs().GestionAna);
+  EXPECT_TRUE(CgInterrupteurs().GestionBud);
+  EXPECT_EQ(Data().buf.MONNAIECG, "E     ");
+  // Without a listing the print question is not asked.
+  EXPECT_TRUE(shell->editions.empty());
+}
+
+TEST_F(CgAppTest, ScreenBalanceFileMustExistInOneOfTheDirectories) {
+  std::ofstream(dir / "Syst" / "BILAN.GA") << "\n";
+  Enters(2);
+  scripted->Key(27);  // Escape empties the field
+  scripted->Type("NOPE.DAT");
+  scripted->Key(13);  // refused: the same field again
+  scripted->Key(27);
+  scripted->Type("bilan.ga");
+  scripted->Key(13);
+  Enters(7);
+  EXPECT_TRUE(EntParCG(Data()));
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_EQ(scripted->Pending(), 0u);
+  EXPECT_EQ(Disk(), Stored("01OO      bilan.ga    NE     OOOOO"));
+}
+
+TEST_F(CgAppTest, ScreenEmptyBalanceFileAndCurrencyAskedAgain) {
+  Enters(2);
+  scripted->Key(27);
+  scripted->Key(13);  // empty: asked again
+  scripted->Type("BILAN.DAT");
+  scripted->Key(13);
+  scripted->Key(13);  // REGASS
+  scripted->Key(27);
+  scripted->Key(13);  // empty currency: asked again
+  scripted->Type("F");
+  scripted->Key(13);
+  Enters(5);
+  EXPECT_TRUE(EntParCG(Data()));
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_EQ(scripted->Pending(), 0u);
+  EXPECT_EQ(Disk(), Stored("01OO      BILAN.DAT   NF     OOOOO"));
+}
+
+TEST_F(CgAppTest, ScreenLeftWithoutWriting) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+  };
+  for (const Case& c : {Case{"UpOnFirstField", {38}}, Case{"UpUpFromSecond", {13, 38, 38}},
+                        Case{"PageUpOnLast", {13, 13, 13, 13, 13, 13, 13, 13, 13, 33}}}) {
+    for (int k : c.keys) scripted->Key(k);
+    EXPECT_FALSE(EntParCG(Data())) << c.name;
+    EXPECT_FALSE(scripted->ran_out) << c.name;
+    EXPECT_EQ(scripted->Pending(), 0u) << c.name;
+    EXPECT_EQ(Disk(), "") << c.name;
+    EXPECT_TRUE(Keys().empty()) << c.name;
+  }
+  // F1 moves on like Enter: nothing is written before the last field is left.
+  scripted->Key(112);
+  scripted->Key(33);
+  EXPECT_FALSE(EntParCG(Data()));
+  EXPECT_EQ(Disk(), "");
+  // Every way out sent the end notice of its start notice.
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+}
+
+TEST_F(CgAppTest, ScreenUpGoesBackOneField) {
+  scripted->Key(13);    // ANA
+  scripted->Key(38);    // BUD: back to ANA
+  scripted->Type("N");  // a yes/no field ends on its letter
+  scripted->Type("N");  // BUD
+  Enters(8);
+  EXPECT_TRUE(EntParCG(Data()));
+  EXPECT_EQ(scripted->Pending(), 0u);
+  EXPECT_EQ(Disk(), Stored("01NN      BILAN.DAT   NE     OOOOO"));
+}
+
+TEST_F(CgAppTest, ScreenModificationKeepsJournalCodeAndRecord) {
+  ASSERT_EQ(Record("01OOACH   BILAN.DAT   OF     NNNNN"), 1);
+  cg->OuvCg();
+  scripted->Key(13);    // ANA
+  scripted->Type("N");  // BUD
+  Enters(8);
+  EXPECT_TRUE(EntParCG(Data()));
+  EXPECT_EQ(scripted->Pending(), 0u);
+  EXPECT_TRUE(OnScreen("MODIFICATION"));
+  EXPECT_EQ(Disk(), Stored("01ONACH   BILAN.DAT   OF     NNNNN"));
+  EXPECT_EQ(Keys(), std::vector<std::string>{"01=1"});
+}
+
+TEST_F(CgAppTest, ScreenCompletesAStoredRecord) {
+  // A record without a balance-sheet file, in the association regime, without lettering flags.
+  ASSERT_EQ(Record("01NOACH" + std::string(15, ' ') + "O" + std::string(7, ' ') + "N   "), 1);
+  cg->OuvCg();
+  Enters(10);
+  EXPECT_TRUE(cg->LectParamCG());
+  EXPECT_EQ(scripted->Pending(), 0u);
+  EXPECT_EQ(messages->shown.size(), 1u);
+  EXPECT_EQ(Disk(), Stored("01NOACH   BILAN.DAT   NE     OOOOO"));
+  EXPECT_FALSE(CgInterrupteurs().GestionAna);
+  EXPECT_TRUE(CgInterrupteurs().GestionBud);
+}
+
+TEST_F(CgAppTest, ScreenOffersTheListingAfterASave) {
+  int listed = 0;
+  SetEdtParCG([&](CgData&) { ++listed; });
+  Enters(10);
+  EXPECT_TRUE(EntParCG(Data()));
+  EXPECT_EQ(scripted->Pending(), 0u);
+  EXPECT_EQ(shell->editions, std::vector<std::string>{"CEPARCG"});
+  EXPECT_EQ(listed, 0);  // the answer was no
+}
+
+}  // namespace
+}  // namespace ky::testing
