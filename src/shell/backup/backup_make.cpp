@@ -79,6 +79,11 @@ void NomSauvInt(std::string& Nom, std::int16_t& TR) {
 
 bool SauvFichiersCommuns() {
   KyDec kd;
+  if (kd.DirEnt().empty() || kd.Cp().empty()) {
+    backup::Message("Probleme", "Sauvegarde Non Effectuée"_cp,
+                    "Aucune entreprise en cours : rien n'a été sauvegardé."_cp);
+    return false;
+  }
   const std::string archive = CommonArchive();
   try {
     ZipService().Zip(backup::Slashes(kd.DirFich() + "*.*"), archive, false, false);

@@ -65,6 +65,7 @@ std::string GestSauvInt() {
 
 void RecSauv(bool MV) {
   KyDec kd;
+  if (kd.DirEnt().empty() || kd.Cp().empty()) return;  // no company: nothing to restore into
   const std::string t = "Reconstruction d'une Sauvegarde ";
   std::string path, kind;
   if (MV) {

@@ -99,6 +99,16 @@ TEST_F(BackupTest, FailedCommonArchiveStopsTheInternalBackup) {
   EXPECT_EQ(messages->shown[0].type, "Probleme");
 }
 
+TEST_F(BackupTest, NoCompanyNoBackup) {
+  kd.Cp().clear();
+  kd.DirEnt().clear();
+  const auto before = Everything();
+  SauvInt(nullptr);
+  EXPECT_EQ(Everything(), before);
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_EQ(messages->shown[0].type, "Probleme");
+}
+
 TEST_F(BackupTest, DisketteChoiceMakesTheCommonArchiveOnly) {
   SauvDisq();
   EXPECT_EQ(ZipService().Contenu((ent / "01Fich.Zip").string()),
