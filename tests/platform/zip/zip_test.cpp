@@ -129,6 +129,16 @@ TEST_F(ZipTest, ArchiveInsideItsOwnFolderIsNotTakenAndKeepsItsSpelling) {
             std::vector<std::string>{"KYEnt.dat"});
 }
 
+TEST_F(ZipTest, AccentedNamesComeBackByteForByte) {
+  const std::string name = "01Créances.Dat"_cp;  // CP1252 bytes, as the suite names files
+  Write(root / "data" / name, "c");
+  const std::string archive = (root / "a.zip").string();
+  z.Zip((root / "data" / "*.*").string(), archive);
+  EXPECT_EQ(z.Contenu(archive), std::vector<std::string>{name});
+  z.Dezip((root / "ent").string(), archive);
+  EXPECT_EQ(Read(root / "ent" / name), "c");
+}
+
 TEST_F(ZipTest, EmptyFolderGivesAnEmptyArchive) {
   const std::string archive = (root / "ent" / "a.zip").string();
   Write(archive, "previous");
