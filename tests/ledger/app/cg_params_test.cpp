@@ -155,10 +155,14 @@ TEST_F(CgAppTest, ScreenNewCompanyWarnedThenProposalsSaved) {
 
 TEST_F(CgAppTest, ScreenBalanceFileMustExistInOneOfTheDirectories) {
   std::ofstream(dir / "Syst" / "BILAN.GA") << "\n";
+  std::ofstream(dir / "01" / "B.DAT") << "\n";
   Enters(2);
   scripted->Key(27);  // Escape empties the field
   scripted->Type("NOPE.DAT");
   scripted->Key(13);  // refused: the same field again
+  scripted->Key(27);
+  scripted->Type("01/B.DAT");
+  scripted->Key(13);  // a path, not a name: refused too
   scripted->Key(27);
   scripted->Type("bilan.ga");
   scripted->Key(13);

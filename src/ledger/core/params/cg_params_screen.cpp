@@ -68,10 +68,12 @@ std::array<std::pair<const char*, std::string ParCG::*>, 10> Fields() {
            {"LetMtEgalSolde", &ParCG::LetMtEgalSolde}}};
 }
 
-// The balance-sheet parameter file must exist in the data root or in the system directory.
+// The balance-sheet parameter file must exist in the data root or in the system directory. It
+// is named, not reached by a path: a name holding a separator is refused, so that no file
+// outside those two directories can be chosen.
 bool FichierBilanExiste(const std::string& nom) {
   const std::string n(KyNbCh::FRD(nom));
-  if (n.empty()) return false;
+  if (n.empty() || n.find_first_of("/\\") != std::string::npos) return false;
   KyDec kd;
   RecordFileService rf;
   return rf.ExisteFichier(kd.DirFich() + n) || rf.ExisteFichier(kd.DirFichSyst() + n);
