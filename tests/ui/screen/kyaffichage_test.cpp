@@ -111,6 +111,15 @@ TEST_F(KYAffichageTest, FramedBoxesFillTheSameCellsWithOrWithoutFrame) {
   EXPECT_EQ(At(2, 0).back, kd.Blanc());
   EXPECT_EQ(At(2, 2).back, kd.Blanc());
 
+  // A field's label box starts three pixels above its line and is one line high less three
+  // pixels: its own row still takes the colour.
+  surface->ClearImage();
+  ecran->Rectangle3DTexte(*surface, kd.Bleu(), kd.Jaune(), "DATE", 3 * 240 - 45, 120, 720,
+                          240 - 45, "3D", 0, "G");
+  for (int c = 1; c < 7; ++c) EXPECT_EQ(At(c, 3).back, kd.Bleu()) << c;
+  EXPECT_EQ(At(1, 2).back, kd.Blanc());
+  EXPECT_EQ(At(1, 4).back, kd.Blanc());
+
   // Not filled: the frame shows, sunken for "3D" (grey above and left, white below and right).
   surface->ClearImage();
   ecran->Rectangle3DTexte(*surface, -1, 0, "", 240, 240, 720, 720, "3D", 0, "G");
