@@ -142,6 +142,14 @@ TEST(BracketListEscapes, AnyTextRoundTripsThroughAdjQListAndPremList) {
     EXPECT_EQ(s.PosListe(l, texts[i]), static_cast<std::int32_t>(i + 1)) << i;
   }
   EXPECT_EQ(Drain(s, l), texts);
+  std::vector<std::string> taken;  // the same with PremList, which hands the element back in x
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string x = "old";
+    s.PremList(l, x);
+    taken.push_back(x);
+  }
+  EXPECT_EQ(taken, texts);
+  EXPECT_EQ(l, "[]");
 }
 
 TEST(BracketListEscapes, RandomTextsRoundTripWhateverTheirBytes) {

@@ -48,12 +48,20 @@ TEST(KyDec, CompanyValuesAreReplacedTogether) {
                 35795, "x", "hash");
   EXPECT_EQ(kd.ODebExer(), "35431");
   EXPECT_EQ(kd.OFinExer(), "35795");
+  EXPECT_EQ(kd.OCloExer(), "35795");
+  EXPECT_EQ(kd.DateFinExer(), "31/12/1997");
+  EXPECT_EQ(kd.FichEdit(), "x");
+  EXPECT_EQ(kd.MPEntreprise(), "hash");
   EXPECT_EQ(kd.NomEnt(), "SARL Dupont");
   kd.Entreprise("**", "Entreprise \xE0 Cr\xE9" "er", "", "", "", 0, 0, 0, "", "");
   EXPECT_EQ(kd.CodeEnt(), "**");
+  EXPECT_EQ(kd.NomEnt(), "Entreprise \xE0 Cr\xE9" "er");
   EXPECT_EQ(kd.DateDebExer(), "");
+  EXPECT_EQ(kd.DateFinExer(), "");
   EXPECT_EQ(kd.DateCloExer(), "");
   EXPECT_EQ(kd.ODebExer(), "0");
+  EXPECT_EQ(kd.OFinExer(), "0");
+  EXPECT_EQ(kd.OCloExer(), "0");
   EXPECT_EQ(kd.FichEdit(), "");
   EXPECT_EQ(kd.MPEntreprise(), "");
 }
