@@ -29,6 +29,8 @@ TEST_F(ChoiceCellsTest, ColumnsAreFoundByExactTitle) {
   EXPECT_THROW(k.NoColChoix("ordre"), ChoiceEnded);
   EXPECT_EQ(anomaly->message.rfind("<@ordre@> Non Trouvée"_cp, 0), 0u) << anomaly->message;
   EXPECT_NE(anomaly->message.find("RechNoColMat"), std::string::npos);
+  // "D" puts the value against the right of its column, "G" against the left.
+  EXPECT_EQ(WindowRow(0, 18), "   1       1  VT  ");
 }
 
 TEST_F(ChoiceCellsTest, OnlyTheLastWrittenColumnOfALineIsRedrawn) {
