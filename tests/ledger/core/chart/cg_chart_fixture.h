@@ -1,0 +1,153 @@
+// A company "01" in a temporary data directory, its ledger files declared through an application
+// object that answers the codec members, on the in-memory screen with scripted keys: the chart
+// screen runs on it and the tests then read the accounts back from the files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/cg_fixture.h"
+#include "ledger/core/chart/cg_chart.h"
+#include "ledger/core/util/cg_display.h"
+#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/core/util/cg_util_fixture.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "treebase/KyBa.h"
+#include "ui/choice/KyChoix.h"
+#include "ui/entry/entry_fixture.h"
+
+namespace ky::testing {
+
+namespace fs = std::filesystem;
+
+// Key codes typed in the scripts.
+inline constexpr int kEnter = 13, kEsc = 27, kPgUp = 33, kUp = 38, kF1 = 112, kF2 = 113, kF5 = 116,
+                     kF6 = 117, kF7 = 118, kF10 = 121;
+
+// The scripted screen that also notes whether a text was shown at one of its waits: a message
+// the screen replaces before it ends is seen there.
+class WatchingScreen : public ScriptedScreen {
+ public:
+  WatchingScreen(int columns, int rows) : ScriptedScreen(columns, rows) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (!watch.empty() && !seen) {
+      for (int r = 0; r < 40 && !seen; ++r) seen = RowBytes(r).find(watch) != std::string::npos;
+    }
+    return ScriptedScreen::Poll(timeout_ms);
+  }
+  std::string watch;
+  bool seen = false;
+};
+
+class ChartScreenTest : public EntryKeysTest {
+ protected:
+  void SetUp() override {
+    EntryKeysTest::SetUp();
+    auto s = std::make_unique<WatchingScreen>(100, 40);
+    watching = s.get();
+    Display::Get().Install(std::move(s));
+    screen = scripted = watching;
+    char tmpl[] = "/tmp/ky_chart_XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    fs::create_directories(dir / "01");
+    fs::create_directories(dir / "Syst");
+    ResetSystemFileState();
+    kd.DirFich() = dir.string() + "/";
+    kd.DirFichSyst() = (dir / "Syst").string() + "/";
+    kd.Cp() = "01";
+    kd.DirEnt() = (dir / "01").string() + "/";
+    kd.FAide() = "MENU";
+    kd.AppEnCours() = "Prog";
+    app = std::make_shared<CgApp>();
+    kd.DllApl() = app;
+    kd.DllChoix() = std::make_shared<KyChoix>();
+    SetCgEcran(std::make_shared<CgEcranSaisie>());
+    SetGrilleCleAna(nullptr);
+    Data().DeclareFichiersCg();
+  }
+  void TearDown() override {
+    SetCgEcran(nullptr);
+    RecordFileService().FermeTout();
+    kd.DllApl() = nullptr;
+    kd.DllChoix() = nullptr;
+    kd.AbandonSaisie() = false;
+    ResetSystemFileState();
+    fs::remove_all(dir);
+    EntryKeysTest::TearDown();
+  }
+
+  CgData& Data() { return app->data; }
+  Chart Comptes() { return Chart(Data()); }
+
+  // Runs the screen until the script runs out (the entry is then abandoned) or the screen ends.
+  std::string Run(const EntPCSociete& societe = {}, std::string num = "", bool retour = false) {
+    kd.AbandonSaisie() = false;
+    scripted->ran_out = false;
+    EntPC(Data(), num, "", retour, societe);
+    return num;
+  }
+
+  // The account as stored, read through its key; nullopt when the index does not hold it.
+  std::optional<CgBuffers> Compte(const std::string& n) {
+    std::int32_t e = 0;
+    std::int16_t status = 0;
+    KyBa().Lect(Data().NBa(CgIndex::Pc), Fit(n, 10), e, status);
+    if (status != 0) return std::nullopt;
+    Data().Lire(CgFile::Pc, e);
+    return Data().buf;
+  }
+  std::int32_t Numero(const std::string& n) {
+    std::int32_t e = 0;
+    std::int16_t status = 0;
+    KyBa().Lect(Data().NBa(CgIndex::Pc), Fit(n, 10), e, status);
+    return status == 0 ? e : 0;
+  }
+  bool Cle(CgIndex i, const std::string& key, std::int32_t e) {
+    std::int32_t got = 0;
+    std::int16_t status = 0;
+    KyBa().Lect(Data().NBa(i), key, got, status);
+    return status == 0 && got == e;
+  }
+  std::string Stored(CgFile f, std::int32_t e) {
+    std::string t;
+    RecordFileService().LireFichier(Data().NF(f), e, t);
+    return t;
+  }
+
+  bool OnScreen(const std::string& text) {
+    Display::Get().Refresh();
+    for (int r = 0; r < 40; ++r) {
+      if (screen->RowBytes(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string Dump() {
+    Display::Get().Refresh();
+    std::string all;
+    for (int r = 0; r < 40; ++r) all += screen->RowBytes(r) + "\n";
+    return all;
+  }
+
+  // Types `text` into the field that waits (emptied first) and ends it with `key`.
+  void Field(const std::string& text, int key = kEnter) {
+    scripted->Key(kEsc);
+    scripted->Type(text);
+    scripted->Key(key);
+  }
+  void Enters(int n) {
+    for (int i = 0; i < n; ++i) scripted->Key(kEnter);
+  }
+
+  fs::path dir;
+  std::shared_ptr<CgApp> app;
+  WatchingScreen* watching = nullptr;
+};
+
+}  // namespace ky::testing

@@ -1,0 +1,326 @@
+// The chart-of-accounts screen typed on the in-memory screen, then the accounts checked in the
+// company's files.
+#include "ledger/core/chart/cg_chart_fixture.h"
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+
+namespace ky::testing {
+namespace {
+
+// ---- The next free number (F10) --------------------------------------------------------------
+
+struct SuccessorCase {
+  const char* name;
+  std::vector<std::string> accounts;
+  std::string root;
+  std::string shown;  // in the field, or the message after it
+};
+
+void PrintTo(const SuccessorCase& c, std::ostream* os) { *os << c.name; }
+
+class ChartF10 : public ChartScreenTest, public ::testing::WithParamInterface<SuccessorCase> {};
+
+TEST_P(ChartF10, ProposesTheNextNumberOrSaysWhyNot) {
+  const SuccessorCase& c = GetParam();
+  for (const std::string& a : c.accounts) Comptes().Account(a, false);
+  scripted->Type(c.root);
+  scripted->Key(kF10);
+  Run();
+  EXPECT_TRUE(OnScreen(c.shown)) << Dump();
+  EXPECT_TRUE(scripted->ran_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChartF10,
+    ::testing::Values(
+        SuccessorCase{"AfterTheLastOfTheRoot", {"411", "412", "413", "414", "415"}, "41", "416"},
+        SuccessorCase{"NotHeldInsideTheRoot", {"411", "419"}, "41", "420"},
+        SuccessorCase{"NoSuccessor", {"999"}, "9", "Pas de Successeur dans ce format"},
+        SuccessorCase{"UnknownRoot", {"411"}, "5", "Racine Inconnue"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Creation ---------------------------------------------------------------------------------
+
+TEST_F(ChartScreenTest, NewAccountsTakeTheDefaultsOfTheirNumber) {
+  // 607000: name, title (NON), VAT code (TN), end of entry (OUI): saved.
+  scripted->Type("607000");
+  scripted->Key(kEnter);
+  Field("ACHATS");
+  Enters(3);
+  // 401000: the screen starts again with an empty number; the name proposed is the last one.
+  scripted->Type("401000");
+  scripted->Key(kEnter);
+  Field("FOURNISSEURS");
+  Enters(3);
+  const std::string num = Run({false, true});
+  EXPECT_TRUE(scripted->ran_out);
+  EXPECT_EQ(num, "401000    ");
+
+  const auto achats = Compte("607000");
+  ASSERT_TRUE(achats.has_value());
+  EXPECT_EQ(achats->NOMPC, Fit("ACHATS", 40));
+  EXPECT_EQ(achats->CPTIT, "N");
+  EXPECT_EQ(achats->CodeTva, "TN");
+  EXPECT_EQ(achats->SENSCPT, "D");
+  EXPECT_EQ(achats->CPTLET, "N");
+  EXPECT_EQ(achats->CPTBUD, "O");
+  EXPECT_EQ(achats->CPTANA, "N");  // proposed, then forced off: no analytics in this company
+  EXPECT_EQ(achats->MVTPC, "N");
+  EXPECT_EQ(achats->LETFAITPC, "O");
+  EXPECT_EQ(achats->TOTDPC, std::string(8, '\0'));
+  EXPECT_EQ(achats->CALESC, Fit("[]", 30));
+
+  const auto fournisseurs = Compte("401000");
+  ASSERT_TRUE(fournisseurs.has_value());
+  EXPECT_EQ(fournisseurs->NOMPC, Fit("FOURNISSEURS", 40));
+  EXPECT_EQ(fournisseurs->SENSCPT, "C");
+  EXPECT_EQ(fournisseurs->CPTLET, "O");
+  EXPECT_EQ(fournisseurs->DETCLOT, "O");  // a lettered account keeps its detail
+  EXPECT_EQ(fournisseurs->CodeTva, "  ");
+  // Its keys: name and title flag + number.
+  const std::int32_t e = Numero("401000");
+  EXPECT_TRUE(Cle(CgIndex::Pca, Fit("FOURNISSEURS", 40), e));
+  EXPECT_TRUE(Cle(CgIndex::Pct, "N" + Fit("401000", 10), e));
+  EXPECT_EQ(kd.FAide(), "MENU");
+  EXPECT_NE(kd.MarqueRecons(), "O");
+}
+
+TEST_F(ChartScreenTest, BlankSenseIsRefusedUntilTyped) {
+  scripted->Type("512000");
+  scripted->Key(kEnter);
+  Field("BANQUE");
+  scripted->Key(kEnter);  // title: NON
+  scripted->Key(kF2);     // VAT code: F2 passes over the fields down to the sense
+  scripted->Key(kEnter);  // blank sense: asked again
+  Field("X");             // not a sense
+  Field("l");             // L
+  Enters(4);              // closing detail, counterpart, alert, due date
+  Field("");              // cash discount
+  Run();
+  EXPECT_TRUE(scripted->ran_out);
+  const auto banque = Compte("512000");
+  ASSERT_TRUE(banque.has_value()) << Dump();
+  EXPECT_EQ(banque->SENSCPT, "L");
+  EXPECT_EQ(banque->CodeTva, "  ");
+}
+
+TEST_F(ChartScreenTest, CashDiscountSettingsAreCheckedAndStoredAsAList) {
+  scripted->Type("401100");
+  scripted->Key(kEnter);
+  Field("DUPONT");
+  Enters(2);            // title, VAT code
+  scripted->Type("N");  // end of entry: NON (a yes/no field ends on its letter)
+  // Lettering and its five options, sense, counterpart, alert (NON: no sense nor amount), due
+  // date (none: no days, mode nor day).
+  Enters(1 + 5 + 1 + 1 + 1 + 1);
+  Field("M,2.555");  // three decimals: asked again
+  Field("m,10");
+  Run();
+  const auto dupont = Compte("401100");
+  ASSERT_TRUE(dupont.has_value()) << Dump();
+  EXPECT_EQ(dupont->CALESC, Fit("[M,10]", 30));
+}
+
+TEST_F(ChartScreenTest, F1OnTheNameStopsAtTheVatCodeWhichSavesAtOnce) {
+  scripted->Type("411200");
+  scripted->Key(kEnter);
+  Field("CLIENT MARTIN", kF1);  // title passed over, VAT code entered
+  Field("TR", kF1);             // saved without the other fields
+  Run();
+  EXPECT_TRUE(scripted->ran_out);
+  const auto martin = Compte("411200");
+  ASSERT_TRUE(martin.has_value()) << Dump();
+  EXPECT_EQ(martin->CodeTva, "TR");
+  EXPECT_EQ(martin->CPTIT, "N");
+  EXPECT_EQ(martin->SENSCPT, "D");
+}
+
+TEST_F(ChartScreenTest, ANameUsedByAnotherAccountIsRefused) {
+  Comptes().Account("401", false);  // named "COMPTE 401"
+  const std::int32_t own = Comptes().Account("402", false);
+  // A new account with that name is refused until renamed.
+  scripted->Type("403000");
+  scripted->Key(kEnter);
+  Field("COMPTE 401");
+  Field("COMPTE 403");
+  Enters(3);
+  // An existing account keeps its own name.
+  scripted->Type("402");
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);
+  Enters(3);
+  Run();
+  EXPECT_TRUE(Compte("403000").has_value()) << Dump();
+  EXPECT_EQ(Compte("403000")->NOMPC, Fit("COMPTE 403", 40));
+  EXPECT_EQ(Numero("402"), own);
+  EXPECT_TRUE(Cle(CgIndex::Pca, Fit("COMPTE 402", 40), own));
+}
+
+TEST_F(ChartScreenTest, HomonymsAreListedByNumber) {
+  Comptes().Account("401", false);
+  scripted->Type("403000");
+  scripted->Key(kEnter);
+  Field("COMPTE 401");
+  Run();
+  EXPECT_TRUE(OnScreen("Homonyme dans Compte(s) 401")) << Dump();
+  EXPECT_FALSE(Compte("403000").has_value());
+}
+
+// ---- Modification -----------------------------------------------------------------------------
+
+TEST_F(ChartScreenTest, AChangedAccountKeepsItsRecordAndMovesItsKeys) {
+  const std::int32_t e = Comptes().Account("4011", false, true, 100, 30);
+  Comptes().KeyLine("4011", "001");  // a distribution key line, kept as it is
+  scripted->Type("4011");
+  scripted->Key(kEnter);
+  Field("DURAND");
+  scripted->Key(kEnter);  // title: only shown for a moved account; the VAT code comes next
+  Enters(2);              // VAT code, end of entry
+  Run();
+  EXPECT_EQ(Numero("4011"), e);
+  const auto durand = Compte("4011");
+  ASSERT_TRUE(durand.has_value());
+  EXPECT_EQ(durand->NOMPC, Fit("DURAND", 40));
+  EXPECT_EQ(KyNbCh::CVD(durand->TOTDPC), 100);  // totals carried unchanged
+  EXPECT_EQ(durand->MVTPC, "O");
+  EXPECT_TRUE(Cle(CgIndex::Pca, Fit("DURAND", 40), e));
+  EXPECT_FALSE(Cle(CgIndex::Pca, Fit("COMPTE 4011", 40), e));
+  EXPECT_TRUE(Cle(CgIndex::Pct, "N" + Fit("4011", 10), e));
+}
+
+TEST_F(ChartScreenTest, PageUpOnAFieldWritesNothing) {
+  const std::int32_t e = Comptes().Account("4011", false);
+  const std::string before = Stored(CgFile::Pc, e);
+  scripted->Type("4011");
+  scripted->Key(kEnter);
+  Field("AUTRE NOM", kPgUp);
+  Run();
+  EXPECT_EQ(Stored(CgFile::Pc, e), before);
+}
+
+// ---- Deletion ---------------------------------------------------------------------------------
+
+TEST_F(ChartScreenTest, F6RefusesAMovedOrdinaryAccount) {
+  const std::int32_t e = Comptes().Account("4011", false, true, 10, 0);
+  scripted->Type("4011");
+  scripted->Key(kF6);
+  scripted->Key(kEnter);  // the wait after the message
+  watching->watch = "Impossible : Compte Mouvementé"_cp;
+  Run();
+  EXPECT_TRUE(watching->seen);
+  EXPECT_EQ(Numero("4011"), e);
+}
+
+TEST_F(ChartScreenTest, F6DeletesAnUnmovedAccountWithItsKeys) {
+  const std::int32_t e = Comptes().Account("4012", false);
+  const std::int32_t adr = Comptes().Address("4012", "A");
+  scripted->Type("4012");
+  scripted->Key(kF6);
+  scripted->Type("O");  // yes
+  Run();
+  EXPECT_EQ(Numero("4012"), 0);
+  EXPECT_EQ(Stored(CgFile::Pc, e).substr(0, 5), "*SUP*");
+  EXPECT_FALSE(Cle(CgIndex::Pca, Fit("COMPTE 4012", 40), e));
+  EXPECT_FALSE(Cle(CgIndex::Pct, "N" + Fit("4012", 10), e));
+  EXPECT_EQ(Stored(CgFile::Adrpc, adr).substr(0, 5), "*SUP*");
+}
+
+TEST_F(ChartScreenTest, F6AnsweredNoKeepsTheAccount) {
+  const std::int32_t e = Comptes().Account("4012", false);
+  scripted->Type("4012");
+  scripted->Key(kF6);
+  scripted->Type("N");
+  Run();
+  EXPECT_EQ(Numero("4012"), e);
+}
+
+// ---- Distribution keys ------------------------------------------------------------------------
+
+TEST_F(ChartScreenTest, WithAnalyticsTheGridSaysItIsNotAvailableAndKeepsTheKey) {
+  const std::int32_t e = Comptes().Account("6071", false);
+  Data().Lire(CgFile::Pc, e);
+  Data().buf.CPTANA = "O";
+  Data().buf.SENSCPT = "D";
+  Data().buf.CPTLET = Data().buf.CPTBUD = Data().buf.ALERTE = "N";
+  Data().Modifie(CgFile::Pc, e);
+  Comptes().KeyLine("6071", "001");
+  Comptes().KeyLine("6071", "003");
+  const std::string line1 = Stored(CgFile::Cleana, 1), line2 = Stored(CgFile::Cleana, 2);
+  scripted->Type("6071");
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);  // name
+  scripted->Key(kEnter);  // title
+  scripted->Key(kEnter);  // VAT code
+  scripted->Type("N");    // end of entry: NON
+  scripted->Key(kF1);     // lettering: F1 passes over the rest down to the grid
+  scripted->Key(kEnter);  // the grid's notice
+  watching->watch = "non Disponibles";
+  Run({true, true});
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_EQ(Compte("6071")->CPTANA, "O");
+  // The key's two lines, numbered again from 001, otherwise unchanged.
+  std::string l;
+  KyBa().ListeHomonymeCle(Data().NBa(CgIndex::Cleana), Fit("6071", 10), l, false);
+  BracketListService listes;
+  ASSERT_EQ(listes.NbListe(l), 2);
+  std::string first, second;
+  listes.ElemListe(l, 1, first);
+  listes.ElemListe(l, 2, second);
+  EXPECT_EQ(Stored(CgFile::Cleana, std::stoi(first)).substr(0, 13), Fit("6071", 10) + "001");
+  EXPECT_EQ(Stored(CgFile::Cleana, std::stoi(second)), Fit("6071", 10) + "002" + line2.substr(13));
+  EXPECT_EQ(line1.substr(10, 3), "001");
+}
+
+// ---- Ending after a creation ------------------------------------------------------------------
+
+TEST_F(ChartScreenTest, RetourCreationEndsOnlyAfterANewOrdinaryAccount) {
+  Comptes().Account("4011", false);
+  scripted->Type("4011");  // a modification: the screen goes on
+  scripted->Key(kEnter);
+  Enters(4);
+  scripted->Type("60");  // a title: the screen goes on
+  scripted->Key(kEnter);
+  Field("ACHATS");
+  Enters(2);
+  scripted->Key(kEnter);  // end of entry (proposed NON for a new title)
+  // Lettering, sense, closing detail, counterpart, alert, due date, cash discount.
+  Enters(7);
+  scripted->Type("601000");
+  scripted->Key(kEnter);
+  Field("MATIERES");
+  Enters(2);
+  scripted->Type("O");    // end of entry: kept NON from the title, answered OUI
+  scripted->Type("999");  // never read: the screen has ended
+  const std::string num = Run({}, "", true);
+  EXPECT_EQ(num, "601000    ") << Dump();
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_GT(scripted->Pending(), 0u);
+  EXPECT_TRUE(Compte("60").has_value());
+  EXPECT_EQ(Compte("60")->CPTIT, "O");
+}
+
+TEST_F(ChartScreenTest, AGivenNumberIsTypedAlready) {
+  scripted->Key(kEnter);  // opens 455000
+  Field("ASSOCIES");
+  Enters(3);
+  const std::string num = Run({}, "455000");
+  EXPECT_EQ(num, "455000    ");
+  EXPECT_TRUE(Compte("455000").has_value());
+}
+
+TEST_F(ChartScreenTest, F5OfTheAccountEntryOpensTheScreen) {
+  auto ecran = std::make_shared<CgEcranSaisie>();
+  BrancheEntPC(
+      *ecran, [this]() -> CgData& { return Data(); }, [] { return EntPCSociete{}; });
+  SetCgEcran(ecran);
+  scripted->Type("470000");
+  scripted->Key(kEnter);
+  Field("ATTENTE");
+  Enters(3);
+  std::string num, nom;
+  CgEcran().EntPC(num, nom, false);
+  EXPECT_EQ(num, "470000    ");
+}
+
+}  // namespace
+}  // namespace ky::testing
