@@ -34,13 +34,18 @@ struct EntPCSociete {
 void EntPC(CgData& d, std::string& NumCpt, const std::string& NomCpt, bool RetourCreation,
            const EntPCSociete& societe);
 
+// The company's switches as the parameter reading before the program set them.
+EntPCSociete SocieteCg();
+
 // The menu program: the screen with empty arguments.
-void EntPCMenu(CgData& d, const EntPCSociete& societe);
+void EntPCMenu(CgData& d, const EntPCSociete& societe = SocieteCg());
 
 // Makes the F5 key of the account-number entry (on the display `ecran`) open this screen, on
 // the data layer `data`, with the company's switches read from `societe` at each opening.
 void BrancheEntPC(CgEcranSaisie& ecran, std::function<CgData&()> data,
-                  std::function<EntPCSociete()> societe);
+                  std::function<EntPCSociete()> societe = SocieteCg);
+// The ledger's display on the entry engine with its F5 key so connected.
+std::shared_ptr<CgEcranSaisie> EcranCgAvecEntPC(std::function<CgData&()> data);
 
 // ---- Rules of the screen, without a screen --------------------------------------------------
 

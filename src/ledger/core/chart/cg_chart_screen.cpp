@@ -7,6 +7,7 @@
 
 #include "ledger/core/cg_services.h"
 #include "ledger/core/chart/cg_chart_internal.h"
+#include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/core/util/cg_display_screen.h"
@@ -363,6 +364,10 @@ void EntPC(CgData& d, std::string& NumCpt, const std::string& NomCpt, bool Retou
   cgchart::EcranPC(d, NumCpt, NomCpt, RetourCreation, societe).Execute();
 }
 
+EntPCSociete SocieteCg() {
+  return {CgInterrupteurs().GestionAna, CgInterrupteurs().GestionBud};
+}
+
 void EntPCMenu(CgData& d, const EntPCSociete& societe) {
   std::string numero;
   EntPC(d, numero, "", false, societe);
@@ -374,6 +379,12 @@ void BrancheEntPC(CgEcranSaisie& ecran, std::function<CgData&()> data,
                     std::string& NumCpt, std::string& NomCpt, bool RetourCreation) {
     EntPC(data(), NumCpt, NomCpt, RetourCreation, societe());
   };
+}
+
+std::shared_ptr<CgEcranSaisie> EcranCgAvecEntPC(std::function<CgData&()> data) {
+  auto ecran = std::make_shared<CgEcranSaisie>();
+  BrancheEntPC(*ecran, std::move(data));
+  return ecran;
 }
 
 }  // namespace ky
