@@ -1,5 +1,7 @@
 // Allocation of record numbers and blocks inside the file, and damaged or foreign files: every
 // fault gives a clear anomaly with the rebuild notice, never a wild read or an endless loop.
+#include <random>
+
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 #include "tree_fixture.h"
@@ -185,6 +187,52 @@ TEST_F(Damage, LiveNodeOnTheFreeChainIsNeverTaken) {
     EXPECT_EQ(ReadFile(Path("d")), before);  // nothing written by the refused insertion
   }
   EXPECT_TRUE(refused);
+}
+
+
+TEST_F(Damage, RandomlyDamagedFilesGiveTheRoadOrWorkNeverAWildRead) {
+  // A secondary tree of 300 keys, some deleted; then copies of its file with a few bytes
+  // changed at random (often in the header), each opened, walked both ways, searched, added
+  // to and deleted from. Under the sanitizers a read outside a block fails the run, and the
+  // bounded walks show that no step loops on a damaged chain.
+  std::int16_t nf = Create(12, "S", "f");
+  for (int i = 0; i < 300; ++i) ba_.InsS(nf, "K" + std::to_string((i * 7919) % 1000), i + 1);
+  for (int i = 0; i < 100; i += 3) ba_.SupS(nf, "K" + std::to_string((i * 7919) % 1000), i + 1);
+  const std::string good = ReadFile(Path("f"));
+  std::mt19937 rng(99);
+  for (int it = 0; it < 300; ++it) {
+    std::string bad = good;
+    const int changes = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < changes; ++k) {
+      const size_t pos = rng() % (rng() % 3 == 0 ? 1024 : bad.size());
+      bad[pos] = static_cast<char>(rng() % 4 == 0 ? bad[pos] ^ (1 << (rng() % 8)) : rng());
+    }
+    WriteFile(Path("g"), bad);
+    std::int16_t g = 0;
+    fic_.DeclFichBA("g.Dab", g, Path("g"));
+    kd_.MarqueRecons() = "N";
+    try {
+      ba_.OuvT(g, Path("g"));
+      std::string c;
+      std::int32_t e = 0;
+      std::int16_t st = 0;
+      ba_.Prem(g, c, e, st);
+      for (int n = 0; n < 1000 && st == 0; ++n) ba_.Suiv(g, c, e, st);
+      ba_.Dern(g, c, e, st);
+      for (int n = 0; n < 1000 && st == 0; ++n) ba_.Prec(g, c, e, st);
+      ba_.Lect(g, "K500", e, st);
+      c = "K1";
+      ba_.RGen(g, c, e, st);
+      for (int n = 0; n < 40; ++n) ba_.InsS(g, "N" + std::to_string(n), 5000 + n);
+      for (int n = 100; n < 140; ++n) ba_.SupS(g, "K" + std::to_string((n * 7919) % 1000), n + 1);
+    } catch (const RoadEnd&) {
+      const bool clear = road_->message.starts_with("Index Endommagé :@"_cp) ||
+                         road_->message.starts_with("Erreur Sur le B-Arbre No :@");
+      EXPECT_TRUE(clear) << it << ": " << road_->message;
+      EXPECT_EQ(kd_.MarqueRecons(), "O") << it;
+    }
+    fic_.CloDonnee(g);
+  }
 }
 
 }  // namespace
