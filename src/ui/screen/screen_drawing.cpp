@@ -144,14 +144,17 @@ void KYAffichage::Rectangle3DTexte(Control& f, Rgb cfr, Rgb cat, std::string_vie
                sunken ? kd.Blanc() : coul_cadre);
   }
   // The fill starts two pixels inside the frame. A box one cell high or wide (a field's label
-  // or value box) has no whole cell inside those insets: it is then filled on its own cells, so
-  // that its colour shows.
+  // or value box) has no whole cell inside those insets: it is then filled on all its own cells,
+  // frame included, so that its colour shows and no piece of frame is left at its ends.
   if (cfr != -1) {
     f.fill_color = cfr;
     CellRect fill = SnapRect(x1 + 2 * px, y1 + 2 * py, x2 - x1 - 4 * px, y2 - y1 - 4 * py);
     const CellRect box = SnapRect(c, l, larg, h);
-    if (fill.r1 <= fill.r0 && h > 0) fill.r0 = box.r0, fill.r1 = std::max(box.r1, box.r0 + 1);
-    if (fill.c1 <= fill.c0 && larg > 0) fill.c0 = box.c0, fill.c1 = std::max(box.c1, box.c0 + 1);
+    if ((fill.r1 <= fill.r0 && h > 0) || (fill.c1 <= fill.c0 && larg > 0)) {
+      fill = box;
+      fill.r1 = std::max(box.r1, box.r0 + 1);
+      fill.c1 = std::max(box.c1, box.c0 + 1);
+    }
     f.Image().FillRect(fill.c0, fill.r0, fill.c1, fill.r1, cfr);
   }
   if (!t.empty()) texteRect(f, cat, t, l, c, larg, h, alig);

@@ -116,7 +116,10 @@ TEST_F(KYAffichageTest, FramedBoxesFillTheSameCellsWithOrWithoutFrame) {
   surface->ClearImage();
   ecran->Rectangle3DTexte(*surface, kd.Bleu(), kd.Jaune(), "DATE", 3 * 240 - 45, 120, 720,
                           240 - 45, "3D", 0, "G");
-  for (int c = 1; c < 7; ++c) EXPECT_EQ(At(c, 3).back, kd.Bleu()) << c;
+  for (int c = 1; c < 7; ++c) {
+    EXPECT_EQ(At(c, 3).back, kd.Bleu()) << c;
+    EXPECT_EQ(At(c, 3).lines, 0) << c;  // no piece of the frame left on the row
+  }
   EXPECT_EQ(At(1, 2).back, kd.Blanc());
   EXPECT_EQ(At(1, 4).back, kd.Blanc());
 
