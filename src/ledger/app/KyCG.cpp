@@ -2,6 +2,7 @@
 #include "ledger/app/KyCG.h"
 
 #include "company/KyEnt.h"
+#include "ledger/core/chart/cg_chart.h"
 #include "ledger/core/util/cg_display_screen.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
@@ -27,7 +28,7 @@ void KyCG::AppCg(const ObjectRef& AppExe, const ObjectRef& FApp) {
   if (!kd.DllApplication()) kd.DllApplication() = Own<KyApplication>()->InstanceKyApplication();
   if (!kd.DllChoix()) kd.DllChoix() = Own<KyChoix>()->InstanceKyChoix();
   // The ledger's procedures show their lists, messages and fields on the entry engine.
-  SetCgEcran(std::make_shared<CgEcranSaisie>());
+  SetCgEcran(EcranCgAvecEntPC(&KyCG::Donnees));  // F5 of the account entry opens the chart
   // 2. The shell runs the application until the user leaves it.
   Own<KyApplication>()->Application(shared_from_this(), "Cg", "LectParamCG", AppExe, FApp, "",
                                     "[]");

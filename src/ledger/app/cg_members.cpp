@@ -8,6 +8,7 @@
 #include "ledger/app/KyCG.h"
 #include "ledger/app/cg_state.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/chart/cg_chart.h"
 #include "ledger/core/params/cg_params.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -60,6 +61,7 @@ const MemberTable& KyCG::Members() const {
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
+    Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
     return m;
   }();
   return table;

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 1u);
+  ASSERT_EQ(names.size(), 4u + 56u + 2u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -33,6 +33,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   expected.insert("EcrireCLEANA");
   EXPECT_EQ(codecs, expected);
   EXPECT_EQ(names[60], "EntParCG·"_cp);
+  EXPECT_EQ(names[61], "EntPC·"_cp);
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
@@ -40,7 +41,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"EdtBil·", "DetBil·", "EntPC·", "EntEcriture·", "ProcLetManInit"}) {
+  for (const char* absent : {"EdtBil·", "DetBil·", "EntEcriture·", "ProcLetManInit"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }
