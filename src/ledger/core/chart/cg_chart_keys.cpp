@@ -60,10 +60,13 @@ class GrilleProvisoire : public CgGrilleCleAna {
   }
 
   void SaiCleAna(const std::string&, std::int16_t& TR) override {
-    CgEcran().Message("Information", "Répartition Analytique"_cp,
-                      "Clés de Répartition non Disponibles dans cette Version : la Clé du "
-                      "Compte reste Inchangée"_cp);
-    TR = KyDec().CR();
+    // Ok goes on to the save; Annuler goes back to the field before the grid.
+    const std::string reponse =
+        CgEcran().Message("Information", "Répartition Analytique"_cp,
+                          "Clés de Répartition non Disponibles dans cette Version : la Clé du "
+                          "Compte reste Inchangée"_cp);
+    KyDec kd;
+    TR = reponse == "Annuler" ? kd.FH() : kd.CR();
   }
 
   void EnrCleAna(CgData& d, const std::string& Code, const std::string&) override {

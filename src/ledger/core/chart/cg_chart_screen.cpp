@@ -364,9 +364,7 @@ void EntPC(CgData& d, std::string& NumCpt, const std::string& NomCpt, bool Retou
   cgchart::EcranPC(d, NumCpt, NomCpt, RetourCreation, societe).Execute();
 }
 
-EntPCSociete SocieteCg() {
-  return {CgInterrupteurs().GestionAna, CgInterrupteurs().GestionBud};
-}
+EntPCSociete SocieteCg() { return {CgInterrupteurs().GestionAna, CgInterrupteurs().GestionBud}; }
 
 void EntPCMenu(CgData& d, const EntPCSociete& societe) {
   std::string numero;

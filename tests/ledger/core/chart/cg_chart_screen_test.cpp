@@ -198,6 +198,49 @@ TEST_F(ChartScreenTest, PageUpOnAFieldWritesNothing) {
   EXPECT_EQ(Stored(CgFile::Pc, e), before);
 }
 
+TEST_F(ChartScreenTest, ANewTitleTakesTheTotalsOfItsAccounts) {
+  Comptes().Account("4011", false, true, 100, 30);
+  Comptes().Monthly("4011", "03", 0, 100, 30);
+  Comptes().Account("4012", false);
+  scripted->Type("40");
+  scripted->Key(kEnter);
+  Field("FOURNISSEURS");
+  Enters(2);            // title: OUI as proposed, VAT code
+  scripted->Type("O");  // end of entry (proposed NON for a new title)
+  // Saved again: its monthly totals are rebuilt, not added twice.
+  scripted->Type("40");
+  scripted->Key(kEnter);
+  Enters(2);  // name, VAT code (the title flag of a moved account is only shown)
+  scripted->Type("O");
+  Run();
+  EXPECT_EQ(scripted->Pending(), 0u);
+  const auto titre = Compte("40");
+  ASSERT_TRUE(titre.has_value()) << Dump();
+  EXPECT_EQ(titre->CPTIT, "O");
+  EXPECT_EQ(KyNbCh::CVD(titre->TOTDPC), 100);
+  EXPECT_EQ(KyNbCh::CVD(titre->TOTCPC), 30);
+  EXPECT_EQ(titre->MVTPC, "O");
+  std::string l;
+  KyBa().ListeHomonymeCle(Data().NBa(CgIndex::Pcm), Fit("40", 10), l, false);
+  BracketListService listes;
+  ASSERT_EQ(listes.NbListe(l), 1) << l;
+  std::string e;
+  listes.ElemListe(l, 1, e);
+  Data().Lire(CgFile::Pcm, std::stoi(e));
+  EXPECT_EQ(KyNbCh::CVD(Data().buf.DEBITPCM), 100);
+  EXPECT_EQ(KyNbCh::CVD(Data().buf.CREDITPCM), 30);
+}
+
+TEST_F(ChartScreenTest, CompanyQvGivesTheNormalRateToAnExpenseAccountWhenOpened) {
+  Comptes().Account("6011", false);
+  kd.Cp() = "QV";
+  scripted->Type("6011");
+  scripted->Key(kEnter);
+  Enters(4);  // name, title, VAT code (now TN), end of entry
+  Run();
+  EXPECT_EQ(Compte("6011")->CodeTva, "TN");
+}
+
 // ---- Deletion ---------------------------------------------------------------------------------
 
 TEST_F(ChartScreenTest, F6RefusesAMovedOrdinaryAccount) {
@@ -269,6 +312,38 @@ TEST_F(ChartScreenTest, WithAnalyticsTheGridSaysItIsNotAvailableAndKeepsTheKey) 
   EXPECT_EQ(Stored(CgFile::Cleana, std::stoi(first)).substr(0, 13), Fit("6071", 10) + "001");
   EXPECT_EQ(Stored(CgFile::Cleana, std::stoi(second)), Fit("6071", 10) + "002" + line2.substr(13));
   EXPECT_EQ(line1.substr(10, 3), "001");
+}
+
+// The message box answers from a list, then "Ok".
+class AnsweringDisplay : public CgEcranSaisie {
+ public:
+  std::string Message(const std::string&, const std::string& t, const std::string&) override {
+    asked.push_back(t);
+    if (answers.empty()) return "Ok";
+    std::string a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  std::vector<std::string> answers, asked;
+};
+
+TEST_F(ChartScreenTest, CancellingTheGridNoticeGoesBackToTheFieldBefore) {
+  auto display = std::make_shared<AnsweringDisplay>();
+  display->answers = {"Annuler"};
+  SetCgEcran(display);
+  scripted->Type("6072");
+  scripted->Key(kEnter);
+  Field("FRAIS");
+  Enters(2);             // title, VAT code
+  scripted->Type("N");   // end of entry: NON
+  scripted->Key(kF1);    // lettering: down to the grid, whose notice is cancelled
+  Field("M,2", kEnter);  // the cash discount again, then the grid once more
+  Run({true, true});
+  EXPECT_EQ(display->asked.size(), 2u);
+  const auto frais = Compte("6072");
+  ASSERT_TRUE(frais.has_value()) << Dump();
+  EXPECT_EQ(frais->CALESC, Fit("[M,2]", 30));
+  EXPECT_EQ(frais->CPTANA, "O");
 }
 
 // ---- Ending after a creation ------------------------------------------------------------------
