@@ -89,6 +89,10 @@ class CgGrilleCleAna {
   virtual void EnrCleAna(CgData& d, const std::string& Code, const std::string& SensImplicite) = 0;
   // The number of lines of the key (0 for a new key).
   virtual std::int16_t& NbCleAna() = 0;
+  // Keeps the key being edited while a screen opened from a field of the chart screen (the
+  // chart screen itself, by F5 on the counterpart account) uses the grid, then takes it back.
+  virtual void MemCleAna() = 0;
+  virtual void ResCleAna() = 0;
 };
 
 // The grid the screen uses (never null); nullptr installs the stand-in again.

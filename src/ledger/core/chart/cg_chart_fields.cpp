@@ -211,6 +211,13 @@ void EcranPC::Entree(int i, std::int16_t& TR) {
   if (i == kNCONT) {
     bool choisi = false;
     std::string nom;
+    // F5 opens the chart screen again: the key of this account is kept meanwhile.
+    CgGrilleCleAna& grille = GrilleCleAna();
+    grille.MemCleAna();
+    struct Reprise {
+      CgGrilleCleAna& g;
+      ~Reprise() { g.ResCleAna(); }
+    } reprise{grille};
     SaiPC(d_, "NCONT", v_.NCONT, false, TR, "", true, choisi, nom);
     ks.MesAD("NCONT", "B", Trim(v_.NCONT).empty() ? std::string() : Trim(nom));
     return;

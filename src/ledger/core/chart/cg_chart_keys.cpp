@@ -18,8 +18,6 @@
 namespace ky {
 namespace {
 
-constexpr std::int16_t kLignesMax = 40;
-
 class GrilleProvisoire : public CgGrilleCleAna {
  public:
   void ChargeCleAna(CgData& d, const std::string& Code) override {
@@ -27,7 +25,9 @@ class GrilleProvisoire : public CgGrilleCleAna {
     std::string l;
     KyBa().ListeHomonymeCle(d.NBa(CgIndex::Cleana), cgchart::Fit(Code, cgchart::kNumero), l, true);
     BracketListService listes;
-    while (listes.NbListe(l) > 0 && lignes_.size() < kLignesMax) {
+    // Every stored line is kept, even past the 40 a key may hold: the save writes back what
+    // was loaded, and a line left out would be lost.
+    while (listes.NbListe(l) > 0) {
       d.Lire(CgFile::Cleana, KyNbCh::FRecNb(listes.PreList(l)));
       Ligne x{d.buf.CAICLE, d.buf.SENSLIGCLE, d.buf.PCTCLE, d.buf.SensRep, ""};
       // The analytic code shown is the one of the code file when it is still there.
@@ -86,6 +86,15 @@ class GrilleProvisoire : public CgGrilleCleAna {
 
   std::int16_t& NbCleAna() override { return nb_; }
 
+  void MemCleAna() override { gardees_.push_back({lignes_, nb_}); }
+
+  void ResCleAna() override {
+    if (gardees_.empty()) return;
+    lignes_ = std::move(gardees_.back().first);
+    nb_ = gardees_.back().second;
+    gardees_.pop_back();
+  }
+
  private:
   struct Ligne {
     std::string cai, sens, pct, implicite, code;
@@ -106,6 +115,7 @@ class GrilleProvisoire : public CgGrilleCleAna {
 
   std::vector<Ligne> lignes_;
   std::int16_t nb_ = 0;
+  std::vector<std::pair<std::vector<Ligne>, std::int16_t>> gardees_;
 };
 
 std::shared_ptr<CgGrilleCleAna>& Actuelle() {

@@ -346,6 +346,38 @@ TEST_F(ChartScreenTest, CancellingTheGridNoticeGoesBackToTheFieldBefore) {
   EXPECT_EQ(frais->CPTANA, "O");
 }
 
+TEST_F(ChartScreenTest, AnAccountCreatedByF5OnTheCounterpartLeavesTheKeyOfTheFirst) {
+  SetCgEcran(EcranCgAvecEntPC([this]() -> CgData& { return Data(); }));
+  const std::int32_t e = Comptes().Account("6071", false);
+  Data().Lire(CgFile::Pc, e);
+  Data().buf.CPTANA = "O";
+  Data().buf.SENSCPT = "D";
+  Data().buf.CPTLET = Data().buf.CPTBUD = Data().buf.ALERTE = "N";
+  Data().Modifie(CgFile::Pc, e);
+  Comptes().KeyLine("6071", "001");
+  Comptes().KeyLine("6071", "002");
+  scripted->Type("6071");
+  scripted->Key(kEnter);
+  Enters(3);            // name, title, VAT code
+  scripted->Type("N");  // end of entry: NON
+  Enters(5);            // lettering, analytics, budget, sense, closing detail
+  scripted->Key(kF5);   // counterpart: the chart screen again
+  scripted->Type("6099");
+  scripted->Key(kEnter);
+  Field("AUTRES ACHATS");
+  Enters(3);              // saved there
+  scripted->Key(kUp);     // and left: the counterpart is 6099
+  Enters(3);              // alert, due date, cash discount
+  scripted->Key(kEnter);  // the grid's notice
+  Run({true, true});
+  EXPECT_EQ(scripted->Pending(), 0u);
+  ASSERT_TRUE(Compte("6099").has_value()) << Dump();
+  EXPECT_EQ(Compte("6071")->NCONT, Fit("6099", 10));
+  std::string l;
+  KyBa().ListeHomonymeCle(Data().NBa(CgIndex::Cleana), Fit("6071", 10), l, false);
+  EXPECT_EQ(BracketListService().NbListe(l), 2);
+}
+
 // ---- Ending after a creation ------------------------------------------------------------------
 
 TEST_F(ChartScreenTest, RetourCreationEndsOnlyAfterANewOrdinaryAccount) {
