@@ -60,8 +60,19 @@ const MemberTable& KyCG::Members() const {
     AddCgCodecMembers(m, [](Object&) -> CgData& { return KyCG::Donnees(); });
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
-    Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
+    // In slot order. Still to come, in this order: EdtPc, SupBPc, ModNop, DuPc, EntEcriture,
+    // EditJa, EntDocG(""), EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
+    // ProcLetManInit/Av/Ap, EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
+    // EntAna(""), EdtAna, EntCleAna(""), EdtAnaR, ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
+    // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
+    // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)), SortAscBilan, Fec,
+    // EdTotJa, CalHist, ViRes, ClotAn; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
+    // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
+    // IB (IntegBanque), the hooks ProcIBInit/Av/Ap, RecEcrP, VerCg, VerCgM, EntReglt(""),
+    // EdtReglt, and the posting buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and
+    // EnrTampCG pass their arguments by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
+    Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
     return m;
   }();
   return table;

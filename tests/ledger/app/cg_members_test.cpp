@@ -32,8 +32,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   expected.insert("LireCleAna");
   expected.insert("EcrireCLEANA");
   EXPECT_EQ(codecs, expected);
-  EXPECT_EQ(names[60], "EntParCG·"_cp);
-  EXPECT_EQ(names[61], "EntPC·"_cp);
+  EXPECT_EQ(names[60], "EntPC·"_cp);
+  EXPECT_EQ(names[61], "EntParCG·"_cp);
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
