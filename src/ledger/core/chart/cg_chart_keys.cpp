@@ -75,7 +75,7 @@ class GrilleProvisoire : public CgGrilleCleAna {
       d.Blank(CgFile::Cleana);
       d.buf.NCLES = cgchart::Fit(Code, cgchart::kNumero);
       const std::string no = std::to_string(n);
-      d.buf.NOLIGCLE = std::string(3 - no.size(), '0') + no;
+      d.buf.NOLIGCLE = std::string(no.size() < 3 ? 3 - no.size() : 0, '0') + no;
       d.buf.CAICLE = x.cai;
       d.buf.SENSLIGCLE = x.sens;
       d.buf.PCTCLE = x.pct;

@@ -3,6 +3,7 @@
 // of a run.
 #include "ledger/core/chart/cg_chart_screen.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "ledger/core/cg_services.h"
@@ -196,9 +197,7 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
     } else {
       ks.Sai("NCPC", ncpc_, TR, false, "[]", "B");
     }
-    ncpc_.erase(0, ncpc_.find_first_not_of(' ') == std::string::npos
-                       ? ncpc_.size()
-                       : ncpc_.find_first_not_of(' '));
+    ncpc_.erase(0, std::min(ncpc_.find_first_not_of(' '), ncpc_.size()));
     BracketListService().NetList(ncpc_);
     // An abandoned entry (the window is being closed) leaves the screen.
     if (TR == 0) return false;

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 // Key codes typed in the scripts.
 inline constexpr int kEnter = 13, kEsc = 27, kPgUp = 33, kUp = 38, kF1 = 112, kF2 = 113, kF5 = 116,
-                     kF6 = 117, kF7 = 118, kF10 = 121;
+                     kF6 = 117, kF7 = 118, kF8 = 119, kF10 = 121;
 
 // The scripted screen that also notes whether a text was shown at one of its waits: a message
 // the screen replaces before it ends is seen there.

@@ -39,6 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
         SuccessorCase{"UnknownRoot", {"411"}, "5", "Racine Inconnue"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ChartScreenTest, F7AndF8WithOneAccountOfTheRootOpenIt) {
+  Comptes().Account("4011", false);
+  for (const auto& [typed, key] : {std::pair<std::string, int>{"401", kF7}, {"COMPTE", kF8}}) {
+    scripted->Type(typed);
+    scripted->Key(key);
+    watching->watch = "MODIFICATION";
+    watching->seen = false;
+    Run();
+    EXPECT_TRUE(watching->seen) << typed;
+    EXPECT_TRUE(OnScreen("COMPTE 4011")) << Dump();
+  }
+}
+
 // ---- Creation ---------------------------------------------------------------------------------
 
 TEST_F(ChartScreenTest, NewAccountsTakeTheDefaultsOfTheirNumber) {
