@@ -69,11 +69,13 @@ class KyApplication : public Object, public std::enable_shared_from_this<KyAppli
   static bool FermetureDemandee();
 
   // ---- Hooks (the menu library, the output device, the launcher, tests) ------------------------
-  // The menu choice of a turn; without one the menu offers only "Sortir".
+  // The menu choice of a turn (the menu files and tree by default; tests script it); nullptr
+  // restores the default.
   using MenuSource = std::function<void(std::string& P, std::string& ModApp)>;
   static void SetMenu(MenuSource menu);
   // A mouse click the window's own controls do not take: the menu library finds the node of the
-  // menu tree under it and activates it; false when the click is not for the menu.
+  // menu tree under it and activates it; false when the click is not for the menu. nullptr
+  // restores the default.
   using MenuClick =
       std::function<bool(Control& target, double x, double y, int button, bool double_click)>;
   static void SetMenuClick(MenuClick click);

@@ -9,18 +9,19 @@
 #include "shared/anomaly/window/anomaly_window.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
+#include "shell/menu/Menu.h"
 #include "shell/shell_state.h"
 #include "ui/screen/message/KyMessage.h"
 
 namespace ky {
 namespace shell {
 
-volatile std::sig_atomic_t unattended_close = 0;
-
 State& TheState() {
   static State state = [] {
     State s;
     s.install_anomaly_window = InstallAnomalyWindow;
+    s.menu = ky::GestMenu;
+    s.menu_click = ClicArbreMenu;
     return s;
   }();
   return state;
@@ -69,9 +70,11 @@ ControlRef WindowControl(std::string_view name) { return MainWindow()->Find(name
 const std::string& KyApplication::ProgEnCours() { return shell::TheState().prog_en_cours; }
 bool KyApplication::FermetureDemandee() { return shell::TheState().closing; }
 
-void KyApplication::SetMenu(MenuSource menu) { shell::TheState().menu = std::move(menu); }
+void KyApplication::SetMenu(MenuSource menu) {
+  shell::TheState().menu = menu ? std::move(menu) : MenuSource(ky::GestMenu);
+}
 void KyApplication::SetMenuClick(MenuClick click) {
-  shell::TheState().menu_click = std::move(click);
+  shell::TheState().menu_click = click ? std::move(click) : MenuClick(ClicArbreMenu);
 }
 void KyApplication::SetEdition(ObjectRef edition) {
   shell::TheState().edition = std::move(edition);
@@ -87,10 +90,7 @@ void KyApplication::SetAnomalyWindowInstall(std::function<void()> install) {
   shell::TheState().install_anomaly_window = std::move(install);
 }
 
-void KyApplication::RequestUnattendedClose() {
-  shell::unattended_close = 1;
-  Display::RequestClose();
-}
+void KyApplication::RequestUnattendedClose() { Display::RequestClose(true); }
 
 void KyApplication::ResetState() {
   auto& st = shell::TheState();
@@ -99,7 +99,6 @@ void KyApplication::ResetState() {
   st.closing = false;
   st.unattended = false;
   st.asking_close = false;
-  shell::unattended_close = 0;
 }
 
 void KyApplication::GestMenu(std::string& P, std::string& ModApp) {

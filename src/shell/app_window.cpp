@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/base/cp1252.h"
+#include "platform/screen/display.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
@@ -127,8 +128,7 @@ bool KyApplication::DemandeFermeture() {
       st.unattended = false;
     }
   } done{st};
-  st.unattended = shell::unattended_close != 0;
-  shell::unattended_close = 0;
+  st.unattended = Display::UnattendedClose();
   if (!Sortir()) {
     const std::string answer =
         st.unattended

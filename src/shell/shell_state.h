@@ -2,7 +2,6 @@
 // services it calls by name.
 #pragma once
 
-#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,9 +27,6 @@ struct State {
 };
 
 State& TheState();
-
-// Set by a signal that nobody can answer; read and cleared by the close request.
-extern volatile std::sig_atomic_t unattended_close;
 
 // The outside services.
 ObjectRef SystemFiles();

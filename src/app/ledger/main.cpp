@@ -84,8 +84,9 @@ class LauncherForm : public Object {
 
 volatile std::sig_atomic_t g_hung_up = 0;
 
-void OnUnattendedClose(int sig) {
-  if (sig == SIGHUP) g_hung_up = 1;
+// The terminal hung up: the close request nobody can answer, and no window may wait any more.
+void OnHangUp(int) {
+  g_hung_up = 1;
   KyApplication::RequestUnattendedClose();
 }
 
@@ -163,11 +164,11 @@ int Run(int argc, char** argv) {
   const bool previous = !lock.TryAcquire(kd.DirProg() + "Fich/quorvane-cg.lck");
 
   InstallTerminal();
-  // Signals with nobody at the terminal to answer: the close goes on without questions.
+  // SIGINT, SIGTERM and SIGHUP are close requests of the main window (the last two with nobody
+  // to ask); after a hang-up no message can be answered either.
   struct sigaction action {};
-  action.sa_handler = OnUnattendedClose;
+  action.sa_handler = OnHangUp;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
   KyMessage::SetPass(PassWhileWaiting);
   AnomalyWindow::SetPass(PassWhileWaiting);

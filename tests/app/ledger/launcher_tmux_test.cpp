@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,6 +29,8 @@ std::string Shell(const std::string& command) {
   ::pclose(p);
   return out;
 }
+
+constexpr const char* kEnd = "fin du programme : ";
 
 bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
@@ -49,10 +54,16 @@ class LauncherTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
+  // The program in a shell that writes its exit status when it ends. Leak checks belong to the
+  // unit tests; here they would only slow the end of the run.
   std::string Command() const {
-    // Leak checks belong to the unit tests; here they would only slow the end of the run.
-    return "ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
-           (root_ / "prog").string() + " --data " + (root_ / "data").string();
+    const fs::path script = root_ / "run.sh";
+    if (!fs::exists(script)) {
+      std::ofstream(script) << "ASAN_OPTIONS=detect_leaks=0 " << KY_LEDGER_EXE << " --prog "
+                            << (root_ / "prog").string() << " --data " << (root_ / "data").string()
+                            << "\necho \"" << kEnd << "$?\"\n";
+    }
+    return "sh " + script.string();
   }
   void Start() {
     Shell(tmux_ + "new-session -d -s " + name_ + " -x 100 -y 30 '" + Command() + "' 2>&1");
@@ -60,8 +71,10 @@ class LauncherTest : public ::testing::Test {
   // A second program in a window of its own, on the same program directory.
   void StartSecond() { Shell(tmux_ + "new-window -t " + name_ + ":1 '" + Command() + "' 2>&1"); }
 
+  // The window's screen with its history: what a shell writes once the program has given the
+  // terminal back may have scrolled out of sight.
   std::string Capture(const std::string& window) {
-    return Shell(tmux_ + "capture-pane -p -t " + name_ + ":" + window + " 2>&1");
+    return Shell(tmux_ + "capture-pane -p -S -200 -t " + name_ + ":" + window + " 2>&1");
   }
   void Send(const std::string& keys, const std::string& window = "0") {
     Shell(tmux_ + "send-keys -t " + name_ + ":" + window + " " + keys);
@@ -79,21 +92,69 @@ class LauncherTest : public ::testing::Test {
     return false;
   }
 
+  // The window's program once it has ended: "dead <status>"; "" while it runs. A shell around
+  // the program writes its status once the program has given the terminal back.
+  std::string Ended(const std::string& window = "0") {
+    last_ = Capture(window);
+    const std::size_t at = last_.find(kEnd);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + std::string(kEnd).size();
+    return "dead " + last_.substr(from, last_.find('\n', from) - from);
+  }
+  // Sends `keys` until the window's program has ended; its exit status, or "" when it runs on.
+  std::string SendUntilEnded(const std::string& keys, const std::string& window = "0") {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      Send(keys, window);
+      auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::chrono::steady_clock::now() < limit) {
+        std::string ended = Ended(window);
+        if (!ended.empty()) return ended;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+    }
+    return {};
+  }
+  bool WaitForEnd(const std::string& window = "0") {
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < limit) {
+      ended_ = Ended(window);
+      if (!ended_.empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return !ended_.empty();
+  }
+
+  // Sends `keys` until the window shows `text`: a key that reaches a screen before it waits for
+  // one may be dropped, as the entry engine drops keys typed before a field waits.
+  bool SendUntil(const std::string& keys, const std::string& text,
+                 const std::string& window = "0") {
+    for (int attempt = 0; attempt < 6; ++attempt) {
+      Send(keys, window);
+      auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::chrono::steady_clock::now() < limit) {
+        last_ = Capture(window);
+        if (last_.find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
+    }
+    return false;
+  }
+
   std::string name_;
   fs::path root_;
   fs::path config_;
   std::string tmux_;
   std::string last_;
+  std::string ended_;
 };
 
 TEST_F(LauncherTest, DateThenCompanyChoiceThenLeavingUpwardsGivesTheTerminalBack) {
   Start();
   ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
   EXPECT_NE(last_.find("Logiciel Cg - Quorvane"), std::string::npos) << last_;
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("CHOIX DE L'ENTREPRISE")) << last_;
-  Send("Up");  // leaving the company choice ends the run
-  EXPECT_TRUE(WaitFor("Pane is dead (status 0")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
+  // Leaving the company choice upwards ends the run.
+  EXPECT_EQ(SendUntilEnded("Up"), "dead 0") << last_;
   EXPECT_EQ(last_.find("CHOIX DE L'ENTREPRISE"), std::string::npos) << last_;
   // What the run left: the folders of the program directory, the system parameters naming the
   // data directory, no company marker.
@@ -106,16 +167,35 @@ TEST_F(LauncherTest, DateThenCompanyChoiceThenLeavingUpwardsGivesTheTerminalBack
   EXPECT_EQ(rf, (root_ / "data").string() + "/");
 }
 
+TEST_F(LauncherTest, WithACompanyTheMenuComesAndF2LeavesReleasingTheCompany) {
+  // One company without a password in the data directory.
+  const fs::path data = root_ / "data";
+  fs::create_directories(data);
+  ky::KyDec().DirFich() = data.string() + "/";
+  ky::SystemFileService().EcrireEnt("01", "ESSAI", "", "01/01/2026", "31/12/2026", "31/12/2025", "",
+                                    "", "");
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;  // the code field waits
+  Send("-l 01");
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(WaitFor("Plan Comptable")) << last_;
+  EXPECT_TRUE(fs::exists(data / "@01.txt"));  // the company is taken
+  EXPECT_EQ(SendUntilEnded("F2"), "dead 0") << last_;
+  EXPECT_EQ(last_.find("F2 Quitter"), std::string::npos) << last_;
+  EXPECT_FALSE(fs::exists(data / "@01.txt"));  // and released
+}
+
 TEST_F(LauncherTest, CloseRequestAnsweredOkEndsTheRun) {
   Start();
   ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("CHOIX DE L'ENTREPRISE")) << last_;
-  Send("C-q");
-  ASSERT_TRUE(WaitFor("Demande de Fermeture de l'Appplication en Cours")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Appplication en Cours")) << last_;
   Send("Up");  // from "Annuler", which has the focus, to the other button
   Send("Enter");
-  EXPECT_TRUE(WaitFor("Pane is dead (status 0")) << last_;
+  ASSERT_TRUE(WaitForEnd()) << last_;
+  EXPECT_EQ(ended_, "dead 0");
   EXPECT_EQ(last_.find("CHOIX DE L'ENTREPRISE"), std::string::npos) << last_;
 }
 
@@ -125,8 +205,7 @@ TEST_F(LauncherTest, ASecondInstanceSaysSoAndEnds) {
   StartSecond();
   ASSERT_TRUE(WaitFor("est d\u00E9j\u00E0", "1")) << last_;
   EXPECT_EQ(last_.find("Confirmez la Date"), std::string::npos) << last_;
-  Send("Enter", "1");
-  EXPECT_TRUE(WaitFor("Pane is dead (status 0", "1")) << last_;
+  EXPECT_EQ(SendUntilEnded("Enter", "1"), "dead 0") << last_;
   // The first one still runs.
   EXPECT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
 }
