@@ -6,6 +6,7 @@
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
+#include "shell/backup/Sauvegardes.h"
 #include "shell/shell_state.h"
 
 namespace ky {
@@ -13,14 +14,6 @@ namespace {
 
 bool IsCompanyProgram(const std::string& choix) {
   for (const char* name : {"EntEnt", "ChoixEnt", "ConsEnt", "ListEnt", "DupEnt"}) {
-    if (choix == name) return true;
-  }
-  return false;
-}
-
-// Programs of the shell itself: the system parameters and the backups.
-bool IsShellProgram(const std::string& choix) {
-  for (const char* name : {"EntPar", "SauvDisq", "SauvInt", "GestSauvInt", "RecSauvInt"}) {
     if (choix == name) return true;
   }
   return false;
@@ -61,11 +54,16 @@ void RunMainLoop(KyApplication& app, std::string choix) {
     if (IsCompanyProgram(choix)) {
       app.AppelProg(kd.DllEnt(), choix);
       if (kd.AbandonSaisie()) choix = "Sortir";
-    } else if (IsShellProgram(choix)) {
-      // Until the backups and the system parameters form are installed, these choices say so
-      // through the missing-program message: nothing is ever reported as saved when it was not.
+    } else if (choix == "EntPar" || choix == "GestSauvInt") {
+      // The system parameters form (it ends the application) and the list of backups.
       ObjectRef self = app.weak_from_this().lock();
       app.AppelProg(self ? self : kd.DllApplication(), choix);
+    } else if (choix == "SauvDisq") {
+      SauvDisq();
+    } else if (choix == "SauvInt") {
+      SauvInt([&app] { app.InitAppelProg(); });
+    } else if (choix == "RecSauvInt") {
+      RecSauv(false);
     } else if (!choix.empty() && choix != "Sortir") {
       shell::DispatchProgram(app, choix, mod_app);
     }

@@ -9,7 +9,9 @@
 #include "shared/anomaly/window/anomaly_window.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
+#include "shell/backup/Sauvegardes.h"
 #include "shell/menu/Menu.h"
+#include "shell/params/ParamSysteme.h"
 #include "shell/shell_state.h"
 #include "ui/screen/message/KyMessage.h"
 
@@ -166,6 +168,8 @@ const MemberTable& KyApplication::Members() const {
       a[1] = e;
       return r;
     });
+    m.Method<K>("EntPar", [](K&, std::span<Value>) -> Value { EntPar(); });
+    m.Method<K>("GestSauvInt", [](K&, std::span<Value>) -> Value { return GestSauvInt(); });
     m.Method<K>("Sortir", [](K& k, std::span<Value>) -> Value { return k.Sortir(); });
     return m;
   }();

@@ -1,5 +1,8 @@
 // The start-up screen, the main loop and the program dispatch, run whole on the in-memory screen.
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "platform/base/cp1252.h"
 #include "shell_fixture.h"
@@ -36,6 +39,21 @@ TEST_F(ShellTest, StartUpScreenShowsTheDateLineAndTheCaption) {
   EXPECT_NE(shown.find("Dans toute l'Application : Alt+C Aide Clavier - Alt+A Aide"),
             std::string::npos)
       << shown;
+}
+
+TEST_F(ShellTest, AnOpeningMemberNamedByTheApplicationRunsOnceBeforeTheLoop) {
+  app->On("Prepare");
+  screen->Key(13);
+  shell->Application(app, "Cg", "LectParamCG", exe, form, "Prepare", "[]");
+  Log calls;
+  for (const std::string& c : log) {
+    if (c.rfind("Exe.", 0) != 0) calls.push_back(c);
+  }
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "Sys.ActualiseEnt");
+  EXPECT_EQ(calls[1], "Cg.Prepare");
+  EXPECT_EQ(calls[2], "Fic.FermeCanaux");  // then the first turn
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Cg.Prepare"), 1);
 }
 
 TEST_F(ShellTest, LeavingTheDateUpwardsRunsNoTurnButStillReleasesAndEnds) {
@@ -224,13 +242,28 @@ TEST_F(ShellTest, ASecondInstanceShowsTheMessageAndRunsNothing) {
             "l'instance précédente dans la@ Barre des Tâches@."_cp);
 }
 
-TEST_F(ShellTest, ShellChoicesNotInstalledSaySo) {
-  menu = {{"EntPar", ""}, {"SauvInt", ""}};
+TEST_F(ShellTest, TheDisketteBackupMakesTheCommonFilesArchive) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("shell_sauv_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "Fich" / "01");
+  std::ofstream(root / "Fich" / "KYEnt.dat") << "fichier commun\n";
+  kd.DirFich() = (root / "Fich").string() + "/";
+  kd.DirEnt() = (root / "Fich" / "01").string() + "/";
+  kd.DllFic() = nullptr;  // the real record-file service
+  menu = {{"SauvDisq", ""}};
   screen->Key(13);
   Run();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[1],
-            "Le programme <@SauvInt@> n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
+  EXPECT_TRUE(std::filesystem::exists(root / "Fich" / "01" / "01Fich.Zip"));
+  std::filesystem::remove_all(root);
+  kd.DirFich().clear();
+}
+
+TEST_F(ShellTest, TheShellsOwnProgramsAreMembersByName) {
+  for (const char* name : {"EntPar", "GestSauvInt", "AppelProg", "InitAppelProg",
+                           "EmpileFeuilleAppl", "DepileFeuilleAppl", "DemandeEdition"}) {
+    EXPECT_TRUE(shell->HasMember(name)) << name;
+  }
 }
 
 TEST_F(ShellTest, ProgramCallPreparesTheWindowAndKeepsProgEnCours) {
