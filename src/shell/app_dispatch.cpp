@@ -13,6 +13,7 @@
 #include "shell/KyApplication.h"
 #include "shell/shell_state.h"
 #include "ui/screen/KYAffichage.h"
+#include "ui/screen/treeview/KYTreeView.h"
 
 namespace ky {
 namespace {
@@ -44,7 +45,7 @@ void Guarded(const std::string& source, F f) {
 void KyApplication::InitAppelProg() {
   KyDec kd;
   KySaisie().VideClavierVirtuel();
-  if (ControlRef menu = shell::WindowControl("Menu")) menu->visible = false;
+  if (ControlRef menu = shell::WindowControl("Menu")) KYTreeView().SupTreeView(*menu);
   kd.AppEnCours() = "Prog";
   if (ControlRef toolbar = shell::WindowControl("BarreOutils")) toolbar->visible = false;
   if (ControlRef surface = shell::Surface()) KYAffichage().ReduireFeuille(*surface);

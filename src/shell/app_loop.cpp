@@ -48,7 +48,10 @@ void RunMainLoop(KyApplication& app, std::string choix) {
     } else if (!first_turn) {
       app.GestMenu(choix, mod_app);
     } else {
-      first_turn = false;  // the first turn takes the company choice of the start-up screen
+      // The first turn takes the company choice, as the start-up screen asked, even after a
+      // program chained before the loop.
+      first_turn = false;
+      choix = "ChoixEnt";
     }
     // 3. The dispatch.
     if (IsCompanyProgram(choix)) {

@@ -40,6 +40,10 @@ void MainWindowEvents::MouseDown(Control& target, double x, double y, int button
                                  bool double_click) {
   KyDec kd;
   const std::string name = FoldName(target.Name());
+  const bool list_control =
+      name == "choix" || name == "okchx" || name == "abandonchx" || name == "choixb";
+  // Without the choice library there is no list to send the click to.
+  if (list_control && !kd.DllChoix()) return;
   if (name == "choix") {
     std::vector<Value> args{std::int64_t{target.Index() < 0 ? 0 : target.Index()}, y};
     shell::Call(kd.DllChoix(), "ChoixSouris", args);
@@ -104,7 +108,9 @@ bool KyApplication::Sortir() {
   if (state == "Menu" || state == "Logo" || state == "Prog") {
     kd.AbandonSaisie() = true;
   } else if (state == "Choix") {
-    if (AsBool(shell::Call(kd.DllChoix(), "AutoriseFermeture"))) kd.AbandonSaisie() = true;
+    if (!kd.DllChoix() || AsBool(shell::Call(kd.DllChoix(), "AutoriseFermeture"))) {
+      kd.AbandonSaisie() = true;
+    }
   } else if (state == "Imp") {
     if (kd.EditionEnCours()) {
       kd.Abandon() = true;

@@ -268,17 +268,26 @@ TEST_F(ShellTest, TheShellsOwnProgramsAreMembersByName) {
 
 TEST_F(ShellTest, ProgramCallPreparesTheWindowAndKeepsProgEnCours) {
   std::string during, state;
+  bool tree_shown = true, chained = true;
   app->On("EntPC·"_cp, [&](std::span<Value>) {
     during = KyApplication::ProgEnCours();
     state = kd.AppEnCours();
+    tree_shown = Display::Get().MainWindow()->Find("Menu")->visible;
+    chained = !kd.ProgAChainer().empty();
     return Value{};
   });
-  kd.ProgAChainer().clear();
-  menu = {{"EntPC", ""}};
+  Display::Get().MainWindow()->Find("Menu")->visible = true;
+  int calls = 0;
+  KyApplication::SetMenu([&](std::string& p, std::string&) {
+    p = ++calls == 1 ? "EntPC" : "Sortir";
+    if (calls == 1) kd.ProgAChainer() = "Reste";  // emptied by the preparation of the program
+  });
   screen->Key(13);
   Run();
   EXPECT_EQ(during, "EntPC·"_cp);
   EXPECT_EQ(state, "Prog");
+  EXPECT_FALSE(tree_shown);  // the menu tree is put away while a program runs
+  EXPECT_FALSE(chained);
   EXPECT_TRUE(KyApplication::ProgEnCours().empty());
 }
 
