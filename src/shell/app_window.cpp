@@ -34,6 +34,13 @@ void MoveScrollBar(Control& bar, double y) {
   bar.SetProperty("Valeur", std::clamp(value, std::min(low, high), std::max(low, high)));
 }
 
+// True while a dialog waits for an answer above the main window (a message, the anomaly window):
+// the message window is one window, so a close question asked now would take its place.
+bool DialogWaiting() {
+  Display& display = Display::Get();
+  return display.Windows().size() > 1;
+}
+
 }  // namespace
 
 void MainWindowEvents::MouseDown(Control& target, double x, double y, int button,
@@ -135,6 +142,9 @@ bool KyApplication::DemandeFermeture() {
     }
   } done{st};
   st.unattended = Display::UnattendedClose();
+  // A close asked at the keyboard (Ctrl+C) while a dialog waits is dropped: the dialog's own
+  // answer comes first, and the user can ask again.
+  if (!st.unattended && DialogWaiting()) return false;
   if (!Sortir()) {
     const std::string answer =
         st.unattended

@@ -1,6 +1,7 @@
 // The main window's events: keys to the entry engine, clicks sent by name, resize, and the close
 // request with its decision table.
 #include "platform/base/cp1252.h"
+#include "platform/screen/main_window.h"
 #include "platform/values/ValueStack.h"
 #include "shell_fixture.h"
 #include "ui/entry/KySaisie.h"
@@ -246,6 +247,16 @@ TEST_F(WindowTest, CloseAnsweredAnnulerKeepsTheCompanyAndTheFiles) {
   EXPECT_THAT(log, ::testing::Not(::testing::Contains("Ent.DeBlocage(01)")));
   EXPECT_THAT(log, ::testing::Not(::testing::Contains("Fic.FinCanaux(True)")));
   EXPECT_FALSE(KyApplication::FermetureDemandee());
+}
+
+TEST_F(WindowTest, ACloseAskedWhileADialogWaitsIsDropped) {
+  kd.AppEnCours() = "Prog";
+  ControlRef dialog = BuildDialog("Feuille_Essai", "Essai", 2400, 1200, 12000, 9600);
+  Display::Get().Open(dialog);
+  Display::Get().Dispatch(CloseEvent{});
+  Display::Get().Close(*dialog);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Flags(), "");
 }
 
 TEST_F(WindowTest, AnUnattendedCloseTakesBothAnswersAsOk) {
