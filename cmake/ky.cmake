@@ -2,8 +2,9 @@
 #
 #   ky_library(<target> SOURCES a.cpp b.cpp LIBS dep1 dep2)
 #     A library whose headers are included from the src/ root ("shared/context/KyDec.h").
-#   ky_test(<name> SOURCES t.cpp LIBS target...)
-#     A GoogleTest program; each test case becomes one ctest test.
+#   ky_test(<name> [SERIAL] SOURCES t.cpp LIBS target...)
+#     A GoogleTest program; each test case becomes one ctest test. SERIAL runs its cases alone
+#     (programs driven on a real terminal through tmux, whose timing a loaded machine upsets).
 #   ky_bench(<name> SOURCES b.cpp LIBS target...)
 
 function(ky_library target)
@@ -14,12 +15,17 @@ function(ky_library target)
 endfunction()
 
 function(ky_test name)
-  cmake_parse_arguments(KY "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KY "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${KY_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${KY_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(serial FALSE)
+  if(KY_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "KY_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "KY_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+                                  RUN_SERIAL ${serial})
 endfunction()
 
 function(ky_bench name)

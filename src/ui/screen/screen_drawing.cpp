@@ -133,9 +133,7 @@ void KYAffichage::Rectangle3DTexte(Control& f, Rgb cfr, Rgb cat, std::string_vie
                                    double c, double larg, double h, std::string_view cadre,
                                    Rgb coul_cadre, std::string_view alig) {
   KyDec kd;
-  const double px = kd.TPx(), py = kd.TPy();
   f.draw_width = 1;
-  double x1 = c, x2 = c + larg - px, y1 = l, y2 = l + h - py;
   if (!cadre.empty()) {
     // The outer frame lies on the box's outer cells; the inner frame, one pixel further in,
     // has no cell of its own.
@@ -143,18 +141,15 @@ void KYAffichage::Rectangle3DTexte(Control& f, Rgb cfr, Rgb cat, std::string_vie
     FrameCells(f.Image(), SnapRect(c, l, larg, h), sunken ? kd.Gris() : coul_cadre,
                sunken ? kd.Blanc() : coul_cadre);
   }
-  // The fill starts two pixels inside the frame. A box one cell high or wide (a field's label
-  // or value box) has no whole cell inside those insets: it is then filled on all its own cells,
-  // frame included, so that its colour shows and no piece of frame is left at its ends.
+  // A filled box takes its colour on all its own cells, frame included: the fill two pixels
+  // inside the frame has no cells of its own on the character grid, and a piece of frame left
+  // at one end of a box (where its width is not a whole number of cells) would only show as
+  // stray line glyphs.
   if (cfr != -1) {
     f.fill_color = cfr;
-    CellRect fill = SnapRect(x1 + 2 * px, y1 + 2 * py, x2 - x1 - 4 * px, y2 - y1 - 4 * py);
-    const CellRect box = SnapRect(c, l, larg, h);
-    if ((fill.r1 <= fill.r0 && h > 0) || (fill.c1 <= fill.c0 && larg > 0)) {
-      fill = box;
-      fill.r1 = std::max(box.r1, box.r0 + 1);
-      fill.c1 = std::max(box.c1, box.c0 + 1);
-    }
+    CellRect fill = SnapRect(c, l, larg, h);
+    if (h > 0) fill.r1 = std::max(fill.r1, fill.r0 + 1);
+    if (larg > 0) fill.c1 = std::max(fill.c1, fill.c0 + 1);
     f.Image().FillRect(fill.c0, fill.r0, fill.c1, fill.r1, cfr);
   }
   if (!t.empty()) texteRect(f, cat, t, l, c, larg, h, alig);

@@ -185,7 +185,8 @@ TEST_F(ChartTmux, AccountsCreatedFromTheMenuAreInTheChoiceListOfTheNextRun) {
   Type("2");
   Send("Enter");
   ASSERT_TRUE(WaitFor("MODIFICATION")) << last_;
-  EXPECT_NE(last_.find("ACHATS"), std::string::npos) << last_;
+  // The account's values are drawn after its number: wait for them too.
+  EXPECT_TRUE(WaitFor("ACHATS")) << last_;
   ASSERT_TRUE(SendUntil("PageUp", "Aide : ALT+A")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   EXPECT_TRUE(SendUntilEnded("F2")) << last_;
