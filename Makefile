@@ -11,9 +11,6 @@ CMAKE_GEN := -G Ninja
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD_RUN)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(BUILD_RUN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_TESTS=OFF
-
 build: deps
 	cmake -S . -B $(BUILD_RUN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_TESTS=OFF
 	cmake --build $(BUILD_RUN) -j $(JOBS)
@@ -34,7 +31,8 @@ test: deps
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKY_TESTS=OFF -DKY_BENCH=ON
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
-	@for b in $$(find $(BUILD_BENCH)/bench -type f -executable -name 'bench_*'); do echo "== $$b"; $$b; done
+	@for b in $$(find $(BUILD_BENCH)/bench -type f -executable -name '*_bench' | sort); do \
+	  echo "== $$b"; $$b || exit 1; done
 
 format:
 	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
