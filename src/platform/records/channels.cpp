@@ -187,19 +187,8 @@ bool StillSameFile(const Channel& ch) {
 
 // ---- Paths ----------------------------------------------------------------------------------
 
-std::string Slashes(std::string_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    if (c == '\\') c = '/';
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out += c;
-  }
-  return out;
-}
-
 std::string Resolve(std::string_view path) {
-  const std::string p = Slashes(path);
+  const std::string p = PathSlashes(path);
   if (p.empty()) return p;
   std::string out = p[0] == '/' ? "/" : "";
   bool searching = true;  // false once a component is missing: nothing below it exists

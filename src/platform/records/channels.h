@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/file_names.h"
 #include "platform/records/RecordFileService.h"
 
 namespace ky::records {
@@ -85,8 +86,6 @@ class ChannelTable {
   std::unordered_map<std::string, std::int16_t> byKey_;
 };
 
-// "\" becomes "/", repeated separators collapse.
-std::string Slashes(std::string_view path);
 // The path with each component matched case-insensitively against its folder's entries; the
 // components that match nothing keep their spelling (a file about to be created).
 std::string Resolve(std::string_view path);

@@ -35,45 +35,6 @@ struct Entry {
 
 bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-// "*" any run of characters, "?" one character; letters compare without case.
-bool MatchMask(std::string_view mask, std::string_view name) {
-  const std::string m = FoldName(mask), n = FoldName(name);
-  std::size_t mi = 0, ni = 0, star = std::string::npos, back = 0;
-  while (ni < n.size()) {
-    if (mi < m.size() && (m[mi] == '?' || m[mi] == n[ni])) {
-      ++mi;
-      ++ni;
-    } else if (mi < m.size() && m[mi] == '*') {
-      star = mi++;
-      back = ni;
-    } else if (star != std::string::npos) {
-      mi = star + 1;
-      ni = ++back;
-    } else {
-      return false;
-    }
-  }
-  while (mi < m.size() && m[mi] == '*') ++mi;
-  return mi == m.size();
-}
-
-void SplitPath(const std::string& path, std::string& folder, std::string& last) {
-  const std::string p = records::Slashes(path);
-  const std::size_t slash = p.rfind('/');
-  if (slash == std::string::npos) {
-    folder.assign(1, '.');
-    last = p;
-  } else {
-    folder = p.substr(0, slash == 0 ? 1 : slash);
-    last = p.substr(slash + 1);
-  }
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder == ".") return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // Regular files of a folder matching a mask (a plain name matches itself in any case),
 // sorted by name without case.
 std::vector<Entry> Matching(const std::string& maskPath) {
@@ -85,8 +46,8 @@ std::vector<Entry> Matching(const std::string& maskPath) {
   if (DIR* d = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
-      if (name == "." || name == ".." || !MatchMask(mask, name)) continue;
-      Entry en{name, Join(folder, name), {}};
+      if (name == "." || name == ".." || !MatchNameMask(mask, name)) continue;
+      Entry en{name, JoinPath(folder, name), {}};
       if (::stat(en.path.c_str(), &en.st) == 0 && S_ISREG(en.st.st_mode)) out.push_back(en);
     }
     ::closedir(d);
@@ -110,7 +71,7 @@ bool CopyOne(const std::string& source, const std::string& target) {
   if (in < 0) return false;
   std::string folder, last;
   SplitPath(target, folder, last);
-  std::string tmpl = Join(folder, ".ky_copie_XXXXXX");
+  std::string tmpl = JoinPath(folder, ".ky_copie_XXXXXX");
   int out = ::mkstemp(tmpl.data());
   if (out < 0) {
     ::close(in);
@@ -216,7 +177,7 @@ bool RecordFileService::CopieFichier(const std::string& Source, const std::strin
 bool RecordFileService::CopieFichier(const std::string& Rep, const std::string& Masque,
                                      const std::string& Cible, bool& Ok) {
   Ok = false;
-  const std::vector<Entry> files = Matching(Join(records::Slashes(Rep), Masque));
+  const std::vector<Entry> files = Matching(JoinPath(PathSlashes(Rep), Masque));
   const std::string target = records::Resolve(Cible);
   const bool intoFolder =
       IsDir(target) || (!Cible.empty() && (Cible.back() == '/' || Cible.back() == '\\'));
@@ -227,7 +188,7 @@ bool RecordFileService::CopieFichier(const std::string& Rep, const std::string& 
   if (!intoFolder && files.size() != 1) return false;
   bool all = true;
   for (const Entry& e : files) {
-    const std::string dest = intoFolder ? records::Resolve(Join(target, e.name)) : target;
+    const std::string dest = intoFolder ? records::Resolve(JoinPath(target, e.name)) : target;
     if (!CopyOne(e.path, dest)) all = false;
   }
   Ok = all;
@@ -279,7 +240,7 @@ void RecordFileService::RenommeFichier(const std::string& Ancien, const std::str
   std::string folder, name;
   SplitPath(Nouveau, folder, name);
   records::CheckPlainName(name, "Nom de fichier");
-  const std::string to = Join(records::Resolve(folder), name);
+  const std::string to = JoinPath(records::Resolve(folder), name);
   struct stat b;
   const std::string existing = records::Resolve(to);
   if (::stat(existing.c_str(), &b) == 0 && !(a.st_dev == b.st_dev && a.st_ino == b.st_ino)) {

@@ -5,18 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/file_names.h"
 #include "platform/zip/ZipService.h"
 
 namespace ky::zip {
 
-// "\" becomes "/", repeated separators collapse.
-std::string Slashes(std::string_view path);
 // Each component of the path matched case-insensitively against its folder's entries; the
 // components that match nothing keep their spelling.
 std::string Resolve(std::string_view path);
-// Folder and last component of a path ("." for a bare name).
-void SplitPath(const std::string& path, std::string& folder, std::string& last);
-std::string Join(const std::string& folder, const std::string& name);
 // Regular files of a folder (names as on disk) whose name matches the mask.
 std::vector<std::string> FilesMatching(const std::string& folder, std::string_view mask);
 bool IsDirectory(const std::string& path);

@@ -18,27 +18,7 @@ ZipService::Fault& TheFault() {
 }  // namespace
 
 bool MatchMask(std::string_view mask, std::string_view name) {
-  const std::string m = FoldName(mask), n = FoldName(name);
-  if (m == "*.*") return true;
-  std::size_t mi = 0, ni = 0, star = std::string::npos, back = 0;
-  while (ni < n.size()) {
-    if (mi < m.size() && (m[mi] == '?' || m[mi] == n[ni])) {
-      ++mi;
-      ++ni;
-    } else if (mi < m.size() && m[mi] == '*') {
-      star = mi++;
-      back = ni;
-    } else if (star != std::string::npos) {
-      mi = star + 1;
-      ni = ++back;
-    } else {
-      return false;
-    }
-  }
-  while (mi < m.size() && m[mi] == '*') ++mi;
-  // "01*.*" also takes "01ABC", as the suite's masks always did.
-  if (mi + 2 == m.size() && m[mi] == '.' && m[mi + 1] == '*') mi = m.size();
-  return mi == m.size();
+  return MatchNameMask(mask, name, MaskExtension::Optional);
 }
 
 std::string NameProblem(std::string_view name) {
@@ -53,19 +33,8 @@ std::string NameProblem(std::string_view name) {
   return {};
 }
 
-std::string Slashes(std::string_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    if (c == '\\') c = '/';
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out.push_back(c);
-  }
-  return out;
-}
-
 std::string Resolve(std::string_view path) {
-  const std::string p = Slashes(path);
+  const std::string p = PathSlashes(path);
   std::string out;
   std::size_t i = 0;
   if (!p.empty() && p[0] == '/') {
@@ -80,7 +49,7 @@ std::string Resolve(std::string_view path) {
       const std::string folder = out.empty() ? "." : out;
       struct stat st;
       if (part != "." && part != ".." &&
-          ::stat(Join(folder, part).c_str(), &st) != 0) {  // not there as spelled
+          ::stat(JoinPath(folder, part).c_str(), &st) != 0) {  // not there as spelled
         if (DIR* d = ::opendir(folder.c_str())) {
           const std::string folded = FoldName(part);
           while (dirent* e = ::readdir(d)) {
@@ -92,7 +61,7 @@ std::string Resolve(std::string_view path) {
           ::closedir(d);
         }
       }
-      out = out.empty() ? part : Join(out, part);
+      out = out.empty() ? part : JoinPath(out, part);
     }
     if (j == p.size()) break;
     i = j + 1;
@@ -101,30 +70,13 @@ std::string Resolve(std::string_view path) {
   return out;
 }
 
-void SplitPath(const std::string& path, std::string& folder, std::string& last) {
-  const std::string p = Slashes(path);
-  const std::size_t slash = p.rfind('/');
-  if (slash == std::string::npos) {
-    folder = ".";
-    last = p;
-  } else {
-    folder = p.substr(0, slash == 0 ? 1 : slash);
-    last = p.substr(slash + 1);
-  }
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder == ".") return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 std::vector<std::string> FilesMatching(const std::string& folder, std::string_view mask) {
   std::vector<std::string> out;
   if (DIR* d = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
       if (name == "." || name == ".." || !MatchMask(mask, name)) continue;
-      if (IsRegularFile(Join(folder, name))) out.push_back(name);
+      if (IsRegularFile(JoinPath(folder, name))) out.push_back(name);
     }
     ::closedir(d);
   }

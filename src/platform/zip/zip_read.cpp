@@ -152,7 +152,7 @@ void ExtractEntry(zip_t* za, zip_int64_t i, const std::string& name, const std::
 class WorkFolder {
  public:
   WorkFolder(const std::string& target, const char* kind) {
-    std::string tmpl = zip::Join(target, std::string(".ky") + kind + ".XXXXXX");
+    std::string tmpl = JoinPath(target, std::string(".ky") + kind + ".XXXXXX");
     if (!::mkdtemp(tmpl.data())) {
       zip::Fail("Impossible de créer un dossier de travail dans "_cp + target + " : " +
                 zip::ErrnoText(errno));
@@ -194,7 +194,7 @@ void Restore(const std::string& Rep, const std::string& ArchivePath,
   WorkFolder staged(target, "restore");
   for (std::size_t i = 0; i < names.size(); ++i) {
     ExtractEntry(za.get(), static_cast<zip_int64_t>(i), names[i],
-                 zip::Join(staged.path(), names[i]), archive);
+                 JoinPath(staged.path(), names[i]), archive);
   }
   za.reset();
 
@@ -212,7 +212,7 @@ void Restore(const std::string& Rep, const std::string& ArchivePath,
   std::vector<std::string> moved, placed;
   std::string failure;
   for (const std::string& f : aside_names) {
-    if (std::rename(zip::Join(target, f).c_str(), zip::Join(aside.path(), f).c_str()) != 0) {
+    if (std::rename(JoinPath(target, f).c_str(), JoinPath(aside.path(), f).c_str()) != 0) {
       failure = "Impossible de mettre de côté "_cp + f + " : " + zip::ErrnoText(errno);
       break;
     }
@@ -221,12 +221,12 @@ void Restore(const std::string& Rep, const std::string& ArchivePath,
   // 3. The new files moved in, one by one.
   if (failure.empty()) {
     for (const std::string& n : names) {
-      const std::string dest = zip::Join(target, n);
+      const std::string dest = JoinPath(target, n);
       if (zip::Faulted("placement", n)) {
         failure = "Impossible de mettre en place "_cp + n + " : " + zip::ErrnoText(EIO);
         break;
       }
-      if (std::rename(zip::Join(staged.path(), n).c_str(), dest.c_str()) != 0) {
+      if (std::rename(JoinPath(staged.path(), n).c_str(), dest.c_str()) != 0) {
         failure = "Impossible de mettre en place "_cp + n + " : " + zip::ErrnoText(errno);
         break;
       }
@@ -236,15 +236,15 @@ void Restore(const std::string& Rep, const std::string& ArchivePath,
   if (!failure.empty()) {
     // Everything back as it was: the new files out, the old ones in.
     std::string lost;
-    for (const std::string& n : placed) std::remove(zip::Join(target, n).c_str());
+    for (const std::string& n : placed) std::remove(JoinPath(target, n).c_str());
     for (const std::string& f : moved) {
-      if (std::rename(zip::Join(aside.path(), f).c_str(), zip::Join(target, f).c_str()) != 0) {
+      if (std::rename(JoinPath(aside.path(), f).c_str(), JoinPath(target, f).c_str()) != 0) {
         lost += " " + f;
       }
     }
     if (!lost.empty()) {
       // Never deleted: the folder stays for the user to recover the files from.
-      std::string keep = zip::Join(target, "Recuperation");
+      std::string keep = JoinPath(target, "Recuperation");
       std::error_code ec;
       fs::rename(aside.path(), keep, ec);
       if (ec) keep = aside.path();

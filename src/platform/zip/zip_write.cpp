@@ -49,8 +49,8 @@ void SyncFolder(const std::string& folder) {
 
 int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool, bool) {
   std::string folder, mask, arch_folder, arch_name;
-  zip::SplitPath(Masque, folder, mask);
-  zip::SplitPath(Archive, arch_folder, arch_name);
+  SplitPath(Masque, folder, mask);
+  SplitPath(Archive, arch_folder, arch_name);
   folder = zip::Resolve(folder);
   arch_folder = zip::Resolve(arch_folder);
   if (arch_name.empty() || !zip::NameProblem(arch_name).empty()) {
@@ -60,12 +60,12 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
     zip::Fail("Le Répertoire "_cp + arch_folder + " de l'archive " + arch_name + " n'existe pas");
   }
   // The archive keeps the spelling of an existing file of the same name in another case.
-  const std::string target = zip::Resolve(zip::Join(arch_folder, arch_name));
+  const std::string target = zip::Resolve(JoinPath(arch_folder, arch_name));
   const std::string tmp = target + ".tmp";
   std::vector<std::string> files;
   if (zip::IsDirectory(folder)) files = zip::FilesMatching(folder, mask);
   std::erase_if(files, [&](const std::string& f) {
-    const std::string p = zip::Join(folder, f);
+    const std::string p = JoinPath(folder, f);
     return FoldName(p) == FoldName(target) || FoldName(p) == FoldName(tmp);
   });
   std::remove(tmp.c_str());
@@ -83,7 +83,7 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
       zip::Fail("Impossible de créer l'archive "_cp + tmp + " : " + Utf8ToCp1252(why));
     }
     for (const std::string& f : files) {
-      const std::string path = zip::Join(folder, f);
+      const std::string path = JoinPath(folder, f);
       zip_source_t* src =
           zip::Faulted("ajout", path) ? nullptr : zip_source_file(za, path.c_str(), 0, -1);
       if (!src || zip_file_add(za, f.c_str(), src, ZIP_FL_ENC_GUESS) < 0) {
