@@ -2,55 +2,36 @@
 // a fresh program directory and data directory; the test sends keys with send-keys and reads the
 // screen back with capture-pane, polling with a bounded total wait.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
 constexpr const char* kEnd = "fin du programme : ";
 
-bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-class LauncherTest : public ::testing::Test {
+class LauncherTest : public ::testing::Test, protected ky::testing::TmuxSession {
  protected:
   void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-    static int serial = 0;
-    name_ = "kycg" + std::to_string(::getpid()) + "x" + std::to_string(++serial);
+    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    // Waits of thirty seconds at most: the program is built with the sanitizers and the machine
+    // may be busy. The screen is read with its history.
+    ky::testing::TmuxSession::Options options;
+    options.history = 200;
+    OpenTmux("kycg", options);
     root_ = fs::temp_directory_path() / name_;
     fs::remove_all(root_);
     fs::create_directories(root_);
-    config_ = root_ / "tmux.conf";
-    std::ofstream(config_) << "set -g remain-on-exit on\nset -g status off\n"
-                           << "set -g escape-time 0\n";
-    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L " + name_ + " -f " + config_.string() + " ";
   }
   void TearDown() override {
-    if (tmux_.empty()) return;
-    Shell(tmux_ + "kill-server 2>/dev/null");
+    if (!CloseTmux()) return;
     fs::remove_all(root_);
   }
 
@@ -65,32 +46,9 @@ class LauncherTest : public ::testing::Test {
     }
     return "sh " + script.string();
   }
-  void Start() {
-    Shell(tmux_ + "new-session -d -s " + name_ + " -x 100 -y 30 '" + Command() + "' 2>&1");
-  }
+  void Start() { NewSession(Command(), 100, 30); }
   // A second program in a window of its own, on the same program directory.
-  void StartSecond() { Shell(tmux_ + "new-window -t " + name_ + ":1 '" + Command() + "' 2>&1"); }
-
-  // The window's screen with its history: what a shell writes once the program has given the
-  // terminal back may have scrolled out of sight.
-  std::string Capture(const std::string& window) {
-    return Shell(tmux_ + "capture-pane -p -S -200 -t " + name_ + ":" + window + " 2>&1");
-  }
-  void Send(const std::string& keys, const std::string& window = "0") {
-    Shell(tmux_ + "send-keys -t " + name_ + ":" + window + " " + keys);
-  }
-
-  // Polls the window's screen until it holds `text`, for at most thirty seconds (the program
-  // is built with the sanitizers and the machine may be busy).
-  bool WaitFor(const std::string& text, const std::string& window = "0") {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < limit) {
-      last_ = Capture(window);
-      if (last_.find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-  }
+  void StartSecond() { NewWindow("1", Command()); }
 
   // The window's program once it has ended: "dead <status>"; "" while it runs. A shell around
   // the program writes its status once the program has given the terminal back.
@@ -103,48 +61,24 @@ class LauncherTest : public ::testing::Test {
   }
   // Sends `keys` until the window's program has ended; its exit status, or "" when it runs on.
   std::string SendUntilEnded(const std::string& keys, const std::string& window = "0") {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-      Send(keys, window);
-      auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (std::chrono::steady_clock::now() < limit) {
-        std::string ended = Ended(window);
-        if (!ended.empty()) return ended;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      }
-    }
-    return {};
+    std::string ended;
+    SendUntilDone(
+        keys,
+        [&] {
+          ended = Ended(window);
+          return !ended.empty();
+        },
+        window);
+    return ended;
   }
   bool WaitForEnd(const std::string& window = "0") {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < limit) {
+    return WaitUntil([&] {
       ended_ = Ended(window);
-      if (!ended_.empty()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return !ended_.empty();
+      return !ended_.empty();
+    });
   }
 
-  // Sends `keys` until the window shows `text`: a key that reaches a screen before it waits for
-  // one may be dropped, as the entry engine drops keys typed before a field waits.
-  bool SendUntil(const std::string& keys, const std::string& text,
-                 const std::string& window = "0") {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-      Send(keys, window);
-      auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (std::chrono::steady_clock::now() < limit) {
-        last_ = Capture(window);
-        if (last_.find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      }
-    }
-    return false;
-  }
-
-  std::string name_;
   fs::path root_;
-  fs::path config_;
-  std::string tmux_;
-  std::string last_;
   std::string ended_;
 };
 

@@ -3,76 +3,32 @@
 // total wait. Each test has its own tmux server, killed at the end.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "support/tmux_session.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-class TmuxTest : public ::testing::Test {
+class TmuxTest : public ::testing::Test, protected ky::testing::TmuxSession {
  protected:
   void SetUp() override {
-    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-    static int serial = 0;
-    name_ = "kyterm" + std::to_string(::getpid()) + "x" + std::to_string(++serial);
-    config_ = std::filesystem::temp_directory_path() / (name_ + ".conf");
-    std::ofstream(config_) << "set -g remain-on-exit on\nset -g status off\n"
-                           << "set -g escape-time 0\nset -g default-terminal screen\n";
+    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    OpenTmux("kyterm", {.wait = std::chrono::seconds(10),
+                        .step = std::chrono::milliseconds(20),
+                        .config = "set -g default-terminal screen\n"});
     output_ = std::filesystem::temp_directory_path() / (name_ + ".out");
-    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L " + name_ + " -f " + config_.string() + " ";
-    Shell(tmux_ + "new-session -d -s " + name_ + " -x 100 -y 30 '" + std::string(KY_TERM_DEMO) +
-          "' 2>&1");
+    NewSession(KY_TERM_DEMO, 100, 30);
     // Every byte the program writes to the terminal is kept too.
-    Shell(tmux_ + "pipe-pane -t " + name_ + " -o 'cat >> " + output_.string() + "'");
+    Tmux("pipe-pane -t " + Target("0") + " -o 'cat >> " + output_.string() + "'");
   }
   void TearDown() override {
-    if (tmux_.empty()) return;
-    Shell(tmux_ + "kill-server 2>/dev/null");
-    std::filesystem::remove(config_);
+    if (!CloseTmux()) return;
     std::filesystem::remove(output_);
   }
 
-  std::string Capture() { return Shell(tmux_ + "capture-pane -p -t " + name_ + " 2>&1"); }
-  void Send(const std::string& keys) { Shell(tmux_ + "send-keys -t " + name_ + " " + keys); }
-  std::string Format(const std::string& format) {
-    std::string out = Shell(tmux_ + "display-message -p -t " + name_ + " '" + format + "'");
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
-
-  // Polls `probe` until its answer holds `text`, for at most ten seconds.
-  template <class Probe>
-  bool Poll(Probe probe, const std::string& text) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < limit) {
-      last_ = probe();
-      if (last_.find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  bool WaitFor(const std::string& text) {
-    return Poll([this] { return Capture(); }, text);
-  }
   std::string Output() {
     std::ifstream in(output_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -88,14 +44,10 @@ class TmuxTest : public ::testing::Test {
     if (!said.empty()) {
       EXPECT_LT(restored, last_.rfind(said));
     }
-    EXPECT_TRUE(Poll([this] { return Format("#{pane_dead}"); }, "1")) << "still running";
+    EXPECT_TRUE(WaitUntil([this] { return PaneDead(); })) << "still running";
   }
 
-  std::string name_;
-  std::filesystem::path config_;
   std::filesystem::path output_;
-  std::string tmux_;
-  std::string last_;
 };
 
 TEST_F(TmuxTest, KeysGoInAndCellsComeOutOnARealTerminal) {
@@ -127,7 +79,7 @@ TEST_F(TmuxTest, KeysGoInAndCellsComeOutOnARealTerminal) {
     Send(s.keys);
     EXPECT_TRUE(WaitFor(s.shown)) << s.keys << "\n" << last_;
   }
-  Shell(tmux_ + "resize-window -t " + name_ + " -x 90 -y 25");
+  Tmux("resize-window -t " + Target("0") + " -x 90 -y 25");
   EXPECT_TRUE(WaitFor("R90x25")) << last_;
 
   // A SIGTERM is a close request: the program ends and gives the terminal back first.

@@ -4,100 +4,46 @@
 // the choice list. Keys go with send-keys, the screen comes back with capture-pane, polled with a
 // bounded wait.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-class ChartTmux : public ::testing::Test {
+class ChartTmux : public ::testing::Test, protected ky::testing::TmuxSession {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-    name_ = "kychart" + std::to_string(::getpid());
+    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
+    // Waits of thirty seconds at most: the program is built with the sanitizers and the machine
+    // may be busy.
+    OpenTmux("kychart", {});
     root_ = fs::temp_directory_path() / name_;
     fs::remove_all(root_);
     fs::create_directories(root_ / "data");
     // The balance-sheet parameter file that the company parameters name.
     std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
-    std::ofstream(root_ / "tmux.conf") << "set -g remain-on-exit on\nset -g status off\n"
-                                       << "set -g escape-time 0\n";
-    tmux_ = "LC_ALL=C.UTF-8 tmux -u -L " + name_ + " -f " + (root_ / "tmux.conf").string() + " ";
   }
   void TearDown() override {
-    if (tmux_.empty()) return;
-    Shell(tmux_ + "kill-server 2>/dev/null");
+    if (!CloseTmux()) return;
     fs::remove_all(root_);
   }
 
   void Start() {
-    Shell(tmux_ + "kill-session -t " + name_ + " 2>/dev/null");
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) +
-                                " --prog " + (root_ / "prog").string() + " --data " +
-                                (root_ / "data").string();
-    Shell(tmux_ + "new-session -d -s " + name_ + " -x 100 -y 32 '" + command + "' 2>&1");
+    KillSession();
+    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
+                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
+               100, 32);
   }
-  std::string Capture() { return Shell(tmux_ + "capture-pane -p -t " + name_ + " 2>&1"); }
-  void Send(const std::string& keys) { Shell(tmux_ + "send-keys -t " + name_ + " " + keys); }
   void Type(const std::string& text) { Send("-l '" + text + "'"); }
-
-  // Polls the screen until it holds `text`, for at most thirty seconds (the program is built
-  // with the sanitizers and the machine may be busy).
-  bool WaitFor(const std::string& text) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < limit) {
-      last_ = Capture();
-      if (last_.find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-  }
-  // Sends `keys` until the screen shows `text`: a key typed before a new screen waits may be
-  // dropped.
-  bool SendUntil(const std::string& keys, const std::string& text) {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-      Send(keys);
-      auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (std::chrono::steady_clock::now() < limit) {
-        last_ = Capture();
-        if (last_.find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      }
-    }
-    return false;
-  }
 
   // Sends `keys` until the program has ended (its pane is dead).
   bool SendUntilEnded(const std::string& keys) {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-      Send(keys);
-      auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (std::chrono::steady_clock::now() < limit) {
-        if (Shell(tmux_ + "list-panes -t " + name_ + " -F '#{pane_dead}' 2>&1") == "1\n") {
-          return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      }
-    }
+    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
     last_ = Capture();
     return false;
   }
@@ -126,10 +72,7 @@ class ChartTmux : public ::testing::Test {
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
   }
 
-  std::string name_;
   fs::path root_;
-  std::string tmux_;
-  std::string last_;
 };
 
 TEST_F(ChartTmux, AccountsCreatedFromTheMenuAreInTheChoiceListOfTheNextRun) {
