@@ -161,6 +161,20 @@ std::string PlainCaption(std::string_view caption) {
   return out;
 }
 
+void PutCaretOnCaption(Control& caret, const Control& button, const Control& window) {
+  int c0 = metrics::ColumnOf(button.ScreenLeft());
+  int room = metrics::ColumnOf(button.ScreenLeft() + button.width) - c0;
+  int length = static_cast<int>(PlainCaption(button.caption).size());
+  int column = c0 + std::max(0, (room - length) / 2);
+  int r0 = metrics::RowOf(button.ScreenTop());
+  int r1 = std::min(metrics::RowOf(button.ScreenTop() + button.height),
+                    metrics::RowOf(window.InnerScreenTop() + window.ScaleHeight()));
+  int row = r0 + std::max(0, (r1 - r0 - 1) / 2);
+  caret.left = column * metrics::kTwipsPerColumn - window.InnerScreenLeft();
+  caret.top = row * metrics::kTwipsPerRow - window.InnerScreenTop();
+  caret.visible = true;
+}
+
 void PaintControl(Control& c, CellBuffer& cells, const CellRect& clip, CaretState& caret) {
   if (!c.visible) return;
   CellRect outer = Intersect(SnapRect(c.ScreenLeft(), c.ScreenTop(), c.width, c.height), clip);

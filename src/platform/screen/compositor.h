@@ -25,4 +25,8 @@ std::int64_t ScrollBarValueAt(const Control& bar, int row, int rows);
 // A caption without its accelerator marks ("&Ok" → "Ok", "&&" → "&").
 std::string PlainCaption(std::string_view caption);
 
+// Puts `caret` (a child of `window`) on the first letter of a button's caption, where the
+// compositor draws it: placed in screen cells, then back into the window's twips; shows it.
+void PutCaretOnCaption(Control& caret, const Control& button, const Control& window);
+
 }  // namespace ky

@@ -206,4 +206,15 @@ void Control::SetProperty(std::string_view name, Value value) {
   properties_[FoldName(name)] = std::move(value);
 }
 
+ControlRef PlaceChild(Control& parent, ControlKind kind, const std::string& name, double left,
+                      double top, double width, double height) {
+  ControlRef c = parent.AddNew(kind, name);
+  c->left = left;
+  c->top = top;
+  c->width = width;
+  c->height = height;
+  c->back_color = parent.back_color;
+  return c;
+}
+
 }  // namespace ky

@@ -170,6 +170,11 @@ struct CellRect {
 };
 CellRect SnapRect(double x, double y, double w, double h);
 
+// Creates a child of `parent` at that place (twips inside the parent), in the parent's back
+// colour.
+ControlRef PlaceChild(Control& parent, ControlKind kind, const std::string& name, double left,
+                      double top, double width, double height);
+
 // A blank cell of the given background.
 inline Cell BlankCell(Rgb back) {
   Cell c;

@@ -37,17 +37,6 @@ AnomalyWindow::Pass& ThePass() {
   return pass;
 }
 
-ControlRef Place(Control& parent, ControlKind kind, const std::string& name, double left,
-                 double top, double width, double height) {
-  ControlRef c = parent.AddNew(kind, name);
-  c->left = left;
-  c->top = top;
-  c->width = width;
-  c->height = height;
-  c->back_color = parent.back_color;
-  return c;
-}
-
 void Tip(Control& c, const std::string& text) { c.SetProperty("ToolTipText", text); }
 
 ControlRef BuildWindow() {
@@ -58,19 +47,19 @@ ControlRef BuildWindow() {
   f->SetProperty("KeyPreview", true);
   f->SetProperty("AutoRedraw", true);
   f->SetProperty("BorderStyle", std::int64_t{1});
-  ControlRef text = Place(*f, ControlKind::kPicture, "MessageAnomalie", 75, 120, 8535, 1095);
+  ControlRef text = PlaceChild(*f, ControlKind::kPicture, "MessageAnomalie", 75, 120, 8535, 1095);
   text->back_color = KyDec().Blanc();
   text->font = Font{"Arial", 9};
   text->SetProperty("AutoRedraw", true);
   Tip(*text, "Voir Programme");
-  ControlRef vek = Place(*f, ControlKind::kImage, "ImageVek", 1320, 1320, 5970, 4845);
+  ControlRef vek = PlaceChild(*f, ControlKind::kImage, "ImageVek", 1320, 1320, 5970, 4845);
   Tip(*vek, "Voir Programme");
   // The critical sign: a red square with a white "!" that can be clicked.
-  ControlRef sign = Place(*f, ControlKind::kPicture, "ImageCritique", 1680, 1680, 975, 960);
+  ControlRef sign = PlaceChild(*f, ControlKind::kPicture, "ImageCritique", 1680, 1680, 975, 960);
   sign->back_color = KyDec().Rouge();
   CellBuffer& cells = sign->Image();
   cells.PutText(cells.Columns() / 2, cells.Rows() / 2, "!", TextStyle{KyDec().Blanc(), true});
-  ControlRef label = Place(*f, ControlKind::kLabel, "LabelRecons", 3000, 6360, 2895, 255);
+  ControlRef label = PlaceChild(*f, ControlKind::kLabel, "LabelRecons", 3000, 6360, 2895, 255);
   label->caption = "Message pour la Reconstruction";
   label->back_color = KyDec().Bleu();
   label->fore_color = KyDec().Blanc();
@@ -78,14 +67,14 @@ ControlRef BuildWindow() {
   label->auto_size = true;
   Tip(*label, "Conséquence de l'anomalie en ce qui concerne l'état de vos fichiers"_cp);
   // Where the printing says what became of the images.
-  ControlRef printed = Place(*f, ControlKind::kLabel, "LabelImpression", 75, 6720, 8535, 480);
-  ControlRef print = Place(*f, ControlKind::kButton, "ImpEcran", 1080, 7080, 3015, 615);
+  ControlRef printed = PlaceChild(*f, ControlKind::kLabel, "LabelImpression", 75, 6720, 8535, 480);
+  ControlRef print = PlaceChild(*f, ControlKind::kButton, "ImpEcran", 1080, 7080, 3015, 615);
   print->caption = "Edition du Message sur Imprimante";
   // A button of one row shows its caption on one line: it is widened to hold it.
   print->width =
       std::max(print->width, print->TextWidth(print->caption) + 2 * metrics::kTwipsPerColumn);
   Tip(*print, "Voir Programme");
-  ControlRef quit = Place(*f, ControlKind::kButton, "Quitter", 6120, 7080, 1215, 615);
+  ControlRef quit = PlaceChild(*f, ControlKind::kButton, "Quitter", 6120, 7080, 1215, 615);
   quit->caption = "Quitter";
   Tip(*quit, "Voir Programme");
   f->AddNew(ControlKind::kCaret, "Caret")->visible = false;
@@ -105,20 +94,7 @@ void Focus(Control& button) {
   State& s = S();
   s.focus = &button;
   ControlRef caret = s.window->Find("Caret");
-  // Placed as the compositor places the caption: in screen cells, then back into the
-  // window's twips.
-  const Control& window = *s.window;
-  int c0 = metrics::ColumnOf(button.ScreenLeft());
-  int room = metrics::ColumnOf(button.ScreenLeft() + button.width) - c0;
-  int length = static_cast<int>(PlainCaption(button.caption).size());
-  int column = c0 + std::max(0, (room - length) / 2);
-  int r0 = metrics::RowOf(button.ScreenTop());
-  int r1 = std::min(metrics::RowOf(button.ScreenTop() + button.height),
-                    metrics::RowOf(window.InnerScreenTop() + window.ScaleHeight()));
-  int row = r0 + std::max(0, (r1 - r0 - 1) / 2);
-  caret->left = column * metrics::kTwipsPerColumn - window.InnerScreenLeft();
-  caret->top = row * metrics::kTwipsPerRow - window.InnerScreenTop();
-  caret->visible = true;
+  PutCaretOnCaption(*caret, button, *s.window);
 }
 
 // Centres the window through the drawing services (CentrageFeuille by name), else directly;

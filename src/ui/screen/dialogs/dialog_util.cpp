@@ -8,17 +8,6 @@
 
 namespace ky::dialogs {
 
-ControlRef Place(Control& parent, ControlKind kind, const std::string& name, double left,
-                 double top, double width, double height) {
-  ControlRef c = parent.AddNew(kind, name);
-  c->left = left;
-  c->top = top;
-  c->width = width;
-  c->height = height;
-  c->back_color = parent.back_color;
-  return c;
-}
-
 void CentreWindow(Control& window) {
   KyDec kd;
   if (kd.DllEcran()) {

@@ -1,6 +1,5 @@
-// What the small dialogs share: placing a control in a window, centring a window through the
-// drawing services, opening it without making it modal, and handing keys typed while it is in
-// front to the main window.
+// What the small dialogs share: centring a window through the drawing services, opening it
+// without making it modal, and handing keys typed while it is in front to the main window.
 #pragma once
 
 #include <string>
@@ -9,9 +8,6 @@
 #include "platform/screen/display.h"
 
 namespace ky::dialogs {
-
-ControlRef Place(Control& parent, ControlKind kind, const std::string& name, double left,
-                 double top, double width, double height);
 
 // Centres through KyDec.DllEcran's "CentrageFeuille" by name; without it, on the screen.
 void CentreWindow(Control& window);

@@ -138,11 +138,11 @@ void KyAide::Aide(const std::string& F) {
   // The text box and the button as designed, brought inside a window the terminal can hold.
   const double inner_w = w.ScaleWidth(), inner_h = w.ScaleHeight();
   const double row = metrics::kTwipsPerRow;
-  h->text = dialogs::Place(w, ControlKind::kPicture, "Aide", 120, 0,
-                           std::min(11052.0, inner_w - 240), std::max(row, inner_h - 2 * row));
+  h->text = PlaceChild(w, ControlKind::kPicture, "Aide", 120, 0, std::min(11052.0, inner_w - 240),
+                       std::max(row, inner_h - 2 * row));
   h->text->back_color = KyDec::Rgb(255, 255, 255);
-  h->quit = dialogs::Place(w, ControlKind::kButton, "Quitter", (inner_w - 2292) / 2, inner_h - row,
-                           2292, row);
+  h->quit = PlaceChild(w, ControlKind::kButton, "Quitter", (inner_w - 2292) / 2, inner_h - row,
+                       2292, row);
   h->quit->caption = "Quitter";
   // One column of margin on either side of the text.
   h->lines = Wrap(RtfDocument(rtf), h->text->Image().Columns() - 2);

@@ -52,14 +52,14 @@ ProgressState& Built() {
   w.SetProperty("BorderStyle", std::int64_t{3});
   w.SetProperty("ShowInTaskbar", false);
   w.SetProperty("AutoRedraw", true);
-  ControlRef bar = dialogs::Place(w, ControlKind::kPicture, "Barre", 240, 3360, 4215, 375);
+  ControlRef bar = PlaceChild(w, ControlKind::kPicture, "Barre", 240, 3360, 4215, 375);
   bar->back_color = KyDec::Rgb(255, 255, 255);
   bar->SetProperty("Min", 0.0);
   bar->SetProperty("Max", 100.0);
   bar->SetProperty("Value", 0.0);
-  ControlRef picture = dialogs::Place(w, ControlKind::kPicture, "PictureB", 705, 120, 3240, 2295);
+  ControlRef picture = PlaceChild(w, ControlKind::kPicture, "PictureB", 705, 120, 3240, 2295);
   picture->Image().PutText(1, 4, "Traitement en cours...", TextStyle{KyDec::Rgb(0, 0, 128), true});
-  ControlRef label = dialogs::Place(w, ControlKind::kLabel, "Label", 690, 2640, 3285, 555);
+  ControlRef label = PlaceChild(w, ControlKind::kLabel, "Label", 690, 2640, 3285, 555);
   label->caption = "Message durant la Progression";
   label->back_color = kLabelGrey;
   label->fore_color = KyDec::Rgb(255, 255, 255);

@@ -17,20 +17,9 @@ namespace {
 constexpr Rgb kWindowGrey = KyDec::Rgb(192, 192, 192);
 constexpr Rgb kTextGrey = KyDec::Rgb(224, 224, 224);
 
-ControlRef Place(Control& parent, ControlKind kind, const std::string& name, double left,
-                 double top, double width, double height) {
-  ControlRef c = parent.AddNew(kind, name);
-  c->left = left;
-  c->top = top;
-  c->width = width;
-  c->height = height;
-  c->back_color = parent.back_color;
-  return c;
-}
-
 // An icon: a small picture of three characters in the icon's colour.
 ControlRef Icon(Control& parent, const char* name, const char* glyph, Rgb colour) {
-  ControlRef c = Place(parent, ControlKind::kPicture, name, 8640, 1440, 615, 600);
+  ControlRef c = PlaceChild(parent, ControlKind::kPicture, name, 8640, 1440, 615, 600);
   c->visible = false;
   c->Image().PutText(0, 0, glyph, TextStyle{colour, true});
   return c;
@@ -90,21 +79,21 @@ MessageWindow& TheWindow() {
   w.window->SetProperty("KeyPreview", true);
   w.window->SetProperty("BorderStyle", std::int64_t{1});
   Control& f = *w.window;
-  w.logo = Place(f, ControlKind::kImage, "LogoMessage", 120, 120, 1545, 960);
+  w.logo = PlaceChild(f, ControlKind::kImage, "LogoMessage", 120, 120, 1545, 960);
   w.logo->SetProperty("ToolTipText", std::string("Voir Programme"));
-  w.text = Place(f, ControlKind::kPicture, "Message", 1800, 0, 6735, 1095);
+  w.text = PlaceChild(f, ControlKind::kPicture, "Message", 1800, 0, 6735, 1095);
   w.text->back_color = kTextGrey;
   w.text->font = Font{"Arial", 9};
   w.text->SetProperty("AutoRedraw", true);
   w.text->SetProperty("ToolTipText", std::string("Voir Programme"));
-  w.icon = Place(f, ControlKind::kPicture, "IconeMessage", 600, 1440, 615, 600);
-  w.countdown = Place(f, ControlKind::kLabel, "Décompte"_cp, 1440, 1440, 975, 615);
+  w.icon = PlaceChild(f, ControlKind::kPicture, "IconeMessage", 600, 1440, 615, 600);
+  w.countdown = PlaceChild(f, ControlKind::kLabel, "Décompte"_cp, 1440, 1440, 975, 615);
   w.countdown->font = Font{"Arial", 8.25f};
   w.countdown->enabled = false;
-  w.ok = Place(f, ControlKind::kButton, "Ok", 2520, 1440, 1695, 615);
+  w.ok = PlaceChild(f, ControlKind::kButton, "Ok", 2520, 1440, 1695, 615);
   w.ok->caption = "Ok";
   w.ok->enabled = false;
-  w.cancel = Place(f, ControlKind::kButton, "Annuler", 4462, 1440, 1695, 615);
+  w.cancel = PlaceChild(f, ControlKind::kButton, "Annuler", 4462, 1440, 1695, 615);
   w.cancel->caption = "Annuler";
   w.cancel->enabled = false;
   w.critical = Icon(f, "Critique", "(X)", KyDec::Rgb(255, 0, 0));
@@ -124,20 +113,7 @@ void Focus(MessageWindow& w, Control* button) {
   button->font.bold = true;
   w.focus = button;
   // The cursor stands on the first letter of the caption, centred as the button draws it.
-  // Placed as the compositor places the caption: in screen cells, then back into the
-  // window's twips.
-  const Control& window = *w.window;
-  int c0 = metrics::ColumnOf(button->ScreenLeft());
-  int room = metrics::ColumnOf(button->ScreenLeft() + button->width) - c0;
-  int length = static_cast<int>(PlainCaption(button->caption).size());
-  int column = c0 + std::max(0, (room - length) / 2);
-  int r0 = metrics::RowOf(button->ScreenTop());
-  int r1 = std::min(metrics::RowOf(button->ScreenTop() + button->height),
-                    metrics::RowOf(window.InnerScreenTop() + window.ScaleHeight()));
-  int row = r0 + std::max(0, (r1 - r0 - 1) / 2);
-  caret->left = column * metrics::kTwipsPerColumn - window.InnerScreenLeft();
-  caret->top = row * metrics::kTwipsPerRow - window.InnerScreenTop();
-  caret->visible = true;
+  PutCaretOnCaption(*caret, *button, *w.window);
 }
 
 void CentreWindow(Control& window) {
