@@ -10,46 +10,15 @@
 #include "ledger/core/CgData.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "support/cg_company.h"
 
 namespace {
 
 using namespace ky;
 
-class App : public Object {
- public:
-  std::string_view ClassName() const override { return "KyCG"; }
-  CgData data;
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable t;
-      AddCgCodecMembers(t, [](Object& self) -> CgData& { return static_cast<App&>(self).data; });
-      return t;
-    }();
-    return table;
-  }
-};
-
 // A company "01" in a temporary data directory, removed at the end.
-struct Company {
-  Company() {
-    char tmpl[] = "/tmp/ky_ldata_bench_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    KyDec kd;
-    kd.DirFich() = dir + "/";
-    kd.Cp() = "01";
-    std::filesystem::create_directories(dir + "/01");
-    app = std::make_shared<App>();
-    kd.DllApl() = app;
-  }
-  ~Company() {
-    RecordFileService().FermeTout();
-    KyDec().DllApl() = nullptr;
-    std::filesystem::remove_all(dir);
-  }
-  std::string dir;
-  std::shared_ptr<App> app;
+struct Company : ky::testing::CgCompany {
+  Company() : CgCompany("ky_ldata_bench") {}
 };
 
 // Record text → buffers → record text, for the account (33 fields) and the movement (24).

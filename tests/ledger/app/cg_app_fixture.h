@@ -17,6 +17,7 @@
 #include "ledger/core/params/cg_params.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "support/cg_company.h"
 #include "treebase/KyBa.h"
 #include "ui/entry/entry_fixture.h"
 
@@ -74,15 +75,8 @@ class CgAppTest : public EntryKeysTest {
  protected:
   void SetUp() override {
     EntryKeysTest::SetUp();
-    char tmpl[] = "/tmp/ky_cgapp_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    fs::create_directories(dir / "01");
-    fs::create_directories(dir / "Syst");
+    dir = NewCompanyDir("ky_cgapp");
     ResetSystemFileState();
-    kd.DirFich() = dir.string() + "/";
-    kd.DirFichSyst() = (dir / "Syst").string() + "/";
-    kd.Cp() = "01";
-    kd.DirEnt() = (dir / "01").string() + "/";
     cg = std::make_shared<KyCG>();
     kd.DllApl() = cg;
     messages = std::make_shared<NotedMessages>();

@@ -13,38 +13,16 @@
 #include "ledger/core/CgData.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "support/cg_company.h"
 
 namespace ky::testing {
-
-class CgApp : public Object {
- public:
-  std::string_view ClassName() const override { return "KyCG"; }
-  CgData data;
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable t;
-      AddCgCodecMembers(t, [](Object& self) -> CgData& { return static_cast<CgApp&>(self).data; });
-      return t;
-    }();
-    return table;
-  }
-};
 
 class CgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ky_ldata_XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    KyDec kd;
-    kd.DirFich() = dir_ + "/";
-    kd.DirFichSyst() = dir_ + "/Syst/";
-    kd.Cp() = "01";
-    kd.DirEnt() = dir_ + "/01/";
-    std::filesystem::create_directories(dir_ + "/01");
+    dir_ = NewCompanyDir("ky_ldata").string();
     app_ = std::make_shared<CgApp>();
-    kd.DllApl() = app_;
+    KyDec().DllApl() = app_;
   }
   void TearDown() override {
     RecordFileService::SetWriteFault({});

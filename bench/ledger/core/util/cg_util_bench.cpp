@@ -12,49 +12,15 @@
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "support/cg_company.h"
 
 namespace {
 
 using namespace ky;
 
-class App : public Object {
- public:
-  std::string_view ClassName() const override { return "KyCG"; }
-  CgData data;
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable t;
-      AddCgCodecMembers(t, [](Object& self) -> CgData& { return static_cast<App&>(self).data; });
-      return t;
-    }();
-    return table;
-  }
-};
-
 // A company "01" in a temporary data directory with its ledger files declared.
-struct Company {
-  Company() {
-    char tmpl[] = "/tmp/ky_lutil_bench_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    KyDec kd;
-    kd.DirFich() = dir + "/";
-    kd.DirFichSyst() = dir + "/Syst/";
-    kd.Cp() = "01";
-    std::filesystem::create_directories(dir + "/01");
-    app = std::make_shared<App>();
-    kd.DllApl() = app;
-    app->data.DeclareFichiersCg();
-  }
-  ~Company() {
-    RecordFileService().FermeTout();
-    KyDec().DllApl() = nullptr;
-    std::filesystem::remove_all(dir);
-  }
-  CgData& d() { return app->data; }
-  std::string dir;
-  std::shared_ptr<App> app;
+struct Company : ky::testing::CgCompany {
+  Company() : CgCompany("ky_lutil_bench") { app->data.DeclareFichiersCg(); }
 };
 
 std::int32_t Account(CgData& d, const std::string& n, bool title, bool moved) {

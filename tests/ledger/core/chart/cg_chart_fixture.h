@@ -19,6 +19,7 @@
 #include "ledger/core/util/cg_util_fixture.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "support/cg_company.h"
 #include "treebase/KyBa.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/entry_fixture.h"
@@ -54,15 +55,8 @@ class ChartScreenTest : public EntryKeysTest {
     watching = s.get();
     Display::Get().Install(std::move(s));
     screen = scripted = watching;
-    char tmpl[] = "/tmp/ky_chart_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    fs::create_directories(dir / "01");
-    fs::create_directories(dir / "Syst");
+    dir = NewCompanyDir("ky_chart");
     ResetSystemFileState();
-    kd.DirFich() = dir.string() + "/";
-    kd.DirFichSyst() = (dir / "Syst").string() + "/";
-    kd.Cp() = "01";
-    kd.DirEnt() = (dir / "01").string() + "/";
     kd.FAide() = "MENU";
     kd.AppEnCours() = "Prog";
     app = std::make_shared<CgApp>();
