@@ -74,6 +74,11 @@ struct Noeud {
   void Supprime(int i);
 };
 
+// An empty node of that nature, without even its first pointer: filled by Tranche.
+Noeud Neuf(char nat);
+// Appends to out the slice of keys [from, to) of n with the pointers [from, to] around them.
+void Tranche(const Noeud& n, int from, int to, Noeud& out);
+
 // A node read in place, for searching without copying its keys. Checked when read.
 struct Vue {
   const char* p = nullptr;

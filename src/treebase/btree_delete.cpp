@@ -8,22 +8,6 @@
 
 namespace ky::treebase {
 
-namespace {
-
-void Tranche(const Noeud& n, int from, int to, Noeud& out) {
-  out.cles.insert(out.cles.end(), n.cles.begin() + from, n.cles.begin() + to);
-  out.ptrs.insert(out.ptrs.end(), n.ptrs.begin() + from, n.ptrs.begin() + to + 1);
-}
-
-Noeud Neuf(char nat) {
-  Noeud n;
-  n.nat = nat;
-  n.ptrs.clear();
-  return n;
-}
-
-}  // namespace
-
 void Moteur::DBA(std::string& cle, std::int32_t& e) {
   if (e == 0) Erreur(24);
   const std::string sk = CleStockee(cle, e);

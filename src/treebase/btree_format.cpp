@@ -64,6 +64,18 @@ void Noeud::Supprime(int i) {
   ptrs.erase(ptrs.begin() + i);
 }
 
+Noeud Neuf(char nat) {
+  Noeud n;
+  n.nat = nat;
+  n.ptrs.clear();
+  return n;
+}
+
+void Tranche(const Noeud& n, int from, int to, Noeud& out) {
+  out.cles.insert(out.cles.end(), n.cles.begin() + from, n.cles.begin() + to);
+  out.ptrs.insert(out.ptrs.end(), n.ptrs.begin() + from, n.ptrs.begin() + to + 1);
+}
+
 Noeud DecodeNoeud(const Vue& v) {
   Noeud n;
   n.nea = Lit3(v.p + v.g->l);

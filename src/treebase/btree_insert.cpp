@@ -8,23 +8,6 @@
 
 namespace ky::treebase {
 
-namespace {
-
-// The slice of keys [from, to) of n with the pointers [from, to] around them.
-void Tranche(const Noeud& n, int from, int to, Noeud& out) {
-  out.cles.insert(out.cles.end(), n.cles.begin() + from, n.cles.begin() + to);
-  out.ptrs.insert(out.ptrs.end(), n.ptrs.begin() + from, n.ptrs.begin() + to + 1);
-}
-
-Noeud Neuf(char nat) {
-  Noeud n;
-  n.nat = nat;
-  n.ptrs.clear();
-  return n;
-}
-
-}  // namespace
-
 std::uint32_t Moteur::CreeNoeud() {
   std::uint32_t e = AllocNoeud();
   Noeud n;
