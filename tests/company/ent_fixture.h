@@ -23,6 +23,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
+#include "support/temp_tree.h"
 
 namespace ky::test {
 
@@ -153,10 +154,7 @@ class CompanyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetPasswordHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
-    dir = fs::temp_directory_path() /
-          ("ky_company_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    dir = testing::FreshTestDir("ky_company");
     fs::create_directories(dir / "Fich");
     ResetSystemFileState();
     kd.Cp().clear();

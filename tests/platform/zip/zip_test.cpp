@@ -13,21 +13,19 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/zip/ZipService.h"
+#include "support/temp_tree.h"
 
 namespace ky {
 namespace {
 
 namespace fs = std::filesystem;
 
-using Snapshot = std::map<std::string, std::string>;  // relative path -> content ("<dir>")
+using Snapshot = testing::Tree;
 
 class ZipTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("ky_zip_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testing::FreshTestDir("ky_zip");
     fs::create_directories(root / "data");
     fs::create_directories(root / "ent");
   }
@@ -35,23 +33,9 @@ class ZipTest : public ::testing::Test {
     ZipService::SetFault(nullptr);
     fs::remove_all(root);
   }
-  void Write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  Snapshot Snap() {
-    Snapshot s;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-      const std::string rel = fs::relative(e.path(), root).string();
-      s[rel] = e.is_directory() ? "<dir>" : Read(e.path());
-    }
-    return s;
-  }
+  static void Write(const fs::path& p, const std::string& text) { testing::WriteFile(p, text); }
+  static std::string Read(const fs::path& p) { return testing::ReadFile(p); }
+  Snapshot Snap() { return testing::TreeOf(root); }
   // An archive made with libzip directly, so that it may hold what our backups never write.
   std::string Craft(const std::vector<std::pair<std::string, std::string>>& entries,
                     const std::string& symlink_name = {}) {

@@ -23,6 +23,7 @@
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shell/backup/Sauvegardes.h"
+#include "support/temp_tree.h"
 
 namespace ky::test {
 
@@ -76,10 +77,7 @@ using Files = std::map<std::string, std::string>;  // name -> content
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("ky_backup_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    root = testing::FreshTestDir("ky_backup");
     data = root / "Fich";
     ent = data / "01";
     fs::create_directories(ent / "Sauv");
@@ -123,15 +121,8 @@ class BackupTest : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  static void Write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static void Write(const fs::path& p, const std::string& text) { testing::WriteFile(p, text); }
+  static std::string Read(const fs::path& p) { return testing::ReadFile(p); }
   // The regular files of a folder with their contents.
   static Files FilesOf(const fs::path& dir) {
     Files f;
@@ -141,13 +132,7 @@ class BackupTest : public ::testing::Test {
     return f;
   }
   // Every file and folder under the temporary root, for "nothing was touched" checks.
-  std::map<std::string, std::string> Everything() {
-    std::map<std::string, std::string> s;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-      s[fs::relative(e.path(), root).string()] = e.is_directory() ? "<dir>" : Read(e.path());
-    }
-    return s;
-  }
+  testing::Tree Everything() { return testing::TreeOf(root); }
   // An archive holding what a backup of ours never holds.
   std::string Craft(const std::string& name,
                     const std::vector<std::pair<std::string, std::string>>& entries) {
