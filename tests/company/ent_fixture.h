@@ -23,25 +23,14 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
+#include "support/anomaly_capture.h"
 #include "support/temp_tree.h"
 
 namespace ky::test {
 
 namespace fs = std::filesystem;
 
-// The anomaly road ended the run; `message` is what it showed.
-struct RunEnded {
-  std::string message;
-};
-
-class CapturePresenter : public AnomalyPresenter {
- public:
-  bool Show(const std::string& message, const std::string&) override {
-    last = message;
-    return true;
-  }
-  std::string last;
-};
+using testing::RunEnded;
 
 // Records the messages shown through KyDec.DllMessage.
 class FakeMessages : public Object {
@@ -166,9 +155,9 @@ class CompanyTest : public ::testing::Test {
     kd.MemMenu("Comptabilité", "Ecrit", "Ecritures");
     messages = std::make_shared<FakeMessages>();
     kd.DllMessage() = messages;
-    presenter = std::make_shared<CapturePresenter>();
+    presenter = std::make_shared<testing::CapturedAnomaly>();
     KyAno::SetPresenter(presenter);
-    SetExitOverride([this](int, bool) { throw RunEnded{presenter->last}; });
+    SetExitOverride([this](int, bool) { throw RunEnded{presenter->message}; });
   }
   void TearDown() override {
     KyEnt().DeBlocage(kd.Cp());
@@ -204,7 +193,7 @@ class CompanyTest : public ::testing::Test {
   fs::path dir, data;
   KyDec kd;
   std::shared_ptr<FakeMessages> messages;
-  std::shared_ptr<CapturePresenter> presenter;
+  std::shared_ptr<testing::CapturedAnomaly> presenter;
 };
 
 }  // namespace ky::test

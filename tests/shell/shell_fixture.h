@@ -21,13 +21,13 @@
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
+#include "support/anomaly_capture.h"
 
 namespace ky {
 
-// The end of the process, caught so that the test gets control back.
-struct Ended {
-  int code;
-};
+using testing::CapturedAnomaly;
+using testing::Ended;
+
 // A screen that waited too long for a key the script does not hold.
 struct Stuck {};
 
@@ -75,15 +75,6 @@ class Recorder : public Object {
   std::string name_;
   Log& log_;
   MemberTable table_;
-};
-
-class CapturedAnomaly : public AnomalyPresenter {
- public:
-  bool Show(const std::string& m, const std::string&) override {
-    message = m;
-    return true;
-  }
-  std::string message;
 };
 
 class ShellTest : public ::testing::Test {

@@ -23,24 +23,14 @@
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shell/backup/Sauvegardes.h"
+#include "support/anomaly_capture.h"
 #include "support/temp_tree.h"
 
 namespace ky::test {
 
 namespace fs = std::filesystem;
 
-struct RunEnded {
-  std::string message;
-};
-
-class CapturePresenter : public AnomalyPresenter {
- public:
-  bool Show(const std::string& message, const std::string&) override {
-    last = message;
-    return true;
-  }
-  std::string last;
-};
+using testing::RunEnded;
 
 struct Shown {
   std::string type, title, text, focus;
@@ -89,9 +79,9 @@ class BackupTest : public ::testing::Test {
     kd.LFichCommun() = "[]";
     messages = std::make_shared<FakeMessages>();
     kd.DllMessage() = messages;
-    presenter = std::make_shared<CapturePresenter>();
+    presenter = std::make_shared<testing::CapturedAnomaly>();
     KyAno::SetPresenter(presenter);
-    SetExitOverride([this](int, bool) { throw RunEnded{presenter->last}; });
+    SetExitOverride([this](int, bool) { throw RunEnded{presenter->message}; });
     SetExplorateur([this](const std::string& f, const std::string& r, const std::string& n) {
       picker_calls.push_back(f + "|" + r + "|" + n);
       return picked;
@@ -153,7 +143,7 @@ class BackupTest : public ::testing::Test {
   fs::path root, data, ent;
   KyDec kd;
   std::shared_ptr<FakeMessages> messages;
-  std::shared_ptr<CapturePresenter> presenter;
+  std::shared_ptr<testing::CapturedAnomaly> presenter;
   std::vector<std::string> picker_calls;
   std::string picked;
   std::optional<std::string> typed_name;

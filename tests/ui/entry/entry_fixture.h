@@ -15,23 +15,13 @@
 #include "platform/screen/memory_screen.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
+#include "support/anomaly_capture.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
 
-// The end of the process, caught so that the test gets control back after an anomaly.
-struct Ended {
-  int code;
-};
-
-class CapturedAnomaly : public AnomalyPresenter {
- public:
-  bool Show(const std::string& m, const std::string&) override {
-    message = m;
-    return true;
-  }
-  std::string message;
-};
+using testing::CapturedAnomaly;
+using testing::Ended;
 
 class EntryTest : public ::testing::Test {
  protected:
