@@ -11,21 +11,13 @@
 #include "platform/base/process.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/numtext/KyNbCh.h"
+#include "support/anomaly_capture.h"
 #include "treebase/KyBa.h"
 
 namespace ky {
 namespace {
 
 struct RoadEnded {};  // the anomaly road ran to its end
-
-class SilentPresenter : public AnomalyPresenter {
- public:
-  bool Show(const std::string& message, const std::string&) override {
-    last = message;
-    return true;
-  }
-  std::string last;
-};
 
 std::string Fit(std::string v, std::size_t w) {
   v.resize(w, ' ');
@@ -36,7 +28,7 @@ class CgUpdate : public testing::CgTest {
  protected:
   void SetUp() override {
     CgTest::SetUp();
-    presenter_ = std::make_shared<SilentPresenter>();
+    presenter_ = std::make_shared<testing::CapturedAnomaly>();
     KyAno::SetPresenter(presenter_);
     SetExitOverride([](int, bool) { throw RoadEnded{}; });
     Data().DeclareFichiersCg();
@@ -121,7 +113,7 @@ class CgUpdate : public testing::CgTest {
     }
   }
 
-  std::shared_ptr<SilentPresenter> presenter_;
+  std::shared_ptr<testing::CapturedAnomaly> presenter_;
 };
 
 TEST_F(CgUpdate, CreateWritesTheRecordAndEveryKey) {

@@ -12,6 +12,7 @@
 #include "platform/base/process.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/numtext/KyNbCh.h"
+#include "support/anomaly_capture.h"
 
 namespace ky::testing_numtext {
 
@@ -39,24 +40,13 @@ inline std::string Hex(const std::string& bytes) {
   return out;
 }
 
-// Thrown by the replaced process end; not a std::exception, so nothing on the road catches it.
-struct Ended {
-  int code;
-};
-
-class CapturingPresenter : public AnomalyPresenter {
- public:
-  bool Show(const std::string& message, const std::string&) override {
-    last = message;
-    return true;
-  }
-  std::string last;
-};
+using testing::CapturedAnomaly;
+using testing::Ended;
 
 class NumtextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    presenter_ = std::make_shared<CapturingPresenter>();
+    presenter_ = std::make_shared<CapturedAnomaly>();
     KyAno::SetPresenter(presenter_);
     SetExitOverride([](int code, bool) { throw Ended{code}; });
   }
@@ -67,18 +57,18 @@ class NumtextTest : public ::testing::Test {
 
   // Runs f, which must take the anomaly road; returns the anomaly text (empty when it did not).
   std::string Anomaly(const std::function<void()>& f) {
-    presenter_->last.clear();
+    presenter_->message.clear();
     try {
       f();
     } catch (const Ended&) {
-      return presenter_->last;
+      return presenter_->message;
     }
     ADD_FAILURE() << "no anomaly";
     return {};
   }
 
   KyNbCh nb;
-  std::shared_ptr<CapturingPresenter> presenter_;
+  std::shared_ptr<CapturedAnomaly> presenter_;
 };
 
 }  // namespace ky::testing_numtext

@@ -26,7 +26,7 @@ TEST_F(ChoiceCellsTest, ColumnsAreFoundByExactTitle) {
   EXPECT_EQ(k.NoColChoix("No"), 1);
   EXPECT_EQ(k.NoColChoix("Ordre"), 2);
   EXPECT_EQ(k.NoColChoix("Jal"), 3);
-  EXPECT_THROW(k.NoColChoix("ordre"), ChoiceEnded);
+  EXPECT_THROW(k.NoColChoix("ordre"), Ended);
   EXPECT_EQ(anomaly->message.rfind("<@ordre@> Non Trouvée"_cp, 0), 0u) << anomaly->message;
   EXPECT_NE(anomaly->message.find("RechNoColMat"), std::string::npos);
   // "D" puts the value against the right of its column, "G" against the left.

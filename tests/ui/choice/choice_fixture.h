@@ -15,6 +15,7 @@
 #include "platform/screen/services.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
+#include "support/anomaly_capture.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/choice/choice_procs.h"
 #include "ui/choice/choice_screen.h"
@@ -22,19 +23,8 @@
 
 namespace ky {
 
-// The end of the process, caught so that the test gets control back after an anomaly.
-struct ChoiceEnded {
-  int code;
-};
-
-class ChoiceAnomaly : public AnomalyPresenter {
- public:
-  bool Show(const std::string& m, const std::string&) override {
-    message = m;
-    return true;
-  }
-  std::string message;
-};
+using testing::CapturedAnomaly;
+using testing::Ended;
 
 class ChoiceTest : public ::testing::Test {
  protected:
@@ -44,9 +34,9 @@ class ChoiceTest : public ::testing::Test {
     kd.PosY() = 0;
     kd.AbandonSaisie() = false;
     Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-    anomaly = std::make_shared<ChoiceAnomaly>();
+    anomaly = std::make_shared<CapturedAnomaly>();
     KyAno::SetPresenter(anomaly);
-    SetExitOverride([](int code, bool) { throw ChoiceEnded{code}; });
+    SetExitOverride([](int code, bool) { throw Ended{code}; });
     KySaisie().VideClavierVirtuel();
     ScrollBarHelper::VidePages();
     choice::List() = choice::ListSettings{};
@@ -104,7 +94,7 @@ class ChoiceTest : public ::testing::Test {
   KyDec kd;
   MemoryScreen* screen = nullptr;
   ControlRef main, kyp;
-  std::shared_ptr<ChoiceAnomaly> anomaly;
+  std::shared_ptr<CapturedAnomaly> anomaly;
 };
 
 }  // namespace ky

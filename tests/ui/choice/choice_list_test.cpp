@@ -427,7 +427,7 @@ TEST_F(ChoiceListTest, OkButtonValidatesASelection) {
 }
 
 TEST_F(ChoiceListTest, HeaderThatIsNotAListEndsOnTheAnomalyRoad) {
-  EXPECT_THROW(Choose(kThree, "oops"), ChoiceEnded);
+  EXPECT_THROW(Choose(kThree, "oops"), Ended);
   EXPECT_EQ(anomaly->message.rfind("@oops@ N'est pas une Liste d'Entête Valide"_cp, 0), 0u)
       << anomaly->message;
 }

@@ -121,7 +121,7 @@ TEST_F(ChoiceMatrixTest, PreselectionMarksOnlyLinesOfTheList) {
 TEST_F(ChoiceMatrixTest, DataLineThatIsNotAListEndsOnTheAnomalyRoad) {
   std::string header = "[[D,0,No,NF],[G,3,V]]";
   choice::InitMat(header, 0, 0, 2);
-  EXPECT_THROW(choice::RemplitMat("[[a],oops]", false, "[]"), ChoiceEnded);
+  EXPECT_THROW(choice::RemplitMat("[[a],oops]", false, "[]"), Ended);
   EXPECT_NE(anomaly->message.find("@oops@ N'est pas une Liste de Données Valide"_cp),
             std::string::npos)
       << anomaly->message;

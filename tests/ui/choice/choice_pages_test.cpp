@@ -120,7 +120,7 @@ TEST_F(ChoicePagesTest, LineTallerThanAPageGetsAPageOfItsOwn) {
 
 TEST_F(ChoicePagesTest, LineBeyondEveryPageIsAnAnomaly) {
   Open("[[G,3,V]]", Lines(5));
-  EXPECT_THROW(choice::PageChoix(6), ChoiceEnded);
+  EXPECT_THROW(choice::PageChoix(6), Ended);
   EXPECT_EQ(anomaly->message.rfind("No de Page Non Trouvé pour le No de Ligne @6"_cp, 0), 0u)
       << anomaly->message;
 }

@@ -15,6 +15,7 @@
 #include "platform/screen/memory_screen.h"
 #include "platform/screen/services.h"
 #include "shared/anomaly/KyAno.h"
+#include "support/anomaly_capture.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/screen/message/KyMessage.h"
@@ -22,21 +23,10 @@
 namespace ky {
 namespace {
 
+using testing::CapturedAnomaly;
 using testing::Chart;
+using testing::Ended;
 using testing::Fit;
-
-struct ScreenEnded {
-  int code;
-};
-
-class Presenter : public AnomalyPresenter {
- public:
-  bool Show(const std::string& m, const std::string&) override {
-    message = m;
-    return true;
-  }
-  std::string message;
-};
 
 // Keys for a list are queued when the list waits with nothing left to replay; when the script
 // has run out the wait is abandoned, so that a test never spins.
@@ -81,9 +71,9 @@ class CgScreen : public testing::CgChartWithNames {
     kd.AppEnCours() = "Prog";
     kd.DllChoix() = std::make_shared<KyChoix>();
     Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-    presenter_ = std::make_shared<Presenter>();
+    presenter_ = std::make_shared<CapturedAnomaly>();
     KyAno::SetPresenter(presenter_);
-    SetExitOverride([](int code, bool) { throw ScreenEnded{code}; });
+    SetExitOverride([](int code, bool) { throw Ended{code}; });
     KySaisie().VideClavierVirtuel();
     ScrollBarHelper::VidePages();
     SetCgEcran(std::make_shared<CgEcranSaisie>());
@@ -118,7 +108,7 @@ class CgScreen : public testing::CgChartWithNames {
 
   LedgerScreen* screen_ = nullptr;
   ControlRef main_;
-  std::shared_ptr<Presenter> presenter_;
+  std::shared_ptr<CapturedAnomaly> presenter_;
 };
 
 TEST_F(CgScreen, NameStartWithOneMatchIsTakenWithoutAList) {
