@@ -131,17 +131,6 @@ class CgAppTest : public EntryKeysTest {
     }
     return keys;
   }
-  bool OnScreen(const std::string& text) {
-    Display::Get().Refresh();
-    for (int r = 0; r < 40; ++r) {
-      if (screen->RowBytes(r).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  // Enter on `n` fields in a row.
-  void Enters(int n) {
-    for (int i = 0; i < n; ++i) scripted->Key(13);
-  }
 
   fs::path dir;
   std::shared_ptr<KyCG> cg;

@@ -62,6 +62,14 @@ class EntryTest : public ::testing::Test {
     Display::Get().Refresh();
     return screen->CellAt(Col(column), Row(line));
   }
+  // Whether any row of the screen shows `text`.
+  bool OnScreen(const std::string& text) {
+    Display::Get().Refresh();
+    for (int r = 0; r < 40; ++r) {
+      if (screen->RowBytes(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
 
   KyDec kd;
   KySaisie ks;
@@ -102,6 +110,10 @@ class EntryKeysTest : public EntryTest {
     scripted = s.get();
     Display::Get().Install(std::move(s));
     screen = scripted;
+  }
+  // Enter on `n` fields in a row.
+  void Enters(int n) {
+    for (int i = 0; i < n; ++i) scripted->Key(13);
   }
   ScriptedScreen* scripted = nullptr;
 };

@@ -115,13 +115,6 @@ class ChartScreenTest : public EntryKeysTest {
     return t;
   }
 
-  bool OnScreen(const std::string& text) {
-    Display::Get().Refresh();
-    for (int r = 0; r < 40; ++r) {
-      if (screen->RowBytes(r).find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
   std::string Dump() {
     Display::Get().Refresh();
     std::string all;
@@ -134,9 +127,6 @@ class ChartScreenTest : public EntryKeysTest {
     scripted->Key(kEsc);
     scripted->Type(text);
     scripted->Key(key);
-  }
-  void Enters(int n) {
-    for (int i = 0; i < n; ++i) scripted->Key(kEnter);
   }
 
   fs::path dir;
