@@ -18,32 +18,13 @@
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "support/cg_company.h"
+#include "support/noted_messages.h"
 #include "treebase/KyBa.h"
 #include "ui/entry/entry_fixture.h"
 
 namespace ky::testing {
 
 namespace fs = std::filesystem;
-
-// The message box: notes "type|title|text" and answers "Ok".
-class NotedMessages : public Object {
- public:
-  std::string_view ClassName() const override { return "KyMessage"; }
-  std::vector<std::string> shown;
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable m;
-      m.Method<NotedMessages>("Message", [](NotedMessages& f, std::span<Value> a) {
-        f.shown.push_back(AsText(a[0]) + "|" + AsText(a[1]) + "|" + AsText(a[2]));
-        return Value(std::string("Ok"));
-      });
-      return m;
-    }();
-    return table;
-  }
-};
 
 // The shell's members that the ledger calls by name.
 class NotedShell : public Object {

@@ -14,6 +14,8 @@
 #include "shell/backup/Sauvegardes.h"
 #include "shell/backup/screen_steps.h"
 #include "shell/params/ParamSysteme.h"
+#include "support/anomaly_capture.h"
+#include "support/noted_messages.h"
 
 namespace ky::test {
 namespace {
@@ -63,31 +65,8 @@ TEST(ParamValues, FilesDirectoryAndFontSample) {
   }
 }
 
-// Records the messages shown and answers them from a script ("Ok" once it is used up).
-class FakeMessages : public Object {
- public:
-  std::string_view ClassName() const override { return "KyMessage"; }
-  std::vector<std::string> shown;  // "type|title|text"
-  std::deque<std::string> answers;
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable m;
-      m.Method<FakeMessages>("Message", [](FakeMessages& f, std::span<Value> a) {
-        f.shown.push_back(AsText(a[0]) + "|" + AsText(a[1]) + "|" + AsText(a[2]));
-        std::string answer = "Ok";
-        if (!f.answers.empty()) {
-          answer = f.answers.front();
-          f.answers.pop_front();
-        }
-        return Value(answer);
-      });
-      return m;
-    }();
-    return table;
-  }
-};
+using testing::Ended;
+using testing::NotedMessages;
 
 // The company object: notes the releases.
 class FakeCompanies : public Object {
@@ -107,10 +86,6 @@ class FakeCompanies : public Object {
     }();
     return table;
   }
-};
-
-struct Ended {
-  int code;
 };
 
 class ParamFormTest : public ::testing::Test {
@@ -134,7 +109,7 @@ class ParamFormTest : public ::testing::Test {
     p.mgi = 0.5f;
     SystemFileService().EcrireParSyst(CheminParSyst(), p);
     kd.DirFich() = p.rf;
-    messages = std::make_shared<FakeMessages>();
+    messages = std::make_shared<NotedMessages>();
     kd.DllMessage() = messages;
     SetExplorateur(nullptr);
     screen = InstallStepScreen();
@@ -155,7 +130,7 @@ class ParamFormTest : public ::testing::Test {
 
   fs::path root;
   KyDec kd;
-  std::shared_ptr<FakeMessages> messages;
+  std::shared_ptr<NotedMessages> messages;
   StepScreen* screen = nullptr;
 };
 

@@ -1,0 +1,39 @@
+// The message box as a stand-in: every message noted as "type|title|text", each answered from a
+// script, "Ok" once the script is used up.
+#pragma once
+
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/base/object.h"
+
+namespace ky::testing {
+
+class NotedMessages : public Object {
+ public:
+  std::string_view ClassName() const override { return "KyMessage"; }
+  std::vector<std::string> shown;  // "type|title|text"
+  std::deque<std::string> answers;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable m;
+      m.Method<NotedMessages>("Message", [](NotedMessages& f, std::span<Value> a) {
+        f.shown.push_back(AsText(a[0]) + "|" + AsText(a[1]) + "|" + AsText(a[2]));
+        std::string answer = "Ok";
+        if (!f.answers.empty()) {
+          answer = f.answers.front();
+          f.answers.pop_front();
+        }
+        return Value(answer);
+      });
+      return m;
+    }();
+    return table;
+  }
+};
+
+}  // namespace ky::testing
