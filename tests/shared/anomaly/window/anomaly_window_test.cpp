@@ -18,6 +18,7 @@
 #include "print/report/KyImp.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
+#include "support/temp_tree.h"
 #include "ui/screen/message/KyMessage.h"
 
 namespace ky {
@@ -78,11 +79,7 @@ class AnomalyWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     screen = &Display::Get().InstallMemoryScreen(100, 40);
-    dir = fs::temp_directory_path() /
-          ("ky_anowin_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ky::testing::FreshTestDir("ky_anowin");
     // Company 01, taken by this process: its in-use marker is ours to release.
     ResetSystemFileState();
     kd.Cp().clear();

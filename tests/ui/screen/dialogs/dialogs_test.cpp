@@ -9,6 +9,7 @@
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
 #include "shared/context/KyDec.h"
+#include "support/temp_tree.h"
 #include "ui/screen/dialogs/KyAide.h"
 #include "ui/screen/dialogs/KyBarreProgres.h"
 #include "ui/screen/dialogs/KyListBox.h"
@@ -22,10 +23,7 @@ class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     screen = &Display::Get().InstallMemoryScreen(100, 40);
-    dir = fs::temp_directory_path() /
-          ("ky_dialogs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    dir = ky::testing::FreshTestDir("ky_dialogs");
     fs::create_directories(dir / "Aide");
     saved_dir = kd.DirProg();
     kd.DirProg() = dir.string() + "/";
