@@ -4,6 +4,7 @@
 // field back to the first field, without accepting what was typed.
 #include "company/EcranEnt.h"
 #include "company/KyEnt.h"
+#include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -107,6 +108,7 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
           etape = Etape::Choix;
           break;
         }
+        ent::RepriseReconstruction(code);
         return;
       }
     }

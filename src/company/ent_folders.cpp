@@ -1,4 +1,5 @@
-// The company folder and its creation after a company is saved.
+// The company folder: its creation after a company is saved, and the undoing of a backup restore
+// into it that was cut off.
 #include <filesystem>
 #include <system_error>
 
@@ -6,7 +7,9 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"
+#include "platform/zip/ZipService.h"
 #include "shared/context/KyDec.h"
+#include "ui/screen/message/KyMessage.h"
 
 namespace ky::ent {
 
@@ -33,6 +36,26 @@ void CreatRepAppl() {
         "Impossible de Créer le Dossier de l'Entreprise "_cp + kd.DirEnt() + " : " + ec.message(),
         "CreatRepAppl");
   }
+}
+
+void RepriseReconstruction(const std::string& code) {
+  const std::string titre = "Reconstruction d'une Sauvegarde Interrompue";
+  std::string type, texte;
+  try {
+    if (ZipService().Reprise(DossierEnt(code)) == 0) return;
+    type = "Information";
+    texte = "La Reconstruction d'une Sauvegarde de l'entreprise @" + code +
+            "@ a été interrompue. Les fichiers de l'entreprise sont remis comme avant cette "
+            "Reconstruction."_cp;
+  } catch (const KyError& e) {
+    type = "Probleme";
+    texte = e.Description();
+  }
+  KyDec kd;
+  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
+  CallByNameV(box, "Message",
+              {Value(type), Value(titre), Value(texte), Value(std::string()),
+               Value(std::int64_t{0})});
 }
 
 }  // namespace ky::ent

@@ -95,6 +95,34 @@ TEST_F(CompanyChoiceScreen, CompanyInUseElsewhereIsRefused) {
   EXPECT_EQ(kd.Cp(), "02");
 }
 
+TEST_F(CompanyChoiceScreen, ARestoreCutOffIsUndoneWhenTheCompanyIsTaken) {
+  Company("01", "Alpha");
+  // The restore stopped after moving both files aside and moving in the first restored one.
+  const fs::path dir = data / "01";
+  fs::create_directories(dir / ".kyaside.t1");
+  fs::create_directories(dir / ".kyrestore.t1");
+  testing::WriteFile(dir / "01A.DAT", "sauvegarde a");
+  testing::WriteFile(dir / ".kyrestore.t1" / "01B.DAT", "sauvegarde b");
+  testing::WriteFile(dir / ".kyaside.t1" / "01A.DAT", "actuel a");
+  testing::WriteFile(dir / ".kyaside.t1" / "01B.DAT", "actuel b");
+  testing::WriteFile(dir / ".kyaside.t1" / ".journal",
+                     "kyrestore 1\n.kyrestore.t1\nN 2\n01A.DAT\n01B.DAT\nM 2\n01A.DAT\n01B.DAT\n");
+  ScriptScreen s({{"CNE", "01"}});
+  KyEnt().ChoixEnT(s);
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_EQ(testing::TreeOf(dir),
+            (testing::Tree{{"01A.DAT", "actuel a"}, {"01B.DAT", "actuel b"}}));
+  ASSERT_EQ(messages->texts.size(), 1u);
+  EXPECT_EQ(messages->texts[0],
+            "Reconstruction d'une Sauvegarde Interrompue|La Reconstruction d'une Sauvegarde de "
+            "l'entreprise @01@ a été interrompue. Les fichiers de l'entreprise sont remis comme "
+            "avant cette Reconstruction."_cp);
+
+  ScriptScreen again({{"CNE", "01"}});  // nothing left to undo: nothing said
+  KyEnt().ChoixEnT(again);
+  EXPECT_EQ(messages->texts.size(), 1u);
+}
+
 TEST_F(CompanyChoiceScreen, UpLeavesAndAsksToEnd) {
   for (std::int16_t key : {UP, PGUP}) {
     kd.AbandonSaisie() = false;

@@ -43,13 +43,23 @@ class ZipService : public Object {
   // file of the archive is in place, and put back on failure).
   void DezipExact(const std::string& Rep, const std::string& Archive, const std::string& Remplace);
 
+  // Undoes a restore into Rep that was cut off (machine stopped, process killed): the files it
+  // moved in are taken out and those it moved aside put back, so Rep is as before that restore.
+  // Also clears what a completed restore had no time to remove. Returns the number of restores
+  // undone (0 when there was none); raises KyError when a file could not be put back (it stays
+  // in the folder the message names). Every restore calls it first on its target.
+  int Reprise(const std::string& Rep);
+
   // The names of the archive's entries, after the checks of a restore (every entry read whole).
   std::vector<std::string> Contenu(const std::string& Archive);
 
   // Tests: called before each step with its kind and the file concerned: "ajout" (a file read
   // into the archive), "ecriture" (the archive completed), "extraction" (an entry extracted),
-  // "placement" (a restored file moved into place). Returning true makes that step fail as a
-  // disk error would. Empty: no fault.
+  // "miseDeCote" (a file of the target moved aside), "placement" (a restored file moved into
+  // place), "validation" (the restore about to be marked complete), "remise" (a file moved aside
+  // being put back), "nettoyage" (the work folders of a complete restore about to be removed: a
+  // fault leaves them). Returning true makes that step fail as a disk error would. Empty: no
+  // fault.
   using Fault = std::function<bool(std::string_view step, const std::string& file)>;
   static void SetFault(Fault fault);
 

@@ -22,6 +22,10 @@ const MemberTable& ZipService::Members() const {
       z.DezipExact(AsText(a[0]), AsText(a[1]), AsText(a[2]));
       return Value();
     });
+    m.Method<ZipService>("Reprise", [](ZipService& z, std::span<Value> a) {
+      if (a.empty()) throw KyError(kErrBadArgument, "Reprise : argument manquant", "ZipService");
+      return Value(std::int64_t{z.Reprise(AsText(a[0]))});
+    });
     return m;
   }();
   return table;

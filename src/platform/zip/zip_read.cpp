@@ -1,6 +1,15 @@
 // Restores: the archive is checked and extracted whole into a temporary folder inside the target
 // before any file of the target is touched; the files replaced are moved aside, the new ones moved
 // in, and a failure on the way puts everything back.
+//
+// A restore cut off (machine stopped, process killed) is undone by the next Reprise on the same
+// folder. The hidden folders of a restore, inside the target:
+//   .kyrestore.XXXXXX  the archive's files, extracted; each leaves it only by being moved in;
+//   .kyaside.XXXXXX    the target's files moved aside, and ".journal", written (and synced)
+//                      before the first move: "kyrestore 1", the staging folder's name, "N <n>"
+//                      and the archive's names, "M <m>" and the names to move aside, a line each;
+//   .kyold.XXXXXX      the aside folder renamed once every new file is in place: the restore is
+//                      complete, and what it holds is only to be removed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "platform/base/cp1252.h"
 #include "platform/zip/zip_internal.h"
@@ -166,6 +177,8 @@ class WorkFolder {
   }
   const std::string& path() const { return path_; }
   void Keep() { keep_ = true; }
+  // The folder was renamed: what it now is called is what goes at the end.
+  void MovedTo(std::string path) { path_ = std::move(path); }
 
  private:
   std::string path_;
@@ -180,6 +193,182 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
+constexpr const char* kJournal = ".journal";
+constexpr const char* kJournalHeader = "kyrestore 1";
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The journal of a restore, written whole and synced before the first file is moved aside.
+void WriteJournal(const std::string& aside, const std::string& staged,
+                  const std::vector<std::string>& names, const std::vector<std::string>& moves) {
+  std::string text = std::string(kJournalHeader) + "\n" + BaseName(staged) + "\n";
+  text += "N " + std::to_string(names.size()) + "\n";
+  for (const std::string& n : names) text += n + "\n";
+  text += "M " + std::to_string(moves.size()) + "\n";
+  for (const std::string& m : moves) text += m + "\n";
+  const std::string tmp = JoinPath(aside, std::string(kJournal) + ".tmp");
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int err = fd >= 0 ? 0 : errno;
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (err == 0 && left > 0) {
+    const ssize_t w = ::write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      err = w < 0 ? errno : EIO;
+    } else {
+      p += w;
+      left -= static_cast<std::size_t>(w);
+    }
+  }
+  if (fd >= 0) {
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    ::close(fd);
+  }
+  if (err == 0 && std::rename(tmp.c_str(), JoinPath(aside, kJournal).c_str()) != 0) err = errno;
+  if (err != 0) {
+    zip::Fail("Impossible d'écrire le journal de la reconstruction dans "_cp + aside + " : " +
+              zip::ErrnoText(err));
+  }
+  SyncFolder(aside);
+}
+
+struct Journal {
+  std::string staged;              // the staging folder's name, inside the target
+  std::vector<std::string> names;  // the archive's files, as they are moved in
+  std::vector<std::string> moves;  // the target's files moved aside
+};
+
+// The journal of an aside folder; nothing when it is missing or incomplete (then nothing of the
+// target was moved aside).
+std::optional<Journal> ReadJournal(const std::string& aside) {
+  std::ifstream in(JoinPath(aside, kJournal), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string line;
+  Journal j;
+  if (!std::getline(in, line) || line != kJournalHeader) return std::nullopt;
+  if (!std::getline(in, j.staged) || !zip::NameProblem(j.staged).empty()) return std::nullopt;
+  for (auto [tag, list] : {std::pair{'N', &j.names}, std::pair{'M', &j.moves}}) {
+    if (!std::getline(in, line) || line.size() < 3 || line[0] != tag || line[1] != ' ') {
+      return std::nullopt;
+    }
+    std::size_t count = 0;
+    for (std::size_t k = 2; k < line.size(); ++k) {
+      if (line[k] < '0' || line[k] > '9' || count > 100000000) return std::nullopt;
+      count = count * 10 + static_cast<std::size_t>(line[k] - '0');
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!std::getline(in, line) || !zip::NameProblem(line).empty()) return std::nullopt;
+      list->push_back(line);
+    }
+  }
+  return j;
+}
+
+// A folder of files that could not be put back is never deleted: renamed "Recuperation" when that
+// name is free, it stays for the user to recover them. Returns where it stays.
+std::string KeepForRecovery(const std::string& target, const std::string& folder) {
+  const std::string keep = JoinPath(target, "Recuperation");
+  if (Exists(keep)) return folder;
+  std::error_code ec;
+  fs::rename(folder, keep, ec);
+  return ec ? folder : keep;
+}
+
+// Undoes the restore whose aside folder is `aside_name`: the files it moved in are taken out, the
+// files it moved aside put back, and the aside folder removed once empty. Returns the names that
+// could not be put back (the folder then stays).
+std::string RollBack(const std::string& target, const std::string& aside_name) {
+  const std::string aside = JoinPath(target, aside_name);
+  std::string lost;
+  const std::optional<Journal> journal = ReadJournal(aside);
+  if (!journal) {
+    // Cut off before its journal was complete: nothing was moved aside yet. A file found there
+    // all the same goes back when its name is free.
+    for (const std::string& f : zip::FilesMatching(aside, "*")) {
+      if (f == std::string(kJournal) + ".tmp") continue;
+      if (Exists(JoinPath(target, f)) ||
+          std::rename(JoinPath(aside, f).c_str(), JoinPath(target, f).c_str()) != 0) {
+        lost += " " + f;
+      }
+    }
+  } else {
+    const std::string staged = JoinPath(target, journal->staged);
+    std::set<std::string> had_old, old_still_aside;  // folded names
+    for (const std::string& m : journal->moves) {
+      had_old.insert(FoldName(m));
+      if (Exists(JoinPath(aside, m))) old_still_aside.insert(FoldName(m));
+    }
+    for (const std::string& n : journal->names) {
+      if (Exists(JoinPath(staged, n))) continue;  // never moved in
+      const std::string folded = FoldName(n);
+      // Moved in over an old file that was already put back (a failed restore cut off while
+      // undoing itself): what stands there now is the old file.
+      if (had_old.count(folded) && !old_still_aside.count(folded)) continue;
+      std::remove(JoinPath(target, n).c_str());
+    }
+    for (const std::string& m : journal->moves) {
+      const std::string from = JoinPath(aside, m);
+      if (!Exists(from)) continue;  // never moved aside, or already put back
+      if (zip::Faulted("remise", m) ||
+          std::rename(from.c_str(), JoinPath(target, m).c_str()) != 0) {
+        lost += " " + m;
+      }
+    }
+  }
+  SyncFolder(target);
+  if (lost.empty()) {
+    std::error_code ec;
+    fs::remove_all(aside, ec);
+  }
+  return lost;
+}
+
+bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Undoes every restore of `target` that was cut off, and clears what finished ones left.
+// Returns the number undone.
+int Resume(const std::string& target) {
+  std::vector<std::string> asides, leftovers;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(target, ec)) {
+    const std::string name = e.path().filename().string();
+    std::error_code ec2;
+    if (e.is_symlink(ec2) || !e.is_directory(ec2)) continue;
+    if (StartsWith(name, ".kyaside.")) {
+      asides.push_back(name);
+    } else if (StartsWith(name, ".kyrestore.") || StartsWith(name, ".kyold.")) {
+      leftovers.push_back(name);
+    }
+  }
+  std::string lost, kept;
+  for (const std::string& a : asides) {
+    const std::string missing = RollBack(target, a);
+    if (!missing.empty()) {
+      lost += missing;
+      kept = KeepForRecovery(target, JoinPath(target, a));
+    }
+  }
+  // The staging folders go only once every rollback has read them.
+  for (const std::string& l : leftovers) fs::remove_all(JoinPath(target, l), ec);
+  SyncFolder(target);
+  if (!lost.empty()) {
+    zip::Fail(
+        "Une reconstruction interrompue n'a pas pu être annulée : fichiers non remis en place, "
+        "conservés dans "_cp +
+        kept + " :" + lost);
+  }
+  return static_cast<int>(asides.size());
+}
+
 void Restore(const std::string& Rep, const std::string& ArchivePath,
              const std::optional<std::string>& exact_mask) {
   const std::string archive = zip::Resolve(ArchivePath);
@@ -187,6 +376,7 @@ void Restore(const std::string& Rep, const std::string& ArchivePath,
   if (!zip::IsDirectory(target)) {
     zip::Fail("Le Répertoire "_cp + Rep + " où reconstruire la sauvegarde n'existe pas");
   }
+  Resume(target);  // a restore cut off here before is undone first
   Archive za = OpenChecked(archive);
   const std::vector<std::string> names = CheckedNames(za.get(), archive);
 
@@ -206,12 +396,21 @@ void Restore(const std::string& Rep, const std::string& ArchivePath,
   for (const std::string& f : zip::FilesMatching(target, "*")) {
     const bool replaced = incoming.count(FoldName(f)) != 0;
     const bool dropped = exact_mask && zip::MatchMask(*exact_mask, f);
-    if (replaced || dropped) aside_names.push_back(f);
+    if (!(replaced || dropped)) continue;
+    if (!zip::NameProblem(f).empty()) {
+      zip::Fail("Le fichier "_cp + f + " de " + target + " porte un nom qui ne peut être remplacé"_cp);
+    }
+    aside_names.push_back(f);
   }
   WorkFolder aside(target, "aside");
+  WriteJournal(aside.path(), staged.path(), names, aside_names);
   std::vector<std::string> moved, placed;
   std::string failure;
   for (const std::string& f : aside_names) {
+    if (zip::Faulted("miseDeCote", f)) {
+      failure = "Impossible de mettre de côté "_cp + f + " : " + zip::ErrnoText(EIO);
+      break;
+    }
     if (std::rename(JoinPath(target, f).c_str(), JoinPath(aside.path(), f).c_str()) != 0) {
       failure = "Impossible de mettre de côté "_cp + f + " : " + zip::ErrnoText(errno);
       break;
@@ -233,28 +432,31 @@ void Restore(const std::string& Rep, const std::string& ArchivePath,
       placed.push_back(n);
     }
   }
-  if (!failure.empty()) {
-    // Everything back as it was: the new files out, the old ones in.
-    std::string lost;
-    for (const std::string& n : placed) std::remove(JoinPath(target, n).c_str());
-    for (const std::string& f : moved) {
-      if (std::rename(JoinPath(aside.path(), f).c_str(), JoinPath(target, f).c_str()) != 0) {
-        lost += " " + f;
-      }
-    }
-    if (!lost.empty()) {
-      // Never deleted: the folder stays for the user to recover the files from.
-      std::string keep = JoinPath(target, "Recuperation");
-      std::error_code ec;
-      fs::rename(aside.path(), keep, ec);
-      if (ec) keep = aside.path();
-      aside.Keep();
-      failure += ". Fichiers non remis en place, conservés dans "_cp + keep + " :" + lost;
-    }
-    SyncFolder(target);
-    zip::Fail(failure + ". Les fichiers actuels sont conservés."_cp);
+  if (failure.empty() && zip::Faulted("validation", {})) {
+    failure = "Impossible de valider la reconstruction : "_cp + zip::ErrnoText(EIO);
   }
-  SyncFolder(target);
+  if (failure.empty()) {
+    // Every new file in place: the aside folder renamed is the mark of a complete restore.
+    SyncFolder(target);
+    const std::string done = JoinPath(target, ".kyold." + BaseName(aside.path()).substr(9));
+    if (std::rename(aside.path().c_str(), done.c_str()) != 0) {
+      failure = "Impossible de valider la reconstruction : "_cp + zip::ErrnoText(errno);
+    } else {
+      aside.MovedTo(done);
+      SyncFolder(target);
+      if (zip::Faulted("nettoyage", {})) aside.Keep();  // left for the next Reprise
+      return;
+    }
+  }
+  // Everything back as it was: the new files out, the old ones in.
+  const std::string lost = RollBack(target, BaseName(aside.path()));
+  if (!lost.empty()) {
+    // Never deleted: the folder stays for the user to recover the files from.
+    aside.Keep();
+    failure += ". Fichiers non remis en place, conservés dans "_cp +
+               KeepForRecovery(target, aside.path()) + " :" + lost;
+  }
+  zip::Fail(failure + ". Les fichiers actuels sont conservés."_cp);
 }
 
 }  // namespace
@@ -267,6 +469,12 @@ std::vector<std::string> ZipService::Contenu(const std::string& ArchivePath) {
     ExtractEntry(za.get(), static_cast<zip_int64_t>(i), names[i], {}, archive);
   }
   return names;
+}
+
+int ZipService::Reprise(const std::string& Rep) {
+  const std::string target = zip::Resolve(Rep);
+  if (!zip::IsDirectory(target)) return 0;
+  return Resume(target);
 }
 
 void ZipService::Dezip(const std::string& Rep, const std::string& Archive) {

@@ -1,7 +1,8 @@
 // The zip service on files alone: masks and entry names as tables, backups replaced only once
 // complete, restores refusing unsafe or damaged archives before touching anything, and exact
-// restores that leave no file of another moment behind.
+// restores that leave no file of another moment behind, even when cut off at any step.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -241,6 +242,129 @@ TEST_F(ZipTest, FailureWhileMovingInPutsEverythingBack) {
       [](std::string_view s, const std::string& f) { return s == "placement" && f == "01B.DAT"; });
   EXPECT_THROW(z.DezipExact((root / "ent").string(), archive, "01*.*"), KyError);
   EXPECT_EQ(Snap(), before);
+}
+
+// A company folder before a restore, and the backup that restore brings back.
+struct CutOffCase {
+  const char* what;
+  const char* failing_placement;  // a file whose move into place fails, or nullptr
+};
+
+void PrintTo(const CutOffCase& c, std::ostream* os) { *os << c.what; }
+
+class ZipCutOffTest : public ZipTest, public ::testing::WithParamInterface<CutOffCase> {
+ protected:
+  void SetUp() override {
+    ZipTest::SetUp();
+    Write(root / "data" / "01A.DAT", "vieux a");
+    Write(root / "data" / "01B.DAT", "vieux b");
+    Write(root / "data" / "01D.DAT", "vieux d");
+    archive = (root / "backup.zip").string();
+    z.Zip((root / "data" / "*.*").string(), archive);
+    Write(root / "ent" / "01a.dat", "neuf a");  // replaced though spelled otherwise
+    Write(root / "ent" / "01B.DAT", "neuf b");
+    Write(root / "ent" / "01C.DAT", "neuf c");  // not in the backup: removed
+    Write(root / "ent" / "AUTRE.TXT", "pas de l'entreprise");
+  }
+
+  // Runs the restore in a child process that ends at once, as a stopped machine would, before
+  // its k-th step. The exit code says where it stopped: kBefore (nothing of the folder moved
+  // yet), kDuring, kAfter (the restore complete, not yet cleaned), kFinished (fewer than k
+  // steps: the restore ended by itself).
+  static constexpr int kBefore = 10, kDuring = 11, kAfter = 12, kFinished = 13;
+  int RunCutOffAt(int k, const char* failing) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int step = 0;
+      ZipService::SetFault([&](std::string_view s, const std::string& f) {
+        if (++step == k) {
+          ::_exit(s == "extraction" ? kBefore : s == "nettoyage" ? kAfter : kDuring);
+        }
+        return failing && s == "placement" && f == failing;
+      });
+      try {
+        ZipService().DezipExact((root / "ent").string(), archive, "01*.*");
+      } catch (const KyError&) {
+      }
+      ::_exit(kFinished);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string archive;
+};
+
+TEST_P(ZipCutOffTest, RepriseBringsTheFolderBackAsBeforeOrAsRestored) {
+  const Snapshot before = Snap();
+  z.DezipExact((root / "ent").string(), archive, "01*.*");
+  const Snapshot restored = Snap();
+  testing::WriteFile(root / "ent" / "01a.dat", "neuf a");
+  fs::remove(root / "ent" / "01A.DAT");
+  fs::remove(root / "ent" / "01D.DAT");
+  Write(root / "ent" / "01B.DAT", "neuf b");
+  Write(root / "ent" / "01C.DAT", "neuf c");
+  ASSERT_EQ(Snap(), before);
+
+  int k = 1;
+  for (;; ++k) {
+    const int where = RunCutOffAt(k, GetParam().failing_placement);
+    ASSERT_NE(where, -1) << "step " << k;
+    if (where == kFinished) break;
+    EXPECT_NE(Snap(), before) << "step " << k << ": the cut must leave work to undo";
+    const int undone = z.Reprise((root / "ent").string());
+    EXPECT_EQ(undone, where == kDuring ? 1 : 0) << "step " << k;
+    EXPECT_EQ(Snap(), where == kAfter ? restored : before) << "step " << k;
+    // Back to the folder before the restore for the next cut.
+    if (where == kAfter) {
+      for (const auto& [name, text] : before) Write(root / name, text);
+      fs::remove(root / "ent" / "01A.DAT");
+      fs::remove(root / "ent" / "01D.DAT");
+      ASSERT_EQ(Snap(), before);
+    }
+  }
+  // Three extractions, three files aside, up to three placements and the validation at least.
+  EXPECT_GT(k, 9);
+  EXPECT_EQ(z.Reprise((root / "ent").string()), 0);  // nothing left to undo
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, ZipCutOffTest,
+    ::testing::Values(CutOffCase{"WhileRestoring", nullptr},
+                      CutOffCase{"WhileAFailedRestoreUndoesItself", "01D.DAT"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ZipTest, FileThatCannotBePutBackIsKeptAndNamed) {
+  Write(root / "data" / "01A.DAT", "vieux a");
+  const std::string archive = (root / "backup.zip").string();
+  z.Zip((root / "data" / "*.*").string(), archive);
+  Write(root / "ent" / "01A.DAT", "neuf a");
+  ZipService::SetFault([](std::string_view s, const std::string&) {
+    return s == "placement" || s == "remise";
+  });
+  try {
+    z.Dezip((root / "ent").string(), archive);
+    ADD_FAILURE() << "the restore must fail";
+  } catch (const KyError& e) {
+    EXPECT_NE(e.Description().find("Recuperation"), std::string::npos) << e.Description();
+  }
+  ZipService::SetFault(nullptr);
+  EXPECT_EQ(Read(root / "ent" / "Recuperation" / "01A.DAT"), "neuf a");
+  EXPECT_EQ(z.Reprise((root / "ent").string()), 0);  // the kept folder is the user's now
+  EXPECT_EQ(Read(root / "ent" / "Recuperation" / "01A.DAT"), "neuf a");
+}
+
+TEST_F(ZipTest, RepriseWithoutJournalMovesNothingBack) {
+  // Cut off between the aside folder made and its journal complete: nothing was moved yet.
+  Write(root / "ent" / "01A.DAT", "neuf a");
+  fs::create_directories(root / "ent" / ".kyaside.abc123");
+  Write(root / "ent" / ".kyaside.abc123" / ".journal.tmp", "kyrestore 1\n.kyres");
+  fs::create_directories(root / "ent" / ".kyrestore.abc123");
+  Write(root / "ent" / ".kyrestore.abc123" / "01A.DAT", "vieux a");
+  EXPECT_EQ(z.Reprise((root / "ent").string()), 1);
+  EXPECT_EQ(Snap(), (Snapshot{{"data", "<dir>"}, {"ent", "<dir>"}, {"ent/01A.DAT", "neuf a"}}));
+  EXPECT_EQ(z.Reprise((root / "missing").string()), 0);
 }
 
 TEST_F(ZipTest, CalledByName) {
