@@ -284,4 +284,19 @@ void Display::Dispatch(const InputEvent& event) {
   }
 }
 
+void CentreOnScreen(Control& window) {
+  if (window.window_state != 0) return;
+  Display& d = Display::Get();
+  window.left = std::max(0.0, (d.ScreenWidth() - window.width) / 2);
+  window.top = std::max(0.0, (d.ScreenHeight() - window.height) / 2);
+}
+
+void CentreWindow(Control& window, const ObjectRef& screen_services) {
+  if (screen_services) {
+    CallByNameV(screen_services, "CentrageFeuille", {Value(window.shared_from_this())});
+  } else {
+    CentreOnScreen(window);
+  }
+}
+
 }  // namespace ky

@@ -121,4 +121,12 @@ class Display {
   static bool unattended_close_;
 };
 
+// Centres a window in its normal state on the screen; on a screen lower or narrower than the
+// window, its top-left corner stays on the screen, so that its caption and first lines are
+// seen. A maximised or minimised window does not move.
+void CentreOnScreen(Control& window);
+
+// The same through the screen services' CentrageFeuille, called by name, when there are some.
+void CentreWindow(Control& window, const ObjectRef& screen_services);
+
 }  // namespace ky

@@ -58,7 +58,8 @@ class KYAffichage : public Object, public std::enable_shared_from_this<KYAfficha
   // Removes the persistent image: the control shows its background colour.
   void EffaceImage(Control& o);
   void ReduireFeuille(Control& f);
-  // Centres a window in its normal state on the screen (a maximised one stays).
+  // Centres a window in its normal state on the screen (a maximised one stays); one larger than
+  // the screen keeps its top-left corner on it.
   void CentrageFeuille(Control& f);
   // Saves F's image on the stack / gives the last saved image back to F / keeps one image
   // apart from the stack.

@@ -44,12 +44,7 @@ void KYAffichage::ReduireFeuille(Control& f) {
   kd.PosY() = 0;
 }
 
-void KYAffichage::CentrageFeuille(Control& f) {
-  if (f.window_state != 0) return;
-  Display& d = Display::Get();
-  f.left = (d.ScreenWidth() - f.width) / 2;
-  f.top = (d.ScreenHeight() - f.height) / 2;
-}
+void KYAffichage::CentrageFeuille(Control& f) { CentreOnScreen(f); }
 
 void KYAffichage::EmpileImage(Control& f) { stack_.push_back(f.Snapshot()); }
 

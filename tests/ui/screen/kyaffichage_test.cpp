@@ -218,6 +218,11 @@ TEST_F(KYAffichageTest, WindowsAreSizedAndCentred) {
   ecran->CentrageFeuille(*dlg);
   EXPECT_EQ(dlg->left, (40 * 120 - 1200) / 2.0);
   EXPECT_EQ(dlg->top, (12 * 240 - 960) / 2.0);
+  // Larger than the screen: its caption and first lines stay in sight.
+  ControlRef big = BuildDialog("G", "Grand", 40 * 120 + 600, 12 * 240 + 480, 0, 0);
+  ecran->CentrageFeuille(*big);
+  EXPECT_EQ(big->left, 0);
+  EXPECT_EQ(big->top, 0);
 
   ecran->Largeur(*dlg, 100000, false);  // never wider than the screen
   EXPECT_EQ(dlg->width, 40 * 120);

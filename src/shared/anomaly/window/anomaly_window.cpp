@@ -109,11 +109,7 @@ void Centre(Control& window) {
     } catch (const std::exception&) {
     }
   }
-  Display& d = Display::Get();
-  if (!centred) {
-    window.left = (d.ScreenWidth() - window.width) / 2;
-    window.top = (d.ScreenHeight() - window.height) / 2;
-  }
+  if (!centred) CentreOnScreen(window);
   window.left = std::max(0.0, window.left);
   window.top = std::max(0.0, window.top);
 }

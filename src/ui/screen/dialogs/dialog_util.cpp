@@ -8,18 +8,7 @@
 
 namespace ky::dialogs {
 
-void CentreWindow(Control& window) {
-  KyDec kd;
-  if (kd.DllEcran()) {
-    ObjectRef self = window.shared_from_this();
-    CallByNameV(kd.DllEcran(), "CentrageFeuille", {Value(self)});
-    return;
-  }
-  if (window.window_state != 0) return;
-  Display& d = Display::Get();
-  window.left = std::max(0.0, (d.ScreenWidth() - window.width) / 2);
-  window.top = std::max(0.0, (d.ScreenHeight() - window.height) / 2);
-}
+void CentreWindow(Control& window) { ky::CentreWindow(window, KyDec().DllEcran()); }
 
 ControlRef NewDialog(const std::string& name, const std::string& caption, double width,
                      double height) {

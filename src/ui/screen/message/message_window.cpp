@@ -116,17 +116,6 @@ void Focus(MessageWindow& w, Control* button) {
   PutCaretOnCaption(*caret, *button, *w.window);
 }
 
-void CentreWindow(Control& window) {
-  KyDec kd;
-  if (kd.DllEcran()) {
-    ObjectRef self = window.shared_from_this();
-    CallByNameV(kd.DllEcran(), "CentrageFeuille", {Value(self)});
-    return;
-  }
-  if (window.window_state != 0) return;
-  Display& d = Display::Get();
-  window.left = (d.ScreenWidth() - window.width) / 2;
-  window.top = (d.ScreenHeight() - window.height) / 2;
-}
+void CentreWindow(Control& window) { ky::CentreWindow(window, KyDec().DllEcran()); }
 
 }  // namespace ky::message
