@@ -211,6 +211,7 @@ class Moteur {
   };
   Resultat SBA(std::string& cle, int lc);
   bool GBA(std::string& cle, int lc, std::int32_t& e);
+  void Extremite(bool premiere, std::string& cle, std::int32_t& e);
   void FBA(std::string& cle, std::int32_t& e);
   void LBA(std::string& cle, std::int32_t& e);
   void NBa(std::string& cle, std::int32_t& e);

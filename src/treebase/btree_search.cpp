@@ -158,7 +158,8 @@ bool Moteur::GBA(std::string& cle, int lc, std::int32_t& e) {
   return false;
 }
 
-void Moteur::FBA(std::string& cle, std::int32_t& e) {
+// The first (or last) key of the tree: down the leftmost (rightmost) pointers to a leaf.
+void Moteur::Extremite(bool premiere, std::string& cle, std::int32_t& e) {
   if (w_.h.racine == 0) {
     e = 0;
     cle.clear();
@@ -171,36 +172,19 @@ void Moteur::FBA(std::string& cle, std::int32_t& e) {
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
   Vue v = LireVue(b, t, depth);
   while (!v.Feuille()) {
-    b = v.Ptr(0);
+    b = v.Ptr(premiere ? 0 : v.nc);
     v = LireVue(b, t, ++depth);
   }
-  cle.assign(v.Cle(1).substr(0, g_.lc));
-  e = v.Enr(1);
+  const int pos = premiere ? 1 : v.nc;
+  cle.assign(v.Cle(pos).substr(0, g_.lc));
+  e = v.Enr(pos);
   w_.cur_bloc = b;
-  w_.cur_pos = 1;
+  w_.cur_pos = pos;
 }
 
-void Moteur::LBA(std::string& cle, std::int32_t& e) {
-  if (w_.h.racine == 0) {
-    e = 0;
-    cle.clear();
-    w_.cur_bloc = 0;
-    w_.cur_pos = 0;
-    return;
-  }
-  Tampon t;
-  int depth = 1;
-  std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
-  Vue v = LireVue(b, t, depth);
-  while (!v.Feuille()) {
-    b = v.Ptr(v.nc);
-    v = LireVue(b, t, ++depth);
-  }
-  cle.assign(v.Cle(v.nc).substr(0, g_.lc));
-  e = v.Enr(v.nc);
-  w_.cur_bloc = b;
-  w_.cur_pos = v.nc;
-}
+void Moteur::FBA(std::string& cle, std::int32_t& e) { Extremite(true, cle, e); }
+
+void Moteur::LBA(std::string& cle, std::int32_t& e) { Extremite(false, cle, e); }
 
 void Moteur::NBa(std::string& cle, std::int32_t& e) {
   std::uint32_t c = w_.cur_bloc;

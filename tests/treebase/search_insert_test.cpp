@@ -7,32 +7,7 @@ namespace {
 
 constexpr int kLc4 = 200;  // order 4: at most 3 keys in a node
 
-class SearchInsert : public TreeTest {
- protected:
-  // The keys of node b, user keys without their blanks.
-  std::vector<std::string> Keys(std::int16_t nf, std::uint32_t b) {
-    treebase::Geometrie g = treebase::Moteur::Instance().Geo(nf);
-    treebase::Tampon t;
-    treebase::Moteur::Instance().LireBlocBrut(nf, b, t);
-    std::vector<std::string> out;
-    int nc = static_cast<int>(treebase::Lit3(t.data() + g.l + 4));
-    for (int i = 1; i <= nc; ++i) {
-      std::string k(t.data() + g.Cle(i), g.lc);
-      out.push_back(k.substr(0, k.find_last_not_of(' ') + 1));
-    }
-    return out;
-  }
-  char Nature(std::int16_t nf, std::uint32_t b) {
-    treebase::Geometrie g = treebase::Moteur::Instance().Geo(nf);
-    treebase::Tampon t;
-    treebase::Moteur::Instance().LireBlocBrut(nf, b, t);
-    return t[g.l + 3];
-  }
-  const treebase::EtatArbre& State(std::int16_t nf) {
-    return treebase::Moteur::Instance().Etat(nf);
-  }
-  using V = std::vector<std::string>;
-};
+using SearchInsert = TreeTest;
 
 TEST_F(SearchInsert, FirstKeyMakesTheRootLeaf) {
   std::int16_t nf = Create(10);

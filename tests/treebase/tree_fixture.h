@@ -73,6 +73,30 @@ class TreeTest : public ::testing::Test {
 
   std::string Path(const std::string& name) { return dir_ + "/" + name + ".Dab"; }
 
+  // The keys of node b, user keys without their blanks.
+  std::vector<std::string> Keys(std::int16_t nf, std::uint32_t b) {
+    treebase::Geometrie g = treebase::Moteur::Instance().Geo(nf);
+    treebase::Tampon t;
+    treebase::Moteur::Instance().LireBlocBrut(nf, b, t);
+    std::vector<std::string> out;
+    int nc = static_cast<int>(treebase::Lit3(t.data() + g.l + 4));
+    for (int i = 1; i <= nc; ++i) {
+      std::string k(t.data() + g.Cle(i), g.lc);
+      out.push_back(k.substr(0, k.find_last_not_of(' ') + 1));
+    }
+    return out;
+  }
+  // The nature byte of node b.
+  char Nature(std::int16_t nf, std::uint32_t b) {
+    treebase::Tampon t;
+    treebase::Moteur::Instance().LireBlocBrut(nf, b, t);
+    return t[treebase::Moteur::Instance().Geo(nf).l + 3];
+  }
+  const treebase::EtatArbre& State(std::int16_t nf) {
+    return treebase::Moteur::Instance().Etat(nf);
+  }
+  using V = std::vector<std::string>;
+
   std::int16_t Declare(const std::string& name) {
     std::int16_t nf = 0;
     fic_.DeclFichBA(name + ".Dab", nf, Path(name));
