@@ -24,6 +24,7 @@
 #include "shared/context/KyDec.h"
 #include "shell/backup/Sauvegardes.h"
 #include "support/anomaly_capture.h"
+#include "support/noted_messages.h"
 #include "support/temp_tree.h"
 
 namespace ky::test {
@@ -32,35 +33,7 @@ namespace fs = std::filesystem;
 
 using testing::RunEnded;
 
-struct Shown {
-  std::string type, title, text, focus;
-};
-
-// The message box: every message noted, answered from a script ("Ok" once it is used up).
-class FakeMessages : public Object {
- public:
-  std::string_view ClassName() const override { return "KyMessage"; }
-  std::vector<Shown> shown;
-  std::deque<std::string> answers;
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable m;
-      m.Method<FakeMessages>("Message", [](FakeMessages& f, std::span<Value> a) {
-        f.shown.push_back({AsText(a[0]), AsText(a[1]), AsText(a[2]), AsText(a[3])});
-        std::string answer = "Ok";
-        if (!f.answers.empty()) {
-          answer = f.answers.front();
-          f.answers.pop_front();
-        }
-        return Value(answer);
-      });
-      return m;
-    }();
-    return table;
-  }
-};
+using FakeMessages = testing::NotedMessages;
 
 using Files = std::map<std::string, std::string>;  // name -> content
 

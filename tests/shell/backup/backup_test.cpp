@@ -32,7 +32,7 @@ TEST_F(BackupTest, TwoBackupsOfOneDayShareTheNameAndHoldTheCommonArchiveOfTheirM
   fs::create_directories(root / "common");
   ZipService().Dezip((root / "common").string(), (root / "check" / "01Fich.Zip").string());
   EXPECT_EQ(Read(root / "common" / "Tva.Dat"), "tva 2");
-  EXPECT_TRUE(messages->shown.empty());
+  EXPECT_TRUE(messages->noted.empty());
 }
 
 TEST_F(BackupTest, TypedNameWithBlanksIsUsedAsTyped) {
@@ -80,10 +80,10 @@ TEST_F(BackupTest, FailedBackupKeepsThePreviousArchiveAndSaysSo) {
   });
   SauvInt(nullptr);
   EXPECT_EQ(Read(archive), before);
-  ASSERT_EQ(messages->shown.size(), 1u);
-  EXPECT_EQ(messages->shown[0].type, "Probleme");
-  EXPECT_NE(messages->shown[0].text.find("012026_12.13.Zip"), std::string::npos);
-  EXPECT_NE(messages->shown[0].text.find("précédente de ce nom est conservée"_cp),
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Probleme");
+  EXPECT_NE(messages->noted[0].text.find("012026_12.13.Zip"), std::string::npos);
+  EXPECT_NE(messages->noted[0].text.find("précédente de ce nom est conservée"_cp),
             std::string::npos);
 }
 
@@ -95,8 +95,8 @@ TEST_F(BackupTest, FailedCommonArchiveStopsTheInternalBackup) {
   SauvInt([&] { ++initialised; });
   EXPECT_EQ(initialised, 0);
   EXPECT_TRUE(FilesOf(ent / "Sauv").empty());
-  ASSERT_EQ(messages->shown.size(), 1u);
-  EXPECT_EQ(messages->shown[0].type, "Probleme");
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Probleme");
 }
 
 TEST_F(BackupTest, NoCompanyNoBackup) {
@@ -105,8 +105,8 @@ TEST_F(BackupTest, NoCompanyNoBackup) {
   const auto before = Everything();
   SauvInt(nullptr);
   EXPECT_EQ(Everything(), before);
-  ASSERT_EQ(messages->shown.size(), 1u);
-  EXPECT_EQ(messages->shown[0].type, "Probleme");
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Probleme");
 }
 
 TEST_F(BackupTest, DisketteChoiceMakesTheCommonArchiveOnly) {

@@ -28,19 +28,19 @@ TEST_F(RestoreTest, EmptyDialogDoesNothing) {
   picked.clear();
   const auto before = Everything();
   RecSauv(false);
-  EXPECT_TRUE(messages->shown.empty());
+  EXPECT_TRUE(messages->noted.empty());
   EXPECT_EQ(Everything(), before);
 }
 
 TEST_F(RestoreTest, MissingBackupsAreTold) {
   RecSauv(true);
-  ASSERT_EQ(messages->shown.size(), 1u);
-  EXPECT_EQ(messages->shown[0].type, "Information");
-  EXPECT_EQ(messages->shown[0].title, "sur Disquette");
-  EXPECT_EQ(messages->shown[0].text, "Il n'existe pas de Sauvegarde sur Disquette : @A:\\01.Zip @");
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Information");
+  EXPECT_EQ(messages->noted[0].title, "sur Disquette");
+  EXPECT_EQ(messages->noted[0].text, "Il n'existe pas de Sauvegarde sur Disquette : @A:\\01.Zip @");
   picked = (ent / "Sauv" / "01absent.Zip").string();
   RecSauv(false);
-  EXPECT_EQ(messages->shown.back().title, "Interne");
+  EXPECT_EQ(messages->noted.back().title, "Interne");
 }
 
 TEST_F(RestoreTest, CancelledWarningRestoresNothing) {
@@ -48,9 +48,9 @@ TEST_F(RestoreTest, CancelledWarningRestoresNothing) {
   const auto before = Everything();
   messages->answers = {"Annuler"};
   RecSauv(false);
-  ASSERT_EQ(messages->shown.size(), 1u);
-  EXPECT_EQ(messages->shown[0].type, "Probleme");
-  EXPECT_EQ(messages->shown[0].title, "Reconstruction d'une Sauvegarde Interne");
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Probleme");
+  EXPECT_EQ(messages->noted[0].title, "Reconstruction d'une Sauvegarde Interne");
   EXPECT_EQ(Everything(), before);
 }
 
@@ -63,7 +63,7 @@ TEST_F(RestoreTest, CompanyFilesBecomeExactlyThoseOfTheBackup) {
   expected["AUTRE.TXT"] = "pas de l'entreprise";
   EXPECT_EQ(FilesOf(ent), expected);
   EXPECT_TRUE(fs::exists(picked));        // the backup itself stays
-  EXPECT_EQ(messages->shown.size(), 1u);  // the warning only: no common files for this application
+  EXPECT_EQ(messages->noted.size(), 1u);  // the warning only: no common files for this application
 }
 
 TEST_F(RestoreTest, UnsafeDamagedOrForeignArchivesAreRefusedBeforeAnythingIsTouched) {
@@ -88,13 +88,13 @@ TEST_F(RestoreTest, UnsafeDamagedOrForeignArchivesAreRefusedBeforeAnythingIsTouc
   Write(ent / "01ECRIT.DAT", "ecritures 2");
   for (const Case& c : all) {
     picked = c.archive;
-    messages->shown.clear();
+    messages->noted.clear();
     const auto before = Everything();
     RecSauv(false);
     EXPECT_EQ(Everything(), before) << c.archive;
-    ASSERT_EQ(messages->shown.size(), 2u) << c.archive;
-    EXPECT_EQ(messages->shown[1].type, "Probleme");
-    EXPECT_NE(messages->shown[1].text.find(c.says), std::string::npos) << messages->shown[1].text;
+    ASSERT_EQ(messages->noted.size(), 2u) << c.archive;
+    EXPECT_EQ(messages->noted[1].type, "Probleme");
+    EXPECT_NE(messages->noted[1].text.find(c.says), std::string::npos) << messages->noted[1].text;
   }
   EXPECT_FALSE(fs::exists(ent.parent_path() / "x"));
   EXPECT_FALSE(fs::exists("/tmp/ky-backup-abs-x"));
@@ -103,7 +103,7 @@ TEST_F(RestoreTest, UnsafeDamagedOrForeignArchivesAreRefusedBeforeAnythingIsTouc
 TEST_F(RestoreTest, CommonFilesAreLeftAloneWithoutAList) {
   kd.LFichCommun() = "[]";
   RecFichCom();
-  EXPECT_TRUE(messages->shown.empty());
+  EXPECT_TRUE(messages->noted.empty());
 }
 
 TEST_F(RestoreTest, CommonFilesOfTheBackupComeBackOnRequest) {
@@ -113,9 +113,9 @@ TEST_F(RestoreTest, CommonFilesOfTheBackupComeBackOnRequest) {
   Write(data / "KYEnt.dat", "entreprises 2");
   messages->answers = {"Ok", "Annuler"};
   RecSauv(false);
-  ASSERT_EQ(messages->shown.size(), 2u);
-  EXPECT_EQ(messages->shown[1].title, "Reconstruction des Fichiers Communs");
-  EXPECT_EQ(messages->shown[1].focus, "Annuler");
+  ASSERT_EQ(messages->noted.size(), 2u);
+  EXPECT_EQ(messages->noted[1].title, "Reconstruction des Fichiers Communs");
+  EXPECT_EQ(messages->noted[1].focus, "Annuler");
   EXPECT_EQ(Read(data / "Tva.Dat"), "tva 2");  // refused: kept
 
   messages->answers = {"Ok", "Ok"};
