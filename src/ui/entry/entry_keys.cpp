@@ -110,7 +110,9 @@ void KySaisie::VideClavier() {
 void KySaisie::ScanClavier(std::string& R, bool& A) {
   auto& st = entry::EntryState();
   KyDec kd;
-  entry::PumpOnce();
+  // While queued keys are replayed no key is taken from the keyboard: what the user types
+  // meanwhile waits, in order, behind them instead of being replaced by them.
+  if (st.ListeClavierVirtuel.empty()) entry::PumpOnce();
   if (kd.AbandonSaisie()) return;
   if (!st.ListeClavierVirtuel.empty()) {
     auto [code, typed] = st.ListeClavierVirtuel.front();

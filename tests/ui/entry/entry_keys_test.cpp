@@ -111,9 +111,9 @@ TEST_F(EntryKeysTest, CodeOutsideOneByteIsRefusedAndTheQueueKeepsWhatCameBefore)
   EXPECT_EQ(ks.ListeClavierVirtuel(), (Queue{{27, false}}));
 }
 
-TEST_F(EntryKeysTest, QueuedKeysAreReplayedAndReplaceTypedOnes) {
+TEST_F(EntryKeysTest, QueuedKeysAreReplayedThenTheKeysTypedMeanwhile) {
   ks.ClavierVirtuel("1", 13);
-  scripted->Type("z");  // typed meanwhile: the queued key of the same pass wins
+  scripted->Type("z");  // typed meanwhile: it waits behind the queue
   std::string r;
   std::int16_t code = -1;
   ks.Saisie(r, code);
@@ -127,6 +127,10 @@ TEST_F(EntryKeysTest, QueuedKeysAreReplayedAndReplaceTypedOnes) {
   ks.Saisie(r, code);
   EXPECT_EQ(code, 13);
   EXPECT_TRUE(ks.ListeClavierVirtuel().empty());
+  EXPECT_EQ(scripted->Pending(), 1u);  // not read while the queue was replayed
+  ks.Saisie(r, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(r, "z");
 }
 
 TEST_F(EntryKeysTest, VideClavierThrowsTypeAheadAway) {
