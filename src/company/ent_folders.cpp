@@ -38,15 +38,15 @@ void CreatRepAppl() {
   }
 }
 
-void RepriseReconstruction(const std::string& code) {
-  const std::string titre = "Reconstruction d'une Sauvegarde Interrompue";
+namespace {
+
+// Undoes a restore into `folder` that was cut off; says so, or names what could not be put back.
+void Reprise(const std::string& folder, const std::string& titre, const std::string& undone) {
   std::string type, texte;
   try {
-    if (ZipService().Reprise(DossierEnt(code)) == 0) return;
+    if (ZipService().Reprise(folder) == 0) return;
     type = "Information";
-    texte = "La Reconstruction d'une Sauvegarde de l'entreprise @" + code +
-            "@ a été interrompue. Les fichiers de l'entreprise sont remis comme avant cette "
-            "Reconstruction."_cp;
+    texte = undone;
   } catch (const KyError& e) {
     type = "Probleme";
     texte = e.Description();
@@ -56,6 +56,22 @@ void RepriseReconstruction(const std::string& code) {
   CallByNameV(box, "Message",
               {Value(type), Value(titre), Value(texte), Value(std::string()),
                Value(std::int64_t{0})});
+}
+
+}  // namespace
+
+void RepriseReconstruction(const std::string& code) {
+  std::string common = KyDec().DirFich();
+  while (common.size() > 1 && (common.back() == '/' || common.back() == '\\')) common.pop_back();
+  if (!common.empty()) {
+    Reprise(common, "Reconstruction des Fichiers Communs Interrompue",
+            "La Reconstruction des Fichiers Communs a été interrompue. Les fichiers communs sont "
+            "remis comme avant cette Reconstruction."_cp);
+  }
+  Reprise(DossierEnt(code), "Reconstruction d'une Sauvegarde Interrompue",
+          "La Reconstruction d'une Sauvegarde de l'entreprise @" + code +
+              "@ a été interrompue. Les fichiers de l'entreprise sont remis comme avant cette "
+              "Reconstruction."_cp);
 }
 
 }  // namespace ky::ent

@@ -13,8 +13,9 @@ std::string DossierEnt(const std::string& code);
 // CreatRepAppl when the shell object answers it, else the two folders made here.
 void CreatRepAppl();
 
-// Once company `code` is held by this workstation: a backup restore into its folder that was cut
-// off is undone, and the user told so (or told which files could not be put back).
+// Once company `code` is held by this workstation: a backup restore into its folder, or a restore
+// of the common files, that was cut off is undone, and the user told so (or told which files
+// could not be put back).
 void RepriseReconstruction(const std::string& code);
 
 }  // namespace ky::ent

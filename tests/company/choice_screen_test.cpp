@@ -118,9 +118,25 @@ TEST_F(CompanyChoiceScreen, ARestoreCutOffIsUndoneWhenTheCompanyIsTaken) {
             "l'entreprise @01@ a été interrompue. Les fichiers de l'entreprise sont remis comme "
             "avant cette Reconstruction."_cp);
 
+  // The common files' restore was cut off before any file was moved in.
+  fs::create_directories(data / ".kyaside.c1");
+  fs::create_directories(data / ".kyrestore.c1");
+  testing::WriteFile(data / ".kyrestore.c1" / "Tva.Dat", "sauvegarde tva");
+  testing::WriteFile(data / ".kyaside.c1" / "Tva.Dat", "actuel tva");
+  testing::WriteFile(data / ".kyaside.c1" / ".journal",
+                     "kyrestore 1\n.kyrestore.c1\nN 1\nTva.Dat\nM 1\nTva.Dat\n");
+  ScriptScreen common({{"CNE", "01"}});
+  KyEnt().ChoixEnT(common);
+  EXPECT_EQ(testing::ReadFile(data / "Tva.Dat"), "actuel tva");
+  EXPECT_FALSE(fs::exists(data / ".kyaside.c1"));
+  EXPECT_FALSE(fs::exists(data / ".kyrestore.c1"));
+  ASSERT_EQ(messages->texts.size(), 2u);
+  EXPECT_EQ(messages->texts[1].substr(0, messages->texts[1].find('|')),
+            "Reconstruction des Fichiers Communs Interrompue");
+
   ScriptScreen again({{"CNE", "01"}});  // nothing left to undo: nothing said
   KyEnt().ChoixEnT(again);
-  EXPECT_EQ(messages->texts.size(), 1u);
+  EXPECT_EQ(messages->texts.size(), 2u);
 }
 
 TEST_F(CompanyChoiceScreen, UpLeavesAndAsksToEnd) {

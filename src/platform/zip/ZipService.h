@@ -43,11 +43,17 @@ class ZipService : public Object {
   // file of the archive is in place, and put back on failure).
   void DezipExact(const std::string& Rep, const std::string& Archive, const std::string& Remplace);
 
+  // Only the archive's files matching one of the masks ("Tva.Da?"), into Rep: all of them or,
+  // on a failure, none. Returns the number of files restored.
+  int DezipChoix(const std::string& Rep, const std::string& Archive,
+                 const std::vector<std::string>& Masques);
+
   // Undoes a restore into Rep that was cut off (machine stopped, process killed): the files it
   // moved in are taken out and those it moved aside put back, so Rep is as before that restore.
   // Also clears what a completed restore had no time to remove. Returns the number of restores
   // undone (0 when there was none); raises KyError when a file could not be put back (it stays
-  // in the folder the message names). Every restore calls it first on its target.
+  // in the folder the message names). Every restore calls it first on its target. The work
+  // folders of a restore still running, here or on another workstation, are left alone.
   int Reprise(const std::string& Rep);
 
   // The names of the archive's entries, after the checks of a restore (every entry read whole).

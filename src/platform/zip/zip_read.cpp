@@ -10,7 +10,12 @@
 //                      and the archive's names, "M <m>" and the names to move aside, a line each;
 //   .kyold.XXXXXX      the aside folder renamed once every new file is in place: the restore is
 //                      complete, and what it holds is only to be removed.
+// A restore holds an exclusive flock on each of its work folders until it ends; the system drops
+// the lock of a process that dies. Reprise takes the lock before it touches a folder and leaves
+// alone the folders of a restore still running, on this workstation or another one sharing the
+// folder.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -169,11 +174,18 @@ class WorkFolder {
                 zip::ErrnoText(errno));
     }
     path_ = tmpl;
+    // Held until the restore ends: Reprise leaves a locked folder alone.
+    lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_ >= 0) ::flock(lock_, LOCK_EX);
   }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
   ~WorkFolder() {
-    if (keep_) return;
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+    if (!keep_) {
+      std::error_code ec;
+      fs::remove_all(path_, ec);
+    }
+    if (lock_ >= 0) ::close(lock_);
   }
   const std::string& path() const { return path_; }
   void Keep() { keep_ = true; }
@@ -183,6 +195,29 @@ class WorkFolder {
  private:
   std::string path_;
   bool keep_ = false;
+  int lock_ = -1;
+};
+
+// The lock of a work folder found by Reprise: taken only when no running restore holds it.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  FolderLock(FolderLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
 };
 
 void SyncFolder(const std::string& folder) {
@@ -338,16 +373,18 @@ bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(
 // Returns the number undone.
 int Resume(const std::string& target) {
   std::vector<std::string> asides, leftovers;
+  std::vector<FolderLock> locks;  // held until every folder is dealt with
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(target, ec)) {
     const std::string name = e.path().filename().string();
     std::error_code ec2;
     if (e.is_symlink(ec2) || !e.is_directory(ec2)) continue;
-    if (StartsWith(name, ".kyaside.")) {
-      asides.push_back(name);
-    } else if (StartsWith(name, ".kyrestore.") || StartsWith(name, ".kyold.")) {
-      leftovers.push_back(name);
-    }
+    const bool aside = StartsWith(name, ".kyaside.");
+    if (!aside && !StartsWith(name, ".kyrestore.") && !StartsWith(name, ".kyold.")) continue;
+    FolderLock lock(JoinPath(target, name));
+    if (!lock.Held()) continue;  // a restore running now
+    locks.push_back(std::move(lock));
+    (aside ? asides : leftovers).push_back(name);
   }
   std::string lost, kept;
   for (const std::string& a : asides) {
@@ -369,8 +406,11 @@ int Resume(const std::string& target) {
   return static_cast<int>(asides.size());
 }
 
-void Restore(const std::string& Rep, const std::string& ArchivePath,
-             const std::optional<std::string>& exact_mask) {
+// Restores the archive's files into Rep, or with `selection` only those matching one of its
+// masks; returns the number of files restored.
+int Restore(const std::string& Rep, const std::string& ArchivePath,
+            const std::optional<std::string>& exact_mask,
+            const std::vector<std::string>* selection = nullptr) {
   const std::string archive = zip::Resolve(ArchivePath);
   const std::string target = zip::Resolve(Rep);
   if (!zip::IsDirectory(target)) {
@@ -378,13 +418,20 @@ void Restore(const std::string& Rep, const std::string& ArchivePath,
   }
   Resume(target);  // a restore cut off here before is undone first
   Archive za = OpenChecked(archive);
-  const std::vector<std::string> names = CheckedNames(za.get(), archive);
+  const std::vector<std::string> entries = CheckedNames(za.get(), archive);
 
-  // 1. Every entry extracted: nothing of the target is touched before the archive read whole.
+  // 1. Every entry taken extracted: nothing of the target is touched before they are read whole.
   WorkFolder staged(target, "restore");
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    ExtractEntry(za.get(), static_cast<zip_int64_t>(i), names[i],
-                 JoinPath(staged.path(), names[i]), archive);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (selection) {
+      bool taken = false;
+      for (const std::string& mask : *selection) taken = taken || zip::MatchMask(mask, entries[i]);
+      if (!taken) continue;
+    }
+    ExtractEntry(za.get(), static_cast<zip_int64_t>(i), entries[i],
+                 JoinPath(staged.path(), entries[i]), archive);
+    names.push_back(entries[i]);
   }
   za.reset();
 
@@ -445,7 +492,7 @@ void Restore(const std::string& Rep, const std::string& ArchivePath,
       aside.MovedTo(done);
       SyncFolder(target);
       if (zip::Faulted("nettoyage", {})) aside.Keep();  // left for the next Reprise
-      return;
+      return static_cast<int>(names.size());
     }
   }
   // Everything back as it was: the new files out, the old ones in.
@@ -475,6 +522,11 @@ int ZipService::Reprise(const std::string& Rep) {
   const std::string target = zip::Resolve(Rep);
   if (!zip::IsDirectory(target)) return 0;
   return Resume(target);
+}
+
+int ZipService::DezipChoix(const std::string& Rep, const std::string& Archive,
+                           const std::vector<std::string>& Masques) {
+  return Restore(Rep, Archive, std::nullopt, &Masques);
 }
 
 void ZipService::Dezip(const std::string& Rep, const std::string& Archive) {

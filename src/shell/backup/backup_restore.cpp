@@ -1,6 +1,5 @@
 // Restores: a company backup brought back whole (its files become exactly those of the archive),
 // then, on request, the application's common files from the company's common-files archive.
-#include <filesystem>
 
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
@@ -109,35 +108,23 @@ void RecFichCom() {
     KyAno().AnoCom("Fichier " + archive + "Inexistant Pour Récuperation des Fichers Communs"_cp,
                    "RecFichCom");
   }
-  const std::string temp = kd.DirEnt() + "Temp";
-  const ObjectRef records = backup::Records();
   const std::string title = "Reconstruction des Fichiers Communs";
-  CallByNameV(records, "SupRep", {Value(temp)});  // what an interrupted restore left
-  try {
-    std::filesystem::create_directories(temp);
-    ZipService().Dezip(temp, backup::Slashes(archive));
-  } catch (const std::exception& e) {
-    const auto* ke = dynamic_cast<const KyError*>(&e);
-    CallByNameV(records, "SupRep", {Value(temp)});
-    backup::Message("Probleme", title,
-                    "Les fichiers communs n'ont pas été reconstruits : "_cp +
-                        (ke ? ke->Description() : std::string(e.what())));
-    return;
-  }
-  CallByNameV(records, "FermeTout", {});
-  std::string failed;
+  // Each common file with its index ("Tva.Dat" and "Tva.Dab"): all of them come back, or none.
+  std::vector<std::string> masks;
   const std::int32_t n = listes.NbListe(communs);
-  for (std::int32_t i = 1; i <= n; ++i) {
-    const std::string name = listes.ProList(communs, i);
-    const Value ok = CallByNameV(
-        records, "CopieFichier",
-        {Value(temp), Value(name + ".Da?"), Value(kd.DirFich()), Value(std::int64_t{0})});
-    if (!AsBool(ok)) failed += " " + name;
-  }
-  CallByNameV(records, "SupRep", {Value(temp)});
-  if (!failed.empty()) {
+  for (std::int32_t i = 1; i <= n; ++i) masks.push_back(listes.ProList(communs, i) + ".Da?");
+  std::string folder = backup::Slashes(kd.DirFich());
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  CallByNameV(backup::Records(), "FermeTout", {});
+  try {
+    if (ZipService().DezipChoix(folder, backup::Slashes(archive), masks) == 0) {
+      backup::Message("Probleme", title,
+                      "L'archive @ " + archive + "@ ne contient aucun des fichiers communs " +
+                          communs + ". Aucun fichier n'a été modifié."_cp);
+    }
+  } catch (const KyError& e) {
     backup::Message("Probleme", title,
-                    "Ces fichiers communs n'ont pas pu être reconstruits :"_cp + failed);
+                    "Les fichiers communs n'ont pas été reconstruits : "_cp + e.Description());
   }
 }
 

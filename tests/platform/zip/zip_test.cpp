@@ -2,6 +2,8 @@
 // complete, restores refusing unsafe or damaged archives before touching anything, and exact
 // restores that leave no file of another moment behind, even when cut off at any step.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -365,6 +367,56 @@ TEST_F(ZipTest, RepriseWithoutJournalMovesNothingBack) {
   EXPECT_EQ(z.Reprise((root / "ent").string()), 1);
   EXPECT_EQ(Snap(), (Snapshot{{"data", "<dir>"}, {"ent", "<dir>"}, {"ent/01A.DAT", "neuf a"}}));
   EXPECT_EQ(z.Reprise((root / "missing").string()), 0);
+}
+
+TEST_F(ZipTest, ChosenFilesComeBackAllOrNone) {
+  Write(root / "data" / "Tva.Dat", "tva hier");
+  Write(root / "data" / "Tva.Dab", "index tva hier");
+  Write(root / "data" / "KYEnt.dat", "entreprises hier");
+  const std::string archive = (root / "backup.zip").string();
+  z.Zip((root / "data" / "*.*").string(), archive);
+  Write(root / "ent" / "TVA.DAT", "tva du jour");
+  Write(root / "ent" / "Tva.Dab", "index tva du jour");
+  Write(root / "ent" / "KYEnt.dat", "entreprises du jour");
+
+  // The index cannot be put in place: the data file stays of the same moment as its index.
+  const Snapshot before = Snap();
+  ZipService::SetFault(
+      [](std::string_view s, const std::string& f) { return s == "placement" && f == "Tva.Dab"; });
+  EXPECT_THROW(z.DezipChoix((root / "ent").string(), archive, {"tva.da?"}), KyError);
+  EXPECT_EQ(Snap(), before);
+
+  ZipService::SetFault(nullptr);
+  EXPECT_EQ(z.DezipChoix((root / "ent").string(), archive, {"tva.da?"}), 2);
+  Snapshot after;
+  for (const auto& e : fs::directory_iterator(root / "ent")) {
+    after[e.path().filename().string()] = Read(e.path());
+  }
+  EXPECT_EQ(after, (Snapshot{{"Tva.Dat", "tva hier"},
+                             {"Tva.Dab", "index tva hier"},
+                             {"KYEnt.dat", "entreprises du jour"}}));
+}
+
+TEST_F(ZipTest, RepriseLeavesTheFoldersOfARunningRestoreAlone) {
+  // Another restore into the same folder is running: its folders are locked.
+  Write(root / "ent" / "01A.DAT", "neuf a");
+  fs::create_directories(root / "ent" / ".kyrestore.run1");
+  Write(root / "ent" / ".kyrestore.run1" / "01A.DAT", "vieux a");
+  fs::create_directories(root / "ent" / ".kyaside.run1");
+  Write(root / "ent" / ".kyaside.run1" / ".journal",
+        "kyrestore 1\n.kyrestore.run1\nN 1\n01A.DAT\nM 1\n01A.DAT\n");
+  std::vector<int> held;
+  for (const char* f : {".kyrestore.run1", ".kyaside.run1"}) {
+    held.push_back(::open((root / "ent" / f).c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+  }
+  const Snapshot running = Snap();
+  EXPECT_EQ(z.Reprise((root / "ent").string()), 0);
+  EXPECT_EQ(Snap(), running);
+
+  for (int fd : held) ::close(fd);  // the restore's process is gone: its work is undone
+  EXPECT_EQ(z.Reprise((root / "ent").string()), 1);
+  EXPECT_EQ(Snap(), (Snapshot{{"data", "<dir>"}, {"ent", "<dir>"}, {"ent/01A.DAT", "neuf a"}}));
 }
 
 TEST_F(ZipTest, CalledByName) {

@@ -123,7 +123,31 @@ TEST_F(RestoreTest, CommonFilesOfTheBackupComeBackOnRequest) {
   EXPECT_EQ(Read(data / "Tva.Dat"), "tva 1");
   EXPECT_EQ(Read(data / "Tva.Dab"), "index tva 1");
   EXPECT_EQ(Read(data / "KYEnt.dat"), "entreprises 2");  // not in the list
-  EXPECT_FALSE(fs::exists(ent / "Temp"));
+  EXPECT_EQ(messages->noted.size(), 4u);
+}
+
+TEST_F(RestoreTest, CommonFilesComeBackAllOrNone) {
+  kd.LFichCommun() = "[Tva,Absent]";
+  Write(data / "Tva.Dat", "tva 2");
+  Write(data / "Tva.Dab", "index tva 2");
+  const testing::Tree before = testing::TreeOf(data);
+  ZipService::SetFault(
+      [](std::string_view s, const std::string& f) { return s == "placement" && f == "Tva.Dab"; });
+  messages->answers = {"Ok"};
+  RecFichCom();
+  ZipService::SetFault(nullptr);
+  EXPECT_EQ(testing::TreeOf(data), before);  // the data file stays with its own index
+  ASSERT_EQ(messages->noted.size(), 2u);
+  EXPECT_EQ(messages->noted[1].type, "Probleme");
+  EXPECT_NE(messages->noted[1].text.find("Tva.Dab"), std::string::npos) << messages->noted[1].text;
+
+  kd.LFichCommun() = "[Absent]";  // nothing of the list in the archive: said, nothing changed
+  messages->answers = {"Ok"};
+  RecFichCom();
+  EXPECT_EQ(testing::TreeOf(data), before);
+  ASSERT_EQ(messages->noted.size(), 4u);
+  EXPECT_NE(messages->noted[3].text.find("ne contient aucun des fichiers communs"),
+            std::string::npos);
 }
 
 TEST_F(RestoreTest, MissingCommonArchiveEndsTheRun) {
