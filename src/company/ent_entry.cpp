@@ -226,13 +226,20 @@ void KyEnt::EntEnt(EcranEnt& e) {
           etape = Etape::Code;
           break;
         }
-        // A company in use on another workstation is not written over.
-        if (EntBloquee(f.code, true)) {
+        // A company in use on another workstation is not written over; taken first, it cannot be
+        // taken elsewhere while it is written.
+        const bool tenue = ent::MarqueurTenu(f.code);
+        if (!ent::ReserveMarqueur(f.code)) {
           etape = Etape::Code;
           break;
         }
-        if (f.existe) sf.SupEnt(f.no_enr);
-        sf.EcrireEnt(f.code, f.nom, f.f1, f.debut, f.fin, f.bloc, f.mp, f.f2, f.f3);
+        try {
+          if (f.existe) sf.SupEnt(f.no_enr);
+          sf.EcrireEnt(f.code, f.nom, f.f1, f.debut, f.fin, f.bloc, f.mp, f.f2, f.f3);
+        } catch (...) {
+          if (!tenue) ent::LibereMarqueur(f.code);
+          throw;
+        }
         f.mp.clear();
         no_prec = sf.NoEnrEnt();
         if (!Blocage(f.code, true)) {
@@ -246,8 +253,9 @@ void KyEnt::EntEnt(EcranEnt& e) {
       }
 
       case Etape::Suppression: {
-        // Neither the record nor the files of a company in use elsewhere are removed.
-        if (EntBloquee(f.code, true)) {
+        // Neither the record nor the files of a company in use elsewhere are removed; its marker
+        // is taken for the time of the removal, so that no workstation takes it meanwhile.
+        if (!ent::ReserveMarqueur(f.code)) {
           etape = Etape::Code;
           break;
         }
@@ -264,8 +272,8 @@ void KyEnt::EntEnt(EcranEnt& e) {
           e.SaiLON(oui, t, "B");
           if (t == kd.CR() && oui) rf.SupRep(dossier);
         }
-        // The marker of a company this workstation held goes with its record.
-        DeBlocage(f.code);
+        // The marker goes with the record.
+        ent::LibereMarqueur(f.code);
         EntrepriseAChoisir();
         etape = Etape::Ecran;
         break;

@@ -13,6 +13,15 @@ std::string DossierEnt(const std::string& code);
 // CreatRepAppl when the shell object answers it, else the two folders made here.
 void CreatRepAppl();
 
+// Takes the in-use marker of `code` for this workstation (kept when already held) without giving
+// up the company held until now, so that no other workstation takes `code` while its record or
+// folder is being changed; false, after the in-use message, when another workstation holds it.
+bool ReserveMarqueur(const std::string& code);
+// Gives up the marker of `code` when this workstation holds it.
+void LibereMarqueur(const std::string& code);
+// True when this workstation holds the marker of `code`.
+bool MarqueurTenu(const std::string& code);
+
 // Once company `code` is held by this workstation: a backup restore into its folder, or a restore
 // of the common files, that was cut off is undone, and the user told so (or told which files
 // could not be put back).

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "company/KyEnt.h"
+#include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -149,6 +150,21 @@ void ShowInUse(const std::string& c) {
 }
 
 }  // namespace
+
+namespace ent {
+
+bool ReserveMarqueur(const std::string& code) {
+  if (!KyEnt::CodeValide(code)) return false;
+  if (Owned(code) || Create(code)) return true;
+  ShowInUse(code);
+  return false;
+}
+
+void LibereMarqueur(const std::string& code) { Release(code); }
+
+bool MarqueurTenu(const std::string& code) { return Owned(code); }
+
+}  // namespace ent
 
 std::string KyEnt::CodeSansFin(std::string_view c) {
   std::size_t n = c.size();

@@ -248,6 +248,32 @@ TEST_F(CompanyEntryScreen, CompanyInUseElsewhereIsNeitherSavedNorDeleted) {
   EXPECT_NE(kd.Cp(), "04");
 }
 
+// While a company's files are being removed, its marker keeps every other workstation out.
+TEST_F(CompanyEntryScreen, NoOtherWorkstationCanTakeACompanyBeingDeleted) {
+  Company("01", "Alpha");
+  Company("03", "Gamma");
+  fs::create_directories(data / "03");
+  KyEnt ent;
+  ASSERT_TRUE(ent.Blocage("01"));
+  struct Watching : ScriptScreen {
+    using ScriptScreen::ScriptScreen;
+    void SaiLON(bool& oui, std::int16_t& tr, const std::string& c) override {
+      marked.push_back(fs::exists(marker));
+      ScriptScreen::SaiLON(oui, tr, c);
+    }
+    fs::path marker;
+    std::vector<bool> marked;
+  } s({{"CODE", "03", F6}, {"LON", "O"}, {"LON", "O"}, {"CODE", "", CR}});
+  s.marker = data / "@03.txt";
+  ent.EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  // Taken after the confirmation, before the record goes, and held through the files question.
+  EXPECT_EQ(s.marked, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(Record("03"));
+  EXPECT_FALSE(HasMarker("03"));
+  EXPECT_FALSE(fs::exists(data / "03"));
+}
+
 TEST_F(CompanyEntryScreen, DeletingTheCompanyHeldHereReleasesItsMarker) {
   Company("01", "Alpha");
   KyEnt ent;
