@@ -1,6 +1,9 @@
 // String services: trimming of fixed-width fields, replacements, prefixes and endings.
 // FRD runs for every field cut out of a record: it works on a view and never copies.
+#include <algorithm>
+
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/numtext/KyNbCh.h"
 
@@ -82,10 +85,21 @@ void KyNbCh::SubChnChn(std::string& c, std::string_view a, std::string_view n) {
     c = std::move(out);
     return;
   }
+  // A replacement may make a new occurrence with the text around it, replaced in turn. A
+  // shorter replacement shrinks the text, so that ends; a longer one can feed itself for ever
+  // ("ab" by "bbaa" in "aab"): past a bound far beyond any real text, the text is left as it
+  // was and the caller told.
+  const std::string original = c;
+  const std::size_t max_size = std::max<std::size_t>(65536, original.size() * 16);
+  const std::size_t max_steps = 4 * (original.size() + 1) * (original.size() + 1) + 65536;
   std::size_t from = 0;
-  for (;;) {
+  for (std::size_t steps = 0;; ++steps) {
     std::size_t p = c.find(a, from);
     if (p == std::string::npos) return;
+    if (steps >= max_steps || c.size() - a.size() + n.size() > max_size) {
+      c = original;
+      throw KyError(kErrBadArgument, "Remplacement Sans Fin", "SubChnChn");
+    }
     c.replace(p, a.size(), n);
     // A new occurrence must overlap the replaced part: go back just far enough to find it.
     from = p + 1 >= a.size() ? p + 1 - a.size() : 0;

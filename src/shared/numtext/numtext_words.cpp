@@ -137,6 +137,8 @@ std::string KyNbCh::SommeLettre(std::string& n) {
   double v = TextValue(n);
   if (!(std::fabs(v) < kLimit / 100)) OutOfBounds();
   ChaiNum(v, 2, n);
+  // Words carry no sign: a negative amount, even under one unit, is not written as a positive one.
+  if (!n.empty() && n[0] == '-' && TextValue(n) != 0) OutOfBounds();
   std::size_t p = n.find('.');
   std::string_view all(n);
   std::string_view e = all.substr(0, p);

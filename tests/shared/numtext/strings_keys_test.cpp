@@ -1,5 +1,6 @@
 // String services, the key order and the successor codes.
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
 #include "shared/numtext/numtext_fixture.h"
 
 namespace ky::testing_numtext {
@@ -71,6 +72,18 @@ TEST_F(NumtextStrings, ReplacementsThatCouldNeverEnd) {
   c = "xx";
   nb.SubChnChn(c, "x", "axa");
   EXPECT_EQ(c, "axaaxa");
+  // Each replacement makes a new occurrence with the text beside it: refused, text unchanged.
+  c = "aab";
+  try {
+    nb.SubChnChn(c, "ab", "bbaa");
+    ADD_FAILURE() << "no error";
+  } catch (const KyError& e) {
+    EXPECT_EQ(e.Description(), "Remplacement Sans Fin");
+  }
+  EXPECT_EQ(c, "aab");
+  c = "aab";  // a longer replacement that stops by itself still goes to its end
+  nb.SubChnChn(c, "ab", "bbb");
+  EXPECT_EQ(c, "bbbbb");
 }
 
 TEST_F(NumtextStrings, SpacesPrefixesEndings) {

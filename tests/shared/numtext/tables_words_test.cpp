@@ -98,12 +98,12 @@ TEST_F(NumtextWords, Amounts) {
   EXPECT_EQ(nb.SommeLettre(std::string_view("1")), "UN € "_cp);
   EXPECT_EQ(nb.SommeLettre(std::string_view("0.01")), "UN Centimes");
   EXPECT_EQ(nb.SommeLettre(std::string_view("0")), "");
-  EXPECT_EQ(nb.SommeLettre(std::string_view("-0.50")), "CINQUANTE Centimes");
+  EXPECT_EQ(nb.SommeLettre(std::string_view("-0.001")), "");  // rounds to nothing
   EXPECT_EQ(nb.SommeLettre(std::string_view("3000000000.10")), "TROIS MILLIARDS € DIX Centimes"_cp);
 }
 
 TEST_F(NumtextWords, NegativeAmountsGoBackToTheCaller) {
-  for (const char* amount : {"-5", "-1", "100000000000000000000"}) {
+  for (const char* amount : {"-5", "-1", "-0.50", "-0.01", "100000000000000000000"}) {
     try {
       nb.SommeLettre(std::string_view(amount));
       ADD_FAILURE() << amount;
