@@ -6,6 +6,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/records/channels.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -48,6 +49,13 @@ void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N,
                    std::string& PrefEnt, bool S) {
   KyDec kd;
   if (PrefEnt.empty()) PrefEnt = kd.Cp();
+  if (E) {
+    // The company's index lives in its own folder: a prefix must name no other folder.
+    if (PrefEnt.empty()) {
+      throw KyError(kErrBadArgument, "Code entreprise vide pour " + F, "B_Arbre");
+    }
+    records::CheckPlainName(PrefEnt, "Code entreprise");
+  }
   std::string nom = (E ? PrefEnt + F : F) + ".Dab";
   std::string rep = S ? kd.DirFichSyst() : kd.DirFich();
   if (E) rep = Joint(rep, PrefEnt);

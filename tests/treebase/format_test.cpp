@@ -1,6 +1,7 @@
 // The ".Dab" format byte for byte: header, nodes, free blocks, order of a tree, and the
 // dispatcher's errors on the tree table.
 #include "platform/base/cp1252.h"
+#include "support/temp_tree.h"
 #include "tree_fixture.h"
 
 namespace ky::testing {
@@ -163,6 +164,21 @@ TEST_F(Format, BArbreComposesThePathAndKeepsAnExistingFile) {
   EXPECT_EQ(st, 51);  // opened: before the first key
   ba_.Suiv(nf, k, e, st);
   EXPECT_EQ(k, Pad("X", 15));
+}
+
+TEST_F(Format, BArbreRefusesACompanyPrefixThatNamesAnotherFolder) {
+  kd_.DirFich() = dir_ + "/data";
+  std::filesystem::create_directory(dir_ + "/data");
+  for (const char* p : {"..", "../x", "a/b", "a\\b"}) {
+    std::string pref = p;
+    std::int16_t nf = 0;
+    EXPECT_THROW(ba_.B_Arbre(true, "Adrpc", 15, "P", nf, pref, false), KyError) << p;
+  }
+  kd_.Cp().clear();
+  std::string pref;
+  std::int16_t nf = 0;
+  EXPECT_THROW(ba_.B_Arbre(true, "Adrpc", 15, "P", nf, pref, false), KyError);
+  EXPECT_EQ(testing::TreeOf(dir_), (testing::Tree{{"data", "<dir>"}}));
 }
 
 TEST_F(Format, EmptyingTheTree) {

@@ -36,12 +36,6 @@ std::string RightTrim(std::string s) {
   return s;
 }
 
-bool ValidCode(std::string_view code) {
-  return code.size() == 2 && std::all_of(code.begin(), code.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
-         });
-}
-
 std::string EscapeField(std::string_view s) {
   std::string out;
   for (char c : s) {
@@ -126,7 +120,7 @@ std::vector<CompanyRecord> ParseRegister(const std::string& text, const std::str
       Damaged(path, n, "numero");
     }
     r.code = f[1];
-    if (!ValidCode(r.code)) Damaged(path, n, "code");
+    if (!sysfile::ValidCode(r.code)) Damaged(path, n, "code");
     r.name = f[2];
     r.further1 = f[3];
     r.start = f[4];
@@ -269,7 +263,7 @@ void SystemFileService::EcrireEnt(const std::string& code, const std::string& na
                                   const std::string& further3) {
   CompanyRecord r;
   r.code = RightTrim(code);
-  if (!ValidCode(r.code)) {
+  if (!sysfile::ValidCode(r.code)) {
     throw KyError(sysfile::kErrBadValue, "Code Entreprise Incorrect : <"_cp + code + ">",
                   "SystemFileService.EcrireEnt");
   }
@@ -349,7 +343,7 @@ void SystemFileService::ActualiseEnt() {
   if (!GetState().params_loaded) ChargeParSyst();
   CommitPending();
   const std::string cp = RightTrim(kd.Cp());
-  kd.DirEnt() = cp.empty() || !ValidCode(cp) ? std::string() : kd.DirFich() + cp + "/";
+  kd.DirEnt() = cp.empty() || !sysfile::ValidCode(cp) ? std::string() : kd.DirFich() + cp + "/";
   if (!cp.empty()) ExisteEnt(cp);
   RefreshMark();
 }
@@ -365,4 +359,13 @@ bool SystemFileService::EntCourante(bool) {
   return false;
 }
 
+namespace sysfile {
+
+bool ValidCode(std::string_view code) {
+  return code.size() == 2 && std::all_of(code.begin(), code.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+         });
+}
+
+}  // namespace sysfile
 }  // namespace ky

@@ -19,6 +19,9 @@ inline constexpr long kErrBadValue = 5;     // a value the service cannot store
 // be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// A company code: two characters of [0-9A-Z], the only names a company folder may have.
+bool ValidCode(std::string_view code);
+
 // Replaces the file with `data`: written to a temporary file of the same folder, synced, renamed
 // over the old file, and the folder synced. The folder is created when missing. On failure the old
 // file is untouched, the temporary file removed, and KyError 75 raised.

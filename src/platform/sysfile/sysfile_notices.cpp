@@ -59,7 +59,7 @@ bool Exists(const std::string& path) {
 
 std::string SystemFileService::MarkPath(const std::string& code) const {
   const std::string& dir = KyDec().DirFich();
-  if (dir.empty()) return {};
+  if (dir.empty() || !sysfile::ValidCode(Trimmed(code))) return {};
   return dir + Trimmed(code) + "Recons.txt";
 }
 

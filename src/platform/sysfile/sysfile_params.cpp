@@ -132,7 +132,9 @@ void SystemFileService::ChargeParSyst() {
   if (kd.Cp().empty()) {
     std::string ce = p.ce;
     while (!ce.empty() && ce.back() == ' ') ce.pop_back();
-    kd.Cp() = ce;
+    // A code that is no company code could name a path outside the data folder: no company is
+    // current then, and the user chooses one.
+    if (sysfile::ValidCode(ce)) kd.Cp() = ce;
   }
   st.params_loaded = true;
 }

@@ -198,6 +198,24 @@ TEST_F(SystemFileTest, StartOfRunLoadsTheParametersIntoTheSharedContext) {
   EXPECT_FALSE(svc_.EntCourante(false));  // no record for 07
 }
 
+TEST_F(SystemFileTest, ACurrentCompanyThatIsNoCompanyCodeIsNotTaken) {
+  for (const char* ce : {"..", "../x", "0/", "a1", "123", "07"}) {
+    KyDec kd;
+    kd.Cp().clear();
+    ResetSystemFileState();
+    StartRun(ce);
+    const bool code = std::string(ce) == "07";
+    EXPECT_EQ(kd.Cp(), code ? ce : "") << ce;
+    EXPECT_EQ(kd.DirEnt(), code ? data_.string() + "/07/" : "") << ce;
+    // Nor does the notice of an updating program name a path from it.
+    svc_.Marquer();
+    svc_.DeMarquer();
+    for (const auto& e : fs::recursive_directory_iterator(root_)) {
+      EXPECT_EQ(e.path().string().find("Recons"), std::string::npos) << ce << " " << e.path();
+    }
+  }
+}
+
 // --- Company records ---
 
 TEST_F(SystemFileTest, WrittenCompanyIsLoadedByCodeAndByExactName) {
