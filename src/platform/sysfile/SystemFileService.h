@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -141,6 +142,22 @@ class SystemFileService : public Object {
   void CommitPending();
   void Load(const CompanyRecord& r);
   void RefreshMark();
+};
+
+// The start and end notices of an updating program around a scope. The end notice is sent when
+// the scope is left normally; a failure that escapes it leaves the mark, so that the next start
+// proposes the rebuild of the indexes.
+class UpdateNotices {
+ public:
+  UpdateNotices() { SystemFileService().Marquer(); }
+  ~UpdateNotices() {
+    if (std::uncaught_exceptions() == pending_) SystemFileService().DeMarquer();
+  }
+  UpdateNotices(const UpdateNotices&) = delete;
+  UpdateNotices& operator=(const UpdateNotices&) = delete;
+
+ private:
+  int pending_ = std::uncaught_exceptions();
 };
 
 // Forgets the process-wide state of the service (parameters loaded, notices, last record,

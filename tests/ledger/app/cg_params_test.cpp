@@ -121,6 +121,27 @@ TEST_F(CgAppTest, ModifEntParamMovesARecordNotAtOne) {
   EXPECT_EQ(two.substr(0, 5), "*SUP*");
 }
 
+TEST_F(CgAppTest, ModifEntParamCutOffLeavesTheMarkThatAsksForTheRebuild) {
+  ASSERT_EQ(Record("01ONVT    BILAN.GA    OE     ONONO"), 1);
+  ASSERT_EQ(kd.MarqueRecons(), "");
+  int writes = 0;
+  // The record rewritten, then the index emptied: the disk fails before the key is back.
+  RecordFileService::SetWriteFault(
+      [&](const std::string&, std::int64_t, std::size_t) { return ++writes == 2; });
+  EXPECT_ANY_THROW(cg->ModifEntParam("02"));
+  RecordFileService::SetWriteFault({});
+  EXPECT_EQ(kd.MarqueRecons(), "O");
+  const std::string mark = kd.DirFich() + "01Recons.txt";
+  EXPECT_TRUE(fs::exists(mark)) << mark;
+
+  ResetSystemFileState();
+  kd.MarqueRecons().clear();
+  fs::remove(mark);
+  cg->ModifEntParam("02");  // done whole: no mark stays
+  EXPECT_EQ(kd.MarqueRecons(), "");
+  EXPECT_EQ(Keys(), std::vector<std::string>{"02=1"});
+}
+
 TEST_F(CgAppTest, ModifEntParamWithoutRecordWritesNothing) {
   std::int32_t e = 0;
   KyBa().Ins(Data().NBa(CgIndex::Parcg), "01", e);

@@ -42,22 +42,6 @@ const std::string& Description() {
   return list;
 }
 
-// The start and end notices of an updating program around the screen. The end notice is sent
-// when the screen is left normally; a failure that escapes it leaves the mark, so that the next
-// start proposes the rebuild of the indexes.
-class Notices {
- public:
-  Notices() { SystemFileService().Marquer(); }
-  ~Notices() {
-    if (std::uncaught_exceptions() == en_cours_) SystemFileService().DeMarquer();
-  }
-  Notices(const Notices&) = delete;
-  Notices& operator=(const Notices&) = delete;
-
- private:
-  int en_cours_ = std::uncaught_exceptions();
-};
-
 // The help topic of the screen, the caller's put back however the screen is left.
 class Aide {
  public:
@@ -118,7 +102,7 @@ void EcranPC::ValeursInitiales() {
 }
 
 void EcranPC::Execute() {
-  Notices notices;
+  UpdateNotices notices;
   Aide aide;
   KyDec kd;
   ValeursInitiales();

@@ -7,6 +7,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -91,7 +92,9 @@ void ModifEntParam(CgData& d, const std::string& CodeEntDup) {
     if (Vivant(nf, k)) e = k;
   }
 
-  // The record takes the new code in place, then the index is emptied and given that one key.
+  // The record takes the new code in place, then the index is emptied and given that one key: an
+  // update, so that a run cut off in between leaves the mark that asks for the rebuild.
+  UpdateNotices notices;
   if (e != 0) {
     rf.LireEnr(nf, e);
     d.buf.CEPARCG = Padded(CodeEntDup, 2);

@@ -96,16 +96,6 @@ void VersTampons(CgData& d, const std::string& code, const ParCG& v) {
   b.LetMtEgalSolde = Padded(v.LetMtEgalSolde, 1);
 }
 
-// Brackets the screen with the start and end notices of an updating program, whatever way it
-// is left.
-class Notice {
- public:
-  Notice() { SystemFileService().Marquer(); }
-  ~Notice() { SystemFileService().DeMarquer(); }
-  Notice(const Notice&) = delete;
-  Notice& operator=(const Notice&) = delete;
-};
-
 }  // namespace
 
 CgSwitches& CgInterrupteurs() {
@@ -144,7 +134,7 @@ bool EntParCG(CgData& d) {
   KyDec kd;
   KySaisie ks;
   RecordFileService rf;
-  Notice notice;
+  UpdateNotices notices;
 
   // 1. The current company, the proposals of a new record.
   const std::string code = Padded(kd.Cp(), 2);
