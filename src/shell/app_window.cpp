@@ -145,6 +145,9 @@ bool KyApplication::DemandeFermeture() {
   // A close asked at the keyboard (Ctrl+C) while a dialog waits is dropped: the dialog's own
   // answer comes first, and the user can ask again.
   if (!st.unattended && DialogWaiting()) return false;
+  KyDec kd;
+  const std::string state = kd.AppEnCours();
+  const bool abandon_before = kd.AbandonSaisie();
   if (!Sortir()) {
     const std::string answer =
         st.unattended
@@ -154,7 +157,12 @@ bool KyApplication::DemandeFermeture() {
                   "L'Application ne Peut Pas être Interrompue. Si vous Persitez le Traitement "
                   "en Cours va être Arrêté de manière Intempestive et l'Application va être "
                   "Fermée. Nous vous conseillons de Cliquer sur @ Annuler @."_cp);
-    if (answer == "Annuler") return false;
+    if (answer == "Annuler") {
+      // Abandoned, the menu or the start-up screen would end the run: the user who chose to
+      // stay goes on where he was. A waiting program still returns as abandoned.
+      if (state == "Menu" || state == "Logo") kd.AbandonSaisie() = abandon_before;
+      return false;
+    }
   }
   // The close goes on: whatever waits returns as abandoned, and the main loop ends at its next
   // test, releasing the company and closing the files there.

@@ -150,8 +150,10 @@ TEST_F(WindowTest, CloseRequestSetsTheFlagsOfWhatIsRunning) {
     bool list_may_close;
     std::string flags;
   } cases[] = {
-      {"Menu", false, true, "AbandonSaisie "},
-      {"Logo", false, true, "AbandonSaisie "},
+      // Answered "Annuler", the menu and the start-up screen go on: abandoned, they would end
+      // the run the user chose to keep.
+      {"Menu", false, true, ""},
+      {"Logo", false, true, ""},
       {"Prog", false, true, "AbandonSaisie "},
       {"Choix", false, true, "AbandonSaisie "},
       {"Choix", false, false, ""},  // an editable grid: no flag
@@ -189,6 +191,7 @@ TEST_F(WindowTest, CloseRequestSetsTheFlagsOfWhatIsRunning) {
         EXPECT_EQ(Flags(), c.flags.find("Abandon ") == 0 ? "AbandonSaisie Abandon Fermeture"
                                                          : "AbandonSaisie Fermeture");
       }
+      EXPECT_EQ(KyDec().AppEnCours(), c.state);
     }
   }
 }

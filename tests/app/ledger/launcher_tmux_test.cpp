@@ -121,6 +121,31 @@ TEST_F(LauncherTest, WithACompanyTheMenuComesAndF2LeavesReleasingTheCompany) {
   EXPECT_FALSE(fs::exists(data / "@01.txt"));  // and released
 }
 
+TEST_F(LauncherTest, CloseRequestAnsweredAnnulerInTheMenuGoesOnInTheMenu) {
+  const fs::path data = root_ / "data";
+  fs::create_directories(data);
+  ky::KyDec().DirFich() = data.string() + "/";
+  ky::SystemFileService().EcrireEnt("01", "ESSAI", "", "01/01/2026", "31/12/2026", "31/12/2025", "",
+                                    "", "");
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  Send("-l 01");
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Appplication en Cours")) << last_;
+  // "Annuler", which has the focus; then the menu is back, waiting, with no dialog over it.
+  ASSERT_TRUE(SendUntilDone("Enter", [&] {
+    last_ = Capture();
+    return last_.find("Demande de Fermeture") == std::string::npos &&
+           last_.find("F2 Quitter") != std::string::npos;
+  })) << last_;
+  // Still in the menu: a program chosen there starts (a new company's ledger asks for its
+  // parameters first).
+  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG")) << last_;
+  EXPECT_EQ(Ended(), "") << last_;
+}
+
 TEST_F(LauncherTest, CloseRequestAnsweredOkEndsTheRun) {
   Start();
   ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
