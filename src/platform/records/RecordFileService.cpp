@@ -22,6 +22,7 @@ using records::Kind;
 namespace {
 
 constexpr long kErrBadChannel = 52;
+constexpr long kErrIo = 57;  // the disk refused a read or a write
 
 std::string JoinFolder(std::string folder, const std::string& name) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
@@ -397,6 +398,25 @@ void RecordFileService::FermeFichiers() { ChannelTable::Get().CloseAll(); }
 void RecordFileService::FermeCanaux() { ChannelTable::Get().CloseAll(); }
 
 void RecordFileService::FinCanaux(bool) { ChannelTable::Get().CloseAll(); }
+
+void RecordFileService::SynchroDisque() {
+  ChannelTable& t = ChannelTable::Get();
+  std::string failed;
+  int err = 0;
+  t.ForEach([&](std::int16_t, Channel& ch) {
+    if (ch.fd < 0 || !failed.empty()) return;
+    const bool faulted = t.writeFault && t.writeFault(ch.path, -2, 0);
+    if (faulted || ::fsync(ch.fd) != 0) {
+      failed = ch.path;
+      err = faulted ? EIO : errno;
+    }
+  });
+  if (!failed.empty()) {
+    throw KyError(kErrIo, "Impossible d'écrire sur le disque le fichier "_cp + failed + " (" +
+                              Utf8ToCp1252(std::strerror(err)) + ")",
+                  "SynchroDisque");
+  }
+}
 
 // ---- Observability ----------------------------------------------------------------------------
 

@@ -137,6 +137,9 @@ class RecordFileService : public Object {
   void FermeCanaux();              // once per turn of the shell: every channel of the last program
   void FinCanaux(bool Interruption = false);  // end of the run: flushes and closes everything
   void FermeFichiers();                       // releases every channel (before chaining)
+  // Every record and index file open on a channel written through to the disk (fsync), so that
+  // what an update wrote survives a power cut. Raises KyError naming the file on a failure.
+  void SynchroDisque();
 
   // ---- Files and folders ------------------------------------------------------------------
   bool ExisteFichier(const std::string& Chemin) const;
@@ -194,7 +197,8 @@ class RecordFileService : public Object {
   static void SetBlockCache(std::size_t blocks);
   // Called before every write with the file's path, the byte offset (-1: appended) and the
   // size; returning true makes that write fail (nothing is written) as a disk error would, and
-  // throwing stops the caller there, as a crash between two writes would. Empty: no fault.
+  // throwing stops the caller there, as a crash between two writes would. A flush to the disk
+  // (SynchroDisque) is asked as a write of size 0 at offset -2. Empty: no fault.
   using WriteFault =
       std::function<bool(const std::string& path, std::int64_t offset, std::size_t size)>;
   static void SetWriteFault(WriteFault fault);

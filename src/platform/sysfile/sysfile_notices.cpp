@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/base/cp1252.h"
+#include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/sysfile/sysfile_internal.h"
 #include "shared/context/KyDec.h"
@@ -95,8 +96,22 @@ void SystemFileService::DeMarquer() {
   sysfile::State& st = GetState();
   if (st.depth == 0) return;   // an end notice without its start notice changes nothing
   if (--st.depth > 0) return;  // a nested program ends: the outer program's mark stays
+  // The mark goes only once what the update wrote is on the disk: a power cut before that
+  // leaves it, and the next start proposes the rebuild of the indexes. A flush that fails keeps
+  // the mark too, and says why.
+  bool on_disk = true;
+  try {
+    RecordFileService().SynchroDisque();
+  } catch (const KyError& e) {
+    on_disk = false;
+    try {
+      Anomalie(e.Description(), "DeMarquer", true);
+    } catch (...) {
+      // The end notice runs when a program ends, failures included: it never fails itself.
+    }
+  }
   // A mark left by a run that stopped during an update stays until the indexes are rebuilt.
-  if (!st.mark_was_there && !st.mark_path.empty()) sysfile::RemoveFile(st.mark_path);
+  if (on_disk && !st.mark_was_there && !st.mark_path.empty()) sysfile::RemoveFile(st.mark_path);
   st.mark_path.clear();
   st.mark_was_there = false;
   RefreshMark();

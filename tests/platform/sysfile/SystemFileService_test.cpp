@@ -1,3 +1,4 @@
+#include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,7 @@ class SystemFileTest : public ::testing::Test {
 
   fs::path root_, prog_, data_;
   SystemFileService svc_;
+  bool fail_flush_ = false;
 };
 
 // --- System parameters ---
@@ -411,6 +413,39 @@ TEST_F(SystemFileTest, AnUpdateCutShortIsSeenByTheNextRun) {
   EXPECT_EQ(kd.MarqueRecons(), "");
   next.ActualiseEnt();
   EXPECT_EQ(kd.MarqueRecons(), "");
+}
+
+TEST_F(SystemFileTest, TheMarkGoesOnlyOnceTheUpdateIsOnTheDisk) {
+  StartRun("01");
+  KyDec kd;
+  RecordFileService rf;
+  std::int16_t c = 0;
+  rf.Donnee(false, "Essai", 8, c, nullptr, {}, data_.string() + "/");
+  rf.EcrireFichier(c, 1, "ECRITURE");
+  std::vector<std::string> flushed;
+  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t at, std::size_t) {
+    if (at == -2) flushed.push_back(fs::path(path).filename().string());
+    return at == -2 && fail_flush_;
+  });
+  std::vector<std::string> shown;
+  SystemFileService::SetSignalHook(
+      [&](const std::string& text, const std::string&) { shown.push_back(text); });
+
+  svc_.Marquer();
+  svc_.DeMarquer();  // flushed, then the mark goes
+  EXPECT_EQ(flushed, std::vector<std::string>{"Essai.Dat"});
+  EXPECT_EQ(kd.MarqueRecons(), "");
+  EXPECT_TRUE(shown.empty());
+
+  fail_flush_ = true;  // the disk refuses: the mark stays for the next start, and it is said
+  svc_.Marquer();
+  svc_.DeMarquer();
+  EXPECT_EQ(kd.MarqueRecons(), "O");
+  EXPECT_TRUE(fs::exists(data_ / "01Recons.txt"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Essai.Dat"), std::string::npos) << shown[0];
+  RecordFileService::SetWriteFault({});
+  rf.FermeTout();
 }
 
 // --- Non-fatal anomalies ---
