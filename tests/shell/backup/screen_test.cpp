@@ -62,6 +62,27 @@ TEST_F(BackupScreenTest, UpArrowOnTheNameScreenMakesNoInternalBackup) {
   EXPECT_TRUE(FilesOf(ent / "Sauv").empty());
 }
 
+// The line under the screen, where each backup says where it went: the entry surface's
+// next-to-last line, read from its own cells (it may lie below the visible rows here).
+std::string BottomLineText() {
+  auto* surface = dynamic_cast<Control*>(KyDec().KyF().get());
+  if (surface == nullptr) return {};
+  return surface->Image().RowBytes(static_cast<int>(KySaisie().NbLigne()) - 2);
+}
+
+TEST_F(BackupScreenTest, EachBackupSaysWhereItWent) {
+  SauvDisq();
+  EXPECT_NE(BottomLineText().find("Fichiers Communs Sauvegardés dans "_cp +
+                                  (ent / "01Fich.Zip").string()),
+            std::string::npos)
+      << BottomLineText();
+  screen->Answer("Bilan", kd.CR());
+  SauvInt(nullptr);
+  EXPECT_NE(BottomLineText().find("Sauvegarde Interne Effectuée : "_cp), std::string::npos)
+      << BottomLineText();
+  EXPECT_NE(BottomLineText().find("Bilan.Zip"), std::string::npos) << BottomLineText();
+}
+
 TEST_F(BackupScreenTest, PickerOpensFoldersAndGivesTheChosenFile) {
   Write(ent / "Sauv" / "012026_12.13.Zip", "a");
   Write(ent / "Sauv" / "notes.txt", "b");
