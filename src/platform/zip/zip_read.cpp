@@ -308,6 +308,15 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
   return j;
 }
 
+// Moves a file kept aside back into place, never over a file standing there: a rollback retried
+// later must not replace what the user has written since. False when it stays aside.
+bool PutBack(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the exclusive rename: the same check, done just before.
+  return !Exists(to) && std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 // A folder of files that could not be put back is never deleted: renamed "Recuperation" when that
 // name is free, it stays for the user to recover them. Returns where it stays.
 std::string KeepForRecovery(const std::string& target, const std::string& folder) {
@@ -330,10 +339,7 @@ std::string RollBack(const std::string& target, const std::string& aside_name) {
     // all the same goes back when its name is free.
     for (const std::string& f : zip::FilesMatching(aside, "*")) {
       if (f == std::string(kJournal) + ".tmp") continue;
-      if (Exists(JoinPath(target, f)) ||
-          std::rename(JoinPath(aside, f).c_str(), JoinPath(target, f).c_str()) != 0) {
-        lost += " " + f;
-      }
+      if (!PutBack(JoinPath(aside, f), JoinPath(target, f))) lost += " " + f;
     }
   } else {
     const std::string staged = JoinPath(target, journal->staged);
@@ -353,10 +359,7 @@ std::string RollBack(const std::string& target, const std::string& aside_name) {
     for (const std::string& m : journal->moves) {
       const std::string from = JoinPath(aside, m);
       if (!Exists(from)) continue;  // never moved aside, or already put back
-      if (zip::Faulted("remise", m) ||
-          std::rename(from.c_str(), JoinPath(target, m).c_str()) != 0) {
-        lost += " " + m;
-      }
+      if (zip::Faulted("remise", m) || !PutBack(from, JoinPath(target, m))) lost += " " + m;
     }
   }
   SyncFolder(target);

@@ -357,6 +357,22 @@ TEST_F(ZipTest, FileThatCannotBePutBackIsKeptAndNamed) {
   EXPECT_EQ(Read(root / "ent" / "Recuperation" / "01A.DAT"), "neuf a");
 }
 
+TEST_F(ZipTest, ARollBackNeverWritesOverAFileWrittenSince) {
+  // A rollback that could not put 01A.DAT back; the user went on and wrote a new 01A.DAT.
+  Write(root / "ent" / "01A.DAT", "travail du jour");
+  fs::create_directories(root / "ent" / ".kyaside.old1");
+  Write(root / "ent" / ".kyaside.old1" / "01A.DAT", "ancien");
+  Write(root / "ent" / ".kyaside.old1" / ".journal", "kyrestore 1\n.kyrestore.old1\nN 0\nM 1\n01A.DAT\n");
+  try {
+    z.Reprise((root / "ent").string());
+    ADD_FAILURE() << "the file kept aside must be named";
+  } catch (const KyError& e) {
+    EXPECT_NE(e.Description().find("01A.DAT"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(Read(root / "ent" / "01A.DAT"), "travail du jour");
+  EXPECT_EQ(Read(root / "ent" / "Recuperation" / "01A.DAT"), "ancien");
+}
+
 TEST_F(ZipTest, RepriseWithoutJournalMovesNothingBack) {
   // Cut off between the aside folder made and its journal complete: nothing was moved yet.
   Write(root / "ent" / "01A.DAT", "neuf a");

@@ -70,17 +70,23 @@ std::string BottomLineText() {
   return surface->Image().RowBytes(static_cast<int>(KySaisie().NbLigne()) - 2);
 }
 
+// True when the bottom line says `text`, as far as its width lets it (a long path is cut).
+bool BottomLineSays(const std::string& text) {
+  const std::string line = BottomLineText();
+  const std::size_t room = std::min(text.size(), line.size());
+  return room > 40 && line.find(text.substr(0, room)) != std::string::npos;
+}
+
 TEST_F(BackupScreenTest, EachBackupSaysWhereItWent) {
   SauvDisq();
-  EXPECT_NE(BottomLineText().find("Fichiers Communs Sauvegardés dans "_cp +
-                                  (ent / "01Fich.Zip").string()),
-            std::string::npos)
+  EXPECT_TRUE(BottomLineSays("Fichiers Communs Sauvegardés dans "_cp +
+                             (ent / "01Fich.Zip").string()))
       << BottomLineText();
   screen->Answer("Bilan", kd.CR());
   SauvInt(nullptr);
-  EXPECT_NE(BottomLineText().find("Sauvegarde Interne Effectuée : "_cp), std::string::npos)
+  EXPECT_TRUE(BottomLineSays("Sauvegarde Interne Effectuée : "_cp +
+                             (ent / "Sauv" / "01Bilan.Zip").string()))
       << BottomLineText();
-  EXPECT_NE(BottomLineText().find("Bilan.Zip"), std::string::npos) << BottomLineText();
 }
 
 TEST_F(BackupScreenTest, PickerOpensFoldersAndGivesTheChosenFile) {
