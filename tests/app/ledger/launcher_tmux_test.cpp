@@ -78,6 +78,22 @@ class LauncherTest : public ::testing::Test, protected ky::testing::TmuxSession 
     });
   }
 
+  // One company, 01, without a password in the data directory; the program started, the date
+  // confirmed and the company chosen: the menu waits.
+  void StartOnCompany01() {
+    const fs::path data = root_ / "data";
+    fs::create_directories(data);
+    ky::KyDec().DirFich() = data.string() + "/";
+    ky::SystemFileService().EcrireEnt("01", "ESSAI", "", "01/01/2026", "31/12/2026", "31/12/2025",
+                                      "", "", "");
+    Start();
+    ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+    ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
+    ASSERT_TRUE(WaitFor("Curseur 001")) << last_;  // the code field waits
+    Send("-l 01");
+    ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  }
+
   fs::path root_;
   std::string ended_;
 };
@@ -102,18 +118,8 @@ TEST_F(LauncherTest, DateThenCompanyChoiceThenLeavingUpwardsGivesTheTerminalBack
 }
 
 TEST_F(LauncherTest, WithACompanyTheMenuComesAndF2LeavesReleasingTheCompany) {
-  // One company without a password in the data directory.
+  ASSERT_NO_FATAL_FAILURE(StartOnCompany01());
   const fs::path data = root_ / "data";
-  fs::create_directories(data);
-  ky::KyDec().DirFich() = data.string() + "/";
-  ky::SystemFileService().EcrireEnt("01", "ESSAI", "", "01/01/2026", "31/12/2026", "31/12/2025", "",
-                                    "", "");
-  Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;  // the code field waits
-  Send("-l 01");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(WaitFor("Plan Comptable")) << last_;
   EXPECT_TRUE(fs::exists(data / "@01.txt"));  // the company is taken
   EXPECT_EQ(SendUntilEnded("F2"), "dead 0") << last_;
@@ -122,17 +128,7 @@ TEST_F(LauncherTest, WithACompanyTheMenuComesAndF2LeavesReleasingTheCompany) {
 }
 
 TEST_F(LauncherTest, CloseRequestAnsweredAnnulerInTheMenuGoesOnInTheMenu) {
-  const fs::path data = root_ / "data";
-  fs::create_directories(data);
-  ky::KyDec().DirFich() = data.string() + "/";
-  ky::SystemFileService().EcrireEnt("01", "ESSAI", "", "01/01/2026", "31/12/2026", "31/12/2025", "",
-                                    "", "");
-  Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  Send("-l 01");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_NO_FATAL_FAILURE(StartOnCompany01());
   ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Appplication en Cours")) << last_;
   // "Annuler", which has the focus; then the menu is back, waiting, with no dialog over it.
   ASSERT_TRUE(SendUntilDone("Enter", [&] {
