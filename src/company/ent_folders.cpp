@@ -53,9 +53,9 @@ void Reprise(const std::string& folder, const std::string& titre, const std::str
   }
   KyDec kd;
   const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  CallByNameV(box, "Message",
-              {Value(type), Value(titre), Value(texte), Value(std::string()),
-               Value(std::int64_t{0})});
+  CallByNameV(
+      box, "Message",
+      {Value(type), Value(titre), Value(texte), Value(std::string()), Value(std::int64_t{0})});
 }
 
 }  // namespace

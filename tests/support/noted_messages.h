@@ -18,7 +18,7 @@ struct NotedMessage {
 class NotedMessages : public Object {
  public:
   std::string_view ClassName() const override { return "KyMessage"; }
-  std::vector<std::string> shown;  // "type|title|text"
+  std::vector<std::string> shown;   // "type|title|text"
   std::vector<NotedMessage> noted;  // the same, with the button given the focus
   std::deque<std::string> answers;
 

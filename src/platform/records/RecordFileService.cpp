@@ -412,8 +412,9 @@ void RecordFileService::SynchroDisque() {
     }
   });
   if (!failed.empty()) {
-    throw KyError(kErrIo, "Impossible d'écrire sur le disque le fichier "_cp + failed + " (" +
-                              Utf8ToCp1252(std::strerror(err)) + ")",
+    throw KyError(kErrIo,
+                  "Impossible d'écrire sur le disque le fichier "_cp + failed + " (" +
+                      Utf8ToCp1252(std::strerror(err)) + ")",
                   "SynchroDisque");
   }
 }

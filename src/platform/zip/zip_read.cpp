@@ -7,13 +7,15 @@
 //   .kyrestore.XXXXXX  the archive's files, extracted; each leaves it only by being moved in;
 //   .kyaside.XXXXXX    the target's files moved aside, and ".journal", written (and synced)
 //                      before the first move: "kyrestore 1", the staging folder's name, "N <n>"
-//                      and the archive's names, "M <m>" and the names to move aside, a line each;
+//                      and the archive's names, "M <m>" and the names to move aside, a line each,
+//                      then "H <host> <process id>" of the restore;
 //   .kyold.XXXXXX      the aside folder renamed once every new file is in place: the restore is
 //                      complete, and what it holds is only to be removed.
 // A restore holds an exclusive flock on each of its work folders until it ends; the system drops
 // the lock of a process that dies. Reprise takes the lock before it touches a folder and leaves
 // alone the folders of a restore still running, on this workstation or another one sharing the
-// folder.
+// folder. Where the lock may not reach another workstation (a network share), an aside folder less
+// than an hour old is left alone too when its restore is another host's, or a live process's here.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,8 +23,10 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -241,6 +245,16 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string ThisHost() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return "?";
+  std::string h = host;
+  for (char& c : h) {
+    if (c == ' ' || c == '\n') c = '_';
+  }
+  return h.empty() ? "?" : h;
+}
+
 // The journal of a restore, written whole and synced before the first file is moved aside.
 void WriteJournal(const std::string& aside, const std::string& staged,
                   const std::vector<std::string>& names, const std::vector<std::string>& moves) {
@@ -249,6 +263,7 @@ void WriteJournal(const std::string& aside, const std::string& staged,
   for (const std::string& n : names) text += n + "\n";
   text += "M " + std::to_string(moves.size()) + "\n";
   for (const std::string& m : moves) text += m + "\n";
+  text += "H " + ThisHost() + " " + std::to_string(::getpid()) + "\n";
   const std::string tmp = JoinPath(aside, std::string(kJournal) + ".tmp");
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   int err = fd >= 0 ? 0 : errno;
@@ -280,6 +295,8 @@ struct Journal {
   std::string staged;              // the staging folder's name, inside the target
   std::vector<std::string> names;  // the archive's files, as they are moved in
   std::vector<std::string> moves;  // the target's files moved aside
+  std::string host;                // who ran the restore; empty when the journal does not say
+  long pid = 0;
 };
 
 // The journal of an aside folder; nothing when it is missing or incomplete (then nothing of the
@@ -305,7 +322,27 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
       list->push_back(line);
     }
   }
+  if (std::getline(in, line) && line.rfind("H ", 0) == 0) {
+    const std::size_t blank = line.rfind(' ');
+    if (blank > 2) {
+      j.host = line.substr(2, blank - 2);
+      j.pid = std::strtol(line.c_str() + blank + 1, nullptr, 10);
+    }
+  }
   return j;
+}
+
+// True when the restore of this aside folder may still be running where its lock cannot tell:
+// on another host, or in a live process of this one, and begun less than an hour ago.
+bool MayStillRun(const std::string& aside) {
+  const std::optional<Journal> j = ReadJournal(aside);
+  if (!j || j->host.empty()) return false;
+  struct stat st;
+  if (::stat(JoinPath(aside, kJournal).c_str(), &st) != 0) return false;
+  if (std::time(nullptr) - st.st_mtime >= 3600) return false;
+  if (j->host != ThisHost()) return true;
+  if (j->pid <= 0 || j->pid == ::getpid()) return false;
+  return ::kill(static_cast<pid_t>(j->pid), 0) == 0 || errno == EPERM;
 }
 
 // Moves a file kept aside back into place, never over a file standing there: a rollback retried
@@ -376,7 +413,8 @@ bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(
 // Returns the number undone.
 int Resume(const std::string& target) {
   std::vector<std::string> asides, leftovers;
-  std::vector<FolderLock> locks;  // held until every folder is dealt with
+  std::set<std::string> kept_staging;  // staging folders of asides left alone: still needed
+  std::vector<FolderLock> locks;       // held until every folder is dealt with
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(target, ec)) {
     const std::string name = e.path().filename().string();
@@ -386,6 +424,10 @@ int Resume(const std::string& target) {
     if (!aside && !StartsWith(name, ".kyrestore.") && !StartsWith(name, ".kyold.")) continue;
     FolderLock lock(JoinPath(target, name));
     if (!lock.Held()) continue;  // a restore running now
+    if (aside && MayStillRun(JoinPath(target, name))) {
+      if (const auto j = ReadJournal(JoinPath(target, name))) kept_staging.insert(j->staged);
+      continue;
+    }
     locks.push_back(std::move(lock));
     (aside ? asides : leftovers).push_back(name);
   }
@@ -398,7 +440,9 @@ int Resume(const std::string& target) {
     }
   }
   // The staging folders go only once every rollback has read them.
-  for (const std::string& l : leftovers) fs::remove_all(JoinPath(target, l), ec);
+  for (const std::string& l : leftovers) {
+    if (!kept_staging.count(l)) fs::remove_all(JoinPath(target, l), ec);
+  }
   SyncFolder(target);
   if (!lost.empty()) {
     zip::Fail(
@@ -448,7 +492,8 @@ int Restore(const std::string& Rep, const std::string& ArchivePath,
     const bool dropped = exact_mask && zip::MatchMask(*exact_mask, f);
     if (!(replaced || dropped)) continue;
     if (!zip::NameProblem(f).empty()) {
-      zip::Fail("Le fichier "_cp + f + " de " + target + " porte un nom qui ne peut être remplacé"_cp);
+      zip::Fail("Le fichier "_cp + f + " de " + target +
+                " porte un nom qui ne peut être remplacé"_cp);
     }
     aside_names.push_back(f);
   }

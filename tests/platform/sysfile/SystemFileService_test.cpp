@@ -1,4 +1,3 @@
-#include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "platform/base/cp1252.h"
+#include "platform/records/RecordFileService.h"
 #include "platform/sysfile/sysfile_internal.h"
 #include "shared/context/KyDec.h"
 

@@ -1,13 +1,14 @@
 // The zip service on files alone: masks and entry names as tables, backups replaced only once
 // complete, restores refusing unsafe or damaged archives before touching anything, and exact
 // restores that leave no file of another moment behind, even when cut off at any step.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -331,20 +332,19 @@ TEST_P(ZipCutOffTest, RepriseBringsTheFolderBackAsBeforeOrAsRestored) {
   EXPECT_EQ(z.Reprise((root / "ent").string()), 0);  // nothing left to undo
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, ZipCutOffTest,
-    ::testing::Values(CutOffCase{"WhileRestoring", nullptr},
-                      CutOffCase{"WhileAFailedRestoreUndoesItself", "01D.DAT"}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cuts, ZipCutOffTest,
+                         ::testing::Values(CutOffCase{"WhileRestoring", nullptr},
+                                           CutOffCase{"WhileAFailedRestoreUndoesItself",
+                                                      "01D.DAT"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ZipTest, FileThatCannotBePutBackIsKeptAndNamed) {
   Write(root / "data" / "01A.DAT", "vieux a");
   const std::string archive = (root / "backup.zip").string();
   z.Zip((root / "data" / "*.*").string(), archive);
   Write(root / "ent" / "01A.DAT", "neuf a");
-  ZipService::SetFault([](std::string_view s, const std::string&) {
-    return s == "placement" || s == "remise";
-  });
+  ZipService::SetFault(
+      [](std::string_view s, const std::string&) { return s == "placement" || s == "remise"; });
   try {
     z.Dezip((root / "ent").string(), archive);
     ADD_FAILURE() << "the restore must fail";
@@ -357,12 +357,58 @@ TEST_F(ZipTest, FileThatCannotBePutBackIsKeptAndNamed) {
   EXPECT_EQ(Read(root / "ent" / "Recuperation" / "01A.DAT"), "neuf a");
 }
 
+// Where the locks may not reach another workstation, the journal says whose restore it is.
+TEST_F(ZipTest, RepriseLeavesAlonePerhapsRunningRestoresOfOtherHosts) {
+  const fs::path ent = root / "ent";
+  auto cut_off_restore = [&](const std::string& host_line) {
+    fs::remove_all(ent);
+    fs::create_directories(ent / ".kyaside.h1");
+    fs::create_directories(ent / ".kyrestore.h1");
+    Write(ent / "01A.DAT", "neuf a");  // moved in
+    Write(ent / ".kyaside.h1" / "01A.DAT", "vieux a");
+    Write(ent / ".kyaside.h1" / ".journal",
+          "kyrestore 1\n.kyrestore.h1\nN 1\n01A.DAT\nM 1\n01A.DAT\n" + host_line);
+  };
+  auto age = [&](int seconds) {
+    fs::last_write_time(ent / ".kyaside.h1" / ".journal",
+                        fs::file_time_type::clock::now() - std::chrono::seconds(seconds));
+  };
+
+  // Begun a minute ago on another host: perhaps still running there.
+  cut_off_restore("H autre-poste 4242\n");
+  age(60);
+  const Snapshot running = Snap();
+  EXPECT_EQ(z.Reprise(ent.string()), 0);
+  EXPECT_EQ(Snap(), running);  // its staging folder stays with it
+  // Two hours ago: no restore runs that long; it is undone.
+  age(7200);
+  EXPECT_EQ(z.Reprise(ent.string()), 1);
+  EXPECT_EQ(Read(ent / "01A.DAT"), "vieux a");
+  EXPECT_FALSE(fs::exists(ent / ".kyrestore.h1"));
+
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  // On this host, by a live process (our parent, here): perhaps still running.
+  cut_off_restore("H " + std::string(host) + " " + std::to_string(::getppid()) + "\n");
+  EXPECT_EQ(z.Reprise(ent.string()), 0);
+  EXPECT_EQ(Read(ent / "01A.DAT"), "neuf a");
+
+  // On this host, by a process that has ended: undone at once.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  cut_off_restore("H " + std::string(host) + " " + std::to_string(child) + "\n");
+  EXPECT_EQ(z.Reprise(ent.string()), 1);
+  EXPECT_EQ(Read(ent / "01A.DAT"), "vieux a");
+}
+
 TEST_F(ZipTest, ARollBackNeverWritesOverAFileWrittenSince) {
   // A rollback that could not put 01A.DAT back; the user went on and wrote a new 01A.DAT.
   Write(root / "ent" / "01A.DAT", "travail du jour");
   fs::create_directories(root / "ent" / ".kyaside.old1");
   Write(root / "ent" / ".kyaside.old1" / "01A.DAT", "ancien");
-  Write(root / "ent" / ".kyaside.old1" / ".journal", "kyrestore 1\n.kyrestore.old1\nN 0\nM 1\n01A.DAT\n");
+  Write(root / "ent" / ".kyaside.old1" / ".journal",
+        "kyrestore 1\n.kyrestore.old1\nN 0\nM 1\n01A.DAT\n");
   try {
     z.Reprise((root / "ent").string());
     ADD_FAILURE() << "the file kept aside must be named";

@@ -79,8 +79,8 @@ bool BottomLineSays(const std::string& text) {
 
 TEST_F(BackupScreenTest, EachBackupSaysWhereItWent) {
   SauvDisq();
-  EXPECT_TRUE(BottomLineSays("Fichiers Communs Sauvegardés dans "_cp +
-                             (ent / "01Fich.Zip").string()))
+  EXPECT_TRUE(
+      BottomLineSays("Fichiers Communs Sauvegardés dans "_cp + (ent / "01Fich.Zip").string()))
       << BottomLineText();
   screen->Answer("Bilan", kd.CR());
   SauvInt(nullptr);

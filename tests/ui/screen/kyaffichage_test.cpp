@@ -114,8 +114,8 @@ TEST_F(KYAffichageTest, FramedBoxesFillTheSameCellsWithOrWithoutFrame) {
   // A field's label box starts three pixels above its line and is one line high less three
   // pixels: its own row still takes the colour.
   surface->ClearImage();
-  ecran->Rectangle3DTexte(*surface, kd.Bleu(), kd.Jaune(), "DATE", 3 * 240 - 45, 120, 720,
-                          240 - 45, "3D", 0, "G");
+  ecran->Rectangle3DTexte(*surface, kd.Bleu(), kd.Jaune(), "DATE", 3 * 240 - 45, 120, 720, 240 - 45,
+                          "3D", 0, "G");
   for (int c = 1; c < 7; ++c) {
     EXPECT_EQ(At(c, 3).back, kd.Bleu()) << c;
     EXPECT_EQ(At(c, 3).lines, 0) << c;  // no piece of the frame left on the row
