@@ -9,7 +9,6 @@
 #include "platform/base/object.h"
 #include "platform/zip/ZipService.h"
 #include "shared/context/KyDec.h"
-#include "ui/screen/message/KyMessage.h"
 
 namespace ky::ent {
 
@@ -51,11 +50,7 @@ void Reprise(const std::string& folder, const std::string& titre, const std::str
     type = "Probleme";
     texte = e.Description();
   }
-  KyDec kd;
-  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  CallByNameV(
-      box, "Message",
-      {Value(type), Value(titre), Value(texte), Value(std::string()), Value(std::int64_t{0})});
+  Dire(type, titre, texte);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ std::string DossierEnt(const std::string& code);
 // CreatRepAppl when the shell object answers it, else the two folders made here.
 void CreatRepAppl();
 
+// Shows a message ("Information", "Probleme"...) through the shared message box, or through one
+// made here before the shared objects exist.
+void Dire(const std::string& type, const std::string& titre, const std::string& texte);
+
 // Takes the in-use marker of `code` for this workstation (kept when already held) without giving
 // up the company held until now, so that no other workstation takes `code` while its record or
 // folder is being changed; false, after the in-use message, when another workstation holds it.

@@ -139,19 +139,22 @@ bool Create(const std::string& code) {
 }
 
 void ShowInUse(const std::string& c) {
-  KyDec kd;
-  // Before the shared objects are stored, the screen library's message box is made here.
-  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  const std::string text = "L'entreprise @" + c + "@ est en cours d'utilisation sur un autre poste";
-  CallByNameV(
-      box, "Message",
-      {Value(std::string("Information")), Value("Vérification de l'utilisation des entreprises"_cp),
-       Value(text), Value(std::string()), Value(std::int64_t{0})});
+  ent::Dire("Information", "Vérification de l'utilisation des entreprises"_cp,
+            "L'entreprise @" + c + "@ est en cours d'utilisation sur un autre poste");
 }
 
 }  // namespace
 
 namespace ent {
+
+void Dire(const std::string& type, const std::string& titre, const std::string& texte) {
+  KyDec kd;
+  // Before the shared objects are stored, the screen library's message box is made here.
+  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
+  CallByNameV(
+      box, "Message",
+      {Value(type), Value(titre), Value(texte), Value(std::string()), Value(std::int64_t{0})});
+}
 
 bool ReserveMarqueur(const std::string& code) {
   if (!KyEnt::CodeValide(code)) return false;
