@@ -10,8 +10,10 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/sysfile/SystemFileService.h"
 
 namespace ky {
 namespace {
@@ -73,6 +75,32 @@ const MemberTable& KyCG::Members() const {
     // EnrTampCG pass their arguments by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
     Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
+
+    // ---- The interface buffer, for the applications that post through it -----------------------
+    // OuvTampCG answers false when the user kept an earlier buffer not yet integrated: the caller
+    // stops. EnrTampCG gives back its label list (consumed) and answers "" or, for a movement it
+    // refused, the reason, also recorded as an anomaly that the user sees. CloTampCG answers the
+    // number of records written, end record included.
+    m.Method<KyCG>("OuvTampCG", [](KyCG&, std::span<Value>) -> Value { return OuvTampCG(); });
+    m.Method<KyCG>("EnrTampCG", [](KyCG&, std::span<Value> a) -> Value {
+      Need(a, 16, "EnrTampCG");
+      std::string ll = AsText(a[8]);
+      const TampEnrStatut s =
+          EnrTampCG(AsText(a[0]), AsText(a[1]), AsText(a[2]), AsText(a[3]), AsText(a[4]),
+                    AsText(a[5]), AsText(a[6]), AsText(a[7]), ll, AsText(a[9]), AsDouble(a[10]),
+                    AsText(a[11]), AsText(a[12]), AsText(a[13]), AsText(a[14]), AsText(a[15]));
+      a[8] = ll;
+      if (s.Ok()) return std::string();
+      SystemFileService().Anomalie("Mouvement Refusé dans le Fichier d'Interface - "_cp +
+                                       s.message + " : .." + s.valeur + ".. Compte " +
+                                       AsText(a[3]) + " Du " + AsText(a[2]),
+                                   "EnrTampCG", true);
+      return s.message;
+    });
+    m.Method<KyCG>("CloTampCG", [](KyCG&, std::span<Value>) -> Value {
+      CloTampCG();
+      return std::int64_t{CompteurTampCG()};
+    });
     return m;
   }();
   return table;

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 2u);
+  ASSERT_EQ(names.size(), 4u + 56u + 2u + 3u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -34,6 +34,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   EXPECT_EQ(codecs, expected);
   EXPECT_EQ(names[60], "EntPC·"_cp);
   EXPECT_EQ(names[61], "EntParCG·"_cp);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 62, names.end()),
+            (std::vector<std::string>{"OuvTampCG", "EnrTampCG", "CloTampCG"}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
@@ -93,6 +95,43 @@ TEST_F(CgAppTest, MembersCodecsReachTheLibraryBuffers) {
   CallByNameV(cg, "LirePARCG", {Value(std::int64_t{1})});
   EXPECT_EQ(Data().buf.CEPARCG, "07");
   EXPECT_EQ(Disk(), Stored("07OO      BILAN.DAT   NE     OOOOO"));
+}
+
+TEST_F(CgAppTest, MembersInterfaceBufferByName) {
+  // As the fixed-assets application posts: open, one movement, close; every argument by
+  // reference, the label list consumed.
+  EXPECT_TRUE(AsBool(CallByNameV(cg, "OuvTampCG", {})));
+  std::vector<Value> args{Value(std::string("OD")),
+                          Value(std::string(" 1")),
+                          Value(std::string("31/12/2024")),
+                          Value(std::string("681100")),
+                          Value(std::string("DOTATIONS")),
+                          Value(std::string()),
+                          Value(std::string()),
+                          Value(std::string()),
+                          Value(std::string("[Dotation 2024,Immobilisation 12]")),
+                          Value(std::string("D")),
+                          Value(1500.0),
+                          Value(std::string()),
+                          Value(std::string()),
+                          Value(std::string()),
+                          Value(std::string()),
+                          Value(std::string(" "))};
+  EXPECT_EQ(AsText(CallByName(cg, "EnrTampCG", args)), "");
+  EXPECT_EQ(AsText(args[8]), "[]");
+  // A movement that cannot be written is refused, said, and leaves its labels.
+  args[3] = std::string("68110000001");
+  args[8] = std::string("[Dotation]");
+  EXPECT_EQ(AsText(CallByName(cg, "EnrTampCG", args)), "No de Compte Trop Long");
+  EXPECT_EQ(AsText(args[8]), "[Dotation]");
+  const std::string log = [] {
+    std::ifstream in(SystemFileService().CheminAnomalies(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  EXPECT_NE(log.find("No de Compte Trop Long : ..68110000001.."), std::string::npos) << log;
+  EXPECT_EQ(AsLong(CallByNameV(cg, "CloTampCG", {})), 3);
+  EXPECT_EQ(fs::file_size(dir / "01" / "01TampCG.Dat"), 3u * 255u);
+  EXPECT_THROW(CallByName(cg, "EnrTampCG", std::span<Value>(args.data(), 15)), KyError);
 }
 
 }  // namespace

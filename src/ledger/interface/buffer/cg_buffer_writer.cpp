@@ -1,0 +1,215 @@
+// The writer of the interface buffer: open, one movement with its extra label lines, end record
+// and close. One buffer per process; its channel and record counter are module state. Every
+// zone is placed at its fixed width (layout in cg_buffer_layout.cpp): a value that does not fit
+// is refused, never allowed to push the zones after it.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/base/object.h"
+#include "platform/base/value.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+
+namespace ky {
+namespace {
+
+struct EtatTamp {
+  std::int16_t canal = 0;
+  std::int32_t compteur = 0;
+  bool ouvert = false;
+};
+
+EtatTamp& Etat() {
+  static EtatTamp etat;
+  return etat;
+}
+
+ConfirmeRemplacementTamp& Confirmation() {
+  static ConfirmeRemplacementTamp f;
+  return f;
+}
+
+// The question asked through the shared message box; with no message box nobody can answer and
+// the earlier buffer is kept.
+bool DemandeRemplacement(const std::string& chemin) {
+  ObjectRef boite = KyDec().DllMessage();
+  if (!boite) return false;
+  std::vector<Value> args{
+      Value(std::string("Avertissement")), Value(std::string("Fichier d'Interface")),
+      Value("Un fichier d'interface @non intégré@ existe : "_cp + chemin +
+            ". Ses écritures seront perdues. Cliquez sur @ Ok@ pour le remplacer, sur "
+            "@ Annuler@ pour le conserver et abandonner ce traitement."_cp),
+      Value(std::string("Annuler")), Value(std::int64_t{0})};
+  return AsText(CallByName(boite, "Message", args)) == "Ok";
+}
+
+// CR, LF and NUL would break the reading of the file as lines: they become blanks.
+std::string Net(std::string_view t) {
+  std::string r(t);
+  for (char& c : r) {
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+  }
+  return r;
+}
+
+// t left-justified in the zone, cut to its width.
+void Gauche(std::string& rec, TampZone z, std::string_view t) {
+  const TampPlace p = Place(z);
+  const std::string v = Net(t.substr(0, static_cast<std::size_t>(p.width)));
+  rec.replace(static_cast<std::size_t>(p.pos - 1), v.size(), v);
+}
+
+// t right-justified in the zone (t fits: checked by the caller).
+void Droite(std::string& rec, TampZone z, std::string_view t) {
+  const TampPlace p = Place(z);
+  const std::string v = Net(t);
+  rec.replace(static_cast<std::size_t>(p.pos - 1 + p.width) - v.size(), v.size(), v);
+}
+
+std::size_t Largeur(TampZone z) { return static_cast<std::size_t>(Place(z).width); }
+
+void Ecrit(std::string rec) {
+  EtatTamp& e = Etat();
+  rec += "\r\n";
+  RecordFileService().EcrireFichier(e.canal, e.compteur + 1, rec);
+  ++e.compteur;
+}
+
+EtatTamp& Ouvert(const char* op) {
+  EtatTamp& e = Etat();
+  if (!e.ouvert) {
+    throw KyError(kErrBadArgument, std::string(op) + " : fichier d'interface non ouvert"_cp,
+                  "KyCG");
+  }
+  return e;
+}
+
+TampEnrStatut Refus(std::string message, std::string valeur) {
+  TampEnrStatut s;
+  s.code = TampEnrStatut::Refuse;
+  s.message = std::move(message);
+  s.valeur = std::move(valeur);
+  return s;
+}
+
+}  // namespace
+
+void SetConfirmeRemplacementTamp(ConfirmeRemplacementTamp f) { Confirmation() = std::move(f); }
+
+bool OuvTampCG() {
+  EtatTamp& e = Etat();
+  RecordFileService rf;
+  if (e.canal != 0) {  // a buffer left open by a program that stopped: its file stays as it is
+    rf.CloDonnee(e.canal);
+    e = EtatTamp{};
+  }
+  std::string chemin = CheminTampCG();
+  if (EstCandidatTamp(chemin)) {
+    const bool remplace =
+        Confirmation() ? Confirmation()(chemin) : DemandeRemplacement(chemin);
+    if (!remplace) return false;
+  }
+  SupTampCG(chemin);
+  KyDec kd;
+  rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(), ".Dat");
+  e.compteur = 0;
+  e.ouvert = true;
+  return true;
+}
+
+TampEnrStatut EnrTampCG(const std::string& CJ, const std::string& C, const std::string& D,
+                        const std::string& N, const std::string& NC, const std::string& CND,
+                        const std::string& P1, const std::string& P2, std::string& LL,
+                        const std::string& S, double M, const std::string& A,
+                        const std::string& NA, const std::string& E, const std::string& DL,
+                        const std::string& MLP) {
+  Ouvert("EnrTampCG");
+  if (KyNbCh::Zero(M, 2)) return {};
+
+  // Every value is checked before anything is written.
+  std::string colonne(KyNbCh::FRD(C));
+  colonne.erase(0, std::min(colonne.size(), colonne.find_first_not_of(' ')));
+  const std::string compte(KyNbCh::FRD(N));
+  const std::string analytique(KyNbCh::FRD(A));
+  const std::string echeance(KyNbCh::FRD(E).substr(0, 10));
+  const std::string lettrage(KyNbCh::FRD(DL).substr(0, 10));
+  if (colonne.size() > Largeur(TampZone::Colonne)) {
+    return Refus("No de Colonne du Journal Incorrect", C);
+  }
+  if (compte.size() > Largeur(TampZone::Compte)) return Refus("No de Compte Trop Long", N);
+  if (analytique.size() > Largeur(TampZone::Analytique)) {
+    return Refus("Code Analytique Trop Long", A);
+  }
+  if (!EstDateTamp(D)) return Refus("Date Incorrecte", D);
+  if (!echeance.empty() && !EstDateTamp(echeance)) {
+    return Refus("Date Echéance/Valeur Incorrecte"_cp, E);
+  }
+  if (!lettrage.empty() && !EstDateTamp(lettrage)) return Refus("Date de Lettrage Incorrecte", DL);
+  if (S != "D" && S != "C") return Refus("Code Mouvement Incorrect", S);
+  const double montant = KyNbCh::FA(M, 2);
+  if (!(std::fabs(montant) < 1e13)) return Refus("Montant Incorrect", KyNbCh::TexteNb(M));
+
+  BracketListService bl;
+  std::string libelle;
+  bl.PremList(LL, libelle);
+
+  std::string rec(static_cast<std::size_t>(kTampLongDonnee), ' ');
+  Gauche(rec, TampZone::Journal, CJ);
+  Gauche(rec, TampZone::Date, D);
+  Droite(rec, TampZone::Colonne, colonne);
+  Gauche(rec, TampZone::Compte, compte);
+  Gauche(rec, TampZone::NomCompte, NC);
+  Gauche(rec, TampZone::Nature, CND);
+  Gauche(rec, TampZone::Piece1, P1);
+  Gauche(rec, TampZone::Piece2, P2);
+  Gauche(rec, TampZone::Libelle, libelle);
+  Gauche(rec, TampZone::Sens, S);
+  Droite(rec, TampZone::Montant,
+         KyNbCh::FormatNum(montant, 2, static_cast<int>(Largeur(TampZone::Montant)), false));
+  Gauche(rec, TampZone::Analytique, analytique);
+  Gauche(rec, TampZone::TitreAnalytique, NA);
+  Gauche(rec, TampZone::Echeance, echeance);
+  Gauche(rec, TampZone::DateLettrage, lettrage);
+  Gauche(rec, TampZone::MarquePartiel, MLP);
+  Ecrit(rec);
+
+  while (bl.NbListe(LL) > 0) {
+    bl.PremList(LL, libelle);
+    std::string suite(static_cast<std::size_t>(kTampLongDonnee), ' ');
+    Gauche(suite, TampZone::Libelle, libelle);
+    Gauche(suite, TampZone::Sens, "L");
+    Ecrit(suite);
+  }
+  LL = "[]";
+  TampEnrStatut s;
+  s.code = TampEnrStatut::Ecrit;
+  return s;
+}
+
+void CloTampCG() {
+  EtatTamp& e = Ouvert("CloTampCG");
+  RecordFileService rf;
+  Ecrit(std::string(static_cast<std::size_t>(rf.LongEnr(e.canal) - 2), '\0'));
+  rf.CloDonnee(e.canal);
+  e.canal = 0;
+  e.ouvert = false;
+}
+
+std::int32_t CompteurTampCG() { return Etat().compteur; }
+
+bool TampCGOuvert() { return Etat().ouvert; }
+
+bool SupTampCG(std::string& NomFich) {
+  if (NomFich.empty()) NomFich = CheminTampCG();
+  RecordFileService rf;
+  if (!rf.ExisteFichier(NomFich)) return false;
+  return rf.SupprimeFichier(NomFich);
+}
+
+}  // namespace ky
