@@ -9,11 +9,14 @@
 #include "ledger/app/cg_state.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
+#include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/chart/cg_renumber.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -62,7 +65,7 @@ const MemberTable& KyCG::Members() const {
     AddCgCodecMembers(m, [](Object&) -> CgData& { return KyCG::Donnees(); });
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
-    // In slot order. Still to come, in this order: EdtPc, SupBPc, ModNop, DuPc, EntEcriture,
+    // In slot order. Still to come, in this order: EdtPc, DuPc, EntEcriture,
     // EditJa, EntDocG(""), EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
     // ProcLetManInit/Av/Ap, EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntAna(""), EdtAna, EntCleAna(""), EdtAnaR, ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
@@ -74,6 +77,14 @@ const MemberTable& KyCG::Members() const {
     // EdtReglt, and the posting buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and
     // EnrTampCG pass their arguments by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
+    Programme(m, "SupBPc·"_cp, [](CgData& d) { SupBPc(d); });
+    Programme(m, "ModNop·"_cp, [](CgData& d) {
+      KySaisie s;
+      s.EffaceEcran(false);
+      s.Titre("SUBSTITUTION DE NOS DE COMPTES DANS COMPTA K-Y");
+      s.DimensionFeuille(50, 80);
+      ModNop(d);
+    });
     Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
 
     // ---- The interface buffer, for the applications that post through it -----------------------

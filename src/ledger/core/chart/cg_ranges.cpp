@@ -1,0 +1,169 @@
+// Ranges of accounts: rules, selection and the bounded deletion (see cg_ranges.h).
+#include "ledger/core/chart/cg_ranges.h"
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_accounts.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+
+namespace ky {
+namespace {
+
+// An account met while selecting is left out (order: the row's mode).
+bool Ecarte(const CgBuffers& b, const std::string& ordre, const OptionsBornes& o) {
+  if (ordre == "A" && b.CPTIT == "O") return true;
+  if (ordre == "T" && b.CPTIT == "N") return true;
+  if (o.mvt && b.MVTPC == "N") return true;
+  return o.sansTitre && b.CPTIT == "O";
+}
+
+}  // namespace
+
+OptionsBornes LitOptionsBornes(std::string& Options) {
+  OptionsBornes o;
+  BracketListService bl;
+  while (bl.NbListe(Options) > 0) {
+    std::string mot;
+    bl.PremList(Options, mot);
+    if (mot == "MVT") {
+      o.mvt = true;
+    } else if (mot == "¬TITRE"_cp) {
+      o.sansTitre = true;
+    } else {
+      SystemFileService().Anomalie("Option «"_cp + mot + "» Inconnue"_cp, "BORNEC", false);
+    }
+  }
+  Options = "[]";
+  return o;
+}
+
+std::int32_t ConflitBornage(const std::vector<LigneBornage>& lignes, std::size_t i) {
+  const std::string& rd = lignes[i - 1].rd;
+  const std::string& rf = lignes[i - 1].rf;
+  for (std::size_t j = 1; j < i; ++j) {
+    const std::string& rdj = lignes[j - 1].rd;
+    const std::string& rfj = lignes[j - 1].rf;
+    const bool apres = KyNbCh::SupEgalChn(rf, rdj);
+    bool conflit = apres && KyNbCh::InfEgalChn(rd, rfj);
+    if (!conflit && apres) {
+      conflit = KyNbCh::Racine(rfj, rf) || KyNbCh::Racine(rfj, rd) || KyNbCh::Racine(rdj, rf) ||
+                KyNbCh::Racine(rdj, rd);
+    } else if (!conflit) {
+      conflit = KyNbCh::Racine(rf, rfj) || KyNbCh::Racine(rf, rdj) || KyNbCh::Racine(rd, rfj) ||
+                KyNbCh::Racine(rd, rdj);
+    }
+    if (conflit) return static_cast<std::int32_t>(j);
+  }
+  return 0;
+}
+
+void TrieBornages(std::vector<LigneBornage>& lignes) {
+  std::size_t n = lignes.size();
+  while (n > 1) {
+    std::size_t dernier = 0;
+    for (std::size_t k = 1; k < n; ++k) {
+      if (KyNbCh::SupChn(lignes[k - 1].rd, lignes[k].rd)) {
+        std::swap(lignes[k - 1], lignes[k]);
+        dernier = k;
+      }
+    }
+    n = dernier;
+  }
+}
+
+std::string DescriptionMode(const std::string& mode) {
+  if (mode == "C") return "Ordre Numéros de Comptes"_cp;
+  if (mode == "A") return "Ordre des Noms de Compte";
+  if (mode == "T") return "Titres Seulement        ";
+  return {};
+}
+
+std::string SelectionBornes(CgData& d, const std::vector<LigneBornage>& lignes,
+                            const OptionsBornes& options) {
+  BracketListService bl;
+  RecordFileService rf;
+  KyBa ba;
+  const std::int16_t nf = d.NF(CgFile::Pc);
+  std::vector<std::string> codes(lignes.size(), "[]");
+
+  bool alpha = false;
+  for (const LigneBornage& l : lignes) alpha = alpha || l.mode == "A";
+  if (alpha) {
+    bool trouve = false;
+    std::string cle;
+    ba.PremCle(d.NBa(CgIndex::Pca), nf, trouve, cle);
+    while (trouve) {
+      if (!Ecarte(d.buf, "A", options)) {
+        for (std::size_t k = 0; k < lignes.size(); ++k) {
+          if (lignes[k].mode == "A" && AppartBornes(d.buf.NCPC, lignes[k].rd, lignes[k].rf)) {
+            bl.AdjQList(codes[k], KyNbCh::FRedNb(rf.LocFich(nf)));
+          }
+        }
+      }
+      ba.SuivCle(d.NBa(CgIndex::Pca), nf, trouve, cle);
+    }
+  }
+
+  for (std::size_t k = 0; k < lignes.size(); ++k) {
+    const LigneBornage& l = lignes[k];
+    if (l.mode != "C" && l.mode != "T") continue;
+    const std::int16_t nba = d.NBa(l.mode == "C" ? CgIndex::Pc : CgIndex::Pct);
+    std::string cle = (l.mode == "C" ? "" : "O") + l.rd;
+    bool trouve = false, suivante = false;
+    ba.RGenCle(nba, cle, nf, trouve, suivante);
+    bool encore = trouve || suivante;
+    while (encore && AppartBornes(d.buf.NCPC, l.rd, l.rf)) {
+      if (!Ecarte(d.buf, l.mode, options)) {
+        bl.AdjQList(codes[k], KyNbCh::FRedNb(rf.LocFich(nf)));
+      }
+      ba.SuivCle(nba, nf, encore, cle);
+    }
+  }
+
+  std::string resultat = "[]";
+  for (std::size_t k = 0; k < lignes.size(); ++k) {
+    std::string element = "[]";
+    bl.AdjQList(element, lignes[k].rd);
+    bl.AdjQList(element, lignes[k].rf);
+    bl.AdjQList(element, lignes[k].mode);
+    bl.AdjQList(element, codes[k]);
+    bl.AdjQList(resultat, element);
+  }
+  return resultat;
+}
+
+std::vector<std::string> SupprimeNonMouvementes(
+    CgData& d, std::string ListeBornages, const std::function<void(const std::string&)>& Affiche) {
+  std::vector<std::string> lignes;
+  BracketListService bl;
+  RecordFileService rf;
+  UpdateNotices notices;
+  while (bl.NbListe(ListeBornages) > 0) {
+    std::string element, rd, rfin, mode, codes;
+    bl.PremList(ListeBornages, element);
+    bl.PremList(element, rd);
+    bl.PremList(element, rfin);
+    bl.PremList(element, mode);
+    bl.PremList(element, codes);
+    while (bl.NbListe(codes) > 0) {
+      std::string code, t;
+      bl.PremList(codes, code);
+      const std::int32_t e = KyNbCh::FRecNb(code);
+      rf.LireFichier(d.NF(CgFile::Pc), e, t);
+      if (t.compare(0, 5, "*SUP*") == 0) continue;
+      d.FillFrom(CgFile::Pc, t);
+      if (d.buf.CPTIT != "N" || d.buf.MVTPC != "N") continue;
+      lignes.push_back("Compte Supprimé "_cp + d.buf.NCPC + " " + d.buf.NOMPC);
+      if (Affiche) Affiche(lignes.back());
+      SupPc(d, e, false);
+    }
+  }
+  return lignes;
+}
+
+}  // namespace ky
