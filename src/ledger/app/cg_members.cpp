@@ -9,9 +9,11 @@
 #include "ledger/app/cg_state.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
+#include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/params/cg_params.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/sysfile/SystemFileService.h"
 
 namespace ky {
 namespace {
@@ -61,7 +63,7 @@ const MemberTable& KyCG::Members() const {
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     // In slot order. Still to come, in this order: EdtPc, SupBPc, ModNop, DuPc, EntEcriture,
-    // EditJa, EntDocG(""), EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
+    // EditJa, EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
     // ProcLetManInit/Av/Ap, EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntAna(""), EdtAna, EntCleAna(""), EdtAnaR, ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
@@ -72,6 +74,16 @@ const MemberTable& KyCG::Members() const {
     // EdtReglt, and the posting buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and
     // EnrTampCG pass their arguments by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
+    Programme(m, "EntDocG·"_cp, [](CgData& d) {
+      std::string code;
+      EntDocG(d, code);
+    });
+    // The journals and their columns: the screen updates files, so it runs between the notices
+    // of an updating program.
+    Programme(m, "EntJa·"_cp, [](CgData& d) {
+      UpdateNotices notices;
+      EntJa(d, "");
+    });
     Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
     return m;
   }();
