@@ -114,6 +114,24 @@ TEST_F(ColumnsTest, UnknownFixedAccountAsksForItsCreationThenTheNumberAgain) {
   EXPECT_EQ(c->NCJAC, Fit("706000", 10));
 }
 
+TEST_F(ColumnsTest, UnknownFixedAccountCreatedOnTheChartScreen) {
+  Field("2");
+  scripted->Type("N");
+  Field("707000");
+  scripted->Key(kEnter);  // create it: OUI proposed
+  scripted->Key(kEnter);  // the chart screen: the number proposed
+  Field("VENTES EXPORT");
+  Enters(3);              // title NON, VAT code, end of entry: saved, back to the column
+  scripted->Key(kEnter);  // the number asked again: now known
+  scripted->Key(kF1);
+  Run();
+  ASSERT_TRUE(Compte("707000").has_value());
+  EXPECT_EQ(Compte("707000")->NOMPC, Fit("VENTES EXPORT", 40));
+  const auto c = Jac("VT", "2");
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->NCJAC, Fit("707000", 10));
+}
+
 TEST_F(ColumnsTest, SenseIsUpperCasedAndCheckedEvenOnF1) {
   scripted->Key(kEnter);
   scripted->Key(kEnter);

@@ -229,5 +229,49 @@ TEST_F(NaturesTest, ListingLinesByteForByte) {
   EXPECT_NE(Anomalies().find("ENTDOCG\tN\tX Inconnu"), std::string::npos) << Anomalies();
 }
 
+// The report library's picture printing, as the listing reaches it by name.
+class PicturePrinter : public Object {
+ public:
+  std::string_view ClassName() const override { return "KyImp"; }
+  std::vector<std::string> rows;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable t;
+      t.Method<PicturePrinter>("ImpImage", [](PicturePrinter& p, std::span<Value> a) -> Value {
+        const auto picture = std::dynamic_pointer_cast<Picture>(AsObject(a[0]));
+        for (int r = 0; picture && r < picture->cells.Rows(); ++r) {
+          std::string row;
+          for (int c = 0; c < picture->cells.Columns(); ++c) row += picture->cells.At(c, r).ch;
+          p.rows.push_back(row);
+        }
+        return std::string("/tmp/Image001.txt");
+      });
+      return t;
+    }();
+    return table;
+  }
+};
+
+TEST_F(NaturesTest, ListingGoesToTheReportLibraryOnYes) {
+  auto printer = std::make_shared<PicturePrinter>();
+  kd.DllImp() = printer;
+  question->answer = true;
+  scripted->Key(kEnter);
+  Run();  // no nature: nothing printed
+  EXPECT_TRUE(printer->rows.empty());
+  Nature("AV", "AVOIR", "C");
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);  // the message that says where the listing went
+  Run();
+  kd.DllImp() = nullptr;
+  ASSERT_GE(printer->rows.size(), 8u);
+  EXPECT_EQ(Trim(printer->rows[0]), "EDITION DES NATURES DE DOCUMENTS");
+  EXPECT_EQ(Trim(printer->rows[4]), "CODE    NATURE                        SENS");
+  EXPECT_EQ(printer->rows[6], "AV      " + Fit("AVOIR", 30) + Fit("C Crédit"_cp, 32));
+  EXPECT_EQ(Trim(printer->rows[7]), "");
+}
+
 }  // namespace
 }  // namespace ky::testing
