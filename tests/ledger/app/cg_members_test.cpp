@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 2u);
+  ASSERT_EQ(names.size(), 4u + 56u + 4u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -33,7 +33,9 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   expected.insert("EcrireCLEANA");
   EXPECT_EQ(codecs, expected);
   EXPECT_EQ(names[60], "EntPC·"_cp);
-  EXPECT_EQ(names[61], "EntParCG·"_cp);
+  EXPECT_EQ(names[61], "EntDocG·"_cp);
+  EXPECT_EQ(names[62], "EntJa·"_cp);
+  EXPECT_EQ(names[63], "EntParCG·"_cp);
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {

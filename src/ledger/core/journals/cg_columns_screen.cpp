@@ -78,7 +78,7 @@ const std::array<Option, 5>& Options() {
       {"SOLD", &Colonne::SOLD, ""},
       {"SEV", &Colonne::SEV, "OUI Pour Analyse Compte Par Date (Ex Echéancier) et Autres."_cp},
       {"LIBCOMPL", &Colonne::LIBCOMPL, "OUI Plusieurs Lignes de Libellé - NON Un Seul Libellé"_cp},
-      {"COLAUTO", &Colonne::COLAUTO, "OUI Solde de l'Ecriture Automatiquement Enregisté"_cp},
+      {"COLAUTO", &Colonne::COLAUTO, "OUI Solde de l'Ecriture Automatiquement Enregistré"_cp},
       {"COLETTRABLE", &Colonne::COLETTRABLE,
        "Faut-il systématiquement passer en Lettrage pour les cpts Lettrables"_cp},
   }};

@@ -200,6 +200,22 @@ TEST_F(JournalScreenTest, EmptyOrderBecomesTheNormalOneAndBlankFlagsReadNo) {
   EXPECT_TRUE(OnScreen("Enregistrement Précédent VT"_cp));
 }
 
+TEST_F(JournalScreenTest, ColumnOrderThatDoesNotFitItsFieldIsRefused) {
+  Journal("VT");
+  for (int c = 1; c <= 25; ++c) Column("VT", std::to_string(c), true, "", "COLONNE");
+  Field("VT");
+  Enters(4);
+  scripted->Type("N");
+  scripted->Type("N");
+  scripted->Key(kEnter);  // the normal order, 67 characters: refused
+  watching->watch = "Ordre Trop Long";
+  Field("25,1");
+  Enters(2);
+  Run();
+  EXPECT_TRUE(watching->seen);
+  EXPECT_EQ(Ja("VT")->LORDCOL, Fit("[25,1]", 60));
+}
+
 TEST_F(JournalScreenTest, NatureCodeIsCheckedAndItsNameShown) {
   Journal("VT");
   Column("VT", "1", true, "", "CLIENTS");
