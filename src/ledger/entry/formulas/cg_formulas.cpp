@@ -319,7 +319,11 @@ ResultatFormule CalFormule(CgData& d, const std::string& code, const std::string
         r.touche = tr;
         r.montantSaisi = saisi;
         if (tr == 0 || tr == kd.FH() || tr == kd.PH()) break;
-        std::string verifie = saisi;
+        // "," is a decimal point too, and blanks between digit groups are ignored.
+        std::string verifie;
+        for (char c : Trim(saisi)) {
+          if (c != ' ') verifie += c == ',' ? '.' : c;
+        }
         if (!KyNbCh::VerifNum(verifie, 2) || !SousLimite(verifie)) continue;
         valeur = Calcule(Trim(verifie).empty() ? "0" : Trim(verifie), 2);
         break;

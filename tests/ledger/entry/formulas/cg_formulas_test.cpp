@@ -251,6 +251,12 @@ TEST_F(FormulaMtTest, AmountIsAskedForEachMtUntilItHasTwoDecimalsAtMost) {
   r = CalFormule(app->data, "VT", "1", "MT + MT");
   EXPECT_EQ(r.resultat, "5.50");
 
+  Amount("1 500,5");
+  r = CalFormule(app->data, "VT", "1", "MT * 2");
+  EXPECT_EQ(r.resultat, "3001.00");
+  EXPECT_EQ(r.montantSaisi, "1 500,5");
+
+  Amount("12,3,4");  // refused
   Amount("10000000000000");  // 10^13: refused
   Amount("9999999999999.99");
   r = CalFormule(app->data, "VT", "1", "MT * 1");
