@@ -22,6 +22,7 @@ GROUPS = [
         ("Saisie des Ecritures", "EntEcriture", "SE"),
         ("Edition des Journaux", "EditJa", "EJ"),
         ("Totaux des Journaux par Mois", "EdTotJa", "TJ"),
+        ("Journaux Auxiliaires et leurs Colonnes", "EntJa", "JA"),
         ("Natures de Documents", "EntDocG", "ND"),
         ("Edition de la Structure des Journaux", "EdtSJa", "SJ"),
     ]),

@@ -11,6 +11,7 @@
 #include "ledger/core/chart/cg_chart.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/chart/cg_renumber.h"
+#include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
@@ -66,7 +67,7 @@ const MemberTable& KyCG::Members() const {
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     // In slot order. Still to come, in this order: EdtPc, DuPc, EntEcriture,
-    // EditJa, EntDocG(""), EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
+    // EditJa, EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
     // ProcLetManInit/Av/Ap, EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntAna(""), EdtAna, EntCleAna(""), EdtAnaR, ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
@@ -84,6 +85,16 @@ const MemberTable& KyCG::Members() const {
       s.Titre("SUBSTITUTION DE NOS DE COMPTES DANS COMPTA K-Y");
       s.DimensionFeuille(50, 80);
       ModNop(d);
+    });
+    Programme(m, "EntDocG·"_cp, [](CgData& d) {
+      std::string code;
+      EntDocG(d, code);
+    });
+    // The journals and their columns: the screen updates files, so it runs between the notices
+    // of an updating program.
+    Programme(m, "EntJa·"_cp, [](CgData& d) {
+      UpdateNotices notices;
+      EntJa(d, "");
     });
     Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
 

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 4u + 3u);
+  ASSERT_EQ(names.size(), 4u + 56u + 6u + 3u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -35,8 +35,10 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   EXPECT_EQ(names[60], "EntPC·"_cp);
   EXPECT_EQ(names[61], "SupBPc·"_cp);
   EXPECT_EQ(names[62], "ModNop·"_cp);
-  EXPECT_EQ(names[63], "EntParCG·"_cp);
-  EXPECT_EQ(std::vector<std::string>(names.begin() + 64, names.end()),
+  EXPECT_EQ(names[63], "EntDocG·"_cp);
+  EXPECT_EQ(names[64], "EntJa·"_cp);
+  EXPECT_EQ(names[65], "EntParCG·"_cp);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 66, names.end()),
             (std::vector<std::string>{"OuvTampCG", "EnrTampCG", "CloTampCG"}));
 }
 

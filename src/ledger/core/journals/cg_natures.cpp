@@ -1,0 +1,328 @@
+// The document natures: the choice list, the screen "ENTREE DES NATURES DE DOCUMENT" and its
+// listing.
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/journals/cg_journals.h"
+#include "ledger/core/journals/cg_journals_internal.h"
+#include "ledger/core/util/cg_display.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/base/object.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/screen/control.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+
+using namespace cgjournals;
+
+namespace {
+
+const std::string& Description() {
+  static const std::string list =
+      "[[CODOCG,CODE NATURE DE DOCUMENT,A,6],[NOMDOCG,NATURE DE DOCUMENT,A,30],"
+      "[SENSDOCG,SENS DU MOUVEMENT,A,1],[ECHDOCNBJ,ECHEANCE - NB JOURS,N0,3],"
+      "[ECHDOCMODE,ECHEANCE - MODE,A,2],[ECHDOCLE,ECHEANCE - LE,N0,2],"
+      "[ECHDOCJA,Jour Arrêté,N0,2]]"_cp;
+  return list;
+}
+
+const std::string& Aide() {
+  static const std::string help =
+      "[Proposition du sens du Mouvement dans un Journal Auxiliaire,"
+      "lorsque la différence de balance est nulle :,"
+      "- D c'est systématiquement un Débit,- C c'est systématiquement un Crédit,"
+      "- N c'est le sens Normal de la Colonne du Journal,"
+      "- O c'est le sens Opposé de la colonne du Journal,- L Libre]"_cp;
+  return help;
+}
+
+const char* const kSens = "[D,C,N,O,L]";
+
+// The working values of the screen.
+struct Nature {
+  std::string NOMDOCG;
+  std::string SENSDOCG = "N";
+  std::string ECHDOCNBJ = "0";
+  std::string ECHDOCMODE;
+  std::string ECHDOCLE = "0";
+  std::string ECHDOCJA = "0";
+};
+
+struct ChampNature {
+  const char* nom;
+  std::string Nature::*valeur;
+  std::string aide;  // shown under the field before its entry, in colour N (none when empty)
+};
+
+const std::array<ChampNature, 6>& Champs() {
+  static const std::array<ChampNature, 6> champs = {{
+      {"NOMDOCG", &Nature::NOMDOCG, ""},
+      {"SENSDOCG", &Nature::SENSDOCG, ""},
+      {"ECHDOCNBJ", &Nature::ECHDOCNBJ, "Délai en Nb de Jours"_cp},
+      {"ECHDOCMODE", &Nature::ECHDOCMODE, "FM Si Fin Mois"},
+      {"ECHDOCLE", &Nature::ECHDOCLE, "Jour ou Rien"},
+      {"ECHDOCJA", &Nature::ECHDOCJA, "Jour de Passage au Mois suivant ou Rien"},
+  }};
+  return champs;
+}
+
+bool SensValide(std::string& sens) {
+  KyNbCh::MinMaj(sens);
+  return sens.size() == 1 && BracketListService().DansList(kSens, sens);
+}
+
+void VersTampons(CgData& d, const std::string& code, const Nature& v) {
+  d.Blank(CgFile::DOCG);
+  CgBuffers& b = d.buf;
+  b.CODOCG = Cadre(code, 6);
+  b.NOMDOCG = Cadre(v.NOMDOCG, 30);
+  b.SENSDOCG = Cadre(v.SENSDOCG, 1);
+  b.ECHDOCNBJ = Cadre(v.ECHDOCNBJ, 3);
+  b.ECHDOCMODE = Cadre(v.ECHDOCMODE, 2);
+  b.ECHDOCLE = Cadre(v.ECHDOCLE, 2);
+  b.ECHDOCJA = Cadre(v.ECHDOCJA, 2);
+}
+
+Nature DepuisTampons(const CgData& d) {
+  const CgBuffers& b = d.buf;
+  Nature v;
+  v.NOMDOCG = Net(b.NOMDOCG);
+  v.SENSDOCG = Net(b.SENSDOCG);
+  v.ECHDOCNBJ = Net(b.ECHDOCNBJ);
+  v.ECHDOCMODE = Net(b.ECHDOCMODE);
+  v.ECHDOCLE = Net(b.ECHDOCLE);
+  v.ECHDOCJA = Net(b.ECHDOCJA);
+  return v;
+}
+
+// The screen laid out anew: title, fields, help box, deletion hint, the nature saved last.
+void DessineEcran(CgData& d, std::int32_t precedent) {
+  KySaisie ks;
+  ks.EffaceEcran(false);
+  ks.Titre("ENTREE DES NATURES DE DOCUMENT");
+  std::string description = Description();
+  ks.Mates(description);
+  std::int32_t l = 0, c = 0;
+  ks.PosAffRub("ECHDOCJA", l, c);
+  ks.AffPos(l + 1, c);
+  std::string aide = Aide();
+  ks.AffBloc("N", aide, "S", false, true, false);
+  ks.MesSD("CODOCG", "B", "Suppression : Confirmez par F6");
+  if (precedent != 0) {
+    RecordFileService().LireEnr(d.NF(CgFile::DOCG), precedent);
+    ks.MesBasEcran("B", "Enregistrement Précédent "_cp + d.buf.CODOCG);
+  }
+}
+
+enum class Suite { Code, Enregistre, Fin };
+
+// The fields of one nature, from `premier`; F1 saves once the name and the sense hold.
+Suite SaisieChamps(Nature& v, std::size_t premier = 0) {
+  KyDec kd;
+  KySaisie ks;
+  const auto& champs = Champs();
+  std::size_t i = premier;
+  while (i < champs.size()) {
+    const ChampNature& ch = champs[i];
+    std::string& val = v.*ch.valeur;
+    if (!ch.aide.empty()) ks.MesSD(ch.nom, "N", ch.aide);
+    std::int16_t tr = 0;
+    ks.Sai(ch.nom, val, tr, false, "[]", "B");
+    if (tr == 0) return Suite::Fin;
+    if (tr == kd.FH()) {
+      if (i == 0) return Suite::Code;
+      --i;
+      continue;
+    }
+    if (tr == kd.PH()) return Suite::Code;
+    const std::string nom = ch.nom;
+    // The name and the sense are checked before any save, F1 included.
+    if (nom == "NOMDOCG" && Net(val).empty()) continue;
+    if (nom == "SENSDOCG") {
+      const bool ok = SensValide(val);
+      ks.ConsDon("SENSDOCG", val);
+      if (!ok) continue;
+    }
+    if (tr == kd.F1()) {
+      if (Net(v.NOMDOCG).empty()) {
+        i = 0;
+        continue;
+      }
+      if (!SensValide(v.SENSDOCG)) {
+        i = 1;
+        continue;
+      }
+      return Suite::Enregistre;
+    }
+    ++i;
+  }
+  return Suite::Enregistre;
+}
+
+}  // namespace
+
+std::string LibelleSensDocG(const std::string& sens) {
+  BracketListService listes;
+  const std::int32_t p = sens.size() == 1 ? listes.PosListe(kSens, sens) : 0;
+  if (p == 0) return "Inconnu";
+  std::string l;
+  listes.ElemListe(
+      "[Débit,Crédit,Sens Normal Colonne du Journal,Sens Opposé Colonne du Journal,Libre]"_cp, p,
+      l);
+  return l;
+}
+
+LignesChoix LignesChoixDocG(CgData& d) {
+  std::string numeros;
+  KyBa().ListeHomonymeCle(d.NBa(CgIndex::DOCG), "", numeros, false);
+  BracketListService listes;
+  RecordFileService rf;
+  LignesChoix out;
+  out.lignes = "[]";
+  for (std::int32_t e : Numeros(numeros)) {
+    rf.LireEnr(d.NF(CgFile::DOCG), e);
+    const CgBuffers& b = d.buf;
+    listes.AdjQList(out.lignes, listes.Crelist({b.CODOCG, b.NOMDOCG, b.SENSDOCG, b.ECHDOCNBJ,
+                                                b.ECHDOCMODE, b.ECHDOCLE, b.ECHDOCJA}));
+  }
+  out.entete =
+      "[[G,6,Code],[G,30,Nature de Document],[C,1,Sens],[D,3,Ech Nb J],[G,2,Mode],[D,2,Le],"
+      "[D,2,Arrêt]]"_cp;
+  return out;
+}
+
+void ChoixDocG(CgData& d, std::string& C) {
+  const LignesChoix l = LignesChoixDocG(d);
+  const std::int32_t n = CgEcran().ChoixList("Choix de la Nature de Document", l.entete, l.lignes);
+  C = Choisi(l.lignes, n);
+  if (!C.empty()) C = Cadre(C, 6);
+}
+
+void EntDocG(CgData& d, std::string& C) {
+  KyDec kd;
+  KySaisie ks;
+  RecordFileService rf;
+  {
+    UpdateNotices notices;
+    std::int32_t precedent = 0;
+    std::string code = C;
+    Nature v;
+    bool nouvelle = true;
+    for (;;) {
+      if (nouvelle) {
+        v = Nature{};
+        DessineEcran(d, precedent);
+        nouvelle = false;
+      }
+      // The code.
+      std::int16_t tr = 0;
+      ks.Sai("CODOCG", code, tr, false, "[]", "B");
+      if (tr == 0 || tr == kd.FH() || Net(code).empty()) break;
+      if (tr == kd.PH()) continue;
+      const std::string cle = Cadre(code, 6);
+      bool trouve = false;
+      KyBa().LectCle(d.NBa(CgIndex::DOCG), cle, d.NF(CgFile::DOCG), trouve);
+      std::int32_t e = 0;
+      const bool f6 = tr == kd.F6();
+      if (trouve) {
+        e = rf.LocFich(d.NF(CgFile::DOCG));
+        v = DepuisTampons(d);
+        for (const ChampNature& ch : Champs()) ks.ConsDon(ch.nom, v.*ch.valeur);
+        ks.MesAD("CODOCG", "I", f6 ? "SUPPRESSION" : "MODIFICATION");
+      } else {
+        ks.MesAD("CODOCG", "B", "Création"_cp);
+      }
+      if (f6 && trouve) {
+        bool oui = false;
+        std::int16_t t = 0;
+        ks.SaiLON(oui, t, "B");
+        if (oui && t == kd.CR()) {
+          d.Supprime(CgFile::DOCG, e);
+          precedent = 0;
+          nouvelle = true;
+        }
+        continue;
+      }
+      ks.MesBasEcran("B", "F1 Enregistrement - Flêche et Page Haut Pour Remontée"_cp);
+      const Suite s = SaisieChamps(v);
+      if (s == Suite::Fin) break;
+      if (s == Suite::Code) continue;
+      // The save: a nature that exists is replaced where it is, so that its code is never
+      // missing from the file.
+      if (trouve) rf.LireEnr(d.NF(CgFile::DOCG), e);
+      VersTampons(d, cle, v);
+      precedent = trouve ? d.Modifie(CgFile::DOCG, e) : d.Cree(CgFile::DOCG);
+      C = cle;
+      code.clear();
+      nouvelle = true;
+    }
+  }
+  // The print question comes once the update is over.
+  if (!kd.DllApplication() || KyDec().AbandonSaisie()) return;
+  bool edition = true;
+  std::vector<Value> args{Value(std::string("CODOCG")), Value(edition)};
+  if (AsBool(CallByNameV(kd.DllApplication(), "DemandeEdition", std::move(args)))) EdtDocG(d);
+}
+
+std::vector<std::string> LignesEdtDocG(CgData& d) {
+  std::vector<std::string> out;
+  KyBa ba;
+  bool trouve = false;
+  std::string cle;
+  ba.PremCle(d.NBa(CgIndex::DOCG), d.NF(CgFile::DOCG), trouve, cle);
+  while (trouve) {
+    const CgBuffers& b = d.buf;
+    const std::string sens = b.SENSDOCG;
+    BracketListService listes;
+    if (listes.PosListe(kSens, sens) == 0 || sens.size() != 1) {
+      SystemFileService().Anomalie(sens + " Inconnu", "ENTDOCG", false);
+    }
+    out.push_back(Cadre(b.CODOCG, 8) + Cadre(b.NOMDOCG, 30) +
+                  Cadre(sens + " " + LibelleSensDocG(sens), 32));
+    out.push_back(std::string());
+    ba.SuivCle(d.NBa(CgIndex::DOCG), d.NF(CgFile::DOCG), trouve, cle);
+  }
+  return out;
+}
+
+void EdtDocG(CgData& d) {
+  const std::vector<std::string> lignes = LignesEdtDocG(d);
+  if (lignes.empty()) return;
+  KyDec kd;
+  kd.NCE() = "EDITION DES NATURES DE DOCUMENTS";
+  // The page: the title, the company, the header of the frame, then the lines.
+  std::vector<std::string> page = {kd.NCE(), Net(kd.NomEnt()), std::string(),
+                                   Cadre("", 8) + Cadre("Identification du Document", 30),
+                                   Cadre("CODE", 8) + Cadre("NATURE", 30) + Cadre("SENS", 32),
+                                   std::string(70, '-')};
+  page.insert(page.end(), lignes.begin(), lignes.end());
+  page.push_back(std::string(70, '='));
+  auto image = std::make_shared<Picture>(CellBuffer(70, static_cast<int>(page.size())));
+  for (std::size_t r = 0; r < page.size(); ++r) {
+    image->cells.PutText(0, static_cast<int>(r), page[r], TextStyle{});
+  }
+  if (!kd.DllImp()) {
+    CgEcran().Message("Avertissement", "EDITION DES NATURES DE DOCUMENTS",
+                      "Impression non disponible dans ce programme");
+    return;
+  }
+  try {
+    const std::string ou = AsText(CallByNameV(kd.DllImp(), "ImpImage", {Value(ObjectRef(image))}));
+    if (!ou.empty()) {
+      CgEcran().Message("Information", "EDITION DES NATURES DE DOCUMENTS", "Edition : " + ou);
+    }
+  } catch (const KyError& e) {
+    CgEcran().Message("Avertissement", "EDITION DES NATURES DE DOCUMENTS", e.Description());
+  }
+}
+
+}  // namespace ky

@@ -1,0 +1,277 @@
+// The document-nature screen typed on the in-memory screen, its choice list and its listing.
+#include "ledger/core/journals/cg_journals_fixture.h"
+#include "ledger/core/util/cg_util_fixture.h"
+
+namespace ky::testing {
+namespace {
+
+// The shell's print question, answered from the test.
+class PrintQuestion : public Object {
+ public:
+  std::string_view ClassName() const override { return "KyApplication"; }
+  int asked = 0;
+  std::string field;
+  bool answer = false;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable t;
+      t.Method<PrintQuestion>("DemandeEdition", [](PrintQuestion& q, std::span<Value> a) -> Value {
+        ++q.asked;
+        q.field = AsText(a[0]);
+        return q.answer;
+      });
+      return t;
+    }();
+    return table;
+  }
+};
+
+class NaturesTest : public JournalsTest {
+ protected:
+  void SetUp() override {
+    JournalsTest::SetUp();
+    question = std::make_shared<PrintQuestion>();
+    kd.DllApplication() = question;
+  }
+  void TearDown() override {
+    kd.DllApplication() = nullptr;
+    JournalsTest::TearDown();
+  }
+  std::string Run(std::string code = "") {
+    RunScreen([&] { EntDocG(Data(), code); });
+    return code;
+  }
+  std::shared_ptr<PrintQuestion> question;
+};
+
+TEST_F(NaturesTest, EmptyCodeOrUpArrowEndsWithThePrintQuestion) {
+  for (int key : {kEnter, kUp}) {
+    question->asked = 0;
+    scripted->Key(key);
+    Run();
+    EXPECT_FALSE(scripted->ran_out);
+    EXPECT_EQ(question->asked, 1);
+    EXPECT_EQ(question->field, "CODOCG");
+  }
+  EXPECT_TRUE(OnScreen("ENTREE DES NATURES DE DOCUMENT"));
+  EXPECT_TRUE(OnScreen("Suppression : Confirmez par F6"));
+  EXPECT_TRUE(OnScreen("- L Libre"));
+  EXPECT_NE(kd.MarqueRecons(), "O");
+}
+
+TEST_F(NaturesTest, NewNatureTakesTheProposedValues) {
+  scripted->Type("FA");
+  scripted->Key(kEnter);
+  watching->watch = "Création"_cp;
+  Field("FACTURE");
+  Enters(5);  // sense N, delay 0, mode blank, day 0, closing day 0: saved
+  scripted->Key(kUp);
+  const std::string code = Run();
+  EXPECT_TRUE(watching->seen);
+  EXPECT_EQ(code, "FA    ");
+  const auto n = DocG("FA");
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->NOMDOCG, Fit("FACTURE", 30));
+  EXPECT_EQ(n->SENSDOCG, "N");
+  EXPECT_EQ(Trim(n->ECHDOCNBJ), "0");
+  EXPECT_EQ(Trim(n->ECHDOCMODE), "");
+  EXPECT_EQ(Trim(n->ECHDOCLE), "0");
+  EXPECT_EQ(Trim(n->ECHDOCJA), "0");
+  EXPECT_TRUE(OnScreen("Enregistrement Précédent FA"_cp));
+}
+
+TEST_F(NaturesTest, SenseOutsideTheFiveLettersIsAskedAgainEvenOnF1) {
+  scripted->Type("AV");
+  scripted->Key(kEnter);
+  Field("AVOIR");
+  Field("X");         // refused
+  Field("Z", kF1);    // refused, F1 or not
+  Field("o", kF1);    // O, saved at once
+  scripted->Key(kUp);
+  Run();
+  const auto n = DocG("AV");
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->SENSDOCG, "O");
+}
+
+TEST_F(NaturesTest, F1OnABlankNameAsksTheNameAgain) {
+  scripted->Type("RG");
+  scripted->Key(kEnter);
+  scripted->Key(kF1);  // blank name: not saved
+  Field("REGLEMENT", kF1);
+  scripted->Key(kUp);
+  Run();
+  const auto n = DocG("RG");
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->NOMDOCG, Fit("REGLEMENT", 30));
+}
+
+TEST_F(NaturesTest, DueDateFieldsAreStoredAsTyped) {
+  scripted->Type("EC");
+  scripted->Key(kEnter);
+  Field("ECHEANCE");
+  Field("d");
+  Field("30");
+  Field("FM");
+  Field("10");
+  Field("25");
+  scripted->Key(kUp);
+  Run();
+  const auto n = DocG("EC");
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->SENSDOCG, "D");
+  EXPECT_EQ(Trim(n->ECHDOCNBJ), "30");
+  EXPECT_EQ(n->ECHDOCMODE, "FM");
+  EXPECT_EQ(Trim(n->ECHDOCLE), "10");
+  EXPECT_EQ(Trim(n->ECHDOCJA), "25");
+}
+
+TEST_F(NaturesTest, F6DeletesOnYesOnlyAndProposesTheCodeAgain) {
+  Nature("FA", "FACTURE", "D");
+  scripted->Type("FA");
+  scripted->Key(kF6);
+  watching->watch = "SUPPRESSION";
+  scripted->Type("N");  // no: kept
+  Run();
+  EXPECT_TRUE(watching->seen);
+  EXPECT_TRUE(DocG("FA").has_value());
+
+  scripted->Type("FA");
+  scripted->Key(kF6);
+  scripted->Type("O");   // yes: deleted, the code proposed again
+  scripted->Key(kEnter);  // the same code: a new nature now
+  Run();
+  EXPECT_FALSE(DocG("FA").has_value());
+  EXPECT_TRUE(OnScreen("Création"_cp));
+}
+
+TEST_F(NaturesTest, ModificationKeepsTheCodeAndTheOtherNatures) {
+  Nature("AV", "AVOIR", "C");
+  Nature("FA", "FACTURE", "D");
+  scripted->Type("FA");
+  scripted->Key(kEnter);
+  watching->watch = "MODIFICATION";
+  Field("FACTURE CLIENT");
+  Field("N", kF1);
+  scripted->Key(kUp);
+  Run();
+  EXPECT_TRUE(watching->seen);
+  const auto n = DocG("FA");
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->NOMDOCG, Fit("FACTURE CLIENT", 30));
+  EXPECT_EQ(n->SENSDOCG, "N");
+  EXPECT_EQ(DocG("AV")->NOMDOCG, Fit("AVOIR", 30));
+}
+
+TEST_F(NaturesTest, PageUpKeepsTheValuesShownForTheNextCode) {
+  scripted->Type("A1");
+  scripted->Key(kEnter);
+  Field("PREMIERE");
+  Field("C");
+  scripted->Key(kPgUp);  // back to the code, nothing saved
+  Field("A2");
+  Enters(6);  // the name and sense of A1 proposed for A2
+  scripted->Key(kUp);
+  Run();
+  EXPECT_FALSE(DocG("A1").has_value());
+  const auto n = DocG("A2");
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->NOMDOCG, Fit("PREMIERE", 30));
+  EXPECT_EQ(n->SENSDOCG, "C");
+}
+
+TEST_F(NaturesTest, CalledWithAnUnknownCodeReturnsTheSavedCode) {
+  scripted->Key(kEnter);  // the code proposed
+  Field("NOTE");
+  Enters(5);
+  scripted->Key(kUp);
+  EXPECT_EQ(Run("ND"), "ND    ");
+  std::string unchanged = Run("ZZ");  // the script ran out: nothing saved
+  EXPECT_EQ(unchanged, "ZZ");
+}
+
+TEST_F(NaturesTest, ChoiceListRowsAndAbandon) {
+  auto display = std::make_shared<RecordingDisplay>();
+  SetCgEcran(display);
+  Nature("FA", "FACTURE", "D");
+  Nature("AV", "AVOIR", "C");
+  std::string c = "XX";
+  display->answer = 2;
+  ChoixDocG(Data(), c);
+  EXPECT_EQ(c, "FA    ");
+  EXPECT_EQ(display->Count("Liste Choix de la Nature de Document [[G,6,Code],[G,30,Nature de "
+                           "Document],[C,1,Sens],[D,3,Ech Nb J],[G,2,Mode],[D,2,Le],[D,2,Arrêt]]"_cp),
+            1);
+  EXPECT_EQ(display->rows, "[[AV    ," + Fit("AVOIR", 30) + ",C,0  ,  ,0 ,0 ],[FA    ," +
+                               Fit("FACTURE", 30) + ",D,0  ,  ,0 ,0 ]]");
+  display->answer = 0;
+  ChoixDocG(Data(), c);
+  EXPECT_EQ(c, "");
+}
+
+TEST_F(NaturesTest, ListingLinesByteForByte) {
+  EXPECT_TRUE(LignesEdtDocG(Data()).empty());
+  Nature("OP", "OPPOSE", "O");
+  Nature("AV", "AVOIR", "C");
+  Nature("ZZ", "BIZARRE", "X");
+  const std::vector<std::string> l = LignesEdtDocG(Data());
+  const std::vector<std::string> attendu = {
+      "AV      " + Fit("AVOIR", 30) + Fit("C Crédit"_cp, 32),
+      "",
+      "OP      " + Fit("OPPOSE", 30) + "O Sens Opposé Colonne du Journal"_cp,
+      "",
+      "ZZ      " + Fit("BIZARRE", 30) + Fit("X Inconnu", 32),
+      "",
+  };
+  EXPECT_EQ(l, attendu);
+  EXPECT_NE(Anomalies().find("ENTDOCG\tN\tX Inconnu"), std::string::npos) << Anomalies();
+}
+
+// The report library's picture printing, as the listing reaches it by name.
+class PicturePrinter : public Object {
+ public:
+  std::string_view ClassName() const override { return "KyImp"; }
+  std::vector<std::string> rows;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable t;
+      t.Method<PicturePrinter>("ImpImage", [](PicturePrinter& p, std::span<Value> a) -> Value {
+        const auto picture = std::dynamic_pointer_cast<Picture>(AsObject(a[0]));
+        for (int r = 0; picture && r < picture->cells.Rows(); ++r) {
+          std::string row;
+          for (int c = 0; c < picture->cells.Columns(); ++c) row += picture->cells.At(c, r).ch;
+          p.rows.push_back(row);
+        }
+        return std::string("/tmp/Image001.txt");
+      });
+      return t;
+    }();
+    return table;
+  }
+};
+
+TEST_F(NaturesTest, ListingGoesToTheReportLibraryOnYes) {
+  auto printer = std::make_shared<PicturePrinter>();
+  kd.DllImp() = printer;
+  question->answer = true;
+  scripted->Key(kEnter);
+  Run();  // no nature: nothing printed
+  EXPECT_TRUE(printer->rows.empty());
+  Nature("AV", "AVOIR", "C");
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);  // the message that says where the listing went
+  Run();
+  kd.DllImp() = nullptr;
+  ASSERT_GE(printer->rows.size(), 8u);
+  EXPECT_EQ(Trim(printer->rows[0]), "EDITION DES NATURES DE DOCUMENTS");
+  EXPECT_EQ(Trim(printer->rows[4]), "CODE    NATURE                        SENS");
+  EXPECT_EQ(printer->rows[6], "AV      " + Fit("AVOIR", 30) + Fit("C Crédit"_cp, 32));
+  EXPECT_EQ(Trim(printer->rows[7]), "");
+}
+
+}  // namespace
+}  // namespace ky::testing

@@ -1,0 +1,171 @@
+// Journals in the ledger program on a real pseudo-terminal: from the menu, a document nature and
+// the journal VT with a free column on 411 and a fixed column on 706000 are created; the next run
+// finds them in the choice lists of journals, natures and columns.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class JournalsTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+ protected:
+  void SetUp() override {
+    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
+    OpenTmux("kyjournals", {});
+    root_ = fs::temp_directory_path() / name_;
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data");
+    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
+  }
+  void TearDown() override {
+    if (!CloseTmux()) return;
+    fs::remove_all(root_);
+  }
+
+  void Start() {
+    KillSession();
+    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
+                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
+               100, 32);
+  }
+  void Type(const std::string& text) { Send("-l '" + text + "'"); }
+  bool SendUntilEnded(const std::string& keys) {
+    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
+    last_ = Capture();
+    return false;
+  }
+  void Enter(int n = 1) {
+    for (int i = 0; i < n; ++i) Send("Enter");
+  }
+  void CreateAccount(const std::string& number, const std::string& name) {
+    Type(number);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+    Type(name);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Classe et Total de Comptes")) << last_;
+    Enter(3);  // title NON, VAT code, end of entry OUI: saved
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) {
+  // Company 01, its parameters and two accounts.
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
+  Type("01");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Type("ESSAI");
+  Send("Enter");
+  Type("01012026");
+  Send("Enter");
+  Type("31122026");
+  Send("Enter");
+  Enter(2);
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  Type("01");
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
+      << last_;
+  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
+  Enter(10);
+  ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
+  ASSERT_TRUE(WaitFor("Aide : ALT+A")) << last_;
+  CreateAccount("411000", "CLIENTS");
+  CreateAccount("706000", "PRESTATIONS");
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+
+  // The nature FA; no listing.
+  ASSERT_TRUE(SendUntil("N D Enter", "ENTREE DES NATURES DE DOCUMENT")) << last_;
+  Type("FA");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Type("FACTURE");
+  Enter(6);
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent FA")) << last_;
+  Send("Up");
+  ASSERT_TRUE(WaitFor("EDITION")) << last_;
+  Send("N");
+  ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+
+  // The journal VT, nature FA proposed, its two columns.
+  ASSERT_TRUE(SendUntil("J A Enter", "CREATION DES JOURNAUX AUXILIAIRES")) << last_;
+  Type("VT");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Type("VENTES");  // over the code proposed
+  Enter(5);  // name, VA, pieces, increment, nature: OUI
+  Type("FA");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
+  Enter(2);  // column 1, free
+  Type("CLIENTS");
+  Send("Enter");
+  Type("411");
+  Send("Enter");
+  Type("411");
+  Send("Enter");
+  Enter(9);  // no second range, centralised, sense, five options, formula: saved
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     1")) << last_;
+  Send("Enter");  // column 2
+  Type("N");      // fixed
+  Type("706000");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("PRESTATIONS")) << last_;
+  Send("F1");
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     2")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "Ordre Normal [1,2]")) << last_;
+  Enter(3);  // order, treasury, duplicates: saved
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  // Next run: the journal, nature and column choice lists.
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("J A Enter", "CREATION DES JOURNAUX AUXILIAIRES")) << last_;
+  ASSERT_TRUE(SendUntil("F8", "CHOIX DU JOURNAL AUXILIAIRE")) << last_;
+  ASSERT_TRUE(WaitFor("Aucune Ecriture")) << last_;
+  EXPECT_NE(last_.find("VENTES"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("Dernier No Ordre"), std::string::npos) << last_;
+  Type("1");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("MODIFICATION")) << last_;
+  Enter(5);  // name, VA, pieces, increment, nature
+  ASSERT_TRUE(SendUntil("F8", "Choix de la Nature de Document")) << last_;
+  ASSERT_TRUE(WaitFor("FACTURE")) << last_;
+  Type("1");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("OUI Pour : Cr\u00e9er, Ajouter, Modifier des Colonnes du Journal")) << last_;
+  Type("O");
+  ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
+  ASSERT_TRUE(SendUntil("F8", "Choix Colonne du Journal : VT VENTES")) << last_;
+  ASSERT_TRUE(WaitFor("PRESTATIONS")) << last_;
+  EXPECT_NE(last_.find("Libre"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("CLIENTS"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("706000"), std::string::npos) << last_;
+  Send("F10");
+  ASSERT_TRUE(SendUntil("Up", "Ordre Normal [1,2]")) << last_;
+  ASSERT_TRUE(SendUntil("PageUp", "CODE DU JOURNAL")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  EXPECT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+}  // namespace
