@@ -4,8 +4,10 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -28,6 +30,19 @@ void SetRgb(cairo_t* cr, Rgb colour) {
 std::string Lower(std::string s) {
   for (char& ch : s) ch = static_cast<char>(Cp1252Lower(static_cast<unsigned char>(ch)));
   return s;
+}
+
+// cairo and fontconfig keep the fonts they found for the life of the process; they are given
+// back at its end, so that a leak checker sees only real leaks.
+void ReleaseFontCachesAtExit() {
+  static const bool registered = [] {
+    std::atexit([] {
+      cairo_debug_reset_static_data();
+      FcFini();
+    });
+    return true;
+  }();
+  (void)registered;
 }
 
 }  // namespace
@@ -53,6 +68,7 @@ std::string PdfSurface::FamilyOf(const std::string& name) {
 
 PdfSurface::PdfSurface(const std::string& path, const Printer& printer, bool landscape)
     : c_(std::make_unique<Cairo>()), path_(path) {
+  ReleaseFontCachesAtExit();
   origin_x_ = printer.OriginX(landscape);
   origin_y_ = printer.OriginY(landscape);
   c_->surface = cairo_pdf_surface_create(path.c_str(), Pt(printer.PaperWidth(landscape)),

@@ -87,6 +87,8 @@ class KyEdition : public Object {
   static print::DrawingSurface* Surface();
   // Where the last printed document went ("" when none) and what the user was told of it.
   static const std::string& LastDocument();
+  // The scheduler's job number of the last document sent to a printer (0 when none).
+  static int LastJob();
   // Clears the whole device state (tests).
   static void Reset();
 

@@ -50,23 +50,23 @@ void Deliver() {
   const std::string path = st.document;
   st.document.clear();
   if (path.empty()) return;  // a surface of the tests: no file
-  print::Printer printer = print::PdfPseudoPrinter();
-  const bool known =
-      !st.CurrentPrinter.empty() && print::PrinterService::Get().Find(st.CurrentPrinter, printer);
-  if (!known || printer.is_pdf_file) {
+  // The pseudo-printer keeps the file; any other printer is asked for, even one that is no
+  // longer listed (the scheduler then says why it cannot print).
+  if (st.CurrentPrinter.empty() || st.CurrentPrinter == print::kPdfPrinterName) {
     st.last_document = path;
     Dire("Information", "Edition", "L'édition est enregistrée dans le fichier@"_cp + path + "@");
     return;
   }
   print::PrintJob job;
-  job.printer = printer.name;
+  job.printer = st.CurrentPrinter;
   job.file = path;
   job.title = KyDec().NCE().empty() ? std::string("Edition") : KyDec().NCE();
   job.sides = st.Sides;
   print::SubmitResult r = print::PrinterService::Get().Submit(job);
   if (r.ok) {
     std::remove(path.c_str());  // the scheduler holds its own copy
-    st.last_document = printer.name;
+    st.last_document = st.CurrentPrinter;
+    st.last_job = r.job_id;
     return;
   }
   st.last_document = path;
@@ -181,6 +181,7 @@ void KyEdition::SetPreview(Preview preview) { State().preview = std::move(previe
 const std::vector<CellBuffer>& KyEdition::StoredPages() { return State().pages; }
 print::DrawingSurface* KyEdition::Surface() { return State().SurfaceEdt.get(); }
 const std::string& KyEdition::LastDocument() { return State().last_document; }
+int KyEdition::LastJob() { return State().last_job; }
 
 void KyEdition::Reset() {
   auto& st = State();

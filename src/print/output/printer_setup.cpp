@@ -31,11 +31,11 @@ void KyEdition::InitImprimante(const std::string& O, std::int32_t& lines, std::i
   print::PrinterService& printers = print::PrinterService::Get();
   if (printers.Printers().empty()) return;
   if (!st.ImprimanteChoisie.empty()) st.CurrentPrinter = st.ImprimanteChoisie;
-  print::Printer p;
-  if (st.CurrentPrinter.empty() || !printers.Find(st.CurrentPrinter, p)) {
-    st.CurrentPrinter = printers.DefaultPrinter();
-    if (!printers.Find(st.CurrentPrinter, p)) return;
-  }
+  if (st.CurrentPrinter.empty()) st.CurrentPrinter = printers.DefaultPrinter();
+  // A chosen printer that is gone stays chosen (printing to it then says why it cannot); its
+  // pages take the paper of the pseudo-printer meanwhile.
+  print::Printer p = print::PdfPseudoPrinter();
+  printers.Find(st.CurrentPrinter, p);
   const bool landscape = O == "Paysage";
   st.Sides = print::Sides::kOneSided;
   if (st.RectoVerso && p.duplex) {
