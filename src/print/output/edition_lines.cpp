@@ -112,12 +112,22 @@ void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
   st.XCourant = st.MargeGauche ? st.MargeGaucheTwips : 0;
   ++st.NbLignesEdt;
   ++kd.LI();
-  // The pause and abandon keys, polled once a line (the poll runs one pass of the loop).
+  // The pause and abandon keys, polled once a line: one pass of the loop that does not wait
+  // for a key (a line never waits on the keyboard), then the key the entry engine holds.
   ks.MesBasEcran("I", "P : Pause - A : Abandon");
   std::string typed;
-  bool got = false;
-  ks.ScanClavier(typed, got);
-  if (got && typed.size() == 1) {
+  if (!ks.ListeClavierVirtuel().empty()) {
+    bool got = false;
+    ks.ScanClavier(typed, got);  // a queued key is replayed first, as the engine does
+  } else {
+    Display::Get().PumpOnce(0);
+    if (!kd.AbandonSaisie() && ks.ToucheEnAttente() != 0 && ks.EstCaractere() &&
+        ks.ToucheEnAttente() <= 255) {
+      typed = std::string(1, static_cast<char>(static_cast<unsigned char>(ks.ToucheEnAttente())));
+      ks.ModifClavier(0, false);
+    }
+  }
+  if (typed.size() == 1) {
     const char c = typed[0];
     if (c == 'P' || c == 'p') {
       ks.MessageAttente();

@@ -340,3 +340,32 @@ TEST_F(EditionTest, MembersByName) {
 
 }  // namespace
 }  // namespace ky
+
+namespace ky {
+namespace {
+
+// A screen that notes how long each pass may wait for a key.
+class WaitNotingScreen : public MemoryScreen {
+ public:
+  using MemoryScreen::MemoryScreen;
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    waits.push_back(timeout_ms);
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  std::vector<int> waits;
+};
+
+TEST_F(EditionTest, ALineNeverWaitsForTheKeyboard) {
+  auto owned = std::make_unique<WaitNotingScreen>(100, 40);
+  WaitNotingScreen* noting = owned.get();
+  Display::Get().Install(std::move(owned));
+  ed.InitEdition("Imprimante", "Portrait");
+  for (int i = 0; i < 3; ++i) Line();
+  EXPECT_EQ(noting->waits, (std::vector<int>{0, 0, 0}));
+  noting->Type("a");  // a key typed meanwhile is still seen
+  Line();
+  EXPECT_TRUE(kd.Abandon());
+}
+
+}  // namespace
+}  // namespace ky
