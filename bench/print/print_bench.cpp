@@ -72,7 +72,7 @@ void Listing(KyEdition& ed, const std::string& mode) {
 void BM_PdfPages(benchmark::State& state) {
   const fs::path dir = SetUp();
   KyEdition ed;
-  KyEdition::SetPreview({nullptr, [] {}, nullptr});
+  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr});
   for (auto _ : state) {
     Listing(ed, "Imprimante");
     state.PauseTiming();

@@ -74,11 +74,13 @@ class KyEdition : public Object {
   static void SetSurfaceFactory(SurfaceFactory factory);
   // The preview of the screen output: each finished page is handed over (number from 1), and
   // at the end of the output the user browses the pages until the preview returns.
-  // When the output grows wider on the screen, the preview adjusts its frame.
+  // The preview places its frame when the first page of any output opens, and adjusts it when
+  // the output grows wider on the screen.
   struct Preview {
     std::function<void(std::int32_t page, const CellBuffer& image)> page_stored;
     std::function<void()> browse;
     std::function<void()> adjust_frame;
+    std::function<void()> first_page;
   };
   static void SetPreview(Preview preview);
   // The stored pages of the screen output, first page at index 0.

@@ -89,7 +89,7 @@ void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
     if (st.ModeEnCours == "Imprimante" && n > 0 && st.NbPagesEdt % n == 0) {
       const std::int32_t t = kd.TempsAttenteImp();
       edition::Dire("Attente", "Impression Avec Temporisation",
-                    "Mise en Attente de@ " + std::to_string(t) + " Secondes @apres Edition de @ " +
+                    "Mise en Attente de@ " + std::to_string(t) + " Secondes @après Edition de @ "_cp +
                         std::to_string(n) + " Pages@",
                     t);
     }
@@ -97,6 +97,7 @@ void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
       st.SurfaceEdt = OpenSurface();
       st.MargeGaucheTwips = static_cast<std::int32_t>(std::floor(kd.MargeGaucheImpCm() * 567.0));
       st.pages.clear();
+      if (st.preview.first_page) st.preview.first_page();
     } else if (st.ModeEnCours == "Imprimante") {
       st.SurfaceEdt->NewPage();
       ks.AfficheCentre(CountLine(), "N", "Page No " + std::to_string(st.NbPagesEdt));

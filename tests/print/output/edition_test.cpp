@@ -61,7 +61,7 @@ TEST_F(EditionTest, PrinterPausesWhenEveryNthPageOpens) {
       {"Ecran", 5, {}},
       {"Imprimante", 7, {7, 14}},
   };
-  KyEdition::SetPreview({nullptr, [] {}, nullptr});
+  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr});
   for (const Case& c : cases) {
     messages->shown.clear();
     kd.NbPageAvAttente() = c.every;
@@ -77,8 +77,8 @@ TEST_F(EditionTest, PrinterPausesWhenEveryNthPageOpens) {
     EXPECT_EQ(pauses, c.pauses) << c.mode << " " << c.every;
     if (!c.pauses.empty()) {
       EXPECT_EQ(messages->shown.front(),
-                "Attente|Impression Avec Temporisation|Mise en Attente de@ 2 Secondes @apres "
-                "Edition de @ " +
+                "Attente|Impression Avec Temporisation|Mise en Attente de@ 2 Secondes @après "
+                "Edition de @ "_cp +
                     std::to_string(c.every) + " Pages@");
     }
     ed.SupEdition();
@@ -257,8 +257,9 @@ TEST_F(EditionTest, PageCountShownOnTheEntrySurface) {
 
   bool browsed = false;
   std::vector<int> stored;
+  int frames = 0;
   KyEdition::SetPreview({[&](std::int32_t n, const CellBuffer&) { stored.push_back(n); },
-                         [&] { browsed = true; }, nullptr});
+                         [&] { browsed = true; }, nullptr, [&] { ++frames; }});
   ed.InitEdition("Ecran", "Portrait");
   for (int i = 0; i < 65; ++i) Line();
   EXPECT_TRUE(OnScreen("Page Calculée 1"_cp));
@@ -266,6 +267,7 @@ TEST_F(EditionTest, PageCountShownOnTheEntrySurface) {
   ed.FinEdition(false);
   EXPECT_EQ(stored, (std::vector<int>{1, 2}));
   EXPECT_TRUE(browsed);
+  EXPECT_EQ(frames, 1);  // the preview's frame is placed when page 1 opens
   EXPECT_EQ(KyEdition::StoredPages().size(), 2u);
   ed.SupEdition();
   EXPECT_TRUE(KyEdition::StoredPages().empty());
@@ -315,6 +317,22 @@ TEST_F(EditionTest, AnotherModeKeepsTheLineHeightAndDrawsLikeTheScreen) {
   EXPECT_EQ(Calls("Texte").back(), "Texte 0,240 \"x\"");
   for (int i = 0; i < 63; ++i) Line();
   EXPECT_TRUE(OnScreen("Page Calculée 1"_cp));
+}
+
+TEST_F(EditionTest, PicturesWidenTheOutputByTheirWidthInTwips) {
+  ed.InitEdition("Imprimante", "Portrait");
+  Line();
+  auto picture = std::make_shared<Picture>(CellBuffer(10, 2));  // 1,200 twips wide
+  ed.EditionImage(picture, 9000);
+  EXPECT_EQ(Calls("Image"), std::vector<std::string>{"Image 9000,0 10x2"});
+  EXPECT_EQ(ed.LargeurMaxEdition(), 10710);  // 10,200 × 1.05
+  // A picture box gives its image; the text position does not move.
+  ControlRef box = PlaceChild(*main, ControlKind::kPicture, "Essai", 0, 0, 240, 240);
+  ed.EditionImage(box, 0);
+  EXPECT_EQ(Calls("Image").back(), "Image 0,0 2x1");
+  std::string t = "x";
+  ed.EditionChaine(t, -1, false, 0, false, false);
+  EXPECT_EQ(Calls("Texte").back(), "Texte 0,0 \"x\"");
 }
 
 TEST_F(EditionTest, DrawingBeforeTheFirstLineIsAFault) {
