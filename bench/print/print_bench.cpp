@@ -2,7 +2,6 @@
 // column rule, drawn through the output device onto PDF pages (the pseudo-printer's file),
 // per line as a report does it. Reports pages per second; the screen's page grids alike.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -83,9 +82,8 @@ void BM_PdfPages(benchmark::State& state) {
     fs::remove_all(dir / "Editions");
     state.ResumeTiming();
   }
-  state.counters["pages_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kPages,
-                         benchmark::Counter::kIsRate);
+  state.counters["pages_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kPages, benchmark::Counter::kIsRate);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_PdfPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -97,9 +95,8 @@ void BM_ScreenPages(benchmark::State& state) {
     Listing(ed, "Ecran");
     ed.SupEdition();
   }
-  state.counters["pages_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kPages,
-                         benchmark::Counter::kIsRate);
+  state.counters["pages_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kPages, benchmark::Counter::kIsRate);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_ScreenPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -203,9 +203,10 @@ void PdfSurface::EndDocument() {
   cairo_status_t st = cairo_surface_status(c_->surface);
   c_.reset();
   if (st != CAIRO_STATUS_SUCCESS) {
-    throw KyError(kErrDeviceIo,
-                  "Impossible d'écrire le document "_cp + path_ + " : " + cairo_status_to_string(st),
-                  "Impression");
+    throw KyError(
+        kErrDeviceIo,
+        "Impossible d'écrire le document "_cp + path_ + " : " + cairo_status_to_string(st),
+        "Impression");
   }
 }
 

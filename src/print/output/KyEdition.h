@@ -47,8 +47,7 @@ class KyEdition : public Object {
   void EditionItalique(bool Italique);
   std::int32_t LargeurEdition(const std::string& C);
   void EditionLigneTexte(const std::string& C);
-  void EditionChaine(std::string& C, float P, bool MG, std::int32_t Coul, bool Soul,
-                     bool Italique);
+  void EditionChaine(std::string& C, float P, bool MG, std::int32_t Coul, bool Soul, bool Italique);
   void RemonteeLigne();  // "RemontéeLigne"
   // Draws picture I (a picture or a control with an image) at P twips on the current line.
   void EditionImage(const ObjectRef& I, std::int32_t P);
@@ -91,7 +90,7 @@ class KyEdition : public Object {
   static const std::string& LastDocument();
   // The scheduler's job number of the last document sent to a printer (0 when none).
   static int LastJob();
-  // Clears the whole device state (tests).
+  // Clears the whole device state, the surface factory and the preview included (tests).
   static void Reset();
 
  protected:

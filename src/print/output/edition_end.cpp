@@ -35,8 +35,8 @@ std::string WithSeparator(std::string dir) {
 std::string FileNamePart(const std::string& title) {
   std::string out;
   for (unsigned char c : title) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                       (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_';
     out += plain ? static_cast<char>(c) : '_';
   }
   while (!out.empty() && out.back() == '_') out.pop_back();
@@ -70,8 +70,9 @@ void Deliver() {
     return;
   }
   st.last_document = path;
-  Dire("Probleme", "Impression",
-       "Impression impossible :@" + r.message + "@L'édition reste dans le fichier@"_cp + path + "@");
+  Dire(
+      "Probleme", "Impression",
+      "Impression impossible :@" + r.message + "@L'édition reste dans le fichier@"_cp + path + "@");
 }
 
 }  // namespace
@@ -93,9 +94,9 @@ std::string Dire(const std::string& type, const std::string& titre, const std::s
                  std::int32_t delai) {
   KyDec kd;
   const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  return AsText(CallByNameV(box, "Message",
-                            {Value(type), Value(titre), Value(texte), Value(std::string()),
-                             Value(std::int64_t{delai})}));
+  return AsText(CallByNameV(
+      box, "Message",
+      {Value(type), Value(titre), Value(texte), Value(std::string()), Value(std::int64_t{delai})}));
 }
 
 std::string NewDocumentPath(const std::string& title) {
@@ -111,7 +112,8 @@ std::string NewDocumentPath(const std::string& title) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    throw KyError(kErrDeviceIo, "Impossible de créer le dossier "_cp + folder + " : " + ec.message(),
+    throw KyError(kErrDeviceIo,
+                  "Impossible de créer le dossier "_cp + folder + " : " + ec.message(),
                   "KyEdition");
   }
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -183,13 +185,6 @@ print::DrawingSurface* KyEdition::Surface() { return State().SurfaceEdt.get(); }
 const std::string& KyEdition::LastDocument() { return State().last_document; }
 int KyEdition::LastJob() { return State().last_job; }
 
-void KyEdition::Reset() {
-  auto& st = State();
-  SurfaceFactory factory = std::move(st.factory);
-  Preview preview = std::move(st.preview);
-  st = edition::DeviceState{};
-  (void)factory;
-  (void)preview;
-}
+void KyEdition::Reset() { State() = edition::DeviceState{}; }
 
 }  // namespace ky

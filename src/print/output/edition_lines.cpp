@@ -89,8 +89,8 @@ void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
     if (st.ModeEnCours == "Imprimante" && n > 0 && st.NbPagesEdt % n == 0) {
       const std::int32_t t = kd.TempsAttenteImp();
       edition::Dire("Attente", "Impression Avec Temporisation",
-                    "Mise en Attente de@ " + std::to_string(t) + " Secondes @après Edition de @ "_cp +
-                        std::to_string(n) + " Pages@",
+                    "Mise en Attente de@ " + std::to_string(t) +
+                        " Secondes @après Edition de @ "_cp + std::to_string(n) + " Pages@",
                     t);
     }
     if (st.NbPagesEdt == 1) {

@@ -36,9 +36,8 @@ const MemberTable& KyEdition::Members() const {
     m.Method<KyEdition>("EtatMargeGaucheImp", [](KyEdition& e, std::span<Value>) {
       return Value(e.EtatMargeGaucheImp());
     });
-    m.Method<KyEdition>("FondEntêteColoré"_cp, [](KyEdition& e, std::span<Value>) {
-      return Value(e.FondEnteteColore());
-    });
+    m.Method<KyEdition>("FondEntêteColoré"_cp,
+                        [](KyEdition& e, std::span<Value>) { return Value(e.FondEnteteColore()); });
     m.Method<KyEdition>("LargeurMaxEdition", [](KyEdition& e, std::span<Value>) {
       return Value(std::int64_t{e.LargeurMaxEdition()});
     });

@@ -40,9 +40,9 @@ struct DeviceState {
 
   // The screen output's stored pages and the printed document.
   std::vector<CellBuffer> pages;
-  std::string document;          // file of the printed output
-  std::string last_document;     // where the last printed document went
-  int last_job = 0;              // the scheduler's number of the last document sent
+  std::string document;       // file of the printed output
+  std::string last_document;  // where the last printed document went
+  int last_job = 0;           // the scheduler's number of the last document sent
 
   KyEdition::SurfaceFactory factory;
   KyEdition::Preview preview;

@@ -74,8 +74,8 @@ ControlRef CheckBox(Control& parent, const std::string& name, const std::string&
   return box;
 }
 
-ControlRef Label(Control& parent, const std::string& name, const std::string& caption,
-                 int column, int row) {
+ControlRef Label(Control& parent, const std::string& name, const std::string& caption, int column,
+                 int row) {
   ControlRef l = PlaceChild(parent, ControlKind::kLabel, name, X(column), Y(row),
                             X(static_cast<int>(caption.size())), Y(1));
   l->caption = caption;
@@ -87,8 +87,8 @@ void SetTicked(Control& box, bool on) { box.SetProperty("Value", std::int64_t{on
 
 // Draws the dialog's controls from their state.
 void Paint(Dialog& d) {
-  for (Control* box : {d.imprimante.get(), d.ecran.get(), d.fond.get(), d.marge.get(),
-                       d.recto.get()}) {
+  for (Control* box :
+       {d.imprimante.get(), d.ecran.get(), d.fond.get(), d.marge.get(), d.recto.get()}) {
     ControlRef text = box->Find("Texte");
     text->caption = std::string(Ticked(*box) ? "[X] " : "[ ] ") + PlainText(box->caption);
     text->fore_color = box->enabled ? kBlack : kDisabledGrey;
@@ -187,8 +187,8 @@ void Load(Dialog& d) {
   }
   d.shown = -1;
   if (!d.printers.empty()) {
-    std::string current =
-        st.CurrentPrinter.empty() ? print::PrinterService::Get().DefaultPrinter() : st.CurrentPrinter;
+    std::string current = st.CurrentPrinter.empty() ? print::PrinterService::Get().DefaultPrinter()
+                                                    : st.CurrentPrinter;
     auto it = std::find(d.printers.begin(), d.printers.end(), current);
     d.shown = it == d.printers.end() ? 0 : static_cast<int>(it - d.printers.begin());
     d.imprimante->enabled = true;
@@ -256,8 +256,8 @@ void PressOk(Dialog& d) {
 }
 
 bool IsBox(Dialog& d, Control* c) {
-  return c == d.imprimante.get() || c == d.ecran.get() || c == d.fond.get() ||
-         c == d.marge.get() || c == d.recto.get();
+  return c == d.imprimante.get() || c == d.ecran.get() || c == d.fond.get() || c == d.marge.get() ||
+         c == d.recto.get();
 }
 
 class Events : public EventSink {
@@ -368,8 +368,8 @@ Dialog& Build() {
   d.ecran = CheckBox(f, "Ecran", "&Ecran", 4, 1);
   SetTicked(*d.ecran, true);
   Label(f, "LabelImprimante", "Imprimante :", 4, 3);
-  d.liste = PlaceChild(f, ControlKind::kLabel, "ListeImprimantes", X(17), Y(3),
-                       X(kColumns - 15), Y(1));
+  d.liste =
+      PlaceChild(f, ControlKind::kLabel, "ListeImprimantes", X(17), Y(3), X(kColumns - 15), Y(1));
   d.liste->back_color = KyDec::Rgb(255, 255, 255);
   d.rac_fond = Label(f, "RacFondEntête"_cp, "G", 1, 5);
   d.fond = CheckBox(f, "FondEntête"_cp, "Fond des Entêtes &Grisé"_cp, 4, 5);

@@ -39,7 +39,8 @@ constexpr char kQueue[] = "QuorvaneEssai";
 constexpr char kPpd[] = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 
 // Runs a program with fixed arguments (no shell), its output into `log`; returns its status.
-int Spawn(const std::vector<std::string>& argv, const fs::path& log, bool wait, pid_t* out = nullptr) {
+int Spawn(const std::vector<std::string>& argv, const fs::path& log, bool wait,
+          pid_t* out = nullptr) {
   pid_t pid = ::fork();
   if (pid == 0) {
     int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);

@@ -53,7 +53,8 @@ class EditionTest : public ::testing::Test {
     kd.DllMessage() = messages;
     KyEdition::Reset();
     edition::DiscardModeDialog();
-    // Printable 10,000 × 15,600 twips (64 lines) on the default printer; a second one without duplex.
+    // Printable 10,000 × 15,600 twips (64 lines) on the default printer; a second one without
+    // duplex.
     printers = {TestPrinter("Bureau", 10000, 15600, 0, true, true),
                 TestPrinter("Atelier", 11906, 16838, 360, false)};
     print::PrinterService::Get().SetSource([this] { return printers; });

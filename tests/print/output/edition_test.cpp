@@ -17,8 +17,8 @@ TEST_F(EditionTest, FirstLineOpensPageOneAndEveryLinesPerPageOpensTheNext) {
     bool opens;
     int page;
   };
-  const Case cases[] = {{1, true, 1}, {2, false, 1}, {64, false, 1}, {65, true, 2},
-                        {128, false, 2}, {129, true, 3}};
+  const Case cases[] = {{1, true, 1},  {2, false, 1},   {64, false, 1},
+                        {65, true, 2}, {128, false, 2}, {129, true, 3}};
   int done = 0;
   for (const Case& c : cases) {
     bool opened = false;
@@ -55,10 +55,8 @@ TEST_F(EditionTest, PrinterPausesWhenEveryNthPageOpens) {
     std::vector<int> pauses;
   };
   const Case cases[] = {
-      {"Imprimante", 5, {5, 10, 15}},
-      {"Imprimante", 0, {}},
-      {"Imprimante", -2, {}},
-      {"Ecran", 5, {}},
+      {"Imprimante", 5, {5, 10, 15}}, {"Imprimante", 0, {}},
+      {"Imprimante", -2, {}},         {"Ecran", 5, {}},
       {"Imprimante", 7, {7, 14}},
   };
   KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr});
@@ -223,8 +221,9 @@ TEST_F(EditionTest, RulesOnTheScreenHaveNoLiftAndAWiderGap) {
   Line();
   ed.EditionTrace("LigneDouble", 100, 1000, 0, "B", 5);
   const std::string y1 = std::to_string(h - 15 - 24), y2 = std::to_string(h - 15);
-  EXPECT_EQ(Calls("Ligne"), (std::vector<std::string>{"Ligne 100," + y1 + " 1015," + y1 + " c5 e1",
-                                                      "Ligne 100," + y2 + " 1015," + y2 + " c5 e1"}));
+  EXPECT_EQ(Calls("Ligne"),
+            (std::vector<std::string>{"Ligne 100," + y1 + " 1015," + y1 + " c5 e1",
+                                      "Ligne 100," + y2 + " 1015," + y2 + " c5 e1"}));
   ed.EditionTrace("CoulFond", 0, 600, 255, "", 0);
   EXPECT_EQ(Calls("Rectangle").back(), "Rectangle 0,0 600," + std::to_string(h) + " c255");
   EXPECT_TRUE(Calls("Style").empty());

@@ -50,9 +50,10 @@ TEST_F(ModeDialogTest, ShownAsATerminalForm) {
   Display::Get().Open(edition::ModeDialogWindow());
   edition::ModeDialogWindow()->visible = true;
   Display::Get().Refresh();
-  for (const char* text : {"Choix du Mode d'Edition - Système K-Y", "[X] Imprimante", "[X] Ecran",
-                           "[X] Fond des Entêtes Grisé", "[X] Marge Gauche pour Perforation",
-                           "[X] Impression Recto/Verso", "Raccourcis Clavier : I,G,P,R,E", "<Bureau"}) {
+  for (const char* text :
+       {"Choix du Mode d'Edition - Système K-Y", "[X] Imprimante", "[X] Ecran",
+        "[X] Fond des Entêtes Grisé", "[X] Marge Gauche pour Perforation",
+        "[X] Impression Recto/Verso", "Raccourcis Clavier : I,G,P,R,E", "<Bureau"}) {
     EXPECT_TRUE(OnScreen(Utf8ToCp1252(text))) << text << "\n" << screen->Dump();
   }
   Display::Get().Close(*edition::ModeDialogWindow());
@@ -183,6 +184,29 @@ TEST_F(ModeDialogTest, ByName) {
               &out);
   EXPECT_EQ(AsText(out[3]), "[Imprimante,Ecran]");
   EXPECT_EQ(AsText(CallByNameV(e, "NomImprChoisie", {})), "Bureau");
+}
+
+}  // namespace
+}  // namespace ky
+
+namespace ky {
+namespace {
+
+TEST_F(ModeDialogTest, ClicksTickTheBoxesAndPressOk) {
+  screen->Key(kd.CR());
+  Choose("Portrait");  // builds and places the dialog, kept for the next showing
+  ControlRef w = edition::ModeDialogWindow();
+  auto cell = [](const ControlRef& c) {
+    return std::pair<int, int>{metrics::ColumnOf(c->ScreenLeft()), metrics::RowOf(c->ScreenTop())};
+  };
+  const auto printer = cell(w->Find("Imprimante"));
+  const auto screen_box = cell(w->Find("Ecran"));
+  const auto ok = cell(w->Find("OK"));
+  screen->Click(printer.first + 1, printer.second);
+  screen->Click(screen_box.first + 5, screen_box.second);
+  screen->Click(ok.first + 3, ok.second);
+  EXPECT_EQ(Choose("Portrait"), "[Imprimante]");
+  EXPECT_EQ(screen->Pending(), 0u);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(PdfOutputTest, ThreePagesReadBackAtTheirColumns) {
     std::string a = left, b = right, c = "Libellé"_cp;
     ed.EditionChaine(a, 0, false, 0, false, false);
     ed.EditionChaine(b, 2400, i % 2 == 0, 0, false, false);  // column 20
-    ed.EditionChaine(c, -1, false, 0, false, false);          // right after it
+    ed.EditionChaine(c, -1, false, 0, false, false);         // right after it
     if (i % 10 == 0) ed.EditionTrace("LigneSimple", 0, 4000, -1, "B", 0);
   }
   ed.FinEdition(false);
@@ -170,9 +170,12 @@ TEST(PdfFonts, OfficeFontsMapToTheirFreeTwins) {
     const char* name;
     const char* family;
   };
-  const Case cases[] = {{"Arial", "Liberation Sans"},      {"ARIAL", "Liberation Sans"},
-                        {"", "Liberation Sans"},           {"Courier New", "Liberation Mono"},
-                        {"Times New Roman", "Liberation Serif"}, {"DejaVu Sans", "DejaVu Sans"}};
+  const Case cases[] = {{"Arial", "Liberation Sans"},
+                        {"ARIAL", "Liberation Sans"},
+                        {"", "Liberation Sans"},
+                        {"Courier New", "Liberation Mono"},
+                        {"Times New Roman", "Liberation Serif"},
+                        {"DejaVu Sans", "DejaVu Sans"}};
   for (const Case& c : cases) EXPECT_EQ(print::PdfSurface::FamilyOf(c.name), c.family) << c.name;
 }
 
