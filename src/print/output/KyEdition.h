@@ -90,6 +90,10 @@ class KyEdition : public Object {
   static const std::string& LastDocument();
   // The scheduler's job number of the last document sent to a printer (0 when none).
   static int LastJob();
+  // Notes every member call of the device, in order, as "Member arg1 arg2 …" (numbers as the
+  // recording surface writes them, texts as they are); an empty function stops the notes.
+  using CallLog = std::function<void(const std::string& call)>;
+  static void SetCallLog(CallLog log);
   // Clears the whole device state, the surface factory and the preview included (tests).
   static void Reset();
 

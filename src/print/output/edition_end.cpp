@@ -14,6 +14,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "print/output/edition_state.h"
+#include "print/output/recording_surface.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/screen/message/KyMessage.h"
@@ -85,6 +86,13 @@ void NoPreview() {
            "@ page(s).@La consultation des pages à l'écran n'est pas encore disponible."_cp);
 }
 
+void Note(const std::string& call) {
+  auto& st = State();
+  if (st.log) st.log(call);
+}
+
+std::string Num(double v) { return RecordingSurface::Num(v); }
+
 DeviceState& State() {
   static DeviceState state;
   return state;
@@ -143,6 +151,7 @@ using edition::State;
 
 void KyEdition::FinEdition(bool NormalSiRien) {
   auto& st = State();
+  edition::Note("FinEdition " + edition::Flag(NormalSiRien));
   if (!NormalSiRien && st.NbLignesEdt == 0) {
     EditionLigneTexte(
         "Rien n'a été Edité.  Si vous désirez des explications complémentaires Contactez "
@@ -170,6 +179,7 @@ void KyEdition::FinEdition(bool NormalSiRien) {
 
 void KyEdition::SupEdition() {
   auto& st = State();
+  edition::Note("SupEdition");
   KySaisie().VideClavierVirtuel();
   if (auto main = std::dynamic_pointer_cast<Control>(KyDec().FApp())) {
     if (ControlRef c = main->Find("CImp")) c->visible = false;
@@ -184,6 +194,8 @@ const std::vector<CellBuffer>& KyEdition::StoredPages() { return State().pages; 
 print::DrawingSurface* KyEdition::Surface() { return State().SurfaceEdt.get(); }
 const std::string& KyEdition::LastDocument() { return State().last_document; }
 int KyEdition::LastJob() { return State().last_job; }
+
+void KyEdition::SetCallLog(CallLog log) { State().log = std::move(log); }
 
 void KyEdition::Reset() { State() = edition::DeviceState{}; }
 

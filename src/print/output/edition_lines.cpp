@@ -61,6 +61,7 @@ void StorePage(std::int32_t number) {
 
 void KyEdition::InitEdition(const std::string& M, const std::string& O) {
   auto& st = State();
+  edition::Note("InitEdition " + M + " " + O);
   st.ModeEnCours = M;
   st.NbPagesEdt = 0;
   st.NbLignesEdt = 0;
@@ -76,6 +77,7 @@ void KyEdition::InitEdition(const std::string& M, const std::string& O) {
 
 void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
   auto& st = State();
+  edition::Note("NouvelleLigne");
   KyDec kd;
   KySaisie ks;
   if (static_cast<std::int64_t>(st.NbLignesEdt) + 1 <=
@@ -141,6 +143,7 @@ void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
 
 void KyEdition::RemonteeLigne() {
   auto& st = State();
+  edition::Note("RemontéeLigne"_cp);
   st.YCourant -= st.HauteurLigne;
   --st.NbLignesEdt;
 }

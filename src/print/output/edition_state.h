@@ -45,6 +45,7 @@ struct DeviceState {
   int last_job = 0;           // the scheduler's number of the last document sent
 
   KyEdition::SurfaceFactory factory;
+  KyEdition::CallLog log;
   KyEdition::Preview preview;
 };
 
@@ -57,6 +58,11 @@ std::string Dire(const std::string& type, const std::string& titre, const std::s
 // A file name of the company's "Editions" folder for a document titled `title` now:
 // "<title>_<YYYYMMDD-HHMMSS>.pdf", made unique; the folder is created when missing.
 std::string NewDocumentPath(const std::string& title);
+
+// Notes a member call when a call log is set.
+void Note(const std::string& call);
+std::string Num(double v);
+inline std::string Flag(bool b) { return b ? "1" : "0"; }
 
 // Stores the screen output's page `number` (from 1) as drawn on the surface, and hands it to the
 // preview.

@@ -386,3 +386,32 @@ TEST_F(EditionTest, ALineNeverWaitsForTheKeyboard) {
 
 }  // namespace
 }  // namespace ky
+
+namespace ky {
+namespace {
+
+// The device's calls as a report makes them, for the report library's tests.
+TEST_F(EditionTest, CallLogNotesEveryMemberInOrder) {
+  std::vector<std::string> log;
+  KyEdition::SetCallLog([&](const std::string& call) { log.push_back(call); });
+  ed.InitEdition("Imprimante", "Portrait");
+  ed.NombreLignesParPage();
+  Line();
+  ed.PoliceEdition("Arial", 7.2f, false);
+  std::string header = "No Page 1";
+  ed.EditionChaine(header, 72, false, 0, false, false);
+  ed.EditionTrace("CoulFond", 0, 100, -1, "", 0);
+  ed.RemonteeLigne();
+  ed.FinEdition(true);
+  ed.SupEdition();
+  KyEdition::SetCallLog(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "InitEdition Imprimante Portrait", "NombreLignesParPage", "NouvelleLigne",
+                     "PoliceEdition Arial 7.2 0", "EditionChaine No Page 1 72 0 0 0 0",
+                     "EditionGras 0", "EditionCouleur 0", "EditionSouligné 0"_cp,
+                     "EditionItalique 0", "EditionTracé CoulFond 0 100 -1  0"_cp,
+                     "RemontéeLigne"_cp, "FinEdition 1", "SupEdition"}));
+}
+
+}  // namespace
+}  // namespace ky
