@@ -1,0 +1,213 @@
+// The PDF pages: cairo's PDF surface, with cairo's own text (the "toy" font interface resolved
+// by fontconfig) measured and drawn in points.
+#include "platform/print/pdf_surface.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+
+namespace ky::print {
+namespace {
+
+constexpr long kErrDeviceIo = 57;
+constexpr double kTwipsPerPoint = 20;
+// Printer pixels for the pen width of rules: 300 to the inch.
+constexpr double kTwipsPerPrinterPixel = 1440.0 / 300.0;
+
+double Pt(double twips) { return twips / kTwipsPerPoint; }
+
+void SetRgb(cairo_t* cr, Rgb colour) {
+  cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                       ((colour >> 16) & 0xFF) / 255.0);
+}
+
+std::string Lower(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(Cp1252Lower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// cairo and fontconfig keep the fonts they found for the life of the process; they are given
+// back at its end, so that a leak checker sees only real leaks.
+void ReleaseFontCachesAtExit() {
+  static const bool registered = [] {
+    std::atexit([] {
+      cairo_debug_reset_static_data();
+      FcFini();
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+struct PdfSurface::Cairo {
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  ~Cairo() {
+    if (cr != nullptr) cairo_destroy(cr);
+    if (surface != nullptr) cairo_surface_destroy(surface);
+  }
+};
+
+std::string PdfSurface::FamilyOf(const std::string& name) {
+  const std::string n = Lower(name);
+  if (n.empty() || n == "arial" || n == "helvetica" || n == "ms sans serif") {
+    return "Liberation Sans";
+  }
+  if (n == "courier" || n == "courier new" || n == "lucida console") return "Liberation Mono";
+  if (n == "times" || n == "times new roman") return "Liberation Serif";
+  return Cp1252ToUtf8(name);
+}
+
+PdfSurface::PdfSurface(const std::string& path, const Printer& printer, bool landscape)
+    : c_(std::make_unique<Cairo>()), path_(path) {
+  ReleaseFontCachesAtExit();
+  origin_x_ = printer.OriginX(landscape);
+  origin_y_ = printer.OriginY(landscape);
+  c_->surface = cairo_pdf_surface_create(path.c_str(), Pt(printer.PaperWidth(landscape)),
+                                         Pt(printer.PaperHeight(landscape)));
+  if (cairo_surface_status(c_->surface) != CAIRO_STATUS_SUCCESS) {
+    std::string why = cairo_status_to_string(cairo_surface_status(c_->surface));
+    c_.reset();
+    throw KyError(kErrDeviceIo, "Impossible de créer le document "_cp + path + " : " + why,
+                  "Impression");
+  }
+  c_->cr = cairo_create(c_->surface);
+  ApplyFont();
+}
+
+PdfSurface::~PdfSurface() {
+  try {
+    EndDocument();
+  } catch (...) {
+    // the owner ends the document itself to hear of a failure
+  }
+}
+
+void PdfSurface::ApplyFont() {
+  const Font& f = CurrentFont();
+  const std::string family = FamilyOf(f.name);
+  cairo_select_font_face(c_->cr, family.c_str(),
+                         f.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(c_->cr, f.size > 0 ? f.size : 9);
+}
+
+double PdfSurface::TextWidth(const std::string& text) {
+  if (ended_) return 0;
+  ApplyFont();
+  const std::string utf8 = Cp1252ToUtf8(text);
+  cairo_text_extents_t ext;
+  cairo_text_extents(c_->cr, utf8.c_str(), &ext);
+  return ext.x_advance * kTwipsPerPoint;
+}
+
+void PdfSurface::Print(const std::string& text) {
+  if (ended_) return;
+  ApplyFont();
+  cairo_t* cr = c_->cr;
+  const std::string utf8 = Cp1252ToUtf8(text);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  cairo_text_extents_t te;
+  cairo_text_extents(cr, utf8.c_str(), &te);
+  const double x = Pt(origin_x_ + CurrentX());
+  const double top = Pt(origin_y_ + CurrentY());
+  SetRgb(cr, TextColour());
+  cairo_move_to(cr, x, top + fe.ascent);
+  cairo_show_text(cr, utf8.c_str());
+  if (CurrentFont().underline) {
+    const double y = top + fe.ascent + fe.descent / 2;
+    cairo_set_line_width(cr, std::max(0.5, CurrentFont().size / 18.0));
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x + te.x_advance, y);
+    cairo_stroke(cr);
+  }
+  SetPosition(CurrentX() + te.x_advance * kTwipsPerPoint, CurrentY());
+}
+
+void PdfSurface::Line(double x1, double y1, double x2, double y2, Rgb colour) {
+  if (ended_ || colour < 0) return;
+  cairo_t* cr = c_->cr;
+  SetRgb(cr, colour);
+  cairo_set_line_width(cr, Pt(DrawWidth() * kTwipsPerPrinterPixel));
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+  cairo_move_to(cr, Pt(origin_x_ + x1), Pt(origin_y_ + y1));
+  cairo_line_to(cr, Pt(origin_x_ + x2), Pt(origin_y_ + y2));
+  cairo_stroke(cr);
+}
+
+void PdfSurface::FillRect(double x1, double y1, double x2, double y2, Rgb colour) {
+  if (ended_ || colour < 0) return;
+  cairo_t* cr = c_->cr;
+  SetRgb(cr, colour);
+  cairo_rectangle(cr, Pt(origin_x_ + std::min(x1, x2)), Pt(origin_y_ + std::min(y1, y2)),
+                  Pt(std::fabs(x2 - x1)), Pt(std::fabs(y2 - y1)));
+  cairo_fill(cr);
+}
+
+void PdfSurface::DrawPicture(const CellBuffer& picture, double x, double y) {
+  if (ended_) return;
+  // A picture of cells: each cell's background as a band, its character in a fixed pitch.
+  const Font saved = CurrentFont();
+  const Rgb saved_colour = TextColour();
+  const double saved_x = CurrentX(), saved_y = CurrentY();
+  SetFontName("Courier New");
+  SetFontSize(9);
+  SetBold(false);
+  SetItalic(false);
+  SetUnderline(false);
+  for (int r = 0; r < picture.Rows(); ++r) {
+    for (int col = 0; col < picture.Columns(); ++col) {
+      const Cell& cell = picture.At(col, r);
+      const double cx = x + col * metrics::kTwipsPerColumn;
+      const double cy = y + r * metrics::kTwipsPerRow;
+      if (cell.back != kWhite) {
+        FillRect(cx, cy, cx + metrics::kTwipsPerColumn, cy + metrics::kTwipsPerRow, cell.back);
+      }
+      if (cell.ch != ' ') {
+        SetTextColour(cell.fore);
+        SetBold(cell.bold);
+        SetPosition(cx, cy);
+        Print(std::string(1, static_cast<char>(cell.ch)));
+      }
+    }
+  }
+  SetFontName(saved.name);
+  SetFontSize(saved.size);
+  SetBold(saved.bold);
+  SetItalic(saved.italic);
+  SetUnderline(saved.underline);
+  SetTextColour(saved_colour);
+  SetPosition(saved_x, saved_y);
+}
+
+void PdfSurface::NewPage() {
+  if (ended_) return;
+  cairo_show_page(c_->cr);
+  ++pages_;
+}
+
+void PdfSurface::EndDocument() {
+  if (ended_ || !c_) return;
+  ended_ = true;
+  cairo_show_page(c_->cr);
+  cairo_surface_finish(c_->surface);
+  cairo_status_t st = cairo_surface_status(c_->surface);
+  c_.reset();
+  if (st != CAIRO_STATUS_SUCCESS) {
+    throw KyError(
+        kErrDeviceIo,
+        "Impossible d'écrire le document "_cp + path_ + " : " + cairo_status_to_string(st),
+        "Impression");
+  }
+}
+
+}  // namespace ky::print
