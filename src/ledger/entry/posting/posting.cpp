@@ -1,4 +1,6 @@
 // Posting of one movement (EnrEcr) and the breaking of a lettering group (DelettreGroupe).
+#include <vector>
+
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/posting_internal.h"
@@ -29,7 +31,21 @@ struct Prepared {
   std::string amount;            // packed
   double value = 0;
   bool debit = false;
+  std::vector<std::string> labels;  // each cut to 40
 };
+
+std::vector<std::string> LabelLines(std::string list) {
+  BracketListService bl;
+  std::vector<std::string> lines;
+  if (list.empty()) return lines;
+  // A damaged list raises here, before anything is written.
+  while (bl.NbListe(list) > 0) {
+    std::string text;
+    bl.PremList(list, text);
+    lines.push_back(Fit(text, kLabel));
+  }
+  return lines;
+}
 
 Prepared Prepare(const VariablesMvt& v) {
   DateService ds;
@@ -56,19 +72,17 @@ Prepared Prepare(const VariablesMvt& v) {
   p.amount = v.MTECRM.empty() ? KyNbCh::MKD(0) : Fit(v.MTECRM, 8);
   p.value = KyNbCh::CVD(p.amount);
   p.debit = v.SENSM == "D";
+  p.labels = LabelLines(v.LLIBM);
   return p;
 }
 
-// The label lines of the list appended to the chain of the Ecrit record last written.
-void WriteLabels(CgData& d, std::string list) {
-  BracketListService bl;
+// The label lines appended, in order, to the chain of the Ecrit record last written.
+void WriteLabels(CgData& d, const std::vector<std::string>& lines) {
   ChainService cs;
   ChainService::NUL(d.buf.LIEN1LIB);
   ChainService::NUL(d.buf.LIEN2LIB);
-  while (bl.NbListe(list) > 0) {
-    std::string text;
-    bl.PremList(list, text);
-    d.buf.TEXTELIB = Fit(text, kLabel);
+  for (const std::string& text : lines) {
+    d.buf.TEXTELIB = text;
     cs.AjoutChaine(d.NF(CgFile::Libecr), d.buf.PREMLIBM, d.buf.DERNLIBM, d.buf.LIEN1LIB,
                    d.buf.LIEN2LIB, true, d.RecordOf(CgFile::Libecr));
   }
@@ -132,9 +146,7 @@ void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
     b.MTDEVM = KyNbCh::MKD(0);
     const std::string rec = d.RecordOf(CgFile::Ecrit);
     c = CreateEcrit(d, rec);
-    std::string label;
-    BracketListService().AdjQList(label = "[]", "centralisation " + p.month + "/" + p.year);
-    WriteLabels(d, label);
+    WriteLabels(d, {"centralisation " + p.month + "/" + p.year});
     InsertAccountKeys(d, rec, c);
   }
   d.buf.MTM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(d.buf.MTM) + p.value, 2));
@@ -217,7 +229,7 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
   ba.InsS(d.NBa(CgIndex::Ecrno), posting::KeyOf(CgIndex::Ecrno, rec), E);
 
   // 5. Label lines.
-  WriteLabels(d, v.LLIBM.empty() ? std::string("[]") : v.LLIBM);
+  WriteLabels(d, p.labels);
 
   // 6. Piece-number keys (none, one or two).
   for (const std::string& k : CgData::Keys(CgIndex::Ecritp, rec)) {

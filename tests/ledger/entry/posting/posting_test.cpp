@@ -203,19 +203,27 @@ TEST_F(MovementPosting, AnAccountMissingFromTheChartIsReportedAndNoOtherAccountC
   EXPECT_EQ(Pc("41100001").debit, 3);
 }
 
-TEST_F(MovementPosting, ABadDateChangesNothing) {
+TEST_F(MovementPosting, ABadDateOrLabelListChangesNothing) {
   Use("VT", " 1");
-  VariablesMvt v;
-  v.NOORDM = "1";
-  v.NOMVTM = "1";
-  v.NCM = "41100001";
-  v.DATM = "31/02/2024";
-  v.SENSM = "D";
-  v.MTECRM = KyNbCh::MKD(5);
-  std::int32_t e = 0;
-  EXPECT_THROW(EnrEcr(D(), v, e), KyError);
-  EXPECT_EQ(rf_.NbEnr(D().NF(CgFile::Ecrit)), 0);
-  EXPECT_EQ(Pc("41100001").debit, 0);
+  const struct {
+    const char *date, *let, *labels;
+  } cases[] = {{"31/02/2024", "", "[]"}, {"01/02/2024", "32/01/2024", "[]"},
+               {"01/02/2024", "", "[sans fin"}};
+  for (const auto& c : cases) {
+    VariablesMvt v;
+    v.NOORDM = "1";
+    v.NOMVTM = "1";
+    v.NCM = "41100001";
+    v.DATM = c.date;
+    v.DATLETM = c.let;
+    v.LLIBM = c.labels;
+    v.SENSM = "D";
+    v.MTECRM = KyNbCh::MKD(5);
+    std::int32_t e = 0;
+    EXPECT_THROW(EnrEcr(D(), v, e), KyError) << c.date << " " << c.let << " " << c.labels;
+    EXPECT_EQ(rf_.NbEnr(D().NF(CgFile::Ecrit)), 0);
+    EXPECT_EQ(Pc("41100001").debit, 0);
+  }
 }
 
 }  // namespace
