@@ -125,24 +125,12 @@ struct BigLedger : Ledger {
   }
 };
 
+// Built on first use, after the deletion benchmarks, which each open a company of their own
+// (only one company is open at a time in a process).
 BigLedger& Big() {
   static BigLedger ledger;  // built once per run: it takes a while
   return ledger;
 }
-
-void BM_EnrEcr(benchmark::State& state) {
-  BigLedger& l = Big();
-  const bool centralised = state.range(0) != 0;
-  const std::uint64_t r0 = KyBa::LecturesBlocs(), w0 = KyBa::EcrituresBlocs();
-  for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
-  const double n = static_cast<double>(state.iterations());
-  state.counters["movements_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
-  state.counters["block_reads_per_movement"] = static_cast<double>(KyBa::LecturesBlocs() - r0) / n;
-  state.counters["block_writes_per_movement"] =
-      static_cast<double>(KyBa::EcrituresBlocs() - w0) / n;
-  state.SetLabel(centralised ? "centralised column" : "plain column");
-}
-BENCHMARK(BM_EnrEcr)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // An account of n movements, each lettered on a day of its own (so that every deletion still
 // meets a lettered movement); each iteration deletes one movement and (untimed) posts another in
@@ -186,5 +174,20 @@ BENCHMARK(BM_SupEcr)
     ->Args({100000, 0})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
+
+void BM_EnrEcr(benchmark::State& state) {
+  BigLedger& l = Big();
+  const bool centralised = state.range(0) != 0;
+  const std::uint64_t r0 = KyBa::LecturesBlocs(), w0 = KyBa::EcrituresBlocs();
+  for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
+  const double n = static_cast<double>(state.iterations());
+  state.counters["movements_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+  state.counters["block_reads_per_movement"] = static_cast<double>(KyBa::LecturesBlocs() - r0) / n;
+  state.counters["block_writes_per_movement"] =
+      static_cast<double>(KyBa::EcrituresBlocs() - w0) / n;
+  state.SetLabel(centralised ? "centralised column" : "plain column");
+}
+BENCHMARK(BM_EnrEcr)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 
 }  // namespace
