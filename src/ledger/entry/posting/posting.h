@@ -66,10 +66,10 @@ inline void EnrEcr(CgData& d, std::int32_t& E) { EnrEcr(d, VarMvt(), E); }
 void DelettreGroupe(CgData& d);
 
 // Deletes the movement read into the Ecrit buffers (its record is the one last read on the
-// channel), of the journal in the Ja buffers, and undoes all EnrEcr did for it; the movement
-// also leaves the running balance of the entry in v. A centralisation movement whose total falls
-// to zero goes; an account left without movement is marked not moved, and then loses its monthly
-// totals. On return the Ecrit buffers still hold the deleted movement, so that it can be posted
+// channel) and undoes all EnrEcr did for it; the movement also leaves the running balance of the
+// entry in v. Its centralisation movement is looked for in its own journal. A centralisation
+// movement whose total falls to zero goes; an account left without movement is marked not moved,
+// and then loses its monthly totals (which are all zero then). On return the Ecrit buffers still hold the deleted movement, so that it can be posted
 // again after a change. A record that is already deleted is refused (KyError) before anything
 // changes.
 void SupEcr(CgData& d, VariablesMvt& v);

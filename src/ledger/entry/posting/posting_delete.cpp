@@ -41,9 +41,11 @@ void FreeRecord(CgData& d, const std::string& rec, std::int32_t e) {
   KyBa().SupP(d.NBa(CgIndex::Ecrit), posting::KeyOf(CgIndex::Ecrit, rec), e, d.NF(CgFile::Ecrit));
 }
 
-// The centralisation movement of the movement in the buffers loses its amount.
+// The centralisation movement of the movement in the buffers loses its amount. It is looked for
+// in the movement's own journal (which the caller's current journal should be), so that a wrong
+// current journal can never take the amount from another journal's centralisation.
 void Decentralise(CgData& d, const Kept& k) {
-  const std::string journal = Fit(d.buf.CODJA, 6);
+  const std::string journal = Fit(d.buf.CODJAM, 6);
   std::string text;
   std::int32_t day = 0;
   DateService ds;

@@ -102,6 +102,7 @@ TEST_F(MovementDeletion, CentralisedMovementsLeaveTheirCentralisationAndTheLastR
   Delete(a);
   EXPECT_EQ(KyNbCh::CVD(Stored(CgFile::Ecrit, c).substr(51, 8)), 25.5);
   EXPECT_EQ(Pc("41100001").moved, "O");
+  Use("AC", " 2");  // another current journal changes nothing: the movement knows its own
   Delete(b);
   EXPECT_EQ(Stored(CgFile::Ecrit, c).substr(0, 5), "*SUP*");
   EXPECT_EQ(KeysOf(crec, c), "");
