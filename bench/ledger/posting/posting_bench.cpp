@@ -120,8 +120,7 @@ struct BigLedger : Ledger {
     std::uniform_int_distribution<std::size_t> acc(0, accounts.size() - 1);
     std::uniform_int_distribution<int> j(0, 9), month(1, 12), day(1, 28), cents(1, 1000000);
     Use("J" + std::to_string(j(gen)), centralised ? " 2" : " 1");
-    return Post(accounts[acc(gen)], month(gen), day(gen), cents(gen) % 2 == 0,
-                cents(gen) / 100.0);
+    return Post(accounts[acc(gen)], month(gen), day(gen), cents(gen) % 2 == 0, cents(gen) / 100.0);
   }
 };
 
@@ -188,6 +187,5 @@ void BM_EnrEcr(benchmark::State& state) {
   state.SetLabel(centralised ? "centralised column" : "plain column");
 }
 BENCHMARK(BM_EnrEcr)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
 
 }  // namespace

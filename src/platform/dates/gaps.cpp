@@ -29,8 +29,8 @@ std::int32_t DateService::AjoutMois(std::int32_t No, std::int32_t NbMois) const 
   return dates::DayNumber(y, m, d).value_or(0);
 }
 
-void DateService::EcartDates(const std::string& Debut, const std::string& Fin,
-                             std::int32_t& NbMois, std::int32_t& NbJours) const {
+void DateService::EcartDates(const std::string& Debut, const std::string& Fin, std::int32_t& NbMois,
+                             std::int32_t& NbJours) const {
   NbMois = 0;
   NbJours = 0;
   const auto a = dates::Parse(Debut, true);

@@ -1,10 +1,11 @@
 // Posting of one movement (EnrEcr) and the breaking of a lettering group (DelettreGroupe).
+#include "ledger/entry/posting/posting.h"
+
 #include <vector>
 
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
-#include "ledger/entry/posting/posting_internal.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting_internal.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -22,13 +23,13 @@ constexpr std::size_t kLabel = 40;
 
 // Everything of the movement to post, ready before the first write.
 struct Prepared {
-  std::string ord, mvt;          // packed
-  std::string date, monthEnd;    // stored
+  std::string ord, mvt;        // packed
+  std::string date, monthEnd;  // stored
   std::string dateLet, datePart, dateDue;
-  std::string month, year;       // "MM", "YYYY"
-  std::string account;           // 10 bytes
-  std::string code;              // 2 bytes
-  std::string amount;            // packed
+  std::string month, year;  // "MM", "YYYY"
+  std::string account;      // 10 bytes
+  std::string code;         // 2 bytes
+  std::string amount;       // packed
   double value = 0;
   bool debit = false;
   std::vector<std::string> labels;  // each cut to 40

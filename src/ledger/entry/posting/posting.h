@@ -26,23 +26,23 @@ class CgData;
 // The movement variables, filled by the caller before each posting (texts), and the running
 // balance of the entry being keyed.
 struct VariablesMvt {
-  std::string NOORDM;          // order number of the entry, decimal text (CalOrdEcr)
-  std::string NOMVTM;          // movement number in the entry, decimal text (CalOrdEcr)
-  std::string CODANAM;         // analytic internal code, 2 bytes, blank when none
-  std::string NCM;             // account number
-  std::string DATM;            // movement date "DD/MM/YYYY"
-  std::string DATLETM;         // lettering date, "" when not lettered
-  std::string DATLETPM;        // partial-lettering date, "" when none
-  std::string DATEVM;          // due or value date, may be ""
-  std::string CODNATM;         // document nature code
-  std::string SENSM;           // "D" debit; any other value is credit
-  std::string INDM = "N";      // one-character indicator
-  std::string MTECRM;          // amount in the company currency, packed (KyNbCh::MKD)
-  std::string NOPM;            // first piece number
-  std::string ANOPM;           // second piece number
-  std::string DEVM;            // "E" when the amount was keyed in euros
-  std::string MTDEVM;          // amount as keyed, packed ("" is packed zero)
-  std::string LLIBM = "[]";    // bracket list of the label lines
+  std::string NOORDM;            // order number of the entry, decimal text (CalOrdEcr)
+  std::string NOMVTM;            // movement number in the entry, decimal text (CalOrdEcr)
+  std::string CODANAM;           // analytic internal code, 2 bytes, blank when none
+  std::string NCM;               // account number
+  std::string DATM;              // movement date "DD/MM/YYYY"
+  std::string DATLETM;           // lettering date, "" when not lettered
+  std::string DATLETPM;          // partial-lettering date, "" when none
+  std::string DATEVM;            // due or value date, may be ""
+  std::string CODNATM;           // document nature code
+  std::string SENSM;             // "D" debit; any other value is credit
+  std::string INDM = "N";        // one-character indicator
+  std::string MTECRM;            // amount in the company currency, packed (KyNbCh::MKD)
+  std::string NOPM;              // first piece number
+  std::string ANOPM;             // second piece number
+  std::string DEVM;              // "E" when the amount was keyed in euros
+  std::string MTDEVM;            // amount as keyed, packed ("" is packed zero)
+  std::string LLIBM = "[]";      // bracket list of the label lines
   double SoldeEcriture = 0;      // running balance of the entry, debit positive
   double SoldeEcritureEuro = 0;  // its part keyed in euros
 };
@@ -69,9 +69,9 @@ void DelettreGroupe(CgData& d);
 // channel) and undoes all EnrEcr did for it; the movement also leaves the running balance of the
 // entry in v. Its centralisation movement is looked for in its own journal. A centralisation
 // movement whose total falls to zero goes; an account left without movement is marked not moved,
-// and then loses its monthly totals (which are all zero then). On return the Ecrit buffers still hold the deleted movement, so that it can be posted
-// again after a change. A record that is already deleted is refused (KyError) before anything
-// changes.
+// and then loses its monthly totals (which are all zero then). On return the Ecrit buffers still
+// hold the deleted movement, so that it can be posted again after a change. A record that is
+// already deleted is refused (KyError) before anything changes.
 void SupEcr(CgData& d, VariablesMvt& v);
 inline void SupEcr(CgData& d) { SupEcr(d, VarMvt()); }
 

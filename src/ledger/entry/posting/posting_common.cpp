@@ -1,6 +1,6 @@
 // Index look-ups, keys and title prefixes for the posting and the deletion.
-#include "ledger/entry/posting/posting_internal.h"
 #include "ledger/entry/posting/posting.h"
+#include "ledger/entry/posting/posting_internal.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"

@@ -114,16 +114,15 @@ void TakeFromTotals(CgData& d, std::int32_t e, const Kept& k) {
   b.SOLDEPC = KyNbCh::MKD(SommeSens(KyNbCh::CVD(b.SOLDEPC), SensInverse(k.sense), k.value));
   b.LETFAITPC = "N";
   const std::string account10 = Fit(b.NCPC, 10);
-  const std::string prefix = b.CPTIT == "O" ? "O" + std::string(KyNbCh::FRD(b.NCPC))
-                                            : "O" + account10;
+  const std::string prefix =
+      b.CPTIT == "O" ? "O" + std::string(KyNbCh::FRD(b.NCPC)) : "O" + account10;
   const bool left = posting::AnyWithPrefix(d, CgIndex::Ecrcpt, prefix);
   if (left) {
     b.MVTPC = "O";
   } else if (KyNbCh::Zero(KyNbCh::CVD(b.TOTDPC)) && KyNbCh::Zero(KyNbCh::CVD(b.TOTCPC))) {
     b.MVTPC = "N";
   } else {
-    posting::Anomaly(
-        "Compte Non Mouvementé PC.DAT Anormal "_cp + AccountMonth(account10, k), kTag);
+    posting::Anomaly("Compte Non Mouvementé PC.DAT Anormal "_cp + AccountMonth(account10, k), kTag);
   }
   d.Ecrire(CgFile::Pc, e);
 

@@ -32,7 +32,7 @@ TEST_F(Numbering, PackedFormsAreBase256MostSignificantFirstInTheirDestination) {
       {"1", "1", 3, 2, std::string("\0\0\x01", 3), std::string("\0\x01", 2)},
       {"258", "300", 3, 2, std::string("\0\x01\x02", 3), std::string("\x01\x2C", 2)},
       {"16777215", "65535", 3, 2, "\xFF\xFF\xFF", "\xFF\xFF"},
-      {"0", "", 3, 0, std::string(3, '\0'), ""},               // an empty destination stays empty
+      {"0", "", 3, 0, std::string(3, '\0'), ""},  // an empty destination stays empty
       {"2.5", "3.5", 3, 2, std::string("\0\0\x02", 3), std::string("\0\x04", 2)},  // half to even
       {" 12 abc", "abc", 3, 2, std::string("\0\0\x0C", 3), std::string(2, '\0')},
       {"258", "7", 5, 1, std::string("\0\x01\x02  ", 5), std::string("\0", 1)},  // pad or cut

@@ -14,16 +14,16 @@
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/base/process.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
-#include "platform/base/cp1252.h"
-#include "platform/base/error.h"
-#include "platform/base/process.h"
-#include "shared/anomaly/KyAno.h"
 #include "support/anomaly_capture.h"
 #include "support/cg_company.h"
 #include "treebase/KyBa.h"
@@ -115,7 +115,10 @@ class PostingTest : public ::testing::Test {
   struct Mvt {
     Mvt() = default;
     Mvt(std::string a, std::string d, std::string s, double amt, std::string o = "0")
-        : account(std::move(a)), date(std::move(d)), sense(std::move(s)), amount(amt),
+        : account(std::move(a)),
+          date(std::move(d)),
+          sense(std::move(s)),
+          amount(amt),
           order(std::move(o)) {}
     std::string account, date, sense;
     double amount = 0;

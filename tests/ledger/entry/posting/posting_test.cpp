@@ -124,7 +124,8 @@ TEST_F(MovementPosting, CentralisedMovementsShareTheMonthsCentralisationMovement
   const std::vector<std::int32_t> seen = WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10));
   ASSERT_EQ(seen.size(), 2u);
   std::map<std::string, std::string> bySense;
-  for (std::int32_t e : seen) bySense[Stored(CgFile::Ecrit, e).substr(49, 1)] = Stored(CgFile::Ecrit, e);
+  for (std::int32_t e : seen)
+    bySense[Stored(CgFile::Ecrit, e).substr(49, 1)] = Stored(CgFile::Ecrit, e);
   std::string debit = "NO" + Fit("VT", 6) + "  " + Fit("41100001", 10) + Stock("31/03/2024") +
                       std::string(5, '\0') + "   " + " 2" + "O" + "   " + std::string(6, ' ');
   const std::string& c = bySense["D"];
@@ -168,7 +169,8 @@ TEST_F(MovementPosting, ALetteredCentralisationLosesItsGroupWhenItsAmountChanges
   Use("VT", " 2");
   Post({"41100001", "05/03/2024", "C", 5});
   // The centralisation movement is lettered on the 10th with the first movement.
-  const std::int32_t c = WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10) + Stock("31/03/2024"))[0];
+  const std::int32_t c =
+      WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10) + Stock("31/03/2024"))[0];
   std::string rec = Stored(CgFile::Ecrit, c);
   rec.replace(28, 3, Stock("10/03/2024"));
   rf_.EcrireFichier(D().NF(CgFile::Ecrit), c, rec);
@@ -186,11 +188,13 @@ TEST_F(MovementPosting, AnAccountMissingFromTheChartIsReportedAndNoOtherAccountC
   const std::string pc = Stored(CgFile::Pc, 1) + std::to_string(rf_.NbEnr(D().NF(CgFile::Pc)));
   std::string before;
   for (std::int32_t e = 1; e <= rf_.NbEnr(D().NF(CgFile::Pc)); ++e) before += Stored(CgFile::Pc, e);
-  for (std::int32_t e = 1; e <= rf_.NbEnr(D().NF(CgFile::Pcm)); ++e) before += Stored(CgFile::Pcm, e);
+  for (std::int32_t e = 1; e <= rf_.NbEnr(D().NF(CgFile::Pcm)); ++e)
+    before += Stored(CgFile::Pcm, e);
   const std::int32_t e = Post({"99999999", "05/03/2024", "D", 40});
   std::string after;
   for (std::int32_t r = 1; r <= rf_.NbEnr(D().NF(CgFile::Pc)); ++r) after += Stored(CgFile::Pc, r);
-  for (std::int32_t r = 1; r <= rf_.NbEnr(D().NF(CgFile::Pcm)); ++r) after += Stored(CgFile::Pcm, r);
+  for (std::int32_t r = 1; r <= rf_.NbEnr(D().NF(CgFile::Pcm)); ++r)
+    after += Stored(CgFile::Pcm, r);
   EXPECT_EQ(after, before);
   EXPECT_NE(AnomalyLog().find("ENRECR\tN\tCpt 99999999 Inconnu sur PC.DAT"), std::string::npos)
       << AnomalyLog();
@@ -207,7 +211,8 @@ TEST_F(MovementPosting, ABadDateOrLabelListChangesNothing) {
   Use("VT", " 1");
   const struct {
     const char *date, *let, *labels;
-  } cases[] = {{"31/02/2024", "", "[]"}, {"01/02/2024", "32/01/2024", "[]"},
+  } cases[] = {{"31/02/2024", "", "[]"},
+               {"01/02/2024", "32/01/2024", "[]"},
                {"01/02/2024", "", "[sans fin"}};
   for (const auto& c : cases) {
     VariablesMvt v;

@@ -74,7 +74,8 @@ class PostingProperty : public testing::PostingTest {
         (debit ? monthly[o + yyyymm + r.substr(8, 2)].first
                : monthly[o + yyyymm + r.substr(8, 2)].second) += c;
       }
-      if (r[33] == 'O') central[r.substr(2, 6) + acc + r.substr(8, 2) + r.substr(49, 1) + yyyymm] += c;
+      if (r[33] == 'O')
+        central[r.substr(2, 6) + acc + r.substr(8, 2) + r.substr(49, 1) + yyyymm] += c;
     }
     ASSERT_EQ(seen, live.size());
 
@@ -87,8 +88,8 @@ class PostingProperty : public testing::PostingTest {
         EXPECT_EQ(Cents(t.credit), credit);
         EXPECT_EQ(Cents(t.balance), debit - credit);
         // Moved while it has a movement on the account (a centralisation counts).
-        const bool moves = !WithPrefix(CgIndex::Ecrcpt,
-                                       "O" + (list == &titles_ ? a : Fit(a, 10))).empty();
+        const bool moves =
+            !WithPrefix(CgIndex::Ecrcpt, "O" + (list == &titles_ ? a : Fit(a, 10))).empty();
         EXPECT_EQ(t.moved, moves ? "O" : "N");
         EXPECT_EQ(t.lettered, "N");
       }
@@ -100,9 +101,9 @@ class PostingProperty : public testing::PostingTest {
       if (r.compare(0, 5, "*SUP*") == 0) continue;
       ++kept;
       const std::string key = r.substr(0, 10) + r.substr(12, 6) + r.substr(10, 2);
-      EXPECT_EQ(Find(CgIndex::Pcm, r.substr(0, 10) + r.substr(12, 4) + r.substr(16, 2) +
-                                       r.substr(10, 2)),
-                e);
+      EXPECT_EQ(
+          Find(CgIndex::Pcm, r.substr(0, 10) + r.substr(12, 4) + r.substr(16, 2) + r.substr(10, 2)),
+          e);
       const auto& [debit, credit] = monthly[key];
       EXPECT_EQ(Cents(KyNbCh::CVD(r.substr(18, 8))), debit) << key;
       EXPECT_EQ(Cents(KyNbCh::CVD(r.substr(26, 8))), credit) << key;
@@ -120,8 +121,8 @@ class PostingProperty : public testing::PostingTest {
       std::string text;
       std::int32_t day = 0;
       DateService().DateStockNo(r.substr(20, 3), text, day);
-      const std::string key = r.substr(2, 6) + r.substr(10, 10) + r.substr(8, 2) +
-                              r.substr(49, 1) + text.substr(6, 4) + text.substr(3, 2);
+      const std::string key = r.substr(2, 6) + r.substr(10, 10) + r.substr(8, 2) + r.substr(49, 1) +
+                              text.substr(6, 4) + text.substr(3, 2);
       ASSERT_TRUE(central.count(key)) << "centralisation without movements " << e;
       EXPECT_EQ(Cents(KyNbCh::CVD(r.substr(51, 8))), central[key]);
     }
