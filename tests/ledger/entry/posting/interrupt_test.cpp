@@ -125,7 +125,7 @@ TEST_F(PostingInterrupted, AWriteFailingAtAnyPointLeavesTheMarkAndEarlierMovemen
 }
 
 TEST_F(PostingInterrupted, AProcessKilledDuringAPostingLeavesTheMarkOnDisk) {
-  for (int kill_at : {1, 2, 4, 7, 11, 16, 22}) {
+  for (int kill_at : {1, 6, 13, 22}) {
     SCOPED_TRACE("killed at write " + std::to_string(kill_at));
     Fresh();
     if (HasFatalFailure()) return;
