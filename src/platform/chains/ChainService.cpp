@@ -139,6 +139,96 @@ std::int32_t ChainService::SuivChaine(std::int16_t CanalLigne, std::int32_t E) {
   return Visit(rf, ch, CanalLigne, LinkAt(line, ch.next), "SuivChaine");
 }
 
+void ChainService::NUL(std::string& Pointeur) { Pointeur = PackLink(0); }
+
+namespace {
+
+void PutLink(std::string& record, std::int32_t pos, std::int32_t n) {
+  if (record.size() < static_cast<std::size_t>(pos + 2)) record.resize(pos + 2, ' ');
+  record.replace(static_cast<std::size_t>(pos - 1), 3, PackLink(n));
+}
+
+}  // namespace
+
+std::int32_t ChainService::AjoutChaine(std::int16_t CanalLigne, std::string& PremEnt,
+                                       std::string& DernEnt, std::string& LienAr,
+                                       std::string& LienAv, bool DeTexte,
+                                       const std::string& Texte) {
+  RecordFileService rf;
+  std::int16_t hc = 0;
+  Chain& ch = ChainOf(rf, CanalLigne, hc, "AjoutChaine");
+  const std::int32_t e = rf.LocFich(hc);
+  if (e == 0) {
+    throw KyError(kErrChain, "Aucun enregistrement entête courant sur "_cp + ch.header,
+                  "AjoutChaine");
+  }
+  std::string header;
+  rf.LireFichier(hc, e, header);
+  const std::int32_t first = LinkAt(header, ch.first);
+  const std::int32_t last = LinkAt(header, ch.last);
+  if ((first == 0) != (last == 0)) {
+    Damaged("entête " + std::to_string(e) + " de " + ch.header, "AjoutChaine");
+  }
+
+  // 1. The new line, after the last record of the line file.
+  const std::int32_t n = rf.NbEnr(CanalLigne) + 1;
+  LienAr = PackLink(last);
+  LienAv = PackLink(0);
+  if (DeTexte) {
+    std::string line = Texte;
+    PutLink(line, ch.previous, last);
+    PutLink(line, ch.next, 0);
+    rf.EcrireFichier(CanalLigne, n, line);
+  } else {
+    rf.EcrireEnr(CanalLigne, n);
+  }
+
+  // 2. The line that was last points to it.
+  if (last != 0) {
+    std::string before;
+    rf.LireFichier(CanalLigne, last, before);
+    PutLink(before, ch.next, n);
+    rf.EcrireFichier(CanalLigne, last, before);
+  }
+
+  // 3. The header's links, on disk and in the caller's buffers.
+  if (first == 0) PutLink(header, ch.first, n);
+  PutLink(header, ch.last, n);
+  rf.EcrireFichier(hc, e, header);
+  PremEnt = PackLink(first == 0 ? n : first);
+  DernEnt = PackLink(n);
+  // The header stays the current record of its channel (written last).
+  return n;
+}
+
+void ChainService::SupChaine(std::int16_t CanalLigne, std::string& PremEnt, std::string& DernEnt,
+                             std::string& LienAr, std::string& LienAv) {
+  RecordFileService rf;
+  std::int16_t hc = 0;
+  Chain& ch = ChainOf(rf, CanalLigne, hc, "SupChaine");
+  const std::int32_t count = rf.NbEnr(CanalLigne);
+  std::int64_t steps = 0;
+  std::int32_t l = UnpackLink(PremEnt);
+  while (l != 0) {
+    if (l > count) {
+      Damaged("ligne " + std::to_string(l) + " au-delà de la fin de " + ch.line, "SupChaine");
+    }
+    if (++steps > count) Damaged("boucle dans les lignes de " + ch.line, "SupChaine");
+    std::string line;
+    rf.LireFichier(CanalLigne, l, line);
+    if (line.compare(0, 5, "*SUP*") == 0) {
+      Damaged("ligne " + std::to_string(l) + " déjà libérée dans "_cp + ch.line, "SupChaine");
+    }
+    const std::int32_t next = LinkAt(line, ch.next);
+    rf.EcrireFichier(CanalLigne, l, "*SUP*");
+    l = next;
+  }
+  PremEnt = PackLink(0);
+  DernEnt = PackLink(0);
+  LienAr = PackLink(0);
+  LienAv = PackLink(0);
+}
+
 void ChainService::Oublie() { Chains().clear(); }
 
 const MemberTable& ChainService::Members() const {
@@ -160,6 +250,13 @@ const MemberTable& ChainService::Members() const {
       if (a.empty()) throw KyError(kErrBadArgument, "Argument manquant", "SuivChaine");
       return static_cast<std::int64_t>(
           s.SuivChaine(static_cast<std::int16_t>(num(a[0])), a.size() > 1 ? num(a[1]) : 0));
+    });
+    t.Method<S>("NUL", [](S&, std::span<Value> a) -> Value {
+      if (a.empty()) throw KyError(kErrBadArgument, "Argument manquant", "NUL");
+      std::string p;
+      NUL(p);
+      a[0] = p;
+      return {};
     });
     return t;
   }();

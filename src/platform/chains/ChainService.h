@@ -34,6 +34,38 @@ class ChainService : public Object {
   // end. The line given becomes the line channel's current record.
   std::int32_t SuivChaine(std::int16_t CanalLigne, std::int32_t E = 0);
 
+  // ---- Changing a chain ----------------------------------------------------------------------
+  // The pointer arguments below are the caller's field buffers of the links, passed by
+  // reference: PremEnt/DernEnt the current header record's first and last lines, LienAr/LienAv
+  // the line buffer's links to the line before and after it. The header record is the current
+  // one of the chain's header channel (LocFich); its other bytes on disk are left as they are.
+
+  // A pointer field set to "no record".
+  static void NUL(std::string& Pointeur);
+  static void RazPtrChaine(std::string& Pointeur) { NUL(Pointeur); }
+
+  // Appends one line at the end of the current header record's chain, as a new record after
+  // the last record of the line file, and returns its number. With DeTexte false the line is
+  // the application's line buffers (EcrireEnr on the line channel), after LienAr and LienAv
+  // have received its links; with DeTexte true it is Texte, whose link positions receive the
+  // links. Writes, in this order: the new line, the forward link of the line that was last,
+  // the header's links (on disk and in PremEnt/DernEnt). An interruption between two writes
+  // leaves at worst a line that no chain reaches.
+  std::int32_t AjoutChaine(std::int16_t CanalLigne, std::string& PremEnt, std::string& DernEnt,
+                           std::string& LienAr, std::string& LienAv, bool DeTexte = false,
+                           const std::string& Texte = {});
+  std::int32_t AdjChaine(std::int16_t CanalLigne, std::string& PremEnt, std::string& DernEnt,
+                         std::string& LienAr, std::string& LienAv, bool DeTexte = false,
+                         const std::string& Texte = {}) {
+    return AjoutChaine(CanalLigne, PremEnt, DernEnt, LienAr, LienAv, DeTexte, Texte);
+  }
+  // Frees every line of the chain whose first line is in PremEnt (the header record held in the
+  // caller's buffers): each line record is marked "*SUP*"; PremEnt and DernEnt become "no
+  // record". The header record on disk is not written (its caller deletes or rewrites it).
+  // Freed line records are not given out again: the line file only grows, until a rebuild.
+  void SupChaine(std::int16_t CanalLigne, std::string& PremEnt, std::string& DernEnt,
+                 std::string& LienAr, std::string& LienAv);
+
   // Forgets every declaration (tests).
   static void Oublie();
 

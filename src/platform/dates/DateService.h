@@ -92,6 +92,19 @@ class DateService : public Object {
   void DecaleDateMois(const std::string& Texte, std::int32_t NbMois, std::string& Resultat,
                       std::int32_t& No) const;
 
+  // Day number of the date No shifted by NbMois months (negative: earlier). The day is kept,
+  // brought back to the month's end when the month is shorter, and the last day of a month
+  // gives the last day of the other month (31/01 + 1 = 29/02/2024, 29/02/2024 + 1 = 31/03).
+  // 0 for no date or a result outside the valid dates.
+  std::int32_t AjoutMois(std::int32_t No, std::int32_t NbMois) const;
+  // The gap from Debut to Fin as whole months then days: NbMois is the most months that
+  // AjoutMois can add to Debut without passing Fin, NbJours the days left; both negative when
+  // Fin is before Debut, both 0 when either text is no date.
+  void EcartDates(const std::string& Debut, const std::string& Fin, std::int32_t& NbMois,
+                  std::int32_t& NbJours) const;
+  // The shortest printed form, day and month: "DD/MM"; a text that is not a date unchanged.
+  std::string DateAbregee(const std::string& Texte) const;
+
   // The same operations under the names other programs use.
   std::string TexteNoJour(std::int32_t No) const { return DateNoTexte(No); }
   std::int32_t NoJourTexte(const std::string& Texte) const { return DateTexteNo(Texte); }

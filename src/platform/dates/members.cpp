@@ -140,6 +140,22 @@ MemberTable BuildMembers() {
     if (a.size() > 3) a[3] = static_cast<std::int64_t>(no);
     return r;
   });
+  t.Method<D>("AjoutMois", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 2, "AjoutMois");
+    return static_cast<std::int64_t>(d.AjoutMois(Num(a[0]), Num(a[1])));
+  });
+  t.Method<D>("EcartDates", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 2, "EcartDates");
+    std::int32_t months = 0, days = 0;
+    d.EcartDates(AsText(a[0]), AsText(a[1]), months, days);
+    if (a.size() > 2) a[2] = static_cast<std::int64_t>(months);
+    if (a.size() > 3) a[3] = static_cast<std::int64_t>(days);
+    return static_cast<std::int64_t>(months);
+  });
+  t.Method<D>("DateAbregee", [](D& d, std::span<Value> a) -> Value {
+    Need(a, 1, "DateAbregee");
+    return d.DateAbregee(AsText(a[0]));
+  });
   t.Method<D>("TexteNoJour", [](D& d, std::span<Value> a) -> Value {
     Need(a, 1, "TexteNoJour");
     return d.TexteNoJour(Num(a[0]));

@@ -137,6 +137,9 @@ class RecordFileService : public Object {
   void FermeCanaux();              // once per turn of the shell: every channel of the last program
   void FinCanaux(bool Interruption = false);  // end of the run: flushes and closes everything
   void FermeFichiers();                       // releases every channel (before chaining)
+  // A clean state between two programs, or before another company's files are declared: every
+  // channel of the last program closed, as FermeCanaux.
+  void ReinitFichiers() { FermeCanaux(); }
   // Every record and index file open on a channel written through to the disk (fsync), so that
   // what an update wrote survives a power cut. Raises KyError naming the file on a failure.
   void SynchroDisque();
@@ -145,6 +148,9 @@ class RecordFileService : public Object {
   bool ExisteFichier(const std::string& Chemin) const;
   void TestFichier(const std::string& Chemin, bool& Trouve) const {
     Trouve = ExisteFichier(Chemin);
+  }
+  void FichierPresent(const std::string& Chemin, bool& Present) const {
+    Present = ExisteFichier(Chemin);
   }
   bool ExisteRep(const std::string& Rep) const;
   // The name without its last extension and its point ("01ECRIT.DAT" -> "01ECRIT").

@@ -79,6 +79,56 @@ TEST_F(ChainsTest, AHeaderWithThreeLinesIsWalkedFirstToLast) {
   EXPECT_EQ(PackLink(0x010203), std::string("\x01\x02\x03", 3));
 }
 
+// Appends three lines to two headers in turn, then frees one chain: the other keeps its lines in
+// order, the header pointers on disk and in the caller's buffers agree, freed lines are marked.
+TEST_F(ChainsTest, LinesAppendedInOrderAndFreedWithTheirChain) {
+  Header(1, 0, 0);
+  Header(2, 0, 0);
+  std::string first1, last1, first2, last2, back, next;
+  ChainService::NUL(first1);
+  EXPECT_EQ(first1, std::string(3, '\0'));
+  ChainService::RazPtrChaine(last1);
+  first2 = last2 = first1;
+  std::string r;
+  const char* texts[] = {"un", "deux", "trois"};
+  for (const char* t : texts) {
+    rf_.LireFichier(ecrit_, 1, r);
+    cs_.AjoutChaine(libecr_, first1, last1, back, next, true, std::string(6, ' ') + t);
+    rf_.LireFichier(ecrit_, 2, r);
+    cs_.AdjChaine(libecr_, first2, last2, back, next, true, std::string(6, ' ') + t + "2");
+  }
+  EXPECT_EQ(UnpackLink(first1), 1);
+  EXPECT_EQ(UnpackLink(last1), 5);
+  EXPECT_EQ(UnpackLink(back), 4);  // the last line appended: header 2's second line before it
+  EXPECT_EQ(UnpackLink(next), 0);
+  rf_.LireFichier(ecrit_, 1, r);
+  EXPECT_EQ(r.substr(43, 6), first1 + last1);
+  EXPECT_EQ(Walk(), (std::vector<std::int32_t>{1, 3, 5}));
+  rf_.LireFichier(ecrit_, 2, r);
+  EXPECT_EQ(r.substr(43, 6), first2 + last2);
+  EXPECT_EQ(Walk(), (std::vector<std::int32_t>{2, 4, 6}));
+  rf_.LireFichier(libecr_, 3, r);
+  EXPECT_EQ(r.substr(6, 4), "deux");
+  EXPECT_EQ(UnpackLink(r.substr(0, 3)), 1);
+  EXPECT_EQ(UnpackLink(r.substr(3, 3)), 5);
+
+  cs_.SupChaine(libecr_, first2, last2, back, next);
+  EXPECT_EQ(UnpackLink(first2), 0);
+  EXPECT_EQ(UnpackLink(last2), 0);
+  for (std::int32_t l : {2, 4, 6}) {
+    rf_.LireFichier(libecr_, l, r);
+    EXPECT_EQ(r.substr(0, 5), "*SUP*") << l;
+  }
+  rf_.LireFichier(ecrit_, 1, r);
+  EXPECT_EQ(Walk(), (std::vector<std::int32_t>{1, 3, 5}));
+  // A freed line never comes back: the next line goes after the end of the file.
+  EXPECT_EQ(cs_.AjoutChaine(libecr_, first1, last1, back, next, true, "      quatre"), 7);
+  EXPECT_EQ(Walk(), (std::vector<std::int32_t>{1, 3, 5, 7}));
+  // Freeing a chain twice is refused, since its lines are no longer its own.
+  std::string f = PackLink(2), l = PackLink(6);
+  EXPECT_THROW(cs_.SupChaine(libecr_, f, l, back, next), KyError);
+}
+
 TEST_F(ChainsTest, DamagedChainsGiveAClearErrorNotAnEndlessWalk) {
   Line(1, 0, 2, "a");
   Line(2, 1, 1, "b");  // points back to the first line

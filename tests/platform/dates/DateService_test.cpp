@@ -186,6 +186,53 @@ TEST_F(DatesTest, MonthShiftsAndOtherForms) {
   EXPECT_EQ(ds_.LibJourNo(0), "");
 }
 
+TEST_F(DatesTest, MonthsAddedAndGapsCountedInMonthsThenDays) {
+  const struct {
+    const char* from;
+    int months;
+    const char* to;
+  } shifts[] = {
+      {"15/01/2024", 1, "15/02/2024"},
+      {"31/01/2024", 1, "29/02/2024"},
+      {"29/02/2024", 1, "31/03/2024"},
+      {"30/04/2024", 1, "31/05/2024"},
+      {"30/01/2023", 1, "28/02/2023"},
+      {"15/03/2024", -3, "15/12/2023"},
+      {"31/12/2023", 14, "28/02/2025"},
+      {"10/05/2024", 0, "10/05/2024"},
+      {"15/06/2999", 7, ""},
+      {"", 1, ""},
+  };
+  for (const auto& c : shifts) {
+    EXPECT_EQ(ds_.AjoutMois(ds_.DateTexteNo(c.from), c.months), ds_.DateTexteNo(c.to))
+        << c.from << " + " << c.months;
+  }
+
+  const struct {
+    const char* from;
+    const char* to;
+    int months, days;
+  } gaps[] = {
+      {"01/01/2024", "01/01/2024", 0, 0},   {"31/12/2023", "31/01/2024", 1, 0},
+      {"31/01/2024", "29/02/2024", 1, 0},   {"31/01/2024", "28/02/2024", 0, 28},
+      {"15/01/2024", "20/03/2024", 2, 5},   {"20/03/2024", "15/01/2024", -2, -5},
+      {"01/01/2023", "31/12/2024", 23, 30}, {"pas une date", "01/01/2024", 0, 0},
+  };
+  for (const auto& g : gaps) {
+    std::int32_t m = -99, d = -99;
+    ds_.EcartDates(g.from, g.to, m, d);
+    EXPECT_EQ(m, g.months) << g.from << " -> " << g.to;
+    EXPECT_EQ(d, g.days) << g.from << " -> " << g.to;
+  }
+  // The next column end proposed at the same gap lands on the date the gap was measured to.
+  std::int32_t m = 0, d = 0;
+  ds_.EcartDates("31/10/2024", "31/12/2024", m, d);
+  EXPECT_EQ(ds_.TexteNoJour(ds_.AjoutMois(ds_.DateTexteNo("31/12/2024"), m) + d), "28/02/2025");
+
+  EXPECT_EQ(ds_.DateAbregee("05/03/2024"), "05/03");
+  EXPECT_EQ(ds_.DateAbregee("Aucune"), "Aucune");
+}
+
 TEST_F(DatesTest, CallsByNameGiveBackTheirArguments) {
   std::vector<Value> args{std::string("1/2/24"), std::int64_t{0}, false};
   ObjectRef ds = std::make_shared<DateService>();

@@ -11,6 +11,7 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/formula/FormulaEvaluator.h"
 #include "platform/lists/BracketListService.h"
@@ -72,30 +73,11 @@ bool EstCol(const std::string& jeton) {
   return jeton.size() >= 3 && Majuscules(jeton.substr(0, 3)) == "COL";
 }
 
-std::function<std::string(const std::string&)>& CodeOrdMvtInstalle() {
-  static std::function<std::string(const std::string&)> code;
-  return code;
-}
-
-// Until the numbering procedures are linked: the order text as a whole number (halves to the
-// even number), packed in 3 bytes, most significant first; a value outside 0..16 777 215 packs
-// as 0, which no entry carries.
-std::string CodeOrdMvtProvisoire(const std::string& ordre) {
-  char* fin = nullptr;
-  const std::string t = Trim(ordre);
-  const double v = std::strtod(t.c_str(), &fin);
-  std::int64_t n = 0;
-  if (fin != t.c_str() && v >= 0 && v <= 16777215.0) n = std::llrint(v);
-  std::string out(3, '\0');
-  out[0] = static_cast<char>((n >> 16) & 0xFF);
-  out[1] = static_cast<char>((n >> 8) & 0xFF);
-  out[2] = static_cast<char>(n & 0xFF);
-  return out;
-}
-
-std::string CodeOrdMvt(const std::string& ordre) {
-  if (CodeOrdMvtInstalle()) return CodeOrdMvtInstalle()(ordre);
-  return CodeOrdMvtProvisoire(ordre);
+// The order number as a movement's order field holds it (3 bytes, most significant first).
+std::string OrdrePacke(const std::string& ordre) {
+  std::string packe(3, ' '), mvt;
+  CodeOrdMvt(ordre, "0", packe, mvt);
+  return packe;
 }
 
 // A decimal text rounded to a whole number, halves to the even number; nullopt when it does not
@@ -154,10 +136,6 @@ bool SousLimite(const std::string& montant) {
 }
 
 }  // namespace
-
-void SetCodeOrdMvtFormules(std::function<std::string(const std::string& ordre)> code) {
-  CodeOrdMvtInstalle() = std::move(code);
-}
 
 void EstNumFormule(const std::string& texte, bool& estNombre, std::string& nombre) {
   std::string t(KyNbCh::FRD(texte));
@@ -330,7 +308,7 @@ ResultatFormule CalFormule(CgData& d, const std::string& code, const std::string
       }
     } else if (EstCol(j)) {
       const std::string col = CodeColonne(j);
-      d.buf.ORDM = CodeOrdMvt(ordre);
+      d.buf.ORDM = OrdrePacke(ordre);
       std::string numeros;
       KyBa().ListeHomonymeCle(d.NBa(CgIndex::Ecrno), journal + d.buf.ORDM, numeros, false);
       RecordFileService rf;

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace ky {
@@ -45,9 +44,5 @@ ResultatFormule CalFormule(CgData& d, const std::string& code, const std::string
 // running value; "/" and "\" by 0 or less give 0, as do "\" and "mod" by a divisor that rounds
 // to 0).
 std::string EvalueGaucheDroite(const std::string& valeurs, int nd);
-
-// The packing of an order number into the 3 bytes of a movement's order field. The numbering
-// procedures install theirs; until then a stand-in packs the whole number, base 256.
-void SetCodeOrdMvtFormules(std::function<std::string(const std::string& ordre)> code);
 
 }  // namespace ky

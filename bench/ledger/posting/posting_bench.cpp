@@ -1,0 +1,191 @@
+// Posting and deletion of movements on a company of realistic size.
+//
+// B1: EnrEcr with every index and total, on 2,000 accounts under a 3-level title hierarchy, 10
+// journals and 200,000 movements already posted: movements per second, and B-tree block reads
+// and writes per movement, in a plain column and in a centralised one.
+// B2: SupEcr of a lettered movement on an account of 1k, 10k and 100k movements (the lettering
+// group is looked for over the whole account), and of a movement that is not lettered.
+//
+// KY_BENCH_MOVEMENTS sets the movements posted before B1 (default 200000), KY_BENCH_CACHE the
+// block cache of the record-file service (default 2000 blocks).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ledger/core/CgData.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "platform/dates/DateService.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/numtext/KyNbCh.h"
+#include "support/cg_company.h"
+#include "treebase/KyBa.h"
+
+namespace {
+
+using namespace ky;
+
+long EnvOr(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+std::string Fit(const std::string& s, std::size_t n) {
+  std::string r = s.substr(0, n);
+  r.resize(n, ' ');
+  return r;
+}
+
+struct Ledger : ky::testing::CgCompany {
+  explicit Ledger(const char* prefix) : CgCompany(prefix) {
+    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    d().DeclareFichiersCg();
+  }
+  void Account(const std::string& number, bool title) {
+    CgBuffers& b = d().buf;
+    d().Blank(CgFile::Pc);
+    b.NCPC = Fit(number, 10);
+    b.NOMPC = Fit("Compte " + number, 40);
+    b.CPTIT = title ? "O" : "N";
+    b.LETFAITPC = b.MVTPC = "N";
+    b.TOTDPC = b.TOTCPC = b.SOLDEPC = b.MTALERTE = b.SOLDEAN1 = KyNbCh::MKD(0);
+    d().Cree(CgFile::Pc);
+  }
+  void Journal(const std::string& code) {
+    CgBuffers& b = d().buf;
+    d().Blank(CgFile::Ja);
+    b.CODJA = Fit(code, 6);
+    b.NOMJA = Fit("Journal " + code, 40);
+    d().Cree(CgFile::Ja);
+    for (const char* col : {" 1", " 2"}) {
+      d().Blank(CgFile::Jac);
+      b.CODJAC = Fit(code, 6);
+      b.NOCOL = col;
+      b.COLIB = "O";
+      b.COLCENT = col[1] == '2' ? "O" : "N";
+      d().Cree(CgFile::Jac);
+    }
+  }
+  void Use(const std::string& j, const std::string& col) {
+    KyBa ba;
+    bool found = false;
+    ba.LectCle(d().NBa(CgIndex::Ja), Fit(j, 6), d().NF(CgFile::Ja), found);
+    ba.LectCle(d().NBa(CgIndex::Jac), Fit(j, 6) + col, d().NF(CgFile::Jac), found);
+  }
+  // One movement of a new entry in the current journal.
+  std::int32_t Post(const std::string& account, int month, int day, bool debit, double amount,
+                    const std::string& let = "") {
+    VariablesMvt v;
+    v.NOORDM = "0";
+    CalOrdEcr(d(), v.NOORDM, v.NOMVTM);
+    v.NCM = account;
+    v.DATM = (day < 10 ? "0" : "") + std::to_string(day) + (month < 10 ? "/0" : "/") +
+             std::to_string(month) + "/2024";
+    v.SENSM = debit ? "D" : "C";
+    v.MTECRM = KyNbCh::MKD(amount);
+    v.DATLETM = let;
+    v.NOPM = "F" + std::to_string(day * 100 + month);
+    v.LLIBM = "[Facture " + account + "]";
+    std::int32_t e = 0;
+    EnrEcr(d(), v, e);
+    return e;
+  }
+};
+
+// 2,000 accounts "4abcnnnn": titles "4" → "4a" → "4ab"; 10 journals; the movements before.
+struct BigLedger : Ledger {
+  std::vector<std::string> accounts;
+  std::mt19937 gen{20241214};
+  BigLedger() : Ledger("ky_posting_bench") {
+    Account("4", true);
+    for (int a = 0; a < 10; ++a) {
+      Account("4" + std::to_string(a), true);
+      for (int b = 0; b < 10; ++b) {
+        const std::string t = "4" + std::to_string(a) + std::to_string(b);
+        Account(t, true);
+        for (int n = 0; n < 20; ++n) {
+          accounts.push_back(t + std::to_string(10000 + n));
+          Account(accounts.back(), false);
+        }
+      }
+    }
+    for (int j = 0; j < 10; ++j) Journal("J" + std::to_string(j));
+    const long before = EnvOr("KY_BENCH_MOVEMENTS", 200000);
+    for (long i = 0; i < before; ++i) PostRandom(i % 3 == 0);
+  }
+  std::int32_t PostRandom(bool centralised) {
+    std::uniform_int_distribution<std::size_t> acc(0, accounts.size() - 1);
+    std::uniform_int_distribution<int> j(0, 9), month(1, 12), day(1, 28), cents(1, 1000000);
+    Use("J" + std::to_string(j(gen)), centralised ? " 2" : " 1");
+    return Post(accounts[acc(gen)], month(gen), day(gen), cents(gen) % 2 == 0, cents(gen) / 100.0);
+  }
+};
+
+// Built on first use, after the deletion benchmarks, which each open a company of their own
+// (only one company is open at a time in a process).
+BigLedger& Big() {
+  static BigLedger ledger;  // built once per run: it takes a while
+  return ledger;
+}
+
+// An account of n movements, each lettered on a day of its own (so that every deletion still
+// meets a lettered movement); each iteration deletes one movement and (untimed) posts another in
+// its place, so that the account keeps its size.
+void BM_SupEcr(benchmark::State& state) {
+  const long n = state.range(0);
+  const bool lettered = state.range(1) != 0;
+  Ledger l("ky_supecr_bench");
+  l.Account("4", true);
+  l.Account("41", true);
+  l.Account("411", true);
+  l.Account("41100001", false);
+  l.Journal("VT");
+  l.Use("VT", " 1");
+  std::int32_t day = DateService().DateTexteNo("01/01/2000");
+  auto let = [&] { return lettered ? DateService().TexteNoJour(day++) : std::string(); };
+  std::vector<std::int32_t> live;
+  live.reserve(static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) {
+    live.push_back(l.Post("41100001", 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28),
+                          i % 2 == 0, 10, let()));
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::int32_t e = live[next];
+    l.d().Lire(CgFile::Ecrit, e);
+    SupEcr(l.d());
+    state.PauseTiming();
+    live[next] = l.Post("41100001", 6, 15, true, 10, let());
+    next = (next + 1) % live.size();
+    state.ResumeTiming();
+  }
+  state.counters["movements_on_account"] = static_cast<double>(n);
+  state.SetLabel(lettered ? "lettered" : "not lettered");
+}
+BENCHMARK(BM_SupEcr)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({1000, 0})
+    ->Args({100000, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50);
+
+void BM_EnrEcr(benchmark::State& state) {
+  BigLedger& l = Big();
+  const bool centralised = state.range(0) != 0;
+  const std::uint64_t r0 = KyBa::LecturesBlocs(), w0 = KyBa::EcrituresBlocs();
+  for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
+  const double n = static_cast<double>(state.iterations());
+  state.counters["movements_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+  state.counters["block_reads_per_movement"] = static_cast<double>(KyBa::LecturesBlocs() - r0) / n;
+  state.counters["block_writes_per_movement"] =
+      static_cast<double>(KyBa::EcrituresBlocs() - w0) / n;
+  state.SetLabel(centralised ? "centralised column" : "plain column");
+}
+BENCHMARK(BM_EnrEcr)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,286 @@
+// Posting of one movement (EnrEcr) and the breaking of a lettering group (DelettreGroupe).
+#include "ledger/entry/posting/posting.h"
+
+#include <vector>
+
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting_internal.h"
+#include "platform/chains/ChainService.h"
+#include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+
+namespace ky {
+
+using posting::Fit;
+
+namespace {
+
+constexpr std::size_t kLabel = 40;
+
+// Everything of the movement to post, ready before the first write.
+struct Prepared {
+  std::string ord, mvt;        // packed
+  std::string date, monthEnd;  // stored
+  std::string dateLet, datePart, dateDue;
+  std::string month, year;  // "MM", "YYYY"
+  std::string account;      // 10 bytes
+  std::string code;         // 2 bytes
+  std::string amount;       // packed
+  double value = 0;
+  bool debit = false;
+  std::vector<std::string> labels;  // each cut to 40
+};
+
+std::vector<std::string> LabelLines(std::string list) {
+  BracketListService bl;
+  std::vector<std::string> lines;
+  if (list.empty()) return lines;
+  // A damaged list raises here, before anything is written.
+  while (bl.NbListe(list) > 0) {
+    std::string text;
+    bl.PremList(list, text);
+    lines.push_back(Fit(text, kLabel));
+  }
+  return lines;
+}
+
+Prepared Prepare(const VariablesMvt& v) {
+  DateService ds;
+  Prepared p;
+  p.ord = std::string(3, '\0');
+  p.mvt = std::string(2, '\0');
+  CodeOrdMvt(v.NOORDM, v.NOMVTM, p.ord, p.mvt);
+  p.date = ds.DateTexteStock(v.DATM);
+  std::int32_t day = 0;
+  std::string text;
+  ds.DateStockNo(p.date, text, day);
+  std::string endText;
+  std::int32_t endNo = 0;
+  ds.FinMois(text, endText, endNo);
+  p.monthEnd = dates::Pack(endNo);
+  const posting::MonthOf m = posting::Month(text);
+  p.month = m.month;
+  p.year = m.year;
+  p.dateLet = ds.DateTexteStock(v.DATLETM);
+  p.datePart = ds.DateTexteStock(v.DATLETPM);
+  p.dateDue = ds.DateTexteStock(v.DATEVM);
+  p.account = Fit(v.NCM, 10);
+  p.code = Fit(v.CODANAM, 2);
+  p.amount = v.MTECRM.empty() ? KyNbCh::MKD(0) : Fit(v.MTECRM, 8);
+  p.value = KyNbCh::CVD(p.amount);
+  p.debit = v.SENSM == "D";
+  p.labels = LabelLines(v.LLIBM);
+  return p;
+}
+
+// The label lines appended, in order, to the chain of the Ecrit record last written.
+void WriteLabels(CgData& d, const std::vector<std::string>& lines) {
+  ChainService cs;
+  ChainService::NUL(d.buf.LIEN1LIB);
+  ChainService::NUL(d.buf.LIEN2LIB);
+  for (const std::string& text : lines) {
+    d.buf.TEXTELIB = text;
+    cs.AjoutChaine(d.NF(CgFile::Libecr), d.buf.PREMLIBM, d.buf.DERNLIBM, d.buf.LIEN1LIB,
+                   d.buf.LIEN2LIB, true, d.RecordOf(CgFile::Libecr));
+  }
+}
+
+// The account and analytic keys of the movement record text.
+void InsertAccountKeys(CgData& d, const std::string& rec, std::int32_t e) {
+  KyBa ba;
+  for (CgIndex i : {CgIndex::Ecrana, CgIndex::Ecrca, CgIndex::Ecrcpt}) {
+    ba.InsS(d.NBa(i), posting::KeyOf(i, rec), e);
+  }
+}
+
+// A new record of the primary index of Ecrit: the number, then the record written.
+std::int32_t CreateEcrit(CgData& d, const std::string& rec) {
+  KyBa ba;
+  std::int32_t e = 0;
+  ba.Ins(d.NBa(CgIndex::Ecrit), posting::KeyOf(CgIndex::Ecrit, rec), e);
+  d.Ecrire(CgFile::Ecrit, e);
+  return e;
+}
+
+// The centralisation movement of the movement just posted gets its amount.
+void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
+  const std::string journal = Fit(d.buf.CODJA, 6);
+  d.buf.CPTM = "O";
+  d.buf.ORDM = std::string(3, '\0');
+  d.buf.NOMVTM = std::string(2, '\0');
+  d.buf.DATM = p.monthEnd;
+  const std::string prefix = posting::KeyOf(CgIndex::Ecrca, d.RecordOf(CgFile::Ecrit));
+  std::int32_t c = 0;
+  for (std::int32_t e : posting::WithPrefix(d, CgIndex::Ecrca, prefix)) {
+    d.Lire(CgFile::Ecrit, e);
+    if (d.buf.SENSM == Fit(v.SENSM, 1) && d.buf.CODJAM == journal) {
+      c = e;
+      break;
+    }
+  }
+  if (c == 0) {
+    CgBuffers& b = d.buf;
+    b.JALM = "N";
+    b.CPTM = "O";
+    b.CODJAM = journal;
+    b.CAIM = p.code;
+    b.NCM = p.account;
+    b.DATM = p.monthEnd;
+    b.ORDM = std::string(3, '\0');
+    b.NOMVTM = std::string(2, '\0');
+    b.DATLETM = b.DATLETPM = b.DATEVM = std::string(3, ' ');
+    b.NOCOLM = Fit(d.buf.NOCOL, 2);
+    b.COLCENTM = "O";
+    b.CODNATM = std::string(6, ' ');
+    ChainService::NUL(b.PREMLIBM);
+    ChainService::NUL(b.DERNLIBM);
+    b.SENSM = Fit(v.SENSM, 1);
+    b.INDM = "N";
+    b.MTM = KyNbCh::MKD(0);
+    b.NOPM = b.ANOPM = std::string(15, ' ');
+    b.LCOURM = std::string(20, ' ');
+    b.DEVM = " ";
+    b.MTDEVM = KyNbCh::MKD(0);
+    const std::string rec = d.RecordOf(CgFile::Ecrit);
+    c = CreateEcrit(d, rec);
+    WriteLabels(d, {"centralisation " + p.month + "/" + p.year});
+    InsertAccountKeys(d, rec, c);
+  }
+  d.buf.MTM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(d.buf.MTM) + p.value, 2));
+  d.Ecrire(CgFile::Ecrit, c);
+  DelettreGroupe(d);
+}
+
+// Step A and step M on the account record in the Pc buffers (record e).
+void AddToTotals(CgData& d, std::int32_t e, const Prepared& p) {
+  CgBuffers& b = d.buf;
+  if (p.debit) {
+    b.TOTDPC = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.TOTDPC) + p.value, 2));
+  } else {
+    b.TOTCPC = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.TOTCPC) + p.value, 2));
+  }
+  b.SOLDEPC = KyNbCh::MKD(SommeSens(KyNbCh::CVD(b.SOLDEPC), p.debit ? "D" : "C", p.value));
+  b.LETFAITPC = "N";
+  b.MVTPC = "O";
+  d.Ecrire(CgFile::Pc, e);
+
+  b.NCPCM = Fit(b.NCPC, 10);
+  b.CAIPCM = p.code;
+  b.ANNEEPCM = p.year;
+  b.MOISPCM = p.month;
+  const std::string key = posting::PcmKey(d);
+  std::int32_t m = posting::Find(d, CgIndex::Pcm, key);
+  const bool isNew = m == 0;
+  if (isNew) {
+    b.DEBITPCM = b.CREDITPCM = KyNbCh::MKD(0);
+    KyBa().Ins(d.NBa(CgIndex::Pcm), key, m);
+  } else {
+    d.Lire(CgFile::Pcm, m);
+  }
+  if (p.debit) {
+    b.DEBITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.DEBITPCM) + p.value, 2));
+  } else {
+    b.CREDITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.CREDITPCM) + p.value, 2));
+  }
+  d.Ecrire(CgFile::Pcm, m);
+  if (isNew) KyBa().InsS(d.NBa(CgIndex::Pcma), posting::PcmaKey(d), m);
+}
+
+}  // namespace
+
+void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
+  const Prepared p = Prepare(v);
+
+  // 1-3. The record in the buffers.
+  CgBuffers& b = d.buf;
+  const bool centralised = Fit(b.COLCENT, 1) == "O";
+  b.ORDM = p.ord;
+  b.NOMVTM = p.mvt;
+  ChainService::NUL(b.PREMLIBM);
+  ChainService::NUL(b.DERNLIBM);
+  b.CODJAM = Fit(b.CODJA, 6);
+  b.COLCENTM = Fit(b.COLCENT, 1);
+  b.NOCOLM = Fit(b.NOCOL, 2);
+  b.DATM = p.date;
+  b.CAIM = p.code;
+  b.NCM = p.account;
+  b.DATLETM = p.dateLet;
+  b.DATLETPM = p.datePart;
+  b.DATEVM = p.dateDue;
+  b.CODNATM = Fit(v.CODNATM, 6);
+  b.SENSM = Fit(v.SENSM, 1);
+  b.INDM = Fit(v.INDM, 1);
+  b.MTM = p.amount;
+  b.NOPM = Fit(v.NOPM, 15);
+  b.ANOPM = Fit(v.ANOPM, 15);
+  b.LCOURM = std::string(20, ' ');  // a new movement has sent no letter yet
+  b.DEVM = Fit(v.DEVM, 1);
+  b.MTDEVM = v.MTDEVM.empty() ? KyNbCh::MKD(0) : Fit(v.MTDEVM, 8);
+  b.JALM = "O";
+  b.CPTM = centralised ? "N" : "O";
+
+  // 4. Primary key and record, then the journal-order key.
+  const std::string rec = d.RecordOf(CgFile::Ecrit);
+  E = CreateEcrit(d, rec);
+  KyBa ba;
+  ba.InsS(d.NBa(CgIndex::Ecrno), posting::KeyOf(CgIndex::Ecrno, rec), E);
+
+  // 5. Label lines.
+  WriteLabels(d, p.labels);
+
+  // 6. Piece-number keys (none, one or two).
+  for (const std::string& k : CgData::Keys(CgIndex::Ecritp, rec)) {
+    ba.InsS(d.NBa(CgIndex::Ecritp), k, E);
+  }
+
+  // 7-8. The account sees the movement itself, or its centralisation movement.
+  if (!centralised) {
+    InsertAccountKeys(d, rec, E);
+  } else {
+    Centralise(d, v, p);
+  }
+
+  // 9-10. The account.
+  if (std::int32_t e = posting::Find(d, CgIndex::Pc, p.account); e != 0) {
+    d.Lire(CgFile::Pc, e);
+    AddToTotals(d, e, p);
+  } else {
+    posting::Anomaly("Cpt " + std::string(KyNbCh::FRD(p.account)) + " Inconnu sur PC.DAT",
+                     "ENRECR");
+  }
+
+  // 11. Its title accounts, longest prefix first.
+  for (const std::string& prefix : posting::TitlePrefixes(p.account)) {
+    const std::int32_t t = posting::Find(d, CgIndex::Pct, "O" + Fit(prefix, 10));
+    if (t == 0) continue;
+    d.Lire(CgFile::Pc, t);
+    AddToTotals(d, t, p);
+  }
+}
+
+void DelettreGroupe(CgData& d) {
+  DateService ds;
+  std::string text;
+  std::int32_t day = 0;
+  ds.DateStockNo(d.buf.DATLETM, text, day);
+  if (day == 0) return;
+  RecordFileService rf;
+  const std::string kept = Fit(d.buf.DATLETM, 3);
+  const std::string account = Fit(d.buf.NCM, 10);
+  const std::int16_t nf = d.NF(CgFile::Ecrit);
+  const std::int32_t current = rf.LocFich(nf);
+  for (std::int32_t e : posting::WithPrefix(d, CgIndex::Ecrcpt, "O" + account)) {
+    std::string rec;
+    rf.LireFichier(nf, e, rec);
+    if (rec.compare(28, 3, kept) != 0) continue;
+    rec.replace(28, 3, "   ");
+    rf.EcrireFichier(nf, e, rec);
+  }
+  d.Lire(CgFile::Ecrit, current);
+}
+
+}  // namespace ky

@@ -1,0 +1,41 @@
+// Helpers shared by the posting and the deletion of a movement.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ledger/core/CgData.h"
+
+namespace ky::posting {
+
+// s left-justified on n bytes: cut, or padded with blanks.
+std::string Fit(const std::string& s, std::size_t n);
+// The record text stored as record e of the file.
+std::string Stored(CgData& d, CgFile f, std::int32_t e);
+// Record number of the exact key in an index, 0 when absent.
+std::int32_t Find(CgData& d, CgIndex i, const std::string& key);
+// Record numbers of the entries whose key begins with prefix, in key order.
+std::vector<std::int32_t> WithPrefix(CgData& d, CgIndex i, const std::string& prefix);
+// True when some key begins with prefix (nothing read).
+bool AnyWithPrefix(CgData& d, CgIndex i, const std::string& prefix);
+// The first key (or the only one) of a record text in an index.
+std::string KeyOf(CgIndex i, const std::string& record);
+
+// Title account prefixes of an account number, longest first: every proper prefix of the number
+// without its trailing blanks (trailing blanks of each prefix removed, empty ones skipped).
+std::vector<std::string> TitlePrefixes(const std::string& account);
+
+// The key of the monthly total in the Pcm buffers, and its second key.
+std::string PcmKey(const CgData& d);
+std::string PcmaKey(const CgData& d);
+
+// "MM/YYYY" and the parts of a date text.
+struct MonthOf {
+  std::string month, year;
+};
+MonthOf Month(const std::string& dateText);
+
+void Anomaly(const std::string& text, const char* tag);
+
+}  // namespace ky::posting

@@ -1,0 +1,235 @@
+// Posting of one movement: the record byte for byte, its keys and labels, the centralisation
+// movement, the account and monthly totals of the account and its title accounts.
+#include "ledger/entry/posting/posting_fixture.h"
+
+namespace ky {
+namespace {
+
+using testing::Fit;
+
+class MovementPosting : public testing::PostingTest {
+ protected:
+  void SetUp() override {
+    PostingTest::SetUp();
+    Chart();
+  }
+  std::string Packed(std::int64_t v, int w) { return PackOrdMvt(v, w); }
+};
+
+TEST_F(MovementPosting, TheMovementRecordIsWrittenByteForByte) {
+  Use("VT", " 1");
+  Mvt m{"41100001", "15/03/2024", "D", 1234.56};
+  m.let = "20/03/2024";
+  m.piece1 = "F001";
+  m.labels = "[Facture client]";
+  const std::int32_t e = Post(m);
+  std::string expected = "OO" + Fit("VT", 6) + "  " + Fit("41100001", 10) + Stock("15/03/2024") +
+                         Packed(1, 3) + Packed(1, 2) + Stock("20/03/2024") + " 1" + "N" + "   " +
+                         Fit("FAC", 6) + PackLink(1) + PackLink(1) + "D" + "N" +
+                         KyNbCh::MKD(1234.56) + Fit("F001", 15) + std::string(15, ' ') + "   " +
+                         std::string(20, ' ') + " " + KyNbCh::MKD(0);
+  expected.resize(128, ' ');
+  EXPECT_EQ(Stored(CgFile::Ecrit, e), expected);
+  EXPECT_EQ(Stored(CgFile::Libecr, 1), std::string(6, '\0') + Fit("Facture client", 40));
+
+  // Its keys: journal, order, piece and the three account keys, all to record e.
+  const std::string rec = Stored(CgFile::Ecrit, e);
+  for (CgIndex i : {CgIndex::Ecrit, CgIndex::Ecrno, CgIndex::Ecritp, CgIndex::Ecrana,
+                    CgIndex::Ecrca, CgIndex::Ecrcpt}) {
+    EXPECT_EQ(Find(i, CgData::Keys(i, rec)[0]), e) << CgDesc(i).name;
+  }
+}
+
+TEST_F(MovementPosting, ADebitReachesTheAccountAndEveryTitleWithItsMonthlyTotals) {
+  Use("VT", " 1");
+  Mvt m{"41100001", "15/03/2024", "D", 100};
+  m.code = std::string("\0\x01", 2);  // analytic codes are raw bytes
+  Post(m);
+  for (const char* a : {"41100001", "411", "41", "4"}) {
+    const Totals t = Pc(a);
+    EXPECT_EQ(t.debit, 100) << a;
+    EXPECT_EQ(t.credit, 0) << a;
+    EXPECT_EQ(t.balance, 100) << a;
+    EXPECT_EQ(t.lettered + t.moved, "NO") << a;
+    const Month pm = Pcm(a, "2024", "03", m.code);
+    EXPECT_TRUE(pm.found) << a;
+    EXPECT_EQ(pm.debit, 100) << a;
+    // Its second key leads to the same record.
+    EXPECT_EQ(Find(CgIndex::Pcma, m.code + Fit(a, 10) + "202403"),
+              Find(CgIndex::Pcm, Fit(a, 10) + "202403" + m.code));
+  }
+  EXPECT_EQ(Pc("6").moved, "N");  // another title is left alone
+  EXPECT_EQ(Pc("41100002").debit, 0);
+
+  Post({"41100001", "20/03/2024", "C", 30.10, "1"});
+  Post({"41100001", "02/04/2024", "C", 0.01});
+  for (const char* a : {"41100001", "411", "41", "4"}) {
+    const Totals t = Pc(a);
+    EXPECT_EQ(t.credit, 30.11) << a;
+    EXPECT_EQ(t.balance, 69.89) << a;
+    EXPECT_EQ(Pcm(a, "2024", "03").credit, 30.10) << a;
+    EXPECT_EQ(Pcm(a, "2024", "04").credit, 0.01) << a;
+  }
+}
+
+TEST_F(MovementPosting, PieceNumbersGiveOneKeyEachWhenNotBlankAndDistinct) {
+  Use("VT", " 1");
+  const struct {
+    const char *p1, *p2;
+    std::size_t keys;
+  } cases[] = {{"", "", 0}, {"F1", "F1", 1}, {"", "F2", 1}, {"F1", "F2", 2}, {"  ", "F3", 1}};
+  for (const auto& c : cases) {
+    Mvt m{"41100001", "05/03/2024", "D", 1};
+    m.piece1 = c.p1;
+    m.piece2 = c.p2;
+    const std::int32_t e = Post(m);
+    std::size_t found = 0;
+    for (const char* p : {"F1", "F2", "F3"}) {
+      for (std::int32_t r : WithPrefix(CgIndex::Ecritp, "O" + Fit(p, 15))) found += r == e;
+    }
+    EXPECT_EQ(found, c.keys) << "'" << c.p1 << "' '" << c.p2 << "'";
+  }
+}
+
+TEST_F(MovementPosting, LabelsAreCutTo40AndAnEmptyListLeavesNoLine) {
+  Use("VT", " 1");
+  const std::int32_t none = Post({"41100001", "05/03/2024", "D", 1});
+  EXPECT_EQ(Stored(CgFile::Ecrit, none).substr(43, 6), std::string(6, '\0'));
+  EXPECT_EQ(rf_.NbEnr(D().NF(CgFile::Libecr)), 0);
+  Mvt m{"41100001", "05/03/2024", "D", 1};
+  m.labels = "[" + std::string(45, 'x') + ",second]";
+  const std::int32_t two = Post(m);
+  EXPECT_EQ(Labels(two), "[" + std::string(40, 'x') + ",second]");
+  EXPECT_EQ(Stored(CgFile::Ecrit, two).substr(43, 6), PackLink(1) + PackLink(2));
+}
+
+TEST_F(MovementPosting, CentralisedMovementsShareTheMonthsCentralisationMovement) {
+  Column("VT", " 3", true);
+  Use("VT", " 2");
+  const std::int32_t a = Post({"41100001", "15/03/2024", "D", 100});
+  const std::int32_t b = Post({"41100001", "31/03/2024", "D", 50.25, "1"});
+  Use("VT", " 3");  // another centralised column of the journal adds to the same one
+  Post({"41100001", "20/03/2024", "D", 10, "1"});
+  Use("VT", " 2");
+  Post({"41100001", "21/03/2024", "C", 7, "1"});  // the other sense: a second one
+
+  // The details are on the journal only: no account key.
+  for (std::int32_t e : {a, b}) {
+    const std::string rec = Stored(CgFile::Ecrit, e);
+    EXPECT_EQ(rec.substr(0, 2), "ON");
+    EXPECT_EQ(Find(CgIndex::Ecrcpt, CgData::Keys(CgIndex::Ecrcpt, rec)[0]), 0);
+    EXPECT_EQ(Find(CgIndex::Ecrno, CgData::Keys(CgIndex::Ecrno, rec)[0]), e);
+  }
+  // The account sees the two centralisation movements, dated the month's end.
+  const std::vector<std::int32_t> seen = WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10));
+  ASSERT_EQ(seen.size(), 2u);
+  std::map<std::string, std::string> bySense;
+  for (std::int32_t e : seen)
+    bySense[Stored(CgFile::Ecrit, e).substr(49, 1)] = Stored(CgFile::Ecrit, e);
+  std::string debit = "NO" + Fit("VT", 6) + "  " + Fit("41100001", 10) + Stock("31/03/2024") +
+                      std::string(5, '\0') + "   " + " 2" + "O" + "   " + std::string(6, ' ');
+  const std::string& c = bySense["D"];
+  EXPECT_EQ(c.substr(0, 43), debit);
+  EXPECT_EQ(c.substr(49, 2), "DN");
+  EXPECT_EQ(c.substr(51, 8), KyNbCh::MKD(160.25));
+  EXPECT_EQ(c.substr(59, 62), std::string(54, ' ') + KyNbCh::MKD(0));
+  EXPECT_EQ(KyNbCh::CVD(bySense["C"].substr(51, 8)), 7);
+  const std::int32_t ce = Find(CgIndex::Ecrit, c.substr(0, 1) + c.substr(2, 6) + c.substr(20, 8));
+  ASSERT_NE(ce, 0);
+  EXPECT_EQ(Labels(ce), "[centralisation 03/2024]");
+
+  // Totals as if the column were not centralised.
+  EXPECT_EQ(Pc("41100001").debit, 160.25);
+  EXPECT_EQ(Pc("41100001").credit, 7);
+  EXPECT_EQ(Pc("411").balance, 153.25);
+  EXPECT_EQ(Pcm("4", "2024", "03").debit, 160.25);
+}
+
+TEST_F(MovementPosting, AnotherJournalHasItsOwnCentralisation) {
+  Use("VT", " 2");
+  Post({"41100001", "15/03/2024", "D", 100});
+  Use("AC", " 2");
+  Post({"41100001", "16/03/2024", "D", 1});
+  std::vector<double> amounts;
+  for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10))) {
+    amounts.push_back(KyNbCh::CVD(Stored(CgFile::Ecrit, e).substr(51, 8)));
+  }
+  EXPECT_EQ(amounts.size(), 2u);
+  EXPECT_EQ(amounts[0] + amounts[1], 101);
+}
+
+TEST_F(MovementPosting, ALetteredCentralisationLosesItsGroupWhenItsAmountChanges) {
+  Use("VT", " 1");
+  Mvt lettered{"41100001", "02/03/2024", "D", 5};
+  lettered.let = "10/03/2024";
+  const std::int32_t same = Post(lettered);
+  Mvt other = lettered;
+  other.let = "11/03/2024";
+  const std::int32_t kept = Post(other);
+  Use("VT", " 2");
+  Post({"41100001", "05/03/2024", "C", 5});
+  // The centralisation movement is lettered on the 10th with the first movement.
+  const std::int32_t c =
+      WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10) + Stock("31/03/2024"))[0];
+  std::string rec = Stored(CgFile::Ecrit, c);
+  rec.replace(28, 3, Stock("10/03/2024"));
+  rf_.EcrireFichier(D().NF(CgFile::Ecrit), c, rec);
+
+  Post({"41100001", "06/03/2024", "C", 1, "1"});
+  EXPECT_EQ(Stored(CgFile::Ecrit, same).substr(28, 3), "   ");
+  EXPECT_EQ(Stored(CgFile::Ecrit, c).substr(28, 3), "   ");
+  EXPECT_EQ(Stored(CgFile::Ecrit, kept).substr(28, 3), Stock("11/03/2024"));
+  EXPECT_EQ(KyNbCh::CVD(Stored(CgFile::Ecrit, c).substr(51, 8)), 6);
+}
+
+TEST_F(MovementPosting, AnAccountMissingFromTheChartIsReportedAndNoOtherAccountChanges) {
+  Use("VT", " 1");
+  Post({"41100001", "05/03/2024", "D", 3});
+  const std::string pc = Stored(CgFile::Pc, 1) + std::to_string(rf_.NbEnr(D().NF(CgFile::Pc)));
+  std::string before;
+  for (std::int32_t e = 1; e <= rf_.NbEnr(D().NF(CgFile::Pc)); ++e) before += Stored(CgFile::Pc, e);
+  for (std::int32_t e = 1; e <= rf_.NbEnr(D().NF(CgFile::Pcm)); ++e)
+    before += Stored(CgFile::Pcm, e);
+  const std::int32_t e = Post({"99999999", "05/03/2024", "D", 40});
+  std::string after;
+  for (std::int32_t r = 1; r <= rf_.NbEnr(D().NF(CgFile::Pc)); ++r) after += Stored(CgFile::Pc, r);
+  for (std::int32_t r = 1; r <= rf_.NbEnr(D().NF(CgFile::Pcm)); ++r)
+    after += Stored(CgFile::Pcm, r);
+  EXPECT_EQ(after, before);
+  EXPECT_NE(AnomalyLog().find("ENRECR\tN\tCpt 99999999 Inconnu sur PC.DAT"), std::string::npos)
+      << AnomalyLog();
+  const std::string rec = Stored(CgFile::Ecrit, e);
+  EXPECT_EQ(Find(CgIndex::Ecrcpt, CgData::Keys(CgIndex::Ecrcpt, rec)[0]), e);
+
+  // Under existing titles, the titles found still receive the amount.
+  Post({"41199999", "05/03/2024", "D", 2});
+  EXPECT_EQ(Pc("411").debit, 5);
+  EXPECT_EQ(Pc("41100001").debit, 3);
+}
+
+TEST_F(MovementPosting, ABadDateOrLabelListChangesNothing) {
+  Use("VT", " 1");
+  const struct {
+    const char *date, *let, *labels;
+  } cases[] = {{"31/02/2024", "", "[]"},
+               {"01/02/2024", "32/01/2024", "[]"},
+               {"01/02/2024", "", "[sans fin"}};
+  for (const auto& c : cases) {
+    VariablesMvt v;
+    v.NOORDM = "1";
+    v.NOMVTM = "1";
+    v.NCM = "41100001";
+    v.DATM = c.date;
+    v.DATLETM = c.let;
+    v.LLIBM = c.labels;
+    v.SENSM = "D";
+    v.MTECRM = KyNbCh::MKD(5);
+    std::int32_t e = 0;
+    EXPECT_THROW(EnrEcr(D(), v, e), KyError) << c.date << " " << c.let << " " << c.labels;
+    EXPECT_EQ(rf_.NbEnr(D().NF(CgFile::Ecrit)), 0);
+    EXPECT_EQ(Pc("41100001").debit, 0);
+  }
+}
+
+}  // namespace
+}  // namespace ky
