@@ -10,6 +10,7 @@
 #include "company/KyEnt.h"
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -25,7 +26,7 @@ const std::string kChamps =
     "[DC,DATE DE BLOCAGE EN SAISIE,D],[MPEnt,ANCIEN MOT DE PASSE,A,4],"
     "[MP,NOUVEAU MOT DE PASSE,A,4]]";
 
-enum class Etape { Ecran, Code, Nom, Debut, Blocage, Ancien, Nouveau, Suppression };
+enum class Etape { Ecran, Code, Nom, Debut, Blocage, Ancien, Nouveau, MotSuppression, Suppression };
 
 // What the screen keeps while it is open.
 struct Fiche {
@@ -53,6 +54,31 @@ void ValeursAnnexes(const std::string& code, Fiche& f) {
       return;
     }
   }
+}
+
+// The folder of a company being created holds files: "OUI" keeps them for the new company,
+// "NON" moves the folder aside (and says where). False, with nothing moved, when the question is
+// left otherwise than by Enter.
+bool FichiersTrouves(EcranEnt& e, const std::string& code) {
+  KyDec kd;
+  e.AfficheCentre(e.NbLigne() - 2, "I",
+                  "Le Dossier de ce Code contient des Fichiers : les Reprendre ?", true);
+  bool oui = false;
+  std::int16_t t = 0;
+  e.SaiLON(oui, t, "B");
+  e.AfficheCentre(e.NbLigne() - 2, "I", "", true);
+  if (t != kd.CR()) return false;
+  if (oui) return true;
+  try {
+    const std::string ailleurs = ent::MetDossierDeCote(code);
+    ent::Dire("Information", "Création d'une Entreprise"_cp,
+              "Les Fichiers trouvés pour le Code @"_cp + code + "@ sont mis de Côté dans @"_cp +
+                  ailleurs + "@");
+  } catch (const KyError& err) {
+    ent::Dire("Probleme", "Création d'une Entreprise"_cp, err.Description());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -132,7 +158,13 @@ void KyEnt::EntEnt(EcranEnt& e) {
           bool oui = false;
           std::int16_t t = 0;
           e.SaiLON(oui, t, "B");
-          etape = t == kd.CR() && oui ? Etape::Suppression : Etape::Code;
+          f.mp.clear();
+          if (t != kd.CR() || !oui) {
+            etape = Etape::Code;
+          } else {
+            // A protected company goes only with its password, as for a modification.
+            etape = f.empreinte.empty() ? Etape::Suppression : Etape::MotSuppression;
+          }
         } else {
           etape = Etape::Nom;
         }
@@ -192,6 +224,13 @@ void KyEnt::EntEnt(EcranEnt& e) {
         }
         // The blocking date moves back only with F7.
         if (tr != kd.F7() && ds.DateTexteNo(f.bloc) < f.der_dc) break;
+        // It never lies after the end of the exercise: that would block the next one.
+        if (ds.DateTexteNo(f.bloc) > ds.DateTexteNo(f.fin)) {
+          e.MesSR("DC", "I", "Date de Blocage Postérieure à la Fin de l'Exercice "_cp + f.fin,
+                  false, false);
+          break;
+        }
+        e.MesSD("DC", "N", "Date d'Arreté des Ecritures en Saisie"_cp, false);
         f.mp.clear();
         etape = Etape::Ancien;
         break;
@@ -233,6 +272,14 @@ void KyEnt::EntEnt(EcranEnt& e) {
           etape = Etape::Code;
           break;
         }
+        // A new company never silently takes over the files left in its folder by a company
+        // once deleted on the same code: the user keeps them or has them moved aside.
+        if (!f.existe && ent::DossierAvecFichiers(f.code) && !FichiersTrouves(e, f.code)) {
+          if (!tenue) ent::LibereMarqueur(f.code);
+          f.mp.clear();
+          etape = Etape::Code;
+          break;
+        }
         try {
           if (f.existe) sf.SupEnt(f.no_enr);
           sf.EcrireEnt(f.code, f.nom, f.f1, f.debut, f.fin, f.bloc, f.mp, f.f2, f.f3);
@@ -250,6 +297,22 @@ void KyEnt::EntEnt(EcranEnt& e) {
         ent::CreatRepAppl();
         etape = Etape::Ecran;
         break;
+      }
+
+      case Etape::MotSuppression: {
+        e.SaisDon("MPEnt", f.mp, tr, "I", "B");
+        KyNbCh::MinMaj(f.mp);
+        const bool ok = MotDePasseAccepte(f.empreinte, f.mp);
+        if (Quitte(tr)) {
+          etape = Etape::Code;
+        } else if (ok) {
+          etape = Etape::Suppression;
+        }
+        if (etape != Etape::MotSuppression) {
+          f.mp.clear();
+          e.ConsDon("MPEnt", f.mp);
+        }
+        break;  // a wrong password is asked again
       }
 
       case Etape::Suppression: {
