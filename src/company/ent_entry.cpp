@@ -26,11 +26,26 @@ const std::string kChamps =
     "[DC,DATE DE BLOCAGE EN SAISIE,D],[MPEnt,ANCIEN MOT DE PASSE,A,4],"
     "[MP,NOUVEAU MOT DE PASSE,A,4]]";
 
-enum class Etape { Ecran, Code, Nom, Debut, Blocage, Ancien, Nouveau, MotSuppression, Suppression };
+const std::string& kAideDebut = "F7 Exercice d'une autre Durée que 12 Mois"_cp;
+const std::string kRefusFin = "Fin d'Exercice : Dernier Jour d'un Mois, 24 Mois au Plus";
+
+enum class Etape {
+  Ecran,
+  Code,
+  Nom,
+  Debut,
+  Fin,
+  Blocage,
+  Ancien,
+  Nouveau,
+  MotSuppression,
+  Suppression
+};
 
 // What the screen keeps while it is open.
 struct Fiche {
   std::string code, nom, debut, fin, bloc, mp;
+  std::string debut_lu, fin_lu;  // the exercise as stored
   std::string f1, f2, f3;   // the further values, written back as they were read
   std::string empreinte;    // the stored password check value
   std::int32_t no_enr = 0;  // record of the company found, 0 for a new one
@@ -102,6 +117,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
         e.Titre("ENTREE DES ENTREPRISES");
         e.Mates(kChamps);
         e.MesSD("DC", "N", "Date d'Arreté des Ecritures en Saisie"_cp, false);
+        e.MesSD("DD", "N", kAideDebut, false);
         e.MesSD("CODE", "B", "Suppression : Confirmez par F6 - F8 Consultation", false);
         if (no_prec != 0 && sf.LireEntNo(no_prec)) {
           e.MesBasEcran("B", "Enregistrement Précédent "_cp + kd.CodeEnt() + ":" + kd.NomEnt());
@@ -132,6 +148,8 @@ void KyEnt::EntEnt(EcranEnt& e) {
           f.debut = kd.DateDebExer();
           f.fin = kd.DateFinExer();
           f.bloc = kd.DateCloExer();
+          f.debut_lu = f.debut;
+          f.fin_lu = f.fin;
           f.empreinte = kd.MPEntreprise();
           ValeursAnnexes(code, f);
           mode = f6 ? "SUPPRESSION" : "MODIFICATION";
@@ -142,6 +160,8 @@ void KyEnt::EntEnt(EcranEnt& e) {
           f.debut = DebutPropose(kd.Dat());
           f.fin.clear();
           f.bloc.clear();
+          f.debut_lu.clear();
+          f.fin_lu.clear();
           f.empreinte.clear();
           f.f1 = "N";
           f.f2 = "F";
@@ -200,14 +220,34 @@ void KyEnt::EntEnt(EcranEnt& e) {
           break;
         }
         if (!DebutValide(f.debut)) break;
-        f.fin = FinExercice(f.debut);
+        // Twelve months, unless the stored exercise of another length keeps its start.
+        const bool garde = f.existe && f.debut == f.debut_lu && FinValide(f.debut, f.fin_lu);
+        f.fin = garde ? f.fin_lu : FinExercice(f.debut);
         e.ConsDon("DF", f.fin);
         if (!f.existe) {
           f.bloc = BlocageInitial(f.debut);
           e.ConsDon("DC", f.bloc);
         }
         f.der_dc = ds.DateTexteNo(f.bloc);
-        etape = Etape::Blocage;
+        // F7: an exercise of another length, its end typed.
+        etape = tr == kd.F7() ? Etape::Fin : Etape::Blocage;
+        break;
+      }
+
+      case Etape::Fin: {
+        // The end shares the start's line: its refusal takes the place of the start's hint.
+        std::int32_t o = 0;
+        e.SaiD("DF", f.fin, tr, o, "B");
+        if (Quitte(tr) && tr != kd.FH()) {
+          etape = Etape::Code;
+          break;
+        }
+        if (tr != kd.FH() && !FinValide(f.debut, f.fin)) {
+          e.MesSD("DD", "I", kRefusFin, true);
+          break;
+        }
+        e.MesSD("DD", "N", kAideDebut, true);
+        etape = tr == kd.FH() ? Etape::Debut : Etape::Blocage;
         break;
       }
 

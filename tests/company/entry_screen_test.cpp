@@ -140,6 +140,75 @@ TEST_F(CompanyEntryScreen, BlockingDateNeverAfterTheEndOfTheExercise) {
   EXPECT_EQ(Record("01")->blocking, "31/12/2025");
 }
 
+// F7 on the start date lets the end be typed: an exercise of 6 to 24 months ending on the last
+// day of a month; anything else is refused with a word. A stored exercise of another length
+// keeps its end when its start is kept.
+TEST_F(CompanyEntryScreen, ExerciseOfAnotherLengthWithF7) {
+  ScriptScreen s({{"CODE", "01"},
+                  {"NOM", "Alpha"},
+                  {"DD", "01/07/2025", F7},
+                  {"DF", "15/12/2026"},  // not the end of a month
+                  {"DF", "31/12/2024"},  // before the start
+                  {"DF", "31/07/2027"},  // 25 months
+                  {"DF", "31/12/2026"},  // 18 months
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "01"},
+                  {"NOM", std::nullopt},
+                  {"DD", std::nullopt},  // kept: the 18 months stay
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(Offered(s, "DF"), "30/06/2026");  // twelve months proposed
+  EXPECT_EQ(Count(s.log, "MesSD DD Fin d'Exercice : Dernier Jour d'un Mois, 24 Mois au Plus"), 3);
+  // Accepted, the end gives the start's hint its line back before the screen is drawn again.
+  const auto refused =
+      std::find(s.log.rbegin(), s.log.rend(),
+                "MesSD DD Fin d'Exercice : Dernier Jour d'un Mois, 24 Mois au Plus");
+  ASSERT_NE(refused, s.log.rend());
+  const auto after = refused.base();
+  const auto redraw = std::find(after, s.log.end(), "EffaceEcran");
+  EXPECT_NE(std::find(after, redraw, "MesSD DD F7 Exercice d'une autre Durée que 12 Mois"_cp),
+            redraw);
+  auto r = Record("01");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->start, "01/07/2025");
+  EXPECT_EQ(r->end, "31/12/2026");
+  EXPECT_EQ(r->blocking, "30/06/2025");
+  EXPECT_EQ(kd.DateFinExer(), "31/12/2026");
+
+  // A new start without F7 gives twelve months again.
+  ScriptScreen t({{"CODE", "01"},
+                  {"NOM", std::nullopt},
+                  {"DD", "01/01/2026"},
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(t);
+  EXPECT_TRUE(t.used_up());
+  EXPECT_EQ(Record("01")->end, "31/12/2026");
+}
+
+TEST(CompanyExercise, EndsOfAnotherLength) {
+  struct Case {
+    const char *debut, *fin;
+    bool ok;
+  } cases[] = {
+      {"01/01/2025", "31/12/2025", true},  {"01/07/2025", "31/12/2026", true},
+      {"01/01/2025", "31/12/2026", true},  {"01/01/2025", "31/01/2027", false},
+      {"01/01/2025", "30/06/2025", true},  {"01/01/2025", "29/06/2025", false},
+      {"01/01/2025", "31/12/2024", false}, {"01/03/2024", "28/02/2025", true},
+      {"01/03/2023", "29/02/2024", true},  {"01/01/2025", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KyEnt::FinValide(c.debut, c.fin), c.ok) << c.debut << " " << c.fin;
+}
+
 TEST_F(CompanyEntryScreen, OldPasswordChecked) {
   Company("01", "Alpha", "SECR");
   const std::string before = Record("01")->password_hash;
