@@ -87,6 +87,8 @@ void RunMainLoop(KyApplication& app, std::string choix) {
     } else if (choix == "SauvInt") {
       SauvInt([&app] { app.InitAppelProg(); });
     } else if (choix == "RecSauvInt") {
+      // The menu's tree leaves the surface before the list of backups takes it.
+      app.InitAppelProg();
       RecSauv(false);
     } else if (!choix.empty() && choix != "Sortir") {
       shell::DispatchProgram(app, choix, mod_app);

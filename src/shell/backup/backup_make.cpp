@@ -29,7 +29,7 @@ std::string Failed(const std::string& archive, const KyError& e, bool had_previo
       "Probleme", "Sauvegarde Non Effectuée"_cp,
       "La Sauvegarde @ " + archive + "@ n'a pas pu être faite : "_cp + e.Description() +
           (had_previous ? " . La sauvegarde précédente de ce nom est conservée."_cp
-                        : std::string(" .")));
+                        : std::string(".")));
 }
 
 bool ArchiveExists(const std::string& archive) {
