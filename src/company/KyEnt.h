@@ -45,6 +45,9 @@ class KyEnt : public Object, public std::enable_shared_from_this<KyEnt> {
   static bool DebutValide(const std::string& debut);
   // Twelve months from the start: the day before the same day one year later; "" for no date.
   static std::string FinExercice(const std::string& debut);
+  // An exercise end typed for an exercise of another length than twelve months (a first or a
+  // changed exercise): the last day of a month, after the start, at most 24 months from it.
+  static bool FinValide(const std::string& debut, const std::string& fin);
   // The blocking date proposed for a new company: the day before the start.
   static std::string BlocageInitial(const std::string& debut);
   // A typed company code in capitals, or "" when it is not two characters of 0-9 / A-Z.

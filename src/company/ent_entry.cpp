@@ -10,6 +10,7 @@
 #include "company/KyEnt.h"
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -25,11 +26,26 @@ const std::string kChamps =
     "[DC,DATE DE BLOCAGE EN SAISIE,D],[MPEnt,ANCIEN MOT DE PASSE,A,4],"
     "[MP,NOUVEAU MOT DE PASSE,A,4]]";
 
-enum class Etape { Ecran, Code, Nom, Debut, Blocage, Ancien, Nouveau, Suppression };
+const std::string& kAideDebut = "F7 Exercice d'une autre Durée que 12 Mois"_cp;
+const std::string kRefusFin = "Fin d'Exercice : Dernier Jour d'un Mois, 24 Mois au Plus";
+
+enum class Etape {
+  Ecran,
+  Code,
+  Nom,
+  Debut,
+  Fin,
+  Blocage,
+  Ancien,
+  Nouveau,
+  MotSuppression,
+  Suppression
+};
 
 // What the screen keeps while it is open.
 struct Fiche {
   std::string code, nom, debut, fin, bloc, mp;
+  std::string debut_lu, fin_lu;  // the exercise as stored
   std::string f1, f2, f3;   // the further values, written back as they were read
   std::string empreinte;    // the stored password check value
   std::int32_t no_enr = 0;  // record of the company found, 0 for a new one
@@ -55,6 +71,31 @@ void ValeursAnnexes(const std::string& code, Fiche& f) {
   }
 }
 
+// The folder of a company being created holds files: "OUI" keeps them for the new company,
+// "NON" moves the folder aside (and says where). False, with nothing moved, when the question is
+// left otherwise than by Enter.
+bool FichiersTrouves(EcranEnt& e, const std::string& code) {
+  KyDec kd;
+  e.AfficheCentre(e.NbLigne() - 2, "I",
+                  "Le Dossier de ce Code contient des Fichiers : les Reprendre ?", true);
+  bool oui = false;
+  std::int16_t t = 0;
+  e.SaiLON(oui, t, "B");
+  e.AfficheCentre(e.NbLigne() - 2, "I", "", true);
+  if (t != kd.CR()) return false;
+  if (oui) return true;
+  try {
+    const std::string ailleurs = ent::MetDossierDeCote(code);
+    ent::Dire("Information", "Création d'une Entreprise"_cp,
+              "Les Fichiers trouvés pour le Code @"_cp + code + "@ sont mis de Côté dans @"_cp +
+                  ailleurs + "@");
+  } catch (const KyError& err) {
+    ent::Dire("Probleme", "Création d'une Entreprise"_cp, err.Description());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void KyEnt::EntEnt() { EntEnt(*NouvelEcranSaisie()); }
@@ -76,6 +117,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
         e.Titre("ENTREE DES ENTREPRISES");
         e.Mates(kChamps);
         e.MesSD("DC", "N", "Date d'Arreté des Ecritures en Saisie"_cp, false);
+        e.MesSD("DD", "N", kAideDebut, false);
         e.MesSD("CODE", "B", "Suppression : Confirmez par F6 - F8 Consultation", false);
         if (no_prec != 0 && sf.LireEntNo(no_prec)) {
           e.MesBasEcran("B", "Enregistrement Précédent "_cp + kd.CodeEnt() + ":" + kd.NomEnt());
@@ -106,6 +148,8 @@ void KyEnt::EntEnt(EcranEnt& e) {
           f.debut = kd.DateDebExer();
           f.fin = kd.DateFinExer();
           f.bloc = kd.DateCloExer();
+          f.debut_lu = f.debut;
+          f.fin_lu = f.fin;
           f.empreinte = kd.MPEntreprise();
           ValeursAnnexes(code, f);
           mode = f6 ? "SUPPRESSION" : "MODIFICATION";
@@ -116,6 +160,8 @@ void KyEnt::EntEnt(EcranEnt& e) {
           f.debut = DebutPropose(kd.Dat());
           f.fin.clear();
           f.bloc.clear();
+          f.debut_lu.clear();
+          f.fin_lu.clear();
           f.empreinte.clear();
           f.f1 = "N";
           f.f2 = "F";
@@ -132,7 +178,13 @@ void KyEnt::EntEnt(EcranEnt& e) {
           bool oui = false;
           std::int16_t t = 0;
           e.SaiLON(oui, t, "B");
-          etape = t == kd.CR() && oui ? Etape::Suppression : Etape::Code;
+          f.mp.clear();
+          if (t != kd.CR() || !oui) {
+            etape = Etape::Code;
+          } else {
+            // A protected company goes only with its password, as for a modification.
+            etape = f.empreinte.empty() ? Etape::Suppression : Etape::MotSuppression;
+          }
         } else {
           etape = Etape::Nom;
         }
@@ -168,14 +220,34 @@ void KyEnt::EntEnt(EcranEnt& e) {
           break;
         }
         if (!DebutValide(f.debut)) break;
-        f.fin = FinExercice(f.debut);
+        // Twelve months, unless the stored exercise of another length keeps its start.
+        const bool garde = f.existe && f.debut == f.debut_lu && FinValide(f.debut, f.fin_lu);
+        f.fin = garde ? f.fin_lu : FinExercice(f.debut);
         e.ConsDon("DF", f.fin);
         if (!f.existe) {
           f.bloc = BlocageInitial(f.debut);
           e.ConsDon("DC", f.bloc);
         }
         f.der_dc = ds.DateTexteNo(f.bloc);
-        etape = Etape::Blocage;
+        // F7: an exercise of another length, its end typed.
+        etape = tr == kd.F7() ? Etape::Fin : Etape::Blocage;
+        break;
+      }
+
+      case Etape::Fin: {
+        // The end shares the start's line: its refusal takes the place of the start's hint.
+        std::int32_t o = 0;
+        e.SaiD("DF", f.fin, tr, o, "B");
+        if (Quitte(tr) && tr != kd.FH()) {
+          etape = Etape::Code;
+          break;
+        }
+        if (tr != kd.FH() && !FinValide(f.debut, f.fin)) {
+          e.MesSD("DD", "I", kRefusFin, true);
+          break;
+        }
+        e.MesSD("DD", "N", kAideDebut, true);
+        etape = tr == kd.FH() ? Etape::Debut : Etape::Blocage;
         break;
       }
 
@@ -192,6 +264,13 @@ void KyEnt::EntEnt(EcranEnt& e) {
         }
         // The blocking date moves back only with F7.
         if (tr != kd.F7() && ds.DateTexteNo(f.bloc) < f.der_dc) break;
+        // It never lies after the end of the exercise: that would block the next one.
+        if (ds.DateTexteNo(f.bloc) > ds.DateTexteNo(f.fin)) {
+          e.MesSR("DC", "I", "Date de Blocage Postérieure à la Fin de l'Exercice "_cp + f.fin,
+                  false, false);
+          break;
+        }
+        e.MesSD("DC", "N", "Date d'Arreté des Ecritures en Saisie"_cp, false);
         f.mp.clear();
         etape = Etape::Ancien;
         break;
@@ -233,6 +312,14 @@ void KyEnt::EntEnt(EcranEnt& e) {
           etape = Etape::Code;
           break;
         }
+        // A new company never silently takes over the files left in its folder by a company
+        // once deleted on the same code: the user keeps them or has them moved aside.
+        if (!f.existe && ent::DossierAvecFichiers(f.code) && !FichiersTrouves(e, f.code)) {
+          if (!tenue) ent::LibereMarqueur(f.code);
+          f.mp.clear();
+          etape = Etape::Code;
+          break;
+        }
         try {
           if (f.existe) sf.SupEnt(f.no_enr);
           sf.EcrireEnt(f.code, f.nom, f.f1, f.debut, f.fin, f.bloc, f.mp, f.f2, f.f3);
@@ -250,6 +337,22 @@ void KyEnt::EntEnt(EcranEnt& e) {
         ent::CreatRepAppl();
         etape = Etape::Ecran;
         break;
+      }
+
+      case Etape::MotSuppression: {
+        e.SaisDon("MPEnt", f.mp, tr, "I", "B");
+        KyNbCh::MinMaj(f.mp);
+        const bool ok = MotDePasseAccepte(f.empreinte, f.mp);
+        if (Quitte(tr)) {
+          etape = Etape::Code;
+        } else if (ok) {
+          etape = Etape::Suppression;
+        }
+        if (etape != Etape::MotSuppression) {
+          f.mp.clear();
+          e.ConsDon("MPEnt", f.mp);
+        }
+        break;  // a wrong password is asked again
       }
 
       case Etape::Suppression: {

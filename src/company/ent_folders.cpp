@@ -1,5 +1,6 @@
 // The company folder: its creation after a company is saved, and the undoing of a backup restore
 // into it that was cut off.
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -12,11 +13,45 @@
 
 namespace ky::ent {
 
+namespace fs = std::filesystem;
+
 std::string DossierEnt(const std::string& code) {
   std::string dir = KyDec().DirFich();
   if (!dir.empty() && dir.back() == '\\') dir.back() = '/';
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir + code;
+}
+
+bool DossierAvecFichiers(const std::string& code) {
+  std::error_code ec;
+  const fs::path dossier(DossierEnt(code));
+  if (!fs::is_directory(dossier, ec)) return false;
+  for (fs::recursive_directory_iterator it(dossier, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_directory(ec)) return true;
+  }
+  return static_cast<bool>(ec);  // a folder that cannot be read is not taken as empty
+}
+
+std::string MetDossierDeCote(const std::string& code) {
+  const fs::path dossier(DossierEnt(code));
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
+  const std::string base = code + "-Ancien-" + stamp;
+  std::error_code ec;
+  for (int n = 1; n < 100; ++n) {
+    const fs::path cible = dossier.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+    if (fs::exists(cible, ec)) continue;
+    fs::rename(dossier, cible, ec);
+    if (ec) break;
+    return cible.string();
+  }
+  throw KyError(75,
+                "Impossible de Mettre de Côté le Dossier "_cp + dossier.string() +
+                    (ec ? " : " + ec.message() : std::string()),
+                "EntEnt");
 }
 
 void CreatRepAppl() {

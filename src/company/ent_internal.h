@@ -9,6 +9,14 @@ namespace ky::ent {
 // The code must be valid (KyEnt::CodeValide).
 std::string DossierEnt(const std::string& code);
 
+// True when the folder of company `code` holds a file (in it or below it): what a company once
+// created on that code left there.
+bool DossierAvecFichiers(const std::string& code);
+// Moves the folder of company `code` aside, to a new folder of the data folder named after the
+// code, "Ancien" and the date and time ("01-Ancien-20261214-140312"), and returns its path; the
+// code's folder then no longer exists. Raises KyError when the folder cannot be moved.
+std::string MetDossierDeCote(const std::string& code);
+
 // Makes sure the current company's folder and its backup folder exist: the shell's
 // CreatRepAppl when the shell object answers it, else the two folders made here.
 void CreatRepAppl();

@@ -40,6 +40,20 @@ bool KyEnt::DebutValide(const std::string& debut) {
   return debut.starts_with("01") && DateService().DateTexteNo(debut) != 0;
 }
 
+bool KyEnt::FinValide(const std::string& debut, const std::string& fin) {
+  DateService ds;
+  const std::int32_t d = ds.DateTexteNo(debut), f = ds.DateTexteNo(fin);
+  if (d == 0 || f <= d) return false;
+  std::int16_t j = 0, m = 0, a = 0;
+  ds.EclateDateNb(ds.DateNoTexte(f + 1), j, m, a);
+  if (j != 1) return false;  // not the last day of a month
+  // At most 24 months: the end comes before the same day two years after the start.
+  std::int16_t jd = 0, md = 0, ad = 0;
+  ds.EclateDateNb(debut, jd, md, ad);
+  const std::int32_t limite = ds.DateTexteNo(ds.ComposeDateNb(jd, md, ad + 2));
+  return limite != 0 && f < limite;
+}
+
 std::string KyEnt::FinExercice(const std::string& debut) {
   DateService ds;
   std::int16_t j = 0, m = 0, a = 0;

@@ -19,6 +19,15 @@ bool IsCompanyProgram(const std::string& choix) {
   return false;
 }
 
+// The question after the company choice was left upwards from the menu: true to stay.
+bool StayAfterCompanyChoice() {
+  const std::string answer =
+      shell::Message("Avertissement", "Fin de l'Application",
+                     "Vous avez quitté le Choix de l'Entreprise : l'Application va être "
+                     "@ Fermée@. Pour revenir au Menu cliquez sur @ Annuler@"_cp);
+  return answer == "Annuler";
+}
+
 }  // namespace
 
 void RunMainLoop(KyApplication& app, std::string choix) {
@@ -28,6 +37,7 @@ void RunMainLoop(KyApplication& app, std::string choix) {
   std::string mod_app;
   bool first_turn = true;
   while (choix != "Sortir" && !st.closing) {
+    bool from_menu = false;  // the choice was made in the menu
     // 1. A clean start for the turn.
     shell::Call(shell::Records(), "FermeCanaux");
     shell::Call(shell::SystemFiles(), "ActualiseEnt");
@@ -47,6 +57,7 @@ void RunMainLoop(KyApplication& app, std::string choix) {
       first_turn = false;
     } else if (!first_turn) {
       app.GestMenu(choix, mod_app);
+      from_menu = true;
     } else {
       // The first turn takes the company choice, as the start-up screen asked, even after a
       // program chained before the loop.
@@ -56,16 +67,28 @@ void RunMainLoop(KyApplication& app, std::string choix) {
     // 3. The dispatch.
     if (IsCompanyProgram(choix)) {
       app.AppelProg(kd.DllEnt(), choix);
-      if (kd.AbandonSaisie()) choix = "Sortir";
+      if (kd.AbandonSaisie()) {
+        choix = "Sortir";
+        // The company choice asked for in the menu and left upwards ends the run only once the
+        // user confirms, as a close request does; otherwise the menu comes back.
+        if (from_menu && !st.closing && StayAfterCompanyChoice()) {
+          kd.AbandonSaisie() = false;
+          choix.clear();
+        }
+      }
     } else if (choix == "EntPar" || choix == "GestSauvInt") {
-      // The system parameters form (it ends the application) and the list of backups.
+      // The system parameters form (it ends the application) and the list of backups, which
+      // says what it did with the backup chosen.
       ObjectRef self = app.weak_from_this().lock();
-      app.AppelProg(self ? self : kd.DllApplication(), choix);
+      app.AppelProg(self ? self : kd.DllApplication(),
+                    choix == "GestSauvInt" ? "GestionSauvInt" : choix);
     } else if (choix == "SauvDisq") {
       SauvDisq();
     } else if (choix == "SauvInt") {
       SauvInt([&app] { app.InitAppelProg(); });
     } else if (choix == "RecSauvInt") {
+      // The menu's tree leaves the surface before the list of backups takes it.
+      app.InitAppelProg();
       RecSauv(false);
     } else if (!choix.empty() && choix != "Sortir") {
       shell::DispatchProgram(app, choix, mod_app);

@@ -170,6 +170,10 @@ const MemberTable& KyApplication::Members() const {
     });
     m.Method<K>("EntPar", [](K&, std::span<Value>) -> Value { EntPar(); });
     m.Method<K>("GestSauvInt", [](K&, std::span<Value>) -> Value { return GestSauvInt(); });
+    m.Method<K>("GestionSauvInt", [](K&, std::span<Value>) -> Value {
+      GestionSauvInt();
+      return {};
+    });
     m.Method<K>("Sortir", [](K& k, std::span<Value>) -> Value { return k.Sortir(); });
     return m;
   }();

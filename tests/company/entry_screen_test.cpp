@@ -122,6 +122,93 @@ TEST_F(CompanyEntryScreen, BlockingDateMovesBackOnlyWithF7) {
   EXPECT_TRUE(Logged(s, "MesAD CODE MODIFICATION"));
 }
 
+// A blocking date after the end of the exercise is refused with a word, F7 or not.
+TEST_F(CompanyEntryScreen, BlockingDateNeverAfterTheEndOfTheExercise) {
+  ScriptScreen s({{"CODE", "01"},
+                  {"NOM", "Alpha"},
+                  {"DD", std::nullopt},
+                  {"DC", "01/01/2026"},
+                  {"DC", "01/01/2026", F7},
+                  {"DC", "31/12/2025"},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_TRUE(
+      Logged(s, "MesSR DC Date de Blocage Postérieure à la Fin de l'Exercice 31/12/2025"_cp));
+  EXPECT_EQ(Record("01")->blocking, "31/12/2025");
+}
+
+// F7 on the start date lets the end be typed: an exercise of 6 to 24 months ending on the last
+// day of a month; anything else is refused with a word. A stored exercise of another length
+// keeps its end when its start is kept.
+TEST_F(CompanyEntryScreen, ExerciseOfAnotherLengthWithF7) {
+  ScriptScreen s({{"CODE", "01"},
+                  {"NOM", "Alpha"},
+                  {"DD", "01/07/2025", F7},
+                  {"DF", "15/12/2026"},  // not the end of a month
+                  {"DF", "31/12/2024"},  // before the start
+                  {"DF", "31/07/2027"},  // 25 months
+                  {"DF", "31/12/2026"},  // 18 months
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "01"},
+                  {"NOM", std::nullopt},
+                  {"DD", std::nullopt},  // kept: the 18 months stay
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(Offered(s, "DF"), "30/06/2026");  // twelve months proposed
+  EXPECT_EQ(Count(s.log, "MesSD DD Fin d'Exercice : Dernier Jour d'un Mois, 24 Mois au Plus"), 3);
+  // Accepted, the end gives the start's hint its line back before the screen is drawn again.
+  const auto refused =
+      std::find(s.log.rbegin(), s.log.rend(),
+                "MesSD DD Fin d'Exercice : Dernier Jour d'un Mois, 24 Mois au Plus");
+  ASSERT_NE(refused, s.log.rend());
+  const auto after = refused.base();
+  const auto redraw = std::find(after, s.log.end(), "EffaceEcran");
+  EXPECT_NE(std::find(after, redraw, "MesSD DD F7 Exercice d'une autre Durée que 12 Mois"_cp),
+            redraw);
+  auto r = Record("01");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->start, "01/07/2025");
+  EXPECT_EQ(r->end, "31/12/2026");
+  EXPECT_EQ(r->blocking, "30/06/2025");
+  EXPECT_EQ(kd.DateFinExer(), "31/12/2026");
+
+  // A new start without F7 gives twelve months again.
+  ScriptScreen t({{"CODE", "01"},
+                  {"NOM", std::nullopt},
+                  {"DD", "01/01/2026"},
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(t);
+  EXPECT_TRUE(t.used_up());
+  EXPECT_EQ(Record("01")->end, "31/12/2026");
+}
+
+TEST(CompanyExercise, EndsOfAnotherLength) {
+  struct Case {
+    const char *debut, *fin;
+    bool ok;
+  } cases[] = {
+      {"01/01/2025", "31/12/2025", true},  {"01/07/2025", "31/12/2026", true},
+      {"01/01/2025", "31/12/2026", true},  {"01/01/2025", "31/01/2027", false},
+      {"01/01/2025", "30/06/2025", true},  {"01/01/2025", "29/06/2025", false},
+      {"01/01/2025", "31/12/2024", false}, {"01/03/2024", "28/02/2025", true},
+      {"01/03/2023", "29/02/2024", true},  {"01/01/2025", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(KyEnt::FinValide(c.debut, c.fin), c.ok) << c.debut << " " << c.fin;
+}
+
 TEST_F(CompanyEntryScreen, OldPasswordChecked) {
   Company("01", "Alpha", "SECR");
   const std::string before = Record("01")->password_hash;
@@ -218,6 +305,115 @@ TEST_F(CompanyEntryScreen, DeletionAsksTwice) {
           Logged(s, "Centre 28 Voulez vous Supprimer Tous les Fichiers de cette Entreprise"));
     }
   }
+}
+
+// A protected company is deleted only with its password (or the master password), asked after
+// the confirmation; a wrong one is asked again, Up or Page Up keeps the company.
+TEST_F(CompanyEntryScreen, DeletingAProtectedCompanyAsksItsPassword) {
+  std::ofstream(fs::path(kd.DirFichSyst()) / "KYMaitre.dat") << HashMotDePasse("MAIT") << "\n";
+  struct Case {
+    const char* name;
+    std::vector<Edit> passwords;
+    bool gone;
+  } cases[] = {
+      {"right", {{"MPEnt", "secr"}}, true},
+      {"master", {{"MPEnt", "MAIT"}}, true},
+      {"wrong then right", {{"MPEnt", "xxxx"}, {"MPEnt", "SECR"}}, true},
+      {"wrong then up", {{"MPEnt", "xxxx"}, {"MPEnt", "xxxx", UP}}, false},
+      {"page up", {{"MPEnt", "SECR", PGUP}}, false},
+      {"abandoned", {}, false},
+  };
+  for (const auto& c : cases) {
+    Company("03", "Gamma", "SECR");
+    fs::create_directories(data / "03");
+    std::vector<Edit> script{{"CODE", "03", F6}, {"LON", "O"}};
+    script.insert(script.end(), c.passwords.begin(), c.passwords.end());
+    if (c.gone) script.push_back({"LON", "O"});  // the files too
+    if (!c.passwords.empty()) script.push_back({"CODE", "", CR});
+    ScriptScreen s(script);
+    KyEnt().EntEnt(s);
+    EXPECT_TRUE(s.used_up()) << c.name;
+    EXPECT_EQ(!Record("03"), c.gone) << c.name;
+    EXPECT_EQ(!fs::exists(data / "03"), c.gone) << c.name;
+    EXPECT_FALSE(HasMarker("03")) << c.name;
+  }
+  // Without a password the confirmation is enough.
+  Company("04", "Delta");
+  ScriptScreen s({{"CODE", "04", F6}, {"LON", "O"}, {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_FALSE(Record("04"));
+}
+
+// A company created on a code whose folder still holds the files of a company deleted earlier
+// asks about them: kept ("OUI"), moved aside ("NON", and the message says where) or, left by Up,
+// nothing written.
+TEST_F(CompanyEntryScreen, CreationOnAFolderWithFilesAsksAboutThem) {
+  struct Case {
+    const char* answer;
+    std::int16_t key;
+    bool created, kept, moved;
+  } cases[] = {
+      {"O", CR, true, true, false},
+      {"N", CR, true, false, true},
+      {"O", UP, false, true, false},
+  };
+  for (const auto& c : cases) {
+    for (const auto& entry : fs::directory_iterator(data)) {
+      if (entry.path().filename().string().starts_with("03")) fs::remove_all(entry.path());
+    }
+    fs::create_directories(data / "03" / "Sauv");
+    std::ofstream(data / "03" / "03ECRIT.DAT") << "old";
+    messages->texts.clear();
+    std::vector<Edit> script{{"CODE", "03"},          {"NOM", "Nouvelle"}, {"DD", std::nullopt},
+                             {"DC", std::nullopt},    {"MPEnt", ""},       {"MP", ""},
+                             {"LON", c.answer, c.key}};
+    script.push_back({"CODE", "", CR});
+    ScriptScreen s(script);
+    KyEnt().EntEnt(s);
+    EXPECT_TRUE(s.used_up()) << c.answer;
+    EXPECT_TRUE(
+        Logged(s, "Centre 28 Le Dossier de ce Code contient des Fichiers : les Reprendre ?"));
+    EXPECT_EQ(Record("03").has_value(), c.created) << c.answer;
+    EXPECT_EQ(fs::exists(data / "03" / "03ECRIT.DAT"), c.kept) << c.answer;
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(data)) {
+      if (entry.path().filename().string().starts_with("03-Ancien-")) {
+        aside.push_back(entry.path());
+      }
+    }
+    ASSERT_EQ(aside.size(), c.moved ? 1u : 0u) << c.answer;
+    if (c.moved) {
+      std::ifstream in(aside[0] / "03ECRIT.DAT");
+      std::string old;
+      in >> old;
+      EXPECT_EQ(old, "old");
+      EXPECT_TRUE(fs::is_directory(data / "03" / "Sauv"));  // the new company's own folder
+      ASSERT_EQ(messages->texts.size(), 1u);
+      EXPECT_NE(messages->texts[0].find(aside[0].string()), std::string::npos)
+          << messages->texts[0];
+    }
+    if (c.created) {
+      KyEnt().DeBlocage("03");
+      SystemFileService sf;
+      ASSERT_TRUE(sf.ExisteEnt("03"));
+      sf.SupEnt(sf.NoEnrEnt());
+    }
+    EXPECT_FALSE(HasMarker("03"));
+  }
+  // An empty folder (its backup folder alone) asks nothing.
+  fs::remove_all(data / "03");
+  fs::create_directories(data / "03" / "Sauv");
+  ScriptScreen s({{"CODE", "03"},
+                  {"NOM", "Vide"},
+                  {"DD", std::nullopt},
+                  {"DC", std::nullopt},
+                  {"MPEnt", ""},
+                  {"MP", ""},
+                  {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_TRUE(Record("03"));
 }
 
 TEST_F(CompanyEntryScreen, F6OnAnUnknownCodeCreates) {

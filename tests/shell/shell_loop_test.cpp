@@ -90,6 +90,37 @@ TEST_F(ShellTest, WithoutACurrentCompanyEveryTurnIsTheCompanyChoice) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "Menu"), 0);
 }
 
+// The company choice asked for in the menu and left upwards asks before the run ends:
+// "Annuler" brings the menu back with the company kept, "Ok" ends.
+TEST_F(ShellTest, UpOnTheCompanyChoiceFromTheMenuAsksBeforeEnding) {
+  int turns = 0;
+  companies->On("ChoixEnT", [&](std::span<Value>) {
+    if (++turns > 1) kd.AbandonSaisie() = true;
+    return Value{};
+  });
+  menu = {{"ChoixEnt", ""}, {"ChoixEnt", ""}};
+  answers = {"Annuler", "Ok"};
+  screen->Key(13);
+  Run();
+  EXPECT_EQ(turns, 3);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Menu"), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Message Avertissement Fin de l'Application"), 2);
+  EXPECT_TRUE(menu.empty());
+}
+
+// Left upwards at the first turn, the company choice ends the run without a question.
+TEST_F(ShellTest, UpOnTheFirstCompanyChoiceEndsAtOnce) {
+  companies->On("ChoixEnT", [&](std::span<Value>) {
+    kd.AbandonSaisie() = true;
+    return Value{};
+  });
+  menu = {{"EntPC", ""}};
+  screen->Key(13);
+  Run();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Menu"), 0);
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ShellTest, AChainedProgramRunsOnceWithoutTheMenu) {
   app->On("EntPC·"_cp, [&](std::span<Value>) {
     kd.ProgAChainer() = "DuPc";

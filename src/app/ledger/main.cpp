@@ -179,7 +179,7 @@ int Run(int argc, char** argv) {
     KyMessage().Message("Information", "Taille du Terminal",
                         "Le terminal n'a que @" + std::to_string(display.Columns()) +
                             " colonnes sur " + std::to_string(display.Rows()) +
-                            " lignes@ : les écrans demandent au moins " +
+                            " lignes@ : les écrans demandent au moins "_cp +
                             std::to_string(Display::kMinColumns) + " colonnes sur " +
                             std::to_string(Display::kMinRows) + " lignes et seront coupés."_cp,
                         focus, 0);

@@ -58,6 +58,14 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // CP1252 bytes → UTF-8 text; the five undefined bytes become "?".
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
+// File names: the system's text is CP1252, names on disk are UTF-8. NomDisque gives the disk's
+// spelling of a name or path typed or composed in the system (each part of a path on its own: a
+// part that is already valid UTF-8, such as a folder named outside the system, is kept as it is).
+// NomSysteme gives back the system's spelling of a name read from disk; a name that is not UTF-8,
+// or holds a character CP1252 lacks, is kept byte for byte, so that it still opens.
+std::string NomDisque(std::string_view name);
+std::string NomSysteme(std::string_view disk);
+
 // Decodes one UTF-8 character at the start of `s` (n bytes available) into `cp`; returns its
 // length in bytes, or 0 for a malformed or truncated sequence.
 constexpr std::size_t DecodeUtf8(const char* s, std::size_t n, char32_t& cp) {

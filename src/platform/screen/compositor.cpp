@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/base/value.h"
 
@@ -120,6 +121,7 @@ void PaintWindowDecor(Control& w, CellBuffer& cells, const CellRect& outer) {
     CellRect bar = outer;
     bar.r1 = std::min(outer.r1, metrics::RowOf(w.InnerScreenTop()));
     Fill(cells, bar, kCaptionBack);
+    caption = FitCaption(caption, bar.c1 - bar.c0 - 1);
     Text(cells, bar, bar.c0 + 1, bar.r0, caption, TextStyle{kCaptionFore, true});
     return;
   }
@@ -148,6 +150,36 @@ void PaintWindowDecor(Control& w, CellBuffer& cells, const CellRect& outer) {
 }
 
 }  // namespace
+
+std::string FitCaption(std::string caption, int room) {
+  if (room <= 0) return {};
+  const auto size = static_cast<std::size_t>(room);
+  if (caption.size() <= size) return caption;
+  static constexpr std::string_view kJoin = " - ";
+  std::vector<std::string> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t next = caption.find(kJoin, at);
+    parts.push_back(caption.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    if (next == std::string::npos) break;
+    at = next + kJoin.size();
+  }
+  const auto joined = [&] {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? std::string(kJoin) : "") + parts[i];
+    return out;
+  };
+  while (parts.size() > 2 && joined().size() > size) parts.erase(parts.begin() + 1);
+  std::string out = joined();
+  if (out.size() <= size) return out;
+  if (parts.size() == 2) {
+    const std::string tail = std::string(kJoin) + parts[1];
+    if (tail.size() + 2 <= size) {
+      return parts[0].substr(0, size - tail.size() - 1) + '\x85' + tail;  // "…"
+    }
+  }
+  out.resize(size);
+  return out;
+}
 
 std::string PlainCaption(std::string_view caption) {
   std::string out;

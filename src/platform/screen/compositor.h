@@ -25,6 +25,11 @@ std::int64_t ScrollBarValueAt(const Control& bar, int row, int rows);
 // A caption without its accelerator marks ("&Ok" → "Ok", "&&" → "&").
 std::string PlainCaption(std::string_view caption);
 
+// A caption of parts joined by " - " made to fit `room` cells: the middle parts go first, from
+// the left, so that the first part (the screen) and the last (the company) stay; then the first
+// part is shortened, ending with "…"; a caption that fits is unchanged.
+std::string FitCaption(std::string caption, int room);
+
 // Puts `caret` (a child of `window`) on the first letter of a button's caption, where the
 // compositor draws it: placed in screen cells, then back into the window's twips; shows it.
 void PutCaretOnCaption(Control& caret, const Control& button, const Control& window);

@@ -52,8 +52,8 @@ class Display {
   int Columns();
   int Rows();
   double ScreenWidth() { return Columns() * metrics::kTwipsPerColumn; }
-  // Below about 90 × 30 the widest screens of the programs do not fit: start-up says so.
-  static constexpr int kMinColumns = 90;
+  // Below 100 × 30 the widest screens of the programs do not fit: start-up says so.
+  static constexpr int kMinColumns = 100;
   static constexpr int kMinRows = 30;
   bool TooSmall() { return Columns() < kMinColumns || Rows() < kMinRows; }
   double ScreenHeight() { return Rows() * metrics::kTwipsPerRow; }

@@ -34,7 +34,8 @@ std::string NameProblem(std::string_view name) {
 }
 
 std::string Resolve(std::string_view path) {
-  const std::string p = PathSlashes(path);
+  // Names are written on disk in UTF-8.
+  const std::string p = NomDisque(PathSlashes(path));
   std::string out;
   std::size_t i = 0;
   if (!p.empty() && p[0] == '/') {

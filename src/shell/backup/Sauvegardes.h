@@ -28,6 +28,9 @@ void SauvDisq();
 void SauvInt(const std::function<void()>& init_appel_prog);
 // "GestSauvInt": the picker on the company's internal backups; the chosen path or "".
 std::string GestSauvInt();
+// The menu's list of internal backups: the picker, then, on a choice, a message naming the backup
+// chosen and saying that the list changes nothing (a restore is the menu's "RSI").
+void GestionSauvInt();
 // "RecSauvInt" is RecSauv(false); MV true restores the diskette backup.
 void RecSauv(bool MV);
 // The common files brought back from the company's common-files archive, when the application
@@ -52,15 +55,17 @@ bool SauvFichiersCommuns();
 // folder Rep: its parent, its sub-folders, then its files matching the mask of the filter
 // ("Sauvegardes|*.Zip"; several masks separated by ";"), or Nom when Nom holds a wildcard, compared
 // without case. A folder line opens that folder; a file line gives its full path when the file
-// exists; leaving the list gives "". Nom, when it names a file of the folder, is the line proposed.
+// exists (the path as it is on disk); leaving the list gives "". Nom, when it names a file of the
+// folder, is the line proposed.
 std::string ExplorateurFichier(const std::string& Filtre, const std::string& Rep,
                                const std::string& Nom);
 
 struct LigneExplorateur {
-  std::string nom;  // "..", a sub-folder or a file name
+  std::string nom;  // "..", a sub-folder or a file name, in the system's text
   bool dossier = false;
   std::string date;         // DD/MM/YYYY of the last change
   std::int64_t taille = 0;  // bytes (files)
+  std::string disque;       // the name as it is written on disk
 };
 // The lines the picker shows for a folder and a mask, in that order.
 std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const std::string& masque);

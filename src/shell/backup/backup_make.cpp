@@ -22,11 +22,19 @@ std::string CommonArchive() {
   return backup::Slashes(kd.DirEnt() + kd.Cp() + "Fich.Zip");
 }
 
-// Tells a failed backup; the archive of that name, if any, is still the previous one.
-void Failed(const std::string& archive, const KyError& e) {
-  backup::Message("Probleme", "Sauvegarde Non Effectuée"_cp,
-                  "La Sauvegarde @ " + archive + "@ n'a pas pu être faite : "_cp + e.Description() +
-                      " . La sauvegarde précédente de ce nom est conservée."_cp);
+// Tells a failed backup; the archive of that name, when there was one, is still the previous
+// one. The answer: "Ok" (Persister) or "Annuler".
+std::string Failed(const std::string& archive, const KyError& e, bool had_previous) {
+  return backup::Message(
+      "Probleme", "Sauvegarde Non Effectuée"_cp,
+      "La Sauvegarde @ " + archive + "@ n'a pas pu être faite : "_cp + e.Description() +
+          (had_previous ? " . La sauvegarde précédente de ce nom est conservée."_cp
+                        : std::string(".")));
+}
+
+bool ArchiveExists(const std::string& archive) {
+  std::error_code ec;
+  return std::filesystem::exists(NomDisque(archive), ec);
 }
 
 }  // namespace
@@ -46,6 +54,11 @@ std::string ProblemeNomSauvegarde(const std::string& nom) {
     if (c < 0x20 || c == 0x7F) return "pas de caractère de contrôle dans le nom"_cp;
   }
   if (!nom.empty() && nom.front() == '.') return "le nom ne doit pas commencer par un point";
+  // Characters other file systems refuse: the backup must stay copyable anywhere.
+  const std::size_t bad = nom.find_first_of(":*?\"<>|");
+  if (bad != std::string::npos) {
+    return "le caractère "_cp + nom[bad] + " ne peut pas figurer dans un nom de fichier"_cp;
+  }
   return {};
 }
 
@@ -85,11 +98,12 @@ bool SauvFichiersCommuns() {
     return false;
   }
   const std::string archive = CommonArchive();
+  const bool had_previous = ArchiveExists(archive);
   try {
     ZipService().Zip(backup::Slashes(kd.DirFich() + "*.*"), archive, false, false);
     return true;
   } catch (const KyError& e) {
-    Failed(archive, e);
+    Failed(archive, e, had_previous);
     return false;
   }
 }
@@ -105,27 +119,40 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
   // The internal backup holds the common-files archive of this moment, or nothing is made.
   if (!SauvFichiersCommuns()) return;
   if (init_appel_prog) init_appel_prog();
-  std::string nom;
-  std::int16_t tr = 0;
-  if (backup::TheHooks().name_screen) {
-    backup::TheHooks().name_screen(nom, tr);
-  } else {
-    NomSauvInt(nom, tr);
-  }
-  nom = RTrim(nom);
-  if (tr == kd.FH() || tr == kd.PH() || tr == 0 || nom.empty()) return;
-  if (!ProblemeNomSauvegarde(nom).empty()) return;  // the screen asks again; never used as a path
-  const std::string folder = backup::Slashes(kd.DirEnt() + "Sauv/");
-  const std::string archive = folder + kd.Cp() + nom + ".Zip";
-  try {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    ZipService().Zip(backup::Slashes(kd.DirEnt() + kd.Cp() + "*.*"), archive, false, true);
-  } catch (const KyError& e) {
-    Failed(archive, e);
+  // A backup that could not be made may be named again ("Persister") or given up.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string nom;
+    std::int16_t tr = 0;
+    if (backup::TheHooks().name_screen) {
+      backup::TheHooks().name_screen(nom, tr);
+    } else {
+      NomSauvInt(nom, tr);
+    }
+    nom = RTrim(nom);
+    if (tr == kd.FH() || tr == kd.PH() || tr == 0 || nom.empty()) return;
+    const std::string folder = backup::Slashes(kd.DirEnt() + "Sauv/");
+    const std::string archive = folder + kd.Cp() + nom + ".Zip";
+    const std::string problem = ProblemeNomSauvegarde(nom);
+    if (!problem.empty()) {
+      // Never used as a path: the user is told why and may type another name.
+      const std::string answer =
+          backup::Message("Probleme", "Sauvegarde Non Effectuée"_cp,
+                          "Le nom @ " + nom + "@ ne peut pas être utilisé : "_cp + problem + ".");
+      if (answer != "Ok") return;
+      continue;
+    }
+    const bool had_previous = ArchiveExists(archive);
+    try {
+      std::error_code ec;
+      std::filesystem::create_directories(NomDisque(folder), ec);
+      ZipService().Zip(backup::Slashes(kd.DirEnt() + kd.Cp() + "*.*"), archive, false, true);
+    } catch (const KyError& e) {
+      if (Failed(archive, e, had_previous) != "Ok") return;
+      continue;
+    }
+    backup::BottomLine("B", "Sauvegarde Interne Effectuée : "_cp + archive);
     return;
   }
-  backup::BottomLine("B", "Sauvegarde Interne Effectuée : "_cp + archive);
 }
 
 }  // namespace ky

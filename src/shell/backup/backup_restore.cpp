@@ -1,6 +1,8 @@
 // Restores: a company backup brought back whole (its files become exactly those of the archive),
 // then, on request, the application's common files from the company's common-files archive.
 
+#include <filesystem>
+
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/zip/ZipService.h"
@@ -62,6 +64,20 @@ std::string GestSauvInt() {
   return ExplorateurFichier("Sauvegardes|*.Zip", kd.DirEnt() + "Sauv/", "*.zip");
 }
 
+void GestionSauvInt() {
+  const std::string path = GestSauvInt();
+  if (path.empty()) return;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  const std::string name = NomSysteme(std::filesystem::path(path).filename().string());
+  backup::Message("Information", "Gestion des Sauvegardes Internes",
+                  "La Sauvegarde @ " + name + "@" +
+                      (ec ? std::string() : " (" + std::to_string(size) + " octets)") +
+                      " est conservée. Cette liste ne la modifie pas : pour remettre les fichiers "
+                      "de l'entreprise comme lors de cette sauvegarde, choisissez @ Reconstruction "
+                      "d'une Sauvegarde Interne@ (RSI) dans le menu."_cp);
+}
+
 void RecSauv(bool MV) {
   KyDec kd;
   if (kd.DirEnt().empty() || kd.Cp().empty()) return;  // no company: nothing to restore into
@@ -76,10 +92,13 @@ void RecSauv(bool MV) {
   }
   if (path.empty()) return;
   if (FileExists(path)) {
+    // The warning names the backup it restores.
+    const std::string name =
+        NomSysteme(std::filesystem::path(backup::Slashes(path)).filename().string());
     const std::string answer = backup::Message(
         "Probleme", t + kind,
-        "@Attention@ vous avez demandé une @ "_cp + t + kind +
-            " @. Les Fichiers actuels vont être @ Ecrasés@ par ceux Sauvegardés lors de Cette "
+        "@Attention@ vous avez demandé une @ "_cp + t + kind + " @ : @" + name +
+            "@. Les Fichiers actuels vont être @ Ecrasés@ par ceux Sauvegardés lors de Cette "
             "Sauvegarde. @Contactez nous en cas de doute@. Si vous Renoncez, comme nous vous le "
             "conseillons si vous mesurez mal les conséquences, cliquez sur @ Annuler@"_cp);
     if (answer != "Ok") return;

@@ -58,7 +58,7 @@ std::string WithSlash(std::string dir) {
 
 // The folder's path as it is on disk (names resolve without case).
 std::string ResolvedFolder(const std::string& dir) {
-  std::string path = WithSlash(dir);
+  std::string path = WithSlash(NomDisque(dir));
   if (fs::is_directory(path)) return path;
   fs::path out = path.front() == '/' ? fs::path("/") : fs::path(".");
   for (const fs::path& part : fs::path(path).relative_path()) {
@@ -92,16 +92,17 @@ std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const st
   const std::vector<std::string> masks = Masks(masque, "");
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
-    const std::string name = e.path().filename().string();
+    const std::string disk = e.path().filename().string();
+    const std::string name = NomSysteme(disk);
     struct stat st;
     if (::stat(e.path().c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       if (name.front() == '.') continue;  // work folders of a restore and hidden folders
-      folders.push_back({name, true, DateText(st.st_mtime), 0});
+      folders.push_back({name, true, DateText(st.st_mtime), 0, disk});
     } else if (S_ISREG(st.st_mode)) {
       const bool match = std::any_of(masks.begin(), masks.end(),
                                      [&](const std::string& m) { return zip::MatchMask(m, name); });
-      if (match) files.push_back({name, false, DateText(st.st_mtime), st.st_size});
+      if (match) files.push_back({name, false, DateText(st.st_mtime), st.st_size, disk});
     }
   }
   auto by_name = [](const LigneExplorateur& a, const LigneExplorateur& b) {
@@ -111,7 +112,7 @@ std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const st
   std::sort(folders.begin(), folders.end(), by_name);
   std::sort(files.begin(), files.end(), by_name);
   std::vector<LigneExplorateur> out;
-  if (dir != "/") out.push_back({"..", true, {}, 0});
+  if (dir != "/") out.push_back({"..", true, {}, 0, ".."});
   out.insert(out.end(), folders.begin(), folders.end());
   out.insert(out.end(), files.begin(), files.end());
   return out;
@@ -148,11 +149,11 @@ std::string ExplorateurFichier(const std::string& Filtre, const std::string& Rep
     if (nc < 1 || nc > static_cast<std::int32_t>(lines.size())) return {};
     const LigneExplorateur& chosen = lines[static_cast<std::size_t>(nc - 1)];
     if (!chosen.dossier) {
-      const std::string path = dir + chosen.nom;
+      const std::string path = dir + chosen.disque;
       return fs::is_regular_file(path) ? path : std::string();
     }
     dir = chosen.nom == ".." ? WithSlash(fs::path(dir).parent_path().parent_path().string())
-                             : dir + chosen.nom + "/";
+                             : dir + chosen.disque + "/";
   }
   return {};
 }

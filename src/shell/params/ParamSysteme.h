@@ -2,8 +2,8 @@
 // a terminal form on the entry surface, then the end of the application, so that the next run
 // starts with the new values.
 //
-// Form (surface lines; focus order RA, CE, RF, Parcourir, TP, Enregistrement, Abandon, ExPolice,
-// NPIAA, TAS, CAS, NAS, MGI):
+// Form (surface lines; the focus follows the screen: CE, RA, RF, Parcourir, TP, ExPolice, NPIAA,
+// TAS, MGI, CAS, NAS, Enregistrement, Abandon):
 //    1  Code Entreprise en Cours [CE]
 //  3-4  Répertoire de l'Application, then [RA] on a line of its own (a long path fits whole)
 //  6-7  Répertoire des Fichiers, then [RF]
@@ -18,8 +18,10 @@
 //   22  [Enregistrement]  [Abandon]
 // Keys: Enter or down arrow go to the next stop (Tab too on a button), up arrow to the one before,
 // page up to the first; Enter or the space bar on a button presses it, Esc there abandons; F1
-// saves from anywhere. Leaving without
-// saving (Abandon, or the window's close request) asks whether to save; the form then closes.
+// saves from anywhere. The application directory must exist: a folder that does not is told and
+// typed again, and nothing is saved with it. The cursor stands on the focused button. Leaving
+// without saving (Abandon, or the window's close request) asks whether to save; the form then
+// closes.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The system parameters form on the entry surface: the nine text boxes, the file picker button,
-// the font sample, the list of specific applications and the two buttons, visited in the form's
-// focus order.
+// the font sample, the list of specific applications and the two buttons, visited in the order
+// they stand on screen.
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -20,24 +20,30 @@ namespace ky {
 namespace {
 
 enum class Stop {
-  RA,
   CE,
+  RA,
   RF,
   Parcourir,
   TP,
-  Enregistrement,
-  Abandon,
   ExPolice,
   NPIAA,
   TAS,
+  MGI,
   CAS,
   NAS,
-  MGI
+  Enregistrement,
+  Abandon
 };
+// The focus follows the form from top to bottom, left to right, the two buttons last.
 constexpr std::array<Stop, 13> kFocusOrder = {
-    Stop::RA,      Stop::CE,       Stop::RF,    Stop::Parcourir, Stop::TP,  Stop::Enregistrement,
-    Stop::Abandon, Stop::ExPolice, Stop::NPIAA, Stop::TAS,       Stop::CAS, Stop::NAS,
-    Stop::MGI};
+    Stop::CE,     Stop::RA,  Stop::RF,  Stop::Parcourir, Stop::TP,  Stop::ExPolice,
+    Stop::NPIAA,  Stop::TAS, Stop::MGI, Stop::CAS,       Stop::NAS, Stop::Enregistrement,
+    Stop::Abandon};
+
+std::size_t PlaceOf(Stop s) {
+  return static_cast<std::size_t>(std::find(kFocusOrder.begin(), kFocusOrder.end(), s) -
+                                  kFocusOrder.begin());
+}
 
 enum class Move { Next, Previous, First, Save, Abandon, Close, Stay, Press };
 
@@ -90,13 +96,17 @@ class Form {
         case Move::Stay:
           break;
         case Move::Press:
-          if (kFocusOrder[i] == Stop::Enregistrement && Save()) return true;
+          if (kFocusOrder[i] == Stop::Enregistrement) {
+            if (Save()) return true;
+            if (!AppDirOk()) i = PlaceOf(Stop::RA);
+          }
           if (kFocusOrder[i] == Stop::Abandon) return CloseWarning();
           if (kFocusOrder[i] == Stop::Parcourir) Browse();
           if (kFocusOrder[i] == Stop::ExPolice) i = (i + 1) % kFocusOrder.size();
           break;
         case Move::Save:
           if (Save()) return true;
+          if (!AppDirOk()) i = PlaceOf(Stop::RA);
           break;
         case Move::Abandon:
         case Move::Close:
@@ -213,6 +223,32 @@ class Form {
     return KeyMove(tr);
   }
 
+  // The terminal's cursor stands on the first letter of the focused button's caption while it
+  // waits, so that it never points at another button.
+  static void CaretOn(Stop s) {
+    int line = kLineButtons, col = kColEnregistrement;
+    if (s == Stop::Parcourir) {
+      line = kLineParcourir;
+      col = kColParcourir;
+    } else if (s == Stop::ExPolice) {
+      line = kLineSample;
+      col = kColSample;
+    } else if (s == Stop::Abandon) {
+      col = kColAbandon;
+    }
+    KySaisie ks;
+    ControlRef caret = Display::Get().MainWindow()->Find("Caret");
+    if (!caret) return;
+    caret->left = ks.WinCol(static_cast<float>(col + 2));
+    caret->top = ks.WinLigne(static_cast<float>(line));
+    caret->width = KyDec().TPx() * 8;
+    caret->insert_caret = false;
+    caret->visible = true;
+  }
+  static void CaretOff() {
+    if (ControlRef caret = Display::Get().MainWindow()->Find("Caret")) caret->visible = false;
+  }
+
   Move Button(Stop s) {
     KySaisie ks;
     if (s == Stop::ExPolice) {
@@ -220,9 +256,11 @@ class Form {
     } else {
       DrawButtons(&s);
     }
+    CaretOn(s);
     std::string r;
     std::int16_t code = 0;
     ks.Saisie(r, code);
+    CaretOff();
     if (s == Stop::ExPolice) {
       DrawSample(false);
     } else {
@@ -235,8 +273,11 @@ class Form {
 
   Move Visit(Stop s) {
     switch (s) {
-      case Stop::RA:
-        return Field("RA", v_.ra);
+      case Stop::RA: {
+        const Move m = Field("RA", v_.ra);
+        if (m == Move::Close || m == Move::Stay || m == Move::Abandon || m == Move::Save) return m;
+        return LeaveRA() ? m : Move::Stay;
+      }
       case Stop::CE:
         return Field("CE", v_.ce);
       case Stop::RF: {
@@ -280,6 +321,24 @@ class Form {
     return Move::Next;
   }
 
+  // The application directory must exist: the next run starts from it. A folder that does not
+  // exist is told and the field is edited again.
+  bool LeaveRA() {
+    v_.ra = AvecSeparateurFinal(v_.ra);
+    KySaisie().ConsDon("RA", v_.ra);
+    if (AppDirOk()) return true;
+    TellAppDir();
+    return false;
+  }
+  bool AppDirOk() const {
+    return !RTrim(v_.ra).empty() && RecordFileService().ExisteRep(AvecSeparateurFinal(v_.ra));
+  }
+  void TellAppDir() const {
+    Message("Information", "Avertissement",
+            "Le Répertoire de l'Application @ "_cp + v_.ra +
+                "@ N'existe Pas. Tapez le Répertoire où l'Application est Installée"_cp);
+  }
+
   // The files directory keeps a final separator; a folder that does not exist is told.
   void LeaveRF() {
     v_.rf = AvecSeparateurFinal(v_.rf);
@@ -302,6 +361,11 @@ class Form {
 
   // Writes the values; a failure is told and the form stays.
   bool Save() {
+    if (!AppDirOk()) {
+      TellAppDir();
+      return false;
+    }
+    v_.ra = AvecSeparateurFinal(v_.ra);
     try {
       EnrParSyst(v_);
       return true;

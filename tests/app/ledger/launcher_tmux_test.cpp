@@ -154,6 +154,28 @@ TEST_F(LauncherTest, CloseRequestAnsweredOkEndsTheRun) {
   EXPECT_EQ(last_.find("CHOIX DE L'ENTREPRISE"), std::string::npos) << last_;
 }
 
+// From the menu, the restore's list of backups takes the whole surface on the smallest
+// terminal: its column header and its prompt show, nothing of the menu stays, and the cursor
+// waits on the prompt; the warning then names the backup chosen.
+TEST_F(LauncherTest, RestoreListFromTheMenuShowsItsHeaderAndPrompt) {
+  fs::create_directories(root_ / "data" / "01" / "Sauv");
+  ASSERT_NO_FATAL_FAILURE(StartOnCompany01());
+  ASSERT_TRUE(SendUntil("F9", "Nom de la Sauvegarde Interne")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("R S I Enter", "dossier parent")) << last_;
+  EXPECT_NE(last_.find("Modifi\u00e9 le"), std::string::npos) << last_;
+  EXPECT_EQ(last_.find("Menu 0"), std::string::npos) << last_;
+  const std::string row = Tmux("display -p -t " + Target("0") + " '#{cursor_y}'");
+  const int y = std::stoi(row);
+  std::size_t at = 0;
+  for (int r = 0; r < y; ++r) at = last_.find('\n', at) + 1;
+  EXPECT_NE(last_.substr(at, last_.find('\n', at) - at).find("No Choisi"), std::string::npos)
+      << y << "\n"
+      << last_;
+  ASSERT_TRUE(SendUntil("2 Enter", "Reconstruction d'une Sauvegarde Interne")) << last_;
+  EXPECT_NE(last_.find(".Zip"), std::string::npos) << last_;
+}
+
 TEST_F(LauncherTest, ASecondInstanceSaysSoAndEnds) {
   Start();
   ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;

@@ -39,6 +39,34 @@ TEST_F(CompositorTest, CaptionRowThenSurfaceBelowIt) {
   EXPECT_FALSE(f.caret.visible);
 }
 
+// A caption too long for the terminal keeps the screen's title and the company: the parts
+// between go first, then the title is shortened.
+TEST(Caption, TooLongKeepsItsFirstAndLastParts) {
+  const std::string full =
+      "ENTREE DU PLAN COMPTABLE au 14/12/2026 - Logiciel Cg - Quorvane -  Code Ent 01 : ALPHA";
+  struct Case {
+    int room;
+    std::string shown;
+  } cases[] = {
+      {200, full},
+      {static_cast<int>(full.size()), full},
+      {75, "ENTREE DU PLAN COMPTABLE au 14/12/2026 - Quorvane -  Code Ent 01 : ALPHA"},
+      {62, "ENTREE DU PLAN COMPTABLE au 14/12/2026 -  Code Ent 01 : ALPHA"},
+      {40, "ENTREE DU PLAN C\x85 -  Code Ent 01 : ALPHA"},
+      {10, "ENTREE DU "},
+      {0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = FitCaption(full, c.room);
+    EXPECT_EQ(shown, c.shown) << c.room;
+    EXPECT_LE(shown.size(), static_cast<std::size_t>(std::max(c.room, 0))) << c.room;
+  }
+  // On the caption row of a narrow window.
+  ControlRef w = BuildMainWindow(30, 4);
+  w->caption = "LE TITRE LONG - Logiciel - Code Ent 01 : ALPHA";
+  EXPECT_EQ(Compose({w}, 30, 4).cells.RowBytes(0), " LE TIT\x85 - Code Ent 01 : ALPHA");
+}
+
 TEST_F(CompositorTest, PositionsSnapToTheNearestCellEdge) {
   ControlRef zone = window->Find("ZoneMessage");
   zone->visible = true;

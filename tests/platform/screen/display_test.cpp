@@ -118,8 +118,10 @@ TEST_F(DisplayTest, MouseIsHitTestedOnTheControlTree) {
 
 TEST_F(DisplayTest, SmallTerminalsAreTold) {
   EXPECT_TRUE(d().TooSmall());  // 30 × 10
-  d().InstallMemoryScreen(90, 30);
+  d().InstallMemoryScreen(100, 30);
   EXPECT_FALSE(d().TooSmall());
+  d().InstallMemoryScreen(99, 30);  // the widest screens need 100 columns
+  EXPECT_TRUE(d().TooSmall());
   d().InstallMemoryScreen(120, 29);
   EXPECT_TRUE(d().TooSmall());
 }

@@ -59,7 +59,21 @@ class BackupTest : public ::testing::Test {
       picker_calls.push_back(f + "|" + r + "|" + n);
       return picked;
     });
+    // The name typed; asked again after a message, the next name of `retyped`, or Up when none.
     SetEcranNomSauvegarde([this](std::string& nom, std::int16_t& tr) {
+      const bool told = messages->noted.size() > messages_at_name;
+      messages_at_name = messages->noted.size();
+      ++name_screens;
+      if (told) {
+        nom.clear();
+        tr = 38;
+        if (!retyped.empty()) {
+          nom = retyped.front();
+          retyped.pop_front();
+          tr = 13;
+        }
+        return;
+      }
       nom = typed_name ? *typed_name : NomAutomatique();
       tr = name_key;
     });
@@ -121,6 +135,9 @@ class BackupTest : public ::testing::Test {
   std::string picked;
   std::optional<std::string> typed_name;
   std::int16_t name_key = 13;
+  std::deque<std::string> retyped;
+  std::size_t messages_at_name = 0;
+  int name_screens = 0;
 };
 
 }  // namespace ky::test

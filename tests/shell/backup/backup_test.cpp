@@ -87,6 +87,53 @@ TEST_F(BackupTest, FailedBackupKeepsThePreviousArchiveAndSaysSo) {
             std::string::npos);
 }
 
+// A name a file name cannot hold says what is wrong; "Persister" lets the user type another one,
+// "Annuler" gives up. No previous backup is claimed where there was none.
+TEST_F(BackupTest, NameAFileCannotHoldIsToldAndTypedAgain) {
+  typed_name = "Avant clôture: 1*?"_cp;
+  retyped = {"Avant clôture 1"_cp};
+  SauvInt(nullptr);
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Probleme");
+  EXPECT_NE(messages->noted[0].text.find("le caractère : ne peut pas figurer"_cp),
+            std::string::npos)
+      << messages->noted[0].text;
+  EXPECT_EQ(messages->noted[0].text.find("précédente"_cp), std::string::npos);
+  EXPECT_EQ(name_screens, 2);
+  EXPECT_EQ(FilesOf(ent / "Sauv").size(), 1u);
+
+  messages->answers = {"Annuler"};
+  SauvInt(nullptr);
+  EXPECT_EQ(name_screens, 3);  // given up: not asked again
+  EXPECT_EQ(FilesOf(ent / "Sauv").size(), 1u);
+  for (const std::string bad : {"a:b", "a*", "a?", "a\"b", "a<b", "a>b", "a|b"}) {
+    EXPECT_FALSE(ProblemeNomSauvegarde(bad).empty()) << bad;
+  }
+}
+
+// Names are written on disk in UTF-8 and listed back in the system's text; a name written
+// otherwise (an older backup) is listed byte for byte and still opens.
+TEST_F(BackupTest, AccentedNamesAreUtf8OnDiskAndReadBackTheSame) {
+  typed_name = "Avant clôture"_cp;
+  SauvInt(nullptr);
+  EXPECT_TRUE(fs::exists(ent / "Sauv" / "01Avant cl\xC3\xB4ture.Zip"));
+  EXPECT_FALSE(fs::exists(ent / "Sauv" / "01Avant cl\xF4ture.Zip"));
+  fs::copy_file(ent / "Sauv" / "01Avant cl\xC3\xB4ture.Zip", ent / "Sauv" / "01Old\xE9.Zip");
+  std::vector<std::string> names, disk;
+  for (const LigneExplorateur& l : LignesExplorateur((ent / "Sauv").string(), "*.zip")) {
+    names.push_back(l.nom);
+    disk.push_back(l.disque);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"..", "01Avant clôture.Zip"_cp, "01Old\xE9.Zip"}));
+  EXPECT_EQ(disk, (std::vector<std::string>{"..", "01Avant cl\xC3\xB4ture.Zip", "01Old\xE9.Zip"}));
+  // The zip service opens it by the system's spelling.
+  EXPECT_EQ(ZipService().Contenu(InternalArchive("Avant clôture"_cp)).size(), 3u);
+  EXPECT_EQ(NomDisque("/d\xC3\xA9j\xC3\xA0/Avant cl\xF4ture.Zip"),
+            "/d\xC3\xA9j\xC3\xA0/Avant cl\xC3\xB4ture.Zip");  // a UTF-8 folder is kept
+  EXPECT_EQ(NomSysteme("caf\xE2\x82\xAC"), "caf\x80");
+  EXPECT_EQ(NomSysteme("\xE4\xB8\xAD"), "\xE4\xB8\xAD");  // no CP1252 form: kept
+}
+
 TEST_F(BackupTest, FailedCommonArchiveStopsTheInternalBackup) {
   ZipService::SetFault([](std::string_view step, const std::string& file) {
     return step == "ecriture" && file.find("01Fich.Zip") != std::string::npos;

@@ -24,6 +24,22 @@ TEST_F(RestoreTest, BrowsesTheInternalBackups) {
   EXPECT_EQ(picker_calls[0], "Sauvegardes|*.Zip|" + ent.string() + "/Sauv/|*.zip");
 }
 
+// The menu's list of backups changes nothing and says so, naming the backup chosen; left without
+// a choice it says nothing.
+TEST_F(RestoreTest, ListOfBackupsSaysWhatItDidWithTheChoice) {
+  const auto before = Everything();
+  GestionSauvInt();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Information");
+  EXPECT_TRUE(messages->noted[0].text.starts_with("La Sauvegarde @ 012026_12.13.Zip@ ("))
+      << messages->noted[0].text;
+  EXPECT_NE(messages->noted[0].text.find("(RSI)"), std::string::npos);
+  EXPECT_EQ(Everything(), before);
+  picked.clear();
+  GestionSauvInt();
+  EXPECT_EQ(messages->noted.size(), 1u);
+}
+
 TEST_F(RestoreTest, EmptyDialogDoesNothing) {
   picked.clear();
   const auto before = Everything();
@@ -51,6 +67,9 @@ TEST_F(RestoreTest, CancelledWarningRestoresNothing) {
   ASSERT_EQ(messages->noted.size(), 1u);
   EXPECT_EQ(messages->noted[0].type, "Probleme");
   EXPECT_EQ(messages->noted[0].title, "Reconstruction d'une Sauvegarde Interne");
+  // The warning names the backup it would restore.
+  EXPECT_NE(messages->noted[0].text.find("Interne @ : @012026_12.13.Zip@."), std::string::npos)
+      << messages->noted[0].text;
   EXPECT_EQ(Everything(), before);
 }
 

@@ -56,8 +56,8 @@ class StepScreen : public MemoryScreen {
 };
 
 // Installs a step screen with the main window and its surface, the entry engine's events.
-inline StepScreen* InstallStepScreen() {
-  auto s = std::make_unique<StepScreen>(100, 40);
+inline StepScreen* InstallStepScreen(int columns = 100, int rows = 40) {
+  auto s = std::make_unique<StepScreen>(columns, rows);
   StepScreen* raw = s.get();
   Display::Get().Install(std::move(s));
   KyDec kd;

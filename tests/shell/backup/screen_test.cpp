@@ -111,6 +111,32 @@ TEST_F(BackupScreenTest, PickerOpensFoldersAndGivesTheChosenFile) {
   EXPECT_EQ(kd.AppEnCours(), "Prog");
 }
 
+// On the smallest terminal accepted, the list of backups shows its column header and its "No
+// Choisi" prompt, and the cursor waits on that prompt.
+TEST_F(BackupScreenTest, PickerFitsTheSmallestTerminal) {
+  screen = InstallStepScreen(Display::kMinColumns, Display::kMinRows);
+  Write(ent / "Sauv" / "012026_12.13.Zip", "a");
+  screen->ready = ListOnScreen;
+  std::string list;
+  CaretState caret;
+  screen->steps.push_back([&](StepScreen& s) {
+    list = s.All();
+    caret = s.Caret();
+    s.Type("0");
+    s.Key(kd.CR());
+  });
+  EXPECT_EQ(GestSauvInt(), "");
+  EXPECT_FALSE(screen->ran_out);
+  EXPECT_NE(list.find("Modifié le"_cp), std::string::npos) << list;
+  EXPECT_NE(list.find("012026_12.13.Zip"), std::string::npos) << list;
+  EXPECT_NE(list.find("No Choisi"), std::string::npos) << list;
+  ASSERT_TRUE(caret.visible);
+  std::size_t at = 0;
+  for (int r = 0; r < caret.row; ++r) at = list.find('\n', at) + 1;
+  const std::string row = list.substr(at, list.find('\n', at) - at);
+  EXPECT_NE(row.find("No Choisi"), std::string::npos) << row << "\n" << list;
+}
+
 TEST_F(BackupScreenTest, PickerLeftWithoutChoiceGivesNothing) {
   Write(ent / "Sauv" / "012026_12.13.Zip", "a");
   screen->ready = ListOnScreen;

@@ -141,19 +141,18 @@ TEST_F(ParamFormTest, ShowsTheValuesAndLabelsThenSavesInTheFocusOrder) {
     last_screen = screen->All();
   };
   const std::string data = (root / "Data").string();
-  Step("", kd.CR());     // RA kept
   Step("02", kd.CR());   // CE
+  Step("", kd.CR());     // RA kept
   Step(data, kd.CR());   // RF without its final separator
   Step("", 9);           // Parcourir: Tab
   Step("12", kd.CR());   // TP
-  Step("", 9);           // Enregistrement: Tab
-  Step("", 9);           // Abandon: Tab
   Step("", kd.CR());     // ExPolice
   Step("3", kd.CR());    // NPIAA
   Step("10", kd.CR());   // TAS
+  Step("1,5", kd.CR());  // MGI
   Step("wlm", kd.CR());  // CAS
   Step("", kd.CR());     // NAS: the name of the code typed
-  Step("1,5", kd.F1());  // MGI, then F1 saves
+  Step("", kd.CR());     // Enregistrement pressed
   EXPECT_TRUE(FeuilleParametre());
   EXPECT_FALSE(screen->ran_out);
   EXPECT_TRUE(messages->shown.empty()) << messages->shown[0];
@@ -216,17 +215,12 @@ TEST_F(ParamFormTest, AbandonAsksAndOkSavesAllTheSame) {
     messages->shown.clear();
     messages->answers = {answer};
     kd.AbandonSaisie() = false;
-    Step("", kd.CR());    // RA
-    Step("07", kd.PH());  // CE typed, then back to the first stop
-    Step("", kd.FH());    // RA, up: the last stop (MGI)
-    Step("", kd.FH());    // MGI, up: NAS
-    Step("", kd.CR());    // NAS
-    Step("", kd.CR());    // MGI, the next stop: RA again
-    Step("", kd.CR());    // RA
     Step("", kd.CR());    // CE
-    Step("", kd.CR());    // RF
-    Step("", 9);          // Parcourir
-    Step("", kd.CR());    // TP
+    Step("", kd.PH());    // RA, back to the first stop
+    Step("07", kd.FH());  // CE typed, up: the last stop (Abandon)
+    Step("", 9);          // Abandon, the next stop: CE again
+    Step("", kd.FH());    // CE, up: Abandon
+    Step("", kd.FH());    // Abandon, up: Enregistrement
     Step("", 9);          // Enregistrement
     Step("", kd.CR());    // Abandon pressed
     EXPECT_EQ(FeuilleParametre(), std::string(answer) == "Ok");
@@ -242,9 +236,9 @@ TEST_F(ParamFormTest, EnregistrementSavesWithoutAskingAndCloseRequestAsks) {
   Step("", kd.CR());
   Step("", kd.CR());
   Step("", kd.CR());
-  Step("", 9);        // Parcourir
-  Step("", kd.CR());  // TP
-  Step("", kd.CR());  // Enregistrement pressed
+  Step("", 9);                                                // Parcourir
+  for (int field = 0; field < 7; ++field) Step("", kd.CR());  // TP to NAS
+  Step("", kd.CR());                                          // Enregistrement pressed
   EXPECT_TRUE(FeuilleParametre());
   EXPECT_TRUE(messages->shown.empty());
 
@@ -253,6 +247,84 @@ TEST_F(ParamFormTest, EnregistrementSavesWithoutAskingAndCloseRequestAsks) {
   EXPECT_FALSE(FeuilleParametre());
   ASSERT_EQ(messages->shown.size(), 1u);
   EXPECT_TRUE(messages->shown[0].starts_with("Avertissement|"));
+}
+
+// The focus goes down the form as it stands on screen, the two buttons last, and the terminal's
+// cursor stands on the focused stop: on a button, on the first letter of its caption.
+TEST_F(ParamFormTest, FocusFollowsTheScreenAndTheCursorStandsOnIt) {
+  std::vector<CaretState> carets;
+  std::vector<std::string> screens;
+  screen->before_step = [&] {
+    screens.push_back(screen->All());
+    carets.push_back(screen->Caret());
+  };
+  for (int stop = 0; stop < 12; ++stop) Step("", stop == 3 || stop == 11 ? 9 : kd.CR());
+  Step("", 27);  // Esc on Abandon
+  messages->answers = {"Annuler"};
+  EXPECT_FALSE(FeuilleParametre());
+  ASSERT_EQ(carets.size(), 13u);
+  const auto row = [&](std::size_t i) {
+    std::string r;
+    std::size_t at = 0;
+    for (int n = 0; n < carets[i].row; ++n) at = screens[i].find('\n', at) + 1;
+    r = screens[i].substr(at, screens[i].find('\n', at) - at);
+    return r;
+  };
+  const auto under = [&](std::size_t i) { return row(i).substr(carets[i].column); };
+  for (std::size_t i = 0; i < carets.size(); ++i) {
+    EXPECT_TRUE(carets[i].visible) << i;
+    if (i > 0) {
+      EXPECT_TRUE(carets[i].row > carets[i - 1].row ||
+                  (carets[i].row == carets[i - 1].row && carets[i].column > carets[i - 1].column))
+          << "stop " << i << " is above or left of the stop before it";
+    }
+  }
+  EXPECT_NE(row(0).find("Code Entreprise en Cours"), std::string::npos) << row(0);
+  EXPECT_TRUE(under(3).starts_with("Recherche des KyWin.dat")) << under(3);
+  EXPECT_NE(row(4).find("Taille d'Affichage de la Police"), std::string::npos) << row(4);
+  EXPECT_TRUE(under(5).starts_with("Système K-Y"_cp)) << under(5);
+  EXPECT_NE(row(6).find("Nombre de Pages"), std::string::npos) << row(6);
+  EXPECT_NE(row(8).find("Marge Gauche"), std::string::npos) << row(8);
+  EXPECT_NE(row(9).find("Application Spécifique"_cp), std::string::npos) << row(9);
+  EXPECT_TRUE(under(11).starts_with("Enregistrement <")) << under(11);
+  EXPECT_TRUE(under(12).starts_with("Abandon <")) << under(12);
+}
+
+// The application directory must exist: typed wrong it is told and typed again, and the values
+// are not saved with it.
+TEST_F(ParamFormTest, ApplicationDirectoryMustExist) {
+  // The field emptied (Esc), then typed.
+  const auto retype = [&](const std::string& text, int key) {
+    screen->steps.push_back([text, key](StepScreen& s) {
+      s.Key(27);
+      s.Type(text);
+      s.Key(key);
+    });
+  };
+  Step("", kd.CR());                           // CE
+  retype("qq", kd.CR());                       // RA: told, typed again
+  retype((root / "Nulle").string(), kd.F1());  // F1 does not save it either
+  retype(root.string(), kd.F1());              // an existing folder: saved
+  EXPECT_TRUE(FeuilleParametre());
+  EXPECT_FALSE(screen->ran_out);
+  ASSERT_EQ(messages->shown.size(), 2u);
+  EXPECT_EQ(messages->shown[0],
+            "Information|Avertissement|Le Répertoire de l'Application @ qq/@ N'existe Pas. "
+            "Tapez le Répertoire où l'Application est Installée"_cp);
+  EXPECT_EQ(Stored().ra, root.string() + "/");
+
+  // Page Up does not leave it wrong either; closed with "Ok" while it is wrong: told again,
+  // nothing written, and the form closes.
+  messages->shown.clear();
+  messages->answers = {"Ok"};
+  kd.AbandonSaisie() = false;
+  Step("", kd.CR());
+  retype("zz", kd.PH());
+  EXPECT_FALSE(FeuilleParametre());
+  ASSERT_EQ(messages->shown.size(), 3u);
+  EXPECT_TRUE(messages->shown[1].starts_with("Avertissement|")) << messages->shown[1];
+  EXPECT_EQ(messages->shown[2], messages->shown[0]);
+  EXPECT_EQ(Stored().ra, root.string() + "/");
 }
 
 TEST_F(ParamFormTest, ParcourirTakesTheChosenFilesFolder) {

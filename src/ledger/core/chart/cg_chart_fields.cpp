@@ -304,14 +304,19 @@ int EcranPC::Haut(int i) const {
   return h;
 }
 
-EcranPC::Suite EcranPC::Champs() {
-  KySaisie ks;
-  KyDec kd;
+void EcranPC::MontreCompte() {
   for (int i = kNOMPC; i < kGrille; ++i) {
     if (i != kFS) Montre(i);
   }
   CgGrilleCleAna& grille = GrilleCleAna();
   grille.AffCleAna(1, grille.NbCleAna());
+}
+
+EcranPC::Suite EcranPC::Champs() {
+  KySaisie ks;
+  KyDec kd;
+  MontreCompte();
+  CgGrilleCleAna& grille = GrilleCleAna();
   ks.MesBasEcran("B", "F1 Enregistrement - F2 Repartion Analytique - ALT+A Aide");
   calescRefuse_ = false;
 

@@ -255,6 +255,8 @@ void EcranPC::Recherche(bool suppression) {
 bool EcranPC::Suppression() {
   KySaisie ks;
   KyDec kd;
+  // The account asked about is the one on screen, never the one shown before it.
+  MontreCompte();
   if (v_.MVTPC == "O" && v_.CPTIT == "N") {
     ks.MesSR("NCPC", "I", "Impossible : "_cp + "Compte Mouvementé"_cp);
     ks.Attente();

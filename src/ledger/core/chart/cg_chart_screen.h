@@ -68,6 +68,8 @@ class EcranPC {
   int Haut(int i) const;
   std::string& Valeur(int i);
   void Montre(int i);
+  // Every value of the account on screen (all fields but the number and FS) and its grid.
+  void MontreCompte();
   std::string OptionSociete(const std::string CgBuffers::*societe) const;
 
   CgData& d_;

@@ -107,7 +107,10 @@ void ChoixCptRacine(CgData& d, const std::string& Mode, std::string& Racine,
         KyNbCh::ChaineNb(kNomCompte, 0) +
         ",Nom du Compte],[G,20,Code Postal et Ville],[C,1,Titre],[C,1,Let],[C,1,Mvt],"
         "[C,1,Ana],[C,1,Bud],[C,1,Det Clo],[C,1,Sens]]";
-    choix = CgEcran().ChoixList("CHOIX DU COMPTE DE RACINE «"_cp + r + "»"_cp, entete, lignes);
+    // The two lists say which way they were asked for: by number root or by name.
+    const std::string titre =
+        Mode == "A" ? "CHOIX DU COMPTE PAR LE NOM «"_cp : "CHOIX DU COMPTE DE RACINE «"_cp;
+    choix = CgEcran().ChoixList(titre + r + "»"_cp, entete, lignes);
   }
   Racine = Choisi(lignes, choix);
 }

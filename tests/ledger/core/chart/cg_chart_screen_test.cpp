@@ -281,6 +281,51 @@ TEST_F(ChartScreenTest, F6DeletesAnUnmovedAccountWithItsKeys) {
   EXPECT_EQ(Stored(CgFile::Adrpc, adr).substr(0, 5), "*SUP*");
 }
 
+// The confirmation shows the account it deletes, not the one opened before it; so does the
+// refusal of a moved account.
+TEST_F(ChartScreenTest, F6ShowsTheAccountItAsksAbout) {
+  struct Case {
+    const char *before, *deleted;
+    bool moved;
+  } cases[] = {{"411221", "411220", false}, {"411231", "411230", true}};
+  for (const Case& c : cases) {
+    Comptes().Account(c.before, false);
+    Comptes().Account(c.deleted, false, c.moved, 10, 0);
+    scripted->Type(c.before);
+    scripted->Key(kEnter);
+    scripted->Key(kPgUp);  // back to the number, the values of the first account still shown
+    Field(c.deleted, kF6);
+    watching->watch = c.moved ? "Impossible" : "SUPPRESSION";
+    watching->seen = false;
+    Run();  // the script runs out at the question (or at the wait after the refusal)
+    EXPECT_TRUE(watching->seen) << watching->watch;
+    // Nothing redraws the values after the question: they are those it was asked with.
+    const std::string dump = Dump();
+    EXPECT_TRUE(OnScreen("COMPTE " + std::string(c.deleted))) << dump;
+    EXPECT_FALSE(OnScreen("COMPTE " + std::string(c.before))) << dump;
+    EXPECT_NE(Numero(c.deleted), 0);
+  }
+}
+
+// On the smallest terminal the screen accepts (100 columns), the widest line of the screen shows
+// whole, its last yes/no box included.
+TEST_F(ChartScreenTest, TheWidestLineFitsTheSmallestTerminal) {
+  ASSERT_EQ(screen->Columns(), Display::kMinColumns);
+  Comptes().Account("4011", false);
+  scripted->Type("4011");
+  scripted->Key(kEnter);
+  Run();
+  std::string row;
+  for (int r = 0; r < 40 && row.empty(); ++r) {
+    if (screen->RowBytes(r).find("Montant Egal") != std::string::npos) row = screen->RowBytes(r);
+  }
+  const std::size_t at = row.find("Montant Egal à un Solde"_cp);
+  ASSERT_NE(at, std::string::npos) << Dump();
+  const std::string after = row.substr(at + std::string("Montant Egal à un Solde"_cp).size());
+  EXPECT_TRUE(after.find("OUI") != std::string::npos || after.find("NON") != std::string::npos)
+      << row;
+}
+
 TEST_F(ChartScreenTest, F6AnsweredNoKeepsTheAccount) {
   const std::int32_t e = Comptes().Account("4012", false);
   scripted->Type("4012");

@@ -64,7 +64,7 @@ TEST_F(CgAccountEntry, TheStartOfANameWithSeveralMatchesOpensTheNameList) {
   Result r = InField({{"DUP", kEnter}});
   EXPECT_EQ(r.ncpt, Fit("411", 10));
   EXPECT_TRUE(r.choisi);
-  EXPECT_EQ(display_->Count("Liste CHOIX DU COMPTE DE RACINE «DUP»"_cp), 1);
+  EXPECT_EQ(display_->Count("Liste CHOIX DU COMPTE PAR LE NOM «DUP»"_cp), 1);
 }
 
 TEST_F(CgAccountEntry, UpAndPageUpEndWithTheValueAsTyped) {

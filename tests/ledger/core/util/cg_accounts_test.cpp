@@ -282,6 +282,12 @@ TEST_F(CgAccountLists, OneRowIsTakenAtOnceSeveralAreListedNoneGivesNothing) {
   r = "4";
   ChoixCptRacine(Data(), "N", r, "[]");
   EXPECT_EQ(r, "");
+
+  // The list by name says so: it never carries the title of the list by number.
+  r = "DUP";
+  ChoixCptRacine(Data(), "A", r, "[]");
+  EXPECT_TRUE(display_->calls.back().starts_with("Liste CHOIX DU COMPTE PAR LE NOM «DUP» "_cp))
+      << display_->calls.back();
 }
 
 TEST_F(CgAccountLists, AddressSearchIsCaseSensitiveAndAlwaysListed) {

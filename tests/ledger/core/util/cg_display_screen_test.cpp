@@ -127,7 +127,7 @@ TEST_F(CgScreen, NameStartWithSeveralMatchesIsChosenInTheList) {
   std::string nom;
   EXPECT_EQ(Enter("DUP", 13, tr, nom), Fit("411", 10));
   EXPECT_EQ(nom, Fit("DUPUIS", 40));
-  EXPECT_EQ(screen_->caption, "CHOIX DU COMPTE DE RACINE «DUP»"_cp);
+  EXPECT_EQ(screen_->caption, "CHOIX DU COMPTE PAR LE NOM «DUP»"_cp);
   EXPECT_FALSE(screen_->ran_out);
 }
 
