@@ -46,6 +46,9 @@ std::string ProblemeNomSauvegarde(const std::string& nom) {
     if (c < 0x20 || c == 0x7F) return "pas de caractère de contrôle dans le nom"_cp;
   }
   if (!nom.empty() && nom.front() == '.') return "le nom ne doit pas commencer par un point";
+  // The name of the archive follows the rule of every file of an archive.
+  const std::string problem = zip::NameProblem(KyDec().Cp() + nom + ".Zip");
+  if (!problem.empty()) return "nom refusé ("_cp + problem + ")";
   return {};
 }
 
