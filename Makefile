@@ -4,9 +4,12 @@ DATA  ?= $(CURDIR)/data
 BUILD_RUN  := build/run
 BUILD_TEST := build/asan
 BUILD_BENCH := build/bench
+BUILD_FUZZ := build/fuzz
+# Seconds each fuzzing harness runs under `make fuzz`.
+FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps run test bench build clean format
+.PHONY: deps run test bench fuzz build clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,6 +36,13 @@ bench: deps
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	@for b in $$(find $(BUILD_BENCH)/bench -type f -executable -name '*_bench' | sort); do \
 	  echo "== $$b"; $$b || exit 1; done
+
+# libFuzzer programs built with Debian's clang (clang 14), each run FUZZ_SECONDS on its corpus.
+fuzz: deps
+	cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKY_TESTS=OFF -DKY_SANITIZE=ON -DKY_FUZZ=ON
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_all
+	bash fuzz/run.sh $(BUILD_FUZZ)/fuzz $(FUZZ_SECONDS)
 
 format:
 	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

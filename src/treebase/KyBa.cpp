@@ -64,7 +64,10 @@ void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N,
   fic.DeclFichBA(nom, NF, chemin);
   fic.DeclFichBA(NF);
   if (fic.ExisteFichier(chemin)) {
-    OuvT(NF, chemin);
+    // Opened by its first operation: a program that never reads a damaged index (the rebuild,
+    // which empties it) is not stopped by it.
+    if (NF == 0) Anomalie(2);
+    M().Declare(NF, chemin, Lc, N.empty() ? ' ' : N[0]);
   } else {
     Cre(NF, Lc, N, chemin);
   }

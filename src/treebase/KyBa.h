@@ -22,7 +22,9 @@ class KyBa {
   // "S") when missing; NF receives its tree number. An empty PrefEnt receives KyDec.Cp. The
   // file is PrefEnt + F + ".Dab" (F + ".Dab" when E is false) in KyDec.DirFichSyst (S true) or
   // KyDec.DirFich, inside the folder PrefEnt when E is true. An existing file keeps its own
-  // key length and nature.
+  // key length and nature; it is read (and a damaged one reported) by the tree's first
+  // operation, not here. Tuer on a tree so declared needs no sound file: a damaged one is made
+  // anew, empty, with Lc and N. This is how an index is rebuilt without reading the old one.
   void B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N, std::int16_t& NF,
                std::string& PrefEnt, bool S);
   void OuvT(std::int16_t NBa, const std::string& N);  // anomaly 2: tree 0 or empty path

@@ -143,7 +143,14 @@ class Moteur {
   void BA(const std::string& fonct, std::int16_t nf, std::string& cle, std::int32_t& nec,
           std::int16_t l, const std::string& nat, const std::string& chemin, std::int16_t& erba);
 
-  // Read-only views used by the viewer's dump and the checker. The tree must be open.
+  // A tree declared for a program without reading its file: it is opened by its first
+  // operation. Emptying it (function "T") then needs no sound file: when the file cannot be
+  // opened, it is made anew with the key length and nature given here. A program that rebuilds
+  // indexes declares them so and empties them, never reading a damaged file.
+  void Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc, char nature);
+
+  // Read-only views used by the viewer's dump and the checker. The tree must be open (a tree
+  // only declared is opened here).
   const EtatArbre& Etat(std::int16_t nf);
   Geometrie Geo(std::int16_t nf);
   void LireBlocBrut(std::int16_t nf, std::uint32_t b, Tampon& t);
@@ -171,8 +178,17 @@ class Moteur {
   Tampon dg_t_;
   std::uint32_t memo_bloc_ = 0;
   Tampon memo_;
+  // The memo holds a node that passed the full check (key order, distinct pointers): a walk
+  // that stays on one leaf checks it once, not at every step.
+  bool memo_sain_ = false;
   std::array<EtatArbre, kMaxArbres + 1> table_;
   std::array<std::string, kMaxArbres + 1> chemins_;  // path of each tree's file
+  struct Differe {
+    bool actif = false;  // declared, not opened yet
+    std::int16_t lc = 0;
+    char nature = ' ';
+  };
+  std::array<Differe, kMaxArbres + 1> differes_;
 
   // ---- blocks (btree_format.cpp) ----
   void Lire(std::uint32_t b, Tampon& t);
@@ -185,6 +201,15 @@ class Moteur {
   // write. The walk's steps, which read the same leaf again and again, use it.
   Vue LireVueMemo(std::uint32_t b);
   Vue Verifie(std::uint32_t b, const Tampon& t, int depth);
+  // A walk's step: the stored key reached (user key cle, record e) must come strictly after
+  // (suivant) or before the stored key avant that the cursor was on, else the tree is damaged.
+  void VerifiePas(const std::string& avant, const std::string& cle, std::int32_t e, bool suivant,
+                  std::uint32_t b);
+  // A walk's step down from inner node `via` to leaf `feuille`: the search for the key reached
+  // must pass through `via` and end on that leaf, else the leaf hangs under two fathers and the
+  // walk would skip the keys between them.
+  void VerifieChemin(const std::string& cle, std::int32_t e, std::uint32_t via,
+                     std::uint32_t feuille);
   void EcrireNoeud(std::uint32_t b, const Noeud& n);
   void EcritDG();
   [[noreturn]] void Erreur(int n);
@@ -194,6 +219,8 @@ class Moteur {
 
   // ---- table (btree_table.cpp) ----
   void Ouvre();
+  // Opens the declared tree nf_ before its first operation; `vider`: the operation empties it.
+  void OuvreDiffere(bool vider);
   void CreeBA();
 
   // ---- allocation (btree_alloc.cpp) ----

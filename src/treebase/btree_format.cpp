@@ -200,6 +200,8 @@ void Moteur::Lire(std::uint32_t b, Tampon& t) {
     t = memo_;
     return;
   }
+  memo_nf_ = 0;
+  memo_sain_ = false;
   Fic().LireBloc(nf_, static_cast<std::int32_t>(b), std::span<char>(t.data(), t.size()));
   memo_nf_ = nf_;
   memo_bloc_ = b;
@@ -209,6 +211,7 @@ void Moteur::Lire(std::uint32_t b, Tampon& t) {
 void Moteur::Ecrire(std::uint32_t b, const Tampon& t) {
   ++ecritures;
   memo_nf_ = 0;  // a failed write must not leave an image that is not on disk
+  memo_sain_ = false;
   Fic().EcrireBloc(nf_, static_cast<std::int32_t>(b), std::string_view(t.data(), t.size()));
   w_.nb_blocs = std::max<std::int32_t>(w_.nb_blocs, static_cast<std::int32_t>(b));
   memo_nf_ = nf_;
@@ -262,7 +265,39 @@ Vue Moteur::Verifie(std::uint32_t b, const Tampon& t, int depth) {
       }
     }
   }
+  const bool deja = memo_sain_ && memo_nf_ == nf_ && memo_bloc_ == b;
+  if (!deja) {
+    // Keys strictly ascending, and no child named twice: a walk over a node that breaks either
+    // would revisit or skip keys.
+    for (int i = 2; i <= v.nc; ++i) {
+      if (Compare(v.Cle(i - 1), v.Cle(i)) >= 0) Endommage("clés hors d'ordre"_cp, b);
+    }
+    if (!v.Feuille()) {
+      std::array<std::uint32_t, 512> vus{};  // open addressing; 0 is never a child
+      for (int i = 0; i <= v.nc; ++i) {
+        const std::uint32_t p = v.Ptr(i);
+        std::uint32_t h = (p * 2654435761u) >> 23;
+        while (vus[h] != 0) {
+          if (vus[h] == p) Endommage("pointeur répété"_cp, b);
+          h = (h + 1) & 511;
+        }
+        vus[h] = p;
+      }
+    }
+    // After Lire, the memo is this block as read.
+    if (memo_nf_ == nf_ && memo_bloc_ == b) memo_sain_ = true;
+  }
   return v;
+}
+
+void Moteur::VerifiePas(const std::string& avant, const std::string& cle, std::int32_t e,
+                        bool suivant, std::uint32_t b) {
+  std::string apres = cle.substr(0, std::min<size_t>(cle.size(), g_.lc));
+  apres.resize(g_.lc, ' ');
+  apres.resize(g_.lc + 3);
+  Ecrit3(apres.data() + g_.lc, static_cast<std::uint32_t>(e));
+  const int c = Compare(apres, avant);
+  if (suivant ? c <= 0 : c >= 0) Endommage("clés hors d'ordre dans le parcours"_cp, b);
 }
 
 Noeud Moteur::LireNoeud(std::uint32_t b, int depth) {

@@ -172,8 +172,14 @@ void Moteur::Extremite(bool premiere, std::string& cle, std::int32_t& e) {
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
   Vue v = LireVue(b, t, depth);
   while (!v.Feuille()) {
+    // The child's outer key must lie beyond the father's: else the walk from it would miss
+    // the keys of the subtree that ought to be there.
+    std::string borne(v.Cle(premiere ? 1 : v.nc));
+    std::uint32_t pere = b;
     b = v.Ptr(premiere ? 0 : v.nc);
     v = LireVue(b, t, ++depth);
+    const int c = Compare(v.Cle(premiere ? 1 : v.nc), borne);
+    if (premiere ? c >= 0 : c <= 0) Endommage("clés hors d'ordre dans le parcours"_cp, pere);
   }
   const int pos = premiere ? 1 : v.nc;
   cle.assign(v.Cle(pos).substr(0, g_.lc));
@@ -203,16 +209,26 @@ void Moteur::NBa(std::string& cle, std::int32_t& e) {
   if (p > v.nc) Endommage("curseur hors du noeud", c);
   std::uint32_t bloc = 0;
   int pos = 0;
+  // Inside one leaf the node check has seen the keys in order; a step to another node is
+  // checked against the key left.
   if (!v.Feuille()) {
+    std::string avant(v.Cle(p));
     SuCleNoeud(DecodeNoeud(v), p, cle, e, bloc, pos);
+    VerifiePas(avant, cle, e, true, bloc);
+    VerifieChemin(cle, e, c, bloc);
   } else if (p != v.nc) {
     cle.assign(v.Cle(p + 1).substr(0, g_.lc));
     e = v.Enr(p + 1);
     bloc = c;
     pos = p + 1;
-  } else if (!SucFinFeuille(std::string(v.Cle(p)), c, cle, e, bloc, pos)) {
-    e = 0;
-    cle.clear();
+  } else {
+    std::string avant(v.Cle(p));
+    if (!SucFinFeuille(avant, c, cle, e, bloc, pos)) {
+      e = 0;
+      cle.clear();
+    } else {
+      VerifiePas(avant, cle, e, true, bloc);
+    }
   }
   w_.cur_bloc = e == 0 ? 0 : bloc;
   w_.cur_pos = e == 0 ? 0 : pos;
@@ -236,17 +252,25 @@ void Moteur::PBA(std::string& cle, std::int32_t& e) {
   std::uint32_t bloc = 0;
   int pos = 0;
   if (!v.Feuille()) {
+    std::string avant(v.Cle(p));
     PredCleNoeud(DecodeNoeud(v), p, cle, e, bloc, pos);
+    VerifiePas(avant, cle, e, false, bloc);
+    VerifieChemin(cle, e, c, bloc);
   } else if (p != 1) {
     cle.assign(v.Cle(p - 1).substr(0, g_.lc));
     e = v.Enr(p - 1);
     bloc = c;
     pos = p - 1;
-  } else if (!PreDebFeuille(std::string(v.Cle(1)), c, cle, e, bloc, pos)) {
-    e = 0;
-    cle.clear();
-    bloc = static_cast<std::uint32_t>(w_.h.racine);
-    pos = 0;
+  } else {
+    std::string avant(v.Cle(1));
+    if (!PreDebFeuille(avant, c, cle, e, bloc, pos)) {
+      e = 0;
+      cle.clear();
+      bloc = static_cast<std::uint32_t>(w_.h.racine);
+      pos = 0;
+    } else {
+      VerifiePas(avant, cle, e, false, bloc);
+    }
   }
   w_.cur_bloc = bloc;
   w_.cur_pos = pos;
@@ -326,6 +350,27 @@ bool Moteur::PreDebFeuille(std::string k, std::uint32_t e, std::string& cle, std
     return true;
   }
   Endommage("cycle dans l'arbre", e);
+}
+
+void Moteur::VerifieChemin(const std::string& cle, std::int32_t e, std::uint32_t via,
+                           std::uint32_t feuille) {
+  std::string k = cle.substr(0, std::min<size_t>(cle.size(), g_.lc));
+  k.resize(g_.lc, ' ');
+  k.resize(g_.Sk());
+  Ecrit3(k.data() + g_.lc, static_cast<std::uint32_t>(e));
+  Tampon t;
+  int depth = 1;
+  bool passe = false;
+  std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
+  for (;;) {
+    Vue v = LireVue(b, t, depth++);
+    passe = passe || b == via;
+    if (v.Feuille()) break;
+    Dic d = RechDic(v, k);
+    if (d.trouve) break;  // a leaf's key in an inner node: not the leaf reached
+    b = v.Ptr(d.pos - 1);
+  }
+  if (!passe || b != feuille) Endommage("chemin incohérent dans le parcours"_cp, feuille);
 }
 
 Moteur::Pere Moteur::ClePere(const std::string& kf, std::uint32_t fils, bool decode) {

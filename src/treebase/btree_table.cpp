@@ -58,7 +58,10 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
   }
   const char f = fonct.size() == 1 ? fonct[0] : '?';
   nf_ = nf;
-  if (f == 'O' || f == 'C') memo_nf_ = 0;
+  if (f == 'O' || f == 'C') {
+    memo_nf_ = 0;
+    differes_[nf].actif = false;
+  }
   cle_.assign(cle);
   enr_ = nec;
   bool trouve = false;
@@ -79,6 +82,7 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
       w_.cur_bloc = static_cast<std::uint32_t>(w_.h.racine);
       w_.cur_pos = 0;
     } else {
+      if (table_[nf].long_bloc == 0 && differes_[nf].actif) OuvreDiffere(f == 'T');
       if (table_[nf].long_bloc == 0) Erreur(36);
       w_ = table_[nf];
       g_.Fixe(w_.h.lc, w_.h.ordre);
@@ -173,6 +177,43 @@ void Moteur::Ouvre() {
   w_.cur_pos = 0;
 }
 
+void Moteur::Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc, char nature) {
+  if (nf < 1 || nf > kMaxArbres) {
+    std::string c;
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    BA("?", nf, c, e, 0, {}, {}, st);  // refused: out of bounds
+  }
+  chemins_[nf] = chemin;
+  differes_[nf] = Differe{true, lc, nature};
+  table_[nf] = EtatArbre{};
+  if (memo_nf_ == nf) memo_nf_ = 0;
+}
+
+void Moteur::OuvreDiffere(bool vider) {
+  const Differe d = differes_[nf_];
+  differes_[nf_].actif = false;
+  memo_nf_ = 0;
+  w_ = EtatArbre{};
+  try {
+    Ouvre();
+  } catch (const ErreurArbre&) {
+    if (!vider) throw;
+    // Emptying a damaged index: made anew with the key length and nature of its program.
+    memo_nf_ = 0;
+    w_ = EtatArbre{};
+    w_.h.lc = d.lc;
+    w_.h.nature = d.nature;
+    Fic().OuvFichBA(chemins_[nf_], nf_);
+    w_.nb_blocs = Fic().NbEnr(nf_);
+    CreeBA();
+  }
+  w_.cur_bloc = static_cast<std::uint32_t>(w_.h.racine);
+  w_.cur_pos = 0;
+  w_.long_bloc = kBloc;
+  table_[nf_] = w_;
+}
+
 void Moteur::CreeBA() {
   int m = w_.h.lc >= 1 ? OrdreArbre(w_.h.lc) : 0;
   if (m < 4) Erreur(14);
@@ -194,6 +235,10 @@ const EtatArbre& Moteur::Etat(std::int16_t nf) {
   std::int32_t e = 0;
   std::string c;
   std::int16_t st = 0;
+  if (nf >= 1 && nf <= kMaxArbres && table_[nf].long_bloc == 0 && differes_[nf].actif) {
+    std::string chemin = chemins_[nf];
+    BA("O", nf, c, e, 0, {}, chemin, st);
+  }
   if (nf < 1 || nf > kMaxArbres || table_[nf].long_bloc == 0) {
     BA("?", nf, c, e, 0, {}, {}, st);  // refused: out of bounds or tree error 36
   }

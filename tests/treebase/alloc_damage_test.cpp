@@ -155,10 +155,11 @@ TEST_F(Damage, DamagedNodes) {
 }
 
 TEST_F(Damage, CyclesEndWithAnAnomaly) {
-  // Two inner levels whose pointers lead back up: the descent is bounded by the levels.
+  // Two inner levels whose pointers lead back up: the descent is bounded by the levels. (A node
+  // naming one child twice is refused as soon as it is read: these pointers are all distinct.)
   std::int16_t nf =
       Build("c", 15, 'S', 4, 3,
-            {{2, 'N', {{"B", 2}}, {4, 4}}, {3, 'F', {{"A", 1}}, {}}, {4, 'R', {{"D", 4}}, {2, 2}}});
+            {{2, 'N', {{"B", 2}}, {4, 3}}, {3, 'F', {{"A", 1}}, {}}, {4, 'R', {{"D", 4}}, {2, 3}}});
   Expect(Road([&] { ba_.Lect(nf, "A", e_, st_); }), "niveau du noeud");
   // A free-node chain whose head is a live node: nothing is overwritten.
   nf = Small();

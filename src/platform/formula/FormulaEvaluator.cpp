@@ -189,8 +189,17 @@ std::string WithoutBlanks(std::string_view text) {
 std::string Format(const Fraction& v, int decimals) {
   Int scale = 1;
   for (int i = 0; i < decimals; ++i) scale = Mul(scale, 10);
-  // floor(v * scale + 1/2) = floor((2 n scale + d) / (2 d)).
-  const Int q = FloorDiv(Add(Mul(Mul(v.n, scale), 2), v.d), Mul(v.d, 2));
+  // floor(v * scale + 1/2) = floor((2 n scale + d) / (2 d)). When 2 n scale does not fit, the
+  // whole part is taken apart: then only the result itself must fit, so that any result, typed
+  // again, computes to itself.
+  Int q = 0;
+  try {
+    q = FloorDiv(Add(Mul(Mul(v.n, scale), 2), v.d), Mul(v.d, 2));
+  } catch (const Failure&) {
+    const Int whole = FloorDiv(v.n, v.d);
+    const Int rem = v.n - whole * v.d;  // 0 <= rem < d
+    q = Add(Mul(whole, scale), FloorDiv(Add(Mul(Mul(rem, scale), 2), v.d), Mul(v.d, 2)));
+  }
   Int a = Abs(q);
   std::string digits;
   do {

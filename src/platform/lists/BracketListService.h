@@ -9,6 +9,11 @@
 // empty element is written "[]", the empty list: so AdjQList("[]", "") leaves "[]", and PremList on
 // "[a,]" leaves "[]" after "a".
 //
+// Blanks around a list are not part of it: " [a] " holds "a", "[] " is the empty list. An operation
+// that takes elements out of a list (PremList, ExtDerList, SupList) and leaves it empty writes it
+// "[]" exactly, so a loop "while the list is not empty, take the first" ends on any of them; such
+// loops test NbListe, never the text itself.
+//
 // Damaged lists. "" (or blanks only) reads as the empty list. Any other text that is not a
 // well-formed list makes the operation raise KyError 5 ("Erreur de Syntaxe Liste …") before it
 // changes anything; VerifList and EstListe are the operations that test a text without raising.

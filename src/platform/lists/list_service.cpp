@@ -175,6 +175,7 @@ void BracketListService::PremList(std::string& l, std::string& x) {
   }
   View v = Read(l, "PremList");
   if (v.count == 0) {
+    l = "[]";  // "[] " or " []": the empty list is written one way only
     x.clear();
     return;
   }
@@ -203,6 +204,7 @@ void BracketListService::ExtDerList(std::string& l, std::string& x) {
   if (lists::IsBlank(l)) l = "[]";
   View v = Read(l, "ExtDerList");
   if (v.count == 0) {
+    l = "[]";
     x.clear();
     return;
   }
@@ -260,6 +262,7 @@ void BracketListService::RempSousList(std::string& l, std::int64_t n, std::int64
 
 void BracketListService::SupList(std::string& l, std::int64_t n) {
   View v = Read(l, "SupList");
+  if (v.count == 0) l = "[]";
   if (n < 1 || static_cast<std::uint64_t>(n) > v.count) return;
   const std::size_t i = static_cast<std::size_t>(n - 1);
   if (v.count == 1) {

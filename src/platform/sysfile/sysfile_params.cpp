@@ -11,7 +11,8 @@
 //   8 specific-application name  text
 //   9 left print margin in cm    single, as line 4
 // Texts cannot hold a line end: one given is written as a blank. Missing lines read as their
-// default; a number line that does not start with a number reads as 0 (as the form converts it).
+// default; a number line that does not start with a finite number ("inf", "nan" included) reads
+// as 0, as the form converts it.
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -175,7 +176,11 @@ T LeadingNumber(std::string s) {
 
 }  // namespace
 
-float ParseSingle(const std::string& text) { return LeadingNumber<float>(text); }
+// "inf" and "nan" read by from_chars are not numbers of this file: they read as 0.
+float ParseSingle(const std::string& text) {
+  const float f = LeadingNumber<float>(text);
+  return std::isfinite(f) ? f : 0.0f;
+}
 
 std::int32_t ParseLong(const std::string& text) {
   const double d = LeadingNumber<double>(text);

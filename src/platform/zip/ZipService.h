@@ -5,9 +5,12 @@
 // failed backup leaves the previous archive of the same name as it was.
 //
 // A restore checks the whole archive before any file of the target folder is touched: every
-// entry must be a regular file with a plain name (no "/", "\", "..", drive prefix or control
-// character, no symbolic link, no two names differing only in case) and must read back whole
-// (lengths and CRC). The entries are extracted into a temporary folder inside the target, the
+// entry must be a regular file with a plain name (zip::NameProblem; no symbolic link, no two
+// names differing only in case) and must read back whole (lengths and CRC). Before anything is
+// extracted, the archive is refused when its files would not fit the disk with a margin
+// (kRestoreMargin, and a tenth of their size) or when a large entry (over kRatioFloor bytes)
+// unpacks to more than kMaxRatio times its packed size; an entry that unpacks to more than it
+// declares is damaged, and its extraction stops there. The entries are extracted into a temporary folder inside the target, the
 // files they replace are moved aside, then the new files are moved in one by one; a failure puts
 // every file back as it was. Every failure raises KyError (kErrZip) with a French message.
 //
@@ -15,6 +18,7 @@
 // composed path is a separator.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +29,9 @@
 namespace ky {
 
 inline constexpr long kErrZip = 1301;  // a backup or a restore failed
+inline constexpr std::uint64_t kRestoreMargin = 64ull << 20;  // bytes left free after a restore
+inline constexpr std::uint64_t kRatioFloor = 8ull << 20;      // smaller entries: any ratio
+inline constexpr std::uint64_t kMaxRatio = 200;  // record files of blanks pack to about 1 : 100
 
 class ZipService : public Object {
  public:
@@ -68,6 +75,10 @@ class ZipService : public Object {
   // fault.
   using Fault = std::function<bool(std::string_view step, const std::string& file)>;
   static void SetFault(Fault fault);
+  // Tests: the free bytes of the disk holding a folder, in place of the system's figure. Empty:
+  // the system's figure.
+  using FreeSpace = std::function<std::uint64_t(const std::string& folder)>;
+  static void SetFreeSpace(FreeSpace probe);
 
  protected:
   const MemberTable& Members() const override;
@@ -76,7 +87,11 @@ class ZipService : public Object {
 namespace zip {
 // "*" any run, "?" one character, letters without case; "*.*" matches every name.
 bool MatchMask(std::string_view mask, std::string_view name);
-// The reason an entry name cannot be restored, or empty when it is a plain file name.
+// The reason a name cannot be a file of an archive, or empty when it is a plain file name. One
+// rule for the backup and the restore, and for the names of backups typed by the user: no folder
+// part, drive, control character, "..", < > " | ? *, no leading point, no final point or blank,
+// no device name (CON, PRN, AUX, NUL, COM1..9, LPT1..9, with or without an extension): the folder
+// may live on a Windows share, which would mishandle them.
 std::string NameProblem(std::string_view name);
 }  // namespace zip
 

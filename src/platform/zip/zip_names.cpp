@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/base/cp1252.h"
@@ -21,6 +22,20 @@ bool MatchMask(std::string_view mask, std::string_view name) {
   return MatchNameMask(mask, name, MaskExtension::Optional);
 }
 
+namespace {
+
+// Device names a Windows share reads as devices, with or without an extension ("COM1.Dat").
+bool ReservedDevice(std::string_view name) {
+  std::string base(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
 std::string NameProblem(std::string_view name) {
   if (name.empty()) return "nom vide";
   if (name == "." || name == "..") return "nom de dossier";
@@ -28,8 +43,15 @@ std::string NameProblem(std::string_view name) {
     if (c == '/' || c == '\\') return "chemin de dossier";
     if (c == ':') return "lecteur";
     if (c < 0x20 || c == 0x7F) return "caractère de contrôle"_cp;
+    if (c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*') {
+      return "caractère interdit"_cp;
+    }
   }
   if (name.find("..") != std::string_view::npos) return "\"..\" dans le nom";
+  if (name.front() == '.') return "nom caché"_cp;
+  // A share drops a final point or blank: "01Pc.Dat." would replace "01Pc.Dat".
+  if (name.back() == '.' || name.back() == ' ') return "point ou blanc final";
+  if (ReservedDevice(name)) return "nom de périphérique réservé"_cp;
   return {};
 }
 

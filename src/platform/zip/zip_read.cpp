@@ -19,9 +19,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -100,6 +102,15 @@ std::vector<std::string> CheckedNames(zip_t* za, const std::string& path) {
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
       zip::Fail("L'archive "_cp + path + " contient un fichier chiffré : " + name);
     }
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
+      zip::Fail(Damaged(path, name + " : longueur inconnue"));
+    }
+    if (st.size > kRatioFloor && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxRatio) {
+      zip::Fail("L'archive "_cp + path + " contient un fichier au taux de compression " +
+                "invraisemblable, refusé avant toute extraction : "_cp + name + " (" +
+                std::to_string(st.size) + " octets pour " + std::to_string(st.comp_size) +
+                " compressés)"_cp);
+    }
     const std::string folded = FoldName(name);
     if (!seen.emplace(folded, name).second) {
       zip::Fail("L'archive "_cp + path + " contient deux fois le fichier " + name);
@@ -136,6 +147,10 @@ void ExtractEntry(zip_t* za, zip_int64_t i, const std::string& name, const std::
     }
     if (got == 0) break;
     total += static_cast<zip_uint64_t>(got);
+    if (total > st.size) {  // more than the entry declares: never written past that
+      failure = Damaged(path, name + " : longueur incorrecte");
+      break;
+    }
     if (fd >= 0) {
       const char* p = buf;
       std::size_t left = static_cast<std::size_t>(got);
@@ -152,7 +167,7 @@ void ExtractEntry(zip_t* za, zip_int64_t i, const std::string& name, const std::
       if (!failure.empty()) break;
     }
   }
-  if (failure.empty() && (st.valid & ZIP_STAT_SIZE) && total != st.size) {
+  if (failure.empty() && total != st.size) {
     failure = Damaged(path, name + " : longueur incorrecte");
   }
   if (failure.empty() && zip::Faulted("extraction", name)) {
@@ -307,7 +322,11 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
   std::string line;
   Journal j;
   if (!std::getline(in, line) || line != kJournalHeader) return std::nullopt;
-  if (!std::getline(in, j.staged) || !zip::NameProblem(j.staged).empty()) return std::nullopt;
+  // The staging folder is one of ours, hidden by its leading point.
+  if (!std::getline(in, j.staged) || !j.staged.starts_with(".kyrestore.") ||
+      !zip::NameProblem(j.staged.substr(1)).empty()) {
+    return std::nullopt;
+  }
   for (auto [tag, list] : {std::pair{'N', &j.names}, std::pair{'M', &j.moves}}) {
     if (!std::getline(in, line) || line.size() < 3 || line[0] != tag || line[1] != ' ') {
       return std::nullopt;
@@ -453,6 +472,41 @@ int Resume(const std::string& target) {
   return static_cast<int>(asides.size());
 }
 
+ZipService::FreeSpace& TheFreeSpace() {
+  static ZipService::FreeSpace probe;
+  return probe;
+}
+
+// The files to extract must fit the disk of the target, keeping a margin: the staging copy and
+// the files it replaces live there together until the end of the restore.
+void CheckRoom(zip_t* za, const std::vector<std::size_t>& taken, const std::string& archive,
+               const std::string& target) {
+  std::uint64_t total = 0;
+  for (std::size_t i : taken) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) == 0) total += st.size;
+  }
+  std::uint64_t free = 0;
+  if (TheFreeSpace()) {
+    free = TheFreeSpace()(target);
+  } else {
+    struct statvfs vfs;
+    if (::statvfs(target.c_str(), &vfs) != 0) {
+      zip::Fail("Impossible de connaître la place libre dans "_cp + target + " : " +
+                zip::ErrnoText(errno));
+    }
+    free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  }
+  const std::uint64_t needed = total + total / 10 + kRestoreMargin;
+  if (needed > free) {
+    zip::Fail("L'archive "_cp + archive + " demande " + std::to_string(total) +
+              " octets une fois extraite, et il n'y a que " + std::to_string(free) +
+              " octets libres dans " + target + " : reconstruction refusée avant toute "
+              "extraction"_cp);
+  }
+}
+
 // Restores the archive's files into Rep, or with `selection` only those matching one of its
 // masks; returns the number of files restored.
 int Restore(const std::string& Rep, const std::string& ArchivePath,
@@ -467,15 +521,21 @@ int Restore(const std::string& Rep, const std::string& ArchivePath,
   Archive za = OpenChecked(archive);
   const std::vector<std::string> entries = CheckedNames(za.get(), archive);
 
+  std::vector<std::size_t> taken;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (selection) {
+      bool match = false;
+      for (const std::string& mask : *selection) match = match || zip::MatchMask(mask, entries[i]);
+      if (!match) continue;
+    }
+    taken.push_back(i);
+  }
+  CheckRoom(za.get(), taken, archive, target);
+
   // 1. Every entry taken extracted: nothing of the target is touched before they are read whole.
   WorkFolder staged(target, "restore");
   std::vector<std::string> names;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (selection) {
-      bool taken = false;
-      for (const std::string& mask : *selection) taken = taken || zip::MatchMask(mask, entries[i]);
-      if (!taken) continue;
-    }
+  for (std::size_t i : taken) {
     ExtractEntry(za.get(), static_cast<zip_int64_t>(i), entries[i],
                  JoinPath(staged.path(), entries[i]), archive);
     names.push_back(entries[i]);
@@ -565,6 +625,8 @@ std::vector<std::string> ZipService::Contenu(const std::string& ArchivePath) {
   }
   return names;
 }
+
+void ZipService::SetFreeSpace(FreeSpace probe) { TheFreeSpace() = std::move(probe); }
 
 int ZipService::Reprise(const std::string& Rep) {
   const std::string target = zip::Resolve(Rep);

@@ -68,6 +68,14 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
     const std::string p = JoinPath(folder, f);
     return FoldName(p) == FoldName(target) || FoldName(p) == FoldName(tmp);
   });
+  // A file the restore would refuse makes a backup that can never come back: said now.
+  for (const std::string& f : files) {
+    const std::string problem = zip::NameProblem(f);
+    if (!problem.empty()) {
+      zip::Fail("Le fichier "_cp + JoinPath(folder, f) + " porte un nom refusé (" + problem +
+                ") : renommez-le ou retirez-le avant de sauvegarder");
+    }
+  }
   std::remove(tmp.c_str());
 
   if (files.empty()) {

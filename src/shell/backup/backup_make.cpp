@@ -59,6 +59,9 @@ std::string ProblemeNomSauvegarde(const std::string& nom) {
   if (bad != std::string::npos) {
     return "le caractère "_cp + nom[bad] + " ne peut pas figurer dans un nom de fichier"_cp;
   }
+  // The name of the archive follows the rule of every file of an archive.
+  const std::string problem = zip::NameProblem(KyDec().Cp() + nom + ".Zip");
+  if (!problem.empty()) return "nom refusé ("_cp + problem + ")";
   return {};
 }
 

@@ -61,6 +61,9 @@ std::string ListeMenu(const std::string& joined);
 // The group appended when the system menu file does not exist (with its leading ",").
 const std::string& GroupeSystemeImplicite();
 
+// The deepest a menu may go below its root: a deeper element is an anomaly.
+inline constexpr std::int32_t kNiveauxMenu = 20;
+
 // Adds element L with path Chemin under the tree node CleParent and recurses into its children.
 // LargMax keeps the widest node text plus its indentation, NbMax the largest number of children
 // of one group; NbNoeuds and NbGroupes return the numbers of nodes and groups of the subtree.

@@ -91,6 +91,13 @@ void ArbreMenu(const std::string& L, const std::string& Chemin, const std::strin
   KyDec kd;
   KYTreeView tv;
   EtatMenu& m = Menu();
+  // Checked before the element is read: each level copies its subtree, and the recursion and
+  // the tree view's own walks must stay shallow whatever the menu file holds.
+  if (bl.NbList(Chemin) > kNiveauxMenu + 1) {
+    KyAno().AnoCom("Menu Trop Profond : Plus de @"_cp + std::to_string(kNiveauxMenu) +
+                       "@ Niveaux en @" + Chemin.substr(0, 80) + "@",
+                   "ArbreMenu");
+  }
   if (!bl.EstListe(L)) KyAno().AnoCom("Atome <@" + L + "@> Non Prévu"_cp, "ArbreMenu");
 
   const std::int32_t count = bl.NbList(L);

@@ -30,12 +30,12 @@ std::vector<Segment> Segments(std::string lm) {
   BracketListService lists;
   std::vector<Segment> out;
   std::string e;
-  while (lm != "[]") {
+  while (lists.NbListe(lm) > 0) {
     lists.PremList(lm, e);
     Segment s;
     lists.PremList(e, s.colour);
     lists.PremList(e, s.text);
-    if (e != "[]") {
+    if (lists.NbListe(e) > 0) {
       lists.PremList(e, s.size);
       s.sized = true;
     }
@@ -77,7 +77,7 @@ void KySaisie::AffBloc(const std::string& C, std::string& L, const std::string& 
   BracketListService lists;
   std::vector<std::string> lines;
   std::int32_t w = 0;
-  while (L != "[]") {
+  while (lists.NbListe(L) > 0) {
     std::string line;
     lists.PremList(L, line);
     const std::string trimmed = entry::RTrim(line);

@@ -53,7 +53,7 @@ void KySaisie::Mates(std::string& L) {
   bool resize = true;
 
   std::string e;
-  while (L != "[]") {
+  while (lists.NbListe(L) > 0) {
     lists.PremList(L, e);
     if (!e.empty() && e[0] == '@') {
       const std::string d = e.substr(1);
@@ -87,7 +87,7 @@ void KySaisie::Mates(std::string& L) {
     r.LibRub = x.substr(0, 80);
     lists.PremList(e, x);
     r.TypeRub = x.substr(0, 3);
-    for (int k = 0; k < 4 && e != "[]"; ++k) {
+    for (int k = 0; k < 4 && lists.NbListe(e) > 0; ++k) {
       lists.PremList(e, x);
       switch (k) {
         case 0:
@@ -107,7 +107,7 @@ void KySaisie::Mates(std::string& L) {
           break;
       }
     }
-    if (e != "[]") {
+    if (lists.NbListe(e) > 0) {
       lists.PremList(e, x);
       r.CoulRub = x.substr(0, 1);
     }

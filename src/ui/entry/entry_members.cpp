@@ -149,8 +149,9 @@ const MemberTable& KySaisie::Members() const {
         {"MessageAttente", &KySaisie::MessageAttente},
         {"EffaceZoneMessage", &KySaisie::EffaceZoneMessage},
     };
-    for (const auto& [name, fn] : plain) {
-      m.Method<KySaisie>(name, [fn](KySaisie& k, std::span<Value>) {
+    for (const auto& entry : plain) {
+      const auto fn = entry.second;  // a structured binding cannot be captured by clang 14
+      m.Method<KySaisie>(entry.first, [fn](KySaisie& k, std::span<Value>) {
         (k.*fn)();
         return Value{};
       });

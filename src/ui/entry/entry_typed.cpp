@@ -25,10 +25,9 @@ constexpr int kAnyDecimals = 10000;
 
 // The root of LRacAutoNb that begins x, removed from it; "" when none does.
 std::string RemoveRoot(const std::string& roots, std::string& x) {
-  if (roots == "[]") return {};
   BracketListService lists;
   std::string rest = roots, root;
-  while (rest != "[]") {
+  while (lists.NbListe(rest) > 0) {
     lists.PremList(rest, root);
     if (KyNbCh::Racine(root, x)) {
       x = KyNbCh::SuprRac(x, root);

@@ -28,6 +28,10 @@ TEST(FormulaEvaluatorTest, ComputesExactlyAndRoundsOnceAtTheEnd) {
       {"-2/3", 2, "-0.67"},
       {"5/2", 0, "3"},       // halves go up
       {"-5/2", 0, "-2"},     // towards plus infinity
+      // A large result typed again computes to itself (the whole part is rounded apart).
+      {"555555555225554535557815/6", 8, "92592592537592422592969.16666667"},
+      {"92592592537592422592969.16666667", 8, "92592592537592422592969.16666667"},
+      {"-92592592537592422592969.16666667", 8, "-92592592537592422592969.16666667"},
       {"0.125", 2, "0.13"},  // a half at the second decimal
       {"-0.125", 2, "-0.12"},
       {"-0.001", 2, "0.00"},  // zero never has a sign

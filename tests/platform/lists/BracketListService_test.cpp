@@ -35,6 +35,33 @@ TEST(BracketListTaking, PreListKeepsBlanksAndLeavesTheEmptyList) {
   EXPECT_EQ(l, "[]");
 }
 
+// Blanks around a list are not part of it: every way of taking elements out leaves an empty
+// list written "[]", so a loop waiting for "[]" (or for a count of 0) ends.
+TEST(BracketListTaking, BlanksAroundAListNeverKeepItFromEmptying) {
+  BracketListService s;
+  for (std::string text : {"[] ", " []", "  [ ]  ", "[a] ", " [a,b]", " [a,[b,c],] "}) {
+    for (int op = 0; op < 3; ++op) {
+      std::string l = text, x;
+      int steps = 0;
+      while (s.NbListe(l) > 0 && ++steps < 10) {
+        if (op == 0) s.PremList(l, x);
+        if (op == 1) s.ExtDerList(l, x);
+        if (op == 2) s.SupList(l, 1);
+      }
+      // One more call on the empty list, as a loop "until the text is []" makes.
+      if (op == 0) s.PremList(l, x);
+      if (op == 1) s.ExtDerList(l, x);
+      if (op == 2) s.SupList(l, 1);
+      EXPECT_EQ(l, "[]") << "'" << text << "' op " << op;
+      EXPECT_LT(steps, 10) << "'" << text << "' op " << op;
+    }
+  }
+  std::string l = " [a] ";
+  s.AdjQList(l, "b");
+  EXPECT_EQ(s.NbListe(l), 2);
+  EXPECT_EQ(s.ProList(l, 2), "b");
+}
+
 TEST(BracketListTaking, PreListByNameOnTheSharedServiceShortensTheCallersList) {
   ObjectRef service = std::make_shared<BracketListService>();
   std::vector<Value> args{std::string("[219, 220, 221]")};

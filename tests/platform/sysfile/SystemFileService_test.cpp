@@ -117,6 +117,9 @@ TEST_F(SystemFileTest, NumbersAreReadWithCommaOrPoint) {
       {"12,5", "3", "1,5", 12.5f, 3, 1.5f}, {"12.5", "3.0", "1.5", 12.5f, 3, 1.5f},
       {" 9", "2,5", "0,75", 9.f, 2, 0.75f}, {"abc", "x", "", 0.f, 0, 0.f},
       {"-1", "3,5", "2cm", -1.f, 4, 2.f},
+      // Not finite numbers are no numbers of this file.
+      {"inf", "nan", "nan", 0.f, 0, 0.f}, {"-INF", "inf", "infinity", 0.f, 0, 0.f},
+      {"NaN(1)", "1e99", "1e39", 0.f, 0, 0.f},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.tp + " " + c.npiaa + " " + c.mgi);
@@ -144,6 +147,19 @@ TEST_F(SystemFileTest, NumbersAreReadWithCommaOrPoint) {
   EXPECT_EQ(AsDouble(args[4]), 12.5);
   EXPECT_EQ(AsLong(args[6]), 10);
   EXPECT_EQ(AsDouble(args[9]), 1.5);
+}
+
+TEST_F(SystemFileTest, AFileWithInfAndNanReadsThemAsZero) {
+  const char* env = std::getenv("KY_SOURCE_DIR");
+  const fs::path source =
+      env != nullptr ? fs::path(env) : fs::path(__FILE__).parent_path() / "../../..";
+  fs::copy_file(source / "tests/fixtures/hostile/kywin-inf-nan.dat", KyWin());
+  SystemParameters q = svc_.LireParSyst(KyWin());
+  EXPECT_EQ(q.ce, "01");
+  EXPECT_EQ(q.tp, 0.f);
+  EXPECT_EQ(q.mgi, 0.f);
+  EXPECT_EQ(q.npiaa, 1);
+  EXPECT_EQ(q.tas, 2);
 }
 
 TEST_F(SystemFileTest, MissingFileOrLinesGiveTheDefaults) {

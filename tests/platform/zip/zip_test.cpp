@@ -35,6 +35,7 @@ class ZipTest : public ::testing::Test {
   }
   void TearDown() override {
     ZipService::SetFault(nullptr);
+    ZipService::SetFreeSpace(nullptr);
     fs::remove_all(root);
   }
   static void Write(const fs::path& p, const std::string& text) { testing::WriteFile(p, text); }
@@ -80,11 +81,15 @@ TEST(ZipNames, Masks) {
 }
 
 TEST(ZipNames, EntryNames) {
-  for (const char* bad : {"", ".", "..", "../x", "/etc/x", "a\\b", "C:x", "a/b", "x..y", "a\tb"}) {
+  for (const char* bad : {"", ".", "..", "../x", "/etc/x", "a\\b", "C:x", "a/b", "x..y", "a\tb",
+                          // names a Windows share mishandles
+                          "CON", "nul", "NUL.txt", "COM1.Dat", "lpt9", "Aux .Dat", "01Pc.Dat.",
+                          "01Pc.Dat ", ".journal", "a?b", "a*b", "a<b", "a>b", "a|b", "a\"b"}) {
     EXPECT_FALSE(zip::NameProblem(bad).empty()) << bad;
   }
   for (const std::string& good :
-       std::vector<std::string>{"01ECRIT.DAT", "01Fich.Zip", "01 nom.txt", "01é.Dat"_cp}) {
+       std::vector<std::string>{"01ECRIT.DAT", "01Fich.Zip", "01 nom.txt", "01é.Dat"_cp, "CONS.Dat",
+                                "COM10.Dat", "COM0", "LPT", "01CON.Zip", "NULLE"}) {
     EXPECT_TRUE(zip::NameProblem(good).empty()) << good;
   }
 }
@@ -176,6 +181,12 @@ TEST_F(ZipTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten) {
       {{{"C:x", "evil"}}, "", "nom refus"},
       {{{"01ECRIT.DAT", "vieux"}, {"lien", "/etc/passwd"}}, "lien", "lien symbolique"},
       {{{"01A.DAT", "1"}, {"01a.dat", "2"}}, "", "deux fois"},
+      // Names a Windows share would read as devices or fold onto another file.
+      {{{"01ECRIT.DAT", "vieux"}, {"CON", "x"}}, "", "nom refus"},
+      {{{"NUL", "x"}}, "", "nom refus"},
+      {{{"COM1.Dat", "x"}}, "", "nom refus"},
+      {{{"01Pc.Dat", "1"}, {"01Pc.Dat.", "2"}}, "", "nom refus"},
+      {{{"01Pc.Dat", "1"}, {"01Pc.Dat ", "2"}}, "", "nom refus"},
   };
   for (const Case& c : cases) {
     const std::string archive = Craft(c.entries, c.symlink);
@@ -189,6 +200,62 @@ TEST_F(ZipTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(Snap(), before) << c.entries.back().first;
     EXPECT_FALSE(fs::exists("/etc/kyzip-test-x"));
   }
+}
+
+TEST_F(ZipTest, ArchivesTooBigForTheDiskOrImplausiblyPackedAreRefusedBeforeExtracting) {
+  Write(root / "ent" / "01ECRIT.DAT", "actuel");
+  // 9 MiB of NUL packs to about 9 KiB: no record file packs a thousand to one at that size.
+  const std::string bomb = Craft({{"01ECRIT.DAT", std::string(9u << 20, '\0')}});
+  Snapshot before = Snap();
+  try {
+    z.Dezip((root / "ent").string(), bomb);
+    ADD_FAILURE() << "a thousand to one was extracted";
+  } catch (const KyError& e) {
+    EXPECT_NE(e.Description().find("taux de compression"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(Snap(), before);
+  EXPECT_THROW(z.Contenu(bomb), KyError);
+  // Below the size where the ratio counts, a file of blanks packs as well as it likes.
+  fs::remove(root / "crafted.zip");
+  const std::string blanks = Craft({{"01BLANC.DAT", std::string(1u << 20, ' ')}});
+  z.Dezip((root / "ent").string(), blanks);
+  EXPECT_EQ(fs::file_size(root / "ent" / "01BLANC.DAT"), 1u << 20);
+
+  // What the files need, a tenth more and the margin, must be free on the target's disk.
+  fs::remove(root / "crafted.zip");
+  const std::string small = Craft({{"01ECRIT.DAT", std::string(5000, 'v')}});
+  std::string asked;
+  ZipService::SetFreeSpace([&](const std::string& folder) -> std::uint64_t {
+    asked = folder;
+    return kRestoreMargin + 5000;
+  });
+  before = Snap();
+  try {
+    z.Dezip((root / "ent").string(), small);
+    ADD_FAILURE() << "restored onto a full disk";
+  } catch (const KyError& e) {
+    EXPECT_NE(e.Description().find("octets libres"), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(Snap(), before);
+  EXPECT_EQ(fs::path(asked), root / "ent");
+  ZipService::SetFreeSpace([](const std::string&) { return kRestoreMargin + 5500; });
+  z.Dezip((root / "ent").string(), small);
+  EXPECT_EQ(Read(root / "ent" / "01ECRIT.DAT"), std::string(5000, 'v'));
+  ZipService::SetFreeSpace(nullptr);
+}
+
+TEST_F(ZipTest, ABackupRefusesAFileItsRestoreWouldRefuse) {
+  Write(root / "data" / "01Pc.Dat", "plan");
+  Write(root / "data" / "01Pc.Dat ", "copie");
+  const std::string archive = (root / "ent" / "01x.Zip").string();
+  Write(archive, "previous");
+  try {
+    z.Zip((root / "data" / "01*.*").string(), archive);
+    ADD_FAILURE() << "a backup that could never be restored was made";
+  } catch (const KyError& e) {
+    EXPECT_NE(e.Description().find("01Pc.Dat "), std::string::npos) << e.Description();
+  }
+  EXPECT_EQ(Read(archive), "previous");
 }
 
 TEST_F(ZipTest, DamagedArchivesAreRefusedBeforeAnythingIsTouched) {

@@ -57,7 +57,9 @@ TEST_F(BackupTest, RefusedNameScreenMakesOnlyTheCommonArchive) {
 }
 
 TEST_F(BackupTest, UnsafeNamesAreNeverUsedAsPaths) {
-  for (const std::string bad : {"../x", "a/b", "a\\b", "..", "x\x01y", ".cache"}) {
+  // The archive name follows the rule of the restore: no character a Windows share refuses.
+  for (const std::string bad : {"../x", "a/b", "a\\b", "..", "x\x01y", ".cache", "a?b", "a*",
+                                "a|b", "x\"y", "a<b>"}) {
     EXPECT_FALSE(ProblemeNomSauvegarde(bad).empty()) << bad;
     typed_name = bad;
     SauvInt(nullptr);

@@ -2,6 +2,9 @@
 // and shortcuts, counts, and the anomalies of a damaged menu.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 #include "shell/menu/menu_fixture.h"
@@ -155,6 +158,44 @@ TEST_F(MenuTreeTest, ADuplicateShortcutIsAnAnomaly) {
 TEST_F(MenuTreeTest, AnElementThatIsNotAListIsAnAnomaly) {
   EXPECT_THROW(Build("[A,1,oops]"), Ended);
   EXPECT_EQ(anomaly->message, KyAno::TexteAnoCom("Atome <@oops@> Non Prévu"_cp, "ArbreMenu"));
+}
+
+// k groups each inside the one before: the innermost lies k levels below the root.
+std::string Nested(int k) {
+  std::string s;
+  for (int i = 1; i <= k; ++i) s += (i > 1 ? ",[G" : "[G") + std::to_string(i) + ",1";
+  return s + std::string(static_cast<std::size_t>(k), ']');
+}
+
+TEST_F(MenuTreeTest, AMenuDeeperThanTheLimitIsAnAnomalyNotACrash) {
+  Build(Nested(kNiveauxMenu));
+  std::string deepest = "[0,2";
+  for (int i = 1; i < kNiveauxMenu; ++i) deepest += ",1";
+  EXPECT_NE(CleArbre(deepest + "]"), "");
+  Menu() = EtatMenu{};
+  tv.DefTreeView(tree, images);
+  EXPECT_THROW(Build(Nested(kNiveauxMenu + 1)), Ended);
+  EXPECT_NE(anomaly->message.find("Menu Trop Profond"), std::string::npos) << anomaly->message;
+}
+
+TEST_F(MenuTreeTest, AMenuFileOfFiveThousandLevelsIsRefusedAtOnce) {
+  const char* env = std::getenv("KY_SOURCE_DIR");
+  const std::filesystem::path source =
+      env != nullptr ? std::filesystem::path(env)
+                     : std::filesystem::path(__FILE__).parent_path() / "../../..";
+  std::filesystem::copy_file(source / "tests/fixtures/hostile/deep-nesting-5000.Men",
+                             root_ + "/Cg/Menu/Cg.Men");
+  std::string l;
+  ChargeMenu(l);
+  EXPECT_THROW(ArbreMenu(ListeMenu(l), "[0]", "", larg, 360, nbmax, nodes, groups), Ended);
+  EXPECT_EQ(anomaly->message,
+            KyAno::TexteAnoCom("Menu Trop Profond : Plus de @20@ Niveaux en @[0,2" +
+                                   [] {
+                                     std::string p;
+                                     for (int i = 1; i <= kNiveauxMenu; ++i) p += ",1";
+                                     return p;
+                                   }() + "]@",
+                               "ArbreMenu"));
 }
 
 TEST_F(MenuTreeTest, AnUnknownColourIsTheEntryEnginesAnomaly) {

@@ -193,10 +193,11 @@ TEST_F(EntrySavedTest, BlocksOfLinesAreCentredAndLeftAligned) {
   EXPECT_EQ(Line(5, x0, 8), "Deux    ");
   EXPECT_EQ(CellOf(4, x0).back, kd.GrisTresClair());
 
-  std::string none = "[]";
   const auto before = kyp->Snapshot()->cells;
-  ks.AffBloc("N", none, "N", false, false);
-  EXPECT_EQ(kyp->Snapshot()->cells, before);
+  for (std::string none : {"[]", "[] ", " [] "}) {  // blanks around the empty list: no lines
+    ks.AffBloc("N", none, "N", false, false);
+    EXPECT_EQ(kyp->Snapshot()->cells, before);
+  }
 
   // Without growing, lines past the bottom are not shown and the surface keeps its size.
   const double h = kyp->ScaleHeight();
