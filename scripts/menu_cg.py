@@ -101,6 +101,9 @@ GROUPS = [
         ("Vérification de la Comptabilité", "VerCg", "VC"),
         ("Vérification des Totaux Mensuels", "VerCgM", "VCM"),
     ]),
+    ("Système", None, [
+        ("RECONSTRUCTION DES B-ARBRES", "#Schemor#reconsba", "RBA"),
+    ]),
 ]
 
 

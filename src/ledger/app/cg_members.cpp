@@ -58,6 +58,7 @@ const MemberTable& KyCG::Members() const {
 
     // ---- Record codecs, called back by the record-file service ------------------------------
     AddCgCodecMembers(m, [](Object&) -> CgData& { return KyCG::Donnees(); });
+    AddCgRebuildMembers(m);
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     // In slot order. Still to come, in this order: EdtPc, SupBPc, ModNop, DuPc, EntEcriture,
