@@ -73,7 +73,13 @@ void Dictionnaire::OuvS(const ObjectRef& appl) {
   open(DictFile::Ba, NFBa, &NBaBa, 6);
   open(DictFile::Chain, NFChain, &NBaChain, 6);
   ChainService().Chainage("Fic", 32, 13, 16, "Lfic", 256, 1, 4);
-  Installe(DictionnaireCg());
+  // The applications' descriptions are checked once per run and system directory.
+  static std::string verified;
+  const std::string syst = rf.CheminFichier(NFFic);
+  if (verified != syst) {
+    Installe(DictionnaireCg());
+    verified = syst;
+  }
   for (const DictFileDesc& d : DictFiles()) Blank(d.id);
 }
 

@@ -1,9 +1,6 @@
 // The rebuild of small data files described in the dictionary: compaction, keys of every
 // index with each record's own number, re-linking of chains, files refused before anything is
 // touched, and a rebuild stopped at every one of its writes.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "recons_fixture.h"
 
 namespace ky {
@@ -233,30 +230,29 @@ TEST_F(ReconsFiles, StoppedAtEveryStepEachFileIsWholeAndTheRecoveryMakesThemAgre
       }
     }
   };
-  constexpr int kFinished = 3;
-  // The child declares the files as the application does and runs the rebuild, ending at
-  // once before its k-th write (k = 0: never).
+  constexpr int kFinished = 3, kStopped = 1;
+  struct Stop {};  // not an error any layer handles: the run ends there, as at a power cut
+  // Declares the files as the application does and runs the rebuild, stopped before its k-th
+  // write, flush or rename (k = 0: never); then every channel is closed, as at a new start.
   auto run = [&](int k) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int step = 0;
-      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t) {
-        if (++step == k) ::_exit(1);
-        return false;
-      });
+    int step = 0;
+    RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t) {
+      if (++step == k) throw Stop{};
+      return false;
+    });
+    int where = kFinished;
+    try {
       KyBa::DeclarationSeule(true);
       DeclareArt();
       kys_->OuvS();
-      try {
-        ReconstruitFichiers({"01ART.DAT"}, {}, nullptr);
-      } catch (...) {
-        ::_exit(2);
-      }
-      ::_exit(kFinished);
+      ReconstruitFichiers({"01ART.DAT"}, {}, nullptr);
+    } catch (const Stop&) {
+      where = kStopped;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    RecordFileService::SetWriteFault({});
+    KyBa::DeclarationSeule(false);
+    rf_.FermeTout();
+    return where;
   };
   ASSERT_EQ(run(0), kFinished);
   const std::vector<std::string> fresh = snap();
@@ -265,10 +261,7 @@ TEST_F(ReconsFiles, StoppedAtEveryStepEachFileIsWholeAndTheRecoveryMakesThemAgre
   restore();
   int k = 1;
   for (;; ++k) {
-    const int where = run(k);
-    ASSERT_NE(where, -1) << "step " << k;
-    ASSERT_NE(where, 2) << "step " << k;
-    if (where == kFinished) break;
+    if (run(k) == kFinished) break;
     std::vector<std::string> now = snap();
     for (std::size_t i = 0; i < files.size(); ++i) {
       EXPECT_TRUE(now[i] == old[i] || now[i] == fresh[i]) << "step " << k << " " << files[i];
