@@ -32,9 +32,24 @@ void Travaux(const std::string& dir, std::vector<std::string>& out) {
   }
 }
 
+// The shared message box and choice lists, or ones made here.
 std::string Message(const std::string& g, const std::string& t, const std::string& m) {
-  std::string focus;
-  return KyMessage().Message(g, t, m, focus, 0);
+  KyDec kd;
+  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
+  return AsText(CallByNameV(box, "Message", {Value(g), Value(t), Value(m), Value(std::string()),
+                                             Value(std::int64_t{0})}));
+}
+
+std::string Selection(const std::string& files, const std::string& mode, const std::string& lec) {
+  KyDec kd;
+  const ObjectRef choix = kd.DllChoix() ? kd.DllChoix() : std::make_shared<KyChoix>();
+  std::vector<Value> written;
+  CallByNameV(choix, "SelectListe",
+              {Value("Choix des Fichiers dont les B-Arbres sont à Reconstruire"_cp),
+               Value("[[G,40,Fichiers de Données Ouverts]]"_cp), Value(files), Value(mode),
+               Value(lec), Value(false)},
+              &written);
+  return written.size() > 4 ? AsText(written[4]) : std::string("[]");
 }
 
 }  // namespace
@@ -87,9 +102,7 @@ void ReConsBA() {
   all += "]";
   // After an interrupted update every file starts selected.
   std::string mode = kd.MarqueRecons() == "O" ? "S" : "N";
-  std::string chosen = mode == "S" ? all : "[]";
-  KyChoix().SelectListe("Choix des Fichiers dont les B-Arbres sont à Reconstruire"_cp,
-                        "[[G,40,Fichiers de Données Ouverts]]"_cp, files, mode, chosen);
+  const std::string chosen = Selection(files, mode, mode == "S" ? all : "[]");
   if (bl.NbListe(chosen) == 0) return;
   std::vector<std::string> names;
   const std::int64_t nc = bl.NbListe(chosen);
