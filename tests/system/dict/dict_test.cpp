@@ -14,6 +14,7 @@
 #include "support/cg_company.h"
 #include "system/dict/Dictionnaire.h"
 #include "system/kys/KyS.h"
+#include "treebase/KyBa.h"
 
 namespace ky {
 namespace {
@@ -86,6 +87,14 @@ TEST_F(DictTest, SystemClassMembersAreFoundByName) {
   EXPECT_TRUE(kys_->HasMember("ouvs"));
   EXPECT_TRUE(kys_->HasMember("LireLfic"));
   EXPECT_TRUE(kys_->HasMember("EcrireChain"));
+  // Before the application declares its files for the rebuild, its indexes are declared
+  // without being opened; the dictionary's declaration ends that.
+  kys_->AvantOuv("reconsba");
+  EXPECT_TRUE(KyBa::DeclarationSeule());
+  kys_->OuvS();
+  EXPECT_FALSE(KyBa::DeclarationSeule());
+  kys_->AvantOuv("EntFic");
+  EXPECT_FALSE(KyBa::DeclarationSeule());
   // Programs that are not part of the library are absent: the shell says so.
   EXPECT_FALSE(kys_->HasMember("EntFic·"_cp));
   ObjectRef s = kys_;
