@@ -168,3 +168,24 @@ class TableLignes {
 };
 
 }  // namespace ky
+
+namespace ky {
+
+// Rules of the B-tree tables and chaining screens, on the field lines of a file.
+// The key list proposed for a new tree: one [variable,_,_] per line of type D or A.
+std::string ProposeCle(const std::vector<DictLigne>& lignes);
+// Checks a key list as the B-tree tables screen does and gives its key length; "" when it is
+// sound, else the message shown under the field ("[]" is refused without message: returns
+// "[]"). "_" stands for the field's stored width, which also bounds Pd and Pf. A primary tree
+// may not use a list field.
+std::string VerifieCle(const std::string& lcle, const std::vector<DictLigne>& lignes,
+                       bool primaire, int& longCle);
+// The start positions of the first two fields of type E (the chain pointers), as decimal
+// texts, when the chaining is new and both are empty; Ltot the length the fields use.
+void PosChainDef(const std::vector<DictLigne>& lignes, bool existe, std::string& p1,
+                 std::string& p2, int& ltot);
+// Two 3-character pointers of a record of `ltot` characters: each inside the record, in
+// order, and not overlapping.
+bool PointeursValides(int premier, int second, int ltot);
+
+}  // namespace ky

@@ -238,3 +238,85 @@ TEST_F(DictTest, ChargeLignesReadsTheChainOfTheLastFicRecord) {
 
 }  // namespace
 }  // namespace ky
+
+namespace ky {
+namespace {
+
+DictLigne Line(const char* var, char type, int total, int width) {
+  DictLigne l;
+  l.nom = var;
+  l.variable = var;
+  l.type = type;
+  l.total = total;
+  l.longueur = width;
+  return l;
+}
+
+TEST(DictRules, ProposedKeyListAndKeyLength) {
+  const std::vector<DictLigne> lines = {Line("NOM", 'A', 30, 30), Line("CODE", 'N', 6, 6),
+                                        Line("DATE", 'D', 10, 3), Line("MT", 'M', 12, 8),
+                                        Line("LST", 'L', 20, 20)};
+  EXPECT_EQ(ProposeCle(lines), "[[NOM,_,_],[DATE,_,_]]");
+  EXPECT_EQ(ProposeCle({}), "[]");
+  const struct {
+    const char* lcle;
+    bool primary;
+    const char* message;
+    int length;
+  } cases[] = {
+      {"[[NOM,_,_]]", true, "", 30},
+      {"[[NOM,1,5],[CODE,_,_]]", true, "", 11},
+      // A packed amount: "_" is its stored width, 8, and so is its bound.
+      {"[[MT,_,_]]", true, "", 8},
+      {"[[MT,1,12]]", true, "MT-12 Erreur", 0},
+      {"[[NOM,0,5]]", true, "NOM-0 Erreur", 0},
+      {"[[NOM,5,3]]", true, "NOM-3 Erreur", 0},
+      {"[[NOM,1,X]]", true, "NOM-X Erreur", 0},
+      {"[[NOMX,_,_]]", true, "NOMX Inconnue", 0},
+      {"[[NOM,_,_],CODE,[DATE,_,_]]", true, "Faux Avant [[DATE,_,_]]", 0},
+      {"[[NOM,_,_],[LST,_,5]]", true, "LST : Liste Interdite dans une Clé Primaire", 0},
+      {"[[NOM,_,_],[LST,_,5]]", false, "", 35},
+      {"[]", true, "[]", 0},
+  };
+  for (const auto& c : cases) {
+    int length = -1;
+    EXPECT_EQ(VerifieCle(c.lcle, lines, c.primary, length), Utf8ToCp1252(c.message)) << c.lcle;
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(length, c.length) << c.lcle;
+    }
+  }
+  int length = 0;
+  const std::string bad = VerifieCle("[[NOM,_,_]", lines, true, length);
+  EXPECT_EQ(bad.rfind("Erreur de Syntaxe ", 0), 0u) << bad;
+  EXPECT_EQ(bad.substr(bad.size() - 7), "eme Car");
+}
+
+TEST(DictRules, ChainPointers) {
+  const std::vector<DictLigne> lines = {Line("AR", 'E', 3, 3), Line("AV", 'E', 3, 3),
+                                        Line("TXT", 'A', 10, 10)};
+  std::string p1, p2;
+  int ltot = 0;
+  PosChainDef(lines, false, p1, p2, ltot);
+  EXPECT_EQ(p1, "1");
+  EXPECT_EQ(p2, "4");
+  EXPECT_EQ(ltot, 16);
+  // An existing chaining keeps its values; no field line: Ltot 0, no proposal.
+  std::string q1 = "7", q2 = "10";
+  PosChainDef(lines, true, q1, q2, ltot);
+  EXPECT_EQ(q1 + "/" + q2, "7/10");
+  std::string e1, e2;
+  PosChainDef({}, false, e1, e2, ltot);
+  EXPECT_EQ(ltot, 0);
+  EXPECT_TRUE(e1.empty() && e2.empty());
+  const struct {
+    int a, b, ltot;
+    bool ok;
+  } cases[] = {{1, 4, 16, true},  {1, 1, 16, false}, {1, 3, 16, false}, {4, 1, 16, false},
+               {1, 14, 16, true}, {1, 15, 16, false}, {0, 4, 16, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PointeursValides(c.a, c.b, c.ltot), c.ok) << c.a << " " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace ky
