@@ -101,9 +101,6 @@ GROUPS = [
         ("Vérification de la Comptabilité", "VerCg", "VC"),
         ("Vérification des Totaux Mensuels", "VerCgM", "VCM"),
     ]),
-    ("Système", None, [
-        ("RECONSTRUCTION DES B-ARBRES", "#Schemor#reconsba", "RBA"),
-    ]),
 ]
 
 

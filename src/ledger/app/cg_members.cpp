@@ -58,7 +58,6 @@ const MemberTable& KyCG::Members() const {
 
     // ---- Record codecs, called back by the record-file service ------------------------------
     AddCgCodecMembers(m, [](Object&) -> CgData& { return KyCG::Donnees(); });
-    AddCgRebuildMembers(m);
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     // In slot order. Still to come, in this order: EdtPc, SupBPc, ModNop, DuPc, EntEcriture,
@@ -74,6 +73,11 @@ const MemberTable& KyCG::Members() const {
     // EnrTampCG pass their arguments by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
     Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
+
+    // ---- Asked by the index rebuild of the system utilities -------------------------------------
+    // ArbreCompose and ClesArbre: the keys of the piece-number index, which the dictionary cannot
+    // describe, composed by the ledger.
+    AddCgRebuildMembers(m);
     return m;
   }();
   return table;

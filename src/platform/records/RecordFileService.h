@@ -204,6 +204,7 @@ class RecordFileService : public Object {
   // Keeps up to `blocks` recently used blocks per index channel (0: no cache, the default).
   // Writes always go to the disk at once.
   static void SetBlockCache(std::size_t blocks);
+  static std::size_t BlockCache();
   // Called before every write with the file's path, the byte offset (-1: appended) and the
   // size; returning true makes that write fail (nothing is written) as a disk error would, and
   // throwing stops the caller there, as a crash between two writes would. A flush to the disk

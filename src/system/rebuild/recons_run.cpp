@@ -321,16 +321,20 @@ class Reconstructeur {
     std::vector<std::string> cles;
     std::vector<Value> written;
     int coupes = 0;
+    // Every key of the file first, then inserted in key order: each insertion then lands at
+    // the right end of the tree, the engine's cheapest case.
+    std::vector<std::pair<std::string, std::int32_t>> all;
+    all.reserve(static_cast<std::size_t>(n));
     for (std::int32_t e = 1; e <= n; ++e) {
       rf.LireFichier(td, e, rec);
       if (a.compose) {
         CallByNameV(app_, "ClesArbre", {Value(a.nom), Value(rec), Value(std::string())},
                     &written);
-        const std::string all = written.size() > 2 ? AsText(written[2]) : std::string();
+        const std::string joined = written.size() > 2 ? AsText(written[2]) : std::string();
         cles.clear();
-        for (std::size_t i = 0; i + static_cast<std::size_t>(a.lc) <= all.size();
+        for (std::size_t i = 0; i + static_cast<std::size_t>(a.lc) <= joined.size();
              i += static_cast<std::size_t>(a.lc)) {
-          cles.push_back(all.substr(i, static_cast<std::size_t>(a.lc)));
+          cles.push_back(joined.substr(i, static_cast<std::size_t>(a.lc)));
         }
       } else {
         ClesEnregistrement(rec, a.elements, cles, &coupes);
@@ -341,12 +345,22 @@ class Reconstructeur {
           SystemFileService().Anomalie("No Enreg Différént"_cp + Num(e) + Num(e), "RECONSBA",
                                        false);
         }
-        if (!cles.empty()) ba.InsNo(c, cles[0], e);
+        if (!cles.empty()) all.emplace_back(std::move(cles[0]), e);
       } else {
-        for (const std::string& k2 : cles) ba.InsS(c, k2, e);
+        for (std::string& k2 : cles) all.emplace_back(std::move(k2), e);
       }
-      if (e % 4096 == 0 || e == n) {
-        Progres("Enregistrement No" + Num(e) + " /" + Num(n));
+    }
+    std::sort(all.begin(), all.end());
+    std::int32_t done = 0;
+    const std::int32_t total = static_cast<std::int32_t>(all.size());
+    for (const auto& [k2, e] : all) {
+      if (a.nature == 'P') {
+        ba.InsNo(c, k2, e);
+      } else {
+        ba.InsS(c, k2, e);
+      }
+      if (++done % 4096 == 0 || done == total) {
+        Progres("Enregistrement No" + Num(done) + " /" + Num(total));
       }
     }
     if (coupes > 0) {
@@ -424,6 +438,15 @@ class Reconstructeur {
 ResultatRecons ReconstruitFichiers(const std::vector<std::string>& noms, const SuiviRecons& suivi,
                                    const ObjectRef& app) {
   ResultatRecons res;
+  // The indexes being written are read again and again at their right edge: a block cache
+  // for the run, the caller's setting back at the end.
+  struct Cache {
+    std::size_t before = RecordFileService::BlockCache();
+    Cache() {
+      if (before < 2000) RecordFileService::SetBlockCache(2000);
+    }
+    ~Cache() { RecordFileService::SetBlockCache(before); }
+  } cache;
   Reconstructeur r(suivi, app);
   Dictionnaire& d = Dictionnaire::Get();
   const std::string cp = KyDec().Cp();

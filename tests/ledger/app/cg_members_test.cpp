@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 2u);
+  ASSERT_EQ(names.size(), 4u + 56u + 2u + 2u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -34,6 +34,11 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   EXPECT_EQ(codecs, expected);
   EXPECT_EQ(names[60], "EntPC·"_cp);
   EXPECT_EQ(names[61], "EntParCG·"_cp);
+  // What the index rebuild asks of the ledger: the keys of its piece-number index.
+  EXPECT_EQ(names[62], "ArbreCompose");
+  EXPECT_EQ(names[63], "ClesArbre");
+  EXPECT_TRUE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRITP"))})));
+  EXPECT_FALSE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRIT"))})));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
