@@ -102,7 +102,8 @@ struct Company {
       d.buf.MTM = KyNbCh::MKD(100.0 + static_cast<double>(e % 1000));
       d.buf.NOPM = Fit("F" + std::to_string(e), 15);
       d.buf.ANOPM = Fit(e % 4 == 0 ? "CHQ" + std::to_string(e) : "", 15);
-      rf.EcrireFichier(d.NF(CgFile::Ecrit), static_cast<std::int32_t>(e), d.RecordOf(CgFile::Ecrit));
+      rf.EcrireFichier(d.NF(CgFile::Ecrit), static_cast<std::int32_t>(e),
+                       d.RecordOf(CgFile::Ecrit));
     }
     rf.FermeTout();
     return c;

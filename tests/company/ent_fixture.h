@@ -36,7 +36,7 @@ using testing::RunEnded;
 class FakeMessages : public Object {
  public:
   std::string_view ClassName() const override { return "KyMessage"; }
-  std::vector<std::string> texts;  // "title|text"
+  std::vector<std::string> texts;   // "title|text"
   std::deque<std::string> answers;  // "Ok" once used up
 
  protected:

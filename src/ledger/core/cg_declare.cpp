@@ -36,12 +36,11 @@ void CgData::DeclareFichiersCg() {
 #define KY_SHARES(file)
 #define KY_FIELD(name, pos, width, enc)
 #define KY_INDEX(name, nature, length, parts)
-#define KY_CHAIN(header, first, last, line, back, next)                                        \
-  cgsvc::DeclareChain(cp + #header, CgDesc(CgFile::header).length,                             \
-                      PosOf(CgFile::header, &CgBuffers::first),                                \
-                      PosOf(CgFile::header, &CgBuffers::last), cp + #line,                     \
-                      CgDesc(CgFile::line).length, PosOf(CgFile::line, &CgBuffers::back),      \
-                      PosOf(CgFile::line, &CgBuffers::next));
+#define KY_CHAIN(header, first, last, line, back, next)                                      \
+  cgsvc::DeclareChain(                                                                       \
+      cp + #header, CgDesc(CgFile::header).length, PosOf(CgFile::header, &CgBuffers::first), \
+      PosOf(CgFile::header, &CgBuffers::last), cp + #line, CgDesc(CgFile::line).length,      \
+      PosOf(CgFile::line, &CgBuffers::back), PosOf(CgFile::line, &CgBuffers::next));
 #include "ledger/core/cg_layout.inc"
 #undef KY_FILE
 #undef KY_SHARES

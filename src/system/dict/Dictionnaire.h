@@ -178,8 +178,8 @@ std::string ProposeCle(const std::vector<DictLigne>& lignes);
 // sound, else the message shown under the field ("[]" is refused without message: returns
 // "[]"). "_" stands for the field's stored width, which also bounds Pd and Pf. A primary tree
 // may not use a list field.
-std::string VerifieCle(const std::string& lcle, const std::vector<DictLigne>& lignes,
-                       bool primaire, int& longCle);
+std::string VerifieCle(const std::string& lcle, const std::vector<DictLigne>& lignes, bool primaire,
+                       int& longCle);
 // The start positions of the first two fields of type E (the chain pointers), as decimal
 // texts, when the chaining is new and both are empty; Ltot the length the fields use.
 void PosChainDef(const std::vector<DictLigne>& lignes, bool existe, std::string& p1,

@@ -3,11 +3,12 @@
 // field line per field, one Ba record per index (its key parts written as [Var,Pd,Pf] elements
 // of the fields they cover), one Chain record per chain.
 //
-// Names of files and trees are in capitals. A field's line: Text and Raw "A"; Flag "B"; Double "M" of 15 characters with 2 decimals,
-// packed in 8 ("D"); Date "D" (10 characters typed, 3 stored); NumText "N"; List "L"; Base256
-// "E" when it is a 3-character record number, else "A". The piece-number part of the
-// movements' piece index is described by the first piece number; the ledger composes the keys
-// of that index itself (it answers ArbreCompose / ClesArbre, see the rebuild).
+// Names of files and trees are in capitals. A field's line: Text and Raw "A"; Flag "B"; Double "M"
+// of 15 characters with 2 decimals, packed in 8 ("D"); Date "D" (10 characters typed, 3 stored);
+// NumText "N"; List "L"; Base256 "E" when it is a 3-character record number, else "A". The
+// piece-number part of the movements' piece index is described by the first piece number; the
+// ledger composes the keys of that index itself (it answers ArbreCompose / ClesArbre, see the
+// rebuild).
 #include <map>
 #include <stdexcept>
 
@@ -159,7 +160,8 @@ const DictAppli& DictionnaireCg() {
     }
     auto posOf = [&](const std::string& file, const std::string& field) {
       const RawFile* f = byName[file];
-      const std::vector<RawField>& fields = f->shares.empty() ? f->fields : byName[f->shares]->fields;
+      const std::vector<RawField>& fields =
+          f->shares.empty() ? f->fields : byName[f->shares]->fields;
       for (const RawField& x : fields) {
         if (x.name == field) return x.pos;
       }
@@ -167,8 +169,7 @@ const DictAppli& DictionnaireCg() {
     };
     for (const RawChain& c : raw.chains) {
       a.chainages.push_back({Upper(c.line), posOf(c.line, c.back), posOf(c.line, c.next),
-                             Upper(c.header),
-                             posOf(c.header, c.first), posOf(c.header, c.last)});
+                             Upper(c.header), posOf(c.header, c.first), posOf(c.header, c.last)});
     }
     return a;
   }();

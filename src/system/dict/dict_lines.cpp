@@ -19,8 +19,7 @@ std::string Right5(std::int32_t n) {
 
 }  // namespace
 
-TableLignes::TableLignes()
-    : cells_(kMaxLignes + 2, std::vector<std::string>(kColonnes + 1)) {
+TableLignes::TableLignes() : cells_(kMaxLignes + 2, std::vector<std::string>(kColonnes + 1)) {
   for (auto& line : cells_) {
     for (int col : {3, 4, 9}) line[static_cast<std::size_t>(col)] = KyNbCh::MKI(0);
   }
@@ -52,7 +51,7 @@ bool TableLignes::ChargeLignes() {
 void TableLignes::LficVersLigne(int n) {
   const ChampsDict& c = Dictionnaire::Get().c;
   std::vector<std::string>& l = cells_[static_cast<std::size_t>(n)];
-  const std::string* src[] = {&c.LF1, &c.LF2, &c.LF3, &c.LF4,    &c.LF5,
+  const std::string* src[] = {&c.LF1, &c.LF2, &c.LF3,   &c.LF4,    &c.LF5,
                               &c.LF6, &c.LF7, &c.LfFmt, &c.LfLong, &c.LF10};
   for (int col = 1; col <= kColonnes; ++col) {
     const std::string& v = *src[col - 1];
@@ -63,7 +62,7 @@ void TableLignes::LficVersLigne(int n) {
 void TableLignes::LigneVersLfic(int n) {
   ChampsDict& c = Dictionnaire::Get().c;
   const std::vector<std::string>& l = cells_[static_cast<std::size_t>(n)];
-  std::string* dst[] = {&c.LF1, &c.LF2, &c.LF3, &c.LF4,    &c.LF5,
+  std::string* dst[] = {&c.LF1, &c.LF2, &c.LF3,   &c.LF4,    &c.LF5,
                         &c.LF6, &c.LF7, &c.LfFmt, &c.LfLong, &c.LF10};
   const int widths[] = {40, 1, 2, 2, 20, 40, 1, 1, 2, 20};
   for (int col = 1; col <= kColonnes; ++col) {

@@ -22,18 +22,16 @@ std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
 
 int Num(std::string_view v) {
   const std::string t = Trim(v);
-  if (t.empty() || t.size() > 9 || !std::all_of(t.begin(), t.end(), [](char ch) {
-        return ch >= '0' && ch <= '9';
-      })) {
+  if (t.empty() || t.size() > 9 ||
+      !std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
     return 0;
   }
   return std::stoi(t);
 }
 
 bool SameLine(const DictLigne& a, const DictLigne& b) {
-  return a.nom == b.nom && a.type == b.type && a.total == b.total &&
-         a.decimales == b.decimales && a.variable == b.variable && a.format == b.format &&
-         a.longueur == b.longueur;
+  return a.nom == b.nom && a.type == b.type && a.total == b.total && a.decimales == b.decimales &&
+         a.variable == b.variable && a.format == b.format && a.longueur == b.longueur;
 }
 
 bool SameTree(const DictArbre& a, const DictArbre& b) {
@@ -63,8 +61,8 @@ void Dictionnaire::OuvS(const ObjectRef& appl) {
     Blank(f);
     if (nba) {
       std::string pref;
-      ba.B_Arbre(false, std::string(d.name), static_cast<std::int16_t>(keyLength), "P", *nba,
-                 pref, true);
+      ba.B_Arbre(false, std::string(d.name), static_cast<std::int16_t>(keyLength), "P", *nba, pref,
+                 true);
     }
   };
   open(DictFile::Fic, NFFic, &NBaFic, 6);
@@ -144,8 +142,8 @@ std::vector<DictChainage> Dictionnaire::Chainages() {
   std::string cle;
   for (ba.PremCle(NBaChain, NFChain, trouve, cle); trouve;
        ba.SuivCle(NBaChain, NFChain, trouve, cle)) {
-    out.push_back({Trim(c.CHAINL), Num(c.PNEA), Num(c.PNES), Trim(c.CHAINE), Num(c.PPE),
-                   Num(c.PDE)});
+    out.push_back(
+        {Trim(c.CHAINL), Num(c.PNEA), Num(c.PNES), Trim(c.CHAINE), Num(c.PPE), Num(c.PDE)});
   }
   return out;
 }
@@ -248,8 +246,8 @@ void Dictionnaire::EcritChainage(const DictChainage& ch) {
 int Dictionnaire::Installe(const DictAppli& a) {
   int written = 0;
   for (const DictFichier& f : a.fichiers) {
-    bool same = LitFic(f.nom) && c.DFE == (f.parEntreprise ? "O" : "N") &&
-                Num(c.LONGENR) == f.longEnr;
+    bool same =
+        LitFic(f.nom) && c.DFE == (f.parEntreprise ? "O" : "N") && Num(c.LONGENR) == f.longEnr;
     if (same) {
       bool ok = true;
       const std::vector<DictLigne> l = Lignes(&ok);
@@ -273,8 +271,8 @@ int Dictionnaire::Installe(const DictAppli& a) {
   for (const DictChainage& ch : a.chainages) {
     bool trouve = false;
     KyBa().LectCle(NBaChain, Pad(ch.ligne, 6), NFChain, trouve);
-    if (trouve && Trim(c.CHAINE) == ch.entete && Num(c.PNEA) == ch.pnea &&
-        Num(c.PNES) == ch.pnes && Num(c.PPE) == ch.ppe && Num(c.PDE) == ch.pde) {
+    if (trouve && Trim(c.CHAINE) == ch.entete && Num(c.PNEA) == ch.pnea && Num(c.PNES) == ch.pnes &&
+        Num(c.PPE) == ch.ppe && Num(c.PDE) == ch.pde) {
       continue;
     }
     EcritChainage(ch);

@@ -67,9 +67,7 @@ const std::vector<DictFileDesc>& DictFiles() {
                 {"LfLong", {2, &C::LfLong}},
                 {"LF10", {20, &C::LF10}}}));
     add(DictFile::Dom, "Dom", 100,
-        Champs({{"CODOM", {20, &C::CODOM}},
-                {"NOMDOM", {40, &C::NOMDOM}},
-                {"FDD", {8, &C::FDD}}}));
+        Champs({{"CODOM", {20, &C::CODOM}}, {"NOMDOM", {40, &C::NOMDOM}}, {"FDD", {8, &C::FDD}}}));
     add(DictFile::Ba, "Ba", 128,
         Champs({{"NOMT", {6, &C::NOMT}},
                 {"NOMD", {6, &C::NOMD}},

@@ -31,8 +31,8 @@ std::string ProposeCle(const std::vector<DictLigne>& lignes) {
   return "[" + out + "]";
 }
 
-std::string VerifieCle(const std::string& lcle, const std::vector<DictLigne>& lignes,
-                       bool primaire, int& longCle) {
+std::string VerifieCle(const std::string& lcle, const std::vector<DictLigne>& lignes, bool primaire,
+                       int& longCle) {
   BracketListService bl;
   longCle = 0;
   bool ok = false;

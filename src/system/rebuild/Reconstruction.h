@@ -33,8 +33,8 @@ struct ElementCle {
 // Resolves the key description `lcle` on the field lines of its file. An empty result means
 // the description is sound; else it is the message that says why it is not. A primary key may
 // hold no list field (one record, one key). At most 20 elements.
-std::string DecritCle(const std::string& lcle, const std::vector<DictLigne>& lignes,
-                      bool primaire, std::vector<ElementCle>& elements);
+std::string DecritCle(const std::string& lcle, const std::vector<DictLigne>& lignes, bool primaire,
+                      std::vector<ElementCle>& elements);
 
 // The keys of one record: the pieces of the elements joined in order; a list field multiplies
 // the keys by its elements (lists [a,b] then [x,y] give ax, bx, ay, by); an empty list gives

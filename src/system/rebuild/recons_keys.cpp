@@ -48,8 +48,8 @@ std::string ListeVide(std::string_view v) {
 
 }  // namespace
 
-std::string DecritCle(const std::string& lcle, const std::vector<DictLigne>& lignes,
-                      bool primaire, std::vector<ElementCle>& elements) {
+std::string DecritCle(const std::string& lcle, const std::vector<DictLigne>& lignes, bool primaire,
+                      std::vector<ElementCle>& elements) {
   elements.clear();
   std::vector<std::string> items;
   if (!Items(KyNbCh::FRD(lcle), items)) return "Liste des Clés Mal Formée : "_cp + lcle;
@@ -59,7 +59,8 @@ std::string DecritCle(const std::string& lcle, const std::vector<DictLigne>& lig
     std::vector<std::string> parts;
     if (!Items(items[i], parts) || parts.size() < 3) {
       std::string rest;
-      for (std::size_t j = i + 1; j < items.size(); ++j) rest += (rest.empty() ? "" : ",") + items[j];
+      for (std::size_t j = i + 1; j < items.size(); ++j)
+        rest += (rest.empty() ? "" : ",") + items[j];
       return "Faux Avant [" + rest + "]";
     }
     ElementCle e;

@@ -36,8 +36,9 @@ void Travaux(const std::string& dir, std::vector<std::string>& out) {
 std::string Message(const std::string& g, const std::string& t, const std::string& m) {
   KyDec kd;
   const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  return AsText(CallByNameV(box, "Message", {Value(g), Value(t), Value(m), Value(std::string()),
-                                             Value(std::int64_t{0})}));
+  return AsText(
+      CallByNameV(box, "Message",
+                  {Value(g), Value(t), Value(m), Value(std::string()), Value(std::int64_t{0})}));
 }
 
 std::string Selection(const std::string& files, const std::string& mode, const std::string& lec) {
@@ -86,8 +87,8 @@ void ReConsBA() {
     const std::string row = bl.ProList(declared, i);
     const std::string name = bl.ProList(row, 1);
     const std::int16_t c = rf.NoFichier(name);
-    if (Upper(name) == "ENT.DAT" || c == d.NFFic || c == d.NFLfic || c == d.NFDom ||
-        c == d.NFBa || c == d.NFChain) {
+    if (Upper(name) == "ENT.DAT" || c == d.NFFic || c == d.NFLfic || c == d.NFDom || c == d.NFBa ||
+        c == d.NFChain) {
       continue;
     }
     offered.push_back(name);

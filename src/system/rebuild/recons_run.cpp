@@ -118,8 +118,8 @@ class Reconstructeur {
     p.nf = rf.NoFichier(p.nom);
     if (p.nf == 0) return "Fichier " + p.nom + " Non Ouvert";
     if (p.lr <= 0 || rf.LongEnr(p.nf) != p.lr) {
-      return "Longueur d'Enregistrement de " + p.nom + " :" + Num(p.lr) +
-             " dans Fic.dat," + Num(rf.LongEnr(p.nf)) + " à l'Ouverture"_cp;
+      return "Longueur d'Enregistrement de " + p.nom + " :" + Num(p.lr) + " dans Fic.dat," +
+             Num(rf.LongEnr(p.nf)) + " à l'Ouverture"_cp;
     }
     int used = 0;
     for (const DictLigne& l : lignes) used += l.longueur;
@@ -174,8 +174,8 @@ class Reconstructeur {
       }
       auto fits = [](int pos, int len) { return pos >= 1 && pos + 2 <= len; };
       if (!fits(pc.pnea, pc.ligne.lr) || !fits(pc.pnes, pc.ligne.lr) ||
-          std::abs(pc.pnes - pc.pnea) < 3 || !fits(pc.ppe, plan.f.lr) ||
-          !fits(pc.pde, plan.f.lr) || std::abs(pc.pde - pc.ppe) < 3) {
+          std::abs(pc.pnes - pc.pnea) < 3 || !fits(pc.ppe, plan.f.lr) || !fits(pc.pde, plan.f.lr) ||
+          std::abs(pc.pde - pc.ppe) < 3) {
         return "Chaînage " + ch.ligne + " : Positions des Pointeurs Incorrectes";
       }
       plan.chaines.push_back(std::move(pc));
@@ -280,8 +280,7 @@ class Reconstructeur {
       h.replace(c.ppe - 1, 3, PackLink(first));
       h.replace(c.pde - 1, 3, PackLink(w));
       rf.EcrireFichier(th, e, h);
-      Progres("Transfert Lignes de " + l.nomfic + " - Entête "_cp + entete + " Enr" +
-              Num(e));
+      Progres("Transfert Lignes de " + l.nomfic + " - Entête "_cp + entete + " Enr" + Num(e));
     }
     // Lines on no chain are dropped: said, never silently.
     std::int32_t orphelines = 0;
@@ -328,8 +327,7 @@ class Reconstructeur {
     for (std::int32_t e = 1; e <= n; ++e) {
       rf.LireFichier(td, e, rec);
       if (a.compose) {
-        CallByNameV(app_, "ClesArbre", {Value(a.nom), Value(rec), Value(std::string())},
-                    &written);
+        CallByNameV(app_, "ClesArbre", {Value(a.nom), Value(rec), Value(std::string())}, &written);
         const std::string joined = written.size() > 2 ? AsText(written[2]) : std::string();
         cles.clear();
         for (std::size_t i = 0; i + static_cast<std::size_t>(a.lc) <= joined.size();
@@ -364,8 +362,7 @@ class Reconstructeur {
       }
     }
     if (coupes > 0) {
-      SystemFileService().Anomalie("Eléments de Liste Coupés dans "_cp + a.nom + " :" +
-                                       Num(coupes),
+      SystemFileService().Anomalie("Eléments de Liste Coupés dans "_cp + a.nom + " :" + Num(coupes),
                                    "ReConsBA", false);
     }
     Ligne("N", "");

@@ -311,7 +311,7 @@ TEST(DictRules, ChainPointers) {
   const struct {
     int a, b, ltot;
     bool ok;
-  } cases[] = {{1, 4, 16, true},  {1, 1, 16, false}, {1, 3, 16, false}, {4, 1, 16, false},
+  } cases[] = {{1, 4, 16, true},  {1, 1, 16, false},  {1, 3, 16, false}, {4, 1, 16, false},
                {1, 14, 16, true}, {1, 15, 16, false}, {0, 4, 16, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(PointeursValides(c.a, c.b, c.ltot), c.ok) << c.a << " " << c.b;

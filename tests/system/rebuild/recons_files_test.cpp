@@ -105,8 +105,7 @@ TEST_F(ReconsFiles, CompactionCases) {
     const ResultatRecons r = Run();
     ASSERT_TRUE(r.refus.empty());
     EXPECT_EQ(Records(nf_), c.after);
-    EXPECT_EQ(lines_[2], " Nb Enregist Supprimés Déplacés en Fin de Fichier et à Nil"_cp +
-                             c.shown);
+    EXPECT_EQ(lines_[2], " Nb Enregist Supprimés Déplacés en Fin de Fichier et à Nil"_cp + c.shown);
     EXPECT_EQ(Anomalies().size() > anomalies, c.gap);
     EXPECT_EQ(Entries(art_).size(), c.after.size());
     rf_.FermeTout();
@@ -179,8 +178,8 @@ TEST_F(ReconsChains, LinesComeBackNumberedByHeaderAndOrphansAreDroppedAndCounted
   for (std::size_t i = 0; i < heads.size(); ++i) {
     rf_.EcrireFichier(ent_, static_cast<std::int32_t>(i + 1), Pad(heads[i], 32));
   }
-  const std::vector<std::string> lines = {Li(3, 0, "UN-B"), Li(0, 0, "ORPHELINE"),
-                                          Li(0, 1, "UN-A"), Li(0, 0, "TROIS")};
+  const std::vector<std::string> lines = {Li(3, 0, "UN-B"), Li(0, 0, "ORPHELINE"), Li(0, 1, "UN-A"),
+                                          Li(0, 0, "TROIS")};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     rf_.EcrireFichier(lig_, static_cast<std::int32_t>(i + 1), lines[i]);
   }

@@ -23,7 +23,7 @@ DictLigne L(const char* var, char type, int width) {
 }
 
 // CODE 6 at 1, FL 1 at 7, NOM 30 at 8, DATE 3 at 38, LST (list) 20 at 41, LST2 12 at 61.
-const std::vector<DictLigne> kLines = {L("CODE", 'A', 6), L("FL", 'B', 1), L("NOM", 'A', 30),
+const std::vector<DictLigne> kLines = {L("CODE", 'A', 6), L("FL", 'B', 1),   L("NOM", 'A', 30),
                                        L("DATE", 'D', 3), L("LST", 'L', 20), L("LST2", 'L', 12)};
 
 std::string Pad(std::string s, std::size_t n) {
@@ -32,8 +32,7 @@ std::string Pad(std::string s, std::size_t n) {
 }
 
 std::string Record() {
-  return Pad("AB1234", 6) + "O" + Pad("DUPONT", 30) + "xyz" + Pad("[a,b]", 20) +
-         Pad("[x,y]", 12);
+  return Pad("AB1234", 6) + "O" + Pad("DUPONT", 30) + "xyz" + Pad("[a,b]", 20) + Pad("[x,y]", 12);
 }
 
 TEST(ReconsKeys, DescriptionsAreResolvedOrRefusedWithTheirMessage) {
@@ -50,8 +49,7 @@ TEST(ReconsKeys, DescriptionsAreResolvedOrRefusedWithTheirMessage) {
       {"[[NOM,1,31]]", false, "NOM-31 Erreur"},  // beyond the field's stored width
       {"[[NOMX,_,_]]", false, "NOMX Inconnue"},
       {"[[NOM,_,_],CODE,[DATE,_,_]]", false, "Faux Avant [[DATE,_,_]]"},
-      {"[[CODE,_,_],[LST,_,_]]", true,
-       "Liste LST Interdite dans la Clé d'un B-Arbre Primaire"},
+      {"[[CODE,_,_],[LST,_,_]]", true, "Liste LST Interdite dans la Clé d'un B-Arbre Primaire"},
       {"[[CODE,_,_],[LST,_,_]]", false, ""},
       {"[[NOM,_,_]", false, "Liste des Clés Mal Formée : [[NOM,_,_]"},
   };
@@ -88,10 +86,10 @@ TEST(ReconsKeys, KeysOfARecord) {
     const char* list;
     std::vector<std::string> keys;
     int cut;
-  } lists[] = {{"", {}, 0},                      // an empty field counts as []
-               {"[]", {}, 0},                    // no key at all
-               {"[a,a]", {"Oa  "}, 0},           // a key is given once per record
-               {"[abcdef]", {"Oabc"}, 1}};       // an element longer than Pf is cut
+  } lists[] = {{"", {}, 0},                 // an empty field counts as []
+               {"[]", {}, 0},               // no key at all
+               {"[a,a]", {"Oa  "}, 0},      // a key is given once per record
+               {"[abcdef]", {"Oabc"}, 1}};  // an element longer than Pf is cut
   for (const auto& l : lists) {
     std::string rec = Record();
     rec.replace(40, 20, Pad(l.list, 20));
