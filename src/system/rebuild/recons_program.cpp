@@ -60,7 +60,18 @@ int RepriseReconsEntreprise() {
   std::vector<std::string> orphelins;
   Travaux(kd.DirEnt(), orphelins);
   Travaux(kd.DirFich(), orphelins);
-  return RepriseRecons(JournalRecons(kd.DirEnt()), orphelins);
+  const int placed = RepriseRecons(JournalRecons(kd.DirEnt()), orphelins);
+  // Work files of a run stopped before its journal are never dropped without a word.
+  int dropped = 0;
+  for (const std::string& o : orphelins) dropped += std::filesystem::exists(o) ? 0 : 1;
+  if (dropped > placed) {
+    SystemFileService().Anomalie(
+        "Fichiers de Travail d'une Reconstruction Interrompue "
+        "Supprimés :"_cp +
+            " " + std::to_string(dropped - placed),
+        "ReConsBA", false);
+  }
+  return placed;
 }
 
 void ReConsBA() {
