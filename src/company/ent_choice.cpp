@@ -109,6 +109,7 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
           break;
         }
         ent::RepriseReconstruction(code);
+        ent::ProposeReconsIndex(code);
         return;
       }
     }

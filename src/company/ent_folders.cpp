@@ -104,4 +104,21 @@ void RepriseReconstruction(const std::string& code) {
               "Reconstruction."_cp);
 }
 
+void ProposeReconsIndex(const std::string& code) {
+  KyDec kd;
+  std::string dir = kd.DirFich();
+  if (dir.empty()) return;
+  if (dir.back() == '\\') dir.back() = '/';
+  if (dir.back() != '/') dir += '/';
+  std::error_code ec;
+  if (!std::filesystem::exists(dir + code + "Recons.txt", ec)) return;
+  const std::string answer = Dire(
+      "Avertissement", "Index à Reconstruire"_cp,
+      "Une mise à jour des fichiers de l'entreprise @"_cp + code +
+          "@ a été interrompue : ses index (B-Arbres) doivent être reconstruits avant de "
+          "travailler.@Tapez Ok pour lancer maintenant la Reconstruction des B-Arbres, Annuler "
+          "pour la lancer plus tard par le menu Système."_cp);
+  if (answer == "Ok") kd.ProgAChainer() = "#Schemor#reconsba";
+}
+
 }  // namespace ky::ent

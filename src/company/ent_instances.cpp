@@ -10,6 +10,7 @@
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
+#include "system/kys/KyS.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/screen/KYAffichage.h"
 #include "ui/screen/message/KyMessage.h"
@@ -44,7 +45,7 @@ const std::vector<Partage>& Partages() {
       {"DllEnt", "InstanceKyEnt", nullptr},  // this object
       {"DllFic", "", Propre<RecordFileService>},
       {"DllListe", "", Propre<BracketListService>},
-      {"DllS", "InstanceKyS", nullptr},
+      {"DllS", "InstanceKyS", Propre<KyS>},
   };
   return table;
 }

@@ -22,8 +22,8 @@ std::string MetDossierDeCote(const std::string& code);
 void CreatRepAppl();
 
 // Shows a message ("Information", "Probleme"...) through the shared message box, or through one
-// made here before the shared objects exist.
-void Dire(const std::string& type, const std::string& titre, const std::string& texte);
+// made here before the shared objects exist. Returns the answer ("Ok" or "Annuler").
+std::string Dire(const std::string& type, const std::string& titre, const std::string& texte);
 
 // Takes the in-use marker of `code` for this workstation (kept when already held) without giving
 // up the company held until now, so that no other workstation takes `code` while its record or
@@ -38,5 +38,10 @@ bool MarqueurTenu(const std::string& code);
 // of the common files, that was cut off is undone, and the user told so (or told which files
 // could not be put back).
 void RepriseReconstruction(const std::string& code);
+
+// Once company `code` is held: when an update of its files was cut short (its rebuild mark is on
+// the disk), the user is told that its indexes must be rebuilt and offered the rebuild, which
+// then runs as the next program.
+void ProposeReconsIndex(const std::string& code);
 
 }  // namespace ky::ent

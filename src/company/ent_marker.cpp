@@ -147,13 +147,13 @@ void ShowInUse(const std::string& c) {
 
 namespace ent {
 
-void Dire(const std::string& type, const std::string& titre, const std::string& texte) {
+std::string Dire(const std::string& type, const std::string& titre, const std::string& texte) {
   KyDec kd;
   // Before the shared objects are stored, the screen library's message box is made here.
   const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  CallByNameV(
+  return AsText(CallByNameV(
       box, "Message",
-      {Value(type), Value(titre), Value(texte), Value(std::string()), Value(std::int64_t{0})});
+      {Value(type), Value(titre), Value(texte), Value(std::string()), Value(std::int64_t{0})}));
 }
 
 bool ReserveMarqueur(const std::string& code) {

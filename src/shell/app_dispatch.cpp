@@ -123,6 +123,11 @@ namespace shell {
 void DispatchProgram(KyApplication& app, const std::string& choice, const std::string& mod_app) {
   KyDec kd;
   const std::string program = choice + kProgramMark;
+  // A program of the system utilities may ask how the application's files are declared for it
+  // (the index rebuild declares indexes without opening them).
+  if (mod_app == "Schemor" && kd.DllS() && kd.DllS()->HasMember("AvantOuv")) {
+    Guarded("Schemor", [&] { CallByNameV(kd.DllS(), "AvantOuv", {Value(choice)}); });
+  }
   // 1. The company directory and the application's files, unless the application is the
   // system's own. An error here is as unexpected as one inside the program.
   if (kd.NomApp() != "S") {

@@ -47,6 +47,13 @@ void RunMainLoop(KyApplication& app, std::string choix) {
     // 2. The next choice.
     if (!kd.ProgAChainer().empty()) {
       choix = kd.ProgAChainer();
+      // A chained program of another module is written "#Module#program", as in the menus.
+      mod_app.clear();
+      if (choix.size() > 1 && choix[0] == '#' && choix.find('#', 1) != std::string::npos) {
+        const std::size_t k = choix.find('#', 1);
+        mod_app = choix.substr(1, k - 1);
+        choix = choix.substr(k + 1);
+      }
       if (!company) {
         KyAno().AnoCom(
             "Entreprise <" + kd.Cp() + "> N'existe Pas Lors du Chainage de <" + choix + ">",

@@ -63,6 +63,7 @@ void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N,
   RecordFileService& fic = M().Fic();
   fic.DeclFichBA(nom, NF, chemin);
   fic.DeclFichBA(NF);
+  if (DeclarationSeule()) return;
   if (fic.ExisteFichier(chemin)) {
     // Opened by its first operation: a program that never reads a damaged index (the rebuild,
     // which empties it) is not stopped by it.
@@ -88,6 +89,23 @@ void KyBa::Cre(std::int16_t NBa, std::int16_t Lc, const std::string& NATURE,
   std::int32_t e = 0;
   std::int16_t st = 0;
   BA("C", NBa, c, e, Lc, NATURE, NOMTABLE, st);
+}
+
+namespace {
+bool& DeclSeule() {
+  static bool oui = false;
+  return oui;
+}
+}  // namespace
+
+void KyBa::DeclarationSeule(bool oui) { DeclSeule() = oui; }
+bool KyBa::DeclarationSeule() { return DeclSeule(); }
+
+void KyBa::InsNo(std::int16_t NBa, const std::string& Cle, std::int32_t E) {
+  if (NBa == 0 || Cle.empty() || E < 1) Anomalie(3);
+  std::string c = Cle;
+  std::int16_t st = 0;
+  BA("J", NBa, c, E, 0, {}, {}, st);
 }
 
 void KyBa::Tuer(std::int16_t NBa) {

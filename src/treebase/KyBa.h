@@ -33,10 +33,19 @@ class KyBa {
   void Cre(std::int16_t NBa, std::int16_t Lc, const std::string& NATURE,
            const std::string& NOMTABLE);
   void Tuer(std::int16_t NBa);  // empties the tree; numbering starts again at 1
+  // While set, B_Arbre declares an index (its tree number and path) without opening it: the
+  // index rebuild declares every index of an application this way, so that a damaged file is
+  // never read, and opens each one once it has been written anew.
+  static void DeclarationSeule(bool oui);
+  static bool DeclarationSeule();
 
   // ---- Bare tree operations (no data record touched) ------------------------------------------
   // Inserts Cle for NoEnr (a primary tree allocates NoEnr and returns it). Cle is not changed.
   void Ins(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr);
+  // Inserts Cle for record E in any tree, a primary one included, allocating nothing: the
+  // rebuild refills an emptied primary tree with records 1 to n in order, one key each, which
+  // leaves the next number at n + 1 and no free number.
+  void InsNo(std::int16_t NBa, const std::string& Cle, std::int32_t E);
   // Exact search: NoEnr = the smallest record number of the user key Cle.
   void Lect(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs);
   // Generic search of the prefix Cle: Cle returns the key reached.
@@ -81,7 +90,7 @@ class KyBa {
   // ---- The dispatcher ---------------------------------------------------------------------------
   // One operation letter on one tree: "C" create, "O" open, "I" insert, "S" exact search,
   // "G" generic search (eL = prefix length), "F" first, "L" last, "N" next, "P" previous,
-  // "D" delete, "T" empty; any other letter is tree error 15.
+  // "D" delete, "T" empty, "J" insert with the given number; any other letter is tree error 15.
   void BA(const std::string& Fonct, std::int16_t eNF, std::string& eC, std::int32_t& eNEC,
           std::int16_t eL, const std::string& eNAT, const std::string& eNOMT, std::int16_t& ErBa);
   // Reports tree error E on the anomaly road.

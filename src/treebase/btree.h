@@ -279,7 +279,7 @@ class Moteur {
     Noeud n;
     char cote = 'D';  // 'G' left (pointer a - 2), 'D' right (pointer a)
   };
-  void IBA(std::string& cle, std::int32_t& e);
+  void IBA(std::string& cle, std::int32_t& e, bool numero_donne = false);
   Frere RechFrere(const Pere& p, char rempli, bool feuille);
   std::uint32_t CreeNoeud();
 

@@ -59,8 +59,10 @@ Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille) {
   return f;
 }
 
-void Moteur::IBA(std::string& cle, std::int32_t& e) {
-  bool primaire = w_.h.nature == 'P';
+void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
+  // A primary tree refilled from its data file takes each record's own number: nothing is
+  // allocated, the numbering state is the caller's to keep right.
+  bool primaire = w_.h.nature == 'P' && !numero_donne;
   // The number a primary tree will give is only taken once the entry is known to be new, so
   // that a refused insertion leaves the file as it was.
   if (primaire) {

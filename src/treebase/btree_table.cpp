@@ -90,6 +90,9 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
         case 'I':
           IBA(cle_, enr_);
           break;
+        case 'J':
+          IBA(cle_, enr_, true);
+          break;
         case 'S':
           enr_ = SBA(cle_, g_.lc).e;
           break;
@@ -122,7 +125,7 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
     }
     w_.long_bloc = kBloc;
     table_[nf] = w_;
-    if (f == 'I' || f == 'D') EcritDG();
+    if (f == 'I' || f == 'J' || f == 'D') EcritDG();
   } catch (const ErreurArbre& e) {
     Signale(e, chemins_[nf]);
   } catch (const KyError& e) {

@@ -139,6 +139,36 @@ TEST_F(CompanyChoiceScreen, ARestoreCutOffIsUndoneWhenTheCompanyIsTaken) {
   EXPECT_EQ(messages->texts.size(), 2u);
 }
 
+TEST_F(CompanyChoiceScreen, AnInterruptedUpdateOffersTheIndexRebuild) {
+  Company("01", "Alpha");
+  testing::WriteFile(data / "01Recons.txt", "O autre 1\n");
+  const struct {
+    const char* answer;
+    const char* chained;
+  } cases[] = {{"Ok", "#Schemor#reconsba"}, {"Annuler", ""}};
+  for (const auto& c : cases) {
+    kd.ProgAChainer().clear();
+    messages->texts.clear();
+    messages->answers = {c.answer};
+    ScriptScreen s({{"CNE", "01"}});
+    KyEnt().ChoixEnT(s);
+    EXPECT_EQ(kd.Cp(), "01");
+    ASSERT_EQ(messages->texts.size(), 1u) << c.answer;
+    EXPECT_EQ(messages->texts[0].substr(0, messages->texts[0].find('|')),
+              "Index à Reconstruire"_cp);
+    EXPECT_NE(messages->texts[0].find("@01@"), std::string::npos);
+    EXPECT_EQ(kd.ProgAChainer(), c.chained) << c.answer;
+  }
+  // Without the mark nothing is said.
+  fs::remove(data / "01Recons.txt");
+  kd.ProgAChainer().clear();
+  messages->texts.clear();
+  ScriptScreen s({{"CNE", "01"}});
+  KyEnt().ChoixEnT(s);
+  EXPECT_TRUE(messages->texts.empty());
+  EXPECT_TRUE(kd.ProgAChainer().empty());
+}
+
 TEST_F(CompanyChoiceScreen, UpLeavesAndAsksToEnd) {
   for (std::int16_t key : {UP, PGUP}) {
     kd.AbandonSaisie() = false;

@@ -36,7 +36,8 @@ using testing::RunEnded;
 class FakeMessages : public Object {
  public:
   std::string_view ClassName() const override { return "KyMessage"; }
-  std::vector<std::string> texts;  // "title|text"
+  std::vector<std::string> texts;   // "title|text"
+  std::deque<std::string> answers;  // "Ok" once used up
 
  protected:
   const MemberTable& Members() const override {
@@ -44,7 +45,12 @@ class FakeMessages : public Object {
       MemberTable m;
       m.Method<FakeMessages>("Message", [](FakeMessages& f, std::span<Value> a) {
         f.texts.push_back(AsText(a[1]) + "|" + AsText(a[2]));
-        return Value(std::string("Ok"));
+        std::string answer = "Ok";
+        if (!f.answers.empty()) {
+          answer = f.answers.front();
+          f.answers.pop_front();
+        }
+        return Value(answer);
       });
       return m;
     }();

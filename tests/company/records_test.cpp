@@ -5,6 +5,7 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
+#include "system/kys/KyS.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/screen/KYAffichage.h"
 #include "ui/screen/message/KyMessage.h"
@@ -133,8 +134,7 @@ TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   k.DllEcran() = nullptr;
   k.DllFic() = nullptr;
   k.DllListe() = nullptr;
-  auto placed = std::make_shared<FakeMessages>();  // a slot this library cannot fill stays
-  k.DllS() = placed;
+  k.DllS() = nullptr;
   auto ent = std::make_shared<KyEnt>();
   CallByNameV(ent, "InstanceDllsKy", {});
   EXPECT_EQ(k.DllEnt(), ent);
@@ -145,8 +145,9 @@ TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   EXPECT_NE(dynamic_cast<KyMessage*>(k.DllMessage().get()), nullptr);
   EXPECT_NE(dynamic_cast<RecordFileService*>(k.DllFic().get()), nullptr);
   EXPECT_NE(dynamic_cast<BracketListService*>(k.DllListe().get()), nullptr);
-  EXPECT_EQ(k.DllS(), placed);
-  EXPECT_EQ(KyEnt::ClassesAbsentes(), "DllApplication,DllS");
+  EXPECT_NE(dynamic_cast<KyS*>(k.DllS().get()), nullptr);
+  EXPECT_EQ(AsObject(CallByNameV(k.DllS(), "InstanceKyS", {})), k.DllS());
+  EXPECT_EQ(KyEnt::ClassesAbsentes(), "DllApplication");
   // The objects are the library's own, the same at every call.
   const ObjectRef ecran = k.DllEcran(), fic = k.DllFic();
   KyEnt().InstanceDllsKy();

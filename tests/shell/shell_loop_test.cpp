@@ -202,6 +202,32 @@ TEST_F(ShellTest, SystemProgramsGoToTheSystemUtilitiesWithoutTheParameterReader)
               ElementsAre("Cg.OuvCg", "S.OuvS", "S.ReConsBA·"_cp, "Cg.OuvCg", "Cg.GestAncApl·"_cp));
 }
 
+TEST_F(ShellTest, TheRebuildIsToldBeforeTheApplicationDeclaresItsFilesAndCanBeChained) {
+  auto utilities = std::make_shared<Recorder>("S", log);
+  std::string told;
+  utilities->On("AvantOuv", [&](std::span<Value> a) {
+    told = AsText(a[0]);
+    return Value{};
+  });
+  utilities->On("OuvS").On("ReConsBA·"_cp);
+  kd.DllS() = utilities;
+  // A program that chains the rebuild, written as in the menus.
+  app->On("Chaine·"_cp, [&](std::span<Value>) {
+    kd.ProgAChainer() = "#Schemor#reconsba";
+    return Value{};
+  });
+  menu = {{"Chaine", ""}};
+  screen->Key(13);
+  Run();
+  Log calls;
+  for (const std::string& c : Calls()) {
+    if (c.rfind("Cg.", 0) == 0 || c.rfind("S.", 0) == 0) calls.push_back(c);
+  }
+  EXPECT_THAT(calls, ElementsAre("Cg.OuvCg", "Cg.LectParamCG", "Cg.Chaine·"_cp, "S.AvantOuv",
+                                 "Cg.OuvCg", "S.OuvS", "S.ReConsBA·"_cp));
+  EXPECT_EQ(told, "reconsba");
+}
+
 TEST_F(ShellTest, ASystemProgramWithoutTheSystemUtilitiesIsNotInstalled) {
   menu = {{"reconsba", "Schemor"}};
   screen->Key(13);

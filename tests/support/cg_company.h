@@ -26,6 +26,7 @@ class CgApp : public Object {
     static const MemberTable table = [] {
       MemberTable t;
       AddCgCodecMembers(t, [](Object& self) -> CgData& { return static_cast<CgApp&>(self).data; });
+      AddCgRebuildMembers(t);
       return t;
     }();
     return table;

@@ -123,6 +123,11 @@ const MemberTable& KyCG::Members() const {
       CloTampCG();
       return std::int64_t{CompteurTampCG()};
     });
+
+    // ---- Asked by the index rebuild of the system utilities -------------------------------------
+    // ArbreCompose and ClesArbre: the keys of the piece-number index, which the dictionary cannot
+    // describe, composed by the ledger.
+    AddCgRebuildMembers(m);
     return m;
   }();
   return table;

@@ -86,4 +86,9 @@ class CgData {
 // CgData.
 void AddCgCodecMembers(MemberTable& table, std::function<CgData&(Object&)> data);
 
+// Adds the members the index rebuild asks of the application for the indexes whose keys the
+// ledger composes itself (the piece-number index): ArbreCompose(T) is true for such an index
+// (name in any case); ClesArbre(T, Rec, K) puts into K the keys of record text Rec, joined.
+void AddCgRebuildMembers(MemberTable& table);
+
 }  // namespace ky

@@ -31,16 +31,22 @@ void CgData::DeclareFichiersCg() {
     }
   }
   const std::string cp = kd.Cp();
-  // The label lines of a movement hang under it; the line file is spelt "LibEcr" here and
-  // "Libecr" in its declaration: names on disk do not depend on case.
-  cgsvc::DeclareChain(
-      cp + "Ecrit", CgDesc(CgFile::Ecrit).length, PosOf(CgFile::Ecrit, &CgBuffers::PREMLIBM),
-      PosOf(CgFile::Ecrit, &CgBuffers::DERNLIBM), cp + "LibEcr", CgDesc(CgFile::Libecr).length,
-      PosOf(CgFile::Libecr, &CgBuffers::LIEN1LIB), PosOf(CgFile::Libecr, &CgBuffers::LIEN2LIB));
-  cgsvc::DeclareChain(
-      cp + "Relrep", CgDesc(CgFile::Relrep).length, PosOf(CgFile::Relrep, &CgBuffers::PREMLREP),
-      PosOf(CgFile::Relrep, &CgBuffers::DERNLREP), cp + "Lrep", CgDesc(CgFile::Lrep).length,
-      PosOf(CgFile::Lrep, &CgBuffers::LIEN1LREP), PosOf(CgFile::Lrep, &CgBuffers::LIEN2LREP));
+  // The chains of the table (names on disk do not depend on case).
+#define KY_FILE(name, length, read, write)
+#define KY_SHARES(file)
+#define KY_FIELD(name, pos, width, enc)
+#define KY_INDEX(name, nature, length, parts)
+#define KY_CHAIN(header, first, last, line, back, next)                                      \
+  cgsvc::DeclareChain(                                                                       \
+      cp + #header, CgDesc(CgFile::header).length, PosOf(CgFile::header, &CgBuffers::first), \
+      PosOf(CgFile::header, &CgBuffers::last), cp + #line, CgDesc(CgFile::line).length,      \
+      PosOf(CgFile::line, &CgBuffers::back), PosOf(CgFile::line, &CgBuffers::next));
+#include "ledger/core/cg_layout.inc"
+#undef KY_FILE
+#undef KY_SHARES
+#undef KY_FIELD
+#undef KY_INDEX
+#undef KY_CHAIN
 }
 
 }  // namespace ky

@@ -2,6 +2,7 @@
 // bytes at each key part, in order. A movement's piece-number index takes one key for each of
 // its distinct non-blank piece numbers.
 #include "ledger/core/CgData.h"
+#include "platform/base/error.h"
 #include "shared/numtext/KyNbCh.h"
 
 namespace ky {
@@ -54,6 +55,26 @@ std::vector<std::string> CgData::Keys(CgIndex i, std::string_view record) {
   if (!Trimmed(p1).empty()) keys.push_back(compose(p1));
   if (!Trimmed(p2).empty() && Trimmed(p2) != Trimmed(p1)) keys.push_back(compose(p2));
   return keys;
+}
+
+void AddCgRebuildMembers(MemberTable& table) {
+  auto composed = [](const Value& name) -> const CgIndexDesc* {
+    const CgIndexDesc* ix = CgFindIndex(AsText(name));
+    return ix && ix->byPieceNumber ? ix : nullptr;
+  };
+  table.Add("ArbreCompose", [composed](Object&, std::span<Value> a) -> Value {
+    return Value(!a.empty() && composed(a[0]) != nullptr);
+  });
+  table.Add("ClesArbre", [composed](Object&, std::span<Value> a) -> Value {
+    if (a.size() < 3) throw KyError(kErrBadArgument, "ClesArbre : 3 arguments", "KyCG");
+    const CgIndexDesc* ix = composed(a[0]);
+    std::string all;
+    if (ix) {
+      for (const std::string& k : CgData::Keys(ix->id, AsText(a[1]))) all += k;
+    }
+    a[2] = Value(std::move(all));
+    return {};
+  });
 }
 
 }  // namespace ky

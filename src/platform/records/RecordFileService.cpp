@@ -436,6 +436,8 @@ void RecordFileService::SetBlockCache(std::size_t blocks) {
   t.ForEach([](std::int16_t, Channel& ch) { ch.cache.Clear(); });
 }
 
+std::size_t RecordFileService::BlockCache() { return ChannelTable::Get().cacheBlocks; }
+
 void RecordFileService::SetWriteFault(WriteFault fault) {
   ChannelTable::Get().writeFault = std::move(fault);
 }

@@ -189,6 +189,15 @@ class RecordFileService : public Object {
   // rename). Refused with KyError when the source is missing or another file has the new
   // name. A channel on the file follows it.
   void RenommeFichier(const std::string& Ancien, const std::string& Nouveau);
+  // Puts the file Source in the place of Cible in one atomic step (rename over it, in the same
+  // folder, then the folder flushed to the disk): at any moment the path holds the whole old
+  // file or the whole new one. Cible keeps its own spelling when it exists in another case.
+  // Channels declared on Cible reopen the new file at their next use. The write-fault hook
+  // sees the step as a write of size 0 at offset -3 on Cible. Raises KyError on a failure,
+  // with both files as they were.
+  void RemplaceFichier(const std::string& Source, const std::string& Cible);
+  // The path on disk of a declared channel ("" when the channel is not declared).
+  std::string CheminFichier(std::int16_t C) const;
 
   // ---- Observability and tests ------------------------------------------------------------
   struct Stats {
@@ -201,10 +210,12 @@ class RecordFileService : public Object {
   // Keeps up to `blocks` recently used blocks per index channel (0: no cache, the default).
   // Writes always go to the disk at once.
   static void SetBlockCache(std::size_t blocks);
+  static std::size_t BlockCache();
   // Called before every write with the file's path, the byte offset (-1: appended) and the
   // size; returning true makes that write fail (nothing is written) as a disk error would, and
   // throwing stops the caller there, as a crash between two writes would. A flush to the disk
-  // (SynchroDisque) is asked as a write of size 0 at offset -2. Empty: no fault.
+  // (SynchroDisque) is asked as a write of size 0 at offset -2, a replacement of a file
+  // (RemplaceFichier) as one at offset -3. Empty: no fault.
   using WriteFault =
       std::function<bool(const std::string& path, std::int64_t offset, std::size_t size)>;
   static void SetWriteFault(WriteFault fault);

@@ -253,4 +253,39 @@ void RecordFileService::RenommeFichier(const std::string& Ancien, const std::str
   ChannelTable::Get().Move(oldKey, to);
 }
 
+void RecordFileService::RemplaceFichier(const std::string& Source, const std::string& Cible) {
+  const std::string from = records::Resolve(Source);
+  struct stat a;
+  if (Source.empty() || ::stat(from.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) {
+    throw KyError(kErrFileNotFound, "Fichier introuvable : " + Source, "RemplaceFichier");
+  }
+  std::string folder, name;
+  SplitPath(Cible, folder, name);
+  records::CheckPlainName(name, "Nom de fichier");
+  const std::string to = records::Resolve(JoinPath(records::Resolve(folder), name));
+  auto& fault = ChannelTable::Get().writeFault;
+  if (fault && fault(to, -3, 0)) {
+    throw KyError(57, "Impossible de remplacer le fichier " + to, "RemplaceFichier");
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    records::ThrowIo("Impossible de remplacer le fichier ", to, errno);
+  }
+  ChannelTable& table = ChannelTable::Get();
+  table.Detach(records::PathKey(to));
+  table.Detach(records::PathKey(from));
+  // The rename itself reaches the disk with its folder.
+  std::string dir, last;
+  SplitPath(to, dir, last);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+std::string RecordFileService::CheminFichier(std::int16_t C) const {
+  const records::Channel* ch = ChannelTable::Get().Find(C);
+  return ch ? ch->path : std::string();
+}
+
 }  // namespace ky

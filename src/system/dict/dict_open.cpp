@@ -1,0 +1,284 @@
+// Declaration of the dictionary (OuvS), what it says of one file, and the writing of the
+// descriptions that the applications ship, so that the dictionary always agrees with them.
+#include <algorithm>
+#include <set>
+
+#include "platform/chains/ChainService.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/numtext/KyNbCh.h"
+#include "system/dict/Dictionnaire.h"
+#include "treebase/KyBa.h"
+
+namespace ky {
+namespace {
+
+std::string Pad(std::string_view v, int width) {
+  std::string s(v.substr(0, static_cast<std::size_t>(width)));
+  s.resize(static_cast<std::size_t>(width), ' ');
+  return s;
+}
+
+std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
+
+int Num(std::string_view v) {
+  const std::string t = Trim(v);
+  if (t.empty() || t.size() > 9 ||
+      !std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    return 0;
+  }
+  return std::stoi(t);
+}
+
+bool SameLine(const DictLigne& a, const DictLigne& b) {
+  return a.nom == b.nom && a.type == b.type && a.total == b.total && a.decimales == b.decimales &&
+         a.variable == b.variable && a.format == b.format && a.longueur == b.longueur;
+}
+
+bool SameTree(const DictArbre& a, const DictArbre& b) {
+  return a.nom == b.nom && a.nature == b.nature && a.longCle == b.longCle && a.lcle == b.lcle;
+}
+
+}  // namespace
+
+Dictionnaire::Dictionnaire() {
+  for (const DictFileDesc& d : DictFiles()) Blank(d.id);
+}
+
+Dictionnaire& Dictionnaire::Get() {
+  static Dictionnaire d;
+  return d;
+}
+
+void Dictionnaire::OuvS(const ObjectRef& appl) {
+  // The application's indexes may have been declared without being opened (for their
+  // rebuild); the dictionary's own are opened as usual.
+  KyBa::DeclarationSeule(false);
+  RecordFileService rf;
+  KyBa ba;
+  auto open = [&](DictFile f, std::int16_t& nf, std::int16_t* nba, int keyLength) {
+    const DictFileDesc& d = DictDesc(f);
+    rf.Donnee(false, std::string(d.name), d.length, nf, appl, {}, {}, {}, true);
+    Blank(f);
+    if (nba) {
+      std::string pref;
+      ba.B_Arbre(false, std::string(d.name), static_cast<std::int16_t>(keyLength), "P", *nba, pref,
+                 true);
+    }
+  };
+  open(DictFile::Fic, NFFic, &NBaFic, 6);
+  open(DictFile::Lfic, NFLfic, nullptr, 0);
+  open(DictFile::Dom, NFDom, &NBaDom, 20);
+  open(DictFile::Ba, NFBa, &NBaBa, 6);
+  open(DictFile::Chain, NFChain, &NBaChain, 6);
+  ChainService().Chainage("Fic", 32, 13, 16, "Lfic", 256, 1, 4);
+  // The applications' descriptions are checked once per run and system directory.
+  static std::string verified;
+  const std::string syst = rf.CheminFichier(NFFic);
+  if (verified != syst) {
+    Installe(DictionnaireCg());
+    verified = syst;
+  }
+  for (const DictFileDesc& d : DictFiles()) Blank(d.id);
+}
+
+bool Dictionnaire::LitFic(const std::string& nom) {
+  bool trouve = false;
+  KyBa().LectCle(NBaFic, Pad(nom, 6), NFFic, trouve);
+  return trouve;
+}
+
+std::vector<DictLigne> Dictionnaire::Lignes(bool* ok) {
+  std::vector<DictLigne> out;
+  RecordFileService rf;
+  const std::int32_t n = rf.NbEnr(NFLfic);
+  std::int32_t e = UnpackLink(c.PremLfic);
+  const std::string fic = RecordOf(DictFile::Fic);
+  bool sain = true;
+  std::set<std::int32_t> vues;
+  while (e != 0) {
+    if (e < 0 || e > n || !vues.insert(e).second) {
+      sain = false;
+      break;
+    }
+    Lire(DictFile::Lfic, e);
+    DictLigne l;
+    l.nom = Trim(c.LF1);
+    l.type = c.LF2.empty() ? ' ' : c.LF2[0];
+    l.total = KyNbCh::CVI(c.LF3);
+    l.decimales = KyNbCh::CVI(c.LF4);
+    l.variable = Trim(c.LF5);
+    l.format = c.LfFmt.empty() ? ' ' : c.LfFmt[0];
+    l.longueur = KyNbCh::CVI(c.LfLong);
+    out.push_back(std::move(l));
+    e = UnpackLink(c.LfAv);
+  }
+  FillFrom(DictFile::Fic, fic);
+  if (ok) *ok = sain;
+  return out;
+}
+
+std::vector<DictArbre> Dictionnaire::Arbres(const std::string& nomd) {
+  std::vector<DictArbre> out;
+  KyBa ba;
+  bool trouve = false;
+  std::string cle;
+  const std::string d = Pad(nomd, 6);
+  for (ba.PremCle(NBaBa, NFBa, trouve, cle); trouve; ba.SuivCle(NBaBa, NFBa, trouve, cle)) {
+    if (c.NOMD != d) continue;
+    DictArbre a;
+    a.nom = Trim(c.NOMT);
+    a.nature = c.NATT.empty() ? ' ' : c.NATT[0];
+    a.longCle = Num(c.LONGCLE);
+    a.lcle = Trim(c.LCLE);
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+std::vector<DictChainage> Dictionnaire::Chainages() {
+  std::vector<DictChainage> out;
+  KyBa ba;
+  bool trouve = false;
+  std::string cle;
+  for (ba.PremCle(NBaChain, NFChain, trouve, cle); trouve;
+       ba.SuivCle(NBaChain, NFChain, trouve, cle)) {
+    out.push_back(
+        {Trim(c.CHAINL), Num(c.PNEA), Num(c.PNES), Trim(c.CHAINE), Num(c.PPE), Num(c.PDE)});
+  }
+  return out;
+}
+
+void Dictionnaire::SupprimeFichier(const std::string& nom) {
+  RecordFileService rf;
+  KyBa ba;
+  if (LitFic(nom)) {
+    const std::int32_t e = rf.LocFich(NFFic);
+    std::string sup = "*SUP*";
+    sup.resize(static_cast<std::size_t>(DictDesc(DictFile::Lfic).length), ' ');
+    const std::int32_t n = rf.NbEnr(NFLfic);
+    std::set<std::int32_t> vues;
+    std::string t;
+    for (std::int32_t l = UnpackLink(c.PremLfic); l > 0 && l <= n && vues.insert(l).second;) {
+      rf.LireFichier(NFLfic, l, t);
+      const std::int32_t next = UnpackLink(std::string_view(t).substr(3, 3));
+      rf.EcrireFichier(NFLfic, l, sup);
+      l = next;
+    }
+    ba.SupP(NBaFic, c.NOMFIC, e, NFFic);
+  }
+  // Its trees, and any other tree of the same name.
+  std::vector<std::pair<std::string, std::int32_t>> arbres;
+  bool trouve = false;
+  std::string cle;
+  const std::string d = Pad(nom, 6);
+  for (ba.PremCle(NBaBa, NFBa, trouve, cle); trouve; ba.SuivCle(NBaBa, NFBa, trouve, cle)) {
+    if (c.NOMD == d) arbres.emplace_back(c.NOMT, rf.LocFich(NFBa));
+  }
+  for (const auto& [t, e] : arbres) ba.SupP(NBaBa, t, e, NFBa);
+}
+
+void Dictionnaire::AjouteLigne(std::int32_t fic, const DictLigne& l) {
+  RecordFileService rf;
+  const std::int32_t n = rf.NbEnr(NFLfic) + 1;
+  const std::int32_t last = UnpackLink(c.DernLfic);
+  Blank(DictFile::Lfic);
+  c.LfAr = PackLink(last);
+  c.LfAv = "   ";
+  c.LF1 = Pad(l.nom, 40);
+  c.LF2 = std::string(1, l.type);
+  c.LF3 = KyNbCh::MKI(static_cast<std::int16_t>(l.total));
+  c.LF4 = KyNbCh::MKI(static_cast<std::int16_t>(l.decimales));
+  c.LF5 = Pad(l.variable, 20);
+  c.LF7 = "U";
+  c.LfFmt = std::string(1, l.format);
+  c.LfLong = KyNbCh::MKI(static_cast<std::int16_t>(l.longueur));
+  Ecrire(DictFile::Lfic, n);
+  if (last != 0) {
+    std::string t;
+    rf.LireFichier(NFLfic, last, t);
+    t.replace(3, 3, PackLink(n));
+    rf.EcrireFichier(NFLfic, last, t);
+  } else {
+    c.PremLfic = PackLink(n);
+  }
+  c.DernLfic = PackLink(n);
+  Ecrire(DictFile::Fic, fic);
+}
+
+void Dictionnaire::EcritFichier(const DictFichier& f) {
+  SupprimeFichier(f.nom);
+  KyBa ba;
+  Blank(DictFile::Fic);
+  c.NOMFIC = Pad(f.nom, 6);
+  c.DFE = f.parEntreprise ? "O" : "N";
+  c.LONGENR = Pad(std::to_string(f.longEnr), 5);
+  std::int32_t e = 0;
+  ba.InsP(NBaFic, c.NOMFIC, NFFic, e);
+  for (const DictLigne& l : f.lignes) AjouteLigne(e, l);
+  for (const DictArbre& a : f.arbres) {
+    Blank(DictFile::Ba);
+    c.NOMT = Pad(a.nom, 6);
+    c.NOMD = Pad(f.nom, 6);
+    c.NATT = std::string(1, a.nature);
+    c.LONGCLE = Pad(std::to_string(a.longCle), 5);
+    c.LCLE = Pad(a.lcle, 100);
+    std::int32_t b = 0;
+    ba.InsP(NBaBa, c.NOMT, NFBa, b);
+  }
+}
+
+void Dictionnaire::EcritChainage(const DictChainage& ch) {
+  KyBa ba;
+  bool trouve = false;
+  ba.LectCle(NBaChain, Pad(ch.ligne, 6), NFChain, trouve);
+  if (trouve) ba.SupP(NBaChain, c.CHAINL, RecordFileService().LocFich(NFChain), NFChain);
+  Blank(DictFile::Chain);
+  c.CHAINL = Pad(ch.ligne, 6);
+  c.PNEA = Pad(std::to_string(ch.pnea), 5);
+  c.PNES = Pad(std::to_string(ch.pnes), 5);
+  c.CHAINE = Pad(ch.entete, 6);
+  c.PPE = Pad(std::to_string(ch.ppe), 5);
+  c.PDE = Pad(std::to_string(ch.pde), 5);
+  std::int32_t e = 0;
+  ba.InsP(NBaChain, c.CHAINL, NFChain, e);
+}
+
+int Dictionnaire::Installe(const DictAppli& a) {
+  int written = 0;
+  for (const DictFichier& f : a.fichiers) {
+    bool same =
+        LitFic(f.nom) && c.DFE == (f.parEntreprise ? "O" : "N") && Num(c.LONGENR) == f.longEnr;
+    if (same) {
+      bool ok = true;
+      const std::vector<DictLigne> l = Lignes(&ok);
+      same = ok && l.size() == f.lignes.size() &&
+             std::equal(l.begin(), l.end(), f.lignes.begin(), SameLine);
+    }
+    if (same) {
+      std::vector<DictArbre> stored = Arbres(f.nom);
+      std::vector<DictArbre> wanted = f.arbres;
+      auto byName = [](const DictArbre& x, const DictArbre& y) { return x.nom < y.nom; };
+      std::sort(stored.begin(), stored.end(), byName);
+      std::sort(wanted.begin(), wanted.end(), byName);
+      same = stored.size() == wanted.size() &&
+             std::equal(stored.begin(), stored.end(), wanted.begin(), SameTree);
+    }
+    if (!same) {
+      EcritFichier(f);
+      ++written;
+    }
+  }
+  for (const DictChainage& ch : a.chainages) {
+    bool trouve = false;
+    KyBa().LectCle(NBaChain, Pad(ch.ligne, 6), NFChain, trouve);
+    if (trouve && Trim(c.CHAINE) == ch.entete && Num(c.PNEA) == ch.pnea && Num(c.PNES) == ch.pnes &&
+        Num(c.PPE) == ch.ppe && Num(c.PDE) == ch.pde) {
+      continue;
+    }
+    EcritChainage(ch);
+    ++written;
+  }
+  return written;
+}
+
+}  // namespace ky
