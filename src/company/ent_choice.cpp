@@ -4,6 +4,7 @@
 // field back to the first field, without accepting what was typed.
 #include "company/EcranEnt.h"
 #include "company/KyEnt.h"
+#include "ui/entry/KySaisie.h"
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -28,6 +29,7 @@ void KyEnt::ChoixEnT() { ChoixEnT(*NouvelEcranSaisie()); }
 
 void KyEnt::ChoixEnT(EcranEnt& e) {
   KyDec kd;
+  HelpTopic aide("CHOIXENT");
   SystemFileService sf;
   std::string cne, mpe;
   std::int16_t tr = 0;

@@ -8,6 +8,7 @@
 
 #include "company/EcranEnt.h"
 #include "company/KyEnt.h"
+#include "ui/entry/KySaisie.h"
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
@@ -61,6 +62,7 @@ void KyEnt::EntEnt() { EntEnt(*NouvelEcranSaisie()); }
 
 void KyEnt::EntEnt(EcranEnt& e) {
   KyDec kd;
+  HelpTopic aide("ENTREPRISE");
   SystemFileService sf;
   DateService ds;
   EntrepriseACreer();

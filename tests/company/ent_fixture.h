@@ -37,6 +37,7 @@ class FakeMessages : public Object {
  public:
   std::string_view ClassName() const override { return "KyMessage"; }
   std::vector<std::string> texts;  // "title|text"
+  std::string answer = "Ok";       // the button every message is answered with
 
  protected:
   const MemberTable& Members() const override {
@@ -44,7 +45,7 @@ class FakeMessages : public Object {
       MemberTable m;
       m.Method<FakeMessages>("Message", [](FakeMessages& f, std::span<Value> a) {
         f.texts.push_back(AsText(a[1]) + "|" + AsText(a[2]));
-        return Value(std::string("Ok"));
+        return Value(f.answer);
       });
       return m;
     }();

@@ -6,6 +6,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
+#include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "ui/entry/KySaisie.h"
@@ -237,6 +238,13 @@ void LineEditor::ApplyChar(const std::string& r) {
     ch_.assign(static_cast<std::size_t>(lmax_), ' ');
     EraseBox(-1);
   }
+  // A hidden value (a password) that fills its field takes no more: the user, who cannot see
+  // it, would otherwise keep a value other than the one typed. The bell says so.
+  const bool full = ch_.find_last_not_of(' ') + 1 >= static_cast<std::size_t>(lmax_);
+  if (ims_ == "I" && full && (p_ >= lmax_ || (insert && tv_ != "D" && tv_ != "B"))) {
+    Display::Get().GetScreen().Beep();
+    return;
+  }
   const auto at = static_cast<std::size_t>(p_ - 1);
   if (tv_ != "D" && tv_ != "B" && insert) {
     ch_ = ch_.substr(0, at) + r[0] + ch_.substr(at, static_cast<std::size_t>(lmax_ - p_));
@@ -409,5 +417,8 @@ void KySaisie::Ctrl_C(const std::string& C) { entry::ClipboardSetText(C); }
 bool KySaisie::ModeInsertion() { return entry::EntryState().ModeInsertion; }
 
 void KySaisie::SetModeInsertion(bool on) { entry::EntryState().ModeInsertion = on; }
+
+HelpTopic::HelpTopic(const std::string& topic) : kept_(KyDec().FAide()) { KyDec().FAide() = topic; }
+HelpTopic::~HelpTopic() { KyDec().FAide() = kept_; }
 
 }  // namespace ky

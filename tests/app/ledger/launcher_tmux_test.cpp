@@ -3,8 +3,11 @@
 // screen back with capture-pane, polling with a bounded total wait.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/sysfile/SystemFileService.h"
@@ -31,7 +34,18 @@ class LauncherTest : public ::testing::Test, protected ky::testing::TmuxSession 
     fs::create_directories(root_);
   }
   void TearDown() override {
-    if (!CloseTmux()) return;
+    if (root_.empty()) return;  // skipped: no server was opened
+    // A program still running is asked to end (a signal), and its end is waited for: it removes
+    // its company marker as it goes, which must not meet the removal of its folders.
+    std::istringstream windows(Tmux("list-windows -t " + name_ + " -F '#{window_index}'"));
+    for (std::string window; std::getline(windows, window);) {
+      if (!Ended(window).empty() || PaneDead(window)) continue;
+      std::ifstream children("/proc/" + Format("#{pane_pid}", window) + "/task/" +
+                             Format("#{pane_pid}", window) + "/children");
+      for (long pid = 0; children >> pid;) ::kill(static_cast<pid_t>(pid), SIGTERM);
+      EXPECT_TRUE(WaitForEnd(window)) << last_;
+    }
+    CloseTmux();
     fs::remove_all(root_);
   }
 
@@ -129,7 +143,7 @@ TEST_F(LauncherTest, WithACompanyTheMenuComesAndF2LeavesReleasingTheCompany) {
 
 TEST_F(LauncherTest, CloseRequestAnsweredAnnulerInTheMenuGoesOnInTheMenu) {
   ASSERT_NO_FATAL_FAILURE(StartOnCompany01());
-  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Appplication en Cours")) << last_;
+  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Application en Cours")) << last_;
   // "Annuler", which has the focus; then the menu is back, waiting, with no dialog over it.
   ASSERT_TRUE(SendUntilDone("Enter", [&] {
     last_ = Capture();
@@ -146,7 +160,7 @@ TEST_F(LauncherTest, CloseRequestAnsweredOkEndsTheRun) {
   Start();
   ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Appplication en Cours")) << last_;
+  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Application en Cours")) << last_;
   Send("Up");  // from "Annuler", which has the focus, to the other button
   Send("Enter");
   ASSERT_TRUE(WaitForEnd()) << last_;

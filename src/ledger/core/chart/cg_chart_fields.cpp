@@ -312,7 +312,7 @@ EcranPC::Suite EcranPC::Champs() {
   }
   CgGrilleCleAna& grille = GrilleCleAna();
   grille.AffCleAna(1, grille.NbCleAna());
-  ks.MesBasEcran("B", "F1 Enregistrement - F2 Repartion Analytique - ALT+A Aide");
+  ks.MesBasEcran("B", "F1 Enregistrement - F2 Répartition Analytique - ALT+A Aide"_cp);
   calescRefuse_ = false;
 
   int i = kNOMPC;

@@ -173,7 +173,7 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
   KyDec kd;
   ks.MesAD("NCPC", "B", "Aide : ALT+A");
   ks.MesSR("NCPC", "B",
-           "F6 Supression - Rac & F10 Prochain Cpt, F7 Choix par Rac de No, F8 de Nom");
+           "F6 Suppression - Rac & F10 Prochain Cpt, F7 Choix par Rac de No, F8 de Nom");
   for (;;) {
     if (saiF_) {
       saiF_ = false;
