@@ -144,6 +144,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
       case Etape::Nom: {
         e.Sai("NOM", f.nom, tr, "B");
         if (Quitte(tr)) {
+          e.MesSR("NOM", "B", "", false, false);  // a refusal of the name stays behind no more
           etape = Etape::Code;
           break;
         }
@@ -274,8 +275,10 @@ void KyEnt::EntEnt(EcranEnt& e) {
           e.SaiLON(oui, t, "B");
           if (t == kd.CR() && oui) rf.SupRep(dossier);
         }
-        // The marker goes with the record.
+        // The marker goes with the record. The company deleted was perhaps this workstation's:
+        // then there is none, and the title no longer names it.
         ent::LibereMarqueur(f.code);
+        if (CodeSansFin(kd.Cp()) == f.code) kd.Cp().clear();
         EntrepriseAChoisir();
         etape = Etape::Ecran;
         break;

@@ -169,6 +169,18 @@ TEST_F(ChartScreenTest, ANameUsedByAnotherAccountIsRefused) {
   EXPECT_TRUE(Cle(CgIndex::Pca, Fit("COMPTE 402", 40), own));
 }
 
+TEST_F(ChartScreenTest, HomonymsOfAnAccountLeftAreNoLongerShown) {
+  Comptes().Account("401", false);
+  scripted->Type("403000");
+  scripted->Key(kEnter);
+  Field("COMPTE 401");  // refused, the homonym shown
+  scripted->Key(kUp);   // back to the number, for another account
+  watching->watch = "Homonyme dans Compte(s) 401";
+  Run();
+  EXPECT_TRUE(watching->seen);
+  EXPECT_FALSE(OnScreen("Homonyme")) << Dump();
+}
+
 TEST_F(ChartScreenTest, HomonymsAreListedByNumber) {
   Comptes().Account("401", false);
   scripted->Type("403000");
