@@ -40,13 +40,18 @@ class LauncherTest : public ::testing::Test, protected ky::testing::TmuxSession 
     std::istringstream windows(Tmux("list-windows -t " + name_ + " -F '#{window_index}'"));
     for (std::string window; std::getline(windows, window);) {
       if (!Ended(window).empty() || PaneDead(window)) continue;
-      std::ifstream children("/proc/" + Format("#{pane_pid}", window) + "/task/" +
-                             Format("#{pane_pid}", window) + "/children");
-      for (long pid = 0; children >> pid;) ::kill(static_cast<pid_t>(pid), SIGTERM);
+      Terminate(window);
       EXPECT_TRUE(WaitForEnd(window)) << last_;
     }
     CloseTmux();
     fs::remove_all(root_);
+  }
+
+  // Sends SIGTERM to the program of the window (the child of the shell that runs it).
+  void Terminate(const std::string& window = "0") {
+    const std::string shell = Format("#{pane_pid}", window);
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    for (long pid = 0; children >> pid;) ::kill(static_cast<pid_t>(pid), SIGTERM);
   }
 
   // The program in a shell that writes its exit status when it ends. Leak checks belong to the
@@ -154,6 +159,19 @@ TEST_F(LauncherTest, CloseRequestAnsweredAnnulerInTheMenuGoesOnInTheMenu) {
   // parameters first).
   ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG")) << last_;
   EXPECT_EQ(Ended(), "") << last_;
+}
+
+TEST_F(LauncherTest, ASignalDuringAnUpdateEndsTheRunAtOnceKeepingTheRebuildMark) {
+  ASSERT_NO_FATAL_FAILURE(StartOnCompany01());
+  // The ledger's parameter screen of a new company: an updating program, waiting for a key.
+  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES")) << last_;
+  ASSERT_TRUE(fs::exists(root_ / "data" / "01Recons.txt"));
+  Terminate();
+  ASSERT_TRUE(WaitForEnd()) << last_;
+  EXPECT_EQ(ended_, "dead 0");
+  EXPECT_TRUE(fs::exists(root_ / "data" / "01Recons.txt"));  // the next start offers the rebuild
+  EXPECT_FALSE(fs::exists(root_ / "data" / "@01.txt"));      // the company is released
 }
 
 TEST_F(LauncherTest, CloseRequestAnsweredOkEndsTheRun) {
