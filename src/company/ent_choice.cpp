@@ -4,12 +4,12 @@
 // field back to the first field, without accepting what was typed.
 #include "company/EcranEnt.h"
 #include "company/KyEnt.h"
-#include "ui/entry/KySaisie.h"
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {

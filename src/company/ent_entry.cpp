@@ -8,7 +8,6 @@
 
 #include "company/EcranEnt.h"
 #include "company/KyEnt.h"
-#include "ui/entry/KySaisie.h"
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
@@ -16,6 +15,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {

@@ -8,9 +8,8 @@
 // Only codes of two characters 0-9 / A-Z ever reach a file name, so that a code holding "/" or
 // ".." cannot name a file outside the data folder.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -202,7 +201,6 @@ bool Take(const std::string& code, bool aff_message) {
   return false;
 }
 
-
 }  // namespace
 
 namespace ent {
@@ -216,9 +214,9 @@ std::string Demande(const std::string& type, const std::string& titre, const std
   KyDec kd;
   // Before the shared objects are stored, the screen library's message box is made here.
   const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  return AsText(CallByNameV(
-      box, "Message",
-      {Value(type), Value(titre), Value(texte), Value(focus), Value(std::int64_t{0})}));
+  return AsText(
+      CallByNameV(box, "Message",
+                  {Value(type), Value(titre), Value(texte), Value(focus), Value(std::int64_t{0})}));
 }
 
 bool ReserveMarqueur(const std::string& code) {

@@ -114,9 +114,9 @@ TEST_F(CompanyInUse, AMarkerLeftByACrashOfThisHostMayBeTakenBackAfterAQuestion) 
   } cases[] = {
       {host + "\n" + dead + "\n", "Ok", true, true},
       {host + "\n" + dead + "\n", "Annuler", true, false},
-      {host + "\n" + alive + "\n", "Ok", false, false},     // still running here
+      {host + "\n" + alive + "\n", "Ok", false, false},    // still running here
       {"other-host\n" + dead + "\n", "Ok", false, false},  // another workstation's
-      {host + "\n" + dead + "x\n", "Ok", false, false},     // not understood
+      {host + "\n" + dead + "x\n", "Ok", false, false},    // not understood
   };
   Company("01", "Alpha");
   Company("02", "Beta");
@@ -129,8 +129,8 @@ TEST_F(CompanyInUse, AMarkerLeftByACrashOfThisHostMayBeTakenBackAfterAQuestion) 
     messages->answer = c.answer;
     EXPECT_EQ(ent.Blocage("02"), c.taken);
     ASSERT_EQ(messages->texts.size(), 1u);
-    const bool asked = messages->texts[0].find("s'est arrêté sans la libérer"_cp) !=
-                       std::string::npos;
+    const bool asked =
+        messages->texts[0].find("s'est arrêté sans la libérer"_cp) != std::string::npos;
     EXPECT_EQ(asked, c.asked) << messages->texts[0];
     if (c.taken) {
       EXPECT_EQ(Content(data / "@02.txt"), mine);

@@ -173,11 +173,11 @@ TEST_F(CompanyRecords, ProgramsOfTheCompanyListNotYetHere) {
   // The list and the copy are not there: the shell says so as for any program not installed.
   KyDec().NomApp() = "Cg";
   std::vector<std::string> said;
-  KyApplication::SetMessenger([&](const std::string&, const std::string& title,
-                                  const std::string& text) {
-    said.push_back(title + "|" + text);
-    return std::string("Ok");
-  });
+  KyApplication::SetMessenger(
+      [&](const std::string&, const std::string& title, const std::string& text) {
+        said.push_back(title + "|" + text);
+        return std::string("Ok");
+      });
   for (const std::string program : {"ListEnt", "DupEnt"}) {
     SCOPED_TRACE(program);
     EXPECT_FALSE(ent->HasMember(program));

@@ -238,11 +238,10 @@ TEST_F(WindowTest, CloseAcceptedInTheMenuEndsTheRunThenReleasesAndCloses) {
   answers = {"Ok"};
   screen->Key(13);
   Run();
-  EXPECT_THAT(From("Menu"),
-              ElementsAre("Menu",
-                          "Message Probleme Demande de Fermeture de l'Application en "
-                          "Cours",
-                          "Ent.DeBlocage(01)", "Fic.FinCanaux(True)"));
+  EXPECT_THAT(From("Menu"), ElementsAre("Menu",
+                                        "Message Probleme Demande de Fermeture de l'Application en "
+                                        "Cours",
+                                        "Ent.DeBlocage(01)", "Fic.FinCanaux(True)"));
 }
 
 TEST_F(WindowTest, CloseAnsweredAnnulerKeepsTheCompanyAndTheFiles) {
@@ -270,7 +269,6 @@ TEST_F(WindowTest, AnUnattendedCloseTakesBothAnswersAsOk) {
   Display::Get().PumpOnce(0);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(Flags(), "AbandonSaisie Fermeture");
-
 }
 
 TEST_F(WindowTest, ASignalDuringAnUpdateEndsTheRunAtOnceKeepingTheRebuildMark) {
@@ -343,12 +341,11 @@ TEST_F(WindowTest, CloseAnsweredAnnulerInACompanyProgramGoesOnThere) {
   });
   screen->Key(13);
   Run();
-  EXPECT_THAT(From("Ent.ChoixEnT"),
-              ElementsAre("Ent.ChoixEnT",
-                          "Message Probleme Demande de Fermeture de l'Application en Cours",
-                          "going on", "Fic.FermeCanaux", "Sys.ActualiseEnt",
-                          "Sys.SynchroSysteme", "Sys.EntCourante", "Menu", "Ent.DeBlocage(01)",
-                          "Fic.FinCanaux(False)"));
+  EXPECT_THAT(
+      From("Ent.ChoixEnT"),
+      ElementsAre("Ent.ChoixEnT", "Message Probleme Demande de Fermeture de l'Application en Cours",
+                  "going on", "Fic.FermeCanaux", "Sys.ActualiseEnt", "Sys.SynchroSysteme",
+                  "Sys.EntCourante", "Menu", "Ent.DeBlocage(01)", "Fic.FinCanaux(False)"));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ void SystemFileService::Marquer() {
 
 void SystemFileService::DeMarquer() {
   sysfile::State& st = GetState();
-  if (st.depth == 0) return;   // an end notice without its start notice changes nothing
+  if (st.depth == 0) return;  // an end notice without its start notice changes nothing
   --st.depth;
   KyDec().MajEnCours() = st.depth;
   if (st.depth > 0) return;  // a nested program ends: the outer program's mark stays

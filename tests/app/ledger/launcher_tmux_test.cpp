@@ -2,7 +2,6 @@
 // a fresh program directory and data directory; the test sends keys with send-keys and reads the
 // screen back with capture-pane, polling with a bounded total wait.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>

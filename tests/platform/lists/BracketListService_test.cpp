@@ -87,11 +87,8 @@ TEST(BracketListTaking, AWalkFromEitherEndGivesAsManyElementsAsCounted) {
     std::string list;
     std::vector<std::string> elements;
   } cases[] = {
-      {"[a,]", {"a", ""}},
-      {"[,]", {"", ""}},
-      {"[,a]", {"", "a"}},
-      {"[a,,]", {"a", "", ""}},
-      {"[[b],]", {"[b]", ""}},
+      {"[a,]", {"a", ""}},      {"[,]", {"", ""}},       {"[,a]", {"", "a"}},
+      {"[a,,]", {"a", "", ""}}, {"[[b],]", {"[b]", ""}},
   };
   BracketListService s;
   for (const Case& c : cases) {

@@ -490,14 +490,14 @@ TEST_F(ChartScreenTest, RefusedAmountsAndTheDueDateFieldsKeepTheScreenInPlace) {
   scripted->Type("401100");
   scripted->Key(kEnter);
   Field("DUPONT");
-  Enters(2);             // title, VAT code
-  scripted->Type("N");   // end of entry: NON
-  Enters(1 + 5 + 1 + 1); // lettering and its options, sense, counterpart
-  scripted->Type("O");   // alert: OUI
-  Enters(1);             // its sense
+  Enters(2);                                // title, VAT code
+  scripted->Type("N");                      // end of entry: NON
+  Enters(1 + 5 + 1 + 1);                    // lettering and its options, sense, counterpart
+  scripted->Type("O");                      // alert: OUI
+  Enters(1);                                // its sense
   for (int i = 0; i < 3; ++i) Field("zz");  // no amount: asked again, three times
   Field("100");
-  scripted->Type("F");   // due date from the invoice
+  scripted->Type("F");  // due date from the invoice
   scripted->Key(kEnter);
   Field("30");
   Field("FM");

@@ -92,10 +92,14 @@ TEST_F(DialogsTest, TheShippedHelpFilesOpenWithTheirTitleAndNoRichTextLeftOver) 
   ASSERT_NE(source, nullptr);
   kd.DirProg() = std::string(source) + "/";
   const std::pair<const char*, const char*> topics[] = {
-      {"CLAVIER", "AIDE SUR LE CLAVIER"},   {"MENU", "MENU GENERAL"},
-      {"PC", "PLAN COMPTABLE"},             {"BORNEPC", "CHOIX DES COMPTES"},
-      {"PARAMCG", "PARAMETRES DE LA COMPTABILITE"}, {"ENTREPRISE", "ENTREPRISES"},
-      {"CHOIXENT", "CHOIX DE L'ENTREPRISE"}, {"PARSYS", "PARAMETRES DU SYSTEME"},
+      {"CLAVIER", "AIDE SUR LE CLAVIER"},
+      {"MENU", "MENU GENERAL"},
+      {"PC", "PLAN COMPTABLE"},
+      {"BORNEPC", "CHOIX DES COMPTES"},
+      {"PARAMCG", "PARAMETRES DE LA COMPTABILITE"},
+      {"ENTREPRISE", "ENTREPRISES"},
+      {"CHOIXENT", "CHOIX DE L'ENTREPRISE"},
+      {"PARSYS", "PARAMETRES DU SYSTEME"},
   };
   for (const auto& [topic, title] : topics) {
     SCOPED_TRACE(topic);
