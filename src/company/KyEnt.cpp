@@ -11,18 +11,6 @@ using Args = std::span<Value>;
 
 std::string Arg(Args a, std::size_t i) { return i < a.size() ? AsText(a[i]) : std::string(); }
 
-// A program of the company list that is not in this version says so and does nothing.
-Value Absent(const char* titre) {
-  ObjectRef msg = KyDec().DllMessage();
-  if (msg) {
-    CallByNameV(msg, "Message",
-                {Value(std::string("Information")), Value(std::string(titre)),
-                 Value("Ce programme n'est pas disponible dans cette version"_cp),
-                 Value(std::string()), Value(std::int64_t{0})});
-  }
-  return Value{};
-}
-
 }  // namespace
 
 const MemberTable& KyEnt::Members() const {
@@ -50,8 +38,8 @@ const MemberTable& KyEnt::Members() const {
       if (!a.empty()) a[0] = Value(std::string());
       return Value{};
     });
-    m.Method<KyEnt>("ListEnt", [](KyEnt&, Args) { return Absent("Liste des Entreprises"); });
-    m.Method<KyEnt>("DupEnt", [](KyEnt&, Args) { return Absent("Duplication des Fichiers"); });
+    // The company list and the copy of a company's files are not in this version: without a
+    // member of that name, the shell says, as for any program, that it is not installed.
     m.Method<KyEnt>("NomMarqueBlocage",
                     [](KyEnt& e, Args a) { return Value(e.NomMarqueBlocage(Arg(a, 0))); });
     const auto bloquee = [](KyEnt& e, Args a) {

@@ -23,10 +23,11 @@ class KyEnt : public Object, public std::enable_shared_from_this<KyEnt> {
   // Stores one object of each shared class in the shared context, in this order: DllApplication,
   // DllChoix, DllImp, DllEcran, DllMessage, DllEnt, DllFic, DllListe, DllS. Each object is the
   // library's own one (made on first use, kept until the process ends) as its Instance… member
-  // answers. A class this library cannot make leaves its slot as it is (see ClassesAbsentes).
+  // answers. A class this library cannot make would leave its slot as it is (ClassesAbsentes).
   void InstanceDllsKy();
   ObjectRef InstanceKyEnt();
-  // The names of the shared-context slots InstanceDllsKy cannot fill, in its order ("DllS").
+  // The names of the shared-context slots InstanceDllsKy cannot fill, in its order ("" when it
+  // fills all nine).
   static std::string ClassesAbsentes();
 
   // ---- Company records (ent_records.cpp) ----------------------------------------------------

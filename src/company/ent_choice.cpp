@@ -9,6 +9,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -28,6 +29,7 @@ void KyEnt::ChoixEnT() { ChoixEnT(*NouvelEcranSaisie()); }
 
 void KyEnt::ChoixEnT(EcranEnt& e) {
   KyDec kd;
+  HelpTopic aide("CHOIXENT");
   SystemFileService sf;
   std::string cne, mpe;
   std::int16_t tr = 0;

@@ -16,6 +16,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -102,6 +103,7 @@ void KyEnt::EntEnt() { EntEnt(*NouvelEcranSaisie()); }
 
 void KyEnt::EntEnt(EcranEnt& e) {
   KyDec kd;
+  HelpTopic aide("ENTREPRISE");
   SystemFileService sf;
   DateService ds;
   EntrepriseACreer();
@@ -194,6 +196,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
       case Etape::Nom: {
         e.Sai("NOM", f.nom, tr, "B");
         if (Quitte(tr)) {
+          e.MesSR("NOM", "B", "", false, false);  // a refusal of the name stays behind no more
           etape = Etape::Code;
           break;
         }
@@ -375,8 +378,10 @@ void KyEnt::EntEnt(EcranEnt& e) {
           e.SaiLON(oui, t, "B");
           if (t == kd.CR() && oui) rf.SupRep(dossier);
         }
-        // The marker goes with the record.
+        // The marker goes with the record. The company deleted was perhaps this workstation's:
+        // then there is none, and the title no longer names it.
         ent::LibereMarqueur(f.code);
+        if (CodeSansFin(kd.Cp()) == f.code) kd.Cp().clear();
         EntrepriseAChoisir();
         etape = Etape::Ecran;
         break;

@@ -10,6 +10,7 @@
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
+#include "shell/KyApplication.h"
 #include "system/kys/KyS.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/screen/KYAffichage.h"
@@ -19,8 +20,8 @@ namespace ky {
 namespace {
 
 // One shared class: the slot of the shared context it fills, the member that gives the object
-// itself (empty when the class has none) and the library's own object (nullptr for a class this
-// library does not hold yet).
+// itself (empty when the class has none) and the library's own object (nullptr for the company
+// object, which is this one).
 struct Partage {
   std::string_view slot;
   std::string_view instance;
@@ -37,7 +38,7 @@ ObjectRef PropreEnt() { return Propre<KyEnt>(); }
 
 const std::vector<Partage>& Partages() {
   static const std::vector<Partage> table = {
-      {"DllApplication", "InstanceKyApplication", nullptr},
+      {"DllApplication", "InstanceKyApplication", Propre<KyApplication>},
       {"DllChoix", "InstanceKyChoix", Propre<KyChoix>},
       {"DllImp", "InstanceKyImp", Propre<KyImp>},
       {"DllEcran", "InstanceKyEcran", Propre<KYAffichage>},

@@ -24,6 +24,9 @@ void CreatRepAppl();
 // Shows a message ("Information", "Probleme"...) through the shared message box, or through one
 // made here before the shared objects exist. Returns the answer ("Ok" or "Annuler").
 std::string Dire(const std::string& type, const std::string& titre, const std::string& texte);
+// The same, with the button that has the focus; the button chosen ("Ok" or "Annuler").
+std::string Demande(const std::string& type, const std::string& titre, const std::string& texte,
+                    const std::string& focus);
 
 // Takes the in-use marker of `code` for this workstation (kept when already held) without giving
 // up the company held until now, so that no other workstation takes `code` while its record or

@@ -2,10 +2,13 @@
 // O_CREAT|O_EXCL, so that of two workstations taking the same company at the same moment only
 // one succeeds, and holds the host name and the process id of its maker ("host\npid\n"). A
 // process releases only the marker it made itself: a marker left by another workstation, or by
-// a run that ended without releasing it, is never removed here.
+// a run that ended without releasing it, is never removed here. One exception: a marker made on
+// this same host by a process that no longer runs (a crash) may be taken back, once the user
+// has said so; a marker of another host always stays.
 // Only codes of two characters 0-9 / A-Z ever reach a file name, so that a code holding "/" or
 // ".." cannot name a file outside the data folder.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -143,24 +146,82 @@ void ShowInUse(const std::string& c) {
             "L'entreprise @" + c + "@ est en cours d'utilisation sur un autre poste");
 }
 
+// The process id written in a marker made on this host by a process that no longer runs; 0 for
+// any other marker (another host, a process alive, a content not understood).
+long StaleOwnProcess(const std::string& content) {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return 0;
+  std::istringstream in(content);
+  std::string marker_host, pid_text;
+  if (!std::getline(in, marker_host) || !std::getline(in, pid_text)) return 0;
+  if (marker_host != host || pid_text.empty() || pid_text.size() > 9) return 0;
+  for (char ch : pid_text) {
+    if (ch < '0' || ch > '9') return 0;
+  }
+  const long pid = std::stol(pid_text);
+  if (pid <= 0 || pid == ::getpid()) return 0;
+  // ESRCH alone says that no such process exists; EPERM is a process alive under another user.
+  if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return 0;
+  return pid;
+}
+
+enum class Reprise { kNone, kRefused, kTaken };
+
+// A marker left on this host by a process that ended without releasing it: the user is told
+// and may take the company back. The marker is replaced only when it is still the one shown.
+Reprise TakeBack(const std::string& code) {
+  const fs::path marker = ExistingMarker(KyEnt::CheminMarqueur(code));
+  if (marker.empty()) return Reprise::kNone;
+  const std::string content = ReadAll(marker);
+  const long pid = StaleOwnProcess(content);
+  if (pid == 0) return Reprise::kNone;
+  const std::string answer = ent::Demande(
+      "Avertissement", "Vérification de l'utilisation des entreprises"_cp,
+      "L'entreprise @" + code +
+          "@ est restée marquée en cours d'utilisation sur ce poste par un programme qui "
+          "s'est arrêté sans la libérer (processus "_cp +
+          std::to_string(pid) + "). Pour la reprendre tapez sur la touche @Ok@.",
+      "Ok");
+  if (answer != "Ok") return Reprise::kRefused;
+  std::error_code ec;
+  if (ReadAll(marker) != content || !fs::remove(marker, ec) || ec) return Reprise::kNone;
+  return Create(code) ? Reprise::kTaken : Reprise::kNone;
+}
+
+// Takes the marker of `code`: made now, already held, or taken back from a crash of this host.
+// False when the company stays blocked (and, with `aff_message`, the user was told).
+bool Take(const std::string& code, bool aff_message) {
+  if (Owned(code) || Create(code)) return true;
+  if (aff_message) {
+    const Reprise r = TakeBack(code);
+    if (r == Reprise::kTaken) return true;
+    if (r == Reprise::kRefused) return false;
+    ShowInUse(code);
+  }
+  return false;
+}
+
 }  // namespace
 
 namespace ent {
 
 std::string Dire(const std::string& type, const std::string& titre, const std::string& texte) {
+  return Demande(type, titre, texte, "");
+}
+
+std::string Demande(const std::string& type, const std::string& titre, const std::string& texte,
+                    const std::string& focus) {
   KyDec kd;
   // Before the shared objects are stored, the screen library's message box is made here.
   const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  return AsText(CallByNameV(
-      box, "Message",
-      {Value(type), Value(titre), Value(texte), Value(std::string()), Value(std::int64_t{0})}));
+  return AsText(
+      CallByNameV(box, "Message",
+                  {Value(type), Value(titre), Value(texte), Value(focus), Value(std::int64_t{0})}));
 }
 
 bool ReserveMarqueur(const std::string& code) {
   if (!KyEnt::CodeValide(code)) return false;
-  if (Owned(code) || Create(code)) return true;
-  ShowInUse(code);
-  return false;
+  return Take(code, true);
 }
 
 void LibereMarqueur(const std::string& code) { Release(code); }
@@ -205,10 +266,7 @@ bool KyEnt::Blocage(const std::string& c, bool aff_message) {
   const std::string code = CodeSansFin(c);
   // A code without a record takes no marker: DeclareEntreprise ends the run on it.
   if (!CodeValide(code) || !SystemFileService().ExisteEnt(code)) DeclareEntreprise(code);
-  if (!Owned(code) && !Create(code)) {
-    if (aff_message) ShowInUse(code);
-    return false;
-  }
+  if (!Take(code, aff_message)) return false;
   // The company held until now is released only once the new one is taken, so that a refusal
   // leaves this workstation with the company it had.
   std::vector<std::string> others;

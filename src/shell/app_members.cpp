@@ -106,6 +106,7 @@ void KyApplication::ResetState() {
 void KyApplication::GestMenu(std::string& P, std::string& ModApp) {
   auto& st = shell::TheState();
   KyDec().AppEnCours() = "Menu";
+  KyDec().FAide() = "MENU";
   if (st.menu) {
     st.menu(P, ModApp);
   } else {

@@ -82,7 +82,7 @@ void KyApplication::Application(const ObjectRef& Apl, const std::string& A,
     shell::Message("Information", "Application " + AsText(shell::Call(AplExe, "Title")),
                    "Le Logiciel @" + AsText(shell::Call(AplExe, "EXEName")) +
                        "@ est déjà ~@Actif~@ dans la @Barre des Tâches@. Nous allons Fermer "
-                       "cette nouvelle instance. Veuillez@ Rapeller@, ensuite, l'instance "
+                       "cette nouvelle instance. Veuillez@ Rappeler@, ensuite, l'instance "
                        "précédente dans la@ Barre des Tâches@."_cp);
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/screen/display.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
@@ -35,10 +36,42 @@ void MoveScrollBar(Control& bar, double y) {
 }
 
 // True while a dialog waits for an answer above the main window (a message, the anomaly window):
-// the message window is one window, so a close question asked now would take its place.
+// the message window is one window, so a close question asked now would take its place. A
+// dialog hidden and kept for later (a progress bar at its end) waits for nothing.
 bool DialogWaiting() {
-  Display& display = Display::Get();
-  return display.Windows().size() > 1;
+  const std::vector<ControlRef> windows = Display::Get().Windows();
+  return std::any_of(windows.begin() + 1, windows.end(),
+                     [](const ControlRef& w) { return w->visible; });
+}
+
+// A close request with nobody to answer (a signal) while an update runs or a dialog waits: the
+// run ends at once. An update cut short keeps its rebuild mark for the next start, since no end
+// notice is sent; the anomaly is recorded for whoever comes next.
+[[noreturn]] void EndUnattended() {
+  KyDec kd;
+  auto& st = shell::TheState();
+  const bool update = kd.MajEnCours() > 0;
+  try {
+    if (kd.DllEnt()) shell::Call(kd.DllEnt(), "Deblocage", {kd.Cp()});
+    if (update) {
+      SystemFileService().Anomalie(
+          "Une Demande de Fermeture sans Opérateur a Interrompu les mises à jour des données"_cp,
+          st.prog_en_cours, false);
+    } else {
+      shell::Call(shell::Records(), "FinCanaux", {true});
+    }
+  } catch (...) {
+    // The run ends whatever fails on the way out.
+  }
+  KyAno().FinApplication();
+}
+
+// The company programs, for which an abandon ends the run.
+bool IsCompanyProgram(const std::string& p) {
+  for (const char* name : {"EntEnt", "ChoixEnt", "ConsEnt", "ListEnt", "DupEnt"}) {
+    if (p == name) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -90,16 +123,18 @@ bool KyApplication::Sortir() {
   KyDec kd;
   auto& st = shell::TheState();
   bool result = false;
-  if (kd.MarqueRecons() == "O") {
+  // Only an updating program running now makes a close dangerous; a rebuild mark left on disk by
+  // an earlier run is offered when the company is taken and changes nothing here.
+  if (kd.MajEnCours() > 0) {
     const std::string answer =
         st.unattended
             ? std::string("Ok")
             : shell::Message(
                   "Probleme", "Demande de Fermeture du Programme en Cours",
                   "Ce Programme effectue des mises à jour sur les fichiers de données. Vous ne "
-                  "pouvez pas fermer le programme en cours, utilisez les flêches ou les "
+                  "pouvez pas fermer le programme en cours, utilisez les flèches ou les "
                   "manipulations mentionnées à l'écran pour sortir normalement du programme. Si "
-                  "vous ~Persitez~ à demander la fermeture ~@vous risquez de perdre toutes vos "
+                  "vous ~Persistez~ à demander la fermeture ~@vous risquez de perdre toutes vos "
                   "données~@. Pour Rester dans ce Programme Tapez sur la Touche@  Annuler@"_cp);
     result = answer != "Annuler";
     if (result) {
@@ -146,6 +181,9 @@ bool KyApplication::DemandeFermeture() {
   // answer comes first, and the user can ask again.
   if (!st.unattended && DialogWaiting()) return false;
   KyDec kd;
+  // A signal has nobody to answer a window: a dialog waiting, or the update question, would wait
+  // for ever.
+  if (st.unattended && (kd.MajEnCours() > 0 || DialogWaiting())) EndUnattended();
   const std::string state = kd.AppEnCours();
   const bool abandon_before = kd.AbandonSaisie();
   if (!Sortir()) {
@@ -153,14 +191,17 @@ bool KyApplication::DemandeFermeture() {
         st.unattended
             ? std::string("Ok")
             : shell::Message(
-                  "Probleme", "Demande de Fermeture de l'Appplication en Cours",
-                  "L'Application ne Peut Pas être Interrompue. Si vous Persitez le Traitement "
+                  "Probleme", "Demande de Fermeture de l'Application en Cours",
+                  "L'Application ne Peut Pas être Interrompue. Si vous Persistez le Traitement "
                   "en Cours va être Arrêté de manière Intempestive et l'Application va être "
                   "Fermée. Nous vous conseillons de Cliquer sur @ Annuler @."_cp);
     if (answer == "Annuler") {
       // Abandoned, the menu or the start-up screen would end the run: the user who chose to
       // stay goes on where he was. A waiting program still returns as abandoned.
-      if (state == "Menu" || state == "Logo") kd.AbandonSaisie() = abandon_before;
+      // A company program abandoned ends the run too: the same holds there.
+      if (state == "Menu" || state == "Logo" || IsCompanyProgram(st.prog_en_cours)) {
+        kd.AbandonSaisie() = abandon_before;
+      }
       return false;
     }
   }

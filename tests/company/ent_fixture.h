@@ -37,7 +37,8 @@ class FakeMessages : public Object {
  public:
   std::string_view ClassName() const override { return "KyMessage"; }
   std::vector<std::string> texts;   // "title|text"
-  std::deque<std::string> answers;  // "Ok" once used up
+  std::deque<std::string> answers;  // answered first, one a message
+  std::string answer = "Ok";        // then every message is answered with this button
 
  protected:
   const MemberTable& Members() const override {
@@ -45,7 +46,7 @@ class FakeMessages : public Object {
       MemberTable m;
       m.Method<FakeMessages>("Message", [](FakeMessages& f, std::span<Value> a) {
         f.texts.push_back(AsText(a[1]) + "|" + AsText(a[2]));
-        std::string answer = "Ok";
+        std::string answer = f.answer;
         if (!f.answers.empty()) {
           answer = f.answers.front();
           f.answers.pop_front();

@@ -1,4 +1,5 @@
 // The company entry screen driven by a script of edits.
+#include <algorithm>
 #include <fstream>
 
 #include "ent_fixture.h"
@@ -478,6 +479,19 @@ TEST_F(CompanyEntryScreen, DeletingTheCompanyHeldHereReleasesItsMarker) {
   ent.EntEnt(s);
   EXPECT_FALSE(Record("01"));
   EXPECT_FALSE(HasMarker("01"));
+  // This workstation has no company any more: the title names none.
+  EXPECT_EQ(kd.Cp(), "");
+}
+
+TEST_F(CompanyEntryScreen, ANameRefusalGoesWhenTheUserGoesBackToTheCode) {
+  Company("01", "Alpha");
+  ScriptScreen s({{"CODE", "02"}, {"NOM", "Alpha"}, {"NOM", std::nullopt, UP}, {"CODE", "", CR}});
+  KyEnt().EntEnt(s);
+  EXPECT_TRUE(s.used_up());
+  const auto refused =
+      std::find(s.log.begin(), s.log.end(), "MesSR NOM Nom déjà Existant sous le Code 01"_cp);
+  ASSERT_NE(refused, s.log.end());
+  EXPECT_NE(std::find(refused, s.log.end(), std::string("MesSR NOM ")), s.log.end());
 }
 
 }  // namespace

@@ -90,6 +90,64 @@ TEST_F(CompanyInUse, RefusalKeepsTheCompanyHeldAndShowsTheMessage) {
   EXPECT_EQ(Content(data / "@02.txt"), "other-host\n4242\n");
 }
 
+// The id of a process that has ended (and been reaped).
+pid_t DeadProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST_F(CompanyInUse, AMarkerLeftByACrashOfThisHostMayBeTakenBackAfterAQuestion) {
+  char buffer[256] = {};
+  ::gethostname(buffer, sizeof buffer - 1);
+  const std::string host = buffer;
+  const std::string dead = std::to_string(DeadProcess());
+  const std::string alive = std::to_string(::getppid());
+  const std::string mine = host + "\n" + std::to_string(::getpid()) + "\n";
+  struct Case {
+    std::string marker;  // what the marker holds
+    std::string answer;  // the answer to the question, if one is asked
+    bool asked;
+    bool taken;
+  } cases[] = {
+      {host + "\n" + dead + "\n", "Ok", true, true},
+      {host + "\n" + dead + "\n", "Annuler", true, false},
+      {host + "\n" + alive + "\n", "Ok", false, false},    // still running here
+      {"other-host\n" + dead + "\n", "Ok", false, false},  // another workstation's
+      {host + "\n" + dead + "x\n", "Ok", false, false},    // not understood
+  };
+  Company("01", "Alpha");
+  Company("02", "Beta");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker + c.answer);
+    KyEnt ent;
+    ASSERT_TRUE(ent.Blocage("01"));
+    std::ofstream(data / "@02.txt", std::ios::trunc) << c.marker;
+    messages->texts.clear();
+    messages->answer = c.answer;
+    EXPECT_EQ(ent.Blocage("02"), c.taken);
+    ASSERT_EQ(messages->texts.size(), 1u);
+    const bool asked =
+        messages->texts[0].find("s'est arrêté sans la libérer"_cp) != std::string::npos;
+    EXPECT_EQ(asked, c.asked) << messages->texts[0];
+    if (c.taken) {
+      EXPECT_EQ(Content(data / "@02.txt"), mine);
+      EXPECT_EQ(kd.Cp(), "02");
+      EXPECT_FALSE(HasMarker("01"));
+      ent.DeBlocage("02");
+      EXPECT_FALSE(HasMarker("02"));
+    } else {
+      EXPECT_EQ(Content(data / "@02.txt"), c.marker);
+      EXPECT_EQ(kd.Cp(), "01");
+      ent.DeBlocage("01");
+      fs::remove(data / "@02.txt");
+    }
+  }
+  messages->answer = "Ok";
+}
+
 TEST_F(CompanyInUse, ReleasesOnlyItsOwnMarkerOfTheCurrentCompany) {
   Company("01", "Alpha");
   Company("02", "Beta");

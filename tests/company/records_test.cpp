@@ -5,6 +5,7 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
+#include "shell/KyApplication.h"
 #include "system/kys/KyS.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/screen/KYAffichage.h"
@@ -129,12 +130,13 @@ TEST_F(CompanyRecords, PlaceholderValues) {
 
 TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   KyDec k;
+  k.DllApplication() = nullptr;
   k.DllChoix() = nullptr;
   k.DllImp() = nullptr;
   k.DllEcran() = nullptr;
   k.DllFic() = nullptr;
   k.DllListe() = nullptr;
-  k.DllS() = nullptr;
+  k.DllS() = std::make_shared<FakeMessages>();  // whatever stood there is replaced
   auto ent = std::make_shared<KyEnt>();
   CallByNameV(ent, "InstanceDllsKy", {});
   EXPECT_EQ(k.DllEnt(), ent);
@@ -145,17 +147,22 @@ TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   EXPECT_NE(dynamic_cast<KyMessage*>(k.DllMessage().get()), nullptr);
   EXPECT_NE(dynamic_cast<RecordFileService*>(k.DllFic().get()), nullptr);
   EXPECT_NE(dynamic_cast<BracketListService*>(k.DllListe().get()), nullptr);
+  EXPECT_NE(dynamic_cast<KyApplication*>(k.DllApplication().get()), nullptr);
   EXPECT_NE(dynamic_cast<KyS*>(k.DllS().get()), nullptr);
   EXPECT_EQ(AsObject(CallByNameV(k.DllS(), "InstanceKyS", {})), k.DllS());
-  EXPECT_EQ(KyEnt::ClassesAbsentes(), "DllApplication");
+  EXPECT_EQ(AsObject(CallByNameV(k.DllApplication(), "InstanceKyApplication", {})),
+            k.DllApplication());
+  EXPECT_EQ(KyEnt::ClassesAbsentes(), "");
   // The objects are the library's own, the same at every call.
-  const ObjectRef ecran = k.DllEcran(), fic = k.DllFic();
+  const ObjectRef ecran = k.DllEcran(), fic = k.DllFic(), shell = k.DllApplication();
   KyEnt().InstanceDllsKy();
   EXPECT_EQ(k.DllEcran(), ecran);
   EXPECT_EQ(k.DllFic(), fic);
+  EXPECT_EQ(k.DllApplication(), shell);
   EXPECT_EQ(AsObject(CallByNameV(k.DllEcran(), "InstanceKyEcran", {})), ecran);
   EXPECT_NE(k.DllEnt(), nullptr);
   k.DllS() = nullptr;
+  k.DllApplication() = nullptr;
 }
 
 TEST_F(CompanyRecords, ProgramsOfTheCompanyListNotYetHere) {
@@ -163,9 +170,25 @@ TEST_F(CompanyRecords, ProgramsOfTheCompanyListNotYetHere) {
   std::vector<Value> code{Value(std::string("01"))};
   CallByName(ent, "ConsEnt", code);
   EXPECT_EQ(AsText(code[0]), "");
-  CallByNameV(ent, "ListEnt", {});
-  CallByNameV(ent, "DupEnt", {});
-  EXPECT_EQ(messages->texts.size(), 2u);
+  // The list and the copy are not there: the shell says so as for any program not installed.
+  KyDec().NomApp() = "Cg";
+  std::vector<std::string> said;
+  KyApplication::SetMessenger(
+      [&](const std::string&, const std::string& title, const std::string& text) {
+        said.push_back(title + "|" + text);
+        return std::string("Ok");
+      });
+  for (const std::string program : {"ListEnt", "DupEnt"}) {
+    SCOPED_TRACE(program);
+    EXPECT_FALSE(ent->HasMember(program));
+    said.clear();
+    KyApplication().AppelProg(ent, program);
+    EXPECT_EQ(said, std::vector<std::string>{"Programme Absent dans Cg|Le programme <@" + program +
+                                             "@> n'est pas Installé, Veuillez contacter "
+                                             "~QUORVANE~"_cp});
+  }
+  KyApplication::SetMessenger(nullptr);
+  KyApplication::ResetState();
 }
 
 }  // namespace

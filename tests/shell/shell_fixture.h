@@ -173,6 +173,7 @@ class ShellTest : public ::testing::Test {
     kd.DllApplication() = nullptr;
     kd.FLancApp() = nullptr;
     kd.MarqueRecons().clear();
+    kd.MajEnCours() = 0;
     kd.AbandonSaisie() = false;
   }
 

@@ -295,7 +295,7 @@ TEST_F(ShellTest, ASecondInstanceShowsTheMessageAndRunsNothing) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
             "Le Logiciel @quorvane-cg@ est déjà ~@Actif~@ dans la @Barre des Tâ"_cp
-            "ches@. Nous allons Fermer cette nouvelle instance. Veuillez@ Rapeller@, ensuite, "
+            "ches@. Nous allons Fermer cette nouvelle instance. Veuillez@ Rappeler@, ensuite, "
             "l'instance précédente dans la@ Barre des Tâches@."_cp);
 }
 

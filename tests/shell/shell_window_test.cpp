@@ -178,11 +178,11 @@ TEST_F(WindowTest, CloseRequestSetsTheFlagsOfWhatIsRunning) {
       // close really goes on, which the main loop then does at its end.
       Log expected;
       if (c.state == "Choix") expected.push_back("Choix.AutoriseFermeture");
-      expected.push_back("Message Probleme Demande de Fermeture de l'Appplication en Cours");
+      expected.push_back("Message Probleme Demande de Fermeture de l'Application en Cours");
       EXPECT_EQ(log, expected);
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0],
-                "L'Application ne Peut Pas être Interrompue. Si vous Persitez le Traitement "
+                "L'Application ne Peut Pas être Interrompue. Si vous Persistez le Traitement "
                 "en Cours va être Arrêté de manière Intempestive et l'Application va être "
                 "Fermée. Nous vous conseillons de Cliquer sur @ Annuler @."_cp);
       if (answer == "Annuler") {
@@ -198,7 +198,8 @@ TEST_F(WindowTest, CloseRequestSetsTheFlagsOfWhatIsRunning) {
 
 TEST_F(WindowTest, CloseDuringAnUpdateAsksFirstAndEndsThroughTheAnomalyRoad) {
   app->On("MajCpt·"_cp, [this](std::span<Value>) {
-    kd.MarqueRecons() = "O";
+    kd.MarqueRecons() = "O";  // what the start notice of the update does
+    kd.MajEnCours() = 1;
     Display::Get().Dispatch(CloseEvent{});
     return Value{};
   });
@@ -218,11 +219,12 @@ TEST_F(WindowTest, CloseDuringAnUpdateAsksFirstAndEndsThroughTheAnomalyRoad) {
 
 TEST_F(WindowTest, CloseDuringAnUpdateAnsweredAnnulerAsksTheFinalQuestion) {
   kd.MarqueRecons() = "O";
+  kd.MajEnCours() = 1;
   kd.AppEnCours() = "Prog";
   answers = {"Annuler", "Annuler"};
   EXPECT_FALSE(KyApplication().DemandeFermeture());
   EXPECT_THAT(log, ElementsAre("Message Probleme Demande de Fermeture du Programme en Cours",
-                               "Message Probleme Demande de Fermeture de l'Appplication en "
+                               "Message Probleme Demande de Fermeture de l'Application en "
                                "Cours"));
   EXPECT_EQ(Flags(), "");
 }
@@ -236,11 +238,10 @@ TEST_F(WindowTest, CloseAcceptedInTheMenuEndsTheRunThenReleasesAndCloses) {
   answers = {"Ok"};
   screen->Key(13);
   Run();
-  EXPECT_THAT(From("Menu"),
-              ElementsAre("Menu",
-                          "Message Probleme Demande de Fermeture de l'Appplication en "
-                          "Cours",
-                          "Ent.DeBlocage(01)", "Fic.FinCanaux(True)"));
+  EXPECT_THAT(From("Menu"), ElementsAre("Menu",
+                                        "Message Probleme Demande de Fermeture de l'Application en "
+                                        "Cours",
+                                        "Ent.DeBlocage(01)", "Fic.FinCanaux(True)"));
 }
 
 TEST_F(WindowTest, CloseAnsweredAnnulerKeepsTheCompanyAndTheFiles) {
@@ -268,13 +269,83 @@ TEST_F(WindowTest, AnUnattendedCloseTakesBothAnswersAsOk) {
   Display::Get().PumpOnce(0);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(Flags(), "AbandonSaisie Fermeture");
+}
 
-  KyApplication::ResetState();
+TEST_F(WindowTest, ASignalDuringAnUpdateEndsTheRunAtOnceKeepingTheRebuildMark) {
+  // Nobody is there to answer a window: neither a question nor the anomaly window is shown.
+  kd.AppEnCours() = "Prog";
   kd.MarqueRecons() = "O";
+  kd.MajEnCours() = 1;
   KyApplication::RequestUnattendedClose();
   EXPECT_THROW(Display::Get().PumpOnce(0), Ended);
   EXPECT_TRUE(messages.empty());
-  EXPECT_NE(anomaly->message.find("volontaire d'Abandon"), std::string::npos);
+  EXPECT_EQ(anomaly->message, "");
+  EXPECT_THAT(log, ElementsAre("Ent.DeBlocage(01)", "Fic.FermeTout"));
+  EXPECT_EQ(kd.MarqueRecons(), "O");  // no end notice: the indexes will be rebuilt
+}
+
+TEST_F(WindowTest, ASignalWhileADialogWaitsEndsTheRunAtOnce) {
+  kd.AppEnCours() = "Prog";
+  ControlRef dialog = BuildDialog("Feuille_Essai", "Essai", 2400, 1200, 12000, 9600);
+  Display::Get().Open(dialog);
+  KyApplication::RequestUnattendedClose();
+  EXPECT_THROW(Display::Get().PumpOnce(0), Ended);
+  Display::Get().Close(*dialog);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_THAT(log, ElementsAre("Ent.DeBlocage(01)", "Fic.FinCanaux(True)", "Fic.FermeTout"));
+}
+
+TEST_F(WindowTest, ARebuildMarkLeftOnDiskIsNoUpdateRunningNow) {
+  // The mark read when the company was taken: the close is the ordinary one, in every state.
+  for (const char* state : {"Menu", "Prog", "Logo"}) {
+    SCOPED_TRACE(state);
+    KyApplication::ResetState();
+    log.clear();
+    messages.clear();
+    kd.AbandonSaisie() = false;
+    kd.MarqueRecons() = "O";
+    kd.AppEnCours() = state;
+    answers = {"Ok"};
+    EXPECT_TRUE(KyApplication().DemandeFermeture());
+    EXPECT_THAT(log, ElementsAre("Message Probleme Demande de Fermeture de l'Application en "
+                                 "Cours"));
+    EXPECT_EQ(anomaly->message, "");
+  }
+}
+
+TEST_F(WindowTest, AHiddenDialogLeftOpenDoesNotSilenceTheCloseKeys) {
+  // A progress window at its end is hidden; Ctrl+Q and Alt+F4 still ask.
+  kd.AppEnCours() = "Menu";
+  ControlRef dialog = BuildDialog("Feuille_Essai", "Essai", 2400, 1200, 12000, 9600);
+  Display::Get().Open(dialog);
+  dialog->visible = false;
+  answers = {"Annuler", "Annuler"};
+  Display::Get().Dispatch(KeyEvent{'Q', kCtrl, -1});
+  Display::Get().Dispatch(KeyEvent{115, kAlt, -1});
+  Display::Get().Close(*dialog);
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(Flags(), "");
+}
+
+TEST_F(WindowTest, CloseAnsweredAnnulerInACompanyProgramGoesOnThere) {
+  // The company choice abandoned would end the run: a user who chose to stay stays there.
+  companies->On("ChoixEnT", [this](std::span<Value>) {
+    answers = {"Annuler"};
+    Display::Get().Dispatch(CloseEvent{});
+    log.push_back(kd.AbandonSaisie() ? "abandoned" : "going on");
+    return Value{};
+  });
+  KyApplication::SetMenu([this](std::string& p, std::string&) {
+    log.push_back("Menu");
+    p = "Sortir";
+  });
+  screen->Key(13);
+  Run();
+  EXPECT_THAT(
+      From("Ent.ChoixEnT"),
+      ElementsAre("Ent.ChoixEnT", "Message Probleme Demande de Fermeture de l'Application en Cours",
+                  "going on", "Fic.FermeCanaux", "Sys.ActualiseEnt", "Sys.SynchroSysteme",
+                  "Sys.EntCourante", "Menu", "Ent.DeBlocage(01)", "Fic.FinCanaux(False)"));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "ledger/core/util/cg_display_screen.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
-#include "ui/choice/KyChoix.h"
 
 namespace ky {
 namespace {
@@ -22,16 +21,14 @@ std::shared_ptr<T> Own() {
 
 void KyCG::AppCg(const ObjectRef& AppExe, const ObjectRef& FApp) {
   KyDec kd;
-  // 1. The company library stores the shared objects it holds; the shell and the choice lists,
-  // which it does not link, are stored here.
+  // 1. The company library stores the nine shared objects, the shell among them.
   Own<KyEnt>()->InstanceDllsKy();
-  if (!kd.DllApplication()) kd.DllApplication() = Own<KyApplication>()->InstanceKyApplication();
-  if (!kd.DllChoix()) kd.DllChoix() = Own<KyChoix>()->InstanceKyChoix();
   // The ledger's procedures show their lists, messages and fields on the entry engine.
   SetCgEcran(EcranCgAvecEntPC(&KyCG::Donnees));  // F5 of the account entry opens the chart
-  // 2. The shell runs the application until the user leaves it.
-  Own<KyApplication>()->Application(shared_from_this(), "Cg", "LectParamCG", AppExe, FApp, "",
-                                    "[]");
+  // 2. The shell stored there runs the application until the user leaves it.
+  auto shell = std::dynamic_pointer_cast<KyApplication>(kd.DllApplication());
+  if (!shell) shell = Own<KyApplication>();
+  shell->Application(shared_from_this(), "Cg", "LectParamCG", AppExe, FApp, "", "[]");
 }
 
 }  // namespace ky

@@ -6,8 +6,9 @@
 // escape byte (0x1F) followed by that character, so any text round-trips through AdjQList and
 // PremList. A value that is itself a well-formed list is nested as it is and given back as it is.
 // Elements keep their blanks: "[219, 220, 221]" holds "219", " 220" and " 221". A list of one
-// empty element is written "[]", the empty list: so AdjQList("[]", "") leaves "[]", and PremList on
-// "[a,]" leaves "[]" after "a".
+// empty element is written "[]", the empty list: so AdjQList("[]", "") leaves "[]". Taking the
+// elements out one by one gives as many as NbListe counts: PremList on "[a,]" gives "a" and leaves
+// a list of one empty element (written with kListEmptyElement), then "" and "[]".
 //
 // Blanks around a list are not part of it: " [a] " holds "a", "[] " is the empty list. An operation
 // that takes elements out of a list (PremList, ExtDerList, SupList) and leaves it empty writes it
@@ -34,6 +35,10 @@ namespace ky {
 // The escape byte of text elements (a control byte, never typed: entry turns control bytes into
 // blanks).
 inline constexpr char kListEscape = '\x1F';
+// How an empty element is written when it is the only one left: "[]" is the empty list, so
+// taking "a" out of "[a,]" leaves "[" + kListEmptyElement + "]", which still holds one element,
+// the empty text. The escape never stands before a blank otherwise.
+inline constexpr std::string_view kListEmptyElement = "\x1F ";
 
 // The text element written for a text: "," "[" "]" and the escape byte are escaped. For code that
 // builds a list by joining texts ("[" + EscapeListText(label) + "," + ... + "]").

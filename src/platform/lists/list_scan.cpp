@@ -55,6 +55,7 @@ Scan ScanList(std::string_view s, bool elements) {
 bool IsBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 std::string ElementValue(std::string_view slice) {
+  if (slice == kListEmptyElement) return {};
   if (slice.find(kListEscape) == std::string_view::npos || IsWellFormedList(slice)) {
     return std::string(slice);
   }
@@ -63,6 +64,7 @@ std::string ElementValue(std::string_view slice) {
 
 bool ElementEquals(std::string_view slice, std::string_view x) {
   if (slice.find(kListEscape) == std::string_view::npos) return slice == x;
+  if (slice == kListEmptyElement) return x.empty();
   return ElementValue(slice) == x;
 }
 

@@ -180,8 +180,12 @@ void BracketListService::PremList(std::string& l, std::string& x) {
     return;
   }
   std::string value = v.Value(0);
-  if (v.count == 1 || (v.count == 2 && v.Slice(1).empty())) {
-    l = "[]";  // what is left, if anything, is one empty element: the empty list
+  if (v.count == 1) {
+    l = "[]";
+  } else if (v.count == 2 && v.Value(1).empty()) {
+    // One empty element is left: written so that it is not the empty list, the walk then gives
+    // it as NbListe counts it.
+    l = "[" + std::string(kListEmptyElement) + "]";
   } else {
     const std::size_t b = v.Begin(1);
     Cache::Entry* e = v.entry;
@@ -231,6 +235,7 @@ std::string BracketListService::DerList(std::string_view l) {
 std::string BracketListService::SansDer(std::string_view l) {
   View v = Read(l, "SansDer");
   if (v.count <= 1) return "[]";
+  if (v.count == 2 && v.Value(0).empty()) return "[" + std::string(kListEmptyElement) + "]";
   std::string out(v.text.substr(0, v.End(v.count - 2)));
   out += v.text.substr(v.close);
   return out;

@@ -41,6 +41,14 @@ TextStyle StyleOf(const Control& c, Rgb fore) {
   return TextStyle{fore, c.font.bold, c.font.italic, c.font.underline};
 }
 
+void Invert(CellBuffer& cells, const CellRect& r) {
+  for (int row = r.r0; row < r.r1; ++row) {
+    for (int col = r.c0; col < r.c1; ++col) {
+      if (Cell* cell = cells.Get(col, row)) std::swap(cell->fore, cell->back);
+    }
+  }
+}
+
 void PaintButton(Control& c, CellBuffer& cells, const CellRect& r) {
   Fill(cells, r, c.back_color);
   std::string text = PlainCaption(c.caption);
@@ -48,6 +56,8 @@ void PaintButton(Control& c, CellBuffer& cells, const CellRect& r) {
   int column = r.c0 + std::max(0, (room - static_cast<int>(text.size())) / 2);
   int row = r.r0 + std::max(0, (r.r1 - r.r0 - 1) / 2);
   Text(cells, r, column, row, text, StyleOf(c, c.enabled ? c.fore_color : kGrey));
+  // The button Enter presses stands out whatever its font: bold alone is hard to see.
+  if (c.has_focus) Invert(cells, r);
 }
 
 void PaintLabel(Control& c, CellBuffer& cells, const CellRect& r) {
@@ -104,14 +114,6 @@ std::int64_t ScrollBarValueAt(const Control& bar, int row, int rows) {
 }
 
 namespace {
-
-void Invert(CellBuffer& cells, const CellRect& r) {
-  for (int row = r.r0; row < r.r1; ++row) {
-    for (int col = r.c0; col < r.c1; ++col) {
-      if (Cell* cell = cells.Get(col, row)) std::swap(cell->fore, cell->back);
-    }
-  }
-}
 
 // The caption row of the main window, or the frame of a dialog with its caption on top.
 void PaintWindowDecor(Control& w, CellBuffer& cells, const CellRect& outer) {

@@ -118,6 +118,7 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
   bool auto_size = false;     // a picture set takes its own size (message zone)
   bool insert_caret = false;  // caret only: insert mode
   int window_state = 0;       // windows only: 0 normal, 1 minimised, 2 maximised
+  bool has_focus = false;     // buttons only: the one Enter presses, drawn in reverse video
 
   // --- Drawing surface (picture boxes, windows) ---
   double current_x = 0;  // drawing position, twips of the inner area

@@ -59,6 +59,7 @@ MemoryScreen& Display::InstallMemoryScreen(int columns, int rows) {
   dialogs_.clear();
   view_offset_ = view_columns_ = view_rows_ = 0;
   close_requested_ = 0;
+  unattended_close_ = false;
   return ref;
 }
 
@@ -201,8 +202,12 @@ bool Display::PumpOnce(int timeout_ms) {
   if (close_requested_ != 0) {
     unattended_close_ = close_requested_ == 2;
     close_requested_ = 0;
+    // Whatever the close does (it may end the run through an exception), the next close
+    // request starts attended.
+    struct Attended {
+      ~Attended() { unattended_close_ = false; }
+    } attended;
     Dispatch(CloseEvent{});
-    unattended_close_ = false;
     return true;
   }
   std::optional<InputEvent> event = screen_->Poll(timeout_ms);

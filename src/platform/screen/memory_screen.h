@@ -36,6 +36,8 @@ class MemoryScreen : public Screen {
   // --- What is shown ---
   const Frame& Shown() const { return shown_; }
   int ShowCount() const { return show_count_; }
+  void Beep() override { ++beeps_; }
+  int Beeps() const { return beeps_; }
   std::string RowText(int row) const { return shown_.cells.RowText(row); }    // UTF-8
   std::string RowBytes(int row) const { return shown_.cells.RowBytes(row); }  // CP1252
   const Cell& CellAt(int column, int row) const { return shown_.cells.At(column, row); }
@@ -49,6 +51,7 @@ class MemoryScreen : public Screen {
   std::deque<InputEvent> queue_;
   Frame shown_;
   int show_count_ = 0;
+  int beeps_ = 0;
 };
 
 }  // namespace ky

@@ -77,6 +77,8 @@ class Screen {
   virtual void Show(const Frame& frame) = 0;
   // The next input event, waiting at most `timeout_ms` (a test screen never waits).
   virtual std::optional<InputEvent> Poll(int timeout_ms) = 0;
+  // Rings the terminal's bell: a key refused.
+  virtual void Beep() {}
 };
 
 }  // namespace ky

@@ -89,13 +89,16 @@ void SystemFileService::Marquer() {
     st.mark_was_there = was_there;
   }
   ++st.depth;
+  kd.MajEnCours() = st.depth;
   kd.MarqueRecons().assign(1, 'O');
 }
 
 void SystemFileService::DeMarquer() {
   sysfile::State& st = GetState();
-  if (st.depth == 0) return;   // an end notice without its start notice changes nothing
-  if (--st.depth > 0) return;  // a nested program ends: the outer program's mark stays
+  if (st.depth == 0) return;  // an end notice without its start notice changes nothing
+  --st.depth;
+  KyDec().MajEnCours() = st.depth;
+  if (st.depth > 0) return;  // a nested program ends: the outer program's mark stays
   // The mark goes only once what the update wrote is on the disk: a power cut before that
   // leaves it, and the next start proposes the rebuild of the indexes. A flush that fails keeps
   // the mark too, and says why.
@@ -171,6 +174,9 @@ void SystemFileService::Anomalie(const std::string& text, const std::string& tag
   }
 }
 
-void ResetSystemFileState() { GetState() = sysfile::State{}; }
+void ResetSystemFileState() {
+  GetState() = sysfile::State{};
+  KyDec().MajEnCours() = 0;
+}
 
 }  // namespace ky

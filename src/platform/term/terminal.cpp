@@ -239,6 +239,8 @@ void TerminalScreen::Show(const Frame& frame) {
   state_->last = frame;
 }
 
+void TerminalScreen::Beep() { ::beep(); }
+
 std::optional<InputEvent> TerminalScreen::Poll(int timeout_ms) {
   long deadline = SteadyMs() + (timeout_ms < 0 ? 0 : timeout_ms);
   std::string& buf = state_->input;

@@ -41,6 +41,7 @@ class TerminalScreen : public Screen {
   int Rows() const override;
   void Show(const Frame& frame) override;
   std::optional<InputEvent> Poll(int timeout_ms) override;
+  void Beep() override;
 
   ColourMode Colours() const;
 

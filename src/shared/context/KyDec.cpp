@@ -14,6 +14,7 @@ struct SharedState {
   double twips_x = 15, twips_y = 15;
   bool clavier_auto = false, saisie_correcte = false, remonte_autorise = false;
   std::string marque_recons;
+  std::int32_t maj_en_cours = 0;
   std::string dir_prog, dir_fich_syst, dir_fich, dir_ent, dat, cp;
   std::string code_ent, nom_ent, date_deb_exer, date_fin_exer, date_clo_exer, mp_entreprise,
       fich_edit;
@@ -62,6 +63,7 @@ bool& KyDec::ClavierAuto() { return S().clavier_auto; }
 bool& KyDec::SaisieCorrecte() { return S().saisie_correcte; }
 bool& KyDec::RemonteAutorise() { return S().remonte_autorise; }
 std::string& KyDec::MarqueRecons() { return S().marque_recons; }
+std::int32_t& KyDec::MajEnCours() { return S().maj_en_cours; }
 
 std::string& KyDec::DirProg() { return S().dir_prog; }
 std::string& KyDec::DirFichSyst() { return S().dir_fich_syst; }

@@ -101,6 +101,9 @@ class KyDec {
   bool& SaisieCorrecte();
   bool& RemonteAutorise();
   std::string& MarqueRecons();  // "O" while the indexes must be rebuilt
+  // How many updating programs of this process run now (start notices not yet ended). A rebuild
+  // mark read from the disk is another fact: it leaves this at 0.
+  std::int32_t& MajEnCours();
 
   // --- Directories, date, company ---
   std::string& DirProg();      // program directory, ending with a separator

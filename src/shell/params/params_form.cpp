@@ -393,6 +393,7 @@ class Form {
 }  // namespace
 
 bool FeuilleParametre() {
+  HelpTopic aide("PARSYS");
   Form form;
   return form.Run();
 }

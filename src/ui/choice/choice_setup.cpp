@@ -111,7 +111,7 @@ bool InitEcrList(const std::string& Genre, const std::string& TexteOk,
       std::string fields = "[@NReDim,[NoChoix," + EscapeListText(LibChoix) + ",A,20,,C]]";
       ks.Mates(fields);
     }
-    std::string help = "Souris, Flêches et Pages Haut ou Bas : Pagination"_cp;
+    std::string help = "Souris, Flèches et Pages Haut ou Bas : Pagination"_cp;
     if (!AideCons.empty()) help += " - " + AideCons;
     ks.AfficheCentre(nb_ligne - (grid ? r + 4 : r + 3), "B", help);
     if (grid) {

@@ -207,6 +207,19 @@ class KySaisie : public Object {
   const MemberTable& Members() const override;
 };
 
+// The help topic Alt+A shows (KyDec.FAide) while a screen runs; the caller's topic is put back
+// however the screen is left.
+class HelpTopic {
+ public:
+  explicit HelpTopic(const std::string& topic);
+  ~HelpTopic();
+  HelpTopic(const HelpTopic&) = delete;
+  HelpTopic& operator=(const HelpTopic&) = delete;
+
+ private:
+  std::string kept_;
+};
+
 // The main window's events as the entry engine serves them: key-down (behind the window's
 // re-entry guard) and key-press go to the keyboard intake, a resize re-centres the entry
 // surface. The shell installs it, or a sink derived from it, with Display::SetSink.

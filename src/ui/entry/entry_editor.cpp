@@ -6,6 +6,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
+#include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "ui/entry/KySaisie.h"
@@ -96,6 +97,10 @@ class LineEditor {
     OnSurface(subst_, [&] { ks_.EffaceZoneSaisie(lt_, czt_, lzt_, colour); });
   }
   void Draw();
+  // The text drawn for `text` at the value's place: blanks that pad it past its box (or past the
+  // surface's right edge) are left out, so that they neither wipe what stands to the right of
+  // the box nor widen the surface at each pass.
+  std::string Fitted(std::string text) const;
   void ShowCaretAndRead(std::string& r, std::int16_t& code);
   void ApplyChar(const std::string& r);
   void ApplyKey(int k);
@@ -192,18 +197,29 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
     EraseBox(coul_ != "B" ? kd.Blanc() : -1);
     OnSurface(subst_, [&] {
       ks_.AfficheT(entry::RoundLong(lt_), ct_, "N",
-                   ch_.substr(0, static_cast<std::size_t>(width_)));
+                   Fitted(ch_.substr(0, static_cast<std::size_t>(width_))));
     });
   }
   TrimEnd(ch_);
   col = static_cast<std::int16_t>(p_);
 }
 
+std::string LineEditor::Fitted(std::string text) const {
+  double right = czt_ + lzt_;
+  OnSurface(subst_, [&] {
+    right = std::min(right, entry::ScaleWidth(entry::EntrySurface()) - KyDec().TPx());
+  });
+  while (!text.empty() && text.back() == ' ' && ct_ + ks_.LargeurTexte(text) > right) {
+    text.pop_back();
+  }
+  return text;
+}
+
 void LineEditor::Draw() {
   if (!ch_.empty() && ch_[0] == kNeverDrawn) return;
   const std::string shown = Shown();
   const std::size_t from = std::min(static_cast<std::size_t>(off_), shown.size());
-  const std::string window = shown.substr(from, static_cast<std::size_t>(width_));
+  const std::string window = Fitted(shown.substr(from, static_cast<std::size_t>(width_)));
   EraseBox(-1);
   OnSurface(subst_, [&] { ks_.AfficheT(entry::RoundLong(lt_), ct_, coul_, window); });
 }
@@ -236,6 +252,13 @@ void LineEditor::ApplyChar(const std::string& r) {
   if (Clears() && first_ && p_ == 1 && tv_ != "D") {
     ch_.assign(static_cast<std::size_t>(lmax_), ' ');
     EraseBox(-1);
+  }
+  // A hidden value (a password) that fills its field takes no more: the user, who cannot see
+  // it, would otherwise keep a value other than the one typed. The bell says so.
+  const bool full = ch_.find_last_not_of(' ') + 1 >= static_cast<std::size_t>(lmax_);
+  if (ims_ == "I" && full && (p_ >= lmax_ || (insert && tv_ != "D" && tv_ != "B"))) {
+    Display::Get().GetScreen().Beep();
+    return;
   }
   const auto at = static_cast<std::size_t>(p_ - 1);
   if (tv_ != "D" && tv_ != "B" && insert) {
@@ -409,5 +432,8 @@ void KySaisie::Ctrl_C(const std::string& C) { entry::ClipboardSetText(C); }
 bool KySaisie::ModeInsertion() { return entry::EntryState().ModeInsertion; }
 
 void KySaisie::SetModeInsertion(bool on) { entry::EntryState().ModeInsertion = on; }
+
+HelpTopic::HelpTopic(const std::string& topic) : kept_(KyDec().FAide()) { KyDec().FAide() = topic; }
+HelpTopic::~HelpTopic() { KyDec().FAide() = kept_; }
 
 }  // namespace ky

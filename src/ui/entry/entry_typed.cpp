@@ -49,6 +49,33 @@ bool WithinLimits(const std::string& kind, std::int16_t nd, const std::string& x
   return true;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number as French users type it: "," is the decimal separator as well as ".", and blanks
+// between groups of digits ("1 500,50") are dropped. Other blanks stay, so that a padded value
+// keeps its length.
+std::string FrenchNumber(const std::string& typed) {
+  std::string out;
+  out.reserve(typed.size());
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const char c = typed[i];
+    if (c == ',') {
+      out += '.';
+    } else if (c == ' ' && !out.empty() && IsDigit(out.back())) {
+      std::size_t j = i;
+      while (j < typed.size() && typed[j] == ' ') ++j;
+      if (j < typed.size() && IsDigit(typed[j])) {
+        i = j - 1;  // the blanks inside the number go
+      } else {
+        out += c;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void KySaisie::SaisDon(const std::string& I, std::string& C, std::int16_t& TR,
@@ -102,6 +129,7 @@ void KySaisie::ModDT(std::string& M, std::string TYP, float LT, std::int16_t C, 
     KyNbCh::LonVar(M, length);
     bool ok = true;
     if (number) {
+      M = FrenchNumber(M);
       std::string x = M;
       if (!x.empty() && (x.back() == 'F' || x.back() == 'f')) {
         x.pop_back();

@@ -2,9 +2,11 @@
 // a fresh program directory and data directory; the test sends keys with send-keys and reads the
 // screen back with capture-pane, polling with a bounded total wait.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/sysfile/SystemFileService.h"
@@ -31,8 +33,24 @@ class LauncherTest : public ::testing::Test, protected ky::testing::TmuxSession 
     fs::create_directories(root_);
   }
   void TearDown() override {
-    if (!CloseTmux()) return;
+    if (root_.empty()) return;  // skipped: no server was opened
+    // A program still running is asked to end (a signal), and its end is waited for: it removes
+    // its company marker as it goes, which must not meet the removal of its folders.
+    std::istringstream windows(Tmux("list-windows -t " + name_ + " -F '#{window_index}'"));
+    for (std::string window; std::getline(windows, window);) {
+      if (!Ended(window).empty() || PaneDead(window)) continue;
+      Terminate(window);
+      EXPECT_TRUE(WaitForEnd(window)) << last_;
+    }
+    CloseTmux();
     fs::remove_all(root_);
+  }
+
+  // Sends SIGTERM to the program of the window (the child of the shell that runs it).
+  void Terminate(const std::string& window = "0") {
+    const std::string shell = Format("#{pane_pid}", window);
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    for (long pid = 0; children >> pid;) ::kill(static_cast<pid_t>(pid), SIGTERM);
   }
 
   // The program in a shell that writes its exit status when it ends. Leak checks belong to the
@@ -129,7 +147,7 @@ TEST_F(LauncherTest, WithACompanyTheMenuComesAndF2LeavesReleasingTheCompany) {
 
 TEST_F(LauncherTest, CloseRequestAnsweredAnnulerInTheMenuGoesOnInTheMenu) {
   ASSERT_NO_FATAL_FAILURE(StartOnCompany01());
-  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Appplication en Cours")) << last_;
+  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Application en Cours")) << last_;
   // "Annuler", which has the focus; then the menu is back, waiting, with no dialog over it.
   ASSERT_TRUE(SendUntilDone("Enter", [&] {
     last_ = Capture();
@@ -142,11 +160,24 @@ TEST_F(LauncherTest, CloseRequestAnsweredAnnulerInTheMenuGoesOnInTheMenu) {
   EXPECT_EQ(Ended(), "") << last_;
 }
 
+TEST_F(LauncherTest, ASignalDuringAnUpdateEndsTheRunAtOnceKeepingTheRebuildMark) {
+  ASSERT_NO_FATAL_FAILURE(StartOnCompany01());
+  // The ledger's parameter screen of a new company: an updating program, waiting for a key.
+  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES")) << last_;
+  ASSERT_TRUE(fs::exists(root_ / "data" / "01Recons.txt"));
+  Terminate();
+  ASSERT_TRUE(WaitForEnd()) << last_;
+  EXPECT_EQ(ended_, "dead 0");
+  EXPECT_TRUE(fs::exists(root_ / "data" / "01Recons.txt"));  // the next start offers the rebuild
+  EXPECT_FALSE(fs::exists(root_ / "data" / "@01.txt"));      // the company is released
+}
+
 TEST_F(LauncherTest, CloseRequestAnsweredOkEndsTheRun) {
   Start();
   ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Appplication en Cours")) << last_;
+  ASSERT_TRUE(SendUntil("C-q", "Demande de Fermeture de l'Application en Cours")) << last_;
   Send("Up");  // from "Annuler", which has the focus, to the other button
   Send("Enter");
   ASSERT_TRUE(WaitForEnd()) << last_;

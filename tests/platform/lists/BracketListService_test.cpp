@@ -104,12 +104,49 @@ TEST(BracketListReading, ElementsAndCounts) {
     }
     EXPECT_EQ(s.ProList(c.list, 0), "");
     EXPECT_EQ(s.ProList(c.list, c.count + 1), "");
-    // A last empty element leaves "[]" behind it, which reads as the empty list: a loop taking
-    // first elements until "[]" does not see it (reading by position does).
-    std::vector<std::string> drained = c.elements;
-    if (!drained.empty() && drained.back().empty()) drained.pop_back();
-    EXPECT_EQ(Drain(s, c.list), drained);
+    // Taking first elements until "[]" gives every element counted, a last empty one too.
+    EXPECT_EQ(Drain(s, c.list), c.elements);
   }
+}
+
+TEST(BracketListTaking, AWalkFromEitherEndGivesAsManyElementsAsCounted) {
+  struct Case {
+    std::string list;
+    std::vector<std::string> elements;
+  } cases[] = {
+      {"[a,]", {"a", ""}},      {"[,]", {"", ""}},       {"[,a]", {"", "a"}},
+      {"[a,,]", {"a", "", ""}}, {"[[b],]", {"[b]", ""}},
+  };
+  BracketListService s;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::string l = c.list;
+    std::vector<std::string> got;
+    for (std::int32_t n = s.NbListe(l); n > 0; --n) {
+      got.push_back(s.PreList(l));
+      EXPECT_EQ(s.NbListe(l), n - 1);
+      EXPECT_EQ(l == "[]", n == 1);
+    }
+    EXPECT_EQ(got, c.elements);
+    // From the end: the last element, then the list without it.
+    l = c.list;
+    std::vector<std::string> backwards;
+    while (l != "[]") {
+      backwards.insert(backwards.begin(), s.DerList(l));
+      l = s.SansDer(l);
+    }
+    EXPECT_EQ(backwards, c.elements);
+  }
+  // What one empty element left alone looks like: not the empty list, and it grows as any list.
+  std::string l = "[a,]";
+  s.PreList(l);
+  EXPECT_EQ(l, "[" + std::string(kListEmptyElement) + "]");
+  EXPECT_TRUE(s.EstListe(l));
+  EXPECT_EQ(s.PosListe(l, ""), 1);
+  s.AdjQList(l, "b");
+  EXPECT_EQ(s.NbListe(l), 2);
+  EXPECT_EQ(s.ProList(l, 1), "");
+  EXPECT_EQ(s.ProList(l, 2), "b");
 }
 
 struct VerifCase {

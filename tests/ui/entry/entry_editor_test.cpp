@@ -311,6 +311,34 @@ TEST_F(EntryEditorTest, CaretStandsUnderTheCurrentCharacterOnlyWhileWaiting) {
   for (int t : scripted->timeouts) EXPECT_GT(t, 0);  // the wait sleeps on the terminal
 }
 
+TEST_F(EntryEditorTest, AFullHiddenValueRefusesMoreWithTheBell) {
+  // The user cannot see a password: what does not fit is refused, never written over the
+  // last character, in either mode; a visible value keeps its overwriting.
+  struct Case {
+    std::string ims;
+    bool insert;
+    std::string typed;
+    std::string value;
+    int beeps;
+  } cases[] = {
+      {"I", false, "secret", "secr", 2},
+      {"I", true, "secret", "secr", 2},
+      {"I", false, "abcd", "abcd", 0},
+      {"F", false, "secret", "sect", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ims + (c.insert ? " insert " : " ") + c.typed);
+    KySaisie::SetModeInsertion(c.insert);
+    const int before = scripted->Beeps();
+    scripted->Type(c.typed);
+    scripted->Key(13);
+    Result r = Edit("", c.ims, "C", 4);
+    EXPECT_EQ(r.ch, c.value);
+    EXPECT_EQ(scripted->Beeps() - before, c.beeps);
+  }
+  KySaisie::SetModeInsertion(false);
+}
+
 TEST_F(EntryEditorTest, ValueIsRedrawnInBlackAtTheEnd) {
   scripted->Type("XY");
   scripted->Key(13);

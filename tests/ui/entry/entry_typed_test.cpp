@@ -70,6 +70,13 @@ TEST_F(EntryTypedTest, NumberChecksAndLimitsByStorageType) {
       {"D2", "", "9999999999999.99", true, KyNbCh::MKD(9999999999999.99)},
       {"N2", "5", "abc", false, "5.00"},
       {"N2", "5", "1/0", false, "5.00"},  // a formula that cannot be computed is refused
+      // The decimal comma, and blanks between groups of digits, as French users type them.
+      {"N2", "1", "1500,5", true, "1500.5"},
+      {"N2", "1", "1 500,50", true, "1500.50"},
+      {"N2", "1", "-0,25", true, "-0.25"},
+      {"N2", "1", "12,345", false, "1.00"},
+      {"D2", "", "1 234 567,89", true, KyNbCh::MKD(1234567.89)},
+      {"N2", "1", "1,2,3", false, "1.00"},
   };
   for (const Case& c : cases) {
     Fresh();

@@ -191,15 +191,17 @@ void EcranPC::Avant(int i) {
           "ECHPCCAL", "N",
           "Calcul Auto Date d'Echéance : Rien Comptant - F Date Facture - R Date Reception"_cp);
       break;
+    // The three fields share one line: each help takes the whole line below it, so that the
+    // help of the field before never shows through.
     case kECHPCNBJ:
       ks.MesSR("ECHPCCAL", "N", "");
-      ks.MesSR("ECHPCNBJ", "N", "Délai en Nb de Jours"_cp);
+      ks.MesSR("ECHPCNBJ", "N", "Délai en Nb de Jours"_cp, true);
       break;
     case kECHPCMODE:
-      ks.MesSR("ECHPCMODE", "N", "FM Si Fin Mois");
+      ks.MesSR("ECHPCMODE", "N", "FM Si Fin Mois", true);
       break;
     case kECHPCLE:
-      ks.MesSR("ECHPCLE", "N", "Jour ou Rien");
+      ks.MesSR("ECHPCLE", "N", "Jour ou Rien", true);
       break;
     default:
       break;
@@ -317,7 +319,7 @@ EcranPC::Suite EcranPC::Champs() {
   KyDec kd;
   MontreCompte();
   CgGrilleCleAna& grille = GrilleCleAna();
-  ks.MesBasEcran("B", "F1 Enregistrement - F2 Repartion Analytique - ALT+A Aide");
+  ks.MesBasEcran("B", "F1 Enregistrement - F2 Répartition Analytique - ALT+A Aide"_cp);
   calescRefuse_ = false;
 
   int i = kNOMPC;

@@ -172,8 +172,9 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
   KySaisie ks;
   KyDec kd;
   ks.MesAD("NCPC", "B", "Aide : ALT+A");
+  ks.MesSR("NOMPC", "B", "");  // the homonyms of the account before are no longer shown
   ks.MesSR("NCPC", "B",
-           "F6 Supression - Rac & F10 Prochain Cpt, F7 Choix par Rac de No, F8 de Nom");
+           "F6 Suppression - Rac & F10 Prochain Cpt, F7 Choix par Rac de No, F8 de Nom");
   for (;;) {
     if (saiF_) {
       saiF_ = false;

@@ -135,6 +135,7 @@ bool EntParCG(CgData& d) {
   KySaisie ks;
   RecordFileService rf;
   UpdateNotices notices;
+  HelpTopic sujet_aide("PARAMCG");
 
   // 1. The current company, the proposals of a new record.
   const std::string code = Padded(kd.Cp(), 2);
@@ -166,7 +167,7 @@ bool EntParCG(CgData& d) {
   } else {
     ks.MesAD("CEPARCG", "B", "Création"_cp);
   }
-  ks.MesBasEcran("B", "F1 Enregistrement - Flêche et Page Haut Pour Remontée"_cp);
+  ks.MesBasEcran("B", "F1 Enregistrement - Flèche et Page Haut Pour Remontée"_cp);
 
   // 4. The fields. Up goes back one field (and leaves from the first), page up or an abandoned
   // entry leaves; any other key checks the field and goes on.

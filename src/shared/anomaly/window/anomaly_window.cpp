@@ -92,7 +92,9 @@ void SetCaptionCentred(Control& label, const std::string& caption) {
 // Gives the focus to a button: the cursor stands on its caption.
 void Focus(Control& button) {
   State& s = S();
+  if (s.focus != nullptr) s.focus->has_focus = false;
   s.focus = &button;
+  button.has_focus = true;
   ControlRef caret = s.window->Find("Caret");
   PutCaretOnCaption(*caret, button, *s.window);
 }

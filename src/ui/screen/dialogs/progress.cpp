@@ -86,7 +86,12 @@ void KyBarreProgres::AffFeuilleBP(const std::string& T, const Value& Min, const 
 }
 
 void KyBarreProgres::FinFeuilleBP() {
-  if (State().window) State().window->visible = false;
+  // Hidden and taken off the display: a window left open, even hidden, would count as a dialog
+  // still waiting above the main window.
+  if (State().window) {
+    State().window->visible = false;
+    Display::Get().Close(*State().window);
+  }
 }
 
 void KyBarreProgres::DecBarreProgres(const ControlRef& B, const ControlRef& L, const Value& Min,

@@ -69,6 +69,8 @@ std::string KyMessage::Message(const std::string& g, const std::string& t, const
     w.ok->caption = "Ok";
     w.ok->font.bold = false;
     w.cancel->font.bold = false;
+    w.ok->has_focus = false;
+    w.cancel->has_focus = false;
   } else {
     w.ok->enabled = false;
     w.cancel->enabled = false;
@@ -108,6 +110,7 @@ std::string KyMessage::Message(const std::string& g, const std::string& t, const
     message::Focus(w, w.cancel.get());
   }
   if (w.focus != nullptr && !w.focus->enabled) {
+    w.focus->has_focus = false;
     w.focus = nullptr;  // a button left disabled keeps no focus
     w.window->Find("Caret")->visible = false;
   }

@@ -110,7 +110,11 @@ MessageWindow* BuiltWindow() { return Slot().get(); }
 void Focus(MessageWindow& w, Control* button) {
   ControlRef caret = w.window->Find("Caret");
   if (button == nullptr || !button->enabled) return;
-  button->font.bold = true;
+  // One button only is marked: the one Enter presses.
+  for (Control* b : {w.ok.get(), w.cancel.get()}) {
+    b->font.bold = b == button;
+    b->has_focus = b == button;
+  }
   w.focus = button;
   // The cursor stands on the first letter of the caption, centred as the button draws it.
   PutCaretOnCaption(*caret, *button, *w.window);

@@ -169,6 +169,18 @@ TEST_F(ChartScreenTest, ANameUsedByAnotherAccountIsRefused) {
   EXPECT_TRUE(Cle(CgIndex::Pca, Fit("COMPTE 402", 40), own));
 }
 
+TEST_F(ChartScreenTest, HomonymsOfAnAccountLeftAreNoLongerShown) {
+  Comptes().Account("401", false);
+  scripted->Type("403000");
+  scripted->Key(kEnter);
+  Field("COMPTE 401");  // refused, the homonym shown
+  scripted->Key(kUp);   // back to the number, for another account
+  watching->watch = "Homonyme dans Compte(s) 401";
+  Run();
+  EXPECT_TRUE(watching->seen);
+  EXPECT_FALSE(OnScreen("Homonyme")) << Dump();
+}
+
 TEST_F(ChartScreenTest, HomonymsAreListedByNumber) {
   Comptes().Account("401", false);
   scripted->Type("403000");
@@ -485,6 +497,83 @@ TEST_F(ChartScreenTest, F5OfTheAccountEntryOpensTheScreen) {
   std::string num, nom;
   CgEcran().EntPC(num, nom, false);
   EXPECT_EQ(num, "470000    ");
+}
+
+}  // namespace
+}  // namespace ky::testing
+
+namespace ky::testing {
+namespace {
+
+// A wide screen that keeps what was shown at each wait for a key.
+class FramesScreen : public WatchingScreen {
+ public:
+  using WatchingScreen::WatchingScreen;
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    std::string all;
+    for (int r = 0; r < Rows(); ++r) all += RowBytes(r) + "\n";
+    frames.push_back(std::move(all));
+    return WatchingScreen::Poll(timeout_ms);
+  }
+  std::vector<std::string> frames;
+};
+
+// Where `text` starts in the frame: its column, or -1.
+int ColumnOf(const std::string& frame, const std::string& text) {
+  const std::size_t at = frame.find(text);
+  if (at == std::string::npos) return -1;
+  return static_cast<int>(at - (frame.rfind('\n', at) + 1));
+}
+
+TEST_F(ChartScreenTest, RefusedAmountsAndTheDueDateFieldsKeepTheScreenInPlace) {
+  // On a wide terminal the screen is centred, with room on either side.
+  auto s = std::make_unique<FramesScreen>(200, 50);
+  FramesScreen& wide = *s;
+  watching = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = watching;
+  scripted->Type("401100");
+  scripted->Key(kEnter);
+  Field("DUPONT");
+  Enters(2);                                // title, VAT code
+  scripted->Type("N");                      // end of entry: NON
+  Enters(1 + 5 + 1 + 1);                    // lettering and its options, sense, counterpart
+  scripted->Type("O");                      // alert: OUI
+  Enters(1);                                // its sense
+  for (int i = 0; i < 3; ++i) Field("zz");  // no amount: asked again, three times
+  Field("100");
+  scripted->Type("F");  // due date from the invoice
+  scripted->Key(kEnter);
+  Field("30");
+  Field("FM");
+  Field("10");
+  scripted->Key(kF1);  // saved from the cash discount
+  Run();
+  ASSERT_GT(wide.frames.size(), 10u);
+  const int label = ColumnOf(wide.frames.front(), "NUMERO DE COMPTE");
+  ASSERT_GE(label, 0);
+  for (std::size_t f = 0; f < wide.frames.size(); ++f) {
+    SCOPED_TRACE(f);
+    const std::string& frame = wide.frames[f];
+    EXPECT_EQ(ColumnOf(frame, "NUMERO DE COMPTE"), label) << frame;
+    EXPECT_EQ(frame.find("CurCur"), std::string::npos) << frame;
+  }
+  // Once the due date is typed, the labels right of its values are still there, and the help
+  // line under them holds the help of the last field alone.
+  const std::string& last = wide.frames[wide.frames.size() - 2];
+  EXPECT_NE(last.find("NB DE JOURS 30    DECOMPTE  FM   LE 10"), std::string::npos) << last;
+  const int help = ColumnOf(last, "Jour ou Rien");
+  ASSERT_GE(help, 0) << last;
+  const std::size_t row = last.find("Jour ou Rien");
+  const std::size_t begin = last.rfind('\n', row) + 1;
+  std::string line = last.substr(begin, last.find('\n', row) - begin);
+  line.erase(0, line.find_first_not_of(' '));
+  line.erase(line.find_last_not_of(' ') + 1);
+  EXPECT_EQ(line, "Jour ou Rien") << last;
+  const auto dupont = Compte("401100");
+  ASSERT_TRUE(dupont.has_value());
+  EXPECT_EQ(dupont->ECHPCNBJ, "30 ");
+  EXPECT_EQ(dupont->ECHPCMODE, "FM");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The progress window, the help window and the list box, on the in-memory screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -81,6 +82,49 @@ TEST_F(DialogsTest, ProgressShowsThePercentageAndHidesTheBarAtTheEnd) {
   EXPECT_TRUE(w->visible);
   bp.FinFeuilleBP();
   EXPECT_FALSE(w->visible);
+  // Ended, it is no window of the display any more: nothing waits above the main window.
+  EXPECT_EQ(Display::Get().Windows().size(), 1u);
+}
+
+TEST_F(DialogsTest, TheShippedHelpFilesOpenWithTheirTitleAndNoRichTextLeftOver) {
+  // The keyboard help and the topics the built screens set.
+  const char* source = std::getenv("KY_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  kd.DirProg() = std::string(source) + "/";
+  const std::pair<const char*, const char*> topics[] = {
+      {"CLAVIER", "AIDE SUR LE CLAVIER"},
+      {"MENU", "MENU GENERAL"},
+      {"PC", "PLAN COMPTABLE"},
+      {"BORNEPC", "CHOIX DES COMPTES"},
+      {"PARAMCG", "PARAMETRES DE LA COMPTABILITE"},
+      {"ENTREPRISE", "ENTREPRISES"},
+      {"CHOIXENT", "CHOIX DE L'ENTREPRISE"},
+      {"PARSYS", "PARAMETRES DU SYSTEME"},
+  };
+  for (const auto& [topic, title] : topics) {
+    SCOPED_TRACE(topic);
+    KyAide().Aide(topic);
+    ControlRef w = KyAide::Window();
+    ASSERT_TRUE(w);
+    const CellBuffer& text = w->Find("Aide")->Image();
+    EXPECT_EQ(text.RowBytes(0).substr(1, std::string(title).size()), title);
+    EXPECT_TRUE(text.At(1, 0).bold);
+    for (int r = 0; r < text.Rows(); ++r) {
+      const std::string row = text.RowBytes(r);
+      EXPECT_EQ(row.find_first_of("\\{}"), std::string::npos) << row;
+    }
+    int esc = 27, none = 0;
+    w->sink->KeyDown(esc, none);
+  }
+  // The keyboard help names the keys of the fields and of the choice lists.
+  std::ifstream in(std::string(source) + "/Aide/CLAVIER.Rtf", std::ios::binary);
+  std::string rtf{std::istreambuf_iterator<char>(in), {}};
+  std::string all;
+  for (const std::string& line : KyAide::RtfLines(rtf)) all += line + "\n";
+  for (const char* key : {"Alt + A", "Alt + C", "Ctrl + C", "Ctrl + V", "Echap", "Inser", "F3",
+                          "F10", "F11", "virgule"}) {
+    EXPECT_NE(all.find(key), std::string::npos) << key;
+  }
 }
 
 TEST_F(DialogsTest, RichTextBecomesLinesOfText) {

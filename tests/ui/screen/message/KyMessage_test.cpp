@@ -171,6 +171,33 @@ TEST_F(MessageBox, KeysAndMouseMoveFocusAndAnswer) {
   EXPECT_EQ(Ask("Probleme", focus), "Ok");
 }
 
+TEST_F(MessageBox, OnlyTheFocusedButtonIsMarkedWhereverTheFocusMoves) {
+  // Up, Tab, Tab, then Enter: after each key the frame shows one marked button, the one the
+  // next Enter presses, in reverse video.
+  std::string focus;
+  screen->Key(KyDec().FH());
+  screen->Key(9);
+  screen->Key(9);
+  screen->Key(13);
+  EXPECT_EQ(Ask("Avertissement", focus = "Annuler"), "Ok");
+  const char* expected[] = {"Annuler", "Ok", "Annuler", "Ok"};
+  ASSERT_GE(frames.size(), 4u);
+  for (std::size_t f = 0; f < 4; ++f) {
+    SCOPED_TRACE(f);
+    const Where ok = Find("Ok", f), cancel = Find("Annuler", f);
+    ASSERT_GE(ok.row, 0);
+    ASSERT_GE(cancel.row, 0);
+    const bool ok_marked = std::string(expected[f]) == "Ok";
+    const Cell& o = CellOf(ok, 0, f);
+    const Cell& c = CellOf(cancel, 0, f);
+    EXPECT_EQ(o.bold, ok_marked);
+    EXPECT_EQ(c.bold, !ok_marked);
+    // Reverse video: the caption in the button's colour on the text's colour.
+    EXPECT_EQ(o.back == kBlack, ok_marked);
+    EXPECT_EQ(c.back == kBlack, !ok_marked);
+  }
+}
+
 TEST_F(MessageBox, MarkupIsDrawnWithItsStyles) {
   std::string focus;
   screen->Key(13);
