@@ -4,13 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/print/printers.h"
 #include "platform/screen/display.h"
+#include "platform/screen/memory_screen.h"
 #include "print/output/KyEdition.h"
+#include "print/preview/screen_preview.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
 
@@ -71,7 +74,7 @@ void Listing(KyEdition& ed, const std::string& mode) {
 void BM_PdfPages(benchmark::State& state) {
   const fs::path dir = SetUp();
   KyEdition ed;
-  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr});
+  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
   for (auto _ : state) {
     Listing(ed, "Imprimante");
     state.PauseTiming();
@@ -100,5 +103,41 @@ void BM_ScreenPages(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_ScreenPages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Browsing a 10,000-line report computed on the screen (157 pages): one Page Down after the
+// other from the first line to the last, then back to the top; each move loads the pages it
+// enters and repaints the whole screen.
+void BM_PreviewPageDown(benchmark::State& state) {
+  const fs::path dir = SetUp();
+  KyDec kd;
+  KyEdition ed;
+  preview::InstallScreenPreview();
+  ed.InitEdition("Ecran", "Portrait");
+  for (int i = 0; i < 10000; ++i) {
+    bool page = false;
+    std::int32_t n = 0;
+    ed.NouvelleLigne(page, n);
+    std::string label = "FACTURE " + std::to_string(i);
+    ed.EditionChaine(label, 1200, false, 0, false, false);
+  }
+  // The browsing opens on the first line and Enter ends it at once.
+  static_cast<MemoryScreen&>(Display::Get().GetScreen()).Key(kd.CR());
+  ed.FinEdition(false);
+  std::int64_t moves = 0;
+  for (auto _ : state) {
+    const std::int32_t before = preview::View().valeur;
+    ed.VariationBarreDefilement(1, "P");
+    if (preview::View().valeur == before) ed.VariationBarreDefilement(-10000, "L");
+    ++moves;
+  }
+  state.counters["page_downs_per_second"] =
+      benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
+  state.counters["pages_loaded_per_move"] =
+      static_cast<double>(preview::View().loads) / static_cast<double>(std::max<std::int64_t>(1, moves));
+  ed.SupEdition();
+  KyEdition::SetPreview({});
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PreviewPageDown)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

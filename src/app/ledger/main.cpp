@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "ledger/app/KyCG.h"
@@ -19,6 +20,8 @@
 #include "platform/screen/display.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/term/terminal.h"
+#include "print/output/KyEdition.h"
+#include "print/preview/screen_preview.h"
 #include "shared/anomaly/window/anomaly_window.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
@@ -172,6 +175,10 @@ int Run(int argc, char** argv) {
   sigaction(SIGHUP, &action, nullptr);
   KyMessage::SetPass(PassWhileWaiting);
   AnomalyWindow::SetPass(PassWhileWaiting);
+  // Reports computed on the screen are browsed in the preview; its scroll bar moves the device's
+  // view.
+  preview::InstallScreenPreview();
+  KyApplication::SetEdition(std::make_shared<KyEdition>());
 
   Display& display = Display::Get();
   if (!previous && display.TooSmall()) {

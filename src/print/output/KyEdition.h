@@ -56,6 +56,10 @@ class KyEdition : public Object {
   void FinEdition(bool NormalSiRien);
   void SupEdition();
 
+  // --- The screen preview (nothing without a preview) ---
+  void Defilement();
+  void VariationBarreDefilement(std::int32_t N, const std::string& U);
+
   // --- Printer set-up of the device module ---
   // Lines per page and width in twips of the chosen printer in orientation O; 64 lines and
   // 780 × KyDec.TPx twips without any printer.
@@ -80,6 +84,12 @@ class KyEdition : public Object {
     std::function<void()> browse;
     std::function<void()> adjust_frame;
     std::function<void()> first_page;
+    // Defilement: shows the report from the line given by the scroll bar's position.
+    std::function<void()> scroll;
+    // VariationBarreDefilement: moves the scroll bar by N lines ("L") or frames ("P").
+    std::function<void(std::int32_t N, const std::string& U)> vary;
+    // SupEdition: the preview is hidden and its pages dropped.
+    std::function<void()> discard;
   };
   static void SetPreview(Preview preview);
   // The stored pages of the screen output, first page at index 0.

@@ -186,6 +186,19 @@ void KyEdition::SupEdition() {
   }
   st.pages.clear();
   st.SurfaceEdt.reset();
+  if (st.preview.discard) st.preview.discard();
+}
+
+void KyEdition::Defilement() {
+  auto& st = State();
+  edition::Note("Defilement");
+  if (st.preview.scroll) st.preview.scroll();
+}
+
+void KyEdition::VariationBarreDefilement(std::int32_t N, const std::string& U) {
+  auto& st = State();
+  edition::Note("VariationBarreDefilement " + std::to_string(N) + " " + U);
+  if (st.preview.vary) st.preview.vary(N, U);
 }
 
 void KyEdition::SetSurfaceFactory(SurfaceFactory factory) { State().factory = std::move(factory); }

@@ -100,6 +100,15 @@ const MemberTable& KyEdition::Members() const {
       e.FinEdition(AsBool(a[0]));
       return Value{};
     });
+    m.Method<KyEdition>("Defilement", [](KyEdition& e, std::span<Value>) {
+      e.Defilement();
+      return Value{};
+    });
+    m.Method<KyEdition>("VariationBarreDefilement", [](KyEdition& e, std::span<Value> a) {
+      Need(a, 2, "VariationBarreDefilement");
+      e.VariationBarreDefilement(static_cast<std::int32_t>(AsLong(a[0])), AsText(a[1]));
+      return Value{};
+    });
     m.Method<KyEdition>("SupEdition", [](KyEdition& e, std::span<Value>) {
       e.SupEdition();
       return Value{};

@@ -1,7 +1,12 @@
 // The members of KyImp reachable by name.
 #include "print/report/KyImp.h"
 
+#include "print/report/print_modes.h"
+
 namespace ky {
+
+std::string KyImp::ListeCodeImp() { return report::ListeCodeImp(); }
+std::string KyImp::ListeModeImp() { return report::ListeModeImp(); }
 
 const MemberTable& KyImp::Members() const {
   static const MemberTable table = [] {
@@ -14,6 +19,10 @@ const MemberTable& KyImp::Members() const {
       if (o && p == nullptr) throw KyError(kErrBadArgument, "ImpImage : image attendue", "KyImp");
       return self.ImpImage(p);
     });
+    m.Method<KyImp>("ListeCodeImp",
+                    [](KyImp& self, std::span<Value>) { return Value(self.ListeCodeImp()); });
+    m.Method<KyImp>("ListeModeImp",
+                    [](KyImp& self, std::span<Value>) { return Value(self.ListeModeImp()); });
     return m;
   }();
   return table;

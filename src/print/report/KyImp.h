@@ -24,6 +24,10 @@ class KyImp : public Object {
   // else the program folder, else the current one; always ending with "/".
   static std::string DossierImages();
 
+  // The print modes' codes, and each code with its description, as bracket lists.
+  std::string ListeCodeImp();
+  std::string ListeModeImp();
+
  protected:
   const MemberTable& Members() const override;
 };

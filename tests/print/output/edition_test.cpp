@@ -59,7 +59,7 @@ TEST_F(EditionTest, PrinterPausesWhenEveryNthPageOpens) {
       {"Imprimante", -2, {}},         {"Ecran", 5, {}},
       {"Imprimante", 7, {7, 14}},
   };
-  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr});
+  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
   for (const Case& c : cases) {
     messages->shown.clear();
     kd.NbPageAvAttente() = c.every;
@@ -258,7 +258,7 @@ TEST_F(EditionTest, PageCountShownOnTheEntrySurface) {
   std::vector<int> stored;
   int frames = 0;
   KyEdition::SetPreview({[&](std::int32_t n, const CellBuffer&) { stored.push_back(n); },
-                         [&] { browsed = true; }, nullptr, [&] { ++frames; }});
+                         [&] { browsed = true; }, nullptr, [&] { ++frames; }, nullptr, nullptr, nullptr});
   ed.InitEdition("Ecran", "Portrait");
   for (int i = 0; i < 65; ++i) Line();
   EXPECT_TRUE(OnScreen("Page Calculée 1"_cp));
