@@ -4,13 +4,12 @@
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
-#include "platform/base/object.h"
+#include "platform/lists/BracketListService.h"
 #include "platform/dates/DateService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "treebase/KyBa.h"
 #include "ui/entry/KySaisie.h"
-#include "ui/screen/message/KyMessage.h"
 
 namespace ky {
 namespace {
@@ -18,19 +17,19 @@ namespace {
 const std::string kFaux = "@Le Contr\xF4le de Compta est Faux@. Motif de l'Erreur : @";
 
 // The report lines of the full check. The printed report is not part of this build yet: the
-// user is told so, with the lines themselves, so that no finding goes unseen.
-void Rapport(const std::vector<std::string>& lines) {
+// user is told so and sees the lines themselves on the surface, one a line, until Enter, so
+// that no finding goes unseen.
+void Rapport(KySaisie& s, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
-  constexpr std::size_t kShown = 12;
-  std::string m = "L'\xE9" "dition du rapport de contr\xF4le n'est pas encore disponible.@" +
-                  std::to_string(lines.size()) + " remarque(s) :@";
-  for (std::size_t i = 0; i < std::min(kShown, lines.size()); ++i) m += lines[i] + "@";
-  if (lines.size() > kShown) m += "...@";
-  KyDec kd;
-  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  CallByNameV(box, "Message",
-              {Value(std::string("Information")), Value(std::string("CONTROLE DE COMPTABILITE")),
-               Value(m), Value(std::string()), Value(std::int64_t{0})});
+  constexpr std::size_t kShown = 20;
+  BracketListService l;
+  std::string bloc = "[]";
+  l.AdjQList(bloc, "L'\xE9" "dition du rapport de contr\xF4le n'est pas encore disponible : " +
+                       std::to_string(lines.size()) + " remarque(s)");
+  for (std::size_t i = 0; i < std::min(kShown, lines.size()); ++i) l.AdjQList(bloc, lines[i]);
+  if (lines.size() > kShown) l.AdjQList(bloc, "...");
+  s.AffBloc("N", bloc, "S", false, true, false);
+  s.Attente();
 }
 
 }  // namespace
@@ -54,7 +53,7 @@ void VerCg(CgData& d) {
         s.AfficheCentre(line, "N", ncpc + " " + nompc, true);
       });
   // The findings are given before a stop, so that none is lost with it.
-  Rapport(r.lines);
+  Rapport(s, r.lines);
   if (!r.fault.empty()) {
     KyAno().AnoCom(kFaux + r.fault +
                        "@Vous devez reconstruire avec votre pr\xE9" "c\xE9" "dent jeu de "
