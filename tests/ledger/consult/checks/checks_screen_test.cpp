@@ -156,5 +156,14 @@ TEST_F(ChecksScreen, RebuildTellsWhyWaitsForEnterAndGivesBackTheKeptIndex) {
   EXPECT_FALSE(screen->ran_out);
 }
 
+TEST_F(ChecksScreen, RebuildWithoutMovementShowsNothingAndEmptiesTheIndex) {
+  KyBa().InsS(D().NBa(CgIndex::Ecritp), Fit("OSTALE", 30), 7);
+  screen->watch = {"RECONSTRUCTION DU B-ARBRE ECRITP.DAB"};
+  RecEcrP(D());
+  EXPECT_TRUE(screen->seen.empty());
+  EXPECT_TRUE(WithPrefix(CgIndex::Ecritp, "").empty());
+  EXPECT_EQ(kd.MarqueRecons(), "");
+}
+
 }  // namespace
 }  // namespace ky
