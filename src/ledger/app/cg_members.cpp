@@ -7,6 +7,7 @@
 
 #include "ledger/app/KyCG.h"
 #include "ledger/app/cg_state.h"
+#include "ledger/consult/checks/checks_screen.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
 #include "ledger/core/chart/cg_ranges.h"
@@ -74,8 +75,8 @@ const MemberTable& KyCG::Members() const {
     // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)), SortAscBilan, Fec,
     // EdTotJa, CalHist, ViRes, ClotAn; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
-    // IB (IntegBanque), the hooks ProcIBInit/Av/Ap, RecEcrP, VerCg, VerCgM, EntReglt(""),
-    // EdtReglt, and the posting buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and
+    // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: EntReglt(""), EdtReglt,
+    // and the posting buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and
     // EnrTampCG pass their arguments by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
     Programme(m, "SupBPc·"_cp, [](CgData& d) { SupBPc(d); });
@@ -97,6 +98,11 @@ const MemberTable& KyCG::Members() const {
       EntJa(d, "");
     });
     Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
+    // The piece-number index rebuild runs between the notices of an updating program (it sends
+    // them itself); the checks only read.
+    Programme(m, "RecEcrP·"_cp, [](CgData& d) { RecEcrP(d); });
+    Programme(m, "VerCg·"_cp, [](CgData& d) { VerCg(d); });
+    Programme(m, "VerCgM·"_cp, [](CgData& d) { VerCgM(d); });
 
     // ---- The interface buffer, for the applications that post through it -----------------------
     // OuvTampCG answers false when the user kept an earlier buffer not yet integrated: the caller

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 6u + 3u + 2u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -38,11 +38,14 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   EXPECT_EQ(names[63], "EntDocG·"_cp);
   EXPECT_EQ(names[64], "EntJa·"_cp);
   EXPECT_EQ(names[65], "EntParCG·"_cp);
-  EXPECT_EQ(std::vector<std::string>(names.begin() + 66, names.begin() + 69),
+  EXPECT_EQ(names[66], "RecEcrP·"_cp);
+  EXPECT_EQ(names[67], "VerCg·"_cp);
+  EXPECT_EQ(names[68], "VerCgM·"_cp);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 69, names.begin() + 72),
             (std::vector<std::string>{"OuvTampCG", "EnrTampCG", "CloTampCG"}));
   // What the index rebuild asks of the ledger: the keys of its piece-number index.
-  EXPECT_EQ(names[69], "ArbreCompose");
-  EXPECT_EQ(names[70], "ClesArbre");
+  EXPECT_EQ(names[72], "ArbreCompose");
+  EXPECT_EQ(names[73], "ClesArbre");
   EXPECT_TRUE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRITP"))})));
   EXPECT_FALSE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRIT"))})));
 }

@@ -1,0 +1,164 @@
+// The ledger checks over a ledger posted through the posting service: 500 accounts under
+// titles, 4 journals, a quarter of the movements lettered, a third in centralised columns.
+// Reports the seconds of one full check from the movements (with and without the duplicate
+// search), of the check from the monthly totals, and of the piece-number index rebuild.
+//
+// KY_BENCH_MOVEMENTS sets the movements posted (default 1,000,000; posting them takes most of
+// the run), KY_BENCH_CACHE the block cache of the record-file service (default 2000 blocks).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ledger/consult/checks/checks.h"
+#include "ledger/core/CgData.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/numtext/KyNbCh.h"
+#include "support/cg_company.h"
+#include "treebase/KyBa.h"
+
+namespace {
+
+using namespace ky;
+
+long EnvOr(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+std::string Fit(const std::string& s, std::size_t n) {
+  std::string r = s.substr(0, n);
+  r.resize(n, ' ');
+  return r;
+}
+
+struct Ledger : ky::testing::CgCompany {
+  std::vector<std::string> accounts;
+  std::mt19937 gen{5401};
+  long movements = 0;
+
+  Ledger() : CgCompany("ky_checks_bench") {
+    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    d().DeclareFichiersCg();
+    Account("4", true, false);
+    for (int a = 0; a < 5; ++a) {
+      const std::string t = "4" + std::to_string(a);
+      Account(t, true, false);
+      for (int n = 0; n < 100; ++n) {
+        accounts.push_back(t + std::to_string(100000 + n));
+        Account(accounts.back(), false, n % 2 == 0);
+      }
+    }
+    Account("512", false, false);
+    for (int j = 0; j < 4; ++j) Journal("J" + std::to_string(j));
+    movements = EnvOr("KY_BENCH_MOVEMENTS", 1000000);
+    std::uniform_int_distribution<std::size_t> acc(0, accounts.size() - 1);
+    std::uniform_int_distribution<int> j(0, 3), month(1, 12), day(1, 28), cents(1, 1000000);
+    for (long i = 0; i + 1 < movements; i += 2) {
+      Use("J" + std::to_string(j(gen)), i % 3 == 0 ? " 2" : " 1");
+      const std::string date = Date(month(gen), day(gen));
+      const double amount = cents(gen) / 100.0;
+      const bool debit = i % 4 == 0;
+      Post(accounts[acc(gen)], date, debit, amount, i % 8 < 2 ? date : "");
+      Post("512", date, !debit, amount, "");
+    }
+  }
+  static std::string Date(int month, int day) {
+    return (day < 10 ? "0" : "") + std::to_string(day) + (month < 10 ? "/0" : "/") +
+           std::to_string(month) + "/2024";
+  }
+  void Account(const std::string& number, bool title, bool lettrable) {
+    CgBuffers& b = d().buf;
+    d().Blank(CgFile::Pc);
+    b.NCPC = Fit(number, 10);
+    b.NOMPC = Fit("Compte " + number, 40);
+    b.CPTIT = title ? "O" : "N";
+    b.CPTLET = lettrable ? "O" : "N";
+    b.LETFAITPC = b.MVTPC = "N";
+    b.TOTDPC = b.TOTCPC = b.SOLDEPC = b.MTALERTE = b.SOLDEAN1 = KyNbCh::MKD(0);
+    d().Cree(CgFile::Pc);
+  }
+  void Journal(const std::string& code) {
+    CgBuffers& b = d().buf;
+    d().Blank(CgFile::Ja);
+    b.CODJA = Fit(code, 6);
+    b.NOMJA = Fit("Journal " + code, 40);
+    d().Cree(CgFile::Ja);
+    for (const char* col : {" 1", " 2"}) {
+      d().Blank(CgFile::Jac);
+      b.CODJAC = Fit(code, 6);
+      b.NOCOL = col;
+      b.COLIB = "O";
+      b.COLCENT = col[1] == '2' ? "O" : "N";
+      d().Cree(CgFile::Jac);
+    }
+  }
+  void Use(const std::string& j, const std::string& col) {
+    KyBa ba;
+    bool found = false;
+    ba.LectCle(d().NBa(CgIndex::Ja), Fit(j, 6), d().NF(CgFile::Ja), found);
+    ba.LectCle(d().NBa(CgIndex::Jac), Fit(j, 6) + col, d().NF(CgFile::Jac), found);
+  }
+  void Post(const std::string& account, const std::string& date, bool debit, double amount,
+            const std::string& let) {
+    VariablesMvt v;
+    v.NOORDM = "0";
+    CalOrdEcr(d(), v.NOORDM, v.NOMVTM);
+    v.NCM = account;
+    v.DATM = date;
+    v.SENSM = debit ? "D" : "C";
+    v.MTECRM = KyNbCh::MKD(amount);
+    v.DATLETM = let;
+    v.NOPM = "F" + date.substr(0, 2) + date.substr(3, 2);
+    std::int32_t e = 0;
+    EnrEcr(d(), v, e);
+  }
+};
+
+Ledger& Big() {
+  static Ledger ledger;  // built once per run: posting takes most of it
+  return ledger;
+}
+
+template <class F>
+void Seconds(benchmark::State& state, F run) {
+  Ledger& l = Big();
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run(l);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["seconds"] = total / static_cast<double>(state.iterations());
+  state.counters["movements"] = static_cast<double>(l.movements);
+}
+
+void BM_VerCg(benchmark::State& state) {
+  const bool duplicates = state.range(0) != 0;
+  Seconds(state, [&](Ledger& l) {
+    const CgCheckResult r = VerifieEcritures(l.d(), duplicates);
+    if (!r.fault.empty()) state.SkipWithError(r.fault.c_str());
+  });
+  state.SetLabel(duplicates ? "with duplicates" : "without duplicates");
+}
+BENCHMARK(BM_VerCg)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_VerCgM(benchmark::State& state) {
+  Seconds(state, [&](Ledger& l) {
+    const CgCheckResult r = VerifieTotauxMensuels(l.d());
+    if (!r.fault.empty()) state.SkipWithError(r.fault.c_str());
+  });
+}
+BENCHMARK(BM_VerCgM)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_RecEcrP(benchmark::State& state) {
+  Seconds(state, [](Ledger& l) { benchmark::DoNotOptimize(ReconstruitEcritp(l.d())); });
+}
+BENCHMARK(BM_RecEcrP)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

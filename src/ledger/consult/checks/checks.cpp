@@ -1,0 +1,278 @@
+#include "ledger/consult/checks/checks.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "ledger/core/CgData.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+
+namespace ky {
+namespace {
+
+// Offsets (from 0) of the stored fields read here.
+namespace ecrit {
+constexpr std::size_t kJournal = 2, kAccount = 10, kDate = 20, kOrder = 23, kMvt = 26,
+                      kLetDate = 28, kSense = 49, kAmount = 51;
+}
+namespace pc {
+constexpr std::size_t kNumber = 0, kName = 10, kTitle = 50, kLettrable = 51, kMoved = 53,
+                      kDebit = 54, kCredit = 62;
+}
+namespace pcm {
+constexpr std::size_t kDebit = 18, kCredit = 26;
+}
+
+// Amounts are compared and summed in whole cents: a stored figure and the sum of its parts
+// agree when they are the same number of cents.
+std::int64_t Cents(std::string_view packed) {
+  return std::llround(KyNbCh::CVD(packed) * 100.0);
+}
+
+std::string Amount2(std::int64_t cents) {
+  std::string x;
+  KyNbCh::ChaiNum(static_cast<double>(cents) / 100.0, 2, x);
+  return x;
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+std::string Trim(std::string s) {
+  s = RTrim(std::move(s));
+  const std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+// Walks the entries of an index whose key begins with a prefix, reading each record.
+class PrefixWalk {
+ public:
+  PrefixWalk(std::int16_t nba, std::int16_t nf, std::string prefix)
+      : nba_(nba), nf_(nf), prefix_(std::move(prefix)) {
+    key_ = prefix_;
+    ba_.RGen(nba_, key_, e_, st_);
+    Load();
+  }
+  bool Found() const { return found_; }
+  const std::string& Record() const { return record_; }
+  const std::string& Key() const { return key_; }
+  std::int32_t Number() const { return e_; }
+  void Next() {
+    ba_.Suiv(nba_, key_, e_, st_);
+    Load();
+  }
+
+ private:
+  void Load() {
+    found_ = st_ != 51 && key_.compare(0, prefix_.size(), prefix_) == 0;
+    if (found_) rf_.LireFichier(nf_, e_, record_);
+  }
+  KyBa ba_;
+  RecordFileService rf_;
+  std::int16_t nba_, nf_;
+  std::string prefix_, key_, record_;
+  std::int32_t e_ = 0;
+  std::int16_t st_ = 0;
+  bool found_ = false;
+};
+
+const std::string kCumulDebit =
+    "Diff\xE9rence Cumul d\xE9" "bit avec le plan comptable sur le compte ";
+const std::string kCumulCredit =
+    "Diff\xE9rence Cumul cr\xE9" "dit avec le plan comptable sur le compte ";
+
+std::string GeneralFault(std::int64_t debit, std::int64_t credit) {
+  if (debit == credit) return {};
+  return "Diff\xE9rence de " + Amount2(debit - credit) + " dans la Balance G\xE9n\xE9rale des Comptes";
+}
+
+// The lettering groups of one account: in order of first appearance, found by day number.
+struct Groups {
+  std::vector<std::int64_t> balance;  // cents, debit positive
+  std::unordered_map<std::int32_t, std::size_t> rank;
+  void Add(std::int32_t day, bool debit, std::int64_t cents) {
+    auto [it, fresh] = rank.try_emplace(day, balance.size());
+    if (fresh) balance.push_back(0);
+    balance[it->second] += debit ? cents : -cents;
+  }
+};
+
+}  // namespace
+
+std::string CodeGroupeLettrage(std::int64_t n) {
+  std::string code;
+  do {
+    code.insert(code.begin(), static_cast<char>(64 + n % 26));
+    n /= 26;
+  } while (n > 0);
+  return code;
+}
+
+void CumLet(std::int32_t DayNo, const std::string& Sens, double Amount, std::string& LDates,
+            std::string& LCodes, std::string& LSoldes) {
+  BracketListService l;
+  const std::string k = std::to_string(DayNo);
+  std::int32_t n = l.PosListe(LDates, k);
+  if (n == 0) {
+    l.AdjQList(LDates, k);
+    n = l.NbListe(LDates);
+    l.AdjQList(LSoldes, "0");
+    l.AdjQList(LCodes, CodeGroupeLettrage(n));
+  }
+  std::string old;
+  l.ElemListe(LSoldes, n, old);
+  const double v = std::strtod(old.c_str(), nullptr) + (Sens == "D" ? Amount : -Amount);
+  std::string x;
+  KyNbCh::ChaiNum(KyNbCh::FA(v, 2), 2, x);
+  l.RempList(LSoldes, n, x);
+}
+
+CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress& progress) {
+  CgCheckResult r;
+  DateService dates;
+  std::int64_t generalDebit = 0, generalCredit = 0;
+  for (PrefixWalk acc(d.NBa(CgIndex::Pct), d.NF(CgFile::Pc), "N"); acc.Found(); acc.Next()) {
+    const std::string& p = acc.Record();
+    if (p.size() < pc::kCredit + 8 || p[pc::kMoved] != 'O') continue;
+    const std::string ncpc = p.substr(pc::kNumber, 10);
+    const std::string nompc = p.substr(pc::kName, 40);
+    if (progress) progress(ncpc, nompc);
+    const bool lettrable = p[pc::kLettrable] == 'O';
+    std::int64_t debit = 0, credit = 0, lettered = 0;
+    Groups groups;
+    PrefixWalk mv(d.NBa(CgIndex::Ecrcpt), d.NF(CgFile::Ecrit), "O" + ncpc);
+    if (!mv.Found()) {
+      r.fault = "Pas d'\xE9" "criture sur le compte " + ncpc;
+      return r;
+    }
+    std::string previous = mv.Record();
+    while (mv.Found()) {
+      const std::string& m = mv.Record();
+      const bool isDebit = m[ecrit::kSense] == 'D';
+      const std::int64_t cents = Cents(std::string_view(m).substr(ecrit::kAmount, 8));
+      (isDebit ? debit : credit) += cents;
+      if (lettrable) {
+        std::string letText, dateText;
+        std::int32_t letDay = 0, day = 0;
+        dates.DateStockNo(m.substr(ecrit::kLetDate, 3), letText, letDay);
+        if (letDay != 0) {
+          dates.DateStockNo(m.substr(ecrit::kDate, 3), dateText, day);
+          if (letDay < day) {
+            std::string ord, no;
+            DecodeOrdMvt(m.substr(ecrit::kOrder, 3), m.substr(ecrit::kMvt, 2), ord, no);
+            r.lines.push_back("Date Lettrage " + letText + " < Date Mvt " + dateText +
+                              "  Compte " + RTrim(ncpc) + " " + RTrim(nompc) + " Ecrit " + ord +
+                              "/" + no);
+          }
+          groups.Add(letDay, isDebit, cents);
+          lettered += isDebit ? cents : -cents;
+        }
+      }
+      mv.Next();
+      if (duplicates && mv.Found()) {
+        const std::string& n = mv.Record();
+        auto same = [&](std::size_t at, std::size_t len) {
+          return n.compare(at, len, previous, at, len) == 0;
+        };
+        if (same(ecrit::kJournal, 6) && same(ecrit::kAccount, 10) && same(ecrit::kDate, 3) &&
+            same(ecrit::kSense, 1) && same(ecrit::kAmount, 8)) {
+          std::string ord, no;
+          DecodeOrdMvt(n.substr(ecrit::kOrder, 3), "", ord, no);
+          r.lines.push_back(
+              "Jal " + Trim(n.substr(ecrit::kJournal, 6)) + " Cpt " +
+              Trim(n.substr(ecrit::kAccount, 10)) + " Date " +
+              dates.DateStockTexte(n.substr(ecrit::kDate, 3)) + " Ordre " + ord + " Sens " +
+              n.substr(ecrit::kSense, 1) + " Mt " +
+              KyNbCh::ChaineNb(KyNbCh::CVD(std::string_view(n).substr(ecrit::kAmount, 8)), 2));
+        } else {
+          previous = n;
+        }
+      }
+    }
+    if (Cents(std::string_view(p).substr(pc::kDebit, 8)) != debit) {
+      r.fault = kCumulDebit + ncpc;
+      return r;
+    }
+    if (Cents(std::string_view(p).substr(pc::kCredit, 8)) != credit) {
+      r.fault = kCumulCredit + ncpc;
+      return r;
+    }
+    generalDebit += debit;
+    generalCredit += credit;
+    if (lettered != 0) {
+      r.lines.push_back("Solde Anormal des Lettr\xE9s de " + Amount2(std::llabs(lettered)) + " " +
+                        (lettered < 0 ? "C" : "D") + " Compte " + ncpc + " " + nompc);
+      for (std::size_t g = 0; g < groups.balance.size(); ++g) {
+        if (groups.balance[g] == 0) continue;
+        r.lines.push_back("Code Lettrage " +
+                          KyNbCh::FCG(CodeGroupeLettrage(static_cast<std::int64_t>(g) + 1), 4) +
+                          " Diff\xE9rence Solde " + KyNbCh::FCD(Amount2(groups.balance[g]), 15));
+      }
+    }
+  }
+  r.fault = GeneralFault(generalDebit, generalCredit);
+  return r;
+}
+
+CgCheckResult VerifieTotauxMensuels(CgData& d, const CgCheckProgress& progress) {
+  CgCheckResult r;
+  std::int64_t generalDebit = 0, generalCredit = 0;
+  for (PrefixWalk acc(d.NBa(CgIndex::Pc), d.NF(CgFile::Pc), ""); acc.Found(); acc.Next()) {
+    const std::string& p = acc.Record();
+    if (p.size() < pc::kCredit + 8) continue;
+    const std::string ncpc = p.substr(pc::kNumber, 10);
+    if (progress) progress(ncpc, p.substr(pc::kName, 40));
+    std::int64_t debit = 0, credit = 0;
+    // Only this account's own totals: the walk stops at the first key of another account, so
+    // an account without totals never counts its successor's.
+    PrefixWalk month(d.NBa(CgIndex::Pcm), d.NF(CgFile::Pcm), ncpc);
+    if (!month.Found() && p[pc::kMoved] == 'O') {
+      r.fault = "Pas de Total Mensuel sur le compte " + ncpc;
+      return r;
+    }
+    for (; month.Found(); month.Next()) {
+      debit += Cents(std::string_view(month.Record()).substr(pcm::kDebit, 8));
+      credit += Cents(std::string_view(month.Record()).substr(pcm::kCredit, 8));
+    }
+    if (Cents(std::string_view(p).substr(pc::kDebit, 8)) != debit) {
+      r.fault = kCumulDebit + ncpc;
+      return r;
+    }
+    if (Cents(std::string_view(p).substr(pc::kCredit, 8)) != credit) {
+      r.fault = kCumulCredit + ncpc;
+      return r;
+    }
+    if (p[pc::kTitle] == 'N') {
+      generalDebit += debit;
+      generalCredit += credit;
+    }
+  }
+  r.fault = GeneralFault(generalDebit, generalCredit);
+  return r;
+}
+
+std::int64_t ReconstruitEcritp(CgData& d, const std::function<void(const std::string&)>& progress) {
+  // An interruption leaves a partial index: the mark makes the next start offer the rebuild.
+  UpdateNotices notices;
+  KyBa ba;
+  const std::int16_t nbp = d.NBa(CgIndex::Ecritp);
+  ba.Tuer(nbp);
+  std::int64_t walked = 0;
+  for (PrefixWalk mv(d.NBa(CgIndex::Ecrit), d.NF(CgFile::Ecrit), "O"); mv.Found(); mv.Next()) {
+    for (const std::string& key : CgData::Keys(CgIndex::Ecritp, mv.Record())) {
+      ba.InsS(nbp, key, mv.Number());
+    }
+    ++walked;
+    if (progress) progress(mv.Record());
+  }
+  return walked;
+}
+
+}  // namespace ky

@@ -1,0 +1,53 @@
+// The ledger's own checks and the rebuild of the piece-number index.
+//
+// The checks re-add what the ledger keeps totalled and compare: every movement of every moved
+// ordinary account against the account's cumulative debit and credit (with the lettering of
+// lettrable accounts and, on request, movements posted twice), or the monthly totals of every
+// account against the same cumulative figures; then the whole ledger must balance. They read
+// and never write. A disagreement on amounts stops the check at the first one met (its reason
+// names the account or the figure); softer irregularities become report lines and the walk goes
+// on. The screen programs around them show the progress, print the lines and take the anomaly
+// road on a stop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ky {
+
+class CgData;
+
+struct CgCheckResult {
+  std::vector<std::string> lines;  // report lines, in the order met
+  std::string fault;               // the reason of the stop; empty when the ledger agrees
+};
+
+// Called with the stored account number and name of each account walked.
+using CgCheckProgress = std::function<void(const std::string& ncpc, const std::string& nompc)>;
+
+// Checks every moved ordinary account from its movements (index Ecrcpt); duplicates: also
+// report adjacent movements of the same journal, account, date, sense and amount.
+CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress& progress = {});
+// Checks every account, titles included, from its monthly totals (index Pcm).
+CgCheckResult VerifieTotauxMensuels(CgData& d, const CgCheckProgress& progress = {});
+
+// The code of the n-th lettering group of an account (n from 1): n in base 26 with the digits
+// "@" (0), "A" (1) ... "Y" (25): 1 "A", 26 "A@", 27 "AA".
+std::string CodeGroupeLettrage(std::int64_t n);
+
+// The lettering groups of an account, in step as three bracket lists: one element per
+// distinct lettering date, in order of first appearance (day number, code, signed balance with
+// 2 decimals). Adds a movement of Amount (debit when Sens is "D") lettered on day DayNo.
+void CumLet(std::int32_t DayNo, const std::string& Sens, double Amount, std::string& LDates,
+            std::string& LCodes, std::string& LSoldes);
+
+// Rebuilds the piece-number index Ecritp from the journal movements (flag "O", walked in the
+// order of the primary index). The index is emptied even when there is no such movement, so
+// that it never keeps keys to freed records. Called once per movement walked (its stored
+// record) after its keys went in. Returns the number of movements walked.
+std::int64_t ReconstruitEcritp(CgData& d,
+                               const std::function<void(const std::string&)>& progress = {});
+
+}  // namespace ky

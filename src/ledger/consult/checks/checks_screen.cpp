@@ -1,0 +1,110 @@
+#include "ledger/consult/checks/checks_screen.h"
+
+#include <algorithm>
+
+#include "ledger/consult/checks/checks.h"
+#include "ledger/core/CgData.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/dates/DateService.h"
+#include "shared/anomaly/KyAno.h"
+#include "shared/context/KyDec.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+const std::string kFaux = "@Le Contr\xF4le de Compta est Faux@. Motif de l'Erreur : @";
+
+// The report lines of the full check. The printed report is not part of this build yet: the
+// user is told so and sees the lines themselves on the surface, one a line, until Enter, so
+// that no finding goes unseen.
+void Rapport(KySaisie& s, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  constexpr std::size_t kShown = 20;
+  BracketListService l;
+  std::string bloc = "[]";
+  l.AdjQList(bloc, "L'\xE9" "dition du rapport de contr\xF4le n'est pas encore disponible : " +
+                       std::to_string(lines.size()) + " remarque(s)");
+  for (std::size_t i = 0; i < std::min(kShown, lines.size()); ++i) l.AdjQList(bloc, lines[i]);
+  if (lines.size() > kShown) l.AdjQList(bloc, "...");
+  s.AffBloc("N", bloc, "S", false, true, false);
+  s.Attente();
+}
+
+}  // namespace
+
+void VerCg(CgData& d) {
+  KySaisie s;
+  KyDec kd;
+  s.EffaceEcran(false);
+  s.Titre("CONTROLE DE COMPTABILITE");
+  s.DimensionFeuille(12, 80);
+  s.Aff("I", "Voulez vous verifier les Ecritures pass\xE9" "es plusieurs fois");
+  bool duplicates = false;
+  std::int16_t tr = 0;
+  s.SaiLON(duplicates, tr, "B");
+  if (tr == kd.FH() || tr == kd.PH()) return;
+  kd.NCE() = "CONTROLE DE COMPTABILITE";
+  const std::int32_t line = s.NbLigne() - 2;
+  const CgCheckResult r = VerifieEcritures(
+      d, duplicates,
+      [&](const std::string& ncpc, const std::string& nompc) {
+        s.AfficheCentre(line, "N", ncpc + " " + nompc, true);
+      });
+  // The findings are given before a stop, so that none is lost with it.
+  Rapport(s, r.lines);
+  if (!r.fault.empty()) {
+    KyAno().AnoCom(kFaux + r.fault +
+                       "@Vous devez reconstruire avec votre pr\xE9" "c\xE9" "dent jeu de "
+                       "sauvegarde. @Contactez nous@ pour en savoir Plus",
+                   "VerCg");
+  }
+}
+
+void VerCgM(CgData& d) {
+  KySaisie s;
+  KyDec kd;
+  const std::string title = "CONTROLE DES TOTAUX MENSUELS DES COMPTES ET TITRES";
+  kd.NCE() = title;
+  s.EffaceEcran(false);
+  s.DimensionFeuille(10, 80);
+  s.Titre(title);
+  const CgCheckResult r =
+      VerifieTotauxMensuels(d, [&](const std::string& ncpc, const std::string& nompc) {
+        s.AfficheCentre(2, "N", ncpc + " " + nompc, true);
+      });
+  if (!r.fault.empty()) {
+    KyAno().AnoCom(kFaux + r.fault +
+                       "@Vous devez Lancer un Controle de Comptabilit\xE9 Traditionnel. Si cela "
+                       "a d\xE9j\xE0 \xE9t\xE9 fait @Contactez nous@ pour en savoir Plus",
+                   "VerCgM");
+  }
+}
+
+void RecEcrP(CgData& d) {
+  std::string key = "O";
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  KyBa().RGen(d.NBa(CgIndex::Ecrit), key, e, st);
+  if (st == 51 || key.compare(0, 1, "O") != 0) {
+    // No journal movement: nothing to show, but no key of the index may outlive its record.
+    ReconstruitEcritp(d);
+    return;
+  }
+  KySaisie s;
+  s.EffaceEcran(false);
+  s.Titre("RECONSTRUCTION DU B-ARBRE ECRITP.DAB");
+  std::string bloc =
+      "[Nous allons reconstruire le B-Arbre ECRITP.DAB,cela est Obligatoire suite \xE0 une "
+      "Reconstruction des B-Arbres]";
+  s.AffBloc("N", bloc, "S", false, true, false);
+  s.Attente();
+  DateService dates;
+  ReconstruitEcritp(d, [&](const std::string& m) {
+    s.AfficheCentre(5, "N", m.substr(2, 6) + " " + m.substr(10, 10) + " " +
+                                dates.DateStockTexte(m.substr(20, 3)), true);
+  });
+}
+
+}  // namespace ky
