@@ -146,12 +146,20 @@ class SystemFileService : public Object {
 
 // The start and end notices of an updating program around a scope. The end notice is sent when
 // the scope is left normally; a failure that escapes it leaves the mark, so that the next start
-// proposes the rebuild of the indexes.
+// proposes the rebuild of the indexes. In between, the record-file service holds writes back.
+// Writes go to the disk at once again, after what the update held back (best effort, never
+// throws).
+void LeaveWriteBack() noexcept;
+
 class UpdateNotices {
  public:
   UpdateNotices() { SystemFileService().Marquer(); }
   ~UpdateNotices() {
-    if (std::uncaught_exceptions() == pending_) SystemFileService().DeMarquer();
+    if (std::uncaught_exceptions() == pending_) {
+      SystemFileService().DeMarquer();
+    } else {
+      LeaveWriteBack();  // the mark stays; the files get what the update wrote so far
+    }
   }
   UpdateNotices(const UpdateNotices&) = delete;
   UpdateNotices& operator=(const UpdateNotices&) = delete;
