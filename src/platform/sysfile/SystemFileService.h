@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/base/object.h"
+#include "platform/records/RecordFileService.h"
 
 namespace ky {
 
@@ -154,12 +155,21 @@ void LeaveWriteBack() noexcept;
 class UpdateNotices {
  public:
   UpdateNotices() { SystemFileService().Marquer(); }
-  ~UpdateNotices() {
-    if (std::uncaught_exceptions() == pending_) {
-      SystemFileService().DeMarquer();
-    } else {
+  // A write of the update that the disk refuses fails here, when the held-back writes go to the
+  // disk, as it would have failed the program's own write: the exception leaves the scope and
+  // the mark stays.
+  ~UpdateNotices() noexcept(false) {
+    if (std::uncaught_exceptions() != pending_) {
       LeaveWriteBack();  // the mark stays; the files get what the update wrote so far
+      return;
     }
+    try {
+      RecordFileService::FlushWriteBack();
+    } catch (...) {
+      LeaveWriteBack();
+      throw;
+    }
+    SystemFileService().DeMarquer();
   }
   UpdateNotices(const UpdateNotices&) = delete;
   UpdateNotices& operator=(const UpdateNotices&) = delete;
