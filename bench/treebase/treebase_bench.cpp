@@ -7,11 +7,14 @@
 // per operation: for our engine the block reads asked of the record-file service, the reads
 // that reached the disk and the block writes; for SQLite the page-cache misses and page
 // writes. Both sides keep about 2 MB of blocks in memory: the record-file service's block
-// cache of 2000 blocks, SQLite's default cache of 2000 KiB. Neither side syncs to disk: SQLite
-// runs with journal_mode OFF, synchronous OFF, one transaction per phase.
+// cache of 2000 blocks, SQLite's default cache of 2000 KiB. Each phase that writes is one
+// update on our side (writes held back, at most 2000 blocks at a time, written at its end) and
+// one transaction on SQLite's. Neither side syncs to disk: SQLite runs with journal_mode OFF,
+// synchronous OFF.
 //
 //   KY_BENCH_KEYS   number of keys (default 1000000)
 //   KY_BENCH_CACHE  blocks in the record-file service's cache (default 2000; 0 turns it off)
+//   KY_BENCH_HELD   blocks held back during an update (default 2000; 0 writes through)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -86,6 +89,14 @@ struct Data {
 
 // ---- our engine ---------------------------------------------------------------------------
 
+// One update of our side: writes held back from here to the end of the scope.
+struct Update {
+  Update() {
+    if (EnvOr("KY_BENCH_HELD", 2000) != 0) RecordFileService::BeginWriteBack();
+  }
+  ~Update() { RecordFileService::EndWriteBack(); }
+};
+
 struct Ours {
   std::int16_t seq = 0, rnd = 0;
   KyBa ba;
@@ -106,6 +117,7 @@ struct Ours {
 
   void Build(std::int16_t nf, const std::vector<std::string>& keys,
              std::vector<std::int32_t>* rec) {
+    Update u;
     std::int32_t e = 0;
     if (rec) rec->resize(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -227,7 +239,10 @@ void Ours_DeleteHalf(benchmark::State& state) {
   for (auto _ : state) {
     Measure m(nf);
     std::size_t half = d.shuffled.size() / 2;
-    for (std::size_t i = 0; i < half; ++i) o.ba.Sup(nf, d.shuffled[i], d.rec[i]);
+    {
+      Update u;
+      for (std::size_t i = 0; i < half; ++i) o.ba.Sup(nf, d.shuffled[i], d.rec[i]);
+    }
     m.Report(state, half);
   }
 }
@@ -401,7 +416,10 @@ void Lite_DeleteHalf(benchmark::State& state) {
 }
 
 struct Setup {
-  Setup() { RecordFileService::SetBlockCache(EnvOr("KY_BENCH_CACHE", 2000)); }
+  Setup() {
+    RecordFileService::SetBlockCache(EnvOr("KY_BENCH_CACHE", 2000));
+    RecordFileService::SetWriteBackLimit(std::max<std::size_t>(EnvOr("KY_BENCH_HELD", 2000), 1));
+  }
 } setup;
 
 #define PHASE(f) BENCHMARK(f)->Iterations(1)->Unit(benchmark::kMillisecond)

@@ -10,6 +10,7 @@
 #include "ledger/core/CgData.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
 
 namespace {
@@ -64,5 +65,57 @@ void BM_DeclareNewCompany(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeclareNewCompany)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+using namespace ky;
+
+std::string Fit(std::string v, std::size_t w) {
+  v.resize(w, ' ');
+  return v;
+}
+
+// Posting: 10^4 movements created through the keyed layer (the record and its keys), writing
+// through at each write (argument 0) or inside an update that holds writes back (argument 1).
+void BM_PostMovements(benchmark::State& state) {
+  const bool held = state.range(0) != 0;
+  constexpr int kMovements = 10000;
+  std::int64_t done = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Company c;
+      c.d().DeclareFichiersCg();
+      CgBuffers& b = c.d().buf;
+      state.ResumeTiming();
+      if (held) RecordFileService::BeginWriteBack();
+      for (int i = 0; i < kMovements; ++i) {
+        c.d().Blank(CgFile::Ecrit);
+        b.JALM = "O";
+        b.CPTM = "O";
+        b.CODJAM = Fit(i % 3 == 0 ? "AC" : "VT", 6);
+        b.NCM = Fit("401" + std::to_string(i % 200), 10);
+        b.DATM = KyNbCh::CNA(45000 + i % 365, 3);
+        b.ORDM = KyNbCh::CNA(i / 3 + 1, 3);
+        b.NOMVTM = KyNbCh::CNA(i % 3 + 1, 2);
+        b.SENSM = i % 2 ? "C" : "D";
+        b.MTM = KyNbCh::MKD(10.0 + i);
+        b.NOPM = Fit("F" + std::to_string(i), 15);
+        b.ANOPM = Fit("", 15);
+        c.d().Cree(CgFile::Ecrit);
+      }
+      if (held) RecordFileService::EndWriteBack();
+      state.PauseTiming();
+    }
+    done += kMovements;
+    state.ResumeTiming();
+  }
+  state.counters["movements_per_second"] =
+      benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+  state.SetLabel(held ? "held back" : "written through");
+}
+BENCHMARK(BM_PostMovements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

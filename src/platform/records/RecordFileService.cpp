@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +50,7 @@ std::int64_t Offset(std::int32_t e, const Channel& ch) {
 void ReopenIfReplaced(Channel& ch) {
   if (ch.fd >= 0 && records::StillSameFile(ch)) return;
   if (ch.fd < 0 && !ch.detached) return;  // an index declared, not yet opened
+  if (ch.fd >= 0) ChannelTable::Get().Flush(ch);  // to the file it was written for
   if (ch.fd >= 0) ::close(ch.fd);
   ch.fd = -1;
   ch.cache.Clear();
@@ -74,6 +76,14 @@ Channel& RecordChannel(std::int16_t c, std::string_view who) {
 void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_view who) {
   CheckNumber(e, ch, who);
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
+  if (!ch.dirty.empty()) {
+    if (auto it = ch.dirty.find(e); it != ch.dirty.end()) {
+      std::memcpy(out, it->second.data(), unit);
+      ++ch.stats.cacheHits;
+      ch.loc = e;
+      return;
+    }
+  }
   const std::size_t cap = ChannelTable::Get().cacheBlocks;
   const bool cached = cap != 0 && ch.kind == Kind::Index;
   if (cached) {
@@ -85,6 +95,9 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
     }
   }
   std::size_t n = records::ReadAt(ch, Offset(e, ch), out, unit);
+  // Below a record held back beyond the end of the file lies what its write will leave there:
+  // NUL bytes, as on the disk.
+  if (n < unit && !ch.dirty.empty() && ch.dirty.rbegin()->first > e) fill = '\0';
   if (n < unit) std::memset(out + n, fill, unit - n);
   ++ch.stats.reads;
   ch.loc = e;
@@ -94,9 +107,23 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
 void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view who) {
   CheckNumber(e, ch, who);
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
-  const std::size_t cap = ChannelTable::Get().cacheBlocks;
+  ChannelTable& table = ChannelTable::Get();
+  const std::size_t cap = table.cacheBlocks;
   const bool cached = cap != 0 && ch.kind == Kind::Index;
   if (cached) ch.cache.Erase(e);  // after a failed write only the disk knows the block
+  if (table.writeBack) {
+    auto [it, added] = ch.dirty.try_emplace(e);
+    it->second.assign(data, unit);
+    if (added) ++table.dirtyUnits;
+    ++ch.stats.deferred;
+    ch.loc = e;
+    if (table.dirtyUnits > table.writeBackLimit) table.FlushAll();
+    return;
+  }
+  if (auto it = ch.dirty.find(e); it != ch.dirty.end()) {  // this write supersedes it
+    ch.dirty.erase(it);
+    --table.dirtyUnits;
+  }
   records::WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
   ch.loc = e;
@@ -234,7 +261,8 @@ std::int32_t RecordFileService::NbEnr(std::int16_t C) const {
   Channel& ch = RecordChannel(C, "NbEnr");
   struct stat st;
   if (::fstat(ch.fd, &st) != 0) records::ThrowIo("Erreur de lecture sur ", ch.path, errno);
-  return static_cast<std::int32_t>(st.st_size / ch.unit);
+  const auto onDisk = static_cast<std::int32_t>(st.st_size / ch.unit);
+  return ch.dirty.empty() ? onDisk : std::max(onDisk, ch.dirty.rbegin()->first);
 }
 
 std::int16_t RecordFileService::NoFichier(const std::string& Nom, std::int32_t,
@@ -282,6 +310,7 @@ void RecordFileService::FermeFichier(std::int16_t C) {
                   "FermeFichier");
   }
   if (ch.fd < 0) return;
+  ChannelTable::Get().Flush(ch);
   ::close(ch.fd);
   ch.fd = -1;
   ch.detached = true;
@@ -298,6 +327,7 @@ void RecordFileService::RouvreFichier(std::int16_t C) {
 void RecordFileService::VideFichier(std::int16_t C) {
   Channel& ch = RecordChannel(C, "VideFichier");
   if (::ftruncate(ch.fd, 0) != 0) records::ThrowIo("Erreur d'écriture sur "_cp, ch.path, errno);
+  ChannelTable::Get().DropDirty(ch);
   ch.cache.Clear();
   ch.loc = 0;
 }
@@ -341,6 +371,7 @@ void RecordFileService::OuvFichBA(const std::string& Chemin, std::int16_t C) {
   const std::string path = records::Resolve(Chemin);
   const std::string key = records::PathKey(path);
   if (ch.fd >= 0 && key == ch.key && records::StillSameFile(ch)) return;
+  if (ch.fd >= 0) table.Flush(ch);
   if (ch.fd >= 0) ::close(ch.fd);
   ch.fd = -1;
   ch.cache.Clear();
@@ -401,6 +432,11 @@ void RecordFileService::FinCanaux(bool) { ChannelTable::Get().CloseAll(); }
 
 void RecordFileService::SynchroDisque() {
   ChannelTable& t = ChannelTable::Get();
+  try {
+    t.FlushAll();  // what an update holds back goes to the files first
+  } catch (const KyError& e) {
+    throw KyError(kErrIo, e.Description(), "SynchroDisque");
+  }
   std::string failed;
   int err = 0;
   t.ForEach([&](std::int16_t, Channel& ch) {
@@ -443,5 +479,23 @@ void RecordFileService::SetWriteFault(WriteFault fault) {
 }
 
 int RecordFileService::OpenChannelCount() { return ChannelTable::Get().OpenCount(); }
+
+void RecordFileService::BeginWriteBack() { ChannelTable::Get().writeBack = true; }
+
+void RecordFileService::EndWriteBack() {
+  ChannelTable& t = ChannelTable::Get();
+  t.writeBack = false;
+  t.FlushAll();
+}
+
+void RecordFileService::FlushWriteBack() { ChannelTable::Get().FlushAll(); }
+
+bool RecordFileService::WriteBackActive() { return ChannelTable::Get().writeBack; }
+
+std::size_t RecordFileService::PendingWrites() { return ChannelTable::Get().dirtyUnits; }
+
+void RecordFileService::SetWriteBackLimit(std::size_t units) {
+  ChannelTable::Get().writeBackLimit = units;
+}
 
 }  // namespace ky

@@ -23,8 +23,8 @@
 // Closing
 //   A channel lives until CloDonnee/LibereFichier, or until every channel is closed: by the
 //   shell at each turn (FermeCanaux) and at the end (FinCanaux), before chaining
-//   (FermeFichiers), on the anomaly road (FermeTout, also by name). Data and text lines are
-//   written through at each call, so closing has nothing left to write.
+//   (FermeFichiers), on the anomaly road (FermeTout, also by name). Outside an update data
+//   and text lines are written through at each call; closing writes what an update held back.
 //
 // Records and the application's codecs
 //   LireEnr (C, E) calls the declaring application's member "Lire<name>" by name with one
@@ -40,7 +40,8 @@
 // Block I/O
 //   LireBloc/EcrireBloc use pread/pwrite on a descriptor kept open; reads and writes are
 //   counted per channel (Stats). An optional block cache per index channel (write-through)
-//   is off by default (SetBlockCache). SetWriteFault lets tests make chosen writes fail.
+//   is off by default (SetBlockCache). During an update writes are held back in memory and
+//   written together (write-back, below). SetWriteFault lets tests make chosen writes fail.
 //
 // Not thread-safe: the suite calls it from its one thread.
 #pragma once
@@ -203,7 +204,8 @@ class RecordFileService : public Object {
   struct Stats {
     std::uint64_t reads = 0;      // block/record reads that reached the disk
     std::uint64_t writes = 0;     // block/record writes
-    std::uint64_t cacheHits = 0;  // block reads served by the cache
+    std::uint64_t cacheHits = 0;  // block reads served by the cache (or held-back writes)
+    std::uint64_t deferred = 0;   // writes held back in memory during an update
   };
   static Stats ChannelStats(std::int16_t C);
   static void ResetStats();
@@ -220,6 +222,21 @@ class RecordFileService : public Object {
       std::function<bool(const std::string& path, std::int64_t offset, std::size_t size)>;
   static void SetWriteFault(WriteFault fault);
   static int OpenChannelCount();  // channels now open (all kinds)
+
+  // ---- Write-back during an update --------------------------------------------------------
+  // Between BeginWriteBack and EndWriteBack (the outermost start and end notices of an updating
+  // program) records and index blocks written stay in memory; reads and NbEnr see them. They
+  // reach the disk, data files first, then index files (new blocks, the others, the header
+  // last), when the update ends, when more than the limit are held, at SynchroDisque, when
+  // their channel closes or is reopened, and before any copy, deletion, rename or listing of
+  // files. A flush that fails raises KyError and keeps what was not written for the next one.
+  // Outside an update every write goes to the disk at once.
+  static void BeginWriteBack();
+  static void EndWriteBack();  // leaves the write-back, then flushes
+  static void FlushWriteBack();
+  static bool WriteBackActive();
+  static std::size_t PendingWrites();  // records and blocks held back now
+  static void SetWriteBackLimit(std::size_t units);  // default 2000
 
  protected:
   const MemberTable& Members() const override;

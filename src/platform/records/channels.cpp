@@ -101,9 +101,62 @@ std::int16_t ChannelTable::Add(std::unique_ptr<Channel> ch) {
                 "RecordFileService");
 }
 
+void ChannelTable::Flush(Channel& ch) {
+  if (ch.dirty.empty()) return;
+  EnsureOpen(ch, "Ecriture");
+  std::vector<std::int32_t> order;
+  order.reserve(ch.dirty.size());
+  if (ch.kind == Kind::Index) {
+    struct stat st;
+    const std::int64_t size = ::fstat(ch.fd, &st) == 0 ? st.st_size : 0;
+    const auto onDisk = static_cast<std::int32_t>(size / ch.unit);
+    for (const auto& [e, b] : ch.dirty) {
+      if (e > onDisk) order.push_back(e);
+    }
+    for (const auto& [e, b] : ch.dirty) {
+      if (e <= onDisk && e != 1) order.push_back(e);
+    }
+    if (ch.dirty.count(1) != 0 && onDisk >= 1) order.push_back(1);
+  } else {
+    for (const auto& [e, b] : ch.dirty) order.push_back(e);
+  }
+  const std::size_t unit = static_cast<std::size_t>(ch.unit);
+  const bool cached = cacheBlocks != 0 && ch.kind == Kind::Index;
+  for (std::int32_t e : order) {
+    auto it = ch.dirty.find(e);
+    WriteAt(ch, static_cast<std::int64_t>(e - 1) * ch.unit, it->second.data(), unit);
+    ++ch.stats.writes;
+    if (cached) ch.cache.Put(e, it->second.data(), unit, cacheBlocks);
+    ch.dirty.erase(it);
+    --dirtyUnits;
+  }
+}
+
+void ChannelTable::FlushAll() {
+  for (Kind kind : {Kind::Data, Kind::Index}) {
+    for (auto& s : slots_) {
+      if (s && s->kind == kind) Flush(*s);
+    }
+  }
+}
+
+void ChannelTable::DropDirty(Channel& ch) {
+  dirtyUnits -= ch.dirty.size();
+  ch.dirty.clear();
+}
+
 void ChannelTable::Close(std::int16_t c) {
   Channel* ch = Find(c);
   if (ch == nullptr) return;
+  // What the channel holds back goes to its file first; when the disk refuses, the channel is
+  // closed all the same and the failure is reported.
+  std::string flushError;
+  try {
+    Flush(*ch);
+  } catch (const KyError& e) {
+    flushError = e.Description();
+  }
+  DropDirty(*ch);
   std::unique_ptr<Channel> owned = std::move(slots_[c]);
   if (!owned->key.empty()) {
     auto it = byKey_.find(owned->key);
@@ -114,12 +167,18 @@ void ChannelTable::Close(std::int16_t c) {
     if (::close(owned->fd) != 0 && owned->kind == Kind::TextOut) err = errno;
     owned->fd = -1;
   }
+  if (!flushError.empty()) throw KyError(kErrIo, flushError, "RecordFileService");
   if (err != 0) ThrowIo("Erreur d'écriture sur "_cp, owned->path, err);
 }
 
 void ChannelTable::CloseAll() {
   // Every channel is closed even when one of them fails; the first failure is reported.
   std::string first;
+  try {
+    FlushAll();  // data files before index files
+  } catch (const KyError& e) {
+    first = e.Description();
+  }
   for (std::size_t c = 0; c < slots_.size(); ++c) {
     if (!slots_[c]) continue;
     try {
@@ -143,6 +202,9 @@ void ChannelTable::Detach(const std::string& key) {
   for (auto& s : slots_) {
     if (!s || s->key != key || s->fd < 0) continue;
     if (s->kind != Kind::Data && s->kind != Kind::Index) continue;
+    // The file is gone or replaced: what was held back for it went with it, as a write to
+    // the old file would have.
+    DropDirty(*s);
     ::close(s->fd);
     s->fd = -1;
     s->detached = true;

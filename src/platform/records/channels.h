@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ struct Channel {
 
   RecordFileService::Stats stats;
   BlockCache cache;
+  // Write-back: records or blocks written during an update and not yet on the disk, by number.
+  // Reads see them first; they reach the disk at the next flush.
+  std::map<std::int32_t, std::string> dirty;
 };
 
 class ChannelTable {
@@ -78,8 +82,21 @@ class ChannelTable {
   void Detach(const std::string& key);
   void Move(const std::string& oldKey, const std::string& newPath);
 
+  // Writes every held-back record and block of one channel, in the order that keeps its file
+  // readable: on an index file the blocks beyond the end of the file first (new nodes), then
+  // the others in block order, the header (block 1) last. A block written leaves the set; a
+  // failure raises KyError and keeps the rest for the next flush.
+  void Flush(Channel& ch);
+  // Every channel: data files first, then index files, so that an index never names a record
+  // that is not on the disk yet.
+  void FlushAll();
+  void DropDirty(Channel& ch);
+
   std::size_t cacheBlocks = 0;
   RecordFileService::WriteFault writeFault;
+  bool writeBack = false;             // inside an update: writes are held back
+  std::size_t writeBackLimit = 2000;  // records and blocks held back before a flush
+  std::size_t dirtyUnits = 0;         // records and blocks held back now, every channel
 
  private:
   std::vector<std::unique_ptr<Channel>> slots_;  // index = channel number

@@ -135,6 +135,7 @@ std::string RecordFileService::NomSansExt(const std::string& Nom) {
 }
 
 std::string RecordFileService::ListeFichiers(const std::string& Masque, std::int32_t) const {
+  ChannelTable::Get().FlushAll();  // the files as the update left them
   std::string list = "[";
   for (const Entry& e : Matching(Masque)) {
     if (list.size() > 1) list += ',';
@@ -144,6 +145,7 @@ std::string RecordFileService::ListeFichiers(const std::string& Masque, std::int
 }
 
 void RecordFileService::ListeFichiers(const std::string& Masque, std::string& Liste, bool) const {
+  ChannelTable::Get().FlushAll();  // sizes and dates as the update left them
   std::string list = "[";
   for (const Entry& e : Matching(Masque)) {
     std::tm tm{};
@@ -177,6 +179,11 @@ bool RecordFileService::CopieFichier(const std::string& Source, const std::strin
 bool RecordFileService::CopieFichier(const std::string& Rep, const std::string& Masque,
                                      const std::string& Cible, bool& Ok) {
   Ok = false;
+  try {
+    ChannelTable::Get().FlushAll();  // a copy takes what the update wrote
+  } catch (const KyError&) {
+    return false;
+  }
   const std::vector<Entry> files = Matching(JoinPath(PathSlashes(Rep), Masque));
   const std::string target = records::Resolve(Cible);
   const bool intoFolder =
@@ -198,6 +205,7 @@ bool RecordFileService::CopieFichier(const std::string& Rep, const std::string& 
 bool RecordFileService::SupRep(const std::string& Rep) {
   const std::string path = records::Resolve(Rep);
   if (Rep.empty() || !IsDir(path)) return false;
+  ChannelTable::Get().FlushAll();
   const std::filesystem::path abs = std::filesystem::absolute(path).lexically_normal();
   if (abs == abs.root_path()) {
     throw KyError(kErrPathAccess, "Suppression du dossier racine refusée"_cp, "SupRep");
@@ -223,6 +231,7 @@ bool RecordFileService::SupprimeFichier(const std::string& Chemin) {
   const std::string path = records::Resolve(Chemin);
   struct stat st;
   if (Chemin.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  ChannelTable::Get().FlushAll();
   const std::string key = records::PathKey(path);
   if (::unlink(path.c_str()) != 0) {
     records::ThrowIo("Impossible de supprimer le fichier ", path, errno);
@@ -237,6 +246,7 @@ void RecordFileService::RenommeFichier(const std::string& Ancien, const std::str
   if (Ancien.empty() || ::stat(from.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) {
     throw KyError(kErrFileNotFound, "Fichier introuvable : " + Ancien, "RenommeFichier");
   }
+  ChannelTable::Get().FlushAll();
   std::string folder, name;
   SplitPath(Nouveau, folder, name);
   records::CheckPlainName(name, "Nom de fichier");

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/base/object.h"
+#include "platform/records/RecordFileService.h"
 
 namespace ky {
 
@@ -146,12 +147,29 @@ class SystemFileService : public Object {
 
 // The start and end notices of an updating program around a scope. The end notice is sent when
 // the scope is left normally; a failure that escapes it leaves the mark, so that the next start
-// proposes the rebuild of the indexes.
+// proposes the rebuild of the indexes. In between, the record-file service holds writes back.
+// Writes go to the disk at once again, after what the update held back (best effort, never
+// throws).
+void LeaveWriteBack() noexcept;
+
 class UpdateNotices {
  public:
   UpdateNotices() { SystemFileService().Marquer(); }
-  ~UpdateNotices() {
-    if (std::uncaught_exceptions() == pending_) SystemFileService().DeMarquer();
+  // A write of the update that the disk refuses fails here, when the held-back writes go to the
+  // disk, as it would have failed the program's own write: the exception leaves the scope and
+  // the mark stays.
+  ~UpdateNotices() noexcept(false) {
+    if (std::uncaught_exceptions() != pending_) {
+      LeaveWriteBack();  // the mark stays; the files get what the update wrote so far
+      return;
+    }
+    try {
+      RecordFileService::FlushWriteBack();
+    } catch (...) {
+      LeaveWriteBack();
+      throw;
+    }
+    SystemFileService().DeMarquer();
   }
   UpdateNotices(const UpdateNotices&) = delete;
   UpdateNotices& operator=(const UpdateNotices&) = delete;

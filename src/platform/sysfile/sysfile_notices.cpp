@@ -87,6 +87,8 @@ void SystemFileService::Marquer() {
     if (!path.empty()) sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
     st.mark_path = path;
     st.mark_was_there = was_there;
+    // The mark is on the disk: the update's writes may now wait in memory until its end.
+    RecordFileService::BeginWriteBack();
   }
   ++st.depth;
   kd.MajEnCours() = st.depth;
@@ -104,7 +106,7 @@ void SystemFileService::DeMarquer() {
   // the mark too, and says why.
   bool on_disk = true;
   try {
-    RecordFileService().SynchroDisque();
+    RecordFileService().SynchroDisque();  // writes what the update held back, then syncs
   } catch (const KyError& e) {
     on_disk = false;
     try {
@@ -113,11 +115,21 @@ void SystemFileService::DeMarquer() {
       // The end notice runs when a program ends, failures included: it never fails itself.
     }
   }
+  LeaveWriteBack();
   // A mark left by a run that stopped during an update stays until the indexes are rebuilt.
   if (on_disk && !st.mark_was_there && !st.mark_path.empty()) sysfile::RemoveFile(st.mark_path);
   st.mark_path.clear();
   st.mark_was_there = false;
   RefreshMark();
+}
+
+void LeaveWriteBack() noexcept {
+  // What a failed flush could not write stays held back: it is tried again at the next
+  // synchronisation or when its channel closes, and the mark stays meanwhile.
+  try {
+    RecordFileService::EndWriteBack();
+  } catch (...) {
+  }
 }
 
 void SystemFileService::FinRecons() {

@@ -315,8 +315,10 @@ TEST_F(RenumberTest, StoppedAtEveryWriteThenRunAgain) {
     Remet(Folder(), before);
   }
   // 3 accounts and 2 counterparts, 4 movements, 2 columns, 2 monthly totals, a comment and an
-  // address: one write each, and a stop before every one of them.
-  EXPECT_EQ(total, 15);
+  // address: fifteen record writes, and a stop before every one that reaches the disk. The
+  // update holds its writes back, so the account record written by two passes goes to the
+  // disk once: 14.
+  EXPECT_EQ(total, 14);
   EXPECT_EQ(k, total + 1);
 }
 

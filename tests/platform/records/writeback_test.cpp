@@ -1,0 +1,217 @@
+// Writes held back in memory during an update: what reads, record counts and the files show
+// must be exactly what writing through would show; the order and the failures of the flush.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "records_fixture.h"
+
+namespace ky::testing {
+namespace {
+
+class WriteBackTest : public RecordsTest {
+ protected:
+  void TearDown() override {
+    try {
+      RecordFileService::EndWriteBack();
+    } catch (const KyError&) {
+    }
+    RecordFileService::SetWriteBackLimit(2000);
+    RecordsTest::TearDown();
+  }
+  std::int16_t OpenIndex(const std::string& name) {
+    std::int16_t c = 0;
+    rf_.DeclFichBA(name, c, Path("01/" + name));
+    rf_.OuvFichBA(Path("01/" + name), c);
+    return c;
+  }
+  std::int16_t OpenData(const std::string& name, int length) {
+    std::int16_t c = 0;
+    rf_.Donnee(true, name, length, c, nullptr);
+    return c;
+  }
+  static std::string Blk(char c) { return std::string(kBlockSize, c); }
+};
+
+// One random run of writes and reads on a data file and an index file. Every read, every record
+// count and the final bytes are recorded, so that a run writing through and a run holding back
+// (with a small limit, so that flushes fall in the middle) can be compared.
+struct Trace {
+  std::vector<std::string> reads;
+  std::vector<std::int32_t> counts;
+  std::string data, index;
+};
+
+TEST_F(WriteBackTest, ReadsCountsAndFilesAreThoseOfWritingThrough) {
+  auto run = [&](bool writeBack, std::size_t limit, std::size_t cache) {
+    std::filesystem::remove(Path("01/01Ecr.Dat"));
+    std::filesystem::remove(Path("01/01Ecr.Dab"));
+    RecordFileService::SetBlockCache(cache);
+    RecordFileService::SetWriteBackLimit(limit);
+    std::int16_t d = OpenData("Ecr", 16);
+    std::int16_t x = OpenIndex("01Ecr.Dab");
+    rf_.EcrireFichier(d, 1, "AVANT");  // written before the update
+    rf_.EcrireBloc(x, 1, Blk('h'));
+    if (writeBack) RecordFileService::BeginWriteBack();
+    std::mt19937 rng(7);
+    Trace t;
+    for (int i = 0; i < 400; ++i) {
+      const int e = static_cast<int>(rng() % 30) + 1;  // beyond the end at times: holes
+      const char c = static_cast<char>('A' + rng() % 26);
+      switch (rng() % 5) {
+        case 0:
+          rf_.EcrireFichier(d, e, std::string(static_cast<std::size_t>(e % 16), c));
+          break;
+        case 1:
+          rf_.EcrireBloc(x, e, Blk(c));
+          break;
+        case 2:
+          t.reads.push_back(rf_.LireBloc(x, e));
+          break;
+        default: {
+          std::string r;
+          rf_.LireFichier(d, e, r);
+          t.reads.push_back(r);
+        }
+      }
+      t.counts.push_back(rf_.NbEnr(d));
+      t.counts.push_back(rf_.NbEnr(x));
+    }
+    if (writeBack) RecordFileService::EndWriteBack();
+    EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+    t.data = ReadAll("01/01Ecr.Dat");
+    t.index = ReadAll("01/01Ecr.Dab");
+    rf_.FermeTout();
+    return t;
+  };
+  const Trace through = run(false, 2000, 0);
+  struct Case {
+    std::size_t limit, cache;
+  };
+  for (const Case& k : std::vector<Case>{{2000, 0}, {2000, 16}, {5, 0}, {5, 3}, {1, 0}}) {
+    const Trace held = run(true, k.limit, k.cache);
+    EXPECT_EQ(held.reads, through.reads) << k.limit << "/" << k.cache;
+    EXPECT_EQ(held.counts, through.counts) << k.limit << "/" << k.cache;
+    EXPECT_TRUE(held.data == through.data) << k.limit << "/" << k.cache;
+    EXPECT_TRUE(held.index == through.index) << k.limit << "/" << k.cache;
+  }
+}
+
+TEST_F(WriteBackTest, HeldBackUntilTheEndThenDataFirstNewBlocksThenTheHeaderLast) {
+  std::int16_t x = OpenIndex("01Pc.Dab");
+  std::int16_t d = OpenData("Pc", 8);
+  for (int b = 1; b <= 3; ++b) rf_.EcrireBloc(x, b, Blk('0'));
+  rf_.EcrireFichier(d, 1, "ANCIEN");
+  std::vector<std::pair<std::string, std::int64_t>> writes;
+  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t at, std::size_t) {
+    writes.emplace_back(std::filesystem::path(path).filename().string(), at);
+    return false;
+  });
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireBloc(x, 1, Blk('H'));  // header
+  rf_.EcrireBloc(x, 3, Blk('c'));
+  rf_.EcrireBloc(x, 5, Blk('n'));  // new blocks, beyond the end
+  rf_.EcrireBloc(x, 4, Blk('m'));
+  rf_.EcrireBloc(x, 2, Blk('b'));
+  rf_.EcrireBloc(x, 2, Blk('B'));  // written twice: once to the disk
+  rf_.EcrireFichier(d, 2, "NOUVEAU");
+  rf_.EcrireFichier(d, 1, "MODIFIE");
+  EXPECT_TRUE(writes.empty());
+  EXPECT_EQ(ReadAll("01/01Pc.Dab"), Blk('0') + Blk('0') + Blk('0'));
+  EXPECT_EQ(ReadAll("01/01Pc.Dat"), "ANCIEN  ");
+  EXPECT_EQ(rf_.LireBloc(x, 2), Blk('B'));
+  EXPECT_EQ(rf_.NbEnr(x), 5);
+  EXPECT_EQ(rf_.NbEnr(d), 2);
+  EXPECT_EQ(RecordFileService::PendingWrites(), 7u);
+  EXPECT_EQ(RecordFileService::ChannelStats(x).writes, 3u);
+  EXPECT_EQ(RecordFileService::ChannelStats(x).deferred, 6u);
+
+  RecordFileService::EndWriteBack();
+  const std::vector<std::pair<std::string, std::int64_t>> expected = {
+      {"01Pc.Dat", 0},    {"01Pc.Dat", 8},    {"01Pc.Dab", 3072}, {"01Pc.Dab", 4096},
+      {"01Pc.Dab", 1024}, {"01Pc.Dab", 2048}, {"01Pc.Dab", 0}};
+  EXPECT_EQ(writes, expected);
+  EXPECT_EQ(ReadAll("01/01Pc.Dab"), Blk('H') + Blk('B') + Blk('c') + Blk('m') + Blk('n'));
+  EXPECT_EQ(ReadAll("01/01Pc.Dat"), "MODIFIE NOUVEAU ");
+  EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+
+  // Outside an update every write goes to the disk at once.
+  writes.clear();
+  rf_.EcrireBloc(x, 2, Blk('z'));
+  EXPECT_EQ(writes.size(), 1u);
+  EXPECT_EQ(ReadAll("01/01Pc.Dab").substr(1024, 1024), Blk('z'));
+}
+
+TEST_F(WriteBackTest, AFailedFlushKeepsWhatItCouldNotWriteForTheNextOne) {
+  std::int16_t d = OpenData("Jal", 4);
+  rf_.EcrireFichier(d, 1, "AAAA");
+  RecordFileService::BeginWriteBack();
+  for (int e = 1; e <= 4; ++e) rf_.EcrireFichier(d, e, std::string(4, static_cast<char>('a' + e)));
+  int n = 0;
+  RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t size) {
+    return size > 0 && ++n == 3;  // the third write fails
+  });
+  EXPECT_THROW(RecordFileService::EndWriteBack(), KyError);
+  EXPECT_FALSE(RecordFileService::WriteBackActive());
+  EXPECT_EQ(ReadAll("01/01Jal.Dat"), "bbbbcccc");
+  EXPECT_EQ(RecordFileService::PendingWrites(), 2u);
+  std::string r;
+  rf_.LireFichier(d, 4, r);  // still seen
+  EXPECT_EQ(r, "eeee");
+  RecordFileService::SetWriteFault({});
+  rf_.SynchroDisque();
+  EXPECT_EQ(ReadAll("01/01Jal.Dat"), "bbbbccccddddeeee");
+  EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+}
+
+TEST_F(WriteBackTest, ClosingCopyingAndRenamingTakeWhatIsHeldBack) {
+  struct Case {
+    const char* what;
+    std::function<void(std::int16_t)> act;
+    const char* file;  // where the record must be found, relative to the data folder
+  };
+  const std::vector<Case> cases = {
+      {"CloDonnee", [this](std::int16_t c) { rf_.CloDonnee(c); }, "01/01A.Dat"},
+      {"FermeTout", [this](std::int16_t) { rf_.FermeTout(); }, "01/01A.Dat"},
+      {"FermeFichier", [this](std::int16_t c) { rf_.FermeFichier(c); },
+       "01/01A.Dat"},
+      {"CopieFichier",
+       [this](std::int16_t) {
+         EXPECT_TRUE(rf_.CopieFichier(Path("01/01A.Dat"), Path("copie.Dat")));
+       },
+       "copie.Dat"},
+      {"RenommeFichier",
+       [this](std::int16_t) {
+         rf_.RenommeFichier(Path("01/01A.Dat"), Path("01/01B.Dat"));
+       },
+       "01/01B.Dat"},
+      {"SynchroDisque", [this](std::int16_t) { rf_.SynchroDisque(); },
+       "01/01A.Dat"},
+  };
+  for (const Case& k : cases) {
+    std::filesystem::remove(Path("01/01A.Dat"));
+    std::filesystem::remove(Path("01/01B.Dat"));
+    std::int16_t c = OpenData("A", 6);
+    RecordFileService::BeginWriteBack();
+    rf_.EcrireFichier(c, 2, "DEUX");
+    EXPECT_EQ(ReadAll("01/01A.Dat"), "") << k.what;
+    k.act(c);
+    EXPECT_EQ(ReadAll(k.file), std::string(6, '\0') + "DEUX  ") << k.what;
+    RecordFileService::EndWriteBack();
+    rf_.FermeTout();
+  }
+  // Emptying a file forgets what was held back for it.
+  std::int16_t c = OpenData("A", 6);
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(c, 3, "TROIS");
+  rf_.VideFichier(c);
+  EXPECT_EQ(rf_.NbEnr(c), 0);
+  RecordFileService::EndWriteBack();
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "");
+}
+
+}  // namespace
+}  // namespace ky::testing
