@@ -14,6 +14,17 @@ using testing::RoadEnded;
 
 class PostingInterrupted : public testing::PostingTest {
  protected:
+  // Writes held back during an update go out as soon as two are held, so that the posting is
+  // cut between each of its writes and not only when the update ends.
+  void SetUp() override {
+    testing::PostingTest::SetUp();
+    RecordFileService::SetWriteBackLimit(1);
+  }
+  void TearDown() override {
+    RecordFileService::SetWriteBackLimit(2000);
+    testing::PostingTest::TearDown();
+  }
+
   // A fresh company with a few movements posted and their update notices ended: made once,
   // then copied back before each run.
   void Fresh() {
