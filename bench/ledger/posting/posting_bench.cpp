@@ -20,6 +20,7 @@
 #include "ledger/entry/posting/posting.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
 #include "treebase/KyBa.h"
@@ -177,15 +178,25 @@ BENCHMARK(BM_SupEcr)
 void BM_EnrEcr(benchmark::State& state) {
   BigLedger& l = Big();
   const bool centralised = state.range(0) != 0;
+  const bool held = state.range(1) != 0;
   const std::uint64_t r0 = KyBa::LecturesBlocs(), w0 = KyBa::EcrituresBlocs();
-  for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
+  if (held) {
+    // As a journal entry posts: inside one update, whose writes are held back and go out in
+    // batches (and at its end, after the timed loop).
+    UpdateNotices notices;
+    for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
+  } else {
+    for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
+  }
   const double n = static_cast<double>(state.iterations());
   state.counters["movements_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
   state.counters["block_reads_per_movement"] = static_cast<double>(KyBa::LecturesBlocs() - r0) / n;
   state.counters["block_writes_per_movement"] =
       static_cast<double>(KyBa::EcrituresBlocs() - w0) / n;
-  state.SetLabel(centralised ? "centralised column" : "plain column");
+  state.SetLabel(std::string(centralised ? "centralised column" : "plain column") +
+                 (held ? ", inside an update" : ", writing through"));
 }
-BENCHMARK(BM_EnrEcr)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnrEcr)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
