@@ -195,7 +195,7 @@ class EcranJa {
   }
 
   Suite Champs() {
-    ks_.MesBasEcran("B", "Flêche et Page Haut Pour Remontée"_cp);
+    ks_.MesBasEcran("B", "Flèche et Page Haut Pour Remontée"_cp);
     Etape etape = kNom;
     bool ordreAffiche = false;
     for (;;) {

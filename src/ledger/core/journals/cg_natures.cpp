@@ -252,7 +252,7 @@ void EntDocG(CgData& d, std::string& C) {
         }
         continue;
       }
-      ks.MesBasEcran("B", "F1 Enregistrement - Flêche et Page Haut Pour Remontée"_cp);
+      ks.MesBasEcran("B", "F1 Enregistrement - Flèche et Page Haut Pour Remontée"_cp);
       const Suite s = SaisieChamps(v);
       if (s == Suite::Fin) break;
       if (s == Suite::Code) continue;
