@@ -20,6 +20,7 @@
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
 #include "treebase/KyBa.h"
 
 namespace {
@@ -31,11 +32,7 @@ long EnvOr(const char* name, long fallback) {
   return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
 }
 
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
+using ky::testing::Fit;
 
 struct Ledger : ky::testing::CgCompany {
   std::vector<std::string> accounts;
@@ -73,37 +70,14 @@ struct Ledger : ky::testing::CgCompany {
            std::to_string(month) + "/2024";
   }
   void Account(const std::string& number, bool title, bool lettrable) {
-    CgBuffers& b = d().buf;
-    d().Blank(CgFile::Pc);
-    b.NCPC = Fit(number, 10);
-    b.NOMPC = Fit("Compte " + number, 40);
-    b.CPTIT = title ? "O" : "N";
-    b.CPTLET = lettrable ? "O" : "N";
-    b.LETFAITPC = b.MVTPC = "N";
-    b.TOTDPC = b.TOTCPC = b.SOLDEPC = b.MTALERTE = b.SOLDEAN1 = KyNbCh::MKD(0);
-    d().Cree(CgFile::Pc);
+    testing::NouveauCompte(d(), number, title, lettrable);
   }
   void Journal(const std::string& code) {
-    CgBuffers& b = d().buf;
-    d().Blank(CgFile::Ja);
-    b.CODJA = Fit(code, 6);
-    b.NOMJA = Fit("Journal " + code, 40);
-    d().Cree(CgFile::Ja);
-    for (const char* col : {" 1", " 2"}) {
-      d().Blank(CgFile::Jac);
-      b.CODJAC = Fit(code, 6);
-      b.NOCOL = col;
-      b.COLIB = "O";
-      b.COLCENT = col[1] == '2' ? "O" : "N";
-      d().Cree(CgFile::Jac);
-    }
+    testing::NouveauJournal(d(), code);
+    testing::NouvelleColonne(d(), code, " 1", false);
+    testing::NouvelleColonne(d(), code, " 2", true);
   }
-  void Use(const std::string& j, const std::string& col) {
-    KyBa ba;
-    bool found = false;
-    ba.LectCle(d().NBa(CgIndex::Ja), Fit(j, 6), d().NF(CgFile::Ja), found);
-    ba.LectCle(d().NBa(CgIndex::Jac), Fit(j, 6) + col, d().NF(CgFile::Jac), found);
-  }
+  void Use(const std::string& j, const std::string& col) { testing::ChoisitColonne(d(), j, col); }
   void Post(const std::string& account, const std::string& date, bool debit, double amount,
             const std::string& let) {
     VariablesMvt v;

@@ -23,6 +23,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
 #include "treebase/KyBa.h"
 
 namespace {
@@ -34,11 +35,7 @@ long EnvOr(const char* name, long fallback) {
   return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
 }
 
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
+using ky::testing::Fit;
 
 struct Ledger : ky::testing::CgCompany {
   explicit Ledger(const char* prefix) : CgCompany(prefix) {
@@ -46,36 +43,14 @@ struct Ledger : ky::testing::CgCompany {
     d().DeclareFichiersCg();
   }
   void Account(const std::string& number, bool title) {
-    CgBuffers& b = d().buf;
-    d().Blank(CgFile::Pc);
-    b.NCPC = Fit(number, 10);
-    b.NOMPC = Fit("Compte " + number, 40);
-    b.CPTIT = title ? "O" : "N";
-    b.LETFAITPC = b.MVTPC = "N";
-    b.TOTDPC = b.TOTCPC = b.SOLDEPC = b.MTALERTE = b.SOLDEAN1 = KyNbCh::MKD(0);
-    d().Cree(CgFile::Pc);
+    testing::NouveauCompte(d(), number, title);
   }
   void Journal(const std::string& code) {
-    CgBuffers& b = d().buf;
-    d().Blank(CgFile::Ja);
-    b.CODJA = Fit(code, 6);
-    b.NOMJA = Fit("Journal " + code, 40);
-    d().Cree(CgFile::Ja);
-    for (const char* col : {" 1", " 2"}) {
-      d().Blank(CgFile::Jac);
-      b.CODJAC = Fit(code, 6);
-      b.NOCOL = col;
-      b.COLIB = "O";
-      b.COLCENT = col[1] == '2' ? "O" : "N";
-      d().Cree(CgFile::Jac);
-    }
+    testing::NouveauJournal(d(), code);
+    testing::NouvelleColonne(d(), code, " 1", false);
+    testing::NouvelleColonne(d(), code, " 2", true);
   }
-  void Use(const std::string& j, const std::string& col) {
-    KyBa ba;
-    bool found = false;
-    ba.LectCle(d().NBa(CgIndex::Ja), Fit(j, 6), d().NF(CgFile::Ja), found);
-    ba.LectCle(d().NBa(CgIndex::Jac), Fit(j, 6) + col, d().NF(CgFile::Jac), found);
-  }
+  void Use(const std::string& j, const std::string& col) { testing::ChoisitColonne(d(), j, col); }
   // One movement of a new entry in the current journal.
   std::int32_t Post(const std::string& account, int month, int day, bool debit, double amount,
                     const std::string& let = "") {
@@ -196,7 +171,7 @@ void BM_EnrEcr(benchmark::State& state) {
   state.SetLabel(std::string(centralised ? "centralised column" : "plain column") +
                  (held ? ", inside an update" : ", writing through"));
 }
-BENCHMARK(BM_EnrEcr)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnrEcr)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(
+    benchmark::kMicrosecond);
 
 }  // namespace

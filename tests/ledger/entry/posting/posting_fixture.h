@@ -26,17 +26,12 @@
 #include "shared/numtext/KyNbCh.h"
 #include "support/anomaly_capture.h"
 #include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
 #include "treebase/KyBa.h"
 
 namespace ky::testing {
 
 struct RoadEnded {};  // the anomaly road ran to its end
-
-inline std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 class PostingTest : public ::testing::Test {
  protected:
@@ -66,29 +61,10 @@ class PostingTest : public ::testing::Test {
   CgBuffers& B() { return app_->data.buf; }
 
   // ---- Set-up ------------------------------------------------------------------------------
-  void Account(const std::string& number, bool title) {
-    D().Blank(CgFile::Pc);
-    B().NCPC = Fit(number, 10);
-    B().NOMPC = Fit("Compte " + number, 40);
-    B().CPTIT = title ? "O" : "N";
-    B().LETFAITPC = "N";
-    B().MVTPC = "N";
-    B().TOTDPC = B().TOTCPC = B().SOLDEPC = B().MTALERTE = B().SOLDEAN1 = KyNbCh::MKD(0);
-    D().Cree(CgFile::Pc);
-  }
-  void Journal(const std::string& code) {
-    D().Blank(CgFile::Ja);
-    B().CODJA = Fit(code, 6);
-    B().NOMJA = Fit("Journal " + code, 40);
-    D().Cree(CgFile::Ja);
-  }
+  void Account(const std::string& number, bool title) { NouveauCompte(D(), number, title); }
+  void Journal(const std::string& code) { NouveauJournal(D(), code); }
   void Column(const std::string& journal, const std::string& col, bool centralised) {
-    D().Blank(CgFile::Jac);
-    B().CODJAC = Fit(journal, 6);
-    B().NOCOL = col;
-    B().COLIB = "O";
-    B().COLCENT = centralised ? "O" : "N";
-    D().Cree(CgFile::Jac);
+    NouvelleColonne(D(), journal, col, centralised);
   }
   // The usual chart: 41100001 and 41100002 under 411, 41 and 4; 60100000 under 6; 512 with no
   // title; the journals VT and AC with columns " 1" (plain) and " 2" (centralised).
@@ -103,12 +79,7 @@ class PostingTest : public ::testing::Test {
   }
   // Makes journal j and its column current, as the journal entry does.
   void Use(const std::string& j, const std::string& col) {
-    KyBa ba;
-    bool found = false;
-    ba.LectCle(D().NBa(CgIndex::Ja), Fit(j, 6), D().NF(CgFile::Ja), found);
-    ASSERT_TRUE(found);
-    ba.LectCle(D().NBa(CgIndex::Jac), Fit(j, 6) + col, D().NF(CgFile::Jac), found);
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(ChoisitColonne(D(), j, col));
   }
 
   // ---- Posting -----------------------------------------------------------------------------
