@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -204,6 +205,8 @@ void VariationBarreDefilement(std::int32_t n, const std::string& u) {
     step = 1;
   } else if (u == "P") {
     step = FrameRows(c);
+  } else if (u == "T") {  // the whole report: to its first or last line
+    step = std::numeric_limits<std::int32_t>::max() / 2;
   }
   if (step == 0) return;
   const std::int32_t lo = Prop(*c.bar, "Min");
@@ -246,6 +249,7 @@ void Browse() {
   std::string fields = "[@NReDim,[Options,Options,A,30,,C]]";
   ks.Mates(fields);
   ks.MesAD("Options", "B", "Flèches, Pages Haut et Bas : Défilement - Entrée : Fin"_cp);
+  HomeEndEndField home_end;
   for (;;) {
     std::string typed;
     std::int16_t key = 0;
@@ -259,6 +263,10 @@ void Browse() {
       VariationBarreDefilement(1, "L");
     } else if (key == kd.PB()) {
       VariationBarreDefilement(1, "P");
+    } else if (key == 36) {  // Home
+      VariationBarreDefilement(-1, "T");
+    } else if (key == 35) {  // End
+      VariationBarreDefilement(1, "T");
     }
   }
 }

@@ -220,6 +220,20 @@ class HelpTopic {
   std::string kept_;
 };
 
+// While one lives, Home and End end the field being edited (returned as the ending key, 36 and
+// 35) instead of moving the caret: for the loops that browse rather than type, such as the
+// screen preview, where they go to the first and last line.
+class HomeEndEndField {
+ public:
+  HomeEndEndField();
+  ~HomeEndEndField();
+  HomeEndEndField(const HomeEndEndField&) = delete;
+  HomeEndEndField& operator=(const HomeEndEndField&) = delete;
+
+ private:
+  bool kept_;
+};
+
 // The main window's events as the entry engine serves them: key-down (behind the window's
 // re-entry guard) and key-press go to the keyboard intake, a resize re-centres the entry
 // surface. The shell installs it, or a sink derived from it, with Display::SetSink.

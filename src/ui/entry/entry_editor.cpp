@@ -343,9 +343,11 @@ void LineEditor::ApplyKey(int k) {
       }
       return;
     case 36:  // Home
+      if (entry::EntryState().HomeEndEndField) break;
       p_ = 1;
       return;
     case 35:  // End
+      if (entry::EntryState().HomeEndEndField) break;
       p_ = u_ >= lmax_ ? u_ : u_ + 1;
       return;
     case 2035:  // Ctrl+End: the rest of the value goes
@@ -375,7 +377,8 @@ void LineEditor::ApplyKey(int k) {
       break;
   }
   if ((k >= kd.F1() && k <= kd.F12()) || k == kd.CR() || k == kd.FH() || k == kd.FB() ||
-      k == kd.PH() || k == kd.PB()) {
+      k == kd.PH() || k == kd.PB() ||
+      ((k == 35 || k == 36) && entry::EntryState().HomeEndEndField)) {
     tr_ = static_cast<std::int16_t>(k);
     finished_ = true;
   }
@@ -432,6 +435,11 @@ void KySaisie::Ctrl_C(const std::string& C) { entry::ClipboardSetText(C); }
 bool KySaisie::ModeInsertion() { return entry::EntryState().ModeInsertion; }
 
 void KySaisie::SetModeInsertion(bool on) { entry::EntryState().ModeInsertion = on; }
+
+HomeEndEndField::HomeEndEndField() : kept_(entry::EntryState().HomeEndEndField) {
+  entry::EntryState().HomeEndEndField = true;
+}
+HomeEndEndField::~HomeEndEndField() { entry::EntryState().HomeEndEndField = kept_; }
 
 HelpTopic::HelpTopic(const std::string& topic) : kept_(KyDec().FAide()) { KyDec().FAide() = topic; }
 HelpTopic::~HelpTopic() { KyDec().FAide() = kept_; }

@@ -116,6 +116,9 @@ TEST_F(PreviewTest, PageKeysAndArrowsScrollTheReportWithinItsBounds) {
       {kd.FB(), 65, "L065", 2, 6},      // the last page: nothing below it
       {kd.PH(), 30, "L030", 1, 8},
       {kd.F5(), 30, "L030", 1, 8},      // any other key: nothing
+      {35, 100, "L094", 2, 9},          // End: the last line, the last page against its bottom
+      {35, 100, "L094", 2, 9},          // End again: nothing
+      {36, 1, "L001", 1, 11},           // Home: the first line
   };
   std::vector<std::string> failures;
   for (const Case& c : cases) {
