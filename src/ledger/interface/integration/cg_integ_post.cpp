@@ -179,8 +179,8 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
   if (!v.Acceptee()) {
     r.etat = IntegResultat::Refuse;
     r.message = "Fichier d'Interface Non Intégré : "_cp + std::to_string(v.NbBloquantes()) +
-                " Erreur(s) Bloquante(s). Rien n'a été intégré, le fichier est conservé : "_cp +
-                chemin;
+                " Erreur(s) Bloquante(s)."_cp;
+    r.detail = "Rien n'a été intégré, le fichier est conservé : "_cp + chemin;
     return r;
   }
   const std::int32_t total = v.lignes;
@@ -203,8 +203,8 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
     // Stopped on a journal full of entries: what was posted stays, and the trace (without its
     // end) says which lines, as after an interruption; the file is kept.
     r.etat = IntegResultat::Refuse;
-    r.message += " - Intégration Arrêtée, le fichier est conservé : "_cp + chemin +
-                 " - Détail dans "_cp + CheminTraceInteg();
+    r.detail = "Intégration arrêtée, le fichier est conservé : "_cp + chemin +
+               ". Détail dans "_cp + CheminTraceInteg();
     return r;
   }
   std::string nom = chemin;

@@ -90,28 +90,39 @@ class SuiviEcran : public IntegSuivi {
 
 // The errors found, on the screen, with what came of the run; then a key.
 void Bilan(KySaisie& s, const IntegResultat& r) {
-  constexpr std::size_t kMontrees = 12;
+  constexpr std::size_t kMontrees = 10;
   const std::vector<IntegErreur>& e = r.verification.erreurs;
   BracketListService bl;
   std::string bloc = "[]";
-  bl.AdjQList(bloc, r.message);
+  auto ligne = [&](std::string t) {
+    // Lines longer than the screen go on, cut, on the next ones.
+    constexpr std::size_t kLargeur = 90;
+    do {
+      bl.AdjQList(bloc, t.substr(0, kLargeur));
+      t.erase(0, std::min(t.size(), kLargeur));
+    } while (!t.empty());
+  };
+  ligne(r.message);
+  if (!r.detail.empty()) ligne(r.detail);
   if (!e.empty()) {
-    bl.AdjQList(bloc, std::to_string(e.size()) + " Erreur(s) d'Intégration, dont "_cp +
-                          std::to_string(r.verification.NbBloquantes()) +
-                          " Bloquante(s) (liste complète dans "_cp +
-                          SystemFileService().CheminAnomalies() + ") :");
+    ligne(std::to_string(e.size()) + " Erreur(s) d'Intégration, dont "_cp +
+          std::to_string(r.verification.NbBloquantes()) +
+          " Bloquante(s), liste complète dans :"_cp);
+    ligne(SystemFileService().CheminAnomalies());
     for (std::size_t i = 0; i < std::min(kMontrees, e.size()); ++i) {
-      bl.AdjQList(bloc, (e[i].bloquante ? "* Ligne " : "  Ligne ") + std::to_string(e[i].ligne) +
-                            " : " + e[i].message +
-                            (e[i].valeur.empty() ? "" : " : .." + e[i].valeur + ".."));
+      const std::string t = (e[i].bloquante ? "* Ligne " : "  Ligne ") +
+                            std::to_string(e[i].ligne) + " : " + e[i].message +
+                            (e[i].valeur.empty() ? "" : " : .." + e[i].valeur + "..");
+      bl.AdjQList(bloc, t.substr(0, 90));
     }
     if (e.size() > kMontrees) bl.AdjQList(bloc, "...");
   }
-  s.EffaceEcran(false);
+  // The progress lines above stay as the passes left them.
   s.Titre(r.etat == IntegResultat::Integre ? "INTEGRATION DANS LA COMPTA K-Y"
                                            : "FICHIER D'INTERFACE NON INTEGRE");
-  s.AffPos(2, 1);
-  s.AffBloc("N", bloc, "N", false, true, false);
+  s.EffaceLignes(10, static_cast<std::int16_t>(s.NbLigne()));
+  s.AffPos(10, 1);
+  s.AffBloc("N", bloc, "S", false, true, false);
   s.Attente();
 }
 
@@ -138,8 +149,8 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
           "de la Balance dans " + kd.DirEnt() + kd.Cp() + "VerBalTampCg.Dat"}) {
       bl.AdjQList(aide, l);
     }
-    s.AffPos(5, 1);
-    s.AffBloc("N", aide, "N", false, true, false);
+    s.AffSL(2);
+    s.AffBloc("N", aide, "S", false, true, false);
     s.ConsDon("XE", XE);
     for (;;) {
       s.MesSD("XE", "B", "Code et F8 Recherche Manuelle du Fichier");

@@ -148,7 +148,8 @@ struct IntegResultat {
   enum Etat { Integre, Refuse, Annule } etat = Annule;
   IntegVerification verification;
   std::int32_t mouvements = 0;  // movements posted (difference lines included)
-  std::string message;          // what the user is told at the end
+  std::string message;          // what the user is told at the end (one line)
+  std::string detail;           // and under it
 };
 
 // The whole integration of one file, without any question: verification; if accepted, the
