@@ -233,7 +233,6 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
 void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal,
               const std::string& LCol) {
   KySaisie s;
-  UpdateNotices notices;
   const IntegInterrompue avant = LitTraceInteg();
   if (avant.interrompue) {
     Boite("Avertissement", "Intégration Interrompue"_cp, avant.Message(), "Ok");
@@ -266,7 +265,13 @@ void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal,
     void Creation(const std::string& t) override { e.Creation(t); }
     void FinPasse(Passe passe) override { e.FinPasse(passe); }
   } titres(suivi, s);
-  const IntegResultat r = IntegreTamp(d, NomFich, p, titres);
+  // The passes run between the notices of an updating program; the choice before and the
+  // result after change nothing, so that a run left there leaves no rebuild mark.
+  IntegResultat r;
+  {
+    UpdateNotices notices;
+    r = IntegreTamp(d, NomFich, p, titres);
+  }
   Bilan(s, r);
 }
 
