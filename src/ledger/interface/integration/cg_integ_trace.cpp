@@ -80,6 +80,19 @@ std::string EmpreinteTamp(const std::string& chemin) {
 // ---- Writer -------------------------------------------------------------------------------------
 
 TraceInteg::TraceInteg(const std::string& tamp, std::int32_t lignes) {
+  // The trace of a run cut short is kept under another name: it alone tells what that run
+  // posted.
+  if (LitTraceInteg().interrompue) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    const std::string ancien = CheminTraceInteg();
+    std::rename(ancien.c_str(),
+                (ancien.substr(0, ancien.size() - 4) + "-Interrompue-" + stamp + ".txt").c_str());
+  }
   out_.open(CheminTraceInteg(), std::ios::binary | std::ios::trunc);
   if (!out_) {
     throw KyError(kErrBadArgument, "Erreur d'écriture sur "_cp + CheminTraceInteg(), "IntegCKy");

@@ -1,7 +1,11 @@
 // The integration of a buffer without its screen: the verification pass and its exact error
 // texts, the creations, the posting pass (entries, labels, columns, distribution) and the rule
 // that a file with a blocking fault changes nothing and stays where it was.
+#include <random>
+
 #include "ledger/interface/integration/integ_fixture.h"
+
+using namespace std::string_literals;
 
 namespace ky::testing {
 namespace {
@@ -475,6 +479,97 @@ TEST_F(IntegTest, ProgressReachesTheLastLineOfEachPass) {
   EXPECT_EQ(CompteLignesTamp(path), 3);
   EXPECT_EQ(IntegreTamp(D(), path, {}, seen).etat, IntegResultat::Integre);
   EXPECT_EQ(seen.events, (std::vector<std::string>{"V 3/3", "I 3/3"}));
+}
+
+}  // namespace
+}  // namespace ky::testing
+
+namespace ky::testing {
+namespace {
+
+// Damaged buffers (bytes changed, lines cut, dropped or repeated, fixed seed): whatever the
+// damage, the file is either refused with nothing posted and kept byte for byte, or posted whole
+// with the kept totals agreeing with the movements.
+TEST_F(IntegTest, DamagedBuffersAreRefusedWholeOrPostedWhole) {
+  std::mt19937 gen(51);
+  L a, b, c;
+  a.amount = "12.50";
+  b.account = "60100000";
+  b.amount = "7.50";
+  c.account = "512";
+  c.sense = "C";
+  c.amount = "20.00";
+  const std::vector<std::string> good = {Movement(a), Continuation("deux"), Movement(b),
+                                         Movement(c), EndLine()};
+  const std::string bytes = " \x00\xFF\r\n/-.,0123456789DCLXVT"s;
+  int refused = 0, posted = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> lines = good;
+    const int damages = 1 + static_cast<int>(gen() % 3);
+    for (int k = 0; k < damages; ++k) {
+      std::string& l = lines[gen() % lines.size()];
+      switch (gen() % 4) {
+        case 0:
+          if (!l.empty()) l[gen() % l.size()] = bytes[gen() % bytes.size()];
+          break;
+        case 1:
+          l.resize(gen() % (l.size() + 1));
+          break;
+        case 2:
+          lines.erase(lines.begin() + static_cast<long>(gen() % lines.size()));
+          break;
+        default:
+          lines.insert(lines.begin() + static_cast<long>(gen() % lines.size()), l);
+          break;
+      }
+      if (lines.empty()) lines.push_back(EndLine());
+    }
+    const std::string path = Buffer(lines);
+    const std::string before = ReadAll(path);
+    const std::size_t was = Movements("VT").size();
+    const IntegResultat r = Run(path);
+    if (r.etat == IntegResultat::Refuse) {
+      ++refused;
+      EXPECT_EQ(Movements("VT").size(), was) << round;
+      EXPECT_EQ(ReadAll(path), before) << round;
+    } else {
+      ++posted;
+      EXPECT_EQ(r.etat, IntegResultat::Integre) << round;
+      EXPECT_FALSE(std::filesystem::exists(path)) << round;
+    }
+  }
+  EXPECT_GT(refused, 10);
+  LedgerAgrees();
+}
+
+}  // namespace
+}  // namespace ky::testing
+
+namespace ky::testing {
+namespace {
+
+TEST_F(IntegTest, TraceOfARunCutShortIsKeptAsideByTheNextRun) {
+  std::ofstream(CheminTraceInteg(), std::ios::binary)
+      << "Int\xE9gration du Fichier d'Interface : /ailleurs/01TampCG.Dat\r\nLignes : 4\r\n"
+         "Ligne 1 en cours\r\n";
+  L a, b;
+  b.account = "512";
+  b.sense = "C";
+  ASSERT_EQ(Run(Buffer({Movement(a), Movement(b), EndLine()})).etat, IntegResultat::Integre);
+  EXPECT_FALSE(LitTraceInteg().interrompue);
+  int kept = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ + "/01")) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("01IntegCKy-Interrompue-", 0) == 0) {
+      ++kept;
+      EXPECT_NE(ReadAll(e.path().string()).find("Ligne 1 en cours"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(kept, 1);
+  const std::string trace = ReadAll(CheminTraceInteg());
+  EXPECT_NE(trace.find("Ligne 1 int\xE9gr\xE9" "e : VT     15/03/2024 41100001   D"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("Termin\xE9" "e le "), std::string::npos);
 }
 
 }  // namespace
