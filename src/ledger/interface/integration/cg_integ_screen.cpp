@@ -43,10 +43,11 @@ class SuiviEcran : public IntegSuivi {
     N_ = N;
     texte_ = l.texte;
     suite_ = l.genre == TampGenre::Suite;
+    if (!suite_) complement_.clear();  // the further labels shown are those of the line in hand
     Peut();
   }
   void Complement(const std::string& libelle) override {
-    complement_ = "Libéllé Complémentaire "_cp + libelle;
+    complement_ = "Libellé Complémentaire "_cp + libelle;
     Peut();
   }
   void Creation(const std::string& texte) override {
@@ -63,16 +64,19 @@ class SuiviEcran : public IntegSuivi {
     t.resize(kTampLongDonnee, ' ');
     if (suite_) {
       for (int i = 3; i <= 6; ++i) s_.EffaceLigne(static_cast<std::int16_t>(i));
-      s_.AfficheCentre(7, "N", "Libéllé Complémentaire "_cp + t.substr(104, 40), true);
+      s_.AfficheCentre(7, "N", "Libellé Complémentaire "_cp + t.substr(104, 40), true);
     } else {
       s_.AfficheCentre(3, "N", t.substr(0, 74), true);
       s_.AfficheCentre(4, "N", t.substr(74, 70), true);
       s_.AfficheCentre(5, "N", t.substr(144, 79), true);
       s_.AfficheCentre(6, "N", t.substr(232, 10), true);
-      if (!complement_.empty()) s_.AfficheCentre(7, "N", complement_, true);
+      if (complement_.empty()) {
+        s_.EffaceLigne(7);
+      } else {
+        s_.AfficheCentre(7, "N", complement_, true);
+      }
     }
     if (!creation_.empty()) s_.AfficheCentre(8, "N", creation_, true);
-    complement_.clear();
     Display::Get().Refresh();
   }
 

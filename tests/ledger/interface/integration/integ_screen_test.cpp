@@ -117,6 +117,8 @@ TEST_F(IntegScreen, BufferOfTheCompanyTakenOnEnterWithoutAList) {
   EXPECT_EQ(screen_->caption, "");  // no list
   EXPECT_TRUE(OnScreen("INTEGRATION DANS LA COMPTA K-Y"));
   EXPECT_TRUE(OnScreen("Ligne No 3 / 3"));  // the progress shows the last line exactly
+  EXPECT_TRUE(OnScreen("15/03/2024 1512"));
+  EXPECT_FALSE(OnScreen("Libell\xE9 Compl\xE9mentaire"));
   EXPECT_TRUE(OnScreen("Intégration Terminée : 2 Mouvement(s) Intégré(s)"_cp));
   EXPECT_EQ(Movements("VT").size(), 2u);
   EXPECT_FALSE(fs::exists(path));
