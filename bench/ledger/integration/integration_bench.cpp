@@ -79,8 +79,8 @@ void WriteBuffer(const std::string& path, const std::vector<std::string>& accoun
     const long month = 1 + (i / 2) % 12;
     std::string r(static_cast<std::size_t>(kTampLongDonnee), ' ');
     r = Zone(r, TampZone::Journal, "J" + std::to_string(i * 10 / n));
-    r = Zone(r, TampZone::Date, std::string("15/") + (month < 10 ? "0" : "") +
-                                    std::to_string(month) + "/2024");
+    r = Zone(r, TampZone::Date,
+             std::string("15/") + (month < 10 ? "0" : "") + std::to_string(month) + "/2024");
     r = Zone(r, TampZone::Colonne, "1", true);
     r = Zone(r, TampZone::Compte, accounts[acc(gen)]);
     r = Zone(r, TampZone::Piece1, "F" + std::to_string(i / 2));

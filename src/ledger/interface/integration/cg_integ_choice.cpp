@@ -118,7 +118,8 @@ std::vector<std::string> DossiersInterface() {
   std::ifstream in(CheminDossiersInterface(), std::ios::binary);
   std::string ligne;
   while (std::getline(in, ligne)) {
-    while (!ligne.empty() && (ligne.back() == '\r' || ligne.back() == ' ' || ligne.back() == '\t')) {
+    while (!ligne.empty() &&
+           (ligne.back() == '\r' || ligne.back() == ' ' || ligne.back() == '\t')) {
       ligne.pop_back();
     }
     const std::size_t debut = ligne.find_first_not_of(" \t");
@@ -226,8 +227,8 @@ int LitRepartition(std::vector<RepartitionCompte>& table, std::string& Message) 
     const std::size_t debut = t.find_first_not_of(' ');
     if (debut == std::string::npos) continue;  // an empty line says nothing
     auto faute = [&](const std::string& quoi) {
-      Message = "Fichier de Répartition "_cp + chemin + " Ligne No " + std::to_string(no) +
-                " : " + quoi + " : .." + ligne + "..";
+      Message = "Fichier de Répartition "_cp + chemin + " Ligne No " + std::to_string(no) + " : " +
+                quoi + " : .." + ligne + "..";
       table.clear();
       return 2;
     };

@@ -18,8 +18,7 @@ bool TitreProche(CgData& d, const std::string& numero) {
   while (prefixe.size() > 1) {
     prefixe.pop_back();
     bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Pct), "O" + integ::Cadre(prefixe, 10), d.NF(CgFile::Pc),
-                   trouve);
+    KyBa().LectCle(d.NBa(CgIndex::Pct), "O" + integ::Cadre(prefixe, 10), d.NF(CgFile::Pc), trouve);
     if (trouve) return true;
   }
   return false;

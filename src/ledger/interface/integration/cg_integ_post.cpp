@@ -203,16 +203,16 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
     // Stopped on a journal full of entries: what was posted stays, and the trace (without its
     // end) says which lines, as after an interruption; the file is kept.
     r.etat = IntegResultat::Refuse;
-    r.detail = "Intégration arrêtée, le fichier est conservé : "_cp + chemin +
-               ". Détail dans "_cp + CheminTraceInteg();
+    r.detail = "Intégration arrêtée, le fichier est conservé : "_cp + chemin + ". Détail dans "_cp +
+               CheminTraceInteg();
     return r;
   }
   std::string nom = chemin;
   SupTampCG(nom);
   trace.Fin(r.mouvements);
   r.etat = IntegResultat::Integre;
-  r.message = "Intégration Terminée : "_cp + std::to_string(r.mouvements) +
-              " Mouvement(s) Intégré(s)"_cp;
+  r.message =
+      "Intégration Terminée : "_cp + std::to_string(r.mouvements) + " Mouvement(s) Intégré(s)"_cp;
   return r;
 }
 

@@ -203,10 +203,9 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
           bl.AdjQList(ligne, x.heure);
           bl.AdjQList(lignes, ligne);
         }
-        const std::int32_t n =
-            CgEcran().ChoixList("Choix de l'Interface à Intégrer"_cp,
-                                "[[G,51,Chemin du Fichier],[D,13,Taille],[G,10,Date],[G,8,Heure]]",
-                                lignes);
+        const std::int32_t n = CgEcran().ChoixList(
+            "Choix de l'Interface à Intégrer"_cp,
+            "[[G,51,Chemin du Fichier],[D,13,Taille],[G,10,Date],[G,8,Heure]]", lignes);
         if (n <= 0 || static_cast<std::size_t>(n) > c.size()) break;  // the screen again
         choisi = static_cast<std::size_t>(n);
       }
@@ -234,8 +233,7 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
 
 }  // namespace
 
-void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal,
-              const std::string& LCol) {
+void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const std::string& LCol) {
   KySaisie s;
   const IntegInterrompue avant = LitTraceInteg();
   if (avant.interrompue) {

@@ -121,13 +121,13 @@ using integ::Blanc;
 using integ::Cadre;
 
 std::string IntegErreur::Texte() const {
-  return "Erreur d'Intégration - Ligne No "_cp + std::to_string(ligne) + " - " + message +
-         " : .." + valeur + ".. Dans : " + texte;
+  return "Erreur d'Intégration - Ligne No "_cp + std::to_string(ligne) + " - " + message + " : .." +
+         valeur + ".. Dans : " + texte;
 }
 
 std::int32_t IntegVerification::NbBloquantes() const {
-  return static_cast<std::int32_t>(
-      std::count_if(erreurs.begin(), erreurs.end(), [](const IntegErreur& e) { return e.bloquante; }));
+  return static_cast<std::int32_t>(std::count_if(erreurs.begin(), erreurs.end(),
+                                                 [](const IntegErreur& e) { return e.bloquante; }));
 }
 
 std::int32_t CompteLignesTamp(const std::string& chemin) {
@@ -184,8 +184,8 @@ class Verification {
       if (l.genre == TampGenre::Fin) {
         FinJournal(l.numero, l.texte);
         if (!KyNbCh::Zero(solde_, 2)) {
-          Erreur(l.numero, "Différence de Balance sur Journal "_cp + journal_ + " De " +
-                               TexteMontant(solde_),
+          Erreur(l.numero,
+                 "Différence de Balance sur Journal "_cp + journal_ + " De " + TexteMontant(solde_),
                  "", l.texte, !Repartition());
         }
         fin = true;
@@ -254,8 +254,8 @@ class Verification {
     if (!compte106850_) {
       compte106850_ = integ::LitCompte(d_, "106850") && d_.buf.CPTIT != "O";
       if (!compte106850_) {
-        Erreur(ligne, "Compte 106850 de Différence de Balance Inconnu ou Titre"_cp, "106850",
-               texte, true);
+        Erreur(ligne, "Compte 106850 de Différence de Balance Inconnu ou Titre"_cp, "106850", texte,
+               true);
       }
     }
   }
@@ -268,8 +268,8 @@ class Verification {
     if (!journalVu_ || l.journal != journalLu_) {
       FinJournal(l.numero, l.texte);
       if (!KyNbCh::Zero(solde_, 2)) {
-        Erreur(l.numero, "Différence de Balance sur Journal "_cp + journal_ + " De " +
-                             TexteMontant(solde_),
+        Erreur(l.numero,
+               "Différence de Balance sur Journal "_cp + journal_ + " De " + TexteMontant(solde_),
                "", l.texte, !Repartition());
       }
       journalVu_ = true;
@@ -285,9 +285,8 @@ class Verification {
     const std::string mois = l.date.size() >= 10 ? l.date.substr(3, 7) : l.date;
     if (mois != mois_) {
       if (!KyNbCh::Zero(solde_, 2) && !mois_.empty()) {
-        Erreur(l.numero,
-               "Différence de Balance Pour "_cp + mois_ + " De " + TexteMontant(solde_), "",
-               l.texte, !Repartition());
+        Erreur(l.numero, "Différence de Balance Pour "_cp + mois_ + " De " + TexteMontant(solde_),
+               "", l.texte, !Repartition());
       }
       mois_ = mois;
     }
@@ -390,8 +389,8 @@ class Verification {
     if (anaACreer_.count(code) != 0) return;
     if (!integ::LitAnalytique(d_, code)) {
       if (Blanc(l.titreAnalytique)) {
-        Erreur(l.numero, "Intitulé Analytique Manquant Pour la Création de "_cp + l.analytique,
-               "", l.texte, false);
+        Erreur(l.numero, "Intitulé Analytique Manquant Pour la Création de "_cp + l.analytique, "",
+               l.texte, false);
       }
       anaACreer_.insert(code);
       r_.analytiques.push_back({code, l.titreAnalytique});
@@ -399,9 +398,8 @@ class Verification {
       return;
     }
     if (d_.buf.CAM == "N") {
-      Erreur(l.numero,
-             "Code Analytique de Regroupement Non Mouvementable : " + l.analytique, "", l.texte,
-             true);
+      Erreur(l.numero, "Code Analytique de Regroupement Non Mouvementable : " + l.analytique, "",
+             l.texte, true);
     }
   }
 

@@ -167,8 +167,8 @@ struct IntegInterrompue {
   std::string tamp;          // the buffer of that run
   std::string empreinte;     // the buffer's content check (as it was when the run started)
   std::int32_t lignes = 0;   // its lines
-  std::vector<std::int32_t> integrees;  // lines posted (or with nothing to post), in order
-  std::vector<std::int32_t> enCours;    // lines whose posting had started and not ended
+  std::vector<std::int32_t> integrees;     // lines posted (or with nothing to post), in order
+  std::vector<std::int32_t> enCours;       // lines whose posting had started and not ended
   std::vector<std::string> autresEnCours;  // difference lines started and not ended
   // What the user is told: lines posted, line cut, lines not posted, where the trace is.
   std::string Message() const;

@@ -36,14 +36,13 @@ TEST_F(IntegChoice, SearchFoldersInOrderAndNothingElse) {
   fs::create_directories(dir_ + "/Immo");
   fs::create_directories(dir_ + "/Secret");
   Folders("\r\n# sibling applications\r\nPaie\r\n" + dir_ + "/Immo/\r\n");
-  EXPECT_EQ(DossiersInterface(),
-            (std::vector<std::string>{dir_ + "/Paie/", dir_ + "/Immo/"}));
+  EXPECT_EQ(DossiersInterface(), (std::vector<std::string>{dir_ + "/Paie/", dir_ + "/Immo/"}));
   Buffer(good_, dir_ + "/01/01TampCG.Dat");
   Buffer(good_, dir_ + "/Paie/Fich/01/01TAMPCG.DAT");
   Buffer(good_, dir_ + "/Paie/01/01TampCG.Dat");
   Buffer(good_, dir_ + "/Immo/01TampCG.Dat");
-  Buffer(good_, dir_ + "/Secret/01TampCG.Dat");     // not a search folder
-  Buffer(good_, dir_ + "/Immo/02TampCG.Dat");       // another company's code
+  Buffer(good_, dir_ + "/Secret/01TampCG.Dat");      // not a search folder
+  Buffer(good_, dir_ + "/Immo/02TampCG.Dat");        // another company's code
   Buffer({EndLine()}, dir_ + "/Paie/01TampCG.Dat");  // holds no movement
   EXPECT_EQ(Found("01"), (std::vector<std::string>{"01/01TampCG.Dat *", "Paie/Fich/01/01TAMPCG.DAT",
                                                    "Paie/01/01TampCG.Dat", "Immo/01TampCG.Dat"}));
@@ -52,9 +51,9 @@ TEST_F(IntegChoice, SearchFoldersInOrderAndNothingElse) {
   std::vector<std::string> all;
   for (const CandidatTamp& c : ChercheTousCandidats()) all.push_back(fs::relative(c.chemin, dir_));
   std::sort(all.begin(), all.end());
-  EXPECT_EQ(all, (std::vector<std::string>{"01/01TampCG.Dat", "Immo/01TampCG.Dat",
-                                           "Immo/02TampCG.Dat", "Paie/01/01TampCG.Dat",
-                                           "Paie/Fich/01/01TAMPCG.DAT"}));
+  EXPECT_EQ(all,
+            (std::vector<std::string>{"01/01TampCG.Dat", "Immo/01TampCG.Dat", "Immo/02TampCG.Dat",
+                                      "Paie/01/01TampCG.Dat", "Paie/Fich/01/01TAMPCG.DAT"}));
   // The company folder named again is listed once.
   Folders("01\r\n");
   EXPECT_EQ(Found("01"), (std::vector<std::string>{"01/01TampCG.Dat *"}));

@@ -59,7 +59,9 @@ inline std::string Continuation(const std::string& label) {
   return Zone(r, TampZone::Sens, "L");
 }
 
-inline std::string EndLine() { return std::string(static_cast<std::size_t>(kTampLongDonnee), '\0'); }
+inline std::string EndLine() {
+  return std::string(static_cast<std::size_t>(kTampLongDonnee), '\0');
+}
 
 class IntegTest : public PostingTest {
  protected:

@@ -110,10 +110,16 @@ TEST_F(IntegKilled, KilledDuringThePostingPass) {
     const std::string m = i.Message();
     EXPECT_NE(m.find("a \xE9t\xE9 interrompue"), std::string::npos) << m;
     if (i.integrees.size() < 30) {
-      EXPECT_NE(m.find("Lignes non int\xE9gr\xE9" "es : "), std::string::npos) << m;
+      EXPECT_NE(m.find("Lignes non int\xE9gr\xE9"
+                       "es : "),
+                std::string::npos)
+          << m;
     }
     if (!i.integrees.empty()) {
-      EXPECT_NE(m.find("Lignes int\xE9gr\xE9" "es : 1"), std::string::npos) << m;
+      EXPECT_NE(m.find("Lignes int\xE9gr\xE9"
+                       "es : 1"),
+                std::string::npos)
+          << m;
     }
   }
   EXPECT_TRUE(completed);

@@ -158,7 +158,8 @@ TEST_F(IntegScreen, BufferInASearchFolderChosenInTheList) {
   // The folders searched are those of the setting; a buffer elsewhere is never seen.
   fs::create_directories(dir_ + "/Immo/Fich/01");
   fs::create_directories(dir_ + "/Ailleurs");
-  std::ofstream(KyDec().DirFichSyst() + "DossiersInterface.txt") << "# autres applications\r\nImmo\r\n";
+  std::ofstream(KyDec().DirFichSyst() + "DossiersInterface.txt")
+      << "# autres applications\r\nImmo\r\n";
   Buffer(good_, dir_ + "/Ailleurs/01TampCG.Dat");
   const std::string path = Buffer(good_, dir_ + "/Immo/Fich/01/01tampcg.dat");
   EXPECT_EQ(ChercheCandidats("01").size(), 1u);
@@ -227,10 +228,12 @@ TEST_F(IntegScreen, RefusedFileShowsItsErrorsAndStays) {
 TEST_F(IntegScreen, InterruptedRunToldAndItsBufferNotPostedTwiceUnasked) {
   const std::string path = Buffer(good_);
   std::ofstream(CheminTraceInteg(), std::ios::binary)
-      << "Int\xE9gration du Fichier d'Interface : " << path << "\r\nEmpreinte : "
-      << EmpreinteTamp(path)
-      << "\r\nLignes : 3\r\nCommenc\xE9" "e le 01/01/2025 \xE0 10:00:00\r\nLigne 1 en cours\r\n"
-         "Ligne 2 en cours\r\nLigne 1 int\xE9gr\xE9" "e : VT ...\r\nLigne 2 int\xE9gr\xE9"
+      << "Int\xE9gration du Fichier d'Interface : " << path
+      << "\r\nEmpreinte : " << EmpreinteTamp(path)
+      << "\r\nLignes : 3\r\nCommenc\xE9"
+         "e le 01/01/2025 \xE0 10:00:00\r\nLigne 1 en cours\r\n"
+         "Ligne 2 en cours\r\nLigne 1 int\xE9gr\xE9"
+         "e : VT ...\r\nLigne 2 int\xE9gr\xE9"
          "e : libell\xE9 compl\xE9mentaire de la ligne 1\r\nLigne 3 en cours\r\n";
   const IntegInterrompue i = LitTraceInteg();
   EXPECT_TRUE(i.interrompue);
@@ -240,9 +243,12 @@ TEST_F(IntegScreen, InterruptedRunToldAndItsBufferNotPostedTwiceUnasked) {
   Keys({13, 38});
   RunProgram();
   ASSERT_EQ(messages_->shown.size(), 2u);
-  EXPECT_NE(messages_->shown[0].find("Lignes int\xE9gr\xE9" "es : 1 \xE0 2."), std::string::npos)
+  EXPECT_NE(messages_->shown[0].find("Lignes int\xE9gr\xE9"
+                                     "es : 1 \xE0 2."),
+            std::string::npos)
       << messages_->shown[0];
-  EXPECT_NE(messages_->shown[0].find("Lignes en cours d'int\xE9gration, en partie \xE9" "crites : 3"),
+  EXPECT_NE(messages_->shown[0].find("Lignes en cours d'int\xE9gration, en partie \xE9"
+                                     "crites : 3"),
             std::string::npos);
   EXPECT_NE(messages_->shown[1].find("seconde fois"), std::string::npos);
   EXPECT_TRUE(Movements("VT").empty());

@@ -44,21 +44,27 @@ TEST_F(IntegTest, VerificationErrorsWithTheirExactTexts) {
   blank.account = "";
   blank.label = "";
   const std::vector<Case> cases = {
-      {"one unbalanced line", {Movement(d), EndLine()},
+      {"one unbalanced line",
+       {Movement(d), EndLine()},
        {"Différence de Balance sur Journal VT     De 100.00"_cp}},
       {"two journals 10.00 short each",
        {Movement(d), Movement(vtC), Movement(ac), Movement(acC), EndLine()},
        {"Différence de Balance sur Journal VT     De 10.00"_cp,
         "Différence de Balance sur Journal AC     De 20.00"_cp}},
-      {"a month that does not balance", {Movement(d), Movement(aprilC), EndLine()},
+      {"a month that does not balance",
+       {Movement(d), Movement(aprilC), EndLine()},
        {"Différence de Balance Pour 03/2024 De 100.00"_cp}},
-      {"continuation first", {Continuation("suite"), Movement(d), Movement(c), EndLine()},
+      {"continuation first",
+       {Continuation("suite"), Movement(d), Movement(c), EndLine()},
        {"Libellé Complémentaire en 1ère Ligne"_cp}},
-      {"three decimals", {Movement(bad), Movement(c), EndLine()},
+      {"three decimals",
+       {Movement(bad), Movement(c), EndLine()},
        {"Montant Nul ou Incorrect", "Différence de Balance sur Journal VT     De -100.00"_cp}},
-      {"sense X subtracts", {Movement(x), Movement(c), EndLine()},
+      {"sense X subtracts",
+       {Movement(x), Movement(c), EndLine()},
        {"Code Mouvement Incorrect", "Différence de Balance sur Journal VT     De -200.00"_cp}},
-      {"bad dates", {Movement(date), Movement(due), Movement(c), EndLine()},
+      {"bad dates",
+       {Movement(date), Movement(due), Movement(c), EndLine()},
        {"Date Incorrecte", "Date Echéance/Valeur Incorrecte"_cp,
         "Différence de Balance sur Journal VT     De 100.00"_cp}},
       {"unknown nature, column, journal",
@@ -69,7 +75,8 @@ TEST_F(IntegTest, VerificationErrorsWithTheirExactTexts) {
        {Movement(title), Movement(blank), Movement(c), Movement(c), EndLine()},
        {"No de Compte titre interdit", "No Compte Manquant ", "Libellé Inexistant"_cp}},
       {"no end line", {Movement(d), Movement(c)}, {"Pas Ligne de Fin"}},
-      {"a line after the end line", {Movement(d), Movement(c), EndLine(), Movement(d)},
+      {"a line after the end line",
+       {Movement(d), Movement(c), EndLine(), Movement(d)},
        {"Données Après la Ligne de Fin"_cp}},
   };
   for (const Case& k : cases) {
@@ -95,8 +102,9 @@ TEST_F(IntegTest, VerificationErrorLineAsRecorded) {
   const std::string path = Buffer({Movement(d), Continuation("suite"), Movement(bad), EndLine()});
   const IntegResultat r = Run(path);
   ASSERT_EQ(r.verification.erreurs.size(), 1u);
-  const std::string expected = "Erreur d'Intégration - Ligne No 3 - Date Incorrecte : ..32/03/2024.. Dans : "_cp +
-                               Movement(bad);
+  const std::string expected =
+      "Erreur d'Intégration - Ligne No 3 - Date Incorrecte : ..32/03/2024.. Dans : "_cp +
+      Movement(bad);
   EXPECT_EQ(r.verification.erreurs[0].Texte(), expected);
   EXPECT_NE(AnomalyLog().find("IntegCKy"), std::string::npos);
   EXPECT_NE(AnomalyLog().find(expected), std::string::npos);
@@ -130,9 +138,9 @@ TEST_F(IntegTest, TwoBalancedEntriesNumberedInTurn) {
   c.sense = "C";
   c.amount = "140.00";
   a.amount = "100.00";
-  const std::string path = Buffer({Movement(a), Continuation("deux"), Continuation("trois"),
-                                   Movement(b), Movement(c), Movement(a), Movement(b),
-                                   Movement(c), EndLine()});
+  const std::string path =
+      Buffer({Movement(a), Continuation("deux"), Continuation("trois"), Movement(b), Movement(c),
+              Movement(a), Movement(b), Movement(c), EndLine()});
   const IntegResultat r = Run(path);
   ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
   EXPECT_EQ(r.mouvements, 6);
@@ -284,8 +292,8 @@ TEST_F(IntegTest, AnalyticCodesCreatedWithTheNextInternalCode) {
   EXPECT_EQ(Stored(CgFile::Ecrit, Movements("VT")[0]).substr(8, 2), std::string("\x00\x01", 2));
   // The successors skip the list marks and the two blanks.
   for (auto [last, next] : std::vector<std::pair<std::string, std::string>>{
-           {std::string("\x00\x2B", 2), std::string("\x00\x2D", 2)},  // "+" -> skip "," -> "-"
-           {std::string("\x00\x5A", 2), std::string("\x00\x5C", 2)},  // "[" skipped
+           {std::string("\x00\x2B", 2), std::string("\x00\x2D", 2)},     // "+" -> skip "," -> "-"
+           {std::string("\x00\x5A", 2), std::string("\x00\x5C", 2)},     // "[" skipped
            {std::string("\x20\x1F", 2), std::string("\x20\x21", 2)}}) {  // "  " skipped
     D().Blank(CgFile::Anal);
     B().CACG = Fit("X" + std::to_string(static_cast<unsigned char>(last[1])), 30);
@@ -341,9 +349,9 @@ TEST_F(IntegTest, DistributionSharesAndTheDifferenceLine) {
     double pct;
     double posted;
   };
-  for (const Case& k : {Case{ModeRepartition::Part, 40, 40.00},
-                        Case{ModeRepartition::Complement, 40, 60.00},
-                        Case{ModeRepartition::Part, 0, 0}}) {
+  for (const Case& k :
+       {Case{ModeRepartition::Part, 40, 40.00}, Case{ModeRepartition::Complement, 40, 60.00},
+        Case{ModeRepartition::Part, 0, 0}}) {
     SCOPED_TRACE(k.pct);
     L a, b;
     b.account = "512";
@@ -407,15 +415,17 @@ TEST_F(IntegTest, DistributionRefusedBeforeAnythingIsPosted) {
   p.table = {{"41100001", 50}};
   IntegResultat r = Run(Buffer({Movement(d), Movement(c), EndLine()}), p);
   EXPECT_EQ(r.etat, IntegResultat::Refuse);
-  EXPECT_EQ(Messages(r.verification),
-            (std::vector<std::string>{"41100002 Non Trouvé dans le fichier de Repartition"_cp,
-                                      "Compte 106850 de Différence de Balance Inconnu ou Titre"_cp}));
+  EXPECT_EQ(
+      Messages(r.verification),
+      (std::vector<std::string>{"41100002 Non Trouvé dans le fichier de Repartition"_cp,
+                                "Compte 106850 de Différence de Balance Inconnu ou Titre"_cp}));
   // A difference line needed and no 106850 in the chart.
   p.table = {{"41100001", 50}, {"41100002", 40}};
   r = Run(Buffer({Movement(d), Movement(c), EndLine()}), p);
   EXPECT_EQ(r.etat, IntegResultat::Refuse);
-  EXPECT_EQ(Messages(r.verification),
-            (std::vector<std::string>{"Compte 106850 de Différence de Balance Inconnu ou Titre"_cp}));
+  EXPECT_EQ(
+      Messages(r.verification),
+      (std::vector<std::string>{"Compte 106850 de Différence de Balance Inconnu ou Titre"_cp}));
   // A journal needing one that has no free column moved.
   Account("106850", false);
   D().Blank(CgFile::Jac);
@@ -436,9 +446,9 @@ TEST_F(IntegTest, DistributionRefusedBeforeAnythingIsPosted) {
   c.col = " 4";
   r = Run(Buffer({Movement(d), Movement(c), EndLine()}), p);
   EXPECT_EQ(r.etat, IntegResultat::Refuse);
-  EXPECT_EQ(Messages(r.verification),
-            (std::vector<std::string>{
-                "Journal VT     Ne possede pas de colonne Libre mouvementée"_cp}));
+  EXPECT_EQ(
+      Messages(r.verification),
+      (std::vector<std::string>{"Journal VT     Ne possede pas de colonne Libre mouvementée"_cp}));
   EXPECT_TRUE(Movements("VT").empty());
 }
 
@@ -567,9 +577,13 @@ TEST_F(IntegTest, TraceOfARunCutShortIsKeptAsideByTheNextRun) {
   }
   EXPECT_EQ(kept, 1);
   const std::string trace = ReadAll(CheminTraceInteg());
-  EXPECT_NE(trace.find("Ligne 1 int\xE9gr\xE9" "e : VT     15/03/2024 41100001   D"), std::string::npos)
+  EXPECT_NE(trace.find("Ligne 1 int\xE9gr\xE9"
+                       "e : VT     15/03/2024 41100001   D"),
+            std::string::npos)
       << trace;
-  EXPECT_NE(trace.find("Termin\xE9" "e le "), std::string::npos);
+  EXPECT_NE(trace.find("Termin\xE9"
+                       "e le "),
+            std::string::npos);
 }
 
 }  // namespace
