@@ -139,7 +139,7 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
   for (;;) {
     s.EffaceEcran(false);
     s.Titre("CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y");
-    std::string description = "[[XE,CODE DE L'ENTREPRISE EMMETTRICE DE L'INTEGRATION,A,2]]";
+    std::string description = "[[XE,CODE DE L'ENTREPRISE EMETTRICE DE L'INTEGRATION,A,2]]";
     s.Mates(description);
     BracketListService bl;
     std::string aide = "[]";
@@ -149,8 +149,8 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
           "Si vous êtes en Intégration Multisite et que vous échangez"_cp,
           "des Ecritures d'une entreprise à l'autre."_cp,
           "Laissez la valeur par défaut ("_cp + kd.Cp() + ") en cas de doute"_cp, std::string(),
-          "Confirmez par F12 Pour Obtenir une Trace de la Verification"_cp,
-          "de la Balance dans " + kd.DirEnt() + kd.Cp() + "VerBalTampCg.Dat"}) {
+          "Confirmez par F12 Pour Obtenir une Trace de la Vérification"_cp,
+          "de la Balance dans " + kd.DirEnt() + kd.Cp() + "VerBalTampCg.dat"}) {
       bl.AdjQList(aide, l);
     }
     s.AffSL(2);
