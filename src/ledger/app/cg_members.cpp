@@ -15,6 +15,7 @@
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -134,6 +135,14 @@ const MemberTable& KyCG::Members() const {
     // ArbreCompose and ClesArbre: the keys of the piece-number index, which the dictionary cannot
     // describe, composed by the ledger.
     AddCgRebuildMembers(m);
+
+    // ---- Members added since, in the order they came ------------------------------------------
+    // The integration of the interface buffer, from the menu or chained after the programs that
+    // fill the buffer: a file of its own is asked on the choice screen.
+    Programme(m, "IntegCKy·"_cp, [](CgData& d) {
+      std::string nom;
+      IntegCKy(d, nom, "[]", "[]");
+    });
     return m;
   }();
   return table;

@@ -1,0 +1,132 @@
+// Integration of an interface buffer of 10,000 and 100,000 lines into a company of 2,000
+// accounts under a 3-level title hierarchy and 10 journals: the verification pass alone, then
+// the whole integration (verification again, posting through EnrEcr, trace), each in lines per
+// second. The second argument is the number of movements whose writes go to the disk together
+// before the trace names them (1: each movement, as the program runs).
+//
+// KY_BENCH_CACHE sets the block cache of the record-file service (default 2000 blocks).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ledger/core/CgData.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/integration/cg_integration.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
+
+namespace {
+
+using namespace ky;
+
+long EnvOr(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+struct Ledger : ky::testing::CgCompany {
+  std::vector<std::string> accounts;
+  Ledger() : CgCompany("ky_integration_bench") {
+    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    d().DeclareFichiersCg();
+    UpdateNotices notices;
+    testing::NouveauCompte(d(), "4", true);
+    for (int a = 0; a < 10; ++a) {
+      testing::NouveauCompte(d(), "4" + std::to_string(a), true);
+      for (int b = 0; b < 10; ++b) {
+        const std::string t = "4" + std::to_string(a) + std::to_string(b);
+        testing::NouveauCompte(d(), t, true);
+        for (int n = 0; n < 20; ++n) {
+          accounts.push_back(t + std::to_string(10000 + n));
+          testing::NouveauCompte(d(), accounts.back(), false);
+        }
+      }
+    }
+    for (int j = 0; j < 10; ++j) {
+      testing::NouveauJournal(d(), "J" + std::to_string(j));
+      testing::NouvelleColonne(d(), "J" + std::to_string(j), " 1", false);
+    }
+  }
+};
+
+std::string Zone(std::string r, TampZone z, const std::string& t, bool right = false) {
+  const TampPlace p = Place(z);
+  std::string v = t.substr(0, static_cast<std::size_t>(p.width));
+  if (right) v = std::string(static_cast<std::size_t>(p.width) - v.size(), ' ') + v;
+  r.replace(static_cast<std::size_t>(p.pos - 1), v.size(), v);
+  return r;
+}
+
+// n lines: entries of two movements (a debit and a credit of the same amount on two accounts),
+// a tenth of the file per journal, months in turn.
+void WriteBuffer(const std::string& path, const std::vector<std::string>& accounts, long n) {
+  std::mt19937 gen(20241214);
+  std::uniform_int_distribution<std::size_t> acc(0, accounts.size() - 1);
+  std::uniform_int_distribution<int> cents(1, 1000000);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string amount;
+  for (long i = 0; i < n; ++i) {
+    if (i % 2 == 0) amount = KyNbCh::FormatNum(cents(gen) / 100.0, 2, 17, false);
+    const long month = 1 + (i / 2) % 12;
+    std::string r(static_cast<std::size_t>(kTampLongDonnee), ' ');
+    r = Zone(r, TampZone::Journal, "J" + std::to_string(i * 10 / n));
+    r = Zone(r, TampZone::Date,
+             std::string("15/") + (month < 10 ? "0" : "") + std::to_string(month) + "/2024");
+    r = Zone(r, TampZone::Colonne, "1", true);
+    r = Zone(r, TampZone::Compte, accounts[acc(gen)]);
+    r = Zone(r, TampZone::Piece1, "F" + std::to_string(i / 2));
+    r = Zone(r, TampZone::Libelle, "Facture " + std::to_string(i / 2));
+    r = Zone(r, TampZone::Sens, i % 2 == 0 ? "D" : "C");
+    r = Zone(r, TampZone::Montant, amount, true);
+    out << r << "\r\n";
+  }
+  out << std::string(static_cast<std::size_t>(kTampLongDonnee), '\0') << "\r\n";
+}
+
+void BM_Integration(benchmark::State& state) {
+  const long lines = state.range(0);
+  SetLignesParPointInteg(static_cast<std::int32_t>(state.range(1)));
+  double verification = 0, integration = 0;
+  std::int32_t posted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Ledger l;
+    const std::string path = KyDec().DirEnt() + "01TampCG.Dat";
+    WriteBuffer(path, l.accounts, lines);
+    state.ResumeTiming();
+    UpdateNotices notices;
+    IntegSuivi none;
+    const auto t0 = std::chrono::steady_clock::now();
+    const IntegVerification v = VerifieTamp(l.d(), path, {}, none);
+    const auto t1 = std::chrono::steady_clock::now();
+    const IntegResultat r = IntegreTamp(l.d(), path, {}, none);
+    const auto t2 = std::chrono::steady_clock::now();
+    if (!v.Acceptee() || r.etat != IntegResultat::Integre) state.SkipWithError("refused");
+    posted = r.mouvements;
+    verification += std::chrono::duration<double>(t1 - t0).count();
+    integration += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(lines) * static_cast<double>(state.iterations());
+  state.counters["verification_lines_per_second"] = n / verification;
+  state.counters["lines_per_second"] = n / integration;
+  state.counters["movements"] = posted;
+  SetLignesParPointInteg(1);
+}
+BENCHMARK(BM_Integration)
+    ->Args({10000, 1})
+    ->Args({10000, 64})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace

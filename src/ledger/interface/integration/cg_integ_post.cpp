@@ -1,0 +1,219 @@
+// The posting pass of the integration and the whole run of one file: verification, creations,
+// posting through EnrEcr, then the buffer deleted. Each movement is named in the run's trace
+// once what it wrote has reached the disk, so that a run cut off can tell which lines were
+// posted.
+#include <cmath>
+#include <fstream>
+
+#include "ledger/core/CgData.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "ledger/interface/integration/cg_integ_internal.h"
+#include "ledger/interface/integration/cg_integ_trace.h"
+#include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/numtext/KyNbCh.h"
+
+namespace ky {
+namespace {
+
+class Integration {
+ public:
+  Integration(CgData& d, const IntegParams& p, IntegSuivi& suivi, TraceInteg& trace,
+              IntegResultat& r)
+      : d_(d), p_(p), suivi_(suivi), trace_(trace), r_(r) {}
+
+  // False when a movement could not be numbered (full journal): the pass stops there.
+  bool Passe(const std::string& chemin, std::int32_t total) {
+    integ::Lecteur lecteur(chemin);
+    TampLigne l;
+    bool enMain = lecteur.Suivante(l);
+    while (enMain) {
+      if (l.genre == TampGenre::Fin) break;
+      if (l.genre == TampGenre::Suite) {  // refused by the verification; never posted alone
+        enMain = lecteur.Suivante(l);
+        continue;
+      }
+      suivi_.Ligne(IntegSuivi::Passe::Integration, l.numero, total, l);
+      if (!journalVu_ || l.journal != journalLu_) {
+        if (!Difference()) return false;
+        journalVu_ = true;
+        journalLu_ = l.journal;
+        journal_ = integ::TraduitJournal(l.journal, p_.LJal, k_);
+        integ::LitJournal(d_, journal_);  // found: the verification checked it
+        colonneLibre_.clear();
+      }
+      VariablesMvt& v = v_;
+      v.DATM = l.date;
+      v.DATEVM = integ::Blanc(l.echeance) ? "" : std::string(KyNbCh::FRD(l.echeance));
+      const std::string col = integ::TraduitColonne(l.colonne, p_.LCol, k_);
+      integ::LitColonne(d_, d_.buf.CODJA, col);
+      if (d_.buf.COLIB == "O") {
+        v.NCM = integ::Net(l.compte);
+        colonneLibre_ = d_.buf.NOCOL;
+      } else {
+        v.NCM = integ::Net(d_.buf.NCJAC);
+      }
+      const std::string lettrage(KyNbCh::FRD(l.dateLettrage));
+      if (l.marquePartiel == "P") {
+        v.DATLETPM = lettrage;
+        v.DATLETM.clear();
+      } else {
+        v.DATLETM = lettrage;
+        v.DATLETPM.clear();
+      }
+      v.CODNATM = l.nature;
+      if (KyNbCh::Zero(solde_, 2)) v.NOORDM = "0";
+      std::string sens = l.sens;
+      double montant = l.montant;
+      if (p_.repartition != ModeRepartition::Aucun) {
+        double pct = 0;
+        ChercheRepartition(p_.table, v.NCM, pct);  // present: the verification checked it
+        const double x = p_.repartition == ModeRepartition::Part ? pct : 100 - pct;
+        montant = KyNbCh::FA(montant * x / 100, 2);
+      }
+      // A negative amount is posted as its opposite: same balances, a positive amount stored.
+      if (montant < 0) {
+        montant = -montant;
+        sens = sens == "D" ? "C" : "D";
+      }
+      v.SENSM = sens;
+      v.MTECRM = KyNbCh::MKD(montant);
+      solde_ = KyNbCh::FA(sens == "D" ? solde_ + montant : solde_ - montant, 2);
+      v.CODANAM.clear();
+      if (!integ::Blanc(l.analytique) && integ::LitAnalytique(d_, l.analytique)) {
+        v.CODANAM = d_.buf.CAICG;
+      }
+      v.NOPM = l.piece1;
+      v.ANOPM = l.piece2;
+      BracketListService bl;
+      v.LLIBM = "[]";
+      bl.AdjQList(v.LLIBM, KyNbCh::FRD(l.libelle));
+      std::vector<std::int32_t> lignes{l.numero};
+      while ((enMain = lecteur.Suivante(l)) && l.genre == TampGenre::Suite) {
+        const std::string lib(KyNbCh::FRD(l.libelle));
+        bl.AdjQList(v.LLIBM, lib);
+        suivi_.Complement(lib);
+        lignes.push_back(l.numero);
+      }
+      if (KyNbCh::Zero(montant, 2)) {
+        trace_.Rien(lignes);
+        continue;
+      }
+      if (!Poste(lignes, "")) return false;
+    }
+    return Difference();
+  }
+
+ private:
+  // Numbers and posts the movement of the variables; the trace names it once it is on disk.
+  bool Poste(const std::vector<std::int32_t>& lignes, const std::string& quoi) {
+    VariablesMvt& v = v_;
+    if (!CalOrdEcr(d_, v.NOORDM, v.NOMVTM)) {
+      r_.message = MessageNumeroPlein(d_, v.NOORDM);
+      return false;
+    }
+    const std::string detail = std::string(d_.buf.CODJA) + " " + v.DATM + " " +
+                               integ::Cadre(v.NCM, 10) + " " + v.SENSM + " " +
+                               KyNbCh::FormatNum(KyNbCh::CVD(v.MTECRM), 2, 15, false) +
+                               " - Ecriture " + v.NOORDM + " Mouvement " + v.NOMVTM;
+    trace_.EnCours(lignes, quoi);
+    std::int32_t e = 0;
+    EnrEcr(d_, v, e);
+    ++r_.mouvements;
+    trace_.Integre(lignes, quoi, detail);
+    return true;
+  }
+
+  // The difference line of the journal left unbalanced by the distribution shares: on 106850,
+  // in the journal's last free column, next movement of the current entry.
+  bool Difference() {
+    if (p_.repartition == ModeRepartition::Aucun || !journalVu_ || KyNbCh::Zero(solde_, 2)) {
+      return true;
+    }
+    VariablesMvt& v = v_;
+    integ::LitColonne(d_, d_.buf.CODJA, colonneLibre_);  // there is one: checked before
+    v.NCM = "106850";
+    v.LLIBM = "[]";
+    BracketListService().AdjQList(v.LLIBM, "Difference Balance " + journal_);
+    v.SENSM = solde_ > 0 ? "C" : "D";
+    v.MTECRM = KyNbCh::MKD(std::fabs(solde_));
+    v.NOPM.clear();
+    v.ANOPM.clear();
+    v.CODANAM.clear();
+    v.DATLETM.clear();
+    v.DATLETPM.clear();
+    solde_ = 0;
+    return Poste({}, "Différence de Balance du Journal "_cp + journal_);
+  }
+
+  CgData& d_;
+  const IntegParams& p_;
+  IntegSuivi& suivi_;
+  TraceInteg& trace_;
+  IntegResultat& r_;
+  VariablesMvt v_ = [] {
+    VariablesMvt v;
+    v.INDM = "N";
+    v.DEVM = " ";
+    v.MTDEVM = KyNbCh::MKD(0);
+    return v;
+  }();
+  bool journalVu_ = false;
+  std::string journalLu_, journal_, colonneLibre_;
+  std::int32_t k_ = 0;
+  double solde_ = 0;
+};
+
+}  // namespace
+
+IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
+                          IntegSuivi& suivi) {
+  IntegResultat r;
+  r.verification = VerifieTamp(d, chemin, p, suivi);
+  const IntegVerification& v = r.verification;
+  if (!v.Acceptee()) {
+    r.etat = IntegResultat::Refuse;
+    r.message = "Fichier d'Interface Non Intégré : "_cp + std::to_string(v.NbBloquantes()) +
+                " Erreur(s) Bloquante(s)."_cp;
+    r.detail = "Rien n'a été intégré, le fichier est conservé : "_cp + chemin;
+    return r;
+  }
+  const std::int32_t total = v.lignes;
+  TraceInteg trace(chemin, total);
+  for (const CompteACreer& c : v.comptes) {
+    suivi.Creation("Création de "_cp + c.numero + " " + c.nom);
+    CreeCompteInteg(d, c.numero, c.nom, p.gestionAna, p.gestionBud);
+    trace.Cree("Compte " + c.numero + " " + c.nom);
+  }
+  for (const AnalytiqueACreer& a : v.analytiques) {
+    suivi.Creation("Création de "_cp + a.code + " " + a.titre);
+    CreeAnalytiqueInteg(d, a.code, a.titre);
+    trace.Cree("Code Analytique " + std::string(KyNbCh::FRD(a.code)) + " " + a.titre);
+  }
+  Integration passe(d, p, suivi, trace, r);
+  const bool complete = passe.Passe(chemin, total);
+  suivi.FinPasse(IntegSuivi::Passe::Integration);
+  trace.Point();
+  if (!complete) {
+    // Stopped on a journal full of entries: what was posted stays, and the trace (without its
+    // end) says which lines, as after an interruption; the file is kept.
+    r.etat = IntegResultat::Refuse;
+    r.detail = "Intégration arrêtée, le fichier est conservé : "_cp + chemin + ". Détail dans "_cp +
+               CheminTraceInteg();
+    return r;
+  }
+  std::string nom = chemin;
+  SupTampCG(nom);
+  trace.Fin(r.mouvements);
+  r.etat = IntegResultat::Integre;
+  r.message =
+      "Intégration Terminée : "_cp + std::to_string(r.mouvements) + " Mouvement(s) Intégré(s)"_cp;
+  return r;
+}
+
+}  // namespace ky

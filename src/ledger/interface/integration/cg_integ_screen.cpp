@@ -1,0 +1,280 @@
+// The menu program IntegCKy·: the choice of the buffer (issuing company's code, candidates,
+// keys deciding how the passes run), then the verification and posting passes with their
+// progress on the screen, then what came of it.
+#include <chrono>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_display.h"
+#include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/object.h"
+#include "platform/base/value.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/screen/display.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+// A message box of the shared message library; "" when there is none to ask (then nothing is
+// confirmed).
+std::string Boite(const std::string& type, const std::string& titre, const std::string& texte,
+                  const std::string& focus) {
+  ObjectRef boite = KyDec().DllMessage();
+  if (!boite) return "";
+  std::vector<Value> args{Value(type), Value(titre), Value(texte), Value(focus),
+                          Value(std::int64_t{0})};
+  return AsText(CallByName(boite, "Message", args));
+}
+
+// The progress of the passes: line n of N and the line itself. Drawing every line would cost
+// more than checking it, so the screen is redrawn at most every 50 ms, and once more at the
+// end of each pass so that what stays on the screen is exact.
+class SuiviEcran : public IntegSuivi {
+ public:
+  explicit SuiviEcran(KySaisie& s) : s_(s) {}
+
+  void Ligne(Passe, std::int32_t n, std::int32_t N, const TampLigne& l) override {
+    n_ = n;
+    N_ = N;
+    texte_ = l.texte;
+    suite_ = l.genre == TampGenre::Suite;
+    if (!suite_) complement_.clear();  // the further labels shown are those of the line in hand
+    Peut();
+  }
+  void Complement(const std::string& libelle) override {
+    complement_ = "Libellé Complémentaire "_cp + libelle;
+    Peut();
+  }
+  void Creation(const std::string& texte) override {
+    creation_ = texte;
+    Peut();
+  }
+  void FinPasse(Passe) override { Montre(); }
+
+  // Draws the state now.
+  void Montre() {
+    dernier_ = std::chrono::steady_clock::now();
+    s_.AfficheCentre(2, "N", "Ligne No " + std::to_string(n_) + " / " + std::to_string(N_), true);
+    std::string t = texte_;
+    t.resize(kTampLongDonnee, ' ');
+    if (suite_) {
+      for (int i = 3; i <= 6; ++i) s_.EffaceLigne(static_cast<std::int16_t>(i));
+      s_.AfficheCentre(7, "N", "Libellé Complémentaire "_cp + t.substr(104, 40), true);
+    } else {
+      s_.AfficheCentre(3, "N", t.substr(0, 74), true);
+      s_.AfficheCentre(4, "N", t.substr(74, 70), true);
+      s_.AfficheCentre(5, "N", t.substr(144, 79), true);
+      s_.AfficheCentre(6, "N", t.substr(232, 10), true);
+      if (complement_.empty()) {
+        s_.EffaceLigne(7);
+      } else {
+        s_.AfficheCentre(7, "N", complement_, true);
+      }
+    }
+    if (!creation_.empty()) s_.AfficheCentre(8, "N", creation_, true);
+    Display::Get().Refresh();
+  }
+
+ private:
+  void Peut() {
+    if (std::chrono::steady_clock::now() - dernier_ >= std::chrono::milliseconds(50)) Montre();
+  }
+
+  KySaisie& s_;
+  std::chrono::steady_clock::time_point dernier_{};
+  std::int32_t n_ = 0, N_ = 0;
+  std::string texte_, complement_, creation_;
+  bool suite_ = false;
+};
+
+// The errors found, on the screen, with what came of the run; then a key.
+void Bilan(KySaisie& s, const IntegResultat& r) {
+  constexpr std::size_t kMontrees = 10;
+  const std::vector<IntegErreur>& e = r.verification.erreurs;
+  BracketListService bl;
+  std::string bloc = "[]";
+  auto ligne = [&](std::string t) {
+    // Lines longer than the screen go on, cut, on the next ones.
+    constexpr std::size_t kLargeur = 90;
+    do {
+      bl.AdjQList(bloc, t.substr(0, kLargeur));
+      t.erase(0, std::min(t.size(), kLargeur));
+    } while (!t.empty());
+  };
+  ligne(r.message);
+  if (!r.detail.empty()) ligne(r.detail);
+  if (!e.empty()) {
+    ligne(std::to_string(e.size()) + " Erreur(s) d'Intégration, dont "_cp +
+          std::to_string(r.verification.NbBloquantes()) +
+          " Bloquante(s), liste complète dans :"_cp);
+    ligne(SystemFileService().CheminAnomalies());
+    for (std::size_t i = 0; i < std::min(kMontrees, e.size()); ++i) {
+      const std::string t = (e[i].bloquante ? "* Ligne " : "  Ligne ") +
+                            std::to_string(e[i].ligne) + " : " + e[i].message +
+                            (e[i].valeur.empty() ? "" : " : .." + e[i].valeur + "..");
+      bl.AdjQList(bloc, t.substr(0, 90));
+    }
+    if (e.size() > kMontrees) bl.AdjQList(bloc, "...");
+  }
+  // The progress lines above stay as the passes left them.
+  s.Titre(r.etat == IntegResultat::Integre ? "INTEGRATION DANS LA COMPTA K-Y"
+                                           : "FICHIER D'INTERFACE NON INTEGRE");
+  s.EffaceLignes(10, static_cast<std::int16_t>(s.NbLigne()));
+  s.AffPos(10, 1);
+  s.AffBloc("N", bloc, "S", false, true, false);
+  s.Attente();
+}
+
+// The choice screen. False when the user leaves it (up, page up, F10: the file stays).
+bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterrompue& avant) {
+  (void)d;
+  KyDec kd;
+  KySaisie s;
+  std::string XE = kd.Cp();
+  for (;;) {
+    s.EffaceEcran(false);
+    s.Titre("CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y");
+    std::string description = "[[XE,CODE DE L'ENTREPRISE EMETTRICE DE L'INTEGRATION,A,2]]";
+    s.Mates(description);
+    BracketListService bl;
+    std::string aide = "[]";
+    for (const std::string& l :
+         {"Vous devez Indiquer le Code de l'Entreprise ayant généré"_cp,
+          "le fichier d'interface. Ce Code peut être différent de "_cp + kd.Cp(),
+          "Si vous êtes en Intégration Multisite et que vous échangez"_cp,
+          "des Ecritures d'une entreprise à l'autre."_cp,
+          "Laissez la valeur par défaut ("_cp + kd.Cp() + ") en cas de doute"_cp, std::string(),
+          "Confirmez par F12 Pour Obtenir une Trace de la Vérification"_cp,
+          "de la Balance dans " + kd.DirEnt() + kd.Cp() + "VerBalTampCg.dat"}) {
+      bl.AdjQList(aide, l);
+    }
+    s.AffSL(2);
+    s.AffBloc("N", aide, "S", false, true, false);
+    s.ConsDon("XE", XE);
+    for (;;) {
+      s.MesSD("XE", "B", "Code et F8 Recherche Manuelle du Fichier");
+      std::int16_t tr = 0;
+      s.Sai("XE", XE, tr, false, "[]", "B");
+      KyNbCh::MinMaj(XE);
+      XE = std::string(KyNbCh::FRD(XE));
+      if (tr == 0 || tr == kd.FH() || tr == kd.PH() || tr == kd.F10()) return false;
+      if (!CodeEmetteurValide(XE)) {
+        s.MesSD("XE", "B", "Code Entreprise Incorrect : 2 Caractères 0-9 ou A-Z"_cp);
+        s.Attente();
+        continue;
+      }
+      p.repartition = ModeRepartition::Aucun;
+      p.table.clear();
+      p.trace = tr == kd.F12();
+      if (tr == kd.F4() || tr == kd.F5()) {
+        std::string message;
+        const int st = LitRepartition(p.table, message);
+        if (st == 2) {
+          s.MesBasEcran("B", message);
+          s.Attente();
+          continue;
+        }
+        if (st == 0) {
+          p.repartition = tr == kd.F4() ? ModeRepartition::Part : ModeRepartition::Complement;
+        }
+      }
+      const std::vector<CandidatTamp> c =
+          tr == kd.F8() ? ChercheTousCandidats() : ChercheCandidats(XE);
+      if (c.empty()) {
+        s.MesSD("XE", "B", "Fichier d'Interface Inconnu ou Vide");
+        s.Attente();
+        continue;
+      }
+      std::size_t choisi = 0;
+      if (c.size() == 1 && c[0].dossierEntreprise && tr != kd.F8()) {
+        choisi = 1;
+      } else {
+        std::string lignes = "[]";
+        for (const CandidatTamp& x : c) {
+          std::string ligne = "[]";
+          bl.AdjQList(ligne, x.chemin);
+          bl.AdjQList(ligne, std::to_string(x.taille));
+          bl.AdjQList(ligne, x.date);
+          bl.AdjQList(ligne, x.heure);
+          bl.AdjQList(lignes, ligne);
+        }
+        const std::int32_t n = CgEcran().ChoixList(
+            "Choix de l'Interface à Intégrer"_cp,
+            "[[G,51,Chemin du Fichier],[D,13,Taille],[G,10,Date],[G,8,Heure]]", lignes);
+        if (n <= 0 || static_cast<std::size_t>(n) > c.size()) break;  // the screen again
+        choisi = static_cast<std::size_t>(n);
+      }
+      NomFich = c[choisi - 1].chemin;
+      if (avant.interrompue && !avant.empreinte.empty() &&
+          EmpreinteTamp(NomFich) == avant.empreinte) {
+        const std::string r = Boite(
+            "Avertissement", "Intégration Interrompue"_cp,
+            "Ce fichier d'interface a déjà été intégré en partie lors de l'intégration "
+            "interrompue (voir "_cp +
+                CheminTraceInteg() +
+                "). @L'intégrer à nouveau posterait une seconde fois les lignes déjà "
+                "intégrées.@ Cliquez sur @ Ok@ pour l'intégrer quand même, sur @ Annuler@ pour "
+                "y renoncer."_cp,
+            "Annuler");
+        if (r != "Ok") {
+          NomFich.clear();
+          continue;
+        }
+      }
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const std::string& LCol) {
+  KySaisie s;
+  const IntegInterrompue avant = LitTraceInteg();
+  if (avant.interrompue) {
+    Boite("Avertissement", "Intégration Interrompue"_cp, avant.Message(), "Ok");
+  }
+  IntegParams p;
+  p.LJal = LJal.empty() ? "[]" : LJal;
+  p.LCol = LCol.empty() ? "[]" : LCol;
+  p.gestionAna = CgInterrupteurs().GestionAna;
+  p.gestionBud = CgInterrupteurs().GestionBud;
+  if (NomFich.empty() && !Choix(d, NomFich, p, avant)) return;
+
+  s.EffaceEcran(false);
+  s.DimensionFeuille(20, 80);
+  s.Titre("Vérification de Validité de TampCG.Dat Pour Compta K-Y"_cp);
+  SuiviEcran suivi(s);
+  struct Titres : IntegSuivi {
+    SuiviEcran& e;
+    KySaisie& s;
+    bool integration = false;
+    Titres(SuiviEcran& e, KySaisie& s) : e(e), s(s) {}
+    void Ligne(Passe passe, std::int32_t n, std::int32_t N, const TampLigne& l) override {
+      if (passe == Passe::Integration && !integration) {
+        integration = true;
+        s.EffaceEcran(false);
+        s.Titre("INTEGRATION DANS LA COMPTA K-Y");
+      }
+      e.Ligne(passe, n, N, l);
+    }
+    void Complement(const std::string& t) override { e.Complement(t); }
+    void Creation(const std::string& t) override { e.Creation(t); }
+    void FinPasse(Passe passe) override { e.FinPasse(passe); }
+  } titres(suivi, s);
+  // The passes run between the notices of an updating program; the choice before and the
+  // result after change nothing, so that a run left there leaves no rebuild mark.
+  IntegResultat r;
+  {
+    UpdateNotices notices;
+    r = IntegreTamp(d, NomFich, p, titres);
+  }
+  Bilan(s, r);
+}
+
+}  // namespace ky

@@ -1,0 +1,427 @@
+// The verification pass of the integration: every line of the buffer checked against the
+// ledger, the accounts and analytic codes it lacks listed for creation, one integration error per
+// fault. The pass writes nothing to the ledger, so that a refused file leaves it as it was.
+#include <algorithm>
+#include <set>
+
+#include "ledger/core/CgData.h"
+#include "ledger/interface/integration/cg_integ_internal.h"
+#include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+
+namespace ky {
+namespace integ {
+
+std::string Cadre(const std::string& t, std::size_t n) {
+  std::string r = t.substr(0, n);
+  r.resize(n, ' ');
+  return r;
+}
+
+std::string Net(const std::string& t) {
+  std::string r(KyNbCh::FRD(t));
+  r.erase(0, std::min(r.size(), r.find_first_not_of(' ')));
+  return r;
+}
+
+bool Blanc(const std::string& t) { return KyNbCh::FRD(t).empty(); }
+
+std::string TraduitJournal(const std::string& code, const std::string& LJal, std::int32_t& k) {
+  BracketListService bl;
+  k = 0;
+  std::string r = code;
+  const std::string cherche(KyNbCh::FRD(code));
+  const std::int32_t n = LJal.empty() ? 0 : bl.NbListe(LJal);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    std::string paire;
+    bl.ElemListe(LJal, i, paire);
+    if (bl.NbListe(paire) < 2) continue;
+    std::string de, vers;
+    bl.ElemListe(paire, 1, de);
+    bl.ElemListe(paire, 2, vers);
+    if (std::string(KyNbCh::FRD(de)) == cherche) {
+      k = i;
+      r = vers;
+      break;
+    }
+  }
+  return KyNbCh::FCG(r, 6);
+}
+
+std::string TraduitColonne(const std::string& colonne, const std::string& LCol, std::int32_t k) {
+  if (k == 0) return colonne;
+  BracketListService bl;
+  std::string paires;
+  if (LCol.empty() || k > bl.NbListe(LCol)) return colonne;
+  bl.ElemListe(LCol, k, paires);
+  const std::string cherche = Net(colonne);
+  const std::int32_t n = bl.NbListe(paires);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    std::string paire, de, vers;
+    bl.ElemListe(paires, i, paire);
+    if (bl.NbListe(paire) < 2) continue;
+    bl.ElemListe(paire, 1, de);
+    bl.ElemListe(paire, 2, vers);
+    if (std::string(KyNbCh::FRD(de)) == cherche) return KyNbCh::FCD(vers, 2);
+  }
+  return colonne;
+}
+
+namespace {
+bool Lit(CgData& d, CgIndex i, CgFile f, const std::string& cle) {
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(i), cle, d.NF(f), trouve);
+  return trouve;
+}
+}  // namespace
+
+bool LitJournal(CgData& d, const std::string& journal6) {
+  return Lit(d, CgIndex::Ja, CgFile::Ja, Cadre(journal6, 6));
+}
+bool LitColonne(CgData& d, const std::string& journal6, const std::string& colonne2) {
+  return Lit(d, CgIndex::Jac, CgFile::Jac, Cadre(journal6, 6) + Cadre(colonne2, 2));
+}
+bool LitCompte(CgData& d, const std::string& compte10) {
+  return Lit(d, CgIndex::Pc, CgFile::Pc, Cadre(compte10, 10));
+}
+bool LitAnalytique(CgData& d, const std::string& code30) {
+  return Lit(d, CgIndex::Ana, CgFile::Anal, Cadre(code30, 30));
+}
+bool LitNature(CgData& d, const std::string& nature6) {
+  return Lit(d, CgIndex::DOCG, CgFile::DOCG, Cadre(nature6, 6));
+}
+
+Lecteur::Lecteur(const std::string& chemin) {
+  RecordFileService rf;
+  if (rf.ExisteFichier(chemin)) canal_ = rf.OuvSeqI(chemin);
+}
+
+Lecteur::~Lecteur() {
+  if (canal_ != 0) RecordFileService().CloDonnee(canal_);
+}
+
+bool Lecteur::Suivante(TampLigne& l) {
+  RecordFileService rf;
+  if (canal_ == 0 || rf.FinFichSeq(canal_)) return false;
+  std::string texte;
+  rf.LireFichSeq(canal_, texte);
+  l = LireLigneTamp(texte, ++numero_);
+  return true;
+}
+
+}  // namespace integ
+
+using integ::Blanc;
+using integ::Cadre;
+
+std::string IntegErreur::Texte() const {
+  return "Erreur d'Intégration - Ligne No "_cp + std::to_string(ligne) + " - " + message + " : .." +
+         valeur + ".. Dans : " + texte;
+}
+
+std::int32_t IntegVerification::NbBloquantes() const {
+  return static_cast<std::int32_t>(std::count_if(erreurs.begin(), erreurs.end(),
+                                                 [](const IntegErreur& e) { return e.bloquante; }));
+}
+
+std::int32_t CompteLignesTamp(const std::string& chemin) {
+  integ::Lecteur lecteur(chemin);
+  TampLigne l;
+  std::int32_t n = 0;
+  RecordFileService rf;
+  while (lecteur.Suivante(l)) {
+    if (l.genre == TampGenre::Fin) break;
+    ++n;
+  }
+  return n;
+}
+
+namespace {
+
+std::string TexteMontant(double v) {
+  std::string t;
+  KyNbCh::ChaiNum(v, 2, t);
+  return t;
+}
+
+class Verification {
+ public:
+  Verification(CgData& d, const IntegParams& p, IntegSuivi& suivi, IntegVerification& r)
+      : d_(d), p_(p), suivi_(suivi), r_(r) {}
+
+  void Fichier(const std::string& chemin) {
+    integ::Lecteur lecteur(chemin);
+    if (!lecteur.Ouvert()) {
+      Erreur(0, "Fichier d'Interface Illisible", chemin, "", true);
+      return;
+    }
+    const std::int32_t total = CompteLignesTamp(chemin);
+    RecordFileService rf;
+    std::int16_t trace = 0;
+    if (p_.trace) {
+      const std::string nom = KyDec().DirEnt() + KyDec().Cp() + "VerBalTampCg.dat";
+      rf.SupprimeFichier(nom);
+      rf.OuvseqO(nom, trace);
+    }
+    TampLigne l;
+    std::string derniere;
+    bool fin = false, apresFin = false;
+    std::int32_t derniereNo = 0;
+    while (lecteur.Suivante(l)) {
+      if (fin) {  // what follows the end line must be end lines too
+        if (l.genre != TampGenre::Fin && !apresFin) {
+          apresFin = true;
+          Erreur(l.numero, "Données Après la Ligne de Fin"_cp, "", l.texte, true);
+        }
+        continue;
+      }
+      if (l.genre == TampGenre::Fin) {
+        FinJournal(l.numero, l.texte);
+        if (!KyNbCh::Zero(solde_, 2)) {
+          Erreur(l.numero,
+                 "Différence de Balance sur Journal "_cp + journal_ + " De " + TexteMontant(solde_),
+                 "", l.texte, !Repartition());
+        }
+        fin = true;
+        continue;
+      }
+      derniere = l.texte;
+      derniereNo = l.numero;
+      r_.lignes = l.numero;
+      suivi_.Ligne(IntegSuivi::Passe::Verification, l.numero, total, l);
+      if (l.genre == TampGenre::Suite) {
+        Suite(l);
+      } else {
+        Mouvement(l);
+        if (trace != 0) {
+          std::string t = Cadre(l.texte, kTampLongDonnee).substr(0, 162);
+          rf.EcrireFichSeq(trace, t + KyNbCh::FormatNum(solde_, 2, 15, true));
+        }
+      }
+    }
+    if (trace != 0) rf.CloDonnee(trace);
+    if (!fin) Erreur(derniereNo, "Pas Ligne de Fin", "", derniere, true);
+    suivi_.FinPasse(IntegSuivi::Passe::Verification);
+  }
+
+ private:
+  bool Repartition() const { return p_.repartition != ModeRepartition::Aucun; }
+
+  void Erreur(std::int32_t ligne, std::string message, std::string valeur, const std::string& texte,
+              bool bloquante) {
+    IntegErreur e;
+    e.ligne = ligne;
+    e.message = std::move(message);
+    e.valeur = std::move(valeur);
+    e.texte = texte;
+    e.bloquante = bloquante;
+    SystemFileService().Anomalie(e.Texte(), "IntegCKy", true);
+    r_.erreurs.push_back(std::move(e));
+  }
+
+  // Faults the reader found that the checks below do not name.
+  void DefautsLecteur(const TampLigne& l) {
+    for (const TampDefaut& f : l.defauts) {
+      if (f.message == "Ligne Trop Longue" || f.message == "Date de Lettrage Incorrecte") {
+        Erreur(l.numero, f.message, f.valeur, l.texte, true);
+      }
+    }
+  }
+
+  void Suite(const TampLigne& l) {
+    DefautsLecteur(l);
+    if (!dejaMouvement_) {
+      Erreur(l.numero, "Libellé Complémentaire en 1ère Ligne"_cp, "L", l.texte, true);
+    } else if (Blanc(l.libelle)) {
+      Erreur(l.numero, "Libellé Inexistant"_cp, l.libelle, l.texte, false);
+    }
+  }
+
+  // In distribution mode, a journal left unbalanced by the shares gets a difference line on
+  // 106850 in its last free column: both must exist before anything is posted.
+  void FinJournal(std::int32_t ligne, const std::string& texte) {
+    if (!Repartition() || !journalVu_ || KyNbCh::Zero(soldeReparti_, 2)) return;
+    if (colonneLibre_.empty()) {
+      Erreur(ligne, "Journal " + journal_ + " Ne possede pas de colonne Libre mouvementée"_cp, "",
+             texte, true);
+    }
+    if (!compte106850_) {
+      compte106850_ = integ::LitCompte(d_, "106850") && d_.buf.CPTIT != "O";
+      if (!compte106850_) {
+        Erreur(ligne, "Compte 106850 de Différence de Balance Inconnu ou Titre"_cp, "106850", texte,
+               true);
+      }
+    }
+  }
+
+  void Mouvement(const TampLigne& l) {
+    ++r_.mouvements;
+    DefautsLecteur(l);
+    dejaMouvement_ = true;
+    // 1-2. Change of journal.
+    if (!journalVu_ || l.journal != journalLu_) {
+      FinJournal(l.numero, l.texte);
+      if (!KyNbCh::Zero(solde_, 2)) {
+        Erreur(l.numero,
+               "Différence de Balance sur Journal "_cp + journal_ + " De " + TexteMontant(solde_),
+               "", l.texte, !Repartition());
+      }
+      journalVu_ = true;
+      journalLu_ = l.journal;
+      journal_ = integ::TraduitJournal(l.journal, p_.LJal, k_);
+      journalConnu_ = integ::LitJournal(d_, journal_);
+      codeJournal_ = journalConnu_ ? d_.buf.CODJA : journal_;
+      colonneLibre_.clear();
+      soldeReparti_ = 0;
+      if (!journalConnu_) Erreur(l.numero, "Code Journal Inconnu", journal_, l.texte, true);
+    }
+    // 3. Change of month.
+    const std::string mois = l.date.size() >= 10 ? l.date.substr(3, 7) : l.date;
+    if (mois != mois_) {
+      if (!KyNbCh::Zero(solde_, 2) && !mois_.empty()) {
+        Erreur(l.numero, "Différence de Balance Pour "_cp + mois_ + " De " + TexteMontant(solde_),
+               "", l.texte, !Repartition());
+      }
+      mois_ = mois;
+    }
+    // 4-5. Dates.
+    if (!EstDateTamp(l.date)) Erreur(l.numero, "Date Incorrecte", l.date, l.texte, true);
+    if (!Blanc(l.echeance) && !EstDateTamp(l.echeance)) {
+      Erreur(l.numero, "Date Echéance/Valeur Incorrecte"_cp, l.echeance, l.texte, true);
+    }
+    // 6. Column.
+    bool colonneConnue = false, libre = false;
+    std::string compteEffectif;
+    if (journalConnu_) {
+      const std::string col = integ::TraduitColonne(l.colonne, p_.LCol, k_);
+      colonneConnue = integ::LitColonne(d_, codeJournal_, col);
+      if (!colonneConnue) {
+        Erreur(l.numero, "No de Colonne du Journal " + journal_ + " Inconnue", col, l.texte, true);
+      } else {
+        libre = d_.buf.COLIB == "O";
+        if (libre) colonneLibre_ = d_.buf.NOCOL;
+        compteEffectif = integ::Net(libre ? l.compte : d_.buf.NCJAC);
+      }
+    }
+    // 7. Document nature.
+    if (!Blanc(l.nature) && !integ::LitNature(d_, l.nature)) {
+      Erreur(l.numero, "Code Nature de Document " + l.nature + " Inconnu", l.nature, l.texte,
+             false);
+    }
+    // 8-10. Account of a free column.
+    if (colonneConnue && libre) Compte(l);
+    // 11. Label.
+    if (Blanc(l.libelle)) Erreur(l.numero, "Libellé Inexistant"_cp, l.libelle, l.texte, false);
+    // 12. Sense.
+    if (l.sens != "D" && l.sens != "C") {
+      Erreur(l.numero, "Code Mouvement Incorrect", l.sens, l.texte, true);
+    }
+    // 13-14. Amount and running balance.
+    double montant = 0;
+    const bool lu = MontantLu(l, montant);
+    if (!lu || KyNbCh::Zero(montant, 2)) {
+      // A zero amount posts nothing: it is told, not refused.
+      Erreur(l.numero, "Montant Nul ou Incorrect", l.montantTexte, l.texte, !lu);
+    }
+    solde_ = KyNbCh::FA(l.sens == "D" ? solde_ + montant : solde_ - montant, 2);
+    if (Repartition() && colonneConnue) {
+      double pct = 0;
+      if (!ChercheRepartition(p_.table, compteEffectif, pct)) {
+        Erreur(l.numero, compteEffectif + " Non Trouvé dans le fichier de Repartition"_cp,
+               compteEffectif, l.texte, true);
+      } else {
+        const double x = p_.repartition == ModeRepartition::Part ? pct : 100 - pct;
+        const double m = KyNbCh::FA(montant * x / 100, 2);
+        soldeReparti_ = KyNbCh::FA(l.sens == "D" ? soldeReparti_ + m : soldeReparti_ - m, 2);
+      }
+    }
+    // 15-16. Analytic code.
+    if (!Blanc(l.analytique)) Analytique(l);
+  }
+
+  static bool MontantLu(const TampLigne& l, double& montant) {
+    for (const TampDefaut& f : l.defauts) {
+      if (f.message == "Montant Nul ou Incorrect") {
+        // The reader refuses 0 as well: tell a zero from a text that is not a number.
+        std::string t = integ::Net(l.montantTexte);
+        if (!t.empty() && t.find_first_of("0123456789") != std::string::npos &&
+            KyNbCh::VerifNum(t, 2)) {
+          montant = 0;
+          return true;
+        }
+        return false;
+      }
+    }
+    montant = l.montant;
+    return true;
+  }
+
+  void Compte(const TampLigne& l) {
+    if (Blanc(l.compte)) {
+      Erreur(l.numero, "No Compte Manquant ", "", l.texte, true);
+      return;
+    }
+    const std::string numero = Cadre(l.compte, 10);
+    if (aCreer_.count(numero) != 0) return;  // created before this line is posted
+    if (!integ::LitCompte(d_, numero)) {
+      if (Blanc(l.nomCompte)) {
+        Erreur(l.numero, "Nom de Compte Manquant Pour la Création de "_cp + l.compte, "", l.texte,
+               false);
+      }
+      aCreer_.insert(numero);
+      r_.comptes.push_back({numero, l.nomCompte});
+      suivi_.Creation("Création de "_cp + l.compte + " " + l.nomCompte);
+      return;
+    }
+    if (d_.buf.CPTIT == "O") {
+      Erreur(l.numero, "No de Compte titre interdit", d_.buf.NCPC, l.texte, true);
+    }
+  }
+
+  void Analytique(const TampLigne& l) {
+    const std::string code = Cadre(l.analytique, 30);
+    if (anaACreer_.count(code) != 0) return;
+    if (!integ::LitAnalytique(d_, code)) {
+      if (Blanc(l.titreAnalytique)) {
+        Erreur(l.numero, "Intitulé Analytique Manquant Pour la Création de "_cp + l.analytique, "",
+               l.texte, false);
+      }
+      anaACreer_.insert(code);
+      r_.analytiques.push_back({code, l.titreAnalytique});
+      suivi_.Creation("Création de "_cp + l.analytique + " " + l.titreAnalytique);
+      return;
+    }
+    if (d_.buf.CAM == "N") {
+      Erreur(l.numero, "Code Analytique de Regroupement Non Mouvementable : " + l.analytique, "",
+             l.texte, true);
+    }
+  }
+
+  CgData& d_;
+  const IntegParams& p_;
+  IntegSuivi& suivi_;
+  IntegVerification& r_;
+
+  bool journalVu_ = false, journalConnu_ = false, dejaMouvement_ = false, compte106850_ = false;
+  std::string journalLu_, journal_, codeJournal_, mois_, colonneLibre_;
+  std::int32_t k_ = 0;
+  double solde_ = 0, soldeReparti_ = 0;
+  std::set<std::string> aCreer_, anaACreer_;
+};
+
+}  // namespace
+
+IntegVerification VerifieTamp(CgData& d, const std::string& chemin, const IntegParams& p,
+                              IntegSuivi& suivi) {
+  IntegVerification r;
+  Verification(d, p, suivi, r).Fichier(chemin);
+  return r;
+}
+
+}  // namespace ky

@@ -1,0 +1,191 @@
+// The integration of an interface buffer into the ledger of the current company: the choice of
+// the file (search folders, candidates, the distribution table Rep.Txt), the verification pass
+// and the posting pass, and the menu program IntegCKy· that runs them on the screen.
+//
+// The integration is all or nothing. The verification pass reads the whole file first and
+// changes nothing; a file with a blocking fault (unknown journal or column, bad date, sense or
+// amount, unbalanced journal or month, title account, non-postable analytic code, no end line,
+// lines after the end line...) is refused: the faults are recorded, nothing is posted and the
+// file stays where it was. Only a file found sound gets its missing accounts and analytic codes
+// created and is posted; the buffer is deleted once every line is posted.
+//
+// The posting pass keeps a trace, <company folder><code>IntegCKy.txt, written line by line as
+// the movements reach the disk, so that a run cut off (machine stopped, program killed) tells at
+// the next start exactly which lines of the buffer were posted and which were not.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ledger/interface/buffer/cg_buffer.h"
+
+namespace ky {
+
+class CgData;
+
+// ---- Run parameters -------------------------------------------------------------------------
+
+// Distribution mode (F4: each account's share; F5: the complementary share).
+enum class ModeRepartition { Aucun, Part, Complement };
+
+struct RepartitionCompte {
+  std::string compte;  // as written in Rep.Txt
+  double pourcentage = 0;
+};
+
+struct IntegParams {
+  std::string LJal = "[]";  // journal translation pairs [[from,to],...]
+  std::string LCol = "[]";  // column translation lists, parallel to LJal
+  bool trace = false;       // F12: trace of the balance check (VerBalTampCg.dat)
+  ModeRepartition repartition = ModeRepartition::Aucun;
+  std::vector<RepartitionCompte> table;  // sorted by account (byte order)
+  bool gestionAna = false;               // the company manages analytics (PARCG ANA)
+  bool gestionBud = false;               // and budgets (PARCG BUD)
+};
+
+// ---- Folders searched and Rep.Txt -------------------------------------------------------------
+
+// The folders searched for buffers besides the company folder, one a line in
+// <system folder>DossiersInterface.txt (a relative folder is taken from the data folder; blank
+// lines and lines beginning with "#" are skipped). In each folder F the buffer <code>TampCG.Dat
+// is looked for in F, F/Fich/<code> and F/<code>. No file outside them is ever read.
+std::vector<std::string> DossiersInterface();
+std::string CheminDossiersInterface();
+
+// A company code as typed on the choice screen: two characters 0-9 or A-Z once in upper case.
+bool CodeEmetteurValide(const std::string& XE);
+
+struct CandidatTamp {
+  std::string chemin;
+  std::int64_t taille = 0;
+  std::string date, heure;  // of its last change
+  bool dossierEntreprise = false;
+};
+// The buffers <XE>TampCG.Dat that hold movements: the company folder first, then each search
+// folder in order (the company folder itself is never listed twice). XE must be valid.
+std::vector<CandidatTamp> ChercheCandidats(const std::string& XE);
+// Every buffer of any company code in the same folders (the manual search).
+std::vector<CandidatTamp> ChercheTousCandidats();
+
+// Rep.Txt of the data folder: one line per account, the account, blanks or TABs, the percentage
+// ("," or "." as decimal point). Status: 0 read, 1 no file, 2 a faulty line (Message says which).
+// The table comes back sorted by account, equal accounts in file order.
+int LitRepartition(std::vector<RepartitionCompte>& table, std::string& Message);
+std::string CheminRepartition();
+// The percentage of the account in the sorted table (binary search); false when absent.
+bool ChercheRepartition(const std::vector<RepartitionCompte>& table, const std::string& compte,
+                        double& pourcentage);
+
+// ---- Verification -----------------------------------------------------------------------------
+
+struct IntegErreur {
+  std::int32_t ligne = 0;  // line of the file, from 1
+  std::string message;
+  std::string valeur;
+  std::string texte;  // the line
+  bool bloquante = true;
+  // "Erreur d'Intégration - Ligne No <n> - <message> : ..<valeur>.. Dans : <texte>"
+  std::string Texte() const;
+};
+
+struct CompteACreer {
+  std::string numero;  // 10 characters, as in the buffer
+  std::string nom;
+};
+struct AnalytiqueACreer {
+  std::string code;  // 30 characters, as in the buffer
+  std::string titre;
+};
+
+struct IntegVerification {
+  std::int32_t lignes = 0;      // lines read before the end line
+  std::int32_t mouvements = 0;  // movement lines
+  std::vector<IntegErreur> erreurs;
+  std::vector<CompteACreer> comptes;
+  std::vector<AnalytiqueACreer> analytiques;
+  std::int32_t NbBloquantes() const;
+  bool Acceptee() const { return NbBloquantes() == 0; }
+};
+
+// What the passes show while they run. Every member has a default that shows nothing.
+class IntegSuivi {
+ public:
+  virtual ~IntegSuivi() = default;
+  enum class Passe { Verification, Integration };
+  // Line n of N of the file is being dealt with (N: lines before the end line).
+  virtual void Ligne(Passe, std::int32_t /*n*/, std::int32_t /*N*/, const TampLigne& /*l*/) {}
+  // A further label line of the movement being posted.
+  virtual void Complement(const std::string& /*libelle*/) {}
+  // "Création de <account> <name>" and the like.
+  virtual void Creation(const std::string& /*texte*/) {}
+  // The pass is over (the last line shown must be the last one dealt with).
+  virtual void FinPasse(Passe) {}
+};
+
+// The lines of the file before its end line (the count shown as "of N").
+std::int32_t CompteLignesTamp(const std::string& chemin);
+
+// Reads the whole buffer and checks every line against the ledger. Nothing is written to the
+// ledger; each fault is recorded as an integration error (anomaly tag "IntegCKy"), and with the
+// trace asked the file VerBalTampCg.dat is written.
+IntegVerification VerifieTamp(CgData& d, const std::string& chemin, const IntegParams& p,
+                              IntegSuivi& suivi);
+
+// The account creation shared by the imports: the account numbered `numero` (10 characters)
+// named `nom`, its settings from its first character, then from the nearest title account above
+// it. Returns its record number.
+std::int32_t CreeCompteInteg(CgData& d, const std::string& numero, const std::string& nom,
+                             bool gestionAna, bool gestionBud);
+// A postable analytic code with the next internal code. False (anomaly "Saturation du Fichier
+// des Code Analyse") when no internal code is left.
+bool CreeAnalytiqueInteg(CgData& d, const std::string& code, const std::string& titre);
+
+// ---- Posting ----------------------------------------------------------------------------------
+
+struct IntegResultat {
+  enum Etat { Integre, Refuse, Annule } etat = Annule;
+  IntegVerification verification;
+  std::int32_t mouvements = 0;  // movements posted (difference lines included)
+  std::string message;          // what the user is told at the end (one line)
+  std::string detail;           // and under it
+};
+
+// The whole integration of one file, without any question: verification; if accepted, the
+// creations, the posting pass, then the buffer deleted. Runs inside the caller's start and end
+// notices of an updating program.
+IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
+                          IntegSuivi& suivi);
+
+// ---- Trace of the posting pass --------------------------------------------------------------
+
+std::string CheminTraceInteg();
+
+struct IntegInterrompue {
+  bool interrompue = false;  // a trace without its end
+  std::string tamp;          // the buffer of that run
+  std::string empreinte;     // the buffer's content check (as it was when the run started)
+  std::int32_t lignes = 0;   // its lines
+  std::vector<std::int32_t> integrees;     // lines posted (or with nothing to post), in order
+  std::vector<std::int32_t> enCours;       // lines whose posting had started and not ended
+  std::vector<std::string> autresEnCours;  // difference lines started and not ended
+  // What the user is told: lines posted, line cut, lines not posted, where the trace is.
+  std::string Message() const;
+};
+// The state the last trace tells.
+IntegInterrompue LitTraceInteg();
+// The content check of a buffer file as the trace keeps it.
+std::string EmpreinteTamp(const std::string& chemin);
+
+// Lines whose posting goes to the disk together before the trace names them (1: each line).
+void SetLignesParPointInteg(std::int32_t n);
+
+// ---- The menu program -------------------------------------------------------------------------
+
+// IntegCKy·: tells of an interrupted run, asks the company code of the buffer, finds and
+// proposes the candidates, then verifies and posts the file chosen, showing its progress.
+// NomFich given: no screen of choice (the translation lists are used as given).
+void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const std::string& LCol);
+
+}  // namespace ky

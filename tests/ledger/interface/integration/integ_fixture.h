@@ -1,0 +1,121 @@
+// Company 01 with the posting tests' chart (accounts under title accounts, journals VT and AC with
+// a plain column " 1" and a centralised column " 2"), and buffers written line by line: movement
+// lines with their zones at their places, continuation lines, the end line.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ledger/consult/checks/checks.h"
+#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/integration/cg_integration.h"
+
+namespace ky::testing {
+
+// One line of a buffer.
+struct L {
+  std::string journal = "VT", date = "15/03/2024", col = " 1", account = "41100001";
+  std::string name, nature, piece1, piece2, label = "Facture", sense = "D";
+  std::string amount = "100.00";  // as written in the zone
+  std::string ana, anaTitle, due, let, partial;
+};
+
+inline std::string Zone(std::string r, TampZone z, const std::string& t, bool right = false) {
+  const TampPlace p = Place(z);
+  std::string v = t.substr(0, static_cast<std::size_t>(p.width));
+  if (right) v = std::string(static_cast<std::size_t>(p.width) - v.size(), ' ') + v;
+  r.replace(static_cast<std::size_t>(p.pos - 1), v.size(), v);
+  return r;
+}
+
+inline std::string Movement(const L& l) {
+  std::string r(static_cast<std::size_t>(kTampLongDonnee), ' ');
+  r = Zone(r, TampZone::Journal, l.journal);
+  r = Zone(r, TampZone::Date, l.date);
+  r = Zone(r, TampZone::Colonne, l.col, true);
+  r = Zone(r, TampZone::Compte, l.account);
+  r = Zone(r, TampZone::NomCompte, l.name);
+  r = Zone(r, TampZone::Nature, l.nature);
+  r = Zone(r, TampZone::Piece1, l.piece1);
+  r = Zone(r, TampZone::Piece2, l.piece2);
+  r = Zone(r, TampZone::Libelle, l.label);
+  r = Zone(r, TampZone::Sens, l.sense);
+  r = Zone(r, TampZone::Montant, l.amount, true);
+  r = Zone(r, TampZone::Analytique, l.ana);
+  r = Zone(r, TampZone::TitreAnalytique, l.anaTitle);
+  r = Zone(r, TampZone::Echeance, l.due);
+  r = Zone(r, TampZone::DateLettrage, l.let);
+  r = Zone(r, TampZone::MarquePartiel, l.partial);
+  return r;
+}
+
+inline std::string Continuation(const std::string& label) {
+  std::string r(static_cast<std::size_t>(kTampLongDonnee), ' ');
+  r = Zone(r, TampZone::Libelle, label);
+  return Zone(r, TampZone::Sens, "L");
+}
+
+inline std::string EndLine() {
+  return std::string(static_cast<std::size_t>(kTampLongDonnee), '\0');
+}
+
+class IntegTest : public PostingTest {
+ protected:
+  void SetUp() override {
+    PostingTest::SetUp();
+    Chart();
+  }
+
+  // The buffer of company 01 (or `path`) made of these lines, each followed by CR LF.
+  std::string Buffer(const std::vector<std::string>& lines, std::string path = "") {
+    if (path.empty()) path = dir_ + "/01/01TampCG.Dat";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const std::string& l : lines) out << l << "\r\n";
+    return path;
+  }
+  static std::string ReadAll(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  IntegResultat Run(const std::string& path, IntegParams p = {}) {
+    IntegSuivi none;
+    return IntegreTamp(D(), path, p, none);
+  }
+
+  // Movements of the journal in key order (record numbers).
+  std::vector<std::int32_t> Movements(const std::string& journal) {
+    return WithPrefix(CgIndex::Ecrno, Fit(journal, 6));
+  }
+  struct Posted {
+    std::string account, sense;
+    double amount = 0;
+    std::int64_t order = 0, mvt = 0;
+    std::string col;
+  };
+  Posted Read(std::int32_t e) {
+    const std::string r = Stored(CgFile::Ecrit, e);
+    return {r.substr(10, 10),
+            r.substr(49, 1),
+            KyNbCh::CVD(r.substr(51, 8)),
+            UnpackOrdMvt(r.substr(23, 3)),
+            UnpackOrdMvt(r.substr(26, 2)),
+            r.substr(31, 2)};
+  }
+  // The kept totals agree with the movements (full check and monthly check).
+  void LedgerAgrees() {
+    EXPECT_EQ(VerifieEcritures(D(), false).fault, "");
+    EXPECT_EQ(VerifieTotauxMensuels(D()).fault, "");
+  }
+  static std::vector<std::string> Messages(const IntegVerification& v) {
+    std::vector<std::string> r;
+    for (const IntegErreur& e : v.erreurs) r.push_back(e.message);
+    return r;
+  }
+};
+
+}  // namespace ky::testing

@@ -1,0 +1,259 @@
+// The menu program IntegCKy· end to end: scripted keys on the in-memory screen, then the rows on
+// the screen, the buffer file and the ledger checked.
+#include <deque>
+
+#include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_display.h"
+#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/interface/integration/integ_fixture.h"
+#include "platform/screen/display.h"
+#include "platform/screen/memory_screen.h"
+#include "platform/screen/services.h"
+#include "support/noted_messages.h"
+#include "ui/choice/KyChoix.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keys for a choice list are given when the list waits; when the script has run out the wait is
+// abandoned, so that a test never spins.
+class IntegScreenBackEnd : public MemoryScreen {
+ public:
+  IntegScreenBackEnd() : MemoryScreen(100, 40) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    KyDec kd;
+    if (kd.AppEnCours() == "Choix") caption = Display::Get().MainWindow()->caption;
+    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      auto* surface = dynamic_cast<Control*>(kd.KyF().get());
+      const bool shown = surface != nullptr && surface->visible;
+      if (kd.AppEnCours() == "Choix" && !shown) return MemoryScreen::Poll(timeout_ms);
+      if (kd.AppEnCours() == "Choix" && !list_keys.empty()) {
+        Type(list_keys.front().first);
+        Key(list_keys.front().second);
+        list_keys.pop_front();
+      } else if (kd.AppEnCours() != "Choix" && !later.empty()) {
+        Key(later.front());
+        later.pop_front();
+      } else {
+        kd.AbandonSaisie() = true;
+        ran_out = true;
+      }
+    }
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  std::deque<std::pair<std::string, int>> list_keys;
+  std::deque<int> later;  // keys for after the list
+  std::string caption;
+  bool ran_out = false;
+};
+
+class IntegScreen : public IntegTest {
+ protected:
+  void SetUp() override {
+    IntegTest::SetUp();
+    auto s = std::make_unique<IntegScreenBackEnd>();
+    screen_ = s.get();
+    Display::Get().Install(std::move(s));
+    KyDec kd;
+    main_ = Display::Get().MainWindow();
+    kd.FApp() = main_;
+    kd.KyF() = main_->Find("KyP");
+    kd.PosX() = 0;
+    kd.PosY() = 0;
+    kd.AbandonSaisie() = false;
+    kd.AppEnCours() = "Prog";
+    kd.DllChoix() = std::make_shared<KyChoix>();
+    messages_ = std::make_shared<NotedMessages>();
+    kd.DllMessage() = messages_;
+    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
+    KySaisie().VideClavierVirtuel();
+    KySaisie::SetModeInsertion(false);
+    ScrollBarHelper::VidePages();
+    SetCgEcran(std::make_shared<CgEcranSaisie>());
+    L a, b;
+    b.account = "512";
+    b.sense = "C";
+    good_ = {Movement(a), Continuation("suite"), Movement(b), EndLine()};
+  }
+  void TearDown() override {
+    SetCgEcran(nullptr);
+    KyDec kd;
+    kd.DllChoix() = nullptr;
+    kd.DllMessage() = nullptr;
+    kd.AbandonSaisie() = false;
+    ScrollBarHelper::VidePages();
+    IntegTest::TearDown();
+  }
+  void Keys(std::initializer_list<int> keys) {
+    for (int k : keys) screen_->Key(k);
+  }
+  void RunProgram() {
+    std::string nom;
+    IntegCKy(D(), nom, "[]", "[]");
+    EXPECT_FALSE(screen_->ran_out) << Screen();
+  }
+  std::string Screen() {
+    Display::Get().Refresh();
+    std::string all;
+    for (int row = 0; row < 40; ++row) all += screen_->RowBytes(row) + "\n";
+    return all;
+  }
+  bool OnScreen(const std::string& t) { return Screen().find(t) != std::string::npos; }
+  std::string Mark() const { return dir_ + "/01Recons.txt"; }
+
+  IntegScreenBackEnd* screen_ = nullptr;
+  ControlRef main_;
+  std::shared_ptr<NotedMessages> messages_;
+  std::vector<std::string> good_;
+};
+
+TEST_F(IntegScreen, BufferOfTheCompanyTakenOnEnterWithoutAList) {
+  const std::string path = Buffer(good_);
+  Keys({13, 13});  // Enter on the code, Enter after the result
+  RunProgram();
+  EXPECT_EQ(screen_->caption, "");  // no list
+  EXPECT_TRUE(OnScreen("INTEGRATION DANS LA COMPTA K-Y"));
+  EXPECT_TRUE(OnScreen("Ligne No 3 / 3"));  // the progress shows the last line exactly
+  EXPECT_TRUE(OnScreen("15/03/2024 1512"));
+  EXPECT_FALSE(OnScreen("Libell\xE9 Compl\xE9mentaire"));
+  EXPECT_TRUE(OnScreen("Intégration Terminée : 2 Mouvement(s) Intégré(s)"_cp));
+  EXPECT_EQ(Movements("VT").size(), 2u);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(Mark()));
+  EXPECT_FALSE(LitTraceInteg().interrompue);
+  LedgerAgrees();
+}
+
+TEST_F(IntegScreen, CodeOfOneCharacterAskedAgainLowerCaseTakenInUpperCase) {
+  const std::string path = Buffer(good_, dir_ + "/01/ABTampCG.Dat");
+  screen_->Key(46);  // the proposed "01" deleted
+  screen_->Key(46);
+  screen_->Type("1");
+  Keys({13, 13});  // refused, then the wait after the message
+  screen_->Key(46);
+  screen_->Type("ab");
+  Keys({13, 13});
+  RunProgram();
+  EXPECT_EQ(Movements("VT").size(), 2u);
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(IntegScreen, LeavingKeysKeepTheBuffer) {
+  for (int key : {121, 38, 33}) {  // F10, up, page up
+    SCOPED_TRACE(key);
+    const std::string path = Buffer(good_);
+    const std::string before = ReadAll(path);
+    Keys({key});
+    RunProgram();
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_TRUE(Movements("VT").empty());
+    EXPECT_FALSE(fs::exists(Mark()));
+  }
+}
+
+TEST_F(IntegScreen, BufferInASearchFolderChosenInTheList) {
+  // The folders searched are those of the setting; a buffer elsewhere is never seen.
+  fs::create_directories(dir_ + "/Immo/Fich/01");
+  fs::create_directories(dir_ + "/Ailleurs");
+  std::ofstream(KyDec().DirFichSyst() + "DossiersInterface.txt")
+      << "# autres applications\r\nImmo\r\n";
+  Buffer(good_, dir_ + "/Ailleurs/01TampCG.Dat");
+  const std::string path = Buffer(good_, dir_ + "/Immo/Fich/01/01tampcg.dat");
+  EXPECT_EQ(ChercheCandidats("01").size(), 1u);
+  screen_->list_keys.push_back({"1", 13});
+  screen_->later.push_back(13);
+  Keys({13});
+  RunProgram();
+  EXPECT_EQ(screen_->caption, "Choix de l'Interface à Intégrer"_cp);
+  EXPECT_EQ(Movements("VT").size(), 2u);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::exists(dir_ + "/Ailleurs/01TampCG.Dat"));
+}
+
+TEST_F(IntegScreen, BlankFirstLineIsNoCandidate) {
+  const std::string path = Buffer({std::string(253, ' '), good_[0], good_[2], EndLine()});
+  Keys({13, 13, 38});  // Enter: nothing found, the message waits; then up leaves
+  RunProgram();
+  EXPECT_TRUE(Movements("VT").empty());
+  EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(IntegScreen, F4WithoutRepTxtRunsAsEnter) {
+  Buffer(good_);
+  Keys({115, 13});
+  RunProgram();
+  EXPECT_EQ(Movements("VT").size(), 2u);
+  EXPECT_EQ(Read(Movements("VT")[0]).amount, 100.0);  // no distribution
+}
+
+TEST_F(IntegScreen, F4WithRepTxtPostsTheShares) {
+  Account("106850", false);
+  Buffer(good_);
+  std::ofstream(dir_ + "/Rep.Txt") << "512\t100\r\n41100001 40,5\r\n";
+  Keys({115, 13});
+  RunProgram();
+  const std::vector<std::int32_t> m = Movements("VT");
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(Read(m[0]).amount, 40.5);
+  EXPECT_EQ(Read(m[1]).amount, 100.0);
+  EXPECT_EQ(Read(m[2]).account, Fit("106850", 10));
+  EXPECT_EQ(Read(m[2]).amount, 59.5);
+  // A faulty line of Rep.Txt is named before anything is done.
+  Buffer(good_);
+  std::ofstream(dir_ + "/Rep.Txt") << "512 100\r\n41100001\r\n";
+  Keys({115, 13, 38});
+  RunProgram();
+  EXPECT_TRUE(OnScreen("Ligne No 2 : Pas de S\xE9parateur"));
+  EXPECT_EQ(Movements("VT").size(), 3u);
+}
+
+TEST_F(IntegScreen, RefusedFileShowsItsErrorsAndStays) {
+  L a;
+  const std::string path = Buffer({Movement(a), EndLine()});
+  const std::string before = ReadAll(path);
+  Keys({13, 13});
+  RunProgram();
+  EXPECT_TRUE(OnScreen("FICHIER D'INTERFACE NON INTEGRE")) << Screen();
+  EXPECT_TRUE(OnScreen("* Ligne 2 : Diff\xE9rence de Balance sur Journal VT     De 100.00"))
+      << Screen();
+  EXPECT_TRUE(OnScreen("Fichier d'Interface Non Int\xE9gr\xE9 : 1 Erreur(s) Bloquante(s)."));
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(Movements("VT").empty());
+  EXPECT_FALSE(fs::exists(Mark()));
+}
+
+TEST_F(IntegScreen, InterruptedRunToldAndItsBufferNotPostedTwiceUnasked) {
+  const std::string path = Buffer(good_);
+  std::ofstream(CheminTraceInteg(), std::ios::binary)
+      << "Int\xE9gration du Fichier d'Interface : " << path
+      << "\r\nEmpreinte : " << EmpreinteTamp(path)
+      << "\r\nLignes : 3\r\nCommenc\xE9"
+         "e le 01/01/2025 \xE0 10:00:00\r\nLigne 1 en cours\r\n"
+         "Ligne 2 en cours\r\nLigne 1 int\xE9gr\xE9"
+         "e : VT ...\r\nLigne 2 int\xE9gr\xE9"
+         "e : libell\xE9 compl\xE9mentaire de la ligne 1\r\nLigne 3 en cours\r\n";
+  const IntegInterrompue i = LitTraceInteg();
+  EXPECT_TRUE(i.interrompue);
+  EXPECT_EQ(i.integrees, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(i.enCours, (std::vector<std::int32_t>{3}));
+  messages_->answers = {"Ok", "Annuler"};
+  Keys({13, 38});
+  RunProgram();
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_NE(messages_->shown[0].find("Lignes int\xE9gr\xE9"
+                                     "es : 1 \xE0 2."),
+            std::string::npos)
+      << messages_->shown[0];
+  EXPECT_NE(messages_->shown[0].find("Lignes en cours d'int\xE9gration, en partie \xE9"
+                                     "crites : 3"),
+            std::string::npos);
+  EXPECT_NE(messages_->shown[1].find("seconde fois"), std::string::npos);
+  EXPECT_TRUE(Movements("VT").empty());
+  EXPECT_TRUE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace ky::testing

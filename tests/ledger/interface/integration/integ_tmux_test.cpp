@@ -1,0 +1,151 @@
+// The integration in the ledger program on a real pseudo-terminal: a buffer naming a journal the
+// company lacks is refused and stays; once the journal exists the same buffer is posted and
+// deleted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ledger/core/CgData.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+#include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ky;
+
+std::string Line(const std::string& account, const std::string& sense) {
+  std::string r(static_cast<std::size_t>(kTampLongDonnee), ' ');
+  auto put = [&r](TampZone z, const std::string& t, bool right = false) {
+    const TampPlace p = Place(z);
+    std::string v = t;
+    if (right) v = std::string(static_cast<std::size_t>(p.width) - v.size(), ' ') + v;
+    r.replace(static_cast<std::size_t>(p.pos - 1), v.size(), v);
+  };
+  put(TampZone::Journal, "VT");
+  put(TampZone::Date, "15/03/2026");
+  put(TampZone::Colonne, "1", true);
+  put(TampZone::Compte, account);
+  put(TampZone::Libelle, "Facture 12");
+  put(TampZone::Sens, sense);
+  put(TampZone::Montant, "120.00", true);
+  return r;
+}
+
+class IntegTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+ protected:
+  void SetUp() override {
+    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
+    OpenTmux("kyinteg", {});
+    root_ = fs::temp_directory_path() / name_;
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data");
+    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
+  }
+  void TearDown() override {
+    if (!CloseTmux()) return;
+    fs::remove_all(root_);
+  }
+  void Start() {
+    KillSession();
+    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
+                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
+               100, 32);
+  }
+  void Type(const std::string& text) { Send("-l '" + text + "'"); }
+  bool SendUntilEnded(const std::string& keys) {
+    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
+    last_ = Capture();
+    return false;
+  }
+  std::string Buffer() const { return (root_ / "data" / "01" / "01TampCG.Dat").string(); }
+  void WriteBuffer() {
+    std::ofstream out(Buffer(), std::ios::binary | std::ios::trunc);
+    out << Line("41100001", "D") << "\r\n"
+        << Line("706000", "C") << "\r\n"
+        << std::string(static_cast<std::size_t>(kTampLongDonnee), '\0') << "\r\n";
+  }
+  static std::string ReadAll(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // The journal VT with a free column " 1" and two accounts, written straight into company 01's
+  // files while the program is not running.
+  void Journal() {
+    KyDec kd;
+    kd.DirFich() = (root_ / "data").string() + "/";
+    kd.Cp() = "01";
+    kd.DirEnt() = (root_ / "data" / "01").string() + "/";
+    auto app = std::make_shared<ky::testing::CgApp>();
+    kd.DllApl() = app;
+    app->data.DeclareFichiersCg();
+    ky::testing::NouveauCompte(app->data, "41100001", false);
+    ky::testing::NouveauCompte(app->data, "706000", false);
+    ky::testing::NouveauJournal(app->data, "VT");
+    ky::testing::NouvelleColonne(app->data, "VT", " 1", false);
+    RecordFileService().FermeTout();
+    kd.DllApl() = nullptr;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(IntegTmux, RefusedThenPostedOnceTheJournalExists) {
+  // Company 01 and its parameters, then the integration from the menu.
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
+  Type("01");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Type("ESSAI");
+  Send("Enter");
+  Type("01012026");
+  Send("Enter");
+  Type("31122026");
+  Send("Enter");
+  Send("Enter");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  Type("01");
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  WriteBuffer();
+  const std::string before = ReadAll(Buffer());
+  ASSERT_TRUE(SendUntil("I T I Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
+      << last_;
+  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
+  for (int i = 0; i < 10; ++i) Send("Enter");
+  ASSERT_TRUE(WaitFor("CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "FICHIER D'INTERFACE NON INTEGRE")) << last_;
+  EXPECT_TRUE(WaitFor("Code Journal Inconnu")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  EXPECT_EQ(ReadAll(Buffer()), before);
+
+  // The journal made, the same buffer is posted and deleted.
+  Journal();
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("I T I Enter", "CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
+  EXPECT_NE(last_.find("Ligne No 2 / 2"), std::string::npos) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  EXPECT_FALSE(fs::exists(Buffer()));
+  EXPECT_FALSE(fs::exists(root_ / "data" / "01Recons.txt"));
+}
+
+}  // namespace
