@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 3u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -48,6 +48,9 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   EXPECT_EQ(names[73], "ClesArbre");
   EXPECT_TRUE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRITP"))})));
   EXPECT_FALSE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRIT"))})));
+  // The analytic codes: their entry and their two listings.
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 74, names.begin() + 77),
+            (std::vector<std::string>{"EntAna·"_cp, "EdtAna·"_cp, "EdtAnaR·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
