@@ -120,12 +120,13 @@ class AnalyticScreen : public EntryKeysTest {
                              s.Key(key);
                            }});
   }
-  // A field of the entry screen typed once the list before it is closed.
+  // A field of the entry screen typed once the list before it is closed; key 0: none (a yes/no
+  // field ends with its letter).
   void After(const std::string& text, int key = kEnter) {
     seen->steps.push_back({false, [text, key](SeenScreen& s) {
                              s.Key(kEsc);
                              s.Type(text);
-                             s.Key(key);
+                             if (key != 0) s.Key(key);
                            }});
   }
   // The code as stored; false when absent.
@@ -152,7 +153,7 @@ TEST_F(AnalyticScreen, SimpleCodesThenARegroupingOfThem) {
   scripted->Type("R");
   scripted->Key(kEnter);
   Field("REGROUPEMENT");
-  Field("O");             // a regrouping
+  scripted->Type("O");    // a regrouping: a yes/no field ends with its letter
   scripted->Key(kEnter);  // may be put on lines: NON as proposed
   Select({1, 2});
   const std::string saved = Entry();
@@ -186,10 +187,10 @@ TEST_F(AnalyticScreen, ARegroupingWithoutMembersGoesBackToTheRegroupingFlag) {
   scripted->Type("R");
   scripted->Key(kEnter);
   Field("REGROUPEMENT");
-  Field("O");
+  scripted->Type("O");
   scripted->Key(kEnter);
-  Select({});  // nothing chosen: back to the regrouping flag
-  After("N");   // a simple code after all
+  Select({});   // nothing chosen: back to the regrouping flag
+  After("N", 0);  // a simple code after all: saved
   Entry();
   CgBuffers b;
   ASSERT_TRUE(Code("R", b));
@@ -230,8 +231,7 @@ TEST_F(AnalyticScreen, DeletionIsRefusedForMovedOrBudgetedCodesAndAskedOtherwise
   Field("D", kF6);
   scripted->Key(kEnter);  // the question: NON as proposed
   Field("D", kF6);
-  scripted->Type("O");
-  scripted->Key(kEnter);
+  scripted->Type("O");  // yes: the answer ends with its letter, as Enter
   Entry();
   EXPECT_TRUE(seen->Seen("Code Mouvementé"_cp));
   EXPECT_TRUE(seen->Seen("Code Budgété sur Compte 401"_cp));
