@@ -121,4 +121,20 @@ void SelArbAna(CgData& d, const std::string& titre, std::string& codes, std::str
   }
 }
 
+bool ChoixSelectionAna(CgData& d, const std::string& titre, SelectionAna& s) {
+  const std::string donnes = s.codes;
+  std::string codes = s.codes;
+  SelArbAna(d, titre, codes, s.numeros);
+  s.developpes = s.internes = "[]";
+  if (BracketListService().NbListe(s.numeros) == 0) {
+    s.codes = donnes;
+    s.numeros = "[]";
+    return false;
+  }
+  s.codes = codes;
+  std::string selection = s.numeros;  // emptied by the expansion
+  DevListeAna(d, selection, s.developpes, s.internes);
+  return true;
+}
+
 }  // namespace ky

@@ -108,6 +108,19 @@ const std::string& TitreSelAna();
 // EdtSelAna for the report's header.
 void SelArbAna(CgData& d, const std::string& titre, std::string& codes, std::string& numeros);
 
+// The analytic option of a report in one call: the tree selection under `titre` with
+// `s.codes` pre-selected, then its expansion. Out: the codes and record numbers selected, and
+// the code texts and internal codes they expand to (the report filters on `internes` and prints
+// EdtSelAna(prefix, s.codes, s.developpes)). False, with everything "[]" but `codes` as given,
+// when the user selected nothing or left the list.
+struct SelectionAna {
+  std::string codes = "[]";       // in and out
+  std::string numeros = "[]";     // Anal record numbers
+  std::string developpes = "[]";  // code texts, each once
+  std::string internes = "[]";    // their internal codes, in step
+};
+bool ChoixSelectionAna(CgData& d, const std::string& titre, SelectionAna& s);
+
 // ---- Code entry ---------------------------------------------------------------------------------
 
 // The screen "ENTREE DES CODES ANALYTIQUES": codes created, changed and deleted one after the

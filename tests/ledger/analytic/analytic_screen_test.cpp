@@ -311,6 +311,25 @@ TEST_F(AnalyticScreen, TreeSelectionShowsMembersUnderEachRegroupingAndReturnsEac
   EXPECT_EQ(Elements(codes), (std::vector<std::string>{"A", "A1"}));
   EXPECT_EQ(Elements(numeros), (std::vector<std::string>{std::to_string(a), std::to_string(a1)}));
 
+  // The report option in one call: B1 selected under A... here A, expanded to A, A1, A2.
+  Select({1});
+  SelectionAna sel;
+  bool choisi = false;
+  Run([&] { choisi = ChoixSelectionAna(Data(), TitreSelAna(), sel); });
+  EXPECT_TRUE(choisi);
+  EXPECT_EQ(sel.codes, "[A]");
+  EXPECT_EQ(sel.numeros, "[" + std::to_string(a) + "]");
+  EXPECT_EQ(Elements(sel.developpes), (std::vector<std::string>{"A", "A1", "A2"}));
+  EXPECT_EQ(Elements(sel.internes), (std::vector<std::string>{CI(0, 1), CI(0, 2), CI(0, 3)}));
+  InList("", kF10);
+  Run([&] { choisi = ChoixSelectionAna(Data(), TitreSelAna(), sel); });
+  EXPECT_TRUE(choisi);  // an abandon keeps the codes shown selected
+  sel.codes = "[]";
+  InList("", kF10);
+  Run([&] { choisi = ChoixSelectionAna(Data(), TitreSelAna(), sel); });
+  EXPECT_FALSE(choisi);
+  EXPECT_EQ(sel.internes, "[]");
+
   // Pre-selected codes, one gone: an abandon gives back those still in the tree.
   codes = "[B,GONE]";
   InList("", kF10);

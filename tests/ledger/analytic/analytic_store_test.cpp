@@ -265,9 +265,33 @@ TEST_F(AnalyticStore, DeletionRemovesTheCodeFromEveryRegroupingUnlessSomethingHo
   EXPECT_EQ(SupAnaRefus(Data(), CI(0, 6)), "Code Mouvementé"_cp);
   EXPECT_EQ(SupAnaRefus(Data(), CI(0, 7)), "Code Budgété sur Compte 401"_cp);
   EXPECT_EQ(SupAnaRefus(Data(), CI(0, 2)), "");
+  // Past years' totals and tariffs hold internal codes too: a later code could inherit them.
+  Data().buf.NCPCM = Pad("601", 10);
+  Data().buf.CAIPCM = CI(0, 4);
+  Data().buf.ANNEEPCM = "2024";
+  Data().buf.MOISPCM = "01";
+  Data().buf.DEBITPCM = Data().buf.CREDITPCM = std::string(8, '\0');
+  Data().Cree(CgFile::Pch);
+  EXPECT_EQ(SupAnaRefus(Data(), CI(0, 4)), "Code Utilisé dans l'Historique"_cp);
+  Data().buf.CODTAR = Pad("T1", 10);
+  Data().buf.CAITAR = CI(0, 5);
+  Data().Cree(CgFile::Tarif);
+  EXPECT_EQ(SupAnaRefus(Data(), CI(0, 5)), "Code Utilisé par le Tarif T1"_cp);
+  // Its distribution-key lines go with the code; the others stay.
+  for (const auto& [line, interne] : {std::pair<std::string, std::string>{"001", CI(0, 2)},
+                                      {"002", CI(0, 3)}}) {
+    Data().buf.NCLES = Pad("601", 10);
+    Data().buf.NOLIGCLE = line;
+    Data().buf.CAICLE = interne;
+    Data().buf.SENSLIGCLE = "D";
+    Data().buf.PCTCLE = Pad("50", 10);
+    Data().buf.SensRep = "D";
+    Data().Cree(CgFile::Cleana);
+  }
 
   SupAna(Data(), "A");
   EXPECT_FALSE(LectCAna(Data(), "A", false));
+  EXPECT_EQ(Files().Cles(CgIndex::Cleana), (std::vector<std::string>{Pad("601", 10) + "002"}));
   EXPECT_EQ(Files().Cles(CgIndex::Anaf),
             (std::vector<std::string>{Pad("B", 30) + CI(0, 1), Pad("B1", 30) + CI(0, 3)}));
   // A regrouping deleted takes its own links along.
@@ -285,7 +309,7 @@ TEST_F(AnalyticStore, DeletionRemovesTheCodeFromEveryRegroupingUnlessSomethingHo
 TEST_F(AnalyticStore, CodeListingGivesOneLineForEachRegroupingThatHoldsACode) {
   EXPECT_TRUE(LignesEdtAna(Data()).empty());
   Arbre();
-  Files().Code("S", CI(0, 5), "O", "O", "SECTEUR");
+  Files().Code("S", CI(0, 5), "O", "O", "SECTEUR DE PRODUCTION DU GRAND ATELIER");
   Files().Lien(CI(0, 5), "A");
   Files().Mouvement(CI(0, 2));
   const std::vector<LigneEdtAna> l = LignesEdtAna(Data());
@@ -298,7 +322,7 @@ TEST_F(AnalyticStore, CodeListingGivesOneLineForEachRegroupingThatHoldsACode) {
   EXPECT_EQ(l[0].REGDANS, "R LIBELLE R");
   EXPECT_EQ(l[1].CACG, "");
   EXPECT_EQ(l[1].CAMOUVEMENTE, "");
-  EXPECT_EQ(l[1].REGDANS, "S SECTEUR");
+  EXPECT_EQ(l[1].REGDANS, "S SECTEUR DE PRODUCTION DU GRA");  // cut at 30
   EXPECT_TRUE(l[2].vide);
   EXPECT_EQ(l[3].CACG, Pad("B", 30));
   EXPECT_EQ(l[3].REG, "OUI");
