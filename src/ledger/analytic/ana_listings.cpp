@@ -123,8 +123,9 @@ void EdtAna(CgData& d) {
   BracketListService listes;
   std::string l = "[]";
   for (const LigneEdtAna& x : lignes) {
-    listes.AdjQList(l, listes.Crelist({Net(x.CACG), Net(x.NACG), x.REG, x.CAM, x.CAMOUVEMENTE,
-                                       x.REGDANS}));
+    // The label is cut at 30 on the screen, so that the regrouping shows beside it.
+    listes.AdjQList(l, listes.Crelist({Net(x.CACG), Net(x.NACG.substr(0, 30)), x.REG, x.CAM,
+                                       x.CAMOUVEMENTE, x.REGDANS}));
   }
   Consultation(KyDec().NCE(),
                "[[G,16,Code Analytique],[G,30,Intitulé Analytique],[C,3,Reg],[C,3,Aff],"

@@ -345,6 +345,8 @@ TEST_F(AnalyticScreen, ListingsShowTheirLinesAndNothingForAnEmptyFile) {
   EXPECT_FALSE(seen->Seen("ARBORESCENCES"));
   Files().Code("R", CI(0, 1), "O", "N", "LIB R");
   Files().Code("A", CI(0, 2), "N", "O", "LIB A");
+  Files().Code(std::string(30, 'X'), CI(0, 3), "N", "O", std::string(40, 'Y'));
+  Files().Lien(CI(0, 1), std::string(30, 'X'));
   Files().Lien(CI(0, 1), "A");
   InList("", kEnter);
   Run([&] { EdtAnaR(Data()); });
@@ -354,6 +356,8 @@ TEST_F(AnalyticScreen, ListingsShowTheirLinesAndNothingForAnEmptyFile) {
   Run([&] { EdtAna(Data()); });
   EXPECT_TRUE(seen->Seen("EDITION DES CODES ANALYTIQUES"));
   EXPECT_TRUE(seen->Seen("R LIB R"));
+  // On the screen the label is cut at 30 so that the regrouping shows beside it.
+  EXPECT_TRUE(seen->Seen(std::string(30, 'Y') + "   NON   OUI   NON   R LIB R"));
 }
 
 }  // namespace
