@@ -33,30 +33,19 @@ std::vector<std::int32_t> Numeros(const std::string& liste) {
 
 namespace {
 
-// The walk below one regrouping; `chemin` holds the internal codes from the top down to it.
-void Arbre(CgData& d, const std::string& interne, std::int16_t Ind, std::int16_t Pas,
-           std::vector<std::string>& chemin, std::string& sortie) {
-  BracketListService listes;
+// One regrouping being walked: its links in member order, the next one to take, the indentation
+// of its members.
+struct Niveau {
+  std::string interne;
+  std::vector<std::int32_t> liens;
+  std::size_t suivant = 0;
+  std::int16_t ind = 0;
+};
+
+Niveau Ouvre(CgData& d, const std::string& interne, std::int16_t ind) {
   std::string liens;
   KyBa().ListeHomonymeCle(d.NBa(CgIndex::Anar), interne, liens, false);
-  RecordFileService rf;
-  for (std::int32_t e : Numeros(liens)) {
-    rf.LireEnr(d.NF(CgFile::Anar), e);
-    const std::string membre = Net(d.buf.CACGMEMB);
-    listes.AdjQList(sortie, std::string(static_cast<std::size_t>(std::max<int>(Ind, 0)), ' ') +
-                                membre);
-    // A member without its code is listed, never walked: the fields still hold another code.
-    if (!LectCAna(d, membre, true)) continue;
-    const std::string sien = d.buf.CAICG;
-    if (std::find(chemin.begin(), chemin.end(), sien) != chemin.end()) {
-      SystemFileService().Anomalie("Boucle dans les Regroupements Analytiques : " + membre,
-                                   "ARBANA", false);
-      continue;
-    }
-    chemin.push_back(sien);
-    Arbre(d, sien, static_cast<std::int16_t>(Ind + Pas), 3, chemin, sortie);
-    chemin.pop_back();
-  }
+  return Niveau{interne, Numeros(liens), 0, ind};
 }
 
 }  // namespace
@@ -134,9 +123,38 @@ bool AllocCIAna(CgData& d, std::string& interne) {
 std::string ArbAna(CgData& d, const std::string& interne, std::int16_t Ind, std::int16_t Pas) {
   std::string sortie = "[]";
   if (interne.size() != 2) return sortie;
-  const std::string haut = interne;  // may be a field the walk reads into
-  std::vector<std::string> chemin{haut};
-  Arbre(d, haut, Ind, Pas, chemin, sortie);
+  // Depth first without recursion, however deep the tree; `chemin` holds the regroupings from
+  // the top down to the one walked, so that a damaged cycle is met and not followed.
+  BracketListService listes;
+  RecordFileService rf;
+  std::vector<Niveau> pile{Ouvre(d, interne, Ind)};
+  std::set<std::string> chemin{pile.back().interne};
+  while (!pile.empty()) {
+    Niveau& niveau = pile.back();
+    if (niveau.suivant == niveau.liens.size()) {
+      chemin.erase(niveau.interne);
+      pile.pop_back();
+      continue;
+    }
+    const std::int32_t e = niveau.liens[niveau.suivant++];
+    const std::int16_t ind = niveau.ind;
+    rf.LireEnr(d.NF(CgFile::Anar), e);
+    const std::string membre = Net(d.buf.CACGMEMB);
+    listes.AdjQList(sortie, std::string(static_cast<std::size_t>(std::max<int>(ind, 0)), ' ') +
+                                membre);
+    // A member without its code is listed, never walked: the fields still hold another code.
+    if (!LectCAna(d, membre, true)) continue;
+    const std::string sien = d.buf.CAICG;
+    if (chemin.count(sien) != 0) {
+      SystemFileService().Anomalie("Boucle dans les Regroupements Analytiques : " + membre,
+                                   "ARBANA", false);
+      continue;
+    }
+    // The caller's step below the first level, then 3 a level.
+    const int pas = pile.size() == 1 ? Pas : 3;
+    pile.push_back(Ouvre(d, sien, static_cast<std::int16_t>(ind + pas)));
+    chemin.insert(sien);
+  }
   return sortie;
 }
 

@@ -197,6 +197,22 @@ TEST_F(AnalyticStore, DamagedTreesEndWithAnAnomalyAndNeverDescendThroughAnotherC
   EXPECT_EQ(Elements(ArbAna(Data(), CI(0, 3))), (std::vector<std::string>{"A", "   B", "B"}));
 }
 
+TEST_F(AnalyticStore, ADeepChainIsWalkedToItsEnd) {
+  // 600 regroupings each holding the next: the walk keeps no frame per level.
+  constexpr int kDepth = 600;
+  std::string interne, precedent;
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_TRUE(CodeInterneSuivant(precedent, interne));
+    Files().Code("C" + std::to_string(i), interne, "O", "N");
+    if (i > 0) Files().Lien(precedent, "C" + std::to_string(i));
+    precedent = interne;
+  }
+  const std::vector<std::string> l = Elements(ArbAna(Data(), CI(0, 1), 0, 1));
+  ASSERT_EQ(l.size(), static_cast<std::size_t>(kDepth - 1));
+  EXPECT_EQ(l.back(), std::string(1 + 3 * (kDepth - 3), ' ') + "C" + std::to_string(kDepth - 1));
+  EXPECT_EQ(AnomaliesNotees(), "");
+}
+
 // ---- The selection header -------------------------------------------------------------------------
 
 TEST_F(AnalyticStore, SelectionHeaderOfOneCodeOfSeveralAndOfALongExpansion) {
