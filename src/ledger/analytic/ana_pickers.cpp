@@ -121,7 +121,17 @@ void SelArbAna(CgData& d, const std::string& titre, std::string& codes, std::str
   }
 }
 
-bool ChoixSelectionAna(CgData& d, const std::string& titre, SelectionAna& s) {
+std::string NumerosCodesAna(CgData& d, const std::string& codes) {
+  BracketListService listes;
+  std::string l = codes, numeros = "[]";
+  while (listes.NbListe(l) > 0) {
+    if (!LectCAna(d, listes.PreList(l), false)) continue;
+    listes.AdjQList(numeros, std::to_string(RecordFileService().LocFich(d.NF(CgFile::Anal))));
+  }
+  return numeros;
+}
+
+bool ChoixSelectionAna(CgData& d, const std::string& titre, SelectionArbAna& s) {
   const std::string donnes = s.codes;
   std::string codes = s.codes;
   SelArbAna(d, titre, codes, s.numeros);

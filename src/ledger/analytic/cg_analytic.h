@@ -108,18 +108,22 @@ const std::string& TitreSelAna();
 // EdtSelAna for the report's header.
 void SelArbAna(CgData& d, const std::string& titre, std::string& codes, std::string& numeros);
 
+// The Anal record numbers of the code texts of the list `codes` (as SelArbAna gives them), in
+// order, for DevListeAna; codes no longer on file are left out.
+std::string NumerosCodesAna(CgData& d, const std::string& codes);
+
 // The analytic option of a report in one call: the tree selection under `titre` with
 // `s.codes` pre-selected, then its expansion. Out: the codes and record numbers selected, and
 // the code texts and internal codes they expand to (the report filters on `internes` and prints
 // EdtSelAna(prefix, s.codes, s.developpes)). False, with everything "[]" but `codes` as given,
 // when the user selected nothing or left the list.
-struct SelectionAna {
+struct SelectionArbAna {
   std::string codes = "[]";       // in and out
   std::string numeros = "[]";     // Anal record numbers
   std::string developpes = "[]";  // code texts, each once
   std::string internes = "[]";    // their internal codes, in step
 };
-bool ChoixSelectionAna(CgData& d, const std::string& titre, SelectionAna& s);
+bool ChoixSelectionAna(CgData& d, const std::string& titre, SelectionArbAna& s);
 
 // ---- Code entry ---------------------------------------------------------------------------------
 

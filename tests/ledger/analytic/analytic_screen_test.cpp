@@ -313,7 +313,7 @@ TEST_F(AnalyticScreen, TreeSelectionShowsMembersUnderEachRegroupingAndReturnsEac
 
   // The report option in one call: B1 selected under A... here A, expanded to A, A1, A2.
   Select({1});
-  SelectionAna sel;
+  SelectionArbAna sel;
   bool choisi = false;
   Run([&] { choisi = ChoixSelectionAna(Data(), TitreSelAna(), sel); });
   EXPECT_TRUE(choisi);
@@ -321,6 +321,9 @@ TEST_F(AnalyticScreen, TreeSelectionShowsMembersUnderEachRegroupingAndReturnsEac
   EXPECT_EQ(sel.numeros, "[" + std::to_string(a) + "]");
   EXPECT_EQ(Elements(sel.developpes), (std::vector<std::string>{"A", "A1", "A2"}));
   EXPECT_EQ(Elements(sel.internes), (std::vector<std::string>{CI(0, 1), CI(0, 2), CI(0, 3)}));
+  // A report that kept only the code texts finds their records again.
+  EXPECT_EQ(NumerosCodesAna(Data(), "[B,GONE,A]"),
+            "[" + std::to_string(b) + "," + std::to_string(a) + "]");
   InList("", kF10);
   Run([&] { choisi = ChoixSelectionAna(Data(), TitreSelAna(), sel); });
   EXPECT_TRUE(choisi);  // an abandon keeps the codes shown selected
