@@ -33,7 +33,10 @@ class SeenScreen : public ScriptedScreen {
       Step step = std::move(steps.front());
       steps.pop_front();
       step.keys(*this);
+      idle = 0;
     }
+    // A step whose list never comes: the script ends there, so that a test never spins.
+    if (Pending() == 0 && ++idle > 2000) steps.clear();
     // Steps still to come: the wait goes on (a list computes its pages before it waits).
     if (!steps.empty() && Pending() == 0) return MemoryScreen::Poll(timeout_ms);
     return ScriptedScreen::Poll(timeout_ms);
@@ -51,6 +54,7 @@ class SeenScreen : public ScriptedScreen {
   }
   std::set<std::string> rows;
   std::deque<Step> steps;
+  int idle = 0;
 };
 
 class AnalyticScreen : public EntryKeysTest {
@@ -243,6 +247,54 @@ TEST_F(AnalyticScreen, DeletionIsRefusedForMovedOrBudgetedCodesAndAskedOtherwise
   EXPECT_EQ(Files().Cles(CgIndex::Anar), (std::vector<std::string>{CI(0, 4) + Pad("M", 30)}));
   // The deleted code stays proposed on the new screen.
   EXPECT_TRUE(OnScreen("D "));
+}
+
+TEST_F(AnalyticScreen, SaturationRefusesTheCreationWithAMessage) {
+  Files().Code("DERNIER", CI(255, 255));
+  scripted->Type("NOUVEAU");
+  scripted->Key(kF6);  // F6 on a new code is a creation
+  Field("NOUVEAU CODE");
+  scripted->Key(kEnter);
+  Entry();
+  EXPECT_TRUE(seen->Seen("Création"_cp));
+  EXPECT_TRUE(seen->Seen("Plus de Code Interne Disponible : Création Impossible"_cp));
+  CgBuffers b;
+  EXPECT_FALSE(Code("NOUVEAU", b));
+  EXPECT_EQ(Files().Cles(CgIndex::Anai), std::vector<std::string>{CI(255, 255)});
+}
+
+TEST_F(AnalyticScreen, MayBePutOnLinesIsAskedOnlyOfARegroupingWithoutMovements) {
+  Files().Code("A", CI(0, 1));
+  Files().Code("R", CI(0, 2), "O", "N");
+  Files().Code("M", CI(0, 3), "O", "N");
+  Files().Lien(CI(0, 2), "A");
+  Files().Lien(CI(0, 3), "A");
+  Files().Mouvement(CI(0, 3));
+  // R: changed to OUI; up from it goes back to the regrouping flag, kept.
+  scripted->Type("R");
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);  // label
+  scripted->Key(kEnter);  // still a regrouping
+  scripted->Type("O");    // may be put on lines: OUI
+  Select({});             // the members as they are
+  // M carries a movement: OUI without being asked.
+  seen->steps.push_back({false, [](SeenScreen& s) {
+                           s.Type("M");
+                           s.Key(kEnter);
+                           s.Key(kEnter);  // label
+                           s.Key(kEnter);  // still a regrouping; then the members
+                         }});
+  Select({});
+  Entry();
+  EXPECT_TRUE(seen->Seen("Sélection du Regroupement de M"_cp));
+  CgBuffers b;
+  ASSERT_TRUE(Code("R", b));
+  EXPECT_EQ(b.CAM, "O");
+  ASSERT_TRUE(Code("M", b));
+  EXPECT_EQ(b.CAM, "O");
+  EXPECT_EQ(b.CAICG, CI(0, 3));
+  EXPECT_EQ(Files().Cles(CgIndex::Anar),
+            (std::vector<std::string>{CI(0, 2) + Pad("A", 30), CI(0, 3) + Pad("A", 30)}));
 }
 
 TEST_F(AnalyticScreen, MembersOfferNeitherTheRegroupingNorAnyRegroupingAboveIt) {
