@@ -7,6 +7,7 @@
 
 #include "ledger/app/KyCG.h"
 #include "ledger/app/cg_state.h"
+#include "ledger/analytic/cg_analytic.h"
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
@@ -143,6 +144,11 @@ const MemberTable& KyCG::Members() const {
       std::string nom;
       IntegCKy(d, nom, "[]", "[]");
     });
+    // ---- Analytic codes ---------------------------------------------------------------------------
+    // The code entry sends the notices of an updating program itself; the listings only read.
+    Programme(m, "EntAna·"_cp, [](CgData& d) { EntAnaMenu(d); });
+    Programme(m, "EdtAna·"_cp, [](CgData& d) { EdtAna(d); });
+    Programme(m, "EdtAnaR·"_cp, [](CgData& d) { EdtAnaR(d); });
     return m;
   }();
   return table;

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 1u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 4u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -46,10 +46,12 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // What the index rebuild asks of the ledger: the keys of its piece-number index.
   EXPECT_EQ(names[72], "ArbreCompose");
   EXPECT_EQ(names[73], "ClesArbre");
-  // Members added since, at the end.
-  EXPECT_EQ(names[74], "IntegCKy·"_cp);
   EXPECT_TRUE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRITP"))})));
   EXPECT_FALSE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRIT"))})));
+  // Members added since, at the end in the order they came: the integration of the interface
+  // buffer; the analytic codes' entry and their two listings.
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 74, names.end()),
+            (std::vector<std::string>{"IntegCKy·"_cp, "EntAna·"_cp, "EdtAna·"_cp, "EdtAnaR·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {

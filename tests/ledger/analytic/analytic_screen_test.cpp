@@ -1,0 +1,419 @@
+// The analytic code entry, the pickers and the listings typed on the in-memory screen, then the
+// codes and links checked in the company's files.
+#include <deque>
+#include <functional>
+#include <set>
+
+#include "ledger/analytic/analytic_fixture.h"
+#include "platform/base/cp1252.h"
+#include "support/cg_company.h"
+#include "ui/choice/KyChoix.h"
+#include "ui/entry/entry_fixture.h"
+
+namespace ky::testing {
+namespace {
+
+inline constexpr int kEnter = 13, kEsc = 27, kPgUp = 33, kUp = 38, kF6 = 117, kF10 = 121;
+
+// The scripted screen that keeps every row it showed at its waits (what a list or a message
+// shows before the program replaces it is seen there), and plays steps of keys: a list empties
+// the keys waiting when it opens, so a step for a list is queued once the list waits on screen,
+// and a step for the entry screen once no list is open and the keys before it are used up.
+class SeenScreen : public ScriptedScreen {
+ public:
+  struct Step {
+    bool list;
+    std::function<void(SeenScreen&)> keys;
+  };
+  SeenScreen(int columns, int rows) : ScriptedScreen(columns, rows) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    Display::Get().Refresh();
+    for (int r = 0; r < 40; ++r) rows.insert(RowBytes(r));
+    if (Pending() == 0 && !steps.empty() && steps.front().list == ListWaits()) {
+      Step step = std::move(steps.front());
+      steps.pop_front();
+      step.keys(*this);
+      idle = 0;
+    }
+    // A step whose list never comes: the script ends there, so that a test never spins.
+    if (Pending() == 0 && ++idle > 2000) steps.clear();
+    // Steps still to come: the wait goes on (a list computes its pages before it waits).
+    if (!steps.empty() && Pending() == 0) return MemoryScreen::Poll(timeout_ms);
+    return ScriptedScreen::Poll(timeout_ms);
+  }
+  static bool ListWaits() {
+    KyDec kd;
+    auto* surface = dynamic_cast<Control*>(kd.KyF().get());
+    return kd.AppEnCours() == "Choix" && surface != nullptr && surface->visible;
+  }
+  bool Seen(const std::string& text) const {
+    for (const std::string& r : rows) {
+      if (r.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::set<std::string> rows;
+  std::deque<Step> steps;
+  int idle = 0;
+};
+
+class AnalyticScreen : public EntryKeysTest {
+ protected:
+  void SetUp() override {
+    EntryKeysTest::SetUp();
+    auto s = std::make_unique<SeenScreen>(100, 40);
+    seen = s.get();
+    Display::Get().Install(std::move(s));
+    screen = scripted = seen;
+    main = Display::Get().MainWindow();
+    kyp = main->Find("KyP");
+    kd.FApp() = main;
+    kd.KyF() = kyp;
+    dir = NewCompanyDir("ky_analytic");
+    ResetSystemFileState();
+    kd.AppEnCours() = "Prog";
+    app = std::make_shared<CgApp>();
+    kd.DllApl() = app;
+    kd.DllChoix() = std::make_shared<KyChoix>();
+    Data().DeclareFichiersCg();
+  }
+  void TearDown() override {
+    RecordFileService().FermeTout();
+    kd.DllApl() = nullptr;
+    kd.DllChoix() = nullptr;
+    kd.AbandonSaisie() = false;
+    ResetSystemFileState();
+    std::filesystem::remove_all(dir);
+    EntryKeysTest::TearDown();
+  }
+  CgData& Data() { return app->data; }
+  AnalyticFiles Files() { return AnalyticFiles(Data()); }
+
+  // Runs `program` until the script runs out (the entry is then abandoned) or it ends.
+  template <class F>
+  void Run(F program) {
+    kd.AbandonSaisie() = false;
+    scripted->ran_out = false;
+    program();
+    kd.AbandonSaisie() = false;
+  }
+  std::string Entry(std::string code = "") {
+    Run([&] { EntAna(Data(), code); });
+    return code;
+  }
+  // Types `text` into the field that waits (emptied first) and ends it with `key`.
+  void Field(const std::string& text, int key = kEnter) {
+    scripted->Key(kEsc);
+    scripted->Type(text);
+    scripted->Key(key);
+  }
+  // Marks lines of the selection list once it is open, then validates it.
+  void Select(std::vector<int> lines) {
+    seen->steps.push_back({true, [lines](SeenScreen& s) {
+                             for (int n : lines) {
+                               s.Type(std::to_string(n));
+                               s.Key(kEnter);
+                             }
+                             s.Key(kEnter);
+                           }});
+  }
+  // Text and a key typed into the list once it is open.
+  void InList(const std::string& text, int key) {
+    seen->steps.push_back({true, [text, key](SeenScreen& s) {
+                             s.Type(text);
+                             s.Key(key);
+                           }});
+  }
+  // A field of the entry screen typed once the list before it is closed; key 0: none (a yes/no
+  // field ends with its letter).
+  void After(const std::string& text, int key = kEnter) {
+    seen->steps.push_back({false, [text, key](SeenScreen& s) {
+                             s.Key(kEsc);
+                             s.Type(text);
+                             if (key != 0) s.Key(key);
+                           }});
+  }
+  // The code as stored; false when absent.
+  bool Code(const std::string& code, CgBuffers& out) {
+    if (!LectCAna(Data(), code, false)) return false;
+    out = Data().buf;
+    return true;
+  }
+
+  std::filesystem::path dir;
+  std::shared_ptr<CgApp> app;
+  SeenScreen* seen = nullptr;
+};
+
+// ---- Code entry ---------------------------------------------------------------------------------
+
+TEST_F(AnalyticScreen, SimpleCodesThenARegroupingOfThem) {
+  for (const char* c : {"A", "B"}) {
+    scripted->Type(c);
+    scripted->Key(kEnter);
+    Field(std::string("CODE ") + c);
+    scripted->Key(kEnter);  // regrouping: NON; may be put on lines: OUI without entry
+  }
+  scripted->Type("R");
+  scripted->Key(kEnter);
+  Field("REGROUPEMENT");
+  scripted->Type("O");    // a regrouping: a yes/no field ends with its letter
+  scripted->Key(kEnter);  // may be put on lines: NON as proposed
+  Select({1, 2});
+  const std::string saved = Entry();
+  EXPECT_TRUE(scripted->ran_out);
+  EXPECT_EQ(saved, Pad("R", 30));
+  EXPECT_TRUE(seen->Seen("Création"_cp));
+  EXPECT_TRUE(seen->Seen("Enregistrement Précédent B"_cp));
+  EXPECT_TRUE(OnScreen("Enregistrement Précédent R"_cp));
+
+  CgBuffers b;
+  ASSERT_TRUE(Code("A", b));
+  EXPECT_EQ(b.NACG, Pad("CODE A", 40));
+  EXPECT_EQ(b.CAICG, CI(0, 1));
+  EXPECT_EQ(b.CAREG, "N");
+  EXPECT_EQ(b.CAM, "O");
+  ASSERT_TRUE(Code("B", b));
+  EXPECT_EQ(b.CAICG, CI(0, 2));
+  ASSERT_TRUE(Code("R", b));
+  EXPECT_EQ(b.CAICG, CI(0, 3));
+  EXPECT_EQ(b.CAREG, "O");
+  EXPECT_EQ(b.CAM, "N");
+  EXPECT_EQ(Files().Cles(CgIndex::Anar),
+            (std::vector<std::string>{CI(0, 3) + Pad("A", 30), CI(0, 3) + Pad("B", 30)}));
+  EXPECT_EQ(Files().Cles(CgIndex::Anaf),
+            (std::vector<std::string>{Pad("A", 30) + CI(0, 3), Pad("B", 30) + CI(0, 3)}));
+  EXPECT_NE(kd.MarqueRecons(), "O");
+}
+
+TEST_F(AnalyticScreen, ARegroupingWithoutMembersGoesBackToTheRegroupingFlag) {
+  Files().Code("A", CI(0, 1));
+  scripted->Type("R");
+  scripted->Key(kEnter);
+  Field("REGROUPEMENT");
+  scripted->Type("O");
+  scripted->Key(kEnter);
+  Select({});   // nothing chosen: back to the regrouping flag
+  After("N", 0);  // a simple code after all: saved
+  Entry();
+  CgBuffers b;
+  ASSERT_TRUE(Code("R", b));
+  EXPECT_EQ(b.CAREG, "N");
+  EXPECT_EQ(b.CAM, "O");
+  EXPECT_EQ(Files().Cles(CgIndex::Anar), std::vector<std::string>{});
+}
+
+TEST_F(AnalyticScreen, UpAndPageUpGoBackAndAProposedCodeIsGivenBackPadded) {
+  // Label: up goes back to the code; regrouping flag: page up too; then the code saved.
+  scripted->Key(kEnter);
+  scripted->Key(kUp);
+  scripted->Key(kEnter);
+  Field("NOUVEAU CODE");
+  scripted->Key(kPgUp);
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);
+  const std::string code = Entry("NOUVEAU");
+  EXPECT_EQ(code, Pad("NOUVEAU", 30));
+  CgBuffers b;
+  ASSERT_TRUE(Code("NOUVEAU", b));
+  EXPECT_EQ(b.NACG, Pad("NOUVEAU CODE", 40));
+}
+
+TEST_F(AnalyticScreen, DeletionIsRefusedForMovedOrBudgetedCodesAndAskedOtherwise) {
+  Files().Code("M", CI(0, 1));
+  Files().Mouvement(CI(0, 1));
+  Files().Code("G", CI(0, 2));
+  Files().Budget("401", CI(0, 2));
+  Files().Code("D", CI(0, 3));
+  Files().Code("R", CI(0, 4), "O", "N");
+  Files().Lien(CI(0, 4), "D");
+  Files().Lien(CI(0, 4), "M");
+  scripted->Type("M");
+  scripted->Key(kF6);
+  Field("G", kF6);
+  Field("D", kF6);
+  scripted->Key(kEnter);  // the question: NON as proposed
+  Field("D", kF6);
+  scripted->Type("O");  // yes: the answer ends with its letter, as Enter
+  Entry();
+  EXPECT_TRUE(seen->Seen("Code Mouvementé"_cp));
+  EXPECT_TRUE(seen->Seen("Code Budgété sur Compte 401"_cp));
+  EXPECT_TRUE(seen->Seen("SUPPRESSION"));
+  CgBuffers b;
+  EXPECT_TRUE(Code("M", b));
+  EXPECT_TRUE(Code("G", b));
+  EXPECT_FALSE(Code("D", b));
+  EXPECT_EQ(Files().Cles(CgIndex::Anar), (std::vector<std::string>{CI(0, 4) + Pad("M", 30)}));
+  // The deleted code stays proposed on the new screen.
+  EXPECT_TRUE(OnScreen("D "));
+}
+
+TEST_F(AnalyticScreen, SaturationRefusesTheCreationWithAMessage) {
+  Files().Code("DERNIER", CI(255, 255));
+  scripted->Type("NOUVEAU");
+  scripted->Key(kF6);  // F6 on a new code is a creation
+  Field("NOUVEAU CODE");
+  scripted->Key(kEnter);
+  Entry();
+  EXPECT_TRUE(seen->Seen("Création"_cp));
+  EXPECT_TRUE(seen->Seen("Plus de Code Interne Disponible : Création Impossible"_cp));
+  CgBuffers b;
+  EXPECT_FALSE(Code("NOUVEAU", b));
+  EXPECT_EQ(Files().Cles(CgIndex::Anai), std::vector<std::string>{CI(255, 255)});
+}
+
+TEST_F(AnalyticScreen, MayBePutOnLinesIsAskedOnlyOfARegroupingWithoutMovements) {
+  Files().Code("A", CI(0, 1));
+  Files().Code("R", CI(0, 2), "O", "N");
+  Files().Code("M", CI(0, 3), "O", "N");
+  Files().Lien(CI(0, 2), "A");
+  Files().Lien(CI(0, 3), "A");
+  Files().Mouvement(CI(0, 3));
+  // R: changed to OUI; up from it goes back to the regrouping flag, kept.
+  scripted->Type("R");
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);  // label
+  scripted->Key(kEnter);  // still a regrouping
+  scripted->Type("O");    // may be put on lines: OUI
+  Select({});             // the members as they are
+  // M carries a movement: OUI without being asked.
+  seen->steps.push_back({false, [](SeenScreen& s) {
+                           s.Type("M");
+                           s.Key(kEnter);
+                           s.Key(kEnter);  // label
+                           s.Key(kEnter);  // still a regrouping; then the members
+                         }});
+  Select({});
+  Entry();
+  EXPECT_TRUE(seen->Seen("Sélection du Regroupement de M"_cp));
+  CgBuffers b;
+  ASSERT_TRUE(Code("R", b));
+  EXPECT_EQ(b.CAM, "O");
+  ASSERT_TRUE(Code("M", b));
+  EXPECT_EQ(b.CAM, "O");
+  EXPECT_EQ(b.CAICG, CI(0, 3));
+  EXPECT_EQ(Files().Cles(CgIndex::Anar),
+            (std::vector<std::string>{CI(0, 2) + Pad("A", 30), CI(0, 3) + Pad("A", 30)}));
+}
+
+TEST_F(AnalyticScreen, MembersOfferNeitherTheRegroupingNorAnyRegroupingAboveIt) {
+  // T{R}, R{A}, and a damaged link A{T} that makes a cycle; B is free.
+  Files().Code("A", CI(0, 1), "O", "N", "LIB A");
+  Files().Code("B", CI(0, 2), "N", "O", "LIB B");
+  Files().Code("R", CI(0, 3), "O", "N", "LIB R");
+  Files().Code("T", CI(0, 4), "O", "N", "LIB T");
+  Files().Lien(CI(0, 4), "R");
+  Files().Lien(CI(0, 3), "A");
+  Files().Lien(CI(0, 1), "T");
+  std::string membres = "[]";
+  InList("", kF10);
+  Run([&] { SelectEntAna(Data(), "Membres", "R", CI(0, 3), membres); });
+  EXPECT_EQ(membres, "[]");  // abandoned: unchanged
+  EXPECT_TRUE(seen->Seen("LIB B"));
+  EXPECT_FALSE(seen->Seen("LIB A"));
+  EXPECT_FALSE(seen->Seen("LIB R"));
+  EXPECT_FALSE(seen->Seen("LIB T"));
+
+  // Without the cycle, A is offered and shown selected as R's member; B added.
+  seen->rows.clear();
+  membres = "[A]";
+  SupAna(Data(), "T");
+  Select({2});
+  Run([&] { SelectEntAna(Data(), "Membres", "R", CI(0, 3), membres); });
+  EXPECT_TRUE(seen->Seen("LIB A"));
+  EXPECT_EQ(membres, "[A,B]");
+}
+
+// ---- Pickers ------------------------------------------------------------------------------------
+
+TEST_F(AnalyticScreen, SingleChoiceOffersTheCodesThatMayBePutOnLines) {
+  Files().Code("A", CI(0, 1), "N", "O", "LIB A");
+  Files().Code("R", CI(0, 2), "O", "N", "LIB R");
+  Files().Code("S", CI(0, 3), "O", "O", "LIB S");
+  InList("2", kEnter);
+  std::string choisi;
+  Run([&] { choisi = ChoixCodeAna(Data()); });
+  EXPECT_EQ(choisi, Pad("S", 30));
+  EXPECT_TRUE(seen->Seen("Choix du Code Analytique"));
+  EXPECT_FALSE(seen->Seen("LIB R"));
+  EXPECT_TRUE(seen->Seen("OUI"));
+  InList("", kEsc);
+  Run([&] { choisi = ChoixCodeAna(Data()); });
+  EXPECT_EQ(choisi, "");
+}
+
+TEST_F(AnalyticScreen, TreeSelectionShowsMembersUnderEachRegroupingAndReturnsEachCodeOnce) {
+  const std::int32_t a = Files().Code("A", CI(0, 1), "O", "N", "LIB A");
+  const std::int32_t a1 = Files().Code("A1", CI(0, 2), "N", "O", "LIB A1");
+  Files().Code("A2", CI(0, 3), "N", "O", "LIB A2");
+  const std::int32_t b = Files().Code("B", CI(0, 4), "N", "O", "LIB B");
+  Files().Code("C", CI(0, 5), "O", "N", "LIB C");
+  Files().Lien(CI(0, 1), "A1");
+  Files().Lien(CI(0, 1), "A2");
+  Files().Lien(CI(0, 5), "A1");
+  // Lines: A, A1, A2, B, C, A1.
+  Select({2, 6, 1});
+  std::string codes = "[]", numeros;
+  Run([&] { SelArbAna(Data(), TitreSelAna(), codes, numeros); });
+  EXPECT_TRUE(seen->Seen("Codes Analytiques à Editer"_cp));
+  EXPECT_TRUE(seen->Seen("A LIB A"));
+  EXPECT_TRUE(seen->Seen("   A1 LIB A1"));
+  EXPECT_TRUE(seen->Seen("   A2 LIB A2"));
+  EXPECT_EQ(Elements(codes), (std::vector<std::string>{"A", "A1"}));
+  EXPECT_EQ(Elements(numeros), (std::vector<std::string>{std::to_string(a), std::to_string(a1)}));
+
+  // The report option in one call: B1 selected under A... here A, expanded to A, A1, A2.
+  Select({1});
+  SelectionArbAna sel;
+  bool choisi = false;
+  Run([&] { choisi = ChoixSelectionAna(Data(), TitreSelAna(), sel); });
+  EXPECT_TRUE(choisi);
+  EXPECT_EQ(sel.codes, "[A]");
+  EXPECT_EQ(sel.numeros, "[" + std::to_string(a) + "]");
+  EXPECT_EQ(Elements(sel.developpes), (std::vector<std::string>{"A", "A1", "A2"}));
+  EXPECT_EQ(Elements(sel.internes), (std::vector<std::string>{CI(0, 1), CI(0, 2), CI(0, 3)}));
+  // A report that kept only the code texts finds their records again.
+  EXPECT_EQ(NumerosCodesAna(Data(), "[B,GONE,A]"),
+            "[" + std::to_string(b) + "," + std::to_string(a) + "]");
+  InList("", kF10);
+  Run([&] { choisi = ChoixSelectionAna(Data(), TitreSelAna(), sel); });
+  EXPECT_TRUE(choisi);  // an abandon keeps the codes shown selected
+  sel.codes = "[]";
+  InList("", kF10);
+  Run([&] { choisi = ChoixSelectionAna(Data(), TitreSelAna(), sel); });
+  EXPECT_FALSE(choisi);
+  EXPECT_EQ(sel.internes, "[]");
+
+  // Pre-selected codes, one gone: an abandon gives back those still in the tree.
+  codes = "[B,GONE]";
+  InList("", kF10);
+  Run([&] { SelArbAna(Data(), TitreSelAna(), codes, numeros); });
+  EXPECT_EQ(codes, "[B]");
+  EXPECT_EQ(numeros, "[" + std::to_string(b) + "]");
+}
+
+// ---- Listings -----------------------------------------------------------------------------------
+
+TEST_F(AnalyticScreen, ListingsShowTheirLinesAndNothingForAnEmptyFile) {
+  Run([&] { EdtAnaR(Data()); });
+  EXPECT_FALSE(seen->Seen("ARBORESCENCES"));
+  Files().Code("R", CI(0, 1), "O", "N", "LIB R");
+  Files().Code("A", CI(0, 2), "N", "O", "LIB A");
+  Files().Code(std::string(30, 'X'), CI(0, 3), "N", "O", std::string(40, 'Y'));
+  Files().Lien(CI(0, 1), std::string(30, 'X'));
+  Files().Lien(CI(0, 1), "A");
+  InList("", kEnter);
+  Run([&] { EdtAnaR(Data()); });
+  EXPECT_TRUE(seen->Seen("EDITION DES ARBORESCENCES DE CODES ANALYTIQUES"));
+  EXPECT_TRUE(seen->Seen("   A LIB A"));
+  InList("", kEnter);
+  Run([&] { EdtAna(Data()); });
+  EXPECT_TRUE(seen->Seen("EDITION DES CODES ANALYTIQUES"));
+  EXPECT_TRUE(seen->Seen("R LIB R"));
+  // On the screen the label is cut at 30 so that the regrouping shows beside it.
+  EXPECT_TRUE(seen->Seen(std::string(30, 'Y') + "   NON   OUI   NON   R LIB R"));
+}
+
+}  // namespace
+}  // namespace ky::testing
