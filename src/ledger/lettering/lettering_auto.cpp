@@ -8,6 +8,7 @@
 // dates and the order in which movements are lettered are those of the plain definition: for
 // each method, the candidate it takes is always the first one in table order.
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -113,7 +114,7 @@ class Lettreur {
   }
 
   bool Piece() {
-    Titre("Lettrage Par No de Pi\xE8" "ces");
+    Titre("Lettrage Par No de Pièces"_cp);
     return ParCle<std::string>([this](std::int32_t i, std::string& k) {
       k = std::string(KyNbCh::FRD(t_[i].NOPL));
       return !k.empty();
@@ -121,7 +122,7 @@ class Lettreur {
   }
 
   bool Echeance() {
-    Titre("Lettrage Par Date Ech\xE9" "ance/Valeur");
+    Titre("Lettrage Par Date Echéance/Valeur"_cp);
     return ParCle<std::int32_t>([this](std::int32_t i, std::int32_t& k) {
       k = t_[i].DATEVL;
       return k != 0;
@@ -185,7 +186,7 @@ class Lettreur {
   // in lists by signed amount, in table order; K only grows, so a candidate at or before K, or
   // already lettered, is passed for good.
   bool MontantEgalSolde() {
-    Titre("Par Recherche de Mt Egal \xE0 un Solde");
+    Titre("Par Recherche de Mt Egal à un Solde"_cp);
     struct Liste {
       std::vector<std::int32_t> idx;
       std::size_t tete = 0;
