@@ -195,7 +195,7 @@ void LetManAv(std::int32_t N, std::string& M) {
   l.CodeAvant = RTrim(M);
 }
 
-void LetManAp(std::int32_t N, const std::string& M, std::int16_t& TR) {
+void LetManAp(std::int32_t N, std::string& M, std::int16_t& TR) {
   KyDec kd;
   KySaisie ks;
   TableLettrage& t = TabLet();
@@ -209,6 +209,7 @@ void LetManAp(std::int32_t N, const std::string& M, std::int16_t& TR) {
       return;
     }
     AffCodesLet();
+    M = KyNbCh::FCG(CodeAffLet(t, i), 4);  // what the cell shows now ("-" leaves it blank)
   }
   if (TR == kd.F8()) {
     l.VoirLettres = !l.VoirLettres;
@@ -249,7 +250,9 @@ void AddLettrageMembers(MemberTable& m) {
   m.Add("ProcLetManAp", [](Object&, std::span<Value> a) -> Value {
     if (a.size() < 3) return {};
     auto tr = static_cast<std::int16_t>(AsLong(a[2]));
-    LetManAp(static_cast<std::int32_t>(AsDouble(a[0])), AsText(a[1]), tr);
+    std::string v = AsText(a[1]);
+    LetManAp(static_cast<std::int32_t>(AsDouble(a[0])), v, tr);
+    a[1] = v;
     a[2] = std::int64_t{tr};
     return {};
   });

@@ -30,7 +30,8 @@ void ChoixLettrage(CgData& d, double SoldePartiel, bool& Modifie);
 // The choice list's callbacks: the legend under the list, before and after a cell.
 void LetManInit();
 void LetManAv(std::int32_t N, std::string& M);
-void LetManAp(std::int32_t N, const std::string& M, std::int16_t& TR);
+// M: the value typed in, what the cell is to show out.
+void LetManAp(std::int32_t N, std::string& M, std::int16_t& TR);
 
 // Adds ProcLetManInit, ProcLetManAv (N, M, TR) and ProcLetManAp (N, M, TR, DLA) to a public
 // class's members; M and TR are given back through the arguments.
