@@ -15,6 +15,7 @@
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -134,6 +135,18 @@ const MemberTable& KyCG::Members() const {
     // ArbreCompose and ClesArbre: the keys of the piece-number index, which the dictionary cannot
     // describe, composed by the ledger.
     AddCgRebuildMembers(m);
+
+    // ---- Lettering ------------------------------------------------------------------------------
+    // (Their slot in the list above is to be given when the members are put in slot order.) The
+    // automatic lettering of a range of accounts updates movements: it runs between the
+    // notices of an updating program (it sends them itself), as does the manual lettering's
+    // write-back. The three hooks are the manual list's callbacks, called by the choice list.
+    Programme(m, "LetAutoCpt·"_cp, [](CgData& d) { LetAutoCpt(d); });
+    Programme(m, "LetMan·"_cp, [](CgData& d) {
+      std::string compte;
+      LetMan(d, compte);
+    });
+    AddLettrageMembers(m);
     return m;
   }();
   return table;

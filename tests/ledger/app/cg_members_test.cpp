@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 5u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -48,6 +48,10 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   EXPECT_EQ(names[73], "ClesArbre");
   EXPECT_TRUE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRITP"))})));
   EXPECT_FALSE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRIT"))})));
+  // The lettering programs and the manual lettering list's callbacks.
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 74, names.begin() + 79),
+            (std::vector<std::string>{"LetAutoCpt·"_cp, "LetMan·"_cp, "ProcLetManInit",
+                                      "ProcLetManAv", "ProcLetManAp"}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
@@ -55,7 +59,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"EdtBil·", "DetBil·", "EntEcriture·", "ProcLetManInit"}) {
+  for (const char* absent : {"EdtBil·", "DetBil·", "EntEcriture·", "ProcIBInit"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }
