@@ -9,8 +9,7 @@
 // each method, the candidate it takes is always the first one in table order.
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "ledger/core/CgData.h"
@@ -81,31 +80,33 @@ class Lettreur {
   // Methods 1 and 2: for I from the end, the group of I and every free earlier movement with
   // the same key is lettered with the date of I when its total is zero. While I is free no
   // movement of its key before it has been lettered by this method (a group takes all of
-  // them), so the group's total is the prefix sum of the key's free movements up to I.
+  // them), so the group's total is the prefix sum of the key's free movements up to I, and its
+  // members are found by following each movement's previous one of the same key.
   template <class Key, class KeyOf>
   bool ParCle(KeyOf cle) {
-    std::unordered_map<Key, std::vector<std::int32_t>> membres;
-    std::vector<std::int64_t> somme(static_cast<std::size_t>(n_) + 1, 0);
-    std::vector<std::int32_t> rang(static_cast<std::size_t>(n_) + 1, 0);
-    std::unordered_map<Key, std::int64_t> cumul;
+    const auto taille = static_cast<std::size_t>(n_) + 1;
+    std::unordered_map<Key, std::int32_t> dernier;
+    dernier.reserve(taille);
+    std::vector<std::int32_t> precedent(taille, 0);
+    std::vector<std::int64_t> somme(taille, 0);
+    std::vector<char> avecCle(taille, 0);
     for (std::int32_t i = 1; i <= n_; ++i) {
       if (!Libre(i)) continue;
       Key k{};
       if (!cle(i, k)) continue;
-      auto& v = membres[k];
-      rang[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(v.size());
-      v.push_back(i);
-      somme[static_cast<std::size_t>(i)] = (cumul[k] += Signe(i));
+      const auto u = static_cast<std::size_t>(i);
+      avecCle[u] = 1;
+      auto [it, nouveau] = dernier.try_emplace(k, 0);
+      precedent[u] = it->second;
+      somme[u] = (nouveau ? 0 : somme[static_cast<std::size_t>(it->second)]) + Signe(i);
+      it->second = i;
     }
     bool change = false;
     for (std::int32_t i = n_; i >= 1; --i) {
-      if (!Libre(i)) continue;
-      Key k{};
-      if (!cle(i, k) || somme[static_cast<std::size_t>(i)] != 0) continue;
-      const auto& v = membres[k];
+      const auto u = static_cast<std::size_t>(i);
+      if (!Libre(i) || !avecCle[u] || somme[u] != 0) continue;
       Lettre(i, i);
-      for (std::int32_t p = rang[static_cast<std::size_t>(i)] - 1; p >= 0; --p) {
-        const std::int32_t j = v[static_cast<std::size_t>(p)];
+      for (std::int32_t j = precedent[u]; j != 0; j = precedent[static_cast<std::size_t>(j)]) {
         if (Libre(j)) Lettre(j, i);
       }
       change = true;
@@ -115,8 +116,8 @@ class Lettreur {
 
   bool Piece() {
     Titre("Lettrage Par No de Pièces"_cp);
-    return ParCle<std::string>([this](std::int32_t i, std::string& k) {
-      k = std::string(KyNbCh::FRD(t_[i].NOPL));
+    return ParCle<std::string_view>([this](std::int32_t i, std::string_view& k) {
+      k = KyNbCh::FRD(std::string_view(t_[i].NOPL));
       return !k.empty();
     });
   }
@@ -155,23 +156,35 @@ class Lettreur {
   // candidate leaves its queue only by being taken, so the first free one is at the head.
   bool MontantIdentique(const std::string& sensOppose) {
     Titre("Lettrage Par Rapprochement de Montant Identique");
-    std::unordered_map<std::int64_t, std::map<std::string, std::deque<std::int32_t>>> files;
+    struct File {
+      std::string sens;
+      std::vector<std::int32_t> idx;
+      std::size_t tete = 0;
+    };
+    std::unordered_map<std::int64_t, std::vector<File>> files;
+    files.reserve(static_cast<std::size_t>(n_));
     for (std::int32_t j = 1; j <= n_; ++j) {
-      if (Libre(j) && t_[j].SENSL != sensOppose) files[Cents(j)][t_[j].SENSL].push_back(j);
+      if (!Libre(j) || t_[j].SENSL == sensOppose) continue;
+      std::vector<File>& parSens = files[Cents(j)];
+      auto f = std::find_if(parSens.begin(), parSens.end(),
+                            [&](const File& x) { return x.sens == t_[j].SENSL; });
+      if (f == parSens.end()) f = parSens.insert(parSens.end(), File{t_[j].SENSL, {}, 0});
+      f->idx.push_back(j);
     }
     bool change = false;
     for (std::int32_t i = 1; i <= n_; ++i) {
       if (!Libre(i) || t_[i].SENSL != sensOppose) continue;
       auto f = files.find(Cents(i));
       if (f == files.end()) continue;
-      std::deque<std::int32_t>* meilleure = nullptr;
-      for (auto& [sens, file] : f->second) {
-        if (sens == t_[i].SENSL || file.empty()) continue;
-        if (meilleure == nullptr || file.front() < meilleure->front()) meilleure = &file;
+      File* meilleure = nullptr;
+      for (File& x : f->second) {
+        if (x.sens == t_[i].SENSL || x.tete == x.idx.size()) continue;
+        if (meilleure == nullptr || x.idx[x.tete] < meilleure->idx[meilleure->tete]) {
+          meilleure = &x;
+        }
       }
       if (meilleure == nullptr) continue;
-      const std::int32_t j = meilleure->front();
-      meilleure->pop_front();
+      const std::int32_t j = meilleure->idx[meilleure->tete++];
       const std::int32_t k = std::max(i, j);
       Lettre(j, k);
       Lettre(i, k);
@@ -192,6 +205,7 @@ class Lettreur {
       std::size_t tete = 0;
     };
     std::unordered_map<std::int64_t, Liste> listes;
+    listes.reserve(static_cast<std::size_t>(n_));
     for (std::int32_t j = 1; j <= n_; ++j) {
       if (Libre(j)) listes[Signe(j)].idx.push_back(j);
     }

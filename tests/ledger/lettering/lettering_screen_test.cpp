@@ -192,6 +192,27 @@ TEST_F(LetteringScreen, PlusMarksLetterTogetherOnReachingTheNextCell) {
   ExpectSound();
 }
 
+TEST_F(LetteringScreen, StarOnTheOpenItemsLettersTheRestAutomatically) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 100);
+  const std::int32_t b = P("41100010", "11/01/2024", "C", 100);
+  const std::int32_t c = P("41100010", "12/01/2024", "D", 40);
+  const std::int32_t e = P("41100010", "13/01/2024", "D", 25);
+  const std::int32_t f = P("41100010", "14/01/2024", "C", 25);
+  Open();
+  Cell("", 40);
+  Cell("", 40);
+  Cell("*");  // 40.00 is the balance: on the next cell the rest is lettered
+  Cell("", kF1);
+  Run("41100010");
+  EXPECT_FALSE(screen->Last().find("Justifications") != std::string::npos) << screen->Last();
+  EXPECT_EQ(Let(a), "11/01/2024");
+  EXPECT_EQ(Let(b), "11/01/2024");
+  EXPECT_EQ(Let(c), "");
+  EXPECT_EQ(Let(e), "14/01/2024");
+  EXPECT_EQ(Let(f), "14/01/2024");
+  ExpectSound();
+}
+
 TEST_F(LetteringScreen, MinusOnAGroupUnlettersItAndMarksTheOthersPlus) {
   const std::int32_t a = P("41100010", "10/01/2024", "D", 120, "", "14/01/2024");
   const std::int32_t b = P("41100010", "12/01/2024", "C", 70, "", "14/01/2024");
