@@ -60,11 +60,11 @@ void CodeLettrage(std::int32_t D, std::string& L, std::string& C);
 // The lettering table of one account and the state kept beside it. Indices are those of the
 // table, from 1.
 struct TableLettrage {
-  std::vector<EltLet> elements;    // element I is elements[I - 1]
-  std::string compte;              // the account lettered (Pc NCPC, 10 characters)
-  std::int32_t noEnrPc = 0;        // its record in Pc
-  double SoldePartiel = 0;         // partially lettered movements of the period left out
-  CodesLettrage ListeCodesLet;     // codes given while the manual list is open
+  std::vector<EltLet> elements;           // element I is elements[I - 1]
+  std::string compte;                     // the account lettered (Pc NCPC, 10 characters)
+  std::int32_t noEnrPc = 0;               // its record in Pc
+  double SoldePartiel = 0;                // partially lettered movements of the period left out
+  CodesLettrage ListeCodesLet;            // codes given while the manual list is open
   std::vector<std::int32_t> ListePlus;    // indices marked "+", in the order marked
   std::vector<std::int32_t> ListeJustif;  // indices marked "*", in the order marked
   // The lettering date each element had on the disk when it was loaded (before AnuLet).
@@ -110,10 +110,10 @@ std::string CodeAffLet(TableLettrage& t, std::int32_t I);
 
 // The five methods switched on, and the sense the identical-amounts method starts from.
 struct MethodesLettrage {
-  bool piece = true;      // "Lettrage Par No de Pièces"
-  bool echVal = true;     // "Lettrage Par Date Echéance/Valeur"
-  bool soldeNul = true;   // "Lettrage Par Solde Nul"
-  bool mtIdent = true;    // "Lettrage Par Rapprochement de Montant Identique"
+  bool piece = true;        // "Lettrage Par No de Pièces"
+  bool echVal = true;       // "Lettrage Par Date Echéance/Valeur"
+  bool soldeNul = true;     // "Lettrage Par Solde Nul"
+  bool mtIdent = true;      // "Lettrage Par Rapprochement de Montant Identique"
   bool mtEgalSolde = true;  // "Par Recherche de Mt Egal à un Solde"
   std::string sensOppose = "C";
 };
@@ -161,8 +161,8 @@ std::int32_t LetAutoComptes(CgData& d, std::string ListeBornages, bool Refaire,
 // ---- Immediate lettering after a posted movement -----------------------------------------------
 
 struct ResultatImmediat {
-  bool fait = false;           // the column and the account are letterable: lettering ran
-  bool mvtLettre = false;      // the posted movement is now lettered
+  bool fait = false;       // the column and the account are letterable: lettering ran
+  bool mvtLettre = false;  // the posted movement is now lettered
 };
 
 // The lettering that follows the posting of movement NoEnrMvt on account NCM in a column whose

@@ -35,8 +35,8 @@ class Lettreur {
     }
     for (std::int32_t i = 1; i <= n_; ++i) {
       const EltLet& x = t_[i];
-      libre_[static_cast<std::size_t>(i)] = !exclu[static_cast<std::size_t>(i)] &&
-                                            x.DATLETL == 0 && x.DATLETPL == 0;
+      libre_[static_cast<std::size_t>(i)] =
+          !exclu[static_cast<std::size_t>(i)] && x.DATLETL == 0 && x.DATLETPL == 0;
       signe_[static_cast<std::size_t>(i)] = x.Signe();
     }
   }

@@ -170,8 +170,7 @@ std::string LigneMarques(const ListeLettrage& l, const TableLettrage& t) {
 std::string LignePartiel(const ListeLettrage& l) {
   if (l.TotPartiel == 0) return "";
   return "Let Partiel " + FormMtSens(Mt(l.TotPartiel)) + " + Non Let Partiel " +
-         FormMtSens(Mt(l.TotSoldeLet - l.TotPartiel)) + " = Solde " +
-         FormMtSens(Mt(l.TotSoldeLet));
+         FormMtSens(Mt(l.TotSoldeLet - l.TotPartiel)) + " = Solde " + FormMtSens(Mt(l.TotSoldeLet));
 }
 
 }  // namespace ky

@@ -219,8 +219,7 @@ void EcrLettrage(CgData& d, TableLettrage& t) {
     const std::int32_t avant = Jour(rec, kLet);
     if (avant != 0 && avant != x.DATLETL) rompus.insert(avant);
     const std::string let = x.DATLETL != 0 ? dates::Pack(x.DATLETL) : kVide;
-    const std::string partiel =
-        x.DATLETPL != 0 && x.DATLETL == 0 ? dates::Pack(x.DATLETPL) : kVide;
+    const std::string partiel = x.DATLETPL != 0 && x.DATLETL == 0 ? dates::Pack(x.DATLETPL) : kVide;
     if (rec.compare(kLet, 3, let) == 0 && rec.compare(kLetP, 3, partiel) == 0) continue;
     rec.replace(kLet, 3, let);
     rec.replace(kLetP, 3, partiel);

@@ -67,25 +67,48 @@ struct Example {
 
 TEST(LetAuto, EachMethodOnItsWorkedExample) {
   const std::vector<Example> examples = {
-      {"two invoices and their payment on one piece: the date of the latest", 1, "C",
-       {{"D", 100, "F1"}, {"D", 100, "F1"}, {"C", 200, "F1"}}, {3, 3, 3}},
-      {"one piece whose two earliest cancel: those two, the date of the second", 1, "C",
-       {{"D", 100, "F7"}, {"C", 100, "F7"}, {"D", 40, "F7"}}, {2, 2, 0}},
-      {"pieces compared without trailing blanks; blank pieces never", 1, "C",
-       {{"D", 10, "A  "}, {"C", 10, "A"}, {"D", 5, ""}, {"C", 5, ""}}, {2, 2, 0, 0}},
-      {"same due date, as the pieces", 2, "C",
-       {{"D", 80, "", 46000}, {"D", 20, "", 46001}, {"C", 80, "", 46000}}, {3, 0, 3}},
-      {"movements without due date never by due date", 2, "C",
-       {{"D", 80}, {"C", 80}}, {0, 0}},
-      {"a running balance back to zero twice: two groups", 3, "C",
-       {{"D", 100}, {"C", 60}, {"C", 40}, {"D", 25}, {"C", 25}}, {3, 3, 3, 5, 5}},
-      {"a credit on a debit account pairs with the earliest equal debit, its date", 4, "C",
-       {{"D", 50}, {"D", 50}, {"C", 50}}, {3, 0, 3}},
-      {"a credit account starts from its debits", 4, "D",
-       {{"C", 50}, {"D", 50}, {"C", 50}}, {2, 2, 0}},
+      {"two invoices and their payment on one piece: the date of the latest",
+       1,
+       "C",
+       {{"D", 100, "F1"}, {"D", 100, "F1"}, {"C", 200, "F1"}},
+       {3, 3, 3}},
+      {"one piece whose two earliest cancel: those two, the date of the second",
+       1,
+       "C",
+       {{"D", 100, "F7"}, {"C", 100, "F7"}, {"D", 40, "F7"}},
+       {2, 2, 0}},
+      {"pieces compared without trailing blanks; blank pieces never",
+       1,
+       "C",
+       {{"D", 10, "A  "}, {"C", 10, "A"}, {"D", 5, ""}, {"C", 5, ""}},
+       {2, 2, 0, 0}},
+      {"same due date, as the pieces",
+       2,
+       "C",
+       {{"D", 80, "", 46000}, {"D", 20, "", 46001}, {"C", 80, "", 46000}},
+       {3, 0, 3}},
+      {"movements without due date never by due date", 2, "C", {{"D", 80}, {"C", 80}}, {0, 0}},
+      {"a running balance back to zero twice: two groups",
+       3,
+       "C",
+       {{"D", 100}, {"C", 60}, {"C", 40}, {"D", 25}, {"C", 25}},
+       {3, 3, 3, 5, 5}},
+      {"a credit on a debit account pairs with the earliest equal debit, its date",
+       4,
+       "C",
+       {{"D", 50}, {"D", 50}, {"C", 50}},
+       {3, 0, 3}},
+      {"a credit account starts from its debits",
+       4,
+       "D",
+       {{"C", 50}, {"D", 50}, {"C", 50}},
+       {2, 2, 0}},
       {"amounts must be equal to the cent", 4, "C", {{"D", 50.01}, {"C", 50}}, {0, 0}},
-      {"an amount equal to a balance: 30 + 20 cleared by 50, the 5.00 stays open", 5, "C",
-       {{"D", 30}, {"D", 20}, {"D", 5}, {"C", 50}}, {4, 4, 0, 4}},
+      {"an amount equal to a balance: 30 + 20 cleared by 50, the 5.00 stays open",
+       5,
+       "C",
+       {{"D", 30}, {"D", 20}, {"D", 5}, {"C", 50}},
+       {4, 4, 0, 4}},
       {"one movement only: nothing", 3, "C", {{"D", 0}}, {0}},
   };
   for (const Example& e : examples) {
@@ -110,8 +133,7 @@ TEST(LetAuto, PassesRunTheZeroBalanceAgainAfterAChange) {
   // The running balance 10, 16, 14, 10, 11, 1 never comes back to zero in the first pass; the
   // identical amounts then pair 10.00 C with the 10.00 D, and the second pass's zero balance
   // letters 6 - 2 - 4 with the date of the 4.00; a third pass finds nothing more.
-  TableLettrage t =
-      Table({{"D", 10}, {"D", 6}, {"C", 2}, {"C", 4}, {"D", 1}, {"C", 10}});
+  TableLettrage t = Table({{"D", 10}, {"D", 6}, {"C", 2}, {"C", 4}, {"D", 1}, {"C", 10}});
   MethodesLettrage m = Only(0);
   m.soldeNul = m.mtIdent = true;
   std::vector<std::string> titles;
@@ -126,7 +148,7 @@ TEST(LetAuto, PassesRunTheZeroBalanceAgainAfterAChange) {
 
 TEST(LetAuto, ExcludedLetteredAndPartialMovementsAreNeverTouchedNorCounted) {
   TableLettrage t = Table({{"D", 100}, {"C", 100}, {"C", 100}, {"C", 100}, {"C", 100}});
-  t[4].DATLETL = kDay + 9;  // lettered elsewhere
+  t[4].DATLETL = kDay + 9;   // lettered elsewhere
   t[5].DATLETPL = kDay + 5;  // partially lettered
   const ResultatLetAuto r = LetAuto(t, Only(3), 103, {2});
   EXPECT_EQ(Lettering(t), (std::vector<std::int32_t>{3, 0, 3, 9, 0}));

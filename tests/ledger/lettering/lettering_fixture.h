@@ -43,7 +43,9 @@ class LetteringTest : public PostingTest {
     D().Lire(CgFile::Pc, e);
   }
   // The lettering date (29:3) and the partial date (90:3) of movement e, as date texts.
-  std::string Let(std::int32_t e) { return DateService().DateStockTexte(Stored(CgFile::Ecrit, e).substr(28, 3)); }
+  std::string Let(std::int32_t e) {
+    return DateService().DateStockTexte(Stored(CgFile::Ecrit, e).substr(28, 3));
+  }
   std::string Partial(std::int32_t e) {
     return DateService().DateStockTexte(Stored(CgFile::Ecrit, e).substr(89, 3));
   }

@@ -46,8 +46,8 @@ TEST_F(LetteringProperty, LetteringKeepsEveryAmountAndTotalAndBalancesEveryGroup
   for (int i = 0; i < 60; ++i) {
     char date[32];
     std::snprintf(date, sizeof date, "%02d/%02d/2024", 1 + pick(28), 1 + pick(6));
-    movements.push_back(P(accounts[pick(2)], date, pick(2) ? "D" : "C", amounts[pick(6)],
-                          pieces[pick(5)]));
+    movements.push_back(
+        P(accounts[pick(2)], date, pick(2) ? "D" : "C", amounts[pick(6)], pieces[pick(5)]));
   }
   const Figures before = Take();
   ExpectSound();

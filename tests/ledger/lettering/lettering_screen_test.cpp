@@ -1,12 +1,13 @@
 // The lettering screens typed on the in-memory screen over a posted ledger: the manual list's
 // marks and keys, the manual lettering program from the menu and from the journal entry, the
 // automatic lettering program and the immediate lettering's question.
+#include "ledger/lettering/screen/lettering_screen.h"
+
+#include <deque>
+
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_display_screen.h"
 #include "ledger/lettering/lettering_fixture.h"
-#include "ledger/lettering/screen/lettering_screen.h"
-#include <deque>
-
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/entry_fixture.h"
 
@@ -75,7 +76,8 @@ class LetApp : public Object {
   const MemberTable& Members() const override {
     static const MemberTable table = [] {
       MemberTable t;
-      AddCgCodecMembers(t, [](Object& self) -> CgData& { return *static_cast<LetApp&>(self).data; });
+      AddCgCodecMembers(t,
+                        [](Object& self) -> CgData& { return *static_cast<LetApp&>(self).data; });
       AddLettrageMembers(t);
       return t;
     }();
@@ -110,7 +112,9 @@ class LetteringScreen : public testing::LetteringTest {
     LetteringTest::TearDown();
   }
   // A field: `text` typed (the first key replaces the value), then `key`.
-  void Field(const std::string& text, int key = 13) { screen->steps.push_back({false, {key}, text}); }
+  void Field(const std::string& text, int key = 13) {
+    screen->steps.push_back({false, {key}, text});
+  }
   // A cell of the list: `mark` typed (it replaces the value; empty: the value kept), then `key`.
   void Cell(const std::string& mark, int key = 13) { screen->steps.push_back({true, {key}, mark}); }
   // A blank typed in the cell (it replaces the value), then `key`.
@@ -297,8 +301,12 @@ TEST_F(LetteringScreen, F4TwiceStillReportsTheFirstRunsLettering) {
   Field("");
   Cell("", kF1);
   Run("41100010");
-  EXPECT_TRUE(screen->Seen("Lettrage Par No de Pi\xE8" "ces"));
-  EXPECT_TRUE(screen->Seen(" Pi\xE8" "ce F1              Montant : C          30.00 Lettr\xE9 Au 11/01/2024"));
+  EXPECT_TRUE(
+      screen->Seen("Lettrage Par No de Pi\xE8"
+                   "ces"));
+  EXPECT_TRUE(
+      screen->Seen(" Pi\xE8"
+                   "ce F1              Montant : C          30.00 Lettr\xE9 Au 11/01/2024"));
   EXPECT_EQ(Let(a), "11/01/2024");
   EXPECT_EQ(Let(b), "11/01/2024");
   ExpectSound();
@@ -338,8 +346,8 @@ TEST_F(LetteringScreen, FromTheMenuTheNextAccountToLetterIsProposed) {
   P("41100011", "10/01/2024", "D", 30);
   P("41100001", "10/01/2024", "D", 30);
   std::string options = "[MVT]";
-  LetAutoComptes(D(), SelectionBornes(D(), {{"41100010", "41100010", "C"}},
-                                      LitOptionsBornes(options)), false);
+  LetAutoComptes(
+      D(), SelectionBornes(D(), {{"41100010", "41100010", "C"}}, LitOptionsBornes(options)), false);
   ASSERT_EQ(Pc("41100010").lettered, "O");
   Field("", kF4);  // the next one: none after it
   Field("");       // an empty account leaves
@@ -398,7 +406,9 @@ TEST_F(LetteringScreen, AutomaticLetteringProgramOverARange) {
   EXPECT_FALSE(screen->ran_out) << screen->Last();
   // The last account's surface stays: its title and its methods.
   Display::Get().Refresh();
-  EXPECT_EQ(Display::Get().MainWindow()->caption.rfind("LETTRAGE AUTOMATIQUE DU COMPTE 41100011 Compte 41100011", 0), 0u)
+  EXPECT_EQ(Display::Get().MainWindow()->caption.rfind(
+                "LETTRAGE AUTOMATIQUE DU COMPTE 41100011 Compte 41100011", 0),
+            0u)
       << Display::Get().MainWindow()->caption;
   std::string rows;
   for (int r = 0; r < 40; ++r) rows += screen->RowBytes(r) + "\n";

@@ -54,11 +54,19 @@ TEST_F(LetLectTest, PeriodAndOptionsDecideWhatIsLoaded) {
       // Lettered or partial inside the period: left out, partial ones counted.
       {false, false, "01/01/2024", "31/03/2024", {{m1, "", ""}}, -40},
       // With the modification option: loaded with their dates.
-      {true, false, "01/01/2024", "31/03/2024",
-       {{m1, "", ""}, {m2, "20/01/2024", ""}, {m3, "20/01/2024", ""}, {m5, "", "12/02/2024"}}, 0},
+      {true,
+       false,
+       "01/01/2024",
+       "31/03/2024",
+       {{m1, "", ""}, {m2, "20/01/2024", ""}, {m3, "20/01/2024", ""}, {m5, "", "12/02/2024"}},
+       0},
       // With the cancellation: loaded as neither lettered nor partial.
-      {true, true, "01/01/2024", "31/03/2024",
-       {{m1, "", ""}, {m2, "", ""}, {m3, "", ""}, {m5, "", ""}}, 0},
+      {true,
+       true,
+       "01/01/2024",
+       "31/03/2024",
+       {{m1, "", ""}, {m2, "", ""}, {m3, "", ""}, {m5, "", ""}},
+       0},
       // A period of one day.
       {true, false, "20/01/2024", "20/01/2024", {{m3, "20/01/2024", ""}}, 0},
       // Lettering after the period (m4) and partial after it (m6) are never loaded.

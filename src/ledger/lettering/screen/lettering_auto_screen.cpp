@@ -37,8 +37,8 @@ SuiviLettrage SuiviEcran() {
     DateService ds;
     std::string montant;
     KyNbCh::FormNum(x.MTL, 2, 14, true, montant);
-    KySaisie().AffLig("N", ds.DateNoTexte(x.DATL) + " Pièce "_cp + x.NOPL + " Montant : " +
-                               x.SENSL + " " + montant + " Lettré Au "_cp +
+    KySaisie().AffLig("N", ds.DateNoTexte(x.DATL) + " Pièce "_cp + x.NOPL +
+                               " Montant : " + x.SENSL + " " + montant + " Lettré Au "_cp +
                                ds.DateNoTexte(x.DATLETL));
   };
   return s;

@@ -87,8 +87,8 @@ std::string Ligne(CgData& d, TableLettrage& t, std::int32_t I) {
   std::int32_t largeur = 40;
   bl.AdjQList(ligne, LibellesMvt(d, extra, "", largeur, ""));
   const bool analytique = b.CAIM.find_first_not_of(' ') != std::string::npos && !b.CAIM.empty();
-  bl.AdjQList(ligne, analytique ? CodeAnalytique(d, b.CAIM)
-                                : ds.DateAff(ds.DateStockTexte(b.DATEVM)));
+  bl.AdjQList(ligne,
+              analytique ? CodeAnalytique(d, b.CAIM) : ds.DateAff(ds.DateStockTexte(b.DATEVM)));
   bl.AdjQList(ligne, KyNbCh::FCG(CodeAffLet(t, I), 4));
   const double mt = KyNbCh::CVD(b.MTM);
   bl.AdjQList(ligne, b.SENSM == "D" ? Montant(mt) : "");
@@ -135,8 +135,9 @@ void ChoixLettrage(CgData& d, double SoldePartiel, bool& Modifie) {
   OuvreListe(t, l);
   DonneesListe() = &d;
   const std::string compte = RTrim(d.buf.NCPC) + " " + RTrim(d.buf.NOMPC);
-  const std::string entete = "[[G,8,Date],[G,8,Jal/Ord],[G,40,Libellé,NF],[G,8,Ana/Ech,NF],"
-                             "[G,4,Lettrage,NF],[D,12,Débit,NF],[D,12,Crédit,NF]]"_cp;
+  const std::string entete =
+      "[[G,8,Date],[G,8,Jal/Ord],[G,40,Libellé,NF],[G,8,Ana/Ech,NF],"
+      "[G,4,Lettrage,NF],[D,12,Débit,NF],[D,12,Crédit,NF]]"_cp;
   std::int32_t nc = 1;
   for (;;) {
     TotauxListe(t, l);
