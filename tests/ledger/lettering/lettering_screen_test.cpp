@@ -339,6 +339,27 @@ TEST_F(LetteringScreen, AbandonWritesOnlyTheCancellationAskedForTheList) {
   ExpectSound();
 }
 
+TEST_F(LetteringScreen, F3OnTheOptionsConsultsTheAccountWhenTheLedgerHasTheConsultation) {
+  P("41100010", "10/01/2024", "D", 30);
+  P("41100010", "11/01/2024", "C", 20);
+  for (bool hook : {false, true}) {
+    auto ecran = std::make_shared<CgEcranSaisie>();
+    std::string consulted;
+    if (hook) ecran->consCpt = [&](std::string& c) { consulted = c; };
+    SetCgEcran(ecran);
+    screen->dumps.clear();
+    Field("");       // the account given
+    Field("", 114);  // F3 on MODLET
+    Field("");       // MODLET again: no
+    Field("");
+    Field("");
+    Cell("", kF1);
+    Run("41100010");
+    EXPECT_EQ(screen->Seen("Consultation du Compte non disponible"), !hook);
+    EXPECT_EQ(consulted, hook ? "41100010" : "");
+  }
+}
+
 TEST_F(LetteringScreen, FromTheMenuTheNextAccountToLetterIsProposed) {
   // 41100010 balanced and up to date: not proposed; 41100011 is; 41100001 is not letterable.
   P("41100010", "10/01/2024", "D", 30, "F1");
