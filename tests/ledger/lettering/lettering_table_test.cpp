@@ -196,6 +196,47 @@ TEST_F(LetteringTest, AutomaticLetteringOfTheAccountsOfARangeScreen) {
   ExpectSound();
 }
 
+TEST_F(LetteringTest, AWriteRefusedStopsTheLetteringAndKeepsTheRebuildMark) {
+  std::vector<std::int32_t> mv;
+  for (int i = 0; i < 6; ++i) {
+    const std::string piece = "F" + std::to_string(i / 2);
+    mv.push_back(
+        P("41100010", "1" + std::to_string(i) + "/01/2024", i % 2 ? "C" : "D", 10 + i / 2, piece));
+  }
+  std::string options = "[MVT]";
+  const std::string selection =
+      SelectionBornes(D(), {{"41100010", "41100010", "C"}}, LitOptionsBornes(options));
+  bool completed = false;
+  int stopped = 0;
+  for (int stop_at = 1; !completed && stop_at < 100; ++stop_at) {
+    SCOPED_TRACE("write " + std::to_string(stop_at));
+    for (std::int32_t e : mv) SetDates(e, "", "");
+    KyDec().MarqueRecons().clear();
+    int writes = 0;
+    try {
+      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t size) {
+        return size != 0 && ++writes == stop_at;
+      });
+      LetAutoComptes(D(), selection, true);
+      completed = true;
+    } catch (const KyError&) {
+      ++stopped;
+    }
+    RecordFileService::SetWriteFault({});
+    TabLet().Vide();
+    if (!completed) EXPECT_EQ(KyDec().MarqueRecons(), "O");
+    // Each movement is as it was or lettered with its pair's date, never anything else.
+    for (std::size_t i = 0; i < mv.size(); ++i) {
+      const std::string l = Let(mv[i]);
+      const std::string pair = "1" + std::to_string(i | 1) + "/01/2024";
+      EXPECT_TRUE(l.empty() || l == pair) << i << " " << l;
+    }
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(stopped, 0);
+  ExpectSound();
+}
+
 TEST_F(LetteringTest, ImmediateLetteringAfterAPosting) {
   const std::int32_t inv = P("41100010", "15/03/2024", "D", 1196, "F001");
   ResultatImmediat r = LettrageImmediat(D(), "41100010", "O", inv);
