@@ -17,6 +17,7 @@
 #include "ledger/core/params/cg_params.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -149,6 +150,17 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EntAna·"_cp, [](CgData& d) { EntAnaMenu(d); });
     Programme(m, "EdtAna·"_cp, [](CgData& d) { EdtAna(d); });
     Programme(m, "EdtAnaR·"_cp, [](CgData& d) { EdtAnaR(d); });
+    // ---- Lettering ------------------------------------------------------------------------------
+    // (Their slot in the list above is to be given when the members are put in slot order.) The
+    // automatic lettering of a range of accounts updates movements: it runs between the
+    // notices of an updating program (it sends them itself), as does the manual lettering's
+    // write-back. The three hooks are the manual list's callbacks, called by the choice list.
+    Programme(m, "LetAutoCpt·"_cp, [](CgData& d) { LetAutoCpt(d); });
+    Programme(m, "LetMan·"_cp, [](CgData& d) {
+      std::string compte;
+      LetMan(d, compte);
+    });
+    AddLettrageMembers(m);
     return m;
   }();
   return table;

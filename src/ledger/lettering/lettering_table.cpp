@@ -1,0 +1,272 @@
+// The lettering table: loading an account's movements (LetLect), writing their lettering back
+// (EcrLettrage), and the codes that stand for lettering dates.
+//
+// The movement record (Ecrit, 128 bytes) as lettering reads it, offsets from 0:
+//   20  3  movement date (stored day number, base 256, most significant first)
+//   28  3  lettering date, 3 blanks when not lettered
+//   34  3  due or value date
+//   49  1  sense "D" / "C"
+//   51  8  amount (MKD)
+//   59 15  first piece number
+//   89  3  partial-lettering date, 3 blanks when none
+// The account index Ecrcpt holds "O" + account (10) + date (3) + order (3) + movement (2): the
+// movements that count on the account, in date order.
+#include <cmath>
+#include <unordered_set>
+
+#include "ledger/core/CgData.h"
+#include "ledger/lettering/lettering.h"
+#include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+
+namespace ky {
+namespace {
+
+constexpr std::size_t kDate = 20, kLet = 28, kEch = 34, kSens = 49, kMt = 51, kPiece = 59,
+                      kLetP = 89;
+const std::string kVide(3, ' ');
+
+std::string Fit(const std::string& s, std::size_t n) {
+  std::string r = s.substr(0, n);
+  r.resize(n, ' ');
+  return r;
+}
+
+std::int32_t Jour(const std::string& rec, std::size_t at) {
+  return rec.size() >= at + 3 ? dates::Unpack(rec.substr(at, 3)) : 0;
+}
+
+bool Commence(const std::string& k, const std::string& prefix) {
+  return k.size() >= prefix.size() && k.compare(0, prefix.size(), prefix) == 0;
+}
+
+void PasDEcriture(const std::string& ncpc) {
+  SystemFileService().Anomalie("Pas d'Ecriture sur " + std::string(KyNbCh::FRD(ncpc)), "LETLECT",
+                               false);
+}
+
+// The date of the first (or last) movement of the account, 0 when it has none.
+std::int32_t Borne(CgData& d, const std::string& prefix, bool derniere) {
+  KyBa ba;
+  std::string k = prefix;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  if (!derniere) {
+    ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st);
+    if (st == 51 || !Commence(k, prefix)) return 0;
+  } else {
+    bool exist = false, infr = false;
+    ba.RGenDCle(d.NBa(CgIndex::Ecrcpt), k, 0, exist, infr);
+    if (!exist || !Commence(k, prefix)) return 0;
+  }
+  return dates::Unpack(k.substr(prefix.size(), 3));
+}
+
+}  // namespace
+
+std::int64_t EltLet::Signe() const {
+  const auto c = static_cast<std::int64_t>(std::llround(MTL * 100.0));
+  return SENSL == "D" ? c : -c;
+}
+
+std::string CodeRangLettrage(std::int64_t n) {
+  std::string c;
+  while (n > 0) {
+    const std::int64_t q = n / 26;
+    c.insert(c.begin(), static_cast<char>(64 + (n - 26 * q)));
+    n = q;
+  }
+  return c;
+}
+
+std::string CodesLettrage::Code(std::int32_t D) {
+  auto [it, nouveau] = position_.emplace(D, static_cast<std::int64_t>(ordre_.size()) + 1);
+  if (nouveau) ordre_.push_back(D);
+  return CodeRangLettrage(it->second);
+}
+
+void CodesLettrage::Vide() {
+  ordre_.clear();
+  position_.clear();
+}
+
+void CodeLettrage(std::int32_t D, std::string& L, std::string& C) {
+  BracketListService bl;
+  const std::string cle = std::to_string(D);
+  std::int32_t n = bl.PosListe(L, cle);
+  if (n == 0) {
+    bl.AdjQList(L, cle);
+    n = bl.NbListe(L);
+  }
+  C = CodeRangLettrage(n);
+}
+
+bool TableLettrage::DansPlus(std::int32_t i) const {
+  for (std::int32_t x : ListePlus) {
+    if (x == i) return true;
+  }
+  return false;
+}
+
+bool TableLettrage::DansJustif(std::int32_t i) const {
+  for (std::int32_t x : ListeJustif) {
+    if (x == i) return true;
+  }
+  return false;
+}
+
+void TableLettrage::Vide() {
+  elements.clear();
+  lettrageLu.clear();
+  SoldePartiel = 0;
+  ListePlus.clear();
+  ListeJustif.clear();
+}
+
+TableLettrage& TabLet() {
+  static TableLettrage t;
+  return t;
+}
+
+void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t& DateDeb,
+             std::int32_t& DateFin) {
+  const std::string ncpc = Fit(d.buf.NCPC, 10);
+  const std::string prefix = "O" + ncpc;
+  t.Vide();
+  t.compte = ncpc;
+  {
+    KyBa ba;
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    ba.Lect(d.NBa(CgIndex::Pc), ncpc, e, st);
+    t.noEnrPc = st == 0 ? e : 0;
+  }
+  if (DateDeb == 0) {
+    DateDeb = Borne(d, prefix, false);
+    if (DateDeb == 0) PasDEcriture(ncpc);
+  }
+  if (DateFin == 0) {
+    DateFin = Borne(d, prefix, true);
+    if (DateFin == 0) PasDEcriture(ncpc);
+  }
+  if (DateDeb == 0 || DateFin == 0) return;  // no movement: the table stays empty
+
+  auto dansPeriode = [&](std::int32_t j) { return j >= DateDeb && j <= DateFin; };
+  KyBa ba;
+  RecordFileService rf;
+  const std::int16_t nf = d.NF(CgFile::Ecrit);
+  // The index is in date order inside the account: the walk starts at the first date of the
+  // period and stops after its last.
+  std::string k = prefix + dates::Pack(DateDeb);
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  t.elements.reserve(100);
+  for (ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st); st != 51 && Commence(k, prefix);
+       ba.Suiv(d.NBa(CgIndex::Ecrcpt), k, e, st)) {
+    if (dates::Unpack(k.substr(prefix.size(), 3)) > DateFin) break;
+    std::string rec;
+    rf.LireFichier(nf, e, rec);
+    if (rec.size() < kLetP + 3) continue;
+    const std::int32_t dj = Jour(rec, kDate);
+    if (!dansPeriode(dj)) continue;
+    std::int32_t l = Jour(rec, kLet);
+    std::int32_t p = Jour(rec, kLetP);
+    const std::int32_t lu = l;
+    if (l != 0) {
+      if (!dansPeriode(l) || !ModLet) continue;
+      if (AnuLet) l = 0;
+    }
+    const double mt = KyNbCh::FA(KyNbCh::CVD(std::string_view(rec).substr(kMt, 8)), 2);
+    const std::string sens = rec.substr(kSens, 1);
+    if (p != 0) {
+      if (!dansPeriode(p)) continue;
+      if (!ModLet) {
+        t.SoldePartiel = KyNbCh::FA(t.SoldePartiel + (sens == "D" ? mt : -mt), 2);
+        continue;
+      }
+      if (AnuLet) p = 0;
+    }
+    EltLet x;
+    x.NOENRL = e;
+    x.DATL = dj;
+    x.DATEVL = Jour(rec, kEch);
+    x.NOPL = rec.substr(kPiece, 15);
+    x.SENSL = sens;
+    x.MTL = mt;
+    x.DATLETL = l;
+    x.DATLETPL = p;
+    t.elements.push_back(std::move(x));
+    t.lettrageLu.push_back(lu);
+  }
+  t.elements.shrink_to_fit();
+}
+
+void EcrLettrage(CgData& d, TableLettrage& t) {
+  RecordFileService rf;
+  const std::int16_t nf = d.NF(CgFile::Ecrit);
+  std::unordered_set<std::int32_t> rompus;  // lettering dates of groups that lost a member
+  std::unordered_set<std::int32_t> charges;
+  for (const EltLet& x : t.elements) {
+    charges.insert(x.NOENRL);
+    std::string rec;
+    rf.LireFichier(nf, x.NOENRL, rec);
+    if (rec.size() < kLetP + 3 || rec.compare(0, 5, "*SUP*") == 0) continue;
+    const std::int32_t avant = Jour(rec, kLet);
+    if (avant != 0 && avant != x.DATLETL) rompus.insert(avant);
+    const std::string let = x.DATLETL != 0 ? dates::Pack(x.DATLETL) : kVide;
+    const std::string partiel = x.DATLETPL != 0 && x.DATLETL == 0 ? dates::Pack(x.DATLETPL) : kVide;
+    if (rec.compare(kLet, 3, let) == 0 && rec.compare(kLetP, 3, partiel) == 0) continue;
+    rec.replace(kLet, 3, let);
+    rec.replace(kLetP, 3, partiel);
+    rf.EcrireFichier(nf, x.NOENRL, rec);
+  }
+  if (!rompus.empty()) {
+    // A group is every movement of the account with its date: the members that were not loaded
+    // (dated outside the period) leave the group with the others.
+    KyBa ba;
+    const std::string prefix = "O" + t.compte;
+    std::string k = prefix;
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    for (ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st); st != 51 && Commence(k, prefix);
+         ba.Suiv(d.NBa(CgIndex::Ecrcpt), k, e, st)) {
+      if (charges.count(e) != 0) continue;
+      std::string rec;
+      rf.LireFichier(nf, e, rec);
+      if (rec.size() < kLetP + 3 || rompus.count(Jour(rec, kLet)) == 0) continue;
+      rec.replace(kLet, 3, kVide);
+      rf.EcrireFichier(nf, e, rec);
+    }
+  }
+  if (t.noEnrPc != 0) {
+    std::string pc;
+    rf.LireFichier(d.NF(CgFile::Pc), t.noEnrPc, pc);
+    if (pc.size() > 52 && pc.compare(0, 10, t.compte) == 0) {
+      if (pc[52] != 'O') {
+        pc[52] = 'O';
+        rf.EcrireFichier(d.NF(CgFile::Pc), t.noEnrPc, pc);
+      }
+      if (Fit(d.buf.NCPC, 10) == t.compte) d.buf.LETFAITPC = "O";
+    }
+  }
+}
+
+std::string CodeAffLet(TableLettrage& t, std::int32_t I) {
+  const EltLet& x = t[I];
+  std::string c;
+  if (x.DATLETL != 0) {
+    c = t.ListeCodesLet.Code(x.DATLETL);
+  } else if (x.DATLETPL != 0) {
+    c = "/";
+  }
+  if (t.DansPlus(I)) c = "+";
+  if (t.DansJustif(I)) c = "*";
+  return c;
+}
+
+}  // namespace ky

@@ -1,0 +1,234 @@
+// The manual lettering program: the account (or the next one to letter), whether lettered
+// movements are to be changed or their lettering cancelled, the period; then the list, and the
+// write-back inside the notices of an updating program.
+#include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_accounts.h"
+#include "ledger/core/util/cg_display.h"
+#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/lettering/screen/lettering_screen.h"
+#include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+constexpr const char* kChamps =
+    "[@COL1,[N,NO OU NOM DU COMPTE,A,40],[MODLET,MODIFICATION DU LETTRAGE,B,,S3],"
+    "[ANULET,ANNULATION DU LETTRAGE,B,,ML],[DATD,DATE DE DEBUT,D],[DATF,DATE DE FIN,D,,ML]]";
+
+std::string RTrim(const std::string& s) { return std::string(KyNbCh::FRD(s)); }
+
+std::string Fit(const std::string& s, std::size_t n) {
+  std::string r = s.substr(0, n);
+  r.resize(n, ' ');
+  return r;
+}
+
+bool Commence(const std::string& k, const std::string& prefix) {
+  return k.size() >= prefix.size() && k.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The next account to letter after the Pct key `cle` (which moves to it): letterable, moved,
+// and not both balanced and up to date. "" after the last ordinary account. Its number and name
+// are shown right of the account field.
+std::string Prochain(CgData& d, std::string& cle) {
+  KyBa ba;
+  std::string k = cle;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  ba.RGen(d.NBa(CgIndex::Pct), k, e, st);
+  if (st != 51 && k == cle) ba.Suiv(d.NBa(CgIndex::Pct), k, e, st);
+  for (; st != 51 && Commence(k, "N"); ba.Suiv(d.NBa(CgIndex::Pct), k, e, st)) {
+    cle = k;
+    d.Lire(CgFile::Pc, e);
+    const CgBuffers& b = d.buf;
+    if (b.CPTLET != "O" || b.MVTPC != "O") continue;
+    if (KyNbCh::Zero(KyNbCh::CVD(b.SOLDEPC)) && b.LETFAITPC == "O") continue;
+    KySaisie().MesAD("N", "N", b.NCPC + " " + RTrim(b.NOMPC));
+    return Fit(b.NCPC, 10);
+  }
+  KySaisie().MesAD("N", "N", "");
+  return "";
+}
+
+// The date of the account's first (or last) movement, 0 when it has none.
+std::int32_t DateMouvement(CgData& d, const std::string& ncpc, bool derniere) {
+  KyBa ba;
+  const std::string prefix = "O" + Fit(ncpc, 10);
+  std::string k = prefix;
+  if (!derniere) {
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st);
+    if (st == 51 || !Commence(k, prefix)) return 0;
+  } else {
+    bool exist = false, infr = false;
+    ba.RGenDCle(d.NBa(CgIndex::Ecrcpt), k, 0, exist, infr);
+    if (!exist || !Commence(k, prefix)) return 0;
+  }
+  return dates::Unpack(k.substr(prefix.size(), 3));
+}
+
+// F3 on a question: the account consultation, when the ledger has one.
+void Consultation(std::string& cpt) {
+  KySaisie ks;
+  auto* ecran = dynamic_cast<CgEcranSaisie*>(&CgEcran());
+  if (ecran == nullptr || !ecran->consCpt) {
+    ks.MesBasEcran("I", "Consultation du Compte non disponible dans cette version");
+    return;
+  }
+  ks.MemEcrSais();
+  ecran->consCpt(cpt);
+  ks.ResEcrSais();
+}
+
+// The period, the list and the write-back of the account in the Pc buffers.
+void LettreCompteManuel(CgData& d, bool modlet, bool anulet, std::int32_t deb, std::int32_t fin) {
+  TableLettrage& t = TabLet();
+  LetLect(d, t, modlet, anulet, deb, fin);
+  // The table as loaded: an abandoned list gives it back, so that only the cancellation asked
+  // on the screen is written, never the marks of the abandoned list.
+  const std::vector<EltLet> charge = t.elements;
+  bool modifie = false;
+  ChoixLettrage(d, t.SoldePartiel, modifie);
+  if (!modifie) t.elements = charge;
+  if (modifie || anulet) {
+    UpdateNotices notices;
+    EcrLettrage(d, t);
+  }
+  t.Vide();
+}
+
+}  // namespace
+
+void LetMan(CgData& d, std::string& Cpt) {
+  KyDec kd;
+  KySaisie ks;
+  DateService ds;
+  bool donne = !RTrim(Cpt).empty();
+  std::string cle = "N";  // the next-account search starts before the first ordinary account
+
+  for (;;) {
+    ks.EffaceEcran(false);
+    ks.Titre("LETTRAGE MANUEL D'UN COMPTE");
+    std::string champs = kChamps;
+    ks.Mates(champs);
+    std::int32_t ligneTotaux = 0;
+    ks.PosAff(ligneTotaux);
+    if (!donne) Cpt = Prochain(d, cle);
+
+    bool modlet = false, anulet = false;
+    std::string datd, datf;
+    std::int32_t nod = 0, nof = 0;
+    enum class Etape { Compte, Modlet, Anulet, Datd, Datf, Fin } etape = Etape::Compte;
+    while (etape != Etape::Fin) {
+      std::int16_t tr = 0;
+      switch (etape) {
+        case Etape::Compte: {
+          bool choisi = false;
+          std::string nom;
+          SaiPC(d, "N", Cpt, true, tr, " - F4 Compte Suivant Lettrable", true, choisi, nom);
+          if (kd.AbandonSaisie() || tr == 0 || RTrim(Cpt).empty() || tr == kd.FH() ||
+              tr == kd.PH()) {
+            return;
+          }
+          if (tr == kd.F4()) {
+            donne = false;
+            Cpt = Prochain(d, cle);
+            continue;
+          }
+          const CgBuffers& b = d.buf;
+          ks.ConsDon("N", (RTrim(b.NCPC) + " " + RTrim(b.NOMPC)).substr(0, 40));
+          if (!AffCumulCpt(d, ligneTotaux)) continue;  // never moved: the box says so
+          if (b.CPTIT == "O" || b.CPTLET == "N") continue;
+          bool trouve = false;
+          KyBa().LectCle(d.NBa(CgIndex::Pct), "N" + Fit(b.NCPC, 10), 0, trouve);
+          if (!trouve) {
+            SystemFileService().Anomalie(b.NCPC + " Inconnu dans PCT.DAB", "LETMAN", false);
+          }
+          cle = "N" + Fit(b.NCPC, 10);
+          nod = DateMouvement(d, b.NCPC, false);
+          nof = DateMouvement(d, b.NCPC, true);
+          if (nod == 0 || nof == 0) {
+            SystemFileService().Anomalie("Pas d'Ecriture sur " + RTrim(b.NCPC), "CONSCPT", false);
+            // No movement to propose dates from: the exercise.
+            nod = static_cast<std::int32_t>(std::atol(kd.ODebExer().c_str()));
+            nof = static_cast<std::int32_t>(std::atol(kd.OFinExer().c_str()));
+          }
+          datd = nod != 0 ? ds.DateNoTexte(nod) : "";
+          datf = nof != 0 ? ds.DateNoTexte(nof) : "";
+          etape = Etape::Modlet;
+          break;
+        }
+        case Etape::Modlet:
+          ks.MesSD("MODLET", "B", "F3 Consultation du Compte");
+          ks.SaisL("MODLET", modlet, tr, "B");
+          if (tr == kd.F3()) {
+            Consultation(Cpt);
+            continue;
+          }
+          if (kd.AbandonSaisie() || tr == 0) return;
+          if (tr == kd.FH() || tr == kd.PH()) {
+            etape = Etape::Compte;
+            continue;
+          }
+          etape = Etape::Anulet;
+          break;
+        case Etape::Anulet:
+          if (!modlet) {
+            anulet = false;
+            ks.ConsDon("ANULET", "N");
+          } else {
+            ks.MesSD("ANULET", "B", "F3 Consultation du Compte");
+            ks.SaisL("ANULET", anulet, tr, "B");
+            if (tr == kd.F3()) {
+              Consultation(Cpt);
+              continue;
+            }
+            if (kd.AbandonSaisie() || tr == 0) return;
+            if (tr == kd.FH()) {
+              etape = Etape::Modlet;
+              continue;
+            }
+            if (tr == kd.PH()) {
+              etape = Etape::Compte;
+              continue;
+            }
+          }
+          ks.MesSD("DATD", "N", "Date de Début et Fin des Mouvements à Lettrer"_cp);
+          etape = Etape::Datd;
+          break;
+        case Etape::Datd:
+          ks.SaiD("DATD", datd, tr, nod, "B");
+          if (kd.AbandonSaisie() || tr == 0) return;
+          if (tr == kd.FH() || tr == kd.PH()) {
+            etape = tr == kd.FH() ? Etape::Modlet : Etape::Compte;
+            continue;
+          }
+          etape = Etape::Datf;
+          break;
+        case Etape::Datf:
+          ks.SaiD("DATF", datf, tr, nof, "B");
+          if (kd.AbandonSaisie() || tr == 0) return;
+          if (tr == kd.FH() || tr == kd.PH()) {
+            etape = tr == kd.FH() ? Etape::Datd : Etape::Compte;
+            continue;
+          }
+          if (nod > nof) continue;  // the end before the start: asked again
+          etape = Etape::Fin;
+          break;
+        case Etape::Fin:
+          break;
+      }
+    }
+    LettreCompteManuel(d, modlet, anulet, nod, nof);
+    if (donne) return;
+  }
+}
+
+}  // namespace ky

@@ -1,0 +1,444 @@
+// The lettering screens typed on the in-memory screen over a posted ledger: the manual list's
+// marks and keys, the manual lettering program from the menu and from the journal entry, the
+// automatic lettering program and the immediate lettering's question.
+#include "ledger/lettering/screen/lettering_screen.h"
+
+#include <deque>
+
+#include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/lettering/lettering_fixture.h"
+#include "ui/choice/KyChoix.h"
+#include "ui/entry/entry_fixture.h"
+
+namespace ky {
+namespace {
+
+using testing::Fit;
+
+// Keeps what the screen showed at each wait for a key, and plays a script step by step: a
+// step's keys are queued when the program waits with nothing left to replay (a list step only
+// once the list is on screen, since a list empties the keyboard as it opens). When the script
+// has run out the wait is abandoned, so that a test never spins.
+class Recording : public MemoryScreen {
+ public:
+  struct Step {
+    bool list;
+    std::vector<int> keys;
+    std::string text;  // typed before the keys
+  };
+  Recording() : MemoryScreen(100, 40) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    std::string dump;
+    for (int r = 0; r < 40; ++r) dump += RowBytes(r) + "\n";
+    if (dumps.empty() || dumps.back() != dump) {
+      dumps.push_back(dump);
+      if (getenv("KY_LIVE")) std::cerr << "=====\n" << dump;
+    }
+    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      if (steps.empty()) {
+        KyDec().AbandonSaisie() = true;
+        ran_out = true;
+      } else if (!steps.front().list || ListReady()) {
+        const Step step = std::move(steps.front());
+        steps.pop_front();
+        if (!step.text.empty()) Type(step.text);
+        for (int k : step.keys) Key(k);
+      }
+    }
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  static bool ListReady() {
+    KyDec kd;
+    auto* surface = dynamic_cast<Control*>(kd.KyF().get());
+    return kd.AppEnCours() == "Choix" && surface != nullptr && surface->visible;
+  }
+  bool Seen(const std::string& text) const {
+    for (const std::string& d : dumps) {
+      if (d.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string Last() const { return dumps.empty() ? "" : dumps.back(); }
+  std::vector<std::string> dumps;
+  std::deque<Step> steps;
+  bool ran_out = false;
+};
+
+// The ledger's public class as the choice list reaches it: the codecs and the list's callbacks.
+class LetApp : public Object {
+ public:
+  explicit LetApp(CgData& d) : data(&d) {}
+  std::string_view ClassName() const override { return "KyCG"; }
+  CgData* data;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable t;
+      AddCgCodecMembers(t,
+                        [](Object& self) -> CgData& { return *static_cast<LetApp&>(self).data; });
+      AddLettrageMembers(t);
+      return t;
+    }();
+    return table;
+  }
+};
+
+class LetteringScreen : public testing::LetteringTest {
+ protected:
+  void SetUp() override {
+    LetteringTest::SetUp();
+    auto s = std::make_unique<Recording>();
+    screen = s.get();
+    Display::Get().Install(std::move(s));
+    kd.FApp() = Display::Get().MainWindow();
+    kd.KyF() = Display::Get().MainWindow()->Find("KyP");
+    kd.PosX() = 0;
+    kd.PosY() = 0;
+    kd.AbandonSaisie() = false;
+    kd.ClavierAuto() = false;
+    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
+    KySaisie().VideClavierVirtuel();
+    letApp = std::make_shared<LetApp>(D());
+    kd.DllChoix() = std::make_shared<KyChoix>();
+    kd.DllApl() = letApp;
+    SetCgEcran(std::make_shared<CgEcranSaisie>());
+  }
+  void TearDown() override {
+    SetCgEcran(nullptr);
+    kd.AbandonSaisie() = false;
+    kd.DllApl() = app_;
+    LetteringTest::TearDown();
+  }
+  // A field: `text` typed (the first key replaces the value), then `key`.
+  void Field(const std::string& text, int key = 13) {
+    screen->steps.push_back({false, {key}, text});
+  }
+  // A cell of the list: `mark` typed (it replaces the value; empty: the value kept), then `key`.
+  void Cell(const std::string& mark, int key = 13) { screen->steps.push_back({true, {key}, mark}); }
+  // A blank typed in the cell (it replaces the value), then `key`.
+  void Clear(int key = 13) { screen->steps.push_back({true, {key}, " "}); }
+  // A yes/no field: "O" answers and leaves it; Enter keeps "NON".
+  void YesNo(bool yes) {
+    if (yes) {
+      screen->steps.push_back({false, {}, "O"});
+    } else {
+      Field("");
+    }
+  }
+  // LetMan on the given account with the proposed period.
+  void Open(bool modlet = false, bool anulet = false) {
+    Field("");  // the account given
+    YesNo(modlet);
+    if (modlet) YesNo(anulet);
+    Field("");  // start date
+    Field("");  // end date
+  }
+  void Run(const std::string& account) {
+    std::string cpt = account;
+    LetMan(D(), cpt);
+    if (getenv("KY_DUMP")) {
+      for (const auto& d : screen->dumps) std::cerr << "=====\n" << d;
+    }
+    EXPECT_FALSE(screen->ran_out) << screen->Last();
+    EXPECT_EQ(screen->Pending(), 0u) << screen->Last();
+  }
+
+  KyDec kd;
+  Recording* screen = nullptr;
+  std::shared_ptr<LetApp> letApp;
+};
+
+// The lettering cell of the list row holding `date` ("DD/MM/YY") in a screen dump; "?" when
+// the row is not there.
+std::string CodeIn(const std::string& dump, const std::string& date) {
+  std::vector<std::string> rows;
+  std::size_t at = 0;
+  while (at < dump.size()) {
+    const std::size_t end = dump.find('\n', at);
+    rows.push_back(dump.substr(at, end - at));
+    at = end + 1;
+  }
+  std::size_t col = std::string::npos;
+  for (const std::string& r : rows) {
+    if (r.find("Jal/Ord") != std::string::npos) col = r.find("Lettrage");
+  }
+  if (col == std::string::npos) return "?";
+  for (const std::string& r : rows) {
+    if (r.find(date) == std::string::npos || r.size() < col + 4) continue;
+    std::string c = r.substr(col, 4);
+    while (!c.empty() && c.back() == ' ') c.pop_back();
+    return c;
+  }
+  return "?";
+}
+
+constexpr int kF1 = 112, kF4 = 115, kF8 = 119, kF9 = 120, kF10 = 121;
+
+TEST_F(LetteringScreen, PlusMarksLetterTogetherOnReachingTheNextCell) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 120);
+  const std::int32_t b = P("41100010", "12/01/2024", "C", 70);
+  const std::int32_t c = P("41100010", "14/01/2024", "C", 50);
+  const std::int32_t e = P("41100010", "16/01/2024", "D", 10);
+  Open();
+  Cell("+");
+  Cell("+");
+  Cell("+");  // the cursor reaches line 4: the three are lettered
+  Cell("", kF1);
+  Run("41100010");
+  for (std::int32_t x : {a, b, c}) EXPECT_EQ(Let(x), "14/01/2024") << x;
+  EXPECT_EQ(Let(e), "");
+  EXPECT_TRUE(screen->Seen("Lettrage 41100010 Compte 41100010 - Solde D 10.00"));
+  EXPECT_TRUE(screen->Seen("Lettrés D 120.00"_cp));
+  EXPECT_TRUE(screen->Seen("ANNULATION DU LETTRAGE NON"));  // not asked without MODLET
+  EXPECT_EQ(Pc("41100010").lettered, "O");
+  ExpectSound();
+}
+
+TEST_F(LetteringScreen, StarOnTheOpenItemsLettersTheRestAutomatically) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 100);
+  const std::int32_t b = P("41100010", "11/01/2024", "C", 100);
+  const std::int32_t c = P("41100010", "12/01/2024", "D", 40);
+  const std::int32_t e = P("41100010", "13/01/2024", "D", 25);
+  const std::int32_t f = P("41100010", "14/01/2024", "C", 25);
+  Open();
+  Cell("", 40);
+  Cell("", 40);
+  Cell("*");  // 40.00 is the balance: on the next cell the rest is lettered
+  Cell("", kF1);
+  Run("41100010");
+  EXPECT_FALSE(screen->Last().find("Justifications") != std::string::npos) << screen->Last();
+  EXPECT_EQ(Let(a), "11/01/2024");
+  EXPECT_EQ(Let(b), "11/01/2024");
+  EXPECT_EQ(Let(c), "");
+  EXPECT_EQ(Let(e), "14/01/2024");
+  EXPECT_EQ(Let(f), "14/01/2024");
+  ExpectSound();
+}
+
+TEST_F(LetteringScreen, MinusOnAGroupUnlettersItAndMarksTheOthersPlus) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 120, "", "14/01/2024");
+  const std::int32_t b = P("41100010", "12/01/2024", "C", 70, "", "14/01/2024");
+  const std::int32_t c = P("41100010", "14/01/2024", "C", 50, "", "14/01/2024");
+  P("41100010", "16/01/2024", "D", 10);
+  Open(true);
+  Cell("-");
+  Cell("", kF1);
+  Run("41100010");
+  EXPECT_EQ(CodeIn(screen->dumps.front(), "10/01/24"), "?");
+  bool seen = false;
+  for (const std::string& d : screen->dumps) {
+    seen |= CodeIn(d, "10/01/24") == "" && CodeIn(d, "12/01/24") == "+" &&
+            CodeIn(d, "14/01/24") == "+" && CodeIn(d, "16/01/24") == "";
+  }
+  EXPECT_TRUE(seen) << screen->Last();
+  for (std::int32_t x : {a, b, c}) EXPECT_EQ(Let(x), "") << x;
+  ExpectSound();
+}
+
+TEST_F(LetteringScreen, PlusOnALetteredLineUnlettersItsGroup) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 120, "", "14/01/2024");
+  const std::int32_t b = P("41100010", "14/01/2024", "C", 120, "", "14/01/2024");
+  P("41100010", "16/01/2024", "D", 10);
+  Open(true);
+  Cell("+");  // line 1 "+", line 2 open again
+  Cell("", kF1);
+  Run("41100010");
+  EXPECT_EQ(CodeIn(screen->Last(), "10/01/24"), "+");
+  EXPECT_EQ(CodeIn(screen->Last(), "14/01/24"), "");
+  EXPECT_EQ(Let(a), "");
+  EXPECT_EQ(Let(b), "");
+  ExpectSound();
+}
+
+TEST_F(LetteringScreen, SlashMarksPartialAndABlankRemovesIt) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 120);
+  const std::int32_t b = P("41100010", "12/01/2024", "C", 20);
+  SetDates(b, "", "12/01/2024");
+  Open(true);
+  Cell("/");  // line 1 partial
+  Clear();    // line 2: its partial lettering removed
+  Cell("", kF1);
+  Run("41100010");
+  EXPECT_TRUE(screen->Seen("Let Partiel D 100.00 + Non Let Partiel 0.00 = Solde D 100.00"))
+      << screen->Last();
+  EXPECT_EQ(CodeIn(screen->Last(), "10/01/24"), "/");
+  EXPECT_EQ(Partial(a), "10/01/2024");
+  EXPECT_EQ(Partial(b), "");
+  ExpectSound();
+}
+
+TEST_F(LetteringScreen, F8HidesTheLetteredLinesAndDropsTheMarks) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 30);
+  P("41100010", "11/01/2024", "C", 40);
+  P("41100010", "12/01/2024", "D", 50, "", "13/01/2024");
+  P("41100010", "13/01/2024", "C", 50, "", "13/01/2024");
+  Open(true);
+  Cell("+", kF8);
+  Cell("", kF8);
+  Cell("", kF1);
+  Run("41100010");
+  bool hidden = false;
+  for (const std::string& d : screen->dumps) {
+    hidden |= CodeIn(d, "10/01/24") == "" && CodeIn(d, "12/01/24") == "?";
+  }
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(CodeIn(screen->Last(), "12/01/24"), "A");  // shown again
+  EXPECT_EQ(CodeIn(screen->Last(), "10/01/24"), "");   // the mark dropped
+  EXPECT_TRUE(screen->Seen("F8 Revoir les Lettrés"_cp));
+  EXPECT_EQ(Let(a), "");
+  ExpectSound();
+}
+
+TEST_F(LetteringScreen, F4TwiceStillReportsTheFirstRunsLettering) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 30, "F1");
+  const std::int32_t b = P("41100010", "11/01/2024", "C", 30, "F1");
+  Open();
+  Cell("", kF4);
+  Field("");  // after the automatic lettering: Enter
+  Cell("", kF4);
+  Field("");
+  Cell("", kF1);
+  Run("41100010");
+  EXPECT_TRUE(
+      screen->Seen("Lettrage Par No de Pi\xE8"
+                   "ces"));
+  EXPECT_TRUE(
+      screen->Seen(" Pi\xE8"
+                   "ce F1              Montant : C          30.00 Lettr\xE9 Au 11/01/2024"));
+  EXPECT_EQ(Let(a), "11/01/2024");
+  EXPECT_EQ(Let(b), "11/01/2024");
+  ExpectSound();
+}
+
+TEST_F(LetteringScreen, AbandonWritesOnlyTheCancellationAskedForTheList) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 70, "", "11/01/2024");
+  const std::int32_t b = P("41100010", "11/01/2024", "C", 70, "", "11/01/2024");
+  const std::int32_t c = P("41100010", "12/01/2024", "D", 30);
+  const std::int32_t e = P("41100010", "13/01/2024", "C", 30);
+  // Without the cancellation, an abandoned list writes nothing.
+  Open(true);
+  Cell("-");
+  Cell("", kF10);
+  Run("41100010");
+  EXPECT_EQ(Let(a), "11/01/2024");
+  // With it, the period's lettering goes, but the marks of the abandoned list do not stay.
+  screen->dumps.clear();
+  Open(true, true);
+  Cell("", 40);  // down: lines 1 and 2 are open now
+  Cell("", 40);
+  Cell("+");
+  Cell("+");  // 30.00 D and 30.00 C lettered on reaching the next cell
+  Cell("", kF10);
+  Run("41100010");
+  bool lettered = false;
+  for (const std::string& d : screen->dumps) lettered |= CodeIn(d, "12/01/24") == "A";
+  EXPECT_TRUE(lettered);
+  for (std::int32_t x : {a, b, c, e}) EXPECT_EQ(Let(x), "") << x;
+  ExpectSound();
+}
+
+TEST_F(LetteringScreen, F3OnTheOptionsConsultsTheAccountWhenTheLedgerHasTheConsultation) {
+  P("41100010", "10/01/2024", "D", 30);
+  P("41100010", "11/01/2024", "C", 20);
+  for (bool hook : {false, true}) {
+    auto ecran = std::make_shared<CgEcranSaisie>();
+    std::string consulted;
+    if (hook) ecran->consCpt = [&](std::string& c) { consulted = c; };
+    SetCgEcran(ecran);
+    screen->dumps.clear();
+    Field("");       // the account given
+    Field("", 114);  // F3 on MODLET
+    Field("");       // MODLET again: no
+    Field("");
+    Field("");
+    Cell("", kF1);
+    Run("41100010");
+    EXPECT_EQ(screen->Seen("Consultation du Compte non disponible"), !hook);
+    EXPECT_EQ(consulted, hook ? "41100010" : "");
+  }
+}
+
+TEST_F(LetteringScreen, FromTheMenuTheNextAccountToLetterIsProposed) {
+  // 41100010 balanced and up to date: not proposed; 41100011 is; 41100001 is not letterable.
+  P("41100010", "10/01/2024", "D", 30, "F1");
+  P("41100010", "11/01/2024", "C", 30, "F1");
+  P("41100011", "10/01/2024", "D", 30);
+  P("41100001", "10/01/2024", "D", 30);
+  std::string options = "[MVT]";
+  LetAutoComptes(
+      D(), SelectionBornes(D(), {{"41100010", "41100010", "C"}}, LitOptionsBornes(options)), false);
+  ASSERT_EQ(Pc("41100010").lettered, "O");
+  Field("", kF4);  // the next one: none after it
+  Field("");       // an empty account leaves
+  std::string cpt;
+  LetMan(D(), cpt);
+  EXPECT_FALSE(screen->ran_out);
+  // Proposed in the field, and shown right of it with its name.
+  EXPECT_TRUE(screen->Seen("NO OU NOM DU COMPTE      41100011 ")) << screen->dumps.front();
+  EXPECT_TRUE(screen->Seen("41100011   Compte 41100011")) << screen->dumps.front();
+  // After F4 no account follows: the field is empty.
+  const std::string last = screen->Last();
+  const std::size_t row = last.find("NO OU NOM DU COMPTE");
+  EXPECT_EQ(last.substr(row, last.find('\n', row) - row).find("411"), std::string::npos) << last;
+  EXPECT_EQ(cpt, "");
+}
+
+TEST_F(LetteringScreen, ImmediateLetteringAsksOnlyWhenTheMovementStaysOpen) {
+  const std::int32_t inv = P("41100010", "15/03/2024", "D", 1196, "F001");
+  Field("");  // the question: no
+  EXPECT_FALSE(LettrageApresMouvement(D(), "41100010", "O", inv));
+  EXPECT_TRUE(screen->Seen(
+      "Le Mouvement n'a pas \xE9t\xE9 lettr\xE9 - D\xE9sirez-vous passer en Lettrage Manuel"));
+  EXPECT_EQ(screen->Pending(), 0u);
+  screen->dumps.clear();
+  const std::int32_t pay = P("41100010", "20/03/2024", "C", 1196, "F001");
+  EXPECT_TRUE(LettrageApresMouvement(D(), "41100010", "O", pay));
+  EXPECT_FALSE(screen->Seen("Le Mouvement n'a pas"));
+  EXPECT_FALSE(screen->ran_out);
+  EXPECT_EQ(Let(inv), "20/03/2024");
+  EXPECT_EQ(TabLet().NbLet(), 0);
+  // Yes: the manual list on the account, written back when it changed.
+  const std::int32_t x = P("41100010", "21/03/2024", "D", 5);
+  const std::int32_t y = P("41100010", "22/03/2024", "C", 2);
+  screen->dumps.clear();
+  YesNo(true);
+  Cell("+");
+  Cell("+", kF1);
+  EXPECT_FALSE(LettrageApresMouvement(D(), "41100010", "O", y));
+  EXPECT_FALSE(screen->ran_out) << screen->Last();
+  EXPECT_TRUE(screen->Seen("Lettrage 41100010 Compte 41100010 - Solde D 3.00"));
+  EXPECT_EQ(Let(x), "");  // 5.00 - 2.00 does not balance: nothing lettered
+  EXPECT_EQ(Let(y), "");
+  ExpectSound();
+}
+
+TEST_F(LetteringScreen, AutomaticLetteringProgramOverARange) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 30, "F1");
+  const std::int32_t b = P("41100010", "11/01/2024", "C", 30, "F1");
+  P("41100011", "10/01/2024", "D", 30);
+  P("41100011", "11/01/2024", "D", 20);
+  Field("4");
+  Field("5");
+  Field("C");
+  Field("");  // no further range
+  LetAutoCpt(D());
+  EXPECT_FALSE(screen->ran_out) << screen->Last();
+  // The last account's surface stays: its title and its methods.
+  Display::Get().Refresh();
+  EXPECT_EQ(Display::Get().MainWindow()->caption.rfind(
+                "LETTRAGE AUTOMATIQUE DU COMPTE 41100011 Compte 41100011", 0),
+            0u)
+      << Display::Get().MainWindow()->caption;
+  std::string rows;
+  for (int r = 0; r < 40; ++r) rows += screen->RowBytes(r) + "\n";
+  EXPECT_NE(rows.find("Lettrage Par Solde Nul"), std::string::npos) << rows;
+  EXPECT_EQ(Let(a), "11/01/2024");
+  EXPECT_EQ(Let(b), "11/01/2024");
+  EXPECT_EQ(Pc("41100011").lettered, "O");
+  ExpectSound();
+}
+
+}  // namespace
+}  // namespace ky
