@@ -224,7 +224,9 @@ TEST_F(LetteringTest, AWriteRefusedStopsTheLetteringAndKeepsTheRebuildMark) {
     }
     RecordFileService::SetWriteFault({});
     TabLet().Vide();
-    if (!completed) EXPECT_EQ(KyDec().MarqueRecons(), "O");
+    if (!completed) {
+      EXPECT_EQ(KyDec().MarqueRecons(), "O");
+    }
     // Each movement is as it was or lettered with its pair's date, never anything else.
     for (std::size_t i = 0; i < mv.size(); ++i) {
       const std::string l = Let(mv[i]);
