@@ -326,9 +326,11 @@ void AnalyseCadre(const std::string& Lin, std::int32_t CoulFond, std::int32_t Co
     }
   }
   // The totals.
-  while (bl.NbListe(L) > 0) {
+  std::string totals;
+  bl.PremList(L, totals);
+  while (bl.NbListe(totals) > 0) {
     std::string id;
-    bl.PremList(L, id);
+    bl.PremList(totals, id);
     const std::int16_t k = RechIdent(id);
     if (cf.Totaux.size() + 1 > kMaxTotaux) KyAno().Ano(62);
     cf.Totaux.push_back({"0"});
