@@ -64,6 +64,10 @@ void KyImp::OuvEdt(std::int16_t CF, std::int16_t /*H*/, std::int16_t NL, const s
   report::OublieTraces();
   choice::SaveMainWindow();
   st.Ouverte = true;
+  st.HauteurSurface = -1;
+  if (auto surface = std::dynamic_pointer_cast<Control>(kd.KyF())) {
+    st.HauteurSurface = surface->height;
+  }
   kd.NCE() = N;
   st.OrientationEdt = o.Paysage ? "Paysage" : "Portrait";
   BracketListService bl;
@@ -125,6 +129,10 @@ void KyImp::EdtFin(bool NormalSiRien) {
   lines.Sorties.clear();
   kd.AbandonSaisie() = false;
   choice::RestoreMainWindow();
+  // The outputs made the drawing surface 0.9 of the screen high: it gets its height back.
+  if (auto surface = std::dynamic_pointer_cast<Control>(kd.KyF())) {
+    if (st.HauteurSurface >= 0) surface->height = st.HauteurSurface;
+  }
 }
 
 void KyImp::CloEdt(bool NormalSiRien) {
