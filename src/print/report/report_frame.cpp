@@ -161,7 +161,7 @@ void ConsEntete(std::string Cellules, const std::string& ASupprimer, std::int32_
       }
       const std::string align = text.size() > 1 ? text.substr(1, 1) : std::string();
       if (align != "G" && align != "C" && align != "D") {
-        KyAno().AnoCom("@" + align + "@ Code de Cadrage Incorrecte Extrait de @" + text + "@",
+        KyAno().AnoCom("@" + align + "@ Code de Cadrage Incorrect Extrait de @" + text + "@",
                        "ConsEntête"_cp);
       }
       const std::string printed = text.size() >= 3 ? text.substr(2, text.size() - 3) : "";

@@ -137,7 +137,7 @@ TEST_F(ReportFrame, FaultsOfAFrameEndTheRun) {
       {"[PS,1,[[A,AB,A,5,G]]]", "73"},
       {"[PS,1,[[A,AB,A,5,G]],[]", "Erreur de Syntaxe Liste : @24ème Caractère :@[PS,1,[[A,AB,A,5,G]],[]"
                                   "@ ** Correct jusque là ** @@** Incorrect à partir de là **@"},
-      {"[PS,1,[[A,AB,A,5,X]],[]]", "@X@ Code de Cadrage Incorrecte Extrait de @$XAB$@"},
+      {"[PS,1,[[A,AB,A,5,X]],[]]", "@X@ Code de Cadrage Incorrect Extrait de @$XAB$@"},
       {"[PS,1,[[A,AB,A,5,G]],[B]]", "<B> Identificateur Inconnu dans CADREDT"},
       {twentyone.c_str(), "70"},
   };

@@ -3,10 +3,13 @@
 // right to the cent on both.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "platform/base/cp1252.h"
+#include "print/preview/screen_preview.h"
 #include "print/report/report_fixture.h"
 #include "support/pdf_text.h"
 #include "support/temp_tree.h"
@@ -137,6 +140,91 @@ TEST_F(ReportPdf, ThreeLevelsOfTotalsOnPaperAndOnScreen) {
       EXPECT_NE(l.find("\xE2\x94\x82"), std::string::npos) << l;  // │
     }
   }
+}
+
+}  // namespace
+}  // namespace ky
+
+namespace ky {
+namespace {
+
+// A screen that runs scripted steps when the program waits for a key, while armed.
+class StepScreen : public MemoryScreen {
+ public:
+  using Step = std::function<void(StepScreen&)>;
+  StepScreen(int columns, int rows) : MemoryScreen(columns, rows) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (armed && Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      if (steps.empty()) {
+        KyDec().AbandonSaisie() = true;
+      } else {
+        Step step = std::move(steps.front());
+        steps.pop_front();
+        step(*this);
+      }
+    }
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  bool armed = false;
+  std::deque<Step> steps;
+};
+
+class ReportPreview : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    KyEdition::SetSurfaceFactory(nullptr);
+    auto s = std::make_unique<StepScreen>(100, 40);
+    steps = s.get();
+    Display::Get().Install(std::move(s));
+    screen = steps;
+    main = Display::Get().MainWindow();
+    kd.FApp() = main;
+    kd.KyF() = main->Find("KyP");
+    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
+    preview::InstallScreenPreview();
+  }
+  std::string Rows() {
+    Display::Get().Refresh();
+    std::string out;
+    for (int r = 0; r < screen->Rows(); ++r) out += screen->RowBytes(r) + "\n";
+    return out;
+  }
+  StepScreen* steps = nullptr;
+};
+
+TEST_F(ReportPreview, TheScreenOutputIsBrowsedWithItsFrameAndTotals) {
+  Answer("");  // the screen only
+  imp.OuvEdt("Essai");
+  imp.CadrEdt("[PS,1,[[LIB,LIBELLE,A,12,G],[D,DEBIT,M,10,2,D]],[D]]");
+  for (double v : {0.10, 0.20, 0.30}) {
+    imp.ACol("LIB", "ligne");
+    imp.AColM("D", v);
+    imp.Elc();
+  }
+  imp.EdtFinCadre("[D]");
+  imp.EdTotal("[[[LIB,TOTAL]],[[D,1]]]");
+  std::string shown;
+  bool ruled = false;  // a column rule left of the first value, drawn in the cells
+  steps->steps.push_back([&](StepScreen&) {
+    shown = Rows();
+    for (int r = 0; r < screen->Rows() && !ruled; ++r) {
+      const std::size_t at = screen->RowBytes(r).find("ligne");
+      if (at != std::string::npos && at >= 2) {
+        ruled = (screen->CellAt(static_cast<int>(at) - 2, r).lines & (kLineUp | kLineDown)) != 0;
+      }
+    }
+  });
+  steps->steps.push_back([](StepScreen& s) { s.Key(KyDec().CR()); });
+  steps->armed = true;
+  imp.EdtFin();
+  steps->armed = false;
+  kd.AbandonSaisie() = false;
+  EXPECT_NE(shown.find("LIBELLE"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TOTAL               0.60"), std::string::npos) << shown;
+  EXPECT_TRUE(ruled) << shown;
+  EXPECT_TRUE(steps->steps.empty());
+  EXPECT_FALSE(kd.EditionEnCours());
 }
 
 }  // namespace
