@@ -1,89 +1,54 @@
-// A picture printed as text: one line per row of cells, as the screen shows them, trailing
-// blanks removed, into a new file of the company folder (never over an existing one).
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+// A picture printed on the printer in force as one document of its own, outside any report:
+// drawn on a PDF page at the origin of the printable area, in landscape when it is wider than
+// the portrait page by more than it is taller; then handed to the printer, or kept as the PDF
+// file of the pseudo-printer.
 #include <cstdio>
-#include <cstring>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/print/pdf_surface.h"
+#include "platform/print/printers.h"
+#include "print/output/KyEdition.h"
+#include "print/output/edition_state.h"
 #include "print/report/KyImp.h"
-#include "shared/context/KyDec.h"
 
 namespace ky {
 namespace {
 
-constexpr long kErrDeviceIo = 57;  // the printer (here the file) failed
-
-std::string WithSeparator(std::string dir) {
-  if (dir.empty()) return dir;
-  if (dir.back() == '\\') dir.back() = '/';
-  if (dir.back() != '/') dir += '/';
-  return dir;
-}
-
-[[noreturn]] void Fail(const std::string& path, int err) {
-  throw KyError(kErrDeviceIo,
-                "Impossible d'écrire l'image dans "_cp + path + " : " + std::strerror(err),
-                "ImpImage");
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+constexpr long kErrDeviceIo = 57;
 
 }  // namespace
 
-std::string KyImp::DossierImages() {
-  KyDec kd;
-  for (const std::string* dir : {&kd.DirEnt(), &kd.DirFich(), &kd.DirProg()}) {
-    if (!dir->empty()) return WithSeparator(*dir);
-  }
-  return "./";
-}
-
 std::string KyImp::ImpImage(const Picture* p) {
   if (p == nullptr || p->cells.Columns() == 0) return {};
-  std::string text;
-  for (int row = 0; row < p->cells.Rows(); ++row) {
-    std::string line = p->cells.RowText(row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line;
-    text += '\n';
+  print::PrinterService& printers = print::PrinterService::Get();
+  std::string name = KyEdition::ImprimanteEnCours();
+  if (name.empty()) name = printers.DefaultPrinter();
+  print::Printer printer = print::PdfPseudoPrinter();
+  const bool found = !name.empty() && printers.Find(name, printer);
+  const double wider = p->Width() - printer.PrintableWidth(false);
+  const double taller = p->Height() - printer.PrintableHeight(false);
+  const bool landscape = wider > 0 && wider > taller;
+  const std::string path = edition::NewDocumentPath("Image");
+  try {
+    print::PdfSurface pdf(path, printer, landscape);
+    pdf.DrawPicture(p->cells, 0, 0);
+    pdf.EndDocument();
+  } catch (...) {
+    std::remove(path.c_str());  // no half-written document is left behind
+    throw;
   }
-  const std::string dir = DossierImages();
-  for (int n = 1; n <= 999; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "Image%03d.txt", n);
-    const std::string path = dir + name;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      Fail(path, errno);
-    }
-    bool ok = WriteAll(fd, text);
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-      ok = false;
-      err = errno;
-    }
-    if (!ok) {
-      ::unlink(path.c_str());  // no half-written image is left behind
-      Fail(path, err);
-    }
-    return path;
+  if (!found || printer.is_pdf_file || printer.name == print::kPdfPrinterName) return path;
+  print::PrintJob job;
+  job.printer = printer.name;
+  job.file = path;
+  job.title = "Image";
+  print::SubmitResult r = printers.Submit(job);
+  if (!r.ok) {
+    throw KyError(kErrDeviceIo, r.message + " ; l'image reste dans "_cp + path, "ImpImage");
   }
-  Fail(dir + "Image999.txt", EEXIST);
+  std::remove(path.c_str());  // the scheduler holds its own copy
+  return printer.name;
 }
 
 }  // namespace ky

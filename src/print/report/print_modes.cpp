@@ -6,6 +6,7 @@
 
 #include "platform/base/cp1252.h"
 #include "print/output/KyEdition.h"
+#include "print/output/page_grid.h"
 #include "shared/anomaly/KyAno.h"
 
 namespace ky::report {
@@ -94,6 +95,10 @@ void NouvellePolice(const std::string& M, const std::string& NomPolice, bool& Es
   EstGras = pm.gras;
   st.LargeurCellule = pm.largeur;
   KyEdition().PoliceEdition(NomPolice, pm.taille, false);
+  // The screen's page grid has one column per cell of the mode in force.
+  if (auto* grid = dynamic_cast<edition::PageGridSurface*>(KyEdition::Surface())) {
+    grid->SetCellWidth(pm.largeur);
+  }
 }
 
 }  // namespace ky::report

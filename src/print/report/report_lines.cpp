@@ -10,10 +10,10 @@
 #include "platform/screen/control.h"
 #include "print/output/KyEdition.h"
 #include "print/report/print_modes.h"
+#include "print/report/report_traces.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
-#include "print/output/edition_state.h"
 
 namespace ky::report {
 namespace {
@@ -21,11 +21,6 @@ namespace {
 constexpr std::size_t kMaxItems = 40;
 constexpr std::size_t kMaxKinds = 10;
 const std::string kUpOneLine = std::string(1, '\x02') + "RL";
-
-TraceDrawer& Drawer() {
-  static TraceDrawer drawer;
-  return drawer;
-}
 
 std::string RightTrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -55,6 +50,18 @@ std::string PageHeader(std::int32_t page) {
   std::strftime(time, sizeof time, "%H:%M:%S", &tm);
   return "No Page" + Signed(page) + " - Etat " + kd.NCE() + " Au " + kd.Dat() + " A " + time +
          " - Ent " + kd.Cp() + ":" + kd.NomEnt();
+}
+
+// What an interrupted output shows where its next line would have been, when the main window
+// has no picture of its own for it.
+ObjectRef ImageInterruption() {
+  static const PictureRef picture = [] {
+    const std::string text = "*** EDITION INTERROMPUE ***";
+    CellBuffer cells(static_cast<int>(text.size()), 1);
+    cells.PutText(0, 0, text, TextStyle{kBlack, true});
+    return std::make_shared<Picture>(std::move(cells));
+  }();
+  return picture;
 }
 
 }  // namespace
@@ -88,8 +95,6 @@ std::string ListeSorties() {
   }
   return out + "]";
 }
-
-void SetTraceDrawer(TraceDrawer drawer) { Drawer() = std::move(drawer); }
 
 void AffEd(const std::string& D, bool ErrDep, std::string& M, const std::string& T,
            std::int16_t& F, const std::string& ND, std::int16_t P, const std::string& C, bool MG,
@@ -188,7 +193,8 @@ void SortieLigne(std::int32_t L, bool Avance) {
     if (auto main = std::dynamic_pointer_cast<Control>(kd.FApp())) {
       picture = main->Find("ImageInterruption");
     }
-    if (picture) ed.EditionImage(picture, 1);
+    if (!picture) picture = ImageInterruption();
+    ed.EditionImage(picture, 1);
     st.ImageInterrompue = true;
   }
 }
@@ -211,12 +217,7 @@ void SortieElem(ElemEd& e) {
     e.MG = st.GrasMode;
   }
   if (e.trace) {
-    if (Drawer()) {
-      Drawer()(e.D.substr(1), e);
-    } else {
-      edition::Dire("Information", "Edition",
-                    "Les tracés des états ne sont pas encore dessinés."_cp);
-    }
+    DessineTraces(e.D.substr(1), e);
     return;
   }
   if (!e.D.empty() && e.D[0] == '\x02') {

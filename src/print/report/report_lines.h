@@ -63,11 +63,6 @@ void DebutSortie();
 // The events as a bracket list: "[[12,,1],[1,,3],[7,F,1]]".
 std::string ListeSorties();
 
-// Draws a trace item (its text after chr(1)); without a drawer the user is told that report
-// rules are not drawn yet.
-using TraceDrawer = std::function<void(const std::string& trace, const ElemEd& item)>;
-void SetTraceDrawer(TraceDrawer drawer);
-
 void AffEd(const std::string& D, bool ErrDep, std::string& M, const std::string& T,
            std::int16_t& F, const std::string& ND, std::int16_t P, const std::string& C, bool MG,
            std::int32_t Coul, std::int32_t PosAbs, const std::string& NomPolice, bool Soul,

@@ -1,94 +1,74 @@
+// A picture printed outside any report: one PDF document of its own on the printer in force
+// (here the PDF pseudo-printer), in landscape when it is too wide for the portrait page.
 #include "print/report/KyImp.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "shared/context/KyDec.h"
+#include "print/output/edition_fixture.h"
+#include "support/pdf_text.h"
+#include "support/temp_tree.h"
 
 namespace ky {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PrintImage : public ::testing::Test {
+class PrintImage : public EditionTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("ky_printor_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    EditionTest::SetUp();
+    printers.clear();  // only the pseudo-printer
+    dir = testing::FreshTestDir("ky_impimage");
     kd.DirEnt() = dir.string();  // without its final separator
   }
   void TearDown() override {
     fs::remove_all(dir);
     kd.DirEnt().clear();
+    EditionTest::TearDown();
   }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Four columns, three rows: "Aé", a ruled cell, a control byte, blank last row.
-  static PictureRef Sample() {
-    auto p = std::make_shared<Picture>(CellBuffer(4, 3));
-    p->cells.PutText(0, 0, "A\xE9", TextStyle{});
-    p->cells.AddLines(1, 1, kLineLeft | kLineRight, kBlack);
-    p->cells.At(3, 1).ch = 0x01;
+  // A picture of `columns` cells with a word on its second row.
+  static PictureRef Sample(int columns) {
+    auto p = std::make_shared<Picture>(CellBuffer(columns, 3));
+    p->cells.PutText(1, 1, "ANOMALIE", TextStyle{});
     return p;
   }
-
   fs::path dir;
-  KyDec kd;
+  KyImp imp;
 };
 
-TEST_F(PrintImage, CellsWrittenAsTextLinesIntoNewFiles) {
-  KyImp imp;
-  PictureRef p = Sample();
-  std::string first = imp.ImpImage(p.get());
-  EXPECT_EQ(first, (dir / "Image001.txt").string());
-  // Trailing blanks dropped, characters as shown on screen, in UTF-8.
-  EXPECT_EQ(Read(first), "A\xC3\xA9\n \xE2\x94\x80 \xEF\xBF\xBD\n\n");
-  std::string second = imp.ImpImage(p.get());
-  EXPECT_EQ(second, (dir / "Image002.txt").string());
-  EXPECT_EQ(Read(first), Read(second));
+TEST_F(PrintImage, APictureBecomesAPdfDocumentOfItsOwn) {
+  const std::string narrow = imp.ImpImage(Sample(40).get());
+  EXPECT_EQ(fs::path(narrow).parent_path(), dir / "Editions");
+  EXPECT_EQ(fs::path(narrow).extension(), ".pdf");
+  EXPECT_NE(testing::PdfText(narrow).find("ANOMALIE"), std::string::npos);
+  EXPECT_EQ(testing::PdfInfo(narrow, "Pages"), "1");
+  EXPECT_NE(testing::PdfInfo(narrow, "Page size").find("595.276 x 841.89"), std::string::npos);
+  // A whole 100-column screen is wider than the portrait page: landscape.
+  const std::string wide = imp.ImpImage(Sample(100).get());
+  EXPECT_NE(wide, narrow);
+  EXPECT_NE(testing::PdfInfo(wide, "Page size").find("841.89 x 595.276"), std::string::npos);
 }
 
-TEST_F(PrintImage, NothingForAnEmptyPicture) {
-  KyImp imp;
+TEST_F(PrintImage, NothingForNoPictureAndFailuresGoBackToTheCaller) {
+  auto obj = std::make_shared<KyImp>();
   Picture empty;
   EXPECT_EQ(imp.ImpImage(&empty), "");
-  EXPECT_EQ(imp.ImpImage(nullptr), "");
-  EXPECT_TRUE(fs::is_empty(dir));
-}
-
-TEST_F(PrintImage, ByNameAndFailuresGoBackToTheCaller) {
-  auto imp = std::make_shared<KyImp>();
-  std::vector<Value> args{Value(ObjectRef(Sample()))};
-  Value where = CallByName(imp, "impimage", args);
-  EXPECT_EQ(AsText(where), (dir / "Image001.txt").string());
-  EXPECT_EQ(AsText(CallByNameV(imp, "ImpImage", {Value()})), "");
-  EXPECT_THROW(CallByNameV(imp, "ImpImage", {Value(ObjectRef(imp))}), KyError);
-
-  kd.DirEnt() = (dir / "absent").string();
+  EXPECT_EQ(AsText(CallByNameV(obj, "ImpImage", {Value()})), "");
+  EXPECT_FALSE(fs::exists(dir / "Editions"));
+  EXPECT_THROW(CallByNameV(obj, "ImpImage", {Value(ObjectRef(obj))}), KyError);
+  std::vector<Value> args{Value(ObjectRef(Sample(10)))};
+  EXPECT_EQ(fs::path(AsText(CallByName(obj, "impimage", args))).parent_path(), dir / "Editions");
+  // A folder that cannot be made.
+  testing::WriteFile(dir / "fichier", "x");
+  kd.DirEnt() = (dir / "fichier").string();
   try {
-    CallByName(imp, "ImpImage", args);
+    CallByName(obj, "ImpImage", args);
     ADD_FAILURE() << "no error";
   } catch (const KyError& e) {
     EXPECT_EQ(e.Number(), 57);
   }
-}
-
-TEST_F(PrintImage, FolderOfTheImages) {
-  kd.DirEnt() = "/e\\";
-  EXPECT_EQ(KyImp::DossierImages(), "/e/");
-  kd.DirEnt().clear();
-  kd.DirFich() = "/f/";
-  EXPECT_EQ(KyImp::DossierImages(), "/f/");
-  kd.DirFich().clear();
 }
 
 }  // namespace

@@ -59,12 +59,12 @@ void ChoixDocG(CgData& d, std::string& C);
 // asked and the listing printed on OUI.
 void EntDocG(CgData& d, std::string& C);
 
-// The lines of the listing "EDITION DES NATURES DE DOCUMENTS" inside its frame: one line per
-// nature in code order (code in 8, name in 30, the sense letter, a blank and its label in 32),
-// each followed by an empty framed line. Empty when there is no nature. A sense letter outside
-// the five is recorded as an anomaly (tag ENTDOCG) and printed with the label "Inconnu".
-std::vector<std::string> LignesEdtDocG(CgData& d);
-// The listing, through the report library. Nothing is printed when there is no nature.
+// The listing "EDITION DES NATURES DE DOCUMENTS", through the report writer (printer and/or
+// screen, as the user chooses): titles, then a framed line per nature in code order (code in
+// 8, name in 30, the sense letter, a blank and its label in 32), each followed by an empty
+// framed line, and the closing rule. Nothing is opened when there is no nature. A sense letter
+// outside the five is recorded as an anomaly (tag ENTDOCG) and printed with the label
+// "Inconnu". An abandon during the output closes the report at the next line.
 void EdtDocG(CgData& d);
 
 // ---- Journal and column screens ----------------------------------------------------------------

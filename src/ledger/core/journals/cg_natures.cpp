@@ -15,6 +15,7 @@
 #include "platform/records/RecordFileService.h"
 #include "platform/screen/control.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -273,56 +274,38 @@ void EntDocG(CgData& d, std::string& C) {
   if (AsBool(CallByNameV(kd.DllApplication(), "DemandeEdition", std::move(args)))) EdtDocG(d);
 }
 
-std::vector<std::string> LignesEdtDocG(CgData& d) {
-  std::vector<std::string> out;
+void EdtDocG(CgData& d) {
   KyBa ba;
   bool trouve = false;
   std::string cle;
   ba.PremCle(d.NBa(CgIndex::DOCG), d.NF(CgFile::DOCG), trouve, cle);
-  while (trouve) {
+  if (!trouve) return;
+  KyDec kd;
+  KyImp imp;
+  kd.NCE() = "EDITION DES NATURES DE DOCUMENTS";
+  imp.OuvEdt(kd.NCE(), {.NumPage = true});
+  imp.EdTitre(kd.NCE(), "G", true);
+  imp.CadrEdt(
+      "[MS,10,[[@Identification du Document,[CODOCG,CODE,A,8,G],[NOMDOCG,NATURE,A,30,G]],"
+      "[SENSDOCG,SENS,A,32,G]],[]]");
+  bool abandon = kd.Abandon();
+  while (trouve && !abandon) {
     const CgBuffers& b = d.buf;
+    imp.ACol("CODOCG", b.CODOCG);
+    imp.ACol("NOMDOCG", b.NOMDOCG);
     const std::string sens = b.SENSDOCG;
-    BracketListService listes;
-    if (listes.PosListe(kSens, sens) == 0 || sens.size() != 1) {
+    if (BracketListService().PosListe(kSens, sens) == 0 || sens.size() != 1) {
       SystemFileService().Anomalie(sens + " Inconnu", "ENTDOCG", false);
     }
-    out.push_back(Cadre(b.CODOCG, 8) + Cadre(b.NOMDOCG, 30) +
-                  Cadre(sens + " " + LibelleSensDocG(sens), 32));
-    out.push_back(std::string());
+    imp.ACol("SENSDOCG", sens + " " + LibelleSensDocG(sens));
+    imp.Elc();
+    abandon = kd.Abandon();
+    if (abandon) break;
+    imp.Lvt(1);
     ba.SuivCle(d.NBa(CgIndex::DOCG), d.NF(CgFile::DOCG), trouve, cle);
   }
-  return out;
-}
-
-void EdtDocG(CgData& d) {
-  const std::vector<std::string> lignes = LignesEdtDocG(d);
-  if (lignes.empty()) return;
-  KyDec kd;
-  kd.NCE() = "EDITION DES NATURES DE DOCUMENTS";
-  // The page: the title, the company, the header of the frame, then the lines.
-  std::vector<std::string> page = {kd.NCE(), Net(kd.NomEnt()), std::string(),
-                                   Cadre("", 8) + Cadre("Identification du Document", 30),
-                                   Cadre("CODE", 8) + Cadre("NATURE", 30) + Cadre("SENS", 32),
-                                   std::string(70, '-')};
-  page.insert(page.end(), lignes.begin(), lignes.end());
-  page.push_back(std::string(70, '='));
-  auto image = std::make_shared<Picture>(CellBuffer(70, static_cast<int>(page.size())));
-  for (std::size_t r = 0; r < page.size(); ++r) {
-    image->cells.PutText(0, static_cast<int>(r), page[r], TextStyle{});
-  }
-  if (!kd.DllImp()) {
-    CgEcran().Message("Avertissement", "EDITION DES NATURES DE DOCUMENTS",
-                      "Impression non disponible dans ce programme");
-    return;
-  }
-  try {
-    const std::string ou = AsText(CallByNameV(kd.DllImp(), "ImpImage", {Value(ObjectRef(image))}));
-    if (!ou.empty()) {
-      CgEcran().Message("Information", "EDITION DES NATURES DE DOCUMENTS", "Edition : " + ou);
-    }
-  } catch (const KyError& e) {
-    CgEcran().Message("Avertissement", "EDITION DES NATURES DE DOCUMENTS", e.Description());
-  }
+  if (!abandon) imp.EdtFinCadre("[]");
+  imp.CloEdt();
 }
 
 }  // namespace ky

@@ -160,16 +160,24 @@ void ImpAnomalie(Control& f) {
     said.caption = "Impression impossible : "_cp + e.what();
     return;
   }
-  // Said as the file names, then their folder (its end when it is too long for the window).
-  std::string names, folder;
+  // Said as the file names, then their folder (its end when it is too long for the window);
+  // or as the printer they were sent to.
+  std::string names, folder, printer;
   for (const std::string& w : where) {
     if (w.empty()) continue;
     std::size_t slash = w.find_last_of('/');
+    if (slash == std::string::npos) {
+      printer = w;
+      continue;
+    }
     folder = slash == std::string::npos ? std::string() : w.substr(0, slash + 1);
     names += (names.empty() ? "" : ", ") + w.substr(slash == std::string::npos ? 0 : slash + 1);
   }
   said.caption.clear();
-  if (names.empty()) return;
+  if (names.empty()) {
+    if (!printer.empty()) said.caption = "Images envoyées à l'imprimante "_cp + printer;
+    return;
+  }
   const std::size_t room =
       static_cast<std::size_t>(std::max(10.0, said.width / metrics::kTwipsPerColumn)) - 5;
   if (folder.size() > room) folder = "…"_cp + folder.substr(folder.size() - room + 1);

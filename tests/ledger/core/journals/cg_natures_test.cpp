@@ -2,6 +2,13 @@
 #include "ledger/core/journals/cg_journals_fixture.h"
 #include "ledger/core/util/cg_util_fixture.h"
 
+#include <algorithm>
+#include <sstream>
+
+#include "platform/print/printers.h"
+#include "support/noted_messages.h"
+#include "support/pdf_text.h"
+
 namespace ky::testing {
 namespace {
 
@@ -27,6 +34,11 @@ class PrintQuestion : public Object {
     return table;
   }
 };
+
+std::string NoBlank(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return s;
+}
 
 class NaturesTest : public JournalsTest {
  protected:
@@ -211,66 +223,54 @@ TEST_F(NaturesTest, ChoiceListRowsAndAbandon) {
   EXPECT_EQ(c, "");
 }
 
-TEST_F(NaturesTest, ListingLinesByteForByte) {
-  EXPECT_TRUE(LignesEdtDocG(Data()).empty());
+// The listing printed on the PDF pseudo-printer: its text read back from the document.
+TEST_F(NaturesTest, ListingIsPrintedThroughTheReportWriterOnYes) {
+  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+  question->answer = true;
+  scripted->Key(kEnter);
+  Run();  // no nature: no report opened
+  EXPECT_FALSE(fs::exists(fs::path(kd.DirEnt()) / "Editions"));
   Nature("OP", "OPPOSE", "O");
   Nature("AV", "AVOIR", "C");
   Nature("ZZ", "BIZARRE", "X");
-  const std::vector<std::string> l = LignesEdtDocG(Data());
-  const std::vector<std::string> attendu = {
-      "AV      " + Fit("AVOIR", 30) + Fit("C Crédit"_cp, 32),
-      "",
-      "OP      " + Fit("OPPOSE", 30) + "O Sens Opposé Colonne du Journal"_cp,
-      "",
-      "ZZ      " + Fit("BIZARRE", 30) + Fit("X Inconnu", 32),
-      "",
-  };
-  EXPECT_EQ(l, attendu);
-  EXPECT_NE(Anomalies().find("ENTDOCG\tN\tX Inconnu"), std::string::npos) << Anomalies();
-}
-
-// The report library's picture printing, as the listing reaches it by name.
-class PicturePrinter : public Object {
- public:
-  std::string_view ClassName() const override { return "KyImp"; }
-  std::vector<std::string> rows;
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable t;
-      t.Method<PicturePrinter>("ImpImage", [](PicturePrinter& p, std::span<Value> a) -> Value {
-        const auto picture = std::dynamic_pointer_cast<Picture>(AsObject(a[0]));
-        for (int r = 0; picture && r < picture->cells.Rows(); ++r) {
-          std::string row;
-          for (int c = 0; c < picture->cells.Columns(); ++c) row += picture->cells.At(c, r).ch;
-          p.rows.push_back(row);
-        }
-        return std::string("/tmp/Image001.txt");
-      });
-      return t;
-    }();
-    return table;
-  }
-};
-
-TEST_F(NaturesTest, ListingGoesToTheReportLibraryOnYes) {
-  auto printer = std::make_shared<PicturePrinter>();
-  kd.DllImp() = printer;
-  question->answer = true;
+  auto messages = std::make_shared<NotedMessages>();
+  kd.DllMessage() = messages;
+  scripted->Key(kEnter);  // the code left empty: the print question, answered yes
+  scripted->Type("IE");   // the printer only
   scripted->Key(kEnter);
-  Run();  // no nature: nothing printed
-  EXPECT_TRUE(printer->rows.empty());
-  Nature("AV", "AVOIR", "C");
-  scripted->Key(kEnter);
-  scripted->Key(kEnter);  // the message that says where the listing went
   Run();
-  kd.DllImp() = nullptr;
-  ASSERT_GE(printer->rows.size(), 8u);
-  EXPECT_EQ(Trim(printer->rows[0]), "EDITION DES NATURES DE DOCUMENTS");
-  EXPECT_EQ(Trim(printer->rows[4]), "CODE    NATURE                        SENS");
-  EXPECT_EQ(printer->rows[6], "AV      " + Fit("AVOIR", 30) + Fit("C Crédit"_cp, 32));
-  EXPECT_EQ(Trim(printer->rows[7]), "");
+  kd.DllMessage() = nullptr;
+  print::PrinterService::Get().SetSource(nullptr);
+  ASSERT_EQ(messages->shown.size(), 1u);  // where the document went
+  EXPECT_NE(messages->shown[0].find("Editions/EDITION_DES_NATURES_DE_DOCUMENTS_"),
+            std::string::npos);
+  std::vector<fs::path> documents;
+  for (const auto& e : fs::directory_iterator(fs::path(kd.DirEnt()) / "Editions")) {
+    documents.push_back(e.path());
+  }
+  ASSERT_EQ(documents.size(), 1u);
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(Utf8ToCp1252(PdfText(documents[0].string())));
+    for (std::string line; std::getline(in, line);) {
+      line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+      if (!line.empty()) lines.push_back(line);
+    }
+  }
+  const std::vector<std::string> attendu = {
+      "EDITIONDESNATURESDEDOCUMENTS",
+      "Entreprise:01-" + NoBlank(kd.NomEnt()),
+      "IdentificationduDocumentSENS",  // the group's title beside the plain column's header
+      "CODENATURE",
+      "AVAVOIRCCrédit"_cp,
+      "OPOPPOSEOSensOpposéColonneduJournal"_cp,
+      "ZZBIZARREXInconnu",
+  };
+  ASSERT_GE(lines.size(), attendu.size() + 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("NoPage1-EtatEDITIONDESNATURESDEDOCUMENTSAu", 0), 0u) << lines[0];
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 1 + attendu.size()),
+            attendu);
+  EXPECT_NE(Anomalies().find("ENTDOCG\tN\tX Inconnu"), std::string::npos) << Anomalies();
 }
 
 }  // namespace

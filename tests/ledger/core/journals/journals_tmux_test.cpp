@@ -165,6 +165,21 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   ASSERT_TRUE(SendUntil("Up", "Ordre Normal [1,2]")) << last_;
   ASSERT_TRUE(SendUntil("PageUp", "CODE DU JOURNAL")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+
+  // The natures' listing, on the screen: computed, then browsed in the preview.
+  ASSERT_TRUE(SendUntil("N D Enter", "ENTREE DES NATURES DE DOCUMENT")) << last_;
+  Send("Up");
+  ASSERT_TRUE(WaitFor("EDITION")) << last_;
+  Send("Enter");  // OUI, as proposed
+  ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
+  Send("Enter");  // the screen, as ticked
+  ASSERT_TRUE(WaitFor("Entreprise : 01-ESSAI")) << last_;
+  EXPECT_NE(last_.find("EDITION DES NATURES DE DOCUMENTS"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("Identification du Document"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("FACTURE"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("N Sens Normal Colonne du"), std::string::npos) << last_;  // cut at the edge
+  Send("Enter");  // leaves the preview
+  ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
   EXPECT_TRUE(SendUntilEnded("F2")) << last_;
 }
 

@@ -12,6 +12,7 @@
 #include "company/KyEnt.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/process.h"
+#include "platform/print/printers.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
@@ -284,13 +285,15 @@ TEST_F(AnomalyWindowTest, PrintSendsTheScreenAtTheFaultThenTheWindowOnWhite) {
 }
 
 TEST_F(AnomalyWindowTest, PrintedImagesAreSaidOnScreenAndFailuresKeepTheWindow) {
+  // The printers: the PDF pseudo-printer only, whose documents stay in the company's folder.
+  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
   kd.DllImp() = std::make_shared<KyImp>();
   on_pass = [&](std::size_t n) {
     if (n == 1) ClickOn("Edition du Message sur Imprimante");
     if (n == 2) {
-      EXPECT_NE(Shown().find("Images écrites : Image001.txt, Image002.txt"), std::string::npos)
-          << Shown();
-      std::string folder = dir.string() + "/";
+      EXPECT_NE(Shown().find("Images écrites : Image_"), std::string::npos) << Shown();
+      EXPECT_NE(Shown().find(".pdf, Image_"), std::string::npos) << Shown();
+      std::string folder = dir.string() + "/Editions/";
       EXPECT_NE(Shown().find(folder.substr(folder.size() - 40)), std::string::npos);
       kd.DllImp() = printer;
       printer->fail = true;
@@ -305,8 +308,12 @@ TEST_F(AnomalyWindowTest, PrintedImagesAreSaidOnScreenAndFailuresKeepTheWindow) 
   Ended e = Run([&] { ano.Ano(4); });
   EXPECT_FALSE(e.quick);
   EXPECT_EQ(launcher->fin_appl, 1);
-  EXPECT_TRUE(fs::exists(dir / "Image001.txt"));
-  EXPECT_TRUE(fs::exists(dir / "Image002.txt"));
+  print::PrinterService::Get().SetSource(nullptr);
+  // The screen at the fault and the window, each a PDF document of its own.
+  std::vector<fs::path> documents;
+  for (const auto& e : fs::directory_iterator(dir / "Editions")) documents.push_back(e.path());
+  ASSERT_EQ(documents.size(), 2u);
+  for (const fs::path& d : documents) EXPECT_EQ(d.extension(), ".pdf");
 }
 
 TEST_F(AnomalyWindowTest, OnALowScreenTheNoticeAndButtonsStayVisible) {
