@@ -178,6 +178,14 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   EXPECT_NE(last_.find("Identification du Document"), std::string::npos) << last_;
   EXPECT_NE(last_.find("FACTURE"), std::string::npos) << last_;
   EXPECT_NE(last_.find("N Sens Normal Colonne du"), std::string::npos) << last_;  // cut at the edge
+  // End and Page Down move the view off the report's first line; Home and Page Up bring the
+  // first view back as it was.
+  const std::string first = Capture();
+  for (const auto& [away, back] : {std::pair{"End", "Home"}, std::pair{"PageDown", "PageUp"}}) {
+    ASSERT_TRUE(SendUntilDone(away, [&] { return (last_ = Capture()) != first; })) << away;
+    ASSERT_TRUE(SendUntilDone(back, [&] { return (last_ = Capture()) == first; }))
+        << back << "\n" << last_;
+  }
   Send("Enter");  // leaves the preview
   ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
   EXPECT_TRUE(SendUntilEnded("F2")) << last_;
