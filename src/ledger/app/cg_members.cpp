@@ -10,6 +10,7 @@
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
+#include "ledger/core/chart/cg_duplicate.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/chart/cg_renumber.h"
 #include "ledger/core/journals/cg_journals.h"
@@ -67,7 +68,7 @@ const MemberTable& KyCG::Members() const {
     AddCgCodecMembers(m, [](Object&) -> CgData& { return KyCG::Donnees(); });
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
-    // In slot order. Still to come, in this order: EdtPc, DuPc, EntEcriture,
+    // In slot order. Still to come, in this order: EdtPc, EntEcriture,
     // EditJa, EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
     // ProcLetManInit/Av/Ap, EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntAna(""), EdtAna, EntCleAna(""), EdtAnaR, ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
@@ -134,6 +135,9 @@ const MemberTable& KyCG::Members() const {
     // ArbreCompose and ClesArbre: the keys of the piece-number index, which the dictionary cannot
     // describe, composed by the ledger.
     AddCgRebuildMembers(m);
+
+    // ---- Programs added since, at the end so that the slots above keep their places ------------
+    Programme(m, "DuPc·"_cp, [](CgData& d) { DuPc(d); });
     return m;
   }();
   return table;
