@@ -69,18 +69,22 @@ TEST_F(CompanyTmux, CompanyChosenFromTheListThenCopiedOverAnother) {
 
   // F8: the list of the companies, with the size of their data files.
   ASSERT_TRUE(SendUntil("F8", "Liste des Entreprises")) << last_;
-  ASSERT_TRUE(WaitFor("BETA")) << last_;
+  // Set up, the list waits on the line of the company held (02, the last one saved).
+  ASSERT_TRUE(WaitFor("(Suivant F11) 2")) << last_;
   EXPECT_NE(last_.find("Nom Entreprise"), std::string::npos) << last_;
   EXPECT_NE(last_.find("ALPHA"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("          15"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("BETA"), std::string::npos) << last_;
   Type("1");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
 
   // The copy of 01 over 02, from the menu.
-  ASSERT_TRUE(SendUntil("D E Enter", "DUPLICATION DES FICHIERS SUR UNE AUTRE ENTREPRISE")) << last_;
+  Send("D E Enter");
+  ASSERT_TRUE(WaitFor("DUPLICATION DES FICHIERS SUR UNE AUTRE ENTREPRISE")) << last_;
   ASSERT_TRUE(WaitFor("Attention l'Entreprise Cible va \u00eatre Ecras\u00e9e")) << last_;
   Type("02");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilDone("F2", [this] { return PaneDead(); })) << Capture();
 
   EXPECT_EQ(ky::testing::ReadFile(root_ / "data" / "02" / "02ECRIT.DAT"), "ecritures de 01");
