@@ -18,6 +18,7 @@ class FakeEnt : public Object {
   std::string_view ClassName() const override { return "KyEnt"; }
   std::deque<std::string> answers;
   std::vector<std::string> declared;
+  std::vector<int> levels;  // the update level at each declaration
   std::string root;
 
  protected:
@@ -38,6 +39,7 @@ class FakeEnt : public Object {
         kd.Cp() = AsText(a[0]);
         kd.DirEnt() = f.root + kd.Cp() + "/";
         f.declared.push_back(kd.Cp());
+        f.levels.push_back(SystemFileService().NiveauMarque());
         return Value{};
       });
       return m;
@@ -143,6 +145,7 @@ TEST_F(DuPcScreen, TargetChosenAsSourceIsRefusedThenTheRangesAreCopied) {
                                      "L'entreprise Source que vous avez choisie est "
                                      "l'entreprise cible de la duplication"});
   EXPECT_EQ(ent->declared, (std::vector<std::string>{"02", "01"}));
+  EXPECT_EQ(ent->levels, (std::vector<int>{1, 1}));  // inside the update notices
   // The target's own 401 kept; 402 copied without its totals; 60 gets 601's.
   EXPECT_EQ(Compte("401")->NOMPC, Fit("COMPTE 401", 40));
   EXPECT_EQ(Compte("402")->MVTPC, "N");
