@@ -105,7 +105,8 @@ void VersLeDisque(const fs::path& p) {
   const int r = ::syncfs(fd);
   const int err = errno;
   ::close(fd);
-  if (r != 0) Echec("Impossible d'écrire sur le disque"_cp, p, std::error_code(err, std::generic_category()));
+  if (r != 0)
+    Echec("Impossible d'écrire sur le disque"_cp, p, std::error_code(err, std::generic_category()));
 }
 
 // Puts the folder built aside in the place of the target folder in one step; the old target
@@ -270,10 +271,10 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
     bool ok = false;
     rf.CopieFichier(ent::DossierEnt(S), S + "*.Da?", neuf.string() + "/", ok);
     if (!ok) {
-      throw KyError(kErrCopie,
-                    "Impossible de copier les fichiers de " + ent::DossierEnt(S) + " dans " +
-                        neuf.string(),
-                    "CopieEnt");
+      throw KyError(
+          kErrCopie,
+          "Impossible de copier les fichiers de " + ent::DossierEnt(S) + " dans " + neuf.string(),
+          "CopieEnt");
     }
 
     // 3. The files beginning with the source's code take the target's, in capitals.
@@ -321,11 +322,10 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
   if (!tenu) ent::LibereMarqueur(T);
   if (!erreur.empty()) {
     ent::Dire("Probleme", kTitre,
-              (fait ? "Les fichiers de l'entreprise @"_cp + S + "@ ont été copiés sur l'entreprise @" +
-                          T + "@, mais : "
-                    : "La copie des fichiers de l'entreprise @"_cp + S +
-                          "@ sur l'entreprise @" + T +
-                          "@ n'a pas été faite ; l'entreprise @" + T +
+              (fait ? "Les fichiers de l'entreprise @"_cp + S +
+                          "@ ont été copiés sur l'entreprise @" + T + "@, mais : "
+                    : "La copie des fichiers de l'entreprise @"_cp + S + "@ sur l'entreprise @" +
+                          T + "@ n'a pas été faite ; l'entreprise @" + T +
                           "@ est restée comme avant. Cause : "_cp) +
                   erreur);
   } else if (!propre) {

@@ -41,7 +41,7 @@ const char* const kCadreListe =
     "[B,Blocage,A,8,D]],[@Utilisation,[T,Taille,A,12,D],[U,Date,A,8,D],[S,Saisie,A,8,D]]],[]]";
 
 // The report members the list prints with, reached by name on the report object.
-const char* const kMembresEdition[] = {"OuvEdt", "EdTitre", "CadrEdt", "ACol",
+const char* const kMembresEdition[] = {"OuvEdt", "EdTitre", "CadrEdt",     "ACol",
                                        "Elc",    "Lvt",     "EdtFinCadre", "CloEdt"};
 
 Value Texte(const std::string& s) { return Value(s); }
@@ -100,8 +100,8 @@ void KyEnt::CalListEnt(bool Complet, std::string& M, std::string& LC) {
 
     std::string ligne = bl.Crelist({kd.CodeEnt(), kd.NomEnt()});
     if (Complet) {
-      ligne = bl.ConcList(ligne,
-                          bl.Crelist({kd.DateDebExer(), kd.DateFinExer(), kd.DateCloExer()}));
+      ligne =
+          bl.ConcList(ligne, bl.Crelist({kd.DateDebExer(), kd.DateFinExer(), kd.DateCloExer()}));
     }
     ligne = bl.ConcList(ligne, bl.Crelist({TailleTexte(total), utilisation, saisie}));
     bl.AdjQList(M, ligne);
@@ -149,19 +149,20 @@ void KyEnt::ListEnt() {
   // Until the report library answers every member the list needs, the user is told so.
   for (const char* membre : kMembresEdition) {
     if (!imp || !imp->HasMember(membre)) {
-      ent::Dire("Information", "Liste des Entreprises",
-                "L'édition des listes n'est pas encore installée (membre @"_cp + membre +
-                    "@ absent de l'édition) : la Liste des Entreprises ne peut pas être imprimée."_cp);
+      ent::Dire(
+          "Information", "Liste des Entreprises",
+          "L'édition des listes n'est pas encore installée (membre @"_cp + membre +
+              "@ absent de l'édition) : la Liste des Entreprises ne peut pas être imprimée."_cp);
       return;
     }
   }
   std::string M, LC;
   CalListEnt(true, M, LC);
   kd.NCE() = "Liste des Entreprises";
-  CallByNameV(imp, "OuvEdt",
-              {Value(std::int64_t{0}), Value(std::int64_t{0}), Value(std::int64_t{0}),
-               Texte(kd.NCE()), Value(true), Value(false), Value(false), Value(false),
-               Value(false)});
+  CallByNameV(
+      imp, "OuvEdt",
+      {Value(std::int64_t{0}), Value(std::int64_t{0}), Value(std::int64_t{0}), Texte(kd.NCE()),
+       Value(true), Value(false), Value(false), Value(false), Value(false)});
   CallByNameV(imp, "EdTitre", {Texte(kd.NCE()), Texte("G"), Value(false)});
   CallByNameV(imp, "CadrEdt", {Texte(kCadreListe)});
   const auto colonne = [&imp](const char* c, const std::string& v, bool mg) {

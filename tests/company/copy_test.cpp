@@ -84,8 +84,8 @@ class CompanyCopy : public CompanyTest {
   static Tree Copied() {
     return {{"02AUTRE.DAT", "propre a 02"},
             {"02ECRIT.DAT", "ecritures de 01"},
-            {"02PARCG.DAT", std::string("CODE 02") + std::string(9, ' ') + "SUITE" +
-                                std::string(11, ' ')},
+            {"02PARCG.DAT",
+             std::string("CODE 02") + std::string(9, ' ') + "SUITE" + std::string(11, ' ')},
             {"02PC.DAB", "index de 01"},
             {"02PC.DAT", "plan de 01"},
             {"NOTES.TXT", "note de 02"},
@@ -140,8 +140,8 @@ TEST_F(CompanyCopy, ScreenKeepsTheUserInTheFieldUntilAValidTarget) {
 }
 
 TEST_F(CompanyCopy, ScreenLeftWithoutCopying) {
-  for (const Edit& e : {Edit{"CodeEntDup", "", 13}, Edit{"CodeEntDup", "02", 38},
-                        Edit{"CodeEntDup", "02", 33}}) {
+  for (const Edit& e :
+       {Edit{"CodeEntDup", "", 13}, Edit{"CodeEntDup", "02", 38}, Edit{"CodeEntDup", "02", 33}}) {
     test::ScriptScreen screen{e};
     KyEnt().DupEnt(screen);
     EXPECT_TRUE(screen.used_up());
@@ -158,8 +158,9 @@ TEST_F(CompanyCopy, TargetInUseElsewhereIsRefused) {
   ForeignMarker("02");
   EXPECT_FALSE(KyEnt().CopieEnt("02"));
   ASSERT_EQ(messages->texts.size(), 1u);
-  EXPECT_EQ(messages->texts[0], "Vérification de l'utilisation des entreprises|L'entreprise @02@ "
-                                "est en cours d'utilisation sur un autre poste"_cp);
+  EXPECT_EQ(messages->texts[0],
+            "Vérification de l'utilisation des entreprises|L'entreprise @02@ "
+            "est en cours d'utilisation sur un autre poste"_cp);
   EXPECT_EQ(testing::ReadFile(data / "@02.txt"), "other-host\n4242\n");
   EXPECT_EQ(TreeOf(data / "02"), before);
   EXPECT_TRUE(apl->calls.empty());

@@ -127,7 +127,8 @@ TEST_F(CompanyList, SizesAndDatesOfTheDataFiles) {
   BracketListService bl;
   std::string ligne;
   bl.ElemListe(complet, 1, ligne);
-  EXPECT_EQ(ligne, "[01,Alpha,01/01/2025,31/12/2025,31/12/2024,       1 234,12/03/2025,10/03/2025]");
+  EXPECT_EQ(ligne,
+            "[01,Alpha,01/01/2025,31/12/2025,31/12/2024,       1 234,12/03/2025,10/03/2025]");
 }
 
 TEST_F(CompanyList, SizeTextNeverOverflowsItsColumn) {
@@ -168,8 +169,8 @@ TEST_F(CompanyList, ConsultationProposesTheCurrentCompanyAndGivesTheCodeChosen) 
     EXPECT_EQ(AsText(choix->args[1]),
               "[[G,2,Code],[G,25,Nom Entreprise],[D,12,Taille],[G,10,Utilisation],"
               "[G,10,Saisie : Ecritures]]");
-    EXPECT_EQ(AsText(choix->args[2]), "[[01,Alpha," + kZero + ",Aucune,Aucune],[02,Beta," +
-                                          kZero + ",Aucune,Aucune]]");
+    EXPECT_EQ(AsText(choix->args[2]),
+              "[[01,Alpha," + kZero + ",Aucune,Aucune],[02,Beta," + kZero + ",Aucune,Aucune]]");
     EXPECT_EQ(AsText(choix->args[3]), "S");
     EXPECT_EQ(AsLong(choix->args[4]), c.propose) << c.cp;
   }
@@ -204,12 +205,15 @@ TEST_F(CompanyList, PrintedListFrameLinesAndClosingRule) {
   File("01", "01ECRIT.DAT", 10, "10/03/2025");
   const auto ligne = [](const std::string& code, const std::string& nom, const std::string& u,
                         const std::string& s, const std::string& taille) {
-    return std::vector<std::string>{
-        "ACol(C|" + code + "|@|True|0|True|False)", "ACol(N|" + nom + "|@|True|0|True|False)",
-        "ACol(D|01/01/25|@|False|0|True|False)",     "ACol(F|31/12/25|@|False|0|True|False)",
-        "ACol(B|31/12/24|@|False|0|True|False)",     "ACol(T|" + taille + "|@|False|0|True|False)",
-        "ACol(U|" + u + "|@|False|0|True|False)",    "ACol(S|" + s + "|@|False|0|True|False)",
-        "Elc()"};
+    return std::vector<std::string>{"ACol(C|" + code + "|@|True|0|True|False)",
+                                    "ACol(N|" + nom + "|@|True|0|True|False)",
+                                    "ACol(D|01/01/25|@|False|0|True|False)",
+                                    "ACol(F|31/12/25|@|False|0|True|False)",
+                                    "ACol(B|31/12/24|@|False|0|True|False)",
+                                    "ACol(T|" + taille + "|@|False|0|True|False)",
+                                    "ACol(U|" + u + "|@|False|0|True|False)",
+                                    "ACol(S|" + s + "|@|False|0|True|False)",
+                                    "Elc()"};
   };
   imp->calls.clear();
   KyEnt().ListEnt();

@@ -91,8 +91,13 @@ class DictScreens : public EntryKeysTest {
 
 TEST_F(DictScreens, NewTreeWithItsKeyCheckedThenSaved) {
   ASSERT_TRUE(D().LitFic("PC"));  // the file being specified
-  seeing->watch = {"Création"_cp, "[[NCPC,_,_],[NOMPC,_,_]", "NCPC-0 Erreur", "NCPC-4 Erreur",
-                   "NCPX Inconnue", "Faux Avant [[NOMPC,_,_]]", "Erreur de Syntaxe 12eme Car"};
+  seeing->watch = {"Création"_cp,
+                   "[[NCPC,_,_],[NOMPC,_,_]",
+                   "NCPC-0 Erreur",
+                   "NCPC-4 Erreur",
+                   "NCPX Inconnue",
+                   "Faux Avant [[NOMPC,_,_]]",
+                   "Erreur de Syntaxe 12eme Car"};
   Field("PCX");
   scripted->Key(kEnter);  // the data file proposed: PC
   Field("s");             // secondary
@@ -172,8 +177,7 @@ TEST_F(DictScreens, ChainingShownSavedInPlaceDeletedAndCreatedWithProposedPointe
   EXPECT_EQ(Record(DictFile::Chain, D().NBaChain, "LIBECR"), e);
   EXPECT_EQ(D().RecordOf(DictFile::Chain), stored);
   ASSERT_NE(Record(DictFile::Chain, D().NBaChain, "LREP"), 0);
-  EXPECT_EQ(D().RecordOf(DictFile::Chain),
-            "LREP  1    4    RELREP25   28   ");
+  EXPECT_EQ(D().RecordOf(DictFile::Chain), "LREP  1    4    RELREP25   28   ");
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ class ReconsTmux : public ::testing::Test, protected ky::testing::TmuxSession {
                100, 32);
   }
   void Type(const std::string& text) { Send("-l '" + text + "'"); }
-  bool Ended() { return SendUntilDone("F2", [this] { return PaneDead(); }); }
+  bool Ended() {
+    return SendUntilDone("F2", [this] { return PaneDead(); });
+  }
   void CreateAccount(const std::string& number, const std::string& name) {
     Type(number);
     Send("Enter");
@@ -106,9 +108,9 @@ TEST_F(ReconsTmux, LostIndexesRebuiltFromTheMenuAndOfferedWhenTheMarkIsFound) {
   // The list waits with its number field at 0 once it is set up; F4 selects every line and
   // empties the field.
   ASSERT_TRUE(WaitFor(kListeEnAttente)) << last_;
-  ASSERT_TRUE(SendUntilDone(
-      "F4", [this] { return Capture().find(kListeEnAttente) == std::string::npos; }))
-      << Capture();
+  ASSERT_TRUE(SendUntilDone("F4", [this] {
+    return Capture().find(kListeEnAttente) == std::string::npos;
+  })) << Capture();
   Send("Enter");
   ASSERT_TRUE(WaitFor("Travaux post-reconstruction")) << last_;
   Send("Enter");

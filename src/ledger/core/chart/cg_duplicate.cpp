@@ -66,9 +66,8 @@ class RetourCible {
 
 PlanCible PlanCible::De(const CgData& d, const std::string& cp) {
   CgData& m = const_cast<CgData&>(d);
-  return {m.NBa(CgIndex::Pc),  m.NBa(CgIndex::Pca),  m.NBa(CgIndex::Pct),
-          m.NBa(CgIndex::Pcm), m.NBa(CgIndex::Pcma), m.NF(CgFile::Pc),
-          m.NF(CgFile::Pcm),   cp};
+  return {m.NBa(CgIndex::Pc),   m.NBa(CgIndex::Pca), m.NBa(CgIndex::Pct), m.NBa(CgIndex::Pcm),
+          m.NBa(CgIndex::Pcma), m.NF(CgFile::Pc),    m.NF(CgFile::Pcm),   cp};
 }
 
 std::vector<std::string> CopiePlan(CgData& d, std::string ListeBornages, const PlanCible& cible,
@@ -166,9 +165,8 @@ void DuPc(CgData& d, const EntPCSociete& societe) {
   if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie() || liste == "[]") return;
 
   ks.EffaceEcran(false);
-  CopiePlan(d, liste, plan, societe, [](const std::string& ligne) {
-    CgEcran().AfficheCentre(13, "I", ligne, true);
-  });
+  CopiePlan(d, liste, plan, societe,
+            [](const std::string& ligne) { CgEcran().AfficheCentre(13, "I", ligne, true); });
 }
 
 }  // namespace ky

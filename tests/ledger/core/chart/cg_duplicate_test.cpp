@@ -90,8 +90,8 @@ TEST_F(ChartCopy, AccountsTheTargetLacksAreCopiedAndBothLedgersStaySound) {
   const std::vector<std::string> copied =
       CopiePlan(D(), WholeChart(), target, EntPCSociete{false, true},
                 [&](const std::string& l) { shown.push_back(l); });
-  EXPECT_EQ(copied, (std::vector<std::string>{"40", "40100001", "41100003", "60", "7",
-                                              "70600000"}));
+  EXPECT_EQ(copied,
+            (std::vector<std::string>{"40", "40100001", "41100003", "60", "7", "70600000"}));
   ASSERT_EQ(shown.size(), 6u);
   EXPECT_EQ(shown[0], "Duplication de " + Fit("40", 10) + " " + Fit("Compte 40", 40));
   // Nothing written into the source.
@@ -130,9 +130,10 @@ TEST_F(ChartCopy, SecondCopyWritesNothing) {
   RecordFileService::FlushWriteBack();
   const testing::Tree after = testing::TreeOf(std::filesystem::path(dir_) / "01");
   std::vector<std::string> shown;
-  EXPECT_TRUE(CopiePlan(D(), WholeChart(), target, EntPCSociete{true, true},
-                        [&](const std::string& l) { shown.push_back(l); })
-                  .empty());
+  EXPECT_TRUE(
+      CopiePlan(D(), WholeChart(), target, EntPCSociete{true, true}, [&](const std::string& l) {
+        shown.push_back(l);
+      }).empty());
   EXPECT_TRUE(shown.empty());
   RecordFileService::FlushWriteBack();
   EXPECT_EQ(testing::TreeOf(std::filesystem::path(dir_) / "01"), after);
