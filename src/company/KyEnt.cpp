@@ -33,13 +33,30 @@ const MemberTable& KyEnt::Members() const {
       e.ChoixEnT();
       return Value{};
     });
-    // The company consultation list is not in this version: it chooses nothing.
-    m.Method<KyEnt>("ConsEnt", [](KyEnt&, Args a) {
-      if (!a.empty()) a[0] = Value(std::string());
+    // The consultation list: its argument, when given, receives the code chosen. The shell's
+    // menu program calls it without one.
+    m.Method<KyEnt>("ConsEnt", [](KyEnt& e, Args a) {
+      std::string code;
+      e.ConsEnt(code);
+      if (!a.empty()) a[0] = Value(code);
       return Value{};
     });
-    // The company list and the copy of a company's files are not in this version: without a
-    // member of that name, the shell says, as for any program, that it is not installed.
+    m.Method<KyEnt>("ListEnt", [](KyEnt& e, Args) {
+      e.ListEnt();
+      return Value{};
+    });
+    m.Method<KyEnt>("DupEnt", [](KyEnt& e, Args) {
+      e.DupEnt();
+      return Value{};
+    });
+    m.Method<KyEnt>("CopieEnt", [](KyEnt& e, Args a) { return Value(e.CopieEnt(Arg(a, 0))); });
+    m.Method<KyEnt>("CalListEnt", [](KyEnt& e, Args a) {
+      std::string M, LC;
+      e.CalListEnt(!a.empty() && AsBool(a[0]), M, LC);
+      if (a.size() > 1) a[1] = Value(M);
+      if (a.size() > 2) a[2] = Value(LC);
+      return Value{};
+    });
     m.Method<KyEnt>("NomMarqueBlocage",
                     [](KyEnt& e, Args a) { return Value(e.NomMarqueBlocage(Arg(a, 0))); });
     const auto bloquee = [](KyEnt& e, Args a) {

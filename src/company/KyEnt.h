@@ -90,6 +90,31 @@ class KyEnt : public Object, public std::enable_shared_from_this<KyEnt> {
   // code, so that no other file can ever be named by it.
   static std::string CheminMarqueur(std::string_view code);
 
+  // ---- All companies (ent_list.cpp, ent_copy.cpp) -------------------------------------------
+  // M receives one line per company, in the order of the companies' list: [code, name, (start,
+  // end, blocking date when Complet), size of its data files, date of last use, date of last
+  // entry in the application's main file]; LC their codes. "[]" both when there is none. Each
+  // lookup loads the company into the shared context: the last one stays there.
+  void CalListEnt(bool Complet, std::string& M, std::string& LC);
+  // The size of a company's files for the list: right-aligned in 12 characters, groups of three
+  // digits while room remains; beyond 12 digits, in megabytes ("… Mo").
+  static std::string TailleTexte(double octets);
+  // The consultation list of the companies, on the current company's line (else the first):
+  // Code receives the code chosen, or "" when none.
+  void ConsEnt(std::string& Code);
+  // The printed list of the companies, with their exercise dates.
+  void ListEnt();
+  // The duplication screen: a target code, then the copy of the current company's files over it.
+  void DupEnt();
+  void DupEnt(EcranEnt& ecran);
+  // Copies the current company's data and index files over those of company CodeEntDup, gives
+  // them its code and has the application (KyDec.DllApl, member ModifEntParam) rewrite the code
+  // in its copied parameter record; the current company stays the source. The target is
+  // replaced whole or not at all. False, with a message, when the target has no record, is in
+  // use on another workstation, or the copy failed (the target then as it was); false without a
+  // message for a target that is no company code, the source itself, or without a folder.
+  bool CopieEnt(const std::string& CodeEntDup);
+
   // ---- Screens (ent_entry.cpp, ent_choice.cpp) ----------------------------------------------
   // The company entry screen: creation, modification and deletion of company records.
   void EntEnt();

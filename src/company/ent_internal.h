@@ -1,7 +1,9 @@
 // Helpers shared by the company screens.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace ky::ent {
 
@@ -46,5 +48,12 @@ void RepriseReconstruction(const std::string& code);
 // the disk), the user is told that its indexes must be rebuilt and offered the rebuild, which
 // then runs as the next program.
 void ProposeReconsIndex(const std::string& code);
+
+// The folder a copy onto company `code` is built in, beside the company's own folder.
+std::string ChantierCopie(const std::string& code);
+// For tests: called at each step of a company copy ("preparation", "copie", "renommage",
+// "parametres", "synchro", "echange", "nettoyage") with the file concerned, if any; throwing
+// stops the copy there, as a failure would. Empty: nothing.
+void SetCopieHook(std::function<void(std::string_view etape, const std::string& fichier)> hook);
 
 }  // namespace ky::ent

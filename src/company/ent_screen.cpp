@@ -59,8 +59,7 @@ class EcranSaisie : public EcranEnt {
   void ConsDon(const std::string& i, const std::string& val) override { ks_->ConsDon(i, val); }
 
   std::string ConsEnt() override {
-    // The consultation list belongs to the company object; until it answers with a code the
-    // key chooses nothing.
+    // The consultation list belongs to the company object of the shared context.
     ObjectRef ent = KyDec().DllEnt();
     if (!ent || !ent->HasMember("ConsEnt")) return {};
     std::vector<Value> w;

@@ -3,12 +3,14 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <deque>
 #include <filesystem>
 
 #include "company/EcranEnt.h"
 #include "company/KyEnt.h"
 #include "platform/base/cp1252.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "ui/choice/KyChoix.h"
 #include "ui/entry/entry_fixture.h"
 
 namespace ky {
@@ -131,6 +133,56 @@ TEST_F(CompanyOnTheEngine, FirstCompanyCreatedThenTaken) {
   EXPECT_TRUE(fs::exists(fs::path(kd.DirFich()) / "@01.txt"));
   EXPECT_TRUE(VerifMotDePasse(kd.MPEntreprise(), "ABCD"));
   EXPECT_TRUE(OnScreen("CODE OU NOM DE L'ENTREPRISE"));
+}
+
+}  // namespace
+}  // namespace ky
+
+namespace ky {
+namespace {
+
+// Keys for a choice list are queued once the list waits with nothing left to replay.
+class ListScreen : public ScriptedScreen {
+ public:
+  using ScriptedScreen::ScriptedScreen;
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (Pending() == 0 && KyDec().AppEnCours() == "Choix" && !list_keys.empty()) {
+      // While the list is being set up nothing is typed yet.
+      auto* surface = dynamic_cast<Control*>(KyDec().KyF().get());
+      if (surface == nullptr || !surface->visible) return MemoryScreen::Poll(timeout_ms);
+      if (caption.empty()) caption = Display::Get().MainWindow()->caption;
+      Type(list_keys.front().first);
+      Key(list_keys.front().second);
+      list_keys.pop_front();
+    }
+    return ScriptedScreen::Poll(timeout_ms);
+  }
+  std::deque<std::pair<std::string, int>> list_keys;
+  std::string caption;
+};
+
+TEST_F(CompanyOnTheEngine, F8OnTheChoiceOpensTheListOfCompanies) {
+  auto s = std::make_unique<ListScreen>(100, 40);
+  ListScreen* list = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = list;
+  SystemFileService sf;
+  sf.EcrireEnt("01", "Alpha", "N", "01/01/2025", "31/12/2025", "31/12/2024", "", "F", "1");
+  sf.EcrireEnt("02", "Beta", "N", "01/01/2025", "31/12/2025", "31/12/2024", "", "F", "1");
+  kd.DllEnt() = std::make_shared<KyEnt>();
+  kd.DllChoix() = std::make_shared<KyChoix>();
+  kd.Cp() = "01";  // the list opens on the current company's line
+  scripted->Key(kd.F8());
+  list->list_keys.push_back({"2", 13});  // the second line of the list: Beta
+  Noted screen;
+  KyEnt().ChoixEnT(screen);
+  EXPECT_FALSE(scripted->ran_out) << screen.notes;
+  EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
+  EXPECT_EQ(kd.Cp(), "02");
+  EXPECT_EQ(kd.NomEnt(), "Beta");
+  EXPECT_EQ(list->caption, "Liste des Entreprises");
+  kd.DllEnt() = nullptr;
+  kd.DllChoix() = nullptr;
 }
 
 }  // namespace

@@ -165,30 +165,18 @@ TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   k.DllApplication() = nullptr;
 }
 
-TEST_F(CompanyRecords, ProgramsOfTheCompanyListNotYetHere) {
+TEST_F(CompanyRecords, ProgramsOfTheCompanyListAreMembers) {
+  // The shell calls them by name on the company object (the list, the print, the copy).
   auto ent = std::make_shared<KyEnt>();
-  std::vector<Value> code{Value(std::string("01"))};
-  CallByName(ent, "ConsEnt", code);
-  EXPECT_EQ(AsText(code[0]), "");
-  // The list and the copy are not there: the shell says so as for any program not installed.
-  KyDec().NomApp() = "Cg";
-  std::vector<std::string> said;
-  KyApplication::SetMessenger(
-      [&](const std::string&, const std::string& title, const std::string& text) {
-        said.push_back(title + "|" + text);
-        return std::string("Ok");
-      });
-  for (const std::string program : {"ListEnt", "DupEnt"}) {
-    SCOPED_TRACE(program);
-    EXPECT_FALSE(ent->HasMember(program));
-    said.clear();
-    KyApplication().AppelProg(ent, program);
-    EXPECT_EQ(said, std::vector<std::string>{"Programme Absent dans Cg|Le programme <@" + program +
-                                             "@> n'est pas Installé, Veuillez contacter "
-                                             "~QUORVANE~"_cp});
+  for (const char* program : {"ConsEnt", "ListEnt", "DupEnt", "CopieEnt", "CalListEnt"}) {
+    EXPECT_TRUE(ent->HasMember(program)) << program;
   }
-  KyApplication::SetMessenger(nullptr);
-  KyApplication::ResetState();
+  // The list of the companies by name: its two lists written back.
+  Company("01", "Alpha");
+  std::vector<Value> a{Value(false), Value(std::string()), Value(std::string())};
+  CallByName(ent, "CalListEnt", a);
+  EXPECT_EQ(AsText(a[1]), "[[01,Alpha,           0,Aucune,Aucune]]");
+  EXPECT_EQ(AsText(a[2]), "[01]");
 }
 
 }  // namespace

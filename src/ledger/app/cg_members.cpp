@@ -11,6 +11,7 @@
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
+#include "ledger/core/chart/cg_duplicate.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/chart/cg_renumber.h"
 #include "ledger/core/journals/cg_journals.h"
@@ -70,7 +71,7 @@ const MemberTable& KyCG::Members() const {
     AddCgCodecMembers(m, [](Object&) -> CgData& { return KyCG::Donnees(); });
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
-    // In slot order. Still to come, in this order: EdtPc, DuPc, EntEcriture,
+    // In slot order. Still to come, in this order: EdtPc, EntEcriture,
     // EditJa, EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
     // ProcLetManInit/Av/Ap, EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntAna(""), EdtAna, EntCleAna(""), EdtAnaR, ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
@@ -161,6 +162,8 @@ const MemberTable& KyCG::Members() const {
       LetMan(d, compte);
     });
     AddLettrageMembers(m);
+    // ---- Copy of another company's chart of accounts -----------------------------------------
+    Programme(m, "DuPc·"_cp, [](CgData& d) { DuPc(d); });
     return m;
   }();
   return table;

@@ -188,4 +188,13 @@ void PosChainDef(const std::vector<DictLigne>& lignes, bool existe, std::string&
 // order, and not overlapping.
 bool PointeursValides(int premier, int second, int ltot);
 
+// The entry screen of the B-tree tables of the data files ("SAISIE DES TABLES B-ARBRES "): one
+// Ba record after another, by tree name; the data file of the Fic record read last is proposed.
+// Returns when the user leaves the first field (TR: up or page up) or leaves it empty.
+void EntBa(std::int16_t& TR);
+// The entry screen of the chainings ("SAISIE DES CHAINAGES DE FICHIERS "): one Chain record
+// after another, by line-file name, with the pointer positions proposed from the files' field
+// lines. Returns as EntBa does.
+void EntChain(std::int16_t& TR);
+
 }  // namespace ky

@@ -1,0 +1,172 @@
+// The copy of another company's accounts (DuPc): the source chosen, its ranges, then each chosen
+// account written into the target through the target's own handles.
+#include "ledger/core/chart/cg_duplicate.h"
+
+#include <exception>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_accounts.h"
+#include "ledger/core/util/cg_display.h"
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+const char* const kTitre = "DUPLICATION DU PLAN COMPTABLE AUTRE ENTREPRISE";
+
+std::string SansFin(std::string s) {
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
+  return s;
+}
+
+// The company library's member `name` called with one text argument, which it may change.
+std::string AppelEnt(const char* name, const std::string& arg) {
+  std::vector<Value> w;
+  CallByNameV(KyDec().DllEnt(), name, {Value(arg)}, &w);
+  return w.empty() ? std::string() : AsText(w[0]);
+}
+
+// Makes company `code` current again when the scope is left, however it is left.
+class RetourCible {
+ public:
+  explicit RetourCible(std::string code) : code_(std::move(code)) {}
+  ~RetourCible() noexcept(false) {
+    if (done_) return;
+    if (std::uncaught_exceptions() == pending_) {
+      AppelEnt("DeclareEntreprise", code_);
+      return;
+    }
+    try {
+      AppelEnt("DeclareEntreprise", code_);
+    } catch (...) {
+    }
+  }
+  void Maintenant() {
+    AppelEnt("DeclareEntreprise", code_);
+    done_ = true;
+  }
+  RetourCible(const RetourCible&) = delete;
+  RetourCible& operator=(const RetourCible&) = delete;
+
+ private:
+  std::string code_;
+  bool done_ = false;
+  int pending_ = std::uncaught_exceptions();
+};
+
+}  // namespace
+
+PlanCible PlanCible::De(const CgData& d, const std::string& cp) {
+  CgData& m = const_cast<CgData&>(d);
+  return {m.NBa(CgIndex::Pc),   m.NBa(CgIndex::Pca), m.NBa(CgIndex::Pct), m.NBa(CgIndex::Pcm),
+          m.NBa(CgIndex::Pcma), m.NF(CgFile::Pc),    m.NF(CgFile::Pcm),   cp};
+}
+
+std::vector<std::string> CopiePlan(CgData& d, std::string ListeBornages, const PlanCible& cible,
+                                   const EntPCSociete& societeCible,
+                                   const std::function<void(const std::string&)>& Affiche) {
+  RecordFileService rf;
+  BracketListService bl;
+  KyBa ba;
+  CgBuffers& b = d.buf;
+  const std::string zero = KyNbCh::MKD(0);
+  std::vector<std::string> copies;
+  while (bl.NbListe(ListeBornages) > 0) {
+    std::string bornage, rd, rfin, mode, codes;
+    bl.PremList(ListeBornages, bornage);
+    bl.PremList(bornage, rd);
+    bl.PremList(bornage, rfin);
+    bl.PremList(bornage, mode);
+    bl.PremList(bornage, codes);
+    while (bl.NbListe(codes) > 0) {
+      std::string code;
+      bl.PremList(codes, code);
+      // The account as the source stores it, read from the source's own channel.
+      std::string rec;
+      rf.LireFichier(d.NF(CgFile::Pc), KyNbCh::FRecNb(code), rec);
+      d.FillFrom(CgFile::Pc, rec);
+      std::int32_t e = 0;
+      std::int16_t statut = 0;
+      ba.Lect(cible.nbaPc, b.NCPC, e, statut);
+      if (statut == 0) continue;  // the target's own account stays as it is
+
+      if (Affiche) Affiche("Duplication de " + b.NCPC + " " + b.NOMPC);
+      if (!societeCible.GestionAna) b.CPTANA = "N";
+      if (!societeCible.GestionBud) b.CPTBUD = "N";
+      b.LETFAITPC = "O";
+      b.MVTPC = "N";
+      b.TOTDPC = b.TOTCPC = b.SOLDEPC = zero;
+      b.SENSAN1 = " ";
+      b.SOLDEAN1 = zero;
+      const std::string copie = d.RecordOf(CgFile::Pc);
+      ba.InsP(cible.nbaPc, CgData::Keys(CgIndex::Pc, copie)[0], 0, e);
+      rf.EcrireFichier(cible.nfPc, e, copie);
+      ba.InsS(cible.nbaPca, CgData::Keys(CgIndex::Pca, copie)[0], e);
+      ba.InsS(cible.nbaPct, CgData::Keys(CgIndex::Pct, copie)[0], e);
+      const std::string numero = b.NCPC, titre = b.CPTIT;
+      CalCumulTitre(d, e, cible.nbaPct, cible.nfPc, cible.nbaPcm, cible.nfPcm, cible.nbaPcma,
+                    numero, titre);
+      copies.push_back(SansFin(numero));
+    }
+  }
+  return copies;
+}
+
+void DuPc(CgData& d, const EntPCSociete& societe) {
+  KyDec kd;
+  KySaisie ks;
+  UpdateNotices notices;
+  ks.EffaceEcran(false);
+  kd.NCE() = kTitre;
+  ks.Titre(kd.NCE());
+  std::string champs = "[[CNE,CODE OU NOM DE L'ENTREPRISE SOURCE,A,25]]";
+  ks.Mates(champs);
+  const ObjectRef ent = kd.DllEnt();
+  if (!ent || !ent->HasMember("ConsEnt") || !ent->HasMember("DeclareEntreprise")) {
+    CgEcran().Message("Information", kd.NCE(),
+                      "La consultation des entreprises n'est pas installée : le plan comptable "
+                      "d'une autre entreprise ne peut pas être copié."_cp);
+    return;
+  }
+
+  // The source, never the target itself.
+  const std::string cible = SansFin(kd.Cp());
+  std::string source;
+  for (;;) {
+    source = SansFin(AppelEnt("ConsEnt", ""));
+    if (source.empty() || kd.AbandonSaisie()) return;
+    ks.ConsDon("CNE", source);
+    if (source != cible) break;
+    CgEcran().Message(
+        "Simple", kd.NCE(),
+        "L'entreprise Source que vous avez choisie est l'entreprise cible de la duplication");
+  }
+
+  // The target's handles kept, then the source's files declared; the ranges on its chart.
+  const PlanCible plan = PlanCible::De(d, cible);
+  std::string liste = "[]", options = "[]";
+  std::int16_t tr = 0;
+  {
+    RetourCible retour(cible);
+    AppelEnt("DeclareEntreprise", source);
+    d.DeclareFichiersCg();
+    BornePc(d, kd.NCE(), options, liste, tr);
+    retour.Maintenant();
+  }
+  ks.Titre(kd.NCE());  // the window names the target again
+  if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie() || liste == "[]") return;
+
+  ks.EffaceEcran(false);
+  CopiePlan(d, liste, plan, societe,
+            [](const std::string& ligne) { CgEcran().AfficheCentre(13, "I", ligne, true); });
+}
+
+}  // namespace ky
