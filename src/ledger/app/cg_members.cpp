@@ -7,6 +7,7 @@
 
 #include "ledger/app/KyCG.h"
 #include "ledger/app/cg_state.h"
+#include "ledger/balance/balance_print.h"
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
@@ -68,7 +69,7 @@ const MemberTable& KyCG::Members() const {
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     // In slot order. Still to come, in this order: EdtPc, DuPc, EntEcriture,
-    // EditJa, EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
+    // EditJa, EdtSJa, ConsCpt(""), EdtGL, LetAutoCpt, LetMan(""), the hooks
     // ProcLetManInit/Av/Ap, EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntAna(""), EdtAna, EntCleAna(""), EdtAnaR, ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
@@ -134,6 +135,9 @@ const MemberTable& KyCG::Members() const {
     // ArbreCompose and ClesArbre: the keys of the piece-number index, which the dictionary cannot
     // describe, composed by the ledger.
     AddCgRebuildMembers(m);
+
+    // ---- Menu programs added since ----------------------------------------------------------------
+    Programme(m, "EdtBal·"_cp, [](CgData& d) { EdtBal(d); });
     return m;
   }();
   return table;

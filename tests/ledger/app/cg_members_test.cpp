@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 1u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -46,6 +46,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // What the index rebuild asks of the ledger: the keys of its piece-number index.
   EXPECT_EQ(names[72], "ArbreCompose");
   EXPECT_EQ(names[73], "ClesArbre");
+  EXPECT_EQ(names[74], "EdtBal·"_cp);
   EXPECT_TRUE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRITP"))})));
   EXPECT_FALSE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRIT"))})));
 }

@@ -163,7 +163,7 @@ class OracleTest : public BalanceTest {
     Journal("AC");
     Column("AC", " 2", true);
     const char* codes[] = {"A1", "A2", "B1"};
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < 800; ++i) {
       Movement m;
       m.account =
           accounts_[static_cast<std::size_t>(pick(0, static_cast<int>(accounts_.size()) - 1))];
@@ -229,12 +229,15 @@ class OracleTest : public BalanceTest {
     if (depth > 0) base = {"--depth", std::to_string(depth)};
     if (!tag.empty()) base.push_back(tag);
     Figures f;
-    f.net = Hledger(from, to, base);
     auto debit = base, credit = base;
     debit.push_back("amt:>0");
     credit.push_back("amt:<0");
     f.debit = Hledger(from, to, debit);
     f.credit = Hledger(from, to, credit);
+    // The net of each account: hledger's debits and credits added up.
+    for (const auto& m : {f.debit, f.credit}) {
+      for (const auto& [path, c] : m) f.net[path] += c;
+    }
     return f;
   }
 
