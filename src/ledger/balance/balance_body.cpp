@@ -2,6 +2,7 @@
 // accounts of the current group (each printed as a footer when its group ends), the balance-sheet
 // subtotal and result, and the closing totals of each balance.
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "ledger/balance/balance.h"
@@ -408,8 +409,13 @@ void EtatBalance::Ajoute(const std::string& col, double x) {
 std::string TexteMontant(double x, int width) {
   std::string t;
   KyNbCh::ChaiNum(x, 2, t);
-  // Too long for its column even without groups: shown whole rather than stopping the report.
-  if (static_cast<int>(t.size()) > width) return t;
+  // Too long for its column even without groups: shown whole, in plain digits, rather than
+  // stopping the report.
+  if (static_cast<int>(t.size()) > width || t.find('E') != std::string::npos) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f", x);
+    return b;
+  }
   return KyNbCh::FormatNum(x, 2, width, true);
 }
 

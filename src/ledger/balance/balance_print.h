@@ -23,12 +23,12 @@ bool ImprimeBalance(CgData& d, const OptionsBalance& o);
 void EdtBal(CgData& d);
 
 // The analytic selection of the options screen, installed by the analytics: `choisit` opens
-// the tree selection (marking the codes of an earlier choice) and returns false when nothing
-// was chosen; `developpe` gives the balances to print for a choice: one for all its codes, or
-// one a code. Until the analytic codes are part of the ledger none is installed, and the
+// the tree selection under a title (marking the codes of an earlier choice) and returns false
+// when nothing was chosen; `developpe` gives the balances to print for a choice: one for all its
+// codes, or one a code. Until the analytic codes are part of the ledger none is installed, and the
 // options screen says so when the user asks for a selection.
 struct AnalytiqueBalance {
-  std::function<bool(CgData& d, std::string& choix)> choisit;
+  std::function<bool(CgData& d, const std::string& titre, std::string& choix)> choisit;
   std::function<std::vector<BalanceAna>(CgData& d, const std::string& choix, bool parCode)>
       developpe;
 };

@@ -95,7 +95,7 @@ void EdtBal(CgData& d) {
                           "pas encore gérés"_cp);
             SANA = false;
             s.ConsDon("SANA", "N");
-          } else if (Analytique().choisit(d, choix)) {
+          } else if (Analytique().choisit(d, "Codes Analytiques à Editer"_cp, choix)) {
             champ = 3;
           }
           break;

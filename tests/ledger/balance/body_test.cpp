@@ -201,6 +201,26 @@ TEST_F(BodyTest, ATitleIsPrintedOnlyWhenItsAccountsStayWithinTheRange) {
                                     "rule", "TITRE=40 D=20.00' SD=20.00'"));
 }
 
+TEST_F(BodyTest, AStackedTitleThatCannotBeReadAgainPrintsNoFooter) {
+  Titles({"4", "40"});
+  Accounts({"4011", "411"});
+  Post({"4011", "10/01/2024", "D", 10});
+  Post({"411", "10/01/2024", "D", 5});
+  OptionsBalance o = Year2024();
+  KyBa().Sup(D().NBa(CgIndex::Pc), Fit("40", 10), Find(CgIndex::Pc, Fit("40", 10)));
+  EXPECT_THAT(Lines(o), ElementsAre("NCPC=4011 D=10.00 SD=10.00", "NCPC=411 D=5.00 SD=5.00", "rule",
+                                    "TITRE=4 D=15.00' SD=15.00'"));
+  EXPECT_NE(AnomalyLog().find("40        Empilé Inconnu "_cp), std::string::npos) << AnomalyLog();
+}
+
+TEST(TexteMontantTest, GroupedWhileItFitsAndWholeBeyond) {
+  EXPECT_EQ(TexteMontant(1234567.5), " 1 234 567.50");
+  EXPECT_EQ(TexteMontant(0), "         0.00");
+  EXPECT_EQ(TexteMontant(-12345678.9), "-12345 678.90");
+  // Wider than its column even without groups: shown whole, never a stop.
+  EXPECT_EQ(TexteMontant(123456789012345.0), "123456789012345.00");
+}
+
 TEST_F(BodyTest, AnAbandonStopsWithoutTotals) {
   Accounts({"411", "512"});
   Post({"411", "10/01/2024", "D", 1});

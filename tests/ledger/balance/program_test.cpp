@@ -142,6 +142,7 @@ TEST_F(ProgramTest, PrintedInLandscapeWithThePriorYearAsPdf) {
                         "RESULTAT NEGATIF", "TOTAL DE LA BALANCE", "2 651.00"}) {
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
   }
+  EXPECT_EQ(text.find("Edition des Titres limit"), std::string::npos);  // LNT 10: all of them
   // Balanced: no SOLDE line.
   EXPECT_EQ(text.find("SOLDE "), std::string::npos) << text;
 }
@@ -190,6 +191,73 @@ TEST_F(ProgramTest, AnAnalyticSelectionNotYetAvailableIsSaidAndSanaTypedAgain) {
   Run();
   EXPECT_TRUE(watching->seen);
   CgInterrupteurs().GestionAna = false;
+}
+
+TEST_F(ProgramTest, WithoutAnalyticsUpFromTheTitleLengthGoesBackToTheEndDate) {
+  preview::InstallScreenPreview();
+  Field("01012024");
+  Field("31122024");
+  scripted->Key(kUp);  // LNT → SANA (not offered) → DATF
+  Field("31032024");
+  Enters(3);
+  Ranges();
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);
+  Run();
+  const std::string text = PageText();
+  EXPECT_NE(text.find("DU 01/01/2024 AU 31/03/2024"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Sélection Analytique"_cp), std::string::npos);
+}
+
+TEST_F(ProgramTest, OneBalanceACodeWhenAskedEachWithItsHeaderTotalsAndPageBreak) {
+  CgInterrupteurs().GestionAna = true;
+  int asked = 0;
+  std::string title;
+  AnalytiqueBalance a;
+  a.choisit = [&](CgData&, const std::string& t, std::string& choix) {
+    title = t;
+    choix = "[1,2,3]";
+    return ++asked > 1;  // nothing chosen the first time: SANA is typed again
+  };
+  a.developpe = [](CgData&, const std::string& choix, bool parCode) {
+    EXPECT_EQ(choix, "[1,2,3]");
+    EXPECT_TRUE(parCode);
+    std::vector<BalanceAna> b(3);
+    const char* codes[] = {"VENTE", "ATELIER", "SIEGE"};
+    for (int i = 0; i < 3; ++i) {
+      b[i].codes = {codes[i]};
+      b[i].libelle = std::string("Code ") + codes[i];
+      b[i].LCodesAna = std::string("[") + static_cast<char>('a' + i) + "a]";
+    }
+    return b;
+  };
+  SetAnalytiqueBalance(a);
+  preview::InstallScreenPreview();
+  Field("01012024");
+  Field("31122024");
+  scripted->Type("O");  // SANA: nothing chosen
+  scripted->Type("O");  // again: three codes
+  scripted->Type("O");  // one balance a code
+  Enters(3);
+  Ranges();
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);
+  Run();
+  SetAnalytiqueBalance({});
+  CgInterrupteurs().GestionAna = false;
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(title, "Codes Analytiques à Editer"_cp);
+  const std::string text = PageText();
+  std::size_t totals = 0;
+  for (std::size_t p = 0; (p = text.find("TOTAL DE LA BALANCE", p)) != std::string::npos; ++p) {
+    ++totals;
+  }
+  EXPECT_EQ(totals, 3u) << text;
+  for (const char* c : {"VENTE : Code VENTE", "ATELIER : Code ATELIER", "SIEGE : Code SIEGE"}) {
+    EXPECT_NE(text.find("Sélection Analytique "_cp + c), std::string::npos) << c << text;
+  }
+  // Each balance on pages of its own.
+  EXPECT_GE(KyEdition::StoredPages().size(), 3u);
 }
 
 }  // namespace
