@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "ledger/core/CgLayout.h"
+
 namespace ky {
 
 class CgData;
@@ -45,6 +47,27 @@ struct CumulsCompte {
 // as they were; the Pcm (and Pch, which shares them) buffers hold the account's last monthly
 // record in key order afterwards.
 CumulsCompte CumulsPeriode(CgData& d, const PeriodeCumul& p, const SelectionAna& ana);
+
+// For a read-only run over the whole chart (a trial balance): while an object lives, the
+// monthly totals (Pcm, Pch) and the chart (Pc) are read whole, once, and their records served
+// from memory, instead of one disk read per record. Files beyond a bound in size are still
+// read record by record. Objects may nest; the outermost one reads.
+class LectureGroupee {
+ public:
+  explicit LectureGroupee(CgData& d);
+  ~LectureGroupee();
+  LectureGroupee(const LectureGroupee&) = delete;
+  LectureGroupee& operator=(const LectureGroupee&) = delete;
+  // The record numbers of an account's monthly records (Pcm or Pch) in key order, as held in
+  // memory; nullptr when the file is not.
+  static const std::vector<std::int32_t>* Comptes(CgFile f, const std::string& ncpc);
+  // Record e of file f as held in memory; empty when it is not.
+  static std::string_view Vue(CgFile f, std::int32_t e);
+  // Record e of file f: from memory when read there, else from the file.
+  static void Lit(CgData& d, CgFile f, std::int32_t e, std::string& record);
+  // The same into the file's field buffers, as its read member does.
+  static void Charge(CgData& d, CgFile f, std::int32_t e);
+};
 
 // The same with the thirteen arguments, in their order.
 void CalCumCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool SelAna,

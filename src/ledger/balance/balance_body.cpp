@@ -88,7 +88,7 @@ class Corps {
       if (!a.empty()) {
         std::string devant = "[]";
         for (std::int32_t e : Homonymes(d_.NBa(CgIndex::Pct), "O" + a)) {
-          d_.Lire(CgFile::Pc, e);
+          LectureGroupee::Charge(d_, CgFile::Pc, e);
           const std::string t = RTrim(d_.buf.NCPC);
           if (t <= RTrim(rd) && static_cast<int>(t.size()) <= o_.LNT) {
             l.AdjQList(devant, KyNbCh::FRedNb(e));
@@ -118,7 +118,7 @@ class Corps {
       l.ElemListe(comptes, i, code);
       const std::int32_t e = KyNbCh::FRecNb(code);
       if (e <= 0) continue;
-      d_.Lire(CgFile::Pc, e);
+      LectureGroupee::Charge(d_, CgFile::Pc, e);
       if (!(d_.buf.CPTIT == "O" ? Titre(e) : Compte(e))) return false;
     }
     while (!pile_.empty()) {
@@ -149,13 +149,13 @@ class Corps {
       KyBa ba;
       std::string cle = t;
       bool exist = false, infr = false;
-      ba.RGenDCle(d_.NBa(CgIndex::Pc), cle, d_.NF(CgFile::Pc), exist, infr);
+      ba.RGenDCle(d_.NBa(CgIndex::Pc), cle, 0, exist, infr);
       if (!exist) {
         // Named by the title itself, not by whatever account the search stopped on.
         SystemFileService().Anomalie(t + " N'est pas racine", "EDTBAL", true);
       }
       const bool au_dela = videPlage_ || RTrim(cle) > dernierPlage_;
-      d_.Lire(CgFile::Pc, e);
+      LectureGroupee::Charge(d_, CgFile::Pc, e);
       if (au_dela) return true;
     }
     bool compte = false;
@@ -170,7 +170,7 @@ class Corps {
     if (static_cast<int>(t.size()) > o_.LNT) return true;
     while (!pile_.empty() && !Racine(pile_.back().numero, numero)) {
       if (!Ferme()) return false;
-      d_.Lire(CgFile::Pc, e);
+      LectureGroupee::Charge(d_, CgFile::Pc, e);
     }
     pile_.push_back(TitreEmpile{numero, compte, std::nullopt});
     return true;
@@ -180,7 +180,7 @@ class Corps {
     const std::string numero = d_.buf.NCPC;
     while (!pile_.empty() && !Racine(pile_.back().numero, numero)) {
       if (!Ferme()) return false;
-      d_.Lire(CgFile::Pc, e);
+      LectureGroupee::Charge(d_, CgFile::Pc, e);
     }
     const CumulsCompte c = CumulsPeriode(d_, p_, ana_);
     if (!c.MvtPer) return true;
@@ -200,14 +200,15 @@ class Corps {
   bool Ferme() {
     const TitreEmpile t = pile_.back();
     pile_.pop_back();
-    KyBa ba;
-    bool trouve = false;
-    ba.LectCle(d_.NBa(CgIndex::Pc), t.numero, d_.NF(CgFile::Pc), trouve);
-    if (!trouve) {
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    KyBa().Lect(d_.NBa(CgIndex::Pc), t.numero, e, st);
+    if (st != 0) {
       // Without its record the footer would show another account's figures: none is printed.
       SystemFileService().Anomalie(t.numero + "Empilé Inconnu "_cp, "EDTBAL", false);
       return true;
     }
+    LectureGroupee::Charge(d_, CgFile::Pc, e);
     const CumulsCompte c = CumulsPeriode(d_, p_, ana_);
     if (!c.MvtPer) return true;
     return Ligne(c, t.compte, t.paire);
@@ -451,6 +452,7 @@ bool EditionBalance(CgData& d, const OptionsBalance& o, const SortieBalance& sor
   ds.DecaleDateMois(o.DATD, -12, debN1, p.NoDebPerN1);
   ds.DecaleDateMois(o.DATF, -12, finN1, p.NoFinPerN1);
   p.AvecN1 = o.BC;
+  const LectureGroupee lecture(d);
   std::vector<BalanceAna> balances = o.balances;
   if (!o.SANA || balances.empty()) balances = {BalanceAna{}};
   BracketListService l;

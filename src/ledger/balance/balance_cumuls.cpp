@@ -11,7 +11,9 @@
 // Primary key: number + year + month + code, so an account's records come in month order.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
@@ -52,20 +54,23 @@ std::vector<std::int32_t> Homonymes(std::int16_t nba, const std::string& prefix)
 
 // The day number of the first day of a month, by (year, month) text; cached for the run.
 std::int32_t PremierJour(std::string_view year, std::string_view month) {
-  static std::map<std::string, std::int32_t, std::less<>> cache;
-  std::string k;
-  k.reserve(6);
-  k.append(year).append(month);
-  auto it = cache.find(k);
-  if (it != cache.end()) return it->second;
-  DateService ds;
-  std::int32_t n = 0;
-  const std::string y(year), m(month);
-  if (std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    n = ds.DateTexteNo(ds.ComposeDate("01", m, y));
+  int key = 0;
+  for (char c : year) {
+    if (c < '0' || c > '9') return 0;
+    key = key * 10 + (c - '0');
   }
-  if (cache.size() > 4096) cache.clear();
-  cache.emplace(std::move(k), n);
+  int m = 0;
+  for (char c : month) {
+    if (c < '0' || c > '9') return 0;
+    m = m * 10 + (c - '0');
+  }
+  key = key * 100 + m;
+  static std::unordered_map<int, std::int32_t> cache;
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  DateService ds;
+  const std::int32_t n =
+      ds.DateTexteNo(ds.ComposeDate("01", std::string(month), std::string(year)));
+  cache.emplace(key, n);
   return n;
 }
 
@@ -79,14 +84,21 @@ struct Somme {
 Somme Walk(CgData& d, CgFile file, CgIndex index, const std::string& ncpc, bool analytic,
            std::int32_t from, std::int32_t to, const SelectionAna& ana) {
   Somme s;
-  const std::vector<std::int32_t> records = Homonymes(d.NBa(index), ncpc);
+  // From the records read in memory when a whole-chart run holds them, else from the index.
+  const std::vector<std::int32_t>* held = LectureGroupee::Comptes(file, ncpc);
+  std::vector<std::int32_t> found;
+  if (held == nullptr) found = Homonymes(d.NBa(index), ncpc);
+  const std::vector<std::int32_t>& records = held != nullptr ? *held : found;
   if (records.empty()) return s;
-  RecordFileService rf;
   std::string rec;
+  std::string_view r;
   for (std::int32_t e : records) {
-    rf.LireFichier(d.NF(file), e, rec);
-    if (rec.size() < pcm::kUsed) rec.resize(pcm::kUsed, ' ');
-    const std::string_view r(rec);
+    r = LectureGroupee::Vue(file, e);
+    if (r.size() < pcm::kUsed) {
+      LectureGroupee::Lit(d, file, e, rec);
+      if (rec.size() < pcm::kUsed) rec.resize(pcm::kUsed, ' ');
+      r = rec;
+    }
     const std::int32_t day = PremierJour(r.substr(pcm::kYear, 4), r.substr(pcm::kMonth, 2));
     if (day < from || day > to) continue;
     if (ana.active && (!analytic || !ana.Contient(r.substr(pcm::kCode, 2)))) continue;
@@ -97,13 +109,109 @@ Somme Walk(CgData& d, CgFile file, CgIndex index, const std::string& ncpc, bool 
     s.credit = KyNbCh::FA(s.credit + credit, 2);
     s.counted = true;
   }
-  d.FillFrom(file, rec);
+  d.FillFrom(file, r);
   return s;
 }
+
+struct Instantane {
+  std::int32_t unit = 0, count = 0;
+  std::string bytes;
+  // Monthly totals only: the record numbers in the order of the primary key (account, year,
+  // month, code), by account, as the index gives them for a consistent file.
+  std::unordered_map<std::string, std::vector<std::int32_t>> parCompte;
+};
+
+// The record numbers of every live monthly record, grouped by account in key order.
+void Classe(Instantane& i) {
+  struct K {
+    std::string_view key;
+    std::int32_t e;
+  };
+  std::vector<K> keys;
+  keys.reserve(static_cast<std::size_t>(i.count));
+  std::vector<std::string> storage;
+  for (std::int32_t e = 1; e <= i.count; ++e) {
+    const std::string_view r =
+        std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit, pcm::kUsed);
+    if (r.substr(0, 5) == "*SUP*") continue;  // a deleted record
+    keys.push_back({r, e});
+  }
+  // Key order: number, year, month, code; equal keys by record number.
+  auto less = [](const K& a, const K& b) {
+    int c = a.key.substr(0, 10).compare(b.key.substr(0, 10));
+    if (c == 0) c = a.key.substr(pcm::kYear, 6).compare(b.key.substr(pcm::kYear, 6));
+    if (c == 0) c = std::memcmp(a.key.data() + pcm::kCode, b.key.data() + pcm::kCode, 2);
+    return c != 0 ? c < 0 : a.e < b.e;
+  };
+  std::sort(keys.begin(), keys.end(), less);
+  for (const K& k : keys) i.parCompte[std::string(k.key.substr(0, 10))].push_back(k.e);
+}
+constexpr std::size_t kMaxSnapshot = 64u << 20;  // bytes of one file kept in memory
+int g_depth = 0;
+std::vector<std::pair<CgFile, Instantane>> g_files;
 
 double Packed(const std::string& field) { return field.size() >= 8 ? KyNbCh::CVD(field) : 0.0; }
 
 }  // namespace
+
+LectureGroupee::LectureGroupee(CgData& d) {
+  if (g_depth++ > 0) return;
+  RecordFileService rf;
+  for (CgFile f : {CgFile::Pcm, CgFile::Pch, CgFile::Pc}) {
+    const std::int16_t c = d.NF(f);
+    if (c == 0) continue;
+    Instantane i;
+    i.unit = rf.LongEnr(c);
+    i.count = rf.NbEnr(c);
+    if (i.unit <= 0 || static_cast<std::size_t>(i.count) * i.unit > kMaxSnapshot) continue;
+    rf.LireFichiers(c, 1, i.count, i.bytes);
+    if (f != CgFile::Pc && i.unit >= static_cast<std::int32_t>(pcm::kUsed)) Classe(i);
+    g_files.emplace_back(f, std::move(i));
+  }
+}
+
+LectureGroupee::~LectureGroupee() {
+  if (--g_depth == 0) g_files.clear();
+}
+
+const std::vector<std::int32_t>* LectureGroupee::Comptes(CgFile f, const std::string& ncpc) {
+  static const std::vector<std::int32_t> none;
+  for (const auto& [file, i] : g_files) {
+    if (file != f || (i.parCompte.empty() && i.count > 0)) continue;
+    auto it = i.parCompte.find(ncpc);
+    return it == i.parCompte.end() ? &none : &it->second;
+  }
+  return nullptr;
+}
+
+std::string_view LectureGroupee::Vue(CgFile f, std::int32_t e) {
+  for (const auto& [file, i] : g_files) {
+    if (file != f || e < 1 || e > i.count) continue;
+    return std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit,
+                                            static_cast<std::size_t>(i.unit));
+  }
+  return {};
+}
+
+void LectureGroupee::Lit(CgData& d, CgFile f, std::int32_t e, std::string& record) {
+  for (const auto& [file, i] : g_files) {
+    if (file != f || e < 1 || e > i.count) continue;
+    record.assign(i.bytes, static_cast<std::size_t>(e - 1) * i.unit,
+                  static_cast<std::size_t>(i.unit));
+    return;
+  }
+  RecordFileService().LireFichier(d.NF(f), e, record);
+}
+
+void LectureGroupee::Charge(CgData& d, CgFile f, std::int32_t e) {
+  if (g_files.empty()) {
+    d.Lire(f, e);
+    return;
+  }
+  std::string r;
+  Lit(d, f, e, r);
+  d.FillFrom(f, r);
+}
 
 SelectionAna::SelectionAna(bool SelAna, const std::string& LCodesAna) : active(SelAna) {
   if (!SelAna) return;
