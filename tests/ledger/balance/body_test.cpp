@@ -221,6 +221,16 @@ TEST(TexteMontantTest, GroupedWhileItFitsAndWholeBeyond) {
   EXPECT_EQ(TexteMontant(123456789012345.0), "123456789012345.00");
 }
 
+TEST_F(BodyTest, MonthlyTotalsDeletedWithTheirLastMovementCountNoMore) {
+  Titles({"5"});
+  Accounts({"512", "514"});
+  Post({"512", "10/01/2024", "D", 70});
+  const std::int32_t e = Post({"514", "10/02/2024", "D", 30});
+  Delete(e);  // 514 has no movement left: its monthly totals go
+  EXPECT_THAT(Lines(Year2024()),
+              ElementsAre("NCPC=512 D=70.00 SD=70.00", "rule", "TITRE=5 D=70.00' SD=70.00'"));
+}
+
 TEST_F(BodyTest, AnAbandonStopsWithoutTotals) {
   Accounts({"411", "512"});
   Post({"411", "10/01/2024", "D", 1});
