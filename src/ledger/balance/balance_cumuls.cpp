@@ -123,29 +123,35 @@ struct Instantane {
 
 // The record numbers of every live monthly record, grouped by account in key order.
 void Classe(Instantane& i) {
-  struct K {
-    std::string_view key;
-    std::int32_t e;
+  auto at = [&](std::int32_t e) {
+    return std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit, pcm::kUsed);
   };
-  std::vector<K> keys;
-  keys.reserve(static_cast<std::size_t>(i.count));
-  std::vector<std::string> storage;
+  i.parCompte.reserve(static_cast<std::size_t>(i.count / 12 + 16));
   for (std::int32_t e = 1; e <= i.count; ++e) {
-    const std::string_view r =
-        std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit, pcm::kUsed);
+    const std::string_view r = at(e);
     if (r.substr(0, 5) == "*SUP*") continue;  // a deleted record
-    keys.push_back({r, e});
+    i.parCompte[std::string(r.substr(0, 10))].push_back(e);
   }
-  // Key order: number, year, month, code; equal keys by record number.
-  auto less = [](const K& a, const K& b) {
-    int c = a.key.substr(0, 10).compare(b.key.substr(0, 10));
-    if (c == 0) c = a.key.substr(pcm::kYear, 6).compare(b.key.substr(pcm::kYear, 6));
-    if (c == 0) c = std::memcmp(a.key.data() + pcm::kCode, b.key.data() + pcm::kCode, 2);
-    return c != 0 ? c < 0 : a.e < b.e;
+  // Within an account: year and month, then the code (bytes unsigned), as the key orders them;
+  // the eight bytes packed big-endian into one number compare in the same order.
+  auto key = [&](std::int32_t e) {
+    const std::string_view r = at(e);
+    std::uint64_t k = 0;
+    for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b)
+      k = k << 8 | static_cast<unsigned char>(r[b]);
+    for (std::size_t b = pcm::kCode; b < pcm::kCode + 2; ++b)
+      k = k << 8 | static_cast<unsigned char>(r[b]);
+    return k;
   };
-  std::sort(keys.begin(), keys.end(), less);
-  for (const K& k : keys) i.parCompte[std::string(k.key.substr(0, 10))].push_back(k.e);
+  std::vector<std::pair<std::uint64_t, std::int32_t>> keyed;
+  for (auto& [ncpc, records] : i.parCompte) {
+    keyed.clear();
+    for (std::int32_t e : records) keyed.emplace_back(key(e), e);
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t n = 0; n < keyed.size(); ++n) records[n] = keyed[n].second;
+  }
 }
+
 constexpr std::size_t kMaxSnapshot = 64u << 20;  // bytes of one file kept in memory
 int g_depth = 0;
 std::vector<std::pair<CgFile, Instantane>> g_files;
