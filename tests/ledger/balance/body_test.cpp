@@ -231,6 +231,24 @@ TEST_F(BodyTest, MonthlyTotalsDeletedWithTheirLastMovementCountNoMore) {
               ElementsAre("NCPC=512 D=70.00 SD=70.00", "rule", "TITRE=5 D=70.00' SD=70.00'"));
 }
 
+TEST_F(BodyTest, NameOrderPutsTheTitlesOfTheCommonRootInFront) {
+  Titles({"4", "40", "41"});
+  Accounts({"401", "411"});
+  Post({"401", "10/01/2024", "D", 10});
+  Post({"411", "10/01/2024", "D", 10});
+  OptionsBalance o = Year2024();
+  o.bornes = Range("40", "41", "A");
+  EXPECT_THAT(
+      Lines(o),
+      ElementsAre("NCPC=401 D=10.00 SD=10.00", "rule", "TITRE=40 D=10.00' SD=10.00'", "blank*2",
+                  "NCPC=411 D=10.00 SD=10.00", "rule", "TITRE=4 D=20.00' SD=20.00'"));
+  bool header = false;
+  for (const OperationBalance& op : Run(o)) {
+    header = header || op.texte == "Edition de 40 à 41 - ORDRE ALPHABETIQUE"_cp;
+  }
+  EXPECT_TRUE(header);
+}
+
 TEST_F(BodyTest, AnAbandonStopsWithoutTotals) {
   Accounts({"411", "512"});
   Post({"411", "10/01/2024", "D", 1});
