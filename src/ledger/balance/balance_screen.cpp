@@ -80,7 +80,7 @@ void EdtBal(CgData& d) {
             champ = haut ? 1 : 3;
             break;
           }
-          s.MesSR("SANA", "N", "Limiter L'Edition à certains Codes Analytique"_cp, false, false);
+          s.MesSR("SANA", "N", "Limiter L'Edition à certains Codes Analytiques"_cp, false, false);
           s.SaisL("SANA", SANA, tr, "B");
           if (tr == kd.FH()) {
             champ = 1;
@@ -136,7 +136,7 @@ void EdtBal(CgData& d) {
           break;
         case 6:
           s.MesSR("BC", "N",
-                  "OUI Si Transfert en Historique AN-1 Effectué à chaque cloture Annuelle"_cp);
+                  "OUI Si Transfert en Historique AN-1 Effectué à chaque clôture Annuelle"_cp);
           s.SaisL("BC", BC, tr, "B");
           champ = tr == kd.FH() ? 5 : (tr == kd.PH() ? 0 : 7);
           break;
