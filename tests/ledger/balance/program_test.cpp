@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "ledger/balance/balance_print.h"
 #include "ledger/core/chart/cg_chart_fixture.h"
@@ -258,6 +259,36 @@ TEST_F(ProgramTest, OneBalanceACodeWhenAskedEachWithItsHeaderTotalsAndPageBreak)
   }
   // Each balance on pages of its own.
   EXPECT_GE(KyEdition::StoredPages().size(), 3u);
+}
+
+TEST_F(ProgramTest, APercentageTooWideForItsColumnShowsAsNotSignificant) {
+  preview::InstallScreenPreview();
+  std::vector<OperationBalance> ops(3);
+  ops[0].genre = OperationBalance::Genre::Titre;
+  ops[0].texte = "ESSAI";
+  ops[1].genre = OperationBalance::Genre::Cadre;
+  ops[1].texte = CadreBalance(true, "01/01/2023", "31/12/2023");
+  ops[2].genre = OperationBalance::Genre::Ligne;
+  ops[2].numero = "4011";
+  for (auto [col, x, t] : {std::tuple<const char*, double, const char*>{"NCPC", 0, "4011"},
+                           {"D", 1200, ""},
+                           {"PE", 123456789012.5, "123456789012.50"},
+                           {"E", 1199.99, ""}}) {
+    CelluleBalance c;
+    c.col = col;
+    c.montant = x;
+    c.texte = t;
+    c.genre =
+        std::string(col) == "NCPC" ? CelluleBalance::Genre::Texte : CelluleBalance::Genre::Affiche;
+    ops[2].cellules.push_back(c);
+  }
+  scripted->Key(kEnter);  // leaves the preview
+  EXPECT_TRUE(SortieEdition(ops, "Ecran", true, true));
+  const std::string text = PageText();
+  EXPECT_NE(text.find("NS|"), std::string::npos) << text;
+  EXPECT_EQ(text.find("123456789012"), std::string::npos) << text;
+  EXPECT_NE(text.find("1 200.00"), std::string::npos) << text;
+  EXPECT_NE(text.find("1 199.99"), std::string::npos) << text;
 }
 
 }  // namespace
