@@ -8,6 +8,7 @@
 #include "ledger/app/KyCG.h"
 #include "ledger/app/cg_state.h"
 #include "ledger/analytic/cg_analytic.h"
+#include "ledger/balance/balance_print.h"
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
@@ -72,9 +73,9 @@ const MemberTable& KyCG::Members() const {
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     // In slot order. Still to come, in this order: EdtPc, EntEcriture,
-    // EditJa, EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
-    // ProcLetManInit/Av/Ap, EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
-    // EntAna(""), EdtAna, EntCleAna(""), EdtAnaR, ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
+    // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
+    // EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
+    // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)), SortAscBilan, Fec,
     // EdTotJa, CalHist, ViRes, ClotAn; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
@@ -164,6 +165,8 @@ const MemberTable& KyCG::Members() const {
     AddLettrageMembers(m);
     // ---- Copy of another company's chart of accounts -----------------------------------------
     Programme(m, "DuPc·"_cp, [](CgData& d) { DuPc(d); });
+    // ---- Trial balance -----------------------------------------------------------------------
+    Programme(m, "EdtBal·"_cp, [](CgData& d) { EdtBal(d); });
     return m;
   }();
   return table;

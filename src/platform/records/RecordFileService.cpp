@@ -243,6 +243,32 @@ void RecordFileService::LireFichier(std::int16_t C, std::int32_t E, std::string&
   T = std::move(r);
 }
 
+void RecordFileService::LireFichiers(std::int16_t C, std::int32_t E, std::int32_t N,
+                                     std::string& T) {
+  Channel& ch = RecordChannel(C, "LireFichiers");
+  T.clear();
+  if (N <= 0) return;
+  CheckNumber(E, ch, "LireFichiers");
+  const std::size_t unit = static_cast<std::size_t>(ch.unit);
+  T.assign(unit * static_cast<std::size_t>(N), ' ');
+  const std::size_t n = records::ReadAt(ch, Offset(E, ch), T.data(), T.size());
+  // Beyond the end of the file, as for one record: blanks, or NUL bytes below a record held
+  // back further on.
+  for (std::size_t at = n; at < T.size();) {
+    const std::int32_t e = E + static_cast<std::int32_t>(at / unit);
+    const std::size_t end = (at / unit + 1) * unit;
+    const char fill = !ch.dirty.empty() && ch.dirty.rbegin()->first > e ? '\0' : ' ';
+    std::memset(T.data() + at, fill, end - at);
+    at = end;
+  }
+  for (auto it = ch.dirty.lower_bound(E); it != ch.dirty.end() && it->first < E + N; ++it) {
+    std::memcpy(T.data() + static_cast<std::size_t>(it->first - E) * unit, it->second.data(),
+                unit);
+  }
+  ++ch.stats.reads;
+  ch.loc = E + N - 1;
+}
+
 void RecordFileService::EcrireFichier(std::int16_t C, std::int32_t E, const std::string& T) {
   Channel& ch = RecordChannel(C, "EcrireFichier");
   std::string r = PaddedRecord(ch, T, "EcrireFichier");

@@ -80,6 +80,10 @@ class RecordFileService : public Object {
   void EcrireEnr(std::int16_t C, std::int32_t E);  // calls Appl.Ecrire<Nom>(E)
   // T = record E (LongEnr characters; blanks beyond the end of the file).
   void LireFichier(std::int16_t C, std::int32_t E, std::string& T);
+  // T = records E .. E + N - 1 one after the other, read from the disk at once (with the
+  // records an update holds back, and blanks beyond the end of the file): for a reader that
+  // goes through a whole file.
+  void LireFichiers(std::int16_t C, std::int32_t E, std::int32_t N, std::string& T);
   // T stored as record E, blank-padded to LongEnr; a longer T is refused.
   void EcrireFichier(std::int16_t C, std::int32_t E, const std::string& T);
 

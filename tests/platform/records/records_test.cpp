@@ -73,6 +73,35 @@ TEST_F(RecordsTest, RecordELivesAtItsOffset) {
   EXPECT_EQ(rf_.NbEnr(c), 3);
 }
 
+TEST_F(RecordsTest, SeveralRecordsReadAtOnceAsOneByOne) {
+  std::int16_t c = 0;
+  rf_.Donnee(true, "Pcm", 8, c, nullptr, "", "", "", false);
+  rf_.EcrireFichier(c, 1, "un");
+  rf_.EcrireFichier(c, 2, "deux");
+  rf_.EcrireFichier(c, 3, "trois");
+  std::string t;
+  rf_.LireFichiers(c, 2, 3, t);  // the last one beyond the end: blanks
+  EXPECT_EQ(t, "deux    trois           ");
+  EXPECT_EQ(rf_.LocFich(c), 4);
+  // Inside an update, the records held back are those read, beyond the end of the file too.
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(c, 2, "DEUX");
+  rf_.EcrireFichier(c, 5, "cinq");
+  rf_.LireFichiers(c, 1, 5, t);
+  std::string one, all;
+  for (std::int32_t e = 1; e <= 5; ++e) {
+    rf_.LireFichier(c, e, one);
+    all += one;
+  }
+  EXPECT_EQ(t, all);
+  EXPECT_EQ(t.substr(8, 8), "DEUX    ");
+  EXPECT_EQ(t.substr(24, 8), std::string(8, '\0'));  // below a record held back further on
+  EXPECT_EQ(t.substr(32), "cinq    ");
+  RecordFileService::EndWriteBack();
+  rf_.LireFichiers(c, 1, 0, t);
+  EXPECT_EQ(t, "");
+}
+
 TEST_F(RecordsTest, ARecordTooLongOrAWriteThatFailsLeavesTheFileAsItWas) {
   std::int16_t c = 0;
   rf_.Donnee(true, "Ja", 16, c, nullptr);

@@ -1,0 +1,190 @@
+// Period totals and budgets of an account or title, the lines of a trial balance, and the menu
+// program that prints it.
+//
+// Period totals never read a movement: they add up the monthly totals that posting keeps for
+// every account and every title account (Pcm for the exercise, Pch for past years), month by
+// month, a month belonging to a period when its first day lies in it. Every addition is rounded
+// to the cent at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ledger/core/CgLayout.h"
+
+namespace ky {
+
+class CgData;
+
+// The internal analytic codes (2 bytes each) a report keeps, parsed once from its bracket list.
+struct SelectionAna {
+  bool active = false;             // SelAna
+  std::vector<std::string> codes;  // sorted; a code may hold any byte
+
+  SelectionAna() = default;
+  SelectionAna(bool SelAna, const std::string& LCodesAna);
+  bool Contient(std::string_view code) const;
+};
+
+// Period and prior-year period as day numbers, and whether the prior year is read.
+struct PeriodeCumul {
+  std::int32_t NoDebPer = 0, NoFinPer = 0;
+  std::int32_t NoDebPerN1 = 0, NoFinPerN1 = 0;
+  bool AvecN1 = false;
+};
+
+struct CumulsCompte {
+  bool MvtPer = false;
+  double CumD = 0, CumC = 0, SoldePer = 0, SoldeN1 = 0;
+  bool AN1NonNul = false;
+};
+
+// The totals of the account or title whose Pc record is in the buffers. The Pc buffers are left
+// as they were; the Pcm (and Pch, which shares them) buffers hold the account's last monthly
+// record in key order afterwards.
+CumulsCompte CumulsPeriode(CgData& d, const PeriodeCumul& p, const SelectionAna& ana);
+
+// For a read-only run over the whole chart (a trial balance): while an object lives, the
+// monthly totals (Pcm, Pch) and the chart (Pc) are read whole, once, and their records served
+// from memory, instead of one disk read per record. Files beyond a bound in size are still
+// read record by record. Objects may nest; the outermost one reads.
+class LectureGroupee {
+ public:
+  explicit LectureGroupee(CgData& d);
+  ~LectureGroupee();
+  LectureGroupee(const LectureGroupee&) = delete;
+  LectureGroupee& operator=(const LectureGroupee&) = delete;
+  // The record numbers of an account's monthly records (Pcm or Pch) in key order, as held in
+  // memory; nullptr when the file is not.
+  static const std::vector<std::int32_t>* Comptes(CgFile f, const std::string& ncpc);
+  // Record e of file f as held in memory; empty when it is not.
+  static std::string_view Vue(CgFile f, std::int32_t e);
+  // Record e of file f: from memory when read there, else from the file.
+  static void Lit(CgData& d, CgFile f, std::int32_t e, std::string& record);
+  // The same into the file's field buffers, as its read member does.
+  static void Charge(CgData& d, CgFile f, std::int32_t e);
+};
+
+// The same with the thirteen arguments, in their order.
+void CalCumCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool SelAna,
+               const std::string& LCodesAna, bool& MvtPer, double& CumD, double& CumC,
+               double& SoldePer, double& SoldeN1, std::int32_t NoDebPerN1, std::int32_t NoFinPerN1,
+               bool AvecN1, bool& AN1NonNul);
+
+// The period totals of the current account or title and its budget over the calendar months of
+// LMois (bracket list of month numbers): the account's own budget records, or for a title those
+// of the title and of everything whose number begins with it, each signed by the usual sense of
+// its own account ("D" adds, "C" subtracts, any other sense adds nothing). BudPropre is the part
+// of the records of the account's or title's own number. A record whose account is missing from
+// the chart adds nothing (anomaly "<number> Inconnu ", tag "EDTBALB"). With an analytic
+// selection, a record counts when its own account is not analytic or its code is selected. The
+// Pc record of the computed account is current again on return.
+void CalBudCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool SelAna,
+               const std::string& LCodesAna, const std::string& LMois, bool& MtNonNul, double& CumD,
+               double& CumC, double& SoldePer, double& BudPer, double& BudPropre);
+
+}  // namespace ky
+
+namespace ky {
+
+// ---- The trial balance, independent of any output -------------------------------------------
+//
+// A balance is computed as a sequence of report operations, each named after the report call
+// that prints it, handed one by one to a sink; the sink answers false when the user abandons
+// (tested after the frame and after every printed line, as a report does). Column totals (the
+// report's level-1 totals) are kept here, from the values put as counted.
+
+// One value of a line.
+struct CelluleBalance {
+  enum class Genre : std::uint8_t {
+    Texte,    // a text put into its column (ACol)
+    Compte,   // an amount counted into the column's totals (AColM)
+    Affiche,  // a value only shown (AffCol)
+  };
+  std::string col;  // column identifier: TITRE, NCPC, NOMPC, D, C, SD, SC, SDA, SCA, E, PE
+  Genre genre = Genre::Texte;
+  double montant = 0;  // amounts (Compte, and Affiche of an amount)
+  std::string texte;   // Texte, and Affiche as its text
+  bool estMontant() const { return genre != Genre::Texte && col != "PE"; }
+};
+
+struct OperationBalance {
+  enum class Genre : std::uint8_t {
+    Titre,        // EdTitre: texte, with the company line
+    LigneTexte,   // EdtLS: texte, print mode "MS"
+    Cadre,        // CadrEdt: texte is the frame list
+    Ligne,        // Elc: the cells; compte = number of an account line, titre = a title line
+    Blancs,       // Lvt: n empty framed lines
+    Trait,        // TraitCol: rules under colonnes; double_ is S
+    FinColonnes,  // EdtFinCol: double rule under colonnes
+    FinCadre,     // EdtFinCadre: frame closed (double rule when double_), totals' rules
+    SautPageSi,   // SautPage when LI + n > NLI; with sinonBlanc one Lvt(1) otherwise
+    SautPage,     // SautPage
+    SousTotal,    // EdSTotal: the cells (totals at that point), bold
+    Total,        // EdTotal: the cells, bold
+  };
+  Genre genre = Genre::Ligne;
+  std::string texte;
+  std::string numero;  // Ligne: NCPC of the account or title
+  bool titre = false;  // Ligne: a title's line
+  int n = 0;
+  bool double_ = false;
+  bool sinonBlanc = false;
+  std::string colonnes;  // bracket list of column identifiers
+  std::vector<CelluleBalance> cellules;
+  const CelluleBalance* Cellule(std::string_view col) const {
+    for (const CelluleBalance& c : cellules)
+      if (c.col == col) return &c;
+    return nullptr;
+  }
+};
+
+using SortieBalance = std::function<bool(const OperationBalance&)>;
+
+// One analytic selection printed as one balance: the code texts for the header, and the
+// internal codes (expanded) that filter the monthly totals.
+struct BalanceAna {
+  std::vector<std::string> codes;  // code texts chosen (CACG, trailing blanks removed)
+  std::string libelle;             // label, when one code alone is chosen
+  std::string LCodesAna = "[]";
+};
+
+struct OptionsBalance {
+  std::string DATD, DATF;  // "DD/MM/YYYY": first day of a month, last day of a month
+  bool SANA = false;
+  std::vector<BalanceAna> balances;  // with SANA: one per balance to print (EDTSEPANA: one a code)
+  int LNT = 10;
+  bool ECS = true;
+  bool BC = false;
+  std::string bornes;  // the account ranges, as the range screen returns them
+};
+
+// The frame list of the report, and the list of its totalled columns.
+std::string CadreBalance(bool BC, const std::string& debN1, const std::string& finN1);
+std::string ColonnesTotal(bool BC);
+
+// The body of one balance: ranges, account lines, title footers, the balance-sheet subtotal and
+// the result. `totaux` are the level-1 column totals, updated. Returns false when abandoned.
+struct EtatBalance {
+  std::string dernier;        // NCPC of the last line printed ("" at the start of a balance)
+  bool dernierTitre = false;  // that line was a title's
+  std::vector<std::pair<std::string, double>> totaux;  // level-1 totals by column
+  double Total(std::string_view col) const;
+  void Ajoute(const std::string& col, double x);
+};
+bool CorpsBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
+                  const SelectionAna& ana, EtatBalance& etat, const SortieBalance& sortie);
+
+// Every balance of a run: title, header lines, frame, body and closing totals, each balance ended
+// by a page break. Returns false when abandoned.
+bool EditionBalance(CgData& d, const OptionsBalance& o, const SortieBalance& sortie);
+
+// Text of an amount as a column of width 13 shows it: 2 decimals, digits grouped by three while
+// it fits; "" for 0 when blankZero.
+std::string TexteMontant(double x, int width = 13);
+
+}  // namespace ky

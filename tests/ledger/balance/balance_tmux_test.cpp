@@ -1,0 +1,176 @@
+// The trial balance in the ledger program on a real pseudo-terminal: a company created through
+// its screens, a ledger posted into its files through the posting service between two runs, then
+// the balance from the menu (shortcut BAL) printed to the PDF pseudo-printer and read back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ky;
+
+std::string PdfText(const fs::path& pdf) {
+  const fs::path out = pdf.string() + ".txt";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::string p = pdf.string(), o = out.string();
+    ::execlp("pdftotext", "pdftotext", "-layout", p.c_str(), o.c_str(), nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::ifstream in(out, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class BalanceTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+ protected:
+  void SetUp() override {
+    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
+    OpenTmux("kybal", {});
+    root_ = fs::temp_directory_path() / name_;
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data");
+    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
+  }
+  void TearDown() override {
+    if (!CloseTmux()) return;
+    fs::remove_all(root_);
+  }
+  void Start() {
+    KillSession();
+    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
+                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
+               100, 32);
+  }
+  void Type(const std::string& text) { Send("-l '" + text + "'"); }
+  bool SendUntilEnded(const std::string& keys) {
+    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
+    last_ = Capture();
+    return false;
+  }
+
+  // The ledger of company 01 written by this process while the program is not running: a chart
+  // with title accounts, a journal and six movements of March 2026.
+  void PostLedger() {
+    KyDec kd;
+    kd.DirFich() = (root_ / "data").string() + "/";
+    kd.DirFichSyst() = (root_ / "prog" / "Fich").string() + "/";
+    kd.Cp() = "01";
+    kd.DirEnt() = (root_ / "data" / "01").string() + "/";
+    auto app = std::make_shared<ky::testing::CgApp>();
+    kd.DllApl() = app;
+    CgData& d = app->data;
+    d.DeclareFichiersCg();
+    for (const char* t : {"4", "41", "6", "7"}) ky::testing::NouveauCompte(d, t, true);
+    for (const char* a : {"411000", "512000", "607000", "706000"}) {
+      ky::testing::NouveauCompte(d, a, false);
+    }
+    ky::testing::NouveauJournal(d, "VT");
+    ky::testing::NouvelleColonne(d, "VT", " 1", false);
+    ky::testing::ChoisitColonne(d, "VT", " 1");
+    struct M {
+      const char *account, *sense;
+      double amount;
+    } moves[] = {{"411000", "D", 1200},   {"706000", "C", 1200}, {"607000", "D", 350.25},
+                 {"512000", "C", 350.25}, {"512000", "D", 1000}, {"411000", "C", 1000}};
+    for (const M& m : moves) {
+      VariablesMvt v;
+      v.NOORDM = "0";
+      CalOrdEcr(d, v.NOORDM, v.NOMVTM);
+      v.NCM = m.account;
+      v.DATM = "10/03/2026";
+      v.SENSM = m.sense;
+      v.MTECRM = KyNbCh::MKD(m.amount);
+      v.CODNATM = "FAC";
+      std::int32_t e = 0;
+      EnrEcr(d, v, e);
+    }
+    RecordFileService().FermeTout();
+    kd.DllApl() = nullptr;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
+  // A new company and its ledger parameters (through the chart program, left at once).
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
+  Type("01");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Type("ESSAI");
+  Send("Enter");
+  Type("01012026");
+  Send("Enter");
+  Type("31122026");
+  Send("Enter");
+  Send("Enter");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  Type("01");
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
+      << last_;
+  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
+  for (int i = 0; i < 10; ++i) Send("Enter");
+  ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  PostLedger();
+
+  // The balance of the exercise from the menu.
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("B A L Enter", "LONGUEUR DES Nos DE TITRE")) << last_;
+  ASSERT_TRUE(WaitFor("01/01/2026")) << last_;
+  for (int i = 0; i < 6; ++i) Send("Enter");  // the exercise, no selection, 10, yes, no
+  ASSERT_TRUE(WaitFor("Racine de D\u00e9but")) << last_;
+  for (int i = 0; i < 3; ++i) Send("Enter");  // the first range as proposed
+  Send("Enter");                              // no second range
+  ASSERT_TRUE(WaitFor("Imprimante")) << last_;
+  Type("ie");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor(".pdf")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  fs::path pdf;
+  for (const auto& e : fs::directory_iterator(root_ / "data" / "01" / "Editions")) {
+    if (e.path().extension() == ".pdf") pdf = e.path();
+  }
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = PdfText(pdf);
+  for (const char* s : {"Edition de la Balance des Comptes DU 01/01/2026 AU 31/12/2026", "411000",
+                        "200.00", "607000", "350.25", "SOUS TOTAL COMPTES DE BILAN",
+                        "RESULTAT POSITIF", "849.75", "TOTAL DE LA BALANCE", "2 200.00"}) {
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  }
+}
+
+}  // namespace

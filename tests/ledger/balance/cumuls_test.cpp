@@ -1,0 +1,225 @@
+// Period totals from the monthly totals, and the budget of an account over a period.
+#include <gtest/gtest.h>
+
+#include "balance_fixture.h"
+
+namespace ky::testing {
+namespace {
+
+class CumulsTest : public BalanceTest {
+ protected:
+  void SetUp() override {
+    BalanceTest::SetUp();
+    Chart();
+    Use("VT", " 1");
+  }
+};
+
+TEST_F(CumulsTest, AMonthBelongsToAPeriodWhenItsFirstDayLiesInIt) {
+  Post({"41100001", "10/01/2024", "D", 100});
+  Post({"41100001", "20/02/2024", "C", 30});
+  Post({"41100001", "05/03/2024", "D", 7.5});
+  struct Case {
+    const char *from, *to;
+    double debit, credit;
+    bool moved;
+  } cases[] = {
+      {"01/01/2024", "31/12/2024", 107.5, 30, true},
+      {"15/01/2024", "31/12/2024", 7.5, 30, true},  // January left out
+      {"01/01/2024", "15/02/2024", 100, 30, true},  // February taken whole
+      {"01/04/2024", "31/12/2024", 0, 0, false},
+      {"01/01/2023", "31/12/2023", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const CumulsCompte r = Totals("41100001", c.from, c.to);
+    EXPECT_EQ(r.CumD, c.debit) << c.from << " " << c.to;
+    EXPECT_EQ(r.CumC, c.credit) << c.from << " " << c.to;
+    EXPECT_EQ(r.SoldePer, KyNbCh::FA(c.debit - c.credit, 2));
+    EXPECT_EQ(r.MvtPer, c.moved);
+  }
+  // A title's totals are its own monthly totals, kept by posting for the accounts under it.
+  const CumulsCompte t = Totals("41", "01/01/2024", "31/12/2024");
+  EXPECT_EQ(t.CumD, 107.5);
+  EXPECT_EQ(t.SoldePer, 77.5);
+}
+
+TEST_F(CumulsTest, EveryAdditionIsRoundedToTheCent) {
+  // Three tenths in binary add up to 0.30000000000000004 without rounding at each step.
+  for (const char* d : {"02/01/2024", "03/02/2024", "04/03/2024"}) Post({"512", d, "D", 0.1});
+  const CumulsCompte r = Totals("512", "01/01/2024", "31/12/2024");
+  EXPECT_EQ(r.CumD, 0.3);
+  EXPECT_EQ(r.SoldePer, 0.3);
+}
+
+TEST_F(CumulsTest, AnalyticSelection) {
+  Analytic("41100001");
+  Post([] {
+    Mvt m{"41100001", "10/01/2024", "D", 100};
+    m.code = "A1";
+    return m;
+  }());
+  Post([] {
+    Mvt m{"41100001", "11/01/2024", "D", 40};
+    m.code = "B2";
+    return m;
+  }());
+  Post({"41100001", "12/01/2024", "D", 5});  // no code: blank
+  Post({"41100002", "12/01/2024", "D", 9});  // an account without analytics
+  struct Case {
+    const char* codes;
+    double debit;
+    bool moved;
+  } cases[] = {
+      {"[A1]", 100, true},
+      {"[A1,B2]", 140, true},
+      {"[B2,  ]", 45, true},
+      {"[ZZ]", 0, false},
+  };
+  for (const Case& c : cases) {
+    const CumulsCompte r = Totals("41100001", "01/01/2024", "31/01/2024", c.codes);
+    EXPECT_EQ(r.CumD, c.debit) << c.codes;
+    EXPECT_EQ(r.MvtPer, c.moved) << c.codes;
+  }
+  EXPECT_EQ(Totals("41100001", "01/01/2024", "31/01/2024").CumD, 145);
+  // With a selection, an account that carries no analytics counts nothing at all.
+  const CumulsCompte n = Totals("41100002", "01/01/2024", "31/01/2024", "[A1,  ]");
+  EXPECT_FALSE(n.MvtPer);
+  EXPECT_EQ(n.CumD, 0);
+  EXPECT_EQ(n.SoldePer, 0);
+}
+
+TEST_F(CumulsTest, EmptyMonthsPriorYearAndTheBufferLeftBehind) {
+  Month(CgFile::Pcm, "512", "2024", "01", "  ", 0, 0);
+  Month(CgFile::Pcm, "512", "2024", "02", "  ", 0.001, 0);  // zero at 2 decimals
+  EXPECT_FALSE(Totals("512", "01/01/2024", "31/12/2024").MvtPer);
+  Month(CgFile::Pcm, "512", "2024", "03", "  ", 100, 100);
+  const CumulsCompte even = Totals("512", "01/01/2024", "31/12/2024");
+  EXPECT_TRUE(even.MvtPer);
+  EXPECT_EQ(even.CumD, 100);
+  EXPECT_EQ(even.CumC, 100);
+  EXPECT_EQ(even.SoldePer, 0);
+
+  // Prior-year months alone set MvtPer; the current figures stay 0.
+  Month(CgFile::Pch, "41100002", "2023", "05", "  ", 10, 250.25);
+  Month(CgFile::Pch, "41100002", "2022", "05", "  ", 999, 0);  // outside the prior-year period
+  const CumulsCompte n1 =
+      Totals("41100002", "01/01/2024", "31/12/2024", "", "01/01/2023", "31/12/2023");
+  EXPECT_TRUE(n1.MvtPer);
+  EXPECT_EQ(n1.CumD, 0);
+  EXPECT_EQ(n1.SoldePer, 0);
+  EXPECT_EQ(n1.SoldeN1, -240.25);
+  EXPECT_FALSE(Totals("41100002", "01/01/2024", "31/12/2024").MvtPer);
+
+  // The stored prior-year balance, without any monthly total.
+  Change("60100000", [](CgBuffers& b) { b.SOLDEAN1 = KyNbCh::MKD(0.01); });
+  EXPECT_TRUE(Totals("60100000", "01/01/2024", "31/12/2024").AN1NonNul);
+  EXPECT_FALSE(Totals("512", "01/01/2024", "31/12/2024").AN1NonNul);
+
+  // The Pc buffers are the account's; the Pcm buffers its last monthly record in key order.
+  Month(CgFile::Pcm, "512", "2025", "01", "  ", 1, 0);
+  Totals("512", "01/01/2024", "31/01/2024");
+  EXPECT_EQ(B().NCPC, Fit("512", 10));
+  EXPECT_EQ(B().ANNEEPCM, "2025");
+  EXPECT_EQ(B().MOISPCM, "01");
+}
+
+TEST_F(CumulsTest, TheThirteenArgumentForm) {
+  Post({"41100001", "10/01/2024", "C", 12.34});
+  Current("41100001");
+  bool mvt = false, an1 = true;
+  double d = 1, c = 1, s = 1, s1 = 1;
+  CalCumCpt(D(), No("01/01/2024"), No("31/12/2024"), false, "[]", mvt, d, c, s, s1, 0, 0, false,
+            an1);
+  EXPECT_TRUE(mvt);
+  EXPECT_EQ(d, 0);
+  EXPECT_EQ(c, 12.34);
+  EXPECT_EQ(s, -12.34);
+  EXPECT_EQ(s1, 0);
+  EXPECT_FALSE(an1);
+}
+
+class BudgetTest : public CumulsTest {
+ protected:
+  struct Result {
+    bool nonNul;
+    double cumD, cumC, solde, bud, propre;
+  };
+  Result Bud(const std::string& number, const std::string& months, const std::string& codes = "",
+             const std::string& d1 = "01/01/2024", const std::string& d2 = "31/03/2024") {
+    const std::int32_t e = Current(number);
+    Result r{};
+    CalBudCpt(D(), No(d1), No(d2), !codes.empty(), codes.empty() ? "[]" : codes, months, r.nonNul,
+              r.cumD, r.cumC, r.solde, r.bud, r.propre);
+    EXPECT_EQ(RecordFileService().LocFich(D().NF(CgFile::Pc)), e);
+    EXPECT_EQ(B().NCPC, Fit(number, 10));
+    return r;
+  }
+  static std::string Monthly(const std::string& a) {
+    std::string s = "[";
+    for (int m = 1; m <= 12; ++m) s += (m > 1 ? "," : "") + a;
+    return s + "]";
+  }
+};
+
+TEST_F(BudgetTest, SignedByTheUsualSenseOfEachAccount) {
+  Sense("41100001", "C");
+  Budget("41100001", "  ", Monthly("100"));
+  Post({"41100001", "10/02/2024", "C", 250});
+  const Result r = Bud("41100001", "[1,2,3]");
+  EXPECT_TRUE(r.nonNul);
+  EXPECT_EQ(r.solde, -250);
+  EXPECT_EQ(r.bud, -300);
+  EXPECT_EQ(r.propre, -300);
+
+  Sense("41100002", "L");
+  Budget("41100002", "  ", Monthly("100"));
+  const Result free = Bud("41100002", "[1,2,3]");
+  EXPECT_EQ(free.bud, 0);
+  EXPECT_FALSE(free.nonNul);
+
+  Sense("512", "D");
+  EXPECT_FALSE(Bud("512", "[1,2,3]").nonNul);  // neither totals nor budget
+  // A period across two years: each calendar month of the list once; a list stored without its
+  // closing bracket reads as if it had one.
+  Budget("512", "  ", "[1,2,3,4,5,6,7,8,9,10,11,12.5");
+  EXPECT_EQ(Bud("512", "[10,11,12,1,2,3]").bud, 10 + 11 + 12.5 + 1 + 2 + 3);
+}
+
+TEST_F(BudgetTest, ATitleTakesEverythingUnderItsNumber) {
+  for (const char* a : {"4", "41", "411", "41100001", "41100002"}) Sense(a, "D");
+  Sense("41100002", "C");
+  Budget("4", "  ", Monthly("1"));
+  Budget("41", "  ", Monthly("10"));
+  Budget("41100001", "  ", Monthly("100"));
+  Budget("41100002", "  ", Monthly("1000"));
+  const Result t = Bud("41", "[1,2]");
+  EXPECT_EQ(t.bud, 2 * (10 + 100 - 1000));
+  EXPECT_EQ(t.propre, 20);
+  const Result top = Bud("4", "[1]");
+  EXPECT_EQ(top.bud, 1 + 10 + 100 - 1000);
+  EXPECT_EQ(top.propre, 1);
+  // An account's own number only: 4110000 would not take 41100001's budget.
+  EXPECT_EQ(Bud("41100001", "[1]").bud, 100);
+}
+
+TEST_F(BudgetTest, AnalyticSelectionAndAMissingAccount) {
+  for (const char* a : {"41100001", "41100002", "411"}) Sense(a, "D");
+  Analytic("41100001");
+  Budget("41100001", "A1", Monthly("5"));
+  Budget("41100001", "B2", Monthly("7"));
+  Budget("41100001", "  ", Monthly("11"));
+  Budget("41100002", "  ", Monthly("13"));
+  EXPECT_EQ(Bud("41100001", "[1]").bud, 23);          // everything without a selection
+  EXPECT_EQ(Bud("41100001", "[1]", "[A1]").bud, 5);   // general budget left out
+  EXPECT_EQ(Bud("41100002", "[1]", "[A1]").bud, 13);  // not analytic: its whole budget
+  // Under a title, each record follows its own account's analytics.
+  EXPECT_EQ(Bud("411", "[1]", "[B2]").bud, 7 + 13);
+  // A budget whose account left the chart adds nothing and is reported.
+  Budget("41100009", "  ", Monthly("1000"));
+  EXPECT_EQ(Bud("411", "[1]").bud, 5 + 7 + 11 + 13);
+  EXPECT_NE(AnomalyLog().find("41100009   Inconnu "), std::string::npos);
+  EXPECT_NE(AnomalyLog().find("EDTBALB"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ky::testing
