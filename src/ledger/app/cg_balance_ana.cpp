@@ -1,0 +1,62 @@
+#include "ledger/app/cg_balance_ana.h"
+
+#include "ledger/analytic/cg_analytic.h"
+#include "ledger/core/CgData.h"
+#include "platform/lists/BracketListService.h"
+
+namespace ky {
+namespace {
+
+std::string SansBlancsFinaux(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The balance of the codes `choisis` (code texts) and every code below them.
+BalanceAna Balance(CgData& d, const std::string& choisis) {
+  BracketListService listes;
+  BalanceAna b;
+  std::string numeros = NumerosCodesAna(d, choisis);
+  std::string codes = "[]";
+  std::string internes = "[]";
+  DevListeAna(d, numeros, codes, internes);
+  b.LCodesAna = internes;
+  const std::int32_t n = listes.NbListe(choisis);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    std::string code;
+    listes.ElemListe(choisis, i, code);
+    b.codes.push_back(SansBlancsFinaux(code));
+  }
+  if (n == 1 && LectCAna(d, b.codes.front(), false)) b.libelle = SansBlancsFinaux(d.buf.NACG);
+  return b;
+}
+
+}  // namespace
+
+AnalytiqueBalance AnalytiqueBalanceParArbre() {
+  AnalytiqueBalance a;
+  a.choisit = [](CgData& d, const std::string& titre, std::string& choix) {
+    if (!BracketListService().EstListe(choix)) choix = "[]";
+    std::string numeros = "[]";
+    SelArbAna(d, titre, choix, numeros);
+    return BracketListService().NbListe(choix) > 0;
+  };
+  a.developpe = [](CgData& d, const std::string& choix, bool parCode) {
+    std::vector<BalanceAna> balances;
+    if (!parCode) {
+      balances.push_back(Balance(d, choix));
+      return balances;
+    }
+    BracketListService listes;
+    const std::int32_t n = listes.NbListe(choix);
+    for (std::int32_t i = 1; i <= n; ++i) {
+      std::string code;
+      listes.ElemListe(choix, i, code);
+      balances.push_back(Balance(d, listes.Crelist({code})));
+    }
+    return balances;
+  };
+  return a;
+}
+
+}  // namespace ky
