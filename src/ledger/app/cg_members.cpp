@@ -14,6 +14,7 @@
 #include "ledger/core/chart/cg_renumber.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/entry/journal/journal.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -67,7 +68,7 @@ const MemberTable& KyCG::Members() const {
     AddCgCodecMembers(m, [](Object&) -> CgData& { return KyCG::Donnees(); });
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
-    // In slot order. Still to come, in this order: EdtPc, DuPc, EntEcriture,
+    // In slot order. Still to come, in this order: EdtPc, DuPc,
     // EditJa, EdtSJa, ConsCpt(""), EdtBal, EdtGL, LetAutoCpt, LetMan(""), the hooks
     // ProcLetManInit/Av/Ap, EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntAna(""), EdtAna, EntCleAna(""), EdtAnaR, ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
@@ -134,6 +135,10 @@ const MemberTable& KyCG::Members() const {
     // ArbreCompose and ClesArbre: the keys of the piece-number index, which the dictionary cannot
     // describe, composed by the ledger.
     AddCgRebuildMembers(m);
+
+    // ---- Menu programs added since ----------------------------------------------------------
+    // Journal entry: it sends the notices of an updating program itself.
+    Programme(m, "EntEcriture·"_cp, [](CgData& d) { EntEcriture(d); });
     return m;
   }();
   return table;

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 1u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -46,6 +46,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // What the index rebuild asks of the ledger: the keys of its piece-number index.
   EXPECT_EQ(names[72], "ArbreCompose");
   EXPECT_EQ(names[73], "ClesArbre");
+  // Menu programs added since, at the end.
+  EXPECT_EQ(names[74], "EntEcriture·"_cp);
   EXPECT_TRUE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRITP"))})));
   EXPECT_FALSE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRIT"))})));
 }
@@ -55,7 +57,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"EdtBil·", "DetBil·", "EntEcriture·", "ProcLetManInit"}) {
+  for (const char* absent : {"EdtBil·", "DetBil·", "EditJa·", "ProcLetManInit"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }

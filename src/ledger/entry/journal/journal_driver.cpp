@@ -34,7 +34,7 @@ std::string Sans(const std::string& s) {
 
 void Absent(const std::string& quoi) {
   KySaisie ks;
-  ks.AfficheCentre(ks.NbLigne() - 1, "I", MessageProgrammeAbsent(quoi), true);
+  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
 }
 
 bool LitCompte(CgData& d, const std::string& compte) {
@@ -130,7 +130,7 @@ void Poste(CgData& d, JournalSaisi& j, const std::vector<LigneRepAna>& lignes) {
       }
     }
     if (!CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
-      ks.AfficheCentre(ks.NbLigne() - 1, "I", MessageNumeroPlein(d, v.NOORDM), true);
+      ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageNumeroPlein(d, v.NOORDM), true);
     }
   }
   const std::string ordre = v.NOORDM;
@@ -188,7 +188,7 @@ void Cloture(CgData& d, JournalSaisi& j) {
   if (equilibre) v.NOORDM = "0";
   if (!CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
     KySaisie ks;
-    ks.AfficheCentre(ks.NbLigne() - 1, "I", MessageNumeroPlein(d, v.NOORDM), true);
+    ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageNumeroPlein(d, v.NOORDM), true);
   }
   if (equilibre) v.SoldeEcritureEuro = 0;
   if (!equilibre && e.ModifMvt) {

@@ -32,7 +32,7 @@ std::string Sans(const std::string& s) {
 
 void Absent(const std::string& quoi) {
   KySaisie ks;
-  ks.AfficheCentre(ks.NbLigne() - 1, "I", MessageProgrammeAbsent(quoi), true);
+  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
 }
 
 bool LitCompte(CgData& d, const std::string& compte) {
@@ -87,7 +87,7 @@ Etape Compte(SaisieMvt& m) {
     if (m.tr == kd.FH() || m.tr == kd.PH()) return Etape::Colonne;
     const bool existe = LitCompte(d, v.NCM);
     if (!existe || Net(d.buf.CPTIT) == "O") {
-      ks.AfficheCentre(ks.NbLigne() - 1, "I",
+      ks.AfficheCentre(ks.NbLigne() - 4, "I",
                        "Compte " + v.NCM +
                            (existe ? " : Compte Titre dans la Colonne"
                                    : " de la Colonne Inconnu dans le Plan Comptable"),

@@ -129,7 +129,7 @@ void SaiJournal(CgData& d) {
         if (Hooks().RechMvtJournaux) {
           Hooks().RechMvtJournaux(d, t);
         } else {
-          ks.AfficheCentre(ks.NbLigne() - 1, "I",
+          ks.AfficheCentre(ks.NbLigne() - 4, "I",
                            MessageProgrammeAbsent("Recherche d'un Montant"), true);
         }
         code = garde;
@@ -155,7 +155,7 @@ void SaiJournal(CgData& d) {
     if (retour) continue;
     if (tr == 0 || Net(code).empty() || tr == kd.FH() || tr == kd.PH()) return;
     if (Net(code).size() > 6) {
-      ks.MesAD("CODJA", "I", "Code Journal : 6 Caractères au Plus"_cp);
+      ks.AfficheCentre(ks.NbLigne() - 4, "I", "Code Journal : 6 Caractères au Plus"_cp, true);
       continue;
     }
     const std::string code6 = Code6(code);
@@ -182,7 +182,7 @@ void SaiJournal(CgData& d) {
       if (Hooks().SupEcrMasse) {
         Hooks().SupEcrMasse(d);
       } else {
-        ks.AfficheCentre(ks.NbLigne() - 1, "I",
+        ks.AfficheCentre(ks.NbLigne() - 4, "I",
                          MessageProgrammeAbsent("Suppression d'Ecritures en Masse"), true);
       }
       KyBa().LectCle(d.NBa(CgIndex::Ja), code6, d.NF(CgFile::Ja), trouve);
@@ -210,7 +210,8 @@ void SaiJournal(CgData& d) {
         // The table of the run is full: the journal is refused, nothing is written past it.
         SystemFileService().Anomalie("Nb de Journaux Utilisés en Même Temps Saturé"_cp,
                                      "CHOIXJAL", true);
-        ks.MesAD("CODJA", "I", "Nb de Journaux Utilisés en Même Temps Saturé"_cp);
+        ks.AfficheCentre(ks.NbLigne() - 4, "I", "Nb de Journaux Utilisés en Même Temps Saturé"_cp,
+                         true);
         continue;
       }
       e.TabJaUtil.push_back(JaUtil{code6, "", false});
@@ -239,7 +240,8 @@ bool InitEntJournal(CgData& d) {
   e.ModifMvt = false;
   v.NOORDM = "0";
   if (!CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
-    KySaisie().MesAD("CODJA", "I", MessageNumeroPlein(d, "0"));
+    KySaisie ks;
+    ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageNumeroPlein(d, "0"), true);
     return false;
   }
   std::string ordre = Sans(d.buf.LORDCOL);
@@ -429,6 +431,10 @@ void AffEcr(CgData& d, bool VA) {
                " / Mouvement " + v.NOMVTM);
   ks.ConsDon("NOCOLM", Sans(e.NOCOLM));
   ks.ConsDon("NCM", v.NCM);
+  if (Net(v.NCM).empty()) {
+    ks.MesAD("NCM", "N", "");
+    ks.MesSD("NCM", "N", "");
+  }
   ks.ConsDon("DATM", v.DATM);
   ks.ConsDon("DATEVM", v.DATEVM);
   ks.ConsDon("CODNATM", v.CODNATM);

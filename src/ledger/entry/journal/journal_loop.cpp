@@ -30,7 +30,7 @@ std::string Sans(const std::string& s) {
 
 void Absent(const std::string& quoi) {
   KySaisie ks;
-  ks.AfficheCentre(ks.NbLigne() - 1, "I", MessageProgrammeAbsent(quoi), true);
+  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
 }
 
 // Leaving is refused while the entry is not balanced: its lines are posted and the ledger
@@ -164,11 +164,11 @@ Etape Colonne(SaisieMvt& m) {
         m.j.ActionEcr = "FINECR";
         return Etape::Fin;
       }
-      ks.AfficheCentre(ks.NbLigne() - 1, "I", MessageDesequilibre(), true);
+      ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageDesequilibre(), true);
       m.tr = kd.FH();
       continue;
     }
-    ks.EffaceLigne(static_cast<std::int16_t>(ks.NbLigne() - 1));
+    ks.EffaceLigne(static_cast<std::int16_t>(ks.NbLigne() - 4));
     if (col.empty()) col = Sans(ancienne);
     if (m.tr == kd.F2() && !e.ModifMvt) {
       m.j.VA = !m.j.VA;

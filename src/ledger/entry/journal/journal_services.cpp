@@ -39,7 +39,7 @@ int Valeur(const std::string& s) {
 // A program the entry calls and that is not installed: said on the line above the last movement.
 void Absent(const std::string& quoi) {
   KySaisie ks;
-  ks.AfficheCentre(ks.NbLigne() - 1, "I", MessageProgrammeAbsent(quoi), true);
+  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
 }
 
 }  // namespace

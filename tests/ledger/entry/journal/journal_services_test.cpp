@@ -1,0 +1,1 @@
+#include "ledger/entry/journal/journal_fixture.h"
