@@ -227,6 +227,9 @@ void EntJournal(CgData& d, JournalSaisi& j) {
   if (!InitEntJournal(d)) return;
   bool proposer = true;
   for (;;) {
+    // What the last movement changed (posted, taken back, deleted) goes to the disk now: a run
+    // cut short keeps every movement finished before, with the rebuild mark of the update.
+    RecordFileService::FlushWriteBack();
     LitJournalColonne(d, j);
     if (proposer) PropMvt(d);
     proposer = true;
