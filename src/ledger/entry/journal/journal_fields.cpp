@@ -168,7 +168,7 @@ Etape Compte(SaisieMvt& m) {
       if (Hooks().RechCptPiece) {
         const std::string c = Net(Hooks().RechCptPiece(d, ncm, bornes));
         if (!c.empty()) {
-          if (bl.NbListe(Sans(d.buf.LNPINC)) >= 0 && std::atoi(Net(d.buf.NBPIECES).c_str()) >= 1 &&
+          if (std::atoi(Net(d.buf.NBPIECES).c_str()) >= 1 &&
               !bl.DansList(Sans(d.buf.LNPINC), "1") && Net(d.buf.JALTRES) == "O") {
             v.NOPM = ncm.substr(0, 15);
             ks.ConsDon("NOPM", v.NOPM);
@@ -176,9 +176,9 @@ Etape Compte(SaisieMvt& m) {
           ncm = c;
           existe = LitCompte(d, ncm);
         }
-      } else if (m.tr == kd.F6()) {
+      } else {
         Absent("Recherche par No de Pièce"_cp);
-        continue;
+        if (m.tr == kd.F6()) continue;
       }
     }
     if (!existe) {

@@ -63,7 +63,7 @@ void AvisMultisite() {
   BracketListService bl;
   std::string l = "[]";
   const std::string lignes[] = {
-      "Le Fichier " + kd.Cp() + "TampCG.Dat d'Integration Multisite est résident dans "_cp +
+      "Le Fichier " + kd.Cp() + "TampCG.Dat d'Intégration Multisite est résident dans "_cp +
           kd.DirEnt() + " .",
       "Pour Intégrer (sur d'autres sites) vos écritures vous devez Copier ce Fichier dans le "
       "Répertoire équivalent des autres ordinateurs."_cp,

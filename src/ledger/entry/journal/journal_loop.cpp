@@ -39,6 +39,10 @@ std::string MessageDesequilibre() {
   return "Ecriture non Equilibrée : Equilibrez-la ou Supprimez ses Mouvements (F6)"_cp;
 }
 
+std::string MessageModification() {
+  return "Mouvement en Modification : Validez-le avant de Quitter"_cp;
+}
+
 // F5: a movement taken back for modification. True when one was (ActionEcr "DESECR").
 bool Modification(SaisieMvt& m, const std::string& ordre) {
   EtatSaisie& e = Etat();
@@ -160,11 +164,14 @@ Etape Colonne(SaisieMvt& m) {
     KyNbCh::MinMaj(col);
     col = Sans(col);
     if ((col.empty() && m.tr == kd.CR()) || m.tr == kd.PH() || m.tr == kd.FH() || col == "@") {
-      if (!m.EnCours()) {
+      // A movement taken back is deleted until it is confirmed again: it cannot be left
+      // either, even when the rest of its entry balances.
+      if (!m.EnCours() && !e.ModifMvt) {
         m.j.ActionEcr = "FINECR";
         return Etape::Fin;
       }
-      ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageDesequilibre(), true);
+      ks.AfficheCentre(ks.NbLigne() - 4, "I",
+                       e.ModifMvt ? MessageModification() : MessageDesequilibre(), true);
       m.tr = kd.FH();
       continue;
     }

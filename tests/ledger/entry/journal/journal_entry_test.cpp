@@ -71,7 +71,14 @@ TEST_F(EntryScenario, ASaleOfThreeLinesIsPostedToTheByte) {
     EXPECT_EQ(r.substr(113, 8), std::string(8, '\0'));
   }
   // Keys of the journal index and of the piece-number index.
-  EXPECT_TRUE(Cle(CgIndex::Ecrno, "VT    " + Order(1) + Mvt(3), 3));
+  const std::string date = DateService().DateTexteStock("15/03/2024");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Cle(CgIndex::Ecrno, "VT    " + Order(1) + Mvt(i + 1), i + 1));
+    EXPECT_TRUE(Cle(CgIndex::Ecrcpt, "O" + Fit(comptes[i], 10) + date + Order(1) + Mvt(i + 1),
+                    i + 1));
+    EXPECT_TRUE(Cle(CgIndex::Ecrit, "OVT    " + date + Order(1) + Mvt(i + 1), i + 1));
+  }
+  EXPECT_TRUE(Cle(CgIndex::Ecritp, "O" + Fit("F001", 15) + "VT    " + date + Order(1) + Mvt(1), 1));
 
   // Totals of the accounts and of their title accounts, and the month's totals.
   EXPECT_DOUBLE_EQ(Solde("411000"), 1196);
@@ -88,7 +95,10 @@ TEST_F(EntryScenario, ASaleOfThreeLinesIsPostedToTheByte) {
   EXPECT_EQ(Mois("4", "2024", "03"), (std::pair<double, double>{1196, 196}));
 
   // One label line per movement: the account's name.
-  EXPECT_EQ(Stored(CgFile::Libecr, 1).substr(6, 40), Fit("COMPTE 411000", 40));
+  // (the carry-over of the entry gives the first line's label to the others).
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(Stored(CgFile::Libecr, i).substr(6, 40), Fit("COMPTE 411000", 40)) << i;
+  }
   // The journal chosen is kept for the next run.
   bool trouve = false;
   KyBa().LectCle(Data().NBa(CgIndex::Parcg), "01", Data().NF(CgFile::Parcg), trouve);

@@ -174,13 +174,15 @@ TEST_F(EntryLoop, F5TakesAMovementBackAndPostsItAgainUnderItsNumber) {
   Field("100");
   scripted->Key(kEnter);  // posted
   scripted->Key(kF5);     // taken back
-  watching->watch = "Modification Ordre Ecriture 1 / Mouvement 1";
+  watching->watch = "Mouvement en Modification : Validez-le avant de Quitter"_cp;
+  scripted->Key(kUp);     // its entry balances without it, but it cannot be left
   scripted->Key(kEnter);  // its column
   Enters(5);  // account, date, label, piece as they were; the sense, asked in a modification
   Field("120");
   scripted->Key(kEnter);  // OK
   RunEntry();
   EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_NE(Screen().find("Ordre 1/1"), std::string::npos) << Screen();
   const std::vector<std::string> m = Mouvements("OD");
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].substr(23, 3), KyNbCh::CNA(1, 3));

@@ -227,7 +227,9 @@ TEST_F(EntryServices, AmountsReadToTheCent) {
   for (const Cas& c : cas) {
     double m = 0;
     EXPECT_EQ(LitMontant(c.texte, m), c.ok) << c.texte;
-    if (c.ok) EXPECT_EQ(KyNbCh::MKD(m), KyNbCh::MKD(c.montant)) << c.texte;
+    if (c.ok) {
+      EXPECT_EQ(KyNbCh::MKD(m), KyNbCh::MKD(c.montant)) << c.texte;
+    }
   }
 }
 
@@ -302,7 +304,7 @@ TEST_F(JournalEntryTest, MovementsCopiedIntoTheBufferBringTheMultisiteNotice) {
   };
   Field("VT", kF4);
   scripted->Key(kUp);  // the end
-  watching->watch = "d'Integration Multisite est résident dans"_cp;
+  watching->watch = "d'Intégration Multisite est résident dans"_cp;
   scripted->Key(kEnter);  // the notice waits for Enter
   RunEntry();
   EXPECT_TRUE(watching->seen) << Screen();
