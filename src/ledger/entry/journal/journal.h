@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ledger/entry/posting/posting.h"
+
 namespace ky {
 
 class CgData;
@@ -45,6 +47,10 @@ struct EtatSaisie {
   // Only the field loop uses these.
   std::string CptPrecCol, NatAvant, CptLibRappel;
   std::string MtBaseFormule, MtSaisiFormule, MtResFormule;
+  // The movement taken back as it was (its values and column), posted again as it was when
+  // the journal is left before it is confirmed (a closing request).
+  std::string NOCOLRepris;
+  VariablesMvt MvtRepris;
   // Journals used during the run (at most kMaxJaUtil), and the current one (index, -1 none).
   std::vector<JaUtil> TabJaUtil;
   int NoJaCour = -1;

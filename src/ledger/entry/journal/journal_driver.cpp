@@ -217,6 +217,22 @@ void Cloture(CgData& d, JournalSaisi& j) {
   e.ModifMvt = false;
 }
 
+// The journal left (a closing request) while a movement taken back was not confirmed again:
+// it is posted again as it was, under its own number, so that nothing is lost.
+void Reprend(CgData& d, JournalSaisi& j) {
+  EtatSaisie& e = Etat();
+  VariablesMvt& v = VarMvt();
+  const double solde = v.SoldeEcriture, soldeDev = v.SoldeEcritureEuro;
+  v = e.MvtRepris;
+  v.SoldeEcriture = solde;
+  v.SoldeEcritureEuro = soldeDev;
+  e.NOCOLM = e.NOCOLRepris;
+  const double montant = v.DEVM == "E" ? Montant(v.MTDEVM) : Montant(v.MTECRM);
+  Poste(d, j, {{v.CODANAM, v.SENSM, montant}});
+  e.ModifMvt = false;
+  RecordFileService::FlushWriteBack();
+}
+
 }  // namespace
 
 void EntJournal(CgData& d, JournalSaisi& j) {
@@ -251,7 +267,10 @@ void EntJournal(CgData& d, JournalSaisi& j) {
       postable = true;
       break;
     }
-    if (j.ActionEcr == "FINECR") return;
+    if (j.ActionEcr == "FINECR") {
+      if (Etat().ModifMvt) Reprend(d, j);
+      return;
+    }
     if (j.ActionEcr == "DESECR") {
       proposer = false;
       continue;

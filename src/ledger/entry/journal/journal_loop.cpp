@@ -77,6 +77,8 @@ bool Modification(SaisieMvt& m, const std::string& ordre) {
   SupEcr(m.d, v);
   v.DATLETM.clear();
   v.DATLETPM.clear();
+  e.MvtRepris = v;
+  e.NOCOLRepris = e.NOCOLM;
   m.j.ActionEcr = "DESECR";
   return true;
 }

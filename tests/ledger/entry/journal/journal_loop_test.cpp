@@ -195,3 +195,37 @@ TEST_F(EntryLoop, F5TakesAMovementBackAndPostsItAgainUnderItsNumber) {
 
 }  // namespace
 }  // namespace ky::testing
+
+namespace ky::testing {
+namespace {
+
+TEST_F(EntryLoop, AMovementTakenBackAndLeftUnconfirmedIsPostedAgainAsItWas) {
+  Hooks().ChoixMvt = [&](CgData& d, std::string& ordre) {
+    RecordFileService().LireEnr(d.NF(CgFile::Ecrit), 1);
+    ordre = "1";
+    return true;
+  };
+  Field("OD");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("D");
+  Field("100");
+  scripted->Key(kEnter);  // posted
+  scripted->Key(kF5);     // taken back
+  scripted->Key(kEnter);  // its column
+  Enters(5);
+  Field("999");           // changed, then the run is abandoned before the confirmation
+  RunEntry();
+  EXPECT_TRUE(scripted->ran_out);
+  const std::vector<std::string> m = Mouvements("OD");
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].substr(26, 2), KyNbCh::CNA(1, 2));
+  EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(100));
+  EXPECT_DOUBLE_EQ(Solde("411000"), 100);
+  EXPECT_FALSE(Etat().ModifMvt);
+}
+
+}  // namespace
+}  // namespace ky::testing
