@@ -30,7 +30,7 @@ TEST(DateEcheance, TermsTable) {
       {"24/03/2024", "10 ", "  ", "0 ", "25", "03/04/2024"},  // before it: from the date
       {"15/12/2024", "30 ", "FM", "10", "  ", "10/02/2025"},  // across the year
       {"15/03/2024", "abc", "  ", "  ", "  ", "15/03/2024"},  // not a number: 0
-      {"        ", "30 ", "  ", "  ", "  ", ""},                  // no base date
+      {"        ", "30 ", "  ", "  ", "  ", ""},              // no base date
   };
   DateService ds;
   for (const Cas& c : cas) {

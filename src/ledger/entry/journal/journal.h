@@ -42,7 +42,7 @@ struct EtatSaisie {
   bool PropColT = true;
   bool ModeRepet = false;
   bool SensColInverse = false;
-  bool DevDernier = false;  // the movement record last read was keyed in euros
+  bool DevDernier = false;   // the movement record last read was keyed in euros
   bool MonnaieEuro = false;  // the company keeps its books in euros (PARCG MONNAIECG "E")
   // Only the field loop uses these.
   std::string CptPrecCol, NatAvant, CptLibRappel;
@@ -59,11 +59,11 @@ EtatSaisie& Etat();
 
 // What the driver keeps for the journal being keyed, shared with the field loop.
 struct JournalSaisi {
-  std::string CODJA;       // the journal's code on 6 characters, and its name
+  std::string CODJA;  // the journal's code on 6 characters, and its name
   std::string NOMJA;
-  bool VA = true;          // carry-over of date, nature, labels and pieces inside an entry
-  std::int16_t TR = 13;    // the last key
-  std::string ActionEcr;   // "", "MTM" in; "FINECR", "DESECR", "PROCHSAIS" or unchanged out
+  bool VA = true;         // carry-over of date, nature, labels and pieces inside an entry
+  std::int16_t TR = 13;   // the last key
+  std::string ActionEcr;  // "", "MTM" in; "FINECR", "DESECR", "PROCHSAIS" or unchanged out
   std::string ListeColUtil = "[]";
   std::string ListeCptCol = "[]";
   std::string ListeCptCont = "[]";
@@ -102,7 +102,8 @@ void AffMvt(CgData& d);
 // The text of the balance box for the entry's balances.
 std::string TexteSolde(double solde, double soldeDev);
 
-// ---- Field services -------------------------------------------------------------------------------
+// ---- Field services
+// -------------------------------------------------------------------------------
 
 // F1, F3, F4, F9, F10: the consultation bound to the key; then the movement's account is read
 // again into the Pc buffers.

@@ -1,6 +1,8 @@
 // The fields of a movement between the column and the confirmation: account, date, document
 // nature, due date, label lines, piece numbers, sense and amount. Each step asks its field (or
 // fills it from the entry in progress), checks it and names the step that follows.
+#include "ledger/entry/journal/journal_fields.h"
+
 #include <cmath>
 
 #include "ledger/core/CgData.h"
@@ -11,7 +13,6 @@
 #include "ledger/entry/formulas/cg_formulas.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
-#include "ledger/entry/journal/journal_fields.h"
 #include "ledger/entry/posting/posting.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
@@ -239,7 +240,8 @@ Etape Compte(SaisieMvt& m) {
   }
 }
 
-// ---- Date ----------------------------------------------------------------------------------------
+// ---- Date
+// ----------------------------------------------------------------------------------------
 
 std::int32_t Jour(const std::string& o) { return o.empty() ? 0 : std::atoi(o.c_str()); }
 
@@ -402,7 +404,8 @@ Etape Nature(SaisieMvt& m) {
   }
 }
 
-// ---- Due date --------------------------------------------------------------------------------------
+// ---- Due date
+// --------------------------------------------------------------------------------------
 
 Etape Echeance(SaisieMvt& m) {
   EtatSaisie& e = Etat();
@@ -422,8 +425,8 @@ Etape Echeance(SaisieMvt& m) {
     ks.MesSR("DATEVM", "N", "F2 Annul - F5 Précéd - F12 Mouvt"_cp);
     LitCompte(d, v.NCM);
     if (!Net(v.CODNATM).empty()) {
-      KyBa().LectCle(d.NBa(CgIndex::DOCG), KyNbCh::FCG(Net(v.CODNATM), 6, true),
-                     d.NF(CgFile::DOCG), trouve);
+      KyBa().LectCle(d.NBa(CgIndex::DOCG), KyNbCh::FCG(Net(v.CODNATM), 6, true), d.NF(CgFile::DOCG),
+                     trouve);
     }
     std::int16_t t = kd.CR();
     CalEcheance(d, m.noJour, m.reception, m.memoire, t);
@@ -455,7 +458,8 @@ Etape Echeance(SaisieMvt& m) {
   }
 }
 
-// ---- Labels --------------------------------------------------------------------------------------
+// ---- Labels
+// --------------------------------------------------------------------------------------
 
 Etape Libelles(SaisieMvt& m) {
   EtatSaisie& e = Etat();
@@ -488,9 +492,9 @@ Etape Libelles(SaisieMvt& m) {
     std::int32_t i = 1;
     bool fin = false, recommence = false;
     while (!fin) {
-      ks.MesSD("LIBM", "N",
-               i == 1 ? "F2 Rappel du Libellé Précédent"_cp
-                      : "Libellé No"_cp + " " + std::to_string(i));
+      ks.MesSD(
+          "LIBM", "N",
+          i == 1 ? "F2 Rappel du Libellé Précédent"_cp : "Libellé No"_cp + " " + std::to_string(i));
       std::string t;
       if (i <= n) bl.ElemListe(v.LLIBM, i, t);
       if (e.ModeRepet) {
@@ -620,8 +624,8 @@ Etape Sens(SaisieMvt& m) {
   if (m.tr != kd.FH()) {
     LitCompte(d, v.NCM);
     if (!Net(v.CODNATM).empty()) {
-      KyBa().LectCle(d.NBa(CgIndex::DOCG), KyNbCh::FCG(Net(v.CODNATM), 6, true),
-                     d.NF(CgFile::DOCG), trouve);
+      KyBa().LectCle(d.NBa(CgIndex::DOCG), KyNbCh::FCG(Net(v.CODNATM), 6, true), d.NF(CgFile::DOCG),
+                     trouve);
     } else {
       d.buf.SENSDOCG = "L";
     }
@@ -690,8 +694,7 @@ Etape MontantChamp(SaisieMvt& m) {
     m.formuleCalculee = false;
     const std::string formule = Net(d.buf.FORMT);
     if (!formule.empty() && Montant(v.MTDEVM) == 0 && Montant(v.MTECRM) == 0) {
-      const ResultatFormule r =
-          CalFormule(d, Net(m.j.CODJA), v.NOORDM, formule, v.DEVM == "E");
+      const ResultatFormule r = CalFormule(d, Net(m.j.CODJA), v.NOORDM, formule, v.DEVM == "E");
       KyBa().LectCle(d.NBa(CgIndex::Jac), m.j.CODJA + e.NOCOLM, d.NF(CgFile::Jac), trouve);
       if (r.touche == kd.FH()) return Etape::Sens;
       if (r.touche == kd.PH()) return Etape::Colonne;

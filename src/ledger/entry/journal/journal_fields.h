@@ -37,8 +37,8 @@ struct SaisieMvt {
   JournalSaisi& j;
   KySaisie ks;
   KyDec kd;
-  std::int16_t tr = 13;   // the key that ended the last input (Enter at the start)
-  std::string P;          // what PropSens answered on arrival at the sense
+  std::int16_t tr = 13;     // the key that ended the last input (Enter at the start)
+  std::string P;            // what PropSens answered on arrival at the sense
   std::int32_t noJour = 0;  // day number of the date typed
   std::string reception;    // reception date of CalEcheance
   MemoireEcheance memoire;
@@ -54,8 +54,8 @@ struct SaisieMvt {
 
 // One step per field; each returns the next.
 struct ChampsMvt {
-  std::function<Etape(SaisieMvt&)> Compte, Date, Nature, Echeance, Libelles, Piece1, Piece2,
-      Sens, Montant;
+  std::function<Etape(SaisieMvt&)> Compte, Date, Nature, Echeance, Libelles, Piece1, Piece2, Sens,
+      Montant;
 };
 // The steps in use: the ones of this library until another installs its own.
 ChampsMvt& Champs();

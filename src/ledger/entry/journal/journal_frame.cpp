@@ -44,7 +44,9 @@ const std::string& Description() {
   return list;
 }
 
-std::string AideCles() { return "Cons : F1 Mvt - F3 Cpt - F9 Rés - F4 Edit Ecrit - F10 Lettrage"_cp; }
+std::string AideCles() {
+  return "Cons : F1 Mvt - F3 Cpt - F9 Rés - F4 Edit Ecrit - F10 Lettrage"_cp;
+}
 
 std::string Code6(const std::string& code) { return KyNbCh::FCG(Net(code), 6, true); }
 
@@ -129,8 +131,8 @@ void SaiJournal(CgData& d) {
         if (Hooks().RechMvtJournaux) {
           Hooks().RechMvtJournaux(d, t);
         } else {
-          ks.AfficheCentre(ks.NbLigne() - 4, "I",
-                           MessageProgrammeAbsent("Recherche d'un Montant"), true);
+          ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent("Recherche d'un Montant"),
+                           true);
         }
         code = garde;
         ks.ConsDon("CODJA", code);
@@ -208,8 +210,8 @@ void SaiJournal(CgData& d) {
     if (index < 0) {
       if (e.TabJaUtil.size() >= kMaxJaUtil) {
         // The table of the run is full: the journal is refused, nothing is written past it.
-        SystemFileService().Anomalie("Nb de Journaux Utilisés en Même Temps Saturé"_cp,
-                                     "CHOIXJAL", true);
+        SystemFileService().Anomalie("Nb de Journaux Utilisés en Même Temps Saturé"_cp, "CHOIXJAL",
+                                     true);
         ks.AfficheCentre(ks.NbLigne() - 4, "I", "Nb de Journaux Utilisés en Même Temps Saturé"_cp,
                          true);
         continue;
@@ -334,8 +336,8 @@ void PropMvt(CgData& d) {
 
 std::string TexteSolde(double solde, double soldeDev) {
   if (KyNbCh::Zero(solde, 2)) return "Pas de Différence de Balance"_cp;
-  std::string t = "Différence de Balance "_cp + LibSens(SensMt(solde)) + "rice : " +
-                  Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 15, true));
+  std::string t = "Différence de Balance "_cp + LibSens(SensMt(solde)) +
+                  "rice : " + Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 15, true));
   if (!KyNbCh::Zero(soldeDev, 2)) {
     t += " - € "_cp + Sans(KyNbCh::FormatNum(std::fabs(soldeDev), 2, 15, true));
   }

@@ -187,8 +187,8 @@ Etape Colonne(SaisieMvt& m) {
     if (m.tr == kd.F12()) e.PropColT = !e.PropColT;
     if (m.tr == kd.F11()) e.ModeRepet = !e.ModeRepet;
     if (m.tr == kd.F11() || m.tr == kd.F12()) {
-      ks.MesSR("CODJA", "Bleu"_cp, e.ModeRepet ? "Mode Répétition"_cp : std::string(36, ' '),
-               false, true);
+      ks.MesSR("CODJA", "Bleu"_cp, e.ModeRepet ? "Mode Répétition"_cp : std::string(36, ' '), false,
+               true);
     }
     if (m.tr == kd.F5() || m.tr == kd.F6()) {
       const bool f5 = m.tr == kd.F5();
@@ -287,25 +287,48 @@ void SaiMvt(CgData& d, JournalSaisi& j) {
   Etape etape = Etape::Colonne;
   if (j.ActionEcr == "MTM") {
     bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(VarMvt().NCM), 10, true),
-                   d.NF(CgFile::Pc), trouve);
+    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(VarMvt().NCM), 10, true), d.NF(CgFile::Pc),
+                   trouve);
     AffSoldeCpt(d, Montant(d.buf.SOLDEPC));
     etape = Etape::Montant;
   }
   while (etape != Etape::Fin) {
     switch (etape) {
-      case Etape::Colonne: etape = Colonne(m); break;
-      case Etape::Compte: etape = c.Compte(m); break;
-      case Etape::Date: etape = c.Date(m); break;
-      case Etape::Nature: etape = c.Nature(m); break;
-      case Etape::Echeance: etape = c.Echeance(m); break;
-      case Etape::Libelles: etape = c.Libelles(m); break;
-      case Etape::Piece1: etape = c.Piece1(m); break;
-      case Etape::Piece2: etape = c.Piece2(m); break;
-      case Etape::Sens: etape = c.Sens(m); break;
-      case Etape::Montant: etape = c.Montant(m); break;
-      case Etape::Ok: etape = Ok(m); break;
-      case Etape::Fin: break;
+      case Etape::Colonne:
+        etape = Colonne(m);
+        break;
+      case Etape::Compte:
+        etape = c.Compte(m);
+        break;
+      case Etape::Date:
+        etape = c.Date(m);
+        break;
+      case Etape::Nature:
+        etape = c.Nature(m);
+        break;
+      case Etape::Echeance:
+        etape = c.Echeance(m);
+        break;
+      case Etape::Libelles:
+        etape = c.Libelles(m);
+        break;
+      case Etape::Piece1:
+        etape = c.Piece1(m);
+        break;
+      case Etape::Piece2:
+        etape = c.Piece2(m);
+        break;
+      case Etape::Sens:
+        etape = c.Sens(m);
+        break;
+      case Etape::Montant:
+        etape = c.Montant(m);
+        break;
+      case Etape::Ok:
+        etape = Ok(m);
+        break;
+      case Etape::Fin:
+        break;
     }
   }
 }

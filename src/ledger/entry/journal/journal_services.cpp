@@ -114,8 +114,7 @@ void TouchesFonction(CgData& d, std::int16_t touche) {
   // Consultations read other accounts: the movement's own comes back into the buffers.
   if (!Net(v.NCM).empty()) {
     bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(v.NCM), 10, true), d.NF(CgFile::Pc),
-                   trouve);
+    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(v.NCM), 10, true), d.NF(CgFile::Pc), trouve);
   }
 }
 
@@ -172,9 +171,8 @@ void CalEcheance(CgData& d, std::int32_t noJour, std::string& reception, Memoire
     } else {
       ks.ConsDon("DATRECEPT", "");
     }
-    if (v.DATM == m.date && b.ECHPCMODE == m.mode && b.ECHPCNBJ == m.delai &&
-        b.ECHPCLE == m.jour && b.ECHPCCAL == m.base && reception == m.reception &&
-        !Net(v.DATEVM).empty()) {
+    if (v.DATM == m.date && b.ECHPCMODE == m.mode && b.ECHPCNBJ == m.delai && b.ECHPCLE == m.jour &&
+        b.ECHPCCAL == m.base && reception == m.reception && !Net(v.DATEVM).empty()) {
       return;  // the due date in place, computed or typed, stays
     }
     m = MemoireEcheance{v.DATM, reception, b.ECHPCNBJ, b.ECHPCCAL, b.ECHPCMODE, b.ECHPCLE};

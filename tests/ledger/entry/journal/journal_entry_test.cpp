@@ -16,21 +16,21 @@ class EntryScenario : public JournalEntryTest {
   // The reference sale: 1196.00 to the customer, 1000.00 of sales, 196.00 of VAT by the
   // column's formula; the screen's rows seen on the way are noted.
   void ScriptSale() {
-    Field("VT");                 // journal
-    scripted->Key(kEnter);       // column 1 proposed
-    Field("411000");             // account
-    Field("15032024");           // date
-    scripted->Key(kEnter);       // nature FA proposed
-    scripted->Key(kEnter);       // label: the account's name
-    Field("F001");               // piece; the sense D is firm and filled
-    Field("1196");               // amount
-    scripted->Key(kEnter);       // OK
-    scripted->Key(kEnter);       // column 2; account fixed; date ... pieces carried; sense C
+    Field("VT");            // journal
+    scripted->Key(kEnter);  // column 1 proposed
+    Field("411000");        // account
+    Field("15032024");      // date
+    scripted->Key(kEnter);  // nature FA proposed
+    scripted->Key(kEnter);  // label: the account's name
+    Field("F001");          // piece; the sense D is firm and filled
+    Field("1196");          // amount
+    scripted->Key(kEnter);  // OK
+    scripted->Key(kEnter);  // column 2; account fixed; date ... pieces carried; sense C
     Field("1000");
-    scripted->Key(kEnter);       // OK
-    scripted->Key(kEnter);       // column 3
-    scripted->Key(kEnter);       // amount 196 by the formula
-    scripted->Key(kEnter);       // OK: the entry is balanced
+    scripted->Key(kEnter);  // OK
+    scripted->Key(kEnter);  // column 3
+    scripted->Key(kEnter);  // amount 196 by the formula
+    scripted->Key(kEnter);  // OK: the entry is balanced
   }
 };
 
@@ -74,8 +74,8 @@ TEST_F(EntryScenario, ASaleOfThreeLinesIsPostedToTheByte) {
   const std::string date = DateService().DateTexteStock("15/03/2024");
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(Cle(CgIndex::Ecrno, "VT    " + Order(1) + Mvt(i + 1), i + 1));
-    EXPECT_TRUE(Cle(CgIndex::Ecrcpt, "O" + Fit(comptes[i], 10) + date + Order(1) + Mvt(i + 1),
-                    i + 1));
+    EXPECT_TRUE(
+        Cle(CgIndex::Ecrcpt, "O" + Fit(comptes[i], 10) + date + Order(1) + Mvt(i + 1), i + 1));
     EXPECT_TRUE(Cle(CgIndex::Ecrit, "OVT    " + date + Order(1) + Mvt(i + 1), i + 1));
   }
   EXPECT_TRUE(Cle(CgIndex::Ecritp, "O" + Fit("F001", 15) + "VT    " + date + Order(1) + Mvt(1), 1));
@@ -149,10 +149,10 @@ TEST_F(EntryScenario, AnUnbalancedEntryCannotBeLeft) {
   Field("1196");
   scripted->Key(kEnter);  // posted: 1196.00 debit
   watching->watch = "Ecriture non Equilibrée"_cp;
-  scripted->Key(kUp);        // refused
-  Field("@");                // refused too
-  scripted->Key(kPgUp);      // refused
-  Field("");                 // an empty column: refused
+  scripted->Key(kUp);    // refused
+  Field("@");            // refused too
+  scripted->Key(kPgUp);  // refused
+  Field("");             // an empty column: refused
   RunEntry();
   EXPECT_TRUE(watching->seen) << Screen();
   EXPECT_TRUE(scripted->ran_out) << "the program went on asking the column";

@@ -75,14 +75,14 @@ class JournalEntryTest : public ChartScreenTest {
     d.buf.FICPARBIL = Fit("BILAN.DAT", 12);
     d.buf.REGASS = "N";
     d.buf.MONNAIECG = Fit(monnaie, 6);
-    d.buf.LetPiece = d.buf.LetEchVal = d.buf.LetSoldeNul = d.buf.LetMtIdent =
-        d.buf.LetMtEgalSolde = "O";
+    d.buf.LetPiece = d.buf.LetEchVal = d.buf.LetSoldeNul = d.buf.LetMtIdent = d.buf.LetMtEgalSolde =
+        "O";
     d.Cree(CgFile::Parcg);
   }
 
   void Plan() {
-    for (const char* t : {"4", "41", "411", "44", "445", "4457", "7", "70", "706", "6", "60",
-                          "607", "5", "51", "512", "40", "401"}) {
+    for (const char* t : {"4", "41", "411", "44", "445", "4457", "7", "70", "706", "6", "60", "607",
+                          "5", "51", "512", "40", "401"}) {
       Comptes().Account(t, true);
     }
     for (const char* c : {"411000", "706000", "445710", "401000", "607000", "512000"}) {
@@ -170,8 +170,7 @@ class JournalEntryTest : public ChartScreenTest {
                                  const std::string& mois) {
     std::int32_t e = 0;
     std::int16_t status = 0;
-    KyBa().Lect(Data().NBa(CgIndex::Pcm), Fit(n, 10) + an + mois + "  ", e,
-                status);
+    KyBa().Lect(Data().NBa(CgIndex::Pcm), Fit(n, 10) + an + mois + "  ", e, status);
     if (status != 0) return {-1, -1};
     Data().Lire(CgFile::Pcm, e);
     return {KyNbCh::CVD(Data().buf.DEBITPCM), KyNbCh::CVD(Data().buf.CREDITPCM)};

@@ -57,7 +57,7 @@ TEST_F(EntryLoop, AfterTheLastColumnTheFirstComesBack) {
   Field("100");
   scripted->Key(kEnter);
   scripted->Key(kEnter);  // column 2; date and piece carried
-  Field("512000");  // date, label and piece carried
+  Field("512000");        // date, label and piece carried
   Field("C");
   Field("40");
   scripted->Key(kEnter);
@@ -216,7 +216,7 @@ TEST_F(EntryLoop, AMovementTakenBackAndLeftUnconfirmedIsPostedAgainAsItWas) {
   scripted->Key(kF5);     // taken back
   scripted->Key(kEnter);  // its column
   Enters(5);
-  Field("999");           // changed, then the run is abandoned before the confirmation
+  Field("999");  // changed, then the run is abandoned before the confirmation
   RunEntry();
   EXPECT_TRUE(scripted->ran_out);
   const std::vector<std::string> m = Mouvements("OD");

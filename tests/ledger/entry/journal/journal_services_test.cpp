@@ -221,9 +221,15 @@ TEST_F(EntryServices, AmountsReadToTheCent) {
     bool ok;
     double montant;
   };
-  const Cas cas[] = {{"1234.56", true, 1234.56}, {"-12.5", true, -12.5}, {"0.005", true, 0.01},
-                     {".5", true, 0.5},          {"12.", true, 12},       {"abc", false, 0},
-                     {"", false, 0},             {"1.2.3", false, 0},     {"9999999999999.99", true, 9999999999999.99}};
+  const Cas cas[] = {{"1234.56", true, 1234.56},
+                     {"-12.5", true, -12.5},
+                     {"0.005", true, 0.01},
+                     {".5", true, 0.5},
+                     {"12.", true, 12},
+                     {"abc", false, 0},
+                     {"", false, 0},
+                     {"1.2.3", false, 0},
+                     {"9999999999999.99", true, 9999999999999.99}};
   for (const Cas& c : cas) {
     double m = 0;
     EXPECT_EQ(LitMontant(c.texte, m), c.ok) << c.texte;
@@ -233,12 +239,13 @@ TEST_F(EntryServices, AmountsReadToTheCent) {
   }
 }
 
-// ---- The program's frame --------------------------------------------------------------------------
+// ---- The program's frame
+// --------------------------------------------------------------------------
 
 TEST_F(JournalEntryTest, NoticesAroundTheRunAndTheJournalProposedNextTime) {
   std::int32_t pendant = -1;
   Hooks().ConsBalSyn = [&](CgData&) { pendant = kd.MajEnCours(); };
-  Field("VT", kF9);  // a consultation key on the journal code
+  Field("VT", kF9);       // a consultation key on the journal code
   scripted->Key(kEnter);  // the journal
   scripted->Key(kUp);     // the column, balanced: back to the journal code
   scripted->Key(kUp);     // the end
@@ -262,7 +269,7 @@ TEST_F(JournalEntryTest, KeysOfTheJournalCode) {
   Hooks().RechMvtJournaux = [&](CgData&, const std::string& m) { cherche = m; };
   Hooks().SupEcrMasse = [&](CgData&) { ++masse; };
   Field("VT");
-  scripted->Key(kUp);  // the column: back to the code, which keeps VT
+  scripted->Key(kUp);    // the column: back to the code, which keeps VT
   Field("12.345", kF7);  // three decimals: asked again
   Field("12.34", kF7);   // searched; the code comes back
   Field("VT", kF6);      // the mass deletion, then the journal opens

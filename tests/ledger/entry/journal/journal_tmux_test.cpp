@@ -57,9 +57,8 @@ class JournalEntryTmux : public ::testing::Test, protected ky::testing::TmuxSess
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
   }
   // A fixed column on `account` of usual sense `sense`, with a formula or none.
-  void FixedColumn(const std::string& number, const std::string& account,
-                   const std::string& name, const std::string& sense,
-                   const std::string& formula) {
+  void FixedColumn(const std::string& number, const std::string& account, const std::string& name,
+                   const std::string& sense, const std::string& formula) {
     Send("Enter");  // the number proposed
     Type("N");      // fixed
     Type(account);
@@ -165,7 +164,7 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
   ASSERT_TRUE(Key("Enter", "Racine No & F7")) << last_;  // column 1
   Type("411000");
   ASSERT_TRUE(Key("Enter", "Solde du Compte")) << last_;
-  ASSERT_TRUE(Key("Enter", "F2 Pr\u00e9c\u00e9dent")) << last_;  // the working date
+  ASSERT_TRUE(Key("Enter", "F2 Pr\u00e9c\u00e9dent")) << last_;     // the working date
   ASSERT_TRUE(Key("Enter", "F2 Rappel du Libell\u00e9")) << last_;  // nature FA
   ASSERT_TRUE(Key("Enter", "F2 Incr\u00e9mentation")) << last_;     // label: the account
   Type("F001");
@@ -181,8 +180,8 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
   Send("Enter");
   ASSERT_TRUE(WaitFor("Diff\u00e9rence de Balance D\u00e9bitrice : 196.00")) << last_;
   ASSERT_TRUE(Key("Enter", "1000.00 * 0.196")) << last_;  // column 3: the formula
-  Send("Enter");  // its amount
-  Send("Enter");  // OK
+  Send("Enter");                                          // its amount
+  Send("Enter");                                          // OK
   ASSERT_TRUE(WaitFor("Pas de Diff\u00e9rence de Balance")) << last_;
   ASSERT_TRUE(WaitFor("Ordre Ecriture 2 / Mouvement 1")) << last_;
   Send("Up");  // balanced: the journal is left
@@ -203,7 +202,7 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
   Type("411000");
   ASSERT_TRUE(Key("Enter", "Solde du Compte  1 196.00 D")) << last_;
   ASSERT_TRUE(Key("Up", "Racine No & F7")) << last_;  // from the date to the account
-  ASSERT_TRUE(Key("Up", "Col : F8 Choix")) << last_;   // to the column
+  ASSERT_TRUE(Key("Up", "Col : F8 Choix")) << last_;  // to the column
   Type("2");
   ASSERT_TRUE(Key("Enter", "Solde du Compte  1 000.00 Cr")) << last_;
   ASSERT_TRUE(Key("PageUp", "Col : F8 Choix")) << last_;
