@@ -126,10 +126,17 @@ std::string TexteSoldeCpt(double solde) {
 void AffSoldeCpt(CgData& d, double solde) {
   KySaisie ks;
   ks.ConsDon("NCM", Net(d.buf.NCPC));
+  const std::string texte = TexteSoldeCpt(solde);
   ks.MesAD("NCM", "I", "Solde du Compte ");
   std::int32_t l = 0, c = 0;
   ks.PosAff(l, c);
-  ks.Affiche(l, static_cast<std::int16_t>(c + 1), "B", TexteSoldeCpt(solde));
+  // A balance that would pass the surface's right edge would lose digits: the label is then
+  // shortened so that the whole figure and its sense are seen.
+  if (c + 1 + static_cast<std::int32_t>(texte.size()) > ks.NbCol()) {
+    ks.MesAD("NCM", "I", "Solde ");
+    ks.PosAff(l, c);
+  }
+  ks.Affiche(l, static_cast<std::int16_t>(c + 1), "B", texte);
   ks.MesSD("NCM", "B", Net(d.buf.NOMPC));
 }
 

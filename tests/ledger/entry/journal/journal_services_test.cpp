@@ -54,6 +54,9 @@ TEST_F(EntryServices, AccountBalanceBesideTheAccount) {
   const std::string s = Screen();
   EXPECT_NE(s.find("Solde du Compte  0.00 "), std::string::npos) << s;
   EXPECT_NE(s.find("COMPTE 411000"), std::string::npos) << s;
+  // A large balance is seen whole, with its sense, inside the surface.
+  AffSoldeCpt(Data(), -123456789.25);
+  EXPECT_NE(Screen().find(" 123 456 789.25 Crédit"_cp), std::string::npos) << Screen();
 }
 
 TEST_F(EntryServices, TheBalanceBoxText) {

@@ -200,14 +200,14 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
   EXPECT_NE(last_.find("VENTES"), std::string::npos) << last_;
   ASSERT_TRUE(Key("Enter", "Racine No & F7")) << last_;
   Type("411000");
-  ASSERT_TRUE(Key("Enter", "Solde du Compte  1 196.00 D")) << last_;
+  ASSERT_TRUE(Key("Enter", " 1 196.00 D\u00e9bit")) << last_;
   ASSERT_TRUE(Key("Up", "Racine No & F7")) << last_;  // from the date to the account
   ASSERT_TRUE(Key("Up", "Col : F8 Choix")) << last_;  // to the column
   Type("2");
-  ASSERT_TRUE(Key("Enter", "Solde du Compte  1 000.00 Cr")) << last_;
+  ASSERT_TRUE(Key("Enter", " 1 000.00 Cr\u00e9dit")) << last_;
   ASSERT_TRUE(Key("PageUp", "Col : F8 Choix")) << last_;
   Type("3");
-  ASSERT_TRUE(Key("Enter", "Solde du Compte  196.00 Cr")) << last_;
+  ASSERT_TRUE(Key("Enter", " 196.00 Cr\u00e9dit")) << last_;
   ASSERT_TRUE(Key("PageUp", "Col : F8 Choix")) << last_;
   Send("Up");
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
