@@ -17,6 +17,7 @@
 #include "ledger/core/chart/cg_renumber.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/entry/journal/journal.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/lettering/screen/lettering_screen.h"
@@ -72,7 +73,7 @@ const MemberTable& KyCG::Members() const {
     AddCgCodecMembers(m, [](Object&) -> CgData& { return KyCG::Donnees(); });
 
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
-    // In slot order. Still to come, in this order: EdtPc, EntEcriture,
+    // In slot order. Still to come, in this order: EdtPc,
     // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
     // EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
@@ -167,6 +168,8 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "DuPc·"_cp, [](CgData& d) { DuPc(d); });
     // ---- Trial balance -----------------------------------------------------------------------
     Programme(m, "EdtBal·"_cp, [](CgData& d) { EdtBal(d); });
+    // ---- Journal entry: it sends the notices of an updating program itself --------------------
+    Programme(m, "EntEcriture·"_cp, [](CgData& d) { EntEcriture(d); });
     return m;
   }();
   return table;

@@ -116,6 +116,17 @@ class DateService : public Object {
   std::string ComposeDateNb(std::int32_t Jour, std::int32_t Mois, std::int32_t Annee) const;
   // A display text for a day: "Lundi 14 Décembre 2026"; "" for no date.
   std::string LibJourNo(std::int32_t No) const;
+  // A due date (echeance.cpp): from the base date, Delai days later, then the end of that month
+  // when Mode is "FM", then the next Le-th of a month. A document dated on or after the
+  // closing day Arrete of its month counts from the 1st of the next month. Numbers are texts
+  // as records hold them (blank or not a number: 0). "" when Base is no date.
+  std::string DateEcheance(const std::string& Base, const std::string& Delai,
+                           const std::string& Mode, const std::string& Le,
+                           const std::string& Arrete) const;
+  void DateEcheance(const std::string& Base, const std::string& Delai, const std::string& Mode,
+                    const std::string& Le, const std::string& Arrete, std::string& Resultat) const {
+    Resultat = DateEcheance(Base, Delai, Mode, Le, Arrete);
+  }
 
  protected:
   const MemberTable& Members() const override;

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 11u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 12u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -46,15 +46,18 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // What the index rebuild asks of the ledger: the keys of its piece-number index.
   EXPECT_EQ(names[72], "ArbreCompose");
   EXPECT_EQ(names[73], "ClesArbre");
+  // Menu programs added since, at the end.
   EXPECT_TRUE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRITP"))})));
   EXPECT_FALSE(AsBool(CallByNameV(cg, "ArbreCompose", {Value(std::string("ECRIT"))})));
   // Members added since, at the end in the order they came: the integration of the interface
   // buffer; the analytic codes' entry and their two listings; the lettering programs and the
-  // manual lettering list's callbacks; the copy of another company's chart; the trial balance.
+  // manual lettering list's callbacks; the copy of another company's chart; the trial balance;
+  // journal entry.
   EXPECT_EQ(std::vector<std::string>(names.begin() + 74, names.end()),
             (std::vector<std::string>{"IntegCKy·"_cp, "EntAna·"_cp, "EdtAna·"_cp, "EdtAnaR·"_cp,
                                       "LetAutoCpt·"_cp, "LetMan·"_cp, "ProcLetManInit",
-                                      "ProcLetManAv", "ProcLetManAp", "DuPc·"_cp, "EdtBal·"_cp}));
+                                      "ProcLetManAv", "ProcLetManAp", "DuPc·"_cp, "EdtBal·"_cp,
+                                      "EntEcriture·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
@@ -62,7 +65,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"EdtBil·", "DetBil·", "EntEcriture·", "ProcIBInit"}) {
+  for (const char* absent : {"EdtBil·", "DetBil·", "EditJa·", "ProcIBInit"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }

@@ -1,0 +1,283 @@
+// The entry of one journal: movement after movement, the proposals and display, the fields, then
+// the posting of the finished movement line by line (its analytic distribution), the running
+// balances of the entry, the immediate lettering, the cash discount of a balanced purchase entry
+// and the column proposed next.
+#include <cmath>
+#include <vector>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/journal/hooks.h"
+#include "ledger/entry/journal/journal.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+std::string Net(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
+
+std::string Sans(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  return Net(s.substr(a));
+}
+
+void Absent(const std::string& quoi) {
+  KySaisie ks;
+  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
+}
+
+bool LitCompte(CgData& d, const std::string& compte) {
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(compte), 10, true), d.NF(CgFile::Pc), trouve);
+  return trouve;
+}
+
+// The journal and the column of the movement back in their buffers, as the posting reads them.
+void LitJournalColonne(CgData& d, const JournalSaisi& j) {
+  KyBa ba;
+  bool trouve = false;
+  ba.LectCle(d.NBa(CgIndex::Ja), j.CODJA, d.NF(CgFile::Ja), trouve);
+  ba.LectCle(d.NBa(CgIndex::Jac), j.CODJA + Etat().NOCOLM, d.NF(CgFile::Jac), trouve);
+}
+
+enum class Suite { Poste, Champs, ChampsMontant };
+
+// The lines of the movement to post; Champs/ChampsMontant when the distribution grid was left
+// upwards (nothing posted).
+Suite Repartition(CgData& d, JournalSaisi& j, std::vector<LigneRepAna>& lignes) {
+  EtatSaisie& e = Etat();
+  VariablesMvt& v = VarMvt();
+  const double montant = v.DEVM == "E" ? Montant(v.MTDEVM) : Montant(v.MTECRM);
+  LitCompte(d, v.NCM);
+  const bool analytique = Net(d.buf.CPTANA) == "O" && CgInterrupteurs().GestionAna;
+  lignes.clear();
+  if (analytique && e.ModifMvt) {
+    // A movement taken back keeps its analytic code. Without one it still posts whole: it was
+    // deleted when it was taken back.
+    lignes.push_back({v.CODANAM, v.SENSM, montant});
+  } else if (analytique && Hooks().RepartitionAna) {
+    KySaisie ks;
+    ks.MemEcrSais();
+    std::int16_t tr = j.TR;
+    const bool ok = Hooks().RepartitionAna(d, v.SENSM, montant, lignes, tr);
+    ks.ResEcrSais();
+    j.TR = tr;
+    if (!ok) return tr == KyDec().FH() ? Suite::ChampsMontant : Suite::Champs;
+  } else {
+    lignes.push_back({analytique ? v.CODANAM : std::string(), v.SENSM, montant});
+  }
+  return Suite::Poste;
+}
+
+// The movement of the variables posted as its lines.
+void Poste(CgData& d, JournalSaisi& j, const std::vector<LigneRepAna>& lignes) {
+  KyDec kd;
+  KySaisie ks;
+  EtatSaisie& e = Etat();
+  VariablesMvt& v = VarMvt();
+  BracketListService bl;
+  // Columns used and their last accounts; counterparts of the entry.
+  const std::string col = Sans(e.NOCOLM);
+  const std::int32_t p = bl.PosListe(j.ListeColUtil, col);
+  if (p == 0) {
+    bl.AdjQList(j.ListeColUtil, col);
+    bl.AdjQList(j.ListeCptCol, Net(v.NCM));
+  } else {
+    bl.RempList(j.ListeCptCol, p, Net(v.NCM));
+  }
+  if (LitCompte(d, v.NCM) && !Net(d.buf.NCONT).empty()) {
+    bl.AdjQList(j.ListeCptCont, Net(d.buf.NCONT));
+  }
+  if (e.NoJaCour >= 0 && !e.ModifMvt) {
+    JaUtil& ja = e.TabJaUtil[static_cast<std::size_t>(e.NoJaCour)];
+    if (!ja.EcrFaite) {
+      std::string o(3, ' '), m;
+      CodeOrdMvt(v.NOORDM, "0", o, m);
+      ja.OrdDeb = o;
+      ja.EcrFaite = true;
+    }
+  }
+  const bool euro = v.DEVM == "E";
+  for (const LigneRepAna& l : lignes) {
+    if (KyNbCh::Zero(l.montant, 2)) continue;
+    v.CODANAM = l.code;
+    v.SENSM = l.sens;
+    if (euro) {
+      v.MTDEVM = Packe(l.montant);
+      // A company that keeps its books in euros takes the euro amount as it is.
+      v.MTECRM = e.MonnaieEuro ? v.MTDEVM : Packe(EuroEnFranc(l.montant));
+    } else {
+      v.MTECRM = Packe(l.montant);
+    }
+    LitJournalColonne(d, j);
+    EnrEcr(d, v, j.NoEnrMvt);
+    v.SoldeEcriture = SommeSens(v.SoldeEcriture, v.SENSM, Montant(v.MTECRM));
+    if (euro) {
+      v.SoldeEcritureEuro = SommeSens(v.SoldeEcritureEuro, v.SENSM, Montant(v.MTDEVM));
+      if (EcartEuro(v.SoldeEcritureEuro, v.SoldeEcriture)) {
+        v.SoldeEcritureEuro = KyNbCh::FA(v.SoldeEcriture / kd.Euro(), 2);
+      }
+    }
+    if (!CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
+      ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageNumeroPlein(d, v.NOORDM), true);
+    }
+  }
+  const std::string ordre = v.NOORDM;
+  if (!LitCompte(d, v.NCM)) {
+    SystemFileService().Anomalie(v.NCM + " Inconnu ", "ENTECR", false);
+    return;
+  }
+  // Immediate lettering on a letterable column and account.
+  LitJournalColonne(d, j);
+  if (Net(d.buf.COLETTRABLE) == "O" && Net(d.buf.CPTLET) == "O") {
+    if (!Hooks().LettrageImmediat) {
+      Absent("Lettrage Immédiat"_cp);
+    } else {
+      ks.MemEcrSais();
+      const ResultatLettrage r = Hooks().LettrageImmediat(d, Net(v.NCM), j.NoEnrMvt);
+      if (r == ResultatLettrage::NonLettre) {
+        std::int32_t lg = 0;
+        ks.PosAff(lg);
+        ks.AffPos(lg + 2, 1);
+        ks.AffLig("I",
+                  "Le Mouvement n'a pas été lettré - Désirez-vous passer en Lettrage Manuel"_cp);
+        bool oui = false;
+        std::int16_t t = 0;
+        ks.SaiLON(oui, t, "B");
+        if (oui && t == kd.CR()) {
+          if (Hooks().LetMan) {
+            Hooks().LetMan(d, Net(v.NCM));
+          } else {
+            Absent("Lettrage Manuel");
+          }
+        }
+      }
+      ks.ResEcrSais();
+    }
+  }
+  v.NOORDM = ordre;
+}
+
+// After a movement (posted, or deletions): discount, proposals source, numbers, next column.
+void Cloture(CgData& d, JournalSaisi& j) {
+  EtatSaisie& e = Etat();
+  VariablesMvt& v = VarMvt();
+  BracketListService bl;
+  LitJournalColonne(d, j);
+  const bool equilibre = KyNbCh::Zero(v.SoldeEcriture, 2);
+  if (equilibre && Net(j.CODJA) == "ACH") {
+    if (Hooks().GenEscompte) {
+      Hooks().GenEscompte(d);
+      LitJournalColonne(d, j);
+    } else {
+      Absent("Génération de l'Escompte"_cp);
+    }
+  }
+  e.EnrDerMvt = equilibre && !e.ModifMvt ? 0 : j.NoEnrMvt;
+  if (equilibre) v.NOORDM = "0";
+  if (!CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
+    KySaisie ks;
+    ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageNumeroPlein(d, v.NOORDM), true);
+  }
+  if (equilibre) v.SoldeEcritureEuro = 0;
+  if (!equilibre && e.ModifMvt) {
+    std::string o(3, ' '), m;
+    CodeOrdMvt(v.NOORDM, "0", o, m);
+    std::string cle = j.CODJA + o;
+    bool existe = false, infr = false;
+    KyBa().RGenDCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), existe, infr);
+    if (!existe) {
+      SystemFileService().Anomalie("Ecriture " + v.NOORDM + " Inexistante", "ENTECR", false);
+    } else {
+      e.NOCOLM = d.buf.NOCOLM;
+    }
+    LitJournalColonne(d, j);
+  }
+  // The next column in the journal's order.
+  const std::string ordre = Sans(d.buf.LORDCOL);
+  std::int32_t p = bl.PosListe(ordre, Sans(e.NOCOLM));
+  if (p == 0) p = 1;
+  const std::int32_t n = bl.NbListe(ordre);
+  p = !equilibre && p < n ? p + 1 : 1;
+  std::string c;
+  bl.ElemListe(ordre, p, c);
+  if (Net(c) == "T" && !e.PropColT) bl.ElemListe(ordre, p < n ? p + 1 : 1, c);
+  e.NOCOLM = KyNbCh::FCD(Sans(c).substr(0, 2), 2);
+  e.ModifMvt = false;
+}
+
+// The journal left (a closing request) while a movement taken back was not confirmed again:
+// it is posted again as it was, under its own number, so that nothing is lost.
+void Reprend(CgData& d, JournalSaisi& j) {
+  EtatSaisie& e = Etat();
+  VariablesMvt& v = VarMvt();
+  const double solde = v.SoldeEcriture, soldeDev = v.SoldeEcritureEuro;
+  v = e.MvtRepris;
+  v.SoldeEcriture = solde;
+  v.SoldeEcritureEuro = soldeDev;
+  e.NOCOLM = e.NOCOLRepris;
+  const double montant = v.DEVM == "E" ? Montant(v.MTDEVM) : Montant(v.MTECRM);
+  Poste(d, j, {{v.CODANAM, v.SENSM, montant}});
+  e.ModifMvt = false;
+  RecordFileService::FlushWriteBack();
+}
+
+}  // namespace
+
+void EntJournal(CgData& d, JournalSaisi& j) {
+  VariablesMvt& v = VarMvt();
+  j.ListeColUtil = j.ListeCptCol = j.ListeCptCont = "[]";
+  j.NoEnrMvt = 0;
+  j.EchForcee = j.EchAnnulee = false;
+  if (!InitEntJournal(d)) return;
+  bool proposer = true;
+  for (;;) {
+    // What the last movement changed (posted, taken back, deleted) goes to the disk now: a run
+    // cut short keeps every movement finished before, with the rebuild mark of the update.
+    RecordFileService::FlushWriteBack();
+    LitJournalColonne(d, j);
+    if (proposer) PropMvt(d);
+    proposer = true;
+    AffEcr(d, j.VA);
+    if (KyNbCh::Zero(v.SoldeEcriture, 2)) j.ListeCptCont = "[]";
+    j.ActionEcr.clear();
+    bool postable = false;
+    for (;;) {
+      SaiMvt(d, j);
+      if (j.ActionEcr == "FINECR" || j.ActionEcr == "DESECR" || j.ActionEcr == "PROCHSAIS") break;
+      std::vector<LigneRepAna> lignes;
+      const Suite s = Repartition(d, j, lignes);
+      if (s == Suite::ChampsMontant) {
+        j.ActionEcr = "MTM";
+        continue;
+      }
+      if (s == Suite::Champs) continue;
+      Poste(d, j, lignes);
+      postable = true;
+      break;
+    }
+    if (j.ActionEcr == "FINECR") {
+      if (Etat().ModifMvt) Reprend(d, j);
+      return;
+    }
+    if (j.ActionEcr == "DESECR") {
+      proposer = false;
+      continue;
+    }
+    (void)postable;
+    Cloture(d, j);
+  }
+}
+
+}  // namespace ky

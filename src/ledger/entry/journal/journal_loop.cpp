@@ -1,0 +1,336 @@
+// The movement entry loop: the fields of one movement as steps, from the column to the
+// confirmation. The column field (with its keys: carry-over, repetition mode, column screens,
+// modification and deletion of movements) and the confirmation belong to the loop; the fields
+// in between are the steps of Champs().
+#include "ledger/core/CgData.h"
+#include "ledger/core/journals/cg_journals.h"
+#include "ledger/entry/journal/hooks.h"
+#include "ledger/entry/journal/journal.h"
+#include "ledger/entry/journal/journal_fields.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+
+namespace ky {
+namespace {
+
+std::string Net(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
+
+std::string Sans(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  return Net(s.substr(a));
+}
+
+void Absent(const std::string& quoi) {
+  KySaisie ks;
+  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
+}
+
+// Leaving is refused while the entry is not balanced: its lines are posted and the ledger
+// would keep an unbalanced entry.
+std::string MessageDesequilibre() {
+  return "Ecriture non Equilibrée : Equilibrez-la ou Supprimez ses Mouvements (F6)"_cp;
+}
+
+std::string MessageModification() {
+  return "Mouvement en Modification : Validez-le avant de Quitter"_cp;
+}
+
+// F5: a movement taken back for modification. True when one was (ActionEcr "DESECR").
+bool Modification(SaisieMvt& m, const std::string& ordre) {
+  EtatSaisie& e = Etat();
+  VariablesMvt& v = VarMvt();
+  if (!Hooks().ChoixMvt) {
+    Absent("Choix d'un Mouvement");
+    return false;
+  }
+  std::string o = ordre;
+  if (!Hooks().ChoixMvt(m.d, o) || Sans(o).empty() || Sans(o) == "0") return false;
+  DateService ds;
+  const CgBuffers& b = m.d.buf;
+  e.ModifMvt = true;
+  v.CODANAM = b.CAIM;
+  v.NCM = Net(b.NCM);
+  v.DATM = ds.DateStockTexte(b.DATM);
+  DecodeOrdMvt(b.ORDM, b.NOMVTM, v.NOORDM, v.NOMVTM);
+  v.DATLETM = ds.DateStockTexte(b.DATLETM);
+  e.NOCOLM = b.NOCOLM;
+  v.DATEVM = ds.DateStockTexte(b.DATEVM);
+  v.CODNATM = Net(b.CODNATM);
+  v.SENSM = Net(b.SENSM);
+  v.INDM = b.INDM;
+  v.NOPM = Net(b.NOPM);
+  v.ANOPM = Net(b.ANOPM);
+  v.DEVM = Net(b.DEVM);
+  v.MTDEVM = b.MTDEVM;
+  v.MTECRM = b.MTM;
+  v.DATLETPM = ds.DateStockTexte(b.DATLETPM);
+  v.LLIBM = ListeLibEcr(m.d);
+  e.EnrDerMvt = RecordFileService().LocFich(m.d.NF(CgFile::Ecrit));
+  SupEcr(m.d, v);
+  v.DATLETM.clear();
+  v.DATLETPM.clear();
+  e.MvtRepris = v;
+  e.NOCOLRepris = e.NOCOLM;
+  m.j.ActionEcr = "DESECR";
+  return true;
+}
+
+// F6: movements of the entry deleted. True when some were (ActionEcr "PROCHSAIS").
+bool Suppression(SaisieMvt& m, const std::string& ordre) {
+  EtatSaisie& e = Etat();
+  VariablesMvt& v = VarMvt();
+  if (!Hooks().SelMvtSup) {
+    Absent("Suppression de Mouvements");
+    return false;
+  }
+  std::string liste = Hooks().SelMvtSup(m.d, ordre);
+  BracketListService bl;
+  if (bl.NbListe(liste) == 0) return false;
+  RecordFileService rf;
+  bool toutEuro = true;
+  std::string ordreC;
+  while (bl.NbListe(liste) > 0) {
+    const std::int32_t n = KyNbCh::FRecNb(bl.PreList(liste));
+    rf.LireEnr(m.d.NF(CgFile::Ecrit), n);
+    const CgBuffers& b = m.d.buf;
+    if (Net(b.DEVM) != "E") toutEuro = false;
+    DecodeOrdMvt(b.ORDM, b.NOMVTM, v.NOORDM, v.NOMVTM);
+    ordreC = b.ORDM;
+    SupEcr(m.d, v);
+    m.ks.AfficheCentre(6, "B", "Suppression Mouvement " + v.NOORDM + "/" + v.NOMVTM, true);
+  }
+  m.ks.EffaceLigne(6, 1);
+  if (!KyNbCh::Zero(v.SoldeEcriture, 2)) {
+    std::string cle = m.j.CODJA + ordreC;
+    bool existe = false, infr = false;
+    KyBa().RGenDCle(m.d.NBa(CgIndex::Ecrno), cle, m.d.NF(CgFile::Ecrit), existe, infr);
+    if (!existe) {
+      std::string o, mv;
+      DecodeOrdMvt(m.d.buf.ORDM, m.d.buf.NOMVTM, o, mv);
+      SystemFileService().Anomalie(o + " Ecriture Inconnue Après Suppression"_cp, "ENTECR", false);
+    }
+    m.j.NoEnrMvt = rf.LocFich(m.d.NF(CgFile::Ecrit));
+    e.NOCOLM = m.d.buf.NOCOLM;
+    if (toutEuro) v.DEVM = "E";
+  } else {
+    m.j.NoEnrMvt = 0;
+  }
+  std::string mv;
+  DecodeOrdMvt(ordreC, "", v.NOORDM, mv);
+  e.SensColInverse = false;
+  m.j.ActionEcr = "PROCHSAIS";
+  return true;
+}
+
+Etape Colonne(SaisieMvt& m) {
+  EtatSaisie& e = Etat();
+  VariablesMvt& v = VarMvt();
+  BracketListService bl;
+  KyDec& kd = m.kd;
+  KySaisie& ks = m.ks;
+  for (;;) {
+    bool ja = false;
+    KyBa().LectCle(m.d.NBa(CgIndex::Ja), m.j.CODJA, m.d.NF(CgFile::Ja), ja);
+    const std::string ordre = Sans(m.d.buf.LORDCOL);
+    bool unique = false;
+    if (bl.NbListe(ordre) == 1) {
+      std::string c;
+      bl.ElemListe(ordre, 1, c);
+      unique = Sans(c) == Sans(e.NOCOLM);
+    } else {
+      m.tr = kd.CR();
+    }
+    std::string aide = "Col : F8 Choix, F7 Modif - Ecr : F11 ";
+    if (e.ModeRepet) aide += "Annulation";
+    aide += " Répétition"_cp;
+    if (!e.ModifMvt) aide += m.j.VA ? ", F2 Vent Non Auto" : ", F2 Vent Auto";
+    if (m.EnCours() && !e.ModifMvt) aide += ", F5 Modif, F6 Sup";
+    ks.MesSD("NOCOLM", "N", aide);
+    const std::string ancienne = KyNbCh::FCD(Sans(e.NOCOLM).substr(0, 2), 2);
+    std::string col = Sans(e.NOCOLM);
+    const bool haut = m.tr == kd.FH() || m.tr == kd.PH();
+    if (!haut && unique) {
+      ks.ConsDon("NOCOLM", col);
+    } else if (haut || !(m.EnCours() && e.ModeRepet)) {
+      ks.Sai("NOCOLM", col, m.tr, false, "[]", "B");
+      if (m.tr == 0) return m.Abandon();
+    }
+    KyNbCh::MinMaj(col);
+    col = Sans(col);
+    if ((col.empty() && m.tr == kd.CR()) || m.tr == kd.PH() || m.tr == kd.FH() || col == "@") {
+      // A movement taken back is deleted until it is confirmed again: it cannot be left
+      // either, even when the rest of its entry balances.
+      if (!m.EnCours() && !e.ModifMvt) {
+        m.j.ActionEcr = "FINECR";
+        return Etape::Fin;
+      }
+      ks.AfficheCentre(ks.NbLigne() - 4, "I",
+                       e.ModifMvt ? MessageModification() : MessageDesequilibre(), true);
+      m.tr = kd.FH();
+      continue;
+    }
+    ks.EffaceLigne(static_cast<std::int16_t>(ks.NbLigne() - 4));
+    if (col.empty()) col = Sans(ancienne);
+    if (m.tr == kd.F2() && !e.ModifMvt) {
+      m.j.VA = !m.j.VA;
+      m.tr = kd.FH();
+      continue;
+    }
+    if (m.tr == kd.F12()) e.PropColT = !e.PropColT;
+    if (m.tr == kd.F11()) e.ModeRepet = !e.ModeRepet;
+    if (m.tr == kd.F11() || m.tr == kd.F12()) {
+      ks.MesSR("CODJA", "Bleu"_cp, e.ModeRepet ? "Mode Répétition"_cp : std::string(36, ' '), false,
+               true);
+    }
+    if (m.tr == kd.F5() || m.tr == kd.F6()) {
+      const bool f5 = m.tr == kd.F5();
+      m.tr = kd.FH();
+      if (e.ModifMvt) continue;
+      const std::string entree = m.EnCours() ? v.NOORDM : "0";
+      if (f5 ? Modification(m, entree) : Suppression(m, entree)) return Etape::Fin;
+      continue;
+    }
+    if (EstTouchesConsultation(m.tr)) {
+      TouchesFonction(m.d, m.tr);
+      m.tr = kd.FH();
+      continue;
+    }
+    if (m.tr == kd.F7()) {
+      ks.MemEcrSais();
+      EntJac(m.d, Net(m.j.CODJA), m.j.NOMJA, col, true);
+      ks.ResEcrSais();
+      m.tr = kd.FH();
+      continue;
+    }
+    if (m.tr == kd.F8()) {
+      ks.MemEcrSais();
+      const std::string c = ChoixColJa(m.d, Net(m.j.CODJA), m.j.NOMJA);
+      ks.ResEcrSais();
+      if (c.empty()) {
+        m.tr = kd.FH();
+        continue;
+      }
+      col = Sans(c);
+      ks.ConsDon("NOCOLM", col);
+    }
+    if (col.size() > 2) {
+      m.tr = kd.FH();
+      continue;
+    }
+    e.NOCOLM = KyNbCh::FCD(col, 2);
+    bool trouve = false;
+    KyBa().LectCle(m.d.NBa(CgIndex::Jac), m.j.CODJA + e.NOCOLM, m.d.NF(CgFile::Jac), trouve);
+    if (!trouve) {
+      m.tr = kd.FH();
+      continue;
+    }
+    if (Net(m.d.buf.COLIB) == "O") {
+      ks.MesSD("NOCOLM", "N", "Colonne Libre : " + Net(m.d.buf.NOMCOLIB));
+    } else {
+      ks.MesSD("NOCOLM", "N", "");
+    }
+    if (e.NOCOLM != ancienne) {
+      v.NCM.clear();
+      v.SENSM.clear();
+      if (!e.ModifMvt) v.MTECRM = v.MTDEVM = Packe(0);
+    }
+    return Etape::Compte;
+  }
+}
+
+Etape Ok(SaisieMvt& m) {
+  KyDec& kd = m.kd;
+  std::string reponse = "O";
+  if (!Etat().ModeRepet) {
+    for (;;) {
+      m.ks.Sai("OK", reponse, m.tr, false, "[]", "B");
+      if (m.tr == 0) return m.Abandon();
+      if (EstTouchesConsultation(m.tr)) {
+        TouchesFonction(m.d, m.tr);
+        continue;
+      }
+      break;
+    }
+  }
+  if (m.tr == kd.FH() || Net(reponse) == "N") return Etape::Montant;
+  if (m.tr == kd.PH()) return Etape::Colonne;
+  return Etape::Fin;
+}
+
+}  // namespace
+
+bool SaisieMvt::EnCours() const { return !KyNbCh::Zero(VarMvt().SoldeEcriture, 2); }
+
+bool SaisieMvt::Report() const { return j.VA && !Etat().ModifMvt && EnCours(); }
+
+Etape SaisieMvt::Abandon() {
+  j.ActionEcr = "FINECR";
+  return Etape::Fin;
+}
+
+ChampsMvt& Champs() {
+  static ChampsMvt champs = ChampsDeBase();
+  return champs;
+}
+
+void SaiMvt(CgData& d, JournalSaisi& j) {
+  SaisieMvt m(d, j);
+  ChampsMvt& c = Champs();
+  Etape etape = Etape::Colonne;
+  if (j.ActionEcr == "MTM") {
+    bool trouve = false;
+    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(VarMvt().NCM), 10, true), d.NF(CgFile::Pc),
+                   trouve);
+    AffSoldeCpt(d, Montant(d.buf.SOLDEPC));
+    etape = Etape::Montant;
+  }
+  while (etape != Etape::Fin) {
+    switch (etape) {
+      case Etape::Colonne:
+        etape = Colonne(m);
+        break;
+      case Etape::Compte:
+        etape = c.Compte(m);
+        break;
+      case Etape::Date:
+        etape = c.Date(m);
+        break;
+      case Etape::Nature:
+        etape = c.Nature(m);
+        break;
+      case Etape::Echeance:
+        etape = c.Echeance(m);
+        break;
+      case Etape::Libelles:
+        etape = c.Libelles(m);
+        break;
+      case Etape::Piece1:
+        etape = c.Piece1(m);
+        break;
+      case Etape::Piece2:
+        etape = c.Piece2(m);
+        break;
+      case Etape::Sens:
+        etape = c.Sens(m);
+        break;
+      case Etape::Montant:
+        etape = c.Montant(m);
+        break;
+      case Etape::Ok:
+        etape = Ok(m);
+        break;
+      case Etape::Fin:
+        break;
+    }
+  }
+}
+
+}  // namespace ky

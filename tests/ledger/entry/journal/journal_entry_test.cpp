@@ -1,0 +1,332 @@
+// Journal entry typed on the in-memory screen: a sales entry of three lines posted end to end and
+// checked byte for byte in the files, the refusal to leave an unbalanced entry, the fixed lines
+// of the screen on a small and a large terminal, and the hooks of programs still to come.
+#include "ledger/entry/journal/journal_fixture.h"
+
+namespace ky::testing {
+namespace {
+
+std::string Packed(double v) { return KyNbCh::MKD(v); }
+
+std::string Order(int n) { return KyNbCh::CNA(n, 3); }
+std::string Mvt(int n) { return KyNbCh::CNA(n, 2); }
+
+class EntryScenario : public JournalEntryTest {
+ protected:
+  // The reference sale: 1196.00 to the customer, 1000.00 of sales, 196.00 of VAT by the
+  // column's formula; the screen's rows seen on the way are noted.
+  void ScriptSale() {
+    Field("VT");            // journal
+    scripted->Key(kEnter);  // column 1 proposed
+    Field("411000");        // account
+    Field("15032024");      // date
+    scripted->Key(kEnter);  // nature FA proposed
+    scripted->Key(kEnter);  // label: the account's name
+    Field("F001");          // piece; the sense D is firm and filled
+    Field("1196");          // amount
+    scripted->Key(kEnter);  // OK
+    scripted->Key(kEnter);  // column 2; account fixed; date ... pieces carried; sense C
+    Field("1000");
+    scripted->Key(kEnter);  // OK
+    scripted->Key(kEnter);  // column 3
+    scripted->Key(kEnter);  // amount 196 by the formula
+    scripted->Key(kEnter);  // OK: the entry is balanced
+  }
+};
+
+TEST_F(EntryScenario, ASaleOfThreeLinesIsPostedToTheByte) {
+  ScriptSale();
+  watching->watch = "1000.00 * 0.196";
+  scripted->Key(kUp);  // balanced: the journal ends
+  scripted->Key(kUp);  // the program ends
+  RunEntry();
+  ASSERT_FALSE(scripted->ran_out) << Screen();
+  EXPECT_TRUE(watching->seen) << "the formula's expression under the amount";
+
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 3u);
+  const char* comptes[] = {"411000", "706000", "445710"};
+  const char* cols[] = {" 1", " 2", " 3"};
+  const char* sens[] = {"D", "C", "C"};
+  const double montants[] = {1196, 1000, 196};
+  DateService ds;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string& r = m[static_cast<std::size_t>(i)];
+    EXPECT_EQ(r.substr(0, 1), "O");
+    EXPECT_EQ(r.substr(1, 1), "O");
+    EXPECT_EQ(r.substr(2, 6), "VT    ");
+    EXPECT_EQ(r.substr(10, 10), Fit(comptes[i], 10));
+    EXPECT_EQ(r.substr(20, 3), ds.DateTexteStock("15/03/2024"));
+    EXPECT_EQ(r.substr(23, 3), Order(1));
+    EXPECT_EQ(r.substr(26, 2), Mvt(i + 1));
+    EXPECT_EQ(r.substr(31, 2), cols[i]);
+    EXPECT_EQ(r.substr(37, 6), "FA    ");
+    EXPECT_EQ(r.substr(49, 1), sens[i]);
+    EXPECT_EQ(r.substr(50, 1), "N");
+    EXPECT_EQ(r.substr(51, 8), Packed(montants[i]));
+    EXPECT_EQ(r.substr(59, 15), Fit("F001", 15));
+    EXPECT_EQ(r.substr(74, 15), Fit("", 15));
+    EXPECT_EQ(r.substr(112, 1), " ");
+    EXPECT_EQ(r.substr(113, 8), std::string(8, '\0'));
+  }
+  // Keys of the journal index and of the piece-number index.
+  const std::string date = DateService().DateTexteStock("15/03/2024");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Cle(CgIndex::Ecrno, "VT    " + Order(1) + Mvt(i + 1), i + 1));
+    EXPECT_TRUE(
+        Cle(CgIndex::Ecrcpt, "O" + Fit(comptes[i], 10) + date + Order(1) + Mvt(i + 1), i + 1));
+    EXPECT_TRUE(Cle(CgIndex::Ecrit, "OVT    " + date + Order(1) + Mvt(i + 1), i + 1));
+  }
+  EXPECT_TRUE(Cle(CgIndex::Ecritp, "O" + Fit("F001", 15) + "VT    " + date + Order(1) + Mvt(1), 1));
+
+  // Totals of the accounts and of their title accounts, and the month's totals.
+  EXPECT_DOUBLE_EQ(Solde("411000"), 1196);
+  EXPECT_DOUBLE_EQ(Solde("706000"), -1000);
+  EXPECT_DOUBLE_EQ(Solde("445710"), -196);
+  for (const char* t : {"411", "41"}) EXPECT_DOUBLE_EQ(Solde(t), 1196) << t;
+  for (const char* t : {"706", "70", "7"}) EXPECT_DOUBLE_EQ(Solde(t), -1000) << t;
+  for (const char* t : {"4457", "445", "44"}) EXPECT_DOUBLE_EQ(Solde(t), -196) << t;
+  EXPECT_DOUBLE_EQ(Solde("4"), 1000);
+  EXPECT_EQ(Compte("411000")->LETFAITPC, "N");
+  EXPECT_EQ(Compte("411000")->MVTPC, "O");
+  EXPECT_EQ(Mois("411000", "2024", "03"), (std::pair<double, double>{1196, 0}));
+  EXPECT_EQ(Mois("706000", "2024", "03"), (std::pair<double, double>{0, 1000}));
+  EXPECT_EQ(Mois("4", "2024", "03"), (std::pair<double, double>{1196, 196}));
+
+  // One label line per movement: the account's name.
+  // (the carry-over of the entry gives the first line's label to the others).
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(Stored(CgFile::Libecr, i).substr(6, 40), Fit("COMPTE 411000", 40)) << i;
+  }
+  // The journal chosen is kept for the next run.
+  bool trouve = false;
+  KyBa().LectCle(Data().NBa(CgIndex::Parcg), "01", Data().NF(CgFile::Parcg), trouve);
+  EXPECT_EQ(Data().buf.JALPARCG, "VT    ");
+  // The interface buffer holds its end record only.
+  std::ifstream in(dir.string() + "/01/01TampCG.Dat", std::ios::binary);
+  const std::string tampon((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(tampon, std::string(253, '\0') + "\r\n");
+  // The program's notices ended: no rebuild mark.
+  EXPECT_FALSE(std::filesystem::exists(dir / "01Recons.txt"));
+  EXPECT_EQ(kd.MajEnCours(), 0);
+}
+
+TEST_F(EntryScenario, AfterTheEntryTheNextIsProposed) {
+  ScriptSale();
+  RunEntry();  // the script runs out on the column of the next entry
+  const std::string s = Screen();
+  EXPECT_NE(s.find("Pas de Différence de Balance"_cp), std::string::npos) << s;
+  EXPECT_NE(s.find("Ordre Ecriture 2 / Mouvement 1"), std::string::npos) << s;
+  EXPECT_EQ(VarMvt().NOPM, "F002");
+  EXPECT_EQ(Etat().NOCOLM, " 1");
+  // The last movement's line.
+  EXPECT_NE(s.find("Ordre 1/3"), std::string::npos) << s;
+}
+
+TEST_F(EntryScenario, TheBalanceBoxFollowsTheEntry) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("F001");
+  Field("1234.5");
+  scripted->Key(kEnter);
+  RunEntry();
+  const std::string s = Screen();
+  EXPECT_NE(s.find("Différence de Balance Débitrice : 1 234.50"_cp), std::string::npos) << s;
+  EXPECT_NE(s.find("Ordre Ecriture 1 / Mouvement 2"), std::string::npos) << s;
+}
+
+TEST_F(EntryScenario, AnUnbalancedEntryCannotBeLeft) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("F001");
+  Field("1196");
+  scripted->Key(kEnter);  // posted: 1196.00 debit
+  watching->watch = "Ecriture non Equilibrée"_cp;
+  scripted->Key(kUp);    // refused
+  Field("@");            // refused too
+  scripted->Key(kPgUp);  // refused
+  Field("");             // an empty column: refused
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_TRUE(scripted->ran_out) << "the program went on asking the column";
+  EXPECT_EQ(Mouvements().size(), 1u);
+  EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 1196);
+}
+
+TEST_F(EntryScenario, AnAmountTypedTheFrenchWayKeepsEveryCent) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("F001");
+  Field("1 234,56");
+  scripted->Key(kEnter);
+  RunEntry();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].substr(51, 8), Packed(1234.56));
+  EXPECT_DOUBLE_EQ(Solde("411000"), 1234.56);
+}
+
+TEST_F(EntryScenario, AnAmountInEurosInAFrancCompany) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("F001");
+  watching->watch = "655.96 Fr";
+  Field("E100");
+  scripted->Key(kEnter);
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].substr(112, 1), "E");
+  EXPECT_EQ(m[0].substr(113, 8), Packed(100));
+  EXPECT_EQ(m[0].substr(51, 8), Packed(655.96));
+  EXPECT_NE(Screen().find(" - € 100.00"_cp), std::string::npos) << Screen();
+}
+
+TEST_F(EntryScenario, InAEuroCompanyAnAmountInEurosIsNotConverted) {
+  Parametres("E");
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("F001");
+  Field("E100");
+  scripted->Key(kEnter);
+  RunEntry();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].substr(112, 1), "E");
+  EXPECT_EQ(m[0].substr(113, 8), Packed(100));
+  EXPECT_EQ(m[0].substr(51, 8), Packed(100));
+}
+
+struct RefusCase {
+  const char* name;
+  std::vector<std::string> keys;  // typed in turn: a text and Enter, or "<F12>" for F12 alone
+  const char* message;
+};
+void PrintTo(const RefusCase& c, std::ostream* os) { *os << c.name; }
+
+class EntryRefusals : public EntryScenario, public ::testing::WithParamInterface<RefusCase> {};
+
+TEST_P(EntryRefusals, TheFieldIsAskedAgainWithItsMessage) {
+  const RefusCase& c = GetParam();
+  Field("VT");
+  scripted->Key(kEnter);
+  for (const std::string& k : c.keys) {
+    if (k == "<F12>") {
+      scripted->Key(kF12);
+    } else if (k == "<ENTER>") {
+      scripted->Key(kEnter);
+    } else {
+      Field(k);
+    }
+  }
+  watching->watch = Utf8ToCp1252(c.message);
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_TRUE(Mouvements().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, EntryRefusals,
+    ::testing::Values(
+        RefusCase{"OutOfColumnRanges", {"401000"}, "Compte Interdit dans cette Colonne"},
+        RefusCase{"TitleAccount", {"411"}, "On ne peut pas Mouvementer un Compte Titre"},
+        RefusCase{"ClosedDate", {"411000", "31122023", "<F12>"}, "Date Clôturée"},
+        RefusCase{"AfterTheExercise", {"411000", "01012025"}, "Date Hors Exercice"},
+        RefusCase{"NegativeAmount",
+                  {"411000", "15032024", "<ENTER>", "<ENTER>", "F001", "-50"},
+                  "DEBIT Négatif ? "}),
+    [](const ::testing::TestParamInfo<RefusCase>& i) { return std::string(i.param.name); });
+
+TEST_F(EntryScenario, F12AcceptsADateOutsideTheExerciseButNotAClosedOne) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  scripted->Key(kEsc);
+  scripted->Type("01012025");
+  scripted->Key(kF12);
+  watching->watch = "Mercredi 1 Janvier 2025";
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+}
+
+TEST_F(EntryScenario, HooksNotInstalledSaySoAndChangeNothing) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  scripted->Key(kF3);  // account consultation
+  watching->watch = "Programme Absent dans Cg : Consultation des Comptes";
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+
+  // Once installed, the hook runs with the movement's account.
+  std::string vu;
+  Hooks().ConsCpt = [&](CgData&, std::string& c) { vu = c; };
+  Hooks().ConsBalSyn = [&](CgData&) { vu += "+F9"; };
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  scripted->Key(kF3);
+  scripted->Key(kF9);
+  RunEntry();
+  EXPECT_EQ(vu, "411000+F9");
+}
+
+TEST_F(EntryScenario, TheFixedLinesOnTheSmallestAndALargeTerminal) {
+  for (auto [c, r] : {std::pair{100, 30}, std::pair{200, 50}}) {
+    SCOPED_TRACE(std::to_string(c) + "x" + std::to_string(r));
+    Screen(c, r);
+    ScriptSale();
+    RunEntry();
+    const int aide = RowOf("Cons : F1 Mvt - F3 Cpt - F9 Rés - F4 Edit Ecrit - F10 Lettrage"_cp);
+    const int solde = RowOf("Pas de Différence de Balance"_cp);
+    const int mvt = RowOf(r == 30 ? "Ordre 1/3" : "Ordre 2/3");
+    EXPECT_GE(aide, 0) << Screen();
+    EXPECT_GE(solde, 0) << Screen();
+    EXPECT_GE(mvt, 0) << Screen();
+    // The balance box, the key help, then the last movement, in that order from the top.
+    EXPECT_LT(solde, aide);
+    EXPECT_LT(aide, mvt);
+    EXPECT_NE(Screen().find("Entrée des Ecritures"_cp), std::string::npos);
+    // The next run proposes the journal chosen: its movements continue.
+    Etat() = EtatSaisie{};
+    VarMvt() = VariablesMvt{};
+  }
+}
+
+TEST_F(EntryScenario, FiftyJournalsAtOnceAndTheFiftyFirstRefused) {
+  for (int i = 1; i <= 51; ++i) {
+    const std::string code = "J" + std::to_string(i);
+    Journal(code, "[1]", "");
+    Colonne(code, "1", true, "", "L");
+  }
+  for (int i = 1; i <= 51; ++i) {
+    Field("J" + std::to_string(i));
+    scripted->Key(kUp);  // the account: back to the single column
+    scripted->Key(kUp);  // the column, balanced: back to the journals
+  }
+  watching->watch = "Nb de Journaux Utilisés en Même Temps Saturé"_cp;
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_EQ(Etat().TabJaUtil.size(), kMaxJaUtil);
+  EXPECT_NE(Anomalies().find("CHOIXJAL"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ky::testing

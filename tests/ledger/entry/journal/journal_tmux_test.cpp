@@ -1,0 +1,217 @@
+// Journal entry in the ledger program on a real pseudo-terminal: from the menu, company 01, its
+// accounts, the nature FA and the sales journal VT with its three columns are created; a sale of
+// three lines is typed and the journal left; the next run shows the balances posted beside the
+// accounts of the entry screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class JournalEntryTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+ protected:
+  void SetUp() override {
+    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
+    OpenTmux("kyentry", {});
+    root_ = fs::temp_directory_path() / name_;
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data");
+    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
+  }
+  void TearDown() override {
+    if (!CloseTmux()) return;
+    fs::remove_all(root_);
+  }
+
+  void Start() {
+    KillSession();
+    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
+                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
+               100, 32);
+  }
+  void Type(const std::string& text) { Send("-l '" + text + "'"); }
+  bool SendUntilEnded(const std::string& keys) {
+    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
+    last_ = Capture();
+    return false;
+  }
+  void Enter(int n = 1) {
+    for (int i = 0; i < n; ++i) Send("Enter");
+  }
+  void CreateAccount(const std::string& number, const std::string& name) {
+    Type(number);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+    Type(name);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Classe et Total de Comptes")) << last_;
+    Enter(3);  // title NON, VAT code, end of entry OUI: saved
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
+  }
+  // A fixed column on `account` of usual sense `sense`, with a formula or none.
+  void FixedColumn(const std::string& number, const std::string& account, const std::string& name,
+                   const std::string& sense, const std::string& formula) {
+    Send("Enter");  // the number proposed
+    Type("N");      // fixed
+    Type(account);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor(name)) << last_;
+    Send("Enter");  // not centralised
+    Type(sense);
+    Send("Enter");
+    Enter(5);  // the five options NON
+    if (!formula.empty()) Type(formula);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     " + number)) << last_;
+  }
+
+  // Sends one key, then waits for its effect.
+  bool Key(const std::string& key, const std::string& text) {
+    Send(key);
+    return WaitFor(text);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun) {
+  const std::time_t now = std::time(nullptr);
+  const std::string year = std::to_string(std::localtime(&now)->tm_year + 1900);
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
+  Type("01");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Type("ESSAI");
+  Send("Enter");
+  Type("0101" + year);  // the exercise: this year
+  Send("Enter");
+  Send("Enter");  // blocking date: the day before the exercise
+  Enter(2);
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  Type("01");
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
+      << last_;
+  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
+  Enter(10);
+  ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
+  ASSERT_TRUE(WaitFor("Aide : ALT+A")) << last_;
+  CreateAccount("411000", "CLIENTS");
+  CreateAccount("706000", "PRESTATIONS");
+  CreateAccount("445710", "TVA COLLECTEE");
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+
+  // The nature FA; no listing.
+  ASSERT_TRUE(SendUntil("N D Enter", "ENTREE DES NATURES DE DOCUMENT")) << last_;
+  Type("FA");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Type("FACTURE");
+  Enter(6);
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent FA")) << last_;
+  Send("Up");
+  ASSERT_TRUE(WaitFor("EDITION")) << last_;
+  Send("N");
+  ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+
+  // The journal VT: a free column on 411 in debit, sales and VAT by the formula in credit.
+  ASSERT_TRUE(SendUntil("J A Enter", "CREATION DES JOURNAUX AUXILIAIRES")) << last_;
+  Type("VT");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Type("VENTES");
+  Enter(5);  // name, VA, pieces, increment, nature: OUI
+  Type("FA");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
+  Enter(2);  // column 1, free
+  Type("CLIENTS");
+  Send("Enter");
+  Type("411");
+  Send("Enter");
+  Type("411");
+  Send("Enter");
+  Enter(2);  // no second range, not centralised
+  Type("D");
+  Send("Enter");
+  Enter(6);  // five options, no formula: saved
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     1")) << last_;
+  FixedColumn("2", "706000", "PRESTATIONS", "C", "");
+  FixedColumn("3", "445710", "TVA COLLECTEE", "C", "COL2 * 0.196");
+  ASSERT_TRUE(SendUntil("Up", "Ordre Normal [1,2,3]")) << last_;
+  Enter(3);  // order, treasury, duplicates: saved
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+
+  // The sale. Each key is sent once, then its effect awaited.
+  ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
+  Type("VT");
+  ASSERT_TRUE(Key("Enter", "Ordre Ecriture 1 / Mouvement 1")) << last_;
+  ASSERT_TRUE(Key("Enter", "Racine No & F7")) << last_;  // column 1
+  Type("411000");
+  ASSERT_TRUE(Key("Enter", "Solde du Compte")) << last_;
+  ASSERT_TRUE(Key("Enter", "F2 Pr\u00e9c\u00e9dent")) << last_;     // the working date
+  ASSERT_TRUE(Key("Enter", "F2 Rappel du Libell\u00e9")) << last_;  // nature FA
+  ASSERT_TRUE(Key("Enter", "F2 Incr\u00e9mentation")) << last_;     // label: the account
+  Type("F001");
+  ASSERT_TRUE(Key("Enter", "Mouvement DEBIT")) << last_;
+  Type("1196");
+  Send("Enter");  // amount
+  Send("Enter");  // OK
+  ASSERT_TRUE(WaitFor("Diff\u00e9rence de Balance D\u00e9bitrice : 1 196.00")) << last_;
+  // Column 2: the account, date, nature, label and piece carried; the sense firm.
+  ASSERT_TRUE(Key("Enter", "Mouvement CREDIT")) << last_;
+  Type("1000");
+  Send("Enter");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Diff\u00e9rence de Balance D\u00e9bitrice : 196.00")) << last_;
+  ASSERT_TRUE(Key("Enter", "1000.00 * 0.196")) << last_;  // column 3: the formula
+  Send("Enter");                                          // its amount
+  Send("Enter");                                          // OK
+  ASSERT_TRUE(WaitFor("Pas de Diff\u00e9rence de Balance")) << last_;
+  ASSERT_TRUE(WaitFor("Ordre Ecriture 2 / Mouvement 1")) << last_;
+  Send("Up");  // balanced: the journal is left
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  // Next run: the journal proposed, and the balances beside the accounts of the entry screen.
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
+  ASSERT_TRUE(WaitFor("CODE DU JOURNAL           VT")) << last_;
+  ASSERT_TRUE(Key("Enter", "Ordre Ecriture 2 / Mouvement 1")) << last_;
+  EXPECT_NE(last_.find("VENTES"), std::string::npos) << last_;
+  ASSERT_TRUE(Key("Enter", "Racine No & F7")) << last_;
+  Type("411000");
+  ASSERT_TRUE(Key("Enter", " 1 196.00 D\u00e9bit")) << last_;
+  ASSERT_TRUE(Key("Up", "Racine No & F7")) << last_;  // from the date to the account
+  ASSERT_TRUE(Key("Up", "Col : F8 Choix")) << last_;  // to the column
+  Type("2");
+  ASSERT_TRUE(Key("Enter", " 1 000.00 Cr\u00e9dit")) << last_;
+  ASSERT_TRUE(Key("PageUp", "Col : F8 Choix")) << last_;
+  Type("3");
+  ASSERT_TRUE(Key("Enter", " 196.00 Cr\u00e9dit")) << last_;
+  ASSERT_TRUE(Key("PageUp", "Col : F8 Choix")) << last_;
+  Send("Up");
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  EXPECT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+}  // namespace
