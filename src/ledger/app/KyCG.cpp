@@ -2,7 +2,7 @@
 #include "ledger/app/KyCG.h"
 
 #include "company/KyEnt.h"
-#include "ledger/app/cg_balance_ana.h"
+#include "ledger/app/cg_hooks.h"
 #include "ledger/core/chart/cg_chart.h"
 #include "ledger/core/util/cg_display_screen.h"
 #include "shared/context/KyDec.h"
@@ -26,8 +26,8 @@ void KyCG::AppCg(const ObjectRef& AppExe, const ObjectRef& FApp) {
   Own<KyEnt>()->InstanceDllsKy();
   // The ledger's procedures show their lists, messages and fields on the entry engine.
   SetCgEcran(EcranCgAvecEntPC(&KyCG::Donnees));  // F5 of the account entry opens the chart
-  // The trial balance's analytic selection is the analytic codes' tree picker.
-  SetAnalytiqueBalance(AnalytiqueBalanceParArbre());
+  // The programs that call one another across the ledger's libraries.
+  InstalleCrochetsCg();
   // 2. The shell stored there runs the application until the user leaves it.
   auto shell = std::dynamic_pointer_cast<KyApplication>(kd.DllApplication());
   if (!shell) shell = Own<KyApplication>();

@@ -1,9 +1,11 @@
 // The trial balance's analytic selection built on the analytic codes: the balances it gives for
 // a choice of codes, one for them all or one a code, each with every code below.
-#include "ledger/app/cg_balance_ana.h"
+#include "ledger/app/cg_hooks.h"
 
 #include "ledger/analytic/analytic_fixture.h"
 #include "ledger/core/cg_fixture.h"
+#include "ledger/entry/journal/hooks.h"
+#include "ledger/lettering/lettering_fixture.h"
 
 namespace ky::testing {
 namespace {
@@ -54,6 +56,30 @@ TEST_F(BalanceAnaTest, OneBalanceForAllOrOneACodeEachWithTheCodesBelow) {
   EXPECT_EQ(parCode[1].codes, (std::vector<std::string>{"C"}));
   EXPECT_EQ(parCode[1].libelle, "CENTRE C");
   EXPECT_EQ(parCode[1].LCodesAna, Internes({CI(0, 5)}));
+}
+
+}  // namespace
+}  // namespace ky::testing
+
+namespace ky::testing {
+namespace {
+
+// Journal entry's lettering steps as the ledger installs them.
+TEST_F(LetteringTest, EntryLettersAPaymentWithItsInvoiceAndOffersTheManualListOtherwise) {
+  InstalleLettrageSaisie();
+  const std::int32_t inv = P("41100010", "15/03/2024", "D", 1196, "F001");
+  EXPECT_EQ(Hooks().LettrageImmediat(D(), "41100010", inv), ResultatLettrage::NonLettre);
+  EXPECT_EQ(TabLet().NbLet(), 0);  // the table released for the manual list to load its own
+  const std::int32_t pay = P("41100010", "20/03/2024", "C", 1196, "F001");
+  EXPECT_EQ(Hooks().LettrageImmediat(D(), "41100010", pay), ResultatLettrage::Lettre);
+  EXPECT_EQ(Let(inv), "20/03/2024");
+  EXPECT_EQ(Let(pay), "20/03/2024");
+  // An account that is not letterable reports nothing to offer.
+  const std::int32_t x = P("41100001", "21/03/2024", "D", 5, "F9");
+  EXPECT_EQ(Hooks().LettrageImmediat(D(), "41100001", x), ResultatLettrage::Lettre);
+  EXPECT_TRUE(static_cast<bool>(Hooks().LetMan));
+  Hooks() = SaisieHooks{};
+  ExpectSound();
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-#include "ledger/app/cg_balance_ana.h"
+#include "ledger/app/cg_hooks.h"
 
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
+#include "ledger/entry/journal/hooks.h"
+#include "ledger/lettering/lettering.h"
+#include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/lists/BracketListService.h"
 
 namespace ky {
@@ -57,6 +60,25 @@ AnalytiqueBalance AnalytiqueBalanceParArbre() {
     return balances;
   };
   return a;
+}
+
+void InstalleLettrageSaisie() {
+  SaisieHooks& h = Hooks();
+  // The entry calls it only on a letterable column ("O").
+  h.LettrageImmediat = [](CgData& d, const std::string& compte, std::int32_t noEnr) {
+    const ResultatImmediat r = LettrageImmediat(d, compte, "O", noEnr);
+    TabLet().Vide();
+    return r.fait && !r.mvtLettre ? ResultatLettrage::NonLettre : ResultatLettrage::Lettre;
+  };
+  h.LetMan = [](CgData& d, const std::string& compte) {
+    std::string c = compte;
+    LetMan(d, c);
+  };
+}
+
+void InstalleCrochetsCg() {
+  SetAnalytiqueBalance(AnalytiqueBalanceParArbre());
+  InstalleLettrageSaisie();
 }
 
 }  // namespace ky

@@ -1,0 +1,24 @@
+// The ledger's programs plugged into one another at start: the trial balance's analytic
+// selection, and the lettering steps of journal entry.
+#pragma once
+
+#include "ledger/balance/balance_print.h"
+
+namespace ky {
+
+// `choisit` opens the tree picker under the balance's title, the codes of an earlier choice
+// marked, and keeps the chosen code texts as the choice; `developpe` gives one balance for all
+// the chosen codes and the codes below them, or one balance a chosen code (with its label) and
+// the codes below it.
+AnalytiqueBalance AnalytiqueBalanceParArbre();
+
+// Journal entry's lettering hooks: after a movement posted on a letterable column and account,
+// the account is lettered automatically and written back (the movement reported lettered or
+// not); the manual lettering offered when it stayed open, and F10, open the manual lettering
+// list of the account.
+void InstalleLettrageSaisie();
+
+// Every hook above, installed when the ledger starts.
+void InstalleCrochetsCg();
+
+}  // namespace ky
