@@ -37,11 +37,11 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
     int fp = 0;
     SuCleNoeud(DecodeNoeud(v), q, uk, ex, fb, fp);
     Noeud feuille = LireNoeud(fb);
-    std::string succ = feuille.cles.front();
+    std::string succ(feuille.cles.front());
     pere = ClePere(succ, fb);
     pere_connu = true;
     n = LireNoeud(b);
-    n.cles[q - 1] = succ;
+    n.cles.Pose(q - 1, succ);
     EcrireNoeud(b, n);
     b = fb;
     n = std::move(feuille);
@@ -65,6 +65,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
       std::memset(p + end - g_.k, 0, static_cast<size_t>(g_.k));
       Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(nc - 1));
       Ecrire(b, tb);
+      MarqueSain(b);  // a checked leaf less one key: still in order
     }
   } else {
     if (!decode) n = DecodeNoeud(v);
@@ -111,8 +112,8 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
           const int u = s_nc - t;
           Tranche(f.n, u, s_nc, sib);
           EcrireNoeud(f.bloc, sib);
-          std::string sep = p.n.cles[a - 1];
-          p.n.cles[a - 1] = f.n.cles[u - 1];
+          std::string sep(p.n.cles[a - 1]);
+          p.n.cles.Pose(a - 1, f.n.cles[u - 1]);
           EcrireNoeud(p.bloc, p.n);
           Tranche(c, 0, c.Nc(), noeud);
           noeud.cles.push_back(sep);
@@ -121,8 +122,8 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
         } else {
           Tranche(f.n, 0, t, sib);
           EcrireNoeud(f.bloc, sib);
-          std::string sep = p.n.cles[a - 2];
-          p.n.cles[a - 2] = f.n.cles[t];
+          std::string sep(p.n.cles[a - 2]);
+          p.n.cles.Pose(a - 2, f.n.cles[t]);
           EcrireNoeud(p.bloc, p.n);
           Tranche(f.n, t + 1, s_nc, noeud);
           noeud.cles.push_back(sep);
