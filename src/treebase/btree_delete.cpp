@@ -53,6 +53,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
   if (nat != 'U' && nat != 'F') Erreur(28);
 
   bool vider = false;
+  int avant = 0;
   if ((nat == 'U' && nc > 1) || (nat == 'F' && nc > minc)) {
     if (decode) {
       n.Supprime(q);
@@ -66,6 +67,10 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
       Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(nc - 1));
       Ecrire(b, tb);
       MarqueSain(b);  // a checked leaf less one key: still in order
+      // Where the cursor goes (below), found in the leaf itself when it can be: the last key
+      // before q whose user key is below the deleted one.
+      avant = q - 1;
+      while (avant >= 1 && std::memcmp(p + g_.Cle(avant), sk.data(), g_.lc) == 0) --avant;
     }
   } else {
     if (!decode) n = DecodeNoeud(v);
@@ -171,6 +176,17 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
   if (une_cle || vider) CreeBA();
 
   // The cursor goes just before the first remaining entry not less than the deleted key.
+  if (avant >= 1) {
+    // Key `avant` of the leaf: every entry before it in key order lies before it, and the
+    // one after it (in the leaf or beyond) is not less than the deleted key, so the search
+    // and the step back below would end on it.
+    const char* p = tb.data() + g_.Cle(avant);
+    cle.assign(p, static_cast<std::size_t>(g_.lc));
+    e = static_cast<std::int32_t>(Lit3(p + g_.lc));
+    w_.cur_bloc = b;
+    w_.cur_pos = avant;
+    return;
+  }
   std::string k = sk.substr(0, g_.lc);
   std::int32_t ge = 0;
   GBA(k, g_.lc, ge);
