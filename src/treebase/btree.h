@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,18 +60,77 @@ inline void Ecrit3(char* p, std::uint32_t x) {
 // The key order of the suite (unsigned codes, a prefix first), on texts of equal length.
 inline int Compare(std::string_view a, std::string_view b) { return a.compare(b); }
 
+// Room for the stored keys of an overfull node (M keys) of any key length: at most 1340
+// bytes (key length 332, order 4), and for its M + 1 pointers (order 144 at key length 1).
+inline constexpr int kCapCles = 1408;
+inline constexpr int kCapPtrs = 148;
+
+// The stored keys of a node, end to end in one buffer: a decoded node costs no allocation.
+// Every key of a node has the width of the first one given.
+class Cles {
+ public:
+  int size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  std::string_view operator[](int i) const {
+    return {buf_.data() + static_cast<std::ptrdiff_t>(i) * sk_, static_cast<size_t>(sk_)};
+  }
+  std::string_view front() const { return (*this)[0]; }
+  // Replaces key i (from 0).
+  void Pose(int i, std::string_view k);
+  void push_back(std::string_view k) { Insere(n_, k); }
+  // Puts k before key i (from 0); the keys from i move one place.
+  void Insere(int i, std::string_view k);
+  void Retire(int i);
+  // Appends keys [from, to) of src.
+  void Ajoute(const Cles& src, int from, int to);
+  // The n keys of width sk found every `pas` bytes from p, in place of what it held.
+  void Remplit(const char* p, int pas, int n, int sk);
+
+ private:
+  void Largeur(std::size_t sk);
+  int n_ = 0;
+  int sk_ = 0;
+  std::array<char, kCapCles> buf_;
+};
+
+// The pointers of a node, in place.
+class Pointeurs {
+ public:
+  Pointeurs() = default;
+  Pointeurs(std::initializer_list<std::uint32_t> l) { *this = l; }
+  Pointeurs& operator=(std::initializer_list<std::uint32_t> l);
+  int size() const { return n_; }
+  std::uint32_t& operator[](int i) { return v_[static_cast<size_t>(i)]; }
+  std::uint32_t operator[](int i) const { return v_[static_cast<size_t>(i)]; }
+  std::uint32_t front() const { return v_[0]; }
+  void clear() { n_ = 0; }
+  void push_back(std::uint32_t p) {
+    if (n_ < kCapPtrs)
+      v_[static_cast<size_t>(n_++)] = p;
+    else
+      Insere(n_, p);  // refused there
+  }
+  void Insere(int i, std::uint32_t p);
+  void Retire(int i);
+  void Ajoute(const Pointeurs& src, int from, int to);
+
+ private:
+  int n_ = 0;
+  std::array<std::uint32_t, kCapPtrs> v_;
+};
+
 // A node decoded for editing. cles holds stored keys (key + 3-character record number);
 // ptrs holds one more pointer than keys. An overfull copy holds M keys; it is never written.
 struct Noeud {
   std::uint32_t nea = 0;
   char nat = ' ';
-  std::vector<std::string> cles;
-  std::vector<std::uint32_t> ptrs{0};
-  int Nc() const { return static_cast<int>(cles.size()); }
+  Cles cles;
+  Pointeurs ptrs{0};
+  int Nc() const { return cles.size(); }
   bool EstFeuille() const { return nat == 'U' || nat == 'F'; }
   bool EstRacine() const { return nat == 'U' || nat == 'R'; }
   // Inserts stored key c at position i (from 1) with right pointer p.
-  void Insere(int i, std::string c, std::uint32_t p);
+  void Insere(int i, std::string_view c, std::uint32_t p);
   // Removes key i and the pointer to its right.
   void Supprime(int i);
 };
@@ -112,6 +173,8 @@ struct Entete {
   std::int32_t tete_enr = 0;
 };
 void EncodeEntete(const Entete& e, Tampon& out);
+// The 4-byte packed real (MKS) of a whole number below 2^24, exactly as KyNbCh::MKS gives it.
+void PackEntierS(std::uint32_t v, char* out);
 // out holds the header of `old`: only the fields that differ in `now` are packed again.
 void EncodeEnteteDiff(const Entete& old, const Entete& now, Tampon& out);
 // Reads positions 5 to 37; returns an empty text when the header is sound for a file of
@@ -181,6 +244,19 @@ class Moteur {
   // The memo holds a node that passed the full check (key order, distinct pointers): a walk
   // that stays on one leaf checks it once, not at every step.
   bool memo_sain_ = false;
+  // Inside an update the company's files are this process's alone, so a node that passed the
+  // full check keeps its keys in order until the engine writes it again: the check is not
+  // repeated at every read. Slots hold (tree << 32 | block) + 1, one per hash position (a
+  // collision only means checking again); the table is emptied when the update ends or when
+  // the record-file service reports that blocks may have changed behind it (Generation).
+  static constexpr std::size_t kSains = 8192;
+  std::array<std::uint64_t, kSains> sains_{};
+  std::size_t nb_sains_ = 0;
+  std::uint64_t sains_gen_ = 0;
+  bool Sain(std::uint32_t b);
+  void MarqueSain(std::uint32_t b);
+  void OublieSain(std::uint32_t b);
+  void OublieSains();
   std::array<EtatArbre, kMaxArbres + 1> table_;
   std::array<std::string, kMaxArbres + 1> chemins_;  // path of each tree's file
   struct Differe {
@@ -260,7 +336,7 @@ class Moteur {
     }
   };
   // The father of node fils, found by descending with kf, a whole stored key of fils.
-  Pere ClePere(const std::string& kf, std::uint32_t fils, bool decode = true);
+  Pere ClePere(std::string_view kf, std::uint32_t fils, bool decode = true);
   // Successor of the last key of a leaf / predecessor of its first key: false when none;
   // else the key found, its record, its block and position.
   bool SucFinFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,

@@ -37,11 +37,11 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
     int fp = 0;
     SuCleNoeud(DecodeNoeud(v), q, uk, ex, fb, fp);
     Noeud feuille = LireNoeud(fb);
-    std::string succ = feuille.cles.front();
+    std::string succ(feuille.cles.front());
     pere = ClePere(succ, fb);
     pere_connu = true;
     n = LireNoeud(b);
-    n.cles[q - 1] = succ;
+    n.cles.Pose(q - 1, succ);
     EcrireNoeud(b, n);
     b = fb;
     n = std::move(feuille);
@@ -53,6 +53,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
   if (nat != 'U' && nat != 'F') Erreur(28);
 
   bool vider = false;
+  int avant = 0;
   if ((nat == 'U' && nc > 1) || (nat == 'F' && nc > minc)) {
     if (decode) {
       n.Supprime(q);
@@ -65,6 +66,11 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
       std::memset(p + end - g_.k, 0, static_cast<size_t>(g_.k));
       Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(nc - 1));
       Ecrire(b, tb);
+      MarqueSain(b);  // a checked leaf less one key: still in order
+      // Where the cursor goes (below), found in the leaf itself when it can be: the last key
+      // before q whose user key is below the deleted one.
+      avant = q - 1;
+      while (avant >= 1 && std::memcmp(p + g_.Cle(avant), sk.data(), g_.lc) == 0) --avant;
     }
   } else {
     if (!decode) n = DecodeNoeud(v);
@@ -111,8 +117,8 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
           const int u = s_nc - t;
           Tranche(f.n, u, s_nc, sib);
           EcrireNoeud(f.bloc, sib);
-          std::string sep = p.n.cles[a - 1];
-          p.n.cles[a - 1] = f.n.cles[u - 1];
+          std::string sep(p.n.cles[a - 1]);
+          p.n.cles.Pose(a - 1, f.n.cles[u - 1]);
           EcrireNoeud(p.bloc, p.n);
           Tranche(c, 0, c.Nc(), noeud);
           noeud.cles.push_back(sep);
@@ -121,8 +127,8 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
         } else {
           Tranche(f.n, 0, t, sib);
           EcrireNoeud(f.bloc, sib);
-          std::string sep = p.n.cles[a - 2];
-          p.n.cles[a - 2] = f.n.cles[t];
+          std::string sep(p.n.cles[a - 2]);
+          p.n.cles.Pose(a - 2, f.n.cles[t]);
           EcrireNoeud(p.bloc, p.n);
           Tranche(f.n, t + 1, s_nc, noeud);
           noeud.cles.push_back(sep);
@@ -170,6 +176,17 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
   if (une_cle || vider) CreeBA();
 
   // The cursor goes just before the first remaining entry not less than the deleted key.
+  if (avant >= 1) {
+    // Key `avant` of the leaf: every entry before it in key order lies before it, and the
+    // one after it (in the leaf or beyond) is not less than the deleted key, so the search
+    // and the step back below would end on it.
+    const char* p = tb.data() + g_.Cle(avant);
+    cle.assign(p, static_cast<std::size_t>(g_.lc));
+    e = static_cast<std::int32_t>(Lit3(p + g_.lc));
+    w_.cur_bloc = b;
+    w_.cur_pos = avant;
+    return;
+  }
   std::string k = sk.substr(0, g_.lc);
   std::int32_t ge = 0;
   GBA(k, g_.lc, ge);

@@ -38,6 +38,8 @@
 // Free-record block (primary trees): record numbers as N3 at 3*(i-1)+1, i = 1..NC, at most
 // Int(L/3); descriptor NEA = next older block, nature NUL, NC; the last freed is number NC.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/base/cp1252.h"
 #include "platform/records/RecordFileService.h"
@@ -54,14 +56,92 @@ int OrdreArbre(int lc) {
   return m;
 }
 
-void Noeud::Insere(int i, std::string c, std::uint32_t p) {
-  cles.insert(cles.begin() + (i - 1), std::move(c));
-  ptrs.insert(ptrs.begin() + i, p);
+void Cles::Largeur(std::size_t sk) {
+  if (n_ == 0) sk_ = static_cast<int>(sk);
+  // Keys of one node share their width; an overfull node still fits the buffer.
+  if (static_cast<int>(sk) != sk_ || (n_ + 1) * sk_ > kCapCles) {
+    throw ErreurArbre{0, "clé de largeur inattendue"_cp, 0};
+  }
+}
+
+void Cles::Pose(int i, std::string_view k) {
+  if (static_cast<int>(k.size()) != sk_ || i < 0 || i >= n_) {
+    throw ErreurArbre{0, "clé de largeur inattendue"_cp, 0};
+  }
+  std::memcpy(buf_.data() + static_cast<std::ptrdiff_t>(i) * sk_, k.data(), k.size());
+}
+
+void Cles::Insere(int i, std::string_view k) {
+  Largeur(k.size());
+  char* at = buf_.data() + static_cast<std::ptrdiff_t>(i) * sk_;
+  std::memmove(at + sk_, at, static_cast<size_t>((n_ - i) * sk_));
+  std::memcpy(at, k.data(), k.size());
+  ++n_;
+}
+
+void Cles::Retire(int i) {
+  char* at = buf_.data() + static_cast<std::ptrdiff_t>(i) * sk_;
+  std::memmove(at, at + sk_, static_cast<size_t>((n_ - i - 1) * sk_));
+  --n_;
+}
+
+void Cles::Ajoute(const Cles& src, int from, int to) {
+  if (to <= from) return;
+  if (n_ == 0) sk_ = src.sk_;
+  if (src.sk_ != sk_ || (n_ + to - from) * sk_ > kCapCles) {
+    throw ErreurArbre{0, "clé de largeur inattendue"_cp, 0};
+  }
+  std::memcpy(buf_.data() + static_cast<std::ptrdiff_t>(n_) * sk_,
+              src.buf_.data() + static_cast<std::ptrdiff_t>(from) * sk_,
+              static_cast<size_t>((to - from) * sk_));
+  n_ += to - from;
+}
+
+void Cles::Remplit(const char* p, int pas, int n, int sk) {
+  if (n * sk > kCapCles) throw ErreurArbre{0, "clé de largeur inattendue"_cp, 0};
+  sk_ = sk;
+  n_ = n;
+  for (int i = 0; i < n; ++i) {
+    std::memcpy(buf_.data() + static_cast<std::ptrdiff_t>(i) * sk,
+                p + static_cast<std::ptrdiff_t>(i) * pas, static_cast<size_t>(sk));
+  }
+}
+
+Pointeurs& Pointeurs::operator=(std::initializer_list<std::uint32_t> l) {
+  n_ = 0;
+  for (std::uint32_t p : l) push_back(p);
+  return *this;
+}
+
+void Pointeurs::Insere(int i, std::uint32_t p) {
+  if (n_ >= kCapPtrs) throw ErreurArbre{0, "noeud trop plein", 0};
+  std::memmove(v_.data() + i + 1, v_.data() + i, static_cast<size_t>(n_ - i) * sizeof p);
+  v_[static_cast<size_t>(i)] = p;
+  ++n_;
+}
+
+void Pointeurs::Retire(int i) {
+  std::memmove(v_.data() + i, v_.data() + i + 1,
+               static_cast<size_t>(n_ - i - 1) * sizeof(std::uint32_t));
+  --n_;
+}
+
+void Pointeurs::Ajoute(const Pointeurs& src, int from, int to) {
+  if (to <= from) return;
+  if (n_ + to - from > kCapPtrs) throw ErreurArbre{0, "noeud trop plein", 0};
+  std::memcpy(v_.data() + n_, src.v_.data() + from,
+              static_cast<size_t>(to - from) * sizeof(std::uint32_t));
+  n_ += to - from;
+}
+
+void Noeud::Insere(int i, std::string_view c, std::uint32_t p) {
+  cles.Insere(i - 1, c);
+  ptrs.Insere(i, p);
 }
 
 void Noeud::Supprime(int i) {
-  cles.erase(cles.begin() + (i - 1));
-  ptrs.erase(ptrs.begin() + i);
+  cles.Retire(i - 1);
+  ptrs.Retire(i);
 }
 
 Noeud Neuf(char nat) {
@@ -72,21 +152,17 @@ Noeud Neuf(char nat) {
 }
 
 void Tranche(const Noeud& n, int from, int to, Noeud& out) {
-  out.cles.insert(out.cles.end(), n.cles.begin() + from, n.cles.begin() + to);
-  out.ptrs.insert(out.ptrs.end(), n.ptrs.begin() + from, n.ptrs.begin() + to + 1);
+  out.cles.Ajoute(n.cles, from, to);
+  out.ptrs.Ajoute(n.ptrs, from, to + 1);
 }
 
 Noeud DecodeNoeud(const Vue& v) {
   Noeud n;
   n.nea = Lit3(v.p + v.g->l);
   n.nat = v.nat;
-  n.cles.reserve(v.nc + 1);
-  n.ptrs.assign(1, v.Ptr(0));
-  n.ptrs.reserve(v.nc + 2);
-  for (int i = 1; i <= v.nc; ++i) {
-    n.cles.emplace_back(v.Cle(i));
-    n.ptrs.push_back(v.Ptr(i));
-  }
+  n.cles.Remplit(v.p + v.g->Cle(1), v.g->k, v.nc, v.g->Sk());
+  n.ptrs.clear();
+  for (int i = 0; i <= v.nc; ++i) n.ptrs.push_back(v.Ptr(i));
   return n;
 }
 
@@ -95,7 +171,8 @@ void EncodeNoeud(const Geometrie& g, const Noeud& n, Tampon& out) {
   std::fill(out.begin() + g.l, out.end(), ' ');
   Ecrit3(out.data() + g.Ptr(0), n.ptrs[0]);
   for (int i = 1; i <= n.Nc(); ++i) {
-    std::copy(n.cles[i - 1].begin(), n.cles[i - 1].end(), out.begin() + g.Cle(i));
+    const std::string_view k = n.cles[i - 1];
+    std::copy(k.begin(), k.end(), out.begin() + g.Cle(i));
     Ecrit3(out.data() + g.Ptr(i), n.ptrs[i]);
   }
   Ecrit3(out.data() + g.l, n.nea);
@@ -111,13 +188,33 @@ void EncodeLibre(const Geometrie& g, std::uint32_t nea, Tampon& out) {
   Ecrit3(out.data() + g.l + 4, 0);
 }
 
+void PackEntierS(std::uint32_t v, char* out) {
+  if (v == 0) {
+    std::fill(out, out + 4, '\0');
+    return;
+  }
+  const int e = std::bit_width(v) - 1;  // 0 .. 23 below 2^24
+  const std::uint32_t m = (v - (std::uint32_t{1} << e)) << (23 - e);
+  out[0] = static_cast<char>(m & 0xFF);
+  out[1] = static_cast<char>((m >> 8) & 0xFF);
+  out[2] = static_cast<char>((m >> 16) & 0x7F);
+  out[3] = static_cast<char>(e + 129);
+}
+
 namespace {
 
 void PutS(Tampon& t, int pos, std::int32_t v) {
+  char* p = t.data() + (pos - 1);
+  if (v >= 0 && v < (1 << 24)) {
+    // The header is written at every insertion and deletion: a whole number below 2^24 is
+    // packed here directly, as MKS packs it (2^e * (1 + M / 2^23), exponent byte e + 129).
+    PackEntierS(static_cast<std::uint32_t>(v), p);
+    return;
+  }
   KyNbCh nb;
   float f = static_cast<float>(v);
   std::string s = nb.MKS(f);
-  std::copy(s.begin(), s.end(), t.begin() + (pos - 1));
+  std::copy(s.begin(), s.end(), p);
 }
 
 void PutI(Tampon& t, int pos, std::int16_t v) {
@@ -208,9 +305,56 @@ void Moteur::Lire(std::uint32_t b, Tampon& t) {
   memo_ = t;
 }
 
+namespace {
+
+std::size_t Place(std::uint64_t cle, std::size_t n) {
+  return static_cast<std::size_t>((cle * 0x9E3779B97F4A7C15ull) >> 40) & (n - 1);
+}
+
+}  // namespace
+
+bool Moteur::Sain(std::uint32_t b) {
+  if (nb_sains_ == 0) return false;
+  if (!RecordFileService::WriteBackActive() || RecordFileService::Generation() != sains_gen_) {
+    OublieSains();
+    return false;
+  }
+  const std::uint64_t cle = (static_cast<std::uint64_t>(nf_) << 32 | b) + 1;
+  return sains_[Place(cle, kSains)] == cle;
+}
+
+void Moteur::MarqueSain(std::uint32_t b) {
+  if (!RecordFileService::WriteBackActive()) return;
+  const std::uint64_t gen = RecordFileService::Generation();
+  if (gen != sains_gen_) {
+    OublieSains();
+    sains_gen_ = gen;
+  }
+  const std::uint64_t cle = (static_cast<std::uint64_t>(nf_) << 32 | b) + 1;
+  std::uint64_t& s = sains_[Place(cle, kSains)];
+  if (s == 0) ++nb_sains_;
+  s = cle;
+}
+
+void Moteur::OublieSain(std::uint32_t b) {
+  if (nb_sains_ == 0) return;
+  const std::uint64_t cle = (static_cast<std::uint64_t>(nf_) << 32 | b) + 1;
+  std::uint64_t& s = sains_[Place(cle, kSains)];
+  if (s == cle) {
+    s = 0;
+    --nb_sains_;
+  }
+}
+
+void Moteur::OublieSains() {
+  if (nb_sains_ != 0) sains_.fill(0);
+  nb_sains_ = 0;
+}
+
 void Moteur::Ecrire(std::uint32_t b, const Tampon& t) {
   ++ecritures;
-  memo_nf_ = 0;  // a failed write must not leave an image that is not on disk
+  OublieSain(b);  // what the block will hold is not checked yet
+  memo_nf_ = 0;   // a failed write must not leave an image that is not on disk
   memo_sain_ = false;
   Fic().EcrireBloc(nf_, static_cast<std::int32_t>(b), std::string_view(t.data(), t.size()));
   w_.nb_blocs = std::max<std::int32_t>(w_.nb_blocs, static_cast<std::int32_t>(b));
@@ -265,7 +409,7 @@ Vue Moteur::Verifie(std::uint32_t b, const Tampon& t, int depth) {
       }
     }
   }
-  const bool deja = memo_sain_ && memo_nf_ == nf_ && memo_bloc_ == b;
+  const bool deja = (memo_sain_ && memo_nf_ == nf_ && memo_bloc_ == b) || Sain(b);
   if (!deja) {
     // Keys strictly ascending, and no child named twice: a walk over a node that breaks either
     // would revisit or skip keys.
@@ -286,6 +430,7 @@ Vue Moteur::Verifie(std::uint32_t b, const Tampon& t, int depth) {
     }
     // After Lire, the memo is this block as read.
     if (memo_nf_ == nf_ && memo_bloc_ == b) memo_sain_ = true;
+    MarqueSain(b);
   }
   return v;
 }

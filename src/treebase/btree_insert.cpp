@@ -23,12 +23,16 @@ Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille) {
   int ncf = p.n.Nc();
   // A sibling lies at the node's level: a leaf beside a leaf, an inner node beside an inner
   // node, never the node itself.
-  auto lit = [&](std::uint32_t b) {
-    Noeud n = LireNoeud(b);
-    if (n.nat != (feuille ? 'F' : 'N') || b == p.n.ptrs[a - 1]) {
+  auto vue = [&](std::uint32_t b, Tampon& t) {
+    Vue v = LireVue(b, t);
+    if (v.nat != (feuille ? 'F' : 'N') || b == p.n.ptrs[a - 1]) {
       Endommage("frère de niveau incohérent"_cp, b);
     }
-    return n;
+    return v;
+  };
+  auto lit = [&](std::uint32_t b) {
+    Tampon t;
+    return DecodeNoeud(vue(b, t));
   };
   Frere f;
   if (a == ncf + 1) {
@@ -44,18 +48,14 @@ Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille) {
     f.n = lit(f.bloc);
     return f;
   }
-  Noeud g = lit(p.n.ptrs[a - 2]);
-  Noeud d = lit(p.n.ptrs[a]);
-  bool gauche = rempli == 'P' ? g.Nc() < d.Nc() : g.Nc() > d.Nc();
-  if (gauche) {
-    f.bloc = p.n.ptrs[a - 2];
-    f.cote = 'G';
-    f.n = std::move(g);
-  } else {
-    f.bloc = p.n.ptrs[a];
-    f.cote = 'D';
-    f.n = std::move(d);
-  }
+  // Both siblings are read and checked; only the one chosen is decoded.
+  const std::uint32_t bg = p.n.ptrs[a - 2], bd = p.n.ptrs[a];
+  Tampon tg, td;
+  const Vue vg = vue(bg, tg), vd = vue(bd, td);
+  const bool gauche = rempli == 'P' ? vg.nc < vd.nc : vg.nc > vd.nc;
+  f.bloc = gauche ? bg : bd;
+  f.cote = gauche ? 'G' : 'D';
+  f.n = DecodeNoeud(gauche ? vg : vd);
   return f;
 }
 
@@ -109,6 +109,8 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
       Ecrit3(p + g_.Ptr(q), 0);
       Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(v.nc + 1));
       Ecrire(b, tb);
+      // A checked leaf with a new key at the place its search found: still in order.
+      MarqueSain(b);
       w_.cur_bloc = b;
       w_.cur_pos = q;
       place = true;
@@ -158,7 +160,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
           sib.cles.push_back(p.n.cles[a - 1]);
           Tranche(f.n, 0, s_nc, sib);
           EcrireNoeud(f.bloc, sib);
-          p.n.cles[a - 1] = c.cles[keep];
+          p.n.cles.Pose(a - 1, c.cles[keep]);
           EcrireNoeud(p.bloc, p.n);
           Tranche(c, 0, keep, noeud);
           EcrireNoeud(b, noeud);
@@ -172,7 +174,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
           sib.cles.push_back(p.n.cles[a - 2]);
           Tranche(c, 0, d - 1, sib);
           EcrireNoeud(f.bloc, sib);
-          p.n.cles[a - 2] = c.cles[d - 1];
+          p.n.cles.Pose(a - 2, c.cles[d - 1]);
           EcrireNoeud(p.bloc, p.n);
           Tranche(c, d, m, noeud);
           EcrireNoeud(b, noeud);
@@ -193,7 +195,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
       Noeud gauche = Neuf(c.nat);
       Tranche(c, 0, h - 1, gauche);
       EcrireNoeud(b, gauche);
-      std::string milieu = c.cles[h - 1];
+      std::string milieu(c.cles[h - 1]);
       bool pere_plein = p.n.Nc() == m - 1;
       if (!place) {
         if (q < h) {

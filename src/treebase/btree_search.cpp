@@ -373,7 +373,7 @@ void Moteur::VerifieChemin(const std::string& cle, std::int32_t e, std::uint32_t
   if (!passe || b != feuille) Endommage("chemin incohérent dans le parcours"_cp, feuille);
 }
 
-Moteur::Pere Moteur::ClePere(const std::string& kf, std::uint32_t fils, bool decode) {
+Moteur::Pere Moteur::ClePere(std::string_view kf, std::uint32_t fils, bool decode) {
   Tampon t;
   int depth = 1;
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);

@@ -60,6 +60,7 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
   nf_ = nf;
   if (f == 'O' || f == 'C') {
     memo_nf_ = 0;
+    OublieSains();
     differes_[nf].actif = false;
   }
   cle_.assign(cle);
@@ -191,6 +192,7 @@ void Moteur::Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc
   differes_[nf] = Differe{true, lc, nature};
   table_[nf] = EtatArbre{};
   if (memo_nf_ == nf) memo_nf_ = 0;
+  OublieSains();
 }
 
 void Moteur::OuvreDiffere(bool vider) {
@@ -218,6 +220,7 @@ void Moteur::OuvreDiffere(bool vider) {
 }
 
 void Moteur::CreeBA() {
+  OublieSains();  // the file starts again: no node of it is known
   int m = w_.h.lc >= 1 ? OrdreArbre(w_.h.lc) : 0;
   if (m < 4) Erreur(14);
   w_.h.ordre = m;

@@ -154,6 +154,31 @@ TEST_F(Damage, DamagedNodes) {
   }
 }
 
+TEST_F(Damage, NodesCheckedInAnUpdateAreCheckedAgainOnceTheFilesMayHaveChanged) {
+  // Inside an update a node checked once is not checked again at each read. A leaf spoilt
+  // behind the engine's back is still found once the update has ended, or once its file has
+  // been closed and opened again during the update.
+  treebase::Geometrie g = G();
+  const std::string spoilt = "Z";  // leaf [A B C] (block 2) becomes [Z B C]
+  for (bool reopen : {false, true}) {
+    std::int16_t nf = Small();
+    RecordFileService::BeginWriteBack();
+    ba_.Lect(nf, "A", e_, st_);  // root and leaf 2 checked
+    ASSERT_EQ(st_, 0);
+    ba_.Lect(nf, "E", e_, st_);  // the engine's last block is now leaf 3
+    Patch(Path("d"), 1024 + static_cast<size_t>(g.Cle(1)), spoilt);
+    if (reopen) {
+      fic_.FermeFichier(nf);
+      fic_.RouvreFichier(nf);
+    } else {
+      RecordFileService::EndWriteBack();
+    }
+    std::string m = Road([&] { ba_.Lect(nf, "B", e_, st_); });
+    if (RecordFileService::WriteBackActive()) RecordFileService::EndWriteBack();
+    Expect(m, Utf8ToCp1252("clés hors d'ordre"));
+  }
+}
+
 TEST_F(Damage, CyclesEndWithAnAnomaly) {
   // Two inner levels whose pointers lead back up: the descent is bounded by the levels. (A node
   // naming one child twice is refused as soon as it is read: these pointers are all distinct.)

@@ -83,6 +83,36 @@ TEST_F(Deletion, CursorAfterDeletingTheFirstKey) {
   Check(nf);
 }
 
+TEST_F(Deletion, CursorAfterDeletingInsideOneLeaf) {
+  // One leaf: A, K with records 1 to 5, M. After each deletion the cursor stands just before
+  // the first entry not less than the deleted user key: Suiv gives that entry, Prec the one
+  // before the cursor's.
+  std::int16_t nf = Create(10, "S");
+  ba_.InsS(nf, "A", 9);
+  for (int i = 1; i <= 5; ++i) ba_.InsS(nf, "K", i);
+  ba_.InsS(nf, "M", 6);
+  struct Case {
+    std::string key;
+    int rec;
+    int next;  // record Suiv gives, 0 for the end
+  } cases[] = {{"K", 5, 1}, {"K", 3, 1}, {"M", 6, 0}, {"A", 9, 1}, {"K", 1, 2}};
+  for (const auto& c : cases) {
+    ba_.SupS(nf, c.key, c.rec);
+    ba_.Suiv(nf, k_, e_, st_);
+    if (c.next == 0) {
+      EXPECT_EQ(st_, 51) << c.key << c.rec;
+    } else {
+      EXPECT_EQ(e_, c.next) << c.key << c.rec;
+    }
+    Check(nf);
+  }
+  ba_.SupS(nf, "K", 4);  // K 2 left: the cursor before it, with nothing before
+  ba_.Prec(nf, k_, e_, st_);
+  EXPECT_EQ(st_, 51);
+  ba_.Suiv(nf, k_, e_, st_);
+  EXPECT_EQ(e_, 2);
+}
+
 TEST_F(Deletion, OnlyKeyEmptiesTheTree) {
   std::int16_t nf = Create(10);
   ba_.InsP(nf, "A", 0, e_);

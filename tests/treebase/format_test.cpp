@@ -1,6 +1,7 @@
 // The ".Dab" format byte for byte: header, nodes, free blocks, order of a tree, and the
 // dispatcher's errors on the tree table.
 #include "platform/base/cp1252.h"
+#include "shared/numtext/KyNbCh.h"
 #include "support/temp_tree.h"
 #include "tree_fixture.h"
 
@@ -66,6 +67,26 @@ TEST_F(Format, OrderFromKeyLength) {
   treebase::Geometrie g;
   g.Fixe(20, 40);
   EXPECT_EQ(g.l + 7, 1024);
+}
+
+TEST_F(Format, HeaderNumbersPackAsMks) {
+  // The header's own packer gives, for every whole number it takes, the bytes of MKS: every
+  // power of two and its neighbours, the largest number, and a fixed sample in between.
+  std::vector<std::uint32_t> values = {0, 1, 2, 3, 1024, 16777215};
+  for (int e = 0; e < 24; ++e) {
+    const std::uint32_t p = std::uint32_t{1} << e;
+    values.insert(values.end(), {p - 1, p, p + 1});
+  }
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    x = x * 1103515245u + 12345u;
+    values.push_back((x >> 4) & 0xFFFFFF);
+  }
+  for (std::uint32_t v : values) {
+    std::string ours(4, '?');
+    treebase::PackEntierS(v, ours.data());
+    EXPECT_EQ(Hex(ours), Hex(KyNbCh::MKS(static_cast<float>(v)))) << v;
+  }
 }
 
 TEST_F(Format, KeyTooLongIsTreeError14) {

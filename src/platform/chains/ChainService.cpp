@@ -17,6 +17,10 @@ struct Chain {
   std::int32_t headerLength = 0, first = 0, last = 0;
   std::int32_t lineLength = 0, previous = 0, next = 0;
   std::int64_t steps = 0;  // lines given since the walk started
+  // The channels of the line and header files, as NoFichier gave them while the channel
+  // table's declarations were at version `version` (0: not looked up yet).
+  std::uint64_t version = 0;
+  std::int16_t lineChannel = 0, headerChannel = 0;
 };
 
 std::vector<Chain>& Chains() {
@@ -31,9 +35,17 @@ std::vector<Chain>& Chains() {
 // The chain whose line file is on the channel, checked against what the files declare.
 Chain& ChainOf(RecordFileService& rf, std::int16_t lineChannel, std::int16_t& headerChannel,
                const char* who) {
+  // Every line added or removed asks for its chain: the channels of each chain are looked up
+  // once for as long as no file is declared or closed.
+  const std::uint64_t version = RecordFileService::DeclarationsVersion();
   for (Chain& ch : Chains()) {
-    if (rf.NoFichier(ch.line) != lineChannel) continue;
-    headerChannel = rf.NoFichier(ch.header);
+    if (ch.version != version) {
+      ch.lineChannel = rf.NoFichier(ch.line);
+      ch.headerChannel = rf.NoFichier(ch.header);
+      ch.version = version;
+    }
+    if (ch.lineChannel != lineChannel) continue;
+    headerChannel = ch.headerChannel;
     if (headerChannel == 0) {
       throw KyError(kErrChain, "Fichier entête de chaînage non déclaré : "_cp + ch.header, who);
     }
@@ -106,7 +118,7 @@ void ChainService::Chainage(const std::string& Entete, std::int32_t LongEntete,
   CheckPosition(PosPrecedente, LongLigne, Ligne);
   CheckPosition(PosSuivante, LongLigne, Ligne);
   Chain c{Entete,        Ligne,       LongEntete, PosPremiere, PosDerniere, LongLigne,
-          PosPrecedente, PosSuivante, 0};
+          PosPrecedente, PosSuivante, 0,          0,           0,           0};
   for (Chain& old : Chains()) {
     if (FoldName(old.line) == FoldName(Ligne)) {
       old = c;

@@ -193,6 +193,7 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::
                     "Donnee");
     }
     ch.appl = Appl;
+    if (ch.base != Nom) ++table.declarations;
     ch.base = Nom;
     ReopenIfReplaced(ch);
     C = c;
@@ -293,16 +294,31 @@ std::int32_t RecordFileService::NbEnr(std::int16_t C) const {
 
 std::int16_t RecordFileService::NoFichier(const std::string& Nom, std::int32_t,
                                           std::int32_t) const {
-  const std::string want = FoldName(Nom);
+  // Called for every line of a chain: names compared in place, without folded copies.
+  const auto same = [&Nom](std::string_view name) {
+    if (name.size() != Nom.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (Cp1252Lower(static_cast<unsigned char>(name[i])) !=
+          Cp1252Lower(static_cast<unsigned char>(Nom[i]))) {
+        return false;
+      }
+    }
+    return true;
+  };
   const bool withExt = Nom.find('.') != std::string::npos;
   std::int16_t found = 0;
   ChannelTable::Get().ForEach([&](std::int16_t c, Channel& ch) {
     if (found != 0) return;
     if (ch.kind == Kind::Index) {
-      if (withExt && FoldName(ch.name) == want) found = c;
+      if (withExt && same(ch.name)) found = c;
     } else if (ch.kind == Kind::Data) {
-      const std::string stem = NomSansExt(ch.name);
-      if (FoldName(withExt ? ch.name : stem) == want || FoldName(ch.base) == want) found = c;
+      std::string_view stem = ch.name;
+      const std::size_t slash = stem.find_last_of("/\\");
+      const std::size_t dot = stem.rfind('.');
+      if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+        stem = stem.substr(0, dot);
+      }
+      if (same(withExt ? std::string_view(ch.name) : stem) || same(ch.base)) found = c;
     }
   });
   return found;
@@ -506,10 +522,15 @@ void RecordFileService::SetWriteFault(WriteFault fault) {
 
 int RecordFileService::OpenChannelCount() { return ChannelTable::Get().OpenCount(); }
 
-void RecordFileService::BeginWriteBack() { ChannelTable::Get().writeBack = true; }
+void RecordFileService::BeginWriteBack() {
+  ChannelTable& t = ChannelTable::Get();
+  if (!t.writeBack) ++t.generation;
+  t.writeBack = true;
+}
 
 void RecordFileService::EndWriteBack() {
   ChannelTable& t = ChannelTable::Get();
+  if (t.writeBack) ++t.generation;
   t.writeBack = false;
   t.FlushAll();
 }
@@ -517,6 +538,10 @@ void RecordFileService::EndWriteBack() {
 void RecordFileService::FlushWriteBack() { ChannelTable::Get().FlushAll(); }
 
 bool RecordFileService::WriteBackActive() { return ChannelTable::Get().writeBack; }
+
+std::uint64_t RecordFileService::Generation() { return ChannelTable::Get().generation; }
+
+std::uint64_t RecordFileService::DeclarationsVersion() { return ChannelTable::Get().declarations; }
 
 std::size_t RecordFileService::PendingWrites() { return ChannelTable::Get().dirtyUnits; }
 

@@ -239,6 +239,16 @@ class RecordFileService : public Object {
   static void EndWriteBack();  // leaves the write-back, then flushes
   static void FlushWriteBack();
   static bool WriteBackActive();
+  // A number that changes whenever blocks read before may differ from what the files now hold
+  // for reasons other than this process's own writes: an update begun or ended, a channel
+  // closed, reopened, detached or emptied, held-back writes dropped. The B-tree engine keeps,
+  // for the length of an update, which nodes it has already checked, and forgets them all
+  // when the number changes.
+  static std::uint64_t Generation();
+  // A number that changes whenever a channel is declared, closed or follows a renamed file, or
+  // a data file is declared again under another name: until it changes, NoFichier gives the
+  // same answers and a caller may keep them.
+  static std::uint64_t DeclarationsVersion();
   static std::size_t PendingWrites();  // records and blocks held back now
   static void SetWriteBackLimit(std::size_t units);  // default 2000
 

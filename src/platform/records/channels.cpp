@@ -54,6 +54,7 @@ void BlockCache::Erase(std::int32_t block) {
 }
 
 void BlockCache::Clear() {
+  ++ChannelTable::Get().generation;
   lru_.clear();
   index_.clear();
 }
@@ -85,6 +86,7 @@ std::int16_t ChannelTable::FindKey(const std::string& key) const {
 }
 
 std::int16_t ChannelTable::Add(std::unique_ptr<Channel> ch) {
+  ++declarations;
   const bool index = ch->kind == Kind::Index;
   const int first = index ? kFirstIndexChannel : kFirstDataChannel;
   const int last = index ? kLastIndexChannel : INT16_MAX;
@@ -141,6 +143,7 @@ void ChannelTable::FlushAll() {
 }
 
 void ChannelTable::DropDirty(Channel& ch) {
+  ++generation;
   dirtyUnits -= ch.dirty.size();
   ch.dirty.clear();
 }
@@ -157,6 +160,7 @@ void ChannelTable::Close(std::int16_t c) {
     flushError = e.Description();
   }
   DropDirty(*ch);
+  ++declarations;
   std::unique_ptr<Channel> owned = std::move(slots_[c]);
   if (!owned->key.empty()) {
     auto it = byKey_.find(owned->key);
@@ -189,6 +193,7 @@ void ChannelTable::CloseAll() {
   }
   slots_.clear();
   byKey_.clear();
+  ++declarations;
   if (!first.empty()) throw KyError(kErrIo, first, "FermeTout");
 }
 
@@ -213,6 +218,7 @@ void ChannelTable::Detach(const std::string& key) {
 }
 
 void ChannelTable::Move(const std::string& oldKey, const std::string& newPath) {
+  ++declarations;
   const std::string newKey = PathKey(newPath);
   for (std::size_t c = 0; c < slots_.size(); ++c) {
     auto& s = slots_[c];

@@ -97,6 +97,13 @@ class ChannelTable {
   bool writeBack = false;             // inside an update: writes are held back
   std::size_t writeBackLimit = 2000;  // records and blocks held back before a flush
   std::size_t dirtyUnits = 0;         // records and blocks held back now, every channel
+  // Changes whenever a block read earlier may no longer be what the files hold: a cache
+  // emptied (channel reopened, detached, emptied, closed), held-back writes dropped, an update
+  // begun or ended. Callers that keep what they read compare it (RecordFileService::Generation).
+  std::uint64_t generation = 1;
+  // Changes whenever a channel is added, closed or renamed, or a data file declared again:
+  // what NoFichier answers may have changed (RecordFileService::DeclarationsVersion).
+  std::uint64_t declarations = 1;
 
  private:
   std::vector<std::unique_ptr<Channel>> slots_;  // index = channel number

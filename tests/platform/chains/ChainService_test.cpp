@@ -129,6 +129,25 @@ TEST_F(ChainsTest, LinesAppendedInOrderAndFreedWithTheirChain) {
   EXPECT_THROW(cs_.SupChaine(libecr_, f, l, back, next), KyError);
 }
 
+TEST_F(ChainsTest, ChannelsFollowTheFilesDeclaredAgain) {
+  Header(1, 1, 2);
+  Line(1, 0, 2, "un");
+  Line(2, 1, 0, "deux");
+  std::string r;
+  rf_.LireFichier(ecrit_, 1, r);  // header 1 current
+  EXPECT_EQ(Walk(), (std::vector<std::int32_t>{1, 2}));
+  // The files closed and declared again the other way round: each takes the other's channel,
+  // and the chain follows its files, not the numbers it met first.
+  rf_.FermeTout();
+  const std::int16_t oldLines = libecr_;
+  rf_.Donnee(true, "Libecr", 46, libecr_, nullptr);
+  rf_.Donnee(true, "Ecrit", 128, ecrit_, nullptr);
+  ASSERT_NE(libecr_, oldLines);
+  rf_.LireFichier(ecrit_, 1, r);
+  EXPECT_EQ(Walk(), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_THROW(cs_.PremChaine(ecrit_), KyError);  // the header file carries no chain of lines
+}
+
 TEST_F(ChainsTest, DamagedChainsGiveAClearErrorNotAnEndlessWalk) {
   Line(1, 0, 2, "a");
   Line(2, 1, 1, "b");  // points back to the first line
