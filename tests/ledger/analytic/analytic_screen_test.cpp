@@ -465,14 +465,19 @@ class AnalyticListing : public AnalyticScreen {
       for (const auto& e : fs::directory_iterator(Editions())) documents.push_back(e.path());
     }
     EXPECT_EQ(documents.size(), 1u);
+    if (documents.size() != 1) return {};
+    std::vector<std::string> lines = PdfLines(documents[0]);
+    fs::remove(documents[0]);
+    return lines;
+  }
+  // The non-empty lines of a PDF document, blanks removed (CP1252).
+  static std::vector<std::string> PdfLines(const fs::path& document) {
     std::vector<std::string> lines;
-    if (documents.size() != 1) return lines;
-    std::istringstream in(Utf8ToCp1252(PdfText(documents[0].string())));
+    std::istringstream in(Utf8ToCp1252(PdfText(document.string())));
     for (std::string line; std::getline(in, line);) {
       std::erase_if(line, [](char c) { return c == ' ' || c == '\f'; });
       if (!line.empty()) lines.push_back(line);
     }
-    fs::remove(documents[0]);
     return lines;
   }
   // Runs `listing` on the screen only, browsed in the preview until Enter.
@@ -578,11 +583,7 @@ TEST_F(AnalyticListing, AnAbandonStopsTheListingBeforeTheNextCode) {
   Run([&] { EdtAna(Data()); });
   ASSERT_TRUE(fs::exists(Editions()));
   for (const auto& e : fs::directory_iterator(Editions())) {
-    std::istringstream in(Utf8ToCp1252(PdfText(e.path().string())));
-    for (std::string line; std::getline(in, line);) {
-      std::erase_if(line, [](char c) { return c == ' ' || c == '\f'; });
-      if (!line.empty()) lines.push_back(line);
-    }
+    for (const std::string& l : PdfLines(e.path())) lines.push_back(l);
   }
   const std::string all = ::testing::PrintToString(lines);
   EXPECT_NE(all.find("***EDITIONINTERROMPUE***"), std::string::npos) << all;
