@@ -164,8 +164,8 @@ bool CodeMouvemente(CgData& d, const std::string& interne, bool ecrana = false);
 // ---- Listings -----------------------------------------------------------------------------------
 
 // One line of the code listing "EDITION DES CODES ANALYTIQUES": every column, or only
-// REGDANS on the further lines of a code in several regroupings; an empty line (`vide`) after
-// each code.
+// REGDANS on the further lines of a code in several regroupings (the others empty); an empty
+// line (`vide`) after each code. REG, CAM and CAMOUVEMENTE are "O" or "N" (printed OUI, NON).
 struct LigneEdtAna {
   std::string CACG, NACG, REG, CAM, CAMOUVEMENTE, REGDANS;
   bool vide = false;
@@ -173,7 +173,7 @@ struct LigneEdtAna {
 std::vector<LigneEdtAna> LignesEdtAna(CgData& d);
 
 // One line of the tree listing "EDITION DES ARBORESCENCES DE CODES ANALYTIQUES": ARB (code behind
-// its indentation, cut to 60, a blank and the label), REG, CAM and CAMOUVEMENTE ("O" or empty).
+// its indentation, a blank and the label, cut to 60), REG, CAM and CAMOUVEMENTE ("O" or empty).
 struct LigneEdtAnaR {
   std::string ARB, REG, CAM, CAMOUVEMENTE;
   bool vide = false;
@@ -181,7 +181,8 @@ struct LigneEdtAnaR {
 std::vector<LigneEdtAnaR> LignesEdtAnaR(CgData& d);
 
 // The menu programs of the two listings: nothing when the file holds no code; otherwise the
-// lines are shown on the screen until the user leaves them.
+// report, printed or shown on the screen as the user chooses in the print-or-screen dialog.
+// An abandon ("A") stops the listing; what was output stays, without the frame's closing rule.
 void EdtAna(CgData& d);
 void EdtAnaR(CgData& d);
 

@@ -1,12 +1,23 @@
 // The analytic code entry, the pickers and the listings typed on the in-memory screen, then the
-// codes and links checked in the company's files.
+// codes and links checked in the company's files; the listings read back from their PDF
+// document and from the screen preview.
+#include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 
 #include "ledger/analytic/analytic_fixture.h"
 #include "platform/base/cp1252.h"
+#include "platform/print/printers.h"
+#include "print/output/KyEdition.h"
+#include "print/output/mode_dialog.h"
+#include "print/preview/screen_preview.h"
+#include "print/report/report_life.h"
 #include "support/cg_company.h"
+#include "support/noted_messages.h"
+#include "support/pdf_text.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/entry_fixture.h"
 
@@ -24,12 +35,13 @@ class SeenScreen : public ScriptedScreen {
   struct Step {
     bool list;
     std::function<void(SeenScreen&)> keys;
+    std::string shown = "";  // when set: played once a row of the screen shows this text
   };
   SeenScreen(int columns, int rows) : ScriptedScreen(columns, rows) {}
   std::optional<InputEvent> Poll(int timeout_ms) override {
     Display::Get().Refresh();
     for (int r = 0; r < 40; ++r) rows.insert(RowBytes(r));
-    if (Pending() == 0 && !steps.empty() && steps.front().list == ListWaits()) {
+    if (Pending() == 0 && !steps.empty() && Ready(steps.front())) {
       Step step = std::move(steps.front());
       steps.pop_front();
       step.keys(*this);
@@ -40,6 +52,13 @@ class SeenScreen : public ScriptedScreen {
     // Steps still to come: the wait goes on (a list computes its pages before it waits).
     if (!steps.empty() && Pending() == 0) return MemoryScreen::Poll(timeout_ms);
     return ScriptedScreen::Poll(timeout_ms);
+  }
+  bool Ready(const Step& step) {
+    if (step.shown.empty()) return step.list == ListWaits();
+    for (int r = 0; r < Rows(); ++r) {
+      if (RowBytes(r).find(step.shown) != std::string::npos) return true;
+    }
+    return false;
   }
   static bool ListWaits() {
     KyDec kd;
@@ -395,24 +414,220 @@ TEST_F(AnalyticScreen, TreeSelectionShowsMembersUnderEachRegroupingAndReturnsEac
 
 // ---- Listings -----------------------------------------------------------------------------------
 
-TEST_F(AnalyticScreen, ListingsShowTheirLinesAndNothingForAnEmptyFile) {
-  Run([&] { EdtAnaR(Data()); });
-  EXPECT_FALSE(seen->Seen("ARBORESCENCES"));
-  Files().Code("R", CI(0, 1), "O", "N", "LIB R");
-  Files().Code("A", CI(0, 2), "N", "O", "LIB A");
-  Files().Code(std::string(30, 'X'), CI(0, 3), "N", "O", std::string(40, 'Y'));
-  Files().Lien(CI(0, 1), std::string(30, 'X'));
-  Files().Lien(CI(0, 1), "A");
-  InList("", kEnter);
-  Run([&] { EdtAnaR(Data()); });
-  EXPECT_TRUE(seen->Seen("EDITION DES ARBORESCENCES DE CODES ANALYTIQUES"));
-  EXPECT_TRUE(seen->Seen("   A LIB A"));
-  InList("", kEnter);
+// The listings printed through the report writer: the only printer is the PDF pseudo-printer,
+// the messages (where the document went) are noted, the screen preview is the real one.
+namespace fs = std::filesystem;
+
+class AnalyticListing : public AnalyticScreen {
+ protected:
+  void SetUp() override {
+    AnalyticScreen::SetUp();
+    report::ResetReports();
+    KyEdition::Reset();
+    edition::DiscardModeDialog();
+    print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+    messages = std::make_shared<NotedMessages>();
+    kd.DllMessage() = messages;
+    kd.Abandon() = false;
+    preview::InstallScreenPreview();
+  }
+  void TearDown() override {
+    kd.DllMessage() = nullptr;
+    kd.Abandon() = false;
+    print::PrinterService::Get().SetSource(nullptr);
+    KyEdition::Reset();
+    edition::DiscardModeDialog();
+    report::ResetReports();
+    AnalyticScreen::TearDown();
+  }
+  // R{A, X} with X's code and label at full length, and a code S in no regrouping carrying a
+  // movement.
+  static constexpr const char* kLong = "Atelier de montage et finition, site Est";  // 40
+  void Codes() {
+    Files().Code("R", CI(0, 1), "O", "N", "LIB R");
+    Files().Code("A", CI(0, 2), "N", "O", "LIB A");
+    Files().Code(std::string(30, 'X'), CI(0, 3), "N", "O", kLong);
+    Files().Code("S", CI(0, 4), "N", "N", "LIB S");
+    Files().Lien(CI(0, 1), std::string(30, 'X'));
+    Files().Lien(CI(0, 1), "A");
+    Files().Mouvement(CI(0, 4));
+  }
+  fs::path Editions() { return fs::path(kd.DirEnt()) / "Editions"; }
+  // Runs `listing` printed on the PDF pseudo-printer only; returns the non-empty lines of the
+  // document, blanks removed (CP1252), and removes the document.
+  template <class F>
+  std::vector<std::string> Printed(F listing) {
+    scripted->Type("IE");  // the printer ticked, the screen unticked
+    scripted->Key(kEnter);
+    Run(listing);
+    std::vector<fs::path> documents;
+    if (fs::exists(Editions())) {
+      for (const auto& e : fs::directory_iterator(Editions())) documents.push_back(e.path());
+    }
+    EXPECT_EQ(documents.size(), 1u);
+    if (documents.size() != 1) return {};
+    std::vector<std::string> lines = PdfLines(documents[0]);
+    fs::remove(documents[0]);
+    return lines;
+  }
+  // The non-empty lines of a PDF document, blanks removed (CP1252).
+  static std::vector<std::string> PdfLines(const fs::path& document) {
+    std::vector<std::string> lines;
+    std::istringstream in(Utf8ToCp1252(PdfText(document.string())));
+    for (std::string line; std::getline(in, line);) {
+      std::erase_if(line, [](char c) { return c == ' ' || c == '\f'; });
+      if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+  }
+  // Runs `listing` on the screen only, browsed in the preview until Enter.
+  template <class F>
+  void Browsed(F listing) {
+    scripted->Key(kEnter);  // the dialog as proposed: the screen only
+    seen->steps.push_back({false, [](SeenScreen& s) { s.Key(kEnter); },
+                           "Défilement - Entrée : Fin"_cp});
+    Run(listing);
+    EXPECT_TRUE(seen->steps.empty());  // the preview was browsed, then left
+  }
+  // The last row seen on the screen that shows `text` ("" when none).
+  std::string Row(const std::string& text) const {
+    std::string found;
+    for (const std::string& r : seen->rows) {
+      if (r.find(text) != std::string::npos) found = r;
+    }
+    return found;
+  }
+  std::shared_ptr<NotedMessages> messages;
+};
+
+TEST_F(AnalyticListing, NothingIsOpenedForAnEmptyFile) {
+  scripted->Type("IE");
+  scripted->Key(kEnter);
   Run([&] { EdtAna(Data()); });
+  Run([&] { EdtAnaR(Data()); });
+  EXPECT_FALSE(fs::exists(Editions()));
+  EXPECT_TRUE(messages->shown.empty());
+  EXPECT_FALSE(kd.EditionEnCours());
+}
+
+TEST_F(AnalyticListing, CodeListingPrintedOnThePdfPrinter) {
+  Codes();
+  const std::vector<std::string> lines = Printed([&] { EdtAna(Data()); });
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_NE(messages->shown[0].find("Editions/EDITION_DES_CODES_ANALYTIQUES_"), std::string::npos)
+      << messages->shown[0];
+  const std::string x30(30, 'X');
+  const std::vector<std::string> attendu = {
+      "EDITIONDESCODESANALYTIQUES",
+      "Entreprise:01-",
+      "CODEANALYTIQUEREGROUPEDANS",  // the group's title beside the plain column's header
+      "CODEANALYTIQUEINTITULEANALYTIQUEREGAFFMVT",
+      "ALIBANONOUINONRLIBR",   // in one regrouping
+      "RLIBROUINONNON",        // in none: REGDANS empty
+      "SLIBSNONNONOUI",        // carries a movement, may not be put on entry lines
+      x30 + "Atelierdemontageetfinition,siteEstNONOUINONRLIBR",
+  };
+  ASSERT_GE(lines.size(), attendu.size() + 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("NoPage1-EtatEDITIONDESCODESANALYTIQUESAu", 0), 0u) << lines[0];
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 1 + attendu.size()),
+            attendu)
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.size(), attendu.size() + 1) << ::testing::PrintToString(lines);
+  EXPECT_FALSE(kd.EditionEnCours());
+}
+
+TEST_F(AnalyticListing, CodeInTwoRegroupingsTakesASecondLineWithTheRegroupingOnly) {
+  Files().Code("R", CI(0, 1), "O", "N", "LIB R");
+  Files().Code("T", CI(0, 2), "O", "N", "SECTEUR DE PRODUCTION DU GRAND ATELIER");
+  Files().Code("A", CI(0, 3), "N", "O", "LIB A");
+  Files().Lien(CI(0, 1), "A");
+  Files().Lien(CI(0, 2), "A");
+  const std::vector<std::string> lines = Printed([&] { EdtAna(Data()); });
+  const auto a = std::find(lines.begin(), lines.end(), "ALIBANONOUINONRLIBR");
+  ASSERT_NE(a, lines.end()) << ::testing::PrintToString(lines);
+  ASSERT_NE(a + 1, lines.end());
+  EXPECT_EQ(a[1], "TSECTEURDEPRODUCTIONDUGRA");  // cut at 30
+}
+
+TEST_F(AnalyticListing, TreeListingPrintedOnThePdfPrinter) {
+  Codes();
+  const std::vector<std::string> lines = Printed([&] { EdtAnaR(Data()); });
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_NE(messages->shown[0].find("Editions/EDITION_DES_ARBORESCENCES_DE_CODES_ANALYTIQUES_"),
+            std::string::npos)
+      << messages->shown[0];
+  // R, then its members in code order (X's line cut at 60); S alone. A flag prints OUI or
+  // nothing.
+  const std::vector<std::string> attendu = {
+      "EDITIONDESARBORESCENCESDECODESANALYTIQUES",
+      "Entreprise:01-",
+      "ARBORESCENCEREGAFFMVT",
+      "RLIBROUI",
+      "ALIBAOUI",
+      std::string(30, 'X') + "Atelierdemontageetfini" + "OUI",  // 3 + 30 + 1 + 26 = 60
+      "SLIBSOUI",
+  };
+  ASSERT_GE(lines.size(), attendu.size() + 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 1 + attendu.size()),
+            attendu)
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.size(), attendu.size() + 1) << ::testing::PrintToString(lines);
+}
+
+TEST_F(AnalyticListing, AnAbandonStopsTheListingBeforeTheNextCode) {
+  Codes();
+  scripted->Type("IE");
+  scripted->Key(kEnter);
+  scripted->Type("A");  // typed once the dialog is gone: seen before the first code
+  std::vector<std::string> lines;
+  Run([&] { EdtAna(Data()); });
+  ASSERT_TRUE(fs::exists(Editions()));
+  for (const auto& e : fs::directory_iterator(Editions())) {
+    for (const std::string& l : PdfLines(e.path())) lines.push_back(l);
+  }
+  const std::string all = ::testing::PrintToString(lines);
+  EXPECT_NE(all.find("***EDITIONINTERROMPUE***"), std::string::npos) << all;
+  EXPECT_EQ(all.find("LIBA"), std::string::npos) << all;
+  EXPECT_FALSE(kd.EditionEnCours());
+}
+
+TEST_F(AnalyticListing, TreeListingBrowsedOnTheScreen) {
+  Codes();
+  Browsed([&] { EdtAnaR(Data()); });
+  // Each flag shows under its header (a centred value may sit one cell off its header's
+  // centre): REG on R, AFF on its members, MVT on S.
+  const std::string header = Row("ARBORESCENCE ");
+  ASSERT_FALSE(header.empty());
+  const std::string r = Row("R LIB R"), a = Row("   A LIB A"), s = Row("S LIB S");
+  EXPECT_EQ(r.find("R LIB R"), header.find("ARBORESCENCE")) << r;
+  EXPECT_EQ(a.find("   A LIB A"), header.find("ARBORESCENCE")) << a;  // indented by 3
+  auto under = [&](const std::string& row, const char* title) {
+    const std::size_t at = row.find("OUI"), h = header.find(title);
+    return at != std::string::npos && at == row.rfind("OUI") && h != std::string::npos &&
+           at + 1 >= h && at <= h + 1;
+  };
+  EXPECT_TRUE(under(r, "REG")) << r << "\n" << header;
+  EXPECT_TRUE(under(a, "AFF")) << a << "\n" << header;
+  EXPECT_TRUE(under(s, "MVT")) << s << "\n" << header;
+  EXPECT_FALSE(Row(std::string(30, 'X') + " Atelier de montage et fini ").empty());
+  EXPECT_TRUE(messages->shown.empty());  // no document written
+  EXPECT_FALSE(fs::exists(Editions()));
+  EXPECT_FALSE(kd.EditionEnCours());
+}
+
+TEST_F(AnalyticListing, CodeListingBrowsedOnTheScreen) {
+  Codes();
+  Browsed([&] { EdtAna(Data()); });
+  // The frame is wider than the preview's page: the code and its label show.
+  const std::string header = Row("CODE ANALYTIQUE   ");
+  ASSERT_FALSE(header.empty());
+  const std::string r = Row("R   ");
+  EXPECT_EQ(r.find("R   "), header.find("CODE ANALYTIQUE")) << r;
+  EXPECT_EQ(r.find("LIB R"), header.find("INTITULE ANALYTIQUE")) << r;
+  EXPECT_FALSE(Row(std::string(30, 'X') + "            Atelier de montage et finition, site Est")
+                   .empty());
   EXPECT_TRUE(seen->Seen("EDITION DES CODES ANALYTIQUES"));
-  EXPECT_TRUE(seen->Seen("R LIB R"));
-  // On the screen the label is cut at 30 so that the regrouping shows beside it.
-  EXPECT_TRUE(seen->Seen(std::string(30, 'Y') + "   NON   OUI   NON   R LIB R"));
+  EXPECT_FALSE(kd.EditionEnCours());
 }
 
 }  // namespace

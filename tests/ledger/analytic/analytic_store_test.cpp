@@ -332,17 +332,17 @@ TEST_F(AnalyticStore, CodeListingGivesOneLineForEachRegroupingThatHoldsACode) {
   // Codes in code order: A (two lines), B, B1, R, S; an empty line after each.
   ASSERT_EQ(l.size(), 11u);
   EXPECT_EQ(l[0].CACG, Pad("A", 30));
-  EXPECT_EQ(l[0].REG, "NON");
-  EXPECT_EQ(l[0].CAM, "OUI");
-  EXPECT_EQ(l[0].CAMOUVEMENTE, "OUI");
+  EXPECT_EQ(l[0].REG, "N");
+  EXPECT_EQ(l[0].CAM, "O");
+  EXPECT_EQ(l[0].CAMOUVEMENTE, "O");
   EXPECT_EQ(l[0].REGDANS, "R LIBELLE R");
   EXPECT_EQ(l[1].CACG, "");
   EXPECT_EQ(l[1].CAMOUVEMENTE, "");
   EXPECT_EQ(l[1].REGDANS, "S SECTEUR DE PRODUCTION DU GRA");  // cut at 30
   EXPECT_TRUE(l[2].vide);
   EXPECT_EQ(l[3].CACG, Pad("B", 30));
-  EXPECT_EQ(l[3].REG, "OUI");
-  EXPECT_EQ(l[3].CAM, "NON");
+  EXPECT_EQ(l[3].REG, "O");
+  EXPECT_EQ(l[3].CAM, "N");
   EXPECT_EQ(l[7].CACG, Pad("R", 30));
   EXPECT_EQ(l[7].REGDANS, "");
 }
