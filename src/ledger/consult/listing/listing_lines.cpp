@@ -59,7 +59,7 @@ std::string TexteOrdre(const LigneCpt& l) {
 std::string TexteAnaEch(CgData& d, const LigneCpt& l) {
   const bool analytique = d.buf.ANA == "O";
   if (l.Regroupe && analytique) return "Regroupt";
-  if (analytique && !Trim(l.CodeAna).empty()) {
+  if (analytique && l.CodeAna.find_first_not_of(' ') != std::string::npos) {
     LectCIAna(d, l.CodeAna, false);
     return Trim(d.buf.CACG.substr(0, 8));
   }

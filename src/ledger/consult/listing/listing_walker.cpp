@@ -30,6 +30,9 @@ std::string Fit(const std::string& s, std::size_t n) {
 
 bool Blanc(std::string_view v) { return KyNbCh::FRD(v).empty(); }
 
+// Analytic codes are two raw bytes: only blanks mean "no code".
+bool SansCode(const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; }
+
 bool Commence(const std::string& k, const std::string& prefix) {
   return k.size() >= prefix.size() && k.compare(0, prefix.size(), prefix) == 0;
 }
@@ -230,7 +233,7 @@ bool Parcours::Walk() {
       }
     } else if (retenu) {
       const bool fusion = o_.REGROUPANA && !o_.Courrier &&
-                          !Blanc(o_.MENS ? b.CAIPCM : b.CAIM);
+                          !SansCode(o_.MENS ? b.CAIPCM : b.CAIM);
       LigneCpt l;
       if (!o_.MENS) {
         l = LigneMouvement(d_);
