@@ -102,7 +102,7 @@ class SortieCpt {
 // ---- Spreadsheet file -------------------------------------------------------------------------
 
 // The header line of "Comptes.csv" (CP1252).
-extern const char* const kEnteteComptes;
+const std::string& EnteteComptes();
 
 // "Comptes.csv": French spreadsheet text, CP1252, CR LF, ";" between fields, "," decimals. A
 // field holding ";", '"', CR or LF is quoted (inner quotes doubled); every line has 12 fields.

@@ -6,6 +6,7 @@
 #include "ledger/consult/listing/listing.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -13,9 +14,9 @@
 
 namespace ky {
 
-const char* const kEnteteComptes =
-    "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Cr\xE9" "dit;Sens Solde;Solde;"
-    "Libell\xE9" "s Ecriture";
+const std::string& EnteteComptes() {
+  return "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Crédit;Sens Solde;Solde;Libellés Ecriture"_cp;
+}
 
 namespace {
 
@@ -105,7 +106,7 @@ std::string LigneTableur(CgData& d, const LigneCpt& l, double SoldeProg) {
 FichierComptes::FichierComptes(const std::string& chemin) {
   RecordFileService rf;
   rf.OuvseqO(chemin, canal_);
-  rf.EcrireFichSeq(canal_, kEnteteComptes);
+  rf.EcrireFichSeq(canal_, EnteteComptes());
 }
 
 FichierComptes::~FichierComptes() { Ferme(); }
@@ -135,7 +136,7 @@ void EdtLigneCpt(CgData& d, SortieCpt& s, LigneCpt& l, double& SoldeProg, double
   if (l.DeviseSaisie == "E") {
     const double saisi = Montant(l.MontantSaisi);
     BracketListService().AdjQList(
-        l.Libelles, "\x80 " + KyNbCh::FormatNum(saisi, 2, 12, true) + " " + l.Sens);
+        l.Libelles, "€ "_cp + KyNbCh::FormatNum(saisi, 2, 12, true) + " " + l.Sens);
     e.SoldeEuro = SommeSens(e.SoldeEuro, l.Sens, saisi);
     e.MvtEuro = true;
   }

@@ -9,6 +9,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
+#include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -353,7 +354,7 @@ void Parcours::TotalCpt(double& TotDebit, double& TotCredit) {
       const auto p = e.find_first_not_of(' ');
       e = SensMt(e_.SoldeEuro) + " " + (p == std::string::npos ? std::string() : e.substr(p));
     }
-    t.Euro = "( " + e + " Solde Mvts en \x80 )";
+    t.Euro = "( " + e + " Solde Mvts en € )"_cp;
   }
   s_.Total(d_, t);
 }
@@ -482,7 +483,7 @@ void FiltreLettrage(CgData& d, bool& Retenu, bool MENS, bool Courrier, bool LET,
   const CgBuffers& b = d.buf;
   std::int32_t l = Jour(b.DATLETM);
   if (l < J1 || l > J2) {
-    if (l != 0) CodeLet = "\xB0";
+    if (l != 0) CodeLet = "°"_cp;
     l = 0;
   }
   if (!LET && l > 0) Retenu = false;
@@ -561,7 +562,8 @@ void ClasseParPiece(CgData& d, std::int32_t e, GroupesMvt& g) { g.Classe(ClePiec
 
 void ClasseParLettrage(const std::string& CodeLet, std::int32_t e, GroupesMvt& g) {
   const std::string code(KyNbCh::FRD(CodeLet));
-  g.Classe(code.empty() ? std::string(1, '\xFF') : Fit(code, 4), e);
+  // Byte 255 sorts the unlettered movements after every code.
+  g.Classe(code.empty() ? std::string(1, static_cast<char>(0xFF)) : Fit(code, 4), e);
 }
 
 bool CodeAnaSuivant(CgData&) {

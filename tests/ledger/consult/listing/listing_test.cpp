@@ -4,6 +4,7 @@
 
 #include "ledger/consult/listing/listing.h"
 #include "ledger/entry/posting/posting_fixture.h"
+#include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 
 namespace ky {
@@ -192,13 +193,13 @@ TEST_F(AccountListing, LetteringFilterCodesAndPartialLettering) {
 
   OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
   Memoire avec = Liste("411DUP", o);
-  EXPECT_EQ(Colonne(avec, &Vu::let), "A|B|A|\xB0|/|/|.|B|");
+  EXPECT_EQ(Colonne(avec, &Vu::let), "A|B|A|°|/|/|.|B|"_cp);
 
   o.LET = false;
   Memoire sans = Liste("411DUP", o);
   // Lettered after the period still shows; the partial ones are hidden and summed at the end.
   ASSERT_EQ(sans.lignes.size(), 3u);
-  EXPECT_EQ(Colonne(sans, &Vu::let), "\xB0|.|.|");  // the last is the partial-lettering line
+  EXPECT_EQ(Colonne(sans, &Vu::let), "°|.|.|"_cp);  // the last is the partial-lettering line
   const Vu& partiel = sans.lignes.back();
   EXPECT_TRUE(partiel.gras);
   EXPECT_EQ(partiel.debit, 3);
@@ -273,7 +274,7 @@ TEST_F(AccountListing, LetteringOrderPartialFirstThenCodesThenOutsideThenUnlette
     r += v.date.empty() ? "| " : std::to_string(static_cast<int>(v.debit)) + v.let + " ";
   // "/" group, then the codes in the walk's order (A = 20/03, B = 10/03), renumbered as printed,
   // then "°", then the unlettered.
-  EXPECT_EQ(r, "16/ | 2A 32A | 8B | 4\xB0 | 1 ");
+  EXPECT_EQ(r, "16/ | 2A 32A | 8B | 4° | 1 "_cp);
 }
 
 TEST_F(AccountListing, MonthlyTotalsAndTitleAccounts) {
@@ -403,11 +404,11 @@ std::string Contenu(const std::string& p) {
 TEST_F(AccountListing, ComptesCsvByteForByte) {
   Compte("411X", "DUPONT; \"FILS\"", true);
   Mvt a{"411X", "15/03/2024", "D", 120};
-  a.labels = "[Facture 12,r\xE9gl\xE9]";
+  a.labels = "[Facture 12,réglé]"_cp;
   a.let = "20/03/2024";
   Poste(a);
   Mvt b{"411X", "20/03/2024", "C", 1500.5};
-  b.labels = "[Avoir; n\xB0 3]";
+  b.labels = "[Avoir; n° 3]"_cp;
   Poste(b, "", "30/04/2024");
   const std::string chemin = dir_ + "/01Comptes.csv";
   for (bool soldeProg : {true, false}) {
@@ -424,12 +425,12 @@ TEST_F(AccountListing, ComptesCsvByteForByte) {
     }
     const std::string nom = "\"DUPONT; \"\"FILS\"\"\"";
     const std::string attendu =
-        "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Cr\xE9" "dit;Sens Solde;Solde;"
-        "Libell\xE9" "s Ecriture\r\n"
+        "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Crédit;Sens Solde;Solde;"_cp +
+        "Libellés Ecriture\r\n"_cp +
         "411X;" + nom + ";15/03/2024;VT; 1-1;;A;         120,00;;D;         120,00;"
-        "Facture 12 r\xE9gl\xE9\r\n"
+        "Facture 12 réglé\r\n"_cp +
         "411X;" + nom + ";20/03/2024;VT; 2-1;" + DateService().DateCourte("30/04/2024") +
-        ";;;       1 500,50;C;       1 380,50;\"Avoir; n\xB0 3\"\r\n";
+        ";;;       1 500,50;C;       1 380,50;\"Avoir; n° 3\"\r\n"_cp;
     EXPECT_EQ(Contenu(chemin), attendu) << soldeProg;
   }
 }
