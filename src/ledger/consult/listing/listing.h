@@ -134,6 +134,25 @@ std::string LigneTableur(CgData& d, const LigneCpt& l, double SoldeProg);
 // A field as the spreadsheet reads it back whole.
 std::string ChampTableur(const std::string& v);
 
+// ---- Printed listing --------------------------------------------------------------------------
+
+// The listing through the report writer, into the report the caller has opened (its title and
+// pages are the caller's). The analytic subtotal is not printed yet: sections are not built.
+class ImprimeCpt : public SortieCpt {
+ public:
+  bool Tableur() const override { return false; }
+  bool Abandon() override;
+  bool OuvreCompte(CgData& d, const LigneCpt& l, const EtatCpt& e) override;
+  void Ligne(CgData& d, const LigneCpt& l, double SoldeProg) override;
+  void LignesVides(int n) override;
+  void SousTotal(CgData& d, const std::string& CodeAna, double TotalAna) override;
+  void Total(CgData& d, const TotalCptLigne& t) override;
+  void FinCompte() override;
+
+ private:
+  bool colonneLet_ = false;
+};
+
 // ---- Line printer -----------------------------------------------------------------------------
 
 // The "Ana Ech" column: "Regroupt", the analytic code's first 8 characters, or the short due
