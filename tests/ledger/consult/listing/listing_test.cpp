@@ -394,6 +394,22 @@ TEST_F(AccountListing, AnAbandonStopsTheAccountWithoutTotals) {
   EXPECT_EQ(m.fins, 1);
 }
 
+TEST_F(AccountListing, SectionsByAnalyticCodeSayTheyAreMissingAndListWithoutSections) {
+  Prend("60100000");
+  B().CPTANA = "O";
+  D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("60100000", 10)));
+  Mvt a{"60100000", "05/03/2024", "D", 10};
+  a.code = std::string("\0\x01", 2);
+  Poste(a);
+  OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
+  o.AnaSep = true;
+  Memoire m = Liste("60100000", o);
+  ASSERT_EQ(m.lignes.size(), 1u);
+  EXPECT_EQ(m.lignes[0].debit, 10);
+  EXPECT_NE(AnomalyLog().find("Listage par section analytique non disponible"), std::string::npos)
+      << AnomalyLog();
+}
+
 // ---- Comptes.csv ------------------------------------------------------------------------------
 
 std::string Contenu(const std::string& p) {
