@@ -11,6 +11,7 @@
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
+#include "ledger/core/chart/cg_chart_listing.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/chart/cg_renumber.h"
 #include "ledger/core/journals/cg_journals.h"
@@ -161,6 +162,8 @@ const MemberTable& KyCG::Members() const {
       LetMan(d, compte);
     });
     AddLettrageMembers(m);
+    // ---- Chart of accounts listing ----------------------------------------------------------------
+    Programme(m, "EdtPc·"_cp, [](CgData& d) { EdtPc(d); });
     return m;
   }();
   return table;

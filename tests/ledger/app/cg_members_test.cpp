@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 9u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 9u + 1u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -54,7 +54,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   EXPECT_EQ(std::vector<std::string>(names.begin() + 74, names.end()),
             (std::vector<std::string>{"IntegCKy·"_cp, "EntAna·"_cp, "EdtAna·"_cp, "EdtAnaR·"_cp,
                                       "LetAutoCpt·"_cp, "LetMan·"_cp, "ProcLetManInit",
-                                      "ProcLetManAv", "ProcLetManAp"}));
+                                      "ProcLetManAv", "ProcLetManAp", "EdtPc·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
