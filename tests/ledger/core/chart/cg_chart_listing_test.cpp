@@ -11,6 +11,7 @@
 #include "platform/print/printers.h"
 #include "print/output/mode_dialog.h"
 #include "print/preview/screen_preview.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "print/report/KyImp.h"
 #include "support/noted_messages.h"
 #include "support/pdf_text.h"
@@ -307,6 +308,36 @@ TEST_F(ChartListingTest, ShownInTheScreenPreview) {
   }
   EXPECT_TRUE(messages->shown.empty()) << ::testing::PrintToString(messages->shown);
   EXPECT_FALSE(fs::exists(fs::path(kd.DirEnt()) / "Editions"));
+}
+
+// The label lines of a movement printed in a report column, continued on the next page when the
+// page is nearly full.
+TEST_F(ChartListingTest, MovementLabelsInAReportColumn) {
+  scripted->Type("IE");
+  scripted->Key(kEnter);
+  preview_screen->output_polls = 100000;
+  {
+    KyImp imp;
+    imp.OuvEdt("LIBELLES", {.NumPage = true});
+    imp.EdTitre("LIBELLES");
+    imp.CadrEdt("[PS,1,[[LIB,LIBELLE,A,40,G]],[]]");
+    Data().Blank(CgFile::Ecrit);
+    std::string extra = "[]";
+    std::int32_t w = 0;
+    EdtLibelles(Data(), false, "[FACTURE DUPONT,LIVRAISON]", w, extra, "", "LIB", false, 60, 3);
+    EdtLibelles(Data(), true, "", w, extra, "", "LIB", false, 60, 3);  // no label lines
+    EdtLibelles(Data(), false, "[SUITE A,SUITE B]", w, extra, "", "LIB", true, kd.LI() + 5, 3);
+    imp.EdtFinCadre("[]");
+    imp.EdtFin();
+  }
+  const std::vector<std::string> lines = PdfLines();
+  const std::size_t at = Find(lines, "FACTUREDUPONT");
+  ASSERT_LT(at + 3, lines.size()) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[at + 1], "LIVRAISON");
+  EXPECT_EQ(lines[at + 2], "***AbsenceAnormaledeLibelle***");
+  EXPECT_EQ(lines[at + 3], "SUITEA");
+  EXPECT_LT(Find(lines, "SuitePagesuivante", at), Find(lines, "SUITEB", at));
+  EXPECT_EQ(PdfInfo(document, "Pages"), "2");
 }
 
 }  // namespace
