@@ -162,7 +162,7 @@ const MemberTable& KyCG::Members() const {
       LetMan(d, compte);
     });
     AddLettrageMembers(m);
-    // ---- Chart of accounts listing ----------------------------------------------------------------
+    // ---- Chart of accounts listing ------------------------------------------------------------
     Programme(m, "EdtPc·"_cp, [](CgData& d) { EdtPc(d); });
     return m;
   }();

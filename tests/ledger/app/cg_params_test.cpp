@@ -288,7 +288,7 @@ TEST_F(CgAppTest, ScreenOffersTheListingAfterASave) {
   EXPECT_EQ(listed, 0);  // the answer was no
 }
 
-// ---- The listing -----------------------------------------------------------------------------------
+// ---- The listing ----------------------------------------------------------------------------------
 
 TEST_F(CgAppTest, ListingLinesShowYesNoFieldsAsOuiNonAndLetteringFlagsAsStored) {
   Record("01ON      BILAN.GA    XE     ONNON");

@@ -1,17 +1,18 @@
 // The chart of accounts listing end to end: the range screen typed on the in-memory screen, the
 // report printed on the PDF pseudo-printer and read back from the document, or computed on the
 // screen and shown in the preview.
+#include "ledger/core/chart/cg_chart_listing.h"
+
 #include <algorithm>
 #include <array>
 #include <sstream>
 
 #include "ledger/core/chart/cg_chart_fixture.h"
-#include "ledger/core/chart/cg_chart_listing.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
 #include "platform/print/printers.h"
 #include "print/output/mode_dialog.h"
 #include "print/preview/screen_preview.h"
-#include "ledger/core/util/cg_amounts.h"
 #include "print/report/KyImp.h"
 #include "support/noted_messages.h"
 #include "support/pdf_text.h"
@@ -110,13 +111,11 @@ class ChartListingTest : public ChartScreenTest {
   void SmallChart() {
     Account("4", "TIERS", true);
     Account("41", "CLIENTS", true);
-    Account("411", "CLIENT MARTIN", false,
-            {"706", "1500.5", "F30FM10", "[]"});
+    Account("411", "CLIENT MARTIN", false, {"706", "1500.5", "F30FM10", "[]"});
     Account("412", "CLIENT DURAND", false, {"", "", "R45  00", "[2,10]"});
     Account("421", "PERSONNEL", false);
     Account("512", "BANQUE", false);
-    Account("513", "BANQUE 2", false,
-            {"", "", "", "[1.5,10,2.5,20,3.5,30,4.5,40]"});
+    Account("513", "BANQUE 2", false, {"", "", "", "[1.5,10,2.5,20,3.5,30,4.5,40]"});
   }
 
   // The range rows typed, then the print dialog answered with `sorties` ("IE": the printer only,
@@ -173,8 +172,7 @@ std::size_t Find(const std::vector<std::string>& lines, const std::string& line,
 }
 
 TEST_F(ChartListingTest, ExtraLinesOfAnAccount) {
-  Account("411", "CLIENT", false,
-          {"706", "1500.5", "F30FM10", "[]"});
+  Account("411", "CLIENT", false, {"706", "1500.5", "F30FM10", "[]"});
   Account("412", "CLIENT", false, {"", "", "R45  00", "[2,10]"});
   Account("413", "CLIENT", false, {"", "", "", "[]"});
   Account("414", "CLIENT", false, {"", "", "", "[1.5,10,2.5,20,3.5,30,4.5,40]"});
@@ -289,7 +287,7 @@ TEST_F(ChartListingTest, ShownInTheScreenPreview) {
   };
   const std::size_t titre = debut("TIERS");
   ASSERT_NE(titre, std::string::npos) << rows;
-  EXPECT_EQ(debut("CLIENTS"), titre + 1) << rows;          // 41 inside 4: one blank
+  EXPECT_EQ(debut("CLIENTS"), titre + 1) << rows;                 // 41 inside 4: one blank
   EXPECT_EQ(debut("PERSONNEL"), debut("CLIENT MARTIN")) << rows;  // accounts under COMPTE
   EXPECT_GT(debut("CLIENT MARTIN"), titre + 20) << rows;
   EXPECT_NE(rows.find(" 42 <A Créer>"_cp), std::string::npos) << rows;
