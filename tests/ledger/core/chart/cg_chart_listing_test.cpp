@@ -38,6 +38,11 @@ class PreviewScreen : public WatchingScreen {
       for (int r = 0; r < 40 && !leave_on.empty(); ++r) rows += RowBytes(r) + "\n";
       if (!leave_on.empty() && rows.find(leave_on) != std::string::npos) {
         shown = rows;
+        for (int r = 0; r < 40; ++r) {
+          std::string g;
+          for (int c = 0; c < 100; ++c) g += CellAt(c, r).bold ? 'B' : '.';
+          bold.push_back(g);
+        }
         left = true;
         Key(13);
       } else if (output_polls > 0) {
@@ -48,6 +53,7 @@ class PreviewScreen : public WatchingScreen {
     return WatchingScreen::Poll(timeout_ms);
   }
   std::string leave_on, shown;
+  std::vector<std::string> bold;  // per row, "B" for a bold cell
   bool left = false;
   int output_polls = 0;
 };
@@ -294,6 +300,21 @@ TEST_F(ChartListingTest, ShownInTheScreenPreview) {
   EXPECT_NE(rows.find(" 5 <A Créer>"_cp), std::string::npos) << rows;
   EXPECT_LT(rows.find("42 <A Créer>"_cp), rows.find("PERSONNEL")) << rows;
   EXPECT_LT(rows.find("PERSONNEL"), rows.find("5 <A Créer>"_cp)) << rows;
+  // Titles are bold, omitted titles and ordinary accounts are not.
+  const auto gras = [&](const std::string& text) {
+    std::istringstream lignes(rows);
+    int r = 0;
+    for (std::string row; std::getline(lignes, row); ++r) {
+      const std::size_t at = row.find(text);
+      if (at != std::string::npos) return preview_screen->bold[static_cast<std::size_t>(r)][at];
+    }
+    return '?';
+  };
+  EXPECT_EQ(gras("TIERS"), 'B');
+  EXPECT_EQ(gras("CLIENTS"), 'B');
+  EXPECT_EQ(gras("CLIENT MARTIN"), '.');
+  EXPECT_EQ(gras("42 <A"), '.');
+  EXPECT_EQ(gras("==== COMPTE TITRE OMIS"), '.');
   // The omitted 42 is indented like 41, 5 like 4.
   std::istringstream in(rows);
   for (std::string row; std::getline(in, row);) {
