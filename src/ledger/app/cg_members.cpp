@@ -12,6 +12,7 @@
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
+#include "ledger/core/chart/cg_chart_listing.h"
 #include "ledger/core/chart/cg_duplicate.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/chart/cg_renumber.h"
@@ -170,6 +171,8 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EdtBal·"_cp, [](CgData& d) { EdtBal(d); });
     // ---- Journal entry: it sends the notices of an updating program itself --------------------
     Programme(m, "EntEcriture·"_cp, [](CgData& d) { EntEcriture(d); });
+    // ---- Chart of accounts listing ------------------------------------------------------------
+    Programme(m, "EdtPc·"_cp, [](CgData& d) { EdtPc(d); });
     return m;
   }();
   return table;

@@ -84,6 +84,8 @@ TEST_F(AnalyticTmux, CodesAndARegroupingCreatedFromTheMenuAreOfferedAfterARestar
       << last_;
   ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
   for (int i = 0; i < 10; ++i) Send("Enter");
+  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
+  Send("N");  // NON ends the answer
   ASSERT_TRUE(WaitFor("ENTREE DES CODES ANALYTIQUES")) << last_;
   ASSERT_TRUE(WaitFor("Suppression : Confirmez par F6")) << last_;
   NewCode("A", "ATELIER");

@@ -1,8 +1,14 @@
 // The company's ledger parameters: the proposals made from a stored record, the reading before
 // every program with its switches, the repair after a company copy, and the parameter screen
 // typed on the in-memory screen, checked on the parameter file.
+#include <algorithm>
+#include <sstream>
+
 #include "ledger/app/cg_app_fixture.h"
 #include "platform/base/cp1252.h"
+#include "platform/print/printers.h"
+#include "print/output/mode_dialog.h"
+#include "support/pdf_text.h"
 
 namespace ky::testing {
 namespace {
@@ -170,8 +176,8 @@ TEST_F(CgAppTest, ScreenNewCompanyWarnedThenProposalsSaved) {
   EXPECT_TRUE(CgInterrupteurs().GestionAna);
   EXPECT_TRUE(CgInterrupteurs().GestionBud);
   EXPECT_EQ(Data().buf.MONNAIECG, "E     ");
-  // Without a listing the print question is not asked.
-  EXPECT_TRUE(shell->editions.empty());
+  // The listing is offered after the save (answered no here).
+  EXPECT_EQ(shell->editions, std::vector<std::string>{"CEPARCG"});
 }
 
 TEST_F(CgAppTest, ScreenBalanceFileMustExistInOneOfTheDirectories) {
@@ -280,6 +286,76 @@ TEST_F(CgAppTest, ScreenOffersTheListingAfterASave) {
   EXPECT_EQ(scripted->Pending(), 0u);
   EXPECT_EQ(shell->editions, std::vector<std::string>{"CEPARCG"});
   EXPECT_EQ(listed, 0);  // the answer was no
+}
+
+// ---- The listing ----------------------------------------------------------------------------------
+
+TEST_F(CgAppTest, ListingLinesShowYesNoFieldsAsOuiNonAndLetteringFlagsAsStored) {
+  Record("01ON      BILAN.GA    XE     ONNON");
+  EXPECT_EQ(LignesParCG(Data()),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"CODE ENTREPRISE", "01"},
+                {"VOULEZ VOUS GERER L'ANALYTIQUE", "OUI"},
+                {"VOULEZ VOUS GERER LES BUDGETS", "NON"},
+                {"FICHIER PARAMETRE DU BILAN", "BILAN.GA    "},
+                {"REGIME ASSOCIATIF", "NON"},  // any value other than "O"
+                {"Code Monnaie", "E     "},
+                {"", ""},
+                {"Lettrage Par No de Piece", "O"},
+                {"Lettrage Par Date Echéance/Valeur"_cp, "N"},
+                {"Lettrage Par Solde Nul", "N"},
+                {"Lettrage Par Montants Identiques", "O"},
+                {"Lettrage Par Montant Egal à un Solde"_cp, "N"},
+                {"", ""},
+            }));
+}
+
+TEST_F(CgAppTest, ListingOnThePdfPrinter) {
+  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+  edition::DiscardModeDialog();
+  EdtParCG(Data());  // no record: no report
+  EXPECT_FALSE(fs::exists(fs::path(kd.DirEnt()) / "Editions"));
+  Record("01NO      BILAN.DAT   OE     NONON");
+  scripted->Type("IE");  // the printer only
+  scripted->Key(kd.CR());
+  EdtParCG(Data());
+  print::PrinterService::Get().SetSource(nullptr);
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_NE(messages->shown[0].find("EDITION_DES_PARAMETRES_DE_L"), std::string::npos)
+      << messages->shown[0];
+  std::vector<fs::path> documents;
+  for (const auto& e : fs::directory_iterator(fs::path(kd.DirEnt()) / "Editions")) {
+    documents.push_back(e.path());
+  }
+  ASSERT_EQ(documents.size(), 1u);
+  std::vector<std::string> lines;
+  std::istringstream in(Utf8ToCp1252(PdfText(documents[0].string())));
+  for (std::string line; std::getline(in, line);) {
+    line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+    if (!line.empty()) lines.push_back(line);
+  }
+  const std::vector<std::string> attendu = {
+      "RubriquesDonnées"_cp,
+      "CODEENTREPRISE01",
+      "VOULEZVOUSGERERL'ANALYTIQUENON",
+      "VOULEZVOUSGERERLESBUDGETSOUI",
+      "FICHIERPARAMETREDUBILANBILAN.DAT",
+      "REGIMEASSOCIATIFOUI",
+      "CodeMonnaieE",
+      "LettrageParNodePieceN",
+      "LettrageParDateEchéance/ValeurO"_cp,
+      "LettrageParSoldeNulN",
+      "LettrageParMontantsIdentiquesO",
+      "LettrageParMontantEgalàunSoldeN"_cp,
+  };
+  const auto debut = std::find(lines.begin(), lines.end(), attendu[0]);
+  ASSERT_LE(debut + static_cast<std::ptrdiff_t>(attendu.size()), lines.end())
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::vector<std::string>(debut, debut + static_cast<std::ptrdiff_t>(attendu.size())),
+            attendu);
+  EXPECT_EQ(lines[0].rfind("NoPage1-EtatEDITIONDESPARAMETRESDEL'ENTREPRISEAu", 0), 0u)
+      << lines[0];
+  EXPECT_EQ(PdfInfo(documents[0].string(), "Pages"), "1");
 }
 
 }  // namespace

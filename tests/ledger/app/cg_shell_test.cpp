@@ -70,6 +70,7 @@ TEST_F(CgShellTest, NewCompanyParametersThenTheChosenProgram) {
   menu.push_back({"EntParCG", ""});
   screen->Key(13);                               // the working date
   for (int i = 0; i < 10; ++i) screen->Key(13);  // the parameters, as proposed
+  screen->Key(33);                               // the listing offered after the save: no
   screen->Key(33);                               // the program chosen: its screen, left
   RunLedger();
   EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;

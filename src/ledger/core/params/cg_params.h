@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ky {
 
@@ -52,9 +54,18 @@ ParCG ParCGPropose(const CgData& d);
 // record was written.
 bool EntParCG(CgData& d);
 
-// The listing offered after a save ("EDITION" right of the code). Without one installed the
-// question is not asked.
+// The listing offered after a save ("EDITION" right of the code): EdtParCG unless another one is
+// installed (tests).
 void SetEdtParCG(std::function<void(CgData&)> listing);
+
+// The lines of the parameters listing for the record in the Parcg buffers, as (heading, value);
+// an empty heading is an empty framed line. The analytics, budgets and associative regime show
+// "OUI"/"NON", the lettering flags as stored ("O"/"N").
+std::vector<std::pair<std::string, std::string>> LignesParCG(const CgData& d);
+
+// The listing "EDITION DES PARAMETRES DE L'ENTREPRISE" of the parameter records; a file without
+// records opens no report.
+void EdtParCG(CgData& d);
 
 // Reads the current company's record into the Parcg buffers and sets the ledger-wide switches.
 // When the record is missing or names no balance-sheet file: the warning "Paramètres CG de

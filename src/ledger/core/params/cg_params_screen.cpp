@@ -201,13 +201,15 @@ bool EntParCG(CgData& d) {
     d.Cree(CgFile::Parcg);
   }
 
-  // 6. The listing, when one is installed.
-  if (Listing()) {
-    bool edition = true;
-    std::vector<Value> args{Value(std::string("CEPARCG")), Value(edition)};
-    if (kd.DllApplication() &&
-        AsBool(CallByNameV(kd.DllApplication(), "DemandeEdition", std::move(args)))) {
+  // 6. The listing, when the user asks for it.
+  bool edition = true;
+  std::vector<Value> args{Value(std::string("CEPARCG")), Value(edition)};
+  if (kd.DllApplication() &&
+      AsBool(CallByNameV(kd.DllApplication(), "DemandeEdition", std::move(args)))) {
+    if (Listing()) {
       Listing()(d);
+    } else {
+      EdtParCG(d);
     }
   }
   return true;

@@ -50,3 +50,29 @@ std::string LibellesMvt(CgData& d, std::string& Extra, std::string Labels, std::
                         const std::string& Suffix);
 
 }  // namespace ky
+
+namespace ky {
+
+// The spreadsheet output of the account listing: when SortExcel is on, the label lines of a
+// movement are not printed but added, on one line, at the end of Ligne, the spreadsheet line
+// being built.
+struct SortieTableur {
+  bool SortExcel = false;
+  std::string Ligne;
+};
+SortieTableur& TableurListeCompte();
+
+// The label lines of the current movement (LibellesMvt, or "*** Absence Anormale de Libelle ***"
+// when it has none), as EdtLibelles prints them.
+std::string LignesLibelles(CgData& d, std::string& Extra, std::string Labels, std::int32_t& W,
+                           const std::string& Suffix);
+
+// Prints the label lines of the current movement in column Col of the open report, one framed
+// line each (bold when MG), or adds them to the spreadsheet line in spreadsheet mode. With Suite,
+// a line that leaves fewer than 5 lines before LMax continues on the next page ("Suite Page
+// suivante", a page feed, NbEntete - 1 blank lines, "Suite").
+void EdtLibelles(CgData& d, bool MG, std::string Labels, std::int32_t& W, std::string& Extra,
+                 const std::string& Suffix, const std::string& Col, bool Suite, std::int32_t LMax,
+                 std::int32_t NbEntete);
+
+}  // namespace ky

@@ -187,6 +187,26 @@ TEST_F(CgLabels, GivenLabelsAndAMovementWithoutLines) {
   EXPECT_EQ(LibellesMvt(Data(), extra, "", w, ""), "[]");
   extra = "[F001]";
   EXPECT_EQ(LibellesMvt(Data(), extra, "", w, ""), "[F001]");
+  // Printed, a movement without label lines says so.
+  extra = "[]";
+  EXPECT_EQ(LignesLibelles(Data(), extra, "", w, ""), "[*** Absence Anormale de Libelle ***]");
+  EXPECT_EQ(LignesLibelles(Data(), extra, "[REPRISE]", w, ""), "[REPRISE]");
+}
+
+TEST_F(CgLabels, SpreadsheetModeAddsTheLinesToTheSpreadsheetLine) {
+  Movement({"FACTURE DUPONT", "LIVRAISON MARS"}, " ");
+  SortieTableur& tableur = TableurListeCompte();
+  tableur = {true, "411;"};
+  std::string extra = "[F001]";
+  std::int32_t w = 0;
+  EdtLibelles(Data(), false, "", w, extra, "", "LIB", false, 60, 3);
+  EXPECT_EQ(tableur.Ligne, "411;FACTURE DUPONT F001 LIVRAISON MARS");
+  EXPECT_EQ(w, 40);
+  Movement({}, " ");
+  EdtLibelles(Data(), false, "", w, extra, "", "LIB", false, 60, 3);
+  EXPECT_EQ(tableur.Ligne,
+            "411;FACTURE DUPONT F001 LIVRAISON MARS*** Absence Anormale de Libelle ***");
+  tableur = {};
 }
 
 }  // namespace

@@ -125,6 +125,8 @@ TEST_F(IntegTmux, RefusedThenPostedOnceTheJournalExists) {
       << last_;
   ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
   for (int i = 0; i < 10; ++i) Send("Enter");
+  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
+  Send("N");  // NON ends the answer
   ASSERT_TRUE(WaitFor("CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "FICHIER D'INTERFACE NON INTEGRE")) << last_;
   EXPECT_TRUE(WaitFor("Code Journal Inconnu")) << last_;
