@@ -135,6 +135,8 @@ TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
       << last_;
   ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
   for (int i = 0; i < 10; ++i) Send("Enter");
+  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
+  Send("N");  // NON ends the answer
   ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;

@@ -94,6 +94,8 @@ TEST_F(ReconsTmux, LostIndexesRebuiltFromTheMenuAndOfferedWhenTheMarkIsFound) {
       << last_;
   ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
   for (int i = 0; i < 10; ++i) Send("Enter");
+  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
+  Send("N");  // NON ends the answer
   ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(WaitFor("Aide : ALT+A")) << last_;
   CreateAccount("401000", "FOURNISSEURS");

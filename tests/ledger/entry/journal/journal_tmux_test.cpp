@@ -108,6 +108,8 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
       << last_;
   ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
   Enter(10);
+  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
+  Send("N");  // NON ends the answer
   ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(WaitFor("Aide : ALT+A")) << last_;
   CreateAccount("411000", "CLIENTS");
