@@ -158,6 +158,9 @@ void KyEnt::ListEnt() {
   }
   std::string M, LC;
   CalListEnt(true, M, LC);
+  // Building the list read every company's record into the context: the company this
+  // workstation works on is read again, so that the page header names it, not the last listed.
+  if (!kd.Cp().empty()) SystemFileService().ExisteEnt(kd.Cp());
   kd.NCE() = "Liste des Entreprises";
   CallByNameV(
       imp, "OuvEdt",

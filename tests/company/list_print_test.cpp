@@ -95,6 +95,7 @@ TEST_F(CompanyListPrinted, TwoCompaniesOnThePdfPrinter) {
   Company("01", "Alpha");
   Company("02", "Beta");
   File("01", "01ECRIT.DAT", 10, "10/03/2025");
+  kd.Cp() = "01";  // the company this workstation works on: the page header names it
   scripted->Type("IE");  // the printer ticked, the screen unticked
   scripted->Key(kEnter);
   KyEnt().ListEnt();
@@ -115,6 +116,8 @@ TEST_F(CompanyListPrinted, TwoCompaniesOnThePdfPrinter) {
   };
   ASSERT_EQ(lines.size(), attendu.size() + 1) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0].rfind("NoPage1-EtatListedesEntreprisesAu", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("Alpha"), std::string::npos) << lines[0];  // not the last one listed
+  EXPECT_EQ(lines[0].find("Beta"), std::string::npos) << lines[0];
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), attendu)
       << ::testing::PrintToString(lines);
   EXPECT_FALSE(kd.EditionEnCours());
