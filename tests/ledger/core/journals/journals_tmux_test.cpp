@@ -182,7 +182,15 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   EXPECT_NE(last_.find("N Sens Normal Colonne du"), std::string::npos) << last_;  // cut at the edge
   // End and Page Down move the view off the report's first line; Home and Page Up bring the
   // first view back as it was.
-  const std::string first = Capture();
+  // Taken once the browsing has begun (its key help shown and the screen settled).
+  ASSERT_TRUE(WaitFor("D\u00e9filement")) << last_;
+  std::string first = Capture();
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string again = Capture();
+    const bool settled = again == first;
+    first = again;
+    return settled;
+  }));
   for (const auto& [away, back] : {std::pair{"End", "Home"}, std::pair{"PageDown", "PageUp"}}) {
     ASSERT_TRUE(SendUntilDone(away, [&] { return (last_ = Capture()) != first; })) << away;
     ASSERT_TRUE(SendUntilDone(back, [&] { return (last_ = Capture()) == first; }))
