@@ -1,6 +1,7 @@
 // Lettering of whole accounts without a screen: the accounts of a selection of ranges, and the
 // account of a movement just posted.
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/lettering/lettering.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -27,42 +28,28 @@ ResultatLetAuto LettreCompte(CgData& d, TableLettrage& t, std::int32_t noEnrCour
 std::int32_t LetAutoComptes(CgData& d, std::string ListeBornages, bool Refaire,
                             const SuiviLettrage& suivi,
                             const std::function<void(const std::string& ncpc)>& compte) {
-  BracketListService bl;
   RecordFileService rf;
   UpdateNotices notices;
   TableLettrage& t = TabLet();
   std::int32_t traites = 0;
-  while (bl.NbListe(ListeBornages) > 0) {
-    std::string element, rd, rfin, mode, codes;
-    bl.PremList(ListeBornages, element);
-    bl.PremList(element, rd);
-    bl.PremList(element, rfin);
-    bl.PremList(element, mode);
-    bl.PremList(element, codes);
-    while (bl.NbListe(codes) > 0) {
-      std::string code, rec;
-      bl.PremList(codes, code);
-      const std::int32_t e = KyNbCh::FRecNb(code);
+  ParcourtSelection(d, std::move(ListeBornages), [&](std::int32_t e) {
+    if (d.buf.CPTLET != "O" || d.buf.CPTIT != "N") return;
+    if (d.buf.LETFAITPC != "N" && !Refaire) return;
+    if (compte) compte(d.buf.NCPC);
+    const ResultatLetAuto r = LettreCompte(d, t, 0, suivi);
+    if (!r.Lettre) {
+      // Nothing lettered: the account is still marked up to date.
+      std::string rec;
       rf.LireFichier(d.NF(CgFile::Pc), e, rec);
-      if (rec.compare(0, 5, "*SUP*") == 0) continue;
-      d.FillFrom(CgFile::Pc, rec);
-      if (d.buf.CPTLET != "O" || d.buf.CPTIT != "N") continue;
-      if (d.buf.LETFAITPC != "N" && !Refaire) continue;
-      if (compte) compte(d.buf.NCPC);
-      const ResultatLetAuto r = LettreCompte(d, t, 0, suivi);
-      if (!r.Lettre) {
-        // Nothing lettered: the account is still marked up to date.
-        rf.LireFichier(d.NF(CgFile::Pc), e, rec);
-        if (rec.size() > 52 && rec[52] != 'O') {
-          rec[52] = 'O';
-          rf.EcrireFichier(d.NF(CgFile::Pc), e, rec);
-        }
-        d.buf.LETFAITPC = "O";
+      if (rec.size() > 52 && rec[52] != 'O') {
+        rec[52] = 'O';
+        rf.EcrireFichier(d.NF(CgFile::Pc), e, rec);
       }
-      t.Vide();
-      ++traites;
+      d.buf.LETFAITPC = "O";
     }
-  }
+    t.Vide();
+    ++traites;
+  });
   return traites;
 }
 

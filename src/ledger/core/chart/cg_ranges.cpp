@@ -140,29 +140,13 @@ std::string SelectionBornes(CgData& d, const std::vector<LigneBornage>& lignes,
 std::vector<std::string> SupprimeNonMouvementes(
     CgData& d, std::string ListeBornages, const std::function<void(const std::string&)>& Affiche) {
   std::vector<std::string> lignes;
-  BracketListService bl;
-  RecordFileService rf;
   UpdateNotices notices;
-  while (bl.NbListe(ListeBornages) > 0) {
-    std::string element, rd, rfin, mode, codes;
-    bl.PremList(ListeBornages, element);
-    bl.PremList(element, rd);
-    bl.PremList(element, rfin);
-    bl.PremList(element, mode);
-    bl.PremList(element, codes);
-    while (bl.NbListe(codes) > 0) {
-      std::string code, t;
-      bl.PremList(codes, code);
-      const std::int32_t e = KyNbCh::FRecNb(code);
-      rf.LireFichier(d.NF(CgFile::Pc), e, t);
-      if (t.compare(0, 5, "*SUP*") == 0) continue;
-      d.FillFrom(CgFile::Pc, t);
-      if (d.buf.CPTIT != "N" || d.buf.MVTPC != "N") continue;
-      lignes.push_back("Compte Supprimé "_cp + d.buf.NCPC + " " + d.buf.NOMPC);
-      if (Affiche) Affiche(lignes.back());
-      SupPc(d, e, false);
-    }
-  }
+  ParcourtSelection(d, std::move(ListeBornages), [&](std::int32_t e) {
+    if (d.buf.CPTIT != "N" || d.buf.MVTPC != "N") return;
+    lignes.push_back("Compte Supprimé "_cp + d.buf.NCPC + " " + d.buf.NOMPC);
+    if (Affiche) Affiche(lignes.back());
+    SupPc(d, e, false);
+  });
   return lignes;
 }
 

@@ -8,6 +8,7 @@
 #include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 
@@ -128,6 +129,29 @@ void ChoixCptAdr(CgData& d, std::string& Texte, const std::string& Bornes) {
         CgEcran().ChoixList("CHOIX DU COMPTE - RECH ADRESSE DE «"_cp + s + "»"_cp, entete, lignes);
   }
   Texte = Choisi(lignes, choix);
+}
+
+void ParcourtSelection(CgData& d, std::string ListeBornages,
+                       const std::function<void(std::int32_t E)>& compte) {
+  BracketListService bl;
+  RecordFileService rf;
+  while (bl.NbListe(ListeBornages) > 0) {
+    std::string element, rd, rfin, mode, codes;
+    bl.PremList(ListeBornages, element);
+    bl.PremList(element, rd);
+    bl.PremList(element, rfin);
+    bl.PremList(element, mode);
+    bl.PremList(element, codes);
+    while (bl.NbListe(codes) > 0) {
+      std::string code, rec;
+      bl.PremList(codes, code);
+      const std::int32_t e = KyNbCh::FRecNb(code);
+      rf.LireFichier(d.NF(CgFile::Pc), e, rec);
+      if (rec.compare(0, 5, "*SUP*") == 0) continue;
+      d.FillFrom(CgFile::Pc, rec);
+      compte(e);
+    }
+  }
 }
 
 }  // namespace ky

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ky {
@@ -19,6 +20,12 @@ class CgData;
 // tariffs and fee-call marks stay. Each record leaves with its keys, secondary keys first, the
 // record itself last.
 void SupPc(CgData& d, std::int32_t E, bool GarderLies);
+
+// Each account of a range selection (ListeBornages, as the range screen gives it) still on
+// file, in the selection's order: its record read into the Pc buffers, then `compte` called
+// with its record number.
+void ParcourtSelection(CgData& d, std::string ListeBornages,
+                       const std::function<void(std::int32_t E)>& compte);
 
 // Rebuilds the totals of the title account NumTitre, record E of the chart on channel NFPc,
 // when CptTitre is "O": its debit, credit and balance are those of the moved non-title accounts
