@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <unistd.h>
+#include <utime.h>
 
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +198,22 @@ class CompanyTest : public ::testing::Test {
     std::ofstream(data / ("@" + code + ".txt")) << "other-host\n4242\n";
   }
   bool HasMarker(const std::string& code) { return fs::exists(data / ("@" + code + ".txt")); }
+  // A file of `size` bytes in company `code`'s folder, last changed on `date` at noon.
+  void File(const std::string& code, const std::string& name, std::size_t size,
+            const std::string& date) {
+    fs::create_directories(data / code);
+    const fs::path p = data / code / name;
+    testing::WriteFile(p, std::string(size, 'x'));
+    std::tm t{};
+    t.tm_mday = std::stoi(date.substr(0, 2));
+    t.tm_mon = std::stoi(date.substr(3, 2)) - 1;
+    t.tm_year = std::stoi(date.substr(6, 4)) - 1900;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    utimbuf u{when, when};
+    ASSERT_EQ(::utime(p.c_str(), &u), 0);
+  }
 
   fs::path dir, data;
   KyDec kd;

@@ -1,9 +1,7 @@
 // The printed list of companies through the real report writer: the print dialog answered on
 // the in-memory screen, the list written on the PDF pseudo-printer and read back from the
 // document.
-#include <utime.h>
 
-#include <ctime>
 #include <sstream>
 
 #include "company/ent_fixture.h"
@@ -53,22 +51,6 @@ class CompanyListPrinted : public CompanyTest {
     edition::DiscardModeDialog();
     report::ResetReports();
     CompanyTest::TearDown();
-  }
-  // A file of `size` bytes in company `code`'s folder, last changed on `date` at noon.
-  void File(const std::string& code, const std::string& name, std::size_t size,
-            const std::string& date) {
-    fs::create_directories(data / code);
-    const fs::path p = data / code / name;
-    testing::WriteFile(p, std::string(size, 'x'));
-    std::tm t{};
-    t.tm_mday = std::stoi(date.substr(0, 2));
-    t.tm_mon = std::stoi(date.substr(3, 2)) - 1;
-    t.tm_year = std::stoi(date.substr(6, 4)) - 1900;
-    t.tm_hour = 12;
-    t.tm_isdst = -1;
-    const std::time_t when = std::mktime(&t);
-    utimbuf u{when, when};
-    ASSERT_EQ(::utime(p.c_str(), &u), 0);
   }
   // The documents written in the data folder's "Editions".
   std::vector<fs::path> Documents() {

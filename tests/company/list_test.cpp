@@ -1,8 +1,5 @@
 // The list of all companies: sizes and dates of their data files, the consultation list and the
 // printed list, with the choice library and the report library as recording stand-ins.
-#include <utime.h>
-
-#include <ctime>
 
 #include "company/ent_fixture.h"
 #include "platform/lists/BracketListService.h"
@@ -70,22 +67,6 @@ class CompanyList : public CompanyTest {
     kd.DllImp() = nullptr;
     kd.Abandon() = false;
     CompanyTest::TearDown();
-  }
-  // A file of `size` bytes in company `code`'s folder, last changed on `date` at noon.
-  void File(const std::string& code, const std::string& name, std::size_t size,
-            const std::string& date) {
-    fs::create_directories(data / code);
-    const fs::path p = data / code / name;
-    testing::WriteFile(p, std::string(size, 'x'));
-    std::tm t{};
-    t.tm_mday = std::stoi(date.substr(0, 2));
-    t.tm_mon = std::stoi(date.substr(3, 2)) - 1;
-    t.tm_year = std::stoi(date.substr(6, 4)) - 1900;
-    t.tm_hour = 12;
-    t.tm_isdst = -1;
-    const std::time_t when = std::mktime(&t);
-    utimbuf u{when, when};
-    ASSERT_EQ(::utime(p.c_str(), &u), 0);
   }
   std::pair<std::string, std::string> List(bool complet) {
     std::string M, LC;
