@@ -10,6 +10,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/balance/balance_print.h"
 #include "ledger/consult/checks/checks_screen.h"
+#include "ledger/consult/outstanding/outstanding.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
 #include "ledger/core/chart/cg_chart_listing.h"
@@ -173,6 +174,8 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EntEcriture·"_cp, [](CgData& d) { EntEcriture(d); });
     // ---- Chart of accounts listing ------------------------------------------------------------
     Programme(m, "EdtPc·"_cp, [](CgData& d) { EdtPc(d); });
+    // ---- Outstanding items of accounts ----------------------------------------------------------
+    Programme(m, "EdtEnc·"_cp, [](CgData& d) { EdtEnc(d); });
     return m;
   }();
   return table;

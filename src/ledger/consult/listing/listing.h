@@ -61,6 +61,10 @@ struct LigneCpt {
   std::string DeviseSaisie;      // "E": keyed in euros
   std::string Sens = "Z";        // sense of the keyed amount, "Z" for no movement
   std::string MontantSaisi;      // keyed amount, packed
+  // Page control of a letter's extract: a label line that leaves fewer than 5 lines before
+  // LigneLimite continues on the next page at line LigneReprise.
+  bool ControlePage = false;
+  std::int32_t LigneLimite = 0, LigneReprise = 0;
 };
 
 // What the lines of one account add up, owned by the walker.
@@ -137,7 +141,7 @@ std::string ChampTableur(const std::string& v);
 // ---- Printed listing --------------------------------------------------------------------------
 
 // The listing through the report writer, into the report the caller has opened (its title and
-// pages are the caller's). The analytic subtotal is not printed yet: sections are not built.
+// pages are the caller's).
 class ImprimeCpt : public SortieCpt {
  public:
   bool Tableur() const override { return false; }
@@ -216,13 +220,15 @@ std::string ClePiece(CgData& d, std::int32_t e);
 void ClasseParPiece(CgData& d, std::int32_t e, GroupesMvt& g);
 void ClasseParLettrage(const std::string& CodeLet, std::int32_t e, GroupesMvt& g);
 
-// Late-bound analytic sections: opening the next section needs the analytic selection, which is
-// not part of this library yet. Says so (anomaly) and opens no section.
-bool CodeAnaSuivant(CgData& d);
-
 // Lists the account held in the Pc buffers. o.MENS, o.LCodesAna, o.AnaSep and o.REGROUPANA may
 // be changed (the caller resets them per account). TotDebit/TotCredit receive the column totals
 // of the account when its total line is printed (not for the spreadsheet).
+//
+// With AnaSep (an analytic account, LCodesAna the selected internal codes), one section per code
+// in list order: its brought-forward balance (SOLDANT) in bold at its head, its movements or
+// monthly totals, and "Total <name>" with the section's balance when more than one code is
+// selected; a code with neither a brought-forward balance nor anything in the period is skipped.
+// The running balance goes on from section to section.
 void EdtMvtCpt(CgData& d, SortieCpt& s, OptionsMvtCpt& o, bool& CadreOuvert, double& TotDebit,
                double& TotCredit);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ledger/analytic/cg_analytic.h"
 #include "ledger/consult/listing/listing.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
@@ -100,12 +101,31 @@ void ImprimeCpt::Ligne(CgData& d, const LigneCpt& l, double SoldeProg) {
     if (i <= n) bl.ElemListe(l.Libelles, i, x);
     imp.ACol("LIB", UnescapeListText(x).substr(0, 40), "@", l.Gras, 0);
     imp.Elc();
+    if (l.ControlePage && KyDec().LI() + 5 > l.LigneLimite) {
+      // The letter's page is full: its extract goes on at the letter's line on the next page.
+      imp.EdtLS("Suite Page suivante", "PS", false, 0, "Arial");
+      imp.SautPage();
+      imp.SautLigne(l.LigneReprise - 1);
+      imp.EdtLS("Suite", "PS", false, 0, "Arial");
+    }
   }
 }
 
 void ImprimeCpt::LignesVides(int n) { KyImp().Lvt(static_cast<std::int16_t>(n)); }
 
-void ImprimeCpt::SousTotal(CgData&, const std::string&, double) {}
+void ImprimeCpt::SousTotal(CgData& d, const std::string& CodeAna, double TotalAna) {
+  KyImp imp;
+  imp.TraitCol("[D,C]", true);
+  // A code that Anal does not hold is recorded as an anomaly and named "Inconnu".
+  if (!LectCIAna(d, CodeAna, true)) LectCIAna(d, CodeAna, false);
+  imp.AffCol("LIB", ("Total " + Trim(d.buf.NACG)).substr(0, 40), "@", true, 0, true);
+  std::string montant;
+  KyNbCh::FormNum(std::fabs(TotalAna), 2, 13, true, montant);
+  const std::string sens = SensMt(TotalAna);
+  imp.AffCol(sens == "C" ? "C" : "D", montant.substr(1) + " ", "@", true, 0, true);
+  imp.Elc();
+  imp.Lvt(1);
+}
 
 void ImprimeCpt::Total(CgData&, const TotalCptLigne& t) {
   KyImp imp;

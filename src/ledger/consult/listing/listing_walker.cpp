@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "ledger/consult/listing/listing.h"
@@ -13,7 +14,6 @@
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
-#include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 
@@ -73,6 +73,8 @@ struct Curseur {
     return Ok();
   }
   bool Ok() const { return st_ != 51 && Commence(k, prefix_); }
+  // The keys that belong to the walk from now on.
+  void Prefixe(std::string p) { prefix_ = std::move(p); }
   std::string k;
   std::int32_t e = 0;
 
@@ -126,10 +128,19 @@ class Parcours {
   bool Abandon() { return s_.Abandon(); }
   void Imprime(LigneCpt& l, double& solde, double& section) {
     l.Courrier = o_.Courrier;
+    l.ControlePage = o_.ControlePage;
+    l.LigneLimite = o_.LigneLimite;
+    l.LigneReprise = o_.LigneReprise;
     EdtLigneCpt(d_, s_, l, solde, section, e_);
   }
   bool Historique();
   bool Walk();
+  // Analytic sections: opens the next section of the selection (its brought-forward line, the
+  // cursor on its first record); true when positioned on a record of the section.
+  bool CodeAnaSuivant(Curseur& c, const std::function<bool(bool)>& lit);
+  // Closes the current section: its subtotal when it printed lines and more than one code is
+  // selected.
+  void SousTotalAna();
   bool Groupes();
   void TotalCpt(double& TotDebit, double& TotCredit);
 
@@ -142,6 +153,9 @@ class Parcours {
   std::string compte_;
   bool piece_ = false;
   double soldeProg_ = 0, totalAna_ = 0;
+  bool anaSep_ = false, sectionAna_ = false;
+  std::string lCodes_ = "[]", codeAna_ = "  ";  // codes still to open, the current one
+  std::int32_t nbCodesAna_ = 0;
   std::int32_t j1_ = 0, j2_ = 0;
   LettragePartiel partiel_;
   CodesLettrage codes_;
@@ -183,11 +197,13 @@ bool Parcours::Walk() {
   const bool tous = d_.buf.CPTANA != "O" || o_.LCodesAna == "[]" || o_.AnaSep;
   std::size_t suivant = 0;  // letter extract: next record of the list
   const std::string prefixe = o_.MENS ? compte_ : "O" + compte_;
-  Curseur c(d_.NBa(o_.MENS ? CgIndex::Pcm : CgIndex::Ecrcpt), prefixe);
+  const CgIndex index = anaSep_ ? (o_.MENS ? CgIndex::Pcma : CgIndex::Ecrca)
+                                : (o_.MENS ? CgIndex::Pcm : CgIndex::Ecrcpt);
+  Curseur c(d_.NBa(index), prefixe);
   std::int32_t jour = 0;
 
   // Reads the current record into the buffers; false when the walk is over.
-  auto lit = [&](bool ok) {
+  const std::function<bool(bool)> lit = [&](bool ok) {
     if (!ok) return false;
     if (o_.MENS) {
       d_.Lire(CgFile::Pcm, c.e);
@@ -207,18 +223,26 @@ bool Parcours::Walk() {
     return lit(true);
   };
   bool trouve = false;
+  groupes_.Vide();
+  codes_.Vide();
   if (o_.Courrier)
     trouve = courrier();
+  else if (anaSep_)
+    trouve = CodeAnaSuivant(c, lit);
   else if (o_.MENS)
     trouve = lit(c.Debut(compte_ + AnneeMois(o_.DATD)));
   else
     trouve = lit(c.Debut(prefixe + dates::Pack(j1_)));
-  groupes_.Vide();
-  codes_.Vide();
   bool avance = true;  // whether the next record is still to be reached
   while (trouve) {
     avance = true;
-    if (!o_.Courrier && jour > j2_) break;
+    if (!o_.Courrier && jour > j2_) {
+      if (!anaSep_) break;
+      // The rest of this code lies after the period: the next section.
+      SousTotalAna();
+      trouve = CodeAnaSuivant(c, lit);
+      continue;
+    }
     const CgBuffers& b = d_.buf;
     bool retenu = tous || bl_.DansList(o_.LCodesAna, o_.MENS ? b.CAIPCM : b.CAIM);
     if (retenu && o_.MENS && b.DEBITPCM == kZero && b.CREDITPCM == kZero) retenu = false;
@@ -294,10 +318,50 @@ bool Parcours::Walk() {
       l.SOLDEPROG = o_.SOLDEPROG;
       Imprime(l, soldeProg_, totalAna_);
       if (Abandon()) return false;
+      if (anaSep_) sectionAna_ = true;
     }
     if (avance) trouve = o_.Courrier ? courrier() : lit(c.Suiv());
+    if (!trouve && anaSep_) {
+      // The last record of this code: the next section.
+      SousTotalAna();
+      trouve = CodeAnaSuivant(c, lit);
+    }
   }
   return true;
+}
+
+bool Parcours::CodeAnaSuivant(Curseur& c, const std::function<bool(bool)>& lit) {
+  for (;;) {
+    bool trouve = false;
+    double solde = 0;
+    std::string lib;
+    while (lCodes_ != "[]" && !trouve && KyNbCh::Zero(solde, 2)) {
+      bl_.PremList(lCodes_, codeAna_);
+      if (o_.SOLDANT) {
+        CalSoldeAnt(d_, o_.MENS, o_.DATD, o_.DATF, "[]", o_.LET, true, codeAna_, solde, lib);
+      }
+      // The records of the section: the code's keys of this account.
+      const std::string prefixe = o_.MENS ? codeAna_ + compte_ : "O" + codeAna_ + compte_;
+      c.Prefixe(prefixe);
+      trouve = lit(c.Debut(prefixe + (o_.MENS ? AnneeMois(o_.DATD) : dates::Pack(j1_))));
+    }
+    totalAna_ = 0;
+    sectionAna_ = false;
+    if (KyNbCh::Zero(solde, 2)) return trouve;
+    LigneCpt l = LigneSolde(j1_ - 1, solde, lib);
+    l.CodeAna = codeAna_;
+    l.SOLDEPROG = o_.SOLDEPROG;
+    Imprime(l, soldeProg_, totalAna_);
+    sectionAna_ = true;
+    if (trouve) return true;
+    // A code with a brought-forward balance and nothing in the period: its line and subtotal.
+    SousTotalAna();
+  }
+}
+
+void Parcours::SousTotalAna() {
+  if (sectionAna_ && !s_.Tableur() && nbCodesAna_ > 1) s_.SousTotal(d_, codeAna_, totalAna_);
+  sectionAna_ = false;
 }
 
 bool Parcours::Groupes() {
@@ -339,6 +403,7 @@ void Parcours::TotalCpt(double& TotDebit, double& TotCredit) {
     Imprime(l, soldeProg_, scratch);
   }
   if (!e_.CadreOuvert) return;
+  if (anaSep_) SousTotalAna();
   TotDebit = e_.ColDebit;
   TotCredit = e_.ColCredit;
   soldeProg_ = KyNbCh::FA(TotDebit - TotCredit, 2);
@@ -378,12 +443,18 @@ void Parcours::Run(bool& CadreOuvert, double& TotDebit, double& TotCredit) {
       o_.AnaSep = false;
       o_.REGROUPANA = false;
     }
-    if (o_.AnaSep && !CodeAnaSuivant(d_)) o_.AnaSep = false;
+    anaSep_ = o_.AnaSep;
+    lCodes_ = o_.LCodesAna;
+    nbCodesAna_ = bl_.NbListe(o_.LCodesAna);
+    codeAna_ = "  ";
+    sectionAna_ = false;
     j1_ = ds_.DateTexteNo(o_.DATD);
     j2_ = ds_.DateTexteNo(o_.DATF);
-    if (o_.His && !Historique()) fini = true;
+    // Sections by analytic code have no history months and bring forward each code's balance
+    // at the head of its section.
+    if (!anaSep_ && o_.His && !Historique()) fini = true;
   }
-  if (!fini && o_.SOLDANT) {
+  if (!fini && !anaSep_ && o_.SOLDANT) {
     double solde = 0;
     std::string lib;
     CalSoldeAnt(d_, o_.MENS, o_.DATD, o_.DATF, o_.LCodesAna, o_.LET, o_.AnaSep, "  ", solde,
@@ -564,13 +635,6 @@ void ClasseParLettrage(const std::string& CodeLet, std::int32_t e, GroupesMvt& g
   const std::string code(KyNbCh::FRD(CodeLet));
   // Byte 255 sorts the unlettered movements after every code.
   g.Classe(code.empty() ? std::string(1, static_cast<char>(0xFF)) : Fit(code, 4), e);
-}
-
-bool CodeAnaSuivant(CgData&) {
-  SystemFileService().Anomalie(
-      "Listage par section analytique non disponible : listage sans sections", "CONSCPT",
-      false);
-  return false;
 }
 
 void EdtMvtCpt(CgData& d, SortieCpt& s, OptionsMvtCpt& o, bool& CadreOuvert, double& TotDebit,

@@ -75,7 +75,7 @@ class PrintedListing : public ChartScreenTest {
   }
   std::int32_t Poste(const std::string& date, const std::string& sens, double mt,
                      const std::string& labels, const std::string& let = "",
-                     double euros = 0) {
+                     double euros = 0, const std::string& code = "") {
     VariablesMvt v;
     v.NOORDM = "0";
     EXPECT_TRUE(CalOrdEcr(Data(), v.NOORDM, v.NOMVTM));
@@ -86,6 +86,7 @@ class PrintedListing : public ChartScreenTest {
     v.DATLETM = let;
     v.LLIBM = labels;
     v.CODNATM = "FAC";
+    v.CODANAM = code;
     if (euros != 0) {
       v.DEVM = "E";
       v.MTDEVM = KyNbCh::MKD(euros);
@@ -93,6 +94,42 @@ class PrintedListing : public ChartScreenTest {
     std::int32_t e = 0;
     EnrEcr(Data(), v, e);
     return e;
+  }
+  // An analytic code of internal code `interne`.
+  void Code(const std::string& interne, const std::string& code, const std::string& nom) {
+    CgData& d = Data();
+    d.Blank(CgFile::Anal);
+    d.buf.CACG = Fit(code, 30);
+    d.buf.NACG = Fit(nom, 40);
+    d.buf.CAICG = interne;
+    d.buf.CAREG = "N";
+    d.buf.CAM = "O";
+    d.Cree(CgFile::Anal);
+  }
+  // Reads account n into the Pc buffers.
+  void Prend(const std::string& n) {
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    KyBa().Lect(Data().NBa(CgIndex::Pc), Fit(n, 10), e, st);
+    Data().Lire(CgFile::Pc, e);
+  }
+  // The report opened on the printer only, account 411DUP listed with o, the report closed.
+  void Imprime(OptionsMvtCpt o) {
+    auto messages = std::make_shared<NotedMessages>();
+    kd.DllMessage() = messages;
+    scripted->Type("IE");
+    scripted->Key(kEnter);
+    KyImp imp;
+    imp.OuvEdt("GRAND LIVRE");
+    imp.EdTitre("GRAND LIVRE");
+    Prend("411DUP");
+    if (o.ControlePage) o.LigneLimite += kd.LI();
+    ImprimeCpt s;
+    bool cadre = false;
+    double td = 0, tc = 0;
+    EdtMvtCpt(Data(), s, o, cadre, td, tc);
+    imp.CloEdt();
+    kd.DllMessage() = nullptr;
   }
   // The lines of the one document printed, blanks removed.
   std::vector<std::string> Document() {
@@ -220,6 +257,81 @@ TEST_F(PrintedListing, TitleAccountCommentsEuroTextAndBalanceAfterTheLastColumn)
   ASSERT_GE(lines.end() - debut, static_cast<long>(attendu.size())) << all;
   EXPECT_EQ(std::vector<std::string>(debut, debut + static_cast<long>(attendu.size())), attendu)
       << all;
+}
+
+TEST_F(PrintedListing, AnalyticSectionsWithTheirSubtotals) {
+  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+  CgData& d = Data();
+  Grand();
+  Prend("411DUP");
+  d.buf.CPTANA = "O";
+  d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
+  d.buf.ANA = "O";
+  const std::string c1("\0\x01", 2), c2("\0\x02", 2);
+  Code(c1, "ATELIER", "Atelier de montage");
+  Code(c2, "BUREAU", "Bureau");
+  Poste("05/03/2024", "D", 100, "[Piece A]", "", 0, c1);
+  Poste("06/03/2024", "C", 30, "[Piece B]", "", 0, c2);
+  Poste("07/03/2024", "C", 20, "[Piece C]", "", 0, c1);
+  OptionsMvtCpt o;
+  o.DATD = "01/03/2024";
+  o.DATF = "31/03/2024";
+  o.SOLDEPROG = o.AnaSep = true;
+  o.LCodesAna = BracketListService().Crelist({c1, c2});
+  Imprime(o);
+  print::PrinterService::Get().SetSource(nullptr);
+  const std::vector<std::string> lines = Document();
+  const std::string all = ::testing::PrintToString(lines);
+  const std::vector<std::string> attendu = {
+      "05/03/24VT1-1PieceAATELIER100.00D100.00",
+      "07/03/24VT3-1PieceCATELIER20.00D80.00",
+      "TotalAtelierdemontage80.00",
+      "06/03/24VT2-1PieceBBUREAU30.00D50.00",
+      "TotalBureau30.00",
+      "CUMULS100.0050.00D50.00",
+  };
+  const auto debut = std::find(lines.begin(), lines.end(), attendu[0]);
+  ASSERT_NE(debut, lines.end()) << all;
+  ASSERT_GE(lines.end() - debut, static_cast<long>(attendu.size())) << all;
+  EXPECT_EQ(std::vector<std::string>(debut, debut + static_cast<long>(attendu.size())), attendu)
+      << all;
+}
+
+TEST_F(PrintedListing, LetterExtractWithoutHeaderOrLetColumnContinuesOnTheNextPage) {
+  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+  Grand();
+  std::vector<std::int32_t> records;
+  for (int i = 1; i <= 4; ++i) {
+    records.push_back(Poste("0" + std::to_string(i) + "/03/2024", "D", i,
+                            "[Ligne " + std::to_string(i) + "]", "20/03/2024"));
+  }
+  OptionsMvtCpt o;
+  o.Courrier = o.SOLDEPROG = o.ControlePage = true;
+  o.LMvtCourrier = {records[2], records[0], records[1], records[3]};
+  o.LigneLimite = 9;  // lines after the report's title
+  o.LigneReprise = 4;
+  Imprime(o);
+  print::PrinterService::Get().SetSource(nullptr);
+  const std::vector<std::string> lines = Document();
+  const std::string all = ::testing::PrintToString(lines);
+  EXPECT_EQ(all.find("Compte411DUP"), std::string::npos) << all;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "DateJalOrdreLIBELLEDEL'ECRITUREAnaEchMouvementSolde"),
+            lines.end())
+      << all;
+  // The given records in the given order, the page continued between them.
+  std::vector<std::string> vus;
+  for (const std::string& l : lines) {
+    if (l.rfind("0", 0) == 0 && l.find("/03/24VT") != std::string::npos) vus.push_back(l.substr(0, 2));
+    if (l == "SuitePagesuivante" || l == "Suite") vus.push_back(l);
+  }
+  ASSERT_GE(vus.size(), 4u) << all;
+  EXPECT_EQ(vus.front(), "03") << all;
+  EXPECT_NE(std::find(vus.begin(), vus.end(), "SuitePagesuivante"), vus.end()) << all;
+  std::vector<std::string> dates;
+  for (const std::string& v : vus)
+    if (v.size() == 2) dates.push_back(v);
+  EXPECT_EQ(dates, (std::vector<std::string>{"03", "01", "02", "04"})) << all;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Account listings on ledgers posted through the posting service: what the walker lists, in
 // which order and with which balances, and the Comptes.csv file byte for byte.
 #include <fstream>
+#include <tuple>
 
 #include "ledger/consult/listing/listing.h"
 #include "ledger/entry/posting/posting_fixture.h"
@@ -46,7 +47,14 @@ class Memoire : public SortieCpt {
     if (abandonApres > 0 && lignes.size() >= abandonApres) abandon = true;
   }
   void LignesVides(int n) override { lignes.push_back(Vu{"", "", "", "", "", std::to_string(n)}); }
-  void SousTotal(CgData&, const std::string&, double) override {}
+  // A section's subtotal, kept among the lines: "Total" in the journal column.
+  void SousTotal(CgData&, const std::string& code, double total) override {
+    Vu v;
+    v.jal = "Total";
+    v.ana = code;
+    v.solde = total;
+    lignes.push_back(v);
+  }
   void Total(CgData&, const TotalCptLigne& t) override { totaux.push_back(t); }
   bool Abandon() override { return abandon; }
   void FinCompte() override { ++fins; }
@@ -394,20 +402,118 @@ TEST_F(AccountListing, AnAbandonStopsTheAccountWithoutTotals) {
   EXPECT_EQ(m.fins, 1);
 }
 
-TEST_F(AccountListing, SectionsByAnalyticCodeSayTheyAreMissingAndListWithoutSections) {
+// Sections by analytic code, codes in the order of the selection: each code's brought-forward
+// balance at the head of its section, its movements, then its subtotal; a code with only a
+// brought-forward balance gets its line and subtotal, a code with neither is skipped, and a code
+// that is not selected is not listed.
+TEST_F(AccountListing, SectionsByAnalyticCode) {
+  const std::string c1("\0\x01", 2), c2("\0\x02", 2), c3("\0\x03", 2), c4("\0\x04", 2),
+      c5("\0\x05", 2);
+  B().ANA = "O";
   Prend("60100000");
   B().CPTANA = "O";
   D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("60100000", 10)));
-  Mvt a{"60100000", "05/03/2024", "D", 10};
-  a.code = std::string("\0\x01", 2);
-  Poste(a);
+  auto mvt = [](const char* date, const char* sense, double amt, const std::string& code) {
+    Mvt m{"60100000", date, sense, amt};
+    m.code = code;
+    return m;
+  };
+  Poste(mvt("10/02/2024", "D", 50, c1));
+  Poste(mvt("05/03/2024", "D", 10, c1));
+  Poste(mvt("20/03/2024", "C", 3, c1));
+  Poste(mvt("10/04/2024", "D", 99, c1));  // after the period
+  Poste(mvt("15/02/2024", "D", 7, c2));   // brought forward only
+  Poste(mvt("06/03/2024", "D", 1, c4));
+  Poste(mvt("07/03/2024", "D", 1000, c5));  // not selected
+  BracketListService bl;
   OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
+  o.SOLDANT = true;
   o.AnaSep = true;
+  o.LCodesAna = bl.Crelist({c4, c1, c3, c2});
   Memoire m = Liste("60100000", o);
-  ASSERT_EQ(m.lignes.size(), 1u);
+  // The subtotals carry their code, in the order of the selection.
+  std::string codes;
+  for (const Vu& v : m.lignes)
+    if (v.jal == "Total") codes += std::to_string(static_cast<int>(v.ana[1]));
+  EXPECT_EQ(codes, "412");
+  std::string r;
+  for (const Vu& v : m.lignes)
+    r += v.jal == "Total" ? "T" + std::to_string(static_cast<int>(v.solde)) + " "
+                          : (v.gras ? "*" : "") + std::to_string(static_cast<int>(v.debit - v.credit)) +
+                                "=" + std::to_string(static_cast<int>(v.solde)) + " ";
+  EXPECT_EQ(r, "1=1 T1 *50=51 10=61 -3=58 T57 *7=65 T7 ");
+  ASSERT_EQ(m.totaux.size(), 1u);
+  EXPECT_EQ(m.totaux[0].TotDebit, 68);
+  EXPECT_EQ(m.totaux[0].TotCredit, 3);
+  EXPECT_EQ(m.totaux[0].SoldeProg, 65);
+  EXPECT_EQ(m.ouvertures, 1);
+
+  // One code selected: its section without subtotal.
+  o = Periode("01/03/2024", "31/03/2024");
+  o.SOLDANT = true;
+  o.AnaSep = true;
+  o.LCodesAna = bl.Crelist({c1});
+  Memoire un = Liste("60100000", o);
+  r.clear();
+  for (const Vu& v : un.lignes) r += std::to_string(static_cast<int>(v.debit - v.credit)) + " ";
+  EXPECT_EQ(r, "50 10 -3 ");
+
+  // Monthly totals by section: the months of each code in the period, no brought-forward line.
+  o = Periode("01/03/2024", "31/03/2024");
+  o.MENS = o.SOLDANT = o.AnaSep = true;
+  o.LCodesAna = bl.Crelist({c1, c4});
+  Memoire mois = Liste("60100000", o);
+  r.clear();
+  for (const Vu& v : mois.lignes)
+    r += v.jal == "Total" ? "T" + std::to_string(static_cast<int>(v.solde)) + " "
+                          : v.date + ":" + std::to_string(static_cast<int>(v.debit)) + "/" +
+                                std::to_string(static_cast<int>(v.credit)) + " ";
+  EXPECT_EQ(r, "31/03/2024:10/3 T7 31/03/2024:1/0 T1 ");
+
+  // A non-analytic account is listed without sections.
+  Poste({"41100001", "05/03/2024", "D", 4});
+  Prend("41100001");
+  B().CPTANA = "N";
+  D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("41100001", 10)));
+  o = Periode("01/03/2024", "31/03/2024");
+  o.AnaSep = true;
+  o.LCodesAna = bl.Crelist({c1, c2});
+  Memoire simple = Liste("41100001", o);
+  ASSERT_EQ(simple.lignes.size(), 1u);
+  EXPECT_EQ(simple.lignes[0].debit, 4);
+}
+
+// Merged analytic lines in monthly mode: the totals of one month under several codes on one line.
+TEST_F(AccountListing, RegroupedMonthlyTotals) {
+  const std::string c1("\0\x01", 2), c2("\0\x02", 2);
+  B().ANA = "O";
+  Prend("60100000");
+  B().CPTANA = "O";
+  D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("60100000", 10)));
+  for (const auto& [date, sens, mt, code] :
+       std::vector<std::tuple<const char*, const char*, double, std::string>>{
+           {"05/03/2024", "D", 10, c1}, {"06/03/2024", "C", 4, c2}, {"07/04/2024", "D", 2, c1}}) {
+    Mvt m{"60100000", date, sens, mt};
+    m.code = code;
+    Poste(m);
+  }
+  OptionsMvtCpt o = Periode("01/03/2024", "30/04/2024");
+  o.MENS = o.REGROUPANA = true;
+  Memoire m = Liste("60100000", o);
+  ASSERT_EQ(m.lignes.size(), 2u);
+  EXPECT_EQ(m.lignes[0].labels, "[Total Mensuel 03/2024]");
+  EXPECT_TRUE(m.lignes[0].regroupe);
+  EXPECT_EQ(m.lignes[0].ana, "Regroupt");
   EXPECT_EQ(m.lignes[0].debit, 10);
-  EXPECT_NE(AnomalyLog().find("Listage par section analytique non disponible"), std::string::npos)
-      << AnomalyLog();
+  EXPECT_EQ(m.lignes[0].credit, 4);
+  EXPECT_FALSE(m.lignes[1].regroupe);
+  EXPECT_EQ(m.lignes[1].solde, 8);
+
+  // "Regroupt" only when the company manages analytics: otherwise the due date (none here).
+  B().ANA = "N";
+  Memoire sans = Liste("60100000", o);
+  EXPECT_TRUE(sans.lignes.at(0).regroupe);
+  EXPECT_EQ(sans.lignes.at(0).ana, "");
 }
 
 // ---- Comptes.csv ------------------------------------------------------------------------------
@@ -462,6 +568,31 @@ TEST(ComptesCsvFields, QuotedOnlyWhenNeeded) {
                {"two\nlines", "\"two\nlines\""},
                {"cr\r", "\"cr\r\""}};
   for (const auto& c : cases) EXPECT_EQ(ChampTableur(c.in), c.out) << c.in;
+}
+
+// A zero running balance leaves the sense field empty and writes the zero amount; a line without
+// order and movement numbers shows the journal alone.
+TEST_F(AccountListing, ComptesCsvZeroBalanceAndLinesWithoutNumbers) {
+  Poste({"41100001", "05/03/2024", "D", 10});
+  Poste({"41100001", "06/03/2024", "C", 10});
+  const std::string chemin = dir_ + "/01Comptes.csv";
+  FichierComptes f(chemin);
+  OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
+  Prend("41100001");
+  bool cadre = false;
+  double d = 0, c = 0;
+  EdtMvtCpt(D(), f, o, cadre, d, c);
+  EXPECT_EQ(f.DerniereLigne(),
+            "41100001;Compte 41100001;06/03/2024;VT; 2-1;;;;          10,00;;           0,00;");
+  const struct {
+    const char *ordre, *mvt, *texte;
+  } cases[] = {{"12", "1", " 12-1"}, {"0", "0", ""}, {"", "", ""}, {"0", "3", " 0-3"}};
+  for (const auto& k : cases) {
+    LigneCpt l;
+    l.Ordre = k.ordre;
+    l.Mvt = k.mvt;
+    EXPECT_EQ(TexteOrdre(l), k.texte) << k.ordre << "-" << k.mvt;
+  }
 }
 
 TEST_F(AccountListing, ComptesCsvThatCannotBeCreatedRaises) {
