@@ -297,6 +297,34 @@ TEST_F(PrintedListing, AnalyticSectionsWithTheirSubtotals) {
       << all;
 }
 
+// Without running balances the final balance stands after the last column: a debit balance as
+// "D" and its amount, with no balance columns in the frame.
+TEST_F(PrintedListing, DebitBalanceAfterTheLastColumnWithoutRunningBalances) {
+  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+  Grand();
+  Poste("05/03/2024", "D", 100, "[Facture]");
+  Poste("06/03/2024", "C", 30, "[Reglement]");
+  OptionsMvtCpt o;
+  o.DATD = "01/03/2024";
+  o.DATF = "31/03/2024";
+  Imprime(o);
+  print::PrinterService::Get().SetSource(nullptr);
+  const std::vector<std::string> lines = Document();
+  const std::string all = ::testing::PrintToString(lines);
+  const std::vector<std::string> attendu = {
+      "DateJalOrdreLIBELLEDEL'ECRITUREAnaEchLetMouvement",
+      "DEBITCREDIT",
+      "05/03/24VT1-1Facture100.00",
+      "06/03/24VT2-1Reglement30.00",
+      "CUMULS100.0030.00D70.00",
+  };
+  const auto debut = std::find(lines.begin(), lines.end(), attendu[0]);
+  ASSERT_NE(debut, lines.end()) << all;
+  ASSERT_GE(lines.end() - debut, static_cast<long>(attendu.size())) << all;
+  EXPECT_EQ(std::vector<std::string>(debut, debut + static_cast<long>(attendu.size())), attendu)
+      << all;
+}
+
 TEST_F(PrintedListing, LetterExtractWithoutHeaderOrLetColumnContinuesOnTheNextPage) {
   print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
   Grand();
