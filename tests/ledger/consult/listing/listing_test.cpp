@@ -308,6 +308,19 @@ TEST_F(AccountListing, MonthlyTotalsAndTitleAccounts) {
   EXPECT_EQ(titre.lignes[1].solde, 63);
 }
 
+// A month whose total went back to zero (its movements deleted) is not listed.
+TEST_F(AccountListing, MonthlyTotalsSkipAMonthBackAtZero) {
+  Poste({"41100001", "10/03/2024", "D", 10});
+  Delete(Poste({"41100001", "05/04/2024", "D", 5}));
+  Poste({"41100001", "05/05/2024", "C", 2});
+  ASSERT_TRUE(Pcm("41100001", "2024", "04").found);
+  OptionsMvtCpt o = Periode("01/03/2024", "31/05/2024");
+  o.MENS = true;
+  Memoire m = Liste("41100001", o);
+  EXPECT_EQ(Colonne(m, &Vu::date), "31/03/2024|31/05/2024|");
+  EXPECT_EQ(m.lignes.at(1).solde, 8);
+}
+
 TEST_F(AccountListing, HistoryMonthsThenTheBroughtForwardBalanceRestartsTheRunningBalance) {
   auto historique = [this](const char* annee, const char* mois, double debit, double credit) {
     D().Blank(CgFile::Pch);
