@@ -252,6 +252,150 @@ TEST_F(EntryFields, AlertThresholdPassedAndCleared) {
   EXPECT_GE(RowOf("Cote d'Alerte Dépassée 5000.00 Débit"_cp), 0) << Screen();
 }
 
+// ---- Nature, due date, labels, piece numbers ----------------------------------------------------
+
+TEST_F(EntryFields, PieceIncrementedByF2AndTheSecondNeverAsked) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);          // nature, label
+  Field("123", kF2);  // 124, asked again
+  watching->watch = "124";
+  scripted->Key(kEnter);  // the sense is firm: on to the amount
+  Field("10");
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 1u) << Screen();
+  EXPECT_EQ(m[0].substr(59, 15), Fit("124", 15));
+  EXPECT_EQ(m[0].substr(74, 15), Fit("", 15));
+}
+
+TEST_F(EntryFields, UnknownNatureOffersItsCreation) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  watching->watch = "Inconnu, Voulez vous le Créer ? "_cp;
+  Field("XX");
+  scripted->Type("N");  // not created: the nature is asked again
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_GE(RowOf("F8 Choix par Consultation"), 0) << Screen();
+  EXPECT_TRUE(Mouvements().empty());
+}
+
+TEST_F(EntryFields, LabelLinesTypedRecalledAndCut) {
+  Journal("LB", "[1]", "", "N");
+  Colonne("LB", "1", true, "", "L", "", "[]", "NNNONN");  // several label lines
+  Field("LB");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  scripted->Key(kEnter);  // line 1: the account's name
+  Field("SECONDE");
+  Field("TROISIEME");
+  Field("");              // an empty line ends the labels
+  scripted->Key(kEnter);  // piece
+  Field("D");
+  Field("10");
+  scripted->Key(kEnter);  // OK: posted with three lines
+  scripted->Key(kEnter);  // the column again (one column)
+  Field("411000");
+  Field("15032024");
+  scripted->Key(kF2);     // line 1: the three lines of the movement before
+  scripted->Key(kEnter);  // line 1 kept
+  Field("");              // line 2 emptied: the labels end at one line
+  scripted->Key(kEnter);  // piece
+  Field("C");
+  Field("10");
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  ASSERT_EQ(Mouvements("LB").size(), 2u) << Screen();
+  const char* lignes[] = {"COMPTE 411000", "SECONDE", "TROISIEME", "COMPTE 411000"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Stored(CgFile::Libecr, i + 1).substr(6, 40), Fit(lignes[i], 40)) << i;
+  }
+  std::string encore;
+  RecordFileService().LireFichier(Data().NF(CgFile::Libecr), 5, encore);
+  EXPECT_TRUE(KyNbCh::FRD(encore).empty()) << "a fifth label line: " << encore;
+}
+
+TEST_F(EntryFields, DueDateF12TakesTheMovementDateAndF2CancelsIt) {
+  Journal("EC", "[1]", "", "N");
+  Colonne("EC", "1", true, "", "L", "", "[]", "NNONNN");  // the column asks a due date
+  Field("EC");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Field("", kF12);  // due date: the movement's date
+  Enters(2);        // label, piece
+  Field("D");
+  Field("10");
+  scripted->Key(kEnter);  // posted
+  scripted->Key(kEnter);  // column
+  Field("411000");
+  Field("16032024");
+  scripted->Key(kF2);  // no due date, and none asked any more in this journal
+  Enters(2);
+  Field("C");
+  Field("10");
+  scripted->Key(kEnter);  // posted: the entry is balanced
+  scripted->Key(kEnter);  // column
+  Field("411000");
+  Field("17032024");
+  Enters(2);  // label, piece: the due date is not asked any more
+  Field("D");
+  Field("10");
+  scripted->Key(kEnter);
+  RunEntry();
+  const std::vector<std::string> m = Mouvements("EC");
+  ASSERT_EQ(m.size(), 3u) << Screen();
+  EXPECT_EQ(m[0].substr(34, 3), DateService().DateTexteStock("15/03/2024"));
+  EXPECT_EQ(m[1].substr(34, 3), "   ");
+  EXPECT_EQ(m[2].substr(34, 3), "   ");
+}
+
+// ---- Sense and amount ---------------------------------------------------------------------------
+
+TEST_F(EntryFields, F2FillsTheEntryBalance) {
+  JusquAuMontant();
+  Field("1196");
+  scripted->Key(kEnter);  // OK
+  scripted->Key(kEnter);  // column 2: 706000, carried
+  watching->watch = "F2 Solde de l'Ecriture";
+  scripted->Key(kF2);
+  scripted->Key(kEnter);  // OK: balanced
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 2u) << Screen();
+  EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(1196));
+  EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 0);
+}
+
+TEST_F(EntryFields, CounterpartColumnTakesTheBalanceWithoutInput) {
+  Journal("AU", "[1,2]", "");
+  Colonne("AU", "1", true, "", "D", "", "[[411,411]]");
+  Colonne("AU", "2", false, "706000", "C", "", "[]", "NNNNON");  // automatic counterpart
+  Field("AU");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);  // label, piece; the sense D is firm
+  Field("500,25");
+  scripted->Key(kEnter);  // OK
+  scripted->Key(kEnter);  // column 2: everything carried, the amount too
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  const std::vector<std::string> m = Mouvements("AU");
+  ASSERT_EQ(m.size(), 2u) << Screen();
+  EXPECT_EQ(m[1].substr(49, 1), "C");
+  EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(500.25));
+  EXPECT_DOUBLE_EQ(Solde("706000"), -500.25);
+}
+
 // ---- Account ------------------------------------------------------------------------------------
 
 TEST_F(EntryFields, CreationOfferedWithTheTextAsNumberOrName) {
