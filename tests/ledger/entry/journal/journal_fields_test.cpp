@@ -357,6 +357,42 @@ TEST_F(EntryFields, DueDateF12TakesTheMovementDateAndF2CancelsIt) {
   EXPECT_EQ(m[2].substr(34, 3), "   ");
 }
 
+TEST_F(EntryFields, APieceOfFifteenCharactersIsSearchedNeverReadAsAnAccount) {
+  Poste("411000", "D", 5, "ABCDEFGHIJKLMNO");
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("ABCDEFGHIJKLMNO");
+  RunEntry();
+  ASSERT_EQ(ecran->listes.size(), 1u) << Screen();
+  EXPECT_EQ(VarMvt().NCM, "411000");
+}
+
+TEST_F(EntryFields, F2InTheDateAsksTheDueDateOnTheFirstLineOnly) {
+  Journal("EF", "[1]", "", "N");
+  Colonne("EF", "1", true, "", "L");  // the column asks no due date
+  Field("EF");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024", kF2);  // the due date will be asked
+  Field("20032024");       // the due date
+  Enters(2);
+  Field("D");
+  Field("10");
+  scripted->Key(kEnter);  // posted: the entry is open
+  scripted->Key(kEnter);  // column
+  Field("512000");
+  Field("15032024");
+  Enters(2);  // label, piece: no due date inside the entry
+  Field("C");
+  Field("10");
+  scripted->Key(kEnter);
+  RunEntry();
+  const std::vector<std::string> m = Mouvements("EF");
+  ASSERT_EQ(m.size(), 2u) << Screen();
+  EXPECT_EQ(m[0].substr(34, 3), DateService().DateTexteStock("20/03/2024"));
+  EXPECT_EQ(m[1].substr(34, 3), "   ");
+}
+
 // ---- Sense and amount ---------------------------------------------------------------------------
 
 TEST_F(EntryFields, F2FillsTheEntryBalance) {
@@ -394,6 +430,40 @@ TEST_F(EntryFields, CounterpartColumnTakesTheBalanceWithoutInput) {
   EXPECT_EQ(m[1].substr(49, 1), "C");
   EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(500.25));
   EXPECT_DOUBLE_EQ(Solde("706000"), -500.25);
+}
+
+TEST_F(EntryFields, FormulaLineCorrectedByOneCentToMakeUpTheMtAmount) {
+  // Line 1: MT x 0.8361 with MT = 100.00 gives 83.61; line 2's formula gives the rest, to the
+  // cent when it misses by one.
+  const std::pair<const char*, double> cas[] = {
+      {"16.38", 16.39}, {"16.40", 16.39}, {"16.37", 16.37}};
+  int n = 0;
+  for (auto [formule, attendu] : cas) {
+    SCOPED_TRACE(formule);
+    const std::string code = "FM" + std::to_string(++n);
+    Journal(code, "[1,2]", "");
+    Colonne(code, "1", true, "", "D", "MT * 0.8361");
+    Colonne(code, "2", true, "", "D", formule);
+    Etat() = EtatSaisie{};
+    VarMvt() = VariablesMvt{};
+    Field(code);
+    scripted->Key(kEnter);
+    Field("607000");
+    Field("15032024");
+    Enters(2);              // label, piece; the sense D is firm
+    Field("100");           // MT
+    scripted->Key(kEnter);  // 83.61 proposed
+    scripted->Key(kEnter);  // OK
+    scripted->Key(kEnter);  // column 2
+    Field("512000");        // date, label, piece carried; sense firm
+    scripted->Key(kEnter);  // the formula's result
+    scripted->Key(kEnter);  // OK
+    RunEntry();
+    const std::vector<std::string> m = Mouvements(code);
+    ASSERT_EQ(m.size(), 2u) << Screen();
+    EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(83.61));
+    EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(attendu));
+  }
 }
 
 // ---- Account ------------------------------------------------------------------------------------
