@@ -659,10 +659,12 @@ TEST_F(EntryFields, PieceSearchListsAtMost2000Movements) {
               "N" + Fit("Q", 15) + "VT    " + date + PackOrdMvt(1, 3) + PackOrdMvt(1, 2), 1);
   EXPECT_EQ(LignesRechCptPiece(d, "Q", nb), "[]");
   EXPECT_EQ(nb, 0);
+  // Too many to list: nothing is chosen, and the screen says why.
   std::string piece = "P";
   RechCptPiece(d, piece, "[]");
   EXPECT_EQ(piece, "");
   EXPECT_TRUE(ecran->listes.empty());
+  EXPECT_GE(RowOf("Plus de 2000 Mouvements pour la Pièce P"_cp), 0) << Screen();
 }
 
 // ---- Date
