@@ -3,6 +3,7 @@
 #include "ledger/core/util/cg_amounts.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
@@ -76,6 +77,18 @@ void DansListeBornes(std::string& L, const std::string& V, bool& R) {
 }
 
 double EuroEnFranc(double M) {
+  // An amount of whole cents at the legal rate 6.55957 is converted exactly, in integers: the
+  // binary product would miss the cent on an exact half (11 500.00 EUR = 75 435.055 F gives
+  // 75 435.06, where the double gives 75 435.05).
+  const double cents = std::fabs(M) * 100;
+  const double entier = std::nearbyint(cents);
+  if (KyDec().Euro() == 6.55957 && cents < 1e15 && std::fabs(cents - entier) < 1e-4) {
+    // c x 655957 / 100000 rounded half up, split so that no product leaves 64 bits.
+    const auto c = static_cast<std::int64_t>(entier);
+    const std::int64_t q = c / 100000, r = c % 100000;
+    const double f = static_cast<double>(q * 655957 + (r * 655957 + 50000) / 100000) / 100;
+    return M < 0 ? -f : f;
+  }
   const double f = KyNbCh::FA(std::fabs(M) * KyDec().Euro(), 2);
   return M < 0 ? -f : f;
 }

@@ -3,6 +3,7 @@
 // fills it from the entry in progress), checks it and names the step that follows.
 #include "ledger/entry/journal/journal_fields.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ledger/core/CgData.h"
@@ -13,10 +14,12 @@
 #include "ledger/entry/formulas/cg_formulas.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
+#include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 
@@ -29,11 +32,6 @@ std::string Sans(const std::string& s) {
   const std::size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return {};
   return Net(s.substr(a));
-}
-
-void Absent(const std::string& quoi) {
-  KySaisie ks;
-  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
 }
 
 bool LitCompte(CgData& d, const std::string& compte) {
@@ -77,17 +75,24 @@ Etape Compte(SaisieMvt& m) {
   KyDec& kd = m.kd;
   KySaisie& ks = m.ks;
   BracketListService bl;
+  SystemFileService sf;
   bool trouve = false;
   KyBa().LectCle(d.NBa(CgIndex::Jac), m.j.CODJA + e.NOCOLM, d.NF(CgFile::Jac), trouve);
   const bool libre = Net(d.buf.COLIB) == "O";
+  const bool nonLibre = Net(d.buf.COLIB) == "N";
   const std::string bornes = Net(d.buf.LBORNESJAC).empty() ? "[]" : Net(d.buf.LBORNESJAC);
   if (!libre) {
-    // A fixed column takes its account; one missing from the chart or a title account is never
-    // posted to: back to the column.
+    // A fixed column takes its account without input. One missing from the chart, or a title
+    // account, is never posted to: the anomaly is recorded and the column is asked again.
     v.NCM = Net(d.buf.NCJAC);
     if (m.tr == kd.FH() || m.tr == kd.PH()) return Etape::Colonne;
     const bool existe = LitCompte(d, v.NCM);
     if (!existe || Net(d.buf.CPTIT) == "O") {
+      if (nonLibre) {
+        sf.Anomalie(
+            existe ? "COMPTE TITRE DANS COLONNE NON LIBRE" : "COMPTE SUPPRIME COLONNE NON LIBRE",
+            "ENTECR", false);
+      }
       ks.AfficheCentre(ks.NbLigne() - 4, "I",
                        "Compte " + v.NCM +
                            (existe ? " : Compte Titre dans la Colonne"
@@ -107,7 +112,8 @@ Etape Compte(SaisieMvt& m) {
     bl.ElemListe(m.j.ListeCptCol, p, e.CptPrecCol);
     aide += " - F2 Cpt Précédent"_cp;
   }
-  {
+  // The counterpart proposal: the first account of the entry's list that the column admits.
+  const auto propose = [&] {
     std::string l = m.j.ListeCptCont;
     while (bl.NbListe(l) > 0) {
       const std::string c = bl.PreList(l);
@@ -116,14 +122,18 @@ Etape Compte(SaisieMvt& m) {
         break;
       }
     }
-  }
-  std::string message = aide;
+  };
+  propose();
+  // `message` empty: the field starts again (with the proposal); otherwise it is asked again
+  // with that message in place of the help.
+  std::string message;
   for (;;) {
+    if (message.empty()) propose();
     std::string ncm = v.NCM;
     ks.ConsDon("NCM", ncm);
     ks.MesAD("NCM", "N", "");
-    ks.MesSD("NCM", "B", message);
-    message = aide;
+    ks.MesSD("NCM", "B", message.empty() ? aide : message);
+    message.clear();
     if (e.ModeRepet && !e.CptPrecCol.empty()) {
       m.tr = kd.F2();
     } else {
@@ -163,26 +173,38 @@ Etape Compte(SaisieMvt& m) {
     ncm = Net(ncm);
     v.NCM = ncm;
     if (ncm.empty()) continue;
+    // Direct lookup: an account number has at most 10 characters; F6 asks for the piece search.
     bool existe = m.tr != kd.F6() && LitCompte(d, ncm);
-    if (!existe && ncm.size() <= 15) {
-      // Search by piece number.
+    bool parPiece = false;
+    if (!existe && ncm.size() <= kLongPiece) {
+      std::string c = ncm;
       if (Hooks().RechCptPiece) {
-        const std::string c = Net(Hooks().RechCptPiece(d, ncm, bornes));
-        if (!c.empty()) {
-          if (std::atoi(Net(d.buf.NBPIECES).c_str()) >= 1 &&
-              !bl.DansList(Sans(d.buf.LNPINC), "1") && Net(d.buf.JALTRES) == "O") {
-            v.NOPM = ncm.substr(0, 15);
-            ks.ConsDon("NOPM", v.NOPM);
-          }
-          ncm = c;
-          existe = LitCompte(d, ncm);
-        }
+        c = Hooks().RechCptPiece(d, ncm, bornes);
       } else {
-        Absent("Recherche par No de Pièce"_cp);
-        if (m.tr == kd.F6()) continue;
+        RechCptPiece(d, c, bornes);
+      }
+      c = Net(c);
+      if (!c.empty()) {
+        parPiece = true;
+        // A treasury journal keying one piece number that it does not increment takes the
+        // piece number searched as the movement's.
+        bool ja = false;
+        KyBa().LectCle(d.NBa(CgIndex::Ja), m.j.CODJA, d.NF(CgFile::Ja), ja);
+        if (std::atoi(Net(d.buf.NBPIECES).c_str()) >= 1 && !bl.DansList(Sans(d.buf.LNPINC), "1") &&
+            Net(d.buf.JALTRES) == "O") {
+          v.NOPM = ncm;
+          ks.ConsDon("NOPM", v.NOPM);
+        }
+        ncm = c;
+        v.NCM = ncm;
+        existe = LitCompte(d, ncm);
+        if (!existe) {
+          sf.Anomalie("No de Compte " + ncm + " Inconnu Suite à Recherche Par Pièce "_cp,
+                      "SAISIECR", false);
+        }
       }
     }
-    if (!existe) {
+    if (!existe && !parPiece) {
       // Search by name, then the creation offer.
       std::string cle = ncm;
       bool nom = false, sup = false;
@@ -218,12 +240,13 @@ Etape Compte(SaisieMvt& m) {
         r = num;
       }
       ncm = Net(r);
+      v.NCM = ncm;
       existe = LitCompte(d, ncm);
+      if (!existe) sf.Anomalie("No de Compte " + ncm + " Inconnu ", "SAISIECR", false);
     }
-    v.NCM = ncm;
     // Never an account missing from the chart.
     if (!existe) {
-      message = "Compte Inconnu";
+      message = "Compte " + ncm + " Inconnu";
       continue;
     }
     if (!DansBornes(bornes, ncm)) {
@@ -289,17 +312,21 @@ Etape Date(SaisieMvt& m) {
     }
     std::string jour, mois, an;
     ds.EclateDate(v.DATM, jour, mois, an);
+    std::string note;  // what stays under the date beside its day
     if ((Net(e.MoisDerMvt).empty() && Net(e.AnDerMvt).empty()) ||
         (mois == e.MoisDerMvt && an == e.AnDerMvt)) {
       ks.MesSD("DATM", "B", "");
     } else if (!m.EnCours() && !e.ModifMvt) {
-      ks.MesSD("DATM", "N", "Changement de Mois ? ");
+      note = "Changement de Mois ? ";
       v.DATEVM.clear();
     } else {
       ks.MesSD("DATM", "B", "Changement de Mois/Année Interdit"_cp);
       if (m.tr != kd.F12()) continue;
     }
+    // The day's text is written from the label and clears the rest of the line: the note of a
+    // change of month comes after it, so that it is seen.
     ks.MesSR("DATM", "N", ds.LibJourNo(n));
+    if (!note.empty()) ks.MesSD("DATM", "N", note);
     return Etape::Nature;
   }
 }
@@ -481,7 +508,7 @@ Etape Libelles(SaisieMvt& m) {
       e.CptLibRappel.clear();
     }
     std::int32_t n = bl.NbListe(v.LLIBM);
-    if (n == 0) {
+    if (n == 0 && !e.ModifMvt) {
       LitCompte(d, v.NCM);
       bl.AdjQList(v.LLIBM, Net(d.buf.NOMPC));
       n = 1;
@@ -664,9 +691,9 @@ Etape Sens(SaisieMvt& m) {
     }
     v.SENSM = s;
     ks.ConsDon("SENSM", s);
+    m.motSens = s == "D" ? "DEBIT" : "CREDIT";
     ks.MesSR("SENSM", "N",
-             std::string("Mouvement ") + (s == "D" ? "DEBIT" : "CREDIT") +
-                 (centralise ? " Centralisé"_cp : std::string()));
+             "Mouvement " + m.motSens + (centralise ? " Centralisé"_cp : std::string()));
     m.tr = kd.CR();
     return Etape::Montant;
   }
@@ -674,13 +701,43 @@ Etape Sens(SaisieMvt& m) {
 
 // ---- Amount ------------------------------------------------------------------------------------
 
+// The movements already posted on the movement's account and date, in a journal with the
+// duplicate check: the first one of the same journal, sense and packed amount is named in an
+// information box. It only warns.
+void Doublon(SaisieMvt& m) {
+  VariablesMvt& v = VarMvt();
+  CgData& d = m.d;
+  BracketListService bl;
+  const std::string date = DateService().DateTexteStock(v.DATM);
+  std::string enr;
+  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Ecrcpt), "O" + KyNbCh::FCG(Net(v.NCM), 10, true) + date,
+                          enr, false);
+  while (bl.NbListe(enr) > 0) {
+    d.Lire(CgFile::Ecrit, std::atoi(bl.PreList(enr).c_str()));
+    if (Net(d.buf.CODJAM) == Net(m.j.CODJA) && Net(d.buf.NCM) == Net(v.NCM) && d.buf.DATM == date &&
+        d.buf.SENSM == v.SENSM && d.buf.MTM == v.MTECRM) {
+      std::string ordre, mvt;
+      DecodeOrdMvt(d.buf.ORDM, d.buf.NOMVTM, ordre, mvt);
+      CgEcran().Message("Information", "Gestion des Mouvements passés plusieurs fois"_cp,
+                        "Mouvement déjà existant sur ce compte Ordre @"_cp + ordre + " @");
+      return;
+    }
+  }
+}
+
+// The amount as shown in the field: 2 decimals.
+std::string TexteCentimes(std::int64_t c) {
+  std::string t;
+  KyNbCh::ChaiNum(DeCentimes(c), 2, t);
+  return t;
+}
+
 Etape MontantChamp(SaisieMvt& m) {
   EtatSaisie& e = Etat();
   VariablesMvt& v = VarMvt();
   CgData& d = m.d;
   KyDec& kd = m.kd;
   KySaisie& ks = m.ks;
-  const std::string mot = v.SENSM == "D" ? "DEBIT" : v.SENSM == "C" ? "CREDIT" : "";
   for (;;) {  // the amount start
     bool trouve = false;
     LitCompte(d, v.NCM);
@@ -693,25 +750,27 @@ Etape MontantChamp(SaisieMvt& m) {
     if (!formule.empty() && Montant(v.MTDEVM) == 0 && Montant(v.MTECRM) == 0) {
       const ResultatFormule r = CalFormule(d, Net(m.j.CODJA), v.NOORDM, formule, v.DEVM == "E");
       KyBa().LectCle(d.NBa(CgIndex::Jac), m.j.CODJA + e.NOCOLM, d.NF(CgFile::Jac), trouve);
+      if (r.touche == 0) return m.Abandon();
       if (r.touche == kd.FH()) return Etape::Sens;
       if (r.touche == kd.PH()) return Etape::Colonne;
       if (r.complet) {
         e.MtSaisiFormule = r.montantSaisi;
-        double saisi = 0;
-        if (LitMontant(r.montantSaisi, saisi) && saisi != 0) {
+        std::int64_t saisi = 0;
+        if (LitCentimes(r.montantSaisi, saisi) == LectureMontant::Ok && saisi != 0) {
           e.MtBaseFormule = r.montantSaisi;
           e.MtResFormule = r.resultat;
         }
         ks.MesSR("MTM", "N", r.expression);
-        double res = 0, base = 0, prec = 0;
-        LitMontant(r.resultat, res);
-        res = KyNbCh::FA(res, 2);
-        if (m.EnCours() && LitMontant(e.MtBaseFormule, base) && base != 0 &&
-            LitMontant(e.MtResFormule, prec)) {
-          const double ecart = KyNbCh::FA(base - prec - res, 2);
-          if (std::llround(std::fabs(ecart) * 100) == 1) res = KyNbCh::FA(base - prec, 2);
+        // The line computed after an MT line of the same entry makes up the MT amount when the
+        // two rounded results miss it by one cent.
+        std::int64_t res = 0, base = 0, prec = 0;
+        LitCentimes(r.resultat, res);
+        if (m.EnCours() && LitCentimes(e.MtBaseFormule, base) == LectureMontant::Ok && base != 0 &&
+            LitCentimes(e.MtResFormule, prec) == LectureMontant::Ok) {
+          const std::int64_t ecart = base - prec - res;
+          if (ecart == 1 || ecart == -1) res = base - prec;
         }
-        (v.DEVM == "E" ? v.MTDEVM : v.MTECRM) = Packe(res);
+        (v.DEVM == "E" ? v.MTDEVM : v.MTECRM) = Packe(DeCentimes(res));
         m.formuleCalculee = true;
       }
     }
@@ -721,23 +780,19 @@ Etape MontantChamp(SaisieMvt& m) {
     if (Net(d.buf.COLAUTO) == "O" && contraire && !e.ModifMvt &&
         v.MTECRM == Packe(std::fabs(v.SoldeEcriture))) {
       if (v.DEVM == "E") v.MTECRM = v.MTDEVM;
-      std::string t;
-      KyNbCh::ChaiNum(Montant(v.MTECRM), 2, t);
-      ks.ConsDon("MTM", t);
+      ks.ConsDon("MTM", TexteCentimes(Centimes(Montant(v.MTECRM))));
       if (Montant(v.MTECRM) != 0) {
         saisir = false;
         m.tr = kd.CR();
       }
     }
-    double montant = Montant(v.DEVM == "E" ? v.MTDEVM : v.MTECRM);
+    std::int64_t centimes = Centimes(Montant(v.DEVM == "E" ? v.MTDEVM : v.MTECRM));
     if (saisir) {
       if (contraire && v.MTECRM != Packe(std::fabs(v.SoldeEcriture)) && !m.formuleCalculee) {
         ks.MesSD("MTM", "N", "F2 Solde de l'Ecriture");
       }
-      bool lu = false;
-      while (!lu) {
-        std::string texte;
-        KyNbCh::ChaiNum(montant, 2, texte);
+      std::string texte = TexteCentimes(centimes);
+      for (;;) {
         ks.Sai("MTM", texte, m.tr, false, "[E,e,F,f]", "B");
         if (m.tr == 0) return m.Abandon();
         KyNbCh::MinMaj(texte);
@@ -748,36 +803,41 @@ Etape MontantChamp(SaisieMvt& m) {
           ks.ConsDon("DEVM", v.DEVM);
           ks.ConsDon("MTM", texte);
         }
-        double a = 0;
-        if (!LitMontant(texte, a)) continue;
-        if (m.tr == kd.F12()) {
-          a = KyNbCh::FA(a / 1.2, 2);
-          std::string t;
-          KyNbCh::ChaiNum(a, 2, t);
-          ks.ConsDon("MTM", t);
+        std::int64_t c = 0;
+        const LectureMontant l = LitCentimes(texte, c);
+        if (l == LectureMontant::PasUnNombre) {
+          // Nothing to read: Enter asks again; a key that leaves or acts keeps the amount.
+          if (m.tr == kd.CR()) continue;
+          c = centimes;
+        }
+        if (l == LectureMontant::Ok && m.tr == kd.F12()) {
+          c = CentimesHorsTaxe(c);
+          texte = TexteCentimes(c);
+          ks.ConsDon("MTM", texte);
         }
         // 14 integer digits or more are refused, in the company's currency too.
-        const double limite = KyNbCh::Puis(10, 13);
-        if (std::floor(std::fabs(a)) >= limite ||
-            (v.DEVM == "E" && std::floor(std::fabs(EuroEnFranc(a))) >= limite)) {
-          montant = a;
+        const bool converti = v.DEVM == "E" && !e.MonnaieEuro;
+        if (l == LectureMontant::TropGrand || c >= kLimiteCentimes || c <= -kLimiteCentimes ||
+            (converti &&
+             std::fabs(EuroEnFranc(DeCentimes(c))) >= static_cast<double>(kLimiteCentimes) / 100)) {
+          ks.MesSD("MTM", "B", MessageMontantTropGrand());
+          texte = TexteCentimes(centimes);
           continue;
         }
-        montant = a;
-        lu = true;
+        centimes = c;
+        break;
       }
     }
     if (saisir) {
-      v.MTECRM = Packe(montant);
+      v.MTECRM = Packe(DeCentimes(centimes));
       if (v.DEVM == "E") {
         v.MTDEVM = v.MTECRM;
         if (e.MonnaieEuro) {
+          // A company that keeps its books in euros stores the euro amount as it was typed.
           ks.MesSR("MTM", "N", "  ");
         } else {
-          v.MTECRM = Packe(EuroEnFranc(montant));
-          std::string t;
-          KyNbCh::ChaiNum(Montant(v.MTECRM), 2, t);
-          ks.MesSR("MTM", "N", t + " Fr");
+          v.MTECRM = Packe(EuroEnFranc(DeCentimes(centimes)));
+          ks.MesSR("MTM", "N", TexteCentimes(Centimes(Montant(v.MTECRM))) + " Fr");
         }
       } else {
         ks.MesSR("MTM", "N", "  ");
@@ -787,9 +847,7 @@ Etape MontantChamp(SaisieMvt& m) {
     if (m.tr == kd.F2() && contraire) {
       v.MTECRM = Packe(std::fabs(v.SoldeEcriture));
       if (v.DEVM == "E") v.MTDEVM = Packe(std::fabs(v.SoldeEcritureEuro));
-      std::string t;
-      KyNbCh::ChaiNum(Montant(v.DEVM == "E" ? v.MTDEVM : v.MTECRM), 2, t);
-      ks.ConsDon("MTM", t);
+      ks.ConsDon("MTM", TexteCentimes(Centimes(Montant(v.DEVM == "E" ? v.MTDEVM : v.MTECRM))));
     }
     if (EstTouchesConsultation(m.tr)) {
       TouchesFonction(d, m.tr);
@@ -806,7 +864,7 @@ Etape MontantChamp(SaisieMvt& m) {
       continue;
     }
     if (mt < 0) {
-      ks.MesSR("MTM", "B", mot + " Négatif ? "_cp);
+      ks.MesSR("MTM", "B", m.motSens + " Négatif ? "_cp);
       bool oui = false;
       std::int16_t t = 0;
       ks.SaiLON(oui, t, "B");
@@ -828,6 +886,10 @@ Etape MontantChamp(SaisieMvt& m) {
         ks.MesSR("MTM", "B", "  ");
       }
     }
+    // Movements passed twice.
+    bool ja = false;
+    KyBa().LectCle(d.NBa(CgIndex::Ja), m.j.CODJA, d.NF(CgFile::Ja), ja);
+    if (ja && Net(d.buf.DOUBLON) == "O") Doublon(m);
     m.tr = kd.CR();
     return Etape::Ok;
   }
@@ -835,30 +897,81 @@ Etape MontantChamp(SaisieMvt& m) {
 
 }  // namespace
 
-bool LitMontant(const std::string& texte, double& montant) {
-  std::string t = Sans(texte);
+LectureMontant LitCentimes(const std::string& texte, std::int64_t& centimes) {
+  // Blanks go wherever they are (between groups of digits, around the sign); "," is a decimal
+  // point.
+  std::string t;
+  for (char c : texte) {
+    if (c == ' ') continue;
+    t += c == ',' ? '.' : c;
+  }
   bool negatif = false;
   if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
     negatif = t[0] == '-';
-    t = t.substr(1);
+    t.erase(0, 1);
   }
-  if (t.empty()) return false;
   const std::size_t point = t.find('.');
   std::string entiers = t.substr(0, point);
   std::string decimales = point == std::string::npos ? "" : t.substr(point + 1);
-  if (entiers.empty() && decimales.empty()) return false;
+  if (entiers.empty() && decimales.empty()) return LectureMontant::PasUnNombre;
   for (char c : entiers + decimales) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return LectureMontant::PasUnNombre;
   }
-  if (entiers.size() > 15) return false;
-  // Whole cents, the third decimal rounded half up; no binary fraction enters the reading.
-  long long cents = entiers.empty() ? 0 : std::stoll(entiers) * 100;
+  const std::size_t zeros = entiers.find_first_not_of('0');
+  entiers = zeros == std::string::npos ? "" : entiers.substr(zeros);
+  if (entiers.size() >= 14) return LectureMontant::TropGrand;
+  // At most 13 digits: the cents hold in 64 bits with room to spare.
+  std::int64_t c = 0;
+  for (char ch : entiers) c = c * 10 + (ch - '0');
   decimales.resize(std::max<std::size_t>(decimales.size(), 3), '0');
-  cents += (decimales[0] - '0') * 10 + (decimales[1] - '0');
-  if (decimales[2] >= '5') ++cents;
-  montant = static_cast<double>(negatif ? -cents : cents) / 100.0;
+  c = c * 100 + (decimales[0] - '0') * 10 + (decimales[1] - '0');
+  // The rest beyond the cent rounds halves towards plus infinity.
+  const bool reste = decimales.find_first_not_of('0', 3) != std::string::npos;
+  const bool demi = decimales[2] == '5' && !reste;
+  const bool plusQueDemi = decimales[2] > '5' || (decimales[2] == '5' && reste);
+  if (negatif) {
+    if (plusQueDemi) ++c;
+    c = -c;
+  } else if (plusQueDemi || demi) {
+    ++c;
+  }
+  if (c >= kLimiteCentimes) return LectureMontant::TropGrand;
+  centimes = c;
+  return LectureMontant::Ok;
+}
+
+bool LitMontant(const std::string& texte, double& montant) {
+  std::int64_t c = 0;
+  if (LitCentimes(texte, c) != LectureMontant::Ok) return false;
+  montant = DeCentimes(c);
   return true;
 }
+
+namespace {
+// a / b rounded half towards plus infinity, b > 0.
+std::int64_t DivArrondie(std::int64_t a, std::int64_t b) {
+  const std::int64_t n = 2 * a + b;
+  const std::int64_t d = 2 * b;
+  std::int64_t q = n / d;
+  if (n % d != 0 && n < 0) --q;
+  return q;
+}
+}  // namespace
+
+std::int64_t CentimesHorsTaxe(std::int64_t centimes) { return DivArrondie(centimes * 10, 12); }
+
+std::int64_t CentimesEnFrancs(std::int64_t centimes) {
+  // 6.55957 = 655957 / 100000, the cents split so that no product leaves 64 bits.
+  const std::int64_t a = centimes < 0 ? -centimes : centimes;
+  const std::int64_t f = a / 100000 * 655957 + DivArrondie(a % 100000 * 655957, 100000);
+  return centimes < 0 ? -f : f;
+}
+
+std::int64_t Centimes(double montant) { return std::llround(montant * 100); }
+
+double DeCentimes(std::int64_t centimes) { return static_cast<double>(centimes) / 100.0; }
+
+std::string MessageMontantTropGrand() { return "Montant Trop Grand (13 Chiffres au Plus)"; }
 
 ChampsMvt ChampsDeBase() {
   ChampsMvt c;

@@ -43,6 +43,7 @@ struct SaisieMvt {
   std::string reception;    // reception date of CalEcheance
   MemoireEcheance memoire;
   bool formuleCalculee = false;  // a formula result was just put in the amount
+  std::string motSens;           // "DEBIT" or "CREDIT" once the sense is accepted in this call
 
   // The entry is in progress (its balance is not 0).
   bool EnCours() const;
@@ -62,8 +63,44 @@ ChampsMvt& Champs();
 // The steps of this library.
 ChampsMvt ChampsDeBase();
 
-// The amount typed in a number field ("1234.56", "-12.5"), whole cents; false when it is not
-// a number.
+// ---- Amounts
+// --------------------------------------------------------------------------------------
+
+// An amount is read, divided and limited in whole cents, so that no typed cent is lost to a
+// binary fraction; it becomes a double (the nearest one to the cents) only to be packed.
+enum class LectureMontant { Ok, PasUnNombre, TropGrand };
+// The amount of a text as users type it: an optional sign, digits with "," or "." as the decimal
+// separator, blanks between groups of digits ("1 234,56", "1234.56", "-12,5"). Decimals beyond
+// the second round the cents half up (towards plus infinity, as FA does). TropGrand when the
+// integer part has 14 digits or more (the largest amount has 13).
+LectureMontant LitCentimes(const std::string& texte, std::int64_t& centimes);
+// The same as a double of 2 decimals; false when the text is no amount or is too large.
 bool LitMontant(const std::string& texte, double& montant);
+// Cents divided by 1.2 (an amount including 20 % VAT without it), rounded half up.
+std::int64_t CentimesHorsTaxe(std::int64_t centimes);
+// Cents of a euro amount in the company's francs: |c| x 6.55957 rounded half up, sign kept.
+std::int64_t CentimesEnFrancs(std::int64_t centimes);
+// Cents from a double already holding 2 decimals (a packed amount), and back.
+std::int64_t Centimes(double montant);
+double DeCentimes(std::int64_t centimes);
+// 10^13 in cents: an amount must stay below it.
+inline constexpr std::int64_t kLimiteCentimes = 1'000'000'000'000'000;
+// Shown under the amount when it has too many digits.
+std::string MessageMontantTropGrand();
+
+// ---- Account search by piece number -----------------------------------------------------------
+
+inline constexpr std::size_t kLongPiece = 15;       // width of a piece number
+inline constexpr std::int32_t kMaxMvtPiece = 2000;  // more movements are not listed
+inline constexpr int kLongNomCompte = 40;           // width of an account's name
+
+// The lines of the choice of RechCptPiece: journal, order, account, name, sense, amount for each
+// movement of a journal carrying `piece` as one of its piece numbers, in key order. nb receives
+// the number of movements found; above kMaxMvtPiece the lines are "[]".
+std::string LignesRechCptPiece(CgData& d, const std::string& piece, std::int32_t& nb);
+// Piece in: the piece number typed (at most 15 characters); out: the account of the movement
+// chosen in the list (10 characters as stored), "" when none was found or chosen. Every movement
+// found is listed, whatever the column's ranges (Bornes), which the account field checks after.
+void RechCptPiece(CgData& d, std::string& Piece, const std::string& Bornes);
 
 }  // namespace ky

@@ -337,9 +337,9 @@ void PropMvt(CgData& d) {
 std::string TexteSolde(double solde, double soldeDev) {
   if (KyNbCh::Zero(solde, 2)) return "Pas de Différence de Balance"_cp;
   std::string t = "Différence de Balance "_cp + LibSens(SensMt(solde)) +
-                  "rice : " + Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 15, true));
+                  "rice : " + Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 24, true));
   if (!KyNbCh::Zero(soldeDev, 2)) {
-    t += " - € "_cp + Sans(KyNbCh::FormatNum(std::fabs(soldeDev), 2, 15, true));
+    t += " - € "_cp + Sans(KyNbCh::FormatNum(std::fabs(soldeDev), 2, 24, true));
   }
   return t;
 }

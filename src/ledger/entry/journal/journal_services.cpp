@@ -119,7 +119,8 @@ void TouchesFonction(CgData& d, std::int16_t touche) {
 }
 
 std::string TexteSoldeCpt(double solde) {
-  return Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 15, true) + " " +
+  // Wide enough for any balance (14 digits and more, grouped), so that no balance is too long.
+  return Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 24, true) + " " +
               LibSens(SensMt(solde, true)));
 }
 

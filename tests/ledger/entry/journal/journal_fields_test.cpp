@@ -1,0 +1,750 @@
+// The fields of a movement typed on the in-memory screen: amounts as French users type them, in
+// euros, divided by 1.2, too large, zero or negative; the account resolved by number, name or
+// piece number, offered for creation, refused out of the column's ranges, as a title account or
+// missing from the chart; the date against the exercise, the closing date and the month shown;
+// the duplicate warning.
+#include <tuple>
+
+#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/entry/journal/journal_fixture.h"
+#include "ledger/entry/numbering/numbering.h"
+
+namespace ky::testing {
+namespace {
+
+// The entry screen with the chart screen, the choice lists and the message box replaced by
+// recorders: what they were asked is kept, and they answer as each test says.
+class EcranEnregistreur : public CgEcranSaisie {
+ public:
+  void EntPC(std::string& num, std::string& nom, bool creation) override {
+    entpc.emplace_back(num, nom, creation);
+    num = entpcRend;
+  }
+  std::int32_t ChoixList(const std::string& t, const std::string& entete,
+                         const std::string& l) override {
+    titres.push_back(t);
+    entetes.push_back(entete);
+    listes.push_back(l);
+    return choix;
+  }
+  std::string Message(const std::string& g, const std::string& t, const std::string& m) override {
+    messages.push_back(g + "|" + t + "|" + m);
+    return "Ok";
+  }
+  std::vector<std::tuple<std::string, std::string, bool>> entpc;
+  std::string entpcRend;
+  std::vector<std::string> titres, entetes, listes, messages;
+  std::int32_t choix = 1;
+};
+
+class EntryFields : public JournalEntryTest {
+ protected:
+  void SetUp() override {
+    JournalEntryTest::SetUp();
+    ecran = std::make_shared<EcranEnregistreur>();
+    SetCgEcran(ecran);
+  }
+
+  // Posts a movement of the sales journal directly, as a former entry left it.
+  void Poste(const std::string& compte, const std::string& sens, double montant,
+             const std::string& piece, const std::string& piece2 = "",
+             const std::string& date = "10/03/2024", const std::string& journal = "VT",
+             const std::string& col = "1") {
+    CgData& d = Data();
+    bool t = false;
+    KyBa().LectCle(d.NBa(CgIndex::Ja), Fit(journal, 6), d.NF(CgFile::Ja), t);
+    ASSERT_TRUE(t);
+    KyBa().LectCle(d.NBa(CgIndex::Jac), Fit(journal, 6) + KyNbCh::FCD(col, 2), d.NF(CgFile::Jac),
+                   t);
+    ASSERT_TRUE(t);
+    VariablesMvt v;
+    v.NOORDM = "0";
+    ASSERT_TRUE(CalOrdEcr(d, v.NOORDM, v.NOMVTM));
+    v.NCM = compte;
+    v.DATM = date;
+    v.SENSM = sens;
+    v.MTECRM = KyNbCh::MKD(montant);
+    v.NOPM = piece;
+    v.ANOPM = piece2;
+    v.LLIBM = "[ANCIEN]";
+    std::int32_t e = 0;
+    EnrEcr(d, v, e);
+  }
+
+  // The sales journal up to its amount field: column 1, account 411000, 15/03/2024, piece F001.
+  void JusquAuMontant(const std::string& compte = "411000") {
+    Field("VT");
+    scripted->Key(kEnter);
+    Field(compte);
+    Field("15032024");
+    Enters(2);
+    Field("F001");
+  }
+
+  std::shared_ptr<EcranEnregistreur> ecran;
+};
+
+// ---- Amounts ----------------------------------------------------------------------------------
+
+TEST(Amounts, ReadInWholeCents) {
+  struct Cas {
+    const char* texte;
+    LectureMontant lecture;
+    std::int64_t centimes;
+  };
+  const Cas cas[] = {
+      {"1 234,56", LectureMontant::Ok, 123456},
+      {"1234.56", LectureMontant::Ok, 123456},
+      {"1234,5", LectureMontant::Ok, 123450},
+      {" -12,5 ", LectureMontant::Ok, -1250},
+      {"+7", LectureMontant::Ok, 700},
+      {",05", LectureMontant::Ok, 5},
+      {"12.", LectureMontant::Ok, 1200},
+      {"0,005", LectureMontant::Ok, 1},   // halves go up
+      {"-0,005", LectureMontant::Ok, 0},  // towards plus infinity, as FA
+      {"-0,0051", LectureMontant::Ok, -1},
+      {"0,00499999", LectureMontant::Ok, 0},
+      {"9 999 999 999 999,99", LectureMontant::Ok, 999999999999999},
+      {"-9999999999999.99", LectureMontant::Ok, -999999999999999},
+      {"0000000000000012,5", LectureMontant::Ok, 1250},  // leading zeros are no digits
+      {"12345678901234", LectureMontant::TropGrand, 0},
+      {"9999999999999,995", LectureMontant::TropGrand, 0},  // rounds to 14 digits
+      {"123456789012345678901234567890", LectureMontant::TropGrand, 0},
+      {"", LectureMontant::PasUnNombre, 0},
+      {"-", LectureMontant::PasUnNombre, 0},
+      {"abc", LectureMontant::PasUnNombre, 0},
+      {"1.2.3", LectureMontant::PasUnNombre, 0},
+      {"1e5", LectureMontant::PasUnNombre, 0},
+      {"E100", LectureMontant::PasUnNombre, 0},
+  };
+  for (const Cas& c : cas) {
+    std::int64_t centimes = 0;
+    EXPECT_EQ(LitCentimes(c.texte, centimes), c.lecture) << c.texte;
+    if (c.lecture == LectureMontant::Ok) {
+      EXPECT_EQ(centimes, c.centimes) << c.texte;
+    }
+  }
+}
+
+TEST(Amounts, DividedBy12TenthsAndConvertedToFrancsExactly) {
+  const std::pair<std::int64_t, std::int64_t> horsTaxe[] = {
+      {12000, 10000}, {10000, 8333}, {3, 3}, {-3, -2}, {-12000, -10000}, {1, 1}, {0, 0}};
+  for (auto [ttc, ht] : horsTaxe) EXPECT_EQ(CentimesHorsTaxe(ttc), ht) << ttc;
+  const std::pair<std::int64_t, std::int64_t> francs[] = {
+      {10000, 65596},      // 100 € = 655.957 F
+      {1150000, 7543506},  // 11 500 € = 75 435.055 F exactly: the half goes up
+      {-10000, -65596},
+      {999999999999999, 6559569999999993},  // the largest amount: no overflow
+      {1, 7}};
+  for (auto [e, f] : francs) EXPECT_EQ(CentimesEnFrancs(e), f) << e;
+}
+
+struct MontantCas {
+  const char* name;
+  // Texts ended by Enter; "<F12>" ends the previous one with F12; "<O>", "<N>" answer yes, no.
+  std::vector<std::string> touches;
+  double montant;  // amount posted in the company's currency
+  const char* devise;
+  double montantDevise;
+};
+void PrintTo(const MontantCas& c, std::ostream* os) { *os << c.name; }
+
+class EntryAmounts : public EntryFields, public ::testing::WithParamInterface<MontantCas> {};
+
+TEST_P(EntryAmounts, PostedToTheCent) {
+  const MontantCas& c = GetParam();
+  JusquAuMontant();
+  for (std::size_t i = 0; i < c.touches.size(); ++i) {
+    const bool f12 = i + 1 < c.touches.size() && c.touches[i + 1] == "<F12>";
+    if (c.touches[i] == "<F12>") continue;
+    if (c.touches[i] == "<O>" || c.touches[i] == "<N>") {
+      scripted->Type(c.touches[i].substr(1, 1));  // a yes/no answer ends with its letter
+      continue;
+    }
+    Field(c.touches[i], f12 ? kF12 : kEnter);
+  }
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 1u) << Screen();
+  EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(c.montant));
+  EXPECT_EQ(m[0].substr(112, 1), c.devise);
+  EXPECT_EQ(m[0].substr(113, 8), KyNbCh::MKD(c.montantDevise));
+  EXPECT_DOUBLE_EQ(Solde("411000"), c.montant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, EntryAmounts,
+    ::testing::Values(MontantCas{"Grouped", {"1 234,56"}, 1234.56, " ", 0},
+                      MontantCas{"Point", {"1234.56"}, 1234.56, " ", 0},
+                      MontantCas{"OneDecimal", {"1234,5"}, 1234.5, " ", 0},
+                      MontantCas{"ThirteenDigits", {"9999999999999,99"}, 9999999999999.99, " ", 0},
+                      MontantCas{"Euros", {"E100"}, 655.96, "E", 100},
+                      MontantCas{"EurosOnTheHalfCent", {"E11500"}, 75435.06, "E", 11500},
+                      MontantCas{"Francs", {"F100"}, 100, " ", 0},
+                      MontantCas{"WithoutVat", {"120", "<F12>"}, 100, " ", 0},
+                      MontantCas{"WithoutVatRounded", {"100", "<F12>"}, 83.33, " ", 0},
+                      MontantCas{"ZeroAskedAgain", {"0", "50"}, 50, " ", 0},
+                      MontantCas{
+                          "FourteenDigitsAskedAgain", {"12345678901234", "1234"}, 1234, " ", 0},
+                      MontantCas{"EurosTooLargeInFrancs", {"E9999999999999", "E10"}, 65.6, "E", 10},
+                      MontantCas{"NegativeNotConfirmed", {"-50", "<N>", "50"}, 50, " ", 0},
+                      MontantCas{"NegativeConfirmed", {"-50", "<O>"}, -50, " ", 0}),
+    [](const ::testing::TestParamInfo<MontantCas>& i) { return std::string(i.param.name); });
+
+TEST_F(EntryFields, TooManyDigitsSaySo) {
+  JusquAuMontant();
+  watching->watch = MessageMontantTropGrand();
+  Field("12345678901234");
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_TRUE(Mouvements().empty());
+}
+
+TEST_F(EntryFields, NegativeAmountAsksWithTheSenseWord) {
+  JusquAuMontant();
+  watching->watch = "DEBIT Négatif ? "_cp;
+  Field("-50");
+  scripted->Type("N");
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_TRUE(Mouvements().empty());
+  EXPECT_TRUE(scripted->ran_out);
+}
+
+TEST_F(EntryFields, DuplicateMovementShowsTheFirstOrder) {
+  CgData& d = Data();
+  bool t = false;
+  KyBa().LectCle(d.NBa(CgIndex::Ja), Fit("VT", 6), d.NF(CgFile::Ja), t);
+  d.buf.DOUBLON = "O";
+  d.Modifie(CgFile::Ja, RecordFileService().LocFich(d.NF(CgFile::Ja)));
+  Poste("411000", "D", 1196, "X1", "", "15/03/2024");
+  Poste("411000", "D", 50, "X2", "", "15/03/2024");
+  JusquAuMontant();
+  Field("50");
+  RunEntry();
+  ASSERT_EQ(ecran->messages.size(), 1u) << Screen();
+  EXPECT_EQ(ecran->messages[0],
+            "Information|Gestion des Mouvements passés plusieurs fois|"
+            "Mouvement déjà existant sur ce compte Ordre @2 @"_cp);
+  // Another amount, or another date: no warning.
+  ecran->messages.clear();
+  Etat() = EtatSaisie{};
+  VarMvt() = VariablesMvt{};
+  JusquAuMontant();
+  Field("51");
+  RunEntry();
+  EXPECT_TRUE(ecran->messages.empty());
+}
+
+TEST_F(EntryFields, AlertThresholdPassedAndCleared) {
+  CgData& d = Data();
+  Poste("411000", "D", 4900, "X1");
+  bool t = false;
+  KyBa().LectCle(d.NBa(CgIndex::Pc), Fit("411000", 10), d.NF(CgFile::Pc), t);
+  d.buf.ALERTE = "O";
+  d.buf.SENSALERTE = "D";
+  d.buf.MTALERTE = KyNbCh::MKD(5000);
+  d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
+  JusquAuMontant();
+  Field("200");
+  RunEntry();
+  EXPECT_GE(RowOf("Cote d'Alerte Dépassée 5000.00 Débit"_cp), 0) << Screen();
+}
+
+// ---- Nature, due date, labels, piece numbers ----------------------------------------------------
+
+TEST_F(EntryFields, PieceIncrementedByF2AndTheSecondNeverAsked) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);          // nature, label
+  Field("123", kF2);  // 124, asked again
+  watching->watch = "124";
+  scripted->Key(kEnter);  // the sense is firm: on to the amount
+  Field("10");
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 1u) << Screen();
+  EXPECT_EQ(m[0].substr(59, 15), Fit("124", 15));
+  EXPECT_EQ(m[0].substr(74, 15), Fit("", 15));
+}
+
+TEST_F(EntryFields, UnknownNatureOffersItsCreation) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  watching->watch = "Inconnu, Voulez vous le Créer ? "_cp;
+  Field("XX");
+  scripted->Type("N");  // not created: the nature is asked again
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_GE(RowOf("F8 Choix par Consultation"), 0) << Screen();
+  EXPECT_TRUE(Mouvements().empty());
+}
+
+TEST_F(EntryFields, LabelLinesTypedRecalledAndCut) {
+  Journal("LB", "[1]", "", "N");
+  Colonne("LB", "1", true, "", "L", "", "[]", "NNNONN");  // several label lines
+  Field("LB");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  scripted->Key(kEnter);  // line 1: the account's name
+  Field("SECONDE");
+  Field("TROISIEME");
+  Field("");              // an empty line ends the labels
+  scripted->Key(kEnter);  // piece
+  Field("D");
+  Field("10");
+  scripted->Key(kEnter);  // OK: posted with three lines
+  scripted->Key(kEnter);  // the column again (one column)
+  Field("411000");
+  Field("15032024");
+  scripted->Key(kF2);     // line 1: the three lines of the movement before
+  scripted->Key(kEnter);  // line 1 kept
+  Field("");              // line 2 emptied: the labels end at one line
+  scripted->Key(kEnter);  // piece
+  Field("C");
+  Field("10");
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  ASSERT_EQ(Mouvements("LB").size(), 2u) << Screen();
+  const char* lignes[] = {"COMPTE 411000", "SECONDE", "TROISIEME", "COMPTE 411000"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Stored(CgFile::Libecr, i + 1).substr(6, 40), Fit(lignes[i], 40)) << i;
+  }
+  std::string encore;
+  RecordFileService().LireFichier(Data().NF(CgFile::Libecr), 5, encore);
+  EXPECT_TRUE(KyNbCh::FRD(encore).empty()) << "a fifth label line: " << encore;
+}
+
+TEST_F(EntryFields, DueDateF12TakesTheMovementDateAndF2CancelsIt) {
+  Journal("EC", "[1]", "", "N");
+  Colonne("EC", "1", true, "", "L", "", "[]", "NNONNN");  // the column asks a due date
+  Field("EC");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Field("", kF12);  // due date: the movement's date
+  Enters(2);        // label, piece
+  Field("D");
+  Field("10");
+  scripted->Key(kEnter);  // posted
+  scripted->Key(kEnter);  // column
+  Field("411000");
+  Field("16032024");
+  scripted->Key(kF2);  // no due date, and none asked any more in this journal
+  Enters(2);
+  Field("C");
+  Field("10");
+  scripted->Key(kEnter);  // posted: the entry is balanced
+  scripted->Key(kEnter);  // column
+  Field("411000");
+  Field("17032024");
+  Enters(2);  // label, piece: the due date is not asked any more
+  Field("D");
+  Field("10");
+  scripted->Key(kEnter);
+  RunEntry();
+  const std::vector<std::string> m = Mouvements("EC");
+  ASSERT_EQ(m.size(), 3u) << Screen();
+  EXPECT_EQ(m[0].substr(34, 3), DateService().DateTexteStock("15/03/2024"));
+  EXPECT_EQ(m[1].substr(34, 3), "   ");
+  EXPECT_EQ(m[2].substr(34, 3), "   ");
+}
+
+TEST_F(EntryFields, APieceOfFifteenCharactersIsSearchedNeverReadAsAnAccount) {
+  Poste("411000", "D", 5, "ABCDEFGHIJKLMNO");
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("ABCDEFGHIJKLMNO");
+  RunEntry();
+  ASSERT_EQ(ecran->listes.size(), 1u) << Screen();
+  EXPECT_EQ(VarMvt().NCM, "411000");
+}
+
+TEST_F(EntryFields, F2InTheDateAsksTheDueDateOnTheFirstLineOnly) {
+  Journal("EF", "[1]", "", "N");
+  Colonne("EF", "1", true, "", "L");  // the column asks no due date
+  Field("EF");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024", kF2);  // the due date will be asked
+  Field("20032024");       // the due date
+  Enters(2);
+  Field("D");
+  Field("10");
+  scripted->Key(kEnter);  // posted: the entry is open
+  scripted->Key(kEnter);  // column
+  Field("512000");
+  Field("15032024");
+  Enters(2);  // label, piece: no due date inside the entry
+  Field("C");
+  Field("10");
+  scripted->Key(kEnter);
+  RunEntry();
+  const std::vector<std::string> m = Mouvements("EF");
+  ASSERT_EQ(m.size(), 2u) << Screen();
+  EXPECT_EQ(m[0].substr(34, 3), DateService().DateTexteStock("20/03/2024"));
+  EXPECT_EQ(m[1].substr(34, 3), "   ");
+}
+
+// ---- Sense and amount ---------------------------------------------------------------------------
+
+TEST_F(EntryFields, F2FillsTheEntryBalance) {
+  JusquAuMontant();
+  Field("1196");
+  scripted->Key(kEnter);  // OK
+  scripted->Key(kEnter);  // column 2: 706000, carried
+  watching->watch = "F2 Solde de l'Ecriture";
+  scripted->Key(kF2);
+  scripted->Key(kEnter);  // OK: balanced
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 2u) << Screen();
+  EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(1196));
+  EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 0);
+}
+
+TEST_F(EntryFields, CounterpartColumnTakesTheBalanceWithoutInput) {
+  Journal("AU", "[1,2]", "");
+  Colonne("AU", "1", true, "", "D", "", "[[411,411]]");
+  Colonne("AU", "2", false, "706000", "C", "", "[]", "NNNNON");  // automatic counterpart
+  Field("AU");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);  // label, piece; the sense D is firm
+  Field("500,25");
+  scripted->Key(kEnter);  // OK
+  scripted->Key(kEnter);  // column 2: everything carried, the amount too
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  const std::vector<std::string> m = Mouvements("AU");
+  ASSERT_EQ(m.size(), 2u) << Screen();
+  EXPECT_EQ(m[1].substr(49, 1), "C");
+  EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(500.25));
+  EXPECT_DOUBLE_EQ(Solde("706000"), -500.25);
+}
+
+TEST_F(EntryFields, FormulaLineCorrectedByOneCentToMakeUpTheMtAmount) {
+  // Line 1: MT x 0.8361 with MT = 100.00 gives 83.61; line 2's formula gives the rest, to the
+  // cent when it misses by one.
+  const std::pair<const char*, double> cas[] = {
+      {"16.38", 16.39}, {"16.40", 16.39}, {"16.37", 16.37}};
+  int n = 0;
+  for (auto [formule, attendu] : cas) {
+    SCOPED_TRACE(formule);
+    const std::string code = "FM" + std::to_string(++n);
+    Journal(code, "[1,2]", "");
+    Colonne(code, "1", true, "", "D", "MT * 0.8361");
+    Colonne(code, "2", true, "", "D", formule);
+    Etat() = EtatSaisie{};
+    VarMvt() = VariablesMvt{};
+    Field(code);
+    scripted->Key(kEnter);
+    Field("607000");
+    Field("15032024");
+    Enters(2);              // label, piece; the sense D is firm
+    Field("100");           // MT
+    scripted->Key(kEnter);  // 83.61 proposed
+    scripted->Key(kEnter);  // OK
+    scripted->Key(kEnter);  // column 2
+    Field("512000");        // date, label, piece carried; sense firm
+    scripted->Key(kEnter);  // the formula's result
+    scripted->Key(kEnter);  // OK
+    RunEntry();
+    const std::vector<std::string> m = Mouvements(code);
+    ASSERT_EQ(m.size(), 2u) << Screen();
+    EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(83.61));
+    EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(attendu));
+  }
+}
+
+// ---- Account ------------------------------------------------------------------------------------
+
+TEST_F(EntryFields, CreationOfferedWithTheTextAsNumberOrName) {
+  struct Cas {
+    const char* texte;
+    const char* numero;
+    const char* nom;
+  };
+  // Column 1 of the sales journal admits [411,411]: a name gets 411 as its number.
+  const Cas cas[] = {{"411999", "411999", ""},
+                     {"4110A", "4110A", ""},
+                     {"ABC", "411", "ABC"},
+                     {"ABCDEFGHIJ", "411", "ABCDEFGHIJ"},
+                     {"4ABCDEFGHI", "411", "4ABCDEFGHI"}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.texte);
+    ecran->entpc.clear();
+    Etat() = EtatSaisie{};
+    VarMvt() = VariablesMvt{};
+    Field("VT");
+    scripted->Key(kEnter);
+    watching->seen = false;
+    watching->watch = "Inconnu, Voulez vous le Créer ? "_cp;
+    Field(c.texte);
+    scripted->Key(kEnter);  // yes
+    RunEntry();
+    EXPECT_TRUE(watching->seen) << Screen();
+    ASSERT_EQ(ecran->entpc.size(), 1u);
+    EXPECT_EQ(ecran->entpc[0], std::make_tuple(std::string(c.numero), std::string(c.nom), true));
+  }
+}
+
+TEST_F(EntryFields, AccountCreatedIsTakenAndTheAnswerNoAsksAgain) {
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411777");
+  scripted->Type("N");  // no creation: the field is asked again
+  Field("411777");
+  scripted->Key(kEnter);  // yes
+  ecran->entpcRend = "411777";
+  RunEntry();
+  ASSERT_EQ(ecran->entpc.size(), 1u);
+  // The chart screen said it made the account, but the chart lacks it: refused, anomaly noted.
+  EXPECT_NE(Anomalies().find("No de Compte 411777 Inconnu"), std::string::npos);
+  EXPECT_GE(RowOf("Compte 411777 Inconnu"), 0) << Screen();
+
+  Comptes().Account("411777", false);
+  Etat() = EtatSaisie{};
+  VarMvt() = VariablesMvt{};
+  ecran->entpc.clear();
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("ZZZ");
+  scripted->Key(kEnter);
+  RunEntry();
+  EXPECT_EQ(VarMvt().NCM, "411777");
+  EXPECT_GE(RowOf("Solde du Compte"), 0) << Screen();
+}
+
+TEST_F(EntryFields, NameSearchFindsTheAccount) {
+  CgData& d = Data();
+  bool t = false;
+  KyBa().LectCle(d.NBa(CgIndex::Pc), Fit("411000", 10), d.NF(CgFile::Pc), t);
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("COMPTE 4110");
+  RunEntry();
+  EXPECT_TRUE(ecran->entpc.empty());
+  EXPECT_EQ(VarMvt().NCM, "411000");
+  EXPECT_GE(RowOf("Solde du Compte"), 0) << Screen();
+}
+
+TEST_F(EntryFields, FixedColumnWithoutAValidAccountGoesBackToTheColumn) {
+  Journal("OD", "[1,2]", "");
+  Colonne("OD", "1", false, "999999", "L");
+  Colonne("OD", "2", false, "706", "L");
+  for (const char* col : {"1", "2"}) {
+    Field("OD");
+    Field(col);
+    RunEntry();
+    EXPECT_EQ(Etat().NOCOLM, KyNbCh::FCD(col, 2));
+    EXPECT_TRUE(Mouvements("OD").empty());
+    Etat() = EtatSaisie{};
+    VarMvt() = VariablesMvt{};
+  }
+  EXPECT_NE(Anomalies().find("COMPTE SUPPRIME COLONNE NON LIBRE"), std::string::npos);
+  EXPECT_NE(Anomalies().find("COMPTE TITRE DANS COLONNE NON LIBRE"), std::string::npos);
+}
+
+// ---- Account search by piece number -------------------------------------------------------------
+
+TEST_F(EntryFields, PieceSearchListsTheMovementsAndTakesTheAccountChosen) {
+  Poste("411000", "D", 1234.5, "F001");
+  Poste("411000", "C", 10, "AV01", "F001");  // by its second piece number
+  Poste("411000", "D", 20, "F0011");         // F001 is only a prefix of it
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("F001");
+  RunEntry();
+  ASSERT_EQ(ecran->listes.size(), 1u);
+  EXPECT_EQ(ecran->titres[0], "CHOIX DU COMPTE PAR RECHERCHE No PIECE «F001»"_cp);
+  EXPECT_EQ(ecran->entetes[0],
+            "[[G,6,Jal, , RF],[D,7,Ordre],[G,10,No Compte],[G,40,Nom du Compte],[C,1,Sens],"
+            "[D,12,Montant]]");
+  BracketListService bl;
+  ASSERT_EQ(bl.NbListe(ecran->listes[0]), 2);
+  std::string l;
+  bl.ElemListe(ecran->listes[0], 1, l);
+  EXPECT_EQ(l, bl.Crelist({"VT    ", "1", Fit("411000", 10), Fit("COMPTE 411000", 40), "D",
+                           "    1 234.50"}));
+  bl.ElemListe(ecran->listes[0], 2, l);
+  EXPECT_EQ(l, bl.Crelist({"VT    ", "2", Fit("411000", 10), Fit("COMPTE 411000", 40), "C",
+                           "       10.00"}));
+  EXPECT_EQ(VarMvt().NCM, "411000");
+  EXPECT_GE(RowOf("Solde  1 244.50 D"), 0) << Screen();  // the account's balance beside it
+  // Nothing chosen: the text goes on to the name search and the creation offer.
+  Etat() = EtatSaisie{};
+  VarMvt() = VariablesMvt{};
+  ecran->choix = 0;
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("F001");
+  RunEntry();
+  EXPECT_EQ(ecran->entpc.size(), 0u);
+  EXPECT_GE(RowOf("Inconnu, Voulez vous le Créer ? "_cp), 0) << Screen();
+}
+
+TEST_F(EntryFields, F6SearchesAnAccountNumberAsAPiece) {
+  // A bank journal keying one piece number it does not increment.
+  Journal("BQ", "[1]", "");
+  Colonne("BQ", "1", true, "", "L");
+  CgData& d = Data();
+  bool t = false;
+  KyBa().LectCle(d.NBa(CgIndex::Ja), Fit("BQ", 6), d.NF(CgFile::Ja), t);
+  d.buf.JALTRES = "O";
+  d.buf.LNPINC = Fit("[]", 7);
+  d.Modifie(CgFile::Ja, RecordFileService().LocFich(d.NF(CgFile::Ja)));
+  Poste("706000", "C", 100, "411000", "", "10/03/2024", "BQ");
+  Field("BQ");
+  Field("411000", kF6);
+  RunEntry();
+  ASSERT_EQ(ecran->listes.size(), 1u);
+  EXPECT_EQ(VarMvt().NCM, "706000");
+  EXPECT_EQ(VarMvt().NOPM, "411000");  // the piece searched becomes the movement's
+  // A plain Enter finds the account itself, without a list.
+  Etat() = EtatSaisie{};
+  VarMvt() = VariablesMvt{};
+  Field("BQ");
+  Field("411000");
+  RunEntry();
+  EXPECT_EQ(ecran->listes.size(), 1u);
+  EXPECT_EQ(VarMvt().NCM, "411000");
+}
+
+TEST_F(EntryFields, PieceSearchOfAMovementWhoseAccountIsGone) {
+  Poste("411555", "D", 10, "G1");  // an account missing from the chart
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("G1");
+  RunEntry();
+  ASSERT_EQ(ecran->listes.size(), 1u);
+  std::string l, nom;
+  BracketListService bl;
+  bl.ElemListe(ecran->listes[0], 1, l);
+  bl.ElemListe(l, 4, nom);
+  EXPECT_EQ(KyNbCh::FRD(nom), "Inconnu");
+  EXPECT_NE(Anomalies().find("RECHECRP"), std::string::npos);
+  EXPECT_NE(Anomalies().find("No de Compte 411555 Inconnu Suite à Recherche Par Pièce"_cp),
+            std::string::npos);
+  EXPECT_GE(RowOf("Compte 411555 Inconnu"), 0) << Screen();
+  EXPECT_TRUE(Mouvements().size() == 1u);
+}
+
+TEST_F(EntryFields, PieceSearchListsAtMost2000Movements) {
+  // The keys alone: every one points to the same movement.
+  Poste("411000", "D", 10, "P");
+  CgData& d = Data();
+  const std::string date = DateService().DateTexteStock("10/03/2024");
+  for (int o = 2; o <= 2000; ++o) {
+    KyBa().InsS(d.NBa(CgIndex::Ecritp),
+                "O" + Fit("P", 15) + "VT    " + date + PackOrdMvt(o, 3) + PackOrdMvt(1, 2), 1);
+  }
+  std::int32_t nb = 0;
+  EXPECT_EQ(BracketListService().NbListe(LignesRechCptPiece(d, "P", nb)), 2000);
+  KyBa().InsS(d.NBa(CgIndex::Ecritp),
+              "O" + Fit("P", 15) + "VT    " + date + PackOrdMvt(2001, 3) + PackOrdMvt(1, 2), 1);
+  EXPECT_EQ(LignesRechCptPiece(d, "P", nb), "[]");
+  EXPECT_EQ(nb, 2001);
+  // Centralisation lines ("N") are never found.
+  KyBa().InsS(d.NBa(CgIndex::Ecritp),
+              "N" + Fit("Q", 15) + "VT    " + date + PackOrdMvt(1, 3) + PackOrdMvt(1, 2), 1);
+  EXPECT_EQ(LignesRechCptPiece(d, "Q", nb), "[]");
+  EXPECT_EQ(nb, 0);
+  // Too many to list: nothing is chosen, and the screen says why.
+  std::string piece = "P";
+  RechCptPiece(d, piece, "[]");
+  EXPECT_EQ(piece, "");
+  EXPECT_TRUE(ecran->listes.empty());
+  EXPECT_GE(RowOf("Plus de 2000 Mouvements pour la Pièce P"_cp), 0) << Screen();
+}
+
+// ---- Date
+// ----------------------------------------------------------------------------------------
+
+struct DateCas {
+  const char* date;
+  int touche;
+  const char* message;  // "" when accepted
+};
+void PrintTo(const DateCas& c, std::ostream* os) { *os << c.date << "/" << c.touche; }
+
+class EntryDates : public EntryFields, public ::testing::WithParamInterface<DateCas> {};
+
+TEST_P(EntryDates, AgainstTheExerciseAndTheClosing) {
+  const DateCas& c = GetParam();
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field(c.date, c.touche);
+  RunEntry();
+  const std::string s = Screen();
+  // The help of the nature tells that the date was accepted.
+  const bool nature = s.find("F8 Choix par Consultation") != std::string::npos;
+  if (*c.message) {
+    EXPECT_NE(s.find(Utf8ToCp1252(c.message)), std::string::npos) << s;
+    EXPECT_FALSE(nature) << s;
+  } else {
+    EXPECT_TRUE(nature) << s;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, EntryDates,
+                         ::testing::Values(DateCas{"31122023", kEnter, "Date Hors Exercice"},
+                                           DateCas{"31122023", kF12, "Date Clôturée"},
+                                           DateCas{"15062023", kF12, "Date Clôturée"},
+                                           DateCas{"01012024", kEnter, ""},
+                                           DateCas{"31122024", kEnter, ""},
+                                           DateCas{"01012025", kEnter, "Date Hors Exercice"},
+                                           DateCas{"01012025", kF12, ""}));
+
+TEST_F(EntryFields, AnotherMonthInsideAnEntryOnlyWithF12) {
+  Journal("OD", "[1,2]", "", "N");  // no carry-over: the date is asked on every line
+  Colonne("OD", "1", true, "", "L");
+  Colonne("OD", "2", true, "", "L");
+  Field("OD");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("D");
+  Field("100");
+  scripted->Key(kEnter);  // posted: the entry is open
+  scripted->Key(kEnter);  // column 2
+  Field("512000");
+  Field("15042024");        // refused
+  Field("15042024", kF12);  // accepted
+  Enters(2);
+  Field("C");
+  Field("100");
+  scripted->Key(kEnter);  // posted: the entry is balanced
+  watching->watch = "Changement de Mois/Année Interdit"_cp;
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  ASSERT_EQ(Mouvements("OD").size(), 2u) << Screen();
+  EXPECT_EQ(Mouvements("OD")[1].substr(20, 3), DateService().DateTexteStock("15/04/2024"));
+  // A new entry in another month than the movement shown is only told of it.
+  Etat() = EtatSaisie{};
+  VarMvt() = VariablesMvt{};
+  watching->seen = false;
+  watching->watch = "Changement de Mois ? ";
+  Field("OD");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15052024");
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_EQ(VarMvt().DATEVM, "");
+  EXPECT_EQ(VarMvt().DATM, "15/05/2024");
+}
+
+}  // namespace
+}  // namespace ky::testing
