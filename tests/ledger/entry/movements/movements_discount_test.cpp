@@ -29,7 +29,7 @@ class Discount : public MovementsTest {
     MovementsTest::SetUp();
     for (const char* t : {"4456", "76", "765"}) Comptes().Account(t, true);
     for (const char* c : {"445660", "765000"}) Comptes().Account(c, false);
-    Journal("ACH", "[1,T,F]", "");
+    Journal("ACH", "[1,T,F]", "FA");
     Colonne("ACH", "1", false, "607000", "D");
     Colonne("ACH", "T", false, "445660", "D");
     Colonne("ACH", "F", true, "", "C", "", "[[401,401]]");
@@ -96,6 +96,34 @@ TEST_F(Discount, TheWorkedExamplePostsTheDiscountAndItsVat) {
   }
   EXPECT_DOUBLE_EQ(Solde("401000"), -1476.55 + 29.53);
   EXPECT_DOUBLE_EQ(Solde("765000"), -24.69);
+  TotauxCoherents();
+}
+
+TEST_F(Discount, TypedInTheEntryTheBalancingMovementBringsTheQuestion) {
+  Field("ACH");
+  scripted->Key(kEnter);  // column 1: its account fixed
+  Field("15032024");
+  scripted->Key(kEnter);  // nature FA
+  scripted->Key(kEnter);  // label: the account's name
+  Field("F001");          // piece; the sense D of the column
+  Field("1234.57");
+  scripted->Key(kEnter);  // OK
+  scripted->Key(kEnter);  // column T: fixed, date ... pieces carried, sense D
+  Field("241.98");
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);  // column F
+  Field("401000");
+  Field("1476.55");
+  scripted->Key(kEnter);  // the entry balances: the discount is offered
+  watching->watch = "Génération Automatique de l'Escompte de 29.53"_cp;
+  scripted->Key(kEnter);  // yes
+  scripted->Key(kUp);     // balanced: the journal ends
+  scripted->Key(kUp);
+  RunEntry();
+  EXPECT_FALSE(scripted->ran_out) << Screen();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_EQ(Lus("ACH", true), Exemple());
+  EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 0);
   TotauxCoherents();
 }
 

@@ -38,6 +38,8 @@ TEST_F(EntryMovements, F5TakesBackAMovementAndItsNewValueIsKeptAsIfTypedSo) {
   InList("1");
   watching->watch = "Mouvement en Modification : Validez-le avant de Quitter"_cp;
   ThenKey(kUp);  // the entry balances without it, but it cannot be left
+  ThenKey(kF6);  // nor can another be taken back or deleted meanwhile: the column again
+  ThenKey(kF5);
   ThenKey(kEnter);
   for (int i = 0; i < 5; ++i) ThenKey(kEnter);  // account, date, labels, piece, sense
   Then("120");
@@ -161,6 +163,13 @@ TEST_F(LargeEntry, AboveThreeHundredARangeIsTypedOrComputedFromAnAccount) {
   ThenKey(kEnter);
   Answer("O");
   EXPECT_EQ(SelMvtSup(Data(), "SUPPRESSION", ordre), Liste(e, 10, 12));
+
+  // 411000 in two runs (1..9 and 13..301): the first only.
+  Then("411000");
+  ThenKey(kEnter);
+  ThenKey(kEnter);
+  Answer("O");
+  EXPECT_EQ(SelMvtSup(Data(), "SUPPRESSION", ordre), Liste(e, 1, 9));
 
   // An account absent from the entry: the account again, which Up leaves.
   Then("401000");
