@@ -69,8 +69,8 @@ bool ATermes(const std::string& calesc) {
   return !t.empty() && t != "[]";
 }
 
-// A generated column: it exists and gives the account to post on (the supplier for a free
-// column). Otherwise the reason, for the message.
+// A generated column: it exists and gives the account to post on (`libre` for a free column,
+// none when it is empty). Otherwise the reason, for the message.
 bool CompteColonne(CgData& d, const std::string& codja, const std::string& col,
                    const std::string& libre, std::string& compte, std::string& raison) {
   bool trouve = false;
@@ -83,7 +83,7 @@ bool CompteColonne(CgData& d, const std::string& codja, const std::string& col,
   }
   compte = Net(d.buf.COLIB) == "O" ? libre : Net(d.buf.NCJAC);
   if (compte.empty()) {
-    raison = "Colonne " + Sans(col) + " sans Compte";
+    raison = "Colonne " + Sans(col) + " Libre sans Compte";
     return false;
   }
   if (!LitCompte(d, compte)) {
@@ -217,7 +217,9 @@ void GenEscompte(CgData& d) {
   }
   for (Genere& g : generes) {
     std::string raison;
-    if (!CompteColonne(d, codja, g.col, fournisseur, g.compte, raison)) {
+    // Only the supplier's column may be free: the VAT and the discount need their accounts.
+    const std::string libre = g.col == " F" ? fournisseur : "";
+    if (!CompteColonne(d, codja, g.col, libre, g.compte, raison)) {
       ks.AfficheCentre(ks.NbLigne() - 4, "I", "Escompte non Généré : "_cp + raison, true);
       return;
     }

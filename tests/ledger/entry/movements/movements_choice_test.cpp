@@ -120,7 +120,7 @@ TEST_F(Choices, OrderFieldRefusesWhatIsNotAnOpenEntryOfTheJournal) {
 TEST_F(Choices, MovementChoiceProposesTheLastEntry) {
   for (int i = 0; i < 3; ++i) Poste("OD", "1", "0", "411000", "D", 10);
   std::string o = Poste("OD", "1", "0", "411000", "D", 57);
-  Poste("OD", "2", o, "706000", "C", 57);
+  const std::int32_t deuxieme = Poste("OD", "2", o, "706000", "C", 57);
   Courant("OD");
   watching->watch = "Choix du Mouvement de L'Ecriture No 4 Pour MODIFICATION";
   Then("");        // the entry proposed: the last one
@@ -139,6 +139,22 @@ TEST_F(Choices, MovementChoiceProposesTheLastEntry) {
   ChoixMvt(Data(), "MODIFICATION", ordre, mvt);
   EXPECT_EQ(ordre, "");
   EXPECT_EQ(mvt, "");
+
+  // The movement chosen is gone by the time it is read again: nothing is chosen, and the
+  // entry's numbers are left as they were.
+  VarMvt().NOORDM = "5";
+  InList("2", kEnter, [&] {
+    VariablesMvt v;
+    Data().Lire(CgFile::Ecrit, deuxieme);
+    SupEcr(Data(), v);
+  });
+  ordre = "4";
+  ChoixMvt(Data(), "MODIFICATION", ordre, mvt);
+  EXPECT_EQ(ordre, "");
+  EXPECT_EQ(mvt, "");
+  EXPECT_EQ(VarMvt().NOORDM, "5");
+  EXPECT_NE(Anomalies().find("Mouvement Inconnu : " + Fit("OD", 6) + " 4/2"), std::string::npos)
+      << Anomalies();
 
   Then("", kUp);  // no entry designated: both unchanged
   ordre = "0";

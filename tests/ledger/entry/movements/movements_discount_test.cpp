@@ -34,7 +34,7 @@ class Discount : public MovementsTest {
     Colonne("ACH", "T", false, "445660", "D");
     Colonne("ACH", "F", true, "", "C", "", "[[401,401]]");
     te = Colonne("ACH", "TE", false, "445660", "C");
-    Colonne("ACH", "E", false, "765000", "C");
+    e = Colonne("ACH", "E", false, "765000", "C");
     Termes("401000", "[1,2]");
   }
   void Termes(const std::string& compte, const std::string& calesc) {
@@ -70,7 +70,7 @@ class Discount : public MovementsTest {
             {1, 3, "401000", c, "FA", 1476.55}, {1, 4, "401000", d, "ESC", 29.53},
             {1, 5, "445660", c, "ESC", 4.84},   {1, 6, "765000", c, "ESC", 24.69}};
   }
-  std::int32_t te = 0;
+  std::int32_t te = 0, e = 0;
 };
 
 TEST_F(Discount, TheWorkedExamplePostsTheDiscountAndItsVat) {
@@ -192,6 +192,24 @@ TEST_F(Discount, AMissingColumnKeepsEverythingAsItWas) {
   EXPECT_NE(Anomalies().find("Col <TE> Inconnu dans Génération de l'Escompte"_cp),
             std::string::npos);
   TotauxCoherents();
+}
+
+}  // namespace
+}  // namespace ky::testing
+
+namespace ky::testing {
+namespace {
+
+TEST_F(Discount, AFreeDiscountColumnGivesNoAccount) {
+  Data().Supprime(CgFile::Jac, e);
+  Colonne("ACH", "E", true, "", "C");
+  Achat();
+  GenEscompte(Data());  // nothing asked
+  EXPECT_FALSE(scripted->ran_out) << Screen();
+  EXPECT_NE(Screen().find("Escompte non Généré : Colonne E Libre sans Compte"_cp),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(Mouvements("ACH").size(), 3u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "ledger/consult/checks/checks.h"
@@ -22,6 +23,7 @@ class StepScreen : public WatchingScreen {
     bool list;
     std::string text;
     int key;
+    std::function<void()> before;  // run just before the keys are typed
   };
   StepScreen(int columns, int rows) : WatchingScreen(columns, rows) {}
   std::optional<InputEvent> Poll(int timeout_ms) override {
@@ -36,6 +38,7 @@ class StepScreen : public WatchingScreen {
         idle = 0;
         const Step s = steps.front();
         steps.pop_front();
+        if (s.before) s.before();
         if (!s.text.empty()) {
           if (!s.list) Key(27);  // the field emptied first
           Type(s.text);
@@ -85,13 +88,13 @@ class MovementsTest : public JournalEntryTest {
 
   // After the keys queued: a field typed then `key`; an answer typed in a list then `key`.
   void Then(const std::string& text, int key = kEnter) {
-    steps->steps.push_back({false, text, key});
+    steps->steps.push_back({false, text, key, {}});
   }
-  void ThenKey(int key) { steps->steps.push_back({false, "", key}); }
+  void ThenKey(int key) { steps->steps.push_back({false, "", key, {}}); }
   // A yes/no field answered by its letter, which ends it.
-  void Answer(const std::string& letter) { steps->steps.push_back({false, letter, 0}); }
-  void InList(const std::string& text, int key = kEnter) {
-    steps->steps.push_back({true, text, key});
+  void Answer(const std::string& letter) { steps->steps.push_back({false, letter, 0, {}}); }
+  void InList(const std::string& text, int key = kEnter, std::function<void()> before = {}) {
+    steps->steps.push_back({true, text, key, std::move(before)});
   }
 
   // Posts a movement in journal `ja`, column `col` (the entry `ordre`, "0" for a new one);
