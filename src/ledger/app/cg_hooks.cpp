@@ -3,6 +3,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/journal/hooks.h"
+#include "ledger/entry/movements/movements.h"
 #include "ledger/lettering/lettering.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/lists/BracketListService.h"
@@ -79,6 +80,7 @@ void InstalleLettrageSaisie() {
 void InstalleCrochetsCg() {
   SetAnalytiqueBalance(AnalytiqueBalanceParArbre());
   InstalleLettrageSaisie();
+  InstalleMouvementsSaisie();
 }
 
 }  // namespace ky

@@ -1,0 +1,83 @@
+#include "ledger/analytic/cg_analytic.h"
+#include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/movements/movements_internal.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "platform/lists/BracketListService.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+
+namespace ky::mvt {
+
+std::string Net(const std::string& s) { return std::string(KyNbCh::FRD(s)); }
+
+std::string Sans(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  return Net(s.substr(a));
+}
+
+std::int64_t Valeur(const std::string& s) {
+  const std::string t = Sans(s);
+  std::size_t i = 0;
+  bool negatif = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negatif = t[i++] == '-';
+  if (i == t.size() || t.size() - i > 12) return 0;
+  std::int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return 0;
+    v = v * 10 + (t[i] - '0');
+  }
+  return negatif ? -v : v;
+}
+
+std::string CodeJa(const CgData& d) { return KyNbCh::FCG(d.buf.CODJA, 6); }
+
+std::string OrdrePacke(std::int64_t ordre) { return PackOrdMvt(ordre, 3); }
+
+bool JournalAMouvements(CgData& d, const std::string& codja) {
+  std::string cle = codja;
+  bool trouve = false, sup = false;
+  KyBa().RGenCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), trouve, sup);
+  return trouve;
+}
+
+bool EcritureExiste(CgData& d, const std::string& codja, std::int64_t ordre) {
+  if (ordre < 1 || ordre > kOrdreMax) return false;
+  std::string cle = codja + OrdrePacke(ordre);
+  bool trouve = false, sup = false;
+  KyBa().RGenCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), trouve, sup);
+  return trouve;
+}
+
+std::string DerniereEcriture(CgData& d, const std::string& codja) {
+  std::string cle = codja;
+  bool existe = false, inf = false;
+  KyBa().RGenDCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), existe, inf);
+  if (!existe) return "0";
+  std::string o, m;
+  DecodeOrdMvt(d.buf.ORDM, "", o, m);
+  return o;
+}
+
+std::string Libelles(CgData& d) {
+  BracketListService bl;
+  std::string extra = "[]";
+  for (const std::string* s : {&d.buf.CODNATM, &d.buf.NOPM, &d.buf.ANOPM}) bl.AdjQList(extra, *s);
+  std::int32_t largeur = 40;
+  return LibellesMvt(d, extra, "", largeur, "");
+}
+
+std::string CodeAnalytique6(CgData& d) {
+  // No analytic code is two blanks (or nothing): the first internal codes are low bytes.
+  const std::string caim = d.buf.CAIM;
+  if (caim.empty() || caim == "  ") return std::string(6, ' ');
+  LectCIAna(d, caim, false);  // an unknown code shows as "?"
+  std::string c = d.buf.CACG.substr(0, 6);
+  c.resize(6, ' ');
+  return c;
+}
+
+std::string MontantFormate(double m) { return KyNbCh::FormatNum(m, 2, 13, true); }
+
+}  // namespace ky::mvt
