@@ -29,8 +29,8 @@ inline constexpr std::int32_t kSelMvtListeMax = 300;
 // they were when the journal has no movement or the user leaves before the list.
 void ConsMvt(CgData& d, const std::string& ordre, std::string& ordreChoisi, std::string& mvtChoisi);
 
-// The text shown with the list: "Pas de Difference de Balance" or
-// "Difference de Balance Créditrice : 80.00".
+// The text shown with the list: "Pas de Différence de Balance" or
+// "Différence de Balance Créditrice : 80.00".
 std::string TexteDifferenceBalance(double solde);
 
 // The order-number field of the current screen layout. `ordre`: the proposal in, the entry

@@ -85,8 +85,8 @@ bool LitMouvement(CgData& d, const std::string& codja, const std::string& ordre,
 }  // namespace
 
 std::string TexteDifferenceBalance(double solde) {
-  if (KyNbCh::Zero(solde, 2)) return "Pas de Difference de Balance";
-  return "Difference de Balance " + LibSens(SensMt(solde)) + "rice : " +
+  if (KyNbCh::Zero(solde, 2)) return "Pas de Différence de Balance"_cp;
+  return "Différence de Balance "_cp + LibSens(SensMt(solde)) + "rice : " +
          Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 15, true));
 }
 

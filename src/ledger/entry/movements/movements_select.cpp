@@ -100,7 +100,7 @@ std::string ParPlage(CgData& d, const std::string& but, const std::string& ordre
       {"Vous devez indiquer le Premier et Dernier No d'ordre des Mouvements",
        "qui sont à Sélectionner pour "_cp + but + " dans l'écriture No "_cp + ordre + ".",
        "Vous pouvez indiquer un No de compte à rechercher qui calculera",
-       "sa première et sa dernière occurence (contigue) dans l'écriture."_cp});
+       "sa première et sa dernière occurrence (contiguë) dans l'écriture."_cp});
   ks.AffPos(12, 1);
   ks.AffBloc("N", aide, "O");
   const std::int32_t n = bl.NbListe(liste);

@@ -20,15 +20,15 @@ class Choices : public MovementsTest {
 };
 
 TEST(MovementsText, BalanceDifference) {
-  EXPECT_EQ(TexteDifferenceBalance(0), "Pas de Difference de Balance");
-  EXPECT_EQ(TexteDifferenceBalance(-80), "Difference de Balance Créditrice : 80.00"_cp);
-  EXPECT_EQ(TexteDifferenceBalance(1234.5), "Difference de Balance Débitrice : 1 234.50"_cp);
+  EXPECT_EQ(TexteDifferenceBalance(0), "Pas de Différence de Balance"_cp);
+  EXPECT_EQ(TexteDifferenceBalance(-80), "Différence de Balance Créditrice : 80.00"_cp);
+  EXPECT_EQ(TexteDifferenceBalance(1234.5), "Différence de Balance Débitrice : 1 234.50"_cp);
 }
 
 TEST_F(Choices, TwelveMovementsAreListedWithoutAskingAndTheLineChosenIsRead) {
   Entrees(12);
   VarMvt().SoldeEcriture = -80;
-  watching->watch = "Difference de Balance Créditrice : 80.00"_cp;
+  watching->watch = "Différence de Balance Créditrice : 80.00"_cp;
   InList("12");
   std::string o = "keep", m = "keep";
   ConsMvt(Data(), "0", o, m);
