@@ -4,6 +4,9 @@
 
 #include <random>
 
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+
 #include "ledger/entry/posting/posting_fixture.h"
 
 namespace ky {
@@ -328,45 +331,58 @@ TEST(LetteringCodes, RankInBase26) {
 }
 
 // A sound ledger of many movements posted through the posting service, in plain and
-// centralised columns, with balanced lettering groups: both checks find nothing. The size is
-// KY_CHECKS_MOVEMENTS (default 10,000, so that the suite stays quick under the sanitizers;
-// 100,000 passes too, and the benchmark checks a million).
+// centralised columns, with piece numbers and balanced lettering groups: both checks find
+// nothing, and the piece-number index rebuilt from the movements is the one posting kept. The
+// movements are posted inside one update, as journal entry posts, with the block cache on. The
+// size is KY_CHECKS_MOVEMENTS (default 20,000, so that the suite stays quick under the
+// sanitizers; 100,000 passes too, and the benchmark checks a million).
 TEST_F(Checks, LargeSoundLedgerReportsNothing) {
   const char* env = std::getenv("KY_CHECKS_MOVEMENTS");
-  const long kMovements = env != nullptr && *env != '\0' ? std::strtol(env, nullptr, 10) : 10000;
+  const long kMovements = env != nullptr && *env != '\0' ? std::strtol(env, nullptr, 10) : 20000;
+  RecordFileService::SetBlockCache(2000);
   std::mt19937 gen(5401);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
   const std::vector<std::string> accounts = {"41100001", "41100002", "60100000"};
   Lettrable("41100001");
   Lettrable("41100002");
   long posted = 0;
-  for (int i = 0; posted < kMovements; ++i) {
-    if (i % 500 == 0) Use(i % 1000 ? "AC" : "VT", i % 1500 ? " 1" : " 2");
-    const std::string day = std::to_string(10 + pick(18));
-    const std::string date = day + "/0" + std::to_string(1 + pick(9)) + "/2024";
-    const double amount = (1 + pick(500000)) / 100.0;
-    Mvt m{accounts[static_cast<std::size_t>(pick(3))], date, pick(2) ? "D" : "C", amount};
-    const bool lettered = m.account != "60100000" && pick(4) == 0;
-    if (lettered) m.let = date;
-    Post(m);
-    Post({"512", date, m.sense == "D" ? "C" : "D", amount});
-    posted += 2;
-    if (lettered) {  // its settlement, lettered with it
-      Mvt s{m.account, date, m.sense == "D" ? "C" : "D", amount};
-      s.let = date;
-      Post(s);
-      Post({"512", date, m.sense, amount});
+  {
+    UpdateNotices notices;
+    for (int i = 0; posted < kMovements; ++i) {
+      if (i % 500 == 0) Use(i % 1000 ? "AC" : "VT", i % 1500 ? " 1" : " 2");
+      const std::string day = std::to_string(10 + pick(18));
+      const std::string date = day + "/0" + std::to_string(1 + pick(9)) + "/2024";
+      const double amount = (1 + pick(500000)) / 100.0;
+      Mvt m{accounts[static_cast<std::size_t>(pick(3))], date, pick(2) ? "D" : "C", amount};
+      m.piece1 = "F" + std::to_string(pick(3000));
+      if (pick(5) == 0) m.piece2 = pick(2) ? m.piece1 : "R" + std::to_string(pick(100));
+      const bool lettered = m.account != "60100000" && pick(4) == 0;
+      if (lettered) m.let = date;
+      Post(m);
+      Post({"512", date, m.sense == "D" ? "C" : "D", amount});
       posted += 2;
+      if (lettered) {  // its settlement, lettered with it
+        Mvt s{m.account, date, m.sense == "D" ? "C" : "D", amount};
+        s.let = date;
+        Post(s);
+        Post({"512", date, m.sense, amount});
+        posted += 2;
+      }
     }
   }
   for (bool duplicates : {false, true}) {
     const CgCheckResult r = Full(duplicates);
-    EXPECT_EQ(r.fault, "");
+    EXPECT_EQ(r.fault, "") << r.detail;
     if (!duplicates) {
       EXPECT_TRUE(r.lines.empty()) << r.lines.size() << " lines, first: " << r.lines.front();
     }
   }
   EXPECT_EQ(Monthly().fault, "");
+  const auto kept = PieceKeys();
+  EXPECT_GT(kept.size(), static_cast<std::size_t>(kMovements / 3));
+  ReconstruitEcritp(D());
+  EXPECT_TRUE(PieceKeys() == kept);  // every key, byte for byte, with its record number
+  RecordFileService::SetBlockCache(0);
 }
 
 TEST_F(Checks, RebuiltPieceIndexEqualsTheOnePostingKept) {
