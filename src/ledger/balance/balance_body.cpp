@@ -318,6 +318,7 @@ class Corps {
     etat_.dernierTitre = titre;
 
     Op op;
+    op.cellules.reserve(12);  // every cell a line can have: no moves while it grows
     op.genre = Op::Genre::Ligne;
     op.numero = numero;
     op.titre = titre;
