@@ -234,8 +234,12 @@ void Classe(Instantane& i) {
   std::size_t live = 0;
   for (std::int32_t e = 1; e <= i.count; ++e) {
     const std::string_view r = record(e);
-    if (r.substr(0, 5) == "*SUP*") continue;  // a deleted record
-    const std::uint32_t id = Identifiant(i, NumeroCompte{Gros(r), Queue(r)});
+    if (r[0] == '*' && r.substr(0, 5) == "*SUP*") continue;  // a deleted record
+    std::uint64_t gros = 0;  // the record holds at least 34 bytes
+    for (std::size_t b = 0; b < 8; ++b) gros = gros << 8 | static_cast<unsigned char>(r[b]);
+    const std::uint64_t queue = static_cast<std::uint64_t>(static_cast<unsigned char>(r[8])) << 8 |
+                                static_cast<unsigned char>(r[9]);
+    const std::uint32_t id = Identifiant(i, NumeroCompte{gros, queue});
     ++i.nombre[id];
     i.compteDe[static_cast<std::size_t>(e - 1)] = id;
     ++live;
