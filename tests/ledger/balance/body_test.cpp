@@ -160,8 +160,9 @@ TEST_F(BodyTest, NameOrderCrossingIntoTheIncomeStatementTwiceGivesTheBlockTwice)
   Accounts({"411", "512", "601", "706"});
   const std::pair<const char*, const char*> names[] = {
       {"411", "A CLIENTS"}, {"601", "B ACHATS"}, {"512", "C BANQUE"}, {"706", "D VENTES"}};
-  for (const auto& [n, name] : names) {
-    Change(n, [&](CgBuffers& b) { b.NOMPC = Fit(name, 40); });
+  for (const auto& n : names) {
+    const std::string name = n.second;
+    Change(n.first, [&](CgBuffers& b) { b.NOMPC = Fit(name, 40); });
   }
   Post({"411", "10/01/2024", "D", 300});
   Post({"601", "10/01/2024", "D", 150});
