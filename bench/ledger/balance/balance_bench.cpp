@@ -22,7 +22,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -194,13 +196,23 @@ void BuildCache() {
 
 struct Run {
   double seconds = 0;  // mean of the timed runs
+  double cpu = 0;      // mean processor time of the timed runs (this process)
   double rss_mb = 0;   // peak resident memory of the process
   long lines = 0;
-  double part = 0;  // ours: the part of the time spent selecting the accounts of the range
+  double part = 0;      // ours: the part of the time spent selecting the accounts of the range
+  double cpu_part = 0;  // the same in processor time
+  double median = 0;    // median of the timed runs, less the part of each (what a loaded
+                        // machine disturbs least: a run that lost the processor does not count)
 };
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+// Processor time of this process: on a loaded machine it varies less than the wall time.
+double Cpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Runs `setup`, then `work` in a child process: once to warm up, then `times` times; the mean
@@ -214,12 +226,22 @@ Run InChild(int times, S setup, F work) {
     ::close(fd[0]);
     setup();
     Run r;
-    r.lines = work(r.part);
-    r.part = 0;
-    const double t0 = Now();
-    for (int i = 0; i < times; ++i) r.lines = work(r.part);
+    r.lines = work(r.part, r.cpu_part);
+    r.part = r.cpu_part = 0;
+    const double t0 = Now(), c0 = Cpu();
+    std::vector<double> each;
+    for (int i = 0; i < times; ++i) {
+      const double part = r.part, ti = Now();
+      r.lines = work(r.part, r.cpu_part);
+      each.push_back(Now() - ti - (r.part - part));
+    }
+    std::sort(each.begin(), each.end());
+    r.median = each.empty() ? 0
+                            : (each[(each.size() - 1) / 2] + each[each.size() / 2]) / 2;
     r.seconds = (Now() - t0) / times;
+    r.cpu = (Cpu() - c0) / times;
     r.part /= times;
+    r.cpu_part /= times;
     if (::write(fd[1], &r, sizeof r) != sizeof r) std::_Exit(1);
     std::_Exit(0);
   }
@@ -236,15 +258,16 @@ Run InChild(int times, S setup, F work) {
 
 Run Ours() {
   return InChild(
-      static_cast<int>(EnvOr("KY_BENCH_RUNS", 5)), [] { OpenCompany(); },
-      [](double& selection) {
+      static_cast<int>(EnvOr("KY_BENCH_RUNS", 11)), [] { OpenCompany(); },
+      [](double& selection, double& cpuSelection) {
         CgData& d = App()->data;
         OptionsBalance o;
         o.DATD = "01/01/2024";
         o.DATF = "31/12/2024";
-        const double t0 = Now();
+        const double t0 = Now(), c0 = Cpu();
         o.bornes = SelectionBornes(d, {LigneBornage{"1", "7", "C"}}, OptionsBornes{});
         selection += Now() - t0;
+        cpuSelection += Cpu() - c0;
         long lines = 0;
         EditionBalance(d, o, [&](const OperationBalance& op) {
           lines += op.genre == OperationBalance::Genre::Ligne;
@@ -257,14 +280,14 @@ Run Ours() {
 Run Sqlite() {
   static sqlite3* db = nullptr;
   return InChild(
-      static_cast<int>(EnvOr("KY_BENCH_RUNS", 5)),
+      static_cast<int>(EnvOr("KY_BENCH_RUNS", 11)),
       [] {
         sqlite3_open_v2((CacheDir() / "mvt.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         // The index covers the query, so that SQLite sums from the index alone, in account
         // order, without a lookup into the table per movement (made once, kept in the cache).
         Sql(db, "CREATE INDEX IF NOT EXISTS mvt_cover ON mvt(account, debit, credit)");
       },
-      [](double&) {
+      [](double&, double&) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db,
                            "SELECT account, sum(debit), sum(credit) FROM mvt GROUP BY account "
@@ -316,9 +339,22 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   // KY_BENCH_SIDES: which sides run ("ours,sqlite,ledger" by default).
   const char* env = std::getenv("KY_BENCH_SIDES");
   const std::string sides = env != nullptr && *env != '\0' ? env : "ours,sqlite,ledger";
+  // KY_BENCH_ROUNDS: ours and SQLite take turns that many times (3 by default), so that a
+  // change of the machine's load falls on both sides; each side keeps the round of its median.
+  const int rounds = static_cast<int>(std::max(1L, EnvOr("KY_BENCH_ROUNDS", 3)));
+  auto median = [](std::vector<Run>& runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.median < b.median; });
+    return runs[(runs.size() - 1) / 2];
+  };
   for (auto _ : state) {
-    if (sides.find("ours") != std::string::npos) ours = Ours();
-    if (sides.find("sqlite") != std::string::npos) sql = Sqlite();
+    std::vector<Run> oursRuns, sqlRuns;
+    for (int r = 0; r < rounds; ++r) {
+      if (sides.find("ours") != std::string::npos) oursRuns.push_back(Ours());
+      if (sides.find("sqlite") != std::string::npos) sqlRuns.push_back(Sqlite());
+    }
+    if (!oursRuns.empty()) ours = median(oursRuns);
+    if (!sqlRuns.empty()) sql = median(sqlRuns);
     if (sides.find("ledger") != std::string::npos) led = Ledger();
     state.SetIterationTime(ours.seconds > ours.part ? ours.seconds - ours.part : 1e-9);
   }
@@ -340,6 +376,15 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   state.counters["ledger_over_ours"] = balance > 0 ? led.seconds / balance : 0;
   state.counters["sqlite_over_ours_with_selection"] =
       ours.seconds > 0 ? sql.seconds / ours.seconds : 0;
+  // Medians of the runs, each side's own.
+  state.counters["ours_median_seconds"] = ours.median;
+  state.counters["sqlite_median_seconds"] = sql.median;
+  state.counters["sqlite_over_ours_median"] = ours.median > 0 ? sql.median / ours.median : 0;
+  // The same in processor time, which a loaded machine disturbs less.
+  const double balanceCpu = ours.cpu - ours.cpu_part;
+  state.counters["ours_cpu_seconds"] = balanceCpu;
+  state.counters["sqlite_cpu_seconds"] = sql.cpu;
+  state.counters["sqlite_over_ours_cpu"] = balanceCpu > 0 ? sql.cpu / balanceCpu : 0;
 }
 BENCHMARK(BM_TrialBalanceSideBySide)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
 #include "support/cg_ledger_records.h"
@@ -56,6 +57,8 @@ struct Ledger : ky::testing::CgCompany {
     movements = EnvOr("KY_BENCH_MOVEMENTS", 1000000);
     std::uniform_int_distribution<std::size_t> acc(0, accounts.size() - 1);
     std::uniform_int_distribution<int> j(0, 3), month(1, 12), day(1, 28), cents(1, 1000000);
+    // Posted inside one update, as a journal entry posts: writes held back.
+    UpdateNotices notices;
     for (long i = 0; i + 1 < movements; i += 2) {
       Use("J" + std::to_string(j(gen)), i % 3 == 0 ? " 2" : " 1");
       const std::string date = Date(month(gen), day(gen));

@@ -58,9 +58,18 @@ class LectureGroupee {
   ~LectureGroupee();
   LectureGroupee(const LectureGroupee&) = delete;
   LectureGroupee& operator=(const LectureGroupee&) = delete;
-  // The record numbers of an account's monthly records (Pcm or Pch) in key order, as held in
-  // memory; nullptr when the file is not.
-  static const std::vector<std::int32_t>* Comptes(CgFile f, const std::string& ncpc);
+  // One monthly record (Pcm or Pch) as held in memory, decoded once when read.
+  struct Mois {
+    std::int32_t e = 0;     // record number
+    std::int32_t jour = 0;  // day number of the month's first day (0: not a date)
+    double debit = 0, credit = 0;
+    bool nul = false;       // debit and credit both zero at 2 decimals
+    char code[2] = {' ', ' '};  // analytic internal code
+    std::uint64_t cle = 0;      // year, month and code, in the order of the key
+  };
+  // An account's monthly records in key order (year, month, code), as held in memory; false
+  // when the file is not held (the records are then to be found through the index).
+  static bool MoisCompte(CgFile f, std::string_view ncpc, const Mois*& begin, const Mois*& end);
   // Record e of file f as held in memory; empty when it is not.
   static std::string_view Vue(CgFile f, std::int32_t e);
   // Record e of file f: from memory when read there, else from the file.

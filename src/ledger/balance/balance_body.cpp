@@ -27,6 +27,43 @@ std::string RTrim(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
+// The elements of a list of texts (no nested list) in one pass, each read as the list service
+// reads it: an escape byte gives the byte after it, and the escaped blank alone is the empty
+// text. False when the list is not one of texts (the list service then reads it).
+bool ElementsSimples(std::string_view l, std::vector<std::string>& out) {
+  out.clear();
+  std::size_t i = l.find_first_not_of(' ');
+  if (i == std::string_view::npos || l[i] != '[') return false;
+  ++i;
+  std::string x;
+  bool escaped = false, any = false;
+  for (; i < l.size(); ++i) {
+    const char c = l[i];
+    if (c == kListEscape) {
+      if (++i == l.size()) return false;
+      x += l[i];
+      escaped = true;
+      any = true;
+    } else if (c == '[') {
+      return false;
+    } else if (c == ']' || c == ',') {
+      // The escaped blank alone is the empty element.
+      out.push_back(escaped && x == " " && any ? std::string() : x);
+      if (c == ']') break;
+      x.clear();
+      escaped = false;
+      any = true;
+    } else {
+      x += c;
+      any = true;
+    }
+  }
+  if (i >= l.size()) return false;  // not closed
+  if (l.find_first_not_of(' ', i + 1) != std::string_view::npos) return false;
+  if (out.size() == 1 && out[0].empty() && !any) out.clear();  // "[]"
+  return true;
+}
+
 // R is a root of N: R without trailing blanks is a prefix of N.
 bool Racine(std::string_view r, std::string_view n) {
   const std::string t = RTrim(r);
@@ -113,9 +150,12 @@ class Corps {
         dernierPlage_ = t < RTrim(rd) ? RTrim(rd) : t;
       }
     }
-    for (std::int32_t i = 1; i <= n; ++i) {
-      std::string code;
-      l.ElemListe(comptes, i, code);
+    std::vector<std::string> codes;
+    if (!ElementsSimples(comptes, codes)) {
+      codes.resize(static_cast<std::size_t>(n));
+      for (std::int32_t i = 1; i <= n; ++i) l.ElemListe(comptes, i, codes[i - 1]);
+    }
+    for (const std::string& code : codes) {
       const std::int32_t e = KyNbCh::FRecNb(code);
       if (e <= 0) continue;
       LectureGroupee::Charge(d_, CgFile::Pc, e);
@@ -278,6 +318,7 @@ class Corps {
     etat_.dernierTitre = titre;
 
     Op op;
+    op.cellules.reserve(12);  // every cell a line can have: no moves while it grows
     op.genre = Op::Genre::Ligne;
     op.numero = numero;
     op.titre = titre;

@@ -10,10 +10,10 @@
 //       26      8  credit of the month, packed double
 // Primary key: number + year + month + code, so an account's records come in month order.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 
 #include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
@@ -52,27 +52,41 @@ std::vector<std::int32_t> Homonymes(std::int16_t nba, const std::string& prefix)
   return r;
 }
 
-// The day number of the first day of a month, by (year, month) text; cached for the run.
+// The day number of the first day of a month, by (year, month) text; 0 when either is not
+// digits. Kept for the years 1900-2299 in a table, others computed each time.
 std::int32_t PremierJour(std::string_view year, std::string_view month) {
-  int key = 0;
+  int y = 0;
   for (char c : year) {
     if (c < '0' || c > '9') return 0;
-    key = key * 10 + (c - '0');
+    y = y * 10 + (c - '0');
   }
   int m = 0;
   for (char c : month) {
     if (c < '0' || c > '9') return 0;
     m = m * 10 + (c - '0');
   }
-  key = key * 100 + m;
-  static std::unordered_map<int, std::int32_t> cache;
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  DateService ds;
-  const std::int32_t n =
-      ds.DateTexteNo(ds.ComposeDate("01", std::string(month), std::string(year)));
-  cache.emplace(key, n);
-  return n;
+  auto compute = [&] {
+    DateService ds;
+    return ds.DateTexteNo(ds.ComposeDate("01", std::string(month), std::string(year)));
+  };
+  constexpr int kFrom = 1900, kYears = 400;
+  if (y < kFrom || y >= kFrom + kYears || m > 99) return compute();
+  // 0 is never the first day of a month of those years: it marks what is not computed yet.
+  static std::vector<std::int32_t> cache(static_cast<std::size_t>(kYears) * 100, -1);
+  std::int32_t& slot = cache[static_cast<std::size_t>(y - kFrom) * 100 + static_cast<std::size_t>(m)];
+  if (slot < 0) slot = compute();
+  return slot;
 }
+
+// KyNbCh::FA(y, 2) and KyNbCh::Zero(x, 2), inline for the inner loops: the same expressions,
+// the floor taken by conversion to an integer where the value allows it.
+inline double Plancher(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return std::floor(v);  // 2^52 and beyond
+  const double t = static_cast<double>(static_cast<std::int64_t>(v));
+  return t > v ? t - 1 : t;
+}
+inline double AuCent(double y) { return Plancher(100.0 * y + 0.5) / 100.0; }
+inline bool NulAuCent(double x) { return Plancher(100.0 * x + 0.5) == 0.0; }
 
 struct Somme {
   double debit = 0, credit = 0;
@@ -84,77 +98,214 @@ struct Somme {
 Somme Walk(CgData& d, CgFile file, CgIndex index, const std::string& ncpc, bool analytic,
            std::int32_t from, std::int32_t to, const SelectionAna& ana) {
   Somme s;
-  // From the records read in memory when a whole-chart run holds them, else from the index.
-  const std::vector<std::int32_t>* held = LectureGroupee::Comptes(file, ncpc);
-  std::vector<std::int32_t> found;
-  if (held == nullptr) found = Homonymes(d.NBa(index), ncpc);
-  const std::vector<std::int32_t>& records = held != nullptr ? *held : found;
+  auto add = [&](double debit, double credit) {
+    s.debit = AuCent(s.debit + debit);
+    s.credit = AuCent(s.credit + credit);
+    s.counted = true;
+  };
+  // From the records decoded in memory when a whole-chart run holds them.
+  const LectureGroupee::Mois* begin = nullptr;
+  const LectureGroupee::Mois* end = nullptr;
+  if (LectureGroupee::MoisCompte(file, ncpc, begin, end)) {
+    if (begin == end) return s;
+    for (const LectureGroupee::Mois* m = begin; m != end; ++m) {
+      if (m->jour < from || m->jour > to) continue;
+      if (ana.active && (!analytic || !ana.Contient(std::string_view(m->code, 2)))) continue;
+      if (m->nul) continue;
+      add(m->debit, m->credit);
+    }
+    d.FillFrom(file, LectureGroupee::Vue(file, (end - 1)->e));
+    return s;
+  }
+  // Else through the index, record by record.
+  const std::vector<std::int32_t> records = Homonymes(d.NBa(index), ncpc);
   if (records.empty()) return s;
   std::string rec;
-  std::string_view r;
   for (std::int32_t e : records) {
-    r = LectureGroupee::Vue(file, e);
-    if (r.size() < pcm::kUsed) {
-      LectureGroupee::Lit(d, file, e, rec);
-      if (rec.size() < pcm::kUsed) rec.resize(pcm::kUsed, ' ');
-      r = rec;
-    }
+    RecordFileService().LireFichier(d.NF(file), e, rec);
+    if (rec.size() < pcm::kUsed) rec.resize(pcm::kUsed, ' ');
+    const std::string_view r = rec;
     const std::int32_t day = PremierJour(r.substr(pcm::kYear, 4), r.substr(pcm::kMonth, 2));
     if (day < from || day > to) continue;
     if (ana.active && (!analytic || !ana.Contient(r.substr(pcm::kCode, 2)))) continue;
     const double debit = KyNbCh::CVD(r.substr(pcm::kDebit, 8));
     const double credit = KyNbCh::CVD(r.substr(pcm::kCredit, 8));
     if (KyNbCh::Zero(debit, 2) && KyNbCh::Zero(credit, 2)) continue;
-    s.debit = KyNbCh::FA(s.debit + debit, 2);
-    s.credit = KyNbCh::FA(s.credit + credit, 2);
-    s.counted = true;
+    add(debit, credit);
   }
-  d.FillFrom(file, r);
+  d.FillFrom(file, rec);
   return s;
 }
 
-struct Instantane {
-  std::int32_t unit = 0, count = 0;
-  std::string bytes;
-  // Monthly totals only: the record numbers in the order of the primary key (account, year,
-  // month, code), by account, as the index gives them for a consistent file.
-  std::unordered_map<std::string, std::vector<std::int32_t>> parCompte;
+// The first eight bytes of a text as one number that orders as the bytes do.
+std::uint64_t Gros(std::string_view b) {
+  std::uint64_t k = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    k = k << 8 | (i < b.size() ? static_cast<unsigned char>(b[i]) : 0u);
+  }
+  return k;
+}
+// Bytes 8 and 9 of an account number.
+std::uint64_t Queue(std::string_view b) {
+  auto at = [&](std::size_t i) { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
+  return static_cast<std::uint64_t>(at(8)) << 8 | at(9);
+}
+
+struct Compte {
+  std::uint64_t gros = 0, queue = 0;  // the account number (10 bytes)
+  std::uint32_t debut = 0, fin = 0;   // its records in `mois`
 };
 
-// The record numbers of every live monthly record, grouped by account in key order.
+// An account number (10 bytes) as two numbers.
+struct NumeroCompte {
+  std::uint64_t gros = 0, queue = 0;
+  bool operator==(const NumeroCompte&) const = default;
+  bool operator<(const NumeroCompte& o) const {
+    return gros != o.gros ? gros < o.gros : queue < o.queue;
+  }
+};
+struct HacheNumero {
+  std::size_t operator()(const NumeroCompte& n) const {
+    std::uint64_t h = n.gros * 0x9E3779B97F4A7C15ull ^ (n.queue + 0x632BE59BD9B4E019ull);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h);
+  }
+};
+
+// One file held in memory. The storage is kept from one run to the next (cleared, not freed),
+// so that a run does not pay again for fresh pages.
+struct Instantane {
+  bool actif = false;
+  CgFile file = CgFile::Pc;
+  std::int32_t unit = 0, count = 0;
+  std::string bytes;
+  // Monthly totals only: every live record decoded, in the order of the primary key (account,
+  // year, month, code), and the accounts in number order with their slice of records.
+  bool mensuel = false;
+  std::vector<LectureGroupee::Mois> mois;
+  std::vector<Compte> comptes;
+  // Scratch.
+  std::vector<std::uint32_t> cases;  // open addressing: 1 + index in `numeros`, 0 when free
+  std::vector<NumeroCompte> numeros;
+  std::vector<std::uint32_t> nombre, place, compteDe, ordreComptes;
+};
+
+// The index of an account number in `numeros`, added when new.
+std::uint32_t Identifiant(Instantane& i, const NumeroCompte& n) {
+  std::size_t mask = i.cases.size() - 1;
+  for (std::size_t h = HacheNumero()(n) & mask;; h = (h + 1) & mask) {
+    const std::uint32_t c = i.cases[h];
+    if (c == 0) {
+      const auto id = static_cast<std::uint32_t>(i.numeros.size());
+      i.numeros.push_back(n);
+      i.nombre.push_back(0);
+      i.cases[h] = id + 1;
+      if (i.numeros.size() * 2 > i.cases.size()) {  // half full: twice as many places
+        i.cases.assign(i.cases.size() * 2, 0);
+        mask = i.cases.size() - 1;
+        for (std::uint32_t k = 0; k < i.numeros.size(); ++k) {
+          std::size_t g = HacheNumero()(i.numeros[k]) & mask;
+          while (i.cases[g] != 0) g = (g + 1) & mask;
+          i.cases[g] = k + 1;
+        }
+      }
+      return id;
+    }
+    if (i.numeros[c - 1] == n) return c - 1;
+  }
+}
+
+// Decodes every live monthly record and puts them in key order: grouped by account (the
+// accounts in number order), then by year, month and code within an account. A first pass
+// counts the records of each account, a second decodes each record into its place.
 void Classe(Instantane& i) {
-  auto at = [&](std::int32_t e) {
+  constexpr std::uint32_t kSupprime = 0xFFFFFFFFu;
+  i.mensuel = true;
+  i.comptes.clear();
+  i.cases.assign(1024, 0);
+  i.numeros.clear();
+  i.nombre.clear();
+  i.compteDe.assign(static_cast<std::size_t>(i.count), kSupprime);
+  auto record = [&](std::int32_t e) {
     return std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit, pcm::kUsed);
   };
-  i.parCompte.reserve(static_cast<std::size_t>(i.count / 12 + 16));
+  std::size_t live = 0;
   for (std::int32_t e = 1; e <= i.count; ++e) {
-    const std::string_view r = at(e);
-    if (r.substr(0, 5) == "*SUP*") continue;  // a deleted record
-    i.parCompte[std::string(r.substr(0, 10))].push_back(e);
+    const std::string_view r = record(e);
+    if (r[0] == '*' && r.substr(0, 5) == "*SUP*") continue;  // a deleted record
+    std::uint64_t gros = 0;  // the record holds at least 34 bytes
+    for (std::size_t b = 0; b < 8; ++b) gros = gros << 8 | static_cast<unsigned char>(r[b]);
+    const std::uint64_t queue = static_cast<std::uint64_t>(static_cast<unsigned char>(r[8])) << 8 |
+                                static_cast<unsigned char>(r[9]);
+    const std::uint32_t id = Identifiant(i, NumeroCompte{gros, queue});
+    ++i.nombre[id];
+    i.compteDe[static_cast<std::size_t>(e - 1)] = id;
+    ++live;
   }
-  // Within an account: year and month, then the code (bytes unsigned), as the key orders them;
-  // the eight bytes packed big-endian into one number compare in the same order.
-  auto key = [&](std::int32_t e) {
-    const std::string_view r = at(e);
-    std::uint64_t k = 0;
-    for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b)
-      k = k << 8 | static_cast<unsigned char>(r[b]);
-    for (std::size_t b = pcm::kCode; b < pcm::kCode + 2; ++b)
-      k = k << 8 | static_cast<unsigned char>(r[b]);
-    return k;
+  // The accounts in number order, each given its slice.
+  i.ordreComptes.resize(i.numeros.size());
+  for (std::uint32_t a = 0; a < i.ordreComptes.size(); ++a) i.ordreComptes[a] = a;
+  std::sort(i.ordreComptes.begin(), i.ordreComptes.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return i.numeros[a] < i.numeros[b]; });
+  i.place.assign(i.numeros.size(), 0);
+  std::uint32_t debut = 0;
+  for (std::uint32_t a : i.ordreComptes) {
+    i.place[a] = debut;
+    i.comptes.push_back({i.numeros[a].gros, i.numeros[a].queue, debut, debut + i.nombre[a]});
+    debut += i.nombre[a];
+  }
+  i.mois.resize(live);
+  struct Jour {
+    bool connu = false;
+    std::uint64_t ym = 0;
+    std::int32_t jour = 0;
   };
-  std::vector<std::pair<std::uint64_t, std::int32_t>> keyed;
-  for (auto& [ncpc, records] : i.parCompte) {
-    keyed.clear();
-    for (std::int32_t e : records) keyed.emplace_back(key(e), e);
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t n = 0; n < keyed.size(); ++n) records[n] = keyed[n].second;
+  constexpr std::size_t kJours = 64;
+  Jour jours[kJours];
+  for (std::int32_t e = 1; e <= i.count; ++e) {
+    const std::uint32_t id = i.compteDe[static_cast<std::size_t>(e - 1)];
+    if (id == kSupprime) continue;
+    const std::string_view r = record(e);
+    LectureGroupee::Mois& m = i.mois[i.place[id]++];
+    m.e = e;
+    std::uint64_t ym = 0;
+    for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b) {
+      ym = ym << 8 | static_cast<unsigned char>(r[b]);
+    }
+    // The first day of the month, from a few (year, month) already met.
+    Jour& j = jours[(ym ^ ym >> 13 ^ ym >> 29) & (kJours - 1)];
+    if (!j.connu || j.ym != ym) {
+      j = Jour{true, ym, PremierJour(r.substr(pcm::kYear, 4), r.substr(pcm::kMonth, 2))};
+    }
+    m.jour = j.jour;
+    m.debit = KyNbCh::CVD(r.substr(pcm::kDebit, 8));
+    m.credit = KyNbCh::CVD(r.substr(pcm::kCredit, 8));
+    m.nul = NulAuCent(m.debit) && NulAuCent(m.credit);
+    m.code[0] = r[pcm::kCode];
+    m.code[1] = r[pcm::kCode + 1];
+    m.cle = ym << 16 | static_cast<std::uint64_t>(static_cast<unsigned char>(m.code[0])) << 8 |
+            static_cast<unsigned char>(m.code[1]);
+  }
+  // Within an account, records in key order; a handful each, usually already in order.
+  for (const Compte& c : i.comptes) {
+    LectureGroupee::Mois* b = i.mois.data() + c.debut;
+    LectureGroupee::Mois* f = i.mois.data() + c.fin;
+    for (LectureGroupee::Mois* x = b + 1; x < f; ++x) {  // insertion: stable, no allocation
+      if (!(x->cle < (x - 1)->cle)) continue;
+      const LectureGroupee::Mois m = *x;
+      LectureGroupee::Mois* y = x;
+      for (; y > b && m.cle < (y - 1)->cle; --y) *y = *(y - 1);
+      *y = m;
+    }
   }
 }
 
 constexpr std::size_t kMaxSnapshot = 64u << 20;  // bytes of one file kept in memory
 int g_depth = 0;
-std::vector<std::pair<CgFile, Instantane>> g_files;
+Instantane g_files[3];  // Pcm, Pch, Pc; those of the current run are `actif`
+bool g_lecture = false;  // a run holds files
 
 double Packed(const std::string& field) { return field.size() >= 8 ? KyNbCh::CVD(field) : 0.0; }
 
@@ -162,37 +313,53 @@ double Packed(const std::string& field) { return field.size() >= 8 ? KyNbCh::CVD
 
 LectureGroupee::LectureGroupee(CgData& d) {
   if (g_depth++ > 0) return;
+  g_lecture = true;
   RecordFileService rf;
-  for (CgFile f : {CgFile::Pcm, CgFile::Pch, CgFile::Pc}) {
-    const std::int16_t c = d.NF(f);
+  const CgFile files[] = {CgFile::Pcm, CgFile::Pch, CgFile::Pc};
+  for (int n = 0; n < 3; ++n) {
+    Instantane& i = g_files[n];
+    i.actif = false;
+    i.mensuel = false;
+    i.file = files[n];
+    const std::int16_t c = d.NF(i.file);
     if (c == 0) continue;
-    Instantane i;
     i.unit = rf.LongEnr(c);
     i.count = rf.NbEnr(c);
     if (i.unit <= 0 || static_cast<std::size_t>(i.count) * i.unit > kMaxSnapshot) continue;
     rf.LireFichiers(c, 1, i.count, i.bytes);
-    if (f != CgFile::Pc && i.unit >= static_cast<std::int32_t>(pcm::kUsed)) Classe(i);
-    g_files.emplace_back(f, std::move(i));
+    if (i.file != CgFile::Pc && i.unit >= static_cast<std::int32_t>(pcm::kUsed)) Classe(i);
+    i.actif = true;
   }
 }
 
 LectureGroupee::~LectureGroupee() {
-  if (--g_depth == 0) g_files.clear();
+  if (--g_depth > 0) return;
+  g_lecture = false;
+  for (Instantane& i : g_files) i.actif = false;
 }
 
-const std::vector<std::int32_t>* LectureGroupee::Comptes(CgFile f, const std::string& ncpc) {
-  static const std::vector<std::int32_t> none;
-  for (const auto& [file, i] : g_files) {
-    if (file != f || (i.parCompte.empty() && i.count > 0)) continue;
-    auto it = i.parCompte.find(ncpc);
-    return it == i.parCompte.end() ? &none : &it->second;
+bool LectureGroupee::MoisCompte(CgFile f, std::string_view ncpc, const Mois*& begin,
+                                const Mois*& end) {
+  for (const Instantane& i : g_files) {
+    if (!i.actif || i.file != f || !i.mensuel) continue;
+    const std::uint64_t gros = Gros(ncpc), queue = Queue(ncpc);
+    auto it = std::lower_bound(i.comptes.begin(), i.comptes.end(), std::make_pair(gros, queue),
+                               [](const Compte& c, const std::pair<std::uint64_t, std::uint64_t>& k) {
+                                 return c.gros != k.first ? c.gros < k.first : c.queue < k.second;
+                               });
+    begin = end = i.mois.data();
+    if (it != i.comptes.end() && it->gros == gros && it->queue == queue) {
+      begin = i.mois.data() + it->debut;
+      end = i.mois.data() + it->fin;
+    }
+    return true;
   }
-  return nullptr;
+  return false;
 }
 
 std::string_view LectureGroupee::Vue(CgFile f, std::int32_t e) {
-  for (const auto& [file, i] : g_files) {
-    if (file != f || e < 1 || e > i.count) continue;
+  for (const Instantane& i : g_files) {
+    if (!i.actif || i.file != f || e < 1 || e > i.count) continue;
     return std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit,
                                             static_cast<std::size_t>(i.unit));
   }
@@ -200,8 +367,8 @@ std::string_view LectureGroupee::Vue(CgFile f, std::int32_t e) {
 }
 
 void LectureGroupee::Lit(CgData& d, CgFile f, std::int32_t e, std::string& record) {
-  for (const auto& [file, i] : g_files) {
-    if (file != f || e < 1 || e > i.count) continue;
+  for (const Instantane& i : g_files) {
+    if (!i.actif || i.file != f || e < 1 || e > i.count) continue;
     record.assign(i.bytes, static_cast<std::size_t>(e - 1) * i.unit,
                   static_cast<std::size_t>(i.unit));
     return;
@@ -210,8 +377,13 @@ void LectureGroupee::Lit(CgData& d, CgFile f, std::int32_t e, std::string& recor
 }
 
 void LectureGroupee::Charge(CgData& d, CgFile f, std::int32_t e) {
-  if (g_files.empty()) {
+  if (!g_lecture) {
     d.Lire(f, e);
+    return;
+  }
+  const std::string_view held = Vue(f, e);
+  if (!held.empty()) {
+    d.FillFrom(f, held);
     return;
   }
   std::string r;

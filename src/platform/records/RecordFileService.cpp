@@ -247,11 +247,15 @@ void RecordFileService::LireFichier(std::int16_t C, std::int32_t E, std::string&
 void RecordFileService::LireFichiers(std::int16_t C, std::int32_t E, std::int32_t N,
                                      std::string& T) {
   Channel& ch = RecordChannel(C, "LireFichiers");
-  T.clear();
-  if (N <= 0) return;
+  if (N <= 0) {
+    T.clear();
+    return;
+  }
   CheckNumber(E, ch, "LireFichiers");
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
-  T.assign(unit * static_cast<std::size_t>(N), ' ');
+  // Every byte is written below (the read, then the fill beyond it): a text of the same size
+  // read again is not filled first.
+  T.resize(unit * static_cast<std::size_t>(N));
   const std::size_t n = records::ReadAt(ch, Offset(E, ch), T.data(), T.size());
   // Beyond the end of the file, as for one record: blanks, or NUL bytes below a record held
   // back further on.

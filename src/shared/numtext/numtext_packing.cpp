@@ -14,6 +14,7 @@
 // of the last place below a power of two packs like any other. The few doubles just below a power
 // of two whose mantissa, scaled by 2^55 + 32, would reach the sign bit have no exact form: they
 // pack as the nearest value the format holds.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -139,16 +140,33 @@ double KyNbCh::CVsd(std::string_view c, double d) {
   int x = static_cast<int>(Code(c, c.size() - 1));
   double m = 0, w = 1;
   bool negative = false;
-  for (std::size_t i = 0; i + 1 < c.size(); ++i) {
-    unsigned b = Code(c, i);
-    if (i + 2 == c.size() && b > 127) {
-      negative = true;
-      b -= 128;
+  if (c.size() <= 8) {
+    // The mantissa as one integer (at most 7 bytes less the sign bit: below 2^55), converted
+    // once: the same double as adding byte after byte, whose sums are exact until the last one.
+    std::uint64_t n = 0;
+    for (std::size_t i = c.size() - 1; i-- > 0;) {
+      unsigned b = Code(c, i);
+      if (i + 2 == c.size() && b > 127) {
+        negative = true;
+        b -= 128;
+      }
+      n = n << 8 | b;
     }
-    m += b * w;
-    w *= 256;
+    m = static_cast<double>(n);
+  } else {
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+      unsigned b = Code(c, i);
+      if (i + 2 == c.size() && b > 127) {
+        negative = true;
+        b -= 128;
+      }
+      m += b * w;
+      w *= 256;
+    }
   }
-  double v = std::ldexp(1.0, x - 129) * (m / d + 1);
+  // 2^(x - 129) for x in 0..255 is a normal double: built from its exponent bits.
+  const double p = std::bit_cast<double>(static_cast<std::uint64_t>(x - 129 + 1023) << 52);
+  double v = p * (m / d + 1);
   if (negative) v = -v;
   return std::fabs(v) <= kSmallest ? 0.0 : v;
 }

@@ -1,5 +1,6 @@
 // Number text, the rounding of money, fixed-width fields and the checks of typed numbers.
 // Number texts always use "." as decimal point and never group digits unless asked.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,8 +41,9 @@ std::string KyNbCh::TexteNb(double n) {
   double a = std::fabs(n);
   char buf[40];
   if (a < 1e15 && a == std::floor(a)) {
-    std::snprintf(buf, sizeof buf, "%.0f", a);
-    return sign + buf;
+    // A whole number below 10^15: its digits, as "%.0f" writes them.
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(a));
+    return sign.append(buf, r.ptr);
   }
   // 15 significant digits: d.dddddddddddddde±XX
   std::snprintf(buf, sizeof buf, "%.14e", a);

@@ -154,6 +154,38 @@ TEST_F(BodyTest, BalanceSheetSubtotalAndResultBeforeTheFirstIncomeLine) {
   for (const std::string& x : Body(o)) EXPECT_EQ(x.find("SOLDE"), std::string::npos);
 }
 
+// In name order the walk can pass from the balance sheet to the income statement more than
+// once: the subtotal and the result come before each first income line after balance-sheet lines.
+TEST_F(BodyTest, NameOrderCrossingIntoTheIncomeStatementTwiceGivesTheBlockTwice) {
+  Accounts({"411", "512", "601", "706"});
+  const std::pair<const char*, const char*> names[] = {
+      {"411", "A CLIENTS"}, {"601", "B ACHATS"}, {"512", "C BANQUE"}, {"706", "D VENTES"}};
+  for (const auto& n : names) {
+    const std::string name = n.second;
+    Change(n.first, [&](CgBuffers& b) { b.NOMPC = Fit(name, 40); });
+  }
+  Post({"411", "10/01/2024", "D", 300});
+  Post({"601", "10/01/2024", "D", 150});
+  Post({"512", "10/01/2024", "C", 500});
+  Post({"706", "10/01/2024", "C", 10});
+  Post({"512", "11/01/2024", "D", 60});
+  OptionsBalance o = Year2024();
+  o.bornes = Range("0", "9", "A");
+  const std::vector<std::string> l = Body(o);
+  std::vector<std::string> blocks;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (l[i].rfind("sub:", 0) == 0) blocks.push_back(l[i] + " | " + l[i + 1]);
+  }
+  std::string all;
+  for (const std::string& x : l) all += x + "\n";
+  EXPECT_THAT(blocks,
+              ElementsAre("sub:NOMPC=SOUS TOTAL COMPTES DE BILAN D=300.00' C=0.00' SD=300.00' "
+                          "SC=0.00' | NOMPC=RESULTAT POSITIF D=300.00' SD=300.00'",
+                          "sub:NOMPC=SOUS TOTAL COMPTES DE BILAN D=510.00' C=500.00' "
+                          "SD=450.00' SC=440.00' | NOMPC=RESULTAT POSITIF D=10.00' SD=10.00'"))
+      << all;
+}
+
 TEST_F(BodyTest, ASoldeLineWhenTheCountedBalancesDiffer) {
   Accounts({"411", "512"});
   Post({"411", "10/01/2024", "D", 1234567.8});

@@ -1,6 +1,10 @@
 // Period totals from the monthly totals, and the budget of an account over a period.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 #include "balance_fixture.h"
 
 namespace ky::testing {
@@ -121,6 +125,87 @@ TEST_F(CumulsTest, EmptyMonthsPriorYearAndTheBufferLeftBehind) {
   EXPECT_EQ(B().NCPC, Fit("512", 10));
   EXPECT_EQ(B().ANNEEPCM, "2025");
   EXPECT_EQ(B().MOISPCM, "01");
+}
+
+// A whole-chart run reads the monthly totals once, in memory: every account's totals and the
+// monthly record left in the buffers are those read record by record through the index, for
+// hundreds of accounts whose months were written in any order, with analytic codes, a deleted
+// record and an account without months.
+TEST_F(CumulsTest, HeldInMemoryTheSameAsThroughTheIndex) {
+  std::mt19937 gen(5302);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+  std::vector<std::string> accounts;
+  for (int a = 0; a < 700; ++a) {
+    accounts.push_back("6" + std::to_string(1000000 + a * 7));
+    NouveauCompte(D(), accounts.back(), false);
+  }
+  struct Rec {
+    std::string account, year, month, code;
+  };
+  std::vector<Rec> recs;
+  for (std::size_t a = 0; a + 1 < accounts.size(); ++a) {  // the last one has no month
+    for (int m = 1; m <= 1 + static_cast<int>(a % 5); ++m) {
+      for (const char* code : {"  ", "\x01\x02", "A,"}) {
+        if (code[0] != ' ' && pick(2) == 0) continue;
+        recs.push_back({accounts[a], pick(4) ? "2024" : "2023", (m < 10 ? "0" : "") +
+                                                                    std::to_string(m), code});
+      }
+    }
+  }
+  std::shuffle(recs.begin(), recs.end(), gen);
+  std::set<std::string> seen;
+  for (const Rec& r : recs) {
+    if (!seen.insert(r.account + r.year + r.month + r.code).second) continue;
+    Month(CgFile::Pcm, r.account, r.year, r.month, r.code, pick(100000) / 100.0,
+          pick(100000) / 100.0);
+  }
+  const std::int32_t gone = Find(CgIndex::Pcm, Fit(accounts[3], 10) + "202401  ");
+  if (gone != 0) D().Supprime(CgFile::Pcm, gone);
+
+  const PeriodeCumul p{No("01/01/2024"), No("31/03/2024"), 0, 0, false};
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "with an analytic selection" : "whole");
+    const SelectionAna ana(selection, "[  ,A" + std::string("\x1F,") + "]");
+    struct Seen {
+      CumulsCompte c;
+      std::string year, month;
+    };
+    auto all = [&] {
+      std::vector<Seen> r;
+      for (const std::string& a : accounts) {
+        Current(a);
+        if (selection) B().CPTANA = "O";
+        B().ANNEEPCM = "????";
+        Seen s{CumulsPeriode(D(), p, ana), B().ANNEEPCM, B().MOISPCM};
+        r.push_back(s);
+      }
+      return r;
+    };
+    const std::vector<Seen> byIndex = all();
+    std::vector<Seen> held;
+    {
+      const LectureGroupee lecture(D());
+      const LectureGroupee::Mois* begin = nullptr;
+      const LectureGroupee::Mois* end = nullptr;
+      ASSERT_TRUE(LectureGroupee::MoisCompte(CgFile::Pcm, Fit(accounts[4], 10), begin, end));
+      EXPECT_EQ(end - begin, static_cast<std::ptrdiff_t>(
+                                 WithPrefix(CgIndex::Pcm, Fit(accounts[4], 10)).size()));
+      held = all();
+    }
+    ASSERT_EQ(held.size(), byIndex.size());
+    int moved = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      SCOPED_TRACE(accounts[i]);
+      EXPECT_EQ(held[i].c.MvtPer, byIndex[i].c.MvtPer);
+      EXPECT_EQ(held[i].c.CumD, byIndex[i].c.CumD);
+      EXPECT_EQ(held[i].c.CumC, byIndex[i].c.CumC);
+      EXPECT_EQ(held[i].c.SoldePer, byIndex[i].c.SoldePer);
+      EXPECT_EQ(held[i].year, byIndex[i].year);
+      EXPECT_EQ(held[i].month, byIndex[i].month);
+      moved += held[i].c.MvtPer;
+    }
+    EXPECT_GT(moved, 300);
+  }
 }
 
 TEST_F(CumulsTest, TheThirteenArgumentForm) {

@@ -80,6 +80,39 @@ TEST_F(NumtextPacking, EveryTwoDecimalAmountRoundTrips) {
   check(-10'000'000'000'000);
 }
 
+// Any bytes read back as the format's formula gives them, byte after byte in doubles.
+TEST_F(NumtextPacking, AnyBytesReadAsTheFormulaSays) {
+  auto formula = [](const std::string& c, double d) {
+    const int x = static_cast<unsigned char>(c.back());
+    double m = 0, w = 1;
+    bool negative = false;
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+      unsigned b = static_cast<unsigned char>(c[i]);
+      if (i + 2 == c.size() && b > 127) {
+        negative = true;
+        b -= 128;
+      }
+      m += b * w;
+      w *= 256;
+    }
+    double v = std::ldexp(1.0, x - 129) * (m / d + 1);
+    if (negative) v = -v;
+    return std::fabs(v) <= 3.4E-38 ? 0.0 : v;
+  };
+  std::mt19937_64 gen(9231);
+  KyNbCh nb;
+  for (int k = 0; k < 200000; ++k) {
+    std::string c(k % 2 == 0 ? 8 : 4, '\0');
+    for (char& b : c) b = static_cast<char>(gen() & 0xFF);
+    if (k % 7 == 0) c[c.size() - 2] = static_cast<char>(0xFF);  // the top mantissa bits all set
+    if (c.size() == 8) {
+      ASSERT_EQ(nb.CVD(c), formula(c, 36028797018964000.0)) << k;
+    } else {
+      ASSERT_EQ(nb.CVS(c), static_cast<float>(formula(c, 8388608.0))) << k;
+    }
+  }
+}
+
 TEST_F(NumtextPacking, EverySingleRoundTrips) {
   std::mt19937 rng(7);
   int done = 0;

@@ -88,9 +88,44 @@ const std::string kCumulDebit =
 const std::string kCumulCredit =
     "Diff\xE9rence Cumul cr\xE9" "dit avec le plan comptable sur le compte ";
 
-std::string GeneralFault(std::int64_t debit, std::int64_t credit) {
-  if (debit == credit) return {};
-  return "Diff\xE9rence de " + Amount2(debit - credit) + " dans la Balance G\xE9n\xE9rale des Comptes";
+// The stop of a check, with the figures behind it.
+void Stop(CgCheckResult& r, std::string reason, const std::string& ncpc, std::int64_t kept,
+          std::int64_t found, std::string detail) {
+  r.fault = std::move(reason);
+  r.account = ncpc;
+  r.kept = kept;
+  r.found = found;
+  r.detail = std::move(detail);
+}
+
+// An account's kept debit or credit against the sum found in `source` ("des \xE9critures",
+// "des totaux mensuels"); false (and the stop) when they differ by a cent or more.
+bool SameCumul(CgCheckResult& r, const std::string& ncpc, bool debit, std::int64_t kept,
+               std::int64_t found, const char* source) {
+  if (kept == found) return true;
+  Stop(r, (debit ? kCumulDebit : kCumulCredit) + ncpc, ncpc, kept, found,
+       "Compte " + RTrim(ncpc) + " : cumul " + (debit ? "d\xE9" "bit" : "cr\xE9" "dit") +
+           " du plan comptable " + Amount2(kept) + ", total " + source + " " + Amount2(found) +
+           ", \xE9" "cart " + Amount2(kept - found));
+  return false;
+}
+
+// An account flagged as moved with nothing under it (`what`: "sans \xE9criture"...).
+void Missing(CgCheckResult& r, std::string reason, const std::string& ncpc,
+             const std::string& p, const char* what) {
+  const std::int64_t d = Cents(std::string_view(p).substr(pc::kDebit, 8));
+  const std::int64_t c = Cents(std::string_view(p).substr(pc::kCredit, 8));
+  Stop(r, std::move(reason), ncpc, d, 0,
+       "Compte " + RTrim(ncpc) + " : cumuls du plan comptable d\xE9" "bit " + Amount2(d) +
+           ", cr\xE9" "dit " + Amount2(c) + ", " + what);
+}
+
+void GeneralFault(CgCheckResult& r, std::int64_t debit, std::int64_t credit) {
+  if (debit == credit) return;
+  Stop(r, "Diff\xE9rence de " + Amount2(debit - credit) + " dans la Balance G\xE9n\xE9rale des Comptes",
+       "", 0, debit - credit,
+       "Balance g\xE9n\xE9rale : d\xE9" "bit " + Amount2(debit) + ", cr\xE9" "dit " + Amount2(credit) +
+           ", \xE9" "cart " + Amount2(debit - credit));
 }
 
 // The lettering groups of one account: in order of first appearance, found by day number.
@@ -149,7 +184,7 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
     Groups groups;
     PrefixWalk mv(d.NBa(CgIndex::Ecrcpt), d.NF(CgFile::Ecrit), "O" + ncpc);
     if (!mv.Found()) {
-      r.fault = "Pas d'\xE9" "criture sur le compte " + ncpc;
+      Missing(r, "Pas d'\xE9" "criture sur le compte " + ncpc, ncpc, p, "sans \xE9" "criture");
       return r;
     }
     std::string previous = mv.Record();
@@ -196,12 +231,10 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
         }
       }
     }
-    if (Cents(std::string_view(p).substr(pc::kDebit, 8)) != debit) {
-      r.fault = kCumulDebit + ncpc;
-      return r;
-    }
-    if (Cents(std::string_view(p).substr(pc::kCredit, 8)) != credit) {
-      r.fault = kCumulCredit + ncpc;
+    if (!SameCumul(r, ncpc, true, Cents(std::string_view(p).substr(pc::kDebit, 8)), debit,
+                   "des \xE9" "critures") ||
+        !SameCumul(r, ncpc, false, Cents(std::string_view(p).substr(pc::kCredit, 8)), credit,
+                   "des \xE9" "critures")) {
       return r;
     }
     generalDebit += debit;
@@ -217,7 +250,7 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
       }
     }
   }
-  r.fault = GeneralFault(generalDebit, generalCredit);
+  GeneralFault(r, generalDebit, generalCredit);
   return r;
 }
 
@@ -234,19 +267,17 @@ CgCheckResult VerifieTotauxMensuels(CgData& d, const CgCheckProgress& progress) 
     // an account without totals never counts its successor's.
     PrefixWalk month(d.NBa(CgIndex::Pcm), d.NF(CgFile::Pcm), ncpc);
     if (!month.Found() && p[pc::kMoved] == 'O') {
-      r.fault = "Pas de Total Mensuel sur le compte " + ncpc;
+      Missing(r, "Pas de Total Mensuel sur le compte " + ncpc, ncpc, p, "sans total mensuel");
       return r;
     }
     for (; month.Found(); month.Next()) {
       debit += Cents(std::string_view(month.Record()).substr(pcm::kDebit, 8));
       credit += Cents(std::string_view(month.Record()).substr(pcm::kCredit, 8));
     }
-    if (Cents(std::string_view(p).substr(pc::kDebit, 8)) != debit) {
-      r.fault = kCumulDebit + ncpc;
-      return r;
-    }
-    if (Cents(std::string_view(p).substr(pc::kCredit, 8)) != credit) {
-      r.fault = kCumulCredit + ncpc;
+    if (!SameCumul(r, ncpc, true, Cents(std::string_view(p).substr(pc::kDebit, 8)), debit,
+                   "des totaux mensuels") ||
+        !SameCumul(r, ncpc, false, Cents(std::string_view(p).substr(pc::kCredit, 8)), credit,
+                   "des totaux mensuels")) {
       return r;
     }
     if (p[pc::kTitle] == 'N') {
@@ -254,7 +285,7 @@ CgCheckResult VerifieTotauxMensuels(CgData& d, const CgCheckProgress& progress) 
       generalCredit += credit;
     }
   }
-  r.fault = GeneralFault(generalDebit, generalCredit);
+  GeneralFault(r, generalDebit, generalCredit);
   return r;
 }
 

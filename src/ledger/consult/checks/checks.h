@@ -22,6 +22,13 @@ class CgData;
 struct CgCheckResult {
   std::vector<std::string> lines;  // report lines, in the order met
   std::string fault;               // the reason of the stop; empty when the ledger agrees
+  // The figures behind a stop: the stored account number (empty for the general balance), the
+  // figure kept (the account's cumulative debit or credit; 0 for the general balance) and the
+  // figure found by adding up (movements or monthly totals; the general difference), in cents,
+  // and one line that says them.
+  std::string account;
+  std::int64_t kept = 0, found = 0;
+  std::string detail;
 };
 
 // Called with the stored account number and name of each account walked.

@@ -1,10 +1,8 @@
 #include "ledger/consult/checks/checks_screen.h"
 
-#include <algorithm>
-
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
-#include "platform/lists/BracketListService.h"
+#include "print/report/KyImp.h"
 #include "platform/dates/DateService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
@@ -16,20 +14,15 @@ namespace {
 
 const std::string kFaux = "@Le Contr\xF4le de Compta est Faux@. Motif de l'Erreur : @";
 
-// The report lines of the full check. The printed report is not part of this build yet: the
-// user is told so and sees the lines themselves on the surface, one a line, until Enter, so
-// that no finding goes unseen.
-void Rapport(KySaisie& s, const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
-  constexpr std::size_t kShown = 20;
-  BracketListService l;
-  std::string bloc = "[]";
-  l.AdjQList(bloc, "L'\xE9" "dition du rapport de contr\xF4le n'est pas encore disponible : " +
-                       std::to_string(lines.size()) + " remarque(s)");
-  for (std::size_t i = 0; i < std::min(kShown, lines.size()); ++i) l.AdjQList(bloc, lines[i]);
-  if (lines.size() > kShown) l.AdjQList(bloc, "...");
-  s.AffBloc("N", bloc, "S", false, true, false);
-  s.Attente();
+// The report of the full check: opened once the question is answered (print-or-screen
+// choice, page numbers, portrait), titled with the company line; each finding a free line.
+// Before a stop, the figures behind it are printed too, and the report is closed, so that what
+// was found before the stop is printed and nothing is lost with it.
+void Rapport(const CgCheckResult& r) {
+  KyImp imp;
+  for (const std::string& line : r.lines) imp.EdtLS(line, "PS", false, 0, "Arial");
+  if (!r.detail.empty()) imp.EdtLS(r.detail, "PS", false, 0, "Arial");
+  imp.CloEdt(false);
 }
 
 }  // namespace
@@ -46,14 +39,16 @@ void VerCg(CgData& d) {
   s.SaiLON(duplicates, tr, "B");
   if (tr == kd.FH() || tr == kd.PH()) return;
   kd.NCE() = "CONTROLE DE COMPTABILITE";
+  KyImp imp;
+  imp.OuvEdt(kd.NCE(), {.NumPage = true});
+  imp.EdTitre("Controle de Comptabilit\xE9 G\xE9n\xE9rale", "G", true);
   const std::int32_t line = s.NbLigne() - 2;
   const CgCheckResult r = VerifieEcritures(
       d, duplicates,
       [&](const std::string& ncpc, const std::string& nompc) {
         s.AfficheCentre(line, "N", ncpc + " " + nompc, true);
       });
-  // The findings are given before a stop, so that none is lost with it.
-  Rapport(s, r.lines);
+  Rapport(r);
   if (!r.fault.empty()) {
     KyAno().AnoCom(kFaux + r.fault +
                        "@Vous devez reconstruire avec votre pr\xE9" "c\xE9" "dent jeu de "
@@ -75,6 +70,8 @@ void VerCgM(CgData& d) {
         s.AfficheCentre(2, "N", ncpc + " " + nompc, true);
       });
   if (!r.fault.empty()) {
+    // No report here: the figures behind the stop stay on the surface under the anomaly.
+    s.AfficheCentre(4, "N", r.detail, true);
     KyAno().AnoCom(kFaux + r.fault +
                        "@Vous devez Lancer un Controle de Comptabilit\xE9 Traditionnel. Si cela "
                        "a d\xE9j\xE0 \xE9t\xE9 fait @Contactez nous@ pour en savoir Plus",

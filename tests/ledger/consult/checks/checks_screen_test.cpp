@@ -2,22 +2,34 @@
 // in-memory screen over a ledger posted through the posting service.
 #include "ledger/consult/checks/checks_screen.h"
 
+#include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/entry/posting/posting_fixture.h"
+#include "platform/base/cp1252.h"
+#include "platform/print/printers.h"
+#include "print/output/KyEdition.h"
+#include "print/output/mode_dialog.h"
+#include "print/preview/screen_preview.h"
+#include "print/report/report_life.h"
+#include "support/noted_messages.h"
+#include "support/pdf_text.h"
 #include "ui/entry/entry_fixture.h"
 
 namespace ky {
 namespace {
 
 using testing::Fit;
+namespace fs = std::filesystem;
 
 // Notes whether a text was on the screen at one of its waits.
 class Watching : public ScriptedScreen {
  public:
   Watching() : ScriptedScreen(100, 40) {}
   std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (!when.empty()) Display::Get().Refresh();
     dump.clear();
     for (int r = 0; r < 40; ++r) dump += RowBytes(r) + "\n";
     for (int r = 0; r < 40; ++r) {
@@ -25,10 +37,19 @@ class Watching : public ScriptedScreen {
       for (const std::string& w : watch) {
         if (row.find(w) != std::string::npos) seen.insert(w);
       }
+      if (!when.empty() && row.find(when) != std::string::npos) {
+        when.clear();
+        Key(13);
+      }
     }
+    // Enter still to come: the wait goes on (the preview computes its pages before it waits),
+    // a bounded number of times, so that a test never spins.
+    if (!when.empty() && Pending() == 0 && ++idle < 2000) return MemoryScreen::Poll(timeout_ms);
     return ScriptedScreen::Poll(timeout_ms);
   }
+  int idle = 0;
   std::vector<std::string> watch;
+  std::string when;  // Enter is typed once this text is on the screen
   std::set<std::string> seen;
   std::string dump;
 };
@@ -49,12 +70,59 @@ class ChecksScreen : public testing::PostingTest {
     kd.NCE() = "MENU";
     Display::Get().SetSink(std::make_shared<KySaisieEvents>());
     KySaisie().VideClavierVirtuel();
+    // The report goes to the PDF pseudo-printer (the only printer) or to the real preview;
+    // the messages saying where a document went are noted.
+    report::ResetReports();
+    KyEdition::Reset();
+    edition::DiscardModeDialog();
+    print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+    messages = std::make_shared<testing::NotedMessages>();
+    kd.DllMessage() = messages;
+    kd.Abandon() = false;
+    preview::InstallScreenPreview();
     Chart();
     Use("VT", " 1");
   }
   void TearDown() override {
     kd.AbandonSaisie() = false;
+    kd.DllMessage() = nullptr;
+    kd.Abandon() = false;
+    print::PrinterService::Get().SetSource(nullptr);
+    KyEdition::Reset();
+    edition::DiscardModeDialog();
+    report::ResetReports();
     PostingTest::TearDown();
+  }
+  fs::path Editions() { return fs::path(kd.DirEnt()) / "Editions"; }
+  // The lines of the one document printed on the PDF printer (CP1252, runs of blanks made one,
+  // empty lines left out); the document is removed.
+  std::vector<std::string> PrintedLines() {
+    std::vector<fs::path> documents;
+    if (fs::exists(Editions())) {
+      for (const auto& e : fs::directory_iterator(Editions())) documents.push_back(e.path());
+    }
+    EXPECT_EQ(documents.size(), 1u);
+    if (documents.size() != 1) return {};
+    std::vector<std::string> lines;
+    std::istringstream in(Utf8ToCp1252(testing::PdfText(documents[0].string())));
+    for (std::string line; std::getline(in, line);) {
+      std::string one;
+      for (char c : line) {
+        if (c == '\f') continue;
+        if (c == ' ' && (one.empty() || one.back() == ' ')) continue;
+        one += c;
+      }
+      while (!one.empty() && one.back() == ' ') one.pop_back();
+      if (!one.empty()) lines.push_back(one);
+    }
+    fs::remove(documents[0]);
+    return lines;
+  }
+  static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines) {
+      if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
   }
   void EditPc512() {
     const std::int32_t e = Find(CgIndex::Pc, Fit("512", 10));
@@ -79,6 +147,7 @@ class ChecksScreen : public testing::PostingTest {
 
   KyDec kd;
   Watching* screen = nullptr;
+  std::shared_ptr<testing::NotedMessages> messages;
 };
 
 TEST_F(ChecksScreen, UpOnTheQuestionLeavesWithoutChecking) {
@@ -89,31 +158,63 @@ TEST_F(ChecksScreen, UpOnTheQuestionLeavesWithoutChecking) {
     EXPECT_FALSE(Road([&] { VerCg(D()); }));
     EXPECT_EQ(screen->seen.size(), 1u);
     EXPECT_EQ(kd.NCE(), "MENU");  // no report was opened
+    EXPECT_FALSE(kd.EditionEnCours());
   }
+  EXPECT_FALSE(fs::exists(Editions()));
 }
 
-TEST_F(ChecksScreen, FindingsAreShownBeforeTheStopThatNamesTheAccount) {
+// The findings met before a stop are printed, with the figures behind the stop, and the report
+// is closed before the anomaly road ends the run.
+TEST_F(ChecksScreen, FindingsAndTheFiguresOfTheStopArePrintedBeforeTheStop) {
   Sale("41100001", 100);
   Sale("41100001", 100);
   EditPc512();
-  screen->Type("o");     // look for duplicates
-  screen->Key(13);       // the findings box
-  screen->watch = {"Jal VT Cpt 41100001 Date 15/03/2024 Ordre 3 Sens D Mt 100.00",
-                   "CONTROLE DE COMPTABILITE"};
+  screen->Type("o");   // look for duplicates
+  screen->Type("IE");  // the printer ticked, the screen unticked
+  screen->Key(13);
   EXPECT_TRUE(Road([&] { VerCg(D()); }));
-  EXPECT_EQ(screen->seen.size(), 2u) << *screen->seen.begin() << "\n" << screen->dump;
   EXPECT_EQ(presenter_->message,
             "@Le Contr\xF4le de Compta est Faux@. Motif de l'Erreur : @Diff\xE9rence Cumul d\xE9"
             "bit avec le plan comptable sur le compte 512       @Vous devez reconstruire avec "
             "votre pr\xE9" "c\xE9" "dent jeu de sauvegarde. @Contactez nous@ pour en savoir "
             "Plus#~ Dans ~@VerCg@.");
+  EXPECT_FALSE(kd.EditionEnCours());
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_NE(messages->shown[0].find("Editions/CONTROLE_DE_COMPTABILITE_"), std::string::npos)
+      << messages->shown[0];
+  const std::vector<std::string> lines = PrintedLines();
+  EXPECT_TRUE(Has(lines, "Controle de Comptabilit\xE9 G\xE9n\xE9rale"));
+  EXPECT_TRUE(Has(lines, "Jal VT Cpt 41100001 Date 15/03/2024 Ordre 3 Sens D Mt 100.00"));
+  EXPECT_TRUE(Has(lines, "Compte 512 : cumul d\xE9" "bit du plan comptable 1.00, total des "
+                         "\xE9" "critures 0.00, \xE9" "cart 1.00"));
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  EXPECT_FALSE(Has(lines, "cr\xE9" "dit du plan")) << all;
+}
+
+TEST_F(ChecksScreen, FindingsBrowsedOnTheScreen) {
+  Sale("41100001", 100);
+  Sale("41100001", 100);
+  screen->Type("o");
+  screen->Key(13);  // the dialog as proposed: the screen
+  screen->when = "Pages Haut et Bas";  // the preview browsed, then left
+  screen->watch = {"Jal VT Cpt 41100001 Date 15/03/2024 Ordre 3 Sens D Mt 100.00"};
+  EXPECT_FALSE(Road([&] { VerCg(D()); }));
+  EXPECT_EQ(screen->seen.size(), 1u) << screen->dump;
+  EXPECT_FALSE(screen->ran_out);
+  EXPECT_FALSE(kd.EditionEnCours());
 }
 
 TEST_F(ChecksScreen, SoundLedgerEndsQuietly) {
   Sale("41100001", 100);
   screen->Key(13);  // no duplicate search
+  screen->Type("IE");
+  screen->Key(13);
   EXPECT_FALSE(Road([&] { VerCg(D()); }));
   EXPECT_EQ(kd.NCE(), "CONTROLE DE COMPTABILITE");
+  const std::vector<std::string> lines = PrintedLines();
+  EXPECT_TRUE(Has(lines, "Controle de Comptabilit\xE9 G\xE9n\xE9rale"));
+  EXPECT_FALSE(Has(lines, "Compte 41100001"));
   EXPECT_FALSE(Road([&] { VerCgM(D()); }));
   EXPECT_EQ(presenter_->message, "");
 }
@@ -129,6 +230,15 @@ TEST_F(ChecksScreen, MonthlyCheckStopsOnAMissingMonthlyTotal) {
             std::string::npos)
       << presenter_->message;
   EXPECT_NE(presenter_->message.find("~@VerCgM@."), std::string::npos);
+  // The figures behind the stop stay on the surface.
+  Display::Get().Refresh();
+  bool figures = false;
+  for (int r = 0; r < 40; ++r) {
+    figures |= screen->RowBytes(r).find("Compte 41100001 : cumuls du plan comptable d\xE9" "bit "
+                                        "100.00, cr\xE9" "dit 0.00, sans total mensuel") !=
+               std::string::npos;
+  }
+  EXPECT_TRUE(figures);
 }
 
 TEST_F(ChecksScreen, RebuildTellsWhyWaitsForEnterAndGivesBackTheKeptIndex) {

@@ -4,6 +4,9 @@
 
 #include <random>
 
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+
 #include "ledger/entry/posting/posting_fixture.h"
 
 namespace ky {
@@ -133,6 +136,105 @@ TEST_F(Checks, DamagedTotalsStopTheCheckWithAccountAndFigure) {
   }
 }
 
+// A posted ledger damaged in each way the checks look for: each damage is reported with its
+// account and its figure.
+TEST_F(Checks, EachDamageIsReportedWithTheAccountAndTheFigure) {
+  auto post = [this] {
+    Lettrable("41100001");
+    Sale("41100001", "15/03/2024", 100);
+    Sale("41100001", "15/04/2024", 200);
+  };
+  {
+    SCOPED_TRACE("a kept total off by a cent");
+    post();
+    EditPc("41100001", [](CgBuffers& b) { AddCents(b.TOTDPC, 1); });
+    for (const CgCheckResult& r : {Full(), Monthly()}) {
+      EXPECT_EQ(r.fault, kDebitReason + kA);
+      EXPECT_EQ(r.account, kA);
+      EXPECT_EQ(r.kept, 30001);
+      EXPECT_EQ(r.found, 30000);
+    }
+    EXPECT_EQ(Full().detail,
+              "Compte 41100001 : cumul d\xE9" "bit du plan comptable 300.01, total des "
+              "\xE9" "critures 300.00, \xE9" "cart 0.01");
+    EXPECT_EQ(Monthly().detail,
+              "Compte 41100001 : cumul d\xE9" "bit du plan comptable 300.01, total des totaux "
+              "mensuels 300.00, \xE9" "cart 0.01");
+  }
+  {
+    SCOPED_TRACE("a missing monthly total");
+    TearDown();
+    SetUp();
+    post();
+    const std::int32_t e = Find(CgIndex::Pcm, kBank + "202404  ");
+    ASSERT_NE(e, 0);
+    D().Supprime(CgFile::Pcm, e);
+    EXPECT_EQ(Full().fault, "");  // the movements agree with the kept totals
+    const CgCheckResult r = Monthly();
+    EXPECT_EQ(r.fault, kCreditReason + kBank);
+    EXPECT_EQ(r.kept, 30000);
+    EXPECT_EQ(r.found, 10000);
+  }
+  {
+    SCOPED_TRACE("a movement written twice");
+    TearDown();
+    SetUp();
+    post();
+    // The April movement of the customer again, with all its keys, under another movement
+    // number: nothing added to the totals.
+    const std::vector<std::int32_t> mvts = WithPrefix(CgIndex::Ecrcpt, "O" + kA);
+    ASSERT_EQ(mvts.size(), 2u);
+    D().Lire(CgFile::Ecrit, mvts[1]);
+    B().NOMVTM = std::string("\x00\x63", 2);
+    D().Cree(CgFile::Ecrit);
+    const CgCheckResult r = Full();
+    EXPECT_EQ(r.lines, std::vector<std::string>{
+                           "Jal VT Cpt 41100001 Date 15/04/2024 Ordre 3 Sens D Mt 200.00"});
+    EXPECT_EQ(r.fault, kDebitReason + kA);
+    EXPECT_EQ(r.kept, 30000);
+    EXPECT_EQ(r.found, 50000);
+    EXPECT_EQ(Monthly().fault, "");  // the monthly totals never saw it
+  }
+  {
+    SCOPED_TRACE("a lettering date before its movement");
+    TearDown();
+    SetUp();
+    post();
+    const std::vector<std::int32_t> mvts = WithPrefix(CgIndex::Ecrcpt, "O" + kA);
+    ASSERT_EQ(mvts.size(), 2u);
+    for (std::int32_t m : mvts) {
+      D().Lire(CgFile::Ecrit, m);
+      B().DATLETM = Stock("14/03/2024");
+      D().Modifie(CgFile::Ecrit, m);
+    }
+    const CgCheckResult r = Full();
+    EXPECT_EQ(r.fault, "");
+    EXPECT_EQ(r.lines, (std::vector<std::string>{
+                           "Date Lettrage 14/03/2024 < Date Mvt 15/03/2024  Compte 41100001 "
+                           "Compte 41100001 Ecrit 1/1",
+                           "Date Lettrage 14/03/2024 < Date Mvt 15/04/2024  Compte 41100001 "
+                           "Compte 41100001 Ecrit 3/1",
+                           "Solde Anormal des Lettr\xE9s de 300.00 D Compte " + kA + " " +
+                               Fit("Compte 41100001", 40),
+                           "Code Lettrage A    Diff\xE9rence Solde          300.00",
+                       }));
+  }
+  {
+    SCOPED_TRACE("the general balance");
+    TearDown();
+    SetUp();
+    post();
+    Post({"512", "20/04/2024", "D", 0.01});
+    for (const CgCheckResult& r : {Full(), Monthly()}) {
+      EXPECT_EQ(r.fault, "Diff\xE9rence de 0.01 dans la Balance G\xE9n\xE9rale des Comptes");
+      EXPECT_EQ(r.account, "");
+      EXPECT_EQ(r.found, 1);
+      EXPECT_EQ(r.detail, "Balance g\xE9n\xE9rale : d\xE9" "bit 300.01, cr\xE9" "dit 300.00, "
+                          "\xE9" "cart 0.01");
+    }
+  }
+}
+
 TEST_F(Checks, OneCentImbalanceIsReportedWithItsSign) {
   for (const auto& [credit, figure] : {std::pair{99.99, "0.01"}, std::pair{100.01, "-0.01"}}) {
     TearDown();
@@ -229,45 +331,58 @@ TEST(LetteringCodes, RankInBase26) {
 }
 
 // A sound ledger of many movements posted through the posting service, in plain and
-// centralised columns, with balanced lettering groups: both checks find nothing. The size is
-// KY_CHECKS_MOVEMENTS (default 10,000, so that the suite stays quick under the sanitizers;
-// 100,000 passes too, and the benchmark checks a million).
+// centralised columns, with piece numbers and balanced lettering groups: both checks find
+// nothing, and the piece-number index rebuilt from the movements is the one posting kept. The
+// movements are posted inside one update, as journal entry posts, with the block cache on. The
+// size is KY_CHECKS_MOVEMENTS (default 20,000, so that the suite stays quick under the
+// sanitizers; 100,000 passes too, and the benchmark checks a million).
 TEST_F(Checks, LargeSoundLedgerReportsNothing) {
   const char* env = std::getenv("KY_CHECKS_MOVEMENTS");
-  const long kMovements = env != nullptr && *env != '\0' ? std::strtol(env, nullptr, 10) : 10000;
+  const long kMovements = env != nullptr && *env != '\0' ? std::strtol(env, nullptr, 10) : 20000;
+  RecordFileService::SetBlockCache(2000);
   std::mt19937 gen(5401);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
   const std::vector<std::string> accounts = {"41100001", "41100002", "60100000"};
   Lettrable("41100001");
   Lettrable("41100002");
   long posted = 0;
-  for (int i = 0; posted < kMovements; ++i) {
-    if (i % 500 == 0) Use(i % 1000 ? "AC" : "VT", i % 1500 ? " 1" : " 2");
-    const std::string day = std::to_string(10 + pick(18));
-    const std::string date = day + "/0" + std::to_string(1 + pick(9)) + "/2024";
-    const double amount = (1 + pick(500000)) / 100.0;
-    Mvt m{accounts[static_cast<std::size_t>(pick(3))], date, pick(2) ? "D" : "C", amount};
-    const bool lettered = m.account != "60100000" && pick(4) == 0;
-    if (lettered) m.let = date;
-    Post(m);
-    Post({"512", date, m.sense == "D" ? "C" : "D", amount});
-    posted += 2;
-    if (lettered) {  // its settlement, lettered with it
-      Mvt s{m.account, date, m.sense == "D" ? "C" : "D", amount};
-      s.let = date;
-      Post(s);
-      Post({"512", date, m.sense, amount});
+  {
+    UpdateNotices notices;
+    for (int i = 0; posted < kMovements; ++i) {
+      if (i % 500 == 0) Use(i % 1000 ? "AC" : "VT", i % 1500 ? " 1" : " 2");
+      const std::string day = std::to_string(10 + pick(18));
+      const std::string date = day + "/0" + std::to_string(1 + pick(9)) + "/2024";
+      const double amount = (1 + pick(500000)) / 100.0;
+      Mvt m{accounts[static_cast<std::size_t>(pick(3))], date, pick(2) ? "D" : "C", amount};
+      m.piece1 = "F" + std::to_string(pick(3000));
+      if (pick(5) == 0) m.piece2 = pick(2) ? m.piece1 : "R" + std::to_string(pick(100));
+      const bool lettered = m.account != "60100000" && pick(4) == 0;
+      if (lettered) m.let = date;
+      Post(m);
+      Post({"512", date, m.sense == "D" ? "C" : "D", amount});
       posted += 2;
+      if (lettered) {  // its settlement, lettered with it
+        Mvt s{m.account, date, m.sense == "D" ? "C" : "D", amount};
+        s.let = date;
+        Post(s);
+        Post({"512", date, m.sense, amount});
+        posted += 2;
+      }
     }
   }
   for (bool duplicates : {false, true}) {
     const CgCheckResult r = Full(duplicates);
-    EXPECT_EQ(r.fault, "");
+    EXPECT_EQ(r.fault, "") << r.detail;
     if (!duplicates) {
       EXPECT_TRUE(r.lines.empty()) << r.lines.size() << " lines, first: " << r.lines.front();
     }
   }
   EXPECT_EQ(Monthly().fault, "");
+  const auto kept = PieceKeys();
+  EXPECT_GT(kept.size(), static_cast<std::size_t>(kMovements / 3));
+  ReconstruitEcritp(D());
+  EXPECT_TRUE(PieceKeys() == kept);  // every key, byte for byte, with its record number
+  RecordFileService::SetBlockCache(0);
 }
 
 TEST_F(Checks, RebuiltPieceIndexEqualsTheOnePostingKept) {
