@@ -33,7 +33,7 @@ void VerCg(CgData& d) {
   s.EffaceEcran(false);
   s.Titre("CONTROLE DE COMPTABILITE");
   s.DimensionFeuille(12, 80);
-  s.Aff("I", "Voulez vous verifier les Ecritures pass\xE9" "es plusieurs fois");
+  s.Aff("I", "Voulez vous v\xE9rifier les Ecritures pass\xE9" "es plusieurs fois");
   bool duplicates = false;
   std::int16_t tr = 0;
   s.SaiLON(duplicates, tr, "B");
@@ -41,7 +41,7 @@ void VerCg(CgData& d) {
   kd.NCE() = "CONTROLE DE COMPTABILITE";
   KyImp imp;
   imp.OuvEdt(kd.NCE(), {.NumPage = true});
-  imp.EdTitre("Controle de Comptabilit\xE9 G\xE9n\xE9rale", "G", true);
+  imp.EdTitre("Contr\xF4le de Comptabilit\xE9 G\xE9n\xE9rale", "G", true);
   const std::int32_t line = s.NbLigne() - 2;
   const CgCheckResult r = VerifieEcritures(
       d, duplicates,
@@ -73,7 +73,7 @@ void VerCgM(CgData& d) {
     // No report here: the figures behind the stop stay on the surface under the anomaly.
     s.AfficheCentre(4, "N", r.detail, true);
     KyAno().AnoCom(kFaux + r.fault +
-                       "@Vous devez Lancer un Controle de Comptabilit\xE9 Traditionnel. Si cela "
+                       "@Vous devez Lancer un Contr\xF4le de Comptabilit\xE9 Traditionnel. Si cela "
                        "a d\xE9j\xE0 \xE9t\xE9 fait @Contactez nous@ pour en savoir Plus",
                    "VerCgM");
   }

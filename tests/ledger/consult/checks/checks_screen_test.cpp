@@ -154,7 +154,7 @@ TEST_F(ChecksScreen, UpOnTheQuestionLeavesWithoutChecking) {
   Sale("41100001", 100);
   for (int key : {38, 33}) {
     screen->Key(key);
-    screen->watch = {"Voulez vous verifier les Ecritures pass\xE9" "es plusieurs fois"};
+    screen->watch = {"Voulez vous v\xE9rifier les Ecritures pass\xE9" "es plusieurs fois"};
     EXPECT_FALSE(Road([&] { VerCg(D()); }));
     EXPECT_EQ(screen->seen.size(), 1u);
     EXPECT_EQ(kd.NCE(), "MENU");  // no report was opened
@@ -183,7 +183,7 @@ TEST_F(ChecksScreen, FindingsAndTheFiguresOfTheStopArePrintedBeforeTheStop) {
   EXPECT_NE(messages->shown[0].find("Editions/CONTROLE_DE_COMPTABILITE_"), std::string::npos)
       << messages->shown[0];
   const std::vector<std::string> lines = PrintedLines();
-  EXPECT_TRUE(Has(lines, "Controle de Comptabilit\xE9 G\xE9n\xE9rale"));
+  EXPECT_TRUE(Has(lines, "Contr\xF4le de Comptabilit\xE9 G\xE9n\xE9rale"));
   EXPECT_TRUE(Has(lines, "Jal VT Cpt 41100001 Date 15/03/2024 Ordre 3 Sens D Mt 100.00"));
   EXPECT_TRUE(Has(lines, "Compte 512 : cumul d\xE9" "bit du plan comptable 1.00, total des "
                          "\xE9" "critures 0.00, \xE9" "cart 1.00"));
@@ -213,7 +213,7 @@ TEST_F(ChecksScreen, SoundLedgerEndsQuietly) {
   EXPECT_FALSE(Road([&] { VerCg(D()); }));
   EXPECT_EQ(kd.NCE(), "CONTROLE DE COMPTABILITE");
   const std::vector<std::string> lines = PrintedLines();
-  EXPECT_TRUE(Has(lines, "Controle de Comptabilit\xE9 G\xE9n\xE9rale"));
+  EXPECT_TRUE(Has(lines, "Contr\xF4le de Comptabilit\xE9 G\xE9n\xE9rale"));
   EXPECT_FALSE(Has(lines, "Compte 41100001"));
   EXPECT_FALSE(Road([&] { VerCgM(D()); }));
   EXPECT_EQ(presenter_->message, "");
@@ -226,7 +226,7 @@ TEST_F(ChecksScreen, MonthlyCheckStopsOnAMissingMonthlyTotal) {
   D().Supprime(CgFile::Pcm, e);
   EXPECT_TRUE(Road([&] { VerCgM(D()); }));
   EXPECT_NE(presenter_->message.find("Pas de Total Mensuel sur le compte 41100001  @Vous devez "
-                                     "Lancer un Controle de Comptabilit\xE9 Traditionnel"),
+                                     "Lancer un Contr\xF4le de Comptabilit\xE9 Traditionnel"),
             std::string::npos)
       << presenter_->message;
   EXPECT_NE(presenter_->message.find("~@VerCgM@."), std::string::npos);
