@@ -9,6 +9,7 @@
 #include "ledger/app/cg_state.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/balance/balance_print.h"
+#include "ledger/consult/account/account.h"
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
@@ -173,6 +174,12 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EntEcriture·"_cp, [](CgData& d) { EntEcriture(d); });
     // ---- Chart of accounts listing ------------------------------------------------------------
     Programme(m, "EdtPc·"_cp, [](CgData& d) { EdtPc(d); });
+    // ---- Account consultation and general ledger ----------------------------------------------
+    Programme(m, "ConsCpt·"_cp, [](CgData& d) {
+      std::string compte;
+      ConsCpt(d, compte);
+    });
+    Programme(m, "EdtGL·"_cp, [](CgData& d) { EdtGL(d); });
     return m;
   }();
   return table;

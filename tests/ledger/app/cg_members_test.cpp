@@ -52,12 +52,13 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // Members added since, at the end in the order they came: the integration of the interface
   // buffer; the analytic codes' entry and their two listings; the lettering programs and the
   // manual lettering list's callbacks; the copy of another company's chart; the trial balance;
-  // journal entry; the chart listing.
+  // journal entry; the chart listing; the account consultation and the general ledger.
   EXPECT_EQ(std::vector<std::string>(names.begin() + 74, names.end()),
             (std::vector<std::string>{"IntegCKy·"_cp, "EntAna·"_cp, "EdtAna·"_cp, "EdtAnaR·"_cp,
                                       "LetAutoCpt·"_cp, "LetMan·"_cp, "ProcLetManInit",
                                       "ProcLetManAv", "ProcLetManAp", "DuPc·"_cp, "EdtBal·"_cp,
-                                      "EntEcriture·"_cp, "EdtPc·"_cp}));
+                                      "EntEcriture·"_cp, "EdtPc·"_cp, "ConsCpt·"_cp,
+                                      "EdtGL·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
