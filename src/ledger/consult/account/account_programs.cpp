@@ -134,8 +134,10 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
     KyImp imp;
     ImprimeCpt imprime;
     if (!tableur) {
+      // Landscape: a portrait page shown on the terminal is cut before the amount and
+      // balance columns of the listing.
       imp.OuvEdt("Consultation du Compte " + Trim(d.buf.NCPC) + " " + Trim(d.buf.NOMPC),
-                 {.NumPage = true});
+                 {.NumPage = true, .Paysage = true});
       imp.EdtDeb();
       if (o.SANA) {
         imp.EdtLS(EnteteSelection(NbCodesAna > 1 && o.AnaSep) + o.LSelAna, "MS", false, 0,

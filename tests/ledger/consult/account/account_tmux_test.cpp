@@ -36,11 +36,13 @@ class ConsultationTmux : public ::testing::Test, protected ky::testing::TmuxSess
     if (!CloseTmux()) return;
     fs::remove_all(root_);
   }
+  // A terminal wide enough for the listing's amount and balance columns in the screen preview
+  // (which shows at most 95 % of the terminal's width, without scrolling sideways).
   void Start() {
     KillSession();
     NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
                    (root_ / "prog").string() + " --data " + (root_ / "data").string(),
-               100, 32);
+               170, 32);
   }
   void Type(const std::string& text) { Send("-l '" + text + "'"); }
   bool SendUntilEnded(const std::string& keys) {
@@ -137,7 +139,8 @@ TEST_F(ConsultationTmux, F3OnTheAccountOfJournalEntryShowsItsMovementAndBalance)
   Type("VT");
   Send("Enter");
   ASSERT_TRUE(WaitFor("Mouvement 1")) << last_;
-  Send("Enter");  // column 1
+  Type("1");  // column 1
+  Send("Enter");
   ASSERT_TRUE(WaitFor("Racine No & F7")) << last_;
   Type("411000");
   Send("F3");
