@@ -287,5 +287,65 @@ TEST_F(GeneralLedgerTest, OneAccountAPageAndTitlesOnTheOptionsLine) {
   EXPECT_GE(pages, 1 + comptes.size() + 2);
 }
 
+TEST_F(GeneralLedgerTest, TitlesListedOnRequestAreNeverAddedInARangeByNumber) {
+  scripted->Type("IE");
+  scripted->Key(kEnter);
+  kd.NCE() = "Grand Livre des Comptes";
+  KyImp imp;
+  imp.OuvEdt(kd.NCE(), {.NumPage = true});
+  ImprimeCpt s;
+  const TotauxGL t = EdtGLListe(Data(), s, Options(), Tout(), true, false);
+  imp.CloEdt(false);
+  const std::string all = Joint(Pdf());
+  EXPECT_NE(all.find("\nTitre4COMPTE4\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\nTitre411COMPTE411\n"), std::string::npos);
+  // The options line is left out when it would be empty.
+  EXPECT_EQ(all.find("Pasd'Edition"), std::string::npos);
+  double debit = 0;
+  for (const std::string& c : comptes) debit = KyNbCh::FA(debit + KyNbCh::CVD(Lit(c).TOTDPC), 2);
+  ASSERT_EQ(t.tranches.size(), 1u);
+  EXPECT_EQ(t.tranches[0].debit, debit);
+  EXPECT_EQ(t.debit, t.credit);
+}
+
+TEST_F(GeneralLedgerTest, MenuProgramRangesOptionsThenTheReport) {
+  Enters(3);              // the first range as proposed: 0 to 9 by number
+  Field("");              // no second range
+  scripted->Key(kF1Key);  // LET: every option as proposed
+  scripted->Type("IE");   // the PDF pseudo-printer
+  scripted->Key(kEnter);
+  kd.AbandonSaisie() = false;
+  EdtGL(Data());
+  const std::string all = Joint(Pdf());
+  EXPECT_NE(all.find("GrandLivredesComptesDU01/01/2024AU31/12/2024"), std::string::npos) << all;
+  EXPECT_NE(all.find("Compte706000COMPTE706000"), std::string::npos);
+  EXPECT_NE(all.find("\nTOTALGENERAL"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(CheminComptes()));
+}
+
+TEST_F(GeneralLedgerTest, PieceOrderPrintsEachGroupsBalanceWhateverTheRunningBalanceOption) {
+  scripted->Type("IE");
+  scripted->Key(kEnter);
+  kd.NCE() = "Grand Livre des Comptes";
+  KyImp imp;
+  imp.OuvEdt(kd.NCE(), {.NumPage = true});
+  ImprimeCpt s;
+  OptionsEdtCpt o = Options();
+  o.EPIECE = true;
+  o.SOLDEPROG = false;
+  o.MENS = true;  // the walker gets no monthly totals in the piece order
+  EdtGLListe(Data(), s, o, SelectionBornes(Data(), {LigneBornage{"512000", "512000", "C"}},
+                                           OptionsBornes{true, false}),
+             false, false);
+  imp.CloEdt(false);
+  const std::string all = Joint(Pdf());
+  EXPECT_NE(all.find("TotalisationMensuelle-Pasd'EditiondesTitres-Editiondansl'OrdredesNosdePi\xE8" "ces"),
+            std::string::npos)
+      << all;
+  EXPECT_EQ(all.find("TotalMensuel"), std::string::npos);
+  EXPECT_NE(all.find("Piece"), std::string::npos);
+  EXPECT_NE(all.find("DEBITCREDITSSOLDE"), std::string::npos);  // the balance columns
+}
+
 }  // namespace
 }  // namespace ky::testing
