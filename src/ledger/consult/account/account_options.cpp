@@ -62,10 +62,10 @@ const std::array<Retour, kFin> kRetours = {{
     {kTitres, kMENS},      // CPTPAGE
 }};
 
-const char* const kCommun =
+const std::string kCommun =
     "[LET,MOUVEMENTS LETTRES,B],[ELetr,EDITION ORDRE DES LETTRAGES,B,,ML],"
     "[MENS,TOTALISATION MENSUELLE,B],[His,HISTORIQUE ANNEES ANTERIEURES,B],"
-    "[DATDH,Date D\xE9" "but Historique,D,,ML],[DATFH,Date Fin Historique,D,,ML],"
+    "[DATDH,Date Début Historique,D,,ML],[DATFH,Date Fin Historique,D,,ML],"_cp
     "[DATD,DATE DE DEBUT,D,],[DATF,DATE DE FIN,D,,ML],[SOLDANT,REPRISE SOLDE ANTERIEUR,B,,S1],"
     "[SOLDEPROG,EDITION SOLDES PROGRESSIFS,B,,ML],[SANA,SELECTIONS ANALYTIQUE,B],"
     "[AnaSep,EDITION ANALYTIQUE SEPAREE,B,,ML],[REGROUPANA,REGROUPEMENT ANALYTIQUE,B,,ML],"
@@ -220,7 +220,7 @@ void EcranOptions::Defaut(int c) {
         } else {
           SystemFileService().Anomalie(
               "Recherche de Date de Fin d'Historique Inexistante sur Cpt " + compte +
-                  "Malgr\xE9 que Date de D\xE9" "but Existe",
+                  "Malgré que Date de Début Existe"_cp,
               "OptionEdtCpt", false);
           o_.DATFH = ds_.FinMoisTexte(kd_.DateDebExer());
         }
@@ -268,7 +268,7 @@ void EcranOptions::Defaut(int c) {
 bool EcranOptions::Selection() {
   BracketListService bl;
   if (tr_ != kd_.F1() || bl.NbListe(o_.LNoAna) == 0) {
-    std::string titre = "Codes Analytiques \xE0 Editer";
+    std::string titre = "Codes Analytiques à Editer"_cp;
     if (cons_) titre += " Cpt " + Fit(d_.buf.NCPC, 10);
     if (!bl.EstListe(o_.LSelAna)) o_.LSelAna = "[]";
     ks_.MemEcrSais();
@@ -310,11 +310,11 @@ bool EcranOptions::Fin() {
   } catch (const KyError&) {
     m_.Excel.reset();
     CgEcran().Message("Information", "Sortie pour Excel",
-                      "Probleme : le Fichier @" + chemin + "@ ne peut pas \xEAtre cr\xE9\xE9");
+                      "Probleme : le Fichier @" + chemin + "@ ne peut pas être créé"_cp);
     return false;
   }
   CgEcran().Message("Information", "Sortie pour Excel",
-                    "Le Fichier @" + chemin + "@ va \xEAtre g\xE9n\xE9r\xE9 pour Exportation sous Excel");
+                    "Le Fichier @" + chemin + "@ va être généré pour Exportation sous Excel"_cp);
   ks_.EffaceEcran(false);
   return true;
 }
@@ -339,7 +339,7 @@ void EcranOptions::Execute() {
                   kCommun + (cons_ ? "" : kGrandLivre) + "]";
   ks_.Mates(l);
   ks_.DimensionFeuille(static_cast<std::int16_t>(ks_.NbLigne() + 1), -1);
-  ks_.MesBasEcran("Bleu", "F1 Accepter toutes les Options par D\xE9" "faut Suivantes");
+  ks_.MesBasEcran("Bleu", "F1 Accepter toutes les Options par Défaut Suivantes"_cp);
 
   const bool ana = CgInterrupteurs().GestionAna;
   if (cons_) {
@@ -364,7 +364,7 @@ void EcranOptions::Execute() {
         break;
       case kLET:
         if (!cons_ || (b.CPTLET == "O" && b.CPTIT == "N")) {
-          ks_.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettr\xE9s");
+          ks_.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
           OuiNon(c, o_.LET);
           Navigue(c);
         } else {
@@ -385,7 +385,7 @@ void EcranOptions::Execute() {
         } else if (o_.ELetr || (!o_.LET && (!cons_ || b.CPTLET != "N"))) {
           Passe(c, false, o_.MENS);
         } else {
-          ks_.MesSD("MENS", "N", "Total Mensuel des Mouvements sans D\xE9tail");
+          ks_.MesSD("MENS", "N", "Total Mensuel des Mouvements sans Détail"_cp);
           o_.MENS = mensMemo_;
           OuiNon(c, o_.MENS);
           if (tr_ != 0) mensMemo_ = o_.MENS;
@@ -442,12 +442,12 @@ void EcranOptions::Execute() {
         break;
       }
       case kSOLDANT:
-        ks_.MesSD("SOLDANT", "N", "OUI Reprise du Solde Ant\xE9rieur Au " + o_.DATD);
+        ks_.MesSD("SOLDANT", "N", "OUI Reprise du Solde Antérieur Au "_cp + o_.DATD);
         OuiNon(c, o_.SOLDANT);
         Navigue(c);
         break;
       case kSOLDEPROG:
-        ks_.MesSR("SOLDEPROG", "N", "OUI Solde Progressif \xE0 chaque Mvt", true, false);
+        ks_.MesSR("SOLDEPROG", "N", "OUI Solde Progressif à chaque Mvt"_cp, true, false);
         OuiNon(c, o_.SOLDEPROG);
         Navigue(c);
         break;
@@ -455,7 +455,7 @@ void EcranOptions::Execute() {
         if (!anaCpt) {
           Passe(c, false, o_.SANA);
         } else {
-          ks_.MesSR("SANA", "N", "Limiter La Consultation \xE0 certains Codes Analytique", true,
+          ks_.MesSR("SANA", "N", "Limiter La Consultation à certains Codes Analytique"_cp, true,
                     false);
           OuiNon(c, o_.SANA);
           if (tr_ == 0) break;
@@ -480,7 +480,7 @@ void EcranOptions::Execute() {
         break;
       case kREGROUPANA:
         if (anaCpt && !o_.SANA && !o_.AnaSep && !o_.His) {
-          ks_.MesSR("REGROUPANA", "N", "OUI Sans R\xE9partition Analytique", true, false);
+          ks_.MesSR("REGROUPANA", "N", "OUI Sans Répartition Analytique"_cp, true, false);
           OuiNon(c, o_.REGROUPANA);
           Navigue(c);
         } else {
@@ -518,7 +518,7 @@ void EcranOptions::Execute() {
       case kEDTSEPANA:
         if (o_.SANA) {
           ks_.MesSR("EDTSEPANA", "N",
-                    "NON Un Grand Livre pour Tous Les Codes Analytiques S\xE9lectionn\xE9s", false,
+                    "NON Un Grand Livre pour Tous Les Codes Analytiques Sélectionnés"_cp, false,
                     false);
           OuiNon(c, m_.EDTSEPANA);
           Navigue(c);

@@ -64,7 +64,7 @@ OptionsMvtCpt OptionsWalker(const OptionsEdtCpt& o, const std::string& LCodesAna
 
 // "Sélection Analytique " (+ "Séparée ") as the listings head their analytic selection.
 std::string EnteteSelection(bool separee) {
-  return std::string("S\xE9lection Analytique ") + (separee ? "S\xE9par\xE9" "e " : "");
+  return std::string("Sélection Analytique "_cp) + (separee ? "Séparée "_cp : "");
 }
 
 struct Tranche {
@@ -169,7 +169,7 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
       ks.AfficheCentre(ks.NbLigne() - 2, "I",
                        std::string("Voulez Vous ") +
                            (existe ? "Modifier ou Supprimer le Commentaire "
-                                   : "Cr\xE9" "er un Commentaire "),
+                                   : "Créer un Commentaire "_cp),
                        true);
       bool oui = false;
       std::int16_t tr = 0;
@@ -204,7 +204,7 @@ std::string TexteSoldeGL(double Debit, double Credit) {
 void EdtTotalGL(const std::string& Libelle, double Debit, double Credit) {
   KyImp imp;
   imp.CadrEdt(
-      "[MS,1,[[T,Libell\xE9,A,33,G],[D,MT DEBIT,M,14,2,D],[C,MT CREDIT,M,14,2,D],"
+      "[MS,1,[[T,Libellé,A,33,G],[D,MT DEBIT,M,14,2,D],[C,MT CREDIT,M,14,2,D],"_cp
       "[S,SOLDE,A,16,D]],[]]");
   imp.ACol("T", Libelle.substr(0, 33), "@", false, 0, true, false);
   imp.AColM("D", Debit, "@", false, 0);
@@ -248,7 +248,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
       imp.SautPage();
     } else {
       for (const LigneSelAna& l :
-           EdtSelAna(d, EnteteSelection(false) + (NbCodesAna > 1 && o.AnaSep ? " S\xE9par\xE9" "e " : ""),
+           EdtSelAna(d, EnteteSelection(false) + (NbCodesAna > 1 && o.AnaSep ? " Séparée "_cp : ""),
                      selection, o.LSelAna)) {
         if (l.blanche) {
           imp.SautLigne(1);
@@ -258,10 +258,10 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
       }
     }
     std::string ligne = o.MENS ? "Totalisation Mensuelle" : "";
-    if (!o.LET) ligne += " - Pas d'Edition des Ecritures Lettr\xE9" "es";
+    if (!o.LET) ligne += " - Pas d'Edition des Ecritures Lettrées"_cp;
     if (o.REGROUPANA) ligne += " - Regroupement Analytique";
     if (!EditionTitreCpt) ligne += " - Pas d'Edition des Titres";
-    if (o.EPIECE) ligne += " - Edition dans l'Ordre des Nos de Pi\xE8" "ces";
+    if (o.EPIECE) ligne += " - Edition dans l'Ordre des Nos de Pièces"_cp;
     if (!ligne.empty()) {
       if (ligne.compare(0, 3, " - ") == 0) ligne.erase(0, 3);
       imp.EdtLS(ligne, ligne.size() > 96 ? "PS" : "MS", false, 0, "Arial");
@@ -280,7 +280,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
                                             "TITRES SEULEMENT"};
       const std::string codes = "CAT";
       const std::size_t p = tr.ordre.empty() ? std::string::npos : codes.find(tr.ordre[0]);
-      imp.EdtLS("Edition de " + tr.rd + " \xE0 " + tr.rf + " - " +
+      imp.EdtLS("Edition de " + tr.rd + " à "_cp + tr.rf + " - " +
                     (p == std::string::npos ? std::string() : kOrdres[p]),
                 "PD", false, 0, "Arial");
       imp.SautLigne(2);
@@ -313,7 +313,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
       }
       if (!tableur) Espace(imp, 12, CPTPAGE);
     }
-    const std::string libelle = "Comptes de " + tr.rd + " \xE0 " + tr.rf;
+    const std::string libelle = "Comptes de " + tr.rd + " à "_cp + tr.rf;
     if (!tableur) {
       Espace(imp, 8, CPTPAGE);
       EdtTotalGL(libelle, debit, credit);

@@ -162,12 +162,12 @@ TEST_F(OptionsTest, SpreadsheetForcesOneAccountAPageOffAndWritesTheHeaderOnly) {
   MemEdtCpt().Excel->Ferme();
   MemEdtCpt().Excel.reset();
   EXPECT_EQ(Lire(CheminComptes()),
-            "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Cr\xE9" "dit;Sens Solde;"
-            "Solde;Libell\xE9s Ecriture\r\n");
+            "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Crédit;Sens Solde;"_cp
+            "Solde;Libellés Ecriture\r\n"_cp);
   ASSERT_FALSE(messages->shown.empty());
   EXPECT_EQ(messages->shown.back(), "Information|Sortie pour Excel|Le Fichier @" +
                                         CheminComptes() +
-                                        "@ va \xEAtre g\xE9n\xE9r\xE9 pour Exportation sous Excel");
+                                        "@ va être généré pour Exportation sous Excel"_cp);
 }
 
 TEST_F(OptionsTest, SpreadsheetChosenThenLeftUpwardsCreatesNoFile) {

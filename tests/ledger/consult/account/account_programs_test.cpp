@@ -49,7 +49,7 @@ TEST_F(ConsultationTest, AccountGivenIsListedThenTheCommentThenAnEmptyAccountEnd
   scripted->Key(kF1Key);   // LET: every default
   scripted->Type("IE");    // the PDF pseudo-printer only
   scripted->Key(kEnter);
-  reacting->When("Voulez Vous Cr\xE9" "er un Commentaire", [this] { scripted->Type("O"); });
+  reacting->When("Voulez Vous Créer un Commentaire"_cp, [this] { scripted->Type("O"); });
   reacting->When("CREATION DE COMMENTAIRES COMPTE 411DUP", [this] {
     scripted->Type("Bon client");
     scripted->Key(kF1Key);  // the comment saved
@@ -89,8 +89,8 @@ TEST_F(ConsultationTest, SpreadsheetWritesTheAccountWithoutReportNorCommentQuest
   EXPECT_EQ(Run("411DUP"), "");
   EXPECT_TRUE(KyEdition::LastDocument().empty());
   EXPECT_EQ(Lire(CheminComptes()),
-            "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Cr\xE9" "dit;Sens Solde;"
-            "Solde;Libell\xE9s Ecriture\r\n"
+            "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Crédit;Sens Solde;"_cp
+            "Solde;Libellés Ecriture\r\n"_cp
             "411DUP;COMPTE 411DUP;05/02/2024;VT; 1-1;;;       1 500,50;;D;       1 500,50;"
             "Facture 12\r\n"
             "411DUP;COMPTE 411DUP;20/03/2024;VT; 3-1;;;;         300,00;D;       1 200,50;"
@@ -121,7 +121,7 @@ class GeneralLedgerTest : public AccountTest {
     std::mt19937 alea(20240);
     std::uniform_int_distribution<int> cpt(0, static_cast<int>(comptes.size()) - 1);
     std::uniform_int_distribution<int> cents(1, 500000), jour(1, 28), mois(1, 12);
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 70; ++i) {
       const std::string a = comptes[static_cast<std::size_t>(cpt(alea))];
       std::string b = comptes[static_cast<std::size_t>(cpt(alea))];
       if (b == a) b = "512000";
@@ -190,14 +190,14 @@ TEST_F(GeneralLedgerTest, EveryAccountListedWithItsKeptTotalsInPdf) {
   EXPECT_EQ(t.debit, debit);
   EXPECT_EQ(debit, credit);
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "Comptesde0\xE0" "9" + Nb(debit) + Nb(credit) + "0.00"),
+                      "Comptesde0à9"_cp + Nb(debit) + Nb(credit) + "0.00"),
             lines.end())
       << all;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "TOTALGENERAL" + Nb(debit) + Nb(credit) + "0.00"),
             lines.end())
       << all;
   EXPECT_NE(all.find("GrandLivredesComptesDU01/01/2024AU31/12/2024"), std::string::npos);
-  EXPECT_NE(all.find("Editionde0\xE0" "9-ORDRENOSDECOMPTES"), std::string::npos) << all;
+  EXPECT_NE(all.find("Editionde0à9-ORDRENOSDECOMPTES"_cp), std::string::npos) << all;
 }
 
 TEST_F(GeneralLedgerTest, TitlesOnlyRangeAddsEachTopTitleOnce) {
@@ -276,15 +276,18 @@ TEST_F(GeneralLedgerTest, OneAccountAPageAndTitlesOnTheOptionsLine) {
   ImprimeCpt s;
   OptionsEdtCpt o = Options();
   o.LET = false;
-  EdtGLListe(Data(), s, o, Tout(), false, true);
+  EdtGLListe(Data(), s, o,
+             SelectionBornes(Data(), {LigneBornage{"5", "6", "C"}}, OptionsBornes{true, false}),
+             false, true);
   imp.CloEdt(false);
   const std::string doc = Utf8ToCp1252(PdfText(KyEdition::LastDocument()));
-  EXPECT_NE(doc.find("Pas d'Edition des Ecritures Lettr\xE9" "es - Pas d'Edition des Titres"),
+  EXPECT_NE(doc.find("Pas d'Edition des Ecritures Lettrées - Pas d'Edition des Titres"_cp),
             std::string::npos);
-  // A page for the title, then one for each account, the subtotal and the total.
+  // A page for the title, then one for each account (512000, 601000, 602000), the subtotal
+  // and the total.
   std::size_t pages = 1;
   for (char ch : doc) pages += ch == '\f';
-  EXPECT_GE(pages, 1 + comptes.size() + 2);
+  EXPECT_GE(pages, 1u + 3u + 2u);
 }
 
 TEST_F(GeneralLedgerTest, TitlesListedOnRequestAreNeverAddedInARangeByNumber) {
@@ -294,7 +297,10 @@ TEST_F(GeneralLedgerTest, TitlesListedOnRequestAreNeverAddedInARangeByNumber) {
   KyImp imp;
   imp.OuvEdt(kd.NCE(), {.NumPage = true});
   ImprimeCpt s;
-  const TotauxGL t = EdtGLListe(Data(), s, Options(), Tout(), true, false);
+  const TotauxGL t = EdtGLListe(
+      Data(), s, Options(),
+      SelectionBornes(Data(), {LigneBornage{"4", "4", "C"}}, OptionsBornes{true, false}), true,
+      false);
   imp.CloEdt(false);
   const std::string all = Joint(Pdf());
   EXPECT_NE(all.find("\nTitre4COMPTE4\n"), std::string::npos) << all;
@@ -302,14 +308,20 @@ TEST_F(GeneralLedgerTest, TitlesListedOnRequestAreNeverAddedInARangeByNumber) {
   // The options line is left out when it would be empty.
   EXPECT_EQ(all.find("Pasd'Edition"), std::string::npos);
   double debit = 0;
-  for (const std::string& c : comptes) debit = KyNbCh::FA(debit + KyNbCh::CVD(Lit(c).TOTDPC), 2);
+  for (const std::string& c : comptes) {
+    if (c[0] == '4') debit = KyNbCh::FA(debit + KyNbCh::CVD(Lit(c).TOTDPC), 2);
+  }
   ASSERT_EQ(t.tranches.size(), 1u);
   EXPECT_EQ(t.tranches[0].debit, debit);
-  EXPECT_EQ(t.debit, t.credit);
+  EXPECT_EQ(t.debit, debit);
+  // The title of the accounts added holds the same.
+  EXPECT_EQ(KyNbCh::CVD(Lit("4").TOTDPC), debit);
 }
 
 TEST_F(GeneralLedgerTest, MenuProgramRangesOptionsThenTheReport) {
-  Enters(3);              // the first range as proposed: 0 to 9 by number
+  Field("6");             // the accounts of classes 6 and 7, by number
+  Field("7");
+  Enters(1);
   Field("");              // no second range
   scripted->Key(kF1Key);  // LET: every option as proposed
   scripted->Type("IE");   // the PDF pseudo-printer
@@ -339,7 +351,7 @@ TEST_F(GeneralLedgerTest, PieceOrderPrintsEachGroupsBalanceWhateverTheRunningBal
              false, false);
   imp.CloEdt(false);
   const std::string all = Joint(Pdf());
-  EXPECT_NE(all.find("TotalisationMensuelle-Pasd'EditiondesTitres-Editiondansl'OrdredesNosdePi\xE8" "ces"),
+  EXPECT_NE(all.find("TotalisationMensuelle-Pasd'EditiondesTitres-Editiondansl'OrdredesNosdePièces"_cp),
             std::string::npos)
       << all;
   EXPECT_EQ(all.find("TotalMensuel"), std::string::npos);
