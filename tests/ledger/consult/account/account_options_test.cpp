@@ -198,5 +198,19 @@ TEST_F(OptionsTest, ElettrPassesTheHistoryAndThePieceOrder) {
   EXPECT_EQ(o.TR, kEnter);
 }
 
+TEST_F(OptionsTest, SpreadsheetThatCannotBeCreatedIsSaidAndNothingIsListed) {
+  std::filesystem::create_directories(CheminComptes());  // a folder in the file's place
+  Enters(10);
+  scripted->Type("O");  // SortExcel
+  Enters(1);
+  const OptionsEdtCpt o = Run(false);
+  EXPECT_EQ(o.TR, kUpKey);  // as if left upwards: the ledger gives up
+  EXPECT_FALSE(MemEdtCpt().Excel);
+  EXPECT_FALSE(MemEdtCpt().SortExcel);
+  ASSERT_FALSE(messages->shown.empty());
+  EXPECT_EQ(messages->shown.back().rfind("Information|Sortie pour Excel|Probleme", 0), 0u)
+      << messages->shown.back();
+}
+
 }  // namespace
 }  // namespace ky::testing
