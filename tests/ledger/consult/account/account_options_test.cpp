@@ -212,5 +212,36 @@ TEST_F(OptionsTest, SpreadsheetThatCannotBeCreatedIsSaidAndNothingIsListed) {
       << messages->shown.back();
 }
 
+TEST_F(OptionsTest, HistoryOfferedWhenTheAccountHasPastMonthsWithTheirPeriodProposed) {
+  for (const char* mois : {"03", "11"}) {
+    CgData& d = Data();
+    d.Blank(CgFile::Pch);
+    d.buf.NCPCM = Fit("512", 10);
+    d.buf.CAIPCM = "  ";
+    d.buf.ANNEEPCM = "2023";
+    d.buf.MOISPCM = mois;
+    d.buf.DEBITPCM = KyNbCh::MKD(10);
+    d.buf.CREDITPCM = KyNbCh::MKD(0);
+    d.Cree(CgFile::Pch);
+  }
+  Lit("512");
+  watching->watch = "01/03/2023";  // DATDH proposed: the first month of history
+  scripted->Key(kEnter);
+  Enters(1);            // MENS: no
+  scripted->Type("O");  // His
+  Field("15032023");    // DATDH: not the first of a month, asked again
+  Field("01042023");
+  Enters(1);            // DATFH as proposed: the end of the last month of history
+  Enters(2);            // DATD, DATF
+  scripted->Key(kF1Key);
+  const OptionsEdtCpt o = Run(true, "512");
+  EXPECT_TRUE(o.His);
+  EXPECT_TRUE(watching->seen);
+  EXPECT_EQ(o.DATDH, "01/04/2023");
+  EXPECT_EQ(o.DATFH, "30/11/2023");
+  EXPECT_FALSE(o.AnaSep);  // never with the history
+  EXPECT_FALSE(o.EPIECE);
+}
+
 }  // namespace
 }  // namespace ky::testing
