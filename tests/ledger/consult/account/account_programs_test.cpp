@@ -359,5 +359,69 @@ TEST_F(GeneralLedgerTest, PieceOrderPrintsEachGroupsBalanceWhateverTheRunningBal
   EXPECT_NE(all.find("DEBITCREDITSSOLDE"), std::string::npos);  // the balance columns
 }
 
+TEST_F(ConsultationTest, LedgerPerAnalyticCodeListsOnlyThatCodesMovements) {
+  CgInterrupteurs().GestionAna = true;
+  CgData& d = Data();
+  NouveauCpt("706ANA", false, "N", true);
+  std::vector<std::int32_t> codes;
+  for (int i = 1; i <= 2; ++i) {
+    d.Blank(CgFile::Anal);
+    d.buf.CACG = Fit("VENTES" + std::to_string(i), 30);
+    d.buf.NACG = Fit("Ventes " + std::to_string(i), 40);
+    d.buf.CAICG = std::string{'\0', static_cast<char>(i)};
+    d.buf.CAREG = "N";
+    d.buf.CAM = "O";
+    codes.push_back(d.Cree(CgFile::Anal));
+  }
+  for (int i = 1; i <= 2; ++i) {
+    ChoisitColonne(d, "VT", " 1");
+    VariablesMvt v;
+    v.NOORDM = "0";
+    CalOrdEcr(d, v.NOORDM, v.NOMVTM);
+    v.NCM = "706ANA";
+    v.DATM = "10/04/2024";
+    v.SENSM = "C";
+    v.MTECRM = KyNbCh::MKD(100.0 * i);
+    v.LLIBM = "[Vente " + std::to_string(i) + "]";
+    v.CODNATM = "FAC";
+    v.CODANAM = std::string{'\0', static_cast<char>(i)};
+    std::int32_t e = 0;
+    EnrEcr(d, v, e);
+  }
+  const std::string bornes =
+      SelectionBornes(d, {LigneBornage{"706ANA", "706ANA", "C"}}, OptionsBornes{true, false});
+  // One ledger a code in one report, as the ledger with one ledger per analytic code runs them.
+  scripted->Type("IE");
+  scripted->Key(kEnter);
+  kd.NCE() = "Grand Livre des Comptes";
+  KyImp imp;
+  imp.OuvEdt(kd.NCE(), {.NumPage = true});
+  ImprimeCpt s;
+  for (int i = 1; i <= 2; ++i) {
+    OptionsEdtCpt o;
+    o.LET = true;
+    o.DATD = "01/01/2024";
+    o.DATF = "31/12/2024";
+    o.EDTCOMPC = false;
+    o.SANA = true;
+    o.LNoAna = "[" + std::to_string(codes[static_cast<std::size_t>(i - 1)]) + "]";
+    const TotauxGL t = EdtGLListe(d, s, o, bornes, false, false);
+    EXPECT_EQ(t.credit, 100.0 * i);
+    EXPECT_EQ(t.debit, 0);
+  }
+  imp.CloEdt(false);
+  const std::string all = Joint(Pdf());
+  const std::size_t second = all.find("SélectionAnalytiqueVENTES2:Ventes2"_cp);
+  ASSERT_NE(second, std::string::npos) << all;
+  const std::string premier = all.substr(0, second), suivant = all.substr(second);
+  EXPECT_NE(premier.find("SélectionAnalytiqueVENTES1:Ventes1"_cp), std::string::npos) << all;
+  EXPECT_NE(premier.find("Vente1100.00C100.00"), std::string::npos) << all;
+  EXPECT_EQ(premier.find("Vente2"), std::string::npos) << all;
+  EXPECT_NE(suivant.find("Vente2200.00C200.00"), std::string::npos) << all;
+  EXPECT_EQ(suivant.find("Vente1"), std::string::npos) << all;
+  EXPECT_NE(suivant.find("TOTALGENERAL0.00200.00C200.00"), std::string::npos) << all;
+  CgInterrupteurs().GestionAna = false;
+}
+
 }  // namespace
 }  // namespace ky::testing
