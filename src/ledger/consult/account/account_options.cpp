@@ -310,7 +310,7 @@ bool EcranOptions::Fin() {
   } catch (const KyError&) {
     m_.Excel.reset();
     CgEcran().Message("Information", "Sortie pour Excel",
-                      "Probleme : le Fichier @" + chemin + "@ ne peut pas être créé"_cp);
+                      "Problème : le Fichier @"_cp + chemin + "@ ne peut pas être créé"_cp);
     return false;
   }
   CgEcran().Message("Information", "Sortie pour Excel",

@@ -295,7 +295,8 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
       bool cadre = false;
       double td = 0, tc = 0;
       EdtMvtCpt(d, s, w, cadre, td, tc);
-      if (kd.Abandon() || s.Abandon()) {
+      // The report's abandon (a spreadsheet output has none).
+      if (s.Abandon()) {
         totaux.abandon = true;
         return totaux;
       }
@@ -364,7 +365,7 @@ void EdtGL(CgData& d) {
       un.LNoAna = "[]";
       bl.AdjQList(un.LNoAna, x);
       const TotauxGL t = EdtGLListe(d, s, un, liste, m.EditionTitreCpt, m.CPTPAGE);
-      if (t.abandon || kd.Abandon()) break;
+      if (t.abandon) break;
     }
   } else {
     EdtGLListe(d, s, o, liste, m.EditionTitreCpt, m.CPTPAGE);

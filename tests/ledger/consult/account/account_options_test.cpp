@@ -208,7 +208,7 @@ TEST_F(OptionsTest, SpreadsheetThatCannotBeCreatedIsSaidAndNothingIsListed) {
   EXPECT_FALSE(MemEdtCpt().Excel);
   EXPECT_FALSE(MemEdtCpt().SortExcel);
   ASSERT_FALSE(messages->shown.empty());
-  EXPECT_EQ(messages->shown.back().rfind("Information|Sortie pour Excel|Probleme", 0), 0u)
+  EXPECT_EQ(messages->shown.back().rfind("Information|Sortie pour Excel|Problème"_cp, 0), 0u)
       << messages->shown.back();
 }
 
