@@ -27,7 +27,7 @@ void KyCG::AppCg(const ObjectRef& AppExe, const ObjectRef& FApp) {
   // The ledger's procedures show their lists, messages and fields on the entry engine.
   SetCgEcran(EcranCgAvecEntPC(&KyCG::Donnees));  // F5 of the account entry opens the chart
   // The programs that call one another across the ledger's libraries.
-  InstalleCrochetsCg();
+  InstalleCrochetsCg(&KyCG::Donnees);
   // 2. The shell stored there runs the application until the user leaves it.
   auto shell = std::dynamic_pointer_cast<KyApplication>(kd.DllApplication());
   if (!shell) shell = Own<KyApplication>();

@@ -1,7 +1,10 @@
 #include "ledger/app/cg_hooks.h"
 
 #include "ledger/analytic/cg_analytic.h"
+#include "ledger/consult/account/account.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_display.h"
+#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/movements/movements.h"
 #include "ledger/lettering/lettering.h"
@@ -77,10 +80,18 @@ void InstalleLettrageSaisie() {
   };
 }
 
-void InstalleCrochetsCg() {
+void InstalleConsultationCpt(std::function<CgData&()> data) {
+  Hooks().ConsCpt = [](CgData& d, std::string& compte) { ConsCpt(d, compte); };
+  if (auto* ecran = dynamic_cast<CgEcranSaisie*>(&CgEcran())) {
+    ecran->consCpt = [data = std::move(data)](std::string& compte) { ConsCpt(data(), compte); };
+  }
+}
+
+void InstalleCrochetsCg(std::function<CgData&()> data) {
   SetAnalytiqueBalance(AnalytiqueBalanceParArbre());
   InstalleLettrageSaisie();
   InstalleMouvementsSaisie();
+  if (data) InstalleConsultationCpt(std::move(data));
 }
 
 }  // namespace ky

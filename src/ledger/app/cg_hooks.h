@@ -2,9 +2,13 @@
 // selection, and the lettering steps of journal entry.
 #pragma once
 
+#include <functional>
+
 #include "ledger/balance/balance_print.h"
 
 namespace ky {
+
+class CgData;
 
 // `choisit` opens the tree picker under the balance's title, the codes of an earlier choice
 // marked, and keeps the chosen code texts as the choice; `developpe` gives one balance for all
@@ -18,7 +22,11 @@ AnalytiqueBalance AnalytiqueBalanceParArbre();
 // list of the account.
 void InstalleLettrageSaisie();
 
-// Every hook above, installed when the ledger starts.
-void InstalleCrochetsCg();
+// The account consultation behind F3: in journal entry and in every account field that offers
+// it (the display of the chart procedures, CgEcran(), set before), on the ledger's data.
+void InstalleConsultationCpt(std::function<CgData&()> data);
+
+// Every hook above, installed when the ledger starts (the consultation when data is given).
+void InstalleCrochetsCg(std::function<CgData&()> data = {});
 
 }  // namespace ky

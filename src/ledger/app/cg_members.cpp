@@ -9,6 +9,7 @@
 #include "ledger/app/cg_state.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/balance/balance_print.h"
+#include "ledger/consult/account/account.h"
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/consult/outstanding/outstanding.h"
 #include "ledger/core/CgData.h"
@@ -176,6 +177,12 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EdtPc·"_cp, [](CgData& d) { EdtPc(d); });
     // ---- Outstanding items of accounts ----------------------------------------------------------
     Programme(m, "EdtEnc·"_cp, [](CgData& d) { EdtEnc(d); });
+    // ---- Account consultation and general ledger ----------------------------------------------
+    Programme(m, "ConsCpt·"_cp, [](CgData& d) {
+      std::string compte;
+      ConsCpt(d, compte);
+    });
+    Programme(m, "EdtGL·"_cp, [](CgData& d) { EdtGL(d); });
     return m;
   }();
   return table;

@@ -69,7 +69,12 @@ void CgEcranSaisie::EntPC(std::string& NumCpt, std::string& NomCpt, bool RetourC
 }
 
 void CgEcranSaisie::ConsCpt(std::string& NCpt) {
-  if (consCpt) consCpt(NCpt);
+  if (consCpt) {
+    consCpt(NCpt);
+  } else {
+    // Not installed in this program: said, never silently ignored.
+    KySaisie().MesBasEcran("I", "Programme Absent dans Cg : Consultation des Comptes");
+  }
 }
 
 std::string CgEcranSaisie::Message(const std::string& G, const std::string& T,

@@ -2,7 +2,7 @@
 // the fields, the shared choice-list and message objects of the shared context (KyDec.DllChoix,
 // KyDec.DllMessage) for the lists and the message box. The chart screen and the account
 // consultation belong to other programs: they are reached through the two hooks, which the
-// ledger sets; without them F5 saves nothing and F3 shows nothing.
+// ledger sets; without them F5 saves nothing and F3 says the consultation is absent.
 #pragma once
 
 #include <functional>

@@ -141,6 +141,8 @@ Etape Compte(SaisieMvt& m) {
       if (m.tr == 0) return m.Abandon();
     }
     if (EstTouchesConsultation(m.tr)) {
+      // The account typed is the one consulted (F3) or lettered (F10), and stays in the field.
+      v.NCM = Net(ncm);
       TouchesFonction(d, m.tr);
       continue;
     }

@@ -1,0 +1,578 @@
+// The options screen of the account consultation and of the general ledger: the account (in
+// consultation), then field after field the options, each offered or passed over by the rules
+// of the others, with F1 accepting every later default.
+#include <array>
+
+#include "ledger/analytic/cg_analytic.h"
+#include "ledger/consult/account/account.h"
+#include "ledger/core/CgData.h"
+#include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_accounts.h"
+#include "ledger/core/util/cg_display.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+enum Champ : int {
+  kN, kLET, kELetr, kMENS, kHis, kDATDH, kDATFH, kDATD, kDATF, kSOLDANT, kSOLDEPROG, kSANA,
+  kAnaSep, kREGROUPANA, kEPIECE, kEDTCOMPC, kSortExcel, kEDTSEPANA, kTitres, kCPTPAGE, kFin
+};
+
+constexpr int kQuitter = -1;   // the screen is left
+constexpr int kPremier = -2;   // back to the first field
+
+const std::array<const char*, kFin> kIds = {
+    "N",          "LET",     "ELetr",   "MENS",      "His",    "DATDH",     "DATFH",
+    "DATD",       "DATF",    "SOLDANT", "SOLDEPROG", "SANA",   "AnaSep",    "REGROUPANA",
+    "EPIECE",     "EDTCOMPC", "SortExcel", "EDTSEPANA", "EditionTitreCpt", "CPTPAGE"};
+
+// Where up arrow and page up lead from each field (LET: the account field in consultation).
+struct Retour {
+  int fh, ph;
+};
+const std::array<Retour, kFin> kRetours = {{
+    {kQuitter, kQuitter},  // N
+    {kQuitter, kQuitter},  // LET (consultation: N)
+    {kLET, kPremier},      // ELetr
+    {kLET, kPremier},      // MENS
+    {kMENS, kPremier},     // His
+    {kHis, kPremier},      // DATDH
+    {kDATDH, kPremier},    // DATFH
+    {kMENS, kPremier},     // DATD
+    {kDATD, kPremier},     // DATF
+    {kDATF, kPremier},     // SOLDANT
+    {kSOLDANT, kPremier},  // SOLDEPROG
+    {kSOLDANT, kPremier},  // SANA
+    {kSANA, kPremier},     // AnaSep
+    {kAnaSep, kPremier},   // REGROUPANA
+    {kSOLDANT, kPremier},  // EPIECE
+    {kSOLDANT, kPremier},  // EDTCOMPC
+    {kSOLDANT, kPremier},  // SortExcel
+    {kSANA, kMENS},        // EDTSEPANA
+    {kREGROUPANA, kMENS},  // EditionTitreCpt
+    {kTitres, kMENS},      // CPTPAGE
+}};
+
+const std::string kCommun =
+    "[LET,MOUVEMENTS LETTRES,B],[ELetr,EDITION ORDRE DES LETTRAGES,B,,ML],"
+    "[MENS,TOTALISATION MENSUELLE,B],[His,HISTORIQUE ANNEES ANTERIEURES,B],"
+    "[DATDH,Date Début Historique,D,,ML],[DATFH,Date Fin Historique,D,,ML],"_cp
+    "[DATD,DATE DE DEBUT,D,],[DATF,DATE DE FIN,D,,ML],[SOLDANT,REPRISE SOLDE ANTERIEUR,B,,S1],"
+    "[SOLDEPROG,EDITION SOLDES PROGRESSIFS,B,,ML],[SANA,SELECTIONS ANALYTIQUE,B],"
+    "[AnaSep,EDITION ANALYTIQUE SEPAREE,B,,ML],[REGROUPANA,REGROUPEMENT ANALYTIQUE,B,,ML],"
+    "[EPIECE,EDITION PAR NO DE PIECE,B],[EDTCOMPC,EDITION COMMENTAIRES,B,,ML],"
+    "[SortExcel,Sortie pour Excel,B,,ML]";
+const char* const kGrandLivre =
+    ",[EDTSEPANA,UN GRAND LIVRE PAR CODE Analytique,B],[EditionTitreCpt,EDITION DES TITRES,B,,ML],"
+    "[CPTPAGE,EDITION UN COMPTE PAR PAGE,B,,ML],";
+
+std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
+
+std::string Fit(const std::string& s, std::size_t n) {
+  std::string r = s.substr(0, n);
+  r.resize(n, ' ');
+  return r;
+}
+
+class EcranOptions {
+ public:
+  EcranOptions(CgData& d, bool consultation, OptionsEdtCpt& o)
+      : d_(d), cons_(consultation), o_(o), m_(MemEdtCpt()) {}
+  void Execute();
+
+ private:
+  bool Compte();       // step A; false when the screen is left
+  void DatesDepart();  // step B
+  void Navigue(int c);
+  void Passe(int c, bool valeur, bool& option);
+  void OuiNon(int c, bool& option);
+  void Date(int c, std::string& texte, std::int32_t& no);
+  bool DateValide(int c);
+  void Defaut(int c);
+  bool Selection();
+  bool Fin();
+
+  CgData& d_;
+  const bool cons_;
+  OptionsEdtCpt& o_;
+  MemoireEdtCpt& m_;
+  KySaisie ks_;
+  KyDec kd_;
+  DateService ds_;
+  std::int16_t tr_ = 0;
+  int champ_ = 0;
+  bool quitte_ = false;
+  bool mensMemo_ = false;
+  bool historique_ = false;
+  bool reprise_ = false;  // a date that failed its check is entered whatever F1 says
+  std::int32_t noDH_ = 0, noFH_ = 0, noD_ = 0, noF_ = 0;
+};
+
+void EcranOptions::DatesDepart() {
+  o_.DATDH.clear();
+  o_.DATFH.clear();
+  if (cons_) {
+    o_.DATD.clear();
+    o_.DATF.clear();
+  } else {
+    o_.DATD = kd_.DateDebExer();
+    o_.DATF = kd_.DateFinExer();
+  }
+}
+
+void EcranOptions::Navigue(int c) {
+  int cible = c + 1;
+  if (tr_ == kd_.FH() || tr_ == kd_.PH()) {
+    const Retour r = kRetours[static_cast<std::size_t>(c)];
+    cible = tr_ == kd_.FH() ? r.fh : r.ph;
+    if (c == kLET && cons_) cible = kN;
+  }
+  if (cible == kQuitter) {
+    quitte_ = true;
+    return;
+  }
+  if (cible == kPremier) {
+    if (cons_) {
+      cible = kN;
+    } else {
+      cible = kLET;
+      DatesDepart();
+    }
+  }
+  champ_ = cible;
+}
+
+// A field passed over: shown with its value, which it takes; the key it was reached with goes on.
+void EcranOptions::Passe(int c, bool valeur, bool& option) {
+  option = valeur;
+  ks_.ConsDon(kIds[static_cast<std::size_t>(c)], KySaisie::TrLogS(valeur));
+  Navigue(c);
+}
+
+// A yes/no field offered: shown under F1, else entered.
+void EcranOptions::OuiNon(int c, bool& option) {
+  const std::string id = kIds[static_cast<std::size_t>(c)];
+  if (tr_ == kd_.F1()) {
+    ks_.ConsDon(id, KySaisie::TrLogS(option));
+  } else {
+    ks_.SaisL(id, option, tr_, "B");
+  }
+}
+
+void EcranOptions::Date(int c, std::string& texte, std::int32_t& no) {
+  const std::string id = kIds[static_cast<std::size_t>(c)];
+  if (tr_ == kd_.F1() && !reprise_) {
+    ks_.ConsDon(id, texte);
+    no = ds_.DateTexteNo(texte);
+  } else {
+    ks_.SaiD(id, texte, tr_, no, "B");
+    if (tr_ != 0) no = ds_.DateTexteNo(texte);
+  }
+}
+
+bool EcranOptions::DateValide(int c) {
+  switch (c) {
+    case kDATDH:
+      return o_.DATDH.compare(0, 2, "01") == 0 && noDH_ > 0;
+    case kDATFH:
+      return noFH_ > 0 && noDH_ <= noFH_ && ds_.FinMoisTexte(o_.DATFH) == o_.DATFH;
+    case kDATD:
+      return noD_ > 0 && (!o_.MENS || o_.DATD.compare(0, 2, "01") == 0);
+    case kDATF:
+      return noF_ > 0 && noD_ <= noF_ && (!o_.MENS || ds_.FinMoisTexte(o_.DATF) == o_.DATF);
+    default:
+      return true;
+  }
+}
+
+// The defaults of the dates in consultation, from the account's history and movements.
+void EcranOptions::Defaut(int c) {
+  if (!cons_) return;
+  KyBa ba;
+  const std::string compte = Fit(d_.buf.NCPC, 10);
+  switch (c) {
+    case kDATDH:
+      if (!Trim(o_.DATDH).empty()) return;
+      {
+        std::string cle = compte;
+        bool trouve = false, sup = false;
+        ba.RGenCle(d_.NBa(CgIndex::Pch), cle, d_.NF(CgFile::Pch), trouve, sup);
+        if (trouve) o_.DATDH = "01/" + d_.buf.MOISPCM + "/" + d_.buf.ANNEEPCM;
+      }
+      return;
+    case kDATFH:
+      if (!Trim(o_.DATFH).empty()) return;
+      {
+        std::string cle = compte;
+        bool existe = false, infr = false;
+        ba.RGenDCle(d_.NBa(CgIndex::Pch), cle, 0, existe, infr);
+        if (existe && cle.compare(0, 10, compte) == 0 && cle.size() >= 16) {
+          o_.DATFH = ds_.FinMoisTexte("01/" + cle.substr(14, 2) + "/" + cle.substr(10, 4));
+        } else {
+          SystemFileService().Anomalie(
+              "Recherche de Date de Fin d'Historique Inexistante sur Cpt " + compte +
+                  "Malgré que Date de Début Existe"_cp,
+              "OptionEdtCpt", false);
+          o_.DATFH = ds_.FinMoisTexte(kd_.DateDebExer());
+        }
+      }
+      return;
+    case kDATD:
+    case kDATF: {
+      std::string& texte = c == kDATD ? o_.DATD : o_.DATF;
+      if (!Trim(texte).empty()) return;
+      if (o_.MENS) {
+        texte = c == kDATD ? kd_.DateDebExer() : kd_.DateFinExer();
+        return;
+      }
+      const std::string prefixe = "O" + compte;
+      std::string cle = prefixe;
+      bool trouve = false;
+      if (c == kDATD) {
+        // The first movement of the exercise.
+        cle += dates::Pack(ds_.DateTexteNo(kd_.DateDebExer()));
+        std::int32_t e = 0;
+        std::int16_t st = 0;
+        ba.RGen(d_.NBa(CgIndex::Ecrcpt), cle, e, st);
+        trouve = st != 51 && cle.compare(0, prefixe.size(), prefixe) == 0;
+      } else {
+        bool infr = false;
+        ba.RGenDCle(d_.NBa(CgIndex::Ecrcpt), cle, 0, trouve, infr);
+        trouve = trouve && cle.compare(0, prefixe.size(), prefixe) == 0;
+      }
+      if (trouve && cle.size() >= prefixe.size() + 3) {
+        texte = ds_.DateStockTexte(cle.substr(prefixe.size(), 3));
+      } else {
+        SystemFileService().Anomalie("Pas d'Ecriture sur " + Trim(compte),
+                                     c == kDATD ? "ConsCpt" : "CONSCPT", false);
+        // No movement there: the exercise is proposed.
+        texte = c == kDATD ? kd_.DateDebExer() : kd_.DateFinExer();
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// The analytic selection after SANA answered yes; false: back to SANA.
+bool EcranOptions::Selection() {
+  BracketListService bl;
+  if (tr_ != kd_.F1() || bl.NbListe(o_.LNoAna) == 0) {
+    std::string titre = "Codes Analytiques à Editer"_cp;
+    if (cons_) titre += " Cpt " + Fit(d_.buf.NCPC, 10);
+    if (!bl.EstListe(o_.LSelAna)) o_.LSelAna = "[]";
+    ks_.MemEcrSais();
+    SelArbAna(d_, titre, o_.LSelAna, o_.LNoAna);
+    ks_.ResEcrSais();
+    if (bl.NbListe(o_.LNoAna) == 0) return false;
+  }
+  return true;
+}
+
+bool EcranOptions::Compte() {
+  tr_ = kd_.CR();
+  for (;;) {
+    bool choisi = false;
+    std::string nom;
+    std::string numero = o_.NoCpt;
+    SaiPC(d_, "N", numero, false, tr_, "", true, choisi, nom);
+    if (tr_ == 0 || tr_ == kd_.FH() || tr_ == kd_.PH()) return false;
+    if (Trim(numero).empty()) {
+      o_.NoCpt.clear();
+      return false;
+    }
+    o_.NoCpt = Trim(d_.buf.NCPC);
+    ks_.ConsDon("N", o_.NoCpt.substr(0, 40) + " " + Trim(d_.buf.NOMPC));
+    std::int32_t l = 0, c = 0;
+    ks_.PosAffRub("EDTCOMPC", l, c);
+    if (AffCumulCpt(d_, l)) break;
+  }
+  DatesDepart();
+  return true;
+}
+
+// Comptes.csv created with its header; false (with a message) when it cannot be.
+bool EcranOptions::Fin() {
+  if (!m_.SortExcel) return true;
+  const std::string chemin = CheminComptes();
+  try {
+    m_.Excel = std::make_unique<FichierComptes>(chemin);
+  } catch (const KyError&) {
+    m_.Excel.reset();
+    CgEcran().Message("Information", "Sortie pour Excel",
+                      "Problème : le Fichier @"_cp + chemin + "@ ne peut pas être créé"_cp);
+    return false;
+  }
+  CgEcran().Message("Information", "Sortie pour Excel",
+                    "Le Fichier @" + chemin + "@ va être généré pour Exportation sous Excel"_cp);
+  ks_.EffaceEcran(false);
+  return true;
+}
+
+void EcranOptions::Execute() {
+  // Opening: the initial values.
+  o_.LET = !cons_;
+  o_.ELetr = o_.MENS = o_.His = false;
+  o_.SOLDANT = o_.SOLDEPROG = true;
+  o_.SANA = o_.AnaSep = o_.REGROUPANA = o_.EPIECE = false;
+  if (m_.MemSelAna.empty()) m_.MemSelAna = "[]";
+  o_.LSelAna = m_.MemSelAna;
+  o_.EDTCOMPC = m_.MemEdtCompc;
+  m_.SortExcel = false;
+  m_.Excel.reset();
+  if (cons_) m_.EDTSEPANA = false;
+  mensMemo_ = false;
+
+  ks_.EffaceEcran(false);
+  ks_.Titre(kd_.NCE());
+  std::string l = std::string("[@COL1,") + (cons_ ? "[N,NO OU NOM DU COMPTE,A,40]," : "") +
+                  kCommun + (cons_ ? "" : kGrandLivre) + "]";
+  ks_.Mates(l);
+  ks_.DimensionFeuille(static_cast<std::int16_t>(ks_.NbLigne() + 1), -1);
+  ks_.MesBasEcran("Bleu", "F1 Accepter toutes les Options par Défaut Suivantes"_cp);
+
+  const bool ana = CgInterrupteurs().GestionAna;
+  if (cons_) {
+    champ_ = kN;
+  } else {
+    champ_ = kLET;
+    DatesDepart();
+    tr_ = kd_.CR();
+  }
+  while (!quitte_ && champ_ < kFin) {
+    const int c = champ_;
+    const CgBuffers& b = d_.buf;
+    const bool titre = cons_ && b.CPTIT != "N";
+    const bool anaCpt = ana && (!cons_ || b.CPTANA == "O");
+    switch (c) {
+      case kN:
+        if (!Compte()) {
+          quitte_ = true;
+          break;
+        }
+        champ_ = kLET;
+        break;
+      case kLET:
+        if (!cons_ || (b.CPTLET == "O" && b.CPTIT == "N")) {
+          ks_.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
+          OuiNon(c, o_.LET);
+          Navigue(c);
+        } else {
+          Passe(c, false, o_.LET);
+        }
+        break;
+      case kELetr:
+        if (o_.LET) {
+          OuiNon(c, o_.ELetr);
+          Navigue(c);
+        } else {
+          Passe(c, false, o_.ELetr);
+        }
+        break;
+      case kMENS:
+        if (titre) {
+          Passe(c, true, o_.MENS);
+        } else if (o_.ELetr || (!o_.LET && (!cons_ || b.CPTLET != "N"))) {
+          Passe(c, false, o_.MENS);
+        } else {
+          ks_.MesSD("MENS", "N", "Total Mensuel des Mouvements sans Détail"_cp);
+          o_.MENS = mensMemo_;
+          OuiNon(c, o_.MENS);
+          if (tr_ != 0) mensMemo_ = o_.MENS;
+          Navigue(c);
+        }
+        break;
+      case kHis:
+        if (o_.ELetr) {
+          champ_ = kDATD;  // the history is not asked, nor shown
+          break;
+        }
+        if (cons_) {
+          std::string cle = Fit(b.NCPC, 10);
+          bool trouve = false, sup = false;
+          KyBa().RGenCle(d_.NBa(CgIndex::Pch), cle, 0, trouve, sup);
+          historique_ = trouve;
+        } else {
+          historique_ = true;
+        }
+        if (historique_) {
+          OuiNon(c, o_.His);
+          Navigue(c);
+        } else {
+          Passe(c, false, o_.His);
+        }
+        break;
+      case kDATDH:
+      case kDATFH:
+        if (!o_.His) {
+          o_.DATDH.clear();
+          o_.DATFH.clear();
+          ks_.ConsDon("His", "N");
+          ks_.ConsDon(kIds[static_cast<std::size_t>(c)], "");
+          Navigue(c);
+          break;
+        }
+        [[fallthrough]];
+      case kDATD:
+      case kDATF: {
+        Defaut(c);
+        std::string& texte = c == kDATDH ? o_.DATDH
+                             : c == kDATFH ? o_.DATFH
+                             : c == kDATD  ? o_.DATD
+                                           : o_.DATF;
+        std::int32_t& no = c == kDATDH ? noDH_ : c == kDATFH ? noFH_ : c == kDATD ? noD_ : noF_;
+        Date(c, texte, no);
+        if (tr_ == 0) break;
+        if (tr_ != kd_.FH() && tr_ != kd_.PH() && !DateValide(c)) {
+          reprise_ = true;  // entered again
+          break;
+        }
+        reprise_ = false;
+        Navigue(c);
+        break;
+      }
+      case kSOLDANT:
+        ks_.MesSD("SOLDANT", "N", "OUI Reprise du Solde Antérieur Au "_cp + o_.DATD);
+        OuiNon(c, o_.SOLDANT);
+        Navigue(c);
+        break;
+      case kSOLDEPROG:
+        ks_.MesSR("SOLDEPROG", "N", "OUI Solde Progressif à chaque Mvt"_cp, true, false);
+        OuiNon(c, o_.SOLDEPROG);
+        Navigue(c);
+        break;
+      case kSANA:
+        if (!anaCpt) {
+          Passe(c, false, o_.SANA);
+        } else {
+          ks_.MesSR("SANA", "N", "Limiter La Consultation à certains Codes Analytique"_cp, true,
+                    false);
+          OuiNon(c, o_.SANA);
+          if (tr_ == 0) break;
+          if (tr_ != kd_.FH() && tr_ != kd_.PH() && o_.SANA && !Selection()) {
+            tr_ = kd_.CR();
+            break;  // SANA asked again
+          }
+          Navigue(c);
+        }
+        if (!o_.SANA) o_.LSelAna = o_.LNoAna = "[]";
+        if (o_.LSelAna != "[]") m_.MemSelAna = o_.LSelAna;
+        break;
+      case kAnaSep:
+        if (!o_.His && o_.SANA) {
+          ks_.MesSR("AnaSep", "N", "OUI Ordre Codes Analyt/Date - NON Date/Code Analyt", true,
+                    false);
+          OuiNon(c, o_.AnaSep);
+          Navigue(c);
+        } else {
+          Passe(c, false, o_.AnaSep);
+        }
+        break;
+      case kREGROUPANA:
+        if (anaCpt && !o_.SANA && !o_.AnaSep && !o_.His) {
+          ks_.MesSR("REGROUPANA", "N", "OUI Sans Répartition Analytique"_cp, true, false);
+          OuiNon(c, o_.REGROUPANA);
+          Navigue(c);
+        } else {
+          Passe(c, false, o_.REGROUPANA);
+        }
+        break;
+      case kEPIECE:
+        if (!o_.MENS && !o_.SANA && !o_.AnaSep && !o_.REGROUPANA && !o_.ELetr && !o_.His) {
+          OuiNon(c, o_.EPIECE);
+          Navigue(c);
+        } else {
+          Passe(c, false, o_.EPIECE);
+        }
+        break;
+      case kEDTCOMPC: {
+        bool offert = !cons_;
+        if (cons_) {
+          KyBa().LectCle(d_.NBa(CgIndex::Compc), Fit(b.NCPC, 10), 0, offert);
+        }
+        if (offert) {
+          o_.EDTCOMPC = m_.MemEdtCompc;
+          OuiNon(c, o_.EDTCOMPC);
+          if (tr_ != 0) m_.MemEdtCompc = o_.EDTCOMPC;
+          Navigue(c);
+        } else {
+          Passe(c, false, o_.EDTCOMPC);
+        }
+        break;
+      }
+      case kSortExcel:
+        OuiNon(c, m_.SortExcel);
+        Navigue(c);
+        if (cons_ && champ_ == kEDTSEPANA) champ_ = kFin;
+        break;
+      case kEDTSEPANA:
+        if (o_.SANA) {
+          ks_.MesSR("EDTSEPANA", "N",
+                    "NON Un Grand Livre pour Tous Les Codes Analytiques Sélectionnés"_cp, false,
+                    false);
+          OuiNon(c, m_.EDTSEPANA);
+          Navigue(c);
+        } else {
+          Passe(c, false, m_.EDTSEPANA);
+        }
+        break;
+      case kTitres:
+        ks_.MesSD("EditionTitreCpt", "N", "OUI Edition Total Mensuel des Mouvements des Titres");
+        OuiNon(c, m_.EditionTitreCpt);
+        Navigue(c);
+        break;
+      case kCPTPAGE:
+        if (!m_.SortExcel) {
+          OuiNon(c, m_.CPTPAGE);
+          Navigue(c);
+        } else {
+          Passe(c, false, m_.CPTPAGE);
+        }
+        break;
+      default:
+        champ_ = kFin;
+        break;
+    }
+    // A closed window (the entry abandoned) leaves as Up does.
+    if (tr_ == 0 && champ_ != kN) quitte_ = true;
+  }
+  o_.TR = tr_;
+  if (quitte_) {
+    // Up, page up, or a closed window (as Up); an account field left empty keeps its key.
+    if (tr_ == 0) o_.TR = kd_.FH();
+    m_.SortExcel = false;
+    return;
+  }
+  if (!Fin()) {
+    o_.TR = kd_.FH();
+    m_.SortExcel = false;
+  }
+}
+
+}  // namespace
+
+MemoireEdtCpt& MemEdtCpt() {
+  static MemoireEdtCpt m;
+  return m;
+}
+
+std::string CheminComptes() {
+  KyDec kd;
+  return kd.DirEnt() + kd.Cp() + "Comptes.csv";
+}
+
+void OptionEdtCpt(CgData& d, bool Consultation, OptionsEdtCpt& o) {
+  EcranOptions(d, Consultation, o).Execute();
+}
+
+}  // namespace ky

@@ -1,0 +1,171 @@
+// The account consultation in the ledger program on a real pseudo-terminal: a company created
+// through its screens, a sale posted on 411000 through the posting service between two runs,
+// then F3 on the account 411000 of journal entry opens the consultation, which shows the
+// movement and its balance on the screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ky;
+
+class ConsultationTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+ protected:
+  void SetUp() override {
+    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
+    OpenTmux("kycons", {});
+    root_ = fs::temp_directory_path() / name_;
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data");
+    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
+  }
+  void TearDown() override {
+    if (!CloseTmux()) return;
+    fs::remove_all(root_);
+  }
+  // A terminal wide enough for the listing's amount and balance columns in the screen preview
+  // (which shows at most 95 % of the terminal's width, without scrolling sideways).
+  void Start() {
+    KillSession();
+    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
+                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
+               170, 32);
+  }
+  void Type(const std::string& text) { Send("-l '" + text + "'"); }
+  bool SendUntilEnded(const std::string& keys) {
+    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
+    last_ = Capture();
+    return false;
+  }
+
+  // The sale of the reference entry, posted into company 01 while the program is not running:
+  // 411000 debited 1 196.00, 706000 and 445710 credited.
+  void PostSale() {
+    KyDec kd;
+    kd.DirFich() = (root_ / "data").string() + "/";
+    kd.DirFichSyst() = (root_ / "prog" / "Fich").string() + "/";
+    kd.Cp() = "01";
+    kd.DirEnt() = (root_ / "data" / "01").string() + "/";
+    auto app = std::make_shared<ky::testing::CgApp>();
+    kd.DllApl() = app;
+    CgData& d = app->data;
+    d.DeclareFichiersCg();
+    for (const char* t : {"4", "41", "7"}) ky::testing::NouveauCompte(d, t, true);
+    for (const char* a : {"411000", "706000", "445710"}) ky::testing::NouveauCompte(d, a, false);
+    ky::testing::NouveauJournal(d, "VT");
+    ky::testing::NouvelleColonne(d, "VT", " 1", false);
+    ky::testing::ChoisitColonne(d, "VT", " 1");
+    struct M {
+      const char *account, *sense;
+      double amount;
+    } moves[] = {{"411000", "D", 1196}, {"706000", "C", 1000}, {"445710", "C", 196}};
+    std::string ordre = "0";
+    for (const M& m : moves) {
+      VariablesMvt v;
+      v.NOORDM = ordre;
+      CalOrdEcr(d, v.NOORDM, v.NOMVTM);
+      ordre = v.NOORDM;
+      v.NCM = m.account;
+      v.DATM = "10/03/2026";
+      v.SENSM = m.sense;
+      v.MTECRM = KyNbCh::MKD(m.amount);
+      v.LLIBM = "[Facture F001]";
+      v.CODNATM = "FA";
+      std::int32_t e = 0;
+      EnrEcr(d, v, e);
+    }
+    RecordFileService().FermeTout();
+    kd.DllApl() = nullptr;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(ConsultationTmux, F3OnTheAccountOfJournalEntryShowsItsMovementAndBalance) {
+  // A new company and its ledger parameters (through the chart program, left at once).
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
+  Type("01");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Type("ESSAI");
+  Send("Enter");
+  Type("01012026");
+  Send("Enter");
+  Type("31122026");
+  Send("Enter");
+  Send("Enter");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  Type("01");
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
+      << last_;
+  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
+  for (int i = 0; i < 10; ++i) Send("Enter");
+  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
+  Send("N");
+  ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  PostSale();
+
+  // Journal entry: the account 411000 typed, then F3.
+  Start();
+  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
+  Type("VT");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Mouvement 1")) << last_;
+  Type("1");  // column 1
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Racine No & F7")) << last_;
+  Type("411000");
+  Send("F3");
+  ASSERT_TRUE(WaitFor("NO OU NOM DU COMPTE")) << last_;
+  ASSERT_TRUE(WaitFor("411000")) << last_;
+  Send("Enter");  // the account proposed: its totals shown
+  ASSERT_TRUE(WaitFor("Solde")) << last_;
+  Send("F1");     // every option as proposed
+  ASSERT_TRUE(WaitFor("Imprimante")) << last_;
+  Send("Enter");  // on the screen
+  ASSERT_TRUE(WaitFor("CUMULS")) << last_;
+  EXPECT_NE(last_.find("Compte 411000"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("Facture F001"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("1 196.00"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("D"), std::string::npos) << last_;
+  Send("Enter");  // leaves the preview
+  ASSERT_TRUE(WaitFor("Voulez Vous Cr\u00e9er un Commentaire")) << last_;
+  Send("N");
+  ASSERT_TRUE(WaitFor("NO OU NOM DU COMPTE")) << last_;
+  Send("Up");     // the consultation ends: back in journal entry
+  ASSERT_TRUE(WaitFor("Racine No & F7")) << last_;
+  Send("Up");
+  Send("Up");
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  EXPECT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+}  // namespace
