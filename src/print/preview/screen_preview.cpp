@@ -26,6 +26,7 @@ constexpr double kRow = metrics::kTwipsPerRow;  // one report line on the screen
 struct PreviewState {
   std::int32_t page_affichee = 0;
   std::int64_t loads = 0;
+  std::int32_t colonne = 0;  // the first page column shown (0: the left edge)
 };
 
 PreviewState& Ps() {
@@ -87,8 +88,26 @@ double PageWidth() {
 
 void Paint() { Display::Get().Refresh(); }
 
+// The columns of the pages the frame shows.
+std::int32_t VisibleColumns(const Controls& c) {
+  return static_cast<std::int32_t>(std::lround((c.frame->width - c.bar->width) / kCol));
+}
+
+std::int32_t PageColumns() { return static_cast<std::int32_t>(std::lround(PageWidth() / kCol)); }
+
+// Pictures as wide as the pages, shifted left by the columns scrolled past.
+void PlacePictures(const Controls& c) {
+  const double w = std::max(PageWidth(), c.frame->width - c.bar->width);
+  const std::int32_t most = std::max(0, PageColumns() - VisibleColumns(c));
+  Ps().colonne = std::clamp(Ps().colonne, 0, most);
+  for (const ControlRef& picture : {c.upper, c.lower}) {
+    picture->width = w;
+    picture->left = -Ps().colonne * kCol;
+  }
+}
+
 // The frame is as wide as the pages, at most 95 % of the screen with its scroll bar, and is
-// centred on the entry surface; what lies further right is not shown.
+// centred on the entry surface; wider pages are scrolled sideways with the side arrows.
 void AjusteCadre() {
   Controls c = Frame();
   Control* surface = EntrySurface();
@@ -99,8 +118,7 @@ void AjusteCadre() {
   c.frame->width = w + c.bar->width;
   c.frame->left = std::max(0.0, std::floor((surface->ScaleWidth() - c.frame->width) / 2 / kCol) * kCol);
   c.bar->left = c.frame->width - c.bar->width;
-  c.upper->width = w;
-  c.lower->width = w;
+  PlacePictures(c);
 }
 
 void MontrePage(int n) {
@@ -108,7 +126,7 @@ void MontrePage(int n) {
   if (!c.frame) return;
   ControlRef picture = n == 0 ? c.upper : c.lower;
   picture->top = 0;
-  picture->left = 0;
+  picture->left = -Ps().colonne * kCol;
   picture->visible = true;
   picture->ZOrder(0);
   c.bar->ZOrder(0);
@@ -149,6 +167,7 @@ void PageStored(std::int32_t, const CellBuffer& image) {
   Controls c = Frame();
   if (!c.frame) return;
   c.lower->visible = false;
+  PlacePictures(c);
   Picture picture(image);
   c.lower->SetPicture(&picture);
   MontrePage(1);
@@ -177,6 +196,7 @@ void Defilement() {
   line = std::clamp(line, 1, st.NbLignesEdt);
   const std::int32_t page = (line - 1) / st.LignesParPage + 1;
   const std::int32_t k = line - (page - 1) * st.LignesParPage;
+  PlacePictures(c);  // the pictures' size bounds the pages loaded into them
   if (page != Ps().page_affichee) {
     c.upper->visible = false;
     c.lower->visible = false;
@@ -219,6 +239,16 @@ void VariationBarreDefilement(std::int32_t n, const std::string& u) {
   Defilement();
 }
 
+// Side scrolling of pages wider than the frame: half a frame at a time, never past an edge.
+void DefilementLateral(std::int32_t n) {
+  Controls c = Frame();
+  if (!c.frame) return;
+  const std::int32_t before = Ps().colonne;
+  Ps().colonne += n * std::max(1, VisibleColumns(c) / 2);
+  PlacePictures(c);
+  if (Ps().colonne != before) Paint();
+}
+
 // The end of the screen output: the user browses the report from its first line.
 void Browse() {
   Controls c = Frame();
@@ -249,7 +279,7 @@ void Browse() {
   std::string fields = "[@NReDim,[Options,Options,A,30,,C]]";
   ks.Mates(fields);
   ks.MesAD("Options", "B", "Flèches, Pages Haut et Bas : Défilement - Entrée : Fin"_cp);
-  HomeEndEndField home_end;
+  BrowseKeysEndField browse_keys;
   for (;;) {
     std::string typed;
     std::int16_t key = 0;
@@ -267,6 +297,10 @@ void Browse() {
       VariationBarreDefilement(-1, "T");
     } else if (key == 35) {  // End
       VariationBarreDefilement(1, "T");
+    } else if (key == 37) {  // left arrow
+      DefilementLateral(-1);
+    } else if (key == 39) {  // right arrow
+      DefilementLateral(1);
     }
   }
 }
@@ -305,6 +339,8 @@ ViewState View() {
   v.min = Prop(*c.bar, "Min");
   v.max = Prop(*c.bar, "Max");
   v.top_row = static_cast<std::int32_t>(std::lround(c.upper->top / kRow));
+  v.first_column = Ps().colonne;
+  v.frame_columns = VisibleColumns(c);
   v.frame_rows = FrameRows(c);
   return v;
 }

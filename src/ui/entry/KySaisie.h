@@ -220,15 +220,15 @@ class HelpTopic {
   std::string kept_;
 };
 
-// While one lives, Home and End end the field being edited (returned as the ending key, 36 and
-// 35) instead of moving the caret: for the loops that browse rather than type, such as the
-// screen preview, where they go to the first and last line.
-class HomeEndEndField {
+// While one lives, Home, End and the side arrows end the field being edited (returned as the
+// ending key: 36, 35, 37, 39) instead of moving the caret: for the loops that browse rather than
+// type, such as the screen preview, where they go to the first and last line and sideways.
+class BrowseKeysEndField {
  public:
-  HomeEndEndField();
-  ~HomeEndEndField();
-  HomeEndEndField(const HomeEndEndField&) = delete;
-  HomeEndEndField& operator=(const HomeEndEndField&) = delete;
+  BrowseKeysEndField();
+  ~BrowseKeysEndField();
+  BrowseKeysEndField(const BrowseKeysEndField&) = delete;
+  BrowseKeysEndField& operator=(const BrowseKeysEndField&) = delete;
 
  private:
   bool kept_;

@@ -321,10 +321,12 @@ void LineEditor::ApplyKey(int k) {
       return;
     case 37:
     case 8:  // left arrow, Backspace (which deletes nothing)
+      if (k == 37 && entry::EntryState().BrowseKeysEndField) break;
       if (p_ > 1) --p_;
       if (date && (p_ == 3 || p_ == 6)) --p_;
       return;
     case 39:  // right arrow
+      if (entry::EntryState().BrowseKeysEndField) break;
       if (p_ < lmax_) ++p_;
       if (date && (p_ == 3 || p_ == 6)) ++p_;
       return;
@@ -343,11 +345,11 @@ void LineEditor::ApplyKey(int k) {
       }
       return;
     case 36:  // Home
-      if (entry::EntryState().HomeEndEndField) break;
+      if (entry::EntryState().BrowseKeysEndField) break;
       p_ = 1;
       return;
     case 35:  // End
-      if (entry::EntryState().HomeEndEndField) break;
+      if (entry::EntryState().BrowseKeysEndField) break;
       p_ = u_ >= lmax_ ? u_ : u_ + 1;
       return;
     case 2035:  // Ctrl+End: the rest of the value goes
@@ -378,7 +380,8 @@ void LineEditor::ApplyKey(int k) {
   }
   if ((k >= kd.F1() && k <= kd.F12()) || k == kd.CR() || k == kd.FH() || k == kd.FB() ||
       k == kd.PH() || k == kd.PB() ||
-      ((k == 35 || k == 36) && entry::EntryState().HomeEndEndField)) {
+      ((k == 35 || k == 36 || k == 37 || k == 39) &&
+       entry::EntryState().BrowseKeysEndField)) {
     tr_ = static_cast<std::int16_t>(k);
     finished_ = true;
   }
@@ -436,10 +439,10 @@ bool KySaisie::ModeInsertion() { return entry::EntryState().ModeInsertion; }
 
 void KySaisie::SetModeInsertion(bool on) { entry::EntryState().ModeInsertion = on; }
 
-HomeEndEndField::HomeEndEndField() : kept_(entry::EntryState().HomeEndEndField) {
-  entry::EntryState().HomeEndEndField = true;
+BrowseKeysEndField::BrowseKeysEndField() : kept_(entry::EntryState().BrowseKeysEndField) {
+  entry::EntryState().BrowseKeysEndField = true;
 }
-HomeEndEndField::~HomeEndEndField() { entry::EntryState().HomeEndEndField = kept_; }
+BrowseKeysEndField::~BrowseKeysEndField() { entry::EntryState().BrowseKeysEndField = kept_; }
 
 HelpTopic::HelpTopic(const std::string& topic) : kept_(KyDec().FAide()) { KyDec().FAide() = topic; }
 HelpTopic::~HelpTopic() { KyDec().FAide() = kept_; }

@@ -61,7 +61,7 @@ struct State {
 
   // Line editor and caret.
   bool ModeInsertion = false;
-  bool HomeEndEndField = false;  // Home and End end the field (HomeEndEndField guard)
+  bool BrowseKeysEndField = false;  // Home, End, side arrows end the field (guard)
   std::int32_t PosCaretX = 0, PosCaretY = 0;
   bool CaretVisible = false;
   std::int32_t DernierCaretX = 0;

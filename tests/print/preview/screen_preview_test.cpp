@@ -216,6 +216,46 @@ TEST_F(PreviewTest, AWideReportIsClippedToTheScreen) {
   ed.SupEdition();
 }
 
+TEST_F(PreviewTest, SideArrowsScrollAWideReportWithinItsEdges) {
+  ed.InitEdition("Ecran", "Portrait");
+  Line();
+  std::string left = "Gauche";
+  ed.EditionChaine(left, 0, false, 0, false, false);
+  std::string far = "Lointain";
+  ed.EditionChaine(far, 150 * 120, false, 0, false, false);  // column 150
+  auto shows = [this](bool gauche, bool lointain, int first) {
+    Check([this, gauche, lointain, first] {
+      Display::Get().Refresh();
+      EXPECT_EQ(OnScreen("Gauche"), gauche) << "first column " << first;
+      EXPECT_EQ(OnScreen("Lointain"), lointain) << "first column " << first;
+      preview::ViewState v = preview::View();
+      if (first >= 0) {
+        EXPECT_EQ(v.first_column, first);
+      }
+      EXPECT_EQ(v.valeur, 1);  // the lines do not move
+    });
+  };
+  shows(true, false, 0);
+  Key(37);  // already at the left edge: nothing
+  shows(true, false, 0);
+  Key(39);  // half a frame to the right
+  shows(false, false, 42);
+  Key(39);  // to the right edge: the far text comes in
+  shows(false, true, -1);
+  Key(39);  // past the right edge: nothing
+  Check([this] {
+    const preview::ViewState v = preview::View();
+    EXPECT_EQ(v.frame_columns, 84);
+    EXPECT_EQ(v.first_column + v.frame_columns, 150 + 8);  // stopped at the page's right edge
+  });
+  Key(37);
+  Key(37);
+  Key(37);
+  shows(true, false, 0);
+  Browse();
+  ed.SupEdition();
+}
+
 TEST_F(PreviewTest, AnEmptyReportHasNoPreview) {
   ed.InitEdition("Ecran", "Portrait");
   script->armed = true;
