@@ -3,6 +3,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/journal/hooks.h"
+#include "ledger/journals/editions/editions.h"
 #include "ledger/lettering/lettering.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/lists/BracketListService.h"
@@ -76,9 +77,22 @@ void InstalleLettrageSaisie() {
   };
 }
 
+// The journal-entry keys served by the journal listings: F4 (entries keyed), F7 and F6 on the
+// journal code (amount search, deletion of a range of entries).
+void InstalleEditionsSaisie() {
+  SaisieHooks& h = Hooks();
+  h.ListeEcrSaisies = [](CgData& d) { ListeEcrSaisies(d); };
+  h.RechMvtJournaux = [](CgData& d, const std::string& montant) {
+    std::string compte;
+    RechMvtJournaux(d, montant, compte);
+  };
+  h.SupEcrMasse = [](CgData& d) { SupEcrMasse(d); };
+}
+
 void InstalleCrochetsCg() {
   SetAnalytiqueBalance(AnalytiqueBalanceParArbre());
   InstalleLettrageSaisie();
+  InstalleEditionsSaisie();
 }
 
 }  // namespace ky

@@ -18,6 +18,10 @@ AnalytiqueBalance AnalytiqueBalanceParArbre();
 // list of the account.
 void InstalleLettrageSaisie();
 
+// Journal entry's keys served by the journal listings: F4 lists the entries keyed, F7 on the
+// journal code searches an amount in every journal, F6 there deletes a range of entries.
+void InstalleEditionsSaisie();
+
 // Every hook above, installed when the ledger starts.
 void InstalleCrochetsCg();
 
