@@ -59,6 +59,40 @@ TEST_F(EdtJaMoisTest, EntryHeaderThenItsMovements) {
       << ::testing::PrintToString(lines);
 }
 
+// Analytic lines of one account, date and column: each shows its code under the entry's date, or
+// merged into one line ("S" when the codes differ) with the regrouping.
+TEST_F(EdtJaMoisTest, AnalyticCodesAndTheirRegrouping) {
+  CgData& d = Data();
+  const std::string internes[] = {std::string("\0\x01", 2), std::string("\0\x02", 2)};
+  const char* const codes[] = {"MKTG", "VENTE"};
+  for (int i = 0; i < 2; ++i) {
+    d.Blank(CgFile::Anal);
+    d.buf.CACG = Fit(codes[i], 30);
+    d.buf.NACG = Fit(std::string("Code ") + codes[i], 40);
+    d.buf.CAICG = internes[i];
+    d.buf.CAREG = "N";
+    d.buf.CAM = "N";
+    d.Cree(CgFile::Anal);
+  }
+  std::string o = "0";
+  Poste("VT", o, {"1", "411000", "05/03/2024", "D", 100, "[Ligne 1]", "", "", "FA", internes[0]});
+  Poste("VT", o, {"1", "411000", "05/03/2024", "D", 50, "[Ligne 2]", "", "", "FA", internes[1]});
+  Poste("VT", o, {"1", "411000", "05/03/2024", "C", 30, "[Ligne 3]", "", "", "FA", internes[0]});
+  Poste("VT", o, {"2", "706000", "05/03/2024", "C", 120, "[Ventes]"});
+  const auto detail = Liste("D", "03/2024");
+  EXPECT_EQ(
+      EnOrdre(detail, {"05/03/241FA", "411000MKTG1Ligne1100.00", "411000VENTE2Ligne250.00",
+                       "411000MKTG3Ligne330.00", "7060004Ventes120.00"}),
+      (std::vector<std::string>{"05/03/241FA", "411000MKTG1Ligne1100.00", "411000VENTE2Ligne250.00",
+                                "411000MKTG3Ligne330.00", "7060004Ventes120.00"}))
+      << ::testing::PrintToString(detail);
+  const auto groupe = Liste("D", "03/2024", "", true, false, true);
+  const std::vector<std::string> attendu = {"05/03/241FA", "411000S3Ligne3150.0030.00",
+                                            "7060004Ventes120.00", "CUMULS150.00150.00",
+                                            "1411000COMPTE411000150.0030.00D120.00"};
+  EXPECT_EQ(EnOrdre(groupe, attendu), attendu) << ::testing::PrintToString(groupe);
+}
+
 TEST_F(EdtJaMoisTest, MonthStopsAtTheNextMonthAndTheNextJournal) {
   Journal("VU", "[1]", "FA");
   Colonne("VU", "1", true, "", "D");

@@ -194,5 +194,29 @@ TEST_F(EntriesTest, EntriesKeyedListing) {
   EXPECT_LT(Find(multisite, "JournalVTVENTES-EcrituredeDébut4"_cp), multisite.size());
 }
 
+// Nothing keyed since the journal was opened: no start proposed (up leaves); an entry in progress
+// that is not balanced: no multisite question.
+TEST_F(EntriesTest, EntriesKeyedWithoutEntryOrUnbalanced) {
+  for (int i = 1; i <= 3; ++i) Vente("05/03/2024", i, 1, std::to_string(i));
+  Courant("VT");
+  scripted->Key(kUp);
+  ListeEcrSaisies(Data());
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_TRUE(PdfLines().empty());
+  VarMvt().SoldeEcriture = 10;
+  Field("2");
+  Field("1");  // end below start: the start again
+  Field("2");
+  Field("3");  // the end typed before stays proposed: 3 typed
+  SurImprimante();
+  ListeEcrSaisies(Data());
+  EXPECT_FALSE(scripted->ran_out);
+  const auto lines = PdfLines();
+  EXPECT_LT(Find(lines, "JournalVTVENTES-EcrituredeDébut2"_cp), lines.size())
+      << ::testing::PrintToString(lines);
+  EXPECT_LT(FindPrefix(lines, "05/03/243FA"), lines.size());
+  EXPECT_EQ(FindPrefix(lines, "05/03/241FA"), lines.size());
+}
+
 }  // namespace
 }  // namespace ky::testing

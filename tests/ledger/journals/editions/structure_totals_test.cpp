@@ -27,7 +27,7 @@ TEST_F(StructureTotalsTest, JournalsAndTheirColumns) {
   d.buf.VA = "N";
   d.buf.NBPIECES = "0";
   d.buf.LNPINC = Fit("[1]", 7);
-  d.buf.LORDCOL = Fit("[3,1,2]", 60);
+  d.buf.LORDCOL = Fit("[3,1,2,4]", 60);
   d.buf.NATDOCJA = "N";
   d.buf.CODNATDOCJA = Fit("", 6);
   d.buf.JALTRES = " ";
@@ -57,11 +57,15 @@ TEST_F(StructureTotalsTest, JournalsAndTheirColumns) {
       "LimitéDe411à411"_cp,
       // An account missing from the chart; the old formula is not shown.
       "2999999InconnuNONDNONNONNONNONNON",
+      // A column of the order that does not exist: its number alone, never another column.
+      "4Inconnue",
   };
   ASSERT_EQ(vt - ab, attendu.size() + 3) << ::testing::PrintToString(lines);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(ab + 3),
                                      lines.begin() + static_cast<std::ptrdiff_t>(vt)),
             attendu);
+  EXPECT_NE(Anomalies().find("Colonne Inconnue : AB     4"), std::string::npos) << Anomalies();
+  EXPECT_NE(Anomalies().find("Compte 999999 Inconnu"), std::string::npos);
   // The old formula was blanked in the file, between the notices of an updating program.
   EXPECT_EQ(Stored(CgFile::Jac, vieille).substr(96, 100), std::string(100, ' '));
   EXPECT_TRUE(kd.MarqueRecons().empty() || kd.MarqueRecons() == "N");
