@@ -162,6 +162,7 @@ std::vector<std::string> MoisJournaux(CgData& d, const std::vector<std::int32_t>
       continue;
     }
     std::string mois = MoisDe(d.buf.DATM);
+    if (mois.size() < 7) continue;
     cle = "O" + codja;
     bool existe = false, inf = false;
     ba.RGenDCle(d.NBa(CgIndex::Ecrit), cle, d.NF(CgFile::Ecrit), existe, inf);
@@ -182,6 +183,7 @@ std::vector<std::string> MoisJournaux(CgData& d, const std::vector<std::int32_t>
         break;
       }
       const std::string trouveMois = MoisDe(d.buf.DATM);
+      if (trouveMois.size() < 7) break;  // a movement without a date: no month after it
       tries.insert(trouveMois.substr(3, 4) + "/" + trouveMois.substr(0, 2));
       std::string finMois;
       std::int32_t noFin = 0;

@@ -1,5 +1,6 @@
 // Shared by the journal listings and the entry-range programs: trimmed texts, month names, the
 // first and last entries of a journal and the entry-number field.
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -130,11 +131,11 @@ void SaiNoEcriture(CgData& d, const std::string& legende, std::string& ordre, st
     std::string date;
     std::int32_t jour = 0;
     ds.DateStockNo(d.buf.DATM, date, jour);
-    if (jour < std::stol(kd.ODebExer()) || jour > std::stol(kd.OFinExer())) {
+    if (jour < std::atol(kd.ODebExer().c_str()) || jour > std::atol(kd.OFinExer().c_str())) {
       ks.MesSR("E", "I", date + " Date Hors Exercice", true);
       continue;
     }
-    if (jour <= std::stol(kd.OCloExer())) {
+    if (jour <= std::atol(kd.OCloExer().c_str())) {
       ks.MesSR("E", "I", date + " Date Clôturée"_cp, true);
       continue;
     }

@@ -95,7 +95,8 @@ void EdTotJaPeriode(CgData& d, const std::string& DATD, const std::string& DATF)
       std::string texte;
       std::int32_t jour = 0;
       ds.DateStockNo(d.buf.DATM, texte, jour);
-      if (jour > noFin) break;
+      // A movement without a date (a damaged record) sorts after every date: the period ends.
+      if (jour > noFin || texte.size() < 10) break;
       const std::string anMois = texte.substr(6, 4) + texte.substr(3, 2);
       if (anMois != courant) {
         if (!courant.empty()) {

@@ -190,9 +190,11 @@ TEST_F(EdtJaMoisTest, AccountBufferGivenBack) {
   EXPECT_EQ(Data().buf.NCPC, avant);
 }
 
-// A month of 1,000 sales entries: every entry's header and lines, the totals equal to what was
-// posted, on several pages.
-TEST_F(EdtJaMoisTest, ThousandEntriesOfAMonthOnThePdfPrinter) {
+// A month of 1,000 sales entries asked on the printer and on the screen: every entry's header and
+// lines in the PDF document, the totals equal to what was posted, on several pages; then the
+// same report browsed in the screen preview.
+TEST_F(EdtJaMoisTest, ThousandEntriesOfAMonthOnThePdfPrinterAndTheScreen) {
+  preview::InstallScreenPreview();
   double ttc = 0, ht = 0, tva = 0;
   for (int i = 1; i <= 1000; ++i) {
     const double h = 10 + (i % 97) + (i % 7) * 0.01;
@@ -205,8 +207,16 @@ TEST_F(EdtJaMoisTest, ThousandEntriesOfAMonthOnThePdfPrinter) {
   std::vector<std::string> lines;
   selections = {"[1]", "[1]"};
   Enters(3);  // the options as proposed: the breakdown, no column, no cover page
-  SurImprimante();
+  edition::DiscardModeDialog();
+  scripted->Type("I");  // the printer besides the screen
+  scripted->Key(kEnter);
+  edition_screen->leave_on = "Journal VT : VENTES - Mois MARS 2024";
+  // The first page shows in the frame while the others are computed: it is read there, and the
+  // browsing at the end is left by the end of the script.
   EditJa(Data());
+  ASSERT_TRUE(edition_screen->left) << Dump();
+  EXPECT_NE(edition_screen->shown.find("01/03/24"), std::string::npos) << edition_screen->shown;
+  EXPECT_NE(edition_screen->shown.find("411000"), std::string::npos) << edition_screen->shown;
   lines = PdfLines();
   ASSERT_GT(lines.size(), 4000u);
   EXPECT_EQ(Count(lines, "JournalVT:VENTES-MoisMARS2024"), 1u);
