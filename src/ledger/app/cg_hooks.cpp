@@ -7,6 +7,7 @@
 #include "ledger/core/util/cg_display_screen.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/movements/movements.h"
+#include "ledger/journals/editions/editions.h"
 #include "ledger/lettering/lettering.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/lists/BracketListService.h"
@@ -87,10 +88,23 @@ void InstalleConsultationCpt(std::function<CgData&()> data) {
   }
 }
 
+// The journal-entry keys served by the journal listings: F4 (entries keyed), F7 and F6 on the
+// journal code (amount search, deletion of a range of entries).
+void InstalleEditionsSaisie() {
+  SaisieHooks& h = Hooks();
+  h.ListeEcrSaisies = [](CgData& d) { ListeEcrSaisies(d); };
+  h.RechMvtJournaux = [](CgData& d, const std::string& montant) {
+    std::string compte;
+    RechMvtJournaux(d, montant, compte);
+  };
+  h.SupEcrMasse = [](CgData& d) { SupEcrMasse(d); };
+}
+
 void InstalleCrochetsCg(std::function<CgData&()> data) {
   SetAnalytiqueBalance(AnalytiqueBalanceParArbre());
   InstalleLettrageSaisie();
   InstalleMouvementsSaisie();
+  InstalleEditionsSaisie();
   if (data) InstalleConsultationCpt(std::move(data));
 }
 

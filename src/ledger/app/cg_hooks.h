@@ -26,6 +26,10 @@ void InstalleLettrageSaisie();
 // it (the display of the chart procedures, CgEcran(), set before), on the ledger's data.
 void InstalleConsultationCpt(std::function<CgData&()> data);
 
+// Journal entry's keys served by the journal listings: F4 lists the entries keyed, F7 on the
+// journal code searches an amount in every journal, F6 there deletes a range of entries.
+void InstalleEditionsSaisie();
+
 // Every hook above, installed when the ledger starts (the consultation when data is given).
 void InstalleCrochetsCg(std::function<CgData&()> data = {});
 

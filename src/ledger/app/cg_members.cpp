@@ -23,6 +23,7 @@
 #include "ledger/entry/journal/journal.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "ledger/journals/editions/editions.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -183,6 +184,12 @@ const MemberTable& KyCG::Members() const {
       ConsCpt(d, compte);
     });
     Programme(m, "EdtGL·"_cp, [](CgData& d) { EdtGL(d); });
+    // ---- Journal listings: the editions month by month, the structure of the journals (whose
+    // repair of stored formulas sends the notices of an updating program itself), the totals by
+    // month ---------------------------------------------------------------------------------
+    Programme(m, "EditJa·"_cp, [](CgData& d) { EditJa(d); });
+    Programme(m, "EdtSJa·"_cp, [](CgData& d) { EdtSJa(d); });
+    Programme(m, "EdTotJa·"_cp, [](CgData& d) { EdTotJa(d); });
     return m;
   }();
   return table;

@@ -1,0 +1,149 @@
+// Shared by the journal listings and the entry-range programs: trimmed texts, month names, the
+// first and last entries of a journal and the entry-number field.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "ledger/core/CgData.h"
+#include "ledger/entry/journal/hooks.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/journals/editions/editions.h"
+#include "ledger/journals/editions/editions_internal.h"
+#include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/choice/KyChoix.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+
+ListesEditions& Listes() {
+  static ListesEditions l;
+  return l;
+}
+
+namespace editions {
+
+std::string Selection(const std::string& titre, const std::string& entete,
+                      const std::string& lignes) {
+  if (Listes().Selection) return Listes().Selection(titre, entete, lignes);
+  std::string choisis = "[]";
+  std::make_shared<KyChoix>()->SelectList(titre, entete, lignes, choisis, false);
+  return choisis;
+}
+
+std::int32_t Choix(const std::string& titre, const std::string& entete, const std::string& lignes) {
+  if (Listes().Choix) return Listes().Choix(titre, entete, lignes);
+  std::string p = "F", retour;
+  std::int32_t n = 0;
+  // The lines merged into one column of text, with the list's usual message.
+  std::make_shared<KyChoix>()->ChoixListe(titre, entete, lignes, p, n, true, "[[C,S,]]", "", "", "",
+                                          "", 0, retour, 0);
+  return n;
+}
+
+std::string Net(const std::string& s) {
+  std::string r = s;
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+std::string NomMois(int m) {
+  static const char* const kNoms[] = {"JANVIER",   "FEVRIER", "MARS",     "AVRIL",
+                                      "MAI",       "JUIN",    "JUILLET",  "AOUT",
+                                      "SEPTEMBRE", "OCTOBRE", "NOVEMBRE", "DECEMBRE"};
+  return m >= 1 && m <= 12 ? kNoms[m - 1] : "";
+}
+
+std::string OrdrePacke(std::int64_t ordre) {
+  if (ordre < 0) ordre = 0;
+  if (ordre > kOrdreMax) ordre = kOrdreMax;
+  return PackOrdMvt(ordre, 3);
+}
+
+namespace {
+
+std::string OrdreDuMouvement(const CgData& d) { return std::to_string(UnpackOrdMvt(d.buf.ORDM)); }
+
+}  // namespace
+
+std::string PremiereEcriture(CgData& d) {
+  // The centralisation movements carry order 0: the first entry is the first order above it.
+  std::string cle = d.buf.CODJA + OrdrePacke(1);
+  bool trouve = false, sup = false;
+  KyBa().RGenCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), trouve, sup);
+  if ((trouve || sup) && cle.compare(0, 6, d.buf.CODJA) == 0) return OrdreDuMouvement(d);
+  return "";
+}
+
+std::string DerniereEcriture(CgData& d) {
+  std::string cle = d.buf.CODJA;
+  bool existe = false, inf = false;
+  KyBa().RGenDCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), existe, inf);
+  if (!existe) return "";
+  const std::string o = OrdreDuMouvement(d);
+  return o == "0" ? "" : o;
+}
+
+void SaiNoEcriture(CgData& d, const std::string& legende, std::string& ordre, std::int16_t& tr,
+                   bool efface) {
+  KySaisie ks;
+  KyDec kd;
+  DateService ds;
+  tr = 0;
+  if (PremiereEcriture(d).empty()) return;
+  if (efface) {
+    ks.EffaceEcran(false);
+    ks.Titre("CHOIX DE L'ECRITURE");
+  }
+  std::string l = "[@NRedim,[E,No Ordre de l'Ecriture,N0,8]]";
+  ks.Mates(l);
+  ks.MesAD("E", "B", legende);
+  ks.MesSR("E", "N", "F8 Choix Par Consultation");
+  for (;;) {
+    ks.Sai("E", ordre, tr, false, "[]", "B");
+    const std::string t = Net(std::string(KyNbCh::FRD(ordre)));
+    if (tr == 0 || tr == kd.FH() || tr == kd.PH() || t.empty()) {
+      ordre = "0";
+      return;
+    }
+    if (tr == kd.F8()) {
+      ks.MesSR("E", "I", MessageProgrammeAbsent("Consultation des Ecritures"), true);
+      continue;
+    }
+    std::int64_t n = 0;
+    bool nombre = t.size() <= 9;
+    for (char c : t) nombre = nombre && c >= '0' && c <= '9';
+    if (nombre) n = std::stoll(t);
+    if (!nombre || n < 1 || n > kOrdreMax - 1) {
+      ks.MesSR("E", "I", "No d'Ecriture de 1 à 16777214"_cp, true);
+      continue;
+    }
+    std::string cle = d.buf.CODJA + OrdrePacke(n);
+    bool trouve = false, sup = false;
+    KyBa().RGenCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), trouve, sup);
+    if (!trouve) {
+      ks.MesSR("E", "I", "Ecriture Inconnue dans ce Journal", true);
+      continue;
+    }
+    std::string date;
+    std::int32_t jour = 0;
+    ds.DateStockNo(d.buf.DATM, date, jour);
+    if (jour < std::atol(kd.ODebExer().c_str()) || jour > std::atol(kd.OFinExer().c_str())) {
+      ks.MesSR("E", "I", date + " Date Hors Exercice", true);
+      continue;
+    }
+    if (jour <= std::atol(kd.OCloExer().c_str())) {
+      ks.MesSR("E", "I", date + " Date Clôturée"_cp, true);
+      continue;
+    }
+    ordre = std::to_string(n);
+    ks.ConsDon("E", ordre);
+    return;
+  }
+}
+
+}  // namespace editions
+}  // namespace ky
