@@ -7,9 +7,11 @@
 // group is looked for over the whole account), and of a movement that is not lettered.
 //
 // KY_BENCH_MOVEMENTS sets the movements posted before B1 (default 200000), KY_BENCH_CACHE the
-// block cache of the record-file service (default 2000 blocks).
+// block cache of the record-file service (default 2000 blocks), KY_BENCH_HELD the records and
+// blocks an update holds back before writing them (default 2000, as the suite).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -40,6 +42,8 @@ using ky::testing::Fit;
 struct Ledger : ky::testing::CgCompany {
   explicit Ledger(const char* prefix) : CgCompany(prefix) {
     RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    RecordFileService::SetWriteBackLimit(
+        static_cast<std::size_t>(std::max(EnvOr("KY_BENCH_HELD", 2000), 1L)));
     d().DeclareFichiersCg();
   }
   void Account(const std::string& number, bool title) {

@@ -76,7 +76,7 @@ Channel& RecordChannel(std::int16_t c, std::string_view who) {
 void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_view who) {
   CheckNumber(e, ch, who);
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
-  if (!ch.dirty.empty()) {
+  if (ch.MayBeDirty(e)) {
     if (auto it = ch.dirty.find(e); it != ch.dirty.end()) {
       std::memcpy(out, it->second.data(), unit);
       ++ch.stats.cacheHits;
@@ -85,10 +85,10 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
     }
   }
   const std::size_t cap = ChannelTable::Get().cacheBlocks;
-  const bool cached = cap != 0 && ch.kind == Kind::Index;
+  const bool cached = cap != 0;
   if (cached) {
-    if (const std::string* hit = ch.cache.Find(e)) {
-      std::memcpy(out, hit->data(), unit);
+    if (const char* hit = ch.cache.Find(e)) {
+      std::memcpy(out, hit, unit);
       ++ch.stats.cacheHits;
       ch.loc = e;
       return;
@@ -101,28 +101,36 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
   if (n < unit) std::memset(out + n, fill, unit - n);
   ++ch.stats.reads;
   ch.loc = e;
-  if (cached) ch.cache.Put(e, out, unit, cap);
+  // What lies beyond the end of the file is not kept: once the file grows past it, the disk
+  // holds NUL bytes there, not the blanks a record read shows.
+  if (cached && n == unit) ch.cache.Put(e, out, unit, cap);
 }
 
 void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view who) {
   CheckNumber(e, ch, who);
+  ++ch.changes;  // counted first: a failed write may still have changed the file
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
   ChannelTable& table = ChannelTable::Get();
   const std::size_t cap = table.cacheBlocks;
-  const bool cached = cap != 0 && ch.kind == Kind::Index;
+  const bool cached = cap != 0;
   if (cached) ch.cache.Erase(e);  // after a failed write only the disk knows the block
   if (table.writeBack) {
     auto [it, added] = ch.dirty.try_emplace(e);
     it->second.assign(data, unit);
-    if (added) ++table.dirtyUnits;
+    if (added) {
+      ++table.dirtyUnits;
+      ch.MarkDirty(e);
+    }
     ++ch.stats.deferred;
     ch.loc = e;
     if (table.dirtyUnits > table.writeBackLimit) table.FlushAll();
     return;
   }
-  if (auto it = ch.dirty.find(e); it != ch.dirty.end()) {  // this write supersedes it
-    ch.dirty.erase(it);
-    --table.dirtyUnits;
+  if (ch.MayBeDirty(e)) {
+    if (auto it = ch.dirty.find(e); it != ch.dirty.end()) {  // this write supersedes it
+      ch.dirty.erase(it);
+      --table.dirtyUnits;
+    }
   }
   records::WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
@@ -546,6 +554,11 @@ bool RecordFileService::WriteBackActive() { return ChannelTable::Get().writeBack
 std::uint64_t RecordFileService::Generation() { return ChannelTable::Get().generation; }
 
 std::uint64_t RecordFileService::DeclarationsVersion() { return ChannelTable::Get().declarations; }
+
+std::uint64_t RecordFileService::Changes(std::int16_t C) {
+  const Channel* ch = ChannelTable::Get().Find(C);
+  return ch ? ch->changes : 0;
+}
 
 std::size_t RecordFileService::PendingWrites() { return ChannelTable::Get().dirtyUnits; }
 

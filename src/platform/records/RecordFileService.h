@@ -39,8 +39,8 @@
 //
 // Block I/O
 //   LireBloc/EcrireBloc use pread/pwrite on a descriptor kept open; reads and writes are
-//   counted per channel (Stats). An optional block cache per index channel (write-through)
-//   is off by default (SetBlockCache). During an update writes are held back in memory and
+//   counted per channel (Stats). An optional cache of records and blocks per data and index
+//   channel (write-through) is off by default (SetBlockCache). During an update writes are held back in memory and
 //   written together (write-back, below). SetWriteFault lets tests make chosen writes fail.
 //
 // Not thread-safe: the suite calls it from its one thread.
@@ -213,8 +213,8 @@ class RecordFileService : public Object {
   };
   static Stats ChannelStats(std::int16_t C);
   static void ResetStats();
-  // Keeps up to `blocks` recently used blocks per index channel (0: no cache, the default).
-  // Writes always go to the disk at once.
+  // Keeps up to `blocks` recently used blocks (or records) per index (or data) channel (0: no
+  // cache, the default). The cache never holds a write back: that is the write-back's (below).
   static void SetBlockCache(std::size_t blocks);
   static std::size_t BlockCache();
   // Called before every write with the file's path, the byte offset (-1: appended) and the
@@ -231,7 +231,8 @@ class RecordFileService : public Object {
   // Between BeginWriteBack and EndWriteBack (the outermost start and end notices of an updating
   // program) records and index blocks written stay in memory; reads and NbEnr see them. They
   // reach the disk, data files first, then index files (new blocks, the others, the header
-  // last), when the update ends, when more than the limit are held, at SynchroDisque, when
+  // last; units that follow one another on the disk in one write, unless a fault hook is set),
+  // when the update ends, when more than the limit are held, at SynchroDisque, when
   // their channel closes or is reopened, and before any copy, deletion, rename or listing of
   // files. A flush that fails raises KyError and keeps what was not written for the next one.
   // Outside an update every write goes to the disk at once.
@@ -249,6 +250,11 @@ class RecordFileService : public Object {
   // a data file is declared again under another name: until it changes, NoFichier gives the
   // same answers and a caller may keep them.
   static std::uint64_t DeclarationsVersion();
+  // Units (records or blocks) written on the channel so far, held back or not; 0 for a channel
+  // that is not open. With Generation and DeclarationsVersion unchanged, an unchanged count
+  // means that nothing of the file changed through this service: inside an update, a caller
+  // may keep what it found in an index for as long as the count stays.
+  static std::uint64_t Changes(std::int16_t C);
   static std::size_t PendingWrites();  // records and blocks held back now
   static void SetWriteBackLimit(std::size_t units);  // default 2000
 

@@ -23,40 +23,117 @@ constexpr long kErrIo = 57;          // the disk refused a read or a write
 
 // ---- Block cache ----------------------------------------------------------------------------
 
-const std::string* BlockCache::Find(std::int32_t block) {
-  auto it = index_.find(block);
-  if (it == index_.end()) return nullptr;
-  lru_.splice(lru_.begin(), lru_, it->second);
-  return &it->second->second;
+void BlockCache::Init(std::size_t size, std::size_t capacity) {
+  unit_ = size;
+  capacity_ = capacity;
+  hand_ = used_ = 0;
+  blockOf_.assign(capacity, 0);
+  referenced_.assign(capacity, 0);
+  freeSlots_.clear();
+  data_.clear();  // grows with the slots taken: a small file costs little
+  std::size_t n = 8;
+  while (n < 2 * capacity) n *= 2;
+  table_.assign(n, 0);
+}
+
+std::size_t BlockCache::Home(std::int32_t block) const {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(block)) *
+                                   0x9E3779B97F4A7C15ull) >>
+                                  32) &
+         (table_.size() - 1);
+}
+
+std::size_t BlockCache::Position(std::int32_t block) const {
+  if (table_.empty() || block == 0) return std::string::npos;
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t h = Home(block);; h = (h + 1) & mask) {
+    const std::uint32_t s = table_[h];
+    if (s == 0) return std::string::npos;
+    if (blockOf_[s - 1] == block) return h;
+  }
+}
+
+void BlockCache::RemoveAt(std::size_t pos) {
+  // Linear probing without tombstones: the entries after the hole that cannot be found
+  // without it move back into it.
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = pos;
+  table_[i] = 0;
+  for (std::size_t j = (i + 1) & mask; table_[j] != 0; j = (j + 1) & mask) {
+    const std::size_t k = Home(blockOf_[table_[j] - 1]);
+    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    table_[i] = table_[j];
+    table_[j] = 0;
+    i = j;
+  }
+}
+
+void BlockCache::Insert(std::int32_t block, std::uint32_t slot) {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t h = Home(block);
+  while (table_[h] != 0) h = (h + 1) & mask;
+  table_[h] = slot + 1;
+}
+
+const char* BlockCache::Find(std::int32_t block) {
+  const std::size_t pos = Position(block);
+  if (pos == std::string::npos) return nullptr;
+  const std::uint32_t s = table_[pos] - 1;
+  referenced_[s] = 1;
+  return data_.data() + static_cast<std::size_t>(s) * unit_;
 }
 
 void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity) {
-  if (capacity == 0) return;
-  auto it = index_.find(block);
-  if (it != index_.end()) {
-    it->second->second.assign(data, size);
-    lru_.splice(lru_.begin(), lru_, it->second);
-    return;
+  if (capacity == 0 || block == 0) return;
+  if (capacity != capacity_ || size != unit_) Init(size, capacity);
+  std::uint32_t s = 0;
+  if (const std::size_t pos = Position(block); pos != std::string::npos) {
+    s = table_[pos] - 1;
+  } else {
+    if (!freeSlots_.empty()) {
+      s = freeSlots_.back();
+      freeSlots_.pop_back();
+    } else if (used_ < capacity_) {
+      s = static_cast<std::uint32_t>(used_++);
+      if (data_.size() < used_ * unit_) {
+        data_.resize(std::min(capacity_, std::max<std::size_t>(used_ * 2, 16)) * unit_);
+      }
+    } else {
+      // The clock: a slot referenced since the last turn is spared once.
+      while (referenced_[hand_] != 0) {
+        referenced_[hand_] = 0;
+        hand_ = (hand_ + 1) % capacity_;
+      }
+      s = static_cast<std::uint32_t>(hand_);
+      hand_ = (hand_ + 1) % capacity_;
+      RemoveAt(Position(blockOf_[s]));
+    }
+    blockOf_[s] = block;
+    Insert(block, s);
   }
-  lru_.emplace_front(block, std::string(data, size));
-  index_[block] = lru_.begin();
-  while (lru_.size() > capacity) {
-    index_.erase(lru_.back().first);
-    lru_.pop_back();
-  }
+  std::memcpy(data_.data() + static_cast<std::size_t>(s) * unit_, data, size);
+  referenced_[s] = 1;
 }
 
 void BlockCache::Erase(std::int32_t block) {
-  auto it = index_.find(block);
-  if (it == index_.end()) return;
-  lru_.erase(it->second);
-  index_.erase(it);
+  const std::size_t pos = Position(block);
+  if (pos == std::string::npos) return;
+  const std::uint32_t s = table_[pos] - 1;
+  RemoveAt(pos);
+  blockOf_[s] = 0;
+  referenced_[s] = 0;
+  freeSlots_.push_back(s);
 }
 
 void BlockCache::Clear() {
   ++ChannelTable::Get().generation;
-  lru_.clear();
-  index_.clear();
+  if (used_ == 0) return;
+  std::fill(table_.begin(), table_.end(), 0);
+  std::fill(blockOf_.begin(), blockOf_.end(), 0);
+  std::fill(referenced_.begin(), referenced_.end(), 0);
+  freeSlots_.clear();
+  hand_ = used_ = 0;
 }
 
 // ---- Channel table --------------------------------------------------------------------------
@@ -123,15 +200,35 @@ void ChannelTable::Flush(Channel& ch) {
     for (const auto& [e, b] : ch.dirty) order.push_back(e);
   }
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
-  const bool cached = cacheBlocks != 0 && ch.kind == Kind::Index;
-  for (std::int32_t e : order) {
-    auto it = ch.dirty.find(e);
-    WriteAt(ch, static_cast<std::int64_t>(e - 1) * ch.unit, it->second.data(), unit);
-    ++ch.stats.writes;
-    if (cached) ch.cache.Put(e, it->second.data(), unit, cacheBlocks);
-    ch.dirty.erase(it);
-    --dirtyUnits;
+  const bool cached = cacheBlocks != 0;
+  // Units that follow one another on the disk go in one write (at most kRun of them), in the
+  // order above; a run leaves the set only once it is written. A fault hook (tests) sees every
+  // unit written on its own, so that it can stop the flush between any two of them.
+  const std::size_t kRun = writeFault ? 1 : 64;
+  std::string run;
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i + 1;
+    while (j < order.size() && j - i < kRun && order[j] == order[j - 1] + 1) ++j;
+    const std::int64_t offset = static_cast<std::int64_t>(order[i] - 1) * ch.unit;
+    if (j - i == 1) {
+      WriteAt(ch, offset, ch.dirty.find(order[i])->second.data(), unit);
+    } else {
+      run.resize((j - i) * unit);
+      for (std::size_t k = i; k < j; ++k) {
+        std::memcpy(run.data() + (k - i) * unit, ch.dirty.find(order[k])->second.data(), unit);
+      }
+      WriteAt(ch, offset, run.data(), run.size());
+    }
+    for (std::size_t k = i; k < j; ++k) {
+      auto it = ch.dirty.find(order[k]);
+      ++ch.stats.writes;
+      if (cached) ch.cache.Put(order[k], it->second.data(), unit, cacheBlocks);
+      ch.dirty.erase(it);
+      --dirtyUnits;
+    }
+    i = j;
   }
+  ch.DirtyEmptied();
 }
 
 void ChannelTable::FlushAll() {
@@ -146,6 +243,7 @@ void ChannelTable::DropDirty(Channel& ch) {
   ++generation;
   dirtyUnits -= ch.dirty.size();
   ch.dirty.clear();
+  ch.DirtyEmptied();
 }
 
 void ChannelTable::Close(std::int16_t c) {

@@ -2,8 +2,8 @@
 // resolution and the raw positioned I/O that every operation of the service goes through.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,18 +18,32 @@ namespace ky::records {
 
 enum class Kind { Data, Index, TextIn, TextOut };
 
-// A few recently used blocks of one index channel, kept as read or written (write-through).
+// Recently used records or blocks of one channel, kept as read or written (write-through).
+// The slots live in one buffer, found through an open-addressing table and replaced in the
+// order of a clock (a slot read since the hand last passed gets a second turn): nothing is
+// allocated once the cache is full.
 class BlockCache {
  public:
-  const std::string* Find(std::int32_t block);
+  // The unit's bytes, or nullptr when it is not cached. Valid until the next Put or Clear.
+  const char* Find(std::int32_t block);
   void Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity);
   void Erase(std::int32_t block);
   void Clear();
 
  private:
-  std::list<std::pair<std::int32_t, std::string>> lru_;  // most recent first
-  std::unordered_map<std::int32_t, std::list<std::pair<std::int32_t, std::string>>::iterator>
-      index_;
+  void Init(std::size_t size, std::size_t capacity);
+  std::size_t Home(std::int32_t block) const;
+  // Position in the table of the block's slot, or npos.
+  std::size_t Position(std::int32_t block) const;
+  void RemoveAt(std::size_t pos);
+  void Insert(std::int32_t block, std::uint32_t slot);
+
+  std::size_t unit_ = 0, capacity_ = 0, hand_ = 0, used_ = 0;
+  std::vector<std::int32_t> blockOf_;  // per slot: its block, 0 when free
+  std::vector<std::uint8_t> referenced_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<char> data_;            // unit_ bytes per slot taken so far
+  std::vector<std::uint32_t> table_;  // slot + 1, 0 empty; a power of two, twice the capacity
 };
 
 struct Channel {
@@ -48,10 +62,28 @@ struct Channel {
   std::size_t pos = 0;  // text read: next byte
 
   RecordFileService::Stats stats;
+  std::uint64_t changes = 0;  // units written (through or held back), never reset
   BlockCache cache;
   // Write-back: records or blocks written during an update and not yet on the disk, by number.
   // Reads see them first; they reach the disk at the next flush.
   std::map<std::int32_t, std::string> dirty;
+  // A unit whose bit (its number modulo the size) is clear is not held back: most reads skip
+  // the search of `dirty`. Bits are cleared only when `dirty` empties.
+  std::vector<std::uint64_t> dirtyBits;
+  bool MayBeDirty(std::int32_t e) const {
+    if (dirty.empty()) return false;
+    const auto b = static_cast<std::uint32_t>(e) & (kDirtyBits - 1);
+    return !dirtyBits.empty() && (dirtyBits[b >> 6] >> (b & 63) & 1) != 0;
+  }
+  void MarkDirty(std::int32_t e) {
+    if (dirtyBits.empty()) dirtyBits.assign(kDirtyBits / 64, 0);
+    const auto b = static_cast<std::uint32_t>(e) & (kDirtyBits - 1);
+    dirtyBits[b >> 6] |= std::uint64_t{1} << (b & 63);
+  }
+  void DirtyEmptied() {
+    if (!dirtyBits.empty()) std::fill(dirtyBits.begin(), dirtyBits.end(), 0);
+  }
+  static constexpr std::uint32_t kDirtyBits = 1u << 16;
 };
 
 class ChannelTable {

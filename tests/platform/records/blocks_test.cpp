@@ -1,7 +1,11 @@
 // Index files: 1024-byte blocks on channels 1 to 400, kept descriptors, counters, cache, faults.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "platform/base/cp1252.h"
+#include "platform/records/channels.h"
 #include "records_fixture.h"
 
 namespace ky::testing {
@@ -83,6 +87,71 @@ TEST_F(BlocksTest, ReadsAndWritesAreCountedAndTheCacheServesRepeats) {
   EXPECT_EQ(s.reads, 1u);
   EXPECT_EQ(s.cacheHits, 2u);
   EXPECT_EQ(ReadAll("01/01Ja.Dab").substr(kBlockSize), std::string(kBlockSize, 'b'));
+}
+
+// The cache against a model of what was last put: whatever it keeps is the last copy put (never
+// an older one or another block's), it keeps at most its capacity, what was just put or read is
+// there, and an erased or cleared block is gone. Slots are taken back, so blocks come and go.
+TEST(BlockCacheTest, KeepsOnlyTheLastCopyOfAtMostItsCapacity) {
+  constexpr std::size_t kUnit = 16, kCapacity = 8;
+  records::BlockCache cache;
+  std::map<std::int32_t, std::string> last;  // put and neither erased nor cleared
+  std::mt19937 rng(20241214);
+  for (int step = 0; step < 20000; ++step) {
+    const auto block = static_cast<std::int32_t>(rng() % 40) + 1;
+    switch (rng() % 10) {
+      case 0:
+        cache.Erase(block);
+        last.erase(block);
+        break;
+      case 1:
+        if (rng() % 50 == 0) {
+          cache.Clear();
+          last.clear();
+        }
+        break;
+      case 2:
+      case 3:
+      case 4: {
+        const std::string data(kUnit, static_cast<char>('a' + rng() % 26));
+        cache.Put(block, data.data(), kUnit, kCapacity);
+        last[block] = data;
+        ASSERT_NE(cache.Find(block), nullptr);
+        break;
+      }
+      default:
+        break;
+    }
+    std::size_t kept = 0;
+    for (std::int32_t b = 1; b <= 40; ++b) {
+      const char* p = cache.Find(b);
+      if (p == nullptr) continue;
+      ++kept;
+      ASSERT_TRUE(last.count(b)) << "block " << b << " at step " << step;
+      ASSERT_EQ(std::string(p, kUnit), last[b]) << "block " << b << " at step " << step;
+    }
+    ASSERT_LE(kept, kCapacity);
+  }
+}
+
+// Records of a data file are cached as blocks are: a repeated read is served from memory, and a
+// write replaces what is cached.
+TEST_F(BlocksTest, TheCacheServesDataRecordsToo) {
+  RecordFileService::SetBlockCache(4);
+  std::int16_t d = 0;
+  rf_.Donnee(true, "Pc", 32, d, nullptr);
+  rf_.EcrireFichier(d, 3, "TROIS");
+  RecordFileService::ResetStats();
+  std::string r;
+  rf_.LireFichier(d, 3, r);
+  rf_.LireFichier(d, 3, r);
+  EXPECT_EQ(r, "TROIS" + std::string(27, ' '));
+  rf_.EcrireFichier(d, 3, "AUTRE");
+  rf_.LireFichier(d, 3, r);
+  EXPECT_EQ(r, "AUTRE" + std::string(27, ' '));
+  const auto s = RecordFileService::ChannelStats(d);
+  EXPECT_EQ(s.reads, 0u);
+  EXPECT_EQ(s.cacheHits, 3u);
 }
 
 TEST_F(BlocksTest, AFailedWriteRaisesAndChangesNothing) {

@@ -1,4 +1,7 @@
 // Index look-ups, keys and title prefixes for the posting and the deletion.
+#include <array>
+#include <unordered_map>
+
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/posting_internal.h"
 #include "platform/dates/DateService.h"
@@ -28,12 +31,57 @@ std::string Stored(CgData& d, CgFile f, std::int32_t e) {
   return t;
 }
 
-std::int32_t Find(CgData& d, CgIndex i, const std::string& key) {
+namespace {
+
+std::int32_t Search(std::int16_t nba, const std::string& key) {
   KyBa ba;
   std::int32_t e = 0;
   std::int16_t status = 0;
-  ba.Lect(d.NBa(i), key, e, status);
+  ba.Lect(nba, key, e, status);
   return status == 0 ? e : 0;
+}
+
+// The answers of the exact searches made inside an update, by index. The company's files are
+// then this process's alone, so an answer holds for as long as nothing is written to the
+// index's file: a posting looks up the same account, title accounts (most prefixes of a number
+// are no title: misses are kept too) and monthly totals again and again.
+struct Answers {
+  std::uint64_t generation = 0, declarations = 0, changes = 0;
+  std::int16_t nba = 0;
+  std::unordered_map<std::string, std::int32_t> found;
+  bool Holds(std::int16_t n) const {
+    return nba == n && generation == RecordFileService::Generation() &&
+           declarations == RecordFileService::DeclarationsVersion() &&
+           changes == RecordFileService::Changes(n);
+  }
+  void Restart(std::int16_t n) {
+    found.clear();
+    nba = n;
+    generation = RecordFileService::Generation();
+    declarations = RecordFileService::DeclarationsVersion();
+    changes = RecordFileService::Changes(n);
+  }
+};
+
+constexpr std::size_t kMaxAnswers = 100000;
+
+}  // namespace
+
+std::int32_t Find(CgData& d, CgIndex i, const std::string& key) {
+  const std::int16_t nba = d.NBa(i);
+  if (!RecordFileService::WriteBackActive() || nba == 0) return Search(nba, key);
+  static std::array<Answers, kCgIndexCount> answers;
+  Answers& a = answers[static_cast<std::size_t>(i)];
+  if (!a.Holds(nba) || a.found.size() >= kMaxAnswers) a.Restart(nba);
+  if (auto it = a.found.find(key); it != a.found.end()) return it->second;
+  const std::int32_t e = Search(nba, key);
+  // A search writes nothing; opening the index on its first use may start the count again.
+  if (a.Holds(nba)) {
+    a.found.emplace(key, e);
+  } else {
+    a.Restart(nba);
+  }
+  return e;
 }
 
 namespace {

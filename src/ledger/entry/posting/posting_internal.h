@@ -13,7 +13,8 @@ namespace ky::posting {
 std::string Fit(const std::string& s, std::size_t n);
 // The record text stored as record e of the file.
 std::string Stored(CgData& d, CgFile f, std::int32_t e);
-// Record number of the exact key in an index, 0 when absent.
+// Record number of the exact key in an index, 0 when absent. Inside an update an answer is
+// kept until the index's file is written again (the tree's cursor is then not moved).
 std::int32_t Find(CgData& d, CgIndex i, const std::string& key);
 // Record numbers of the entries whose key begins with prefix, in key order.
 std::vector<std::int32_t> WithPrefix(CgData& d, CgIndex i, const std::string& prefix);

@@ -72,6 +72,37 @@ TEST_F(MovementPosting, ADebitReachesTheAccountAndEveryTitleWithItsMonthlyTotals
   }
 }
 
+// Inside one update the posting keeps what it found in the chart and monthly-total indexes:
+// an account, a title account or a monthly total created, or a title deleted, between two
+// postings of that update is seen by the next one.
+TEST_F(MovementPosting, InsideOneUpdateAChartChangedBetweenTwoPostingsIsSeen) {
+  UpdateNotices notices;
+  Use("VT", " 1");
+  Post({"41100001", "15/03/2024", "D", 100});
+  Post({"41100001", "16/03/2024", "D", 1});  // the same searches again
+  Account("4110", true);                     // a new title between 411 and the account
+  Account("41100003", false);
+  Post({"41100001", "17/03/2024", "D", 10});
+  Post({"41100003", "17/05/2024", "C", 5});
+  EXPECT_EQ(Pc("4110").debit, 10);
+  EXPECT_EQ(Pc("4110").credit, 5);
+  EXPECT_EQ(Pcm("4110", "2024", "03").debit, 10);
+  EXPECT_EQ(Pcm("41100003", "2024", "05").credit, 5);
+  for (const char* a : {"411", "41", "4"}) {
+    EXPECT_EQ(Pc(a).debit, 111) << a;
+    EXPECT_EQ(Pc(a).credit, 5) << a;
+    EXPECT_EQ(Pcm(a, "2024", "05").credit, 5) << a;
+  }
+  // The title 6 loses its title flag: its Pct key goes, and postings no longer reach it.
+  const std::int32_t six = Find(CgIndex::Pc, Fit("6", 10));
+  D().Lire(CgFile::Pc, six);
+  B().CPTIT = "N";
+  D().Modifie(CgFile::Pc, six);
+  Post({"60100000", "01/03/2024", "D", 7});
+  EXPECT_EQ(Pc("6").debit, 0);
+  EXPECT_EQ(Pc("60100000").debit, 7);
+}
+
 TEST_F(MovementPosting, PieceNumbersGiveOneKeyEachWhenNotBlankAndDistinct) {
   Use("VT", " 1");
   const struct {
