@@ -130,7 +130,7 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   ASSERT_TRUE(WaitFor("PRESTATIONS")) << last_;
   Send("F1");
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     2")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "Ordre Normal [1,2]")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "Ordre Normal 1,2")) << last_;
   Enter(3);  // order, treasury, duplicates: saved
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
@@ -164,7 +164,7 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   EXPECT_NE(last_.find("CLIENTS"), std::string::npos) << last_;
   EXPECT_NE(last_.find("706000"), std::string::npos) << last_;
   Send("F10");
-  ASSERT_TRUE(SendUntil("Up", "Ordre Normal [1,2]")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "Ordre Normal 1,2")) << last_;
   ASSERT_TRUE(SendUntil("PageUp", "CODE DU JOURNAL")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
 
