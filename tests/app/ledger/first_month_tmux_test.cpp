@@ -400,7 +400,6 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(Company() / "Sauv" / "012026_01.31.Zip"); }));
     ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
     const std::map<std::string, std::string> saved = CompanyFiles();
-    if (!withRestore_) return;
 
     // One more sale, on the disk at once.
     ASSERT_NO_FATAL_FAILURE(OpenJournal("VT"));
@@ -421,7 +420,10 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     Type("2");
     ASSERT_TRUE(Key("Enter", "Ecras\u00e9s")) << last_;
     EXPECT_NE(last_.find("012026_01.31.Zip"), std::string::npos) << last_;
-    Send("Enter");  // Ok (the ledger has no common files to offer back)
+    // The warning proposes "Annuler": Up takes "Ok", Enter presses it (the ledger has no
+    // common files to offer back after).
+    Send("Up");
+    Send("Enter");
     ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
     const std::map<std::string, std::string> restored = CompanyFiles();
     for (const auto& [name, bytes] : saved) {
@@ -444,8 +446,6 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   void ExpectKeptTotals();
   void Run();
 
-  // Whether step 7 goes on after the backup: one more entry, the backup restored.
-  bool withRestore_ = false;
   std::vector<Typed> typed_;
   std::map<std::string, std::string> proposed_;  // journal → piece number proposed next
   const std::vector<Invoice> sales_ = {{5, "FACTURE DURAND", "F001", 100000},
@@ -577,16 +577,8 @@ void FirstMonthTmux::Run() {
   ASSERT_NO_FATAL_FAILURE(ChecksAndTotals());
 }
 
-// The month, its backup made, its checks and totals.
+// The month with one more sale after its backup, the backup restored, then its checks and
+// totals: the company's files are those of the backup and the ledger is as before that sale.
 TEST_F(FirstMonthTmux, ABookkeepersFirstMonth) { Run(); }
-
-// The same month with one more sale after the backup, then the backup restored: the company's
-// files must be those of the backup and the ledger as before that sale. Disabled: today the
-// restore from the menu leaves the sale in the ledger (the files after "RSI" are not those of
-// the archive), a fault to mend in the restore before this test is enabled.
-TEST_F(FirstMonthTmux, DISABLED_ABookkeepersFirstMonthWithARestore) {
-  withRestore_ = true;
-  Run();
-}
 
 }  // namespace
