@@ -112,6 +112,7 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   void FillParameters(const std::string& keys, bool analytics = true) {
     ASSERT_TRUE(SendUntil(keys, "Param\u00e8tres CG de l'entreprise non renseign\u00e9s")) << last_;
     ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
+    ASSERT_TRUE(WaitFor("Curseur 001")) << last_;  // the first field waits
     if (analytics) {
       Enter(10);
     } else {

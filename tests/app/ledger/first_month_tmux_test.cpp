@@ -118,6 +118,19 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
       return column < 0 ? at.rfind(want, 0) == 0 : at == want;
     });
   }
+  // The cursor on the row of the screen that holds `label`: its field waits for a key.
+  bool WaitCursorOn(const std::string& label) {
+    return WaitUntil([&] {
+      std::istringstream screen(Capture());
+      std::string line;
+      int row = 0;
+      while (std::getline(screen, line) && line.find(label) == std::string::npos) ++row;
+      std::istringstream at(Format("#{cursor_y}"));
+      int y = -1;
+      at >> y;
+      return y == row;
+    });
+  }
   // Rows of the entry screen's fields; the sense and the amount share a row, the sense close
   // after its label, the amount further right (the screen is centred in the terminal).
   static constexpr int kLabelRow = 16, kPieceRow = 18, kAmountRow = 20;
@@ -163,9 +176,10 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   }
 
-  // ---- Step 3: the journals ----------------------------------------------------------------------
-  // The journal's head: name, automatic distribution, one piece number incremented, no
-  // document nature; its columns come next.
+  // ---- Step 3: the journals
+  // ---------------------------------------------------------------------- The journal's head:
+  // name, automatic distribution, one piece number incremented, no document nature; its columns
+  // come next.
   void JournalHead(const std::string& code, const std::string& name) {
     Type(code);
     Send("Enter");
@@ -197,7 +211,9 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
       Send("Enter");
     }
     Send("Enter");  // no formula: saved
-    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code + std::string(6 - code.size(), ' ') + " " + number)) << last_;
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code +
+                        std::string(6 - code.size(), ' ') + " " + number))
+        << last_;
   }
   // A fixed column on `account`, usual sense `sense`, with an amount formula or none.
   void FixedColumn(const std::string& code, const std::string& number, const std::string& account,
@@ -219,7 +235,9 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     Enter(4);  // due date, labels, automatic counterpart, lettering: NON
     if (!formula.empty()) Type(formula);
     Send("Enter");
-    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code + std::string(6 - code.size(), ' ') + " " + number)) << last_;
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code +
+                        std::string(6 - code.size(), ' ') + " " + number))
+        << last_;
   }
   // The journal's end: the normal order of its columns, no treasury question changed.
   void JournalEnd(const std::string& code, const std::string& order) {
@@ -259,6 +277,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   // The journal chosen on the entry screen, up to its first free movement.
   void OpenJournal(const std::string& code) {
     ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
+    ASSERT_TRUE(WaitCursorOn("CODE DU JOURNAL")) << Capture();
     Send("Escape");  // the journal proposed goes
     Type(code);
     ASSERT_TRUE(Key("Enter", "Mouvement 1")) << last_;
@@ -269,9 +288,9 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   }
   // The movement of a free column: the account, the date, the label and (when given) the piece
   // typed, the sense typed when the column has none, then the amount.
-  void FreeMovement(const std::string& journal, const std::string& account, int day,
-                    const std::string& label, const std::string& piece,
-                    const std::string& sense, bool typeSense, Cents amount) {
+  void FreeMovement(const std::string& account, int day, const std::string& label,
+                    const std::string& piece, const std::string& sense, bool typeSense,
+                    Cents amount) {
     ASSERT_TRUE(Key("Enter", "Racine No & F7")) << last_;  // column 1, proposed
     Type(account);
     ASSERT_TRUE(Key("Enter", "Solde")) << last_;
@@ -298,7 +317,6 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     Send("Enter");  // OK
     const std::string box = std::string(sense == "D" ? "D\u00e9bitrice" : "Cr\u00e9ditrice");
     ASSERT_TRUE(WaitFor("Diff\u00e9rence de Balance " + box + " : " + Grouped(amount))) << last_;
-    (void)journal;
   }
   // An invoice in a journal of three columns; the typed movements are kept.
   void EnterInvoice(const std::string& journal, const std::string& account, const Invoice& inv,
@@ -306,7 +324,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     const Cents vat = Vat(inv.ht), ttc = inv.ht + Vat(inv.ht);
     const std::string third = sale ? "D" : "C", other = sale ? "C" : "D";
     ASSERT_NO_FATAL_FAILURE(
-        FreeMovement(journal, account, inv.day, inv.label, inv.piece, third, false, ttc));
+        FreeMovement(account, inv.day, inv.label, inv.piece, third, false, ttc));
     // Column 2: account, date, label and piece carried; the net amount typed.
     ASSERT_TRUE(Key("Enter", "Mouvement 2")) << last_;
     ASSERT_TRUE(WaitOnSenseRow(OnRow::Amount)) << Capture();
@@ -357,8 +375,8 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     const Invoice& paid = sales_.front();
     const Cents amount = paid.ht + Vat(paid.ht);
     ASSERT_NO_FATAL_FAILURE(OpenJournal("BQ"));
-    ASSERT_NO_FATAL_FAILURE(FreeMovement("BQ", "411000", 20, "REGLEMENT DURAND", paid.piece, "C",
-                                         true, amount));
+    ASSERT_NO_FATAL_FAILURE(
+        FreeMovement("411000", 20, "REGLEMENT DURAND", paid.piece, "C", true, amount));
     ASSERT_TRUE(Key("Enter", "Mouvement 2")) << last_;
     // The bank's amount is the entry's balance, proposed; its sense too.
     ASSERT_TRUE(WaitOnSenseRow(OnRow::Amount)) << Capture();
@@ -473,7 +491,9 @@ Cents Amount(const std::string& record, std::size_t position) {
   return std::llround(ky::KyNbCh::CVD(std::string_view(record).substr(position - 1, 8)) * 100);
 }
 std::int32_t Day(const std::string& record, std::size_t position) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(record[position - 1 + i]); };
+  const auto b = [&](std::size_t i) {
+    return static_cast<unsigned char>(record[position - 1 + i]);
+  };
   if (record.compare(position - 1, 3, "   ") == 0) return 0;
   return (b(0) << 16) | (b(1) << 8) | b(2);
 }

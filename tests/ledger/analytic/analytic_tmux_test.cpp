@@ -69,8 +69,12 @@ TEST_F(AnalyticTmux, CodesAndARegroupingCreatedFromTheMenuAreOfferedAfterARestar
   std::ifstream anar(root_ / "data" / "01" / "01Anar.Dat", std::ios::binary);
   const std::string links{std::istreambuf_iterator<char>(anar), {}};
   ASSERT_EQ(links.size(), 2u * 64u);
-  EXPECT_EQ(links.substr(0, 3), std::string("\x00\x03" "A", 3));
-  EXPECT_EQ(links.substr(64, 3), std::string("\x00\x03" "B", 3));
+  EXPECT_EQ(links.substr(0, 3), std::string("\x00\x03"
+                                            "A",
+                                            3));
+  EXPECT_EQ(links.substr(64, 3), std::string("\x00\x03"
+                                             "B",
+                                             3));
 
   // Next run: R opened for a change; its member selection offers A and B, not R itself.
   ASSERT_NO_FATAL_FAILURE(ToTheMenu());

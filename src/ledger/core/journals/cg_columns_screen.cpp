@@ -233,7 +233,8 @@ class EcranJac {
       std::int16_t tr = 0;
       switch (etape) {
         case kColib: {
-          ks_.MesSR("COLIB", "B", "OUI Le No de Compte est variable dans cette Colonne - NON Compte Fixe");
+          ks_.MesSR("COLIB", "B",
+                    "OUI Le No de Compte est variable dans cette Colonne - NON Compte Fixe");
           if (Verrouille()) {
             ks_.ConsDon("COLIB", v_.COLIB);
             if (enArriere) return Suite::Numero;
