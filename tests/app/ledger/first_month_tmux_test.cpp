@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ledger/consult/checks/checks.h"
@@ -117,6 +118,17 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
           std::to_string(row) + (column < 0 ? " " : " " + std::to_string(column));
       return column < 0 ? at.rfind(want, 0) == 0 : at == want;
     });
+  }
+  // Escape empties the field that waits. A letter sent right after it would make Alt+letter
+  // with it: the caret's move back to the field's start is awaited first (two seconds at most:
+  // it does not move when it stood there already).
+  void Clear() {
+    const std::string before = Format("#{cursor_x}");
+    Send("Escape");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < limit && Format("#{cursor_x}") == before) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
   }
   // The cursor on the row of the screen that holds `label`: its field waits for a key.
   bool WaitCursorOn(const std::string& label) {
@@ -278,7 +290,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   void OpenJournal(const std::string& code) {
     ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
     ASSERT_TRUE(WaitCursorOn("CODE DU JOURNAL")) << Capture();
-    Send("Escape");  // the journal proposed goes
+    Clear();  // the journal proposed goes
     Type(code);
     ASSERT_TRUE(Key("Enter", "Mouvement 1")) << last_;
   }
@@ -297,12 +309,12 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     Type((day < 10 ? "0" : "") + std::to_string(day) + "012026");
     Send("Enter");
     ASSERT_TRUE(WaitCursor(kLabelRow)) << Capture();
-    Send("Escape");  // the label proposed (the account's name) goes
+    Clear();  // the label proposed (the account's name) goes
     Type(label);
     Send("Enter");
     ASSERT_TRUE(WaitCursor(kPieceRow)) << Capture();
     if (!piece.empty()) {
-      Send("Escape");
+      Clear();
       Type(piece);
     }
     Send("Enter");
