@@ -118,7 +118,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
         e.EffaceEcran();
         e.Titre("ENTREE DES ENTREPRISES");
         e.Mates(kChamps);
-        e.MesSD("DC", "N", "Date d'Arreté des Ecritures en Saisie"_cp, false);
+        e.MesSD("DC", "N", "Date d'Arrêté des Ecritures en Saisie"_cp, false);
         e.MesSD("DD", "N", kAideDebut, false);
         e.MesSD("CODE", "B", "Suppression : Confirmez par F6 - F8 Consultation", false);
         if (no_prec != 0 && sf.LireEntNo(no_prec)) {
@@ -273,7 +273,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
                   false, false);
           break;
         }
-        e.MesSD("DC", "N", "Date d'Arreté des Ecritures en Saisie"_cp, false);
+        e.MesSD("DC", "N", "Date d'Arrêté des Ecritures en Saisie"_cp, false);
         f.mp.clear();
         etape = Etape::Ancien;
         break;

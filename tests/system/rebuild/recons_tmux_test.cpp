@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/tmux_session.h"
+#include "support/ledger_tmux.h"
 
 namespace {
 
@@ -16,41 +16,11 @@ namespace fs = std::filesystem;
 
 const char* const kListeEnAttente = "(Suivant F11) 0";
 
-class ReconsTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+class ReconsTmux : public ky::testing::LedgerTmux {
  protected:
-  void SetUp() override {
-    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
-    OpenTmux("kyrecons", {});
-    root_ = fs::temp_directory_path() / name_;
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data");
-    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
-  }
-  void TearDown() override {
-    if (!CloseTmux()) return;
-    fs::remove_all(root_);
-  }
-  void Start() {
-    KillSession();
-    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
-                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
-               100, 32);
-  }
-  void Type(const std::string& text) { Send("-l '" + text + "'"); }
+  const char* Prefix() const override { return "kyrecons"; }
   bool Ended() {
     return SendUntilDone("F2", [this] { return PaneDead(); });
-  }
-  void CreateAccount(const std::string& number, const std::string& name) {
-    Type(number);
-    Send("Enter");
-    ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-    Type(name);
-    Send("Enter");
-    ASSERT_TRUE(WaitFor("Classe et Total de Comptes")) << last_;
-    Send("Enter");  // title: NON
-    Send("Enter");  // VAT code
-    Send("Enter");  // end of entry: OUI, saved
-    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
   }
   // The chart's choice list by number root shows both accounts.
   void BothAccountsListed() {
@@ -62,40 +32,15 @@ class ReconsTmux : public ::testing::Test, protected ky::testing::TmuxSession {
     ASSERT_TRUE(SendUntil("F10", "Aide : ALT+A")) << last_;
     ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   }
-  fs::path Company() { return root_ / "data" / "01"; }
-
-  fs::path root_;
 };
 
 TEST_F(ReconsTmux, LostIndexesRebuiltFromTheMenuAndOfferedWhenTheMarkIsFound) {
   // A company with its parameters and two accounts.
   Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
-  Type("01");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("ESSAI");
-  Send("Enter");
-  Type("01012026");
-  Send("Enter");
-  Type("31122026");
-  Send("Enter");
-  Send("Enter");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  Type("01");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
-  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
-      << last_;
-  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
-  for (int i = 0; i < 10; ++i) Send("Enter");
-  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
-  Send("N");  // NON ends the answer
+  ASSERT_NO_FATAL_FAILURE(ToCompanyChoice());
+  ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ESSAI"));
+  ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
+  ASSERT_NO_FATAL_FAILURE(FillParameters("P C Enter"));
   ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(WaitFor("Aide : ALT+A")) << last_;
   CreateAccount("401000", "FOURNISSEURS");

@@ -163,7 +163,7 @@ void EcranPC::Avant(int i) {
       ks.MesSR("CPTIT", "N", "Classe et Total de Comptes");
       break;
     case kCodeTva:
-      ks.MesSR("CodeTva", "Bleu", "TN Taux Normal, TR Taux Reduit ou Rien");
+      ks.MesSR("CodeTva", "Bleu", "TN Taux Normal, TR Taux Réduit ou Rien"_cp);
       break;
     case kFS:
       if (!trouve_ && v_.CPTIT == "O") fs_ = "N";
@@ -177,7 +177,7 @@ void EcranPC::Avant(int i) {
       break;
     case kSENSCPT:
       ks.MesSR("SENSCPT", "N",
-               std::string(v_.CPTANA == "O" ? "[D,C]" : "[D,C,L]") + " : Sens Normal du Solde",
+               std::string(v_.CPTANA == "O" ? "D ou C" : "D, C ou L") + " : Sens Normal du Solde",
                true);
       break;
     case kDETCLOT:
@@ -189,7 +189,7 @@ void EcranPC::Avant(int i) {
     case kECHPCCAL:
       ks.MesSR(
           "ECHPCCAL", "N",
-          "Calcul Auto Date d'Echéance : Rien Comptant - F Date Facture - R Date Reception"_cp);
+          "Calcul Auto Date d'Echéance : Rien Comptant - F Date Facture - R Date Réception"_cp);
       break;
     // The three fields share one line: each help takes the whole line below it, so that the
     // help of the field before never shows through.

@@ -152,7 +152,12 @@ void EcranPC::DessineEcran() {
   ks.AffSL(2);
   std::int32_t ligne = 0;
   ks.PosAff(ligne);
-  GrilleCleAna().CadreCleAna(static_cast<std::int16_t>(ligne), 4);
+  // The grid takes the rows left under the fields (four at most, one at least): on a terminal
+  // of 30 lines the sheet would otherwise grow past the window and hide the messages of its
+  // last lines (the account saved, the caret position).
+  const int libres = static_cast<int>((ks.NbLigne() - ligne) / 1.1) - 3;
+  GrilleCleAna().CadreCleAna(static_cast<std::int16_t>(ligne),
+                             static_cast<std::int16_t>(std::clamp(libres, 1, 4)));
   if (dernier_ != 0) {
     const std::string rec = [&] {
       std::string t;

@@ -67,7 +67,8 @@ struct Colonne {
   std::string FORMT;
 };
 
-// The yes/no options after the sense, each with its help line (none for SOLD).
+// The yes/no options after the sense, each with its help line (none for SOLD). The long help
+// lines of this screen start under the labels, so that they fit a 100-column screen.
 struct Option {
   const char* nom;
   std::string Colonne::*valeur;
@@ -232,7 +233,8 @@ class EcranJac {
       std::int16_t tr = 0;
       switch (etape) {
         case kColib: {
-          ks_.MesSD("COLIB", "B", "OUI Le No de Compte est variable dans cette Colonne - NON Compte Fixe");
+          ks_.MesSR("COLIB", "B",
+                    "OUI Le No de Compte est variable dans cette Colonne - NON Compte Fixe");
           if (Verrouille()) {
             ks_.ConsDon("COLIB", v_.COLIB);
             if (enArriere) return Suite::Numero;
@@ -287,7 +289,7 @@ class EcranJac {
         }
         case kColcent:
           ks_.MesBasEcran("B", "F1 Enregistrement - Aide : ALT+A");
-          ks_.MesSD("COLCENT", "B",
+          ks_.MesSR("COLCENT", "B",
                     "OUI Détail sur Journal, Total Mensuel sur le Compte - NON Détail Partout"_cp);
           if (Verrouille()) {
             ks_.ConsDon("COLCENT", v_.COLCENT);
@@ -311,7 +313,7 @@ class EcranJac {
           }
           break;
         case kScol: {
-          ks_.MesSD("SCOL", "B",
+          ks_.MesSR("SCOL", "B",
                     "D (Débit) ou C (Crédit) Pour Sens le Plus Fréquent - L Indifférent"_cp);
           ks_.Sai("SCOL", v_.SCOL, tr, false, "[]", "B");
           if (tr == 0) return Suite::Fin;
@@ -332,7 +334,7 @@ class EcranJac {
         }
         case kOptions: {
           const Option& o = Options()[option];
-          if (!o.aide.empty()) ks_.MesSD(o.nom, "B", o.aide);
+          if (!o.aide.empty()) ks_.MesSR(o.nom, "B", o.aide);
           ks_.Sai(o.nom, v_.*o.valeur, tr, false, "[]", "B");
           if (tr == 0) return Suite::Fin;
           if (tr == kd_.FH()) {

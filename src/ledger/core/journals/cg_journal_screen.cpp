@@ -209,7 +209,8 @@ class EcranJa {
           if (!Net(v_.NOMJA).empty()) etape = kVa;
           break;
         case kVa:
-          ks_.MesSD("VA", "N",
+          // Under the label: right of it the help would run past a 100-column screen.
+          ks_.MesSR("VA", "N",
                     "OUI : Date, Libellé et Nos de Pièce Identiques dans chaque Colonne"_cp);
           tr = Saisie("VA", v_.VA);
           if (tr == 0) return Suite::Fin;
@@ -284,7 +285,7 @@ class EcranJa {
         case kLordcol: {
           const std::string normal = OrdreNormal(d_, code_);
           if (!ordreAffiche) {
-            ks_.MesSD("LORDCOL", "B", "Ordre Normal " + normal);
+            ks_.MesSD("LORDCOL", "B", "Ordre Normal " + SansCrochets(normal));  // as it is typed
             if (v_.LORDCOL == "[]") v_.LORDCOL = normal;
           }
           std::string texte = SansCrochets(v_.LORDCOL);

@@ -117,7 +117,8 @@ void SaiJournal(CgData& d) {
   ks.Mates(description);
   ks.AfficheCentre(ks.NbLigne() - 3, "Bleu"_cp, AideCles());
   for (;;) {
-    ks.MesSD("CODJA", "B",
+    // Under the label: right of it the help would run past a 100-column screen.
+    ks.MesSR("CODJA", "B",
              "F5 Modification - Mt et F7 Montant à Rechercher - F8 Choix par Consultation"_cp);
     ks.MesAD("CODJA", "N", "");
     const std::string garde = code;

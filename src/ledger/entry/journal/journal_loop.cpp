@@ -148,12 +148,13 @@ Etape Colonne(SaisieMvt& m) {
     } else {
       m.tr = kd.CR();
     }
-    std::string aide = "Col : F8 Choix, F7 Modif - Ecr : F11 ";
-    if (e.ModeRepet) aide += "Annulation";
+    std::string aide = "Col : F8 Choix, F7 Modif - Ecr : F11";
+    if (e.ModeRepet) aide += " Annulation";
     aide += " Répétition"_cp;
     if (!e.ModifMvt) aide += m.j.VA ? ", F2 Vent Non Auto" : ", F2 Vent Auto";
     if (m.EnCours() && !e.ModifMvt) aide += ", F5 Modif, F6 Sup";
-    ks.MesSD("NOCOLM", "N", aide);
+    // Under the label: right of it the help would run past a 100-column screen.
+    ks.MesSR("NOCOLM", "N", aide);
     const std::string ancienne = KyNbCh::FCD(Sans(e.NOCOLM).substr(0, 2), 2);
     std::string col = Sans(e.NOCOLM);
     const bool haut = m.tr == kd.FH() || m.tr == kd.PH();

@@ -174,7 +174,7 @@ TEST_F(JournalScreenTest, ColumnOrderNormalPartialOrRefused) {
   Enters(4);             // name, VA, pieces, increment
   scripted->Type("N");   // nature
   scripted->Type("N");   // columns: NON
-  watching->watch = "Ordre Normal [1,2,10]";
+  watching->watch = "Ordre Normal 1,2,10";
   Field("2,5");          // no column 5: refused
   Field("10,1");         // partial order: accepted
   Enters(2);

@@ -7,84 +7,22 @@
 #include <fstream>
 #include <string>
 
-#include "support/tmux_session.h"
+#include "support/ledger_tmux.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class JournalsTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+class JournalsTmux : public ky::testing::LedgerTmux {
  protected:
-  void SetUp() override {
-    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
-    OpenTmux("kyjournals", {});
-    root_ = fs::temp_directory_path() / name_;
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data");
-    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
-  }
-  void TearDown() override {
-    if (!CloseTmux()) return;
-    fs::remove_all(root_);
-  }
-
-  void Start() {
-    KillSession();
-    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
-                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
-               100, 32);
-  }
-  void Type(const std::string& text) { Send("-l '" + text + "'"); }
-  bool SendUntilEnded(const std::string& keys) {
-    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
-    last_ = Capture();
-    return false;
-  }
-  void Enter(int n = 1) {
-    for (int i = 0; i < n; ++i) Send("Enter");
-  }
-  void CreateAccount(const std::string& number, const std::string& name) {
-    Type(number);
-    Send("Enter");
-    ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-    Type(name);
-    Send("Enter");
-    ASSERT_TRUE(WaitFor("Classe et Total de Comptes")) << last_;
-    Enter(3);  // title NON, VAT code, end of entry OUI: saved
-    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
-  }
-
-  fs::path root_;
+  const char* Prefix() const override { return "kyjournals"; }
 };
 
 TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) {
   // Company 01, its parameters and two accounts.
   Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
-  Type("01");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("ESSAI");
-  Send("Enter");
-  Type("01012026");
-  Send("Enter");
-  Type("31122026");
-  Send("Enter");
-  Enter(2);
-  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  Type("01");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
-  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
-      << last_;
-  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
-  Enter(10);
-  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
-  Send("N");  // NON ends the answer
+  ASSERT_NO_FATAL_FAILURE(ToCompanyChoice());
+  ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ESSAI"));
+  ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
+  ASSERT_NO_FATAL_FAILURE(FillParameters("P C Enter"));
   ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(WaitFor("Aide : ALT+A")) << last_;
   CreateAccount("411000", "CLIENTS");
@@ -130,18 +68,14 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   ASSERT_TRUE(WaitFor("PRESTATIONS")) << last_;
   Send("F1");
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     2")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "Ordre Normal [1,2]")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "Ordre Normal 1,2")) << last_;
   Enter(3);  // order, treasury, duplicates: saved
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
   // Next run: the journal, nature and column choice lists.
-  Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
   ASSERT_TRUE(SendUntil("J A Enter", "CREATION DES JOURNAUX AUXILIAIRES")) << last_;
   ASSERT_TRUE(SendUntil("F8", "CHOIX DU JOURNAL AUXILIAIRE")) << last_;
   ASSERT_TRUE(WaitFor("Aucune Ecriture")) << last_;
@@ -164,7 +98,7 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   EXPECT_NE(last_.find("CLIENTS"), std::string::npos) << last_;
   EXPECT_NE(last_.find("706000"), std::string::npos) << last_;
   Send("F10");
-  ASSERT_TRUE(SendUntil("Up", "Ordre Normal [1,2]")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "Ordre Normal 1,2")) << last_;
   ASSERT_TRUE(SendUntil("PageUp", "CODE DU JOURNAL")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
 

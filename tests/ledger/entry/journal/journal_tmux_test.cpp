@@ -154,7 +154,7 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     1")) << last_;
   FixedColumn("2", "706000", "PRESTATIONS", "C", "");
   FixedColumn("3", "445710", "TVA COLLECTEE", "C", "COL2 * 0.196");
-  ASSERT_TRUE(SendUntil("Up", "Ordre Normal [1,2,3]")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "Ordre Normal 1,2,3")) << last_;
   Enter(3);  // order, treasury, duplicates: saved
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;

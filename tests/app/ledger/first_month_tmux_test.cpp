@@ -1,0 +1,616 @@
+// A bookkeeper's first month in the ledger program on a real pseudo-terminal of 100 × 30 cells,
+// from a fresh data directory: the company and its exercise, the ledger parameters, a chart with
+// its title accounts, the journals VT, AC and BQ (fixed columns, a VAT formula), three sales,
+// two purchases and a bank entry paying the first sale by its piece number, which letters it;
+// an internal backup, one more sale, the backup restored; the ledger's own checks, then every
+// total the ledger keeps compared with the totals this test computes from what it typed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ledger/consult/checks/checks.h"
+#include "ledger/core/CgData.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "support/cg_company.h"
+#include "support/ledger_tmux.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Cents = std::int64_t;
+
+// The VAT rate of the journals' formulas, in percent: every amount below gives a VAT in whole
+// cents, so that no rounding rule is involved.
+constexpr Cents kTva = 20;
+Cents Vat(Cents ht) { return ht * kTva / 100; }
+
+// "1200.00", as an amount field and a formula show it; "1 200.00" as the balance box does.
+std::string Plain(Cents c) {
+  std::string s = std::to_string(c / 100) + ".";
+  const Cents r = c % 100;
+  return s + (r < 10 ? "0" : "") + std::to_string(r);
+}
+std::string Grouped(Cents c) {
+  std::string whole = std::to_string(c / 100);
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) {
+    whole.insert(static_cast<std::size_t>(at), " ");
+  }
+  const Cents r = c % 100;
+  return whole + "." + (r < 10 ? "0" : "") + std::to_string(r);
+}
+
+// The stored day number of a date of January 2026 (days since 30/12/1899).
+std::int32_t DayOfJanuary(int day) {
+  using namespace std::chrono;
+  return (sys_days(year(2026) / January / day) - sys_days(year(1899) / December / 30)).count();
+}
+
+// One movement as the bookkeeper typed it.
+struct Typed {
+  std::string journal, account, sense;
+  int day;  // of January 2026
+  Cents amount;
+  std::string piece, label;
+};
+
+// An invoice of a journal of three columns: the third party's total, the net amount on the
+// fixed account, the VAT by the formula on the VAT account.
+struct Invoice {
+  int day;
+  std::string label, piece;  // piece empty: the one the journal proposes
+  Cents ht;
+};
+
+class FirstMonthTmux : public ky::testing::LedgerTmux {
+ protected:
+  const char* Prefix() const override { return "kymonth"; }
+
+  // The accounts and their titles; every title totals the accounts its number starts.
+  struct Account {
+    const char* number;
+    const char* name;
+    char kind;  // T title, L letterable (sense follows), A ordinary
+    const char* sense;
+  };
+  static const std::vector<Account>& Chart() {
+    static const std::vector<Account> chart = {
+        {"1", "CAPITAUX", 'T', ""},
+        {"10", "CAPITAL ET RESERVES", 'T', ""},
+        {"101000", "CAPITAL", 'A', ""},
+        {"4", "TIERS", 'T', ""},
+        {"40", "FOURNISSEURS ET COMPTES RATTACHES", 'T', ""},
+        {"401000", "FOURNISSEURS", 'L', "C"},
+        {"41", "CLIENTS ET COMPTES RATTACHES", 'T', ""},
+        {"411000", "CLIENTS", 'L', "D"},
+        {"44", "ETAT", 'T', ""},
+        {"445660", "TVA DEDUCTIBLE", 'A', ""},
+        {"445710", "TVA COLLECTEE", 'A', ""},
+        {"5", "FINANCIERS", 'T', ""},
+        {"51", "BANQUES", 'T', ""},
+        {"512000", "BANQUE", 'A', ""},
+        {"6", "CHARGES", 'T', ""},
+        {"60", "ACHATS", 'T', ""},
+        {"607000", "ACHATS DE MARCHANDISES", 'A', ""},
+        {"7", "PRODUITS", 'T', ""},
+        {"70", "VENTES", 'T', ""},
+        {"706000", "PRESTATIONS DE SERVICES", 'A', ""},
+    };
+    return chart;
+  }
+
+  // The cursor of the pane on row `row` (from 0), column `column` when not negative.
+  bool WaitCursor(int row, int column = -1) {
+    return WaitUntil([&] {
+      const std::string at = Format("#{cursor_y} #{cursor_x}");
+      const std::string want =
+          std::to_string(row) + (column < 0 ? " " : " " + std::to_string(column));
+      return column < 0 ? at.rfind(want, 0) == 0 : at == want;
+    });
+  }
+  // Escape empties the field that waits. A letter sent right after it would make Alt+letter
+  // with it: the caret's move back to the field's start is awaited first (two seconds at most:
+  // it does not move when it stood there already).
+  void Clear() {
+    const std::string before = Format("#{cursor_x}");
+    Send("Escape");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < limit && Format("#{cursor_x}") == before) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  // The cursor on the row of the screen that holds `label`: its field waits for a key.
+  bool WaitCursorOn(const std::string& label) {
+    return WaitUntil([&] {
+      std::istringstream screen(Capture());
+      std::string line;
+      int row = 0;
+      while (std::getline(screen, line) && line.find(label) == std::string::npos) ++row;
+      std::istringstream at(Format("#{cursor_y}"));
+      int y = -1;
+      at >> y;
+      return y == row;
+    });
+  }
+  // Rows of the entry screen's fields; the sense and the amount share a row, the sense close
+  // after its label, the amount further right (the screen is centred in the terminal).
+  static constexpr int kLabelRow = 16, kPieceRow = 18, kAmountRow = 20;
+  enum class OnRow { Sense, Amount };
+  bool WaitOnSenseRow(OnRow field) {
+    return WaitUntil([&] {
+      std::istringstream screen(Capture());
+      std::string line;
+      for (int i = 0; i <= kAmountRow && std::getline(screen, line);) ++i;
+      const std::size_t label = line.find("SENS MOUVEMENT");
+      std::istringstream at(Format("#{cursor_y} #{cursor_x}"));
+      int y = -1, x = -1;
+      at >> y >> x;
+      if (label == std::string::npos || y != kAmountRow) return false;
+      const int offset = x - static_cast<int>(label);
+      return field == OnRow::Sense ? offset > 20 && offset < 35 : offset > 45 && offset < 60;
+    });
+  }
+
+  // ---- Step 1: the company, its exercise, the ledger parameters ----------------------------
+  void CompanyAndParameters() {
+    Start();
+    // The working date: the last day of the month, so that every entry of January is typed.
+    ASSERT_NO_FATAL_FAILURE(ToCompanyChoice("31012026"));
+    ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ATELIER DUPONT"));
+    ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
+    ASSERT_NO_FATAL_FAILURE(FillParameters("P C Enter", false));
+  }
+
+  // ---- Step 2: the chart of accounts -----------------------------------------------------------
+  void ChartOfAccounts() {
+    ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
+    ASSERT_TRUE(WaitFor("Aide : ALT+A")) << last_;
+    for (const Account& a : Chart()) {
+      if (a.kind == 'T') {
+        ASSERT_NO_FATAL_FAILURE(CreateTitle(a.number, a.name));
+      } else if (a.kind == 'L') {
+        ASSERT_NO_FATAL_FAILURE(CreateLetterable(a.number, a.name, a.sense));
+      } else {
+        ASSERT_NO_FATAL_FAILURE(CreateAccount(a.number, a.name));
+      }
+    }
+    ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  }
+
+  // ---- Step 3: the journals
+  // ---------------------------------------------------------------------- The journal's head:
+  // name, automatic distribution, one piece number incremented, no document nature; its columns
+  // come next.
+  void JournalHead(const std::string& code, const std::string& name) {
+    Type(code);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+    Type(name);
+    Enter(4);   // name, automatic distribution OUI, one piece number, the first one incremented
+    Send("N");  // no document nature
+    ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
+  }
+  // A free column on the account ranges [from, to] (pairs), usual sense `sense`.
+  void FreeColumn(const std::string& code, const std::string& number, const std::string& title,
+                  const std::vector<std::string>& ranges, const std::string& sense,
+                  bool lettering) {
+    Enter(2);  // the number proposed, free
+    Type(title);
+    Send("Enter");
+    for (const std::string& r : ranges) {
+      Type(r);
+      Send("Enter");
+    }
+    Send("Enter");  // no further range
+    Send("Enter");  // not centralised
+    Type(sense);
+    Send("Enter");
+    Enter(4);  // balance proposed, due date, labels, automatic counterpart: NON
+    if (lettering) {
+      Send("O");  // immediate lettering of letterable accounts
+    } else {
+      Send("Enter");
+    }
+    Send("Enter");  // no formula: saved
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code +
+                        std::string(6 - code.size(), ' ') + " " + number))
+        << last_;
+  }
+  // A fixed column on `account`, usual sense `sense`, with an amount formula or none.
+  void FixedColumn(const std::string& code, const std::string& number, const std::string& account,
+                   const std::string& name, const std::string& sense, bool balance,
+                   const std::string& formula) {
+    Send("Enter");  // the number proposed
+    Send("N");      // fixed
+    Type(account);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor(name)) << last_;
+    Send("Enter");  // not centralised
+    Type(sense);
+    Send("Enter");
+    if (balance) {
+      Send("O");  // the entry's balance proposed as amount
+    } else {
+      Send("Enter");
+    }
+    Enter(4);  // due date, labels, automatic counterpart, lettering: NON
+    if (!formula.empty()) Type(formula);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code +
+                        std::string(6 - code.size(), ' ') + " " + number))
+        << last_;
+  }
+  // The journal's end: the normal order of its columns, no treasury question changed.
+  void JournalEnd(const std::string& code, const std::string& order) {
+    ASSERT_TRUE(SendUntil("Up", "Ordre Normal " + order)) << last_;
+    Enter(3);  // order, treasury, duplicates: saved
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code)) << last_;
+  }
+  void Journals() {
+    ASSERT_TRUE(SendUntil("J A Enter", "CREATION DES JOURNAUX AUXILIAIRES")) << last_;
+    static_assert(kTva == 20, "the formula below is a VAT of 20 %");
+    const std::string vat = "COL2 * 0.2";
+    // Sales: the customer free on 411 in debit, sales and VAT fixed in credit.
+    ASSERT_NO_FATAL_FAILURE(JournalHead("VT", "VENTES"));
+    ASSERT_NO_FATAL_FAILURE(FreeColumn("VT", "1", "CLIENTS", {"411", "411"}, "D", false));
+    ASSERT_NO_FATAL_FAILURE(
+        FixedColumn("VT", "2", "706000", "PRESTATIONS DE SERVICES", "C", false, ""));
+    ASSERT_NO_FATAL_FAILURE(FixedColumn("VT", "3", "445710", "TVA COLLECTEE", "C", false, vat));
+    ASSERT_NO_FATAL_FAILURE(JournalEnd("VT", "1,2,3"));
+    // Purchases: the supplier free on 401 in credit, purchases and VAT fixed in debit.
+    ASSERT_NO_FATAL_FAILURE(JournalHead("AC", "ACHATS"));
+    ASSERT_NO_FATAL_FAILURE(FreeColumn("AC", "1", "FOURNISSEURS", {"401", "401"}, "C", false));
+    ASSERT_NO_FATAL_FAILURE(
+        FixedColumn("AC", "2", "607000", "ACHATS DE MARCHANDISES", "D", false, ""));
+    ASSERT_NO_FATAL_FAILURE(FixedColumn("AC", "3", "445660", "TVA DEDUCTIBLE", "D", false, vat));
+    ASSERT_NO_FATAL_FAILURE(JournalEnd("AC", "1,2,3"));
+    // Bank: customers and suppliers in a free column lettered at once, the bank fixed with
+    // the entry's balance proposed.
+    ASSERT_NO_FATAL_FAILURE(JournalHead("BQ", "BANQUE"));
+    ASSERT_NO_FATAL_FAILURE(
+        FreeColumn("BQ", "1", "TIERS", {"401", "401", "411", "411"}, "L", true));
+    ASSERT_NO_FATAL_FAILURE(FixedColumn("BQ", "2", "512000", "BANQUE", "L", true, ""));
+    ASSERT_NO_FATAL_FAILURE(JournalEnd("BQ", "1,2"));
+    ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  }
+
+  // ---- Step 4: the entries ---------------------------------------------------------------------
+  // The journal chosen on the entry screen, up to its first free movement.
+  void OpenJournal(const std::string& code) {
+    ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
+    ASSERT_TRUE(WaitCursorOn("CODE DU JOURNAL")) << Capture();
+    Clear();  // the journal proposed goes
+    Type(code);
+    ASSERT_TRUE(Key("Enter", "Mouvement 1")) << last_;
+  }
+  void LeaveJournal() {
+    Send("Up");  // balanced: the journal is left
+    ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  }
+  // The movement of a free column: the account, the date, the label and (when given) the piece
+  // typed, the sense typed when the column has none, then the amount.
+  void FreeMovement(const std::string& account, int day, const std::string& label,
+                    const std::string& piece, const std::string& sense, bool typeSense,
+                    Cents amount) {
+    ASSERT_TRUE(Key("Enter", "Racine No & F7")) << last_;  // column 1, proposed
+    Type(account);
+    ASSERT_TRUE(Key("Enter", "Solde")) << last_;
+    Type((day < 10 ? "0" : "") + std::to_string(day) + "012026");
+    Send("Enter");
+    ASSERT_TRUE(WaitCursor(kLabelRow)) << Capture();
+    Clear();  // the label proposed (the account's name) goes
+    Type(label);
+    Send("Enter");
+    ASSERT_TRUE(WaitCursor(kPieceRow)) << Capture();
+    if (!piece.empty()) {
+      Clear();
+      Type(piece);
+    }
+    Send("Enter");
+    if (typeSense) {
+      ASSERT_TRUE(WaitOnSenseRow(OnRow::Sense)) << Capture();
+      Type(sense);
+      Send("Enter");
+    }
+    ASSERT_TRUE(WaitOnSenseRow(OnRow::Amount)) << Capture();
+    Type(Plain(amount));
+    Send("Enter");  // the amount
+    Send("Enter");  // OK
+    const std::string box = std::string(sense == "D" ? "D\u00e9bitrice" : "Cr\u00e9ditrice");
+    ASSERT_TRUE(WaitFor("Diff\u00e9rence de Balance " + box + " : " + Grouped(amount))) << last_;
+  }
+  // An invoice in a journal of three columns; the typed movements are kept.
+  void EnterInvoice(const std::string& journal, const std::string& account, const Invoice& inv,
+                    bool sale) {
+    const Cents vat = Vat(inv.ht), ttc = inv.ht + Vat(inv.ht);
+    const std::string third = sale ? "D" : "C", other = sale ? "C" : "D";
+    ASSERT_NO_FATAL_FAILURE(
+        FreeMovement(account, inv.day, inv.label, inv.piece, third, false, ttc));
+    // Column 2: account, date, label and piece carried; the net amount typed.
+    ASSERT_TRUE(Key("Enter", "Mouvement 2")) << last_;
+    ASSERT_TRUE(WaitOnSenseRow(OnRow::Amount)) << Capture();
+    Type(Plain(inv.ht));
+    Send("Enter");
+    Send("Enter");
+    const std::string box = sale ? "D\u00e9bitrice" : "Cr\u00e9ditrice";
+    ASSERT_TRUE(WaitFor("Diff\u00e9rence de Balance " + box + " : " + Grouped(vat))) << last_;
+    // Column 3: the formula gives the VAT; its amount and OK as proposed.
+    ASSERT_TRUE(Key("Enter", Plain(inv.ht) + " * 0.2")) << last_;
+    ASSERT_TRUE(WaitOnSenseRow(OnRow::Amount)) << Capture();
+    Send("Enter");
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Pas de Diff\u00e9rence de Balance")) << last_;
+    ASSERT_TRUE(WaitFor("Mouvement 1")) << last_;
+    const std::string piece = inv.piece.empty() ? proposed_[journal] : inv.piece;
+    proposed_[journal] = Next(piece);
+    const std::string fixed = sale ? "706000" : "607000", tva = sale ? "445710" : "445660";
+    typed_.push_back({journal, account, third, inv.day, ttc, piece, inv.label});
+    typed_.push_back({journal, fixed, other, inv.day, inv.ht, piece, inv.label});
+    typed_.push_back({journal, tva, other, inv.day, vat, piece, inv.label});
+  }
+  // "F001" → "F002": the piece number the journal proposes for its next entry.
+  static std::string Next(std::string piece) {
+    for (std::size_t i = piece.size(); i-- > 0;) {
+      if (piece[i] < '0' || piece[i] > '9') break;
+      if (piece[i] != '9') {
+        ++piece[i];
+        return piece;
+      }
+      piece[i] = '0';
+    }
+    return piece;
+  }
+
+  void Entries() {
+    ASSERT_NO_FATAL_FAILURE(OpenJournal("VT"));
+    for (const Invoice& i : sales_) {
+      ASSERT_NO_FATAL_FAILURE(EnterInvoice("VT", "411000", i, true));
+    }
+    ASSERT_NO_FATAL_FAILURE(LeaveJournal());
+    ASSERT_NO_FATAL_FAILURE(OpenJournal("AC"));
+    for (const Invoice& i : purchases_) {
+      ASSERT_NO_FATAL_FAILURE(EnterInvoice("AC", "401000", i, false));
+    }
+    ASSERT_NO_FATAL_FAILURE(LeaveJournal());
+    // The bank: the first sale paid, with its piece number; the payment letters it at once.
+    const Invoice& paid = sales_.front();
+    const Cents amount = paid.ht + Vat(paid.ht);
+    ASSERT_NO_FATAL_FAILURE(OpenJournal("BQ"));
+    ASSERT_NO_FATAL_FAILURE(
+        FreeMovement("411000", 20, "REGLEMENT DURAND", paid.piece, "C", true, amount));
+    ASSERT_TRUE(Key("Enter", "Mouvement 2")) << last_;
+    // The bank's amount is the entry's balance, proposed; its sense too.
+    ASSERT_TRUE(WaitOnSenseRow(OnRow::Amount)) << Capture();
+    ASSERT_TRUE(WaitFor(Plain(amount))) << last_;
+    Send("Enter");
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Pas de Diff\u00e9rence de Balance")) << last_;
+    ASSERT_TRUE(WaitFor("Ordre Ecriture 2 / Mouvement 1")) << last_;
+    typed_.push_back({"BQ", "411000", "C", 20, amount, paid.piece, "REGLEMENT DURAND"});
+    typed_.push_back({"BQ", "512000", "D", 20, amount, paid.piece, "REGLEMENT DURAND"});
+    ASSERT_NO_FATAL_FAILURE(LeaveJournal());
+  }
+
+  // ---- Step 5: the customers' account consulted (F3) ---------------------------------------
+  // To come with the account consultation: 411000's open and lettered movements and its
+  // balance, computed from typed_.
+  void ConsultCustomers() {}
+
+  // ---- Step 6: the sales journal of the month printed to PDF -------------------------------
+  // To come with the journal listing: printed to "PDF (fichier)" and read back with pdftotext.
+  void PrintSalesJournal() {}
+
+  // ---- Step 7: backup, one more entry, restore ---------------------------------------------
+  // The company's files (name → bytes), its backups apart.
+  std::map<std::string, std::string> CompanyFiles() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(Company())) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return files;
+  }
+  void BackupEntryRestore() {
+    ASSERT_TRUE(SendUntil("F9", "Nom de la Sauvegarde Interne")) << last_;
+    ASSERT_TRUE(WaitFor("2026_01.31")) << last_;  // the name proposed: the working date
+    Send("Enter");
+    // The archive takes its name once complete.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Company() / "Sauv" / "012026_01.31.Zip"); }));
+    ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+    const std::map<std::string, std::string> saved = CompanyFiles();
+
+    // One more sale, on the disk at once.
+    ASSERT_NO_FATAL_FAILURE(OpenJournal("VT"));
+    const std::size_t kept = typed_.size();
+    const std::string proposed = proposed_["VT"];
+    ASSERT_NO_FATAL_FAILURE(EnterInvoice("VT", "411000", {26, "FACTURE LEROY", "", 80000}, true));
+    ASSERT_NO_FATAL_FAILURE(LeaveJournal());
+    ASSERT_FALSE(CompanyFiles() == saved);
+    typed_.resize(kept);
+    proposed_["VT"] = proposed;
+
+    // The backup restored: chosen in the list of the backups, the warning accepted.
+    ASSERT_TRUE(SendUntil("R S I Enter", "Sauvegardes (*.zip)")) << last_;
+    ASSERT_TRUE(WaitFor("/01/Sauv/")) << last_;
+    // Set up, the list waits on its first line (the parent folder); the backup is the second.
+    ASSERT_TRUE(WaitFor("(Suivant F11) 1")) << last_;
+    EXPECT_NE(last_.find("2  012026_01.31.Zip"), std::string::npos) << last_;
+    Type("2");
+    ASSERT_TRUE(Key("Enter", "Ecras\u00e9s")) << last_;
+    EXPECT_NE(last_.find("012026_01.31.Zip"), std::string::npos) << last_;
+    // The warning proposes "Annuler": Up takes "Ok", Enter presses it (the ledger has no
+    // common files to offer back after).
+    Send("Up");
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+    const std::map<std::string, std::string> restored = CompanyFiles();
+    for (const auto& [name, bytes] : saved) {
+      EXPECT_TRUE(restored.count(name) == 1 && restored.at(name) == bytes) << name;
+    }
+    for (const auto& [name, bytes] : restored) EXPECT_EQ(saved.count(name), 1u) << name;
+  }
+
+  // ---- Step 8: the ledger's checks, the end, every kept total ------------------------------
+  void ChecksAndTotals() {
+    // The full check, movements posted twice looked for too.
+    ASSERT_TRUE(SendUntil("V C Enter", "plusieurs fois")) << last_;
+    Send("O");
+    ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+    ASSERT_TRUE(SendUntil("V C M Enter", "F2 Quitter")) << last_;
+    ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+    EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
+    ExpectKeptTotals();
+  }
+  void ExpectKeptTotals();
+  void Run();
+
+  std::vector<Typed> typed_;
+  std::map<std::string, std::string> proposed_;  // journal → piece number proposed next
+  const std::vector<Invoice> sales_ = {{5, "FACTURE DURAND", "F001", 100000},
+                                       {12, "FACTURE MARTIN", "", 250000},
+                                       {19, "FACTURE PETIT", "", 35050}};
+  const std::vector<Invoice> purchases_ = {{8, "FACTURE GROSSISTE", "A101", 40000},
+                                           {15, "FACTURE PAPETERIE", "", 12540}};
+};
+
+// Reads the records of a data file of company 01, its deleted ones left out.
+std::vector<std::string> Records(const fs::path& file, std::size_t length) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+    if (bytes.compare(at, 5, "*SUP*") != 0) out.push_back(bytes.substr(at, length));
+  }
+  return out;
+}
+std::string Trim(const std::string& s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+Cents Amount(const std::string& record, std::size_t position) {
+  return std::llround(ky::KyNbCh::CVD(std::string_view(record).substr(position - 1, 8)) * 100);
+}
+std::int32_t Day(const std::string& record, std::size_t position) {
+  const auto b = [&](std::size_t i) {
+    return static_cast<unsigned char>(record[position - 1 + i]);
+  };
+  if (record.compare(position - 1, 3, "   ") == 0) return 0;
+  return (b(0) << 16) | (b(1) << 8) | b(2);
+}
+
+void FirstMonthTmux::ExpectKeptTotals() {
+  struct Totals {
+    Cents debit = 0, credit = 0;
+  };
+  // What the ledger must keep, from the movements typed: each account and every title its
+  // number starts, for the exercise and for January 2026.
+  std::map<std::string, Totals> expected;
+  for (const Account& a : Chart()) expected[a.number];
+  for (const Typed& t : typed_) {
+    for (const Account& a : Chart()) {
+      const std::string n = a.number;
+      if (t.account == n || (a.kind == 'T' && t.account.rfind(n, 0) == 0)) {
+        (t.sense == "D" ? expected[n].debit : expected[n].credit) += t.amount;
+      }
+    }
+  }
+
+  // The movements, one record each, as typed; the sale paid and its payment lettered together
+  // on the payment's date, nothing else lettered.
+  const std::vector<std::string> ecrit = Records(Company() / "01Ecrit.Dat", 128);
+  ASSERT_EQ(ecrit.size(), typed_.size());
+  const std::string paidPiece = sales_.front().piece;
+  for (std::size_t i = 0; i < typed_.size(); ++i) {
+    const Typed& t = typed_[i];
+    const std::string& r = ecrit[i];
+    SCOPED_TRACE("movement " + std::to_string(i + 1) + " " + t.journal + " " + t.account);
+    EXPECT_EQ(Trim(r.substr(2, 6)), t.journal);
+    EXPECT_EQ(Trim(r.substr(10, 10)), t.account);
+    EXPECT_EQ(Day(r, 21), DayOfJanuary(t.day));
+    EXPECT_EQ(r.substr(49, 1), t.sense);
+    EXPECT_EQ(Amount(r, 52), t.amount);
+    EXPECT_EQ(Trim(r.substr(59, 15)), t.piece);
+    const bool lettered = t.account == "411000" && t.piece == paidPiece;
+    EXPECT_EQ(Day(r, 29), lettered ? DayOfJanuary(20) : 0);
+  }
+
+  // The accounts' kept debit, credit and balance.
+  const std::vector<std::string> pc = Records(Company() / "01Pc.Dat", 256);
+  ASSERT_EQ(pc.size(), Chart().size());
+  for (const std::string& r : pc) {
+    const std::string n = Trim(r.substr(0, 10));
+    SCOPED_TRACE("account " + n);
+    ASSERT_EQ(expected.count(n), 1u);
+    const Totals& e = expected[n];
+    EXPECT_EQ(Amount(r, 55), e.debit);
+    EXPECT_EQ(Amount(r, 63), e.credit);
+    EXPECT_EQ(Amount(r, 71), e.debit - e.credit);
+    EXPECT_EQ(r.substr(53, 1), e.debit + e.credit != 0 ? "O" : "N");  // moved
+  }
+
+  // The monthly totals: January 2026 alone, for every moved account and title.
+  std::map<std::string, Totals> monthly;
+  for (const std::string& r : Records(Company() / "01Pcm.Dat", 64)) {
+    EXPECT_EQ(r.substr(12, 6), "202601") << r.substr(0, 10);
+    Totals& m = monthly[Trim(r.substr(0, 10))];
+    m.debit += Amount(r, 19);
+    m.credit += Amount(r, 27);
+  }
+  for (const auto& [n, e] : expected) {
+    SCOPED_TRACE("monthly totals of " + n);
+    if (e.debit + e.credit == 0) {
+      EXPECT_EQ(monthly.count(n), 0u);
+      continue;
+    }
+    ASSERT_EQ(monthly.count(n), 1u);
+    EXPECT_EQ(monthly[n].debit, e.debit);
+    EXPECT_EQ(monthly[n].credit, e.credit);
+  }
+  // The whole ledger balances, and each class total is the sum of its accounts.
+  Cents debit = 0, credit = 0;
+  for (const Typed& t : typed_) (t.sense == "D" ? debit : credit) += t.amount;
+  EXPECT_EQ(debit, credit);
+
+  // The ledger's own checks, run again here on the files left.
+  ky::KyDec kd;
+  kd.DirFich() = Data().string() + "/";
+  kd.DirFichSyst() = (root_ / "prog" / "Fich").string() + "/";
+  kd.Cp() = "01";
+  kd.DirEnt() = Company().string() + "/";
+  auto app = std::make_shared<ky::testing::CgApp>();
+  kd.DllApl() = app;
+  app->data.DeclareFichiersCg();
+  EXPECT_EQ(ky::VerifieEcritures(app->data, true).fault, "");
+  EXPECT_EQ(ky::VerifieTotauxMensuels(app->data).fault, "");
+  ky::RecordFileService().FermeTout();
+  kd.DllApl() = nullptr;
+}
+
+void FirstMonthTmux::Run() {
+  ASSERT_NO_FATAL_FAILURE(CompanyAndParameters());
+  ASSERT_NO_FATAL_FAILURE(ChartOfAccounts());
+  ASSERT_NO_FATAL_FAILURE(Journals());
+  ASSERT_NO_FATAL_FAILURE(Entries());
+  ASSERT_NO_FATAL_FAILURE(ConsultCustomers());
+  ASSERT_NO_FATAL_FAILURE(PrintSalesJournal());
+  ASSERT_NO_FATAL_FAILURE(BackupEntryRestore());
+  ASSERT_NO_FATAL_FAILURE(ChecksAndTotals());
+}
+
+// The month with one more sale after its backup, the backup restored, then its checks and
+// totals: the company's files are those of the backup and the ledger is as before that sale.
+TEST_F(FirstMonthTmux, ABookkeepersFirstMonth) { Run(); }
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The ledger program on a real pseudo-terminal, from a fresh program directory and data
+// directory: the launcher started in a tmux server of its own, and the steps every such test
+// repeats (the working date, a company created with its exercise, its ledger parameters,
+// accounts of the chart), each sent key by key and awaited on the screen.
+// A test derives its fixture from LedgerTmux; the test program defines KY_LEDGER_EXE.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/tmux_session.h"
+
+namespace ky::testing {
+
+class LedgerTmux : public ::testing::Test, protected TmuxSession {
+ protected:
+  // The smallest terminal the program accepts.
+  static constexpr int kColumns = 100;
+  static constexpr int kRows = 30;
+
+  // The prefix of the tmux server's name.
+  virtual const char* Prefix() const { return "kyledger"; }
+
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "no tmux";
+    // Waits of thirty seconds at most: the program is built with the sanitizers and the machine
+    // may be busy.
+    OpenTmux(Prefix(), {});
+    root_ = std::filesystem::temp_directory_path() / name_;
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "data");
+    // The balance-sheet parameter file that the company parameters name.
+    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
+  }
+  void TearDown() override {
+    if (!CloseTmux()) return;
+    std::filesystem::remove_all(root_);
+  }
+
+  std::filesystem::path Data() const { return root_ / "data"; }
+  std::filesystem::path Company(const std::string& code = "01") const { return Data() / code; }
+
+  // The program (again) on the fixture's directories, on a terminal of `columns` × `rows`.
+  void Start(int columns = kColumns, int rows = kRows) {
+    KillSession();
+    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
+                   (root_ / "prog").string() + " --data " + Data().string(),
+               columns, rows);
+  }
+
+  void Type(const std::string& text) { Send("-l '" + text + "'"); }
+  void Enter(int n = 1) {
+    for (int i = 0; i < n; ++i) Send("Enter");
+  }
+  // Sends one key, then waits for its effect.
+  bool Key(const std::string& key, const std::string& text) {
+    Send(key);
+    return WaitFor(text);
+  }
+  // Sends `keys` until the program has ended (its pane is dead).
+  bool SendUntilEnded(const std::string& keys) {
+    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
+    last_ = Capture();
+    return false;
+  }
+
+  // From the start-up screen to the company choice; `date` (DDMMYYYY) is typed over the
+  // working date proposed, which stays when it is empty.
+  void ToCompanyChoice(const std::string& date = "") {
+    ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
+    if (!date.empty()) Type(date);
+    ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+    ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  }
+  // From the company choice: the company screen (F1), the company created with its exercise
+  // of twelve months from `start` (DDMMYYYY; its end follows), the blocking date proposed (the
+  // day before the exercise) and no password, then back to the choice.
+  void CreateCompany(const std::string& code, const std::string& name,
+                     const std::string& start = "01012026") {
+    ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
+    Type(code);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+    Type(name);
+    Send("Enter");
+    Type(start);
+    Send("Enter");
+    Send("Enter");  // blocking date as proposed
+    Enter(2);       // no password
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code + ":" + name)) << last_;
+    ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
+    ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  }
+  // From the company choice to the menu of the company typed (or the one proposed).
+  void ChooseCompany(const std::string& code = "") {
+    if (!code.empty()) Type(code);
+    ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  }
+  // A new program run up to the menu of the company proposed (the last one taken).
+  void ToTheMenu() {
+    Start();
+    ToCompanyChoice();
+    ChooseCompany();
+  }
+  // From the menu, the first ledger program of a new company (its shortcut `keys`, e.g.
+  // "P C Enter") asks for the ledger parameters: they are filled as proposed (analytics and
+  // budgets managed or not) and saved, the listing offered is declined, and the program
+  // then opens.
+  void FillParameters(const std::string& keys, bool analytics = true) {
+    ASSERT_TRUE(SendUntil(keys, "Param\u00e8tres CG de l'entreprise non renseign\u00e9s")) << last_;
+    ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
+    ASSERT_TRUE(WaitFor("Curseur 001")) << last_;  // the first field waits
+    if (analytics) {
+      Enter(10);
+    } else {
+      Send("N");  // analytics: NON (a yes/no field ends with its letter)
+      Send("N");  // budgets: NON
+      Enter(8);
+    }
+    ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
+    Send("N");                                 // NON ends the answer
+  }
+
+  // On the chart screen (waiting for an account number): an ordinary account, saved as
+  // proposed.
+  void CreateAccount(const std::string& number, const std::string& name) {
+    AccountName(number, name);
+    Enter(3);  // title NON, VAT code, end of entry OUI: saved
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
+  }
+  // A title account (it totals the accounts whose number it starts).
+  void CreateTitle(const std::string& number, const std::string& name) {
+    AccountName(number, name);
+    Send("O");      // title OUI
+    Send("Enter");  // VAT code
+    ASSERT_TRUE(WaitFor("NON Modifier les Rubriques")) << last_;
+    Send("O");  // end of entry OUI: saved
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
+  }
+  // A letterable account of usual sense `sense` (D, C or L): F1 saves once the sense is typed.
+  void CreateLetterable(const std::string& number, const std::string& name,
+                        const std::string& sense) {
+    AccountName(number, name);
+    Enter(2);  // title NON, VAT code
+    ASSERT_TRUE(WaitFor("NON Modifier les Rubriques")) << last_;
+    Send("N");  // end of entry NON: the other fields
+    Send("O");  // letterable OUI
+    Send("F1");
+    ASSERT_TRUE(WaitFor("Sens Normal du Solde")) << last_;  // a new account has none yet
+    Type(sense);
+    Send("F1");
+    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
+  }
+
+  std::filesystem::path root_;
+
+ private:
+  void AccountName(const std::string& number, const std::string& name) {
+    Type(number);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+    Type(name);
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Classe et Total de Comptes")) << last_;
+  }
+};
+
+}  // namespace ky::testing
