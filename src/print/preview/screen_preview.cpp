@@ -276,9 +276,15 @@ void Browse() {
 
   ks.EffaceEcran(false);
   ks.AffPos(ks.NbLigne() - 2, 1);
-  std::string fields = "[@NReDim,[Options,Options,A,30,,C]]";
+  // The field is centred when its help fits to its right; on a narrower screen it goes to the
+  // left edge so that the help is never cut.
+  const std::string aide = "Flèches, Pages Haut et Bas : Défilement - Entrée : Fin"_cp;
+  const int centre = (ks.NbCol() - 37) / 2 + 37;
+  std::string fields = centre + 2 + static_cast<int>(aide.size()) <= ks.NbCol()
+                           ? "[@NReDim,[Options,Options,A,30,,C]]"
+                           : "[@NReDim,[Options,Options,A,30]]";
   ks.Mates(fields);
-  ks.MesAD("Options", "B", "Flèches, Pages Haut et Bas : Défilement - Entrée : Fin"_cp);
+  ks.MesAD("Options", "B", aide);
   BrowseKeysEndField browse_keys;
   for (;;) {
     std::string typed;

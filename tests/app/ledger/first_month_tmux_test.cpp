@@ -25,6 +25,7 @@
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
 #include "support/ledger_tmux.h"
+#include "support/pdf_text.h"
 
 namespace {
 
@@ -403,13 +404,107 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   }
 
   // ---- Step 5: the customers' account consulted (F3) ---------------------------------------
-  // To come with the account consultation: 411000's open and lettered movements and its
-  // balance, computed from typed_.
-  void ConsultCustomers() {}
+  // From journal entry, F3 on the account typed: 411000 with its lettered movements, its totals
+  // and its running balance, every figure computed from typed_.
+  void ConsultCustomers() {
+    Cents debit = 0, credit = 0;
+    std::vector<Cents> running;
+    for (const Typed& t : typed_) {
+      if (t.account != "411000") continue;
+      (t.sense == "D" ? debit : credit) += t.amount;
+      running.push_back(debit - credit);
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenJournal("BQ"));
+    ASSERT_TRUE(Key("Enter", "Racine No & F7")) << last_;
+    Type("411000");
+    ASSERT_TRUE(Key("F3", "NO OU NOM DU COMPTE")) << last_;
+    // The account proposed: its kept totals shown under the options.
+    ASSERT_TRUE(Key("Enter", "Cumul : D\u00e9bit " + Grouped(debit) + " Cr\u00e9dit " +
+                                 Grouped(credit) + " - Solde " + Grouped(debit - credit) +
+                                 " D\u00e9bit"))
+        << last_;
+    ASSERT_TRUE(WaitCursorOn("MOUVEMENTS LETTRES")) << Capture();
+    Type("O");  // the lettered movements too
+    ASSERT_TRUE(Key("Enter", "EDITION ORDRE DES LETTRAGES NON")) << last_;
+    ASSERT_TRUE(Key("F1", "Ecran")) << last_;  // every later option as proposed
+    ASSERT_TRUE(Key("Enter", "CUMULS")) << last_;  // on the screen
+    for (const Typed& t : typed_) {
+      if (t.account == "411000") {
+        EXPECT_NE(last_.find(t.label), std::string::npos) << t.label;
+      }
+    }
+    ASSERT_TRUE(WaitFor("Entr\u00e9e : Fin")) << last_;  // the help is not cut
+    // The amounts and the running balance lie to the right: the side arrows bring them in.
+    Send("Right");
+    Send("Right");
+    ASSERT_TRUE(WaitFor(Grouped(running.back()))) << last_;
+    for (Cents r : running) EXPECT_NE(last_.find(Grouped(r)), std::string::npos) << Grouped(r);
+    EXPECT_NE(last_.find(Grouped(debit)), std::string::npos) << last_;
+    EXPECT_NE(last_.find(Grouped(credit)), std::string::npos) << last_;
+    // The invoice paid and its payment share the lettering code A.
+    std::size_t lettered = 0;
+    for (std::size_t at = last_.find(" A  "); at != std::string::npos;
+         at = last_.find(" A  ", at + 1)) {
+      ++lettered;
+    }
+    EXPECT_EQ(lettered, 2u) << last_;
+    ASSERT_TRUE(Key("Enter", "Voulez Vous Cr\u00e9er un Commentaire")) << last_;
+    ASSERT_TRUE(Key("N", "NO OU NOM DU COMPTE")) << last_;
+    Clear();
+    Send("Enter");  // no other account: back to journal entry, on the account field
+    ASSERT_TRUE(WaitFor("Racine No & F7")) << last_;
+    Send("Up");  // the column
+    ASSERT_NO_FATAL_FAILURE(LeaveJournal());
+  }
 
   // ---- Step 6: the sales journal of the month printed to PDF -------------------------------
-  // To come with the journal listing: printed to "PDF (fichier)" and read back with pdftotext.
-  void PrintSalesJournal() {}
+  // Journal VT, January 2026, printed to "PDF (fichier)" and read back with pdftotext.
+  void PrintSalesJournal() {
+    ASSERT_TRUE(SendUntil("E J Enter", "Selection des Journaux")) << last_;
+    ASSERT_TRUE(WaitFor("(Suivant F11) 1")) << last_;
+    Clear();
+    Type("3");  // VT, the third journal by code
+    ASSERT_TRUE(Key("Enter", " *   3  VT")) << last_;
+    Clear();
+    ASSERT_TRUE(Key("Enter", "SELECTION DES MOIS A EDITER")) << last_;
+    ASSERT_TRUE(WaitFor("01/2026")) << last_;
+    ASSERT_TRUE(WaitFor("(Suivant F11) 1")) << last_;
+    ASSERT_TRUE(Key("Enter", " *   1  01/2026")) << last_;
+    Clear();
+    ASSERT_TRUE(Key("Enter", "EDITION DE LA PAGE DE GARDE")) << last_;
+    Enter(3);  // the options as proposed
+    ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
+    Type("i");  // the printer: "PDF (fichier)"
+    ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+    ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+
+    fs::path pdf;
+    for (const auto& e : fs::directory_iterator(Company() / "Editions")) {
+      if (e.path().extension() == ".pdf") pdf = e.path();
+    }
+    ASSERT_FALSE(pdf.empty());
+    const std::string text = ky::testing::RunPdfTool({"pdftotext", "-layout", pdf.string(), "-"});
+    EXPECT_NE(text.find("Journal VT : VENTES - Mois JANVIER 2026"), std::string::npos) << text;
+    Cents debit = 0, credit = 0;
+    for (const Typed& t : typed_) {
+      if (t.journal != "VT") continue;
+      (t.sense == "D" ? debit : credit) += t.amount;
+      EXPECT_NE(text.find(t.label), std::string::npos) << t.label;
+      EXPECT_NE(text.find(Grouped(t.amount)), std::string::npos) << Grouped(t.amount);
+    }
+    EXPECT_EQ(debit, credit);
+    // The entries' total, then the breakdown by column and account with its own total.
+    std::size_t cumuls = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("CUMULS") == std::string::npos) continue;
+      ++cumuls;
+      const std::size_t first = line.find(Grouped(debit));
+      ASSERT_NE(first, std::string::npos) << line;  // debit and credit, equal
+      EXPECT_NE(line.find(Grouped(credit), first + 1), std::string::npos) << line;
+    }
+    EXPECT_EQ(cumuls, 2u) << text;
+  }
 
   // ---- Step 7: backup, one more entry, restore ---------------------------------------------
   // The company's files (name → bytes), its backups apart.
@@ -467,7 +562,20 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     // The full check, movements posted twice looked for too.
     ASSERT_TRUE(SendUntil("V C Enter", "plusieurs fois")) << last_;
     Send("O");
-    ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+    // Its report on the screen: a sound ledger has no finding to show.
+    ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
+    Type("e");
+    Send("Enter");
+    bool menu = false;
+    ASSERT_TRUE(WaitUntil([&] {
+      last_ = Capture();
+      menu = last_.find("F2 Quitter") != std::string::npos;
+      return menu || last_.find("Entr\u00e9e : Fin") != std::string::npos ||
+             last_.find("Ok") != std::string::npos;
+    })) << last_;
+    if (!menu) {
+      ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+    }
     ASSERT_TRUE(SendUntil("V C M Enter", "F2 Quitter")) << last_;
     ASSERT_TRUE(SendUntilEnded("F2")) << last_;
     EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
