@@ -163,6 +163,16 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     });
   }
 
+  // The print choice: its I and E letters turn the printer or the screen on and the other off
+  // (each letter inverts its box), so the letter is typed only when its box is not ticked.
+  void ChooseOutput(bool printer) {
+    ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
+    const std::string off = printer ? "[ ] Imprimante" : "[ ] Ecran";
+    const std::string on = printer ? "[X] Imprimante" : "[X] Ecran";
+    if (last_.find(off) != std::string::npos) Type(printer ? "i" : "e");
+    ASSERT_TRUE(WaitFor(on)) << last_;
+  }
+
   // ---- Step 1: the company, its exercise, the ledger parameters ----------------------------
   void CompanyAndParameters() {
     Start();
@@ -473,8 +483,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     Clear();
     ASSERT_TRUE(Key("Enter", "EDITION DE LA PAGE DE GARDE")) << last_;
     Enter(3);  // the options as proposed
-    ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
-    Type("i");  // the printer: "PDF (fichier)"
+    ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));  // the printer: "PDF (fichier)"
     ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
 
@@ -563,8 +572,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(SendUntil("V C Enter", "plusieurs fois")) << last_;
     Send("O");
     // Its report on the screen: a sound ledger has no finding to show.
-    ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
-    Type("e");
+    ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
     Send("Enter");
     bool menu = false;
     ASSERT_TRUE(WaitUntil([&] {

@@ -688,7 +688,7 @@ TEST_P(EntryDates, AgainstTheExerciseAndTheClosing) {
   RunEntry();
   const std::string s = Screen();
   // The help of the nature tells that the date was accepted.
-  const bool nature = s.find("F8 Choix par Consultation") != std::string::npos;
+  const bool nature = s.find("F8 Choix par Consultation - F2 Pr"_cp) != std::string::npos;
   if (*c.message) {
     EXPECT_NE(s.find(Utf8ToCp1252(c.message)), std::string::npos) << s;
     EXPECT_FALSE(nature) << s;
