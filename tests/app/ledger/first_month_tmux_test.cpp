@@ -459,8 +459,14 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     }
     EXPECT_EQ(lettered, 2u) << last_;
     ASSERT_TRUE(Key("Enter", "Voulez Vous Cr\u00e9er un Commentaire")) << last_;
-    ASSERT_TRUE(Key("N", "NO OU NOM DU COMPTE")) << last_;
-    Clear();
+    Send("N");
+    // The second pass starts empty; Enter on it ends the consultation.
+    ASSERT_TRUE(WaitUntil([&] {
+      last_ = Capture();
+      return last_.find("Commentaire") == std::string::npos &&
+             last_.find("NO OU NOM DU COMPTE") != std::string::npos;
+    })) << last_;
+    ASSERT_TRUE(WaitCursorOn("NO OU NOM DU COMPTE")) << Capture();
     Send("Enter");  // no other account: back to journal entry, on the account field
     ASSERT_TRUE(WaitFor("Racine No & F7")) << last_;
     Send("Up");  // the column
