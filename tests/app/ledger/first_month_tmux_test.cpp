@@ -163,14 +163,16 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     });
   }
 
-  // The print choice: its I and E letters turn the printer or the screen on and the other off
-  // (each letter inverts its box), so the letter is typed only when its box is not ticked.
+  // The print choice: the printer and the screen are two boxes, both may be ticked (the report
+  // then goes to both); each letter, I or E, inverts its box. One output alone is chosen.
   void ChooseOutput(bool printer) {
     ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
-    const std::string off = printer ? "[ ] Imprimante" : "[ ] Ecran";
-    const std::string on = printer ? "[X] Imprimante" : "[X] Ecran";
-    if (last_.find(off) != std::string::npos) Type(printer ? "i" : "e");
-    ASSERT_TRUE(WaitFor(on)) << last_;
+    const bool imprimante = last_.find("[X] Imprimante") != std::string::npos;
+    const bool ecran = last_.find("[X] Ecran") != std::string::npos;
+    if (imprimante != printer) Type("i");
+    if (ecran == printer) Type("e");
+    ASSERT_TRUE(WaitFor(printer ? "[ ] Ecran" : "[ ] Imprimante")) << last_;
+    ASSERT_TRUE(WaitFor(printer ? "[X] Imprimante" : "[X] Ecran")) << last_;
   }
 
   // ---- Step 1: the company, its exercise, the ledger parameters ----------------------------
