@@ -192,6 +192,11 @@ bool CorpsBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
 // by a page break. Returns false when abandoned.
 bool EditionBalance(CgData& d, const OptionsBalance& o, const SortieBalance& sortie);
 
+// The record numbers of the keys of tree nba that begin with prefix, in key order, read
+// straight from the tree (no list built on the way): the balance's walks over an account's
+// monthly totals and over the titles of a number.
+std::vector<std::int32_t> NumerosDePrefixe(std::int16_t nba, const std::string& prefix);
+
 // Text of an amount as a column of width 13 shows it: 2 decimals, digits grouped by three while
 // it fits; "" for 0 when blankZero.
 std::string TexteMontant(double x, int width = 13);

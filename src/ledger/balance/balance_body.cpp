@@ -124,7 +124,7 @@ class Corps {
       }
       if (!a.empty()) {
         std::string devant = "[]";
-        for (std::int32_t e : Homonymes(d_.NBa(CgIndex::Pct), "O" + a)) {
+        for (std::int32_t e : NumerosDePrefixe(d_.NBa(CgIndex::Pct), "O" + a)) {
           LectureGroupee::Charge(d_, CgFile::Pc, e);
           const std::string t = RTrim(d_.buf.NCPC);
           if (t <= RTrim(rd) && static_cast<int>(t.size()) <= o_.LNT) {
@@ -165,20 +165,6 @@ class Corps {
       if (!Ferme()) return false;
     }
     return true;
-  }
-
-  static std::vector<std::int32_t> Homonymes(std::int16_t nba, const std::string& prefix) {
-    KyBa ba;
-    std::vector<std::int32_t> r;
-    std::string key = prefix;
-    std::int32_t e = 0;
-    std::int16_t st = 0;
-    ba.RGen(nba, key, e, st);
-    while (st != 51 && key.compare(0, prefix.size(), prefix) == 0) {
-      r.push_back(e);
-      ba.Suiv(nba, key, e, st);
-    }
-    return r;
   }
 
   // ---- One entry ----------------------------------------------------------------------------

@@ -37,21 +37,6 @@ std::string RTrim(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-// The record numbers of an index's keys that begin with prefix, in key order.
-std::vector<std::int32_t> Homonymes(std::int16_t nba, const std::string& prefix) {
-  KyBa ba;
-  std::vector<std::int32_t> r;
-  std::string key = prefix;
-  std::int32_t e = 0;
-  std::int16_t st = 0;
-  ba.RGen(nba, key, e, st);
-  while (st != 51 && key.compare(0, prefix.size(), prefix) == 0) {
-    r.push_back(e);
-    ba.Suiv(nba, key, e, st);
-  }
-  return r;
-}
-
 // The day number of the first day of a month, by (year, month) text; 0 when either is not
 // digits. Kept for the years 1900-2299 in a table, others computed each time.
 std::int32_t PremierJour(std::string_view year, std::string_view month) {
@@ -118,7 +103,7 @@ Somme Walk(CgData& d, CgFile file, CgIndex index, const std::string& ncpc, bool 
     return s;
   }
   // Else through the index, record by record.
-  const std::vector<std::int32_t> records = Homonymes(d.NBa(index), ncpc);
+  const std::vector<std::int32_t> records = NumerosDePrefixe(d.NBa(index), ncpc);
   if (records.empty()) return s;
   std::string rec;
   for (std::int32_t e : records) {
@@ -472,7 +457,7 @@ void CalBudCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool Sel
     }
   }
   BudPer = BudPropre = 0;
-  const std::vector<std::int32_t> records = Homonymes(d.NBa(CgIndex::Budget), key);
+  const std::vector<std::int32_t> records = NumerosDePrefixe(d.NBa(CgIndex::Budget), key);
   SystemFileService sfs;
   KyBa ba;
   bool reread = false;
@@ -509,6 +494,20 @@ void CalBudCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool Sel
   }
   if (reread && own > 0) d.Lire(CgFile::Pc, own);
   MtNonNul = !(CumD == 0 && CumC == 0 && BudPer == 0 && BudPropre == 0);
+}
+
+std::vector<std::int32_t> NumerosDePrefixe(std::int16_t nba, const std::string& prefix) {
+  KyBa ba;
+  std::vector<std::int32_t> r;
+  std::string key = prefix;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  ba.RGen(nba, key, e, st);
+  while (st != 51 && key.compare(0, prefix.size(), prefix) == 0) {
+    r.push_back(e);
+    ba.Suiv(nba, key, e, st);
+  }
+  return r;
 }
 
 }  // namespace ky
