@@ -94,7 +94,12 @@ struct BigLedger : Ledger {
     }
     for (int j = 0; j < 10; ++j) Journal("J" + std::to_string(j));
     const long before = EnvOr("KY_BENCH_MOVEMENTS", 200000);
-    for (long i = 0; i < before; ++i) PostRandom(i % 3 == 0);
+    // Inside updates of 10,000 movements, as an integration posts: only the timed loops below
+    // write through.
+    for (long i = 0; i < before;) {
+      UpdateNotices notices;
+      for (const long end = std::min(before, i + 10000); i < end; ++i) PostRandom(i % 3 == 0);
+    }
   }
   std::int32_t PostRandom(bool centralised) {
     std::uniform_int_distribution<std::size_t> acc(0, accounts.size() - 1);

@@ -76,13 +76,11 @@ Channel& RecordChannel(std::int16_t c, std::string_view who) {
 void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_view who) {
   CheckNumber(e, ch, who);
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
-  if (ch.MayBeDirty(e)) {
-    if (auto it = ch.dirty.find(e); it != ch.dirty.end()) {
-      std::memcpy(out, it->second.data(), unit);
-      ++ch.stats.cacheHits;
-      ch.loc = e;
-      return;
-    }
+  if (const char* held = ch.dirty.Find(e)) {
+    std::memcpy(out, held, unit);
+    ++ch.stats.cacheHits;
+    ch.loc = e;
+    return;
   }
   const std::size_t cap = ChannelTable::Get().cacheBlocks;
   const bool cached = cap != 0;
@@ -97,7 +95,7 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
   std::size_t n = records::ReadAt(ch, Offset(e, ch), out, unit);
   // Below a record held back beyond the end of the file lies what its write will leave there:
   // NUL bytes, as on the disk.
-  if (n < unit && !ch.dirty.empty() && ch.dirty.rbegin()->first > e) fill = '\0';
+  if (n < unit && ch.dirty.Last() > e) fill = '\0';
   if (n < unit) std::memset(out + n, fill, unit - n);
   ++ch.stats.reads;
   ch.loc = e;
@@ -115,22 +113,17 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
   const bool cached = cap != 0;
   if (cached) ch.cache.Erase(e);  // after a failed write only the disk knows the block
   if (table.writeBack) {
-    auto [it, added] = ch.dirty.try_emplace(e);
-    it->second.assign(data, unit);
-    if (added) {
-      ++table.dirtyUnits;
-      ch.MarkDirty(e);
-    }
+    bool added = false;
+    std::memcpy(ch.dirty.Take(e, unit, added), data, unit);
+    if (added) ++table.dirtyUnits;
     ++ch.stats.deferred;
     ch.loc = e;
     if (table.dirtyUnits > table.writeBackLimit) table.FlushAll();
     return;
   }
-  if (ch.MayBeDirty(e)) {
-    if (auto it = ch.dirty.find(e); it != ch.dirty.end()) {  // this write supersedes it
-      ch.dirty.erase(it);
-      --table.dirtyUnits;
-    }
+  if (ch.dirty.Find(e) != nullptr) {  // this write supersedes it
+    ch.dirty.Erase(e);
+    --table.dirtyUnits;
   }
   records::WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
@@ -270,13 +263,23 @@ void RecordFileService::LireFichiers(std::int16_t C, std::int32_t E, std::int32_
   for (std::size_t at = n; at < T.size();) {
     const std::int32_t e = E + static_cast<std::int32_t>(at / unit);
     const std::size_t end = (at / unit + 1) * unit;
-    const char fill = !ch.dirty.empty() && ch.dirty.rbegin()->first > e ? '\0' : ' ';
+    const char fill = ch.dirty.Last() > e ? '\0' : ' ';
     std::memset(T.data() + at, fill, end - at);
     at = end;
   }
-  for (auto it = ch.dirty.lower_bound(E); it != ch.dirty.end() && it->first < E + N; ++it) {
-    std::memcpy(T.data() + static_cast<std::size_t>(it->first - E) * unit, it->second.data(),
-                unit);
+  if (!ch.dirty.empty()) {
+    const auto overlay = [&](std::int32_t e) {
+      if (const char* held = ch.dirty.Find(e)) {
+        std::memcpy(T.data() + static_cast<std::size_t>(e - E) * unit, held, unit);
+      }
+    };
+    if (static_cast<std::size_t>(N) <= ch.dirty.size()) {
+      for (std::int32_t e = E; e < E + N; ++e) overlay(e);
+    } else {
+      for (std::int32_t e : ch.dirty.Sorted()) {
+        if (e >= E && e < E + N) overlay(e);
+      }
+    }
   }
   ++ch.stats.reads;
   ch.loc = E + N - 1;
@@ -301,7 +304,7 @@ std::int32_t RecordFileService::NbEnr(std::int16_t C) const {
   struct stat st;
   if (::fstat(ch.fd, &st) != 0) records::ThrowIo("Erreur de lecture sur ", ch.path, errno);
   const auto onDisk = static_cast<std::int32_t>(st.st_size / ch.unit);
-  return ch.dirty.empty() ? onDisk : std::max(onDisk, ch.dirty.rbegin()->first);
+  return std::max(onDisk, ch.dirty.Last());
 }
 
 std::int16_t RecordFileService::NoFichier(const std::string& Nom, std::int32_t,

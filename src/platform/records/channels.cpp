@@ -136,6 +136,133 @@ void BlockCache::Clear() {
   hand_ = used_ = 0;
 }
 
+// ---- Units held back ------------------------------------------------------------------------
+
+std::size_t HeldUnits::Home(std::int32_t block) const {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(block)) *
+                                   0x9E3779B97F4A7C15ull) >>
+                                  32) &
+         (table_.size() - 1);
+}
+
+std::size_t HeldUnits::Position(std::int32_t block) const {
+  if (table_.empty()) return kNone;
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t h = Home(block);; h = (h + 1) & mask) {
+    const std::uint32_t s = table_[h];
+    if (s == 0) return kNone;
+    if (blockOf_[s - 1] == block) return h;
+  }
+}
+
+void HeldUnits::Place(std::int32_t block, std::uint32_t slot) {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t h = Home(block);
+  while (table_[h] != 0) h = (h + 1) & mask;
+  table_[h] = slot + 1;
+}
+
+void HeldUnits::Grow() {
+  std::size_t n = std::max<std::size_t>(table_.size() * 2, 64);
+  table_.assign(n, 0);
+  for (std::uint32_t s = 0; s < used_; ++s) {
+    if (blockOf_[s] != 0) Place(blockOf_[s], s);
+  }
+}
+
+char* HeldUnits::Take(std::int32_t block, std::size_t unit, bool& added) {
+  if (unit != unit_) {
+    // Units of another size (never two sizes on one channel, but a reused set starts clean).
+    Clear();
+    chunks_.clear();
+    blockOf_.clear();
+    unit_ = unit;
+  }
+  if (count_ != 0 && MayHold(block)) {
+    if (const std::size_t pos = Position(block); pos != kNone) {
+      added = false;
+      return Slot(table_[pos] - 1);
+    }
+  }
+  added = true;
+  if (2 * (count_ + 1) > table_.size()) Grow();
+  std::uint32_t s = 0;
+  if (!freeSlots_.empty()) {
+    s = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    s = static_cast<std::uint32_t>(used_++);
+    if (s / kChunk >= chunks_.size()) chunks_.push_back(std::make_unique<char[]>(kChunk * unit_));
+    if (blockOf_.size() < used_) blockOf_.resize(std::max<std::size_t>(used_, blockOf_.size() * 2));
+  }
+  blockOf_[s] = block;
+  Place(block, s);
+  ++count_;
+  if (bits_.empty()) bits_.assign(kBits / 64, 0);
+  const auto b = static_cast<std::uint32_t>(block) & (kBits - 1);
+  bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
+  if (!lastStale_) last_ = std::max(last_, block);
+  return Slot(s);
+}
+
+void HeldUnits::Erase(std::int32_t block) {
+  if (count_ == 0 || !MayHold(block)) return;
+  const std::size_t pos = Position(block);
+  if (pos == kNone) return;
+  const std::uint32_t slot = table_[pos] - 1;
+  // Linear probing without tombstones: the entries after the hole that cannot be found
+  // without it move back into it.
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = pos;
+  table_[i] = 0;
+  for (std::size_t j = (i + 1) & mask; table_[j] != 0; j = (j + 1) & mask) {
+    const std::size_t k = Home(blockOf_[table_[j] - 1]);
+    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    table_[i] = table_[j];
+    table_[j] = 0;
+    i = j;
+  }
+  blockOf_[slot] = 0;
+  freeSlots_.push_back(slot);
+  --count_;
+  if (block == last_) lastStale_ = true;
+  if (count_ == 0) Clear();
+}
+
+void HeldUnits::Clear() {
+  // The chunks stay for the next update: holding back allocates nothing once warm.
+  if (used_ != 0) {
+    std::fill(blockOf_.begin(), blockOf_.begin() + static_cast<std::ptrdiff_t>(used_), 0);
+    std::fill(table_.begin(), table_.end(), 0);
+  }
+  if (!bits_.empty()) std::fill(bits_.begin(), bits_.end(), 0);
+  freeSlots_.clear();
+  count_ = used_ = 0;
+  last_ = 0;
+  lastStale_ = false;
+}
+
+std::int32_t HeldUnits::Last() const {
+  if (count_ == 0) return 0;
+  if (lastStale_) {
+    last_ = 0;
+    for (std::size_t s = 0; s < used_; ++s) last_ = std::max(last_, blockOf_[s]);
+    lastStale_ = false;
+  }
+  return last_;
+}
+
+std::vector<std::int32_t> HeldUnits::Sorted() const {
+  std::vector<std::int32_t> out;
+  out.reserve(count_);
+  for (std::size_t s = 0; s < used_; ++s) {
+    if (blockOf_[s] != 0) out.push_back(blockOf_[s]);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // ---- Channel table --------------------------------------------------------------------------
 
 ChannelTable& ChannelTable::Get() {
@@ -183,21 +310,22 @@ std::int16_t ChannelTable::Add(std::unique_ptr<Channel> ch) {
 void ChannelTable::Flush(Channel& ch) {
   if (ch.dirty.empty()) return;
   EnsureOpen(ch, "Ecriture");
+  const std::vector<std::int32_t> held = ch.dirty.Sorted();
   std::vector<std::int32_t> order;
-  order.reserve(ch.dirty.size());
+  order.reserve(held.size());
   if (ch.kind == Kind::Index) {
     struct stat st;
     const std::int64_t size = ::fstat(ch.fd, &st) == 0 ? st.st_size : 0;
     const auto onDisk = static_cast<std::int32_t>(size / ch.unit);
-    for (const auto& [e, b] : ch.dirty) {
+    for (std::int32_t e : held) {
       if (e > onDisk) order.push_back(e);
     }
-    for (const auto& [e, b] : ch.dirty) {
+    for (std::int32_t e : held) {
       if (e <= onDisk && e != 1) order.push_back(e);
     }
-    if (ch.dirty.count(1) != 0 && onDisk >= 1) order.push_back(1);
+    if (held.front() == 1 && onDisk >= 1) order.push_back(1);
   } else {
-    for (const auto& [e, b] : ch.dirty) order.push_back(e);
+    order = held;
   }
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
   const bool cached = cacheBlocks != 0;
@@ -211,24 +339,22 @@ void ChannelTable::Flush(Channel& ch) {
     while (j < order.size() && j - i < kRun && order[j] == order[j - 1] + 1) ++j;
     const std::int64_t offset = static_cast<std::int64_t>(order[i] - 1) * ch.unit;
     if (j - i == 1) {
-      WriteAt(ch, offset, ch.dirty.find(order[i])->second.data(), unit);
+      WriteAt(ch, offset, ch.dirty.Find(order[i]), unit);
     } else {
       run.resize((j - i) * unit);
       for (std::size_t k = i; k < j; ++k) {
-        std::memcpy(run.data() + (k - i) * unit, ch.dirty.find(order[k])->second.data(), unit);
+        std::memcpy(run.data() + (k - i) * unit, ch.dirty.Find(order[k]), unit);
       }
       WriteAt(ch, offset, run.data(), run.size());
     }
     for (std::size_t k = i; k < j; ++k) {
-      auto it = ch.dirty.find(order[k]);
       ++ch.stats.writes;
-      if (cached) ch.cache.Put(order[k], it->second.data(), unit, cacheBlocks);
-      ch.dirty.erase(it);
+      if (cached) ch.cache.Put(order[k], ch.dirty.Find(order[k]), unit, cacheBlocks);
+      ch.dirty.Erase(order[k]);
       --dirtyUnits;
     }
     i = j;
   }
-  ch.DirtyEmptied();
 }
 
 void ChannelTable::FlushAll() {
@@ -242,8 +368,7 @@ void ChannelTable::FlushAll() {
 void ChannelTable::DropDirty(Channel& ch) {
   ++generation;
   dirtyUnits -= ch.dirty.size();
-  ch.dirty.clear();
-  ch.DirtyEmptied();
+  ch.dirty.Clear();
 }
 
 void ChannelTable::Close(std::int16_t c) {

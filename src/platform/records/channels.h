@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +45,57 @@ class BlockCache {
   std::vector<std::uint32_t> table_;  // slot + 1, 0 empty; a power of two, twice the capacity
 };
 
+// Records or blocks of one channel written during an update and not yet on the disk. The
+// units live in chunks of slots that are never moved (a unit's bytes stay where they are until
+// it leaves the set), found through an open-addressing table: holding a unit back allocates
+// nothing once the set has reached its size, and most reads of a unit that is not held back are
+// answered by a bit map without a search.
+class HeldUnits {
+ public:
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  // The unit's bytes, or nullptr when it is not held back.
+  const char* Find(std::int32_t block) const {
+    if (count_ == 0 || !MayHold(block)) return nullptr;
+    const std::size_t pos = Position(block);
+    return pos == kNone ? nullptr : Slot(table_[pos] - 1);
+  }
+  // Room for the unit's bytes (unit_ bytes, to be filled by the caller); `added` tells whether
+  // the unit was not held back before.
+  char* Take(std::int32_t block, std::size_t unit, bool& added);
+  void Erase(std::int32_t block);
+  void Clear();
+  // The highest unit held back, 0 when none.
+  std::int32_t Last() const;
+  // The units held back, in ascending order.
+  std::vector<std::int32_t> Sorted() const;
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kChunk = 256;  // slots per chunk
+  static constexpr std::uint32_t kBits = 1u << 16;
+  bool MayHold(std::int32_t block) const {
+    const auto b = static_cast<std::uint32_t>(block) & (kBits - 1);
+    return (bits_[b >> 6] >> (b & 63) & 1) != 0;
+  }
+  char* Slot(std::uint32_t s) const { return chunks_[s / kChunk].get() + (s % kChunk) * unit_; }
+  std::size_t Home(std::int32_t block) const;
+  std::size_t Position(std::int32_t block) const;
+  void Place(std::int32_t block, std::uint32_t slot);
+  void Grow();
+
+  std::size_t unit_ = 0, count_ = 0, used_ = 0;
+  mutable std::int32_t last_ = 0;
+  mutable bool lastStale_ = false;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<std::int32_t> blockOf_;  // per slot: its unit, 0 when free
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<std::uint32_t> table_;  // slot + 1, 0 empty; a power of two, at least twice count_
+  // A unit whose bit (its number modulo kBits) is clear is not held back. Bits are cleared
+  // only when the set empties.
+  std::vector<std::uint64_t> bits_;  // kBits / 64 words once a unit was held
+};
+
 struct Channel {
   Kind kind = Kind::Data;
   std::string name;  // file name as declared ("01Ecrit.Dat", "01Pc.Dab")
@@ -66,24 +116,7 @@ struct Channel {
   BlockCache cache;
   // Write-back: records or blocks written during an update and not yet on the disk, by number.
   // Reads see them first; they reach the disk at the next flush.
-  std::map<std::int32_t, std::string> dirty;
-  // A unit whose bit (its number modulo the size) is clear is not held back: most reads skip
-  // the search of `dirty`. Bits are cleared only when `dirty` empties.
-  std::vector<std::uint64_t> dirtyBits;
-  bool MayBeDirty(std::int32_t e) const {
-    if (dirty.empty()) return false;
-    const auto b = static_cast<std::uint32_t>(e) & (kDirtyBits - 1);
-    return !dirtyBits.empty() && (dirtyBits[b >> 6] >> (b & 63) & 1) != 0;
-  }
-  void MarkDirty(std::int32_t e) {
-    if (dirtyBits.empty()) dirtyBits.assign(kDirtyBits / 64, 0);
-    const auto b = static_cast<std::uint32_t>(e) & (kDirtyBits - 1);
-    dirtyBits[b >> 6] |= std::uint64_t{1} << (b & 63);
-  }
-  void DirtyEmptied() {
-    if (!dirtyBits.empty()) std::fill(dirtyBits.begin(), dirtyBits.end(), 0);
-  }
-  static constexpr std::uint32_t kDirtyBits = 1u << 16;
+  HeldUnits dirty;
 };
 
 class ChannelTable {

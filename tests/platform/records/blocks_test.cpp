@@ -1,6 +1,8 @@
 // Index files: 1024-byte blocks on channels 1 to 400, kept descriptors, counters, cache, faults.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <map>
 #include <random>
 
@@ -131,6 +133,57 @@ TEST(BlockCacheTest, KeepsOnlyTheLastCopyOfAtMostItsCapacity) {
       ASSERT_EQ(std::string(p, kUnit), last[b]) << "block " << b << " at step " << step;
     }
     ASSERT_LE(kept, kCapacity);
+  }
+}
+
+// The units an update holds back against a map: each one found with the bytes last written, the
+// count, the highest unit and the ascending list right after any mix of takes, erasures and
+// clears, also when units far apart share a bit of the quick test or a slot of the table.
+TEST(HeldUnitsTest, AreExactlyWhatAMapWouldHold) {
+  constexpr std::size_t kUnit = 8;
+  records::HeldUnits held;
+  std::map<std::int32_t, std::string> model;
+  std::mt19937 rng(20261214);
+  for (int step = 0; step < 30000; ++step) {
+    // Numbers 65,536 apart share a bit of the quick test.
+    const auto block = static_cast<std::int32_t>(rng() % 300 + 1 + (rng() % 3) * 65536);
+    switch (rng() % 10) {
+      case 0:
+      case 1:
+        held.Erase(block);
+        model.erase(block);
+        break;
+      case 2:
+        if (rng() % 100 == 0) {
+          held.Clear();
+          model.clear();
+        }
+        break;
+      default: {
+        const std::string data(kUnit, static_cast<char>('a' + rng() % 26));
+        bool added = false;
+        std::memcpy(held.Take(block, kUnit, added), data.data(), kUnit);
+        ASSERT_EQ(added, model.count(block) == 0) << "step " << step;
+        model[block] = data;
+      }
+    }
+    ASSERT_EQ(held.size(), model.size());
+    ASSERT_EQ(held.Last(), model.empty() ? 0 : model.rbegin()->first) << "step " << step;
+    if (step % 97 == 0) {
+      std::vector<std::int32_t> keys;
+      for (const auto& [k, v] : model) keys.push_back(k);
+      ASSERT_EQ(held.Sorted(), keys) << "step " << step;
+      for (std::int32_t base : {0, 65536, 131072}) {
+        for (std::int32_t k = base + 1; k <= base + 300; ++k) {
+          const char* p = held.Find(k);
+          auto it = model.find(k);
+          ASSERT_EQ(p != nullptr, it != model.end()) << "unit " << k << " at step " << step;
+          if (p != nullptr) {
+            ASSERT_EQ(std::string(p, kUnit), it->second);
+          }
+        }
+      }
+    }
   }
 }
 
