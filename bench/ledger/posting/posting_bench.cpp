@@ -6,12 +6,15 @@
 // B2: SupEcr of a lettered movement on an account of 1k, 10k and 100k movements (the lettering
 // group is looked for over the whole account), and of a movement that is not lettered.
 //
-// KY_BENCH_MOVEMENTS sets the movements posted before B1 (default 200000), KY_BENCH_CACHE the
-// block cache of the record-file service (default 2000 blocks), KY_BENCH_HELD the records and
-// blocks an update holds back before writing them (default 2000, as the suite).
+// KY_BENCH_MOVEMENTS sets the movements posted before B1 (default 200000), KY_BENCH_CACHE a
+// block cache of the record-file service kept also outside updates (unset: the program's own,
+// kept for the length of each update), KY_BENCH_HELD the records and blocks an update holds
+// back before writing them (unset: the program's limit). KY_BENCH_CHANNELS prints, after the
+// loops inside an update, each file's writes and reads per movement.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -41,9 +44,15 @@ using ky::testing::Fit;
 
 struct Ledger : ky::testing::CgCompany {
   explicit Ledger(const char* prefix) : CgCompany(prefix) {
-    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
-    RecordFileService::SetWriteBackLimit(
-        static_cast<std::size_t>(std::max(EnvOr("KY_BENCH_HELD", 2000), 1L)));
+    // Unset, the program's own: a cache for the length of each update, and its limit of units
+    // held back.
+    if (std::getenv("KY_BENCH_CACHE") != nullptr) {
+      RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 0)));
+    }
+    if (std::getenv("KY_BENCH_HELD") != nullptr) {
+      RecordFileService::SetWriteBackLimit(
+          static_cast<std::size_t>(std::max(EnvOr("KY_BENCH_HELD", 1), 1L)));
+    }
     d().DeclareFichiersCg();
   }
   void Account(const std::string& number, bool title) {
@@ -168,7 +177,19 @@ void BM_EnrEcr(benchmark::State& state) {
     // As a journal entry posts: inside one update, whose writes are held back and go out in
     // batches (and at its end, after the timed loop).
     UpdateNotices notices;
+    RecordFileService::ResetStats();
     for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
+    if (std::getenv("KY_BENCH_CHANNELS") != nullptr) {
+      const double n = static_cast<double>(state.iterations());
+      for (std::int16_t c = 1; c < 1000; ++c) {
+        const auto st = RecordFileService::ChannelStats(c);
+        if (st.writes + st.reads + st.deferred == 0) continue;
+        std::fprintf(stderr, "%-16s disk writes %.2f reads %.2f held %.2f hits %.2f\n",
+                     RecordFileService().CheminFichier(c).substr(
+                         RecordFileService().CheminFichier(c).rfind('/') + 1).c_str(),
+                     st.writes / n, st.reads / n, st.deferred / n, st.cacheHits / n);
+      }
+    }
   } else {
     for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
   }

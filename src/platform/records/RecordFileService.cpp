@@ -111,8 +111,9 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
   ChannelTable& table = ChannelTable::Get();
   const std::size_t cap = table.cacheBlocks;
   const bool cached = cap != 0;
-  if (cached) ch.cache.Erase(e);  // after a failed write only the disk knows the block
   if (table.writeBack) {
+    // The cache may keep the unit's copy from before: reads find the held-back one first, and
+    // once written it replaces the copy (dropped writes leave the disk's copy, as it is).
     bool added = false;
     std::memcpy(ch.dirty.Take(e, unit, added), data, unit);
     if (added) ++table.dirtyUnits;
@@ -121,6 +122,7 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
     if (table.dirtyUnits > table.writeBackLimit) table.FlushAll();
     return;
   }
+  if (cached) ch.cache.Erase(e);  // after a failed write only the disk knows the unit
   if (ch.dirty.Find(e) != nullptr) {  // this write supersedes it
     ch.dirty.Erase(e);
     --table.dirtyUnits;
@@ -301,9 +303,16 @@ std::int16_t RecordFileService::LongEnr(std::int16_t C) const {
 
 std::int32_t RecordFileService::NbEnr(std::int16_t C) const {
   Channel& ch = RecordChannel(C, "NbEnr");
-  struct stat st;
-  if (::fstat(ch.fd, &st) != 0) records::ThrowIo("Erreur de lecture sur ", ch.path, errno);
-  const auto onDisk = static_cast<std::int32_t>(st.st_size / ch.unit);
+  ChannelTable& table = ChannelTable::Get();
+  std::int64_t size = ch.knownSize;
+  if (!table.writeBack || size < 0 || ch.knownGeneration != table.generation) {
+    struct stat st;
+    if (::fstat(ch.fd, &st) != 0) records::ThrowIo("Erreur de lecture sur ", ch.path, errno);
+    size = st.st_size;
+    ch.knownSize = table.writeBack ? size : -1;
+    ch.knownGeneration = table.generation;
+  }
+  const auto onDisk = static_cast<std::int32_t>(size / ch.unit);
   return std::max(onDisk, ch.dirty.Last());
 }
 
@@ -526,10 +535,27 @@ void RecordFileService::ResetStats() {
 void RecordFileService::SetBlockCache(std::size_t blocks) {
   ChannelTable& t = ChannelTable::Get();
   t.cacheBlocks = blocks;
-  t.ForEach([](std::int16_t, Channel& ch) { ch.cache.Clear(); });
+  t.cacheForUpdate = false;
+  t.ClearCaches();
+  if (blocks == 0 && t.writeBack && t.updateCache != 0) {  // inside an update: its own cache
+    t.cacheBlocks = t.updateCache;
+    t.cacheForUpdate = true;
+  }
 }
 
-std::size_t RecordFileService::BlockCache() { return ChannelTable::Get().cacheBlocks; }
+void RecordFileService::SetUpdateCache(std::size_t units) {
+  ChannelTable& t = ChannelTable::Get();
+  t.updateCache = units;
+  if (t.cacheForUpdate) {
+    t.cacheBlocks = units;
+    t.ClearCaches();
+  }
+}
+
+std::size_t RecordFileService::BlockCache() {
+  const ChannelTable& t = ChannelTable::Get();
+  return t.cacheForUpdate ? 0 : t.cacheBlocks;
+}
 
 void RecordFileService::SetWriteFault(WriteFault fault) {
   ChannelTable::Get().writeFault = std::move(fault);
@@ -539,14 +565,31 @@ int RecordFileService::OpenChannelCount() { return ChannelTable::Get().OpenCount
 
 void RecordFileService::BeginWriteBack() {
   ChannelTable& t = ChannelTable::Get();
-  if (!t.writeBack) ++t.generation;
+  if (t.writeBack) return;
+  ++t.generation;
   t.writeBack = true;
+  if (t.cacheBlocks == 0 && t.updateCache != 0) {
+    t.ClearCaches();
+    t.cacheBlocks = t.updateCache;
+    t.cacheForUpdate = true;
+  }
 }
 
 void RecordFileService::EndWriteBack() {
   ChannelTable& t = ChannelTable::Get();
   if (t.writeBack) ++t.generation;
   t.writeBack = false;
+  // The update's cache goes with it, written or not: outside an update another process may
+  // change the files.
+  struct EndCache {
+    ChannelTable& t;
+    ~EndCache() {
+      if (!t.cacheForUpdate) return;
+      t.cacheForUpdate = false;
+      t.cacheBlocks = 0;
+      t.ClearCaches();
+    }
+  } end{t};
   t.FlushAll();
 }
 

@@ -213,9 +213,14 @@ class RecordFileService : public Object {
   };
   static Stats ChannelStats(std::int16_t C);
   static void ResetStats();
-  // Keeps up to `blocks` recently used blocks (or records) per index (or data) channel (0: no
-  // cache, the default). The cache never holds a write back: that is the write-back's (below).
+  // Keeps up to `blocks` recently used blocks (or records) per index (or data) channel, always
+  // (0: none outside an update, the default). The cache never holds a write back: that is the
+  // write-back's (below).
   static void SetBlockCache(std::size_t blocks);
+  // With no cache set, each channel keeps up to `units` units inside an update (16384 by
+  // default, 0: none), emptied when the update ends: the company's files are then this
+  // process's alone.
+  static void SetUpdateCache(std::size_t units);
   static std::size_t BlockCache();
   // Called before every write with the file's path, the byte offset (-1: appended) and the
   // size; returning true makes that write fail (nothing is written) as a disk error would, and
@@ -256,7 +261,7 @@ class RecordFileService : public Object {
   // may keep what it found in an index for as long as the count stays.
   static std::uint64_t Changes(std::int16_t C);
   static std::size_t PendingWrites();  // records and blocks held back now
-  static void SetWriteBackLimit(std::size_t units);  // default 2000
+  static void SetWriteBackLimit(std::size_t units);  // default 32768
 
  protected:
   const MemberTable& Members() const override;

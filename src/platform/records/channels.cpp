@@ -4,9 +4,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -84,7 +86,8 @@ const char* BlockCache::Find(std::int32_t block) {
   return data_.data() + static_cast<std::size_t>(s) * unit_;
 }
 
-void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity) {
+void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity,
+                     bool cold) {
   if (capacity == 0 || block == 0) return;
   if (capacity != capacity_ || size != unit_) Init(size, capacity);
   std::uint32_t s = 0;
@@ -111,9 +114,10 @@ void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std
     }
     blockOf_[s] = block;
     Insert(block, s);
+    referenced_[s] = cold ? 0 : 1;
   }
   std::memcpy(data_.data() + static_cast<std::size_t>(s) * unit_, data, size);
-  referenced_[s] = 1;
+  if (!cold) referenced_[s] = 1;
 }
 
 void BlockCache::Erase(std::int32_t block) {
@@ -329,27 +333,60 @@ void ChannelTable::Flush(Channel& ch) {
   }
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
   const bool cached = cacheBlocks != 0;
-  // Units that follow one another on the disk go in one write (at most kRun of them), in the
-  // order above; a run leaves the set only once it is written. A fault hook (tests) sees every
-  // unit written on its own, so that it can stop the flush between any two of them.
-  const std::size_t kRun = writeFault ? 1 : 64;
-  std::string run;
+  // Units that follow one another on the disk go in one write, in the order above; so do units
+  // a few places apart when every unit between them is in the cache, which then holds what the
+  // disk holds (the cache follows every write of this process, and inside an update the
+  // company's files are its alone): rewriting those bytes unchanged costs less than a write of
+  // its own for each held-back unit. A run leaves the set only once it is written. A fault hook
+  // (tests) sees every unit written on its own, so that it can stop the flush between any two.
+  const std::size_t maxRun =
+      writeFault ? 1 : std::clamp<std::size_t>(kRunBytes / unit, 1, IOV_MAX);
+  const std::int32_t maxGap =
+      writeFault || !cached ? 0 : static_cast<std::int32_t>(std::max<std::size_t>(1, kGapBytes / unit));
+  const auto bridgeable = [&](std::int32_t from, std::int32_t to) {
+    // Units from+1 .. to-1, all in the cache.
+    if (to - from - 1 > maxGap) return false;
+    for (std::int32_t e = from + 1; e < to; ++e) {
+      if (ch.cache.Find(e) == nullptr) return false;
+    }
+    return true;
+  };
+  std::vector<iovec> run;
   for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i + 1;
-    while (j < order.size() && j - i < kRun && order[j] == order[j - 1] + 1) ++j;
+    while (j < order.size() && order[j] > order[j - 1] &&
+           static_cast<std::size_t>(order[j] - order[i]) < maxRun &&
+           (order[j] == order[j - 1] + 1 || bridgeable(order[j - 1], order[j]))) {
+      ++j;
+    }
     const std::int64_t offset = static_cast<std::int64_t>(order[i] - 1) * ch.unit;
+    // The cache keeps a unit's copy from before the update under its held-back write; after a
+    // failed write only the disk knows what the units of the run hold.
+    struct Forget {
+      Channel& ch;
+      std::int32_t first, last;
+      bool armed = true;
+      ~Forget() {
+        if (!armed) return;
+        for (std::int32_t e = first; e <= last; ++e) ch.cache.Erase(e);
+      }
+    } forget{ch, order[i], order[j - 1]};
     if (j - i == 1) {
       WriteAt(ch, offset, ch.dirty.Find(order[i]), unit);
     } else {
-      run.resize((j - i) * unit);
-      for (std::size_t k = i; k < j; ++k) {
-        std::memcpy(run.data() + (k - i) * unit, ch.dirty.Find(order[k]), unit);
+      // Gathered from where the units lie: nothing is copied before the write.
+      run.clear();
+      for (std::int32_t e = order[i]; e <= order[j - 1]; ++e) {
+        const char* src = ch.dirty.Find(e);
+        if (src == nullptr) src = ch.cache.Find(e);
+        run.push_back(iovec{const_cast<char*>(src), unit});
       }
-      WriteAt(ch, offset, run.data(), run.size());
+      WriteAt(ch, offset, run);
     }
+    forget.armed = false;
     for (std::size_t k = i; k < j; ++k) {
       ++ch.stats.writes;
-      if (cached) ch.cache.Put(order[k], ch.dirty.Find(order[k]), unit, cacheBlocks);
+      if (cached) ch.cache.Put(order[k], ch.dirty.Find(order[k]), unit, cacheBlocks, true);
       ch.dirty.Erase(order[k]);
       --dirtyUnits;
     }
@@ -575,7 +612,46 @@ void WriteAllFd(int fd, const std::string& path, std::int64_t offset, const char
 }
 
 void WriteAt(Channel& ch, std::int64_t offset, const char* data, std::size_t size) {
+  const std::int64_t known = ch.knownSize;
+  ch.knownSize = -1;  // a failed write may have grown the file
   WriteAllFd(ch.fd, ch.path, offset, data, size);
+  if (known >= 0 && offset >= 0) {
+    ch.knownSize = std::max(known, offset + static_cast<std::int64_t>(size));
+  }
+}
+
+void WriteAt(Channel& ch, std::int64_t offset, std::vector<iovec>& parts) {
+  std::size_t size = 0;
+  for (const iovec& p : parts) size += p.iov_len;
+  auto& fault = ChannelTable::Get().writeFault;
+  if (fault && fault(ch.path, offset, size)) ThrowIo("Erreur d'écriture sur "_cp, ch.path, EIO);
+  const std::int64_t known = ch.knownSize;
+  ch.knownSize = -1;  // a failed write may have grown the file
+  const std::int64_t end = offset + static_cast<std::int64_t>(size);
+  iovec* v = parts.data();
+  int left = static_cast<int>(parts.size());
+  while (left > 0) {
+    const ssize_t n = ::pwritev(ch.fd, v, std::min(left, IOV_MAX), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIo("Erreur d'écriture sur "_cp, ch.path, errno);
+    }
+    if (n == 0) ThrowIo("Erreur d'écriture sur "_cp, ch.path, ENOSPC);
+    offset += n;
+    // Past what was written: whole parts, then into the part where the write stopped.
+    for (auto done = static_cast<std::size_t>(n); done > 0;) {
+      if (done >= v->iov_len) {
+        done -= v->iov_len;
+        ++v;
+        --left;
+      } else {
+        v->iov_base = static_cast<char*>(v->iov_base) + done;
+        v->iov_len -= done;
+        done = 0;
+      }
+    }
+  }
+  if (known >= 0) ch.knownSize = std::max(known, end);
 }
 
 }  // namespace ky::records

@@ -2,6 +2,8 @@
 // resolution and the raw positioned I/O that every operation of the service goes through.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -25,7 +27,11 @@ class BlockCache {
  public:
   // The unit's bytes, or nullptr when it is not cached. Valid until the next Put or Clear.
   const char* Find(std::int32_t block);
-  void Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity);
+  // A unit put `cold` that was not kept yet is the first the clock takes back, unless it is
+  // read before the hand comes (a flush puts what it wrote that way: new records appended
+  // one after the other must not push out what is read again and again).
+  void Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity,
+           bool cold = false);
   void Erase(std::int32_t block);
   void Clear();
 
@@ -111,6 +117,11 @@ struct Channel {
   std::string text;     // text read: the whole file
   std::size_t pos = 0;  // text read: next byte
 
+  // Inside an update, the file's size in bytes as last learnt (-1: ask the system), valid while
+  // the table's generation is knownGeneration: the company's files are then this process's
+  // alone, and every write of the channel keeps it.
+  std::int64_t knownSize = -1;
+  std::uint64_t knownGeneration = 0;
   RecordFileService::Stats stats;
   std::uint64_t changes = 0;  // units written (through or held back), never reset
   BlockCache cache;
@@ -152,6 +163,8 @@ class ChannelTable {
   // the others in block order, the header (block 1) last. A block written leaves the set; a
   // failure raises KyError and keeps the rest for the next flush.
   void Flush(Channel& ch);
+  static constexpr std::size_t kRunBytes = 256 * 1024;  // at most one write of a flush
+  static constexpr std::size_t kGapBytes = 16 * 1024;   // units in the cache bridged between two
   // Every channel: data files first, then index files, so that an index never names a record
   // that is not on the disk yet.
   void FlushAll();
@@ -160,7 +173,17 @@ class ChannelTable {
   std::size_t cacheBlocks = 0;
   RecordFileService::WriteFault writeFault;
   bool writeBack = false;             // inside an update: writes are held back
-  std::size_t writeBackLimit = 2000;  // records and blocks held back before a flush
+  std::size_t writeBackLimit = kDefaultWriteBackLimit;  // units held back before a flush
+  // Inside an update, when no cache is set (cacheBlocks 0), each channel keeps this many units
+  // for the length of the update: the company's files are then this process's alone, so what
+  // was read stays true until this process writes it. Emptied when the update ends.
+  std::size_t updateCache = kDefaultUpdateCache;
+  bool cacheForUpdate = false;  // cacheBlocks is the update's and goes back to 0 at its end
+  static constexpr std::size_t kDefaultWriteBackLimit = 32768;
+  static constexpr std::size_t kDefaultUpdateCache = 16384;
+  void ClearCaches() {
+    ForEach([](std::int16_t, Channel& ch) { ch.cache.Clear(); });
+  }
   std::size_t dirtyUnits = 0;         // records and blocks held back now, every channel
   // Changes whenever a block read earlier may no longer be what the files hold: a cache
   // emptied (channel reopened, detached, emptied, closed), held-back writes dropped, an update
@@ -187,6 +210,9 @@ void CheckPlainName(std::string_view name, std::string_view what);
 // Reads up to size bytes at offset; returns the count read (short at the end of the file).
 std::size_t ReadAt(Channel& ch, std::int64_t offset, char* data, std::size_t size);
 void WriteAt(Channel& ch, std::int64_t offset, const char* data, std::size_t size);
+// The parts one after the other from offset, in as few writes as the system allows (the parts
+// are advanced past what was written).
+void WriteAt(Channel& ch, std::int64_t offset, std::vector<iovec>& parts);
 // Writes to a descriptor that is not a channel (copies), with the same fault hook and errors.
 void WriteAllFd(int fd, const std::string& path, std::int64_t offset, const char* data,
                 std::size_t size);
