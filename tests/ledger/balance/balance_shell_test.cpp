@@ -159,9 +159,9 @@ class BalanceShellTest : public ShellTest {
     ASSERT_GE(user->seen.size(), 3u);
     // The menu waits for F9: its tree from the top row of the surface, and its prompt.
     const std::string& menu = FromTheEnd(3);
-    for (const char* row : {"- Menu 0 - Application Comptabilit\u00e9 G\u00e9n\u00e9rale",
-                            "BAL 2 - Balance", "No Choisi ou Raccourci",
-                            "F2 Quitter - F1 Entr\u00e9e Entreprises"}) {
+    for (const char* row :
+         {"- Menu 0 - Application Comptabilit\u00e9 G\u00e9n\u00e9rale", "BAL 2 - Balance",
+          "No Choisi ou Raccourci", "F2 Quitter - F1 Entr\u00e9e Entreprises"}) {
       EXPECT_NE(menu.find(row), std::string::npos) << row << "\n" << menu;
     }
     // Nothing of the report's output stays there.
