@@ -2,6 +2,7 @@
 // from a fresh data directory: the company and its exercise, the ledger parameters, a chart with
 // its title accounts, the journals VT, AC and BQ (fixed columns, a VAT formula), three sales,
 // two purchases and a bank entry paying the first sale by its piece number, which letters it;
+// the customers' account consulted, the sales journal and the trial balance printed to PDF;
 // an internal backup, one more sale, the backup restored; the ledger's own checks, then every
 // total the ledger keeps compared with the totals this test computes from what it typed.
 #include <gtest/gtest.h>
