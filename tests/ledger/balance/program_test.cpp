@@ -191,6 +191,32 @@ TEST_F(ProgramTest, RefusedValuesAreTypedAgainAndTheScreenPreviewKeepsThePages) 
   EXPECT_FALSE(frame->visible);
 }
 
+TEST_F(ProgramTest, AnAbandonWhilePagesAreComputedStillGivesTheScreenBack) {
+  InstallPreview();
+  kd.AppEnCours() = "Prog";
+  Field("01012024");
+  Field("31122024");
+  Enters(3);
+  Ranges();
+  scripted->Key(kEnter);  // the screen only
+  scripted->Type("a");    // abandon, taken while the first lines are computed
+  scripted->Key(kEnter);  // leaves the preview of what was computed
+  Run();
+  EXPECT_TRUE(kd.Abandon());
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(PageText().find("TOTAL DE LA BALANCE"), std::string::npos) << PageText();
+  // The preview put away, the device's pages dropped, the program's state back.
+  EXPECT_TRUE(KyEdition::StoredPages().empty());
+  auto main = std::dynamic_pointer_cast<Control>(kd.FApp());
+  ASSERT_TRUE(main);
+  ControlRef frame = main->Find("CImp");
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(frame->visible);
+  EXPECT_EQ(kd.AppEnCours(), "Prog");
+  EXPECT_FALSE(kd.EditionEnCours());
+  kd.Abandon() = false;
+}
+
 TEST_F(ProgramTest, UpOnTheStartDateLeavesWithoutAReport) {
   scripted->Key(kUp);
   Run();
