@@ -1,7 +1,9 @@
 // The printed trial balance: the operations of EditionBalance laid out as a framed listing on
 // the output device (printer and/or screen, as the user chooses), with its page heading
 // (title, company, column headings) on every page. The balance is computed once and the same
-// operations are output again for a second output.
+// operations are output again for a second output. The report takes the main window as every
+// report does and gives it back once its last output is done: the screen of the program, its
+// state and the output device as they were, the preview's frame put away.
 #include "ledger/balance/balance_print.h"
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include "print/output/KyEdition.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "ui/choice/choice_screen.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -235,6 +239,40 @@ class Mise {
   std::string titre_;
 };
 
+// The main window held by the report from the print choice to the end of its last output. What
+// the program showed is saved first; Rend, once the outputs are done (or on the way out of an
+// error that ends them), drops the device's pages and hides the preview's frame, gives back the
+// program's screen and state, and forgets a close request answered meanwhile.
+class FenetreEdition {
+ public:
+  FenetreEdition() {
+    choice::SaveMainWindow();
+    KyDec().AppEnCours() = "Imp";
+  }
+  ~FenetreEdition() {
+    if (rendue_) return;
+    try {
+      Rend();
+    } catch (...) {
+      // An error is on its way to the anomaly road, which reports it: this one adds nothing.
+    }
+  }
+  FenetreEdition(const FenetreEdition&) = delete;
+  FenetreEdition& operator=(const FenetreEdition&) = delete;
+
+  void Rend() {
+    rendue_ = true;
+    KyDec kd;
+    kd.EditionEnCours() = false;
+    KyEdition().SupEdition();
+    kd.AbandonSaisie() = false;
+    choice::RestoreMainWindow();
+  }
+
+ private:
+  bool rendue_ = false;
+};
+
 }  // namespace
 
 bool SortieEdition(const std::vector<OperationBalance>& ops, const std::string& mode, bool paysage,
@@ -244,6 +282,10 @@ bool SortieEdition(const std::vector<OperationBalance>& ops, const std::string& 
   std::string cadre;
   for (const Op& op : ops)
     if (op.genre == Op::Genre::Cadre) cadre = op.texte;
+  // While the pages are computed a close request abandons the report; once they are (the
+  // preview browsed), it leaves the preview.
+  kd.EditionEnCours() = true;
+  KySaisie().Titre(kd.NCE());
   Mise m(ed, mode, paysage, bc, cadre);
   bool abandon = false;
   for (const Op& op : ops) {
@@ -289,6 +331,7 @@ bool SortieEdition(const std::vector<OperationBalance>& ops, const std::string& 
       break;
     }
   }
+  kd.EditionEnCours() = false;
   m.Fin();
   return !abandon;
 }
@@ -301,6 +344,7 @@ bool ImprimeBalance(CgData& d, const OptionsBalance& o) {
     ops.push_back(op);
     return true;
   });
+  FenetreEdition fenetre;
   KyEdition ed;
   std::string modes;
   const std::string orientation = o.BC ? "Paysage" : "Portrait";
@@ -310,8 +354,12 @@ bool ImprimeBalance(CgData& d, const OptionsBalance& o) {
   for (std::int32_t i = 1; i <= n; ++i) {
     std::string mode;
     l.ElemListe(modes, i, mode);
-    if (!SortieEdition(ops, mode, o.BC, o.BC)) return false;
+    if (!SortieEdition(ops, mode, o.BC, o.BC)) {
+      fenetre.Rend();
+      return false;
+    }
   }
+  fenetre.Rend();
   return true;
 }
 

@@ -2,6 +2,7 @@
 // from a fresh data directory: the company and its exercise, the ledger parameters, a chart with
 // its title accounts, the journals VT, AC and BQ (fixed columns, a VAT formula), three sales,
 // two purchases and a bank entry paying the first sale by its piece number, which letters it;
+// the customers' account consulted, the sales journal and the trial balance printed to PDF;
 // an internal backup, one more sale, the backup restored; the ledger's own checks, then every
 // total the ledger keeps compared with the totals this test computes from what it typed.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -523,7 +525,120 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     EXPECT_EQ(cumuls, 2u) << text;
   }
 
-  // ---- Step 7: backup, one more entry, restore ---------------------------------------------
+  // ---- Step 7: the trial balance of the exercise printed to PDF ----------------------------
+  // The fields of a framed line of the PDF's text ("|     |411000   |CLIENTS   |  4 620.60| …"),
+  // trimmed; none when the line is not one.
+  static std::vector<std::string> Cells(const std::string& line) {
+    std::vector<std::string> cells;
+    if (line.empty() || line[0] != '|') return cells;
+    std::istringstream in(line.substr(1));
+    for (std::string cell; std::getline(in, cell, '|');) {
+      const std::size_t a = cell.find_first_not_of(' ');
+      const std::size_t b = cell.find_last_not_of(' ');
+      cells.push_back(a == std::string::npos ? std::string() : cell.substr(a, b - a + 1));
+    }
+    return cells;
+  }
+  // Menu BAL, every option as proposed, the whole chart as one range, to "PDF (fichier)" alone;
+  // then the menu must come back whole. The PDF read back: each moved account's line with its
+  // debit and credit totals and its balance, each moved title's footer, and the balance's total,
+  // every figure computed from typed_.
+  void PrintTrialBalance() {
+    ASSERT_TRUE(SendUntil("B A L Enter", "LONGUEUR DES Nos DE TITRE")) << last_;
+    ASSERT_TRUE(WaitFor("01/01/2026")) << last_;  // the exercise proposed
+    // Each field as proposed, once its help shows that it waits.
+    for (const char* help : {"D\u00e9but de Mois", "Fin de Mois", "0 Pas d'Edition des Titres",
+                             "NON Pas d'Edition des Comptes dont le Solde est Nul",
+                             "OUI Si Transfert en Historique"}) {
+      ASSERT_TRUE(WaitFor(help)) << last_;
+      Send("Enter");
+    }
+    // The account ranges: the first one as proposed (the whole chart by number), no second.
+    for (const char* help : {"Racine de D\u00e9but - Choix", "Racine de Fin - Choix",
+                             "Edition : C Ordre des Nos", "Racine de D\u00e9but - Fin : Rien"}) {
+      ASSERT_TRUE(WaitFor(help)) << last_;
+      Send("Enter");
+    }
+    ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));  // the printer: "PDF (fichier)"
+    ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+    ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+    // The menu whole: nothing of the report left over its top rows.
+    ASSERT_TRUE(WaitFor("- Menu 0 - Application Comptabilit\u00e9 G\u00e9n\u00e9rale")) << last_;
+
+    fs::path pdf;
+    for (const auto& e : fs::directory_iterator(Company() / "Editions")) {
+      if (e.path().filename().string().rfind("Edition_de_la_Balance_des_Comptes", 0) == 0) {
+        pdf = e.path();
+      }
+    }
+    ASSERT_FALSE(pdf.empty());
+    const std::string text = ky::testing::RunPdfTool({"pdftotext", "-layout", pdf.string(), "-"});
+    EXPECT_NE(text.find("Edition de la Balance des Comptes DU 01/01/2026 AU 31/12/2026"),
+              std::string::npos)
+        << text;
+
+    // What each account and title must show: its debit and credit totals, its balance on the
+    // side it leans; the total of the balance adds the accounts' debit and credit balances.
+    struct Line {
+      Cents debit = 0, credit = 0;
+      int seen = 0;
+    };
+    std::map<std::string, Line> accounts, titles;
+    for (const Typed& t : typed_) {
+      (t.sense == "D" ? accounts[t.account].debit : accounts[t.account].credit) += t.amount;
+      for (const Account& a : Chart()) {
+        if (a.kind == 'T' && t.account.rfind(a.number, 0) == 0) {
+          (t.sense == "D" ? titles[a.number].debit : titles[a.number].credit) += t.amount;
+        }
+      }
+    }
+    const auto shown = [](Cents c) { return c == 0 ? std::string() : Grouped(c); };
+    Cents debit = 0, credit = 0, debitBalances = 0, creditBalances = 0;
+    for (const auto& [number, a] : accounts) {
+      debit += a.debit;
+      credit += a.credit;
+      (a.debit > a.credit ? debitBalances : creditBalances) += std::abs(a.debit - a.credit);
+    }
+    int totals = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      const std::vector<std::string> c = Cells(line);
+      // The page's header lines, the frame's headings and rules.
+      if (c.size() < 7 || c[3] == "DEBIT") continue;
+      // TITRE, COMPTE, NOM, then DEBIT and CREDIT of the totals, DEBIT and CREDIT of the balance.
+      if (!c[1].empty()) {
+        SCOPED_TRACE("account " + c[1] + "\n" + line);
+        ASSERT_EQ(accounts.count(c[1]), 1u);
+        Line& a = accounts[c[1]];
+        ++a.seen;
+        EXPECT_EQ(c[3], shown(a.debit));
+        EXPECT_EQ(c[4], shown(a.credit));
+        EXPECT_EQ(c[5], shown(a.debit > a.credit ? a.debit - a.credit : 0));
+        EXPECT_EQ(c[6], shown(a.credit > a.debit ? a.credit - a.debit : 0));
+      } else if (!c[0].empty()) {
+        SCOPED_TRACE("title " + c[0] + "\n" + line);
+        ASSERT_EQ(titles.count(c[0]), 1u);
+        Line& t = titles[c[0]];
+        ++t.seen;
+        EXPECT_EQ(c[3], shown(t.debit));
+        EXPECT_EQ(c[4], shown(t.credit));
+      } else if (c[2] == "TOTAL DE LA BALANCE") {
+        ++totals;
+        EXPECT_EQ(c[3], Grouped(debit)) << line;
+        EXPECT_EQ(c[4], Grouped(credit)) << line;
+        EXPECT_EQ(c[5], Grouped(debitBalances)) << line;
+        EXPECT_EQ(c[6], Grouped(creditBalances)) << line;
+      }
+    }
+    EXPECT_EQ(debit, credit);
+    EXPECT_EQ(debitBalances, creditBalances);
+    EXPECT_EQ(totals, 1) << text;
+    // Every moved account and title once; the unmoved ones (capital) not at all.
+    for (const auto& [number, a] : accounts) EXPECT_EQ(a.seen, 1) << number << "\n" << text;
+    for (const auto& [number, t] : titles) EXPECT_EQ(t.seen, 1) << number << "\n" << text;
+  }
+
+  // ---- Step 8: backup, one more entry, restore ---------------------------------------------
   // The company's files (name → bytes), its backups apart.
   std::map<std::string, std::string> CompanyFiles() {
     std::map<std::string, std::string> files;
@@ -574,7 +689,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     for (const auto& [name, bytes] : restored) EXPECT_EQ(saved.count(name), 1u) << name;
   }
 
-  // ---- Step 8: the ledger's checks, the end, every kept total ------------------------------
+  // ---- Step 9: the ledger's checks, the end, every kept total ------------------------------
   void ChecksAndTotals() {
     // The full check, movements posted twice looked for too.
     ASSERT_TRUE(SendUntil("V C Enter", "plusieurs fois")) << last_;
@@ -729,6 +844,7 @@ void FirstMonthTmux::Run() {
   ASSERT_NO_FATAL_FAILURE(Entries());
   ASSERT_NO_FATAL_FAILURE(ConsultCustomers());
   ASSERT_NO_FATAL_FAILURE(PrintSalesJournal());
+  ASSERT_NO_FATAL_FAILURE(PrintTrialBalance());
   ASSERT_NO_FATAL_FAILURE(BackupEntryRestore());
   ASSERT_NO_FATAL_FAILURE(ChecksAndTotals());
 }

@@ -1,6 +1,7 @@
 // The trial balance in the ledger program on a real pseudo-terminal: a company created through
 // its screens, a ledger posted into its files through the posting service between two runs, then
-// the balance from the menu (shortcut BAL) printed to the PDF pseudo-printer and read back.
+// the balance from the menu (shortcut BAL) printed to the PDF pseudo-printer and read back, and
+// printed again to the PDF and the screen; the menu comes back whole after each.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -160,13 +161,38 @@ TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
   Send("Enter");
   ASSERT_TRUE(WaitFor(".pdf")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  // The menu comes back whole: nothing of the report's output stays over it.
+  ASSERT_TRUE(WaitFor("- Menu 0 - Application Comptabilit\u00e9 G\u00e9n\u00e9rale")) << last_;
+
+  // Again to both outputs: the PDF, then the pages browsed on the screen and left; the menu
+  // then takes F9, whose screen is in sight, and Up leaves it.
+  ASSERT_TRUE(SendUntil("B A L Enter", "LONGUEUR DES Nos DE TITRE")) << last_;
+  ASSERT_TRUE(WaitFor("01/01/2026")) << last_;
+  for (int i = 0; i < 6; ++i) Send("Enter");
+  ASSERT_TRUE(WaitFor("Racine de D\u00e9but")) << last_;
+  for (int i = 0; i < 4; ++i) Send("Enter");
+  ASSERT_TRUE(WaitFor("[ ] Ecran")) << last_;  // the printer alone, as chosen the last time
+  Type("e");
+  ASSERT_TRUE(WaitFor("[X] Ecran")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(WaitFor(".pdf")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Entr\u00e9e : Fin")) << last_;  // the preview
+  ASSERT_TRUE(WaitFor("|Compte 411000")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(WaitFor("- Menu 0 - Application Comptabilit\u00e9 G\u00e9n\u00e9rale")) << last_;
+  ASSERT_TRUE(SendUntil("F9", "Nom de la Sauvegarde Interne")) << last_;
+  ASSERT_TRUE(WaitFor("fournissant un Nom significatif")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
   fs::path pdf;
+  int pdfs = 0;
   for (const auto& e : fs::directory_iterator(root_ / "data" / "01" / "Editions")) {
-    if (e.path().extension() == ".pdf") pdf = e.path();
+    if (e.path().extension() != ".pdf") continue;
+    ++pdfs;
+    pdf = e.path();
   }
-  ASSERT_FALSE(pdf.empty());
+  ASSERT_EQ(pdfs, 2);
   const std::string text = PdfText(pdf);
   for (const char* s : {"Edition de la Balance des Comptes DU 01/01/2026 AU 31/12/2026", "411000",
                         "200.00", "607000", "350.25", "SOUS TOTAL COMPTES DE BILAN",

@@ -18,6 +18,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/print/printers.h"
 #include "print/output/KyEdition.h"
+#include "print/output/edition_state.h"
 #include "print/output/mode_dialog.h"
 #include "print/preview/screen_preview.h"
 #include "support/noted_messages.h"
@@ -111,15 +112,26 @@ class ProgramTest : public ChartScreenTest {
     // Every key typed was used (the output device polls for its pause and abandon keys after).
     EXPECT_EQ(scripted->Pending(), 0u) << Dump();
   }
+  // The screen preview, the pages of the report kept as the user browses them: once the report
+  // is over the device has dropped them.
+  void InstallPreview() {
+    preview::InstallScreenPreview();
+    auto& p = edition::State().preview;
+    p.browse = [this, browse = p.browse] {
+      pages = KyEdition::StoredPages();
+      browse();
+    };
+  }
   std::string PageText() {
     std::string all;
-    for (const CellBuffer& p : KyEdition::StoredPages()) {
+    for (const CellBuffer& p : pages) {
       for (int r = 0; r < p.Rows(); ++r) all += p.RowBytes(r) + "\n";
     }
     return all;
   }
 
   std::shared_ptr<NotedMessages> messages;
+  std::vector<CellBuffer> pages;  // the screen output's pages, as browsed
 };
 
 TEST_F(ProgramTest, PrintedInLandscapeWithThePriorYearAsPdf) {
@@ -149,7 +161,7 @@ TEST_F(ProgramTest, PrintedInLandscapeWithThePriorYearAsPdf) {
 }
 
 TEST_F(ProgramTest, RefusedValuesAreTypedAgainAndTheScreenPreviewKeepsThePages) {
-  preview::InstallScreenPreview();
+  InstallPreview();
   Field("15012024");  // not the first of a month: typed again
   Field("01012024");
   Field("29042024");  // not the end of a month
@@ -170,6 +182,39 @@ TEST_F(ProgramTest, RefusedValuesAreTypedAgainAndTheScreenPreviewKeepsThePages) 
   }
   // Nothing moved in January and February.
   EXPECT_EQ(text.find("4011"), std::string::npos) << text;
+  // Left, the preview is put away with the report's pages.
+  EXPECT_TRUE(KyEdition::StoredPages().empty());
+  auto main = std::dynamic_pointer_cast<Control>(kd.FApp());
+  ASSERT_TRUE(main);
+  ControlRef frame = main->Find("CImp");
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(frame->visible);
+}
+
+TEST_F(ProgramTest, AnAbandonWhilePagesAreComputedStillGivesTheScreenBack) {
+  InstallPreview();
+  kd.AppEnCours() = "Prog";
+  Field("01012024");
+  Field("31122024");
+  Enters(3);
+  Ranges();
+  scripted->Key(kEnter);  // the screen only
+  scripted->Type("a");    // abandon, taken while the first lines are computed
+  scripted->Key(kEnter);  // leaves the preview of what was computed
+  Run();
+  EXPECT_TRUE(kd.Abandon());
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(PageText().find("TOTAL DE LA BALANCE"), std::string::npos) << PageText();
+  // The preview put away, the device's pages dropped, the program's state back.
+  EXPECT_TRUE(KyEdition::StoredPages().empty());
+  auto main = std::dynamic_pointer_cast<Control>(kd.FApp());
+  ASSERT_TRUE(main);
+  ControlRef frame = main->Find("CImp");
+  ASSERT_TRUE(frame);
+  EXPECT_FALSE(frame->visible);
+  EXPECT_EQ(kd.AppEnCours(), "Prog");
+  EXPECT_FALSE(kd.EditionEnCours());
+  kd.Abandon() = false;
 }
 
 TEST_F(ProgramTest, UpOnTheStartDateLeavesWithoutAReport) {
@@ -195,7 +240,7 @@ TEST_F(ProgramTest, AnAnalyticSelectionNotYetAvailableIsSaidAndSanaTypedAgain) {
 }
 
 TEST_F(ProgramTest, WithoutAnalyticsUpFromTheTitleLengthGoesBackToTheEndDate) {
-  preview::InstallScreenPreview();
+  InstallPreview();
   Field("01012024");
   Field("31122024");
   scripted->Key(kUp);  // LNT → SANA (not offered) → DATF
@@ -233,7 +278,7 @@ TEST_F(ProgramTest, OneBalanceACodeWhenAskedEachWithItsHeaderTotalsAndPageBreak)
     return b;
   };
   SetAnalytiqueBalance(a);
-  preview::InstallScreenPreview();
+  InstallPreview();
   Field("01012024");
   Field("31122024");
   scripted->Type("O");  // SANA: nothing chosen
@@ -258,11 +303,11 @@ TEST_F(ProgramTest, OneBalanceACodeWhenAskedEachWithItsHeaderTotalsAndPageBreak)
     EXPECT_NE(text.find("Sélection Analytique "_cp + c), std::string::npos) << c << text;
   }
   // Each balance on pages of its own.
-  EXPECT_GE(KyEdition::StoredPages().size(), 3u);
+  EXPECT_GE(pages.size(), 3u);
 }
 
 TEST_F(ProgramTest, APercentageTooWideForItsColumnShowsAsNotSignificant) {
-  preview::InstallScreenPreview();
+  InstallPreview();
   std::vector<OperationBalance> ops(3);
   ops[0].genre = OperationBalance::Genre::Titre;
   ops[0].texte = "ESSAI";
