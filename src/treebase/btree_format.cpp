@@ -294,15 +294,18 @@ void Moteur::Lire(std::uint32_t b, Tampon& t) {
   ++lectures;
   bloc_tampon_ = b;
   if (memo_nf_ == nf_ && memo_bloc_ == b) {
-    t = memo_;
+    if (&t != &memo_) t = memo_;
     return;
   }
   memo_nf_ = 0;
   memo_sain_ = false;
   Fic().LireBloc(nf_, static_cast<std::int32_t>(b), std::span<char>(t.data(), t.size()));
+  // With the record-file service's cache on, reading the block again costs no more than the
+  // copy of the memo would: only a walk's reads (into the memo itself) keep it then.
+  if (&t != &memo_ && RecordFileService::CacheOn()) return;
   memo_nf_ = nf_;
   memo_bloc_ = b;
-  memo_ = t;
+  if (&t != &memo_) memo_ = t;
 }
 
 namespace {
@@ -377,8 +380,7 @@ Vue Moteur::LireVueMemo(std::uint32_t b) {
     bloc_tampon_ = b;
     return Verifie(b, memo_, 0);
   }
-  Tampon t;
-  LireVue(b, t, 0);
+  LireVue(b, memo_, 0);
   return Verifie(b, memo_, 0);
 }
 

@@ -82,7 +82,7 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
     ch.loc = e;
     return;
   }
-  const std::size_t cap = ChannelTable::Get().cacheBlocks;
+  const std::size_t cap = ChannelTable::Get().CacheUnits(ch);
   const bool cached = cap != 0;
   if (cached) {
     if (const char* hit = ch.cache.Find(e)) {
@@ -109,7 +109,7 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
   ++ch.changes;  // counted first: a failed write may still have changed the file
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
   ChannelTable& table = ChannelTable::Get();
-  const std::size_t cap = table.cacheBlocks;
+  const std::size_t cap = table.CacheUnits(ch);
   const bool cached = cap != 0;
   if (table.writeBack) {
     // The cache may keep the unit's copy from before: reads find the held-back one first, and
@@ -551,6 +551,8 @@ void RecordFileService::SetUpdateCache(std::size_t units) {
     t.ClearCaches();
   }
 }
+
+bool RecordFileService::CacheOn() { return ChannelTable::Get().cacheBlocks != 0; }
 
 std::size_t RecordFileService::BlockCache() {
   const ChannelTable& t = ChannelTable::Get();

@@ -222,6 +222,8 @@ class RecordFileService : public Object {
   // process's alone.
   static void SetUpdateCache(std::size_t units);
   static std::size_t BlockCache();
+  // True while reads may be answered by a cache (one set, or the update's).
+  static bool CacheOn();
   // Called before every write with the file's path, the byte offset (-1: appended) and the
   // size; returning true makes that write fail (nothing is written) as a disk error would, and
   // throwing stops the caller there, as a crash between two writes would. A flush to the disk

@@ -386,7 +386,7 @@ void ChannelTable::Flush(Channel& ch) {
     forget.armed = false;
     for (std::size_t k = i; k < j; ++k) {
       ++ch.stats.writes;
-      if (cached) ch.cache.Put(order[k], ch.dirty.Find(order[k]), unit, cacheBlocks, true);
+      if (cached) ch.cache.Put(order[k], ch.dirty.Find(order[k]), unit, CacheUnits(ch), true);
       ch.dirty.Erase(order[k]);
       --dirtyUnits;
     }

@@ -79,7 +79,7 @@ class HeldUnits {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kChunk = 256;  // slots per chunk
-  static constexpr std::uint32_t kBits = 1u << 16;
+  static constexpr std::uint32_t kBits = 1u << 20;  // few false hits with 32,768 units held
   bool MayHold(std::int32_t block) const {
     const auto b = static_cast<std::uint32_t>(block) & (kBits - 1);
     return (bits_[b >> 6] >> (b & 63) & 1) != 0;
@@ -174,13 +174,19 @@ class ChannelTable {
   RecordFileService::WriteFault writeFault;
   bool writeBack = false;             // inside an update: writes are held back
   std::size_t writeBackLimit = kDefaultWriteBackLimit;  // units held back before a flush
-  // Inside an update, when no cache is set (cacheBlocks 0), each channel keeps this many units
-  // for the length of the update: the company's files are then this process's alone, so what
+  // Inside an update, when no cache is set (cacheBlocks 0), each channel keeps this many blocks,
+  // or records in as many bytes, for the length of the update: the company's files are then this process's alone, so what
   // was read stays true until this process writes it. Emptied when the update ends.
   std::size_t updateCache = kDefaultUpdateCache;
   bool cacheForUpdate = false;  // cacheBlocks is the update's and goes back to 0 at its end
   static constexpr std::size_t kDefaultWriteBackLimit = 32768;
   static constexpr std::size_t kDefaultUpdateCache = 16384;
+  // The units the channel's cache keeps: the set number, or inside an update the update's
+  // cache, as many records of the channel as fit in the bytes of that many blocks.
+  std::size_t CacheUnits(const Channel& ch) const {
+    if (!cacheForUpdate || ch.unit <= 0) return cacheBlocks;
+    return cacheBlocks * kBlockSize / static_cast<std::size_t>(ch.unit);
+  }
   void ClearCaches() {
     ForEach([](std::int16_t, Channel& ch) { ch.cache.Clear(); });
   }

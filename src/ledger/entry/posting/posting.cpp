@@ -254,9 +254,7 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
   }
 
   // 11. Its title accounts, longest prefix first.
-  for (const std::string& prefix : posting::TitlePrefixes(p.account)) {
-    const std::int32_t t = posting::Find(d, CgIndex::Pct, "O" + Fit(prefix, 10));
-    if (t == 0) continue;
+  for (const std::int32_t t : posting::TitlesOf(d, p.account)) {
     d.Lire(CgFile::Pc, t);
     AddToTotals(d, t, p);
   }

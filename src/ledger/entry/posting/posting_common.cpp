@@ -128,6 +128,39 @@ std::vector<std::string> TitlePrefixes(const std::string& account) {
   return r;
 }
 
+std::vector<std::int32_t> TitleRecords(CgData& d, const std::string& account) {
+  std::vector<std::int32_t> r;
+  for (const std::string& prefix : TitlePrefixes(account)) {
+    const std::int32_t t = Find(d, CgIndex::Pct, "O" + Fit(prefix, 10));
+    if (t != 0) r.push_back(t);
+  }
+  return r;
+}
+
+const std::vector<std::int32_t>& TitlesOf(CgData& d, const std::string& account) {
+  // Inside an update an account's chain of titles is kept as its prefixes' searches would be
+  // (see Answers): one search of the chain instead of one for each prefix of the number.
+  static Answers chain;  // the index of the titles; `found` unused
+  static std::unordered_map<std::string, std::vector<std::int32_t>> chains;
+  static std::vector<std::int32_t> once;
+  const std::int16_t nba = d.NBa(CgIndex::Pct);
+  if (!RecordFileService::WriteBackActive() || nba == 0) {
+    once = TitleRecords(d, account);
+    return once;
+  }
+  if (!chain.Holds(nba) || chains.size() >= kMaxAnswers) {
+    chain.Restart(nba);
+    chains.clear();
+  }
+  if (auto it = chains.find(account); it != chains.end()) return it->second;
+  std::vector<std::int32_t> r = TitleRecords(d, account);
+  if (!chain.Holds(nba)) {  // opening the index on its first use may start the count again
+    chain.Restart(nba);
+    chains.clear();
+  }
+  return chains.emplace(account, std::move(r)).first->second;
+}
+
 std::string PcmKey(const CgData& d) {
   return Fit(d.buf.NCPCM, 10) + Fit(d.buf.ANNEEPCM, 4) + Fit(d.buf.MOISPCM, 2) +
          Fit(d.buf.CAIPCM, 2);

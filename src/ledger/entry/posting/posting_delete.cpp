@@ -213,9 +213,7 @@ void SupEcr(CgData& d, VariablesMvt& v) {
   } else {
     posting::Anomaly("Cpt " + shown + " Inconnu sur PC.DAT en relecture", kTag);
   }
-  for (const std::string& prefix : posting::TitlePrefixes(account)) {
-    const std::int32_t t = posting::Find(d, CgIndex::Pct, "O" + Fit(prefix, 10));
-    if (t == 0) continue;
+  for (const std::int32_t t : posting::TitlesOf(d, account)) {
     d.Lire(CgFile::Pc, t);
     TakeFromTotals(d, t, k);
   }

@@ -26,6 +26,8 @@ std::string KeyOf(CgIndex i, const std::string& record);
 // Title account prefixes of an account number, longest first: every proper prefix of the number
 // without its trailing blanks (trailing blanks of each prefix removed, empty ones skipped).
 std::vector<std::string> TitlePrefixes(const std::string& account);
+// The records of the account's title accounts, longest prefix first.
+const std::vector<std::int32_t>& TitlesOf(CgData& d, const std::string& account);
 
 // The key of the monthly total in the Pcm buffers, and its second key.
 std::string PcmKey(const CgData& d);
