@@ -39,7 +39,7 @@ class CutUpdate : public TreeTest {
   }
   void TearDown() override {
     RecordFileService::SetWriteFault({});
-    RecordFileService::SetWriteBackLimit(2000);
+    RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
     LeaveWriteBack();
     ResetSystemFileState();
     fic_.FermeTout();

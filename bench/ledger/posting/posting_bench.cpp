@@ -185,8 +185,10 @@ void BM_EnrEcr(benchmark::State& state) {
         const auto st = RecordFileService::ChannelStats(c);
         if (st.writes + st.reads + st.deferred == 0) continue;
         std::fprintf(stderr, "%-16s disk writes %.2f reads %.2f held %.2f hits %.2f\n",
-                     RecordFileService().CheminFichier(c).substr(
-                         RecordFileService().CheminFichier(c).rfind('/') + 1).c_str(),
+                     RecordFileService()
+                         .CheminFichier(c)
+                         .substr(RecordFileService().CheminFichier(c).rfind('/') + 1)
+                         .c_str(),
                      st.writes / n, st.reads / n, st.deferred / n, st.cacheHits / n);
       }
     }

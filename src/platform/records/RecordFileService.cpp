@@ -49,7 +49,7 @@ std::int64_t Offset(std::int32_t e, const Channel& ch) {
 // descriptor was opened is opened again (created when missing).
 void ReopenIfReplaced(Channel& ch) {
   if (ch.fd >= 0 && records::StillSameFile(ch)) return;
-  if (ch.fd < 0 && !ch.detached) return;  // an index declared, not yet opened
+  if (ch.fd < 0 && !ch.detached) return;          // an index declared, not yet opened
   if (ch.fd >= 0) ChannelTable::Get().Flush(ch);  // to the file it was written for
   if (ch.fd >= 0) ::close(ch.fd);
   ch.fd = -1;
@@ -122,7 +122,7 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
     if (table.dirtyUnits > table.writeBackLimit) table.FlushAll();
     return;
   }
-  if (cached) ch.cache.Erase(e);  // after a failed write only the disk knows the unit
+  if (cached) ch.cache.Erase(e);      // after a failed write only the disk knows the unit
   if (ch.dirty.Find(e) != nullptr) {  // this write supersedes it
     ch.dirty.Erase(e);
     --table.dirtyUnits;

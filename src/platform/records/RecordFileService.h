@@ -217,9 +217,9 @@ class RecordFileService : public Object {
   // (0: none outside an update, the default). The cache never holds a write back: that is the
   // write-back's (below).
   static void SetBlockCache(std::size_t blocks);
-  // With no cache set, each channel keeps up to `units` units inside an update (16384 by
-  // default, 0: none), emptied when the update ends: the company's files are then this
-  // process's alone.
+  // With no cache set, each channel keeps up to `units` blocks, or records in as many bytes,
+  // inside an update (kDefaultUpdateCache, 0: none), emptied when the update ends: the
+  // company's files are then this process's alone.
   static void SetUpdateCache(std::size_t units);
   static std::size_t BlockCache();
   // True while reads may be answered by a cache (one set, or the update's).
@@ -263,7 +263,9 @@ class RecordFileService : public Object {
   // may keep what it found in an index for as long as the count stays.
   static std::uint64_t Changes(std::int16_t C);
   static std::size_t PendingWrites();  // records and blocks held back now
-  static void SetWriteBackLimit(std::size_t units);  // default 32768
+  static constexpr std::size_t kDefaultWriteBackLimit = 32768;
+  static constexpr std::size_t kDefaultUpdateCache = 16384;
+  static void SetWriteBackLimit(std::size_t units);  // default kDefaultWriteBackLimit
 
  protected:
   const MemberTable& Members() const override;

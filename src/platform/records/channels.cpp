@@ -339,10 +339,10 @@ void ChannelTable::Flush(Channel& ch) {
   // company's files are its alone): rewriting those bytes unchanged costs less than a write of
   // its own for each held-back unit. A run leaves the set only once it is written. A fault hook
   // (tests) sees every unit written on its own, so that it can stop the flush between any two.
-  const std::size_t maxRun =
-      writeFault ? 1 : std::clamp<std::size_t>(kRunBytes / unit, 1, IOV_MAX);
+  const std::size_t maxRun = writeFault ? 1 : std::clamp<std::size_t>(kRunBytes / unit, 1, IOV_MAX);
   const std::int32_t maxGap =
-      writeFault || !cached ? 0 : static_cast<std::int32_t>(std::max<std::size_t>(1, kGapBytes / unit));
+      writeFault || !cached ? 0
+                            : static_cast<std::int32_t>(std::max<std::size_t>(1, kGapBytes / unit));
   const auto bridgeable = [&](std::int32_t from, std::int32_t to) {
     // Units from+1 .. to-1, all in the cache.
     if (to - from - 1 > maxGap) return false;

@@ -78,7 +78,7 @@ class HeldUnits {
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  static constexpr std::size_t kChunk = 256;  // slots per chunk
+  static constexpr std::size_t kChunk = 256;        // slots per chunk
   static constexpr std::uint32_t kBits = 1u << 20;  // few false hits with 32,768 units held
   bool MayHold(std::int32_t block) const {
     const auto b = static_cast<std::uint32_t>(block) & (kBits - 1);
@@ -172,15 +172,15 @@ class ChannelTable {
 
   std::size_t cacheBlocks = 0;
   RecordFileService::WriteFault writeFault;
-  bool writeBack = false;             // inside an update: writes are held back
-  std::size_t writeBackLimit = kDefaultWriteBackLimit;  // units held back before a flush
+  bool writeBack = false;  // inside an update: writes are held back
+  // Records and blocks held back before a flush.
+  std::size_t writeBackLimit = RecordFileService::kDefaultWriteBackLimit;
   // Inside an update, when no cache is set (cacheBlocks 0), each channel keeps this many blocks,
-  // or records in as many bytes, for the length of the update: the company's files are then this process's alone, so what
-  // was read stays true until this process writes it. Emptied when the update ends.
-  std::size_t updateCache = kDefaultUpdateCache;
+  // or records in as many bytes, for the length of the update: the company's files are then
+  // this process's alone, so what was read stays true until this process writes it. Emptied
+  // when the update ends.
+  std::size_t updateCache = RecordFileService::kDefaultUpdateCache;
   bool cacheForUpdate = false;  // cacheBlocks is the update's and goes back to 0 at its end
-  static constexpr std::size_t kDefaultWriteBackLimit = 32768;
-  static constexpr std::size_t kDefaultUpdateCache = 16384;
   // The units the channel's cache keeps: the set number, or inside an update the update's
   // cache, as many records of the channel as fit in the bytes of that many blocks.
   std::size_t CacheUnits(const Channel& ch) const {
@@ -190,7 +190,7 @@ class ChannelTable {
   void ClearCaches() {
     ForEach([](std::int16_t, Channel& ch) { ch.cache.Clear(); });
   }
-  std::size_t dirtyUnits = 0;         // records and blocks held back now, every channel
+  std::size_t dirtyUnits = 0;  // records and blocks held back now, every channel
   // Changes whenever a block read earlier may no longer be what the files hold: a cache
   // emptied (channel reopened, detached, emptied, closed), held-back writes dropped, an update
   // begun or ended. Callers that keep what they read compare it (RecordFileService::Generation).

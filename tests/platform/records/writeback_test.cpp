@@ -19,7 +19,7 @@ class WriteBackTest : public RecordsTest {
       RecordFileService::EndWriteBack();
     } catch (const KyError&) {
     }
-    RecordFileService::SetWriteBackLimit(2000);
+    RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
     RecordsTest::TearDown();
   }
   std::int16_t OpenIndex(const std::string& name) {

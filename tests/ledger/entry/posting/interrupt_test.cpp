@@ -21,7 +21,7 @@ class PostingInterrupted : public testing::PostingTest {
     RecordFileService::SetWriteBackLimit(1);
   }
   void TearDown() override {
-    RecordFileService::SetWriteBackLimit(2000);
+    RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
     testing::PostingTest::TearDown();
   }
 
