@@ -3,8 +3,9 @@
 // B1: EnrEcr with every index and total, on 2,000 accounts under a 3-level title hierarchy, 10
 // journals and 200,000 movements already posted: movements per second, and B-tree block reads
 // and writes per movement, in a plain column and in a centralised one.
-// B2: SupEcr of a lettered movement on an account of 1k, 10k and 100k movements (the lettering
-// group is looked for over the whole account), and of a movement that is not lettered.
+// B2: SupEcr (inside an update) of a lettered movement on an account of 1k, 10k and 100k
+// movements (the lettering group is looked for over the whole account), and of a movement that
+// is not lettered.
 //
 // KY_BENCH_MOVEMENTS sets the movements posted before B1 (default 200000), KY_BENCH_CACHE a
 // block cache of the record-file service kept also outside updates (unset: the program's own,
@@ -147,6 +148,8 @@ void BM_SupEcr(benchmark::State& state) {
                           i % 2 == 0, 10, let()));
   }
   std::size_t next = 0;
+  // Inside one update, as a deletion from journal entry runs.
+  UpdateNotices notices;
   for (auto _ : state) {
     const std::int32_t e = live[next];
     l.d().Lire(CgFile::Ecrit, e);
