@@ -145,8 +145,8 @@ void ReConsBA() {
     Message("Probleme", "Fichiers Non Reconstruits", m);
   }
   Message("Information", "Travaux post-reconstruction",
-          "Attention veuillez verifier qu'il n'existe pas un programme specifique à executer "
-          "(ex en compta Reconstruction des B-Arbres par No de Pieces)"_cp);
+          "Attention veuillez vérifier qu'il n'existe pas un programme spécifique à exécuter "
+          "(ex en compta Reconstruction des B-Arbres par No de Pièces)"_cp);
 }
 
 }  // namespace ky

@@ -480,7 +480,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   // ---- Step 6: the sales journal of the month printed to PDF -------------------------------
   // Journal VT, January 2026, printed to "PDF (fichier)" and read back with pdftotext.
   void PrintSalesJournal() {
-    ASSERT_TRUE(SendUntil("E J Enter", "Selection des Journaux")) << last_;
+    ASSERT_TRUE(SendUntil("E J Enter", "Sélection des Journaux")) << last_;
     ASSERT_TRUE(WaitFor("(Suivant F11) 1")) << last_;
     Clear();
     Type("3");  // VT, the third journal by code

@@ -288,7 +288,7 @@ TEST_F(EdtJaMoisTest, MonthsOfferedOnceInCalendarOrder) {
   ASSERT_EQ(shown_lists.size(), 1u);
   // Only the journals holding movements (VT has none): A and B.
   EXPECT_EQ(shown_lists[0],
-            "Selection des Journaux Auxiliaires [[G,6,Code],[G,40,Nom du Journal]] "
+            "Sélection des Journaux Auxiliaires [[G,6,Code],[G,40,Nom du Journal]] "_cp
             "[[A     ,JOURNAL A                               ],"
             "[B     ,JOURNAL B                               ]]");
   EXPECT_EQ(codes, "[A     ,B     ]");
