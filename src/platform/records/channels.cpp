@@ -35,34 +35,25 @@ void BlockCache::Init(std::size_t size, std::size_t capacity) {
   data_.clear();  // grows with the slots taken: a small file costs little
   std::size_t n = 8;
   while (n < 2 * capacity) n *= 2;
-  table_.assign(n, 0);
+  table_.Assign(n);
 }
 
-std::size_t BlockCache::Home(std::int32_t block) const {
-  return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(block)) *
-                                   0x9E3779B97F4A7C15ull) >>
-                                  32) &
-         (table_.size() - 1);
-}
+// ---- Slot tables ----------------------------------------------------------------------------
 
-std::size_t BlockCache::Position(std::int32_t block) const {
-  if (table_.empty() || block == 0) return std::string::npos;
+void SlotTable::Place(std::int32_t unit, std::uint32_t slot) {
   const std::size_t mask = table_.size() - 1;
-  for (std::size_t h = Home(block);; h = (h + 1) & mask) {
-    const std::uint32_t s = table_[h];
-    if (s == 0) return std::string::npos;
-    if (blockOf_[s - 1] == block) return h;
-  }
+  std::size_t h = Home(unit);
+  while (table_[h] != 0) h = (h + 1) & mask;
+  table_[h] = slot + 1;
 }
 
-void BlockCache::RemoveAt(std::size_t pos) {
-  // Linear probing without tombstones: the entries after the hole that cannot be found
-  // without it move back into it.
+void SlotTable::RemoveAt(std::size_t pos, const std::vector<std::int32_t>& unitOf) {
+  // The entries after the hole that cannot be found without it move back into it.
   const std::size_t mask = table_.size() - 1;
   std::size_t i = pos;
   table_[i] = 0;
   for (std::size_t j = (i + 1) & mask; table_[j] != 0; j = (j + 1) & mask) {
-    const std::size_t k = Home(blockOf_[table_[j] - 1]);
+    const std::size_t k = Home(unitOf[table_[j] - 1]);
     const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (stays) continue;
     table_[i] = table_[j];
@@ -71,17 +62,10 @@ void BlockCache::RemoveAt(std::size_t pos) {
   }
 }
 
-void BlockCache::Insert(std::int32_t block, std::uint32_t slot) {
-  const std::size_t mask = table_.size() - 1;
-  std::size_t h = Home(block);
-  while (table_[h] != 0) h = (h + 1) & mask;
-  table_[h] = slot + 1;
-}
-
 const char* BlockCache::Find(std::int32_t block) {
   const std::size_t pos = Position(block);
-  if (pos == std::string::npos) return nullptr;
-  const std::uint32_t s = table_[pos] - 1;
+  if (pos == SlotTable::kNone) return nullptr;
+  const std::uint32_t s = table_.SlotAt(pos);
   referenced_[s] = 1;
   return data_.data() + static_cast<std::size_t>(s) * unit_;
 }
@@ -91,8 +75,8 @@ void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std
   if (capacity == 0 || block == 0) return;
   if (capacity != capacity_ || size != unit_) Init(size, capacity);
   std::uint32_t s = 0;
-  if (const std::size_t pos = Position(block); pos != std::string::npos) {
-    s = table_[pos] - 1;
+  if (const std::size_t pos = Position(block); pos != SlotTable::kNone) {
+    s = table_.SlotAt(pos);
   } else {
     if (!freeSlots_.empty()) {
       s = freeSlots_.back();
@@ -110,10 +94,10 @@ void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std
       }
       s = static_cast<std::uint32_t>(hand_);
       hand_ = (hand_ + 1) % capacity_;
-      RemoveAt(Position(blockOf_[s]));
+      table_.RemoveAt(Position(blockOf_[s]), blockOf_);
     }
     blockOf_[s] = block;
-    Insert(block, s);
+    table_.Place(block, s);
     referenced_[s] = cold ? 0 : 1;
   }
   std::memcpy(data_.data() + static_cast<std::size_t>(s) * unit_, data, size);
@@ -122,9 +106,9 @@ void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std
 
 void BlockCache::Erase(std::int32_t block) {
   const std::size_t pos = Position(block);
-  if (pos == std::string::npos) return;
-  const std::uint32_t s = table_[pos] - 1;
-  RemoveAt(pos);
+  if (pos == SlotTable::kNone) return;
+  const std::uint32_t s = table_.SlotAt(pos);
+  table_.RemoveAt(pos, blockOf_);
   blockOf_[s] = 0;
   referenced_[s] = 0;
   freeSlots_.push_back(s);
@@ -133,7 +117,7 @@ void BlockCache::Erase(std::int32_t block) {
 void BlockCache::Clear() {
   ++ChannelTable::Get().generation;
   if (used_ == 0) return;
-  std::fill(table_.begin(), table_.end(), 0);
+  table_.Clear();
   std::fill(blockOf_.begin(), blockOf_.end(), 0);
   std::fill(referenced_.begin(), referenced_.end(), 0);
   freeSlots_.clear();
@@ -142,35 +126,10 @@ void BlockCache::Clear() {
 
 // ---- Units held back ------------------------------------------------------------------------
 
-std::size_t HeldUnits::Home(std::int32_t block) const {
-  return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(block)) *
-                                   0x9E3779B97F4A7C15ull) >>
-                                  32) &
-         (table_.size() - 1);
-}
-
-std::size_t HeldUnits::Position(std::int32_t block) const {
-  if (table_.empty()) return kNone;
-  const std::size_t mask = table_.size() - 1;
-  for (std::size_t h = Home(block);; h = (h + 1) & mask) {
-    const std::uint32_t s = table_[h];
-    if (s == 0) return kNone;
-    if (blockOf_[s - 1] == block) return h;
-  }
-}
-
-void HeldUnits::Place(std::int32_t block, std::uint32_t slot) {
-  const std::size_t mask = table_.size() - 1;
-  std::size_t h = Home(block);
-  while (table_[h] != 0) h = (h + 1) & mask;
-  table_[h] = slot + 1;
-}
-
 void HeldUnits::Grow() {
-  std::size_t n = std::max<std::size_t>(table_.size() * 2, 64);
-  table_.assign(n, 0);
+  table_.Assign(std::max<std::size_t>(table_.size() * 2, 64));
   for (std::uint32_t s = 0; s < used_; ++s) {
-    if (blockOf_[s] != 0) Place(blockOf_[s], s);
+    if (blockOf_[s] != 0) table_.Place(blockOf_[s], s);
   }
 }
 
@@ -183,9 +142,9 @@ char* HeldUnits::Take(std::int32_t block, std::size_t unit, bool& added) {
     unit_ = unit;
   }
   if (count_ != 0 && MayHold(block)) {
-    if (const std::size_t pos = Position(block); pos != kNone) {
+    if (const std::size_t pos = table_.Position(block, blockOf_); pos != SlotTable::kNone) {
       added = false;
-      return Slot(table_[pos] - 1);
+      return Slot(table_.SlotAt(pos));
     }
   }
   added = true;
@@ -200,7 +159,7 @@ char* HeldUnits::Take(std::int32_t block, std::size_t unit, bool& added) {
     if (blockOf_.size() < used_) blockOf_.resize(std::max<std::size_t>(used_, blockOf_.size() * 2));
   }
   blockOf_[s] = block;
-  Place(block, s);
+  table_.Place(block, s);
   ++count_;
   if (bits_.empty()) bits_.assign(kBits / 64, 0);
   const auto b = static_cast<std::uint32_t>(block) & (kBits - 1);
@@ -211,22 +170,10 @@ char* HeldUnits::Take(std::int32_t block, std::size_t unit, bool& added) {
 
 void HeldUnits::Erase(std::int32_t block) {
   if (count_ == 0 || !MayHold(block)) return;
-  const std::size_t pos = Position(block);
-  if (pos == kNone) return;
-  const std::uint32_t slot = table_[pos] - 1;
-  // Linear probing without tombstones: the entries after the hole that cannot be found
-  // without it move back into it.
-  const std::size_t mask = table_.size() - 1;
-  std::size_t i = pos;
-  table_[i] = 0;
-  for (std::size_t j = (i + 1) & mask; table_[j] != 0; j = (j + 1) & mask) {
-    const std::size_t k = Home(blockOf_[table_[j] - 1]);
-    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-    if (stays) continue;
-    table_[i] = table_[j];
-    table_[j] = 0;
-    i = j;
-  }
+  const std::size_t pos = table_.Position(block, blockOf_);
+  if (pos == SlotTable::kNone) return;
+  const std::uint32_t slot = table_.SlotAt(pos);
+  table_.RemoveAt(pos, blockOf_);
   blockOf_[slot] = 0;
   freeSlots_.push_back(slot);
   --count_;
@@ -238,7 +185,7 @@ void HeldUnits::Clear() {
   // The chunks stay for the next update: holding back allocates nothing once warm.
   if (used_ != 0) {
     std::fill(blockOf_.begin(), blockOf_.begin() + static_cast<std::ptrdiff_t>(used_), 0);
-    std::fill(table_.begin(), table_.end(), 0);
+    table_.Clear();
   }
   if (!bits_.empty()) std::fill(bits_.begin(), bits_.end(), 0);
   freeSlots_.clear();

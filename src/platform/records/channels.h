@@ -19,6 +19,39 @@ namespace ky::records {
 
 enum class Kind { Data, Index, TextIn, TextOut };
 
+// Where the slots of a set of units lie: open addressing by unit number (slot + 1, 0 empty; a
+// power of two entries), linear probing without tombstones. The unit of each slot is kept by
+// the owner, in `unitOf`.
+class SlotTable {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  void Assign(std::size_t entries) { table_.assign(entries, 0); }
+  void Clear() { std::fill(table_.begin(), table_.end(), 0); }
+  std::size_t size() const { return table_.size(); }
+  std::uint32_t SlotAt(std::size_t pos) const { return table_[pos] - 1; }
+  // Position of the unit's slot, or kNone.
+  std::size_t Position(std::int32_t unit, const std::vector<std::int32_t>& unitOf) const {
+    if (table_.empty()) return kNone;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t h = Home(unit);; h = (h + 1) & mask) {
+      const std::uint32_t s = table_[h];
+      if (s == 0) return kNone;
+      if (unitOf[s - 1] == unit) return h;
+    }
+  }
+  void Place(std::int32_t unit, std::uint32_t slot);
+  void RemoveAt(std::size_t pos, const std::vector<std::int32_t>& unitOf);
+
+ private:
+  std::size_t Home(std::int32_t unit) const {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(unit)) *
+                                     0x9E3779B97F4A7C15ull) >>
+                                    32) &
+           (table_.size() - 1);
+  }
+  std::vector<std::uint32_t> table_;
+};
+
 // Recently used records or blocks of one channel, kept as read or written (write-through).
 // The slots live in one buffer, found through an open-addressing table and replaced in the
 // order of a clock (a slot read since the hand last passed gets a second turn): nothing is
@@ -37,18 +70,17 @@ class BlockCache {
 
  private:
   void Init(std::size_t size, std::size_t capacity);
-  std::size_t Home(std::int32_t block) const;
-  // Position in the table of the block's slot, or npos.
-  std::size_t Position(std::int32_t block) const;
-  void RemoveAt(std::size_t pos);
-  void Insert(std::int32_t block, std::uint32_t slot);
+  // Position in the table of the block's slot, or SlotTable::kNone.
+  std::size_t Position(std::int32_t block) const {
+    return block == 0 ? SlotTable::kNone : table_.Position(block, blockOf_);
+  }
 
   std::size_t unit_ = 0, capacity_ = 0, hand_ = 0, used_ = 0;
   std::vector<std::int32_t> blockOf_;  // per slot: its block, 0 when free
   std::vector<std::uint8_t> referenced_;
   std::vector<std::uint32_t> freeSlots_;
-  std::vector<char> data_;            // unit_ bytes per slot taken so far
-  std::vector<std::uint32_t> table_;  // slot + 1, 0 empty; a power of two, twice the capacity
+  std::vector<char> data_;  // unit_ bytes per slot taken so far
+  SlotTable table_;         // twice the capacity
 };
 
 // Records or blocks of one channel written during an update and not yet on the disk. The
@@ -63,8 +95,8 @@ class HeldUnits {
   // The unit's bytes, or nullptr when it is not held back.
   const char* Find(std::int32_t block) const {
     if (count_ == 0 || !MayHold(block)) return nullptr;
-    const std::size_t pos = Position(block);
-    return pos == kNone ? nullptr : Slot(table_[pos] - 1);
+    const std::size_t pos = table_.Position(block, blockOf_);
+    return pos == SlotTable::kNone ? nullptr : Slot(table_.SlotAt(pos));
   }
   // Room for the unit's bytes (unit_ bytes, to be filled by the caller); `added` tells whether
   // the unit was not held back before.
@@ -77,7 +109,6 @@ class HeldUnits {
   std::vector<std::int32_t> Sorted() const;
 
  private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kChunk = 256;        // slots per chunk
   static constexpr std::uint32_t kBits = 1u << 20;  // few false hits with 32,768 units held
   bool MayHold(std::int32_t block) const {
@@ -85,9 +116,6 @@ class HeldUnits {
     return (bits_[b >> 6] >> (b & 63) & 1) != 0;
   }
   char* Slot(std::uint32_t s) const { return chunks_[s / kChunk].get() + (s % kChunk) * unit_; }
-  std::size_t Home(std::int32_t block) const;
-  std::size_t Position(std::int32_t block) const;
-  void Place(std::int32_t block, std::uint32_t slot);
   void Grow();
 
   std::size_t unit_ = 0, count_ = 0, used_ = 0;
@@ -96,7 +124,7 @@ class HeldUnits {
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::vector<std::int32_t> blockOf_;  // per slot: its unit, 0 when free
   std::vector<std::uint32_t> freeSlots_;
-  std::vector<std::uint32_t> table_;  // slot + 1, 0 empty; a power of two, at least twice count_
+  SlotTable table_;  // at least twice count_
   // A unit whose bit (its number modulo kBits) is clear is not held back. Bits are cleared
   // only when the set empties.
   std::vector<std::uint64_t> bits_;  // kBits / 64 words once a unit was held
