@@ -276,7 +276,12 @@ class Moteur {
   // The same, over the engine's copy of the last block read: valid until the next read or
   // write. The walk's steps, which read the same leaf again and again, use it.
   Vue LireVueMemo(std::uint32_t b);
-  Vue Verifie(std::uint32_t b, const Tampon& t, int depth);
+  // The same for a search that goes down the tree and keeps nothing of a node once it has
+  // chosen the child: a block the record-file service holds in memory is read where it lies
+  // (valid until the next call of the service), else into t.
+  Vue LireVueDescente(std::uint32_t b, Tampon& t, int depth);
+  Vue Verifie(std::uint32_t b, const char* p, int depth);
+  Vue Verifie(std::uint32_t b, const Tampon& t, int depth) { return Verifie(b, t.data(), depth); }
   // A walk's step: the stored key reached (user key cle, record e) must come strictly after
   // (suivant) or before the stored key avant that the cursor was on, else the tree is damaged.
   void VerifiePas(const std::string& avant, const std::string& cle, std::int32_t e, bool suivant,

@@ -384,12 +384,26 @@ Vue Moteur::LireVueMemo(std::uint32_t b) {
   return Verifie(b, memo_, 0);
 }
 
-Vue Moteur::Verifie(std::uint32_t b, const Tampon& t, int depth) {
+Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
+  if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs))
+    Endommage("pointeur hors du fichier", b);
+  if (depth > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
+  if (!(memo_nf_ == nf_ && memo_bloc_ == b)) {
+    if (const char* p = RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b))) {
+      ++lectures;
+      bloc_tampon_ = b;
+      return Verifie(b, p, depth);
+    }
+  }
+  return LireVue(b, t, depth);
+}
+
+Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth) {
   Vue v;
-  v.p = t.data();
+  v.p = t;
   v.g = &g_;
   v.nat = t[g_.l + 3];
-  std::uint32_t nc = Lit3(t.data() + g_.l + 4);
+  std::uint32_t nc = Lit3(t + g_.l + 4);
   if (v.nat != 'R' && v.nat != 'N' && v.nat != 'U' && v.nat != 'F') {
     Endommage("nature de noeud invalide", b);
   }

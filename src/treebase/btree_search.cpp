@@ -72,7 +72,7 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
   Tampon t;
   int depth = 1;
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
-  Vue v = LireVue(b, t, depth);
+  Vue v = LireVueDescente(b, t, depth);
   for (;;) {
     int ap = Appart(v, k);
     if (v.Feuille()) {
@@ -94,13 +94,13 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
     }
     if (ap != 0) {
       b = ap < 0 ? v.Ptr(0) : v.Ptr(v.nc);
-      v = LireVue(b, t, ++depth);
+      v = LireVueDescente(b, t, ++depth);
       continue;
     }
     Dic d = RechDic(v, k);
     if (!d.trouve) {
       b = v.Ptr(d.pos - 1);
-      v = LireVue(b, t, ++depth);
+      v = LireVueDescente(b, t, ++depth);
       continue;
     }
     r.e = v.Enr(d.pos);
@@ -109,7 +109,7 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
     if (lc == g_.Sk()) return r;
     // Equal keys may lie further left, down to the leaves: the first one in key order wins.
     b = v.Ptr(d.pos - 1);
-    v = LireVue(b, t, ++depth);
+    v = LireVueDescente(b, t, ++depth);
     for (;;) {
       d = RechDic(v, k);
       if (d.trouve) {
@@ -119,7 +119,7 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
       }
       if (v.Feuille()) return r;
       b = v.Ptr(d.pos - 1);
-      v = LireVue(b, t, ++depth);
+      v = LireVueDescente(b, t, ++depth);
     }
   }
 }

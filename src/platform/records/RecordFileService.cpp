@@ -467,6 +467,19 @@ std::string RecordFileService::LireBloc(std::int16_t C, std::int32_t E) {
   return b;
 }
 
+const char* RecordFileService::PeekBloc(std::int16_t C, std::int32_t E) {
+  Channel& ch = RecordChannel(C, "LireBloc");
+  if (ch.kind != Kind::Index) return nullptr;
+  CheckNumber(E, ch, "LireBloc");
+  const char* p = ch.dirty.Find(E);
+  if (p == nullptr && ChannelTable::Get().cacheBlocks != 0) p = ch.cache.Find(E);
+  if (p != nullptr) {
+    ++ch.stats.cacheHits;
+    ch.loc = E;
+  }
+  return p;
+}
+
 void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, std::string_view B) {
   Channel& ch = RecordChannel(C, "EcrireBloc");
   if (ch.kind == Kind::Index) {

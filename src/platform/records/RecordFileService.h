@@ -120,6 +120,10 @@ class RecordFileService : public Object {
   // the end of the file.
   void LireBloc(std::int16_t C, std::int32_t E, std::string& B);
   std::string LireBloc(std::int16_t C, std::int32_t E);
+  // Block E of an index channel where it lies in memory (held back by an update, or in the
+  // cache), counted as a read; nullptr when only the disk has it. Valid until the next call
+  // of the service.
+  static const char* PeekBloc(std::int16_t C, std::int32_t E);
   void LireBloc(std::int16_t C, std::int32_t E, std::span<char> B);  // B.size() = unit
   // B stored as block E. On an index channel B must hold 1024 bytes; on a data channel it is
   // blank-padded to LongEnr. Writing past the end extends the file.
