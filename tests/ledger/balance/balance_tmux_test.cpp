@@ -18,6 +18,7 @@
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
 #include "support/cg_ledger_records.h"
+#include "support/ledger_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -39,32 +40,10 @@ std::string PdfText(const fs::path& pdf) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class BalanceTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+class BalanceTmux : public ky::testing::LedgerTmux {
  protected:
-  void SetUp() override {
-    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
-    OpenTmux("kybal", {});
-    root_ = fs::temp_directory_path() / name_;
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data");
-    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
-  }
-  void TearDown() override {
-    if (!CloseTmux()) return;
-    fs::remove_all(root_);
-  }
-  void Start() {
-    KillSession();
-    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
-                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
-               100, 32);
-  }
-  void Type(const std::string& text) { Send("-l '" + text + "'"); }
-  bool SendUntilEnded(const std::string& keys) {
-    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
-    last_ = Capture();
-    return false;
-  }
+  const char* Prefix() const override { return "kybal"; }
+  void Start() { LedgerTmux::Start(100, 32); }
 
   // The ledger of company 01 written by this process while the program is not running: a chart
   // with title accounts, a journal and six movements of March 2026.
@@ -105,8 +84,6 @@ class BalanceTmux : public ::testing::Test, protected ky::testing::TmuxSession {
     RecordFileService().FermeTout();
     kd.DllApl() = nullptr;
   }
-
-  fs::path root_;
 };
 
 TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {

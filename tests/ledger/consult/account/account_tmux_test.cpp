@@ -15,6 +15,7 @@
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
 #include "support/cg_ledger_records.h"
+#include "support/ledger_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -22,34 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ky;
 
-class ConsultationTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+class ConsultationTmux : public ky::testing::LedgerTmux {
  protected:
-  void SetUp() override {
-    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
-    OpenTmux("kycons", {});
-    root_ = fs::temp_directory_path() / name_;
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data");
-    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
-  }
-  void TearDown() override {
-    if (!CloseTmux()) return;
-    fs::remove_all(root_);
-  }
+  const char* Prefix() const override { return "kycons"; }
   // A terminal wide enough for the listing's amount and balance columns in the screen preview
   // (which shows at most 95 % of the terminal's width, without scrolling sideways).
-  void Start() {
-    KillSession();
-    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
-                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
-               170, 32);
-  }
-  void Type(const std::string& text) { Send("-l '" + text + "'"); }
-  bool SendUntilEnded(const std::string& keys) {
-    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
-    last_ = Capture();
-    return false;
-  }
+  void Start() { LedgerTmux::Start(170, 32); }
 
   // The sale of the reference entry, posted into company 01 while the program is not running:
   // 411000 debited 1 196.00, 706000 and 445710 credited.
@@ -90,8 +69,6 @@ class ConsultationTmux : public ::testing::Test, protected ky::testing::TmuxSess
     RecordFileService().FermeTout();
     kd.DllApl() = nullptr;
   }
-
-  fs::path root_;
 };
 
 TEST_F(ConsultationTmux, F3OnTheAccountOfJournalEntryShowsItsMovementAndBalance) {

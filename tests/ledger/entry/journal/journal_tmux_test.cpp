@@ -10,39 +10,17 @@
 #include <fstream>
 #include <string>
 
+#include "support/ledger_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class JournalEntryTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+class JournalEntryTmux : public ky::testing::LedgerTmux {
  protected:
-  void SetUp() override {
-    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
-    OpenTmux("kyentry", {});
-    root_ = fs::temp_directory_path() / name_;
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data");
-    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
-  }
-  void TearDown() override {
-    if (!CloseTmux()) return;
-    fs::remove_all(root_);
-  }
-
-  void Start() {
-    KillSession();
-    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
-                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
-               100, 32);
-  }
-  void Type(const std::string& text) { Send("-l '" + text + "'"); }
-  bool SendUntilEnded(const std::string& keys) {
-    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
-    last_ = Capture();
-    return false;
-  }
+  const char* Prefix() const override { return "kyentry"; }
+  void Start() { LedgerTmux::Start(100, 32); }
   void Enter(int n = 1) {
     for (int i = 0; i < n; ++i) Send("Enter");
   }
@@ -78,8 +56,6 @@ class JournalEntryTmux : public ::testing::Test, protected ky::testing::TmuxSess
     Send(key);
     return WaitFor(text);
   }
-
-  fs::path root_;
 };
 
 TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun) {

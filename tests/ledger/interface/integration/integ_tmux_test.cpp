@@ -13,6 +13,7 @@
 #include "shared/context/KyDec.h"
 #include "support/cg_company.h"
 #include "support/cg_ledger_records.h"
+#include "support/ledger_tmux.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -38,32 +39,10 @@ std::string Line(const std::string& account, const std::string& sense) {
   return r;
 }
 
-class IntegTmux : public ::testing::Test, protected ky::testing::TmuxSession {
+class IntegTmux : public ky::testing::LedgerTmux {
  protected:
-  void SetUp() override {
-    if (!ky::testing::HaveTmux()) GTEST_SKIP() << "no tmux";
-    OpenTmux("kyinteg", {});
-    root_ = fs::temp_directory_path() / name_;
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data");
-    std::ofstream(root_ / "data" / "BILAN.DAT") << "\n";
-  }
-  void TearDown() override {
-    if (!CloseTmux()) return;
-    fs::remove_all(root_);
-  }
-  void Start() {
-    KillSession();
-    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
-                   (root_ / "prog").string() + " --data " + (root_ / "data").string(),
-               100, 32);
-  }
-  void Type(const std::string& text) { Send("-l '" + text + "'"); }
-  bool SendUntilEnded(const std::string& keys) {
-    if (SendUntilDone(keys, [this] { return PaneDead(); })) return true;
-    last_ = Capture();
-    return false;
-  }
+  const char* Prefix() const override { return "kyinteg"; }
+  void Start() { LedgerTmux::Start(100, 32); }
   std::string Buffer() const { return (root_ / "data" / "01" / "01TampCG.Dat").string(); }
   void WriteBuffer() {
     std::ofstream out(Buffer(), std::ios::binary | std::ios::trunc);
@@ -92,8 +71,6 @@ class IntegTmux : public ::testing::Test, protected ky::testing::TmuxSession {
     RecordFileService().FermeTout();
     kd.DllApl() = nullptr;
   }
-
-  fs::path root_;
 };
 
 TEST_F(IntegTmux, RefusedThenPostedOnceTheJournalExists) {
