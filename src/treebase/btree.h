@@ -272,6 +272,8 @@ class Moteur {
   // Reads block b as a tree node and checks it; depth is its level from the root (1), or 0
   // when not known. A node that breaks the format is reported as damage.
   Vue LireVue(std::uint32_t b, Tampon& t, int depth = 0);
+  // Damage when b cannot be a node of the tree at that depth.
+  void VerifieAdresse(std::uint32_t b, int depth);
   Noeud LireNoeud(std::uint32_t b, int depth = 0);
   // The same, over the engine's copy of the last block read: valid until the next read or
   // write. The walk's steps, which read the same leaf again and again, use it.

@@ -366,10 +366,14 @@ void Moteur::Ecrire(std::uint32_t b, const Tampon& t) {
   memo_ = t;
 }
 
-Vue Moteur::LireVue(std::uint32_t b, Tampon& t, int depth) {
+void Moteur::VerifieAdresse(std::uint32_t b, int depth) {
   if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs))
     Endommage("pointeur hors du fichier", b);
   if (depth > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
+}
+
+Vue Moteur::LireVue(std::uint32_t b, Tampon& t, int depth) {
+  VerifieAdresse(b, depth);
   Lire(b, t);
   return Verifie(b, t, depth);
 }
@@ -385,17 +389,16 @@ Vue Moteur::LireVueMemo(std::uint32_t b) {
 }
 
 Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
-  if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs))
-    Endommage("pointeur hors du fichier", b);
-  if (depth > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
-  if (!(memo_nf_ == nf_ && memo_bloc_ == b)) {
-    if (const char* p = RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b))) {
-      ++lectures;
-      bloc_tampon_ = b;
-      return Verifie(b, p, depth);
-    }
+  VerifieAdresse(b, depth);
+  const bool memo = memo_nf_ == nf_ && memo_bloc_ == b;
+  if (const char* p =
+          memo ? nullptr : RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b))) {
+    ++lectures;
+    bloc_tampon_ = b;
+    return Verifie(b, p, depth);
   }
-  return LireVue(b, t, depth);
+  Lire(b, t);
+  return Verifie(b, t, depth);
 }
 
 Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth) {

@@ -23,16 +23,12 @@
 
 namespace ky {
 
+using mvt::Choix;
 using mvt::Net;
 using mvt::Sans;
 using mvt::Valeur;
 
 namespace {
-
-std::shared_ptr<KyChoix> Choix() {
-  auto c = std::dynamic_pointer_cast<KyChoix>(KyDec().DllChoix());
-  return c ? c : std::make_shared<KyChoix>();
-}
 
 // The movement of the Ecrit buffers as a line of the consultation (mvt: the movement number
 // first) or of the choice of a movement.

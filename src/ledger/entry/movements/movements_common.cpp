@@ -4,8 +4,10 @@
 #include "ledger/entry/movements/movements_internal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/lists/BracketListService.h"
+#include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
+#include "ui/choice/KyChoix.h"
 
 namespace ky::mvt {
 
@@ -79,5 +81,10 @@ std::string CodeAnalytique6(CgData& d) {
 }
 
 std::string MontantFormate(double m) { return KyNbCh::FormatNum(m, 2, 13, true); }
+
+std::shared_ptr<KyChoix> Choix() {
+  auto c = std::dynamic_pointer_cast<KyChoix>(KyDec().DllChoix());
+  return c ? c : std::make_shared<KyChoix>();
+}
 
 }  // namespace ky::mvt

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace ky {
 
 class CgData;
+class KyChoix;
 
 namespace mvt {
 
@@ -29,9 +31,12 @@ bool EcritureExiste(CgData& d, const std::string& codja, std::int64_t ordre);
 std::string DerniereEcriture(CgData& d, const std::string& codja);
 
 // Cells of the movement in the Ecrit buffers.
-std::string Libelles(CgData& d);           // label lines, nature and pieces after the first
-std::string CodeAnalytique6(CgData& d);    // first 6 characters of its analytic code, or blanks
-std::string MontantFormate(double m);      // 2 decimals in 13 positions, groups of three
+std::string Libelles(CgData& d);         // label lines, nature and pieces after the first
+std::string CodeAnalytique6(CgData& d);  // first 6 characters of its analytic code, or blanks
+std::string MontantFormate(double m);    // 2 decimals in 13 positions, groups of three
+
+// The list service the shell installed, or one of our own.
+std::shared_ptr<KyChoix> Choix();
 
 }  // namespace mvt
 }  // namespace ky

@@ -20,16 +20,12 @@
 
 namespace ky {
 
+using mvt::Choix;
 using mvt::Net;
 using mvt::Sans;
 using mvt::Valeur;
 
 namespace {
-
-std::shared_ptr<KyChoix> Choix() {
-  auto c = std::dynamic_pointer_cast<KyChoix>(KyDec().DllChoix());
-  return c ? c : std::make_shared<KyChoix>();
-}
 
 std::string PremierLibelle(CgData& d) {
   BracketListService bl;

@@ -45,21 +45,28 @@ std::int32_t Search(std::int16_t nba, const std::string& key) {
 // then this process's alone, so an answer holds for as long as nothing is written to the
 // index's file: a posting looks up the same account, title accounts (most prefixes of a number
 // are no title: misses are kept too) and monthly totals again and again.
-struct Answers {
+// What was found in index n holds while nothing that could change it happened since Restart.
+struct Unchanged {
   std::uint64_t generation = 0, declarations = 0, changes = 0;
   std::int16_t nba = 0;
-  std::unordered_map<std::string, std::int32_t> found;
   bool Holds(std::int16_t n) const {
     return nba == n && generation == RecordFileService::Generation() &&
            declarations == RecordFileService::DeclarationsVersion() &&
            changes == RecordFileService::Changes(n);
   }
   void Restart(std::int16_t n) {
-    found.clear();
     nba = n;
     generation = RecordFileService::Generation();
     declarations = RecordFileService::DeclarationsVersion();
     changes = RecordFileService::Changes(n);
+  }
+};
+
+struct Answers : Unchanged {
+  std::unordered_map<std::string, std::int32_t> found;
+  void Restart(std::int16_t n) {
+    found.clear();
+    Unchanged::Restart(n);
   }
 };
 
@@ -140,7 +147,7 @@ std::vector<std::int32_t> TitleRecords(CgData& d, const std::string& account) {
 const std::vector<std::int32_t>& TitlesOf(CgData& d, const std::string& account) {
   // Inside an update an account's chain of titles is kept as its prefixes' searches would be
   // (see Answers): one search of the chain instead of one for each prefix of the number.
-  static Answers chain;  // the index of the titles; `found` unused
+  static Unchanged titles;  // the index of the title accounts
   static std::unordered_map<std::string, std::vector<std::int32_t>> chains;
   static std::vector<std::int32_t> once;
   const std::int16_t nba = d.NBa(CgIndex::Pct);
@@ -148,14 +155,14 @@ const std::vector<std::int32_t>& TitlesOf(CgData& d, const std::string& account)
     once = TitleRecords(d, account);
     return once;
   }
-  if (!chain.Holds(nba) || chains.size() >= kMaxAnswers) {
-    chain.Restart(nba);
+  if (!titles.Holds(nba) || chains.size() >= kMaxAnswers) {
+    titles.Restart(nba);
     chains.clear();
   }
   if (auto it = chains.find(account); it != chains.end()) return it->second;
   std::vector<std::int32_t> r = TitleRecords(d, account);
-  if (!chain.Holds(nba)) {  // opening the index on its first use may start the count again
-    chain.Restart(nba);
+  if (!titles.Holds(nba)) {  // opening the index on its first use may start the count again
+    titles.Restart(nba);
     chains.clear();
   }
   return chains.emplace(account, std::move(r)).first->second;
