@@ -269,6 +269,9 @@ class Moteur {
   // ---- blocks (btree_format.cpp) ----
   void Lire(std::uint32_t b, Tampon& t);
   void Ecrire(std::uint32_t b, const Tampon& t);
+  // Inside an update, block b held back where the record-file service keeps it, for a change
+  // made at once in place (counted as a write); nullptr when it must go through Ecrire.
+  char* EcrireEnPlace(std::uint32_t b);
   // Reads block b as a tree node and checks it; depth is its level from the root (1), or 0
   // when not known. A node that breaks the format is reported as damage.
   Vue LireVue(std::uint32_t b, Tampon& t, int depth = 0);
@@ -282,7 +285,8 @@ class Moteur {
   // chosen the child: a block the record-file service holds in memory is read where it lies
   // (valid until the next call of the service), else into t.
   Vue LireVueDescente(std::uint32_t b, Tampon& t, int depth);
-  Vue Verifie(std::uint32_t b, const char* p, int depth);
+  // `verifie`: the record-file service knows the bytes at p as checked.
+  Vue Verifie(std::uint32_t b, const char* p, int depth, bool verifie = false);
   Vue Verifie(std::uint32_t b, const Tampon& t, int depth) { return Verifie(b, t.data(), depth); }
   // A walk's step: the stored key reached (user key cle, record e) must come strictly after
   // (suivant) or before the stored key avant that the cursor was on, else the tree is damaged.

@@ -337,6 +337,8 @@ void Moteur::MarqueSain(std::uint32_t b) {
   std::uint64_t& s = sains_[Place(cle, kSains)];
   if (s == 0) ++nb_sains_;
   s = cle;
+  // The service keeps the mark with the block for as long as its bytes stay as they are.
+  RecordFileService::MarqueBlocVerifie(nf_, static_cast<std::int32_t>(b));
 }
 
 void Moteur::OublieSain(std::uint32_t b) {
@@ -361,9 +363,24 @@ void Moteur::Ecrire(std::uint32_t b, const Tampon& t) {
   memo_sain_ = false;
   Fic().EcrireBloc(nf_, static_cast<std::int32_t>(b), std::string_view(t.data(), t.size()));
   w_.nb_blocs = std::max<std::int32_t>(w_.nb_blocs, static_cast<std::int32_t>(b));
+  // With the record-file service's cache on (always inside an update: it holds the block
+  // back), reading the block again costs no more than the copy of the memo would.
+  if (RecordFileService::CacheOn() || RecordFileService::WriteBackActive()) return;
   memo_nf_ = nf_;
   memo_bloc_ = b;
   memo_ = t;
+}
+
+char* Moteur::EcrireEnPlace(std::uint32_t b) {
+  char* p = RecordFileService::ChangeBloc(nf_, static_cast<std::int32_t>(b));
+  if (p == nullptr) return nullptr;
+  ++ecritures;
+  OublieSain(b);  // what the block will hold is not checked yet
+  if (memo_nf_ == nf_ && memo_bloc_ == b) {
+    memo_nf_ = 0;
+    memo_sain_ = false;
+  }
+  return p;
 }
 
 void Moteur::VerifieAdresse(std::uint32_t b, int depth) {
@@ -391,17 +408,19 @@ Vue Moteur::LireVueMemo(std::uint32_t b) {
 Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
   VerifieAdresse(b, depth);
   const bool memo = memo_nf_ == nf_ && memo_bloc_ == b;
-  if (const char* p =
-          memo ? nullptr : RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b))) {
+  bool verifie = false;
+  if (const char* p = memo ? nullptr
+                           : RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b),
+                                                         verifie)) {
     ++lectures;
     bloc_tampon_ = b;
-    return Verifie(b, p, depth);
+    return Verifie(b, p, depth, verifie && RecordFileService::WriteBackActive());
   }
   Lire(b, t);
   return Verifie(b, t, depth);
 }
 
-Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth) {
+Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth, bool verifie) {
   Vue v;
   v.p = t;
   v.g = &g_;
@@ -419,17 +438,18 @@ Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth) {
     if (v.Racine() != racine || v.Feuille() != feuille)
       Endommage("niveau du noeud incohérent"_cp, b);
   }
-  // The pointers of a leaf are never followed: only an inner node's are checked.
-  if (!v.Feuille()) {
-    for (int i = 0; i <= v.nc; ++i) {
-      std::uint32_t p = v.Ptr(i);
-      if (p < 2 || p > static_cast<std::uint32_t>(w_.nb_blocs) || p == b) {
-        Endommage("pointeur hors du fichier", b);
+  const bool deja = verifie || (memo_sain_ && memo_nf_ == nf_ && memo_bloc_ == b) || Sain(b);
+  if (!deja) {
+    // The pointers of a leaf are never followed: only an inner node's are checked. A node
+    // checked since it last changed keeps them (the file only grows meanwhile).
+    if (!v.Feuille()) {
+      for (int i = 0; i <= v.nc; ++i) {
+        std::uint32_t p = v.Ptr(i);
+        if (p < 2 || p > static_cast<std::uint32_t>(w_.nb_blocs) || p == b) {
+          Endommage("pointeur hors du fichier", b);
+        }
       }
     }
-  }
-  const bool deja = (memo_sain_ && memo_nf_ == nf_ && memo_bloc_ == b) || Sain(b);
-  if (!deja) {
     // Keys strictly ascending, and no child named twice: a walk over a node that breaks either
     // would revisit or skip keys.
     for (int i = 2; i <= v.nc; ++i) {

@@ -94,21 +94,27 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
     if (primaire) AllocEnr();
     std::uint32_t b = r.b;
     Tampon tb;
-    Vue v = LireVue(b, tb, w_.h.niveaux);
+    Vue v = LireVueDescente(b, tb, w_.h.niveaux);
     std::string k = sk;
     std::uint32_t pd = 0;
     int q = r.pos;
     bool deborde = v.nc >= m - 1;
     Noeud n;
     if (!deborde) {
-      // The leaf has room: the keys from q on move one place right, in the block itself.
-      char* p = tb.data();
-      const int from = g_.Cle(q), end = g_.Ptr(v.nc) + 3;
+      // The leaf has room: the keys from q on move one place right, in the block itself,
+      // where the record-file service holds it back when it can.
+      const int nc = v.nc;
+      char* p = EcrireEnPlace(b);
+      if (p == nullptr) {
+        LireVue(b, tb, w_.h.niveaux);
+        p = tb.data();
+      }
+      const int from = g_.Cle(q), end = g_.Ptr(nc) + 3;
       std::memmove(p + from + g_.k, p + from, static_cast<size_t>(end - from));
       std::memcpy(p + from, sk.data(), sk.size());
       Ecrit3(p + g_.Ptr(q), 0);
-      Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(v.nc + 1));
-      Ecrire(b, tb);
+      Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(nc + 1));
+      if (p == tb.data()) Ecrire(b, tb);
       // A checked leaf with a new key at the place its search found: still in order.
       MarqueSain(b);
       w_.cur_bloc = b;

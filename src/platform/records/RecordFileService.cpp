@@ -76,26 +76,19 @@ Channel& RecordChannel(std::int16_t c, std::string_view who) {
 void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_view who) {
   CheckNumber(e, ch, who);
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
-  if (const char* held = ch.dirty.Find(e)) {
-    std::memcpy(out, held, unit);
+  // Held back, or kept clean (the cache keeps clean units only while it is on).
+  if (const char* hit = ch.cache.Find(e)) {
+    std::memcpy(out, hit, unit);
     ++ch.stats.cacheHits;
     ch.loc = e;
     return;
   }
   const std::size_t cap = ChannelTable::Get().CacheUnits(ch);
   const bool cached = cap != 0;
-  if (cached) {
-    if (const char* hit = ch.cache.Find(e)) {
-      std::memcpy(out, hit, unit);
-      ++ch.stats.cacheHits;
-      ch.loc = e;
-      return;
-    }
-  }
   std::size_t n = records::ReadAt(ch, Offset(e, ch), out, unit);
   // Below a record held back beyond the end of the file lies what its write will leave there:
   // NUL bytes, as on the disk.
-  if (n < unit && ch.dirty.Last() > e) fill = '\0';
+  if (n < unit && ch.cache.LastHeld() > e) fill = '\0';
   if (n < unit) std::memset(out + n, fill, unit - n);
   ++ch.stats.reads;
   ch.loc = e;
@@ -112,21 +105,18 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
   const std::size_t cap = table.CacheUnits(ch);
   const bool cached = cap != 0;
   if (table.writeBack) {
-    // The cache may keep the unit's copy from before: reads find the held-back one first, and
-    // once written it replaces the copy (dropped writes leave the disk's copy, as it is).
+    // The held-back copy takes the place of the clean one (dropped writes leave the disk's
+    // copy, as it is).
     bool added = false;
-    std::memcpy(ch.dirty.Take(e, unit, added), data, unit);
+    std::memcpy(ch.cache.Hold(e, unit, added), data, unit);
     if (added) ++table.dirtyUnits;
     ++ch.stats.deferred;
     ch.loc = e;
     if (table.dirtyUnits > table.writeBackLimit) table.FlushAll();
     return;
   }
-  if (cached) ch.cache.Erase(e);      // after a failed write only the disk knows the unit
-  if (ch.dirty.Find(e) != nullptr) {  // this write supersedes it
-    ch.dirty.Erase(e);
-    --table.dirtyUnits;
-  }
+  if (ch.cache.Held(e)) --table.dirtyUnits;  // this write supersedes it
+  ch.cache.Erase(e);  // after a failed write only the disk knows the unit
   records::WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
   ch.loc = e;
@@ -265,20 +255,20 @@ void RecordFileService::LireFichiers(std::int16_t C, std::int32_t E, std::int32_
   for (std::size_t at = n; at < T.size();) {
     const std::int32_t e = E + static_cast<std::int32_t>(at / unit);
     const std::size_t end = (at / unit + 1) * unit;
-    const char fill = ch.dirty.Last() > e ? '\0' : ' ';
+    const char fill = ch.cache.LastHeld() > e ? '\0' : ' ';
     std::memset(T.data() + at, fill, end - at);
     at = end;
   }
-  if (!ch.dirty.empty()) {
+  if (ch.cache.HeldCount() != 0) {
     const auto overlay = [&](std::int32_t e) {
-      if (const char* held = ch.dirty.Find(e)) {
-        std::memcpy(T.data() + static_cast<std::size_t>(e - E) * unit, held, unit);
+      if (ch.cache.Held(e)) {
+        std::memcpy(T.data() + static_cast<std::size_t>(e - E) * unit, ch.cache.Find(e), unit);
       }
     };
-    if (static_cast<std::size_t>(N) <= ch.dirty.size()) {
+    if (static_cast<std::size_t>(N) <= ch.cache.HeldCount()) {
       for (std::int32_t e = E; e < E + N; ++e) overlay(e);
     } else {
-      for (std::int32_t e : ch.dirty.Sorted()) {
+      for (std::int32_t e : ch.cache.SortedHeld()) {
         if (e >= E && e < E + N) overlay(e);
       }
     }
@@ -313,7 +303,7 @@ std::int32_t RecordFileService::NbEnr(std::int16_t C) const {
     ch.knownGeneration = table.generation;
   }
   const auto onDisk = static_cast<std::int32_t>(size / ch.unit);
-  return std::max(onDisk, ch.dirty.Last());
+  return std::max(onDisk, ch.cache.LastHeld());
 }
 
 std::int16_t RecordFileService::NoFichier(const std::string& Nom, std::int32_t,
@@ -447,6 +437,27 @@ void RecordFileService::OuvFichBA(const std::string& Chemin, std::int16_t C) {
   ch.detached = false;
 }
 
+char* RecordFileService::ChangeBloc(std::int16_t C, std::int32_t E) {
+  ChannelTable& table = ChannelTable::Get();
+  if (!table.writeBack) return nullptr;
+  Channel& ch = RecordChannel(C, "EcrireBloc");
+  if (ch.kind != Kind::Index) return nullptr;
+  CheckNumber(E, ch, "EcrireBloc");
+  if (ch.cache.Find(E) == nullptr) return nullptr;
+  if (!ch.cache.Held(E) && table.dirtyUnits >= table.writeBackLimit) {
+    // Room first: a flush must not write the block while the caller changes it.
+    table.FlushAll();
+    if (ch.cache.Find(E) == nullptr) return nullptr;
+  }
+  ++ch.changes;
+  bool added = false;
+  char* p = ch.cache.Hold(E, static_cast<std::size_t>(ch.unit), added);
+  if (added) ++table.dirtyUnits;
+  ++ch.stats.deferred;
+  ch.loc = E;
+  return p;
+}
+
 void RecordFileService::LireBloc(std::int16_t C, std::int32_t E, std::span<char> B) {
   Channel& ch = RecordChannel(C, "LireBloc");
   if (B.size() != static_cast<std::size_t>(ch.unit)) {
@@ -467,17 +478,32 @@ std::string RecordFileService::LireBloc(std::int16_t C, std::int32_t E) {
   return b;
 }
 
-const char* RecordFileService::PeekBloc(std::int16_t C, std::int32_t E) {
+const char* RecordFileService::PeekBloc(std::int16_t C, std::int32_t E, bool& verifie) {
+  verifie = false;
   Channel& ch = RecordChannel(C, "LireBloc");
   if (ch.kind != Kind::Index) return nullptr;
   CheckNumber(E, ch, "LireBloc");
-  const char* p = ch.dirty.Find(E);
-  if (p == nullptr && ChannelTable::Get().cacheBlocks != 0) p = ch.cache.Find(E);
+  const char* p = ch.cache.Find(E, verifie);
   if (p != nullptr) {
     ++ch.stats.cacheHits;
     ch.loc = E;
   }
   return p;
+}
+
+const char* RecordFileService::PeekBloc(std::int16_t C, std::int32_t E) {
+  bool verifie = false;
+  return PeekBloc(C, E, verifie);
+}
+
+bool RecordFileService::BlocVerifie(std::int16_t C, std::int32_t E) {
+  const Channel* ch = ChannelTable::Get().Find(C);
+  return ch != nullptr && ch->kind == Kind::Index && ch->cache.Checked(E);
+}
+
+void RecordFileService::MarqueBlocVerifie(std::int16_t C, std::int32_t E) {
+  Channel* ch = ChannelTable::Get().Find(C);
+  if (ch != nullptr && ch->kind == Kind::Index) ch->cache.MarkChecked(E);
 }
 
 void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, std::string_view B) {

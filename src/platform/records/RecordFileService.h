@@ -124,6 +124,17 @@ class RecordFileService : public Object {
   // cache), counted as a read; nullptr when only the disk has it. Valid until the next call
   // of the service.
   static const char* PeekBloc(std::int16_t C, std::int32_t E);
+  // The same, and whether its reader marked it checked (MarqueBlocVerifie) since its bytes
+  // last changed.
+  static const char* PeekBloc(std::int16_t C, std::int32_t E, bool& verifie);
+  static bool BlocVerifie(std::int16_t C, std::int32_t E);
+  // Marks block E, where it lies in memory, as checked by its reader (nothing when only the
+  // disk has it).
+  static void MarqueBlocVerifie(std::int16_t C, std::int32_t E);
+  // Inside an update, block E of an index channel held back where it lies in memory, for the
+  // caller to change in place at once (counted as a write; no flush comes before the next call
+  // of the service); nullptr outside an update or when only the disk has the block.
+  static char* ChangeBloc(std::int16_t C, std::int32_t E);
   void LireBloc(std::int16_t C, std::int32_t E, std::span<char> B);  // B.size() = unit
   // B stored as block E. On an index channel B must hold 1024 bytes; on a data channel it is
   // blank-padded to LongEnr. Writing past the end extends the file.

@@ -23,132 +23,51 @@ constexpr long kErrIo = 57;          // the disk refused a read or a write
 
 }  // namespace
 
-// ---- Block cache ----------------------------------------------------------------------------
-
-void BlockCache::Init(std::size_t size, std::size_t capacity) {
-  unit_ = size;
-  capacity_ = capacity;
-  hand_ = used_ = 0;
-  blockOf_.assign(capacity, 0);
-  referenced_.assign(capacity, 0);
-  freeSlots_.clear();
-  data_.clear();  // grows with the slots taken: a small file costs little
-  std::size_t n = 8;
-  while (n < 2 * capacity) n *= 2;
-  table_.Assign(n);
-}
-
 // ---- Slot tables ----------------------------------------------------------------------------
 
 void SlotTable::Place(std::int32_t unit, std::uint32_t slot) {
   const std::size_t mask = table_.size() - 1;
   std::size_t h = Home(unit);
-  while (table_[h] != 0) h = (h + 1) & mask;
-  table_[h] = slot + 1;
+  while (table_[h].slot != 0) h = (h + 1) & mask;
+  table_[h] = Entry{unit, slot + 1};
 }
 
-void SlotTable::RemoveAt(std::size_t pos, const std::vector<std::int32_t>& unitOf) {
+void SlotTable::RemoveAt(std::size_t pos) {
   // The entries after the hole that cannot be found without it move back into it.
   const std::size_t mask = table_.size() - 1;
   std::size_t i = pos;
-  table_[i] = 0;
-  for (std::size_t j = (i + 1) & mask; table_[j] != 0; j = (j + 1) & mask) {
-    const std::size_t k = Home(unitOf[table_[j] - 1]);
+  table_[i] = Entry{};
+  for (std::size_t j = (i + 1) & mask; table_[j].slot != 0; j = (j + 1) & mask) {
+    const std::size_t k = Home(table_[j].unit);
     const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (stays) continue;
     table_[i] = table_[j];
-    table_[j] = 0;
+    table_[j] = Entry{};
     i = j;
   }
 }
 
-const char* BlockCache::Find(std::int32_t block) {
-  const std::size_t pos = Position(block);
-  if (pos == SlotTable::kNone) return nullptr;
-  const std::uint32_t s = table_.SlotAt(pos);
-  referenced_[s] = 1;
-  return data_.data() + static_cast<std::size_t>(s) * unit_;
-}
+// ---- Block cache ----------------------------------------------------------------------------
 
-void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity,
-                     bool cold) {
-  if (capacity == 0 || block == 0) return;
-  if (capacity != capacity_ || size != unit_) Init(size, capacity);
-  std::uint32_t s = 0;
-  if (const std::size_t pos = Position(block); pos != SlotTable::kNone) {
-    s = table_.SlotAt(pos);
-  } else {
-    if (!freeSlots_.empty()) {
-      s = freeSlots_.back();
-      freeSlots_.pop_back();
-    } else if (used_ < capacity_) {
-      s = static_cast<std::uint32_t>(used_++);
-      if (data_.size() < used_ * unit_) {
-        data_.resize(std::min(capacity_, std::max<std::size_t>(used_ * 2, 16)) * unit_);
-      }
-    } else {
-      // The clock: a slot referenced since the last turn is spared once.
-      while (referenced_[hand_] != 0) {
-        referenced_[hand_] = 0;
-        hand_ = (hand_ + 1) % capacity_;
-      }
-      s = static_cast<std::uint32_t>(hand_);
-      hand_ = (hand_ + 1) % capacity_;
-      table_.RemoveAt(Position(blockOf_[s]), blockOf_);
-    }
-    blockOf_[s] = block;
-    table_.Place(block, s);
-    referenced_[s] = cold ? 0 : 1;
-  }
-  std::memcpy(data_.data() + static_cast<std::size_t>(s) * unit_, data, size);
-  if (!cold) referenced_[s] = 1;
-}
-
-void BlockCache::Erase(std::int32_t block) {
-  const std::size_t pos = Position(block);
-  if (pos == SlotTable::kNone) return;
-  const std::uint32_t s = table_.SlotAt(pos);
-  table_.RemoveAt(pos, blockOf_);
-  blockOf_[s] = 0;
-  referenced_[s] = 0;
-  freeSlots_.push_back(s);
-}
-
-void BlockCache::Clear() {
-  ++ChannelTable::Get().generation;
-  if (used_ == 0) return;
-  table_.Clear();
-  std::fill(blockOf_.begin(), blockOf_.end(), 0);
-  std::fill(referenced_.begin(), referenced_.end(), 0);
+void BlockCache::Reset(std::size_t size) {
+  unit_ = size;
+  used_ = live_ = held_ = hand_ = 0;
+  last_ = 0;
+  lastStale_ = false;
+  chunks_.clear();
+  blockOf_.clear();
+  flags_.clear();
   freeSlots_.clear();
-  hand_ = used_ = 0;
+  table_.Assign(0);
 }
 
-// ---- Units held back ------------------------------------------------------------------------
-
-void HeldUnits::Grow() {
-  table_.Assign(std::max<std::size_t>(table_.size() * 2, 64));
-  for (std::uint32_t s = 0; s < used_; ++s) {
-    if (blockOf_[s] != 0) table_.Place(blockOf_[s], s);
-  }
-}
-
-char* HeldUnits::Take(std::int32_t block, std::size_t unit, bool& added) {
-  if (unit != unit_) {
-    // Units of another size (never two sizes on one channel, but a reused set starts clean).
-    Clear();
-    chunks_.clear();
-    blockOf_.clear();
-    unit_ = unit;
-  }
-  if (count_ != 0 && MayHold(block)) {
-    if (const std::size_t pos = table_.Position(block, blockOf_); pos != SlotTable::kNone) {
-      added = false;
-      return Slot(table_.SlotAt(pos));
+std::uint32_t BlockCache::NewSlot(std::int32_t block) {
+  if (2 * (live_ + 1) > table_.size()) {
+    table_.Assign(std::max<std::size_t>(table_.size() * 2, 64));
+    for (std::uint32_t s = 0; s < used_; ++s) {
+      if (blockOf_[s] != 0) table_.Place(blockOf_[s], s);
     }
   }
-  added = true;
-  if (2 * (count_ + 1) > table_.size()) Grow();
   std::uint32_t s = 0;
   if (!freeSlots_.empty()) {
     s = freeSlots_.back();
@@ -156,59 +75,147 @@ char* HeldUnits::Take(std::int32_t block, std::size_t unit, bool& added) {
   } else {
     s = static_cast<std::uint32_t>(used_++);
     if (s / kChunk >= chunks_.size()) chunks_.push_back(std::make_unique<char[]>(kChunk * unit_));
-    if (blockOf_.size() < used_) blockOf_.resize(std::max<std::size_t>(used_, blockOf_.size() * 2));
+    if (blockOf_.size() < used_) {
+      const std::size_t n = std::max<std::size_t>(used_, blockOf_.size() * 2);
+      blockOf_.resize(n, 0);
+      flags_.resize(n, 0);
+    }
   }
   blockOf_[s] = block;
+  flags_[s] = 0;
   table_.Place(block, s);
-  ++count_;
-  if (bits_.empty()) bits_.assign(kBits / 64, 0);
-  const auto b = static_cast<std::uint32_t>(block) & (kBits - 1);
-  bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
-  if (!lastStale_) last_ = std::max(last_, block);
+  ++live_;
+  return s;
+}
+
+void BlockCache::Release(std::uint32_t s) {
+  table_.RemoveAt(table_.Position(blockOf_[s]));
+  if ((flags_[s] & kHeld) != 0) {
+    --held_;
+    if (blockOf_[s] == last_) lastStale_ = true;
+  }
+  blockOf_[s] = 0;
+  flags_[s] = 0;
+  freeSlots_.push_back(s);
+  --live_;
+}
+
+void BlockCache::Trim(std::size_t capacity) {
+  // The hand passes over free slots and units held back; there is a clean unit to take while
+  // more are kept than the capacity.
+  while (live_ - held_ > capacity) {
+    if (hand_ >= used_) hand_ = 0;
+    const std::uint32_t s = static_cast<std::uint32_t>(hand_++);
+    if (blockOf_[s] == 0 || (flags_[s] & kHeld) != 0) continue;
+    if ((flags_[s] & kReferenced) != 0) {
+      flags_[s] &= static_cast<std::uint8_t>(~kReferenced);
+      continue;
+    }
+    Release(s);
+  }
+}
+
+void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity,
+                     bool cold) {
+  if (block == 0) return;
+  if (size != unit_) {
+    if (held_ != 0) return;  // never two unit sizes on one channel
+    Reset(size);
+  }
+  std::uint32_t s = 0;
+  if (const std::size_t pos = Position(block); pos != SlotTable::kNone) {
+    s = table_.SlotAt(pos);
+    if ((flags_[s] & kHeld) != 0) return;  // the held-back copy is newer
+  } else {
+    if (capacity == 0) return;
+    s = NewSlot(block);
+  }
+  std::memcpy(Slot(s), data, size);
+  flags_[s] &= static_cast<std::uint8_t>(~kChecked);
+  if (cold) {
+    flags_[s] &= static_cast<std::uint8_t>(~kReferenced);
+  } else {
+    flags_[s] |= kReferenced;
+  }
+  if (live_ - held_ > capacity) {
+    // What was just put stays unless it came cold: the hand starts past it.
+    if (!cold) flags_[s] |= kReferenced;
+    Trim(capacity);
+  }
+}
+
+char* BlockCache::Hold(std::int32_t block, std::size_t size, bool& added) {
+  if (size != unit_) {
+    // Units of another size (never two sizes on one channel, but a reused cache starts clean).
+    Reset(size);
+  }
+  std::uint32_t s = 0;
+  if (const std::size_t pos = Position(block); pos != SlotTable::kNone) {
+    s = table_.SlotAt(pos);
+  } else {
+    s = NewSlot(block);
+  }
+  added = (flags_[s] & kHeld) == 0;
+  flags_[s] &= static_cast<std::uint8_t>(~kChecked);  // the caller changes the bytes
+  if (added) {
+    flags_[s] |= kHeld;
+    ++held_;
+    if (!lastStale_) last_ = std::max(last_, block);
+  }
+  flags_[s] |= kReferenced;
   return Slot(s);
 }
 
-void HeldUnits::Erase(std::int32_t block) {
-  if (count_ == 0 || !MayHold(block)) return;
-  const std::size_t pos = table_.Position(block, blockOf_);
+void BlockCache::Written(std::int32_t block, std::size_t capacity) {
+  const std::size_t pos = Position(block);
   if (pos == SlotTable::kNone) return;
-  const std::uint32_t slot = table_.SlotAt(pos);
-  table_.RemoveAt(pos, blockOf_);
-  blockOf_[slot] = 0;
-  freeSlots_.push_back(slot);
-  --count_;
+  const std::uint32_t s = table_.SlotAt(pos);
+  if ((flags_[s] & kHeld) == 0) return;
+  flags_[s] &= kChecked;  // clean, and cold; the bytes are those held back
+  --held_;
   if (block == last_) lastStale_ = true;
-  if (count_ == 0) Clear();
+  Trim(capacity);
 }
 
-void HeldUnits::Clear() {
-  // The chunks stay for the next update: holding back allocates nothing once warm.
-  if (used_ != 0) {
-    std::fill(blockOf_.begin(), blockOf_.begin() + static_cast<std::ptrdiff_t>(used_), 0);
-    table_.Clear();
+void BlockCache::Erase(std::int32_t block) {
+  const std::size_t pos = Position(block);
+  if (pos != SlotTable::kNone) Release(table_.SlotAt(pos));
+}
+
+void BlockCache::Clear() {
+  ++ChannelTable::Get().generation;
+  if (live_ == held_) return;
+  for (std::uint32_t s = 0; s < used_; ++s) {
+    if (blockOf_[s] != 0 && (flags_[s] & kHeld) == 0) Release(s);
   }
-  if (!bits_.empty()) std::fill(bits_.begin(), bits_.end(), 0);
-  freeSlots_.clear();
-  count_ = used_ = 0;
+}
+
+void BlockCache::DropHeld() {
+  if (held_ == 0) return;
+  for (std::uint32_t s = 0; s < used_ && held_ != 0; ++s) {
+    if (blockOf_[s] != 0 && (flags_[s] & kHeld) != 0) Release(s);
+  }
   last_ = 0;
   lastStale_ = false;
 }
 
-std::int32_t HeldUnits::Last() const {
-  if (count_ == 0) return 0;
+std::int32_t BlockCache::LastHeld() const {
+  if (held_ == 0) return 0;
   if (lastStale_) {
     last_ = 0;
-    for (std::size_t s = 0; s < used_; ++s) last_ = std::max(last_, blockOf_[s]);
+    for (std::size_t s = 0; s < used_; ++s) {
+      if ((flags_[s] & kHeld) != 0) last_ = std::max(last_, blockOf_[s]);
+    }
     lastStale_ = false;
   }
   return last_;
 }
 
-std::vector<std::int32_t> HeldUnits::Sorted() const {
+std::vector<std::int32_t> BlockCache::SortedHeld() const {
   std::vector<std::int32_t> out;
-  out.reserve(count_);
-  for (std::size_t s = 0; s < used_; ++s) {
-    if (blockOf_[s] != 0) out.push_back(blockOf_[s]);
+  out.reserve(held_);
+  for (std::size_t s = 0; s < used_ && out.size() < held_; ++s) {
+    if ((flags_[s] & kHeld) != 0) out.push_back(blockOf_[s]);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -259,9 +266,9 @@ std::int16_t ChannelTable::Add(std::unique_ptr<Channel> ch) {
 }
 
 void ChannelTable::Flush(Channel& ch) {
-  if (ch.dirty.empty()) return;
+  if (ch.cache.HeldCount() == 0) return;
   EnsureOpen(ch, "Ecriture");
-  const std::vector<std::int32_t> held = ch.dirty.Sorted();
+  const std::vector<std::int32_t> held = ch.cache.SortedHeld();
   std::vector<std::int32_t> order;
   order.reserve(held.size());
   if (ch.kind == Kind::Index) {
@@ -307,34 +314,34 @@ void ChannelTable::Flush(Channel& ch) {
       ++j;
     }
     const std::int64_t offset = static_cast<std::int64_t>(order[i] - 1) * ch.unit;
-    // The cache keeps a unit's copy from before the update under its held-back write; after a
-    // failed write only the disk knows what the units of the run hold.
+    // After a failed write only the disk knows what the clean units bridged in the run hold;
+    // the units held back stay for the next flush.
     struct Forget {
       Channel& ch;
       std::int32_t first, last;
       bool armed = true;
       ~Forget() {
         if (!armed) return;
-        for (std::int32_t e = first; e <= last; ++e) ch.cache.Erase(e);
+        for (std::int32_t e = first; e <= last; ++e) {
+          if (!ch.cache.Held(e)) ch.cache.Erase(e);
+        }
       }
     } forget{ch, order[i], order[j - 1]};
     if (j - i == 1) {
-      WriteAt(ch, offset, ch.dirty.Find(order[i]), unit);
+      WriteAt(ch, offset, ch.cache.Find(order[i]), unit);
     } else {
       // Gathered from where the units lie: nothing is copied before the write.
       run.clear();
       for (std::int32_t e = order[i]; e <= order[j - 1]; ++e) {
-        const char* src = ch.dirty.Find(e);
-        if (src == nullptr) src = ch.cache.Find(e);
-        run.push_back(iovec{const_cast<char*>(src), unit});
+        run.push_back(iovec{const_cast<char*>(ch.cache.Find(e)), unit});
       }
       WriteAt(ch, offset, run);
     }
     forget.armed = false;
+    const std::size_t capacity = CacheUnits(ch);
     for (std::size_t k = i; k < j; ++k) {
       ++ch.stats.writes;
-      if (cached) ch.cache.Put(order[k], ch.dirty.Find(order[k]), unit, CacheUnits(ch), true);
-      ch.dirty.Erase(order[k]);
+      ch.cache.Written(order[k], capacity);
       --dirtyUnits;
     }
     i = j;
@@ -351,8 +358,8 @@ void ChannelTable::FlushAll() {
 
 void ChannelTable::DropDirty(Channel& ch) {
   ++generation;
-  dirtyUnits -= ch.dirty.size();
-  ch.dirty.Clear();
+  dirtyUnits -= ch.cache.HeldCount();
+  ch.cache.DropHeld();
 }
 
 void ChannelTable::Close(std::int16_t c) {

@@ -19,115 +19,126 @@ namespace ky::records {
 
 enum class Kind { Data, Index, TextIn, TextOut };
 
-// Where the slots of a set of units lie: open addressing by unit number (slot + 1, 0 empty; a
-// power of two entries), linear probing without tombstones. The unit of each slot is kept by
-// the owner, in `unitOf`.
+// Where the slots of a set of units lie: open addressing by unit number, linear probing without
+// tombstones, a power of two entries. Each entry holds its unit beside its slot, so that a
+// search reads nothing else.
 class SlotTable {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  void Assign(std::size_t entries) { table_.assign(entries, 0); }
-  void Clear() { std::fill(table_.begin(), table_.end(), 0); }
+  void Assign(std::size_t entries) { table_.assign(entries, Entry{}); }
   std::size_t size() const { return table_.size(); }
-  std::uint32_t SlotAt(std::size_t pos) const { return table_[pos] - 1; }
-  // Position of the unit's slot, or kNone.
-  std::size_t Position(std::int32_t unit, const std::vector<std::int32_t>& unitOf) const {
+  std::uint32_t SlotAt(std::size_t pos) const { return table_[pos].slot - 1; }
+  // Position of the unit's entry, or kNone.
+  std::size_t Position(std::int32_t unit) const {
     if (table_.empty()) return kNone;
     const std::size_t mask = table_.size() - 1;
     for (std::size_t h = Home(unit);; h = (h + 1) & mask) {
-      const std::uint32_t s = table_[h];
-      if (s == 0) return kNone;
-      if (unitOf[s - 1] == unit) return h;
+      const Entry& x = table_[h];
+      if (x.slot == 0) return kNone;
+      if (x.unit == unit) return h;
     }
   }
   void Place(std::int32_t unit, std::uint32_t slot);
-  void RemoveAt(std::size_t pos, const std::vector<std::int32_t>& unitOf);
+  void RemoveAt(std::size_t pos);
 
  private:
+  struct Entry {
+    std::int32_t unit = 0;
+    std::uint32_t slot = 0;  // slot + 1; 0: free
+  };
   std::size_t Home(std::int32_t unit) const {
     return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(unit)) *
                                      0x9E3779B97F4A7C15ull) >>
                                     32) &
            (table_.size() - 1);
   }
-  std::vector<std::uint32_t> table_;
+  std::vector<Entry> table_;
 };
 
-// Recently used records or blocks of one channel, kept as read or written (write-through).
-// The slots live in one buffer, found through an open-addressing table and replaced in the
-// order of a clock (a slot read since the hand last passed gets a second turn): nothing is
-// allocated once the cache is full.
+// The records or blocks of one channel held in memory, one copy of each: those read or written
+// through (clean: at most the capacity given, replaced in the order of a clock, where a slot
+// read since the hand last passed gets a second turn), and those written during an update and
+// not yet on the disk (held back: never dropped until written or given up). A unit held back
+// takes the slot of its clean copy, and once written it stays there, clean. The slots live in
+// chunks that are never moved, found through an open-addressing table: nothing is allocated
+// once the cache has reached its size, and a unit's bytes stay where they are until it leaves.
 class BlockCache {
  public:
-  // The unit's bytes, or nullptr when it is not cached. Valid until the next Put or Clear.
-  const char* Find(std::int32_t block);
-  // A unit put `cold` that was not kept yet is the first the clock takes back, unless it is
-  // read before the hand comes (a flush puts what it wrote that way: new records appended
-  // one after the other must not push out what is read again and again).
+  // The unit's bytes, clean or held back, or nullptr. Valid until the unit leaves the cache
+  // (a Put or Hold of another unit may take its slot when it is clean).
+  const char* Find(std::int32_t block) {
+    const std::size_t pos = Position(block);
+    if (pos == SlotTable::kNone) return nullptr;
+    const std::uint32_t s = table_.SlotAt(pos);
+    flags_[s] |= kReferenced;
+    return Slot(s);
+  }
+  // The same, and whether the unit is marked checked.
+  const char* Find(std::int32_t block, bool& checked) {
+    const std::size_t pos = Position(block);
+    checked = false;
+    if (pos == SlotTable::kNone) return nullptr;
+    const std::uint32_t s = table_.SlotAt(pos);
+    flags_[s] |= kReferenced;
+    checked = (flags_[s] & kChecked) != 0;
+    return Slot(s);
+  }
+  // True when the unit is held back.
+  bool Held(std::int32_t block) const {
+    if (held_ == 0) return false;
+    const std::size_t pos = Position(block);
+    return pos != SlotTable::kNone && (flags_[table_.SlotAt(pos)] & kHeld) != 0;
+  }
+  // A clean copy of the unit, as read or written through. A unit put `cold` that was not kept
+  // yet is the first the clock takes back, unless it is read before the hand comes. Capacity 0
+  // keeps no clean unit. Not for a unit held back (Erase it first).
   void Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity,
            bool cold = false);
-  void Erase(std::int32_t block);
-  void Clear();
-
- private:
-  void Init(std::size_t size, std::size_t capacity);
-  // Position in the table of the block's slot, or SlotTable::kNone.
-  std::size_t Position(std::int32_t block) const {
-    return block == 0 ? SlotTable::kNone : table_.Position(block, blockOf_);
+  // Room for the unit held back (size bytes, to be filled by the caller): where the cache keeps
+  // it, else a new slot; `added` tells whether it was not held back before.
+  char* Hold(std::int32_t block, std::size_t size, bool& added);
+  // The unit held back is now on the disk: it stays as a clean copy put cold.
+  void Written(std::int32_t block, std::size_t capacity);
+  void Erase(std::int32_t block);  // clean or held back
+  void Clear();                    // the clean units; those held back stay
+  void DropHeld();                 // the units held back
+  // A mark a reader may set on a unit it has checked: gone as soon as the unit's bytes change.
+  bool Checked(std::int32_t block) const {
+    const std::size_t pos = Position(block);
+    return pos != SlotTable::kNone && (flags_[table_.SlotAt(pos)] & kChecked) != 0;
   }
-
-  std::size_t unit_ = 0, capacity_ = 0, hand_ = 0, used_ = 0;
-  std::vector<std::int32_t> blockOf_;  // per slot: its block, 0 when free
-  std::vector<std::uint8_t> referenced_;
-  std::vector<std::uint32_t> freeSlots_;
-  std::vector<char> data_;  // unit_ bytes per slot taken so far
-  SlotTable table_;         // twice the capacity
-};
-
-// Records or blocks of one channel written during an update and not yet on the disk. The
-// units live in chunks of slots that are never moved (a unit's bytes stay where they are until
-// it leaves the set), found through an open-addressing table: holding a unit back allocates
-// nothing once the set has reached its size, and most reads of a unit that is not held back are
-// answered by a bit map without a search.
-class HeldUnits {
- public:
-  bool empty() const { return count_ == 0; }
-  std::size_t size() const { return count_; }
-  // The unit's bytes, or nullptr when it is not held back.
-  const char* Find(std::int32_t block) const {
-    if (count_ == 0 || !MayHold(block)) return nullptr;
-    const std::size_t pos = table_.Position(block, blockOf_);
-    return pos == SlotTable::kNone ? nullptr : Slot(table_.SlotAt(pos));
+  void MarkChecked(std::int32_t block) {
+    const std::size_t pos = Position(block);
+    if (pos != SlotTable::kNone) flags_[table_.SlotAt(pos)] |= kChecked;
   }
-  // Room for the unit's bytes (unit_ bytes, to be filled by the caller); `added` tells whether
-  // the unit was not held back before.
-  char* Take(std::int32_t block, std::size_t unit, bool& added);
-  void Erase(std::int32_t block);
-  void Clear();
+  std::size_t HeldCount() const { return held_; }
   // The highest unit held back, 0 when none.
-  std::int32_t Last() const;
+  std::int32_t LastHeld() const;
   // The units held back, in ascending order.
-  std::vector<std::int32_t> Sorted() const;
+  std::vector<std::int32_t> SortedHeld() const;
 
  private:
-  static constexpr std::size_t kChunk = 256;        // slots per chunk
-  static constexpr std::uint32_t kBits = 1u << 20;  // few false hits with 32,768 units held
-  bool MayHold(std::int32_t block) const {
-    const auto b = static_cast<std::uint32_t>(block) & (kBits - 1);
-    return (bits_[b >> 6] >> (b & 63) & 1) != 0;
+  static constexpr std::size_t kChunk = 256;  // slots per chunk
+  static constexpr std::uint8_t kReferenced = 1, kHeld = 2, kChecked = 4;
+  std::size_t Position(std::int32_t block) const {
+    return block == 0 ? SlotTable::kNone : table_.Position(block);
   }
   char* Slot(std::uint32_t s) const { return chunks_[s / kChunk].get() + (s % kChunk) * unit_; }
-  void Grow();
+  void Reset(std::size_t size);
+  // A slot for a unit not in the cache, entered in the table.
+  std::uint32_t NewSlot(std::int32_t block);
+  void Release(std::uint32_t s);
+  // Clean units beyond the capacity go, by the clock.
+  void Trim(std::size_t capacity);
 
-  std::size_t unit_ = 0, count_ = 0, used_ = 0;
-  mutable std::int32_t last_ = 0;
+  std::size_t unit_ = 0, used_ = 0, live_ = 0, held_ = 0, hand_ = 0;
+  mutable std::int32_t last_ = 0;  // highest unit held back, when not stale
   mutable bool lastStale_ = false;
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::vector<std::int32_t> blockOf_;  // per slot: its unit, 0 when free
+  std::vector<std::uint8_t> flags_;    // per slot: kReferenced, kHeld, kChecked
   std::vector<std::uint32_t> freeSlots_;
-  SlotTable table_;  // at least twice count_
-  // A unit whose bit (its number modulo kBits) is clear is not held back. Bits are cleared
-  // only when the set empties.
-  std::vector<std::uint64_t> bits_;  // kBits / 64 words once a unit was held
+  SlotTable table_;  // at least twice the units kept
 };
 
 struct Channel {
@@ -152,10 +163,9 @@ struct Channel {
   std::uint64_t knownGeneration = 0;
   RecordFileService::Stats stats;
   std::uint64_t changes = 0;  // units written (through or held back), never reset
+  // Records or blocks read or written through, and those written during an update and held
+  // back (write-back) until the next flush.
   BlockCache cache;
-  // Write-back: records or blocks written during an update and not yet on the disk, by number.
-  // Reads see them first; they reach the disk at the next flush.
-  HeldUnits dirty;
 };
 
 class ChannelTable {

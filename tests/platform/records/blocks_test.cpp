@@ -136,53 +136,78 @@ TEST(BlockCacheTest, KeepsOnlyTheLastCopyOfAtMostItsCapacity) {
   }
 }
 
-// The units an update holds back against a map: each one found with the bytes last written, the
-// count, the highest unit and the ascending list right after any mix of takes, erasures and
-// clears, also when units far apart share a bit of the quick test or a slot of the table.
-TEST(HeldUnitsTest, AreExactlyWhatAMapWouldHold) {
-  constexpr std::size_t kUnit = 8;
-  records::HeldUnits held;
-  std::map<std::int32_t, std::string> model;
+// The units an update holds back against a map, among clean units that come and go in a small
+// cache: each unit held back is found with the bytes last written until it is written, erased
+// or dropped, whatever the clock takes; a clean unit found holds what was last put or written;
+// the count, the highest unit and the ascending list follow any mix of holds, puts, writes,
+// erasures, clears and drops, also when units far apart share a slot of the table.
+TEST(BlockCacheTest, HeldUnitsAreExactlyWhatAMapWouldHold) {
+  constexpr std::size_t kUnit = 8, kCapacity = 16;
+  records::BlockCache cache;
+  std::map<std::int32_t, std::string> held, clean;  // clean: may have been taken back
   std::mt19937 rng(20261214);
   for (int step = 0; step < 30000; ++step) {
-    // Numbers 65,536 apart share a bit of the quick test.
     const auto block = static_cast<std::int32_t>(rng() % 300 + 1 + (rng() % 3) * 65536);
-    switch (rng() % 10) {
+    const std::string data(kUnit, static_cast<char>('a' + rng() % 26));
+    switch (rng() % 12) {
       case 0:
+        cache.Erase(block);
+        held.erase(block);
+        clean.erase(block);
+        break;
       case 1:
-        held.Erase(block);
-        model.erase(block);
+        if (rng() % 50 == 0) {
+          cache.Clear();
+          clean.clear();
+        } else if (rng() % 50 == 0) {
+          cache.DropHeld();
+          held.clear();
+        }
         break;
       case 2:
-        if (rng() % 100 == 0) {
-          held.Clear();
-          model.clear();
+      case 3:
+        if (held.count(block) == 0) {
+          cache.Put(block, data.data(), kUnit, kCapacity, rng() % 2 == 0);
+          clean[block] = data;
+        }
+        break;
+      case 4:
+        if (auto it = held.find(block); it != held.end()) {
+          cache.Written(block, kCapacity);
+          clean[block] = it->second;
+          held.erase(it);
         }
         break;
       default: {
-        const std::string data(kUnit, static_cast<char>('a' + rng() % 26));
         bool added = false;
-        std::memcpy(held.Take(block, kUnit, added), data.data(), kUnit);
-        ASSERT_EQ(added, model.count(block) == 0) << "step " << step;
-        model[block] = data;
+        std::memcpy(cache.Hold(block, kUnit, added), data.data(), kUnit);
+        ASSERT_EQ(added, held.count(block) == 0) << "step " << step;
+        held[block] = data;
+        clean.erase(block);
       }
     }
-    ASSERT_EQ(held.size(), model.size());
-    ASSERT_EQ(held.Last(), model.empty() ? 0 : model.rbegin()->first) << "step " << step;
+    ASSERT_EQ(cache.HeldCount(), held.size());
+    ASSERT_EQ(cache.LastHeld(), held.empty() ? 0 : held.rbegin()->first) << "step " << step;
     if (step % 97 == 0) {
       std::vector<std::int32_t> keys;
-      for (const auto& [k, v] : model) keys.push_back(k);
-      ASSERT_EQ(held.Sorted(), keys) << "step " << step;
+      for (const auto& [k, v] : held) keys.push_back(k);
+      ASSERT_EQ(cache.SortedHeld(), keys) << "step " << step;
+      std::size_t kept = 0;
       for (std::int32_t base : {0, 65536, 131072}) {
         for (std::int32_t k = base + 1; k <= base + 300; ++k) {
-          const char* p = held.Find(k);
-          auto it = model.find(k);
-          ASSERT_EQ(p != nullptr, it != model.end()) << "unit " << k << " at step " << step;
-          if (p != nullptr) {
-            ASSERT_EQ(std::string(p, kUnit), it->second);
+          const bool isHeld = cache.Held(k);
+          const char* p = cache.Find(k);
+          ASSERT_EQ(isHeld, held.count(k) == 1) << "unit " << k << " at step " << step;
+          if (isHeld) {
+            ASSERT_EQ(std::string(p, kUnit), held[k]);
+          } else if (p != nullptr) {
+            ++kept;
+            ASSERT_TRUE(clean.count(k)) << "unit " << k << " at step " << step;
+            ASSERT_EQ(std::string(p, kUnit), clean[k]) << "unit " << k << " at step " << step;
           }
         }
       }
+      ASSERT_LE(kept, kCapacity) << "step " << step;
     }
   }
 }

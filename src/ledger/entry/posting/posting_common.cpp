@@ -1,6 +1,11 @@
 // Index look-ups, keys and title prefixes for the posting and the deletion.
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/posting_internal.h"
@@ -62,10 +67,69 @@ struct Unchanged {
   }
 };
 
+// Keys of up to kLongest bytes with their answers, found by open addressing: one look in the
+// table (the key lies in its entry) where a node-based map would chase two or three pointers.
+class AnswerTable {
+ public:
+  static constexpr std::size_t kLongest = 30;
+  std::size_t size() const { return count_; }
+  // Costs no more than the answers put since the last: a table left mostly empty is let go.
+  void Clear() {
+    if (count_ * 8 < entries_.size()) {
+      entries_ = {};
+    } else if (count_ != 0) {
+      std::fill(entries_.begin(), entries_.end(), Entry{});
+    }
+    count_ = 0;
+  }
+  // The answer kept for the key, or nullptr.
+  const std::int32_t* Find(std::string_view key) const {
+    if (entries_.empty()) return nullptr;
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t h = Hash(key) & mask;; h = (h + 1) & mask) {
+      const Entry& x = entries_[h];
+      if (x.length == 0) return nullptr;
+      if (x.length == key.size() + 1 && std::memcmp(x.key, key.data(), key.size()) == 0) {
+        return &x.value;
+      }
+    }
+  }
+  void Put(std::string_view key, std::int32_t value) {
+    if (key.size() > kLongest) return;
+    if (2 * (count_ + 1) > entries_.size()) Grow();
+    const std::size_t mask = entries_.size() - 1;
+    std::size_t h = Hash(key) & mask;
+    while (entries_[h].length != 0) h = (h + 1) & mask;
+    Entry& x = entries_[h];
+    x.length = static_cast<std::uint8_t>(key.size() + 1);
+    std::memcpy(x.key, key.data(), key.size());
+    x.value = value;
+    ++count_;
+  }
+
+ private:
+  struct Entry {
+    std::uint8_t length = 0;  // key length + 1; 0: free
+    char key[kLongest] = {};
+    std::int32_t value = 0;
+  };
+  static std::size_t Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+  void Grow() {
+    std::vector<Entry> old = std::move(entries_);
+    entries_.assign(std::max<std::size_t>(old.size() * 2, 1024), Entry{});
+    count_ = 0;
+    for (const Entry& x : old) {
+      if (x.length != 0) Put(std::string_view(x.key, x.length - 1u), x.value);
+    }
+  }
+  std::vector<Entry> entries_;
+  std::size_t count_ = 0;
+};
+
 struct Answers : Unchanged {
-  std::unordered_map<std::string, std::int32_t> found;
+  AnswerTable found;
   void Restart(std::int16_t n) {
-    found.clear();
+    found.Clear();
     Unchanged::Restart(n);
   }
 };
@@ -80,11 +144,11 @@ std::int32_t Find(CgData& d, CgIndex i, const std::string& key) {
   static std::array<Answers, kCgIndexCount> answers;
   Answers& a = answers[static_cast<std::size_t>(i)];
   if (!a.Holds(nba) || a.found.size() >= kMaxAnswers) a.Restart(nba);
-  if (auto it = a.found.find(key); it != a.found.end()) return it->second;
+  if (const std::int32_t* kept = a.found.Find(key)) return *kept;
   const std::int32_t e = Search(nba, key);
   // A search writes nothing; opening the index on its first use may start the count again.
   if (a.Holds(nba)) {
-    a.found.emplace(key, e);
+    a.found.Put(key, e);
   } else {
     a.Restart(nba);
   }
