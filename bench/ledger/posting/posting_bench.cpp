@@ -171,6 +171,11 @@ BENCHMARK(BM_SupEcr)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
 
+// One movement of the timed loops, apart so that a profiler can count it alone.
+[[gnu::noinline]] std::int32_t TimedPost(BigLedger& l, bool centralised) {
+  return l.PostRandom(centralised);
+}
+
 void BM_EnrEcr(benchmark::State& state) {
   BigLedger& l = Big();
   const bool centralised = state.range(0) != 0;
@@ -181,7 +186,7 @@ void BM_EnrEcr(benchmark::State& state) {
     // batches (and at its end, after the timed loop).
     UpdateNotices notices;
     RecordFileService::ResetStats();
-    for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
+    for (auto _ : state) benchmark::DoNotOptimize(TimedPost(l, centralised));
     if (std::getenv("KY_BENCH_CHANNELS") != nullptr) {
       const double n = static_cast<double>(state.iterations());
       for (std::int16_t c = 1; c < 1000; ++c) {
@@ -196,7 +201,7 @@ void BM_EnrEcr(benchmark::State& state) {
       }
     }
   } else {
-    for (auto _ : state) benchmark::DoNotOptimize(l.PostRandom(centralised));
+    for (auto _ : state) benchmark::DoNotOptimize(TimedPost(l, centralised));
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["movements_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);

@@ -51,6 +51,7 @@ class CgData {
 
   // The record text the write member stores (the used part: fields in order, no separator).
   std::string RecordOf(CgFile f) const;
+  void RecordInto(CgFile f, std::string& t) const;  // the same into t, reusing its room
   // What the read member does with a record text; a field beyond the end of a short text
   // gets the part that is there (empty when none).
   void FillFrom(CgFile f, std::string_view record);
@@ -79,6 +80,7 @@ class CgData {
  private:
   std::array<std::int16_t, kCgFileCount> nf_{};
   std::array<std::int16_t, kCgIndexCount> nba_{};
+  std::string scratch_;  // the record text read or written last, its room kept
 };
 
 // Adds the codec members Lire<File>(E) and Ecrire<File>(E) of every file, named as the

@@ -22,8 +22,14 @@ void CgData::BlankAll() {
 }
 
 std::string CgData::RecordOf(CgFile f) const {
-  const CgFileDesc& d = CgDesc(f);
   std::string t;
+  RecordInto(f, t);
+  return t;
+}
+
+void CgData::RecordInto(CgFile f, std::string& t) const {
+  const CgFileDesc& d = CgDesc(f);
+  t.clear();
   t.reserve(static_cast<std::size_t>(d.used));
   for (const CgField& fd : d.fields) {
     // A buffer not assigned at its width (a value not left-justified into it) is padded or
@@ -33,7 +39,6 @@ std::string CgData::RecordOf(CgFile f) const {
     t.append(v, 0, std::min(v.size(), w));
     if (v.size() < w) t.append(w - v.size(), ' ');
   }
-  return t;
 }
 
 void CgData::FillFrom(CgFile f, std::string_view record) {
@@ -50,14 +55,14 @@ void CgData::FillFrom(CgFile f, std::string_view record) {
 
 void CgData::Lire(CgFile f, std::int32_t E) {
   RecordFileService rf;
-  std::string t;
-  rf.LireFichier(NF(f), E, t);
-  FillFrom(f, t);
+  rf.LireFichier(NF(f), E, scratch_);
+  FillFrom(f, scratch_);
 }
 
 void CgData::Ecrire(CgFile f, std::int32_t E) {
   RecordFileService rf;
-  rf.EcrireFichier(NF(f), E, RecordOf(f));
+  RecordInto(f, scratch_);
+  rf.EcrireFichier(NF(f), E, scratch_);
 }
 
 void AddCgCodecMembers(MemberTable& table, std::function<CgData&(Object&)> data) {

@@ -232,6 +232,13 @@ void RecordFileService::EcrireEnr(std::int16_t C, std::int32_t E) {
 
 void RecordFileService::LireFichier(std::int16_t C, std::int32_t E, std::string& T) {
   Channel& ch = RecordChannel(C, "LireFichier");
+  CheckNumber(E, ch, "LireFichier");
+  if (const char* hit = ch.cache.Find(E)) {  // T is only changed once the record is known
+    T.assign(hit, static_cast<std::size_t>(ch.unit));
+    ++ch.stats.cacheHits;
+    ch.loc = E;
+    return;
+  }
   std::string r(static_cast<std::size_t>(ch.unit), ' ');
   ReadUnit(ch, E, r.data(), ' ', "LireFichier");
   T = std::move(r);
@@ -279,6 +286,10 @@ void RecordFileService::LireFichiers(std::int16_t C, std::int32_t E, std::int32_
 
 void RecordFileService::EcrireFichier(std::int16_t C, std::int32_t E, const std::string& T) {
   Channel& ch = RecordChannel(C, "EcrireFichier");
+  if (T.size() == static_cast<std::size_t>(ch.unit)) {
+    WriteUnit(ch, E, T.data(), "EcrireFichier");
+    return;
+  }
   std::string r = PaddedRecord(ch, T, "EcrireFichier");
   WriteUnit(ch, E, r.data(), "EcrireFichier");
 }

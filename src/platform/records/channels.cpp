@@ -223,11 +223,6 @@ std::vector<std::int32_t> BlockCache::SortedHeld() const {
 
 // ---- Channel table --------------------------------------------------------------------------
 
-ChannelTable& ChannelTable::Get() {
-  static ChannelTable table;
-  return table;
-}
-
 Channel* ChannelTable::Find(std::int16_t c) {
   if (c <= 0 || static_cast<std::size_t>(c) >= slots_.size()) return nullptr;
   return slots_[c].get();

@@ -170,7 +170,10 @@ struct Channel {
 
 class ChannelTable {
  public:
-  static ChannelTable& Get();
+  static ChannelTable& Get() {
+    static ChannelTable table;
+    return table;
+  }
 
   // The channel, or KyError when the number is not an open channel.
   Channel& At(std::int16_t c, std::string_view who);

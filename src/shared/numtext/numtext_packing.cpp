@@ -35,6 +35,17 @@ unsigned Code(std::string_view c, std::size_t i) { return static_cast<unsigned c
 // Mantissa bytes of |n| with exponent byte x, or false when they do not fit below the sign bit.
 bool Mantissa(double a, int x, int l, double d, unsigned char* out) {
   double m = (a / std::ldexp(1.0, x - 129) - 1.0) * d;
+  // Byte by byte below, each byte the rest of a division by 256 and the first one rounded to
+  // the nearest, ties to even: the digits of m rounded to an integer (256 being even, the
+  // parity of the integer part is that of m's). With m in [0, D], one conversion does it.
+  if (m >= 0.0 && m < 9007199254740992.0 * 256.0) {
+    std::uint64_t n = static_cast<std::uint64_t>(std::nearbyint(m));
+    for (int i = 0; i < l; ++i) {
+      out[i] = static_cast<unsigned char>(n & 0xFF);
+      n >>= 8;
+    }
+    return n == 0 && out[l - 1] < 128;
+  }
   for (int i = 0; i < l; ++i) {
     double q = std::floor(m / 256.0);
     double r = std::nearbyint(m - 256.0 * q);  // ties to even
