@@ -66,7 +66,6 @@ struct Journal : testing::CgCompany {
   long movements;
   long matches = 0;
   explicit Journal(long n) : CgCompany("ky_editions_bench"), movements(n) {
-    KyDec kd;
     RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
     d().DeclareFichiersCg();
     testing::NouveauCompte(d(), "411000", false);
