@@ -114,14 +114,7 @@ void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
   d.buf.NOMVTM = std::string(2, '\0');
   d.buf.DATM = p.monthEnd;
   const std::string prefix = posting::KeyOf(CgIndex::Ecrca, d.RecordOf(CgFile::Ecrit));
-  std::int32_t c = 0;
-  for (std::int32_t e : posting::WithPrefix(d, CgIndex::Ecrca, prefix)) {
-    d.Lire(CgFile::Ecrit, e);
-    if (d.buf.SENSM == Fit(v.SENSM, 1) && d.buf.CODJAM == journal) {
-      c = e;
-      break;
-    }
-  }
+  std::int32_t c = posting::CentralisationOf(d, prefix, Fit(v.SENSM, 1), journal);
   if (c == 0) {
     CgBuffers& b = d.buf;
     b.JALM = "N";

@@ -177,6 +177,24 @@ std::vector<std::int32_t> WithPrefix(CgData& d, CgIndex i, const std::string& pr
   return found;
 }
 
+std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::string& sense,
+                              const std::string& journal) {
+  // Each record is read as the walk reaches its key: the walk stops at the first that matches
+  // (reading a record leaves the index's cursor where it is).
+  KyBa ba;
+  const std::int16_t nba = d.NBa(CgIndex::Ecrca);
+  std::string k = prefix;
+  std::int32_t e = 0;
+  std::int16_t status = 0;
+  ba.RGen(nba, k, e, status);
+  while (status != 51 && Begins(k, prefix)) {
+    d.Lire(CgFile::Ecrit, e);
+    if (d.buf.SENSM == sense && d.buf.CODJAM == journal) return e;
+    ba.Suiv(nba, k, e, status);
+  }
+  return 0;
+}
+
 bool AnyWithPrefix(CgData& d, CgIndex i, const std::string& prefix) {
   KyBa ba;
   std::string k = prefix;

@@ -58,14 +58,7 @@ void Decentralise(CgData& d, const Kept& k) {
   d.buf.NOMVTM = std::string(2, '\0');
   d.buf.DATM = dates::Pack(endNo);
   const std::string prefix = posting::KeyOf(CgIndex::Ecrca, d.RecordOf(CgFile::Ecrit));
-  std::int32_t c = 0;
-  for (std::int32_t e : posting::WithPrefix(d, CgIndex::Ecrca, prefix)) {
-    d.Lire(CgFile::Ecrit, e);
-    if (d.buf.SENSM == k.sense && d.buf.CODJAM == journal) {
-      c = e;
-      break;
-    }
-  }
+  const std::int32_t c = posting::CentralisationOf(d, prefix, k.sense, journal);
   if (c == 0) {
     // Nothing is taken from a record that is not this movement's centralisation.
     posting::Anomaly("Centralisation Non Trouvée"_cp, kTag);

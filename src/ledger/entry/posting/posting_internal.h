@@ -18,6 +18,11 @@ std::string Stored(CgData& d, CgFile f, std::int32_t e);
 std::int32_t Find(CgData& d, CgIndex i, const std::string& key);
 // Record numbers of the entries whose key begins with prefix, in key order.
 std::vector<std::int32_t> WithPrefix(CgData& d, CgIndex i, const std::string& prefix);
+// The centralisation movement of a journal and sense among the movements whose Ecrca key
+// begins with prefix: each one read into the buffers in key order until one matches (the
+// buffers then hold it); 0 when none does (the buffers hold the last one read).
+std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::string& sense,
+                              const std::string& journal);
 // True when some key begins with prefix (nothing read).
 bool AnyWithPrefix(CgData& d, CgIndex i, const std::string& prefix);
 // The first key (or the only one) of a record text in an index.
