@@ -129,6 +129,15 @@ class ProgramTest : public ChartScreenTest {
     }
     return all;
   }
+  // The preview put away with the report's pages.
+  void ExpectPreviewPutAway() {
+    EXPECT_TRUE(KyEdition::StoredPages().empty());
+    auto main = std::dynamic_pointer_cast<Control>(kd.FApp());
+    ASSERT_TRUE(main);
+    ControlRef frame = main->Find("CImp");
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->visible);
+  }
 
   std::shared_ptr<NotedMessages> messages;
   std::vector<CellBuffer> pages;  // the screen output's pages, as browsed
@@ -183,12 +192,7 @@ TEST_F(ProgramTest, RefusedValuesAreTypedAgainAndTheScreenPreviewKeepsThePages) 
   // Nothing moved in January and February.
   EXPECT_EQ(text.find("4011"), std::string::npos) << text;
   // Left, the preview is put away with the report's pages.
-  EXPECT_TRUE(KyEdition::StoredPages().empty());
-  auto main = std::dynamic_pointer_cast<Control>(kd.FApp());
-  ASSERT_TRUE(main);
-  ControlRef frame = main->Find("CImp");
-  ASSERT_TRUE(frame);
-  EXPECT_FALSE(frame->visible);
+  ExpectPreviewPutAway();
 }
 
 TEST_F(ProgramTest, AnAbandonWhilePagesAreComputedStillGivesTheScreenBack) {
@@ -206,12 +210,7 @@ TEST_F(ProgramTest, AnAbandonWhilePagesAreComputedStillGivesTheScreenBack) {
   ASSERT_FALSE(pages.empty());
   EXPECT_EQ(PageText().find("TOTAL DE LA BALANCE"), std::string::npos) << PageText();
   // The preview put away, the device's pages dropped, the program's state back.
-  EXPECT_TRUE(KyEdition::StoredPages().empty());
-  auto main = std::dynamic_pointer_cast<Control>(kd.FApp());
-  ASSERT_TRUE(main);
-  ControlRef frame = main->Find("CImp");
-  ASSERT_TRUE(frame);
-  EXPECT_FALSE(frame->visible);
+  ExpectPreviewPutAway();
   EXPECT_EQ(kd.AppEnCours(), "Prog");
   EXPECT_FALSE(kd.EditionEnCours());
   kd.Abandon() = false;
