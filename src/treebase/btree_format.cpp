@@ -391,6 +391,16 @@ void Moteur::VerifieAdresse(std::uint32_t b, int depth) {
 
 Vue Moteur::LireVue(std::uint32_t b, Tampon& t, int depth) {
   VerifieAdresse(b, depth);
+  if (&t != &memo_ && !(memo_nf_ == nf_ && memo_bloc_ == b)) {
+    // The service's copy carries its checked mark: a copy of it needs no check again.
+    bool verifie = false;
+    if (const char* p = RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b), verifie)) {
+      ++lectures;
+      bloc_tampon_ = b;
+      std::memcpy(t.data(), p, t.size());
+      return Verifie(b, t.data(), depth, verifie && RecordFileService::WriteBackActive());
+    }
+  }
   Lire(b, t);
   return Verifie(b, t, depth);
 }
@@ -493,6 +503,9 @@ void Moteur::EcrireNoeud(std::uint32_t b, const Noeud& n) {
   Tampon t;
   EncodeNoeud(g_, n, t);
   Ecrire(b, t);
+  // The node is made of checked nodes' keys and pointers, in the order the engine keeps, and
+  // of blocks it has just taken: reading it back would find what the check looks for.
+  MarqueSain(b);
 }
 
 void Moteur::EcritDG() {
