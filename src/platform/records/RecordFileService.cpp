@@ -71,6 +71,56 @@ Channel& RecordChannel(std::int16_t c, std::string_view who) {
   return ch;
 }
 
+// The file's size in bytes (inside an update, as last learnt).
+std::int64_t DiskSize(Channel& ch) {
+  ChannelTable& table = ChannelTable::Get();
+  std::int64_t size = ch.knownSize;
+  if (!table.writeBack || size < 0 || ch.knownGeneration != table.generation) {
+    struct stat st;
+    if (::fstat(ch.fd, &st) != 0) records::ThrowIo("Erreur de lecture sur ", ch.path, errno);
+    size = st.st_size;
+    ch.knownSize = table.writeBack ? size : -1;
+    ch.knownGeneration = table.generation;
+  }
+  return size;
+}
+
+// A long update reads its files all over: once a channel has missed this many units since its
+// cache was emptied, a miss reads the whole window of kReadAheadBytes around the unit in one
+// call, and keeps the others of the window cold (the first the clock takes back unless read).
+// Short updates, small caches and files larger than the cache read unit by unit: there the
+// window would push out units that are read again.
+constexpr std::uint32_t kReadAheadAfter = 128;
+constexpr std::size_t kReadAheadBytes = 16384;
+constexpr std::size_t kReadAheadMinUnits = 1024;
+
+// Reads the window of units that holds E; E into `out`. False, having kept nothing, when E
+// does not lie whole on the disk (the caller reads it as a single unit).
+bool ReadAround(Channel& ch, std::int32_t e, char* out, std::size_t cap) {
+  const std::size_t unit = static_cast<std::size_t>(ch.unit);
+  const std::int32_t per = static_cast<std::int32_t>(std::max<std::size_t>(kReadAheadBytes / unit, 1));
+  if (per < 2) return false;
+  if (DiskSize(ch) / static_cast<std::int64_t>(unit) > static_cast<std::int64_t>(cap)) return false;
+  const std::int32_t first = (e - 1) / per * per + 1;
+  thread_local std::vector<char> window;
+  window.resize(static_cast<std::size_t>(per) * unit);
+  const std::size_t n = records::ReadAt(ch, Offset(first, ch), window.data(), window.size());
+  const std::size_t at = static_cast<std::size_t>(e - first) * unit;
+  if (n < at + unit) return false;
+  std::memcpy(out, window.data() + at, unit);
+  ++ch.stats.reads;
+  ch.loc = e;
+  for (std::int32_t k = 0; k < per; ++k) {
+    const std::size_t off = static_cast<std::size_t>(k) * unit;
+    if (off + unit > n) break;  // beyond the end of the file: never kept
+    const std::int32_t u = first + k;
+    if (u == e || ch.cache.Has(u)) continue;  // a copy kept is as new or newer
+    ch.cache.Put(u, window.data() + off, unit, cap, true);
+  }
+  ch.cache.Put(e, out, unit, cap);
+  return true;
+}
+
 // Reads record or block E of a channel into `out` (ch.unit bytes), filling what lies beyond
 // the end of the file with `fill`.
 void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_view who) {
@@ -85,6 +135,10 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
   }
   const std::size_t cap = ChannelTable::Get().CacheUnits(ch);
   const bool cached = cap != 0;
+  if (cached && cap >= kReadAheadMinUnits && ch.cache.NoteMiss() > kReadAheadAfter &&
+      ReadAround(ch, e, out, cap)) {
+    return;
+  }
   std::size_t n = records::ReadAt(ch, Offset(e, ch), out, unit);
   // Below a record held back beyond the end of the file lies what its write will leave there:
   // NUL bytes, as on the disk.
@@ -304,16 +358,7 @@ std::int16_t RecordFileService::LongEnr(std::int16_t C) const {
 
 std::int32_t RecordFileService::NbEnr(std::int16_t C) const {
   Channel& ch = RecordChannel(C, "NbEnr");
-  ChannelTable& table = ChannelTable::Get();
-  std::int64_t size = ch.knownSize;
-  if (!table.writeBack || size < 0 || ch.knownGeneration != table.generation) {
-    struct stat st;
-    if (::fstat(ch.fd, &st) != 0) records::ThrowIo("Erreur de lecture sur ", ch.path, errno);
-    size = st.st_size;
-    ch.knownSize = table.writeBack ? size : -1;
-    ch.knownGeneration = table.generation;
-  }
-  const auto onDisk = static_cast<std::int32_t>(size / ch.unit);
+  const auto onDisk = static_cast<std::int32_t>(DiskSize(ch) / ch.unit);
   return std::max(onDisk, ch.cache.LastHeld());
 }
 

@@ -52,6 +52,7 @@ void SlotTable::RemoveAt(std::size_t pos) {
 void BlockCache::Reset(std::size_t size) {
   unit_ = size;
   used_ = live_ = held_ = hand_ = 0;
+  misses_ = 0;
   last_ = 0;
   lastStale_ = false;
   chunks_.clear();
@@ -184,6 +185,7 @@ void BlockCache::Erase(std::int32_t block) {
 
 void BlockCache::Clear() {
   ++ChannelTable::Get().generation;
+  misses_ = 0;
   if (live_ == held_) return;
   for (std::uint32_t s = 0; s < used_; ++s) {
     if (blockOf_[s] != 0 && (flags_[s] & kHeld) == 0) Release(s);

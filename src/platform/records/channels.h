@@ -83,6 +83,8 @@ class BlockCache {
     checked = (flags_[s] & kChecked) != 0;
     return Slot(s);
   }
+  // True when the cache keeps the unit, clean or held back (the clock is not told).
+  bool Has(std::int32_t block) const { return Position(block) != SlotTable::kNone; }
   // True when the unit is held back.
   bool Held(std::int32_t block) const {
     if (held_ == 0) return false;
@@ -111,6 +113,9 @@ class BlockCache {
     const std::size_t pos = Position(block);
     if (pos != SlotTable::kNone) flags_[table_.SlotAt(pos)] |= kChecked;
   }
+  // Counts a unit read from the disk because the cache did not hold it; the number since the
+  // cache was last emptied.
+  std::uint32_t NoteMiss() { return ++misses_; }
   std::size_t HeldCount() const { return held_; }
   // The highest unit held back, 0 when none.
   std::int32_t LastHeld() const;
@@ -134,6 +139,7 @@ class BlockCache {
   std::size_t unit_ = 0, used_ = 0, live_ = 0, held_ = 0, hand_ = 0;
   mutable std::int32_t last_ = 0;  // highest unit held back, when not stale
   mutable bool lastStale_ = false;
+  std::uint32_t misses_ = 0;
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::vector<std::int32_t> blockOf_;  // per slot: its unit, 0 when free
   std::vector<std::uint8_t> flags_;    // per slot: kReferenced, kHeld, kChecked

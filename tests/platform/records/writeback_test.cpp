@@ -100,6 +100,70 @@ TEST_F(WriteBackTest, ReadsCountsAndFilesAreThoseOfWritingThrough) {
   }
 }
 
+// A long update that keeps missing reads the units around each miss in one call. Whatever it
+// keeps that way must never hide a unit held back or written since, nor show past the end of the
+// file what the disk does not hold: reads, counts and files stay those of writing through.
+TEST_F(WriteBackTest, ALongUpdateReadingAheadShowsWhatWritingThroughShows) {
+  constexpr int kRecords = 3000, kBlocks = 600;
+  auto run = [&](bool writeBack, std::size_t limit) {
+    std::filesystem::remove(Path("01/01Ecr.Dat"));
+    std::filesystem::remove(Path("01/01Ecr.Dab"));
+    RecordFileService::SetBlockCache(0);  // inside the update, the update's own cache
+    RecordFileService::SetWriteBackLimit(limit);
+    std::int16_t d = OpenData("Ecr", 40);
+    std::int16_t x = OpenIndex("01Ecr.Dab");
+    for (int e = 1; e <= kRecords; ++e) rf_.EcrireFichier(d, e, "R" + std::to_string(e));
+    for (int b = 1; b <= kBlocks; ++b) rf_.EcrireBloc(x, b, Blk(static_cast<char>('a' + b % 26)));
+    if (writeBack) RecordFileService::BeginWriteBack();
+    RecordFileService::ResetStats();
+    std::mt19937 rng(11);
+    Trace t;
+    int recordReads = 0;
+    for (int i = 0; i < 6000; ++i) {
+      const char c = static_cast<char>('A' + rng() % 26);
+      const int e = static_cast<int>(rng() % (kRecords + 40)) + 1;  // some beyond the end
+      const int b = static_cast<int>(rng() % (kBlocks + 10)) + 1;
+      switch (rng() % 6) {
+        case 0:
+          rf_.EcrireFichier(d, e, std::string(static_cast<std::size_t>(e % 40), c));
+          break;
+        case 1:
+          rf_.EcrireBloc(x, b, Blk(c));
+          break;
+        case 2:
+          t.reads.push_back(rf_.LireBloc(x, b));
+          break;
+        default: {
+          std::string r;
+          rf_.LireFichier(d, e, r);
+          t.reads.push_back(r);
+          ++recordReads;
+        }
+      }
+      t.counts.push_back(rf_.NbEnr(d));
+      t.counts.push_back(rf_.NbEnr(x));
+    }
+    if (writeBack) {
+      // Most records were found in the windows read around earlier misses.
+      EXPECT_LT(RecordFileService::ChannelStats(d).reads, static_cast<std::uint64_t>(recordReads / 4))
+          << limit;
+      RecordFileService::EndWriteBack();
+    }
+    t.data = ReadAll("01/01Ecr.Dat");
+    t.index = ReadAll("01/01Ecr.Dab");
+    rf_.FermeTout();
+    return t;
+  };
+  const Trace through = run(false, 100000);
+  for (std::size_t limit : {std::size_t{100000}, std::size_t{64}}) {
+    const Trace held = run(true, limit);
+    EXPECT_EQ(held.reads, through.reads) << limit;
+    EXPECT_EQ(held.counts, through.counts) << limit;
+    EXPECT_TRUE(held.data == through.data) << limit;
+    EXPECT_TRUE(held.index == through.index) << limit;
+  }
+}
+
 TEST_F(WriteBackTest, HeldBackUntilTheEndThenDataFirstNewBlocksThenTheHeaderLast) {
   std::int16_t x = OpenIndex("01Pc.Dab");
   std::int16_t d = OpenData("Pc", 8);
