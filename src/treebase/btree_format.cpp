@@ -424,6 +424,9 @@ Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
                                                          verifie)) {
     ++lectures;
     bloc_tampon_ = b;
+    // The search that follows jumps about the block, each step waiting on the one before:
+    // asked for all at once, its lines come from memory together.
+    for (std::size_t i = 0; i < kBloc; i += 64) __builtin_prefetch(p + i);
     return Verifie(b, p, depth, verifie && RecordFileService::WriteBackActive());
   }
   Lire(b, t);

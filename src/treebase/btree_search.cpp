@@ -73,14 +73,11 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
   int depth = 1;
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
   Vue v = LireVueDescente(b, t, depth);
+  // A key below a node's first key or above its last is where the binary search puts it (the
+  // first or the last place): no test of the range first, whose two keys lie at both ends of
+  // the block.
   for (;;) {
-    int ap = Appart(v, k);
     if (v.Feuille()) {
-      if (ap != 0) {
-        r.b = b;
-        r.pos = ap < 0 ? 1 : v.nc + 1;
-        return r;
-      }
       Dic d = RechDic(v, k);
       if (d.trouve) {
         r.e = v.Enr(d.pos);
@@ -91,11 +88,6 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
         r.pos = d.pos;
       }
       return r;
-    }
-    if (ap != 0) {
-      b = ap < 0 ? v.Ptr(0) : v.Ptr(v.nc);
-      v = LireVueDescente(b, t, ++depth);
-      continue;
     }
     Dic d = RechDic(v, k);
     if (!d.trouve) {
