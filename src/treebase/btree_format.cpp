@@ -419,9 +419,9 @@ Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
   VerifieAdresse(b, depth);
   const bool memo = memo_nf_ == nf_ && memo_bloc_ == b;
   bool verifie = false;
-  if (const char* p = memo ? nullptr
-                           : RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b),
-                                                         verifie)) {
+  if (const char* p =
+          memo ? nullptr
+               : RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b), verifie)) {
     ++lectures;
     bloc_tampon_ = b;
     // The search that follows jumps about the block, each step waiting on the one before:

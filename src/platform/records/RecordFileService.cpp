@@ -98,7 +98,8 @@ constexpr std::size_t kReadAheadMinUnits = 1024;
 // does not lie whole on the disk (the caller reads it as a single unit).
 bool ReadAround(Channel& ch, std::int32_t e, char* out, std::size_t cap) {
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
-  const std::int32_t per = static_cast<std::int32_t>(std::max<std::size_t>(kReadAheadBytes / unit, 1));
+  const std::int32_t per =
+      static_cast<std::int32_t>(std::max<std::size_t>(kReadAheadBytes / unit, 1));
   if (per < 2) return false;
   if (DiskSize(ch) / static_cast<std::int64_t>(unit) > static_cast<std::int64_t>(cap)) return false;
   const std::int32_t first = (e - 1) / per * per + 1;
@@ -170,7 +171,7 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
     return;
   }
   if (ch.cache.Held(e)) --table.dirtyUnits;  // this write supersedes it
-  ch.cache.Erase(e);  // after a failed write only the disk knows the unit
+  ch.cache.Erase(e);                         // after a failed write only the disk knows the unit
   records::WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
   ch.loc = e;

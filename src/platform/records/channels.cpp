@@ -75,7 +75,8 @@ std::uint32_t BlockCache::NewSlot(std::int32_t block) {
     freeSlots_.pop_back();
   } else {
     s = static_cast<std::uint32_t>(used_++);
-    if (s / kChunk >= chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk * unit_));
+    if (s / kChunk >= chunks_.size())
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk * unit_));
     if (blockOf_.size() < used_) {
       const std::size_t n = std::max<std::size_t>(used_, blockOf_.size() * 2);
       blockOf_.resize(n, 0);

@@ -145,7 +145,8 @@ TEST_F(WriteBackTest, ALongUpdateReadingAheadShowsWhatWritingThroughShows) {
     }
     if (writeBack) {
       // Most records were found in the windows read around earlier misses.
-      EXPECT_LT(RecordFileService::ChannelStats(d).reads, static_cast<std::uint64_t>(recordReads / 4))
+      EXPECT_LT(RecordFileService::ChannelStats(d).reads,
+                static_cast<std::uint64_t>(recordReads / 4))
           << limit;
       RecordFileService::EndWriteBack();
     }
@@ -240,20 +241,16 @@ TEST_F(WriteBackTest, ClosingCopyingAndRenamingTakeWhatIsHeldBack) {
   const std::vector<Case> cases = {
       {"CloDonnee", [this](std::int16_t c) { rf_.CloDonnee(c); }, "01/01A.Dat"},
       {"FermeTout", [this](std::int16_t) { rf_.FermeTout(); }, "01/01A.Dat"},
-      {"FermeFichier", [this](std::int16_t c) { rf_.FermeFichier(c); },
-       "01/01A.Dat"},
+      {"FermeFichier", [this](std::int16_t c) { rf_.FermeFichier(c); }, "01/01A.Dat"},
       {"CopieFichier",
        [this](std::int16_t) {
          EXPECT_TRUE(rf_.CopieFichier(Path("01/01A.Dat"), Path("copie.Dat")));
        },
        "copie.Dat"},
       {"RenommeFichier",
-       [this](std::int16_t) {
-         rf_.RenommeFichier(Path("01/01A.Dat"), Path("01/01B.Dat"));
-       },
+       [this](std::int16_t) { rf_.RenommeFichier(Path("01/01A.Dat"), Path("01/01B.Dat")); },
        "01/01B.Dat"},
-      {"SynchroDisque", [this](std::int16_t) { rf_.SynchroDisque(); },
-       "01/01A.Dat"},
+      {"SynchroDisque", [this](std::int16_t) { rf_.SynchroDisque(); }, "01/01A.Dat"},
   };
   for (const Case& k : cases) {
     std::filesystem::remove(Path("01/01A.Dat"));
