@@ -26,16 +26,41 @@ constexpr long kErrIo = 57;          // the disk refused a read or a write
 // ---- Slot tables ----------------------------------------------------------------------------
 
 void SlotTable::Place(std::int32_t unit, std::uint32_t slot) {
+  const auto u = static_cast<std::size_t>(static_cast<std::uint32_t>(unit));
+  if (u < kDirect) {
+    if (u >= direct_.size()) {
+      direct_.resize(std::min(kDirect, std::max(u + 1, 2 * direct_.size())), 0u);
+    }
+    direct_[u] = slot + 1;
+    return;
+  }
+  if (2 * (hashed_ + 1) > table_.size()) {
+    std::vector<Entry> old(std::max<std::size_t>(table_.size() * 2, 64));
+    old.swap(table_);
+    for (const Entry& x : old) {
+      if (x.slot != 0) PlaceHashed(x);
+    }
+  }
+  PlaceHashed(Entry{unit, slot + 1});
+  ++hashed_;
+}
+
+void SlotTable::PlaceHashed(Entry x) {
   const std::size_t mask = table_.size() - 1;
-  std::size_t h = Home(unit);
+  std::size_t h = Home(x.unit);
   while (table_[h].slot != 0) h = (h + 1) & mask;
-  table_[h] = Entry{unit, slot + 1};
+  table_[h] = x;
 }
 
 void SlotTable::RemoveAt(std::size_t pos) {
+  if (pos < kDirect) {
+    direct_[pos] = 0;
+    return;
+  }
+  --hashed_;
   // The entries after the hole that cannot be found without it move back into it.
   const std::size_t mask = table_.size() - 1;
-  std::size_t i = pos;
+  std::size_t i = pos - kDirect;
   table_[i] = Entry{};
   for (std::size_t j = (i + 1) & mask; table_[j].slot != 0; j = (j + 1) & mask) {
     const std::size_t k = Home(table_[j].unit);
@@ -59,16 +84,10 @@ void BlockCache::Reset(std::size_t size) {
   blockOf_.clear();
   flags_.clear();
   freeSlots_.clear();
-  table_.Assign(0);
+  table_.Clear();
 }
 
 std::uint32_t BlockCache::NewSlot(std::int32_t block) {
-  if (2 * (live_ + 1) > table_.size()) {
-    table_.Assign(std::max<std::size_t>(table_.size() * 2, 64));
-    for (std::uint32_t s = 0; s < used_; ++s) {
-      if (blockOf_[s] != 0) table_.Place(blockOf_[s], s);
-    }
-  }
   std::uint32_t s = 0;
   if (!freeSlots_.empty()) {
     s = freeSlots_.back();

@@ -1,8 +1,8 @@
 // Index files: 1024-byte blocks on channels 1 to 400, kept descriptors, counters, cache, faults.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
-
 #include <map>
 #include <random>
 
@@ -143,11 +143,13 @@ TEST(BlockCacheTest, KeepsOnlyTheLastCopyOfAtMostItsCapacity) {
 // erasures, clears and drops, also when units far apart share a slot of the table.
 TEST(BlockCacheTest, HeldUnitsAreExactlyWhatAMapWouldHold) {
   constexpr std::size_t kUnit = 8, kCapacity = 16;
+  constexpr std::array<std::int32_t, 3> kBases = {0, 65536, 40000000};
   records::BlockCache cache;
   std::map<std::int32_t, std::string> held, clean;  // clean: may have been taken back
   std::mt19937 rng(20261214);
   for (int step = 0; step < 30000; ++step) {
-    const auto block = static_cast<std::int32_t>(rng() % 300 + 1 + (rng() % 3) * 65536);
+    // Units of a file's usual numbers and far beyond them (kept apart in the cache's table).
+    const auto block = static_cast<std::int32_t>(rng() % 300 + 1 + kBases[rng() % 3]);
     const std::string data(kUnit, static_cast<char>('a' + rng() % 26));
     switch (rng() % 12) {
       case 0:
@@ -193,7 +195,7 @@ TEST(BlockCacheTest, HeldUnitsAreExactlyWhatAMapWouldHold) {
       for (const auto& [k, v] : held) keys.push_back(k);
       ASSERT_EQ(cache.SortedHeld(), keys) << "step " << step;
       std::size_t kept = 0;
-      for (std::int32_t base : {0, 65536, 131072}) {
+      for (std::int32_t base : kBases) {
         for (std::int32_t k = base + 1; k <= base + 300; ++k) {
           const bool isHeld = cache.Held(k);
           const char* p = cache.Find(k);
