@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -172,6 +173,13 @@ BENCHMARK(BM_SupEcr)
     ->Iterations(50);
 
 // One movement of the timed loops, apart so that a profiler can count it alone.
+// CPU time of the process, system time included (the writes of a flush are mostly that).
+double CpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 [[gnu::noinline]] std::int32_t TimedPost(BigLedger& l, bool centralised) {
   return l.PostRandom(centralised);
 }
@@ -186,7 +194,13 @@ void BM_EnrEcr(benchmark::State& state) {
     // batches (and at its end, after the timed loop).
     UpdateNotices notices;
     RecordFileService::ResetStats();
+    const double cpu0 = CpuSeconds();
     for (auto _ : state) benchmark::DoNotOptimize(TimedPost(l, centralised));
+    // What the update still holds back goes to the files at its end: counted in the second
+    // figure, so that holding more back cannot hide the writes.
+    RecordFileService::FlushWriteBack();
+    state.counters["movements_per_second_written"] =
+        static_cast<double>(state.iterations()) / std::max(CpuSeconds() - cpu0, 1e-9);
     if (std::getenv("KY_BENCH_CHANNELS") != nullptr) {
       const double n = static_cast<double>(state.iterations());
       for (std::int16_t c = 1; c < 1000; ++c) {

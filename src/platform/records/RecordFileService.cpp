@@ -164,14 +164,14 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
     // copy, as it is).
     bool added = false;
     std::memcpy(ch.cache.Hold(e, unit, added), data, unit);
-    if (added) ++table.dirtyUnits;
+    if (added) table.Dirtied(ch);
     ++ch.stats.deferred;
     ch.loc = e;
-    if (table.dirtyUnits > table.writeBackLimit) table.FlushAll();
+    if (table.WriteBackFull(0, unit)) table.FlushAll();
     return;
   }
-  if (ch.cache.Held(e)) --table.dirtyUnits;  // this write supersedes it
-  ch.cache.Erase(e);                         // after a failed write only the disk knows the unit
+  if (ch.cache.Held(e)) table.Cleaned(ch, 1);  // this write supersedes it
+  ch.cache.Erase(e);                           // after a failed write only the disk knows the unit
   records::WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
   ch.loc = e;
@@ -501,7 +501,7 @@ char* RecordFileService::ChangeBloc(std::int16_t C, std::int32_t E) {
   if (ch.kind != Kind::Index) return nullptr;
   CheckNumber(E, ch, "EcrireBloc");
   if (ch.cache.Find(E) == nullptr) return nullptr;
-  if (!ch.cache.Held(E) && table.dirtyUnits >= table.writeBackLimit) {
+  if (!ch.cache.Held(E) && table.WriteBackFull(1, static_cast<std::size_t>(ch.unit))) {
     // Room first: a flush must not write the block while the caller changes it.
     table.FlushAll();
     if (ch.cache.Find(E) == nullptr) return nullptr;
@@ -509,7 +509,7 @@ char* RecordFileService::ChangeBloc(std::int16_t C, std::int32_t E) {
   ++ch.changes;
   bool added = false;
   char* p = ch.cache.Hold(E, static_cast<std::size_t>(ch.unit), added);
-  if (added) ++table.dirtyUnits;
+  if (added) table.Dirtied(ch);
   ++ch.stats.deferred;
   ch.loc = E;
   return p;

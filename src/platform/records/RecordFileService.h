@@ -40,8 +40,9 @@
 // Block I/O
 //   LireBloc/EcrireBloc use pread/pwrite on a descriptor kept open; reads and writes are
 //   counted per channel (Stats). An optional cache of records and blocks per data and index
-//   channel (write-through) is off by default (SetBlockCache). During an update writes are held back in memory and
-//   written together (write-back, below). SetWriteFault lets tests make chosen writes fail.
+//   channel (write-through) is off by default (SetBlockCache). During an update writes are held
+//   back in memory and written together (write-back, below). SetWriteFault lets tests make chosen
+//   writes fail.
 //
 // Not thread-safe: the suite calls it from its one thread.
 #pragma once
@@ -278,7 +279,11 @@ class RecordFileService : public Object {
   // may keep what it found in an index for as long as the count stays.
   static std::uint64_t Changes(std::int16_t C);
   static std::size_t PendingWrites();  // records and blocks held back now
-  static constexpr std::size_t kDefaultWriteBackLimit = 32768;
+  // What an update holds back goes to the files once it passes kWriteBackBytes (64 MB, about
+  // the leaves of the six movement indexes of a company of 10^6 movements), or a number of
+  // units set by SetWriteBackLimit (none by default: tests set small ones).
+  static constexpr std::size_t kWriteBackBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kDefaultWriteBackLimit = static_cast<std::size_t>(-1);
   static constexpr std::size_t kDefaultUpdateCache = 16384;
   static void SetWriteBackLimit(std::size_t units);  // default kDefaultWriteBackLimit
 

@@ -359,7 +359,7 @@ void ChannelTable::Flush(Channel& ch) {
     for (std::size_t k = i; k < j; ++k) {
       ++ch.stats.writes;
       ch.cache.Written(order[k], capacity);
-      --dirtyUnits;
+      Cleaned(ch, 1);
     }
     i = j;
   }
@@ -375,7 +375,7 @@ void ChannelTable::FlushAll() {
 
 void ChannelTable::DropDirty(Channel& ch) {
   ++generation;
-  dirtyUnits -= ch.cache.HeldCount();
+  Cleaned(ch, ch.cache.HeldCount());
   ch.cache.DropHeld();
 }
 

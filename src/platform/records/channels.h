@@ -253,6 +253,20 @@ class ChannelTable {
     ForEach([](std::int16_t, Channel& ch) { ch.cache.Clear(); });
   }
   std::size_t dirtyUnits = 0;  // records and blocks held back now, every channel
+  std::size_t dirtyBytes = 0;  // and their bytes
+  void Dirtied(const Channel& ch) {
+    ++dirtyUnits;
+    dirtyBytes += static_cast<std::size_t>(ch.unit);
+  }
+  void Cleaned(const Channel& ch, std::size_t units) {
+    dirtyUnits -= units;
+    dirtyBytes -= units * static_cast<std::size_t>(ch.unit);
+  }
+  // True when `more` units of `unitBytes` more would pass the limits of what is held back.
+  bool WriteBackFull(std::size_t more, std::size_t unitBytes) const {
+    return dirtyUnits + more > writeBackLimit ||
+           dirtyBytes + more * unitBytes > RecordFileService::kWriteBackBytes;
+  }
   // Changes whenever a block read earlier may no longer be what the files hold: a cache
   // emptied (channel reopened, detached, emptied, closed), held-back writes dropped, an update
   // begun or ended. Callers that keep what they read compare it (RecordFileService::Generation).
