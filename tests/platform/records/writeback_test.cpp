@@ -165,6 +165,37 @@ TEST_F(WriteBackTest, ALongUpdateReadingAheadShowsWhatWritingThroughShows) {
   }
 }
 
+// What an update holds back is bounded in bytes: many small records stay in memory, while
+// blocks go to the disk once they pass the bound.
+TEST_F(WriteBackTest, WhatIsHeldBackIsBoundedInBytes) {
+  constexpr std::size_t kBound = RecordFileService::kWriteBackBytes;
+  const int records = static_cast<int>(kBound / 16 / 8);  // an eighth of the bound
+  const int blocks = static_cast<int>(kBound / kBlockSize) + 100;
+  std::int16_t d = OpenData("Pcm", 16);
+  std::int16_t x = OpenIndex("01Pcm.Dab");
+  RecordFileService::BeginWriteBack();
+  RecordFileService::ResetStats();
+  for (int e = 1; e <= records; ++e) rf_.EcrireFichier(d, e, "M" + std::to_string(e));
+  EXPECT_EQ(RecordFileService::PendingWrites(), static_cast<std::size_t>(records));
+  EXPECT_EQ(RecordFileService::ChannelStats(d).writes, 0u);
+  const std::string blk = Blk('b');
+  for (int b = 1; b <= blocks; ++b) {
+    rf_.EcrireBloc(x, b, blk);
+    ASSERT_LE(RecordFileService::PendingWrites(),
+              static_cast<std::size_t>(records) + kBound / kBlockSize)
+        << b;
+  }
+  EXPECT_GT(RecordFileService::ChannelStats(x).writes, 0u);
+  EXPECT_EQ(RecordFileService::ChannelStats(d).writes, static_cast<std::uint64_t>(records));
+  RecordFileService::EndWriteBack();
+  EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+  EXPECT_EQ(std::filesystem::file_size(Path("01/01Pcm.Dab")),
+            static_cast<std::uintmax_t>(blocks) * kBlockSize);
+  std::string r;
+  rf_.LireFichier(d, records, r);
+  EXPECT_EQ(r.substr(0, 7), "M" + std::to_string(records));
+}
+
 TEST_F(WriteBackTest, HeldBackUntilTheEndThenDataFirstNewBlocksThenTheHeaderLast) {
   std::int16_t x = OpenIndex("01Pc.Dab");
   std::int16_t d = OpenData("Pc", 8);
