@@ -122,15 +122,24 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
       return column < 0 ? at.rfind(want, 0) == 0 : at == want;
     });
   }
-  // Escape empties the field that waits. A letter sent right after it would make Alt+letter
-  // with it: the caret's move back to the field's start is awaited first (two seconds at most:
-  // it does not move when it stood there already).
+  // Escape empties the field that waits. A key sent right after it would make Alt+key with
+  // it: the caret's move back to the field's start is awaited first (two seconds at most: it
+  // does not move when it stood there already). The caret may still be moving from the key
+  // before (a list redrawing its line), so the move counts only once the terminal's escape
+  // delay has surely passed and the caret stands still.
   void Clear() {
     const std::string before = Format("#{cursor_x}");
     Send("Escape");
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < limit && Format("#{cursor_x}") == before) {
+    const auto sent = std::chrono::steady_clock::now();
+    const auto limit = sent + std::chrono::seconds(2);
+    std::string was = before;
+    for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      const std::string now = Format("#{cursor_x}");
+      const auto t = std::chrono::steady_clock::now();
+      if (t >= limit) return;
+      if (now != before && now == was && t - sent >= std::chrono::milliseconds(150)) return;
+      was = now;
     }
   }
   // The cursor on the row of the screen that holds `label`: its field waits for a key.
@@ -440,7 +449,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(WaitCursorOn("MOUVEMENTS LETTRES")) << Capture();
     Type("O");  // the lettered movements too
     ASSERT_TRUE(Key("Enter", "EDITION ORDRE DES LETTRAGES NON")) << last_;
-    ASSERT_TRUE(Key("F1", "Ecran")) << last_;  // every later option as proposed
+    ASSERT_TRUE(Key("F1", "Ecran")) << last_;      // every later option as proposed
     ASSERT_TRUE(Key("Enter", "CUMULS")) << last_;  // on the screen
     for (const Typed& t : typed_) {
       if (t.account == "411000") {
@@ -492,7 +501,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(Key("Enter", " *   1  01/2026")) << last_;
     Clear();
     ASSERT_TRUE(Key("Enter", "EDITION DE LA PAGE DE GARDE")) << last_;
-    Enter(3);  // the options as proposed
+    Enter(3);                                     // the options as proposed
     ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));  // the printer: "PDF (fichier)"
     ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
