@@ -85,9 +85,10 @@ std::int64_t DiskSize(Channel& ch) {
   return size;
 }
 
-// A long update reads its files all over: once a channel has missed this many units since its
-// cache was emptied, a miss reads the whole window of kReadAheadBytes around the unit in one
-// call, and keeps the others of the window cold (the first the clock takes back unless read).
+// A long update (and only an update: its files are this process's alone, their sizes known
+// without asking the system) reads its files all over: once a channel has missed this many units
+// since its cache was emptied, a miss reads the whole window of kReadAheadBytes around the unit in
+// one call, and keeps the others of the window cold (the first the clock takes back unless read).
 // Short updates, small caches and files larger than the cache read unit by unit: there the
 // window would push out units that are read again.
 constexpr std::uint32_t kReadAheadAfter = 128;
@@ -136,8 +137,8 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
   }
   const std::size_t cap = ChannelTable::Get().CacheUnits(ch);
   const bool cached = cap != 0;
-  if (cached && cap >= kReadAheadMinUnits && ch.cache.NoteMiss() > kReadAheadAfter &&
-      ReadAround(ch, e, out, cap)) {
+  if (cached && cap >= kReadAheadMinUnits && ChannelTable::Get().writeBack &&
+      ch.cache.NoteMiss() > kReadAheadAfter && ReadAround(ch, e, out, cap)) {
     return;
   }
   std::size_t n = records::ReadAt(ch, Offset(e, ch), out, unit);
