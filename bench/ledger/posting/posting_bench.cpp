@@ -172,7 +172,6 @@ BENCHMARK(BM_SupEcr)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
 
-// One movement of the timed loops, apart so that a profiler can count it alone.
 // CPU time of the process, system time included (the writes of a flush are mostly that).
 double CpuSeconds() {
   timespec t{};
@@ -180,6 +179,7 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// One movement of the timed loops, apart so that a profiler can count it alone.
 [[gnu::noinline]] std::int32_t TimedPost(BigLedger& l, bool centralised) {
   return l.PostRandom(centralised);
 }
@@ -227,5 +227,48 @@ void BM_EnrEcr(benchmark::State& state) {
 }
 BENCHMARK(BM_EnrEcr)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(
     benchmark::kMicrosecond);
+
+// Centralised columns where each month of an account holds the centralisation movements of k
+// journal-and-sense pairs (the key they share in the account index): a movement reads them in
+// index order until the one of its own pair. 100 accounts of their own, under the titles 4, 49
+// and 499, each month given its k centralisation movements first (untimed); then, inside one
+// update, movements of random accounts, months and pairs among the k.
+void BM_EnrEcrSharedKey(benchmark::State& state) {
+  BigLedger& l = Big();
+  const int k = static_cast<int>(state.range(0));
+  std::vector<std::string> own;
+  for (int n = 0; n < 100; ++n) own.push_back("499" + std::to_string(20000 + 100 * k + n));
+  const auto pair = [&](int c, const std::string& account, int month, int day, double amount) {
+    l.Use("J" + std::to_string(c / 2), " 2");
+    return l.Post(account, month, day, c % 2 == 0, amount);
+  };
+  static std::vector<int> ready;  // the benchmark runs several times for each k
+  if (std::find(ready.begin(), ready.end(), k) == ready.end()) {
+    ready.push_back(k);
+    UpdateNotices notices;
+    for (const std::string& a : own) {
+      l.Account(a, false);
+      for (int month = 1; month <= 12; ++month) {
+        for (int c = 0; c < k; ++c) pair(c, a, month, 1, 1.0);
+      }
+    }
+  }
+  std::mt19937 gen(20261215);
+  std::uniform_int_distribution<std::size_t> acc(0, own.size() - 1);
+  std::uniform_int_distribution<int> c(0, k - 1), month(1, 12), day(1, 28), cents(1, 1000000);
+  const std::uint64_t r0 = KyBa::LecturesBlocs();
+  UpdateNotices notices;
+  const double cpu0 = CpuSeconds();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pair(c(gen), own[acc(gen)], month(gen), day(gen), cents(gen) / 100.0));
+  }
+  RecordFileService::FlushWriteBack();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["movements_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+  state.counters["movements_per_second_written"] = n / std::max(CpuSeconds() - cpu0, 1e-9);
+  state.counters["block_reads_per_movement"] = static_cast<double>(KyBa::LecturesBlocs() - r0) / n;
+  state.SetLabel(std::to_string(k) + " centralisation movements sharing a key, inside an update");
+}
+BENCHMARK(BM_EnrEcrSharedKey)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
