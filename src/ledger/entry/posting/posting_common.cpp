@@ -177,21 +177,55 @@ std::vector<std::int32_t> WithPrefix(CgData& d, CgIndex i, const std::string& pr
   return found;
 }
 
+namespace {
+
+// Where a field of a movement record lies (from 0) and how wide it is.
+struct Place {
+  std::size_t at = 0, width = 0;
+};
+
+Place PlaceOf(std::string CgBuffers::*field) {
+  for (const CgField& fd : CgDesc(CgFile::Ecrit).fields) {
+    if (fd.buffer == field) {
+      return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
+    }
+  }
+  return {};
+}
+
+bool Holds(std::string_view record, Place p, std::string_view value) {
+  return p.at + p.width <= record.size() && record.substr(p.at, p.width) == value;
+}
+
+}  // namespace
+
 std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::string& sense,
                               const std::string& journal) {
   // Each record is read as the walk reaches its key: the walk stops at the first that matches
-  // (reading a record leaves the index's cursor where it is).
+  // (reading a record leaves the index's cursor where it is). Only the journal and the sense
+  // of a record are looked at; the buffers get the record the walk stopped on, or the last it
+  // read, as when each record was read into them.
+  static const Place kSense = PlaceOf(&CgBuffers::SENSM), kJournal = PlaceOf(&CgBuffers::CODJAM);
   KyBa ba;
+  RecordFileService rf;
   const std::int16_t nba = d.NBa(CgIndex::Ecrca);
+  const std::int16_t nf = d.NF(CgFile::Ecrit);
+  thread_local std::string record;
   std::string k = prefix;
   std::int32_t e = 0;
   std::int16_t status = 0;
+  bool read = false;
   ba.RGen(nba, k, e, status);
   while (status != 51 && Begins(k, prefix)) {
-    d.Lire(CgFile::Ecrit, e);
-    if (d.buf.SENSM == sense && d.buf.CODJAM == journal) return e;
+    rf.LireFichier(nf, e, record);
+    read = true;
+    if (Holds(record, kSense, sense) && Holds(record, kJournal, journal)) {
+      d.FillFrom(CgFile::Ecrit, record);
+      return e;
+    }
     ba.Suiv(nba, k, e, status);
   }
+  if (read) d.FillFrom(CgFile::Ecrit, record);
   return 0;
 }
 
