@@ -12,6 +12,15 @@
 namespace ky::testing {
 namespace {
 
+// One random run of writes and reads on a data file and an index file. Every read, every record
+// count and the final bytes are recorded, so that a run writing through and a run holding back
+// (with a small limit, so that flushes fall in the middle) can be compared.
+struct Trace {
+  std::vector<std::string> reads;
+  std::vector<std::int32_t> counts;
+  std::string data, index;
+};
+
 class WriteBackTest : public RecordsTest {
  protected:
   void TearDown() override {
@@ -34,15 +43,33 @@ class WriteBackTest : public RecordsTest {
     return c;
   }
   static std::string Blk(char c) { return std::string(kBlockSize, c); }
-};
-
-// One random run of writes and reads on a data file and an index file. Every read, every record
-// count and the final bytes are recorded, so that a run writing through and a run holding back
-// (with a small limit, so that flushes fall in the middle) can be compared.
-struct Trace {
-  std::vector<std::string> reads;
-  std::vector<std::int32_t> counts;
-  std::string data, index;
+  // One step of a random run on data file d (records of `width`) and index x: kind 0 writes
+  // record e, 1 writes block b, 2 reads block b, any other reads record e; the reads and both
+  // files' counts go to the trace. True for a read of a record.
+  bool Step(unsigned kind, std::int16_t d, std::int16_t x, int e, int b, char c, int width,
+            Trace& t) {
+    bool recordRead = false;
+    switch (kind) {
+      case 0:
+        rf_.EcrireFichier(d, e, std::string(static_cast<std::size_t>(e % width), c));
+        break;
+      case 1:
+        rf_.EcrireBloc(x, b, Blk(c));
+        break;
+      case 2:
+        t.reads.push_back(rf_.LireBloc(x, b));
+        break;
+      default: {
+        std::string r;
+        rf_.LireFichier(d, e, r);
+        t.reads.push_back(r);
+        recordRead = true;
+      }
+    }
+    t.counts.push_back(rf_.NbEnr(d));
+    t.counts.push_back(rf_.NbEnr(x));
+    return recordRead;
+  }
 };
 
 TEST_F(WriteBackTest, ReadsCountsAndFilesAreThoseOfWritingThrough) {
@@ -61,24 +88,7 @@ TEST_F(WriteBackTest, ReadsCountsAndFilesAreThoseOfWritingThrough) {
     for (int i = 0; i < 400; ++i) {
       const int e = static_cast<int>(rng() % 30) + 1;  // beyond the end at times: holes
       const char c = static_cast<char>('A' + rng() % 26);
-      switch (rng() % 5) {
-        case 0:
-          rf_.EcrireFichier(d, e, std::string(static_cast<std::size_t>(e % 16), c));
-          break;
-        case 1:
-          rf_.EcrireBloc(x, e, Blk(c));
-          break;
-        case 2:
-          t.reads.push_back(rf_.LireBloc(x, e));
-          break;
-        default: {
-          std::string r;
-          rf_.LireFichier(d, e, r);
-          t.reads.push_back(r);
-        }
-      }
-      t.counts.push_back(rf_.NbEnr(d));
-      t.counts.push_back(rf_.NbEnr(x));
+      Step(rng() % 5, d, x, e, e, c, 16, t);
     }
     if (writeBack) RecordFileService::EndWriteBack();
     EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
@@ -123,25 +133,7 @@ TEST_F(WriteBackTest, ALongUpdateReadingAheadShowsWhatWritingThroughShows) {
       const char c = static_cast<char>('A' + rng() % 26);
       const int e = static_cast<int>(rng() % (kRecords + 40)) + 1;  // some beyond the end
       const int b = static_cast<int>(rng() % (kBlocks + 10)) + 1;
-      switch (rng() % 6) {
-        case 0:
-          rf_.EcrireFichier(d, e, std::string(static_cast<std::size_t>(e % 40), c));
-          break;
-        case 1:
-          rf_.EcrireBloc(x, b, Blk(c));
-          break;
-        case 2:
-          t.reads.push_back(rf_.LireBloc(x, b));
-          break;
-        default: {
-          std::string r;
-          rf_.LireFichier(d, e, r);
-          t.reads.push_back(r);
-          ++recordReads;
-        }
-      }
-      t.counts.push_back(rf_.NbEnr(d));
-      t.counts.push_back(rf_.NbEnr(x));
+      if (Step(rng() % 6, d, x, e, b, c, 40, t)) ++recordReads;
     }
     if (writeBack) {
       // Most records were found in the windows read around earlier misses.
