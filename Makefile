@@ -9,7 +9,7 @@ BUILD_FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps run test bench fuzz build clean format
+.PHONY: deps run run-assets test bench fuzz build clean format
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,15 @@ run: build
 	  mkdir -p "$(DATA)" && exec $(BUILD_RUN)/src/app/ledger/quorvane-cg --data "$(DATA)"; \
 	else \
 	  echo "The ledger program is not built yet: nothing to run." >&2; exit 1; \
+	fi
+
+# The fixed-assets register: its own program, on the same program and data directories (the
+# same companies) as the ledger.
+run-assets: build
+	@if [ -x $(BUILD_RUN)/src/app/assets/quorvane-immo ]; then \
+	  mkdir -p "$(DATA)" && exec $(BUILD_RUN)/src/app/assets/quorvane-immo --data "$(DATA)"; \
+	else \
+	  echo "The register program is not built yet: nothing to run." >&2; exit 1; \
 	fi
 
 test: deps

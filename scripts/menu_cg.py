@@ -105,9 +105,9 @@ GROUPS = [
 ]
 
 
-def lines():
-    out = list(HEADER)
-    for i, (label, attributes, entries) in enumerate(GROUPS):
+def lines(header=HEADER, groups=GROUPS):
+    out = list(header)
+    for i, (label, attributes, entries) in enumerate(groups):
         head = ("," if i else "") + "[" + label + ",1"
         if attributes:
             head += ",#," + attributes
@@ -118,11 +118,16 @@ def lines():
     return out
 
 
-def main():
+def write(name, header=HEADER, groups=GROUPS):
+    """Writes Menu/<name> of the checkout from a header and groups laid out as above."""
     root = pathlib.Path(__file__).resolve().parent.parent
-    target = root / "Menu" / "Cg.Men"
+    target = root / "Menu" / name
     target.parent.mkdir(exist_ok=True)
-    target.write_bytes(("\r\n".join(lines()) + "\r\n").encode("cp1252"))
+    target.write_bytes(("\r\n".join(lines(header, groups)) + "\r\n").encode("cp1252"))
+
+
+def main():
+    write("Cg.Men")
 
 
 if __name__ == "__main__":

@@ -43,10 +43,14 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   std::filesystem::path Data() const { return root_ / "data"; }
   std::filesystem::path Company(const std::string& code = "01") const { return Data() / code; }
 
+  // The program the fixture runs: the ledger's launcher unless a fixture names another one
+  // (the register's works on the same directories).
+  virtual std::string Executable() const { return KY_LEDGER_EXE; }
+
   // The program (again) on the fixture's directories, on a terminal of `columns` × `rows`.
   void Start(int columns = kColumns, int rows = kRows) {
     KillSession();
-    NewSession("ASAN_OPTIONS=detect_leaks=0 " + std::string(KY_LEDGER_EXE) + " --prog " +
+    NewSession("ASAN_OPTIONS=detect_leaks=0 " + Executable() + " --prog " +
                    (root_ / "prog").string() + " --data " + Data().string(),
                columns, rows);
   }
@@ -122,6 +126,18 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
     }
     ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
     Send("N");                                 // NON ends the answer
+  }
+
+  // The print choice: the printer and the screen are two boxes, both may be ticked (the report
+  // then goes to both); each letter, I or E, inverts its box. One output alone is chosen.
+  void ChooseOutput(bool printer) {
+    ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
+    const bool imprimante = last_.find("[X] Imprimante") != std::string::npos;
+    const bool ecran = last_.find("[X] Ecran") != std::string::npos;
+    if (imprimante != printer) Type("i");
+    if (ecran == printer) Type("e");
+    ASSERT_TRUE(WaitFor(printer ? "[ ] Ecran" : "[ ] Imprimante")) << last_;
+    ASSERT_TRUE(WaitFor(printer ? "[X] Imprimante" : "[X] Ecran")) << last_;
   }
 
   // On the chart screen (waiting for an account number): an ordinary account, saved as

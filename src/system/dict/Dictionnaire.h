@@ -86,6 +86,8 @@ struct DictAppli {
 
 // The ledger's files as its one layout table describes them.
 const DictAppli& DictionnaireCg();
+// The fixed-assets register's files as its one layout table describes them.
+const DictAppli& DictionnaireImmo();
 
 // The dictionary of the process: field variables, channels and tree numbers.
 class Dictionnaire {

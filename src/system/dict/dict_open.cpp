@@ -76,6 +76,7 @@ void Dictionnaire::OuvS(const ObjectRef& appl) {
   const std::string syst = rf.CheminFichier(NFFic);
   if (verified != syst) {
     Installe(DictionnaireCg());
+    Installe(DictionnaireImmo());
     verified = syst;
   }
   for (const DictFileDesc& d : DictFiles()) Blank(d.id);

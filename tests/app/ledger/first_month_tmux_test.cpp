@@ -174,18 +174,6 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     });
   }
 
-  // The print choice: the printer and the screen are two boxes, both may be ticked (the report
-  // then goes to both); each letter, I or E, inverts its box. One output alone is chosen.
-  void ChooseOutput(bool printer) {
-    ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
-    const bool imprimante = last_.find("[X] Imprimante") != std::string::npos;
-    const bool ecran = last_.find("[X] Ecran") != std::string::npos;
-    if (imprimante != printer) Type("i");
-    if (ecran == printer) Type("e");
-    ASSERT_TRUE(WaitFor(printer ? "[ ] Ecran" : "[ ] Imprimante")) << last_;
-    ASSERT_TRUE(WaitFor(printer ? "[X] Imprimante" : "[X] Ecran")) << last_;
-  }
-
   // ---- Step 1: the company, its exercise, the ledger parameters ----------------------------
   void CompanyAndParameters() {
     Start();

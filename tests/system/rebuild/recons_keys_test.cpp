@@ -1,9 +1,11 @@
-// Key descriptions resolved on field lines, the keys of records, and the ledger's key
-// descriptions written from its layout table giving exactly the keys the ledger composes.
+// Key descriptions resolved on field lines, the keys of records, and the ledger's and the
+// register's key descriptions written from their layout tables giving exactly the keys each
+// application composes.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "assets/core/ImmoData.h"
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
 #include "system/dict/Dictionnaire.h"
@@ -151,6 +153,48 @@ TEST(ReconsKeys, TheLedgersDescriptionsComposeTheLedgersKeys) {
       }
     }
   }
+}
+
+// Every index of the register described in the dictionary gives, on any record, the keys the
+// register composes, its analytic index included: one key per code of an asset's code list.
+TEST(ReconsKeys, TheRegistersDescriptionsComposeTheRegistersKeys) {
+  const DictAppli& immo = DictionnaireImmo();
+  ASSERT_EQ(immo.fichiers.size(), ImmoFiles().size());
+  std::mt19937 gen(86);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const char* lists[] = {"[AB,?]", "[AB,CDE,F]", "", "[]", "[AB,AB]", "[ABCDEFGH,X]", "[AB ,CD]"};
+  for (const ImmoIndexDesc& ix : ImmoIndexes()) {
+    const ImmoFileDesc& f = ImmoDesc(ix.file);
+    std::string name(f.name), tree(ix.name);
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : tree) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const DictFichier* df = nullptr;
+    for (const DictFichier& x : immo.fichiers) {
+      if (x.nom == name) df = &x;
+    }
+    ASSERT_NE(df, nullptr) << name;
+    EXPECT_EQ(df->longEnr, f.length);
+    const DictArbre* a = nullptr;
+    for (const DictArbre& x : df->arbres) {
+      if (x.nom == tree) a = &x;
+    }
+    ASSERT_NE(a, nullptr) << tree;
+    EXPECT_EQ(a->longCle, ix.keyLength);
+    EXPECT_EQ(a->nature, ix.primary ? 'P' : 'S');
+    std::vector<ElementCle> e;
+    ASSERT_EQ(DecritCle(a->lcle, df->lignes, a->nature == 'P', e), "") << a->lcle;
+    for (int round = 0; round < 20; ++round) {
+      std::string rec(static_cast<std::size_t>(f.used), ' ');
+      for (char& ch : rec) ch = static_cast<char>(byte(gen));
+      if (ix.file == ImmoFile::Immo) {
+        rec.replace(167, 40, Pad(lists[round % std::size(lists)], 40));
+      }
+      std::vector<std::string> keys;
+      ClesEnregistrement(rec, e, keys);
+      EXPECT_EQ(keys, ImmoData::Keys(ix.id, rec)) << ix.name << " " << a->lcle;
+    }
+  }
+  EXPECT_EQ(immo.fichiers[1].arbres[1].lcle, "[[LCANA,1,6],[DATACQ,_,_]]");
 }
 
 }  // namespace

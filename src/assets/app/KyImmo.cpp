@@ -1,0 +1,76 @@
+// The register's start and the members that frame every one of its programs: the declaration of
+// the company's files, the reading of its parameters and the repair of a copied company's.
+#include "assets/app/KyImmo.h"
+
+#include "assets/core/ImmoData.h"
+#include "assets/ui/immo_ui.h"
+#include "company/KyEnt.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shell/KyApplication.h"
+#include "treebase/KyBa.h"
+
+namespace ky {
+namespace {
+
+// The library's own objects, made on first use and kept until the process ends.
+template <class T>
+std::shared_ptr<T> Own() {
+  static const std::shared_ptr<T> object = std::make_shared<T>();
+  return object;
+}
+
+}  // namespace
+
+ImmoData& KyImmo::Donnees() {
+  static ImmoData data;
+  return data;
+}
+
+ImmoEtat& KyImmo::Etat() {
+  static ImmoEtat etat;
+  return etat;
+}
+
+void KyImmo::AppImmo(const ObjectRef& AppExe, const ObjectRef& FApp) {
+  KyDec kd;
+  Own<KyEnt>()->InstanceDllsKy();
+  auto shell = std::dynamic_pointer_cast<KyApplication>(kd.DllApplication());
+  if (!shell) shell = Own<KyApplication>();
+  shell->Application(shared_from_this(), "Immo", "LectParamImmo", AppExe, FApp, "", "[]");
+}
+
+void KyImmo::OuvImmo() { Donnees().Declare(); }
+
+void KyImmo::LectParamImmo() {
+  KyDec kd;
+  ImmoData& d = Donnees();
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(ImmoIndex::Parimo), immo::Cadre(kd.Cp(), 2), d.NF(ImmoFile::Parimo), trouve);
+  if (!trouve) {
+    // The screen is forced outside the menu: the window is prepared as for a program.
+    if (kd.DllApplication() && kd.DllApplication()->HasMember("InitAppelProg")) {
+      ky::CallByName(kd.DllApplication(), "InitAppelProg");
+    }
+    EntParImmo(d);
+  }
+  ImmoEtat& etat = Etat();
+  etat.titres = ConsLTitAna(d.buf.LINTANA);
+  etat.compta = d.buf.COMPTA == "O";
+  etat.exer = ConsTabExer();
+}
+
+void KyImmo::ModifEntParam(const std::string& CodeEntDup) {
+  OuvImmo();
+  ImmoData& d = Donnees();
+  bool trouve = false;
+  std::string cle;
+  KyBa().PremCle(d.NBa(ImmoIndex::Parimo), d.NF(ImmoFile::Parimo), trouve, cle);
+  if (!trouve) return;  // nothing to repair: the copy gets its parameters screen
+  const std::int32_t e = RecordFileService().LocFich(d.NF(ImmoFile::Parimo));
+  UpdateNotices notices;
+  d.buf.CEIMO = immo::Cadre(CodeEntDup, 2);
+  d.Modifie(ImmoFile::Parimo, e);
+}
+
+}  // namespace ky
