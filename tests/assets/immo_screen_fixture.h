@@ -21,6 +21,7 @@
 #include "platform/print/printers.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "print/output/mode_dialog.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
 #include "support/noted_messages.h"
@@ -80,10 +81,12 @@ class ImmoScreenTest : public EntryKeysTest {
     messages = std::make_shared<NotedMessages>();
     kd.DllMessage() = messages;
     print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+    edition::DiscardModeDialog();  // the print dialog starts as at its first showing
     immo->OuvImmo();
   }
   void TearDown() override {
     print::PrinterService::Get().SetSource(nullptr);
+    edition::DiscardModeDialog();
     RecordFileService().FermeTout();
     kd.DllApl() = nullptr;
     kd.DllChoix() = nullptr;

@@ -6,6 +6,7 @@
 
 #include "assets/app/KyImmo.h"
 #include "assets/core/ImmoData.h"
+#include "assets/refs/immo_refs.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 
@@ -56,12 +57,15 @@ const MemberTable& KyImmo::Members() const {
     AddImmoCodecMembers(m, [](Object&) -> ImmoData& { return KyImmo::Donnees(); });
 
     // ---- Menu programs --------------------------------------------------------------------------
-    // Still to come, in this order: EntPCI, EntNat, EntAnaI, EntImo, ListImo, EditImo (the report
-    // driver with depreciation), EdtPImo (the same driver for the cards), OuvImo, ImmoExcel.
+    // Still to come, in this order: EntImo, ListImo, EditImo (the report driver with
+    // depreciation), EdtPImo (the same driver for the cards), OuvImo, ImmoExcel.
     // The parameters screen answers two names: "EntPar" in a menu is the shell's own system
     // parameters form, so the register's menu names it EntParImmo.
     Programme(m, "EntPar·"_cp, [](ImmoData& d, ImmoEtat&) { EntParImmo(d); });
     Programme(m, "EntParImmo·"_cp, [](ImmoData& d, ImmoEtat&) { EntParImmo(d); });
+    Programme(m, "EntPCI·"_cp, [](ImmoData& d, ImmoEtat&) { EntPcimo(d); });
+    Programme(m, "EntNat·"_cp, [](ImmoData& d, ImmoEtat& e) { EntNature(d, e.compta); });
+    Programme(m, "EntAnaI·"_cp, [](ImmoData& d, ImmoEtat& e) { EntAnaimo(d, e.titres); });
     return m;
   }();
   return table;

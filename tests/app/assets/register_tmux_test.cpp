@@ -4,10 +4,12 @@
 // of the run, and a second run that finds what was saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "support/ledger_tmux.h"
+#include "support/pdf_text.h"
 
 namespace ky::testing {
 namespace {
@@ -18,6 +20,23 @@ class RegisterTmux : public LedgerTmux {
  protected:
   const char* Prefix() const override { return "kyimmo"; }
   std::string Executable() const override { return KY_IMMO_EXE; }
+  // Waits until the caret stands on the screen's line that shows `label`.
+  bool CaretOn(const std::string& label) {
+    return WaitUntil([&] {
+      last_ = Capture();
+      const std::size_t at = last_.find(label);
+      if (at == std::string::npos) return false;
+      const long row = std::count(last_.begin(), last_.begin() + static_cast<long>(at), '\n');
+      return Format("#{cursor_y}") == std::to_string(row);
+    });
+  }
+  // The PDF file of a report in the company's folder (named after the report's title).
+  fs::path Pdf(const std::string& prefix) {
+    for (const auto& e : fs::directory_iterator(Company() / "Editions")) {
+      if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path();
+    }
+    return {};
+  }
 };
 
 TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
@@ -59,6 +78,127 @@ TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   ASSERT_TRUE(SendUntil("P I Enter", "MODIFICATION")) << last_;
   EXPECT_NE(last_.find("[Section,Chantier]"), std::string::npos) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+// The reference files typed from the menu: the parameters with two analytic titles, the chart of
+// the accounts, two natures with their accounts, codes of each title; their prints to the PDF
+// file and to the screen; a second run finds them.
+TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ToCompanyChoice());
+  ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ATELIER DUPONT"));
+  ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
+
+  // The parameters: two titles, posted to the ledger.
+  ASSERT_TRUE(SendUntil("P I Enter", "LISTE DES INTITULES ANALYTIQUES")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  Type("[Section,Chantier]");
+  Send("Enter");
+  Send("Enter");
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+
+  // The chart: seven accounts, then its print to the PDF file.
+  ASSERT_TRUE(SendUntil("P C I Enter", "NUMERO COMPTE DE COMPTABILITE GENERALE")) << last_;
+  const std::pair<const char*, const char*> accounts[] = {
+      {"2154", "MATERIEL INDUSTRIEL"}, {"28154", "AMORT MATERIEL INDUSTRIEL"},
+      {"2183", "MATERIEL DE BUREAU"},  {"28183", "AMORT MATERIEL DE BUREAU"},
+      {"68112", "DOTATIONS"},          {"6752", "VNC DES CESSIONS"},
+      {"7752", "PRODUITS DE CESSION"}};
+  for (const auto& [number, name] : accounts) {
+    ASSERT_TRUE(WaitFor("Curseur")) << last_;
+    Type(number);
+    ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+    Type(name);
+    ASSERT_TRUE(Key("Enter", std::string("Enregistrement Pr\u00e9c\u00e9dent ") + number)) << last_;
+  }
+  Send("Enter");  // an empty number: the chart printed
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  const fs::path pdf = Pdf("EDITION_DU_PLAN_COMPTABLE_IMMOBILISATION_");
+  ASSERT_FALSE(pdf.empty());
+  const std::string chart = ky::testing::RunPdfTool({"pdftotext", "-layout", pdf.string(), "-"});
+  EXPECT_NE(chart.find("EDITION DU PLAN COMPTABLE IMMOBILISATION"), std::string::npos) << chart;
+  EXPECT_NE(chart.find("AMORT MATERIEL DE BUREAU"), std::string::npos) << chart;
+
+  // Two natures: the depreciation account proposed from the asset's, the others as proposed.
+  ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  Type("MAT");
+  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  Type("MATERIEL INDUSTRIEL");
+  Send("Enter");
+  Type("2154");
+  ASSERT_TRUE(Key("Enter", "28154")) << last_;  // proposed
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("68112")) << last_;
+  Send("Enter");
+  Send("Enter");
+  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT")) << last_;
+  Type("BUR");
+  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  Type("MATERIEL DE BUREAU");
+  Send("Enter");
+  Type("2183");  // over the account carried from the nature before
+  ASSERT_TRUE(Key("Enter", "MATERIEL DE BUREAU")) << last_;
+  ASSERT_TRUE(WaitFor("28154")) << last_;  // the depreciation account carried, not proposed
+  Type("28183");
+  Send("Enter");
+  Send("Enter");
+  Send("Enter");
+  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BUR")) << last_;
+  Send("Enter");  // an empty code: the natures on the screen
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
+  ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;  // the preview
+  EXPECT_NE(last_.find("EDITION DES NATURES D'IMMOBILISATION"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("28183        \u2502 AMORT MATERIEL D"), std::string::npos) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+
+  // The codes: the type proposed is the last title's; one code of each title.
+  ASSERT_TRUE(SendUntil("C A I Enter", "TYPE D'ANALYSE")) << last_;
+  ASSERT_TRUE(WaitFor("1 : Section - 2 : Chantier")) << last_;
+  Send("Enter");  // 2, Chantier
+  Type("C1");
+  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  Type("CHANTIER NORD");
+  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent 2 C1")) << last_;
+  Type("1");
+  Send("Enter");
+  Type("S1");
+  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  Type("ATELIER");
+  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent 1 S1")) << last_;
+  Send("Up");  // up on the type: the codes printed
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
+  ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;
+  EXPECT_NE(last_.find("CHANTIER NORD"), std::string::npos) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  // The next run finds them.
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+  ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  Type("BUR");
+  ASSERT_TRUE(Key("Enter", "MODIFICATION")) << last_;
+  EXPECT_NE(last_.find("MATERIEL DE BUREAU"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("28183"), std::string::npos) << last_;
+  EXPECT_NE(last_.find("7752"), std::string::npos) << last_;
+  // Back to the code, emptied: the natures printed on the screen, then the menu.
+  Send("PageUp");
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
+  ASSERT_TRUE(SendUntilDone("C-End", [&] {  // Ctrl+End: the value from the caret goes
+    last_ = Capture();
+    return last_.find("CODE NATURE DE L'IMMOBILISATION BUR") == std::string::npos;
+  })) << last_;
+  ASSERT_TRUE(Key("Enter", "Choix du Mode d'Edition")) << last_;
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
+  ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }
 

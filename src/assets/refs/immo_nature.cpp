@@ -1,0 +1,194 @@
+// The asset natures: label, the order number last given to an asset of the nature, and the five
+// ledger accounts of its entries, each checked against the fixed-asset chart. The accounts carry
+// over from one nature to the next; the depreciation account is proposed from the asset's.
+#include "assets/core/ImmoData.h"
+#include "assets/refs/immo_fiche.h"
+#include "assets/refs/immo_refs.h"
+#include "assets/ui/immo_ui.h"
+#include "platform/base/cp1252.h"
+#include "print/report/KyImp.h"
+#include "shared/context/KyDec.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+struct ValeursNature {
+  std::string CODNAT, LIBNAT, NUMNAT;
+  std::string NCIMAT, NCIAMO, NCIDOT, NCIVNC, NCIPROD;
+};
+
+struct Compte {
+  const char* champ;
+  std::string ValeursNature::*valeur;
+  std::string ImmoBuffers::*tampon;
+};
+constexpr Compte kComptes[] = {
+    {"NCIMAT", &ValeursNature::NCIMAT, &ImmoBuffers::NCIMAT},
+    {"NCIAMO", &ValeursNature::NCIAMO, &ImmoBuffers::NCIAMO},
+    {"NCIDOT", &ValeursNature::NCIDOT, &ImmoBuffers::NCIDOT},
+    {"NCIVNC", &ValeursNature::NCIVNC, &ImmoBuffers::NCIVNC},
+    {"NCIPROD", &ValeursNature::NCIPROD, &ImmoBuffers::NCIPROD},
+};
+
+// The name of an account of the fixed-asset chart; false when the chart does not hold it.
+bool NomCompte(ImmoData& d, const std::string& numero, std::string& nom) {
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(ImmoIndex::Pcimo), immo::Cadre(numero, 10), d.NF(ImmoFile::Pcimo), trouve);
+  nom = trouve ? d.buf.NOMCPTCG : std::string();
+  return trouve;
+}
+
+// The depreciation account proposed for an asset account: its first character, "8", the rest
+// (2154 gives 28154).
+std::string CompteAmortissement(const std::string& immo) {
+  const std::string n = immo::Net(immo);
+  if (n.empty()) return {};
+  return n.substr(0, 1) + "8" + n.substr(1);
+}
+
+// One account line of the print; false when the account is empty (no line).
+bool EdtCptNat(ImmoData& d, KyImp& imp, const std::string& N) {
+  if (immo::Net(N).empty()) return false;
+  std::string nom;
+  if (!NomCompte(d, N, nom)) nom = immo::Cadre("*** Inconnu à Créer ***"_cp, 40);
+  imp.ACol("NC", N);
+  imp.ACol("INC", nom);
+  imp.Elc();
+  return true;
+}
+
+immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
+  immo::EcranFiche e;
+  e.fichier = ImmoFile::Nature;
+  e.arbre = ImmoIndex::Nature;
+  e.titre = "ENTREE DES NATURES D'IMMOBILISATION";
+  e.champs =
+      "[@COL1,[CODNAT,CODE NATURE DE L'IMMOBILISATION,A,6],[LIBNAT,INTITULE DE LA NATURE,A,30],"
+      "@COULN,[NUMNAT,NUMERO D'ORDRE EN COURS,N0,5],@COULI,[NCIMAT,No DE CPT DE "
+      "L'IMMOBILISATION,A,10],[NCIAMO,No DE CPT D'AMORTISSEMENT,A,10,S1],[NCIDOT,No DE CPT DE "
+      "DOTATION,A,10],[NCIVNC,No DE CPT DE VNC,A,10,S1],[NCIPROD,No DE CPT DE PRODUIT "
+      "CESSION,A,10,S1]]";
+  e.champMarque = "CODNAT";
+  e.titreEdition = "EDITION DES NATURES D'IMMOBILISATION";
+  e.cadre =
+      "[PS,1,[[@NATURE,[CODNAT,CODE,A,6,G],[LIBNAT,INTITULE,A,30,G],[NUMNAT,ORDRE,N,5,0,D]],"
+      "[@COMPTABILITE GENERALE,[NC,NO DE CPT ,A,10,G],[INC,INTITULE,A,40,G,[A]]]],[]]";
+  e.debutProgramme = [&v] {
+    v.NCIMAT.clear();
+    v.NCIAMO.clear();
+    v.NCIDOT = "68112";
+    v.NCIVNC = "6752";
+    v.NCIPROD = "7752";
+  };
+  e.debutFiche = [&v] {
+    v.CODNAT.clear();
+    v.LIBNAT.clear();
+    v.NUMNAT = "0";
+  };
+  e.cles = [&v, &d](std::string& cle, std::int16_t& tr) {
+    KyDec kd;
+    for (;;) {
+      KySaisie().Sai("CODNAT", v.CODNAT, tr, false, "[]", "B");
+      if (tr == 0) return immo::FinCle::Abandon;
+      if (tr == kd.FH() || tr == kd.PH()) continue;
+      if (immo::Net(v.CODNAT).empty()) return immo::FinCle::Fin;
+      d.buf.CODNAT = immo::Cadre(v.CODNAT, 6);
+      cle = d.buf.CODNAT;
+      return immo::FinCle::Cle;
+    }
+  };
+  e.montre = [&v](ImmoData& data) {
+    KySaisie ks;
+    v.LIBNAT = immo::Net(data.buf.LIBNAT);
+    v.NUMNAT = immo::Net(data.buf.NUMNAT);
+    ks.ConsDon("LIBNAT", v.LIBNAT);
+    ks.ConsDon("NUMNAT", v.NUMNAT);
+    for (const Compte& c : kComptes) {
+      v.*c.valeur = immo::Net(data.buf.*c.tampon);
+      ks.ConsDon(c.champ, v.*c.valeur);
+    }
+  };
+  e.precedent = [](const ImmoData& data) { return data.buf.CODNAT; };
+  e.autres = [&v, &d, compta] {
+    KyDec kd;
+    KySaisie ks;
+    std::size_t i = 0;  // 0 the label, then 1 + the account's place
+    for (;;) {
+      std::int16_t tr = 0;
+      if (i == 0) {
+        ks.Sai("LIBNAT", v.LIBNAT, tr, false, "[]", "B");
+        if (tr == 0) return immo::Suite::Fin;
+        if (tr == kd.FH() || tr == kd.PH()) return immo::Suite::Cle;
+        if (tr == kd.F1()) return immo::Suite::Enregistre;
+        if (immo::Net(v.LIBNAT).empty()) continue;
+        ks.ConsDon("NUMNAT", v.NUMNAT);  // shown, never typed
+        if (!compta) return immo::Suite::Enregistre;
+        i = 1;
+        continue;
+      }
+      const Compte& c = kComptes[i - 1];
+      std::string& valeur = v.*c.valeur;
+      if (c.valeur == &ValeursNature::NCIAMO && immo::Net(valeur).empty()) {
+        valeur = CompteAmortissement(v.NCIMAT);
+      }
+      ks.Sai(c.champ, valeur, tr, false, "[]", "B");
+      if (tr == 0) return immo::Suite::Fin;
+      if (tr == kd.FH()) {
+        --i;
+        continue;
+      }
+      if (tr == kd.PH()) return immo::Suite::Cle;
+      if (tr == kd.F1()) return immo::Suite::Enregistre;
+      std::string nom;
+      if (!NomCompte(d, valeur, nom)) continue;  // asked again, with no message
+      ks.MesAD(c.champ, "B", nom);
+      if (++i > std::size(kComptes)) return immo::Suite::Enregistre;
+    }
+  };
+  e.remplit = [&v](ImmoData& data) {
+    data.buf.CODNAT = immo::Cadre(v.CODNAT, 6);
+    data.buf.LIBNAT = immo::Cadre(v.LIBNAT, 30);
+    data.buf.NUMNAT = immo::Cadre(v.NUMNAT, 5);
+    for (const Compte& c : kComptes) data.buf.*c.tampon = immo::Cadre(v.*c.valeur, 10);
+  };
+  // A nature that still has assets keeps them: their entries are posted to its accounts.
+  e.refusSuppression = [](ImmoData& data) -> std::string {
+    std::string numeros;
+    KyBa().ListeHomonymeCle(data.NBa(ImmoIndex::Immon), immo::Cadre(data.buf.CODNAT, 6), numeros,
+                            false);
+    if (numeros == "[]") return {};
+    return "Suppression Impossible : la Nature "_cp + immo::Net(data.buf.CODNAT) +
+           " a des Immobilisations"_cp;
+  };
+  e.ligne = [compta](ImmoData& data, KyImp& imp) {
+    imp.ACol("CODNAT", data.buf.CODNAT);
+    imp.ACol("LIBNAT", data.buf.LIBNAT);
+    imp.ACol("NUMNAT", immo::Net(data.buf.NUMNAT));
+    bool ligne = false;
+    if (compta) {
+      // The chart's lookups read into the chart's variables only: the nature's stay.
+      for (const Compte& c : kComptes) ligne = EdtCptNat(data, imp, data.buf.*c.tampon) || ligne;
+      if (ligne) return true;
+    }
+    // Without accounts the nature's own line is printed all the same.
+    imp.Elc();
+    return true;
+  };
+  return e;
+}
+
+}  // namespace
+
+void EntNature(ImmoData& d, bool compta) {
+  ValeursNature v;
+  immo::BoucleFiches(d, Ecran(d, v, compta));
+}
+
+void EdtNature(ImmoData& d, bool compta) {
+  ValeursNature v;
+  immo::EditionFiches(d, Ecran(d, v, compta));
+}
+
+}  // namespace ky
