@@ -25,6 +25,7 @@
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/lettering/screen/lettering_screen.h"
+#include "ledger/yearend/closing/closing.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -83,7 +84,7 @@ const MemberTable& KyCG::Members() const {
     // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)), SortAscBilan, Fec,
-    // EdTotJa, CalHist, ViRes, ClotAn; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
+    // EdTotJa, CalHist, ViRes; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
     // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: EntReglt(""), EdtReglt,
     // and the posting buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and
@@ -190,6 +191,9 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EditJa·"_cp, [](CgData& d) { EditJa(d); });
     Programme(m, "EdtSJa·"_cp, [](CgData& d) { EdtSJa(d); });
     Programme(m, "EdTotJa·"_cp, [](CgData& d) { EdTotJa(d); });
+    // ---- Annual closing: the switch to the new exercise runs between the notices of an
+    // updating program (it sends them itself); the integration of the new exercise is chained.
+    Programme(m, "ClotAn·"_cp, [](CgData& d) { ClotAn(d); });
     return m;
   }();
   return table;

@@ -1,9 +1,15 @@
-// The members that frame every ledger program: the declaration of the company's files, the
-// reading of its parameters and the repair of the parameters of a copied company.
+// The members that frame every ledger program: a closing cut short finished or undone, the
+// declaration of the company's files, the reading of its parameters and the repair of the
+// parameters of a copied company.
 #include "ledger/app/KyCG.h"
 #include "ledger/app/cg_state.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/yearend/closing/closing.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/object.h"
+#include "platform/base/value.h"
+#include "shared/context/KyDec.h"
 
 namespace ky {
 
@@ -17,9 +23,30 @@ bool& cgapp::ProgrammeRefuse() {
   return refused;
 }
 
+namespace {
+
+// A closing stopped part way is undone or finished before any program works on the company's
+// files. While the new exercise waits for the integration of its buffer, every program but that
+// integration says so.
+void RepriseCloture() {
+  KyDec kd;
+  const ClotReprise r = RepriseClotAn(KyCG::Donnees());
+  const std::string texte = r.Message();
+  if (texte.empty()) return;
+  if (r.etat == ClotReprise::Attente && kd.ProgAChainer() == "IntegCKy") return;
+  ObjectRef boite = kd.DllMessage();
+  if (!boite) return;
+  std::vector<Value> args{Value(std::string("Avertissement")), Value("Clôture Annuelle"_cp),
+                          Value(texte), Value(std::string("Ok")), Value(std::int64_t{0})};
+  CallByName(boite, "Message", args);
+}
+
+}  // namespace
+
 void KyCG::OuvCg() {
   // A new program starts: only its own parameter reading may refuse it.
   cgapp::ProgrammeRefuse() = false;
+  RepriseCloture();
   Donnees().DeclareFichiersCg();
 }
 

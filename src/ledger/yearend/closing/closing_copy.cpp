@@ -1,0 +1,193 @@
+// The copy of journal movements into the interface buffer (EcrVersTamp), and the record helpers
+// the closing shares.
+#include <map>
+#include <stdexcept>
+
+#include "ledger/analytic/cg_analytic.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/yearend/closing/closing.h"
+#include "ledger/yearend/closing/closing_internal.h"
+#include "platform/dates/DateService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/numtext/KyNbCh.h"
+
+namespace ky {
+namespace clot {
+
+Place PlaceOf(CgFile f, std::string CgBuffers::*buffer) {
+  for (const CgField& fd : CgDesc(f).fields) {
+    if (fd.buffer == buffer) {
+      return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
+    }
+  }
+  throw std::logic_error("closing: field not in its file");
+}
+
+const PlacesEcrit& Ecrit() {
+  static const PlacesEcrit p = [] {
+    const CgFile f = CgFile::Ecrit;
+    PlacesEcrit e;
+    e.journal = PlaceOf(f, &CgBuffers::CODJAM);
+    e.analytique = PlaceOf(f, &CgBuffers::CAIM);
+    e.compte = PlaceOf(f, &CgBuffers::NCM);
+    e.date = PlaceOf(f, &CgBuffers::DATM);
+    e.lettrage = PlaceOf(f, &CgBuffers::DATLETM);
+    e.colonne = PlaceOf(f, &CgBuffers::NOCOLM);
+    e.echeance = PlaceOf(f, &CgBuffers::DATEVM);
+    e.nature = PlaceOf(f, &CgBuffers::CODNATM);
+    e.sens = PlaceOf(f, &CgBuffers::SENSM);
+    e.montant = PlaceOf(f, &CgBuffers::MTM);
+    e.piece1 = PlaceOf(f, &CgBuffers::NOPM);
+    e.piece2 = PlaceOf(f, &CgBuffers::ANOPM);
+    e.partiel = PlaceOf(f, &CgBuffers::DATLETPM);
+    return e;
+  }();
+  return p;
+}
+
+const PlacesPc& Pc() {
+  static const PlacesPc p = [] {
+    const CgFile f = CgFile::Pc;
+    PlacesPc c;
+    c.numero = PlaceOf(f, &CgBuffers::NCPC);
+    c.nom = PlaceOf(f, &CgBuffers::NOMPC);
+    c.titre = PlaceOf(f, &CgBuffers::CPTIT);
+    c.lettrable = PlaceOf(f, &CgBuffers::CPTLET);
+    c.lettre = PlaceOf(f, &CgBuffers::LETFAITPC);
+    c.mouvemente = PlaceOf(f, &CgBuffers::MVTPC);
+    c.debit = PlaceOf(f, &CgBuffers::TOTDPC);
+    c.credit = PlaceOf(f, &CgBuffers::TOTCPC);
+    c.solde = PlaceOf(f, &CgBuffers::SOLDEPC);
+    c.detail = PlaceOf(f, &CgBuffers::DETCLOT);
+    return c;
+  }();
+  return p;
+}
+
+Parcours::Parcours(std::int16_t nba, std::int16_t nf, std::string prefix, std::string start)
+    : nba_(nba), nf_(nf), prefix_(std::move(prefix)) {
+  key_ = start.empty() ? prefix_ : std::move(start);
+  ba_.RGen(nba_, key_, e_, st_);
+  Charge();
+}
+
+void Parcours::Suivant() {
+  ba_.Suiv(nba_, key_, e_, st_);
+  Charge();
+}
+
+void Parcours::Charge() {
+  trouve_ = st_ != 51 && key_.compare(0, prefix_.size(), prefix_) == 0;
+  if (trouve_) rf_.LireFichier(nf_, e_, enr_);
+}
+
+DateLue LitDate(std::string_view stock) {
+  DateLue r;
+  DateService().DateStockNo(std::string(stock), r.texte, r.no);
+  return r;
+}
+
+std::string SansBlancs(std::string_view t) {
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return std::string(t);
+}
+
+}  // namespace clot
+
+namespace {
+
+// The analytic code and title of an internal code, each looked up once.
+class Analytiques {
+ public:
+  explicit Analytiques(CgData& d) : d_(d) {}
+  const std::pair<std::string, std::string>& De(const std::string& interne) {
+    auto it = vus_.find(interne);
+    if (it != vus_.end()) return it->second;
+    std::pair<std::string, std::string> r;
+    if (LectCIAna(d_, interne, true)) {
+      r = {clot::SansBlancs(d_.buf.CACG), clot::SansBlancs(d_.buf.NACG)};
+    }
+    return vus_.emplace(interne, std::move(r)).first->second;
+  }
+
+ private:
+  CgData& d_;
+  std::map<std::string, std::pair<std::string, std::string>> vus_;
+};
+
+// The name of an account of the chart, each looked up once; "" for an account the chart lacks
+// (recorded once as an anomaly).
+class NomsComptes {
+ public:
+  explicit NomsComptes(CgData& d) : d_(d) {}
+  const std::string& De(const std::string& compte) {
+    auto it = vus_.find(compte);
+    if (it != vus_.end()) return it->second;
+    std::string nom;
+    KyBa ba;
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    ba.Lect(d_.NBa(CgIndex::Pc), compte, e, st);
+    if (st == 0) {
+      std::string enr;
+      RecordFileService().LireFichier(d_.NF(CgFile::Pc), e, enr);
+      nom = clot::SansBlancs(clot::Pc().nom.Of(enr));
+    } else {
+      SystemFileService().Anomalie("No de Compte " + compte + " Inconnu ", "RECHECRP", false);
+    }
+    return vus_.emplace(compte, std::move(nom)).first->second;
+  }
+
+ private:
+  CgData& d_;
+  std::map<std::string, std::string> vus_;
+};
+
+}  // namespace
+
+CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, ClotSuivi& suivi) {
+  CopieResultat r;
+  const clot::PlacesEcrit& p = clot::Ecrit();
+  const std::string depuis = D.empty() ? std::string() : DateService().DateTexteStock(D);
+  Analytiques analytiques(d);
+  NomsComptes noms(d);
+  // The journals in code order.
+  for (clot::Parcours ja(d.NBa(CgIndex::Ja), d.NF(CgFile::Ja), ""); ja.Trouve(); ja.Suivant()) {
+    const std::string code = ja.Enr().substr(0, 6);
+    suivi.Journal(clot::SansBlancs(code), clot::SansBlancs(ja.Enr().substr(6, 40)));
+    const std::string prefixe = "O" + code;
+    for (clot::Parcours m(d.NBa(CgIndex::Ecrit), d.NF(CgFile::Ecrit), prefixe, prefixe + depuis);
+         m.Trouve(); m.Suivant()) {
+      const std::string& e = m.Enr();
+      ++r.mouvements;
+      const clot::DateLue date = clot::LitDate(p.date.Of(e));
+      const clot::DateLue lettrage = clot::LitDate(p.lettrage.Of(e));
+      const clot::DateLue partiel = clot::LitDate(p.partiel.Of(e));
+      const std::string DL = lettrage.no != 0 ? lettrage.texte : partiel.texte;
+      const std::string MLP = lettrage.no == 0 && partiel.no != 0 ? "P" : " ";
+      // An internal analytic code is two raw bytes: only two blanks mean "none".
+      const std::string interne(p.analytique.Of(e));
+      static const std::pair<std::string, std::string> kSansCode;
+      const auto& ana = interne == "  " ? kSansCode : analytiques.De(interne);
+      const std::string compte = std::string(p.compte.Of(e));
+      const std::string nom = V ? noms.De(compte) : std::string();
+      std::string LL = ListeLibEcr(d);
+      const double montant = KyNbCh::CVD(p.montant.Of(e));
+      const TampEnrStatut s = EnrTampCG(
+          code, std::string(p.colonne.Of(e)), date.texte, compte, nom, std::string(p.nature.Of(e)),
+          std::string(p.piece1.Of(e)), std::string(p.piece2.Of(e)), LL, std::string(p.sens.Of(e)),
+          montant, ana.first, ana.second, clot::LitDate(p.echeance.Of(e)).texte, DL, MLP);
+      if (s.code == TampEnrStatut::Ecrit) ++r.lignes;
+      if (!s.Ok()) r.refus.push_back({compte, date.texte, s.message, s.valeur});
+    }
+  }
+  return r;
+}
+
+CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V) {
+  ClotSuivi rien;
+  return EcrVersTamp(d, D, V, rien);
+}
+
+}  // namespace ky

@@ -1,0 +1,210 @@
+// The opening lines of a new exercise, account by account, from the movements up to the closing
+// date; the new exercise's dates; the origin label of a carried movement.
+#include <cmath>
+#include <vector>
+
+#include "ledger/core/journals/cg_journals.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/yearend/closing/closing.h"
+#include "ledger/yearend/closing/closing_internal.h"
+#include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/numtext/KyNbCh.h"
+
+namespace ky {
+
+bool LibOrigine(const std::string& JL, const std::string& X, const std::string& D) {
+  const std::size_t p = X.find(" du ");
+  if (p == std::string::npos) return false;
+  if (!BracketListService().DansList(JL, X.substr(0, p))) return false;
+  const std::string jourMois = X.substr(p + 4, 6);
+  if (jourMois != D.substr(0, 6) && jourMois != "01/01/") return false;
+  const std::string annee = X.substr(std::min(X.size(), p + 10), 4);
+  if (annee.size() != 4 || annee[0] < '1' || annee[0] > '9') return false;
+  for (char c : annee) {
+    if (c < '0' || c > '9') return false;
+  }
+  const std::string reste = X.substr(std::min(X.size(), p + 14));
+  return reste.find_first_not_of(' ') == std::string::npos;
+}
+
+bool NouvelExercice(const std::string& DATF, std::string& F, std::string& L) {
+  F.clear();
+  L.clear();
+  DateService ds;
+  const std::int32_t fin = ds.DateTexteNo(DATF);
+  if (fin == 0 || ds.FinMoisTexte(DATF) != DATF) return false;
+  F = ds.DateNoTexte(fin + 1);
+  if (F.empty()) return false;  // beyond the last date the system knows
+  std::string jour, mois, annee;
+  ds.EclateDate(F, jour, mois, annee);
+  const std::string unAn = ds.ComposeDate(jour, mois, std::to_string(std::stoi(annee) + 1));
+  L = ds.DateNoTexte(ds.DateTexteNo(unAn) - 1);
+  if (L.empty()) {
+    F.clear();
+    L.clear();
+    return false;
+  }
+  return true;
+}
+
+JournalClot VerifieJournalClot(CgData& d, const std::string& CJ) {
+  std::string code = CJ.substr(0, 6);
+  code.resize(6, ' ');
+  KyBa ba;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  ba.Lect(d.NBa(CgIndex::Jac), code + " 1", e, st);
+  if (st != 0) return JournalClot::ColonneInconnue;
+  d.Lire(CgFile::Jac, e);
+  return d.buf.COLIB == "O" ? JournalClot::Bon : JournalClot::ColonneFixe;
+}
+
+namespace {
+
+// The lines of one account, written as they come.
+class Ouverture {
+ public:
+  Ouverture(CgData& d, const std::string& DATF, const std::string& CJ, OuvertureResultat& r)
+      : d_(d), CJ_(CJ), r_(r) {
+    DateService ds;
+    fin_ = ds.DateTexteNo(DATF);
+    std::string L;
+    NouvelExercice(DATF, F_, L);
+    JL_ = ListeJa(d);
+  }
+
+  void Compte(const std::string& pc, ClotSuivi& suivi) {
+    const clot::PlacesPc& c = clot::Pc();
+    ++r_.comptes;
+    numero_ = std::string(c.numero.Of(pc));
+    nom_ = clot::SansBlancs(c.nom.Of(pc));
+    suivi.Compte(clot::SansBlancs(numero_), nom_);
+    if (c.titre.Of(pc) != "N") return;
+    const bool lettrable = c.lettrable.Of(pc) == "O";
+    const bool detail = c.detail.Of(pc) == "O";
+    double B = 0, P = 0, S = 0;
+    std::string D1, D2;
+    const clot::PlacesEcrit& p = clot::Ecrit();
+    for (clot::Parcours m(d_.NBa(CgIndex::Ecrcpt), d_.NF(CgFile::Ecrit), "O" + numero_); m.Trouve();
+         m.Suivant()) {
+      const std::string& e = m.Enr();
+      const clot::DateLue date = clot::LitDate(p.date.Of(e));
+      if (date.no > fin_) break;  // the index gives the account's movements in date order
+      ++r_.mouvements;
+      const std::string sens(p.sens.Of(e));
+      const double montant = KyNbCh::CVD(p.montant.Of(e));
+      if (lettrable) {
+        const std::int32_t lettre = clot::LitDate(p.lettrage.Of(e)).no;
+        if (lettre > 0 && lettre <= fin_) {
+          S = SommeSens(S, sens, montant);  // settled: its group balances it
+          continue;
+        }
+        if (lettre == 0) {
+          std::int32_t partiel = clot::LitDate(p.partiel.Of(e)).no;
+          if (partiel > fin_) partiel = 0;
+          if (partiel > 0) {
+            P = SommeSens(P, sens, montant);
+            D2 = date.texte;
+            if (D1.empty()) D1 = D2;
+            continue;
+          }
+        }
+        Un(e, date.texte);
+      } else if (detail) {
+        Un(e, date.texte);
+      } else {
+        B = SommeSens(B, sens, montant);
+      }
+    }
+    // Settled movements that do not balance each other keep their balance as a carry-forward:
+    // the account's balance never changes through a closing.
+    if (!KyNbCh::Zero(S, 2)) {
+      SystemFileService().Anomalie("Mouvements Lettrés Non Soldés sur le Compte "_cp +
+                                       clot::SansBlancs(numero_) + " : " + FormMtSens(S) +
+                                       " Repris dans l'A Nouveau",
+                                   "CLOTAN", false);
+      B = SommeSens(B, "D", S);
+    }
+    if (!KyNbCh::Zero(B, 2)) {
+      Ligne("", "", "", Liste({"A NOUVEAU AU " + F_}), B, "", "", " ");
+    }
+    if (!KyNbCh::Zero(P, 2)) {
+      DateService ds;
+      Ligne("", "", "",
+            Liste({"LETTRAGE PARTIEL DU " + ds.DateCourte(D1) + " AU " + ds.DateCourte(D2)}), P, "",
+            F_, "P");
+    }
+  }
+
+ private:
+  static std::string Liste(const std::vector<std::string>& elements) {
+    BracketListService bl;
+    std::string l = "[]";
+    for (const std::string& x : elements) bl.AdjQList(l, x);
+    return l;
+  }
+
+  // A movement carried one by one: its labels without the origin texts an earlier closing gave
+  // them, behind its own origin text.
+  void Un(const std::string& e, const std::string& date) {
+    const clot::PlacesEcrit& p = clot::Ecrit();
+    BracketListService bl;
+    std::string tous = ListeLibEcr(d_), x;
+    std::vector<std::string> gardes;
+    while (bl.NbListe(tous) > 0) {
+      bl.PremList(tous, x);
+      if (!LibOrigine(JL_, x, F_)) gardes.push_back(x);
+    }
+    const std::string T = clot::SansBlancs(p.journal.Of(e)) + " du " + date;
+    if (!(LibOrigine(JL_, T, F_) && !gardes.empty())) gardes.insert(gardes.begin(), T);
+    const clot::DateLue lettrage = clot::LitDate(p.lettrage.Of(e));
+    const clot::DateLue partiel = clot::LitDate(p.partiel.Of(e));
+    const std::string DL = lettrage.no != 0 ? lettrage.texte : partiel.texte;
+    const std::string MLP = lettrage.no == 0 && partiel.no != 0 ? "P" : " ";
+    const double montant = KyNbCh::CVD(p.montant.Of(e));
+    Ecrit(std::string(p.nature.Of(e)), std::string(p.piece1.Of(e)), std::string(p.piece2.Of(e)),
+          Liste(gardes), std::string(p.sens.Of(e)), montant, clot::LitDate(p.echeance.Of(e)).texte,
+          DL, MLP);
+  }
+
+  // A balance line: its sense from the sign.
+  void Ligne(const std::string& CND, const std::string& P1, const std::string& P2,
+             const std::string& LL, double solde, const std::string& E, const std::string& DL,
+             const std::string& MLP) {
+    Ecrit(CND, P1, P2, LL, solde > 0 ? "D" : "C", std::fabs(solde), E, DL, MLP);
+  }
+
+  void Ecrit(const std::string& CND, const std::string& P1, const std::string& P2, std::string LL,
+             const std::string& S, double M, const std::string& E, const std::string& DL,
+             const std::string& MLP) {
+    const TampEnrStatut s =
+        EnrTampCG(CJ_, " 1", F_, numero_, nom_, CND, P1, P2, LL, S, M, "", "", E, DL, MLP);
+    if (s.code == TampEnrStatut::Ecrit) ++r_.lignes;
+    if (!s.Ok()) r_.refus.push_back({clot::SansBlancs(numero_), F_, s.message, s.valeur});
+  }
+
+  CgData& d_;
+  std::string CJ_, F_, JL_;
+  std::int32_t fin_ = 0;
+  OuvertureResultat& r_;
+  std::string numero_, nom_;
+};
+
+}  // namespace
+
+OuvertureResultat LignesOuverture(CgData& d, const std::string& DATF, const std::string& CJ,
+                                  ClotSuivi& suivi) {
+  OuvertureResultat r;
+  Ouverture o(d, DATF, CJ, r);
+  for (clot::Parcours pc(d.NBa(CgIndex::Pc), d.NF(CgFile::Pc), ""); pc.Trouve(); pc.Suivant()) {
+    o.Compte(pc.Enr(), suivi);
+  }
+  return r;
+}
+
+}  // namespace ky

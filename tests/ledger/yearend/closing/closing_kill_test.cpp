@@ -1,0 +1,173 @@
+// A closing killed at every step, each write and each change of a file counted: what the next
+// start finds is either the old exercise, whole, or the new one with its buffer and the old files
+// in the dated folder; the integration of that buffer then gives every account its balance and
+// every kept total agrees with the movements.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "ledger/yearend/closing/closing_fixture.h"
+
+namespace ky::testing {
+namespace {
+
+class ClosingKilled : public ClosingTest {
+ protected:
+  void SetUp() override {
+    ClosingTest::SetUp();
+    Chart();
+    Month();
+    balances_ = Balances();
+    rf_.FermeTout();
+    // Each run syncs its files to the disk many times: the runs go on a memory file system
+    // when there is one (a killed process loses no more there than on a disk).
+    if (fs::is_directory("/dev/shm")) {
+      std::string shm = "/dev/shm/ky_closing_XXXXXX";
+      if (::mkdtemp(shm.data()) != nullptr) {
+        fs::copy(dir_, shm, fs::copy_options::recursive);
+        fs::remove_all(dir_);
+        dir_ = shm;
+        KyDec kd;
+        kd.DirFich() = dir_ + "/";
+        kd.DirFichSyst() = dir_ + "/Syst/";
+        kd.DirEnt() = dir_ + "/01/";
+      }
+    }
+    old_ = Snap(Company());
+    register_ = ReadAll(Register());
+    fs::copy(Company(), dir_ + "/template", fs::copy_options::recursive);
+  }
+  std::string Register() const { return dir_ + "/KYEnt.dat"; }
+
+  // The company as before the closing, and nothing of an earlier run around it.
+  void Restore() {
+    fs::remove_all(Company());
+    fs::copy(dir_ + "/template", Company(), fs::copy_options::recursive);
+    std::ofstream(Register(), std::ios::binary | std::ios::trunc) << register_;
+    for (std::string f = Folder(); !f.empty(); f = Folder()) fs::remove_all(f);
+    fs::remove(dir_ + "/01Recons.txt");
+    ResetSystemFileState();
+    ASSERT_TRUE(SystemFileService().ExisteEnt("01"));
+  }
+
+  // The closing in a child killed at its k-th step; true when it was killed (false: it ended
+  // by itself before that step).
+  bool KilledAt(int k) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int steps = 0;
+      auto step = [&] {
+        if (++steps == k) ::kill(::getpid(), SIGKILL);
+      };
+      D().DeclareFichiersCg();
+      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t offset, std::size_t n) {
+        if (n != 0 || offset == -3) step();
+        return false;
+      });
+      SetEtapeClot([&](std::string_view, const std::string&) { step(); });
+      ClotSuivi none;
+      const ClotPreparation r = ClotureAnnuelle(D(), {"31/12/2024", "OD"}, none);
+      ::_exit(r.etat == ClotPreparation::Prete ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      return false;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status));
+    return true;
+  }
+
+  // The old exercise, untouched.
+  void OldExercise() {
+    EXPECT_EQ(Snap(Company()), old_);
+    EXPECT_EQ(ReadAll(Register()), register_);
+    EXPECT_EQ(Folder(), "");
+  }
+  // The new exercise: the old files aside, the accounts reset, the exercise handed over; once
+  // its buffer is integrated, each account has its balance and the ledger agrees. The
+  // integration runs once for each distinct state of the files the stops leave.
+  void NewExercise() {
+    const Snapshot kept = Snap(Folder());
+    for (const auto& [name, bytes] : old_) {
+      if (name.rfind("01Ecr", 0) == 0 || name.rfind("01Pc", 0) == 0 ||
+          name.rfind("01Libecr", 0) == 0) {
+        if (name.rfind("01Pch", 0) == 0) continue;
+        ASSERT_EQ(kept.count(name), 1u) << name;
+        EXPECT_EQ(kept.at(name), bytes) << name;
+      }
+    }
+    ASSERT_TRUE(SystemFileService().ExisteEnt("01"));
+    EXPECT_EQ(KyDec().DateFinExer(), "31/12/2025");
+    std::string state = ReadAll(Register());
+    for (const Snapshot& s : {Snap(Company()), kept}) {
+      for (const auto& [name, bytes] : s) state += name + '\0' + bytes + '\0';
+    }
+    D().DeclareFichiersCg();
+    for (const auto& [account, cents] : balances_) EXPECT_EQ(Pc(account).balance, 0) << account;
+    if (!integrated_.insert(state).second) return;
+    const IntegResultat i = Integrate();
+    ASSERT_EQ(i.etat, IntegResultat::Integre) << i.message;
+    EXPECT_EQ(Balances(), balances_);
+    LedgerAgrees();
+    EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Terminee);
+    rf_.FermeTout();
+  }
+
+  std::set<std::string> integrated_;
+  std::map<std::string, std::int64_t> balances_;
+  Snapshot old_;
+  std::string register_;
+};
+
+TEST_F(ClosingKilled, EveryStepLeavesTheOldExerciseOrTheNewOne) {
+  std::map<ClotReprise::Etat, int> seen;
+  int k = 1;
+  for (;; ++k) try {
+      SCOPED_TRACE("killed at step " + std::to_string(k));
+      Restore();
+      const bool killed = KilledAt(k);
+      ResetSystemFileState();
+      ClotReprise r;
+      try {
+        r = RepriseClotAn(D());
+      } catch (const RoadEnded&) {
+        FAIL() << "anomaly: " << presenter_->message;
+      }
+      rf_.FermeTout();
+      if (!killed) {
+        EXPECT_EQ(r.etat, ClotReprise::Attente);
+        NewExercise();
+        break;
+      }
+      ++seen[r.etat];
+      switch (r.etat) {
+        case ClotReprise::Aucune:
+        case ClotReprise::Annulee:
+          OldExercise();
+          break;
+        case ClotReprise::Achevee:
+        case ClotReprise::Attente:
+          EXPECT_NE(r.Message().find(r.dossier), std::string::npos);
+          NewExercise();
+          break;
+        case ClotReprise::Terminee:
+          ADD_FAILURE() << "integrated without an integration";
+          break;
+      }
+      if (::testing::Test::HasFatalFailure()) break;
+    } catch (const RoadEnded&) {
+      FAIL() << k << " anomaly: " << presenter_->message;
+    }
+  // Cut before the journal, during the preparation, and during the switch.
+  EXPECT_GT(seen[ClotReprise::Aucune], 0);
+  EXPECT_GT(seen[ClotReprise::Annulee], 10);
+  EXPECT_GT(seen[ClotReprise::Achevee], 10);
+  EXPECT_GT(k, 40);
+}
+
+}  // namespace
+}  // namespace ky::testing
