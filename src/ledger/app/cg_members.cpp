@@ -152,6 +152,7 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "IntegCKy·"_cp, [](CgData& d) {
       std::string nom;
       IntegCKy(d, nom, "[]", "[]");
+      FinIntegrationClotAn();  // the integration that ends a closing
     });
     // ---- Analytic codes ---------------------------------------------------------------------------
     // The code entry sends the notices of an updating program itself; the listings only read.

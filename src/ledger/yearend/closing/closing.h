@@ -156,6 +156,10 @@ struct ClotReprise {
 // has to reset the accounts).
 ClotReprise RepriseClotAn(CgData& d);
 
+// After an integration: when the closing journal waits for it and the buffer is gone, the
+// closing is over and its journal goes. Nothing else is looked at or changed.
+void FinIntegrationClotAn();
+
 std::string CheminJournalClot();
 
 // Tests: called before each step of the preparation and of the switch that changes a file

@@ -330,6 +330,13 @@ std::string ClotReprise::Message() const {
   return {};
 }
 
+void FinIntegrationClotAn() {
+  Jnl j;
+  if (LitJournal(j) && j.etat == "Integration" && !EstCandidatTamp(CheminTampCG())) {
+    SupprimeJournal();
+  }
+}
+
 ClotReprise RepriseClotAn(CgData& d) {
   ClotReprise r;
   // A journal cut while it was replaced: the one in place (if any) holds.

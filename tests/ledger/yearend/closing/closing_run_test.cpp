@@ -83,14 +83,17 @@ TEST_F(RunTest, NewExerciseOpensWithEachAccountsBalanceAndItsEntries) {
   EXPECT_EQ(Lines(Tamp()).back(), std::string(253, '\0'));
   EXPECT_FALSE(fs::exists(dir_ + "/01Recons.txt"));
 
-  // Until the integration the journal waits; once it has run the next start forgets it.
+  // Until the integration the journal waits; once it has run, the closing is over.
   EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Attente);
+  FinIntegrationClotAn();
+  EXPECT_TRUE(fs::exists(CheminJournalClot()));
   const IntegResultat i = Integrate();
   ASSERT_EQ(i.etat, IntegResultat::Integre) << i.message;
   EXPECT_EQ(Balances(), balances);
   LedgerAgrees();
-  EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Terminee);
+  FinIntegrationClotAn();
   EXPECT_FALSE(fs::exists(CheminJournalClot()));
+  EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Aucune);
 
   // The carried movements keep their lettering: the supplier's invoice and its payment of
   // January, and the partial lettering of the second customer.

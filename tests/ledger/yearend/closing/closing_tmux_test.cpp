@@ -1,0 +1,223 @@
+// The annual closing in the ledger program on a real pseudo-terminal: a company with a month of
+// entries, lettered and unlettered, closed from the menu; the question answered, the chained
+// integration run; then the new exercise's opening entries, its kept totals and the folder of
+// the old exercise checked on the disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "ledger/consult/checks/checks.h"
+#include "ledger/core/CgData.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/dates/DateService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
+#include "support/ledger_tmux.h"
+#include "treebase/KyBa.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ky;
+using ky::testing::Fit;
+
+class ClosingTmux : public ky::testing::LedgerTmux {
+ protected:
+  const char* Prefix() const override { return "kyclot"; }
+
+  // Company 01's files opened in this process while the program is not running.
+  struct Files {
+    explicit Files(const fs::path& data) {
+      KyDec kd;
+      kd.DirFich() = data.string() + "/";
+      kd.DirFichSyst() = data.string() + "/";
+      kd.Cp() = "01";
+      kd.DirEnt() = (data / "01").string() + "/";
+      kd.DllApl() = app;
+      app->data.DeclareFichiersCg();
+    }
+    ~Files() {
+      RecordFileService().FermeTout();
+      KyDec().DllApl() = nullptr;
+    }
+    CgData& d() { return app->data; }
+    std::shared_ptr<ky::testing::CgApp> app = std::make_shared<ky::testing::CgApp>();
+  };
+
+  // The chart, the journals and a month of entries: sales, a payment lettered in December, a
+  // partial payment, a purchase paid in January and lettered then, and a sale of January.
+  void Ledger() {
+    Files f(Data());
+    CgData& d = f.d();
+    for (const char* t : {"4", "40", "41", "5", "6", "7"}) ky::testing::NouveauCompte(d, t, true);
+    for (const char* a : {"401000", "411000"}) ky::testing::NouveauCompte(d, a, false, true);
+    for (const char* a : {"512000", "607000", "706000"}) ky::testing::NouveauCompte(d, a, false);
+    for (const char* j : {"AC", "BQ", "OD", "VT"}) {
+      ky::testing::NouveauJournal(d, j);
+      ky::testing::NouvelleColonne(d, j, " 1", false);
+    }
+    struct M {
+      const char* journal;
+      const char* account;
+      const char* date;
+      const char* sense;
+      double amount;
+      const char* let;
+      const char* partial;
+      bool next;
+    };
+    std::string order = "0";
+    for (const M& m : std::initializer_list<M>{
+             {"VT", "411000", "05/12/2024", "D", 1200, "20/12/2024", "", false},
+             {"VT", "706000", "05/12/2024", "C", 1200, "", "", true},
+             {"VT", "411000", "10/12/2024", "D", 600, "", "22/12/2024", false},
+             {"VT", "706000", "10/12/2024", "C", 600, "", "", true},
+             {"VT", "411000", "15/12/2024", "D", 300, "", "", false},
+             {"VT", "706000", "15/12/2024", "C", 300, "", "", true},
+             {"AC", "607000", "18/12/2024", "D", 400, "", "", false},
+             {"AC", "401000", "18/12/2024", "C", 400, "10/01/2025", "", true},
+             {"BQ", "512000", "20/12/2024", "D", 1200, "", "", false},
+             {"BQ", "411000", "20/12/2024", "C", 1200, "20/12/2024", "", true},
+             {"BQ", "512000", "22/12/2024", "D", 100, "", "", false},
+             {"BQ", "411000", "22/12/2024", "C", 100, "", "22/12/2024", true},
+             {"BQ", "401000", "10/01/2025", "D", 400, "10/01/2025", "", false},
+             {"BQ", "512000", "10/01/2025", "C", 400, "", "", true},
+             {"VT", "411000", "06/01/2025", "D", 240, "", "", false},
+             {"VT", "706000", "06/01/2025", "C", 240, "", "", true},
+         }) {
+      ASSERT_TRUE(ky::testing::ChoisitColonne(d, m.journal, " 1"));
+      VariablesMvt v;
+      v.NOORDM = m.next ? order : "0";
+      ASSERT_TRUE(CalOrdEcr(d, v.NOORDM, v.NOMVTM));
+      order = v.NOORDM;
+      v.NCM = m.account;
+      v.DATM = m.date;
+      v.SENSM = m.sense;
+      v.MTECRM = KyNbCh::MKD(m.amount);
+      v.DATLETM = m.let;
+      v.DATLETPM = m.partial;
+      v.CODNATM = "FAC";
+      v.DEVM = " ";
+      v.MTDEVM = KyNbCh::MKD(0);
+      v.LLIBM = std::string("[") + m.journal + " " + m.date + "]";
+      std::int32_t e = 0;
+      EnrEcr(d, v, e);
+    }
+  }
+
+  // Each ordinary account's balance in cents, the movements of journal OD dated 01/01/2025,
+  // and the checks of the kept totals.
+  struct Ledger2 {
+    std::map<std::string, std::int64_t> balances;
+    std::vector<std::string> opening;  // account, sense, amount, lettering, partial
+    std::string fault;
+  };
+  Ledger2 Read() {
+    Files f(Data());
+    CgData& d = f.d();
+    Ledger2 r;
+    KyBa ba;
+    RecordFileService rf;
+    std::string k, rec;
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    for (ba.Prem(d.NBa(CgIndex::Pc), k, e, st); st != 51; ba.Suiv(d.NBa(CgIndex::Pc), k, e, st)) {
+      rf.LireFichier(d.NF(CgFile::Pc), e, rec);
+      if (rec[50] != 'N') continue;
+      r.balances[rec.substr(0, 6)] = std::llround(KyNbCh::CVD(rec.substr(70, 8)) * 100);
+    }
+    DateService ds;
+    k = "O" + Fit("OD", 6) + ds.DateTexteStock("01/01/2025");
+    const std::string prefix = k;
+    for (ba.RGen(d.NBa(CgIndex::Ecrit), k, e, st); st != 51 && k.rfind(prefix, 0) == 0;
+         ba.Suiv(d.NBa(CgIndex::Ecrit), k, e, st)) {
+      rf.LireFichier(d.NF(CgFile::Ecrit), e, rec);
+      std::string amount;
+      KyNbCh::ChaiNum(KyNbCh::CVD(rec.substr(51, 8)), 2, amount);
+      r.opening.push_back(rec.substr(10, 6) + " " + rec.substr(49, 1) + " " + amount + " " +
+                          ds.DateStockTexte(rec.substr(28, 3)) + " " +
+                          ds.DateStockTexte(rec.substr(89, 3)));
+    }
+    r.fault = VerifieEcritures(d, false).fault + VerifieTotauxMensuels(d).fault;
+    return r;
+  }
+};
+
+TEST_F(ClosingTmux, ClosesTheExerciseFromTheMenuAndIntegratesTheNewOne) {
+  // Company 01, exercise 2024, its ledger parameters; then its ledger written on the disk.
+  Start();
+  ToCompanyChoice("15012025");
+  CreateCompany("01", "ESSAI", "01012024");
+  ChooseCompany("01");
+  FillParameters("P C Enter", false);
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  Ledger();
+  const Ledger2 before = Read();
+  ASSERT_EQ(before.fault, "");
+
+  // The closing: the date and the journal proposed, "Ok" taken in place of "Annuler".
+  ToTheMenu();
+  ASSERT_TRUE(SendUntil("C L O Enter", "CLOTURE ANNUELLE DES COMPTES")) << last_;
+  ASSERT_TRUE(WaitFor("31/12/2024")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Nouvel Exercice du 01/01/2025 Au 31/12/2025")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Cliquez sur")) << last_;
+  Send("Up");  // from "Annuler", which has the focus, to "Ok"
+  ASSERT_TRUE(SendUntil("Enter", "Cl\u00f4ture termin\u00e9e")) << last_;
+  EXPECT_NE(last_.find("01-Cloture-20241231-"), std::string::npos) << last_;
+  // The integration chained: the company's buffer taken on Enter.
+  ASSERT_TRUE(SendUntil("Enter", "CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : ")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  // The new exercise: each account keeps its balance, the opening entries are those of the
+  // closing, the kept totals agree with the movements.
+  EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
+  EXPECT_FALSE(fs::exists(Company() / "01ClotAn.Jnl"));
+  EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
+  const Ledger2 after = Read();
+  EXPECT_EQ(after.fault, "");
+  EXPECT_EQ(after.balances, before.balances);
+  EXPECT_EQ(after.opening, (std::vector<std::string>{
+                               "401000 C 400.00 10/01/2025 ",
+                               "411000 D 300.00  ",
+                               "411000 D 500.00  01/01/2025",
+                               "512000 D 1300.00  ",
+                               "607000 D 400.00  ",
+                               "706000 C 2100.00  ",
+                           }));
+  // The old exercise beside the company, and the new one on the company record.
+  int folders = 0;
+  for (const auto& e : fs::directory_iterator(Data())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("01-Cloture-20241231-", 0) != 0) continue;
+    ++folders;
+    EXPECT_TRUE(fs::exists(e.path() / "01Ecrit.Dat"));
+    EXPECT_TRUE(fs::exists(e.path() / "01Pcm.Dat"));
+    EXPECT_TRUE(fs::exists(e.path() / "01Libecr.Dat"));
+  }
+  EXPECT_EQ(folders, 1);
+  KyDec().DirFich() = Data().string() + "/";
+  bool found = false;
+  for (const CompanyRecord& c : SystemFileService().Entreprises()) {
+    if (c.code != "01") continue;
+    found = true;
+    EXPECT_EQ(c.start, "01/01/2025");
+    EXPECT_EQ(c.end, "31/12/2025");
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
