@@ -47,8 +47,7 @@ TEST_F(CgClosingStart, WaitingIntegrationToldToEveryProgramButTheChainedIntegrat
   cg->OuvCg();
   ASSERT_EQ(messages->noted.size(), 1u);
   EXPECT_NE(messages->noted[0].text.find("attendent leur intégration"_cp), std::string::npos);
-  EXPECT_NE(messages->noted[0].text.find("01-Cloture-20241231-20250115-101010"),
-            std::string::npos);
+  EXPECT_NE(messages->noted[0].text.find("01-Cloture-20241231-20250115-101010"), std::string::npos);
   EXPECT_TRUE(fs::exists(Tamp()));
   // Once the buffer is integrated (gone), the journal goes without a word.
   fs::remove(Tamp());

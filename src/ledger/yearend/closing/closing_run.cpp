@@ -200,6 +200,30 @@ void Acheve(CgData& d, Jnl& j) {
   EcritJournal(j);
 }
 
+// The preparation reads the whole ledger and writes nothing but its own buffer: it keeps what it
+// reads in memory and holds its writes back as an update does, without the rebuild mark (no
+// ledger file changes; a stop leaves only a buffer that the next start removes).
+class LectureRetenue {
+ public:
+  LectureRetenue() : mienne_(!RecordFileService::WriteBackActive()) {
+    if (mienne_) RecordFileService::BeginWriteBack();
+  }
+  ~LectureRetenue() noexcept(false) {
+    if (!mienne_) return;
+    if (std::uncaught_exceptions() != pending_) {
+      LeaveWriteBack();
+      return;
+    }
+    RecordFileService::EndWriteBack();
+  }
+  LectureRetenue(const LectureRetenue&) = delete;
+  LectureRetenue& operator=(const LectureRetenue&) = delete;
+
+ private:
+  bool mienne_;
+  int pending_ = std::uncaught_exceptions();
+};
+
 }  // namespace
 
 std::string CheminJournalClot() {
@@ -240,10 +264,13 @@ ClotPreparation PrepareClotAn(CgData& d, const ClotParams& p, ClotSuivi& suivi) 
   r.dossier = DossierClot(p.DATF);
   EcritJournal({"Preparation", p.DATF, r.F, r.L, p.CJ, r.dossier});
   Etape("tampon", r.tamp);
-  OuvTampCG();
-  r.ouverture = LignesOuverture(d, p.DATF, p.CJ, suivi);
-  r.copie = EcrVersTamp(d, r.F, true, suivi);
-  CloTampCG();
+  {
+    LectureRetenue lecture;
+    OuvTampCG();
+    r.ouverture = LignesOuverture(d, p.DATF, p.CJ, suivi);
+    r.copie = EcrVersTamp(d, r.F, true, suivi);
+    CloTampCG();
+  }
   SyncFichier(r.tamp, O_RDONLY);
   std::vector<LigneRefusee> refus = r.ouverture.refus;
   refus.insert(refus.end(), r.copie.refus.begin(), r.copie.refus.end());
@@ -254,7 +281,10 @@ ClotPreparation PrepareClotAn(CgData& d, const ClotParams& p, ClotSuivi& suivi) 
                 x.valeur + ".. Compte " + x.compte + " Du " + x.date;
     return r;
   }
-  r.verification = VerifieTamp(d, r.tamp, {}, suivi);
+  {
+    LectureRetenue lecture;
+    r.verification = VerifieTamp(d, r.tamp, {}, suivi);
+  }
   if (!r.verification.Acceptee()) {
     AbandonneClotAn();
     r.message = "Fichier d'Interface de la Clôture Refusé : "_cp +

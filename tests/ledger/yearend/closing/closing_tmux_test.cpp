@@ -172,13 +172,34 @@ TEST_F(ClosingTmux, ClosesTheExerciseFromTheMenuAndIntegratesTheNewOne) {
   ASSERT_TRUE(WaitFor("31/12/2024")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "Nouvel Exercice du 01/01/2025 Au 31/12/2025")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "Cliquez sur")) << last_;
+  // Enter on the journal until the preparation shows its progress (or is over): a key sent
+  // again once it runs would answer the question that follows.
+  const auto started = [this] {
+    last_ = Capture();
+    for (const char* t : {"Compte 401000", "rification Ligne", "Cliquez sur"}) {
+      if (last_.find(t) != std::string::npos) return true;
+    }
+    return false;
+  };
+  if (!started()) {
+    ASSERT_TRUE(SendUntilDone("Enter", started)) << last_;
+  }
+  ASSERT_TRUE(WaitFor("Cliquez sur")) << last_;
   Send("Up");  // from "Annuler", which has the focus, to "Ok"
-  ASSERT_TRUE(SendUntil("Enter", "Cl\u00f4ture termin\u00e9e")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cl\u00f4ture termin\u00e9e")) << last_;
   EXPECT_NE(last_.find("01-Cloture-20241231-"), std::string::npos) << last_;
   // The integration chained: the company's buffer taken on Enter.
-  ASSERT_TRUE(SendUntil("Enter", "CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : ")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
+  const auto integrating = [this] {
+    last_ = Capture();
+    return last_.find("Ligne No ") != std::string::npos;
+  };
+  if (!integrating()) {
+    ASSERT_TRUE(SendUntilDone("Enter", integrating)) << last_;
+  }
+  ASSERT_TRUE(WaitFor("Int\u00e9gration Termin\u00e9e : ")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 

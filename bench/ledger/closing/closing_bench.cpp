@@ -1,0 +1,229 @@
+// The annual closing of a company of 2,000 accounts under title accounts of three levels and
+// 200,000 movements (KY_BENCH_MOVEMENTS) over 2024 and the first weeks of 2025: entries of two
+// movements in ten journals, one to three labels, customer and supplier accounts lettrable with
+// a third of their movements lettered in 2024, a tenth lettered in 2025 and a tenth partly
+// lettered. The company is posted once through the posting service, then copied for each run.
+//
+// Timed apart, each with its final writes and syncs:
+//   closing      the opening lines, the copy of the 2025 entries, the check of the buffer and
+//                the switch (old files moved aside, accounts reset): closing_seconds, and
+//                closing_movements_per_second (the company's movements per second); within
+//                it buffer_writing_seconds (the walk of the accounts and the copy, up to the
+//                buffer closed and synced), buffer_check_seconds and switch_seconds;
+//   integration  the chained integration of the buffer: integration_seconds,
+//                integration_lines_per_second (buffer lines posted per second).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ledger/core/CgData.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/integration/cg_integration.h"
+#include "ledger/yearend/closing/closing.h"
+#include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
+
+namespace {
+
+using namespace ky;
+namespace fs = std::filesystem;
+
+long EnvOr(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
+}
+
+constexpr std::int32_t kFirstDay = 45292;  // 01/01/2024
+constexpr int kAccounts = 2000;
+
+// The company, posted once before the timed runs; each run works on a copy of its folder.
+struct Company : ky::testing::CgCompany {
+  long movements;
+  std::string model;  // the folder as posted
+  explicit Company(long n) : CgCompany("ky_closing_bench"), movements(n) {
+    d().DeclareFichiersCg();
+    SystemFileService().EcrireEnt("01", "BENCH", "N", "01/01/2024", "31/12/2024", "31/12/2023", "",
+                                  "F", "1");
+    SystemFileService().ExisteEnt("01");
+    UpdateNotices notices;
+    for (const char* t :
+         {"4", "5", "6", "7", "40", "41", "51", "60", "70", "401", "411", "512", "601", "706"}) {
+      testing::NouveauCompte(d(), t, true);
+    }
+    std::vector<std::string> numbers;
+    const char* roots[] = {"401", "411", "512", "601", "706"};
+    for (int i = 0; i < kAccounts; ++i) {
+      const std::string r = roots[i % 5];
+      numbers.push_back(r + std::to_string(100000 + i / 5).substr(1));
+      testing::NouveauCompte(d(), numbers.back(), false, r == "401" || r == "411");
+    }
+    for (int j = 0; j < 10; ++j) {
+      testing::NouveauJournal(d(), "J" + std::to_string(j));
+      testing::NouvelleColonne(d(), "J" + std::to_string(j), " 1", false);
+    }
+    testing::NouveauJournal(d(), "OD");
+    testing::NouvelleColonne(d(), "OD", " 1", false);
+    d().Blank(CgFile::DOCG);
+    d().buf.CODOCG = testing::Fit("FAC", 6);
+    d().buf.NOMDOCG = testing::Fit("Facture", 30);
+    d().Cree(CgFile::DOCG);
+
+    std::mt19937 gen(20241231);
+    std::uniform_int_distribution<int> account(0, kAccounts - 1), cents(1, 500000), pct(0, 99);
+    std::uniform_int_distribution<int> day(0, 365 + 30), labels(1, 3);
+    DateService ds;
+    BracketListService bl;
+    std::string order = "0";
+    long posted = 0;
+    // One movement of the entry in hand (order "0": a new entry).
+    auto put = [&](const std::string& journal, const std::string& ncm, std::int32_t no,
+                   const char* sense, double amount, const std::string& let,
+                   const std::string& partial) {
+      testing::ChoisitColonne(d(), journal, " 1");
+      VariablesMvt v;
+      v.NOORDM = order;
+      CalOrdEcr(d(), v.NOORDM, v.NOMVTM);
+      order = v.NOORDM;
+      v.NCM = ncm;
+      v.DATM = ds.DateNoTexte(no);
+      v.SENSM = sense;
+      v.MTECRM = KyNbCh::MKD(amount);
+      v.CODNATM = "FAC";
+      v.DEVM = " ";
+      v.MTDEVM = KyNbCh::MKD(0);
+      v.NOPM = "F" + std::to_string(posted / 2);
+      v.DATLETM = let;
+      v.DATLETPM = partial;
+      v.LLIBM = "[]";
+      for (int l = labels(gen); l > 0; --l) {
+        bl.AdjQList(v.LLIBM, "Facture " + std::to_string(posted / 2));
+      }
+      std::int32_t e = 0;
+      EnrEcr(d(), v, e);
+      ++posted;
+    };
+    auto entry = [&](const std::string& journal, std::int32_t no, const std::string& debit,
+                     const std::string& credit, double amount, const std::string& letD,
+                     const std::string& letC, const std::string& partD, const std::string& partC) {
+      order = "0";
+      put(journal, debit, no, "D", amount, letD, partD);
+      put(journal, credit, no, "C", amount, letC, partC);
+    };
+    auto pick = [&](const char* root) {
+      for (;;) {
+        const std::string& a = numbers[static_cast<std::size_t>(account(gen))];
+        if (a.compare(0, 3, root) == 0) return a;
+      }
+    };
+    while (posted + 4 <= n) {
+      const std::string j = "J" + std::to_string((posted / 4) % 10);
+      const std::int32_t no = kFirstDay + day(gen);
+      const double amount = cents(gen) / 100.0;
+      const int p = pct(gen);
+      if (p < 60 || no >= kFirstDay + 330) {  // plain entries, up to the end of January 2025
+        entry(j, no, numbers[static_cast<std::size_t>(account(gen))],
+              numbers[static_cast<std::size_t>(account(gen))], amount, "", "", "", "");
+        entry(j, std::min(no + 3, kFirstDay + 395), numbers[static_cast<std::size_t>(account(gen))],
+              numbers[static_cast<std::size_t>(account(gen))], amount, "", "", "", "");
+        continue;
+      }
+      // A customer's invoice and its payment: paid and lettered in 2024, paid and lettered in
+      // January 2025, or paid in part (both partly lettered).
+      const std::string client = pick("411"), bank = pick("512"), sales = pick("706");
+      const std::int32_t paid = p < 80 ? no + 20 : p < 90 ? kFirstDay + 366 + 10 : no + 15;
+      const std::string let = p < 90 ? ds.DateNoTexte(paid) : "";
+      const std::string part = p < 90 ? "" : ds.DateNoTexte(paid);
+      const double payment = p < 90 ? amount : KyNbCh::FA(amount / 2, 2);
+      entry(j, no, client, sales, amount, let, "", part, "");
+      entry("J9", paid, bank, client, payment, "", let, "", part);
+    }
+    movements = posted;
+  }
+};
+
+void BM_Closing(benchmark::State& state) {
+  Company c(EnvOr("KY_BENCH_MOVEMENTS", 200000));
+  Company* company = &c;
+  RecordFileService().FermeTout();
+  company->model = company->dir + "/modele";
+  fs::copy(company->dir + "/01", company->model, fs::copy_options::recursive);
+  const std::string folder = company->dir + "/01";
+  double closing = 0, integration = 0, ecriture = 0, verification = 0, bascule = 0;
+  std::int32_t lines = 0, lignes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RecordFileService().FermeTout();
+    for (const auto& e : fs::directory_iterator(company->dir)) {
+      if (e.path().filename().string().rfind("01-Cloture-", 0) == 0) fs::remove_all(e.path());
+    }
+    fs::remove_all(folder);
+    fs::copy(company->model, folder, fs::copy_options::recursive);
+    SystemFileService().EcrireEnt("01", "BENCH", "N", "01/01/2024", "31/12/2024", "31/12/2023", "",
+                                  "F", "1");
+    SystemFileService().ExisteEnt("01");
+    company->d().DeclareFichiersCg();
+    state.ResumeTiming();
+
+    // The check of the buffer starts with its first line.
+    struct Horloge : ClotSuivi {
+      std::chrono::steady_clock::time_point verification{};
+      void Ligne(Passe, std::int32_t n, std::int32_t, const TampLigne&) override {
+        if (n == 1) verification = std::chrono::steady_clock::now();
+      }
+    } horloge;
+    const auto t0 = std::chrono::steady_clock::now();
+    const ClotPreparation r = PrepareClotAn(company->d(), {"31/12/2024", "OD"}, horloge);
+    const auto tp = std::chrono::steady_clock::now();
+    if (r.etat != ClotPreparation::Prete) {
+      state.SkipWithError(("closing refused: " + r.message).c_str());
+      break;
+    }
+    BasculeClotAn(company->d());
+    const auto t1 = std::chrono::steady_clock::now();
+    ClotSuivi none;
+    lignes += r.ouverture.lignes + r.copie.lignes;
+    ecriture += std::chrono::duration<double>(horloge.verification - t0).count();
+    verification += std::chrono::duration<double>(tp - horloge.verification).count();
+    bascule += std::chrono::duration<double>(t1 - tp).count();
+    IntegResultat i;
+    {
+      UpdateNotices notices;
+      i = IntegreTamp(company->d(), CheminTampCG(), {}, none);
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    if (i.etat != IntegResultat::Integre) {
+      state.SkipWithError(("integration refused: " + i.message).c_str());
+      break;
+    }
+    lines = i.mouvements;
+    closing += std::chrono::duration<double>(t1 - t0).count();
+    integration += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["closing_seconds"] = closing / runs;
+  state.counters["closing_movements_per_second"] =
+      static_cast<double>(company->movements) * runs / closing;
+  state.counters["buffer_writing_seconds"] = ecriture / runs;
+  state.counters["buffer_check_seconds"] = verification / runs;
+  state.counters["switch_seconds"] = bascule / runs;
+  state.counters["buffer_lines"] = lignes / runs;
+  state.counters["integration_seconds"] = integration / runs;
+  state.counters["integration_lines_per_second"] = lines * runs / integration;
+  state.counters["lines"] = lines;
+}
+BENCHMARK(BM_Closing)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
