@@ -37,11 +37,14 @@ namespace fs = std::filesystem;
 inline constexpr int kEnter = 13, kEsc = 27, kPgUp = 33, kUp = 38, kF1 = 112, kF6 = 117, kF8 = 119,
                      kF12 = 123;
 
-// The scripted screen that also notes whether a text was shown at one of its waits.
+// The scripted screen that also notes whether a text was shown at one of its waits. While a
+// report prints its lines (it looks for the pause and abandon keys between two lines) the keys
+// typed ahead wait for the next field, as a user's keys do.
 class WatchingScreen : public ScriptedScreen {
  public:
   WatchingScreen(int columns, int rows) : ScriptedScreen(columns, rows) {}
   std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (KyDec().EditionEnCours()) return std::nullopt;
     for (std::string& w : watch) {
       if (w.empty()) continue;
       for (int r = 0; r < 40; ++r) {
@@ -115,8 +118,10 @@ class ImmoScreenTest : public EntryKeysTest {
     scripted->Type(text);
     scripted->Key(key);
   }
-  // The keys of the print dialog that send a report to the printer only.
+  // The keys of the print dialog that send a report to the printer only (from the dialog's first
+  // showing: each letter inverts its box).
   void PrinterOnly() {
+    edition::DiscardModeDialog();
     scripted->Type("IE");
     scripted->Key(kEnter);
   }

@@ -164,6 +164,12 @@ void FINAM(const std::string& Mode, const std::string& Taux, const std::string& 
 void CalAmort(const TabExer& t, const std::string& Mode, const std::string& Val, std::string& Cum,
               bool Recal, const std::string& Taux, const std::string& DateAcq,
               const std::string& DateCes, std::string& Dot) {
+  CalAmortExer(t.Choisi(), Mode, Val, Cum, Recal, Taux, DateAcq, DateCes, Dot);
+}
+
+void CalAmortExer(const Exercice& ex, const std::string& Mode, const std::string& Val,
+                  std::string& Cum, bool Recal, const std::string& Taux, const std::string& DateAcq,
+                  const std::string& DateCes, std::string& Dot) {
   DateService ds;
   ActifAmort a;
   a.mode = Mode.empty() ? ' ' : Mode[0];
@@ -176,7 +182,7 @@ void CalAmort(const TabExer& t, const std::string& Mode, const std::string& Val,
   a.taux = KyNbCh::CVS(Taux);
   a.acq = ds.DateTexteNo(DateAcq);
   a.ces = ds.DateTexteNo(DateCes);
-  const ResultatAmort r = CalculeAmort(a, t.Choisi(), Recal);
+  const ResultatAmort r = CalculeAmort(a, ex, Recal);
   TauxReelCourant = r.tauxReel;
   if (r.refuse) {
     SystemFileService().Anomalie(

@@ -108,6 +108,10 @@ void FINAM(const std::string& Mode, const std::string& Taux, const std::string& 
 void CalAmort(const TabExer& t, const std::string& Mode, const std::string& Val, std::string& Cum,
               bool Recal, const std::string& Taux, const std::string& DateAcq,
               const std::string& DateCes, std::string& Dot);
+// The same for exercise `ex` of the table (the plan print and the report walk the table).
+void CalAmortExer(const Exercice& ex, const std::string& Mode, const std::string& Val,
+                  std::string& Cum, bool Recal, const std::string& Taux, const std::string& DateAcq,
+                  const std::string& DateCes, std::string& Dot);
 // The rate applied by the last CalAmort (declining: times the coefficient); the asset screen
 // shows it.
 float TauxReel();

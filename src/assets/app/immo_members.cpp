@@ -7,6 +7,7 @@
 #include "assets/app/KyImmo.h"
 #include "assets/core/ImmoData.h"
 #include "assets/refs/immo_refs.h"
+#include "assets/register/immo_register.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 
@@ -57,8 +58,8 @@ const MemberTable& KyImmo::Members() const {
     AddImmoCodecMembers(m, [](Object&) -> ImmoData& { return KyImmo::Donnees(); });
 
     // ---- Menu programs --------------------------------------------------------------------------
-    // Still to come, in this order: EntImo, ListImo, EditImo (the report driver with
-    // depreciation), EdtPImo (the same driver for the cards), OuvImo, ImmoExcel.
+    // Still to come, in this order: EditImo (the report driver with depreciation), EdtPImo (the
+    // same driver for the cards), OuvImo.
     // The parameters screen answers two names: "EntPar" in a menu is the shell's own system
     // parameters form, so the register's menu names it EntParImmo.
     Programme(m, "EntPar·"_cp, [](ImmoData& d, ImmoEtat&) { EntParImmo(d); });
@@ -66,6 +67,10 @@ const MemberTable& KyImmo::Members() const {
     Programme(m, "EntPCI·"_cp, [](ImmoData& d, ImmoEtat&) { EntPcimo(d); });
     Programme(m, "EntNat·"_cp, [](ImmoData& d, ImmoEtat& e) { EntNature(d, e.compta); });
     Programme(m, "EntAnaI·"_cp, [](ImmoData& d, ImmoEtat& e) { EntAnaimo(d, e.titres); });
+    Programme(m, "EntImo·"_cp,
+              [](ImmoData& d, ImmoEtat& e) { EntImo(d, e.titres, e.exer, e.compta); });
+    Programme(m, "ListImo·"_cp, [](ImmoData& d, ImmoEtat&) { ListImo(d); });
+    Programme(m, "ImmoExcel·"_cp, [](ImmoData& d, ImmoEtat&) { SortieExcel(d); });
     return m;
   }();
   return table;

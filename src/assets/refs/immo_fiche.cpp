@@ -77,6 +77,7 @@ void BoucleFiches(ImmoData& d, const EcranFiche& e) {
           }
         }
         d.Supprime(e.fichier, num);
+        RecordFileService::FlushWriteBack();  // on the disk before the next record
         precedent = 0;
         nouvelle = true;
         continue;
@@ -89,6 +90,7 @@ void BoucleFiches(ImmoData& d, const EcranFiche& e) {
       if (trouve) rf.LireEnr(d.NF(e.fichier), num);
       e.remplit(d);
       precedent = trouve ? d.Modifie(e.fichier, num) : d.Cree(e.fichier);
+      RecordFileService::FlushWriteBack();  // on the disk before the next record
       nouvelle = true;
     }
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "support/ledger_tmux.h"
@@ -68,7 +69,7 @@ TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   EXPECT_TRUE(fs::exists(Company() / "01Immoa.Dab"));
 
   // A program not built yet: the dispatcher says so and the menu comes back.
-  ASSERT_TRUE(SendUntil("S I Enter", "Programme Absent dans Immo")) << last_;
+  ASSERT_TRUE(SendUntil("O N E Enter", "Programme Absent dans Immo")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   EXPECT_FALSE(fs::exists(Data() / "@01.txt"));
@@ -200,6 +201,147 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+// Three assets typed from the menu (linear, declining, not depreciated), the first disposed of
+// in part; the card of each, printed on every save to the PDF file, read back.
+TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ToCompanyChoice("15062026"));
+  ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ATELIER DUPONT"));
+  ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
+  // Parameters: no titles, not posted to the ledger; a nature.
+  ASSERT_TRUE(SendUntil("P I Enter", "LISTE DES INTITULES ANALYTIQUES")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  Send("Enter");
+  Send("N");  // a yes/no field ends with its letter
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  Type("MAT");
+  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  Type("MATERIEL INDUSTRIEL");
+  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT")) << last_;
+  ASSERT_TRUE(Key("Enter", "Choix du Mode d'Edition")) << last_;  // the natures printed
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+
+  // The assets: the cards' output chosen once, the period confirmed.
+  ASSERT_TRUE(SendUntil("S I Enter", "Choix du Mode d'Edition")) << last_;
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+  ASSERT_TRUE(Key("Enter", "EST-CE BIEN LA PERIODE CONSIDEREE")) << last_;
+  ASSERT_TRUE(Key("Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
+  struct Asset {
+    const char* acq;
+    const char* value;
+    const char* mode;
+    const char* rate;  // "" for none
+    bool cumul;        // acquired before the exercise: its cumul is asked
+  };
+  const Asset assets[] = {{"01072024", "1000", "L", "20", true},
+                          {"15032025", "10000", "D", "20", true},
+                          {"01012026", "5000", "E", "", false}};
+  int n = 0;
+  for (const Asset& a : assets) {
+    ++n;
+    SCOPED_TRACE(a.mode);
+    ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
+    if (n == 1) Type("MAT");
+    ASSERT_TRUE(Key("Enter", "0000" + std::to_string(n))) << last_;  // the number proposed
+    ASSERT_TRUE(Key("Enter", "CREATION")) << last_;
+    Type(a.acq);
+    ASSERT_TRUE(Key("Enter", "NOM DU FOURNISSEUR")) << last_;
+    Send("Enter");
+    Send("Enter");
+    Send("Enter");
+    ASSERT_TRUE(CaretOn("DATE DE CESSION")) << last_;
+    Send("Enter");  // not disposed of
+    ASSERT_TRUE(CaretOn("VALEUR AMORTISSABLE")) << last_;
+    Type(a.value);
+    Send("Enter");
+    ASSERT_TRUE(CaretOn("MODE D'AMORTISSEMENT")) << last_;
+    Type(a.mode);
+    Send("Enter");
+    if (*a.rate != 0) {
+      ASSERT_TRUE(CaretOn("TAUX AMORTISSEMENT LINEAIRE")) << last_;
+      Type(a.rate);
+      Send("Enter");
+    }
+    if (a.cumul) {
+      ASSERT_TRUE(CaretOn("CUMUL AMORTISSEMENTS ANTERIEURS")) << last_;
+      Send("Enter");
+    }
+    ASSERT_TRUE(CaretOn("DOTATION DE L'EXERCICE")) << last_;
+    ASSERT_TRUE(Key("Enter", ".pdf")) << last_;  // saved: its card
+    ASSERT_TRUE(
+        SendUntil("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT   :0000" + std::to_string(n)))
+        << last_;
+  }
+  // The first asset sold in part: a quarter of its value.
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("NUMERO D'ORDRE DANS LA NATURE")) << last_;
+  Type("00001");
+  ASSERT_TRUE(Key("Enter", "MODIFICATION")) << last_;
+  Send("Enter");  // the acquisition date
+  Send("Enter");
+  Send("Enter");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("DATE DE CESSION")) << last_;
+  Type("30062026");
+  Send("Enter");
+  Type("ACHETEUR");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("MONTANT DE LA CESSION")) << last_;
+  Type("500");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("VALEUR D'ACQUISITION CEDEE")) << last_;
+  Type("250");
+  ASSERT_TRUE(Key("Enter", "L'Immo va \u00eatre scind\u00e9e")) << last_;
+  ASSERT_TRUE(Key("Enter", "DESCRIPTION DE LA PARTIE CEDEE DE 250.00 A 500.00")) << last_;
+  Send("Enter");
+  Send("Enter");
+  ASSERT_TRUE(Key("Enter", "DESCRIPTION DE LA PARTIE NON CEDEE DE 750.00")) << last_;
+  Send("Enter");
+  Send("Enter");
+  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;  // the sold part's card
+  ASSERT_TRUE(SendUntil("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT   :00004")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  // The cards read back: one PDF each, the totals of their plans.
+  std::map<std::string, std::string> cards;  // order number → the card's text
+  for (const auto& e : fs::directory_iterator(Company() / "Editions")) {
+    if (e.path().filename().string().rfind("FICHE_DES_IMMOBILISATIONS", 0) != 0) continue;
+    const std::string text = RunPdfTool({"pdftotext", "-layout", e.path().string(), "-"});
+    const std::size_t at = text.find("Ordre");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::size_t num = text.find("0000", at);
+    ASSERT_NE(num, std::string::npos) << text;
+    cards[text.substr(num, 5) + (text.find("Date De Cession") != std::string::npos ? "C" : "")] =
+        text;
+  }
+  ASSERT_EQ(cards.size(), 5u);
+  auto total = [](const std::string& text) {
+    const std::size_t at = text.rfind("TOTAL");
+    std::string rest = text.substr(at + 5);
+    std::string compact;
+    for (char c : rest) {
+      if (c == '\n') break;
+      if (c != ' ' && c != '|') compact += c;
+    }
+    return compact;
+  };
+  EXPECT_EQ(total(cards["00001"]), "1000.00") << cards["00001"];
+  EXPECT_EQ(total(cards["00002"]), "10000.00") << cards["00002"];
+  EXPECT_EQ(total(cards["00003"]), "0.00") << cards["00003"];
+  EXPECT_EQ(total(cards["00004"]), "750.00") << cards["00004"];
+  EXPECT_NE(cards["00001C"].find("30/06/2026 - Client ACHETEUR"), std::string::npos)
+      << cards["00001C"];
 }
 
 }  // namespace

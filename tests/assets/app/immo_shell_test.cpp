@@ -50,7 +50,7 @@ class ImmoShellTest : public ShellTest {
 };
 
 TEST_F(ImmoShellTest, NewCompanyParametersScreenThenTheProgramAsked) {
-  menu.push_back({"EntImo", ""});
+  menu.push_back({"OuvImo", ""});
   screen->Key(13);  // the working date
   screen->Key(38);  // up on the titles: the parameters screen left without a save
   RunRegister();
@@ -60,7 +60,7 @@ TEST_F(ImmoShellTest, NewCompanyParametersScreenThenTheProgramAsked) {
   // The program asked for comes afterwards: not built yet, the shell says so.
   EXPECT_THAT(log, ::testing::Contains("Message Information Programme Absent dans Immo"));
   ASSERT_FALSE(messages.empty());
-  EXPECT_NE(messages.back().find("EntImo"), std::string::npos) << messages.back();
+  EXPECT_NE(messages.back().find("OuvImo"), std::string::npos) << messages.back();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Menu"), 2);
   EXPECT_TRUE(fs::exists(dir / "01" / "01Immo.Dat"));
   EXPECT_TRUE(fs::exists(dir / "01" / "01Immoa.Dab"));

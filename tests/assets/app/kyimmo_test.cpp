@@ -65,10 +65,10 @@ TEST_F(KyImmoTest, MembersByName) {
   EXPECT_TRUE(o->HasMember("EntPar·"_cp));
   EXPECT_TRUE(o->HasMember("ENTPARIMMO·"_cp));
   // The programs still to come are not members: the shell says they are not installed.
-  for (const char* p : {"EntPCI", "EntNat", "EntAnaI"}) {
+  for (const char* p : {"EntPCI", "EntNat", "EntAnaI", "EntImo", "ListImo", "ImmoExcel"}) {
     EXPECT_TRUE(o->HasMember(std::string(p) + "\xB7")) << p;
   }
-  for (const char* p : {"EntImo", "ListImo", "EditImo", "EdtPImo", "OuvImo", "ImmoExcel"}) {
+  for (const char* p : {"EditImo", "EdtPImo", "OuvImo"}) {
     EXPECT_FALSE(o->HasMember(std::string(p) + "\xB7")) << p;
   }
 }
