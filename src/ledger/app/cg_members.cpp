@@ -24,6 +24,7 @@
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
+#include "ledger/letters/register/register.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/yearend/closing/closing.h"
 #include "ledger/yearend/fec/fec.h"
@@ -87,9 +88,9 @@ const MemberTable& KyCG::Members() const {
     // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)), SortAscBilan,
     // EdTotJa, CalHist, ViRes; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
-    // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: EntReglt(""), EdtReglt,
-    // and the posting buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and
-    // EnrTampCG pass their arguments by reference, unchanged.
+    // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
+    // OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and EnrTampCG pass their arguments
+    // by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
     Programme(m, "SupBPc·"_cp, [](CgData& d) { SupBPc(d); });
     Programme(m, "ModNop·"_cp, [](CgData& d) {
@@ -198,6 +199,13 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "ClotAn·"_cp, [](CgData& d) { ClotAn(d); });
     // ---- Year-end exports: the tax-audit entries file (it only reads the ledger) -------------
     Programme(m, "Fec·"_cp, [](CgData& d) { Fec(d); });
+    // ---- The documents-and-payments register: the entry screen is an update (it sends the
+    // notices itself), the listing only reads -----------------------------------------------
+    Programme(m, "EntReglt·"_cp, [](CgData& d) {
+      std::string no;
+      EntReglt(d, no);
+    });
+    Programme(m, "EdtReglt·"_cp, [](CgData& d) { EdtReglt(d); });
     return m;
   }();
   return table;
