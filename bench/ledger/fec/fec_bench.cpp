@@ -8,7 +8,7 @@
 // (bench-cache/ledger-fec-<movements>): posting takes minutes.
 //
 // Counters (wall time, the file's flush to the disk and its rename included): seconds,
-// lines_per_second, mb_per_second; disk_seconds and disk_mb_per_second for the plain writes of the
+// cpu_seconds (processor time of the same run), lines_per_second, mb_per_second; disk_seconds and disk_mb_per_second for the plain writes of the
 // same bytes; over_disk (our time over the disk's); rss_mb (peak memory of the export's process).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -152,8 +152,15 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Processor time of this process: on a loaded machine it varies less than the wall time.
+double Cpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct Run {
-  double seconds = 0, disk = 0, rss_mb = 0;
+  double seconds = 0, cpu = 0, disk = 0, rss_mb = 0;
   long lines = 0;
   long long bytes = 0;
 };
@@ -170,9 +177,10 @@ Run Export(long movements) {
     FecSuivi none;
     Run r;
     EcritFec(d, "01/01/2024", "31/12/2024", none);
-    const double t0 = Now();
+    const double t0 = Now(), c0 = Cpu();
     const FecResultat res = EcritFec(d, "01/01/2024", "31/12/2024", none);
     r.seconds = Now() - t0;
+    r.cpu = Cpu() - c0;
     r.lines = static_cast<long>(res.lignes);
     r.bytes = static_cast<long long>(fs::file_size(res.fichier));
 
@@ -217,6 +225,7 @@ void BM_Fec(benchmark::State& state) {
     state.SetIterationTime(r.seconds);
   }
   state.counters["seconds"] = r.seconds;
+  state.counters["cpu_seconds"] = r.cpu;
   state.counters["lines"] = static_cast<double>(r.lines);
   state.counters["lines_per_second"] = static_cast<double>(r.lines) / r.seconds;
   state.counters["mb_per_second"] = static_cast<double>(r.bytes) / 1e6 / r.seconds;

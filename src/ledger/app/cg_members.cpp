@@ -28,6 +28,7 @@
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/yearend/closing/closing.h"
 #include "ledger/yearend/fec/fec.h"
+#include "ledger/yearend/interest/interest.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -82,7 +83,7 @@ const MemberTable& KyCG::Members() const {
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     // In slot order. Still to come, in this order: EdtPc,
     // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
-    // EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
+    // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
     // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)), SortAscBilan,
@@ -206,6 +207,15 @@ const MemberTable& KyCG::Members() const {
       EntReglt(d, no);
     });
     Programme(m, "EdtReglt·"_cp, [](CgData& d) { EdtReglt(d); });
+    // ---- Interest on current accounts: the posting writes the interface buffer and runs its
+    // integration, which sends the notices; the simulation only reads; the default rate is a
+    // one-record update --------------------------------------------------------------------
+    Programme(m, "CalInt·"_cp, [](CgData& d) { CalInt(d); });
+    Programme(m, "SimInt·"_cp, [](CgData& d) { SimInt(d); });
+    Programme(m, "TauxInt·"_cp, [](CgData& d) {
+      std::string code;
+      TauxInt(d, code);
+    });
     return m;
   }();
   return table;

@@ -43,9 +43,11 @@ struct LigneFec {
   std::int32_t ValidDate = 0;
 };
 
-// The header line and the text of a line (ISO-8859-15, without the line end).
+// The header line and the text of a line (ISO-8859-15, without the line end); AjouteLigneFec
+// appends that text to `out`.
 const std::string& EnteteFec();
 std::string TexteLigneFec(const LigneFec& l);
+void AjouteLigneFec(std::string& out, const LigneFec& l);
 
 // A day number as AAAAMMJJ ("" for 0).
 std::string DateFec(std::int32_t jour);

@@ -8,6 +8,7 @@
 // cost grows with the movements, one pass each, whatever their order in the file.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 
@@ -75,6 +76,16 @@ std::uint32_t Base256(std::string_view b) {
 
 bool Supprime(std::string_view record) { return record.substr(0, 5) == "*SUP*"; }
 
+// A text without the blanks and control characters at its ends.
+std::string_view Taille(std::string_view v) {
+  const auto vide = [](char c) {
+    return static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) == 0x7F;
+  };
+  while (!v.empty() && vide(v.front())) v.remove_prefix(1);
+  while (!v.empty() && vide(v.back())) v.remove_suffix(1);
+  return v;
+}
+
 std::string_view Droite(std::string_view v) {
   while (!v.empty() && (static_cast<unsigned char>(v.back()) < 33 ||
                         static_cast<unsigned char>(v.back()) == 255)) {
@@ -83,34 +94,53 @@ std::string_view Droite(std::string_view v) {
   return v;
 }
 
-// The records of a file read by blocks: a record asked inside the block held is served from
-// memory, any other brings the block that starts with it.
+// The records of a file read by blocks of `parBloc` records: a record asked is served from the
+// block that holds it, read once and kept while the blocks kept stay within `budget` bytes (the
+// oldest block read goes first). A file walked from start to end, or one that fits the budget, is
+// thus read once whatever the order in which its records are asked.
 class LecteurBlocs {
  public:
-  LecteurBlocs(std::int16_t canal, std::int32_t parBloc) : canal_(canal), parBloc_(parBloc) {
+  LecteurBlocs(std::int16_t canal, std::int32_t parBloc, std::size_t budget = 0)
+      : canal_(canal), parBloc_(parBloc) {
     RecordFileService rf;
     longueur_ = rf.LongEnr(canal);
     nb_ = rf.NbEnr(canal);
+    blocs_.resize(static_cast<std::size_t>(nb_ / parBloc_ + 1));
+    const std::size_t octetsBloc =
+        static_cast<std::size_t>(parBloc_) * static_cast<std::size_t>(longueur_);
+    garde_ = std::max<std::size_t>(1, budget / std::max<std::size_t>(1, octetsBloc));
   }
   std::int32_t Nombre() const { return nb_; }
   // Record e (from 1); empty beyond the end of the file.
   std::string_view Enr(std::int32_t e) {
     if (e < 1 || e > nb_) return {};
-    if (e < debut_ || e >= debut_ + charges_) {
-      charges_ = std::min(parBloc_, nb_ - e + 1);
-      RecordFileService().LireFichiers(canal_, e, charges_, bloc_);
-      debut_ = e;
+    const std::size_t b = static_cast<std::size_t>((e - 1) / parBloc_);
+    std::string& bloc = blocs_[b];
+    if (bloc.empty()) {
+      if (lus_.size() >= garde_) {
+        std::string().swap(blocs_[lus_.front()]);
+        lus_.pop_front();
+      }
+      const std::int32_t debut = static_cast<std::int32_t>(b) * parBloc_ + 1;
+      RecordFileService().LireFichiers(canal_, debut, std::min(parBloc_, nb_ - debut + 1), bloc);
+      lus_.push_back(b);
     }
     const std::size_t at =
-        static_cast<std::size_t>(e - debut_) * static_cast<std::size_t>(longueur_);
-    return std::string_view(bloc_).substr(at, static_cast<std::size_t>(longueur_));
+        static_cast<std::size_t>((e - 1) % parBloc_) * static_cast<std::size_t>(longueur_);
+    return std::string_view(bloc).substr(at, static_cast<std::size_t>(longueur_));
   }
 
  private:
   std::int16_t canal_;
-  std::int32_t parBloc_, longueur_ = 0, nb_ = 0, debut_ = 0, charges_ = 0;
-  std::string bloc_;
+  std::int32_t parBloc_, longueur_ = 0, nb_ = 0;
+  std::vector<std::string> blocs_;  // by block number, empty when not held
+  std::deque<std::size_t> lus_;     // blocks held, in the order read
+  std::size_t garde_ = 1;           // blocks held at most
 };
+
+// What the writing pass keeps of the movement and label files: enough for 10^6 movements
+// with their labels; beyond, the blocks read first make room.
+constexpr std::size_t kBudgetLecture = std::size_t{192} << 20;
 
 // A journal movement as the gathering pass keeps it.
 struct Mvt {
@@ -200,9 +230,9 @@ class Lettrages {
 
 // The label lines of a movement from its first label record, each without its trailing blanks,
 // joined by one blank. A chain that leaves the file or comes back on itself stops there.
-std::string Libelles(LecteurBlocs& libecr, std::uint32_t premier, const Place& texte,
-                     const Place& suivant, bool& endommage) {
-  std::string t;
+void Libelles(LecteurBlocs& libecr, std::uint32_t premier, const Place& texte, const Place& suivant,
+              std::string& t, bool& endommage) {
+  t.clear();
   std::int32_t l = static_cast<std::int32_t>(premier);
   for (std::int32_t pas = 0; l != 0; ++pas) {
     if (l > libecr.Nombre() || pas >= libecr.Nombre()) {
@@ -211,14 +241,13 @@ std::string Libelles(LecteurBlocs& libecr, std::uint32_t premier, const Place& t
     }
     const std::string_view r = libecr.Enr(l);
     if (r.size() < texte.at + texte.width || r.size() < suivant.at + suivant.width) break;
-    const std::string v = ChampFec(texte.In(r));
+    const std::string_view v = Taille(texte.In(r));
     if (!v.empty()) {
       if (!t.empty()) t += ' ';
       t += v;
     }
     l = UnpackLink(suivant.In(r));
   }
-  return t;
 }
 
 std::int64_t Centimes(double x) { return std::llround(std::fabs(x) * 100.0); }
@@ -280,8 +309,9 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
   // Gathering: every journal movement, in the order of the file.
   std::vector<Mvt> mvts;
   Lettrages lettrages;
+  // One reader for both passes: the blocks the gathering reads are those the writing asks again.
+  LecteurBlocs ecrit(d.NF(CgFile::Ecrit), 64, kBudgetLecture);
   {
-    LecteurBlocs ecrit(d.NF(CgFile::Ecrit), 4096);
     mvts.reserve(static_cast<std::size_t>(ecrit.Nombre()));
     std::string dernierCode;
     std::uint16_t dernierRang = 0;
@@ -365,14 +395,14 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
   const Plan plan(d);
   const Place texteLib = PlaceOf(CgFile::Libecr, &CgBuffers::TEXTELIB);
   const Place suivantLib = PlaceOf(CgFile::Libecr, &CgBuffers::LIEN2LIB);
-  LecteurBlocs ecrit(d.NF(CgFile::Ecrit), 1024);
-  LecteurBlocs libecr(d.NF(CgFile::Libecr), 1024);
+  LecteurBlocs libecr(d.NF(CgFile::Libecr), 128, kBudgetLecture);
   FichierTexteExport fichier(r.fichier);
   fichier.Ligne(EnteteFec());
   const std::int64_t total = static_cast<std::int64_t>(mvts.size());
   std::vector<std::string> inconnus;  // accounts already reported
   bool chaineSignalee = false;
   LigneFec l;
+  std::string texte;
   for (std::size_t i = 0; i < mvts.size();) {
     const Mvt& premier = mvts[i];
     Journal& journal = journaux[premier.journal];
@@ -385,16 +415,16 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
         std::string(Droite(journal.code)) + "-" + std::to_string(premier.ordre);
     std::int64_t solde = 0;
     ++r.ecritures;
+    l.JournalCode = journal.code;
+    l.JournalLib = journal.nom;
+    l.EcritureNum = numero;
+    l.EcritureDate = l.ValidDate = premier.jourEcriture;
     for (; i < mvts.size() && mvts[i].journal == premier.journal && mvts[i].ordre == premier.ordre;
          ++i) {
       const Mvt& v = mvts[i];
       const std::string_view m = ecrit.Enr(static_cast<std::int32_t>(v.rec));
-      l.JournalCode = journal.code;
-      l.JournalLib = journal.nom;
-      l.EcritureNum = numero;
-      l.EcritureDate = l.ValidDate = v.jourEcriture;
       const std::string_view compte = P.compte.In(m);
-      l.CompteNum = std::string(compte);
+      l.CompteNum.assign(compte);
       const std::string* nom = plan.Nom(compte);
       if (nom != nullptr) {
         l.CompteLib = *nom;
@@ -407,17 +437,23 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
           sf.Anomalie("No de Compte " + n + " Inconnu ", "RECHECRP", false);
         }
       }
-      const std::string p1 = ChampFec(P.piece1.In(m)), p2 = ChampFec(P.piece2.In(m));
-      l.PieceRef = !p1.empty() ? p1 : !p2.empty() ? p2 : DateFec(v.jour);
+      const std::string_view p1 = Taille(P.piece1.In(m)), p2 = Taille(P.piece2.In(m));
+      if (!p1.empty()) {
+        l.PieceRef.assign(p1);
+      } else if (!p2.empty()) {
+        l.PieceRef.assign(p2);
+      } else {
+        l.PieceRef = DateFec(v.jour);
+      }
       l.PieceDate = v.jour;
       bool endommage = false;
-      l.EcritureLib = Libelles(libecr, Base256(P.premLib.In(m)), texteLib, suivantLib, endommage);
+      Libelles(libecr, Base256(P.premLib.In(m)), texteLib, suivantLib, l.EcritureLib, endommage);
       if (endommage && !chaineSignalee) {
         chaineSignalee = true;
         sf.Anomalie("Chaînage des Libellés Endommagé sur l'Ecriture "_cp + numero, "FEC", false);
       }
-      if (ChampFec(l.EcritureLib).empty()) {
-        l.EcritureLib = !ChampFec(l.CompteLib).empty() ? l.CompteLib : journal.nom;
+      if (Taille(l.EcritureLib).empty()) {
+        l.EcritureLib = !Taille(l.CompteLib).empty() ? l.CompteLib : journal.nom;
       }
       const double x = KyNbCh::CVD(P.montant.In(m));
       const bool debit = (P.sens.In(m) == "D") != (x < 0);
@@ -432,7 +468,9 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
         l.DateLet = 0;
         l.EcritureLet.clear();
       }
-      fichier.Ligne(TexteLigneFec(l));
+      texte.clear();
+      AjouteLigneFec(texte, l);
+      fichier.Ligne(texte);
       ++r.lignes;
       r.debit += l.Debit;
       r.credit += l.Credit;

@@ -104,6 +104,62 @@ const std::string& EnteteFec() {
   return entete;
 }
 
+namespace {
+
+// Appends text `v` as a column holds it: trimmed, a control character inside a blank, in
+// ISO-8859-15.
+void AjouteChamp(std::string& out, std::string_view v) {
+  const auto vide = [](char ch) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    return c == ' ' || Controle(c);
+  };
+  std::size_t b = 0, e = v.size();
+  while (b < e && vide(v[b])) ++b;
+  while (e > b && vide(v[e - 1])) --e;
+  const std::array<std::string, 256>& t = TableIso();
+  for (std::size_t i = b; i < e; ++i) {
+    const unsigned char c = static_cast<unsigned char>(v[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      out += c == '\t' ? std::string_view(" ") : std::string_view(t[c]);
+    }
+  }
+}
+
+void AjouteDate(std::string& out, std::int32_t jour) {
+  if (jour <= 0) return;
+  using namespace std::chrono;
+  static constexpr sys_days kOrigine = sys_days(year(1899) / December / 30);
+  const year_month_day ymd(kOrigine + days(jour));
+  const int a = static_cast<int>(ymd.year());
+  const unsigned m = static_cast<unsigned>(ymd.month()), j = static_cast<unsigned>(ymd.day());
+  const char t[8] = {static_cast<char>('0' + a / 1000 % 10), static_cast<char>('0' + a / 100 % 10),
+                     static_cast<char>('0' + a / 10 % 10),   static_cast<char>('0' + a % 10),
+                     static_cast<char>('0' + m / 10),        static_cast<char>('0' + m % 10),
+                     static_cast<char>('0' + j / 10),        static_cast<char>('0' + j % 10)};
+  out.append(t, 8);
+}
+
+void AjouteMontant(std::string& out, std::int64_t centimes) {
+  std::uint64_t v = centimes < 0 ? 0 - static_cast<std::uint64_t>(centimes)
+                                 : static_cast<std::uint64_t>(centimes);
+  char t[24];
+  int n = sizeof t;
+  t[--n] = static_cast<char>('0' + v % 10);
+  v /= 10;
+  t[--n] = static_cast<char>('0' + v % 10);
+  v /= 10;
+  t[--n] = ',';
+  do {
+    t[--n] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  out.append(t + n, sizeof t - static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
 std::string Iso885915(std::string_view cp1252) {
   const std::array<std::string, 256>& t = TableIso();
   std::string out;
@@ -135,31 +191,14 @@ std::string ChampFec(std::string_view v) {
 }
 
 std::string DateFec(std::int32_t jour) {
-  if (jour <= 0) return {};
-  using namespace std::chrono;
-  static constexpr sys_days kOrigine = sys_days(year(1899) / December / 30);
-  const year_month_day ymd(kOrigine + days(jour));
-  const int a = static_cast<int>(ymd.year());
-  const unsigned m = static_cast<unsigned>(ymd.month()), j = static_cast<unsigned>(ymd.day());
-  char t[9];
-  t[0] = static_cast<char>('0' + a / 1000 % 10);
-  t[1] = static_cast<char>('0' + a / 100 % 10);
-  t[2] = static_cast<char>('0' + a / 10 % 10);
-  t[3] = static_cast<char>('0' + a % 10);
-  t[4] = static_cast<char>('0' + m / 10);
-  t[5] = static_cast<char>('0' + m % 10);
-  t[6] = static_cast<char>('0' + j / 10);
-  t[7] = static_cast<char>('0' + j % 10);
-  return std::string(t, 8);
+  std::string t;
+  AjouteDate(t, jour);
+  return t;
 }
 
 std::string MontantFec(std::int64_t centimes) {
-  if (centimes < 0) centimes = -centimes;
-  std::string t = std::to_string(centimes / 100);
-  const int c = static_cast<int>(centimes % 100);
-  t += ',';
-  t += static_cast<char>('0' + c / 10);
-  t += static_cast<char>('0' + c % 10);
+  std::string t;
+  AjouteMontant(t, centimes);
   return t;
 }
 
@@ -180,31 +219,41 @@ std::string TotalFec(std::int64_t centimes) {
   return t;
 }
 
+void AjouteLigneFec(std::string& out, const LigneFec& l) {
+  AjouteChamp(out, l.JournalCode);
+  out += '\t';
+  AjouteChamp(out, l.JournalLib);
+  out += '\t';
+  AjouteChamp(out, l.EcritureNum);
+  out += '\t';
+  AjouteDate(out, l.EcritureDate);
+  out += '\t';
+  AjouteChamp(out, l.CompteNum);
+  out += '\t';
+  AjouteChamp(out, l.CompteLib);
+  out += "\t\t\t";  // CompAuxNum, CompAuxLib: empty
+  AjouteChamp(out, l.PieceRef);
+  out += '\t';
+  AjouteDate(out, l.PieceDate);
+  out += '\t';
+  AjouteChamp(out, l.EcritureLib);
+  out += '\t';
+  AjouteMontant(out, l.Debit);
+  out += '\t';
+  AjouteMontant(out, l.Credit);
+  out += '\t';
+  if (l.DateLet != 0) AjouteChamp(out, l.EcritureLet);
+  out += '\t';
+  AjouteDate(out, l.DateLet);
+  out += '\t';
+  AjouteDate(out, l.ValidDate);
+  out += "\t\t";  // Montantdevise and Idevise, the last column: empty
+}
+
 std::string TexteLigneFec(const LigneFec& l) {
   std::string t;
-  t.reserve(192);
-  const auto col = [&t](std::string_view v) {
-    t += v;
-    t += '\t';
-  };
-  col(ChampFec(l.JournalCode));
-  col(ChampFec(l.JournalLib));
-  col(ChampFec(l.EcritureNum));
-  col(DateFec(l.EcritureDate));
-  col(ChampFec(l.CompteNum));
-  col(ChampFec(l.CompteLib));
-  col("");
-  col("");
-  col(ChampFec(l.PieceRef));
-  col(DateFec(l.PieceDate));
-  col(ChampFec(l.EcritureLib));
-  col(MontantFec(l.Debit));
-  col(MontantFec(l.Credit));
-  col(l.DateLet != 0 ? ChampFec(l.EcritureLet) : std::string());
-  col(DateFec(l.DateLet));
-  col(DateFec(l.ValidDate));
-  col("");  // Montantdevise; Idevise, the last column, is empty and ends the line
-  return Iso885915(t);
+  AjouteLigneFec(t, l);
+  return t;
 }
 
 }  // namespace ky
