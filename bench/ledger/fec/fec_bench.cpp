@@ -8,8 +8,9 @@
 // (bench-cache/ledger-fec-<movements>): posting takes minutes.
 //
 // Counters (wall time, the file's flush to the disk and its rename included): seconds,
-// cpu_seconds (processor time of the same run), lines_per_second, mb_per_second; disk_seconds and disk_mb_per_second for the plain writes of the
-// same bytes; over_disk (our time over the disk's); rss_mb (peak memory of the export's process).
+// cpu_seconds (processor time of the same run), lines_per_second, mb_per_second; disk_seconds and
+// disk_mb_per_second for the plain writes of the same bytes; over_disk (our time over the disk's);
+// rss_mb (peak memory of the export's process).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -56,8 +56,7 @@ class YearEndScreen : public ChartScreenTest {
     d.buf.NOMPC = Fit(nom, 40);
     d.buf.CPTIT = titre ? "O" : "N";
     d.buf.LETFAITPC = d.buf.MVTPC = "N";
-    d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 =
-        KyNbCh::MKD(0);
+    d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 = KyNbCh::MKD(0);
     d.Cree(CgFile::Pc);
   }
   // A journal with its plain columns " 1" and " 2".

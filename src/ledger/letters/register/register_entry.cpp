@@ -26,9 +26,7 @@ const char* const kChamps =
 
 }  // namespace
 
-double ValeurMontant(const std::string& texte) {
-  return std::strtod(texte.c_str(), nullptr);
-}
+double ValeurMontant(const std::string& texte) { return std::strtod(texte.c_str(), nullptr); }
 
 double SoldeDocument(const std::string& MTDOC, const std::string& MTREG) {
   return KyNbCh::FA(ValeurMontant(MTDOC) - ValeurMontant(MTREG), 2);

@@ -2,9 +2,9 @@
 #include "ledger/core/CgData.h"
 #include "ledger/letters/register/register.h"
 #include "platform/base/cp1252.h"
+#include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
-#include "print/report/KyImp.h"
 #include "treebase/KyBa.h"
 #include "ui/entry/KySaisie.h"
 
