@@ -27,6 +27,7 @@
 #include "ledger/letters/register/register.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/yearend/closing/closing.h"
+#include "ledger/yearend/exports/exports.h"
 #include "ledger/yearend/fec/fec.h"
 #include "ledger/yearend/interest/interest.h"
 #include "platform/base/cp1252.h"
@@ -86,7 +87,7 @@ const MemberTable& KyCG::Members() const {
     // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
     // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
-    // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)), SortAscBilan,
+    // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)),
     // EdTotJa, CalHist, ViRes; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
     // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
@@ -216,6 +217,8 @@ const MemberTable& KyCG::Members() const {
       std::string code;
       TauxInt(d, code);
     });
+    // ---- The trial balance for tax-return software (it only reads the ledger) ---------------
+    Programme(m, "SortAscBilan·"_cp, [](CgData& d) { SortAscBilan(d); });
     return m;
   }();
   return table;
