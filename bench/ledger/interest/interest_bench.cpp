@@ -6,8 +6,9 @@
 //
 // The ledger is posted through the posting service once and kept under the build folder
 // (bench-cache/ledger-interest). Counters (wall time of one reading, the computation of the
-// interest included): seconds, ns_per_movement, ns_per_nlogn (seconds / (n log2 n)), which stays
-// flat when the growth is n log n; periods (the periods found).
+// interest included): seconds, cpu_seconds (processor time of the same), ns_per_movement,
+// ns_per_nlogn (seconds / (n log2 n)), which stays flat when the growth is n log n; periods (the
+// periods found).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,30 +123,40 @@ void BuildCache() {
   }
 }
 
+// Processor time of this process: on a loaded machine it varies less than the wall time.
+double Cpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_LectMvtInt(benchmark::State& state) {
   const long n = state.range(0);
   BuildCache();
   CgData& d = OpenCompany();
   const std::int32_t limite = DateService().DateTexteNo("31/12/2024");
   std::size_t periodes = 0;
-  double total = 0;
+  double total = 0, cpu = 0;
   int runs = 0;
   for (auto _ : state) {
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::Pc), testing::Fit(Compte(n), 10), d.NF(CgFile::Pc), trouve);
     if (!trouve) state.SkipWithError("account missing");
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = Cpu();
     const std::vector<PerInt> p = LectMvtInt(d, limite, false);
     const InteretCompte i = CalculInteret(p, limite, 5);
     benchmark::DoNotOptimize(i.total);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
+    cpu += Cpu() - c0;
     total += s;
     ++runs;
     periodes = p.size();
   }
   const double s = total / runs;
   state.counters["seconds"] = s;
+  state.counters["cpu_seconds"] = cpu / runs;
   state.counters["ns_per_movement"] = s * 1e9 / static_cast<double>(n);
   state.counters["ns_per_nlogn"] =
       s * 1e9 / (static_cast<double>(n) * std::log2(static_cast<double>(n)));
