@@ -24,8 +24,12 @@
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
+#include "ledger/letters/register/register.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/yearend/closing/closing.h"
+#include "ledger/yearend/exports/exports.h"
+#include "ledger/yearend/fec/fec.h"
+#include "ledger/yearend/interest/interest.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -80,15 +84,15 @@ const MemberTable& KyCG::Members() const {
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     // In slot order. Still to come, in this order: EdtPc,
     // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
-    // EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
+    // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
     // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
-    // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)), SortAscBilan, Fec,
+    // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)),
     // EdTotJa, CalHist, ViRes; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
-    // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: EntReglt(""), EdtReglt,
-    // and the posting buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and
-    // EnrTampCG pass their arguments by reference, unchanged.
+    // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
+    // OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and EnrTampCG pass their arguments
+    // by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
     Programme(m, "SupBPc·"_cp, [](CgData& d) { SupBPc(d); });
     Programme(m, "ModNop·"_cp, [](CgData& d) {
@@ -195,6 +199,26 @@ const MemberTable& KyCG::Members() const {
     // ---- Annual closing: the switch to the new exercise runs between the notices of an
     // updating program (it sends them itself); the integration of the new exercise is chained.
     Programme(m, "ClotAn·"_cp, [](CgData& d) { ClotAn(d); });
+    // ---- Year-end exports: the tax-audit entries file (it only reads the ledger) -------------
+    Programme(m, "Fec·"_cp, [](CgData& d) { Fec(d); });
+    // ---- The documents-and-payments register: the entry screen is an update (it sends the
+    // notices itself), the listing only reads -----------------------------------------------
+    Programme(m, "EntReglt·"_cp, [](CgData& d) {
+      std::string no;
+      EntReglt(d, no);
+    });
+    Programme(m, "EdtReglt·"_cp, [](CgData& d) { EdtReglt(d); });
+    // ---- Interest on current accounts: the posting writes the interface buffer and runs its
+    // integration, which sends the notices; the simulation only reads; the default rate is a
+    // one-record update --------------------------------------------------------------------
+    Programme(m, "CalInt·"_cp, [](CgData& d) { CalInt(d); });
+    Programme(m, "SimInt·"_cp, [](CgData& d) { SimInt(d); });
+    Programme(m, "TauxInt·"_cp, [](CgData& d) {
+      std::string code;
+      TauxInt(d, code);
+    });
+    // ---- The trial balance for tax-return software (it only reads the ledger) ---------------
+    Programme(m, "SortAscBilan·"_cp, [](CgData& d) { SortAscBilan(d); });
     return m;
   }();
   return table;

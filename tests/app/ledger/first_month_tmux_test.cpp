@@ -3,8 +3,9 @@
 // its title accounts, the journals VT, AC and BQ (fixed columns, a VAT formula), three sales,
 // two purchases and a bank entry paying the first sale by its piece number, which letters it;
 // the customers' account consulted, the sales journal and the trial balance printed to PDF;
-// an internal backup, one more sale, the backup restored; the ledger's own checks, then every
-// total the ledger keeps compared with the totals this test computes from what it typed.
+// the tax-audit entries file written and read back; an internal backup, one more sale, the backup
+// restored; the ledger's own checks, then every total the ledger keeps compared with the totals
+// this test computes from what it typed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -635,7 +636,90 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     for (const auto& [number, t] : titles) EXPECT_EQ(t.seen, 1) << number << "\n" << text;
   }
 
-  // ---- Step 8: backup, one more entry, restore ---------------------------------------------
+  // ---- Step 8: the tax-audit entries file ---------------------------------------------------
+  // From the menu (FEC), the end of the exercise proposed; the file read back: the header and
+  // one line of eighteen columns per movement typed, in the order of the entries' dates, every
+  // entry balanced, its totals those of the movements, the sale paid and its payment lettered.
+  void TaxAuditFile() {
+    ASSERT_TRUE(SendUntil("F E C Enter", "Date de Fin de l'Exercice")) << last_;
+    ASSERT_TRUE(WaitFor("31/12/2026")) << last_;
+    ASSERT_TRUE(SendUntil("Enter", "Cumuls Debit")) << last_;
+    Cents debit = 0, credit = 0;
+    for (const Typed& t : typed_) (t.sense == "D" ? debit : credit) += t.amount;
+    EXPECT_NE(last_.find("Cumuls Debit " + Grouped(debit)), std::string::npos) << last_;
+    ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+
+    std::ifstream in(Company() / "01Fec20261231.Txt", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos);
+      std::vector<std::string> cells(1);
+      for (char c : text.substr(at, end - at)) {
+        if (c == '\t') {
+          cells.emplace_back();
+        } else {
+          cells.back() += c;
+        }
+      }
+      ASSERT_EQ(cells.size(), 18u) << text.substr(at, end - at);
+      rows.push_back(cells);
+      at = end + 2;
+    }
+    ASSERT_EQ(rows.size(), typed_.size() + 1);
+    EXPECT_EQ(rows[0][0], "JournalCode");
+    EXPECT_EQ(rows[0][17], "Idevise");
+    const auto cents = [](const std::string& amount) {
+      const std::size_t comma = amount.find(',');
+      return std::stoll(amount.substr(0, comma)) * 100 + std::stoll(amount.substr(comma + 1));
+    };
+    // Each line is a movement typed, once; the lines of an entry share its number and balance.
+    std::vector<bool> used(typed_.size());
+    std::map<std::string, Cents> entries;
+    Cents fileDebit = 0, fileCredit = 0;
+    std::string lastDate;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      const std::vector<std::string>& c = rows[r];
+      SCOPED_TRACE("line " + std::to_string(r + 1));
+      EXPECT_GE(c[3], lastDate);  // in the order of the entries' dates
+      lastDate = c[3];
+      const Cents d = cents(c[11]), k = cents(c[12]);
+      fileDebit += d;
+      fileCredit += k;
+      entries[c[2]] += d - k;
+      bool found = false;
+      for (std::size_t i = 0; i < typed_.size() && !found; ++i) {
+        const Typed& t = typed_[i];
+        char date[9];
+        std::snprintf(date, sizeof date, "202601%02d", t.day);
+        if (used[i] || c[0] != t.journal || c[4] != t.account || c[3] != date || c[8] != t.piece ||
+            c[10] != t.label || (t.sense == "D" ? d : k) != t.amount ||
+            (t.sense == "D" ? k : d) != 0) {
+          continue;
+        }
+        found = used[i] = true;
+        const bool lettered = t.account == "411000" && t.piece == sales_.front().piece;
+        EXPECT_EQ(c[13], lettered ? "A" : "");
+        EXPECT_EQ(c[14], lettered ? "20260120" : "");
+        EXPECT_EQ(c[2].rfind(t.journal + "-", 0), 0u);
+      }
+      EXPECT_TRUE(found) << c[0] << " " << c[4] << " " << c[3] << " " << c[11] << " " << c[12];
+      for (const Account& a : Chart()) {
+        if (a.number == c[4]) {
+          EXPECT_EQ(c[5], a.name);
+        }
+      }
+    }
+    EXPECT_EQ(fileDebit, debit);
+    EXPECT_EQ(fileCredit, credit);
+    EXPECT_EQ(entries.size(), sales_.size() + purchases_.size() + 1);
+    for (const auto& [number, balance] : entries) EXPECT_EQ(balance, 0) << number;
+  }
+
+  // ---- Step 9: backup, one more entry, restore ---------------------------------------------
   // The company's files (name → bytes), its backups apart.
   std::map<std::string, std::string> CompanyFiles() {
     std::map<std::string, std::string> files;
@@ -686,7 +770,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     for (const auto& [name, bytes] : restored) EXPECT_EQ(saved.count(name), 1u) << name;
   }
 
-  // ---- Step 9: the ledger's checks, the end, every kept total ------------------------------
+  // ---- Step 10: the ledger's checks, the end, every kept total -----------------------------
   void ChecksAndTotals() {
     // The full check, movements posted twice looked for too.
     ASSERT_TRUE(SendUntil("V C Enter", "plusieurs fois")) << last_;
@@ -842,6 +926,7 @@ void FirstMonthTmux::Run() {
   ASSERT_NO_FATAL_FAILURE(ConsultCustomers());
   ASSERT_NO_FATAL_FAILURE(PrintSalesJournal());
   ASSERT_NO_FATAL_FAILURE(PrintTrialBalance());
+  ASSERT_NO_FATAL_FAILURE(TaxAuditFile());
   ASSERT_NO_FATAL_FAILURE(BackupEntryRestore());
   ASSERT_NO_FATAL_FAILURE(ChecksAndTotals());
 }

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 20u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 27u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -53,14 +53,18 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // buffer; the analytic codes' entry and their two listings; the lettering programs and the
   // manual lettering list's callbacks; the copy of another company's chart; the trial balance;
   // journal entry; the chart listing; the outstanding items; the account consultation and the
-  // general ledger; the journal editions, structure and totals by month; the annual closing.
+  // general ledger; the journal editions, structure and totals by month; the annual closing;
+  // the tax-audit entries file; the documents-and-payments register; the interest on current
+  // accounts; the trial-balance exports.
   EXPECT_EQ(std::vector<std::string>(names.begin() + 74, names.end()),
             (std::vector<std::string>{"IntegCKy·"_cp, "EntAna·"_cp, "EdtAna·"_cp, "EdtAnaR·"_cp,
                                       "LetAutoCpt·"_cp, "LetMan·"_cp, "ProcLetManInit",
                                       "ProcLetManAv", "ProcLetManAp", "DuPc·"_cp, "EdtBal·"_cp,
                                       "EntEcriture·"_cp, "EdtPc·"_cp, "EdtEnc·"_cp,
                                       "ConsCpt·"_cp, "EdtGL·"_cp, "EditJa·"_cp, "EdtSJa·"_cp,
-                                      "EdTotJa·"_cp, "ClotAn·"_cp}));
+                                      "EdTotJa·"_cp, "ClotAn·"_cp, "Fec·"_cp, "EntReglt·"_cp,
+                                      "EdtReglt·"_cp, "CalInt·"_cp, "SimInt·"_cp, "TauxInt·"_cp,
+                                      "SortAscBilan·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {

@@ -1,0 +1,53 @@
+// The default interest rate (see interest.h).
+#include <cstdlib>
+
+#include "ledger/core/CgData.h"
+#include "ledger/yearend/interest/interest.h"
+#include "platform/base/cp1252.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+
+void TauxInt(CgData& d, std::string& Code) {
+  KyDec kd;
+  KySaisie s;
+  s.EffaceEcran(false);
+  s.Titre("TAUX D'INTERET S/CPT COURANT PAR DEFAUT - Ecran Initial");
+  std::string champs = "[[TAUXINT,TAUX INTERET PAR DEFAUT,N4,15]]";
+  s.Mates(champs);
+  std::string taux = "0";
+  bool existe = false;
+  KyBa().LectCle(d.NBa(CgIndex::Txint), "CC", d.NF(CgFile::Txint), existe);
+  std::int32_t e = 0;
+  if (existe) {
+    e = RecordFileService().LocFich(d.NF(CgFile::Txint));
+    taux = std::string(KyNbCh::FRD(d.buf.TAUXINT));
+    s.ConsDon("TAUXINT", taux);
+  }
+  for (;;) {
+    s.MesAD("TAUXINT", existe ? "I" : "B", existe ? "MODIFICATION" : "Création"_cp);
+    std::int16_t tr = 0;
+    s.Sai("TAUXINT", taux, tr, false, "[]", "B");
+    if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return;
+    if (std::strtod(taux.c_str(), nullptr) >= 0) break;
+  }
+  // The one record of the file, written in place when it exists.
+  UpdateNotices notices;
+  d.Blank(CgFile::Txint);
+  d.buf.CLETXINT = "CC";
+  d.buf.TAUXINT = taux.substr(0, 15);
+  d.buf.TAUXINT.resize(15, ' ');
+  if (existe) {
+    d.Modifie(CgFile::Txint, e);
+  } else {
+    d.Cree(CgFile::Txint);
+  }
+  Code = "CC";
+}
+
+}  // namespace ky

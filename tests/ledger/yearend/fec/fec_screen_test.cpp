@@ -1,0 +1,137 @@
+// The menu program of the tax-audit entries file on the in-memory screen: the closing date asked
+// until it is the end of a month inside the exercise, the file written and the message with its
+// totals; leaving the date writes nothing.
+#include <fstream>
+#include <memory>
+
+#include "ledger/core/chart/cg_chart_fixture.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "ledger/yearend/fec/fec.h"
+#include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
+#include "support/noted_messages.h"
+#include "treebase/KyBa.h"
+
+namespace ky::testing {
+namespace {
+
+std::string Octets(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+std::size_t NbLignes(const std::string& t) {
+  std::size_t n = 0;
+  for (std::size_t at = t.find("\r\n"); at != std::string::npos; at = t.find("\r\n", at + 2)) ++n;
+  return n;
+}
+
+class FecEcran : public ChartScreenTest {
+ protected:
+  void SetUp() override {
+    ChartScreenTest::SetUp();
+    messages = std::make_shared<NotedMessages>();
+    kd.DllMessage() = messages;
+    DateService ds;
+    kd.Entreprise("01", "ESSAI", "01/01/2024", "31/12/2024", "", ds.DateTexteNo("01/01/2024"),
+                  ds.DateTexteNo("31/12/2024"), 0, "E", "");
+    CgData& d = Data();
+    d.Blank(CgFile::Ja);
+    d.buf.CODJA = Fit("VE", 6);
+    d.buf.NOMJA = Fit("VENTES", 40);
+    d.Cree(CgFile::Ja);
+    d.Blank(CgFile::Jac);
+    d.buf.CODJAC = Fit("VE", 6);
+    d.buf.NOCOL = " 1";
+    d.buf.COLIB = "O";
+    d.buf.COLCENT = "N";
+    d.Cree(CgFile::Jac);
+    for (const char* n : {"411000", "706000"}) {
+      d.Blank(CgFile::Pc);
+      d.buf.NCPC = Fit(n, 10);
+      d.buf.NOMPC = Fit(std::string("Compte ") + n, 40);
+      d.buf.CPTIT = "N";
+      d.buf.LETFAITPC = d.buf.MVTPC = "N";
+      d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 =
+          KyNbCh::MKD(0);
+      d.Cree(CgFile::Pc);
+    }
+    bool trouve = false;
+    KyBa().LectCle(d.NBa(CgIndex::Ja), Fit("VE", 6), d.NF(CgFile::Ja), trouve);
+    KyBa().LectCle(d.NBa(CgIndex::Jac), Fit("VE", 6) + " 1", d.NF(CgFile::Jac), trouve);
+    std::string ordre = "0";
+    for (const char* c : {"411000", "706000"}) {
+      VariablesMvt v;
+      v.NOORDM = ordre;
+      CalOrdEcr(d, v.NOORDM, v.NOMVTM);
+      ordre = v.NOORDM;
+      v.NCM = c;
+      v.DATM = "15/03/2024";
+      v.SENSM = c[0] == '4' ? "D" : "C";
+      v.MTECRM = KyNbCh::MKD(1234.5);
+      v.LLIBM = "[FACTURE]";
+      std::int32_t e = 0;
+      EnrEcr(d, v, e);
+    }
+  }
+  void TearDown() override {
+    kd.DllMessage() = nullptr;
+    ChartScreenTest::TearDown();
+  }
+  void RunFec() {
+    kd.AbandonSaisie() = false;
+    scripted->ran_out = false;
+    Fec(Data());
+  }
+  fs::path Fichier() const { return dir / "01" / "01Fec20241231.Txt"; }
+
+  std::shared_ptr<NotedMessages> messages;
+};
+
+TEST_F(FecEcran, TheDateIsAskedUntilItEndsAMonthOfTheExercise) {
+  watching->watch = "Date Hors de l'Exercice du 01/01/2024 au 31/12/2024";
+  Field("15032024");  // not the end of a month
+  Field("31122023");  // before the exercise
+  Field("31122024");
+  RunFec();
+  EXPECT_TRUE(watching->seen) << Dump();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Information");
+  EXPECT_EQ(messages->noted[0].title,
+            "Fichier des Ecritures Comptables pour l'Administration Fiscale");
+  EXPECT_EQ(messages->noted[0].text,
+            "Cumuls Debit @1 234.50@ Credit @1 234.50@ Resultat @1 234.50@   Sortie sur "
+            "Fichier :  @" +
+                Fichier().string());
+  EXPECT_EQ(NbLignes(Octets(Fichier())), 3u);  // the header and two lines
+  EXPECT_EQ(scripted->Pending(), 0u);
+}
+
+TEST_F(FecEcran, TheEndOfTheExerciseIsProposedAndUpLeaves) {
+  scripted->Key(kUp);
+  RunFec();
+  EXPECT_TRUE(messages->noted.empty());
+  EXPECT_FALSE(fs::exists(Fichier()));
+
+  scripted->Key(kEnter);  // 31/12/2024 as proposed
+  RunFec();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_TRUE(fs::exists(Fichier()));
+}
+
+TEST_F(FecEcran, AFileThatCannotBeWrittenIsSaid) {
+  // A folder in the place of the temporary file: it cannot be created.
+  fs::create_directories(Fichier().string() + ".tmp");
+  scripted->Key(kEnter);
+  RunFec();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Critique");
+  EXPECT_NE(messages->noted[0].text.find("@ n'a pas pu \xEAtre \xE9"
+                                         "crit"),
+            std::string::npos)
+      << messages->noted[0].text;
+  EXPECT_FALSE(fs::exists(Fichier()));
+}
+
+}  // namespace
+}  // namespace ky::testing
