@@ -25,6 +25,7 @@
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/lettering/screen/lettering_screen.h"
+#include "ledger/yearend/bilan/bilan.h"
 #include "ledger/yearend/closing/closing.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -83,7 +84,7 @@ const MemberTable& KyCG::Members() const {
     // EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
-    // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)), SortAscBilan, Fec,
+    // CalCot, OuvCot, RepAn1, SortAscBilan, Fec,
     // EdTotJa, CalHist, ViRes; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
     // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: EntReglt(""), EdtReglt,
@@ -195,6 +196,10 @@ const MemberTable& KyCG::Members() const {
     // ---- Annual closing: the switch to the new exercise runs between the notices of an
     // updating program (it sends them itself); the integration of the new exercise is chained.
     Programme(m, "ClotAn·"_cp, [](CgData& d) { ClotAn(d); });
+    // ---- Balance sheet: the rubrics of a period, then the summary and the detailed editions --
+    Programme(m, "CalRuBil·"_cp, [](CgData& d) { CalRuBil(d); });
+    Programme(m, "EdtBil·"_cp, [](CgData& d) { EdtBil(d, false); });
+    Programme(m, "DetBil·"_cp, [](CgData& d) { EdtBil(d, true); });
     return m;
   }();
   return table;

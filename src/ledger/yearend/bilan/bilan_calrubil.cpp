@@ -111,13 +111,13 @@ void CalRuBil(CgData& d) {
   CalculeRubriques(d, p, DATD, DATF, suivi, enr);
   RubriquesDerivees(enr);
   if (!MontantsRubilValides(enr, message)) {
-    CgEcran().Message("Critique", kd.NCE(), message + "@Rubriques du Bilan Inchangées"_cp);
+    CgEcran().Message("Critique", kd.NCE(), message + " : @Rubriques du Bilan Inchangées@"_cp);
     return;
   }
   if (!Liste(kd.NCE() + " DU " + DATD + " AU " + DATF, suivi.lignes)) {
     kd.NCE() = "CALCUL DES RUBRIQUES DU BILAN";
     CgEcran().Message("Information", kd.NCE(),
-                      "Edition Abandonnée :@Rubriques du Bilan Inchangées"_cp);
+                      "Edition Abandonnée : @Rubriques du Bilan Inchangées@"_cp);
     return;
   }
   EcritRubil(d, enr, DATD, DATF);

@@ -247,6 +247,14 @@ void EdtBil(CgData& d, bool Detail) {
   DateService ds;
   EtatEditionBil& etat = EditionBil();
   kd.NCE() = Detail ? "EDITION DU DETAIL DU BILAN" : "EDITION DU BILAN";
+  // A computation cut off while Rubil was written holds part of the rubrics only: it is never
+  // printed as if it were whole.
+  if (!RubilComplet(d)) {
+    CgEcran().Message("Information", kd.NCE(),
+                      "Les Rubriques du Bilan ne sont pas Calculées, ou leur Calcul a été "
+                      "Interrompu : @Lancez le Calcul des Rubriques du Bilan (RB)@"_cp);
+    return;
+  }
   std::string DATD = kd.DateDebExer(), DATF = kd.DateFinExer();
   etat.VAR = "O";
   std::int32_t noD = ds.DateTexteNo(DATD), noF = ds.DateTexteNo(DATF);
@@ -286,14 +294,6 @@ void EdtBil(CgData& d, bool Detail) {
       if (tr == 0) return;
       champ = tr == kd.FH() ? 1 : (tr == kd.PH() ? 0 : 3);
     }
-  }
-  // A computation cut off while Rubil was written holds part of the rubrics only: it is never
-  // printed as if it were whole.
-  if (!RubilComplet(d)) {
-    CgEcran().Message("Information", kd.NCE(),
-                      "Les Rubriques du Bilan ne sont pas Calculées, ou leur Calcul a été "
-                      "Interrompu :@Lancez le Calcul des Rubriques du Bilan (RB)@"_cp);
-    return;
   }
   KyImp imp;
   imp.OuvEdt(0, 0, 0, kd.NCE(), {});

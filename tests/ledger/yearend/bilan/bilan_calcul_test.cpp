@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Calcul : public BilanTest {
+class BilanCalcul : public BilanTest {
  protected:
   // Titles 4, 41; customers, a supplier, a bank, a purchase, two sales and the result account.
   void SetUp() override {
@@ -36,7 +36,7 @@ class Calcul : public BilanTest {
   }
 };
 
-TEST_F(Calcul, EachAccountCountsByItsBalanceTheRubricsSenseAndTheFilter) {
+TEST_F(BilanCalcul, EachAccountCountsByItsBalanceTheRubricsSenseAndTheFilter) {
   Parametres({
       LigneParam("CL", "Clients au credit", 'C', "411", "411"),
       LigneParam("CF", "Clients crediteurs", 'C', "41", "41", 'C'),
@@ -116,7 +116,7 @@ TEST_F(Calcul, EachAccountCountsByItsBalanceTheRubricsSenseAndTheFilter) {
                 "120000|Compte 120000|0.00|500.00", "DI|Resultat|0.00|500.00"}));
 }
 
-TEST_F(Calcul, RecordsAreWrittenByteForByte) {
+TEST_F(BilanCalcul, RecordsAreWrittenByteForByte) {
   Parametres({LigneParam("BX",
                          "Cr\x82"
                          "ances clients",
@@ -145,7 +145,7 @@ TEST_F(Calcul, RecordsAreWrittenByteForByte) {
   EXPECT_EQ(mt, 290);
 }
 
-TEST_F(Calcul, AFileThatEndsAtOnceGivesTheDerivedRubricsAlone) {
+TEST_F(BilanCalcul, AFileThatEndsAtOnceGivesTheDerivedRubricsAlone) {
   Parametres({"."});
   Calcule();
   const std::vector<std::string> r = Rubriques();
@@ -165,7 +165,7 @@ TEST_F(Calcul, AFileThatEndsAtOnceGivesTheDerivedRubricsAlone) {
   EXPECT_EQ(Occurrences(Anomalies(), "AA         Inconnu "), 1);
 }
 
-TEST_F(Calcul, AComputationIsWholeOnceItsMarkIsWritten) {
+TEST_F(BilanCalcul, AComputationIsWholeOnceItsMarkIsWritten) {
   EXPECT_FALSE(RubilComplet(D()));
   Parametres({LigneParam("BX", "Clients", 'D', "411", "411"), "."});
   Calcule();
@@ -181,7 +181,7 @@ TEST_F(Calcul, AComputationIsWholeOnceItsMarkIsWritten) {
 
 // Rubil written and stopped before each of its writes in turn: the data file holds the mark of a
 // whole computation only with every record of it; otherwise the editions find no mark.
-TEST_F(Calcul, WritingStoppedAtEveryStepNeverLooksWhole) {
+TEST_F(BilanCalcul, WritingStoppedAtEveryStepNeverLooksWhole) {
   Parametres({LigneParam("BX", "Clients", 'D', "411", "411"),
               LigneParam("DX", "Fournisseurs", 'C', "401", "401"), "."});
   Calcule();  // a first computation, whole

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Params = BilanTest;
+using BilanParams = BilanTest;
 
 std::string Resume(const ParametresBilan& p) {
   std::string r;
@@ -27,7 +27,7 @@ std::string Resume(const ParametresBilan& p) {
   return r;
 }
 
-TEST_F(Params, LinesBecomeRubricsAndRanges) {
+TEST_F(BilanParams, LinesBecomeRubricsAndRanges) {
   struct Cas {
     const char* quoi;
     std::vector<std::string> lignes;
@@ -70,7 +70,7 @@ TEST_F(Params, LinesBecomeRubricsAndRanges) {
   }
 }
 
-TEST_F(Params, ABlankLineIsSkippedAndRecorded) {
+TEST_F(BilanParams, ABlankLineIsSkippedAndRecorded) {
   Parametres({LigneParam("BX", "Clients", 'D', "411", "411"), "", SuiteParam("416", "416"), "."});
   const ParametresBilan p = Lus();
   EXPECT_EQ(Resume(p), "{BX,Clients,D [411..411,L ,@1] [416..416,L ,@3]}");
@@ -80,7 +80,7 @@ TEST_F(Params, ABlankLineIsSkippedAndRecorded) {
             1);
 }
 
-TEST_F(Params, TheFileIsNamedNeverReachedByAPath) {
+TEST_F(BilanParams, TheFileIsNamedNeverReachedByAPath) {
   std::filesystem::create_directories(Dir() / "Syst");
   std::ofstream(Dir() / "Syst" / "SYST.DAT") << ".\r\n";
   std::ofstream(Dir() / "BOTH.DAT") << ".\r\n";
@@ -113,7 +113,7 @@ TEST_F(Params, TheFileIsNamedNeverReachedByAPath) {
   }
 }
 
-TEST_F(Params, CodeRangesExpandBySuccessorsAndNeverLoop) {
+TEST_F(BilanParams, CodeRangesExpandBySuccessorsAndNeverLoop) {
   BracketListService l;
   std::string liste;
   ListeRubBil("DS", "EB", false, liste);
@@ -170,7 +170,7 @@ int Places(const RubriqueBilan& r, const std::string& compte, char s) {
   return n;
 }
 
-TEST_F(Params, ShippedFilesPlaceEveryAccountOnce) {
+TEST_F(BilanParams, ShippedFilesPlaceEveryAccountOnce) {
   const std::set<std::string> lus = CodesLus();
   for (const char* nom : {"BILAN.DAT", "BILAN.GA", "BILAN.GC"}) {
     SCOPED_TRACE(nom);
