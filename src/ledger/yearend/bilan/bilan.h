@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "print/report/KyImp.h"
+
 namespace ky {
 
 class CgData;
@@ -170,6 +172,13 @@ bool CalculeRubriques(CgData& d, const ParametresBilan& p, const std::string& DA
 void RubriquesDerivees(std::vector<EnrRubil>& enr);
 
 // ---- The programs ---------------------------------------------------------------------------
+
+// The computation of a period, its listing printed on the outputs asked (the print-or-screen
+// choice unless `sortie` reuses the last one), then Rubil replaced. False with the message to
+// show, Rubil unchanged, when the listing was abandoned or an amount does not fit its field.
+bool CalculEtListeRubriques(CgData& d, const ParametresBilan& p, const std::string& DATD,
+                            const std::string& DATF, SuiviCalculRub& suivi,
+                            const OptionsEdition& sortie, std::string& message);
 
 // CalRuBil·: the period screen, then the computation, its listing, and Rubil written once the
 // listing is complete. Nothing is changed when the parameter file is missing, when the screen

@@ -20,7 +20,7 @@ const char* const kCadreCalcul =
     "[PS,1,[[N,CPT ET RUB,A,10,G],[INT,INTITULE,A,60,G],[M,MONTANT,M,15,2,D],"
     "[MAN1,MONTANT AN-1,M,15,2,D]],[]]";
 
-// The rubric and the range at work, on the screen; the lines kept for the listing.
+// The rubric and the range at work, on the screen.
 class SuiviEcran : public SuiviCalculRub {
  public:
   void Rubrique(const RubriqueBilan& r) override {
@@ -31,19 +31,33 @@ class SuiviEcran : public SuiviCalculRub {
     KySaisie().AfficheCentre(14, "N",
                              KyNbCh::FCG(p.bas, 10, true) + " " + KyNbCh::FCG(p.haut, 10, true));
   }
+};
+
+// The lines kept for the listing, the observer told of the rest.
+class Lignes : public SuiviCalculRub {
+ public:
+  explicit Lignes(SuiviCalculRub& autre) : autre_(autre) {}
+  void Rubrique(const RubriqueBilan& r) override { autre_.Rubrique(r); }
+  void Plage(const PlageBilan& p) override { autre_.Plage(p); }
   bool Ligne(const LigneCalculRub& l) override {
     lignes.push_back(l);
-    return true;
+    return autre_.Ligne(l);
   }
   std::vector<LigneCalculRub> lignes;
+
+ private:
+  SuiviCalculRub& autre_;
 };
 
 // The listing of the computation; false when the user abandoned it.
-bool Liste(const std::string& titre, const std::vector<LigneCalculRub>& lignes) {
+bool Liste(const std::string& titre, const std::vector<LigneCalculRub>& lignes,
+           const OptionsEdition& sortie) {
   KyDec kd;
   KyImp imp;
   kd.NCE() = "CALCUL DES RUBRIQUES DU BILAN";
-  imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true});
+  OptionsEdition o = sortie;
+  o.NumPage = true;
+  imp.OuvEdt(0, 0, 0, kd.NCE(), o);
   imp.EdtDeb();
   imp.EdTitre(titre, "G", true);
   imp.CadrEdt(kCadreCalcul);
@@ -65,6 +79,28 @@ bool Liste(const std::string& titre, const std::vector<LigneCalculRub>& lignes) 
 }
 
 }  // namespace
+
+bool CalculEtListeRubriques(CgData& d, const ParametresBilan& p, const std::string& DATD,
+                            const std::string& DATF, SuiviCalculRub& suivi,
+                            const OptionsEdition& sortie, std::string& message) {
+  Lignes lignes(suivi);
+  std::vector<EnrRubil> enr;
+  if (!CalculeRubriques(d, p, DATD, DATF, lignes, enr)) {
+    message = "Calcul Abandonné : @Rubriques du Bilan Inchangées@"_cp;
+    return false;
+  }
+  RubriquesDerivees(enr);
+  if (!MontantsRubilValides(enr, message)) {
+    message += " : @Rubriques du Bilan Inchangées@"_cp;
+    return false;
+  }
+  if (!Liste("CALCUL DES RUBRIQUES DU BILAN DU " + DATD + " AU " + DATF, lignes.lignes, sortie)) {
+    message = "Edition Abandonnée : @Rubriques du Bilan Inchangées@"_cp;
+    return false;
+  }
+  EcritRubil(d, enr, DATD, DATF);
+  return true;
+}
 
 void CalRuBil(CgData& d) {
   KyDec kd;
@@ -107,20 +143,10 @@ void CalRuBil(CgData& d) {
 
   const ParametresBilan p = LitFichierParametresBilan(chemin);
   SuiviEcran suivi;
-  std::vector<EnrRubil> enr;
-  CalculeRubriques(d, p, DATD, DATF, suivi, enr);
-  RubriquesDerivees(enr);
-  if (!MontantsRubilValides(enr, message)) {
-    CgEcran().Message("Critique", kd.NCE(), message + " : @Rubriques du Bilan Inchangées@"_cp);
-    return;
-  }
-  if (!Liste(kd.NCE() + " DU " + DATD + " AU " + DATF, suivi.lignes)) {
+  if (!CalculEtListeRubriques(d, p, DATD, DATF, suivi, {}, message)) {
     kd.NCE() = "CALCUL DES RUBRIQUES DU BILAN";
-    CgEcran().Message("Information", kd.NCE(),
-                      "Edition Abandonnée : @Rubriques du Bilan Inchangées@"_cp);
-    return;
+    CgEcran().Message("Information", kd.NCE(), message);
   }
-  EcritRubil(d, enr, DATD, DATF);
 }
 
 }  // namespace ky
