@@ -27,6 +27,7 @@
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/yearend/bilan/bilan.h"
 #include "ledger/yearend/closing/closing.h"
+#include "ledger/yearend/history/history.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -84,8 +85,8 @@ const MemberTable& KyCG::Members() const {
     // EdtEnc, EdtAcd, ModEV, EdtEch, CalInt, SimInt, TauxInt(""), AddCpt,
     // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
-    // CalCot, OuvCot, RepAn1, SortAscBilan, Fec,
-    // EdTotJa, CalHist, ViRes; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
+    // CalCot, OuvCot, SortAscBilan, Fec,
+    // EdTotJa; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
     // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: EntReglt(""), EdtReglt,
     // and the posting buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and
@@ -200,6 +201,11 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "CalRuBil·"_cp, [](CgData& d) { CalRuBil(d); });
     Programme(m, "EdtBil·"_cp, [](CgData& d) { EdtBil(d, false); });
     Programme(m, "DetBil·"_cp, [](CgData& d) { EdtBil(d, true); });
+    // ---- Year-end: the history and the prior-year balances (updating programs that send their
+    // notices around each change), the transfer of the result through the interface buffer -----
+    Programme(m, "CalHist·"_cp, [](CgData& d) { CalHist(d); });
+    Programme(m, "RepAn1·"_cp, [](CgData& d) { RepAn1(d); });
+    Programme(m, "ViRes·"_cp, [](CgData& d) { ViRes(d); });
     return m;
   }();
   return table;

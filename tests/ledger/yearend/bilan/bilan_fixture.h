@@ -81,13 +81,13 @@ class BilanTest : public ::testing::Test {
   std::filesystem::path Dir() const { return co_->dir; }
 
   void Compte(const std::string& n, bool titre = false) { NouveauCompte(D(), n, titre); }
-  // A movement of journal OD.
-  void Poste(const std::string& compte, const std::string& date, const std::string& sens,
-             double montant) {
-    ASSERT_TRUE(ChoisitColonne(D(), "OD", " 1"));
+  // A movement of journal OD; its record number.
+  std::int32_t Poste(const std::string& compte, const std::string& date, const std::string& sens,
+                     double montant) {
+    EXPECT_TRUE(ChoisitColonne(D(), "OD", " 1"));
     VariablesMvt v;
     v.NOORDM = "0";
-    ASSERT_TRUE(CalOrdEcr(D(), v.NOORDM, v.NOMVTM));
+    EXPECT_TRUE(CalOrdEcr(D(), v.NOORDM, v.NOMVTM));
     v.NCM = compte;
     v.DATM = date;
     v.SENSM = sens;
@@ -95,6 +95,7 @@ class BilanTest : public ::testing::Test {
     v.CODNATM = "OD";
     std::int32_t e = 0;
     EnrEcr(D(), v, e);
+    return e;
   }
   // The record number of an account, 0 when missing (its record is then in the buffers).
   std::int32_t Numero(const std::string& n) {

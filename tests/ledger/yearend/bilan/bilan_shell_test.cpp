@@ -9,7 +9,10 @@
 
 #include "ledger/app/KyCG.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/chart/cg_chart.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_display.h"
+#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/yearend/bilan/bilan.h"
@@ -22,6 +25,7 @@
 #include "print/preview/screen_preview.h"
 #include "shell/shell_fixture.h"
 #include "support/cg_ledger_records.h"
+#include "treebase/KyBa.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
@@ -55,7 +59,7 @@ class UserScreen : public MemoryScreen {
   int idle_ = 0;
 };
 
-constexpr int kEnter = 13, kF2 = 113;
+constexpr int kEnter = 13, kUp = 38, kF2 = 113;
 
 class BilanShellTest : public ShellTest {
  protected:
@@ -92,11 +96,14 @@ class BilanShellTest : public ShellTest {
       return Value(std::string("Ok"));
     });
     kd.DllMessage() = notices;
+    // As the ledger's start does: the procedures' fields and lists on the entry engine.
+    SetCgEcran(EcranCgAvecEntPC(&KyCG::Donnees));
     cg = std::make_shared<KyCG>();
     Ledger();
   }
   void TearDown() override {
     RecordFileService().FermeTout();
+    SetCgEcran(nullptr);
     kd.DllMessage() = nullptr;
     KyEdition::SetPreview({});
     KyEdition::Reset();
@@ -116,7 +123,10 @@ class BilanShellTest : public ShellTest {
     d.FillFrom(CgFile::Parcg, "01NN      BILAN.DAT   NE     OOOOO");
     d.Cree(CgFile::Parcg);
     for (const char* t : {"4", "5", "7"}) testing::NouveauCompte(d, t, true);
-    for (const char* a : {"411000", "512000", "706000"}) testing::NouveauCompte(d, a, false);
+    for (const char* a : {"120", "411000", "512000", "601000", "706000"})
+      testing::NouveauCompte(d, a, false);
+    testing::NouveauJournal(d, "OD");
+    testing::NouvelleColonne(d, "OD", " 1", false);
     for (const auto& [account, sense] : {std::pair{"411000", "D"}, std::pair{"706000", "C"},
                                          std::pair{"512000", "D"}, std::pair{"411000", "C"}}) {
       VariablesMvt v;
@@ -204,6 +214,38 @@ TEST_F(BilanShellTest, RubricsThenBothEditionsFromTheMenu) {
   double n = 0, n1 = 0;
   EXPECT_TRUE(LectRub(KyCG::Donnees(), "DI", n, n1));
   EXPECT_EQ(n, 1200);
+}
+
+// The year-end's first steps from the menu: the history (HIS), the prior-year balances (RAN)
+// left without change, the transfer of the result (VR) integrated at once.
+TEST_F(BilanShellTest, HistoryPriorYearAndResultFromTheMenu) {
+  user->Key(kEnter);  // the working date
+  Menu("HIS");
+  user->Key(kEnter);  // the exercise's first day
+  user->Key(kEnter);  // and last: the transfer runs
+  Menu("RAN");
+  user->Key(kEnter);  // no deletion
+  user->Key(kUp);     // no entry
+  user->Type("N");    // no listing
+  Menu("VR");
+  for (int i = 0; i < 6; ++i) user->Key(kEnter);  // the period, roots, 120 and OD as proposed
+  user->Key(kEnter);                              // the integration: the company's own buffer
+  user->Key(kEnter);                              // its result read
+  user->Key(kF2);
+  RunLedger();
+  EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
+  EXPECT_EQ(user->Pending(), 0u) << Trace();
+  cg->OuvCg();
+  CgData& d = KyCG::Donnees();
+  auto compte = [&](const std::string& n) {
+    bool trouve = false;
+    KyBa().LectCle(d.NBa(CgIndex::Pc), testing::Fit(n, 10), d.NF(CgFile::Pc), trouve);
+    EXPECT_TRUE(trouve) << n;
+    return d.buf;
+  };
+  EXPECT_EQ(compte("706000").SENSAN1, "C");             // the history stored the year's balance
+  EXPECT_EQ(KyNbCh::CVD(compte("706000").SOLDEPC), 0);  // then the transfer zeroed it
+  EXPECT_EQ(KyNbCh::CVD(compte("120").SOLDEPC), -1200) << Trace();
 }
 
 }  // namespace
