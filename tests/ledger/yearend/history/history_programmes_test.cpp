@@ -189,5 +189,23 @@ TEST_F(AnneeEcran, TheNextYearsTrialBalanceShowsWhatWasStored) {
   EXPECT_EQ(FindPrefix(liste, "SOLDE"), liste.size());
 }
 
+TEST_F(AnneeEcran, ThePriorYearListingInTheScreenPreview) {
+  Enters(2);
+  Lance(CalHist);
+  preview::InstallScreenPreview();
+  scripted->Key(kEnter);  // no deletion
+  scripted->Key(kUp);     // no entry
+  scripted->Type("O");
+  edition::DiscardModeDialog();
+  scripted->Key(kEnter);  // the screen
+  edition_screen->leave_on = "TOTAL DE LA BALANCE";
+  Lance(RepAn1);
+  ASSERT_TRUE(edition_screen->left) << Dump();
+  const std::string& rows = edition_screen->shown;
+  for (const char* t : {"EDITION DE LA BALANCE AN-1", "411000", "1 435.20", "706000"}) {
+    EXPECT_NE(rows.find(t), std::string::npos) << t << "\n" << rows;
+  }
+}
+
 }  // namespace
 }  // namespace ky::testing

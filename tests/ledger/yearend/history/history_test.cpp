@@ -353,6 +353,12 @@ TEST_F(Virement, EachManagementAccountToZeroAndTheResultOnItsAccount) {
 
 TEST_F(Virement, ALossTheRootsAndThePeriodDecideWhatIsTransferred) {
   Exercice(1200);
+  {
+    OptionsViRes o = Options();
+    o.CR = "120000";
+    bool connu = false;
+    EXPECT_EQ(Texte(LignesViRes(D(), o, connu)).back(), "120000 D 300.00 RESULTAT DE L'EXERCICE");
+  }
   Poste("650000", "05/05/2024", "D", 10);
   Poste("660000", "05/05/2024", "D", 40);
   Poste("602000", "15/01/2025", "D", 7);   // after the period
