@@ -4,8 +4,8 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/yearend/bilan/bilan.h"
+#include "ledger/yearend/periode/periode.h"
 #include "platform/base/cp1252.h"
-#include "platform/dates/DateService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -105,7 +105,6 @@ bool CalculEtListeRubriques(CgData& d, const ParametresBilan& p, const std::stri
 void CalRuBil(CgData& d) {
   KyDec kd;
   KySaisie s;
-  DateService ds;
   kd.NCE() = "CALCUL DES RUBRIQUES DU BILAN";
   // The parameter file first: without it nothing is asked and nothing changes.
   std::string chemin, message;
@@ -114,7 +113,6 @@ void CalRuBil(CgData& d) {
     return;
   }
   std::string DATD = kd.DateDebExer(), DATF = kd.DateFinExer();
-  std::int32_t noD = ds.DateTexteNo(DATD), noF = ds.DateTexteNo(DATF);
   s.EffaceEcran(false);
   s.Titre(kd.NCE());
   std::string l = kEcranPeriode;
@@ -123,22 +121,8 @@ void CalRuBil(CgData& d) {
   s.ConsDon("DATF", DATF);
   std::int16_t tr = 0;
   for (int champ = 0; champ < 2;) {
-    if (champ == 0) {
-      s.MesSD("DATD", "N", "Début de Mois"_cp);
-      s.SaiD("DATD", DATD, tr, noD, "B");
-      if (tr == kd.FH() || tr == kd.PH() || tr == 0) return;
-      if (DATD.substr(0, 2) == "01") champ = 1;
-    } else {
-      s.MesSD("DATF", "N", "Fin de Mois");
-      s.SaiD("DATF", DATF, tr, noF, "B");
-      if (tr == kd.FH() || tr == kd.PH()) {
-        champ = 0;
-      } else if (tr == 0) {
-        return;
-      } else if (noF >= noD && ds.FinMoisTexte(DATF) == DATF) {
-        champ = 2;
-      }
-    }
+    champ = PasPeriode(champ, DATD, DATF, tr);
+    if (champ < 0) return;
   }
 
   const ParametresBilan p = LitFichierParametresBilan(chemin);

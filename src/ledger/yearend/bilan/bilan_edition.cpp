@@ -8,8 +8,8 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/yearend/bilan/bilan.h"
+#include "ledger/yearend/periode/periode.h"
 #include "platform/base/cp1252.h"
-#include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
@@ -244,7 +244,6 @@ class Edition {
 void EdtBil(CgData& d, bool Detail) {
   KyDec kd;
   KySaisie s;
-  DateService ds;
   EtatEditionBil& etat = EditionBil();
   kd.NCE() = Detail ? "EDITION DU DETAIL DU BILAN" : "EDITION DU BILAN";
   // A computation cut off while Rubil was written holds part of the rubrics only: it is never
@@ -257,7 +256,6 @@ void EdtBil(CgData& d, bool Detail) {
   }
   std::string DATD = kd.DateDebExer(), DATF = kd.DateFinExer();
   etat.VAR = "O";
-  std::int32_t noD = ds.DateTexteNo(DATD), noF = ds.DateTexteNo(DATF);
   s.EffaceEcran(false);
   s.Titre(kd.NCE());
   std::string l = kEcran;
@@ -275,25 +273,14 @@ void EdtBil(CgData& d, bool Detail) {
   s.ConsDon("VAR", etat.VAR);
   std::int16_t tr = 0;
   for (int champ = 0; champ < 3;) {
-    if (champ == 0) {
-      s.MesSD("DATD", "N", "Début de Mois"_cp);
-      s.SaiD("DATD", DATD, tr, noD, "B");
-      if (tr == kd.FH() || tr == kd.PH() || tr == 0) return;
-      if (DATD.substr(0, 2) == "01") champ = 1;
-    } else if (champ == 1) {
-      s.MesSD("DATF", "N", "Fin de Mois");
-      s.SaiD("DATF", DATF, tr, noF, "B");
-      if (tr == 0) return;
-      if (tr == kd.FH() || tr == kd.PH()) {
-        champ = 0;
-      } else if (noF >= noD && ds.FinMoisTexte(DATF) == DATF) {
-        champ = 2;
-      }
-    } else {
-      s.Sai("VAR", etat.VAR, tr, false, "[]", "B");
-      if (tr == 0) return;
-      champ = tr == kd.FH() ? 1 : (tr == kd.PH() ? 0 : 3);
+    if (champ < 2) {
+      champ = PasPeriode(champ, DATD, DATF, tr);
+      if (champ < 0) return;
+      continue;
     }
+    s.Sai("VAR", etat.VAR, tr, false, "[]", "B");
+    if (tr == 0) return;
+    champ = tr == kd.FH() ? 1 : (tr == kd.PH() ? 0 : 3);
   }
   KyImp imp;
   imp.OuvEdt(0, 0, 0, kd.NCE(), {});

@@ -10,8 +10,10 @@
 // Primary key: number + year + month + code; secondary Pcha: code + number + year + month.
 #include <map>
 
+#include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
 #include "ledger/yearend/history/history.h"
+#include "ledger/yearend/periode/periode.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
@@ -25,21 +27,6 @@ namespace ky {
 namespace {
 
 constexpr std::size_t kUtile = 34;
-
-// The record numbers of the keys of tree nba beginning with prefix, in key order.
-std::vector<std::int32_t> Prefixe(std::int16_t nba, const std::string& prefix) {
-  KyBa ba;
-  std::vector<std::int32_t> r;
-  std::string key = prefix;
-  std::int32_t e = 0;
-  std::int16_t st = 0;
-  ba.RGen(nba, key, e, st);
-  while (st != 51 && key.compare(0, prefix.size(), prefix) == 0) {
-    r.push_back(e);
-    ba.Suiv(nba, key, e, st);
-  }
-  return r;
-}
 
 // The month of a monthly record lies in the period: its first day, as a day number.
 bool DansPeriode(std::string_view r, std::int32_t debut, std::int32_t fin) {
@@ -78,13 +65,13 @@ BilanHistorique TransfertHistorique(CgData& d, const std::string& DATD, const st
     // The history of the period as it stands: each month by its key.
     std::map<std::string, std::int32_t> avant;
     std::vector<std::int32_t> doubles;
-    for (std::int32_t e : Prefixe(d.NBa(CgIndex::Pch), ncpc)) {
+    for (std::int32_t e : NumerosDePrefixe(d.NBa(CgIndex::Pch), ncpc)) {
       const std::string r = Stocke(d, CgFile::Pch, e);
       if (!DansPeriode(r, debut, fin)) continue;
       if (!avant.emplace(CgData::Keys(CgIndex::Pch, r)[0], e).second) doubles.push_back(e);
     }
     double s = 0;
-    for (std::int32_t e : Prefixe(d.NBa(CgIndex::Pcm), ncpc)) {
+    for (std::int32_t e : NumerosDePrefixe(d.NBa(CgIndex::Pcm), ncpc)) {
       const std::string r = Stocke(d, CgFile::Pcm, e);
       if (!DansPeriode(r, debut, fin)) continue;
       const double debit = KyNbCh::CVD(std::string_view(r).substr(18, 8));
@@ -127,11 +114,9 @@ BilanHistorique TransfertHistorique(CgData& d, const std::string& DATD, const st
 void CalHist(CgData& d) {
   KyDec kd;
   KySaisie s;
-  DateService ds;
   kd.NCE() = "TRANSFERT EN HISTORIQUE DE L'ANNEE A CLOTURER";
   kd.FAide() = "CLOTURE";
   std::string DATD = kd.DateDebExer(), DATF = kd.DateFinExer();
-  std::int32_t noD = ds.DateTexteNo(DATD), noF = ds.DateTexteNo(DATF);
   s.EffaceEcran(false);
   s.Titre(kd.NCE());
   s.MesBasEcran("B", "ALT + A Aide pour les Procédures de Clôture Annuelle"_cp);
@@ -149,22 +134,8 @@ void CalHist(CgData& d) {
   s.ConsDon("DATF", DATF);
   std::int16_t tr = 0;
   for (int champ = 0; champ < 2;) {
-    if (champ == 0) {
-      s.MesSD("DATD", "N", "Début de Mois"_cp);
-      s.MesAD("DATD", "N", "Flèche ou Page en Haut Retour au Menu"_cp);
-      s.SaiD("DATD", DATD, tr, noD, "B");
-      if (tr == kd.FH() || tr == kd.PH() || tr == 0) return;
-      if (DATD.substr(0, 2) == "01") champ = 1;
-    } else {
-      s.MesSD("DATF", "N", "Fin de Mois");
-      s.SaiD("DATF", DATF, tr, noF, "B");
-      if (tr == 0) return;
-      if (tr == kd.FH() || tr == kd.PH()) {
-        champ = 0;
-      } else if (noF >= noD && ds.FinMoisTexte(DATF) == DATF) {
-        champ = 2;
-      }
-    }
+    champ = PasPeriode(champ, DATD, DATF, tr, "Flèche ou Page en Haut Retour au Menu"_cp);
+    if (champ < 0) return;
   }
   const int ligne = s.NbLigne() - 4;
   TransfertHistorique(d, DATD, DATF, [&](const std::string& ncpc, const std::string& nompc) {

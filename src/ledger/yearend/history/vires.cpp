@@ -12,8 +12,8 @@
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/history/history.h"
+#include "ledger/yearend/periode/periode.h"
 #include "platform/base/cp1252.h"
-#include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -131,13 +131,11 @@ void VireResultat(CgData& d, const OptionsViRes& o) {
 void ViRes(CgData& d) {
   KyDec kd;
   KySaisie s;
-  DateService ds;
   kd.NCE() = "VIREMENT DES COMPTES DE GESTION AU COMPTE DE RESULTAT";
   kd.FAide() = "CLOTURE";
   OptionsViRes o;
   o.DATD = kd.DateDebExer();
   o.DATF = kd.DateFinExer();
-  std::int32_t noD = ds.DateTexteNo(o.DATD), noF = ds.DateTexteNo(o.DATF);
   s.EffaceEcran(false);
   s.Titre(kd.NCE());
   s.MesBasEcran("B", "ALT + A Aide pour les Procédures de Clôture Annuelle"_cp);
@@ -169,21 +167,9 @@ void ViRes(CgData& d) {
   while (champ < 6) {
     switch (champ) {
       case 0:
-        s.MesSD("DATD", "N", "Début de Mois"_cp);
-        s.MesAD("DATD", "N", "Flèche ou Page en Haut : Retour au Menu"_cp);
-        s.SaiD("DATD", o.DATD, tr, noD, "B");
-        if (tr == kd.FH() || tr == kd.PH() || tr == 0) return;
-        if (o.DATD.substr(0, 2) == "01") champ = 1;
-        break;
       case 1:
-        s.MesSD("DATF", "N", "Fin de Mois");
-        s.SaiD("DATF", o.DATF, tr, noF, "B");
-        if (tr == 0) return;
-        if (tr == kd.FH() || tr == kd.PH()) {
-          champ = 0;
-        } else if (noF >= noD && ds.FinMoisTexte(o.DATF) == o.DATF) {
-          champ = 2;
-        }
+        champ = PasPeriode(champ, o.DATD, o.DATF, tr, "Flèche ou Page en Haut : Retour au Menu"_cp);
+        if (champ < 0) return;
         break;
       case 2:
         s.Sai("RD", o.RD, tr, false, "[]", "B");

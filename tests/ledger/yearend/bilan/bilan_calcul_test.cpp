@@ -1,12 +1,10 @@
 // The rubrics computed from a parameter file and the ledger: how each account counts (its sense,
 // the rubric's sense, the filter, the prior-year balance), the records of Rubil byte for byte,
 // the derived rubrics, and Rubil written whole or marked incomplete when cut off.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "bilan_fixture.h"
+#include "support/stopped_at_write.h"
 
 namespace ky::testing {
 namespace {
@@ -197,51 +195,29 @@ TEST_F(BilanCalcul, WritingStoppedAtEveryStepNeverLooksWhole) {
   const fs::path societe = Dir() / "01", copie = Dir() / "copie";
   fs::copy(societe, copie);
   RecordFileService::SetWriteBackLimit(1);  // every write goes to the disk on its own
-  const std::string fichier = (Dir() / "01" / "01Rubil.Dat").string();
   auto marque = [] {
     return Fit("\x7F"
                "CALCUL",
                10) +
            "\xE4";
   };
-  // The live records of the data file as a rebuild of the index would find them.
-  auto vivants = [&] {
-    const std::string t = Lire(fichier);
-    std::vector<std::string> v;
-    for (std::size_t at = 0; at + 256 <= t.size(); at += 256) {
-      if (t.compare(at, 5, "*SUP*") != 0) v.push_back(t.substr(at, 110));
-    }
-    std::sort(v.begin(), v.end());
-    return v;
-  };
   int k = 1;
   std::vector<std::string> entier;
   std::vector<std::pair<int, std::vector<std::string>>> marquees;  // cut, yet marked whole
   for (;; ++k) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const bool fini = RunStoppedAtWrite(k, [&] {
       D().DeclareFichiersCg();
-      int writes = 0;
-      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t size) {
-        if (size > 0 && ++writes == k) ::_exit(20);
-        return false;
-      });
       EcritRubil(D(), enr, "01/01/2024", "31/12/2024");
-      ::_exit(21);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << k;
+    });
     RecordFileService().FermeTout();
-    const std::vector<std::string> v = vivants();
+    const std::vector<std::string> v = Vivants("Rubil", 256, 110);
     const bool marquee = std::any_of(
         v.begin(), v.end(), [&](const std::string& r) { return r.compare(0, 11, marque()) == 0; });
-    if (WEXITSTATUS(status) == 21) {
+    if (fini) {
       ASSERT_TRUE(marquee);
       entier = v;
       break;
     }
-    ASSERT_EQ(WEXITSTATUS(status), 20) << k;
     EXPECT_TRUE(fs::exists(Dir() / "01Recons.txt")) << k;  // the rebuild mark stays
     if (marquee) marquees.emplace_back(k, v);
     fs::remove(Dir() / "01Recons.txt");

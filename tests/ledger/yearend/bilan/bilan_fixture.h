@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -172,6 +173,18 @@ class BilanTest : public ::testing::Test {
     return r;
   }
 
+  // The live records of a data file as they are on the disk, sorted (what a rebuild of its
+  // indexes starts from).
+  std::vector<std::string> Vivants(const std::string& fichier, std::size_t longueur,
+                                   std::size_t utile) {
+    const std::string t = Lire(Dir() / "01" / ("01" + fichier + ".Dat"));
+    std::vector<std::string> v;
+    for (std::size_t at = 0; at + longueur <= t.size(); at += longueur) {
+      if (t.compare(at, 5, "*SUP*") != 0) v.push_back(t.substr(at, utile));
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+  }
   // The anomaly log, and the number of its lines holding `texte`.
   static std::string Anomalies() { return Lire(SystemFileService().CheminAnomalies()); }
   static int Occurrences(const std::string& log, const std::string& texte) {

@@ -5,9 +5,6 @@
 // movements give.
 #include "ledger/yearend/history/history.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <map>
 
@@ -16,6 +13,7 @@
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/bilan/bilan_fixture.h"
+#include "support/stopped_at_write.h"
 #include "system/kys/KyS.h"
 #include "system/rebuild/Reconstruction.h"
 
@@ -31,18 +29,6 @@ class Historique : public BilanTest {
     BilanTest::SetUp();
     Compte("6", true);
     for (const char* c : {"401000", "411000", "512000", "601000", "706000", "707000"}) Compte(c);
-  }
-  // The live records of a data file as they are on the disk, sorted (what a rebuild of its
-  // indexes starts from).
-  std::vector<std::string> Vivants(const std::string& fichier, std::size_t longueur,
-                                   std::size_t utile) {
-    const std::string t = Lire(Dir() / "01" / ("01" + fichier + ".Dat"));
-    std::vector<std::string> v;
-    for (std::size_t at = 0; at + longueur <= t.size(); at += longueur) {
-      if (t.compare(at, 5, "*SUP*") != 0) v.push_back(t.substr(at, utile));
-    }
-    std::sort(v.begin(), v.end());
-    return v;
   }
   // Prior-year balance of an account: "C 150.00", "" when none.
   std::string An1(const std::string& n) {
@@ -195,23 +181,12 @@ TEST_F(Historique, StoppedAtEveryWriteThenRebuiltAndRunAgain) {
     fs::copy(copie, societe);
     fs::remove(Dir() / "01Recons.txt");
     RecordFileService::SetWriteBackLimit(1);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const bool fini = RunStoppedAtWrite(k, [&] {
       D().DeclareFichiersCg();
-      int writes = 0;
-      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t size) {
-        if (size > 0 && ++writes == k) ::_exit(20);
-        return false;
-      });
       TransfertHistorique(D(), "01/01/2024", "31/12/2024");
-      ::_exit(21);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    });
     RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
-    ASSERT_TRUE(WIFEXITED(status)) << k;
-    if (WEXITSTATUS(status) == 21) break;
-    ASSERT_EQ(WEXITSTATUS(status), 20) << k;
+    if (fini) break;
     EXPECT_TRUE(fs::exists(Dir() / "01Recons.txt")) << k;
     // Every account record as before or as after.
     for (const std::string& r : Vivants("Pc", 256, 130)) {
@@ -248,21 +223,11 @@ TEST_F(Historique, DeletionStoppedAtEveryWriteThenRunAgain) {
   int k = 1;
   for (;; ++k) {
     RecordFileService::SetWriteBackLimit(1);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const bool fini = RunStoppedAtWrite(k, [&] {
       D().DeclareFichiersCg();
-      int writes = 0;
-      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t size) {
-        if (size > 0 && ++writes == k) ::_exit(20);
-        return false;
-      });
       SupprimeBalanceAn1(D());
-      ::_exit(21);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    });
     RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
-    ASSERT_TRUE(WIFEXITED(status)) << k;
     const std::vector<std::string> v = Vivants("Pc", 256, 130);
     ASSERT_EQ(v.size(), avant.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -271,8 +236,7 @@ TEST_F(Historique, DeletionStoppedAtEveryWriteThenRunAgain) {
                                 v[i].substr(120, 9) == " " + std::string(8, '\0')))
           << "stopped at write " << k << ": " << a.substr(0, 10);
     }
-    if (WEXITSTATUS(status) == 21) break;
-    ASSERT_EQ(WEXITSTATUS(status), 20) << k;
+    if (fini) break;
     EXPECT_TRUE(fs::exists(Dir() / "01Recons.txt")) << k;
     fs::remove(Dir() / "01Recons.txt");
   }
@@ -444,25 +408,15 @@ TEST_F(Virement, PostedTheLedgerAgreesAndACutBufferIsRefused) {
   int k = 1;
   for (;; ++k) {
     RecordFileService().FermeTout();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    const bool fini = RunStoppedAtWrite(k, [&] {
       D().DeclareFichiersCg();
-      int writes = 0;
-      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t size) {
-        if (size > 0 && ++writes == k) ::_exit(20);
-        return false;
-      });
       std::string message;
       EcritTampViRes(o, lignes, message);
-      ::_exit(21);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << k;
+    });
     D().DeclareFichiersCg();
     IntegSuivi rien;
     const IntegVerification v = VerifieTamp(D(), CheminTampCG(), {}, rien);
-    if (WEXITSTATUS(status) == 21) {
+    if (fini) {
       EXPECT_TRUE(v.Acceptee());
       break;
     }
