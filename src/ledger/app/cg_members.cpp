@@ -26,9 +26,11 @@
 #include "ledger/journals/editions/editions.h"
 #include "ledger/letters/register/register.h"
 #include "ledger/lettering/screen/lettering_screen.h"
+#include "ledger/yearend/bilan/bilan.h"
 #include "ledger/yearend/closing/closing.h"
 #include "ledger/yearend/exports/exports.h"
 #include "ledger/yearend/fec/fec.h"
+#include "ledger/yearend/history/history.h"
 #include "ledger/yearend/interest/interest.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -87,8 +89,7 @@ const MemberTable& KyCG::Members() const {
     // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
     // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
-    // CalCot, OuvCot, RepAn1, CalRuBil, EdtBil(false), DetBil (EdtBil(true)),
-    // EdTotJa, CalHist, ViRes; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
+    // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
     // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
     // OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and EnrTampCG pass their arguments
@@ -219,6 +220,15 @@ const MemberTable& KyCG::Members() const {
     });
     // ---- The trial balance for tax-return software (it only reads the ledger) ---------------
     Programme(m, "SortAscBilan·"_cp, [](CgData& d) { SortAscBilan(d); });
+    // ---- Balance sheet: the rubrics of a period, then the summary and the detailed editions --
+    Programme(m, "CalRuBil·"_cp, [](CgData& d) { CalRuBil(d); });
+    Programme(m, "EdtBil·"_cp, [](CgData& d) { EdtBil(d, false); });
+    Programme(m, "DetBil·"_cp, [](CgData& d) { EdtBil(d, true); });
+    // ---- Year-end: the history and the prior-year balances (updating programs that send their
+    // notices around each change), the transfer of the result through the interface buffer -----
+    Programme(m, "CalHist·"_cp, [](CgData& d) { CalHist(d); });
+    Programme(m, "RepAn1·"_cp, [](CgData& d) { RepAn1(d); });
+    Programme(m, "ViRes·"_cp, [](CgData& d) { ViRes(d); });
     return m;
   }();
   return table;

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 27u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 33u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -55,16 +55,17 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // journal entry; the chart listing; the outstanding items; the account consultation and the
   // general ledger; the journal editions, structure and totals by month; the annual closing;
   // the tax-audit entries file; the documents-and-payments register; the interest on current
-  // accounts; the trial-balance exports.
+  // accounts; the trial-balance exports; the balance sheet's rubrics and editions; the history,
+  // the prior-year balances and the transfer of the result.
   EXPECT_EQ(std::vector<std::string>(names.begin() + 74, names.end()),
-            (std::vector<std::string>{"IntegCKy·"_cp, "EntAna·"_cp, "EdtAna·"_cp, "EdtAnaR·"_cp,
-                                      "LetAutoCpt·"_cp, "LetMan·"_cp, "ProcLetManInit",
-                                      "ProcLetManAv", "ProcLetManAp", "DuPc·"_cp, "EdtBal·"_cp,
-                                      "EntEcriture·"_cp, "EdtPc·"_cp, "EdtEnc·"_cp,
-                                      "ConsCpt·"_cp, "EdtGL·"_cp, "EditJa·"_cp, "EdtSJa·"_cp,
-                                      "EdTotJa·"_cp, "ClotAn·"_cp, "Fec·"_cp, "EntReglt·"_cp,
-                                      "EdtReglt·"_cp, "CalInt·"_cp, "SimInt·"_cp, "TauxInt·"_cp,
-                                      "SortAscBilan·"_cp}));
+            (std::vector<std::string>{
+                "IntegCKy·"_cp, "EntAna·"_cp,      "EdtAna·"_cp,   "EdtAnaR·"_cp,  "LetAutoCpt·"_cp,
+                "LetMan·"_cp,   "ProcLetManInit",  "ProcLetManAv", "ProcLetManAp", "DuPc·"_cp,
+                "EdtBal·"_cp,   "EntEcriture·"_cp, "EdtPc·"_cp,    "EdtEnc·"_cp,   "ConsCpt·"_cp,
+                "EdtGL·"_cp,    "EditJa·"_cp,      "EdtSJa·"_cp,   "EdTotJa·"_cp,  "ClotAn·"_cp,
+                "Fec·"_cp,      "EntReglt·"_cp,    "EdtReglt·"_cp, "CalInt·"_cp,   "SimInt·"_cp,
+                "TauxInt·"_cp,  "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,  "DetBil·"_cp,
+                "CalHist·"_cp,  "RepAn1·"_cp,      "ViRes·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
@@ -72,7 +73,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"EdtBil·", "DetBil·", "ProcIBInit"}) {
+  for (const char* absent : {"EntReglt·", "CalCot·", "ProcIBInit"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }

@@ -1,0 +1,33 @@
+// The period fields of the year-end screens.
+#include "ledger/yearend/periode/periode.h"
+
+#include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
+#include "shared/context/KyDec.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+
+int PasPeriode(int champ, std::string& DATD, std::string& DATF, std::int16_t& tr,
+               const std::string& retour) {
+  KyDec kd;
+  KySaisie s;
+  DateService ds;
+  std::int32_t no = 0;  // what SaiD gives back; the texts are read again below
+  if (champ == 0) {
+    s.MesSD("DATD", "N", "Début de Mois"_cp);
+    if (!retour.empty()) s.MesAD("DATD", "N", retour);
+    s.SaiD("DATD", DATD, tr, no, "B");
+    if (tr == kd.FH() || tr == kd.PH() || tr == 0) return -1;
+    return DATD.substr(0, 2) == "01" ? 1 : 0;
+  }
+  s.MesSD("DATF", "N", "Fin de Mois");
+  s.SaiD("DATF", DATF, tr, no, "B");
+  if (tr == 0) return -1;
+  if (tr == kd.FH() || tr == kd.PH()) return 0;
+  const std::int32_t fin = ds.DateTexteNo(DATF);
+  const bool dernier = fin != 0 && fin >= ds.DateTexteNo(DATD) && ds.FinMoisTexte(DATF) == DATF;
+  return dernier ? 2 : 1;
+}
+
+}  // namespace ky
