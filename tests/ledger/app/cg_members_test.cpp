@@ -73,7 +73,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"EntReglt·", "CalCot·", "ProcIBInit"}) {
+  for (const char* absent : {"EntBud·", "EdtBud·", "ProcIBInit"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }
