@@ -6,8 +6,7 @@
 #include <fstream>
 
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integ_trace.h"
 #include "ledger/interface/integration/cg_integration.h"
@@ -44,14 +43,14 @@ class Integration {
         journalVu_ = true;
         journalLu_ = l.journal;
         journal_ = integ::TraduitJournal(l.journal, p_.LJal, k_);
-        integ::LitJournal(d_, journal_);  // found: the verification checked it
+        ecr_.Journal(journal_);  // found: the verification checked it
         colonneLibre_.clear();
       }
       VariablesMvt& v = v_;
       v.DATM = l.date;
       v.DATEVM = integ::Blanc(l.echeance) ? "" : std::string(KyNbCh::FRD(l.echeance));
       const std::string col = integ::TraduitColonne(l.colonne, p_.LCol, k_);
-      integ::LitColonne(d_, d_.buf.CODJA, col);
+      ecr_.ColonneSeule(col);
       if (d_.buf.COLIB == "O") {
         v.NCM = integ::Net(l.compte);
         colonneLibre_ = d_.buf.NOCOL;
@@ -67,7 +66,6 @@ class Integration {
         v.DATLETPM.clear();
       }
       v.CODNATM = l.nature;
-      if (KyNbCh::Zero(solde_, 2)) v.NOORDM = "0";
       std::string sens = l.sens;
       double montant = l.montant;
       if (p_.repartition != ModeRepartition::Aucun) {
@@ -82,8 +80,7 @@ class Integration {
         sens = sens == "D" ? "C" : "D";
       }
       v.SENSM = sens;
-      v.MTECRM = KyNbCh::MKD(montant);
-      solde_ = KyNbCh::FA(sens == "D" ? solde_ + montant : solde_ - montant, 2);
+      ecr_.Montant(montant, false);
       v.CODANAM.clear();
       if (!integ::Blanc(l.analytique) && integ::LitAnalytique(d_, l.analytique)) {
         v.CODANAM = d_.buf.CAICG;
@@ -110,11 +107,12 @@ class Integration {
   }
 
  private:
-  // Numbers and posts the movement of the variables; the trace names it once it is on disk.
+  // Numbers and posts the movement of the variables into the entry (a new entry once the last
+  // one balanced); the trace names it once it is on disk.
   bool Poste(const std::vector<std::int32_t>& lignes, const std::string& quoi) {
     VariablesMvt& v = v_;
-    if (!CalOrdEcr(d_, v.NOORDM, v.NOMVTM)) {
-      r_.message = MessageNumeroPlein(d_, v.NOORDM);
+    if (const Verdict r = ecr_.Numerote(); r.Refuse()) {
+      r_.message = r.message;
       return false;
     }
     const std::string detail = std::string(d_.buf.CODJA) + " " + v.DATM + " " +
@@ -123,31 +121,37 @@ class Integration {
                                " - Ecriture " + v.NOORDM + " Mouvement " + v.NOMVTM;
     trace_.EnCours(lignes, quoi);
     std::int32_t e = 0;
-    EnrEcr(d_, v, e);
+    if (const Verdict r = ecr_.Poste(e, Numerotation::Donnee); r.Refuse()) {
+      r_.message = r.message;
+      return false;
+    }
     ++r_.mouvements;
     trace_.Integre(lignes, quoi, detail);
+    if (ecr_.Equilibree()) FinEcriture();
     return true;
   }
+
+  // An entry is complete (its balance is back to 0): every movement of it is posted.
+  void FinEcriture() {}
 
   // The difference line of the journal left unbalanced by the distribution shares: on 106850,
   // in the journal's last free column, next movement of the current entry.
   bool Difference() {
-    if (p_.repartition == ModeRepartition::Aucun || !journalVu_ || KyNbCh::Zero(solde_, 2)) {
+    if (p_.repartition == ModeRepartition::Aucun || !journalVu_ || ecr_.Equilibree()) {
       return true;
     }
     VariablesMvt& v = v_;
-    integ::LitColonne(d_, d_.buf.CODJA, colonneLibre_);  // there is one: checked before
+    ecr_.ColonneSeule(colonneLibre_);  // there is one: checked before
     v.NCM = "106850";
     v.LLIBM = "[]";
     BracketListService().AdjQList(v.LLIBM, "Difference Balance " + journal_);
-    v.SENSM = solde_ > 0 ? "C" : "D";
-    v.MTECRM = KyNbCh::MKD(std::fabs(solde_));
+    v.SENSM = ecr_.Solde() > 0 ? "C" : "D";
+    ecr_.Montant(std::fabs(ecr_.Solde()), false);
     v.NOPM.clear();
     v.ANOPM.clear();
     v.CODANAM.clear();
     v.DATLETM.clear();
     v.DATLETPM.clear();
-    solde_ = 0;
     return Poste({}, "Différence de Balance du Journal "_cp + journal_);
   }
 
@@ -163,10 +167,10 @@ class Integration {
     v.MTDEVM = KyNbCh::MKD(0);
     return v;
   }();
+  Ecriture ecr_{d_, v_};
   bool journalVu_ = false;
   std::string journalLu_, journal_, colonneLibre_;
   std::int32_t k_ = 0;
-  double solde_ = 0;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
@@ -228,7 +229,8 @@ class Verification {
   // Faults the reader found that the checks below do not name.
   void DefautsLecteur(const TampLigne& l) {
     for (const TampDefaut& f : l.defauts) {
-      if (f.message == "Ligne Trop Longue" || f.message == "Date de Lettrage Incorrecte") {
+      if (f.message == "Ligne Trop Longue" || f.message == "Date de Lettrage Incorrecte" ||
+          f.message == MessageMontantTropGrand()) {
         Erreur(l.numero, f.message, f.valeur, l.texte, true);
       }
     }
@@ -325,7 +327,10 @@ class Verification {
     // 13-14. Amount and running balance.
     double montant = 0;
     const bool lu = MontantLu(l, montant);
-    if (!lu || KyNbCh::Zero(montant, 2)) {
+    const bool tropGrand = std::any_of(l.defauts.begin(), l.defauts.end(), [](const TampDefaut& f) {
+      return f.message == MessageMontantTropGrand();
+    });
+    if (!tropGrand && (!lu || KyNbCh::Zero(montant, 2))) {
       // A zero amount posts nothing: it is told, not refused.
       Erreur(l.numero, "Montant Nul ou Incorrect", l.montantTexte, l.texte, !lu);
     }
@@ -345,8 +350,14 @@ class Verification {
     if (!Blanc(l.analytique)) Analytique(l);
   }
 
+  // The amount of a movement line; false when it is no amount. An amount beyond the bound is
+  // told by the reader's own fault (blocking): it reads as 0 here.
   static bool MontantLu(const TampLigne& l, double& montant) {
     for (const TampDefaut& f : l.defauts) {
+      if (f.message == MessageMontantTropGrand()) {
+        montant = 0;
+        return true;
+      }
       if (f.message == "Montant Nul ou Incorrect") {
         // The reader refuses 0 as well: tell a zero from a text that is not a number.
         std::string t = integ::Net(l.montantTexte);
