@@ -43,6 +43,16 @@ std::string LibSens(const std::string& S) {
   return "";
 }
 
+std::string MontantCadre(double M, int largeur, bool groupes) {
+  std::string t;
+  KyNbCh::ChaiNum(M, 2, t);
+  // Too wide, or beyond what is written in plain digits ("1D+17"): as it is.
+  if (static_cast<int>(t.size()) > largeur || t.find_first_not_of("-0123456789.") != t.npos) {
+    return t;
+  }
+  return KyNbCh::FormatNum(M, 2, largeur, groupes);
+}
+
 std::string FormMtSens(double M) {
   std::string x = KyNbCh::FormatNum(std::fabs(M), 2, 16, true);
   x.erase(0, x.find_first_not_of(' ') == std::string::npos ? x.size() : x.find_first_not_of(' '));

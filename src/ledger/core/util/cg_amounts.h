@@ -24,6 +24,11 @@ std::string SensMt(double M, bool ZeroVide = false);
 std::string SensInverse(const std::string& S);
 // "Débit" / "Crédit" / "".
 std::string LibSens(const std::string& S);
+// M with 2 decimals right-justified on `largeur` characters (digits grouped by three with
+// blanks while room remains, when `groupes`), as KyNbCh::FormatNum writes it; an amount too wide
+// for the place is written whole, wider, never refused. For traces and files whose amounts may be
+// running totals beyond any bound.
+std::string MontantCadre(double M, int largeur, bool groupes);
 // "D 1 234.50" / "C 1 234.50": the sense, a blank and the grouped amount with 2 decimals; the
 // amount alone at zero.
 std::string FormMtSens(double M);

@@ -107,6 +107,15 @@ std::string ElargitAnnee(const std::string& zone) {
 
 }  // namespace
 
+std::string BlanchitControles(std::string_view texte) {
+  std::string r(texte);
+  for (char& c : r) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return r;
+}
+
 bool EstDateTamp(std::string_view texte) {
   if (texte.size() != 10 || texte[2] != '/' || texte[5] != '/') return false;
   if (!Chiffres(texte.substr(0, 2)) || !Chiffres(texte.substr(3, 2)) ||
@@ -138,15 +147,15 @@ TampLigne LireLigneTamp(std::string_view ligne, std::int32_t numero) {
     r.colonne = std::string(2 - c.size(), ' ') + c;  // at most 2 bytes
   }
   r.compte = zone(TampZone::Compte);
-  r.nomCompte = zone(TampZone::NomCompte);
+  r.nomCompte = BlanchitControles(zone(TampZone::NomCompte));
   r.nature = zone(TampZone::Nature);
   r.piece1 = zone(TampZone::Piece1);
   r.piece2 = zone(TampZone::Piece2);
-  r.libelle = zone(TampZone::Libelle);
+  r.libelle = BlanchitControles(zone(TampZone::Libelle));
   r.sens = zone(TampZone::Sens);
   r.montantTexte = zone(TampZone::Montant);
   r.analytique = zone(TampZone::Analytique);
-  r.titreAnalytique = zone(TampZone::TitreAnalytique);
+  r.titreAnalytique = BlanchitControles(zone(TampZone::TitreAnalytique));
   r.echeance = ElargitAnnee(zone(TampZone::Echeance));
   r.dateLettrage = zone(TampZone::DateLettrage);
   r.marquePartiel = zone(TampZone::MarquePartiel);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integ_trace.h"
@@ -27,8 +28,8 @@ class Integration {
       : d_(d), p_(p), suivi_(suivi), trace_(trace), r_(r) {}
 
   // False when a movement could not be numbered (full journal): the pass stops there.
-  bool Passe(const std::string& chemin, std::int32_t total) {
-    integ::Lecteur lecteur(chemin);
+  bool Passe(const integ::TampPris& tamp, std::int32_t total) {
+    integ::Lecteur lecteur(tamp.Texte());
     TampLigne l;
     bool enMain = lecteur.Suivante(l);
     while (enMain) {
@@ -117,8 +118,8 @@ class Integration {
     }
     const std::string detail = std::string(d_.buf.CODJA) + " " + v.DATM + " " +
                                integ::Cadre(v.NCM, 10) + " " + v.SENSM + " " +
-                               KyNbCh::FormatNum(KyNbCh::CVD(v.MTECRM), 2, 15, false) +
-                               " - Ecriture " + v.NOORDM + " Mouvement " + v.NOMVTM;
+                               MontantCadre(KyNbCh::CVD(v.MTECRM), 15, false) + " - Ecriture " +
+                               v.NOORDM + " Mouvement " + v.NOMVTM;
     trace_.EnCours(lignes, quoi);
     std::int32_t e = 0;
     if (const Verdict r = ecr_.Poste(e, Numerotation::Donnee); r.Refuse()) {
@@ -178,7 +179,17 @@ class Integration {
 IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                           IntegSuivi& suivi) {
   IntegResultat r;
-  r.verification = VerifieTamp(d, chemin, p, suivi);
+  // The buffer is read once: the verification and the posting read the same bytes, whatever is
+  // written under its name meanwhile.
+  integ::TampPris tamp;
+  if (!tamp.Prend(chemin)) {
+    r.verification = VerifieTamp(d, chemin, p, suivi);
+    r.etat = IntegResultat::Refuse;
+    r.message = "Fichier d'Interface Illisible : "_cp + chemin;
+    r.detail = "Rien n'a été intégré."_cp;
+    return r;
+  }
+  r.verification = integ::Verifie(d, tamp, p, suivi);
   const IntegVerification& v = r.verification;
   if (!v.Acceptee()) {
     r.etat = IntegResultat::Refuse;
@@ -188,35 +199,51 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
     return r;
   }
   const std::int32_t total = v.lignes;
-  TraceInteg trace(chemin, total);
-  for (const CompteACreer& c : v.comptes) {
-    suivi.Creation("Création de "_cp + c.numero + " " + c.nom);
-    CreeCompteInteg(d, c.numero, c.nom, p.gestionAna, p.gestionBud);
-    trace.Cree("Compte " + c.numero + " " + c.nom);
-  }
-  for (const AnalytiqueACreer& a : v.analytiques) {
-    suivi.Creation("Création de "_cp + a.code + " " + a.titre);
-    CreeAnalytiqueInteg(d, a.code, a.titre);
-    trace.Cree("Code Analytique " + std::string(KyNbCh::FRD(a.code)) + " " + a.titre);
-  }
-  Integration passe(d, p, suivi, trace, r);
-  const bool complete = passe.Passe(chemin, total);
-  suivi.FinPasse(IntegSuivi::Passe::Integration);
-  trace.Point();
-  if (!complete) {
-    // Stopped on a journal full of entries: what was posted stays, and the trace (without its
-    // end) says which lines, as after an interruption; the file is kept.
+  try {
+    TraceInteg trace(chemin, tamp.Empreinte(), total);
+    for (const CompteACreer& c : v.comptes) {
+      suivi.Creation("Création de "_cp + c.numero + " " + c.nom);
+      CreeCompteInteg(d, c.numero, c.nom, p.gestionAna, p.gestionBud);
+      trace.Cree("Compte " + c.numero + " " + c.nom);
+    }
+    for (const AnalytiqueACreer& a : v.analytiques) {
+      suivi.Creation("Création de "_cp + a.code + " " + a.titre);
+      CreeAnalytiqueInteg(d, a.code, a.titre);
+      trace.Cree("Code Analytique " + std::string(KyNbCh::FRD(a.code)) + " " + a.titre);
+    }
+    Integration passe(d, p, suivi, trace, r);
+    const bool complete = passe.Passe(tamp, total);
+    suivi.FinPasse(IntegSuivi::Passe::Integration);
+    trace.Point();
+    if (!complete) {
+      // Stopped on a journal full of entries: what was posted stays, and the trace (without its
+      // end) says which lines, as after an interruption; the file is kept.
+      r.etat = IntegResultat::Refuse;
+      r.detail = "Intégration arrêtée, le fichier est conservé : "_cp + chemin +
+                 ". Détail dans "_cp + CheminTraceInteg();
+      return r;
+    }
+    // Only the file that was read goes; one written anew under its name stays.
+    const integ::TampPris::Fin fin = tamp.Supprime();
+    trace.Fin(r.mouvements, fin == integ::TampPris::Fin::Supprime);
+    r.etat = IntegResultat::Integre;
+    r.message =
+        "Intégration Terminée : "_cp + std::to_string(r.mouvements) + " Mouvement(s) Intégré(s)"_cp;
+    if (fin == integ::TampPris::Fin::Remplace) {
+      r.detail =
+          "Un nouveau fichier d'interface a été écrit pendant l'intégration : il est "
+          "conservé pour la prochaine : "_cp +
+          chemin;
+    }
+  } catch (const KyError& e) {
+    // A fault met on the way (a file that cannot be written): what was posted stays, the trace
+    // says which lines, and the buffer is kept.
+    SystemFileService().Anomalie(e.Description() + " (" + e.Source() + ")", "IntegCKy", false);
     r.etat = IntegResultat::Refuse;
-    r.detail = "Intégration arrêtée, le fichier est conservé : "_cp + chemin + ". Détail dans "_cp +
-               CheminTraceInteg();
-    return r;
+    r.arretSurFaute = true;
+    r.message = "Intégration Arrêtée : "_cp + e.Description();
+    r.detail = "Le fichier est conservé : "_cp + chemin + ". Détail dans "_cp + CheminTraceInteg();
   }
-  std::string nom = chemin;
-  SupTampCG(nom);
-  trace.Fin(r.mouvements);
-  r.etat = IntegResultat::Integre;
-  r.message =
-      "Intégration Terminée : "_cp + std::to_string(r.mouvements) + " Mouvement(s) Intégré(s)"_cp;
   return r;
 }
 

@@ -98,22 +98,26 @@ bool LitNature(CgData& d, const std::string& nature6) {
   return Lit(d, CgIndex::DOCG, CgFile::DOCG, Cadre(nature6, 6));
 }
 
-Lecteur::Lecteur(const std::string& chemin) {
-  RecordFileService rf;
-  if (rf.ExisteFichier(chemin)) canal_ = rf.OuvSeqI(chemin);
-}
-
-Lecteur::~Lecteur() {
-  if (canal_ != 0) RecordFileService().CloDonnee(canal_);
-}
-
 bool Lecteur::Suivante(TampLigne& l) {
-  RecordFileService rf;
-  if (canal_ == 0 || rf.FinFichSeq(canal_)) return false;
-  std::string texte;
-  rf.LireFichSeq(canal_, texte);
-  l = LireLigneTamp(texte, ++numero_);
+  if (pos_ >= texte_.size()) return false;
+  std::size_t fin = texte_.find('\n', pos_);
+  const std::size_t suite = fin == std::string::npos ? texte_.size() : fin + 1;
+  if (fin == std::string::npos) fin = texte_.size();
+  if (fin > pos_ && texte_[fin - 1] == '\r') --fin;
+  l = LireLigneTamp(std::string_view(texte_).substr(pos_, fin - pos_), ++numero_);
+  pos_ = suite;
   return true;
+}
+
+std::int32_t CompteLignes(const std::string& texte) {
+  Lecteur lecteur(texte);
+  TampLigne l;
+  std::int32_t n = 0;
+  while (lecteur.Suivante(l)) {
+    if (l.genre == TampGenre::Fin) break;
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace integ
@@ -132,18 +136,22 @@ std::int32_t IntegVerification::NbBloquantes() const {
 }
 
 std::int32_t CompteLignesTamp(const std::string& chemin) {
-  integ::Lecteur lecteur(chemin);
-  TampLigne l;
-  std::int32_t n = 0;
-  RecordFileService rf;
-  while (lecteur.Suivante(l)) {
-    if (l.genre == TampGenre::Fin) break;
-    ++n;
-  }
-  return n;
+  integ::TampPris tamp;
+  return tamp.Prend(chemin) ? integ::CompteLignes(tamp.Texte()) : 0;
 }
 
 namespace {
+
+// A buffer that cannot be read: the run stops before anything.
+IntegErreur ErreurIllisible(const std::string& chemin) {
+  IntegErreur e;
+  e.ligne = 0;
+  e.message = "Fichier d'Interface Illisible";
+  e.valeur = chemin;
+  e.bloquante = true;
+  SystemFileService().Anomalie(e.Texte(), "IntegCKy", true);
+  return e;
+}
 
 std::string TexteMontant(double v) {
   std::string t;
@@ -156,13 +164,9 @@ class Verification {
   Verification(CgData& d, const IntegParams& p, IntegSuivi& suivi, IntegVerification& r)
       : d_(d), p_(p), suivi_(suivi), r_(r) {}
 
-  void Fichier(const std::string& chemin) {
-    integ::Lecteur lecteur(chemin);
-    if (!lecteur.Ouvert()) {
-      Erreur(0, "Fichier d'Interface Illisible", chemin, "", true);
-      return;
-    }
-    const std::int32_t total = CompteLignesTamp(chemin);
+  void Fichier(const integ::TampPris& tamp) {
+    integ::Lecteur lecteur(tamp.Texte());
+    const std::int32_t total = integ::CompteLignes(tamp.Texte());
     RecordFileService rf;
     std::int16_t trace = 0;
     if (p_.trace) {
@@ -202,7 +206,7 @@ class Verification {
         Mouvement(l);
         if (trace != 0) {
           std::string t = Cadre(l.texte, kTampLongDonnee).substr(0, 162);
-          rf.EcrireFichSeq(trace, t + KyNbCh::FormatNum(solde_, 2, 15, true));
+          rf.EcrireFichSeq(trace, t + MontantCadre(solde_, 15, true));
         }
       }
     }
@@ -428,11 +432,26 @@ class Verification {
 
 }  // namespace
 
+namespace integ {
+
+IntegVerification Verifie(CgData& d, const TampPris& tamp, const IntegParams& p,
+                          IntegSuivi& suivi) {
+  IntegVerification r;
+  Verification(d, p, suivi, r).Fichier(tamp);
+  return r;
+}
+
+}  // namespace integ
+
 IntegVerification VerifieTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                               IntegSuivi& suivi) {
-  IntegVerification r;
-  Verification(d, p, suivi, r).Fichier(chemin);
-  return r;
+  integ::TampPris tamp;
+  if (!tamp.Prend(chemin)) {
+    IntegVerification r;
+    r.erreurs.push_back(ErreurIllisible(chemin));
+    return r;
+  }
+  return integ::Verifie(d, tamp, p, suivi);
 }
 
 }  // namespace ky
