@@ -104,7 +104,8 @@ class KyEnt : public Object, public std::enable_shared_from_this<KyEnt> {
   void ConsEnt(std::string& Code);
   // The printed list of the companies, with their exercise dates.
   void ListEnt();
-  // The duplication screen: a target code, then the copy of the current company's files over it.
+  // The duplication screen: a target code, its password when it has one (or the master
+  // password), then the copy of the current company's files over it.
   void DupEnt();
   void DupEnt(EcranEnt& ecran);
   // Copies the current company's data and index files over those of company CodeEntDup, gives

@@ -32,6 +32,7 @@
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
 
 namespace ky {
 namespace {
@@ -40,6 +41,9 @@ namespace fs = std::filesystem;
 
 constexpr long kErrCopie = 75;
 const char* const kChamps = "[[CodeEntDup,CODE ENTREPRISE CIBLE,A,2]]";
+// The same with the target's password, for a target that has one.
+const char* const kChampsMotDePasse =
+    "[[CodeEntDup,CODE ENTREPRISE CIBLE,A,2],[MPCible,MOT DE PASSE DE L'ENTREPRISE CIBLE,A,4]]";
 const char* const kTitre = "Duplication des Fichiers";
 
 std::function<void(std::string_view, const std::string&)>& Hook() {
@@ -194,6 +198,39 @@ bool CompanyRecordExists(const std::string& code) {
   return false;
 }
 
+// The password check value of company `code` ("" when it has none or no record).
+std::string EmpreinteDe(const std::string& code) {
+  for (const CompanyRecord& r : SystemFileService().Entreprises()) {
+    if (r.code == code) return r.password_hash;
+  }
+  return {};
+}
+
+// The password of the target `code`, asked on the duplication screen when it has one: true once
+// its own or the master password is typed (at once for a target without one), false when the
+// user leaves the field. A wrong password is asked again.
+bool MotDePasseCible(EcranEnt& e, const std::string& code) {
+  KyDec kd;
+  const std::string empreinte = EmpreinteDe(code);
+  if (empreinte.empty()) return true;
+  e.Mates(kChampsMotDePasse);
+  e.ConsDon("CodeEntDup", code);
+  bool accepte = false;
+  for (;;) {
+    std::string mp;
+    std::int16_t tr = 0;
+    e.SaisDon("MPCible", mp, tr, "I", "B");
+    KyNbCh::MinMaj(mp);
+    if (tr == 0 || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) break;
+    if (KyEnt::MotDePasseAccepte(empreinte, mp)) {
+      accepte = true;
+      break;
+    }
+  }
+  e.ConsDon("MPCible", "");
+  return accepte;
+}
+
 }  // namespace
 
 namespace ent {
@@ -227,6 +264,9 @@ void KyEnt::DupEnt(EcranEnt& e) {
     // A company is never copied onto itself, and the target must have its folder.
     if (code.empty() || code == CodeSansFin(kd.Cp())) continue;
     if (!rf.ExisteRep(ent::DossierEnt(code))) continue;
+    // A target protected by a password is overwritten only with that password (or the master
+    // password), as it is deleted.
+    if (!MotDePasseCible(e, code)) continue;
     if (CopieEnt(code)) return;
   }
 }

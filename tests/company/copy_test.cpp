@@ -317,3 +317,50 @@ TEST_F(CompanyCopy, LedgerCompanyCopiedWithItsParameterRecord) {
 
 }  // namespace
 }  // namespace ky::test
+
+namespace ky::test {
+namespace {
+
+// A target protected by a password is overwritten only with that password (or the master
+// password), as it would be deleted; a wrong one is asked again, Up or Page Up keep it as it was.
+TEST_F(CompanyCopy, APasswordProtectedTargetAsksItsPassword) {
+  constexpr std::int16_t CR = 13, UP = 38, PGUP = 33;
+  std::ofstream(fs::path(kd.DirFichSyst()) / "KYMaitre.dat") << HashMotDePasse("MAIT") << "\n";
+  Company("02", "Beta", "SECR");
+  struct Case {
+    const char* name;
+    std::vector<Edit> passwords;
+    bool copied;
+  } cases[] = {
+      {"right", {{"MPCible", "secr"}}, true},
+      {"master", {{"MPCible", "MAIT"}}, true},
+      {"wrong then right", {{"MPCible", "xxxx"}, {"MPCible", "SECR"}}, true},
+      {"wrong then up", {{"MPCible", "xxxx"}, {"MPCible", "xxxx", UP}}, false},
+      {"page up", {{"MPCible", "SECR", PGUP}}, false},
+      {"abandoned", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("02/02ECRIT.DAT", "anciennes ecritures de 02");
+    const Tree avant = TreeOf(data / "02");
+    std::vector<Edit> script{{"CodeEntDup", "02"}};
+    script.insert(script.end(), c.passwords.begin(), c.passwords.end());
+    if (!c.copied && !c.passwords.empty()) script.push_back({"CodeEntDup", "", CR});
+    ScriptScreen s(script);
+    KyEnt().DupEnt(s);
+    kd.AbandonSaisie() = false;
+    EXPECT_TRUE(s.used_up());
+    EXPECT_TRUE(std::find(s.log.begin(), s.log.end(),
+                          "Mates [[CodeEntDup,CODE ENTREPRISE CIBLE,A,2],[MPCible,MOT DE PASSE DE "
+                          "L'ENTREPRISE CIBLE,A,4]]") != s.log.end());
+    if (c.copied) {
+      EXPECT_EQ(TreeOf(data / "02"), Copied());
+    } else {
+      EXPECT_EQ(TreeOf(data / "02"), avant);
+    }
+    SourceUnchanged();
+  }
+}
+
+}  // namespace
+}  // namespace ky::test

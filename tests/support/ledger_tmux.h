@@ -23,6 +23,9 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
 
   // The prefix of the tmux server's name.
   virtual const char* Prefix() const { return "kyledger"; }
+  // The terminal every run of the test gets (a test whose screens need more says so here).
+  virtual int Columns() const { return kColumns; }
+  virtual int Rows() const { return kRows; }
 
   void SetUp() override {
     if (!HaveTmux()) GTEST_SKIP() << "no tmux";
@@ -47,8 +50,10 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   // (the register's works on the same directories).
   virtual std::string Executable() const { return KY_LEDGER_EXE; }
 
-  // The program (again) on the fixture's directories, on a terminal of `columns` × `rows`.
-  void Start(int columns = kColumns, int rows = kRows) {
+  // The program (again) on the fixture's directories, on the test's terminal or one of
+  // `columns` × `rows`.
+  void Start() { Start(Columns(), Rows()); }
+  void Start(int columns, int rows) {
     KillSession();
     NewSession("ASAN_OPTIONS=detect_leaks=0 " + Executable() + " --prog " +
                    (root_ / "prog").string() + " --data " + Data().string(),

@@ -24,7 +24,13 @@ const std::string& TooBig() { return "Nombre trop grand"_cp; }
 
 [[noreturn]] void Fail(const std::string& m) { throw Failure{&m}; }
 
-Int Abs(Int a) { return a < 0 ? -a : a; }
+constexpr Int kIntMin = static_cast<Int>(static_cast<unsigned __int128>(1) << 127);
+
+// |a|; the one value without an opposite is refused like any overflow.
+Int Abs(Int a) {
+  if (a == kIntMin) Fail(TooBig());
+  return a < 0 ? -a : a;
+}
 
 Int Gcd(Int a, Int b) {
   a = Abs(a);
@@ -46,6 +52,12 @@ Int Mul(Int a, Int b) {
 Int Add(Int a, Int b) {
   Int r = 0;
   if (__builtin_add_overflow(a, b, &r)) Fail(TooBig());
+  return r;
+}
+
+Int Sub(Int a, Int b) {
+  Int r = 0;
+  if (__builtin_sub_overflow(a, b, &r)) Fail(TooBig());
   return r;
 }
 
@@ -197,7 +209,7 @@ std::string Format(const Fraction& v, int decimals) {
     q = FloorDiv(Add(Mul(Mul(v.n, scale), 2), v.d), Mul(v.d, 2));
   } catch (const Failure&) {
     const Int whole = FloorDiv(v.n, v.d);
-    const Int rem = v.n - whole * v.d;  // 0 <= rem < d
+    const Int rem = Sub(v.n, Mul(whole, v.d));  // 0 <= rem < d
     q = Add(Mul(whole, scale), FloorDiv(Add(Mul(Mul(rem, scale), 2), v.d), Mul(v.d, 2)));
   }
   Int a = Abs(q);

@@ -4,23 +4,15 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/numtext/KyNbCh.h"
 
 namespace ky {
 namespace {
 
-// Filler: the codes below 33 (space, NUL, controls) and 255.
-constexpr bool IsFiller(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u < 33 || u == 255;
-}
-
-std::size_t TrimmedLength(std::string_view v) {
-  std::size_t n = v.size();
-  while (n > 0 && IsFiller(v[n - 1])) --n;
-  return n;
-}
+// Filler (platform/base/text_fit.h): the codes below 33 (space, NUL, controls) and 255.
+std::size_t TrimmedLength(std::string_view v) { return TrimEndView(v).size(); }
 
 }  // namespace
 

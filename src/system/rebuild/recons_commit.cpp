@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "system/rebuild/Reconstruction.h"
 
 namespace ky {
@@ -63,7 +65,33 @@ void Remplacements::Valide() {
   paires_.clear();
 }
 
-int RepriseRecons(const std::string& journal, const std::vector<std::string>& orphelins) {
+namespace {
+
+// The folder of a path, as the disk resolves it (a link on the way leads where it leads).
+std::string DossierReel(const std::string& chemin) {
+  std::error_code ec;
+  const std::filesystem::path p =
+      std::filesystem::weakly_canonical(std::filesystem::path(chemin).parent_path(), ec);
+  return ec ? std::string() : p.string();
+}
+
+// A pair of the journal as the rebuild writes it: a file of the journal's own folder and its
+// work file beside it. Anything else was not written by a rebuild.
+bool PaireDuDossier(const std::string& dossier, const std::string& travail,
+                    const std::string& cible) {
+  const std::filesystem::path c(cible);
+  const std::string nom = c.filename().string();
+  if (nom.empty() || nom == "." || nom == ".." || cible.find('\\') != std::string::npos) {
+    return false;
+  }
+  return travail == Remplacements::Travail(cible) && !dossier.empty() &&
+         DossierReel(cible) == dossier && DossierReel(travail) == dossier;
+}
+
+}  // namespace
+
+int RepriseRecons(const std::string& journal, const std::vector<std::string>& orphelins,
+                  std::string* refus) {
   RecordFileService rf;
   int placed = 0;
   auto drop_orphans = [&] {
@@ -88,6 +116,17 @@ int RepriseRecons(const std::string& journal, const std::vector<std::string>& or
     paires.emplace_back(t.substr(0, tab), t.substr(tab + 1));
   }
   in.close();
+  // Every path of the journal must lie in the company folder beside it: a journal planted
+  // there must not make the resumption delete or replace any other file.
+  const std::string dossier = DossierReel(journal);
+  for (const auto& [travail, cible] : paires) {
+    if (PaireDuDossier(dossier, travail, cible)) continue;
+    const std::string texte = "Journal de Reconstruction "_cp + journal +
+                              " Refusé : Fichier Hors du Dossier de l'Entreprise : "_cp + cible;
+    SystemFileService().Anomalie(texte, "ReConsBA", true);
+    if (refus != nullptr) *refus = texte;
+    return 0;
+  }
   for (const auto& [travail, cible] : paires) {
     if (!rf.ExisteFichier(travail)) continue;  // already in place
     if (fin) {

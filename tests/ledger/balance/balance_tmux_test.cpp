@@ -43,7 +43,7 @@ std::string PdfText(const fs::path& pdf) {
 class BalanceTmux : public ky::testing::LedgerTmux {
  protected:
   const char* Prefix() const override { return "kybal"; }
-  void Start() { LedgerTmux::Start(100, 32); }
+  int Rows() const override { return 32; }
 
   // The ledger of company 01 written by this process while the program is not running: a chart
   // with title accounts, a journal and six movements of March 2026.
@@ -89,32 +89,10 @@ class BalanceTmux : public ky::testing::LedgerTmux {
 TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
   // A new company and its ledger parameters (through the chart program, left at once).
   Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
-  Type("01");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("ESSAI");
-  Send("Enter");
-  Type("01012026");
-  Send("Enter");
-  Type("31122026");
-  Send("Enter");
-  Send("Enter");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  Type("01");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
-  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
-      << last_;
-  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
-  for (int i = 0; i < 10; ++i) Send("Enter");
-  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
-  Send("N");  // NON ends the answer
+  ToCompanyChoice();
+  CreateCompany("01", "ESSAI");
+  ChooseCompany("01");
+  FillParameters("P C Enter");
   ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
@@ -122,11 +100,7 @@ TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
   PostLedger();
 
   // The balance of the exercise from the menu.
-  Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ToTheMenu();
   ASSERT_TRUE(SendUntil("B A L Enter", "LONGUEUR DES Nos DE TITRE")) << last_;
   ASSERT_TRUE(WaitFor("01/01/2026")) << last_;
   for (int i = 0; i < 6; ++i) Send("Enter");  // the exercise, no selection, 10, yes, no

@@ -280,3 +280,54 @@ TEST_F(ReconsFiles, StoppedAtEveryStepEachFileIsWholeAndTheRecoveryMakesThemAgre
 
 }  // namespace
 }  // namespace ky
+
+namespace ky {
+namespace {
+
+// A journal planted in the company folder names files outside it, or a work file that is not
+// the one beside its target: it is refused whole, and no file of it is renamed or deleted.
+TEST_F(ReconsFiles, APlantedJournalIsRefusedWhole) {
+  std::filesystem::create_directories(Path("ailleurs"));
+  const std::string victime = Path("ailleurs/victime.txt");
+  const std::string sien = Path("01/01Art.Dat");
+  struct Cas {
+    std::string nom;
+    std::vector<std::pair<std::string, std::string>> paires;
+  };
+  const Cas cas[] = {
+      {"a target in another folder", {{victime + ".Rcs", victime}}},
+      {"a way out of the folder",
+       {{Path("01/../ailleurs/victime.txt.Rcs"), Path("01/../ailleurs/victime.txt")}}},
+      {"a work file that is another file", {{victime, sien}}},
+      {"a sound pair then a stray one", {{sien + ".Rcs", sien}, {victime + ".Rcs", victime}}},
+      {"a link of the folder leading out",
+       {{Path("01/lien/victime.txt.Rcs"), Path("01/lien/victime.txt")}}},
+  };
+  std::filesystem::create_directory_symlink(Path("ailleurs"), Path("01/lien"));
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    WriteAll("ailleurs/victime.txt", "a garder");
+    WriteAll("ailleurs/victime.txt.Rcs", "remplacement");
+    WriteAll("01/01Art.Dat", "donnees");
+    WriteAll("01/01Art.Dat.Rcs", "travail");
+    std::string jnl;
+    for (const auto& [travail, cible] : c.paires) jnl += Pad(travail + "\t" + cible, 1024);
+    jnl += Pad("FIN", 1024);
+    WriteAll("01/Recons.Jnl", jnl);
+    std::string refus;
+    EXPECT_EQ(RepriseRecons(JournalRecons(Path("01/")), {}, &refus), 0);
+    EXPECT_NE(refus.find("Hors du Dossier de l'Entreprise"), std::string::npos) << refus;
+    EXPECT_EQ(ReadAll("ailleurs/victime.txt"), "a garder");
+    EXPECT_EQ(ReadAll("ailleurs/victime.txt.Rcs"), "remplacement");
+    EXPECT_EQ(ReadAll("01/01Art.Dat"), "donnees");
+    EXPECT_EQ(ReadAll("01/01Art.Dat.Rcs"), "travail");
+  }
+  // The journal of a rebuild is still finished.
+  WriteAll("01/Recons.Jnl", Pad(sien + ".Rcs\t" + sien, 1024) + Pad("FIN", 1024));
+  EXPECT_EQ(RepriseRecons(JournalRecons(Path("01/"))), 1);
+  EXPECT_EQ(ReadAll("01/01Art.Dat"), "travail");
+  EXPECT_FALSE(std::filesystem::exists(Path("01/Recons.Jnl")));
+}
+
+}  // namespace
+}  // namespace ky

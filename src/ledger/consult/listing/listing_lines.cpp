@@ -24,8 +24,6 @@ const std::string kZero = KyNbCh::MKD(0);
 
 bool NonZero(const std::string& packed) { return !packed.empty() && packed != kZero; }
 
-double Montant(const std::string& packed) { return packed.empty() ? 0.0 : KyNbCh::CVD(packed); }
-
 std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
 
 // Decimal value of a text, 0 for empty or blank.
@@ -135,8 +133,8 @@ void EdtLigneCpt(CgData& d, SortieCpt& s, LigneCpt& l, double& SoldeProg, double
   TotalAna = KyNbCh::FA(debit + TotalAna - credit, 2);
   if (l.DeviseSaisie == "E") {
     const double saisi = Montant(l.MontantSaisi);
-    BracketListService().AdjQList(
-        l.Libelles, "€ "_cp + KyNbCh::FormatNum(saisi, 2, 12, true) + " " + l.Sens);
+    BracketListService().AdjQList(l.Libelles,
+                                  "€ "_cp + KyNbCh::FormatNum(saisi, 2, 12, true) + " " + l.Sens);
     e.SoldeEuro = SommeSens(e.SoldeEuro, l.Sens, saisi);
     e.MvtEuro = true;
   }

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "ledger/core/CgData.h"
+#include "ledger/core/journals/cg_column_formula.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/journals/cg_journals_internal.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/entry/formulas/cg_formulas.h"
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -147,9 +147,9 @@ class EcranJac {
   // The column number; false when the screen is left.
   bool SaisieNumero(std::int16_t& tr) {
     for (;;) {
-      ks_.MesSD("NOCOL", "B",
-                mouvements_ ? "F8 Choix par Consultation"
-                            : "F6 Suppression - F8 Choix par Consultation");
+      ks_.MesSD(
+          "NOCOL", "B",
+          mouvements_ ? "F8 Choix par Consultation" : "F6 Suppression - F8 Choix par Consultation");
       ks_.Sai("NOCOL", nocol_, tr, false, "[]", "B");
       KyNbCh::MinMaj(nocol_);
       BracketListService().NettList(nocol_);

@@ -2,11 +2,13 @@
 // movement. Rounding happens only through KyNbCh::FA, at the places named in cg_amounts.h.
 #include "ledger/core/util/cg_amounts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -39,6 +41,16 @@ std::string LibSens(const std::string& S) {
   if (S == "D") return "Débit"_cp;
   if (S == "C") return "Crédit"_cp;
   return "";
+}
+
+std::string MontantCadre(double M, int largeur, bool groupes) {
+  std::string t;
+  KyNbCh::ChaiNum(M, 2, t);
+  // Too wide, or beyond what is written in plain digits ("1D+17"): as it is.
+  if (static_cast<int>(t.size()) > largeur || t.find_first_not_of("-0123456789.") != t.npos) {
+    return t;
+  }
+  return KyNbCh::FormatNum(M, 2, largeur, groupes);
 }
 
 std::string FormMtSens(double M) {
@@ -76,17 +88,114 @@ void DansListeBornes(std::string& L, const std::string& V, bool& R) {
   }
 }
 
+double Montant(const std::string& packed) {
+  if (packed.size() < 8) return 0;
+  return KyNbCh::CVD(packed);
+}
+
+std::string Packe(double montant) { return KyNbCh::MKD(KyNbCh::FA(montant, 2)); }
+
+std::string MessageMontantTropGrand() { return "Montant Trop Grand (13 Chiffres au Plus)"; }
+
+namespace {
+
+// a / b rounded half towards plus infinity, b > 0.
+std::int64_t DivArrondie(std::int64_t a, std::int64_t b) {
+  const std::int64_t n = 2 * a + b;
+  const std::int64_t d = 2 * b;
+  std::int64_t q = n / d;
+  if (n % d != 0 && n < 0) --q;
+  return q;
+}
+
+bool Chiffres(std::string_view t) {
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LectureMontant LitCentimes(std::string_view texte, std::int64_t& centimes, FormeMontant forme) {
+  std::string t;
+  if (forme == FormeMontant::Saisie) {
+    // Blanks go wherever they are (between groups of digits, around the sign); "," is a
+    // decimal point.
+    for (char c : texte) {
+      if (c == ' ') continue;
+      t += c == ',' ? '.' : c;
+    }
+  } else {
+    t = Trim(texte);
+  }
+  bool negatif = false;
+  if (!t.empty() && (t[0] == '-' || (t[0] == '+' && forme == FormeMontant::Saisie))) {
+    negatif = t[0] == '-';
+    t.erase(0, 1);
+  }
+  const std::size_t point = t.find('.');
+  std::string entiers = t.substr(0, point);
+  std::string decimales = point == std::string::npos ? "" : t.substr(point + 1);
+  if (entiers.empty() && decimales.empty()) return LectureMontant::PasUnNombre;
+  if (!Chiffres(entiers) || !Chiffres(decimales)) return LectureMontant::PasUnNombre;
+  if (forme == FormeMontant::Fichier && decimales.size() > 2) return LectureMontant::PasUnNombre;
+  const std::size_t zeros = entiers.find_first_not_of('0');
+  entiers = zeros == std::string::npos ? "" : entiers.substr(zeros);
+  if (entiers.size() >= 14) return LectureMontant::TropGrand;
+  // At most 13 digits: the cents hold in 64 bits with room to spare.
+  std::int64_t c = 0;
+  for (char ch : entiers) c = c * 10 + (ch - '0');
+  decimales.resize(std::max<std::size_t>(decimales.size(), 3), '0');
+  c = c * 100 + (decimales[0] - '0') * 10 + (decimales[1] - '0');
+  // The rest beyond the cent rounds halves towards plus infinity.
+  const bool reste = decimales.find_first_not_of('0', 3) != std::string::npos;
+  const bool demi = decimales[2] == '5' && !reste;
+  const bool plusQueDemi = decimales[2] > '5' || (decimales[2] == '5' && reste);
+  if (negatif) {
+    if (plusQueDemi) ++c;
+    c = -c;
+  } else if (plusQueDemi || demi) {
+    ++c;
+  }
+  if (!DansLimite(c)) return LectureMontant::TropGrand;
+  centimes = c;
+  return LectureMontant::Ok;
+}
+
+bool LitMontant(std::string_view texte, double& montant, FormeMontant forme) {
+  std::int64_t c = 0;
+  if (LitCentimes(texte, c, forme) != LectureMontant::Ok) return false;
+  montant = DeCentimes(c);
+  return true;
+}
+
+std::int64_t Centimes(double montant) { return std::llround(montant * 100); }
+
+double DeCentimes(std::int64_t centimes) { return static_cast<double>(centimes) / 100.0; }
+
+std::int64_t CentimesHorsTaxe(std::int64_t centimes) {
+  return DivArrondie(centimes * kTvaNormaleHt, kTvaNormaleTtc);
+}
+
+std::int64_t CentimesEnFrancs(std::int64_t centimes) {
+  // The cents split so that no product leaves 64 bits.
+  const std::int64_t a = centimes < 0 ? -centimes : centimes;
+  const std::int64_t f =
+      a / kEuroFrancsDenominateur * kEuroFrancsNumerateur +
+      DivArrondie(a % kEuroFrancsDenominateur * kEuroFrancsNumerateur, kEuroFrancsDenominateur);
+  return centimes < 0 ? -f : f;
+}
+
 double EuroEnFranc(double M) {
-  // An amount of whole cents at the legal rate 6.55957 is converted exactly, in integers: the
-  // binary product would miss the cent on an exact half (11 500.00 EUR = 75 435.055 F gives
+  // An amount of whole cents at the legal rate is converted exactly, in integers: the binary
+  // product would miss the cent on an exact half (11 500.00 EUR = 75 435.055 F gives
   // 75 435.06, where the double gives 75 435.05).
   const double cents = std::fabs(M) * 100;
   const double entier = std::nearbyint(cents);
-  if (KyDec().Euro() == 6.55957 && cents < 1e15 && std::fabs(cents - entier) < 1e-4) {
-    // c x 655957 / 100000 rounded half up, split so that no product leaves 64 bits.
-    const auto c = static_cast<std::int64_t>(entier);
-    const std::int64_t q = c / 100000, r = c % 100000;
-    const double f = static_cast<double>(q * 655957 + (r * 655957 + 50000) / 100000) / 100;
+  if (KyDec().Euro() == static_cast<double>(kEuroFrancsNumerateur) / kEuroFrancsDenominateur &&
+      cents < 1e15 && std::fabs(cents - entier) < 1e-4) {
+    const double f = DeCentimes(CentimesEnFrancs(static_cast<std::int64_t>(entier)));
     return M < 0 ? -f : f;
   }
   const double f = KyNbCh::FA(std::fabs(M) * KyDec().Euro(), 2);
@@ -94,6 +203,14 @@ double EuroEnFranc(double M) {
 }
 
 bool EcartEuro(double E, double F) { return !KyNbCh::Zero(EuroEnFranc(E) - F, 2); }
+
+void CumuleSoldes(double& Solde, double& SoldeEuro, const std::string& S, double M, bool Euro,
+                  double ME) {
+  Solde = SommeSens(Solde, S, M);
+  if (!Euro) return;
+  SoldeEuro = SommeSens(SoldeEuro, S, ME);
+  if (EcartEuro(SoldeEuro, Solde)) SoldeEuro = KyNbCh::FA(Solde / KyDec().Euro(), 2);
+}
 
 std::string LibellesMvt(CgData& d, std::string& Extra, std::string Labels, std::int32_t& W,
                         const std::string& Suffix) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ky {
 
@@ -23,6 +24,11 @@ std::string SensMt(double M, bool ZeroVide = false);
 std::string SensInverse(const std::string& S);
 // "Débit" / "Crédit" / "".
 std::string LibSens(const std::string& S);
+// M with 2 decimals right-justified on `largeur` characters (digits grouped by three with
+// blanks while room remains, when `groupes`), as KyNbCh::FormatNum writes it; an amount too wide
+// for the place is written whole, wider, never refused. For traces and files whose amounts may be
+// running totals beyond any bound.
+std::string MontantCadre(double M, int largeur, bool groupes);
 // "D 1 234.50" / "C 1 234.50": the sense, a blank and the grouped amount with 2 decimals; the
 // amount alone at zero.
 std::string FormMtSens(double M);
@@ -36,10 +42,72 @@ bool AppartBornes(const std::string& V, const std::string& B1, const std::string
 // consumed up to the pair that admits V: callers pass a copy.
 void DansListeBornes(std::string& L, const std::string& V, bool& R);
 
-// |M| x KyDec.Euro rounded to 2 decimals, with the sign of M.
+// The amount of a packed field (8 bytes; a shorter text is 0), and an amount packed at 2
+// decimals.
+double Montant(const std::string& packed);
+std::string Packe(double montant);
+
+// ---- Amounts read and converted ----------------------------------------------------------------
+//
+// An amount is read, divided, converted and bounded in whole cents, so that no typed cent is lost
+// to a binary fraction; it becomes a double (the nearest one to the cents) only to be packed or
+// summed. Every program that reads an amount from a user or a file reads it here.
+
+// 10^13 in cents: the bound of every amount, typed, read from a file or posted. An amount of 13
+// integer digits is shown, printed and traced in full by every listing of the ledger.
+inline constexpr std::int64_t kLimiteCentimes = 1'000'000'000'000'000;
+// Shown or recorded when an amount has too many digits.
+std::string MessageMontantTropGrand();
+
+enum class LectureMontant { Ok, PasUnNombre, TropGrand };
+// The two forms an amount is read in.
+enum class FormeMontant {
+  // As users type it: an optional sign, digits with "," or "." as the decimal separator, blanks
+  // anywhere ("1 234,56", "1234.56", " -12,5 "); decimals beyond the second round the cents
+  // half up (towards plus infinity, as FA does).
+  Saisie,
+  // As the interface buffer and the files of other programs write it: an optional "-", digits,
+  // at most one "." and at most 2 decimals, blanks only around.
+  Fichier,
+};
+// The cents of a text; TropGrand when the integer part has 14 digits or more (the largest
+// amount has 13), or when the rounded cents reach kLimiteCentimes.
+LectureMontant LitCentimes(std::string_view texte, std::int64_t& centimes,
+                           FormeMontant forme = FormeMontant::Saisie);
+// The same as a double of 2 decimals; false when the text is no amount or is too large.
+bool LitMontant(std::string_view texte, double& montant, FormeMontant forme = FormeMontant::Saisie);
+// Cents from a double already holding 2 decimals (a packed amount), and back.
+std::int64_t Centimes(double montant);
+double DeCentimes(std::int64_t centimes);
+// True when |cents| stays below the bound.
+inline bool DansLimite(std::int64_t centimes) {
+  return centimes < kLimiteCentimes && centimes > -kLimiteCentimes;
+}
+
+// F12 on an amount: a price including VAT at the standard rate of 20 % taken back to its price
+// without VAT, divided by 12/10.
+inline constexpr std::int64_t kTvaNormaleTtc = 12;
+inline constexpr std::int64_t kTvaNormaleHt = 10;
+// Cents divided by 12/10, rounded half up.
+std::int64_t CentimesHorsTaxe(std::int64_t centimes);
+
+// The legal rate of the euro in francs, 6.55957, as a fraction: the conversion is exact.
+inline constexpr std::int64_t kEuroFrancsNumerateur = 655957;
+inline constexpr std::int64_t kEuroFrancsDenominateur = 100000;
+// Cents of a euro amount in francs: |c| x 6.55957 rounded half up, sign kept.
+std::int64_t CentimesEnFrancs(std::int64_t centimes);
+// |M| x KyDec.Euro rounded to 2 decimals, with the sign of M; exact (CentimesEnFrancs) for an
+// amount of whole cents at the legal rate.
 double EuroEnFranc(double M);
 // True when F is not, to the cent, the franc value of the euro amount E.
 bool EcartEuro(double E, double F);
+
+// The running balances of an entry after a movement of sense S and amount M (francs, or the
+// company's currency) that was keyed in euros (Euro) for ME: the balance in francs takes M; the
+// part keyed in euros takes ME, and when the two no longer agree to the cent (the conversion of
+// each movement rounded apart) the euro part is the franc balance converted back.
+void CumuleSoldes(double& Solde, double& SoldeEuro, const std::string& S, double M, bool Euro,
+                  double ME);
 
 // The label lines of the movement held in the Ecrit buffers (the record last read or written on
 // its channel), for display or printing, as a bracket list: Labels when not empty, else the

@@ -78,5 +78,7 @@ SaisieHooks& Hooks();
 
 // The text a hook not installed shows: "Programme Absent dans Cg : <what>".
 std::string MessageProgrammeAbsent(const std::string& quoi);
+// That text shown on the entry screen, on the line above the last movement.
+void ProgrammeAbsent(const std::string& quoi);
 
 }  // namespace ky

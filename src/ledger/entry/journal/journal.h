@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/posting/posting.h"
 
 namespace ky {
@@ -57,13 +58,23 @@ struct EtatSaisie {
 };
 EtatSaisie& Etat();
 
+// What the field loop tells the driver of the journal on return, and where the driver has it
+// start.
+enum class ActionSaisie {
+  Aucune,     // in: at the column; out: the movement is ready to be posted
+  Montant,    // in: at the amount (the analytic grid was left upwards)
+  FinEcr,     // out: the journal is left (empty column, abandon, closing request)
+  DesEcr,     // out: a movement of the entry was taken back to be keyed again
+  ProchSais,  // out: movements of the entry were deleted
+};
+
 // What the driver keeps for the journal being keyed, shared with the field loop.
 struct JournalSaisi {
   std::string CODJA;  // the journal's code on 6 characters, and its name
   std::string NOMJA;
-  bool VA = true;         // carry-over of date, nature, labels and pieces inside an entry
-  std::int16_t TR = 13;   // the last key
-  std::string ActionEcr;  // "", "MTM" in; "FINECR", "DESECR", "PROCHSAIS" or unchanged out
+  bool VA = true;        // carry-over of date, nature, labels and pieces inside an entry
+  std::int16_t TR = 13;  // the last key
+  ActionSaisie ActionEcr = ActionSaisie::Aucune;
   std::string ListeColUtil = "[]";
   std::string ListeCptCol = "[]";
   std::string ListeCptCont = "[]";
@@ -132,9 +143,5 @@ std::string TexteRegleEcheance(const std::string& nbj, const std::string& mode,
 std::string PropSens(CgData& d);
 // The entry's balance proposed as the amount when the column takes it.
 void PropMontant(CgData& d);
-
-// The amount of a packed field, and a packed amount of 2 decimals.
-double Montant(const std::string& packed);
-std::string Packe(double montant);
 
 }  // namespace ky

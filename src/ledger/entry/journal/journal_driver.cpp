@@ -8,11 +8,14 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
+#include "ledger/entry/journal/journal_fields_internal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -23,25 +26,6 @@
 
 namespace ky {
 namespace {
-
-std::string Net(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
-
-std::string Sans(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return Net(s.substr(a));
-}
-
-void Absent(const std::string& quoi) {
-  KySaisie ks;
-  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
-}
-
-bool LitCompte(CgData& d, const std::string& compte) {
-  bool trouve = false;
-  KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(compte), 10, true), d.NF(CgFile::Pc), trouve);
-  return trouve;
-}
 
 // The journal and the column of the movement back in their buffers, as the posting reads them.
 void LitJournalColonne(CgData& d, const JournalSaisi& j) {
@@ -59,8 +43,8 @@ Suite Repartition(CgData& d, JournalSaisi& j, std::vector<LigneRepAna>& lignes) 
   EtatSaisie& e = Etat();
   VariablesMvt& v = VarMvt();
   const double montant = v.DEVM == "E" ? Montant(v.MTDEVM) : Montant(v.MTECRM);
-  LitCompte(d, v.NCM);
-  const bool analytique = Net(d.buf.CPTANA) == "O" && CgInterrupteurs().GestionAna;
+  champs::LitCompte(d, v.NCM);
+  const bool analytique = TrimEnd(d.buf.CPTANA) == "O" && CgInterrupteurs().GestionAna;
   lignes.clear();
   if (analytique && e.ModifMvt) {
     // A movement taken back keeps its analytic code. Without one it still posts whole: it was
@@ -88,16 +72,16 @@ void Poste(CgData& d, JournalSaisi& j, const std::vector<LigneRepAna>& lignes) {
   VariablesMvt& v = VarMvt();
   BracketListService bl;
   // Columns used and their last accounts; counterparts of the entry.
-  const std::string col = Sans(e.NOCOLM);
+  const std::string col = Trim(e.NOCOLM);
   const std::int32_t p = bl.PosListe(j.ListeColUtil, col);
   if (p == 0) {
     bl.AdjQList(j.ListeColUtil, col);
-    bl.AdjQList(j.ListeCptCol, Net(v.NCM));
+    bl.AdjQList(j.ListeCptCol, TrimEnd(v.NCM));
   } else {
-    bl.RempList(j.ListeCptCol, p, Net(v.NCM));
+    bl.RempList(j.ListeCptCol, p, TrimEnd(v.NCM));
   }
-  if (LitCompte(d, v.NCM) && !Net(d.buf.NCONT).empty()) {
-    bl.AdjQList(j.ListeCptCont, Net(d.buf.NCONT));
+  if (champs::LitCompte(d, v.NCM) && !TrimEnd(d.buf.NCONT).empty()) {
+    bl.AdjQList(j.ListeCptCont, TrimEnd(d.buf.NCONT));
   }
   if (e.NoJaCour >= 0 && !e.ModifMvt) {
     JaUtil& ja = e.TabJaUtil[static_cast<std::size_t>(e.NoJaCour)];
@@ -108,44 +92,43 @@ void Poste(CgData& d, JournalSaisi& j, const std::vector<LigneRepAna>& lignes) {
       ja.EcrFaite = true;
     }
   }
+  // Each line is posted into the entry by the engine: the first under the numbers shown on the
+  // screen, the next ones under the numbers that follow; the numbers of the next movement are
+  // then shown.
   const bool euro = v.DEVM == "E";
+  Ecriture ecr(d, v);
+  ecr.MonnaieEuro(e.MonnaieEuro);
+  ecr.Journal(j.CODJA);
+  ecr.ColonneSeule(e.NOCOLM);
+  Numerotation n = Numerotation::Donnee;
   for (const LigneRepAna& l : lignes) {
     if (KyNbCh::Zero(l.montant, 2)) continue;
     v.CODANAM = l.code;
     v.SENSM = l.sens;
-    if (euro) {
-      v.MTDEVM = Packe(l.montant);
-      // A company that keeps its books in euros takes the euro amount as it is.
-      v.MTECRM = e.MonnaieEuro ? v.MTDEVM : Packe(EuroEnFranc(l.montant));
-    } else {
-      v.MTECRM = Packe(l.montant);
+    ecr.Montant(l.montant, euro);
+    if (const Verdict r = ecr.Poste(j.NoEnrMvt, n); r.Refuse()) {
+      ks.AfficheCentre(ks.NbLigne() - 4, "I", r.message, true);
+      SystemFileService().Anomalie(r.message, "ENTECR", false);
+      break;
     }
-    LitJournalColonne(d, j);
-    EnrEcr(d, v, j.NoEnrMvt);
-    v.SoldeEcriture = SommeSens(v.SoldeEcriture, v.SENSM, Montant(v.MTECRM));
-    if (euro) {
-      v.SoldeEcritureEuro = SommeSens(v.SoldeEcritureEuro, v.SENSM, Montant(v.MTDEVM));
-      if (EcartEuro(v.SoldeEcritureEuro, v.SoldeEcriture)) {
-        v.SoldeEcritureEuro = KyNbCh::FA(v.SoldeEcriture / kd.Euro(), 2);
-      }
-    }
-    if (!CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
-      ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageNumeroPlein(d, v.NOORDM), true);
-    }
+    n = Numerotation::MemeEcriture;
+  }
+  if (const Verdict r = ecr.Numerote(Numerotation::MemeEcriture); r.Refuse()) {
+    ks.AfficheCentre(ks.NbLigne() - 4, "I", r.message, true);
   }
   const std::string ordre = v.NOORDM;
-  if (!LitCompte(d, v.NCM)) {
+  if (!champs::LitCompte(d, v.NCM)) {
     SystemFileService().Anomalie(v.NCM + " Inconnu ", "ENTECR", false);
     return;
   }
   // Immediate lettering on a letterable column and account.
   LitJournalColonne(d, j);
-  if (Net(d.buf.COLETTRABLE) == "O" && Net(d.buf.CPTLET) == "O") {
+  if (TrimEnd(d.buf.COLETTRABLE) == "O" && TrimEnd(d.buf.CPTLET) == "O") {
     if (!Hooks().LettrageImmediat) {
-      Absent("Lettrage Immédiat"_cp);
+      ProgrammeAbsent("Lettrage Immédiat"_cp);
     } else {
       ks.MemEcrSais();
-      const ResultatLettrage r = Hooks().LettrageImmediat(d, Net(v.NCM), j.NoEnrMvt);
+      const ResultatLettrage r = Hooks().LettrageImmediat(d, TrimEnd(v.NCM), j.NoEnrMvt);
       if (r == ResultatLettrage::NonLettre) {
         std::int32_t lg = 0;
         ks.PosAff(lg);
@@ -157,9 +140,9 @@ void Poste(CgData& d, JournalSaisi& j, const std::vector<LigneRepAna>& lignes) {
         ks.SaiLON(oui, t, "B");
         if (oui && t == kd.CR()) {
           if (Hooks().LetMan) {
-            Hooks().LetMan(d, Net(v.NCM));
+            Hooks().LetMan(d, TrimEnd(v.NCM));
           } else {
-            Absent("Lettrage Manuel");
+            ProgrammeAbsent("Lettrage Manuel");
           }
         }
       }
@@ -176,19 +159,21 @@ void Cloture(CgData& d, JournalSaisi& j) {
   BracketListService bl;
   LitJournalColonne(d, j);
   const bool equilibre = KyNbCh::Zero(v.SoldeEcriture, 2);
-  if (equilibre && Net(j.CODJA) == "ACH") {
+  if (equilibre && TrimEnd(j.CODJA) == "ACH") {
     if (Hooks().GenEscompte) {
       Hooks().GenEscompte(d);
       LitJournalColonne(d, j);
     } else {
-      Absent("Génération de l'Escompte"_cp);
+      ProgrammeAbsent("Génération de l'Escompte"_cp);
     }
   }
   e.EnrDerMvt = equilibre && !e.ModifMvt ? 0 : j.NoEnrMvt;
-  if (equilibre) v.NOORDM = "0";
-  if (!CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
+  // A balanced entry is complete: the next movement starts a new one.
+  Ecriture ecr(d, v);
+  ecr.Journal(j.CODJA);
+  if (const Verdict r = ecr.Numerote(Numerotation::Suite); r.Refuse()) {
     KySaisie ks;
-    ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageNumeroPlein(d, v.NOORDM), true);
+    ks.AfficheCentre(ks.NbLigne() - 4, "I", r.message, true);
   }
   if (equilibre) v.SoldeEcritureEuro = 0;
   if (!equilibre && e.ModifMvt) {
@@ -205,15 +190,15 @@ void Cloture(CgData& d, JournalSaisi& j) {
     LitJournalColonne(d, j);
   }
   // The next column in the journal's order.
-  const std::string ordre = Sans(d.buf.LORDCOL);
-  std::int32_t p = bl.PosListe(ordre, Sans(e.NOCOLM));
+  const std::string ordre = Trim(d.buf.LORDCOL);
+  std::int32_t p = bl.PosListe(ordre, Trim(e.NOCOLM));
   if (p == 0) p = 1;
   const std::int32_t n = bl.NbListe(ordre);
   p = !equilibre && p < n ? p + 1 : 1;
   std::string c;
   bl.ElemListe(ordre, p, c);
-  if (Net(c) == "T" && !e.PropColT) bl.ElemListe(ordre, p < n ? p + 1 : 1, c);
-  e.NOCOLM = KyNbCh::FCD(Sans(c).substr(0, 2), 2);
+  if (TrimEnd(c) == "T" && !e.PropColT) bl.ElemListe(ordre, p < n ? p + 1 : 1, c);
+  e.NOCOLM = KyNbCh::FCD(Trim(c).substr(0, 2), 2);
   e.ModifMvt = false;
 }
 
@@ -251,15 +236,18 @@ void EntJournal(CgData& d, JournalSaisi& j) {
     proposer = true;
     AffEcr(d, j.VA);
     if (KyNbCh::Zero(v.SoldeEcriture, 2)) j.ListeCptCont = "[]";
-    j.ActionEcr.clear();
+    j.ActionEcr = ActionSaisie::Aucune;
     bool postable = false;
     for (;;) {
       SaiMvt(d, j);
-      if (j.ActionEcr == "FINECR" || j.ActionEcr == "DESECR" || j.ActionEcr == "PROCHSAIS") break;
+      if (j.ActionEcr == ActionSaisie::FinEcr || j.ActionEcr == ActionSaisie::DesEcr ||
+          j.ActionEcr == ActionSaisie::ProchSais) {
+        break;
+      }
       std::vector<LigneRepAna> lignes;
       const Suite s = Repartition(d, j, lignes);
       if (s == Suite::ChampsMontant) {
-        j.ActionEcr = "MTM";
+        j.ActionEcr = ActionSaisie::Montant;
         continue;
       }
       if (s == Suite::Champs) continue;
@@ -267,11 +255,11 @@ void EntJournal(CgData& d, JournalSaisi& j) {
       postable = true;
       break;
     }
-    if (j.ActionEcr == "FINECR") {
+    if (j.ActionEcr == ActionSaisie::FinEcr) {
       if (Etat().ModifMvt) Reprend(d, j);
       return;
     }
-    if (j.ActionEcr == "DESECR") {
+    if (j.ActionEcr == ActionSaisie::DesEcr) {
       proposer = false;
       continue;
     }

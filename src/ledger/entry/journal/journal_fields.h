@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/journal/journal.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
@@ -62,31 +63,6 @@ struct ChampsMvt {
 ChampsMvt& Champs();
 // The steps of this library.
 ChampsMvt ChampsDeBase();
-
-// ---- Amounts
-// --------------------------------------------------------------------------------------
-
-// An amount is read, divided and limited in whole cents, so that no typed cent is lost to a
-// binary fraction; it becomes a double (the nearest one to the cents) only to be packed.
-enum class LectureMontant { Ok, PasUnNombre, TropGrand };
-// The amount of a text as users type it: an optional sign, digits with "," or "." as the decimal
-// separator, blanks between groups of digits ("1 234,56", "1234.56", "-12,5"). Decimals beyond
-// the second round the cents half up (towards plus infinity, as FA does). TropGrand when the
-// integer part has 14 digits or more (the largest amount has 13).
-LectureMontant LitCentimes(const std::string& texte, std::int64_t& centimes);
-// The same as a double of 2 decimals; false when the text is no amount or is too large.
-bool LitMontant(const std::string& texte, double& montant);
-// Cents divided by 1.2 (an amount including 20 % VAT without it), rounded half up.
-std::int64_t CentimesHorsTaxe(std::int64_t centimes);
-// Cents of a euro amount in the company's francs: |c| x 6.55957 rounded half up, sign kept.
-std::int64_t CentimesEnFrancs(std::int64_t centimes);
-// Cents from a double already holding 2 decimals (a packed amount), and back.
-std::int64_t Centimes(double montant);
-double DeCentimes(std::int64_t centimes);
-// 10^13 in cents: an amount must stay below it.
-inline constexpr std::int64_t kLimiteCentimes = 1'000'000'000'000'000;
-// Shown under the amount when it has too many digits.
-std::string MessageMontantTropGrand();
 
 // ---- Account search by piece number -----------------------------------------------------------
 

@@ -6,12 +6,14 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -23,14 +25,6 @@
 
 namespace ky {
 namespace {
-
-std::string Net(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
-
-std::string Sans(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return Net(s.substr(a));
-}
 
 const std::string& Description() {
   static const std::string list =
@@ -48,7 +42,7 @@ std::string AideCles() {
   return "Cons : F1 Mvt - F3 Cpt - F9 Rés - F4 Edit Ecrit - F10 Lettrage"_cp;
 }
 
-std::string Code6(const std::string& code) { return KyNbCh::FCG(Net(code), 6, true); }
+std::string Code6(const std::string& code) { return KyNbCh::FCG(TrimEnd(code), 6, true); }
 
 // The company's parameter record read into the Parcg buffers; false when it is missing.
 bool LitParcg(CgData& d) {
@@ -109,7 +103,7 @@ void SaiJournal(CgData& d) {
   KySaisie ks;
   EtatSaisie& e = Etat();
   std::string code;
-  if (LitParcg(d)) code = Net(d.buf.JALPARCG);
+  if (LitParcg(d)) code = TrimEnd(d.buf.JALPARCG);
   ks.EffaceEcran(false);
   ks.Titre("Entrée des Ecritures"_cp);
   ks.DimensionFeuille(21, 95);
@@ -127,7 +121,7 @@ void SaiJournal(CgData& d) {
     for (;;) {
       ks.Sai("CODJA", code, tr, false, "[]", "B");
       if (tr == kd.F7()) {
-        std::string t = Sans(code);
+        std::string t = Trim(code);
         if (t.empty() || !KyNbCh::VerifNum(t, 2)) continue;
         if (Hooks().RechMvtJournaux) {
           Hooks().RechMvtJournaux(d, t);
@@ -143,21 +137,21 @@ void SaiJournal(CgData& d) {
         if (choisi.empty()) {
           retour = true;
         } else {
-          code = Net(choisi);
+          code = TrimEnd(choisi);
           ks.ConsDon("CODJA", code);
           tr = kd.CR();
         }
       } else if (tr == kd.F5()) {
         ks.MemEcrSais();
-        EntJa(d, Net(code).size() <= 6 ? Net(code) : "");
+        EntJa(d, TrimEnd(code).size() <= 6 ? TrimEnd(code) : "");
         ks.ResEcrSais();
         retour = true;
       }
       break;
     }
     if (retour) continue;
-    if (tr == 0 || Net(code).empty() || tr == kd.FH() || tr == kd.PH()) return;
-    if (Net(code).size() > 6) {
+    if (tr == 0 || TrimEnd(code).empty() || tr == kd.FH() || tr == kd.PH()) return;
+    if (TrimEnd(code).size() > 6) {
       ks.AfficheCentre(ks.NbLigne() - 4, "I", "Code Journal : 6 Caractères au Plus"_cp, true);
       continue;
     }
@@ -172,7 +166,7 @@ void SaiJournal(CgData& d) {
       if (t == 0) return;
       if (oui && t != kd.FH() && t != kd.PH()) {
         ks.MemEcrSais();
-        EntJa(d, Net(code));
+        EntJa(d, TrimEnd(code));
         ks.ResEcrSais();
       }
       continue;
@@ -191,16 +185,16 @@ void SaiJournal(CgData& d) {
       KyBa().LectCle(d.NBa(CgIndex::Ja), code6, d.NF(CgFile::Ja), trouve);
       if (!trouve) continue;
     }
-    const std::string nomJa = Net(d.buf.NOMJA);
-    const std::string va = Net(d.buf.VA);
+    const std::string nomJa = TrimEnd(d.buf.NOMJA);
+    const std::string va = TrimEnd(d.buf.VA);
     ks.MesAD("CODJA", "S", nomJa);
     // The journal chosen is kept in the company's parameters and proposed at the next start.
     if (LitParcg(d)) {
-      if (Net(code) != Net(d.buf.JALPARCG)) e.NatEcr.clear();
+      if (TrimEnd(code) != TrimEnd(d.buf.JALPARCG)) e.NatEcr.clear();
       d.buf.JALPARCG = code6;
       RecordFileService rf;
       rf.EcrireEnr(d.NF(CgFile::Parcg), rf.LocFich(d.NF(CgFile::Parcg)));
-      e.MonnaieEuro = Net(d.buf.MONNAIECG) == "E";
+      e.MonnaieEuro = TrimEnd(d.buf.MONNAIECG) == "E";
     }
     e.PropColT = true;
     e.ModeRepet = false;
@@ -241,16 +235,17 @@ bool InitEntJournal(CgData& d) {
   v.SoldeEcriture = v.SoldeEcritureEuro = 0;
   e.EnrDerMvt = 0;
   e.ModifMvt = false;
-  v.NOORDM = "0";
-  if (!CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
+  Ecriture ecr(d, v);
+  ecr.Nouvelle();
+  if (const Verdict r = ecr.Numerote(); r.Refuse()) {
     KySaisie ks;
-    ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageNumeroPlein(d, "0"), true);
+    ks.AfficheCentre(ks.NbLigne() - 4, "I", r.message, true);
     return false;
   }
-  std::string ordre = Sans(d.buf.LORDCOL);
+  std::string ordre = Trim(d.buf.LORDCOL);
   std::string premiere;
   BracketListService().ElemListe(ordre, 1, premiere);
-  e.NOCOLM = KyNbCh::FCD(Sans(premiere).substr(0, 2), 2);
+  e.NOCOLM = KyNbCh::FCD(Trim(premiere).substr(0, 2), 2);
   e.MtBaseFormule.clear();
   e.MtSaisiFormule.clear();
   return true;
@@ -278,22 +273,22 @@ void PropMvt(CgData& d) {
   if (e.EnrDerMvt != 0) {
     rf.LireEnr(d.NF(CgFile::Ecrit), e.EnrDerMvt);
     const CgBuffers& b = d.buf;
-    e.DevDernier = Net(b.DEVM) == "E";
+    e.DevDernier = TrimEnd(b.DEVM) == "E";
     v.DATM = ds.DateStockTexte(b.DATM);
-    const std::string nature = Net(b.CODNATM);
+    const std::string nature = TrimEnd(b.CODNATM);
     const std::string echeance = ds.DateStockTexte(b.DATEVM);
     if (equilibre) {
       e.NatDerMvt = nature;
-      v.CODNATM = Net(d.buf.CODNATDOCJA);
+      v.CODNATM = TrimEnd(d.buf.CODNATDOCJA);
       v.DATEVM.clear();
     } else {
       v.CODNATM = nature;
       v.DATEVM = echeance;
     }
-    v.NOPM = Net(b.NOPM);
-    v.ANOPM = Net(b.ANOPM);
+    v.NOPM = TrimEnd(b.NOPM);
+    v.ANOPM = TrimEnd(b.ANOPM);
     v.LLIBM = ListeLibEcr(d);
-    if (!Net(echeance).empty()) e.EchDerMvt = echeance;
+    if (!TrimEnd(echeance).empty()) e.EchDerMvt = echeance;
     e.LibDerMvt = v.LLIBM;
     if (!equilibre) {
       e.DatEcr = v.DATM;
@@ -303,9 +298,9 @@ void PropMvt(CgData& d) {
     } else if (!e.ModifMvt) {
       // A new entry: the piece numbers the journal increments move on.
       BracketListService bl;
-      std::string l = Sans(d.buf.LNPINC);
+      std::string l = Trim(d.buf.LNPINC);
       while (bl.NbListe(l) > 0) {
-        const std::string k = Sans(bl.PreList(l));
+        const std::string k = Trim(bl.PreList(l));
         std::string& piece = k == "1" ? v.NOPM : v.ANOPM;
         if (k != "1" && k != "2") continue;
         std::string s;
@@ -317,7 +312,7 @@ void PropMvt(CgData& d) {
   } else {
     e.DevDernier = false;
     v.DATM = kd.Dat();
-    v.CODNATM = Net(d.buf.CODNATDOCJA);
+    v.CODNATM = TrimEnd(d.buf.CODNATDOCJA);
     v.NOPM.clear();
     v.ANOPM.clear();
     v.LLIBM = "[]";
@@ -338,9 +333,9 @@ void PropMvt(CgData& d) {
 std::string TexteSolde(double solde, double soldeDev) {
   if (KyNbCh::Zero(solde, 2)) return "Pas de Différence de Balance"_cp;
   std::string t = "Différence de Balance "_cp + LibSens(SensMt(solde)) +
-                  "rice : " + Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 24, true));
+                  "rice : " + Trim(KyNbCh::FormatNum(std::fabs(solde), 2, 24, true));
   if (!KyNbCh::Zero(soldeDev, 2)) {
-    t += " - € "_cp + Sans(KyNbCh::FormatNum(std::fabs(soldeDev), 2, 24, true));
+    t += " - € "_cp + Trim(KyNbCh::FormatNum(std::fabs(soldeDev), 2, 24, true));
   }
   return t;
 }
@@ -353,7 +348,7 @@ void AffMvt(CgData& d) {
   std::string ordre, mvt;
   DecodeOrdMvt(b.ORDM, b.NOMVTM, ordre, mvt);
   const std::string date = ds.DateStockTexte(b.DATM);
-  const bool euro = Net(b.DEVM) == "E";
+  const bool euro = TrimEnd(b.DEVM) == "E";
   std::string montant;
   KyNbCh::ChaiNum(Montant(euro ? b.MTDEVM : b.MTM), 2, montant);
   std::string libelle;
@@ -363,8 +358,8 @@ void AffMvt(CgData& d) {
   };
   const std::string l = "[" + seg("B", "Ordre") + "," + seg("N", " " + ordre + "/" + mvt + " ") +
                         "," + seg("B", "Date") + "," + seg("N", " " + ds.DateAff(date) + " ") +
-                        "," + seg("B", "Compte") + "," + seg("N", " " + Net(b.NCM) + " ") + "," +
-                        seg("B", "Montant") + "," +
+                        "," + seg("B", "Compte") + "," + seg("N", " " + TrimEnd(b.NCM) + " ") +
+                        "," + seg("B", "Montant") + "," +
                         seg("N", " " + b.SENSM + " " + b.DEVM + montant + " " + libelle) + "]";
   ks.AffMesCoul(ks.NbLigne() - 2, l, true, -1);
   std::string jour, mois, an;
@@ -395,31 +390,31 @@ void AffEcr(CgData& d, bool VA) {
     ks.EffaceLigne(static_cast<std::int16_t>(ks.NbLigne() - 2));
   }
   // 4. The column proposed.
-  e.NOCOLM = KyNbCh::FCD(Sans(e.NOCOLM).substr(0, 2), 2);
+  e.NOCOLM = KyNbCh::FCD(Trim(e.NOCOLM).substr(0, 2), 2);
   const std::string code6 = d.buf.CODJA;
   bool trouve = false;
   ba.LectCle(d.NBa(CgIndex::Jac), code6 + e.NOCOLM, d.NF(CgFile::Jac), trouve);
   if (!trouve) sf.Anomalie(e.NOCOLM + " No Colonne Proposée Inconnue"_cp, "ENTECR", false);
   // 5. Against the column's usual sense.
-  const std::string scol = Net(d.buf.SCOL);
+  const std::string scol = TrimEnd(d.buf.SCOL);
   if (e.ModifMvt) {
-    e.SensColInverse = scol != "L" && scol != Net(v.SENSM);
+    e.SensColInverse = scol != "L" && scol != TrimEnd(v.SENSM);
   } else if (equilibre) {
     e.SensColInverse = false;
   }
   // 6. Labels carried only inside an entry with the carry-over on.
   if (!((!equilibre && VA) || e.ModifMvt)) v.LLIBM = "[]";
   // 7. The column's account.
-  if (Net(d.buf.COLIB) == "O") {
+  if (TrimEnd(d.buf.COLIB) == "O") {
     d.buf.SENSCPT = "L";
   } else {
-    ba.LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(d.buf.NCJAC), 10, true), d.NF(CgFile::Pc),
+    ba.LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(TrimEnd(d.buf.NCJAC), 10, true), d.NF(CgFile::Pc),
                trouve);
     if (!trouve) sf.Anomalie(d.buf.NCJAC + "COMPTE SUPPRIME COLONNE NON LIBRE", "ENTECR", false);
   }
   // 8. The nature.
-  if (!Net(v.CODNATM).empty()) {
-    ba.LectCle(d.NBa(CgIndex::DOCG), KyNbCh::FCG(Net(v.CODNATM), 6, true), d.NF(CgFile::DOCG),
+  if (!TrimEnd(v.CODNATM).empty()) {
+    ba.LectCle(d.NBa(CgIndex::DOCG), KyNbCh::FCG(TrimEnd(v.CODNATM), 6, true), d.NF(CgFile::DOCG),
                trouve);
     if (!trouve) sf.Anomalie(v.CODNATM + "CODE NATURE DOCUMENT INCONNU", "ENTECR", false);
   } else {
@@ -432,9 +427,9 @@ void AffEcr(CgData& d, bool VA) {
   ks.MesAD("NOCOLM", e.ModifMvt ? "R" : "N",
            std::string(e.ModifMvt ? "Modification " : "") + "Ordre Ecriture " + v.NOORDM +
                " / Mouvement " + v.NOMVTM);
-  ks.ConsDon("NOCOLM", Sans(e.NOCOLM));
+  ks.ConsDon("NOCOLM", Trim(e.NOCOLM));
   ks.ConsDon("NCM", v.NCM);
-  if (Net(v.NCM).empty()) {
+  if (TrimEnd(v.NCM).empty()) {
     ks.MesAD("NCM", "N", "");
     ks.MesSD("NCM", "N", "");
   }

@@ -4,12 +4,14 @@
 // in between are the steps of Champs().
 #include "ledger/core/CgData.h"
 #include "ledger/core/journals/cg_journals.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/journal/journal_fields.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -19,19 +21,6 @@
 
 namespace ky {
 namespace {
-
-std::string Net(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
-
-std::string Sans(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return Net(s.substr(a));
-}
-
-void Absent(const std::string& quoi) {
-  KySaisie ks;
-  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
-}
 
 // Leaving is refused while the entry is not balanced: its lines are posted and the ledger
 // would keep an unbalanced entry.
@@ -43,68 +32,69 @@ std::string MessageModification() {
   return "Mouvement en Modification : Validez-le avant de Quitter"_cp;
 }
 
-// F5: a movement taken back for modification. True when one was (ActionEcr "DESECR").
+// F5: a movement taken back for modification. True when one was (ActionSaisie::DesEcr).
 bool Modification(SaisieMvt& m, const std::string& ordre) {
   EtatSaisie& e = Etat();
   VariablesMvt& v = VarMvt();
   if (!Hooks().ChoixMvt) {
-    Absent("Choix d'un Mouvement");
+    ProgrammeAbsent("Choix d'un Mouvement");
     return false;
   }
   std::string o = ordre;
-  if (!Hooks().ChoixMvt(m.d, o) || Sans(o).empty() || Sans(o) == "0") return false;
+  if (!Hooks().ChoixMvt(m.d, o) || Trim(o).empty() || Trim(o) == "0") return false;
   DateService ds;
   const CgBuffers& b = m.d.buf;
   e.ModifMvt = true;
   v.CODANAM = b.CAIM;
-  v.NCM = Net(b.NCM);
+  v.NCM = TrimEnd(b.NCM);
   v.DATM = ds.DateStockTexte(b.DATM);
   DecodeOrdMvt(b.ORDM, b.NOMVTM, v.NOORDM, v.NOMVTM);
   v.DATLETM = ds.DateStockTexte(b.DATLETM);
   e.NOCOLM = b.NOCOLM;
   v.DATEVM = ds.DateStockTexte(b.DATEVM);
-  v.CODNATM = Net(b.CODNATM);
-  v.SENSM = Net(b.SENSM);
+  v.CODNATM = TrimEnd(b.CODNATM);
+  v.SENSM = TrimEnd(b.SENSM);
   v.INDM = b.INDM;
-  v.NOPM = Net(b.NOPM);
-  v.ANOPM = Net(b.ANOPM);
-  v.DEVM = Net(b.DEVM);
+  v.NOPM = TrimEnd(b.NOPM);
+  v.ANOPM = TrimEnd(b.ANOPM);
+  v.DEVM = TrimEnd(b.DEVM);
   v.MTDEVM = b.MTDEVM;
   v.MTECRM = b.MTM;
   v.DATLETPM = ds.DateStockTexte(b.DATLETPM);
   v.LLIBM = ListeLibEcr(m.d);
   e.EnrDerMvt = RecordFileService().LocFich(m.d.NF(CgFile::Ecrit));
-  SupEcr(m.d, v);
+  Ecriture(m.d, v).Retire();
   v.DATLETM.clear();
   v.DATLETPM.clear();
   e.MvtRepris = v;
   e.NOCOLRepris = e.NOCOLM;
-  m.j.ActionEcr = "DESECR";
+  m.j.ActionEcr = ActionSaisie::DesEcr;
   return true;
 }
 
-// F6: movements of the entry deleted. True when some were (ActionEcr "PROCHSAIS").
+// F6: movements of the entry deleted. True when some were (ActionSaisie::ProchSais).
 bool Suppression(SaisieMvt& m, const std::string& ordre) {
   EtatSaisie& e = Etat();
   VariablesMvt& v = VarMvt();
   if (!Hooks().SelMvtSup) {
-    Absent("Suppression de Mouvements");
+    ProgrammeAbsent("Suppression de Mouvements");
     return false;
   }
   std::string liste = Hooks().SelMvtSup(m.d, ordre);
   BracketListService bl;
   if (bl.NbListe(liste) == 0) return false;
   RecordFileService rf;
+  Ecriture ecr(m.d, v);
   bool toutEuro = true;
   std::string ordreC;
   while (bl.NbListe(liste) > 0) {
     const std::int32_t n = KyNbCh::FRecNb(bl.PreList(liste));
     rf.LireEnr(m.d.NF(CgFile::Ecrit), n);
     const CgBuffers& b = m.d.buf;
-    if (Net(b.DEVM) != "E") toutEuro = false;
+    if (TrimEnd(b.DEVM) != "E") toutEuro = false;
     DecodeOrdMvt(b.ORDM, b.NOMVTM, v.NOORDM, v.NOMVTM);
     ordreC = b.ORDM;
-    SupEcr(m.d, v);
+    ecr.Retire();
     m.ks.AfficheCentre(6, "B", "Suppression Mouvement " + v.NOORDM + "/" + v.NOMVTM, true);
   }
   m.ks.EffaceLigne(6, 1);
@@ -126,7 +116,7 @@ bool Suppression(SaisieMvt& m, const std::string& ordre) {
   std::string mv;
   DecodeOrdMvt(ordreC, "", v.NOORDM, mv);
   e.SensColInverse = false;
-  m.j.ActionEcr = "PROCHSAIS";
+  m.j.ActionEcr = ActionSaisie::ProchSais;
   return true;
 }
 
@@ -139,12 +129,12 @@ Etape Colonne(SaisieMvt& m) {
   for (;;) {
     bool ja = false;
     KyBa().LectCle(m.d.NBa(CgIndex::Ja), m.j.CODJA, m.d.NF(CgFile::Ja), ja);
-    const std::string ordre = Sans(m.d.buf.LORDCOL);
+    const std::string ordre = Trim(m.d.buf.LORDCOL);
     bool unique = false;
     if (bl.NbListe(ordre) == 1) {
       std::string c;
       bl.ElemListe(ordre, 1, c);
-      unique = Sans(c) == Sans(e.NOCOLM);
+      unique = Trim(c) == Trim(e.NOCOLM);
     } else {
       m.tr = kd.CR();
     }
@@ -155,8 +145,8 @@ Etape Colonne(SaisieMvt& m) {
     if (m.EnCours() && !e.ModifMvt) aide += ", F5 Modif, F6 Sup";
     // Under the label: right of it the help would run past a 100-column screen.
     ks.MesSR("NOCOLM", "N", aide);
-    const std::string ancienne = KyNbCh::FCD(Sans(e.NOCOLM).substr(0, 2), 2);
-    std::string col = Sans(e.NOCOLM);
+    const std::string ancienne = KyNbCh::FCD(Trim(e.NOCOLM).substr(0, 2), 2);
+    std::string col = Trim(e.NOCOLM);
     const bool haut = m.tr == kd.FH() || m.tr == kd.PH();
     if (!haut && unique) {
       ks.ConsDon("NOCOLM", col);
@@ -165,12 +155,12 @@ Etape Colonne(SaisieMvt& m) {
       if (m.tr == 0) return m.Abandon();
     }
     KyNbCh::MinMaj(col);
-    col = Sans(col);
+    col = Trim(col);
     if ((col.empty() && m.tr == kd.CR()) || m.tr == kd.PH() || m.tr == kd.FH() || col == "@") {
       // A movement taken back is deleted until it is confirmed again: it cannot be left
       // either, even when the rest of its entry balances.
       if (!m.EnCours() && !e.ModifMvt) {
-        m.j.ActionEcr = "FINECR";
+        m.j.ActionEcr = ActionSaisie::FinEcr;
         return Etape::Fin;
       }
       ks.AfficheCentre(ks.NbLigne() - 4, "I",
@@ -179,7 +169,7 @@ Etape Colonne(SaisieMvt& m) {
       continue;
     }
     ks.EffaceLigne(static_cast<std::int16_t>(ks.NbLigne() - 4));
-    if (col.empty()) col = Sans(ancienne);
+    if (col.empty()) col = Trim(ancienne);
     if (m.tr == kd.F2() && !e.ModifMvt) {
       m.j.VA = !m.j.VA;
       m.tr = kd.FH();
@@ -206,20 +196,20 @@ Etape Colonne(SaisieMvt& m) {
     }
     if (m.tr == kd.F7()) {
       ks.MemEcrSais();
-      EntJac(m.d, Net(m.j.CODJA), m.j.NOMJA, col, true);
+      EntJac(m.d, TrimEnd(m.j.CODJA), m.j.NOMJA, col, true);
       ks.ResEcrSais();
       m.tr = kd.FH();
       continue;
     }
     if (m.tr == kd.F8()) {
       ks.MemEcrSais();
-      const std::string c = ChoixColJa(m.d, Net(m.j.CODJA), m.j.NOMJA);
+      const std::string c = ChoixColJa(m.d, TrimEnd(m.j.CODJA), m.j.NOMJA);
       ks.ResEcrSais();
       if (c.empty()) {
         m.tr = kd.FH();
         continue;
       }
-      col = Sans(c);
+      col = Trim(c);
       ks.ConsDon("NOCOLM", col);
     }
     if (col.size() > 2) {
@@ -233,8 +223,8 @@ Etape Colonne(SaisieMvt& m) {
       m.tr = kd.FH();
       continue;
     }
-    if (Net(m.d.buf.COLIB) == "O") {
-      ks.MesSD("NOCOLM", "N", "Colonne Libre : " + Net(m.d.buf.NOMCOLIB));
+    if (TrimEnd(m.d.buf.COLIB) == "O") {
+      ks.MesSD("NOCOLM", "N", "Colonne Libre : " + TrimEnd(m.d.buf.NOMCOLIB));
     } else {
       ks.MesSD("NOCOLM", "N", "");
     }
@@ -261,7 +251,7 @@ Etape Ok(SaisieMvt& m) {
       break;
     }
   }
-  if (m.tr == kd.FH() || Net(reponse) == "N") return Etape::Montant;
+  if (m.tr == kd.FH() || TrimEnd(reponse) == "N") return Etape::Montant;
   if (m.tr == kd.PH()) return Etape::Colonne;
   return Etape::Fin;
 }
@@ -273,7 +263,7 @@ bool SaisieMvt::EnCours() const { return !KyNbCh::Zero(VarMvt().SoldeEcriture, 2
 bool SaisieMvt::Report() const { return j.VA && !Etat().ModifMvt && EnCours(); }
 
 Etape SaisieMvt::Abandon() {
-  j.ActionEcr = "FINECR";
+  j.ActionEcr = ActionSaisie::FinEcr;
   return Etape::Fin;
 }
 
@@ -286,10 +276,10 @@ void SaiMvt(CgData& d, JournalSaisi& j) {
   SaisieMvt m(d, j);
   ChampsMvt& c = Champs();
   Etape etape = Etape::Colonne;
-  if (j.ActionEcr == "MTM") {
+  if (j.ActionEcr == ActionSaisie::Montant) {
     bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(VarMvt().NCM), 10, true), d.NF(CgFile::Pc),
-                   trouve);
+    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(TrimEnd(VarMvt().NCM), 10, true),
+                   d.NF(CgFile::Pc), trouve);
     AffSoldeCpt(d, Montant(d.buf.SOLDEPC));
     etape = Etape::Montant;
   }

@@ -6,10 +6,12 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/posting/posting.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -19,27 +21,13 @@
 namespace ky {
 namespace {
 
-std::string Net(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
-
-std::string Sans(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return Net(s.substr(a));
-}
-
 int Valeur(const std::string& s) {
-  const std::string t = Sans(s);
+  const std::string t = Trim(s);
   if (t.empty() || t.size() > 6) return 0;
   for (char c : t) {
     if (c < '0' || c > '9') return 0;
   }
   return std::stoi(t);
-}
-
-// A program the entry calls and that is not installed: said on the line above the last movement.
-void Absent(const std::string& quoi) {
-  KySaisie ks;
-  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
 }
 
 }  // namespace
@@ -53,17 +41,15 @@ std::string MessageProgrammeAbsent(const std::string& quoi) {
   return "Programme Absent dans Cg : " + quoi;
 }
 
+void ProgrammeAbsent(const std::string& quoi) {
+  KySaisie ks;
+  ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageProgrammeAbsent(quoi), true);
+}
+
 EtatSaisie& Etat() {
   static EtatSaisie etat;
   return etat;
 }
-
-double Montant(const std::string& packed) {
-  if (packed.size() < 8) return 0;
-  return KyNbCh::CVD(packed);
-}
-
-std::string Packe(double montant) { return KyNbCh::MKD(KyNbCh::FA(montant, 2)); }
 
 bool EstTouchesConsultation(std::int16_t t) {
   KyDec kd;
@@ -79,7 +65,7 @@ void TouchesFonction(CgData& d, std::int16_t touche) {
     if (h.ConsMvt) {
       h.ConsMvt(d, v.NOORDM);
     } else {
-      Absent("Consultation des Mouvements du Journal");
+      ProgrammeAbsent("Consultation des Mouvements du Journal");
     }
   } else if (touche == kd.F3()) {
     if (h.ConsCpt) {
@@ -88,19 +74,19 @@ void TouchesFonction(CgData& d, std::int16_t touche) {
       h.ConsCpt(d, compte);
       ks.ResEcrSais();
     } else {
-      Absent("Consultation des Comptes");
+      ProgrammeAbsent("Consultation des Comptes");
     }
   } else if (touche == kd.F4()) {
     if (h.ListeEcrSaisies) {
       h.ListeEcrSaisies(d);
     } else {
-      Absent("Edition des Ecritures Saisies");
+      ProgrammeAbsent("Edition des Ecritures Saisies");
     }
   } else if (touche == kd.F9()) {
     if (h.ConsBalSyn) {
       h.ConsBalSyn(d);
     } else {
-      Absent("Consultation du Résultat et de la Balance"_cp);
+      ProgrammeAbsent("Consultation du Résultat et de la Balance"_cp);
     }
   } else if (touche == kd.F10()) {
     if (h.LetMan) {
@@ -108,25 +94,26 @@ void TouchesFonction(CgData& d, std::int16_t touche) {
       h.LetMan(d, v.NCM);
       ks.ResEcrSais();
     } else {
-      Absent("Lettrage Manuel");
+      ProgrammeAbsent("Lettrage Manuel");
     }
   }
   // Consultations read other accounts: the movement's own comes back into the buffers.
-  if (!Net(v.NCM).empty()) {
+  if (!TrimEnd(v.NCM).empty()) {
     bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(v.NCM), 10, true), d.NF(CgFile::Pc), trouve);
+    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(TrimEnd(v.NCM), 10, true), d.NF(CgFile::Pc),
+                   trouve);
   }
 }
 
 std::string TexteSoldeCpt(double solde) {
   // Wide enough for any balance (14 digits and more, grouped), so that no balance is too long.
-  return Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 24, true) + " " +
+  return Trim(KyNbCh::FormatNum(std::fabs(solde), 2, 24, true) + " " +
               LibSens(SensMt(solde, true)));
 }
 
 void AffSoldeCpt(CgData& d, double solde) {
   KySaisie ks;
-  ks.ConsDon("NCM", Net(d.buf.NCPC));
+  ks.ConsDon("NCM", TrimEnd(d.buf.NCPC));
   const std::string texte = TexteSoldeCpt(solde);
   ks.MesAD("NCM", "I", "Solde du Compte ");
   std::int32_t l = 0, c = 0;
@@ -138,15 +125,15 @@ void AffSoldeCpt(CgData& d, double solde) {
     ks.PosAff(l, c);
   }
   ks.Affiche(l, static_cast<std::int16_t>(c + 1), "B", texte);
-  ks.MesSD("NCM", "B", Net(d.buf.NOMPC));
+  ks.MesSD("NCM", "B", TrimEnd(d.buf.NOMPC));
 }
 
 std::string TexteRegleEcheance(const std::string& nbj, const std::string& mode,
                                const std::string& le, const std::string& suffixe) {
   std::string t;
-  if (Valeur(nbj) != 0) t = Sans(nbj) + "J";
-  if (!Net(mode).empty()) t += " " + Net(mode);
-  if (Valeur(le) != 0) t += " LE " + Net(Sans(le));
+  if (Valeur(nbj) != 0) t = Trim(nbj) + "J";
+  if (!TrimEnd(mode).empty()) t += " " + TrimEnd(mode);
+  if (Valeur(le) != 0) t += " LE " + TrimEnd(Trim(le));
   return t + suffixe;
 }
 
@@ -157,13 +144,13 @@ void CalEcheance(CgData& d, std::int32_t noJour, std::string& reception, Memoire
   DateService ds;
   VariablesMvt& v = VarMvt();
   const CgBuffers& b = d.buf;
-  if (!Net(b.ECHPCCAL).empty()) {
-    const bool recept = Net(b.ECHPCCAL) == "R";
+  if (!TrimEnd(b.ECHPCCAL).empty()) {
+    const bool recept = TrimEnd(b.ECHPCCAL) == "R";
     ks.MesAD("DATEVM", "B",
              TexteRegleEcheance(b.ECHPCNBJ, b.ECHPCMODE, b.ECHPCLE, recept ? " Recept" : " Fact"));
     std::string base = v.DATM;
     if (recept) {
-      if (Net(reception).empty()) reception = v.DATM;
+      if (TrimEnd(reception).empty()) reception = v.DATM;
       for (;;) {
         std::int32_t no = 0;
         ks.SaiD("DATRECEPT", reception, tr, no, "B");
@@ -180,66 +167,40 @@ void CalEcheance(CgData& d, std::int32_t noJour, std::string& reception, Memoire
       ks.ConsDon("DATRECEPT", "");
     }
     if (v.DATM == m.date && b.ECHPCMODE == m.mode && b.ECHPCNBJ == m.delai && b.ECHPCLE == m.jour &&
-        b.ECHPCCAL == m.base && reception == m.reception && !Net(v.DATEVM).empty()) {
+        b.ECHPCCAL == m.base && reception == m.reception && !TrimEnd(v.DATEVM).empty()) {
       return;  // the due date in place, computed or typed, stays
     }
     m = MemoireEcheance{v.DATM, reception, b.ECHPCNBJ, b.ECHPCCAL, b.ECHPCMODE, b.ECHPCLE};
     v.DATEVM = ds.DateEcheance(base, b.ECHPCNBJ, b.ECHPCMODE, b.ECHPCLE, "");
     return;
   }
-  if (!Net(b.ECHDOCNBJ).empty() || !Net(b.ECHDOCMODE).empty() || !Net(b.ECHDOCLE).empty() ||
-      !Net(b.ECHDOCJA).empty()) {
+  if (!TrimEnd(b.ECHDOCNBJ).empty() || !TrimEnd(b.ECHDOCMODE).empty() ||
+      !TrimEnd(b.ECHDOCLE).empty() || !TrimEnd(b.ECHDOCJA).empty()) {
     std::string suffixe;
     if (Valeur(b.ECHDOCJA) != 0) suffixe = " Arrêté le "_cp + b.ECHDOCJA;
     ks.MesAD("DATEVM", "B", TexteRegleEcheance(b.ECHDOCNBJ, b.ECHDOCMODE, b.ECHDOCLE, suffixe));
     v.DATEVM = ds.DateEcheance(v.DATM, b.ECHDOCNBJ, b.ECHDOCMODE, b.ECHDOCLE, b.ECHDOCJA);
     return;
   }
-  if (Net(v.DATEVM).empty()) v.DATEVM = v.DATM;
+  if (TrimEnd(v.DATEVM).empty()) v.DATEVM = v.DATM;
 }
 
 std::string PropSens(CgData& d) {
   KySaisie ks;
   VariablesMvt& v = VarMvt();
   const CgBuffers& b = d.buf;
-  const std::string scol = Net(b.SCOL);
-  const std::string sensDoc = Net(b.SENSDOCG);
-  const std::string sensCpt = Net(b.SENSCPT);
-  const bool enCours = !KyNbCh::Zero(v.SoldeEcriture, 2);
-  std::string s;
-  bool provisoire = false;
-  if (scol != "L") {
-    if (Etat().SensColInverse) {
-      s = SensInverse(scol);
-    } else if (enCours) {
-      s = scol;
-    } else if (sensDoc == "N" || sensDoc == "L" || sensDoc == scol) {
-      s = scol;
-    } else if (sensDoc == "O") {
-      s = SensInverse(scol);
-    } else {
-      s = sensDoc;
-    }
-  } else if (enCours && (Net(b.COLAUTO) == "O" || Net(b.SOLD) == "O")) {
-    s = SensInverse(SensMt(v.SoldeEcriture));
-  } else if (sensDoc == "C" || sensDoc == "D") {
-    s = sensDoc;
-  } else if (sensDoc == "O") {
-    provisoire = true;
-    s = sensCpt == "L" ? "C" : SensInverse(sensCpt);
-  } else {
-    provisoire = true;
-    s = sensCpt == "L" || sensCpt.empty() ? "D" : sensCpt;
-  }
+  const SensPropose p =
+      ProposeSens(TrimEnd(b.SCOL), TrimEnd(b.SENSDOCG), TrimEnd(b.SENSCPT), v.SoldeEcriture,
+                  TrimEnd(b.COLAUTO) == "O" || TrimEnd(b.SOLD) == "O", Etat().SensColInverse);
   std::string r;
-  if (provisoire) {
-    if (Net(v.SENSM).empty()) v.SENSM = s;
+  if (p.provisoire) {
+    if (TrimEnd(v.SENSM).empty()) v.SENSM = p.sens;
     r = "?";
-  } else if (Net(v.SENSM).empty()) {
-    v.SENSM = s;
-    r = s;
+  } else if (TrimEnd(v.SENSM).empty()) {
+    v.SENSM = p.sens;
+    r = p.sens;
   } else {
-    r = Net(v.SENSM) == s ? s : "?";
+    r = TrimEnd(v.SENSM) == p.sens ? p.sens : "?";
   }
   ks.ConsDon("SENSM", v.SENSM);
   return r;
@@ -250,7 +211,8 @@ void PropMontant(CgData& d) {
   VariablesMvt& v = VarMvt();
   const CgBuffers& b = d.buf;
   if (Montant(v.MTECRM) == 0 && !KyNbCh::Zero(v.SoldeEcriture, 2) &&
-      (Net(b.COLAUTO) == "O" || Net(b.SOLD) == "O") && SensMt(v.SoldeEcriture) != Net(v.SENSM)) {
+      (TrimEnd(b.COLAUTO) == "O" || TrimEnd(b.SOLD) == "O") &&
+      SensMt(v.SoldeEcriture) != TrimEnd(v.SENSM)) {
     v.MTECRM = Packe(std::fabs(v.SoldeEcriture));
     if (v.DEVM == "E") v.MTDEVM = Packe(std::fabs(v.SoldeEcritureEuro));
   }

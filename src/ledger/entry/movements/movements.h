@@ -60,6 +60,23 @@ std::string SelMvtSup(CgData& d, const std::string& but, std::string& ordre);
 // account, or when the supplier is not in the chart: a message says so.
 void GenEscompte(CgData& d);
 
+// What the cash discount asks and tells while it runs; the entry screen shows each on its
+// line. The defaults show nothing and decline the discount.
+class SuiviEscompte {
+ public:
+  virtual ~SuiviEscompte() = default;
+  // The discount of `montant` (its VAT included, signed) is offered: true generates it.
+  virtual bool Confirme(double /*montant*/) { return false; }
+  // Nothing is generated, for this reason ("Colonne TE Absente du Journal").
+  virtual void NonGenere(const std::string& /*raison*/) {}
+  // A discount movement of an earlier generation was deleted.
+  virtual void Supprime(const std::string& /*ordre*/, const std::string& /*mvt*/) {}
+  // The generation stopped there: the entry has no movement number left.
+  virtual void Arret(const std::string& /*message*/) {}
+};
+// The same rule, asking and telling through `suivi`.
+void GenEscompte(CgData& d, SuiviEscompte& suivi);
+
 // The discount of an entry from its totals (signed as SommeSens signs them: debit positive):
 // D the discount, S the supplier lines, V the VAT lines. T is the VAT on the discount and X the
 // discount with its VAT, both signed.

@@ -6,11 +6,13 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/movements/movements.h"
 #include "ledger/entry/movements/movements_internal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -24,8 +26,6 @@
 namespace ky {
 
 using mvt::Choix;
-using mvt::Net;
-using mvt::Sans;
 using mvt::Valeur;
 
 namespace {
@@ -82,8 +82,8 @@ bool LitMouvement(CgData& d, const std::string& codja, const std::string& ordre,
 
 std::string TexteDifferenceBalance(double solde) {
   if (KyNbCh::Zero(solde, 2)) return "Pas de Différence de Balance"_cp;
-  return "Différence de Balance "_cp + LibSens(SensMt(solde)) + "rice : " +
-         Sans(KyNbCh::FormatNum(std::fabs(solde), 2, 15, true));
+  return "Différence de Balance "_cp + LibSens(SensMt(solde)) +
+         "rice : " + Trim(KyNbCh::FormatNum(std::fabs(solde), 2, 15, true));
 }
 
 void ConsMvt(CgData& d, const std::string& ordre, std::string& ordreChoisi,
@@ -93,7 +93,7 @@ void ConsMvt(CgData& d, const std::string& ordre, std::string& ordreChoisi,
   BracketListService bl;
   RecordFileService rf;
   const std::string codja = mvt::CodeJa(d);
-  const std::string nomja = Net(d.buf.NOMJA);
+  const std::string nomja = TrimEnd(d.buf.NOMJA);
   ks.MemEcrSais();
   const std::int64_t o = Valeur(ordre);
   if (!(o != 0 && mvt::EcritureExiste(d, codja, o)) && !mvt::JournalAMouvements(d, codja)) {
@@ -107,7 +107,8 @@ void ConsMvt(CgData& d, const std::string& ordre, std::string& ordreChoisi,
   ks.Titre("Choix du Nombre de Mouvements à Consulter"_cp);
   std::string description = "[[NEAC,Nombre de Derniers Mouvements à Consulter,A,7]]"_cp;
   ks.Mates(description);
-  ks.MesAD("NEAC", "N", "Sur " + std::to_string(n) + " Mouvements dans le Journal " + Net(codja));
+  ks.MesAD("NEAC", "N",
+           "Sur " + std::to_string(n) + " Mouvements dans le Journal " + TrimEnd(codja));
   ks.MesSD("NEAC", "Bleu", "Tapez sur F1 Pour tous les Consulter");
   std::int64_t k = std::min<std::int64_t>(n, 20);
   for (;;) {
@@ -134,7 +135,7 @@ void ConsMvt(CgData& d, const std::string& ordre, std::string& ordreChoisi,
     ks.MesSD("NEAC", "Bleu", "Adjonction de " + std::to_string(p) + " Sur " + std::to_string(n));
   }
   const std::string titre =
-      "Consultation Mouvements Saisis - Journal : " + Net(codja) + " " + nomja;
+      "Consultation Mouvements Saisis - Journal : " + TrimEnd(codja) + " " + nomja;
   const std::string entete =
       "[[D,7,Ordre,,RF,B],[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],[G,10,No Compte,NF],"
       "[G,40,Libellé],[G,8,Ech/Val,NF],[G,6,Anal,NF],[D,12,Débit,NF],[D,12,Crédit,NF]]"_cp;
@@ -163,8 +164,7 @@ void ConsMvt(CgData& d, const std::string& ordre, std::string& ordreChoisi,
   ks.ResEcrSais();
 }
 
-void ChoixOrdEcr(CgData& d, const std::string& message, std::string& ordre,
-                 std::int16_t& touche) {
+void ChoixOrdEcr(CgData& d, const std::string& message, std::string& ordre, std::int16_t& touche) {
   KyDec kd;
   KySaisie ks;
   DateService ds;
@@ -174,11 +174,9 @@ void ChoixOrdEcr(CgData& d, const std::string& message, std::string& ordre,
   if (!mvt::JournalAMouvements(d, codja)) return;
   ks.MesSD("E", "B", "F8 Choix Par Consultation");
   ks.MesAD("E", "I", message);
-  const std::int64_t debut = Valeur(kd.ODebExer()), fin = Valeur(kd.OFinExer()),
-                     cloture = Valeur(kd.OCloExer());
   for (;;) {
     ks.Sai("E", ordre, touche, false, "[]", "B");
-    if (Sans(ordre).empty() || touche == 0 || touche == kd.FH() || touche == kd.PH()) {
+    if (Trim(ordre).empty() || touche == 0 || touche == kd.FH() || touche == kd.PH()) {
       ordre = "0";
       return;
     }
@@ -194,12 +192,8 @@ void ChoixOrdEcr(CgData& d, const std::string& message, std::string& ordre,
     std::string texte;
     std::int32_t jour = 0;
     ds.DateStockNo(d.buf.DATM, texte, jour);
-    if (jour < debut || jour > fin) {
-      ks.MesSD("E", "B", texte + " Date Hors Exercice");
-      continue;
-    }
-    if (jour <= cloture) {
-      ks.MesSD("E", "B", texte + " Date Clôturée"_cp);
+    if (const Verdict r = VerdictDate(jour); r.Refuse()) {
+      ks.MesSD("E", "B", texte + " " + r.message);
       continue;
     }
     ks.MesSD("E", "B", "");
@@ -246,7 +240,7 @@ void ChoixMvt(CgData& d, const std::string& message, std::string& ordre, std::st
     bl.AdjQList(lignes, LigneMouvement(d, false));
   }
   const std::string titre =
-      "Choix du Mouvement de L'Ecriture No " + Sans(ordre) + " Pour " + message;
+      "Choix du Mouvement de L'Ecriture No " + Trim(ordre) + " Pour " + message;
   const std::string entete =
       "[[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],[G,10,No Compte,NF],[G,40,Libellé],"
       "[G,8,Ech/Val,NF],[G,6,Anal,NF],[C,1,Sens,NF],[D,12,Montant,NF]]"_cp;

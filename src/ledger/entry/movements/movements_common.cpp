@@ -1,8 +1,11 @@
+// What the movement programs share: the whole number of a text, the journal of the buffers,
+// packed order numbers and the cells of a movement's line.
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/movements/movements_internal.h"
 #include "ledger/entry/numbering/numbering.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -11,16 +14,8 @@
 
 namespace ky::mvt {
 
-std::string Net(const std::string& s) { return std::string(KyNbCh::FRD(s)); }
-
-std::string Sans(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return Net(s.substr(a));
-}
-
 std::int64_t Valeur(const std::string& s) {
-  const std::string t = Sans(s);
+  const std::string t = Trim(s);
   std::size_t i = 0;
   bool negatif = false;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) negatif = t[i++] == '-';

@@ -7,12 +7,14 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/movements/movements.h"
 #include "ledger/entry/movements/movements_internal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -24,15 +26,13 @@
 
 namespace ky {
 
-using mvt::Net;
-using mvt::Sans;
 using mvt::Valeur;
 
 namespace {
 
 // A rate as typed in the terms ("2", "1.5", "1,5"); false when it is not a number.
 bool LitTaux(const std::string& texte, double& taux) {
-  const std::string t = Sans(texte);
+  const std::string t = Trim(texte);
   std::int64_t entier = 0, echelle = 1;
   bool point = false, chiffre = false;
   std::size_t i = 0;
@@ -58,48 +58,48 @@ bool LitTaux(const std::string& texte, double& taux) {
   return true;
 }
 
-bool LitCompte(CgData& d, const std::string& compte) {
-  bool trouve = false;
-  KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(Net(compte), 10, true), d.NF(CgFile::Pc), trouve);
-  return trouve;
-}
-
 bool ATermes(const std::string& calesc) {
-  const std::string t = Sans(calesc);
+  const std::string t = Trim(calesc);
   return !t.empty() && t != "[]";
 }
 
-// A generated column: it exists and gives the account to post on (`libre` for a free column,
-// none when it is empty). Otherwise the reason, for the message.
-bool CompteColonne(CgData& d, const std::string& codja, const std::string& col,
-                   const std::string& libre, std::string& compte, std::string& raison) {
-  bool trouve = false;
-  KyBa().LectCle(d.NBa(CgIndex::Jac), codja + col, d.NF(CgFile::Jac), trouve);
-  if (!trouve) {
-    SystemFileService().Anomalie(
-        "Col <" + col + "> Inconnu dans Génération de l'Escompte"_cp, "ENTECR", true);
-    raison = "Colonne " + Sans(col) + " Absente du Journal";
-    return false;
-  }
-  compte = Net(d.buf.COLIB) == "O" ? libre : Net(d.buf.NCJAC);
-  if (compte.empty()) {
-    raison = "Colonne " + Sans(col) + " Libre sans Compte";
-    return false;
-  }
-  if (!LitCompte(d, compte)) {
-    raison = "Compte " + compte + " Inconnu";
-    return false;
-  }
-  if (Net(d.buf.CPTIT) == "O") {
-    raison = "Compte " + compte + " Titre";
-    return false;
-  }
-  return true;
+bool LitCompte(CgData& d, const std::string& compte) {
+  return VerdictCompte(d, compte, "[]").motif != Motif::CompteInconnu;
 }
 
 struct Genere {
   std::string col, compte, sens, echeance, libelles;
   double montant = 0;
+};
+
+// The discount on the entry screen: the question on the balance line, the rest above the last
+// movement.
+class SuiviEscompteEcran : public SuiviEscompte {
+ public:
+  bool Confirme(double montant) override {
+    KyDec kd;
+    KySaisie ks;
+    const std::int32_t ligne = Etat().LigneSolde;
+    std::string question;
+    KyNbCh::ChaiNum(montant, 2, question);
+    ks.AfficheCentre(ligne, "S", "Génération Automatique de l'Escompte de "_cp + question, true);
+    bool oui = true;
+    std::int16_t tr = kd.CR();
+    ks.SaiLON(oui, tr, "B");
+    ks.EffaceLigne(static_cast<std::int16_t>(ligne), 1);
+    return oui && tr != 0 && tr != kd.FH() && tr != kd.PH();
+  }
+  void NonGenere(const std::string& raison) override {
+    KySaisie ks;
+    ks.AfficheCentre(ks.NbLigne() - 4, "I", "Escompte non Généré : "_cp + raison, true);
+  }
+  void Supprime(const std::string& ordre, const std::string& mvt) override {
+    KySaisie().AfficheCentre(6, "B", "Suppression Mouvement " + ordre + "/" + mvt, true);
+  }
+  void Arret(const std::string& message) override {
+    KySaisie ks;
+    ks.AfficheCentre(ks.NbLigne() - 4, "I", message, true);
+  }
 };
 
 }  // namespace
@@ -114,14 +114,17 @@ MontantsEscompte CalculEscompte(double D, double S, double V) {
 }
 
 void GenEscompte(CgData& d) {
-  KyDec kd;
-  KySaisie ks;
+  SuiviEscompteEcran ecran;
+  GenEscompte(d, ecran);
+}
+
+void GenEscompte(CgData& d, SuiviEscompte& suivi) {
   BracketListService bl;
   RecordFileService rf;
   DateService ds;
   VariablesMvt& v = VarMvt();
   const std::string codja = mvt::CodeJa(d);
-  if (Net(codja) != "ACH") return;
+  if (TrimEnd(codja) != "ACH") return;
   const std::int64_t o = Valeur(v.NOORDM);
   if (o < 1 || o > kOrdreMax) return;
   std::string liste;
@@ -138,8 +141,8 @@ void GenEscompte(CgData& d) {
   std::string fournisseur;
   for (std::int32_t e : enr) {
     rf.LireEnr(d.NF(CgFile::Ecrit), e);
-    if (Sans(d.buf.NOCOLM) != "F") continue;
-    const std::string compte = Net(d.buf.NCM);
+    if (Trim(d.buf.NOCOLM) != "F") continue;
+    const std::string compte = TrimEnd(d.buf.NCM);
     if (!LitCompte(d, compte)) {
       SystemFileService().Anomalie(compte + " Compte Inconnu pour Calcul Escompte ", "ENTECR",
                                    false);
@@ -156,15 +159,15 @@ void GenEscompte(CgData& d) {
                                  false);
     return;
   }
-  const std::string nom = Net(d.buf.NOMPC);
-  std::string termes = Sans(d.buf.CALESC);
+  const std::string nom = TrimEnd(d.buf.NOMPC);
+  std::string termes = Trim(d.buf.CALESC);
   if (!bl.EstListe(termes)) return;
   std::string colonnes = "[]", taux = "[]";
   {
     std::string x;
     for (std::int32_t i = 1, n = bl.NbListe(termes); i <= n; ++i) {
       bl.ElemListe(termes, i, x);
-      bl.AdjQList(i % 2 == 1 ? colonnes : taux, Sans(x));
+      bl.AdjQList(i % 2 == 1 ? colonnes : taux, Trim(x));
     }
   }
   // Totals of the entry.
@@ -175,19 +178,19 @@ void GenEscompte(CgData& d) {
   for (std::int32_t e : enr) {
     rf.LireEnr(d.NF(CgFile::Ecrit), e);
     const CgBuffers& b = d.buf;
-    if (Sans(b.CODNATM) == "ESC") {
+    if (Trim(b.CODNATM) == "ESC") {
       anciens.push_back(e);
       continue;
     }
-    const std::string col = Sans(b.NOCOLM);
+    const std::string col = Trim(b.NOCOLM);
     const std::string sens = b.SENSM;
     const double mt = KyNbCh::CVD(b.MTM);
     if (col == "F") {
       S = SommeSens(S, sens, mt);
       datm = ds.DateStockTexte(b.DATM);
       echF = ds.DateStockTexte(b.DATEVM);
-      nop = Net(b.NOPM);
-      anop = Net(b.ANOPM);
+      nop = TrimEnd(b.NOPM);
+      anop = TrimEnd(b.ANOPM);
       libF = ListeLibEcr(d);
     } else if (col == "T" || col == "TS") {
       V = SommeSens(V, sens, mt);
@@ -199,7 +202,7 @@ void GenEscompte(CgData& d) {
       if (!LitTaux(t, r)) continue;
       std::string signe;
       KyNbCh::ChaiNum(MtSigne(mt, sens), 2, signe);
-      bl.AdjQList(libEsc, "Escompte -" + Net(t) + "% Sur " + signe + " HT");
+      bl.AdjQList(libEsc, "Escompte -" + TrimEnd(t) + "% Sur " + signe + " HT");
       D = SommeSens(D, sens, mt * r / 100);
     }
   }
@@ -216,37 +219,33 @@ void GenEscompte(CgData& d) {
     generes.push_back({" E", "", SensMt(-D), "", bl.Crelist({nom}), std::fabs(D)});
   }
   for (Genere& g : generes) {
-    std::string raison;
     // Only the supplier's column may be free: the VAT and the discount need their accounts.
-    const std::string libre = g.col == " F" ? fournisseur : "";
-    if (!CompteColonne(d, codja, g.col, libre, g.compte, raison)) {
-      ks.AfficheCentre(ks.NbLigne() - 4, "I", "Escompte non Généré : "_cp + raison, true);
+    g.compte = g.col == " F" ? fournisseur : "";
+    const Verdict r = VerdictColonneCompte(d, codja, g.col, g.compte);
+    if (r.Refuse()) {
+      if (r.motif == Motif::ColonneInconnue) {
+        SystemFileService().Anomalie("Col <" + g.col + "> Inconnu dans Génération de l'Escompte"_cp,
+                                     "ENTECR", true);
+      }
+      suivi.NonGenere(r.message);
       return;
     }
   }
-
-  const std::int32_t ligne = Etat().LigneSolde;
-  std::string question;
-  KyNbCh::ChaiNum(m.X, 2, question);
-  ks.AfficheCentre(ligne, "S", "Génération Automatique de l'Escompte de "_cp + question, true);
-  bool oui = true;
-  std::int16_t tr = kd.CR();
-  ks.SaiLON(oui, tr, "B");
-  ks.EffaceLigne(static_cast<std::int16_t>(ligne), 1);
-  if (!oui || tr == 0 || tr == kd.FH() || tr == kd.PH()) return;
+  if (!suivi.Confirme(m.X)) return;
 
   // The discount movements of an earlier generation go first.
+  Ecriture ecr(d, v);
+  ecr.Journal(codja);
   const std::string ordre = v.NOORDM;
   for (std::int32_t e : anciens) {
     rf.LireEnr(d.NF(CgFile::Ecrit), e);
     DecodeOrdMvt(d.buf.ORDM, d.buf.NOMVTM, v.NOORDM, v.NOMVTM);
-    SupEcr(d, v);
-    ks.AfficheCentre(6, "B", "Suppression Mouvement " + v.NOORDM + "/" + v.NOMVTM, true);
+    ecr.Retire();
+    suivi.Supprime(v.NOORDM, v.NOMVTM);
   }
   v.NOORDM = ordre;
 
-  bool ja = false;
-  KyBa().LectCle(d.NBa(CgIndex::Ja), codja, d.NF(CgFile::Ja), ja);
+  // The new ones are added to the entry just balanced.
   for (const Genere& g : generes) {
     v.CODANAM.clear();
     v.DATLETM.clear();
@@ -256,24 +255,17 @@ void GenEscompte(CgData& d) {
     v.DATM = datm;
     v.NOPM = nop;
     v.ANOPM = anop;
-    // Company-currency amounts only: nothing of the last movement keyed in euros is carried.
-    v.DEVM.clear();
-    v.MTDEVM = Packe(0);
     v.DATEVM = g.echeance;
     v.NCM = g.compte;
-    v.MTECRM = Packe(g.montant);
     v.SENSM = g.sens;
     v.LLIBM = g.libelles;
-    bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Jac), codja + g.col, d.NF(CgFile::Jac), trouve);
-    if (!CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
-      ks.AfficheCentre(ks.NbLigne() - 4, "I", MessageNumeroPlein(d, v.NOORDM), true);
+    // Company-currency amounts only: nothing of the last movement keyed in euros is carried.
+    ecr.Montant(g.montant, false);
+    ecr.ColonneSeule(g.col);
+    if (const Verdict r = ecr.Poste(Numerotation::MemeEcriture); r.Refuse()) {
+      suivi.Arret(r.message);
       return;
     }
-    std::int32_t e = 0;
-    EnrEcr(d, v, e);
-    v.SoldeEcriture = SommeSens(v.SoldeEcriture, v.SENSM, g.montant);
-    v.NOORDM = ordre;
   }
 }
 

@@ -13,8 +13,6 @@ class KyChoix;
 
 namespace mvt {
 
-std::string Net(const std::string& s);   // without trailing blanks
-std::string Sans(const std::string& s);  // without leading or trailing blanks
 // The whole number a text holds (blanks around, a sign); 0 for anything else or beyond 10^12.
 std::int64_t Valeur(const std::string& s);
 

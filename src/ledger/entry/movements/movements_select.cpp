@@ -9,6 +9,7 @@
 #include "ledger/entry/movements/movements_internal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -21,8 +22,6 @@
 namespace ky {
 
 using mvt::Choix;
-using mvt::Net;
-using mvt::Sans;
 using mvt::Valeur;
 
 namespace {
@@ -111,7 +110,7 @@ std::string ParPlage(CgData& d, const std::string& but, const std::string& ordre
         std::string nom;
         SaiPC(d, "NC", compte, false, tr, "", true, choisi, nom);
         if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return "[]";
-        if (Net(compte).empty()) {
+        if (TrimEnd(compte).empty()) {
           champ = Champ::Premier;
           break;
         }
@@ -122,10 +121,10 @@ std::string ParPlage(CgData& d, const std::string& but, const std::string& ordre
         for (std::int32_t p = 1; p <= n; ++p) {
           bl.ElemListe(liste, p, e);
           rf.LireEnr(d.NF(CgFile::Ecrit), KyNbCh::FRecNb(e));
-          ks.AfficheCentre(23, "B", std::to_string(p) + " " + Net(d.buf.NCM), true);
+          ks.AfficheCentre(23, "B", std::to_string(p) + " " + TrimEnd(d.buf.NCM), true);
           std::string o, m;
           DecodeOrdMvt(d.buf.ORDM, d.buf.NOMVTM, o, m);
-          if (Net(d.buf.NCM) == Net(compte)) {
+          if (TrimEnd(d.buf.NCM) == TrimEnd(compte)) {
             dernier = m;
             if (premier.empty()) premier = m;
             vu = true;
@@ -167,7 +166,7 @@ std::string ParPlage(CgData& d, const std::string& but, const std::string& ordre
         std::string reponse = "N";
         ks.Sai("OK", reponse, tr, false, "[]", "B");
         if (tr == 0) return "[]";
-        if (tr != kd.CR() || Sans(reponse) != "O") {
+        if (tr != kd.CR() || Trim(reponse) != "O") {
           champ = Champ::Dernier;
           break;
         }

@@ -107,13 +107,12 @@ struct TampEnrStatut {
 // decimals writes nothing and leaves LL. A movement that cannot be placed in its fixed zones
 // (account longer than 10, analytic code longer than 30, column longer than 2, a date that is
 // not DD/MM/YYYY, a sense other than D or C, an amount beyond 17 characters) is refused: nothing
-// is written and LL is left. CR, LF and NUL inside texts become blanks.
+// is written and LL is left. Control bytes inside texts (CR, LF, NUL, TAB...) become blanks.
 TampEnrStatut EnrTampCG(const std::string& CJ, const std::string& C, const std::string& D,
                         const std::string& N, const std::string& NC, const std::string& CND,
                         const std::string& P1, const std::string& P2, std::string& LL,
-                        const std::string& S, double M, const std::string& A,
-                        const std::string& NA, const std::string& E, const std::string& DL,
-                        const std::string& MLP);
+                        const std::string& S, double M, const std::string& A, const std::string& NA,
+                        const std::string& E, const std::string& DL, const std::string& MLP);
 
 // Writes the end record and closes the file. The counter then holds the number of records of
 // the file, end record included.
@@ -154,9 +153,14 @@ struct TampLigne {
   bool Correcte() const { return defauts.empty(); }
 };
 
-// One line of a buffer. Short lines are padded with blanks. A line longer than 253 bytes, a
-// sense other than D, C or L ("L": continuation), an amount that is not a number of at most 2
-// decimals or is 0, a date, due date or lettering date that is not a date each give a fault.
+// A text with its control bytes (below 32, and 127) blanked: the writer writes none, and the
+// reader blanks those that another program left in a label or a name.
+std::string BlanchitControles(std::string_view texte);
+
+// One line of a buffer. Short lines are padded with blanks. Control bytes in the label, the
+// account name and the analytic title are blanked, as the writer blanks them. A line longer than
+// 253 bytes, a sense other than D, C or L ("L": continuation), an amount that is not a number of at
+// most 2 decimals or is 0, a date, due date or lettering date that is not a date each give a fault.
 TampLigne LireLigneTamp(std::string_view ligne, std::int32_t numero);
 
 // A buffer file read line by line, up to its end line or the end of the file.

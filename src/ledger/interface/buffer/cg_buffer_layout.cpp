@@ -30,8 +30,8 @@
 // End record: 253 NUL bytes, CR LF. A reader also takes as the end a line of 253 blanks (or
 // less: other writers drop trailing blanks) and an empty line. Lines after the end are not read.
 #include <algorithm>
-#include <charconv>
 
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
@@ -96,28 +96,25 @@ std::string ElargitAnnee(const std::string& zone) {
   const std::string_view jour = std::string_view(t).substr(0, a);
   const std::string_view mois = std::string_view(t).substr(a + 1, b - a - 1);
   const std::string_view annee = std::string_view(t).substr(b + 1);
-  if ((annee.size() != 2 && annee.size() != 4) || !Chiffres(annee) || !Chiffres(jour) || !Chiffres(mois) ||
-      jour.size() > 2 || mois.size() > 2) {
+  if ((annee.size() != 2 && annee.size() != 4) || !Chiffres(annee) || !Chiffres(jour) ||
+      !Chiffres(mois) || jour.size() > 2 || mois.size() > 2) {
     return zone;
   }
   const std::string siecle = annee.size() == 4 ? "" : annee < std::string_view("50") ? "20" : "19";
-  return DateService().ComposeDate(std::string(jour), std::string(mois), siecle + std::string(annee));
-}
-
-// The amount zone as a number of at most 2 decimals ("-" sign, "." point); false otherwise.
-bool LitMontant(std::string_view zone, double& montant) {
-  std::string t(KyNbCh::FRD(zone));
-  t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
-  if (t.find_first_of("0123456789") == std::string::npos) return false;
-  if (!KyNbCh::VerifNum(t, 2)) return false;
-  double v = 0;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
-  montant = v;
-  return true;
+  return DateService().ComposeDate(std::string(jour), std::string(mois),
+                                   siecle + std::string(annee));
 }
 
 }  // namespace
+
+std::string BlanchitControles(std::string_view texte) {
+  std::string r(texte);
+  for (char& c : r) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return r;
+}
 
 bool EstDateTamp(std::string_view texte) {
   if (texte.size() != 10 || texte[2] != '/' || texte[5] != '/') return false;
@@ -150,15 +147,15 @@ TampLigne LireLigneTamp(std::string_view ligne, std::int32_t numero) {
     r.colonne = std::string(2 - c.size(), ' ') + c;  // at most 2 bytes
   }
   r.compte = zone(TampZone::Compte);
-  r.nomCompte = zone(TampZone::NomCompte);
+  r.nomCompte = BlanchitControles(zone(TampZone::NomCompte));
   r.nature = zone(TampZone::Nature);
   r.piece1 = zone(TampZone::Piece1);
   r.piece2 = zone(TampZone::Piece2);
-  r.libelle = zone(TampZone::Libelle);
+  r.libelle = BlanchitControles(zone(TampZone::Libelle));
   r.sens = zone(TampZone::Sens);
   r.montantTexte = zone(TampZone::Montant);
   r.analytique = zone(TampZone::Analytique);
-  r.titreAnalytique = zone(TampZone::TitreAnalytique);
+  r.titreAnalytique = BlanchitControles(zone(TampZone::TitreAnalytique));
   r.echeance = ElargitAnnee(zone(TampZone::Echeance));
   r.dateLettrage = zone(TampZone::DateLettrage);
   r.marquePartiel = zone(TampZone::MarquePartiel);
@@ -179,11 +176,16 @@ TampLigne LireLigneTamp(std::string_view ligne, std::int32_t numero) {
     r.defauts.push_back({"Date de Lettrage Incorrecte", r.dateLettrage});
   }
   if (r.sens != "D" && r.sens != "C") r.defauts.push_back({"Code Mouvement Incorrect", r.sens});
-  double m = 0;
-  if (!LitMontant(r.montantTexte, m) || KyNbCh::Zero(m, 2)) {
+  std::int64_t centimes = 0;
+  const LectureMontant lu = LitCentimes(r.montantTexte, centimes, FormeMontant::Fichier);
+  if (lu == LectureMontant::TropGrand) {
+    // Beyond the bound of every amount: refused here, so that nothing posts what a listing or
+    // a trace could not show.
+    r.defauts.push_back({MessageMontantTropGrand(), r.montantTexte});
+  } else if (lu != LectureMontant::Ok || centimes == 0) {
     r.defauts.push_back({"Montant Nul ou Incorrect", r.montantTexte});
   } else {
-    r.montant = m;
+    r.montant = DeCentimes(centimes);
   }
   return r;
 }

@@ -49,14 +49,9 @@ bool DemandeRemplacement(const std::string& chemin) {
   return AsText(CallByName(boite, "Message", args)) == "Ok";
 }
 
-// CR, LF and NUL would break the reading of the file as lines: they become blanks.
-std::string Net(std::string_view t) {
-  std::string r(t);
-  for (char& c : r) {
-    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
-  }
-  return r;
-}
+// CR, LF and NUL would break the reading of the file as lines, other control bytes the screens
+// that show the labels: they become blanks.
+std::string Net(std::string_view t) { return BlanchitControles(t); }
 
 // t left-justified in the zone, cut to its width.
 void Gauche(std::string& rec, TampZone z, std::string_view t) {
@@ -111,8 +106,7 @@ bool OuvTampCG() {
   }
   std::string chemin = CheminTampCG();
   if (EstCandidatTamp(chemin)) {
-    const bool remplace =
-        Confirmation() ? Confirmation()(chemin) : DemandeRemplacement(chemin);
+    const bool remplace = Confirmation() ? Confirmation()(chemin) : DemandeRemplacement(chemin);
     if (!remplace) return false;
   }
   SupTampCG(chemin);
@@ -126,9 +120,8 @@ bool OuvTampCG() {
 TampEnrStatut EnrTampCG(const std::string& CJ, const std::string& C, const std::string& D,
                         const std::string& N, const std::string& NC, const std::string& CND,
                         const std::string& P1, const std::string& P2, std::string& LL,
-                        const std::string& S, double M, const std::string& A,
-                        const std::string& NA, const std::string& E, const std::string& DL,
-                        const std::string& MLP) {
+                        const std::string& S, double M, const std::string& A, const std::string& NA,
+                        const std::string& E, const std::string& DL, const std::string& MLP) {
   Ouvert("EnrTampCG");
   if (KyNbCh::Zero(M, 2)) return {};
 

@@ -33,16 +33,27 @@ std::string AvecSeparateur(std::string f) {
   return f;
 }
 
+// What an entry of a searched folder is, itself: a symbolic link is never followed, so that a
+// link planted in an exchange folder can make the integration read nothing outside it.
+bool EstFichier(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() == fs::file_type::regular;
+}
+bool EstDossier(const fs::path& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() == fs::file_type::directory;
+}
+
 // The entry of `dossier` named `nom` whatever its case ("" when none): the disk was
 // case-insensitive for the programs that write buffers.
 std::string Resout(const std::string& dossier, const std::string& nom) {
   std::error_code ec;
   if (!fs::is_directory(dossier, ec)) return {};
   const fs::path exact = fs::path(dossier) / nom;
-  if (fs::is_regular_file(exact, ec)) return exact.string();
+  if (EstFichier(exact)) return exact.string();
   const std::string cherche = Minuscules(nom);
   for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
-    if (Minuscules(it->path().filename().string()) == cherche && it->is_regular_file(ec)) {
+    if (Minuscules(it->path().filename().string()) == cherche && EstFichier(it->path())) {
       return it->path().string();
     }
   }
@@ -54,10 +65,10 @@ std::string SousDossier(const std::string& dossier, const std::string& nom) {
   std::error_code ec;
   if (!fs::is_directory(dossier, ec)) return {};
   const fs::path exact = fs::path(dossier) / nom;
-  if (fs::is_directory(exact, ec)) return AvecSeparateur(exact.string());
+  if (EstDossier(exact)) return AvecSeparateur(exact.string());
   const std::string cherche = Minuscules(nom);
   for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
-    if (Minuscules(it->path().filename().string()) == cherche && it->is_directory(ec)) {
+    if (Minuscules(it->path().filename().string()) == cherche && EstDossier(it->path())) {
       return AvecSeparateur(it->path().string());
     }
   }
@@ -72,7 +83,7 @@ std::string Canonique(const std::string& dossier) {
 
 bool Decrit(const std::string& chemin, CandidatTamp& c) {
   struct stat st {};
-  if (::stat(chemin.c_str(), &st) != 0) return false;
+  if (::lstat(chemin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   c.chemin = chemin;
   c.taille = static_cast<std::int64_t>(st.st_size);
   std::tm t{};
@@ -145,7 +156,7 @@ std::vector<CandidatTamp> ChercheCandidats(const std::string& XE) {
   for (const std::string& dossier : DossiersDeRecherche(XE)) {
     const std::string chemin = Resout(dossier, nom);
     CandidatTamp c;
-    if (!chemin.empty() && EstCandidatTamp(chemin) && Decrit(chemin, c)) {
+    if (!chemin.empty() && Decrit(chemin, c) && EstCandidatTamp(chemin)) {
       c.dossierEntreprise = premier;
       r.push_back(c);
     }
@@ -166,7 +177,7 @@ std::vector<CandidatTamp> ChercheTousCandidats() {
       if (base.empty()) continue;
       for (fs::directory_iterator it(base, ec), fin; !ec && it != fin; it.increment(ec)) {
         const std::string n = it->path().filename().string();
-        if (it->is_directory(ec) && CodeEmetteurValide(n)) {
+        if (EstDossier(it->path()) && CodeEmetteurValide(n)) {
           dossiers.push_back(AvecSeparateur(it->path().string()));
         }
       }
@@ -186,14 +197,14 @@ std::vector<CandidatTamp> ChercheTousCandidats() {
       std::string code = n.substr(0, 2);
       for (char& ch : code) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       if (n.size() == 12 && CodeEmetteurValide(code) && Minuscules(n.substr(2)) == "tampcg.dat" &&
-          it->is_regular_file(ec)) {
+          EstFichier(it->path())) {
         fichiers.push_back(it->path().string());
       }
     }
     std::sort(fichiers.begin(), fichiers.end());
     for (const std::string& chemin : fichiers) {
       CandidatTamp cand;
-      if (EstCandidatTamp(chemin) && Decrit(chemin, cand)) {
+      if (Decrit(chemin, cand) && EstCandidatTamp(chemin)) {
         cand.dossierEntreprise = entreprise;
         r.push_back(cand);
       }

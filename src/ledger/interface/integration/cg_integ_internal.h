@@ -1,11 +1,14 @@
 // What the passes of the integration share: the journal and column translations, the lookups
-// of the ledger records a line names, and the reading of a buffer line by line past its end line.
+// of the ledger records a line names, the buffer taken for the run and its reading line by line
+// past its end line.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/integration/cg_integration.h"
 
 namespace ky {
 
@@ -32,21 +35,50 @@ std::string Cadre(const std::string& t, std::size_t n);
 std::string Net(const std::string& t);
 bool Blanc(const std::string& t);
 
-// A buffer read as text lines, the lines after its end line included (they are faults).
+// The buffer of a run, read once (cg_integ_buffer.cpp).
+class TampPris {
+ public:
+  // Reads the regular file `chemin` (a symbolic link is not followed); false when it cannot be.
+  bool Prend(const std::string& chemin);
+  const std::string& Chemin() const { return chemin_; }
+  const std::string& Texte() const { return texte_; }
+  const std::string& Empreinte() const { return empreinte_; }
+
+  enum class Fin {
+    Supprime,  // the file taken is deleted
+    Absent,    // nothing lies under its name any more
+    Remplace,  // another file lies under its name: it stays
+  };
+  // Deletes the file taken if it still lies under its name as it was read.
+  Fin Supprime() const;
+
+ private:
+  std::string chemin_, texte_, empreinte_;
+  unsigned long long dev_ = 0, ino_ = 0;
+};
+
+// The content check of bytes, as the trace keeps it (16 hexadecimal digits).
+std::string EmpreinteTexte(std::string_view texte);
+
+// A buffer in memory read as text lines (CR LF or LF), the lines after its end line included
+// (they are faults).
 class Lecteur {
  public:
-  explicit Lecteur(const std::string& chemin);
-  ~Lecteur();
-  Lecteur(const Lecteur&) = delete;
-  Lecteur& operator=(const Lecteur&) = delete;
-  bool Ouvert() const { return canal_ != 0; }
-  // The next line, parsed; false at the end of the file.
+  explicit Lecteur(const std::string& texte) : texte_(texte) {}
+  // The next line, parsed; false at the end of the text.
   bool Suivante(TampLigne& l);
 
  private:
-  std::int16_t canal_ = 0;
+  const std::string& texte_;
+  std::size_t pos_ = 0;
   std::int32_t numero_ = 0;
 };
+
+// The lines of a buffer before its end line.
+std::int32_t CompteLignes(const std::string& texte);
+
+// The verification of a buffer taken.
+IntegVerification Verifie(CgData& d, const TampPris& tamp, const IntegParams& p, IntegSuivi& suivi);
 
 }  // namespace integ
 }  // namespace ky

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integ_trace.h"
 #include "ledger/interface/integration/cg_integration.h"
@@ -28,8 +28,8 @@ class Integration {
       : d_(d), p_(p), suivi_(suivi), trace_(trace), r_(r) {}
 
   // False when a movement could not be numbered (full journal): the pass stops there.
-  bool Passe(const std::string& chemin, std::int32_t total) {
-    integ::Lecteur lecteur(chemin);
+  bool Passe(const integ::TampPris& tamp, std::int32_t total) {
+    integ::Lecteur lecteur(tamp.Texte());
     TampLigne l;
     bool enMain = lecteur.Suivante(l);
     while (enMain) {
@@ -44,14 +44,14 @@ class Integration {
         journalVu_ = true;
         journalLu_ = l.journal;
         journal_ = integ::TraduitJournal(l.journal, p_.LJal, k_);
-        integ::LitJournal(d_, journal_);  // found: the verification checked it
+        ecr_.Journal(journal_);  // found: the verification checked it
         colonneLibre_.clear();
       }
       VariablesMvt& v = v_;
       v.DATM = l.date;
       v.DATEVM = integ::Blanc(l.echeance) ? "" : std::string(KyNbCh::FRD(l.echeance));
       const std::string col = integ::TraduitColonne(l.colonne, p_.LCol, k_);
-      integ::LitColonne(d_, d_.buf.CODJA, col);
+      ecr_.ColonneSeule(col);
       if (d_.buf.COLIB == "O") {
         v.NCM = integ::Net(l.compte);
         colonneLibre_ = d_.buf.NOCOL;
@@ -67,7 +67,6 @@ class Integration {
         v.DATLETPM.clear();
       }
       v.CODNATM = l.nature;
-      if (KyNbCh::Zero(solde_, 2)) v.NOORDM = "0";
       std::string sens = l.sens;
       double montant = l.montant;
       if (p_.repartition != ModeRepartition::Aucun) {
@@ -82,8 +81,7 @@ class Integration {
         sens = sens == "D" ? "C" : "D";
       }
       v.SENSM = sens;
-      v.MTECRM = KyNbCh::MKD(montant);
-      solde_ = KyNbCh::FA(sens == "D" ? solde_ + montant : solde_ - montant, 2);
+      ecr_.Montant(montant, false);
       v.CODANAM.clear();
       if (!integ::Blanc(l.analytique) && integ::LitAnalytique(d_, l.analytique)) {
         v.CODANAM = d_.buf.CAICG;
@@ -110,44 +108,51 @@ class Integration {
   }
 
  private:
-  // Numbers and posts the movement of the variables; the trace names it once it is on disk.
+  // Numbers and posts the movement of the variables into the entry (a new entry once the last
+  // one balanced); the trace names it once it is on disk.
   bool Poste(const std::vector<std::int32_t>& lignes, const std::string& quoi) {
     VariablesMvt& v = v_;
-    if (!CalOrdEcr(d_, v.NOORDM, v.NOMVTM)) {
-      r_.message = MessageNumeroPlein(d_, v.NOORDM);
+    if (const Verdict r = ecr_.Numerote(); r.Refuse()) {
+      r_.message = r.message;
       return false;
     }
     const std::string detail = std::string(d_.buf.CODJA) + " " + v.DATM + " " +
                                integ::Cadre(v.NCM, 10) + " " + v.SENSM + " " +
-                               KyNbCh::FormatNum(KyNbCh::CVD(v.MTECRM), 2, 15, false) +
-                               " - Ecriture " + v.NOORDM + " Mouvement " + v.NOMVTM;
+                               MontantCadre(KyNbCh::CVD(v.MTECRM), 15, false) + " - Ecriture " +
+                               v.NOORDM + " Mouvement " + v.NOMVTM;
     trace_.EnCours(lignes, quoi);
     std::int32_t e = 0;
-    EnrEcr(d_, v, e);
+    if (const Verdict r = ecr_.Poste(e, Numerotation::Donnee); r.Refuse()) {
+      r_.message = r.message;
+      return false;
+    }
     ++r_.mouvements;
     trace_.Integre(lignes, quoi, detail);
+    if (ecr_.Equilibree()) FinEcriture();
     return true;
   }
+
+  // An entry is complete (its balance is back to 0): every movement of it is posted.
+  void FinEcriture() {}
 
   // The difference line of the journal left unbalanced by the distribution shares: on 106850,
   // in the journal's last free column, next movement of the current entry.
   bool Difference() {
-    if (p_.repartition == ModeRepartition::Aucun || !journalVu_ || KyNbCh::Zero(solde_, 2)) {
+    if (p_.repartition == ModeRepartition::Aucun || !journalVu_ || ecr_.Equilibree()) {
       return true;
     }
     VariablesMvt& v = v_;
-    integ::LitColonne(d_, d_.buf.CODJA, colonneLibre_);  // there is one: checked before
+    ecr_.ColonneSeule(colonneLibre_);  // there is one: checked before
     v.NCM = "106850";
     v.LLIBM = "[]";
     BracketListService().AdjQList(v.LLIBM, "Difference Balance " + journal_);
-    v.SENSM = solde_ > 0 ? "C" : "D";
-    v.MTECRM = KyNbCh::MKD(std::fabs(solde_));
+    v.SENSM = ecr_.Solde() > 0 ? "C" : "D";
+    ecr_.Montant(std::fabs(ecr_.Solde()), false);
     v.NOPM.clear();
     v.ANOPM.clear();
     v.CODANAM.clear();
     v.DATLETM.clear();
     v.DATLETPM.clear();
-    solde_ = 0;
     return Poste({}, "Différence de Balance du Journal "_cp + journal_);
   }
 
@@ -163,10 +168,10 @@ class Integration {
     v.MTDEVM = KyNbCh::MKD(0);
     return v;
   }();
+  Ecriture ecr_{d_, v_};
   bool journalVu_ = false;
   std::string journalLu_, journal_, colonneLibre_;
   std::int32_t k_ = 0;
-  double solde_ = 0;
 };
 
 }  // namespace
@@ -174,7 +179,17 @@ class Integration {
 IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                           IntegSuivi& suivi) {
   IntegResultat r;
-  r.verification = VerifieTamp(d, chemin, p, suivi);
+  // The buffer is read once: the verification and the posting read the same bytes, whatever is
+  // written under its name meanwhile.
+  integ::TampPris tamp;
+  if (!tamp.Prend(chemin)) {
+    r.verification = VerifieTamp(d, chemin, p, suivi);
+    r.etat = IntegResultat::Refuse;
+    r.message = "Fichier d'Interface Illisible : "_cp + chemin;
+    r.detail = "Rien n'a été intégré."_cp;
+    return r;
+  }
+  r.verification = integ::Verifie(d, tamp, p, suivi);
   const IntegVerification& v = r.verification;
   if (!v.Acceptee()) {
     r.etat = IntegResultat::Refuse;
@@ -184,35 +199,51 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
     return r;
   }
   const std::int32_t total = v.lignes;
-  TraceInteg trace(chemin, total);
-  for (const CompteACreer& c : v.comptes) {
-    suivi.Creation("Création de "_cp + c.numero + " " + c.nom);
-    CreeCompteInteg(d, c.numero, c.nom, p.gestionAna, p.gestionBud);
-    trace.Cree("Compte " + c.numero + " " + c.nom);
-  }
-  for (const AnalytiqueACreer& a : v.analytiques) {
-    suivi.Creation("Création de "_cp + a.code + " " + a.titre);
-    CreeAnalytiqueInteg(d, a.code, a.titre);
-    trace.Cree("Code Analytique " + std::string(KyNbCh::FRD(a.code)) + " " + a.titre);
-  }
-  Integration passe(d, p, suivi, trace, r);
-  const bool complete = passe.Passe(chemin, total);
-  suivi.FinPasse(IntegSuivi::Passe::Integration);
-  trace.Point();
-  if (!complete) {
-    // Stopped on a journal full of entries: what was posted stays, and the trace (without its
-    // end) says which lines, as after an interruption; the file is kept.
+  try {
+    TraceInteg trace(chemin, tamp.Empreinte(), total);
+    for (const CompteACreer& c : v.comptes) {
+      suivi.Creation("Création de "_cp + c.numero + " " + c.nom);
+      CreeCompteInteg(d, c.numero, c.nom, p.gestionAna, p.gestionBud);
+      trace.Cree("Compte " + c.numero + " " + c.nom);
+    }
+    for (const AnalytiqueACreer& a : v.analytiques) {
+      suivi.Creation("Création de "_cp + a.code + " " + a.titre);
+      CreeAnalytiqueInteg(d, a.code, a.titre);
+      trace.Cree("Code Analytique " + std::string(KyNbCh::FRD(a.code)) + " " + a.titre);
+    }
+    Integration passe(d, p, suivi, trace, r);
+    const bool complete = passe.Passe(tamp, total);
+    suivi.FinPasse(IntegSuivi::Passe::Integration);
+    trace.Point();
+    if (!complete) {
+      // Stopped on a journal full of entries: what was posted stays, and the trace (without its
+      // end) says which lines, as after an interruption; the file is kept.
+      r.etat = IntegResultat::Refuse;
+      r.detail = "Intégration arrêtée, le fichier est conservé : "_cp + chemin +
+                 ". Détail dans "_cp + CheminTraceInteg();
+      return r;
+    }
+    // Only the file that was read goes; one written anew under its name stays.
+    const integ::TampPris::Fin fin = tamp.Supprime();
+    trace.Fin(r.mouvements, fin == integ::TampPris::Fin::Supprime);
+    r.etat = IntegResultat::Integre;
+    r.message =
+        "Intégration Terminée : "_cp + std::to_string(r.mouvements) + " Mouvement(s) Intégré(s)"_cp;
+    if (fin == integ::TampPris::Fin::Remplace) {
+      r.detail =
+          "Un nouveau fichier d'interface a été écrit pendant l'intégration : il est "
+          "conservé pour la prochaine : "_cp +
+          chemin;
+    }
+  } catch (const KyError& e) {
+    // A fault met on the way (a file that cannot be written): what was posted stays, the trace
+    // says which lines, and the buffer is kept.
+    SystemFileService().Anomalie(e.Description() + " (" + e.Source() + ")", "IntegCKy", false);
     r.etat = IntegResultat::Refuse;
-    r.detail = "Intégration arrêtée, le fichier est conservé : "_cp + chemin + ". Détail dans "_cp +
-               CheminTraceInteg();
-    return r;
+    r.arretSurFaute = true;
+    r.message = "Intégration Arrêtée : "_cp + e.Description();
+    r.detail = "Le fichier est conservé : "_cp + chemin + ". Détail dans "_cp + CheminTraceInteg();
   }
-  std::string nom = chemin;
-  SupTampCG(nom);
-  trace.Fin(r.mouvements);
-  r.etat = IntegResultat::Integre;
-  r.message =
-      "Intégration Terminée : "_cp + std::to_string(r.mouvements) + " Mouvement(s) Intégré(s)"_cp;
   return r;
 }
 

@@ -270,9 +270,14 @@ void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const st
   // The passes run between the notices of an updating program; the choice before and the
   // result after change nothing, so that a run left there leaves no rebuild mark.
   IntegResultat r;
-  {
+  struct ArretSurFaute {};
+  try {
     UpdateNotices notices;
     r = IntegreTamp(d, NomFich, p, titres);
+    // Stopped on a fault of the files: the update is left as an interrupted one, so that the
+    // rebuild mark stays.
+    if (r.arretSurFaute) throw ArretSurFaute{};
+  } catch (const ArretSurFaute&) {
   }
   Bilan(s, r);
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <set>
 
+#include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -41,6 +42,21 @@ const std::string kAutreEnCours = "En cours : ";
 const std::string kAutreIntegree = "Intégrée : "_cp;
 const std::string kTerminee = "Terminée le "_cp;
 
+// The largest line number a trace may name: beyond, it is damaged (a buffer of that many lines
+// would be of 25 GB).
+constexpr std::int32_t kMaxLignes = 100'000'000;
+
+// A line count written by the trace: digits alone, at most kMaxLignes; -1 otherwise.
+std::int32_t Nombre(std::string_view t) {
+  if (t.empty() || t.size() > 9) return -1;
+  std::int32_t n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kMaxLignes ? n : -1;
+}
+
 // Lines as "1 à 40, 45, 47 à 50".
 std::string Plages(const std::vector<std::int32_t>& l) {
   std::string r;
@@ -61,25 +77,30 @@ void SetLignesParPointInteg(std::int32_t n) { LignesParPoint() = std::max(1, n);
 
 std::string CheminTraceInteg() { return KyDec().DirEnt() + KyDec().Cp() + "IntegCKy.txt"; }
 
-std::string EmpreinteTamp(const std::string& chemin) {
-  std::ifstream in(chemin, std::ios::binary);
+namespace integ {
+
+std::string EmpreinteTexte(std::string_view texte) {
   std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
-  char b[65536];
-  while (in) {
-    in.read(b, sizeof b);
-    for (std::streamsize i = 0; i < in.gcount(); ++i) {
-      h ^= static_cast<unsigned char>(b[i]);
-      h *= 1099511628211ULL;
-    }
+  for (char c : texte) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ULL;
   }
   char t[20];
   std::snprintf(t, sizeof t, "%016llx", static_cast<unsigned long long>(h));
   return t;
 }
 
+}  // namespace integ
+
+std::string EmpreinteTamp(const std::string& chemin) {
+  std::ifstream in(chemin, std::ios::binary);
+  const std::string texte((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return integ::EmpreinteTexte(texte);
+}
+
 // ---- Writer -------------------------------------------------------------------------------------
 
-TraceInteg::TraceInteg(const std::string& tamp, std::int32_t lignes) {
+TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes) {
   // The trace of a run cut short is kept under another name: it alone tells what that run
   // posted.
   if (LitTraceInteg().interrompue) {
@@ -98,7 +119,7 @@ TraceInteg::TraceInteg(const std::string& tamp, std::int32_t lignes) {
     throw KyError(kErrBadArgument, "Erreur d'écriture sur "_cp + CheminTraceInteg(), "IntegCKy");
   }
   Ecrit(kTete + tamp);
-  Ecrit(kEmpreinte + EmpreinteTamp(tamp));
+  Ecrit(kEmpreinte + empreinte);
   Ecrit(kLignes + std::to_string(lignes));
   Ecrit("Commencée le "_cp + Maintenant());
 }
@@ -160,10 +181,11 @@ void TraceInteg::Point() {
   Ecrit(t);
 }
 
-void TraceInteg::Fin(std::int32_t mouvements) {
+void TraceInteg::Fin(std::int32_t mouvements, bool supprime) {
   Point();
   Ecrit(kTerminee + Maintenant() + " : " + std::to_string(mouvements) +
-        " mouvement(s) intégré(s), fichier d'interface supprimé"_cp);
+        " mouvement(s) intégré(s), fichier d'interface "_cp +
+        (supprime ? "supprimé"_cp : "conservé : un autre a été écrit sous son nom"_cp));
 }
 
 // ---- Reading --------------------------------------------------------------------------------
@@ -180,8 +202,10 @@ IntegInterrompue LitTraceInteg() {
     if (l.compare(0, 6, "Ligne ") != 0) return false;
     std::size_t i = 6;
     n = 0;
-    while (i < l.size() && l[i] >= '0' && l[i] <= '9' && n < 100000000) n = n * 10 + (l[i++] - '0');
-    return i > 6 && l.compare(i, suite.size(), suite) == 0;
+    while (i < l.size() && l[i] >= '0' && l[i] <= '9' && n <= kMaxLignes) {
+      n = n * 10 + (l[i++] - '0');
+    }
+    return i > 6 && n <= kMaxLignes && l.compare(i, suite.size(), suite) == 0;
   };
   while (std::getline(in, l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -192,7 +216,11 @@ IntegInterrompue LitTraceInteg() {
     } else if (l.compare(0, kEmpreinte.size(), kEmpreinte) == 0) {
       r.empreinte = l.substr(kEmpreinte.size());
     } else if (l.compare(0, kLignes.size(), kLignes) == 0) {
-      r.lignes = std::atoi(l.c_str() + kLignes.size());
+      r.lignes = Nombre(std::string_view(l).substr(kLignes.size()));
+      if (r.lignes < 0) {
+        r.defaut = "nombre de lignes illisible : " + l.substr(kLignes.size(), 20);
+        r.lignes = 0;
+      }
     } else if (numero(l, kIntegree, n) || numero(l, kSansMontant, n)) {
       faites.insert(n);
     } else if (numero(l, kEnCours, n)) {
@@ -217,17 +245,31 @@ IntegInterrompue LitTraceInteg() {
     if (faites.count(n) == 0) r.enCours.push_back(n);
   }
   r.autresEnCours = autres;
+  if (!r.interrompue) return r;
+  // The numbers are checked against the buffer the trace names, when it is still the one that
+  // run read, and against the count the trace gives.
+  integ::TampPris tamp;
+  if (r.defaut.empty() && tamp.Prend(r.tamp) && tamp.Empreinte() == r.empreinte) {
+    const std::int32_t n = integ::CompteLignes(tamp.Texte());
+    if (n != r.lignes) {
+      r.defaut = "le fichier d'interface a "_cp + std::to_string(n) +
+                 " lignes, la trace en annonce " + std::to_string(r.lignes);
+    }
+  }
+  const std::int32_t plusGrande = std::max(faites.empty() ? 0 : *faites.rbegin(),
+                                           commencees.empty() ? 0 : *commencees.rbegin());
+  if (r.defaut.empty() && plusGrande > r.lignes) {
+    r.defaut = "la ligne " + std::to_string(plusGrande) + " est au-delà des "_cp +
+               std::to_string(r.lignes) + " lignes annoncées"_cp;
+  }
   return r;
 }
 
 std::string IntegInterrompue::Message() const {
-  std::vector<std::int32_t> non;
-  std::set<std::int32_t> vues(integrees.begin(), integrees.end());
-  vues.insert(enCours.begin(), enCours.end());
-  for (std::int32_t n = 1; n <= lignes; ++n) {
-    if (vues.count(n) == 0) non.push_back(n);
-  }
   std::string m = "L'intégration du fichier d'interface @"_cp + tamp + "@ a été interrompue. "_cp;
+  if (!defaut.empty()) {
+    m += "@Sa trace est endommagée : "_cp + defaut + "@. ";
+  }
   m += integrees.empty() ? "Aucune ligne n'a été intégrée. "_cp
                          : "Lignes intégrées : "_cp + Plages(integrees) + ". ";
   if (!enCours.empty()) {
@@ -236,8 +278,26 @@ std::string IntegInterrompue::Message() const {
   for (const std::string& a : autresEnCours) {
     m += "@" + a + " en cours, en partie écrite@. "_cp;
   }
+  // The lines named nowhere, as ranges between those named: never one by one.
+  std::vector<std::int32_t> vues(integrees);
+  vues.insert(vues.end(), enCours.begin(), enCours.end());
+  std::sort(vues.begin(), vues.end());
+  std::string non;
+  std::int32_t suivante = 1;
+  auto manque = [&](std::int32_t a, std::int32_t b) {
+    if (a > b) return;
+    if (!non.empty()) non += ", ";
+    non += std::to_string(a);
+    if (b > a) non += " \xE0 " + std::to_string(b);
+  };
+  for (std::int32_t n : vues) {
+    if (n > lignes) break;
+    manque(suivante, n - 1);
+    suivante = std::max(suivante, n + 1);
+  }
+  manque(suivante, lignes);
   m += non.empty() ? "Toutes les autres lignes ont été intégrées. "_cp
-                   : "Lignes non intégrées : "_cp + Plages(non) + ". ";
+                   : "Lignes non intégrées : "_cp + non + ". ";
   m += "Le fichier d'interface n'a pas été modifié. Détail ligne par ligne dans "_cp +
        CheminTraceInteg() +
        ". Reconstruisez les B-Arbres et contrôlez la comptabilité avant une nouvelle "

@@ -11,7 +11,8 @@
 //   Ligne <n> sans montant : rien à intégrer
 //   En cours : Différence de Balance du Journal <code>
 //   Intégrée : Différence de Balance du Journal <code> : <detail>
-//   Terminée le DD/MM/YYYY à HH:MM:SS : <n> mouvement(s) intégré(s), ...
+//   Terminée le DD/MM/YYYY à HH:MM:SS : <n> mouvement(s) intégré(s), fichier d'interface
+//     supprimé (or: conservé, when another one was written under its name meanwhile)
 //
 // "intégrée" lines are written only once what the movement wrote has been handed to the disk
 // (the update's held-back writes flushed), so after a cut every line named "intégrée" is in the
@@ -27,7 +28,8 @@ namespace ky {
 
 class TraceInteg {
  public:
-  TraceInteg(const std::string& tamp, std::int32_t lignes);
+  // The trace of the run on buffer `tamp`, read with fingerprint `empreinte`, of `lignes` lines.
+  TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes);
   void Cree(const std::string& quoi);
   void EnCours(const std::vector<std::int32_t>& lignes, const std::string& quoi);
   void Integre(const std::vector<std::int32_t>& lignes, const std::string& quoi,
@@ -35,7 +37,8 @@ class TraceInteg {
   void Rien(const std::vector<std::int32_t>& lignes);
   // What was posted goes to the disk, then its lines to the trace.
   void Point();
-  void Fin(std::int32_t mouvements);
+  // The run ended; `supprime`: the buffer read was deleted.
+  void Fin(std::int32_t mouvements, bool supprime);
 
  private:
   void Ecrit(const std::string& ligne);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
@@ -97,22 +98,26 @@ bool LitNature(CgData& d, const std::string& nature6) {
   return Lit(d, CgIndex::DOCG, CgFile::DOCG, Cadre(nature6, 6));
 }
 
-Lecteur::Lecteur(const std::string& chemin) {
-  RecordFileService rf;
-  if (rf.ExisteFichier(chemin)) canal_ = rf.OuvSeqI(chemin);
-}
-
-Lecteur::~Lecteur() {
-  if (canal_ != 0) RecordFileService().CloDonnee(canal_);
-}
-
 bool Lecteur::Suivante(TampLigne& l) {
-  RecordFileService rf;
-  if (canal_ == 0 || rf.FinFichSeq(canal_)) return false;
-  std::string texte;
-  rf.LireFichSeq(canal_, texte);
-  l = LireLigneTamp(texte, ++numero_);
+  if (pos_ >= texte_.size()) return false;
+  std::size_t fin = texte_.find('\n', pos_);
+  const std::size_t suite = fin == std::string::npos ? texte_.size() : fin + 1;
+  if (fin == std::string::npos) fin = texte_.size();
+  if (fin > pos_ && texte_[fin - 1] == '\r') --fin;
+  l = LireLigneTamp(std::string_view(texte_).substr(pos_, fin - pos_), ++numero_);
+  pos_ = suite;
   return true;
+}
+
+std::int32_t CompteLignes(const std::string& texte) {
+  Lecteur lecteur(texte);
+  TampLigne l;
+  std::int32_t n = 0;
+  while (lecteur.Suivante(l)) {
+    if (l.genre == TampGenre::Fin) break;
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace integ
@@ -131,18 +136,22 @@ std::int32_t IntegVerification::NbBloquantes() const {
 }
 
 std::int32_t CompteLignesTamp(const std::string& chemin) {
-  integ::Lecteur lecteur(chemin);
-  TampLigne l;
-  std::int32_t n = 0;
-  RecordFileService rf;
-  while (lecteur.Suivante(l)) {
-    if (l.genre == TampGenre::Fin) break;
-    ++n;
-  }
-  return n;
+  integ::TampPris tamp;
+  return tamp.Prend(chemin) ? integ::CompteLignes(tamp.Texte()) : 0;
 }
 
 namespace {
+
+// A buffer that cannot be read: the run stops before anything.
+IntegErreur ErreurIllisible(const std::string& chemin) {
+  IntegErreur e;
+  e.ligne = 0;
+  e.message = "Fichier d'Interface Illisible";
+  e.valeur = chemin;
+  e.bloquante = true;
+  SystemFileService().Anomalie(e.Texte(), "IntegCKy", true);
+  return e;
+}
 
 std::string TexteMontant(double v) {
   std::string t;
@@ -155,13 +164,9 @@ class Verification {
   Verification(CgData& d, const IntegParams& p, IntegSuivi& suivi, IntegVerification& r)
       : d_(d), p_(p), suivi_(suivi), r_(r) {}
 
-  void Fichier(const std::string& chemin) {
-    integ::Lecteur lecteur(chemin);
-    if (!lecteur.Ouvert()) {
-      Erreur(0, "Fichier d'Interface Illisible", chemin, "", true);
-      return;
-    }
-    const std::int32_t total = CompteLignesTamp(chemin);
+  void Fichier(const integ::TampPris& tamp) {
+    integ::Lecteur lecteur(tamp.Texte());
+    const std::int32_t total = integ::CompteLignes(tamp.Texte());
     RecordFileService rf;
     std::int16_t trace = 0;
     if (p_.trace) {
@@ -201,7 +206,7 @@ class Verification {
         Mouvement(l);
         if (trace != 0) {
           std::string t = Cadre(l.texte, kTampLongDonnee).substr(0, 162);
-          rf.EcrireFichSeq(trace, t + KyNbCh::FormatNum(solde_, 2, 15, true));
+          rf.EcrireFichSeq(trace, t + MontantCadre(solde_, 15, true));
         }
       }
     }
@@ -228,7 +233,8 @@ class Verification {
   // Faults the reader found that the checks below do not name.
   void DefautsLecteur(const TampLigne& l) {
     for (const TampDefaut& f : l.defauts) {
-      if (f.message == "Ligne Trop Longue" || f.message == "Date de Lettrage Incorrecte") {
+      if (f.message == "Ligne Trop Longue" || f.message == "Date de Lettrage Incorrecte" ||
+          f.message == MessageMontantTropGrand()) {
         Erreur(l.numero, f.message, f.valeur, l.texte, true);
       }
     }
@@ -325,7 +331,10 @@ class Verification {
     // 13-14. Amount and running balance.
     double montant = 0;
     const bool lu = MontantLu(l, montant);
-    if (!lu || KyNbCh::Zero(montant, 2)) {
+    const bool tropGrand = std::any_of(l.defauts.begin(), l.defauts.end(), [](const TampDefaut& f) {
+      return f.message == MessageMontantTropGrand();
+    });
+    if (!tropGrand && (!lu || KyNbCh::Zero(montant, 2))) {
       // A zero amount posts nothing: it is told, not refused.
       Erreur(l.numero, "Montant Nul ou Incorrect", l.montantTexte, l.texte, !lu);
     }
@@ -345,8 +354,14 @@ class Verification {
     if (!Blanc(l.analytique)) Analytique(l);
   }
 
+  // The amount of a movement line; false when it is no amount. An amount beyond the bound is
+  // told by the reader's own fault (blocking): it reads as 0 here.
   static bool MontantLu(const TampLigne& l, double& montant) {
     for (const TampDefaut& f : l.defauts) {
+      if (f.message == MessageMontantTropGrand()) {
+        montant = 0;
+        return true;
+      }
       if (f.message == "Montant Nul ou Incorrect") {
         // The reader refuses 0 as well: tell a zero from a text that is not a number.
         std::string t = integ::Net(l.montantTexte);
@@ -417,11 +432,26 @@ class Verification {
 
 }  // namespace
 
+namespace integ {
+
+IntegVerification Verifie(CgData& d, const TampPris& tamp, const IntegParams& p,
+                          IntegSuivi& suivi) {
+  IntegVerification r;
+  Verification(d, p, suivi, r).Fichier(tamp);
+  return r;
+}
+
+}  // namespace integ
+
 IntegVerification VerifieTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                               IntegSuivi& suivi) {
-  IntegVerification r;
-  Verification(d, p, suivi, r).Fichier(chemin);
-  return r;
+  integ::TampPris tamp;
+  if (!tamp.Prend(chemin)) {
+    IntegVerification r;
+    r.erreurs.push_back(ErreurIllisible(chemin));
+    return r;
+  }
+  return integ::Verifie(d, tamp, p, suivi);
 }
 
 }  // namespace ky

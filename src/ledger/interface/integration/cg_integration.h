@@ -146,15 +146,20 @@ bool CreeAnalytiqueInteg(CgData& d, const std::string& code, const std::string& 
 
 struct IntegResultat {
   enum Etat { Integre, Refuse, Annule } etat = Annule;
+  // The posting stopped on a fault of the files (a write the disk refused): what was written
+  // stays, the trace says which lines, and the caller's update must leave the rebuild mark.
+  bool arretSurFaute = false;
   IntegVerification verification;
   std::int32_t mouvements = 0;  // movements posted (difference lines included)
   std::string message;          // what the user is told at the end (one line)
   std::string detail;           // and under it
 };
 
-// The whole integration of one file, without any question: verification; if accepted, the
-// creations, the posting pass, then the buffer deleted. Runs inside the caller's start and end
-// notices of an updating program.
+// The whole integration of one file, without any question: the file read once; its
+// verification; if accepted, the creations, the posting pass of the very bytes verified, then
+// the file deleted if it still lies under its name as it was read (a buffer written anew
+// meanwhile stays). Runs inside the caller's start and end notices of an updating program; no
+// exception leaves it.
 IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                           IntegSuivi& suivi);
 
@@ -170,10 +175,14 @@ struct IntegInterrompue {
   std::vector<std::int32_t> integrees;     // lines posted (or with nothing to post), in order
   std::vector<std::int32_t> enCours;       // lines whose posting had started and not ended
   std::vector<std::string> autresEnCours;  // difference lines started and not ended
+  // What is wrong with the trace ("" when it reads soundly): a count beyond any buffer, a line
+  // beyond the count, a count that is not the buffer's. A damaged trace is told, never fatal.
+  std::string defaut;
   // What the user is told: lines posted, line cut, lines not posted, where the trace is.
   std::string Message() const;
 };
-// The state the last trace tells.
+// The state the last trace tells, its numbers checked against the buffer it names (when that
+// buffer is still the one the run read) and bounded.
 IntegInterrompue LitTraceInteg();
 // The content check of a buffer file as the trace keeps it.
 std::string EmpreinteTamp(const std::string& chemin);

@@ -88,6 +88,15 @@ struct BilanSupMasse {
 // whose movements is dated on or before the closing date, or outside the exercise, is kept
 // whole and named in the result.
 BilanSupMasse SupEcrPlage(CgData& d, std::int32_t debut, std::int32_t fin);
+// What the deletion tells while it runs (the default: nothing); the entry screen shows each
+// entry on its line 20.
+class SuiviSupMasse {
+ public:
+  virtual ~SuiviSupMasse() = default;
+  // The entry `ordre` is being deleted.
+  virtual void Suppression(std::int64_t /*ordre*/) {}
+};
+BilanSupMasse SupEcrPlage(CgData& d, std::int32_t debut, std::int32_t fin, SuiviSupMasse& suivi);
 // From journal entry (F6 on the journal code): the bounds asked, the confirmation, then the
 // deletion; the entries kept are said on the screen.
 void SupEcrMasse(CgData& d);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ledger/core/CgData.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/journals/editions/editions.h"
@@ -131,12 +132,8 @@ void SaiNoEcriture(CgData& d, const std::string& legende, std::string& ordre, st
     std::string date;
     std::int32_t jour = 0;
     ds.DateStockNo(d.buf.DATM, date, jour);
-    if (jour < std::atol(kd.ODebExer().c_str()) || jour > std::atol(kd.OFinExer().c_str())) {
-      ks.MesSR("E", "I", date + " Date Hors Exercice", true);
-      continue;
-    }
-    if (jour <= std::atol(kd.OCloExer().c_str())) {
-      ks.MesSR("E", "I", date + " Date Clôturée"_cp, true);
+    if (const Verdict r = VerdictDate(jour); r.Refuse()) {
+      ks.MesSR("E", "I", date + " " + r.message, true);
       continue;
     }
     ordre = std::to_string(n);

@@ -6,6 +6,7 @@
 
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/journals/editions/editions.h"
@@ -30,23 +31,19 @@ std::int64_t Nombre(const std::string& t) {
 }
 
 // The movements of one entry: record numbers and whether one of them may not be deleted.
-struct Ecriture {
+struct EcritureAGarder {
   std::int64_t ordre = 0;
   std::vector<std::int32_t> enrs;
   bool protegee = false;
 };
 
 // The entries of the range, read once before anything is deleted.
-std::vector<Ecriture> Ecritures(CgData& d, std::int32_t debut, std::int32_t fin) {
+std::vector<EcritureAGarder> Ecritures(CgData& d, std::int32_t debut, std::int32_t fin) {
   KyBa ba;
-  KyDec kd;
   DateService ds;
   RecordFileService rf;
-  std::vector<Ecriture> r;
+  std::vector<EcritureAGarder> r;
   const std::string codja = d.buf.CODJA;
-  const std::int32_t ouverture = std::atoi(kd.ODebExer().c_str());
-  const std::int32_t finExer = std::atoi(kd.OFinExer().c_str());
-  const std::int32_t cloture = std::atoi(kd.OCloExer().c_str());
   std::string cle = codja + editions::OrdrePacke(debut);
   bool trouve = false, sup = false;
   ba.RGenCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), trouve, sup);
@@ -58,7 +55,7 @@ std::vector<Ecriture> Ecritures(CgData& d, std::int32_t debut, std::int32_t fin)
     std::string texte;
     std::int32_t jour = 0;
     ds.DateStockNo(d.buf.DATM, texte, jour);
-    if (jour <= cloture || jour < ouverture || jour > finExer) r.back().protegee = true;
+    if (VerdictDate(jour).Refuse()) r.back().protegee = true;
     std::string k;
     ba.SuivCle(d.NBa(CgIndex::Ecrno), d.NF(CgFile::Ecrit), trouve, k);
     sup = false;
@@ -66,14 +63,26 @@ std::vector<Ecriture> Ecritures(CgData& d, std::int32_t debut, std::int32_t fin)
   return r;
 }
 
+// The deletion shown on the entry screen, entry by entry.
+class SuiviSupMasseEcran : public SuiviSupMasse {
+ public:
+  void Suppression(std::int64_t ordre) override {
+    KySaisie().AfficheCentre(20, "N", "Suppression Ecriture No " + std::to_string(ordre), true);
+  }
+};
+
 }  // namespace
 
 BilanSupMasse SupEcrPlage(CgData& d, std::int32_t debut, std::int32_t fin) {
-  KySaisie ks;
+  SuiviSupMasseEcran ecran;
+  return SupEcrPlage(d, debut, fin, ecran);
+}
+
+BilanSupMasse SupEcrPlage(CgData& d, std::int32_t debut, std::int32_t fin, SuiviSupMasse& suivi) {
   KyBa ba;
   BilanSupMasse bilan;
   const std::string codja = d.buf.CODJA;
-  const std::vector<Ecriture> ecritures = Ecritures(d, debut, fin);
+  const std::vector<EcritureAGarder> ecritures = Ecritures(d, debut, fin);
   if (ecritures.empty()) {
     SystemFileService().Anomalie(std::to_string(debut) + " 1ère Ecriture à supprimée Inconue"_cp,
                                  "LISTSUPECR", false);
@@ -81,12 +90,13 @@ BilanSupMasse SupEcrPlage(CgData& d, std::int32_t debut, std::int32_t fin) {
   }
   UpdateNotices notices;
   VariablesMvt v;
-  for (const Ecriture& e : ecritures) {
+  Ecriture ecr(d, v);
+  for (const EcritureAGarder& e : ecritures) {
     if (e.protegee) {
       bilan.gardees.push_back(std::to_string(e.ordre));
       continue;
     }
-    ks.AfficheCentre(20, "N", "Suppression Ecriture No " + std::to_string(e.ordre), true);
+    suivi.Suppression(e.ordre);
     for (std::int32_t enr : e.enrs) {
       d.Lire(CgFile::Ecrit, enr);
       bool trouve = false;
@@ -96,7 +106,7 @@ BilanSupMasse SupEcrPlage(CgData& d, std::int32_t debut, std::int32_t fin) {
         SystemFileService().Anomalie(colonne + " No Colonne Inconnue", "LISTSUPECR", false);
       }
       d.Lire(CgFile::Ecrit, enr);
-      SupEcr(d, v);
+      ecr.Retire();
       ++bilan.mouvements;
     }
     ++bilan.ecritures;

@@ -28,7 +28,8 @@ class ConsultationTmux : public ky::testing::LedgerTmux {
   const char* Prefix() const override { return "kycons"; }
   // A terminal wide enough for the listing's amount and balance columns in the screen preview
   // (which shows at most 95 % of the terminal's width, without scrolling sideways).
-  void Start() { LedgerTmux::Start(170, 32); }
+  int Columns() const override { return 170; }
+  int Rows() const override { return 32; }
 
   // The sale of the reference entry, posted into company 01 while the program is not running:
   // 411000 debited 1 196.00, 706000 and 445710 credited.
@@ -74,32 +75,10 @@ class ConsultationTmux : public ky::testing::LedgerTmux {
 TEST_F(ConsultationTmux, F3OnTheAccountOfJournalEntryShowsItsMovementAndBalance) {
   // A new company and its ledger parameters (through the chart program, left at once).
   Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
-  Type("01");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("ESSAI");
-  Send("Enter");
-  Type("01012026");
-  Send("Enter");
-  Type("31122026");
-  Send("Enter");
-  Send("Enter");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  Type("01");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
-  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
-      << last_;
-  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
-  for (int i = 0; i < 10; ++i) Send("Enter");
-  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
-  Send("N");
+  ToCompanyChoice();
+  CreateCompany("01", "ESSAI");
+  ChooseCompany("01");
+  FillParameters("P C Enter");
   ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
@@ -107,11 +86,7 @@ TEST_F(ConsultationTmux, F3OnTheAccountOfJournalEntryShowsItsMovementAndBalance)
   PostSale();
 
   // Journal entry: the account 411000 typed, then F3.
-  Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ToTheMenu();
   ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
   Type("VT");
   Send("Enter");
@@ -125,7 +100,7 @@ TEST_F(ConsultationTmux, F3OnTheAccountOfJournalEntryShowsItsMovementAndBalance)
   ASSERT_TRUE(WaitFor("411000")) << last_;
   Send("Enter");  // the account proposed: its totals shown
   ASSERT_TRUE(WaitFor("Solde")) << last_;
-  Send("F1");     // every option as proposed
+  Send("F1");  // every option as proposed
   ASSERT_TRUE(WaitFor("Imprimante")) << last_;
   Send("Enter");  // on the screen
   ASSERT_TRUE(WaitFor("CUMULS")) << last_;
@@ -137,7 +112,7 @@ TEST_F(ConsultationTmux, F3OnTheAccountOfJournalEntryShowsItsMovementAndBalance)
   ASSERT_TRUE(WaitFor("Voulez Vous Cr\u00e9er un Commentaire")) << last_;
   Send("N");
   ASSERT_TRUE(WaitFor("NO OU NOM DU COMPTE")) << last_;
-  Send("Up");     // the consultation ends: back in journal entry
+  Send("Up");  // the consultation ends: back in journal entry
   ASSERT_TRUE(WaitFor("Racine No & F7")) << last_;
   Send("Up");
   Send("Up");

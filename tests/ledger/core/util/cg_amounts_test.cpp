@@ -209,5 +209,133 @@ TEST_F(CgLabels, SpreadsheetModeAddsTheLinesToTheSpreadsheetLine) {
   tableur = {};
 }
 
+TEST(Amounts, ReadInWholeCents) {
+  struct Cas {
+    const char* texte;
+    LectureMontant lecture;
+    std::int64_t centimes;
+  };
+  const Cas cas[] = {
+      {"1 234,56", LectureMontant::Ok, 123456},
+      {"1234.56", LectureMontant::Ok, 123456},
+      {"1234,5", LectureMontant::Ok, 123450},
+      {" -12,5 ", LectureMontant::Ok, -1250},
+      {"+7", LectureMontant::Ok, 700},
+      {",05", LectureMontant::Ok, 5},
+      {"12.", LectureMontant::Ok, 1200},
+      {"0,005", LectureMontant::Ok, 1},   // halves go up
+      {"-0,005", LectureMontant::Ok, 0},  // towards plus infinity, as FA
+      {"-0,0051", LectureMontant::Ok, -1},
+      {"0,00499999", LectureMontant::Ok, 0},
+      {"9 999 999 999 999,99", LectureMontant::Ok, 999999999999999},
+      {"-9999999999999.99", LectureMontant::Ok, -999999999999999},
+      {"0000000000000012,5", LectureMontant::Ok, 1250},  // leading zeros are no digits
+      {"12345678901234", LectureMontant::TropGrand, 0},
+      {"9999999999999,995", LectureMontant::TropGrand, 0},  // rounds to 14 digits
+      {"123456789012345678901234567890", LectureMontant::TropGrand, 0},
+      {"", LectureMontant::PasUnNombre, 0},
+      {"-", LectureMontant::PasUnNombre, 0},
+      {"abc", LectureMontant::PasUnNombre, 0},
+      {"1.2.3", LectureMontant::PasUnNombre, 0},
+      {"1e5", LectureMontant::PasUnNombre, 0},
+      {"E100", LectureMontant::PasUnNombre, 0},
+  };
+  for (const Cas& c : cas) {
+    std::int64_t centimes = 0;
+    EXPECT_EQ(LitCentimes(c.texte, centimes), c.lecture) << c.texte;
+    if (c.lecture == LectureMontant::Ok) {
+      EXPECT_EQ(centimes, c.centimes) << c.texte;
+    }
+  }
+}
+
+TEST(Amounts, DividedBy12TenthsAndConvertedToFrancsExactly) {
+  const std::pair<std::int64_t, std::int64_t> horsTaxe[] = {
+      {12000, 10000}, {10000, 8333}, {3, 3}, {-3, -2}, {-12000, -10000}, {1, 1}, {0, 0}};
+  for (auto [ttc, ht] : horsTaxe) EXPECT_EQ(CentimesHorsTaxe(ttc), ht) << ttc;
+  const std::pair<std::int64_t, std::int64_t> francs[] = {
+      {10000, 65596},      // 100 € = 655.957 F
+      {1150000, 7543506},  // 11 500 € = 75 435.055 F exactly: the half goes up
+      {-10000, -65596},
+      {999999999999999, 6559569999999993},  // the largest amount: no overflow
+      {1, 7}};
+  for (auto [e, f] : francs) EXPECT_EQ(CentimesEnFrancs(e), f) << e;
+}
+
+TEST(CgAmounts, AmountsReadToTheCent) {
+  struct Cas {
+    const char* texte;
+    bool ok;
+    double montant;
+  };
+  const Cas cas[] = {{"1234.56", true, 1234.56},
+                     {"-12.5", true, -12.5},
+                     {"0.005", true, 0.01},
+                     {".5", true, 0.5},
+                     {"12.", true, 12},
+                     {"abc", false, 0},
+                     {"", false, 0},
+                     {"1.2.3", false, 0},
+                     {"9999999999999.99", true, 9999999999999.99}};
+  for (const Cas& c : cas) {
+    double m = 0;
+    EXPECT_EQ(LitMontant(c.texte, m), c.ok) << c.texte;
+    if (c.ok) {
+      EXPECT_EQ(KyNbCh::MKD(m), KyNbCh::MKD(c.montant)) << c.texte;
+    }
+  }
+}
+
+TEST(CgAmounts, FilesWriteAmountsInOneForm) {
+  // The interface buffer and the files of other programs: "-", digits, at most one "." and two
+  // decimals, blanks only around.
+  struct Cas {
+    const char* texte;
+    LectureMontant lecture;
+    std::int64_t centimes;
+  };
+  const Cas cas[] = {
+      {"     1234.56", LectureMontant::Ok, 123456},
+      {"-12.5", LectureMontant::Ok, -1250},
+      {"7.", LectureMontant::Ok, 700},
+      {".05 ", LectureMontant::Ok, 5},
+      {"9999999999999.99", LectureMontant::Ok, 999999999999999},
+      {"10000000000000.00", LectureMontant::TropGrand, 0},
+      {"12345678901234567", LectureMontant::TropGrand, 0},
+      {"1 234.56", LectureMontant::PasUnNombre, 0},
+      {"1234,56", LectureMontant::PasUnNombre, 0},
+      {"+7", LectureMontant::PasUnNombre, 0},
+      {"0.005", LectureMontant::PasUnNombre, 0},  // a third decimal
+      {"inf", LectureMontant::PasUnNombre, 0},
+      {"nan", LectureMontant::PasUnNombre, 0},
+      {"1e5", LectureMontant::PasUnNombre, 0},
+      {".", LectureMontant::PasUnNombre, 0},
+      {"", LectureMontant::PasUnNombre, 0},
+  };
+  for (const Cas& c : cas) {
+    std::int64_t centimes = 0;
+    EXPECT_EQ(LitCentimes(c.texte, centimes, FormeMontant::Fichier), c.lecture) << c.texte;
+    if (c.lecture == LectureMontant::Ok) {
+      EXPECT_EQ(centimes, c.centimes) << c.texte;
+    }
+  }
+}
+
+TEST(CgAmounts, EntryBalancesFollowTheFrancsWhenTheEurosDisagree) {
+  double solde = 0, euro = 0;
+  CumuleSoldes(solde, euro, "D", 120, false, 0);
+  EXPECT_DOUBLE_EQ(solde, 120);
+  EXPECT_DOUBLE_EQ(euro, 0);
+  solde = 0;
+  // 0.01 EUR posted as 0.07 F: after two, 0.14 F is 0.02 EUR (0.13 F) no more: the euros are
+  // the francs converted back, 0.02 still; after eight, 0.56 F gives 0.09 EUR.
+  for (int i = 0; i < 8; ++i) CumuleSoldes(solde, euro, "D", 0.07, true, 0.01);
+  EXPECT_DOUBLE_EQ(solde, 0.56);
+  EXPECT_DOUBLE_EQ(euro, 0.09);
+  CumuleSoldes(solde, euro, "C", 0.56, true, 0.09);
+  EXPECT_DOUBLE_EQ(solde, 0);
+  EXPECT_DOUBLE_EQ(euro, 0);
+}
+
 }  // namespace
 }  // namespace ky

@@ -84,61 +84,6 @@ class EntryFields : public JournalEntryTest {
   std::shared_ptr<EcranEnregistreur> ecran;
 };
 
-// ---- Amounts ----------------------------------------------------------------------------------
-
-TEST(Amounts, ReadInWholeCents) {
-  struct Cas {
-    const char* texte;
-    LectureMontant lecture;
-    std::int64_t centimes;
-  };
-  const Cas cas[] = {
-      {"1 234,56", LectureMontant::Ok, 123456},
-      {"1234.56", LectureMontant::Ok, 123456},
-      {"1234,5", LectureMontant::Ok, 123450},
-      {" -12,5 ", LectureMontant::Ok, -1250},
-      {"+7", LectureMontant::Ok, 700},
-      {",05", LectureMontant::Ok, 5},
-      {"12.", LectureMontant::Ok, 1200},
-      {"0,005", LectureMontant::Ok, 1},   // halves go up
-      {"-0,005", LectureMontant::Ok, 0},  // towards plus infinity, as FA
-      {"-0,0051", LectureMontant::Ok, -1},
-      {"0,00499999", LectureMontant::Ok, 0},
-      {"9 999 999 999 999,99", LectureMontant::Ok, 999999999999999},
-      {"-9999999999999.99", LectureMontant::Ok, -999999999999999},
-      {"0000000000000012,5", LectureMontant::Ok, 1250},  // leading zeros are no digits
-      {"12345678901234", LectureMontant::TropGrand, 0},
-      {"9999999999999,995", LectureMontant::TropGrand, 0},  // rounds to 14 digits
-      {"123456789012345678901234567890", LectureMontant::TropGrand, 0},
-      {"", LectureMontant::PasUnNombre, 0},
-      {"-", LectureMontant::PasUnNombre, 0},
-      {"abc", LectureMontant::PasUnNombre, 0},
-      {"1.2.3", LectureMontant::PasUnNombre, 0},
-      {"1e5", LectureMontant::PasUnNombre, 0},
-      {"E100", LectureMontant::PasUnNombre, 0},
-  };
-  for (const Cas& c : cas) {
-    std::int64_t centimes = 0;
-    EXPECT_EQ(LitCentimes(c.texte, centimes), c.lecture) << c.texte;
-    if (c.lecture == LectureMontant::Ok) {
-      EXPECT_EQ(centimes, c.centimes) << c.texte;
-    }
-  }
-}
-
-TEST(Amounts, DividedBy12TenthsAndConvertedToFrancsExactly) {
-  const std::pair<std::int64_t, std::int64_t> horsTaxe[] = {
-      {12000, 10000}, {10000, 8333}, {3, 3}, {-3, -2}, {-12000, -10000}, {1, 1}, {0, 0}};
-  for (auto [ttc, ht] : horsTaxe) EXPECT_EQ(CentimesHorsTaxe(ttc), ht) << ttc;
-  const std::pair<std::int64_t, std::int64_t> francs[] = {
-      {10000, 65596},      // 100 € = 655.957 F
-      {1150000, 7543506},  // 11 500 € = 75 435.055 F exactly: the half goes up
-      {-10000, -65596},
-      {999999999999999, 6559569999999993},  // the largest amount: no overflow
-      {1, 7}};
-  for (auto [e, f] : francs) EXPECT_EQ(CentimesEnFrancs(e), f) << e;
-}
-
 struct MontantCas {
   const char* name;
   // Texts ended by Enter; "<F12>" ends the previous one with F12; "<O>", "<N>" answer yes, no.

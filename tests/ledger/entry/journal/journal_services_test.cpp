@@ -218,30 +218,6 @@ TEST_F(EntryServices, BalancingAmountProposed) {
   EXPECT_EQ(v.MTDEVM, KyNbCh::MKD(100));
 }
 
-TEST_F(EntryServices, AmountsReadToTheCent) {
-  struct Cas {
-    const char* texte;
-    bool ok;
-    double montant;
-  };
-  const Cas cas[] = {{"1234.56", true, 1234.56},
-                     {"-12.5", true, -12.5},
-                     {"0.005", true, 0.01},
-                     {".5", true, 0.5},
-                     {"12.", true, 12},
-                     {"abc", false, 0},
-                     {"", false, 0},
-                     {"1.2.3", false, 0},
-                     {"9999999999999.99", true, 9999999999999.99}};
-  for (const Cas& c : cas) {
-    double m = 0;
-    EXPECT_EQ(LitMontant(c.texte, m), c.ok) << c.texte;
-    if (c.ok) {
-      EXPECT_EQ(KyNbCh::MKD(m), KyNbCh::MKD(c.montant)) << c.texte;
-    }
-  }
-}
-
 // ---- The program's frame
 // --------------------------------------------------------------------------
 

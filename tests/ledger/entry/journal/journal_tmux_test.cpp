@@ -20,20 +20,7 @@ namespace fs = std::filesystem;
 class JournalEntryTmux : public ky::testing::LedgerTmux {
  protected:
   const char* Prefix() const override { return "kyentry"; }
-  void Start() { LedgerTmux::Start(100, 32); }
-  void Enter(int n = 1) {
-    for (int i = 0; i < n; ++i) Send("Enter");
-  }
-  void CreateAccount(const std::string& number, const std::string& name) {
-    Type(number);
-    Send("Enter");
-    ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-    Type(name);
-    Send("Enter");
-    ASSERT_TRUE(WaitFor("Classe et Total de Comptes")) << last_;
-    Enter(3);  // title NON, VAT code, end of entry OUI: saved
-    ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
-  }
+  int Rows() const override { return 32; }
   // A fixed column on `account` of usual sense `sense`, with a formula or none.
   void FixedColumn(const std::string& number, const std::string& account, const std::string& name,
                    const std::string& sense, const std::string& formula) {
@@ -50,42 +37,16 @@ class JournalEntryTmux : public ky::testing::LedgerTmux {
     Send("Enter");
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     " + number)) << last_;
   }
-
-  // Sends one key, then waits for its effect.
-  bool Key(const std::string& key, const std::string& text) {
-    Send(key);
-    return WaitFor(text);
-  }
 };
 
 TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun) {
   const std::time_t now = std::time(nullptr);
   const std::string year = std::to_string(std::localtime(&now)->tm_year + 1900);
   Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
-  Type("01");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("ESSAI");
-  Send("Enter");
-  Type("0101" + year);  // the exercise: this year
-  Send("Enter");
-  Send("Enter");  // blocking date: the day before the exercise
-  Enter(2);
-  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  Type("01");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
-  ASSERT_TRUE(SendUntil("P C Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
-      << last_;
-  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
-  Enter(10);
-  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
-  Send("N");  // NON ends the answer
+  ToCompanyChoice();
+  CreateCompany("01", "ESSAI", "0101" + year);  // the exercise: this year
+  ChooseCompany("01");
+  FillParameters("P C Enter");
   ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(WaitFor("Aide : ALT+A")) << last_;
   CreateAccount("411000", "CLIENTS");
@@ -167,11 +128,7 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
   // Next run: the journal proposed, and the balances beside the accounts of the entry screen.
-  Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ToTheMenu();
   ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
   ASSERT_TRUE(WaitFor("CODE DU JOURNAL           VT")) << last_;
   ASSERT_TRUE(Key("Enter", "Ordre Ecriture 2 / Mouvement 1")) << last_;

@@ -42,7 +42,7 @@ std::string Line(const std::string& account, const std::string& sense) {
 class IntegTmux : public ky::testing::LedgerTmux {
  protected:
   const char* Prefix() const override { return "kyinteg"; }
-  void Start() { LedgerTmux::Start(100, 32); }
+  int Rows() const override { return 32; }
   std::string Buffer() const { return (root_ / "data" / "01" / "01TampCG.Dat").string(); }
   void WriteBuffer() {
     std::ofstream out(Buffer(), std::ios::binary | std::ios::trunc);
@@ -76,34 +76,12 @@ class IntegTmux : public ky::testing::LedgerTmux {
 TEST_F(IntegTmux, RefusedThenPostedOnceTheJournalExists) {
   // Company 01 and its parameters, then the integration from the menu.
   Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
-  Type("01");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("ESSAI");
-  Send("Enter");
-  Type("01012026");
-  Send("Enter");
-  Type("31122026");
-  Send("Enter");
-  Send("Enter");
-  Send("Enter");
-  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent 01:ESSAI")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  Type("01");
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ToCompanyChoice();
+  CreateCompany("01", "ESSAI");
+  ChooseCompany("01");
   WriteBuffer();
   const std::string before = ReadAll(Buffer());
-  ASSERT_TRUE(SendUntil("I T I Enter", "Param\u00e8tres CG de l'entreprise non renseign\u00e9s"))
-      << last_;
-  ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
-  for (int i = 0; i < 10; ++i) Send("Enter");
-  ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
-  Send("N");  // NON ends the answer
+  FillParameters("I T I Enter");
   ASSERT_TRUE(WaitFor("CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "FICHIER D'INTERFACE NON INTEGRE")) << last_;
   EXPECT_TRUE(WaitFor("Code Journal Inconnu")) << last_;
@@ -113,11 +91,7 @@ TEST_F(IntegTmux, RefusedThenPostedOnceTheJournalExists) {
 
   // The journal made, the same buffer is posted and deleted.
   Journal();
-  Start();
-  ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ToTheMenu();
   ASSERT_TRUE(SendUntil("I T I Enter", "CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
   EXPECT_NE(last_.find("Ligne No 2 / 2"), std::string::npos) << last_;

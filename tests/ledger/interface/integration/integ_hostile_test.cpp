@@ -1,0 +1,268 @@
+// The integration against a hostile world: a buffer replaced between the two passes or written
+// anew during the posting pass, amounts beyond the bound, a file of the disk that refuses a
+// write, a symbolic link in a searched folder, control bytes in labels and a damaged trace.
+// The buffers are the hostile fixtures (journal VT, column 1, accounts 41110001 and 512 under
+// the title account 411).
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "integ_fixture.h"
+#include "platform/base/text_fit.h"
+
+namespace ky::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Hostile(const std::string& name) {
+  const char* src = std::getenv("KY_SOURCE_DIR");
+  std::ifstream in(fs::path(src ? src : ".") / "tests/fixtures/hostile" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Calls `geste` once, at a moment of the run.
+struct AuMoment : IntegSuivi {
+  enum Quand { FinVerification, PremiereLignePostee } quand;
+  std::function<void()> geste;
+  AuMoment(Quand q, std::function<void()> g) : quand(q), geste(std::move(g)) {}
+  void FinPasse(Passe p) override {
+    if (quand == FinVerification && p == Passe::Verification) Une();
+  }
+  void Ligne(Passe p, std::int32_t, std::int32_t, const TampLigne&) override {
+    if (quand == PremiereLignePostee && p == Passe::Integration) Une();
+  }
+  void Une() {
+    if (geste) geste();
+    geste = nullptr;
+  }
+};
+
+class IntegHostile : public IntegTest {
+ protected:
+  void SetUp() override {
+    IntegTest::SetUp();
+    Account("41110001", false);
+    KyDec().Entreprise("01", "ESSAI", "01/01/2024", "31/12/2026", "31/12/2023",
+                       DateService().DateTexteNo("01/01/2024"),
+                       DateService().DateTexteNo("31/12/2026"),
+                       DateService().DateTexteNo("31/12/2023"), "", "");
+  }
+  std::string Path() const { return dir_ + "/01/01TampCG.Dat"; }
+  // The accounts and amounts posted in journal VT, in key order.
+  std::vector<std::string> Postes() {
+    std::vector<std::string> r;
+    for (std::int32_t e : Movements("VT")) {
+      const Posted p = Read(e);
+      std::string t;
+      KyNbCh::ChaiNum(p.amount, 2, t);
+      r.push_back(TrimEnd(p.account) + " " + p.sense + " " + t);
+    }
+    return r;
+  }
+  const std::vector<std::string> kSain = {"41110001 D 100.00", "512 C 100.00", "41110001 D 250.10",
+                                          "512 C 250.10"};
+};
+
+TEST_F(IntegHostile, WhatIsPostedIsWhatWasVerified) {
+  // The buffer replaced between the passes by one that posts on a title account: the file
+  // verified is the one posted, and the other stays for the next integration.
+  Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+  const std::string titre = Hostile("buffer-title-account.Dat");
+  AuMoment remplace(AuMoment::FinVerification, [&] { Write(Path(), titre); });
+  const IntegResultat r = IntegreTamp(D(), Path(), {}, remplace);
+  EXPECT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  EXPECT_EQ(Postes(), kSain);
+  EXPECT_EQ(ReadAll(Path()), titre) << "the buffer written meanwhile stays";
+  EXPECT_NE(r.detail.find("conserv\xE9 pour la prochaine"), std::string::npos) << r.detail;
+  EXPECT_NE(ReadAll(CheminTraceInteg()).find("fichier d'interface conserv\xE9"), std::string::npos);
+  LedgerAgrees();
+  // That one is then refused whole on its own.
+  EXPECT_EQ(Run(Path()).etat, IntegResultat::Refuse);
+  EXPECT_EQ(ReadAll(Path()), titre);
+  EXPECT_EQ(Postes(), kSain);
+}
+
+TEST_F(IntegHostile, ABufferWrittenDuringThePostingPassStays) {
+  Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+  const std::string neuf = Hostile("buffer-title-account.Dat");
+  // Written in place (the same file, truncated) and written as a new file (renamed over it).
+  for (const bool enPlace : {true, false}) {
+    SCOPED_TRACE(enPlace ? "in place" : "new file");
+    Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+    AuMoment ecrit(AuMoment::PremiereLignePostee, [&] {
+      if (enPlace) {
+        Write(Path(), neuf);
+      } else {
+        Write(Path() + ".new", neuf);
+        fs::rename(Path() + ".new", Path());
+      }
+    });
+    const std::size_t avant = Movements("VT").size();
+    EXPECT_EQ(IntegreTamp(D(), Path(), {}, ecrit).etat, IntegResultat::Integre);
+    EXPECT_EQ(Movements("VT").size(), avant + 4);
+    EXPECT_EQ(ReadAll(Path()), neuf);
+    for (const auto& e : fs::directory_iterator(dir_ + "/01")) {
+      EXPECT_EQ(e.path().filename().string().find(".Integre"), std::string::npos);
+    }
+  }
+  // Left alone, the buffer read is the one deleted.
+  Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+  EXPECT_EQ(Run(Path()).etat, IntegResultat::Integre);
+  EXPECT_FALSE(fs::exists(Path()));
+  LedgerAgrees();
+}
+
+TEST_F(IntegHostile, AmountsBeyondTheBoundAreRefusedBeforeAnythingIsPosted) {
+  for (const char* f :
+       {"buffer-17-digit-amount.Dat", "buffer-huge-amount-after-a-sound-entry.Dat"}) {
+    SCOPED_TRACE(f);
+    Write(Path(), Hostile(f));
+    const IntegResultat r = Run(Path());
+    EXPECT_EQ(r.etat, IntegResultat::Refuse);
+    EXPECT_TRUE(Postes().empty());
+    EXPECT_EQ(ReadAll(Path()), Hostile(f));
+    const std::vector<std::string> m = Messages(r.verification);
+    EXPECT_NE(std::find(m.begin(), m.end(), "Montant Trop Grand (13 Chiffres au Plus)"), m.end());
+    for (const IntegErreur& e : r.verification.erreurs) {
+      if (e.message == "Montant Trop Grand (13 Chiffres au Plus)") {
+        EXPECT_TRUE(e.bloquante);
+      }
+    }
+  }
+  // The largest amount of 13 digits is posted, and traced in full.
+  L a, b;
+  a.account = "41110001";
+  a.amount = "9999999999999.99";
+  b.account = "512";
+  b.sense = "C";
+  b.amount = "9999999999999.99";
+  IntegParams p;
+  p.trace = true;
+  EXPECT_EQ(Run(Buffer({Movement(a), Movement(b), EndLine()}), p).etat, IntegResultat::Integre);
+  const std::string trace = ReadAll(CheminTraceInteg());
+  EXPECT_NE(trace.find("D 9999999999999.99 - Ecriture 1"), std::string::npos) << trace;
+  LedgerAgrees();
+}
+
+TEST_F(IntegHostile, AWriteRefusedByTheDiskStopsTheRunWithoutAnException) {
+  Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+  int writes = 0;
+  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t) {
+    // The fourth movement record (the data file: an index that cannot be written ends the
+    // program on the anomaly road, with the rebuild mark).
+    return path.find("Ecrit.Dat") != std::string::npos && ++writes > 3;
+  });
+  IntegResultat r;
+  EXPECT_NO_THROW(r = Run(Path()));
+  RecordFileService::SetWriteFault({});
+  EXPECT_EQ(r.etat, IntegResultat::Refuse);
+  EXPECT_TRUE(r.arretSurFaute);
+  EXPECT_NE(r.message.find("Int\xE9gration Arr\xEAt\xE9"
+                           "e"),
+            std::string::npos)
+      << r.message;
+  EXPECT_TRUE(fs::exists(Path())) << "the buffer is kept";
+  const IntegInterrompue i = LitTraceInteg();
+  EXPECT_TRUE(i.interrompue);
+  // The lines before the one cut short are posted, that one is said to be in progress.
+  ASSERT_EQ(i.enCours.size(), 1u);
+  EXPECT_GE(i.enCours[0], 2);
+  std::vector<std::int32_t> avant;
+  for (std::int32_t k = 1; k < i.enCours[0]; ++k) avant.push_back(k);
+  EXPECT_EQ(i.integrees, avant);
+}
+
+TEST_F(IntegHostile, ALinkInASearchedFolderIsNeverFollowed) {
+  const std::string echange = dir_ + "/echange";
+  const std::string ailleurs = dir_ + "/ailleurs";
+  fs::create_directories(echange);
+  fs::create_directories(ailleurs + "/02");
+  Write(ailleurs + "/secret.txt", Hostile("buffer-two-sound-entries.Dat"));
+  Write(ailleurs + "/02/02TampCG.Dat", Hostile("buffer-two-sound-entries.Dat"));
+  Write(CheminDossiersInterface(), echange + "\n");
+  // A link as the buffer, and a link as the company's sub-folder.
+  fs::create_symlink(ailleurs + "/secret.txt", echange + "/01TampCG.Dat");
+  fs::create_symlink(ailleurs + "/02", echange + "/02");
+  EXPECT_TRUE(ChercheCandidats("01").empty());
+  EXPECT_TRUE(ChercheCandidats("02").empty());
+  EXPECT_TRUE(ChercheTousCandidats().empty());
+  // Named directly, the link is not read either: nothing of the file goes to the anomalies.
+  const IntegResultat r = Run(echange + "/01TampCG.Dat");
+  EXPECT_EQ(r.etat, IntegResultat::Refuse);
+  EXPECT_TRUE(Postes().empty());
+  EXPECT_EQ(AnomalyLog().find("Facture"), std::string::npos);
+  // A real file beside them is found.
+  Write(echange + "/03TampCG.Dat", Hostile("buffer-two-sound-entries.Dat"));
+  const std::vector<CandidatTamp> c = ChercheTousCandidats();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(fs::path(c[0].chemin).filename(), "03TampCG.Dat");
+}
+
+TEST_F(IntegHostile, ControlBytesOfALabelAreBlankedByTheReader) {
+  L a, b;
+  a.account = "41110001";
+  a.label = "Fac\ttu\x1bre";
+  a.name = "Nom\rX";
+  b.account = "512";
+  b.sense = "C";
+  const TampLigne l = LireLigneTamp(Movement(a), 1);
+  EXPECT_EQ(TrimEnd(l.libelle), "Fac tu re");
+  EXPECT_EQ(TrimEnd(l.nomCompte), "Nom X");
+  EXPECT_EQ(Run(Buffer({Movement(a), Continuation("Suite\x07"), Movement(b), EndLine()})).etat,
+            IntegResultat::Integre);
+  EXPECT_EQ(Labels(Movements("VT")[0]), "[Fac tu re,Suite]");
+}
+
+TEST_F(IntegHostile, ADamagedTraceIsToldNeverFatal) {
+  struct Cas {
+    std::string nom, trace, defaut;
+  };
+  const std::string tete = "Int\xE9gration du Fichier d'Interface : " + Path() + "\r\n";
+  Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+  const std::string empreinte = "Empreinte : " + EmpreinteTamp(Path()) + "\r\n";
+  const Cas cas[] = {
+      {"two thousand million lines", Hostile("integration-trace-2e9-lines.txt"),
+       "nombre de lignes illisible"},
+      {"a count beyond int", tete + empreinte + "Lignes : 99999999999999999999\r\n",
+       "nombre de lignes illisible"},
+      {"a count that is not the buffer's", tete + empreinte + "Lignes : 40\r\nLigne 1 en cours\r\n",
+       "le fichier d'interface a 4 lignes, la trace en annonce 40"},
+      {"a line beyond the count",
+       tete + "Empreinte : 0\r\nLignes : 4\r\nLigne 9 int\xE9gr\xE9"
+              "e : x\r\n",
+       "la ligne 9 est au-del\xE0 des 4 lignes annonc\xE9"
+       "es"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Write(CheminTraceInteg(), c.trace);
+    IntegInterrompue i;
+    ASSERT_NO_THROW(i = LitTraceInteg());
+    EXPECT_TRUE(i.interrompue);
+    EXPECT_NE(i.defaut.find(c.defaut), std::string::npos) << i.defaut;
+    const std::string m = i.Message();
+    EXPECT_LT(m.size(), 2000u);
+    EXPECT_NE(m.find("endommag\xE9"
+                     "e"),
+              std::string::npos)
+        << m;
+  }
+  // A sound trace tells the lines not posted as ranges.
+  Write(CheminTraceInteg(), tete + empreinte +
+                                "Lignes : 4\r\nLigne 1 int\xE9gr\xE9"
+                                "e : x\r\nLigne 2 en cours\r\n");
+  const IntegInterrompue i = LitTraceInteg();
+  EXPECT_EQ(i.defaut, "");
+  EXPECT_NE(i.Message().find("Lignes non int\xE9gr\xE9"
+                             "es : 3 \xE0 4."),
+            std::string::npos)
+      << i.Message();
+}
+
+}  // namespace
+}  // namespace ky::testing
