@@ -31,7 +31,13 @@ EtatMenu& Menu() {
 
 const std::string& GroupeSystemeImplicite() {
   return ",[Système K-Y,1,#,[[C,GrisFoncé],[D,False]],[RECONSTRUCTION DES B-ARBRES ET "
-         "COMPACTAGE DES FICHIERS,@#Schemor#reconsba,RBA]]"_cp;
+         "COMPACTAGE DES FICHIERS,@#Schemor#reconsba,RBA],"
+         "[SPECIFICATION DES FICHIERS,@#Schemor#entfic,SF],"
+         "[EDITION LISTE DES FICHIERS SPECIFIES,@#Schemor#edtlfic,ELF],"
+         "[EDITION DES SPECIFICATIONS DE TOUS LES FICHIERS,@#Schemor#ficapp,ESF],"
+         "[DOMAINES DE DEFINITION,@#Schemor#entdom,DD],"
+         "[EDITION DES DOMAINES DE DEFINITION,@#Schemor#edtdom,EDD],"
+         "[LECTURE D'UN B-ARBRE,@#Schemor#lectba,LBA]]"_cp;
 }
 
 void LitLignesMenu(std::int16_t NF, std::string& L, const std::string& Code) {

@@ -3,7 +3,9 @@
 
 #include "platform/base/cp1252.h"
 #include "shared/numtext/KyNbCh.h"
-#include "system/dict/Dictionnaire.h"
+#include "system/dict/dict_specification.h"
+#include "system/gen/GenCode.h"
+#include "system/gen/Generateurs.h"
 #include "system/rebuild/Reconstruction.h"
 #include "treebase/KyBa.h"
 
@@ -53,6 +55,40 @@ const MemberTable& KyS::Members() const {
     });
     t.Method<KyS>("ReConsBA·"_cp, [](KyS&, std::span<Value>) -> Value {
       ReConsBA();
+      return {};
+    });
+    t.Method<KyS>("EntFic·"_cp, [](KyS&, std::span<Value>) -> Value {
+      EntFic();
+      return {};
+    });
+    t.Method<KyS>("EdtLFic·"_cp, [](KyS&, std::span<Value>) -> Value {
+      std::string l;
+      EdtListeFic(true, l);
+      return {};
+    });
+    t.Method<KyS>("FicApp·"_cp, [](KyS&, std::span<Value>) -> Value {
+      EdtFicApp();
+      return {};
+    });
+    t.Method<KyS>("EntDom·"_cp, [](KyS&, std::span<Value>) -> Value {
+      std::string code;
+      std::int16_t tr = 0;
+      EntDomaine(code, tr);
+      return {};
+    });
+    t.Method<KyS>("EdtDom·"_cp, [](KyS&, std::span<Value>) -> Value {
+      EdtDomaine();
+      return {};
+    });
+    t.Method<KyS>("LectBA·"_cp, [](KyS&, std::span<Value>) -> Value {
+      LectBAChoix();
+      return {};
+    });
+    // The declarations of a file, from the file specification program.
+    t.Method<KyS>("DéclarationFichier"_cp, [](KyS&, std::span<Value> a) -> Value {
+      const std::string nom = a.empty() ? std::string() : AsText(a[0]);
+      Genere("Déclarations du Fichier "_cp + std::string(KyNbCh::FRD(nom)),
+             [&] { DeclarationFichier(nom); });
       return {};
     });
     t.Method<KyS>("Util·"_cp, [](KyS&, std::span<Value>) -> Value { return {}; });

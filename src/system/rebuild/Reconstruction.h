@@ -97,4 +97,12 @@ int RepriseReconsEntreprise();
 
 void ReConsBA();
 
+// The B-tree viewer: the text of a node's pointers and keys in lines of at most 150
+// characters, each cut after the last "|" of its first 150 characters when it has one; the
+// print of the declared index Nom into the report already open; the program that chooses the
+// index and opens the report.
+std::vector<std::string> CoupeTexteNoeud(std::string K);
+void EdtBA(std::string& Nom);
+void LectBAChoix();
+
 }  // namespace ky

@@ -95,8 +95,12 @@ TEST_F(DictTest, SystemClassMembersAreFoundByName) {
   EXPECT_FALSE(KyBa::DeclarationSeule());
   kys_->AvantOuv("EntFic");
   EXPECT_FALSE(KyBa::DeclarationSeule());
-  // Programs that are not part of the library are absent: the shell says so.
-  EXPECT_FALSE(kys_->HasMember("EntFic·"_cp));
+  // The dictionary's programs are members; programs not part of the library are absent, and
+  // the shell says so.
+  for (const char* p : {"EntFic·", "EdtLFic·", "FicApp·", "EntDom·", "EdtDom·", "LectBA·"}) {
+    EXPECT_TRUE(kys_->HasMember(Utf8ToCp1252(p))) << p;
+  }
+  EXPECT_FALSE(kys_->HasMember("GenPS·"_cp));
   ObjectRef s = kys_;
   EXPECT_EQ(AsObject(CallByNameV(s, "InstanceKyS", {})), s);
   // Util and ModifEntParam change nothing on disk.

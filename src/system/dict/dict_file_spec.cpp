@@ -1,0 +1,251 @@
+// The file specification program: the file screen (name, per-company flag, record length), the
+// field-line screen, the save of the whole description inside the update mark, then the
+// sequence B-tree tables, chainings, generated declarations and the print of the file's
+// specification. The declarations come from the system class by name; a build without them
+// says so.
+#include "platform/base/cp1252.h"
+#include "platform/chains/ChainService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "system/dict/dict_specification.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+#include "ui/screen/message/KyMessage.h"
+
+namespace ky {
+namespace {
+
+std::string Trim(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
+std::string Fit(const std::string& s, int n) { return KyNbCh::FCG(s, n, true); }
+
+int Valeur(const std::string& s) {
+  const std::string t = Trim(s);
+  if (t.empty() || t.size() > 5) return -1;
+  for (char c : t) {
+    if (c < '0' || c > '9') return -1;
+  }
+  return std::stoi(t);
+}
+
+void Message(const std::string& g, const std::string& t, const std::string& m) {
+  KyDec kd;
+  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
+  CallByNameV(box, "Message",
+              {Value(g), Value(t), Value(m), Value(std::string()), Value(std::int64_t{0})});
+}
+
+// The generated declarations of a file, from the system class when it has them.
+void Declarations(const std::string& nomfic) {
+  KyDec kd;
+  const char* const membre = "DéclarationFichier";
+  if (kd.DllS() && kd.DllS()->HasMember(Utf8ToCp1252(membre))) {
+    CallByNameV(kd.DllS(), Utf8ToCp1252(membre), {Value(nomfic)});
+    return;
+  }
+  Message("Information", "Programme Absent dans S",
+          "Génération des Déclarations du Fichier "_cp + Trim(nomfic));
+}
+
+enum class Issue { NomGarde, NouvellePasse };
+
+// The sequence after a save, from step `depuis` (1 trees, 2 chainings, 3 declarations, 4 print).
+Issue Sequence(int depuis) {
+  KyDec kd;
+  KySaisie ks;
+  Dictionnaire& d = Dictionnaire::Get();
+  int etape = depuis;
+  std::int16_t TR = 0;
+  for (;;) {
+    if (kd.AbandonSaisie()) return Issue::NomGarde;
+    switch (etape) {
+      case 1:
+        EntBa(TR);
+        if (TR == kd.FH() || TR == kd.PH() || kd.AbandonSaisie()) return Issue::NomGarde;
+        etape = 2;
+        break;
+      case 2:
+        EntChain(TR);
+        if (kd.AbandonSaisie() || TR == kd.PH()) return Issue::NomGarde;
+        etape = TR == kd.FH() ? 1 : 3;
+        break;
+      case 3:
+        Declarations(d.c.NOMFIC);
+        etape = 4;
+        break;
+      case 4: {
+        const std::string nomfic = d.c.NOMFIC;
+        ks.DimensionFeuille(3, 40);
+        ks.EffaceEcran(false);
+        ks.Titre("CHOIX EDITION DU FICHIER " + nomfic);
+        ks.Aff("I", "EDITION DES SPECIFICATIONS DU FICHIER");
+        bool oui = true;
+        ks.SaiLON(oui, TR, "B");
+        if (kd.AbandonSaisie() || TR == kd.FH() || TR == kd.PH()) return Issue::NomGarde;
+        if (oui) {
+          d.LitFic(Trim(nomfic));
+          EdtFic(true);
+        }
+        return Issue::NouvellePasse;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::int32_t EcritSpecification(const std::string& nom, const std::string& dfe,
+                                const std::string& longenr, std::int32_t F, TableLignes& t) {
+  Dictionnaire& d = Dictionnaire::Get();
+  RecordFileService rf;
+  ChainService cs;
+  KyBa ba;
+  UpdateNotices notices;
+  if (F != 0) {
+    rf.LireEnr(d.NFFic, F);
+    cs.SupChaine(d.NFLfic, d.c.PremLfic, d.c.DernLfic, d.c.LfAr, d.c.LfAv);
+    ba.SupP(d.NBaFic, d.c.NOMFIC, F, d.NFFic);
+  }
+  d.c.NOMFIC = Fit(nom, 6);
+  d.c.LONGENR = Fit(longenr, 5);
+  d.c.DFE = Fit(dfe, 1);
+  ChainService::RazPtrChaine(d.c.PremLfic);
+  ChainService::RazPtrChaine(d.c.DernLfic);
+  std::int32_t E = 0;
+  ba.InsP(d.NBaFic, d.c.NOMFIC, d.NFFic, E);
+  for (int n = 1; n <= t.NbLignes; ++n) {
+    t.LigneVersLfic(n);
+    cs.AdjChaine(d.NFLfic, d.c.PremLfic, d.c.DernLfic, d.c.LfAr, d.c.LfAv);
+  }
+  return E;
+}
+
+void SupprimeSpecification(std::int32_t F) {
+  Dictionnaire& d = Dictionnaire::Get();
+  RecordFileService rf;
+  UpdateNotices notices;
+  rf.LireEnr(d.NFFic, F);
+  ChainService().SupChaine(d.NFLfic, d.c.PremLfic, d.c.DernLfic, d.c.LfAr, d.c.LfAv);
+  KyBa().SupP(d.NBaFic, d.c.NOMFIC, F, d.NFFic);
+}
+
+void EntFic() {
+  KyDec kd;
+  KySaisie ks;
+  RecordFileService rf;
+  Dictionnaire& d = Dictionnaire::Get();
+  TableLignes table;
+  int totalDefaut = 30;
+  std::string nom, dfe = "O", longenr;
+  std::int32_t dernier = 0;
+  bool nouvelle = true;
+  for (;;) {
+    if (nouvelle) {
+      nom.clear();
+      dfe = "O";
+      nouvelle = false;
+    }
+    ks.EffaceEcran(false);
+    ks.Titre("ENTREE DE SPECIFICATIONS DE TYPE FICHIER");
+    std::string champs =
+        "[[NOMFIC,NOM DU FICHIER,A,6],[DFE,DEPENDANCE PAR ENTREPRISE,B],"
+        "[LONGENR,LONGUEUR DE L'ENREGISTREMENT,N0,5]]";
+    ks.Mates(champs);
+    ks.MesSD("NOMFIC", "B", "Suppression : Confirmez par F6", false);
+    if (dernier != 0) {
+      rf.LireEnr(d.NFFic, dernier);
+      ks.MesBasEcran("B", "Enregistrement Précédent "_cp + d.c.NOMFIC);
+    }
+    std::int16_t TR = 0;
+    // The name, until a sound one.
+    std::int32_t F = 0;
+    bool passe = true;
+    while (passe) {
+      ks.Sai("NOMFIC", nom, TR, false, "[]", "B");
+      nom = Trim(nom);
+      if (kd.AbandonSaisie() || nom.empty() || TR == kd.FH() || TR == kd.PH()) return;
+      if (!NomFichierValide(nom)) continue;
+      F = d.LitFic(nom) ? rf.LocFich(d.NFFic) : 0;
+      if (F != 0) {
+        dfe = d.c.DFE == "O" ? "O" : "N";
+        longenr = Trim(d.c.LONGENR);
+        ks.ConsDon("DFE", dfe);
+        ks.ConsDon("LONGENR", longenr);
+        ks.MesAD("NOMFIC", "I", TR == kd.F6() ? "SUPPRESSION" : "MODIFICATION");
+        if (TR == kd.F6()) {
+          bool oui = false;
+          ks.SaiLON(oui, TR, "B");
+          if (kd.AbandonSaisie()) return;
+          if (TR != kd.CR() || !oui) continue;
+          SupprimeSpecification(F);
+          dernier = 0;
+          nouvelle = true;
+          passe = false;
+          continue;
+        }
+      } else {
+        ks.MesAD("NOMFIC", "B", "Création"_cp);
+      }
+      std::string options =
+          F != 0 ? "[A la Rubrique DEPENDANCE Options :,- F2 : Aller à la Saisie des B-Arbres,"
+                   "- F3 : Aller à la Saisie des Chainage,- F4 : Aller à la Génération des "
+                   "Déclarations de "_cp +
+                       nom + ",- F5 : Aller à l'Edition du Fichier]"_cp
+                 : "[A la Rubrique DEPENDANCE Options :,- F1 : Conserver les Derniers Champs]"_cp;
+      ks.AffPos(ks.NbLigne() - 2, 1);
+      ks.AffBloc("N", options, "S", true, true, false);
+      // The per-company flag.
+      ks.Sai("DFE", dfe, TR, false, "[]", "B");
+      if (kd.AbandonSaisie()) return;
+      if (TR == kd.FH() || TR == kd.PH()) continue;
+      dfe = dfe == "O" ? "O" : "N";
+      if (F != 0 && TR >= kd.F2() && TR <= kd.F5()) {
+        d.LitFic(nom);
+        if (Sequence(TR - kd.F2() + 1) == Issue::NouvellePasse) nouvelle = true;
+        passe = false;
+        continue;
+      }
+      if (TR != kd.F1()) table.NbLignes = 0;
+      if (F != 0) {
+        d.LitFic(nom);
+        if (TR != kd.F1()) table.ChargeLignes();
+      }
+      // The field lines, then the record length, until the save.
+      bool enregistre = false;
+      for (;;) {
+        ks.MemEcrSais();
+        if (!EcranLignes(table, nom, totalDefaut)) {
+          ks.ResEcrSais();
+          break;
+        }
+        ks.ResEcrSais();
+        const std::int32_t P = table.CalFinLigne(table.NbLignes);
+        const std::int32_t propose = LongueurProposee(P);
+        if (F == 0 || Valeur(longenr) < P) longenr = std::to_string(propose);
+        ks.MesSD("LONGENR", "N", "Longueur Réelle"_cp + " " + std::to_string(P), false);
+        bool retour = false;
+        for (;;) {
+          ks.Sai("LONGENR", longenr, TR, false, "[]", "B");
+          if (kd.AbandonSaisie()) return;
+          if (TR == kd.FH() || TR == kd.PH()) {
+            retour = true;
+            break;
+          }
+          longenr = Trim(longenr);
+          if (Valeur(longenr) >= P && Valeur(longenr) >= 1) break;
+        }
+        if (retour) continue;
+        dernier = EcritSpecification(nom, dfe, longenr, F, table);
+        enregistre = true;
+        break;
+      }
+      if (kd.AbandonSaisie()) return;
+      if (!enregistre) continue;  // back to the name field
+      if (Sequence(1) == Issue::NouvellePasse) nouvelle = true;
+      passe = false;
+    }
+  }
+}
+
+}  // namespace ky

@@ -1,0 +1,104 @@
+// The viewer of a generated text on the terminal, its save into the system files folder, and
+// the run of one generation: a generation stopped by the dictionary shows its message and the
+// program returns to the menu, with the text written so far in the viewer.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/base/cp1252.h"
+#include "shared/context/KyDec.h"
+#include "system/gen/GenCode.h"
+#include "ui/entry/KySaisie.h"
+#include "ui/screen/message/KyMessage.h"
+
+namespace ky {
+namespace {
+
+void Message(const std::string& g, const std::string& t, const std::string& m) {
+  KyDec kd;
+  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
+  CallByNameV(box, "Message",
+              {Value(g), Value(t), Value(m), Value(std::string()), Value(std::int64_t{0})});
+}
+
+}  // namespace
+
+bool EnregistreTexteGenere(const std::string& chemin) {
+  const std::string temp = chemin + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const std::string t = TexteGenere::Get().Texte() + "\r\n";
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < t.size()) {
+    const ssize_t n = ::write(fd, t.data() + done, t.size() - done);
+    if (n <= 0) {
+      ok = false;
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), chemin.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+void VoirTexteGenere(const std::string& titre) {
+  KyDec kd;
+  KySaisie ks;
+  const std::vector<std::string>& lignes = TexteGenere::Get().Lignes();
+  const std::int32_t total = static_cast<std::int32_t>(lignes.size());
+  std::int32_t haut = 0;
+  std::string bas =
+      "Flèches, Page Haut/Bas, Début/Fin : Défilement - F2 : Enregistrer - Echap : Quitter"_cp;
+  for (;;) {
+    ks.EffaceEcran(false);
+    ks.Titre("Génération de Code"_cp + (titre.empty() ? "" : " - " + titre));
+    const std::int32_t page = std::max<std::int32_t>(ks.NbLigne() - 2, 1);
+    if (haut > total - page) haut = std::max<std::int32_t>(total - page, 0);
+    for (std::int32_t r = 0; r < page && haut + r < total; ++r) {
+      const std::string& l = lignes[static_cast<std::size_t>(haut + r)];
+      if (!l.empty()) ks.Affiche(r + 1, 1, "N", l);
+    }
+    ks.MesBasEcran("N", bas);
+    std::string touche;
+    std::int16_t code = 0;
+    ks.Saisie(touche, code);
+    if (kd.AbandonSaisie() || code == kd.Esc() || code == kd.F10()) return;
+    if (code == kd.FB()) {
+      haut = std::min(haut + 1, std::max<std::int32_t>(total - page, 0));
+    } else if (code == kd.FH()) {
+      haut = std::max(haut - 1, 0);
+    } else if (code == kd.PB()) {
+      haut = std::min(haut + page, std::max<std::int32_t>(total - page, 0));
+    } else if (code == kd.PH()) {
+      haut = std::max(haut - page, 0);
+    } else if (code == 36) {  // Home
+      haut = 0;
+    } else if (code == 35) {  // End
+      haut = std::max<std::int32_t>(total - page, 0);
+    } else if (code == kd.F2()) {
+      const std::string chemin = kd.DirFichSyst() + "GenCode.txt";
+      bas = EnregistreTexteGenere(chemin) ? "Texte Enregistré dans "_cp + chemin
+                                          : "Enregistrement Impossible : "_cp + chemin;
+    }
+  }
+}
+
+bool Genere(const std::string& titre, const std::function<void()>& generation) {
+  TexteGenere::Get().InitGenCode();
+  bool complet = true;
+  try {
+    generation();
+  } catch (const ArretGeneration& e) {
+    complet = false;
+    Message("Probleme", "Génération Arrêtée"_cp, e.what());
+  }
+  VoirTexteGenere(titre);
+  return complet;
+}
+
+}  // namespace ky
