@@ -52,16 +52,18 @@ void VoirTexteGenere(const std::string& titre) {
   const std::vector<std::string>& lignes = TexteGenere::Get().Lignes();
   const std::int32_t total = static_cast<std::int32_t>(lignes.size());
   std::int32_t haut = 0;
+  std::size_t gauche = 0;  // the first column shown: long lines scroll sideways
   std::string bas =
       "Flèches, Page Haut/Bas, Début/Fin : Défilement - F2 : Enregistrer - Echap : Quitter"_cp;
   for (;;) {
     ks.EffaceEcran(false);
     ks.Titre("Génération de Code"_cp + (titre.empty() ? "" : " - " + titre));
-    const std::int32_t page = std::max<std::int32_t>(ks.NbLigne() - 2, 1);
+    const std::int32_t page = std::max<std::int32_t>(ks.NbLigne() - 3, 1);
     if (haut > total - page) haut = std::max<std::int32_t>(total - page, 0);
+    const std::size_t largeur = static_cast<std::size_t>(std::max(ks.NbCol() - 1, 10));
     for (std::int32_t r = 0; r < page && haut + r < total; ++r) {
       const std::string& l = lignes[static_cast<std::size_t>(haut + r)];
-      if (!l.empty()) ks.Affiche(r + 1, 1, "N", l);
+      if (l.size() > gauche) ks.Affiche(r + 1, 1, "N", l.substr(gauche, largeur));
     }
     ks.MesBasEcran("N", bas);
     std::string touche;
@@ -76,6 +78,10 @@ void VoirTexteGenere(const std::string& titre) {
       haut = std::min(haut + page, std::max<std::int32_t>(total - page, 0));
     } else if (code == kd.PH()) {
       haut = std::max(haut - page, 0);
+    } else if (code == 39) {  // Right
+      gauche += 10;
+    } else if (code == 37) {  // Left
+      gauche = gauche < 10 ? 0 : gauche - 10;
     } else if (code == 36) {  // Home
       haut = 0;
     } else if (code == 35) {  // End
