@@ -486,6 +486,21 @@ TEST_F(DictPrograms, FileSpecifiedLineByLineThenChangedThenDeleted) {
   EXPECT_EQ(l[1].variable, "CODEB");
   EXPECT_EQ(l[2].variable, "MT");
 
+  // F5 on the per-company field of an existing file: straight to the print choice; "no", then
+  // the file screen again at its full size.
+  Field("CLI");
+  scripted->Key(kF5);
+  scripted->Type("N");
+  scripted->Key(kUp);
+  seeing->watch = {"CHOIX EDITION DU FICHIER CLI", "EDITION DES SPECIFICATIONS DU FICHIER"};
+  seeing->seen.clear();
+  Run([] { EntFic(); });
+  for (const std::string& w : seeing->watch) EXPECT_TRUE(seeing->seen.count(w)) << w;
+  Display::Get().Refresh();
+  std::string rows;
+  for (int r = 0; r < 40; ++r) rows += screen->RowBytes(r) + "\n";
+  EXPECT_NE(rows.find("LONGUEUR DE L'ENREGISTREMENT"), std::string::npos) << rows;
+
   // Deleted after F6 and yes: the Fic record and its lines only.
   D().EcritChainage({"CLI", 1, 4, "CLIENT", 7, 10});
   Field("CLI", kF6);

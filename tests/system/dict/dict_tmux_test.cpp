@@ -1,0 +1,108 @@
+// The file specification program in the ledger program on a real pseudo-terminal, from the
+// system group of the menu (shortcut SF): a new file with two field lines, a primary B-tree,
+// its generated declarations saved from the viewer, its specification printed on the PDF
+// printer; then the dictionary on disk, the saved text and the printed document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/ledger_tmux.h"
+#include "support/pdf_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DictTmux : public ky::testing::LedgerTmux {
+ protected:
+  const char* Prefix() const override { return "kydict"; }
+  // The field that waits is emptied (Delete from its start), then Enter.
+  void Empty() {
+    for (int i = 0; i < 8; ++i) Send("DC");
+    Send("Enter");
+  }
+};
+
+TEST_F(DictTmux, NewFileSpecifiedWithATreeItsDeclarationsSavedAndItsSpecificationPrinted) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ToCompanyChoice());
+  ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ESSAI"));
+  ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
+  ASSERT_TRUE(SendUntil("S F Enter", "ENTREE DE SPECIFICATIONS DE TYPE FICHIER")) << last_;
+  Type("CLI");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Send("Enter");  // per company
+  ASSERT_TRUE(WaitFor("Champ No 1/ 0 - Position : 1 - Fichier : CLI.DAT")) << last_;
+  // Line 1: a code of 6 characters, the primitive domain.
+  Type("Code client");
+  Send("Enter");
+  Type("A");
+  Send("Enter");
+  Type("6");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Format Interne : A6")) << last_;
+  Type("CODE");
+  Send("Enter");
+  Send("Enter");  // the example proposed
+  Empty();        // no domain
+  Send("Enter");  // modified by the user
+  ASSERT_TRUE(WaitFor("Champ No 2/ 1 - Position : 7")) << last_;
+  // Line 2: an amount of 12 with 2 decimals, packed in 8.
+  Type("Montant");
+  Send("Enter");
+  Type("M");
+  Send("Enter");
+  Send("Enter");  // 2 decimals
+  Type("12");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Format Interne : D8")) << last_;
+  Type("MT");
+  Send("Enter");
+  Send("Enter");
+  Empty();
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Champ No 3/ 2 - Position : 15")) << last_;
+  Send("F1");  // the save: 14 characters, 16 proposed
+  ASSERT_TRUE(WaitFor("Longueur R\u00e9elle 14")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
+  // A primary tree on the code; then an empty table name goes on to the chainings.
+  Type("CLIA");
+  Send("Enter");
+  Send("Enter");  // data file CLI
+  Send("Enter");  // primary
+  Type("[[CODE,_,_]]");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
+  Empty();
+  ASSERT_TRUE(WaitFor("SAISIE DES CHAINAGES DE FICHIERS")) << last_;
+  Empty();
+  // The declarations in the viewer: saved, then left.
+  ASSERT_TRUE(WaitFor("G\u00e9n\u00e9ration de Code")) << last_;
+  ASSERT_TRUE(WaitFor("Sub OuvCg")) << last_;
+  ASSERT_TRUE(SendUntil("F2", "Texte Enregistr\u00e9 dans")) << last_;
+  ASSERT_TRUE(SendUntil("Escape", "CHOIX EDITION DU FICHIER CLI")) << last_;
+  Send("Enter");  // yes: the specification printed
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;  // where the document was written
+  ASSERT_TRUE(SendUntil("Enter", "ENTREE DE SPECIFICATIONS DE TYPE FICHIER")) << last_;
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent CLI")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+
+  const std::string text = ky::testing::ReadFile(root_ / "prog" / "Fich" / "GenCode.txt");
+  EXPECT_NE(text.find("Call Donnee(True,\"CLI\",16,CLID%,DllApl)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Call B_Arbre(True,\"CLIA\",6,\"P\",CLIAT%)"), std::string::npos) << text;
+  EXPECT_NE(text.find("MT = Mid(T,7,8)"), std::string::npos) << text;
+  std::vector<fs::path> docs;
+  if (fs::exists(Company() / "Editions")) {
+    for (const auto& e : fs::directory_iterator(Company() / "Editions")) docs.push_back(e.path());
+  }
+  ASSERT_EQ(docs.size(), 1u);
+  const std::string pdf = ky::testing::PdfText(docs[0].string());
+  EXPECT_NE(pdf.find("EDITION SPECIFICATIONS FICHIER CLI.DAT"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("B-Arbre Primaire : CLIA.dab"), std::string::npos) << pdf;
+}
+
+}  // namespace
