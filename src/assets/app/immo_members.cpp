@@ -8,6 +8,7 @@
 #include "assets/core/ImmoData.h"
 #include "assets/refs/immo_refs.h"
 #include "assets/register/immo_register.h"
+#include "assets/reports/immo_reports.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 
@@ -58,8 +59,7 @@ const MemberTable& KyImmo::Members() const {
     AddImmoCodecMembers(m, [](Object&) -> ImmoData& { return KyImmo::Donnees(); });
 
     // ---- Menu programs --------------------------------------------------------------------------
-    // Still to come, in this order: EditImo (the report driver with depreciation), EdtPImo (the
-    // same driver for the cards), OuvImo.
+    // Still to come: OuvImo.
     // The parameters screen answers two names: "EntPar" in a menu is the shell's own system
     // parameters form, so the register's menu names it EntParImmo.
     Programme(m, "EntPar·"_cp, [](ImmoData& d, ImmoEtat&) { EntParImmo(d); });
@@ -71,6 +71,10 @@ const MemberTable& KyImmo::Members() const {
               [](ImmoData& d, ImmoEtat& e) { EntImo(d, e.titres, e.exer, e.compta); });
     Programme(m, "ListImo·"_cp, [](ImmoData& d, ImmoEtat&) { ListImo(d); });
     Programme(m, "ImmoExcel·"_cp, [](ImmoData& d, ImmoEtat&) { SortieExcel(d); });
+    Programme(m, "EditImo·"_cp,
+              [](ImmoData& d, ImmoEtat& e) { EdtImo(d, e.titres, e.exer, e.compta, true); });
+    Programme(m, "EdtPImo·"_cp,
+              [](ImmoData& d, ImmoEtat& e) { EdtImo(d, e.titres, e.exer, e.compta, false); });
     return m;
   }();
   return table;

@@ -1,0 +1,213 @@
+// After the depreciation report, on the same report: the gains and losses on the disposals of
+// the period, then the entries of the period (a dotation per nature, the disposals' entries)
+// printed and written into the ledger's interface buffer for its integration.
+//
+// The buffer is written once every line is printed, whole: a buffer the ledger has not
+// integrated yet is never replaced (its entries would be lost), an abandoned report writes
+// nothing, and a buffer left without its end record by a run cut short (which the integration
+// refuses) is replaced.
+#include "assets/core/ImmoData.h"
+#include "assets/reports/immo_reports.h"
+#include "assets/ui/immo_ui.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "print/report/KyImp.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+// A buffer that still holds movements and ends with its end record: the integration can post
+// it, so nothing may replace it.
+bool TamponEnAttente(const std::string& chemin) {
+  if (!EstCandidatTamp(chemin)) return false;
+  LecteurTamp l;
+  if (!l.Ouvre(chemin)) return true;
+  TampLigne ligne;
+  while (l.Suivante(ligne)) {
+  }
+  return l.FinVue();
+}
+
+}  // namespace
+
+void EditionImmo::EdtPlusMoins() {
+  if (LCession.empty()) return;
+  KyDec kd;
+  KyImp imp;
+  DateService ds;
+  imp.EdTitre("EDITION DES PLUS OU MOINS VALUES DE CESSION", "G", true);
+  imp.CadrEdt(
+      "[PS,1,[[CODNATI,Nature,A,6,G],[@ACQUISITION,[DATACQ,Date,A,8,G],"
+      "[NOMFRN,Description,A,30,G,[A]]],[VNC,VNC,M,12,2,D],[@CESSION,[DATCES,Date,A,8,G],"
+      "[VC,Valeur,M,12,2,D]],[@PLUS OU MOINS VALUES,[PV,Plus Values,M,12,2,D],"
+      "[MV,Moins Values,M,12,2,D]]],[VNC,VC,PV,MV]]");
+  for (const LigneCession& c : LCession) {
+    imp.ACol("CODNATI", c.CODNATI);
+    imp.ACol("DATACQ", ds.DateCourte(c.DateAcq));
+    std::vector<std::string> lignes{"Ordre :" + c.NUMNATI};
+    for (const std::string* l : {&c.NOMFRN, &c.DESCRI, &c.REMIMO}) {
+      if (!l->empty()) lignes.push_back(*l);
+    }
+    if (!c.NOMCLT.empty()) lignes.push_back(("Cédée à "_cp + c.NOMCLT).substr(0, 30));
+    imp.AColM("VNC", c.VNC);
+    imp.ACol("DATCES", ds.DateCourte(c.DateCes));
+    imp.AColM("VC", c.MTCESS);
+    const double r = KyNbCh::FA(c.MTCESS - c.VNC, 2);
+    imp.AColM(r < 0 ? "MV" : "PV", std::fabs(r));
+    for (const std::string& l : lignes) {
+      imp.ACol("NOMFRN", l);
+      imp.Elc();
+    }
+    imp.Lvt(1);
+    if (kd.Abandon()) return;
+  }
+  imp.EdtFinCadre("[VNC,VC,PV,MV]", true);
+  imp.EdTotal("[[[NOMFRN,TOTAL]],[[VNC,1],[VC,1],[PV,1],[MV,1]]]", "", true, 0);
+  imp.EdtFinCol("[VNC,VC,PV,MV]");
+}
+
+void EditionImmo::AdjEcr(const std::string& NoCompte, const std::string& LL,
+                         const std::string& Sens, double Montant, const std::string& NomCompte) {
+  SystemFileService sf;
+  if (immo::Net(NoCompte).empty()) {
+    sf.Anomalie("Ecriture " + LL +
+                    " - No Compte Non Mentionné dans la Nature d'Immo ou dans la Fiche "
+                    "d'Immobilisation"_cp,
+                "AdjEcr", true);
+  }
+  bool trouve = false;
+  KyBa().LectCle(d_.NBa(ImmoIndex::Pcimo), immo::Cadre(NoCompte, 10), d_.NF(ImmoFile::Pcimo),
+                 trouve);
+  std::string nom = trouve ? d_.buf.NOMCPTCG : NomCompte;
+  if (!trouve && NomCompte.empty()) {
+    sf.Anomalie("No Compte <" + NoCompte + "> Inconnu dans le Plan Comptable Immo", "AdjEcr", true);
+  }
+  if (KyNbCh::Zero(Montant, 2)) return;
+  TabEcr.push_back({immo::Net(NoCompte), immo::Net(nom), LL, Sens, KyNbCh::FA(Montant, 2)});
+}
+
+EtatTampon EditionImmo::EcrAmort() {
+  if (!compta_) return EtatTampon::SansObjet;
+  KyDec kd;
+  KyImp imp;
+  const std::size_t N0 = TabEcr.size();
+  const std::string libelle =
+      BracketListService().Crelist({"Dotation du " + b_.DATDEB + " au " + b_.DATFIN});
+  for (const LigneDotation& l : TabDot) {
+    AdjEcr(l.debit, libelle, "D", l.montant, "");
+    AdjEcr(l.credit, libelle, "C", l.montant, "");
+  }
+
+  // The dotations first, then the disposals.
+  std::vector<const LigneEcriture*> ordre;
+  for (std::size_t i = N0; i < TabEcr.size(); ++i) ordre.push_back(&TabEcr[i]);
+  for (std::size_t i = 0; i < N0; ++i) ordre.push_back(&TabEcr[i]);
+
+  imp.SautPage();
+  imp.EdtLS("ECRITURES DE COMPTABILITE GENERALE Au " + b_.DATFIN, "PD", false, 0, "Arial");
+  imp.CadrEdt(
+      "[PS,1,[[NC,No COMPTE,A,10,G],[LIB,LIBELLE,A,60,G],[D,DEBIT,M,11,2,D],"
+      "[C,CREDIT,M,11,2,D]],[D,C]]");
+  BracketListService bl;
+  double solde = 0;
+  for (const LigneEcriture* l : ordre) {
+    std::string LL = l->LL, lib;
+    bl.PremList(LL, lib);
+    imp.ACol("NC", l->compte);
+    imp.ACol("LIB", lib);
+    imp.AColM(l->sens, l->montant);
+    imp.Elc();
+    while (bl.NbListe(LL) > 0) {
+      bl.PremList(LL, lib);
+      imp.ACol("LIB", lib);
+      imp.Elc();
+    }
+    solde = KyNbCh::FA(l->sens == "D" ? solde + l->montant : solde - l->montant, 2);
+    if (KyNbCh::Zero(solde, 2)) imp.Lvt(1);
+    if (kd.Abandon()) return EtatTampon::SansObjet;
+  }
+  imp.EdtFinCadre("[D,C]", true);
+  imp.EdTotal("[[[LIB,TOTAL]],[[D,1],[C,1]]]", "+", true, 0);
+  imp.EdtFinCol("[D,C]");
+  imp.SautPage();
+  if (kd.Abandon()) return EtatTampon::SansObjet;
+
+  const std::string chemin = CheminTampCG();
+  if (TamponEnAttente(chemin)) {
+    immo::Message("Avertissement", "Intégration sous Compta K-Y Windows"_cp,
+                  "Le Fichier @"_cp + chemin +
+                      "@ d'Interface contient des Ecritures non encore Intégrées. Intégrez-le "
+                      "sous Compta K-Y (raccourci @ I@) puis relancez cette Edition : les "
+                      "Ecritures ci-dessus n'ont pas été écrites."_cp);
+    return EtatTampon::Conserve;
+  }
+  if (EstCandidatTamp(chemin)) {
+    SystemFileService().Anomalie("Fichier d'Interface Incomplet Remplacé : "_cp + chemin,
+                                 "EcrAmort", true);
+  }
+  try {
+    UpdateNotices notices;
+    // What is there cannot be integrated (no end record): it is replaced without a question.
+    SetConfirmeRemplacementTamp([](const std::string&) { return true; });
+    const bool ouvert = OuvTampCG();
+    SetConfirmeRemplacementTamp({});
+    if (!ouvert) return EtatTampon::Conserve;
+    for (const LigneEcriture* l : ordre) {
+      std::string LL = l->LL;
+      const TampEnrStatut s = EnrTampCG("OD", " 1", b_.DATFIN, l->compte, l->nom, "", "", "", LL,
+                                        l->sens, l->montant, "", "", "", "", " ");
+      if (!s.Ok()) {
+        SystemFileService().Anomalie(s.message + " : " + s.valeur, "EcrAmort", true);
+      }
+    }
+    CloTampCG();
+  } catch (const KyError& e) {
+    SetConfirmeRemplacementTamp({});
+    std::string nom = chemin;
+    if (TampCGOuvert()) CloTampCG();
+    SupTampCG(nom);
+    immo::Message("Probleme", "Intégration sous Compta K-Y Windows"_cp,
+                  "Le Fichier @"_cp + chemin + "@ n'a pu être écrit : " + e.Description());
+    return EtatTampon::Echec;
+  }
+  KySaisie().EffaceEcran(false);
+  KyDec k;
+  immo::Message("Simple", "Intégration sous Compta K-Y Windows"_cp,
+                "Le Fichier @"_cp + k.Cp() +
+                    "TampCG.Dat@ d'Interface avec Compta K-Y est à présent résident dans le "
+                    "Répertoire  @ "_cp +
+                    k.DirEnt() +
+                    "@. Pour Enregistrer les Ecritures dans le Journal  @ OD, Sous Compta K-Y @ "
+                    ", dans la ~Gestion des Utilitaires~, lancez, ~Intégration Interface "
+                    "d'Entrée - Format Compta K-Y~, Ou plus simplement Utilisez le raccourci :  "
+                    "@ I@"_cp);
+  return EtatTampon::Ecrit;
+}
+
+EtatTampon EditionAmortissements(ImmoData& d, const TabExer& t, const TitresAna& titres,
+                                 bool compta, const BornesEdition& b,
+                                 const std::vector<GroupeImmo>& groupes,
+                                 const OptionsEdition& options, const SortieRecap& sortie) {
+  KyDec kd;
+  EditionImmo e(d, t, titres, compta, b);
+  e.options = options;
+  e.sortie = sortie;
+  e.EdtAmort(groupes);
+  EtatTampon etat = EtatTampon::SansObjet;
+  if (!kd.Abandon()) e.EdtPlusMoins();
+  // An abandoned report posts nothing.
+  if (!kd.Abandon()) etat = e.EcrAmort();
+  KyImp().CloEdt(false);
+  return etat;
+}
+
+}  // namespace ky
