@@ -185,7 +185,8 @@ class EcranBornes {
     }
   }
 
-  static std::string Nom(int j) { return immo::Cadre(std::to_string(j - 1), 2); }
+  // The field of criterion j (the screen finds its fields by their names without blanks).
+  static std::string Nom(int j) { return std::to_string(j - 1); }
 
   Issue Criteres(BornesEdition& b) {
     KyDec kd;
