@@ -10,6 +10,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/balance/balance_print.h"
 #include "ledger/consult/account/account.h"
+#include "ledger/consult/ageing/ageing.h"
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/consult/outstanding/outstanding.h"
 #include "ledger/core/CgData.h"
@@ -229,6 +230,11 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "CalHist·"_cp, [](CgData& d) { CalHist(d); });
     Programme(m, "RepAn1·"_cp, [](CgData& d) { RepAn1(d); });
     Programme(m, "ViRes·"_cp, [](CgData& d) { ViRes(d); });
+    // ---- Ageing: the analysis by date and the due-date schedule only read; the change of a due
+    // date rewrites each movement inside the notices of an updating program.
+    Programme(m, "EdtAcd·"_cp, [](CgData& d) { EdtAcd(d); });
+    Programme(m, "ModEV·"_cp, [](CgData& d) { ModEV(d); });
+    Programme(m, "EdtEch·"_cp, [](CgData& d) { EdtEch(d); });
     return m;
   }();
   return table;

@@ -1,0 +1,271 @@
+// The three ageing programs as the user runs them on the in-memory screen: the change of a due
+// date (screen, stored bytes, indexes and the ledger checks after it, the schedule before and
+// after), the due-date schedule and the analysis by date printed on the PDF pseudo-printer and
+// read back.
+#include <fstream>
+#include <iterator>
+
+#include "ledger/consult/ageing/ageing_fixture.h"
+#include "ledger/consult/checks/checks.h"
+
+namespace ky::testing {
+namespace {
+
+class AgeingProgram : public AgeingTest {
+ protected:
+  // Every file of the company, by name, as it is on the disk.
+  std::map<std::string, std::string> Files() {
+    RecordFileService().SynchroDisque();
+    std::map<std::string, std::string> r;
+    for (const auto& e : fs::directory_iterator(fs::path(kd.DirEnt()))) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      r[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return r;
+  }
+  // The due part of the schedule of the account at 15/03/2024: the net amounts of its lines.
+  std::vector<double> Due(const std::string& account, bool echue) {
+    struct Net : SortieEch {
+      void Ligne(CgData&, const LigneEch& l) override { v.push_back(l.Net()); }
+      std::vector<double> v;
+    } s;
+    Take(account);
+    EcheancierCompte(Data(), echue, Day("01/01/2024"), Day("31/12/2024"), Day("15/03/2024"), false,
+                     s);
+    return s.v;
+  }
+  void RunModEV() {
+    Start();
+    ModEV(Data());
+    EXPECT_FALSE(scripted->ran_out) << Dump();
+    EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  }
+};
+
+TEST_F(AgeingProgram, ModEVRewritesOnlyTheDueDate) {
+  Account("411A", true);
+  Account("706", false);
+  Post({"411A", "VT", "01/03/2024", "10/03/2024", "D", 120});
+  const std::int32_t e2 =
+      Post({"706", "VT", "01/03/2024", "10/03/2024", "C", 120, "FAC", "", "", "", "  ", true});
+  const std::int32_t e1 = 1;
+  EXPECT_EQ(Due("411A", true), std::vector<double>{120});
+  const auto before = Files();
+
+  // Order 1, movement 1: the up arrow on the date goes back to the movement number, the order
+  // number kept; movement 2 is chosen there and gets the new date.
+  Field("VT");
+  Field("1");
+  Field("1");
+  scripted->Key(kUp);
+  Field("2");
+  Field("20032024");
+  Field("");
+  RunModEV();
+  auto after = Files();
+  const std::string ecrit = "01Ecrit.Dat";
+  for (const auto& [name, bytes] : before) {
+    if (name != ecrit) EXPECT_EQ(after[name], bytes) << name;
+  }
+  std::string expected = before.at(ecrit);
+  expected.replace(static_cast<std::size_t>(e2 - 1) * 128 + 34, 3, dates::Pack(Day("20/03/2024")));
+  EXPECT_EQ(after.at(ecrit), expected);
+  EXPECT_FALSE(fs::exists(dir / "01Recons.txt")) << "the mark of the update is cleared";
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+  EXPECT_EQ(VerifieEcritures(Data(), true).fault, "");
+  EXPECT_EQ(VerifieTotauxMensuels(Data()).fault, "");
+
+  // The customer's movement moves from the due part of the schedule to the commitment part.
+  Field("VT");
+  Field("1");
+  Field("1");
+  Field("20032024");
+  Field("");
+  RunModEV();
+  EXPECT_EQ(Due("411A", true), std::vector<double>{});
+  EXPECT_EQ(Due("411A", false), std::vector<double>{120});
+  EXPECT_EQ(VerifieEcritures(Data(), true).fault, "");
+  EXPECT_EQ(VerifieTotauxMensuels(Data()).fault, "");
+  Data().Lire(CgFile::Ecrit, e1);
+  EXPECT_EQ(DateService().DateStockTexte(Data().buf.DATEVM), "20/03/2024");
+
+  // An emptied date stores the empty date.
+  Field("VT");
+  Field("1");
+  Field("1");
+  Field("");
+  Field("");
+  RunModEV();
+  Data().Lire(CgFile::Ecrit, e1);
+  EXPECT_EQ(Data().buf.DATEVM, "   ");
+  EXPECT_EQ(Due("411A", true), std::vector<double>{120}) << "placed by its own date again";
+}
+
+TEST_F(AgeingProgram, ModEVRefusesNumbersThatNameNoMovement) {
+  Account("411A", true);
+  Post({"411A", "VT", "01/03/2024", "10/03/2024", "D", 120});
+  const auto before = Files();
+  const struct {
+    const char* field;  // typed in the order field, then in the movement field
+    const char* order;
+    const char* mvt;
+    const char* message;
+  } cases[] = {
+      {"order 0", "0", "1", "Numéro d'Ordre de l'Ecriture de 1 à 16777215"},
+      {"order not a number", "1x", "1", "Numéro d'Ordre de l'Ecriture de 1 à 16777215"},
+      {"movement 0", "1", "0", "Numéro d'Ordre du Mouvement de 1 à 65535"},
+      {"movement too high", "1", "70000", "Numéro d'Ordre du Mouvement de 1 à 65535"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.field);
+    watching->watch = Utf8ToCp1252(k.message);
+    watching->seen = false;
+    Field("VT");
+    Field(k.order);
+    if (std::string(k.order) != "1") Field("1");
+    Field(k.mvt);
+    if (std::string(k.mvt) != "1") Field("1");
+    // Order 1 movement 1 was reached: leave it with the up arrows, then end.
+    scripted->Key(kPgUp);
+    Field("");
+    RunModEV();
+    EXPECT_TRUE(watching->seen);
+  }
+  // A journal, order and movement that name no movement: back to the journal, nothing written.
+  Field("VT");
+  Field("9");
+  Field("1");
+  Field("BQ");
+  Field("1");
+  Field("1");
+  Field("");
+  RunModEV();
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+}
+
+TEST_F(AgeingProgram, ScheduleReport) {
+  Account("411A", true);
+  Account("411B", true);
+  Account("411C", true);  // only lettered movements: nothing printed
+  Account("512", false);
+  Data().Blank(CgFile::Compc);
+  Data().buf.NCCOMPC = Fit("411A", 10);
+  Data().buf.TEXTECOMPC = "compta@client-a.fr\n";
+  Data().Cree(CgFile::Compc);
+  Post({"411A", "VT", "01/03/2024", "10/03/2024", "D", 1200, "FAC", "", "", "F001"});
+  Post({"411A", "VT", "05/03/2024", "15/03/2024", "D", 300, "FAC", "", "", "F002"});
+  Post({"411A", "BQ", "12/03/2024", "12/03/2024", "C", 294, "REG"});
+  Post({"411A", "BQ", "12/03/2024", "12/03/2024", "C", 6, "ESC", "", "", "", "  ", true});
+  Post({"411A", "VT", "20/03/2024", "30/04/2024", "D", 50, "FAC", "", "", "F003"});
+  Post({"411B", "VT", "20/03/2024", "30/04/2024", "D", 80, "AV"});
+  Post({"411C", "VT", "01/03/2024", "", "D", 10, "FAC", "02/03/2024"});
+  Ranges({{"411", "411", "C"}});
+  Field("01012024");
+  Field("31122024");
+  scripted->Key(kEnter);  // lettered movements: no
+  Field("15032024");
+  scripted->Key(kEnter);  // O.K
+  Printer();
+  Start();
+  try {
+    EdtEch(Data());
+  } catch (const Ended&) {
+    FAIL() << anomaly->message;
+  }
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(kd.NCE(), "EDITION DE L'ECHEANCIER");
+  const std::vector<std::string> lines = PdfLines();
+  // Each line: date, journal order-movement, nature and pieces, due date, gross, discount, net.
+  ExpectBlock(lines, {
+                         "EDITIONDEL'ECHEANCIERAU15/03/2024",
+                         "Entreprise:01-",
+                         "411ACompte411A",
+                         "AdresseE-Mail:compta@client-a.fr",
+                         "DATEJALORDREDOC&PIECESECHEANCEBRUTTTCESCOMPTENETTTC",
+                         "01/03/24VT1-1FACF00110/03/241200.001200.00",
+                         "05/03/24VT2-1FACF00215/03/24300.00300.00",
+                         "12/03/24BQ1-1REG12/03/24-294.00-6.00-300.00",
+                         "Totaléchéance1206.00-6.001200.00"_cp,
+                         "20/03/24VT3-1FACF00330/04/2450.0050.00",
+                         "TOTALENGAGEMENT1256.00-6.001250.00",
+                         "411BCompte411B",
+                         "AdresseE-Mail:****Commentaireinexistant****",
+                         "DATEJALORDREDOC&PIECESECHEANCEBRUTTTCESCOMPTENETTTC",
+                         "20/03/24VT4-1AV30/04/2480.0080.00",
+                         "TOTALENGAGEMENT80.000.0080.00",
+                         "TotalGénéralEchéance1200.00"_cp,
+                         "TotalGénéralEngagement1330.00"_cp,
+                     });
+  EXPECT_EQ(::testing::PrintToString(lines).find("411C"), std::string::npos);
+}
+
+TEST_F(AgeingProgram, AnalysisReport) {
+  Account("411A", true);
+  Account("411B", true);
+  Account("512", false);
+  Post({"411A", "VT", "15/02/2024", "15/02/2024", "D", 500, "FAC", "", "", "F000"});
+  Post({"411A", "VT", "10/03/2024", "10/04/2024", "D", 1200, "FAC", "", "", "F001"});
+  Post({"411A", "BQ", "12/03/2024", "", "C", 294, "REG"});
+  Post({"411A", "BQ", "12/03/2024", "", "C", 6, "ESC", "", "", "", "  ", true});
+  Post({"411A", "VT", "20/03/2024", "20/07/2024", "D", 50, "FAC", "", "", "F003"});
+  Post({"411A", "VT", "05/03/2024", "", "D", 100, "FAC", "", "20/03/2024", "F004"});
+  Post({"411A", "BQ", "18/03/2024", "", "C", 40, "REG", "", "20/03/2024"});
+  Post({"411B", "VT", "01/05/2024", "15/05/2024", "D", 80, "AV"});
+  Post({"512", "BQ", "12/03/2024", "", "D", 294, "REG"});
+  kd.Dat() = "15/03/2024";
+  Ranges({{"411", "411", "C"}, {"512", "512", "C"}});
+  Field("01012024");
+  Field("30062024");
+  scripted->Key(kEnter);  // lettered movements: no
+  scripted->Key(kEnter);  // detail: yes
+  scripted->Key(kEnter);  // by due date
+  Field("01032024");
+  scripted->Type("O");    // running balances
+  scripted->Key(kEnter);  // column 1 proposed: 31/03/2024
+  scripted->Key(kEnter);  // column 2 proposed at the same gap: 30/04/2024
+  scripted->Key(kEnter);  // column 3: 31/05/2024, the last one with the detail
+  scripted->Key(kEnter);  // O.K
+  Printer();
+  Start();
+  try {
+    EdtAcd(Data());
+  } catch (const Ended&) {
+    FAIL() << anomaly->message;
+  }
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(kd.NCE(), "ANALYSE DES COMPTES PAR DATE");
+  // Columns: before 01/03, March, April, May, after. The payment and its discount make one
+  // line; the two partially lettered movements one line at the date of the last; the running
+  // balance skips the empty May.
+  ExpectBlock(PdfLines(), {
+                              "ANALYSEDESCOMPTESPARDATEDU01/01/2024AU30/06/2024",
+                              "Entreprise:01-",
+                              "LibellédeL'EcritureDateRéfMontantsParDates"_cp,
+                              "AntérieurDu01/03/24Du01/04/24Du01/05/24Postérieur"_cp,
+                              "Au31/03/24Au30/04/24Au31/05/24SoldeduCpt",
+                              "Libelle411AVT1FACF00015/02/24500.00",
+                              "Libelle411AVT2FAC10/03F00110/04/241200.00",
+                              "Libelle411ABQ1REG12/03/24-300.00",
+                              "Libelle411AVT3FAC20/03F00320/07/2450.00",
+                              "LETTRAGEPARTIELDU05/03/24AU18/03/2418/03/2460.00",
+                              "411ACompte411A500.00-240.001200.0050.00",
+                              "SoldeCumulé260.001460.001510.00"_cp,
+                              "Libelle411BVT5AV01/0515/05/2480.00",
+                              "411BCompte411B80.00",
+                              "SoldeCumulé80.0080.00"_cp,
+                              "De411à411500.00-240.001200.0080.0050.00"_cp,
+                              "SoldeCumulé260.001460.001540.001590.00"_cp,
+                              "Libelle512BQ3REG12/03/24294.00",
+                              "512Compte512294.00",
+                              "SoldeCumulé294.00294.00"_cp,
+                              "De512à5120.00294.000.000.000.00"_cp,
+                              "SoldeCumulé294.00294.00"_cp,
+                              "TOTALGENERAL500.0054.001200.0080.0050.00",
+                              "SoldeCumulé554.001754.001834.001884.00"_cp,
+                          });
+}
+
+}  // namespace
+}  // namespace ky::testing
