@@ -66,7 +66,9 @@ TEST_F(AgeingProgram, ModEVRewritesOnlyTheDueDate) {
   auto after = Files();
   const std::string ecrit = "01Ecrit.Dat";
   for (const auto& [name, bytes] : before) {
-    if (name != ecrit) EXPECT_EQ(after[name], bytes) << name;
+    if (name != ecrit) {
+      EXPECT_EQ(after[name], bytes) << name;
+    }
   }
   std::string expected = before.at(ecrit);
   expected.replace(static_cast<std::size_t>(e2 - 1) * 128 + 34, 3, dates::Pack(Day("20/03/2024")));
