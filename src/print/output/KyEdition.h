@@ -98,6 +98,11 @@ class KyEdition : public Object {
   static print::DrawingSurface* Surface();
   // Where the last printed document went ("" when none) and what the user was told of it.
   static const std::string& LastDocument();
+  // The next document printed on the PDF pseudo-printer is written at `chemin` (under a
+  // temporary name, renamed there once complete and on the disk) instead of the Editions
+  // folder, and nothing is said of it: the letters name their files this way. A document for
+  // another printer does not take the name. "" forgets a name not used yet.
+  static void DocumentSuivant(const std::string& chemin);
   // The scheduler's job number of the last document sent to a printer (0 when none).
   static int LastJob();
   // Notes every member call of the device, in order, as "Member arg1 arg2 …" (numbers as the

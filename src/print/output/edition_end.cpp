@@ -45,12 +45,40 @@ std::string FileNamePart(const std::string& title) {
   return out.empty() ? std::string("Edition") : out;
 }
 
+// The finished file `tmp` synced, renamed `name`, and the rename synced with its folder.
+void PutInPlace(const std::string& tmp, const std::string& name) {
+  const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced || ::rename(tmp.c_str(), name.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    std::remove(tmp.c_str());
+    throw KyError(kErrDeviceIo, "Impossible d'écrire le document "_cp + name + " : " + why,
+                  "KyEdition");
+  }
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
 // The printed document goes to its printer, or stays where it is for the pseudo-printer.
 void Deliver() {
   auto& st = State();
   const std::string path = st.document;
   st.document.clear();
   if (path.empty()) return;  // a surface of the tests: no file
+  if (!st.document_name.empty()) {
+    // A named document: on the disk whole, then under its name, without a word.
+    const std::string name = st.document_name;
+    st.document_name.clear();
+    PutInPlace(path, name);
+    st.last_document = name;
+    return;
+  }
   // The pseudo-printer keeps the file; any other printer is asked for, even one that is no
   // longer listed (the scheduler then says why it cannot print).
   if (st.CurrentPrinter.empty() || st.CurrentPrinter == print::kPdfPrinterName) {
@@ -162,7 +190,9 @@ void KyEdition::FinEdition(bool NormalSiRien) {
     try {
       st.SurfaceEdt->EndDocument();
     } catch (...) {
+      if (!st.document_name.empty()) std::remove(st.document.c_str());
       st.document.clear();
+      st.document_name.clear();
       throw;
     }
     edition::Deliver();
@@ -206,6 +236,7 @@ void KyEdition::SetPreview(Preview preview) { State().preview = std::move(previe
 const std::vector<CellBuffer>& KyEdition::StoredPages() { return State().pages; }
 print::DrawingSurface* KyEdition::Surface() { return State().SurfaceEdt.get(); }
 const std::string& KyEdition::LastDocument() { return State().last_document; }
+void KyEdition::DocumentSuivant(const std::string& chemin) { State().next_document = chemin; }
 int KyEdition::LastJob() { return State().last_job; }
 
 void KyEdition::SetCallLog(CallLog log) { State().log = std::move(log); }

@@ -30,10 +30,18 @@ std::shared_ptr<print::DrawingSurface> OpenSurface() {
   print::Printer printer = print::PdfPseudoPrinter();
   if (!st.CurrentPrinter.empty()) print::PrinterService::Get().Find(st.CurrentPrinter, printer);
   st.document.clear();
+  st.document_name.clear();
   if (st.factory) {
     if (auto s = st.factory(st.ModeEnCours, printer, landscape)) return s;
   }
   if (st.ModeEnCours == "Imprimante") {
+    const bool pdf = st.CurrentPrinter.empty() || st.CurrentPrinter == print::kPdfPrinterName;
+    if (pdf && !st.next_document.empty()) {
+      st.document_name = st.next_document;
+      st.next_document.clear();
+      st.document = st.document_name + ".tmp";
+      return std::make_shared<print::PdfSurface>(st.document, printer, landscape);
+    }
     st.document = edition::NewDocumentPath(KyDec().NCE());
     return std::make_shared<print::PdfSurface>(st.document, printer, landscape);
   }

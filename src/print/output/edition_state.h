@@ -41,6 +41,8 @@ struct DeviceState {
   // The screen output's stored pages and the printed document.
   std::vector<CellBuffer> pages;
   std::string document;       // file of the printed output
+  std::string document_name;  // where that file goes once complete ("" : it stays)
+  std::string next_document;  // the name given for the next PDF document (DocumentSuivant)
   std::string last_document;  // where the last printed document went
   int last_job = 0;           // the scheduler's number of the last document sent
 

@@ -146,6 +146,33 @@ TEST_F(PdfOutputTest, LandscapePagesTurnThePaper) {
   EXPECT_EQ(InfoField(info, "Page size"), "841.89 x 595.276 pts (A4)");
 }
 
+TEST_F(PdfOutputTest, ANamedDocumentGoesWholeToItsNameOnceAndSilently) {
+  auto print = [this](const std::string& text) {
+    ed.InitEdition("Imprimante", "Portrait");
+    ed.EditionLigneTexte(text);
+    ed.FinEdition(false);
+  };
+  const std::string name = (dir / "Pdf2024 03 15 - 411DUP - 1-001.Pdf").string();
+  KyEdition::DocumentSuivant(name);
+  print("Lettre");
+  EXPECT_EQ(KyEdition::LastDocument(), name);
+  EXPECT_TRUE(messages->noted.empty()) << "a named document is not announced";
+  EXPECT_EQ(testing::ReadFile(name).rfind("%PDF-", 0), 0u);
+  EXPECT_NE(RunTool({"pdftotext", name, "-"}).find("Lettre"), std::string::npos);
+  EXPECT_FALSE(fs::exists(name + ".tmp"));
+  EXPECT_FALSE(fs::exists(dir / "Editions"));
+  // The name serves once: the next document goes to the Editions folder, announced.
+  print("Suivante");
+  EXPECT_EQ(fs::path(KyEdition::LastDocument()).parent_path(), dir / "Editions");
+  EXPECT_EQ(messages->noted.size(), 1u);
+  // A name forgotten before any printing is not used.
+  KyEdition::DocumentSuivant((dir / "Oublie.Pdf").string());
+  KyEdition::DocumentSuivant("");
+  print("Autre");
+  EXPECT_FALSE(fs::exists(dir / "Oublie.Pdf"));
+  EXPECT_EQ(fs::path(KyEdition::LastDocument()).parent_path(), dir / "Editions");
+}
+
 TEST_F(PdfOutputTest, AFolderThatCannotBeWrittenIsAClearError) {
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   if (::access((dir / "x").c_str(), F_OK) == 0 || ::geteuid() == 0) {
