@@ -1,0 +1,28 @@
+// What the interpreter's files share: number reading and the printing side of a line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ky {
+
+class CgData;
+
+namespace modele {
+
+// The number at the head of s (blanks, a sign, digits, a decimal point): 0 when there is none.
+// False when it is too large to be a number at all.
+bool NombreEnTete(std::string_view s, double& x);
+// That number rounded to a whole number, false when outside [min, max].
+bool EntierBorne(std::string_view s, std::int64_t min, std::int64_t max, std::int32_t& n);
+
+// Moves the printing to line n of the page, with the letter height of the Cour buffers.
+void Position(CgData& d, std::int32_t n);
+
+// Prints an interpreted line: its segments, each in the mode its marker names (the first one in
+// the mode in force), as one line of the open report.
+void ImprimeSegments(const std::string& ligne);
+
+}  // namespace modele
+}  // namespace ky
