@@ -13,6 +13,7 @@
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
+#include "ledger/letters/pdf/courrier_pdf.h"
 #include "platform/base/cp1252.h"
 #include "platform/print/printers.h"
 #include "print/output/KyEdition.h"
@@ -21,6 +22,7 @@
 #include "print/report/report_life.h"
 #include "support/noted_messages.h"
 #include "support/pdf_text.h"
+#include "support/smtp_sink.h"
 #include "support/temp_tree.h"
 
 namespace ky::testing {
@@ -227,6 +229,24 @@ TEST_F(TemplateFiles, LoadingSetsTheCountAndKeepsLinesAsWritten) {
   EXPECT_EQ(LignesModele()[200], "L200");
 }
 
+TEST(LetterPdfName, DateTimeAccountAndCopyInAPlainName) {
+  struct Case {
+    const char* date;
+    const char* heure;
+    const char* compte;
+    int copie;
+    const char* nom;
+  };
+  const Case cases[] = {
+      {"15/03/2024", "14:30:05", "411DUP    ", 1, "Pdf2024 03 15 - 14 30 05 - 411DUP - 1.Pdf"},
+      {"01/12/2026", "09:05:00", "411/../X", 2, "Pdf2026 12 01 - 09 05 00 - 411____X - 2.Pdf"},
+      {"01/12/2026", "09:05:00", "C\\1 \xE9", 3, "Pdf2026 12 01 - 09 05 00 - C_1__ - 3.Pdf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NomPdfCourrier(c.date, c.heure, c.compte, c.copie), c.nom) << c.compte;
+  }
+}
+
 // ---- Letters printed ------------------------------------------------------------------------
 
 // A word of a PDF page, where pdftotext puts it.
@@ -378,6 +398,29 @@ TEST_F(PrintedLetter, PositionsModesAndValuesOnThePage) {
   // The mode named last lasts to the following lines, in bold.
   EXPECT_EQ(Courrier().ModeImpCourant, "PSG");
   EXPECT_NE(RunPdfTool({"pdffonts", pdf}).find("Bold"), std::string::npos);
+}
+
+TEST_F(PrintedLetter, TheFileMailedIsTheLetterPrinted) {
+  SmtpSink sink(fs::path(dir) / "sink", "accept");
+  ASSERT_NE(sink.Port(), 0) << "the loopback mail server did not start";
+  Lettre(Data());
+  PdfMailService& service = ServicePdfMail();  // the real one, on the company's folder
+  service.OuvPdf();
+  const std::string nom = service.NomFichPdf(NomPdfCourrier("15/03/2024", "14:30:05", "411DUP", 1));
+  EXPECT_EQ(nom, "Pdf2024 03 15 - 14 30 05 - 411DUP - 1-001.Pdf");
+  const std::string pdf = Imprime({"Madame @FP12@", "Solde : @FMT@"});
+  EXPECT_EQ(pdf, kd.DirEnt() + "Pdf/" + nom);
+  EXPECT_TRUE(messages->noted.empty()) << "a letter's file is not announced";
+  EXPECT_TRUE(service.CloPdf());
+  const mail::Resultat r =
+      service.EnvoiMailPdf("compta@cabinet.fr", sink.Url(), "", "", "dupont@exemple.fr",
+                           "compta@cabinet.fr", "Relance", "Madame,", nom);
+  EXPECT_TRUE(r.Envoye()) << r.message;
+  EXPECT_TRUE(service.CloPdf());  // the end of the batch
+  RemplaceServicePdfMail(nullptr);
+  ASSERT_EQ(sink.Count(), 1);
+  EXPECT_EQ(sink.Received(1, "att"), ReadFile(pdf));
+  EXPECT_NE(PdfText(pdf).find("1 234.50"), std::string::npos);
 }
 
 TEST_F(PrintedLetter, AccountExtractGoesOnAtTheLetterLineOfTheNextPage) {
