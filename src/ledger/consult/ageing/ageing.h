@@ -101,8 +101,10 @@ std::string CadreAcd(const ColonnesAcd& c, bool DETMVT, std::int32_t LargLib);
 // The report of the ranges ListeBornages (as BornePc gives them) into a report it opens, titled
 // "ANALYSE DES COMPTES PAR DATE DU <DATD> AU <DATF>". Codes / Developpes: the analytic
 // selection printed in the header (empty: none). SP: a running-balance line under each account.
+// PasChoixMode: the outputs chosen for the previous report, without asking.
 void EdtAcdBornes(CgData& d, const std::string& ListeBornages, const OptionsAcd& o, ColonnesAcd& c,
-                  bool SP, const std::string& Codes = "", const std::string& Developpes = "");
+                  bool SP, const std::string& Codes = "", const std::string& Developpes = "",
+                  bool PasChoixMode = false);
 
 // The menu program "ANALYSE DES COMPTES PAR DATE": the account ranges (moved accounts, no title
 // accounts), the options with the table of date columns, then the report.
@@ -141,7 +143,8 @@ std::string EMailCompc(CgData& d);
 // The schedule of the ranges ListeBornages at the reference due date DATARECH into a report it
 // opens.
 void EdtEchBornes(CgData& d, const std::string& ListeBornages, const std::string& DATD,
-                  const std::string& DATF, bool LET, const std::string& DATARECH);
+                  const std::string& DATF, bool LET, const std::string& DATARECH,
+                  bool PasChoixMode = false);
 
 // The menu program "EDITION DE L'ECHEANCIER".
 void EdtEch(CgData& d);

@@ -201,11 +201,12 @@ std::string CadreAcd(const ColonnesAcd& c, bool DETMVT, std::int32_t LargLib) {
 }
 
 void EdtAcdBornes(CgData& d, const std::string& ListeBornages, const OptionsAcd& o, ColonnesAcd& c,
-                  bool SP, const std::string& Codes, const std::string& Developpes) {
+                  bool SP, const std::string& Codes, const std::string& Developpes,
+                  bool PasChoixMode) {
   KyDec kd;
   KyImp imp;
   kd.NCE() = "ANALYSE DES COMPTES PAR DATE";
-  imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true});
+  imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true, .PasChoixMode = PasChoixMode});
   imp.EdTitre(kd.NCE() + " DU " + o.DATD + " AU " + o.DATF, "G", true);
   if (!Codes.empty()) {
     for (const LigneSelAna& l : EdtSelAna(d, "Sélection Analytique "_cp, Codes, Developpes)) {
@@ -311,12 +312,13 @@ std::string EMailCompc(CgData& d) {
 }
 
 void EdtEchBornes(CgData& d, const std::string& ListeBornages, const std::string& DATD,
-                  const std::string& DATF, bool LET, const std::string& DATARECH) {
+                  const std::string& DATF, bool LET, const std::string& DATARECH,
+                  bool PasChoixMode) {
   KyDec kd;
   KyImp imp;
   DateService ds;
   kd.NCE() = "EDITION DE L'ECHEANCIER";
-  imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true});
+  imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true, .PasChoixMode = PasChoixMode});
   imp.EdTitre(kd.NCE() + " AU " + DATARECH, "G", true);
   const std::int32_t jd = ds.DateTexteNo(DATD), jf = ds.DateTexteNo(DATF),
                      jr = ds.DateTexteNo(DATARECH);
