@@ -139,7 +139,9 @@ TEST_F(AgeingProperty, ColumnsAddUpToTheBalance) {
             KyNbCh::FA(byLine[static_cast<std::size_t>(l.col)] + l.amount, 2);
       }
       for (std::size_t i = 0; i < c.Tab.size(); ++i) {
-        if (DETMVT) EXPECT_EQ(byLine[i], c.Tab[i].Montant) << "column " << i;
+        if (DETMVT) {
+          EXPECT_EQ(byLine[i], c.Tab[i].Montant) << "column " << i;
+        }
       }
       if (LET) {
         std::vector<double> byDay(c.Tab.size(), 0.0);
