@@ -1,4 +1,4 @@
-// Rules of a field line of the file specification: accepted types, totals and variable names,
+// Rules of a field line of the file description: accepted types, totals and variable names,
 // the internal format and width that place the field in its record, the default example and
 // the implicit definition domain, and the record length proposed for a file. No screen here.
 #include <cmath>

@@ -1,4 +1,4 @@
-// The field-line screen of the file specification: one screen per line of the in-memory table,
+// The field-line screen of the file description: one screen per line of the in-memory table,
 // its fields asked in a fixed order with the rules of dict_field_rules.cpp, and the keys that
 // walk, add, insert, delete, duplicate and choose lines. Nothing reaches the dictionary files
 // before the save of the file screen.

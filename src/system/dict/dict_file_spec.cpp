@@ -1,7 +1,7 @@
-// The file specification program: the file screen (name, per-company flag, record length), the
+// The file description program: the file screen (name, per-company flag, record length), the
 // field-line screen, the save of the whole description inside the update mark, then the
 // sequence B-tree tables, chainings, generated declarations and the print of the file's
-// specification. The declarations come from the system class by name; a build without them
+// description. The declarations come from the system class by name; a build without them
 // says so.
 #include "platform/base/cp1252.h"
 #include "platform/chains/ChainService.h"

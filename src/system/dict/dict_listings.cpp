@@ -1,5 +1,5 @@
-// The dictionary's printed listings: the list of the specified files with their B-trees and
-// chainings, the specification of one file (header, trees with their key construction,
+// The dictionary's printed listings: the list of the described files with their B-trees and
+// chainings, the description of one file (header, trees with their key construction,
 // chainings, field lines with their positions), and both together for every file. The
 // dictionary belongs to no company, so titles carry no company line.
 #include "platform/base/cp1252.h"

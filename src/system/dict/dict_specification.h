@@ -1,4 +1,4 @@
-// The file specification program of the dictionary: its screens (the file, then one screen per
+// The file description program of the dictionary: its screens (the file, then one screen per
 // field line), the rules of a field line, the save of a file's description, the listings of the
 // dictionary and the definition domains.
 #pragma once
@@ -53,9 +53,9 @@ bool EcranLignes(TableLignes& t, const std::string& nomFic, int& totalDefaut);
 void EntFic();
 
 // ---- Listings ----------------------------------------------------------------------------------
-// The list of the specified files (L: their names); Fermer false leaves the report open.
+// The list of the described files (L: their names); Fermer false leaves the report open.
 void EdtListeFic(bool Fermer, std::string& L);
-// The specification of the file whose Fic record is in the field variables.
+// The description of the file whose Fic record is in the field variables.
 void EdtFic(bool Ouvrir);
 void EdtFicApp();
 

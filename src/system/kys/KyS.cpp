@@ -84,7 +84,7 @@ const MemberTable& KyS::Members() const {
       LectBAChoix();
       return {};
     });
-    // The declarations of a file, from the file specification program.
+    // The declarations of a file, from the file description program.
     t.Method<KyS>("DéclarationFichier"_cp, [](KyS&, std::span<Value> a) -> Value {
       const std::string nom = a.empty() ? std::string() : AsText(a[0]);
       Genere("Déclarations du Fichier "_cp + std::string(KyNbCh::FRD(nom)),

@@ -1,6 +1,6 @@
 // The dictionary's programs end to end on the in-memory screen: the listings printed through
 // the report writer to PDF and read back, the definition domains (screen and listing), the
-// B-tree viewer, and the file specification program typed key by key, then the dictionary
+// B-tree viewer, and the file description program typed key by key, then the dictionary
 // records on disk.
 #include <algorithm>
 #include <fstream>

@@ -1,6 +1,6 @@
-// The file specification program in the ledger program on a real pseudo-terminal, from the
+// The file description program in the ledger program on a real pseudo-terminal, from the
 // system group of the menu (shortcut SF): a new file with two field lines, a primary B-tree,
-// its generated declarations saved from the viewer, its specification printed on the PDF
+// its generated declarations saved from the viewer, its description printed on the PDF
 // printer; then the dictionary on disk, the saved text and the printed document.
 #include <gtest/gtest.h>
 
