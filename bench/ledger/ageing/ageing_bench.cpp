@@ -141,8 +141,11 @@ struct Ledger : testing::CgCompany {
   }
 };
 
+// The company of the runs: removed by main before the program's other statics (the report
+// writer's among them) are destroyed, and its folder with it.
+std::unique_ptr<Ledger> ledger;
+
 Ledger& Shared(long n) {
-  static std::unique_ptr<Ledger> ledger;
   if (!ledger || ledger->size != n) {
     ledger.reset();  // one company folder at a time
     ledger = std::make_unique<Ledger>(n);
@@ -219,3 +222,12 @@ BENCHMARK(BM_DueDateSchedule)
     ->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ledger.reset();
+  return 0;
+}
