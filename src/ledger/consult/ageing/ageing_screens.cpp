@@ -235,8 +235,8 @@ void EdtAcd(CgData& d) {
         std::int16_t ligne = 0, colonne = 0;
         cellule(k, ligne, colonne);
         std::int32_t no = 0;
-        s.ModD(fins[k], "D", ligne, static_cast<std::int16_t>(colonne + 3), 0, 10, tr, 0, 0, "F",
-               &no, "[]", "B");
+        const auto c = static_cast<std::int16_t>(colonne + 3);  // the date right of the number
+        s.ModD(fins[k], "D", ligne, c, s.WinCol(c), 10, tr, 0, 0, "F", &no, "[]", "B");
         no = ds.DateTexteNo(fins[k]);
         if (tr == kd.FH()) {
           if (k == 1) {
