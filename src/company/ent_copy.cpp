@@ -39,7 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr long kErrCopie = 75;
 const char* const kChamps = "[[CodeEntDup,CODE ENTREPRISE CIBLE,A,2]]";
 // The same with the target's password, for a target that has one.
 const char* const kChampsMotDePasse =
@@ -69,7 +68,7 @@ bool FichierDonnees(const fs::path& p) {
 }
 
 [[noreturn]] void Echec(const std::string& quoi, const fs::path& p, const std::error_code& ec) {
-  throw KyError(kErrCopie, quoi + " " + p.string() + " : " + ec.message(), "CopieEnt");
+  throw KyError(kErrPathAccess, quoi + " " + p.string() + " : " + ec.message(), "CopieEnt");
 }
 
 // Copies the folder `de` into the new folder `vers`: data and index files are copied (the
@@ -297,7 +296,7 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
   std::string erreur;
   try {
     if (!Nettoie(chantier)) {
-      throw KyError(kErrCopie, "Impossible de supprimer " + chantier.string(), "CopieEnt");
+      throw KyError(kErrPathAccess, "Impossible de supprimer " + chantier.string(), "CopieEnt");
     }
     fs::create_directory(chantier, ec);
     if (ec) Echec("Impossible de créer le dossier"_cp, chantier, ec);
@@ -312,7 +311,7 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
     rf.CopieFichier(ent::DossierEnt(S), S + "*.Da?", neuf.string() + "/", ok);
     if (!ok) {
       throw KyError(
-          kErrCopie,
+          kErrPathAccess,
           "Impossible de copier les fichiers de " + ent::DossierEnt(S) + " dans " + neuf.string(),
           "CopieEnt");
     }

@@ -48,7 +48,7 @@ std::string MetDossierDeCote(const std::string& code) {
     if (ec) break;
     return cible.string();
   }
-  throw KyError(75,
+  throw KyError(kErrPathAccess,
                 "Impossible de Mettre de Côté le Dossier "_cp + dossier.string() +
                     (ec ? " : " + ec.message() : std::string()),
                 "EntEnt");

@@ -33,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr long kErrMarker = 75;  // the marker cannot be written
-
 // The markers this process made (normally one), by code, with what each holds. A child process
 // made by fork inherits the table but holds none of them.
 struct Held {
@@ -125,7 +123,7 @@ bool Create(const std::string& code) {
   if (fd < 0) {
     if (errno == EEXIST) return false;
     throw KyError(
-        kErrMarker,
+        kErrPathAccess,
         "Impossible de Créer le Marqueur d'Utilisation "_cp + path + " : " + std::strerror(errno),
         "Blocage");
   }
@@ -135,7 +133,8 @@ bool Create(const std::string& code) {
   ::close(fd);
   if (!written) {
     ::unlink(path.c_str());
-    throw KyError(kErrMarker, "Impossible d'Ecrire le Marqueur d'Utilisation " + path, "Blocage");
+    throw KyError(kErrPathAccess, "Impossible d'Ecrire le Marqueur d'Utilisation " + path,
+                  "Blocage");
   }
   TheHeld().markers[code] = content;
   return true;

@@ -90,7 +90,8 @@ void KyApplication::CreatRepAppl() {
     std::error_code ec;
     std::filesystem::create_directories(d, ec);
     if (ec) {
-      throw KyError(75, "Impossible de créer le répertoire "_cp + d + " : " + ec.message(),
+      throw KyError(kErrPathAccess,
+                    "Impossible de créer le répertoire "_cp + d + " : " + ec.message(),
                     "CreatRepAppl");
     }
   }

@@ -18,9 +18,17 @@ namespace {
 
 treebase::Moteur& M() { return treebase::Moteur::Instance(); }
 
-[[noreturn]] void Anomalie(std::int16_t n) {
+[[noreturn]] void Anomalie(AnomalieBa n) {
   KyAno ano;
-  ano.Ano(n);
+  ano.Ano(static_cast<std::int16_t>(n));
+}
+
+// Record E of data file NFd becomes a deleted record: the mark, then blanks.
+void MarqueSupprime(std::int16_t NFd, std::int32_t E) {
+  RecordFileService& fic = M().Fic();
+  std::string t(kMarqueSup);
+  t.resize(std::max<std::size_t>(t.size(), static_cast<std::size_t>(fic.LongEnr(NFd))), ' ');
+  fic.EcrireFichier(NFd, E, t);
 }
 
 std::string Joint(const std::string& rep, const std::string& nom) {
@@ -67,7 +75,7 @@ void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N,
   if (fic.ExisteFichier(chemin)) {
     // Opened by its first operation: a program that never reads a damaged index (the rebuild,
     // which empties it) is not stopped by it.
-    if (NF == 0) Anomalie(2);
+    if (NF == 0) Anomalie(AnomalieBa::Ouverture);
     M().Declare(NF, chemin, Lc, N.empty() ? ' ' : N[0]);
   } else {
     Cre(NF, Lc, N, chemin);
@@ -75,7 +83,7 @@ void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N,
 }
 
 void KyBa::OuvT(std::int16_t NBa, const std::string& N) {
-  if (NBa == 0 || N.empty()) Anomalie(2);
+  if (NBa == 0 || N.empty()) Anomalie(AnomalieBa::Ouverture);
   std::string c;
   std::int32_t e = 0;
   std::int16_t st = 0;
@@ -84,7 +92,8 @@ void KyBa::OuvT(std::int16_t NBa, const std::string& N) {
 
 void KyBa::Cre(std::int16_t NBa, std::int16_t Lc, const std::string& NATURE,
                const std::string& NOMTABLE) {
-  if ((NATURE != "P" && NATURE != "S") || NBa == 0 || Lc < 1 || NOMTABLE.empty()) Anomalie(1);
+  if ((NATURE != "P" && NATURE != "S") || NBa == 0 || Lc < 1 || NOMTABLE.empty())
+    Anomalie(AnomalieBa::Creation);
   std::string c;
   std::int32_t e = 0;
   std::int16_t st = 0;
@@ -102,7 +111,7 @@ void KyBa::DeclarationSeule(bool oui) { DeclSeule() = oui; }
 bool KyBa::DeclarationSeule() { return DeclSeule(); }
 
 void KyBa::InsNo(std::int16_t NBa, const std::string& Cle, std::int32_t E) {
-  if (NBa == 0 || Cle.empty() || E < 1) Anomalie(3);
+  if (NBa == 0 || Cle.empty() || E < 1) Anomalie(AnomalieBa::Insertion);
   std::string c = Cle;
   std::int16_t st = 0;
   BA("J", NBa, c, E, 0, {}, {}, st);
@@ -118,7 +127,7 @@ void KyBa::Tuer(std::int16_t NBa) {
 // ---- Bare tree operations -----------------------------------------------------------------
 
 void KyBa::Ins(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr) {
-  if (NBa == 0 || Cle.empty()) Anomalie(3);
+  if (NBa == 0 || Cle.empty()) Anomalie(AnomalieBa::Insertion);
   std::string c = Cle;
   std::int16_t st = 0;
   BA("I", NBa, c, NoEnr, 0, {}, {}, st);
@@ -126,9 +135,9 @@ void KyBa::Ins(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr) {
 
 void KyBa::Lect(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr,
                 std::int16_t& Erreurs) {
-  if (NBa == 0) Anomalie(4);
+  if (NBa == 0) Anomalie(AnomalieBa::Lecture);
   if (Cle.empty()) {
-    Erreurs = 51;
+    Erreurs = StatutBa::Absent;
     return;
   }
   std::string c = Cle;
@@ -136,32 +145,32 @@ void KyBa::Lect(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr,
 }
 
 void KyBa::RGen(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
-  if (NBa == 0) Anomalie(5);
+  if (NBa == 0) Anomalie(AnomalieBa::Generique);
   BA("G", NBa, Cle, NoEnr, static_cast<std::int16_t>(Cle.size()), {}, {}, Erreurs);
 }
 
 void KyBa::Prem(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
-  if (NBa == 0) Anomalie(7);
+  if (NBa == 0) Anomalie(AnomalieBa::Premiere);
   BA("F", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
 }
 
 void KyBa::Dern(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
-  if (NBa == 0) Anomalie(8);
+  if (NBa == 0) Anomalie(AnomalieBa::Derniere);
   BA("L", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
 }
 
 void KyBa::Suiv(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
-  if (NBa == 0) Anomalie(9);
+  if (NBa == 0) Anomalie(AnomalieBa::Suivante);
   BA("N", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
 }
 
 void KyBa::Prec(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
-  if (NBa == 0) Anomalie(10);
+  if (NBa == 0) Anomalie(AnomalieBa::Precedente);
   BA("P", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
 }
 
 void KyBa::Sup(std::int16_t NBa, const std::string& Cle, std::int32_t E) {
-  if (NBa == 0 || Cle.empty()) Anomalie(6);
+  if (NBa == 0 || Cle.empty()) Anomalie(AnomalieBa::Suppression);
   std::string c = Cle;
   std::int16_t st = 0;
   BA("D", NBa, c, E, 0, {}, {}, st);
@@ -179,10 +188,7 @@ void KyBa::InsS(std::int16_t NBa, const std::string& Cle, std::int32_t E) { Ins(
 void KyBa::SupP(std::int16_t NBa, const std::string& Cle, std::int32_t E, std::int16_t NFd) {
   Sup(NBa, Cle, E);
   if (NFd != 0) {
-    RecordFileService& fic = M().Fic();
-    std::string t = "*SUP*";
-    t.resize(std::max<std::size_t>(t.size(), static_cast<std::size_t>(fic.LongEnr(NFd))), ' ');
-    fic.EcrireFichier(NFd, E, t);
+    MarqueSupprime(NFd, E);
   }
 }
 
@@ -198,13 +204,8 @@ void KyBa::ModifP(std::int16_t NBa, const std::string& AncCle, const std::string
     Ins(NBa, NouvCle, E);
   }
   if (NFd == 0) return;
-  RecordFileService& fic = M().Fic();
-  fic.EcrireEnr(NFd, E);
-  if (E != ancien) {
-    std::string t = "*SUP*";
-    t.resize(std::max<std::size_t>(t.size(), static_cast<std::size_t>(fic.LongEnr(NFd))), ' ');
-    fic.EcrireFichier(NFd, ancien, t);
-  }
+  M().Fic().EcrireEnr(NFd, E);
+  if (E != ancien) MarqueSupprime(NFd, ancien);
 }
 
 void KyBa::ModifS(std::int16_t NBa, const std::string& AncCle, const std::string& NouvCle,
@@ -218,15 +219,15 @@ void KyBa::LectCle(std::int16_t NBa, const std::string& Cle, std::int16_t NFd, b
   std::int32_t e = 0;
   std::int16_t st = 0;
   Lect(NBa, Cle, e, st);
-  Trouv = st == 0;
+  Trouv = st == StatutBa::Trouve;
   if (Trouv && NFd != 0) M().Fic().LireEnr(NFd, e);
 }
 
 namespace {
 
 void Fin(std::int16_t st, std::int32_t e, std::int16_t NFd, bool& Trouv, std::string& Cle) {
-  Trouv = st == 0;
-  if (st == 51) Cle.clear();
+  Trouv = st == StatutBa::Trouve;
+  if (st == StatutBa::Absent) Cle.clear();
   if (Trouv && NFd != 0) treebase::Moteur::Instance().Fic().LireEnr(NFd, e);
 }
 
@@ -264,8 +265,8 @@ void KyBa::RGenCle(std::int16_t NBa, std::string& Cle, std::int16_t NFd, bool& T
   std::int32_t e = 0;
   std::int16_t st = 0;
   RGen(NBa, Cle, e, st);
-  Trouv = st == 0;
-  Supr = st == 1;
+  Trouv = st == StatutBa::Trouve;
+  Supr = st == StatutBa::Suivante;
   if ((Trouv || Supr) && NFd != 0) M().Fic().LireEnr(NFd, e);
 }
 
@@ -302,7 +303,7 @@ void KyBa::ListeHomonymeCle(std::int16_t NBa, const std::string& Cle, std::strin
   std::int32_t e = 0;
   std::int16_t st = 0;
   RGen(NBa, k, e, st);
-  while (st == 0 && k.size() >= Cle.size() && k.compare(0, Cle.size(), Cle) == 0) {
+  while (st == StatutBa::Trouve && k.size() >= Cle.size() && k.compare(0, Cle.size(), Cle) == 0) {
     listes.AdjQList(LEnr, Red ? KyNbCh::FRedNb(e) : KyNbCh::ChaineNb(e, 0));
     Suiv(NBa, k, e, st);
   }

@@ -3,10 +3,10 @@
 // record-file service gave its ".Dab" file (1 to 400). The table of open trees and their
 // cursors is shared by every KyBa object of the process.
 //
-// Status values: 0 found or done, 1 (generic search only) positioned on the next greater key,
-// 51 not found, past the end or before the start. Keys come back cut or padded with blanks to
-// the tree's key length. Bad arguments (anomalies 1 to 10), tree errors (1 to 36) and damaged
-// files end the run on the anomaly road; a tree error or a damaged file first sets
+// Status values (StatutBa): 0 found or done, 1 (generic search only) positioned on the next
+// greater key, 51 not found, past the end or before the start. Keys come back cut or padded with
+// blanks to the tree's key length. Bad arguments (anomalies 1 to 10), tree errors (1 to 36) and
+// damaged files end the run on the anomaly road; a tree error or a damaged file first sets
 // KyDec.MarqueRecons to "O", since the indexes then have to be rebuilt.
 #pragma once
 
@@ -14,6 +14,68 @@
 #include <string>
 
 namespace ky {
+
+// Status of a search or a step, as the out parameter Erreurs (and BA's ErBa) carries it.
+struct StatutBa {
+  enum : std::int16_t {
+    Trouve = 0,    // found, or done
+    Suivante = 1,  // generic search only: positioned on the next greater key
+    Absent = 51,   // not found, past the end or before the start
+  };
+};
+
+// The engine's tree errors: a structure that breaks the tree or an operation that cannot be on
+// it. Each ends the run on the anomaly road with the rebuild mark set (numbers 2, 3 and 8 are
+// not used).
+enum class ErreurBa : std::int16_t {
+  CleExistante = 1,              // insertion: this user key with this record number is there
+  PereSansCle = 4,               // sibling choice: the father has no key
+  CleInsereeIntrouvable = 5,     // insertion: the new key is not found again for the cursor
+  NumeroHorsLimites = 6,         // a 3-character number below 0 or above 16,777,216
+  NumeroTropGrand = 7,           // the number 16,777,216, which does not fit 3 characters
+  CleDifferente = 9,             // binary search: the key found differs from the one sought
+  NombreClesNegatif = 10,        // binary search: a node with a negative key count
+  NatureInvalide = 11,           // a node nature other than R, N, U, F
+  AllocationSecondaire = 12,     // a record number allocated in a secondary tree
+  LiberationSecondaire = 13,     // a record number freed in a secondary tree
+  CleTropLongue = 14,            // creation: order below 4 (key length above 332)
+  OperationInconnue = 15,        // BA: an operation letter not in its table
+  NumeroNul = 16,                // insertion into a secondary tree with record number 0
+  PereIntrouvable = 17,          // father search: a leaf reached without meeting the child
+  FeuilleNonLue = 18,            // insertion: the block last read is not the leaf found
+  FeuilleNonLueGenerique = 19,   // generic search: the same check after a failed search
+  SuccesseurDansFeuille = 20,    // successor in a node asked of a leaf
+  CurseurSuivant = 21,           // next key: cursor at position 0 outside the root
+  CurseurPrecedent = 22,         // previous key: the same
+  PredecesseurDansFeuille = 23,  // predecessor in a node asked of a leaf
+  SuppressionNumeroNul = 24,     // deletion with record number 0
+  SuppressionAbsente = 25,       // deletion: this key with this record number is not there
+  SuppressionCurseur = 26,       // deletion: the key under the cursor is another one
+  SuppressionCleUnique = 27,     // deletion: one key in the tree, at a position other than 1
+  SuppressionHorsFeuille = 28,   // deletion: the key to remove is not in a leaf
+  SuppressionRacine = 29,        // deletion: a root of one key, position other than 1
+  NouvelleRacine = 30,           // root removal: the new root is neither inner node nor leaf
+  RacineTropPleine = 31,         // rebalancing reached a root of more than one key
+  FusionFrere = 32,              // merge: the sibling does not hold the minimum of keys
+  CleFilsDansPere = 33,          // father search: the child's key found in a father
+  LiberationNumero = 34,         // freeing record number 0, or one beyond 3 characters
+  FusionPereFeuille = 35,        // merge: the father is a leaf
+  NonOuvert = 36,                // the tree is not open
+};
+
+// Anomalies of the interface's argument checks, raised before any tree is touched.
+enum class AnomalieBa : std::int16_t {
+  Creation = 1,     // nature not "P"/"S", tree 0, key length below 1 or empty path
+  Ouverture = 2,    // tree 0 or empty path
+  Insertion = 3,    // tree 0, empty key or record number below 1
+  Lecture = 4,      // exact search on tree 0
+  Generique = 5,    // generic search on tree 0
+  Suppression = 6,  // tree 0 or empty key
+  Premiere = 7,     // first key on tree 0
+  Derniere = 8,     // last key on tree 0
+  Suivante = 9,     // next key on tree 0
+  Precedente = 10,  // previous key on tree 0
+};
 
 class KyBa {
  public:

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "treebase/KyBa.h"
+
 namespace ky {
 class RecordFileService;
 }
@@ -299,7 +301,7 @@ class Moteur {
                      std::uint32_t feuille);
   void EcrireNoeud(std::uint32_t b, const Noeud& n);
   void EcritDG();
-  [[noreturn]] void Erreur(int n);
+  [[noreturn]] void Erreur(ErreurBa n);
   [[noreturn]] void Endommage(const std::string& quoi, std::uint32_t b);
   std::string CleStockee(const std::string& user, std::int32_t e);
   void VerifieNo(std::int64_t x);

@@ -12,7 +12,7 @@ bool Libre(const Tampon& t, const Geometrie& g) { return t[g.l + 3] == '\0'; }
 }  // namespace
 
 std::int32_t Moteur::ProchainEnr() {
-  if (w_.h.nature != 'P') Erreur(12);
+  if (w_.h.nature != 'P') Erreur(ErreurBa::AllocationSecondaire);
   std::uint32_t h = static_cast<std::uint32_t>(w_.h.tete_enr);
   if (h == 0) return w_.h.cles + 1;
   if (h < 2 || h > static_cast<std::uint32_t>(w_.nb_blocs))
@@ -49,8 +49,8 @@ std::int32_t Moteur::AllocEnr() {
 }
 
 void Moteur::SupEnr(std::int32_t e) {
-  if (w_.h.nature != 'P') Erreur(13);
-  if (e == 0) Erreur(34);
+  if (w_.h.nature != 'P') Erreur(ErreurBa::LiberationSecondaire);
+  if (e == 0) Erreur(ErreurBa::LiberationNumero);
   VerifieNo(e);
   std::uint32_t h = static_cast<std::uint32_t>(w_.h.tete_enr);
   Tampon t;

@@ -9,19 +9,19 @@
 namespace ky::treebase {
 
 void Moteur::DBA(std::string& cle, std::int32_t& e) {
-  if (e == 0) Erreur(24);
+  if (e == 0) Erreur(ErreurBa::SuppressionNumeroNul);
   const std::string sk = CleStockee(cle, e);
   // The entry is found and checked before anything is written: a refused deletion leaves the
   // file as it was (in particular the record number is not freed).
   std::string s = sk;
-  if (SBA(s, g_.Sk()).e == 0) Erreur(25);
+  if (SBA(s, g_.Sk()).e == 0) Erreur(ErreurBa::SuppressionAbsente);
   std::uint32_t b = w_.cur_bloc;
   int q = w_.cur_pos;
   Tampon tb;
   Vue v = LireVue(b, tb);
-  if (q < 1 || q > v.nc || v.Cle(q) != sk) Erreur(26);
+  if (q < 1 || q > v.nc || v.Cle(q) != sk) Erreur(ErreurBa::SuppressionCurseur);
   const bool une_cle = w_.h.cles == 1;
-  if (une_cle && q != 1) Erreur(27);
+  if (une_cle && q != 1) Erreur(ErreurBa::SuppressionCleUnique);
   if (w_.h.nature == 'P') SupEnr(e);
 
   const int m = g_.m, minc = g_.MinCles();
@@ -50,7 +50,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
   }
   const char nat = decode ? n.nat : v.nat;
   const int nc = decode ? n.Nc() : v.nc;
-  if (nat != 'U' && nat != 'F') Erreur(28);
+  if (nat != 'U' && nat != 'F') Erreur(ErreurBa::SuppressionHorsFeuille);
 
   bool vider = false;
   int avant = 0;
@@ -76,8 +76,8 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
     if (!decode) n = DecodeNoeud(v);
     for (;;) {
       if (n.EstRacine()) {
-        if (n.Nc() != 1) Erreur(31);
-        if (q != 1) Erreur(29);
+        if (n.Nc() != 1) Erreur(ErreurBa::RacineTropPleine);
+        if (q != 1) Erreur(ErreurBa::SuppressionRacine);
         if (n.nat == 'U') {
           vider = true;
           break;
@@ -86,7 +86,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
         std::uint32_t nr = n.ptrs[0];
         SupNoeud(b);
         Noeud r = LireNoeud(nr);
-        if (r.nat != 'N' && r.nat != 'F') Erreur(30);
+        if (r.nat != 'N' && r.nat != 'F') Erreur(ErreurBa::NouvelleRacine);
         r.nat = r.nat == 'F' ? 'U' : 'R';
         EcrireNoeud(nr, r);
         --w_.h.noeuds;
@@ -138,7 +138,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
         break;
       }
       // Merge of the node, the separator and the sibling: the left-hand block survives.
-      if (s_nc != minc) Erreur(32);
+      if (s_nc != minc) Erreur(ErreurBa::FusionFrere);
       int cle_pere;
       if (f.cote == 'D') {
         Noeud fus = Neuf(n.nat);
@@ -160,7 +160,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
         cle_pere = a - 1;
       }
       --w_.h.noeuds;
-      if (p.n.EstFeuille()) Erreur(35);
+      if (p.n.EstFeuille()) Erreur(ErreurBa::FusionPereFeuille);
       if ((p.n.nat == 'R' && p.n.Nc() > 1) || (p.n.nat == 'N' && p.n.Nc() > minc)) {
         p.n.Supprime(cle_pere);
         EcrireNoeud(p.bloc, p.n);

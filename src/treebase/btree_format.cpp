@@ -525,8 +525,8 @@ void Moteur::EcritDG() {
 }
 
 void Moteur::VerifieNo(std::int64_t x) {
-  if (x < 0 || x > kNoMax + 1) Erreur(6);
-  if (x == kNoMax + 1) Erreur(7);
+  if (x < 0 || x > kNoMax + 1) Erreur(ErreurBa::NumeroHorsLimites);
+  if (x == kNoMax + 1) Erreur(ErreurBa::NumeroTropGrand);
 }
 
 std::string Moteur::CleStockee(const std::string& user, std::int32_t e) {
@@ -538,7 +538,7 @@ std::string Moteur::CleStockee(const std::string& user, std::int32_t e) {
   return s;
 }
 
-void Moteur::Erreur(int n) { throw ErreurArbre{n, {}, 0}; }
+void Moteur::Erreur(ErreurBa n) { throw ErreurArbre{static_cast<int>(n), {}, 0}; }
 
 void Moteur::Endommage(const std::string& quoi, std::uint32_t b) {
   throw ErreurArbre{0, quoi, static_cast<std::int32_t>(b)};

@@ -36,7 +36,7 @@ Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille) {
   };
   Frere f;
   if (a == ncf + 1) {
-    if (ncf == 0) Erreur(4);
+    if (ncf == 0) Erreur(ErreurBa::PereSansCle);
     f.bloc = p.n.ptrs[a - 2];
     f.cote = 'G';
     f.n = lit(f.bloc);
@@ -68,12 +68,12 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
   if (primaire) {
     e = ProchainEnr();
   } else if (e == 0) {
-    Erreur(16);
+    Erreur(ErreurBa::NumeroNul);
   }
   const std::string sk = CleStockee(cle, e);
   std::string s = sk;
   Resultat r = SBA(s, g_.Sk());
-  if (r.e != 0) Erreur(1);
+  if (r.e != 0) Erreur(ErreurBa::CleExistante);
   const int m = g_.m;
   bool place = false;
   if (w_.h.cles == 0) {
@@ -90,7 +90,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
     ++w_.h.niveaux;
     place = true;
   } else {
-    if (bloc_tampon_ != r.b) Erreur(18);
+    if (bloc_tampon_ != r.b) Erreur(ErreurBa::FeuilleNonLue);
     if (primaire) AllocEnr();
     std::uint32_t b = r.b;
     Tampon tb;
@@ -232,7 +232,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
   ++w_.h.cles;
   if (w_.cur_bloc == 0) {
     std::string again = sk;
-    if (SBA(again, g_.Sk()).e == 0) Erreur(5);
+    if (SBA(again, g_.Sk()).e == 0) Erreur(ErreurBa::CleInsereeIntrouvable);
   }
   cle = sk.substr(0, g_.lc);
 }

@@ -128,7 +128,7 @@ bool Moteur::GBA(std::string& cle, int lc, std::int32_t& e) {
   }
   e = 0;
   if (r.b == 0) return false;
-  if (bloc_tampon_ != r.b) Erreur(19);
+  if (bloc_tampon_ != r.b) Erreur(ErreurBa::FeuilleNonLueGenerique);
   Vue v = LireVue(r.b, t);
   if (r.pos <= v.nc) {
     cle = std::string(v.Cle(r.pos).substr(0, g_.lc));
@@ -196,7 +196,7 @@ void Moteur::NBa(std::string& cle, std::int32_t& e) {
     FBA(cle, e);
     return;
   }
-  if (p == 0) Erreur(21);
+  if (p == 0) Erreur(ErreurBa::CurseurSuivant);
   Vue v = LireVueMemo(c);  // used up before any other read
   if (p > v.nc) Endommage("curseur hors du noeud", c);
   std::uint32_t bloc = 0;
@@ -238,7 +238,7 @@ void Moteur::PBA(std::string& cle, std::int32_t& e) {
     cle.clear();
     return;
   }
-  if (p == 0) Erreur(22);
+  if (p == 0) Erreur(ErreurBa::CurseurPrecedent);
   Vue v = LireVueMemo(c);  // used up before any other read
   if (p > v.nc) Endommage("curseur hors du noeud", c);
   std::uint32_t bloc = 0;
@@ -270,7 +270,7 @@ void Moteur::PBA(std::string& cle, std::int32_t& e) {
 
 void Moteur::SuCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
                         std::uint32_t& bloc, int& p) {
-  if (n.EstFeuille()) Erreur(20);
+  if (n.EstFeuille()) Erreur(ErreurBa::SuccesseurDansFeuille);
   Tampon t;
   std::uint32_t b = n.ptrs[pos];
   Vue v = LireVue(b, t);
@@ -287,7 +287,7 @@ void Moteur::SuCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t&
 
 void Moteur::PredCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
                           std::uint32_t& bloc, int& p) {
-  if (n.EstFeuille()) Erreur(23);
+  if (n.EstFeuille()) Erreur(ErreurBa::PredecesseurDansFeuille);
   Tampon t;
   std::uint32_t b = n.ptrs[pos - 1];
   Vue v = LireVue(b, t);
@@ -371,12 +371,12 @@ Moteur::Pere Moteur::ClePere(std::string_view kf, std::uint32_t fils, bool decod
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
   for (;;) {
     Vue v = LireVue(b, t, depth++);
-    if (v.Feuille()) Erreur(17);
+    if (v.Feuille()) Erreur(ErreurBa::PereIntrouvable);
     int ap = Appart(v, kf);
     int pp;
     if (ap == 0) {
       Dic d = RechDic(v, kf);
-      if (d.trouve) Erreur(33);
+      if (d.trouve) Erreur(ErreurBa::CleFilsDansPere);
       pp = d.pos;
     } else {
       pp = ap < 0 ? 1 : v.nc + 1;

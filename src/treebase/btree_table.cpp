@@ -84,7 +84,7 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
       w_.cur_pos = 0;
     } else {
       if (table_[nf].long_bloc == 0 && differes_[nf].actif) OuvreDiffere(f == 'T');
-      if (table_[nf].long_bloc == 0) Erreur(36);
+      if (table_[nf].long_bloc == 0) Erreur(ErreurBa::NonOuvert);
       w_ = table_[nf];
       g_.Fixe(w_.h.lc, w_.h.ordre);
       switch (f) {
@@ -121,7 +121,7 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
           w_.cur_pos = 0;
           break;
         default:
-          Erreur(15);
+          Erreur(ErreurBa::OperationInconnue);
       }
     }
     w_.long_bloc = kBloc;
@@ -153,10 +153,10 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
     case 'L':
     case 'N':
     case 'P':
-      erba = enr_ == 0 ? 51 : 0;
+      erba = enr_ == 0 ? StatutBa::Absent : StatutBa::Trouve;
       break;
     case 'G':
-      erba = enr_ == 0 ? 51 : (trouve ? 0 : 1);
+      erba = enr_ == 0 ? StatutBa::Absent : (trouve ? StatutBa::Trouve : StatutBa::Suivante);
       break;
     default:
       break;
@@ -222,7 +222,7 @@ void Moteur::OuvreDiffere(bool vider) {
 void Moteur::CreeBA() {
   OublieSains();  // the file starts again: no node of it is known
   int m = w_.h.lc >= 1 ? OrdreArbre(w_.h.lc) : 0;
-  if (m < 4) Erreur(14);
+  if (m < 4) Erreur(ErreurBa::CleTropLongue);
   w_.h.ordre = m;
   w_.h.niveaux = 0;
   w_.h.cles = 0;

@@ -55,7 +55,7 @@ class EcranAna {
     if (dernier_ != 0) {
       std::string rec;
       RecordFileService().LireFichier(d_.NF(CgFile::Anal), dernier_, rec);
-      if (!Supprime(rec)) {
+      if (!EstSupprime(rec)) {
         d_.FillFrom(CgFile::Anal, rec);
         ks.MesBasEcran("B", "Enregistrement Précédent "_cp + Net(d_.buf.CACG));
       }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
 
 namespace ky::cgana {
@@ -33,7 +34,6 @@ inline std::string SansBlancsDevant(const std::string& v) {
 std::vector<std::int32_t> Numeros(const std::string& liste);
 
 // True when the record text is the mark of a deleted record.
-inline bool Supprime(const std::string& code) { return code.compare(0, 5, "*SUP*") == 0; }
 
 // The choice lists of the shared context (KyDec.DllChoix), by name as the ledger calls them.
 std::int32_t ChoixListe(const std::string& titre, const std::string& entete,

@@ -167,7 +167,7 @@ void DevListeAna(CgData& d, std::string& selection, std::string& codes, std::str
   selection = "[]";
   for (std::int32_t e : numeros) {
     rf.LireEnr(d.NF(CgFile::Anal), e);
-    if (Supprime(d.buf.CACG)) {
+    if (EstSupprime(d.buf.CACG)) {
       SystemFileService().Anomalie("Code Analytique " + std::to_string(e) + " Supprimé"_cp,
                                    "LECTCANA", false);
       continue;

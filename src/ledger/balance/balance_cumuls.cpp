@@ -219,7 +219,7 @@ void Classe(Instantane& i) {
   std::size_t live = 0;
   for (std::int32_t e = 1; e <= i.count; ++e) {
     const std::string_view r = record(e);
-    if (r[0] == '*' && r.substr(0, 5) == "*SUP*") continue;  // a deleted record
+    if (EstSupprime(r)) continue;
     std::uint64_t gros = 0;  // the record holds at least 34 bytes
     for (std::size_t b = 0; b < 8; ++b) gros = gros << 8 | static_cast<unsigned char>(r[b]);
     const std::uint64_t queue = static_cast<std::uint64_t>(static_cast<unsigned char>(r[8])) << 8 |
@@ -503,7 +503,7 @@ std::vector<std::int32_t> NumerosDePrefixe(std::int16_t nba, const std::string& 
   std::int32_t e = 0;
   std::int16_t st = 0;
   ba.RGen(nba, key, e, st);
-  while (st != 51 && key.compare(0, prefix.size(), prefix) == 0) {
+  while (st != StatutBa::Absent && key.compare(0, prefix.size(), prefix) == 0) {
     r.push_back(e);
     ba.Suiv(nba, key, e, st);
   }

@@ -21,8 +21,6 @@ const CgIndexDesc& PrimaryOf(const CgFileDesc& d, const char* who) {
   return CgDesc(static_cast<CgIndex>(d.primary));
 }
 
-bool IsDeleted(const std::string& record) { return record.compare(0, 5, "*SUP*") == 0; }
-
 std::string StoredRecord(std::int16_t nf, std::int32_t e) {
   RecordFileService rf;
   std::string t;
@@ -68,7 +66,7 @@ void CgData::Supprime(CgFile f, std::int32_t E) {
   const CgFileDesc& d = CgDesc(f);
   const CgIndexDesc& p = PrimaryOf(d, "Supprime");
   const std::string old = StoredRecord(NF(f), E);
-  if (IsDeleted(old)) {
+  if (EstSupprime(old)) {
     throw KyError(
         kErrBadArgument,
         "Enregistrement " + std::to_string(E) + " déjà Supprimé dans "_cp + std::string(d.name),
@@ -85,7 +83,7 @@ std::int32_t CgData::Modifie(CgFile f, std::int32_t E) {
   const CgFileDesc& d = CgDesc(f);
   const CgIndexDesc& p = PrimaryOf(d, "Modifie");
   const std::string old = StoredRecord(NF(f), E);
-  if (IsDeleted(old)) {
+  if (EstSupprime(old)) {
     throw KyError(kErrBadArgument,
                   "Enregistrement " + std::to_string(E) + " Supprimé dans "_cp +
                       std::string(d.name) + " : Modification Impossible",
@@ -135,7 +133,7 @@ std::int32_t CgData::Modifie(CgFile f, std::int32_t E) {
   }
 
   // 5. A moved record leaves its old place marked deleted, last, once the copy is keyed.
-  if (at != E) RecordFileService().EcrireFichier(NF(f), E, "*SUP*");
+  if (at != E) RecordFileService().EcrireFichier(NF(f), E, std::string(kMarqueSup));
   return at;
 }
 

@@ -58,7 +58,7 @@ std::int32_t Borne(CgData& d, const std::string& prefix, bool derniere) {
   std::int16_t st = 0;
   if (!derniere) {
     ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st);
-    if (st == 51 || !Commence(k, prefix)) return 0;
+    if (st == StatutBa::Absent || !Commence(k, prefix)) return 0;
   } else {
     bool exist = false, infr = false;
     ba.RGenDCle(d.NBa(CgIndex::Ecrcpt), k, 0, exist, infr);
@@ -166,7 +166,7 @@ void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t
   std::int32_t e = 0;
   std::int16_t st = 0;
   t.elements.reserve(100);
-  for (ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st); st != 51 && Commence(k, prefix);
+  for (ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st); st != StatutBa::Absent && Commence(k, prefix);
        ba.Suiv(d.NBa(CgIndex::Ecrcpt), k, e, st)) {
     if (dates::Unpack(k.substr(prefix.size(), 3)) > DateFin) break;
     std::string rec;
@@ -215,7 +215,7 @@ void EcrLettrage(CgData& d, TableLettrage& t) {
     charges.insert(x.NOENRL);
     std::string rec;
     rf.LireFichier(nf, x.NOENRL, rec);
-    if (rec.size() < kLetP + 3 || rec.compare(0, 5, "*SUP*") == 0) continue;
+    if (rec.size() < kLetP + 3 || EstSupprime(rec)) continue;
     const std::int32_t avant = Jour(rec, kLet);
     if (avant != 0 && avant != x.DATLETL) rompus.insert(avant);
     const std::string let = x.DATLETL != 0 ? dates::Pack(x.DATLETL) : kVide;
@@ -233,7 +233,7 @@ void EcrLettrage(CgData& d, TableLettrage& t) {
     std::string k = prefix;
     std::int32_t e = 0;
     std::int16_t st = 0;
-    for (ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st); st != 51 && Commence(k, prefix);
+    for (ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st); st != StatutBa::Absent && Commence(k, prefix);
          ba.Suiv(d.NBa(CgIndex::Ecrcpt), k, e, st)) {
       if (charges.count(e) != 0) continue;
       std::string rec;

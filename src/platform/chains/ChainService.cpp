@@ -228,11 +228,11 @@ void ChainService::SupChaine(std::int16_t CanalLigne, std::string& PremEnt, std:
     if (++steps > count) Damaged("boucle dans les lignes de " + ch.line, "SupChaine");
     std::string line;
     rf.LireFichier(CanalLigne, l, line);
-    if (line.compare(0, 5, "*SUP*") == 0) {
+    if (EstSupprime(line)) {
       Damaged("ligne " + std::to_string(l) + " déjà libérée dans "_cp + ch.line, "SupChaine");
     }
     const std::int32_t next = LinkAt(line, ch.next);
-    rf.EcrireFichier(CanalLigne, l, "*SUP*");
+    rf.EcrireFichier(CanalLigne, l, std::string(kMarqueSup));
     l = next;
   }
   PremEnt = PackLink(0);

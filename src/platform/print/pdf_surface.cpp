@@ -15,7 +15,6 @@
 namespace ky::print {
 namespace {
 
-constexpr long kErrDeviceIo = 57;
 constexpr double kTwipsPerPoint = 20;
 // Printer pixels for the pen width of rules: 300 to the inch.
 constexpr double kTwipsPerPrinterPixel = 1440.0 / 300.0;

@@ -22,9 +22,6 @@ using records::Kind;
 
 namespace {
 
-constexpr long kErrBadChannel = 52;
-constexpr long kErrIo = 57;  // the disk refused a read or a write
-
 std::string JoinFolder(std::string folder, const std::string& name) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   return folder + name;
@@ -64,7 +61,7 @@ Channel& RecordChannel(std::int16_t c, std::string_view who) {
   if (ch.kind == Kind::Data || ch.kind == Kind::Index) records::EnsureOpen(ch, who);
   if (ch.fd < 0 || (ch.kind != Kind::Data && ch.kind != Kind::Index)) {
     throw KyError(
-        kErrBadChannel,
+        kErrBadFileNumber,
         "Canal non ouvert en accès direct : "_cp + std::to_string(c) + " (" + ch.name + ")",
         std::string(who));
   }
@@ -420,8 +417,8 @@ std::string RecordFileService::ListeFichOuv(const std::string& Genre, std::int32
 void RecordFileService::FermeFichier(std::int16_t C) {
   Channel& ch = ChannelTable::Get().At(C, "FermeFichier");
   if (ch.kind != Kind::Data && ch.kind != Kind::Index) {
-    throw KyError(kErrBadChannel, "Canal " + std::to_string(C) + " : pas un fichier de données"_cp,
-                  "FermeFichier");
+    throw KyError(kErrBadFileNumber,
+                  "Canal " + std::to_string(C) + " : pas un fichier de données"_cp, "FermeFichier");
   }
   if (ch.fd < 0) return;
   ChannelTable::Get().Flush(ch);
@@ -479,7 +476,7 @@ void RecordFileService::OuvFichBA(const std::string& Chemin, std::int16_t C) {
   ChannelTable& table = ChannelTable::Get();
   Channel& ch = table.At(C, "OuvFichBA");
   if (ch.kind != Kind::Index) {
-    throw KyError(kErrBadChannel, "Canal " + std::to_string(C) + " : pas un fichier d'index",
+    throw KyError(kErrBadFileNumber, "Canal " + std::to_string(C) + " : pas un fichier d'index",
                   "OuvFichBA");
   }
   const std::string path = records::Resolve(Chemin);
@@ -598,7 +595,7 @@ void RecordFileService::SynchroDisque() {
   try {
     t.FlushAll();  // what an update holds back goes to the files first
   } catch (const KyError& e) {
-    throw KyError(kErrIo, e.Description(), "SynchroDisque");
+    throw KyError(kErrDeviceIo, e.Description(), "SynchroDisque");
   }
   std::string failed;
   int err = 0;
@@ -611,7 +608,7 @@ void RecordFileService::SynchroDisque() {
     }
   });
   if (!failed.empty()) {
-    throw KyError(kErrIo,
+    throw KyError(kErrDeviceIo,
                   "Impossible d'écrire sur le disque le fichier "_cp + failed + " (" +
                       Utf8ToCp1252(std::strerror(err)) + ")",
                   "SynchroDisque");

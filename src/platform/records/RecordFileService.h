@@ -62,6 +62,14 @@ inline constexpr std::int16_t kFirstIndexChannel = 1;  // index channels are 1 .
 inline constexpr std::int16_t kLastIndexChannel = 400;
 inline constexpr std::int16_t kFirstDataChannel = 401;
 
+// A record deleted from a data file keeps its place until the rebuild compacts the file: it
+// begins with this mark, the rest of it blanks. The allocator of the primary index has its
+// number back, and every reader that goes through a file in record order skips it.
+inline constexpr std::string_view kMarqueSup = "*SUP*";
+inline bool EstSupprime(std::string_view record) {
+  return record.substr(0, kMarqueSup.size()) == kMarqueSup;
+}
+
 class RecordFileService : public Object {
  public:
   RecordFileService() = default;

@@ -16,13 +16,6 @@
 
 namespace ky::records {
 
-namespace {
-
-constexpr long kErrBadChannel = 52;  // channel number that is not open
-constexpr long kErrIo = 57;          // the disk refused a read or a write
-
-}  // namespace
-
 // ---- Slot tables ----------------------------------------------------------------------------
 
 void SlotTable::Place(std::int32_t unit, std::uint32_t slot) {
@@ -253,7 +246,7 @@ Channel* ChannelTable::Find(std::int16_t c) {
 Channel& ChannelTable::At(std::int16_t c, std::string_view who) {
   Channel* ch = Find(c);
   if (ch == nullptr) {
-    throw KyError(kErrBadChannel, "Canal de fichier non ouvert : " + std::to_string(c),
+    throw KyError(kErrBadFileNumber, "Canal de fichier non ouvert : " + std::to_string(c),
                   std::string(who));
   }
   return *ch;
@@ -277,7 +270,7 @@ std::int16_t ChannelTable::Add(std::unique_ptr<Channel> ch) {
       return static_cast<std::int16_t>(c);
     }
   }
-  throw KyError(kErrBadChannel,
+  throw KyError(kErrBadFileNumber,
                 index ? "Trop de fichiers d'index ouverts" : "Trop de fichiers ouverts",
                 "RecordFileService");
 }
@@ -402,7 +395,7 @@ void ChannelTable::Close(std::int16_t c) {
     if (::close(owned->fd) != 0 && owned->kind == Kind::TextOut) err = errno;
     owned->fd = -1;
   }
-  if (!flushError.empty()) throw KyError(kErrIo, flushError, "RecordFileService");
+  if (!flushError.empty()) throw KyError(kErrDeviceIo, flushError, "RecordFileService");
   if (err != 0) ThrowIo("Erreur d'écriture sur "_cp, owned->path, err);
 }
 
@@ -425,7 +418,7 @@ void ChannelTable::CloseAll() {
   slots_.clear();
   byKey_.clear();
   ++declarations;
-  if (!first.empty()) throw KyError(kErrIo, first, "FermeTout");
+  if (!first.empty()) throw KyError(kErrDeviceIo, first, "FermeTout");
 }
 
 int ChannelTable::OpenCount() const {
@@ -470,7 +463,7 @@ int OpenReadWrite(const std::string& path) {
 void EnsureOpen(Channel& ch, std::string_view who) {
   if (ch.fd >= 0) return;
   if (!ch.detached) {
-    throw KyError(kErrBadChannel, "Fichier non ouvert : " + ch.path, std::string(who));
+    throw KyError(kErrBadFileNumber, "Fichier non ouvert : " + ch.path, std::string(who));
   }
   ch.path = Resolve(ch.path);
   ch.fd = OpenReadWrite(ch.path);
@@ -547,7 +540,7 @@ void CheckPlainName(std::string_view name, std::string_view what) {
 void ThrowIo(std::string_view what, const std::string& path, int err) {
   std::string text = std::string(what) + path;
   if (err != 0) text += " (" + std::string(std::strerror(err)) + ")";
-  throw KyError(kErrIo, text, "RecordFileService");
+  throw KyError(kErrDeviceIo, text, "RecordFileService");
 }
 
 std::size_t ReadAt(Channel& ch, std::int64_t offset, char* data, std::size_t size) {

@@ -23,10 +23,6 @@ using records::ChannelTable;
 
 namespace {
 
-constexpr long kErrFileNotFound = 53;
-constexpr long kErrFileExists = 58;
-constexpr long kErrPathAccess = 75;
-
 struct Entry {
   std::string name;
   std::string path;
@@ -276,7 +272,7 @@ void RecordFileService::RemplaceFichier(const std::string& Source, const std::st
   const std::string to = records::Resolve(JoinPath(records::Resolve(folder), name));
   auto& fault = ChannelTable::Get().writeFault;
   if (fault && fault(to, -3, 0)) {
-    throw KyError(57, "Impossible de remplacer le fichier " + to, "RemplaceFichier");
+    throw KyError(kErrDeviceIo, "Impossible de remplacer le fichier " + to, "RemplaceFichier");
   }
   if (::rename(from.c_str(), to.c_str()) != 0) {
     records::ThrowIo("Impossible de remplacer le fichier ", to, errno);

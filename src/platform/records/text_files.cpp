@@ -21,7 +21,7 @@ namespace {
 Channel& TextChannel(std::int16_t c, Kind kind, std::string_view who) {
   Channel& ch = ChannelTable::Get().At(c, who);
   if (ch.kind != kind) {
-    throw KyError(52,
+    throw KyError(kErrBadFileNumber,
                   "Canal " + std::to_string(c) + " : pas un fichier texte en " +
                       (kind == Kind::TextIn ? "lecture" : "écriture"_cp),
                   std::string(who));

@@ -181,7 +181,7 @@ std::string SystemFileService::RegisterPath() {
   KyDec kd;
   if (kd.DirFich().empty() && !GetState().params_loaded) ChargeParSyst();
   if (kd.DirFich().empty()) {
-    throw KyError(sysfile::kErrFileAccess,
+    throw KyError(kErrPathAccess,
                   "Répertoire des Fichiers Inconnu : Paramètres Système non Chargés"_cp,
                   "SystemFileService");
   }

@@ -11,7 +11,6 @@
 namespace ky::sysfile {
 
 // Error numbers raised by the service.
-inline constexpr long kErrFileAccess = 75;  // a file cannot be read or written
 inline constexpr long kErrBadFormat = 321;  // a file of the service is damaged
 inline constexpr long kErrBadValue = 5;     // a value the service cannot store
 

@@ -17,7 +17,7 @@ namespace ky::sysfile {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-  throw KyError(kErrFileAccess, what + " " + path + " : " + std::strerror(err),
+  throw KyError(kErrPathAccess, what + " " + path + " : " + std::strerror(err),
                 "SystemFileService");
 }
 

@@ -24,7 +24,7 @@ Cost& HashCost() {
 
 void InitSodium() {
   static const bool ok = sodium_init() >= 0;
-  if (!ok) throw KyError(sysfile::kErrFileAccess, "libsodium indisponible", "SystemFileService");
+  if (!ok) throw KyError(kErrPathAccess, "libsodium indisponible", "SystemFileService");
 }
 
 std::string_view RightTrim(std::string_view s) {
@@ -43,7 +43,7 @@ std::string HashMotDePasse(std::string_view password) {
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(out, password.data(), password.size(), HashCost().ops, HashCost().mem) !=
       0) {
-    throw KyError(sysfile::kErrFileAccess, "Mémoire Insuffisante pour le Mot de Passe"_cp,
+    throw KyError(kErrPathAccess, "Mémoire Insuffisante pour le Mot de Passe"_cp,
                   "SystemFileService");
   }
   std::string hash(out);

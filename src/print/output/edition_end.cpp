@@ -23,8 +23,6 @@ namespace ky {
 namespace edition {
 namespace {
 
-constexpr long kErrDeviceIo = 57;
-
 std::string WithSeparator(std::string dir) {
   if (dir.empty()) return dir;
   if (dir.back() == '\\') dir.back() = '/';

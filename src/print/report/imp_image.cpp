@@ -15,7 +15,6 @@
 namespace ky {
 namespace {
 
-constexpr long kErrDeviceIo = 57;
 
 }  // namespace
 

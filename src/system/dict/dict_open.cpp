@@ -154,7 +154,7 @@ void Dictionnaire::SupprimeFichier(const std::string& nom) {
   KyBa ba;
   if (LitFic(nom)) {
     const std::int32_t e = rf.LocFich(NFFic);
-    std::string sup = "*SUP*";
+    std::string sup(kMarqueSup);
     sup.resize(static_cast<std::size_t>(DictDesc(DictFile::Lfic).length), ' ');
     const std::int32_t n = rf.NbEnr(NFLfic);
     std::set<std::int32_t> vues;

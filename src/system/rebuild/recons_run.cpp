@@ -216,7 +216,7 @@ class Reconstructeur {
         trous += nuls;
         nuls = 0;
       }
-      if (rec.compare(0, 5, "*SUP*") == 0) {
+      if (EstSupprime(rec)) {
         ++d;
         continue;
       }
@@ -254,7 +254,7 @@ class Reconstructeur {
         }
         pris[static_cast<std::size_t>(x)] = 1;
         rf.LireFichier(l.nf, x, t);
-        if (t.compare(0, 5, "*SUP*") == 0 || ToutNul(t)) {
+        if (EstSupprime(t) || ToutNul(t)) {
           ++rompus;
           break;
         }
@@ -287,7 +287,7 @@ class Reconstructeur {
     for (std::int32_t x = 1; x <= nl; ++x) {
       if (pris[static_cast<std::size_t>(x)]) continue;
       rf.LireFichier(l.nf, x, t);
-      if (t.compare(0, 5, "*SUP*") != 0 && !ToutNul(t)) ++orphelines;
+      if (!EstSupprime(t) && !ToutNul(t)) ++orphelines;
     }
     if (orphelines > 0 || rompus > 0) {
       SystemFileService().Anomalie("Lignes Hors Chaînage Supprimées de "_cp + l.nom + " :" +

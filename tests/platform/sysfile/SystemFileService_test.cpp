@@ -194,7 +194,7 @@ TEST_F(SystemFileTest, WritesReplaceTheFileWholeOrNotAtAll) {
     svc_.EcrireParSyst((root_ / "plain" / "KYWin.dat").string(), SystemParameters{});
     FAIL() << "no error";
   } catch (const KyError& e) {
-    EXPECT_EQ(e.Number(), sysfile::kErrFileAccess);
+    EXPECT_EQ(e.Number(), kErrPathAccess);
   }
   EXPECT_EQ(Slurp(root_ / "plain"), "x");
 }

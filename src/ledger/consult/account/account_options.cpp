@@ -243,7 +243,7 @@ void EcranOptions::Defaut(int c) {
         std::int32_t e = 0;
         std::int16_t st = 0;
         ba.RGen(d_.NBa(CgIndex::Ecrcpt), cle, e, st);
-        trouve = st != 51 && cle.compare(0, prefixe.size(), prefixe) == 0;
+        trouve = st != StatutBa::Absent && cle.compare(0, prefixe.size(), prefixe) == 0;
       } else {
         bool infr = false;
         ba.RGenDCle(d_.NBa(CgIndex::Ecrcpt), cle, 0, trouve, infr);

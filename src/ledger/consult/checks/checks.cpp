@@ -71,7 +71,7 @@ class PrefixWalk {
 
  private:
   void Load() {
-    found_ = st_ != 51 && key_.compare(0, prefix_.size(), prefix_) == 0;
+    found_ = st_ != StatutBa::Absent && key_.compare(0, prefix_.size(), prefix_) == 0;
     if (found_) rf_.LireFichier(nf_, e_, record_);
   }
   KyBa ba_;

@@ -84,7 +84,7 @@ void RecEcrP(CgData& d) {
   std::int32_t e = 0;
   std::int16_t st = 0;
   KyBa().RGen(d.NBa(CgIndex::Ecrit), key, e, st);
-  if (st == 51 || key.compare(0, 1, "O") != 0) {
+  if (st == StatutBa::Absent || key.compare(0, 1, "O") != 0) {
     // No journal movement: nothing to show, but no key of the index may outlive its record.
     ReconstruitEcritp(d);
     return;

@@ -72,7 +72,7 @@ struct Curseur {
     ba_.Suiv(nba_, k, e, st_);
     return Ok();
   }
-  bool Ok() const { return st_ != 51 && Commence(k, prefix_); }
+  bool Ok() const { return st_ != StatutBa::Absent && Commence(k, prefix_); }
   // The keys that belong to the walk from now on.
   void Prefixe(std::string p) { prefix_ = std::move(p); }
   std::string k;

@@ -86,7 +86,8 @@ std::vector<std::string> JournauxTresorerie(CgData& d) {
   std::string k;
   std::int32_t e = 0;
   std::int16_t st = 0;
-  for (ba.RGen(d.NBa(CgIndex::Ja), k, e, st); st != 51; ba.Suiv(d.NBa(CgIndex::Ja), k, e, st)) {
+  for (ba.RGen(d.NBa(CgIndex::Ja), k, e, st); st != StatutBa::Absent;
+       ba.Suiv(d.NBa(CgIndex::Ja), k, e, st)) {
     d.Lire(CgFile::Ja, e);
     if (d.buf.JALTRES == "O") r.push_back(Fit(d.buf.CODJA, 6));
   }
@@ -104,7 +105,7 @@ EncoursCompte CalEncours(CgData& d, const std::vector<std::string>& Tresorerie,
   std::int32_t e = 0;
   std::int16_t st = 0;
   for (ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st);
-       st != 51 && k.compare(0, prefixe.size(), prefixe) == 0;
+       st != StatutBa::Absent && k.compare(0, prefixe.size(), prefixe) == 0;
        ba.Suiv(d.NBa(CgIndex::Ecrcpt), k, e, st)) {
     d.Lire(CgFile::Ecrit, e);
     if (d.buf.NCM != compte) break;

@@ -164,7 +164,7 @@ void EcranPC::DessineEcran() {
       RecordFileService().LireFichier(d_.NF(CgFile::Pc), dernier_, t);
       return t;
     }();
-    if (rec.compare(0, 5, "*SUP*") != 0) {
+    if (!EstSupprime(rec)) {
       d_.FillFrom(CgFile::Pc, rec);
       ks.AfficheCentre(
           ks.NbLigne() - 2, "B",

@@ -38,8 +38,6 @@ std::string Pad10(std::string_view t) {
   return r;
 }
 
-bool Supprime(const std::string& record) { return record.compare(0, 5, "*SUP*") == 0; }
-
 // The file and the account field of a pass.
 struct Cible {
   const CgFileDesc* fichier = nullptr;
@@ -175,7 +173,7 @@ std::string VerifieConflitsNop(CgData& d, const TabNop& tab) {
     std::string t, nouveau;
     for (std::int32_t e = 1; e <= total; ++e) {
       rf.LireFichier(nf, e, t);
-      if (Supprime(t)) continue;
+      if (EstSupprime(t)) continue;
       cles.insert(CgData::Keys(ix.id, t)[0]);
       const std::string ancien = t.substr(static_cast<std::size_t>(debut - 1), kLargeurNo);
       bool trouve = false;
@@ -210,7 +208,7 @@ std::int32_t ModNopFichier(CgData& d, const std::string& Fichier, const std::str
   std::string t, nouveau;
   for (std::int32_t e = 1; e <= total; ++e) {
     rf.LireFichier(nf, e, t);
-    if (Supprime(t)) continue;
+    if (EstSupprime(t)) continue;
     const std::string ancien = t.substr(at, kLargeurNo);
     bool trouve = false;
     RechNop(tab, ancien, nouveau, trouve);

@@ -47,7 +47,7 @@ bool Vivant(std::int16_t nf, std::int32_t e) {
   if (e < 1 || e > rf.NbEnr(nf)) return false;
   std::string t;
   rf.LireFichier(nf, e, t);
-  return t.compare(0, 5, "*SUP*") != 0 && !KyNbCh::FRD(t).empty();
+  return !EstSupprime(t) && !KyNbCh::FRD(t).empty();
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void ModifEntParam(CgData& d, const std::string& CodeEntDup) {
     // The emptied index numbers its records from 1 again: the record moves there, and its old
     // place is marked deleted only once the copy is written.
     rf.EcrireEnr(nf, at);
-    rf.EcrireFichier(nf, e, "*SUP*");
+    rf.EcrireFichier(nf, e, std::string(kMarqueSup));
   }
 }
 

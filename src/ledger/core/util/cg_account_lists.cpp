@@ -147,7 +147,7 @@ void ParcourtSelection(CgData& d, std::string ListeBornages,
       bl.PremList(codes, code);
       const std::int32_t e = KyNbCh::FRecNb(code);
       rf.LireFichier(d.NF(CgFile::Pc), e, rec);
-      if (rec.compare(0, 5, "*SUP*") == 0) continue;
+      if (EstSupprime(rec)) continue;
       d.FillFrom(CgFile::Pc, rec);
       compte(e);
     }

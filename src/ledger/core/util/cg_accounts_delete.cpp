@@ -9,6 +9,7 @@
 #include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/records/RecordFileService.h"
 
 namespace ky {
 namespace {
@@ -28,7 +29,7 @@ void SupCleAnaCompte(CgData& d, const std::string& ncpc) {
 
 void SupPc(CgData& d, std::int32_t E, bool GarderLies) {
   const std::string rec = cgutil::Stored(d.NF(CgFile::Pc), E);
-  if (cgutil::IsDeleted(rec)) {
+  if (EstSupprime(rec)) {
     throw KyError(kErrBadArgument,
                   "Compte (Enregistrement " + std::to_string(E) + ") déjà Supprimé"_cp, "SupPc");
   }

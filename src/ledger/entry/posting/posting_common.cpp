@@ -170,7 +170,7 @@ std::vector<std::int32_t> WithPrefix(CgData& d, CgIndex i, const std::string& pr
   std::int32_t e = 0;
   std::int16_t status = 0;
   ba.RGen(d.NBa(i), k, e, status);
-  while (status != 51 && Begins(k, prefix)) {
+  while (status != StatutBa::Absent && Begins(k, prefix)) {
     found.push_back(e);
     ba.Suiv(d.NBa(i), k, e, status);
   }
@@ -216,7 +216,7 @@ std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::s
   std::int16_t status = 0;
   bool read = false;
   ba.RGen(nba, k, e, status);
-  while (status != 51 && Begins(k, prefix)) {
+  while (status != StatutBa::Absent && Begins(k, prefix)) {
     rf.LireFichier(nf, e, record);
     read = true;
     if (Holds(record, kSense, sense) && Holds(record, kJournal, journal)) {
@@ -235,7 +235,7 @@ bool AnyWithPrefix(CgData& d, CgIndex i, const std::string& prefix) {
   std::int32_t e = 0;
   std::int16_t status = 0;
   ba.RGen(d.NBa(i), k, e, status);
-  return status != 51 && Begins(k, prefix);
+  return status != StatutBa::Absent && Begins(k, prefix);
 }
 
 std::string KeyOf(CgIndex i, const std::string& record) { return CgData::Keys(i, record)[0]; }

@@ -154,7 +154,7 @@ void SupEcr(CgData& d, VariablesMvt& v) {
   Kept k;
   k.e = rf.LocFich(d.NF(CgFile::Ecrit));
   const std::string rec = k.e == 0 ? std::string() : posting::Stored(d, CgFile::Ecrit, k.e);
-  if (k.e == 0 || rec.compare(0, 5, "*SUP*") == 0 || rec.compare(0, 1, "O") != 0) {
+  if (k.e == 0 || EstSupprime(rec) || rec.compare(0, 1, "O") != 0) {
     throw KyError(kErrBadArgument,
                   "Mouvement " + std::to_string(k.e) + " Inexistant : Suppression Impossible",
                   "SupEcr");

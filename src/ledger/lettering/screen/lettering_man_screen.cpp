@@ -42,8 +42,8 @@ std::string Prochain(CgData& d, std::string& cle) {
   std::int32_t e = 0;
   std::int16_t st = 0;
   ba.RGen(d.NBa(CgIndex::Pct), k, e, st);
-  if (st != 51 && k == cle) ba.Suiv(d.NBa(CgIndex::Pct), k, e, st);
-  for (; st != 51 && Commence(k, "N"); ba.Suiv(d.NBa(CgIndex::Pct), k, e, st)) {
+  if (st != StatutBa::Absent && k == cle) ba.Suiv(d.NBa(CgIndex::Pct), k, e, st);
+  for (; st != StatutBa::Absent && Commence(k, "N"); ba.Suiv(d.NBa(CgIndex::Pct), k, e, st)) {
     cle = k;
     d.Lire(CgFile::Pc, e);
     const CgBuffers& b = d.buf;
@@ -65,7 +65,7 @@ std::int32_t DateMouvement(CgData& d, const std::string& ncpc, bool derniere) {
     std::int32_t e = 0;
     std::int16_t st = 0;
     ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st);
-    if (st == 51 || !Commence(k, prefix)) return 0;
+    if (st == StatutBa::Absent || !Commence(k, prefix)) return 0;
   } else {
     bool exist = false, infr = false;
     ba.RGenDCle(d.NBa(CgIndex::Ecrcpt), k, 0, exist, infr);
