@@ -6,7 +6,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
-#include "platform/records/channels.h"
+#include "platform/records/paths.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"

@@ -38,11 +38,12 @@
 //   length or a refused name raise KyError too. Nothing is ever half-written silently.
 //
 // Block I/O
-//   LireBloc/EcrireBloc use pread/pwrite on a descriptor kept open; reads and writes are
+//   LireBloc/EcrireBloc use positioned reads and writes on a descriptor kept open, through the
+//   file layer in force (FileLayer.h: POSIX, or a test's layer of faults); reads and writes are
 //   counted per channel (Stats). An optional cache of records and blocks per data and index
 //   channel (write-through) is off by default (SetBlockCache). During an update writes are held
-//   back in memory and written together (write-back, below). SetWriteFault lets tests make chosen
-//   writes fail.
+//   back in memory and written together (write-back, below). SetWriteFault puts in force a
+//   layer that lets tests make chosen writes fail.
 //
 // Not thread-safe: the suite calls it from its one thread.
 #pragma once
@@ -250,9 +251,10 @@ class RecordFileService : public Object {
   static bool CacheOn();
   // Called before every write with the file's path, the byte offset (-1: appended) and the
   // size; returning true makes that write fail (nothing is written) as a disk error would, and
-  // throwing stops the caller there, as a crash between two writes would. A flush to the disk
-  // (SynchroDisque) is asked as a write of size 0 at offset -2, a replacement of a file
-  // (RemplaceFichier) as one at offset -3. Empty: no fault.
+  // throwing stops the caller there, as a crash between two writes would. A flush of a file to
+  // the disk is asked as a write of size 0 at offset -2, a rename (RemplaceFichier,
+  // RenommeFichier, the end of a copy) as one at offset -3 on the new name. Setting it puts a
+  // file layer in force (FileLayer.h) in place of any other; empty: the POSIX layer.
   using WriteFault =
       std::function<bool(const std::string& path, std::int64_t offset, std::size_t size)>;
   static void SetWriteFault(WriteFault fault);

@@ -13,9 +13,13 @@
 #include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
 #include "platform/lists/BracketListService.h"
+#include "platform/records/FileLayer.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
+#include "platform/records/paths.h"
+#include "platform/records/system_calls.h"
 
 namespace ky {
 
@@ -63,14 +67,15 @@ bool IsDir(const std::string& path) {
 // Copies one file to a target path through a temporary file in the target's folder, renamed
 // over the target once complete. Returns false when anything failed; nothing is left behind.
 bool CopyOne(const std::string& source, const std::string& target) {
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  FileLayer& files = Files();
+  int in = files.Open(source, O_RDONLY | O_CLOEXEC, 0);
   if (in < 0) return false;
   std::string folder, last;
   SplitPath(target, folder, last);
   std::string tmpl = JoinPath(folder, ".ky_copie_XXXXXX");
   int out = ::mkstemp(tmpl.data());
   if (out < 0) {
-    ::close(in);
+    files.Close(in);
     return false;
   }
   bool ok = true;
@@ -79,7 +84,7 @@ bool CopyOne(const std::string& source, const std::string& target) {
     std::vector<char> buf(1 << 16);
     std::int64_t offset = 0;
     for (;;) {
-      ssize_t n = ::read(in, buf.data(), buf.size());
+      ssize_t n = files.ReadAt(in, source, buf.data(), buf.size(), offset);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         ok = false;
@@ -89,13 +94,13 @@ bool CopyOne(const std::string& source, const std::string& target) {
       records::WriteAllFd(out, target, offset, buf.data(), static_cast<std::size_t>(n));
       offset += n;
     }
-    if (ok && ::fsync(out) != 0) ok = false;
+    if (ok && files.Sync(out, target) != 0) ok = false;
   } catch (const KyError&) {
     ok = false;
   }
-  ::close(in);
-  if (::close(out) != 0) ok = false;
-  if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) ok = false;
+  files.Close(in);
+  if (files.Close(out) != 0) ok = false;
+  if (ok && files.Rename(tmpl, target) != 0) ok = false;
   if (!ok) {
     ::unlink(tmpl.c_str());
     return false;
@@ -229,7 +234,7 @@ bool RecordFileService::SupprimeFichier(const std::string& Chemin) {
   if (Chemin.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   ChannelTable::Get().FlushAll();
   const std::string key = records::PathKey(path);
-  if (::unlink(path.c_str()) != 0) {
+  if (Files().Unlink(path) != 0) {
     records::ThrowIo("Impossible de supprimer le fichier ", path, errno);
   }
   ChannelTable::Get().Detach(key);
@@ -253,7 +258,7 @@ void RecordFileService::RenommeFichier(const std::string& Ancien, const std::str
     throw KyError(kErrFileExists, "Le fichier existe déjà : "_cp + existing, "RenommeFichier");
   }
   const std::string oldKey = records::PathKey(from);
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  if (Files().Rename(from, to) != 0) {
     records::ThrowIo("Impossible de renommer le fichier ", from, errno);
   }
   ChannelTable::Get().Move(oldKey, to);
@@ -270,11 +275,7 @@ void RecordFileService::RemplaceFichier(const std::string& Source, const std::st
   SplitPath(Cible, folder, name);
   records::CheckPlainName(name, "Nom de fichier");
   const std::string to = records::Resolve(JoinPath(records::Resolve(folder), name));
-  auto& fault = ChannelTable::Get().writeFault;
-  if (fault && fault(to, -3, 0)) {
-    throw KyError(kErrDeviceIo, "Impossible de remplacer le fichier " + to, "RemplaceFichier");
-  }
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  if (Files().Rename(from, to) != 0) {
     records::ThrowIo("Impossible de remplacer le fichier ", to, errno);
   }
   ChannelTable& table = ChannelTable::Get();
@@ -283,11 +284,7 @@ void RecordFileService::RemplaceFichier(const std::string& Source, const std::st
   // The rename itself reaches the disk with its folder.
   std::string dir, last;
   SplitPath(to, dir, last);
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  Files().SyncFolder(dir);
 }
 
 std::string RecordFileService::CheminFichier(std::int16_t C) const {

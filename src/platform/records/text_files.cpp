@@ -7,8 +7,11 @@
 #include <cerrno>
 
 #include "platform/base/cp1252.h"
+#include "platform/records/FileLayer.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
+#include "platform/records/paths.h"
+#include "platform/records/system_calls.h"
 
 namespace ky {
 
@@ -33,26 +36,23 @@ Channel& TextChannel(std::int16_t c, Kind kind, std::string_view who) {
 
 std::int16_t RecordFileService::OuvSeqI(const std::string& Nom) {
   const std::string path = records::Resolve(Nom);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return 0;
-  }
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  int fd = Files().Open(path, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return 0;
   auto ch = std::make_unique<Channel>();
   ch->kind = Kind::TextIn;
   ch->name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   ch->path = path;
   ch->fd = fd;
   try {
-    ch->text.resize(static_cast<std::size_t>(st.st_size));
+    ch->text.resize(static_cast<std::size_t>(records::FileSize(fd, path)));
     ch->text.resize(records::ReadAt(*ch, 0, ch->text.data(), ch->text.size()));
     // A DOS end-of-file mark as the last byte is no line; one inside the text is data.
     if (!ch->text.empty() && ch->text.back() == '\x1A') ch->text.pop_back();
     return ChannelTable::Get().Add(std::move(ch));
   } catch (...) {
-    ::close(fd);
+    records::CloseFd(fd);
     throw;
   }
 }
@@ -83,7 +83,7 @@ void RecordFileService::LireFichSeq(std::int16_t C, std::string& Ligne) {
 
 void RecordFileService::OuvseqO(const std::string& Nom, std::int16_t& C) {
   const std::string path = records::Resolve(Nom);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = Files().Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) records::ThrowIo("Impossible de créer le fichier "_cp, path, errno);
   auto ch = std::make_unique<Channel>();
   ch->kind = Kind::TextOut;
@@ -93,7 +93,7 @@ void RecordFileService::OuvseqO(const std::string& Nom, std::int16_t& C) {
   try {
     C = ChannelTable::Get().Add(std::move(ch));
   } catch (...) {
-    ::close(fd);
+    records::CloseFd(fd);
     throw;
   }
 }

@@ -1,0 +1,178 @@
+// The cache of one channel: slots in chunks, the clock that takes clean units back, and the
+// units held back by an update.
+#include "platform/records/block_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ky::records {
+
+void BlockCache::Reset(std::size_t size) {
+  unit_ = size;
+  used_ = live_ = held_ = hand_ = 0;
+  misses_ = 0;
+  last_ = 0;
+  lastStale_ = false;
+  chunks_.clear();
+  blockOf_.clear();
+  flags_.clear();
+  freeSlots_.clear();
+  table_.Clear();
+}
+
+std::uint32_t BlockCache::NewSlot(std::int32_t block) {
+  std::uint32_t s = 0;
+  if (!freeSlots_.empty()) {
+    s = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    s = static_cast<std::uint32_t>(used_++);
+    if (s / kChunk >= chunks_.size())
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk * unit_));
+    if (blockOf_.size() < used_) {
+      const std::size_t n = std::max<std::size_t>(used_, blockOf_.size() * 2);
+      blockOf_.resize(n, 0);
+      flags_.resize(n, 0);
+    }
+  }
+  blockOf_[s] = block;
+  flags_[s] = 0;
+  table_.Place(block, s);
+  ++live_;
+  return s;
+}
+
+void BlockCache::Release(std::uint32_t s) {
+  table_.RemoveAt(table_.Position(blockOf_[s]));
+  if ((flags_[s] & kHeld) != 0) {
+    --held_;
+    if (blockOf_[s] == last_) lastStale_ = true;
+  }
+  blockOf_[s] = 0;
+  flags_[s] = 0;
+  freeSlots_.push_back(s);
+  --live_;
+}
+
+void BlockCache::Trim(std::size_t capacity) {
+  // The hand passes over free slots and units held back; there is a clean unit to take while
+  // more are kept than the capacity.
+  while (live_ - held_ > capacity) {
+    if (hand_ >= used_) hand_ = 0;
+    const std::uint32_t s = static_cast<std::uint32_t>(hand_++);
+    if (blockOf_[s] == 0 || (flags_[s] & kHeld) != 0) continue;
+    if ((flags_[s] & kReferenced) != 0) {
+      flags_[s] &= static_cast<std::uint8_t>(~kReferenced);
+      continue;
+    }
+    Release(s);
+  }
+}
+
+void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity,
+                     bool cold) {
+  if (block == 0) return;
+  if (size != unit_) {
+    if (held_ != 0) return;  // never two unit sizes on one channel
+    Reset(size);
+  }
+  std::uint32_t s = 0;
+  if (const std::size_t pos = Position(block); pos != SlotTable::kNone) {
+    s = table_.SlotAt(pos);
+    if ((flags_[s] & kHeld) != 0) return;  // the held-back copy is newer
+  } else {
+    if (capacity == 0) return;
+    s = NewSlot(block);
+  }
+  std::memcpy(Slot(s), data, size);
+  flags_[s] &= static_cast<std::uint8_t>(~kChecked);
+  if (cold) {
+    flags_[s] &= static_cast<std::uint8_t>(~kReferenced);
+  } else {
+    flags_[s] |= kReferenced;
+  }
+  if (live_ - held_ > capacity) {
+    // What was just put stays unless it came cold: the hand starts past it.
+    if (!cold) flags_[s] |= kReferenced;
+    Trim(capacity);
+  }
+}
+
+char* BlockCache::Hold(std::int32_t block, std::size_t size, bool& added) {
+  if (size != unit_) {
+    // Units of another size (never two sizes on one channel, but a reused cache starts clean).
+    Reset(size);
+  }
+  std::uint32_t s = 0;
+  if (const std::size_t pos = Position(block); pos != SlotTable::kNone) {
+    s = table_.SlotAt(pos);
+  } else {
+    s = NewSlot(block);
+  }
+  added = (flags_[s] & kHeld) == 0;
+  flags_[s] &= static_cast<std::uint8_t>(~kChecked);  // the caller changes the bytes
+  if (added) {
+    flags_[s] |= kHeld;
+    ++held_;
+    if (!lastStale_) last_ = std::max(last_, block);
+  }
+  flags_[s] |= kReferenced;
+  return Slot(s);
+}
+
+void BlockCache::Written(std::int32_t block, std::size_t capacity) {
+  const std::size_t pos = Position(block);
+  if (pos == SlotTable::kNone) return;
+  const std::uint32_t s = table_.SlotAt(pos);
+  if ((flags_[s] & kHeld) == 0) return;
+  flags_[s] &= kChecked;  // clean, and cold; the bytes are those held back
+  --held_;
+  if (block == last_) lastStale_ = true;
+  Trim(capacity);
+}
+
+void BlockCache::Erase(std::int32_t block) {
+  const std::size_t pos = Position(block);
+  if (pos != SlotTable::kNone) Release(table_.SlotAt(pos));
+}
+
+void BlockCache::Clear() {
+  misses_ = 0;
+  if (live_ == held_) return;
+  for (std::uint32_t s = 0; s < used_; ++s) {
+    if (blockOf_[s] != 0 && (flags_[s] & kHeld) == 0) Release(s);
+  }
+}
+
+void BlockCache::DropHeld() {
+  if (held_ == 0) return;
+  for (std::uint32_t s = 0; s < used_ && held_ != 0; ++s) {
+    if (blockOf_[s] != 0 && (flags_[s] & kHeld) != 0) Release(s);
+  }
+  last_ = 0;
+  lastStale_ = false;
+}
+
+std::int32_t BlockCache::LastHeld() const {
+  if (held_ == 0) return 0;
+  if (lastStale_) {
+    last_ = 0;
+    for (std::size_t s = 0; s < used_; ++s) {
+      if ((flags_[s] & kHeld) != 0) last_ = std::max(last_, blockOf_[s]);
+    }
+    lastStale_ = false;
+  }
+  return last_;
+}
+
+std::vector<std::int32_t> BlockCache::SortedHeld() const {
+  std::vector<std::int32_t> out;
+  out.reserve(held_);
+  for (std::size_t s = 0; s < used_ && out.size() < held_; ++s) {
+    if ((flags_[s] & kHeld) != 0) out.push_back(blockOf_[s]);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace ky::records

@@ -1,0 +1,106 @@
+// The records or blocks of one channel held in memory: clean copies (read, or written through)
+// and units written during an update and not yet on the disk (held back).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/records/slot_table.h"
+
+namespace ky::records {
+
+// One copy of each unit: those read or written through (clean: at most the capacity given,
+// replaced in the order of a clock, where a slot read since the hand last passed gets a second
+// turn), and those written during an update and not yet on the disk (held back: never dropped
+// until written or given up). A unit held back takes the slot of its clean copy, and once
+// written it stays there, clean. The slots live in chunks that are never moved, found through a
+// slot table: nothing is allocated once the cache has reached its size, and a unit's bytes stay
+// where they are until it leaves.
+class BlockCache {
+ public:
+  // The unit's bytes, clean or held back, or nullptr. Valid until the unit leaves the cache
+  // (a Put or Hold of another unit may take its slot when it is clean).
+  const char* Find(std::int32_t block) {
+    const std::size_t pos = Position(block);
+    if (pos == SlotTable::kNone) return nullptr;
+    const std::uint32_t s = table_.SlotAt(pos);
+    flags_[s] |= kReferenced;
+    return Slot(s);
+  }
+  // The same, and whether the unit is marked checked.
+  const char* Find(std::int32_t block, bool& checked) {
+    const std::size_t pos = Position(block);
+    checked = false;
+    if (pos == SlotTable::kNone) return nullptr;
+    const std::uint32_t s = table_.SlotAt(pos);
+    flags_[s] |= kReferenced;
+    checked = (flags_[s] & kChecked) != 0;
+    return Slot(s);
+  }
+  // True when the cache keeps the unit, clean or held back (the clock is not told).
+  bool Has(std::int32_t block) const { return Position(block) != SlotTable::kNone; }
+  // True when the unit is held back.
+  bool Held(std::int32_t block) const {
+    if (held_ == 0) return false;
+    const std::size_t pos = Position(block);
+    return pos != SlotTable::kNone && (flags_[table_.SlotAt(pos)] & kHeld) != 0;
+  }
+  // A clean copy of the unit, as read or written through. A unit put `cold` that was not kept
+  // yet is the first the clock takes back, unless it is read before the hand comes. Capacity 0
+  // keeps no clean unit. Not for a unit held back (Erase it first).
+  void Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity,
+           bool cold = false);
+  // Room for the unit held back (size bytes, to be filled by the caller): where the cache keeps
+  // it, else a new slot; `added` tells whether it was not held back before.
+  char* Hold(std::int32_t block, std::size_t size, bool& added);
+  // The unit held back is now on the disk: it stays as a clean copy put cold.
+  void Written(std::int32_t block, std::size_t capacity);
+  void Erase(std::int32_t block);  // clean or held back
+  void Clear();                    // the clean units; those held back stay
+  void DropHeld();                 // the units held back
+  // A mark a reader may set on a unit it has checked: gone as soon as the unit's bytes change.
+  bool Checked(std::int32_t block) const {
+    const std::size_t pos = Position(block);
+    return pos != SlotTable::kNone && (flags_[table_.SlotAt(pos)] & kChecked) != 0;
+  }
+  void MarkChecked(std::int32_t block) {
+    const std::size_t pos = Position(block);
+    if (pos != SlotTable::kNone) flags_[table_.SlotAt(pos)] |= kChecked;
+  }
+  // Counts a unit read from the disk because the cache did not hold it; the number since the
+  // cache was last emptied.
+  std::uint32_t NoteMiss() { return ++misses_; }
+  std::size_t HeldCount() const { return held_; }
+  // The highest unit held back, 0 when none.
+  std::int32_t LastHeld() const;
+  // The units held back, in ascending order.
+  std::vector<std::int32_t> SortedHeld() const;
+
+ private:
+  static constexpr std::size_t kChunk = 256;  // slots per chunk
+  static constexpr std::uint8_t kReferenced = 1, kHeld = 2, kChecked = 4;
+  std::size_t Position(std::int32_t block) const {
+    return block == 0 ? SlotTable::kNone : table_.Position(block);
+  }
+  char* Slot(std::uint32_t s) const { return chunks_[s / kChunk].get() + (s % kChunk) * unit_; }
+  void Reset(std::size_t size);
+  // A slot for a unit not in the cache, entered in the table.
+  std::uint32_t NewSlot(std::int32_t block);
+  void Release(std::uint32_t s);
+  // Clean units beyond the capacity go, by the clock.
+  void Trim(std::size_t capacity);
+
+  std::size_t unit_ = 0, used_ = 0, live_ = 0, held_ = 0, hand_ = 0;
+  mutable std::int32_t last_ = 0;  // highest unit held back, when not stale
+  mutable bool lastStale_ = false;
+  std::uint32_t misses_ = 0;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<std::int32_t> blockOf_;  // per slot: its unit, 0 when free
+  std::vector<std::uint8_t> flags_;    // per slot: kReferenced, kHeld, kChecked
+  std::vector<std::uint32_t> freeSlots_;
+  SlotTable table_;
+};
+
+}  // namespace ky::records

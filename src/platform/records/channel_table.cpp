@@ -1,0 +1,132 @@
+// The process-wide table of channels: numbers given out, declarations found by path, channels
+// closed, detached from a file replaced behind them or following a renamed one.
+#include <cerrno>
+#include <climits>
+
+#include "platform/base/cp1252.h"
+#include "platform/records/FileLayer.h"
+#include "platform/records/channels.h"
+#include "platform/records/paths.h"
+#include "platform/records/system_calls.h"
+
+namespace ky::records {
+
+Channel* ChannelTable::Find(std::int16_t c) {
+  if (c <= 0 || static_cast<std::size_t>(c) >= slots_.size()) return nullptr;
+  return slots_[c].get();
+}
+
+Channel& ChannelTable::At(std::int16_t c, std::string_view who) {
+  Channel* ch = Find(c);
+  if (ch == nullptr) {
+    throw KyError(kErrBadFileNumber, "Canal de fichier non ouvert : " + std::to_string(c),
+                  std::string(who));
+  }
+  return *ch;
+}
+
+std::int16_t ChannelTable::FindKey(const std::string& key) const {
+  auto it = byKey_.find(key);
+  return it == byKey_.end() ? 0 : it->second;
+}
+
+std::int16_t ChannelTable::Add(std::unique_ptr<Channel> ch) {
+  ++declarations;
+  const bool index = ch->kind == Kind::Index;
+  const int first = index ? kFirstIndexChannel : kFirstDataChannel;
+  const int last = index ? kLastIndexChannel : INT16_MAX;
+  for (int c = first; c <= last; ++c) {
+    if (static_cast<std::size_t>(c) >= slots_.size()) slots_.resize(c + 1);
+    if (!slots_[c]) {
+      if (!ch->key.empty()) byKey_[ch->key] = static_cast<std::int16_t>(c);
+      slots_[c] = std::move(ch);
+      return static_cast<std::int16_t>(c);
+    }
+  }
+  throw KyError(kErrBadFileNumber,
+                index ? "Trop de fichiers d'index ouverts" : "Trop de fichiers ouverts",
+                "RecordFileService");
+}
+
+void ChannelTable::Close(std::int16_t c) {
+  Channel* ch = Find(c);
+  if (ch == nullptr) return;
+  // What the channel holds back goes to its file first; when the disk refuses, the channel is
+  // closed all the same and the failure is reported.
+  std::string flushError;
+  try {
+    Flush(*ch);
+  } catch (const KyError& e) {
+    flushError = e.Description();
+  }
+  DropDirty(*ch);
+  ++declarations;
+  std::unique_ptr<Channel> owned = std::move(slots_[c]);
+  if (!owned->key.empty()) {
+    auto it = byKey_.find(owned->key);
+    if (it != byKey_.end() && it->second == c) byKey_.erase(it);
+  }
+  int err = 0;
+  if (owned->fd >= 0) {
+    if (Files().Close(owned->fd) != 0 && owned->kind == Kind::TextOut) err = errno;
+    owned->fd = -1;
+  }
+  if (!flushError.empty()) throw KyError(kErrDeviceIo, flushError, "RecordFileService");
+  if (err != 0) ThrowIo("Erreur d'écriture sur "_cp, owned->path, err);
+}
+
+void ChannelTable::CloseAll() {
+  // Every channel is closed even when one of them fails; the first failure is reported.
+  std::string first;
+  try {
+    FlushAll();  // data files before index files
+  } catch (const KyError& e) {
+    first = e.Description();
+  }
+  for (std::size_t c = 0; c < slots_.size(); ++c) {
+    if (!slots_[c]) continue;
+    try {
+      Close(static_cast<std::int16_t>(c));
+    } catch (const KyError& e) {
+      if (first.empty()) first = e.Description();
+    }
+  }
+  slots_.clear();
+  byKey_.clear();
+  ++declarations;
+  if (!first.empty()) throw KyError(kErrDeviceIo, first, "FermeTout");
+}
+
+int ChannelTable::OpenCount() const {
+  int n = 0;
+  for (const auto& s : slots_) n += s ? 1 : 0;
+  return n;
+}
+
+void ChannelTable::Detach(const std::string& key) {
+  for (auto& s : slots_) {
+    if (!s || s->key != key || s->fd < 0) continue;
+    if (s->kind != Kind::Data && s->kind != Kind::Index) continue;
+    // The file is gone or replaced: what was held back for it went with it, as a write to
+    // the old file would have.
+    DropDirty(*s);
+    CloseFd(s->fd);
+    s->detached = true;
+    ClearCache(*s);
+  }
+}
+
+void ChannelTable::Move(const std::string& oldKey, const std::string& newPath) {
+  ++declarations;
+  const std::string newKey = PathKey(newPath);
+  for (std::size_t c = 0; c < slots_.size(); ++c) {
+    auto& s = slots_[c];
+    if (!s || s->key != oldKey) continue;
+    s->path = newPath;
+    s->key = newKey;
+    byKey_.erase(oldKey);
+    byKey_[newKey] = static_cast<std::int16_t>(c);
+  }
+}
+
+}  // namespace ky::records

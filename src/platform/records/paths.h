@@ -1,0 +1,18 @@
+// Paths as the record-file service resolves them: each component matched case-insensitively
+// against its folder's entries, since the files were named for a disk that ignores case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ky::records {
+
+// The path with each component matched case-insensitively against its folder's entries; the
+// components that match nothing keep their spelling (a file about to be created).
+std::string Resolve(std::string_view path);
+// Identity of a path for "same file" tests: resolved, lexically normal, folded.
+std::string PathKey(std::string_view path);
+// Refuses (KyError) a company code or file name that could leave its folder.
+void CheckPlainName(std::string_view name, std::string_view what);
+
+}  // namespace ky::records

@@ -1,0 +1,48 @@
+// The read-ahead of long updates: a miss reads the window of units around the unit missed in
+// one call and keeps the others of the window cold.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/records/system_calls.h"
+#include "platform/records/unit_io.h"
+
+namespace ky::records {
+
+bool ReadAheadDue(Channel& ch, std::size_t cap) {
+  return cap >= kReadAheadMinUnits && ChannelTable::Get().writeBack &&
+         ch.cache.NoteMiss() > kReadAheadAfter;
+}
+
+bool ReadAround(Channel& ch, std::int32_t e, char* out, std::size_t cap) {
+  const std::size_t unit = static_cast<std::size_t>(ch.unit);
+  const std::int32_t per =
+      static_cast<std::int32_t>(std::max<std::size_t>(kReadAheadBytes / unit, 1));
+  if (per < 2) return false;
+  const std::int64_t size = DiskSize(ch);
+  if (size / static_cast<std::int64_t>(unit) > static_cast<std::int64_t>(cap)) return false;
+  const std::int32_t first = (e - 1) / per * per + 1;
+  // The window, cut at the end of the file: one call reads it all.
+  const std::int64_t at0 = Offset(first, ch);
+  if (at0 >= size) return false;
+  thread_local std::vector<char> window;
+  window.resize(static_cast<std::size_t>(
+      std::min<std::int64_t>(static_cast<std::int64_t>(per) * ch.unit, size - at0)));
+  const std::size_t n = ReadAt(ch, at0, window.data(), window.size());
+  const std::size_t at = static_cast<std::size_t>(e - first) * unit;
+  if (n < at + unit) return false;
+  std::memcpy(out, window.data() + at, unit);
+  ++ch.stats.reads;
+  ch.loc = e;
+  for (std::int32_t k = 0; k < per; ++k) {
+    const std::size_t off = static_cast<std::size_t>(k) * unit;
+    if (off + unit > n) break;  // beyond the end of the file: never kept
+    const std::int32_t u = first + k;
+    if (u == e || ch.cache.Has(u)) continue;  // a copy kept is as new or newer
+    ch.cache.Put(u, window.data() + off, unit, cap, true);
+  }
+  ch.cache.Put(e, out, unit, cap);
+  return true;
+}
+
+}  // namespace ky::records

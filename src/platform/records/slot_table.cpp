@@ -1,0 +1,54 @@
+// The slot table of a channel's cache: a direct array for the usual unit numbers, open
+// addressing for the others.
+#include "platform/records/slot_table.h"
+
+namespace ky::records {
+
+void SlotTable::Place(std::int32_t unit, std::uint32_t slot) {
+  const auto u = static_cast<std::size_t>(static_cast<std::uint32_t>(unit));
+  if (u < kDirect) {
+    if (u >= direct_.size()) {
+      direct_.resize(std::min(kDirect, std::max(u + 1, 2 * direct_.size())), 0u);
+    }
+    direct_[u] = slot + 1;
+    return;
+  }
+  if (2 * (hashed_ + 1) > table_.size()) {
+    std::vector<Entry> old(std::max<std::size_t>(table_.size() * 2, 64));
+    old.swap(table_);
+    for (const Entry& x : old) {
+      if (x.slot != 0) PlaceHashed(x);
+    }
+  }
+  PlaceHashed(Entry{unit, slot + 1});
+  ++hashed_;
+}
+
+void SlotTable::PlaceHashed(Entry x) {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t h = Home(x.unit);
+  while (table_[h].slot != 0) h = (h + 1) & mask;
+  table_[h] = x;
+}
+
+void SlotTable::RemoveAt(std::size_t pos) {
+  if (pos < kDirect) {
+    direct_[pos] = 0;
+    return;
+  }
+  --hashed_;
+  // The entries after the hole that cannot be found without it move back into it.
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = pos - kDirect;
+  table_[i] = Entry{};
+  for (std::size_t j = (i + 1) & mask; table_[j].slot != 0; j = (j + 1) & mask) {
+    const std::size_t k = Home(table_[j].unit);
+    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    table_[i] = table_[j];
+    table_[j] = Entry{};
+    i = j;
+  }
+}
+
+}  // namespace ky::records

@@ -1,0 +1,142 @@
+// Closing of channels, the synchronisation with the disk, the caches and the write-back of
+// updates, and the figures the service keeps for tests and benchmarks.
+#include <cerrno>
+#include <cstring>
+
+#include "platform/base/cp1252.h"
+#include "platform/records/FileLayer.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/records/channels.h"
+
+namespace ky {
+
+using records::Channel;
+using records::ChannelTable;
+
+void RecordFileService::CloDonnee(std::int16_t C) { ChannelTable::Get().Close(C); }
+
+void RecordFileService::FermeTout() { ChannelTable::Get().CloseAll(); }
+
+void RecordFileService::FermeFichiers() { ChannelTable::Get().CloseAll(); }
+
+// The shell's turn starts with no channel of the previous program left: every program
+// declares its files again, so the numbers given out stay few.
+void RecordFileService::FermeCanaux() { ChannelTable::Get().CloseAll(); }
+
+void RecordFileService::FinCanaux(bool) { ChannelTable::Get().CloseAll(); }
+
+void RecordFileService::SynchroDisque() {
+  ChannelTable& t = ChannelTable::Get();
+  try {
+    t.FlushAll();  // what an update holds back goes to the files first
+  } catch (const KyError& e) {
+    throw KyError(kErrDeviceIo, e.Description(), "SynchroDisque");
+  }
+  std::string failed;
+  int err = 0;
+  FileLayer& files = Files();
+  t.ForEach([&](std::int16_t, Channel& ch) {
+    if (ch.fd < 0 || !failed.empty()) return;
+    if (files.Sync(ch.fd, ch.path) != 0) {
+      failed = ch.path;
+      err = errno;
+    }
+  });
+  if (!failed.empty()) {
+    throw KyError(kErrDeviceIo,
+                  "Impossible d'écrire sur le disque le fichier "_cp + failed + " (" +
+                      Utf8ToCp1252(std::strerror(err)) + ")",
+                  "SynchroDisque");
+  }
+}
+
+// ---- Observability ----------------------------------------------------------------------------
+
+RecordFileService::Stats RecordFileService::ChannelStats(std::int16_t C) {
+  Channel* ch = ChannelTable::Get().Find(C);
+  return ch ? ch->stats : Stats{};
+}
+
+void RecordFileService::ResetStats() {
+  ChannelTable::Get().ForEach([](std::int16_t, Channel& ch) { ch.stats = {}; });
+}
+
+void RecordFileService::SetBlockCache(std::size_t blocks) {
+  ChannelTable& t = ChannelTable::Get();
+  t.cacheBlocks = blocks;
+  t.cacheForUpdate = false;
+  t.ClearCaches();
+  if (blocks == 0 && t.writeBack && t.updateCache != 0) {  // inside an update: its own cache
+    t.cacheBlocks = t.updateCache;
+    t.cacheForUpdate = true;
+  }
+}
+
+void RecordFileService::SetUpdateCache(std::size_t units) {
+  ChannelTable& t = ChannelTable::Get();
+  t.updateCache = units;
+  if (t.cacheForUpdate) {
+    t.cacheBlocks = units;
+    t.ClearCaches();
+  }
+}
+
+bool RecordFileService::CacheOn() { return ChannelTable::Get().cacheBlocks != 0; }
+
+std::size_t RecordFileService::BlockCache() {
+  const ChannelTable& t = ChannelTable::Get();
+  return t.cacheForUpdate ? 0 : t.cacheBlocks;
+}
+
+int RecordFileService::OpenChannelCount() { return ChannelTable::Get().OpenCount(); }
+
+void RecordFileService::BeginWriteBack() {
+  ChannelTable& t = ChannelTable::Get();
+  if (t.writeBack) return;
+  ++t.generation;
+  t.writeBack = true;
+  if (t.cacheBlocks == 0 && t.updateCache != 0) {
+    t.ClearCaches();
+    t.cacheBlocks = t.updateCache;
+    t.cacheForUpdate = true;
+  }
+}
+
+void RecordFileService::EndWriteBack() {
+  ChannelTable& t = ChannelTable::Get();
+  if (t.writeBack) ++t.generation;
+  t.writeBack = false;
+  // The update's cache goes with it, written or not: outside an update another process may
+  // change the files.
+  struct EndCache {
+    ChannelTable& t;
+    ~EndCache() {
+      if (!t.cacheForUpdate) return;
+      t.cacheForUpdate = false;
+      t.cacheBlocks = 0;
+      t.ClearCaches();
+    }
+  } end{t};
+  t.FlushAll();
+}
+
+void RecordFileService::FlushWriteBack() { ChannelTable::Get().FlushAll(); }
+
+bool RecordFileService::WriteBackActive() { return ChannelTable::Get().writeBack; }
+
+std::uint64_t RecordFileService::Generation() { return ChannelTable::Get().generation; }
+
+std::uint64_t RecordFileService::DeclarationsVersion() { return ChannelTable::Get().declarations; }
+
+std::uint64_t RecordFileService::Changes(std::int16_t C) {
+  const Channel* ch = ChannelTable::Get().Find(C);
+  return ch ? ch->changes : 0;
+}
+
+std::size_t RecordFileService::PendingWrites() { return ChannelTable::Get().dirtyUnits; }
+
+void RecordFileService::SetWriteBackLimit(std::size_t units) {
+  ChannelTable::Get().writeBackLimit = units;
+}
+
+}  // namespace ky
