@@ -28,8 +28,8 @@ class FaultyFiles : public FileLayer {
     readPart_ = std::move(part);
     reads_ = 0;
   }
-  // After k changes of files whose path holds `part` (writes, syncs, renames, removals,
-  // truncations), the next one does not happen: Kill ends the process with SIGKILL, Fail makes
+  // After k changes of files whose path holds `part` (writes, syncs of files and folders,
+  // renames, removals, truncations), the next one does not happen: Kill ends the process with SIGKILL, Fail makes
   // it and every later change fail with EIO, Throw throws Stopped. k < 0: no cut.
   void CutAfter(int k, Cut how, std::string part = {}) {
     cutAfter_ = k;
@@ -90,6 +90,10 @@ class FaultyFiles : public FileLayer {
   int Truncate(int fd, const std::string& path, std::int64_t size) override {
     if (!Change(path)) return -1;
     return FileLayer::Truncate(fd, path, size);
+  }
+  int SyncFolder(const std::string& folder) override {
+    if (!Change(folder)) return -1;
+    return FileLayer::SyncFolder(folder);
   }
   // A cut falls between any two records or blocks.
   bool OneUnitPerWrite() const override { return cutAfter_ >= 0; }

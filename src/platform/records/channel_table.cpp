@@ -55,7 +55,7 @@ void ChannelTable::Close(std::int16_t c) {
   // closed all the same and the failure is reported.
   std::string flushError;
   try {
-    Flush(*ch);
+    FlushFor(*ch);
   } catch (const KyError& e) {
     flushError = e.Description();
   }
@@ -79,7 +79,7 @@ void ChannelTable::CloseAll() {
   // Every channel is closed even when one of them fails; the first failure is reported.
   std::string first;
   try {
-    FlushAll();  // data files before index files
+    FlushAll(FlushMode::Durable);  // data files before index files, then synced
   } catch (const KyError& e) {
     first = e.Description();
   }
@@ -104,11 +104,12 @@ int ChannelTable::OpenCount() const {
 }
 
 void ChannelTable::Detach(const std::string& key) {
+  spilled.erase(key);  // what was spilled for the file went with it
   for (auto& s : slots_) {
     if (!s || s->key != key || s->fd < 0) continue;
     if (s->kind != Kind::Data && s->kind != Kind::Index) continue;
-    // The file is gone or replaced: what was held back for it went with it, as a write to
-    // the old file would have.
+    // The file is gone or replaced: what was held back for it went with it, as a write to the
+    // old file would have.
     DropDirty(*s);
     CloseFd(s->fd);
     s->detached = true;

@@ -15,6 +15,34 @@
 
 namespace ky::records {
 
+// The journal of the flushes (flush_journal.h).
+struct ExtraWrite {
+  std::string path;
+  std::int64_t offset = 0;
+  std::string bytes;
+};
+struct Journal {
+  std::string path;       // empty: the journal holds nothing
+  int fd = -1;            // open while it holds something
+  bool folderSynced = false;  // its folder says on the disk that it exists
+  std::uint64_t end = 0;  // bytes of the segments appended
+  std::uint32_t sequence = 0;
+  std::vector<std::string> written;  // files written since the journal began, not yet synced
+};
+// The units of one file that a spill took out of memory before the update's next commit: they
+// are in the journal alone (at the offsets kept here), and reads find them there.
+struct SpilledFile {
+  std::string path;
+  std::int32_t unit = 0;
+  std::unordered_map<std::int32_t, std::uint64_t> at;  // unit number: offset of its bytes
+  std::int32_t last = 0;                               // the highest unit spilled
+};
+// What a flush does. A spill empties memory of what an update holds back, into the journal
+// only: the files stay as the last commit left them. A commit writes what the update wrote
+// since the last one (spilled and held back) to the files, after the journal says so. A durable
+// commit also syncs the files and ends the journal.
+enum class FlushMode { Spill, Commit, Durable };
+
 enum class Kind { Data, Index, TextIn, TextOut };
 
 struct Channel {
@@ -84,8 +112,43 @@ class ChannelTable {
   static constexpr std::size_t kRunBytes = 256 * 1024;  // at most one write of a flush
   static constexpr std::size_t kGapBytes = 16 * 1024;   // units in the cache bridged between two
   // Every channel: data files first, then index files, so that an index never names a record
-  // that is not on the disk yet.
-  void FlushAll();
+  // that is not on the disk yet. More than one unit (or any unit while the journal holds
+  // something) go through the journal (flush_journal.cpp): what an update wrote between two
+  // commits reaches the disk whole or not at all. Commits come when the update ends, before
+  // anything outside the service touches the files, and where a program says its files are
+  // consistent (FlushWriteBack); the bound of what is held back spills.
+  void FlushAll(FlushMode mode);
+  // Before what the channel holds back leaves it (closed, reopened): a commit of every
+  // channel, as the program closing a file says it is consistent.
+  void FlushFor(Channel& ch) {
+    if (ch.cache.HeldCount() != 0) FlushAll(FlushMode::Commit);
+  }
+  // ---- Units spilled to the journal (flush_order.cpp) ----
+  // The channel's file's spilled units, or nullptr.
+  const SpilledFile* SpilledOf(const Channel& ch) const {
+    if (spilled.empty()) return nullptr;
+    auto it = spilled.find(ch.key);
+    return it == spilled.end() ? nullptr : &it->second;
+  }
+  std::int32_t SpilledLast(const Channel& ch) const {
+    const SpilledFile* s = SpilledOf(ch);
+    return s ? s->last : 0;
+  }
+  // Unit e of the channel as spilled into `out`; false when it was not spilled.
+  bool ReadSpilled(const Channel& ch, std::int32_t e, char* out);
+  // A spill of what the channels hold back (a segment of the journal without the commit mark).
+  void Spill(const std::vector<Channel*>& held);
+  // The spilled units written to their files, at a commit.
+  void WriteSpilled();
+  std::unordered_map<std::string, SpilledFile> spilled;  // by file key
+  // The folder whose journal the flushes of the update use (empty, or missing: the folder of the
+  // first file flushed); the journal this process writes; the writes that go with the next
+  // commit.
+  std::string journalFolder;
+  Journal journal;
+  std::vector<ExtraWrite> extraWrites;
+  // The journal grown past this is ended at the commit's end (its files synced).
+  static constexpr std::uint64_t kJournalBytes = std::uint64_t{64} << 20;
   // What the channel held back is given up (its file emptied, deleted or replaced).
   void DropDirty(Channel& ch);
 

@@ -1,5 +1,6 @@
 // Data files: declaration, records read and written (one, or a run of them), sizes, names and
 // the channels closed or reopened around a file replaced on disk.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/records/FileLayer.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/records/flush_journal.h"
 #include "platform/records/paths.h"
 #include "platform/records/system_calls.h"
 #include "platform/records/unit_io.h"
@@ -62,6 +64,8 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::
   }
   const std::string path = JoinFolder(folder, name);
   const std::string key = records::PathKey(path);
+  // A flush cut short in the folder is finished (or dropped) before anything reads its files.
+  records::RecoverBefore(path);
 
   ChannelTable& table = ChannelTable::Get();
   if (std::int16_t c = table.FindKey(key); c != 0) {
@@ -146,13 +150,27 @@ void RecordFileService::LireFichiers(std::int16_t C, std::int32_t E, std::int32_
   T.resize(unit * static_cast<std::size_t>(N));
   const std::size_t n = records::ReadAt(ch, records::Offset(E, ch), T.data(), T.size());
   // Beyond the end of the file, as for one record: blanks, or NUL bytes below a record held
-  // back further on.
+  // back (or spilled) further on.
+  ChannelTable& table = ChannelTable::Get();
+  const std::int32_t last = std::max(ch.cache.LastHeld(), table.SpilledLast(ch));
   for (std::size_t at = n; at < T.size();) {
     const std::int32_t e = E + static_cast<std::int32_t>(at / unit);
     const std::size_t end = (at / unit + 1) * unit;
-    const char fill = ch.cache.LastHeld() > e ? '\0' : ' ';
+    const char fill = last > e ? '\0' : ' ';
     std::memset(T.data() + at, fill, end - at);
     at = end;
+  }
+  // Spilled records (newer than the disk's), then those held back (newer still).
+  if (const records::SpilledFile* f = table.SpilledOf(ch)) {
+    for (const auto& [e, offset] : f->at) {
+      if (e < E || e >= E + N || ch.cache.Held(e)) continue;
+      char* to = T.data() + static_cast<std::size_t>(e - E) * unit;
+      if (const char* kept = ch.cache.Find(e)) {
+        std::memcpy(to, kept, unit);
+      } else {
+        table.ReadSpilled(ch, e, to);
+      }
+    }
   }
   if (ch.cache.HeldCount() != 0) {
     const auto overlay = [&](std::int32_t e) {
@@ -193,7 +211,7 @@ std::int16_t RecordFileService::LongEnr(std::int16_t C) const {
 std::int32_t RecordFileService::NbEnr(std::int16_t C) const {
   Channel& ch = RecordChannel(C, "NbEnr");
   const auto onDisk = static_cast<std::int32_t>(records::DiskSize(ch) / ch.unit);
-  return std::max(onDisk, ch.cache.LastHeld());
+  return std::max({onDisk, ch.cache.LastHeld(), ChannelTable::Get().SpilledLast(ch)});
 }
 
 std::int16_t RecordFileService::NoFichier(const std::string& Nom, std::int32_t,
@@ -256,7 +274,7 @@ void RecordFileService::FermeFichier(std::int16_t C) {
                   "FermeFichier");
   }
   if (ch.fd < 0) return;
-  ChannelTable::Get().Flush(ch);
+  ChannelTable::Get().FlushFor(ch);
   records::CloseFd(ch.fd);
   ch.detached = true;
   ChannelTable::Get().ClearCache(ch);
@@ -271,6 +289,12 @@ void RecordFileService::RouvreFichier(std::int16_t C) {
 
 void RecordFileService::VideFichier(std::int16_t C) {
   Channel& ch = RecordChannel(C, "VideFichier");
+  // What was held back or spilled for it goes; the others' are committed and the journal ended
+  // first, so that nothing replayed later comes over the emptied file.
+  ChannelTable& table = ChannelTable::Get();
+  table.DropDirty(ch);
+  table.spilled.erase(ch.key);
+  table.FlushAll(records::FlushMode::Durable);
   if (Files().Truncate(ch.fd, ch.path, 0) != 0) {
     records::ThrowIo("Erreur d'écriture sur "_cp, ch.path, errno);
   }

@@ -24,6 +24,7 @@
 namespace ky {
 
 using records::ChannelTable;
+using records::FlushMode;
 
 namespace {
 
@@ -136,7 +137,7 @@ std::string RecordFileService::NomSansExt(const std::string& Nom) {
 }
 
 std::string RecordFileService::ListeFichiers(const std::string& Masque, std::int32_t) const {
-  ChannelTable::Get().FlushAll();  // the files as the update left them
+  ChannelTable::Get().FlushAll(FlushMode::Durable);  // the files as the update left them
   std::string list = "[";
   for (const Entry& e : Matching(Masque)) {
     if (list.size() > 1) list += ',';
@@ -146,7 +147,7 @@ std::string RecordFileService::ListeFichiers(const std::string& Masque, std::int
 }
 
 void RecordFileService::ListeFichiers(const std::string& Masque, std::string& Liste, bool) const {
-  ChannelTable::Get().FlushAll();  // sizes and dates as the update left them
+  ChannelTable::Get().FlushAll(FlushMode::Durable);  // sizes and dates as the update left them
   std::string list = "[";
   for (const Entry& e : Matching(Masque)) {
     std::tm tm{};
@@ -181,7 +182,7 @@ bool RecordFileService::CopieFichier(const std::string& Rep, const std::string& 
                                      const std::string& Cible, bool& Ok) {
   Ok = false;
   try {
-    ChannelTable::Get().FlushAll();  // a copy takes what the update wrote
+    ChannelTable::Get().FlushAll(FlushMode::Durable);  // a copy takes what the update wrote
   } catch (const KyError&) {
     return false;
   }
@@ -206,7 +207,7 @@ bool RecordFileService::CopieFichier(const std::string& Rep, const std::string& 
 bool RecordFileService::SupRep(const std::string& Rep) {
   const std::string path = records::Resolve(Rep);
   if (Rep.empty() || !IsDir(path)) return false;
-  ChannelTable::Get().FlushAll();
+  ChannelTable::Get().FlushAll(FlushMode::Durable);
   const std::filesystem::path abs = std::filesystem::absolute(path).lexically_normal();
   if (abs == abs.root_path()) {
     throw KyError(kErrPathAccess, "Suppression du dossier racine refusée"_cp, "SupRep");
@@ -232,7 +233,7 @@ bool RecordFileService::SupprimeFichier(const std::string& Chemin) {
   const std::string path = records::Resolve(Chemin);
   struct stat st;
   if (Chemin.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  ChannelTable::Get().FlushAll();
+  ChannelTable::Get().FlushAll(FlushMode::Durable);
   const std::string key = records::PathKey(path);
   if (Files().Unlink(path) != 0) {
     records::ThrowIo("Impossible de supprimer le fichier ", path, errno);
@@ -247,7 +248,7 @@ void RecordFileService::RenommeFichier(const std::string& Ancien, const std::str
   if (Ancien.empty() || ::stat(from.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) {
     throw KyError(kErrFileNotFound, "Fichier introuvable : " + Ancien, "RenommeFichier");
   }
-  ChannelTable::Get().FlushAll();
+  ChannelTable::Get().FlushAll(FlushMode::Durable);
   std::string folder, name;
   SplitPath(Nouveau, folder, name);
   records::CheckPlainName(name, "Nom de fichier");
@@ -265,7 +266,7 @@ void RecordFileService::RenommeFichier(const std::string& Ancien, const std::str
 }
 
 void RecordFileService::RemplaceFichier(const std::string& Source, const std::string& Cible) {
-  ChannelTable::Get().FlushAll();  // both files as the update left them, before the rename
+  ChannelTable::Get().FlushAll(FlushMode::Durable);  // both files as the update left them, before the rename
   const std::string from = records::Resolve(Source);
   struct stat a;
   if (Source.empty() || ::stat(from.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) {

@@ -1,13 +1,19 @@
 // The order in which a flush writes what an update held back: data files before index files,
 // and inside an index file the new blocks first and the header last, so that at every moment
 // an index names only records and blocks that are on the disk.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
+#include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
 #include "platform/records/FileLayer.h"
 #include "platform/records/channels.h"
+#include "platform/records/flush_journal.h"
 #include "platform/records/system_calls.h"
 
 namespace ky::records {
@@ -94,12 +100,149 @@ void ChannelTable::Flush(Channel& ch) {
   }
 }
 
-void ChannelTable::FlushAll() {
+void ChannelTable::FlushAll(FlushMode mode) {
+  std::vector<Channel*> held;
+  std::size_t units = 0;
   for (Kind kind : {Kind::Data, Kind::Index}) {
     for (auto& s : slots_) {
-      if (s && s->kind == kind) Flush(*s);
+      if (s && s->kind == kind && s->cache.HeldCount() != 0) {
+        held.push_back(s.get());
+        units += s->cache.HeldCount();
+      }
     }
   }
+  const bool commit = mode != FlushMode::Spill;
+  if (held.empty() && (!commit || (extraWrites.empty() && spilled.empty()))) {
+    if (mode == FlushMode::Durable) EndJournal(journal);
+    return;
+  }
+  // One record or block is written in one call, whole or not at all; with nothing in the
+  // journal, nothing replayed later can come over it.
+  if (commit && units == 1 && extraWrites.empty() && spilled.empty() && journal.path.empty()) {
+    Flush(*held.front());
+    return;
+  }
+  if (journal.path.empty()) {
+    std::string folder = journalFolder, name;
+    struct stat st;
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      SplitPath(held.empty() ? extraWrites.front().path : held.front()->path, folder, name);
+    }
+    journal.path = JournalPath(folder);
+  }
+  if (!commit) {
+    Spill(held);
+    return;
+  }
+  AppendSegment(journal, held, extraWrites, true);
+  // From here on the journal holds the commit: a failure leaves the rest held back (and
+  // spilled) for the next commit, whose segment comes after this one, and a stop leaves it to
+  // the next opening. What was spilled is older than what is held back: it goes first.
+  WriteSpilled();
+  for (Channel* ch : held) Flush(*ch);
+  for (const ExtraWrite& x : extraWrites) {
+    const int fd = Files().Open(x.path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
+    int owned = fd;
+    struct Closer {
+      int& fd;
+      ~Closer() { CloseFd(fd); }
+    } closer{owned};
+    WriteAllFd(fd, x.path, x.offset, x.bytes.data(), x.bytes.size());
+  }
+  extraWrites.clear();
+  if (mode == FlushMode::Durable || journal.end > kJournalBytes) EndJournal(journal);
+}
+
+void ChannelTable::Spill(const std::vector<Channel*>& held) {
+  std::vector<std::uint64_t> at;
+  AppendSegment(journal, held, {}, false, &at);
+  // The units leave what is held back and stay as clean copies, the first the clock takes
+  // back: a read of one that is gone finds it in the journal.
+  std::size_t k = 0;
+  for (Channel* ch : held) {
+    SpilledFile& f = spilled[ch->key];
+    f.path = ch->path;
+    f.unit = ch->unit;
+    const std::size_t capacity = CacheUnits(*ch);
+    const std::vector<std::int32_t> units = ch->cache.SortedHeld();  // as in the segment
+    for (std::int32_t e : units) {
+      f.at[e] = at[k++];
+      f.last = std::max(f.last, e);
+      ch->cache.Written(e, capacity);
+      ++ch->stats.writes;
+    }
+    Cleaned(*ch, units.size());
+  }
+}
+
+bool ChannelTable::ReadSpilled(const Channel& ch, std::int32_t e, char* out) {
+  const SpilledFile* f = SpilledOf(ch);
+  if (f == nullptr) return false;
+  const auto it = f->at.find(e);
+  if (it == f->at.end()) return false;
+  ReadJournal(journal, it->second, out, static_cast<std::size_t>(f->unit));
+  return true;
+}
+
+void ChannelTable::WriteSpilled() {
+  if (spilled.empty()) return;
+  std::vector<char> buf;
+  std::vector<iovec> parts;
+  for (auto& [key, f] : spilled) {
+    // Through the channel open on the file when there is one (its size follows), else on a
+    // descriptor of its own.
+    Channel* ch = Find(FindKey(key));
+    if (ch != nullptr && ch->kind != Kind::Data && ch->kind != Kind::Index) ch = nullptr;
+    if (ch != nullptr) EnsureOpen(*ch, "Ecriture");
+    int own = -1;
+    struct Closer {
+      int& fd;
+      ~Closer() { CloseFd(fd); }
+    } closer{own};
+    if (ch == nullptr) own = OpenReadWrite(f.path);
+    std::vector<std::pair<std::int32_t, std::uint64_t>> units;
+    units.reserve(f.at.size());
+    for (const auto& u : f.at) {
+      if (ch == nullptr || !ch->cache.Held(u.first)) units.push_back(u);  // newer ones follow
+    }
+    std::sort(units.begin(), units.end());
+    // Units that follow one another in the file and were spilled one after the other (their
+    // bytes 8 apart in the journal, the room of each unit's number) go in one read of the
+    // journal and one write of the file.
+    const std::uint64_t unit = static_cast<std::uint64_t>(f.unit);
+    const std::size_t maxRun = std::clamp<std::size_t>(kRunBytes / unit, 1, IOV_MAX);
+    for (std::size_t i = 0; i < units.size();) {
+      std::size_t j = i + 1;
+      while (j < units.size() && j - i < maxRun && units[j].first == units[j - 1].first + 1 &&
+             units[j].second == units[j - 1].second + unit + 8) {
+        ++j;
+      }
+      const std::uint64_t from = units[i].second;
+      buf.resize(static_cast<std::size_t>(units[j - 1].second + unit - from));
+      ReadJournal(journal, from, buf.data(), buf.size());
+      parts.clear();
+      for (std::size_t k = i; k < j; ++k) {
+        parts.push_back(iovec{buf.data() + (units[k].second - from), static_cast<std::size_t>(unit)});
+      }
+      const std::int64_t to = static_cast<std::int64_t>(units[i].first - 1) * f.unit;
+      if (ch != nullptr) {
+        WriteAt(*ch, to, parts);
+        ch->stats.writes += j - i;
+      } else {
+        Channel probe;
+        probe.fd = own;
+        probe.path = f.path;
+        WriteAt(probe, to, parts);
+      }
+      i = j;
+    }
+    if (std::find(journal.written.begin(), journal.written.end(), f.path) ==
+        journal.written.end()) {
+      journal.written.push_back(f.path);
+    }
+  }
+  spilled.clear();
 }
 
 void ChannelTable::DropDirty(Channel& ch) {

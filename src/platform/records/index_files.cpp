@@ -2,6 +2,7 @@
 // peeked at where they lie in memory, changed in place inside an update, and written.
 #include "platform/base/cp1252.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/records/flush_journal.h"
 #include "platform/records/paths.h"
 #include "platform/records/system_calls.h"
 #include "platform/records/unit_io.h"
@@ -17,6 +18,8 @@ void RecordFileService::DeclFichBA(const std::string& Nom, std::int16_t& C,
                                    const std::string& Chemin) {
   records::CheckPlainName(Nom, "Nom de fichier");
   const std::string key = records::PathKey(Chemin);
+  // A flush cut short in the folder is finished (or dropped) before anything reads its files.
+  records::RecoverBefore(Chemin);
   ChannelTable& table = ChannelTable::Get();
   if (std::int16_t c = table.FindKey(key); c != 0) {
     if (table.At(c, "DeclFichBA").kind != Kind::Index) {
@@ -48,7 +51,7 @@ void RecordFileService::OuvFichBA(const std::string& Chemin, std::int16_t C) {
   const std::string path = records::Resolve(Chemin);
   const std::string key = records::PathKey(path);
   if (ch.fd >= 0 && key == ch.key && records::StillSameFile(ch)) return;
-  if (ch.fd >= 0) table.Flush(ch);
+  if (ch.fd >= 0) table.FlushFor(ch);
   records::CloseFd(ch.fd);
   table.ClearCache(ch);
   if (key != ch.key) table.Move(ch.key, path);
@@ -66,7 +69,7 @@ char* RecordFileService::ChangeBloc(std::int16_t C, std::int32_t E) {
   if (ch.cache.Find(E) == nullptr) return nullptr;
   if (!ch.cache.Held(E) && table.WriteBackFull(1, static_cast<std::size_t>(ch.unit))) {
     // Room first: a flush must not write the block while the caller changes it.
-    table.FlushAll();
+    table.FlushAll(records::FlushMode::Spill);
     if (ch.cache.Find(E) == nullptr) return nullptr;
   }
   ++ch.changes;

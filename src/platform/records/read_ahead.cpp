@@ -25,6 +25,7 @@ bool ReadAround(Channel& ch, std::int32_t e, char* out, std::size_t cap) {
   // The window, cut at the end of the file: one call reads it all.
   const std::int64_t at0 = Offset(first, ch);
   if (at0 >= size) return false;
+  const SpilledFile* spilled = ChannelTable::Get().SpilledOf(ch);
   thread_local std::vector<char> window;
   window.resize(static_cast<std::size_t>(
       std::min<std::int64_t>(static_cast<std::int64_t>(per) * ch.unit, size - at0)));
@@ -39,6 +40,7 @@ bool ReadAround(Channel& ch, std::int32_t e, char* out, std::size_t cap) {
     if (off + unit > n) break;  // beyond the end of the file: never kept
     const std::int32_t u = first + k;
     if (u == e || ch.cache.Has(u)) continue;  // a copy kept is as new or newer
+    if (spilled != nullptr && spilled->at.count(u) != 0) continue;  // newer in the journal
     ch.cache.Put(u, window.data() + off, unit, cap, true);
   }
   ch.cache.Put(e, out, unit, cap);

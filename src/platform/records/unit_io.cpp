@@ -34,7 +34,7 @@ Channel& RecordChannel(std::int16_t c, std::string_view who) {
 void ReopenIfReplaced(Channel& ch) {
   if (ch.fd >= 0 && StillSameFile(ch)) return;
   if (ch.fd < 0 && !ch.detached) return;          // an index declared, not yet opened
-  if (ch.fd >= 0) ChannelTable::Get().Flush(ch);  // to the file it was written for
+  if (ch.fd >= 0) ChannelTable::Get().FlushFor(ch);  // to the file it was written for
   CloseFd(ch.fd);
   ChannelTable::Get().ClearCache(ch);
   ch.path = Resolve(ch.path);
@@ -63,13 +63,21 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
     ch.loc = e;
     return;
   }
-  const std::size_t cap = ChannelTable::Get().CacheUnits(ch);
+  ChannelTable& table = ChannelTable::Get();
+  const std::size_t cap = table.CacheUnits(ch);
   const bool cached = cap != 0;
+  // Spilled by the update: the journal alone has it until the next commit.
+  if (table.ReadSpilled(ch, e, out)) {
+    ++ch.stats.reads;
+    ch.loc = e;
+    if (cached) ch.cache.Put(e, out, unit, cap);
+    return;
+  }
   if (cached && ReadAheadDue(ch, cap) && ReadAround(ch, e, out, cap)) return;
   std::size_t n = ReadAt(ch, Offset(e, ch), out, unit);
-  // Below a record held back beyond the end of the file lies what its write will leave there:
-  // NUL bytes, as on the disk.
-  if (n < unit && ch.cache.LastHeld() > e) fill = '\0';
+  // Below a record held back (or spilled) beyond the end of the file lies what its write will
+  // leave there: NUL bytes, as on the disk.
+  if (n < unit && std::max(ch.cache.LastHeld(), table.SpilledLast(ch)) > e) fill = '\0';
   if (n < unit) std::memset(out + n, fill, unit - n);
   ++ch.stats.reads;
   ch.loc = e;
@@ -93,11 +101,14 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
     if (added) table.Dirtied(ch);
     ++ch.stats.deferred;
     ch.loc = e;
-    if (table.WriteBackFull(0, unit)) table.FlushAll();
+    if (table.WriteBackFull(0, unit)) table.FlushAll(FlushMode::Spill);
     return;
   }
   if (ch.cache.Held(e)) table.Cleaned(ch, 1);  // this write supersedes it
   ch.cache.Erase(e);                           // after a failed write only the disk knows the unit
+  if (!table.spilled.empty()) {                // and no spilled copy may come over it
+    if (auto it = table.spilled.find(ch.key); it != table.spilled.end()) it->second.at.erase(e);
+  }
   WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
   ch.loc = e;

@@ -12,6 +12,7 @@ namespace ky {
 
 using records::Channel;
 using records::ChannelTable;
+using records::FlushMode;
 
 void RecordFileService::CloDonnee(std::int16_t C) { ChannelTable::Get().Close(C); }
 
@@ -28,7 +29,7 @@ void RecordFileService::FinCanaux(bool) { ChannelTable::Get().CloseAll(); }
 void RecordFileService::SynchroDisque() {
   ChannelTable& t = ChannelTable::Get();
   try {
-    t.FlushAll();  // what an update holds back goes to the files first
+    t.FlushAll(FlushMode::Durable);  // what an update holds back goes to the files first
   } catch (const KyError& e) {
     throw KyError(kErrDeviceIo, e.Description(), "SynchroDisque");
   }
@@ -117,10 +118,10 @@ void RecordFileService::EndWriteBack() {
       t.ClearCaches();
     }
   } end{t};
-  t.FlushAll();
+  t.FlushAll(FlushMode::Durable);
 }
 
-void RecordFileService::FlushWriteBack() { ChannelTable::Get().FlushAll(); }
+void RecordFileService::FlushWriteBack() { ChannelTable::Get().FlushAll(records::FlushMode::Commit); }
 
 bool RecordFileService::WriteBackActive() { return ChannelTable::Get().writeBack; }
 

@@ -124,6 +124,10 @@ class SystemFileService : public Object {
   void Marquer();
   void DeMarquer();
   void FinRecons();
+  // The company's indexes are found damaged outside the notices (an index lost while its data
+  // file holds records): the mark goes on the disk as an update cut short leaves it, so that the
+  // next taking of the company offers the rebuild, and stays until FinRecons.
+  void PoseMarqueRecons();
   int NiveauMarque() const;
 
   // --- Non-fatal anomalies ---

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/base/cp1252.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/sysfile/sysfile_internal.h"
@@ -87,8 +88,12 @@ void SystemFileService::Marquer() {
     if (!path.empty()) sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
     st.mark_path = path;
     st.mark_was_there = was_there;
-    // The mark is on the disk: the update's writes may now wait in memory until its end.
+    // The mark is on the disk: the update's writes may now wait in memory until its end, and
+    // each flush of them goes through the journal in the company's folder.
     RecordFileService::BeginWriteBack();
+    if (!kd.DirFich().empty() && sysfile::ValidCode(Trimmed(kd.Cp()))) {
+      DossierJournalMaj(kd.DirFich() + Trimmed(kd.Cp()) + "/");
+    }
   }
   ++st.depth;
   kd.MajEnCours() = st.depth;
@@ -116,6 +121,7 @@ void SystemFileService::DeMarquer() {
     }
   }
   LeaveWriteBack();
+  DossierJournalMaj({});
   // A mark left by a run that stopped during an update stays until the indexes are rebuilt.
   if (on_disk && !st.mark_was_there && !st.mark_path.empty()) sysfile::RemoveFile(st.mark_path);
   st.mark_path.clear();
@@ -130,6 +136,16 @@ void LeaveWriteBack() noexcept {
     RecordFileService::EndWriteBack();
   } catch (...) {
   }
+}
+
+void SystemFileService::PoseMarqueRecons() {
+  sysfile::State& st = GetState();
+  KyDec kd;
+  const std::string path = MarkPath(kd.Cp());
+  if (!path.empty() && !Exists(path)) sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
+  // The end notice of an update under way leaves it.
+  if (st.depth > 0 && path == st.mark_path) st.mark_was_there = true;
+  kd.MarqueRecons().assign(1, 'O');
 }
 
 void SystemFileService::FinRecons() {

@@ -194,7 +194,10 @@ TEST_F(WriteBackTest, HeldBackUntilTheEndThenDataFirstNewBlocksThenTheHeaderLast
   for (int b = 1; b <= 3; ++b) rf_.EcrireBloc(x, b, Blk('0'));
   rf_.EcrireFichier(d, 1, "ANCIEN");
   std::vector<std::pair<std::string, std::int64_t>> writes;
-  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t at, std::size_t) {
+  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t at, std::size_t size) {
+    // The flush's journal comes first and the files are synced last (tested on their own);
+    // these are the files' writes.
+    if (path.ends_with("Maj.Jnl") || size == 0) return false;
     writes.emplace_back(std::filesystem::path(path).filename().string(), at);
     return false;
   });
@@ -239,8 +242,8 @@ TEST_F(WriteBackTest, AFailedFlushKeepsWhatItCouldNotWriteForTheNextOne) {
   RecordFileService::BeginWriteBack();
   for (int e = 1; e <= 4; ++e) rf_.EcrireFichier(d, e, std::string(4, static_cast<char>('a' + e)));
   int n = 0;
-  RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t size) {
-    return size > 0 && ++n == 3;  // the third write fails
+  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t size) {
+    return size > 0 && !path.ends_with("Maj.Jnl") && ++n == 3;  // the file's third write fails
   });
   EXPECT_THROW(RecordFileService::EndWriteBack(), KyError);
   EXPECT_FALSE(RecordFileService::WriteBackActive());

@@ -1,0 +1,23 @@
+// The journal of the flushes of an update: what an update wrote reaches the disk across all its
+// files together or not at all (flush_journal.cpp describes the file and the steps).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ky {
+
+// The folder where the flushes of the update under way write their journal: the company's
+// folder, given by the start notice of an updating program. Empty (or a folder that does not
+// exist): the folder of the first file each flush writes.
+void DossierJournalMaj(const std::string& folder);
+// A journal left in the folder by a flush cut short: finished when it is whole, dropped when it
+// was cut while written. True when a flush was finished. The declaration of a file does the
+// same for its folder.
+bool RepriseJournalMaj(const std::string& folder);
+// Bytes written at `offset` of the file `path` (not a record or index file) with the next flush
+// of the update, in its journal: they reach the disk together with what the update wrote before,
+// or not at all. A trace that names what was posted says so exactly.
+void EcritAvecFlush(const std::string& path, std::int64_t offset, std::string bytes);
+
+}  // namespace ky

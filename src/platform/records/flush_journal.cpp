@@ -1,0 +1,439 @@
+// The journal of the flushes of an update. What an update wrote between two commits reaches its
+// files whole or not at all. A commit (the end of the update, a point where the program says its
+// files are consistent, anything outside the service about to touch the files) first appends
+// what it is about to write to one journal file in the company's folder, as one segment, and
+// syncs it; only then do the units go to their own files. A spill (what is held back passing its
+// bound in the middle of the work) appends the units to the journal without the commit mark and
+// lets them go from memory; reads find them there, and the next commit writes them to their
+// files. The files are synced, and the journal removed, at the end of the update, before any
+// copy, rename or deletion of files, and when the journal passes kJournalBytes at a commit: until
+// then the journal alone makes each commit durable, with one sync. A stop at any point (the
+// process killed, the machine stopped) leaves whole segments and at most one cut while it was
+// written; the next declaration of a file of that folder replays, in order, the segments up to
+// the last commit, before anything reads the files, and drops the rest: spills of a commit that
+// never came, and the cut segment.
+//
+// File "Maj.Jnl": segments one after the other from byte 0 (numbers little-endian).
+//   Segment header, 32 bytes
+//     0   8   "KYJNLSEG"
+//     8   8   length of the segment in bytes, header included
+//     16  4   sequence number: 1 for the first segment of the journal, then one more each
+//     20  4   1 for a commit, 0 for a spill
+//     24  4   CRC-32 of the segment's bytes 32 .. length - 1
+//     28  4   CRC-32 of bytes 0 .. 27
+//   Body
+//     4       number of files; for each file:
+//       2       length n of the path
+//       n       the file's path, as on the disk
+//       4       unit length: record length, or 1024 for an index file (0 for a file that only
+//               takes writes)
+//     4       number of units; for each unit, in the order they are written:
+//       4       the unit's file, from 0 in the order above
+//       4       unit number E, from 1: its bytes go to byte (E - 1) * unit length of the file
+//       length  the unit's bytes
+//     4       number of writes (none in a spill); for each write:
+//       4       its file
+//       8       offset in the file
+//       4       length n
+//       n       the bytes
+// An empty file is no journal (a stop between its creation and its first segment leaves one).
+// The segments end at the first one that is shorter than its length, fails a check or breaks
+// the numbering: nothing after it can have been written.
+#include "platform/records/flush_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
+#include "platform/records/FileLayer.h"
+#include "platform/records/FlushJournal.h"
+#include "platform/records/paths.h"
+#include "platform/records/system_calls.h"
+
+namespace ky::records {
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'Y', 'J', 'N', 'L', 'S', 'E', 'G'};
+constexpr std::size_t kHeader = 32;
+constexpr std::size_t kStage = std::size_t{1} << 20;  // bytes gathered before each write
+
+void Put(std::string& out, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t Get(const char* p, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+std::uint32_t Crc(std::uint32_t crc, const char* data, std::size_t size) {
+  while (size > 0) {
+    const auto n = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+    crc = static_cast<std::uint32_t>(::crc32(crc, reinterpret_cast<const Bytef*>(data), n));
+    data += n;
+    size -= n;
+  }
+  return crc;
+}
+
+std::string Header(std::uint64_t length, std::uint32_t sequence, bool commit,
+                   std::uint32_t bodyCrc) {
+  std::string h(kMagic, sizeof kMagic);
+  Put(h, length, 8);
+  Put(h, sequence, 4);
+  Put(h, commit ? 1 : 0, 4);
+  Put(h, bodyCrc, 4);
+  Put(h, Crc(0, h.data(), h.size()), 4);
+  return h;
+}
+
+// Writes a segment's body in order from `start` + kHeader, gathered in a staging buffer.
+class Writer {
+ public:
+  Writer(int fd, const std::string& path, std::uint64_t start)
+      : fd_(fd), path_(path), at_(start + kHeader) {
+    stage_.reserve(kStage);
+  }
+  void Add(const char* data, std::size_t size) {
+    crc_ = Crc(crc_, data, size);
+    length_ += size;
+    while (size > 0) {
+      const std::size_t n = std::min(size, kStage - stage_.size());
+      stage_.append(data, n);
+      data += n;
+      size -= n;
+      if (stage_.size() == kStage) Out();
+    }
+  }
+  void Add(const std::string& s) { Add(s.data(), s.size()); }
+  void Out() {
+    if (stage_.empty()) return;
+    WriteAllFd(fd_, path_, static_cast<std::int64_t>(at_), stage_.data(), stage_.size());
+    at_ += stage_.size();
+    stage_.clear();
+  }
+  std::uint64_t length() const { return kHeader + length_; }
+  // Where the next byte added goes in the journal.
+  std::uint64_t Next() const { return at_ + stage_.size(); }
+  std::uint32_t crc() const { return crc_; }
+
+ private:
+  int fd_;
+  const std::string& path_;
+  std::string stage_;
+  std::uint64_t at_;
+  std::uint64_t length_ = 0;
+  std::uint32_t crc_ = 0;
+};
+
+struct Fd {
+  int fd = -1;
+  ~Fd() { CloseFd(fd); }
+};
+
+void SyncOrThrow(int fd, const std::string& path) {
+  if (Files().Sync(fd, path) != 0) {
+    ThrowIo("Impossible d'écrire sur le disque le fichier "_cp, path, errno);
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  std::string folder, name;
+  SplitPath(path, folder, name);
+  return folder;
+}
+
+}  // namespace
+
+std::string JournalPath(const std::string& folder) { return JoinPath(Resolve(folder), "Maj.Jnl"); }
+
+void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
+                   const std::vector<ExtraWrite>& writes, bool commit,
+                   std::vector<std::uint64_t>* spilled) {
+  FileLayer& files = Files();
+  if (j.fd < 0) {
+    // A journal begins empty: a journal left by a stop was replayed when the folder's files
+    // were declared.
+    j.fd = files.Open(j.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (j.fd < 0) ThrowIo("Impossible de créer le fichier "_cp, j.path, errno);
+  }
+  // The files of the segment: the channels, then those of the writes.
+  std::vector<std::string> paths;
+  std::map<std::string, std::uint32_t> extra;
+  Writer w(j.fd, j.path, j.end);
+  std::string part;
+  for (const Channel* ch : channels) paths.push_back(ch->path);
+  for (const ExtraWrite& x : writes) {
+    if (extra.emplace(x.path, static_cast<std::uint32_t>(paths.size())).second) {
+      paths.push_back(x.path);
+    }
+  }
+  Put(part, paths.size(), 4);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    Put(part, paths[i].size(), 2);
+    part += paths[i];
+    Put(part, i < channels.size() ? static_cast<std::uint32_t>(channels[i]->unit) : 0u, 4);
+  }
+  std::uint32_t units = 0;
+  for (const Channel* ch : channels) units += static_cast<std::uint32_t>(ch->cache.HeldCount());
+  Put(part, units, 4);
+  w.Add(part);
+  if (spilled) spilled->clear();
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    Channel& ch = *channels[i];
+    for (std::int32_t e : ch.cache.SortedHeld()) {
+      part.clear();
+      Put(part, i, 4);
+      Put(part, static_cast<std::uint32_t>(e), 4);
+      w.Add(part);
+      if (spilled) spilled->push_back(w.Next());
+      w.Add(ch.cache.Find(e), static_cast<std::size_t>(ch.unit));
+    }
+  }
+  part.clear();
+  Put(part, writes.size(), 4);
+  w.Add(part);
+  for (const ExtraWrite& x : writes) {
+    part.clear();
+    Put(part, extra[x.path], 4);
+    Put(part, static_cast<std::uint64_t>(x.offset), 8);
+    Put(part, x.bytes.size(), 4);
+    w.Add(part);
+    w.Add(x.bytes);
+  }
+  w.Out();
+  const std::string h = Header(w.length(), j.sequence + 1, commit, w.crc());
+  WriteAllFd(j.fd, j.path, static_cast<std::int64_t>(j.end), h.data(), h.size());
+  // A commit is on the disk once the journal is, with the spills before it (a sync of the file
+  // takes all its bytes): a stop during the sync leaves a segment that fails its check, or a
+  // spill before it that does, and the commit is dropped. A spill needs no sync of its own.
+  if (commit) {
+    SyncOrThrow(j.fd, j.path);
+    // A journal new in its folder is found there after a stop.
+    if (!j.folderSynced && files.SyncFolder(FolderOf(j.path)) != 0) {
+      ThrowIo("Impossible d'écrire sur le disque le dossier "_cp, FolderOf(j.path), errno);
+    }
+    j.folderSynced = true;
+  }
+  j.end += w.length();
+  ++j.sequence;
+  if (!commit) return;
+  for (const std::string& p : paths) {
+    if (std::find(j.written.begin(), j.written.end(), p) == j.written.end()) {
+      j.written.push_back(p);
+    }
+  }
+}
+
+void ReadJournal(const Journal& j, std::uint64_t offset, char* out, std::size_t size) {
+  Channel probe;
+  probe.fd = j.fd;
+  probe.path = j.path;
+  if (j.fd < 0 || ReadAt(probe, static_cast<std::int64_t>(offset), out, size) != size) {
+    ThrowIo("Erreur de lecture sur ", j.path, EIO);
+  }
+}
+
+namespace {
+
+void SyncFile(const std::string& path) {
+  Fd f;
+  f.fd = Files().Open(path, O_RDONLY | O_CLOEXEC, 0);
+  if (f.fd < 0) {
+    if (errno == ENOENT) return;  // removed since: nothing of it to keep
+    ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+  }
+  SyncOrThrow(f.fd, path);
+}
+
+// The journal goes, and its folder says so on the disk: it is never replayed again.
+void Remove(const std::string& path) {
+  if (Files().Unlink(path) != 0 && errno != ENOENT) {
+    ThrowIo("Impossible de supprimer le fichier ", path, errno);
+  }
+  if (Files().SyncFolder(FolderOf(path)) != 0) {
+    ThrowIo("Impossible d'écrire sur le disque le dossier "_cp, FolderOf(path), errno);
+  }
+}
+
+}  // namespace
+
+void EndJournal(Journal& j) {
+  if (j.path.empty()) return;
+  for (const std::string& p : j.written) SyncFile(p);
+  CloseFd(j.fd);
+  Remove(j.path);
+  j = Journal{};
+}
+
+namespace {
+
+// The segment at `at` of the journal's bytes, checked: its length and whether it commits; false
+// when it is cut or damaged.
+bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::size_t& length,
+           bool& commit) {
+  if (at + kHeader > jn.size()) return false;
+  const char* h = jn.data() + at;
+  if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || Get(h + 28, 4) != Crc(0, h, 28)) return false;
+  const std::uint64_t len = Get(h + 8, 8);
+  if (len < kHeader || len > jn.size() - at || Get(h + 16, 4) != sequence) return false;
+  if (Get(h + 24, 4) != Crc(0, h + kHeader, static_cast<std::size_t>(len) - kHeader)) return false;
+  length = static_cast<std::size_t>(len);
+  commit = Get(h + 20, 4) == 1;
+  return true;
+}
+
+// Writes the units and writes of the checked segment at `at` to their files.
+void Replay(const std::string& jn, std::size_t at, std::size_t length,
+            std::vector<std::string>& touched) {
+  // A segment that passed its checks was written whole; its numbers are still checked against
+  // its own length, never trusted to index memory.
+  const std::size_t end = at + length;
+  std::size_t p = at + kHeader;
+  const auto need = [&](std::size_t n) {
+    if (n > end - p) {
+      throw KyError(kErrDeviceIo, "Journal de mise à jour illisible : "_cp, "RecordFileService");
+    }
+  };
+  struct Target {
+    std::string path;
+    std::uint32_t unit = 0;
+    int fd = -1;
+  };
+  std::vector<Target> targets;
+  struct CloseAll {
+    std::vector<Target>& t;
+    ~CloseAll() {
+      for (Target& x : t) CloseFd(x.fd);
+    }
+  } closeAll{targets};
+  need(4);
+  const std::uint64_t nfiles = Get(jn.data() + p, 4);
+  p += 4;
+  for (std::uint64_t i = 0; i < nfiles; ++i) {
+    need(2);
+    const std::size_t n = static_cast<std::size_t>(Get(jn.data() + p, 2));
+    p += 2;
+    need(n + 4);
+    Target t;
+    t.path = jn.substr(p, n);
+    p += n;
+    t.unit = static_cast<std::uint32_t>(Get(jn.data() + p, 4));
+    p += 4;
+    targets.push_back(std::move(t));
+  }
+  FileLayer& files = Files();
+  const auto open = [&](Target& t) {
+    if (t.fd >= 0) return;
+    t.fd = files.Open(t.path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (t.fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", t.path, errno);
+  };
+  need(4);
+  const std::uint64_t nunits = Get(jn.data() + p, 4);
+  p += 4;
+  for (std::uint64_t u = 0; u < nunits; ++u) {
+    need(8);
+    const std::uint64_t file = Get(jn.data() + p, 4);
+    const std::uint64_t e = Get(jn.data() + p + 4, 4);
+    p += 8;
+    if (file >= targets.size() || e == 0 || targets[file].unit == 0) need(end);
+    Target& t = targets[file];
+    need(t.unit);
+    open(t);
+    WriteAllFd(t.fd, t.path, static_cast<std::int64_t>(e - 1) * t.unit, jn.data() + p, t.unit);
+    p += t.unit;
+  }
+  need(4);
+  const std::uint64_t nwrites = Get(jn.data() + p, 4);
+  p += 4;
+  for (std::uint64_t w = 0; w < nwrites; ++w) {
+    need(16);
+    const std::uint64_t file = Get(jn.data() + p, 4);
+    const auto offset = static_cast<std::int64_t>(Get(jn.data() + p + 4, 8));
+    const std::size_t n = static_cast<std::size_t>(Get(jn.data() + p + 12, 4));
+    p += 16;
+    if (file >= targets.size() || offset < 0) need(end);
+    need(n);
+    open(targets[file]);
+    WriteAllFd(targets[file].fd, targets[file].path, offset, jn.data() + p, n);
+    p += n;
+  }
+  if (p != end) need(end);
+  for (Target& t : targets) {
+    if (std::find(touched.begin(), touched.end(), t.path) == touched.end()) {
+      touched.push_back(t.path);
+    }
+  }
+}
+
+std::string ReadAll(const std::string& path) {
+  Fd f;
+  f.fd = Files().Open(path, O_RDONLY | O_CLOEXEC, 0);
+  if (f.fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+  std::string all(static_cast<std::size_t>(FileSize(f.fd, path)), '\0');
+  Channel probe;
+  probe.fd = f.fd;
+  probe.path = path;
+  all.resize(ReadAt(probe, 0, all.data(), all.size()));
+  return all;
+}
+
+}  // namespace
+
+bool RecoverJournal(const std::string& folder, const std::string& skip) {
+  const std::string path = JournalPath(folder);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (!skip.empty() && PathKey(path) == PathKey(skip)) return false;
+  const std::string jn = st.st_size == 0 ? std::string() : ReadAll(path);
+  // The whole segments, and the end of the last commit among them.
+  std::vector<std::pair<std::size_t, std::size_t>> segments;
+  std::size_t at = 0, length = 0, committed = 0;
+  bool commit = false;
+  while (Check(jn, at, static_cast<std::uint32_t>(segments.size() + 1), length, commit)) {
+    segments.emplace_back(at, length);
+    at += length;
+    if (commit) committed = segments.size();
+  }
+  Journal j;
+  j.path = path;
+  for (std::size_t i = 0; i < committed; ++i) {
+    Replay(jn, segments[i].first, segments[i].second, j.written);
+  }
+  // Channels of this process open on those files read them anew.
+  ChannelTable& table = ChannelTable::Get();
+  for (const std::string& p : j.written) table.Detach(PathKey(p));
+  EndJournal(j);  // the files replayed synced, the journal removed
+  return committed != 0;
+}
+
+void RecoverBefore(const std::string& filePath) {
+  RecoverJournal(FolderOf(filePath), ChannelTable::Get().journal.path);
+}
+
+}  // namespace ky::records
+
+namespace ky {
+
+void DossierJournalMaj(const std::string& folder) {
+  records::ChannelTable::Get().journalFolder = folder;
+}
+
+bool RepriseJournalMaj(const std::string& folder) {
+  return records::RecoverJournal(folder, records::ChannelTable::Get().journal.path);
+}
+
+void EcritAvecFlush(const std::string& path, std::int64_t offset, std::string bytes) {
+  records::ChannelTable::Get().extraWrites.push_back({path, offset, std::move(bytes)});
+}
+
+}  // namespace ky

@@ -1,0 +1,43 @@
+// The journal of the flushes of an update (flush_journal.cpp): what each flush is about to write,
+// appended to one file and synced before any of it reaches its own file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/records/channels.h"
+
+namespace ky::records {
+
+// ExtraWrite (a write that goes with the next flush: bytes at an offset of a file that is not a
+// channel's) and Journal (the journal this process writes: its file, where the next segment
+// goes, its number, the files its segments wrote) are in channels.h.
+
+// The journal a flush writes in `folder`.
+std::string JournalPath(const std::string& folder);
+// Appends to the journal the segment of one flush (every unit the channels hold back, and the
+// writes) and syncs it. A commit segment says that the files are to be as it and the segments
+// before it leave them: once this returns, a commit cut short is finished from the journal at the
+// next opening. A spill segment only keeps units out of memory until a commit; `spilled`
+// receives the offset in the journal of each unit's bytes, in the order of the channels and of
+// their units. The journal's end and number move only once it is synced.
+void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
+                   const std::vector<ExtraWrite>& writes, bool commit,
+                   std::vector<std::uint64_t>* spilled = nullptr);
+// Reads `size` bytes of the journal at `offset` (a spilled unit).
+void ReadJournal(const Journal& j, std::uint64_t offset, char* out, std::size_t size);
+// The files the journal's segments wrote are synced, then the journal is removed (and so no
+// longer replayed).
+void EndJournal(Journal& j);
+// A journal left in the folder by flushes cut short: its whole segments up to the last commit
+// are replayed in order (their units written to their files, which are synced, channels open on
+// them reading them anew); what follows (spills of a commit that never came, a segment cut while
+// written) is dropped, and the journal removed. True when a commit was replayed. The journal `skip` (the one this process is
+// writing) is left alone.
+bool RecoverJournal(const std::string& folder, const std::string& skip);
+// The same for the folder of a file about to be declared: a flush cut short there is finished
+// or dropped before anything reads its files.
+void RecoverBefore(const std::string& filePath);
+
+}  // namespace ky::records

@@ -1,0 +1,253 @@
+// The journal of the flushes of an update: its bytes, the spills kept out of the files until a
+// commit, and what the next declaration makes of a journal left by a stop: every commit whole,
+// nothing after the last one.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/records/FlushJournal.h"
+#include "records_fixture.h"
+#include "support/faulty_files.h"
+
+namespace ky::testing {
+namespace {
+
+std::string U32(std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string U16(std::uint16_t v) { return std::string{char(v), char(v >> 8)}; }
+std::string U64(std::uint64_t v) { return U32(static_cast<std::uint32_t>(v)) + U32(v >> 32); }
+std::uint32_t Crc(const std::string& s) {
+  return static_cast<std::uint32_t>(
+      ::crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+std::string Segment(std::uint32_t sequence, bool commit, const std::string& body) {
+  std::string h = "KYJNLSEG" + U64(32 + body.size()) + U32(sequence) + U32(commit ? 1 : 0) +
+                  U32(Crc(body));
+  return h + U32(Crc(h)) + body;
+}
+
+class JournalTest : public RecordsTest {
+ protected:
+  void TearDown() override {
+    if (RecordFileService::WriteBackActive()) RecordFileService::EndWriteBack();
+    RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
+    RecordsTest::TearDown();
+  }
+  // The data file 01A.Dat (records of 8) and the index 01A.Dab of the company folder.
+  void Declare() {
+    rf_.Donnee(true, "A", 8, data_, nullptr);
+    rf_.DeclFichBA("01A.Dab", index_, Path("01/01A.Dab"));
+    rf_.OuvFichBA(Path("01/01A.Dab"), index_);
+  }
+  std::string Record(int e) {
+    std::string r;
+    rf_.LireFichier(data_, e, r);
+    return r;
+  }
+  std::string Journal() const { return ReadAll("01/Maj.Jnl"); }
+  bool HasJournal() const { return std::filesystem::exists(Path("01/Maj.Jnl")); }
+  static std::string Blk(char c) { return std::string(kBlockSize, c); }
+
+  std::int16_t data_ = 0, index_ = 0;
+};
+
+TEST_F(JournalTest, ACommitIsOneSegmentWrittenBeforeTheFilesByteForByte) {
+  Declare();
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 2, "DEUX");
+  rf_.EcrireFichier(data_, 1, "UN");
+  rf_.EcrireBloc(index_, 1, Blk('h'));
+  ScopedFiles files;
+  RecordFileService::FlushWriteBack();
+  const std::string dat = Path("01/01A.Dat"), dab = Path("01/01A.Dab");
+  const std::string body = U32(2) + U16(static_cast<std::uint16_t>(dat.size())) + dat + U32(8) +
+                           U16(static_cast<std::uint16_t>(dab.size())) + dab + U32(1024) +
+                           U32(3) + U32(0) + U32(1) + "UN      " + U32(0) + U32(2) + "DEUX    " +
+                           U32(1) + U32(1) + Blk('h') + U32(0);
+  EXPECT_TRUE(Journal() == Segment(1, true, body));
+  // The journal is on the disk before the first byte of a file changes.
+  const std::vector<std::string>& changed = files->seen().changed;
+  ASSERT_GE(changed.size(), 3u);
+  EXPECT_TRUE(changed[0].ends_with("Maj.Jnl"));
+  EXPECT_EQ(files->seen().syncs, 1);  // the journal's, the commit's only
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "UN      DEUX    ");
+  EXPECT_EQ(ReadAll("01/01A.Dab"), Blk('h'));
+  // The update's end syncs the files and removes the journal.
+  RecordFileService::EndWriteBack();
+  EXPECT_FALSE(HasJournal());
+  EXPECT_EQ(files->seen().syncs, 1 + 2);
+}
+
+TEST_F(JournalTest, SpilledUnitsStayOutOfTheFilesUntilTheCommitAndAreReadFromTheJournal) {
+  Declare();
+  rf_.EcrireFichier(data_, 1, "AVANT");
+  RecordFileService::SetWriteBackLimit(2);  // more than two units held back spill
+  RecordFileService::BeginWriteBack();
+  for (int e = 1; e <= 6; ++e) rf_.EcrireFichier(data_, e, "R" + std::to_string(e));
+  EXPECT_LE(RecordFileService::PendingWrites(), 2u);
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "AVANT   ");  // the files as the last commit left them
+  RecordFileService::SetBlockCache(0);  // the update's cache forgets: reads go to the journal
+  RecordFileService::SetUpdateCache(0);
+  for (int e = 1; e <= 6; ++e) EXPECT_EQ(Record(e), "R" + std::to_string(e) + "      ");
+  EXPECT_EQ(rf_.NbEnr(data_), 6);
+  std::string all;
+  rf_.LireFichiers(data_, 1, 7, all);
+  EXPECT_EQ(all, "R1      R2      R3      R4      R5      R6              ");
+  RecordFileService::FlushWriteBack();
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "R1      R2      R3      R4      R5      R6      ");
+  RecordFileService::EndWriteBack();
+  RecordFileService::SetUpdateCache(RecordFileService::kDefaultUpdateCache);
+  EXPECT_FALSE(HasJournal());
+}
+
+// A journal left by a stop, as the next declaration finds it: made from the segments of a real
+// update (a commit of records 1 and 2, a spill of record 3, then a commit of records 3 and 4),
+// then cut or damaged.
+TEST_F(JournalTest, TheNextDeclarationReplaysEveryWholeCommitAndDropsWhatFollows) {
+  Declare();
+  for (int e = 1; e <= 4; ++e) rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
+  const std::string before = ReadAll("01/01A.Dat");
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 1, "N1");
+  rf_.EcrireFichier(data_, 2, "N2");
+  RecordFileService::FlushWriteBack();
+  const std::size_t first = Journal().size();
+  const std::string afterFirst = ReadAll("01/01A.Dat");
+  RecordFileService::SetWriteBackLimit(1);
+  rf_.EcrireFichier(data_, 3, "N3");
+  rf_.EcrireFichier(data_, 4, "N4");  // two held back: they spill
+  const std::size_t spilled = Journal().size();
+  ASSERT_GT(spilled, first);
+  rf_.EcrireFichier(data_, 3, "M3");
+  RecordFileService::FlushWriteBack();
+  const std::string whole = Journal();
+  const std::string afterSecond = ReadAll("01/01A.Dat");
+  ASSERT_EQ(afterSecond, "N1      N2      M3      N4      ");
+  RecordFileService::EndWriteBack();
+  rf_.FermeTout();
+
+  std::string damaged = whole;
+  damaged[first + 40] ^= 0x20;  // a byte of the spill's body
+  std::string renumbered = whole;
+  renumbered[first + 16] = 7;  // the spill claims another number
+  struct Case {
+    const char* what;
+    std::string journal;
+    std::string files;  // as found after the declaration
+  };
+  const std::vector<Case> cases = {
+      {"every segment whole", whole, afterSecond},
+      {"the last commit cut by one byte", whole.substr(0, whole.size() - 1), afterFirst},
+      {"the spill after the first commit, no commit after it", whole.substr(0, spilled),
+       afterFirst},
+      {"the first commit cut in its header", whole.substr(0, 20), before},
+      {"the first commit alone", whole.substr(0, first), afterFirst},
+      {"a spill that fails its check", damaged, afterFirst},
+      {"a segment out of order", renumbered, afterFirst},
+      {"an empty journal", "", before},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    WriteAll("01/01A.Dat", before);
+    WriteAll("01/Maj.Jnl", k.journal);
+    Declare();
+    EXPECT_EQ(ReadAll("01/01A.Dat"), k.files);
+    EXPECT_FALSE(HasJournal());
+    rf_.FermeTout();
+  }
+}
+
+TEST_F(JournalTest, WritesGivenToTheNextCommitGoWithItOrNotAtAll) {
+  Declare();
+  WriteAll("trace.txt", "Ligne 1 en cours\r\n");
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 1, "POSTE");
+  EcritAvecFlush(Path("trace.txt"), 18, "Ligne 1 intégrée\r\n");
+  EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\n");
+  RecordFileService::FlushWriteBack();
+  EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "POSTE   ");
+  // The same commit left in its journal by a stop: the next declaration writes both.
+  const std::string journal = Journal();
+  RecordFileService::EndWriteBack();
+  rf_.FermeTout();
+  WriteAll("trace.txt", "Ligne 1 en cours\r\n");
+  WriteAll("01/01A.Dat", "");
+  WriteAll("01/Maj.Jnl", journal);
+  Declare();
+  EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "POSTE   ");
+}
+
+// An update of two commits, the second with spills on the way, in a child process killed at
+// each change of the disk in turn: after each kill the declaration leaves the files as before
+// the update, after its first commit or after its second, exactly, and no journal behind.
+TEST_F(JournalTest, AProcessKilledAtAnyChangeLeavesTheFilesAtACommit) {
+  Declare();
+  for (int e = 1; e <= 10; ++e) rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
+  for (int b = 1; b <= 4; ++b) rf_.EcrireBloc(index_, b, Blk(static_cast<char>('0' + b)));
+  rf_.FermeTout();
+  const std::string beforeDat = ReadAll("01/01A.Dat"), beforeDab = ReadAll("01/01A.Dab");
+  const auto update = [this](const std::function<void()>& afterFirst) {
+    Declare();
+    RecordFileService::SetWriteBackLimit(4);
+    RecordFileService::BeginWriteBack();
+    for (int e = 1; e <= 5; ++e) rf_.EcrireFichier(data_, e, "A" + std::to_string(e));
+    rf_.EcrireBloc(index_, 2, Blk('a'));
+    RecordFileService::FlushWriteBack();
+    afterFirst();
+    for (int e = 6; e <= 11; ++e) rf_.EcrireFichier(data_, e, "B" + std::to_string(e));
+    rf_.EcrireBloc(index_, 5, Blk('n'));
+    rf_.EcrireBloc(index_, 3, Blk('b'));
+    rf_.EcrireFichier(data_, 1, "B1");
+    RecordFileService::EndWriteBack();
+  };
+  // The three states, from one run in this process.
+  std::string firstDat, firstDab;
+  update([&] {
+    firstDat = ReadAll("01/01A.Dat");
+    firstDab = ReadAll("01/01A.Dab");
+  });
+  rf_.FermeTout();
+  const std::string secondDat = ReadAll("01/01A.Dat"), secondDab = ReadAll("01/01A.Dab");
+  enum State { kBefore, kFirst, kSecond };
+  int k = 0, last = kBefore;
+  for (;; ++k) {
+    SCOPED_TRACE("killed at change " + std::to_string(k + 1));
+    WriteAll("01/01A.Dat", beforeDat);
+    WriteAll("01/01A.Dab", beforeDab);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ScopedFiles files;
+      files->CutAfter(k, FaultyFiles::Cut::Kill, "/01/");
+      update([] {});
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    Declare();  // a journal left behind is replayed or dropped here
+    const std::string dat = ReadAll("01/01A.Dat"), dab = ReadAll("01/01A.Dab");
+    int state = -1;
+    if (dat == beforeDat && dab == beforeDab) state = kBefore;
+    if (dat == firstDat && dab == firstDab) state = kFirst;
+    if (dat == secondDat && dab == secondDab) state = kSecond;
+    EXPECT_NE(state, -1) << "files torn between two commits";
+    EXPECT_GE(state, last) << "a later kill found an earlier state";
+    EXPECT_FALSE(HasJournal());
+    rf_.FermeTout();
+    if (state >= 0) last = state;
+    if (WIFEXITED(status)) break;  // the update ended before its k-th change
+    ASSERT_TRUE(WIFSIGNALED(status));
+    if (HasFailure()) return;
+  }
+  EXPECT_EQ(last, kSecond);
+  EXPECT_GT(k, 15);  // the journal, the files, their syncs and the journal's removal
+}
+
+}  // namespace
+}  // namespace ky::testing
