@@ -54,7 +54,7 @@ void KyBa::Erreur(std::int16_t E) {
 // ---- Opening ------------------------------------------------------------------------------
 
 void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N, std::int16_t& NF,
-                   std::string& PrefEnt, bool S) {
+                   std::string& PrefEnt, bool S, std::int16_t NFd) {
   KyDec kd;
   if (PrefEnt.empty()) PrefEnt = kd.Cp();
   if (E) {
@@ -77,9 +77,23 @@ void KyBa::B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N,
     // which empties it) is not stopped by it.
     if (NF == 0) Anomalie(AnomalieBa::Ouverture);
     M().Declare(NF, chemin, Lc, N.empty() ? ' ' : N[0]);
+  } else if (NFd != 0 && fic.NbEnr(NFd) > 0) {
+    if (NF == 0) Anomalie(AnomalieBa::Ouverture);
+    M().Declare(NF, chemin, Lc, N.empty() ? ' ' : N[0], true);
   } else {
     Cre(NF, Lc, N, chemin);
   }
+}
+
+bool KyBa::IndexPerdu(bool E, const std::string& F, const std::string& PrefEnt, bool S,
+                      std::int16_t NFd) {
+  KyDec kd;
+  const std::string pref = PrefEnt.empty() ? kd.Cp() : PrefEnt;
+  std::string rep = S ? kd.DirFichSyst() : kd.DirFich();
+  if (E) rep = Joint(rep, pref);
+  RecordFileService& fic = M().Fic();
+  return NFd != 0 && !fic.ExisteFichier(Joint(rep, (E ? pref + F : F) + ".Dab")) &&
+         fic.NbEnr(NFd) > 0;
 }
 
 void KyBa::OuvT(std::int16_t NBa, const std::string& N) {
@@ -140,6 +154,7 @@ void KyBa::Lect(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr,
     Erreurs = StatutBa::Absent;
     return;
   }
+  if (M().ReponseConnue(NBa, Cle, NoEnr, Erreurs)) return;  // inside an update, kept
   std::string c = Cle;
   BA("S", NBa, c, NoEnr, 0, {}, {}, Erreurs);
 }

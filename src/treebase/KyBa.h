@@ -87,8 +87,16 @@ class KyBa {
   // key length and nature; it is read (and a damaged one reported) by the tree's first
   // operation, not here. Tuer on a tree so declared needs no sound file: a damaged one is made
   // anew, empty, with Lc and N. This is how an index is rebuilt without reading the old one.
+  // NFd, when given, is the channel of the data file the index describes: a missing index of a
+  // data file that holds records is no new index but a lost one, and is not made empty (its next
+  // insertion would take the number of a record in use): the tree is declared, its first
+  // operation other than Tuer reports the damage, and Tuer makes it anew.
   void B_Arbre(bool E, std::string F, std::int16_t Lc, const std::string& N, std::int16_t& NF,
-               std::string& PrefEnt, bool S);
+               std::string& PrefEnt, bool S, std::int16_t NFd = 0);
+  // True when the index file F of B_Arbre(E, F, ..., PrefEnt, S) is missing while the data file
+  // on channel NFd holds records: the indexes are to be rebuilt.
+  static bool IndexPerdu(bool E, const std::string& F, const std::string& PrefEnt, bool S,
+                         std::int16_t NFd);
   void OuvT(std::int16_t NBa, const std::string& N);  // anomaly 2: tree 0 or empty path
   // Creates an empty tree file; anomaly 1: nature not "P"/"S", tree 0, key length < 1 or
   // empty path; tree error 14: key length above 332.

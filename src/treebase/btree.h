@@ -200,9 +200,43 @@ struct ErreurArbre {
   std::int32_t bloc = 0;  // damage: where
 };
 
+// The answers of the exact searches of one tree inside an update (btree_answers.cpp): keys of
+// up to kPlusLongue bytes with the record found (0: none) and the cursor on it, found by open
+// addressing, one look in the table (the key lies in its entry).
+class Reponses {
+ public:
+  static constexpr std::size_t kPlusLongue = 40;
+  static constexpr std::size_t kMax = 100000;  // beyond, the table starts again
+  struct Entree {
+    std::uint8_t longueur = 0;  // key length + 1; 0: free
+    char cle[kPlusLongue] = {};
+    std::int32_t e = 0;
+    std::uint32_t bloc = 0;
+    std::int32_t pos = 0;
+  };
+  std::size_t Taille() const { return nombre_; }
+  void Vide();
+  const Entree* Cherche(std::string_view key) const;
+  void Pose(std::string_view key, std::int32_t e, std::uint32_t bloc, std::int32_t pos);
+  std::uint64_t generation = 0;  // the record-file service's, when the answers were put
+
+ private:
+  static std::size_t Hash(std::string_view key);
+  void Agrandit();
+  std::vector<Entree> entrees_;
+  std::size_t nombre_ = 0;
+};
+
 class Moteur {
  public:
   static Moteur& Instance();
+
+  // Inside an update, an exact search of tree nf answered from what the engine kept since it
+  // last wrote the tree: e and erba as the search gives them, the tree's cursor on the key
+  // found, and `rendue` (when given) the key as the search leaves it. False when the engine
+  // must search.
+  bool ReponseConnue(std::int16_t nf, const std::string& cle, std::int32_t& e, std::int16_t& erba,
+                     std::string* rendue = nullptr);
 
   // The dispatcher: one operation on one tree (see KyBa::BA).
   void BA(const std::string& fonct, std::int16_t nf, std::string& cle, std::int32_t& nec,
@@ -212,7 +246,10 @@ class Moteur {
   // operation. Emptying it (function "T") then needs no sound file: when the file cannot be
   // opened, it is made anew with the key length and nature given here. A program that rebuilds
   // indexes declares them so and empties them, never reading a damaged file.
-  void Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc, char nature);
+  // `absent`: the file is missing while its data file holds records; every operation but
+  // emptying reports the damage, without making the file.
+  void Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc, char nature,
+               bool absent = false);
 
   // Read-only views used by the viewer's dump and the checker. The tree must be open (a tree
   // only declared is opened here).
@@ -260,11 +297,16 @@ class Moteur {
   void OublieSain(std::uint32_t b);
   void OublieSains();
   std::array<EtatArbre, kMaxArbres + 1> table_;
+  // ---- answers of exact searches (btree_answers.cpp) ----
+  std::array<Reponses, kMaxArbres + 1> reponses_;
+  void RetientReponse(std::int16_t nf, const std::string& cle, std::int32_t e);
+  void OublieReponses(std::int16_t nf);
   std::array<std::string, kMaxArbres + 1> chemins_;  // path of each tree's file
   struct Differe {
     bool actif = false;  // declared, not opened yet
     std::int16_t lc = 0;
     char nature = ' ';
+    bool absent = false;  // the file is lost: only emptying it makes it anew
   };
   std::array<Differe, kMaxArbres + 1> differes_;
 

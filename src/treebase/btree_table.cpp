@@ -57,12 +57,15 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
     ano.AnoCom(m, origine);
   }
   const char f = fonct.size() == 1 ? fonct[0] : '?';
+  if (f == 'S' && ReponseConnue(nf, cle, nec, erba, &cle)) return;
   nf_ = nf;
   if (f == 'O' || f == 'C') {
     memo_nf_ = 0;
     OublieSains();
     differes_[nf].actif = false;
   }
+  // What was kept of the tree's searches goes with the first write.
+  if (f != 'S' && f != 'G' && f != 'F' && f != 'L' && f != 'N' && f != 'P') OublieReponses(nf);
   cle_.assign(cle);
   enr_ = nec;
   bool trouve = false;
@@ -127,6 +130,7 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
     w_.long_bloc = kBloc;
     table_[nf] = w_;
     if (f == 'I' || f == 'J' || f == 'D') EcritDG();
+    if (f == 'S') RetientReponse(nf, cle_, enr_);
   } catch (const ErreurArbre& e) {
     Signale(e, chemins_[nf]);
   } catch (const KyError& e) {
@@ -181,7 +185,8 @@ void Moteur::Ouvre() {
   w_.cur_pos = 0;
 }
 
-void Moteur::Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc, char nature) {
+void Moteur::Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc, char nature,
+                     bool absent) {
   if (nf < 1 || nf > kMaxArbres) {
     std::string c;
     std::int32_t e = 0;
@@ -189,18 +194,23 @@ void Moteur::Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc
     BA("?", nf, c, e, 0, {}, {}, st);  // refused: out of bounds
   }
   chemins_[nf] = chemin;
-  differes_[nf] = Differe{true, lc, nature};
+  differes_[nf] = Differe{true, lc, nature, absent};
   table_[nf] = EtatArbre{};
+  OublieReponses(nf);
   if (memo_nf_ == nf) memo_nf_ = 0;
   OublieSains();
 }
 
 void Moteur::OuvreDiffere(bool vider) {
   const Differe d = differes_[nf_];
+  if (d.absent && !vider) {
+    Endommage("fichier d'index absent alors que son fichier de données a des enregistrements", 1);
+  }
   differes_[nf_].actif = false;
   memo_nf_ = 0;
   w_ = EtatArbre{};
   try {
+    if (d.absent) throw ErreurArbre{0, {}, 0};  // made anew below, never read
     Ouvre();
   } catch (const ErreurArbre&) {
     if (!vider) throw;

@@ -3,7 +3,9 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/cg_services.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "treebase/KyBa.h"
 
 namespace ky {
 namespace {
@@ -21,15 +23,20 @@ int PosOf(CgFile f, std::string CgBuffers::*buffer) {
 void CgData::DeclareFichiersCg() {
   KyDec kd;
   RecordFileService rf;
+  bool perdu = false;
   for (const CgFileDesc& d : CgFiles()) {
     ObjectRef appl = kd.DllApl();  // read anew for every file
     rf.Donnee(true, std::string(d.name), d.length, NF(d.id), appl, {}, {}, {}, false);
     Blank(d.id);
     for (CgIndex i : d.indexes) {
       const CgIndexDesc& ix = CgDesc(i);
-      cgsvc::DeclareTree(std::string(ix.name), ix.keyLength, ix.primary, NBa(i));
+      perdu = perdu || KyBa::IndexPerdu(true, std::string(ix.name), {}, false, NF(d.id));
+      cgsvc::DeclareTree(std::string(ix.name), ix.keyLength, ix.primary, NBa(i), NF(d.id));
     }
   }
+  // An index lost while its data file holds records: the rebuild mark goes on the disk, so that
+  // taking the company offers the rebuild; the program stops at its first use of that index.
+  if (perdu) SystemFileService().PoseMarqueRecons();
   const std::string cp = kd.Cp();
   // The chains of the table (names on disk do not depend on case).
 #define KY_FILE(name, length, read, write)

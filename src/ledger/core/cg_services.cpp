@@ -11,11 +11,12 @@ void DeclareChain(const std::string& headerFile, int headerLength, int firstLink
                           backLink, nextLink);
 }
 
-void DeclareTree(const std::string& name, int keyLength, bool primary, std::int16_t& nba) {
+void DeclareTree(const std::string& name, int keyLength, bool primary, std::int16_t& nba,
+                 std::int16_t nfd) {
   KyBa ba;
   std::string pref;  // empty: the current company's code
   ba.B_Arbre(true, name, static_cast<std::int16_t>(keyLength), primary ? "P" : "S", nba, pref,
-             false);
+             false, nfd);
 }
 
 std::int32_t Find(std::int16_t nba, const std::string& key) {

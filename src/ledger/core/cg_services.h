@@ -8,7 +8,10 @@
 namespace ky::cgsvc {
 
 // Declares (opens, or creates empty) the company's index `name` (company code + name + ".Dab").
-void DeclareTree(const std::string& name, int keyLength, bool primary, std::int16_t& nba);
+// Declares an index of the current company. nfd: the channel of its data file; a missing index
+// of a data file that holds records is reported as damage, never made anew empty.
+void DeclareTree(const std::string& name, int keyLength, bool primary, std::int16_t& nba,
+                 std::int16_t nfd = 0);
 
 // Declares the chain of `lineFile` records under `headerFile` records (names with the company
 // code), with the positions of the links in each record.

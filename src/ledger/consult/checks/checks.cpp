@@ -175,18 +175,32 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
   std::int64_t generalDebit = 0, generalCredit = 0;
   for (PrefixWalk acc(d.NBa(CgIndex::Pct), d.NF(CgFile::Pc), "N"); acc.Found(); acc.Next()) {
     const std::string& p = acc.Record();
-    if (p.size() < pc::kCredit + 8 || p[pc::kMoved] != 'O') continue;
+    if (p.size() < pc::kCredit + 8) continue;
+    const bool moved = p[pc::kMoved] == 'O';
     const std::string ncpc = p.substr(pc::kNumber, 10);
     const std::string nompc = p.substr(pc::kName, 40);
-    if (progress) progress(ncpc, nompc);
+    if (moved && progress) progress(ncpc, nompc);
     const bool lettrable = p[pc::kLettrable] == 'O';
     std::int64_t debit = 0, credit = 0, lettered = 0;
     Groups groups;
     PrefixWalk mv(d.NBa(CgIndex::Ecrcpt), d.NF(CgFile::Ecrit), "O" + ncpc);
     if (!mv.Found()) {
-      Missing(r, "Pas d'\xE9" "criture sur le compte " + ncpc, ncpc, p, "sans \xE9" "criture");
-      return r;
+      if (moved) {
+        Missing(r, "Pas d'\xE9" "criture sur le compte " + ncpc, ncpc, p, "sans \xE9" "criture");
+        return r;
+      }
+      // An account never moved keeps nil totals: anything else was left by an update cut
+      // short, which the flag alone would hide.
+      if (!SameCumul(r, ncpc, true, Cents(std::string_view(p).substr(pc::kDebit, 8)), 0,
+                     "des \xE9" "critures") ||
+          !SameCumul(r, ncpc, false, Cents(std::string_view(p).substr(pc::kCredit, 8)), 0,
+                     "des \xE9" "critures")) {
+        return r;
+      }
+      continue;
     }
+    // An account not flagged as moved that has movements is checked as a moved one: its totals
+    // must be those of its movements.
     std::string previous = mv.Record();
     while (mv.Found()) {
       const std::string& m = mv.Record();

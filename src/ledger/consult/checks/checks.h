@@ -1,8 +1,9 @@
 // The ledger's own checks and the rebuild of the piece-number index.
 //
-// The checks re-add what the ledger keeps totalled and compare: every movement of every moved
-// ordinary account against the account's cumulative debit and credit (with the lettering of
-// lettrable accounts and, on request, movements posted twice), or the monthly totals of every
+// The checks re-add what the ledger keeps totalled and compare: every movement of every ordinary
+// account against the account's cumulative debit and credit (with the lettering of lettrable
+// accounts and, on request, movements posted twice; an account not flagged as moved must have
+// the totals of its movements too, nil when it has none), or the monthly totals of every
 // account against the same cumulative figures; then the whole ledger must balance. They read
 // and never write. A disagreement on amounts stops the check at the first one met (its reason
 // names the account or the figure); softer irregularities become report lines and the walk goes

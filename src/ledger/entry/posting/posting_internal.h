@@ -13,8 +13,8 @@ namespace ky::posting {
 std::string Fit(const std::string& s, std::size_t n);
 // The record text stored as record e of the file.
 std::string Stored(CgData& d, CgFile f, std::int32_t e);
-// Record number of the exact key in an index, 0 when absent. Inside an update an answer is
-// kept until the index's file is written again (the tree's cursor is then not moved).
+// Record number of the exact key in an index, 0 when absent (inside an update the tree engine
+// answers again from what it kept, until it writes the index).
 std::int32_t Find(CgData& d, CgIndex i, const std::string& key);
 // Record numbers of the entries whose key begins with prefix, in key order.
 std::vector<std::int32_t> WithPrefix(CgData& d, CgIndex i, const std::string& prefix);
@@ -32,7 +32,7 @@ std::string KeyOf(CgIndex i, const std::string& record);
 // without its trailing blanks (trailing blanks of each prefix removed, empty ones skipped).
 std::vector<std::string> TitlePrefixes(const std::string& account);
 // The records of the account's title accounts, longest prefix first.
-const std::vector<std::int32_t>& TitlesOf(CgData& d, const std::string& account);
+std::vector<std::int32_t> TitlesOf(CgData& d, const std::string& account);
 
 // The key of the monthly total in the Pcm buffers, and its second key.
 std::string PcmKey(const CgData& d);

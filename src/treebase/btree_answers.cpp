@@ -1,0 +1,116 @@
+// The answers of exact searches kept inside an update. The company's files are then this
+// process's alone and the engine is the only writer of its trees, so an answer holds until the
+// engine writes that tree again: posting looks up the same accounts, title accounts (most
+// prefixes of a number are no title: misses are kept too) and monthly totals again and again.
+// A tree's answers go at its first insertion, deletion, emptying, creation or opening, and every
+// tree's when the record-file service reports that blocks may have changed behind the engine
+// (an update begun or ended, a channel closed, reopened or emptied: its Generation).
+#include <cstring>
+#include <functional>
+
+#include "platform/records/RecordFileService.h"
+#include "treebase/btree.h"
+
+namespace ky::treebase {
+
+std::size_t Reponses::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+void Reponses::Vide() {
+  // Costs no more than the answers put since the last: a table left mostly empty is let go.
+  if (nombre_ * 8 < entrees_.size()) {
+    entrees_ = {};
+  } else if (nombre_ != 0) {
+    std::fill(entrees_.begin(), entrees_.end(), Entree{});
+  }
+  nombre_ = 0;
+}
+
+const Reponses::Entree* Reponses::Cherche(std::string_view key) const {
+  if (entrees_.empty()) return nullptr;
+  const std::size_t mask = entrees_.size() - 1;
+  for (std::size_t h = Hash(key) & mask;; h = (h + 1) & mask) {
+    const Entree& x = entrees_[h];
+    if (x.longueur == 0) return nullptr;
+    if (x.longueur == key.size() + 1 && std::memcmp(x.cle, key.data(), key.size()) == 0) {
+      return &x;
+    }
+  }
+}
+
+void Reponses::Pose(std::string_view key, std::int32_t e, std::uint32_t bloc, std::int32_t pos) {
+  if (key.size() > kPlusLongue) return;
+  if (nombre_ >= kMax) Vide();
+  if (2 * (nombre_ + 1) > entrees_.size()) Agrandit();
+  const std::size_t mask = entrees_.size() - 1;
+  std::size_t h = Hash(key) & mask;
+  while (entrees_[h].longueur != 0) h = (h + 1) & mask;
+  Entree& x = entrees_[h];
+  x.longueur = static_cast<std::uint8_t>(key.size() + 1);
+  std::memcpy(x.cle, key.data(), key.size());
+  x.e = e;
+  x.bloc = bloc;
+  x.pos = pos;
+  ++nombre_;
+}
+
+void Reponses::Agrandit() {
+  std::vector<Entree> old = std::move(entrees_);
+  entrees_.assign(std::max<std::size_t>(old.size() * 2, 1024), Entree{});
+  nombre_ = 0;
+  for (const Entree& x : old) {
+    if (x.longueur != 0) Pose(std::string_view(x.cle, x.longueur - 1u), x.e, x.bloc, x.pos);
+  }
+}
+
+namespace {
+
+// The key as the search compares it: cut or padded with blanks to the key length.
+std::string_view Normale(const std::string& cle, int lc, std::string& tampon) {
+  if (static_cast<int>(cle.size()) == lc) return cle;
+  tampon.assign(cle, 0, std::min<std::size_t>(cle.size(), static_cast<std::size_t>(lc)));
+  tampon.resize(static_cast<std::size_t>(lc), ' ');
+  return tampon;
+}
+
+}  // namespace
+
+bool Moteur::ReponseConnue(std::int16_t nf, const std::string& cle, std::int32_t& e,
+                           std::int16_t& erba, std::string* rendue) {
+  if (nf < 1 || nf > kMaxArbres || table_[nf].long_bloc == 0) return false;
+  Reponses& r = reponses_[nf];
+  if (r.Taille() == 0) return false;
+  if (!RecordFileService::WriteBackActive() || RecordFileService::Generation() != r.generation) {
+    r.Vide();
+    return false;
+  }
+  thread_local std::string tampon;
+  const std::string_view k = Normale(cle, table_[nf].h.lc, tampon);
+  const Reponses::Entree* x = r.Cherche(k);
+  if (x == nullptr) return false;
+  e = x->e;
+  erba = e == 0 ? StatutBa::Absent : StatutBa::Trouve;
+  if (e != 0) {
+    table_[nf].cur_bloc = x->bloc;
+    table_[nf].cur_pos = x->pos;
+  }
+  if (rendue != nullptr && k.data() != rendue->data()) rendue->assign(k);
+  return true;
+}
+
+void Moteur::RetientReponse(std::int16_t nf, const std::string& cle, std::int32_t e) {
+  if (!RecordFileService::WriteBackActive()) return;
+  Reponses& r = reponses_[nf];
+  const std::uint64_t gen = RecordFileService::Generation();
+  if (r.generation != gen) {
+    r.Vide();
+    r.generation = gen;
+  }
+  thread_local std::string tampon;
+  r.Pose(Normale(cle, table_[nf].h.lc, tampon), e, table_[nf].cur_bloc, table_[nf].cur_pos);
+}
+
+void Moteur::OublieReponses(std::int16_t nf) {
+  if (nf >= 1 && nf <= kMaxArbres && reponses_[nf].Taille() != 0) reponses_[nf].Vide();
+}
+
+}  // namespace ky::treebase
