@@ -200,7 +200,7 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
       continue;
     }
     // An account not flagged as moved that has movements is checked as a moved one: its totals
-    // must be those of its movements.
+    // must be those of its movements (the general balance stays that of the moved accounts).
     std::string previous = mv.Record();
     while (mv.Found()) {
       const std::string& m = mv.Record();
@@ -251,8 +251,10 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
                    "des \xE9" "critures")) {
       return r;
     }
-    generalDebit += debit;
-    generalCredit += credit;
+    if (moved) {
+      generalDebit += debit;
+      generalCredit += credit;
+    }
     if (lettered != 0) {
       r.lines.push_back("Solde Anormal des Lettr\xE9s de " + Amount2(std::llabs(lettered)) + " " +
                         (lettered < 0 ? "C" : "D") + " Compte " + ncpc + " " + nompc);

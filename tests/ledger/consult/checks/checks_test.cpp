@@ -123,6 +123,18 @@ TEST_F(Checks, DamagedTotalsStopTheCheckWithAccountAndFigure) {
       {"moved flag cleared: its figures leave the general balance",
        [this] { EditPc("512", [](CgBuffers& b) { b.MVTPC = "N"; }); },
        "Diff\xE9rence de 100.00 dans la Balance G\xE9n\xE9rale des Comptes", ""},
+      {"movements on an account left not moved with nil totals, as a torn update leaves it",
+       [this] {
+         Sale("41100002", "16/03/2024", 250);
+         EditPc("41100002", [](CgBuffers& b) {
+           b.MVTPC = "N";
+           b.TOTDPC = b.SOLDEPC = KyNbCh::MKD(0);
+         });
+       },
+       kDebitReason + kB, kDebitReason + kB},
+      {"an account never moved with a total kept",
+       [this] { EditPc("41100002", [](CgBuffers& b) { AddCents(b.TOTCPC, 1); }); },
+       kCreditReason + kB, kCreditReason + kB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
