@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/records/FileLayer.h"
+#include "platform/base/FileLayer.h"
 
 namespace ky::testing {
 

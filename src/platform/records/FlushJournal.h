@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ky {
+
+// The journal's file name, in its folder.
+inline constexpr std::string_view kJournalMaj = "Maj.Jnl";
 
 // The folder where the flushes of the update under way write their journal: the company's
 // folder, given by the start notice of an updating program. Empty (or a folder that does not

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "platform/base/cp1252.h"
-#include "platform/records/FileLayer.h"
+#include "platform/base/FileLayer.h"
 #include "platform/records/channels.h"
 #include "platform/records/paths.h"
 #include "platform/records/system_calls.h"

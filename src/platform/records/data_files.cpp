@@ -6,7 +6,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
-#include "platform/records/FileLayer.h"
+#include "platform/base/FileLayer.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/flush_journal.h"
 #include "platform/records/paths.h"

@@ -15,7 +15,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
 #include "platform/lists/BracketListService.h"
-#include "platform/records/FileLayer.h"
+#include "platform/base/FileLayer.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
 #include "platform/records/paths.h"

@@ -52,7 +52,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
-#include "platform/records/FileLayer.h"
+#include "platform/base/FileLayer.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/paths.h"
 #include "platform/records/system_calls.h"
@@ -154,7 +154,9 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-std::string JournalPath(const std::string& folder) { return JoinPath(Resolve(folder), "Maj.Jnl"); }
+std::string JournalPath(const std::string& folder) {
+  return JoinPath(Resolve(folder), std::string(kJournalMaj));
+}
 
 void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
                    const std::vector<ExtraWrite>& writes, bool commit,

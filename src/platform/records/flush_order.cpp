@@ -11,7 +11,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
-#include "platform/records/FileLayer.h"
+#include "platform/base/FileLayer.h"
 #include "platform/records/channels.h"
 #include "platform/records/flush_journal.h"
 #include "platform/records/system_calls.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/base/cp1252.h"
-#include "platform/records/FileLayer.h"
+#include "platform/base/FileLayer.h"
 #include "platform/records/paths.h"
 
 namespace ky::records {

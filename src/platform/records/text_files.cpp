@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/base/cp1252.h"
-#include "platform/records/FileLayer.h"
+#include "platform/base/FileLayer.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
 #include "platform/records/paths.h"

@@ -36,6 +36,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/zip/zip_internal.h"
 
@@ -129,8 +130,8 @@ void ExtractEntry(zip_t* za, zip_int64_t i, const std::string& name, const std::
   zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
   zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
   if (!zf) zip::Fail(Damaged(path, name + " : " + Utf8ToCp1252(zip_strerror(za))));
-  const int fd =
-      out.empty() ? -1 : ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  FileLayer& files = Files();
+  const int fd = out.empty() ? -1 : files.Open(out, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (!out.empty() && fd < 0) {
     const int err = errno;
     zip_fclose(zf);
@@ -155,7 +156,7 @@ void ExtractEntry(zip_t* za, zip_int64_t i, const std::string& name, const std::
       const char* p = buf;
       std::size_t left = static_cast<std::size_t>(got);
       while (left > 0) {
-        const ssize_t w = ::write(fd, p, left);
+        const ssize_t w = files.WriteAt(fd, out, p, left, -1);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
           failure = "Impossible d'extraire "_cp + name + " : " + zip::ErrnoText(errno);
@@ -175,10 +176,10 @@ void ExtractEntry(zip_t* za, zip_int64_t i, const std::string& name, const std::
   }
   if (zip_fclose(zf) != 0 && failure.empty()) failure = Damaged(path, name + " : CRC");
   if (fd >= 0) {
-    if (failure.empty() && ::fsync(fd) != 0) {
+    if (failure.empty() && files.Sync(fd, out) != 0) {
       failure = "Impossible d'extraire "_cp + name + " : " + zip::ErrnoText(errno);
     }
-    ::close(fd);
+    files.Close(fd);
   }
   if (!failure.empty()) zip::Fail(failure);
 }
@@ -239,13 +240,7 @@ class FolderLock {
   int fd_;
 };
 
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
+void SyncFolder(const std::string& folder) { Files().SyncFolder(folder); }
 
 constexpr const char* kJournal = ".journal";
 constexpr const char* kJournalHeader = "kyrestore 1";
@@ -280,12 +275,13 @@ void WriteJournal(const std::string& aside, const std::string& staged,
   for (const std::string& m : moves) text += m + "\n";
   text += "H " + ThisHost() + " " + std::to_string(::getpid()) + "\n";
   const std::string tmp = JoinPath(aside, std::string(kJournal) + ".tmp");
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  FileLayer& files = Files();
+  const int fd = files.Open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   int err = fd >= 0 ? 0 : errno;
   const char* p = text.data();
   std::size_t left = text.size();
   while (err == 0 && left > 0) {
-    const ssize_t w = ::write(fd, p, left);
+    const ssize_t w = files.WriteAt(fd, tmp, p, left, -1);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       err = w < 0 ? errno : EIO;
@@ -295,10 +291,10 @@ void WriteJournal(const std::string& aside, const std::string& staged,
     }
   }
   if (fd >= 0) {
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    ::close(fd);
+    if (err == 0 && files.Sync(fd, tmp) != 0) err = errno;
+    files.Close(fd);
   }
-  if (err == 0 && std::rename(tmp.c_str(), JoinPath(aside, kJournal).c_str()) != 0) err = errno;
+  if (err == 0 && files.Rename(tmp, JoinPath(aside, kJournal)) != 0) err = errno;
   if (err != 0) {
     zip::Fail("Impossible d'écrire le journal de la reconstruction dans "_cp + aside + " : " +
               zip::ErrnoText(err));
@@ -367,10 +363,10 @@ bool MayStillRun(const std::string& aside) {
 // Moves a file kept aside back into place, never over a file standing there: a rollback retried
 // later must not replace what the user has written since. False when it stays aside.
 bool PutBack(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (Files().RenameNoReplace(from, to) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the exclusive rename: the same check, done just before.
-  return !Exists(to) && std::rename(from.c_str(), to.c_str()) == 0;
+  return !Exists(to) && Files().Rename(from, to) == 0;
 }
 
 // A folder of files that could not be put back is never deleted: renamed "Recuperation" when that
@@ -378,9 +374,7 @@ bool PutBack(const std::string& from, const std::string& to) {
 std::string KeepForRecovery(const std::string& target, const std::string& folder) {
   const std::string keep = JoinPath(target, "Recuperation");
   if (Exists(keep)) return folder;
-  std::error_code ec;
-  fs::rename(folder, keep, ec);
-  return ec ? folder : keep;
+  return Files().Rename(folder, keep) == 0 ? keep : folder;
 }
 
 // Undoes the restore whose aside folder is `aside_name`: the files it moved in are taken out, the
@@ -566,7 +560,7 @@ int Restore(const std::string& Rep, const std::string& ArchivePath,
       failure = "Impossible de mettre de côté "_cp + f + " : " + zip::ErrnoText(EIO);
       break;
     }
-    if (std::rename(JoinPath(target, f).c_str(), JoinPath(aside.path(), f).c_str()) != 0) {
+    if (Files().Rename(JoinPath(target, f), JoinPath(aside.path(), f)) != 0) {
       failure = "Impossible de mettre de côté "_cp + f + " : " + zip::ErrnoText(errno);
       break;
     }
@@ -580,7 +574,7 @@ int Restore(const std::string& Rep, const std::string& ArchivePath,
         failure = "Impossible de mettre en place "_cp + n + " : " + zip::ErrnoText(EIO);
         break;
       }
-      if (std::rename(JoinPath(staged.path(), n).c_str(), dest.c_str()) != 0) {
+      if (Files().Rename(JoinPath(staged.path(), n), dest) != 0) {
         failure = "Impossible de mettre en place "_cp + n + " : " + zip::ErrnoText(errno);
         break;
       }
@@ -594,7 +588,7 @@ int Restore(const std::string& Rep, const std::string& ArchivePath,
     // Every new file in place: the aside folder renamed is the mark of a complete restore.
     SyncFolder(target);
     const std::string done = JoinPath(target, ".kyold." + BaseName(aside.path()).substr(9));
-    if (std::rename(aside.path().c_str(), done.c_str()) != 0) {
+    if (Files().Rename(aside.path(), done) != 0) {
       failure = "Impossible de valider la reconstruction : "_cp + zip::ErrnoText(errno);
     } else {
       aside.MovedTo(done);

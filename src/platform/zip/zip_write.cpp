@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/zip/zip_internal.h"
 
@@ -28,22 +29,17 @@ void WriteEmptyArchive(const std::string& tmp) {
 }
 
 void SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
+  FileLayer& files = Files();
+  const int fd = files.Open(path, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0 || files.Sync(fd, path) != 0) {
     const int err = errno;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) files.Close(fd);
     zip::Fail("Impossible d'écrire l'archive "_cp + path + " : " + zip::ErrnoText(err));
   }
-  ::close(fd);
+  files.Close(fd);
 }
 
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
+void SyncFolder(const std::string& folder) { Files().SyncFolder(folder); }
 
 }  // namespace
 
@@ -110,7 +106,7 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
     }
   }
   SyncFile(tmp);
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+  if (Files().Rename(tmp, target) != 0) {
     const int err = errno;
     std::remove(tmp.c_str());
     zip::Fail("Impossible de remplacer l'archive "_cp + target + " : " + zip::ErrnoText(err));

@@ -17,6 +17,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/zip/ZipService.h"
+#include "support/faulty_files.h"
 #include "support/temp_tree.h"
 
 namespace ky {
@@ -397,6 +398,54 @@ TEST_P(ZipCutOffTest, RepriseBringsTheFolderBackAsBeforeOrAsRestored) {
   // Three extractions, three files aside, up to three placements and the validation at least.
   EXPECT_GT(k, 9);
   EXPECT_EQ(z.Reprise((root / "ent").string()), 0);  // nothing left to undo
+}
+
+// The same cut by the file layer at every change of the disk the restore makes (a file extracted
+// or written, synced, renamed; its journal; a folder synced), whatever the step.
+TEST_P(ZipCutOffTest, AStopAtAnyChangeOfTheDiskIsUndoneOrFinished) {
+  const Snapshot before = Snap();
+  z.DezipExact((root / "ent").string(), archive, "01*.*");
+  const Snapshot restored = Snap();
+  testing::WriteFile(root / "ent" / "01a.dat", "neuf a");
+  fs::remove(root / "ent" / "01A.DAT");
+  fs::remove(root / "ent" / "01D.DAT");
+  Write(root / "ent" / "01B.DAT", "neuf b");
+  Write(root / "ent" / "01C.DAT", "neuf c");
+  ASSERT_EQ(Snap(), before);
+  const char* failing = GetParam().failing_placement;
+  int k = 0;
+  for (;; ++k) {
+    SCOPED_TRACE("killed after change " + std::to_string(k));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      testing::ScopedFiles files;
+      files->CutAfter(k, testing::FaultyFiles::Cut::Kill);
+      ZipService::SetFault([failing](std::string_view s, const std::string& f) {
+        return failing && s == "placement" && f == failing;
+      });
+      try {
+        ZipService().DezipExact((root / "ent").string(), archive, "01*.*");
+      } catch (const KyError&) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    z.Reprise((root / "ent").string());
+    const Snapshot now = Snap();
+    EXPECT_TRUE(now == before || now == restored);
+    if (WIFEXITED(status)) break;  // the restore ended before its k-th change
+    ASSERT_TRUE(WIFSIGNALED(status));
+    if (now == restored) {
+      for (const auto& [name, text] : before) Write(root / name, text);
+      fs::remove(root / "ent" / "01A.DAT");
+      fs::remove(root / "ent" / "01D.DAT");
+    }
+    ASSERT_EQ(Snap(), before);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(k, 9);  // three files extracted and synced, the journal, the moves, the folders
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ZipCutOffTest,

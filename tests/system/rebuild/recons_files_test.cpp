@@ -1,7 +1,11 @@
 // The rebuild of small data files described in the dictionary: compaction, keys of every
 // index with each record's own number, re-linking of chains, files refused before anything is
 // touched, and a rebuild stopped at every one of its writes.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "recons_fixture.h"
+#include "support/faulty_files.h"
 
 namespace ky {
 namespace {
@@ -274,6 +278,69 @@ TEST_F(ReconsFiles, StoppedAtEveryStepEachFileIsWholeAndTheRecoveryMakesThemAgre
       EXPECT_NE(f.path().extension(), ".Rcs") << "step " << k;
     }
     restore();
+  }
+  EXPECT_GT(k, 10);
+}
+
+// The same rebuild in a child process killed at each change of the disk in turn (a write, a sync
+// of a file or a folder, a rename, a removal), through the file layer: the next taking of the
+// company leaves the data file and its indexes all old or all new, and nothing of the work.
+TEST_F(ReconsFiles, KilledAtEveryChangeOfTheDiskTheNextStartLeavesAllOldOrAllNew) {
+  DeclareArt();
+  std::vector<std::string> recs;
+  for (int i = 0; i < 9; ++i) {
+    recs.push_back(i % 3 == 0 ? std::string(kSup)
+                              : Art("K" + std::to_string(i), "NOM" + std::to_string(i % 5),
+                                    "[y" + std::to_string(i % 3) + "]"));
+  }
+  Write(recs);
+  const std::vector<std::string> files = {"01/01Art.Dat", "01/01Art.Dab", "01/01ArtN.Dab",
+                                          "01/01ArtL.Dab"};
+  rf_.FermeTout();
+  auto snap = [&] {
+    std::vector<std::string> s;
+    for (const std::string& f : files) s.push_back(ReadAll(f));
+    return s;
+  };
+  const std::vector<std::string> old = snap();
+  auto rebuild = [&] {
+    KyBa::DeclarationSeule(true);
+    DeclareArt();
+    kys_->OuvS();
+    ReconstruitFichiers({"01ART.DAT"}, {}, nullptr);
+    KyBa::DeclarationSeule(false);
+    rf_.FermeTout();
+  };
+  rebuild();
+  const std::vector<std::string> fresh = snap();
+  ASSERT_NE(fresh[0], old[0]);
+  int k = 0;
+  for (;; ++k) {
+    SCOPED_TRACE("killed after change " + std::to_string(k));
+    for (std::size_t i = 0; i < files.size(); ++i) WriteAll(files[i], old[i]);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      testing::ScopedFiles layer;
+      layer->CutAfter(k, testing::FaultyFiles::Cut::Kill, Path("01"));
+      rebuild();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    KyDec().DirEnt() = Path("01/");
+    RepriseReconsEntreprise();
+    DeclareArt();  // the application's next start
+    rf_.FermeTout();
+    const std::vector<std::string> now = snap();
+    EXPECT_TRUE(now == old || now == fresh);
+    for (const auto& f : std::filesystem::directory_iterator(Path("01"))) {
+      EXPECT_NE(f.path().extension(), ".Rcs");
+      EXPECT_NE(f.path().filename(), "Maj.Jnl");
+    }
+    if (WIFEXITED(status)) break;  // the rebuild ended before its k-th change
+    ASSERT_TRUE(WIFSIGNALED(status));
+    if (HasFailure()) return;
   }
   EXPECT_GT(k, 10);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ledger/core/CgData.h"
+#include "platform/records/FlushJournal.h"
 #include "shared/numtext/KyNbCh.h"
 
 namespace ky::testing {
@@ -85,6 +86,9 @@ using Instantane = std::map<std::string, std::string>;
 inline Instantane Photo(const std::filesystem::path& dossier) {
   Instantane r;
   for (const auto& e : std::filesystem::directory_iterator(dossier)) {
+    // The journal of the update's flushes, left by a stop, is the record service's own: the
+    // next declaration of the files finishes it.
+    if (e.path().filename() == kJournalMaj) continue;
     std::ifstream in(e.path(), std::ios::binary);
     r[e.path().filename().string()] =
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,6 +1,6 @@
-// The system calls under the record-file service, behind one small interface: every open,
-// positioned read and write, sync, truncation, size and rename of a data, index, text or copied
-// file goes through the layer in force. The default is POSIX; a test puts a layer of its own in
+// The system calls under the services that keep files (records, backups and restores), behind one
+// small interface: every open, positioned read and write, sync, truncation, size and rename of a
+// data, index, text, copied or restored file goes through the layer in force. The default is POSIX; a test puts a layer of its own in
 // its place (a read that fails, writes cut after the k-th, short reads) and lets the others
 // through to the POSIX one it derives from.
 //
@@ -45,6 +45,9 @@ class FileLayer {
   virtual int Size(int fd, std::int64_t& size);
   // rename(2): in one step, the new name replacing any file it named.
   virtual int Rename(const std::string& from, const std::string& to);
+  // The same, refused (EEXIST) when the new name is taken; EINVAL or ENOSYS where the file system
+  // cannot refuse in the same step.
+  virtual int RenameNoReplace(const std::string& from, const std::string& to);
   virtual int Unlink(const std::string& path);
   // True when every record or block must be written by a call of its own (a layer that stops
   // its caller between two writes): the service then never gathers neighbouring units.

@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
-#include "platform/records/FileLayer.h"
+#include "platform/base/FileLayer.h"
 
 namespace ky {
 
@@ -55,6 +56,10 @@ int FileLayer::Size(int fd, std::int64_t& size) {
 
 int FileLayer::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
+}
+
+int FileLayer::RenameNoReplace(const std::string& from, const std::string& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
 }
 
 int FileLayer::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
