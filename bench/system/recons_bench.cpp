@@ -1,7 +1,8 @@
 // The rebuild of the indexes of a company's movements from the data file alone, against the
 // insertion of the same keys through the engine one by one, as the updates do.
 //
-// One company in a temporary directory; its movement file holds KY_BENCH_MVTS movements
+// One company in a folder under the temporary folder, removed when the run ends, however it ends
+// (bench_folder.h); its movement file holds KY_BENCH_MVTS movements
 // (default 10^6): 500 accounts, dates over two years, increasing order numbers, a piece number
 // on every movement and a second one on one in four. Each benchmark runs once and reports its
 // time in seconds and the movements handled per second.
@@ -23,6 +24,7 @@
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "support/bench_folder.h"
 #include "system/dict/Dictionnaire.h"
 #include "system/kys/KyS.h"
 #include "system/rebuild/Reconstruction.h"
@@ -73,9 +75,7 @@ struct Company {
   static Company Make() {
     Company c;
     c.n = EnvOr("KY_BENCH_MVTS", 1000000);
-    char tmpl[] = "/tmp/kyreconsXXXXXX";
-    c.dir = mkdtemp(tmpl);
-    std::atexit([] { std::filesystem::remove_all(Get().dir); });
+    c.dir = ky::bench::BenchFolder("kyrecons");
     std::filesystem::create_directories(c.dir + "/01");
     std::filesystem::create_directories(c.dir + "/Syst");
     KyDec kd;

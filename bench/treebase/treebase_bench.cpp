@@ -1,16 +1,28 @@
-// The B-tree engine against SQLite (1024-byte pages, an index on the same keys), in one run:
-// sequential and random insertion of 10^6 keys of 20 bytes (account, stored date, order
-// number), exact search of every key, generic search of account + date prefixes, full walks
-// forwards and backwards, deletion of half of the keys at random.
+// The B-tree engine against SQLite, like with like, in one run: sequential and random insertion
+// of 10^6 keys of 20 bytes (account, stored date, order number), exact search of every key,
+// generic search of account + date prefixes, full walks forwards and backwards, deletion of half
+// of the keys at random.
+//
+// What makes the comparison fair, on each side:
+// - One tree each. Ours holds each key with its record number; SQLite gets one WITHOUT ROWID
+//   table whose primary key is the key and whose one other column is the record number (a plain
+//   table and an index would be two trees to keep).
+// - Pages of 1024 bytes on both sides, and about 2 MB of them in memory: the record-file
+//   service's cache of 2000 blocks (kept also outside updates), SQLite's default of 2000 KiB.
+// - The same durability: each phase that writes is one update on our side (writes held back, at
+//   most 2000 blocks at a time, through the update's journal; at its end the files are written
+//   and synced) and one transaction on SQLite's, in its default rollback journal with
+//   synchronous=FULL (the commit synced). The final writes and syncs are inside the timed part.
+// - The read phases in one transaction on SQLite's side, as ours reads under its one cache:
+//   SQLite does not take and check its lock for every statement.
+// - Wall time (UseRealTime), not the CPU time of the process: waiting on the disk counts.
+// The data lives in a folder under the temporary folder, removed when the run ends, however it
+// ends (bench_folder.h).
 //
 // Each phase runs once (the phases build on each other) and reports ns per operation, and
 // per operation: for our engine the block reads asked of the record-file service, the reads
 // that reached the disk and the block writes; for SQLite the page-cache misses and page
-// writes. Both sides keep about 2 MB of blocks in memory: the record-file service's block
-// cache of 2000 blocks, SQLite's default cache of 2000 KiB. Each phase that writes is one
-// update on our side (writes held back, at most 2000 blocks at a time, written at its end) and
-// one transaction on SQLite's. Neither side syncs to disk: SQLite runs with journal_mode OFF,
-// synchronous OFF.
+// writes.
 //
 //   KY_BENCH_KEYS   number of keys (default 1000000)
 //   KY_BENCH_CACHE  blocks in the record-file service's cache (default 2000; 0 turns it off)
@@ -29,6 +41,7 @@
 
 #include "platform/base/process.h"
 #include "platform/records/RecordFileService.h"
+#include "support/bench_folder.h"
 #include "treebase/KyBa.h"
 
 namespace {
@@ -56,9 +69,7 @@ struct Data {
   static Data Make() {
     Data d;
     std::size_t n = EnvOr("KY_BENCH_KEYS", 1000000);
-    char tmpl[] = "/tmp/kybenchXXXXXX";
-    d.dir = mkdtemp(tmpl);
-    std::atexit([] { std::filesystem::remove_all(Get().dir); });
+    d.dir = ky::bench::BenchFolder("kybench");
     // 1000 accounts of 10 characters, dates over two years as 3-byte day numbers, and a
     // 7-digit order number unique across the file.
     d.sorted.reserve(n);
@@ -267,17 +278,17 @@ struct Lite {
     sqlite3* db = nullptr;
     std::string path = Data::Get().dir + "/" + name + ".db";
     sqlite3_open(path.c_str(), &db);
-    Exec(db, "PRAGMA page_size=1024; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-    Exec(db, "CREATE TABLE t(k BLOB); CREATE INDEX i ON t(k);");
+    Exec(db, "PRAGMA page_size=1024; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
+    Exec(db, "CREATE TABLE t(k BLOB PRIMARY KEY, r INTEGER NOT NULL) WITHOUT ROWID;");
     return db;
   }
   static void Build(sqlite3* db, const std::vector<std::string>& keys) {
     Exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO t(rowid, k) VALUES(?, ?)", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO t(k, r) VALUES(?, ?)", -1, &st, nullptr);
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(i + 1));
-      sqlite3_bind_blob(st, 2, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_STATIC);
+      sqlite3_bind_blob(st, 1, keys[i].data(), static_cast<int>(keys[i].size()), SQLITE_STATIC);
+      sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(i + 1));
       sqlite3_step(st);
       sqlite3_reset(st);
     }
@@ -340,8 +351,9 @@ void Lite_ExactSearch(benchmark::State& state) {
   sqlite3* db = Lite::Get().Random();
   for (auto _ : state) {
     LiteMeasure m(db);
+    Lite::Exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid FROM t WHERE k = ?", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, "SELECT r FROM t WHERE k = ?", -1, &st, nullptr);
     std::size_t bad = 0;
     for (std::size_t i = 0; i < d.shuffled.size(); ++i) {
       sqlite3_bind_blob(st, 1, d.shuffled[i].data(), 20, SQLITE_STATIC);
@@ -350,6 +362,7 @@ void Lite_ExactSearch(benchmark::State& state) {
       sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    Lite::Exec(db, "COMMIT");
     if (bad) state.SkipWithError("wrong row");
     m.Report(state, d.shuffled.size());
   }
@@ -360,15 +373,16 @@ void Lite_GenericSearch(benchmark::State& state) {
   sqlite3* db = Lite::Get().Random();
   for (auto _ : state) {
     LiteMeasure m(db);
+    Lite::Exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid, k FROM t WHERE k >= ? ORDER BY k LIMIT 1", -1, &st,
-                       nullptr);
+    sqlite3_prepare_v2(db, "SELECT r, k FROM t WHERE k >= ? ORDER BY k LIMIT 1", -1, &st, nullptr);
     for (const auto& p : d.prefixes) {
       sqlite3_bind_blob(st, 1, p.data(), static_cast<int>(p.size()), SQLITE_STATIC);
       if (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
       sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    Lite::Exec(db, "COMMIT");
     m.Report(state, d.prefixes.size());
   }
 }
@@ -377,17 +391,19 @@ void Lite_Walk(benchmark::State& state, bool forward) {
   sqlite3* db = Lite::Get().Random();
   for (auto _ : state) {
     LiteMeasure m(db);
+    Lite::Exec(db, "BEGIN");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(
-        db,
-        forward ? "SELECT k, rowid FROM t ORDER BY k" : "SELECT k, rowid FROM t ORDER BY k DESC",
-        -1, &st, nullptr);
+        db, forward ? "SELECT k, r FROM t ORDER BY k" : "SELECT k, r FROM t ORDER BY k DESC", -1,
+        &st, nullptr);
     std::size_t n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
       benchmark::DoNotOptimize(sqlite3_column_blob(st, 0));
+      benchmark::DoNotOptimize(sqlite3_column_int64(st, 1));
       ++n;
     }
     sqlite3_finalize(st);
+    Lite::Exec(db, "COMMIT");
     if (n != Data::Get().sorted.size()) state.SkipWithError("walk count");
     m.Report(state, n);
   }
@@ -422,7 +438,7 @@ struct Setup {
   }
 } setup;
 
-#define PHASE(f) BENCHMARK(f)->Iterations(1)->Unit(benchmark::kMillisecond)
+#define PHASE(f) BENCHMARK(f)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond)
 PHASE(Ours_InsertSequential);
 PHASE(Lite_InsertSequential);
 PHASE(Ours_InsertRandom);

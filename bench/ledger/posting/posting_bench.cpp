@@ -12,12 +12,19 @@
 // kept for the length of each update), KY_BENCH_HELD the records and blocks an update holds
 // back before writing them (unset: the program's limit). KY_BENCH_CHANNELS prints, after the
 // loops inside an update, each file's writes and reads per movement.
+//
+// Rates are on wall time (UseRealTime): waiting on the disk counts. Inside an update the timed
+// loop leaves at its end what the update still holds back; `movements_per_second_written` counts,
+// on the wall clock, the loop and the end of the update after it (what it held back written
+// through the update's journal, the files synced, the journal removed), as a journal entry or an
+// integration ends: holding more back cannot hide writes or syncs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,14 +176,13 @@ BENCHMARK(BM_SupEcr)
     ->Args({100000, 1})
     ->Args({1000, 0})
     ->Args({100000, 0})
+    ->UseRealTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50);
 
-// CPU time of the process, system time included (the writes of a flush are mostly that).
-double CpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// Wall-clock seconds since `t0`.
+double SecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 // One movement of the timed loops, apart so that a profiler can count it alone.
@@ -192,15 +198,15 @@ void BM_EnrEcr(benchmark::State& state) {
   if (held) {
     // As a journal entry posts: inside one update, whose writes are held back and go out in
     // batches (and at its end, after the timed loop).
-    UpdateNotices notices;
+    std::optional<UpdateNotices> notices(std::in_place);
     RecordFileService::ResetStats();
-    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(TimedPost(l, centralised));
-    // What the update still holds back goes to the files at its end: counted in the second
-    // figure, so that holding more back cannot hide the writes.
-    RecordFileService::FlushWriteBack();
+    // The update's end: what it still holds back written, the files synced. Counted in the
+    // second figure.
+    notices.reset();
     state.counters["movements_per_second_written"] =
-        static_cast<double>(state.iterations()) / std::max(CpuSeconds() - cpu0, 1e-9);
+        static_cast<double>(state.iterations()) / std::max(SecondsSince(t0), 1e-9);
     if (std::getenv("KY_BENCH_CHANNELS") != nullptr) {
       const double n = static_cast<double>(state.iterations());
       for (std::int16_t c = 1; c < 1000; ++c) {
@@ -225,7 +231,7 @@ void BM_EnrEcr(benchmark::State& state) {
   state.SetLabel(std::string(centralised ? "centralised column" : "plain column") +
                  (held ? ", inside an update" : ", writing through"));
 }
-BENCHMARK(BM_EnrEcr)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(
+BENCHMARK(BM_EnrEcr)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->UseRealTime()->Unit(
     benchmark::kMicrosecond);
 
 // Centralised columns where each month of an account holds the centralisation movements of k
@@ -257,18 +263,23 @@ void BM_EnrEcrSharedKey(benchmark::State& state) {
   std::uniform_int_distribution<std::size_t> acc(0, own.size() - 1);
   std::uniform_int_distribution<int> c(0, k - 1), month(1, 12), day(1, 28), cents(1, 1000000);
   const std::uint64_t r0 = KyBa::LecturesBlocs();
-  UpdateNotices notices;
-  const double cpu0 = CpuSeconds();
+  std::optional<UpdateNotices> notices(std::in_place);
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     benchmark::DoNotOptimize(pair(c(gen), own[acc(gen)], month(gen), day(gen), cents(gen) / 100.0));
   }
-  RecordFileService::FlushWriteBack();
+  notices.reset();  // the update's end, its writes and syncs: in the second figure
   const double n = static_cast<double>(state.iterations());
   state.counters["movements_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
-  state.counters["movements_per_second_written"] = n / std::max(CpuSeconds() - cpu0, 1e-9);
+  state.counters["movements_per_second_written"] = n / std::max(SecondsSince(t0), 1e-9);
   state.counters["block_reads_per_movement"] = static_cast<double>(KyBa::LecturesBlocs() - r0) / n;
   state.SetLabel(std::to_string(k) + " centralisation movements sharing a key, inside an update");
 }
-BENCHMARK(BM_EnrEcrSharedKey)->Arg(1)->Arg(5)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnrEcrSharedKey)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The write-fault hook of the tests, as a file layer: the hook sees every write (with its
 // offset and size), every sync of a file (offset -2, size 0) and every rename (the new name,
 // offset -3, size 0) before it is made; returning true makes it fail as a disk error would.
-// The journal of the updates' flushes is the service's own: the hook sees the files' writes,
-// which come once the journal holds them (a test layer of its own sees everything).
+// The journal of the updates' flushes is written through the same layer: the hook sees its
+// writes too, and a spill that goes to the journal can be cut like any other write.
 #include <cerrno>
 
 #include "platform/base/FileLayer.h"
-#include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 
 namespace ky {
@@ -42,7 +41,6 @@ class WriteFaultLayer : public FileLayer {
 
  private:
   bool Refused(const std::string& path, std::int64_t offset, std::size_t size) {
-    if (path.ends_with(kJournalMaj)) return false;
     if (!fault_(path, offset, size)) return false;
     errno = EIO;
     return true;
