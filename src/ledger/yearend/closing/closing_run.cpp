@@ -21,6 +21,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/dates/DateService.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -369,6 +370,9 @@ void FinIntegrationClotAn() {
 
 ClotReprise RepriseClotAn(CgData& d) {
   ClotReprise r;
+  // The last update's own journal first: its whole commits reach the files (or its cut tail is
+  // dropped) before the closing looks at them or puts the old ones back.
+  RepriseJournalMaj(KyDec().DirEnt());
   // A journal cut while it was replaced: the one in place (if any) holds.
   RecordFileService().SupprimeFichier(CheminJournalClot() + ".tmp");
   Jnl j;
