@@ -18,7 +18,7 @@ const ImmoIndexDesc& PrimaryOf(const ImmoFileDesc& d) {
   return ImmoDesc(static_cast<ImmoIndex>(d.primary));
 }
 
-bool IsDeleted(const std::string& record) { return record.compare(0, 5, "*SUP*") == 0; }
+bool IsDeleted(const std::string& record) { return EstSupprime(record); }
 
 std::string Stored(std::int16_t nf, std::int32_t e) {
   std::string t;
@@ -144,7 +144,7 @@ std::int32_t ImmoData::Modifie(ImmoFile f, std::int32_t E) {
   }
 
   // 5. A moved record leaves its old place marked deleted, last, once the copy is keyed.
-  if (at != E) RecordFileService().EcrireFichier(NF(f), E, "*SUP*");
+  if (at != E) RecordFileService().EcrireFichier(NF(f), E, std::string(kMarqueSup));
   return at;
 }
 

@@ -74,7 +74,7 @@ std::uint32_t Base256(std::string_view b) {
   return n;
 }
 
-bool Supprime(std::string_view record) { return record.substr(0, 5) == "*SUP*"; }
+bool Supprime(std::string_view record) { return EstSupprime(record); }
 
 // A text without the blanks and control characters at its ends.
 std::string_view Taille(std::string_view v) {
