@@ -1,8 +1,8 @@
 // The register's entries reach the ledger: the depreciation report writes the interface buffer,
 // the ledger's integration posts it, and the ledger's kept totals of the depreciation, asset and
 // disposal accounts then equal the report's figures. Killed at every write of the buffer, the
-// report leaves a file that the integration posts whole or refuses whole, and the next report
-// replaces one cut short.
+// report leaves a file that the integration posts whole or refuses whole, every kept total of the
+// ledger still made by its movements; the next report replaces one cut short.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include "ledger/interface/integration/cg_integration.h"
 #include "support/cg_company.h"
 #include "support/cg_ledger_records.h"
+#include "support/cg_movement_totals.h"
 
 namespace ky::testing {
 namespace {
@@ -130,6 +131,9 @@ TEST_F(ToLedger, TheLedgerPostsWhatTheReportTotals) {
 
 TEST_F(ToLedger, KilledAtEveryWriteOfTheBufferNothingOrAllIsPosted) {
   Chart();
+  // The company as the chart left it, put back before each run.
+  const fs::path company = fs::path(kd.DirEnt()).parent_path(), copy = company.string() + "-copie";
+  fs::copy(company, copy, fs::copy_options::recursive);
   // Reference: the writes of the buffer's file in a whole run.
   int writes = 0;
   RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t size) {
@@ -142,6 +146,7 @@ TEST_F(ToLedger, KilledAtEveryWriteOfTheBufferNothingOrAllIsPosted) {
   const std::string whole = BufferBytes();
   fs::remove(CheminTampCG());
 
+  int posted = 0;  // runs whose buffer came back whole and was posted
   for (int kill_at = 1; kill_at <= writes; ++kill_at) {
     SCOPED_TRACE("killed at write " + std::to_string(kill_at));
     const pid_t pid = ::fork();
@@ -164,23 +169,40 @@ TEST_F(ToLedger, KilledAtEveryWriteOfTheBufferNothingOrAllIsPosted) {
     ResetSystemFileState();
     kd.MarqueRecons().clear();
 
-    // Whatever is on the disk: never posted in part.
+    // The next opening of the ledger finishes the report's last commit or drops it; whatever is
+    // then on the disk is posted whole or not at all.
+    Ledger();
     if (fs::exists(CheminTampCG())) {
       const IntegResultat r = Integrate();
-      EXPECT_NE(r.etat, IntegResultat::Integre);
-      EXPECT_TRUE(fs::exists(CheminTampCG()));
+      if (r.etat == IntegResultat::Integre) {
+        ++posted;
+        EXPECT_FALSE(fs::exists(CheminTampCG()));
+        PostedAsReported();
+      } else {
+        EXPECT_TRUE(fs::exists(CheminTampCG()));
+      }
     }
-    EXPECT_EQ(Pc("68112").debit, 0);
-    EXPECT_EQ(Pc("2154").credit, 0);
+    if (fs::exists(CheminTampCG())) {
+      EXPECT_EQ(Pc("68112").debit, 0);
+      EXPECT_EQ(Pc("2154").credit, 0);
+    }
+    EXPECT_EQ(EcartsAuxMouvements(Ledger()), "");
     LedgerAgrees();
     RecordFileService().FermeTout();
+    fs::remove_all(company);
+    fs::copy(copy, company, fs::copy_options::recursive);
   }
+  // A kill once the commit's journal is on the disk leaves the whole buffer.
+  EXPECT_GT(posted, 0);
 
-  // The next report replaces the buffer cut short, and its entries are posted once.
+  // The next report replaces a buffer cut short (without its end record), and its entries are
+  // posted once.
+  std::ofstream(CheminTampCG(), std::ios::binary) << whole.substr(0, whole.size() / 2);
   ASSERT_EQ(RegisterReport(), EtatTampon::Ecrit);
   EXPECT_EQ(BufferBytes(), whole);
   ASSERT_EQ(Integrate().etat, IntegResultat::Integre);
   PostedAsReported();
+  EXPECT_EQ(EcartsAuxMouvements(Ledger()), "");
   LedgerAgrees();
 }
 

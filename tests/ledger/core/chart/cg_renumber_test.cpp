@@ -1,8 +1,11 @@
 // Renumbering of accounts: the table file and its checks, the bisection, the passes over the
 // ledger's files, and a run stopped at every write then run again.
+#include "ledger/core/chart/cg_renumber.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,7 +13,6 @@
 #include <vector>
 
 #include "ledger/core/cg_fixture.h"
-#include "ledger/core/chart/cg_renumber.h"
 #include "ledger/core/chart/cg_renumber_fixture.h"
 #include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
@@ -154,8 +156,7 @@ TEST_F(RenumberTest, BadTablesAreRefusedBeforeAnythingChanges) {
       {"401\r\n", "Ligne No 1 : Nouveau No de Compte Absent pour 401       "},
       {"401       4010\r\n\r\n512       5120\r\n", "Ligne No 2 : Ancien No de Compte Absent"},
       {"401       401\r\n", "Ligne No 1 : Ancien et Nouveau No Identiques"},
-      {"401       512\r\n512       5120\r\n",
-       "Ligne No 1 : Nouveau No 512        Aussi Ancien No"},
+      {"401       512\r\n512       5120\r\n", "Ligne No 1 : Nouveau No 512        Aussi Ancien No"},
       {"401       4010\r\n6061      4010\r\n",
        "Ligne No 2 : Nouveau No 4010       Déjà Donné Ligne No 1"},
       {longue, "Ligne No 1001 : Plus de 1000 Comptes"},
@@ -198,8 +199,10 @@ TEST_F(RenumberTest, ConflictInAFileKeyedByAccount) {
 }
 
 TEST(RechNop, Bisection) {
-  const TabNop tab = {{Fit10("401"), Fit10("A")}, {Fit10("411"), Fit10("B")},
-                      {Fit10("512"), Fit10("C")}, {Fit10("6061"), Fit10("D")}};
+  const TabNop tab = {{Fit10("401"), Fit10("A")},
+                      {Fit10("411"), Fit10("B")},
+                      {Fit10("512"), Fit10("C")},
+                      {Fit10("6061"), Fit10("D")}};
   struct Case {
     const char* ancien;
     bool trouve;
@@ -243,11 +246,13 @@ TEST_F(RenumberTest, PartialRecordAtTheEndIsNotRead) {
 TEST_F(RenumberTest, StoppedAtEveryWriteThenRunAgain) {
   Table("401       4010000001\r\n512       5120\r\n6061      6064\r\n");
   const Instantane before = Photo(Folder());
-  int total = 0;  // records the whole run writes
-  RecordFileService::SetWriteFault([&total](const std::string&, std::int64_t, std::size_t size) {
-    if (size > 0) ++total;
-    return false;
-  });
+  // Whether each write of the whole run goes to the update's journal or to a file of the company.
+  std::vector<bool> journal;
+  RecordFileService::SetWriteFault(
+      [&journal](const std::string& path, std::int64_t, std::size_t size) {
+        if (size > 0) journal.push_back(path.ends_with(kJournalMaj));
+        return false;
+      });
   ASSERT_TRUE(ModNop(Data()));
   RecordFileService::SetWriteFault({});
   const Instantane after = Photo(Folder());
@@ -276,7 +281,11 @@ TEST_F(RenumberTest, StoppedAtEveryWriteThenRunAgain) {
 
     const Instantane cut = Photo(Folder());
     EXPECT_TRUE(fs::exists(MarkPath())) << "step " << k;
-    EXPECT_TRUE(k == 1 || cut != before) << "step " << k;
+    // Stopped while only the journal was written, the files are all as before; once a record
+    // went out, something changed.
+    const bool recordOut =
+        std::find(journal.begin(), journal.begin() + (k - 1), false) != journal.begin() + (k - 1);
+    EXPECT_EQ(cut != before, recordOut) << "step " << k;
     for (const auto& [name, bytes] : cut) {
       const std::string& b = before.at(name);
       const std::string& a = after.at(name);
@@ -317,9 +326,11 @@ TEST_F(RenumberTest, StoppedAtEveryWriteThenRunAgain) {
   // 3 accounts and 2 counterparts, 4 movements, 2 columns, 2 monthly totals, a comment and an
   // address: fifteen record writes, and a stop before every one that reaches the disk. The
   // update holds its writes back, so the account record written by two passes goes to the
-  // disk once: 14.
-  EXPECT_EQ(total, 14);
-  EXPECT_EQ(k, total + 1);
+  // disk once: 14, after the journal of the commit.
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), false), 14);
+  ASSERT_FALSE(journal.empty());
+  EXPECT_TRUE(journal.front()) << "the journal is written before any record";
+  EXPECT_EQ(k, static_cast<int>(journal.size()) + 1);
 }
 
 }  // namespace
