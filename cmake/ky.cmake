@@ -23,7 +23,9 @@ function(ky_test name)
   if(KY_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # The cases are listed when ctest starts; on a loaded machine a sanitized program may take
+  # more than the default five seconds to list them, which would stop the whole run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "KY_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                                   RUN_SERIAL ${serial})
 endfunction()
