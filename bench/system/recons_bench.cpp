@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -75,7 +76,7 @@ struct Company {
     c.n = EnvOr("KY_BENCH_MVTS", 1000000);
     char tmpl[] = "/tmp/kyreconsXXXXXX";
     c.dir = mkdtemp(tmpl);
-    std::atexit([] { std::filesystem::remove_all(Get().dir); });
+    ky::bench::RemoveWhenDone(c.dir);
     std::filesystem::create_directories(c.dir + "/01");
     std::filesystem::create_directories(c.dir + "/Syst");
     KyDec kd;
@@ -129,7 +130,7 @@ void Rebuild(benchmark::State& state) {
     Report(state, dt.count(), c.n);
   }
 }
-BENCHMARK(Rebuild)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Rebuild)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void EngineInsert(benchmark::State& state) {
   Company& c = Company::Get();
@@ -161,6 +162,6 @@ void EngineInsert(benchmark::State& state) {
     Report(state, dt.count(), c.n);
   }
 }
-BENCHMARK(EngineInsert)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(EngineInsert)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
@@ -36,7 +37,7 @@ long EnvOr(const char* name, long fallback) {
 struct Ledger : ky::testing::CgCompany {
   std::vector<std::string> accounts;
   Ledger() : CgCompany("ky_integration_bench") {
-    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    ky::bench::RemoveWhenDone(dir);
     d().DeclareFichiersCg();
     UpdateNotices notices;
     testing::NouveauCompte(d(), "4", true);
