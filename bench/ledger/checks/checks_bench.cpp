@@ -4,7 +4,7 @@
 // search), of the check from the monthly totals, and of the piece-number index rebuild.
 //
 // KY_BENCH_MOVEMENTS sets the movements posted (default 1,000,000; posting them takes most of
-// the run), KY_BENCH_CACHE the block cache of the record-file service (default 2000 blocks).
+// the run). Files are read with the program's own settings (no cache outside an update).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

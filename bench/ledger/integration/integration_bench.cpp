@@ -4,7 +4,8 @@
 // second. The second argument is the number of movements whose writes go to the disk together
 // before the trace names them (1: each movement, as the program runs).
 //
-// KY_BENCH_CACHE sets the block cache of the record-file service (default 2000 blocks).
+// Files are written with the program's own settings (the update's cache, nothing set by the
+// benchmark).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,11 +29,6 @@
 namespace {
 
 using namespace ky;
-
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
 
 struct Ledger : ky::testing::CgCompany {
   std::vector<std::string> accounts;
