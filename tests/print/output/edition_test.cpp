@@ -436,6 +436,7 @@ TEST_F(EditionTest, TheScreenIsPaintedAtMostEveryFiftyMillisecondsWhileLinesAreO
   auto owned = std::make_unique<ShowCountingScreen>(100, 40);
   ShowCountingScreen* counting = owned.get();
   Display::Get().Install(std::move(owned));
+  screen = counting;  // the fixture's screen was replaced
   ed.InitEdition("Imprimante", "Portrait");
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 64 * 40; ++i) Line();  // forty pages, each with its count on the screen
