@@ -29,6 +29,4 @@ void Store(std::int16_t nf, std::int32_t e, const std::string& record) {
 
 bool IsDeleted(const std::string& record) { return record.compare(0, 5, "*SUP*") == 0; }
 
-std::string Trim(const std::string& v) { return std::string(KyNbCh::FRD(v)); }
-
 }  // namespace ky::cgutil

@@ -1,5 +1,7 @@
 // Renumbering of accounts: the table file and its checks, the bisection, the passes over the
 // ledger's files, and a run stopped at every write then run again.
+#include "ledger/core/chart/cg_renumber.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "ledger/core/cg_fixture.h"
-#include "ledger/core/chart/cg_renumber.h"
 #include "ledger/core/chart/cg_renumber_fixture.h"
 #include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
@@ -71,7 +72,7 @@ class RenumberTest : public CgTest {
   }
   fs::path Folder() const { return fs::path(dir_) / "01"; }
   // Field `f` of record `e` of a file, as stored.
-  std::string Field(CgFile f, std::int32_t e, std::string CgBuffers::*field) {
+  std::string Field(CgFile f, std::int32_t e, CgChamp CgBuffers::*field) {
     std::string t;
     rf_.LireFichier(Data().NF(f), e, t);
     Data().FillFrom(f, t);
@@ -154,8 +155,7 @@ TEST_F(RenumberTest, BadTablesAreRefusedBeforeAnythingChanges) {
       {"401\r\n", "Ligne No 1 : Nouveau No de Compte Absent pour 401       "},
       {"401       4010\r\n\r\n512       5120\r\n", "Ligne No 2 : Ancien No de Compte Absent"},
       {"401       401\r\n", "Ligne No 1 : Ancien et Nouveau No Identiques"},
-      {"401       512\r\n512       5120\r\n",
-       "Ligne No 1 : Nouveau No 512        Aussi Ancien No"},
+      {"401       512\r\n512       5120\r\n", "Ligne No 1 : Nouveau No 512        Aussi Ancien No"},
       {"401       4010\r\n6061      4010\r\n",
        "Ligne No 2 : Nouveau No 4010       Déjà Donné Ligne No 1"},
       {longue, "Ligne No 1001 : Plus de 1000 Comptes"},
@@ -198,8 +198,10 @@ TEST_F(RenumberTest, ConflictInAFileKeyedByAccount) {
 }
 
 TEST(RechNop, Bisection) {
-  const TabNop tab = {{Fit10("401"), Fit10("A")}, {Fit10("411"), Fit10("B")},
-                      {Fit10("512"), Fit10("C")}, {Fit10("6061"), Fit10("D")}};
+  const TabNop tab = {{Fit10("401"), Fit10("A")},
+                      {Fit10("411"), Fit10("B")},
+                      {Fit10("512"), Fit10("C")},
+                      {Fit10("6061"), Fit10("D")}};
   struct Case {
     const char* ancien;
     bool trouve;
