@@ -34,5 +34,6 @@ function(ky_bench name)
   cmake_parse_arguments(KY "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${KY_SOURCES})
   target_link_libraries(${name} PRIVATE ${KY_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+  # "bench/support/…" and "support/…" of the benchmarks.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/bench)
 endfunction()

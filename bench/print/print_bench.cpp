@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "platform/print/printers.h"
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
@@ -34,6 +35,7 @@ fs::path SetUp() {
   Display::Get().SetSink(std::make_shared<KySaisieEvents>());
   const fs::path dir = fs::temp_directory_path() / ("ky_print_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
+  ky::bench::RemoveWhenDone(dir.string());
   kd.DirEnt() = dir.string() + "/";
   kd.NCE() = "Grand livre";
   kd.NbPageAvAttente() = 0;
@@ -132,8 +134,8 @@ void BM_PreviewPageDown(benchmark::State& state) {
   }
   state.counters["page_downs_per_second"] =
       benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
-  state.counters["pages_loaded_per_move"] =
-      static_cast<double>(preview::View().loads) / static_cast<double>(std::max<std::int64_t>(1, moves));
+  state.counters["pages_loaded_per_move"] = static_cast<double>(preview::View().loads) /
+                                            static_cast<double>(std::max<std::int64_t>(1, moves));
   ed.SupEdition();
   KyEdition::SetPreview({});
   fs::remove_all(dir);

@@ -129,7 +129,7 @@ void Rebuild(benchmark::State& state) {
     Report(state, dt.count(), c.n);
   }
 }
-BENCHMARK(Rebuild)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Rebuild)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void EngineInsert(benchmark::State& state) {
   Company& c = Company::Get();
@@ -161,6 +161,6 @@ void EngineInsert(benchmark::State& state) {
     Report(state, dt.count(), c.n);
   }
 }
-BENCHMARK(EngineInsert)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(EngineInsert)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

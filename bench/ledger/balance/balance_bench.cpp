@@ -1,19 +1,25 @@
-// The trial balance side by side with SQLite and with a plain-text ledger tool, on one generated
-// ledger: 10^6 movements (KY_BENCH_MOVEMENTS) over 2,000 accounts under three levels of title
-// accounts, posted through the posting service. The same movements are also written into an
-// SQLite table with an index on the account (covering the amounts), and as a journal of the
-// `ledger` tool (one virtual posting each, on an account path of one level per character of the
-// number, so that it computes the title subtotals too).
+// The trial balance side by side with SQLite, on one generated ledger: 10^6 movements
+// (KY_BENCH_MOVEMENTS) over 2,000 accounts under three levels of title accounts, posted through
+// the posting service. Like is compared with like:
 //
-//   ours    the whole trial balance of the year, every account and title, from the kept monthly
-//           totals (the range selection included), as the report computes it
-//   SQLite  SELECT account, sum(debit), sum(credit) FROM mvt GROUP BY account
-//   ledger  `ledger -f <journal> bal`, timed as a process
+//   ours     the whole trial balance of the year, every account and title line and the totals,
+//            from the kept monthly totals, with the selection of the range's accounts the report
+//            makes first (one read of the chart per account), with the program's own cache
+//            settings (none outside an update)
+//   totals   SQLite holding the same kept monthly totals as ours (every account and every title
+//            account, by month), one WITHOUT ROWID tree keyed by account, year and month, beside
+//            the chart as another: the chart's accounts of the range joined to their months of
+//            the period, summed by account; the statement prepared once, as its experts would
+//   group-by SQLite summing the movements themselves, SELECT account, sum(debit), sum(credit)
+//            FROM mvt GROUP BY account, over an index covering the query (prepared once)
+//   ledger   `ledger -f <journal> bal`, timed as a process (only when KY_BENCH_SIDES names it)
 //
-// Each side runs in a process of its own (forked, or spawned for the tool), so that its peak
-// resident memory is its own. The generated ledger is kept under the build folder
-// (bench-cache/ledger-balance-<movements>) and reused by later runs: building it posts every
-// movement, which takes minutes.
+// Both SQLite sides read only: one query is one read transaction, as our run is one pass. Each
+// side runs in a process of its own (forked, or spawned for the tool), so that its peak resident
+// memory is its own; the sides take turns (KY_BENCH_ROUNDS) so that a change of the machine's
+// load falls on all of them. The ledger is built in a temporary folder removed at the end, also
+// when the benchmark is stopped; KY_BENCH_LEDGER_DIR names a folder to keep it in and reuse it
+// (building it posts every movement, which takes about a minute).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,15 +30,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch.h"
 #include "ledger/balance/balance.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/entry/numbering/numbering.h"
@@ -58,8 +66,21 @@ long EnvOr(const char* name, long fallback) {
 
 const long kMovements = EnvOr("KY_BENCH_MOVEMENTS", 1000000);
 
+// The ledger's folder: the one named by KY_BENCH_LEDGER_DIR (kept), else a temporary one,
+// removed when the benchmark ends however it ends.
 fs::path CacheDir() {
-  return fs::path(KY_BENCH_CACHE_ROOT) / ("ledger-balance-" + std::to_string(kMovements));
+  static const fs::path dir = [] {
+    const char* kept = std::getenv("KY_BENCH_LEDGER_DIR");
+    if (kept != nullptr && *kept != '\0') {
+      return fs::path(kept) / ("ledger-balance-" + std::to_string(kMovements));
+    }
+    const fs::path temp =
+        fs::temp_directory_path() / ("ky_balance_bench_" + std::to_string(::getpid()));
+    fs::create_directories(temp);
+    ky::bench::RemoveWhenDone(temp.string());
+    return temp;
+  }();
+  return dir;
 }
 
 std::shared_ptr<testing::CgApp>& App() {
@@ -78,7 +99,6 @@ CgData& OpenCompany() {
   kd.Cp() = "01";
   kd.DirEnt() = (dir / "01").string() + "/";
   kd.DllApl() = App();
-  RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
   App()->data.DeclareFichiersCg();
   return App()->data;
 }
@@ -90,17 +110,20 @@ std::string Path(const std::string& number) {
 }
 
 // Five classes, four sub-classes each, five groups each, twenty accounts a group: 2,000
-// accounts under 125 title accounts.
-std::vector<std::string> Chart(CgData& d) {
+// accounts under 125 title accounts (`titles` receives these).
+std::vector<std::string> Chart(CgData& d, std::vector<std::string>& titles) {
   std::vector<std::string> accounts;
   for (const char* c : {"1", "4", "5", "6", "7"}) {
     testing::NouveauCompte(d, c, true);
+    titles.push_back(c);
     for (int s = 0; s < 4; ++s) {
       const std::string t2 = c + std::to_string(s);
       testing::NouveauCompte(d, t2, true);
+      titles.push_back(t2);
       for (int g = 0; g < 5; ++g) {
         const std::string t3 = t2 + std::to_string(g);
         testing::NouveauCompte(d, t3, true);
+        titles.push_back(t3);
         for (int n = 0; n < 20; ++n) {
           accounts.push_back(t3 + std::to_string(10000 + n));
           testing::NouveauCompte(d, accounts.back(), false);
@@ -129,7 +152,8 @@ void BuildCache() {
   const pid_t pid = ::fork();
   if (pid == 0) {
     CgData& d = OpenCompany();
-    const std::vector<std::string> accounts = Chart(d);
+    std::vector<std::string> titles;
+    const std::vector<std::string> accounts = Chart(d, titles);
     for (int j = 0; j < 10; ++j) {
       testing::NouveauJournal(d, "J" + std::to_string(j));
       testing::NouvelleColonne(d, "J" + std::to_string(j), " 1", false);
@@ -138,6 +162,13 @@ void BuildCache() {
     sqlite3_open((dir / "mvt.sqlite").c_str(), &db);
     Sql(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
     Sql(db, "CREATE TABLE mvt(account TEXT, debit INTEGER, credit INTEGER)");
+    // The kept totals, as the posting service keeps them: each movement adds into its account's
+    // month and into the month of every title account above it.
+    Sql(db,
+        "CREATE TABLE totals(account TEXT, year INTEGER, month INTEGER, debit INTEGER, "
+        "credit INTEGER, PRIMARY KEY(account, year, month)) WITHOUT ROWID");
+    Sql(db, "CREATE TABLE chart(account TEXT PRIMARY KEY, title INTEGER) WITHOUT ROWID");
+    std::map<std::pair<std::string, int>, std::pair<std::int64_t, std::int64_t>> kept;
     Sql(db, "BEGIN");
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO mvt VALUES(?,?,?)", -1, &ins, nullptr);
@@ -165,6 +196,12 @@ void BuildCache() {
         v.CODNATM = "FAC";
         std::int32_t e = 0;
         EnrEcr(d, v, e);
+        for (std::size_t k = 1; k <= a.size(); ++k) {
+          const bool title = k < a.size() && (k <= 3);
+          if (k < a.size() && !title) continue;
+          auto& t = kept[{a.substr(0, k), m}];
+          (debit ? t.first : t.second) += c;
+        }
         sqlite3_bind_text(ins, 1, a.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(ins, 2, debit ? c : 0);
         sqlite3_bind_int64(ins, 3, debit ? 0 : c);
@@ -178,8 +215,32 @@ void BuildCache() {
       }
     }
     sqlite3_finalize(ins);
+    sqlite3_stmt* tot = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO totals VALUES(?,2024,?,?,?)", -1, &tot, nullptr);
+    for (const auto& [key, sums] : kept) {
+      sqlite3_bind_text(tot, 1, key.first.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(tot, 2, key.second);
+      sqlite3_bind_int64(tot, 3, sums.first);
+      sqlite3_bind_int64(tot, 4, sums.second);
+      sqlite3_step(tot);
+      sqlite3_reset(tot);
+    }
+    sqlite3_finalize(tot);
+    sqlite3_stmt* ch = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO chart VALUES(?,?)", -1, &ch, nullptr);
+    for (const std::vector<std::string>* list :
+         std::initializer_list<const std::vector<std::string>*>{&titles, &accounts}) {
+      for (const std::string& a : *list) {
+        sqlite3_bind_text(ch, 1, a.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(ch, 2, list == &titles ? 1 : 0);
+        sqlite3_step(ch);
+        sqlite3_reset(ch);
+      }
+    }
+    sqlite3_finalize(ch);
     Sql(db, "COMMIT");
     Sql(db, "CREATE INDEX mvt_cover ON mvt(account, debit, credit)");
+    Sql(db, "ANALYZE");
     sqlite3_close(db);
     journal.close();
     RecordFileService().FermeTout();
@@ -201,8 +262,8 @@ struct Run {
   long lines = 0;
   double part = 0;      // ours: the part of the time spent selecting the accounts of the range
   double cpu_part = 0;  // the same in processor time
-  double median = 0;    // median of the timed runs, less the part of each (what a loaded
-                        // machine disturbs least: a run that lost the processor does not count)
+  double median = 0;    // median of the timed runs (what a loaded machine disturbs least: a
+                        // run that lost the processor does not count)
 };
 
 double Now() {
@@ -231,13 +292,12 @@ Run InChild(int times, S setup, F work) {
     const double t0 = Now(), c0 = Cpu();
     std::vector<double> each;
     for (int i = 0; i < times; ++i) {
-      const double part = r.part, ti = Now();
+      const double ti = Now();
       r.lines = work(r.part, r.cpu_part);
-      each.push_back(Now() - ti - (r.part - part));
+      each.push_back(Now() - ti);
     }
     std::sort(each.begin(), each.end());
-    r.median = each.empty() ? 0
-                            : (each[(each.size() - 1) / 2] + each[each.size() / 2]) / 2;
+    r.median = each.empty() ? 0 : (each[(each.size() - 1) / 2] + each[each.size() / 2]) / 2;
     r.seconds = (Now() - t0) / times;
     r.cpu = (Cpu() - c0) / times;
     r.part /= times;
@@ -277,32 +337,53 @@ Run Ours() {
       });
 }
 
-Run Sqlite() {
-  static sqlite3* db = nullptr;
+// One SQLite statement prepared once in its process, stepped through at each run.
+Run SqliteSide(const char* sql, long (*rows)(sqlite3_stmt*)) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
   return InChild(
       static_cast<int>(EnvOr("KY_BENCH_RUNS", 11)),
-      [] {
-        sqlite3_open_v2((CacheDir() / "mvt.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        // The index covers the query, so that SQLite sums from the index alone, in account
-        // order, without a lookup into the table per movement (made once, kept in the cache).
-        Sql(db, "CREATE INDEX IF NOT EXISTS mvt_cover ON mvt(account, debit, credit)");
-      },
-      [](double&, double&) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT account, sum(debit), sum(credit) FROM mvt GROUP BY account "
-                           "ORDER BY account",
-                           -1, &st, nullptr);
-        long lines = 0;
-        std::int64_t check = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-          ++lines;
-          check += sqlite3_column_int64(st, 1) - sqlite3_column_int64(st, 2);
+      [&] {
+        sqlite3_open_v2((CacheDir() / "mvt.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+          std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+          std::abort();
         }
-        benchmark::DoNotOptimize(check);
-        sqlite3_finalize(st);
+      },
+      [&](double&, double&) {
+        const long lines = rows(st);
+        sqlite3_reset(st);
         return lines;
       });
+}
+
+long SumRows(sqlite3_stmt* st) {
+  long lines = 0;
+  std::int64_t check = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++lines;
+    check += sqlite3_column_int64(st, 1) - sqlite3_column_int64(st, 2);
+  }
+  benchmark::DoNotOptimize(check);
+  return lines;
+}
+
+// The same months summed from the kept totals, for the chart's accounts and titles of the range
+// 1 to 7, in number order.
+Run SqliteTotals() {
+  return SqliteSide(
+      "SELECT c.account, sum(t.debit), sum(t.credit), c.title FROM chart c "
+      "JOIN totals t ON t.account = c.account "
+      "WHERE c.account >= '1' AND c.account < '8' AND t.year = 2024 "
+      "AND t.month BETWEEN 1 AND 12 GROUP BY c.account ORDER BY c.account",
+      SumRows);
+}
+
+// The movements summed by account.
+Run SqliteGroupBy() {
+  return SqliteSide(
+      "SELECT account, sum(debit), sum(credit) FROM mvt GROUP BY account ORDER BY account",
+      SumRows);
 }
 
 // `ledger bal` as a process, output thrown away: its wall time and peak memory.
@@ -335,12 +416,12 @@ Run Ledger() {
 
 void BM_TrialBalanceSideBySide(benchmark::State& state) {
   BuildCache();
-  Run ours, sql, led;
-  // KY_BENCH_SIDES: which sides run ("ours,sqlite,ledger" by default).
+  Run ours, totals, groupBy, led;
+  // KY_BENCH_SIDES: which sides run ("ours,totals,group-by" by default; "ledger" adds the tool).
   const char* env = std::getenv("KY_BENCH_SIDES");
-  const std::string sides = env != nullptr && *env != '\0' ? env : "ours,sqlite,ledger";
-  // KY_BENCH_ROUNDS: ours and SQLite take turns that many times (3 by default), so that a
-  // change of the machine's load falls on both sides; each side keeps the round of its median.
+  const std::string sides = env != nullptr && *env != '\0' ? env : "ours,totals,group-by";
+  // KY_BENCH_ROUNDS: the sides take turns that many times (3 by default); each side keeps the
+  // round of its median.
   const int rounds = static_cast<int>(std::max(1L, EnvOr("KY_BENCH_ROUNDS", 3)));
   auto median = [](std::vector<Run>& runs) {
     std::sort(runs.begin(), runs.end(),
@@ -348,43 +429,43 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
     return runs[(runs.size() - 1) / 2];
   };
   for (auto _ : state) {
-    std::vector<Run> oursRuns, sqlRuns;
+    std::vector<Run> oursRuns, totalsRuns, groupByRuns;
     for (int r = 0; r < rounds; ++r) {
       if (sides.find("ours") != std::string::npos) oursRuns.push_back(Ours());
-      if (sides.find("sqlite") != std::string::npos) sqlRuns.push_back(Sqlite());
+      if (sides.find("totals") != std::string::npos) totalsRuns.push_back(SqliteTotals());
+      if (sides.find("group-by") != std::string::npos) groupByRuns.push_back(SqliteGroupBy());
     }
     if (!oursRuns.empty()) ours = median(oursRuns);
-    if (!sqlRuns.empty()) sql = median(sqlRuns);
+    if (!totalsRuns.empty()) totals = median(totalsRuns);
+    if (!groupByRuns.empty()) groupBy = median(groupByRuns);
     if (sides.find("ledger") != std::string::npos) led = Ledger();
-    state.SetIterationTime(ours.seconds > ours.part ? ours.seconds - ours.part : 1e-9);
+    state.SetIterationTime(ours.median > 0 ? ours.median : 1e-9);
   }
-  // Ours: the balance computed from the range list (what the report does once the user has
-  // given the ranges), and the selection of the range's accounts apart.
-  const double balance = ours.seconds - ours.part;
+  // Ours: the range's accounts selected, then the balance computed (the selection's part is
+  // given apart, but counted in every figure of ours).
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
   state.counters["movements"] = static_cast<double>(kMovements);
-  state.counters["ours_seconds"] = balance;
-  state.counters["ours_with_selection_seconds"] = ours.seconds;
+  state.counters["ours_seconds"] = ours.seconds;
+  state.counters["ours_median_seconds"] = ours.median;
+  state.counters["ours_selection_seconds"] = ours.part;
   state.counters["ours_lines"] = static_cast<double>(ours.lines);
   state.counters["ours_rss_mb"] = ours.rss_mb;
-  state.counters["ours_selection_seconds"] = ours.part;
-  state.counters["sqlite_seconds"] = sql.seconds;
-  state.counters["sqlite_rows"] = static_cast<double>(sql.lines);
-  state.counters["sqlite_rss_mb"] = sql.rss_mb;
-  state.counters["ledger_seconds"] = led.seconds;
-  state.counters["ledger_rss_mb"] = led.rss_mb;
-  state.counters["sqlite_over_ours"] = balance > 0 ? sql.seconds / balance : 0;
-  state.counters["ledger_over_ours"] = balance > 0 ? led.seconds / balance : 0;
-  state.counters["sqlite_over_ours_with_selection"] =
-      ours.seconds > 0 ? sql.seconds / ours.seconds : 0;
-  // Medians of the runs, each side's own.
-  state.counters["ours_median_seconds"] = ours.median;
-  state.counters["sqlite_median_seconds"] = sql.median;
-  state.counters["sqlite_over_ours_median"] = ours.median > 0 ? sql.median / ours.median : 0;
-  // The same in processor time, which a loaded machine disturbs less.
-  const double balanceCpu = ours.cpu - ours.cpu_part;
-  state.counters["ours_cpu_seconds"] = balanceCpu;
-  state.counters["sqlite_cpu_seconds"] = sql.cpu;
-  state.counters["sqlite_over_ours_cpu"] = balanceCpu > 0 ? sql.cpu / balanceCpu : 0;
+  state.counters["totals_seconds"] = totals.seconds;
+  state.counters["totals_median_seconds"] = totals.median;
+  state.counters["totals_rows"] = static_cast<double>(totals.lines);
+  state.counters["totals_rss_mb"] = totals.rss_mb;
+  state.counters["group_by_seconds"] = groupBy.seconds;
+  state.counters["group_by_median_seconds"] = groupBy.median;
+  state.counters["group_by_rows"] = static_cast<double>(groupBy.lines);
+  state.counters["group_by_rss_mb"] = groupBy.rss_mb;
+  state.counters["totals_over_ours_median"] = ratio(totals.median, ours.median);
+  state.counters["group_by_over_ours_median"] = ratio(groupBy.median, ours.median);
+  state.counters["totals_over_ours_cpu"] = ratio(totals.cpu, ours.cpu);
+  state.counters["group_by_over_ours_cpu"] = ratio(groupBy.cpu, ours.cpu);
+  if (led.seconds != 0) {
+    state.counters["ledger_seconds"] = led.seconds;
+    state.counters["ledger_rss_mb"] = led.rss_mb;
+  }
 }
 BENCHMARK(BM_TrialBalanceSideBySide)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

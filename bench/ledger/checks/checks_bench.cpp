@@ -4,7 +4,7 @@
 // search), of the check from the monthly totals, and of the piece-number index rebuild.
 //
 // KY_BENCH_MOVEMENTS sets the movements posted (default 1,000,000; posting them takes most of
-// the run), KY_BENCH_CACHE the block cache of the record-file service (default 2000 blocks).
+// the run). Files are read with the program's own settings (no cache outside an update).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch.h"
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
@@ -41,7 +42,7 @@ struct Ledger : ky::testing::CgCompany {
   long movements = 0;
 
   Ledger() : CgCompany("ky_checks_bench") {
-    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    ky::bench::RemoveWhenDone(dir);
     d().DeclareFichiersCg();
     Account("4", true, false);
     for (int a = 0; a < 5; ++a) {
@@ -123,7 +124,7 @@ void BM_VerCg(benchmark::State& state) {
   });
   state.SetLabel(duplicates ? "with duplicates" : "without duplicates");
 }
-BENCHMARK(BM_VerCg)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_VerCg)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void BM_VerCgM(benchmark::State& state) {
   Seconds(state, [&](Ledger& l) {
@@ -131,11 +132,11 @@ void BM_VerCgM(benchmark::State& state) {
     if (!r.fault.empty()) state.SkipWithError(r.fault.c_str());
   });
 }
-BENCHMARK(BM_VerCgM)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_VerCgM)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 void BM_RecEcrP(benchmark::State& state) {
   Seconds(state, [](Ledger& l) { benchmark::DoNotOptimize(ReconstruitEcritp(l.d())); });
 }
-BENCHMARK(BM_RecEcrP)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RecEcrP)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

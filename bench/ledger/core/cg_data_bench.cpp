@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -17,9 +18,9 @@ namespace {
 
 using namespace ky;
 
-// A company "01" in a temporary data directory, removed at the end.
+// A company "01" in a temporary data directory, removed at the end (also when stopped).
 struct Company : ky::testing::CgCompany {
-  Company() : CgCompany("ky_ldata_bench") {}
+  Company() : CgCompany("ky_ldata_bench") { ky::bench::RemoveWhenDone(dir); }
 };
 
 // Record text → buffers → record text, for the account (33 fields) and the movement (24).
@@ -77,9 +78,11 @@ std::string Fit(std::string v, std::size_t w) {
   return v;
 }
 
-// Posting: 10^4 movements created through the keyed layer (the record and its keys), writing
-// through at each write (argument 0) or inside an update that holds writes back (argument 1).
-void BM_PostMovements(benchmark::State& state) {
+// Movement records with their keys: 10^4 movements created through the keyed layer (the record
+// and its keys), writing through at each write (argument 0) or inside an update that holds
+// writes back (argument 1, its final writes timed). This is not posting: no account, title or
+// monthly total is written; posting is measured by bench/ledger/posting.
+void BM_MovementRecordsWithKeys(benchmark::State& state) {
   const bool held = state.range(0) != 0;
   constexpr int kMovements = 10000;
   std::int64_t done = 0;
@@ -112,10 +115,10 @@ void BM_PostMovements(benchmark::State& state) {
     done += kMovements;
     state.ResumeTiming();
   }
-  state.counters["movements_per_second"] =
+  state.counters["records_per_second"] =
       benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
   state.SetLabel(held ? "held back" : "written through");
 }
-BENCHMARK(BM_PostMovements)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovementRecordsWithKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
@@ -43,7 +44,7 @@ struct Company : ky::testing::CgCompany {
   long movements;
   std::string ranges;
   explicit Company(long n) : CgCompany("ky_gl_bench"), movements(n) {
-    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 4000)));
+    ky::bench::RemoveWhenDone(dir);
     d().DeclareFichiersCg();
     // Titles: classes 4, 6, 7; then 41, 40, 60, 70; then 411, 401, 601, 706.
     for (const char* t : {"4", "6", "7", "40", "41", "60", "70", "401", "411", "601", "706"}) {
@@ -161,6 +162,7 @@ BENCHMARK(BM_GeneralLedgerToCsv)
     ->Arg(1)
     ->ArgName("last_month_unlettered")
     ->Iterations(1)
+    ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
 }  // namespace

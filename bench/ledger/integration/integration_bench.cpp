@@ -4,7 +4,8 @@
 // second. The second argument is the number of movements whose writes go to the disk together
 // before the trace names them (1: each movement, as the program runs).
 //
-// KY_BENCH_CACHE sets the block cache of the record-file service (default 2000 blocks).
+// Files are written with the program's own settings (the update's cache, nothing set by the
+// benchmark).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
@@ -28,15 +30,10 @@ namespace {
 
 using namespace ky;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
-
 struct Ledger : ky::testing::CgCompany {
   std::vector<std::string> accounts;
   Ledger() : CgCompany("ky_integration_bench") {
-    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    ky::bench::RemoveWhenDone(dir);
     d().DeclareFichiersCg();
     UpdateNotices notices;
     testing::NouveauCompte(d(), "4", true);

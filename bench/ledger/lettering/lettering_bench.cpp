@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/lettering/lettering.h"
@@ -128,6 +129,7 @@ BENCHMARK(BM_LetAutoTable)
     ->Arg(100000)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Complexity(benchmark::oNLogN);
 
 // Company 01 with the customer account and its movements written directly through the data
@@ -135,7 +137,7 @@ BENCHMARK(BM_LetAutoTable)
 struct Account : ky::testing::CgCompany {
   long movements;
   explicit Account(long n) : CgCompany("ky_lettering_bench"), movements(n) {
-    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    ky::bench::RemoveWhenDone(dir);
     d().DeclareFichiersCg();
     testing::NouveauCompte(d(), "411", true);
     testing::NouveauCompte(d(), "41100001", false, true);
@@ -192,6 +194,6 @@ void BM_LetAutoAccount(benchmark::State& state) {
   state.counters["movements"] = static_cast<double>(n);
   state.counters["lettered"] = static_cast<double>(lettered);
 }
-BENCHMARK(BM_LetAutoAccount)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LetAutoAccount)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Listing of one customer account: 50,000 movements (KY_BENCH_MOVEMENTS) over one year, 20,000
 // distinct piece numbers (two movements each: an invoice and its payment; the rest without
-// piece; one movement in ten with a second piece of its own), 365 lettering dates; in date order, monthly totals, grouped by piece and grouped by
-// lettering code, to an output that drops the lines (the cost of the walk and the line
-// building) and to Comptes.csv. Counter movements_per_second: movements of the account listed
-// per second; it stays flat when the walk is linear in the number of movements.
+// piece; one movement in ten with a second piece of its own), 365 lettering dates; in date order,
+// monthly totals, grouped by piece and grouped by lettering code, to an output that drops the lines
+// (the cost of the walk and the line building) and to Comptes.csv. Counter movements_per_second:
+// movements of the account listed per second; it stays flat when the walk is linear in the number
+// of movements.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "ledger/consult/listing/listing.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
@@ -55,14 +57,14 @@ class Nulle : public SortieCpt {
 struct Account : ky::testing::CgCompany {
   long movements;
   explicit Account(long n) : CgCompany("ky_listing_bench"), movements(n) {
-    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    ky::bench::RemoveWhenDone(dir);
     d().DeclareFichiersCg();
     testing::NouveauCompte(d(), "411", true);
     testing::NouveauCompte(d(), "41100001", false, true);
     testing::NouveauJournal(d(), "VT");
     std::mt19937 gen(4811);
     std::uniform_int_distribution<int> cents(1000, 500000), day(0, 364);
-    const long pieces = n * 2 / 5;  // 20,000 for 50,000 movements
+    const long pieces = n * 2 / 5;                            // 20,000 for 50,000 movements
     std::map<std::string, std::pair<double, double>> months;  // "YYYYMM" -> debit, credit
     UpdateNotices notices;
     for (long i = 0; i < n; ++i) {
@@ -153,6 +155,7 @@ BENCHMARK(BM_AccountListing)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->ArgNames({"order", "csv"})
     ->Iterations(1)
+    ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_renumber.h"
 #include "platform/records/RecordFileService.h"
@@ -33,6 +34,7 @@ void Table(const std::string& chemin, char de, char vers) {
 
 void BM_RenumberAccounts(benchmark::State& state) {
   ky::testing::CgCompany c("ky_renumber_bench");
+  ky::bench::RemoveWhenDone(c.dir);
   CgData& d = c.d();
   d.DeclareFichiersCg();
   for (int i = 0; i < kComptes; ++i) {
@@ -50,7 +52,8 @@ void BM_RenumberAccounts(benchmark::State& state) {
     d.buf.JALM = "O";
     d.buf.CPTM = "O";
     d.buf.CODJAM = "VTE   ";
-    d.buf.NCM = Numero('4', (e * 7919) % (kComptes * 2));  // half of them on accounts not renumbered
+    d.buf.NCM =
+        Numero('4', (e * 7919) % (kComptes * 2));  // half of them on accounts not renumbered
     d.buf.SENSM = "D";
     d.buf.MTM = KyNbCh::MKD(e);
     rf.EcrireFichier(d.NF(CgFile::Ecrit), e, d.RecordOf(CgFile::Ecrit));
@@ -70,6 +73,6 @@ void BM_RenumberAccounts(benchmark::State& state) {
   state.counters["seconds"] =
       benchmark::Counter(secondes / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_RenumberAccounts)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_RenumberAccounts)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "bench/support/scratch.h"
 #include "platform/records/RecordFileService.h"
 
 namespace {
@@ -14,6 +15,7 @@ struct IndexFile {
   explicit IndexFile(int blocks) {
     char tmpl[] = "/tmp/ky_bench_blocks_XXXXXX";
     dir = ::mkdtemp(tmpl);
+    ky::bench::RemoveWhenDone(dir);
     rf.DeclFichBA("B.Dab", c, dir + "/B.Dab");
     rf.OuvFichBA(dir + "/B.Dab", c);
     const std::string b(ky::kBlockSize, 'k');

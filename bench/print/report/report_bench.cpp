@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "platform/print/printers.h"
 #include "platform/screen/display.h"
 #include "print/output/KyEdition.h"
@@ -32,7 +33,8 @@ class Silent : public Object {
   const MemberTable& Members() const override {
     static const MemberTable table = [] {
       MemberTable m;
-      m.Method<Silent>("Message", [](Silent&, std::span<Value>) { return Value(std::string("Ok")); });
+      m.Method<Silent>("Message",
+                       [](Silent&, std::span<Value>) { return Value(std::string("Ok")); });
       return m;
     }();
     return table;
@@ -51,8 +53,10 @@ void BM_FramedReportPrintedThenShown(benchmark::State& state) {
   kd.FApp() = main;
   kd.KyF() = main->Find("KyP");
   Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-  const fs::path dir = fs::temp_directory_path() / ("ky_report_bench_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("ky_report_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
+  ky::bench::RemoveWhenDone(dir.string());
   kd.DirEnt() = dir.string() + "/";
   kd.NbPageAvAttente() = 0;
   print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
@@ -92,6 +96,9 @@ void BM_FramedReportPrintedThenShown(benchmark::State& state) {
   kd.DllMessage() = nullptr;
   fs::remove_all(dir);
 }
-BENCHMARK(BM_FramedReportPrintedThenShown)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_FramedReportPrintedThenShown)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
@@ -20,6 +21,7 @@ using namespace ky;
 std::string WriteMenu() {
   char tmpl[] = "/tmp/ky_menu_bench_XXXXXX";
   std::string root = ::mkdtemp(tmpl);
+  ky::bench::RemoveWhenDone(root);
   std::filesystem::create_directories(root + "/Cg/Menu");
   std::ofstream out(root + "/Cg/Menu/Cg.Men", std::ios::binary);
   out << "Menu\r\nEcrit\r\nEcritures\r\n\r\n";

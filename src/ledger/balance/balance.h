@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,7 +64,7 @@ class LectureGroupee {
     std::int32_t e = 0;     // record number
     std::int32_t jour = 0;  // day number of the month's first day (0: not a date)
     double debit = 0, credit = 0;
-    bool nul = false;       // debit and credit both zero at 2 decimals
+    bool nul = false;           // debit and credit both zero at 2 decimals
     char code[2] = {' ', ' '};  // analytic internal code
     std::uint64_t cle = 0;      // year, month and code, in the order of the key
   };
@@ -143,7 +144,8 @@ struct OperationBalance {
   int n = 0;
   bool double_ = false;
   bool sinonBlanc = false;
-  std::string colonnes;  // bracket list of column identifiers
+  bool libelles = false;  // Total: the amounts are texts of the line, not the report's totals
+  std::string colonnes;   // bracket list of column identifiers
   std::vector<CelluleBalance> cellules;
   const CelluleBalance* Cellule(std::string_view col) const {
     for (const CelluleBalance& c : cellules)
@@ -176,6 +178,31 @@ struct OptionsBalance {
 std::string CadreBalance(bool BC, const std::string& debN1, const std::string& finN1);
 std::string ColonnesTotal(bool BC);
 
+// ---- The account figures of one balance, apart from their layout ------------------------------
+//
+// The walk over the account ranges yields, in the order of the report, each account with
+// movement in the period and each title account closing its group (after its accounts), with
+// its figures. The synthetic balance, the exports and the closing take them from here; the
+// report lays them out below.
+struct LigneCompte {
+  std::string numero;         // NCPC, 10 characters
+  std::string nom;            // the first 35 characters of NOMPC
+  bool titre = false;         // a title account's footer
+  double CumD = 0, CumC = 0;  // debit and credit of the period
+  double SoldePer = 0;        // CumD − CumC, to the cent
+  double SoldeN1 = 0;         // the same months a year earlier (with BC)
+  bool compte = false;        // added into the balance's totals (a title only in order "T")
+  // A title: the sums of the debit balances and of the credit balances of the accounts under it
+  // (none when no account under it moved).
+  std::optional<std::pair<double, double>> paire;
+  std::string ouvert;  // the innermost title still open when the line comes ("" none)
+};
+using SortieComptes = std::function<bool(const LigneCompte&)>;  // false: abandon
+
+// The lines of one balance, range after range. Returns false when the sink abandons.
+bool ComptesBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
+                    const SelectionAna& ana, const SortieComptes& sortie);
+
 // The body of one balance: ranges, account lines, title footers, the balance-sheet subtotal and
 // the result. `totaux` are the level-1 column totals, updated. Returns false when abandoned.
 struct EtatBalance {
@@ -187,6 +214,28 @@ struct EtatBalance {
 };
 bool CorpsBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
                   const SelectionAna& ana, EtatBalance& etat, const SortieBalance& sortie);
+
+// The layout of the lines of one balance as report operations: the spacing between groups, the
+// rule above a title's footer, the balance-sheet subtotal and the result before the first
+// income-statement line, the two lines of a title whose accounts lean both ways, and the amounts
+// of counted lines added into the totals.
+class MiseEnPageBalance {
+ public:
+  MiseEnPageBalance(const OptionsBalance& o, EtatBalance& etat, const SortieBalance& sortie);
+  // False when the sink abandons.
+  bool Ligne(const LigneCompte& l);
+  // A line of totals: the label, then the totals of D, C, SD, SC (and SDA, SCA, E with BC).
+  static OperationBalance TotalOp(OperationBalance::Genre g, const std::string& libelle,
+                                  const EtatBalance& etat, bool bc);
+
+ private:
+  bool Bilan();
+  void Montant(OperationBalance& op, const std::string& col, double x, bool compte);
+  const OptionsBalance& o_;
+  EtatBalance& etat_;
+  const SortieBalance& sortie_;
+  std::string colonnes_;
+};
 
 // Every balance of a run: title, header lines, frame, body and closing totals, each balance ended
 // by a page break. Returns false when abandoned.

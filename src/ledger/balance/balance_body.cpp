@@ -1,6 +1,7 @@
-// The lines of one trial balance: the walk over the account ranges, the stack of the title
-// accounts of the current group (each printed as a footer when its group ends), the balance-sheet
-// subtotal and result, and the closing totals of each balance.
+// The lines of one trial balance: the walk over the account ranges with the stack of the title
+// accounts of the current group (each given as a footer when its group ends), which yields the
+// account figures; the layout of those figures as report operations (spacing, rules, the
+// balance-sheet subtotal and result); and the closing totals of each balance.
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -78,13 +79,13 @@ struct TitreEmpile {
   std::optional<std::pair<double, double>> paire;  // sums of debit and of credit balances
 };
 
-class Corps {
+// The walk over the ranges: each account with movement and each title closing its group, in the
+// order of the report, with its figures.
+class Comptes {
  public:
-  Corps(CgData& d, const OptionsBalance& o, const PeriodeCumul& p, const SelectionAna& ana,
-        EtatBalance& etat, const SortieBalance& sortie)
-      : d_(d), o_(o), p_(p), ana_(ana), etat_(etat), sortie_(sortie) {
-    colonnes_ = ColonnesTotal(o.BC);
-  }
+  Comptes(CgData& d, const OptionsBalance& o, const PeriodeCumul& p, const SelectionAna& ana,
+          const SortieComptes& sortie)
+      : d_(d), o_(o), p_(p), ana_(ana), sortie_(sortie) {}
 
   bool Run() {
     BracketListService l;
@@ -241,164 +242,21 @@ class Corps {
   }
 
   // ---- One line -----------------------------------------------------------------------------
-  bool Emet(const Op& op) { return sortie_(op); }
-
-  void Montant(Op& op, const std::string& col, double x, bool compte) {
-    Cel c;
-    c.col = col;
-    c.montant = x;
-    if (compte) {
-      c.genre = Cel::Genre::Compte;
-      etat_.Ajoute(col, x);
-    } else {
-      c.genre = Cel::Genre::Affiche;
-      KyNbCh::ChaiNum(x, 2, c.texte);
-    }
-    op.cellules.push_back(std::move(c));
-  }
-  static void Texte(Op& op, const std::string& col, const std::string& texte) {
-    Cel c;
-    c.col = col;
-    c.texte = texte;
-    op.cellules.push_back(std::move(c));
-  }
-
+  // The line of the account or title in the buffers.
   bool Ligne(const CumulsCompte& c, bool compte,
              const std::optional<std::pair<double, double>>& paire) {
-    const std::string numero = d_.buf.NCPC;
-    const bool titre = d_.buf.CPTIT == "O";
-    const std::string nom = d_.buf.NOMPC.substr(0, 35);
-    if (!etat_.dernier.empty() && etat_.dernier[0] <= '5' && numero.size() > 0 &&
-        numero[0] >= '6') {
-      if (!Bilan()) return false;
-    }
-    if (!etat_.dernier.empty()) {
-      if (titre && Racine(numero, etat_.dernier)) {
-        Op s;
-        s.genre = Op::Genre::SautPageSi;
-        s.n = 2;
-        Emet(s);
-        Op r;
-        r.genre = Op::Genre::Trait;
-        r.colonnes = colonnes_;
-        r.double_ = true;
-        Emet(r);
-      } else {
-        const bool horsGroupe = pile_.empty() || !Racine(pile_.back().numero, etat_.dernier) ||
-                                !Racine(pile_.back().numero, numero);
-        int blancs = 0;
-        if (titre) {
-          blancs = etat_.dernierTitre && horsGroupe ? 2 : 1;
-        } else if (etat_.dernierTitre || (!pile_.empty() && horsGroupe)) {
-          blancs = 2;
-        }
-        if (blancs > 0) {
-          Op b;
-          b.genre = Op::Genre::Blancs;
-          b.n = blancs;
-          Emet(b);
-        }
-      }
-    }
-    etat_.dernier = numero;
-    etat_.dernierTitre = titre;
-
-    Op op;
-    op.cellules.reserve(12);  // every cell a line can have: no moves while it grows
-    op.genre = Op::Genre::Ligne;
-    op.numero = numero;
-    op.titre = titre;
-    Texte(op, titre ? "TITRE" : "NCPC", numero);
-    Texte(op, "NOMPC", nom);
-    if (!KyNbCh::Zero(c.CumD, 2)) Montant(op, "D", c.CumD, compte);
-    if (!KyNbCh::Zero(c.CumC, 2)) Montant(op, "C", c.CumC, compte);
-    if (o_.BC) {
-      const std::string s = SensMt(c.SoldePer), sa = SensMt(c.SoldeN1);
-      double e = 0;
-      std::optional<double> pe;
-      if (s == sa || s == "Z" || sa == "Z") {
-        e = KyNbCh::FA(std::fabs(c.SoldePer) - std::fabs(c.SoldeN1), 2);
-        if (!KyNbCh::Zero(c.SoldeN1, 2)) {
-          pe = std::strtod(KyNbCh::ChaineNb(e * 100 / std::fabs(c.SoldeN1), 2).c_str(), nullptr);
-        }
-      }
-      if (!KyNbCh::Zero(c.SoldeN1, 2)) Montant(op, "S" + sa + "A", std::fabs(c.SoldeN1), compte);
-      Montant(op, "E", e, compte);
-      if (pe) {
-        // A percentage is never added into a total, whatever the line.
-        Cel cp;
-        cp.col = "PE";
-        cp.genre = Cel::Genre::Affiche;
-        cp.montant = *pe;
-        cp.texte = KyNbCh::ChaineNb(*pe, 2);
-        op.cellules.push_back(std::move(cp));
-      }
-    }
-    const double b = KyNbCh::FA(c.CumD - c.CumC, 2);
-    if (paire && !KyNbCh::Zero(paire->first, 2) && !KyNbCh::Zero(paire->second, 2)) {
-      Montant(op, "SD", paire->first, false);
-      Montant(op, "SC", paire->second, false);
-      if (!Emet(op)) return false;
-      Op second;
-      second.genre = Op::Genre::Ligne;
-      second.titre = titre;
-      const std::string sens = b == 0 ? "C" : SensMt(b);
-      Montant(second, "S" + sens, std::fabs(b), compte);
-      if (!Emet(second)) return false;
-      if (!KyNbCh::Zero(paire->first - paire->second - b, 2)) {
-        SystemFileService().Anomalie("Différence de Cumul des Soldes avec Solde de CALMT"_cp,
-                                     "EDTBAL", true);
-      }
-      return true;
-    }
-    if (!KyNbCh::Zero(b, 2)) Montant(op, b > 0 ? "SD" : "SC", std::fabs(b), compte);
-    return Emet(op);
-  }
-
-  // The balance-sheet subtotal and the result, before the first income-statement line.
-  bool Bilan() {
-    Op s;
-    s.genre = Op::Genre::SautPageSi;
-    s.n = 6;
-    s.sinonBlanc = true;
-    Emet(s);
-    const double r = KyNbCh::FA(etat_.Total("SD") - etat_.Total("SC"), 2);
-    Op t;
-    t.genre = Op::Genre::Trait;
-    t.colonnes = colonnes_;
-    Emet(t);
-    Emet(TotalOp(Op::Genre::SousTotal, "SOUS TOTAL COMPTES DE BILAN", etat_, o_.BC));
-    const std::string sens = r < 0 ? "C" : "D";
-    Op res;
-    res.genre = Op::Genre::Ligne;
-    Texte(res, "NOMPC", std::string("RESULTAT ") + (sens == "D" ? "POSITIF" : "NEGATIF"));
-    Montant(res, sens, std::fabs(r), false);
-    Montant(res, "S" + sens, std::fabs(r), false);
-    if (!Emet(res)) return false;
-    Op fin;
-    fin.genre = Op::Genre::Trait;
-    fin.colonnes = "[D,C,SD,SC]";
-    fin.double_ = true;
-    Emet(fin);
-    return true;
-  }
-
- public:
-  static Op TotalOp(Op::Genre g, const std::string& libelle, const EtatBalance& etat, bool bc) {
-    Op op;
-    op.genre = g;
-    Texte(op, "NOMPC", libelle);
-    std::vector<std::string> cols = {"D", "C", "SD", "SC"};
-    if (bc) cols.insert(cols.end(), {"SDA", "SCA", "E"});
-    for (const std::string& col : cols) {
-      Cel c;
-      c.col = col;
-      c.genre = Cel::Genre::Affiche;
-      c.montant = etat.Total(col);
-      KyNbCh::ChaiNum(c.montant, 2, c.texte);
-      op.cellules.push_back(std::move(c));
-    }
-    return op;
+    LigneCompte l;
+    l.numero = d_.buf.NCPC;
+    l.nom = d_.buf.NOMPC.substr(0, 35);
+    l.titre = d_.buf.CPTIT == "O";
+    l.CumD = c.CumD;
+    l.CumC = c.CumC;
+    l.SoldePer = c.SoldePer;
+    l.SoldeN1 = c.SoldeN1;
+    l.compte = compte;
+    l.paire = paire;
+    if (!pile_.empty()) l.ouvert = pile_.back().numero;
+    return sortie_(l);
   }
 
  private:
@@ -406,9 +264,7 @@ class Corps {
   const OptionsBalance& o_;
   const PeriodeCumul& p_;
   const SelectionAna& ana_;
-  EtatBalance& etat_;
-  const SortieBalance& sortie_;
-  std::string colonnes_;
+  const SortieComptes& sortie_;
   std::string ordre_;
   std::string haut_;
   std::string dernierPlage_;
@@ -417,6 +273,171 @@ class Corps {
 };
 
 }  // namespace
+
+MiseEnPageBalance::MiseEnPageBalance(const OptionsBalance& o, EtatBalance& etat,
+                                     const SortieBalance& sortie)
+    : o_(o), etat_(etat), sortie_(sortie), colonnes_(ColonnesTotal(o.BC)) {}
+
+void MiseEnPageBalance::Montant(Op& op, const std::string& col, double x, bool compte) {
+  Cel c;
+  c.col = col;
+  c.montant = x;
+  if (compte) {
+    c.genre = Cel::Genre::Compte;
+    etat_.Ajoute(col, x);
+  } else {
+    c.genre = Cel::Genre::Affiche;
+    KyNbCh::ChaiNum(x, 2, c.texte);
+  }
+  op.cellules.push_back(std::move(c));
+}
+
+namespace {
+
+void Texte(Op& op, const std::string& col, const std::string& texte) {
+  Cel c;
+  c.col = col;
+  c.texte = texte;
+  op.cellules.push_back(std::move(c));
+}
+
+}  // namespace
+
+bool MiseEnPageBalance::Ligne(const LigneCompte& l) {
+  const std::string& numero = l.numero;
+  const bool titre = l.titre;
+  if (!etat_.dernier.empty() && etat_.dernier[0] <= '5' && numero.size() > 0 && numero[0] >= '6') {
+    if (!Bilan()) return false;
+  }
+  if (!etat_.dernier.empty()) {
+    if (titre && Racine(numero, etat_.dernier)) {
+      Op s;
+      s.genre = Op::Genre::SautPageSi;
+      s.n = 2;
+      sortie_(s);
+      Op r;
+      r.genre = Op::Genre::Trait;
+      r.colonnes = colonnes_;
+      r.double_ = true;
+      sortie_(r);
+    } else {
+      const bool horsGroupe =
+          l.ouvert.empty() || !Racine(l.ouvert, etat_.dernier) || !Racine(l.ouvert, numero);
+      int blancs = 0;
+      if (titre) {
+        blancs = etat_.dernierTitre && horsGroupe ? 2 : 1;
+      } else if (etat_.dernierTitre || (!l.ouvert.empty() && horsGroupe)) {
+        blancs = 2;
+      }
+      if (blancs > 0) {
+        Op b;
+        b.genre = Op::Genre::Blancs;
+        b.n = blancs;
+        sortie_(b);
+      }
+    }
+  }
+  etat_.dernier = numero;
+  etat_.dernierTitre = titre;
+
+  const bool compte = l.compte;
+  Op op;
+  op.cellules.reserve(12);  // every cell a line can have: no moves while it grows
+  op.genre = Op::Genre::Ligne;
+  op.numero = numero;
+  op.titre = titre;
+  Texte(op, titre ? "TITRE" : "NCPC", numero);
+  Texte(op, "NOMPC", l.nom);
+  if (!KyNbCh::Zero(l.CumD, 2)) Montant(op, "D", l.CumD, compte);
+  if (!KyNbCh::Zero(l.CumC, 2)) Montant(op, "C", l.CumC, compte);
+  if (o_.BC) {
+    const std::string s = SensMt(l.SoldePer), sa = SensMt(l.SoldeN1);
+    double e = 0;
+    std::optional<double> pe;
+    if (s == sa || s == "Z" || sa == "Z") {
+      e = KyNbCh::FA(std::fabs(l.SoldePer) - std::fabs(l.SoldeN1), 2);
+      if (!KyNbCh::Zero(l.SoldeN1, 2)) {
+        pe = std::strtod(KyNbCh::ChaineNb(e * 100 / std::fabs(l.SoldeN1), 2).c_str(), nullptr);
+      }
+    }
+    if (!KyNbCh::Zero(l.SoldeN1, 2)) Montant(op, "S" + sa + "A", std::fabs(l.SoldeN1), compte);
+    Montant(op, "E", e, compte);
+    if (pe) {
+      // A percentage is never added into a total, whatever the line.
+      Cel cp;
+      cp.col = "PE";
+      cp.genre = Cel::Genre::Affiche;
+      cp.montant = *pe;
+      cp.texte = KyNbCh::ChaineNb(*pe, 2);
+      op.cellules.push_back(std::move(cp));
+    }
+  }
+  const double b = KyNbCh::FA(l.CumD - l.CumC, 2);
+  const auto& paire = l.paire;
+  if (paire && !KyNbCh::Zero(paire->first, 2) && !KyNbCh::Zero(paire->second, 2)) {
+    Montant(op, "SD", paire->first, false);
+    Montant(op, "SC", paire->second, false);
+    if (!sortie_(op)) return false;
+    Op second;
+    second.genre = Op::Genre::Ligne;
+    second.titre = titre;
+    const std::string sens = b == 0 ? "C" : SensMt(b);
+    Montant(second, "S" + sens, std::fabs(b), compte);
+    if (!sortie_(second)) return false;
+    if (!KyNbCh::Zero(paire->first - paire->second - b, 2)) {
+      SystemFileService().Anomalie("Différence de Cumul des Soldes avec Solde de CALMT"_cp,
+                                   "EDTBAL", true);
+    }
+    return true;
+  }
+  if (!KyNbCh::Zero(b, 2)) Montant(op, b > 0 ? "SD" : "SC", std::fabs(b), compte);
+  return sortie_(op);
+}
+
+bool MiseEnPageBalance::Bilan() {
+  Op s;
+  s.genre = Op::Genre::SautPageSi;
+  s.n = 6;
+  s.sinonBlanc = true;
+  sortie_(s);
+  const double r = KyNbCh::FA(etat_.Total("SD") - etat_.Total("SC"), 2);
+  Op t;
+  t.genre = Op::Genre::Trait;
+  t.colonnes = colonnes_;
+  sortie_(t);
+  sortie_(TotalOp(Op::Genre::SousTotal, "SOUS TOTAL COMPTES DE BILAN", etat_, o_.BC));
+  const std::string sens = r < 0 ? "C" : "D";
+  Op res;
+  res.genre = Op::Genre::Ligne;
+  Texte(res, "NOMPC", std::string("RESULTAT ") + (sens == "D" ? "POSITIF" : "NEGATIF"));
+  Montant(res, sens, std::fabs(r), false);
+  Montant(res, "S" + sens, std::fabs(r), false);
+  if (!sortie_(res)) return false;
+  Op fin;
+  fin.genre = Op::Genre::Trait;
+  fin.colonnes = "[D,C,SD,SC]";
+  fin.double_ = true;
+  sortie_(fin);
+  return true;
+}
+
+OperationBalance MiseEnPageBalance::TotalOp(Op::Genre g, const std::string& libelle,
+                                            const EtatBalance& etat, bool bc) {
+  Op op;
+  op.genre = g;
+  Texte(op, "NOMPC", libelle);
+  std::vector<std::string> cols = {"D", "C", "SD", "SC"};
+  if (bc) cols.insert(cols.end(), {"SDA", "SCA", "E"});
+  for (const std::string& col : cols) {
+    Cel c;
+    c.col = col;
+    c.genre = Cel::Genre::Affiche;
+    c.montant = etat.Total(col);
+    KyNbCh::ChaiNum(c.montant, 2, c.texte);
+    op.cellules.push_back(std::move(c));
+  }
+  return op;
+}
 
 double EtatBalance::Total(std::string_view col) const {
   for (const auto& [c, x] : totaux)
@@ -464,9 +485,15 @@ std::string CadreBalance(bool BC, const std::string& debN1, const std::string& f
   return s;
 }
 
+bool ComptesBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
+                    const SelectionAna& ana, const SortieComptes& sortie) {
+  return Comptes(d, o, p, ana, sortie).Run();
+}
+
 bool CorpsBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
                   const SelectionAna& ana, EtatBalance& etat, const SortieBalance& sortie) {
-  return Corps(d, o, p, ana, etat, sortie).Run();
+  MiseEnPageBalance mise(o, etat, sortie);
+  return ComptesBalance(d, o, p, ana, [&](const LigneCompte& l) { return mise.Ligne(l); });
 }
 
 bool EditionBalance(CgData& d, const OptionsBalance& o, const SortieBalance& sortie) {
@@ -547,7 +574,7 @@ bool EditionBalance(CgData& d, const OptionsBalance& o, const SortieBalance& sor
     fc.colonnes = ColonnesTotal(o.BC);
     fc.double_ = true;
     emet(fc);
-    emet(Corps::TotalOp(Op::Genre::Total, "TOTAL DE LA BALANCE", etat, o.BC));
+    emet(MiseEnPageBalance::TotalOp(Op::Genre::Total, "TOTAL DE LA BALANCE", etat, o.BC));
     Op fcol;
     fcol.genre = Op::Genre::FinColonnes;
     fcol.colonnes = ColonnesTotal(o.BC);
@@ -555,6 +582,7 @@ bool EditionBalance(CgData& d, const OptionsBalance& o, const SortieBalance& sor
     if (!KyNbCh::Zero(bal, 2)) {
       Op solde;
       solde.genre = Op::Genre::Total;
+      solde.libelles = true;
       const std::string sens = bal > 0 ? "D" : "C";
       Cel lib;
       lib.col = "NOMPC";

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/base/object.h"
+#include "platform/base/text_fit.h"
 
 namespace ky {
 namespace {
@@ -89,6 +90,14 @@ const Table& TheTable() {
 }
 
 }  // namespace
+
+void CgChamp::Pose(std::string_view v) {
+  const std::size_t n = static_cast<std::size_t>(largeur_);
+  assign(v.substr(0, n));
+  resize(n, ' ');
+}
+
+std::string CgChamp::Net() const { return TrimEnd(*this); }
 
 std::span<const CgFileDesc> CgFiles() { return TheTable().files; }
 std::span<const CgIndexDesc> CgIndexes() { return TheTable().indexes; }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ky {
@@ -15,13 +16,59 @@ namespace ky {
 // encoding tells the programs (and the tests) what the bytes mean.
 enum class CgEnc : std::uint8_t { Text, Flag, Double, Date, NumText, Base256, List, Raw };
 
+// The width of every field of the ledger's records, by the field's name (CgLargeur::NCM is 10):
+// a value composed outside the buffers (a key, a comparison) takes its width from here.
+struct CgLargeur {
+#define KY_FILE(name, length, read, write)
+#define KY_SHARES(file)
+#define KY_FIELD(name, pos, width, enc) static constexpr int name = width;
+#define KY_INDEX(name, nature, length, parts)
+#include "ledger/core/cg_layout.inc"
+#undef KY_FILE
+#undef KY_SHARES
+#undef KY_FIELD
+#undef KY_INDEX
+};
+
+// A field buffer: the field's bytes as a text, and the field's width from the layout table. It
+// is a std::string, so that every text operation applies; Pose assigns a value at the field's
+// width, Net reads it without its trailing filler, each in one call.
+class CgChamp : public std::string {
+ public:
+  explicit CgChamp(int largeur) : largeur_(largeur) {}
+  // A text beside a field where one of the two is taken (`trouve ? b.CEPARCG : "?"`): no field,
+  // its width is its length.
+  CgChamp(const char* texte) : std::string(texte), largeur_(static_cast<int>(size())) {}
+  CgChamp(const CgChamp&) = default;
+  CgChamp(CgChamp&&) noexcept = default;
+  // A field assigned from another takes its bytes and keeps its own width.
+  CgChamp& operator=(const CgChamp& o) {
+    std::string::operator=(o);
+    return *this;
+  }
+  CgChamp& operator=(CgChamp&& o) noexcept {
+    std::string::operator=(std::move(o));
+    return *this;
+  }
+  using std::string::operator=;
+
+  int Largeur() const { return largeur_; }
+  // v left-justified at the field's width: padded with blanks, or cut.
+  void Pose(std::string_view v);
+  // The field's text without its trailing filler (blanks, control bytes, 0xFF).
+  std::string Net() const;
+
+ private:
+  int largeur_;
+};
+
 // One field buffer per field of every ledger record. Between a read and a write a buffer holds
-// the field's bytes; programs assign it by left-justifying a value to the field's width.
-// Pcm and Pch share their buffers.
+// the field's bytes; programs assign it with Pose (left-justified at the field's width), or
+// as a text that the write member pads or cuts. Pcm and Pch share their buffers.
 struct CgBuffers {
 #define KY_FILE(name, length, read, write)
 #define KY_SHARES(file)
-#define KY_FIELD(name, pos, width, enc) std::string name;
+#define KY_FIELD(name, pos, width, enc) CgChamp name{CgLargeur::name};
 #define KY_INDEX(name, nature, length, parts)
 #include "ledger/core/cg_layout.inc"
 #undef KY_FILE
@@ -96,7 +143,7 @@ struct CgField {
   int pos;    // from 1
   int width;  // bytes
   CgEnc enc;
-  std::string CgBuffers::*buffer;
+  CgChamp CgBuffers::*buffer;
 };
 
 // A piece of a key: the record bytes at pos (from 1) for width bytes. pos 0 stands for the

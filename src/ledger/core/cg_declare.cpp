@@ -11,7 +11,7 @@ namespace ky {
 namespace {
 
 // Position of a field in its record, from the table.
-int PosOf(CgFile f, std::string CgBuffers::*buffer) {
+int PosOf(CgFile f, CgChamp CgBuffers::*buffer) {
   for (const CgField& fd : CgDesc(f).fields) {
     if (fd.buffer == buffer) return fd.pos;
   }

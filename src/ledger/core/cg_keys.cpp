@@ -3,6 +3,7 @@
 // its distinct non-blank piece numbers.
 #include "ledger/core/CgData.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "shared/numtext/KyNbCh.h"
 
 namespace ky {
@@ -19,10 +20,7 @@ std::string Slice(std::string_view record, int pos, int width) {
   return s;
 }
 
-// A stored value without its trailing filler: the usual comparison form of a field.
-std::string_view Trimmed(std::string_view v) { return KyNbCh::FRD(v); }
-
-const CgField& FieldOf(CgFile f, std::string CgBuffers::*buffer) {
+const CgField& FieldOf(CgFile f, CgChamp CgBuffers::*buffer) {
   for (const CgField& fd : CgDesc(f).fields) {
     if (fd.buffer == buffer) return fd;
   }
@@ -52,8 +50,8 @@ std::vector<std::string> CgData::Keys(CgIndex i, std::string_view record) {
   std::string p1 = Slice(record, first.pos, first.width);
   std::string p2 = Slice(record, second.pos, second.width);
   std::vector<std::string> keys;
-  if (!Trimmed(p1).empty()) keys.push_back(compose(p1));
-  if (!Trimmed(p2).empty() && Trimmed(p2) != Trimmed(p1)) keys.push_back(compose(p2));
+  if (!TrimEndView(p1).empty()) keys.push_back(compose(p1));
+  if (!TrimEndView(p2).empty() && TrimEndView(p2) != TrimEndView(p1)) keys.push_back(compose(p2));
   return keys;
 }
 

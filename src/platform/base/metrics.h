@@ -4,14 +4,20 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace ky::metrics {
 
-inline constexpr int kTwipsPerColumn = 120;   // width of any character, "T" included
-inline constexpr int kTwipsPerRow = 240;      // one text line: 1.6 × the text height
-inline constexpr int kTextHeight = 150;       // text height of one blank
-inline constexpr int kTwipsPerPixel = 15;     // one virtual pixel, both directions
+inline constexpr int kTwipsPerColumn = 120;  // width of any character, "T" included
+inline constexpr int kTwipsPerRow = 240;     // one text line: 1.6 × the text height
+inline constexpr int kTextHeight = 150;      // text height of one blank
+inline constexpr int kTwipsPerPixel = 15;    // one virtual pixel, both directions
 inline constexpr int kPixelsPerColumn = kTwipsPerColumn / kTwipsPerPixel;  // 8
+
+// Width and height in twips of a text on the screen, in any font: its longest line times one
+// cell, and one text height a line (lines end at CR LF, CR or LF).
+double TextWidth(std::string_view text);
+double TextHeight(std::string_view text);
 
 // Cell of a position in twips: floor(x / 120 + 0.5), floor(y / 240 + 0.5).
 inline int ColumnOf(double x_twips) {

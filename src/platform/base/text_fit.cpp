@@ -11,6 +11,11 @@ std::string_view TrimEndView(std::string_view s) {
 
 std::string TrimEnd(std::string_view s) { return std::string(TrimEndView(s)); }
 
+std::string TrimBlanksEnd(std::string_view s) {
+  const std::size_t n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
+}
+
 std::string TrimStart(std::string_view s) {
   const std::size_t a = s.find_first_not_of(' ');
   return a == std::string_view::npos ? std::string() : std::string(s.substr(a));

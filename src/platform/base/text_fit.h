@@ -22,6 +22,9 @@ constexpr bool IsFiller(char c) {
 // into the argument.
 std::string_view TrimEndView(std::string_view s);
 std::string TrimEnd(std::string_view s);
+// Without its trailing blanks only: a text whose line ends and control bytes are data (a
+// comment's lines end in "\n"; its leading blanks are kept too).
+std::string TrimBlanksEnd(std::string_view s);
 // Without its leading blanks (only blanks: a leading control byte is data).
 std::string TrimStart(std::string_view s);
 // Without leading blanks and trailing filler: what a user typed (" 12 " -> "12").

@@ -6,8 +6,11 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -46,6 +49,50 @@ void ReleaseFontCachesAtExit() {
 
 }  // namespace
 
+// The fonts met and the widths of the texts measured in each.
+struct PdfSurface::Measures {
+  std::vector<Font> fonts;  // by number; underline is not part of a font here
+  std::vector<cairo_font_extents_t> extents;
+  int selected = -1;                               // the font selected on cairo
+  std::unordered_map<std::string, double> widths;  // font number, then the text: points
+  std::string key;  // the key being looked up (its memory kept from one text to the next)
+  static constexpr std::size_t kMaxWidths = 16384;
+};
+
+// Rules waiting for the end of the page, and where each may be continued: a vertical rule at its
+// lower end, a horizontal one at its right end (in hundredths of twips).
+struct PdfSurface::Rules {
+  struct Segment {
+    double x1, y1, x2, y2;
+    int pen;  // DrawWidth
+    Rgb colour;
+  };
+  struct End {
+    bool vertical;
+    long long across, along;
+    int pen;
+    Rgb colour;
+    bool operator==(const End&) const = default;
+  };
+  struct EndHash {
+    std::size_t operator()(const End& e) const {
+      std::size_t h = std::hash<long long>()(e.across) * 1000003u;
+      h ^= std::hash<long long>()(e.along) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+      h ^= static_cast<std::size_t>(e.pen) * 31u + static_cast<std::size_t>(e.colour) * 131u +
+           (e.vertical ? 7u : 0u);
+      return h;
+    }
+  };
+  std::vector<Segment> pending;
+  std::unordered_map<End, std::size_t, EndHash> ends;
+};
+
+namespace {
+
+long long Hundredths(double twips) { return std::llround(twips * 100); }
+
+}  // namespace
+
 struct PdfSurface::Cairo {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
@@ -66,7 +113,10 @@ std::string PdfSurface::FamilyOf(const std::string& name) {
 }
 
 PdfSurface::PdfSurface(const std::string& path, const Printer& printer, bool landscape)
-    : c_(std::make_unique<Cairo>()), path_(path) {
+    : c_(std::make_unique<Cairo>()),
+      rules_(std::make_unique<Rules>()),
+      measures_(std::make_unique<Measures>()),
+      path_(path) {
   ReleaseFontCachesAtExit();
   origin_x_ = printer.OriginX(landscape);
   origin_y_ = printer.OriginY(landscape);
@@ -91,32 +141,60 @@ PdfSurface::~PdfSurface() {
 }
 
 void PdfSurface::ApplyFont() {
-  const Font& f = CurrentFont();
+  Measures& m = *measures_;
+  Font f = CurrentFont();
+  f.underline = false;
+  if (f.size <= 0) f.size = 9;
+  int n = 0;
+  while (n < static_cast<int>(m.fonts.size()) && !(m.fonts[n] == f)) ++n;
+  if (n == static_cast<int>(m.fonts.size())) {
+    if (n > 255) {  // a program that never stops changing fonts: start the table anew
+      m = Measures{};
+      n = 0;
+    }
+    m.fonts.push_back(f);
+    m.extents.emplace_back();
+    m.selected = -1;
+    const std::string family = FamilyOf(f.name);
+    cairo_select_font_face(c_->cr, family.c_str(),
+                           f.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(c_->cr, f.size);
+    cairo_font_extents(c_->cr, &m.extents[n]);
+    m.selected = n;
+    return;
+  }
+  if (m.selected == n) return;
   const std::string family = FamilyOf(f.name);
   cairo_select_font_face(c_->cr, family.c_str(),
                          f.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                          f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(c_->cr, f.size > 0 ? f.size : 9);
+  cairo_set_font_size(c_->cr, f.size);
+  m.selected = n;
 }
 
 double PdfSurface::TextWidth(const std::string& text) {
   if (ended_) return 0;
   ApplyFont();
+  Measures& m = *measures_;
+  m.key.assign(1, static_cast<char>(m.selected));
+  m.key += text;
+  auto found = m.widths.find(m.key);
+  if (found != m.widths.end()) return found->second * kTwipsPerPoint;
   const std::string utf8 = Cp1252ToUtf8(text);
   cairo_text_extents_t ext;
   cairo_text_extents(c_->cr, utf8.c_str(), &ext);
+  if (m.widths.size() >= Measures::kMaxWidths) m.widths.clear();
+  m.widths.emplace(m.key, ext.x_advance);
   return ext.x_advance * kTwipsPerPoint;
 }
 
 void PdfSurface::Print(const std::string& text) {
   if (ended_) return;
-  ApplyFont();
+  const double advance = TextWidth(text) / kTwipsPerPoint;  // selects the font too
   cairo_t* cr = c_->cr;
+  const cairo_font_extents_t& fe = measures_->extents[measures_->selected];
   const std::string utf8 = Cp1252ToUtf8(text);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr, utf8.c_str(), &te);
   const double x = Pt(origin_x_ + CurrentX());
   const double top = Pt(origin_y_ + CurrentY());
   SetRgb(cr, TextColour());
@@ -126,21 +204,64 @@ void PdfSurface::Print(const std::string& text) {
     const double y = top + fe.ascent + fe.descent / 2;
     cairo_set_line_width(cr, std::max(0.5, CurrentFont().size / 18.0));
     cairo_move_to(cr, x, y);
-    cairo_line_to(cr, x + te.x_advance, y);
+    cairo_line_to(cr, x + advance, y);
     cairo_stroke(cr);
   }
-  SetPosition(CurrentX() + te.x_advance * kTwipsPerPoint, CurrentY());
+  SetPosition(CurrentX() + advance * kTwipsPerPoint, CurrentY());
 }
 
 void PdfSurface::Line(double x1, double y1, double x2, double y2, Rgb colour) {
   if (ended_ || colour < 0) return;
+  const bool vertical = x1 == x2;
+  const bool horizontal = y1 == y2;
+  if (vertical && y2 < y1) std::swap(y1, y2);
+  if (horizontal && !vertical && x2 < x1) std::swap(x1, x2);
+  Rules& r = *rules_;
+  const int pen = DrawWidth();
+  if (vertical || horizontal) {
+    const Rules::End start{vertical, Hundredths(vertical ? x1 : y1), Hundredths(vertical ? y1 : x1),
+                           pen, colour};
+    auto found = r.ends.find(start);
+    if (found != r.ends.end()) {
+      const std::size_t i = found->second;
+      r.ends.erase(found);
+      if (vertical) {
+        r.pending[i].y2 = y2;
+      } else {
+        r.pending[i].x2 = x2;
+      }
+      r.ends[Rules::End{vertical, start.across, Hundredths(vertical ? y2 : x2), pen, colour}] = i;
+      return;
+    }
+    r.ends[Rules::End{vertical, start.across, Hundredths(vertical ? y2 : x2), pen, colour}] =
+        r.pending.size();
+  }
+  r.pending.push_back({x1, y1, x2, y2, pen, colour});
+}
+
+void PdfSurface::StrokeRules() {
+  Rules& r = *rules_;
+  if (r.pending.empty()) return;
+  std::stable_sort(r.pending.begin(), r.pending.end(),
+                   [](const Rules::Segment& a, const Rules::Segment& b) {
+                     return a.pen != b.pen ? a.pen < b.pen : a.colour < b.colour;
+                   });
   cairo_t* cr = c_->cr;
-  SetRgb(cr, colour);
-  cairo_set_line_width(cr, Pt(DrawWidth() * kTwipsPerPrinterPixel));
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  cairo_move_to(cr, Pt(origin_x_ + x1), Pt(origin_y_ + y1));
-  cairo_line_to(cr, Pt(origin_x_ + x2), Pt(origin_y_ + y2));
-  cairo_stroke(cr);
+  for (std::size_t i = 0; i < r.pending.size();) {
+    const int pen = r.pending[i].pen;
+    const Rgb colour = r.pending[i].colour;
+    SetRgb(cr, colour);
+    cairo_set_line_width(cr, Pt(pen * kTwipsPerPrinterPixel));
+    for (; i < r.pending.size() && r.pending[i].pen == pen && r.pending[i].colour == colour; ++i) {
+      const Rules::Segment& s = r.pending[i];
+      cairo_move_to(cr, Pt(origin_x_ + s.x1), Pt(origin_y_ + s.y1));
+      cairo_line_to(cr, Pt(origin_x_ + s.x2), Pt(origin_y_ + s.y2));
+    }
+    cairo_stroke(cr);
+  }
+  r.pending.clear();
+  r.ends.clear();
 }
 
 void PdfSurface::FillRect(double x1, double y1, double x2, double y2, Rgb colour) {
@@ -190,6 +311,7 @@ void PdfSurface::DrawPicture(const CellBuffer& picture, double x, double y) {
 
 void PdfSurface::NewPage() {
   if (ended_) return;
+  StrokeRules();
   cairo_show_page(c_->cr);
   ++pages_;
 }
@@ -197,6 +319,7 @@ void PdfSurface::NewPage() {
 void PdfSurface::EndDocument() {
   if (ended_ || !c_) return;
   ended_ = true;
+  StrokeRules();
   cairo_show_page(c_->cr);
   cairo_surface_finish(c_->surface);
   cairo_status_t st = cairo_surface_status(c_->surface);

@@ -2,6 +2,11 @@
 // origin is the printable area of the paper, fonts come from fontconfig (the usual office
 // fonts map onto their free metric-compatible twins), rules are vector lines and bands filled
 // rectangles.
+//
+// A listing draws the same few things on every line, so the surface does each once: a font is
+// selected when it changes, a text is measured once in a font, and rules that continue one
+// another (a column's rule from line to line, a rule across the columns of one line) are
+// stroked as one line when the page ends, on top of what the page holds.
 #pragma once
 
 #include <memory>
@@ -36,8 +41,13 @@ class PdfSurface : public DrawingSurface {
 
  private:
   struct Cairo;
+  struct Rules;
+  struct Measures;
   void ApplyFont();
+  void StrokeRules();
   std::unique_ptr<Cairo> c_;
+  std::unique_ptr<Rules> rules_;
+  std::unique_ptr<Measures> measures_;
   std::string path_;
   double origin_x_ = 0;  // printable area on the paper, twips
   double origin_y_ = 0;

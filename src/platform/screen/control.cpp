@@ -168,34 +168,9 @@ void Control::SetPicture(const Picture* picture) {
   if (picture != nullptr) image.Blit(picture->cells, 0, 0);
 }
 
-namespace {
+double Control::TextWidth(std::string_view text) const { return metrics::TextWidth(text); }
 
-// Lines of a text: split at CR LF, CR or LF.
-std::vector<std::string_view> LinesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
-
-}  // namespace
-
-double Control::TextWidth(std::string_view text) const {
-  std::size_t longest = 0;
-  for (std::string_view line : LinesOf(text)) longest = std::max(longest, line.size());
-  return static_cast<double>(longest) * metrics::kTwipsPerColumn;
-}
-
-double Control::TextHeight(std::string_view text) const {
-  return static_cast<double>(LinesOf(text).size()) * metrics::kTextHeight;
-}
+double Control::TextHeight(std::string_view text) const { return metrics::TextHeight(text); }
 
 Value Control::Property(std::string_view name) const {
   auto it = properties_.find(FoldName(name));

@@ -185,6 +185,7 @@ Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Fra
 }
 
 void Display::Refresh() {
+  if (held_ > 0) return;
   Frame frame = Compose();
   if (shown_ && shown_->cells == frame.cells && shown_->caret == frame.caret) return;
   screen_->Show(frame);

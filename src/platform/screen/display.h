@@ -76,8 +76,18 @@ class Display {
 
   // The frame the windows give now.
   Frame Compose();
-  // Composes and shows the frame when it differs from the one shown last.
+  // Composes and shows the frame when it differs from the one shown last; nothing while a
+  // HeldPaint lives.
   void Refresh();
+  // While an object lives, Refresh (and the pass of the message loop) paints nothing: a long
+  // output writes its progress into the controls and paints once in a while, not at each line.
+  class HeldPaint {
+   public:
+    HeldPaint() { ++Get().held_; }
+    ~HeldPaint() { --Get().held_; }
+    HeldPaint(const HeldPaint&) = delete;
+    HeldPaint& operator=(const HeldPaint&) = delete;
+  };
 
   // One pass of the message loop: shows the frame, takes at most one input event (waiting up to
   // `timeout_ms` on a real terminal) and dispatches it. Returns true when an event was handled.
@@ -112,6 +122,7 @@ class Display {
   ControlRef main_;
   std::vector<ControlRef> dialogs_;
   std::optional<Frame> shown_;
+  int held_ = 0;  // HeldPaint objects alive
   // The main window's view when its content does not fit: rows scrolled on the canvas, and
   // the shift from a screen cell below the caption to the cell it stands for.
   int view_offset_ = 0;

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/base/object.h"
+#include "platform/base/temp_file.h"
 #include "platform/print/printers.h"
 #include "platform/print/surface.h"
 #include "platform/screen/cell_buffer.h"
 #include "platform/screen/control.h"
+#include "print/output/ecran_edition.h"
 
 namespace ky {
 
@@ -93,7 +95,11 @@ class KyEdition : public Object {
   };
   static void SetPreview(Preview preview);
   // The stored pages of the screen output, first page at index 0.
-  static const std::vector<CellBuffer>& StoredPages();
+  class Pages;
+  static const Pages& StoredPages();
+  // The screen the outputs talk to (nullptr: none); it stays through Reset.
+  static void SetEcran(std::shared_ptr<EcranEdition> ecran);
+  static EcranEdition* Ecran();
   // The surface of the output in progress (nullptr before page 1 and after SupEdition).
   static print::DrawingSurface* Surface();
   // Where the last printed document went ("" when none) and what the user was told of it.
@@ -114,6 +120,35 @@ class KyEdition : public Object {
 
  protected:
   const MemberTable& Members() const override;
+};
+
+// The pages of a screen output. Only the last page stored and the last page read stay in memory;
+// the others wait in a temporary file, so that a report of any length takes the same memory.
+class KyEdition::Pages {
+ public:
+  std::size_t size() const { return nombre_; }
+  bool empty() const { return nombre_ == 0; }
+  // Page i (from 0), read back when it is not in memory.
+  CellBuffer operator[](std::size_t i) const;
+  // Every page (the tests).
+  operator std::vector<CellBuffer>() const;
+  // The widest page's columns.
+  int Columns() const { return colonnes_; }
+  // Stores page `number` (from 1): the next one, or one stored already, again.
+  void Store(std::int32_t number, const CellBuffer& page);
+  void clear();
+
+ private:
+  struct Place {
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+  };
+  std::size_t nombre_ = 0;
+  int colonnes_ = 0;
+  mutable TempFile fichier_;
+  TempFile index_;                 // a Place a page
+  mutable std::int64_t lue_ = -1;  // the page held in `page_`
+  mutable CellBuffer page_;
 };
 
 }  // namespace ky

@@ -44,7 +44,8 @@ Font EntryFont() {
 }  // namespace
 
 void KyEdition::PoliceEdition(const std::string& NPol, float TPol, bool IPol) {
-  edition::Note("PoliceEdition " + NPol + " " + edition::Num(TPol) + " " + edition::Flag(IPol));
+  if (edition::Journal())
+    edition::Note("PoliceEdition " + NPol + " " + edition::Num(TPol) + " " + edition::Flag(IPol));
   print::DrawingSurface& s = Surf();
   if (!NPol.empty()) s.SetFontName(NPol);  // an empty name keeps the font
   s.SetFontSize(TPol);
@@ -52,20 +53,20 @@ void KyEdition::PoliceEdition(const std::string& NPol, float TPol, bool IPol) {
 }
 
 void KyEdition::EditionGras(bool GPol) {
-  edition::Note("EditionGras " + edition::Flag(GPol));
+  if (edition::Journal()) edition::Note("EditionGras " + edition::Flag(GPol));
   Surf().SetBold(GPol);
 }
 void KyEdition::EditionCouleur(std::int32_t C) {
-  edition::Note("EditionCouleur " + edition::Num(C));
+  if (edition::Journal()) edition::Note("EditionCouleur " + edition::Num(C));
   Surf().SetTextColour(C);
 }
 std::int32_t KyEdition::CouleurEdition() { return Surf().TextColour(); }
 void KyEdition::EditionSouligne(bool Soul) {
-  edition::Note("EditionSouligné "_cp + edition::Flag(Soul));
+  if (edition::Journal()) edition::Note("EditionSouligné "_cp + edition::Flag(Soul));
   Surf().SetUnderline(Soul);
 }
 void KyEdition::EditionItalique(bool Italique) {
-  edition::Note("EditionItalique " + edition::Flag(Italique));
+  if (edition::Journal()) edition::Note("EditionItalique " + edition::Flag(Italique));
   Surf().SetItalic(Italique);
 }
 
@@ -76,8 +77,9 @@ std::int32_t KyEdition::LargeurEdition(const std::string& C) {
 void KyEdition::EditionChaine(std::string& C, float P, bool MG, std::int32_t Coul, bool Soul,
                               bool Italique) {
   auto& st = State();
-  edition::Note("EditionChaine " + C + " " + edition::Num(P) + " " + edition::Flag(MG) + " " +
-                edition::Num(Coul) + " " + edition::Flag(Soul) + " " + edition::Flag(Italique));
+  if (edition::Journal())
+    edition::Note("EditionChaine " + C + " " + edition::Num(P) + " " + edition::Flag(MG) + " " +
+                  edition::Num(Coul) + " " + edition::Flag(Soul) + " " + edition::Flag(Italique));
   print::DrawingSurface& s = Surf();
   const double x = P == -1.0f ? st.XCourant : P + Margin();
   EditionGras(MG);
@@ -93,7 +95,7 @@ void KyEdition::EditionChaine(std::string& C, float P, bool MG, std::int32_t Cou
 
 void KyEdition::EditionLigneTexte(const std::string& C) {
   auto& st = State();
-  edition::Note("EditionLigneTexte " + C);
+  if (edition::Journal()) edition::Note("EditionLigneTexte " + C);
   bool page = false;
   std::int32_t n = 0;
   NouvelleLigne(page, n);
@@ -106,7 +108,7 @@ void KyEdition::EditionLigneTexte(const std::string& C) {
 
 void KyEdition::EditionImage(const ObjectRef& I, std::int32_t P) {
   auto& st = State();
-  edition::Note("EditionImage " + edition::Num(P));
+  if (edition::Journal()) edition::Note("EditionImage " + edition::Num(P));
   print::DrawingSurface& s = Surf();
   PictureRef snapshot;
   const Picture* picture = dynamic_cast<const Picture*>(I.get());
@@ -126,8 +128,9 @@ void KyEdition::EditionImage(const ObjectRef& I, std::int32_t P) {
 void KyEdition::EditionTrace(const std::string& C, float P, float Ps, std::int32_t CoulFd,
                              const std::string& Pl, std::int32_t Coul) {
   auto& st = State();
-  edition::Note("EditionTracé "_cp + C + " " + edition::Num(P) + " " + edition::Num(Ps) + " " +
-                edition::Num(CoulFd) + " " + Pl + " " + edition::Num(Coul));
+  if (edition::Journal())
+    edition::Note("EditionTracé "_cp + C + " " + edition::Num(P) + " " + edition::Num(Ps) + " " +
+                  edition::Num(CoulFd) + " " + Pl + " " + edition::Num(Coul));
   print::DrawingSurface& s = Surf();
   const double t = KyDec().TPy();
   const bool printer = st.ModeEnCours == "Imprimante";

@@ -16,8 +16,6 @@
 #include "print/output/edition_state.h"
 #include "print/output/recording_surface.h"
 #include "shared/context/KyDec.h"
-#include "ui/entry/KySaisie.h"
-#include "ui/screen/message/KyMessage.h"
 
 namespace ky {
 namespace edition {
@@ -127,9 +125,12 @@ DeviceState& State() {
 std::string Dire(const std::string& type, const std::string& titre, const std::string& texte,
                  std::int32_t delai) {
   KyDec kd;
-  const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
+  if (!kd.DllMessage()) {
+    EcranEdition* e = KyEdition::Ecran();
+    return e != nullptr ? e->Message(type, titre, texte, delai) : std::string("Ok");
+  }
   return AsText(CallByNameV(
-      box, "Message",
+      kd.DllMessage(), "Message",
       {Value(type), Value(titre), Value(texte), Value(std::string()), Value(std::int64_t{delai})}));
 }
 
@@ -177,7 +178,7 @@ using edition::State;
 
 void KyEdition::FinEdition(bool NormalSiRien) {
   auto& st = State();
-  edition::Note("FinEdition " + edition::Flag(NormalSiRien));
+  if (edition::Journal()) edition::Note("FinEdition " + edition::Flag(NormalSiRien));
   if (!NormalSiRien && st.NbLignesEdt == 0) {
     EditionLigneTexte(
         "Rien n'a été Edité.  Si vous désirez des explications complémentaires Contactez "
@@ -207,8 +208,8 @@ void KyEdition::FinEdition(bool NormalSiRien) {
 
 void KyEdition::SupEdition() {
   auto& st = State();
-  edition::Note("SupEdition");
-  KySaisie().VideClavierVirtuel();
+  if (edition::Journal()) edition::Note("SupEdition");
+  if (EcranEdition* e = Ecran()) e->VideClavier();
   if (auto main = std::dynamic_pointer_cast<Control>(KyDec().FApp())) {
     if (ControlRef c = main->Find("CImp")) c->visible = false;
   }
@@ -219,19 +220,31 @@ void KyEdition::SupEdition() {
 
 void KyEdition::Defilement() {
   auto& st = State();
-  edition::Note("Defilement");
+  if (edition::Journal()) edition::Note("Defilement");
   if (st.preview.scroll) st.preview.scroll();
 }
 
 void KyEdition::VariationBarreDefilement(std::int32_t N, const std::string& U) {
   auto& st = State();
-  edition::Note("VariationBarreDefilement " + std::to_string(N) + " " + U);
+  if (edition::Journal()) edition::Note("VariationBarreDefilement " + std::to_string(N) + " " + U);
   if (st.preview.vary) st.preview.vary(N, U);
 }
 
 void KyEdition::SetSurfaceFactory(SurfaceFactory factory) { State().factory = std::move(factory); }
 void KyEdition::SetPreview(Preview preview) { State().preview = std::move(preview); }
-const std::vector<CellBuffer>& KyEdition::StoredPages() { return State().pages; }
+const KyEdition::Pages& KyEdition::StoredPages() { return State().pages; }
+
+namespace {
+
+std::shared_ptr<EcranEdition>& EcranCourant() {
+  static std::shared_ptr<EcranEdition> ecran;
+  return ecran;
+}
+
+}  // namespace
+
+void KyEdition::SetEcran(std::shared_ptr<EcranEdition> ecran) { EcranCourant() = std::move(ecran); }
+EcranEdition* KyEdition::Ecran() { return EcranCourant().get(); }
 print::DrawingSurface* KyEdition::Surface() { return State().SurfaceEdt.get(); }
 const std::string& KyEdition::LastDocument() { return State().last_document; }
 void KyEdition::DocumentSuivant(const std::string& chemin) { State().next_document = chemin; }

@@ -1,14 +1,17 @@
 // The start of an output, its lines and pages: page breaks on both outputs, the printer
-// pause, the pause and abandon keys, and the move back up one line.
+// pause, the pause and abandon keys, and the move back up one line. The screen follows the
+// output without slowing it: the page count and the help of the bottom line are written as they
+// change, and painted at most every 50 ms; the keys typed meanwhile are read at each line.
 #include <cmath>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/metrics.h"
 #include "platform/print/pdf_surface.h"
+#include "platform/screen/display.h"
 #include "print/output/edition_state.h"
 #include "print/output/page_grid.h"
 #include "shared/context/KyDec.h"
-#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -49,8 +52,16 @@ std::shared_ptr<print::DrawingSurface> OpenSurface() {
                                                     st.LargeurMax);
 }
 
-// The line where the entry surface shows the page count.
-std::int32_t CountLine() { return KySaisie().NbLigne() - 3; }
+// The time between two paintings of the screen while an output runs.
+constexpr auto kPeinture = std::chrono::milliseconds(50);
+
+// The page count, written on the screen (painted with the next painting).
+void Compteur(const std::string& couleur, const std::string& texte) {
+  if (EcranEdition* e = KyEdition::Ecran()) {
+    Display::HeldPaint held;
+    e->Compteur(couleur, texte);
+  }
+}
 
 }  // namespace
 
@@ -59,23 +70,25 @@ namespace edition {
 void StorePage(std::int32_t number) {
   auto& st = State();
   auto* grid = dynamic_cast<edition::PageGridSurface*>(st.SurfaceEdt.get());
-  CellBuffer image = grid != nullptr ? grid->Page() : CellBuffer();
-  if (st.pages.size() < static_cast<std::size_t>(number)) st.pages.resize(number);
-  st.pages[number - 1] = image;
-  if (st.preview.page_stored) st.preview.page_stored(number, st.pages[number - 1]);
+  const CellBuffer none;
+  const CellBuffer& image = grid != nullptr ? grid->Page() : none;
+  st.pages.Store(number, image);
+  if (st.preview.page_stored) st.preview.page_stored(number, image);
 }
 
 }  // namespace edition
 
 void KyEdition::InitEdition(const std::string& M, const std::string& O) {
   auto& st = State();
-  edition::Note("InitEdition " + M + " " + O);
+  if (edition::Journal()) edition::Note("InitEdition " + M + " " + O);
   st.ModeEnCours = M;
   st.NbPagesEdt = 0;
   st.NbLignesEdt = 0;
   st.Orientation = O;
+  st.AideAffichee = false;
+  st.DernierAffichage = {};
   if (M == "Ecran") {
-    st.HauteurLigne = static_cast<std::int16_t>(KySaisie().HauteurTexte());
+    st.HauteurLigne = static_cast<std::int16_t>(metrics::TextHeight(" "));
   } else if (M == "Imprimante") {
     st.HauteurLigne = static_cast<std::int16_t>(HauteurLigneImprimante());
   }
@@ -85,9 +98,8 @@ void KyEdition::InitEdition(const std::string& M, const std::string& O) {
 
 void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
   auto& st = State();
-  edition::Note("NouvelleLigne");
+  if (edition::Journal()) edition::Note("NouvelleLigne");
   KyDec kd;
-  KySaisie ks;
   if (static_cast<std::int64_t>(st.NbLignesEdt) + 1 <=
       static_cast<std::int64_t>(st.NbPagesEdt) * st.LignesParPage) {
     st.YCourant += st.HauteurLigne;
@@ -102,6 +114,7 @@ void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
                     "Mise en Attente de@ " + std::to_string(t) +
                         " Secondes @après Edition de @ "_cp + std::to_string(n) + " Pages@",
                     t);
+      st.AideAffichee = false;
     }
     if (st.NbPagesEdt == 1) {
       st.SurfaceEdt = OpenSurface();
@@ -110,10 +123,10 @@ void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
       if (st.preview.first_page) st.preview.first_page();
     } else if (st.ModeEnCours == "Imprimante") {
       st.SurfaceEdt->NewPage();
-      ks.AfficheCentre(CountLine(), "N", "Page No " + std::to_string(st.NbPagesEdt));
+      Compteur("N", "Page No " + std::to_string(st.NbPagesEdt));
     } else {
       edition::StorePage(st.NbPagesEdt - 1);
-      ks.AfficheCentre(CountLine(), "B", "Page Calculée "_cp + std::to_string(st.NbPagesEdt - 1));
+      Compteur("B", "Page Calculée "_cp + std::to_string(st.NbPagesEdt - 1));
       st.SurfaceEdt->NewPage();
     }
     st.YCourant = 0;
@@ -124,25 +137,26 @@ void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
   ++st.NbLignesEdt;
   ++kd.LI();
   // The pause and abandon keys, polled once a line: one pass of the loop that does not wait
-  // for a key (a line never waits on the keyboard), then the key the entry engine holds.
-  ks.MesBasEcran("I", "P : Pause - A : Abandon");
-  std::string typed;
-  if (!ks.ListeClavierVirtuel().empty()) {
-    bool got = false;
-    ks.ScanClavier(typed, got);  // a queued key is replayed first, as the engine does
-  } else {
-    Display::Get().PumpOnce(0);
-    if (!kd.AbandonSaisie() && ks.ToucheEnAttente() != 0 && ks.EstCaractere() &&
-        ks.ToucheEnAttente() <= 255) {
-      typed = std::string(1, static_cast<char>(static_cast<unsigned char>(ks.ToucheEnAttente())));
-      ks.ModifClavier(0, false);
+  // for a key (a line never waits on the keyboard) and paints nothing.
+  char typed = 0;
+  if (EcranEdition* e = Ecran()) {
+    {
+      Display::HeldPaint held;
+      if (!st.AideAffichee) {
+        e->MessageBas("P : Pause - A : Abandon");
+        st.AideAffichee = true;
+      }
+      typed = e->ToucheTapee();
     }
-  }
-  if (typed.size() == 1) {
-    const char c = typed[0];
-    if (c == 'P' || c == 'p') {
-      ks.MessageAttente();
-    } else if (c == 'A' || c == 'a') {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - st.DernierAffichage >= kPeinture) {
+      Display::Get().Refresh();
+      st.DernierAffichage = now;
+    }
+    if (typed == 'P' || typed == 'p') {
+      e->Pause();
+      st.AideAffichee = false;
+    } else if (typed == 'A' || typed == 'a') {
       kd.Abandon() = true;
     }
   }
@@ -151,7 +165,7 @@ void KyEdition::NouvelleLigne(bool& NouvellePage, std::int32_t& Page) {
 
 void KyEdition::RemonteeLigne() {
   auto& st = State();
-  edition::Note("RemontéeLigne"_cp);
+  if (edition::Journal()) edition::Note("RemontéeLigne"_cp);
   st.YCourant -= st.HauteurLigne;
   --st.NbLignesEdt;
 }

@@ -2,6 +2,7 @@
 // the printer set-up.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ struct DeviceState {
   bool FondColore = false;
   std::int32_t PageAffichee = 0;
   std::string Orientation;  // of the output in progress
+  // What the screen shows of the output in progress: the help of the bottom line is there, and
+  // when the screen was last painted.
+  bool AideAffichee = false;
+  std::chrono::steady_clock::time_point DernierAffichage{};
 
   // Kept by the dialog.
   std::string ModesChoisis;
@@ -39,7 +44,7 @@ struct DeviceState {
   print::Sides Sides = print::Sides::kOneSided;  // duplex of the printer set up
 
   // The screen output's stored pages and the printed document.
-  std::vector<CellBuffer> pages;
+  KyEdition::Pages pages;
   std::string document;       // file of the printed output
   std::string document_name;  // where that file goes once complete ("" : it stays)
   std::string next_document;  // the name given for the next PDF document (DocumentSuivant)
@@ -61,6 +66,8 @@ std::string Dire(const std::string& type, const std::string& titre, const std::s
 // "<title>_<YYYYMMDD-HHMMSS>.pdf", made unique; the folder is created when missing.
 std::string NewDocumentPath(const std::string& title);
 
+// Whether a call log is set: the note of a call is written only then.
+inline bool Journal() { return static_cast<bool>(State().log); }
 // Notes a member call when a call log is set.
 void Note(const std::string& call);
 std::string Num(double v);

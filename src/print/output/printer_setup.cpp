@@ -13,8 +13,9 @@ using edition::State;
 void KyEdition::ChoixModeEdition(const std::string& O, bool PasMargePerf, bool PasImpRectoVerso,
                                  std::string& M) {
   auto& st = State();
-  edition::Note("ChoixModeEdition " + O + " " + edition::Flag(PasMargePerf) + " " +
-                edition::Flag(PasImpRectoVerso));
+  if (edition::Journal())
+    edition::Note("ChoixModeEdition " + O + " " + edition::Flag(PasMargePerf) + " " +
+                  edition::Flag(PasImpRectoVerso));
   M = edition::ShowModeDialog(O, PasMargePerf, PasImpRectoVerso);
   // The printer named by the list becomes the chosen one; a name that is no printer's keeps
   // the previous choice.
@@ -52,14 +53,14 @@ std::string KyEdition::ImprimanteEnCours() { return State().CurrentPrinter; }
 print::Sides KyEdition::RectoVersoEnCours() { return State().Sides; }
 
 void KyEdition::MargeGaucheImpression(bool V) {
-  edition::Note("MargeGaucheImpression " + edition::Flag(V));
+  if (edition::Journal()) edition::Note("MargeGaucheImpression " + edition::Flag(V));
   State().MargeGauche = V;
 }
 bool KyEdition::EtatMargeGaucheImp() { return State().MargeGauche; }
 bool KyEdition::FondEnteteColore() { return State().FondColore; }
 std::int32_t KyEdition::LargeurMaxEdition() { return State().LargeurMax; }
 std::int32_t KyEdition::NombreLignesParPage() {
-  edition::Note("NombreLignesParPage");
+  if (edition::Journal()) edition::Note("NombreLignesParPage");
   return State().LignesParPage;
 }
 

@@ -15,7 +15,6 @@
 #include "print/output/edition_state.h"
 #include "print/output/page_grid.h"
 #include "shared/context/KyDec.h"
-#include "ui/entry/KySaisie.h"
 
 namespace ky::preview {
 namespace {
@@ -81,7 +80,7 @@ double PageWidth() {
   if (auto* grid = dynamic_cast<edition::PageGridSurface*>(st.SurfaceEdt.get())) {
     columns = grid->Page().Columns();
   }
-  for (const CellBuffer& page : st.pages) columns = std::max(columns, page.Columns());
+  columns = std::max(columns, st.pages.Columns());
   if (columns == 0) return st.LargeurMax;
   return columns * kCol;
 }
@@ -116,7 +115,8 @@ void AjusteCadre() {
   double w = std::min(PageWidth(), std::round(0.95 * screen - c.bar->width));
   w = std::max(kCol, std::floor(w / kCol) * kCol);
   c.frame->width = w + c.bar->width;
-  c.frame->left = std::max(0.0, std::floor((surface->ScaleWidth() - c.frame->width) / 2 / kCol) * kCol);
+  c.frame->left =
+      std::max(0.0, std::floor((surface->ScaleWidth() - c.frame->width) / 2 / kCol) * kCol);
   c.bar->left = c.frame->width - c.bar->width;
   PlacePictures(c);
 }
@@ -177,7 +177,7 @@ void PageStored(std::int32_t, const CellBuffer& image) {
 void ResPage(Control& picture, std::int32_t page) {
   const auto& pages = edition::State().pages;
   if (page < 1 || static_cast<std::size_t>(page) > pages.size()) return;
-  Picture p(pages[page - 1]);
+  Picture p(pages[static_cast<std::size_t>(page - 1)]);
   picture.SetPicture(&p);
   ++Ps().loads;
 }
@@ -207,7 +207,8 @@ void Defilement() {
     Ps().page_affichee = page;
   }
   double offset = std::round(static_cast<double>(k - 1) / st.LignesParPage * c.upper->height);
-  if (page == st.NbPagesEdt) offset = std::round(std::min(offset, c.upper->height - c.frame->height));
+  if (page == st.NbPagesEdt)
+    offset = std::round(std::min(offset, c.upper->height - c.frame->height));
   offset = std::round(offset / kRow) * kRow;  // whole rows on the screen
   c.upper->top = -offset;
   c.lower->top = c.upper->top + c.upper->height;
@@ -254,7 +255,6 @@ void Browse() {
   Controls c = Frame();
   auto& st = edition::State();
   KyDec kd;
-  KySaisie ks;
   if (!c.frame) {
     edition::NoPreview();
     return;
@@ -274,41 +274,29 @@ void Browse() {
     main->SetProperty("BorderStyle", std::int64_t{2});
   }
 
-  ks.EffaceEcran(false);
-  ks.AffPos(ks.NbLigne() - 2, 1);
-  // The field is centred when its help fits to its right; on a narrower screen it goes to the
-  // left edge so that the help is never cut.
-  const std::string aide = "Flèches, Pages Haut et Bas : Défilement - Entrée : Fin"_cp;
-  const int centre = (ks.NbCol() - 37) / 2 + 37;
-  std::string fields = centre + 2 + static_cast<int>(aide.size()) <= ks.NbCol()
-                           ? "[@NReDim,[Options,Options,A,30,,C]]"
-                           : "[@NReDim,[Options,Options,A,30]]";
-  ks.Mates(fields);
-  ks.MesAD("Options", "B", aide);
-  BrowseKeysEndField browse_keys;
-  for (;;) {
-    std::string typed;
-    std::int16_t key = 0;
-    ks.Sai("Options", typed, key, false, "[]", "B");
-    if (kd.AbandonSaisie() || key == 0 || key == kd.CR()) break;
-    if (key == kd.FH()) {
-      VariationBarreDefilement(-1, "L");
-    } else if (key == kd.PH()) {
-      VariationBarreDefilement(-1, "P");
-    } else if (key == kd.FB()) {
-      VariationBarreDefilement(1, "L");
-    } else if (key == kd.PB()) {
-      VariationBarreDefilement(1, "P");
-    } else if (key == 36) {  // Home
-      VariationBarreDefilement(-1, "T");
-    } else if (key == 35) {  // End
-      VariationBarreDefilement(1, "T");
-    } else if (key == 37) {  // left arrow
-      DefilementLateral(-1);
-    } else if (key == 39) {  // right arrow
-      DefilementLateral(1);
-    }
-  }
+  EcranEdition* ecran = KyEdition::Ecran();
+  if (ecran == nullptr) return;
+  ecran->Parcours("Flèches, Pages Haut et Bas : Défilement - Entrée : Fin"_cp,
+                  [](std::int16_t key) {
+                    KyDec keys;
+                    if (key == keys.FH()) {
+                      VariationBarreDefilement(-1, "L");
+                    } else if (key == keys.PH()) {
+                      VariationBarreDefilement(-1, "P");
+                    } else if (key == keys.FB()) {
+                      VariationBarreDefilement(1, "L");
+                    } else if (key == keys.PB()) {
+                      VariationBarreDefilement(1, "P");
+                    } else if (key == 36) {  // Home
+                      VariationBarreDefilement(-1, "T");
+                    } else if (key == 35) {  // End
+                      VariationBarreDefilement(1, "T");
+                    } else if (key == 37) {  // left arrow
+                      DefilementLateral(-1);
+                    } else if (key == 39) {  // right arrow
+                      DefilementLateral(1);
+                    }
+                  });
 }
 
 void Discard() {

@@ -45,6 +45,8 @@ struct OptionsEdition {
   bool PasChoixMode = false;   // reuse the outputs chosen for the previous report
   bool PasMargePerf = false;   // no perforation margin offered
   bool PasRectoVerso = false;  // no duplex offered
+  // The outputs to make, without asking ("[Ecran]", "[Imprimante,Ecran]"); "" asks.
+  std::string Sorties{};
 };
 
 class KyImp : public Object, public std::enable_shared_from_this<KyImp> {
@@ -112,12 +114,16 @@ class KyImp : public Object, public std::enable_shared_from_this<KyImp> {
              std::int32_t Coul = 0);
   void AColMnNul(const std::string& I, double Mont, const std::string& M = "@", bool MG = false,
                  std::int32_t Coul = 0);
-  void ACol(const std::string& I, const std::string& C, const std::string& M = "@",
-            bool MG = false, std::int32_t Coul = 0, bool VerifLong = true, bool Italique = false);
+  void ACol(const std::string& I, const std::string& C, const std::string& M = "@", bool MG = false,
+            std::int32_t Coul = 0, bool VerifLong = true, bool Italique = false);
   void AColNDV(const std::string& I, const std::string& N, bool EdtNul = false);
   // The value without total.
   void AffCol(const std::string& Id, const std::string& D, const std::string& M = "@",
               bool MG = false, std::int32_t Coul = 0, bool VL = true, bool Italique = false);
+  // A text placed in a column whatever its type, by the column's alignment, without total; a
+  // text longer than the column reaches beyond it rather than stopping the report.
+  void AffColTexte(const std::string& Id, const std::string& D, const std::string& M = "@",
+                   bool MG = false, std::int32_t Coul = 0);
   void CumCol(const std::string& I, const std::string& C, const std::string& OP);
   // Carries level C of column Id into level C + 1 and empties it.
   void CumTotal(const std::string& Id, std::int16_t C, const std::string& OP);

@@ -84,13 +84,44 @@ bool CalculePolice(const std::string& M, const std::string& sortie, float echell
   return true;
 }
 
+namespace {
+
+// The font of each mode on the output in progress, worked out once: a listing sets a mode's font
+// at every item.
+struct PolicesCalculees {
+  std::string sortie;
+  float echelle = 0;
+  std::array<PoliceMode, 19> modes{};
+  std::array<bool, 19> faits{};
+};
+
+bool PoliceDuMode(const std::string& M, const std::string& sortie, float echelle, PoliceMode& out) {
+  static PolicesCalculees memo;
+  const ModeImpression* m = Find(M);
+  if (m == nullptr) return false;
+  if (memo.sortie != sortie || memo.echelle != echelle) {
+    memo = PolicesCalculees{};
+    memo.sortie = sortie;
+    memo.echelle = echelle;
+  }
+  const auto i = static_cast<std::size_t>(m - kModes.data());
+  if (!memo.faits[i]) {
+    CalculePolice(M, sortie, echelle, memo.modes[i]);
+    memo.faits[i] = true;
+  }
+  out = memo.modes[i];
+  return true;
+}
+
+}  // namespace
+
 void NouvellePolice(const std::string& M, const std::string& NomPolice, bool& EstGras) {
   PoliceState& st = Polices();
   PoliceMode pm;
-  if (!CalculePolice(M, st.ModeEdtCourant, st.EchelleEcran, pm)) {
-    KyAno().AnoCom("Le Mode d'Impression <@" + M + "@> Est Inconnu dans la Liste @" +
-                       ListeCodeImp() + "@",
-                   "NouvellePolice");
+  if (!PoliceDuMode(M, st.ModeEdtCourant, st.EchelleEcran, pm)) {
+    KyAno().AnoCom(
+        "Le Mode d'Impression <@" + M + "@> Est Inconnu dans la Liste @" + ListeCodeImp() + "@",
+        "NouvellePolice");
   }
   EstGras = pm.gras;
   st.LargeurCellule = pm.largeur;

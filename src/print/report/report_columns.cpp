@@ -8,6 +8,7 @@
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
 #include "print/report/report_frame.h"
+#include "print/report/report_limits.h"
 #include "print/report/report_lines.h"
 #include "print/report/report_traces.h"
 #include "shared/anomaly/KyAno.h"
@@ -36,11 +37,11 @@ std::string Trim(const std::string& s) {
 ColonneCadre& Colonne(std::int16_t k) { return Cadre().Colonnes[static_cast<std::size_t>(k - 1)]; }
 
 // One value into one column of the line under construction; nothing is output.
-void PlaceValeur(const std::string& Id, const std::string& D, bool ErrDep, std::string& M,
-                 bool MG, std::int32_t Coul, bool Texte, bool Ital) {
+void PlaceValeur(const std::string& Id, const std::string& D, bool ErrDep, std::string& M, bool MG,
+                 std::int32_t Coul, bool Texte, bool Ital) {
   const CadreState& cf = Cadre();
-  const ColonneCadre c = Colonne(RechIdent(Id));
-  const auto P = static_cast<std::int16_t>(c.Pos + 2);
+  const ColonneCadre& c = Colonne(RechIdent(Id));
+  const auto P = static_cast<std::int16_t>(c.Pos + kRetraitValeur);
   auto F = static_cast<std::int16_t>(c.Larg - c.Marge);
   std::string T = Texte ? "A" : std::string(1, c.Type);
   std::string text = D;
@@ -115,10 +116,9 @@ void ReporteNiveau(const std::string& Id, std::int16_t n, const std::string& OP)
 }
 
 // Places a trace record as the last item of the line and outputs the line.
-void SortTrace(const std::string& S, std::int32_t Coul) {
+void SortTrace(std::shared_ptr<const Traces> S, std::int32_t Coul) {
   std::string mode = Cadre().ModeCadre;
-  std::int16_t width = 0;
-  AffEd(S, true, mode, "A", width, "0", 0, "G", false, Coul, -1, "Arial", false, false);
+  AffTraces(std::move(S), mode, Coul);
   EdtLigne(true);
 }
 
@@ -135,30 +135,33 @@ void TestDebutPage(bool Garde) {
   }
 }
 
-void TraitLigne(const std::string& L, const std::string& Pl, const std::string& KDans,
-                const std::string& KHors, bool Force, std::int32_t Coul) {
+// What a rule line draws under a column: the column closed by its two rules and a rule across
+// it (simple or double), a rule across it alone, its two rules alone, or nothing.
+enum class Trait : std::uint8_t { Total, TotalDouble, LigneSimple, LigneDouble, Colonne, Rien };
+
+void TraitLigne(const std::string& L, char Pl, Trait KDans, Trait KHors, bool Force,
+                std::int32_t Coul) {
   TestDebutPage(false);
   const CadreState& cf = Cadre();
   BracketListService bl;
-  std::string S = NouvTraces();
+  auto S = std::make_shared<Traces>();
   for (std::size_t i = 0; i + 1 < cf.Bornes.size(); ++i) {
     const std::int16_t a = cf.Bornes[i];
     const std::int16_t b = cf.Bornes[i + 1];
-    std::string id = i < cf.Colonnes.size() ? cf.Colonnes[i].Id : std::string();
-    while (!id.empty() && id.back() == ' ') id.pop_back();
-    const std::string& kind = bl.AppList(L, id) ? KDans : KHors;
-    if (kind == "TraitTotal" || kind == "TraitTotalDouble") {
-      TraceColonne(S, a, 1, "Simple");
-      TraceLigne(S, a, b, Pl, kind == "TraitTotal" ? "Simple" : "Double", Force);
-      TraceColonne(S, b, 1, "Simple");
-    } else if (kind == "LigneDouble" || kind == "LigneSimple") {
-      TraceLigne(S, a, b, Pl, kind == "LigneDouble" ? "Double" : "Simple", Force);
-    } else if (kind == "TraitColonne") {
-      TraceColonne(S, a, 1, "Simple");
-      TraceColonne(S, b, 1, "Simple");
+    const std::string id = i < cf.Colonnes.size() ? cf.Colonnes[i].Id : std::string();
+    const Trait kind = bl.AppList(L, id) ? KDans : KHors;
+    if (kind == Trait::Total || kind == Trait::TotalDouble) {
+      TraceColonne(*S, a, 1);
+      TraceLigne(*S, a, b, Pl, kind == Trait::TotalDouble, Force);
+      TraceColonne(*S, b, 1);
+    } else if (kind == Trait::LigneDouble || kind == Trait::LigneSimple) {
+      TraceLigne(*S, a, b, Pl, kind == Trait::LigneDouble, Force);
+    } else if (kind == Trait::Colonne) {
+      TraceColonne(*S, a, 1);
+      TraceColonne(*S, b, 1);
     }
   }
-  SortTrace(S, Coul);
+  SortTrace(std::move(S), Coul);
 }
 
 void LigneTotaux(const std::string& L, const std::string& OP, bool DansCadre, bool MG,
@@ -166,7 +169,8 @@ void LigneTotaux(const std::string& L, const std::string& OP, bool DansCadre, bo
   TestDebutPage(false);
   const CadreState& cf = Cadre();
   BracketListService bl;
-  std::string S = DansCadre && !cf.LignesEntete.empty() ? cf.LignesEntete.back() : NouvTraces();
+  auto S = DansCadre && !cf.LignesEntete.empty() ? std::make_shared<Traces>(*cf.LignesEntete.back())
+                                                 : std::make_shared<Traces>();
   std::string labels = bl.ProList(L, 1);
   while (bl.NbListe(labels) > 0) {
     std::string label;
@@ -175,7 +179,7 @@ void LigneTotaux(const std::string& L, const std::string& OP, bool DansCadre, bo
     const std::string text = bl.ProList(label, 2);
     if (id == "@f") {
       const std::int16_t last = cf.Bornes.empty() ? 0 : cf.Bornes.back();
-      TexteTrace(S, text, static_cast<std::int16_t>(last + 2), MG, Coul);
+      TexteTrace(*S, text, static_cast<std::int16_t>(last + kRetraitValeur), MG, Coul);
     } else {
       std::string mode = "@";
       PlaceValeur(id, text, false, mode, MG, Coul, true, false);
@@ -189,15 +193,15 @@ void LigneTotaux(const std::string& L, const std::string& OP, bool DansCadre, bo
     const auto n = static_cast<std::int16_t>(Val(bl.ProList(total, 2)));
     const std::int16_t k = RechIdent(id);
     if (!DansCadre && static_cast<std::size_t>(k) < cf.Bornes.size()) {
-      TraceColonne(S, cf.Bornes[k - 1], 1, "Simple");
-      TraceColonne(S, cf.Bornes[k], 1, "Simple");
+      TraceColonne(*S, cf.Bornes[k - 1], 1);
+      TraceColonne(*S, cf.Bornes[k], 1);
     }
     const double X = LitTotal(id, n);
     std::string mode = "@";
     PlaceValeur(id, Decimal(X), true, mode, MG, Coul, false, false);
     if (!OP.empty()) ReporteNiveau(id, n, OP);
   }
-  SortTrace(S, 0);
+  SortTrace(std::move(S), 0);
 }
 
 }  // namespace
@@ -206,8 +210,7 @@ void LigneTotaux(const std::string& L, const std::string& OP, bool DansCadre, bo
 using namespace report;
 
 void KyImp::Ed(const std::string& D, const std::string& T, std::int16_t& F, const std::string& ND,
-               std::int16_t P, const std::string& C, std::string& M, bool MG,
-               std::int32_t PosAbs) {
+               std::int16_t P, const std::string& C, std::string& M, bool MG, std::int32_t PosAbs) {
   AffEd(D, true, M, T, F, ND, P, C, MG, 0, PosAbs, "Arial", false, false);
 }
 
@@ -227,7 +230,7 @@ void KyImp::EdTitre(const std::string& T, const std::string& OE, bool Entreprise
   } else if (OE == "P") {
     mode = "PD";
   } else {
-    KyAno().Ano(38);
+    KyAno().Ano(kAnoGenreTitre);
   }
   EdtTitre(Trim(T), mode, true, 0);
   SautLigne(1);
@@ -239,11 +242,10 @@ void KyImp::EdTitre(const std::string& T, const std::string& OE, bool Entreprise
 }
 
 void KyImp::EdtTitre(const std::string& T, const std::string& M, bool MG, std::int32_t Coul) {
-  std::string S = NouvTraces();
-  TexteCellule(S, T, "C", 1, 0, MG, Coul);
+  auto S = std::make_shared<Traces>();
+  TexteCellule(*S, T, 'C', 1, 0, MG, Coul);
   std::string mode = M;
-  std::int16_t width = 0;
-  AffEd(S, true, mode, "A", width, "0", 0, "G", false, 0, -1, "Arial", false, false);
+  AffTraces(std::move(S), mode, 0);
   EdtLigne(true);
 }
 
@@ -328,6 +330,12 @@ void KyImp::AffCol(const std::string& Id, const std::string& D, const std::strin
   PlaceValeur(Id, D, VL, mode, MG, Coul, false, Italique);
 }
 
+void KyImp::AffColTexte(const std::string& Id, const std::string& D, const std::string& M, bool MG,
+                        std::int32_t Coul) {
+  std::string mode = M;
+  PlaceValeur(Id, D, false, mode, MG, Coul, true, false);
+}
+
 void KyImp::CumCol(const std::string& I, const std::string& C, const std::string& OP) {
   CumulNiveau(I, 1, C, OP);
 }
@@ -347,11 +355,11 @@ void KyImp::EdTotal(const std::string& L, const std::string& OP, bool Gras, std:
 }
 
 void KyImp::EdtFinCadre(const std::string& L, bool LigneDouble) {
-  TraitLigne(L, "H", "TraitTotal", LigneDouble ? "LigneDouble" : "LigneSimple", false, 0);
+  TraitLigne(L, 'H', Trait::Total, LigneDouble ? Trait::LigneDouble : Trait::LigneSimple, false, 0);
 }
 
 void KyImp::EdtFinCol(const std::string& L) {
-  TraitLigne(L, "H", "LigneDouble", "", false, 0);
+  TraitLigne(L, 'H', Trait::LigneDouble, Trait::Rien, false, 0);
 }
 
 void KyImp::TraitCol(const std::string& L, bool S, bool Force, std::int32_t Coul) {
@@ -363,7 +371,7 @@ void KyImp::TraitCol(const std::string& L, bool S, bool Force, std::int32_t Coul
     if (bl.EstListe(e)) e = bl.ProList(e, 1);
     bl.AdjQList(ids, e);
   }
-  TraitLigne(ids, "M", S ? "TraitTotal" : "TraitTotalDouble", "TraitColonne", Force, Coul);
+  TraitLigne(ids, 'M', S ? Trait::Total : Trait::TotalDouble, Trait::Colonne, Force, Coul);
 }
 
 void KyImp::Elc() {
@@ -385,9 +393,9 @@ void KyImp::Lvt(std::int16_t I) {
 }
 
 void KyImp::MesCol(const std::string& Id, const std::string& M) {
-  const ColonneCadre c = Cadre().Colonnes[static_cast<std::size_t>(RechIdent(Id) - 1)];
-  Ed(M, "A", static_cast<std::int16_t>(M.size()), "0", static_cast<std::int16_t>(c.Pos + 1), "G",
-     Cadre().ModeCadre, false, -1);
+  const ColonneCadre& c = Cadre().Colonnes[static_cast<std::size_t>(RechIdent(Id) - 1)];
+  Ed(M, "A", static_cast<std::int16_t>(M.size()), "0",
+     static_cast<std::int16_t>(c.Pos + kRetraitMessage), "G", Cadre().ModeCadre, false, -1);
 }
 
 }  // namespace ky

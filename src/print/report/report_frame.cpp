@@ -1,27 +1,23 @@
-// The frame list: its parsing into columns, the widths of the columns and of the group titles,
-// and the header lines built from them.
+// The frame list read into its tree of columns and groups, the widths of the columns and of the
+// groups, and the header lines built by walking the tree level by level.
 #include "print/report/report_frame.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/metrics.h"
 #include "platform/lists/BracketListService.h"
 #include "print/output/KyEdition.h"
+#include "print/report/report_limits.h"
 #include "print/report/report_lines.h"
-#include "print/report/report_traces.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
-#include "ui/entry/KySaisie.h"
 
 namespace ky::report {
 namespace {
-
-constexpr std::size_t kMaxColonnes = 20;
-constexpr std::size_t kMaxTotaux = 20;
-constexpr std::size_t kMaxLignesEntete = 20;
-const std::string kFondDePile = "Fond de Pile";
 
 double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
@@ -30,26 +26,17 @@ std::string RightTrim(std::string s) {
   return s;
 }
 
-std::string ChaiNum(double n, int nd) {
-  std::string x;
-  KyNbCh::ChaiNum(n, nd, x);
-  return x;
-}
+// ---- Reading the list -----------------------------------------------------------------------
 
-std::string Pop(std::vector<std::string>& stack) {
-  std::string s = std::move(stack.back());
-  stack.pop_back();
-  return s;
-}
-
-// A column of the frame, read from its list E; returns its cell text for the header.
-std::string AjouteColonne(std::string E) {
+// A column of the frame, read from its list E.
+NoeudCadre LitColonne(std::string E) {
   CadreState& cf = Cadre();
   BracketListService bl;
-  if (cf.Colonnes.size() + 1 > kMaxColonnes) KyAno().Ano(70);
+  if (cf.Colonnes.size() + 1 > kMaxColonnes) KyAno().Ano(kAnoTropDeColonnes);
   ColonneCadre c;
-  std::string header, type, width;
-  bl.PremList(E, c.Id);
+  std::string id, header, type, width;
+  bl.PremList(E, id);
+  c.Id = RightTrim(id);
   bl.PremList(E, header);
   bl.PremList(E, type);
   c.Type = type.empty() ? ' ' : type[0];
@@ -60,161 +47,162 @@ std::string AjouteColonne(std::string E) {
   } else {
     bl.PremList(E, width);
   }
-  KySaisie ks;
-  const float h = static_cast<float>(ks.ColWin(ks.LargeurTexte(header))) * 1.2f;
+  // At least as wide as its header, with room around it.
+  const auto h =
+      static_cast<float>(metrics::TextWidth(header) / metrics::kTwipsPerColumn) * kEntete;
   float value = static_cast<float>(Val(width));
   if (value < h) value = h;
-  c.Marge = (c.Type == 'A' && value > 20) ? 12 : 3;
-  const std::string cell = ChaiNum(c.Marge + static_cast<double>(value), 0);
+  c.Marge = (c.Type == 'A' && value > kTexteLong) ? kMargeTexteLong : kMargeColonne;
+  std::string cell;
+  KyNbCh::ChaiNum(c.Marge + static_cast<double>(value), 0, cell);
   c.Larg = static_cast<std::int16_t>(Val(cell));
-  c.Pos = cf.Colonnes.empty() ? cf.PosCadre
-                              : static_cast<std::int16_t>(cf.Colonnes.back().Pos +
-                                                          cf.Colonnes.back().Larg);
+  c.Pos = cf.Colonnes.empty()
+              ? cf.PosCadre
+              : static_cast<std::int16_t>(cf.Colonnes.back().Pos + cf.Colonnes.back().Larg);
   if (c.Type == 'M' || c.Type == 'N') bl.PremList(E, c.Dec);
   std::string align;
   bl.PremList(E, align);
   c.Cadrage = align.empty() ? ' ' : align[0];
-  cf.Colonnes.push_back(c);
-  return "[$" + EscapeListText(align + header) + "$," + cell + "]";
+  NoeudCadre n;
+  n.Entete = align + header;
+  n.Largeur = c.Larg;
+  n.Colonne = static_cast<std::int16_t>(cf.Colonnes.size());
+  cf.Colonnes.push_back(std::move(c));
+  return n;
 }
 
-// The sum of the widths written in the rest of a header description: the texts between "$"
-// are skipped, so digits in a header never count.
-double SommeLargeurs(const std::string& s) {
-  double sum = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const char c = s[i];
-    if (c == '[' || c == ']' || c == ',' || c == '_') {
-      ++i;
-    } else if (c == '$') {
-      const std::size_t end = s.find('$', i + 1);
-      i = end == std::string::npos ? s.size() : end + 1;
-    } else {
-      const std::size_t end = s.find(']', i);
-      const std::size_t stop = end == std::string::npos ? s.size() : end;
-      sum += Val(s.substr(i, stop - i));
-      i = stop;
-    }
-  }
-  return sum;
-}
-
-// The first "_" of the description outside the header texts.
-std::size_t PremierBlanc(const std::string& s) {
-  bool in_text = false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '$') in_text = !in_text;
-    if (!in_text && s[i] == '_') return i;
-  }
-  return std::string::npos;
-}
-
-void NouvLigneEntete() {
-  CadreState& cf = Cadre();
-  if (cf.LignesEntete.size() + 1 > kMaxLignesEntete) KyAno().Ano(66);
-  cf.LignesEntete.push_back(NouvTraces());
-}
-
-std::int16_t I16(double v) { return static_cast<std::int16_t>(v); }
-
-void ConsEntete(std::string Cellules, const std::string& ASupprimer, std::int32_t CoulFond,
-                std::int32_t CoulTexte, bool Gras) {
-  CadreState& cf = Cadre();
+// The items of a group's list (what follows its title), left to right; a group is as wide as
+// its columns.
+void LitElements(std::string liste, NoeudCadre& groupe) {
   BracketListService bl;
-  cf.LignesEntete.clear();
-  std::string first;
-  bl.PremList(Cellules, first);
-  const std::int16_t W = I16(Val(bl.ProList(first, 2)));
-  NouvLigneEntete();
-  TraceLigne(cf.LignesEntete.back(), cf.PosCadre, I16(cf.PosCadre + W), "B", "Double", false);
-  std::string level = Cellules;
+  while (bl.NbListe(liste) > 0) {
+    std::string E;
+    bl.PremList(liste, E);
+    const std::string first = bl.EstListe(E) && bl.NbListe(E) > 0 ? bl.ProList(E, 1) : "";
+    if (first.empty() || bl.EstListe(first)) KyAno().Ano(kAnoElementCadre);
+    NoeudCadre n;
+    if (first[0] == '@') {
+      std::string title;
+      bl.PremList(E, title);
+      n.Entete = "C" + title.substr(1);
+      LitElements(E, n);
+    } else {
+      n = LitColonne(E);
+    }
+    groupe.Largeur = static_cast<std::int16_t>(groupe.Largeur + n.Largeur);
+    groupe.Elements.push_back(std::move(n));
+  }
+}
+
+// The tree written out: each cell "[$<alignment><header>$,width]", a group as the list of its
+// title cell (the title after "@") and its items.
+std::string TexteNoeud(const NoeudCadre& n) {
+  if (!n.EstGroupe()) {
+    return "[$" + EscapeListText(n.Entete) + "$," + std::to_string(n.Largeur) + "]";
+  }
+  std::string out =
+      "[[$C" + EscapeListText("@" + n.Entete.substr(1)) + "$," + std::to_string(n.Largeur) + "]";
+  for (const NoeudCadre& e : n.Elements) out += "," + TexteNoeud(e);
+  return out + "]";
+}
+
+// ---- The header ------------------------------------------------------------------------------
+
+std::int16_t I16(int v) { return static_cast<std::int16_t>(v); }
+
+Traces& NouvLigneEntete(std::vector<std::shared_ptr<Traces>>& lines) {
+  if (lines.size() + 1 > kMaxLignesEntete) KyAno().Ano(kAnoTropDeLignesEntete);
+  lines.push_back(std::make_shared<Traces>());
+  return *lines.back();
+}
+
+// One cell of a header level: a node, or a column standing in a level below its own (an empty
+// centred cell as wide as the column).
+struct Case {
+  const NoeudCadre* noeud;
+  bool report;
+};
+
+void ConsEntete(const std::string& ASupprimer, std::int32_t CoulFond, std::int32_t CoulTexte,
+                bool Gras) {
+  CadreState& cf = Cadre();
+  std::vector<std::shared_ptr<Traces>> lines;
+  TraceLigne(NouvLigneEntete(lines), cf.PosCadre, I16(cf.PosCadre + cf.Racine.Largeur), 'B', true,
+             false);
+  std::vector<Case> level;
+  for (const NoeudCadre& n : cf.Racine.Elements) level.push_back({&n, false});
   for (;;) {
-    const bool last = level.find('@') == std::string::npos;
-    NouvLigneEntete();
-    std::string* line = &cf.LignesEntete.back();
+    bool last = true;
+    for (const Case& c : level) last = last && (c.report || !c.noeud->EstGroupe());
+    Traces* line = &NouvLigneEntete(lines);
     std::int16_t position = cf.PosCadre;
     cf.Bornes.assign(1, position);
-    TraceColonne(*line, position, 1, "Simple");
-    std::string next = "[]";
-    std::vector<std::string> notes;
-    while (bl.NbListe(level) > 0) {
-      std::string cell;
-      bl.PremList(level, cell);
-      std::string text;
-      std::int16_t width = 0;
-      const std::string head = bl.ProList(cell, 1);
-      if (bl.EstListe(head)) {  // a group: its title cell, then its items
-        std::string items = cell;
-        std::string title;
-        bl.PremList(items, title);
-        text = bl.ProList(title, 1);
-        width = I16(Val(bl.ProList(title, 2)));
-        if (text.size() < 3 || text[2] != '@') KyAno().Ano(36);
-        text.erase(2, 1);
-        next = bl.ConcList(next, items);
-        if (!last) notes.push_back("@" + std::to_string(width));
+    TraceColonne(*line, position, 1);
+    std::vector<Case> next;
+    for (const Case& c : level) {
+      const NoeudCadre& n = *c.noeud;
+      const std::string cell = c.report ? std::string("C") : n.Entete;
+      if (!c.report && n.EstGroupe()) {
+        for (const NoeudCadre& e : n.Elements) next.push_back({&e, false});
       } else {
-        text = head;
-        width = I16(Val(bl.ProList(cell, 2)));
-        bl.AdjQList(next, "[$C$," + std::to_string(width) + "]");
-        if (!last) notes.push_back(std::to_string(width));
+        next.push_back({&n, true});
       }
-      const std::string align = text.size() > 1 ? text.substr(1, 1) : std::string();
-      if (align != "G" && align != "C" && align != "D") {
-        KyAno().AnoCom("@" + align + "@ Code de Cadrage Incorrect Extrait de @" + text + "@",
-                       "ConsEntête"_cp);
+      const char align = cell.empty() ? '\0' : cell[0];
+      if (align != 'G' && align != 'C' && align != 'D') {
+        KyAno().AnoCom(
+            "@" + cell.substr(0, 1) + "@ Code de Cadrage Incorrect Extrait de @$" + cell + "$@",
+            "ConsEntête"_cp);
       }
-      const std::string printed = text.size() >= 3 ? text.substr(2, text.size() - 3) : "";
+      const std::string printed = cell.substr(1);
       const std::int16_t from = cf.Bornes.back();
-      const std::int16_t to = I16(position + width);
+      const std::int16_t to = I16(position + n.Largeur);
       if (!printed.empty()) TexteCellule(*line, printed, align, from, to, Gras, CoulTexte);
-      TraceColonne(*line, to, 1, "Simple");
+      TraceColonne(*line, to, 1);
       TraceCoulFond(*line, from, to, CoulFond);
       cf.Bornes.push_back(to);
       position = to;
     }
     if (last) break;
-    NouvLigneEntete();
-    line = &cf.LignesEntete.back();
+    // The rule under each group title of the level, at the foot of a line of its own.
+    line = &NouvLigneEntete(lines);
     position = cf.PosCadre;
-    TraceColonne(*line, position, 1, "Simple");
-    for (const std::string& note : notes) {
-      const bool title = note[0] == '@';
-      const std::int16_t w = I16(Val(title ? note.substr(1) : note));
-      const std::int16_t to = I16(position + w);
-      if (title) TraceLigne(*line, position, to, "B", "Simple", false);
+    TraceColonne(*line, position, 1);
+    for (const Case& c : level) {
+      const std::int16_t to = I16(position + c.noeud->Largeur);
+      if (!c.report && c.noeud->EstGroupe()) TraceLigne(*line, position, to, 'B', false, false);
       TraceCoulFond(*line, position, to, CoulFond);
-      TraceColonne(*line, to, 1, "Simple");
+      TraceColonne(*line, to, 1);
       position = to;
     }
-    level = next;
+    level = std::move(next);
   }
   // The closing rules of the header, then the model of a body line.
-  NouvLigneEntete();
+  Traces& closing = NouvLigneEntete(lines);
   for (std::size_t i = 0; i < cf.Bornes.size(); ++i) {
-    TraceColonne(cf.LignesEntete.back(), cf.Bornes[i], 1, "Simple");
+    TraceColonne(closing, cf.Bornes[i], 1);
     if (i + 1 < cf.Bornes.size()) {
-      TraceLigne(cf.LignesEntete.back(), cf.Bornes[i], cf.Bornes[i + 1], "H", "Simple", false);
+      TraceLigne(closing, cf.Bornes[i], cf.Bornes[i + 1], 'H', false, false);
     }
   }
-  NouvLigneEntete();
-  for (std::int16_t b : cf.Bornes) TraceColonne(cf.LignesEntete.back(), b, 1, "Simple");
+  Traces& model = NouvLigneEntete(lines);
+  for (std::int16_t b : cf.Bornes) TraceColonne(model, b, 1);
   // Header lines to delete, each number counted after the previous deletions.
+  BracketListService bl;
   std::string deletions = ASupprimer;
   while (bl.NbListe(deletions) > 0) {
     std::string n;
     bl.PremList(deletions, n);
     const long k = std::lround(Val(n));
-    if (k >= 1 && static_cast<std::size_t>(k) <= cf.LignesEntete.size()) {
-      cf.LignesEntete.erase(cf.LignesEntete.begin() + (k - 1));
+    if (k >= 1 && static_cast<std::size_t>(k) <= lines.size()) {
+      lines.erase(lines.begin() + (k - 1));
     }
   }
+  cf.LignesEntete.assign(lines.begin(), lines.end());
 }
 
-void PlaceTrace(const std::string& trace, std::int16_t column, const std::string& nd) {
+void PlaceTrace(const std::shared_ptr<const Traces>& trace) {
   std::string mode = Cadre().ModeCadre;
-  std::int16_t width = 0;
-  AffEd(trace, true, mode, "A", width, nd, column, "G", false, 0, -1, "Arial", false, false);
+  AffTraces(trace, mode, 0);
 }
 
 }  // namespace
@@ -244,13 +232,18 @@ std::string TotauxTexte(std::int16_t NoTotal) {
   return out + "]";
 }
 
+std::vector<std::string> LignesEnteteTexte() {
+  std::vector<std::string> out;
+  for (const auto& line : Cadre().LignesEntete) out.push_back(TexteTraces(*line));
+  return out;
+}
+
 std::int16_t RechIdent(const std::string& Id) {
   const CadreState& cf = Cadre();
   for (std::size_t k = 0; k < cf.Colonnes.size(); ++k) {
-    if (RightTrim(cf.Colonnes[k].Id) == Id) return static_cast<std::int16_t>(k + 1);
+    if (cf.Colonnes[k].Id == Id) return static_cast<std::int16_t>(k + 1);
   }
   KyAno().AnoCom("<" + Id + "> Identificateur Inconnu dans CADREDT", "RechIdent");
-  return 0;
 }
 
 void AnalyseCadre(const std::string& Lin, std::int32_t CoulFond, std::int32_t CoulTexte,
@@ -274,7 +267,7 @@ void AnalyseCadre(const std::string& Lin, std::int32_t CoulFond, std::int32_t Co
                    "CadrEdt");
   }
   const std::int32_t n = bl.NbListe(L);
-  if (n != 4 && n != 5) KyAno().Ano(73);
+  if (n != 4 && n != 5) KyAno().Ano(kAnoListeCadre);
   std::string deletions = "[]";
   if (n == 5) {
     std::string options;
@@ -296,35 +289,8 @@ void AnalyseCadre(const std::string& Lin, std::int32_t CoulFond, std::int32_t Co
   bl.PremList(L, pos);
   cf.PosCadre = static_cast<std::int16_t>(Val(pos));
   bl.PremList(L, columns);
-  // First walk: the columns, and the header description with "_" for the title widths.
-  bl.FiltreList(columns, "@");
-  std::vector<std::string> stack{kFondDePile, columns};
-  std::string R = "[";
-  for (;;) {
-    std::string S = Pop(stack);
-    if (S == kFondDePile) break;
-    if (bl.NbListe(S) == 0) {
-      R += "]";
-      continue;
-    }
-    std::string E;
-    bl.PremList(S, E);
-    const std::string sep = !R.empty() && R.back() == ']' ? "," : "";
-    if (!E.empty() && E[0] == '@') {
-      R += sep + "[$C" + EscapeListText(E) + "$,_]";
-      stack.push_back(S);
-    } else if (bl.EstListe(E) && bl.NbListe(E) > 0 && bl.ProList(E, 1).rfind('@', 0) != 0 &&
-               !bl.EstListe(bl.ProList(E, 1))) {
-      stack.push_back(S);
-      R += sep + AjouteColonne(E);
-    } else if (bl.EstListe(E)) {
-      R += sep + "[";
-      stack.push_back(S);
-      stack.push_back(E);
-    } else {
-      KyAno().Ano(36);  // neither a column nor a group
-    }
-  }
+  cf.Racine.Entete = "C";
+  LitElements(columns, cf.Racine);
   // The totals.
   std::string totals;
   bl.PremList(L, totals);
@@ -332,41 +298,12 @@ void AnalyseCadre(const std::string& Lin, std::int32_t CoulFond, std::int32_t Co
     std::string id;
     bl.PremList(totals, id);
     const std::int16_t k = RechIdent(id);
-    if (cf.Totaux.size() + 1 > kMaxTotaux) KyAno().Ano(62);
+    if (cf.Totaux.size() + 1 > kMaxTotaux) KyAno().Ano(kAnoTropDeTotaux);
     cf.Totaux.push_back({"0"});
     cf.Colonnes[k - 1].NoTotal = static_cast<std::int16_t>(cf.Totaux.size());
   }
-  // Second walk: the width of every title, the sum of its columns, in the order they appear.
-  std::vector<std::string> widths;
-  stack = {kFondDePile, R};
-  for (;;) {
-    std::string S = Pop(stack);
-    if (S == kFondDePile) break;
-    std::string E;
-    bl.PremList(S, E);
-    if (E.empty()) continue;
-    const std::string F1 = bl.ProList(E, 1);
-    const std::string F2 = bl.ProList(E, 2);
-    if (bl.EstListe(F1)) {
-      stack.push_back(S);
-      stack.push_back(E);
-    } else if (F2 != "_") {
-      stack.push_back(S);
-    } else {
-      widths.push_back(ChaiNum(SommeLargeurs(S), 0));
-      stack.push_back(S);
-    }
-  }
-  // The widths in place of the "_" (never one inside a header text).
-  const bool any = !widths.empty();
-  for (const std::string& w : widths) {
-    const std::size_t at = PremierBlanc(R);
-    if (at == std::string::npos) KyAno().Ano(34);
-    R.replace(at, 1, w);
-  }
-  if (!any && PremierBlanc(R) != std::string::npos) KyAno().Ano(35);
-  cf.ListeCellules = R;
-  ConsEntete(R, deletions, CoulFond, CoulTexte, Gras);
+  cf.ListeCellules = TexteNoeud(cf.Racine);
+  ConsEntete(deletions, CoulFond, CoulTexte, Gras);
 }
 
 void CadrEdt(const std::string& L) {
@@ -375,12 +312,11 @@ void CadrEdt(const std::string& L) {
   CadreState& cf = Cadre();
   const std::size_t n = cf.LignesEntete.size();
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    PlaceTrace(cf.LignesEntete[i], 0, "0");
+    PlaceTrace(cf.LignesEntete[i]);
     MemTypeLigne("Entete", static_cast<std::int32_t>(i + 1));
   }
   if (n > 0) {
-    PlaceTrace(cf.LignesEntete.back(), cf.Colonnes.empty() ? 0 : cf.Colonnes.front().Pos,
-               std::to_string(KyDec().Rien()));
+    PlaceTrace(cf.LignesEntete.back());
     MemTypeLigne("LMC", 1);
   }
   if (!cf.SansTestPage) DebutPageCadre();

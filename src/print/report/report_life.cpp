@@ -10,8 +10,6 @@
 #include "print/report/report_lines.h"
 #include "print/report/report_traces.h"
 #include "shared/context/KyDec.h"
-#include "ui/choice/choice_screen.h"
-#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace report {
@@ -21,12 +19,18 @@ ImpState& Imp() {
   return state;
 }
 
+namespace {
+
+// The screen the outputs talk to, when there is one.
+EcranEdition* Ecran() { return KyEdition::Ecran(); }
+
+}  // namespace
+
 void ResetReports() {
   Imp() = ImpState{};
   Lignes() = LignesState{};
   Polices() = PoliceState{};
   Cadre() = CadreState{};
-  OublieTraces();
 }
 
 void InitSortie(const std::string& Mode) {
@@ -37,7 +41,7 @@ void InitSortie(const std::string& Mode) {
   if (auto main = std::dynamic_pointer_cast<Control>(kd.FApp())) {
     if (ControlRef icon = main->Find("IconeImp")) main->SetProperty("Icon", ObjectRef(icon));
   }
-  KySaisie().Titre(kd.NCE());
+  if (EcranEdition* e = Ecran()) e->Titre(kd.NCE());
   if (auto surface = std::dynamic_pointer_cast<Control>(kd.KyF())) {
     surface->height = 0.9 * Display::Get().ScreenHeight();
   }
@@ -61,8 +65,7 @@ void KyImp::OuvEdt(std::int16_t CF, std::int16_t /*H*/, std::int16_t NL, const s
   // is given back before the new report takes it.
   if (st.Ouverte) EdtFin();
   report::OuvreLignes();
-  report::OublieTraces();
-  choice::SaveMainWindow();
+  if (EcranEdition* e = report::Ecran()) e->SauveFenetre();
   st.Ouverte = true;
   st.HauteurSurface = -1;
   if (auto surface = std::dynamic_pointer_cast<Control>(kd.KyF())) {
@@ -71,8 +74,11 @@ void KyImp::OuvEdt(std::int16_t CF, std::int16_t /*H*/, std::int16_t NL, const s
   kd.NCE() = N;
   st.OrientationEdt = o.Paysage ? "Paysage" : "Portrait";
   BracketListService bl;
-  // Reusing the previous choice needs one: before any, the user is asked.
-  if (o.PasChoixMode && bl.NbListe(st.ModesDemandes) > 0) {
+  // Outputs given by the program are made without asking; reusing the previous choice needs
+  // one: before any, the user is asked.
+  if (!o.Sorties.empty() && bl.NbListe(o.Sorties) > 0) {
+    st.ModesRestants = o.Sorties;
+  } else if (o.PasChoixMode && bl.NbListe(st.ModesDemandes) > 0) {
     st.ModesRestants = st.ModesDemandes;
   } else {
     ed.ChoixModeEdition(st.OrientationEdt, o.PasMargePerf, o.PasRectoVerso, st.ModesRestants);
@@ -80,8 +86,10 @@ void KyImp::OuvEdt(std::int16_t CF, std::int16_t /*H*/, std::int16_t NL, const s
   }
   std::string first;
   bl.PremList(st.ModesRestants, first);
+  // Lines leaving memory are kept for the outputs still to come, dropped when there are none.
+  report::Lignes().LignesMem.Garde(bl.NbListe(st.ModesRestants) > 0);
   report::InitSortie(first);
-  KySaisie().AffPos(1, 1);
+  if (EcranEdition* e = report::Ecran()) e->PositionDebut();
   kd.EditionEnCours() = true;
   st.EdtFermee = false;
   NoPage(o.NumPage);
@@ -119,16 +127,16 @@ void KyImp::EdtFin(bool NormalSiRien) {
   st.Ouverte = false;
   auto& lines = report::Lignes();
   // The line under construction was never output: it is dropped.
-  lines.LignesMem.resize(static_cast<std::size_t>(lines.NoLigneMem));
+  lines.LignesMem.Abandonne(lines.NoLigneMem);
   KyEdition ed;
   ed.FinEdition(NormalSiRien);
   EditionMemorisee(NormalSiRien);
   ed.SupEdition();
-  lines.LignesMem.clear();
+  lines.LignesMem.Vide();
   lines.NoLigneMem = 0;
-  lines.Sorties.clear();
+  lines.Sorties.Vide();
   kd.AbandonSaisie() = false;
-  choice::RestoreMainWindow();
+  if (EcranEdition* e = report::Ecran()) e->RendFenetre();
   // The outputs made the drawing surface 0.9 of the screen high: it gets its height back.
   if (auto surface = std::dynamic_pointer_cast<Control>(kd.KyF())) {
     if (st.HauteurSurface >= 0) surface->height = st.HauteurSurface;
@@ -149,14 +157,13 @@ void KyImp::EditionMemorisee(bool NormalSiRien) {
     std::string mode;
     bl.PremList(st.ModesRestants, mode);
     report::InitSortie(mode);
-    KySaisie().AffPos(1, 1);
+    if (EcranEdition* e = report::Ecran()) e->PositionDebut();
     kd.Abandon() = false;
     lines.ImageInterrompue = false;
-    // The events as they happened, in order (copied: nothing is recorded while replaying).
-    const std::vector<report::Sortie> events = lines.Sorties;
-    for (const report::Sortie& e : events) {
+    // The events as they happened, in order (nothing is recorded while replaying).
+    lines.Sorties.PourChaque([](const report::Sortie& e) {
       for (std::int32_t i = 0; i < e.n; ++i) report::SortieLigne(e.ligne, e.avance);
-    }
+    });
     kd.AbandonSaisie() = false;
     ed.FinEdition(NormalSiRien);
   }

@@ -2,171 +2,155 @@
 #include "print/report/report_traces.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/lists/BracketListService.h"
 #include "print/output/KyEdition.h"
 #include "print/report/print_modes.h"
 #include "print/report/report_frame.h"
+#include "print/report/report_lines.h"
 #include "shared/context/KyDec.h"
 
 namespace ky::report {
 namespace {
 
-const char kTrace = '\x01';
+const char kCelluleMarque = '\x01';
 
 std::string Num(long n) { return std::to_string(n); }
 
-double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
-
-// One element of a record, read once: its texts in order.
-using Element = std::vector<std::string>;
-struct Parsed {
-  std::vector<Element> lists[3];
-};
-
-// Records already read: a framed report outputs the same few records on every line.
-std::unordered_map<std::string, std::shared_ptr<const Parsed>>& Cache() {
-  static std::unordered_map<std::string, std::shared_ptr<const Parsed>> cache;
-  return cache;
-}
-
-std::shared_ptr<const Parsed> Parse(const std::string& trace) {
-  auto& cache = Cache();
-  auto found = cache.find(trace);
-  if (found != cache.end()) return found->second;
-  BracketListService bl;
-  std::size_t b = trace.find_first_not_of(' ');
-  std::size_t e = trace.find_last_not_of(' ');
-  const std::string text = b == std::string::npos ? std::string() : trace.substr(b, e - b + 1);
-  auto parsed = std::make_shared<Parsed>();
-  for (int k = 0; k < 3; ++k) {
-    const std::string list = bl.ProList(text, k + 1);
-    const std::int32_t n = bl.NbListe(list);
-    for (std::int32_t i = 1; i <= n; ++i) {
-      const std::string elem = bl.ProList(list, i);
-      Element fields;
-      const std::int32_t m = bl.NbListe(elem);
-      for (std::int32_t j = 1; j <= m; ++j) fields.push_back(bl.ProList(elem, j));
-      parsed->lists[k].push_back(std::move(fields));
-    }
+const char* NomRegle(Traces::Genre g) {
+  switch (g) {
+    case Traces::Genre::LigneSimple:
+      return "LigneSimple";
+    case Traces::Genre::LigneDouble:
+      return "LigneDouble";
+    case Traces::Genre::ColonneSimple:
+      return "ColonneSimple";
+    case Traces::Genre::ColonneDouble:
+      return "ColonneDouble";
   }
-  if (cache.size() > 512) cache.clear();
-  cache.emplace(trace, parsed);
-  return parsed;
+  return "";
 }
 
-const std::string& Field(const Element& e, std::size_t i) {
-  static const std::string empty;
-  return i < e.size() ? e[i] : empty;
-}
-
-std::int32_t Colour(const std::string& s) {
-  return static_cast<std::int32_t>(std::nearbyint(Val(s)));
+bool Verticale(Traces::Genre g) {
+  return g == Traces::Genre::ColonneSimple || g == Traces::Genre::ColonneDouble;
 }
 
 }  // namespace
 
-bool EstTrace(const std::string& S) { return !S.empty() && S[0] == kTrace; }
-
-std::string NouvTraces() { return std::string(1, kTrace) + "[[],[],[]]"; }
-
-void AjoutTrace(std::string& S, const std::string& X, std::int16_t K) {
+std::string TexteTraces(const Traces& S) {
   BracketListService bl;
-  std::string R = S.substr(1);
-  const std::string L = bl.ConvList(bl.ProList(R, K), X);
-  bl.RempList(R, K, L);
-  S = S.substr(0, 1) + R;
+  auto liste = [](const std::vector<std::string>& elements) {
+    std::string out = "[";
+    for (const std::string& e : elements) {
+      if (out.size() > 1) out += ',';
+      out += e;
+    }
+    return out + "]";
+  };
+  std::vector<std::string> bandes, regles, textes;
+  for (const Traces::Bande& b : S.bandes) {
+    bandes.push_back(bl.Crelist({"CoulFond", Num(b.de), Num(b.a), Num(b.coul)}));
+  }
+  for (const Traces::Regle& r : S.regles) {
+    if (Verticale(r.genre)) {
+      regles.push_back(bl.Crelist({NomRegle(r.genre), Num(r.de), Num(r.a)}));
+    } else {
+      regles.push_back(
+          bl.Crelist({NomRegle(r.genre), Num(r.de), Num(r.a), std::string(1, r.place)}));
+    }
+  }
+  for (const Traces::Texte& t : S.textes) {
+    const std::string gras = t.gras ? "G" : "M";
+    if (t.cellule) {
+      textes.push_back(
+          bl.Crelist({std::string(1, kCelluleMarque) + t.texte, std::string(1, t.cadrage),
+                      Num(t.de), Num(t.a), gras, Num(t.coul)}));
+    } else {
+      textes.push_back(bl.Crelist({t.texte, Num(t.de), gras, Num(t.coul)}));
+    }
+  }
+  return "[" + liste(bandes) + "," + liste(regles) + "," + liste(textes) + "]";
 }
 
-void TraceBande(std::string& S, const std::string& X) {
-  if (!Cadre().SansCadre) AjoutTrace(S, X, 1);
+void TraceLigne(Traces& S, std::int16_t De, std::int16_t A, char Place, bool Double, bool Force) {
+  if (Cadre().SansCadre && !Force) return;
+  S.regles.push_back(
+      {Double ? Traces::Genre::LigneDouble : Traces::Genre::LigneSimple, De, A, Place});
 }
 
-void TraceRegle(std::string& S, const std::string& X, bool Force) {
-  if (!Cadre().SansCadre || Force) AjoutTrace(S, X, 2);
+void TraceColonne(Traces& S, std::int16_t Pos, std::int16_t N, bool Double) {
+  if (Cadre().SansCadre) return;
+  S.regles.push_back(
+      {Double ? Traces::Genre::ColonneDouble : Traces::Genre::ColonneSimple, Pos, N, 'H'});
 }
 
-void TexteTrace(std::string& S, const std::string& T, std::int16_t Cellule, bool MG,
-                std::int32_t Coul) {
-  BracketListService bl;
-  AjoutTrace(S, bl.Crelist({T, Num(Cellule), MG ? "G" : "M", Num(Coul)}), 3);
+void TraceCoulFond(Traces& S, std::int16_t De, std::int16_t A, std::int32_t Coul) {
+  if (Cadre().SansCadre) return;
+  S.bandes.push_back({De, A, Coul});
 }
 
-void TexteCellule(std::string& S, const std::string& T, const std::string& Cadrage,
-                  std::int16_t De, std::int16_t A, bool MG, std::int32_t Coul) {
-  BracketListService bl;
-  AjoutTrace(S,
-             bl.Crelist({std::string(1, kTrace) + T, Cadrage, Num(De), Num(A), MG ? "G" : "M",
-                         Num(Coul)}),
-             3);
+void TexteTrace(Traces& S, const std::string& T, std::int16_t Cellule, bool MG, std::int32_t Coul) {
+  Traces::Texte t;
+  t.texte = T;
+  t.de = Cellule;
+  t.gras = MG;
+  t.coul = Coul;
+  S.textes.push_back(std::move(t));
 }
 
-void TraceLigne(std::string& S, std::int16_t De, std::int16_t A, const std::string& Pl,
-                const std::string& Genre, bool Force) {
-  BracketListService bl;
-  TraceRegle(S, bl.Crelist({"Ligne" + Genre, Num(De), Num(A), Pl}), Force);
+void TexteCellule(Traces& S, const std::string& T, char Cadrage, std::int16_t De, std::int16_t A,
+                  bool MG, std::int32_t Coul) {
+  Traces::Texte t;
+  t.texte = T;
+  t.cellule = true;
+  t.cadrage = Cadrage;
+  t.de = De;
+  t.a = A;
+  t.gras = MG;
+  t.coul = Coul;
+  S.textes.push_back(std::move(t));
 }
 
-void TraceColonne(std::string& S, std::int16_t Pos, std::int16_t N, const std::string& Genre) {
-  BracketListService bl;
-  TraceRegle(S, bl.Crelist({"Colonne" + Genre, Num(Pos), Num(N)}), false);
-}
-
-void TraceCoulFond(std::string& S, std::int16_t De, std::int16_t A, std::int32_t Coul) {
-  BracketListService bl;
-  TraceBande(S, bl.Crelist({"CoulFond", Num(De), Num(A), Num(Coul)}));
-}
-
-void OublieTraces() { Cache().clear(); }
-
-void DessineTraces(const std::string& trace, const ElemEd& item) {
-  const std::shared_ptr<const Parsed> parsed = Parse(trace);
+void DessineTraces(const Traces& traces, const ElemEd& item) {
+  static const std::string kCoulFond = "CoulFond";
+  static const std::string kAucune;
+  static const std::string kPlaces[3] = {"H", "M", "B"};
   KyEdition ed;
   const double cw = Polices().LargeurCellule;
-  for (const Element& band : parsed->lists[0]) {
-    ed.EditionTrace(Field(band, 0), static_cast<float>(Val(Field(band, 1)) * cw),
-                    static_cast<float>(Val(Field(band, 2)) * cw), Colour(Field(band, 3)), "", 0);
+  for (const Traces::Bande& band : traces.bandes) {
+    ed.EditionTrace(kCoulFond, static_cast<float>(band.de * cw), static_cast<float>(band.a * cw),
+                    band.coul, kAucune, 0);
   }
-  for (const Element& rule : parsed->lists[1]) {
-    const std::string& kind = Field(rule, 0);
-    const bool colonne = kind.rfind("Colonne", 0) == 0;
-    const bool ligne = kind.rfind("Ligne", 0) == 0;
-    const double p = Val(Field(rule, 1)) * cw;
-    const double ps = colonne ? Val(Field(rule, 2)) : Val(Field(rule, 2)) * cw;
-    ed.EditionTrace(kind, static_cast<float>(p), static_cast<float>(ps), 0,
-                    ligne ? Field(rule, 3) : std::string(), ligne ? item.Coul : KyDec().Noir());
-  }
-  for (const Element& t : parsed->lists[2]) {
-    std::string text = Field(t, 0);
-    double x = 0;
-    std::size_t next = 1;
-    if (EstTrace(text)) {
-      text.erase(0, 1);
-      const std::string& align = Field(t, 1);
-      const double x1 = Val(Field(t, 2)) * cw;
-      const double b = Val(Field(t, 3));
-      const double x2 = b == 0 ? ed.LargeurMaxEdition() : b * cw;
-      const double w = ed.LargeurEdition(text);
-      if (align == "C") {
-        x = x1 + std::trunc(std::nearbyint(x2 - x1 - w) / 2);
-      } else if (align == "D") {
-        x = x2 - 2 * cw - w;
-      } else if (align == "G") {
-        x = x1 + 2 * cw;
-      } else {
-        x = x1;  // an unknown alignment starts at the first cell
-      }
-      next = 4;
+  const std::int32_t noir = KyDec().Noir();
+  for (const Traces::Regle& rule : traces.regles) {
+    const std::string kind = NomRegle(rule.genre);
+    const double p = rule.de * cw;
+    if (Verticale(rule.genre)) {
+      ed.EditionTrace(kind, static_cast<float>(p), static_cast<float>(rule.a), 0, kAucune, noir);
     } else {
-      x = Val(Field(t, 1)) * cw;
-      next = 2;
+      const std::string& place = rule.place == 'M'   ? kPlaces[1]
+                                 : rule.place == 'B' ? kPlaces[2]
+                                                     : kPlaces[0];
+      ed.EditionTrace(kind, static_cast<float>(p), static_cast<float>(rule.a * cw), 0, place,
+                      item.Coul);
     }
-    ed.EditionChaine(text, static_cast<float>(x), Field(t, next) == "G",
-                     Colour(Field(t, next + 1)), false, false);
+  }
+  for (const Traces::Texte& t : traces.textes) {
+    std::string text = t.texte;
+    double x = t.de * cw;
+    if (t.cellule) {
+      const double x1 = t.de * cw;
+      const double x2 = t.a == 0 ? ed.LargeurMaxEdition() : t.a * cw;
+      const double w = ed.LargeurEdition(text);
+      if (t.cadrage == 'C') {
+        x = x1 + std::trunc(std::nearbyint(x2 - x1 - w) / 2);
+      } else if (t.cadrage == 'D') {
+        x = x2 - 2 * cw - w;
+      } else if (t.cadrage == 'G') {
+        x = x1 + 2 * cw;
+      }  // an unknown alignment starts at the first cell
+    }
+    ed.EditionChaine(text, static_cast<float>(x), t.gras, t.coul, false, false);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
+#include "ui/entry/entry_edition.h"
 #include "ui/screen/dialogs/KyBarreProgres.h"
 
 namespace ky::choice {
@@ -41,22 +42,6 @@ struct Progress {
 Progress& Prog() {
   static Progress p;
   return p;
-}
-
-// What the list keeps of the program state when no shell keeps it (see SaveMainWindow).
-struct SavedState {
-  std::string app_en_cours;
-  ObjectRef surface;
-};
-
-std::vector<SavedState>& Saved() {
-  static std::vector<SavedState> saved;
-  return saved;
-}
-
-bool ShellHas(const char* member) {
-  KyDec kd;
-  return kd.DllApplication() && kd.DllApplication()->HasMember(member);
 }
 
 }  // namespace
@@ -126,32 +111,9 @@ void ShrinkSurface(Control& f) {
 
 void Repaint() { Display::Get().Refresh(); }
 
-void SaveMainWindow() {
-  KyDec kd;
-  if (ShellHas("EmpileFeuilleAppl")) {
-    CallByName(kd.DllApplication(), "EmpileFeuilleAppl");
-    return;
-  }
-  KySaisie().MemEcrSais();
-  Saved().push_back({kd.AppEnCours(), kd.KyF()});
-}
+void SaveMainWindow() { entry::SauveFenetreProgramme(); }
 
-void RestoreMainWindow() {
-  KyDec kd;
-  if (ShellHas("DepileFeuilleAppl")) {
-    CallByName(kd.DllApplication(), "DepileFeuilleAppl");
-    return;
-  }
-  if (!Saved().empty()) {
-    kd.KyF() = Saved().back().surface;
-    kd.AppEnCours() = Saved().back().app_en_cours;
-    Saved().pop_back();
-  }
-  KySaisie ks;
-  ks.ResEcrSais();
-  ks.VideClavierVirtuel();
-  MainWin().SetProperty("Icon", Ctl("IconeAppl").Property("Picture"));
-}
+void RestoreMainWindow() { entry::RendFenetreProgramme(); }
 
 void SetInnerHeight(Control& f, double t) { f.height = t + (f.height - f.ScaleHeight()); }
 

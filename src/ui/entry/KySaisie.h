@@ -17,6 +17,8 @@ namespace ky {
 
 class KySaisie : public Object {
  public:
+  // The first engine object of a run plugs the engine's screen into the output device.
+  KySaisie();
   std::string_view ClassName() const override { return "KySaisie"; }
 
   // ---- Text grid and output position -------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -524,17 +525,68 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   }
 
   // ---- Step 7: the trial balance of the exercise printed to PDF ----------------------------
-  // The fields of a framed line of the PDF's text ("|     |411000   |CLIENTS   |  4 620.60| …"),
-  // trimmed; none when the line is not one.
-  static std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    if (line.empty() || line[0] != '|') return cells;
-    std::istringstream in(line.substr(1));
-    for (std::string cell; std::getline(in, cell, '|');) {
-      const std::size_t a = cell.find_first_not_of(' ');
-      const std::size_t b = cell.find_last_not_of(' ');
-      cells.push_back(a == std::string::npos ? std::string() : cell.substr(a, b - a + 1));
+  // The columns of the balance's frame as the PDF's text places them: where each heading starts
+  // and ends; NOM stands on the line of the group headings, the others on the line below.
+  struct Column {
+    std::size_t from, to;
+  };
+  static std::vector<Column> Columns(const std::string& text) {
+    std::vector<Column> columns;
+    std::size_t nom = std::string::npos;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (nom == std::string::npos && line.find("TITRES") != std::string::npos) {
+        nom = line.find(" NOM ");
+        if (nom != std::string::npos) ++nom;
+        continue;
+      }
+      if (nom == std::string::npos) continue;
+      std::size_t at = 0;
+      for (const char* h : {"TITRE", "COMPTE", "DEBIT", "CREDIT", "DEBIT", "CREDIT"}) {
+        at = line.find(h, at);
+        if (at == std::string::npos) break;
+        columns.push_back({at, at + std::strlen(h)});
+        at += std::strlen(h);
+      }
+      if (columns.size() == 6) {
+        columns.insert(columns.begin() + 2, Column{nom, nom + 3});
+        return columns;
+      }
+      columns.clear();
     }
+    return {};
+  }
+  // The fields of a framed line of the PDF's text, trimmed: the words of a text column start
+  // under its heading, the amounts end under theirs (right aligned); none when the line has no
+  // amount, or words where the amounts stand.
+  static std::vector<std::string> Cells(const std::string& line, const std::vector<Column>& cols) {
+    if (cols.size() != 7) return {};
+    std::vector<std::string> cells(7);
+    bool amounts = false;
+    // Fields are separated by two blanks or more.
+    for (std::size_t i = line.find_first_not_of(' '); i != std::string::npos;) {
+      std::size_t end = line.find("  ", i);
+      if (end == std::string::npos) end = line.size();
+      const std::string field = line.substr(i, end - i);
+      std::size_t k = 0;
+      if (end <= cols[3].from) {  // a text: the last heading it starts under, or after
+        for (std::size_t c = 0; c < 3; ++c) {
+          if (i + 2 >= cols[c].from) k = c;
+        }
+      } else {  // an amount: the heading it ends nearest to
+        k = 3;
+        for (std::size_t c = 3; c < 7; ++c) {
+          const auto d = [&](std::size_t x) { return x > end ? x - end : end - x; };
+          if (d(cols[c].to) < d(cols[k].to)) k = c;
+        }
+        // Headings and the page's header line hold words there: not a line of the frame.
+        if (field.find_first_not_of("0123456789 .-") != std::string::npos) return {};
+        amounts = true;
+      }
+      cells[k] = cells[k].empty() ? field : cells[k] + " " + field;
+      i = line.find_first_not_of(' ', end);
+    }
+    if (!amounts) return {};
     return cells;
   }
   // Menu BAL, every option as proposed, the whole chart as one range, to "PDF (fichier)" alone;
@@ -598,9 +650,11 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
       (a.debit > a.credit ? debitBalances : creditBalances) += std::abs(a.debit - a.credit);
     }
     int totals = 0;
+    const std::vector<Column> columns = Columns(text);
+    ASSERT_EQ(columns.size(), 7u) << text;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-      const std::vector<std::string> c = Cells(line);
+      const std::vector<std::string> c = Cells(line, columns);
       // The page's header lines, the frame's headings and rules.
       if (c.size() < 7 || c[3] == "DEBIT") continue;
       // TITRE, COMPTE, NOM, then DEBIT and CREDIT of the totals, DEBIT and CREDIT of the balance.

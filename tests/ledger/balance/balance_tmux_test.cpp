@@ -128,7 +128,7 @@ TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
   Send("Enter");
   ASSERT_TRUE(WaitFor(".pdf")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "Entr\u00e9e : Fin")) << last_;  // the preview
-  ASSERT_TRUE(WaitFor("|Compte 411000")) << last_;
+  ASSERT_TRUE(WaitFor("\u2502 Compte 411000")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(WaitFor("- Menu 0 - Application Comptabilit\u00e9 G\u00e9n\u00e9rale")) << last_;
   ASSERT_TRUE(SendUntil("F9", "Nom de la Sauvegarde Interne")) << last_;

@@ -329,7 +329,10 @@ TEST_F(ProgramTest, APercentageTooWideForItsColumnShowsAsNotSignificant) {
   scripted->Key(kEnter);  // leaves the preview
   EXPECT_TRUE(SortieEdition(ops, "Ecran", true, true));
   const std::string text = PageText();
-  EXPECT_NE(text.find("NS|"), std::string::npos) << text;
+  // "NS" in the last column, right of the difference on the same line.
+  const std::size_t e = text.find("1 199.99");
+  ASSERT_NE(e, std::string::npos) << text;
+  EXPECT_NE(text.substr(e, text.find('\n', e) - e).find("NS"), std::string::npos) << text;
   EXPECT_EQ(text.find("123456789012"), std::string::npos) << text;
   EXPECT_NE(text.find("1 200.00"), std::string::npos) << text;
   EXPECT_NE(text.find("1 199.99"), std::string::npos) << text;

@@ -89,10 +89,10 @@ TEST_F(CgDeclare, DeclaresTheTwoChainsWithTheirLinksWhereTheRecordsHoldThem) {
   Data().DeclareFichiersCg();
   struct Chain {
     CgFile header, line;
-    std::string CgBuffers::*first;
-    std::string CgBuffers::*last;
-    std::string CgBuffers::*back;
-    std::string CgBuffers::*next;
+    CgChamp CgBuffers::*first;
+    CgChamp CgBuffers::*last;
+    CgChamp CgBuffers::*back;
+    CgChamp CgBuffers::*next;
   };
   const Chain chains[] = {
       {CgFile::Ecrit, CgFile::Libecr, &CgBuffers::PREMLIBM, &CgBuffers::DERNLIBM,

@@ -67,7 +67,7 @@ TEST(CgLayout, BufferNamesAreUniqueAndOnlyPchSharesItsBuffers) {
 TEST(CgLayout, ChainLinksSitWhereTheChainsExpectThem) {
   struct Link {
     CgFile file;
-    std::string CgBuffers::*buffer;
+    CgChamp CgBuffers::*buffer;
     int pos;
   };
   const Link links[] = {
@@ -87,6 +87,36 @@ TEST(CgLayout, ChainLinksSitWhereTheChainsExpectThem) {
     }
     EXPECT_TRUE(found);
   }
+}
+
+TEST(CgLayout, EveryBufferKnowsTheWidthOfItsField) {
+  CgBuffers b;
+  for (const CgFileDesc& f : CgFiles()) {
+    for (const CgField& fd : f.fields) EXPECT_EQ((b.*fd.buffer).Largeur(), fd.width) << fd.name;
+  }
+  EXPECT_EQ(CgLargeur::NCPC, 10);
+  EXPECT_EQ(CgLargeur::CODJA, 6);
+  EXPECT_EQ(CgLargeur::TEXTELIB, 40);
+  // Assigning by the layout pads or cuts; reading drops the trailing filler.
+  struct Cas {
+    std::string valeur, pose, net;
+  };
+  const Cas cas[] = {{"401", "401       ", "401"},
+                     {"41100000012", "4110000001", "4110000001"},
+                     {"", "          ", ""},
+                     {"4\t  ", "4\t        ", "4"}};
+  for (const Cas& c : cas) {
+    b.NCPC.Pose(c.valeur);
+    EXPECT_EQ(b.NCPC, c.pose) << c.valeur;
+    EXPECT_EQ(b.NCPC.Net(), c.net) << c.valeur;
+  }
+  // A field given another's bytes keeps its own width, as does a copy of the buffers.
+  b.NCM = b.NOMPC;
+  EXPECT_EQ(b.NCM.Largeur(), 10);
+  b.NCM.Pose("512");
+  const CgBuffers copie = b;
+  EXPECT_EQ(copie.NCM, "512       ");
+  EXPECT_EQ(copie.NOMPC.Largeur(), 40);
 }
 
 TEST(CgLayout, FindsFilesAndIndexesByNameInAnyCase) {

@@ -9,18 +9,22 @@ namespace {
 TEST(TextFit, EachTrimHasOneMeaning) {
   using namespace std::string_literals;
   struct Cas {
-    std::string texte, fin, debut, deux;
+    std::string texte, fin, debut, deux, blancs;
   };
   const Cas cas[] = {
-      {"", "", "", ""},
-      {"    ", "", "", ""},
-      {"401000    ", "401000", "401000    ", "401000"},
-      {"  12 ", "  12", "12 ", "12"},
-      // Control bytes and 0xFF pad damaged records: filler at the end, data at the start.
-      {"AB\0\x01\xFF"s, "AB", "AB\0\x01\xFF"s, "AB"},
-      {"\tA "s, "\tA", "\tA ", "\tA"},
+      {"", "", "", "", ""},
+      {"    ", "", "", "", ""},
+      {"401000    ", "401000", "401000    ", "401000", "401000"},
+      {"  12 ", "  12", "12 ", "12", "  12"},
+      // Control bytes and 0xFF pad damaged records: filler at the end, data at the start; a
+      // blank-only trim keeps them.
+      {"AB\0\x01\xFF"s, "AB", "AB\0\x01\xFF"s, "AB", "AB\0\x01\xFF"s},
+      {"\tA "s, "\tA", "\tA ", "\tA", "\tA"},
+      // Line ends are filler for a field, data for a text of lines.
+      {"l1\n\nl3\n  ", "l1\n\nl3", "l1\n\nl3\n  ", "l1\n\nl3", "l1\n\nl3\n"},
       // Blanks inside stay.
-      {" Caisse Centrale  ", " Caisse Centrale", "Caisse Centrale  ", "Caisse Centrale"},
+      {" Caisse Centrale  ", " Caisse Centrale", "Caisse Centrale  ", "Caisse Centrale",
+       " Caisse Centrale"},
       // Accented CP1252 letters are not filler.
       {"Cr\xE9"
        "dit\xE9 ",
@@ -29,6 +33,8 @@ TEST(TextFit, EachTrimHasOneMeaning) {
        "Cr\xE9"
        "dit\xE9 ",
        "Cr\xE9"
+       "dit\xE9",
+       "Cr\xE9"
        "dit\xE9"},
   };
   for (const Cas& c : cas) {
@@ -36,6 +42,7 @@ TEST(TextFit, EachTrimHasOneMeaning) {
     EXPECT_EQ(TrimEndView(c.texte), c.fin) << c.texte;
     EXPECT_EQ(TrimStart(c.texte), c.debut) << c.texte;
     EXPECT_EQ(Trim(c.texte), c.deux) << c.texte;
+    EXPECT_EQ(TrimBlanksEnd(c.texte), c.blancs) << c.texte;
   }
 }
 

@@ -2,6 +2,8 @@
 // widening, rules and bands, the end of an output and the screen's page grid.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/base/cp1252.h"
 #include "print/output/edition_fixture.h"
 #include "ui/screen/message/KyMessage.h"
@@ -411,6 +413,64 @@ TEST_F(EditionTest, CallLogNotesEveryMemberInOrder) {
                      "EditionGras 0", "EditionCouleur 0", "EditionSouligné 0"_cp,
                      "EditionItalique 0", "EditionTracé CoulFond 0 100 -1  0"_cp,
                      "RemontéeLigne"_cp, "FinEdition 1", "SupEdition"}));
+}
+
+}  // namespace
+}  // namespace ky
+
+namespace ky {
+namespace {
+
+// A screen that counts the frames it is shown.
+class ShowCountingScreen : public MemoryScreen {
+ public:
+  using MemoryScreen::MemoryScreen;
+  void Show(const Frame& frame) override {
+    ++shows;
+    MemoryScreen::Show(frame);
+  }
+  int shows = 0;
+};
+
+TEST_F(EditionTest, TheScreenIsPaintedAtMostEveryFiftyMillisecondsWhileLinesAreOutput) {
+  auto owned = std::make_unique<ShowCountingScreen>(100, 40);
+  ShowCountingScreen* counting = owned.get();
+  Display::Get().Install(std::move(owned));
+  screen = counting;  // the fixture's screen was replaced
+  ed.InitEdition("Imprimante", "Portrait");
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 64 * 40; ++i) Line();  // forty pages, each with its count on the screen
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  EXPECT_LE(counting->shows, 2 + ms / 50) << ms << " ms";
+  // What was written meanwhile is there at the next painting.
+  EXPECT_TRUE(OnScreen("Page No 40"));
+  ed.SupEdition();
+}
+
+TEST_F(EditionTest, StoredPagesComeBackCellForCell) {
+  CellBuffer first(30, 4);
+  first.PutText(2, 1, "Total", TextStyle{255, true, false, true});
+  first.AddLines(5, 2, kLineLeft | kLineRight | kLineDouble, 0x00FF00);
+  first.FillRect(0, 3, 30, 4, 0xC0C0C0);
+  CellBuffer second(12, 2);
+  second.PutText(0, 0, std::string("\x80\xE9 ok", 5), TextStyle{});
+  KyEdition::Pages pages;
+  pages.Store(1, first);
+  pages.Store(2, second);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages.Columns(), 30);
+  // Each read back from the file, in any order, then the first stored again.
+  EXPECT_EQ(pages[0], first);
+  EXPECT_EQ(pages[1], second);
+  EXPECT_EQ(pages[0], first);
+  pages.Store(1, second);
+  EXPECT_EQ(pages[0], second);
+  EXPECT_EQ(pages[1], second);
+  EXPECT_EQ(pages[2], CellBuffer());  // past the last page
+  pages.clear();
+  EXPECT_TRUE(pages.empty());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class ReportColumns : public ReportTest {
     std::vector<std::string> out;
     const auto& st = report::Lignes();
     for (const report::ElemEd& e : st.LignesMem[st.NoLigneMem]) {
-      if (!e.trace) out.push_back(e.D);
+      if (e.genre != report::GenreElem::Traces) out.push_back(e.D);
     }
     return out;
   }
@@ -112,7 +112,9 @@ TEST_F(ReportColumns, TotalLinesInsideAndOutsideTheFrame) {
   EXPECT_TRUE(has("EditionChaine     100.10 "));
   EXPECT_TRUE(has("EditionChaine       0.20 "));
   EXPECT_EQ(std::count_if(out.begin(), out.end(),
-                          [](const std::string& c) { return c.rfind("EditionTracé ColonneSimple"_cp, 0) == 0; }),
+                          [](const std::string& c) {
+                            return c.rfind("EditionTracé ColonneSimple"_cp, 0) == 0;
+                          }),
             4);
   EXPECT_EQ(imp.LecTotal("D", 1), 0);
   EXPECT_EQ(imp.LecTotal("D", 2), 100.1);

@@ -26,7 +26,8 @@ class ReportFrame : public ReportTest {
     }
     return out;
   }
-  static std::string T(const std::string& body) { return "\x01" + body; }
+  static std::string T(const std::string& body) { return body; }
+  static std::vector<std::string> Entete() { return report::LignesEnteteTexte(); }
 };
 
 const char kJal[] =
@@ -63,22 +64,22 @@ TEST_F(ReportFrame, ColumnsWidthsPositionsAndTotals) {
 TEST_F(ReportFrame, HeaderLinesOfOneColumnByteForByte) {
   Analyse("[PS,1,[[A,AB,A,5,G]],[]]");
   EXPECT_EQ(Cadre().ListeCellules, "[[$C@$,8],[$GAB$,8]]");
-  EXPECT_EQ(Cadre().LignesEntete,
+  EXPECT_EQ(Entete(),
             (std::vector<std::string>{
                 T("[[],[[LigneDouble,1,9,B]],[]]"),
                 T("[[[CoulFond,1,9,16777215]],[[ColonneSimple,1,1],[ColonneSimple,9,1]],"
-                  "[[\x01" "AB,G,1,9,G,0]]]"),
+                  "[[\x01"
+                  "AB,G,1,9,G,0]]]"),
                 T("[[],[[ColonneSimple,1,1],[LigneSimple,1,9,H],[ColonneSimple,9,1]],[]]"),
                 T("[[],[[ColonneSimple,1,1],[ColonneSimple,9,1]],[]]"),
             }));
   // The trace builders on their own.
-  std::string s = report::NouvTraces();
-  EXPECT_TRUE(report::EstTrace(s));
-  EXPECT_FALSE(report::EstTrace("valeur"));
-  report::TraceColonne(s, 10, 1, "Simple");
-  EXPECT_EQ(s, T("[[],[[ColonneSimple,10,1]],[]]"));
+  report::Traces s;
+  EXPECT_EQ(report::TexteTraces(s), T("[[],[],[]]"));
+  report::TraceColonne(s, 10, 1);
+  EXPECT_EQ(report::TexteTraces(s), T("[[],[[ColonneSimple,10,1]],[]]"));
   report::TexteTrace(s, "a,b", 3, false, 255);  // a comma in a text stays a text
-  EXPECT_EQ(s, T("[[],[[ColonneSimple,10,1]],[[a\x1F,b,3,M,255]]]"));
+  EXPECT_EQ(report::TexteTraces(s), T("[[],[[ColonneSimple,10,1]],[[a\x1F,b,3,M,255]]]"));
 }
 
 TEST_F(ReportFrame, GroupsMakeHeaderLevelsWhateverDigitsTheirHeadersHold) {
@@ -90,11 +91,14 @@ TEST_F(ReportFrame, GroupsMakeHeaderLevelsWhateverDigitsTheirHeadersHold) {
   EXPECT_EQ(Cadre().LignesEntete.size(), 8u);
   EXPECT_EQ(Cadre().Colonnes.front().Pos, 30);
   EXPECT_EQ(report::BornesTexte(), "[30,50,65,78,91,101,114,127]");
-  EXPECT_NE(Cadre().LignesEntete[1].find("\x01" "B-Arbres,C,65,91,G,0"), std::string::npos);
-  EXPECT_NE(Cadre().LignesEntete[3].find("\x01" "Dépendance,C,101,127,G,0"_cp),
+  EXPECT_NE(Entete()[1].find("\x01"
+                             "B-Arbres,C,65,91,G,0"),
+            std::string::npos);
+  EXPECT_NE(Entete()[3].find("\x01"
+                             "Dépendance,C,101,127,G,0"_cp),
             std::string::npos);
   // The underline under a group title, at the foot of the line.
-  EXPECT_NE(Cadre().LignesEntete[2].find("[LigneSimple,65,91,B]"), std::string::npos);
+  EXPECT_NE(Entete()[2].find("[LigneSimple,65,91,B]"), std::string::npos);
   // Digits and an underscore in headers are not widths.
   Analyse("[PS,1,[[@CUMULS,[A1,MONTANT AN-1,M,13,2,D],[A2,NO_2,M,13,2,D]]],[]]");
   EXPECT_EQ(Cadre().ListeCellules,
@@ -104,14 +108,14 @@ TEST_F(ReportFrame, GroupsMakeHeaderLevelsWhateverDigitsTheirHeadersHold) {
 TEST_F(ReportFrame, OptionsWithoutRulesWithoutHeaderAndDeletedLines) {
   Analyse("[PS,1,[[A,AB,A,5,G]],[],[S]]");
   EXPECT_TRUE(Cadre().SansCadre);
-  for (const std::string& line : Cadre().LignesEntete) {
+  for (const std::string& line : Entete()) {
     EXPECT_EQ(line.find("Colonne"), std::string::npos) << line;
     EXPECT_EQ(line.find("CoulFond"), std::string::npos) << line;
   }
-  EXPECT_NE(Cadre().LignesEntete[1].find("AB"), std::string::npos);
+  EXPECT_NE(Entete()[1].find("AB"), std::string::npos);
   Analyse("[PS,1,[[A,AB,A,5,G]],[],[1]]");  // the top border line is gone
   EXPECT_EQ(Cadre().LignesEntete.size(), 3u);
-  EXPECT_NE(Cadre().LignesEntete[0].find("AB"), std::string::npos);
+  EXPECT_NE(Entete()[0].find("AB"), std::string::npos);
   // "C": declared without printing the header; otherwise the header is printed at once.
   Answer("");
   imp.OuvEdt("Essai");
@@ -130,13 +134,15 @@ TEST_F(ReportFrame, FaultsOfAFrameEndTheRun) {
   };
   const std::string twentyone = [] {
     std::string cols;
-    for (int i = 1; i <= 21; ++i) cols += (i > 1 ? "," : "") + ("[C" + std::to_string(i) + ",H,A,2,G]");
+    for (int i = 1; i <= 21; ++i)
+      cols += (i > 1 ? "," : "") + ("[C" + std::to_string(i) + ",H,A,2,G]");
     return "[PS,1,[" + cols + "],[]]";
   }();
   const Case cases[] = {
       {"[PS,1,[[A,AB,A,5,G]]]", "73"},
-      {"[PS,1,[[A,AB,A,5,G]],[]", "Erreur de Syntaxe Liste : @24ème Caractère :@[PS,1,[[A,AB,A,5,G]],[]"
-                                  "@ ** Correct jusque là ** @@** Incorrect à partir de là **@"},
+      {"[PS,1,[[A,AB,A,5,G]],[]",
+       "Erreur de Syntaxe Liste : @24ème Caractère :@[PS,1,[[A,AB,A,5,G]],[]"
+       "@ ** Correct jusque là ** @@** Incorrect à partir de là **@"},
       {"[PS,1,[[A,AB,A,5,X]],[]]", "@X@ Code de Cadrage Incorrect Extrait de @$XAB$@"},
       {"[PS,1,[[A,AB,A,5,G]],[B]]", "<B> Identificateur Inconnu dans CADREDT"},
       {twentyone.c_str(), "70"},

@@ -2,6 +2,7 @@
 // outputs replayed from memory, the end of a report, abandon and the choice reused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "platform/base/cp1252.h"
@@ -194,6 +195,38 @@ TEST_F(ReportLife, ByNameWithOptionalArgumentsAndZonesGivenBack) {
   CallByNameV(obj, "EdtFin", {});
   EXPECT_EQ(AsText(CallByNameV(obj, "ListeCodeImp", {})),
             "[GAS,MAS,GS,MS,PS,GASG,MASG,GSG,MSG,PSG,GD,MD,PD,TGD,IMD,IMS,IMT,IMU,PMD]");
+}
+
+// A long report printed, then shown: the report's memory holds the recent lines and the kinds,
+// whatever the length, and the screen output still gets every line, read back from the file.
+TEST_F(ReportLife, ALongReportKeepsItsMemoryBoundedAndReplaysEveryLine) {
+  record_screen = true;
+  Answer("I");  // printer, and the screen left ticked
+  imp.OuvEdt("Essai");
+  imp.CadrEdt("[PS,1,[[LIB,LIBELLE,A,10,G],[D,DEBIT,M,10,2,D]],[D]]");
+  std::size_t most = 0;
+  constexpr int kLignes = 2000;
+  for (int i = 0; i < kLignes; ++i) {
+    imp.ACol("LIB", "L" + std::to_string(i));
+    imp.AColM("D", 1);
+    imp.Elc();
+    most = std::max(most, report::Lignes().LignesMem.EnMemoire());
+  }
+  EXPECT_LE(most, static_cast<std::size_t>(report::MemoireLignes::kLignesRecentes + 16));
+  calls.clear();
+  imp.EdtFin();
+  // The screen's output: every line, in order, the first one long gone from memory.
+  std::vector<std::string> texts;
+  for (const std::string& c : CallsOf({"EditionChaine"})) {
+    const std::string text = c.substr(14, c.find(' ', 14) - 14);  // after "EditionChaine "
+    if (text.size() > 1 && text[0] == 'L' &&
+        text.find_first_not_of("0123456789", 1) == std::string::npos) {
+      texts.push_back(text);
+    }
+  }
+  ASSERT_EQ(texts.size(), static_cast<std::size_t>(kLignes));
+  for (int i = 0; i < kLignes; i += 97) EXPECT_EQ(texts[i], "L" + std::to_string(i));
+  EXPECT_EQ(texts.back(), "L" + std::to_string(kLignes - 1));
 }
 
 }  // namespace

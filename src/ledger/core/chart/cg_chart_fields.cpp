@@ -9,6 +9,7 @@
 #include "ledger/core/chart/cg_chart_screen.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -20,9 +21,9 @@ namespace {
 
 struct Definition {
   const char* nom;
-  std::string CgBuffers::*valeur;  // nullptr: FS, which is not an account field
-  int haut;                        // the field the up arrow goes to; -1 the account number
-  bool sautable;                   // passed over after F1 or F2
+  CgChamp CgBuffers::*valeur;  // nullptr: FS, which is not an account field
+  int haut;                    // the field the up arrow goes to; -1 the account number
+  bool sautable;               // passed over after F1 or F2
 };
 
 using E = EcranPC;
@@ -61,7 +62,7 @@ bool DansListe(const std::string& liste, const std::string& v) {
 
 // A whole number typed in a field, between 0 and `max`; a blank value is 0.
 bool EntierEntre(const std::string& v, long max) {
-  const std::string t = Trim(v);
+  const std::string t = TrimEnd(v);
   if (t.empty()) return true;
   char* fin = nullptr;
   const long n = std::strtol(t.c_str(), &fin, 10);
@@ -100,7 +101,7 @@ bool EcranPC::Saisi(int i) const {
     case kECHPCNBJ:
     case kECHPCMODE:
     case kECHPCLE:
-      return !Trim(v_.ECHPCCAL).empty();
+      return !TrimEnd(v_.ECHPCCAL).empty();
     default:
       return true;
   }
@@ -153,7 +154,7 @@ void EcranPC::Prepare(int i) {
     v_.DETCLOT = c == '1' || c == '2' ? "O" : "N";
     Montre(i);
   }
-  if (i == kSENSALERTE && Trim(v_.SENSALERTE).empty()) v_.SENSALERTE = v_.SENSCPT;
+  if (i == kSENSALERTE && TrimEnd(v_.SENSALERTE).empty()) v_.SENSALERTE = v_.SENSCPT;
 }
 
 void EcranPC::Avant(int i) {
@@ -221,7 +222,7 @@ void EcranPC::Entree(int i, std::int16_t& TR) {
       ~Reprise() { g.ResCleAna(); }
     } reprise{grille};
     SaiPC(d_, "NCONT", v_.NCONT, false, TR, "", true, choisi, nom);
-    ks.MesAD("NCONT", "B", Trim(v_.NCONT).empty() ? std::string() : Trim(nom));
+    ks.MesAD("NCONT", "B", TrimEnd(v_.NCONT).empty() ? std::string() : TrimEnd(nom));
     return;
   }
   if (i == kCALESC) {
@@ -238,27 +239,28 @@ bool EcranPC::Verifie(int i, bool saisi) {
   switch (i) {
     case kNOMPC: {
       BracketListService().NetList(v);
-      if (Trim(v).empty()) return false;
+      if (TrimEnd(v).empty()) return false;
       std::string l;
-      KyBa().ListeHomonymeCle(d_.NBa(CgIndex::Pca), Fit(v, kNom), l, true);
+      KyBa().ListeHomonymeCle(d_.NBa(CgIndex::Pca), FitLeft(v, kNom), l, true);
       BracketListService listes;
       std::string autres;
       while (listes.NbListe(l) > 0) {
         const std::int32_t e = KyNbCh::FRecNb(listes.PreList(l));
         if (trouve_ && e == e_) continue;
         d_.Lire(CgFile::Pc, e);
-        autres += (autres.empty() ? "" : ",") + Trim(d_.buf.NCPC);
+        autres += (autres.empty() ? "" : ",") + TrimEnd(d_.buf.NCPC);
       }
       ks.MesSR("NOMPC", "B", autres.empty() ? std::string() : "Homonyme dans Compte(s) " + autres);
       return autres.empty();
     }
     case kCodeTva:
-      return Trim(v).empty() || v == "TN" || v == "TR";
+      return TrimEnd(v).empty() || v == "TN" || v == "TR";
     case kSENSCPT:
       KyNbCh::MinMaj(v);
-      return DansListe(v_.CPTANA == "O" ? "[D,C]" : "[D,C,L]", Trim(v));
+      return DansListe(v_.CPTANA == "O" ? "[D,C]" : "[D,C,L]", TrimEnd(v));
     case kNCONT:
-      return Trim(v).empty() || cgsvc::Find(d_.NBa(CgIndex::Pc), Fit(Trim(v), kNumero)) != 0;
+      return TrimEnd(v).empty() ||
+             cgsvc::Find(d_.NBa(CgIndex::Pc), FitLeft(TrimEnd(v), kNumero)) != 0;
     case kSENSALERTE:
       KyNbCh::MinMaj(v);
       return v == "D" || v == "C";
@@ -266,12 +268,12 @@ bool EcranPC::Verifie(int i, bool saisi) {
       return true;
     case kECHPCCAL:
       KyNbCh::MinMaj(v);
-      return Trim(v).empty() || v == "F" || v == "R";
+      return TrimEnd(v).empty() || v == "F" || v == "R";
     case kECHPCNBJ:
       KyNbCh::MinMaj(v);
       return EntierEntre(v, 360);
     case kECHPCMODE:
-      return Trim(v).empty() || v == "FM";
+      return TrimEnd(v).empty() || v == "FM";
     case kECHPCLE:
       return EntierEntre(v, 31);
     case kCALESC: {

@@ -10,8 +10,10 @@
 #include "ledger/core/chart/cg_chart_internal.h"
 #include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 #include "ui/entry/KySaisie.h"
 
@@ -23,7 +25,7 @@ class GrilleProvisoire : public CgGrilleCleAna {
   void ChargeCleAna(CgData& d, const std::string& Code) override {
     lignes_.clear();
     std::string l;
-    KyBa().ListeHomonymeCle(d.NBa(CgIndex::Cleana), cgchart::Fit(Code, cgchart::kNumero), l, true);
+    KyBa().ListeHomonymeCle(d.NBa(CgIndex::Cleana), FitLeft(Code, cgchart::kNumero), l, true);
     BracketListService listes;
     // Every stored line is kept, even past the 40 a key may hold: the save writes back what
     // was loaded, and a line left out would be lost.
@@ -55,7 +57,7 @@ class GrilleProvisoire : public CgGrilleCleAna {
       Cellule(ks, "R", r, pleine ? std::to_string(n) : "", 5);
       Cellule(ks, "C", r, x ? x->code : "", 30);
       Cellule(ks, "S", r, x ? x->sens : "", 1);
-      Cellule(ks, "P", r, x ? cgchart::Trim(x->pct) : "", 12);
+      Cellule(ks, "P", r, x ? TrimEnd(x->pct) : "", 12);
     }
   }
 
@@ -73,7 +75,7 @@ class GrilleProvisoire : public CgGrilleCleAna {
     for (std::int16_t n = 1; n <= nb_ && n <= static_cast<std::int16_t>(lignes_.size()); ++n) {
       const Ligne& x = lignes_[static_cast<std::size_t>(n - 1)];
       d.Blank(CgFile::Cleana);
-      d.buf.NCLES = cgchart::Fit(Code, cgchart::kNumero);
+      d.buf.NCLES = FitLeft(Code, cgchart::kNumero);
       const std::string no = std::to_string(n);
       d.buf.NOLIGCLE = std::string(no.size() < 3 ? 3 - no.size() : 0, '0') + no;
       d.buf.CAICLE = x.cai;
@@ -105,12 +107,12 @@ class GrilleProvisoire : public CgGrilleCleAna {
     // The line's fields are kept before the code file's buffers are touched.
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::Anai), cai, d.NF(CgFile::Anal), trouve);
-    return trouve ? cgchart::Trim(d.buf.CACG) : "?";
+    return trouve ? TrimEnd(d.buf.CACG) : "?";
   }
 
   static void Cellule(KySaisie& ks, const std::string& colonne, std::int16_t rang,
                       const std::string& texte, std::size_t largeur) {
-    ks.Affiche(ks.LTab(rang), ks.CTab(colonne), "B", cgchart::Fit(texte, largeur));
+    ks.Affiche(ks.LTab(rang), ks.CTab(colonne), "B", FitLeft(texte, largeur));
   }
 
   std::vector<Ligne> lignes_;

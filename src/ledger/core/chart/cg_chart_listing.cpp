@@ -6,6 +6,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
@@ -23,16 +24,6 @@ const char* const kCadrePc =
     "[NOMPC,NOM,A,45,G],[CPTLET,LET,B,C],[CPTANA,ANA,B,C],[CPTBUD,BUD,B,C],"
     "[SENSCPT,SENS,A,1,G],[DETCLOT,DET,B,C]],[]]";
 
-std::string SansBlancsFin(std::string_view s) {
-  const std::size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
-
-std::string SansBlancs(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : SansBlancsFin(s.substr(a));
-}
-
 std::string LibelleOrdre(const std::string& ordre) {
   if (ordre == "C") return "ORDRE NOS DE COMPTES";
   if (ordre == "A") return "ORDRE ALPHABETIQUE";
@@ -42,7 +33,7 @@ std::string LibelleOrdre(const std::string& ordre) {
 
 bool CompteExiste(CgData& d, const std::string& n) {
   bool trouve = false;
-  KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(n, 10), d.NF(CgFile::Pc), trouve);
+  KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(n, CgLargeur::NCPC), d.NF(CgFile::Pc), trouve);
   return trouve;
 }
 
@@ -60,7 +51,7 @@ bool EdtBornage(CgData& d, KyImp& imp, const std::string& rd, const std::string&
     std::string code;
     bl.PremList(codes, code);
     d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
-    const std::string a = SansBlancsFin(d.buf.NCPC);
+    const std::string a = TrimEnd(d.buf.NCPC);
     if (d.buf.CPTIT == "O" && ordre != "A") {
       while (!titres.empty() && !KyNbCh::Racine(titres.back(), a)) titres.pop_back();
       titres.push_back(a);
@@ -102,20 +93,20 @@ bool EdtBornage(CgData& d, KyImp& imp, const std::string& rd, const std::string&
 std::vector<std::string> LignesAnnexesPc(const CgData& d) {
   const CgBuffers& b = d.buf;
   std::vector<std::string> lignes;
-  if (!SansBlancs(b.NCONT).empty()) lignes.push_back("No de Cpt de Contrepartie " + b.NCONT);
+  if (!Trim(b.NCONT).empty()) lignes.push_back("No de Cpt de Contrepartie " + b.NCONT);
   if (b.ALERTE == "O") {
     lignes.push_back("Cote d'Alerte : Sens " + b.SENSALERTE + " Montant " +
                      KyNbCh::ChaineNb(KyNbCh::CVD(b.MTALERTE), 2));
   }
-  if (!SansBlancs(b.ECHPCCAL).empty()) {
-    std::string l = "Echéance "_cp + SansBlancs(b.ECHPCNBJ) + " Jrs";
+  if (!Trim(b.ECHPCCAL).empty()) {
+    std::string l = "Echéance "_cp + Trim(b.ECHPCNBJ) + " Jrs";
     if (b.ECHPCMODE == "FM") l += " Fin Mois";
-    if (std::atoi(SansBlancs(b.ECHPCLE).c_str()) != 0) l += " LE " + SansBlancsFin(b.ECHPCLE);
+    if (std::atoi(Trim(b.ECHPCLE).c_str()) != 0) l += " LE " + TrimEnd(b.ECHPCLE);
     l += b.ECHPCCAL == "R" ? " Date Réception"_cp : " Date Facture";
     if (l.size() > kLargeurNom) l.resize(kLargeurNom);
     lignes.push_back(l);
   }
-  const std::string escompte = SansBlancsFin(b.CALESC);
+  const std::string escompte = TrimEnd(b.CALESC);
   if (!escompte.empty() && escompte != "[]") {
     // The settings can be longer than the column: they then go on a line of their own.
     const std::string l = "Escompte sur ACH : " + escompte;
@@ -132,7 +123,7 @@ std::vector<std::string> LignesAnnexesPc(const CgData& d) {
 void LigneEdtPc(CgData& d, const std::vector<std::string>& Titres, bool Omis, std::string& N) {
   KyImp imp;
   const bool gras = d.buf.CPTIT == "O";
-  if (!Omis) N = SansBlancsFin(d.buf.NCPC);
+  if (!Omis) N = TrimEnd(d.buf.NCPC);
   if (gras || Omis) {
     std::string t;
     for (std::size_t i = 0; i + 1 < Titres.size(); ++i) t.append(Titres[i].size(), ' ');

@@ -7,6 +7,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
 #include "ledger/core/chart/cg_chart_internal.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -14,7 +15,7 @@
 namespace ky {
 
 int ProchainCompte(CgData& d, const std::string& Racine, std::string& Suivant) {
-  std::string cle = cgchart::Trim(Racine);
+  std::string cle = TrimEnd(Racine);
   if (cle.size() > cgchart::kNumero) return 1;
   bool existe = false, inferieur = false;
   KyBa().RGenDCle(d.NBa(CgIndex::Pc), cle, 0, existe, inferieur);
@@ -22,7 +23,7 @@ int ProchainCompte(CgData& d, const std::string& Racine, std::string& Suivant) {
   // The successor is formed on the number without its trailing blanks: a blank is itself a
   // character with successors.
   bool echec = false;
-  KyNbCh::SucAlphaChn(cgchart::Trim(cle), Suivant, echec);
+  KyNbCh::SucAlphaChn(TrimEnd(cle), Suivant, echec);
   if (echec) {
     Suivant.clear();
     return 2;
@@ -31,7 +32,7 @@ int ProchainCompte(CgData& d, const std::string& Racine, std::string& Suivant) {
 }
 
 void DefautsNouveauCompte(CgBuffers& v, const std::string& Numero, const EntPCSociete& societe) {
-  const std::string n = cgchart::Trim(Numero);
+  const std::string n = TrimEnd(Numero);
   const char c = n.empty() ? ' ' : n[0];
   const std::string p = n.substr(0, 3);
   auto on = [](bool b) { return std::string(b ? "O" : "N"); };
@@ -52,7 +53,7 @@ void DefautsNouveauCompte(CgBuffers& v, const std::string& Numero, const EntPCSo
 }
 
 bool TitreLePlusProche(CgData& d, const std::string& Numero) {
-  std::string prefixe = cgchart::Trim(Numero);
+  std::string prefixe = TrimEnd(Numero);
   while (prefixe.size() > 1) {
     prefixe.pop_back();
     bool trouve = false;
@@ -69,7 +70,7 @@ bool VerifieCalEsc(const std::string& Saisie, std::string& Stocke, std::int32_t&
   std::string s = Saisie;
   KyNbCh::MinMaj(s);
   if (s.find_first_of("[]") != std::string::npos) return false;
-  const std::string liste = "[" + cgchart::Trim(s) + "]";
+  const std::string liste = "[" + TrimEnd(s) + "]";
   BracketListService listes;
   bool ok = false;
   const std::int32_t faute = listes.VerifList(liste, ok);

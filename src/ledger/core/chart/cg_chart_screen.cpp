@@ -13,6 +13,7 @@
 #include "ledger/core/util/cg_display.h"
 #include "ledger/core/util/cg_display_screen.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -72,7 +73,7 @@ void CopiePc(const CgBuffers& from, CgBuffers& to) {
 
 std::string SansCrochets(const std::string& calesc) {
   if (calesc.empty()) return {};
-  std::string s = Trim(calesc.substr(1));
+  std::string s = TrimEnd(calesc.substr(1));
   if (!s.empty()) s.pop_back();
   return s;
 }
@@ -127,7 +128,7 @@ void EcranPC::Execute() {
     }
     if (!trouve_) {
       Defauts();
-    } else if (kd.Cp() == "QV" && Trim(v_.CodeTva).empty()) {
+    } else if (kd.Cp() == "QV" && TrimEnd(v_.CodeTva).empty()) {
       // This company's accounts of classes 6 and 7 get the normal rate when they are opened.
       const char c = v_.NCPC.empty() ? ' ' : v_.NCPC[0];
       if (c == '6' || c == '7') v_.CodeTva = "TN";
@@ -168,7 +169,8 @@ void EcranPC::DessineEcran() {
       d_.FillFrom(CgFile::Pc, rec);
       ks.AfficheCentre(
           ks.NbLigne() - 2, "B",
-          "Enregistrement Précédent "_cp + Trim(d_.buf.NCPC) + " " + Trim(d_.buf.NOMPC), true);
+          "Enregistrement Précédent "_cp + TrimEnd(d_.buf.NCPC) + " " + TrimEnd(d_.buf.NOMPC),
+          true);
     }
   }
 }
@@ -214,20 +216,20 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
     if (TR == kd.F7() || TR == kd.F8()) {
       std::string choix = ncpc_;
       ChoixCptRacine(d_, TR == kd.F7() ? "N" : "A", choix, "[]");
-      if (Trim(choix).empty()) continue;
-      ncpc_ = Trim(choix);
+      if (TrimEnd(choix).empty()) continue;
+      ncpc_ = TrimEnd(choix);
       ks.ConsDon("NCPC", ncpc_);
       TR = kd.CR();
       return true;
     }
     if (TR == kd.FH() || TR == kd.PH()) return false;
-    return !Trim(ncpc_).empty();
+    return !TrimEnd(ncpc_).empty();
   }
 }
 
 void EcranPC::Recherche(bool suppression) {
   KySaisie ks;
-  const std::string cle = Fit(ncpc_, kNumero);
+  const std::string cle = FitLeft(ncpc_, kNumero);
   d_.buf.NCPC = cle;
   bool trouve = false;
   KyBa().LectCle(d_.NBa(CgIndex::Pc), cle, d_.NF(CgFile::Pc), trouve);
@@ -235,9 +237,9 @@ void EcranPC::Recherche(bool suppression) {
   e_ = trouve ? RecordFileService().LocFich(d_.NF(CgFile::Pc)) : 0;
   if (trouve) {
     CopiePc(d_.buf, v_);
-    if (Trim(v_.CALESC).empty()) v_.CALESC = "[]";
-    if (Trim(v_.SENSAN1).empty()) v_.SOLDEAN1 = KyNbCh::MKD(0);
-    if (Trim(v_.LetPiecePc).empty()) {
+    if (TrimEnd(v_.CALESC).empty()) v_.CALESC = "[]";
+    if (TrimEnd(v_.SENSAN1).empty()) v_.SOLDEAN1 = KyNbCh::MKD(0);
+    if (TrimEnd(v_.LetPiecePc).empty()) {
       v_.LetPiecePc = OptionSociete(&CgBuffers::LetPiece);
       v_.LetEchValPc = OptionSociete(&CgBuffers::LetEchVal);
       v_.LetSoldeNulPc = OptionSociete(&CgBuffers::LetSoldeNul);
@@ -283,8 +285,8 @@ void EcranPC::Defauts() {
   DefautsNouveauCompte(v_, ncpc_, societe_);
   if (!TitreLePlusProche(d_, ncpc_)) return;
   const CgBuffers& t = d_.buf;
-  ks.MesSR("NCPC", "N", "Titre : " + Trim(t.NCPC) + " " + Trim(t.NOMPC));
-  for (std::string CgBuffers::*f :
+  ks.MesSR("NCPC", "N", "Titre : " + TrimEnd(t.NCPC) + " " + TrimEnd(t.NOMPC));
+  for (CgChamp CgBuffers::*f :
        {&CgBuffers::CPTLET, &CgBuffers::CPTANA, &CgBuffers::CPTBUD, &CgBuffers::DETCLOT,
         &CgBuffers::SENSCPT, &CgBuffers::NCONT, &CgBuffers::ALERTE, &CgBuffers::SENSALERTE,
         &CgBuffers::MTALERTE, &CgBuffers::ZONE1PC, &CgBuffers::ZONE2PC, &CgBuffers::ZONE3PC}) {
@@ -299,7 +301,7 @@ void EcranPC::Defauts() {
   GrilleCleAna().ChargeCleAna(d_, titre);
 }
 
-std::string EcranPC::OptionSociete(const std::string CgBuffers::*societe) const {
+std::string EcranPC::OptionSociete(const CgChamp CgBuffers::*societe) const {
   return OptionLetCpt(" ", d_.buf.*societe);
 }
 
@@ -307,7 +309,7 @@ void EcranPC::RetireLies(std::int32_t e) {
   std::string rec;
   RecordFileService().LireFichier(d_.NF(CgFile::Pc), e, rec);
   d_.FillFrom(CgFile::Pc, rec);
-  const std::string cle = Fit(d_.buf.NCPC, kNumero);
+  const std::string cle = FitLeft(d_.buf.NCPC, kNumero);
   if (d_.buf.CPTIT == "O") {
     // A title's monthly totals are rebuilt from its accounts once it is written again.
     CgDisplay& ecran = CgEcran();
@@ -323,7 +325,7 @@ void EcranPC::RetireLies(std::int32_t e) {
 }
 
 void EcranPC::Enregistre() {
-  const std::string cle = Fit(v_.NCPC, kNumero);
+  const std::string cle = FitLeft(v_.NCPC, kNumero);
   // The account as the files hold it now: a screen opened from this one (F5 on the
   // counterpart account) may have created or deleted it since it was looked up.
   const std::int32_t actuel = cgsvc::Find(d_.NBa(CgIndex::Pc), cle);
@@ -334,7 +336,7 @@ void EcranPC::Enregistre() {
   if (!societe_.GestionAna) v_.CPTANA = "N";
   if (!societe_.GestionBud) v_.CPTBUD = "N";
   for (const CgField& f : CgDesc(CgFile::Pc).fields) {
-    d_.buf.*f.buffer = Fit(v_.*f.buffer, static_cast<std::size_t>(f.width));
+    d_.buf.*f.buffer = FitLeft(v_.*f.buffer, static_cast<std::size_t>(f.width));
   }
   num_ = d_.buf.NCPC;
   // A changed account is rewritten in place: the record is never absent from the file.

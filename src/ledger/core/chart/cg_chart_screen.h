@@ -70,7 +70,7 @@ class EcranPC {
   void Montre(int i);
   // Every value of the account on screen (all fields but the number and FS) and its grid.
   void MontreCompte();
-  std::string OptionSociete(const std::string CgBuffers::*societe) const;
+  std::string OptionSociete(const CgChamp CgBuffers::*societe) const;
 
   CgData& d_;
   std::string& num_;

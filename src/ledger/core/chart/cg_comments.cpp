@@ -3,6 +3,7 @@
 
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -11,11 +12,6 @@
 
 namespace ky {
 namespace {
-
-std::string SansBlancsFin(std::string_view s) {
-  const std::size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
 
 constexpr std::int16_t kNbLignes = static_cast<std::int16_t>(kLignesCommentaire);
 
@@ -33,7 +29,7 @@ void Affichage(KySaisie& ks, const LignesCommentaire& lignes, bool existe) {
 
 LignesCommentaire DecoupeCommentaire(const std::string& texte) {
   LignesCommentaire lignes;
-  const std::string t = SansBlancsFin(texte);
+  const std::string t = TrimBlanksEnd(texte);
   std::size_t debut = 0;
   for (std::size_t i = 0; i < kLignesCommentaire; ++i) {
     const std::size_t fin = t.find('\n', debut);
@@ -46,7 +42,7 @@ LignesCommentaire DecoupeCommentaire(const std::string& texte) {
 
 std::optional<std::string> ComposeCommentaire(const LignesCommentaire& lignes) {
   std::string texte;
-  for (const std::string& l : lignes) texte += SansBlancsFin(l) + "\n";
+  for (const std::string& l : lignes) texte += TrimBlanksEnd(l) + "\n";
   if (texte.size() > kTailleCommentaire) return std::nullopt;
   texte.resize(kTailleCommentaire, ' ');
   return texte;
@@ -55,7 +51,7 @@ std::optional<std::string> ComposeCommentaire(const LignesCommentaire& lignes) {
 std::size_t LigneDepartCommentaire(const LignesCommentaire& lignes) {
   std::size_t derniere = 0;
   for (std::size_t i = 0; i < kLignesCommentaire; ++i) {
-    if (!SansBlancsFin(lignes[i]).empty()) derniere = i + 1;
+    if (!TrimBlanksEnd(lignes[i]).empty()) derniere = i + 1;
   }
   return std::min(derniere + 1, kLignesCommentaire);
 }
@@ -69,10 +65,10 @@ void EntComPC(CgData& d, bool& Existe) {
   ks.EffaceEcran(false);
   ks.DimensionFeuille(15, 80);
   ks.Titre(std::string(Existe ? "MODIFICATION" : "CREATION") + " DE COMMENTAIRES COMPTE " +
-           SansBlancsFin(d.buf.NCPC) + " " + SansBlancsFin(d.buf.NOMPC));
+           TrimEnd(d.buf.NCPC) + " " + TrimEnd(d.buf.NOMPC));
   LignesCommentaire lignes;
   if (Existe) lignes = DecoupeCommentaire(d.buf.TEXTECOMPC);
-  const std::string compte = KyNbCh::FCG(SansBlancsFin(d.buf.NCPC), 10);
+  const std::string compte = KyNbCh::FCG(TrimEnd(d.buf.NCPC), 10);
   std::size_t ligne = LigneDepartCommentaire(lignes);
   Affichage(ks, lignes, Existe);
   for (;;) {
@@ -84,7 +80,7 @@ void EntComPC(CgData& d, bool& Existe) {
     const auto n = static_cast<std::int16_t>(ligne);
     ks.ModD(v, "A", n, 1, ks.WinCol(1), static_cast<std::int16_t>(kLargeurCommentaire), tr, 0, 0,
             "P", &ordre, "[]", "B");
-    l = SansBlancsFin(v);
+    l = TrimBlanksEnd(v);
     if (kd.AbandonSaisie()) return;
     if (tr == kd.FH()) {
       if (ligne > 1) --ligne;

@@ -114,6 +114,20 @@ std::string SelectionBornes(CgData& d, const std::vector<LigneBornage>& lignes,
     if (l.mode != "C" && l.mode != "T") continue;
     const std::int16_t nba = d.NBa(l.mode == "C" ? CgIndex::Pc : CgIndex::Pct);
     std::string cle = (l.mode == "C" ? "" : "O") + l.rd;
+    if (!options.mvt && !options.sansTitre) {
+      // Nothing to test but the number, which the key holds (after the title mark in the
+      // titles' tree): the keys alone, without reading the accounts.
+      std::int32_t e = 0;
+      std::int16_t st = 0;
+      ba.RGen(nba, cle, e, st);
+      while (st == 0 || st == 1) {
+        if (l.mode == "T" && (cle.empty() || cle[0] != 'O')) break;
+        if (!AppartBornes(l.mode == "C" ? cle : cle.substr(1), l.rd, l.rf)) break;
+        bl.AdjQList(codes[k], KyNbCh::FRedNb(e));
+        ba.Suiv(nba, cle, e, st);
+      }
+      continue;
+    }
     bool trouve = false, suivante = false;
     ba.RGenCle(nba, cle, nf, trouve, suivante);
     bool encore = trouve || suivante;

@@ -8,6 +8,7 @@
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -18,15 +19,13 @@ namespace {
 
 constexpr std::size_t kRangs = 13;
 
-std::string Fit(const std::string& v, int w) { return KyNbCh::FCG(v, w, true); }
-
 void AfficheRang(KySaisie& ks, const std::vector<LigneBornage>& tab, std::size_t k) {
   const LigneBornage& r = tab[k - 1];
   const std::int16_t l = ks.LTab(static_cast<std::int32_t>(k));
   ks.Affiche(l, ks.CTab("S"), "N", " " + std::to_string(k) + (k == 1 ? "ère"_cp : "ème"_cp));
-  ks.Affiche(l, ks.CTab("RD"), "B", Fit(r.rd, 10));
-  ks.Affiche(l, ks.CTab("RF"), "B", Fit(r.rf, 10));
-  ks.Affiche(l, ks.CTab("M"), "B", Fit(r.mode, 1));
+  ks.Affiche(l, ks.CTab("RD"), "B", FitLeft(r.rd, CgLargeur::NCPC));
+  ks.Affiche(l, ks.CTab("RF"), "B", FitLeft(r.rf, CgLargeur::NCPC));
+  ks.Affiche(l, ks.CTab("M"), "B", FitLeft(r.mode, 1));
   if (!r.mode.empty()) ks.Affiche(l, ks.CTab("D"), "N", DescriptionMode(r.mode));
 }
 
@@ -34,7 +33,7 @@ void AfficheRang(KySaisie& ks, const std::vector<LigneBornage>& tab, std::size_t
 void Cellule(KySaisie& ks, std::size_t k, const std::string& colonne, int largeur,
              std::string& valeur, std::int16_t& TR) {
   const std::int16_t c = ks.CTab(colonne);
-  std::string v = Fit(valeur, largeur);
+  std::string v = FitLeft(valeur, largeur);
   std::int32_t ordre = 0;
   ks.ModD(v, "A", ks.LTab(static_cast<std::int32_t>(k)), c, ks.WinCol(c),
           static_cast<std::int16_t>(largeur), TR, 0, 0, "F", &ordre, "[]", "B");
@@ -102,7 +101,8 @@ void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
       }
       if (TR == kd.F7() || TR == kd.F8()) {
         if (!choisit(r.rd)) continue;
-        ks.Affiche(ks.LTab(static_cast<std::int32_t>(i)), ks.CTab("RD"), "B", Fit(r.rd, 10));
+        ks.Affiche(ks.LTab(static_cast<std::int32_t>(i)), ks.CTab("RD"), "B",
+                   FitLeft(r.rd, CgLargeur::NCPC));
       } else if (r.rd.empty()) {
         if (i == 1) continue;
         enUsage = i - 1;
@@ -122,15 +122,16 @@ void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
       }
       if (TR == kd.F7() || TR == kd.F8()) {
         if (!choisit(r.rf)) continue;
-        ks.Affiche(ks.LTab(static_cast<std::int32_t>(i)), ks.CTab("RF"), "B", Fit(r.rf, 10));
+        ks.Affiche(ks.LTab(static_cast<std::int32_t>(i)), ks.CTab("RF"), "B",
+                   FitLeft(r.rf, CgLargeur::NCPC));
       }
       if (KyNbCh::InfChn(r.rf, r.rd)) continue;  // an empty end root is below any start root
       const std::int32_t j = ConflitBornage(tab, i);
       if (j != 0) {
-        ks.AfficheCentre(ks.NbLigne() - 4, "I",
-                         "Ce Bornage est déjà inclus, en tout ou partie, à la ligne No "_cp +
-                             std::to_string(j),
-                         true);
+        ks.AfficheCentre(
+            ks.NbLigne() - 4, "I",
+            "Ce Bornage est déjà inclus, en tout ou partie, à la ligne No "_cp + std::to_string(j),
+            true);
         etape = Etape::Debut;
         continue;
       }

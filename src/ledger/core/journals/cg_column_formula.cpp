@@ -167,7 +167,7 @@ void VerifFormule(CgData& d, const std::string& code, std::string& formule, bool
     }
   }
   if (valide) {
-    const std::string journal = KyNbCh::FCG(code, 6);
+    const std::string journal = KyNbCh::FCG(code, CgLargeur::CODJA);
     for (std::size_t k = 0; k < t.size(); k += 2) {
       const std::string& j = t[k];
       bool num = false;

@@ -10,6 +10,7 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -99,7 +100,7 @@ class EcranJac {
 
   void Execute(const std::string& colonne) {
     Aide aide("JAC");
-    nocol_ = SansBlancsDevant(colonne);
+    nocol_ = TrimStart(colonne);
     bool nouvelle = true;
     for (;;) {
       if (nouvelle) {
@@ -153,11 +154,11 @@ class EcranJac {
       ks_.Sai("NOCOL", nocol_, tr, false, "[]", "B");
       KyNbCh::MinMaj(nocol_);
       BracketListService().NettList(nocol_);
-      nocol_ = SansBlancsDevant(Net(nocol_));
+      nocol_ = Trim(nocol_);
       if (tr == kd_.F8()) {
         const std::string c = ChoixColJa(d_, code_, nom_);
         if (c.empty()) continue;
-        nocol_ = SansBlancsDevant(c);
+        nocol_ = TrimStart(c);
         ks_.ConsDon("NOCOL", nocol_);
         tr = kd_.CR();
       }
@@ -168,25 +169,26 @@ class EcranJac {
   }
 
   void Recherche(bool f6) {
-    const std::string cle = Cadre(code_, 6) + KyNbCh::FCD(nocol_, 2);
+    const std::string cle =
+        FitLeft(code_, CgLargeur::CODJAC) + KyNbCh::FCD(nocol_, CgLargeur::NOCOL);
     KyBa().LectCle(d_.NBa(CgIndex::Jac), cle, d_.NF(CgFile::Jac), trouve_);
     e_ = trouve_ ? RecordFileService().LocFich(d_.NF(CgFile::Jac)) : 0;
     for (const char* f : {"RD1", "RF1", "RD2", "RF2", "RD3", "RF3"}) ks_.ConsDon(f, "");
     if (trouve_) {
       const CgBuffers& b = d_.buf;
-      v_.COLIB = Net(b.COLIB);
-      v_.NOMCOLIB = Net(b.NOMCOLIB);
-      v_.LBORNEJAC = Net(b.LBORNESJAC);
+      v_.COLIB = TrimEnd(b.COLIB);
+      v_.NOMCOLIB = TrimEnd(b.NOMCOLIB);
+      v_.LBORNEJAC = TrimEnd(b.LBORNESJAC);
       if (v_.LBORNEJAC.empty()) v_.LBORNEJAC = "[]";
-      v_.NCJAC = Net(b.NCJAC);
-      v_.COLCENT = Net(b.COLCENT);
-      v_.SCOL = Net(b.SCOL);
-      v_.SOLD = Net(b.SOLD);
-      v_.SEV = Net(b.SEV);
-      v_.LIBCOMPL = Net(b.LIBCOMPL);
-      v_.COLAUTO = Net(b.COLAUTO);
-      v_.COLETTRABLE = Net(b.COLETTRABLE);
-      v_.FORMT = Net(b.FORMT);
+      v_.NCJAC = TrimEnd(b.NCJAC);
+      v_.COLCENT = TrimEnd(b.COLCENT);
+      v_.SCOL = TrimEnd(b.SCOL);
+      v_.SOLD = TrimEnd(b.SOLD);
+      v_.SEV = TrimEnd(b.SEV);
+      v_.LIBCOMPL = TrimEnd(b.LIBCOMPL);
+      v_.COLAUTO = TrimEnd(b.COLAUTO);
+      v_.COLETTRABLE = TrimEnd(b.COLETTRABLE);
+      v_.FORMT = TrimEnd(b.FORMT);
       ks_.ConsDon("COLIB", v_.COLIB);
       ks_.ConsDon("NOMCOLIB", v_.NOMCOLIB);
       ks_.ConsDon("NCJAC", v_.NCJAC);
@@ -263,7 +265,7 @@ class EcranJac {
             enArriere = true;
           } else if (tr == kd_.PH()) {
             return Suite::Numero;
-          } else if (!Net(v_.NOMCOLIB).empty()) {
+          } else if (!TrimEnd(v_.NOMCOLIB).empty()) {
             etape = kBornes;
           }
           break;
@@ -394,7 +396,7 @@ class EcranJac {
       std::int16_t tr = 0;
       ks_.Sai(champ, val, tr, false, "[]", "B");
       if (tr == 0) return Suite::Fin;
-      val = Net(val);
+      val = TrimEnd(val);
       if (tr == kd_.FH() || tr == kd_.PH()) {
         if (superieure) {
           superieure = false;
@@ -414,7 +416,7 @@ class EcranJac {
         ChoixCptRacine(d_, tr == kd_.F7() ? "N" : "A", racine, "[]");
         ks_.ResEcrSais();
         if (racine.empty()) continue;
-        val = Net(racine);
+        val = TrimEnd(racine);
         ks_.ConsDon(champ, val);
       }
       if (ContientSeparateur(val)) {
@@ -479,14 +481,15 @@ class EcranJac {
           ChoixCptRacine(d_, tr == kd_.F7() ? "N" : "A", racine, "[]");
           ks_.ResEcrSais();
           if (racine.empty()) continue;
-          v_.NCJAC = Net(racine);
+          v_.NCJAC = TrimEnd(racine);
           ks_.ConsDon("NCJAC", v_.NCJAC);
         }
       } else {
         ks_.ConsDon("NCJAC", v_.NCJAC);
       }
       bool trouve = false;
-      KyBa().LectCle(d_.NBa(CgIndex::Pc), Cadre(v_.NCJAC, 10), d_.NF(CgFile::Pc), trouve);
+      KyBa().LectCle(d_.NBa(CgIndex::Pc), FitLeft(v_.NCJAC, CgLargeur::NCPC), d_.NF(CgFile::Pc),
+                     trouve);
       if (!trouve) {
         if (Verrouille()) {
           // The account cannot be changed here: back to the column number.
@@ -500,7 +503,7 @@ class EcranJac {
         ks_.SaiLON(oui, t, "B");
         if (t == 0) return Suite::Fin;
         if (oui && t != kd_.FH() && t != kd_.PH()) {
-          std::string num = Net(v_.NCJAC), nom;
+          std::string num = TrimEnd(v_.NCJAC), nom;
           ks_.MemEcrSais();
           CgEcran().EntPC(num, nom, true);
           ks_.ResEcrSais();
@@ -525,27 +528,27 @@ class EcranJac {
     if (trouve_) rf.LireEnr(d_.NF(CgFile::Jac), e_);
     d_.Blank(CgFile::Jac);
     CgBuffers& b = d_.buf;
-    b.CODJAC = Cadre(code_, 6);
+    b.CODJAC.Pose(code_);
     b.NOCOL = KyNbCh::FCD(nocol_, 2);
-    b.COLIB = Cadre(v_.COLIB, 1);
-    b.NOMCOLIB = Cadre(v_.COLIB == "O" ? v_.NOMCOLIB : "", 30);
-    b.LBORNESJAC = Cadre(v_.COLIB == "O" ? v_.LBORNEJAC : "[]", 40);
-    b.NCJAC = Cadre(v_.COLIB == "O" ? "" : v_.NCJAC, 10);
-    b.COLCENT = Cadre(v_.COLCENT, 1);
-    b.SCOL = Cadre(v_.SCOL, 1);
-    b.SOLD = Cadre(v_.SOLD, 1);
-    b.SEV = Cadre(v_.SEV, 1);
-    b.LIBCOMPL = Cadre(v_.LIBCOMPL, 1);
-    b.COLAUTO = Cadre(v_.COLAUTO, 1);
-    b.COLETTRABLE = Cadre(v_.COLETTRABLE, 1);
-    b.FORMT = Cadre(v_.FORMT, 100);
+    b.COLIB.Pose(v_.COLIB);
+    b.NOMCOLIB.Pose(v_.COLIB == "O" ? v_.NOMCOLIB : "");
+    b.LBORNESJAC.Pose(v_.COLIB == "O" ? v_.LBORNEJAC : "[]");
+    b.NCJAC.Pose(v_.COLIB == "O" ? "" : v_.NCJAC);
+    b.COLCENT.Pose(v_.COLCENT);
+    b.SCOL.Pose(v_.SCOL);
+    b.SOLD.Pose(v_.SOLD);
+    b.SEV.Pose(v_.SEV);
+    b.LIBCOMPL.Pose(v_.LIBCOMPL);
+    b.COLAUTO.Pose(v_.COLAUTO);
+    b.COLETTRABLE.Pose(v_.COLETTRABLE);
+    b.FORMT.Pose(v_.FORMT);
     const std::string sauve = b.NOCOL;
     // A column that exists is replaced where it is: its key never goes missing.
     precedent_ = trouve_ ? d_.Modifie(CgFile::Jac, e_) : d_.Cree(CgFile::Jac);
     std::string suivant;
     bool echec = false;
     KyNbCh::SucAlphaChn(sauve, suivant, echec);
-    nocol_ = echec ? std::string() : SansBlancsDevant(suivant);
+    nocol_ = echec ? std::string() : TrimStart(suivant);
   }
 
   CgData& d_;
@@ -567,7 +570,7 @@ bool ListeBornes(const std::vector<std::pair<std::string, std::string>>& paires,
                  std::string& liste) {
   BracketListService listes;
   std::string l = "[]";
-  for (const auto& [de, a] : paires) listes.AdjQList(l, listes.Crelist({Net(de), Net(a)}));
+  for (const auto& [de, a] : paires) listes.AdjQList(l, listes.Crelist({TrimEnd(de), TrimEnd(a)}));
   if (l.size() > 40) return false;
   liste = l;
   return true;

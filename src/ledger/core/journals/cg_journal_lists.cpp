@@ -4,6 +4,7 @@
 #include "ledger/core/journals/cg_journals_internal.h"
 #include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -13,19 +14,6 @@
 namespace ky {
 
 namespace cgjournals {
-
-std::string Cadre(const std::string& v, std::size_t width) {
-  std::string s = v.substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string Net(const std::string& v) { return std::string(KyNbCh::FRD(v)); }
-
-std::string SansBlancsDevant(const std::string& v) {
-  const std::size_t p = v.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : v.substr(p);
-}
 
 std::vector<std::int32_t> Numeros(const std::string& liste) {
   BracketListService listes;
@@ -49,7 +37,7 @@ using namespace cgjournals;
 
 std::string ListeColJa(CgData& d, const std::string& code) {
   std::string l;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Jac), KyNbCh::FCG(code, 6), l, false);
+  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Jac), KyNbCh::FCG(code, CgLargeur::CODJAC), l, false);
   return l;
 }
 
@@ -77,7 +65,7 @@ LignesChoix LignesChoixJa(CgData& d) {
   for (std::int32_t e : Numeros(numeros)) {
     rf.LireEnr(d.NF(CgFile::Ja), e);
     // The last movement of the journal in the movement-number index carries its highest order.
-    std::string cle = Cadre(d.buf.CODJA, 6);
+    std::string cle = FitLeft(d.buf.CODJA, CgLargeur::CODJA);
     bool existe = false, inferieur = false;
     ba.RGenDCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), existe, inferieur);
     std::string dernier = "Aucune Ecriture";
@@ -111,15 +99,15 @@ LignesChoix LignesChoixColJa(CgData& d, const std::string& code) {
     std::string intitule = b.NOMCOLIB;
     if (b.COLIB != "O") {
       bool trouve = false;
-      ba.LectCle(d.NBa(CgIndex::Pc), Cadre(b.NCJAC, 10), d.NF(CgFile::Pc), trouve);
+      ba.LectCle(d.NBa(CgIndex::Pc), FitLeft(b.NCJAC, CgLargeur::NCPC), d.NF(CgFile::Pc), trouve);
       if (trouve) {
         compte = b.NCPC;
         intitule = b.NOMPC;
       } else {
         // The column is listed with its own account; the account read before says nothing of it.
-        SystemFileService().Anomalie("Compte " + Net(b.NCJAC) + " Inconnu", "CONSJAC", false);
-        compte = Cadre(b.NCJAC, 10);
-        intitule = Cadre("Inconnu", 40);
+        SystemFileService().Anomalie("Compte " + TrimEnd(b.NCJAC) + " Inconnu", "CONSJAC", false);
+        compte = FitLeft(b.NCJAC, CgLargeur::NCJAC);
+        intitule = FitLeft("Inconnu", CgLargeur::NOMPC);
       }
     }
     listes.AdjQList(out.lignes, listes.Crelist({b.NOCOL, compte, intitule,
@@ -131,7 +119,7 @@ LignesChoix LignesChoixColJa(CgData& d, const std::string& code) {
 
 std::string ChoixColJa(CgData& d, const std::string& code, const std::string& nom) {
   const LignesChoix l = LignesChoixColJa(d, code);
-  const std::string titre = "Choix Colonne du Journal : " + Net(code) + " " + Net(nom);
+  const std::string titre = "Choix Colonne du Journal : " + TrimEnd(code) + " " + TrimEnd(nom);
   const std::int32_t n = CgEcran().ChoixList(titre, l.entete, l.lignes);
   return Choisi(l.lignes, n);
 }

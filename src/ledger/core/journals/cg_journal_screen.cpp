@@ -7,6 +7,7 @@
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/journals/cg_journals_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -56,12 +57,10 @@ struct Journal {
 };
 
 std::string SansCrochets(const std::string& liste) {
-  std::string s = Net(SansBlancsDevant(liste));
+  std::string s = Trim(liste);
   if (s.size() >= 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
   return s;
 }
-
-std::string Trim(const std::string& s) { return Net(SansBlancsDevant(s)); }
 
 // Every column record of journal `code`, deleted with its key.
 void SupprimeColonnes(CgData& d, const std::string& code) {
@@ -75,7 +74,7 @@ std::string OrdreNormal(CgData& d, const std::string& code) {
   std::string l = "[]";
   for (std::int32_t e : Numeros(ListeColJa(d, code))) {
     rf.LireEnr(d.NF(CgFile::Jac), e);
-    listes.AdjQList(l, SansBlancsDevant(Net(d.buf.NOCOL)));
+    listes.AdjQList(l, Trim(d.buf.NOCOL));
   }
   return l;
 }
@@ -106,11 +105,11 @@ class EcranJa {
         // The journal chosen in the list of journals.
         const std::string choisi = ChoixJa(d_);
         if (choisi.empty()) continue;
-        code_ = Net(choisi);
+        code_ = TrimEnd(choisi);
         ks_.ConsDon("CODJA", code_);
         tr = kd_.CR();
       }
-      if (tr == 0 || tr == kd_.FH() || Net(code_).empty()) break;
+      if (tr == 0 || tr == kd_.FH() || TrimEnd(code_).empty()) break;
       if (tr == kd_.PH()) continue;
       const bool f6 = tr == kd_.F6();
       Recherche(f6);
@@ -151,20 +150,21 @@ class EcranJa {
   }
 
   void Recherche(bool f6) {
-    KyBa().LectCle(d_.NBa(CgIndex::Ja), Cadre(code_, 6), d_.NF(CgFile::Ja), trouve_);
+    KyBa().LectCle(d_.NBa(CgIndex::Ja), FitLeft(code_, CgLargeur::CODJA), d_.NF(CgFile::Ja),
+                   trouve_);
     e_ = trouve_ ? RecordFileService().LocFich(d_.NF(CgFile::Ja)) : 0;
     mouvements_ = trouve_ && JournalMouvemente(d_, code_);
     if (trouve_) {
       const CgBuffers& b = d_.buf;
-      v_.NOMJA = Net(b.NOMJA);
-      v_.VA = Net(b.VA);
-      v_.NBPIECES = Net(b.NBPIECES);
+      v_.NOMJA = TrimEnd(b.NOMJA);
+      v_.VA = TrimEnd(b.VA);
+      v_.NBPIECES = TrimEnd(b.NBPIECES);
       v_.LNPINC = Trim(b.LNPINC);
-      v_.NATDOCJA = Net(b.NATDOCJA);
-      v_.CODNATDOCJA = Net(b.CODNATDOCJA);
+      v_.NATDOCJA = TrimEnd(b.NATDOCJA);
+      v_.CODNATDOCJA = TrimEnd(b.CODNATDOCJA);
       v_.LORDCOL = Trim(b.LORDCOL);
-      v_.JALTRES = Net(b.JALTRES) == "O" ? "O" : "N";
-      v_.DOUBLON = Net(b.DOUBLON) == "O" ? "O" : "N";
+      v_.JALTRES = TrimEnd(b.JALTRES) == "O" ? "O" : "N";
+      v_.DOUBLON = TrimEnd(b.DOUBLON) == "O" ? "O" : "N";
       if (v_.LNPINC.empty()) v_.LNPINC = "[]";
       if (v_.LORDCOL.empty()) v_.LORDCOL = "[]";
       ks_.ConsDon("NOMJA", v_.NOMJA);
@@ -184,8 +184,18 @@ class EcranJa {
     }
   }
 
-  enum Etape { kNom, kVa, kNbPieces, kLnpinc, kNatdoc, kCodnat, kSaicol, kLordcol, kJaltres,
-               kDoublon };
+  enum Etape {
+    kNom,
+    kVa,
+    kNbPieces,
+    kLnpinc,
+    kNatdoc,
+    kCodnat,
+    kSaicol,
+    kLordcol,
+    kJaltres,
+    kDoublon
+  };
 
   // Asks field I from V; the key that ended it.
   std::int16_t Saisie(const char* I, std::string& V) {
@@ -202,11 +212,11 @@ class EcranJa {
       std::int16_t tr = 0;
       switch (etape) {
         case kNom:
-          if (Net(v_.NOMJA).empty()) v_.NOMJA = Net(code_);
+          if (TrimEnd(v_.NOMJA).empty()) v_.NOMJA = TrimEnd(code_);
           tr = Saisie("NOMJA", v_.NOMJA);
           if (tr == 0) return Suite::Fin;
           if (tr == kd_.FH() || tr == kd_.PH()) return Suite::Code;
-          if (!Net(v_.NOMJA).empty()) etape = kVa;
+          if (!TrimEnd(v_.NOMJA).empty()) etape = kVa;
           break;
         case kVa:
           // Under the label: right of it the help would run past a 100-column screen.
@@ -388,17 +398,17 @@ class EcranJa {
         std::string c;
         ChoixDocG(d_, c);
         if (c.empty()) continue;
-        v_.CODNATDOCJA = Net(c);
+        v_.CODNATDOCJA = TrimEnd(c);
         ks_.ConsDon("CODNATDOCJA", v_.CODNATDOCJA);
       }
-      v_.CODNATDOCJA = Net(v_.CODNATDOCJA);
+      v_.CODNATDOCJA = TrimEnd(v_.CODNATDOCJA);
       if (v_.CODNATDOCJA.empty()) {
         etape = kSaicol;
         return Suite::Enregistre;
       }
       bool trouve = false;
-      KyBa().LectCle(d_.NBa(CgIndex::DOCG), Cadre(v_.CODNATDOCJA, 6), d_.NF(CgFile::DOCG),
-                     trouve);
+      KyBa().LectCle(d_.NBa(CgIndex::DOCG), FitLeft(v_.CODNATDOCJA, CgLargeur::CODOCG),
+                     d_.NF(CgFile::DOCG), trouve);
       if (trouve) {
         ks_.MesSD("CODNATDOCJA", "N", d_.buf.NOMDOCG);
         etape = kSaicol;
@@ -455,16 +465,16 @@ class EcranJa {
     if (trouve_) rf.LireEnr(d_.NF(CgFile::Ja), e_);
     d_.Blank(CgFile::Ja);
     CgBuffers& b = d_.buf;
-    b.CODJA = Cadre(code_, 6);
-    b.NOMJA = Cadre(v_.NOMJA, 40);
-    b.VA = Cadre(v_.VA, 1);
-    b.NBPIECES = Cadre(v_.NBPIECES, 1);
-    b.LNPINC = Cadre(v_.LNPINC, 7);
-    b.LORDCOL = Cadre(v_.LORDCOL, 60);
-    b.NATDOCJA = Cadre(v_.NATDOCJA, 1);
-    b.CODNATDOCJA = Cadre(v_.NATDOCJA == "O" ? v_.CODNATDOCJA : "", 6);
-    b.JALTRES = Cadre(v_.JALTRES, 1);
-    b.DOUBLON = Cadre(v_.DOUBLON, 1);
+    b.CODJA.Pose(code_);
+    b.NOMJA.Pose(v_.NOMJA);
+    b.VA.Pose(v_.VA);
+    b.NBPIECES.Pose(v_.NBPIECES);
+    b.LNPINC.Pose(v_.LNPINC);
+    b.LORDCOL.Pose(v_.LORDCOL);
+    b.NATDOCJA.Pose(v_.NATDOCJA);
+    b.CODNATDOCJA.Pose(v_.NATDOCJA == "O" ? v_.CODNATDOCJA : "");
+    b.JALTRES.Pose(v_.JALTRES);
+    b.DOUBLON.Pose(v_.DOUBLON);
     // A journal that exists is replaced where it is: its code never goes missing from the file.
     precedent_ = trouve_ ? d_.Modifie(CgFile::Ja, e_) : d_.Cree(CgFile::Ja);
   }
@@ -503,7 +513,7 @@ class EcranJa {
 }  // namespace
 
 bool JournalMouvemente(CgData& d, const std::string& code) {
-  std::string cle = "O" + Cadre(code, 6);
+  std::string cle = "O" + FitLeft(code, CgLargeur::CODJA);
   bool trouve = false, suivante = false;
   KyBa().RGenCle(d.NBa(CgIndex::Ecrit), cle, 0, trouve, suivante);
   return trouve;

@@ -11,6 +11,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/screen/control.h"
@@ -84,24 +85,24 @@ bool SensValide(std::string& sens) {
 void VersTampons(CgData& d, const std::string& code, const Nature& v) {
   d.Blank(CgFile::DOCG);
   CgBuffers& b = d.buf;
-  b.CODOCG = Cadre(code, 6);
-  b.NOMDOCG = Cadre(v.NOMDOCG, 30);
-  b.SENSDOCG = Cadre(v.SENSDOCG, 1);
-  b.ECHDOCNBJ = Cadre(v.ECHDOCNBJ, 3);
-  b.ECHDOCMODE = Cadre(v.ECHDOCMODE, 2);
-  b.ECHDOCLE = Cadre(v.ECHDOCLE, 2);
-  b.ECHDOCJA = Cadre(v.ECHDOCJA, 2);
+  b.CODOCG.Pose(code);
+  b.NOMDOCG.Pose(v.NOMDOCG);
+  b.SENSDOCG.Pose(v.SENSDOCG);
+  b.ECHDOCNBJ.Pose(v.ECHDOCNBJ);
+  b.ECHDOCMODE.Pose(v.ECHDOCMODE);
+  b.ECHDOCLE.Pose(v.ECHDOCLE);
+  b.ECHDOCJA.Pose(v.ECHDOCJA);
 }
 
 Nature DepuisTampons(const CgData& d) {
   const CgBuffers& b = d.buf;
   Nature v;
-  v.NOMDOCG = Net(b.NOMDOCG);
-  v.SENSDOCG = Net(b.SENSDOCG);
-  v.ECHDOCNBJ = Net(b.ECHDOCNBJ);
-  v.ECHDOCMODE = Net(b.ECHDOCMODE);
-  v.ECHDOCLE = Net(b.ECHDOCLE);
-  v.ECHDOCJA = Net(b.ECHDOCJA);
+  v.NOMDOCG = TrimEnd(b.NOMDOCG);
+  v.SENSDOCG = TrimEnd(b.SENSDOCG);
+  v.ECHDOCNBJ = TrimEnd(b.ECHDOCNBJ);
+  v.ECHDOCMODE = TrimEnd(b.ECHDOCMODE);
+  v.ECHDOCLE = TrimEnd(b.ECHDOCLE);
+  v.ECHDOCJA = TrimEnd(b.ECHDOCJA);
   return v;
 }
 
@@ -147,14 +148,14 @@ Suite SaisieChamps(Nature& v, std::size_t premier = 0) {
     if (tr == kd.PH()) return Suite::Code;
     const std::string nom = ch.nom;
     // The name and the sense are checked before any save, F1 included.
-    if (nom == "NOMDOCG" && Net(val).empty()) continue;
+    if (nom == "NOMDOCG" && TrimEnd(val).empty()) continue;
     if (nom == "SENSDOCG") {
       const bool ok = SensValide(val);
       ks.ConsDon("SENSDOCG", val);
       if (!ok) continue;
     }
     if (tr == kd.F1()) {
-      if (Net(v.NOMDOCG).empty()) {
+      if (TrimEnd(v.NOMDOCG).empty()) {
         i = 0;
         continue;
       }
@@ -205,7 +206,7 @@ void ChoixDocG(CgData& d, std::string& C) {
   const LignesChoix l = LignesChoixDocG(d);
   const std::int32_t n = CgEcran().ChoixList("Choix de la Nature de Document", l.entete, l.lignes);
   C = Choisi(l.lignes, n);
-  if (!C.empty()) C = Cadre(C, 6);
+  if (!C.empty()) C = FitLeft(C, CgLargeur::CODOCG);
 }
 
 void EntDocG(CgData& d, std::string& C) {
@@ -227,9 +228,9 @@ void EntDocG(CgData& d, std::string& C) {
       // The code.
       std::int16_t tr = 0;
       ks.Sai("CODOCG", code, tr, false, "[]", "B");
-      if (tr == 0 || tr == kd.FH() || Net(code).empty()) break;
+      if (tr == 0 || tr == kd.FH() || TrimEnd(code).empty()) break;
       if (tr == kd.PH()) continue;
-      const std::string cle = Cadre(code, 6);
+      const std::string cle = FitLeft(code, CgLargeur::CODOCG);
       bool trouve = false;
       KyBa().LectCle(d.NBa(CgIndex::DOCG), cle, d.NF(CgFile::DOCG), trouve);
       std::int32_t e = 0;

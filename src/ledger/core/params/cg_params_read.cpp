@@ -6,6 +6,7 @@
 #include "ledger/core/params/cg_params.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -15,18 +16,13 @@
 namespace ky {
 namespace {
 
-std::string Padded(const std::string& v, std::size_t width) {
-  std::string s = v.substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
-
 // The record of the current company into the Parcg buffers; true when it is there and names
 // a balance-sheet file.
 bool LireParametres(CgData& d) {
   d.Blank(CgFile::Parcg);
   bool trouve = false;
-  KyBa().LectCle(d.NBa(CgIndex::Parcg), Padded(KyDec().Cp(), 2), d.NF(CgFile::Parcg), trouve);
+  KyBa().LectCle(d.NBa(CgIndex::Parcg), FitLeft(KyDec().Cp(), CgLargeur::CEPARCG),
+                 d.NF(CgFile::Parcg), trouve);
   return trouve && !KyNbCh::FRD(d.buf.FICPARBIL).empty();
 }
 
@@ -68,7 +64,7 @@ bool LectParamCG(CgData& d) {
   s.GestionBud = lu && d.buf.BUD == "O";
   if (!lu) return false;
   // Francs are the currency of a record that names none, for this run only.
-  if (KyNbCh::FRD(d.buf.MONNAIECG).empty()) d.buf.MONNAIECG = Padded("F", 6);
+  if (KyNbCh::FRD(d.buf.MONNAIECG).empty()) d.buf.MONNAIECG.Pose("F");
   return true;
 }
 
@@ -97,7 +93,7 @@ void ModifEntParam(CgData& d, const std::string& CodeEntDup) {
   UpdateNotices notices;
   if (e != 0) {
     rf.LireEnr(nf, e);
-    d.buf.CEPARCG = Padded(CodeEntDup, 2);
+    d.buf.CEPARCG.Pose(CodeEntDup);
     rf.EcrireEnr(nf, e);
   }
   ba.Tuer(nba);

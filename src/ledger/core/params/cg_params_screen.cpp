@@ -9,6 +9,7 @@
 #include "ledger/core/params/cg_params.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -19,13 +20,7 @@
 namespace ky {
 namespace {
 
-bool Blank(const std::string& v) { return KyNbCh::FRD(v).empty(); }
-
-std::string Padded(const std::string& v, std::size_t width) {
-  std::string s = v.substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
+bool Blank(const std::string& v) { return TrimEndView(v).empty(); }
 
 std::function<void(CgData&)>& Listing() {
   static std::function<void(CgData&)> listing;
@@ -82,18 +77,18 @@ bool FichierBilanExiste(const std::string& nom) {
 // The working values into the Parcg buffers, each to its width.
 void VersTampons(CgData& d, const std::string& code, const ParCG& v) {
   CgBuffers& b = d.buf;
-  b.CEPARCG = Padded(code, 2);
-  b.ANA = Padded(v.ANA, 1);
-  b.BUD = Padded(v.BUD, 1);
-  b.JALPARCG = Padded(v.JALPARCG, 6);
-  b.FICPARBIL = Padded(v.FICPARBIL, 12);
-  b.REGASS = Padded(v.REGASS, 1);
-  b.MONNAIECG = Padded(v.MONNAIECG, 6);
-  b.LetPiece = Padded(v.LetPiece, 1);
-  b.LetEchVal = Padded(v.LetEchVal, 1);
-  b.LetSoldeNul = Padded(v.LetSoldeNul, 1);
-  b.LetMtIdent = Padded(v.LetMtIdent, 1);
-  b.LetMtEgalSolde = Padded(v.LetMtEgalSolde, 1);
+  b.CEPARCG.Pose(code);
+  b.ANA.Pose(v.ANA);
+  b.BUD.Pose(v.BUD);
+  b.JALPARCG.Pose(v.JALPARCG);
+  b.FICPARBIL.Pose(v.FICPARBIL);
+  b.REGASS.Pose(v.REGASS);
+  b.MONNAIECG.Pose(v.MONNAIECG);
+  b.LetPiece.Pose(v.LetPiece);
+  b.LetEchVal.Pose(v.LetEchVal);
+  b.LetSoldeNul.Pose(v.LetSoldeNul);
+  b.LetMtIdent.Pose(v.LetMtIdent);
+  b.LetMtEgalSolde.Pose(v.LetMtEgalSolde);
 }
 
 }  // namespace
@@ -138,7 +133,7 @@ bool EntParCG(CgData& d) {
   HelpTopic sujet_aide("PARAMCG");
 
   // 1. The current company, the proposals of a new record.
-  const std::string code = Padded(kd.Cp(), 2);
+  const std::string code = FitLeft(kd.Cp(), CgLargeur::CEPARCG);
   ParCG v;
 
   // 2. The screen.

@@ -6,6 +6,7 @@
 #include "ledger/core/util/cg_display.h"
 #include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -45,7 +46,7 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
            const std::string& AideSup, bool TitreAccepte, bool& Choisi, std::string& NomTrouve) {
   KyDec kd;
   CgDisplay& ecran = CgEcran();
-  const bool champ = !cgutil::Trim(I).empty();
+  const bool champ = !TrimEnd(I).empty();
   Choisi = false;
   NomTrouve.clear();
   if (champ) {
@@ -65,7 +66,7 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
       // asking for it again and again.
       if (TR == 0) return;
     } else if (TR != kd.F3() && TR != kd.F5()) {
-      const std::string v = cgutil::Trim(NCpt);
+      const std::string v = TrimEnd(NCpt);
       if (LireCompte(d, v)) {
         if (!TitreAccepte && d.buf.CPTIT == "O") TR = kd.F7();
       } else if (UneCleCommencePar(d.NBa(CgIndex::Pc), v, kNumeroCompte)) {
@@ -87,7 +88,7 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
         ChoixCptAdr(d, NCpt, "[]");
       }
       Choisi = true;
-      if (!cgutil::Trim(NCpt).empty()) {
+      if (!TrimEnd(NCpt).empty()) {
         if (champ) ecran.ConsDon(I, NCpt);
       } else if (champ) {
         continue;
@@ -98,7 +99,7 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
       ecran.EntPC(numero, nom, false);
       ecran.ResEcrSais();
       Choisi = true;
-      if (!cgutil::Trim(numero).empty()) {
+      if (!TrimEnd(numero).empty()) {
         NCpt = numero;
         if (champ) ecran.ConsDon(I, NCpt);
       } else if (champ) {
@@ -117,14 +118,14 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
     }
 
     // Check: an existing number, else the start of a name.
-    const std::string v = cgutil::Trim(NCpt);
+    const std::string v = TrimEnd(NCpt);
     if (v.empty() || TR == kd.FH() || TR == kd.PH()) return;
     if (LireCompte(d, v)) break;
     if (UneCleCommencePar(d.NBa(CgIndex::Pca), v, kNomCompte)) {
       std::string choix = v;
       ChoixCptRacine(d, "A", choix, "[]");
       Choisi = true;
-      if (!cgutil::Trim(choix).empty()) {
+      if (!TrimEnd(choix).empty()) {
         NCpt = choix;
         if (champ) ecran.ConsDon(I, NCpt);
         break;
@@ -134,7 +135,7 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
   }
 
   // End: the account read once more for its name.
-  if (LireCompte(d, cgutil::Trim(NCpt))) {
+  if (LireCompte(d, TrimEnd(NCpt))) {
     NomTrouve = d.buf.NOMPC;
   } else if (!champ) {
     ecran.Message("Information", "Anomalie sur No Cpt", "@" + NCpt + "@ Inconnu");

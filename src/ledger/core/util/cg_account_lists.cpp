@@ -7,6 +7,7 @@
 #include "ledger/core/util/cg_display.h"
 #include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -21,9 +22,9 @@ constexpr int kLigneAdresse = 30;  // CADR1 to CADR7
 constexpr std::size_t kVille = 20;
 
 bool Admis(const std::string& Bornes, const std::string& ncpc) {
-  std::string l = cgutil::Trim(Bornes);
+  std::string l = TrimEnd(Bornes);
   bool r = false;
-  DansListeBornes(l, cgutil::Trim(ncpc), r);
+  DansListeBornes(l, TrimEnd(ncpc), r);
   return r;
 }
 
@@ -41,7 +42,7 @@ std::string Choisi(const std::string& lignes, std::int32_t n) {
 std::string LignesCptRacine(CgData& d, const std::string& Mode, const std::string& Racine,
                             const std::string& Bornes) {
   BracketListService listes;
-  const std::string r = cgutil::Trim(Racine);
+  const std::string r = TrimEnd(Racine);
   const CgIndex index = Mode == "A" ? CgIndex::Pca : CgIndex::Pc;
   std::string lignes = "[]";
   for (std::int32_t e : cgutil::Homonymes(d.NBa(index), r)) {
@@ -51,7 +52,7 @@ std::string LignesCptRacine(CgData& d, const std::string& Mode, const std::strin
     const std::vector<std::int32_t> adresses = cgutil::Homonymes(d.NBa(CgIndex::Adrpc), d.buf.NCPC);
     if (!adresses.empty()) {
       d.Lire(CgFile::Adrpc, adresses.front());
-      ville = cgutil::Trim(d.buf.CADR4).substr(0, kVille);
+      ville = TrimEnd(d.buf.CADR4).substr(0, kVille);
     }
     const CgBuffers& b = d.buf;
     listes.AdjQList(lignes, listes.Crelist({b.NCPC, b.NOMPC, ville, b.CPTIT, b.CPTLET, b.MVTPC,
@@ -62,7 +63,7 @@ std::string LignesCptRacine(CgData& d, const std::string& Mode, const std::strin
 
 std::string LignesCptAdr(CgData& d, const std::string& Texte, const std::string& Bornes) {
   BracketListService listes;
-  const std::string s = cgutil::Trim(Texte);
+  const std::string s = TrimEnd(Texte);
   std::string lignes = "[]";
   KyBa ba;
   std::string cle;
@@ -76,7 +77,7 @@ std::string LignesCptAdr(CgData& d, const std::string& Texte, const std::string&
     bool trouve = false;
     for (const std::string* ligne : {&d.buf.CADR1, &d.buf.CADR2, &d.buf.CADR3, &d.buf.CADR4,
                                      &d.buf.CADR5, &d.buf.CADR6, &d.buf.CADR7}) {
-      const std::string t = cgutil::Trim(*ligne);
+      const std::string t = TrimEnd(*ligne);
       // An empty line holds nothing, not even the empty text.
       if (!t.empty() && t.find(s) != std::string::npos) {
         occurrence = t;
@@ -98,7 +99,7 @@ std::string LignesCptAdr(CgData& d, const std::string& Texte, const std::string&
 void ChoixCptRacine(CgData& d, const std::string& Mode, std::string& Racine,
                     const std::string& Bornes) {
   BracketListService listes;
-  const std::string r = cgutil::Trim(Racine);
+  const std::string r = TrimEnd(Racine);
   const std::string lignes = LignesCptRacine(d, Mode, r, Bornes);
   const std::int32_t n = listes.NbListe(lignes);
   std::int32_t choix = n == 1 ? 1 : 0;
@@ -118,7 +119,7 @@ void ChoixCptRacine(CgData& d, const std::string& Mode, std::string& Racine,
 
 void ChoixCptAdr(CgData& d, std::string& Texte, const std::string& Bornes) {
   BracketListService listes;
-  const std::string s = cgutil::Trim(Texte);
+  const std::string s = TrimEnd(Texte);
   const std::string lignes = LignesCptAdr(d, s, Bornes);
   std::int32_t choix = 0;
   if (listes.NbListe(lignes) > 0) {

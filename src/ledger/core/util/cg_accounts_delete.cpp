@@ -10,6 +10,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/base/text_fit.h"
 
 namespace ky {
 namespace {
@@ -37,7 +38,7 @@ void SupPc(CgData& d, std::int32_t E, bool GarderLies) {
   const std::string ncpc = d.buf.NCPC;  // as stored: 10 characters
   if (cgsvc::Find(d.NBa(CgIndex::Pc), ncpc) != E) {
     throw KyError(kErrBadArgument,
-                  "Compte " + cgutil::Trim(ncpc) + " : Enregistrement " + std::to_string(E) +
+                  "Compte " + TrimEnd(ncpc) + " : Enregistrement " + std::to_string(E) +
                       " Inconnu du B-Arbre Pc",
                   "SupPc");
   }

@@ -7,6 +7,7 @@
 #include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -61,7 +62,7 @@ void CalCumulTitre(CgData& d, std::int32_t E, std::int16_t NBaPct, std::int16_t 
                    std::int16_t NBaPcm, std::int16_t NFPcm, std::int16_t NBaPcma,
                    const std::string& NumTitre, const std::string& CptTitre) {
   if (CptTitre != "O") return;
-  const std::string titre = cgutil::Trim(NumTitre);
+  const std::string titre = TrimEnd(NumTitre);
   const std::string titre10 = KyNbCh::FCG(titre, kNumeroCompte);
 
   // The totals are written into record E: it must be the title's.

@@ -27,6 +27,5 @@ void Store(std::int16_t nf, std::int32_t e, const std::string& record) {
   RecordFileService().EcrireFichier(nf, e, record);
 }
 
-std::string Trim(const std::string& v) { return std::string(KyNbCh::FRD(v)); }
 
 }  // namespace ky::cgutil

@@ -17,7 +17,4 @@ void Store(std::int16_t nf, std::int32_t e, const std::string& record);
 
 // A record that a deletion has overwritten.
 
-// A stored value without its trailing filler, as a text.
-std::string Trim(const std::string& v);
-
 }  // namespace ky::cgutil

@@ -12,10 +12,13 @@
 namespace ky {
 
 Ecriture::Ecriture(CgData& d, VariablesMvt& v)
-    : d_(d), v_(v), journal_(FitLeft(d.buf.CODJA, 6)), colonne_(FitLeft(d.buf.NOCOL, 2)) {}
+    : d_(d),
+      v_(v),
+      journal_(FitLeft(d.buf.CODJA, CgLargeur::CODJA)),
+      colonne_(FitLeft(d.buf.NOCOL, CgLargeur::NOCOL)) {}
 
 bool Ecriture::Journal(const std::string& code) {
-  journal_ = FitLeft(TrimEnd(code), 6);
+  journal_ = FitLeft(TrimEnd(code), CgLargeur::CODJA);
   bool trouve = false;
   KyBa().LectCle(d_.NBa(CgIndex::Ja), journal_, d_.NF(CgFile::Ja), trouve);
   return trouve;
@@ -72,10 +75,11 @@ Verdict Ecriture::Numerote(Numerotation n) {
 void Ecriture::Buffers() {
   CgBuffers& b = d_.buf;
   bool trouve = false;
-  if (FitLeft(b.CODJA, 6) != journal_) {
+  if (FitLeft(b.CODJA, CgLargeur::CODJA) != journal_) {
     KyBa().LectCle(d_.NBa(CgIndex::Ja), journal_, d_.NF(CgFile::Ja), trouve);
   }
-  if (FitLeft(b.CODJAC, 6) != journal_ || FitLeft(b.NOCOL, 2) != colonne_) {
+  if (FitLeft(b.CODJAC, CgLargeur::CODJAC) != journal_ ||
+      FitLeft(b.NOCOL, CgLargeur::NOCOL) != colonne_) {
     KyBa().LectCle(d_.NBa(CgIndex::Jac), journal_ + colonne_, d_.NF(CgFile::Jac), trouve);
   }
 }
@@ -90,10 +94,11 @@ Verdict Ecriture::Poste(std::int32_t& e, Numerotation n) {
   Buffers();
   // The journal or the column may be gone since they were chosen: nothing is posted under
   // another one.
-  if (FitLeft(d_.buf.CODJA, 6) != journal_) {
+  if (FitLeft(d_.buf.CODJA, CgLargeur::CODJA) != journal_) {
     return Verdict::Refus(Motif::JournalInconnu, "Code Journal Inconnu");
   }
-  if (FitLeft(d_.buf.CODJAC, 6) != journal_ || FitLeft(d_.buf.NOCOL, 2) != colonne_) {
+  if (FitLeft(d_.buf.CODJAC, CgLargeur::CODJAC) != journal_ ||
+      FitLeft(d_.buf.NOCOL, CgLargeur::NOCOL) != colonne_) {
     return Verdict::Refus(Motif::ColonneInconnue,
                           "Colonne " + Trim(colonne_) + " Absente du Journal");
   }

@@ -18,7 +18,7 @@
 namespace ky {
 namespace {
 
-constexpr std::size_t kNumeroCompte = 10;  // width of an account number in keys
+constexpr std::size_t kNumeroCompte = CgLargeur::NCPC;  // an account number in keys
 
 std::int32_t Jour(const std::string& o) { return o.empty() ? 0 : std::atoi(o.c_str()); }
 
@@ -88,7 +88,8 @@ Verdict VerdictCompte(CgData& d, const std::string& compte, const std::string& b
 Verdict VerdictColonneCompte(CgData& d, const std::string& journal6, const std::string& colonne,
                              std::string& compte) {
   bool trouve = false;
-  KyBa().LectCle(d.NBa(CgIndex::Jac), FitLeft(journal6, 6) + colonne, d.NF(CgFile::Jac), trouve);
+  KyBa().LectCle(d.NBa(CgIndex::Jac), FitLeft(journal6, CgLargeur::CODJAC) + colonne,
+                 d.NF(CgFile::Jac), trouve);
   if (!trouve) {
     return Verdict::Refus(Motif::ColonneInconnue,
                           "Colonne " + Trim(colonne) + " Absente du Journal");
@@ -150,7 +151,7 @@ Verdict VerdictAlerte(const CgData& d, double solde) {
 }
 
 Verdict VerdictDoublon(CgData& d, const std::string& journal6, const VariablesMvt& v) {
-  const std::string journal = FitLeft(journal6, 6);
+  const std::string journal = FitLeft(journal6, CgLargeur::CODJA);
   bool ja = false;
   KyBa().LectCle(d.NBa(CgIndex::Ja), journal, d.NF(CgFile::Ja), ja);
   if (!ja || TrimEnd(d.buf.DOUBLON) != "O") return Verdict::Ok();

@@ -83,7 +83,7 @@ ResultatFormule CalFormule(CgData& d, const std::string& code, const std::string
     return r;
   }
 
-  const std::string journal = KyNbCh::FCG(code, 6);
+  const std::string journal = KyNbCh::FCG(code, CgLargeur::CODJA);
   std::string valeursListe = "[]";
   int nd = 0;
   std::int32_t k = 0;

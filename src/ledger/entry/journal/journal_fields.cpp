@@ -13,9 +13,9 @@ namespace champs {
 
 bool LitCompte(CgData& d, const std::string& compte) {
   const std::string n = TrimEnd(compte);
-  if (n.empty() || n.size() > 10) return false;
+  if (n.empty() || n.size() > CgLargeur::NCPC) return false;
   bool trouve = false;
-  KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(n, 10), d.NF(CgFile::Pc), trouve);
+  KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(n, CgLargeur::NCPC), d.NF(CgFile::Pc), trouve);
   return trouve;
 }
 
@@ -38,7 +38,8 @@ void LitNature(SaisieMvt& m) {
     return;
   }
   bool trouve = false;
-  KyBa().LectCle(m.d.NBa(CgIndex::DOCG), FitLeft(nature, 6), m.d.NF(CgFile::DOCG), trouve);
+  KyBa().LectCle(m.d.NBa(CgIndex::DOCG), FitLeft(nature, CgLargeur::CODOCG), m.d.NF(CgFile::DOCG),
+                 trouve);
 }
 
 Etape Passe(SaisieMvt& m, Etape haut, Etape suite) {

@@ -27,7 +27,7 @@ bool DansBornes(const std::string& bornes, const std::string& compte) {
   std::string l = TrimEnd(bornes);
   if (l.empty()) l = "[]";
   bool r = false;
-  DansListeBornes(l, FitLeft(TrimEnd(compte), 10), r);
+  DansListeBornes(l, FitLeft(TrimEnd(compte), CgLargeur::NCPC), r);
   return r;
 }
 

@@ -66,7 +66,8 @@ Etape ChampNature(SaisieMvt& m) {
     if (!v.CODNATM.empty()) {
       if (v.CODNATM.size() > 6) continue;
       bool trouve = false;
-      KyBa().LectCle(d.NBa(CgIndex::DOCG), FitLeft(v.CODNATM, 6), d.NF(CgFile::DOCG), trouve);
+      KyBa().LectCle(d.NBa(CgIndex::DOCG), FitLeft(v.CODNATM, CgLargeur::CODOCG),
+                     d.NF(CgFile::DOCG), trouve);
       if (!trouve) {
         ks.MesSD("CODNATM", "B", "Inconnu, Voulez vous le Créer ? "_cp);
         bool oui = true;

@@ -42,13 +42,13 @@ std::string AideCles() {
   return "Cons : F1 Mvt - F3 Cpt - F9 Rés - F4 Edit Ecrit - F10 Lettrage"_cp;
 }
 
-std::string Code6(const std::string& code) { return KyNbCh::FCG(TrimEnd(code), 6, true); }
+std::string Code6(const std::string& code) { return FitLeft(TrimEnd(code), CgLargeur::CODJA); }
 
 // The company's parameter record read into the Parcg buffers; false when it is missing.
 bool LitParcg(CgData& d) {
   bool trouve = false;
-  KyBa().LectCle(d.NBa(CgIndex::Parcg), KyNbCh::FCG(KyDec().Cp(), 2, true), d.NF(CgFile::Parcg),
-                 trouve);
+  KyBa().LectCle(d.NBa(CgIndex::Parcg), FitLeft(KyDec().Cp(), CgLargeur::CEPARCG),
+                 d.NF(CgFile::Parcg), trouve);
   return trouve;
 }
 
@@ -408,14 +408,14 @@ void AffEcr(CgData& d, bool VA) {
   if (TrimEnd(d.buf.COLIB) == "O") {
     d.buf.SENSCPT = "L";
   } else {
-    ba.LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(TrimEnd(d.buf.NCJAC), 10, true), d.NF(CgFile::Pc),
+    ba.LectCle(d.NBa(CgIndex::Pc), FitLeft(TrimEnd(d.buf.NCJAC), CgLargeur::NCPC), d.NF(CgFile::Pc),
                trouve);
     if (!trouve) sf.Anomalie(d.buf.NCJAC + "COMPTE SUPPRIME COLONNE NON LIBRE", "ENTECR", false);
   }
   // 8. The nature.
   if (!TrimEnd(v.CODNATM).empty()) {
-    ba.LectCle(d.NBa(CgIndex::DOCG), KyNbCh::FCG(TrimEnd(v.CODNATM), 6, true), d.NF(CgFile::DOCG),
-               trouve);
+    ba.LectCle(d.NBa(CgIndex::DOCG), FitLeft(TrimEnd(v.CODNATM), CgLargeur::CODOCG),
+               d.NF(CgFile::DOCG), trouve);
     if (!trouve) sf.Anomalie(v.CODNATM + "CODE NATURE DOCUMENT INCONNU", "ENTECR", false);
   } else {
     d.buf.SENSDOCG = "L";

@@ -278,7 +278,7 @@ void SaiMvt(CgData& d, JournalSaisi& j) {
   Etape etape = Etape::Colonne;
   if (j.ActionEcr == ActionSaisie::Montant) {
     bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(TrimEnd(VarMvt().NCM), 10, true),
+    KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(TrimEnd(VarMvt().NCM), CgLargeur::NCPC),
                    d.NF(CgFile::Pc), trouve);
     AffSoldeCpt(d, Montant(d.buf.SOLDEPC));
     etape = Etape::Montant;

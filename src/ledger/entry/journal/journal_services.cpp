@@ -100,7 +100,7 @@ void TouchesFonction(CgData& d, std::int16_t touche) {
   // Consultations read other accounts: the movement's own comes back into the buffers.
   if (!TrimEnd(v.NCM).empty()) {
     bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(TrimEnd(v.NCM), 10, true), d.NF(CgFile::Pc),
+    KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(TrimEnd(v.NCM), CgLargeur::NCPC), d.NF(CgFile::Pc),
                    trouve);
   }
 }

@@ -28,7 +28,7 @@ std::int64_t Valeur(const std::string& s) {
   return negatif ? -v : v;
 }
 
-std::string CodeJa(const CgData& d) { return KyNbCh::FCG(d.buf.CODJA, 6); }
+std::string CodeJa(const CgData& d) { return KyNbCh::FCG(d.buf.CODJA, CgLargeur::CODJA); }
 
 std::string OrdrePacke(std::int64_t ordre) { return PackOrdMvt(ordre, 3); }
 

@@ -53,7 +53,7 @@ void Place(const std::string& packed, std::string& dest) {
   dest.resize(n, ' ');
 }
 
-std::string Journal6(const CgData& d) { return KyNbCh::FCG(d.buf.CODJA, 6); }
+std::string Journal6(const CgData& d) { return KyNbCh::FCG(d.buf.CODJA, CgLargeur::CODJA); }
 
 // The last Ecrno key that begins with `prefix`; "" when none.
 std::string LastKeyWith(CgData& d, const std::string& prefix) {

@@ -6,6 +6,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting_internal.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -14,8 +15,6 @@
 #include "treebase/KyBa.h"
 
 namespace ky {
-
-using posting::Fit;
 
 namespace {
 
@@ -43,7 +42,7 @@ std::vector<std::string> LabelLines(std::string list) {
   while (bl.NbListe(list) > 0) {
     std::string text;
     bl.PremList(list, text);
-    lines.push_back(Fit(text, kLabel));
+    lines.push_back(FitLeft(text, kLabel));
   }
   return lines;
 }
@@ -68,9 +67,9 @@ Prepared Prepare(const VariablesMvt& v) {
   p.dateLet = ds.DateTexteStock(v.DATLETM);
   p.datePart = ds.DateTexteStock(v.DATLETPM);
   p.dateDue = ds.DateTexteStock(v.DATEVM);
-  p.account = Fit(v.NCM, 10);
-  p.code = Fit(v.CODANAM, 2);
-  p.amount = v.MTECRM.empty() ? KyNbCh::MKD(0) : Fit(v.MTECRM, 8);
+  p.account = FitLeft(v.NCM, CgLargeur::NCM);
+  p.code = FitLeft(v.CODANAM, CgLargeur::CAIM);
+  p.amount = v.MTECRM.empty() ? KyNbCh::MKD(0) : FitLeft(v.MTECRM, CgLargeur::MTM);
   p.value = KyNbCh::CVD(p.amount);
   p.debit = v.SENSM == "D";
   p.labels = LabelLines(v.LLIBM);
@@ -108,13 +107,14 @@ std::int32_t CreateEcrit(CgData& d, const std::string& rec) {
 
 // The centralisation movement of the movement just posted gets its amount.
 void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
-  const std::string journal = Fit(d.buf.CODJA, 6);
+  const std::string journal = FitLeft(d.buf.CODJA, CgLargeur::CODJA);
   d.buf.CPTM = "O";
   d.buf.ORDM = std::string(3, '\0');
   d.buf.NOMVTM = std::string(2, '\0');
   d.buf.DATM = p.monthEnd;
   const std::string prefix = posting::KeyOf(CgIndex::Ecrca, d.RecordOf(CgFile::Ecrit));
-  std::int32_t c = posting::CentralisationOf(d, prefix, Fit(v.SENSM, 1), journal);
+  std::int32_t c =
+      posting::CentralisationOf(d, prefix, FitLeft(v.SENSM, CgLargeur::SENSM), journal);
   if (c == 0) {
     CgBuffers& b = d.buf;
     b.JALM = "N";
@@ -126,12 +126,12 @@ void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
     b.ORDM = std::string(3, '\0');
     b.NOMVTM = std::string(2, '\0');
     b.DATLETM = b.DATLETPM = b.DATEVM = std::string(3, ' ');
-    b.NOCOLM = Fit(d.buf.NOCOL, 2);
+    b.NOCOLM.Pose(d.buf.NOCOL);
     b.COLCENTM = "O";
     b.CODNATM = std::string(6, ' ');
     ChainService::NUL(b.PREMLIBM);
     ChainService::NUL(b.DERNLIBM);
-    b.SENSM = Fit(v.SENSM, 1);
+    b.SENSM.Pose(v.SENSM);
     b.INDM = "N";
     b.MTM = KyNbCh::MKD(0);
     b.NOPM = b.ANOPM = std::string(15, ' ');
@@ -161,7 +161,7 @@ void AddToTotals(CgData& d, std::int32_t e, const Prepared& p) {
   b.MVTPC = "O";
   d.Ecrire(CgFile::Pc, e);
 
-  b.NCPCM = Fit(b.NCPC, 10);
+  b.NCPCM.Pose(b.NCPC);
   b.CAIPCM = p.code;
   b.ANNEEPCM = p.year;
   b.MOISPCM = p.month;
@@ -190,29 +190,29 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
 
   // 1-3. The record in the buffers.
   CgBuffers& b = d.buf;
-  const bool centralised = Fit(b.COLCENT, 1) == "O";
+  const bool centralised = FitLeft(b.COLCENT, CgLargeur::COLCENT) == "O";
   b.ORDM = p.ord;
   b.NOMVTM = p.mvt;
   ChainService::NUL(b.PREMLIBM);
   ChainService::NUL(b.DERNLIBM);
-  b.CODJAM = Fit(b.CODJA, 6);
-  b.COLCENTM = Fit(b.COLCENT, 1);
-  b.NOCOLM = Fit(b.NOCOL, 2);
+  b.CODJAM.Pose(b.CODJA);
+  b.COLCENTM.Pose(b.COLCENT);
+  b.NOCOLM.Pose(b.NOCOL);
   b.DATM = p.date;
   b.CAIM = p.code;
   b.NCM = p.account;
   b.DATLETM = p.dateLet;
   b.DATLETPM = p.datePart;
   b.DATEVM = p.dateDue;
-  b.CODNATM = Fit(v.CODNATM, 6);
-  b.SENSM = Fit(v.SENSM, 1);
-  b.INDM = Fit(v.INDM, 1);
+  b.CODNATM.Pose(v.CODNATM);
+  b.SENSM.Pose(v.SENSM);
+  b.INDM.Pose(v.INDM);
   b.MTM = p.amount;
-  b.NOPM = Fit(v.NOPM, 15);
-  b.ANOPM = Fit(v.ANOPM, 15);
+  b.NOPM.Pose(v.NOPM);
+  b.ANOPM.Pose(v.ANOPM);
   b.LCOURM = std::string(20, ' ');  // a new movement has sent no letter yet
-  b.DEVM = Fit(v.DEVM, 1);
-  b.MTDEVM = v.MTDEVM.empty() ? KyNbCh::MKD(0) : Fit(v.MTDEVM, 8);
+  b.DEVM.Pose(v.DEVM);
+  b.MTDEVM = v.MTDEVM.empty() ? KyNbCh::MKD(0) : FitLeft(v.MTDEVM, CgLargeur::MTDEVM);
   b.JALM = "O";
   b.CPTM = centralised ? "N" : "O";
 
@@ -260,8 +260,8 @@ void DelettreGroupe(CgData& d) {
   ds.DateStockNo(d.buf.DATLETM, text, day);
   if (day == 0) return;
   RecordFileService rf;
-  const std::string kept = Fit(d.buf.DATLETM, 3);
-  const std::string account = Fit(d.buf.NCM, 10);
+  const std::string kept = FitLeft(d.buf.DATLETM, CgLargeur::DATLETM);
+  const std::string account = FitLeft(d.buf.NCM, CgLargeur::NCM);
   const std::int16_t nf = d.NF(CgFile::Ecrit);
   const std::int32_t current = rf.LocFich(nf);
   for (std::int32_t e : posting::WithPrefix(d, CgIndex::Ecrcpt, "O" + account)) {

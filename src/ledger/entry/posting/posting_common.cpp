@@ -6,6 +6,7 @@
 
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/posting_internal.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -20,12 +21,6 @@ VariablesMvt& VarMvt() {
 }
 
 namespace posting {
-
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 std::string Stored(CgData& d, CgFile f, std::int32_t e) {
   std::string t;
@@ -70,7 +65,7 @@ struct Place {
   std::size_t at = 0, width = 0;
 };
 
-Place PlaceOf(std::string CgBuffers::*field) {
+Place PlaceOf(CgChamp CgBuffers::*field) {
   for (const CgField& fd : CgDesc(CgFile::Ecrit).fields) {
     if (fd.buffer == field) {
       return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
@@ -140,20 +135,20 @@ std::vector<std::string> TitlePrefixes(const std::string& account) {
 std::vector<std::int32_t> TitlesOf(CgData& d, const std::string& account) {
   std::vector<std::int32_t> r;
   for (const std::string& prefix : TitlePrefixes(account)) {
-    const std::int32_t t = Find(d, CgIndex::Pct, "O" + Fit(prefix, 10));
+    const std::int32_t t = Find(d, CgIndex::Pct, "O" + FitLeft(prefix, CgLargeur::NCPC));
     if (t != 0) r.push_back(t);
   }
   return r;
 }
 
 std::string PcmKey(const CgData& d) {
-  return Fit(d.buf.NCPCM, 10) + Fit(d.buf.ANNEEPCM, 4) + Fit(d.buf.MOISPCM, 2) +
-         Fit(d.buf.CAIPCM, 2);
+  return FitLeft(d.buf.NCPCM, CgLargeur::NCPCM) + FitLeft(d.buf.ANNEEPCM, CgLargeur::ANNEEPCM) +
+         FitLeft(d.buf.MOISPCM, CgLargeur::MOISPCM) + FitLeft(d.buf.CAIPCM, CgLargeur::CAIPCM);
 }
 
 std::string PcmaKey(const CgData& d) {
-  return Fit(d.buf.CAIPCM, 2) + Fit(d.buf.NCPCM, 10) + Fit(d.buf.ANNEEPCM, 4) +
-         Fit(d.buf.MOISPCM, 2);
+  return FitLeft(d.buf.CAIPCM, CgLargeur::CAIPCM) + FitLeft(d.buf.NCPCM, CgLargeur::NCPCM) +
+         FitLeft(d.buf.ANNEEPCM, CgLargeur::ANNEEPCM) + FitLeft(d.buf.MOISPCM, CgLargeur::MOISPCM);
 }
 
 MonthOf Month(const std::string& dateText) {

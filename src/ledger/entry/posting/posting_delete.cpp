@@ -4,6 +4,7 @@
 #include "ledger/entry/posting/posting_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
@@ -12,8 +13,6 @@
 #include "treebase/KyBa.h"
 
 namespace ky {
-
-using posting::Fit;
 
 namespace {
 
@@ -45,7 +44,7 @@ void FreeRecord(CgData& d, const std::string& rec, std::int32_t e) {
 // in the movement's own journal (which the caller's current journal should be), so that a wrong
 // current journal can never take the amount from another journal's centralisation.
 void Decentralise(CgData& d, const Kept& k) {
-  const std::string journal = Fit(d.buf.CODJAM, 6);
+  const std::string journal = FitLeft(d.buf.CODJAM, CgLargeur::CODJAM);
   std::string text;
   std::int32_t day = 0;
   DateService ds;
@@ -106,7 +105,7 @@ void TakeFromTotals(CgData& d, std::int32_t e, const Kept& k) {
   }
   b.SOLDEPC = KyNbCh::MKD(SommeSens(KyNbCh::CVD(b.SOLDEPC), SensInverse(k.sense), k.value));
   b.LETFAITPC = "N";
-  const std::string account10 = Fit(b.NCPC, 10);
+  const std::string account10 = FitLeft(b.NCPC, CgLargeur::NCPC);
   const std::string prefix =
       b.CPTIT == "O" ? "O" + std::string(KyNbCh::FRD(b.NCPC)) : "O" + account10;
   const bool left = posting::AnyWithPrefix(d, CgIndex::Ecrcpt, prefix);
@@ -161,7 +160,7 @@ void SupEcr(CgData& d, VariablesMvt& v) {
   }
   d.Lire(CgFile::Ecrit, k.e);  // the buffers are the stored movement
   CgBuffers& b = d.buf;
-  const std::string account = Fit(b.NCM, 10);
+  const std::string account = FitLeft(b.NCM, CgLargeur::NCM);
   const std::string shown(KyNbCh::FRD(account));
 
   // 1. The account.
@@ -186,9 +185,9 @@ void SupEcr(CgData& d, VariablesMvt& v) {
   const posting::MonthOf month = posting::Month(text);
   k.month = month.month;
   k.year = month.year;
-  k.sense = Fit(b.SENSM, 1);
+  k.sense = FitLeft(b.SENSM, CgLargeur::SENSM);
   k.value = KyNbCh::CVD(b.MTM);
-  k.code = Fit(b.CAIM, 2);
+  k.code = FitLeft(b.CAIM, CgLargeur::CAIM);
 
   // 4-5. Off the account: its own keys, or its share of the centralisation movement.
   if (b.COLCENTM != "O") {

@@ -9,8 +9,6 @@
 
 namespace ky::posting {
 
-// s left-justified on n bytes: cut, or padded with blanks.
-std::string Fit(const std::string& s, std::size_t n);
 // The record text stored as record e of the file.
 std::string Stored(CgData& d, CgFile f, std::int32_t e);
 // Record number of the exact key in an index, 0 when absent (inside an update the tree engine

@@ -49,21 +49,17 @@ bool DemandeRemplacement(const std::string& chemin) {
   return AsText(CallByName(boite, "Message", args)) == "Ok";
 }
 
-// CR, LF and NUL would break the reading of the file as lines, other control bytes the screens
-// that show the labels: they become blanks.
-std::string Net(std::string_view t) { return BlanchitControles(t); }
-
 // t left-justified in the zone, cut to its width.
 void Gauche(std::string& rec, TampZone z, std::string_view t) {
   const TampPlace p = Place(z);
-  const std::string v = Net(t.substr(0, static_cast<std::size_t>(p.width)));
+  const std::string v = BlanchitControles(t.substr(0, static_cast<std::size_t>(p.width)));
   rec.replace(static_cast<std::size_t>(p.pos - 1), v.size(), v);
 }
 
 // t right-justified in the zone (t fits: checked by the caller).
 void Droite(std::string& rec, TampZone z, std::string_view t) {
   const TampPlace p = Place(z);
-  const std::string v = Net(t);
+  const std::string v = BlanchitControles(t);
   rec.replace(static_cast<std::size_t>(p.pos - 1 + p.width) - v.size(), v.size(), v);
 }
 

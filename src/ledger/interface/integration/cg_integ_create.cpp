@@ -4,6 +4,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/text_fit.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -18,7 +19,8 @@ bool TitreProche(CgData& d, const std::string& numero) {
   while (prefixe.size() > 1) {
     prefixe.pop_back();
     bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Pct), "O" + integ::Cadre(prefixe, 10), d.NF(CgFile::Pc), trouve);
+    KyBa().LectCle(d.NBa(CgIndex::Pct), "O" + FitLeft(prefixe, CgLargeur::NCPC), d.NF(CgFile::Pc),
+                   trouve);
     if (trouve) return true;
   }
   return false;
@@ -64,8 +66,8 @@ std::int32_t CreeCompteInteg(CgData& d, const std::string& numero, const std::st
     b.LetMtIdentPc = b.LetMtIdent;
     b.LetMtEgalSoldePc = b.LetMtEgalSolde;
   }
-  b.NCPC = integ::Cadre(numero, 10);
-  b.NOMPC = integ::Cadre(nom, 40);
+  b.NCPC.Pose(numero);
+  b.NOMPC.Pose(nom);
   b.CPTIT = "N";
   b.LETFAITPC = "N";
   b.MVTPC = "N";
@@ -95,8 +97,8 @@ bool CreeAnalytiqueInteg(CgData& d, const std::string& code, const std::string& 
     return false;
   }
   d.Blank(CgFile::Anal);
-  b.CACG = integ::Cadre(code, 30);
-  b.NACG = integ::Cadre(titre, 40);
+  b.CACG.Pose(code);
+  b.NACG.Pose(titre);
   b.CAICG = interne;
   b.CAREG = "N";
   b.CAM = "O";

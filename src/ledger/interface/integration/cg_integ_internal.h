@@ -29,12 +29,6 @@ bool LitCompte(CgData& d, const std::string& compte10);
 bool LitAnalytique(CgData& d, const std::string& code30);
 bool LitNature(CgData& d, const std::string& nature6);
 
-// `t` cut or padded with blanks to n bytes.
-std::string Cadre(const std::string& t, std::size_t n);
-// Without trailing blanks and control bytes, nor leading blanks.
-std::string Net(const std::string& t);
-bool Blanc(const std::string& t);
-
 // The buffer of a run, read once (cg_integ_buffer.cpp).
 class TampPris {
  public:

@@ -13,6 +13,7 @@
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -49,14 +50,14 @@ class Integration {
       }
       VariablesMvt& v = v_;
       v.DATM = l.date;
-      v.DATEVM = integ::Blanc(l.echeance) ? "" : std::string(KyNbCh::FRD(l.echeance));
+      v.DATEVM = TrimEnd(l.echeance).empty() ? "" : std::string(KyNbCh::FRD(l.echeance));
       const std::string col = integ::TraduitColonne(l.colonne, p_.LCol, k_);
       ecr_.ColonneSeule(col);
       if (d_.buf.COLIB == "O") {
-        v.NCM = integ::Net(l.compte);
+        v.NCM = Trim(l.compte);
         colonneLibre_ = d_.buf.NOCOL;
       } else {
-        v.NCM = integ::Net(d_.buf.NCJAC);
+        v.NCM = Trim(d_.buf.NCJAC);
       }
       const std::string lettrage(KyNbCh::FRD(l.dateLettrage));
       if (l.marquePartiel == "P") {
@@ -83,7 +84,7 @@ class Integration {
       v.SENSM = sens;
       ecr_.Montant(montant, false);
       v.CODANAM.clear();
-      if (!integ::Blanc(l.analytique) && integ::LitAnalytique(d_, l.analytique)) {
+      if (!TrimEnd(l.analytique).empty() && integ::LitAnalytique(d_, l.analytique)) {
         v.CODANAM = d_.buf.CAICG;
       }
       v.NOPM = l.piece1;
@@ -117,7 +118,7 @@ class Integration {
       return false;
     }
     const std::string detail = std::string(d_.buf.CODJA) + " " + v.DATM + " " +
-                               integ::Cadre(v.NCM, 10) + " " + v.SENSM + " " +
+                               FitLeft(v.NCM, CgLargeur::NCM) + " " + v.SENSM + " " +
                                MontantCadre(KyNbCh::CVD(v.MTECRM), 15, false) + " - Ecriture " +
                                v.NOORDM + " Mouvement " + v.NOMVTM;
     trace_.EnCours(lignes, quoi);

@@ -9,6 +9,7 @@
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -18,20 +19,6 @@
 
 namespace ky {
 namespace integ {
-
-std::string Cadre(const std::string& t, std::size_t n) {
-  std::string r = t.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
-
-std::string Net(const std::string& t) {
-  std::string r(KyNbCh::FRD(t));
-  r.erase(0, std::min(r.size(), r.find_first_not_of(' ')));
-  return r;
-}
-
-bool Blanc(const std::string& t) { return KyNbCh::FRD(t).empty(); }
 
 std::string TraduitJournal(const std::string& code, const std::string& LJal, std::int32_t& k) {
   BracketListService bl;
@@ -52,7 +39,7 @@ std::string TraduitJournal(const std::string& code, const std::string& LJal, std
       break;
     }
   }
-  return KyNbCh::FCG(r, 6);
+  return KyNbCh::FCG(r, CgLargeur::CODJA);
 }
 
 std::string TraduitColonne(const std::string& colonne, const std::string& LCol, std::int32_t k) {
@@ -61,7 +48,7 @@ std::string TraduitColonne(const std::string& colonne, const std::string& LCol, 
   std::string paires;
   if (LCol.empty() || k > bl.NbListe(LCol)) return colonne;
   bl.ElemListe(LCol, k, paires);
-  const std::string cherche = Net(colonne);
+  const std::string cherche = Trim(colonne);
   const std::int32_t n = bl.NbListe(paires);
   for (std::int32_t i = 1; i <= n; ++i) {
     std::string paire, de, vers;
@@ -83,19 +70,20 @@ bool Lit(CgData& d, CgIndex i, CgFile f, const std::string& cle) {
 }  // namespace
 
 bool LitJournal(CgData& d, const std::string& journal6) {
-  return Lit(d, CgIndex::Ja, CgFile::Ja, Cadre(journal6, 6));
+  return Lit(d, CgIndex::Ja, CgFile::Ja, FitLeft(journal6, CgLargeur::CODJA));
 }
 bool LitColonne(CgData& d, const std::string& journal6, const std::string& colonne2) {
-  return Lit(d, CgIndex::Jac, CgFile::Jac, Cadre(journal6, 6) + Cadre(colonne2, 2));
+  return Lit(d, CgIndex::Jac, CgFile::Jac,
+             FitLeft(journal6, CgLargeur::CODJAC) + FitLeft(colonne2, CgLargeur::NOCOL));
 }
 bool LitCompte(CgData& d, const std::string& compte10) {
-  return Lit(d, CgIndex::Pc, CgFile::Pc, Cadre(compte10, 10));
+  return Lit(d, CgIndex::Pc, CgFile::Pc, FitLeft(compte10, CgLargeur::NCPC));
 }
 bool LitAnalytique(CgData& d, const std::string& code30) {
-  return Lit(d, CgIndex::Ana, CgFile::Anal, Cadre(code30, 30));
+  return Lit(d, CgIndex::Ana, CgFile::Anal, FitLeft(code30, CgLargeur::CACG));
 }
 bool LitNature(CgData& d, const std::string& nature6) {
-  return Lit(d, CgIndex::DOCG, CgFile::DOCG, Cadre(nature6, 6));
+  return Lit(d, CgIndex::DOCG, CgFile::DOCG, FitLeft(nature6, CgLargeur::CODOCG));
 }
 
 bool Lecteur::Suivante(TampLigne& l) {
@@ -121,9 +109,6 @@ std::int32_t CompteLignes(const std::string& texte) {
 }
 
 }  // namespace integ
-
-using integ::Blanc;
-using integ::Cadre;
 
 std::string IntegErreur::Texte() const {
   return "Erreur d'Intégration - Ligne No "_cp + std::to_string(ligne) + " - " + message + " : .." +
@@ -205,7 +190,7 @@ class Verification {
       } else {
         Mouvement(l);
         if (trace != 0) {
-          std::string t = Cadre(l.texte, kTampLongDonnee).substr(0, 162);
+          std::string t = FitLeft(l.texte, kTampLongDonnee).substr(0, 162);
           rf.EcrireFichSeq(trace, t + MontantCadre(solde_, 15, true));
         }
       }
@@ -244,7 +229,7 @@ class Verification {
     DefautsLecteur(l);
     if (!dejaMouvement_) {
       Erreur(l.numero, "Libellé Complémentaire en 1ère Ligne"_cp, "L", l.texte, true);
-    } else if (Blanc(l.libelle)) {
+    } else if (TrimEnd(l.libelle).empty()) {
       Erreur(l.numero, "Libellé Inexistant"_cp, l.libelle, l.texte, false);
     }
   }
@@ -298,7 +283,7 @@ class Verification {
     }
     // 4-5. Dates.
     if (!EstDateTamp(l.date)) Erreur(l.numero, "Date Incorrecte", l.date, l.texte, true);
-    if (!Blanc(l.echeance) && !EstDateTamp(l.echeance)) {
+    if (!TrimEnd(l.echeance).empty() && !EstDateTamp(l.echeance)) {
       Erreur(l.numero, "Date Echéance/Valeur Incorrecte"_cp, l.echeance, l.texte, true);
     }
     // 6. Column.
@@ -312,18 +297,19 @@ class Verification {
       } else {
         libre = d_.buf.COLIB == "O";
         if (libre) colonneLibre_ = d_.buf.NOCOL;
-        compteEffectif = integ::Net(libre ? l.compte : d_.buf.NCJAC);
+        compteEffectif = Trim(libre ? l.compte : d_.buf.NCJAC);
       }
     }
     // 7. Document nature.
-    if (!Blanc(l.nature) && !integ::LitNature(d_, l.nature)) {
+    if (!TrimEnd(l.nature).empty() && !integ::LitNature(d_, l.nature)) {
       Erreur(l.numero, "Code Nature de Document " + l.nature + " Inconnu", l.nature, l.texte,
              false);
     }
     // 8-10. Account of a free column.
     if (colonneConnue && libre) Compte(l);
     // 11. Label.
-    if (Blanc(l.libelle)) Erreur(l.numero, "Libellé Inexistant"_cp, l.libelle, l.texte, false);
+    if (TrimEnd(l.libelle).empty())
+      Erreur(l.numero, "Libellé Inexistant"_cp, l.libelle, l.texte, false);
     // 12. Sense.
     if (l.sens != "D" && l.sens != "C") {
       Erreur(l.numero, "Code Mouvement Incorrect", l.sens, l.texte, true);
@@ -351,7 +337,7 @@ class Verification {
       }
     }
     // 15-16. Analytic code.
-    if (!Blanc(l.analytique)) Analytique(l);
+    if (!TrimEnd(l.analytique).empty()) Analytique(l);
   }
 
   // The amount of a movement line; false when it is no amount. An amount beyond the bound is
@@ -364,7 +350,7 @@ class Verification {
       }
       if (f.message == "Montant Nul ou Incorrect") {
         // The reader refuses 0 as well: tell a zero from a text that is not a number.
-        std::string t = integ::Net(l.montantTexte);
+        std::string t = Trim(l.montantTexte);
         if (!t.empty() && t.find_first_of("0123456789") != std::string::npos &&
             KyNbCh::VerifNum(t, 2)) {
           montant = 0;
@@ -378,14 +364,14 @@ class Verification {
   }
 
   void Compte(const TampLigne& l) {
-    if (Blanc(l.compte)) {
+    if (TrimEnd(l.compte).empty()) {
       Erreur(l.numero, "No Compte Manquant ", "", l.texte, true);
       return;
     }
-    const std::string numero = Cadre(l.compte, 10);
+    const std::string numero = FitLeft(l.compte, CgLargeur::NCPC);
     if (aCreer_.count(numero) != 0) return;  // created before this line is posted
     if (!integ::LitCompte(d_, numero)) {
-      if (Blanc(l.nomCompte)) {
+      if (TrimEnd(l.nomCompte).empty()) {
         Erreur(l.numero, "Nom de Compte Manquant Pour la Création de "_cp + l.compte, "", l.texte,
                false);
       }
@@ -400,10 +386,10 @@ class Verification {
   }
 
   void Analytique(const TampLigne& l) {
-    const std::string code = Cadre(l.analytique, 30);
+    const std::string code = FitLeft(l.analytique, CgLargeur::CACG);
     if (anaACreer_.count(code) != 0) return;
     if (!integ::LitAnalytique(d_, code)) {
-      if (Blanc(l.titreAnalytique)) {
+      if (TrimEnd(l.titreAnalytique).empty()) {
         Erreur(l.numero, "Intitulé Analytique Manquant Pour la Création de "_cp + l.analytique, "",
                l.texte, false);
       }

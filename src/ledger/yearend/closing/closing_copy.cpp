@@ -15,7 +15,7 @@
 namespace ky {
 namespace clot {
 
-Place PlaceOf(CgFile f, std::string CgBuffers::*buffer) {
+Place PlaceOf(CgFile f, CgChamp CgBuffers::*buffer) {
   for (const CgField& fd : CgDesc(f).fields) {
     if (fd.buffer == buffer) {
       return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};

@@ -19,7 +19,7 @@ struct Place {
   std::size_t width = 0;
   std::string_view Of(std::string_view record) const { return record.substr(pos, width); }
 };
-Place PlaceOf(CgFile f, std::string CgBuffers::*buffer);
+Place PlaceOf(CgFile f, CgChamp CgBuffers::*buffer);
 
 // The places of the movement fields the closing reads.
 struct PlacesEcrit {

@@ -32,7 +32,7 @@ struct Place {
   std::size_t at = 0, width = 0;
   std::string_view In(std::string_view record) const { return record.substr(at, width); }
 };
-Place PlaceOf(CgFile f, std::string CgBuffers::*field) {
+Place PlaceOf(CgFile f, CgChamp CgBuffers::*field) {
   for (const CgField& fd : CgDesc(f).fields) {
     if (fd.buffer == field) {
       return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};

@@ -73,7 +73,7 @@ class RenumberTest : public CgTest {
   }
   fs::path Folder() const { return fs::path(dir_) / "01"; }
   // Field `f` of record `e` of a file, as stored.
-  std::string Field(CgFile f, std::int32_t e, std::string CgBuffers::*field) {
+  std::string Field(CgFile f, std::int32_t e, CgChamp CgBuffers::*field) {
     std::string t;
     rf_.LireFichier(Data().NF(f), e, t);
     Data().FillFrom(f, t);

@@ -1,0 +1,125 @@
+// The temporary file: O_TMPFILE where the file system has it, else a named file removed at once.
+#include "platform/base/temp_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+
+namespace ky {
+namespace {
+
+constexpr long kErrDeviceIo = 57;
+
+[[noreturn]] void Fail(const std::string& what, int err) {
+  throw KyError(kErrDeviceIo, what + " : " + std::strerror(err), "FichierTemporaire");
+}
+
+std::string Folder() {
+  const char* t = std::getenv("TMPDIR");
+  return t != nullptr && *t != '\0' ? std::string(t) : std::string("/tmp");
+}
+
+}  // namespace
+
+TempFile::~TempFile() { Close(); }
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void TempFile::Open() {
+  if (fd_ >= 0) return;
+  const std::string folder = Folder();
+#ifdef O_TMPFILE
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ >= 0) return;
+#endif
+  std::string name = folder + "/ky-XXXXXX";
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) Fail("Impossible de créer un fichier temporaire dans "_cp + folder, errno);
+  ::unlink(name.c_str());
+}
+
+std::uint64_t TempFile::Append(const void* data, std::size_t size) {
+  const std::uint64_t at = size_;
+  WriteAt(at, data, size);
+  return at;
+}
+
+void TempFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+  Open();
+  const char* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("Ecriture impossible dans un fichier temporaire"_cp, errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (offset + size > size_) size_ = offset + size;
+}
+
+void TempFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) const {
+  char* p = static_cast<char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n =
+        fd_ < 0 ? 0 : ::pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail("Lecture impossible dans un fichier temporaire", n < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void TempFile::Clear() {
+  if (fd_ >= 0 && size_ > 0 && ::ftruncate(fd_, 0) != 0) {
+    Fail("Ecriture impossible dans un fichier temporaire"_cp, errno);
+  }
+  size_ = 0;
+}
+
+void TempFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+}
+
+std::uint8_t ByteReader::U8() {
+  std::uint8_t v = 0;
+  Raw(&v, 1);
+  return v;
+}
+
+std::string ByteReader::Text() {
+  const std::uint32_t n = U32();
+  std::string s(n, '\0');
+  Raw(s.data(), n);
+  return s;
+}
+
+void ByteReader::Raw(void* p, std::size_t n) {
+  if (at_ + n > in_.size()) {
+    throw KyError(kErrDeviceIo, "Fichier temporaire endommagé"_cp, "FichierTemporaire");
+  }
+  std::memcpy(p, in_.data() + at_, n);
+  at_ += n;
+}
+
+}  // namespace ky
