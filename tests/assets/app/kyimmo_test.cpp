@@ -64,13 +64,10 @@ TEST_F(KyImmoTest, MembersByName) {
   EXPECT_TRUE(o->HasMember("lectparamimmo"));
   EXPECT_TRUE(o->HasMember("EntPar·"_cp));
   EXPECT_TRUE(o->HasMember("ENTPARIMMO·"_cp));
-  // The programs still to come are not members: the shell says they are not installed.
-  for (const char* p :
-       {"EntPCI", "EntNat", "EntAnaI", "EntImo", "ListImo", "ImmoExcel", "EditImo", "EdtPImo"}) {
+  // The menu programs.
+  for (const char* p : {"EntPCI", "EntNat", "EntAnaI", "EntImo", "ListImo", "ImmoExcel", "EditImo",
+                        "EdtPImo", "OuvImo"}) {
     EXPECT_TRUE(o->HasMember(std::string(p) + "\xB7")) << p;
-  }
-  for (const char* p : {"OuvImo"}) {
-    EXPECT_FALSE(o->HasMember(std::string(p) + "\xB7")) << p;
   }
 }
 
