@@ -75,6 +75,7 @@ const MemberTable& KyImmo::Members() const {
               [](ImmoData& d, ImmoEtat& e) { EdtImo(d, e.titres, e.exer, e.compta, true); });
     Programme(m, "EdtPImo·"_cp,
               [](ImmoData& d, ImmoEtat& e) { EdtImo(d, e.titres, e.exer, e.compta, false); });
+    Programme(m, "OuvImo·"_cp, [](ImmoData& d, ImmoEtat& e) { OuvNouvExer(d, e.exer); });
     return m;
   }();
   return table;

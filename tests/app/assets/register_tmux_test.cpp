@@ -1,6 +1,6 @@
 // The fixed-assets register's launcher on a real pseudo-terminal, on a fresh program directory
 // and data directory: the working date, a company created from the company choice, the
-// register's parameters screen on that new company, its menu, a program not built yet, the end
+// register's parameters screen on that new company, its menu, the exercise opening left, the end
 // of the run, and a second run that finds what was saved.
 #include <gtest/gtest.h>
 
@@ -68,9 +68,11 @@ TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   EXPECT_TRUE(fs::exists(Company() / "01Parimo.Dat"));
   EXPECT_TRUE(fs::exists(Company() / "01Immoa.Dab"));
 
-  // A program not built yet: the dispatcher says so and the menu comes back.
-  ASSERT_TRUE(SendUntil("O N E Enter", "Programme Absent dans Immo")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  // The opening of a new exercise: its warning, then its dates not confirmed; the menu comes
+  // back and nothing is changed.
+  ASSERT_TRUE(SendUntil("O N E Enter", "Ouverture nouvel exercice")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Est-ce Correct ?")) << last_;
+  ASSERT_TRUE(SendUntil("N Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   EXPECT_FALSE(fs::exists(Data() / "@01.txt"));
 

@@ -129,7 +129,8 @@ TEST_F(KyImmoTest, CopiedCompanyParametersTakeTheNewCode) {
   KyBa().Lect(Data().NBa(ImmoIndex::Parimo), "01", e, status);
   EXPECT_NE(status, 0);
   Data().Lire(ImmoFile::Parimo, 1);
-  EXPECT_EQ(Data().RecordOf(ImmoFile::Parimo), "02" + Fit("[Section]", 100) + "O");
+  // The last exercise opened, blank: none yet.
+  EXPECT_EQ(Data().RecordOf(ImmoFile::Parimo), "02" + Fit("[Section]", 100) + "O" + "   ");
   EXPECT_EQ(RecordFileService().NbEnr(Data().NF(ImmoFile::Parimo)), 1);
   RecordFileService().FermeTout();
   EXPECT_EQ(Bytes(dir / "01" / "01Parimo.Dat"), source);
