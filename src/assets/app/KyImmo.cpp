@@ -3,6 +3,7 @@
 #include "assets/app/KyImmo.h"
 
 #include "assets/core/ImmoData.h"
+#include "assets/opening/immo_opening.h"
 #include "assets/ui/immo_ui.h"
 #include "company/KyEnt.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -40,7 +41,12 @@ void KyImmo::AppImmo(const ObjectRef& AppExe, const ObjectRef& FApp) {
   shell->Application(shared_from_this(), "Immo", "LectParamImmo", AppExe, FApp, "", "[]");
 }
 
-void KyImmo::OuvImmo() { Donnees().Declare(); }
+void KyImmo::OuvImmo() {
+  // An exercise opening cut short is undone before anything reads the files.
+  const std::string reprise = RepriseOuverture();
+  if (!reprise.empty()) immo::Message("Avertissement", "Ouverture nouvel exercice", reprise);
+  Donnees().Declare();
+}
 
 void KyImmo::LectParamImmo() {
   KyDec kd;

@@ -6,6 +6,7 @@
 
 #include "assets/app/KyImmo.h"
 #include "assets/core/ImmoData.h"
+#include "assets/opening/immo_opening.h"
 #include "assets/refs/immo_refs.h"
 #include "assets/register/immo_register.h"
 #include "assets/reports/immo_reports.h"
@@ -59,7 +60,6 @@ const MemberTable& KyImmo::Members() const {
     AddImmoCodecMembers(m, [](Object&) -> ImmoData& { return KyImmo::Donnees(); });
 
     // ---- Menu programs --------------------------------------------------------------------------
-    // Still to come: OuvImo.
     // The parameters screen answers two names: "EntPar" in a menu is the shell's own system
     // parameters form, so the register's menu names it EntParImmo.
     Programme(m, "EntPar·"_cp, [](ImmoData& d, ImmoEtat&) { EntParImmo(d); });
@@ -75,6 +75,7 @@ const MemberTable& KyImmo::Members() const {
               [](ImmoData& d, ImmoEtat& e) { EdtImo(d, e.titres, e.exer, e.compta, true); });
     Programme(m, "EdtPImo·"_cp,
               [](ImmoData& d, ImmoEtat& e) { EdtImo(d, e.titres, e.exer, e.compta, false); });
+    Programme(m, "OuvImo·"_cp, [](ImmoData& d, ImmoEtat& e) { OuvNouvExer(d, e.exer); });
     return m;
   }();
   return table;

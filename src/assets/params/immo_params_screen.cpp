@@ -101,6 +101,7 @@ bool EntParImmo(ImmoData& d) {
       if (e != 0) {
         d.Modifie(ImmoFile::Parimo, e);
       } else {
+        d.buf.DEBEXOUV = std::string(3, ' ');  // no exercise opened yet
         d.Cree(ImmoFile::Parimo);
       }
       enregistre = true;

@@ -1,44 +1,22 @@
 // The fixed-assets register's launcher on a real pseudo-terminal, on a fresh program directory
 // and data directory: the working date, a company created from the company choice, the
-// register's parameters screen on that new company, its menu, a program not built yet, the end
+// register's parameters screen on that new company, its menu, the exercise opening left, the end
 // of the run, and a second run that finds what was saved.
+#include "app/assets/register_tmux.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 
-#include "support/ledger_tmux.h"
 #include "support/pdf_text.h"
+#include "support/temp_tree.h"
 
 namespace ky::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RegisterTmux : public LedgerTmux {
- protected:
-  const char* Prefix() const override { return "kyimmo"; }
-  std::string Executable() const override { return KY_IMMO_EXE; }
-  // Waits until the caret stands on the screen's line that shows `label`.
-  bool CaretOn(const std::string& label) {
-    return WaitUntil([&] {
-      last_ = Capture();
-      const std::size_t at = last_.find(label);
-      if (at == std::string::npos) return false;
-      const long row = std::count(last_.begin(), last_.begin() + static_cast<long>(at), '\n');
-      return Format("#{cursor_y}") == std::to_string(row);
-    });
-  }
-  // The PDF file of a report in the company's folder (named after the report's title).
-  fs::path Pdf(const std::string& prefix) {
-    for (const auto& e : fs::directory_iterator(Company() / "Editions")) {
-      if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path();
-    }
-    return {};
-  }
-};
 
 TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   Start();
@@ -68,9 +46,14 @@ TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   EXPECT_TRUE(fs::exists(Company() / "01Parimo.Dat"));
   EXPECT_TRUE(fs::exists(Company() / "01Immoa.Dab"));
 
-  // A program not built yet: the dispatcher says so and the menu comes back.
-  ASSERT_TRUE(SendUntil("O N E Enter", "Programme Absent dans Immo")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  // The opening of a new exercise: its warning, then its dates not confirmed (the yes/no field
+  // ends with its letter: an Enter after it would run the program again from the menu); the
+  // menu comes back and nothing is changed.
+  const Tree before = TreeOf(Company());
+  ASSERT_TRUE(SendUntil("O N E Enter", "Ouverture nouvel exercice")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Est-ce Correct ? NON")) << last_;
+  ASSERT_TRUE(SendUntil("N", "F2 Quitter")) << last_;
+  EXPECT_EQ(TreeOf(Company()), before);
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   EXPECT_FALSE(fs::exists(Data() / "@01.txt"));
 

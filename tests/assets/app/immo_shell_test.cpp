@@ -50,17 +50,17 @@ class ImmoShellTest : public ShellTest {
 };
 
 TEST_F(ImmoShellTest, NewCompanyParametersScreenThenTheProgramAsked) {
-  menu.push_back({"OuvImo", ""});
+  menu.push_back({"EdtBudImo", ""});  // a program no library has
   screen->Key(13);  // the working date
   screen->Key(38);  // up on the titles: the parameters screen left without a save
   RunRegister();
   EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
   EXPECT_EQ(Seen("ENTREE DES PARAMETRES DE L'ENTREPRISE - Ecran Initial"), 1);
   EXPECT_GE(Seen("Création"), 1);  // the screens as shown, in UTF-8
-  // The program asked for comes afterwards: not built yet, the shell says so.
+  // The program asked for comes afterwards: not in the library, the shell says so.
   EXPECT_THAT(log, ::testing::Contains("Message Information Programme Absent dans Immo"));
   ASSERT_FALSE(messages.empty());
-  EXPECT_NE(messages.back().find("OuvImo"), std::string::npos) << messages.back();
+  EXPECT_NE(messages.back().find("EdtBudImo"), std::string::npos) << messages.back();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Menu"), 2);
   EXPECT_TRUE(fs::exists(dir / "01" / "01Immo.Dat"));
   EXPECT_TRUE(fs::exists(dir / "01" / "01Immoa.Dab"));
@@ -75,7 +75,7 @@ TEST_F(ImmoShellTest, CompanyWithParametersGoesStraightToTheProgram) {
   d.buf.LINTANA = "[]";
   d.buf.COMPTA = "O";
   d.Cree(ImmoFile::Parimo);
-  menu.push_back({"OuvImo", ""});
+  menu.push_back({"EdtBudImo", ""});  // a program no library has
   screen->Key(13);
   RunRegister();
   EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;

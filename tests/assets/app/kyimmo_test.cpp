@@ -64,13 +64,10 @@ TEST_F(KyImmoTest, MembersByName) {
   EXPECT_TRUE(o->HasMember("lectparamimmo"));
   EXPECT_TRUE(o->HasMember("EntPar·"_cp));
   EXPECT_TRUE(o->HasMember("ENTPARIMMO·"_cp));
-  // The programs still to come are not members: the shell says they are not installed.
-  for (const char* p :
-       {"EntPCI", "EntNat", "EntAnaI", "EntImo", "ListImo", "ImmoExcel", "EditImo", "EdtPImo"}) {
+  // The menu programs.
+  for (const char* p : {"EntPCI", "EntNat", "EntAnaI", "EntImo", "ListImo", "ImmoExcel", "EditImo",
+                        "EdtPImo", "OuvImo"}) {
     EXPECT_TRUE(o->HasMember(std::string(p) + "\xB7")) << p;
-  }
-  for (const char* p : {"OuvImo"}) {
-    EXPECT_FALSE(o->HasMember(std::string(p) + "\xB7")) << p;
   }
 }
 
@@ -132,7 +129,8 @@ TEST_F(KyImmoTest, CopiedCompanyParametersTakeTheNewCode) {
   KyBa().Lect(Data().NBa(ImmoIndex::Parimo), "01", e, status);
   EXPECT_NE(status, 0);
   Data().Lire(ImmoFile::Parimo, 1);
-  EXPECT_EQ(Data().RecordOf(ImmoFile::Parimo), "02" + Fit("[Section]", 100) + "O");
+  // The last exercise opened, blank: none yet.
+  EXPECT_EQ(Data().RecordOf(ImmoFile::Parimo), "02" + Fit("[Section]", 100) + "O" + "   ");
   EXPECT_EQ(RecordFileService().NbEnr(Data().NF(ImmoFile::Parimo)), 1);
   RecordFileService().FermeTout();
   EXPECT_EQ(Bytes(dir / "01" / "01Parimo.Dat"), source);

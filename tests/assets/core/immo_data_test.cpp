@@ -25,7 +25,7 @@ TEST(ImmoLayout, FilesFieldsAndIndexesAsStored) {
       {ImmoFile::Anaimo, "Anaimo", 128, 38, {"Anaimo"}},
       {ImmoFile::Immo, "Immo", 256, 225, {"Immo", "Immoa", "Immon"}},
       {ImmoFile::Nature, "Nature", 256, 91, {"Nature"}},
-      {ImmoFile::Parimo, "Parimo", 256, 103, {"Parimo"}},
+      {ImmoFile::Parimo, "Parimo", 256, 106, {"Parimo"}},  // the last exercise opened at 104
       {ImmoFile::Pcimo, "Pcimo", 64, 50, {"Pcimo"}},
   };
   ASSERT_EQ(ImmoFiles().size(), std::size(rows));

@@ -40,7 +40,8 @@ TEST_F(ParamsTest, NewCompanySavesTheProposedValuesAndPrintsThem) {
   EXPECT_TRUE(watching->Seen("F1 Enregistrement - Flèche"_cp));
   const auto p = Params();
   ASSERT_TRUE(p.has_value());
-  EXPECT_EQ(Data().RecordOf(ImmoFile::Parimo), "01" + Fit("[]", 100) + "O");
+  // The exercise opened last: blank, none yet.
+  EXPECT_EQ(Data().RecordOf(ImmoFile::Parimo), "01" + Fit("[]", 100) + "O" + std::string(3, ' '));
   EXPECT_NE(kd.MarqueRecons(), "O");
   const auto docs = Documents();
   ASSERT_EQ(docs.size(), 1u);

@@ -1,0 +1,73 @@
+// The opening of a new exercise in the register: once the company's exercise dates have been
+// moved to the new exercise, every asset takes the dotation of the closed exercise into its
+// cumul and gets the dotation of the new one; the assets disposed of before the new exercise
+// leave the register; the exceptional ones still to depreciate are listed for the user to type
+// their new dotation.
+//
+// The opening is done once per exercise: the first day of the last exercise opened is kept in
+// the company's register parameters, and an opening of that exercise again, or of an earlier
+// one, is refused (it would add the same dotation to the cumul twice).
+//
+// Whole or not at all: before anything changes, the asset file, its three indexes and the
+// parameters file are copied beside themselves and a journal <code>OuvImo.txt names the copies;
+// the changes are made inside the notices of an updating program; the journal is removed once
+// everything is on the disk, then the copies. A run cut short leaves the journal: the next
+// program of the register (RepriseOuverture, before the files are declared) puts the copies
+// back and says so, and the opening may be run again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "assets/amort/immo_amort.h"
+#include "print/report/KyImp.h"
+
+namespace ky {
+
+class ImmoData;
+
+// An exceptional asset whose new dotation is to be typed.
+struct ExceptionnelARenseigner {
+  std::string CODNATI, NUMNATI, DATACQ;  // DATACQ stored (3 bytes)
+  double cumul = 0;                      // its cumul at the start of the new exercise
+};
+
+struct ResultatOuverture {
+  enum Etat {
+    Ouvert,          // done
+    DejaOuvert,      // this exercise was opened already: nothing changed
+    Anterieure,      // an exercise after it was opened already: nothing changed
+    SansParametres,  // no parameters record to keep the exercise opened: nothing changed
+  } etat = Ouvert;
+  std::int32_t reportes = 0;   // assets carried over
+  std::int32_t supprimes = 0;  // assets disposed of before the new exercise, removed
+  std::vector<ExceptionnelARenseigner> exceptionnels;
+};
+
+// The first day of the last exercise opened, 0 when none is recorded.
+std::int32_t DernierExerciceOuvert(ImmoData& d);
+
+// Opens exercise t(1) (the company's current exercise). Runs its own update notices.
+ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t);
+
+// The journal of an opening under way for the current company.
+std::string CheminJournalOuverture();
+
+// After a run cut short: the register as it was before that opening (files copied back, the
+// journal and the copies removed). The message for the user, empty when there was nothing to
+// do. Leftover copies without a journal (a run stopped before any change, or after the end)
+// are removed. Called before the register's files are declared.
+std::string RepriseOuverture();
+
+// "LISTE DES AMORTISSEMENTS EXCEPTIONNELS A RENSEIGNER": the exceptional assets of an opening,
+// with their cumul and an empty column for the dotation to type (an empty list when none).
+void EdtExceptionnels(const ResultatOuverture& r,
+                      const OptionsEdition& options = {.NumPage = true});
+
+// The menu program "OUVERTURE NOUVEL EXERCICE CALCUL AMORTISSEMENTS": the warning, the new
+// exercise's dates confirmed, the opening, then "LISTE DES AMORTISSEMENTS EXCEPTIONNELS A
+// RENSEIGNER".
+void OuvNouvExer(ImmoData& d, const TabExer& t);
+
+}  // namespace ky

@@ -1,0 +1,299 @@
+// The opening of a new exercise: each asset carried over (cumul, new dotation, exceptional ones
+// listed, disposed ones removed with their keys), the exercise opened kept so that it is never
+// opened twice, the program on the in-memory screen, and a run killed at every write undone at
+// the next start, the register then exactly as before and the opening run again as if never cut.
+#include "assets/opening/immo_opening.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "assets/register/immo_register_fixture.h"
+#include "print/report/report_life.h"
+
+namespace ky::testing {
+namespace {
+
+class Opening : public RegisterTest {
+ protected:
+  void SetUp() override {
+    RegisterTest::SetUp();
+    Data().Blank(ImmoFile::Parimo);
+    Data().buf.CEIMO = "01";
+    Data().buf.LINTANA = Fit("[]", 100);
+    Data().buf.COMPTA = "O";
+    Data().Cree(ImmoFile::Parimo);
+  }
+  // The assets as stored at the end of 2006; the company's exercise is now 2007.
+  void Register() {
+    lin = Save(Actif("MAT", "00001", "01/01/2001", "L", 2000, 10, 1000, 200, "[AB]"));
+    e1 = Save(Actif("BUR", "00001", "01/01/2003", "E", 5000, 0, 4000, 700));
+    e2 = Save(Actif("BUR", "00002", "01/01/2003", "E", 5000, 0, 4500, 500));
+    e3 = Save(Actif("BUR", "00003", "01/01/2003", "E", 5000, 0, 1000, 500));
+    FicheImmo veille = Actif("MAT", "00002", "01/01/2004", "L", 1000, 20, 400, 200, "[CD]");
+    veille.DATCES = "31/12/2006";
+    Save(veille);
+    FicheImmo premier = Actif("MAT", "00003", "01/01/2004", "L", 1000, 20, 400, 200);
+    premier.DATCES = "01/01/2007";
+    jour1 = Save(premier);
+  }
+  std::string Stored(ImmoFile f, std::int32_t e) {
+    std::string t;
+    RecordFileService().LireFichier(Data().NF(f), e, t);
+    return t;
+  }
+  std::vector<std::string> Records(ImmoFile f) {
+    std::vector<std::string> out;
+    for (std::int32_t e = 1; e <= RecordFileService().NbEnr(Data().NF(f)); ++e) {
+      out.push_back(Stored(f, e));
+    }
+    return out;
+  }
+  // Every index of the assets, key=number, in key order.
+  std::vector<std::string> AllKeys() {
+    std::vector<std::string> out;
+    for (ImmoIndex i : {ImmoIndex::Immo, ImmoIndex::Immoa, ImmoIndex::Immon}) {
+      for (const std::string& k : Keys(i)) out.push_back(k);
+      out.push_back("--");
+    }
+    return out;
+  }
+  std::string Opened() {
+    std::string t;
+    std::int32_t n = 0;
+    DateService().DateStockNo(Read(ImmoFile::Parimo, ImmoIndex::Parimo, "01")->DEBEXOUV, t, n);
+    return t;
+  }
+  // "O" ended with Enter to the dates.
+  void Confirm() {
+    scripted->Type("O");
+    scripted->Key(kEnter);
+  }
+  std::vector<std::string> OpeningMessages() const {
+    std::vector<std::string> out;
+    for (const NotedMessage& m : messages->noted) {
+      if (m.title == "Ouverture nouvel exercice") out.push_back(m.type + "|" + m.text);
+    }
+    return out;
+  }
+
+  std::int32_t lin = 0, e1 = 0, e2 = 0, e3 = 0, jour1 = 0;
+};
+
+TEST_F(Opening, EachAssetIsCarriedIntoTheNewExercise) {
+  Register();
+  const ResultatOuverture r = OuvreExercice(Data(), etat.exer);
+  ASSERT_EQ(r.etat, ResultatOuverture::Ouvert);
+  EXPECT_EQ(r.reportes, 5);
+  EXPECT_EQ(r.supprimes, 1);
+  struct Case {
+    const char* name;
+    std::int32_t E;
+    long cumul, dot;
+  };
+  const Case cases[] = {
+      {"linear", lin, 120000, 20000},
+      {"exceptional, the rest below its dotation", e1, 470000, 30000},
+      {"exceptional, depreciated", e2, 500000, 0},
+      {"exceptional, the same dotation", e3, 150000, 50000},
+      {"disposed of on the first day", jour1, 60000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data().Lire(ImmoFile::Immo, c.E);
+    EXPECT_EQ(Cents(Data().buf.CUMAMO), c.cumul);
+    EXPECT_EQ(Cents(Data().buf.DOTAMO), c.dot);
+  }
+  // The exceptional ones with something left, for their new dotation to be typed.
+  ASSERT_EQ(r.exceptionnels.size(), 2u);
+  EXPECT_EQ(r.exceptionnels[0].NUMNATI, "00001");
+  EXPECT_EQ(std::lround(r.exceptionnels[0].cumul * 100), 470000);
+  EXPECT_EQ(r.exceptionnels[1].NUMNATI, "00003");
+  // Disposed of the day before: gone, with its keys.
+  EXPECT_FALSE(Asset("MAT", "00002").has_value());
+  for (const std::string& k : AllKeys()) EXPECT_EQ(k.find("CD    "), std::string::npos) << k;
+  EXPECT_EQ(Keys(ImmoIndex::Immon).size(), 5u);
+  EXPECT_EQ(Opened(), "01/01/2007");
+  EXPECT_FALSE(fs::exists(CheminJournalOuverture()));
+  EXPECT_TRUE(RecordFileService().ListeFichiers(kd.DirEnt() + "*.ouv") == "[]");
+}
+
+TEST_F(Opening, AnExerciseIsOpenedOnceAndNeverBeforeTheLastOne) {
+  Register();
+  ASSERT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Ouvert);
+  const std::vector<std::string> apres = Records(ImmoFile::Immo);
+  EXPECT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::DejaOuvert);
+  EXPECT_EQ(Records(ImmoFile::Immo), apres);
+
+  // The company's dates moved back a year: refused as well.
+  kd.Entreprise("01", "ESSAI", "01/01/2006", "31/12/2006", "", Day("01/01/2006"), Day("31/12/2006"),
+                0, "", "");
+  Exercice();
+  EXPECT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Anterieure);
+  EXPECT_EQ(Records(ImmoFile::Immo), apres);
+  EXPECT_EQ(Opened(), "01/01/2007");
+}
+
+TEST_F(Opening, NothingChangesUnlessTheDatesAreConfirmedWithEnter) {
+  Register();
+  const std::vector<std::string> avant = Records(ImmoFile::Immo);
+  struct Case {
+    const char* name;
+    const char* typed;
+    int key;
+  };
+  for (const Case& c : {Case{"no", "N", kEnter}, Case{"yes ended by up arrow", "O", kUp}}) {
+    SCOPED_TRACE(c.name);
+    watching->watch = {"LES NOUVELLES DATES D'EXERCICE SONT : 01/01/2007 AU 31/12/2007",
+                       "Si Ces Dates sont Incorrectes, Modifiez les en Entrée Entreprise"_cp,
+                       "Est-ce Correct ?"};
+    scripted->Type(c.typed);
+    scripted->Key(c.key);
+    Run([&] { OuvNouvExer(Data(), etat.exer); });
+    for (const std::string& w : watching->watch) EXPECT_TRUE(w.empty()) << w;
+    EXPECT_EQ(Records(ImmoFile::Immo), avant);
+    EXPECT_TRUE(Documents().empty());
+  }
+  ASSERT_EQ(OpeningMessages().size(), 2u);
+  EXPECT_EQ(OpeningMessages()[0].rfind("Information|Attention l'execution de ce programme", 0), 0u);
+}
+
+TEST_F(Opening, TheExceptionalAssetsAreListedForTheirDotationToBeTyped) {
+  Register();
+  const ResultatOuverture r = OuvreExercice(Data(), etat.exer);
+  report::Imp().ModesDemandes = "[Imprimante]";
+  EdtExceptionnels(r, {.NumPage = true, .PasChoixMode = true});
+  EdtExceptionnels(ResultatOuverture{}, {.NumPage = true, .PasChoixMode = true});
+  const auto docs = Printed();
+  ASSERT_EQ(docs.size(), 2u);
+  auto has = [](const std::vector<std::string>& l, const std::string& t) {
+    return std::find_if(l.begin(), l.end(), [&](const std::string& x) {
+             return x.find(t) != std::string::npos;
+           }) != l.end();
+  };
+  for (const auto& l : docs) {
+    EXPECT_TRUE(has(l, "LISTEDESAMORTISSEMENTSEXCEPTIONNELSARENSEIGNER"));
+    EXPECT_TRUE(has(l, "ExerciceenCoursàSaisir"_cp));
+  }
+  // Nature, number (a number column), acquisition, cumul; the last column left empty.
+  EXPECT_TRUE(has(docs[0], "BUR101/01/034700.00"));
+  EXPECT_TRUE(has(docs[0], "BUR301/01/031500.00"));
+  EXPECT_FALSE(has(docs[0], "5000.00"));
+  EXPECT_FALSE(has(docs[1], "BUR"));
+}
+
+TEST_F(Opening, TheProgramOpensOnceThenRefuses) {
+  Register();
+  Confirm();
+  Run([&] { OuvNouvExer(Data(), etat.exer); });
+  EXPECT_EQ(Opened(), "01/01/2007");
+  Data().Lire(ImmoFile::Immo, lin);
+  EXPECT_EQ(Cents(Data().buf.CUMAMO), 120000);
+
+  // Again: refused before the dates are asked.
+  const std::vector<std::string> apres = Records(ImmoFile::Immo);
+  messages->noted.clear();
+  watching->watch = {"Est-ce Correct ?"};
+  Confirm();
+  Run([&] { OuvNouvExer(Data(), etat.exer); });
+  EXPECT_FALSE(watching->watch[0].empty());
+  EXPECT_EQ(Records(ImmoFile::Immo), apres);
+  const auto m = OpeningMessages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_NE(m[1].find("L'Exercice commençant le @01/01/2007@ est déjà ouvert"_cp),
+            std::string::npos)
+      << m[1];
+}
+
+// ---- Killed at every write -------------------------------------------------------------------
+
+class KilledOpening : public Opening {
+ protected:
+  void SetUp() override {
+    Opening::SetUp();
+    Register();
+    RecordFileService().FermeTout();
+    fs::copy(dir / "01", dir / "template", fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    RecordFileService::SetWriteFault({});
+    Opening::TearDown();
+  }
+  void Fresh() {
+    RecordFileService().FermeTout();
+    ResetSystemFileState();
+    kd.MarqueRecons().clear();
+    fs::remove(dir / "01Recons.txt");
+    fs::remove_all(dir / "01");
+    fs::copy(dir / "template", dir / "01", fs::copy_options::recursive);
+    Data().Declare();
+  }
+  static bool Step(std::int64_t offset, std::size_t size) {
+    return size != 0 || offset == -2 || offset == -3;
+  }
+  struct Etat {
+    std::vector<std::string> records, keys, parimo;
+    bool operator==(const Etat&) const = default;
+  };
+  Etat Now() { return {Records(ImmoFile::Immo), AllKeys(), Records(ImmoFile::Parimo)}; }
+};
+
+TEST_F(KilledOpening, AtEveryWriteTheRegisterIsUndoneThenOpenedAsIfNeverCut) {
+  Fresh();
+  const Etat avant = Now();
+  int steps = 0;
+  RecordFileService::SetWriteFault([&](const std::string&, std::int64_t o, std::size_t s) {
+    steps += Step(o, s);
+    return false;
+  });
+  ASSERT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Ouvert);
+  RecordFileService::SetWriteFault({});
+  const Etat apres = Now();
+  ASSERT_NE(avant, apres);
+  ASSERT_GT(steps, 5);
+
+  for (int kill_at = 1; kill_at <= steps; ++kill_at) {
+    SCOPED_TRACE("killed at step " + std::to_string(kill_at));
+    Fresh();
+    RecordFileService().FermeTout();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int n = 0;
+      Data().Declare();
+      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t o, std::size_t s) {
+        if (Step(o, s) && ++n == kill_at) ::kill(::getpid(), SIGKILL);
+        return false;
+      });
+      OuvreExercice(Data(), etat.exer);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ResetSystemFileState();
+    kd.MarqueRecons().clear();
+    if (!WIFSIGNALED(status)) {
+      // The last steps (flushes with nothing left to write) may not come: the run ended whole.
+      EXPECT_GT(kill_at, steps - 3);
+      RecordFileService().FermeTout();
+      EXPECT_EQ(RepriseOuverture(), "");
+      Data().Declare();
+      EXPECT_EQ(Now(), apres);
+      break;
+    }
+
+    // The next start: the register as before the run, every index holding its records' keys.
+    RecordFileService().FermeTout();
+    RepriseOuverture();
+    Data().Declare();
+    EXPECT_EQ(Now(), avant);
+    EXPECT_FALSE(fs::exists(CheminJournalOuverture()));
+    EXPECT_EQ(RecordFileService().ListeFichiers(kd.DirEnt() + "*.ouv"), "[]");
+    // Opened again: as the run that was never cut.
+    ASSERT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Ouvert);
+    EXPECT_EQ(Now(), apres);
+  }
+}
+
+}  // namespace
+}  // namespace ky::testing
