@@ -55,6 +55,9 @@ class KySaisie : public Object {
   void DimensionFeuilleLT(std::int16_t H, float L, bool QueSiInf = false);
   std::int32_t EspaceFeuille(std::int32_t L, std::int32_t H);
   void Centrage(const ObjectRef& P, std::int32_t MargeBasse = 0);
+  // Widens the entry surface to at least L twips for a text about to be drawn. A surface the
+  // user has already seen keeps its place (see EspaceFeuille).
+  void ElargitFeuille(float L);
   void EffaceEcran(bool ReductionFeuille = false);  // "RéductionFeuille"
   void Titre(std::string T);
 

@@ -101,6 +101,10 @@ class LineEditor {
   // surface's right edge) are left out, so that they neither wipe what stands to the right of
   // the box nor widen the surface at each pass.
   std::string Fitted(std::string text) const;
+  // The status line "Curseur nnn" on the surface's last line; it is erased first only when its
+  // length changes (long fields). When the surface grew since it was drawn, the line stands
+  // elsewhere: the copy left at the old place is taken away first.
+  void DrawStatus();
   void ShowCaretAndRead(std::string& r, std::int16_t& code);
   void ApplyChar(const std::string& r);
   void ApplyKey(int k);
@@ -168,10 +172,7 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
     } else if (p_ - 1 - off_ < 0) {
       off_ = c_ + p_ - 1 > colmax_ ? c_ + p_ - (colmax_ + 1) : 0;
     }
-    // The status line; it is erased first only when its length changes (long fields).
-    const std::string status = "Curseur " + CaretNumber(p_);
-    ks_.AfficheCentre(ks_.NbLigne() - 1, "N", status, status.size() != status_length_);
-    status_length_ = status.size();
+    DrawStatus();
     if (!subst_) entry::KeepLineVisible(lt_);
     Draw();
     if (tv_ == "D" && (p_ == 3 || p_ == 6)) {
@@ -202,6 +203,30 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
   }
   TrimEnd(ch_);
   col = static_cast<std::int16_t>(p_);
+}
+
+void LineEditor::DrawStatus() {
+  KyDec kd;
+  auto& st = entry::EntryState();
+  const ObjectRef s = entry::EntrySurface();
+  const std::string status = "Curseur " + CaretNumber(p_);
+  const std::int32_t line = ks_.NbLigne() - 1;
+  const auto x = static_cast<float>(
+      entry::IntDiv(entry::ScaleWidth(s) - ks_.LargeurTexte(status), 2));
+  if (st.CurseurSurface == s.get() && (st.CurseurLigne != line || st.CurseurX != x)) {
+    const double y = ks_.WinLigne(static_cast<float>(st.CurseurLigne));
+    if (entry::ShowsText(s, st.CurseurX, y, st.CurseurTexte)) {
+      std::int32_t around = -1;
+      entry::Efface(s, st.CurseurX, y, st.CurseurX + ks_.LargeurTexte(st.CurseurTexte),
+                    y + ks_.HauteurTexte() - kd.TPy(), around);
+    }
+  }
+  ks_.AfficheCentre(line, "N", status, status.size() != status_length_);
+  status_length_ = status.size();
+  st.CurseurSurface = s.get();
+  st.CurseurLigne = line;
+  st.CurseurX = x;
+  st.CurseurTexte = status;
 }
 
 std::string LineEditor::Fitted(std::string text) const {

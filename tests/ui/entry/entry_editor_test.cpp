@@ -290,6 +290,31 @@ TEST_F(EntryEditorTest, StatusLineShowsTheCaretPosition) {
   EXPECT_EQ(Line(ks.NbLigne() - 2).find("Curseur"), std::string::npos);
 }
 
+TEST_F(EntryEditorTest, StatusLineMovedByAGrownSurfaceLeavesNoCopyBehind) {
+  // Between two fields a block makes the surface taller and wider: the status line goes to the
+  // new last line and centre, and its copy at the old place goes. A text drawn over the old place
+  // meanwhile is left alone.
+  for (bool covered : {false, true}) {
+    SCOPED_TRACE(covered ? "covered" : "free");
+    ks.EffaceEcran(true);
+    ks.DimensionFeuille(10, 40);
+    scripted->Key(13);
+    Edit("", "F");
+    const int old_line = ks.NbLigne() - 1;
+    ks.AffPos(8);
+    ks.EspaceFeuille(ks.WinCol(70), ks.WinLigne(6));
+    if (covered) ks.AfficheCentre(old_line, "N", "Curseur 001 --------------");
+    scripted->Key(13);
+    Edit("", "F");
+    int shown = 0;
+    for (int l = 0; l < ks.NbLigne(); ++l) {
+      if (Line(l).find("Curseur 001") != std::string::npos) ++shown;
+    }
+    EXPECT_EQ(shown, covered ? 2 : 1);
+    EXPECT_NE(Line(ks.NbLigne() - 1).find("Curseur 001"), std::string::npos);
+  }
+}
+
 TEST_F(EntryEditorTest, CaretStandsUnderTheCurrentCharacterOnlyWhileWaiting) {
   scripted->Key(39);
   scripted->Key(45);

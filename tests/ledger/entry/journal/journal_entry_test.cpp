@@ -310,6 +310,76 @@ TEST_F(EntryScenario, TheFixedLinesOnTheSmallestAndALargeTerminal) {
   }
 }
 
+// Notes the rows of each screen the program waits on.
+class FramesScreen : public WatchingScreen {
+ public:
+  using WatchingScreen::WatchingScreen;
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    std::string all;
+    for (int r = 0; r < Rows(); ++r) all += RowBytes(r) + "\n";
+    frames.push_back(std::move(all));
+    return WatchingScreen::Poll(timeout_ms);
+  }
+  std::vector<std::string> frames;
+};
+
+TEST_F(EntryScenario, SixEntriesOnTheSmallestTerminalKeepTheScreenInPlace) {
+  // The account field's help reaches the last column of a 100-column terminal: the screen
+  // stays where it was laid out, and no line is left twice.
+  auto s = std::make_unique<FramesScreen>(100, 30);
+  FramesScreen& frames = *s;
+  watching = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = watching;
+  rows_ = 30;
+  kyp = Display::Get().MainWindow()->Find("KyP");
+  kd.KyF() = kyp;
+  Field("VT");
+  for (int e = 0; e < 6; ++e) {
+    scripted->Key(kEnter);                 // column 1
+    Field(e == 5 ? "411200" : "411000");   // the sixth: an account to create, refused
+    if (e == 5) break;
+    if (e == 0) {
+      Field("15032024");
+    } else {
+      scripted->Key(kEnter);  // the date carried
+    }
+    for (int i = 0; i < 3; ++i) scripted->Key(kEnter);  // nature, label, piece
+    Field("1196");
+    scripted->Key(kEnter);  // OK
+    scripted->Key(kEnter);  // column 2
+    Field("1000");
+    for (int i = 0; i < 4; ++i) scripted->Key(kEnter);  // OK, column 3 and its amount, OK
+  }
+  RunEntry();
+  ASSERT_EQ(Mouvements().size(), 15u) << Screen();
+  ASSERT_GT(frames.frames.size(), 20u);
+  const auto column_of = [](const std::string& frame, const std::string& text) {
+    const std::size_t at = frame.find(text);
+    return at == std::string::npos ? -1 : static_cast<int>(at - (frame.rfind('\n', at) + 1));
+  };
+  const auto row_of = [](const std::string& frame, const std::string& text) {
+    const std::size_t at = frame.find(text);
+    return at == std::string::npos
+               ? -1
+               : static_cast<int>(std::count(frame.begin(), frame.begin() + at, '\n'));
+  };
+  const std::string& first = frames.frames.front();
+  const int label = column_of(first, "NO DE COLONNE");
+  const int line = row_of(first, "NO DE COLONNE");
+  ASSERT_GE(label, 0) << first;
+  for (std::size_t f = 0; f < frames.frames.size(); ++f) {
+    const std::string& frame = frames.frames[f];
+    SCOPED_TRACE("frame " + std::to_string(f) + "\n" + frame);
+    EXPECT_EQ(column_of(frame, "NO DE COLONNE"), label);
+    EXPECT_EQ(row_of(frame, "NO DE COLONNE"), line);
+    const std::size_t status = frame.find("Curseur");
+    ASSERT_NE(status, std::string::npos);
+    EXPECT_EQ(frame.find("Curseur", status + 1), std::string::npos);
+    EXPECT_EQ(frame.find("CCurseur"), std::string::npos);
+  }
+}
+
 TEST_F(EntryScenario, FiftyJournalsAtOnceAndTheFiftyFirstRefused) {
   for (int i = 1; i <= 51; ++i) {
     const std::string code = "J" + std::to_string(i);
