@@ -44,6 +44,9 @@ class KySaisie : public Object {
   void AfficheCentre(std::int32_t L, const std::string& C, std::string Mes, bool EffAv = true,
                      std::int32_t* ColFin = nullptr);
   void MesBasEcran(const std::string& C, const std::string& Mes);
+  // Why a value is asked again: the next field entered shows it on the caret line, before
+  // "Curseur", until that field ends. The engine says so itself for numbers and dates it refuses.
+  void MotifRefus(const std::string& Motif);
   void AffLig(const std::string& C, const std::string& Mes, std::int32_t& L);
   void AffLig(const std::string& C, const std::string& Mes);
   void AffL(const std::string& M);

@@ -126,6 +126,7 @@ class LineEditor {
   float caret_x_, caret_y_;
   int lmax_ = 0, colmax_ = 0, width_ = 0, off_ = 0, p_ = 1, u_ = 0;
   bool first_ = true, finished_ = false;
+  bool past_end_ = false;  // the last position was just written: the caret stands past it
   std::size_t status_length_ = 11;  // "Curseur 001"
 };
 
@@ -209,7 +210,8 @@ void LineEditor::DrawStatus() {
   KyDec kd;
   auto& st = entry::EntryState();
   const ObjectRef s = entry::EntrySurface();
-  const std::string status = "Curseur " + CaretNumber(p_);
+  const std::string caret = "Curseur " + CaretNumber(p_);
+  const std::string status = st.RefusSaisie.empty() ? caret : st.RefusSaisie + " - " + caret;
   const std::int32_t line = ks_.NbLigne() - 1;
   const auto x = static_cast<float>(
       entry::IntDiv(entry::ScaleWidth(s) - ks_.LargeurTexte(status), 2));
@@ -273,15 +275,28 @@ void LineEditor::ShowCaretAndRead(std::string& r, std::int16_t& code) {
 
 void LineEditor::ApplyChar(const std::string& r) {
   if (r.empty() || !Storable(static_cast<unsigned char>(r[0]))) return;
+  // A yes/no answer takes O or N alone: any other character is refused with the bell.
+  if (tv_ == "B" && std::string_view("OoNn").find(r[0]) == std::string_view::npos) {
+    Display::Get().GetScreen().Beep();
+    return;
+  }
   const bool insert = KySaisie::ModeInsertion();
-  if (Clears() && first_ && p_ == 1 && tv_ != "D") {
+  // The first character typed replaces the value proposed, as the keyboard help says, also
+  // where the caret starts after the value (mode "V"); a key that moved the caret first makes
+  // it an edit of the value.
+  if (Clears() && first_ && (p_ == 1 || ims_ == "V") && tv_ != "D") {
     ch_.assign(static_cast<std::size_t>(lmax_), ' ');
+    p_ = 1;
+    u_ = 0;
     EraseBox(-1);
   }
-  // A hidden value (a password) that fills its field takes no more: the user, who cannot see
-  // it, would otherwise keep a value other than the one typed. The bell says so.
+  // A value that fills its field takes no more: a character typed once the last position is
+  // written is refused with the bell, never written over the last one (the user would keep a
+  // value other than the one typed). A hidden value (a password), which the user cannot see,
+  // refuses any character once full, also in insert mode.
   const bool full = ch_.find_last_not_of(' ') + 1 >= static_cast<std::size_t>(lmax_);
-  if (ims_ == "I" && full && (p_ >= lmax_ || (insert && tv_ != "D" && tv_ != "B"))) {
+  if (past_end_ ||
+      (ims_ == "I" && full && (p_ >= lmax_ || (insert && tv_ != "D" && tv_ != "B")))) {
     Display::Get().GetScreen().Beep();
     return;
   }
@@ -301,12 +316,16 @@ void LineEditor::ApplyChar(const std::string& r) {
       return;
     }
   }
-  if (p_ >= lmax_) return;
+  if (p_ >= lmax_) {
+    past_end_ = tv_ != "B";
+    return;
+  }
   p_ = tv_ == "B" ? 1 : p_ + 1;
 }
 
 void LineEditor::ApplyKey(int k) {
   KyDec kd;
+  past_end_ = false;
   const bool date = tv_ == "D";
   switch (k) {
     case 2067: {  // Ctrl+C: never for a hidden value, which is neither copied nor shown

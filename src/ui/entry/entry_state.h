@@ -57,6 +57,8 @@ struct State {
   std::int32_t CurseurLigne = 0;
   float CurseurX = 0;
   std::string CurseurTexte;
+  // Why the value typed last was refused, shown before "Curseur" while the field is asked again.
+  std::string RefusSaisie;
   std::int32_t AffLLigne = 0;  // the private line variable of AffL
 
   // Keyboard intake.

@@ -64,6 +64,8 @@ void KySaisie::MesBasEcran(const std::string& C, const std::string& Mes) {
   AffPos(l0, c0);
 }
 
+void KySaisie::MotifRefus(const std::string& Motif) { entry::EntryState().RefusSaisie = Motif; }
+
 void KySaisie::AffLig(const std::string& C, const std::string& Mes, std::int32_t& L) {
   std::int32_t col = 0;
   PosAff(L, col);

@@ -60,13 +60,23 @@ TEST_F(EntryEditorTest, ModesDecideWhereTheCaretStartsAndWhetherTheFirstKeyClear
     std::string ims;
     std::string result;
   };
-  for (const Case& c : {Case{"F", "X"}, Case{"P", "XB"}, Case{"V", "ABX"}, Case{"Infini", "X"}}) {
+  for (const Case& c : {Case{"F", "X"}, Case{"P", "XB"}, Case{"V", "X"}, Case{"Infini", "X"}}) {
     scripted->Type("X");
     scripted->Key(13);
     Result r = Edit("AB", c.ims);
     EXPECT_EQ(r.ch, c.result) << c.ims;
     EXPECT_EQ(r.tr, 13) << c.ims;
   }
+  // Mode "V" puts the caret after the value: the first character typed replaces it, a key that
+  // moves the caret first makes it an edit of the value.
+  scripted->Key(35);  // End
+  scripted->Type("X");
+  scripted->Key(13);
+  EXPECT_EQ(Edit("AB", "V").ch, "ABX");
+  scripted->Key(37);  // left
+  scripted->Type("X");
+  scripted->Key(13);
+  EXPECT_EQ(Edit("AB", "V").ch, "AX");
   // Mode "E" starts at the given column and never clears.
   scripted->Type("X");
   scripted->Key(13);
@@ -143,11 +153,14 @@ TEST_F(EntryEditorTest, YesNoAnswerEndsOnOAndN) {
   EXPECT_EQ(r.tr, 13);
   scripted->Type("N");
   EXPECT_EQ(Edit("", "F", "B", 3).ch, "NON");
+  // Any other character is refused with the bell: the answer stays as it was.
+  const int before = scripted->Beeps();
   scripted->Type("x");
   scripted->Key(13);
   r = Edit("OUI", "F", "B", 3);
-  EXPECT_EQ(r.ch, "x");  // the first key cleared the field; the caret stays at 1
+  EXPECT_EQ(r.ch, "OUI");
   EXPECT_EQ(r.col, 1);
+  EXPECT_EQ(scripted->Beeps() - before, 1);
 }
 
 TEST_F(EntryEditorTest, CaretMovesByTabsWordsAndEnds) {
@@ -336,9 +349,10 @@ TEST_F(EntryEditorTest, CaretStandsUnderTheCurrentCharacterOnlyWhileWaiting) {
   for (int t : scripted->timeouts) EXPECT_GT(t, 0);  // the wait sleeps on the terminal
 }
 
-TEST_F(EntryEditorTest, AFullHiddenValueRefusesMoreWithTheBell) {
-  // The user cannot see a password: what does not fit is refused, never written over the
-  // last character, in either mode; a visible value keeps its overwriting.
+TEST_F(EntryEditorTest, AFullValueRefusesMoreWithTheBell) {
+  // What does not fit is refused with the bell, never written over the last character; a
+  // password, which the user cannot see, refuses in either mode. A caret moved back onto the
+  // last character still overwrites it.
   struct Case {
     std::string ims;
     bool insert;
@@ -349,7 +363,8 @@ TEST_F(EntryEditorTest, AFullHiddenValueRefusesMoreWithTheBell) {
       {"I", false, "secret", "secr", 2},
       {"I", true, "secret", "secr", 2},
       {"I", false, "abcd", "abcd", 0},
-      {"F", false, "secret", "sect", 0},
+      {"F", false, "secret", "secr", 2},
+      {"V", false, "abcdef", "abcd", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ims + (c.insert ? " insert " : " ") + c.typed);
@@ -362,6 +377,13 @@ TEST_F(EntryEditorTest, AFullHiddenValueRefusesMoreWithTheBell) {
     EXPECT_EQ(scripted->Beeps() - before, c.beeps);
   }
   KySaisie::SetModeInsertion(false);
+  const int before = scripted->Beeps();
+  scripted->Type("abcd");
+  scripted->Key(39);  // right: the caret stays on the last character, now to edit it
+  scripted->Type("x");
+  scripted->Key(13);
+  EXPECT_EQ(Edit("", "F", "C", 4).ch, "abcx");
+  EXPECT_EQ(scripted->Beeps() - before, 0);
 }
 
 TEST_F(EntryEditorTest, ValueIsRedrawnInBlackAtTheEnd) {
