@@ -41,6 +41,22 @@ TEST_F(ShellTest, StartUpScreenShowsTheDateLineAndTheCaption) {
       << shown;
 }
 
+TEST_F(ShellTest, AnotherDateTypedIsNamedInTheQuestionThenConfirmed) {
+  screen->Type("31012026");
+  screen->Key(13);  // the question now names that date
+  screen->Key(13);  // confirmed
+  Run();
+  EXPECT_EQ(kd.Dat(), "31/01/2026");
+  ASSERT_GE(screen->before_event.size(), 10u);
+  // Before the confirming Enter: the question names Saturday the 31st, no longer Wednesday.
+  const std::string& shown = screen->before_event[9];
+  EXPECT_NE(shown.find("Confirmez la Date du Samedi 31/01/2026"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Mercredi"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Dans toute l'Application : Alt+C Aide Clavier - Alt+A Aide"),
+            std::string::npos)
+      << shown;
+}
+
 TEST_F(ShellTest, AnOpeningMemberNamedByTheApplicationRunsOnceBeforeTheLoop) {
   app->On("Prepare");
   screen->Key(13);
