@@ -66,6 +66,14 @@ void SupprimeSous(CgData& d, CgFile file, CgIndex primary, const std::string& pr
 
 }  // namespace
 
+bool NumeroDeCompte(const std::string& numero) {
+  if (numero.empty() || numero[0] < '1' || numero[0] > '9') return false;
+  for (char c : numero) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
 void CopiePc(const CgBuffers& from, CgBuffers& to) {
   for (const CgField& f : CgDesc(CgFile::Pc).fields) to.*f.buffer = from.*f.buffer;
 }
@@ -107,6 +115,7 @@ void EcranPC::Execute() {
   KyDec kd;
   ValeursInitiales();
   ncpc_ = num_;
+  const std::string donne = Trim(num_);  // the number the caller gave, named nom_
   saiF_ = !ncpc_.empty();
   num_.clear();
 
@@ -127,6 +136,9 @@ void EcranPC::Execute() {
     }
     if (!trouve_) {
       Defauts();
+      // A new account starts with an empty name, or with the name its caller gave it: never
+      // with the name of the account handled before.
+      v_.NOMPC = Trim(ncpc_) == donne ? nom_ : std::string();
     } else if (kd.Cp() == "QV" && Trim(v_.CodeTva).empty()) {
       // This company's accounts of classes 6 and 7 get the normal rate when they are opened.
       const char c = v_.NCPC.empty() ? ' ' : v_.NCPC[0];
@@ -221,7 +233,17 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
       return true;
     }
     if (TR == kd.FH() || TR == kd.PH()) return false;
-    return !Trim(ncpc_).empty();
+    if (Trim(ncpc_).empty()) return false;
+    // A new account's number starts with its class, a digit from 1 to 9, followed by digits or
+    // capital letters; an existing account opens whatever its number.
+    if (!NumeroDeCompte(Trim(ncpc_)) &&
+        cgsvc::Find(d_.NBa(CgIndex::Pc), Fit(Trim(ncpc_), kNumero)) == 0) {
+      ks.MesSR("NCPC", "I",
+               "No de Compte Incorrect : un Chiffre de 1 à 9, puis des Chiffres ou des Lettres"_cp,
+               true);
+      continue;
+    }
+    return true;
   }
 }
 
@@ -268,7 +290,10 @@ bool EcranPC::Suppression() {
     ks.Attente();
     return false;
   }
-  // The answer is typed right of the mode shown after the number.
+  // The question stands beside the mode shown after the number, the answer right of it.
+  ks.MesAD("NCPC", "I",
+           "SUPPRESSION - Confirmez la Suppression du Compte "_cp + Trim(v_.NCPC) + " " +
+               Trim(v_.NOMPC) + " :");
   bool oui = false;
   std::int16_t tr = 0;
   ks.SaiLON(oui, tr, "B");
