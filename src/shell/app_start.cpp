@@ -81,9 +81,9 @@ void KyApplication::Application(const ObjectRef& Apl, const std::string& A,
   if (AsBool(shell::Call(AplExe, "PrevInstance"))) {
     shell::Message("Information", "Application " + AsText(shell::Call(AplExe, "Title")),
                    "Le Logiciel @" + AsText(shell::Call(AplExe, "EXEName")) +
-                       "@ est déjà ~@Actif~@ dans la @Barre des Tâches@. Nous allons Fermer "
-                       "cette nouvelle instance. Veuillez@ Rappeler@, ensuite, l'instance "
-                       "précédente dans la@ Barre des Tâches@."_cp);
+                       "@ est déjà ~@Actif~@ sur ce poste. Nous allons Fermer cette nouvelle "
+                       "instance. Veuillez@ Reprendre@, ensuite, l'instance précédente dans son "
+                       "terminal."_cp);
     return;
   }
   // 4. The start-up screen.

@@ -173,7 +173,7 @@ TEST_F(ShellTest, AnUnknownProgramSaysSoAndTheMenuComesBack) {
   EXPECT_THAT(From("Menu"), ::testing::Contains("Message Information Programme Absent dans Cg"));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Le programme <@Inconnu·@> n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
+            "Le programme @Inconnu@ n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Menu"), 2);  // the menu came back
   EXPECT_TRUE(anomaly->message.empty());
 }
@@ -250,7 +250,7 @@ TEST_F(ShellTest, ASystemProgramWithoutTheSystemUtilitiesIsNotInstalled) {
   Run();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Le programme <@reconsba·@> n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
+            "Le programme @reconsba@ n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
 }
 
 TEST_F(ShellTest, AnUnknownModuleIsAnAnomaly) {
@@ -310,9 +310,9 @@ TEST_F(ShellTest, ASecondInstanceShowsTheMessageAndRunsNothing) {
   EXPECT_THAT(Calls(), ElementsAre("Message Information Application Quorvane CG"));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Le Logiciel @quorvane-cg@ est déjà ~@Actif~@ dans la @Barre des Tâ"_cp
-            "ches@. Nous allons Fermer cette nouvelle instance. Veuillez@ Rappeler@, ensuite, "
-            "l'instance précédente dans la@ Barre des Tâches@."_cp);
+            "Le Logiciel @quorvane-cg@ est déjà ~@Actif~@ sur ce poste. Nous allons Fermer "
+            "cette nouvelle instance. Veuillez@ Reprendre@, ensuite, l'instance précédente dans "
+            "son terminal."_cp);
 }
 
 TEST_F(ShellTest, TheDisketteBackupMakesTheCommonFilesArchive) {
