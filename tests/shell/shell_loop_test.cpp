@@ -88,7 +88,8 @@ TEST_F(ShellTest, AWrongDateIsEditedAgain) {
   screen->Type("31022026");
   screen->Key(13);
   screen->Type("27022026");
-  screen->Key(13);
+  screen->Key(13);  // the question names that date
+  screen->Key(13);  // confirmed
   Run();
   EXPECT_EQ(kd.Dat(), "27/02/2026");
 }

@@ -270,7 +270,10 @@ void LineEditor::ShowCaretAndRead(std::string& r, std::int16_t& code) {
   st.DernierCaretX = st.PosCaretX;
   st.CaretVisible = true;
   entry::PlaceCaret(x, y, ks_.LargeurTexte(std::string(1, under)), st.ModeInsertion, true);
+  st.CaractereRepete = false;
   ks_.Saisie(r, code);
+  // A character repeated by Ctrl+R edits the value: it never replaces the value proposed.
+  if (code == 0 && st.CaractereRepete) first_ = false;
 }
 
 void LineEditor::ApplyChar(const std::string& r) {

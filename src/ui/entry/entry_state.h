@@ -59,6 +59,8 @@ struct State {
   std::string CurseurTexte;
   // Why the value typed last was refused, shown before "Curseur" while the field is asked again.
   std::string RefusSaisie;
+  // The character handed back by the last key read is the one Ctrl+R repeats, not one typed.
+  bool CaractereRepete = false;
   std::int32_t AffLLigne = 0;  // the private line variable of AffL
 
   // Keyboard intake.

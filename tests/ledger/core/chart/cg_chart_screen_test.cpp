@@ -219,6 +219,7 @@ TEST_F(ChartScreenTest, ANameUsedByAnotherAccountIsRefused) {
   scripted->Type("403000");
   scripted->Key(kEnter);
   Field("COMPTE 401");
+  scripted->Key(kEnter);  // the homonym warning read
   Field("COMPTE 403");
   Enters(3);
   // An existing account keeps its own name.
@@ -237,8 +238,9 @@ TEST_F(ChartScreenTest, HomonymsOfAnAccountLeftAreNoLongerShown) {
   Comptes().Account("401", false);
   scripted->Type("403000");
   scripted->Key(kEnter);
-  Field("COMPTE 401");  // refused, the homonym shown
-  scripted->Key(kUp);   // back to the number, for another account
+  Field("COMPTE 401");     // refused, the homonym shown
+  scripted->Key(kEnter);  // the warning read
+  scripted->Key(kUp);     // back to the number, for another account
   watching->watch = "Homonyme dans Compte(s) 401";
   Run();
   EXPECT_TRUE(watching->seen);
@@ -377,7 +379,7 @@ TEST_F(ChartScreenTest, F6ShowsTheAccountItAsksAbout) {
                                     std::string(c.deleted);
     watching->seen = false;
     Run();  // the script runs out at the question (or at the wait after the refusal)
-    EXPECT_TRUE(watching->seen) << watching->watch;
+    EXPECT_TRUE(watching->seen) << watching->watch << "\n" << Dump();
     // Nothing redraws the values after the question: they are those it was asked with.
     const std::string dump = Dump();
     EXPECT_TRUE(OnScreen("COMPTE " + std::string(c.deleted))) << dump;
