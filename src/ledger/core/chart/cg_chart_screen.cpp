@@ -290,10 +290,9 @@ bool EcranPC::Suppression() {
     ks.Attente();
     return false;
   }
-  // The question stands beside the mode shown after the number, the answer right of it.
-  ks.MesAD("NCPC", "I",
-           "SUPPRESSION - Confirmez la Suppression du Compte "_cp + Trim(v_.NCPC) + " " +
-               Trim(v_.NOMPC) + " :");
+  // The question stands in place of the mode shown after the number, the answer right of it;
+  // it fits the smallest terminal whatever the number (the name is on the line below).
+  ks.MesAD("NCPC", "I", "SUPPRESSION du Compte " + Trim(v_.NCPC) + " - Confirmez :");
   bool oui = false;
   std::int16_t tr = 0;
   ks.SaiLON(oui, tr, "B");

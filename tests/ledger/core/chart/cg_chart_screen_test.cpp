@@ -238,7 +238,7 @@ TEST_F(ChartScreenTest, HomonymsOfAnAccountLeftAreNoLongerShown) {
   Comptes().Account("401", false);
   scripted->Type("403000");
   scripted->Key(kEnter);
-  Field("COMPTE 401");     // refused, the homonym shown
+  Field("COMPTE 401");    // refused, the homonym shown
   scripted->Key(kEnter);  // the warning read
   scripted->Key(kUp);     // back to the number, for another account
   watching->watch = "Homonyme dans Compte(s) 401";
@@ -374,9 +374,9 @@ TEST_F(ChartScreenTest, F6ShowsTheAccountItAsksAbout) {
     scripted->Key(kPgUp);  // back to the number, the values of the first account still shown
     Field(c.deleted, kF6);
     // The question names the account beside the mode, its answer right of it.
-    watching->watch = c.moved ? std::string("Impossible")
-                              : "SUPPRESSION - Confirmez la Suppression du Compte "_cp +
-                                    std::string(c.deleted);
+    watching->watch = c.moved
+                          ? std::string("Impossible")
+                          : "SUPPRESSION du Compte " + std::string(c.deleted) + " - Confirmez :";
     watching->seen = false;
     Run();  // the script runs out at the question (or at the wait after the refusal)
     EXPECT_TRUE(watching->seen) << watching->watch << "\n" << Dump();
