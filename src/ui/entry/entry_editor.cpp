@@ -284,10 +284,9 @@ void LineEditor::ApplyChar(const std::string& r) {
     return;
   }
   const bool insert = KySaisie::ModeInsertion();
-  // The first character typed replaces the value proposed, as the keyboard help says, also
-  // where the caret starts after the value (mode "V"); a key that moved the caret first makes
-  // it an edit of the value.
-  if (Clears() && first_ && (p_ == 1 || ims_ == "V") && tv_ != "D") {
+  // The first character typed replaces the value proposed, as the keyboard help says, where
+  // the caret starts on it; mode "V" (SaiF) continues after the value.
+  if (Clears() && first_ && p_ == 1 && tv_ != "D") {
     ch_.assign(static_cast<std::size_t>(lmax_), ' ');
     p_ = 1;
     u_ = 0;
