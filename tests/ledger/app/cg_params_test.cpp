@@ -342,7 +342,7 @@ TEST_F(CgAppTest, ListingOnThePdfPrinter) {
       "FICHIERPARAMETREDUBILANBILAN.DAT",
       "REGIMEASSOCIATIFOUI",
       "CodeMonnaieE",
-      "LettrageParNodePieceN",
+      "LettrageParNodePièceN"_cp,
       "LettrageParDateEchéance/ValeurO"_cp,
       "LettrageParSoldeNulN",
       "LettrageParMontantsIdentiquesO",
