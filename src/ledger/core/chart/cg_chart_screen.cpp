@@ -276,7 +276,7 @@ void EcranPC::Recherche(bool suppression) {
     v_.TOTDPC = v_.TOTCPC = v_.SOLDEPC = v_.SOLDEAN1 = zero;
     v_.SENSAN1 = " ";
     GrilleCleAna().NbCleAna() = 0;
-    ks.MesAD("NCPC", "B", "CREATION");
+    ks.MesAD("NCPC", "B", "Création"_cp);
   }
 }
 

@@ -192,7 +192,7 @@ TEST_F(ChartScreenTest, ANewAccountHasItsOwnNumberAndAnEmptyName) {
     watching->seen = false;
     Run();
     EXPECT_TRUE(watching->seen) << Dump();
-    EXPECT_FALSE(OnScreen("CREATION")) << Dump();
+    EXPECT_FALSE(OnScreen("Création"_cp)) << Dump();
   }
   EXPECT_FALSE(Compte("N").has_value());
 }
