@@ -165,6 +165,10 @@ class KySaisie : public Object {
   void SaiD(const std::string& I, std::string& C, std::int16_t& TR, std::int32_t& O,
             const std::string& Coul = "B");
   void SaiF(const std::string& I, std::string& C, std::int16_t& TR, const std::string& Coul = "B");
+  // A value proposed: the caret after it, as SaiF, but the first character typed replaces it,
+  // as in any field; a key that moves the caret (or Backspace) first keeps it to be edited.
+  void SaiProp(const std::string& I, std::string& C, std::int16_t& TR,
+               const std::string& Coul = "B");
   void SaisDonnee(const std::string& P, const std::string& I, std::string& C, std::int16_t& TR,
                   std::int32_t* O = nullptr, const std::string& LRacAutoNb = "[]",
                   const std::string& Coul = "B");

@@ -126,7 +126,7 @@ class LineEditor {
   float caret_x_, caret_y_;
   int lmax_ = 0, colmax_ = 0, width_ = 0, off_ = 0, p_ = 1, u_ = 0;
   bool first_ = true, finished_ = false;
-  bool past_end_ = false;  // the last position was just written: the caret stands past it
+  bool past_end_ = false;           // the last position was just written: the caret stands past it
   std::size_t status_length_ = 11;  // "Curseur 001"
 };
 
@@ -157,7 +157,7 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
   off_ = 0;
   first_ = true;
   finished_ = lmax_ == 0;
-  if (ims_ == "V") {
+  if (ims_ == "V" || ims_ == "R") {
     p_ = std::min(u_ + 1, lmax_);
   } else if (ims_ == "E") {
     p_ = std::max<int>(col, 1);
@@ -213,8 +213,8 @@ void LineEditor::DrawStatus() {
   const std::string caret = "Curseur " + CaretNumber(p_);
   const std::string status = st.RefusSaisie.empty() ? caret : st.RefusSaisie + " - " + caret;
   const std::int32_t line = ks_.NbLigne() - 1;
-  const auto x = static_cast<float>(
-      entry::IntDiv(entry::ScaleWidth(s) - ks_.LargeurTexte(status), 2));
+  const auto x =
+      static_cast<float>(entry::IntDiv(entry::ScaleWidth(s) - ks_.LargeurTexte(status), 2));
   if (st.CurseurSurface == s.get() && (st.CurseurLigne != line || st.CurseurX != x)) {
     const double y = ks_.WinLigne(static_cast<float>(st.CurseurLigne));
     if (entry::ShowsText(s, st.CurseurX, y, st.CurseurTexte)) {
@@ -285,8 +285,9 @@ void LineEditor::ApplyChar(const std::string& r) {
   }
   const bool insert = KySaisie::ModeInsertion();
   // The first character typed replaces the value proposed, as the keyboard help says, where
-  // the caret starts on it; mode "V" (SaiF) continues after the value.
-  if (Clears() && first_ && p_ == 1 && tv_ != "D") {
+  // the caret starts on it, and in mode "R" (SaiProp) from after it; mode "V" (SaiF) continues
+  // after the value.
+  if (Clears() && first_ && (p_ == 1 || ims_ == "R") && tv_ != "D") {
     ch_.assign(static_cast<std::size_t>(lmax_), ' ');
     p_ = 1;
     u_ = 0;
@@ -297,8 +298,7 @@ void LineEditor::ApplyChar(const std::string& r) {
   // value other than the one typed). A hidden value (a password), which the user cannot see,
   // refuses any character once full, also in insert mode.
   const bool full = ch_.find_last_not_of(' ') + 1 >= static_cast<std::size_t>(lmax_);
-  if (past_end_ ||
-      (ims_ == "I" && full && (p_ >= lmax_ || (insert && tv_ != "D" && tv_ != "B")))) {
+  if (past_end_ || (ims_ == "I" && full && (p_ >= lmax_ || (insert && tv_ != "D" && tv_ != "B")))) {
     Display::Get().GetScreen().Beep();
     return;
   }
@@ -426,8 +426,7 @@ void LineEditor::ApplyKey(int k) {
   }
   if ((k >= kd.F1() && k <= kd.F12()) || k == kd.CR() || k == kd.FH() || k == kd.FB() ||
       k == kd.PH() || k == kd.PB() ||
-      ((k == 35 || k == 36 || k == 37 || k == 39) &&
-       entry::EntryState().BrowseKeysEndField)) {
+      ((k == 35 || k == 36 || k == 37 || k == 39) && entry::EntryState().BrowseKeysEndField)) {
     tr_ = static_cast<std::int16_t>(k);
     finished_ = true;
   }

@@ -137,6 +137,32 @@ INSTANTIATE_TEST_SUITE_P(
                       MontantCas{"NegativeConfirmed", {"-50", "<O>"}, -50, " ", 0}),
     [](const ::testing::TestParamInfo<MontantCas>& i) { return std::string(i.param.name); });
 
+// An amount refused is asked again with its reason on the caret line.
+class EntryAmountRefused
+    : public EntryFields,
+      public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(EntryAmountRefused, SaysWhyWhileItIsAskedAgain) {
+  const auto& [typed, reason] = GetParam();
+  watching->watch = std::string(reason) + " - Curseur";
+  JusquAuMontant();
+  Field(typed);
+  Field("12");
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 1u) << Screen();
+  EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, EntryAmountRefused,
+                         ::testing::Values(std::pair{"12,345",
+                                                     "2 D\xE9"
+                                                     "cimales au Plus"},
+                                           std::pair{"12a", "Nombre Incorrect"},
+                                           std::pair{"12,3.4", "Nombre Incorrect"}));
+
 TEST_F(EntryFields, TooManyDigitsSaySo) {
   JusquAuMontant();
   watching->watch = MessageMontantTropGrand();
@@ -266,6 +292,47 @@ TEST_F(EntryFields, LabelLinesTypedRecalledAndCut) {
   RecordFileService().LireFichier(Data().NF(CgFile::Libecr), 5, encore);
   EXPECT_TRUE(KyNbCh::FRD(encore).empty()) << "a fifth label line: " << encore;
 }
+
+// The first label line proposes the account's name with the caret after it. As in every field,
+// the first character typed replaces it; a caret key first keeps it to be completed; a full
+// line refuses more with the bell.
+struct LibelleCas {
+  const char* name;
+  std::vector<int> keys;  // before the text
+  std::string typed;
+  std::string stored;
+};
+void PrintTo(const LibelleCas& c, std::ostream* os) { *os << c.name; }
+
+class EntryLabel : public EntryFields, public ::testing::WithParamInterface<LibelleCas> {};
+
+TEST_P(EntryLabel, TheProposedNameIsReplacedByTheFirstCharacterOrCompleted) {
+  const LibelleCas& c = GetParam();
+  Field("VT");
+  scripted->Key(kEnter);  // column 1
+  Field("411000");
+  Field("15032024");
+  scripted->Key(kEnter);  // nature FA
+  for (int k : c.keys) scripted->Key(k);
+  scripted->Type(c.typed);
+  scripted->Key(kEnter);
+  Field("F001");
+  Field("10");
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  ASSERT_EQ(Mouvements().size(), 1u) << Screen();
+  EXPECT_EQ(Stored(CgFile::Libecr, 1).substr(6, 40), Fit(c.stored, 40)) << Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstLine, EntryLabel,
+    ::testing::Values(
+        LibelleCas{"Replaced", {}, "FACTURE PAIN", "FACTURE PAIN"},
+        LibelleCas{"Kept", {}, "", "COMPTE 411000"},
+        LibelleCas{"CompletedAfterEnd", {35}, " F12", "COMPTE 411000 F12"},
+        LibelleCas{"CorrectedAfterBackspace", {8}, "1", "COMPTE 411001"},
+        LibelleCas{"FullLineRefusesMore", {}, std::string(40, 'X') + "YZ", std::string(40, 'X')}),
+    [](const ::testing::TestParamInfo<LibelleCas>& i) { return std::string(i.param.name); });
 
 TEST_F(EntryFields, DueDateF12TakesTheMovementDateAndF2CancelsIt) {
   Journal("EC", "[1]", "", "N");
