@@ -103,10 +103,8 @@ TEST_F(EntryScenario, ASaleOfThreeLinesIsPostedToTheByte) {
   bool trouve = false;
   KyBa().LectCle(Data().NBa(CgIndex::Parcg), "01", Data().NF(CgFile::Parcg), trouve);
   EXPECT_EQ(Data().buf.JALPARCG, "VT    ");
-  // The interface buffer holds its end record only.
-  std::ifstream in(dir.string() + "/01/01TampCG.Dat", std::ios::binary);
-  const std::string tampon((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(tampon, std::string(253, '\0') + "\r\n");
+  // Nothing was transmitted to other sites: no interface buffer.
+  EXPECT_FALSE(std::filesystem::exists(dir / "01" / "01TampCG.Dat"));
   // The program's notices ended: no rebuild mark.
   EXPECT_FALSE(std::filesystem::exists(dir / "01Recons.txt"));
   EXPECT_EQ(kd.MajEnCours(), 0);
@@ -336,8 +334,8 @@ TEST_F(EntryScenario, SixEntriesOnTheSmallestTerminalKeepTheScreenInPlace) {
   kd.KyF() = kyp;
   Field("VT");
   for (int e = 0; e < 6; ++e) {
-    scripted->Key(kEnter);                 // column 1
-    Field(e == 5 ? "411200" : "411000");   // the sixth: an account to create, refused
+    scripted->Key(kEnter);                // column 1
+    Field(e == 5 ? "411200" : "411000");  // the sixth: an account to create, refused
     if (e == 5) break;
     if (e == 0) {
       Field("15032024");

@@ -207,6 +207,51 @@ TEST_F(EntriesTest, EntriesKeyedListing) {
   EXPECT_LT(Find(multisite, "JournalVTVENTES-EcrituredeDébut4"_cp), multisite.size());
 }
 
+// The multisite listing opens the interface buffer the first time it transmits. An earlier
+// buffer that still holds movements is replaced only when the user says so: kept, the listing
+// goes on without transmission.
+TEST_F(EntriesTest, TheMultisiteListingOpensTheBufferAndAsksBeforeReplacingOne) {
+  for (int i = 1; i <= 2; ++i) Vente("05/03/2024", i, 1, std::to_string(i));
+  const std::string chemin = CheminTampCG();
+  auto multisite = [&] {
+    Courant("VT");
+    Etat().TabJaUtil = {JaUtil{Fit("VT", 6), PackOrdMvt(1, 3), true}};
+    Etat().NoJaCour = 0;
+    VarMvt().SoldeEcriture = 0;
+    scripted->Key(kEnter);
+    scripted->Key(kEnter);
+    Reponse("O");
+    SurImprimante();
+    ListeEcrSaisies(Data());
+    EXPECT_FALSE(scripted->ran_out);
+  };
+  auto contenu = [&] {
+    std::ifstream in(chemin, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  ASSERT_FALSE(std::filesystem::exists(chemin));
+  multisite();
+  ASSERT_TRUE(TampCGOuvert());
+  CloTampCG();
+  EXPECT_GT(CompteurTampCG(), 2);  // the movements of entries 1 and 2, and the end record
+  const std::string transmis = contenu();
+  PdfLines();
+  messages->noted.clear();
+
+  // Kept: nothing transmitted, the earlier buffer as it was.
+  messages->answers = {"Annuler"};
+  multisite();
+  EXPECT_FALSE(TampCGOuvert());
+  ASSERT_FALSE(messages->noted.empty());
+  EXPECT_EQ(messages->noted[0].type, "Avertissement");
+  EXPECT_EQ(messages->noted[0].focus, "Annuler");
+  EXPECT_NE(messages->noted[0].text.find(chemin), std::string::npos) << messages->noted[0].text;
+  EXPECT_EQ(contenu(), transmis);
+  const auto lines = PdfLines();
+  EXPECT_LT(Find(lines, "LISTEDESECRITURESSAISIES"), lines.size())
+      << ::testing::PrintToString(lines);
+}
+
 // Nothing keyed since the journal was opened: no start proposed (up leaves); an entry in progress
 // that is not balanced: no multisite question.
 TEST_F(EntriesTest, EntriesKeyedWithoutEntryOrUnbalanced) {
