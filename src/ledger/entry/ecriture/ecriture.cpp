@@ -2,6 +2,8 @@
 // that posts a movement into it and the one that takes a movement out, and its balances.
 #include "ledger/entry/ecriture/ecriture.h"
 
+#include <cstdlib>
+
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
@@ -64,7 +66,7 @@ std::int32_t Ecriture::SoldeDesMouvements() {
   BracketListService bl;
   std::int32_t dernier = 0;
   while (bl.NbListe(liste) > 0) {
-    dernier = KyNbCh::FRecNb(bl.PreList(liste));
+    dernier = static_cast<std::int32_t>(std::strtol(bl.PreList(liste).c_str(), nullptr, 10));
     d_.Lire(CgFile::Ecrit, dernier);
     const CgBuffers& b = d_.buf;
     CumuleSoldes(v_.SoldeEcriture, v_.SoldeEcritureEuro, TrimEnd(b.SENSM), ky::Montant(b.MTM),

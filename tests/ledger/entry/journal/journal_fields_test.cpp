@@ -45,7 +45,7 @@ class EntryFields : public JournalEntryTest {
     SetCgEcran(ecran);
   }
 
-  // Posts a movement of the sales journal directly, as a former entry left it.
+  // Posts a movement of the sales journal directly, in a former balanced entry.
   void Poste(const std::string& compte, const std::string& sens, double montant,
              const std::string& piece, const std::string& piece2 = "",
              const std::string& date = "10/03/2024", const std::string& journal = "VT",
@@ -68,6 +68,19 @@ class EntryFields : public JournalEntryTest {
     v.ANOPM = piece2;
     v.LLIBM = "[ANCIEN]";
     std::int32_t e = 0;
+    EnrEcr(d, v, e);
+    // The former entry balanced by a movement without piece (on 706000 in the sales journal,
+    // 512000 elsewhere): an entry left unbalanced would be taken back when the journal opens.
+    const bool ventes = Fit(journal, 6) == Fit("VT", 6);
+    KyBa().LectCle(d.NBa(CgIndex::Jac), Fit(journal, 6) + KyNbCh::FCD(ventes ? "2" : col, 2),
+                   d.NF(CgFile::Jac), t);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(CalOrdEcr(d, v.NOORDM, v.NOMVTM));
+    v.NCM = ventes ? "706000" : "512000";
+    v.SENSM = sens == "D" ? "C" : "D";
+    v.NOPM.clear();
+    v.ANOPM.clear();
+    v.LLIBM = "[ANCIEN]";
     EnrEcr(d, v, e);
   }
 
@@ -648,7 +661,7 @@ TEST_F(EntryFields, PieceSearchOfAMovementWhoseAccountIsGone) {
   EXPECT_NE(Anomalies().find("No de Compte 411555 Inconnu Suite à Recherche Par Pièce"_cp),
             std::string::npos);
   EXPECT_GE(RowOf("Compte 411555 Inconnu"), 0) << Screen();
-  EXPECT_TRUE(Mouvements().size() == 1u);
+  EXPECT_TRUE(Mouvements().size() == 2u);  // the former entry's, nothing more
 }
 
 TEST_F(EntryFields, PieceSearchListsAtMost2000Movements) {

@@ -238,7 +238,8 @@ TEST_F(EntriesTest, TheMultisiteListingOpensTheBufferAndAsksBeforeReplacingOne) 
   PdfLines();
   messages->noted.clear();
 
-  // Kept: nothing transmitted, the earlier buffer as it was.
+  // Kept: nothing transmitted, the earlier buffer as it was. The question is the user's.
+  SetConfirmeRemplacementTamp({});
   messages->answers = {"Annuler"};
   multisite();
   EXPECT_FALSE(TampCGOuvert());
