@@ -88,7 +88,7 @@ bool FichiersTrouves(EcranEnt& e, const std::string& code) {
   try {
     const std::string ailleurs = ent::MetDossierDeCote(code);
     ent::Dire("Information", "Création d'une Entreprise"_cp,
-              "Les Fichiers trouvés pour le Code @"_cp + code + "@ sont mis de Côté dans @"_cp +
+              "Les Fichiers trouvés pour le Code @"_cp + code + "@ sont mis de côté dans @"_cp +
                   ailleurs + "@");
   } catch (const KyError& err) {
     ent::Dire("Probleme", "Création d'une Entreprise"_cp, err.Description());

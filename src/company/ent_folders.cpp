@@ -116,7 +116,7 @@ void ProposeReconsIndex(const std::string& code) {
       "Avertissement", "Index à Reconstruire"_cp,
       "Une mise à jour des fichiers de l'entreprise @"_cp + code +
           "@ a été interrompue : ses index (B-Arbres) doivent être reconstruits avant de "
-          "travailler.@Tapez Ok pour lancer maintenant la Reconstruction des B-Arbres, Annuler "
+          "travailler. @Tapez Ok pour lancer maintenant la Reconstruction des B-Arbres, Annuler "
           "pour la lancer plus tard par le menu Système."_cp);
   if (answer == "Ok") kd.ProgAChainer() = "#Schemor#reconsba";
 }

@@ -32,13 +32,14 @@ std::string EnMajuscules(std::string s) {
 
 // The consultation list's header, with the application's main file named.
 std::string EnteteConsultation() {
-  return "[[G,2,Code],[G,25,Nom Entreprise],[D,12,Taille],[G,10,Utilisation],[G,10,Saisie : " +
+  return "[[G,2,Code],[G,25,Nom Entreprise],[D,12,Octets],[G,10,Utilisation],[G,10,Saisie : " +
          EscapeListText(KyDec().NomFichierPrincipal()) + "]]";
 }
 
 const char* const kCadreListe =
-    "[MS,1,[[C,Code,A,2,G],[N,Nom,A,25,G],[@Dates d'Exercice,[D,Debut,A,8,D],[F,Fin,A,8,D],"
-    "[B,Blocage,A,8,D]],[@Utilisation,[T,Taille,A,12,D],[U,Date,A,8,D],[S,Saisie,A,8,D]]],[]]";
+    "[MS,1,[[C,Code,A,2,G],[N,Nom,A,25,G],[@Dates d'Exercice,[D,D\xE9"
+    "but,A,8,D],[F,Fin,A,8,D],[B,Blocage,A,8,D]],[@Utilisation,[T,Octets,A,12,D],"
+    "[U,Date,A,8,D],[S,Saisie,A,8,D]]],[]]";
 
 // The report members the list prints with, reached by name on the report object.
 const char* const kMembresEdition[] = {"OuvEdt", "EdTitre", "CadrEdt",     "ACol",

@@ -140,9 +140,24 @@ bool Create(const std::string& code) {
   return true;
 }
 
+// Where a company is in use, from its marker: another program of this computer (its process
+// named) or another computer.
+std::string InUseWhere(const std::string& code) {
+  const fs::path marker = ExistingMarker(KyEnt::CheminMarqueur(code));
+  std::istringstream in(marker.empty() ? std::string() : ReadAll(marker));
+  std::string marker_host, pid_text;
+  char host[256] = {};
+  if (std::getline(in, marker_host) && std::getline(in, pid_text) &&
+      ::gethostname(host, sizeof host - 1) == 0 && marker_host == host && !pid_text.empty() &&
+      pid_text.find_first_not_of("0123456789") == std::string::npos) {
+    return "sur ce poste par un autre programme (processus " + pid_text + ")";
+  }
+  return "sur un autre poste";
+}
+
 void ShowInUse(const std::string& c) {
   ent::Dire("Information", "Vérification de l'utilisation des entreprises"_cp,
-            "L'entreprise @" + c + "@ est en cours d'utilisation sur un autre poste");
+            "L'entreprise @" + c + "@ est en cours d'utilisation " + InUseWhere(c));
 }
 
 // The process id written in a marker made on this host by a process that no longer runs; 0 for

@@ -107,9 +107,12 @@ void KyApplication::AppelProg(const ObjectRef& A, const std::string& P) {
   // A member missing on the object itself is a program that is not installed; the same error
   // raised inside a program is an unexpected error like any other.
   if (!A || !A->HasMember(P)) {
+    // The program is named as the menu names it, without the mark of the registry's names.
+    std::string nom = P;
+    if (!nom.empty() && nom.back() == kProgramMark) nom.pop_back();
     shell::Message(
         "Information", "Programme Absent dans " + kd.NomApp(),
-        "Le programme <@" + P + "@> n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
+        "Le programme @" + nom + "@ n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
   } else {
     std::string source = P;
     if (!source.empty() && source.back() == kProgramMark) source.pop_back();

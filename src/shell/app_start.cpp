@@ -81,9 +81,9 @@ void KyApplication::Application(const ObjectRef& Apl, const std::string& A,
   if (AsBool(shell::Call(AplExe, "PrevInstance"))) {
     shell::Message("Information", "Application " + AsText(shell::Call(AplExe, "Title")),
                    "Le Logiciel @" + AsText(shell::Call(AplExe, "EXEName")) +
-                       "@ est déjà ~@Actif~@ dans la @Barre des Tâches@. Nous allons Fermer "
-                       "cette nouvelle instance. Veuillez@ Rappeler@, ensuite, l'instance "
-                       "précédente dans la@ Barre des Tâches@."_cp);
+                       "@ est déjà ~@Actif~@ sur ce poste. Nous allons Fermer cette nouvelle "
+                       "instance. Veuillez@ Reprendre@, ensuite, l'instance précédente dans son "
+                       "terminal."_cp);
     return;
   }
   // 4. The start-up screen.
@@ -131,10 +131,12 @@ void KyApplication::EcranLogo(const std::string& NomApp, const std::string& Path
   Picture picture(LoadLogo(kd.DirProg() + "Menu/" + NomApp + ".txt"));
   logo->SetPicture(&picture);
   const std::string today = AsText(shell::Call(shell::Dates(), "DateJour"));
-  const std::string label =
-      "Confirmez la Date " +
-      AsText(shell::Call(shell::Dates(), "TexteValeurDate",
-                         {shell::Call(shell::Dates(), "ValeurDate", {today})}));
+  const auto question = [](const std::string& date) {
+    return "Confirmez la Date " +
+           AsText(shell::Call(shell::Dates(), "TexteValeurDate",
+                              {shell::Call(shell::Dates(), "ValeurDate", {date})}));
+  };
+  const std::string label = question(today);
   const std::string help = "Dans toute l'Application : Alt+C Aide Clavier - Alt+A Aide";
   // The surface is wide enough for the date line and its help, whatever the logo.
   const int columns = std::max<int>(picture.cells.Columns(),
@@ -150,10 +152,23 @@ void KyApplication::EcranLogo(const std::string& NomApp, const std::string& Path
   std::string fields = "[@NReDim,[DateLog," + label + ",D,,,C]]";
   ks.Mates(fields);
   ks.MesSR("DateLog", "Bleu", help, false, false);
-  // 7. The date.
-  std::string date = today;
+  // 7. The date. Another date typed is named in the question in place of today's (its day of
+  // the week with it) and confirmed by one more Enter.
+  std::string date = today, asked = today;
   std::int16_t tr = 0;
-  ks.Sai("DateLog", date, tr, false, "[]", "B");
+  for (;;) {
+    ks.Sai("DateLog", date, tr, false, "[]", "B");
+    if (kd.AbandonSaisie() || tr == kd.FH() || tr == kd.PH() || date == asked) break;
+    asked = date;
+    std::int32_t line = 0, column = 0;
+    ks.PosAffRub("DateLog", line, column);
+    ks.EffaceLigne(static_cast<std::int16_t>(line), 1);
+    ks.AffPos(line, 1);
+    std::string again = "[@NReDim,[DateLog," + question(date) + ",D,,,C]]";
+    ks.Mates(again);
+    ks.ConsDon("DateLog", date);
+    ks.MesSR("DateLog", "Bleu", help, false, false);
+  }
   // 8. The date as edited, whatever the key. Leaving upwards, or an abandon (a close request
   // while the date waits, which ends the field with no key), ends the run before its first turn.
   kd.Dat() = date;

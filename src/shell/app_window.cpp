@@ -186,7 +186,11 @@ bool KyApplication::DemandeFermeture() {
   if (st.unattended && (kd.MajEnCours() > 0 || DialogWaiting())) EndUnattended();
   const std::string state = kd.AppEnCours();
   const bool abandon_before = kd.AbandonSaisie();
+  const bool updating = kd.MajEnCours() > 0;
   if (!Sortir()) {
+    // An updating program asked its own question: "Annuler" there keeps the user in the program,
+    // at the field that waited, with no second question.
+    if (updating) return false;
     const std::string answer =
         st.unattended
             ? std::string("Ok")

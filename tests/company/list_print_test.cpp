@@ -77,7 +77,7 @@ TEST_F(CompanyListPrinted, TwoCompaniesOnThePdfPrinter) {
   Company("01", "Alpha");
   Company("02", "Beta");
   File("01", "01ECRIT.DAT", 10, "10/03/2025");
-  kd.Cp() = "01";  // the company this workstation works on: the page header names it
+  kd.Cp() = "01";        // the company this workstation works on: the page header names it
   scripted->Type("IE");  // the printer ticked, the screen unticked
   scripted->Key(kEnter);
   KyEnt().ListEnt();
@@ -92,7 +92,7 @@ TEST_F(CompanyListPrinted, TwoCompaniesOnThePdfPrinter) {
   const std::vector<std::string> attendu = {
       "ListedesEntreprises",
       "CodeNomDatesd'ExerciceUtilisation",  // the plain columns' titles beside the groups'
-      "DebutFinBlocageTailleDateSaisie",
+      "DébutFinBlocageOctetsDateSaisie"_cp,
       "01Alpha01/01/2531/12/2531/12/241010/03/2510/03/25",
       "02Beta01/01/2531/12/2531/12/240AucuneAucune",
   };

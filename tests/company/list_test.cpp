@@ -148,7 +148,7 @@ TEST_F(CompanyList, ConsultationProposesTheCurrentCompanyAndGivesTheCodeChosen) 
     ASSERT_EQ(choix->args.size(), 14u);
     EXPECT_EQ(AsText(choix->args[0]), "Liste des Entreprises");
     EXPECT_EQ(AsText(choix->args[1]),
-              "[[G,2,Code],[G,25,Nom Entreprise],[D,12,Taille],[G,10,Utilisation],"
+              "[[G,2,Code],[G,25,Nom Entreprise],[D,12,Octets],[G,10,Utilisation],"
               "[G,10,Saisie : Ecritures]]");
     EXPECT_EQ(AsText(choix->args[2]),
               "[[01,Alpha," + kZero + ",Aucune,Aucune],[02,Beta," + kZero + ",Aucune,Aucune]]");
@@ -170,8 +170,9 @@ TEST_F(CompanyList, PrintedListFrameLinesAndClosingRule) {
   const std::vector<std::string> debut = {
       "OuvEdt(0|0|0|Liste des Entreprises|True|False|False|False|False)",
       "EdTitre(Liste des Entreprises|G|False)",
-      "CadrEdt([MS,1,[[C,Code,A,2,G],[N,Nom,A,25,G],[@Dates d'Exercice,[D,Debut,A,8,D],"
-      "[F,Fin,A,8,D],[B,Blocage,A,8,D]],[@Utilisation,[T,Taille,A,12,D],[U,Date,A,8,D],"
+      "CadrEdt([MS,1,[[C,Code,A,2,G],[N,Nom,A,25,G],[@Dates d'Exercice,[D,D\xE9"
+      "but,A,8,D],"
+      "[F,Fin,A,8,D],[B,Blocage,A,8,D]],[@Utilisation,[T,Octets,A,12,D],[U,Date,A,8,D],"
       "[S,Saisie,A,8,D]]],[]])"};
   // No company: the frame and its closing rule only.
   KyEnt().ListEnt();

@@ -111,12 +111,15 @@ TEST_F(CompanyInUse, AMarkerLeftByACrashOfThisHostMayBeTakenBackAfterAQuestion) 
     std::string answer;  // the answer to the question, if one is asked
     bool asked;
     bool taken;
+    std::string where;  // where the refusal says the company is used
   } cases[] = {
-      {host + "\n" + dead + "\n", "Ok", true, true},
-      {host + "\n" + dead + "\n", "Annuler", true, false},
-      {host + "\n" + alive + "\n", "Ok", false, false},    // still running here
-      {"other-host\n" + dead + "\n", "Ok", false, false},  // another workstation's
-      {host + "\n" + dead + "x\n", "Ok", false, false},    // not understood
+      {host + "\n" + dead + "\n", "Ok", true, true, ""},
+      {host + "\n" + dead + "\n", "Annuler", true, false, ""},
+      // still running here: another program of this computer, named
+      {host + "\n" + alive + "\n", "Ok", false, false,
+       "sur ce poste par un autre programme (processus " + alive + ")"},
+      {"other-host\n" + dead + "\n", "Ok", false, false, "sur un autre poste"},
+      {host + "\n" + dead + "x\n", "Ok", false, false, "sur un autre poste"},  // not understood
   };
   Company("01", "Alpha");
   Company("02", "Beta");
@@ -132,6 +135,10 @@ TEST_F(CompanyInUse, AMarkerLeftByACrashOfThisHostMayBeTakenBackAfterAQuestion) 
     const bool asked =
         messages->texts[0].find("s'est arrêté sans la libérer"_cp) != std::string::npos;
     EXPECT_EQ(asked, c.asked) << messages->texts[0];
+    if (!c.where.empty()) {
+      EXPECT_NE(messages->texts[0].find("est en cours d'utilisation " + c.where), std::string::npos)
+          << messages->texts[0];
+    }
     if (c.taken) {
       EXPECT_EQ(Content(data / "@02.txt"), mine);
       EXPECT_EQ(kd.Cp(), "02");

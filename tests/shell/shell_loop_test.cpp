@@ -41,6 +41,22 @@ TEST_F(ShellTest, StartUpScreenShowsTheDateLineAndTheCaption) {
       << shown;
 }
 
+TEST_F(ShellTest, AnotherDateTypedIsNamedInTheQuestionThenConfirmed) {
+  screen->Type("31012026");
+  screen->Key(13);  // the question now names that date
+  screen->Key(13);  // confirmed
+  Run();
+  EXPECT_EQ(kd.Dat(), "31/01/2026");
+  ASSERT_GE(screen->before_event.size(), 10u);
+  // Before the confirming Enter: the question names Saturday the 31st, no longer Wednesday.
+  const std::string& shown = screen->before_event[9];
+  EXPECT_NE(shown.find("Confirmez la Date du Samedi 31/01/2026"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Mercredi"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Dans toute l'Application : Alt+C Aide Clavier - Alt+A Aide"),
+            std::string::npos)
+      << shown;
+}
+
 TEST_F(ShellTest, AnOpeningMemberNamedByTheApplicationRunsOnceBeforeTheLoop) {
   app->On("Prepare");
   screen->Key(13);
@@ -72,7 +88,8 @@ TEST_F(ShellTest, AWrongDateIsEditedAgain) {
   screen->Type("31022026");
   screen->Key(13);
   screen->Type("27022026");
-  screen->Key(13);
+  screen->Key(13);  // the question names that date
+  screen->Key(13);  // confirmed
   Run();
   EXPECT_EQ(kd.Dat(), "27/02/2026");
 }
@@ -157,7 +174,7 @@ TEST_F(ShellTest, AnUnknownProgramSaysSoAndTheMenuComesBack) {
   EXPECT_THAT(From("Menu"), ::testing::Contains("Message Information Programme Absent dans Cg"));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Le programme <@Inconnu·@> n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
+            "Le programme @Inconnu@ n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
   EXPECT_EQ(std::count(log.begin(), log.end(), "Menu"), 2);  // the menu came back
   EXPECT_TRUE(anomaly->message.empty());
 }
@@ -234,7 +251,7 @@ TEST_F(ShellTest, ASystemProgramWithoutTheSystemUtilitiesIsNotInstalled) {
   Run();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Le programme <@reconsba·@> n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
+            "Le programme @reconsba@ n'est pas Installé, Veuillez contacter ~QUORVANE~"_cp);
 }
 
 TEST_F(ShellTest, AnUnknownModuleIsAnAnomaly) {
@@ -294,9 +311,9 @@ TEST_F(ShellTest, ASecondInstanceShowsTheMessageAndRunsNothing) {
   EXPECT_THAT(Calls(), ElementsAre("Message Information Application Quorvane CG"));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            "Le Logiciel @quorvane-cg@ est déjà ~@Actif~@ dans la @Barre des Tâ"_cp
-            "ches@. Nous allons Fermer cette nouvelle instance. Veuillez@ Rappeler@, ensuite, "
-            "l'instance précédente dans la@ Barre des Tâches@."_cp);
+            "Le Logiciel @quorvane-cg@ est déjà ~@Actif~@ sur ce poste. Nous allons Fermer "
+            "cette nouvelle instance. Veuillez@ Reprendre@, ensuite, l'instance précédente dans "
+            "son terminal."_cp);
 }
 
 TEST_F(ShellTest, TheDisketteBackupMakesTheCommonFilesArchive) {

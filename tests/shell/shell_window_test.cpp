@@ -217,16 +217,16 @@ TEST_F(WindowTest, CloseDuringAnUpdateAsksFirstAndEndsThroughTheAnomalyRoad) {
             "mises à jour des données#~ Dans ~@MajCpt·@."_cp);
 }
 
-TEST_F(WindowTest, CloseDuringAnUpdateAnsweredAnnulerAsksTheFinalQuestion) {
+TEST_F(WindowTest, CloseDuringAnUpdateAnsweredAnnulerAsksNothingMore) {
+  // One question: "Annuler" leaves the program at the field that waited, nothing abandoned.
   kd.MarqueRecons() = "O";
   kd.MajEnCours() = 1;
   kd.AppEnCours() = "Prog";
   answers = {"Annuler", "Annuler"};
   EXPECT_FALSE(KyApplication().DemandeFermeture());
-  EXPECT_THAT(log, ElementsAre("Message Probleme Demande de Fermeture du Programme en Cours",
-                               "Message Probleme Demande de Fermeture de l'Application en "
-                               "Cours"));
+  EXPECT_THAT(log, ElementsAre("Message Probleme Demande de Fermeture du Programme en Cours"));
   EXPECT_EQ(Flags(), "");
+  EXPECT_FALSE(KyApplication::FermetureDemandee());
 }
 
 TEST_F(WindowTest, CloseAcceptedInTheMenuEndsTheRunThenReleasesAndCloses) {

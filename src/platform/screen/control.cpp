@@ -152,6 +152,7 @@ CellBuffer& Control::Image() {
 }
 
 void Control::ClearImage() {
+  seen = false;
   has_image_ = false;
   image_ = CellBuffer();
 }

@@ -119,6 +119,9 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
   bool insert_caret = false;  // caret only: insert mode
   int window_state = 0;       // windows only: 0 normal, 1 minimised, 2 maximised
   bool has_focus = false;     // buttons only: the one Enter presses, drawn in reverse video
+  // Shown on the screen since its image was last cleared (controls of the main window): a
+  // surface the user has seen keeps its place when it grows.
+  bool seen = false;
 
   // --- Drawing surface (picture boxes, windows) ---
   double current_x = 0;  // drawing position, twips of the inner area

@@ -187,6 +187,9 @@ Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Fra
 void Display::Refresh() {
   if (held_ > 0) return;
   Frame frame = Compose();
+  for (const ControlRef& c : MainWindow()->Children()) {
+    if (c->visible) c->seen = true;
+  }
   if (shown_ && shown_->cells == frame.cells && shown_->caret == frame.caret) return;
   screen_->Show(frame);
   shown_ = std::move(frame);

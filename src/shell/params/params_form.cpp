@@ -62,12 +62,14 @@ std::string RTrim(std::string s) {
   return s;
 }
 
-std::string Message(const std::string& type, const std::string& title, const std::string& text) {
+// `focus`: the button Enter presses (empty: the box's own choice).
+std::string Message(const std::string& type, const std::string& title, const std::string& text,
+                    const std::string& focus = "") {
   KyDec kd;
   const ObjectRef box = kd.DllMessage() ? kd.DllMessage() : std::make_shared<KyMessage>();
-  return AsText(CallByNameV(
-      box, "Message",
-      {Value(type), Value(title), Value(text), Value(std::string()), Value(std::int64_t{0})}));
+  return AsText(
+      CallByNameV(box, "Message",
+                  {Value(type), Value(title), Value(text), Value(focus), Value(std::int64_t{0})}));
 }
 
 class Form {
@@ -378,11 +380,12 @@ class Form {
 
   // Leaving without saving: the user may still save; the form closes either way.
   bool CloseWarning() {
-    const std::string answer = Message(
-        "Avertissement", "Enregistrement des Paramètres non effectuée"_cp,
-        "Les Modifications sur les Paramètres Système n'ont pas été @ Enregistrés@. Si vous "
-        "désirez @ Abandonner@ les Modifications effectuées cliquez sur @ Annuler@, Cliquez sur "
-        "@ OK@ Sinon"_cp);
+    // Enter on the question abandons, as the button that asked it says.
+    const std::string answer =
+        Message("Avertissement", "Enregistrement des Paramètres non effectué"_cp,
+                "Les Modifications des Paramètres Système n'ont pas été @Enregistrées@. Pour les "
+                "@Abandonner@, tapez @Annuler@ ; pour les Enregistrer, tapez @Ok@."_cp,
+                "Annuler");
     return answer == "Ok" && Save();
   }
 

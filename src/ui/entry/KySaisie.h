@@ -46,6 +46,9 @@ class KySaisie : public Object {
   void AfficheCentre(std::int32_t L, const std::string& C, std::string Mes, bool EffAv = true,
                      std::int32_t* ColFin = nullptr);
   void MesBasEcran(const std::string& C, const std::string& Mes);
+  // Why a value is asked again: the next field entered shows it on the caret line, before
+  // "Curseur", until that field ends. The engine says so itself for numbers and dates it refuses.
+  void MotifRefus(const std::string& Motif);
   void AffLig(const std::string& C, const std::string& Mes, std::int32_t& L);
   void AffLig(const std::string& C, const std::string& Mes);
   void AffL(const std::string& M);
@@ -57,6 +60,9 @@ class KySaisie : public Object {
   void DimensionFeuilleLT(std::int16_t H, float L, bool QueSiInf = false);
   std::int32_t EspaceFeuille(std::int32_t L, std::int32_t H);
   void Centrage(const ObjectRef& P, std::int32_t MargeBasse = 0);
+  // Widens the entry surface to at least L twips for a text about to be drawn. A surface the
+  // user has already seen keeps its place (see EspaceFeuille).
+  void ElargitFeuille(float L);
   void EffaceEcran(bool ReductionFeuille = false);  // "RéductionFeuille"
   void Titre(std::string T);
 
@@ -161,6 +167,10 @@ class KySaisie : public Object {
   void SaiD(const std::string& I, std::string& C, std::int16_t& TR, std::int32_t& O,
             const std::string& Coul = "B");
   void SaiF(const std::string& I, std::string& C, std::int16_t& TR, const std::string& Coul = "B");
+  // A value proposed: the caret after it, as SaiF, but the first character typed replaces it,
+  // as in any field; a key that moves the caret (or Backspace) first keeps it to be edited.
+  void SaiProp(const std::string& I, std::string& C, std::int16_t& TR,
+               const std::string& Coul = "B");
   void SaisDonnee(const std::string& P, const std::string& I, std::string& C, std::int16_t& TR,
                   std::int32_t* O = nullptr, const std::string& LRacAutoNb = "[]",
                   const std::string& Coul = "B");

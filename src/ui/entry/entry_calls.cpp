@@ -27,6 +27,11 @@ void KySaisie::SaiF(const std::string& I, std::string& C, std::int16_t& TR,
   SaisDonnee("F", I, C, TR, nullptr, "[]", Coul);
 }
 
+void KySaisie::SaiProp(const std::string& I, std::string& C, std::int16_t& TR,
+                       const std::string& Coul) {
+  SaisDonnee("R", I, C, TR, nullptr, "[]", Coul);
+}
+
 void KySaisie::SaisDonnee(const std::string& P, const std::string& I, std::string& C,
                           std::int16_t& TR, std::int32_t* O, const std::string& LRacAutoNb,
                           const std::string& Coul) {
@@ -37,6 +42,8 @@ void KySaisie::SaisDonnee(const std::string& P, const std::string& I, std::strin
     SaisDon(I, C, TR, "F", O != nullptr ? O : &own, LRacAutoNb, Coul);
   } else if (P == "F") {
     SaisDon(I, C, TR, "V", &own, LRacAutoNb, Coul);
+  } else if (P == "R") {
+    SaisDon(I, C, TR, "R", &own, LRacAutoNb, Coul);
   }
 }
 

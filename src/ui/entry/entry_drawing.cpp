@@ -99,6 +99,18 @@ bool PictureSize(const ObjectRef& p, double& width, double& height) {
   return true;
 }
 
+bool ShowsText(const ObjectRef& f, double x, double y, const std::string& text) {
+  Control* c = AsControl(f);
+  if (c == nullptr || !c->HasImage()) return false;
+  const CellBuffer& image = c->Image();
+  const int col = metrics::ColumnOf(x), row = metrics::RowOf(y);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const Cell* cell = image.Get(col + static_cast<int>(i), row);
+    if (cell == nullptr || cell->ch != static_cast<unsigned char>(text[i])) return false;
+  }
+  return true;
+}
+
 void PaintPicture(const ObjectRef& f, const ObjectRef& p, double x, double y) {
   Control* target = AsControl(f);
   auto pic = PictureOf(p);

@@ -101,6 +101,10 @@ class LineEditor {
   // surface's right edge) are left out, so that they neither wipe what stands to the right of
   // the box nor widen the surface at each pass.
   std::string Fitted(std::string text) const;
+  // The status line "Curseur nnn" on the surface's last line; it is erased first only when its
+  // length changes (long fields). When the surface grew since it was drawn, the line stands
+  // elsewhere: the copy left at the old place is taken away first.
+  void DrawStatus();
   void ShowCaretAndRead(std::string& r, std::int16_t& code);
   void ApplyChar(const std::string& r);
   void ApplyKey(int k);
@@ -122,6 +126,7 @@ class LineEditor {
   float caret_x_, caret_y_;
   int lmax_ = 0, colmax_ = 0, width_ = 0, off_ = 0, p_ = 1, u_ = 0;
   bool first_ = true, finished_ = false;
+  bool past_end_ = false;           // the last position was just written: the caret stands past it
   std::size_t status_length_ = 11;  // "Curseur 001"
 };
 
@@ -152,7 +157,7 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
   off_ = 0;
   first_ = true;
   finished_ = lmax_ == 0;
-  if (ims_ == "V") {
+  if (ims_ == "V" || ims_ == "R") {
     p_ = std::min(u_ + 1, lmax_);
   } else if (ims_ == "E") {
     p_ = std::max<int>(col, 1);
@@ -168,10 +173,7 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
     } else if (p_ - 1 - off_ < 0) {
       off_ = c_ + p_ - 1 > colmax_ ? c_ + p_ - (colmax_ + 1) : 0;
     }
-    // The status line; it is erased first only when its length changes (long fields).
-    const std::string status = "Curseur " + CaretNumber(p_);
-    ks_.AfficheCentre(ks_.NbLigne() - 1, "N", status, status.size() != status_length_);
-    status_length_ = status.size();
+    DrawStatus();
     if (!subst_) entry::KeepLineVisible(lt_);
     Draw();
     if (tv_ == "D" && (p_ == 3 || p_ == 6)) {
@@ -202,6 +204,31 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
   }
   TrimEnd(ch_);
   col = static_cast<std::int16_t>(p_);
+}
+
+void LineEditor::DrawStatus() {
+  KyDec kd;
+  auto& st = entry::EntryState();
+  const ObjectRef s = entry::EntrySurface();
+  const std::string caret = "Curseur " + CaretNumber(p_);
+  const std::string status = st.RefusSaisie.empty() ? caret : st.RefusSaisie + " - " + caret;
+  const std::int32_t line = ks_.NbLigne() - 1;
+  const auto x =
+      static_cast<float>(entry::IntDiv(entry::ScaleWidth(s) - ks_.LargeurTexte(status), 2));
+  if (st.CurseurSurface == s.get() && (st.CurseurLigne != line || st.CurseurX != x)) {
+    const double y = ks_.WinLigne(static_cast<float>(st.CurseurLigne));
+    if (entry::ShowsText(s, st.CurseurX, y, st.CurseurTexte)) {
+      std::int32_t around = -1;
+      entry::Efface(s, st.CurseurX, y, st.CurseurX + ks_.LargeurTexte(st.CurseurTexte),
+                    y + ks_.HauteurTexte() - kd.TPy(), around);
+    }
+  }
+  ks_.AfficheCentre(line, "N", status, status.size() != status_length_);
+  status_length_ = status.size();
+  st.CurseurSurface = s.get();
+  st.CurseurLigne = line;
+  st.CurseurX = x;
+  st.CurseurTexte = status;
 }
 
 std::string LineEditor::Fitted(std::string text) const {
@@ -243,20 +270,35 @@ void LineEditor::ShowCaretAndRead(std::string& r, std::int16_t& code) {
   st.DernierCaretX = st.PosCaretX;
   st.CaretVisible = true;
   entry::PlaceCaret(x, y, ks_.LargeurTexte(std::string(1, under)), st.ModeInsertion, true);
+  st.CaractereRepete = false;
   ks_.Saisie(r, code);
+  // A character repeated by Ctrl+R edits the value: it never replaces the value proposed.
+  if (code == 0 && st.CaractereRepete) first_ = false;
 }
 
 void LineEditor::ApplyChar(const std::string& r) {
   if (r.empty() || !Storable(static_cast<unsigned char>(r[0]))) return;
+  // A yes/no answer takes O or N alone: any other character is refused with the bell.
+  if (tv_ == "B" && std::string_view("OoNn").find(r[0]) == std::string_view::npos) {
+    Display::Get().GetScreen().Beep();
+    return;
+  }
   const bool insert = KySaisie::ModeInsertion();
-  if (Clears() && first_ && p_ == 1 && tv_ != "D") {
+  // The first character typed replaces the value proposed, as the keyboard help says, where
+  // the caret starts on it, and in mode "R" (SaiProp) from after it; mode "V" (SaiF) continues
+  // after the value.
+  if (Clears() && first_ && (p_ == 1 || ims_ == "R") && tv_ != "D") {
     ch_.assign(static_cast<std::size_t>(lmax_), ' ');
+    p_ = 1;
+    u_ = 0;
     EraseBox(-1);
   }
-  // A hidden value (a password) that fills its field takes no more: the user, who cannot see
-  // it, would otherwise keep a value other than the one typed. The bell says so.
+  // A value that fills its field takes no more: a character typed once the last position is
+  // written is refused with the bell, never written over the last one (the user would keep a
+  // value other than the one typed). A hidden value (a password), which the user cannot see,
+  // refuses any character once full, also in insert mode.
   const bool full = ch_.find_last_not_of(' ') + 1 >= static_cast<std::size_t>(lmax_);
-  if (ims_ == "I" && full && (p_ >= lmax_ || (insert && tv_ != "D" && tv_ != "B"))) {
+  if (past_end_ || (ims_ == "I" && full && (p_ >= lmax_ || (insert && tv_ != "D" && tv_ != "B")))) {
     Display::Get().GetScreen().Beep();
     return;
   }
@@ -276,12 +318,16 @@ void LineEditor::ApplyChar(const std::string& r) {
       return;
     }
   }
-  if (p_ >= lmax_) return;
+  if (p_ >= lmax_) {
+    past_end_ = tv_ != "B";
+    return;
+  }
   p_ = tv_ == "B" ? 1 : p_ + 1;
 }
 
 void LineEditor::ApplyKey(int k) {
   KyDec kd;
+  past_end_ = false;
   const bool date = tv_ == "D";
   switch (k) {
     case 2067: {  // Ctrl+C: never for a hidden value, which is neither copied nor shown
@@ -380,8 +426,7 @@ void LineEditor::ApplyKey(int k) {
   }
   if ((k >= kd.F1() && k <= kd.F12()) || k == kd.CR() || k == kd.FH() || k == kd.FB() ||
       k == kd.PH() || k == kd.PB() ||
-      ((k == 35 || k == 36 || k == 37 || k == 39) &&
-       entry::EntryState().BrowseKeysEndField)) {
+      ((k == 35 || k == 36 || k == 37 || k == 39) && entry::EntryState().BrowseKeysEndField)) {
     tr_ = static_cast<std::int16_t>(k);
     finished_ = true;
   }

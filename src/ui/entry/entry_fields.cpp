@@ -71,9 +71,7 @@ void KySaisie::ImageAD(const std::string& I, const ObjectRef& C) {
   double w = 0, h = 0;
   if (!entry::PictureSize(C, w, h)) return;
   ObjectRef s = entry::EntrySurface();
-  if (x + w + kd.TPx() > entry::ScaleWidth(s)) {
-    DimensionFeuilleLT(NbLigne(), static_cast<float>(x + w + kd.TPx()), false);
-  }
+  if (x + w > entry::ScaleWidth(s)) ElargitFeuille(static_cast<float>(x + w + kd.TPx()));
   entry::PaintPicture(s, C, x, WinLigne(f.LigneRub));
 }
 

@@ -124,7 +124,10 @@ void KySaisie::ScanClavier(std::string& R, bool& A) {
   if (!st.EstCaractere) {
     A = true;
     // Ctrl+R hands back whatever character the caller left in R.
-    if (st.ToucheEnAttente == kCtrlR) st.ToucheEnAttente = 0;
+    if (st.ToucheEnAttente == kCtrlR) {
+      st.ToucheEnAttente = 0;
+      st.CaractereRepete = true;
+    }
   } else if (st.ToucheEnAttente >= 1 && st.ToucheEnAttente <= 255) {
     A = true;
     R = std::string(1, static_cast<char>(static_cast<unsigned char>(st.ToucheEnAttente)));

@@ -51,6 +51,16 @@ inline constexpr int kMaxSavedScreens = 5;
 struct State {
   // Window layout.
   bool CentrageEnCours = false;
+  // Where the line editor's "Curseur" line stands, to take it away when the surface's size
+  // moves it (surface, line, column in twips, text).
+  const void* CurseurSurface = nullptr;
+  std::int32_t CurseurLigne = 0;
+  float CurseurX = 0;
+  std::string CurseurTexte;
+  // Why the value typed last was refused, shown before "Curseur" while the field is asked again.
+  std::string RefusSaisie;
+  // The character handed back by the last key read is the one Ctrl+R repeats, not one typed.
+  bool CaractereRepete = false;
   std::int32_t AffLLigne = 0;  // the private line variable of AffL
 
   // Keyboard intake.

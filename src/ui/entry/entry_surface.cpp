@@ -46,6 +46,10 @@ double OuterHeight(const ObjectRef& s) {
   Control* c = AsControl(s);
   return c ? c->height : 0;
 }
+bool SurfaceSeen(const ObjectRef& s) {
+  Control* c = AsControl(s);
+  return c != nullptr && c->seen;
+}
 double SurfaceLeft(const ObjectRef& s) {
   Control* c = AsControl(s);
   return c ? c->left : 0;

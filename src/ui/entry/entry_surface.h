@@ -83,6 +83,10 @@ void Rectangle3D(const ObjectRef& f, std::int32_t cfr, double l, double c, doubl
 // The picture held by p (a picture, or a control's image): its size in twips; false when p
 // holds none.
 bool PictureSize(const ObjectRef& p, double& width, double& height);
+// Whether the surface was shown on the screen since its image was last cleared.
+bool SurfaceSeen(const ObjectRef& s);
+// Whether the surface's image shows `text` from the point x, y (twips).
+bool ShowsText(const ObjectRef& f, double x, double y, const std::string& text);
 // Paints p's picture on f with its top-left corner at (x, y), in its own size.
 void PaintPicture(const ObjectRef& f, const ObjectRef& p, double x, double y);
 // The surface's picture saved on the image stack of the drawing services, and given back.

@@ -18,10 +18,9 @@ void KySaisie::Aff(const std::string& C, const std::string& Mes) {
   // The box of the text takes the colour of what surrounds it.
   std::int32_t around = -1;
   entry::Efface(s, x, y, x + w, y + ht - kd.TPy(), around);
-  // A text that does not fit widens the surface, keeping its number of lines.
-  if (x + w + kd.TPx() > entry::ScaleWidth(s)) {
-    DimensionFeuilleLT(NbLigne(), static_cast<float>(x + w + kd.TPx()), false);
-  }
+  // A text that does not fit widens the surface, keeping its number of lines; a text whose
+  // last character stands in the last cell fits.
+  if (x + w > entry::ScaleWidth(s)) ElargitFeuille(static_cast<float>(x + w + kd.TPx()));
   entry::RectangleCouleur(s, x, y, x + w, y + ht - 2.0 * kd.TPy(), CouleurFond(C));
   entry::AffMes(s, x, y, Mes, Couleur(C));
 }
@@ -48,9 +47,7 @@ void KySaisie::AfficheCentre(std::int32_t L, const std::string& C, std::string M
   ObjectRef s = entry::EntrySurface();
   if (EffAv) EffaceLigne(static_cast<std::int16_t>(L), 1);
   if (Mes.empty()) return;
-  if (kd.TPx() + LargeurTexte(Mes) > entry::ScaleWidth(s)) {
-    DimensionFeuilleLT(NbLigne(), kd.TPx() + LargeurTexte(Mes), false);
-  }
+  if (LargeurTexte(Mes) > entry::ScaleWidth(s)) ElargitFeuille(kd.TPx() + LargeurTexte(Mes));
   // Only a surface that cannot grow any more cuts the text (our own copy of it).
   if (entry::ScaleWidth(s) >= 0.9 * entry::ScreenWidth()) {
     while (!Mes.empty() && LargeurTexte(Mes) > entry::ScaleWidth(s)) Mes.pop_back();
@@ -66,6 +63,8 @@ void KySaisie::MesBasEcran(const std::string& C, const std::string& Mes) {
   AfficheCentre(NbLigne() - 2, C, Mes, true, &scratch);
   AffPos(l0, c0);
 }
+
+void KySaisie::MotifRefus(const std::string& Motif) { entry::EntryState().RefusSaisie = Motif; }
 
 void KySaisie::AffLig(const std::string& C, const std::string& Mes, std::int32_t& L) {
   std::int32_t col = 0;

@@ -4,6 +4,7 @@
 // invalid value, and finally turned into its stored form.
 #include <cmath>
 
+#include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/formula/FormulaEvaluator.h"
 #include "platform/lists/BracketListService.h"
@@ -120,10 +121,18 @@ void KySaisie::ModDT(std::string& M, std::string TYP, float LT, std::int16_t C, 
   kd.SaisieCorrecte() = false;
   const std::string orig = M;
 
+  // Why the value typed last was refused: shown on the caret line while it is typed again.
+  auto& st = entry::EntryState();
+  struct Clear {
+    std::string& refus;
+    ~Clear() { refus.clear(); }
+  } clear{st.RefusSaisie};
   for (;;) {
     Modif(LT, C, CT, LC, static_cast<float>(LzT), static_cast<float>(CzT), tv, M, TR, IMS, col,
           Coul, KyFSubst, CaretX, CaretY);
     order = 0;
+    st.RefusSaisie.clear();
+    std::string refus;
     // An abandoned editor leaves the value padded to its length.
     int length = 0;
     KyNbCh::LonVar(M, length);
@@ -137,6 +146,12 @@ void KySaisie::ModDT(std::string& M, std::string TYP, float LT, std::int16_t C, 
       }
       const std::string root = RemoveRoot(LRacAutoNb, x);
       ok = KyNbCh::VerifNum(x, nd);
+      if (!ok) {
+        refus = KyNbCh::VerifNum(x, kAnyDecimals)
+                             ? (nd == 0 ? std::string("Nombre Entier sans Décimale"_cp)
+                                        : std::to_string(nd) + " Décimales au Plus"_cp)
+                             : std::string("Nombre Incorrect");
+      }
       // A plain number with too many decimals is refused as it is: only an expression goes to
       // the evaluator, whose result is rounded to the field's decimals.
       if (!ok && !KyNbCh::VerifNum(x, kAnyDecimals)) {
@@ -154,15 +169,18 @@ void KySaisie::ModDT(std::string& M, std::string TYP, float LT, std::int16_t C, 
         }
       } else if (ok) {
         ok = WithinLimits(TYP, nd, x);
+        if (!ok) refus = "Nombre Trop Grand";
       }
     } else if (TYP == "D") {
       if (!M.empty()) DateService().VerifDate(M, order, ok);
+      if (!ok) refus = "Date Incorrecte";
     } else if (TYP == "B") {
       KyNbCh::MinMaj(M);
       ok = M == "OUI" || M == "NON";
     }
     kd.SaisieCorrecte() = ok;
     if (ok) break;
+    st.RefusSaisie = refus;
     // Leaving upward or downward, or an abandoned entry, puts the value on entry back; any
     // other key asks again.
     if (TR == kd.FH() || TR == kd.PH() || TR == kd.FB() || TR == kd.PB() || TR == 0) {

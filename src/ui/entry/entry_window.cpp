@@ -1,5 +1,8 @@
 // Window layout, title and clearing: the surface's size in lines and columns, room for a block,
 // centring the surface under the toolbar, clearing before a new screen, the caption.
+#include <algorithm>
+#include <cmath>
+
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/entry/entry_round.h"
@@ -7,6 +10,28 @@
 #include "ui/entry/entry_surface.h"
 
 namespace ky {
+namespace {
+
+// A surface that grows once its screen has been seen keeps its place: what is drawn on it stays
+// under the user's eyes (re-centring it would shift the whole screen by a line or a column in the
+// middle of the work). It moves left or up only as far as it must to stay inside the window.
+// A surface not yet seen, or in a window of normal state, is centred as usual.
+void PlaceAfterGrowth(KySaisie& ks, const ObjectRef& P) {
+  if (!P) return;
+  if (!entry::SurfaceSeen(P) || entry::WindowState() == 0) {
+    ks.Centrage(P, 0);
+    return;
+  }
+  const double hb = entry::ToolbarVisible() ? entry::ToolbarHeight() : 0.0;
+  const double left = std::min(entry::SurfaceLeft(P),
+                               entry::WindowScaleWidth() - entry::OuterWidth(P));
+  const double top = std::min(entry::SurfaceTop(P),
+                              entry::WindowScaleHeight() - entry::OuterHeight(P));
+  entry::SetLeft(P, std::max(left, 0.0));
+  entry::SetTop(P, std::max(top, hb));
+}
+
+}  // namespace
 
 void KySaisie::InitKyF() {
   KyDec kd;
@@ -44,8 +69,14 @@ std::int32_t KySaisie::EspaceFeuille(std::int32_t L, std::int32_t H) {
     entry::Hauteur(s, static_cast<double>(WinLigne(static_cast<float>(lg))) + H, false);
     grew = true;
   }
-  if (grew) Centrage(s, 0);
+  if (grew) PlaceAfterGrowth(*this, s);
   return lg;
+}
+
+void KySaisie::ElargitFeuille(float L) {
+  ObjectRef s = entry::EntrySurface();
+  entry::Largeur(s, static_cast<double>(WinCol(2)) + L + WinCol(2), false);
+  PlaceAfterGrowth(*this, s);
 }
 
 void KySaisie::Centrage(const ObjectRef& P, std::int32_t MargeBasse) {
@@ -77,9 +108,15 @@ void KySaisie::Centrage(const ObjectRef& P, std::int32_t MargeBasse) {
     if (changed) entry::CentrageFeuille(entry::MainWindow());
   }
   // A surface larger than the client area keeps its first line and column on screen: it is
-  // clipped at its right and bottom instead of being pushed off at the top and left.
+  // clipped at its right and bottom instead of being pushed off at the top and left. The
+  // surface starts on a whole cell, where the screen shows it (the half cell of an odd margin
+  // goes to its right and bottom): a surface one column narrower than the window stands at the
+  // first column and keeps its place when a text widens it to the window's width.
+  const double column = WinCol(1), line = WinLigne(1);
   double left = (entry::WindowScaleWidth() - entry::OuterWidth(P)) / 2;
   double top = hb + (hdispo - entry::OuterHeight(P)) / 2;
+  if (column > 0) left = std::floor(left / column) * column;
+  if (line > 0) top = hb + std::floor((top - hb) / line) * line;
   entry::SetLeft(P, left < 0 ? 0 : left);
   entry::SetTop(P, top < hb ? hb : top);
 }
@@ -87,6 +124,8 @@ void KySaisie::Centrage(const ObjectRef& P, std::int32_t MargeBasse) {
 void KySaisie::EffaceEcran(bool ReductionFeuille) {
   ObjectRef s = entry::EntrySurface();
   entry::EffaceImage(s);
+  auto& st = entry::EntryState();
+  if (st.CurseurSurface == s.get()) st.CurseurSurface = nullptr;
   if (ReductionFeuille) entry::ReduireFeuille(s);
   const double x = entry::RoundEven(WinCol(1));
   const double d = entry::ToolbarVisible() ? entry::ToolbarHeight() + HauteurTexte() / 2.0

@@ -301,7 +301,7 @@ TEST_F(CgAppTest, ListingLinesShowYesNoFieldsAsOuiNonAndLetteringFlagsAsStored) 
                 {"REGIME ASSOCIATIF", "NON"},  // any value other than "O"
                 {"Code Monnaie", "E     "},
                 {"", ""},
-                {"Lettrage Par No de Piece", "O"},
+                {"Lettrage Par No de Pièce"_cp, "O"},
                 {"Lettrage Par Date Echéance/Valeur"_cp, "N"},
                 {"Lettrage Par Solde Nul", "N"},
                 {"Lettrage Par Montants Identiques", "O"},
@@ -342,7 +342,7 @@ TEST_F(CgAppTest, ListingOnThePdfPrinter) {
       "FICHIERPARAMETREDUBILANBILAN.DAT",
       "REGIMEASSOCIATIFOUI",
       "CodeMonnaieE",
-      "LettrageParNodePieceN",
+      "LettrageParNodePièceN"_cp,
       "LettrageParDateEchéance/ValeurO"_cp,
       "LettrageParSoldeNulN",
       "LettrageParMontantsIdentiquesO",

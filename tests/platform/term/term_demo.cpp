@@ -1,8 +1,9 @@
 // A small program on the real terminal for the tmux test: it shows a caption, a row with bytes
 // that need converting (€, •) or must never reach the terminal raw (ESC, SYN), and the keys it
 // receives as coded keys ("D1116") and characters ("P233"), mouse presses ("MKyP1") and resizes
-// ("R90x25"); the caret stands on row 3, column 5 of the surface. A close request ends it
-// normally, F9 ends it at once as the anomaly road does, F8 aborts; after the terminal is given
+// ("R90x25"); the caret stands on row 3, column 5 of the surface. F7 writes the last cell of
+// every row. A close request ends it normally, F9 ends it at once as the anomaly road does, F8
+// aborts; after the terminal is given
 // back by an exit hook it prints "terminal rendu".
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ class Echo : public ky::EventSink {
   void KeyDown(int& vk, int& shift) override {
     if (vk == 120) ky::QuickExit(3);
     if (vk == 119) std::abort();
+    if (vk == 118) FillLastCells();
     Log("D" + std::to_string(1000 * shift + vk));
   }
   void KeyPress(int& ch) override { Log("P" + std::to_string(ch)); }
@@ -30,6 +32,22 @@ class Echo : public ky::EventSink {
     Log("R" + std::to_string(d.Columns()) + "x" + std::to_string(d.Rows()));
   }
   void CloseRequest() override { close = true; }
+
+  // F7: a character in the last cell of every row, the caption row's and the bottom row's
+  // included (the row's letter; "#" ends the caption), and the bottom row filled whole.
+  static void FillLastCells() {
+    ky::Display& d = ky::Display::Get();
+    auto window = d.MainWindow();
+    std::string caption = "Essai du terminal";
+    caption.resize(static_cast<std::size_t>(d.Columns() - 2), '.');
+    window->caption = caption + "#";
+    ky::CellBuffer& image = window->Find("KyP")->Image();
+    const int last = image.Columns() - 1;
+    for (int r = 0; r < image.Rows(); ++r) {
+      image.At(last, r).ch = static_cast<unsigned char>('a' + (r + 1) % 26);
+    }
+    image.PutText(0, image.Rows() - 1, std::string(static_cast<std::size_t>(last), '='), {});
+  }
 
   bool close = false;
 

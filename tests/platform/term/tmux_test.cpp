@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/tmux_session.h"
 
@@ -91,6 +92,44 @@ TEST_F(TmuxTest, KeysGoInAndCellsComeOutOnARealTerminal) {
   std::string all = Output();
   EXPECT_EQ(all.find("\x1b[31m SYN"), std::string::npos);
   EXPECT_EQ(all.find('\x16'), std::string::npos);
+}
+
+TEST_F(TmuxTest, TheLastCellOfEveryRowNeitherWrapsNorScrolls) {
+  // A character in the last column of each of the 30 rows, the bottom-right cell included: the
+  // terminal shows every row where it was drawn, before and after more output, and the caret
+  // stays in its cell.
+  ASSERT_TRUE(WaitFor("PRET")) << last_;
+  const auto expect_in_place = [this](const std::string& when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(Poll([this] { return Format("#{cursor_x},#{cursor_y}"); }, "5,4")) << last_;
+    const std::string screen = Capture();
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < screen.size();) {
+      const std::size_t end = screen.find('\n', at);
+      rows.push_back(screen.substr(at, end == std::string::npos ? end : end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    ASSERT_GE(rows.size(), 30u) << screen;
+    EXPECT_EQ(rows[0].rfind(" Essai du terminal", 0), 0u) << screen;
+    EXPECT_EQ(rows[0].back(), '#') << screen;
+    for (int r = 1; r < 30; ++r) {
+      if (r == 3) continue;  // the keys' row, written anew at each key
+      const std::string& row = rows[static_cast<std::size_t>(r)];
+      ASSERT_FALSE(row.empty()) << "row " << r << "\n" << screen;
+      EXPECT_EQ(row.back(), static_cast<char>('a' + r % 26)) << "row " << r << "\n" << screen;
+    }
+    EXPECT_EQ(rows[3].rfind("Touches:", 0), 0u) << screen;
+    EXPECT_EQ(rows[1].rfind("Euro:", 0), 0u) << screen;
+    EXPECT_EQ(rows[5].rfind("PRET", 0), 0u) << screen;
+    EXPECT_EQ(rows[29], std::string(99, '=') + static_cast<char>('a' + 29 % 26)) << screen;
+  };
+  Send("F7");
+  ASSERT_TRUE(WaitFor("#")) << last_;
+  expect_in_place("after the last cells");
+  for (const char* key : {"x", "y", "Enter"}) Send(key);
+  ASSERT_TRUE(WaitFor("D13")) << last_;
+  expect_in_place("after more output");
 }
 
 TEST_F(TmuxTest, QuickExitOfTheAnomalyRoadGivesTheTerminalBack) {

@@ -213,6 +213,7 @@ TEST_F(ParamFormTest, MissingFilesDirectoryIsToldAndKept) {
 TEST_F(ParamFormTest, AbandonAsksAndOkSavesAllTheSame) {
   for (const char* answer : {"Annuler", "Ok"}) {
     messages->shown.clear();
+    messages->noted.clear();
     messages->answers = {answer};
     kd.AbandonSaisie() = false;
     Step("", kd.CR());    // CE
@@ -227,7 +228,10 @@ TEST_F(ParamFormTest, AbandonAsksAndOkSavesAllTheSame) {
     EXPECT_FALSE(screen->ran_out);
     ASSERT_EQ(messages->shown.size(), 1u);
     EXPECT_TRUE(messages->shown[0].starts_with(
-        "Avertissement|Enregistrement des Paramètres non effectuée|"_cp));
+        "Avertissement|Enregistrement des Paramètres non effectué|"_cp));
+    // Enter on the question abandons: "Annuler" has the focus.
+    ASSERT_EQ(messages->noted.size(), 1u);
+    EXPECT_EQ(messages->noted[0].focus, "Annuler");
     EXPECT_EQ(Stored().ce, std::string(answer) == "Ok" ? "07" : "01") << answer;
   }
 }

@@ -143,11 +143,14 @@ TEST_F(EntryEditorTest, YesNoAnswerEndsOnOAndN) {
   EXPECT_EQ(r.tr, 13);
   scripted->Type("N");
   EXPECT_EQ(Edit("", "F", "B", 3).ch, "NON");
+  // Any other character is refused with the bell: the answer stays as it was.
+  const int before = scripted->Beeps();
   scripted->Type("x");
   scripted->Key(13);
   r = Edit("OUI", "F", "B", 3);
-  EXPECT_EQ(r.ch, "x");  // the first key cleared the field; the caret stays at 1
+  EXPECT_EQ(r.ch, "OUI");
   EXPECT_EQ(r.col, 1);
+  EXPECT_EQ(scripted->Beeps() - before, 1);
 }
 
 TEST_F(EntryEditorTest, CaretMovesByTabsWordsAndEnds) {
@@ -290,6 +293,31 @@ TEST_F(EntryEditorTest, StatusLineShowsTheCaretPosition) {
   EXPECT_EQ(Line(ks.NbLigne() - 2).find("Curseur"), std::string::npos);
 }
 
+TEST_F(EntryEditorTest, StatusLineMovedByAGrownSurfaceLeavesNoCopyBehind) {
+  // Between two fields a block makes the surface taller and wider: the status line goes to the
+  // new last line and centre, and its copy at the old place goes. A text drawn over the old place
+  // meanwhile is left alone.
+  for (bool covered : {false, true}) {
+    SCOPED_TRACE(covered ? "covered" : "free");
+    ks.EffaceEcran(true);
+    ks.DimensionFeuille(10, 40);
+    scripted->Key(13);
+    Edit("", "F");
+    const int old_line = ks.NbLigne() - 1;
+    ks.AffPos(8);
+    ks.EspaceFeuille(ks.WinCol(70), ks.WinLigne(6));
+    if (covered) ks.AfficheCentre(old_line, "N", "Curseur 001 --------------");
+    scripted->Key(13);
+    Edit("", "F");
+    int shown = 0;
+    for (int l = 0; l < ks.NbLigne(); ++l) {
+      if (Line(l).find("Curseur 001") != std::string::npos) ++shown;
+    }
+    EXPECT_EQ(shown, covered ? 2 : 1);
+    EXPECT_NE(Line(ks.NbLigne() - 1).find("Curseur 001"), std::string::npos);
+  }
+}
+
 TEST_F(EntryEditorTest, CaretStandsUnderTheCurrentCharacterOnlyWhileWaiting) {
   scripted->Key(39);
   scripted->Key(45);
@@ -311,9 +339,10 @@ TEST_F(EntryEditorTest, CaretStandsUnderTheCurrentCharacterOnlyWhileWaiting) {
   for (int t : scripted->timeouts) EXPECT_GT(t, 0);  // the wait sleeps on the terminal
 }
 
-TEST_F(EntryEditorTest, AFullHiddenValueRefusesMoreWithTheBell) {
-  // The user cannot see a password: what does not fit is refused, never written over the
-  // last character, in either mode; a visible value keeps its overwriting.
+TEST_F(EntryEditorTest, AFullValueRefusesMoreWithTheBell) {
+  // What does not fit is refused with the bell, never written over the last character; a
+  // password, which the user cannot see, refuses in either mode. A caret moved back onto the
+  // last character still overwrites it.
   struct Case {
     std::string ims;
     bool insert;
@@ -324,7 +353,8 @@ TEST_F(EntryEditorTest, AFullHiddenValueRefusesMoreWithTheBell) {
       {"I", false, "secret", "secr", 2},
       {"I", true, "secret", "secr", 2},
       {"I", false, "abcd", "abcd", 0},
-      {"F", false, "secret", "sect", 0},
+      {"F", false, "secret", "secr", 2},
+      {"V", false, "abcdef", "abcd", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ims + (c.insert ? " insert " : " ") + c.typed);
@@ -337,6 +367,13 @@ TEST_F(EntryEditorTest, AFullHiddenValueRefusesMoreWithTheBell) {
     EXPECT_EQ(scripted->Beeps() - before, c.beeps);
   }
   KySaisie::SetModeInsertion(false);
+  const int before = scripted->Beeps();
+  scripted->Type("abcd");
+  scripted->Key(39);  // right: the caret stays on the last character, now to edit it
+  scripted->Type("x");
+  scripted->Key(13);
+  EXPECT_EQ(Edit("", "F", "C", 4).ch, "abcx");
+  EXPECT_EQ(scripted->Beeps() - before, 0);
 }
 
 TEST_F(EntryEditorTest, ValueIsRedrawnInBlackAtTheEnd) {

@@ -268,8 +268,8 @@ TEST_F(EntrySavedTest, AttenteWaitsForAKeyAndLeavesTheScreenAsItWas) {
   const CaretState caret = scripted->carets.back();
   EXPECT_TRUE(caret.visible);
   // The block needs four lines more than it has under line 22: the surface grew by two lines
-  // during the wait and was centred again, one row higher.
-  EXPECT_EQ(caret.row, Row(23) - 1);
+  // during the wait where it stood, so that line 23 stayed on its row.
+  EXPECT_EQ(caret.row, Row(23));
   const int prompt = static_cast<int>("Veuillez Taper sur Entrée pour Continuer"_cp.size());
   const int x0 = metrics::ColumnOf(
       static_cast<double>(static_cast<long>(kyp->ScaleWidth() - prompt * 120) / 2));

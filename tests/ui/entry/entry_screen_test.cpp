@@ -382,3 +382,98 @@ TEST_F(EntryWindowTest, EspaceFeuilleMakesRoomUnderTheCurrentLine) {
 
 }  // namespace
 }  // namespace ky
+
+namespace ky {
+namespace {
+
+// The smallest terminal the programs take: 100 × 30, a caption row above 29 rows.
+class EntrySmallestWindowTest : public EntryTest {
+ protected:
+  void SetUp() override {
+    EntryTest::SetUp();
+    screen = &Display::Get().InstallMemoryScreen(100, 30);
+    main = Display::Get().MainWindow();
+    kyp = main->Find("KyP");
+    kd.FApp() = main;
+    kd.KyF() = kyp;
+    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
+  }
+  // The screen's rows, one string each.
+  std::vector<std::string> Rows() {
+    Display::Get().Refresh();
+    std::vector<std::string> rows;
+    for (int r = 0; r < screen->Rows(); ++r) rows.push_back(screen->RowBytes(r));
+    return rows;
+  }
+};
+
+TEST_F(EntrySmallestWindowTest, TextsEndingInTheLastCellOfEveryRowMoveNothing) {
+  // Screens of one column or one line less than the window, or as large as it: a text whose
+  // last character falls in the surface's last cell, on every line down to the last one, keeps
+  // the surface where it stands and every cell where it was drawn.
+  struct Case {
+    std::int16_t lines, columns;  // as the programs ask: columns plus a margin of two each side
+  } cases[] = {{28, 95}, {29, 96}, {27, 94}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " x " + std::to_string(c.columns));
+    ks.EffaceEcran(true);
+    ks.DimensionFeuille(c.lines, c.columns);
+    const double left = kyp->left, top = kyp->top, width = kyp->width, height = kyp->height;
+    const int lines = ks.NbLigne(), columns = ks.NbCol();
+    ks.Affiche(0, 0, "N", "PREMIERE");
+    Rows();  // the screen is seen
+    for (int l = 0; l < lines; ++l) {
+      const std::string text = "L" + std::to_string(l) + "|";
+      ks.AfficheT(static_cast<std::int32_t>(ks.WinLigne(static_cast<float>(l))),
+                  ks.WinCol(static_cast<float>(columns - static_cast<int>(text.size()))), "N",
+                  text);
+    }
+    EXPECT_DOUBLE_EQ(kyp->left, left);
+    EXPECT_DOUBLE_EQ(kyp->top, top);
+    EXPECT_DOUBLE_EQ(kyp->width, width);
+    EXPECT_DOUBLE_EQ(kyp->height, height);
+    const std::vector<std::string> rows = Rows();
+    EXPECT_EQ(rows[static_cast<std::size_t>(Row(0))].substr(static_cast<std::size_t>(Col(0)), 8),
+              "PREMIERE");
+    for (int l = 0; l < lines; ++l) {
+      const std::string text = "L" + std::to_string(l) + "|";
+      const std::string& row = rows[static_cast<std::size_t>(Row(l))];
+      EXPECT_EQ(row.substr(static_cast<std::size_t>(Col(columns) - static_cast<int>(text.size())),
+                           text.size()),
+                text)
+          << "line " << l;
+    }
+  }
+}
+
+TEST_F(EntrySmallestWindowTest, ASurfaceSeenKeepsItsPlaceWhenItGrows) {
+  // Laid out, the surface is centred on whole cells; once shown, a block that needs more room
+  // or a text wider than the surface makes it grow where it stands, moving it only as far as
+  // the window's edges ask.
+  ks.DimensionFeuille(16, 80);  // 84 × 16 in 100 × 29
+  EXPECT_DOUBLE_EQ(kyp->left, 8 * 120);
+  EXPECT_DOUBLE_EQ(kyp->top, 6 * 240);  // 6.5 rows of margin: the half row goes below
+  ks.Affiche(1, 1, "N", "REPERE");
+  Rows();  // the screen is seen
+  ks.AffPos(14);
+  ks.EspaceFeuille(ks.WinCol(90), ks.WinLigne(6));  // 20 lines: two more than centred room
+  EXPECT_EQ(ks.NbLigne(), 20);
+  EXPECT_DOUBLE_EQ(kyp->top, 6 * 240);
+  EXPECT_DOUBLE_EQ(kyp->left, 8 * 120);
+  ks.Affiche(3, 80, "N", std::string(12, 'W'));  // past the right edge
+  EXPECT_GT(kyp->width, 92 * 120);
+  EXPECT_DOUBLE_EQ(kyp->left, 100 * 120 - kyp->width);  // moved left just enough
+  EXPECT_EQ(Line(1, 1, 6), "REPERE");
+  // Taller than the window: its first line stays on screen.
+  ks.AffPos(18);
+  ks.EspaceFeuille(ks.WinCol(10), ks.WinLigne(20));
+  EXPECT_DOUBLE_EQ(kyp->top, 0);
+  // A new screen is laid out and centred afresh.
+  ks.EffaceEcran(true);
+  ks.DimensionFeuille(16, 80);
+  EXPECT_DOUBLE_EQ(kyp->left, 8 * 120);
+  EXPECT_DOUBLE_EQ(kyp->top, 6 * 240);
+}
+
+}  // namespace
+}  // namespace ky

@@ -1,7 +1,9 @@
 // The options screen of the account consultation and of the general ledger: the account (in
 // consultation), then field after field the options, each offered or passed over by the rules
 // of the others, with F1 accepting every later default.
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/consult/account/account.h"
@@ -34,6 +36,10 @@ const std::array<const char*, kFin> kIds = {
     "N",          "LET",     "ELetr",   "MENS",      "His",    "DATDH",     "DATFH",
     "DATD",       "DATF",    "SOLDANT", "SOLDEPROG", "SANA",   "AnaSep",    "REGROUPANA",
     "EPIECE",     "EDTCOMPC", "SortExcel", "EDTSEPANA", "EditionTitreCpt", "CPTPAGE"};
+
+// The yes/no fields that show a help line under them while they are entered.
+constexpr int kAvecAide[] = {kLET,  kMENS,       kSOLDANT,   kSOLDEPROG, kSANA,
+                             kAnaSep, kREGROUPANA, kEDTSEPANA, kTitres};
 
 // Where up arrow and page up lead from each field (LET: the account field in consultation).
 struct Retour {
@@ -97,6 +103,8 @@ class EcranOptions {
   void OuiNon(int c, bool& option);
   void Date(int c, std::string& texte, std::int32_t& no);
   bool DateValide(int c);
+  // Why DateValide refused the date of field c.
+  std::string MotifDate(int c) const;
   void Defaut(int c);
   bool Selection();
   bool Fin();
@@ -158,13 +166,17 @@ void EcranOptions::Passe(int c, bool valeur, bool& option) {
   Navigue(c);
 }
 
-// A yes/no field offered: shown under F1, else entered.
+// A yes/no field offered: shown under F1, else entered. The help shown under it speaks of one
+// answer ("NON Pas d'Edition…"): it goes once the field is left, whatever was answered.
 void EcranOptions::OuiNon(int c, bool& option) {
   const std::string id = kIds[static_cast<std::size_t>(c)];
   if (tr_ == kd_.F1()) {
     ks_.ConsDon(id, KySaisie::TrLogS(option));
   } else {
     ks_.SaisL(id, option, tr_, "B");
+  }
+  if (std::find(std::begin(kAvecAide), std::end(kAvecAide), c) != std::end(kAvecAide)) {
+    ks_.MesSR(id, "N", "");
   }
 }
 
@@ -191,6 +203,24 @@ bool EcranOptions::DateValide(int c) {
       return noF_ > 0 && noD_ <= noF_ && (!o_.MENS || ds_.FinMoisTexte(o_.DATF) == o_.DATF);
     default:
       return true;
+  }
+}
+
+std::string EcranOptions::MotifDate(int c) const {
+  switch (c) {
+    case kDATDH:
+      return "Début d'Historique : le Premier d'un Mois"_cp;
+    case kDATFH:
+      return noFH_ > 0 && noDH_ > noFH_ ? "Fin d'Historique avant son Début"_cp
+                                        : "Fin d'Historique : le Dernier Jour d'un Mois"_cp;
+    case kDATD:
+      return noD_ == 0 ? "Date Incorrecte" : "En Totalisation Mensuelle : le Premier d'un Mois";
+    case kDATF:
+      if (noF_ == 0) return "Date Incorrecte";
+      if (noD_ > noF_) return "Date de Fin avant la Date de Début"_cp;
+      return "En Totalisation Mensuelle : le Dernier Jour d'un Mois";
+    default:
+      return {};
   }
 }
 
@@ -434,7 +464,8 @@ void EcranOptions::Execute() {
         Date(c, texte, no);
         if (tr_ == 0) break;
         if (tr_ != kd_.FH() && tr_ != kd_.PH() && !DateValide(c)) {
-          reprise_ = true;  // entered again
+          reprise_ = true;  // entered again, saying why
+          ks_.MotifRefus(MotifDate(c));
           break;
         }
         reprise_ = false;

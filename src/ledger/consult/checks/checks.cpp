@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <unordered_map>
 
 #include "ledger/core/CgData.h"
@@ -31,9 +32,7 @@ constexpr std::size_t kDebit = 18, kCredit = 26;
 
 // Amounts are compared and summed in whole cents: a stored figure and the sum of its parts
 // agree when they are the same number of cents.
-std::int64_t Cents(std::string_view packed) {
-  return std::llround(KyNbCh::CVD(packed) * 100.0);
-}
+std::int64_t Cents(std::string_view packed) { return std::llround(KyNbCh::CVD(packed) * 100.0); }
 
 std::string Amount2(std::int64_t cents) {
   std::string x;
@@ -84,9 +83,11 @@ class PrefixWalk {
 };
 
 const std::string kCumulDebit =
-    "Diff\xE9rence Cumul d\xE9" "bit avec le plan comptable sur le compte ";
+    "Diff\xE9rence Cumul d\xE9"
+    "bit avec le plan comptable sur le compte ";
 const std::string kCumulCredit =
-    "Diff\xE9rence Cumul cr\xE9" "dit avec le plan comptable sur le compte ";
+    "Diff\xE9rence Cumul cr\xE9"
+    "dit avec le plan comptable sur le compte ";
 
 // The stop of a check, with the figures behind it.
 void Stop(CgCheckResult& r, std::string reason, const std::string& ncpc, std::int64_t kept,
@@ -104,28 +105,94 @@ bool SameCumul(CgCheckResult& r, const std::string& ncpc, bool debit, std::int64
                std::int64_t found, const char* source) {
   if (kept == found) return true;
   Stop(r, (debit ? kCumulDebit : kCumulCredit) + ncpc, ncpc, kept, found,
-       "Compte " + RTrim(ncpc) + " : cumul " + (debit ? "d\xE9" "bit" : "cr\xE9" "dit") +
+       "Compte " + RTrim(ncpc) + " : cumul " +
+           (debit ? "d\xE9"
+                    "bit"
+                  : "cr\xE9"
+                    "dit") +
            " du plan comptable " + Amount2(kept) + ", total " + source + " " + Amount2(found) +
-           ", \xE9" "cart " + Amount2(kept - found));
+           ", \xE9"
+           "cart " +
+           Amount2(kept - found));
   return false;
 }
 
 // An account flagged as moved with nothing under it (`what`: "sans \xE9criture"...).
-void Missing(CgCheckResult& r, std::string reason, const std::string& ncpc,
-             const std::string& p, const char* what) {
+void Missing(CgCheckResult& r, std::string reason, const std::string& ncpc, const std::string& p,
+             const char* what) {
   const std::int64_t d = Cents(std::string_view(p).substr(pc::kDebit, 8));
   const std::int64_t c = Cents(std::string_view(p).substr(pc::kCredit, 8));
   Stop(r, std::move(reason), ncpc, d, 0,
-       "Compte " + RTrim(ncpc) + " : cumuls du plan comptable d\xE9" "bit " + Amount2(d) +
-           ", cr\xE9" "dit " + Amount2(c) + ", " + what);
+       "Compte " + RTrim(ncpc) +
+           " : cumuls du plan comptable d\xE9"
+           "bit " +
+           Amount2(d) +
+           ", cr\xE9"
+           "dit " +
+           Amount2(c) + ", " + what);
+}
+
+// The entries whose movements do not balance, in key order, one report line each; centralised
+// movements (order 0) belong to no entry. `reprises`: each is the last entry of its journal.
+// Returns the sum of their differences in cents (debit positive).
+std::int64_t EcrituresNonEquilibrees(CgData& d, std::vector<std::string>& lines, bool& reprises) {
+  std::map<std::string, std::string> derniere;  // journal -> its last entry (journal and order)
+  std::vector<std::pair<std::string, std::int64_t>> ecarts;
+  std::string entree;
+  std::int64_t ecart = 0;
+  auto ferme = [&] {
+    if (!entree.empty() && ecart != 0) ecarts.emplace_back(entree, ecart);
+    ecart = 0;
+  };
+  for (PrefixWalk mv(d.NBa(CgIndex::Ecrno), d.NF(CgFile::Ecrit), ""); mv.Found(); mv.Next()) {
+    if (mv.Key().size() < 9) continue;
+    const std::string tete = mv.Key().substr(0, 9);
+    if (tete != entree) {
+      ferme();
+      entree = tete;
+    }
+    if (UnpackOrdMvt(tete.substr(6, 3)) == 0) continue;
+    derniere[tete.substr(0, 6)] = tete;
+    const std::string& m = mv.Record();
+    if (m.size() < ecrit::kAmount + 8) continue;
+    const std::int64_t cents = Cents(std::string_view(m).substr(ecrit::kAmount, 8));
+    ecart += m[ecrit::kSense] == 'D' ? cents : -cents;
+  }
+  ferme();
+  std::int64_t total = 0;
+  reprises = !ecarts.empty();
+  for (const auto& [tete, e] : ecarts) {
+    std::string ordre, mvt;
+    DecodeOrdMvt(tete.substr(6, 3), "", ordre, mvt);
+    lines.push_back("Ecriture " + ordre + " du Journal " + Trim(tete.substr(0, 6)) +
+                    " non Equilibr\xE9"
+                    "e : Diff\xE9rence " +
+                    (e > 0 ? "D\xE9"
+                             "bitrice "
+                           : "Cr\xE9"
+                             "ditrice ") +
+                    Amount2(std::llabs(e)));
+    total += e;
+    if (derniere[tete.substr(0, 6)] != tete) reprises = false;
+  }
+  return total;
 }
 
 void GeneralFault(CgCheckResult& r, std::int64_t debit, std::int64_t credit) {
   if (debit == credit) return;
-  Stop(r, "Diff\xE9rence de " + Amount2(debit - credit) + " dans la Balance G\xE9n\xE9rale des Comptes",
-       "", 0, debit - credit,
-       "Balance g\xE9n\xE9rale : d\xE9" "bit " + Amount2(debit) + ", cr\xE9" "dit " + Amount2(credit) +
-           ", \xE9" "cart " + Amount2(debit - credit));
+  Stop(
+      r,
+      "Diff\xE9rence de " + Amount2(debit - credit) + " dans la Balance G\xE9n\xE9rale des Comptes",
+      "", 0, debit - credit,
+      "Balance g\xE9n\xE9rale : d\xE9"
+      "bit " +
+          Amount2(debit) +
+          ", cr\xE9"
+          "dit " +
+          Amount2(credit) +
+          ", \xE9"
+          "cart " +
+          Amount2(debit - credit));
 }
 
 // The lettering groups of one account: in order of first appearance, found by day number.
@@ -216,9 +283,8 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
           if (letDay < day) {
             std::string ord, no;
             DecodeOrdMvt(m.substr(ecrit::kOrder, 3), m.substr(ecrit::kMvt, 2), ord, no);
-            r.lines.push_back("Date Lettrage " + letText + " < Date Mvt " + dateText +
-                              "  Compte " + RTrim(ncpc) + " " + RTrim(nompc) + " Ecrit " + ord +
-                              "/" + no);
+            r.lines.push_back("Date Lettrage " + letText + " < Date Mvt " + dateText + "  Compte " +
+                              RTrim(ncpc) + " " + RTrim(nompc) + " Ecrit " + ord + "/" + no);
           }
           groups.Add(letDay, isDebit, cents);
           lettered += isDebit ? cents : -cents;
@@ -246,9 +312,11 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
       }
     }
     if (!SameCumul(r, ncpc, true, Cents(std::string_view(p).substr(pc::kDebit, 8)), debit,
-                   "des \xE9" "critures") ||
+                   "des \xE9"
+                   "critures") ||
         !SameCumul(r, ncpc, false, Cents(std::string_view(p).substr(pc::kCredit, 8)), credit,
-                   "des \xE9" "critures")) {
+                   "des \xE9"
+                   "critures")) {
       return r;
     }
     if (moved) {
@@ -265,6 +333,11 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
                           " Diff\xE9rence Solde " + KyNbCh::FCD(Amount2(groups.balance[g]), 15));
       }
     }
+  }
+  if (generalDebit != generalCredit) {
+    bool reprises = false;
+    const std::int64_t ecarts = EcrituresNonEquilibrees(d, r.lines, reprises);
+    r.ecrituresReprises = reprises && ecarts == generalDebit - generalCredit;
   }
   GeneralFault(r, generalDebit, generalCredit);
   return r;

@@ -30,13 +30,18 @@ struct CgCheckResult {
   std::string account;
   std::int64_t kept = 0, found = 0;
   std::string detail;
+  // The general balance differs only by entries whose movements do not balance, each the last
+  // of its journal (a run cut short inside it): journal entry takes each back when its journal
+  // is opened, to be balanced or deleted, and nothing needs restoring. The report names them.
+  bool ecrituresReprises = false;
 };
 
 // Called with the stored account number and name of each account walked.
 using CgCheckProgress = std::function<void(const std::string& ncpc, const std::string& nompc)>;
 
 // Checks every moved ordinary account from its movements (index Ecrcpt); duplicates: also
-// report adjacent movements of the same journal, account, date, sense and amount.
+// report adjacent movements of the same journal, account, date, sense and amount. When the
+// general balance differs, the entries that do not balance are reported (index Ecrno).
 CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress& progress = {});
 // Checks every account, titles included, from its monthly totals (index Pcm).
 CgCheckResult VerifieTotauxMensuels(CgData& d, const CgCheckProgress& progress = {});

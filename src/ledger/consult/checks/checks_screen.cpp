@@ -2,8 +2,10 @@
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
-#include "print/report/KyImp.h"
+#include "platform/base/object.h"
+#include "platform/base/value.h"
 #include "platform/dates/DateService.h"
+#include "print/report/KyImp.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "treebase/KyBa.h"
@@ -15,11 +17,15 @@ namespace {
 const std::string kFaux = "@Le Contr\xF4le de Compta est Faux@. Motif de l'Erreur : @";
 
 // The report of the full check: opened once the question is answered (print-or-screen
-// choice, page numbers, portrait), titled with the company line; each finding a free line.
+// choice, page numbers, portrait), titled with the company line; each finding a free line, or
+// one line that says the check found nothing.
 // Before a stop, the figures behind it are printed too, and the report is closed, so that what
 // was found before the stop is printed and nothing is lost with it.
 void Rapport(const CgCheckResult& r) {
   KyImp imp;
+  if (r.lines.empty() && r.fault.empty()) {
+    imp.EdtLS("Contr\xF4le termin\xE9 : aucune anomalie", "PS", false, 0, "Arial");
+  }
   for (const std::string& line : r.lines) imp.EdtLS(line, "PS", false, 0, "Arial");
   if (!r.detail.empty()) imp.EdtLS(r.detail, "PS", false, 0, "Arial");
   imp.CloEdt(false);
@@ -33,7 +39,9 @@ void VerCg(CgData& d) {
   s.EffaceEcran(false);
   s.Titre("CONTROLE DE COMPTABILITE");
   s.DimensionFeuille(12, 80);
-  s.Aff("I", "Voulez vous v\xE9rifier les Ecritures pass\xE9" "es plusieurs fois");
+  s.Aff("I",
+        "Voulez vous v\xE9rifier les Ecritures pass\xE9"
+        "es plusieurs fois");
   bool duplicates = false;
   std::int16_t tr = 0;
   s.SaiLON(duplicates, tr, "B");
@@ -43,15 +51,39 @@ void VerCg(CgData& d) {
   imp.OuvEdt(kd.NCE(), {.NumPage = true});
   imp.EdTitre("Contr\xF4le de Comptabilit\xE9 G\xE9n\xE9rale", "G", true);
   const std::int32_t line = s.NbLigne() - 2;
-  const CgCheckResult r = VerifieEcritures(
-      d, duplicates,
-      [&](const std::string& ncpc, const std::string& nompc) {
+  const CgCheckResult r =
+      VerifieEcritures(d, duplicates, [&](const std::string& ncpc, const std::string& nompc) {
         s.AfficheCentre(line, "N", ncpc + " " + nompc, true);
       });
   Rapport(r);
+  if (!r.fault.empty() && r.ecrituresReprises) {
+    // Entries left unbalanced by a run cut short: journal entry takes each back when its
+    // journal is opened. Nothing needs restoring, and the run goes on.
+    const std::string texte =
+        "Le Contr\xF4le de Compta a trouv\xE9 des Ecritures non Equilibr\xE9"
+        "es (voir "
+        "l'\xE9"
+        "dition). Ouvrez leur Journal dans l'Entr\xE9"
+        "e des Ecritures : chacune y "
+        "est reprise pour \xEAtre Equilibr\xE9"
+        "e, ou Supprim\xE9"
+        "e (F6).";
+    if (ObjectRef boite = kd.DllMessage()) {
+      std::vector<Value> args{Value(std::string("Avertissement")),
+                              Value(std::string("Contr\xF4le de Comptabilit\xE9")), Value(texte),
+                              Value(std::string()), Value(std::int64_t{0})};
+      CallByName(boite, "Message", args);
+    } else {
+      s.AfficheCentre(s.NbLigne() - 4, "I", texte, true);
+      s.Attente();
+    }
+    return;
+  }
   if (!r.fault.empty()) {
     KyAno().AnoCom(kFaux + r.fault +
-                       "@Vous devez reconstruire avec votre pr\xE9" "c\xE9" "dent jeu de "
+                       "@Vous devez reconstruire avec votre pr\xE9"
+                       "c\xE9"
+                       "dent jeu de "
                        "sauvegarde. @Contactez nous@ pour en savoir Plus",
                    "VerCg");
   }
@@ -99,8 +131,10 @@ void RecEcrP(CgData& d) {
   s.Attente();
   DateService dates;
   ReconstruitEcritp(d, [&](const std::string& m) {
-    s.AfficheCentre(5, "N", m.substr(2, 6) + " " + m.substr(10, 10) + " " +
-                                dates.DateStockTexte(m.substr(20, 3)), true);
+    s.AfficheCentre(
+        5, "N",
+        m.substr(2, 6) + " " + m.substr(10, 10) + " " + dates.DateStockTexte(m.substr(20, 3)),
+        true);
   });
 }
 

@@ -190,7 +190,7 @@ void EdtEnc(CgData& d) {
   s.AffSL(2);
   std::string bloc =
       "[Attention : Les règlements lettrés n'étant pas repris lors de la clôture,"
-      "Annuelle il convient de reprendre Manuellement les Soldés Non Echus,"
+      "Annuelle il convient de reprendre Manuellement les Soldes Non Echus,"
       "dans les comptes du type Effets à Recevoir; Chèques à Encaisser; etc...]"_cp;
   s.AffBloc("N", bloc, "S", false, true);
   std::int32_t no = ds.DateTexteNo(DATEDT);

@@ -301,6 +301,31 @@ bool EcranPC::Verifie(int i, bool saisi) {
   }
 }
 
+std::string EcranPC::Refus(int i) const {
+  switch (i) {
+    case kNOMPC:
+      return Trim(v_.NOMPC).empty() ? "Le Nom du Compte est Obligatoire" : std::string();
+    case kCodeTva:
+      return "Code Tva Inconnu : TN, TR ou Rien";
+    case kSENSCPT:
+      return v_.CPTANA == "O" ? "Sens Incorrect : D ou C" : "Sens Incorrect : D, C ou L";
+    case kNCONT:
+      return "Compte Inconnu";
+    case kSENSALERTE:
+      return "Sens Incorrect : D ou C";
+    case kECHPCCAL:
+      return "Calcul Incorrect : F, R ou Rien";
+    case kECHPCNBJ:
+      return "Nombre de Jours Incorrect : de 0 à 360"_cp;
+    case kECHPCMODE:
+      return "Décompte Incorrect : FM ou Rien"_cp;
+    case kECHPCLE:
+      return "Jour Incorrect : de 0 à 31";
+    default:  // discount terms: Verifie said where; yes/no fields take nothing but O or N
+      return {};
+  }
+}
+
 int EcranPC::Haut(int i) const {
   // A field that is not entered is passed over on the way up as on the way down.
   int h = kChamps[i].haut;
@@ -361,6 +386,8 @@ EcranPC::Suite EcranPC::Champs() {
       continue;
     }
     Avant(i);
+    // A value asked again after its check failed says why.
+    if (redemande) ks.MotifRefus(Refus(i));
     std::int16_t tr = 0;
     Entree(i, tr);
     if (tr == 0) return Suite::Quitter;
@@ -376,6 +403,9 @@ EcranPC::Suite EcranPC::Champs() {
     if (!Verifie(i, true)) {
       redemande = true;
       if (i == kSENSCPT) attente = kd.CR();
+      // A name other accounts bear: the warning waits for a key, so that the next keys typed
+      // do not replace the name unseen.
+      if (i == kNOMPC && !Trim(v_.NOMPC).empty()) ks.Attente();
       continue;
     }
     redemande = false;

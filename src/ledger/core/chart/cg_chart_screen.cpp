@@ -67,6 +67,14 @@ void SupprimeSous(CgData& d, CgFile file, CgIndex primary, const std::string& pr
 
 }  // namespace
 
+bool NumeroDeCompte(const std::string& numero) {
+  if (numero.empty() || numero[0] < '1' || numero[0] > '9') return false;
+  for (char c : numero) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
 void CopiePc(const CgBuffers& from, CgBuffers& to) {
   for (const CgField& f : CgDesc(CgFile::Pc).fields) to.*f.buffer = from.*f.buffer;
 }
@@ -108,6 +116,7 @@ void EcranPC::Execute() {
   KyDec kd;
   ValeursInitiales();
   ncpc_ = num_;
+  const std::string donne = TrimEnd(num_);  // the number the caller gave, named nom_
   saiF_ = !ncpc_.empty();
   num_.clear();
 
@@ -128,6 +137,9 @@ void EcranPC::Execute() {
     }
     if (!trouve_) {
       Defauts();
+      // A new account starts with an empty name, or with the name its caller gave it: never
+      // with the name of the account handled before.
+      v_.NOMPC = TrimEnd(ncpc_) == donne ? nom_ : std::string();
     } else if (kd.Cp() == "QV" && TrimEnd(v_.CodeTva).empty()) {
       // This company's accounts of classes 6 and 7 get the normal rate when they are opened.
       const char c = v_.NCPC.empty() ? ' ' : v_.NCPC[0];
@@ -223,7 +235,17 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
       return true;
     }
     if (TR == kd.FH() || TR == kd.PH()) return false;
-    return !TrimEnd(ncpc_).empty();
+    if (TrimEnd(ncpc_).empty()) return false;
+    // A new account's number starts with its class, a digit from 1 to 9, followed by digits or
+    // capital letters; an existing account opens whatever its number.
+    if (!NumeroDeCompte(TrimEnd(ncpc_)) &&
+        cgsvc::Find(d_.NBa(CgIndex::Pc), Fit(TrimEnd(ncpc_), kNumero)) == 0) {
+      ks.MesSR("NCPC", "I",
+               "No de Compte Incorrect : un Chiffre de 1 à 9, puis des Chiffres ou des Lettres"_cp,
+               true);
+      continue;
+    }
+    return true;
   }
 }
 
@@ -270,7 +292,9 @@ bool EcranPC::Suppression() {
     ks.Attente();
     return false;
   }
-  // The answer is typed right of the mode shown after the number.
+  // The question stands in place of the mode shown after the number, the answer right of it;
+  // it fits the smallest terminal whatever the number (the name is on the line below).
+  ks.MesAD("NCPC", "I", "SUPPRESSION du Compte " + TrimEnd(v_.NCPC) + " - Confirmez :");
   bool oui = false;
   std::int16_t tr = 0;
   ks.SaiLON(oui, tr, "B");

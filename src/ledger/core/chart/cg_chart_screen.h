@@ -65,6 +65,9 @@ class EcranPC {
   void Avant(int i);
   void Entree(int i, std::int16_t& TR);
   bool Verifie(int i, bool saisi);
+  // Why a value refused by Verifie is asked again (shown on the caret line); empty where
+  // Verifie said it already (homonyms, discount terms).
+  std::string Refus(int i) const;
   int Haut(int i) const;
   std::string& Valeur(int i);
   void Montre(int i);
@@ -89,6 +92,9 @@ class EcranPC {
   bool calescRefuse_ = false;
 };
 
+// Whether a new account may take this number: its class (a digit from 1 to 9), then digits or
+// capital letters.
+bool NumeroDeCompte(const std::string& numero);
 // The Pc fields of `from` copied into `to`.
 void CopiePc(const CgBuffers& from, CgBuffers& to);
 // CALESC without its outer brackets, as shown and edited.

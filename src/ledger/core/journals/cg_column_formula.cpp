@@ -1,6 +1,7 @@
 // The syntax of column formulas and their left-to-right arithmetic (cg_column_formula.h).
 #include "ledger/core/journals/cg_column_formula.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -151,7 +152,18 @@ void VerifFormule(CgData& d, const std::string& code, std::string& formule, bool
     return;
   }
   valide = true;
-  const std::vector<std::string> t = Decoupe(formule);
+  std::vector<std::string> t = Decoupe(formule);
+  // A number typed with a decimal comma ("0,2") is the number; it is kept with a point, as the
+  // evaluation reads it.
+  for (std::string& j : t) {
+    if (j.find(',') == std::string::npos) continue;
+    std::string point = j;
+    std::replace(point.begin(), point.end(), ',', '.');
+    bool num = false;
+    std::string n;
+    EstNumFormule(point, num, n);
+    if (num) j = point;
+  }
   jetons = "[]";
   for (const std::string& j : t) listes.AdjQList(jetons, j);
   if (t.size() % 2 == 0) {

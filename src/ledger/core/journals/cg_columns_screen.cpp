@@ -301,6 +301,7 @@ class EcranJac {
             break;
           }
           ks_.Sai("COLCENT", v_.COLCENT, tr, false, "[]", "B");
+          ks_.MesSR("COLCENT", "B", "");  // the help of both answers goes with the field
           if (tr == 0) return Suite::Fin;
           enArriere = false;
           if (tr == kd_.FH()) {
@@ -368,7 +369,7 @@ class EcranJac {
           bool nombre = false, valide = false;
           VerifFormule(d_, code, formule, nombre, valide, message, jetons);
           if (!valide) {
-            ks_.MesSD("FORMT", "B", message);
+            ks_.MotifRefus("Formule Refusée : "_cp + message);  // said while typed again
             break;
           }
           return Suite::Enregistre;

@@ -34,7 +34,7 @@ std::vector<std::pair<std::string, std::string>> LignesParCG(const CgData& d) {
       {"REGIME ASSOCIATIF", OuiNon(b.REGASS)},
       {"Code Monnaie", b.MONNAIECG},
       {"", ""},
-      {"Lettrage Par No de Piece", b.LetPiece},
+      {"Lettrage Par No de Pièce"_cp, b.LetPiece},
       {"Lettrage Par Date Echéance/Valeur"_cp, b.LetEchVal},
       {"Lettrage Par Solde Nul", b.LetSoldeNul},
       {"Lettrage Par Montants Identiques", b.LetMtIdent},

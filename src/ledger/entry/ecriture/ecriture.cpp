@@ -2,10 +2,13 @@
 // that posts a movement into it and the one that takes a movement out, and its balances.
 #include "ledger/entry/ecriture/ecriture.h"
 
+#include <cstdlib>
+
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/text_fit.h"
+#include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 
@@ -55,6 +58,40 @@ void Ecriture::Montant(double montant, bool euro) {
 }
 
 bool Ecriture::Equilibree() const { return KyNbCh::Zero(v_.SoldeEcriture, 2); }
+
+std::int32_t Ecriture::SoldeDesMouvements() {
+  v_.SoldeEcriture = 0;
+  v_.SoldeEcritureEuro = 0;
+  std::string ordre(3, ' '), mvt;
+  CodeOrdMvt(v_.NOORDM, "0", ordre, mvt);
+  std::string liste;
+  KyBa().ListeHomonymeCle(d_.NBa(CgIndex::Ecrno), journal_ + ordre, liste, false);
+  BracketListService bl;
+  std::int32_t dernier = 0;
+  while (bl.NbListe(liste) > 0) {
+    dernier = static_cast<std::int32_t>(std::strtol(bl.PreList(liste).c_str(), nullptr, 10));
+    d_.Lire(CgFile::Ecrit, dernier);
+    const CgBuffers& b = d_.buf;
+    CumuleSoldes(v_.SoldeEcriture, v_.SoldeEcritureEuro, TrimEnd(b.SENSM), ky::Montant(b.MTM),
+                 TrimEnd(b.DEVM) == "E", ky::Montant(b.MTDEVM));
+  }
+  return dernier;
+}
+
+std::int32_t Ecriture::ReprendNonEquilibree() {
+  std::string cle = journal_;
+  bool existe = false, infr = false;
+  KyBa().RGenDCle(d_.NBa(CgIndex::Ecrno), cle, 0, existe, infr);
+  if (!existe || cle.size() < 9 || cle.compare(0, 6, journal_) != 0) return 0;
+  VariablesMvt avant = v_;
+  v_.NOORDM = std::to_string(UnpackOrdMvt(cle.substr(6, 3)));
+  const std::int32_t dernier = SoldeDesMouvements();
+  if (dernier == 0 || Equilibree()) {
+    v_ = avant;
+    return 0;
+  }
+  return dernier;
+}
 
 void Ecriture::Nouvelle() {
   v_.NOORDM = "0";

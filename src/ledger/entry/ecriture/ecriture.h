@@ -203,6 +203,15 @@ class Ecriture {
   double SoldeEuro() const { return v_.SoldeEcritureEuro; }
   // The balance is 0 to the cent: the entry is complete.
   bool Equilibree() const;
+  // The balances of the entry NOORDM computed again from its movements on the disk, as they are
+  // after movements were taken out of it or after a run cut short inside it. Returns the record
+  // of its last movement, 0 when it has none (the balances are then 0). Reads the Ecrit buffers.
+  std::int32_t SoldeDesMouvements();
+  // The journal's last entry, when its movements do not balance (a run was cut short inside
+  // it), becomes the entry being built: NOORDM takes its number and the balances its
+  // difference, and the record of its last movement is returned. 0 when the journal is empty or
+  // its last entry balances: nothing changes then.
+  std::int32_t ReprendNonEquilibree();
   // The next posting starts a new entry; its balances start from 0.
   void Nouvelle();
 

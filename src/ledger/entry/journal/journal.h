@@ -100,9 +100,15 @@ void SaiMvt(CgData& d, JournalSaisi& j);
 
 // ---- Proposals and display ----------------------------------------------------------------------
 
-// The entry state of a journal opened: balances 0, next entry number, first column of LORDCOL.
-// False when the journal has no entry number left (said on the screen).
+// The entry state of a journal opened: balances 0, next entry number, first column of LORDCOL;
+// or, when the journal's last entry does not balance (a run cut short inside it), that entry
+// taken back as the entry in progress, said in a message. False when the journal has no entry
+// number left (said on the screen).
 bool InitEntJournal(CgData& d);
+// The column proposed after a movement of `colonne` in the journal's order (Ja buffers): the
+// next one inside an entry, the first one once it is balanced (a totals column "T" skipped when
+// it is not proposed).
+std::string ColonneSuivante(CgData& d, const std::string& colonne, bool equilibre);
 // Proposals of a new movement from the last movement of the journal (or EnrDerMvt).
 void PropMvt(CgData& d);
 // The running display: balance box, last movement, column read, sense and amount proposals,

@@ -189,16 +189,7 @@ void Cloture(CgData& d, JournalSaisi& j) {
     }
     LitJournalColonne(d, j);
   }
-  // The next column in the journal's order.
-  const std::string ordre = Trim(d.buf.LORDCOL);
-  std::int32_t p = bl.PosListe(ordre, Trim(e.NOCOLM));
-  if (p == 0) p = 1;
-  const std::int32_t n = bl.NbListe(ordre);
-  p = !equilibre && p < n ? p + 1 : 1;
-  std::string c;
-  bl.ElemListe(ordre, p, c);
-  if (TrimEnd(c) == "T" && !e.PropColT) bl.ElemListe(ordre, p < n ? p + 1 : 1, c);
-  e.NOCOLM = KyNbCh::FCD(Trim(c).substr(0, 2), 2);
+  e.NOCOLM = ColonneSuivante(d, e.NOCOLM, equilibre);
   e.ModifMvt = false;
 }
 

@@ -52,7 +52,9 @@ Etape ChampLibelles(SaisieMvt& m) {
         m.tr = kd.F2();
         fin = true;
       } else if (i == 1 && KyDec().Cp() != "QZ") {
-        ks.SaiF("LIBM", t, m.tr, "B");
+        // The label proposed (the account's name, or the entry's label) with the caret after
+        // it: the first character typed replaces it, a caret key first keeps it to be completed.
+        ks.SaiProp("LIBM", t, m.tr, "B");
       } else {
         ks.Sai("LIBM", t, m.tr, false, "[]", "B");
       }

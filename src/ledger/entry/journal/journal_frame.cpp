@@ -6,6 +6,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/core/util/cg_display.h"
 #include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
@@ -58,20 +59,18 @@ void AvisMultisite() {
   KySaisie ks;
   BracketListService bl;
   std::string l = "[]";
+  // Lines short enough for the smallest terminal (100 columns, the box's frame included).
   const std::string lignes[] = {
-      "Le Fichier " + kd.Cp() + "TampCG.Dat d'Intégration Multisite est résident dans "_cp +
-          kd.DirEnt() + " .",
-      "Pour Intégrer (sur d'autres sites) vos écritures vous devez Copier ce Fichier dans le "
-      "Répertoire équivalent des autres ordinateurs."_cp,
-      "Servez vous de l'Explorateur Windows pour copier ce Fichier.",
+      "Le Fichier " + kd.Cp() + "TampCG.Dat d'Intégration Multisite est dans :"_cp,
+      kd.DirEnt(),
+      "Pour Intégrer vos écritures sur d'autres sites, copiez ce Fichier dans le Répertoire"_cp,
+      "équivalent des autres ordinateurs (par le réseau ou une clé USB)."_cp,
       "",
       "Pour Enregistrer les Ecritures :",
-      "Sous Compta K-Y dans la GESTION DES UTILITAIRES lancer INTEGRATION INTERFACE D'ENTREE - "
-      "FORMAT Compta K-Y",
-      "ATTENTION : Effectuez ce Transfert sur disquette dès votre retour au MENU. Car Chaque "
-      "Appel du programme d'ENTREE DES ECRITURES"_cp,
-      "efface le Tampon. Néanmoins (en cas d'erreur) il vous suffit de redemander l'intégration "
-      "par la Touche «F4 Edit Ecrit»."_cp,
+      "Dans la GESTION DES UTILITAIRES, lancer INTEGRATION INTERFACE D'ENTREE - FORMAT Compta K-Y",
+      "ATTENTION : Effectuez ce Transfert dès votre retour au MENU : la prochaine transmission"_cp,
+      "demandera de remplacer ce Fichier. Néanmoins (en cas d'erreur) il vous suffit de"_cp,
+      "redemander l'intégration par la Touche «F4 Edit Ecrit»."_cp,
   };
   for (const std::string& t : lignes) bl.AdjQList(l, t);
   ks.DimensionFeuille(5, 40);
@@ -88,11 +87,12 @@ void EntEcriture(CgData& d) {
   e.TabJaUtil.clear();
   e.NoJaCour = -1;
   UpdateNotices notices;
-  // An earlier buffer that still holds movements is replaced only when the user says so;
-  // otherwise the entry goes on without a buffer.
-  const bool tampon = OuvTampCG();
+  // The interface buffer is opened by the listing of the entries keyed, the first time the user
+  // transmits entries to other sites: an entry that transmits nothing leaves no buffer, and an
+  // earlier buffer is never touched.
+  const bool dejaOuvert = TampCGOuvert();
   SaiJournal(d);
-  if (tampon) {
+  if (!dejaOuvert && TampCGOuvert()) {
     CloTampCG();
     if (CompteurTampCG() > 1) AvisMultisite();
   }
@@ -237,6 +237,9 @@ bool InitEntJournal(CgData& d) {
   e.ModifMvt = false;
   Ecriture ecr(d, v);
   ecr.Nouvelle();
+  // An entry left unbalanced by a run cut short is taken back as the entry in progress, its
+  // balance computed from its movements: it can then be balanced, or its movements deleted.
+  const std::int32_t reprise = ecr.ReprendNonEquilibree();
   if (const Verdict r = ecr.Numerote(); r.Refuse()) {
     KySaisie ks;
     ks.AfficheCentre(ks.NbLigne() - 4, "I", r.message, true);
@@ -248,7 +251,30 @@ bool InitEntJournal(CgData& d) {
   e.NOCOLM = KyNbCh::FCD(Trim(premiere).substr(0, 2), 2);
   e.MtBaseFormule.clear();
   e.MtSaisiFormule.clear();
+  if (reprise != 0) {
+    e.EnrDerMvt = reprise;
+    d.Lire(CgFile::Ecrit, reprise);
+    e.NOCOLM = ColonneSuivante(d, d.buf.NOCOLM, false);
+    CgEcran().Message(
+        "Information", "Ecriture non Equilibrée"_cp,
+        "L'Ecriture "_cp + v.NOORDM + " du Journal " + TrimEnd(d.buf.CODJA) +
+            " n'est pas Equilibrée ("_cp + TexteSolde(v.SoldeEcriture, 0) +
+            ") : elle est Reprise. Equilibrez-la, ou Supprimez ses Mouvements (F6)."_cp);
+  }
   return true;
+}
+
+std::string ColonneSuivante(CgData& d, const std::string& colonne, bool equilibre) {
+  BracketListService bl;
+  const std::string ordre = Trim(d.buf.LORDCOL);
+  std::int32_t p = bl.PosListe(ordre, Trim(colonne));
+  if (p == 0) p = 1;
+  const std::int32_t n = bl.NbListe(ordre);
+  p = !equilibre && p < n ? p + 1 : 1;
+  std::string c;
+  bl.ElemListe(ordre, p, c);
+  if (TrimEnd(c) == "T" && !Etat().PropColT) bl.ElemListe(ordre, p < n ? p + 1 : 1, c);
+  return KyNbCh::FCD(Trim(c).substr(0, 2), 2);
 }
 
 void PropMvt(CgData& d) {

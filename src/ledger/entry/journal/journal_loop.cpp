@@ -63,7 +63,10 @@ bool Modification(SaisieMvt& m, const std::string& ordre) {
   v.DATLETPM = ds.DateStockTexte(b.DATLETPM);
   v.LLIBM = ListeLibEcr(m.d);
   e.EnrDerMvt = RecordFileService().LocFich(m.d.NF(CgFile::Ecrit));
-  Ecriture(m.d, v).Retire();
+  Ecriture ecr(m.d, v);
+  ecr.Retire();
+  // The balance of what the entry keeps, as after a deletion.
+  ecr.SoldeDesMouvements();
   v.DATLETM.clear();
   v.DATLETPM.clear();
   e.MvtRepris = v;
@@ -98,23 +101,18 @@ bool Suppression(SaisieMvt& m, const std::string& ordre) {
     m.ks.AfficheCentre(6, "B", "Suppression Mouvement " + v.NOORDM + "/" + v.NOMVTM, true);
   }
   m.ks.EffaceLigne(6, 1);
+  // The entry's balance is that of the movements it keeps, whatever it was before (an entry
+  // left unbalanced by a run cut short, taken back, has no balance of its own to subtract from).
+  std::string mv;
+  DecodeOrdMvt(ordreC, "", v.NOORDM, mv);
+  const std::int32_t dernier = ecr.SoldeDesMouvements();
   if (!KyNbCh::Zero(v.SoldeEcriture, 2)) {
-    std::string cle = m.j.CODJA + ordreC;
-    bool existe = false, infr = false;
-    KyBa().RGenDCle(m.d.NBa(CgIndex::Ecrno), cle, m.d.NF(CgFile::Ecrit), existe, infr);
-    if (!existe) {
-      std::string o, mv;
-      DecodeOrdMvt(m.d.buf.ORDM, m.d.buf.NOMVTM, o, mv);
-      SystemFileService().Anomalie(o + " Ecriture Inconnue Après Suppression"_cp, "ENTECR", false);
-    }
-    m.j.NoEnrMvt = rf.LocFich(m.d.NF(CgFile::Ecrit));
+    m.j.NoEnrMvt = dernier;
     e.NOCOLM = m.d.buf.NOCOLM;
     if (toutEuro) v.DEVM = "E";
   } else {
     m.j.NoEnrMvt = 0;
   }
-  std::string mv;
-  DecodeOrdMvt(ordreC, "", v.NOORDM, mv);
   e.SensColInverse = false;
   m.j.ActionEcr = ActionSaisie::ProchSais;
   return true;

@@ -7,6 +7,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
+#include "ledger/entry/movements/movements.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
@@ -105,14 +106,17 @@ void SaiNoEcriture(CgData& d, const std::string& legende, std::string& ordre, st
   ks.MesSR("E", "N", "F8 Choix Par Consultation");
   for (;;) {
     ks.Sai("E", ordre, tr, false, "[]", "B");
+    if (tr == kd.F8()) {
+      // The journal's last movements in a list: the entry of the line chosen is typed in.
+      std::string choisi = ordre, mouvement;
+      ConsMvt(d, ordre, choisi, mouvement);
+      if (!choisi.empty()) ordre = choisi;
+      continue;
+    }
     const std::string t = Net(std::string(KyNbCh::FRD(ordre)));
     if (tr == 0 || tr == kd.FH() || tr == kd.PH() || t.empty()) {
       ordre = "0";
       return;
-    }
-    if (tr == kd.F8()) {
-      ks.MesSR("E", "I", MessageProgrammeAbsent("Consultation des Ecritures"), true);
-      continue;
     }
     std::int64_t n = 0;
     bool nombre = t.size() <= 9;

@@ -84,8 +84,10 @@ void ListeEcrSaisies(CgData& d) {
     }
     break;
   }
-  // Without an open interface buffer (the entry kept an earlier one), nothing can be copied.
-  if (multisite && !TampCGOuvert()) {
+  // The interface buffer is opened at the first transmission of the run: an earlier buffer
+  // that still holds movements is replaced only when the user says so, in answer to a question
+  // asked now. Kept, the listing goes on without transmission.
+  if (multisite && !TampCGOuvert() && !OuvTampCG()) {
     ks.AfficheCentre(ks.NbLigne() - 4, "I",
                      "Fichier d'Interface non Ouvert : Edition sans Transmission", true);
     multisite = false;

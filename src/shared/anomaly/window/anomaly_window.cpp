@@ -41,8 +41,8 @@ void Tip(Control& c, const std::string& text) { c.SetProperty("ToolTipText", tex
 
 ControlRef BuildWindow() {
   Display& d = Display::Get();
-  ControlRef f = BuildDialog("Feuille_Anomalie", "Anomalie sur Système K-Y Pour Windows "_cp, 8790,
-                             7995, d.ScreenWidth(), d.ScreenHeight());
+  ControlRef f = BuildDialog("Feuille_Anomalie", "Anomalie sur Système K-Y"_cp, 8790, 7995,
+                             d.ScreenWidth(), d.ScreenHeight());
   f->back_color = kWindowGrey;
   f->SetProperty("KeyPreview", true);
   f->SetProperty("AutoRedraw", true);

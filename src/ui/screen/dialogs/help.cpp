@@ -131,7 +131,8 @@ void KyAide::Aide(const std::string& F) {
 
   Unload();
   auto h = std::make_unique<HelpWindow>();
-  h->window = dialogs::NewDialog("Feuille_Aide", "Affichage de l'Aide du Systeme K-Y", 11250, 9930);
+  h->window =
+      dialogs::NewDialog("Feuille_Aide", "Affichage de l'Aide du Système K-Y"_cp, 11250, 9930);
   Control& w = *h->window;
   w.back_color = kWindowGrey;
   w.SetProperty("KeyPreview", true);

@@ -154,7 +154,9 @@ TEST_F(ChecksScreen, UpOnTheQuestionLeavesWithoutChecking) {
   Sale("41100001", 100);
   for (int key : {38, 33}) {
     screen->Key(key);
-    screen->watch = {"Voulez vous v\xE9rifier les Ecritures pass\xE9" "es plusieurs fois"};
+    screen->watch = {
+        "Voulez vous v\xE9rifier les Ecritures pass\xE9"
+        "es plusieurs fois"};
     EXPECT_FALSE(Road([&] { VerCg(D()); }));
     EXPECT_EQ(screen->seen.size(), 1u);
     EXPECT_EQ(kd.NCE(), "MENU");  // no report was opened
@@ -176,7 +178,9 @@ TEST_F(ChecksScreen, FindingsAndTheFiguresOfTheStopArePrintedBeforeTheStop) {
   EXPECT_EQ(presenter_->message,
             "@Le Contr\xF4le de Compta est Faux@. Motif de l'Erreur : @Diff\xE9rence Cumul d\xE9"
             "bit avec le plan comptable sur le compte 512       @Vous devez reconstruire avec "
-            "votre pr\xE9" "c\xE9" "dent jeu de sauvegarde. @Contactez nous@ pour en savoir "
+            "votre pr\xE9"
+            "c\xE9"
+            "dent jeu de sauvegarde. @Contactez nous@ pour en savoir "
             "Plus#~ Dans ~@VerCg@.");
   EXPECT_FALSE(kd.EditionEnCours());
   ASSERT_EQ(messages->shown.size(), 1u);
@@ -185,18 +189,25 @@ TEST_F(ChecksScreen, FindingsAndTheFiguresOfTheStopArePrintedBeforeTheStop) {
   const std::vector<std::string> lines = PrintedLines();
   EXPECT_TRUE(Has(lines, "Contr\xF4le de Comptabilit\xE9 G\xE9n\xE9rale"));
   EXPECT_TRUE(Has(lines, "Jal VT Cpt 41100001 Date 15/03/2024 Ordre 3 Sens D Mt 100.00"));
-  EXPECT_TRUE(Has(lines, "Compte 512 : cumul d\xE9" "bit du plan comptable 1.00, total des "
-                         "\xE9" "critures 0.00, \xE9" "cart 1.00"));
+  EXPECT_TRUE(Has(lines,
+                  "Compte 512 : cumul d\xE9"
+                  "bit du plan comptable 1.00, total des "
+                  "\xE9"
+                  "critures 0.00, \xE9"
+                  "cart 1.00"));
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
-  EXPECT_FALSE(Has(lines, "cr\xE9" "dit du plan")) << all;
+  EXPECT_FALSE(Has(lines,
+                   "cr\xE9"
+                   "dit du plan"))
+      << all;
 }
 
 TEST_F(ChecksScreen, FindingsBrowsedOnTheScreen) {
   Sale("41100001", 100);
   Sale("41100001", 100);
   screen->Type("o");
-  screen->Key(13);  // the dialog as proposed: the screen
+  screen->Key(13);                     // the dialog as proposed: the screen
   screen->when = "Pages Haut et Bas";  // the preview browsed, then left
   screen->watch = {"Jal VT Cpt 41100001 Date 15/03/2024 Ordre 3 Sens D Mt 100.00"};
   EXPECT_FALSE(Road([&] { VerCg(D()); }));
@@ -214,9 +225,36 @@ TEST_F(ChecksScreen, SoundLedgerEndsQuietly) {
   EXPECT_EQ(kd.NCE(), "CONTROLE DE COMPTABILITE");
   const std::vector<std::string> lines = PrintedLines();
   EXPECT_TRUE(Has(lines, "Contr\xF4le de Comptabilit\xE9 G\xE9n\xE9rale"));
+  EXPECT_TRUE(Has(lines, "Contr\xF4le termin\xE9 : aucune anomalie"));
   EXPECT_FALSE(Has(lines, "Compte 41100001"));
   EXPECT_FALSE(Road([&] { VerCgM(D()); }));
   EXPECT_EQ(presenter_->message, "");
+}
+
+// An entry left unbalanced by a run cut short is named in the report; the check sends the user
+// to journal entry, which takes it back, and never to a restore: the run goes on.
+TEST_F(ChecksScreen, AnEntryCutShortIsNamedAndSentToJournalEntry) {
+  Post({"41100001", "15/03/2024", "D", 100});
+  Post({"512", "15/03/2024", "C", 100, "1"});
+  Post({"41100001", "16/03/2024", "D", 50});
+  screen->Key(13);  // no duplicate search
+  screen->Type("IE");
+  screen->Key(13);
+  EXPECT_FALSE(Road([&] { VerCg(D()); }));
+  EXPECT_EQ(presenter_->message, "");
+  std::string dits;
+  for (const std::string& m : messages->shown) dits += m + "\n";
+  EXPECT_NE(dits.find("Ouvrez leur Journal dans l'Entr\xE9"
+                      "e des Ecritures"),
+            std::string::npos)
+      << dits;
+  EXPECT_EQ(dits.find("sauvegarde"), std::string::npos) << dits;
+  const std::vector<std::string> lines = PrintedLines();
+  EXPECT_TRUE(Has(lines,
+                  "Ecriture 2 du Journal VT non Equilibr\xE9"
+                  "e : Diff\xE9rence "
+                  "D\xE9"
+                  "bitrice 50.00"));
 }
 
 TEST_F(ChecksScreen, MonthlyCheckStopsOnAMissingMonthlyTotal) {
@@ -234,9 +272,11 @@ TEST_F(ChecksScreen, MonthlyCheckStopsOnAMissingMonthlyTotal) {
   Display::Get().Refresh();
   bool figures = false;
   for (int r = 0; r < 40; ++r) {
-    figures |= screen->RowBytes(r).find("Compte 41100001 : cumuls du plan comptable d\xE9" "bit "
-                                        "100.00, cr\xE9" "dit 0.00, sans total mensuel") !=
-               std::string::npos;
+    figures |= screen->RowBytes(r).find(
+                   "Compte 41100001 : cumuls du plan comptable d\xE9"
+                   "bit "
+                   "100.00, cr\xE9"
+                   "dit 0.00, sans total mensuel") != std::string::npos;
   }
   EXPECT_TRUE(figures);
 }

@@ -4,10 +4,9 @@
 
 #include <random>
 
+#include "ledger/entry/posting/posting_fixture.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
-
-#include "ledger/entry/posting/posting_fixture.h"
 
 namespace ky {
 namespace {
@@ -65,9 +64,11 @@ class Checks : public testing::PostingTest {
 };
 
 const std::string kDebitReason =
-    "Diff\xE9rence Cumul d\xE9" "bit avec le plan comptable sur le compte ";
+    "Diff\xE9rence Cumul d\xE9"
+    "bit avec le plan comptable sur le compte ";
 const std::string kCreditReason =
-    "Diff\xE9rence Cumul cr\xE9" "dit avec le plan comptable sur le compte ";
+    "Diff\xE9rence Cumul cr\xE9"
+    "dit avec le plan comptable sur le compte ";
 
 TEST_F(Checks, SoundLedgerReportsNothing) {
   Sale("41100001", "15/03/2024", 100);
@@ -103,7 +104,10 @@ TEST_F(Checks, DamagedTotalsStopTheCheckWithAccountAndFigure) {
        kDebitReason + Fit("411", 10)},
       {"moved account without any movement",
        [this] { EditPc("41100002", [](CgBuffers& b) { b.MVTPC = "O"; }); },
-       "Pas d'\xE9" "criture sur le compte " + kB, "Pas de Total Mensuel sur le compte " + kB},
+       "Pas d'\xE9"
+       "criture sur le compte " +
+           kB,
+       "Pas de Total Mensuel sur le compte " + kB},
       {"monthly total missing",
        [this] {
          const std::int32_t e = Find(CgIndex::Pcm, kA + "202403  ");
@@ -167,11 +171,16 @@ TEST_F(Checks, EachDamageIsReportedWithTheAccountAndTheFigure) {
       EXPECT_EQ(r.found, 30000);
     }
     EXPECT_EQ(Full().detail,
-              "Compte 41100001 : cumul d\xE9" "bit du plan comptable 300.01, total des "
-              "\xE9" "critures 300.00, \xE9" "cart 0.01");
+              "Compte 41100001 : cumul d\xE9"
+              "bit du plan comptable 300.01, total des "
+              "\xE9"
+              "critures 300.00, \xE9"
+              "cart 0.01");
     EXPECT_EQ(Monthly().detail,
-              "Compte 41100001 : cumul d\xE9" "bit du plan comptable 300.01, total des totaux "
-              "mensuels 300.00, \xE9" "cart 0.01");
+              "Compte 41100001 : cumul d\xE9"
+              "bit du plan comptable 300.01, total des totaux "
+              "mensuels 300.00, \xE9"
+              "cart 0.01");
   }
   {
     SCOPED_TRACE("a missing monthly total");
@@ -241,8 +250,12 @@ TEST_F(Checks, EachDamageIsReportedWithTheAccountAndTheFigure) {
       EXPECT_EQ(r.fault, "Diff\xE9rence de 0.01 dans la Balance G\xE9n\xE9rale des Comptes");
       EXPECT_EQ(r.account, "");
       EXPECT_EQ(r.found, 1);
-      EXPECT_EQ(r.detail, "Balance g\xE9n\xE9rale : d\xE9" "bit 300.01, cr\xE9" "dit 300.00, "
-                          "\xE9" "cart 0.01");
+      EXPECT_EQ(r.detail,
+                "Balance g\xE9n\xE9rale : d\xE9"
+                "bit 300.01, cr\xE9"
+                "dit 300.00, "
+                "\xE9"
+                "cart 0.01");
     }
   }
 }
@@ -257,6 +270,29 @@ TEST_F(Checks, OneCentImbalanceIsReportedWithItsSign) {
         std::string("Diff\xE9rence de ") + figure + " dans la Balance G\xE9n\xE9rale des Comptes";
     EXPECT_EQ(Full().fault, reason);
     EXPECT_EQ(Monthly().fault, reason);
+  }
+}
+
+// A general difference made of entries that do not balance names each of them; when each is
+// the last of its journal (a run cut short inside it), journal entry takes it back.
+TEST_F(Checks, EntriesThatDoNotBalanceAreNamedAndTheLastOfAJournalIsTakenBack) {
+  for (bool suivie : {false, true}) {
+    SCOPED_TRACE(suivie ? "followed by a balanced entry" : "the last of its journal");
+    TearDown();
+    SetUp();
+    Post({"41100001", "15/03/2024", "D", 100});
+    Post({"512", "15/03/2024", "C", 100, "1"});
+    Post({"41100001", "16/03/2024", "D", 50});  // entry 2, cut short
+    if (suivie) {
+      Post({"41100002", "17/03/2024", "D", 10});
+      Post({"512", "17/03/2024", "C", 10, "3"});
+    }
+    const CgCheckResult r = Full(false);
+    EXPECT_EQ(r.fault, "Diff\xE9rence de 50.00 dans la Balance G\xE9n\xE9rale des Comptes");
+    EXPECT_EQ(r.ecrituresReprises, !suivie);
+    EXPECT_EQ(r.lines, std::vector<std::string>{"Ecriture 2 du Journal VT non Equilibr\xE9"
+                                                "e : Diff\xE9rence D\xE9"
+                                                "bitrice 50.00"});
   }
 }
 

@@ -148,6 +148,70 @@ TEST_F(ChartScreenTest, F1OnTheNameStopsAtTheVatCodeWhichSavesAtOnce) {
   EXPECT_EQ(martin->SENSCPT, "D");
 }
 
+// A value asked again says why on the caret line, while it is typed again.
+TEST_F(ChartScreenTest, ARefusedValueSaysWhyWhileItIsAskedAgain) {
+  struct Case {
+    const char* typed;  // into the VAT code, then into the sense
+    const char* why;
+  } cases[] = {{"XX", "Code Tva Inconnu : TN, TR ou Rien"}, {"X", "Sens Incorrect : D, C ou L"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    scripted->Type("512000");
+    scripted->Key(kEnter);
+    Field("BANQUE");
+    scripted->Key(kEnter);  // title: NON
+    if (std::string(c.typed).size() == 2) {
+      Field(c.typed);  // the VAT code refused
+    } else {
+      scripted->Key(kF2);  // down to the sense
+      Field(c.typed);
+    }
+    watching->watch = c.why;
+    watching->seen = false;
+    Run();
+    EXPECT_TRUE(watching->seen) << Dump();
+    EXPECT_FALSE(Compte("512000").has_value());
+  }
+}
+
+// A new account starts with an empty name, also right after another account was looked at; its
+// number starts with its class.
+TEST_F(ChartScreenTest, ANewAccountHasItsOwnNumberAndAnEmptyName) {
+  Comptes().Account("4011", false);
+  scripted->Type("4011");
+  scripted->Key(kEnter);
+  scripted->Key(kPgUp);  // back to the number, the first account still shown
+  Field("4015");
+  Run();
+  EXPECT_FALSE(OnScreen("COMPTE 4011")) << Dump();
+  for (const char* wrong : {"N", "0601", "4a1"}) {
+    SCOPED_TRACE(wrong);
+    scripted->Type(wrong);
+    scripted->Key(kEnter);
+    watching->watch = "No de Compte Incorrect";
+    watching->seen = false;
+    Run();
+    EXPECT_TRUE(watching->seen) << Dump();
+    EXPECT_FALSE(OnScreen("Création"_cp)) << Dump();
+  }
+  EXPECT_FALSE(Compte("N").has_value());
+}
+
+// The homonym warning waits for a key: the key that answers it does not go into the name.
+TEST_F(ChartScreenTest, TheHomonymWarningWaitsForAKey) {
+  Comptes().Account("401", false);
+  scripted->Type("403000");
+  scripted->Key(kEnter);
+  Field("COMPTE 401");
+  scripted->Type("Z");  // read by the warning
+  watching->watch = "Homonyme dans Compte(s) 401";
+  Run();
+  EXPECT_TRUE(watching->seen);
+  EXPECT_FALSE(OnScreen("ZOMPTE")) << Dump();
+  EXPECT_FALSE(OnScreen("COMPTE 401Z")) << Dump();
+  EXPECT_FALSE(Compte("403000").has_value());
+}
+
 TEST_F(ChartScreenTest, ANameUsedByAnotherAccountIsRefused) {
   Comptes().Account("401", false);  // named "COMPTE 401"
   const std::int32_t own = Comptes().Account("402", false);
@@ -155,6 +219,7 @@ TEST_F(ChartScreenTest, ANameUsedByAnotherAccountIsRefused) {
   scripted->Type("403000");
   scripted->Key(kEnter);
   Field("COMPTE 401");
+  scripted->Key(kEnter);  // the homonym warning read
   Field("COMPTE 403");
   Enters(3);
   // An existing account keeps its own name.
@@ -173,8 +238,9 @@ TEST_F(ChartScreenTest, HomonymsOfAnAccountLeftAreNoLongerShown) {
   Comptes().Account("401", false);
   scripted->Type("403000");
   scripted->Key(kEnter);
-  Field("COMPTE 401");  // refused, the homonym shown
-  scripted->Key(kUp);   // back to the number, for another account
+  Field("COMPTE 401");    // refused, the homonym shown
+  scripted->Key(kEnter);  // the warning read
+  scripted->Key(kUp);     // back to the number, for another account
   watching->watch = "Homonyme dans Compte(s) 401";
   Run();
   EXPECT_TRUE(watching->seen);
@@ -307,10 +373,13 @@ TEST_F(ChartScreenTest, F6ShowsTheAccountItAsksAbout) {
     scripted->Key(kEnter);
     scripted->Key(kPgUp);  // back to the number, the values of the first account still shown
     Field(c.deleted, kF6);
-    watching->watch = c.moved ? "Impossible" : "SUPPRESSION";
+    // The question names the account beside the mode, its answer right of it.
+    watching->watch = c.moved
+                          ? std::string("Impossible")
+                          : "SUPPRESSION du Compte " + std::string(c.deleted) + " - Confirmez :";
     watching->seen = false;
     Run();  // the script runs out at the question (or at the wait after the refusal)
-    EXPECT_TRUE(watching->seen) << watching->watch;
+    EXPECT_TRUE(watching->seen) << watching->watch << "\n" << Dump();
     // Nothing redraws the values after the question: they are those it was asked with.
     const std::string dump = Dump();
     EXPECT_TRUE(OnScreen("COMPTE " + std::string(c.deleted))) << dump;

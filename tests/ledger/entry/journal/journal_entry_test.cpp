@@ -103,10 +103,8 @@ TEST_F(EntryScenario, ASaleOfThreeLinesIsPostedToTheByte) {
   bool trouve = false;
   KyBa().LectCle(Data().NBa(CgIndex::Parcg), "01", Data().NF(CgFile::Parcg), trouve);
   EXPECT_EQ(Data().buf.JALPARCG, "VT    ");
-  // The interface buffer holds its end record only.
-  std::ifstream in(dir.string() + "/01/01TampCG.Dat", std::ios::binary);
-  const std::string tampon((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(tampon, std::string(253, '\0') + "\r\n");
+  // Nothing was transmitted to other sites: no interface buffer.
+  EXPECT_FALSE(std::filesystem::exists(dir / "01" / "01TampCG.Dat"));
   // The program's notices ended: no rebuild mark.
   EXPECT_FALSE(std::filesystem::exists(dir / "01Recons.txt"));
   EXPECT_EQ(kd.MajEnCours(), 0);
@@ -307,6 +305,76 @@ TEST_F(EntryScenario, TheFixedLinesOnTheSmallestAndALargeTerminal) {
     // The next run proposes the journal chosen: its movements continue.
     Etat() = EtatSaisie{};
     VarMvt() = VariablesMvt{};
+  }
+}
+
+// Notes the rows of each screen the program waits on.
+class FramesScreen : public WatchingScreen {
+ public:
+  using WatchingScreen::WatchingScreen;
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    std::string all;
+    for (int r = 0; r < Rows(); ++r) all += RowBytes(r) + "\n";
+    frames.push_back(std::move(all));
+    return WatchingScreen::Poll(timeout_ms);
+  }
+  std::vector<std::string> frames;
+};
+
+TEST_F(EntryScenario, SixEntriesOnTheSmallestTerminalKeepTheScreenInPlace) {
+  // The account field's help reaches the last column of a 100-column terminal: the screen
+  // stays where it was laid out, and no line is left twice.
+  auto s = std::make_unique<FramesScreen>(100, 30);
+  FramesScreen& frames = *s;
+  watching = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = watching;
+  rows_ = 30;
+  kyp = Display::Get().MainWindow()->Find("KyP");
+  kd.KyF() = kyp;
+  Field("VT");
+  for (int e = 0; e < 6; ++e) {
+    scripted->Key(kEnter);                // column 1
+    Field(e == 5 ? "411200" : "411000");  // the sixth: an account to create, refused
+    if (e == 5) break;
+    if (e == 0) {
+      Field("15032024");
+    } else {
+      scripted->Key(kEnter);  // the date carried
+    }
+    for (int i = 0; i < 3; ++i) scripted->Key(kEnter);  // nature, label, piece
+    Field("1196");
+    scripted->Key(kEnter);  // OK
+    scripted->Key(kEnter);  // column 2
+    Field("1000");
+    for (int i = 0; i < 4; ++i) scripted->Key(kEnter);  // OK, column 3 and its amount, OK
+  }
+  RunEntry();
+  ASSERT_EQ(Mouvements().size(), 15u) << Screen();
+  ASSERT_GT(frames.frames.size(), 20u);
+  const auto column_of = [](const std::string& frame, const std::string& text) {
+    const std::size_t at = frame.find(text);
+    return at == std::string::npos ? -1 : static_cast<int>(at - (frame.rfind('\n', at) + 1));
+  };
+  const auto row_of = [](const std::string& frame, const std::string& text) {
+    const std::size_t at = frame.find(text);
+    return at == std::string::npos
+               ? -1
+               : static_cast<int>(std::count(frame.begin(), frame.begin() + at, '\n'));
+  };
+  const std::string& first = frames.frames.front();
+  const int label = column_of(first, "NO DE COLONNE");
+  const int line = row_of(first, "NO DE COLONNE");
+  ASSERT_GE(label, 0) << first;
+  for (std::size_t f = 0; f < frames.frames.size(); ++f) {
+    const std::string& frame = frames.frames[f];
+    SCOPED_TRACE("frame " + std::to_string(f) + "\n" + frame);
+    EXPECT_EQ(column_of(frame, "NO DE COLONNE"), label);
+    EXPECT_EQ(row_of(frame, "NO DE COLONNE"), line);
+    const std::size_t status = frame.find("Curseur");
+    ASSERT_NE(status, std::string::npos);
+    EXPECT_EQ(frame.find("Curseur", status + 1), std::string::npos);
+    EXPECT_EQ(frame.find("CCurseur"), std::string::npos);
   }
 }
 

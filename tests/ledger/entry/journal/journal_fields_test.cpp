@@ -45,7 +45,7 @@ class EntryFields : public JournalEntryTest {
     SetCgEcran(ecran);
   }
 
-  // Posts a movement of the sales journal directly, as a former entry left it.
+  // Posts a movement of the sales journal directly, in a former balanced entry.
   void Poste(const std::string& compte, const std::string& sens, double montant,
              const std::string& piece, const std::string& piece2 = "",
              const std::string& date = "10/03/2024", const std::string& journal = "VT",
@@ -68,6 +68,19 @@ class EntryFields : public JournalEntryTest {
     v.ANOPM = piece2;
     v.LLIBM = "[ANCIEN]";
     std::int32_t e = 0;
+    EnrEcr(d, v, e);
+    // The former entry balanced by a movement without piece (on 706000 in the sales journal,
+    // 512000 elsewhere): an entry left unbalanced would be taken back when the journal opens.
+    const bool ventes = Fit(journal, 6) == Fit("VT", 6);
+    KyBa().LectCle(d.NBa(CgIndex::Jac), Fit(journal, 6) + KyNbCh::FCD(ventes ? "2" : col, 2),
+                   d.NF(CgFile::Jac), t);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(CalOrdEcr(d, v.NOORDM, v.NOMVTM));
+    v.NCM = ventes ? "706000" : "512000";
+    v.SENSM = sens == "D" ? "C" : "D";
+    v.NOPM.clear();
+    v.ANOPM.clear();
+    v.LLIBM = "[ANCIEN]";
     EnrEcr(d, v, e);
   }
 
@@ -136,6 +149,32 @@ INSTANTIATE_TEST_SUITE_P(
                       MontantCas{"NegativeNotConfirmed", {"-50", "<N>", "50"}, 50, " ", 0},
                       MontantCas{"NegativeConfirmed", {"-50", "<O>"}, -50, " ", 0}),
     [](const ::testing::TestParamInfo<MontantCas>& i) { return std::string(i.param.name); });
+
+// An amount refused is asked again with its reason on the caret line.
+class EntryAmountRefused
+    : public EntryFields,
+      public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(EntryAmountRefused, SaysWhyWhileItIsAskedAgain) {
+  const auto& [typed, reason] = GetParam();
+  watching->watch = std::string(reason) + " - Curseur";
+  JusquAuMontant();
+  Field(typed);
+  Field("12");
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 1u) << Screen();
+  EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, EntryAmountRefused,
+                         ::testing::Values(std::pair{"12,345",
+                                                     "2 D\xE9"
+                                                     "cimales au Plus"},
+                                           std::pair{"12a", "Nombre Incorrect"},
+                                           std::pair{"12,3.4", "Nombre Incorrect"}));
 
 TEST_F(EntryFields, TooManyDigitsSaySo) {
   JusquAuMontant();
@@ -266,6 +305,47 @@ TEST_F(EntryFields, LabelLinesTypedRecalledAndCut) {
   RecordFileService().LireFichier(Data().NF(CgFile::Libecr), 5, encore);
   EXPECT_TRUE(KyNbCh::FRD(encore).empty()) << "a fifth label line: " << encore;
 }
+
+// The first label line proposes the account's name with the caret after it. As in every field,
+// the first character typed replaces it; a caret key first keeps it to be completed; a full
+// line refuses more with the bell.
+struct LibelleCas {
+  const char* name;
+  std::vector<int> keys;  // before the text
+  std::string typed;
+  std::string stored;
+};
+void PrintTo(const LibelleCas& c, std::ostream* os) { *os << c.name; }
+
+class EntryLabel : public EntryFields, public ::testing::WithParamInterface<LibelleCas> {};
+
+TEST_P(EntryLabel, TheProposedNameIsReplacedByTheFirstCharacterOrCompleted) {
+  const LibelleCas& c = GetParam();
+  Field("VT");
+  scripted->Key(kEnter);  // column 1
+  Field("411000");
+  Field("15032024");
+  scripted->Key(kEnter);  // nature FA
+  for (int k : c.keys) scripted->Key(k);
+  scripted->Type(c.typed);
+  scripted->Key(kEnter);
+  Field("F001");
+  Field("10");
+  scripted->Key(kEnter);  // OK
+  RunEntry();
+  ASSERT_EQ(Mouvements().size(), 1u) << Screen();
+  EXPECT_EQ(Stored(CgFile::Libecr, 1).substr(6, 40), Fit(c.stored, 40)) << Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstLine, EntryLabel,
+    ::testing::Values(
+        LibelleCas{"Replaced", {}, "FACTURE PAIN", "FACTURE PAIN"},
+        LibelleCas{"Kept", {}, "", "COMPTE 411000"},
+        LibelleCas{"CompletedAfterEnd", {35}, " F12", "COMPTE 411000 F12"},
+        LibelleCas{"CorrectedAfterBackspace", {8}, "1", "COMPTE 411001"},
+        LibelleCas{"FullLineRefusesMore", {}, std::string(40, 'X') + "YZ", std::string(40, 'X')}),
+    [](const ::testing::TestParamInfo<LibelleCas>& i) { return std::string(i.param.name); });
 
 TEST_F(EntryFields, DueDateF12TakesTheMovementDateAndF2CancelsIt) {
   Journal("EC", "[1]", "", "N");
@@ -581,7 +661,7 @@ TEST_F(EntryFields, PieceSearchOfAMovementWhoseAccountIsGone) {
   EXPECT_NE(Anomalies().find("No de Compte 411555 Inconnu Suite à Recherche Par Pièce"_cp),
             std::string::npos);
   EXPECT_GE(RowOf("Compte 411555 Inconnu"), 0) << Screen();
-  EXPECT_TRUE(Mouvements().size() == 1u);
+  EXPECT_TRUE(Mouvements().size() == 2u);  // the former entry's, nothing more
 }
 
 TEST_F(EntryFields, PieceSearchListsAtMost2000Movements) {

@@ -29,10 +29,12 @@ TEST_F(EntryLoop, NextColumnFollowsTheOrderAndSkipsTWhenAsked) {
   RunEntry();
   EXPECT_EQ(Etat().NOCOLM, " T");  // the entry is open: the column after 1
 
-  // F12 in the column: T is not proposed any more.
+  // F12 in the column: T is not proposed any more. The open entry is taken back (said in a
+  // message).
   Etat() = EtatSaisie{};
   VarMvt() = VariablesMvt{};
   Field("OD");
+  scripted->Key(kEnter);  // the message
   Field("1", kF12);
   Field("411000");
   Field("15032024");
@@ -225,6 +227,110 @@ TEST_F(EntryLoop, AMovementTakenBackAndLeftUnconfirmedIsPostedAgainAsItWas) {
   EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(100));
   EXPECT_DOUBLE_EQ(Solde("411000"), 100);
   EXPECT_FALSE(Etat().ModifMvt);
+}
+
+}  // namespace
+}  // namespace ky::testing
+
+namespace ky::testing {
+namespace {
+
+// A run cut short inside an entry leaves its first movements posted and the entry unbalanced.
+// The next run that opens the journal takes that entry back, says so, and shows its difference
+// computed from its movements: the next movement goes into it, or F6 deletes its movements and
+// the journal can then be left.
+class EntryTakenBack : public EntryLoop {
+ protected:
+  // The first run: one movement of 100.00 on 411000, then the run ends (cut short).
+  void Cut() {
+    Field("OD");
+    scripted->Key(kEnter);
+    Field("411000");
+    Field("15032024");
+    Enters(2);
+    Field("D");
+    Field("100");
+    scripted->Key(kEnter);  // OK: posted
+    RunEntry();
+    ASSERT_EQ(Mouvements("OD").size(), 1u) << Screen();
+    Etat() = EtatSaisie{};
+    VarMvt() = VariablesMvt{};
+  }
+  // The second run opens the journal: the message waits for a key.
+  void Reopen() {
+    watching->watch = "L'Ecriture 1 du Journal OD n'est pas Equilibr"_cp;
+    Field("OD");
+    scripted->Key(kEnter);  // the message read
+  }
+};
+
+TEST_F(EntryTakenBack, TheNextMovementBalancesTheEntryCutShort) {
+  ASSERT_NO_FATAL_FAILURE(Cut());
+  Reopen();
+  Field("2");
+  Field("512000");  // date, label and piece carried from the entry
+  Field("C");
+  Field("100");
+  scripted->Key(kEnter);  // OK
+  scripted->Key(kUp);     // balanced: the journal can be left
+  scripted->Key(kUp);
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_FALSE(scripted->ran_out) << Screen();
+  const std::vector<std::string> m = Mouvements("OD");
+  ASSERT_EQ(m.size(), 2u) << Screen();
+  EXPECT_EQ(m[1].substr(23, 3), KyNbCh::CNA(1, 3));  // in the entry cut short
+  EXPECT_EQ(m[1].substr(26, 2), KyNbCh::CNA(2, 2));
+  EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(100));
+  EXPECT_DOUBLE_EQ(Solde("512000"), -100);
+  EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 0);
+}
+
+TEST_F(EntryTakenBack, F6DeletesTheMovementsOfTheEntryCutShortAndTheJournalIsLeft) {
+  ASSERT_NO_FATAL_FAILURE(Cut());
+  Hooks().SelMvtSup = [&](CgData&, const std::string& ordre) {
+    EXPECT_EQ(ordre, "1");  // the movements of the entry taken back are offered
+    return "[" + KyNbCh::FRedNb(1) + "]";
+  };
+  Reopen();
+  scripted->Key(kF6);  // in the column
+  scripted->Key(kUp);  // balanced: the journal can be left
+  scripted->Key(kUp);
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_FALSE(scripted->ran_out) << Screen();
+  EXPECT_TRUE(Mouvements("OD").empty());
+  EXPECT_DOUBLE_EQ(Solde("411000"), 0);
+  EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 0);
+}
+
+TEST_F(EntryTakenBack, ABalancedJournalOpensANewEntryWithoutAWord) {
+  ASSERT_NO_FATAL_FAILURE(Cut());
+  Reopen();
+  Field("2");
+  Field("512000");
+  Field("C");
+  Field("100");
+  scripted->Key(kEnter);  // OK: the entry balances
+  RunEntry();
+  Etat() = EtatSaisie{};
+  VarMvt() = VariablesMvt{};
+  watching->watch = "n'est pas Equilibr"_cp;
+  watching->seen = false;
+  Field("OD");
+  Field("1");
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("D");
+  Field("10");
+  scripted->Key(kEnter);
+  RunEntry();
+  EXPECT_FALSE(watching->seen) << Screen();
+  const std::vector<std::string> m = Mouvements("OD");
+  ASSERT_EQ(m.size(), 3u) << Screen();
+  EXPECT_EQ(m[2].substr(23, 3), KyNbCh::CNA(2, 3));
+  EXPECT_EQ(m[2].substr(26, 2), KyNbCh::CNA(1, 2));
 }
 
 }  // namespace

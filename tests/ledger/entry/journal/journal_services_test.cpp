@@ -284,13 +284,17 @@ TEST_F(JournalEntryTest, AnEmptyJournalProposesTheWorkingDateAndItsNature) {
 
 TEST_F(JournalEntryTest, MovementsCopiedIntoTheBufferBringTheMultisiteNotice) {
   Hooks().ListeEcrSaisies = [](CgData&) {
+    // The listing opens the buffer when it transmits.
+    if (!TampCGOuvert()) {
+      ASSERT_TRUE(OuvTampCG());
+    }
     std::string ll = "[VENTE]";
     EnrTampCG("VT", " 1", "15/03/2024", "411000", "CLIENT", "FA", "F001", "", ll, "D", 10, "", "",
               "", "", "");
   };
   Field("VT", kF4);
   scripted->Key(kUp);  // the end
-  watching->watch = "d'Intégration Multisite est résident dans"_cp;
+  watching->watch = "d'Intégration Multisite est dans :"_cp;
   scripted->Key(kEnter);  // the notice waits for Enter
   RunEntry();
   EXPECT_TRUE(watching->seen) << Screen();

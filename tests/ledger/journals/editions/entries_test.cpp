@@ -120,6 +120,19 @@ TEST_F(EntriesTest, MassDeletionScreen) {
   EXPECT_FALSE(scripted->ran_out);
 }
 
+// F8 on an entry number opens the list of the journal's last movements, where the entry is
+// chosen; left there, nothing is deleted.
+TEST_F(EntriesTest, MassDeletionF8OpensTheListOfTheJournalsMovements) {
+  for (int i = 1; i <= 4; ++i) Vente("05/03/2024", i, 1, std::to_string(i));
+  Courant("VT");
+  scripted->Key(kF8);  // start: the list of the twelve movements
+  watching->watch = "Consultation Mouvements Saisis - Journal : VT";
+  SupEcrMasse(Data());
+  EXPECT_TRUE(watching->seen);
+  EXPECT_FALSE(OnScreen("Programme Absent")) << Dump();
+  EXPECT_EQ(Mouvements().size(), 12u);
+}
+
 TEST_F(EntriesTest, AmountSearchInEveryJournal) {
   Journal("AC", "[1,2]", "FA");
   Colonne("AC", "1", true, "", "C");
@@ -192,6 +205,52 @@ TEST_F(EntriesTest, EntriesKeyedListing) {
   EXPECT_LT(Find(multisite, "LISTEDESECRITURESAINTEGRER"), multisite.size())
       << ::testing::PrintToString(multisite);
   EXPECT_LT(Find(multisite, "JournalVTVENTES-EcrituredeDébut4"_cp), multisite.size());
+}
+
+// The multisite listing opens the interface buffer the first time it transmits. An earlier
+// buffer that still holds movements is replaced only when the user says so: kept, the listing
+// goes on without transmission.
+TEST_F(EntriesTest, TheMultisiteListingOpensTheBufferAndAsksBeforeReplacingOne) {
+  for (int i = 1; i <= 2; ++i) Vente("05/03/2024", i, 1, std::to_string(i));
+  const std::string chemin = CheminTampCG();
+  auto multisite = [&] {
+    Courant("VT");
+    Etat().TabJaUtil = {JaUtil{Fit("VT", 6), PackOrdMvt(1, 3), true}};
+    Etat().NoJaCour = 0;
+    VarMvt().SoldeEcriture = 0;
+    scripted->Key(kEnter);
+    scripted->Key(kEnter);
+    Reponse("O");
+    SurImprimante();
+    ListeEcrSaisies(Data());
+    EXPECT_FALSE(scripted->ran_out);
+  };
+  auto contenu = [&] {
+    std::ifstream in(chemin, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  ASSERT_FALSE(std::filesystem::exists(chemin));
+  multisite();
+  ASSERT_TRUE(TampCGOuvert());
+  CloTampCG();
+  EXPECT_GT(CompteurTampCG(), 2);  // the movements of entries 1 and 2, and the end record
+  const std::string transmis = contenu();
+  PdfLines();
+  messages->noted.clear();
+
+  // Kept: nothing transmitted, the earlier buffer as it was. The question is the user's.
+  SetConfirmeRemplacementTamp({});
+  messages->answers = {"Annuler"};
+  multisite();
+  EXPECT_FALSE(TampCGOuvert());
+  ASSERT_FALSE(messages->noted.empty());
+  EXPECT_EQ(messages->noted[0].type, "Avertissement");
+  EXPECT_EQ(messages->noted[0].focus, "Annuler");
+  EXPECT_NE(messages->noted[0].text.find(chemin), std::string::npos) << messages->noted[0].text;
+  EXPECT_EQ(contenu(), transmis);
+  const auto lines = PdfLines();
+  EXPECT_LT(Find(lines, "LISTEDESECRITURESSAISIES"), lines.size())
+      << ::testing::PrintToString(lines);
 }
 
 // Nothing keyed since the journal was opened: no start proposed (up leaves); an entry in progress

@@ -13,9 +13,9 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/process.h"
 #include "platform/print/printers.h"
-#include "platform/sysfile/SystemFileService.h"
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
@@ -191,7 +191,7 @@ TEST_F(AnomalyWindowTest, QuitterEndsThroughTheLauncherAfterTheCompanyIsReleased
   std::string shown = Cp1252ToUtf8(KyAno::TexteAno(7));
   EXPECT_NE(Shown().find(shown.substr(0, 40)), std::string::npos) << Shown();
   EXPECT_NE(Shown().find("Vous n'avez Pas à Reconstruire"), std::string::npos);
-  EXPECT_NE(Shown().find("Anomalie sur Système K-Y Pour Windows"), std::string::npos);
+  EXPECT_NE(Shown().find("Anomalie sur Système K-Y"), std::string::npos);
   EXPECT_EQ(AnomalyWindow::Current(), nullptr);  // gone with the road
 }
 

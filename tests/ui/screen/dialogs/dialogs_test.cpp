@@ -227,7 +227,7 @@ TEST_F(DialogsTest, HelpOpensOnItsTopicScrollsAndCloses) {
   help.Aide("CLAVIER");
   ControlRef w = KyAide::Window();
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->caption, "Affichage de l'Aide du Systeme K-Y");
+  EXPECT_EQ(w->caption, "Affichage de l'Aide du Système K-Y"_cp);
   ControlRef text = w->Find("Aide");
   EXPECT_EQ(text->Image().RowBytes(0).substr(1, 7), "Ligne 1");
   EXPECT_EQ(&Display::Get().ActiveWindow(), w.get());
