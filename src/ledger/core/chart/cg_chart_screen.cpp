@@ -239,7 +239,7 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
     // A new account's number starts with its class, a digit from 1 to 9, followed by digits or
     // capital letters; an existing account opens whatever its number.
     if (!NumeroDeCompte(TrimEnd(ncpc_)) &&
-        cgsvc::Find(d_.NBa(CgIndex::Pc), Fit(TrimEnd(ncpc_), kNumero)) == 0) {
+        cgsvc::Find(d_.NBa(CgIndex::Pc), FitLeft(TrimEnd(ncpc_), kNumero)) == 0) {
       ks.MesSR("NCPC", "I",
                "No de Compte Incorrect : un Chiffre de 1 à 9, puis des Chiffres ou des Lettres"_cp,
                true);
