@@ -210,7 +210,7 @@ void RepAn1(CgData& d) {
     s.AffBloc("B", bloc, "D", false, true, false);
     const bool vide = b.SENSAN1.empty() || b.SENSAN1 == " ";
     std::string sens = vide ? b.SENSCPT : b.SENSAN1;
-    std::string montant = vide ? KyNbCh::MKD(0) : b.SOLDEAN1;
+    std::string montant = vide ? KyNbCh::MKD(0) : std::string(b.SOLDEAN1);
     s.ConsDon("SENSAN1", sens);
     s.ConsDon("SOLDEAN1", montant);
     bool saut = sens == "D" || sens == "C";
