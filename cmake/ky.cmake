@@ -23,7 +23,9 @@ function(ky_test name)
   if(KY_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the tests of a sanitized program can take seconds on a loaded machine: a short
+  # timeout there would stop the whole run.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "KY_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
                                   RUN_SERIAL ${serial})
 endfunction()
