@@ -199,7 +199,11 @@ struct LigneCompte {
 };
 using SortieComptes = std::function<bool(const LigneCompte&)>;  // false: abandon
 
-// The lines of one balance, range after range. Returns false when the sink abandons.
+// The period from DATD to DATF ("DD/MM/YYYY"), without the prior year.
+PeriodeCumul PeriodeBalance(const std::string& DATD, const std::string& DATF);
+
+// The lines of one balance, range after range. Returns false when the sink abandons. A caller
+// walking the whole chart holds a LectureGroupee around the call.
 bool ComptesBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
                     const SelectionAna& ana, const SortieComptes& sortie);
 

@@ -485,6 +485,14 @@ std::string CadreBalance(bool BC, const std::string& debN1, const std::string& f
   return s;
 }
 
+PeriodeCumul PeriodeBalance(const std::string& DATD, const std::string& DATF) {
+  DateService ds;
+  PeriodeCumul p;
+  p.NoDebPer = ds.DateTexteNo(DATD);
+  p.NoFinPer = ds.DateTexteNo(DATF);
+  return p;
+}
+
 bool ComptesBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
                     const SelectionAna& ana, const SortieComptes& sortie) {
   return Comptes(d, o, p, ana, sortie).Run();
@@ -499,9 +507,7 @@ bool CorpsBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
 bool EditionBalance(CgData& d, const OptionsBalance& o, const SortieBalance& sortie) {
   DateService ds;
   const std::string nce = "Edition de la Balance des Comptes";
-  PeriodeCumul p;
-  p.NoDebPer = ds.DateTexteNo(o.DATD);
-  p.NoFinPer = ds.DateTexteNo(o.DATF);
+  PeriodeCumul p = PeriodeBalance(o.DATD, o.DATF);
   std::string debN1, finN1;
   ds.DecaleDateMois(o.DATD, -12, debN1, p.NoDebPerN1);
   ds.DecaleDateMois(o.DATF, -12, finN1, p.NoFinPerN1);

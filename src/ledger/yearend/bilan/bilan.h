@@ -12,7 +12,7 @@
 //                  --EcritRubil--> Rubil, marked complete only once every record is on disk
 //   Rubil --EdtBil--> the editions (the summary one stores its management balances back)
 //
-// Account figures of a period come from the trial balance's computation (EditionBalance), the
+// Account figures of a period come from the trial balance's account figures (ComptesBalance), the
 // prior-year figures from each account's stored prior-year balance (SENSAN1, SOLDEAN1).
 #pragma once
 

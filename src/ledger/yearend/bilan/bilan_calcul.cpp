@@ -18,22 +18,19 @@ namespace ky {
 namespace {
 
 // The balance of the period of every account that moved in it, by account number as stored,
-// debit positive: taken from the lines of the trial balance of the whole chart.
+// debit positive: the account figures of the trial balance of the whole chart.
 std::unordered_map<std::string, double> SoldesPeriode(CgData& d, const std::string& DATD,
                                                       const std::string& DATF) {
   OptionsBalance o;
-  o.DATD = DATD;
-  o.DATF = DATF;
   o.LNT = 0;  // accounts only
   o.ECS = true;
   // The whole chart as one range: from the blank to the highest byte (an empty root would be
   // an empty element, which a list cannot begin with).
   o.bornes = SelectionBornes(d, {LigneBornage{" ", "\xFF", "C"}}, OptionsBornes{false, true});
   std::unordered_map<std::string, double> soldes;
-  EditionBalance(d, o, [&](const OperationBalance& op) {
-    if (op.genre != OperationBalance::Genre::Ligne || op.titre || op.numero.empty()) return true;
-    if (const CelluleBalance* c = op.Cellule("SD")) soldes[op.numero] = c->montant;
-    if (const CelluleBalance* c = op.Cellule("SC")) soldes[op.numero] = -c->montant;
+  const LectureGroupee lecture(d);
+  ComptesBalance(d, o, PeriodeBalance(DATD, DATF), SelectionAna(), [&](const LigneCompte& l) {
+    if (!l.titre) soldes[l.numero] = KyNbCh::FA(l.CumD - l.CumC, 2);
     return true;
   });
   return soldes;

@@ -142,32 +142,22 @@ std::string CheminBalPlan() {
 
 ResultatExport ExporteBalance(CgData& d, const std::string& ListeBornages, const OptionsExport& o,
                               const std::function<void(const std::string&)>& Affiche) {
-  // The period figures of every account of the selection, as the trial balance's body hands
-  // its account lines to its output.
+  // The period figures of every account of the selection, from the trial balance's account
+  // figures.
   struct Chiffres {
     double debit = 0, credit = 0;
   };
   std::map<std::string, Chiffres> chiffres;
   {
-    DateService ds;
     OptionsBalance ob;
-    ob.DATD = o.DATD;
-    ob.DATF = o.DATF;
     ob.ECS = true;  // every account moved, its balance zero or not
     ob.bornes = ListeBornages;
-    PeriodeCumul p;
-    p.NoDebPer = ds.DateTexteNo(o.DATD);
-    p.NoFinPer = ds.DateTexteNo(o.DATF);
-    const SelectionAna ana;
-    EtatBalance etat;
     const LectureGroupee lecture(d);
-    CorpsBalance(d, ob, p, ana, etat, [&](const OperationBalance& op) {
-      if (op.genre != OperationBalance::Genre::Ligne || op.titre || op.numero.empty()) return true;
-      Chiffres& c = chiffres[op.numero];
-      if (const CelluleBalance* x = op.Cellule("D")) c.debit = x->montant;
-      if (const CelluleBalance* x = op.Cellule("C")) c.credit = x->montant;
-      return true;
-    });
+    ComptesBalance(d, ob, PeriodeBalance(o.DATD, o.DATF), SelectionAna(),
+                   [&](const LigneCompte& l) {
+                     if (!l.titre) chiffres[l.numero] = Chiffres{l.CumD, l.CumC};
+                     return true;
+                   });
   }
 
   ResultatExport r;

@@ -39,26 +39,22 @@ bool RacineConnue(CgData& d, const std::string& racine) {
 
 std::vector<LigneViRes> LignesViRes(CgData& d, const OptionsViRes& o, bool& ResultatConnu) {
   OptionsBalance b;
-  b.DATD = o.DATD;
-  b.DATF = o.DATF;
   b.LNT = 0;
   b.ECS = true;
   b.bornes = SelectionBornes(d, {LigneBornage{o.RD, o.RF, "C"}}, OptionsBornes{false, true});
   std::vector<LigneViRes> lignes;
   double total = 0;
-  EditionBalance(d, b, [&](const OperationBalance& op) {
-    if (op.genre != OperationBalance::Genre::Ligne || op.titre || op.numero.empty()) return true;
-    double solde = 0;
-    if (const CelluleBalance* c = op.Cellule("SD")) solde = c->montant;
-    if (const CelluleBalance* c = op.Cellule("SC")) solde = -c->montant;
-    if (KyNbCh::Zero(solde, 2)) return true;
-    total = KyNbCh::FA(total + solde, 2);
-    const CelluleBalance* nom = op.Cellule("NOMPC");
-    lignes.push_back({std::string(KyNbCh::FRD(op.numero)),
-                      nom != nullptr ? std::string(KyNbCh::FRD(nom->texte)) : std::string(),
-                      kLibelleSolde, solde > 0 ? "C" : "D", std::fabs(solde)});
-    return true;
-  });
+  {
+    const LectureGroupee lecture(d);
+    ComptesBalance(d, b, PeriodeBalance(o.DATD, o.DATF), SelectionAna(), [&](const LigneCompte& l) {
+      const double solde = KyNbCh::FA(l.CumD - l.CumC, 2);
+      if (l.titre || KyNbCh::Zero(solde, 2)) return true;
+      total = KyNbCh::FA(total + solde, 2);
+      lignes.push_back({std::string(KyNbCh::FRD(l.numero)), std::string(KyNbCh::FRD(l.nom)),
+                        kLibelleSolde, solde > 0 ? "C" : "D", std::fabs(solde)});
+      return true;
+    });
+  }
   // The result account read by its number alone: its name for the line.
   bool trouve = false;
   KyBa().LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(o.CR, 10, true), d.NF(CgFile::Pc), trouve);

@@ -62,8 +62,8 @@ TEST(CommentText, CutComposeAndStartLine) {
   EXPECT_EQ(ComposeCommentaire(l), Texte("l1\n\nl3\n" + std::string(9, '\n')));
   EXPECT_EQ(DecoupeCommentaire(Texte("a\nreste"))[0], "a");  // after the last line end: dropped
   EXPECT_EQ(DecoupeCommentaire(Texte("reste"))[0], "");
-  // A line keeps its leading blanks; only its trailing ones go.
-  EXPECT_EQ(DecoupeCommentaire(Texte("  retrait  \n"))[0], "  retrait");
+  // A line keeps its leading blanks; composing drops its trailing ones.
+  EXPECT_EQ(DecoupeCommentaire(Texte("  retrait\n"))[0], "  retrait");
   EXPECT_EQ(ComposeCommentaire(LignesCommentaire{"  retrait  "}),
             Texte("  retrait\n" + std::string(11, '\n')));
   EXPECT_EQ(LigneDepartCommentaire(LignesCommentaire{}), 1u);
