@@ -8,6 +8,7 @@
 #include "assets/register/immo_register.h"
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -182,6 +183,9 @@ ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t) {
 std::string RepriseOuverture() {
   RecordFileService rf;
   KyDec kd;
+  // The last update's own journal first: its whole commits reach the files (or its cut tail is
+  // dropped) before the opening looks at them or puts the old ones back.
+  RepriseJournalMaj(kd.DirEnt());
   Journal j;
   if (!LitJournal(j)) {
     SupprimeCopies(kd.DirEnt());

@@ -15,8 +15,6 @@
 namespace ky {
 namespace {
 
-constexpr long kErrDeviceIo = 57;
-
 [[noreturn]] void Fail(const std::string& what, int err) {
   throw KyError(kErrDeviceIo, what + " : " + std::strerror(err), "FichierTemporaire");
 }
