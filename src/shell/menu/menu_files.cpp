@@ -32,7 +32,7 @@ EtatMenu& Menu() {
 const std::string& GroupeSystemeImplicite() {
   return ",[Système K-Y,1,#,[[C,GrisFoncé],[D,False]],[RECONSTRUCTION DES B-ARBRES ET "
          "COMPACTAGE DES FICHIERS,@#Schemor#reconsba,RBA],"
-         "[SPECIFICATION DES FICHIERS,@#Schemor#entfic,SF],"
+         "[DESCRIPTION DES FICHIERS,@#Schemor#entfic,SF],"
          "[EDITION LISTE DES FICHIERS SPECIFIES,@#Schemor#edtlfic,ELF],"
          "[EDITION DES SPECIFICATIONS DE TOUS LES FICHIERS,@#Schemor#ficapp,ESF],"
          "[DOMAINES DE DEFINITION,@#Schemor#entdom,DD],"

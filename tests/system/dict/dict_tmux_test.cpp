@@ -84,7 +84,7 @@ TEST_F(DictTmux, NewFileSpecifiedWithATreeItsDeclarationsSavedAndItsSpecificatio
   ASSERT_TRUE(WaitFor("Sub OuvCg")) << last_;
   ASSERT_TRUE(SendUntil("F2", "Texte Enregistr\u00e9 dans")) << last_;
   ASSERT_TRUE(SendUntil("Escape", "CHOIX EDITION DU FICHIER CLI")) << last_;
-  Send("Enter");  // yes: the specification printed
+  Send("Enter");  // yes: the file's layout printed
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
   ASSERT_TRUE(Key("Enter", ".pdf")) << last_;  // where the document was written
   ASSERT_TRUE(SendUntil("Enter", "ENTREE DE SPECIFICATIONS DE TYPE FICHIER")) << last_;
