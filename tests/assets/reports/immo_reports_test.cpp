@@ -379,6 +379,10 @@ TEST_F(Reports, CardsOfTheChosenGroupsInTheirOrder) {
     if (l.rfind("Ordre:", 0) == 0) ordres.back() += l.substr(6, 5);
   }
   EXPECT_EQ(ordres, (std::vector<std::string>{"MAT00001", "BUR00002", "BUR00001"}));
+  // Each card ends its page, and nothing follows the last one: three cards, three pages.
+  std::vector<fs::path> docs = Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(PdfInfo(docs[0].string(), "Pages"), "3");
 
   // No group chosen: an empty report.
   EdtFiches(Data(), etat.exer, {}, {.NumPage = true, .PasChoixMode = true});
