@@ -89,6 +89,7 @@ void EntDomaine(std::string& Code, std::int16_t& TR) {
             ks.SaiLON(oui, TR, "B");
             if (kd.AbandonSaisie()) return;
             if (TR == kd.CR() && oui) {
+              MajDictionnaire maj;
               ba.SupP(d.NBaDom, Fit(code, 20), F, d.NFDom);
               E = 0;
               suivante = true;
@@ -111,6 +112,7 @@ void EntDomaine(std::string& Code, std::int16_t& TR) {
           } else if (TR == kd.PH()) {
             etape = Etape::Code;
           } else if (NomDefinitionValide(fichier)) {
+            MajDictionnaire maj;
             if (F != 0) {
               rf.LireEnr(d.NFDom, F);
               ba.SupP(d.NBaDom, Fit(code, 20), F, d.NFDom);

@@ -4,7 +4,9 @@
 // description. The declarations come from the system class by name; a build without them
 // says so.
 #include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
 #include "platform/chains/ChainService.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -95,13 +97,20 @@ Issue Sequence(int depuis) {
 
 }  // namespace
 
+MajDictionnaire::MajDictionnaire() {
+  if (SystemFileService().NiveauMarque() != 1) return;
+  std::string dossier, nom;
+  SplitPath(RecordFileService().CheminFichier(Dictionnaire::Get().NFFic), dossier, nom);
+  DossierJournalMaj(dossier);
+}
+
 std::int32_t EcritSpecification(const std::string& nom, const std::string& dfe,
                                 const std::string& longenr, std::int32_t F, TableLignes& t) {
   Dictionnaire& d = Dictionnaire::Get();
   RecordFileService rf;
   ChainService cs;
   KyBa ba;
-  UpdateNotices notices;
+  MajDictionnaire maj;
   if (F != 0) {
     rf.LireEnr(d.NFFic, F);
     cs.SupChaine(d.NFLfic, d.c.PremLfic, d.c.DernLfic, d.c.LfAr, d.c.LfAv);
@@ -124,7 +133,7 @@ std::int32_t EcritSpecification(const std::string& nom, const std::string& dfe,
 void SupprimeSpecification(std::int32_t F) {
   Dictionnaire& d = Dictionnaire::Get();
   RecordFileService rf;
-  UpdateNotices notices;
+  MajDictionnaire maj;
   rf.LireEnr(d.NFFic, F);
   ChainService().SupChaine(d.NFLfic, d.c.PremLfic, d.c.DernLfic, d.c.LfAr, d.c.LfAv);
   KyBa().SupP(d.NBaFic, d.c.NOMFIC, F, d.NFFic);

@@ -10,6 +10,7 @@
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "system/dict/Dictionnaire.h"
+#include "system/dict/dict_specification.h"
 #include "treebase/KyBa.h"
 #include "ui/entry/KySaisie.h"
 
@@ -52,6 +53,7 @@ std::int32_t Cherche(Dictionnaire& d, DictFile f, std::int16_t nba, const std::s
 // old key and record go first, then the new record takes the number just freed.
 void Enregistre(Dictionnaire& d, DictFile f, std::int16_t nba, const std::string& key,
                 std::int32_t e, const std::string& nouveau) {
+  MajDictionnaire maj;
   KyBa ba;
   if (e != 0) ba.SupP(nba, key, e, d.Canal(f));
   d.FillFrom(f, nouveau);
@@ -124,6 +126,7 @@ void EntBa(std::int16_t& TR) {
           }
           const bool f6 = TR == kd.F6() && E != 0;
           if (Mode(ks, "NOMT", E != 0, TR)) {
+            MajDictionnaire maj;
             KyBa().SupP(d.NBaBa, Fit(wnomt, 6), E, d.NFBa);
             suivante = true;
           } else if (!f6) {
@@ -242,7 +245,10 @@ void EntChain(std::int16_t& TR) {
           }
           const bool f6 = TR == kd.F6() && E != 0;
           if (Mode(ks, "CHAINL", E != 0, TR)) {
-            KyBa().SupP(d.NBaChain, Fit(chainl, 6), E, d.NFChain);
+            {
+              MajDictionnaire maj;
+              KyBa().SupP(d.NBaChain, Fit(chainl, 6), E, d.NFChain);
+            }
             suivante = true;
             break;
           }

@@ -7,9 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/sysfile/SystemFileService.h"
 #include "system/dict/Dictionnaire.h"
 
 namespace ky {
+
+// An update of the dictionary's files: inside the update notices, with the journal of its
+// flushes in the dictionary's own folder, so that a save cut short (the program killed, the
+// machine stopped) is finished or dropped by the next opening of the dictionary (OuvS), before
+// anything reads it, whichever company is taken then. Inside another update the journal stays
+// where that update put it.
+class MajDictionnaire {
+ public:
+  MajDictionnaire();
+  MajDictionnaire(const MajDictionnaire&) = delete;
+  MajDictionnaire& operator=(const MajDictionnaire&) = delete;
+
+ private:
+  UpdateNotices notices_;
+};
 
 // ---- Rules of a field line ---------------------------------------------------------------------
 // Place of a type letter in "[A,M,N,D,E,B,L]", 0 when it is none of them.
