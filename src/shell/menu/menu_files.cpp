@@ -37,7 +37,9 @@ const std::string& GroupeSystemeImplicite() {
          "[EDITION DES SPECIFICATIONS DE TOUS LES FICHIERS,@#Schemor#ficapp,ESF],"
          "[DOMAINES DE DEFINITION,@#Schemor#entdom,DD],"
          "[EDITION DES DOMAINES DE DEFINITION,@#Schemor#edtdom,EDD],"
-         "[LECTURE D'UN B-ARBRE,@#Schemor#lectba,LBA]]"_cp;
+         "[LECTURE D'UN B-ARBRE,@#Schemor#lectba,LBA],"
+         "[GENERATION DE PROGRAMME DE SAISIE,@#Schemor#genps,GPS],"
+         "[GENERATION DE PROGRAMME D'EDITION OU CSV,@#Schemor#genpe,GPE]]"_cp;
 }
 
 void LitLignesMenu(std::int16_t NF, std::string& L, const std::string& Code) {

@@ -79,6 +79,8 @@ void VoirTexteGenere(const std::string& titre);
 // Saves the text, CP1252 with CR LF line ends, as `chemin`; false when the file could not be
 // written (the old file, if any, is then left as it was).
 bool EnregistreTexteGenere(const std::string& chemin);
+// Shows why a generation stopped.
+void MessageArret(const ArretGeneration& e);
 // Runs a generation, then shows its text; a generation stopped shows its message first.
 // False when it was stopped.
 bool Genere(const std::string& titre, const std::function<void()>& generation);

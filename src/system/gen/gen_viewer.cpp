@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/metrics.h"
+#include "platform/screen/control.h"
 #include "shared/context/KyDec.h"
 #include "system/gen/GenCode.h"
 #include "ui/entry/KySaisie.h"
@@ -55,6 +57,11 @@ void VoirTexteGenere(const std::string& titre) {
   std::size_t gauche = 0;  // the first column shown: long lines scroll sideways
   std::string bas =
       "Flèches, Page Haut/Bas, Début/Fin : Défilement - F2 : Enregistrer - Echap : Quitter"_cp;
+  // The text takes the whole window, whatever the screen before it left.
+  if (auto main = std::dynamic_pointer_cast<Control>(kd.FApp())) {
+    const int lignes = static_cast<int>(main->height / metrics::kTwipsPerRow) - 3;
+    if (lignes > ks.NbLigne()) ks.DimensionFeuille(static_cast<std::int16_t>(lignes), -1);
+  }
   for (;;) {
     ks.EffaceEcran(false);
     ks.Titre("Génération de Code"_cp + (titre.empty() ? "" : " - " + titre));
@@ -94,6 +101,10 @@ void VoirTexteGenere(const std::string& titre) {
   }
 }
 
+void MessageArret(const ArretGeneration& e) {
+  Message("Probleme", "Génération Arrêtée"_cp, e.what());
+}
+
 bool Genere(const std::string& titre, const std::function<void()>& generation) {
   TexteGenere::Get().InitGenCode();
   bool complet = true;
@@ -101,7 +112,7 @@ bool Genere(const std::string& titre, const std::function<void()>& generation) {
     generation();
   } catch (const ArretGeneration& e) {
     complet = false;
-    Message("Probleme", "Génération Arrêtée"_cp, e.what());
+    MessageArret(e);
   }
   VoirTexteGenere(titre);
   return complet;

@@ -91,6 +91,14 @@ const MemberTable& KyS::Members() const {
              [&] { DeclarationFichier(nom); });
       return {};
     });
+    t.Method<KyS>("GenPS·"_cp, [](KyS&, std::span<Value>) -> Value {
+      GenPs();
+      return {};
+    });
+    t.Method<KyS>("GenPE·"_cp, [](KyS&, std::span<Value>) -> Value {
+      GenPe();
+      return {};
+    });
     t.Method<KyS>("Util·"_cp, [](KyS&, std::span<Value>) -> Value { return {}; });
     return t;
   }();

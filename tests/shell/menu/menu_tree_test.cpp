@@ -65,7 +65,7 @@ TEST_F(MenuTreeTest, PathsAndKeysComeFromPositions) {
   EXPECT_EQ(nodes, bl.NbList(Menu().LChemins));
   // Groups: root, 3 built-in, A, G, A, system.
   EXPECT_EQ(groups, 8);
-  EXPECT_EQ(nbmax, 7);  // the programs of the system group
+  EXPECT_EQ(nbmax, 9);  // the programs of the system group
   EXPECT_TRUE(EstFils("[0,2]", "2"));
   EXPECT_FALSE(EstFils("[0,2]", "3"));
   EXPECT_FALSE(EstFils("[0,2]", ""));
@@ -135,14 +135,15 @@ TEST_F(MenuTreeTest, AGroupChosenClosesTheDeeperGroupsOpenedOutsideIt) {
 
 TEST_F(MenuTreeTest, ShortcutsGetTheirPicturesInOrder) {
   Build("[A,1,[a1,@P1,A1],[a2,@P2],[a3,@P3,,]]");
-  EXPECT_EQ(Menu().LRaccourcis, "[EE,CE,LE,DE,P,GSI,RSI,A1,RBA,SF,ELF,ESF,DD,EDD,LBA]");
+  EXPECT_EQ(Menu().LRaccourcis, "[EE,CE,LE,DE,P,GSI,RSI,A1,RBA,SF,ELF,ESF,DD,EDD,LBA,GPS,GPE]");
   EXPECT_EQ(Menu().LProgRacc,
             "[@EntEnt,@ChoixEnt,@ListEnt,@DupEnt,@EntPar,@GestSauvInt,@RecSauvInt,@P1,"
             "@#Schemor#reconsba,@#Schemor#entfic,@#Schemor#edtlfic,@#Schemor#ficapp,"
-            "@#Schemor#entdom,@#Schemor#edtdom,@#Schemor#lectba]");
+            "@#Schemor#entdom,@#Schemor#edtdom,@#Schemor#lectba,@#Schemor#genps,"
+            "@#Schemor#genpe]");
   EXPECT_EQ(bl.ProList(Menu().LChemRacc, 8), "[0,2,1]");
   // Two pictures, then one per shortcut.
-  EXPECT_EQ(images->Count(), 2 + 15);
+  EXPECT_EQ(images->Count(), 2 + 17);
   EXPECT_EQ(images->Image(10)->cells.RowBytes(0), " A1 ");
   EXPECT_EQ(images->Image(10)->cells.At(1, 0).fore, kd.Marron());
   EXPECT_EQ(images->Image(10)->cells.At(1, 0).back, kd.Blanc());

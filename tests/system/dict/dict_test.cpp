@@ -97,10 +97,11 @@ TEST_F(DictTest, SystemClassMembersAreFoundByName) {
   EXPECT_FALSE(KyBa::DeclarationSeule());
   // The dictionary's programs are members; programs not part of the library are absent, and
   // the shell says so.
-  for (const char* p : {"EntFic·", "EdtLFic·", "FicApp·", "EntDom·", "EdtDom·", "LectBA·"}) {
+  for (const char* p :
+       {"EntFic·", "EdtLFic·", "FicApp·", "EntDom·", "EdtDom·", "LectBA·", "GenPS·", "GenPE·"}) {
     EXPECT_TRUE(kys_->HasMember(Utf8ToCp1252(p))) << p;
   }
-  EXPECT_FALSE(kys_->HasMember("GenPS·"_cp));
+  EXPECT_FALSE(kys_->HasMember("GenPX·"_cp));
   ObjectRef s = kys_;
   EXPECT_EQ(AsObject(CallByNameV(s, "InstanceKyS", {})), s);
   // Util and ModifEntParam change nothing on disk.
