@@ -1,7 +1,8 @@
 // The file description program in the ledger program on a real pseudo-terminal, from the
-// system group of the menu (shortcut SF): a new file with two field lines, a primary B-tree,
-// its generated declarations saved from the viewer, its description printed on the PDF
-// printer; then the dictionary on disk, the saved text and the printed document.
+// system group of the menu (shortcut SF): a new file with two field lines, a primary and a
+// secondary B-tree, its generated declarations saved from the viewer, its description printed
+// on the PDF printer; then its entry program (GPS) and its CSV export program (GPE) generated
+// and saved from the viewer; then the saved texts and the printed document.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +25,7 @@ class DictTmux : public ky::testing::LedgerTmux {
   }
 };
 
-TEST_F(DictTmux, NewFileSpecifiedWithATreeItsDeclarationsSavedAndItsSpecificationPrinted) {
+TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAndPrinted) {
   Start();
   ASSERT_NO_FATAL_FAILURE(ToCompanyChoice());
   ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ESSAI"));
@@ -76,6 +77,16 @@ TEST_F(DictTmux, NewFileSpecifiedWithATreeItsDeclarationsSavedAndItsSpecificatio
   Type("[[CODE,_,_]]");
   Send("Enter");
   ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
+  // A secondary tree on the amount, then the code.
+  Type("CLIB");
+  Send("Enter");
+  Send("Enter");  // data file CLI
+  Type("S");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Secondaire")) << last_;
+  Type("[[MT,_,_],[CODE,_,_]]");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
   Empty();
   ASSERT_TRUE(WaitFor("SAISIE DES CHAINAGES DE FICHIERS")) << last_;
   Empty();
@@ -90,11 +101,48 @@ TEST_F(DictTmux, NewFileSpecifiedWithATreeItsDeclarationsSavedAndItsSpecificatio
   ASSERT_TRUE(SendUntil("Enter", "ENTREE DE SPECIFICATIONS DE TYPE FICHIER")) << last_;
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent CLI")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  const fs::path saved = root_ / "prog" / "Fich" / "GenCode.txt";
+  const std::string text = ky::testing::ReadFile(saved);
 
-  const std::string text = ky::testing::ReadFile(root_ / "prog" / "Fich" / "GenCode.txt");
+  // The entry program of the file, every proposal taken.
+  ASSERT_TRUE(SendUntil("G P S Enter", "G\u00e9n\u00e9rateur de Programme de Saisie")) << last_;
+  Type("CLI");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("EntCLI")) << last_;
+  Enter(3);
+  ASSERT_TRUE(WaitFor("G\u00e9n\u00e9ration de Code - Programme de Saisie CLI")) << last_;
+  ASSERT_TRUE(WaitFor("Sub EntCLI(Code$)")) << last_;
+  ASSERT_TRUE(SendUntil("F2", "Texte Enregistr\u00e9 dans")) << last_;
+  const std::string saisie = ky::testing::ReadFile(saved);
+  ASSERT_TRUE(SendUntil("Escape", "F2 Quitter")) << last_;
+  // Its CSV export program.
+  ASSERT_TRUE(SendUntil("G P E Enter", "SORTIE AU FORMAT CSV")) << last_;
+  Type("CLI");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("CsvCLI")) << last_;
+  Send("Enter");
+  Type("O");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Sortie du Fichier CLI au Format Csv")) << last_;
+  ASSERT_TRUE(SendUntil("F2", "Texte Enregistr\u00e9 dans")) << last_;
+  const std::string csv = ky::testing::ReadFile(saved);
+  ASSERT_TRUE(SendUntil("Escape", "F2 Quitter")) << last_;
+
   EXPECT_NE(text.find("Call Donnee(True,\"CLI\",16,CLID%,DllApl)"), std::string::npos) << text;
   EXPECT_NE(text.find("Call B_Arbre(True,\"CLIA\",6,\"P\",CLIAT%)"), std::string::npos) << text;
   EXPECT_NE(text.find("MT = Mid(T,7,8)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Call B_Arbre(True,\"CLIB\",14,\"S\",CLIBT%)"), std::string::npos) << text;
+  for (const char* line :
+       {"    Sub EntCLI(Code$)", "DebSaisCI:", "Call LectCle(CLIAT%,Cle$,CLID%,ModIfSF)",
+        "Cle$=MT$+CODE$", "Call InsS(CLIBT%,Cle$,DERNENR&)", "Call SupS(CLIBT%,Cle$,EnrMod&)",
+        "    Sub ConsCLI(Code$)"}) {
+    EXPECT_NE(saisie.find(line), std::string::npos) << line << "\n" << saisie;
+  }
+  for (const char* line : {"    Sub CsvCLI", "Call PremCle(CLIAT%,CLID%,EXIST)",
+                           "Call DecodeVarCsv(E$ ,MT$, \"M\", \"D\", 2)",
+                           "Call EcrireFichSeq(NoFic, \"Code client;Montant\")"}) {
+    EXPECT_NE(csv.find(line), std::string::npos) << line << "\n" << csv;
+  }
   std::vector<fs::path> docs;
   if (fs::exists(Company() / "Editions")) {
     for (const auto& e : fs::directory_iterator(Company() / "Editions")) docs.push_back(e.path());
