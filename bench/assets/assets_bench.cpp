@@ -14,6 +14,7 @@
 #include "assets/app/KyImmo.h"
 #include "assets/core/ImmoData.h"
 #include "assets/reports/immo_reports.h"
+#include "bench/support/scratch.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/dates/DateService.h"
 #include "platform/print/printers.h"
@@ -63,6 +64,7 @@ struct Register {
   std::shared_ptr<KyImmo> immo = std::make_shared<KyImmo>();
 
   explicit Register(long n) : dir(testing::NewCompanyDir("ky_assets_bench")), assets(n) {
+    ky::bench::RemoveWhenDone(dir.string());  // at the end, also when the run is stopped
     KyDec kd;
     DateService ds;
     kd.Entreprise("01", "ESSAI", "01/01/2007", "31/12/2007", "", ds.DateTexteNo("01/01/2007"),
@@ -155,8 +157,8 @@ void BM_DepreciationReport(benchmark::State& state) {
     const std::vector<GroupeImmo> g = TriGroupes(d, b, true, t);
     groupes = g.size();
     report::Imp().ModesDemandes = "[Imprimante]";
-    const EtatTampon e = EditionAmortissements(d, t, titres, true, b, g,
-                                               {.NumPage = true, .PasChoixMode = true});
+    const EtatTampon e =
+        EditionAmortissements(d, t, titres, true, b, g, {.NumPage = true, .PasChoixMode = true});
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (e != EtatTampon::Ecrit) state.SkipWithError("the entries were not written");
     state.PauseTiming();

@@ -79,10 +79,10 @@ void BM_PdfPages(benchmark::State& state) {
   KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
   for (auto _ : state) {
     Listing(ed, "Imprimante");
-    state.PauseTiming();
-    // The end writes the file; the message naming it is shown by the shared box, so the
-    // document is closed here directly, as FinEdition's first step does.
+    // The end writes the file, inside the timed part; the message naming it is shown by the
+    // shared box, so the document is closed here directly, as FinEdition's first step does.
     if (KyEdition::Surface() != nullptr) KyEdition::Surface()->EndDocument();
+    state.PauseTiming();
     ed.SupEdition();
     fs::remove_all(dir / "Editions");
     state.ResumeTiming();

@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "ledger/consult/ageing/ageing.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
@@ -72,6 +73,7 @@ struct Ledger : testing::CgCompany {
   long movements = 0;
   std::string ranges;  // every account, as the range screen selects them
   explicit Ledger(long n) : CgCompany("ky_ageing_bench"), size(n) {
+    ky::bench::RemoveWhenDone(dir);  // also when the run is stopped
     RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
     d().DeclareFichiersCg();
     std::vector<std::string> accounts;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
@@ -54,6 +55,7 @@ struct Company : ky::testing::CgCompany {
   long movements;
   std::string model;  // the folder as posted
   explicit Company(long n) : CgCompany("ky_closing_bench"), movements(n) {
+    ky::bench::RemoveWhenDone(dir);  // also when the run is stopped
     d().DeclareFichiersCg();
     SystemFileService().EcrireEnt("01", "BENCH", "N", "01/01/2024", "31/12/2024", "31/12/2023", "",
                                   "F", "1");

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
@@ -53,6 +54,7 @@ using ky::testing::Fit;
 
 struct Ledger : ky::testing::CgCompany {
   explicit Ledger(const char* prefix) : CgCompany(prefix) {
+    ky::bench::RemoveWhenDone(dir);  // also when the run is stopped
     // Unset, the program's own: a cache for the length of each update, and its limit of units
     // held back.
     if (std::getenv("KY_BENCH_CACHE") != nullptr) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "platform/records/RecordFileService.h"
@@ -20,7 +21,10 @@ using namespace ky;
 
 // A company "01" in a temporary data directory with its ledger files declared.
 struct Company : ky::testing::CgCompany {
-  Company() : CgCompany("ky_lutil_bench") { app->data.DeclareFichiersCg(); }
+  Company() : CgCompany("ky_lutil_bench") {
+    ky::bench::RemoveWhenDone(dir);  // also when the run is stopped
+    app->data.DeclareFichiersCg();
+  }
 };
 
 std::int32_t Account(CgData& d, const std::string& n, bool title, bool moved) {
