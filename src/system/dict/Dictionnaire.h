@@ -103,6 +103,11 @@ class Dictionnaire {
   // the codec members Lire<file>/Ecrire<file> (AddDictCodecMembers). Then the descriptions the
   // applications ship are written where the dictionary differs from them.
   void OuvS(const ObjectRef& appl);
+  // For the company taken by an application (KyDec.NomApp, KyDec.Cp), the files described
+  // here that no application ships: each data file (created empty when missing), its trees
+  // and the chainings between two of them, as the application's own files are declared.
+  // Run by OuvS.
+  void DeclareFichiersDecrits();
 
   // Field variables of one file := blanks of their widths.
   void Blank(DictFile f);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/base/error.h"
 #include "platform/chains/ChainService.h"
 #include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "system/dict/Dictionnaire.h"
 #include "treebase/KyBa.h"
@@ -51,7 +53,9 @@ Dictionnaire& Dictionnaire::Get() {
 
 void Dictionnaire::OuvS(const ObjectRef& appl) {
   // The application's indexes may have been declared without being opened (for their
-  // rebuild); the dictionary's own are opened as usual.
+  // rebuild); the dictionary's own are opened as usual, the described files' as the
+  // application's were.
+  const bool seule = KyBa::DeclarationSeule();
   KyBa::DeclarationSeule(false);
   RecordFileService rf;
   KyBa ba;
@@ -79,7 +83,72 @@ void Dictionnaire::OuvS(const ObjectRef& appl) {
     Installe(DictionnaireImmo());
     verified = syst;
   }
+  KyBa::DeclarationSeule(seule);
+  DeclareFichiersDecrits();
+  KyBa::DeclarationSeule(false);
   for (const DictFileDesc& d : DictFiles()) Blank(d.id);
+}
+
+void Dictionnaire::DeclareFichiersDecrits() {
+  KyDec kd;
+  const std::string app = kd.NomApp();
+  if (app.empty() || app == "S") return;
+  const std::string cp = kd.Cp();
+  std::set<std::string> livres;
+  for (const DictAppli* a : {&DictionnaireCg(), &DictionnaireImmo()}) {
+    for (const DictFichier& f : a->fichiers) livres.insert(f.nom);
+  }
+  struct Decrit {
+    std::string nom;
+    bool parEnt = false;
+    int longEnr = 0;
+  };
+  std::vector<Decrit> decrits;
+  KyBa ba;
+  bool trouve = false;
+  std::string cle;
+  for (ba.PremCle(NBaFic, NFFic, trouve, cle); trouve; ba.SuivCle(NBaFic, NFFic, trouve, cle)) {
+    const std::string nom = Trim(c.NOMFIC);
+    const bool parEnt = c.DFE == "O";
+    if (nom.empty() || livres.count(nom) || (parEnt && cp.empty())) continue;
+    decrits.push_back({nom, parEnt, Num(c.LONGENR)});
+  }
+  // A file whose description cannot be declared (a name the record service refuses, a length
+  // that differs from a declaration made earlier in this run) is left undeclared: the rebuild
+  // and the viewer say so when it is chosen.
+  RecordFileService rf;
+  std::vector<Decrit> declares;
+  for (const Decrit& f : decrits) {
+    try {
+      std::int16_t nf = 0;
+      rf.Donnee(f.parEnt, f.nom, f.longEnr, nf, nullptr);
+      for (const DictArbre& a : Arbres(f.nom)) {
+        std::int16_t nba = 0;
+        std::string pref;
+        ba.B_Arbre(f.parEnt, a.nom, static_cast<std::int16_t>(a.longCle),
+                   std::string(1, a.nature), nba, pref, false, nf);
+      }
+      declares.push_back(f);
+    } catch (const KyError&) {
+    }
+  }
+  const auto declare = [&](const std::string& nom) -> const Decrit* {
+    for (const Decrit& f : declares) {
+      if (f.nom == nom) return &f;
+    }
+    return nullptr;
+  };
+  for (const DictChainage& ch : Chainages()) {
+    const Decrit* e = declare(ch.entete);
+    const Decrit* l = declare(ch.ligne);
+    if (!e || !l) continue;
+    try {
+      ChainService().Chainage((e->parEnt ? cp : std::string()) + e->nom, e->longEnr, ch.ppe,
+                              ch.pde, (l->parEnt ? cp : std::string()) + l->nom, l->longEnr,
+                              ch.pnea, ch.pnes);
+    } catch (const KyError&) {
+    }
+  }
 }
 
 bool Dictionnaire::LitFic(const std::string& nom) {

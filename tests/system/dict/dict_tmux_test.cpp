@@ -2,11 +2,20 @@
 // system group of the menu (shortcut SF): a new file with two field lines, a primary and a
 // secondary B-tree, its generated declarations saved from the viewer, its description printed
 // on the PDF printer; then its entry program (GPS) and its CSV export program (GPE) generated
-// and saved from the viewer; then the saved texts and the printed document.
+// and saved from the viewer; then the saved texts and the printed document. Then the file,
+// declared for the company with the application's files, gets one record; the index rebuild
+// (RBA) builds its two trees from it and the B-tree viewer (LBA) prints each tree with the
+// record's key. The chaining screen is not typed here: a chaining needs a second described file
+// with record-number fields, and that screen is covered on the in-memory screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "platform/records/RecordFileService.h"
+#include "shared/numtext/KyNbCh.h"
 
 #include "support/ledger_tmux.h"
 #include "support/pdf_text.h"
@@ -22,6 +31,33 @@ class DictTmux : public ky::testing::LedgerTmux {
   void Empty() {
     for (int i = 0; i < 8; ++i) Send("DC");
     Send("Enter");
+  }
+  std::vector<fs::path> Documents() const {
+    std::vector<fs::path> docs;
+    if (fs::exists(Company() / "Editions")) {
+      for (const auto& e : fs::directory_iterator(Company() / "Editions")) docs.push_back(e.path());
+    }
+    std::sort(docs.begin(), docs.end());
+    return docs;
+  }
+  // The B-tree viewer on one of the declared trees, found in the list by its name (F3), printed
+  // on the PDF printer: the text of the one new document.
+  void PrintTree(const std::string& name, std::string& text) {
+    const std::vector<fs::path> before = Documents();
+    ASSERT_TRUE(SendUntil("L B A Enter", "Choix du B-Arbre")) << last_;
+    ASSERT_TRUE(WaitFor("B-Arbres Ouverts")) << last_;
+    Type(name);
+    Send("F3");
+    Send("Enter");
+    ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+    ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+    ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+    const std::vector<fs::path> after = Documents();
+    std::vector<fs::path> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u);
+    text = ky::testing::PdfText(added[0].string());
   }
 };
 
@@ -127,6 +163,7 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   ASSERT_TRUE(SendUntil("F2", "Texte Enregistr\u00e9 dans")) << last_;
   const std::string csv = ky::testing::ReadFile(saved);
   ASSERT_TRUE(SendUntil("Escape", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
   EXPECT_NE(text.find("Call Donnee(True,\"CLI\",16,CLID%,DllApl)"), std::string::npos) << text;
   EXPECT_NE(text.find("Call B_Arbre(True,\"CLIA\",6,\"P\",CLIAT%)"), std::string::npos) << text;
@@ -151,6 +188,46 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   const std::string pdf = ky::testing::PdfText(docs[0].string());
   EXPECT_NE(pdf.find("EDITION SPECIFICATIONS FICHIER CLI.DAT"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("B-Arbre Primaire : CLIA.dab"), std::string::npos) << pdf;
+
+  // The system programs above declared the described file for the company, as the ledger's
+  // own files are: its data file exists, empty. No program enters its records (the generated
+  // entry program is text for the developer), so this process writes one record through the
+  // record service between two runs of the program: the code, then the amount packed.
+  const fs::path data = Company() / "01CLI.Dat";
+  ASSERT_TRUE(fs::exists(data));
+  EXPECT_EQ(fs::file_size(data), 0u);
+  {
+    ky::RecordFileService rf;
+    std::int16_t c = 0;
+    rf.Donnee(false, "01CLI", 16, c, nullptr, {}, Company().string() + "/");
+    rf.EcrireFichier(c, 1, "C00042" + ky::KyNbCh::MKD(1500));
+    rf.CloDonnee(c);
+  }
+  ASSERT_EQ(fs::file_size(data), 16u);
+
+  // The trees rebuilt from the data by the index rebuild, every file chosen.
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ToCompanyChoice());
+  ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
+  ASSERT_TRUE(SendUntil("R B A Enter", "Choix des Fichiers dont les B-Arbres")) << last_;
+  ASSERT_TRUE(WaitFor("(Suivant F11) 0")) << last_;
+  ASSERT_TRUE(SendUntilDone("F4", [this] {
+    return Capture().find("(Suivant F11) 0") == std::string::npos;
+  })) << Capture();
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Travaux post-reconstruction")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+
+  // The record found again through each tree: its key, then its record number.
+  std::string primary, secondary;
+  ASSERT_NO_FATAL_FAILURE(PrintTree("01CLIA.DAB", primary));
+  ASSERT_NO_FATAL_FAILURE(PrintTree("01CLIB.DAB", secondary));
+  EXPECT_NE(primary.find("Lecture du B-Abre : 01CLIA.DAB"), std::string::npos) << primary;
+  EXPECT_NE(primary.find("C00042 1 |"), std::string::npos) << primary;
+  EXPECT_NE(secondary.find("Lecture du B-Abre : 01CLIB.DAB"), std::string::npos) << secondary;
+  EXPECT_NE(secondary.find("C00042 1 |"), std::string::npos) << secondary;
+  EXPECT_TRUE(SendUntilEnded("F2")) << last_;
 }
 
 }  // namespace
