@@ -279,7 +279,12 @@ class Moteur {
   Entete dg_h_;
   Tampon dg_t_;
   std::uint32_t memo_bloc_ = 0;
+  std::uint64_t memo_gen_ = 0;  // the record-file service's Generation when the memo was taken
   Tampon memo_;
+  // True when the memo holds block b of the tree under way, taken since the files last may
+  // have changed behind the engine (a channel closed, reopened or emptied, an update begun or
+  // ended): a file replaced meanwhile is read again.
+  bool MemoDe(std::uint32_t b) const;
   // The memo holds a node that passed the full check (key order, distinct pointers): a walk
   // that stays on one leaf checks it once, not at every step.
   bool memo_sain_ = false;
@@ -293,7 +298,9 @@ class Moteur {
   std::size_t nb_sains_ = 0;
   std::uint64_t sains_gen_ = 0;
   bool Sain(std::uint32_t b);
-  void MarqueSain(std::uint32_t b);
+  // Notes block b as checked; `du_service`: the bytes checked are the record-file service's
+  // copy (just read from it or written through it), which then keeps the mark too.
+  void MarqueSain(std::uint32_t b, bool du_service);
   void OublieSain(std::uint32_t b);
   void OublieSains();
   std::array<EtatArbre, kMaxArbres + 1> table_;
@@ -311,7 +318,8 @@ class Moteur {
   std::array<Differe, kMaxArbres + 1> differes_;
 
   // ---- blocks (btree_format.cpp) ----
-  void Lire(std::uint32_t b, Tampon& t);
+  // True when t was read from the record-file service, false when it is the engine's memo.
+  bool Lire(std::uint32_t b, Tampon& t);
   void Ecrire(std::uint32_t b, const Tampon& t);
   // Inside an update, block b held back where the record-file service keeps it, for a change
   // made at once in place (counted as a write); nullptr when it must go through Ecrire.
@@ -329,9 +337,10 @@ class Moteur {
   // chosen the child: a block the record-file service holds in memory is read where it lies
   // (valid until the next call of the service), else into t.
   Vue LireVueDescente(std::uint32_t b, Tampon& t, int depth);
-  // `verifie`: the record-file service knows the bytes at p as checked.
-  Vue Verifie(std::uint32_t b, const char* p, int depth, bool verifie = false);
-  Vue Verifie(std::uint32_t b, const Tampon& t, int depth) { return Verifie(b, t.data(), depth); }
+  // `verifie`: the record-file service knows the bytes at p as checked; `du_service`: they are
+  // the service's copy, which keeps the mark of a check made here.
+  Vue Verifie(std::uint32_t b, const char* p, int depth, bool verifie = false,
+              bool du_service = false);
   // A walk's step: the stored key reached (user key cle, record e) must come strictly after
   // (suivant) or before the stored key avant that the cursor was on, else the tree is damaged.
   void VerifiePas(const std::string& avant, const std::string& cle, std::int32_t e, bool suivant,
@@ -373,6 +382,12 @@ class Moteur {
   void FBA(std::string& cle, std::int32_t& e);
   void LBA(std::string& cle, std::int32_t& e);
   void NBa(std::string& cle, std::int32_t& e);
+  // A walk's step of tree nf that stays inside the checked leaf the memo holds: the next (or
+  // previous) key of that leaf, as NBa (PBA) would give it, without loading the tree's state.
+  // False when the step needs the whole road (the cursor elsewhere, at the leaf's end, the
+  // memo not this leaf or taken before the files may have changed).
+  bool PasDansFeuille(std::int16_t nf, bool suivant, std::string& cle, std::int32_t& e,
+                      std::int16_t& erba);
   void PBA(std::string& cle, std::int32_t& e);
   struct Pere {
     std::uint32_t bloc = 0;
@@ -398,10 +413,11 @@ class Moteur {
                      std::uint32_t& bloc, int& pos);
   bool PreDebFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,
                      std::uint32_t& bloc, int& pos);
-  void SuCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex, std::uint32_t& bloc,
-                  int& p);
-  void PredCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
-                    std::uint32_t& bloc, int& p);
+  // The first (last) key of the subtree under inner-node pointer b: the successor of the key
+  // on its left (predecessor of the key on its right).
+  void SuCleNoeud(std::uint32_t b, std::string& cle, std::int32_t& ex, std::uint32_t& bloc, int& p);
+  void PredCleNoeud(std::uint32_t b, std::string& cle, std::int32_t& ex, std::uint32_t& bloc,
+                    int& p);
   std::int32_t EnrDe(const std::string& stored) const;
 
   // ---- insertion (btree_insert.cpp) ----

@@ -35,7 +35,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
     std::int32_t ex = 0;
     std::uint32_t fb = 0;
     int fp = 0;
-    SuCleNoeud(DecodeNoeud(v), q, uk, ex, fb, fp);
+    SuCleNoeud(v.Ptr(q), uk, ex, fb, fp);
     Noeud feuille = LireNoeud(fb);
     std::string succ(feuille.cles.front());
     pere = ClePere(succ, fb);
@@ -66,7 +66,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
       std::memset(p + end - g_.k, 0, static_cast<size_t>(g_.k));
       Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(nc - 1));
       Ecrire(b, tb);
-      MarqueSain(b);  // a checked leaf less one key: still in order
+      MarqueSain(b, true);  // a checked leaf less one key: still in order
       // Where the cursor goes (below), found in the leaf itself when it can be: the last key
       // before q whose user key is below the deleted one.
       avant = q - 1;

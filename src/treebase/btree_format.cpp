@@ -290,22 +290,28 @@ std::string DecodeEntete(const Tampon& b, std::int32_t nb_blocs, Entete& e) {
 
 // ---- blocks of the tree under way ----------------------------------------------------------
 
-void Moteur::Lire(std::uint32_t b, Tampon& t) {
+bool Moteur::MemoDe(std::uint32_t b) const {
+  return memo_nf_ == nf_ && memo_bloc_ == b && memo_gen_ == RecordFileService::Generation();
+}
+
+bool Moteur::Lire(std::uint32_t b, Tampon& t) {
   ++lectures;
   bloc_tampon_ = b;
-  if (memo_nf_ == nf_ && memo_bloc_ == b) {
+  if (MemoDe(b)) {
     if (&t != &memo_) t = memo_;
-    return;
+    return false;
   }
   memo_nf_ = 0;
   memo_sain_ = false;
   Fic().LireBloc(nf_, static_cast<std::int32_t>(b), std::span<char>(t.data(), t.size()));
   // With the record-file service's cache on, reading the block again costs no more than the
   // copy of the memo would: only a walk's reads (into the memo itself) keep it then.
-  if (&t != &memo_ && RecordFileService::CacheOn()) return;
+  if (&t != &memo_ && RecordFileService::CacheOn()) return true;
   memo_nf_ = nf_;
   memo_bloc_ = b;
+  memo_gen_ = RecordFileService::Generation();
   if (&t != &memo_) memo_ = t;
+  return true;
 }
 
 namespace {
@@ -326,8 +332,14 @@ bool Moteur::Sain(std::uint32_t b) {
   return sains_[Place(cle, kSains)] == cle;
 }
 
-void Moteur::MarqueSain(std::uint32_t b) {
-  if (!RecordFileService::WriteBackActive()) return;
+void Moteur::MarqueSain(std::uint32_t b, bool du_service) {
+  const bool maj = RecordFileService::WriteBackActive();
+  // The service keeps the mark with its copy of the block for as long as its bytes stay as they
+  // are, inside an update or not: a mark is a fact about those bytes. Inside an update the
+  // files are this process's alone and every copy the engine holds is the service's; outside
+  // one, only bytes just read from the service (or written through it) are known to be its copy.
+  if (maj || du_service) RecordFileService::MarqueBlocVerifie(nf_, static_cast<std::int32_t>(b));
+  if (!maj) return;
   const std::uint64_t gen = RecordFileService::Generation();
   if (gen != sains_gen_) {
     OublieSains();
@@ -337,8 +349,6 @@ void Moteur::MarqueSain(std::uint32_t b) {
   std::uint64_t& s = sains_[Place(cle, kSains)];
   if (s == 0) ++nb_sains_;
   s = cle;
-  // The service keeps the mark with the block for as long as its bytes stay as they are.
-  RecordFileService::MarqueBlocVerifie(nf_, static_cast<std::int32_t>(b));
 }
 
 void Moteur::OublieSain(std::uint32_t b) {
@@ -368,6 +378,7 @@ void Moteur::Ecrire(std::uint32_t b, const Tampon& t) {
   if (RecordFileService::CacheOn() || RecordFileService::WriteBackActive()) return;
   memo_nf_ = nf_;
   memo_bloc_ = b;
+  memo_gen_ = RecordFileService::Generation();
   memo_ = t;
 }
 
@@ -391,33 +402,38 @@ void Moteur::VerifieAdresse(std::uint32_t b, int depth) {
 
 Vue Moteur::LireVue(std::uint32_t b, Tampon& t, int depth) {
   VerifieAdresse(b, depth);
-  if (&t != &memo_ && !(memo_nf_ == nf_ && memo_bloc_ == b)) {
+  if (!MemoDe(b)) {
     // The service's copy carries its checked mark: a copy of it needs no check again.
     bool verifie = false;
     if (const char* p = RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b), verifie)) {
       ++lectures;
       bloc_tampon_ = b;
       std::memcpy(t.data(), p, t.size());
-      return Verifie(b, t.data(), depth, verifie && RecordFileService::WriteBackActive());
+      if (&t == &memo_) {
+        memo_nf_ = nf_;
+        memo_bloc_ = b;
+        memo_gen_ = RecordFileService::Generation();
+        memo_sain_ = verifie;
+      }
+      return Verifie(b, t.data(), depth, verifie, true);
     }
   }
-  Lire(b, t);
-  return Verifie(b, t, depth);
+  const bool du_service = Lire(b, t);
+  return Verifie(b, t.data(), depth, false, du_service);
 }
 
 Vue Moteur::LireVueMemo(std::uint32_t b) {
-  if (memo_nf_ == nf_ && memo_bloc_ == b) {
+  if (MemoDe(b)) {
     ++lectures;
     bloc_tampon_ = b;
-    return Verifie(b, memo_, 0);
+    return Verifie(b, memo_.data(), 0);
   }
-  LireVue(b, memo_, 0);
-  return Verifie(b, memo_, 0);
+  return LireVue(b, memo_, 0);
 }
 
 Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
   VerifieAdresse(b, depth);
-  const bool memo = memo_nf_ == nf_ && memo_bloc_ == b;
+  const bool memo = MemoDe(b);
   bool verifie = false;
   if (const char* p =
           memo ? nullptr
@@ -427,13 +443,13 @@ Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
     // The search that follows jumps about the block, each step waiting on the one before:
     // asked for all at once, its lines come from memory together.
     for (std::size_t i = 0; i < kBloc; i += 64) __builtin_prefetch(p + i);
-    return Verifie(b, p, depth, verifie && RecordFileService::WriteBackActive());
+    return Verifie(b, p, depth, verifie, true);
   }
-  Lire(b, t);
-  return Verifie(b, t, depth);
+  const bool du_service = Lire(b, t);
+  return Verifie(b, t.data(), depth, false, du_service);
 }
 
-Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth, bool verifie) {
+Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth, bool verifie, bool du_service) {
   Vue v;
   v.p = t;
   v.g = &g_;
@@ -451,7 +467,7 @@ Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth, bool verifie) {
     if (v.Racine() != racine || v.Feuille() != feuille)
       Endommage("niveau du noeud incohérent"_cp, b);
   }
-  const bool deja = verifie || (memo_sain_ && memo_nf_ == nf_ && memo_bloc_ == b) || Sain(b);
+  const bool deja = verifie || (memo_sain_ && MemoDe(b)) || Sain(b);
   if (!deja) {
     // The pointers of a leaf are never followed: only an inner node's are checked. A node
     // checked since it last changed keeps them (the file only grows meanwhile).
@@ -481,8 +497,8 @@ Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth, bool verifie) {
       }
     }
     // After Lire, the memo is this block as read.
-    if (memo_nf_ == nf_ && memo_bloc_ == b) memo_sain_ = true;
-    MarqueSain(b);
+    if (MemoDe(b)) memo_sain_ = true;
+    MarqueSain(b, du_service);
   }
   return v;
 }
@@ -508,7 +524,7 @@ void Moteur::EcrireNoeud(std::uint32_t b, const Noeud& n) {
   Ecrire(b, t);
   // The node is made of checked nodes' keys and pointers, in the order the engine keeps, and
   // of blocks it has just taken: reading it back would find what the check looks for.
-  MarqueSain(b);
+  MarqueSain(b, true);
 }
 
 void Moteur::EcritDG() {

@@ -116,7 +116,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
       Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(nc + 1));
       if (p == tb.data()) Ecrire(b, tb);
       // A checked leaf with a new key at the place its search found: still in order.
-      MarqueSain(b);
+      MarqueSain(b, true);
       w_.cur_bloc = b;
       w_.cur_pos = q;
       place = true;

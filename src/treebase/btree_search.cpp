@@ -3,8 +3,10 @@
 // predecessor that the walk, the insertion and the deletion share. No father pointers are
 // stored: a climb descends again from the root, one block per level.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/base/cp1252.h"
+#include "platform/records/RecordFileService.h"
 #include "treebase/btree.h"
 
 namespace ky::treebase {
@@ -205,7 +207,7 @@ void Moteur::NBa(std::string& cle, std::int32_t& e) {
   // checked against the key left.
   if (!v.Feuille()) {
     std::string avant(v.Cle(p));
-    SuCleNoeud(DecodeNoeud(v), p, cle, e, bloc, pos);
+    SuCleNoeud(v.Ptr(p), cle, e, bloc, pos);
     VerifiePas(avant, cle, e, true, bloc);
     VerifieChemin(cle, e, c, bloc);
   } else if (p != v.nc) {
@@ -224,6 +226,33 @@ void Moteur::NBa(std::string& cle, std::int32_t& e) {
   }
   w_.cur_bloc = e == 0 ? 0 : bloc;
   w_.cur_pos = e == 0 ? 0 : pos;
+}
+
+bool Moteur::PasDansFeuille(std::int16_t nf, bool suivant, std::string& cle, std::int32_t& e,
+                            std::int16_t& erba) {
+  EtatArbre& st = table_[nf];
+  if (st.long_bloc == 0 || st.cur_pos < 1 || memo_nf_ != nf || memo_bloc_ != st.cur_bloc ||
+      !memo_sain_ || memo_gen_ != RecordFileService::Generation()) {
+    return false;
+  }
+  Geometrie g;
+  g.Fixe(st.h.lc, st.h.ordre);
+  Vue v;
+  v.p = memo_.data();
+  v.g = &g;
+  v.nat = v.p[g.l + 3];
+  v.nc = static_cast<int>(Lit3(v.p + g.l + 4));
+  const int pos = st.cur_pos + (suivant ? 1 : -1);
+  if (!v.Feuille() || st.cur_pos > v.nc || pos < 1 || pos > v.nc) return false;
+  const std::int32_t ex = v.Enr(pos);
+  if (ex == 0) return false;
+  ++lectures;
+  bloc_tampon_ = st.cur_bloc;
+  st.cur_pos = pos;
+  cle.assign(v.p + g.Cle(pos), static_cast<std::size_t>(g.lc));
+  e = ex;
+  erba = StatutBa::Trouve;
+  return true;
 }
 
 void Moteur::PBA(std::string& cle, std::int32_t& e) {
@@ -245,7 +274,7 @@ void Moteur::PBA(std::string& cle, std::int32_t& e) {
   int pos = 0;
   if (!v.Feuille()) {
     std::string avant(v.Cle(p));
-    PredCleNoeud(DecodeNoeud(v), p, cle, e, bloc, pos);
+    PredCleNoeud(v.Ptr(p - 1), cle, e, bloc, pos);
     VerifiePas(avant, cle, e, false, bloc);
     VerifieChemin(cle, e, c, bloc);
   } else if (p != 1) {
@@ -268,11 +297,9 @@ void Moteur::PBA(std::string& cle, std::int32_t& e) {
   w_.cur_pos = pos;
 }
 
-void Moteur::SuCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
-                        std::uint32_t& bloc, int& p) {
-  if (n.EstFeuille()) Erreur(ErreurBa::SuccesseurDansFeuille);
+void Moteur::SuCleNoeud(std::uint32_t b, std::string& cle, std::int32_t& ex, std::uint32_t& bloc,
+                        int& p) {
   Tampon t;
-  std::uint32_t b = n.ptrs[pos];
   Vue v = LireVue(b, t);
   for (int pas = 0; !v.Feuille(); ++pas) {
     if (pas > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
@@ -285,11 +312,9 @@ void Moteur::SuCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t&
   p = 1;
 }
 
-void Moteur::PredCleNoeud(const Noeud& n, int pos, std::string& cle, std::int32_t& ex,
-                          std::uint32_t& bloc, int& p) {
-  if (n.EstFeuille()) Erreur(ErreurBa::PredecesseurDansFeuille);
+void Moteur::PredCleNoeud(std::uint32_t b, std::string& cle, std::int32_t& ex, std::uint32_t& bloc,
+                          int& p) {
   Tampon t;
-  std::uint32_t b = n.ptrs[pos - 1];
   Vue v = LireVue(b, t);
   for (int pas = 0; !v.Feuille(); ++pas) {
     if (pas > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
@@ -355,7 +380,8 @@ void Moteur::VerifieChemin(const std::string& cle, std::int32_t e, std::uint32_t
   bool passe = false;
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
   for (;;) {
-    Vue v = LireVue(b, t, depth++);
+    // Nothing of a node is kept once its child is chosen: read where the service holds it.
+    Vue v = LireVueDescente(b, t, depth++);
     passe = passe || b == via;
     if (v.Feuille()) break;
     Dic d = RechDic(v, k);
@@ -370,7 +396,8 @@ Moteur::Pere Moteur::ClePere(std::string_view kf, std::uint32_t fils, bool decod
   int depth = 1;
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
   for (;;) {
-    Vue v = LireVue(b, t, depth++);
+    // Read where the service holds it; only the father found is copied.
+    Vue v = LireVueDescente(b, t, depth++);
     if (v.Feuille()) Erreur(ErreurBa::PereIntrouvable);
     int ap = Appart(v, kf);
     int pp;
@@ -386,7 +413,7 @@ Moteur::Pere Moteur::ClePere(std::string_view kf, std::uint32_t fils, bool decod
       Pere r;
       r.bloc = b;
       r.ppere = pp;
-      r.t = t;
+      std::memcpy(r.t.data(), v.p, r.t.size());
       r.nc = v.nc;
       r.nat = v.nat;
       if (decode) r.n = DecodeNoeud(r.V(g_));

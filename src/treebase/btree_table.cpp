@@ -58,6 +58,7 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
   }
   const char f = fonct.size() == 1 ? fonct[0] : '?';
   if (f == 'S' && ReponseConnue(nf, cle, nec, erba, &cle)) return;
+  if ((f == 'N' || f == 'P') && PasDansFeuille(nf, f == 'N', cle, nec, erba)) return;
   nf_ = nf;
   if (f == 'O' || f == 'C') {
     memo_nf_ = 0;

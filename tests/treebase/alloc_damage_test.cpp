@@ -179,6 +179,37 @@ TEST_F(Damage, NodesCheckedInAnUpdateAreCheckedAgainOnceTheFilesMayHaveChanged) 
   }
 }
 
+TEST_F(Damage, NodesCheckedUnderACacheAreCheckedAgainOnceReadAgainFromTheDisk) {
+  // With a block cache kept outside updates, a node checked once keeps its mark with the
+  // cache's copy, and a walk goes along a checked leaf without reading it again. Once the
+  // file has been closed and opened again, a leaf spoilt on the disk meanwhile is read anew
+  // and checked again: by a search, and by a walk that had already been along that leaf.
+  treebase::Geometrie g = G();
+  const std::string spoilt = "Z";  // leaf [A B C] (block 2) becomes [Z B C]
+  RecordFileService::SetBlockCache(64);
+  for (bool walk : {false, true}) {
+    std::int16_t nf = Small();
+    std::string k;
+    ba_.Prem(nf, k, e_, st_);  // root and leaf 2 checked, the cursor on A
+    ASSERT_EQ(st_, 0);
+    ba_.Suiv(nf, k, e_, st_);
+    ASSERT_EQ(k.substr(0, 1), "B");
+    Patch(Path("d"), 1024 + static_cast<size_t>(g.Cle(1)), spoilt);
+    fic_.FermeFichier(nf);
+    fic_.RouvreFichier(nf);
+    std::string m = Road([&] {
+      if (walk) {
+        ba_.Suiv(nf, k, e_, st_);  // from B, the leaf as the disk now holds it
+      } else {
+        ba_.Lect(nf, "B", e_, st_);
+      }
+    });
+    Expect(m, Utf8ToCp1252("clés hors d'ordre"));
+    fic_.FermeFichier(nf);  // the next tree is written anew under the same name
+  }
+  RecordFileService::SetBlockCache(0);
+}
+
 TEST_F(Damage, CyclesEndWithAnAnomaly) {
   // Two inner levels whose pointers lead back up: the descent is bounded by the levels. (A node
   // naming one child twice is refused as soon as it is read: these pointers are all distinct.)
@@ -214,7 +245,6 @@ TEST_F(Damage, LiveNodeOnTheFreeChainIsNeverTaken) {
   }
   EXPECT_TRUE(refused);
 }
-
 
 TEST_F(Damage, RandomlyDamagedFilesGiveTheRoadOrWorkNeverAWildRead) {
   // A secondary tree of 300 keys, some deleted; then copies of its file with a few bytes
