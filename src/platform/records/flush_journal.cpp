@@ -43,7 +43,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,14 +75,10 @@ std::uint64_t Get(const char* p, int bytes) {
   return v;
 }
 
+// The CRC-32 of zip and gzip (zlib's crc32), computed by libdeflate, which uses the processor's
+// carry-less multiplication where it has one: a flush checks every byte it journals.
 std::uint32_t Crc(std::uint32_t crc, const char* data, std::size_t size) {
-  while (size > 0) {
-    const auto n = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-    crc = static_cast<std::uint32_t>(::crc32(crc, reinterpret_cast<const Bytef*>(data), n));
-    data += n;
-    size -= n;
-  }
-  return crc;
+  return ::libdeflate_crc32(crc, data, size);
 }
 
 std::string Header(std::uint64_t length, std::uint32_t sequence, bool commit,
