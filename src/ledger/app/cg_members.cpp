@@ -25,6 +25,7 @@
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
+#include "ledger/letters/fees/fees.h"
 #include "ledger/letters/register/register.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/yearend/bilan/bilan.h"
@@ -235,6 +236,19 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EdtAcd·"_cp, [](CgData& d) { EdtAcd(d); });
     Programme(m, "ModEV·"_cp, [](CgData& d) { ModEV(d); });
     Programme(m, "EdtEch·"_cp, [](CgData& d) { EdtEch(d); });
+    // ---- Fee calls: the VAT codes and the tariffs are updates (they send the notices
+    // themselves); the call writes the interface buffer and chains its integration; the opening
+    // of a new period moves the list of accounts called aside -----------------------------------
+    Programme(m, "EnTva·"_cp, [](CgData& d) {
+      std::string code;
+      EnTva(d, code);
+    });
+    Programme(m, "EnTarif·"_cp, [](CgData& d) {
+      std::string code;
+      EnTarif(d, code);
+    });
+    Programme(m, "CalCot·"_cp, [](CgData& d) { CalCot(d); });
+    Programme(m, "OuvCot·"_cp, [](CgData& d) { OuvCot(d); });
     return m;
   }();
   return table;

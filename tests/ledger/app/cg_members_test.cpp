@@ -57,17 +57,19 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // the tax-audit entries file; the documents-and-payments register; the interest on current
   // accounts; the trial-balance exports; the balance sheet's rubrics and editions; the history,
   // the prior-year balances and the transfer of the result; the analysis by date, the change of
-  // a due date and the due-date schedule.
-  EXPECT_EQ(std::vector<std::string>(names.begin() + 74, names.end()),
-            (std::vector<std::string>{
-                "IntegCKy·"_cp, "EntAna·"_cp,      "EdtAna·"_cp,   "EdtAnaR·"_cp,  "LetAutoCpt·"_cp,
-                "LetMan·"_cp,   "ProcLetManInit",  "ProcLetManAv", "ProcLetManAp", "DuPc·"_cp,
-                "EdtBal·"_cp,   "EntEcriture·"_cp, "EdtPc·"_cp,    "EdtEnc·"_cp,   "ConsCpt·"_cp,
-                "EdtGL·"_cp,    "EditJa·"_cp,      "EdtSJa·"_cp,   "EdTotJa·"_cp,  "ClotAn·"_cp,
-                "Fec·"_cp,      "EntReglt·"_cp,    "EdtReglt·"_cp, "CalInt·"_cp,   "SimInt·"_cp,
-                "TauxInt·"_cp,  "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,  "DetBil·"_cp,
-                "CalHist·"_cp,  "RepAn1·"_cp,      "ViRes·"_cp,    "EdtAcd·"_cp,   "ModEV·"_cp,
-                "EdtEch·"_cp}));
+  // a due date and the due-date schedule; the VAT codes, the tariffs, the fee call and the
+  // opening of a fee period.
+  EXPECT_EQ(
+      std::vector<std::string>(names.begin() + 74, names.end()),
+      (std::vector<std::string>{
+          "IntegCKy·"_cp, "EntAna·"_cp,       "EdtAna·"_cp,   "EdtAnaR·"_cp,  "LetAutoCpt·"_cp,
+          "LetMan·"_cp,   "ProcLetManInit",   "ProcLetManAv", "ProcLetManAp", "DuPc·"_cp,
+          "EdtBal·"_cp,   "EntEcriture·"_cp,  "EdtPc·"_cp,    "EdtEnc·"_cp,   "ConsCpt·"_cp,
+          "EdtGL·"_cp,    "EditJa·"_cp,       "EdtSJa·"_cp,   "EdTotJa·"_cp,  "ClotAn·"_cp,
+          "Fec·"_cp,      "EntReglt·"_cp,     "EdtReglt·"_cp, "CalInt·"_cp,   "SimInt·"_cp,
+          "TauxInt·"_cp,  "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,   "DetBil·"_cp,
+          "CalHist·"_cp,  "RepAn1·"_cp,       "ViRes·"_cp,    "EdtAcd·"_cp,   "ModEV·"_cp,
+          "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "CalCot·"_cp,   "OuvCot·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {

@@ -1,0 +1,408 @@
+// The fee call of a selection of accounts through the interface buffer, the opening of a new
+// period, and what a stop of either leaves finished by the next run (the order of the writes is
+// described at the top of fees.h).
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/CgLayout.h"
+#include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/journals/cg_journals.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/letters/fees/cotisations.h"
+#include "ledger/letters/fees/fees.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/base/object.h"
+#include "platform/base/text_fit.h"
+#include "platform/base/value.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+namespace fs = std::filesystem;
+
+// <company folder><code>AppCot.Jnl: the accounts of a call under way, one a line.
+std::string JournalAppel() { return KyDec().DirEnt() + KyDec().Cp() + "AppCot.Jnl"; }
+// <company folder><code>OuvCot.Jnl: the folder receiving the files of the period being closed.
+std::string JournalOuverture() { return KyDec().DirEnt() + KyDec().Cp() + "OuvCot.Jnl"; }
+
+// A small text file put in place whole (a temporary file renamed over it).
+void EcritJournal(const std::string& chemin, const std::vector<std::string>& lignes) {
+  RecordFileService rf;
+  const std::string tmp = chemin + ".tmp";
+  std::int16_t c = 0;
+  rf.OuvseqO(tmp, c);
+  for (const std::string& l : lignes) rf.EcrireFichSeq(c, l);
+  rf.CloDonnee(c);
+  rf.RemplaceFichier(tmp, chemin);
+}
+
+std::vector<std::string> LitJournal(const std::string& chemin) {
+  RecordFileService rf;
+  std::vector<std::string> lignes;
+  const std::int16_t c = rf.OuvSeqI(chemin);
+  if (c == 0) return lignes;
+  while (!rf.FinFichSeq(c)) {
+    std::string l;
+    rf.LireFichSeq(c, l);
+    if (!TrimEnd(l).empty()) lignes.push_back(l);
+  }
+  rf.CloDonnee(c);
+  return lignes;
+}
+
+// The buffer holds its end record: it was written whole.
+bool TampComplet(const std::string& chemin) {
+  LecteurTamp lecteur;
+  if (!lecteur.Ouvre(chemin)) return false;
+  TampLigne l;
+  while (lecteur.Suivante(l)) {
+  }
+  const bool fin = lecteur.FinVue();
+  lecteur.Ferme();
+  return fin;
+}
+
+bool Appele(CgData& d, const std::string& ncpc) {
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(CgIndex::Appcot), FitLeft(ncpc, 10), d.NF(CgFile::Appcot), trouve);
+  return trouve;
+}
+
+// The files of Appcot, named as the declaration names them.
+std::vector<std::string> FichiersAppcot() {
+  const std::string cp = KyDec().Cp();
+  const CgFileDesc& desc = CgDesc(CgFile::Appcot);
+  std::vector<std::string> r{cp + std::string(desc.name) + ".Dat"};
+  for (CgIndex i : desc.indexes) r.push_back(cp + std::string(CgDesc(i).name) + ".Dab");
+  return r;
+}
+
+std::string SansSeparateur(std::string d) {
+  while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
+  return d;
+}
+
+std::string DossierPeriode() {
+  KyDec kd;
+  const fs::path entreprise(SansSeparateur(kd.DirEnt()));
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
+  const std::string base = kd.Cp() + "-AppCot-" + stamp;
+  for (int n = 1;; ++n) {
+    const fs::path p = entreprise.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+    std::error_code ec;
+    if (!fs::exists(p, ec)) return p.string();
+  }
+}
+
+// The files of the period moved into the folder: every step can be done again after a stop. A
+// file already in the folder whose name is in the company folder too was made there by a
+// declaration after the stop: it goes.
+void AcheveOuverture(CgData& d, const std::string& dossier) {
+  KyDec kd;
+  RecordFileService rf;
+  rf.FermeFichiers();
+  std::error_code ec;
+  fs::create_directories(dossier, ec);
+  if (ec) {
+    throw KyError(kErrPathAccess,
+                  "Impossible de Créer le Dossier "_cp + dossier + " : " + ec.message(), "OuvCot");
+  }
+  for (const std::string& nom : FichiersAppcot()) {
+    const std::string ici = kd.DirEnt() + nom, la = dossier + "/" + nom;
+    if (rf.ExisteFichier(la)) {
+      rf.SupprimeFichier(ici);
+    } else if (rf.ExisteFichier(ici)) {
+      rf.RenommeFichier(ici, la);
+    }
+  }
+  d.DeclareFichiersCg();
+  rf.SynchroDisque();
+  rf.SupprimeFichier(JournalOuverture());
+}
+
+// A message box of the shared message library; "" when there is none to ask.
+std::string Boite(const std::string& type, const std::string& titre, const std::string& texte,
+                  const std::string& focus) {
+  ObjectRef boite = KyDec().DllMessage();
+  if (!boite) return "";
+  std::vector<Value> args{Value(type), Value(titre), Value(texte), Value(focus),
+                          Value(std::int64_t{0})};
+  return AsText(CallByName(boite, "Message", args));
+}
+
+}  // namespace
+
+std::vector<std::string> ComptesAppeles(CgData& d) {
+  std::vector<std::string> r;
+  KyBa ba;
+  bool trouve = false;
+  std::string cle;
+  for (ba.PremCle(d.NBa(CgIndex::Appcot), d.NF(CgFile::Appcot), trouve, cle); trouve;
+       ba.SuivCle(d.NBa(CgIndex::Appcot), d.NF(CgFile::Appcot), trouve, cle)) {
+    r.push_back(d.buf.NCAPPCOT);
+  }
+  return r;
+}
+
+void RepriseCotisations(CgData& d) {
+  RecordFileService rf;
+  const bool appel = rf.ExisteFichier(JournalAppel()),
+             ouverture = rf.ExisteFichier(JournalOuverture());
+  if (!appel && !ouverture) return;
+  UpdateNotices notices;
+  if (appel) {
+    const std::string tamp = CheminTampCG();
+    if (rf.ExisteFichier(tamp) && !TampComplet(tamp)) {
+      // Stopped before the end record: nobody was invoiced, nobody stays called.
+      rf.SupprimeFichier(tamp);
+      for (const std::string& ncpc : LitJournal(JournalAppel())) {
+        if (!Appele(d, ncpc)) continue;
+        d.Supprime(CgFile::Appcot, rf.LocFich(d.NF(CgFile::Appcot)));
+      }
+    }
+    RecordFileService::FlushWriteBack();
+    rf.SupprimeFichier(JournalAppel());
+  }
+  if (ouverture) {
+    const std::vector<std::string> l = LitJournal(JournalOuverture());
+    if (l.empty()) {
+      rf.SupprimeFichier(JournalOuverture());  // stopped before the decision was written
+    } else {
+      AcheveOuverture(d, l.front());
+    }
+  }
+}
+
+ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std::string& CJ,
+                                  const std::string& selection,
+                                  const std::function<void(const std::string&)>& Afficher) {
+  ResultatAppelCot r;
+  BracketListService bl;
+  KyBa ba;
+  RecordFileService rf;
+  // The calls, computed before anything is written.
+  std::vector<AppelCompte> appels;
+  std::set<std::string> vus;
+  std::string liste = selection;
+  while (bl.NbListe(liste) > 0) {
+    std::string bornage, codes, x;
+    bl.PremList(liste, bornage);
+    for (int i = 0; i < 3; ++i) bl.PremList(bornage, x);
+    bl.PremList(bornage, codes);
+    while (bl.NbListe(codes) > 0) {
+      std::string code;
+      bl.PremList(codes, code);
+      d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
+      const std::string ncpc = d.buf.NCPC, nompc = d.buf.NOMPC;
+      if (vus.count(ncpc) != 0 || Appele(d, ncpc)) continue;
+      bool trouve = false;
+      ba.LectCle(d.NBa(CgIndex::Tarcpt), FitLeft(ncpc, 10), d.NF(CgFile::Tarcpt), trouve);
+      if (!trouve) continue;
+      vus.insert(ncpc);
+      if (Afficher) Afficher(ncpc + " " + nompc);
+      AppelCompte a = CalCotCompte(d, d.buf.LTARCPT);
+      r.anomalies.insert(r.anomalies.end(), a.anomalies.begin(), a.anomalies.end());
+      r.comptes.push_back(ncpc);
+      appels.push_back(std::move(a));
+    }
+  }
+
+  if (!r.comptes.empty()) EcritJournal(JournalAppel(), r.comptes);
+  if (!OuvTampCG()) {
+    rf.SupprimeFichier(JournalAppel());
+    r.refus = "Fichier d'Interface Conservé"_cp;
+    r.comptes.clear();
+    return r;
+  }
+  for (const AppelCompte& a : appels) {
+    for (const LigneCot& l : a.lignes) {
+      std::string ll = l.LL;
+      const TampEnrStatut s =
+          EnrTampCG(CJ, l.C, DATF, l.N, l.NC, "", "", "", ll, l.S, l.M, l.A, l.NA, "", "", " ");
+      if (s.code == TampEnrStatut::Ecrit) ++r.lignes;
+      if (!s.Ok()) {
+        // A call short of a line would not balance: nothing is called.
+        std::string nom;
+        CloTampCG();
+        SupTampCG(nom);
+        rf.SupprimeFichier(JournalAppel());
+        r.refus = s.message + " : " + s.valeur;
+        r.comptes.clear();
+        r.lignes = 0;
+        return r;
+      }
+    }
+  }
+  RecordFileService::FlushWriteBack();
+  for (const std::string& ncpc : r.comptes) {
+    if (Appele(d, ncpc)) continue;
+    d.Blank(CgFile::Appcot);
+    d.buf.NCAPPCOT = FitLeft(ncpc, 10);
+    d.Cree(CgFile::Appcot);
+  }
+  RecordFileService::FlushWriteBack();
+  CloTampCG();
+  RecordFileService::FlushWriteBack();
+  rf.SynchroDisque();
+  if (!r.comptes.empty()) rf.SupprimeFichier(JournalAppel());
+  return r;
+}
+
+std::string OuvrePeriodeCot(CgData& d) {
+  const std::string dossier = DossierPeriode();
+  EcritJournal(JournalOuverture(), {dossier});
+  AcheveOuverture(d, dossier);
+  return dossier;
+}
+
+namespace {
+
+// The screen and the call; true when the integration is to be chained.
+bool CalCotEcran(CgData& d) {
+  KyDec kd;
+  KySaisie s;
+  UpdateNotices notices;
+  RepriseCotisations(d);
+  kd.NCE() = "CALCUL DES COTISATIONS";
+  // A buffer that still holds entries is never replaced: it is integrated first.
+  if (EstCandidatTamp(CheminTampCG())) {
+    Boite("Avertissement", kd.NCE(),
+          "Le fichier d'interface @"_cp + CheminTampCG() +
+              "@ contient des écritures non intégrées : il doit être intégré avant l'Appel de "
+              "Cotisations. L'Intégration va être lancée."_cp,
+          "Ok");
+    return true;
+  }
+  s.EffaceEcran(false);
+  s.Titre(kd.NCE());
+  std::string champs = "[[DATF,DATE DU CALCUL,D],[CJ,CODE DU JOURNAL,A,6]]";
+  s.Mates(champs);
+  std::string DATF = kd.Dat(), CJ = "COT";
+  s.ConsDon("DATF", DATF);
+  s.ConsDon("CJ", CJ);
+  std::int16_t tr = 0;
+  for (int champ = 0; champ < 2;) {
+    if (champ == 0) {
+      s.MesAD("DATF", "N", "Flèche en Haut Retour au Menu"_cp);
+      std::int32_t no = 0;
+      s.SaiD("DATF", DATF, tr, no, "B");
+      if (tr == 0 || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return false;
+      champ = 1;
+      continue;
+    }
+    s.MesAD("CJ", "N", "F8 Consultation");
+    s.Sai("CJ", CJ, tr, false, "[]", "B");
+    if (tr == 0 || kd.AbandonSaisie()) return false;
+    if (tr == kd.FH() || tr == kd.PH()) {
+      champ = 0;
+      continue;
+    }
+    if (tr == kd.F8()) {
+      const std::string choisi = ChoixJa(d);
+      if (choisi.empty()) continue;
+      CJ = TrimEnd(choisi);
+      s.ConsDon("CJ", CJ);
+    }
+    // The customer, VAT and revenue columns.
+    std::string manque;
+    for (const char* n : {" 1", " 2", " 3"}) {
+      bool trouve = false;
+      KyBa().LectCle(d.NBa(CgIndex::Jac), FitLeft(CJ, 6) + n, d.NF(CgFile::Jac), trouve);
+      if (!trouve) {
+        manque = n;
+        break;
+      }
+    }
+    if (!manque.empty()) {
+      s.MesSD("CJ", "B", "Colonne" + manque + " Inconnue");
+      continue;
+    }
+    s.MesSD("CJ", "B", "");
+    champ = 2;
+  }
+  s.AffSL(1);
+  std::string options = "[]", selection = "[]";
+  BornePc(d, kd.NCE(), options, selection, tr);
+  if (selection.empty() || selection == "[]" || tr == kd.FH() || tr == kd.PH() ||
+      kd.AbandonSaisie()) {
+    return false;
+  }
+  const ResultatAppelCot r = AppelCotisations(d, DATF, CJ, selection, [&s](const std::string& m) {
+    s.EffaceLigne(20, 1);
+    s.AfficheCentre(20, "B", m, true);
+  });
+  if (!r.refus.empty()) {
+    Boite("Critique", kd.NCE(),
+          "Mouvement Refusé dans le Fichier d'Interface : "_cp + r.refus +
+              " - Aucun Compte n'est Appelé"_cp,
+          "Ok");
+    return false;
+  }
+  std::string texte = std::to_string(r.comptes.size()) + " Compte(s) Appelé(s), "_cp +
+                      std::to_string(r.lignes) + " Mouvement(s) dans le Fichier d'Interface."_cp;
+  if (!r.anomalies.empty()) {
+    texte += " @Tarifs non Appelés@ :"_cp;
+    for (std::size_t i = 0; i < r.anomalies.size() && i < 5; ++i) texte += " " + r.anomalies[i];
+    if (r.anomalies.size() > 5) texte += " ...";
+    texte += " (Liste dans " + SystemFileService().CheminAnomalies() + ").";
+  }
+  if (!r.comptes.empty()) {
+    texte +=
+        " L'Intégration va être lancée : menez-la à son terme, les comptes appelés ne le seront "
+        "plus dans cette période."_cp;
+  }
+  Boite("Information", kd.NCE(), texte, "Ok");
+  return true;
+}
+
+}  // namespace
+
+void CalCot(CgData& d) {
+  if (!CalCotEcran(d)) return;
+  RecordFileService().FermeFichiers();
+  KyDec().ProgAChainer() = "IntegCKy";
+}
+
+void OuvCot(CgData& d) {
+  KySaisie s;
+  const std::string titre = "Ouverture Nouvelle Période d'Appel de Cotisation"_cp;
+  RepriseCotisations(d);
+  const std::string r = Boite(
+      "Avertissement", titre,
+      "@Attention@ :  Si vous Cliquez sur Ok Nous allons @supprimer@ le fichier qui contient la "
+      "liste des comptes dont l'appel de cotisation a été effectué. Ainsi le prochain appel de "
+      "cotisation concernera tous les comptes sélectionnés. Un Message vous indiquera que ce "
+      "fichier a bien été supprimé et que la nouvelle période est bien ouverte. @Pour ne pas "
+      "Ouvrir une Nouvelle Période Cliquez sur Annuler@ .Dans tous les cas nous vous conseillons "
+      "fortement d'effectuer une  @Sauvegarde@  avant."_cp,
+      "Annuler");
+  if (r != "Ok") return;
+  std::string dossier;
+  {
+    UpdateNotices notices;
+    dossier = OuvrePeriodeCot(d);
+  }
+  s.EffaceEcran(false);
+  s.DimensionFeuille(6, 80);
+  s.Titre(titre);
+  const std::int32_t n = s.NbLigne();
+  s.AfficheCentre(n - 3, "I", "Fichier Supprimé - Nouvelle Période Ouverte"_cp, true);
+  s.AfficheCentre(n - 2, "B", "Ancienne Liste dans " + dossier, true);
+  s.Attente();
+}
+
+}  // namespace ky

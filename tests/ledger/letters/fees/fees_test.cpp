@@ -1,0 +1,527 @@
+// The fee-call programs on the in-memory screen: VAT codes and tariffs kept with scripted keys,
+// read back from their files and listed to PDF; the fee call from its screens to the
+// integration it chains, a second call of the period, the opening of a new period; a call
+// stopped at every write, finished by the next run, the ledger's totals recomputed from the
+// movements.
+#include "ledger/letters/fees/fees.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+#include "ledger/consult/checks/checks.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/integration/cg_integration.h"
+#include "ledger/yearend/yearend_screen.h"
+#include "platform/base/text_fit.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/sysfile/SystemFileService.h"
+
+namespace ky::testing {
+namespace {
+
+std::string Net(const std::string& s) { return std::string(KyNbCh::FRD(std::string_view(s))); }
+
+class Cotisations : public YearEndScreen {
+ protected:
+  void SetUp() override {
+    YearEndScreen::SetUp();
+    Compte("445710", "TVA COLLECTEE");
+    Compte("445711", "TVA COLLECTEE REDUITE");
+    Compte("44", "ETAT", true);
+    Compte("706000", "COTISATIONS");
+    Compte("706100", "PRESTATIONS");
+    ASSERT_TRUE(Prend("706000"));
+    Data().buf.CPTANA = "O";
+    Data().Modifie(CgFile::Pc, Numero("706000"));
+    Ana("ADH", std::string("\x00\x01", 2), "O");
+    Ana("REG", std::string("\x00\x02", 2), "N");
+  }
+  void Ana(const std::string& code, const std::string& interne, const std::string& cam) {
+    CgData& d = Data();
+    d.Blank(CgFile::Anal);
+    d.buf.CACG = Fit(code, 30);
+    d.buf.NACG = Fit("Section " + code, 40);
+    d.buf.CAICG = interne;
+    d.buf.CAREG = "N";
+    d.buf.CAM = cam;
+    d.Cree(CgFile::Anal);
+  }
+  void Tva(const std::string& code, const std::string& taux, const std::string& compte) {
+    CgData& d = Data();
+    d.Blank(CgFile::Tva);
+    d.buf.CODTVA = code;
+    d.buf.NOMTVA = "TVA " + taux;
+    d.buf.TAUXTVA = taux;
+    d.buf.CPTVA = compte;
+    d.Cree(CgFile::Tva);
+  }
+  void Tarif(const std::string& code, const std::string& nom, const std::string& mt,
+             const std::string& tva, const std::string& compte = "706100") {
+    CgData& d = Data();
+    d.Blank(CgFile::Tarif);
+    d.buf.CODTAR = code;
+    d.buf.NOMTAR1 = nom;
+    d.buf.MTAR = mt;
+    d.buf.CPTAR = compte;
+    d.buf.CAITAR = "  ";
+    d.buf.CODTVATAR = tva;
+    d.Cree(CgFile::Tarif);
+  }
+  void ListeTarifs(const std::string& compte, const std::string& liste) {
+    CgData& d = Data();
+    d.Blank(CgFile::Tarcpt);
+    d.buf.NCTARCPT = compte;
+    d.buf.LTARCPT = liste;
+    d.Cree(CgFile::Tarcpt);
+  }
+  // Every record of a file through its primary index, as "field|field|..." of the fields given.
+  template <class... F>
+  std::map<std::string, std::string> Fiches(CgIndex i, CgFile f, F... champs) {
+    std::map<std::string, std::string> out;
+    KyBa ba;
+    bool trouve = false;
+    std::string cle;
+    for (ba.PremCle(Data().NBa(i), Data().NF(f), trouve, cle); trouve;
+         ba.SuivCle(Data().NBa(i), Data().NF(f), trouve, cle)) {
+      std::string v;
+      ((v += (v.empty() ? "" : "|") + Net(Data().buf.*champs)), ...);
+      out[Net(cle)] = v;
+    }
+    return out;
+  }
+  std::map<std::string, std::string> CodesTva() {
+    return Fiches(CgIndex::Tva, CgFile::Tva, &CgBuffers::NOMTVA, &CgBuffers::TAUXTVA,
+                  &CgBuffers::CPTVA);
+  }
+  std::map<std::string, std::string> Tarifs() {
+    return Fiches(CgIndex::Tarif, CgFile::Tarif, &CgBuffers::NOMTAR1, &CgBuffers::NOMTAR2,
+                  &CgBuffers::MTAR, &CgBuffers::CPTAR, &CgBuffers::CODTVATAR);
+  }
+  std::string InterneTarif(const std::string& code) {
+    bool trouve = false;
+    KyBa().LectCle(Data().NBa(CgIndex::Tarif), Fit(code, 10), Data().NF(CgFile::Tarif), trouve);
+    return trouve ? std::string(Data().buf.CAITAR) : "?";
+  }
+  bool Contient(const std::vector<std::string>& lignes, const std::string& l) {
+    return std::find(lignes.begin(), lignes.end(), l) != lignes.end();
+  }
+};
+
+// ---- VAT codes ------------------------------------------------------------------------------
+
+TEST_F(Cotisations, VatCodesAreSavedOnlyWhole) {
+  Field("N20");
+  Field("");  // an empty label is asked again
+  // F1 saves only a whole code: the rate of 0 is asked, then the missing account.
+  Field("TVA NORMALE", kF1);
+  Field("20", kF1);
+  Field("44");  // a title account is asked again
+  Field("445710");
+  // A new code starts empty; a rate of 0 is refused on Enter too.
+  Field("R55");
+  Field("TVA REDUITE");
+  Field("0");
+  Field("5.5");
+  Field("445711");
+  // A change: F1 on the label keeps the rate and the account shown.
+  Field("N20");
+  Field("TVA 20", kF1);
+  scripted->Key(kUp);  // Up on the code asks it again
+  watching->watch =
+      "Enregistrement Pr\xE9"
+      "c\xE9"
+      "dent N20";
+  Field("");  // the end: the listing
+  Imprimante();
+  Prepare();
+  std::string code;
+  EnTva(Data(), code);
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_EQ(code, "N20   ");
+  EXPECT_EQ(CodesTva(), (std::map<std::string, std::string>{{"N20", "TVA 20|20|445710"},
+                                                            {"R55", "TVA REDUITE|5.5|445711"}}));
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+  const std::vector<std::string> lignes = PdfLines();
+  const std::string tout = ::testing::PrintToString(lignes);
+  EXPECT_TRUE(Contient(lignes, "EDITIONDESTVA")) << tout;
+  EXPECT_TRUE(Contient(lignes, "N20TVA2020445710")) << tout;
+  EXPECT_TRUE(Contient(lignes, "R55TVAREDUITE5.5445711")) << tout;
+
+  // F6 and Yes deletes; the code is proposed again and no previous record is shown.
+  Field("R55", kF6);
+  scripted->Type("O");
+  watching->watch = "Enregistrement Pr\xE9";
+  watching->seen = false;
+  scripted->Key(kUp);
+  Field("");
+  Imprimante();
+  Prepare();
+  EnTva(Data(), code);
+  EXPECT_FALSE(watching->seen) << Dump();
+  EXPECT_EQ(CodesTva().count("R55"), 0u);
+}
+
+TEST_F(Cotisations, AnEmptyVatFileEndsWithoutAReport) {
+  Field("");
+  Prepare();
+  std::string code = "X";
+  EnTva(Data(), code);
+  EXPECT_EQ(code, "X");
+  EXPECT_TRUE(PdfLines().empty());
+  EXPECT_EQ(scripted->Pending(), 0u);
+}
+
+// ---- Tariffs --------------------------------------------------------------------------------
+
+TEST_F(Cotisations, TariffsKeepTheirAnalyticAndVatCodesAndProposeTheLastOnes) {
+  Tva("N20", "20", "445710");
+  Field("A,B");  // a code that a tariff list could not hold: asked again
+  Field("COT");
+  Field("Cotisation annuelle");
+  Field("Exercice 2024");
+  Field("120");
+  Field("706000");  // takes analytics: the code is asked
+  Field("REG");     // not usable in postings: asked again
+  Field("ADH");
+  Field("X99");  // no such VAT code: asked again
+  Field("N20");
+  // The next tariff is proposed the account, analytic code and VAT code of the last one.
+  Field("ADMIN");
+  Field("Frais de dossier");
+  scripted->Key(kEnter);
+  Field("10");
+  scripted->Key(kEnter);  // 706000 proposed
+  scripted->Key(kEnter);  // ADH proposed
+  scripted->Key(kEnter);  // N20 proposed
+  // An account without analytics stores no analytic code, even one shown before.
+  Field("DON");
+  Field("Don");
+  scripted->Key(kEnter);
+  Field("50");
+  Field("706100");
+  Field("");  // not subject to VAT
+  Field("");
+  Imprimante();
+  Prepare();
+  std::string code;
+  EnTarif(Data(), code);
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(code, "DON       ");
+  EXPECT_EQ(Tarifs(), (std::map<std::string, std::string>{
+                          {"ADMIN", "Frais de dossier||10|706000|N20"},
+                          {"COT", "Cotisation annuelle|Exercice 2024|120|706000|N20"},
+                          {"DON", "Don||50|706100|"}}));
+  EXPECT_EQ(InterneTarif("COT"), std::string("\x00\x01", 2));
+  EXPECT_EQ(InterneTarif("ADMIN"), std::string("\x00\x01", 2));
+  EXPECT_EQ(InterneTarif("DON"), "  ");
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+  // The second label on a line of its own.
+  const std::vector<std::string> lignes = PdfLines();
+  const std::string tout = ::testing::PrintToString(lignes);
+  EXPECT_TRUE(Contient(lignes, "COTCotisationannuelle120.00706000ADHN20")) << tout;
+  EXPECT_TRUE(Contient(lignes, "Exercice2024")) << tout;
+  EXPECT_TRUE(Contient(lignes, "DONDon50.00706100")) << tout;
+}
+
+TEST_F(Cotisations, TariffCodesTable) {
+  for (const auto& [code, bon] : std::vector<std::pair<std::string, bool>>{{"COT", true},
+                                                                           {"COT 2024", true},
+                                                                           {"A,B", false},
+                                                                           {"[X", false},
+                                                                           {"X]", false},
+                                                                           {"A\tB", false},
+                                                                           {"\x7F", false},
+                                                                           {"\xE9t\xE9", true}}) {
+    EXPECT_EQ(CodeTarifValide(code), bon) << code;
+  }
+}
+
+// ---- Fee calls --------------------------------------------------------------------------------
+
+class AppelCot : public Cotisations {
+ protected:
+  void SetUp() override {
+    Cotisations::SetUp();
+    Journal("COT");
+    Journal("OD");
+    CgData& d = Data();
+    d.Blank(CgFile::Jac);
+    d.buf.CODJAC = Fit("COT", 6);
+    d.buf.NOCOL = " 3";
+    d.buf.COLIB = "O";
+    d.buf.COLCENT = "N";
+    d.Cree(CgFile::Jac);
+    Compte("411DUP", "DUPONT SA");
+    Compte("411MAR", "MARTIN");
+    Compte("411SAN", "SANS TARIF");
+    Compte("411VID", "LISTE VIDE");
+    Tva("N20", "20", "445710");
+    Tarif("COT", "Cotisation annuelle", "120", "N20", "706000");
+    Tarif("FRAIS", "Frais", "10", "N20");
+    ListeTarifs("411DUP", "[COT]");
+    ListeTarifs("411MAR", "[FRAIS,FRAIS]");
+    ListeTarifs("411VID", "[]");
+    RecordFileService::FlushWriteBack();
+  }
+  // The screens of a call of the accounts 411 on 31/01/2024 in journal COT.
+  void Ecrans() {
+    Field("31012024");
+    Field("COT");
+    Field("411");
+    Field("411");
+    Field("C");
+    Field("");
+  }
+  std::vector<std::string> LignesTamp() {
+    std::vector<std::string> out;
+    LecteurTamp l;
+    if (!l.Ouvre(CheminTampCG())) return out;
+    TampLigne t;
+    while (l.Suivante(t)) {
+      if (t.genre != TampGenre::Mouvement) continue;
+      out.push_back(Net(t.journal) + " " + t.date + " " + t.colonne + " " + Net(t.compte) + " " +
+                    t.sens + " " + Trim(t.montantTexte) + " " + Net(t.libelle));
+    }
+    return out;
+  }
+  std::vector<std::string> Appeles() {
+    std::vector<std::string> out;
+    for (const std::string& c : ComptesAppeles(Data())) out.push_back(Net(c));
+    return out;
+  }
+  IntegResultat Integre() {
+    IntegSuivi rien;
+    return IntegreTamp(Data(), CheminTampCG(), IntegParams{}, rien);
+  }
+  // Debit and credit totals of an account in cents, as kept in its record.
+  std::pair<long, long> Totaux(const std::string& n) {
+    EXPECT_TRUE(Prend(n)) << n;
+    return {std::lround(KyNbCh::CVD(Data().buf.TOTDPC) * 100),
+            std::lround(KyNbCh::CVD(Data().buf.TOTCPC) * 100)};
+  }
+  void LedgerAgrees() {
+    EXPECT_EQ(VerifieEcritures(Data(), false).fault, "");
+    EXPECT_EQ(VerifieTotauxMensuels(Data()).fault, "");
+  }
+};
+
+TEST_F(AppelCot, CalledFromItsScreensPostedByTheIntegrationThenOncePerPeriod) {
+  Field("31012024");
+  watching->watch = "Colonne 3 Inconnue";
+  Field("OD");  // a journal without the revenue column is asked again
+  Field("COT");
+  Field("411");
+  Field("411");
+  Field("C");
+  Field("");
+  Prepare();
+  kd.ProgAChainer().clear();
+  CalCot(Data());
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(kd.ProgAChainer(), "IntegCKy");
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_NE(messages->noted[0].text.find("3 Compte(s) Appel\xE9(s), 10 Mouvement(s)"),
+            std::string::npos)
+      << messages->noted[0].text;
+  Data().DeclareFichiersCg();
+  // The account without a list is not called; the empty list is called and writes nothing.
+  EXPECT_EQ(Appeles(), (std::vector<std::string>{"411DUP", "411MAR", "411VID"}));
+  EXPECT_EQ(LignesTamp(),
+            (std::vector<std::string>{
+                "COT 31/01/2024  1 411DUP D 100.00 DUPONT SA Cotisation annuelle TVA 20%",
+                "COT 31/01/2024  3 706000 C 100.00 DUPONT SA Cotisation annuelle TVA 20%",
+                "COT 31/01/2024  2 445710 C 20.00 DUPONT SA Base TVA 100.00 Taux 20%",
+                "COT 31/01/2024  1 411DUP D 20.00 DUPONT SA Base TVA 100.00 Taux 20%",
+                "COT 31/01/2024  1 411MAR D 8.33 MARTIN Frais TVA 20%",
+                "COT 31/01/2024  3 706100 C 8.33 MARTIN Frais TVA 20%",
+                "COT 31/01/2024  1 411MAR D 8.33 MARTIN Frais TVA 20%",
+                "COT 31/01/2024  3 706100 C 8.33 MARTIN Frais TVA 20%",
+                "COT 31/01/2024  2 445710 C 3.33 MARTIN Base TVA 16.66 Taux 20%",
+                "COT 31/01/2024  1 411MAR D 3.33 MARTIN Base TVA 16.66 Taux 20%"}));
+  const IntegResultat r = Integre();
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
+  EXPECT_EQ(Totaux("411DUP"), std::make_pair(12000L, 0L));
+  EXPECT_EQ(Totaux("411MAR"), std::make_pair(1999L, 0L));
+  EXPECT_EQ(Totaux("445710"), std::make_pair(0L, 2333L));
+  EXPECT_EQ(Totaux("706000"), std::make_pair(0L, 10000L));
+  EXPECT_EQ(Totaux("706100"), std::make_pair(0L, 1666L));
+  LedgerAgrees();
+
+  // A second call of the period writes nothing, yet closes the buffer and chains.
+  Ecrans();
+  Prepare();
+  kd.ProgAChainer().clear();
+  messages->noted.clear();
+  CalCot(Data());
+  EXPECT_EQ(kd.ProgAChainer(), "IntegCKy");
+  Data().DeclareFichiersCg();
+  EXPECT_TRUE(LignesTamp().empty());
+  EXPECT_TRUE(fs::exists(CheminTampCG()));
+  EXPECT_FALSE(EstCandidatTamp(CheminTampCG()));
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_NE(messages->noted[0].text.find("0 Compte(s)"), std::string::npos);
+
+  // A new period: "Annuler" changes nothing; "Ok" moves the list aside, and the next call
+  // calls everyone again.
+  messages->noted.clear();
+  messages->answers = {"Annuler"};
+  Prepare();
+  OuvCot(Data());
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].focus, "Annuler");
+  EXPECT_EQ(Appeles().size(), 3u);
+  messages->answers = {"Ok"};
+  watching->watch = "Fichier Supprim\xE9 - Nouvelle P\xE9riode Ouverte";
+  watching->seen = false;
+  scripted->Key(kEnter);
+  Prepare();
+  OuvCot(Data());
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_TRUE(Appeles().empty());
+  std::vector<fs::path> dossiers;
+  for (const auto& e : fs::directory_iterator(fs::path(kd.DirEnt()).parent_path().parent_path())) {
+    if (e.path().filename().string().rfind("01-AppCot-", 0) == 0) dossiers.push_back(e.path());
+  }
+  ASSERT_EQ(dossiers.size(), 1u);
+  EXPECT_TRUE(fs::exists(dossiers[0] / "01Appcot.Dat"));
+  EXPECT_FALSE(fs::exists(fs::path(kd.DirEnt()) / "01OuvCot.Jnl"));
+  Ecrans();
+  Prepare();
+  CalCot(Data());
+  Data().DeclareFichiersCg();
+  EXPECT_EQ(Appeles().size(), 3u);
+}
+
+TEST_F(AppelCot, AWaitingBufferIsIntegratedFirstAndUpOnTheDateLeaves) {
+  ASSERT_TRUE(OuvTampCG());
+  std::string ll = "[IMPORT]";
+  ASSERT_TRUE(EnrTampCG("OD", " 1", "15/01/2024", "445710", "TVA", "", "", "", ll, "D", 10, "", "",
+                        "", "", " ")
+                  .Ok());
+  CloTampCG();
+  const std::string avant = Octets(CheminTampCG());
+  Prepare();
+  kd.ProgAChainer().clear();
+  CalCot(Data());
+  EXPECT_EQ(kd.ProgAChainer(), "IntegCKy");
+  EXPECT_EQ(Octets(CheminTampCG()), avant);
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_NE(messages->noted[0].text.find("non int\xE9gr\xE9"), std::string::npos);
+
+  std::string nom;
+  SupTampCG(nom);
+  scripted->Key(kUp);
+  Prepare();
+  kd.ProgAChainer().clear();
+  CalCot(Data());
+  EXPECT_EQ(kd.ProgAChainer(), "");
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+}
+
+TEST_F(AppelCot, ACallStoppedAtAnyWriteIsFinishedOrUndoneByTheNextRun) {
+  // Each child calls the accounts 411 and stops before its k-th write. The parent then does
+  // what the next start does (the files declared), runs the resume, and integrates the buffer
+  // when one is left: the accounts called are then exactly those the ledger invoiced, and every
+  // total agrees with the movements. A call run after that completes the period: each account
+  // invoiced once.
+  RecordFileService().FermeTout();
+  const fs::path ent(kd.DirEnt());
+  std::map<std::string, std::string> avant;
+  for (const auto& e : fs::directory_iterator(ent)) {
+    if (e.is_regular_file()) avant[e.path().filename().string()] = Octets(e.path());
+  }
+  const std::string selection = [&] {
+    Data().DeclareFichiersCg();
+    std::string l = "[]";
+    BracketListService bl;
+    for (const char* c : {"411DUP", "411MAR", "411SAN", "411VID"}) {
+      bl.AdjQList(l, KyNbCh::FRedNb(Numero(c)));
+    }
+    return "[[411,411,C," + l + "]]";
+  }();
+  const auto facture = [&]() {
+    // The accounts the ledger invoiced: those whose total debit moved.
+    std::set<std::string> r;
+    for (const char* c : {"411DUP", "411MAR", "411VID"}) {
+      if (Totaux(c).first != 0) r.insert(c);
+    }
+    return r;
+  };
+  bool fini = false;
+  int arrets = 0;
+  for (int k = 1; k < 400 && !fini; ++k) {
+    SCOPED_TRACE("k=" + std::to_string(k));
+    RecordFileService().FermeTout();
+    for (const auto& e : fs::directory_iterator(ent)) {
+      if (e.is_regular_file() && !avant.count(e.path().filename().string())) fs::remove(e.path());
+    }
+    for (const auto& [nom, octets] : avant) std::ofstream(ent / nom, std::ios::binary) << octets;
+    Data().DeclareFichiersCg();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int n = 0;
+      RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t) {
+        if (path.find(kd.DirEnt()) == 0 && ++n == k) ::_exit(3);
+        return false;
+      });
+      {
+        UpdateNotices notices;
+        AppelCotisations(Data(), "31/01/2024", "COT", selection);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    fini = WEXITSTATUS(status) == 0;
+    if (!fini) ++arrets;
+    std::string etape = "declaration";
+    try {
+      RecordFileService().FermeTout();
+      // The next start: a flush the stop cut short is finished or dropped when the files are
+      // declared; then the resume of the call.
+      Data().DeclareFichiersCg();
+      etape = "reprise";
+      RepriseCotisations(Data());
+      etape = "verification";
+      if (fs::exists(CheminTampCG()) && EstCandidatTamp(CheminTampCG())) {
+        const IntegResultat r = Integre();
+        ASSERT_EQ(r.etat, IntegResultat::Integre) << "k=" << k << " " << r.message;
+      }
+      const std::vector<std::string> appeles = Appeles();
+      std::set<std::string> attendus(appeles.begin(), appeles.end());
+      attendus.erase("411VID");  // called, never invoiced: its list is empty
+      EXPECT_EQ(facture(), attendus) << "k=" << k;
+      EXPECT_FALSE(fs::exists(ent / "01AppCot.Jnl")) << "k=" << k;
+      LedgerAgrees();
+      // The next call of the period invoices whoever is left, once.
+      etape = "appel suivant";
+      {
+        UpdateNotices notices;
+        AppelCotisations(Data(), "31/01/2024", "COT", selection);
+      }
+      if (EstCandidatTamp(CheminTampCG())) {
+        ASSERT_EQ(Integre().etat, IntegResultat::Integre) << "k=" << k;
+      }
+      EXPECT_EQ(Totaux("411DUP"), std::make_pair(12000L, 0L)) << "k=" << k;
+      EXPECT_EQ(Totaux("411MAR"), std::make_pair(1999L, 0L)) << "k=" << k;
+      EXPECT_EQ(Totaux("445710"), std::make_pair(0L, 2333L)) << "k=" << k;
+      LedgerAgrees();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << etape << " : " << e.what();
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(fini);
+  EXPECT_GT(arrets, 5);
+}
+
+}  // namespace
+}  // namespace ky::testing
