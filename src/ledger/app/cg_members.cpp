@@ -236,7 +236,7 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EdtAcd·"_cp, [](CgData& d) { EdtAcd(d); });
     Programme(m, "ModEV·"_cp, [](CgData& d) { ModEV(d); });
     Programme(m, "EdtEch·"_cp, [](CgData& d) { EdtEch(d); });
-    // ---- Fee calls: the VAT codes and the tariffs are updates (they send the notices
+    // ---- Fee calls: the VAT codes, the tariffs and the account tariff lists are updates (they send the notices
     // themselves); the call writes the interface buffer and chains its integration; the opening
     // of a new period moves the list of accounts called aside -----------------------------------
     Programme(m, "EnTva·"_cp, [](CgData& d) {
@@ -246,6 +246,10 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EnTarif·"_cp, [](CgData& d) {
       std::string code;
       EnTarif(d, code);
+    });
+    Programme(m, "EnTarCpt·"_cp, [](CgData& d) {
+      std::string compte;
+      EnTarCpt(d, compte);
     });
     Programme(m, "CalCot·"_cp, [](CgData& d) { CalCot(d); });
     Programme(m, "OuvCot·"_cp, [](CgData& d) { OuvCot(d); });

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 36u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 41u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -57,7 +57,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // the tax-audit entries file; the documents-and-payments register; the interest on current
   // accounts; the trial-balance exports; the balance sheet's rubrics and editions; the history,
   // the prior-year balances and the transfer of the result; the analysis by date, the change of
-  // a due date and the due-date schedule; the VAT codes, the tariffs, the fee call and the
+  // a due date and the due-date schedule; the VAT codes, the tariffs, the account tariff lists, the fee call and the
   // opening of a fee period.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
@@ -69,7 +69,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
           "Fec·"_cp,      "EntReglt·"_cp,     "EdtReglt·"_cp, "CalInt·"_cp,   "SimInt·"_cp,
           "TauxInt·"_cp,  "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,   "DetBil·"_cp,
           "CalHist·"_cp,  "RepAn1·"_cp,       "ViRes·"_cp,    "EdtAcd·"_cp,   "ModEV·"_cp,
-          "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "CalCot·"_cp,   "OuvCot·"_cp}));
+          "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "EnTarCpt·"_cp, "CalCot·"_cp,
+          "OuvCot·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {

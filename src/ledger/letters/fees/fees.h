@@ -65,6 +65,19 @@ std::vector<std::string> ComptesAppeles(CgData& d);
 // (<code>-AppCot-<date-time>), and declared again empty. Returns that folder.
 std::string OuvrePeriodeCot(CgData& d);
 
+// The address screen of the accounts in its returning mode: Cpt is the account proposed, and on
+// return the account of the address just written or deleted, "" when the user left. Until the
+// ledger has that screen, EnTarCpt says that the program is not installed.
+using SaisieAdressePC = std::function<void(CgData& d, std::string& Cpt)>;
+void SetSaiAdrPC(SaisieAdressePC f);
+
+// "EDITION DES PRESTATIONS A FACTURER": each account returned by the address screen gets the
+// selection of the tariffs with its list ticked; the list chosen is stored (a selection longer
+// than the field holds is refused with a message; an account whose last address was just deleted
+// loses its list). Cpt: the account proposed first, on return the account of the last list
+// saved. Leaving the address screen asks whether to print the lists, in account-name order.
+void EnTarCpt(CgData& d, std::string& Cpt);
+
 // "CALCUL DES COTISATIONS": the date and the journal (which needs the columns 1, 2 and 3), the
 // account ranges, the call, then the integration chained.
 void CalCot(CgData& d);

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -238,6 +240,153 @@ TEST_F(Cotisations, TariffCodesTable) {
                                                                            {"\xE9t\xE9", true}}) {
     EXPECT_EQ(CodeTarifValide(code), bon) << code;
   }
+}
+
+// ---- Account tariff lists ------------------------------------------------------------------
+
+// A screen whose keys are typed step by step, each when the program waits: a list's answer
+// only once the list shows its answer field (a list does not take keys typed ahead of it).
+class EcranEtapes : public WatchingScreen {
+ public:
+  EcranEtapes(int columns, int rows) : WatchingScreen(columns, rows) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (!watch.empty() && !seen) {
+      for (int r = 0; r < 40 && !seen; ++r) seen = RowBytes(r).find(watch) != std::string::npos;
+    }
+    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      if (etapes.empty() || ++attente > 1000) {  // run out, or a list that never came
+        KyDec().AbandonSaisie() = true;
+        ran_out = true;
+      } else if (!etapes.front().liste ||
+                 (KyDec().AppEnCours() == "Choix" && Shown().caret.visible)) {
+        attente = 0;
+        const Etape e = etapes.front();
+        etapes.pop_front();
+        Type(e.texte);
+        if (e.touche != 0) Key(e.touche);
+      }
+    }
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  struct Etape {
+    bool liste;
+    std::string texte;
+    int touche;
+  };
+  std::deque<Etape> etapes;
+  int attente = 0;
+};
+
+class ListesTarifs : public Cotisations {
+ protected:
+  void SetUp() override {
+    Cotisations::SetUp();
+    auto e = std::make_unique<EcranEtapes>(100, 40);
+    etapes = e.get();
+    Display::Get().Install(std::move(e));
+    screen = scripted = watching = etapes;
+    Compte("411DUP", "DUPONT SA");
+    Compte("411MAR", "MARTIN");
+    Compte("411", "CLIENTS", true);
+    CgData& d = Data();
+    d.Blank(CgFile::Adrpc);
+    d.buf.NCADR = Fit("411DUP", 10);
+    d.buf.CODADR = "FACT ";
+    d.buf.CRSOC = "DUPONT SA";
+    d.Cree(CgFile::Adrpc);
+    Tarif("COT", "Cotisation", "120", "");
+    Tarif("FRAIS", "Frais", "1500", "");
+  }
+  void TearDown() override {
+    SetSaiAdrPC(nullptr);
+    Cotisations::TearDown();
+  }
+  // The address screen returns these accounts in turn, then "".
+  void Adresses(std::vector<std::string> comptes) {
+    auto file = std::make_shared<std::deque<std::string>>(comptes.begin(), comptes.end());
+    SetSaiAdrPC([file](CgData&, std::string& cpt) {
+      cpt.clear();
+      if (!file->empty()) {
+        cpt = file->front();
+        file->pop_front();
+      }
+    });
+  }
+  std::map<std::string, std::string> Listes() {
+    return Fiches(CgIndex::Tarcpt, CgFile::Tarcpt, &CgBuffers::LTARCPT);
+  }
+  std::string Run(std::string cpt = "") {
+    Prepare();
+    EnTarCpt(Data(), cpt);
+    return cpt;
+  }
+  // An answer typed in the list, then its key; keys of the screens.
+  void EnListe(const std::string& texte, int touche = kEnter) {
+    etapes->etapes.push_back({true, texte, touche});
+  }
+  void Ensuite(const std::string& texte, int touche = 0) {
+    etapes->etapes.push_back({false, texte, touche});
+  }
+  EcranEtapes* etapes = nullptr;
+};
+
+TEST_F(ListesTarifs, ListsChosenStoredAndListedInNameOrder) {
+  Adresses({"411DUP", "411", "411DUP", "411MAR"});
+  EnListe("1");  // 411DUP: COT
+  EnListe("");
+  // The title account is passed over; 411DUP comes back with COT ticked, FRAIS added.
+  EnListe("2");
+  EnListe("");
+  EnListe("");   // 411MAR: nothing ticked
+  Ensuite("O");  // the listing
+  Ensuite("IE", kEnter);
+  EXPECT_EQ(Run(), "411MAR    ");
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(Listes(),
+            (std::map<std::string, std::string>{{"411DUP", "[COT,FRAIS]"}, {"411MAR", "[]"}}));
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+  const std::vector<std::string> lignes = PdfLines();
+  const std::string tout = ::testing::PrintToString(lignes);
+  const auto dup = std::find(lignes.begin(), lignes.end(), "411DUPDUPONTSACOTFRAIS");
+  const auto mar = std::find(lignes.begin(), lignes.end(), "411MARMARTIN");
+  EXPECT_TRUE(dup != lignes.end() && mar != lignes.end() && dup < mar) << tout;
+
+  // 411MAR has no address: coming back from the address screen, its list goes.
+  Adresses({"411MAR"});
+  Ensuite("N");
+  Run();
+  EXPECT_EQ(Listes().count("411MAR"), 0u);
+  EXPECT_EQ(Listes().count("411DUP"), 1u);
+}
+
+TEST_F(ListesTarifs, ASelectionTooLongForTheFieldIsRefused) {
+  for (int i = 1; i <= 37; ++i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "T%09d", i);
+    Tarif(code, "Tarif", "1", "");
+  }
+  Adresses({"411DUP"});
+  EnListe("1-39");
+  EnListe("");        // 39 codes: refused, the selection comes back
+  EnListe("", kF10);  // abandoned: nothing stored
+  Ensuite("N");
+  Run();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_NE(messages->noted[0].text.find("Trop de Tarifs pour un Compte : 39 Choisis"),
+            std::string::npos)
+      << messages->noted[0].text;
+  EXPECT_TRUE(Listes().empty());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+}
+
+TEST_F(ListesTarifs, WithoutTheAddressScreenTheProgramSaysItIsNotInstalled) {
+  SetSaiAdrPC(nullptr);
+  Ensuite("N");
+  Run();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_NE(messages->noted[0].title.find("Programme Absent"), std::string::npos);
+  EXPECT_NE(messages->noted[0].text.find("SaiAdrPC"), std::string::npos);
+  EXPECT_TRUE(Listes().empty());
 }
 
 // ---- Fee calls --------------------------------------------------------------------------------
