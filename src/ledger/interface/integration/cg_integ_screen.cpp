@@ -211,6 +211,28 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
       }
       NomFich = c[choisi - 1].chemin;
       if (avant.interrompue && !avant.empreinte.empty() &&
+          EmpreinteTamp(NomFich) == avant.empreinte && avant.reprise > 0) {
+        // Every line before the first one not posted was, and none after: the run goes on there.
+        const std::string suite =
+            avant.reprise > avant.lignes
+                ? "Toutes ses lignes ont été intégrées : il reste à terminer l'intégration."_cp
+                : "Ses lignes 1 à "_cp + std::to_string(avant.reprise - 1) +
+                      " ont été intégrées. L'intégration reprend à la ligne "_cp +
+                      std::to_string(avant.reprise) + "."_cp;
+        const std::string r = Boite(
+            "Avertissement", "Reprise de l'Intégration"_cp,
+            "L'intégration de ce fichier d'interface a été interrompue. "_cp + suite +
+                " @Aucune ligne ne sera intégrée deux fois.@ Cliquez sur @ Ok@ pour reprendre, "
+                "sur @ Annuler@ pour y renoncer."_cp,
+            "Ok");
+        if (r != "Ok") {
+          NomFich.clear();
+          continue;
+        }
+        p.reprise = avant.reprise;
+        return true;
+      }
+      if (avant.interrompue && !avant.empreinte.empty() &&
           EmpreinteTamp(NomFich) == avant.empreinte) {
         const std::string r = Boite(
             "Avertissement", "Intégration Interrompue"_cp,
@@ -244,7 +266,13 @@ void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const st
   p.LCol = LCol.empty() ? "[]" : LCol;
   p.gestionAna = CgInterrupteurs().GestionAna;
   p.gestionBud = CgInterrupteurs().GestionBud;
-  if (NomFich.empty() && !Choix(d, NomFich, p, avant)) return;
+  if (NomFich.empty()) {
+    if (!Choix(d, NomFich, p, avant)) return;
+  } else if (avant.reprise > 0 && EmpreinteTamp(NomFich) == avant.empreinte) {
+    // A file named by the caller that a run cut short had begun: it goes on where that run
+    // stopped (the message above said so).
+    p.reprise = avant.reprise;
+  }
 
   s.EffaceEcran(false);
   s.DimensionFeuille(20, 80);

@@ -264,5 +264,66 @@ TEST_F(IntegHostile, ADamagedTraceIsToldNeverFatal) {
       << i.Message();
 }
 
+TEST_F(IntegHostile, TheTraceOfARunCutShortSaysWhereItGoesOn) {
+  // The buffer of two entries of two lines each.
+  Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+  const std::string tete = "Int\xE9gration du Fichier d'Interface : " + Path() + "\r\n" +
+                           "Empreinte : " + EmpreinteTamp(Path()) + "\r\nLignes : 4\r\n";
+  auto faite = [](int n) {
+    return "Ligne " + std::to_string(n) +
+           " int\xE9gr\xE9"
+           "e : x\r\n";
+  };
+  struct Cas {
+    std::string nom, trace;
+    std::int32_t reprise, anterieures;
+  };
+  const Cas cas[] = {
+      {"nothing posted", tete, 1, 0},
+      {"the first entry posted", tete + faite(1) + faite(2), 3, 0},
+      {"every line posted, the end not written", tete + faite(1) + faite(2) + faite(3) + faite(4),
+       5, 0},
+      {"a resumed run cut again",
+       tete +
+           "Reprise \xE0 la ligne 3 : lignes 1 \xE0 2 int\xE9gr\xE9"
+           "es auparavant\r\n" +
+           faite(3) + faite(4),
+       5, 2},
+      {"a line posted after one that was not", tete + faite(1) + faite(3), 0, 0},
+      {"a line left in part", tete + faite(1) + "Ligne 2 en cours\r\n", 0, 0},
+      {"a resumption beyond the lines", tete + "Reprise \xE0 la ligne 9 : x\r\n", 0, 8},
+      {"another buffer",
+       "Int\xE9gration du Fichier d'Interface : " + Path() + "\r\nEmpreinte : 0\r\nLignes : 4\r\n" +
+           faite(1) + faite(2),
+       0, 0},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Write(CheminTraceInteg(), c.trace);
+    const IntegInterrompue i = LitTraceInteg();
+    EXPECT_TRUE(i.interrompue);
+    EXPECT_EQ(i.reprise, c.reprise);
+    EXPECT_EQ(i.anterieures, c.anterieures);
+    const std::string m = i.Message();
+    if (c.reprise > 0 && c.reprise <= 4) {
+      EXPECT_NE(m.find("reprendre \xE0 la ligne " + std::to_string(c.reprise)), std::string::npos)
+          << m;
+    }
+    EXPECT_EQ(m.find("Reconstruisez") == std::string::npos, c.reprise > 0) << m;
+  }
+  // A resumed run posts the lines from its resumption on, and only those.
+  Write(CheminTraceInteg(), tete + faite(1) + faite(2));
+  IntegParams p;
+  p.reprise = LitTraceInteg().reprise;
+  const IntegResultat r = Run(Path(), p);
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  EXPECT_EQ(r.mouvements, 2);
+  EXPECT_EQ(Postes(), std::vector<std::string>(kSain.begin() + 2, kSain.end()));
+  const IntegInterrompue fin = LitTraceInteg();
+  EXPECT_FALSE(fin.interrompue);
+  EXPECT_EQ(fin.anterieures, 2);
+  EXPECT_EQ(fin.integrees, (std::vector<std::int32_t>{3, 4}));
+}
+
 }  // namespace
 }  // namespace ky::testing

@@ -255,5 +255,44 @@ TEST_F(IntegScreen, InterruptedRunToldAndItsBufferNotPostedTwiceUnasked) {
   EXPECT_TRUE(fs::exists(path));
 }
 
+TEST_F(IntegScreen, InterruptedRunResumedAtItsFirstLineNotPosted) {
+  // Two entries; the trace of a run whose first entry reached the disk with its lines.
+  std::vector<std::string> lines(good_.begin(), good_.end() - 1);
+  lines.insert(lines.end(), good_.begin(), good_.end());
+  const std::string path = Buffer(lines);
+  {
+    UpdateNotices notices;
+    IntegSuivi none;
+    IntegParams p;
+    const std::string first = Buffer(good_, dir_ + "/01/premiere.Dat");
+    ASSERT_EQ(IntegreTamp(D(), first, p, none).etat, IntegResultat::Integre);
+  }
+  ASSERT_EQ(Movements("VT").size(), 2u);
+  std::ofstream(CheminTraceInteg(), std::ios::binary)
+      << "Int\xE9gration du Fichier d'Interface : " << path
+      << "\r\nEmpreinte : " << EmpreinteTamp(path)
+      << "\r\nLignes : 6\r\nCommenc\xE9"
+         "e le 01/01/2025 \xE0 10:00:00\r\nLigne 1 int\xE9gr\xE9"
+         "e : VT ...\r\nLigne 2 int\xE9gr\xE9"
+         "e : libell\xE9 compl\xE9mentaire de la ligne 1\r\nLigne 3 int\xE9gr\xE9"
+         "e : VT ...\r\n";
+  messages_->answers = {"Ok", "Ok"};
+  Keys({13, 13});
+  RunProgram();
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_NE(messages_->shown[0].find("peut reprendre \xE0 la ligne 4"), std::string::npos)
+      << messages_->shown[0];
+  EXPECT_NE(messages_->shown[1].find("L'int\xE9gration reprend \xE0 la ligne 4."),
+            std::string::npos)
+      << messages_->shown[1];
+  EXPECT_TRUE(OnScreen("Intégration Terminée : 2 Mouvement(s) Intégré(s)"_cp)) << Screen();
+  EXPECT_EQ(Movements("VT").size(), 4u) << "the first entry is not posted twice";
+  EXPECT_FALSE(fs::exists(path));
+  const IntegInterrompue fin = LitTraceInteg();
+  EXPECT_FALSE(fin.interrompue);
+  EXPECT_EQ(fin.anterieures, 3);
+  LedgerAgrees();
+}
+
 }  // namespace
 }  // namespace ky::testing
