@@ -198,6 +198,24 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
     r.detail = "Rien n'a été intégré."_cp;
     return r;
   }
+  // A resume goes on only where the run cut short left this very buffer, with its parameters:
+  // otherwise lines would be posted twice, or posted otherwise than the first ones.
+  if (p.reprise > 1) {
+    const IntegInterrompue avant = LitTraceInteg();
+    std::string pourquoi;
+    if (!avant.interrompue || avant.empreinte != tamp.Empreinte() || avant.reprise != p.reprise) {
+      pourquoi = "la trace de l'intégration interrompue ne la permet pas à la ligne "_cp +
+                 std::to_string(p.reprise);
+    } else {
+      pourquoi = EcartParamsInteg(avant.parametres, p);
+    }
+    if (!pourquoi.empty()) {
+      r.etat = IntegResultat::Refuse;
+      r.message = "Reprise de l'Intégration Impossible : "_cp + pourquoi + ".";
+      r.detail = "Rien n'a été intégré, le fichier est conservé : "_cp + chemin;
+      return r;
+    }
+  }
   r.verification = integ::Verifie(d, tamp, p, suivi);
   const IntegVerification& v = r.verification;
   if (!v.Acceptee()) {
@@ -210,7 +228,7 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
   const std::int32_t total = v.lignes;
   try {
     const std::int32_t reprise = std::max(p.reprise, 1);
-    TraceInteg trace(chemin, tamp.Empreinte(), total, reprise);
+    TraceInteg trace(chemin, tamp.Empreinte(), total, TexteParamsInteg(p), reprise);
     for (const CompteACreer& c : v.comptes) {
       suivi.Creation("Création de "_cp + c.numero + " " + c.nom);
       CreeCompteInteg(d, c.numero, c.nom, p.gestionAna, p.gestionBud);

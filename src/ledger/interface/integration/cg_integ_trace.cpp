@@ -44,6 +44,33 @@ const std::string kAutreEnCours = "En cours : ";
 const std::string kAutreIntegree = "Intégrée : "_cp;
 const std::string kTerminee = "Terminée le "_cp;
 const std::string kReprise = "Reprise à la ligne "_cp;
+const std::string kParametres = "Paramètres : "_cp;
+const std::string kRepartition = "Répartition "_cp;
+
+// The distribution mode's word in the trace, and how the user chose it.
+const std::string& ModeTexte(ModeRepartition m) {
+  static const std::string aucune = "Aucune", part = "Part", complement = "Complément"_cp;
+  return m == ModeRepartition::Part ? part : m == ModeRepartition::Complement ? complement : aucune;
+}
+std::string ModeDit(std::string_view mot) {
+  if (mot == "Part") return "avec la répartition F4 (part de chaque compte)"_cp;
+  if (mot == "Complément"_cp) return "avec la répartition F5 (part complémentaire)"_cp;
+  if (mot == "Aucune") return "sans répartition"_cp;
+  return "avec une répartition inconnue"_cp;
+}
+// The words of the distribution in a parameters text: its mode, and the check of its table.
+std::pair<std::string, std::string> RepartitionDe(const std::string& parametres) {
+  if (parametres.compare(0, kRepartition.size(), kRepartition) != 0) return {};
+  const std::string reste = parametres.substr(kRepartition.size());
+  const std::string mode = reste.substr(0, reste.find_first_of(" ;"));
+  std::string table;
+  if (reste.size() > mode.size() && reste[mode.size()] == ' ') {
+    table = reste.substr(mode.size() + 1);
+    table = table.substr(0, table.find(' '));
+    if (table == ";") table.clear();
+  }
+  return {mode, table};
+}
 
 // The largest line number a trace may name: beyond, it is damaged (a buffer of that many lines
 // would be of 25 GB).
@@ -102,6 +129,36 @@ std::string EmpreinteTexte(std::string_view texte) {
 
 }  // namespace integ
 
+std::string TexteParamsInteg(const IntegParams& p) {
+  std::string t = kRepartition + ModeTexte(p.repartition);
+  if (p.repartition != ModeRepartition::Aucun) {
+    std::string table;
+    char pct[40];
+    for (const RepartitionCompte& c : p.table) {
+      std::snprintf(pct, sizeof pct, "%.17g", c.pourcentage);
+      table += c.compte + '\t' + pct + '\n';
+    }
+    t += " " + integ::EmpreinteTexte(table);
+  }
+  return t + " ; Journaux " + p.LJal + " ; Colonnes " + p.LCol;
+}
+
+std::string EcartParamsInteg(const std::string& avant, const IntegParams& p) {
+  const std::string maintenant = TexteParamsInteg(p);
+  if (avant == maintenant) return "";
+  if (avant.empty()) return "sa trace ne dit pas avec quels paramètres elle a été faite"_cp;
+  const auto [mode, table] = RepartitionDe(avant);
+  const auto [modeMaintenant, tableMaintenant] = RepartitionDe(maintenant);
+  if (mode != modeMaintenant) {
+    return "elle a été faite "_cp + ModeDit(mode) + ", celle-ci le serait "_cp +
+           ModeDit(modeMaintenant);
+  }
+  if (table != tableMaintenant) {
+    return "le fichier de répartition "_cp + CheminRepartition() + " a changé depuis"_cp;
+  }
+  return "elle a été faite avec d'autres traductions de journaux et de colonnes"_cp;
+}
+
 std::string EmpreinteTamp(const std::string& chemin) {
   std::ifstream in(chemin, std::ios::binary);
   const std::string texte((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -111,7 +168,7 @@ std::string EmpreinteTamp(const std::string& chemin) {
 // ---- Writer -------------------------------------------------------------------------------------
 
 TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes,
-                       std::int32_t reprise)
+                       const std::string& parametres, std::int32_t reprise)
     : chemin_(CheminTraceInteg()) {
   // The trace of a run cut short is kept under another name: it alone tells what that run
   // posted.
@@ -131,6 +188,7 @@ TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, st
   Ecrit(kTete + tamp);
   Ecrit(kEmpreinte + empreinte);
   Ecrit(kLignes + std::to_string(lignes));
+  Ecrit(kParametres + parametres);
   Ecrit("Commencée le "_cp + Maintenant());
   if (reprise > 1) {
     Ecrit(kReprise + std::to_string(reprise) + " : lignes 1 \xE0 " + std::to_string(reprise - 1) +
@@ -247,6 +305,8 @@ IntegInterrompue LitTraceInteg() {
     if (l.compare(0, kTete.size(), kTete) == 0) {
       tete = true;
       r.tamp = l.substr(kTete.size());
+    } else if (l.compare(0, kParametres.size(), kParametres) == 0) {
+      r.parametres = l.substr(kParametres.size());
     } else if (l.compare(0, kEmpreinte.size(), kEmpreinte) == 0) {
       r.empreinte = l.substr(kEmpreinte.size());
     } else if (l.compare(0, kLignes.size(), kLignes) == 0) {
@@ -362,6 +422,10 @@ std::string IntegInterrompue::Message() const {
   } else {
     m += "Reconstruisez les B-Arbres et contrôlez la comptabilité avant une nouvelle "
          "intégration."_cp;
+  }
+  // A resume posts with the distribution of the run cut short: the user is told which it was.
+  if (reprise > 0 && !RepartitionDe(parametres).first.empty()) {
+    m += " Elle avait été lancée "_cp + ModeDit(RepartitionDe(parametres).first) + ".";
   }
   return m;
 }

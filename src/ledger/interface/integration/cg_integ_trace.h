@@ -3,6 +3,9 @@
 //   Intégration du Fichier d'Interface : <path of the buffer>
 //   Empreinte : <16 hex digits, the content check of the buffer when the run started>
 //   Lignes : <lines of the buffer before its end line>
+//   Paramètres : Répartition <Aucune | Part <16 hex> | Complément <16 hex>> ; Journaux <LJal>
+//     ; Colonnes <LCol>            the distribution (with the content check of Rep.Txt's table)
+//                                  and the translations the run posts with
 //   Commencée le DD/MM/YYYY à HH:MM:SS
 //   Reprise à la ligne <n> : lignes 1 à <n - 1> intégrées auparavant   a run resumed
 //   Créé : Compte <number> <name>                 an account or analytic code created
@@ -32,10 +35,10 @@ namespace ky {
 class TraceInteg {
  public:
   // The trace of the run on buffer `tamp`, read with fingerprint `empreinte`, of `lignes` lines;
-  // `reprise` (from 1) is the first line this run posts, the lines before it posted by a run
-  // cut short.
+  // `parametres` is TexteParamsInteg of the run; `reprise` (from 1) is the first line this run
+  // posts, the lines before it posted by a run cut short.
   TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes,
-             std::int32_t reprise = 1);
+             const std::string& parametres, std::int32_t reprise = 1);
   void Cree(const std::string& quoi);
   // Outside an update, before each movement: a cut may leave it in part.
   void EnCours(const std::vector<std::int32_t>& lignes, const std::string& quoi);

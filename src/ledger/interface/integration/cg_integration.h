@@ -50,6 +50,14 @@ struct IntegParams {
   std::int32_t reprise = 1;
 };
 
+// The translation and distribution a run posts with, as its trace keeps them (one line of
+// text): a run cut short goes on only with the same ones, so that the lines it has left are
+// posted as the first ones were. The table of Rep.Txt is kept as its content check.
+std::string TexteParamsInteg(const IntegParams& p);
+// "" when `avant`, the text kept by the trace of a run cut short, is that of `p`; otherwise
+// what differs, as the user is told ("elle a été faite avec la répartition F4 ...").
+std::string EcartParamsInteg(const std::string& avant, const IntegParams& p);
+
 // ---- Folders searched and Rep.Txt -------------------------------------------------------------
 
 // The folders searched for buffers besides the company folder, one a line in
@@ -164,7 +172,9 @@ struct IntegResultat {
 // verification; if accepted, the creations, the posting pass of the very bytes verified, then
 // the file deleted if it still lies under its name as it was read (a buffer written anew
 // meanwhile stays). Runs inside the caller's start and end notices of an updating program; no
-// exception leaves it.
+// exception leaves it. A resume (p.reprise above 1) is refused, nothing posted, unless the
+// trace of the run cut short names this very buffer, resumes at that line and kept these
+// parameters.
 IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                           IntegSuivi& suivi);
 
@@ -178,6 +188,7 @@ struct IntegInterrompue {
   std::string empreinte;         // the buffer's content check (as it was when the run started)
   std::int32_t lignes = 0;       // its lines
   std::int32_t anterieures = 0;  // lines 1 .. anterieures posted by the run this one resumed
+  std::string parametres;        // TexteParamsInteg of that run ("" in a trace without them)
   std::vector<std::int32_t> integrees;     // lines posted (or with nothing to post), in order
   std::vector<std::int32_t> enCours;       // lines whose posting had started and not ended
   std::vector<std::string> autresEnCours;  // difference lines started and not ended
