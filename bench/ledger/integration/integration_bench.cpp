@@ -1,8 +1,9 @@
 // Integration of an interface buffer of 10,000 and 100,000 lines into a company of 2,000
 // accounts under a 3-level title hierarchy and 10 journals: the verification pass alone, then
 // the whole integration (verification again, posting through EnrEcr, trace), each in lines per
-// second. The second argument is the number of movements whose writes go to the disk together
-// before the trace names them (1: each movement, as the program runs).
+// second. The second argument is the number of lines whose writes go to the disk together with
+// the trace lines naming them, in one commit at the end of an entry (1: each entry, as the
+// program runs).
 //
 // Files are written with the program's own settings (the update's cache, nothing set by the
 // benchmark).

@@ -219,9 +219,10 @@ void EntJournal(CgData& d, JournalSaisi& j) {
   if (!InitEntJournal(d)) return;
   bool proposer = true;
   for (;;) {
-    // What the last movement changed (posted, taken back, deleted) goes to the disk now: a run
-    // cut short keeps every movement finished before, with the rebuild mark of the update.
-    RecordFileService::FlushWriteBack();
+    // An entry goes to the disk once it balances, in one commit with everything changed since
+    // the last one (movements posted, taken back, deleted): a run cut short keeps every whole
+    // entry, never part of one, with the rebuild mark of the update.
+    if (KyNbCh::Zero(v.SoldeEcriture, 2)) RecordFileService::FlushWriteBack();
     LitJournalColonne(d, j);
     if (proposer) PropMvt(d);
     proposer = true;

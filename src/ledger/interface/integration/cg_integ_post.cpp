@@ -1,7 +1,8 @@
 // The posting pass of the integration and the whole run of one file: verification, creations,
-// posting through EnrEcr, then the buffer deleted. Each movement is named in the run's trace
-// once what it wrote has reached the disk, so that a run cut off can tell which lines were
-// posted.
+// posting through EnrEcr, then the buffer deleted. Each entry reaches the disk whole, in one
+// commit with the trace lines that name its movements, so that a run cut off can tell which
+// lines were posted and go on at the next.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -28,8 +29,10 @@ class Integration {
               IntegResultat& r)
       : d_(d), p_(p), suivi_(suivi), trace_(trace), r_(r) {}
 
-  // False when a movement could not be numbered (full journal): the pass stops there.
-  bool Passe(const integ::TampPris& tamp, std::int32_t total) {
+  // False when a movement could not be numbered (full journal): the pass stops there. Lines
+  // before `reprise` were posted by a run cut short: they and their further label lines are
+  // passed over.
+  bool Passe(const integ::TampPris& tamp, std::int32_t total, std::int32_t reprise) {
     integ::Lecteur lecteur(tamp.Texte());
     TampLigne l;
     bool enMain = lecteur.Suivante(l);
@@ -37,6 +40,11 @@ class Integration {
       if (l.genre == TampGenre::Fin) break;
       if (l.genre == TampGenre::Suite) {  // refused by the verification; never posted alone
         enMain = lecteur.Suivante(l);
+        continue;
+      }
+      if (l.numero < reprise) {
+        while ((enMain = lecteur.Suivante(l)) && l.genre == TampGenre::Suite) {
+        }
         continue;
       }
       suivi_.Ligne(IntegSuivi::Passe::Integration, l.numero, total, l);
@@ -110,7 +118,7 @@ class Integration {
 
  private:
   // Numbers and posts the movement of the variables into the entry (a new entry once the last
-  // one balanced); the trace names it once it is on disk.
+  // one balanced); the trace names it in the commit that puts its entry on the disk.
   bool Poste(const std::vector<std::int32_t>& lignes, const std::string& quoi) {
     VariablesMvt& v = v_;
     if (const Verdict r = ecr_.Numerote(); r.Refuse()) {
@@ -133,8 +141,8 @@ class Integration {
     return true;
   }
 
-  // An entry is complete (its balance is back to 0): every movement of it is posted.
-  void FinEcriture() {}
+  // An entry is complete (its balance is back to 0): it may go to the disk.
+  void FinEcriture() { trace_.FinEcriture(); }
 
   // The difference line of the journal left unbalanced by the distribution shares: on 106850,
   // in the journal's last free column, next movement of the current entry.
@@ -190,6 +198,24 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
     r.detail = "Rien n'a été intégré."_cp;
     return r;
   }
+  // A resume goes on only where the run cut short left this very buffer, with its parameters:
+  // otherwise lines would be posted twice, or posted otherwise than the first ones.
+  if (p.reprise > 1) {
+    const IntegInterrompue avant = LitTraceInteg();
+    std::string pourquoi;
+    if (!avant.interrompue || avant.empreinte != tamp.Empreinte() || avant.reprise != p.reprise) {
+      pourquoi = "la trace de l'intégration interrompue ne la permet pas à la ligne "_cp +
+                 std::to_string(p.reprise);
+    } else {
+      pourquoi = EcartParamsInteg(avant.parametres, p);
+    }
+    if (!pourquoi.empty()) {
+      r.etat = IntegResultat::Refuse;
+      r.message = "Reprise de l'Intégration Impossible : "_cp + pourquoi + ".";
+      r.detail = "Rien n'a été intégré, le fichier est conservé : "_cp + chemin;
+      return r;
+    }
+  }
   r.verification = integ::Verifie(d, tamp, p, suivi);
   const IntegVerification& v = r.verification;
   if (!v.Acceptee()) {
@@ -201,7 +227,8 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
   }
   const std::int32_t total = v.lignes;
   try {
-    TraceInteg trace(chemin, tamp.Empreinte(), total);
+    const std::int32_t reprise = std::max(p.reprise, 1);
+    TraceInteg trace(chemin, tamp.Empreinte(), total, TexteParamsInteg(p), reprise);
     for (const CompteACreer& c : v.comptes) {
       suivi.Creation("Création de "_cp + c.numero + " " + c.nom);
       CreeCompteInteg(d, c.numero, c.nom, p.gestionAna, p.gestionBud);
@@ -212,8 +239,9 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
       CreeAnalytiqueInteg(d, a.code, a.titre);
       trace.Cree("Code Analytique " + std::string(KyNbCh::FRD(a.code)) + " " + a.titre);
     }
+    trace.Point();
     Integration passe(d, p, suivi, trace, r);
-    const bool complete = passe.Passe(tamp, total);
+    const bool complete = passe.Passe(tamp, total, reprise);
     suivi.FinPasse(IntegSuivi::Passe::Integration);
     trace.Point();
     if (!complete) {

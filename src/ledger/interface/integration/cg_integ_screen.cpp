@@ -130,6 +130,34 @@ void Bilan(KySaisie& s, const IntegResultat& r) {
   s.Attente();
 }
 
+// A run cut short goes on only with the parameters it posted with: when they differ, the user
+// is told which they were, and false comes back (nothing is posted).
+bool ReprendAvec(const IntegInterrompue& avant, const IntegParams& p) {
+  const std::string ecart = EcartParamsInteg(avant.parametres, p);
+  if (ecart.empty()) return true;
+  Boite("Avertissement", "Reprise de l'Intégration"_cp,
+        "L'intégration de ce fichier d'interface a été interrompue. Elle ne peut reprendre "
+        "qu'avec les paramètres de l'intégration interrompue : "_cp +
+            ecart + ". @Rien n'a été intégré.@"_cp,
+        "Ok");
+  return false;
+}
+
+// The same file as the run cut short, which cannot go on where it stopped: integrating it again
+// would post its first lines twice. True only when the user says so.
+bool IntegreEncore() {
+  const std::string r =
+      Boite("Avertissement", "Intégration Interrompue"_cp,
+            "Ce fichier d'interface a déjà été intégré en partie lors de l'intégration "
+            "interrompue (voir "_cp +
+                CheminTraceInteg() +
+                "). @L'intégrer à nouveau posterait une seconde fois les lignes déjà "
+                "intégrées.@ Cliquez sur @ Ok@ pour l'intégrer quand même, sur @ Annuler@ pour "
+                "y renoncer."_cp,
+            "Annuler");
+  return r == "Ok";
+}
+
 // The choice screen. False when the user leaves it (up, page up, F10: the file stays).
 bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterrompue& avant) {
   (void)d;
@@ -211,20 +239,37 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
       }
       NomFich = c[choisi - 1].chemin;
       if (avant.interrompue && !avant.empreinte.empty() &&
-          EmpreinteTamp(NomFich) == avant.empreinte) {
+          EmpreinteTamp(NomFich) == avant.empreinte && avant.reprise > 0 &&
+          !ReprendAvec(avant, p)) {
+        NomFich.clear();
+        continue;
+      }
+      if (avant.interrompue && !avant.empreinte.empty() &&
+          EmpreinteTamp(NomFich) == avant.empreinte && avant.reprise > 0) {
+        // Every line before the first one not posted was, and none after: the run goes on there.
+        const std::string suite =
+            avant.reprise > avant.lignes
+                ? "Toutes ses lignes ont été intégrées : il reste à terminer l'intégration."_cp
+                : "Ses lignes 1 à "_cp + std::to_string(avant.reprise - 1) +
+                      " ont été intégrées. L'intégration reprend à la ligne "_cp +
+                      std::to_string(avant.reprise) + "."_cp;
         const std::string r = Boite(
-            "Avertissement", "Intégration Interrompue"_cp,
-            "Ce fichier d'interface a déjà été intégré en partie lors de l'intégration "
-            "interrompue (voir "_cp +
-                CheminTraceInteg() +
-                "). @L'intégrer à nouveau posterait une seconde fois les lignes déjà "
-                "intégrées.@ Cliquez sur @ Ok@ pour l'intégrer quand même, sur @ Annuler@ pour "
-                "y renoncer."_cp,
-            "Annuler");
+            "Avertissement", "Reprise de l'Intégration"_cp,
+            "L'intégration de ce fichier d'interface a été interrompue. "_cp + suite +
+                " @Aucune ligne ne sera intégrée deux fois.@ Cliquez sur @ Ok@ pour reprendre, "
+                "sur @ Annuler@ pour y renoncer."_cp,
+            "Ok");
         if (r != "Ok") {
           NomFich.clear();
           continue;
         }
+        p.reprise = avant.reprise;
+        return true;
+      }
+      if (avant.interrompue && !avant.empreinte.empty() &&
+          EmpreinteTamp(NomFich) == avant.empreinte && !IntegreEncore()) {
+        NomFich.clear();
+        continue;
       }
       return true;
     }
@@ -244,7 +289,20 @@ void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const st
   p.LCol = LCol.empty() ? "[]" : LCol;
   p.gestionAna = CgInterrupteurs().GestionAna;
   p.gestionBud = CgInterrupteurs().GestionBud;
-  if (NomFich.empty() && !Choix(d, NomFich, p, avant)) return;
+  if (NomFich.empty()) {
+    if (!Choix(d, NomFich, p, avant)) return;
+  } else if (avant.interrompue && !avant.empreinte.empty() &&
+             EmpreinteTamp(NomFich) == avant.empreinte) {
+    // A file named by the caller that a run cut short had begun: it goes on where that run
+    // stopped (the message above said so), with that run's parameters; otherwise it is posted
+    // again from its first line only when the user says so.
+    if (avant.reprise > 0) {
+      if (!ReprendAvec(avant, p)) return;
+      p.reprise = avant.reprise;
+    } else if (!IntegreEncore()) {
+      return;
+    }
+  }
 
   s.EffaceEcran(false);
   s.DimensionFeuille(20, 80);

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <set>
 
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
 
@@ -41,6 +43,34 @@ const std::string kEnCours = " en cours";
 const std::string kAutreEnCours = "En cours : ";
 const std::string kAutreIntegree = "Intégrée : "_cp;
 const std::string kTerminee = "Terminée le "_cp;
+const std::string kReprise = "Reprise à la ligne "_cp;
+const std::string kParametres = "Paramètres : "_cp;
+const std::string kRepartition = "Répartition "_cp;
+
+// The distribution mode's word in the trace, and how the user chose it.
+const std::string& ModeTexte(ModeRepartition m) {
+  static const std::string aucune = "Aucune", part = "Part", complement = "Complément"_cp;
+  return m == ModeRepartition::Part ? part : m == ModeRepartition::Complement ? complement : aucune;
+}
+std::string ModeDit(std::string_view mot) {
+  if (mot == "Part") return "avec la répartition F4 (part de chaque compte)"_cp;
+  if (mot == "Complément"_cp) return "avec la répartition F5 (part complémentaire)"_cp;
+  if (mot == "Aucune") return "sans répartition"_cp;
+  return "avec une répartition inconnue"_cp;
+}
+// The words of the distribution in a parameters text: its mode, and the check of its table.
+std::pair<std::string, std::string> RepartitionDe(const std::string& parametres) {
+  if (parametres.compare(0, kRepartition.size(), kRepartition) != 0) return {};
+  const std::string reste = parametres.substr(kRepartition.size());
+  const std::string mode = reste.substr(0, reste.find_first_of(" ;"));
+  std::string table;
+  if (reste.size() > mode.size() && reste[mode.size()] == ' ') {
+    table = reste.substr(mode.size() + 1);
+    table = table.substr(0, table.find(' '));
+    if (table == ";") table.clear();
+  }
+  return {mode, table};
+}
 
 // The largest line number a trace may name: beyond, it is damaged (a buffer of that many lines
 // would be of 25 GB).
@@ -57,16 +87,23 @@ std::int32_t Nombre(std::string_view t) {
   return n <= kMaxLignes ? n : -1;
 }
 
-// Lines as "1 à 40, 45, 47 à 50".
-std::string Plages(const std::vector<std::int32_t>& l) {
+// Lines 1 to `avant`, then the lines of `l` (in order, each after `avant`), as
+// "1 à 40, 45, 47 à 50".
+std::string Plages(std::int32_t avant, const std::vector<std::int32_t>& l) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> p;
+  if (avant > 0) p.push_back({1, avant});
+  for (std::int32_t n : l) {
+    if (!p.empty() && p.back().second + 1 == n) {
+      p.back().second = n;
+    } else {
+      p.push_back({n, n});
+    }
+  }
   std::string r;
-  for (std::size_t i = 0; i < l.size();) {
-    std::size_t j = i;
-    while (j + 1 < l.size() && l[j + 1] == l[j] + 1) ++j;
+  for (const auto& [a, b] : p) {
     if (!r.empty()) r += ", ";
-    r += std::to_string(l[i]);
-    if (j > i) r += " \xE0 " + std::to_string(l[j]);
-    i = j + 1;
+    r += std::to_string(a);
+    if (b > a) r += " \xE0 " + std::to_string(b);
   }
   return r;
 }
@@ -92,6 +129,36 @@ std::string EmpreinteTexte(std::string_view texte) {
 
 }  // namespace integ
 
+std::string TexteParamsInteg(const IntegParams& p) {
+  std::string t = kRepartition + ModeTexte(p.repartition);
+  if (p.repartition != ModeRepartition::Aucun) {
+    std::string table;
+    char pct[40];
+    for (const RepartitionCompte& c : p.table) {
+      std::snprintf(pct, sizeof pct, "%.17g", c.pourcentage);
+      table += c.compte + '\t' + pct + '\n';
+    }
+    t += " " + integ::EmpreinteTexte(table);
+  }
+  return t + " ; Journaux " + p.LJal + " ; Colonnes " + p.LCol;
+}
+
+std::string EcartParamsInteg(const std::string& avant, const IntegParams& p) {
+  const std::string maintenant = TexteParamsInteg(p);
+  if (avant == maintenant) return "";
+  if (avant.empty()) return "sa trace ne dit pas avec quels paramètres elle a été faite"_cp;
+  const auto [mode, table] = RepartitionDe(avant);
+  const auto [modeMaintenant, tableMaintenant] = RepartitionDe(maintenant);
+  if (mode != modeMaintenant) {
+    return "elle a été faite "_cp + ModeDit(mode) + ", celle-ci le serait "_cp +
+           ModeDit(modeMaintenant);
+  }
+  if (table != tableMaintenant) {
+    return "le fichier de répartition "_cp + CheminRepartition() + " a changé depuis"_cp;
+  }
+  return "elle a été faite avec d'autres traductions de journaux et de colonnes"_cp;
+}
+
 std::string EmpreinteTamp(const std::string& chemin) {
   std::ifstream in(chemin, std::ios::binary);
   const std::string texte((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -100,7 +167,9 @@ std::string EmpreinteTamp(const std::string& chemin) {
 
 // ---- Writer -------------------------------------------------------------------------------------
 
-TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes) {
+TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes,
+                       const std::string& parametres, std::int32_t reprise)
+    : chemin_(CheminTraceInteg()) {
   // The trace of a run cut short is kept under another name: it alone tells what that run
   // posted.
   if (LitTraceInteg().interrompue) {
@@ -110,36 +179,41 @@ TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, st
     char stamp[40];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    const std::string ancien = CheminTraceInteg();
-    std::rename(ancien.c_str(),
-                (ancien.substr(0, ancien.size() - 4) + "-Interrompue-" + stamp + ".txt").c_str());
+    std::rename(chemin_.c_str(),
+                (chemin_.substr(0, chemin_.size() - 4) + "-Interrompue-" + stamp + ".txt").c_str());
   }
-  out_.open(CheminTraceInteg(), std::ios::binary | std::ios::trunc);
-  if (!out_) {
-    throw KyError(kErrBadArgument, "Erreur d'écriture sur "_cp + CheminTraceInteg(), "IntegCKy");
+  if (!std::ofstream(chemin_, std::ios::binary | std::ios::trunc)) {
+    throw KyError(kErrBadArgument, "Erreur d'écriture sur "_cp + chemin_, "IntegCKy");
   }
   Ecrit(kTete + tamp);
   Ecrit(kEmpreinte + empreinte);
   Ecrit(kLignes + std::to_string(lignes));
+  Ecrit(kParametres + parametres);
   Ecrit("Commencée le "_cp + Maintenant());
+  if (reprise > 1) {
+    Ecrit(kReprise + std::to_string(reprise) + " : lignes 1 \xE0 " + std::to_string(reprise - 1) +
+          " int\xE9gr\xE9"
+          "es auparavant");
+  }
 }
 
+// A line appended at once (the head, the end, and every line outside an update).
 void TraceInteg::Ecrit(const std::string& ligne) {
-  out_ << ligne << "\r\n";
-  out_.flush();
-  if (!out_) {
-    throw KyError(kErrBadArgument, "Erreur d'écriture sur "_cp + CheminTraceInteg(), "IntegCKy");
+  std::ofstream out(chemin_, std::ios::binary | std::ios::app);
+  out << ligne << "\r\n";
+  out.flush();
+  if (!out) {
+    throw KyError(kErrBadArgument, "Erreur d'écriture sur "_cp + chemin_, "IntegCKy");
   }
+  taille_ += static_cast<std::int64_t>(ligne.size()) + 2;
 }
 
 void TraceInteg::Attente(std::string ligne) { attente_.push_back(std::move(ligne)); }
 
-void TraceInteg::Cree(const std::string& quoi) {
-  Attente("Créé : "_cp + quoi);
-  if (++depuisPoint_ >= LignesParPoint()) Point();
-}
+void TraceInteg::Cree(const std::string& quoi) { Attente("Créé : "_cp + quoi); }
 
 void TraceInteg::EnCours(const std::vector<std::int32_t>& lignes, const std::string& quoi) {
+  if (RecordFileService::WriteBackActive()) return;  // the commit names whole entries only
   if (lignes.empty()) {
     Ecrit(kAutreEnCours + quoi);
     return;
@@ -161,7 +235,9 @@ void TraceInteg::Integre(const std::vector<std::int32_t>& lignes, const std::str
               " : libellé complémentaire de la ligne "_cp + std::to_string(lignes[0]));
     }
   }
-  if (++depuisPoint_ >= LignesParPoint()) Point();
+  depuisPoint_ += static_cast<std::int32_t>(std::max<std::size_t>(lignes.size(), 1));
+  // Outside an update the movement is on the disk already: it is named at once.
+  if (!RecordFileService::WriteBackActive() && depuisPoint_ >= LignesParPoint()) Point();
 }
 
 void TraceInteg::Rien(const std::vector<std::int32_t>& lignes) {
@@ -170,15 +246,28 @@ void TraceInteg::Rien(const std::vector<std::int32_t>& lignes) {
   }
 }
 
+void TraceInteg::FinEcriture() {
+  if (depuisPoint_ >= LignesParPoint()) Point();
+}
+
 void TraceInteg::Point() {
-  RecordFileService::FlushWriteBack();
-  if (attente_.empty()) return;
   std::string t;
   for (const std::string& l : attente_) t += l + "\r\n";
-  t.resize(t.size() - 2);
   attente_.clear();
   depuisPoint_ = 0;
-  Ecrit(t);
+  if (t.empty()) {
+    RecordFileService::FlushWriteBack();
+  } else if (RecordFileService::WriteBackActive()) {
+    // The lines go in the commit of the movements they name: both reach the disk, or neither.
+    EcritAvecFlush(chemin_, taille_, t);
+    taille_ += static_cast<std::int64_t>(t.size());
+    RecordFileService::FlushWriteBack();
+  } else {
+    // Outside an update every movement is on the disk already.
+    RecordFileService::FlushWriteBack();
+    t.resize(t.size() - 2);
+    Ecrit(t);
+  }
 }
 
 void TraceInteg::Fin(std::int32_t mouvements, bool supprime) {
@@ -192,6 +281,9 @@ void TraceInteg::Fin(std::int32_t mouvements, bool supprime) {
 
 IntegInterrompue LitTraceInteg() {
   IntegInterrompue r;
+  // A commit of the last run left in the records journal goes to the trace and the files first:
+  // they then tell the same.
+  RepriseJournalMaj(KyDec().DirEnt());
   std::ifstream in(CheminTraceInteg(), std::ios::binary);
   if (!in) return r;
   std::string l;
@@ -213,6 +305,8 @@ IntegInterrompue LitTraceInteg() {
     if (l.compare(0, kTete.size(), kTete) == 0) {
       tete = true;
       r.tamp = l.substr(kTete.size());
+    } else if (l.compare(0, kParametres.size(), kParametres) == 0) {
+      r.parametres = l.substr(kParametres.size());
     } else if (l.compare(0, kEmpreinte.size(), kEmpreinte) == 0) {
       r.empreinte = l.substr(kEmpreinte.size());
     } else if (l.compare(0, kLignes.size(), kLignes) == 0) {
@@ -237,6 +331,14 @@ IntegInterrompue LitTraceInteg() {
       }
     } else if (l.compare(0, kTerminee.size(), kTerminee) == 0) {
       terminee = true;
+    } else if (l.compare(0, kReprise.size(), kReprise) == 0) {
+      const std::string_view suite = std::string_view(l).substr(kReprise.size());
+      const std::int32_t n = Nombre(suite.substr(0, suite.find(' ')));
+      if (n < 1) {
+        r.defaut = "ligne de reprise illisible : " + l.substr(kReprise.size(), 20);
+      } else {
+        r.anterieures = n - 1;
+      }
     }
   }
   r.interrompue = tete && !terminee;
@@ -249,18 +351,28 @@ IntegInterrompue LitTraceInteg() {
   // The numbers are checked against the buffer the trace names, when it is still the one that
   // run read, and against the count the trace gives.
   integ::TampPris tamp;
-  if (r.defaut.empty() && tamp.Prend(r.tamp) && tamp.Empreinte() == r.empreinte) {
+  const bool memeTamp = tamp.Prend(r.tamp) && tamp.Empreinte() == r.empreinte;
+  if (r.defaut.empty() && memeTamp) {
     const std::int32_t n = integ::CompteLignes(tamp.Texte());
     if (n != r.lignes) {
       r.defaut = "le fichier d'interface a "_cp + std::to_string(n) +
                  " lignes, la trace en annonce " + std::to_string(r.lignes);
     }
   }
-  const std::int32_t plusGrande = std::max(faites.empty() ? 0 : *faites.rbegin(),
-                                           commencees.empty() ? 0 : *commencees.rbegin());
+  const std::int32_t plusGrande = std::max({r.anterieures, faites.empty() ? 0 : *faites.rbegin(),
+                                            commencees.empty() ? 0 : *commencees.rbegin()});
   if (r.defaut.empty() && plusGrande > r.lignes) {
     r.defaut = "la ligne " + std::to_string(plusGrande) + " est au-delà des "_cp +
                std::to_string(r.lignes) + " lignes annoncées"_cp;
+  }
+  // The run can go on at the first line not posted when every line before it was, none after
+  // it, and none was left in part: the lines of a commit are named with it.
+  if (r.defaut.empty() && memeTamp && r.enCours.empty() && r.autresEnCours.empty()) {
+    std::int32_t suivante = r.anterieures + 1;
+    for (std::int32_t n : r.integrees) {
+      if (n > r.anterieures && n != suivante++) return r;
+    }
+    r.reprise = suivante;
   }
   return r;
 }
@@ -270,10 +382,11 @@ std::string IntegInterrompue::Message() const {
   if (!defaut.empty()) {
     m += "@Sa trace est endommagée : "_cp + defaut + "@. ";
   }
-  m += integrees.empty() ? "Aucune ligne n'a été intégrée. "_cp
-                         : "Lignes intégrées : "_cp + Plages(integrees) + ". ";
+  m += integrees.empty() && anterieures == 0
+           ? "Aucune ligne n'a été intégrée. "_cp
+           : "Lignes intégrées : "_cp + Plages(anterieures, integrees) + ". ";
   if (!enCours.empty()) {
-    m += "@Lignes en cours d'intégration, en partie écrites : "_cp + Plages(enCours) + "@. ";
+    m += "@Lignes en cours d'intégration, en partie écrites : "_cp + Plages(0, enCours) + "@. ";
   }
   for (const std::string& a : autresEnCours) {
     m += "@" + a + " en cours, en partie écrite@. "_cp;
@@ -283,7 +396,7 @@ std::string IntegInterrompue::Message() const {
   vues.insert(vues.end(), enCours.begin(), enCours.end());
   std::sort(vues.begin(), vues.end());
   std::string non;
-  std::int32_t suivante = 1;
+  std::int32_t suivante = anterieures + 1;
   auto manque = [&](std::int32_t a, std::int32_t b) {
     if (a > b) return;
     if (!non.empty()) non += ", ";
@@ -299,9 +412,21 @@ std::string IntegInterrompue::Message() const {
   m += non.empty() ? "Toutes les autres lignes ont été intégrées. "_cp
                    : "Lignes non intégrées : "_cp + non + ". ";
   m += "Le fichier d'interface n'a pas été modifié. Détail ligne par ligne dans "_cp +
-       CheminTraceInteg() +
-       ". Reconstruisez les B-Arbres et contrôlez la comptabilité avant une nouvelle "
-       "intégration."_cp;
+       CheminTraceInteg() + ". ";
+  if (reprise > lignes) {
+    m += "@L'intégration de ce fichier peut être terminée@ : aucune ligne ne sera intégrée deux "
+         "fois."_cp;
+  } else if (reprise > 0) {
+    m += "@L'intégration de ce fichier peut reprendre à la ligne "_cp + std::to_string(reprise) +
+         "@ : aucune ligne ne sera intégrée deux fois."_cp;
+  } else {
+    m += "Reconstruisez les B-Arbres et contrôlez la comptabilité avant une nouvelle "
+         "intégration."_cp;
+  }
+  // A resume posts with the distribution of the run cut short: the user is told which it was.
+  if (reprise > 0 && !RepartitionDe(parametres).first.empty()) {
+    m += " Elle avait été lancée "_cp + ModeDit(RepartitionDe(parametres).first) + ".";
+  }
   return m;
 }
 

@@ -3,24 +3,30 @@
 //   Intégration du Fichier d'Interface : <path of the buffer>
 //   Empreinte : <16 hex digits, the content check of the buffer when the run started>
 //   Lignes : <lines of the buffer before its end line>
+//   Paramètres : Répartition <Aucune | Part <16 hex> | Complément <16 hex>> ; Journaux <LJal>
+//     ; Colonnes <LCol>            the distribution (with the content check of Rep.Txt's table)
+//                                  and the translations the run posts with
 //   Commencée le DD/MM/YYYY à HH:MM:SS
+//   Reprise à la ligne <n> : lignes 1 à <n - 1> intégrées auparavant   a run resumed
 //   Créé : Compte <number> <name>                 an account or analytic code created
-//   Ligne <n> en cours                            written before the posting of line n starts
+//   Ligne <n> en cours                            outside an update, before line n is posted
 //   Ligne <n> intégrée : <journal date account sense amount - entry and movement>
 //   Ligne <n> intégrée : libellé complémentaire   a further label line of the movement above
 //   Ligne <n> sans montant : rien à intégrer
-//   En cours : Différence de Balance du Journal <code>
+//   En cours : Différence de Balance du Journal <code>          outside an update
 //   Intégrée : Différence de Balance du Journal <code> : <detail>
 //   Terminée le DD/MM/YYYY à HH:MM:SS : <n> mouvement(s) intégré(s), fichier d'interface
 //     supprimé (or: conservé, when another one was written under its name meanwhile)
 //
-// "intégrée" lines are written only once what the movement wrote has been handed to the disk
-// (the update's held-back writes flushed), so after a cut every line named "intégrée" is in the
-// data files; a line "en cours" without its "intégrée" may be partly written.
+// Inside an update the lines that name what was posted go to the disk in the same commit as the
+// movements they name (the record service's journal takes both), at the end of an entry: after
+// a cut, the lines named "intégrée" are exactly those whose movements are in the data files, and
+// no entry is ever on the disk in part. Outside an update every write goes to the disk at once:
+// the lines "en cours" are written first, and a line started and not named "intégrée" may be
+// partly written.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,14 +34,20 @@ namespace ky {
 
 class TraceInteg {
  public:
-  // The trace of the run on buffer `tamp`, read with fingerprint `empreinte`, of `lignes` lines.
-  TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes);
+  // The trace of the run on buffer `tamp`, read with fingerprint `empreinte`, of `lignes` lines;
+  // `parametres` is TexteParamsInteg of the run; `reprise` (from 1) is the first line this run
+  // posts, the lines before it posted by a run cut short.
+  TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes,
+             const std::string& parametres, std::int32_t reprise = 1);
   void Cree(const std::string& quoi);
+  // Outside an update, before each movement: a cut may leave it in part.
   void EnCours(const std::vector<std::int32_t>& lignes, const std::string& quoi);
   void Integre(const std::vector<std::int32_t>& lignes, const std::string& quoi,
                const std::string& detail);
   void Rien(const std::vector<std::int32_t>& lignes);
-  // What was posted goes to the disk, then its lines to the trace.
+  // An entry is whole: once enough lines wait, a point.
+  void FinEcriture();
+  // What was posted goes to the disk, and the lines that name it with it.
   void Point();
   // The run ended; `supprime`: the buffer read was deleted.
   void Fin(std::int32_t mouvements, bool supprime);
@@ -43,7 +55,8 @@ class TraceInteg {
  private:
   void Ecrit(const std::string& ligne);
   void Attente(std::string ligne);
-  std::ofstream out_;
+  std::string chemin_;
+  std::int64_t taille_ = 0;  // bytes of the trace, those the next commit writes included
   std::vector<std::string> attente_;
   std::int32_t depuisPoint_ = 0;
 };

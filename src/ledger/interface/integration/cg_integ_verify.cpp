@@ -2,10 +2,12 @@
 // ledger, the accounts and analytic codes it lacks listed for creation, one integration error per
 // fault. The pass writes nothing to the ledger, so that a refused file leaves it as it was.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/numbering/numbering.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
@@ -173,6 +175,7 @@ class Verification {
       }
       if (l.genre == TampGenre::Fin) {
         FinJournal(l.numero, l.texte);
+        FinEcritures(l.numero, l.texte);
         if (!KyNbCh::Zero(solde_, 2)) {
           Erreur(l.numero,
                  "Différence de Balance sur Journal "_cp + journal_ + " De " + TexteMontant(solde_),
@@ -258,6 +261,7 @@ class Verification {
     // 1-2. Change of journal.
     if (!journalVu_ || l.journal != journalLu_) {
       FinJournal(l.numero, l.texte);
+      FinEcritures(l.numero, l.texte);
       if (!KyNbCh::Zero(solde_, 2)) {
         Erreur(l.numero,
                "Différence de Balance sur Journal "_cp + journal_ + " De " + TexteMontant(solde_),
@@ -271,6 +275,12 @@ class Verification {
       colonneLibre_.clear();
       soldeReparti_ = 0;
       if (!journalConnu_) Erreur(l.numero, "Code Journal Inconnu", journal_, l.texte, true);
+      if (journalConnu_ && numeros_.count(codeJournal_) == 0) {
+        // The next entry number of the journal (one past the highest when it is full).
+        std::string ordre = "0", mvt;
+        numeros_[codeJournal_] =
+            CalOrdEcr(d_, ordre, mvt) ? std::stoll(ordre) : std::int64_t{kOrdreMax} + 1;
+      }
     }
     // 3. Change of month.
     const std::string mois = l.date.size() >= 10 ? l.date.substr(3, 7) : l.date;
@@ -325,6 +335,7 @@ class Verification {
       Erreur(l.numero, "Montant Nul ou Incorrect", l.montantTexte, l.texte, !lu);
     }
     solde_ = KyNbCh::FA(l.sens == "D" ? solde_ + montant : solde_ - montant, 2);
+    double poste = montant;  // what the posting pass posts
     if (Repartition() && colonneConnue) {
       double pct = 0;
       if (!ChercheRepartition(p_.table, compteEffectif, pct)) {
@@ -332,12 +343,50 @@ class Verification {
                compteEffectif, l.texte, true);
       } else {
         const double x = p_.repartition == ModeRepartition::Part ? pct : 100 - pct;
-        const double m = KyNbCh::FA(montant * x / 100, 2);
-        soldeReparti_ = KyNbCh::FA(l.sens == "D" ? soldeReparti_ + m : soldeReparti_ - m, 2);
+        poste = KyNbCh::FA(montant * x / 100, 2);
+        soldeReparti_ =
+            KyNbCh::FA(l.sens == "D" ? soldeReparti_ + poste : soldeReparti_ - poste, 2);
       }
+    }
+    // Lines before a resume were posted by the run cut short, in entries of their own.
+    if (journalConnu_ && lu && !KyNbCh::Zero(poste, 2) && l.numero >= p_.reprise) {
+      MouvementPoste(l.numero, l.texte, l.sens == "D" ? poste : -poste);
     }
     // 15-16. Analytic code.
     if (!TrimEnd(l.analytique).empty()) Analytique(l);
+  }
+
+  // The entries as the posting pass numbers them: a new one at the first movement posted after
+  // the last one balanced. An entry of more movements than a number can hold, or more entries
+  // than the journal has numbers left, is refused here, before anything is posted: the posting
+  // would stop inside the file.
+  void MouvementPoste(std::int32_t ligne, const std::string& texte, double montant) {
+    if (mvtsEcriture_ == 0) {
+      std::int64_t& suivant = numeros_[codeJournal_];
+      if (suivant > kOrdreMax && !journalPlein_.count(codeJournal_)) {
+        journalPlein_.insert(codeJournal_);
+        Erreur(ligne,
+               "Journal " + Trim(codeJournal_) + " Plein : plus de Numéro d'Ecriture Disponible"_cp,
+               "", texte, true);
+      }
+      ++suivant;
+    }
+    if (++mvtsEcriture_ == std::int64_t{kMvtMax} + 1) {
+      Erreur(ligne,
+             "Ecriture du Journal " + Trim(codeJournal_) + " de Plus de " +
+                 std::to_string(kMvtMax) + " Mouvements",
+             "", texte, true);
+    }
+    soldeEcriture_ = KyNbCh::FA(soldeEcriture_ + montant, 2);
+    if (KyNbCh::Zero(soldeEcriture_, 2)) mvtsEcriture_ = 0;
+  }
+  // The journal ends: in distribution mode its entry left open gets the difference line.
+  void FinEcritures(std::int32_t ligne, const std::string& texte) {
+    if (mvtsEcriture_ > 0 && Repartition() && journalConnu_) {
+      MouvementPoste(ligne, texte, -soldeEcriture_);
+    }
+    mvtsEcriture_ = 0;
+    soldeEcriture_ = 0;
   }
 
   // The amount of a movement line; false when it is no amount. An amount beyond the bound is
@@ -414,6 +463,12 @@ class Verification {
   std::int32_t k_ = 0;
   double solde_ = 0, soldeReparti_ = 0;
   std::set<std::string> aCreer_, anaACreer_;
+  // The entries as they will be numbered: the next number of each journal, the movements and
+  // the balance of the entry in hand.
+  std::map<std::string, std::int64_t> numeros_;
+  std::set<std::string> journalPlein_;
+  std::int64_t mvtsEcriture_ = 0;
+  double soldeEcriture_ = 0;
 };
 
 }  // namespace

@@ -9,9 +9,11 @@
 // file stays where it was. Only a file found sound gets its missing accounts and analytic codes
 // created and is posted; the buffer is deleted once every line is posted.
 //
-// The posting pass keeps a trace, <company folder><code>IntegCKy.txt, written line by line as
-// the movements reach the disk, so that a run cut off (machine stopped, program killed) tells at
-// the next start exactly which lines of the buffer were posted and which were not.
+// The posting pass keeps a trace, <company folder><code>IntegCKy.txt, whose lines naming what was
+// posted reach the disk in the same commit as the movements they name, at the end of an entry:
+// a run cut off (machine stopped, program killed) leaves whole entries only, and tells at the
+// next start exactly which lines of the buffer were posted; the run can then go on at the first
+// line not posted, posting nothing twice.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +45,18 @@ struct IntegParams {
   std::vector<RepartitionCompte> table;  // sorted by account (byte order)
   bool gestionAna = false;               // the company manages analytics (PARCG ANA)
   bool gestionBud = false;               // and budgets (PARCG BUD)
+  // The first line to post (from 1): a run cut short resumed there (IntegInterrompue::reprise)
+  // leaves alone the lines before it, which it posted.
+  std::int32_t reprise = 1;
 };
+
+// The translation and distribution a run posts with, as its trace keeps them (one line of
+// text): a run cut short goes on only with the same ones, so that the lines it has left are
+// posted as the first ones were. The table of Rep.Txt is kept as its content check.
+std::string TexteParamsInteg(const IntegParams& p);
+// "" when `avant`, the text kept by the trace of a run cut short, is that of `p`; otherwise
+// what differs, as the user is told ("elle a été faite avec la répartition F4 ...").
+std::string EcartParamsInteg(const std::string& avant, const IntegParams& p);
 
 // ---- Folders searched and Rep.Txt -------------------------------------------------------------
 
@@ -159,7 +172,9 @@ struct IntegResultat {
 // verification; if accepted, the creations, the posting pass of the very bytes verified, then
 // the file deleted if it still lies under its name as it was read (a buffer written anew
 // meanwhile stays). Runs inside the caller's start and end notices of an updating program; no
-// exception leaves it.
+// exception leaves it. A resume (p.reprise above 1) is refused, nothing posted, unless the
+// trace of the run cut short names this very buffer, resumes at that line and kept these
+// parameters.
 IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                           IntegSuivi& suivi);
 
@@ -168,26 +183,34 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
 std::string CheminTraceInteg();
 
 struct IntegInterrompue {
-  bool interrompue = false;  // a trace without its end
-  std::string tamp;          // the buffer of that run
-  std::string empreinte;     // the buffer's content check (as it was when the run started)
-  std::int32_t lignes = 0;   // its lines
+  bool interrompue = false;      // a trace without its end
+  std::string tamp;              // the buffer of that run
+  std::string empreinte;         // the buffer's content check (as it was when the run started)
+  std::int32_t lignes = 0;       // its lines
+  std::int32_t anterieures = 0;  // lines 1 .. anterieures posted by the run this one resumed
+  std::string parametres;        // TexteParamsInteg of that run ("" in a trace without them)
   std::vector<std::int32_t> integrees;     // lines posted (or with nothing to post), in order
   std::vector<std::int32_t> enCours;       // lines whose posting had started and not ended
   std::vector<std::string> autresEnCours;  // difference lines started and not ended
   // What is wrong with the trace ("" when it reads soundly): a count beyond any buffer, a line
   // beyond the count, a count that is not the buffer's. A damaged trace is told, never fatal.
   std::string defaut;
+  // The first line not posted when the run can go on there without posting anything twice (the
+  // trace sound, the buffer still the one it read, every line before it posted, none after it,
+  // none left in part); lignes + 1 when only the end is left to do; 0 when it cannot.
+  std::int32_t reprise = 0;
   // What the user is told: lines posted, line cut, lines not posted, where the trace is.
   std::string Message() const;
 };
 // The state the last trace tells, its numbers checked against the buffer it names (when that
-// buffer is still the one the run read) and bounded.
+// buffer is still the one the run read) and bounded. A commit left in the records journal of the
+// company folder is finished first.
 IntegInterrompue LitTraceInteg();
 // The content check of a buffer file as the trace keeps it.
 std::string EmpreinteTamp(const std::string& chemin);
 
-// Lines whose posting goes to the disk together before the trace names them (1: each line).
+// Lines whose posting goes to the disk together, with the trace lines naming them: a point comes
+// at the end of the first entry after that many lines (1: each entry), never inside one.
 void SetLignesParPointInteg(std::int32_t n);
 
 // ---- The menu program -------------------------------------------------------------------------

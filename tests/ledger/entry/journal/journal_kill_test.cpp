@@ -1,10 +1,14 @@
-// Journal entry killed in the middle of an entry: the company's rebuild mark is on the disk and
-// every movement finished before the kill is there, byte for byte as a run left whole writes it.
+// Journal entry killed at every change it makes to the disk: the company's rebuild mark is on the
+// disk, and the entry is there whole, byte for byte as a run never cut writes it, or not at all,
+// every kept total made by the movements and every index a sound tree.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ledger/entry/journal/journal_fixture.h"
+#include "support/cg_movement_totals.h"
+#include "support/faulty_files.h"
+#include "treebase/btree_check.h"
 
 namespace ky::testing {
 namespace {
@@ -56,62 +60,61 @@ class EntryKilled : public JournalEntryTest {
   }
 };
 
-TEST_F(EntryKilled, EveryMovementFinishedBeforeTheKillIsOnTheDiskWithTheMark) {
-  // A whole run first: the records it writes, and the writes that put each on the disk.
+TEST_F(EntryKilled, AKillAtAnyChangeOfTheDiskLeavesTheWholeEntryOrNothing) {
+  // A whole run first: the records it writes, and the changes of the disk it makes.
   Fresh();
-  std::vector<int> ecrit;  // the number of the write that put movement i on the disk
-  int writes = 0;
-  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t size) {
-    if (size != 0) {
-      ++writes;
-      if (path.find("01Ecrit.Dat") != std::string::npos) ecrit.push_back(writes);
-    }
-    return false;
-  });
-  Script();
-  RunEntry();
-  RecordFileService::SetWriteFault({});
+  int changes = 0;
+  {
+    ScopedFiles files;
+    files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
+    Script();
+    RunEntry();
+    changes = static_cast<int>(files->seen().changed.size());
+  }
   ASSERT_FALSE(scripted->ran_out) << Screen();
   RecordFileService().FermeTout();
   const std::vector<std::string> reference = OnDisk();
-  ASSERT_EQ(reference.size(), 3u);
-  ASSERT_EQ(ecrit.size(), 3u) << "one write of each movement record";
+  ASSERT_EQ(reference.size(), 3u) << "one entry of three movements";
 
-  // Killed just after each record went out, in the middle of the indexes, and at the very end.
-  std::vector<std::pair<int, std::size_t>> kills;  // write killed at, movements expected
-  for (std::size_t i = 0; i < ecrit.size(); ++i) {
-    kills.push_back({ecrit[i], i});          // the record not out yet
-    kills.push_back({ecrit[i] + 1, i + 1});  // the record out, its keys not yet
-  }
-  kills.push_back({writes, 3});
-  for (const auto& [kill_at, expected] : kills) {
-    SCOPED_TRACE("killed at write " + std::to_string(kill_at));
+  int killed = 0, whole = 0;
+  for (int k = 0; k < changes; ++k) {
+    SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes) +
+                 " changes");
     Fresh();
     RecordFileService().FermeTout();
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      int n = 0;
       Data().DeclareFichiersCg();
-      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t size) {
-        if (size != 0 && ++n == kill_at) ::kill(::getpid(), SIGKILL);
-        return false;
-      });
+      ScopedFiles files;
+      files->CutAfter(k, FaultyFiles::Cut::Kill);
       Script();
       RunEntry();
       ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before write " << kill_at;
+    if (WIFEXITED(status)) continue;  // the run made a change or two fewer near its end
+    ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    ++killed;
     EXPECT_TRUE(std::filesystem::exists(dir / "01Recons.txt"));
+    // The next opening finishes the entry's commit or drops it: the three movements, byte for
+    // byte as a whole run writes them, or none, and every kept total made by the movements.
+    Data().DeclareFichiersCg();
     const std::vector<std::string> disque = OnDisk();
-    EXPECT_EQ(disque.size(), expected);
-    for (std::size_t i = 0; i < disque.size() && i < reference.size(); ++i) {
-      EXPECT_EQ(disque[i], reference[i]) << "movement " << i + 1;
+    EXPECT_TRUE(disque.empty() || disque == reference) << disque.size() << " movements";
+    whole += disque.empty() ? 0 : 1;
+    EXPECT_EQ(EcartsAuxMouvements(Data()), "");
+    for (const CgFileDesc& f : CgFiles()) {
+      for (CgIndex i : f.indexes) {
+        EXPECT_EQ(treebase::VerifieArbre(Data().NBa(i)), "") << CgDesc(i).name;
+      }
     }
   }
+  EXPECT_GT(killed, changes / 2);
+  EXPECT_GT(whole, 0);
+  EXPECT_LT(whole, killed);
 }
 
 }  // namespace

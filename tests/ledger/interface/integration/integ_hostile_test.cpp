@@ -264,5 +264,147 @@ TEST_F(IntegHostile, ADamagedTraceIsToldNeverFatal) {
       << i.Message();
 }
 
+TEST_F(IntegHostile, TheTraceOfARunCutShortSaysWhereItGoesOn) {
+  // The buffer of two entries of two lines each.
+  Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+  const std::string tete = "Int\xE9gration du Fichier d'Interface : " + Path() + "\r\n" +
+                           "Empreinte : " + EmpreinteTamp(Path()) +
+                           "\r\nLignes : 4\r\nParam\xE8tres : " + TexteParamsInteg({}) + "\r\n";
+  auto faite = [](int n) {
+    return "Ligne " + std::to_string(n) +
+           " int\xE9gr\xE9"
+           "e : x\r\n";
+  };
+  struct Cas {
+    std::string nom, trace;
+    std::int32_t reprise, anterieures;
+  };
+  const Cas cas[] = {
+      {"nothing posted", tete, 1, 0},
+      {"the first entry posted", tete + faite(1) + faite(2), 3, 0},
+      {"every line posted, the end not written", tete + faite(1) + faite(2) + faite(3) + faite(4),
+       5, 0},
+      {"a resumed run cut again",
+       tete +
+           "Reprise \xE0 la ligne 3 : lignes 1 \xE0 2 int\xE9gr\xE9"
+           "es auparavant\r\n" +
+           faite(3) + faite(4),
+       5, 2},
+      {"a line posted after one that was not", tete + faite(1) + faite(3), 0, 0},
+      {"a line left in part", tete + faite(1) + "Ligne 2 en cours\r\n", 0, 0},
+      {"a resumption beyond the lines", tete + "Reprise \xE0 la ligne 9 : x\r\n", 0, 8},
+      {"another buffer",
+       "Int\xE9gration du Fichier d'Interface : " + Path() + "\r\nEmpreinte : 0\r\nLignes : 4\r\n" +
+           faite(1) + faite(2),
+       0, 0},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Write(CheminTraceInteg(), c.trace);
+    const IntegInterrompue i = LitTraceInteg();
+    EXPECT_TRUE(i.interrompue);
+    EXPECT_EQ(i.reprise, c.reprise);
+    EXPECT_EQ(i.anterieures, c.anterieures);
+    const std::string m = i.Message();
+    if (c.reprise > 0 && c.reprise <= 4) {
+      EXPECT_NE(m.find("reprendre \xE0 la ligne " + std::to_string(c.reprise)), std::string::npos)
+          << m;
+    }
+    EXPECT_EQ(m.find("Reconstruisez") == std::string::npos, c.reprise > 0) << m;
+  }
+  // A resumed run posts the lines from its resumption on, and only those.
+  Write(CheminTraceInteg(), tete + faite(1) + faite(2));
+  IntegParams p;
+  p.reprise = LitTraceInteg().reprise;
+  const IntegResultat r = Run(Path(), p);
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  EXPECT_EQ(r.mouvements, 2);
+  EXPECT_EQ(Postes(), std::vector<std::string>(kSain.begin() + 2, kSain.end()));
+  const IntegInterrompue fin = LitTraceInteg();
+  EXPECT_FALSE(fin.interrompue);
+  EXPECT_EQ(fin.anterieures, 2);
+  EXPECT_EQ(fin.integrees, (std::vector<std::int32_t>{3, 4}));
+}
+
+// A run cut short goes on only with the distribution and the translations it posted with: with
+// others, its last lines would be posted otherwise than its first ones. The trace keeps them;
+// the resume with others is refused, nothing posted, the buffer and the trace as they were.
+TEST_F(IntegHostile, TheResumeTakesTheParametersOfTheRunCutShort) {
+  Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+  IntegParams coupe;  // the run cut short: F4 with a table of both accounts
+  coupe.repartition = ModeRepartition::Part;
+  coupe.table = {{"41110001", 100}, {"512", 100}};
+  EXPECT_EQ(TexteParamsInteg(IntegParams{}), "R\xE9partition Aucune ; Journaux [] ; Colonnes []");
+  const std::string texte = TexteParamsInteg(coupe);
+  ASSERT_EQ(texte.substr(0, 17), "R\xE9partition Part ");
+  EXPECT_EQ(texte.substr(33), " ; Journaux [] ; Colonnes []");
+  const std::string trace = "Int\xE9gration du Fichier d'Interface : " + Path() +
+                            "\r\nEmpreinte : " + EmpreinteTamp(Path()) +
+                            "\r\nLignes : 4\r\nParam\xE8tres : " + texte +
+                            "\r\nLigne 1 int\xE9gr\xE9"
+                            "e : x\r\nLigne 2 int\xE9gr\xE9"
+                            "e : x\r\n";
+  Write(CheminTraceInteg(), trace);
+  const IntegInterrompue avant = LitTraceInteg();
+  ASSERT_EQ(avant.reprise, 3);
+  EXPECT_EQ(avant.parametres, texte);
+  EXPECT_NE(avant.Message().find("Elle avait \xE9t\xE9 lanc\xE9"
+                                 "e avec la r\xE9partition F4"),
+            std::string::npos)
+      << avant.Message();
+
+  struct Cas {
+    std::string nom;
+    std::function<void(IntegParams&)> change;
+    std::string dit;  // in what the user is told
+  };
+  const Cas cas[] = {
+      {"no distribution", [](IntegParams& p) { p = IntegParams{}; },
+       "elle a \xE9t\xE9 faite avec la r\xE9partition F4 (part de chaque compte), celle-ci le "
+       "serait sans r\xE9partition"},
+      {"the complement", [](IntegParams& p) { p.repartition = ModeRepartition::Complement; },
+       "celle-ci le serait avec la r\xE9partition F5 (part compl\xE9mentaire)"},
+      {"another table", [](IntegParams& p) { p.table[1].pourcentage = 50; },
+       "le fichier de r\xE9partition " + CheminRepartition() + " a chang\xE9 depuis"},
+      {"another account in the table", [](IntegParams& p) { p.table[1].compte = "530"; },
+       "a chang\xE9 depuis"},
+      {"other journals", [](IntegParams& p) { p.LJal = "[[VT,AC]]"; },
+       "d'autres traductions de journaux et de colonnes"},
+      {"other columns", [](IntegParams& p) { p.LCol = "[[[1,2]]]"; },
+       "d'autres traductions de journaux et de colonnes"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    IntegParams p = coupe;
+    c.change(p);
+    const std::string ecart = EcartParamsInteg(texte, p);
+    EXPECT_NE(ecart.find(c.dit), std::string::npos) << ecart;
+    p.reprise = 3;
+    const IntegResultat r = Run(Path(), p);
+    EXPECT_EQ(r.etat, IntegResultat::Refuse);
+    EXPECT_EQ(r.message, "Reprise de l'Int\xE9gration Impossible : " + ecart + ".");
+    EXPECT_TRUE(Movements("VT").empty());
+    EXPECT_EQ(ReadAll(CheminTraceInteg()), trace);
+    EXPECT_EQ(ReadAll(Path()), Hostile("buffer-two-sound-entries.Dat"));
+  }
+  // A trace that does not say them, or that does not resume at the line asked: refused too.
+  EXPECT_EQ(EcartParamsInteg("", coupe),
+            "sa trace ne dit pas avec quels param\xE8tres elle a \xE9t\xE9 faite");
+  IntegParams ailleurs = coupe;
+  ailleurs.reprise = 2;
+  EXPECT_EQ(Run(Path(), ailleurs).message,
+            "Reprise de l'Int\xE9gration Impossible : la trace de l'int\xE9gration interrompue ne "
+            "la permet pas \xE0 la ligne 2.");
+  EXPECT_TRUE(Movements("VT").empty());
+  // With the same ones, the run goes on at line 3.
+  IntegParams meme = coupe;
+  meme.reprise = 3;
+  const IntegResultat r = Run(Path(), meme);
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  EXPECT_EQ(Postes(), std::vector<std::string>(kSain.begin() + 2, kSain.end()));
+  EXPECT_FALSE(LitTraceInteg().interrompue);
+  EXPECT_EQ(LitTraceInteg().parametres, texte);
+}
+
 }  // namespace
 }  // namespace ky::testing

@@ -1,11 +1,16 @@
-// An integration killed during its posting pass: the rebuild mark stays on the disk, the buffer
-// file is untouched, and the trace tells line by line what was posted; every line it names as
-// posted is in the data file, and nothing after the line it names as started.
+// An integration killed at every change it makes to the disk: after each kill and the next opening
+// of the company, the ledger holds whole entries only, exactly those of the lines the trace names
+// as posted, every kept total made by its movements and every index a sound tree; the run then
+// resumed at the first line not posted leaves the ledger's files byte for byte as a run never cut,
+// nothing posted twice. The buffer is never touched by a run cut short.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ledger/interface/integration/integ_fixture.h"
+#include "support/cg_movement_totals.h"
+#include "support/faulty_files.h"
+#include "treebase/btree_check.h"
 
 namespace ky::testing {
 namespace {
@@ -14,116 +19,160 @@ namespace fs = std::filesystem;
 
 class IntegKilled : public IntegTest {
  protected:
-  // Movement records of the data file as they are on disk (first byte "O", journal VT), read
-  // without the record-file service: the indexes may need their rebuild.
-  int OnDisk() {
-    std::ifstream in(dir_ + "/01/01Ecrit.Dat", std::ios::binary);
-    std::string r(128, '\0');
+  // Ten entries of two movements, the first of each with a further label line, one on an
+  // account the run creates; line n of the buffer is a movement unless n % 3 == 2.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i) {
+      L a, b;
+      a.account = i == 3 ? "41100077" : "41100001";
+      a.name = "Nouveau";
+      a.amount = std::to_string(10 + i) + ".00";
+      a.date = std::to_string(10 + i) + "/0" + std::to_string(1 + i % 3) + "/2024";
+      b.account = "512";
+      b.sense = "C";
+      b.amount = a.amount;
+      b.date = a.date;
+      lines.push_back(Movement(a));
+      lines.push_back(Continuation("suite " + std::to_string(i)));
+      lines.push_back(Movement(b));
+    }
+    lines.push_back(EndLine());
+    return lines;
+  }
+  static int MovementLinesBefore(std::int32_t line) {
     int n = 0;
-    while (in.read(r.data(), 128)) {
+    for (std::int32_t k = 1; k < line; ++k) n += k % 3 != 2 ? 1 : 0;
+    return n;
+  }
+  // Journal movements of the data file (first byte "O", journal VT), read in record order.
+  int Posted() {
+    int n = 0;
+    const std::int16_t nf = D().NF(CgFile::Ecrit);
+    for (std::int32_t e = 1; e <= rf_.NbEnr(nf); ++e) {
+      const std::string r = Stored(CgFile::Ecrit, e);
       if (r[0] == 'O' && r.compare(2, 6, "VT    ") == 0) ++n;
     }
     return n;
   }
+  // The ledger's data files, by name.
+  std::map<std::string, std::string> DataFiles() {
+    rf_.FermeTout();
+    std::map<std::string, std::string> r;
+    for (const auto& e : fs::directory_iterator(dir_ + "/01")) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(".Dat") && name.find("TampCG") == std::string::npos) {
+        r[name] = ReadAll(e.path().string());
+      }
+    }
+    D().DeclareFichiersCg();
+    return r;
+  }
+  void TreesSound() {
+    for (const CgFileDesc& f : CgFiles()) {
+      for (CgIndex i : f.indexes) {
+        EXPECT_EQ(treebase::VerifieArbre(D().NBa(i)), "") << CgDesc(i).name;
+      }
+    }
+  }
+  IntegResultat Integrate(const std::string& path, IntegParams p = {}) {
+    UpdateNotices notices;
+    IntegSuivi none;
+    return IntegreTamp(D(), path, p, none);
+  }
 };
 
-TEST_F(IntegKilled, KilledDuringThePostingPass) {
-  // Ten entries of two movements, the first of each with a further label line; a new account.
-  std::vector<std::string> lines;
-  for (int i = 0; i < 10; ++i) {
-    L a, b;
-    a.account = i == 3 ? "41100077" : "41100001";
-    a.name = "Nouveau";
-    a.amount = std::to_string(10 + i) + ".00";
-    b.account = "512";
-    b.sense = "C";
-    b.amount = a.amount;
-    lines.push_back(Movement(a));
-    lines.push_back(Continuation("suite " + std::to_string(i)));
-    lines.push_back(Movement(b));
-  }
-  lines.push_back(EndLine());
+TEST_F(IntegKilled, KilledAtEveryChangeOfTheDiskThenResumed) {
+  const std::vector<std::string> lines = Lines();
   const std::string path = Buffer(lines);
   const std::string before = ReadAll(path);
   rf_.FermeTout();
   const std::string company = dir_ + "/01", copy = dir_ + "/template";
   fs::copy(company, copy, fs::copy_options::recursive);
-
-  bool completed = false;
-  int killed = 0;
-  for (int kill_at : {1, 5, 20, 60, 120, 200, 100000}) {
-    SCOPED_TRACE("killed at write " + std::to_string(kill_at));
+  auto fresh = [&] {
+    rf_.FermeTout();
     fs::remove_all(company);
     fs::copy(copy, company, fs::copy_options::recursive);
     fs::remove(dir_ + "/01Recons.txt");
+    fs::remove(CheminTraceInteg());
+    ResetSystemFileState();
+    KyDec().MarqueRecons().clear();
+  };
+
+  // A whole run: the changes of the disk it makes, and what it leaves.
+  int changes = 0;
+  {
+    D().DeclareFichiersCg();
+    ScopedFiles files;
+    files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
+    ASSERT_EQ(Integrate(path).etat, IntegResultat::Integre);
+    changes = static_cast<int>(files->seen().changed.size());
+  }
+  ASSERT_EQ(Posted(), 20);
+  EXPECT_EQ(EcartsAuxMouvements(D()), "");
+  const std::map<std::string, std::string> whole = DataFiles();
+  ASSERT_GT(changes, 10 * 3);  // each entry a commit of its own: journal, sync, files
+
+  int killed = 0;
+  for (int k = 0; k < changes; ++k) {
+    SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes) +
+                 " changes");
+    fresh();
+    Buffer(lines);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      int writes = 0;
       D().DeclareFichiersCg();
-      RecordFileService::SetWriteFault([&](const std::string& p, std::int64_t, std::size_t size) {
-        // Writes of the ledger's files only (the trace is a plain text file).
-        if (size != 0 && p.find("IntegCKy") == std::string::npos && ++writes == kill_at) {
-          ::kill(::getpid(), SIGKILL);
-        }
-        return false;
-      });
-      {
-        UpdateNotices notices;
-        IntegSuivi none;
-        IntegreTamp(D(), path, {}, none);
-      }
+      ScopedFiles files;
+      files->CutAfter(k, FaultyFiles::Cut::Kill);
+      Integrate(path);
       ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    if (WIFEXITED(status)) {  // the run ended before that write
+    // Near its end the run may make a change or two fewer than counted: then it ended.
+    if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
-      completed = true;
-      EXPECT_FALSE(fs::exists(path));
-      EXPECT_FALSE(fs::exists(dir_ + "/01Recons.txt"));
-      EXPECT_FALSE(LitTraceInteg().interrompue);
-      EXPECT_EQ(OnDisk(), 20);
-      Buffer(lines);
       continue;
     }
     ASSERT_TRUE(WIFSIGNALED(status));
     ++killed;
+    // The next opening finishes the last commit or drops what followed it.
+    D().DeclareFichiersCg();
     EXPECT_TRUE(fs::exists(dir_ + "/01Recons.txt"));
-    EXPECT_EQ(ReadAll(path), before);
     const IntegInterrompue i = LitTraceInteg();
-    EXPECT_TRUE(i.interrompue);
-    EXPECT_EQ(i.tamp, path);
-    EXPECT_EQ(i.lignes, 30);
-    EXPECT_EQ(i.empreinte, EmpreinteTamp(path));
-    // Movement lines named as posted are on disk; at most the lines started besides.
-    int posted = 0, started = 0;
-    for (std::int32_t n : i.integrees) posted += (n % 3 != 2) ? 1 : 0;
-    for (std::int32_t n : i.enCours) started += (n % 3 != 2) ? 1 : 0;
-    EXPECT_GE(OnDisk(), posted);
-    EXPECT_LE(OnDisk(), posted + started);
-    EXPECT_LE(started, 1);
-    // Lines posted come first, in order.
-    for (std::size_t k = 0; k < i.integrees.size(); ++k) {
-      EXPECT_EQ(i.integrees[k], static_cast<std::int32_t>(k + 1));
+    if (!i.interrompue || !fs::exists(path)) {  // cut once the buffer was done with
+      EXPECT_EQ(Posted(), 20);
+    } else {
+      EXPECT_EQ(ReadAll(path), before);
+      EXPECT_EQ(i.defaut, "");
+      EXPECT_TRUE(i.enCours.empty());
+      ASSERT_GT(i.reprise, 0) << i.Message();
+      // Whole entries only: an entry is three lines, and the lines posted are those before the
+      // first one not posted, no more, no less.
+      EXPECT_EQ((i.reprise - 1) % 3, 0) << i.reprise;
+      EXPECT_EQ(Posted(), MovementLinesBefore(i.reprise));
+      if (i.reprise <= i.lignes) {
+        EXPECT_NE(i.Message().find("reprendre \xE0 la ligne " + std::to_string(i.reprise)),
+                  std::string::npos)
+            << i.Message();
+      }
+      EXPECT_EQ(EcartsAuxMouvements(D()), "");
+      TreesSound();
+      // Resumed where it stopped.
+      IntegParams p;
+      p.reprise = i.reprise;
+      const IntegResultat r = Integrate(path, p);
+      ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
+      EXPECT_EQ(r.mouvements, 20 - MovementLinesBefore(i.reprise));
     }
-    const std::string m = i.Message();
-    EXPECT_NE(m.find("a \xE9t\xE9 interrompue"), std::string::npos) << m;
-    if (i.integrees.size() < 30) {
-      EXPECT_NE(m.find("Lignes non int\xE9gr\xE9"
-                       "es : "),
-                std::string::npos)
-          << m;
-    }
-    if (!i.integrees.empty()) {
-      EXPECT_NE(m.find("Lignes int\xE9gr\xE9"
-                       "es : 1"),
-                std::string::npos)
-          << m;
-    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(Posted(), 20);
+    EXPECT_EQ(EcartsAuxMouvements(D()), "");
+    TreesSound();
+    EXPECT_TRUE(DataFiles() == whole) << "the ledger differs from a run never cut";
   }
-  EXPECT_TRUE(completed);
-  EXPECT_EQ(killed, 6);
+  EXPECT_GT(killed, changes / 2);
 }
 
 }  // namespace

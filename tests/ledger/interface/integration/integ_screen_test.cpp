@@ -255,5 +255,122 @@ TEST_F(IntegScreen, InterruptedRunToldAndItsBufferNotPostedTwiceUnasked) {
   EXPECT_TRUE(fs::exists(path));
 }
 
+TEST_F(IntegScreen, InterruptedRunResumedAtItsFirstLineNotPosted) {
+  // Two entries; the trace of a run whose first entry reached the disk with its lines.
+  std::vector<std::string> lines(good_.begin(), good_.end() - 1);
+  lines.insert(lines.end(), good_.begin(), good_.end());
+  const std::string path = Buffer(lines);
+  {
+    UpdateNotices notices;
+    IntegSuivi none;
+    IntegParams p;
+    const std::string first = Buffer(good_, dir_ + "/01/premiere.Dat");
+    ASSERT_EQ(IntegreTamp(D(), first, p, none).etat, IntegResultat::Integre);
+  }
+  ASSERT_EQ(Movements("VT").size(), 2u);
+  std::ofstream(CheminTraceInteg(), std::ios::binary)
+      << "Int\xE9gration du Fichier d'Interface : " << path
+      << "\r\nEmpreinte : " << EmpreinteTamp(path)
+      << "\r\nLignes : 6\r\nParam\xE8tres : " << TexteParamsInteg({})
+      << "\r\nCommenc\xE9"
+         "e le 01/01/2025 \xE0 10:00:00\r\nLigne 1 int\xE9gr\xE9"
+         "e : VT ...\r\nLigne 2 int\xE9gr\xE9"
+         "e : libell\xE9 compl\xE9mentaire de la ligne 1\r\nLigne 3 int\xE9gr\xE9"
+         "e : VT ...\r\n";
+  messages_->answers = {"Ok", "Ok"};
+  Keys({13, 13});
+  RunProgram();
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_NE(messages_->shown[0].find("peut reprendre \xE0 la ligne 4"), std::string::npos)
+      << messages_->shown[0];
+  EXPECT_NE(messages_->shown[1].find("L'int\xE9gration reprend \xE0 la ligne 4."),
+            std::string::npos)
+      << messages_->shown[1];
+  EXPECT_TRUE(OnScreen("Intégration Terminée : 2 Mouvement(s) Intégré(s)"_cp)) << Screen();
+  EXPECT_EQ(Movements("VT").size(), 4u) << "the first entry is not posted twice";
+  EXPECT_FALSE(fs::exists(path));
+  const IntegInterrompue fin = LitTraceInteg();
+  EXPECT_FALSE(fin.interrompue);
+  EXPECT_EQ(fin.anterieures, 3);
+  LedgerAgrees();
+}
+
+// A program that names the buffer (no choice screen) and whose run was cut short where it
+// cannot go on: the file is posted again from its first line only when the user says so.
+TEST_F(IntegScreen, FileNamedByItsCallerNotPostedTwiceUnasked) {
+  const std::string path = Buffer(good_);
+  std::ofstream(CheminTraceInteg(), std::ios::binary)
+      << "Int\xE9gration du Fichier d'Interface : " << path
+      << "\r\nEmpreinte : " << EmpreinteTamp(path)
+      << "\r\nLignes : 3\r\nParam\xE8tres : " << TexteParamsInteg({}) << "\r\nLigne 1 en cours\r\n";
+  ASSERT_EQ(LitTraceInteg().reprise, 0);
+  messages_->answers = {"Ok", "Annuler"};
+  std::string nom = path;
+  IntegCKy(D(), nom, "[]", "[]");
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_NE(messages_->shown[1].find("seconde fois"), std::string::npos) << messages_->shown[1];
+  EXPECT_TRUE(Movements("VT").empty());
+  EXPECT_TRUE(fs::exists(path));
+  // Said Ok: posted whole from its first line.
+  messages_->answers = {"Ok", "Ok"};
+  messages_->shown.clear();
+  Keys({13});
+  IntegCKy(D(), nom, "[]", "[]");
+  EXPECT_EQ(messages_->shown.size(), 2u);
+  EXPECT_EQ(Movements("VT").size(), 2u);
+  EXPECT_FALSE(fs::exists(path));
+  LedgerAgrees();
+}
+
+TEST_F(IntegScreen, InterruptedRunResumedOnlyWithTheDistributionItWasStartedWith) {
+  // The run cut short was started with F4 (each account at 100 %): its first entry is posted.
+  std::ofstream(dir_ + "/Rep.Txt") << "41100001 100\r\n512 100\r\n";
+  IntegParams f4;
+  std::string message;
+  ASSERT_EQ(LitRepartition(f4.table, message), 0) << message;
+  f4.repartition = ModeRepartition::Part;
+  std::vector<std::string> lines(good_.begin(), good_.end() - 1);
+  lines.insert(lines.end(), good_.begin(), good_.end());
+  const std::string path = Buffer(lines);
+  {
+    UpdateNotices notices;
+    IntegSuivi none;
+    const std::string first = Buffer(good_, dir_ + "/01/premiere.Dat");
+    ASSERT_EQ(IntegreTamp(D(), first, f4, none).etat, IntegResultat::Integre);
+  }
+  std::ofstream(CheminTraceInteg(), std::ios::binary)
+      << "Int\xE9gration du Fichier d'Interface : " << path
+      << "\r\nEmpreinte : " << EmpreinteTamp(path)
+      << "\r\nLignes : 6\r\nParam\xE8tres : " << TexteParamsInteg(f4)
+      << "\r\nLigne 1 int\xE9gr\xE9"
+         "e : VT ...\r\nLigne 2 int\xE9gr\xE9"
+         "e : libell\xE9 compl\xE9mentaire de la ligne 1\r\nLigne 3 int\xE9gr\xE9"
+         "e : VT ...\r\n";
+  // Enter on the code: refused, said, and the code asked again; F4 then resumes.
+  messages_->answers = {"Ok", "Ok", "Ok"};
+  Keys({13, 115, 13});
+  RunProgram();
+  ASSERT_EQ(messages_->shown.size(), 3u);
+  EXPECT_NE(messages_->shown[0].find("Elle avait \xE9t\xE9 lanc\xE9"
+                                     "e avec la r\xE9partition F4 (part de chaque compte)."),
+            std::string::npos)
+      << messages_->shown[0];
+  EXPECT_NE(
+      messages_->shown[1].find("ne peut reprendre qu'avec les param\xE8tres de "
+                               "l'int\xE9gration interrompue : elle a \xE9t\xE9 faite avec "
+                               "la r\xE9partition F4 (part de chaque compte), celle-ci le "
+                               "serait sans r\xE9partition. @Rien n'a \xE9t\xE9 int\xE9gr\xE9.@"),
+      std::string::npos)
+      << messages_->shown[1];
+  EXPECT_NE(messages_->shown[2].find("L'int\xE9gration reprend \xE0 la ligne 4."),
+            std::string::npos)
+      << messages_->shown[2];
+  EXPECT_TRUE(OnScreen("Intégration Terminée : 2 Mouvement(s) Intégré(s)"_cp)) << Screen();
+  EXPECT_EQ(Movements("VT").size(), 4u) << "the first entry is not posted twice";
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(LitTraceInteg().interrompue);
+  LedgerAgrees();
+}
+
 }  // namespace
 }  // namespace ky::testing

@@ -165,6 +165,55 @@ TEST_F(IntegTest, TwoBalancedEntriesNumberedInTurn) {
   LedgerAgrees();
 }
 
+// An entry or a journal that would run out of numbers is refused by the verification, before
+// anything is posted: a posting stopped there would leave the file in part.
+TEST_F(IntegTest, NumbersRunningOutAreRefusedBeforeAnythingIsPosted) {
+  L d, c;
+  c.account = "512";
+  c.sense = "C";
+  // Journal VT holds entry 16777214: one number is left.
+  Use("VT", " 1");
+  Post(Mvt("41100001", "15/03/2024", "D", 10, std::to_string(kOrdreMax - 1)));
+  Post(Mvt("512", "15/03/2024", "C", 10, std::to_string(kOrdreMax - 1)));
+  const std::string deux = Buffer({Movement(d), Movement(c), Movement(d), Movement(c), EndLine()});
+  IntegResultat r = Run(deux);
+  EXPECT_EQ(r.etat, IntegResultat::Refuse);
+  ASSERT_EQ(r.verification.erreurs.size(), 1u) << Messages(r.verification)[0];
+  EXPECT_EQ(r.verification.erreurs[0].ligne, 3);
+  EXPECT_EQ(r.verification.erreurs[0].message,
+            "Journal VT Plein : plus de Numéro d'Ecriture Disponible"_cp);
+  EXPECT_EQ(Movements("VT").size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(deux));
+  // One entry fits; the other journal is not concerned.
+  L e = d, f = c;
+  e.journal = f.journal = "AC";
+  r = Run(Buffer({Movement(d), Movement(c), Movement(e), Movement(f), EndLine()}));
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  EXPECT_EQ(Read(Movements("VT").back()).order, kOrdreMax);
+  EXPECT_EQ(Read(Movements("AC").back()).order, 1);
+  LedgerAgrees();
+
+  // An entry of one movement more than a number holds: the last line is refused. The entry of
+  // as many as a number holds passes the verification.
+  std::vector<std::string> lignes(kMvtMax, Movement(e));
+  f.amount = std::to_string(kMvtMax) + "00.00";
+  lignes.push_back(Movement(f));
+  lignes.push_back(EndLine());
+  r = Run(Buffer(lignes));
+  EXPECT_EQ(r.etat, IntegResultat::Refuse);
+  ASSERT_EQ(r.verification.erreurs.size(), 1u) << Messages(r.verification)[0];
+  EXPECT_EQ(r.verification.erreurs[0].ligne, kMvtMax + 1);
+  EXPECT_EQ(r.verification.erreurs[0].message,
+            "Ecriture du Journal AC de Plus de 65535 Mouvements");
+  EXPECT_EQ(Movements("AC").size(), 2u);
+  lignes.erase(lignes.begin());
+  f.amount = std::to_string(kMvtMax - 1) + "00.00";
+  lignes[lignes.size() - 2] = Movement(f);
+  IntegSuivi none;
+  const IntegVerification v = VerifieTamp(D(), Buffer(lignes), IntegParams{}, none);
+  EXPECT_TRUE(v.erreurs.empty()) << v.erreurs[0].Texte();
+}
+
 TEST_F(IntegTest, FixedColumnPostsOnItsOwnAccount) {
   D().Blank(CgFile::Jac);
   B().CODJAC = Fit("VT", 6);
