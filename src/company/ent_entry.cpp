@@ -127,7 +127,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
         if (no_prec != 0 && sf.LireEntNo(no_prec)) {
           e.MesBasEcran("B", "Enregistrement Précédent "_cp + kd.CodeEnt() + ":" + kd.NomEnt());
           if (devenue_courante) {
-            e.AfficheCentre(e.NbLigne() - 2, "I",
+            e.AfficheCentre(e.NbLigne() - 4, "I",
                             "L'Entreprise " + kd.CodeEnt() + " " +
                                 std::string(KyNbCh::FRD(kd.NomEnt())) +
                                 " est maintenant l'Entreprise en Cours",
@@ -350,7 +350,8 @@ void KyEnt::EntEnt(EcranEnt& e) {
           etape = Etape::Code;
           break;
         }
-        // The company saved is now the one this run works on: the screen says so.
+        // The company saved is now the one this run works on: the screen says so, above the
+        // bottom line that names the record saved.
         devenue_courante = avant != f.code;
         sf.ActualiseEnt();
         ent::CreatRepAppl();

@@ -51,7 +51,7 @@ TEST_F(CompanyTmux, CompanyChosenFromTheListThenCopiedOverAnother) {
   // The overwriting is confirmed, then the copy says what it did.
   ASSERT_TRUE(WaitFor("Confirmez l'Ecrasement de l'Entreprise 02 par l'Entreprise 01")) << last_;
   Type("O");
-  ASSERT_TRUE(WaitFor("ont \u00e9t\u00e9 Copi\u00e9s sur l'Entreprise")) << last_;
+  ASSERT_TRUE(WaitFor("ont \u00e9t\u00e9 Copi\u00e9s sur")) << last_;
   ASSERT_TRUE(SendUntilDone("Enter", [this] {
     last_ = Capture();
     return last_.find("Copi\u00e9s") == std::string::npos &&

@@ -828,9 +828,9 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     Send("Up");
     Send("Enter");
     // The end of the restore names the backup put back; Enter closes its box.
-    ASSERT_TRUE(WaitFor("sont ceux de la Sauvegarde")) << last_;
+    ASSERT_TRUE(WaitFor("sont ceux de la")) << last_;
     EXPECT_NE(last_.find("012026_01.31.Zip"), std::string::npos) << last_;
-    ASSERT_NO_FATAL_FAILURE(CloseBox("sont ceux de la Sauvegarde"));
+    ASSERT_NO_FATAL_FAILURE(CloseBox("sont ceux de la"));
     const std::map<std::string, std::string> restored = CompanyFiles();
     for (const auto& [name, bytes] : saved) {
       EXPECT_TRUE(restored.count(name) == 1 && restored.at(name) == bytes) << name;

@@ -215,7 +215,8 @@ TEST_F(LauncherTest, RestoreListFromTheMenuShowsItsHeaderAndPrompt) {
     return last_.find("Effectu\u00e9e") == std::string::npos &&
            last_.find("F2 Quitter") != std::string::npos;
   })) << last_;
-  ASSERT_TRUE(SendUntil("R S I Enter", "No Choisi")) << last_;
+  ASSERT_TRUE(SendUntil("R S I Enter", "Sauvegardes (*.zip)")) << last_;
+  ASSERT_TRUE(WaitFor("No Choisi")) << last_;
   // The list starts in the company's backup folder, which it never leaves: no parent line.
   EXPECT_EQ(last_.find("dossier parent"), std::string::npos) << last_;
   EXPECT_NE(last_.find("Modifi\u00e9 le"), std::string::npos) << last_;
