@@ -16,6 +16,9 @@ namespace {
 
 const std::string kChamps = "[[CNE,CODE OU NOM DE L'ENTREPRISE,A,25],[MPE,MOT DE PASSE,A,4]]";
 
+const std::string kInconnue = "Aucune Entreprise de ce Code ou de ce Nom - F8 Consultation";
+const std::string kMotRefuse = "Mot de Passe Incorrect";
+
 enum class Etape { Ecran, Choix, MotDePasse, Prise };
 
 bool Quitte(std::int16_t tr) {
@@ -31,7 +34,7 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
   KyDec kd;
   HelpTopic aide("CHOIXENT");
   SystemFileService sf;
-  std::string cne, mpe;
+  std::string cne, mpe, refus;
   std::int16_t tr = 0;
   Etape etape = Etape::Ecran;
 
@@ -47,9 +50,15 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
         break;
 
       case Etape::Choix: {
-        e.MesSR("CNE", "B", "F1 Entrée des Entreprises - F8 Choix par Consultation"_cp, false,
-                false);
+        // The help under the field, or why the text typed last was refused.
+        if (refus.empty()) {
+          e.MesSR("CNE", "B", "F1 Entrée des Entreprises - F8 Choix par Consultation"_cp, false,
+                  false);
+        } else {
+          e.MesSR("CNE", "I", refus, false, false);
+        }
         e.Sai("CNE", cne, tr, "B");
+        refus.clear();
         if (Quitte(tr)) {
           kd.AbandonSaisie() = true;
           return;
@@ -71,7 +80,11 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
         const std::string code = CodeSaisi(texte);
         if (texte.size() == 2 && !code.empty()) trouve = sf.ExisteEnt(code);
         if (!trouve) trouve = sf.RechNomEnt(cne);
-        if (trouve) etape = Etape::MotDePasse;
+        if (!trouve) {
+          refus = kInconnue;  // the text names no company, by code or by whole name
+          break;
+        }
+        etape = Etape::MotDePasse;
         break;
       }
 
@@ -98,7 +111,9 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
             etape = Etape::Prise;
             break;
           }
+          e.MesSR("MPE", "I", kMotRefuse, false, false);
         }
+        e.MesSR("MPE", "B", "", false, false);
         break;
       }
 

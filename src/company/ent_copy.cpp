@@ -266,7 +266,25 @@ void KyEnt::DupEnt(EcranEnt& e) {
     // A target protected by a password is overwritten only with that password (or the master
     // password), as it is deleted.
     if (!MotDePasseCible(e, code)) continue;
-    if (CopieEnt(code)) return;
+    // The target's files are overwritten only once the user has said so (a target without a
+    // record is refused by the copy, which says so).
+    if (CompanyRecordExists(code)) {
+      e.AfficheCentre(e.NbLigne() - 2, "I",
+                      "Confirmez l'Ecrasement de l'Entreprise " + code + " par l'Entreprise " +
+                          CodeSansFin(kd.Cp()),
+                      true);
+      bool oui = false;
+      std::int16_t t = 0;
+      e.SaiLON(oui, t, "B");
+      e.AfficheCentre(e.NbLigne() - 2, "I", "", true);
+      if (t != kd.CR() || !oui || kd.AbandonSaisie()) continue;
+    }
+    if (CopieEnt(code)) {
+      ent::Dire("Information", kTitre,
+                "Les Fichiers de l'Entreprise @" + CodeSansFin(kd.Cp()) +
+                    "@ ont été Copiés sur l'Entreprise @"_cp + code + "@.");
+      return;
+    }
   }
 }
 
@@ -319,12 +337,24 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
     // 3. The files beginning with the source's code take the target's, in capitals.
     BracketListService bl;
     std::string noms = rf.ListeFichiers(neuf.string() + "/*.Da?");
+    // A file the target already has keeps its name as spelt there; another takes the source's
+    // spelling after the code ("01Ecrit.Dat" gives "02Ecrit.Dat"). The source's table of account
+    // renumbering is its own: the target keeps its table, if it has one.
     while (bl.NbListe(noms) > 0) {
       std::string nom;
       bl.PremList(noms, nom);
       const std::string U = EnMajuscules(nom);
       if (U.compare(0, S.size(), S) != 0) continue;
-      const std::string nouveau = T + U.substr(S.size());
+      if (U.substr(S.size()) == "MODNOP.DAT") {
+        Etape("renommage", nom);
+        rf.SupprimeFichier((neuf / nom).string());
+        continue;
+      }
+      std::string nouveau = T + nom.substr(S.size());
+      for (const auto& f : fs::directory_iterator(neuf)) {
+        const std::string n = f.path().filename().string();
+        if (n != nom && EnMajuscules(n) == EnMajuscules(nouveau)) nouveau = n;
+      }
       Etape("renommage", nom);
       rf.SupprimeFichier((neuf / nouveau).string());
       rf.RenommeFichier((neuf / nom).string(), (neuf / nouveau).string());
@@ -362,9 +392,9 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
   if (!erreur.empty()) {
     ent::Dire("Probleme", kTitre,
               (fait ? "Les fichiers de l'entreprise @"_cp + S +
-                          "@ ont été copiés sur l'entreprise @" + T + "@, mais : "
+                          "@ ont été copiés sur l'entreprise @"_cp + T + "@, mais : "
                     : "La copie des fichiers de l'entreprise @"_cp + S + "@ sur l'entreprise @" +
-                          T + "@ n'a pas été faite ; l'entreprise @" + T +
+                          T + "@ n'a pas été faite ; l'entreprise @"_cp + T +
                           "@ est restée comme avant. Cause : "_cp) +
                   erreur);
   } else if (!propre) {

@@ -28,6 +28,8 @@ const std::string kChamps =
     "[MP,NOUVEAU MOT DE PASSE,A,4]]";
 
 const std::string& kAideDebut = "F7 Exercice d'une autre Durée que 12 Mois"_cp;
+const std::string kMotRefuse = "Mot de Passe Incorrect";
+const std::string kMotSuppression = "Mot de Passe de l'Entreprise à Supprimer"_cp;
 const std::string kRefusFin = "Fin d'Exercice : Dernier Jour d'un Mois, 24 Mois au Plus";
 
 enum class Etape {
@@ -47,9 +49,9 @@ enum class Etape {
 struct Fiche {
   std::string code, nom, debut, fin, bloc, mp;
   std::string debut_lu, fin_lu;  // the exercise as stored
-  std::string f1, f2, f3;   // the further values, written back as they were read
-  std::string empreinte;    // the stored password check value
-  std::int32_t no_enr = 0;  // record of the company found, 0 for a new one
+  std::string f1, f2, f3;        // the further values, written back as they were read
+  std::string empreinte;         // the stored password check value
+  std::int32_t no_enr = 0;       // record of the company found, 0 for a new one
   bool existe = false;
   std::int32_t der_dc = 0;  // day number of the blocking date before it is edited
 };
@@ -108,6 +110,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
   DateService ds;
   EntrepriseACreer();
   std::int32_t no_prec = 0;
+  bool devenue_courante = false;  // the last save made its company the current one
   Fiche f;
   std::int16_t tr = 0;
   Etape etape = Etape::Ecran;
@@ -123,7 +126,15 @@ void KyEnt::EntEnt(EcranEnt& e) {
         e.MesSD("CODE", "B", "Suppression : Confirmez par F6 - F8 Consultation", false);
         if (no_prec != 0 && sf.LireEntNo(no_prec)) {
           e.MesBasEcran("B", "Enregistrement Précédent "_cp + kd.CodeEnt() + ":" + kd.NomEnt());
+          if (devenue_courante) {
+            e.AfficheCentre(e.NbLigne() - 4, "I",
+                            "L'Entreprise " + kd.CodeEnt() + " " +
+                                std::string(KyNbCh::FRD(kd.NomEnt())) +
+                                " est maintenant l'Entreprise en Cours",
+                            true);
+          }
         }
+        devenue_courante = false;
         f.code.clear();
         etape = Etape::Code;
         break;
@@ -292,7 +303,9 @@ void KyEnt::EntEnt(EcranEnt& e) {
         } else if (ok) {
           etape = Etape::Nouveau;
         }
-        break;  // a wrong password is asked again
+        // A wrong password is asked again, saying so; the word goes with the field.
+        e.MesSR("MPEnt", "I", etape == Etape::Ancien ? kMotRefuse : "", false, false);
+        break;
       }
 
       case Etape::Nouveau: {
@@ -332,10 +345,14 @@ void KyEnt::EntEnt(EcranEnt& e) {
         }
         f.mp.clear();
         no_prec = sf.NoEnrEnt();
+        const std::string avant = CodeSansFin(kd.Cp());
         if (!Blocage(f.code, true)) {
           etape = Etape::Code;
           break;
         }
+        // The company saved is now the one this run works on: the screen says so, above the
+        // bottom line that names the record saved.
+        devenue_courante = avant != f.code;
         sf.ActualiseEnt();
         ent::CreatRepAppl();
         etape = Etape::Ecran;
@@ -343,6 +360,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
       }
 
       case Etape::MotSuppression: {
+        if (f.mp.empty()) e.MesSR("MPEnt", "B", kMotSuppression, false, false);
         e.SaisDon("MPEnt", f.mp, tr, "I", "B");
         KyNbCh::MinMaj(f.mp);
         const bool ok = MotDePasseAccepte(f.empreinte, f.mp);
@@ -354,6 +372,9 @@ void KyEnt::EntEnt(EcranEnt& e) {
         if (etape != Etape::MotSuppression) {
           f.mp.clear();
           e.ConsDon("MPEnt", f.mp);
+          e.MesSR("MPEnt", "B", "", false, false);
+        } else {
+          e.MesSR("MPEnt", "I", kMotRefuse, false, false);
         }
         break;  // a wrong password is asked again
       }

@@ -205,7 +205,8 @@ void Moteur::Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc
 void Moteur::OuvreDiffere(bool vider) {
   const Differe d = differes_[nf_];
   if (d.absent && !vider) {
-    Endommage("fichier d'index absent alors que son fichier de données a des enregistrements", 1);
+    Endommage("fichier d'index absent alors que son fichier de données a des enregistrements"_cp,
+              1);
   }
   differes_[nf_].actif = false;
   memo_nf_ = 0;

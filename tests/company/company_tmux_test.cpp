@@ -48,7 +48,15 @@ TEST_F(CompanyTmux, CompanyChosenFromTheListThenCopiedOverAnother) {
   ASSERT_TRUE(WaitFor("Attention l'Entreprise Cible va \u00eatre Ecras\u00e9e")) << last_;
   Type("02");
   Send("Enter");
-  ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+  // The overwriting is confirmed, then the copy says what it did.
+  ASSERT_TRUE(WaitFor("Confirmez l'Ecrasement de l'Entreprise 02 par l'Entreprise 01")) << last_;
+  Type("O");
+  ASSERT_TRUE(WaitFor("ont \u00e9t\u00e9 Copi\u00e9s sur")) << last_;
+  ASSERT_TRUE(SendUntilDone("Enter", [this] {
+    last_ = Capture();
+    return last_.find("Copi\u00e9s") == std::string::npos &&
+           last_.find("F2 Quitter") != std::string::npos;
+  })) << last_;
   ASSERT_TRUE(SendUntilDone("F2", [this] { return PaneDead(); })) << Capture();
 
   EXPECT_EQ(ky::testing::ReadFile(Data() / "02" / "02ECRIT.DAT"), "ecritures de 01");

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "company/ent_fixture.h"
 #include "company/ent_internal.h"
 #include "ledger/app/KyCG.h"
@@ -58,8 +60,9 @@ class CompanyCopy : public CompanyTest {
     Put("01/01PC.DAB", "index de 01");
     Put("01/01PARCG.DAT", "01 parametres   ");
     Put("01/01Notes.txt", "pas un fichier de donnees");
+    Put("01/01ModNop.Dat", "table de renumerotation de 01");  // the source's own: not copied
     Put("02/02ECRIT.DAT", "anciennes ecritures de 02");
-    Put("02/02pc.dab", "ancien index de 02");  // replaced though spelt otherwise
+    Put("02/02pc.dab", "ancien index de 02");  // replaced, its spelling kept
     Put("02/02AUTRE.DAT", "propre a 02");
     Put("02/NOTES.TXT", "note de 02");
     Put("02/Sauv/02Sauv.Zip", "sauvegarde de 02");
@@ -80,14 +83,15 @@ class CompanyCopy : public CompanyTest {
     fs::create_directories((data / rel).parent_path());
     testing::WriteFile(data / rel, bytes);
   }
-  // The target as the copy must leave it.
+  // The target as the copy must leave it: a file it had keeps its spelling, a new one takes the
+  // source's after the code.
   static Tree Copied() {
     return {{"02AUTRE.DAT", "propre a 02"},
             {"02ECRIT.DAT", "ecritures de 01"},
             {"02PARCG.DAT",
              std::string("CODE 02") + std::string(9, ' ') + "SUITE" + std::string(11, ' ')},
-            {"02PC.DAB", "index de 01"},
-            {"02PC.DAT", "plan de 01"},
+            {"02pc.dab", "index de 01"},
+            {"02Pc.Dat", "plan de 01"},
             {"NOTES.TXT", "note de 02"},
             {"Sauv", "<dir>"},
             {"Sauv/02Sauv.Zip", "sauvegarde de 02"}};
@@ -122,19 +126,28 @@ TEST_F(CompanyCopy, FilesTakeTheTargetsCodeAndItsOtherFilesStay) {
 
 TEST_F(CompanyCopy, ScreenKeepsTheUserInTheFieldUntilAValidTarget) {
   fs::create_directories(data / "03");
-  test::ScriptScreen screen{{"CodeEntDup", "01"},   // the current company itself
-                            {"CodeEntDup", "05"},   // no folder
-                            {"CodeEntDup", "0/"},   // no company code
-                            {"CodeEntDup", "03"},   // a folder but no company: said
-                            {"CodeEntDup", "02"}};  // copied, then the screen ends
+  test::ScriptScreen screen{{"CodeEntDup", "01"},  // the current company itself
+                            {"CodeEntDup", "05"},  // no folder
+                            {"CodeEntDup", "0/"},  // no company code
+                            {"CodeEntDup", "03"},  // a folder but no company: said
+                            {"CodeEntDup", "02"},  // the question answered NON: nothing
+                            {"LON", "N"},
+                            {"CodeEntDup", "02"},  // answered OUI: copied, the screen ends
+                            {"LON", "O"}};
   KyEnt().DupEnt(screen);
   EXPECT_TRUE(screen.used_up());
-  EXPECT_EQ(screen.edited.size(), 5u);
+  EXPECT_EQ(screen.edited.size(), 8u);
   EXPECT_EQ(screen.log[1], "Titre DUPLICATION DES FICHIERS SUR UNE AUTRE ENTREPRISE");
   EXPECT_EQ(screen.log[2], "Mates [[CodeEntDup,CODE ENTREPRISE CIBLE,A,2]]");
   EXPECT_EQ(screen.log[3], "MesSR CodeEntDup Attention l'Entreprise Cible va être Ecrasée"_cp);
-  ASSERT_EQ(messages->texts.size(), 1u);
+  EXPECT_TRUE(std::find(screen.log.begin(), screen.log.end(),
+                        "Centre 28 Confirmez l'Ecrasement de l'Entreprise 02 par l'Entreprise "
+                        "01") != screen.log.end());
+  ASSERT_EQ(messages->texts.size(), 2u);
   EXPECT_NE(messages->texts[0].find("@03@ n'existe pas"), std::string::npos);
+  EXPECT_EQ(messages->texts[1],
+            "Duplication des Fichiers|Les Fichiers de l'Entreprise @01@ ont "
+            "été Copiés sur l'Entreprise @02@."_cp);
   EXPECT_EQ(TreeOf(data / "02"), Copied());
   SourceUnchanged();
 }
@@ -288,6 +301,14 @@ TEST_F(CompanyCopy, LedgerCompanyCopiedWithItsParameterRecord) {
 
   ASSERT_TRUE(KyEnt().CopieEnt("02"));
   EXPECT_TRUE(messages->texts.empty()) << messages->texts.front();
+  // Every data file is named as the program names it: the target's own spelling for a file it
+  // had, else the source's after the code ("01Pc.Dat" gives "02Pc.Dat"), never the source's
+  // renumbering table.
+  std::set<std::string> names;
+  for (const auto& [rel, bytes] : before) names.insert(rel);
+  for (const auto& [rel, bytes] : TreeOf(data / "01")) {
+    if (rel != "01ModNop.Dat") names.insert("02" + rel.substr(2));
+  }
   for (const auto& [rel, bytes] : TreeOf(data / "02")) {
     const std::string upper = [](std::string s) {
       for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -295,7 +316,7 @@ TEST_F(CompanyCopy, LedgerCompanyCopiedWithItsParameterRecord) {
     }(rel);
     if (upper.ends_with(".DAT") || upper.ends_with(".DAB")) {
       EXPECT_TRUE(rel.starts_with("02")) << rel;
-      EXPECT_EQ(rel, upper) << rel;
+      EXPECT_EQ(names.count(rel), 1u) << rel;
     }
   }
   const auto parametres = [&](const std::string& code) {
@@ -345,6 +366,7 @@ TEST_F(CompanyCopy, APasswordProtectedTargetAsksItsPassword) {
     const Tree avant = TreeOf(data / "02");
     std::vector<Edit> script{{"CodeEntDup", "02"}};
     script.insert(script.end(), c.passwords.begin(), c.passwords.end());
+    if (c.copied) script.push_back({"LON", "O"});  // the overwriting confirmed
     if (!c.copied && !c.passwords.empty()) script.push_back({"CodeEntDup", "", CR});
     ScriptScreen s(script);
     KyEnt().DupEnt(s);

@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 
@@ -41,6 +42,7 @@ class Noted : public EcranEnt {
   }
   std::int16_t NbLigne() override { return e_->NbLigne(); }
   void Sai(const std::string& i, std::string& v, std::int16_t& tr, const std::string& c) override {
+    Snap();
     e_->Sai(i, v, tr, c);
     Note(i, v, tr);
   }
@@ -51,6 +53,7 @@ class Noted : public EcranEnt {
   }
   void SaisDon(const std::string& i, std::string& v, std::int16_t& tr, const std::string& ims,
                const std::string& c) override {
+    Snap();
     e_->SaisDon(i, v, tr, ims, c);
     Note(i, v, tr);
   }
@@ -61,8 +64,16 @@ class Noted : public EcranEnt {
   void ConsDon(const std::string& i, const std::string& v) override { e_->ConsDon(i, v); }
   std::string ConsEnt() override { return e_->ConsEnt(); }
   std::string notes;
+  // The screen's rows as each edit of Sai and SaisDon starts, when `screen` is set.
+  MemoryScreen* screen = nullptr;
+  std::vector<std::string> before;
 
  private:
+  void Snap() {
+    if (screen == nullptr) return;
+    Display::Get().Refresh();
+    before.push_back(screen->Dump());
+  }
   void Note(const std::string& i, const std::string& v, std::int16_t tr) {
     notes += i + "=" + v + "/" + std::to_string(tr) + " ";
   }
@@ -122,10 +133,16 @@ TEST_F(CompanyOnTheEngine, FirstCompanyCreatedThenTaken) {
   scripted->Type("abcd");
   scripted->Key(13);
   Noted screen;
+  screen.screen = scripted;
   KyEnt().ChoixEnT(screen);
   EXPECT_FALSE(scripted->ran_out) << screen.notes;
   EXPECT_FALSE(kd.AbandonSaisie());
   EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
+  // Saved, the new company became the one the run works on, and the entry screen said so.
+  EXPECT_TRUE(std::any_of(screen.before.begin(), screen.before.end(), [](const std::string& s) {
+    return s.find("L'Entreprise 01 Alpha est maintenant l'Entreprise en Cours") !=
+           std::string::npos;
+  })) << screen.notes;
   EXPECT_EQ(kd.Cp(), "01");
   EXPECT_EQ(kd.NomEnt(), "Alpha");
   EXPECT_EQ(kd.DateFinExer(), "31/12/2025");
@@ -133,6 +150,59 @@ TEST_F(CompanyOnTheEngine, FirstCompanyCreatedThenTaken) {
   EXPECT_TRUE(fs::exists(fs::path(kd.DirFich()) / "@01.txt"));
   EXPECT_TRUE(VerifMotDePasse(kd.MPEntreprise(), "ABCD"));
   EXPECT_TRUE(OnScreen("CODE OU NOM DE L'ENTREPRISE"));
+}
+
+// What the user typed wrong is said under the field while it is asked again: a text that names
+// no company, a wrong password on the choice, and on the deletion of a protected company.
+TEST_F(CompanyOnTheEngine, RefusalsSayWhyWhileTheFieldIsAskedAgain) {
+  SystemFileService sf;
+  sf.EcrireEnt("01", "Alpha", "N", "01/01/2025", "31/12/2025", "31/12/2024", "SECR", "F", "1");
+  sf.EcrireEnt("02", "Beta", "N", "01/01/2025", "31/12/2025", "31/12/2024", "BETA", "F", "1");
+  const std::string inconnue = "Aucune Entreprise de ce Code ou de ce Nom";
+  const std::string refuse = "Mot de Passe Incorrect";
+  const std::string pour_supprimer = "Mot de Passe de l'Entreprise à Supprimer";  // as shown
+  // The choice: an unknown code, then a name prefix, then the code; a wrong password, then the
+  // right one.
+  for (const char* t : {"99", "Alph", "01"}) {
+    scripted->Type(t);
+    scripted->Key(13);
+  }
+  scripted->Type("xxxx");
+  scripted->Key(13);
+  scripted->Type("secr");
+  scripted->Key(13);
+  Noted choice;
+  choice.screen = scripted;
+  KyEnt().ChoixEnT(choice);
+  ASSERT_EQ(kd.Cp(), "01") << choice.notes;
+  ASSERT_EQ(choice.before.size(), 5u) << choice.notes;
+  EXPECT_EQ(choice.before[0].find(inconnue), std::string::npos);
+  EXPECT_NE(choice.before[1].find(inconnue), std::string::npos) << choice.before[1];
+  EXPECT_NE(choice.before[2].find(inconnue), std::string::npos) << choice.before[2];
+  EXPECT_EQ(choice.before[3].find(refuse), std::string::npos);
+  EXPECT_NE(choice.before[4].find(refuse), std::string::npos) << choice.before[4];
+
+  // The deletion of Beta: confirmed, the field says which password it wants, then that a wrong
+  // one is refused; the right one deletes.
+  scripted->Type("02");
+  scripted->Key(kd.F6());
+  scripted->Type("O");  // a yes/no answer ends on its letter
+  scripted->Type("yyyy");
+  scripted->Key(13);
+  scripted->Type("beta");
+  scripted->Key(13);
+  scripted->Key(13);  // the files stay
+  scripted->Key(38);  // the entry screen is left
+  Noted entry;
+  entry.screen = scripted;
+  KyEnt().EntEnt(entry);
+  EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
+  EXPECT_FALSE(sf.ExisteEnt("02")) << entry.notes;
+  ASSERT_EQ(entry.before.size(), 4u) << entry.notes;  // code, password twice, code
+  EXPECT_NE(entry.before[1].find(pour_supprimer), std::string::npos) << entry.before[1];
+  EXPECT_EQ(entry.before[1].find(refuse), std::string::npos);
+  EXPECT_NE(entry.before[2].find(refuse), std::string::npos) << entry.before[2];
+  EXPECT_EQ(entry.before[3].find(refuse), std::string::npos) << entry.before[3];
 }
 
 }  // namespace

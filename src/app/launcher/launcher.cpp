@@ -86,6 +86,7 @@ volatile std::sig_atomic_t g_hung_up = 0;
 // The terminal hung up: the close request nobody can answer, and no window may wait any more.
 void OnHangUp(int) {
   g_hung_up = 1;
+  NoteEndingSignal(SIGHUP);
   KyApplication::RequestUnattendedClose();
 }
 
@@ -162,6 +163,8 @@ int Run(const Lanceur& l, int argc, char** argv) {
   // A second instance on the same program directory is told so by the shell, then ends.
   static InstanceLock lock;
   const bool previous = !lock.TryAcquire(kd.DirProg() + "Fich/" + l.programme + ".lck");
+  // However the run ends, its lock and the lock's file go with it.
+  AddExitHook([] { lock.Release(); });
 
   InstallTerminal();
   // SIGINT, SIGTERM and SIGHUP are close requests of the main window (the last two with nobody
@@ -192,7 +195,7 @@ int Run(const Lanceur& l, int argc, char** argv) {
   l.demarre(std::make_shared<LauncherApp>(previous, kd.DirProg() + "bin", l.titre, l.programme),
             std::make_shared<LauncherForm>(lock));
   lock.Release();
-  return 0;
+  return EndStatus(0);  // a run ended by a signal says so
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ Pas EcranImmo::Controle() {
   KySaisie ks;
   if (!ModeValide(f_.MODAMO)) return Pas::Mode;
   if (f_.MODAMO != "E" && !TauxValide(f_.TAUX)) {
-    ks.MesAD("TAUX", "I", "Taux à Donner");
+    ks.MesAD("TAUX", "I", "Taux à Donner"_cp);
     return Pas::Taux;
   }
   if (KyNbCh::Zero(Val(f_.VALACQ), 2)) return Pas::Valeur;

@@ -176,7 +176,7 @@ EtatTampon EditionImmo::EcrAmort() {
     if (TampCGOuvert()) CloTampCG();
     SupTampCG(nom);
     immo::Message("Probleme", "Intégration sous Compta K-Y Windows"_cp,
-                  "Le Fichier @"_cp + chemin + "@ n'a pu être écrit : " + e.Description());
+                  "Le Fichier @"_cp + chemin + "@ n'a pu être écrit : "_cp + e.Description());
     return EtatTampon::Echec;
   }
   KySaisie().EffaceEcran(false);

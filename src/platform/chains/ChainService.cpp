@@ -70,7 +70,7 @@ std::int32_t Visit(RecordFileService& rf, Chain& ch, std::int16_t lineChannel, s
   if (l == 0) return 0;
   const std::int32_t count = rf.NbEnr(lineChannel);
   if (l > count) {
-    Damaged("ligne " + std::to_string(l) + " au-delà de la fin de " + ch.line + " (" +
+    Damaged("ligne " + std::to_string(l) + " au-delà de la fin de "_cp + ch.line + " (" +
                 std::to_string(count) + ")",
             who);
   }
@@ -83,7 +83,7 @@ std::int32_t Visit(RecordFileService& rf, Chain& ch, std::int16_t lineChannel, s
 void CheckPosition(std::int32_t pos, std::int32_t length, const std::string& name) {
   if (pos < 1 || pos + 2 > length) {
     throw KyError(kErrBadArgument,
-                  "Position de chaînage invalide (" + std::to_string(pos) + ") dans " + name,
+                  "Position de chaînage invalide ("_cp + std::to_string(pos) + ") dans " + name,
                   "Chainage");
   }
 }
@@ -179,7 +179,7 @@ std::int32_t ChainService::AjoutChaine(std::int16_t CanalLigne, std::string& Pre
   const std::int32_t first = LinkAt(header, ch.first);
   const std::int32_t last = LinkAt(header, ch.last);
   if ((first == 0) != (last == 0)) {
-    Damaged("entête " + std::to_string(e) + " de " + ch.header, "AjoutChaine");
+    Damaged("entête "_cp + std::to_string(e) + " de " + ch.header, "AjoutChaine");
   }
 
   // 1. The new line, after the last record of the line file.
@@ -223,7 +223,7 @@ void ChainService::SupChaine(std::int16_t CanalLigne, std::string& PremEnt, std:
   std::int32_t l = UnpackLink(PremEnt);
   while (l != 0) {
     if (l > count) {
-      Damaged("ligne " + std::to_string(l) + " au-delà de la fin de " + ch.line, "SupChaine");
+      Damaged("ligne " + std::to_string(l) + " au-delà de la fin de "_cp + ch.line, "SupChaine");
     }
     if (++steps > count) Damaged("boucle dans les lignes de " + ch.line, "SupChaine");
     std::string line;

@@ -235,7 +235,7 @@ void DateService::DateStockNo(const std::string& Stock, std::string& Texte,
   }
   std::string t = dates::Format(n);
   if (t.empty() || n < dates::kFirstValidDay) {
-    throw KyError(kErrBadDate, "Date stockée invalide (" + std::to_string(n) + ")"_cp,
+    throw KyError(kErrBadDate, "Date stockée invalide ("_cp + std::to_string(n) + ")"_cp,
                   "DateStockNo");
   }
   Texte = std::move(t);

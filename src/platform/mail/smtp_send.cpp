@@ -288,7 +288,7 @@ Resultat Session::Envoie(const Compte& compte, const Message& m) {
   }
   if (code >= 400 && code < 500) {
     return Echec(Issue::kTemporaire, code,
-                 "Courrier non envoyé"_cp + a + ", serveur momentanément indisponible (" +
+                 "Courrier non envoyé"_cp + a + ", serveur momentanément indisponible ("_cp +
                      std::to_string(code) + " : " + detail + ")");
   }
   switch (rc) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,8 +62,11 @@ void WriteAll(const char* text) {
 }
 
 // Ctrl+C is a key in raw mode, so a SIGINT comes from outside; SIGTERM and SIGHUP mean that
-// nobody is left at the terminal to answer.
-void OnCloseSignal(int sig) { Display::RequestClose(sig != SIGINT); }
+// nobody is left at the terminal to answer: those end the run, which then exits as ended by them.
+void OnCloseSignal(int sig) {
+  if (sig != SIGINT) NoteEndingSignal(sig);
+  Display::RequestClose(sig != SIGINT);
+}
 
 void OnFatalSignal(int sig) {
   RestoreTerminal();
@@ -314,23 +318,38 @@ void InstallTerminal() {
 
 InstanceLock::~InstanceLock() { Release(); }
 
+// The lock file lives only while its lock is held: its holder removes it before it lets go. A
+// process that locked a file just removed (or replaced) by the holder before it tries again on
+// the file now at the path, so that two processes never hold locks on two different files.
 bool InstanceLock::TryAcquire(const std::string& path) {
   Release();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      return false;
+    }
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      fd_ = fd;
+      path_ = path;
+      return true;
+    }
+    ::close(fd);  // removed by the holder meanwhile: the file now at the path decides
   }
-  fd_ = fd;
-  return true;
+  return false;
 }
 
 void InstanceLock::Release() {
   if (fd_ < 0) return;
+  ::unlink(path_.c_str());
   ::flock(fd_, LOCK_UN);
   ::close(fd_);
   fd_ = -1;
+  path_.clear();
 }
 
 }  // namespace ky

@@ -62,7 +62,8 @@ void InstallExitAndSignals();
 void InstallTerminal();
 
 // An advisory lock on a file, held until the process ends or Release: the guard against a
-// second instance of a program on the same program directory.
+// second instance of a program on the same program directory. Release removes the file, so that
+// a run leaves no lock file behind.
 class InstanceLock {
  public:
   InstanceLock() = default;
@@ -77,6 +78,7 @@ class InstanceLock {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 }  // namespace ky

@@ -80,7 +80,7 @@ std::vector<std::string> CheckedNames(zip_t* za, const std::string& path) {
     const std::string name = raw;
     const std::string problem = zip::NameProblem(name);
     if (!problem.empty()) {
-      zip::Fail("L'archive "_cp + path + " contient un nom refusé (" + problem + ") : " + name);
+      zip::Fail("L'archive "_cp + path + " contient un nom refusé ("_cp + problem + ") : " + name);
     }
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
@@ -101,7 +101,7 @@ std::vector<std::string> CheckedNames(zip_t* za, const std::string& path) {
       zip::Fail(Damaged(path, Utf8ToCp1252(zip_strerror(za))));
     }
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-      zip::Fail("L'archive "_cp + path + " contient un fichier chiffré : " + name);
+      zip::Fail("L'archive "_cp + path + " contient un fichier chiffré : "_cp + name);
     }
     if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE)) {
       zip::Fail(Damaged(path, name + " : longueur inconnue"));
@@ -496,7 +496,8 @@ void CheckRoom(zip_t* za, const std::vector<std::size_t>& taken, const std::stri
   if (needed > free) {
     zip::Fail("L'archive "_cp + archive + " demande " + std::to_string(total) +
               " octets une fois extraite, et il n'y a que " + std::to_string(free) +
-              " octets libres dans " + target + " : reconstruction refusée avant toute "
+              " octets libres dans " + target +
+              " : reconstruction refusée avant toute "
               "extraction"_cp);
   }
 }
@@ -509,7 +510,7 @@ int Restore(const std::string& Rep, const std::string& ArchivePath,
   const std::string archive = zip::Resolve(ArchivePath);
   const std::string target = zip::Resolve(Rep);
   if (!zip::IsDirectory(target)) {
-    zip::Fail("Le Répertoire "_cp + Rep + " où reconstruire la sauvegarde n'existe pas");
+    zip::Fail("Le Répertoire "_cp + Rep + " où reconstruire la sauvegarde n'existe pas"_cp);
   }
   Resume(target);  // a restore cut off here before is undone first
   Archive za = OpenChecked(archive);

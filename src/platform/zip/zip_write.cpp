@@ -68,7 +68,7 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
   for (const std::string& f : files) {
     const std::string problem = zip::NameProblem(f);
     if (!problem.empty()) {
-      zip::Fail("Le fichier "_cp + JoinPath(folder, f) + " porte un nom refusé (" + problem +
+      zip::Fail("Le fichier "_cp + JoinPath(folder, f) + " porte un nom refusé ("_cp + problem +
                 ") : renommez-le ou retirez-le avant de sauvegarder");
     }
   }
@@ -94,7 +94,7 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
         if (src) zip_source_free(src);
         zip_discard(za);
         std::remove(tmp.c_str());
-        zip::Fail("Impossible d'ajouter le fichier "_cp + path + " à l'archive " + target);
+        zip::Fail("Impossible d'ajouter le fichier "_cp + path + " à l'archive "_cp + target);
       }
     }
     // libzip reads the files and writes the archive here.

@@ -94,11 +94,12 @@ void Paint(Dialog& d) {
     text->fore_color = box->enabled ? kBlack : kDisabledGrey;
     text->font.bold = box == d.focus;
   }
+  // The printer's name on its white field, which ends inside the dialog.
   std::string shown = d.shown >= 0 ? d.printers[d.shown] : std::string();
   const int room = kColumns - 17;
   if (static_cast<int>(shown.size()) > room) shown.resize(room);
   shown.resize(room, ' ');
-  d.liste->caption = "<" + shown + ">";
+  d.liste->caption = shown;
   d.liste->fore_color = d.liste->enabled ? kBlack : kDisabledGrey;
   d.liste->font.bold = d.liste.get() == d.focus;
   d.liste->SetProperty("Text", d.shown >= 0 ? d.printers[d.shown] : std::string());
@@ -369,7 +370,7 @@ Dialog& Build() {
   SetTicked(*d.ecran, true);
   Label(f, "LabelImprimante", "Imprimante :", 4, 3);
   d.liste =
-      PlaceChild(f, ControlKind::kLabel, "ListeImprimantes", X(17), Y(3), X(kColumns - 15), Y(1));
+      PlaceChild(f, ControlKind::kLabel, "ListeImprimantes", X(17), Y(3), X(kColumns - 17), Y(1));
   d.liste->back_color = KyDec::Rgb(255, 255, 255);
   d.rac_fond = Label(f, "RacFondEntête"_cp, "G", 1, 5);
   d.fond = CheckBox(f, "FondEntête"_cp, "Fond des Entêtes &Grisé"_cp, 4, 5);

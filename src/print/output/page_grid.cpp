@@ -53,14 +53,26 @@ void PageGridSurface::Line(double x1, double y1, double x2, double y2, Rgb colou
   if (std::fabs(y2 - y1) < line_height_ / 2) {  // horizontal
     const int row = RowOf(std::min(y1, y2));
     if (row < 0 || row >= page_.Rows()) return;
-    int c0 = std::max(0, ColumnOf(std::min(x1, x2)));
-    int c1 = std::max(c0, ColumnOf(std::max(x1, x2)) - 1);
+    // The rule reaches the cells of both its ends: a rule ending where a column rule stands
+    // joins it from the left, the next one leaves it to the right, and the cell shows a cross.
+    const int c0 = std::max(0, ColumnOf(std::min(x1, x2)));
+    const int c1 = std::max(c0, ColumnOf(std::max(x1, x2)));
     Widen(c1 + 1);
-    std::uint8_t dbl = thick ? kLineDouble : 0;
+    // A row that holds rules at two heights (a totals line under its frame's rule) is double
+    // all along, whatever the order its pieces are drawn in.
     auto seen = rule_heights_.find(row);
-    if (seen != rule_heights_.end() && seen->second != y1) dbl = kLineDouble;
+    if (seen != rule_heights_.end() && seen->second != y1 && double_rows_.insert(row).second) {
+      for (int c = 0; c < page_.Columns(); ++c) {
+        const Cell& cell = page_.At(c, row);
+        if ((cell.lines & 0x0F) != 0) page_.AddLines(c, row, kLineDouble, cell.fore);
+      }
+    }
     rule_heights_[row] = y1;
+    const std::uint8_t dbl = thick || double_rows_.count(row) ? kLineDouble : 0;
     for (int c = c0; c <= c1; ++c) {
+      // The cell of the right end joins a column rule; text standing there stays.
+      const Cell& cell = page_.At(c, row);
+      if (c == c1 && c1 > c0 && cell.ch != ' ' && cell.lines == 0) break;
       std::uint8_t bits = dbl;
       if (c > c0 || c0 == c1) bits |= kLineLeft;
       if (c < c1 || c0 == c1) bits |= kLineRight;
@@ -99,6 +111,7 @@ void PageGridSurface::DrawPicture(const CellBuffer& picture, double x, double y)
 void PageGridSurface::NewPage() {
   page_.Clear();
   rule_heights_.clear();
+  double_rows_.clear();
 }
 
 }  // namespace ky::edition

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "platform/print/surface.h"
 #include "platform/screen/cell_buffer.h"
@@ -44,6 +45,7 @@ class PageGridSurface : public print::DrawingSurface {
   // Height in twips of the last horizontal rule drawn on each row: a second one at another
   // height of the same row makes the rule double.
   std::map<int, double> rule_heights_;
+  std::set<int> double_rows_;
 };
 
 }  // namespace ky::edition

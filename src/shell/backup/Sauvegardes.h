@@ -56,9 +56,10 @@ bool SauvFichiersCommuns();
 // ("Sauvegardes|*.Zip"; several masks separated by ";"), or Nom when Nom holds a wildcard, compared
 // without case. A folder line opens that folder; a file line gives its full path when the file
 // exists (the path as it is on disk); leaving the list gives "". Nom, when it names a file of the
-// folder, is the line proposed.
+// folder, is the line proposed. With a root folder the list never leaves it: the root has no
+// parent line, and links to folders are not shown.
 std::string ExplorateurFichier(const std::string& Filtre, const std::string& Rep,
-                               const std::string& Nom);
+                               const std::string& Nom, const std::string& Racine = {});
 
 struct LigneExplorateur {
   std::string nom;  // "..", a sub-folder or a file name, in the system's text
@@ -68,7 +69,8 @@ struct LigneExplorateur {
   std::string disque;       // the name as it is written on disk
 };
 // The lines the picker shows for a folder and a mask, in that order.
-std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const std::string& masque);
+std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const std::string& masque,
+                                                const std::string& racine = {});
 
 // ---- Replacing the screens (tests, other front ends)
 // -----------------------------------------------

@@ -153,7 +153,10 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
       if (Failed(archive, e, had_previous) != "Ok") return;
       continue;
     }
+    // Said on the bottom line and in a box, which the menu drawn again does not wipe out.
     backup::BottomLine("B", "Sauvegarde Interne Effectuée : "_cp + archive);
+    backup::Message("Information", "Sauvegarde Interne",
+                    "Sauvegarde Interne Effectuée : @"_cp + archive + "@");
     return;
   }
 }

@@ -61,7 +61,9 @@ bool RestoreCompany(const std::string& archive, const std::string& title) {
 
 std::string GestSauvInt() {
   KyDec kd;
-  return ExplorateurFichier("Sauvegardes|*.Zip", kd.DirEnt() + "Sauv/", "*.zip");
+  // The list stays inside the company's backup folder.
+  return ExplorateurFichier("Sauvegardes|*.Zip", kd.DirEnt() + "Sauv/", "*.zip",
+                            kd.DirEnt() + "Sauv/");
 }
 
 void GestionSauvInt() {
@@ -102,7 +104,14 @@ void RecSauv(bool MV) {
             "Sauvegarde. @Contactez nous en cas de doute@. Si vous Renoncez, comme nous vous le "
             "conseillons si vous mesurez mal les conséquences, cliquez sur @ Annuler@"_cp);
     if (answer != "Ok") return;
-    if (RestoreCompany(backup::Slashes(path), t + kind)) RecFichCom();
+    if (RestoreCompany(backup::Slashes(path), t + kind)) {
+      // The bottom line names the backup now in place, as a backup names its archive.
+      backup::BottomLine("B", "Sauvegarde " + kind + " Reconstruite : " + name);
+      backup::Message("Information", t + kind,
+                      "Les Fichiers de l'Entreprise @" + kd.Cp() +
+                          "@ sont ceux de la Sauvegarde @" + name + "@.");
+      RecFichCom();
+    }
   } else {
     backup::Message("Information", kind,
                     "Il n'existe pas de Sauvegarde " + kind + " : @" + path + " @");

@@ -84,11 +84,22 @@ std::shared_ptr<KyChoix> Lists() {
   return std::make_shared<KyChoix>();
 }
 
+// Whether `dir` (resolved) lies inside the root folder `racine` (resolved), the root included.
+bool Dedans(const std::string& dir, const std::string& racine) {
+  if (racine.empty()) return true;
+  std::error_code ec;
+  const std::string d = WithSlash(fs::weakly_canonical(dir, ec).string());
+  const std::string r = WithSlash(fs::weakly_canonical(racine, ec).string());
+  return d.compare(0, r.size(), r) == 0;
+}
+
 }  // namespace
 
-std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const std::string& masque) {
+std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const std::string& masque,
+                                                const std::string& racine) {
   std::vector<LigneExplorateur> folders, files;
   const std::string dir = ResolvedFolder(rep);
+  const std::string root = racine.empty() ? std::string() : ResolvedFolder(racine);
   const std::vector<std::string> masks = Masks(masque, "");
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
@@ -98,6 +109,8 @@ std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const st
     if (::stat(e.path().c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       if (name.front() == '.') continue;  // work folders of a restore and hidden folders
+      // Inside a root, a link could lead out of it.
+      if (!root.empty() && (e.is_symlink(ec) || !Dedans(e.path().string(), root))) continue;
       folders.push_back({name, true, DateText(st.st_mtime), 0, disk});
     } else if (S_ISREG(st.st_mode)) {
       const bool match = std::any_of(masks.begin(), masks.end(),
@@ -112,22 +125,25 @@ std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const st
   std::sort(folders.begin(), folders.end(), by_name);
   std::sort(files.begin(), files.end(), by_name);
   std::vector<LigneExplorateur> out;
-  if (dir != "/") out.push_back({"..", true, {}, 0, ".."});
+  const bool a_la_racine = !root.empty() && (!Dedans(dir, root) || Dedans(root, dir));
+  if (dir != "/" && !a_la_racine) out.push_back({"..", true, {}, 0, ".."});
   out.insert(out.end(), folders.begin(), folders.end());
   out.insert(out.end(), files.begin(), files.end());
   return out;
 }
 
 std::string ExplorateurFichier(const std::string& Filtre, const std::string& Rep,
-                               const std::string& Nom) {
+                               const std::string& Nom, const std::string& Racine) {
   if (backup::TheHooks().picker) return backup::TheHooks().picker(Filtre, Rep, Nom);
   BracketListService listes;
   std::string dir = ResolvedFolder(Rep.empty() ? KyDec().DirFich() : Rep);
+  const std::string root = Racine.empty() ? std::string() : ResolvedFolder(Racine);
+  if (!Dedans(dir, root)) dir = root;
   std::string mask;
   for (const std::string& m : Masks(Filtre, Nom)) mask += (mask.empty() ? "" : ";") + m;
   const std::string entete = "[[G,40,Nom],[G,10,Modifié le],[D,12,Taille]]"_cp;
   for (int guard = 0; guard < 1000; ++guard) {
-    const std::vector<LigneExplorateur> lines = LignesExplorateur(dir, mask);
+    const std::vector<LigneExplorateur> lines = LignesExplorateur(dir, mask, root);
     std::string data = "[";
     std::int32_t proposed = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -152,8 +168,10 @@ std::string ExplorateurFichier(const std::string& Filtre, const std::string& Rep
       const std::string path = dir + chosen.disque;
       return fs::is_regular_file(path) ? path : std::string();
     }
-    dir = chosen.nom == ".." ? WithSlash(fs::path(dir).parent_path().parent_path().string())
-                             : dir + chosen.disque + "/";
+    const std::string next = chosen.nom == ".."
+                                 ? WithSlash(fs::path(dir).parent_path().parent_path().string())
+                                 : dir + chosen.disque + "/";
+    if (Dedans(next, root)) dir = next;
   }
   return {};
 }

@@ -23,10 +23,10 @@ void PlaceAfterGrowth(KySaisie& ks, const ObjectRef& P) {
     return;
   }
   const double hb = entry::ToolbarVisible() ? entry::ToolbarHeight() : 0.0;
-  const double left = std::min(entry::SurfaceLeft(P),
-                               entry::WindowScaleWidth() - entry::OuterWidth(P));
-  const double top = std::min(entry::SurfaceTop(P),
-                              entry::WindowScaleHeight() - entry::OuterHeight(P));
+  const double left =
+      std::min(entry::SurfaceLeft(P), entry::WindowScaleWidth() - entry::OuterWidth(P));
+  const double top =
+      std::min(entry::SurfaceTop(P), entry::WindowScaleHeight() - entry::OuterHeight(P));
   entry::SetLeft(P, std::max(left, 0.0));
   entry::SetTop(P, std::max(top, hb));
 }
@@ -134,12 +134,28 @@ void KySaisie::EffaceEcran(bool ReductionFeuille) {
   AffPosT(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x));
 }
 
+// The caption names the company this workstation works on. The company values held may be those
+// of another company just read (the company screens read others, or hold "Entreprise à Créer"):
+// the name of the current company is the one held while its own values were, and without a
+// current company the caption says so.
 void KySaisie::Titre(std::string T) {
   KyDec kd;
-  std::string name = kd.NomEnt();
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  entry::SetCaption(T + " au " + kd.Dat() + " - " + entry::TexteTitre() + " -  Code Ent " +
-                    kd.Cp() + " : " + name);
+  static std::string code_courant, nom_courant;
+  auto sans_fin = [](std::string v) {
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    return v;
+  };
+  const std::string cp = sans_fin(kd.Cp());
+  if (!cp.empty() && sans_fin(kd.CodeEnt()) == cp) {
+    code_courant = cp;
+    nom_courant = sans_fin(kd.NomEnt());
+  }
+  std::string entreprise = "Aucune Entreprise en Cours";
+  if (!cp.empty()) {
+    entreprise = "Code Ent " + cp;
+    if (code_courant == cp) entreprise += " : " + nom_courant;
+  }
+  entry::SetCaption(T + " au " + kd.Dat() + " - " + entry::TexteTitre() + " -  " + entreprise);
 }
 
 }  // namespace ky

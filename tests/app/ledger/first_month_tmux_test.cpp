@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -784,13 +784,22 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     }
     return files;
   }
+  // Enter on a message box showing `text`, until the box is gone and the menu waits.
+  void CloseBox(const std::string& text) {
+    ASSERT_TRUE(SendUntilDone("Enter", [&] {
+      last_ = Capture();
+      return last_.find(text) == std::string::npos && last_.find("F2 Quitter") != std::string::npos;
+    })) << last_;
+  }
   void BackupEntryRestore() {
     ASSERT_TRUE(SendUntil("F9", "Nom de la Sauvegarde Interne")) << last_;
     ASSERT_TRUE(WaitFor("2026_01.31")) << last_;  // the name proposed: the working date
     Send("Enter");
     // The archive takes its name once complete.
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(Company() / "Sauv" / "012026_01.31.Zip"); }));
-    ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+    // The backup says where it went; Enter closes its box.
+    ASSERT_TRUE(WaitFor("Sauvegarde Interne Effectu\u00e9e")) << last_;
+    ASSERT_NO_FATAL_FAILURE(CloseBox("Effectu\u00e9e"));
     const std::map<std::string, std::string> saved = CompanyFiles();
 
     // One more sale, on the disk at once.
@@ -806,17 +815,22 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     // The backup restored: chosen in the list of the backups, the warning accepted.
     ASSERT_TRUE(SendUntil("R S I Enter", "Sauvegardes (*.zip)")) << last_;
     ASSERT_TRUE(WaitFor("/01/Sauv/")) << last_;
-    // Set up, the list waits on its first line (the parent folder); the backup is the second.
+    // Set up, the list waits on its first line, the backup: the company's backup folder has no
+    // parent line, since the list never leaves it.
     ASSERT_TRUE(WaitFor("(Suivant F11) 1")) << last_;
-    EXPECT_NE(last_.find("2  012026_01.31.Zip"), std::string::npos) << last_;
-    Type("2");
+    EXPECT_NE(last_.find("1  012026_01.31.Zip"), std::string::npos) << last_;
+    EXPECT_EQ(last_.find("dossier parent"), std::string::npos) << last_;
+    Type("1");
     ASSERT_TRUE(Key("Enter", "Ecras\u00e9s")) << last_;
     EXPECT_NE(last_.find("012026_01.31.Zip"), std::string::npos) << last_;
     // The warning proposes "Annuler": Up takes "Ok", Enter presses it (the ledger has no
     // common files to offer back after).
     Send("Up");
     Send("Enter");
-    ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+    // The end of the restore names the backup put back; Enter closes its box.
+    ASSERT_TRUE(WaitFor("sont ceux de la")) << last_;
+    EXPECT_NE(last_.find("012026_01.31.Zip"), std::string::npos) << last_;
+    ASSERT_NO_FATAL_FAILURE(CloseBox("sont ceux de la"));
     const std::map<std::string, std::string> restored = CompanyFiles();
     for (const auto& [name, bytes] : saved) {
       EXPECT_TRUE(restored.count(name) == 1 && restored.at(name) == bytes) << name;
@@ -842,7 +856,13 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     if (!menu) {
       ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
     }
-    ASSERT_TRUE(SendUntil("V C M Enter", "F2 Quitter")) << last_;
+    // The monthly check says that it found nothing and what it looked at; Enter closes its box.
+    ASSERT_TRUE(SendUntil("V C M Enter", "aucune anomalie")) << last_;
+    ASSERT_TRUE(SendUntilDone("Enter", [&] {
+      last_ = Capture();
+      return last_.find("aucune anomalie") == std::string::npos &&
+             last_.find("F2 Quitter") != std::string::npos;
+    })) << last_;
     ASSERT_TRUE(SendUntilEnded("F2")) << last_;
     EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
     ExpectKeptTotals();

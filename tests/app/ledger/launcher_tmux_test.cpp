@@ -142,7 +142,8 @@ TEST_F(LauncherTest, WithACompanyTheMenuComesAndF2LeavesReleasingTheCompany) {
   EXPECT_TRUE(fs::exists(data / "@01.txt"));  // the company is taken
   EXPECT_EQ(SendUntilEnded("F2"), "dead 0") << last_;
   EXPECT_EQ(last_.find("F2 Quitter"), std::string::npos) << last_;
-  EXPECT_FALSE(fs::exists(data / "@01.txt"));  // and released
+  EXPECT_FALSE(fs::exists(data / "@01.txt"));                             // and released
+  EXPECT_FALSE(fs::exists(root_ / "prog" / "Fich" / "quorvane-cg.lck"));  // no lock left
 }
 
 TEST_F(LauncherTest, CloseRequestAnsweredAnnulerInTheMenuGoesOnInTheMenu) {
@@ -168,9 +169,23 @@ TEST_F(LauncherTest, ASignalDuringAnUpdateEndsTheRunAtOnceKeepingTheRebuildMark)
   ASSERT_TRUE(fs::exists(root_ / "data" / "01Recons.txt"));
   Terminate();
   ASSERT_TRUE(WaitForEnd()) << last_;
-  EXPECT_EQ(ended_, "dead 0");
+  EXPECT_EQ(ended_, "dead 143");  // 128 + SIGTERM: the run did not end by itself
   EXPECT_TRUE(fs::exists(root_ / "data" / "01Recons.txt"));  // the next start offers the rebuild
   EXPECT_FALSE(fs::exists(root_ / "data" / "@01.txt"));      // the company is released
+  EXPECT_FALSE(fs::exists(root_ / "prog" / "Fich" / "quorvane-cg.lck"));
+}
+
+// A signal in the menu (nothing being updated): the run ends as ended by that signal, its
+// company released and its instance lock removed.
+TEST_F(LauncherTest, ASignalInTheMenuExitsNonZeroAndRemovesTheLock) {
+  const fs::path lock = root_ / "prog" / "Fich" / "quorvane-cg.lck";
+  ASSERT_NO_FATAL_FAILURE(StartOnCompany01());
+  EXPECT_TRUE(fs::exists(lock));
+  Terminate();
+  ASSERT_TRUE(WaitForEnd()) << last_;
+  EXPECT_EQ(ended_, "dead 143");
+  EXPECT_FALSE(fs::exists(lock));
+  EXPECT_FALSE(fs::exists(root_ / "data" / "@01.txt"));
 }
 
 TEST_F(LauncherTest, CloseRequestAnsweredOkEndsTheRun) {
@@ -192,8 +207,18 @@ TEST_F(LauncherTest, RestoreListFromTheMenuShowsItsHeaderAndPrompt) {
   fs::create_directories(root_ / "data" / "01" / "Sauv");
   ASSERT_NO_FATAL_FAILURE(StartOnCompany01());
   ASSERT_TRUE(SendUntil("F9", "Nom de la Sauvegarde Interne")) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
-  ASSERT_TRUE(SendUntil("R S I Enter", "dossier parent")) << last_;
+  // The backup says where it went; Enter closes its box and the menu waits again.
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Sauvegarde Interne Effectu\u00e9e")) << last_;
+  ASSERT_TRUE(SendUntilDone("Enter", [&] {
+    last_ = Capture();
+    return last_.find("Effectu\u00e9e") == std::string::npos &&
+           last_.find("F2 Quitter") != std::string::npos;
+  })) << last_;
+  ASSERT_TRUE(SendUntil("R S I Enter", "Sauvegardes (*.zip)")) << last_;
+  ASSERT_TRUE(WaitFor("No Choisi")) << last_;
+  // The list starts in the company's backup folder, which it never leaves: no parent line.
+  EXPECT_EQ(last_.find("dossier parent"), std::string::npos) << last_;
   EXPECT_NE(last_.find("Modifi\u00e9 le"), std::string::npos) << last_;
   EXPECT_EQ(last_.find("Menu 0"), std::string::npos) << last_;
   const std::string row = Tmux("display -p -t " + Target("0") + " '#{cursor_y}'");
@@ -203,7 +228,7 @@ TEST_F(LauncherTest, RestoreListFromTheMenuShowsItsHeaderAndPrompt) {
   EXPECT_NE(last_.substr(at, last_.find('\n', at) - at).find("No Choisi"), std::string::npos)
       << y << "\n"
       << last_;
-  ASSERT_TRUE(SendUntil("2 Enter", "Reconstruction d'une Sauvegarde Interne")) << last_;
+  ASSERT_TRUE(SendUntil("1 Enter", "Reconstruction d'une Sauvegarde Interne")) << last_;
   EXPECT_NE(last_.find(".Zip"), std::string::npos) << last_;
 }
 

@@ -241,6 +241,35 @@ TEST_F(CgAppTest, ScreenLeftWithoutWriting) {
   EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
 }
 
+// Leaving with changed values asks first; "Annuler" (the focus) goes back to the field, "Ok"
+// drops them.
+TEST_F(CgAppTest, ScreenLeftWithChangesAsksFirst) {
+  scripted->Key(13);    // ANA
+  scripted->Type("N");  // BUD changed
+  scripted->Key(38);    // back to BUD
+  scripted->Key(38);    // back to ANA
+  scripted->Key(38);    // leaving: asked, answered Annuler
+  Enters(10);           // still on ANA: every field, then the save
+  messages->answers = {"Annuler"};
+  EXPECT_TRUE(EntParCG(Data()));
+  EXPECT_EQ(scripted->Pending(), 0u);
+  ASSERT_FALSE(messages->noted.empty());
+  EXPECT_EQ(messages->noted[0].type, "Avertissement");
+  EXPECT_EQ(messages->noted[0].focus, "Annuler");
+  EXPECT_NE(messages->noted[0].text.find("n'ont pas été Enregistrées"_cp), std::string::npos);
+  EXPECT_EQ(Disk(), Stored("01ON      BILAN.DAT   NE     OOOOO"));
+
+  messages->noted.clear();
+  scripted->Key(13);    // ANA
+  scripted->Type("O");  // BUD changed back
+  scripted->Key(33);    // page up: asked, answered Ok
+  messages->answers = {"Ok"};
+  EXPECT_FALSE(EntParCG(Data()));
+  EXPECT_EQ(scripted->Pending(), 0u);
+  EXPECT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(Disk(), Stored("01ON      BILAN.DAT   NE     OOOOO"));
+}
+
 TEST_F(CgAppTest, ScreenUpGoesBackOneField) {
   scripted->Key(13);    // ANA
   scripted->Key(38);    // BUD: back to ANA
@@ -288,26 +317,26 @@ TEST_F(CgAppTest, ScreenOffersTheListingAfterASave) {
   EXPECT_EQ(listed, 0);  // the answer was no
 }
 
-// ---- The listing ----------------------------------------------------------------------------------
+// ---- The listing
+// ----------------------------------------------------------------------------------
 
 TEST_F(CgAppTest, ListingLinesShowYesNoFieldsAsOuiNonAndLetteringFlagsAsStored) {
   Record("01ON      BILAN.GA    XE     ONNON");
-  EXPECT_EQ(LignesParCG(Data()),
-            (std::vector<std::pair<std::string, std::string>>{
-                {"CODE ENTREPRISE", "01"},
-                {"VOULEZ VOUS GERER L'ANALYTIQUE", "OUI"},
-                {"VOULEZ VOUS GERER LES BUDGETS", "NON"},
-                {"FICHIER PARAMETRE DU BILAN", "BILAN.GA    "},
-                {"REGIME ASSOCIATIF", "NON"},  // any value other than "O"
-                {"Code Monnaie", "E     "},
-                {"", ""},
-                {"Lettrage Par No de Pièce"_cp, "O"},
-                {"Lettrage Par Date Echéance/Valeur"_cp, "N"},
-                {"Lettrage Par Solde Nul", "N"},
-                {"Lettrage Par Montants Identiques", "O"},
-                {"Lettrage Par Montant Egal à un Solde"_cp, "N"},
-                {"", ""},
-            }));
+  EXPECT_EQ(LignesParCG(Data()), (std::vector<std::pair<std::string, std::string>>{
+                                     {"CODE ENTREPRISE", "01"},
+                                     {"VOULEZ VOUS GERER L'ANALYTIQUE", "OUI"},
+                                     {"VOULEZ VOUS GERER LES BUDGETS", "NON"},
+                                     {"FICHIER PARAMETRE DU BILAN", "BILAN.GA    "},
+                                     {"REGIME ASSOCIATIF", "NON"},  // any value other than "O"
+                                     {"Code Monnaie", "E     "},
+                                     {"", ""},
+                                     {"Lettrage Par No de Pièce"_cp, "O"},
+                                     {"Lettrage Par Date Echéance/Valeur"_cp, "N"},
+                                     {"Lettrage Par Solde Nul", "N"},
+                                     {"Lettrage Par Montants Identiques", "O"},
+                                     {"Lettrage Par Montant Egal à un Solde"_cp, "N"},
+                                     {"", ""},
+                                 }));
 }
 
 TEST_F(CgAppTest, ListingOnThePdfPrinter) {
@@ -353,8 +382,7 @@ TEST_F(CgAppTest, ListingOnThePdfPrinter) {
       << ::testing::PrintToString(lines);
   EXPECT_EQ(std::vector<std::string>(debut, debut + static_cast<std::ptrdiff_t>(attendu.size())),
             attendu);
-  EXPECT_EQ(lines[0].rfind("NoPage1-EtatEDITIONDESPARAMETRESDEL'ENTREPRISEAu", 0), 0u)
-      << lines[0];
+  EXPECT_EQ(lines[0].rfind("NoPage1-EtatEDITIONDESPARAMETRESDEL'ENTREPRISEAu", 0), 0u) << lines[0];
   EXPECT_EQ(PdfInfo(documents[0].string(), "Pages"), "1");
 }
 

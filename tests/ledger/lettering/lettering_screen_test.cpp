@@ -434,6 +434,11 @@ TEST_F(LetteringScreen, AutomaticLetteringProgramOverARange) {
   std::string rows;
   for (int r = 0; r < 40; ++r) rows += screen->RowBytes(r) + "\n";
   EXPECT_NE(rows.find("Lettrage Par Solde Nul"), std::string::npos) << rows;
+  // The summary: two movements lettered on one of the two letterable accounts.
+  EXPECT_NE(rows.find("Lettrage Termin\xE9 : 2 Mouvement(s) Lettr\xE9(s) sur 1 Compte(s), 2 "
+                      "Parcouru(s)"),
+            std::string::npos)
+      << rows;
   EXPECT_EQ(Let(a), "11/01/2024");
   EXPECT_EQ(Let(b), "11/01/2024");
   EXPECT_EQ(Pc("41100011").lettered, "O");

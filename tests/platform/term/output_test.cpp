@@ -59,7 +59,9 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilRelease) {
   ASSERT_TRUE(first.TryAcquire(path.string()));
   EXPECT_FALSE(second.TryAcquire(path.string()));
   EXPECT_FALSE(second.Held());
+  EXPECT_TRUE(std::filesystem::exists(path));
   first.Release();
+  EXPECT_FALSE(std::filesystem::exists(path));  // released, the lock leaves no file behind
   EXPECT_TRUE(second.TryAcquire(path.string()));
   second.Release();
   std::filesystem::remove(path);

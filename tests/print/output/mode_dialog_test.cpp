@@ -53,9 +53,14 @@ TEST_F(ModeDialogTest, ShownAsATerminalForm) {
   for (const char* text :
        {"Choix du Mode d'Edition - Système K-Y", "[X] Imprimante", "[X] Ecran",
         "[X] Fond des Entêtes Grisé", "[X] Marge Gauche pour Perforation",
-        "[X] Impression Recto/Verso", "Raccourcis Clavier : I,G,P,R,E", "<Bureau"}) {
+        "[X] Impression Recto/Verso", "Raccourcis Clavier : I,G,P,R,E", "Imprimante : Bureau"}) {
     EXPECT_TRUE(OnScreen(Utf8ToCp1252(text))) << text << "\n" << screen->Dump();
   }
+  // The printer's field holds its name alone and ends inside the dialog's frame.
+  const ControlRef liste = Box("ListeImprimantes");
+  const ControlRef w = edition::ModeDialogWindow();
+  EXPECT_FALSE(OnScreen("<Bureau")) << screen->Dump();
+  EXPECT_LE(liste->left + liste->width, w->ScaleWidth() + 1e-6);
   Display::Get().Close(*edition::ModeDialogWindow());
 }
 

@@ -83,8 +83,9 @@ TEST_F(ReportPdf, ThreeLevelsOfTotalsOnPaperAndOnScreen) {
   Answer("I");  // printer, then screen
   imp.OuvEdt("Totaux", {.NumPage = true});
   imp.EdTitre("ETAT DES TOTAUX");
-  imp.CadrEdt("[PS,1,[[LIB,LIBELLE,A,20,G],[@MONTANTS,[D,DEBIT,M,13,2,D],[C,CREDIT,M,13,2,D]]],"
-              "[D,C]]");
+  imp.CadrEdt(
+      "[PS,1,[[LIB,LIBELLE,A,20,G],[@MONTANTS,[D,DEBIT,M,13,2,D],[C,CREDIT,M,13,2,D]]],"
+      "[D,C]]");
   for (const auto& section : sections) {
     for (const auto& group : section) {
       for (const Ligne& l : group) {
@@ -123,12 +124,10 @@ TEST_F(ReportPdf, ThreeLevelsOfTotalsOnPaperAndOnScreen) {
       if (l.find("Total section") != std::string::npos) subtotals.push_back(NoBlanks(l));
     }
     ASSERT_EQ(subtotals.size(), 6u);
-    const char* expected[][2] = {{"1000.35", "0.30"},    {"12345.67", "0.03"},
-                                 {"13346.02", "0.33"},   {"999.99", "3.30"},
-                                 {"0.01", "3333.33"},    {"1000.00", "3336.63"}};
+    const char* expected[][2] = {{"1000.35", "0.30"}, {"12345.67", "0.03"}, {"13346.02", "0.33"},
+                                 {"999.99", "3.30"},  {"0.01", "3333.33"},  {"1000.00", "3336.63"}};
     for (std::size_t i = 0; i < 6; ++i) {
-      EXPECT_NE(subtotals[i].find(std::string(expected[i][0]) + expected[i][1]),
-                std::string::npos)
+      EXPECT_NE(subtotals[i].find(std::string(expected[i][0]) + expected[i][1]), std::string::npos)
           << subtotals[i];
     }
     EXPECT_NE(LineOf(*lines, "TOTAL GENERAL").find("14346.023336.96"), std::string::npos)
@@ -140,6 +139,22 @@ TEST_F(ReportPdf, ThreeLevelsOfTotalsOnPaperAndOnScreen) {
       EXPECT_NE(l.find("\xE2\x94\x82"), std::string::npos) << l;  // │
     }
   }
+  // Where a rule crosses a column's rule the cell is a cross, never a tee that a rule runs
+  // into; a rule's row is single or double all along, never both.
+  std::string all;
+  for (const std::string& l : screen_lines) all += l + "\n";
+  bool crossed = false;
+  for (const std::string& l : screen_lines) {
+    for (const char* wrong : {"\u2500\u251C", "\u2524\u2500", "\u2550\u2560", "\u2563\u2550",
+                              "\u2550\u251C", "\u2500\u2560"}) {
+      EXPECT_EQ(l.find(wrong), std::string::npos) << wrong << "\n" << all;
+    }
+    const bool single = l.find("\u2500") != std::string::npos;
+    const bool dbl = l.find("\u2550") != std::string::npos;
+    EXPECT_FALSE(single && dbl) << l << "\n" << all;
+    crossed |= l.find("\u253C") != std::string::npos || l.find("\u256C") != std::string::npos;
+  }
+  EXPECT_TRUE(crossed) << all;
 }
 
 }  // namespace

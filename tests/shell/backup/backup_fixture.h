@@ -61,8 +61,11 @@ class BackupTest : public ::testing::Test {
     });
     // The name typed; asked again after a message, the next name of `retyped`, or Up when none.
     SetEcranNomSauvegarde([this](std::string& nom, std::int16_t& tr) {
-      const bool told = messages->noted.size() > messages_at_name;
-      messages_at_name = messages->noted.size();
+      // Told: a problem said since the last name screen (a backup made says so too).
+      std::size_t problems = 0;
+      for (const auto& m : messages->noted) problems += m.type == "Probleme";
+      const bool told = problems > messages_at_name;
+      messages_at_name = problems;
       ++name_screens;
       if (told) {
         nom.clear();

@@ -32,7 +32,12 @@ TEST_F(BackupTest, TwoBackupsOfOneDayShareTheNameAndHoldTheCommonArchiveOfTheirM
   fs::create_directories(root / "common");
   ZipService().Dezip((root / "common").string(), (root / "check" / "01Fich.Zip").string());
   EXPECT_EQ(Read(root / "common" / "Tva.Dat"), "tva 2");
-  EXPECT_TRUE(messages->noted.empty());
+  // Each backup says where it went.
+  ASSERT_EQ(messages->noted.size(), 2u);
+  for (const auto& m : messages->noted) {
+    EXPECT_EQ(m.type, "Information");
+    EXPECT_EQ(m.text, "Sauvegarde Interne Effectuée : @"_cp + archive + "@");
+  }
 }
 
 TEST_F(BackupTest, TypedNameWithBlanksIsUsedAsTyped) {
@@ -58,8 +63,8 @@ TEST_F(BackupTest, RefusedNameScreenMakesOnlyTheCommonArchive) {
 
 TEST_F(BackupTest, UnsafeNamesAreNeverUsedAsPaths) {
   // The archive name follows the rule of the restore: no character a Windows share refuses.
-  for (const std::string bad : {"../x", "a/b", "a\\b", "..", "x\x01y", ".cache", "a?b", "a*",
-                                "a|b", "x\"y", "a<b>"}) {
+  for (const std::string bad :
+       {"../x", "a/b", "a\\b", "..", "x\x01y", ".cache", "a?b", "a*", "a|b", "x\"y", "a<b>"}) {
     EXPECT_FALSE(ProblemeNomSauvegarde(bad).empty()) << bad;
     typed_name = bad;
     SauvInt(nullptr);
@@ -74,6 +79,7 @@ TEST_F(BackupTest, UnsafeNamesAreNeverUsedAsPaths) {
 
 TEST_F(BackupTest, FailedBackupKeepsThePreviousArchiveAndSaysSo) {
   SauvInt(nullptr);
+  messages->noted.clear();  // the first backup's own word
   const std::string archive = InternalArchive("2026_12.13");
   const std::string before = Read(archive);
   Write(ent / "01ECRIT.DAT", "ecritures 2");
@@ -95,7 +101,8 @@ TEST_F(BackupTest, NameAFileCannotHoldIsToldAndTypedAgain) {
   typed_name = "Avant clôture: 1*?"_cp;
   retyped = {"Avant clôture 1"_cp};
   SauvInt(nullptr);
-  ASSERT_EQ(messages->noted.size(), 1u);
+  ASSERT_EQ(messages->noted.size(), 2u);  // the refusal, then the backup made
+  EXPECT_EQ(messages->noted[1].type, "Information");
   EXPECT_EQ(messages->noted[0].type, "Probleme");
   EXPECT_NE(messages->noted[0].text.find("le caractère : ne peut pas figurer"_cp),
             std::string::npos)

@@ -28,6 +28,12 @@ TEST_F(BackupTest, PickerLinesFollowTheMaskWithoutCase) {
   for (const Case& c : cases) {
     EXPECT_EQ(Names(LignesExplorateur(ent.string() + "/SAUV/", c.mask)), c.names) << c.mask;
   }
+  // Inside a root folder: no parent line at the root, one below it.
+  EXPECT_EQ(Names(LignesExplorateur(ent.string() + "/Sauv/", "*.zip", ent.string() + "/SAUV")),
+            (std::vector<std::string>{"Ancien/", "012026_12.13.Zip", "01Fin.ZIP"}));
+  EXPECT_EQ(
+      Names(LignesExplorateur(ent.string() + "/Sauv/Ancien", "*.zip", ent.string() + "/Sauv")),
+      (std::vector<std::string>{"../"}));
   const auto lines = LignesExplorateur((ent / "Sauv").string(), "*.zip");
   EXPECT_EQ(lines[3].taille, 2);
   EXPECT_EQ(lines[3].date.size(), 10u);

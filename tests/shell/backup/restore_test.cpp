@@ -11,6 +11,7 @@ class RestoreTest : public BackupTest {
   void SetUp() override {
     BackupTest::SetUp();
     SauvInt(nullptr);
+    messages->noted.clear();  // the backup's own word
     picked = InternalArchive("2026_12.13");
     saved = FilesOf(ent);
   }
@@ -81,8 +82,12 @@ TEST_F(RestoreTest, CompanyFilesBecomeExactlyThoseOfTheBackup) {
   Files expected = saved;
   expected["AUTRE.TXT"] = "pas de l'entreprise";
   EXPECT_EQ(FilesOf(ent), expected);
-  EXPECT_TRUE(fs::exists(picked));        // the backup itself stays
-  EXPECT_EQ(messages->noted.size(), 1u);  // the warning only: no common files for this application
+  EXPECT_TRUE(fs::exists(picked));  // the backup itself stays
+  // The warning, then the end naming the backup: no common files for this application.
+  ASSERT_EQ(messages->noted.size(), 2u);
+  EXPECT_EQ(messages->noted[1].type, "Information");
+  EXPECT_EQ(messages->noted[1].text,
+            "Les Fichiers de l'Entreprise @01@ sont ceux de la Sauvegarde @012026_12.13.Zip@.");
 }
 
 TEST_F(RestoreTest, UnsafeDamagedOrForeignArchivesAreRefusedBeforeAnythingIsTouched) {
@@ -130,19 +135,20 @@ TEST_F(RestoreTest, CommonFilesOfTheBackupComeBackOnRequest) {
   Write(data / "Tva.Dat", "tva 2");
   Write(data / "Tva.Dab", "index tva 2");
   Write(data / "KYEnt.dat", "entreprises 2");
-  messages->answers = {"Ok", "Annuler"};
+  messages->answers = {"Ok", "Ok", "Annuler"};  // the warning, the end of the restore, the question
   RecSauv(false);
-  ASSERT_EQ(messages->noted.size(), 2u);
-  EXPECT_EQ(messages->noted[1].title, "Reconstruction des Fichiers Communs");
-  EXPECT_EQ(messages->noted[1].focus, "Annuler");
+  ASSERT_EQ(messages->noted.size(), 3u);
+  EXPECT_EQ(messages->noted[1].type, "Information");
+  EXPECT_EQ(messages->noted[2].title, "Reconstruction des Fichiers Communs");
+  EXPECT_EQ(messages->noted[2].focus, "Annuler");
   EXPECT_EQ(Read(data / "Tva.Dat"), "tva 2");  // refused: kept
 
-  messages->answers = {"Ok", "Ok"};
+  messages->answers = {"Ok", "Ok", "Ok"};
   RecSauv(false);
   EXPECT_EQ(Read(data / "Tva.Dat"), "tva 1");
   EXPECT_EQ(Read(data / "Tva.Dab"), "index tva 1");
   EXPECT_EQ(Read(data / "KYEnt.dat"), "entreprises 2");  // not in the list
-  EXPECT_EQ(messages->noted.size(), 4u);
+  EXPECT_EQ(messages->noted.size(), 6u);
 }
 
 TEST_F(RestoreTest, CommonFilesComeBackAllOrNone) {

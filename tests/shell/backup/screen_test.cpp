@@ -98,10 +98,10 @@ TEST_F(BackupScreenTest, PickerOpensFoldersAndGivesTheChosenFile) {
   std::string first_list;
   screen->steps.push_back([&](StepScreen& s) {
     first_list = s.All();
-    s.Type("2");  // Ancien/
+    s.Type("1");  // Ancien/ (the backup folder has no parent line)
     s.Key(kd.CR());
   });
-  screen->Answer("2", kd.CR());  // 01vieux.ZIP
+  screen->Answer("2", kd.CR());  // 01vieux.ZIP, under the parent line
   const std::string chosen = GestSauvInt();
   EXPECT_FALSE(screen->ran_out);
   EXPECT_EQ(chosen, ent.string() + "/Sauv/Ancien/01vieux.ZIP");
@@ -109,6 +109,32 @@ TEST_F(BackupScreenTest, PickerOpensFoldersAndGivesTheChosenFile) {
   EXPECT_NE(first_list.find("Ancien/"), std::string::npos);
   EXPECT_EQ(first_list.find("notes.txt"), std::string::npos);
   EXPECT_EQ(kd.AppEnCours(), "Prog");
+}
+
+// The list of backups never leaves the company's backup folder: no parent line there, none
+// reached by a link, and the parent line of a sub-folder leads back to it.
+TEST_F(BackupScreenTest, PickerStaysInsideTheBackupFolder) {
+  Write(ent / "Sauv" / "012026_12.13.Zip", "a");
+  fs::create_directories(ent / "Sauv" / "Ancien");
+  fs::create_directory_symlink(root, ent / "Sauv" / "Dehors");
+  screen->ready = ListOnScreen;
+  std::vector<std::string> lists;
+  for (const char* line : {"1", "1", "0"}) {  // Ancien/, its parent line, leave
+    screen->steps.push_back([&lists, line](StepScreen& s) {
+      lists.push_back(s.All());
+      s.Type(line);
+      s.Key(KyDec().CR());
+    });
+  }
+  EXPECT_EQ(GestSauvInt(), "");
+  EXPECT_FALSE(screen->ran_out);
+  ASSERT_EQ(lists.size(), 3u);
+  const std::string parent = "(dossier parent)";
+  EXPECT_EQ(lists[0].find(parent), std::string::npos) << lists[0];
+  EXPECT_EQ(lists[0].find("Dehors"), std::string::npos) << lists[0];
+  EXPECT_NE(lists[1].find(parent), std::string::npos) << lists[1];
+  EXPECT_EQ(lists[2].find(parent), std::string::npos) << lists[2];
+  EXPECT_NE(lists[2].find("012026_12.13.Zip"), std::string::npos) << lists[2];
 }
 
 // On the smallest terminal accepted, the list of backups shows its column header and its "No

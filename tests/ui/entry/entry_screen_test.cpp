@@ -69,6 +69,19 @@ TEST_F(EntryTitleTest, CaptionJoinsDateSourceAndCompanyOnTheCaptionRow) {
   TitleTextSource::SetTexteTitre("");
   ks.Titre("X");
   EXPECT_EQ(main->caption, "X au 31/01/1997 -  -  Code Ent 01 : ACME");
+
+  // Another company's values read (or the new company's placeholder) leave the current company
+  // named; without a current company the caption says so.
+  kd.Entreprise("**", "Entreprise à Créer"_cp, "", "", "", 0, 0, 0, "", "");
+  ks.Titre("X");
+  EXPECT_EQ(main->caption, "X au 31/01/1997 -  -  Code Ent 01 : ACME");
+  kd.Entreprise("05", "AUTRE", "", "", "", 0, 0, 0, "", "");
+  ks.Titre("X");
+  EXPECT_EQ(main->caption, "X au 31/01/1997 -  -  Code Ent 01 : ACME");
+  kd.Cp().clear();
+  kd.Entreprise("??", "Entreprise à Choisir"_cp, "", "", "", 0, 0, 0, "", "");
+  ks.Titre("X");
+  EXPECT_EQ(main->caption, "X au 31/01/1997 -  -  Aucune Entreprise en Cours");
 }
 
 using EntryPlacedTextTest = EntryTest;

@@ -196,7 +196,7 @@ void EdtAcd(CgData& d) {
           maxCol = o.DETMVT ? 3 : 5;
           s.AfficheCentre(14, "N",
                           std::string("Orientation ") + " Portrait " +
-                              (o.DETMVT ? " - Détail Mvts"_cp : " - Pas Détail ") +
+                              (o.DETMVT ? " - Détail Mvts"_cp : " - Pas Détail "_cp) +
                               " - Nb Max Colonnes " + std::to_string(maxCol));
           champ = kDATDEBA;
         }
@@ -416,6 +416,8 @@ void ModEV(CgData& d) {
         case 0:
           s.Sai("CODJAM", journal, tr, false, "[]", "B");
           if (tr == kd.FH() || tr == kd.PH() || tr == 0 || Trim(journal).empty()) return;
+          KyNbCh::MinMaj(journal);  // journal codes are kept in capitals
+          s.ConsDon("CODJAM", journal);
           champ = 1;
           break;
         case 1:
@@ -439,6 +441,8 @@ void ModEV(CgData& d) {
           } else {
             e = TrouveMouvement(d, journal, *Numero(ordre, kOrdreMax), *Numero(mvt, kMvtMax));
             if (e == 0) {
+              s.MesBasEcran("R", "Aucun Mouvement " + Trim(mvt) + " dans l'Ecriture " +
+                                     Trim(ordre) + " du Journal " + Trim(journal));
               champ = 0;
               break;
             }

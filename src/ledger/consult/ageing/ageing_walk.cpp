@@ -9,6 +9,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
+#include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -85,7 +86,7 @@ std::int16_t ColonnesAcd::Colonne(std::int32_t Jour) const {
     for (std::int16_t i = 1; i <= NbColonnes; ++i) {
       if (Tab[i].NoDeb <= Jour && Jour <= Tab[i].NoFin) return i;
     }
-    SystemFileService().Anomalie("Colonne de Ventilation non trouvée", "EDTACD", true);
+    SystemFileService().Anomalie("Colonne de Ventilation non trouvée"_cp, "EDTACD", true);
   }
   return static_cast<std::int16_t>(NbColonnes + 1);
 }

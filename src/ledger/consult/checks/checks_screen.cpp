@@ -16,15 +16,28 @@ namespace {
 
 const std::string kFaux = "@Le Contr\xF4le de Compta est Faux@. Motif de l'Erreur : @";
 
+// What was looked at, said when nothing was found: the moved accounts for the full check,
+// every account and title for the monthly totals.
+std::string Controles(std::int32_t comptes, bool mouvementes) {
+  return std::to_string(comptes) + (mouvementes ? " Comptes Mouvement\xE9s Contr\xF4l\xE9s"
+                                                : " Comptes et Titres Contr\xF4l\xE9s");
+}
+
+// The reason of a stop, then what to do, as two sentences.
+std::string Motif(const std::string& fault) {
+  return fault.empty() || fault.back() == ' ' ? fault : fault + ". ";
+}
+
 // The report of the full check: opened once the question is answered (print-or-screen
 // choice, page numbers, portrait), titled with the company line; each finding a free line, or
 // one line that says the check found nothing.
 // Before a stop, the figures behind it are printed too, and the report is closed, so that what
 // was found before the stop is printed and nothing is lost with it.
-void Rapport(const CgCheckResult& r) {
+void Rapport(const CgCheckResult& r, std::int32_t comptes) {
   KyImp imp;
   if (r.lines.empty() && r.fault.empty()) {
     imp.EdtLS("Contr\xF4le termin\xE9 : aucune anomalie", "PS", false, 0, "Arial");
+    imp.EdtLS(Controles(comptes, true), "PS", false, 0, "Arial");
   }
   for (const std::string& line : r.lines) imp.EdtLS(line, "PS", false, 0, "Arial");
   if (!r.detail.empty()) imp.EdtLS(r.detail, "PS", false, 0, "Arial");
@@ -51,11 +64,13 @@ void VerCg(CgData& d) {
   imp.OuvEdt(kd.NCE(), {.NumPage = true});
   imp.EdTitre("Contr\xF4le de Comptabilit\xE9 G\xE9n\xE9rale", "G", true);
   const std::int32_t line = s.NbLigne() - 2;
+  std::int32_t comptes = 0;
   const CgCheckResult r =
       VerifieEcritures(d, duplicates, [&](const std::string& ncpc, const std::string& nompc) {
+        ++comptes;
         s.AfficheCentre(line, "N", ncpc + " " + nompc, true);
       });
-  Rapport(r);
+  Rapport(r, comptes);
   if (!r.fault.empty() && r.ecrituresReprises) {
     // Entries left unbalanced by a run cut short: journal entry takes each back when its
     // journal is opened. Nothing needs restoring, and the run goes on.
@@ -80,7 +95,7 @@ void VerCg(CgData& d) {
     return;
   }
   if (!r.fault.empty()) {
-    KyAno().AnoCom(kFaux + r.fault +
+    KyAno().AnoCom(kFaux + Motif(r.fault) +
                        "@Vous devez reconstruire avec votre pr\xE9"
                        "c\xE9"
                        "dent jeu de "
@@ -97,14 +112,29 @@ void VerCgM(CgData& d) {
   s.EffaceEcran(false);
   s.DimensionFeuille(10, 80);
   s.Titre(title);
+  std::int32_t comptes = 0;
   const CgCheckResult r =
       VerifieTotauxMensuels(d, [&](const std::string& ncpc, const std::string& nompc) {
+        ++comptes;
         s.AfficheCentre(2, "N", ncpc + " " + nompc, true);
       });
+  if (r.fault.empty()) {
+    // A check that found nothing says so, with what it looked at.
+    const std::string texte =
+        "Contr\xF4le termin\xE9 : aucune anomalie. @" + Controles(comptes, false) + "@.";
+    if (ObjectRef boite = kd.DllMessage()) {
+      std::vector<Value> args{Value(std::string("Information")), Value(title), Value(texte),
+                              Value(std::string()), Value(std::int64_t{0})};
+      CallByName(boite, "Message", args);
+    } else {
+      s.AfficheCentre(4, "N", texte, true);
+      s.Attente();
+    }
+  }
   if (!r.fault.empty()) {
     // No report here: the figures behind the stop stay on the surface under the anomaly.
     s.AfficheCentre(4, "N", r.detail, true);
-    KyAno().AnoCom(kFaux + r.fault +
+    KyAno().AnoCom(kFaux + Motif(r.fault) +
                        "@Vous devez Lancer un Contr\xF4le de Comptabilit\xE9 Traditionnel. Si cela "
                        "a d\xE9j\xE0 \xE9t\xE9 fait @Contactez nous@ pour en savoir Plus",
                    "VerCgM");
@@ -130,12 +160,23 @@ void RecEcrP(CgData& d) {
   s.AffBloc("N", bloc, "S", false, true, false);
   s.Attente();
   DateService dates;
-  ReconstruitEcritp(d, [&](const std::string& m) {
+  const std::int64_t n = ReconstruitEcritp(d, [&](const std::string& m) {
     s.AfficheCentre(
         5, "N",
         m.substr(2, 6) + " " + m.substr(10, 10) + " " + dates.DateStockTexte(m.substr(20, 3)),
         true);
   });
+  // What was done, in one line.
+  const std::string texte =
+      "B-Arbre ECRITP.DAB Reconstruit sur " + std::to_string(n) + " Mouvement(s) de Journal";
+  if (ObjectRef boite = KyDec().DllMessage()) {
+    std::vector<Value> args{Value(std::string("Information")),
+                            Value(std::string("RECONSTRUCTION DU B-ARBRE ECRITP.DAB")),
+                            Value(texte), Value(std::string()), Value(std::int64_t{0})};
+    CallByName(boite, "Message", args);
+  } else {
+    s.MesBasEcran("B", texte);
+  }
 }
 
 }  // namespace ky

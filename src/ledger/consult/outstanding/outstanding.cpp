@@ -23,7 +23,7 @@ const char* const kTitre = "EDITION DES ENCOURS DES COMPTES";
 std::string Cadre() {
   return "[PS,1,[[@Compte,[NCM,No,A,10,G],[NomCpt,Nom,A,40,G],[S,Solde,M,12,2,D]],"
          "[@Trésorerie Non Echue,[F,Non Soldé,M,12,2,D],[E,Soldé,M,12,2,D]],"
-         "[T,EnCours,M,12,2,D]],[S,E,F,T]]"_cp;
+         "[T,En Cours,M,12,2,D]],[S,E,F,T]]"_cp;
 }
 
 std::string Fit(const std::string& s, std::size_t n) {
@@ -44,8 +44,7 @@ void AjouteMouvement(const CgData& d, bool lettrable, const std::vector<std::str
   const bool lettre = lettrable && dates::Unpack(b.DATLETM) != 0;
   std::int32_t echeance = dates::Unpack(b.DATEVM);
   if (echeance == 0) echeance = dates::Unpack(b.DATM);
-  const bool tresor =
-      std::find(tresorerie.begin(), tresorerie.end(), b.CODJAM) != tresorerie.end();
+  const bool tresor = std::find(tresorerie.begin(), tresorerie.end(), b.CODJAM) != tresorerie.end();
   const double montant = KyNbCh::CVD(b.MTM);
   const bool nonEchu = tresor && echeance > jourEdt;
   if (!lettre) {
@@ -119,7 +118,8 @@ void EdtSTotalEnc(const std::string& Libelle, std::int16_t Niveau) {
   BracketListService bl;
   const std::string n = std::to_string(Niveau);
   imp.TraitCol("[S,E,F,T]", true, false, 0);
-  imp.EdSTotal("[[" + bl.Crelist({"NCM", Libelle.substr(0, 25)}) + "],[[S," + n + "],[E," + n +
+  // The label stands in the wide name column, whole, not across the number column's rule.
+  imp.EdSTotal("[[" + bl.Crelist({"NomCpt", Libelle.substr(0, 40)}) + "],[[S," + n + "],[E," + n +
                    "],[F," + n + "],[T," + n + "]]]",
                "+", true, 0);
   imp.Lvt(1);

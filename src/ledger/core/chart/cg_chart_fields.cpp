@@ -320,7 +320,7 @@ std::string EcranPC::Refus(int i) const {
     case kECHPCMODE:
       return "Décompte Incorrect : FM ou Rien"_cp;
     case kECHPCLE:
-      return "Jour Incorrect : de 0 à 31";
+      return "Jour Incorrect : de 0 à 31"_cp;
     default:  // discount terms: Verifie said where; yes/no fields take nothing but O or N
       return {};
   }

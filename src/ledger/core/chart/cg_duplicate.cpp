@@ -165,8 +165,15 @@ void DuPc(CgData& d, const EntPCSociete& societe) {
   if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie() || liste == "[]") return;
 
   ks.EffaceEcran(false);
-  CopiePlan(d, liste, plan, societe,
-            [](const std::string& ligne) { CgEcran().AfficheCentre(13, "I", ligne, true); });
+  const std::size_t n = CopiePlan(d, liste, plan, societe, [](const std::string& ligne) {
+                          CgEcran().AfficheCentre(13, "I", ligne, true);
+                        }).size();
+  // What was done, in one line.
+  CgEcran().Message("Information", kd.NCE(),
+                    n == 0 ? "Aucun Compte Copi\xE9 : l'Entreprise " + cible +
+                                 " a d\xE9j\xE0 tous les Comptes Choisis"
+                           : std::to_string(n) + " Compte(s) Copi\xE9(s) de l'Entreprise " +
+                                 source + " sur l'Entreprise " + cible);
 }
 
 }  // namespace ky

@@ -7,6 +7,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_accounts.h"
+#include "ledger/core/util/cg_display_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "shared/context/KyDec.h"
@@ -203,7 +204,12 @@ void SupBPc(CgData& d) {
   if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie() || liste == "[]") return;
   ks.EffaceEcran(false);
   ks.AffPos(1, 1);
-  SupprimeNonMouvementes(d, liste, [&ks](const std::string& ligne) { ks.AffL(ligne); });
+  const std::size_t n =
+      SupprimeNonMouvementes(d, liste, [&ks](const std::string& ligne) { ks.AffL(ligne); }).size();
+  ResumeFin(kd.NCE(), n == 0
+                          ? "Aucun Compte Non Mouvement\xE9 dans la S\xE9lection : Rien n'a "
+                            "\xE9t\xE9 Supprim\xE9"
+                          : std::to_string(n) + " Compte(s) Non Mouvement\xE9(s) Supprim\xE9(s)");
 }
 
 }  // namespace ky

@@ -22,10 +22,10 @@
 namespace ky {
 
 const std::vector<PasseNop> kPassesNop = {
-    {"PC", "NCPC"},     {"PC", "NCONT"},  {"ADRPC", "NCADR"},     {"APPCOT", "NCAPPCOT"},
-    {"BUDGET", "NCBUD"}, {"CLEANA", "NCLES"}, {"COMPC", "NCCOMPC"}, {"COUR", "NOCPTCONTCOUR"},
-    {"ECRIT", "NCM"},   {"JAC", "NCJAC"}, {"PCH", "NCPCM"},       {"PCM", "NCPCM"},
-    {"TARCPT", "NCTARCPT"}, {"TARIF", "CPTAR"}, {"TVA", "CPTVA"},
+    {"PC", "NCPC"},         {"PC", "NCONT"},     {"ADRPC", "NCADR"},   {"APPCOT", "NCAPPCOT"},
+    {"BUDGET", "NCBUD"},    {"CLEANA", "NCLES"}, {"COMPC", "NCCOMPC"}, {"COUR", "NOCPTCONTCOUR"},
+    {"ECRIT", "NCM"},       {"JAC", "NCJAC"},    {"PCH", "NCPCM"},     {"PCM", "NCPCM"},
+    {"TARCPT", "NCTARCPT"}, {"TARIF", "CPTAR"},  {"TVA", "CPTVA"},
 };
 
 namespace {
@@ -226,7 +226,15 @@ bool ModNop(CgData& d) {
   CgDisplay& ecran = CgEcran();
   ecran.EffaceEcran();
   const std::string chemin = CheminTableNop();
-  if (!RecordFileService().ExisteFichier(chemin)) return false;
+  if (!RecordFileService().ExisteFichier(chemin)) {
+    // Nothing to do without the table: say which file is looked for and how it is laid out.
+    ecran.Message("Probleme", "Substitution de Nos de Comptes",
+                  "La Table de Substitution @"_cp + chemin +
+                      "@ est Absente. Chaque ligne y donne un Compte : colonnes 1 à 10 l'Ancien "
+                      "Numéro, colonnes 11 à 20 le Nouveau, les lignes triées par Ancien "
+                      "Numéro."_cp);
+    return false;
+  }
   TabNop tab;
   std::string erreur = LitTableNop(chemin, tab);
   if (erreur.empty()) erreur = VerifieConflitsNop(d, tab);
@@ -234,24 +242,30 @@ bool ModNop(CgData& d) {
     ecran.Message("Probleme", "Substitution de Nos de Comptes", erreur);
     return false;
   }
+  std::int64_t changes = 0;
   {
     UpdateNotices notices;
     std::int32_t ligne = 0;
     for (const PasseNop& p : kPassesNop) {
       ++ligne;
-      ModNopFichier(d, p.fichier, p.champ, tab,
-                    [&ecran, ligne](const std::string& f, std::int32_t n, std::int32_t total,
-                                    const std::string& valeur) {
-                      std::string texte = f + " Nb enregistrement " + std::to_string(total);
-                      if (n > 0) texte += " - Enr " + std::to_string(n) + " " + valeur;
-                      ecran.AfficheCentre(ligne, n > 0 ? "N" : "I", texte, true);
-                    });
+      changes += ModNopFichier(d, p.fichier, p.champ, tab,
+                               [&ecran, ligne](const std::string& f, std::int32_t n,
+                                               std::int32_t total, const std::string& valeur) {
+                                 std::string texte =
+                                     f + " Nb enregistrement " + std::to_string(total);
+                                 if (n > 0) texte += " - Enr " + std::to_string(n) + " " + valeur;
+                                 ecran.AfficheCentre(ligne, n > 0 ? "N" : "I", texte, true);
+                               });
     }
   }
-  ecran.Message("Avertissement", "Programme à Lancer"_cp,
-                "Il est Impératif de Lancer la Reconstruction des B-Arbres - Raccourci : @RBA@. "
-                "Il est nécessaire également de faire une Fausse Clôture Annuelle au "
-                "31/12/1900."_cp);
+  ecran.Message(
+      "Avertissement", "Programme à Lancer"_cp,
+      std::to_string(tab.size()) + " Numéro(s) de Compte Substitué(s), "_cp +
+          std::to_string(changes) +
+          " Enregistrement(s) Modifié(s). "
+          "Il est Impératif de Lancer la Reconstruction des B-Arbres - Raccourci : @RBA@. "
+          "Il est nécessaire également de faire une Fausse Clôture Annuelle au "
+          "31/12/1900."_cp);
   return true;
 }
 

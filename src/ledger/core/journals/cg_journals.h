@@ -47,6 +47,11 @@ std::string ChoixColJa(CgData& d, const std::string& code, const std::string& no
 
 // The labels of the five sense letters of a nature, in the order of "[D,C,N,O,L]".
 std::string LibelleSensDocG(const std::string& sens);
+// The due-date rule of a nature as the listing says it ("30 Jours FM le 10 Arrêté 25", at most
+// 28 characters), from its stored fields: days, "FM" for the end of the month, the day, the day
+// of passing to the next month; "" when there is none.
+std::string RegleEcheance(const std::string& nbj, const std::string& mode, const std::string& le,
+                          const std::string& ja);
 
 // The rows and header of the choice list "Choix de la Nature de Document".
 LignesChoix LignesChoixDocG(CgData& d);
@@ -83,7 +88,8 @@ void EntJa(CgData& d, const std::string& code);
 // True when the movement index holds a movement of journal `code`.
 bool JournalMouvemente(CgData& d, const std::string& code);
 
-// ---- Checks of the stored lists ------------------------------------------------------------------
+// ---- Checks of the stored lists
+// ------------------------------------------------------------------
 
 // The bracketed list of account ranges of a free column from the (lower, upper) roots kept, or
 // nothing when it does not fit the 40 characters of its field.

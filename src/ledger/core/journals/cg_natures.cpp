@@ -172,6 +172,24 @@ Suite SaisieChamps(Nature& v, std::size_t premier = 0) {
 
 }  // namespace
 
+std::string RegleEcheance(const std::string& nbj, const std::string& mode, const std::string& le,
+                          const std::string& ja) {
+  // A number field left at 0 (or blank) says nothing.
+  auto nombre = [](const std::string& v) {
+    const std::size_t debut = v.find_first_not_of(' ');
+    if (debut == std::string::npos) return std::string();
+    const std::string n = v.substr(debut);
+    return n.find_first_not_of('0') == std::string::npos ? std::string() : n;
+  };
+  std::string r;
+  auto ajoute = [&r](const std::string& x) { r += (r.empty() ? "" : " ") + x; };
+  if (!nombre(nbj).empty()) ajoute(nombre(nbj) + " Jours");
+  if (mode == "FM") ajoute("FM");
+  if (!nombre(le).empty()) ajoute("le " + nombre(le));
+  if (!nombre(ja).empty()) ajoute("Arr\xEAt\xE9 " + nombre(ja));
+  return r;
+}
+
 std::string LibelleSensDocG(const std::string& sens) {
   BracketListService listes;
   const std::int32_t p = sens.size() == 1 ? listes.PosListe(kSens, sens) : 0;
@@ -272,7 +290,10 @@ void EntDocG(CgData& d, std::string& C) {
   if (!kd.DllApplication() || KyDec().AbandonSaisie()) return;
   bool edition = true;
   std::vector<Value> args{Value(std::string("CODOCG")), Value(edition)};
-  if (AsBool(CallByNameV(kd.DllApplication(), "DemandeEdition", std::move(args)))) EdtDocG(d);
+  if (AsBool(CallByNameV(kd.DllApplication(), "DemandeEdition", std::move(args)))) {
+    KySaisie().EffaceEcran(false);  // the screen's lines do not stay behind the listing's messages
+    EdtDocG(d);
+  }
 }
 
 void EdtDocG(CgData& d) {
@@ -284,11 +305,12 @@ void EdtDocG(CgData& d) {
   KyDec kd;
   KyImp imp;
   kd.NCE() = "EDITION DES NATURES DE DOCUMENTS";
-  imp.OuvEdt(kd.NCE(), {.NumPage = true});
+  // Landscape: the due-date rule stands beside the sense, whole.
+  imp.OuvEdt(kd.NCE(), {.NumPage = true, .Paysage = true});
   imp.EdTitre(kd.NCE(), "G", true);
   imp.CadrEdt(
       "[MS,10,[[@Identification du Document,[CODOCG,CODE,A,8,G],[NOMDOCG,NATURE,A,30,G]],"
-      "[SENSDOCG,SENS,A,32,G]],[]]");
+      "[SENSDOCG,SENS,A,32,G],[ECHDOCG,ECHEANCE,A,28,G]],[]]");
   bool abandon = kd.Abandon();
   while (trouve && !abandon) {
     const CgBuffers& b = d.buf;
@@ -299,6 +321,8 @@ void EdtDocG(CgData& d) {
       SystemFileService().Anomalie(sens + " Inconnu", "ENTDOCG", false);
     }
     imp.ACol("SENSDOCG", sens + " " + LibelleSensDocG(sens));
+    imp.ACol("ECHDOCG", RegleEcheance(TrimEnd(b.ECHDOCNBJ), TrimEnd(b.ECHDOCMODE),
+                                      TrimEnd(b.ECHDOCLE), TrimEnd(b.ECHDOCJA)));
     imp.Elc();
     abandon = kd.Abandon();
     if (abandon) break;

@@ -10,6 +10,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
 #include "platform/base/text_fit.h"
+#include "platform/base/value.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -125,6 +126,19 @@ ParCG ParCGPropose(const CgData& d) {
   return v;
 }
 
+// Leaving the screen with changed values: the user confirms that they are dropped. The focus is
+// on "Annuler", which goes back to the screen; without a message object the values are dropped.
+bool AbandonConfirme() {
+  const ObjectRef boite = KyDec().DllMessage();
+  if (!boite) return true;
+  std::vector<Value> args{
+      Value(std::string("Avertissement")), Value(std::string("Paramètres de l'Entreprise"_cp)),
+      Value("Les Modifications des Paramètres n'ont pas été Enregistrées. Pour les Abandonner, "
+            "tapez Ok ; pour revenir à l'écran, tapez Annuler."_cp),
+      Value(std::string("Annuler")), Value(std::int64_t{0})};
+  return AsText(CallByName(boite, "Message", args)) == "Ok";
+}
+
 bool EntParCG(CgData& d) {
   KyDec kd;
   KySaisie ks;
@@ -165,8 +179,15 @@ bool EntParCG(CgData& d) {
   ks.MesBasEcran("B", "F1 Enregistrement - Flèche et Page Haut Pour Remontée"_cp);
 
   // 4. The fields. Up goes back one field (and leaves from the first), page up or an abandoned
-  // entry leaves; any other key checks the field and goes on.
+  // entry leaves; any other key checks the field and goes on. Values changed are dropped only
+  // once the user has said so.
   const auto fields = Fields();
+  const ParCG depart = v;
+  auto abandonne = [&] {
+    bool change = false;
+    for (const auto& [name, value] : fields) change |= v.*value != depart.*value;
+    return !change || AbandonConfirme();
+  };
   std::size_t i = 0;
   while (i < fields.size()) {
     const auto& [name, value] = fields[i];
@@ -175,9 +196,12 @@ bool EntParCG(CgData& d) {
     if (n == "MONNAIECG") ks.MesSR("MONNAIECG", "B", "E Compta en €"_cp);
     std::int16_t tr = 0;
     ks.Sai(name, val, tr, false, "[]", "B");
-    if (tr == 0 || tr == kd.PH()) return false;
+    if (tr == 0) return false;
+    if (tr == kd.PH() || (tr == kd.FH() && i == 0)) {
+      if (abandonne()) return false;
+      continue;  // back to the field that was left
+    }
     if (tr == kd.FH()) {
-      if (i == 0) return false;
       --i;
       continue;
     }
@@ -201,6 +225,7 @@ bool EntParCG(CgData& d) {
   std::vector<Value> args{Value(std::string("CEPARCG")), Value(edition)};
   if (kd.DllApplication() &&
       AsBool(CallByNameV(kd.DllApplication(), "DemandeEdition", std::move(args)))) {
+    ks.EffaceEcran(false);  // the screen's helps do not stay behind the listing's messages
     if (Listing()) {
       Listing()(d);
     } else {

@@ -84,4 +84,14 @@ std::string CgEcranSaisie::Message(const std::string& G, const std::string& T,
   return AsText(CallByName(Shared<KyMessage>(KyDec().DllMessage()), "Message", args));
 }
 
+void ResumeFin(const std::string& titre, const std::string& resume) {
+  if (ObjectRef boite = KyDec().DllMessage()) {
+    std::vector<Value> args{Value(std::string("Information")), Value(titre), Value(resume),
+                            Value(std::string()), Value(std::int64_t{0})};
+    CallByName(boite, "Message", args);
+  } else {
+    KySaisie().MesBasEcran("B", resume);
+  }
+}
+
 }  // namespace ky

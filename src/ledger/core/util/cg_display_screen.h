@@ -37,4 +37,9 @@ class CgEcranSaisie : public CgDisplay {
   std::function<void(std::string&)> consCpt;
 };
 
+// The one-line summary an updating program ends with, titled by the program: a message box of
+// type "Information" when the run has its shared message object (KyDec.DllMessage), else the
+// bottom line of the surface.
+void ResumeFin(const std::string& titre, const std::string& resume);
+
 }  // namespace ky

@@ -94,7 +94,7 @@ std::string ParPlage(CgData& d, const std::string& but, const std::string& ordre
   std::string aide = bl.Crelist(
       {"Vous devez indiquer le Premier et Dernier No d'ordre des Mouvements",
        "qui sont à Sélectionner pour "_cp + but + " dans l'écriture No "_cp + ordre + ".",
-       "Vous pouvez indiquer un No de compte à rechercher qui calculera",
+       "Vous pouvez indiquer un No de compte à rechercher qui calculera"_cp,
        "sa première et sa dernière occurrence (contiguë) dans l'écriture."_cp});
   ks.AffPos(12, 1);
   ks.AffBloc("N", aide, "O");
@@ -192,7 +192,7 @@ std::string ParListe(CgData& d, const std::string& but, const std::string& ordre
     rf.LireEnr(d.NF(CgFile::Ecrit), KyNbCh::FRecNb(e));
     bl.AdjQList(lignes, LigneListe(d));
   }
-  const std::string titre = "Selection du Mouvement de L'Ecriture No " + ordre + " Pour " + but;
+  const std::string titre = "Sélection du Mouvement de l'Ecriture No "_cp + ordre + " Pour " + but;
   const std::string entete =
       "[[D,7,Mouvt],[G,2,Col,NF],[G,8,Date],[G,10,No Compte,NF],[G,40,Libellé],[G,6,Anal,NF],"
       "[C,1,Sens,NF],[D,13,Montant,NF]]"_cp;

@@ -2,6 +2,7 @@
 // immediate lettering of the journal entry.
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
@@ -62,8 +63,26 @@ void LetAutoCpt(CgData& d) {
   std::int16_t tr = 0;
   BornePc(d, kd.NCE(), options, liste, tr);
   if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie() || liste == "[]") return;
-  LetAutoComptes(d, liste, tr == kd.F10(), SuiviEcran(),
-                 [&d](const std::string&) { SurfaceAuto(d); });
+  // The movements lettered, and the accounts where some were, are counted for the summary.
+  SuiviLettrage suivi = SuiviEcran();
+  std::int32_t mouvements = 0, comptes = 0;
+  bool ce_compte = false;
+  auto lettre = suivi.lettre;
+  suivi.lettre = [&](const TableLettrage& t, std::int32_t j) {
+    ++mouvements;
+    if (!ce_compte) ++comptes;
+    ce_compte = true;
+    lettre(t, j);
+  };
+  const std::int32_t parcourus =
+      LetAutoComptes(d, liste, tr == kd.F10(), suivi, [&](const std::string&) {
+        ce_compte = false;
+        SurfaceAuto(d);
+      });
+  const std::string resume = "Lettrage Termin\xE9 : " + std::to_string(mouvements) +
+                             " Mouvement(s) Lettr\xE9(s) sur " + std::to_string(comptes) +
+                             " Compte(s), " + std::to_string(parcourus) + " Parcouru(s)";
+  ResumeFin(kd.NCE(), resume);
 }
 
 bool LettrageApresMouvement(CgData& d, const std::string& NCM, const std::string& Colettrable,

@@ -174,7 +174,7 @@ void ClotAn(CgData& d) {
       std::to_string(r.copie.lignes) +
       " mouvement(s) du nouvel exercice, à intégrer ensuite. Les fichiers de l'exercice clos "
       "seront conservés dans @"_cp +
-      r.dossier + "@. Cliquez sur @ Ok@ pour clôturer, sur @ Annuler@ pour abandonner.";
+      r.dossier + "@. Cliquez sur @ Ok@ pour clôturer, sur @ Annuler@ pour abandonner."_cp;
   if (Boite("Avertissement", question, "Annuler") != "Ok") {
     AbandonneClotAn();
     Boite("Information", "La Clôture est abandonnée : rien n'a été changé."_cp, "Ok");

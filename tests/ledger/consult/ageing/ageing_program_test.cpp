@@ -92,8 +92,8 @@ TEST_F(AgeingProgram, ModEVRewritesOnlyTheDueDate) {
   Data().Lire(CgFile::Ecrit, e1);
   EXPECT_EQ(DateService().DateStockTexte(Data().buf.DATEVM), "20/03/2024");
 
-  // An emptied date stores the empty date.
-  Field("VT");
+  // An emptied date stores the empty date; the journal's code may be typed in small letters.
+  Field("vt");
   Field("1");
   Field("1");
   Field("");
@@ -134,7 +134,10 @@ TEST_F(AgeingProgram, ModEVRefusesNumbersThatNameNoMovement) {
     RunModEV();
     EXPECT_TRUE(watching->seen);
   }
-  // A journal, order and movement that name no movement: back to the journal, nothing written.
+  // A journal, order and movement that name no movement: said, back to the journal, nothing
+  // written.
+  watching->watch = "Aucun Mouvement 1 dans l'Ecriture 9 du Journal VT";
+  watching->seen = false;
   Field("VT");
   Field("9");
   Field("1");
@@ -143,6 +146,7 @@ TEST_F(AgeingProgram, ModEVRefusesNumbersThatNameNoMovement) {
   Field("1");
   Field("");
   RunModEV();
+  EXPECT_TRUE(watching->seen);
   EXPECT_EQ(Files(), before);
   EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
 }

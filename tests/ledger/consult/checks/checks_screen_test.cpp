@@ -227,8 +227,18 @@ TEST_F(ChecksScreen, SoundLedgerEndsQuietly) {
   EXPECT_TRUE(Has(lines, "Contr\xF4le de Comptabilit\xE9 G\xE9n\xE9rale"));
   EXPECT_TRUE(Has(lines, "Contr\xF4le termin\xE9 : aucune anomalie"));
   EXPECT_FALSE(Has(lines, "Compte 41100001"));
+  // The two accounts of the sale were moved.
+  EXPECT_TRUE(Has(lines, "2 Comptes Mouvement\xE9s Contr\xF4l\xE9s"))
+      << ::testing::PrintToString(lines);
+  // The monthly check says it found nothing, and what it looked at: the chart's four titles and
+  // four accounts.
+  messages->noted.clear();
   EXPECT_FALSE(Road([&] { VerCgM(D()); }));
   EXPECT_EQ(presenter_->message, "");
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Information");
+  EXPECT_EQ(messages->noted[0].text,
+            "Contr\xF4le termin\xE9 : aucune anomalie. @8 Comptes et Titres Contr\xF4l\xE9s@.");
 }
 
 // An entry left unbalanced by a run cut short is named in the report; the check sends the user
@@ -304,6 +314,10 @@ TEST_F(ChecksScreen, RebuildTellsWhyWaitsForEnterAndGivesBackTheKeptIndex) {
   }
   EXPECT_TRUE(progress);
   EXPECT_FALSE(screen->ran_out);
+  // It ends saying what it did.
+  ASSERT_FALSE(messages->noted.empty());
+  EXPECT_EQ(messages->noted.back().text,
+            "B-Arbre ECRITP.DAB Reconstruit sur 3 Mouvement(s) de Journal");
 }
 
 TEST_F(ChecksScreen, RebuildWithoutMovementShowsNothingAndEmptiesTheIndex) {

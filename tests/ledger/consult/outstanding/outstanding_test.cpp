@@ -114,6 +114,15 @@ class Outstanding : public ChartScreenTest {
     ASSERT_EQ(st, 0) << n;
     Data().Lire(CgFile::Pc, e);
   }
+  // The one PDF document of the company as laid out, CP1252.
+  std::string PdfLayout() {
+    std::vector<fs::path> documents;
+    const fs::path folder = fs::path(kd.DirEnt()) / "Editions";
+    if (fs::exists(folder)) {
+      for (const auto& e : fs::directory_iterator(folder)) documents.push_back(e.path());
+    }
+    return documents.size() == 1 ? Utf8ToCp1252(PdfText(documents[0].string())) : std::string();
+  }
   // The lines of the one PDF document of the company, blanks removed.
   std::vector<std::string> PdfLines() {
     std::vector<fs::path> documents;
@@ -161,26 +170,76 @@ TEST_F(Outstanding, EachMovementJudgedAtTheEditionDate) {
     double S, F, E;
     bool printed;
   } cases[] = {
-      {"treasury, lettered, due after: settled only", true,
-       {"", "BQ", "01/03/2024", "20/03/2024", "10/03/2024", "D", 100}, 0, 0, 100, true},
-      {"treasury, not lettered, due after: open and not settled", true,
-       {"", "BQ", "01/03/2024", "20/03/2024", "", "D", 100}, 100, 100, 0, true},
-      {"treasury, lettered, due on the edition date: ignored", true,
-       {"", "BQ", "01/03/2024", "15/03/2024", "10/03/2024", "D", 100}, 0, 0, 0, false},
-      {"not treasury, lettered, due after: ignored", true,
-       {"", "VT", "01/03/2024", "20/03/2024", "10/03/2024", "D", 100}, 0, 0, 0, false},
-      {"not treasury, not lettered: open only", true,
-       {"", "VT", "01/03/2024", "20/03/2024", "", "D", 100}, 100, 0, 0, true},
-      {"treasury, no due date, dated after: judged by its date", true,
-       {"", "BQ", "20/03/2024", "", "", "C", 40}, -40, -40, 0, true},
-      {"treasury, no due date, dated before: open only", true,
-       {"", "BQ", "10/03/2024", "", "", "D", 40}, 40, 0, 0, true},
-      {"treasury, lettered, no due date, dated after: settled", true,
-       {"", "BQ", "20/03/2024", "", "25/03/2024", "C", 7.5}, 0, 0, -7.5, true},
-      {"account not letterable: a lettering date is not looked at", false,
-       {"", "BQ", "01/03/2024", "20/03/2024", "10/03/2024", "D", 100}, 100, 100, 0, true},
-      {"lettered, not letterable, not treasury: open", false,
-       {"", "VT", "01/03/2024", "", "10/03/2024", "D", 3}, 3, 0, 0, true},
+      {"treasury, lettered, due after: settled only",
+       true,
+       {"", "BQ", "01/03/2024", "20/03/2024", "10/03/2024", "D", 100},
+       0,
+       0,
+       100,
+       true},
+      {"treasury, not lettered, due after: open and not settled",
+       true,
+       {"", "BQ", "01/03/2024", "20/03/2024", "", "D", 100},
+       100,
+       100,
+       0,
+       true},
+      {"treasury, lettered, due on the edition date: ignored",
+       true,
+       {"", "BQ", "01/03/2024", "15/03/2024", "10/03/2024", "D", 100},
+       0,
+       0,
+       0,
+       false},
+      {"not treasury, lettered, due after: ignored",
+       true,
+       {"", "VT", "01/03/2024", "20/03/2024", "10/03/2024", "D", 100},
+       0,
+       0,
+       0,
+       false},
+      {"not treasury, not lettered: open only",
+       true,
+       {"", "VT", "01/03/2024", "20/03/2024", "", "D", 100},
+       100,
+       0,
+       0,
+       true},
+      {"treasury, no due date, dated after: judged by its date",
+       true,
+       {"", "BQ", "20/03/2024", "", "", "C", 40},
+       -40,
+       -40,
+       0,
+       true},
+      {"treasury, no due date, dated before: open only",
+       true,
+       {"", "BQ", "10/03/2024", "", "", "D", 40},
+       40,
+       0,
+       0,
+       true},
+      {"treasury, lettered, no due date, dated after: settled",
+       true,
+       {"", "BQ", "20/03/2024", "", "25/03/2024", "C", 7.5},
+       0,
+       0,
+       -7.5,
+       true},
+      {"account not letterable: a lettering date is not looked at",
+       false,
+       {"", "BQ", "01/03/2024", "20/03/2024", "10/03/2024", "D", 100},
+       100,
+       100,
+       0,
+       true},
+      {"lettered, not letterable, not treasury: open",
+       false,
+       {"", "VT", "01/03/2024", "", "10/03/2024", "D", 3},
+       3,
+       0,
+       0,
+       true},
   };
   const std::vector<std::string> tresorerie = JournauxTresorerie(Data());
   EXPECT_EQ(tresorerie, std::vector<std::string>{Fit("BQ", 6)});
@@ -242,17 +301,28 @@ TEST_F(Outstanding, ReportWithRangeSubtotalsAndGeneralTotal) {
       // S = 1500.50 - 200, F = -200 shown as 200, E = -300 shown as 300, T = S - F - E.
       "411ACompte411A1300.50200.00300.001800.50",
       "411BCompte411B80.00-80.000.00",
-      "De411à411"_cp "1380.50120.00300.001800.50",
+      "De411à411"_cp
+      "1380.50120.00300.001800.50",
       "413Compte413-12.00-12.00",
-      "De413à413"_cp "-12.000.000.00-12.00",  // a subtotal shows every column
+      "De413à413"_cp
+      "-12.000.000.00-12.00",  // a subtotal shows every column
       "TOTALGENERAL1368.50120.00300.001788.50",
   };
   const auto debut = std::find(lines.begin(), lines.end(), corps[0]);
   ASSERT_NE(debut, lines.end()) << all;
   ASSERT_GE(lines.end() - debut, static_cast<long>(corps.size())) << all;
-  EXPECT_EQ(std::vector<std::string>(debut, debut + static_cast<long>(corps.size())), corps)
-      << all;
+  EXPECT_EQ(std::vector<std::string>(debut, debut + static_cast<long>(corps.size())), corps) << all;
   EXPECT_EQ(all.find("601"), std::string::npos) << all;
+  // A range's subtotal label stands whole in the name column, where the account names start.
+  const std::string layout = PdfLayout();
+  auto column = [&layout](const std::string& text) -> long {
+    const std::size_t at = layout.find(text);
+    if (at == std::string::npos) return -1;
+    const std::size_t line = layout.rfind('\n', at);
+    return static_cast<long>(at - (line == std::string::npos ? 0 : line + 1));
+  };
+  EXPECT_GE(column("Compte 411A"), 0) << layout;
+  EXPECT_EQ(column("De 411 à 411"_cp), column("Compte 411A")) << layout;
 }
 
 TEST_F(Outstanding, OneRangeHasItsSubtotalButNoGeneralTotal) {
@@ -261,7 +331,10 @@ TEST_F(Outstanding, OneRangeHasItsSubtotalButNoGeneralTotal) {
   RunEdtEnc({{"411", "411", "C"}}, "15032024");
   const std::vector<std::string> lines = PdfLines();
   const std::string all = ::testing::PrintToString(lines);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "De411à411"_cp "10.000.000.0010.00"), lines.end())
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "De411à411"_cp
+                      "10.000.000.0010.00"),
+            lines.end())
       << all;
   EXPECT_EQ(all.find("TOTALGENERAL"), std::string::npos) << all;
 }

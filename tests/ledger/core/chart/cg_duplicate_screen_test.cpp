@@ -141,9 +141,12 @@ TEST_F(DuPcScreen, TargetChosenAsSourceIsRefusedThenTheRangesAreCopied) {
   EXPECT_NE(Display::Get().MainWindow()->caption.find("Code Ent 01"), std::string::npos)
       << Display::Get().MainWindow()->caption;
   EXPECT_EQ(messages->shown,
-            std::vector<std::string>{"Simple|DUPLICATION DU PLAN COMPTABLE AUTRE ENTREPRISE|"
-                                     "L'entreprise Source que vous avez choisie est "
-                                     "l'entreprise cible de la duplication"});
+            (std::vector<std::string>{"Simple|DUPLICATION DU PLAN COMPTABLE AUTRE ENTREPRISE|"
+                                      "L'entreprise Source que vous avez choisie est "
+                                      "l'entreprise cible de la duplication",
+                                      "Information|DUPLICATION DU PLAN COMPTABLE AUTRE ENTREPRISE|"
+                                      "3 Compte(s) Copi\xE9(s) de l'Entreprise 02 sur "
+                                      "l'Entreprise 01"}));
   EXPECT_EQ(ent->declared, (std::vector<std::string>{"02", "01"}));
   EXPECT_EQ(ent->levels, (std::vector<int>{1, 1}));  // inside the update notices
   // The target's own 401 kept; 402 copied without its totals; 60 gets 601's.
@@ -162,6 +165,9 @@ TEST_F(DuPcScreen, TargetChosenAsSourceIsRefusedThenTheRangesAreCopied) {
   EXPECT_EQ(Run().size(), 6u);
   EXPECT_FALSE(scripted->ran_out) << Dump();
   EXPECT_TRUE(Copies().empty());
+  EXPECT_EQ(messages->shown.back(),
+            "Information|DUPLICATION DU PLAN COMPTABLE AUTRE ENTREPRISE|Aucun Compte Copi\xE9 : "
+            "l'Entreprise 01 a d\xE9j\xE0 tous les Comptes Choisis");
 }
 
 TEST_F(DuPcScreen, LeftWithoutSourceOrRangesCopiesNothing) {

@@ -44,7 +44,8 @@ class RangesScreenTest : public ChartScreenTest {
       while (bl.NbListe(codes) > 0) {
         std::string code;
         bl.PremList(codes, code);
-        row += " " + std::string(KyNbCh::FRD(Stored(CgFile::Pc, KyNbCh::FRecNb(code)).substr(0, 10)));
+        row +=
+            " " + std::string(KyNbCh::FRD(Stored(CgFile::Pc, KyNbCh::FRecNb(code)).substr(0, 10)));
       }
       rows.push_back(row);
     }
@@ -61,8 +62,8 @@ class RangesScreenTest : public ChartScreenTest {
 };
 
 TEST_F(RangesScreenTest, DefaultRowThenEmptyStartRootTakesTheWholeChart) {
-  Enters(3);                  // row 1 as proposed: 40 to 6061, mode C
-  Field("");                  // row 2: empty start root ends the entry
+  Enters(3);  // row 1 as proposed: 40 to 6061, mode C
+  Field("");  // row 2: empty start root ends the entry
   EXPECT_EQ(Ranges(), std::vector<std::string>{"40-6061 C: 40 401 4011 411 512 6 6061"});
   EXPECT_TRUE(OnScreen(" 1ère"_cp)) << Dump();
   EXPECT_TRUE(OnScreen("Ordre Numéros de Comptes"_cp));
@@ -78,8 +79,7 @@ TEST_F(RangesScreenTest, RowsAreSortedAndEachSelectsInItsOrder) {
   Row("6", "7", "a");  // lower case taken as A
   Row("4", "5", "C");
   Field("");
-  EXPECT_EQ(Ranges(), (std::vector<std::string>{"4-5 C: 40 401 4011 411 512",
-                                                "6-7 A: 6061"}));
+  EXPECT_EQ(Ranges(), (std::vector<std::string>{"4-5 C: 40 401 4011 411 512", "6-7 A: 6061"}));
   EXPECT_TRUE(OnScreen(" 2ème"_cp)) << Dump();
   EXPECT_TRUE(OnScreen("Ordre des Noms de Compte"));
 }
@@ -97,11 +97,11 @@ TEST_F(RangesScreenTest, ARangeInsideARowAboveIsAskedAgain) {
 
 TEST_F(RangesScreenTest, EndRootBelowStartAndBadModesAreAskedAgain) {
   Field("5");
-  Field("4");   // below the start root: asked again
-  Field("");    // empty: asked again
+  Field("4");  // below the start root: asked again
+  Field("");   // empty: asked again
   Field("6");
-  Field("T");   // refused with the option that excludes title accounts
-  Field("X");   // never a mode
+  Field("T");  // refused with the option that excludes title accounts
+  Field("X");  // never a mode
   Field("C");
   Field("");
   EXPECT_EQ(Ranges("[MVT,¬TITRE]"_cp), std::vector<std::string>{"5-6 C: 512"});
@@ -116,14 +116,19 @@ TEST_F(RangesScreenTest, BoundedDeletionConfirmedDeletesTheUnmovedAccounts) {
   kd.AbandonSaisie() = false;
   SupBPc(Data());
   EXPECT_FALSE(scripted->ran_out) << Dump();
-  for (const auto& [n, stays] : std::vector<std::pair<std::string, bool>>{
-           {"40", true}, {"401", true}, {"4011", false}, {"411", false}, {"512", true},
-           {"6", true}, {"6061", false}}) {
+  for (const auto& [n, stays] : std::vector<std::pair<std::string, bool>>{{"40", true},
+                                                                          {"401", true},
+                                                                          {"4011", false},
+                                                                          {"411", false},
+                                                                          {"512", true},
+                                                                          {"6", true},
+                                                                          {"6061", false}}) {
     EXPECT_EQ(Numero(n) != 0, stays) << n;
   }
   EXPECT_TRUE(OnScreen("Compte Supprimé 4011       COMPTE 4011"_cp)) << Dump();
   EXPECT_TRUE(OnScreen("Compte Supprimé 6061"_cp)) << Dump();
   EXPECT_FALSE(OnScreen("Compte Supprimé 401 "_cp));
+  EXPECT_TRUE(OnScreen("3 Compte(s) Non Mouvementé(s) Supprimé(s)"_cp)) << Dump();
   EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
 }
 

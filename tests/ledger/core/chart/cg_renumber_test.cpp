@@ -120,6 +120,8 @@ TEST_F(RenumberTest, EveryAccountFieldOfEveryFileIsRewritten) {
   ASSERT_EQ(display->messages.size(), 1u);
   EXPECT_EQ(display->messages[0].substr(0, 32), "Avertissement|Programme à Lancer"_cp);
   EXPECT_NE(display->messages[0].find("@RBA@"), std::string::npos);
+  EXPECT_NE(display->messages[0].find(" Enregistrement(s) Modifié(s). "_cp), std::string::npos)
+      << display->messages[0];
   // Inside the notices: the mark went at the normal end.
   EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
   EXPECT_FALSE(fs::exists(MarkPath()));
@@ -132,10 +134,18 @@ TEST_F(RenumberTest, OldNumberMustBePaddedToTenCharacters) {
   EXPECT_TRUE(Photo(Folder()) == before);
 }
 
-TEST_F(RenumberTest, NoTableFileEndsWithoutAWord) {
+// Without its table the program changes nothing and says which file it looked for and how that
+// file is laid out.
+TEST_F(RenumberTest, NoTableFileIsNamedWithItsLayout) {
   const Instantane before = Photo(Folder());
   EXPECT_FALSE(ModNop(Data()));
-  EXPECT_TRUE(display->messages.empty());
+  ASSERT_EQ(display->messages.size(), 1u);
+  EXPECT_EQ(display->messages[0].substr(0, 9), "Probleme|");
+  EXPECT_NE(display->messages[0].find(CheminTableNop()), std::string::npos) << display->messages[0];
+  EXPECT_NE(display->messages[0].find("colonnes 1 à 10 l'Ancien Numéro, colonnes 11 à 20 le "
+                                      "Nouveau"_cp),
+            std::string::npos)
+      << display->messages[0];
   EXPECT_TRUE(Photo(Folder()) == before);
 }
 

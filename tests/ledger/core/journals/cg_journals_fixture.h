@@ -59,15 +59,19 @@ class JournalsTest : public ChartScreenTest {
     d.buf.SOLD = d.buf.SEV = d.buf.LIBCOMPL = d.buf.COLAUTO = d.buf.COLETTRABLE = "N";
     return d.Cree(CgFile::Jac);
   }
-  std::int32_t Nature(const std::string& code, const std::string& nom, const std::string& sens) {
+  // A nature; its due-date rule (days, "FM", day, day of passing) none unless given.
+  std::int32_t Nature(const std::string& code, const std::string& nom, const std::string& sens,
+                      const std::string& nbj = "0", const std::string& mode = "",
+                      const std::string& le = "0", const std::string& ja = "0") {
     CgData& d = Data();
     d.Blank(CgFile::DOCG);
     d.buf.CODOCG = Fit(code, 6);
     d.buf.NOMDOCG = Fit(nom, 30);
     d.buf.SENSDOCG = sens;
-    d.buf.ECHDOCNBJ = "0  ";
-    d.buf.ECHDOCLE = "0 ";
-    d.buf.ECHDOCJA = "0 ";
+    d.buf.ECHDOCNBJ = Fit(nbj, 3);
+    d.buf.ECHDOCMODE = Fit(mode, 2);
+    d.buf.ECHDOCLE = Fit(le, 2);
+    d.buf.ECHDOCJA = Fit(ja, 2);
     return d.Cree(CgFile::DOCG);
   }
   void Movement(const std::string& code, std::int32_t ordre, std::int32_t mvt) {

@@ -1,10 +1,9 @@
 // The document-nature screen typed on the in-memory screen, its choice list and its listing.
-#include "ledger/core/journals/cg_journals_fixture.h"
-#include "ledger/core/util/cg_util_fixture.h"
-
 #include <algorithm>
 #include <sstream>
 
+#include "ledger/core/journals/cg_journals_fixture.h"
+#include "ledger/core/util/cg_util_fixture.h"
 #include "platform/print/printers.h"
 #include "support/noted_messages.h"
 #include "support/pdf_text.h"
@@ -98,9 +97,9 @@ TEST_F(NaturesTest, SenseOutsideTheFiveLettersIsAskedAgainEvenOnF1) {
   scripted->Type("AV");
   scripted->Key(kEnter);
   Field("AVOIR");
-  Field("X");         // refused
-  Field("Z", kF1);    // refused, F1 or not
-  Field("o", kF1);    // O, saved at once
+  Field("X");       // refused
+  Field("Z", kF1);  // refused, F1 or not
+  Field("o", kF1);  // O, saved at once
   scripted->Key(kUp);
   Run();
   const auto n = DocG("AV");
@@ -152,7 +151,7 @@ TEST_F(NaturesTest, F6DeletesOnYesOnlyAndProposesTheCodeAgain) {
 
   scripted->Type("FA");
   scripted->Key(kF6);
-  scripted->Type("O");   // yes: deleted, the code proposed again
+  scripted->Type("O");    // yes: deleted, the code proposed again
   scripted->Key(kEnter);  // the same code: a new nature now
   Run();
   EXPECT_FALSE(DocG("FA").has_value());
@@ -213,9 +212,10 @@ TEST_F(NaturesTest, ChoiceListRowsAndAbandon) {
   display->answer = 2;
   ChoixDocG(Data(), c);
   EXPECT_EQ(c, "FA    ");
-  EXPECT_EQ(display->Count("Liste Choix de la Nature de Document [[G,6,Code],[G,30,Nature de "
-                           "Document],[C,1,Sens],[D,3,Ech Nb J],[G,2,Mode],[D,2,Le],[D,2,Arrêt]]"_cp),
-            1);
+  EXPECT_EQ(
+      display->Count("Liste Choix de la Nature de Document [[G,6,Code],[G,30,Nature de "
+                     "Document],[C,1,Sens],[D,3,Ech Nb J],[G,2,Mode],[D,2,Le],[D,2,Arrêt]]"_cp),
+      1);
   EXPECT_EQ(display->rows, "[[AV    ," + Fit("AVOIR", 30) + ",C,0  ,  ,0 ,0 ],[FA    ," +
                                Fit("FACTURE", 30) + ",D,0  ,  ,0 ,0 ]]");
   display->answer = 0;
@@ -233,6 +233,8 @@ TEST_F(NaturesTest, ListingIsPrintedThroughTheReportWriterOnYes) {
   Nature("OP", "OPPOSE", "O");
   Nature("AV", "AVOIR", "C");
   Nature("ZZ", "BIZARRE", "X");
+  Nature("FA", "FACTURE", "D", "30", "FM", "10");
+  Nature("TR", "TRAITE", "C", "60", "", "0", "25");
   auto messages = std::make_shared<NotedMessages>();
   kd.DllMessage() = messages;
   scripted->Key(kEnter);  // the code left empty: the print question, answered yes
@@ -260,10 +262,12 @@ TEST_F(NaturesTest, ListingIsPrintedThroughTheReportWriterOnYes) {
   const std::vector<std::string> attendu = {
       "EDITIONDESNATURESDEDOCUMENTS",
       "Entreprise:01-" + NoBlank(kd.NomEnt()),
-      "IdentificationduDocumentSENS",  // the group's title beside the plain column's header
+      "IdentificationduDocumentSENSECHEANCE",  // the group's title beside the plain headers
       "CODENATURE",
       "AVAVOIRCCrédit"_cp,
+      "FAFACTUREDDébit30JoursFMle10"_cp,  // the due-date rule as typed
       "OPOPPOSEOSensOpposéColonneduJournal"_cp,
+      "TRTRAITECCrédit60JoursArrêté25"_cp,
       "ZZBIZARREXInconnu",
   };
   ASSERT_GE(lines.size(), attendu.size() + 1) << ::testing::PrintToString(lines);

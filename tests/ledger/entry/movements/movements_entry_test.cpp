@@ -71,7 +71,7 @@ TEST_F(EntryMovements, F6DeletesALineOfABalancedEntryWhichIsThenToBalanceAgain) 
   ThenKey(kEnter);        // entry 1
   InList("2");            // its line 2
   InList("");             // the selection validated
-  ThenKey(kUp);  // entry 1 is in progress again: it cannot be left
+  ThenKey(kUp);           // entry 1 is in progress again: it cannot be left
   Contrepartie("1000");
   Quitte();
   RunEntry();
@@ -126,14 +126,15 @@ class LargeEntry : public MovementsTest {
   std::string Liste(const std::vector<std::int32_t>& e, int de, int a) {
     std::string l = "[]";
     BracketListService bl;
-    for (int i = de; i <= a; ++i) bl.AdjQList(l, KyNbCh::FRedNb(e[static_cast<std::size_t>(i - 1)]));
+    for (int i = de; i <= a; ++i)
+      bl.AdjQList(l, KyNbCh::FRedNb(e[static_cast<std::size_t>(i - 1)]));
     return l;
   }
 };
 
 TEST_F(LargeEntry, ThreeHundredMovementsAreChosenInTheList) {
   const std::vector<std::int32_t> e = Entree(300, 0, 0);
-  watching->watch = "Selection du Mouvement de L'Ecriture No 1 Pour SUPPRESSION";
+  watching->watch = "Sélection du Mouvement de l'Ecriture No 1 Pour SUPPRESSION"_cp;
   InList("299-300");
   InList("");
   std::string ordre = "1";

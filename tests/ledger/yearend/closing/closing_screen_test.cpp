@@ -5,6 +5,7 @@
 #include "ledger/core/util/cg_display.h"
 #include "ledger/core/util/cg_display_screen.h"
 #include "ledger/yearend/closing/closing_fixture.h"
+#include "platform/base/cp1252.h"
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
 #include "platform/screen/services.h"
@@ -132,6 +133,11 @@ TEST_F(ClosingScreen, ClosesAfterTheQuestionAndChainsTheIntegration) {
   EXPECT_NE(question.text.find(folder), std::string::npos) << question.text;
   EXPECT_NE(question.text.find("9 ligne(s) d'A Nouveau et 4 mouvement(s)"), std::string::npos)
       << question.text;
+  // Every word of the question in the screen's characters, its end included.
+  EXPECT_NE(question.text.find("pour clôturer, sur @ Annuler@ pour abandonner."_cp),
+            std::string::npos)
+      << question.text;
+  EXPECT_EQ(question.text.find('\xC3'), std::string::npos) << question.text;
   EXPECT_EQ(messages_->noted[1].type, "Information");
   EXPECT_NE(messages_->noted[1].text.find(folder), std::string::npos);
   EXPECT_EQ(KyDec().ProgAChainer(), "IntegCKy");
