@@ -7,9 +7,9 @@
 namespace ky {
 namespace {
 
-void Need(std::span<Value> a, std::size_t n, const char* member) {
+void Need(std::span<Value> a, std::size_t n, const std::string& member) {
   if (a.size() < n) {
-    throw KyError(kErrBadArgument, std::string(member) + " : " + std::to_string(n) + " argument(s)",
+    throw KyError(kErrBadArgument, member + " : " + std::to_string(n) + " argument(s)",
                   "KyEdition");
   }
 }
@@ -77,7 +77,7 @@ const MemberTable& KyEdition::Members() const {
       return Value(std::int64_t{e.CouleurEdition()});
     });
     m.Method<KyEdition>("EditionSouligné"_cp, [](KyEdition& e, std::span<Value> a) {
-      Need(a, 1, "EditionSouligné");
+      Need(a, 1, "EditionSouligné"_cp);
       e.EditionSouligne(AsBool(a[0]));
       return Value{};
     });
@@ -131,7 +131,7 @@ const MemberTable& KyEdition::Members() const {
       return Value{};
     });
     m.Method<KyEdition>("EditionTracé"_cp, [](KyEdition& e, std::span<Value> a) {
-      Need(a, 6, "EditionTracé");
+      Need(a, 6, "EditionTracé"_cp);
       e.EditionTrace(AsText(a[0]), static_cast<float>(AsDouble(a[1])),
                      static_cast<float>(AsDouble(a[2])), static_cast<std::int32_t>(AsLong(a[3])),
                      AsText(a[4]), static_cast<std::int32_t>(AsLong(a[5])));

@@ -18,15 +18,15 @@ int RangType(const std::string& type) {
 }
 
 std::string NomType(const std::string& type) {
-  static const char* const noms[] = {"Alpha",
-                                     "Montant Codé I S ou D",
-                                     "Nombre en Alpha",
-                                     "Date Codée No Ordre Base 256",
-                                     "No Enregistrement Codé Base 256",
-                                     "Booléen Codé O ou N",
-                                     "Liste d'Occupation Max Fixée"};
+  static const std::string* const noms[] = {&"Alpha"_cp,
+                                            &"Montant Codé I S ou D"_cp,
+                                            &"Nombre en Alpha"_cp,
+                                            &"Date Codée No Ordre Base 256"_cp,
+                                            &"No Enregistrement Codé Base 256"_cp,
+                                            &"Booléen Codé O ou N"_cp,
+                                            &"Liste d'Occupation Max Fixée"_cp};
   const int r = RangType(type);
-  return r == 0 ? std::string() : Utf8ToCp1252(noms[r - 1]);
+  return r == 0 ? std::string() : *noms[r - 1];
 }
 
 int TotalImpose(char type) {
@@ -37,8 +37,7 @@ int TotalImpose(char type) {
 
 bool TotalAccepte(char type, int decimales, int total) {
   if (type == 'M' || type == 'N') {
-    return decimales == 0 ? total >= 1 && total <= 16
-                          : total >= decimales + 2 && total <= 17;
+    return decimales == 0 ? total >= 1 && total <= 16 : total >= decimales + 2 && total <= 17;
   }
   if (type == 'A' || type == 'L') return total >= 1 && total <= 32767;
   return total == TotalImpose(type);
@@ -51,7 +50,8 @@ bool QuestionEntierCourt(char type, int decimales, int total) {
 FormatInterne CalculeFormat(char type, int decimales, int total, bool entierCourt) {
   if (type != 'M') return {'A', total};
   if (decimales == 0 && total <= 4) return {'I', 2};
-  if (decimales == 0 && total == 5) return entierCourt ? FormatInterne{'I', 2} : FormatInterne{'S', 4};
+  if (decimales == 0 && total == 5)
+    return entierCourt ? FormatInterne{'I', 2} : FormatInterne{'S', 4};
   const int chiffres = decimales == 0 ? total - 1 : total - 2;
   return chiffres <= 7 ? FormatInterne{'S', 4} : FormatInterne{'D', 8};
 }
@@ -78,7 +78,8 @@ bool NomFichierValide(const std::string& n) {
 
 namespace {
 std::string Neufs(int decimales, int total) {
-  if (decimales == 0) return "+" + std::string(static_cast<std::size_t>(std::max(total - 1, 0)), '9');
+  if (decimales == 0)
+    return "+" + std::string(static_cast<std::size_t>(std::max(total - 1, 0)), '9');
   return "+" + std::string(static_cast<std::size_t>(std::max(total - 2 - decimales, 0)), '9') +
          "." + std::string(static_cast<std::size_t>(decimales), '0');
 }

@@ -41,9 +41,9 @@ void Message(const std::string& g, const std::string& t, const std::string& m) {
 // The generated declarations of a file, from the system class when it has them.
 void Declarations(const std::string& nomfic) {
   KyDec kd;
-  const char* const membre = "DéclarationFichier";
-  if (kd.DllS() && kd.DllS()->HasMember(Utf8ToCp1252(membre))) {
-    CallByNameV(kd.DllS(), Utf8ToCp1252(membre), {Value(nomfic)});
+  const std::string& membre = "DéclarationFichier"_cp;
+  if (kd.DllS() && kd.DllS()->HasMember(membre)) {
+    CallByNameV(kd.DllS(), membre, {Value(nomfic)});
     return;
   }
   Message("Information", "Programme Absent dans S",

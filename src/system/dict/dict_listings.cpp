@@ -27,12 +27,13 @@ void Ouvre(KyImp& imp, const std::string& titre) {
 
 // The listing label of a field type, by its place in "[A,M,N,D,E,B,L]".
 std::string LibelleType(const std::string& type) {
-  static const char* const libelles[] = {"Chaîne", "Nb Codé", "Nb Chaîne", "Date",
-                                         "No Enreg", "Booléen", "Liste"};
+  static const std::string* const libelles[] = {&"Chaîne"_cp, &"Nb Codé"_cp,  &"Nb Chaîne"_cp,
+                                                &"Date"_cp,   &"No Enreg"_cp, &"Booléen"_cp,
+                                                &"Liste"_cp};
   static const std::string types = "AMNDEBL";
   const std::size_t k = type.size() == 1 ? types.find(type[0]) : std::string::npos;
   if (k == std::string::npos) KyAno().AnoCom(type + " Inconnu", "EdtFic");
-  return Utf8ToCp1252(libelles[k]);
+  return *libelles[k];
 }
 
 }  // namespace
@@ -191,8 +192,8 @@ void EdtFic(bool Ouvrir) {
     imp.ACol("FORMINT", d.c.LfFmt + std::to_string(largeur));
     imp.ACol("NOMVAR", Trim(d.c.LF5.substr(0, 15)) + "$");
     imp.ACol("TYPEMOD", d.c.LF7);
-    imp.ACol("CODOM", Trim(d.c.LF10).empty() ? "Prédéfini"_cp
-                                             : KyNbCh::AsciiAnsi(d.c.LF10).substr(0, 20));
+    imp.ACol("CODOM",
+             Trim(d.c.LF10).empty() ? "Prédéfini"_cp : KyNbCh::AsciiAnsi(d.c.LF10).substr(0, 20));
     imp.AColM("DEB", pos + 1);
     imp.AColM("FIN", pos + largeur);
     imp.Elc();

@@ -81,7 +81,7 @@ void ReConsBA() {
   Dictionnaire& d = Dictionnaire::Get();
   const int repris = RepriseReconsEntreprise();
   if (repris > 0) {
-    SystemFileService().Anomalie("Reconstruction Interrompue Achevée :" + std::string(" ") +
+    SystemFileService().Anomalie("Reconstruction Interrompue Achevée : "_cp +
                                      std::to_string(repris) + " Fichiers Remis en Place",
                                  "ReConsBA", true);
   }

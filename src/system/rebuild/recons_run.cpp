@@ -170,13 +170,13 @@ class Reconstructeur {
           SystemFileService().Anomalie("Fich Chainé Inconnu "_cp + ch.ligne, "ReConsBA", true);
           continue;
         }
-        return "Chaînage " + ch.ligne + " : " + m;
+        return "Chaînage "_cp + ch.ligne + " : " + m;
       }
       auto fits = [](int pos, int len) { return pos >= 1 && pos + 2 <= len; };
       if (!fits(pc.pnea, pc.ligne.lr) || !fits(pc.pnes, pc.ligne.lr) ||
           std::abs(pc.pnes - pc.pnea) < 3 || !fits(pc.ppe, plan.f.lr) || !fits(pc.pde, plan.f.lr) ||
           std::abs(pc.pde - pc.ppe) < 3) {
-        return "Chaînage " + ch.ligne + " : Positions des Pointeurs Incorrectes";
+        return "Chaînage "_cp + ch.ligne + " : Positions des Pointeurs Incorrectes";
       }
       plan.chaines.push_back(std::move(pc));
     }

@@ -23,6 +23,29 @@ float RightOf(KySaisie& ks, const entry::FieldRecord& f) {
   return f.ColZoneRub + f.LargZoneRub + ks.WinCol(1);
 }
 
+// Erases line L of the surface from x on, and further left over a message shown below a field
+// that x would cut; then notes the message drawn from `debut` (text `Mes`).
+void EraseBelowAndNote(KySaisie& ks, std::int16_t L, float x, bool efface, float debut,
+                       const std::string& Mes) {
+  auto& notes = entry::EntryState().MessagesSous;
+  const void* s = entry::EntrySurface().get();
+  if (efface) {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const auto& m : notes) {
+        if (m.surface == s && m.ligne == L && m.debut < x && m.fin > x) {
+          x = m.debut;
+          moved = true;
+        }
+      }
+    }
+    std::erase_if(notes,
+                  [&](const auto& m) { return m.surface == s && m.ligne == L && m.debut >= x; });
+    ks.EffaceLigneColT(L, x);
+  }
+  if (!Mes.empty()) notes.push_back({s, L, debut, debut + ks.LargeurTexte(Mes)});
+}
+
 }  // namespace
 
 void KySaisie::RechRub(const std::string& I, std::int16_t& R) {
@@ -79,11 +102,8 @@ void KySaisie::MesSD(const std::string& I, const std::string& C, const std::stri
                      bool EffLigneEntiere) {
   const entry::FieldRecord& f = Field(*this, I);
   const auto below = static_cast<std::int16_t>(f.LigneRub + 1);
-  if (EffLigneEntiere) {
-    EffaceLigne(below, 1);
-  } else {
-    EffaceLigneColT(below, f.ColLibRub);
-  }
+  EraseBelowAndNote(*this, below, EffLigneEntiere ? WinCol(1) : f.ColLibRub, true, f.ColZoneRub,
+                    Mes);
   AfficheColT(below, f.ColZoneRub, C, Mes);
 }
 
@@ -98,13 +118,8 @@ void KySaisie::MesSR(const std::string& I, const std::string& C, const std::stri
                      bool EffLigneEntiere, bool EffRien) {
   const entry::FieldRecord& f = Field(*this, I);
   const auto below = static_cast<std::int16_t>(f.LigneRub + 1);
-  if (!EffRien) {
-    if (EffLigneEntiere) {
-      EffaceLigne(below, 1);
-    } else {
-      EffaceLigneColT(below, f.ColLibRub);
-    }
-  }
+  EraseBelowAndNote(*this, below, EffLigneEntiere ? WinCol(1) : f.ColLibRub, !EffRien, f.ColLibRub,
+                    Mes);
   AfficheColT(below, f.ColLibRub, C, Mes);
 }
 

@@ -62,6 +62,14 @@ struct State {
   // The character handed back by the last key read is the one Ctrl+R repeats, not one typed.
   bool CaractereRepete = false;
   std::int32_t AffLLigne = 0;  // the private line variable of AffL
+  // The messages shown below fields (surface, line, first and last twips), so that a message
+  // that erases its line from its own field on never leaves a cut piece of another one.
+  struct MessageSous {
+    const void* surface = nullptr;
+    std::int16_t ligne = 0;
+    float debut = 0, fin = 0;
+  };
+  std::vector<MessageSous> MessagesSous;
 
   // Keyboard intake.
   std::int16_t ToucheEnAttente = 0;

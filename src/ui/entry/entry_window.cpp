@@ -126,6 +126,7 @@ void KySaisie::EffaceEcran(bool ReductionFeuille) {
   entry::EffaceImage(s);
   auto& st = entry::EntryState();
   if (st.CurseurSurface == s.get()) st.CurseurSurface = nullptr;
+  std::erase_if(st.MessagesSous, [&](const auto& m) { return m.surface == s.get(); });
   if (ReductionFeuille) entry::ReduireFeuille(s);
   const double x = entry::RoundEven(WinCol(1));
   const double d = entry::ToolbarVisible() ? entry::ToolbarHeight() + HauteurTexte() / 2.0

@@ -195,8 +195,8 @@ void EdtAcd(CgData& d) {
         } else if (DRA == "D" || DRA == "E") {
           maxCol = o.DETMVT ? 3 : 5;
           s.AfficheCentre(14, "N",
-                          std::string("Orientation ") + " Portrait " +
-                              (o.DETMVT ? " - Détail Mvts"_cp : " - Pas Détail "_cp) +
+                          std::string("Orientation Portrait") +
+                              (o.DETMVT ? " - Détail Mvts"_cp : " - Pas Détail"_cp) +
                               " - Nb Max Colonnes " + std::to_string(maxCol));
           champ = kDATDEBA;
         }

@@ -142,6 +142,8 @@ class Parcours {
   // selected.
   void SousTotalAna();
   bool Groupes();
+  // The line of the movements partially lettered in the period, when their balance is not nil.
+  void LignePartiel();
   void TotalCpt(double& TotDebit, double& TotCredit);
 
   CgData& d_;
@@ -247,8 +249,7 @@ bool Parcours::Walk() {
     bool retenu = tous || bl_.DansList(o_.LCodesAna, o_.MENS ? b.CAIPCM : b.CAIM);
     if (retenu && o_.MENS && b.DEBITPCM == kZero && b.CREDITPCM == kZero) retenu = false;
     std::string codeLet;
-    FiltreLettrage(d_, retenu, o_.MENS, o_.Courrier, o_.LET, j1_, j2_, codes_, codeLet,
-                   partiel_);
+    FiltreLettrage(d_, retenu, o_.MENS, o_.Courrier, o_.LET, j1_, j2_, codes_, codeLet, partiel_);
     if (groupe) {
       if (retenu) {
         if (piece_)
@@ -257,8 +258,7 @@ bool Parcours::Walk() {
           ClasseParLettrage(codeLet, c.e, groupes_);
       }
     } else if (retenu) {
-      const bool fusion = o_.REGROUPANA && !o_.Courrier &&
-                          !SansCode(o_.MENS ? b.CAIPCM : b.CAIM);
+      const bool fusion = o_.REGROUPANA && !o_.Courrier && !SansCode(o_.MENS ? b.CAIPCM : b.CAIM);
       LigneCpt l;
       if (!o_.MENS) {
         l = LigneMouvement(d_);
@@ -392,16 +392,18 @@ bool Parcours::Groupes() {
   return true;
 }
 
-void Parcours::TotalCpt(double& TotDebit, double& TotCredit) {
+void Parcours::LignePartiel() {
   if (!KyNbCh::Zero(partiel_.Solde, 2)) {
-    LigneCpt l = LigneSolde(
-        ds_.DateTexteNo(partiel_.Fin), partiel_.Solde,
-        "[LETTRAGE PARTIEL DU " + ds_.DateCourte(partiel_.Deb) + " AU " +
-            ds_.DateCourte(partiel_.Fin) + "]");
+    LigneCpt l = LigneSolde(ds_.DateTexteNo(partiel_.Fin), partiel_.Solde,
+                            "[LETTRAGE PARTIEL DU " + ds_.DateCourte(partiel_.Deb) + " AU " +
+                                ds_.DateCourte(partiel_.Fin) + "]");
     l.SOLDEPROG = o_.SOLDEPROG;
     double scratch = 0;
     Imprime(l, soldeProg_, scratch);
   }
+}
+
+void Parcours::TotalCpt(double& TotDebit, double& TotCredit) {
   if (!e_.CadreOuvert) return;
   if (anaSep_) SousTotalAna();
   TotDebit = e_.ColDebit;
@@ -457,8 +459,7 @@ void Parcours::Run(bool& CadreOuvert, double& TotDebit, double& TotCredit) {
   if (!fini && !anaSep_ && o_.SOLDANT) {
     double solde = 0;
     std::string lib;
-    CalSoldeAnt(d_, o_.MENS, o_.DATD, o_.DATF, o_.LCodesAna, o_.LET, o_.AnaSep, "  ", solde,
-                lib);
+    CalSoldeAnt(d_, o_.MENS, o_.DATD, o_.DATF, o_.LCodesAna, o_.LET, o_.AnaSep, "  ", solde, lib);
     if (!KyNbCh::Zero(solde, 2)) {
       soldeProg_ = 0;
       e_.SoldeEuro = 0;
@@ -472,6 +473,9 @@ void Parcours::Run(bool& CadreOuvert, double& TotDebit, double& TotCredit) {
   }
   if (!fini && !Walk()) fini = true;
   if (!fini && (piece_ || o_.ELetr) && !Groupes()) fini = true;
+  // The partially lettered movements make one line, in the spreadsheet too: without it the
+  // balances of its last lines would not be the account's.
+  if (!fini) LignePartiel();
   if (!fini && !s_.Tableur()) TotalCpt(TotDebit, TotCredit);
   CadreOuvert = e_.CadreOuvert;
   s_.FinCompte();
@@ -481,8 +485,8 @@ void Parcours::Run(bool& CadreOuvert, double& TotDebit, double& TotCredit) {
 
 // ---- Brought-forward balance and lettering filter ---------------------------------------------
 
-bool AnaRetenu(CgData& d, const std::string& CodeTeste, bool AnaSep,
-               const std::string& LCodesAna, const std::string& CodeAna) {
+bool AnaRetenu(CgData& d, const std::string& CodeTeste, bool AnaSep, const std::string& LCodesAna,
+               const std::string& CodeAna) {
   if (d.buf.CPTANA != "O") return true;
   if (AnaSep) return CodeTeste == CodeAna;
   if (LCodesAna == "[]") return true;
@@ -530,8 +534,8 @@ void CalSoldeAnt(CgData& d, bool MENS, const std::string& DATD, const std::strin
       if (rec.size() < 34) break;
       if (FinDuMois(rec.substr(12, 4), rec.substr(16, 2)) >= j1) break;
       if (!AnaRetenu(d, rec.substr(10, 2), AnaSep, LCodesAna, CodeAna)) continue;
-      SoldeAnt = KyNbCh::FA(
-          KyNbCh::CVD(rec.substr(18, 8)) + SoldeAnt - KyNbCh::CVD(rec.substr(26, 8)), 2);
+      SoldeAnt =
+          KyNbCh::FA(KyNbCh::CVD(rec.substr(18, 8)) + SoldeAnt - KyNbCh::CVD(rec.substr(26, 8)), 2);
     }
   }
   {

@@ -147,6 +147,9 @@ std::string TexteRegleEcheance(const std::string& nbj, const std::string& mode,
 // The sense proposed for the movement (Jac, DOCG and Pc buffers): "D" or "C" when firm and in
 // agreement with SENSM (then set when empty), "?" when the user must confirm.
 std::string PropSens(CgData& d);
+// Shows a sense not yet accepted in the sense field: the "Mouvement DEBIT" or "CREDIT" under it,
+// which names the sense accepted last, is taken away.
+void AffSensPropose(const std::string& sens);
 // The entry's balance proposed as the amount when the column takes it.
 void PropMontant(CgData& d);
 

@@ -132,9 +132,10 @@ void Poste(CgData& d, JournalSaisi& j, const std::vector<LigneRepAna>& lignes) {
       if (r == ResultatLettrage::NonLettre) {
         std::int32_t lg = 0;
         ks.PosAff(lg);
+        // The answer is asked right of the question, on its line: never on the key help below.
+        ks.EffaceLigne(static_cast<std::int16_t>(lg + 2), 1);
         ks.AffPos(lg + 2, 1);
-        ks.AffLig("I",
-                  "Le Mouvement n'a pas été lettré - Désirez-vous passer en Lettrage Manuel"_cp);
+        ks.Aff("I", "Le Mouvement n'a pas été lettré - Désirez-vous passer en Lettrage Manuel"_cp);
         bool oui = false;
         std::int16_t t = 0;
         ks.SaiLON(oui, t, "B");

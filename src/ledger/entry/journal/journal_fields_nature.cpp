@@ -95,9 +95,9 @@ Etape ChampNature(SaisieMvt& m) {
         if (PropSens(d) == "?") {
           v.SENSM = sens;
           e.SensColInverse = inverse;
-          ks.ConsDon("SENSM", v.SENSM);
+          AffSensPropose(v.SENSM);
         } else if (v.SENSM != sens) {
-          ks.ConsDon("SENSM", v.SENSM);
+          AffSensPropose(v.SENSM);
           PropMontant(d);
         }
       }

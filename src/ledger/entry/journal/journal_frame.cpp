@@ -464,7 +464,7 @@ void AffEcr(CgData& d, bool VA) {
   ks.ConsDon("CODNATM", v.CODNATM);
   ks.ConsDon("NOPM", v.NOPM);
   ks.ConsDon("ANOPM", v.ANOPM);
-  ks.ConsDon("SENSM", v.SENSM);
+  AffSensPropose(v.SENSM);
   ks.ConsDon("DEVM", v.DEVM);
   std::string mt;
   KyNbCh::ChaiNum(Montant(e.DevDernier ? v.MTDEVM : v.MTECRM), 2, mt);

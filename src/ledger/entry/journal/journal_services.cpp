@@ -202,8 +202,16 @@ std::string PropSens(CgData& d) {
   } else {
     r = TrimEnd(v.SENSM) == p.sens ? p.sens : "?";
   }
-  ks.ConsDon("SENSM", v.SENSM);
+  AffSensPropose(v.SENSM);
   return r;
+}
+
+void AffSensPropose(const std::string& sens) {
+  KySaisie ks;
+  ks.ConsDon("SENSM", sens);
+  // Blanks over the longest message only ("Mouvement CREDIT Centralisé"): the rest of the line
+  // holds the amount's own message.
+  ks.MesSR("SENSM", "N", std::string(27, ' '), false, true);
 }
 
 void PropMontant(CgData& d) {

@@ -33,6 +33,22 @@ const char* const kCadreColonnes =
 
 std::string Drapeau(const std::string& v) { return Net(v).empty() ? "N" : v; }
 
+// The piece numbers incremented, as the user reads them: "1,2" for the stored list "[1,2]".
+std::string Incrementes(const std::string& stocke) {
+  BracketListService listes;
+  const std::string l = Net(stocke);
+  if (!listes.EstListe(l)) return l;
+  std::string r;
+  const std::int32_t n = listes.NbListe(l);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    std::string no;
+    listes.ElemListe(l, i, no);
+    if (i > 1) r += ',';
+    r += Net(no);
+  }
+  return r;
+}
+
 // The lines of one journal; false when the user abandoned.
 bool EdtJournal(CgData& d, KyImp& imp) {
   KyDec kd;
@@ -46,7 +62,7 @@ bool EdtJournal(CgData& d, KyImp& imp) {
   imp.ACol("VA", Drapeau(b.VA));
   const std::string nb = Net(b.NBPIECES);
   imp.ACol("NBPIECES", nb.empty() ? "0" : nb);
-  imp.ACol("LNPINC", nb.empty() || nb == "0" ? "" : Net(b.LNPINC));
+  imp.ACol("LNPINC", nb.empty() || nb == "0" ? "" : Incrementes(b.LNPINC));
   imp.ACol("NATDOCJA", Drapeau(b.NATDOCJA));
   imp.ACol("CODNATDOCJA", b.CODNATDOCJA);
   imp.ACol("JALTRES", Drapeau(b.JALTRES));

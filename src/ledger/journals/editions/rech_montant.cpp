@@ -23,10 +23,10 @@ namespace {
 
 using editions::Net;
 
-const char* const kEntete =
+const std::string& kEntete =
     "[[G,6,Jal,NF],[D,7,Ordre,,RF,B],[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],"
     "[G,10,No Compte,NF],[G,40,Libellé],[G,8,Ech/Val,NF],[G,6,Anal,NF],[D,12,Débit,NF],"
-    "[D,12,Crédit,NF]]";
+    "[D,12,Crédit,NF]]"_cp;
 
 // The amount sought in whole cents; false for a text that is no number of at most 2 decimals,
 // or a negative one (stored amounts carry no sign: their sense is apart).

@@ -273,5 +273,37 @@ TEST_F(AgeingProgram, AnalysisReport) {
                           });
 }
 
+// On the smallest terminal, the help of a field never stays cut under the next field's (the
+// lettered movements' help ran across the detail's), and the options' summary reads as one text.
+TEST_F(AgeingProgram, AnalysisOptionsShowWholeHelpsOnTheSmallestTerminal) {
+  auto small = std::make_unique<WatchingScreen>(100, 30);
+  watching = small.get();
+  Display::Get().Install(std::move(small));
+  screen = scripted = watching;
+  kd.FApp() = Display::Get().MainWindow();
+  kd.KyF() = Display::Get().MainWindow()->Find("KyP");
+  Account("411A", true);
+  Ranges({{"411", "411", "C"}});
+  Field("01012024");
+  Field("30062024");
+  Field("O");  // lettered movements: the detail's help is drawn on the same line
+  Field("O");
+  Field("E");
+  Start();
+  EdtAcd(Data());
+  const std::string all = Dump();
+  EXPECT_EQ(all.find("NON Pa"), std::string::npos) << all;
+  EXPECT_NE(all.find("OUI Orientation Paysage Recommandé"_cp), std::string::npos) << all;
+  EXPECT_NE(all.find("Orientation Portrait - Détail Mvts - Nb Max Colonnes 3"_cp),
+            std::string::npos)
+      << all;
+  std::size_t statuses = 0;
+  for (std::size_t at = all.find("Curseur"); at != std::string::npos;
+       at = all.find("Curseur", at + 1)) {
+    ++statuses;
+  }
+  EXPECT_EQ(statuses, 1u) << all;
+}
+
 }  // namespace
 }  // namespace ky::testing

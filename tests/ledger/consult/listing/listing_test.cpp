@@ -1,9 +1,10 @@
 // Account listings on ledgers posted through the posting service: what the walker lists, in
 // which order and with which balances, and the Comptes.csv file byte for byte.
+#include "ledger/consult/listing/listing.h"
+
 #include <fstream>
 #include <tuple>
 
-#include "ledger/consult/listing/listing.h"
 #include "ledger/entry/posting/posting_fixture.h"
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
@@ -160,7 +161,7 @@ TEST_F(AccountListing, DateOrderWithRunningBalanceAndTotals) {
 TEST_F(AccountListing, BalanceBroughtForwardFromMonthlyTotalsThenMovements) {
   Poste({"41100001", "10/01/2024", "D", 500});
   Poste({"41100001", "20/02/2024", "C", 120.5});
-  Poste({"41100001", "03/03/2024", "D", 10});   // before the 15th
+  Poste({"41100001", "03/03/2024", "D", 10});  // before the 15th
   Poste({"41100001", "16/03/2024", "D", 1});
   struct Case {
     std::string datd;
@@ -175,8 +176,7 @@ TEST_F(AccountListing, BalanceBroughtForwardFromMonthlyTotalsThenMovements) {
     if (c.brought != 0) {
       EXPECT_TRUE(m.lignes[0].gras);
       EXPECT_EQ(m.lignes[0].debit, c.brought) << c.datd;
-      EXPECT_EQ(m.lignes[0].date,
-                DateService().TexteNoJour(DateService().DateTexteNo(c.datd) - 1));
+      EXPECT_EQ(m.lignes[0].date, DateService().TexteNoJour(DateService().DateTexteNo(c.datd) - 1));
       EXPECT_EQ(m.lignes[0].labels, "[SOLDE ANTERIEUR AU " + c.datd + "]");
     }
     EXPECT_EQ(m.lignes.back().solde, 390.5) << c.datd;
@@ -193,7 +193,7 @@ TEST_F(AccountListing, LetteringFilterCodesAndPartialLettering) {
   Poste(mvt("02/03/2024", "D", 100, "25/03/2024"));
   Poste(mvt("03/03/2024", "D", 40, "10/03/2024"));
   Poste(mvt("04/03/2024", "C", 100, "25/03/2024"));
-  Poste(mvt("05/03/2024", "D", 9, "10/04/2024"));     // lettered after DATF
+  Poste(mvt("05/03/2024", "D", 9, "10/04/2024"));      // lettered after DATF
   Poste(mvt("06/03/2024", "D", 5, ""), "20/03/2024");  // partially lettered
   Poste(mvt("07/03/2024", "C", 2, ""), "21/03/2024");
   Poste(mvt("08/03/2024", "D", 1, ""));
@@ -225,8 +225,7 @@ TEST_F(AccountListing, LetteringFilterCodesAndPartialLettering) {
   Memoire report = Liste("411DUP", o);
   ASSERT_FALSE(report.lignes.empty());
   EXPECT_EQ(report.lignes[0].debit, 70);
-  EXPECT_EQ(report.lignes[0].labels,
-            "[SOLDE ANTERIEUR AU 01/03/2024,DES MOUVEMENTS NON LETTRES]");
+  EXPECT_EQ(report.lignes[0].labels, "[SOLDE ANTERIEUR AU 01/03/2024,DES MOUVEMENTS NON LETTRES]");
 }
 
 TEST_F(AccountListing, PieceOrderGroupsByPieceWithEachGroupsBalance) {
@@ -239,7 +238,7 @@ TEST_F(AccountListing, PieceOrderGroupsByPieceWithEachGroupsBalance) {
   Poste(mvt("01/03/2024", 1, "F2", ""));
   Poste(mvt("02/03/2024", 2, "", ""));
   Poste(mvt("03/03/2024", 4, "F1", ""));
-  Poste(mvt("04/03/2024", 8, "R9", "F2"));  // shares F2 only: joins F2
+  Poste(mvt("04/03/2024", 8, "R9", "F2"));   // shares F2 only: joins F2
   Poste(mvt("05/03/2024", 16, "F1", "Z5"));  // neither shared... F1 is: joins F1
   Poste(mvt("06/03/2024", 32, "Q1", "Q2"));  // none shared: its first
   Poste(mvt("07/03/2024", 64, "", ""));
@@ -451,9 +450,10 @@ TEST_F(AccountListing, SectionsByAnalyticCode) {
   EXPECT_EQ(codes, "412");
   std::string r;
   for (const Vu& v : m.lignes)
-    r += v.jal == "Total" ? "T" + std::to_string(static_cast<int>(v.solde)) + " "
-                          : (v.gras ? "*" : "") + std::to_string(static_cast<int>(v.debit - v.credit)) +
-                                "=" + std::to_string(static_cast<int>(v.solde)) + " ";
+    r += v.jal == "Total"
+             ? "T" + std::to_string(static_cast<int>(v.solde)) + " "
+             : (v.gras ? "*" : "") + std::to_string(static_cast<int>(v.debit - v.credit)) + "=" +
+                   std::to_string(static_cast<int>(v.solde)) + " ";
   EXPECT_EQ(r, "1=1 T1 *50=51 10=61 -3=58 T57 *7=65 T7 ");
   ASSERT_EQ(m.totaux.size(), 1u);
   EXPECT_EQ(m.totaux[0].TotDebit, 68);
@@ -561,13 +561,42 @@ TEST_F(AccountListing, ComptesCsvByteForByte) {
     const std::string nom = "\"DUPONT; \"\"FILS\"\"\"";
     const std::string attendu =
         "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Crédit;Sens Solde;Solde;"_cp +
-        "Libellés Ecriture\r\n"_cp +
-        "411X;" + nom + ";15/03/2024;VT; 1-1;;A;         120,00;;D;         120,00;"
+        "Libellés Ecriture\r\n"_cp + "411X;" + nom +
+        ";15/03/2024;VT; 1-1;;A;         120,00;;D;         120,00;"
         "Facture 12 réglé\r\n"_cp +
         "411X;" + nom + ";20/03/2024;VT; 2-1;" + DateService().DateCourte("30/04/2024") +
         ";;;       1 500,50;C;       1 380,50;\"Avoir; n° 3\"\r\n"_cp;
     EXPECT_EQ(Contenu(chemin), attendu) << soldeProg;
   }
+}
+
+// The movements partially lettered are hidden in one line, which the spreadsheet gets as the
+// listing prints it: its last balance is the account's.
+TEST_F(AccountListing, ComptesCsvHoldsThePartialLetteringLine) {
+  Mvt a{"411DUP", "05/03/2024", "D", 100};
+  Poste(a, "20/03/2024");
+  Mvt b{"411DUP", "06/03/2024", "C", 40};
+  Poste(b, "20/03/2024");
+  Poste({"411DUP", "07/03/2024", "D", 10});
+  const std::string chemin = dir_ + "/01Comptes.csv";
+  {
+    FichierComptes f(chemin);
+    OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
+    o.LET = false;
+    Prend("411DUP");
+    bool cadre = false;
+    double d = 0, c = 0;
+    EdtMvtCpt(D(), f, o, cadre, d, c);
+  }
+  const DateService ds;
+  const std::string attendu =
+      "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Crédit;Sens Solde;Solde;"_cp +
+      "Libellés Ecriture\r\n"_cp +
+      "411DUP;DUPONT SA;07/03/2024;VT; 3-1;;;          10,00;;D;          10,00;\r\n" +
+      "411DUP;DUPONT SA;06/03/2024;;;;;          60,00;;D;          70,00;LETTRAGE PARTIEL "
+      "DU " +
+      ds.DateCourte("05/03/2024") + " AU " + ds.DateCourte("06/03/2024") + "\r\n";
+  EXPECT_EQ(Contenu(chemin), attendu);
 }
 
 TEST(ComptesCsvFields, QuotedOnlyWhenNeeded) {

@@ -286,6 +286,48 @@ TEST_F(EntryScenario, HooksNotInstalledSaySoAndChangeNothing) {
   EXPECT_EQ(vu, "411000+F9");
 }
 
+// A movement the immediate lettering could not letter: the question and its answer stand on
+// one line, above the key help. The next column proposes the credit: the debit's message of the
+// movement before does not stay under it.
+TEST_F(EntryScenario, TheLetteringQuestionAndTheSenseProposedOnTheSmallestTerminal) {
+  Screen(100, 30);
+  CgData& d = Data();
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  KyBa().Lect(d.NBa(CgIndex::Pc), Fit("411000", 10), e, st);
+  ASSERT_EQ(st, 0);
+  d.Lire(CgFile::Pc, e);
+  d.buf.CPTLET = "O";
+  d.Modifie(CgFile::Pc, e);
+  Journal("VL", "[1,2]", "FA");
+  Colonne("VL", "1", true, "", "D", "", "[[411,411]]", "NNNNNO");
+  Colonne("VL", "2", false, "706000", "C");
+  std::string lettre;
+  Hooks().LettrageImmediat = [&](CgData&, const std::string& c, std::int32_t) {
+    lettre = c;
+    return ResultatLettrage::NonLettre;
+  };
+  Field("VL");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("F001");
+  Field("100");
+  scripted->Key(kEnter);  // OK: posted, then the question
+  watching->watch = "Lettrage Manuel NON";
+  scripted->Key(kEnter);  // NON
+  RunEntry();
+  EXPECT_EQ(lettre, "411000");
+  EXPECT_TRUE(watching->seen) << Screen();
+  const int aide = RowOf("Cons : F1 Mvt - F3 Cpt - F9 Rés - F4 Edit Ecrit - F10 Lettrage"_cp);
+  ASSERT_GE(aide, 0) << Screen();
+  EXPECT_EQ(Screen().find("NON"), std::string::npos) << Screen();
+  const int sens = RowOf("SENS MOUVEMENT (D/C)      C");
+  ASSERT_GE(sens, 0) << Screen();
+  EXPECT_EQ(screen->RowBytes(sens + 1).find("Mouvement DEBIT"), std::string::npos) << Screen();
+}
+
 TEST_F(EntryScenario, TheFixedLinesOnTheSmallestAndALargeTerminal) {
   for (auto [c, r] : {std::pair{100, 30}, std::pair{200, 50}}) {
     SCOPED_TRACE(std::to_string(c) + "x" + std::to_string(r));

@@ -61,6 +61,9 @@ TEST_F(StructureTotalsTest, JournalsAndTheirColumns) {
       "4Inconnue",
   };
   ASSERT_EQ(vt - ab, attendu.size() + 3) << ::testing::PrintToString(lines);
+  // VT increments its piece number 1: the number is shown, not the stored list "[1]".
+  ASSERT_LT(vt + 3, lines.size());
+  EXPECT_EQ(lines[vt + 3], "OUI11OUIFANON") << ::testing::PrintToString(lines);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(ab + 3),
                                      lines.begin() + static_cast<std::ptrdiff_t>(vt)),
             attendu);
