@@ -10,6 +10,8 @@
 #include "ledger/journals/editions/editions.h"
 #include "ledger/lettering/lettering.h"
 #include "ledger/lettering/screen/lettering_screen.h"
+#include "ledger/letters/courrier/courrier.h"
+#include "ledger/letters/fees/fees.h"
 #include "platform/lists/BracketListService.h"
 
 namespace ky {
@@ -106,6 +108,8 @@ void InstalleCrochetsCg(std::function<CgData&()> data) {
   InstalleMouvementsSaisie();
   InstalleEditionsSaisie();
   if (data) InstalleConsultationCpt(std::move(data));
+  // The account tariff lists reach their accounts through the address screen.
+  SetSaiAdrPC([](CgData& d, std::string& Cpt) { SaiAdrPC(d, Cpt, true); });
 }
 
 }  // namespace ky

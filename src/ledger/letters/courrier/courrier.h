@@ -1,0 +1,91 @@
+// The accounting letters: the accounts' postal addresses, the letter types with their templates
+// and the template editor, the printing of one letter (on paper, on screen, or as a PDF file sent
+// by e-mail), and the batch of letters over a selection of accounts, which may post one entry per
+// letter through the interface buffer.
+//
+// How a batch that posts goes, and what a stop at any moment leaves: the buffer is opened at the
+// first letter that posts, after <company folder><code>Courrier.Jnl says that a batch writes it.
+// Each account's two buffer lines and the letter marks of its movements reach the disk together
+// (one commit of the update). At the end the buffer gets its end record, the journal goes and
+// the integration is chained. A batch stopped before its end leaves every letter written whole;
+// the next batch finds the journal, ends the buffer and sends the user to the integration, so
+// that no letter marked as sent is left without its entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ky {
+
+class CgData;
+
+// ---- Account addresses --------------------------------------------------------------------
+
+// "ENTREE DU FICHIER ADRESSE DES COMPTES". Cpt: the account proposed first. Retour false (the
+// menu's mode): one address after another until the account field is left; Cpt then "".
+// Retour true: returns after one address saved or one deletion confirmed, with Cpt the account;
+// Cpt "" when the user left. A changed address is deleted and written anew (its record number
+// changes), in one commit. The Adrpc buffers hold the address saved or deleted last.
+void SaiAdrPC(CgData& d, std::string& Cpt, bool Retour);
+// The menu program: the screen between the notices of an updating program.
+void EntAdresPC(CgData& d);
+// "EDITION DES ADRESSES DES COMPTES" for the accounts of a range selection.
+void EdtAdrPC(CgData& d);
+
+// ---- Letter types and their templates ------------------------------------------------------
+
+// A letter type code (3) or order (1) that can be part of a template or mail file name: no
+// folder separator, no ".", no control character.
+bool CodeCourrierValide(const std::string& code);
+
+// Writes lines 1 to NbLignesModele of the template table to the file `chemin`: a temporary file
+// synced to the disk, then renamed over it. Raises KyError when it cannot be written (the old
+// file is then as it was).
+void EcritModele(const std::string& chemin);
+
+// "DEFINITION DES COURRIERS COMPTABLES": the letter types (Cour) and their template files.
+void EntCour(CgData& d);
+
+// The template editor on the template table: Titre shown on its first line; Brut passed to the
+// interpreter; TR receives the key that ended it (F1, Up, Page Up, F2, F3, or F4 after a test
+// print). A line is checked by the interpreter before it can be left.
+void EditModele(CgData& d, const std::string& Titre, bool Brut, std::int16_t& TR);
+
+// ---- Letters ----------------------------------------------------------------------------------
+
+// What happened to the e-mail of the last letter printed by ImpCour.
+enum class EnvoiCourrier { Aucun, Envoye, NonEnvoye };
+
+// Prints one letter from the template table: one report, a page feed at its end. With the
+// letters sent by e-mail (Courrier().EnvoiPdf), the letter is a PDF file of the company's "Pdf/"
+// folder, mailed when every line of it was correct. Brut: commands printed as written (test
+// print); Signale: a faulty line recorded as an anomaly; ChoixMode: the print-or-screen dialog
+// shown. Correct/Erreur: whether the last line interpreted was correct, its message. Copie: the
+// copy number (part of the PDF file's name). Motif receives why a letter was not sent.
+EnvoiCourrier ImpCour(CgData& d, bool Brut, bool Signale, bool ChoixMode, bool& Correct,
+                      std::string& Erreur, int Copie = 1, std::string* Motif = nullptr);
+
+// One movement of a letter's posting written to the interface buffer (nothing for an amount of
+// 0 at 2 decimals). Returns "" or the reason the buffer refused it.
+std::string EnrTampCour(const std::string& Journal, const std::string& Compte,
+                        const std::string& Colonne, const std::string& NomCompte,
+                        const std::string& Piece, const std::string& Libelle, double Montant);
+
+// The movements offered (record numbers, consumed) shown in a multiple selection; Choisis
+// receives the record numbers of the lines chosen, in list order ("[]" for none).
+void SelMvtCour(CgData& d, std::string& Offerts, std::string& Choisis);
+
+// The work of the batch on the account in the Pc buffers (see the top of this file for the
+// postings). TR out: F2 previous account, F10 end of the batch, F3 skipped, Enter after a letter.
+void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16_t NbEx,
+                 bool GESTORD, const std::string& LOrdres, std::int32_t NbOrdres,
+                 std::string& NomModele);
+
+// "Courriers Comptables": the batch of letters from the menu.
+void EditCour(CgData& d);
+
+// Finishes what a batch stopped before its end left (see the top of this file); nothing to do:
+// returns at once. True when a buffer was ended and waits for the integration.
+bool RepriseCourriers(CgData& d);
+
+}  // namespace ky

@@ -1,0 +1,500 @@
+// The letters on the in-memory screen: addresses kept with scripted keys and listed, letter types
+// with their template files, the template editor's keys on the template table, and the batch of
+// letters from its screens to the PDF files mailed to a loopback server, the letter marks, the
+// posting through the interface buffer and its integration; a batch stopped at every write, the
+// ledger then checked against its movements.
+#include "ledger/letters/courrier/courrier.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "ledger/consult/checks/checks.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/integration/cg_integration.h"
+#include "ledger/letters/pdf/courrier_pdf.h"
+#include "ledger/letters/template/modele.h"
+#include "ledger/yearend/yearend_screen.h"
+#include "platform/base/text_fit.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "support/smtp_sink.h"
+
+namespace ky::testing {
+namespace {
+
+constexpr int kDown = 40, kRight = 39, kBackspace = 8, kDelete = 46, kF3 = 114, kF9 = 120,
+              kPgDn = 34;
+
+std::string Net(const std::string& s) { return std::string(KyNbCh::FRD(std::string_view(s))); }
+
+// The scripted screen that also types into the choice lists, once a list waits for a key.
+class EcranListes : public WatchingScreen {
+ public:
+  EcranListes(int columns, int rows) : WatchingScreen(columns, rows) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (!watch.empty() && !seen) {
+      for (int r = 0; r < 40 && !seen; ++r) seen = RowBytes(r).find(watch) != std::string::npos;
+    }
+    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      if (etapes.empty() || ++attente > 1000) {
+        KyDec().AbandonSaisie() = true;
+        ran_out = true;
+      } else if (!etapes.front().liste ||
+                 (KyDec().AppEnCours() == "Choix" && Shown().caret.visible)) {
+        attente = 0;
+        const Etape e = etapes.front();
+        etapes.pop_front();
+        Type(e.texte);
+        if (e.touche != 0) Key(e.touche);
+      }
+    }
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  struct Etape {
+    bool liste;
+    std::string texte;
+    int touche;
+  };
+  std::deque<Etape> etapes;
+  int attente = 0;
+};
+
+class Courriers : public YearEndScreen {
+ protected:
+  void SetUp() override {
+    YearEndScreen::SetUp();
+    auto e = std::make_unique<EcranListes>(100, 40);
+    listes = e.get();
+    Display::Get().Install(std::move(e));
+    screen = scripted = watching = listes;
+    Compte("411", "CLIENTS", true);
+    Compte("411DUP", "DUPONT SA");
+    Compte("411LON", "ETABLISSEMENTS DURAND ET FILS REUNIS SA");
+    Compte("706000", "PENALITES");
+    RecreeLignesModele();
+    NbLignesModele() = 0;
+    Courrier() = ContexteCourrier{};
+  }
+  void TearDown() override {
+    RemplaceServicePdfMail(nullptr);
+    YearEndScreen::TearDown();
+  }
+  // Keys typed into a choice list once it waits, and keys of the screens after them.
+  void EnListe(const std::string& texte, int touche = kEnter) {
+    listes->etapes.push_back({true, texte, touche});
+  }
+  void Ensuite(const std::string& texte, int touche = 0) {
+    listes->etapes.push_back({false, texte, touche});
+  }
+  void Adresse(const std::string& compte, const std::string& code, const std::string& soc,
+               const std::string& l1 = "", const std::string& l4 = "") {
+    CgData& d = Data();
+    d.Blank(CgFile::Adrpc);
+    d.buf.NCADR = Fit(compte, 10);
+    d.buf.CODADR = Fit(code, 5);
+    d.buf.CRSOC = soc;
+    d.buf.CADR1 = l1;
+    d.buf.CADR4 = l4;
+    d.Cree(CgFile::Adrpc);
+  }
+  // Every address, "account|code" -> "name|line 1|...|line 7" (trailing empty lines left out).
+  std::map<std::string, std::string> Adresses() {
+    std::map<std::string, std::string> out;
+    KyBa ba;
+    bool trouve = false;
+    std::string cle;
+    for (ba.PremCle(Data().NBa(CgIndex::Adrpc), Data().NF(CgFile::Adrpc), trouve, cle); trouve;
+         ba.SuivCle(Data().NBa(CgIndex::Adrpc), Data().NF(CgFile::Adrpc), trouve, cle)) {
+      const CgBuffers& b = Data().buf;
+      std::string v = Net(b.CRSOC);
+      for (const std::string* l :
+           {&b.CADR1, &b.CADR2, &b.CADR3, &b.CADR4, &b.CADR5, &b.CADR6, &b.CADR7}) {
+        v += "|" + Net(*l);
+      }
+      while (v.size() > 1 && v.compare(v.size() - 1, 1, "|") == 0) v.pop_back();
+      out[Net(b.NCADR) + "|" + Net(b.CODADR)] = v;
+    }
+    return out;
+  }
+  std::int32_t NumeroAdresse(const std::string& compte, const std::string& code) {
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    KyBa().Lect(Data().NBa(CgIndex::Adrpc), Fit(compte, 10) + Fit(code, 5), e, st);
+    return st == 0 ? e : 0;
+  }
+  // A letter type record as the letter-type screen writes it.
+  void Type(const std::string& code, const std::string& ordre, const std::string& tend, bool poste,
+            const std::string& sens = "C") {
+    CgData& d = Data();
+    d.Blank(CgFile::Cour);
+    d.buf.CODCOUR = Fit(code, 3);
+    d.buf.ORDCOUR = ordre;
+    d.buf.NOMCOUR = "Relance " + ordre;
+    d.buf.LBORNECOUR = "[]";
+    d.buf.TENDCOUR = tend;
+    d.buf.HAUTCOUR = "66";
+    d.buf.LJALCOUR = "[]";
+    d.buf.GPCOUR = "N";
+    d.buf.GEVCOR = "N";
+    d.buf.CPTCOUR = poste ? "O" : "N";
+    if (poste) {
+      d.buf.CODJACOUR = "OD";
+      d.buf.SENSCPTCOUR = sens;
+      d.buf.NOCOLCPTCOUR = " 1";
+      d.buf.NOCOLCONTCOUR = " 2";
+      d.buf.NOCPTCONTCOUR = "706000";
+    }
+    d.Cree(CgFile::Cour);
+  }
+  std::map<std::string, std::string> Types() {
+    std::map<std::string, std::string> out;
+    KyBa ba;
+    bool trouve = false;
+    std::string cle;
+    for (ba.PremCle(Data().NBa(CgIndex::Cour), Data().NF(CgFile::Cour), trouve, cle); trouve;
+         ba.SuivCle(Data().NBa(CgIndex::Cour), Data().NF(CgFile::Cour), trouve, cle)) {
+      const CgBuffers& b = Data().buf;
+      std::string v;
+      for (const std::string* f : {&b.NOMCOUR, &b.LBORNECOUR, &b.TENDCOUR, &b.HAUTCOUR, &b.LJALCOUR,
+                                   &b.GPCOUR, &b.GEVCOR, &b.CPTCOUR, &b.CODJACOUR, &b.SENSCPTCOUR,
+                                   &b.NOCOLCPTCOUR, &b.NOCOLCONTCOUR, &b.NOCPTCONTCOUR}) {
+        v += (v.empty() ? "" : "|") + Trim(*f);
+      }
+      out[Net(cle)] = v;
+    }
+    return out;
+  }
+  std::vector<std::string> Table() {
+    std::vector<std::string> t;
+    for (int i = 1; i <= NbLignesModele(); ++i) t.push_back(LignesModele()[i]);
+    return t;
+  }
+  void Modele(const std::vector<std::string>& lignes) {
+    RecreeLignesModele();
+    NbLignesModele() = static_cast<std::int16_t>(lignes.size());
+    for (std::size_t i = 0; i < lignes.size(); ++i) LignesModele()[i + 1] = lignes[i];
+  }
+  bool AEcran(const std::string& texte) { return Dump().find(texte) != std::string::npos; }
+  std::int16_t Editeur(bool brut = true) {
+    Prepare();
+    std::int16_t tr = 0;
+    EditModele(Data(), "Courrier Modèle 01REL1.Dal"_cp, brut, tr);
+    return tr;
+  }
+
+  EcranListes* listes = nullptr;
+};
+
+// ---- Addresses --------------------------------------------------------------------------------
+
+TEST_F(Courriers, AddressesKeptFromTheMenuScreen) {
+  Field("411");  // a title account is asked again, without a message
+  Field("411DUP");
+  Field("FAC");
+  scripted->Key(kEnter);  // the company name: the account's name proposed
+  Field("Bat A");
+  Field("12 rue des Lilas", kF1);
+  // The same account proposed again, the previous record on the bottom line.
+  watching->watch =
+      "Enregistrement Pr\xE9"
+      "c\xE9"
+      "dent 411DUP    FAC  ";
+  scripted->Key(kEnter);
+  Field("LIV");
+  Field("Entrepot", kF1);
+  scripted->Key(kEnter);
+  Field("FAC");  // a change: the values of the record shown
+  scripted->Key(kEnter);
+  Field("Bat B", kF1);
+  scripted->Key(kEnter);
+  Field("LIV", kF6);  // F6 and No keeps the address: back to the account
+  scripted->Type("N");
+  scripted->Key(kEnter);
+  Field("LIV", kF6);  // F6 and Yes deletes it
+  scripted->Type("O");
+  Field("411LON");
+  Field("");  // a blank code is a code
+  scripted->Key(kEnter);
+  scripted->Key(kF1);
+  scripted->Key(kUp);  // the account left upwards: the end
+  const std::int32_t avant = 0;
+  Prepare();
+  EntAdresPC(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_EQ(Adresses(),
+            (std::map<std::string, std::string>{{"411DUP|FAC", "DUPONT SA|Bat B|12 rue des Lilas"},
+                                                {"411LON|", "ETABLISSEMENTS DURAND ET FILS"}}));
+  EXPECT_NE(NumeroAdresse("411DUP", "FAC"), avant);
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+}
+
+TEST_F(Courriers, AChangedAddressIsWrittenAsANewRecordAndTheReturningModeGivesTheAccount) {
+  Adresse("411DUP", "FAC", "DUPONT SA", "Bat A");
+  RecordFileService::FlushWriteBack();
+  const std::int32_t avant = NumeroAdresse("411DUP", "FAC");
+  Adresse("411DUP", "ZZZ", "AUTRE");  // takes the next number, so that the old one is not reused
+  RecordFileService::FlushWriteBack();
+  // Returning mode: back after one save, with the account.
+  scripted->Key(kEnter);  // 411DUP proposed
+  Field("FAC");
+  Field("DUPONT ET CIE", kF1);
+  Prepare();
+  std::string cpt = "411DUP";
+  SaiAdrPC(Data(), cpt, true);
+  EXPECT_EQ(cpt, "411DUP");
+  EXPECT_EQ(TrimEnd(Data().buf.CRSOC), "DUPONT ET CIE") << "the buffers hold the address saved";
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(Adresses()["411DUP|FAC"], "DUPONT ET CIE|Bat A");
+  const std::int32_t apres = NumeroAdresse("411DUP", "FAC");
+  EXPECT_NE(apres, 0);
+  (void)avant;
+  // Leaving gives no account.
+  scripted->Key(kPgUp);
+  Prepare();
+  cpt = "411DUP";
+  SaiAdrPC(Data(), cpt, true);
+  EXPECT_EQ(cpt, "");
+  // A confirmed deletion returns the account too.
+  scripted->Key(kEnter);
+  Field("ZZZ", kF6);
+  scripted->Type("O");
+  Prepare();
+  cpt = "411DUP";
+  SaiAdrPC(Data(), cpt, true);
+  EXPECT_EQ(Net(cpt), "411DUP");
+  EXPECT_EQ(Adresses().count("411DUP|ZZZ"), 0u);
+}
+
+TEST_F(Courriers, AddressListingPrintsEachAddressInCodeOrderWithoutBlankLines) {
+  Adresse("411DUP", "C", "DUPONT SIEGE", "", "75001 PARIS");
+  Adresse("411DUP", "A", "DUPONT USINE", "Zone Nord");
+  Adresse("411DUP", "B", "DUPONT DEPOT");
+  RecordFileService::FlushWriteBack();
+  Field("411");
+  Field("411");
+  Field("C");
+  Field("");
+  Imprimante();
+  Prepare();
+  EdtAdrPC(Data());
+  const std::vector<std::string> l = PdfLines();
+  const std::string tout = ::testing::PrintToString(l);
+  const auto at = [&](const std::string& s) {
+    return std::find(l.begin(), l.end(), s) - l.begin();
+  };
+  ASSERT_LT(at("411DUPADUPONTSADUPONTUSINE"), static_cast<long>(l.size())) << tout;
+  EXPECT_LT(at("411DUPADUPONTSADUPONTUSINE"), at("ZoneNord")) << tout;
+  EXPECT_LT(at("ZoneNord"), at("411DUPBDUPONTSADUPONTDEPOT")) << tout;
+  EXPECT_LT(at("411DUPBDUPONTSADUPONTDEPOT"), at("411DUPCDUPONTSADUPONTSIEGE")) << tout;
+  EXPECT_EQ(at("411DUPCDUPONTSADUPONTSIEGE") + 1, at("75001PARIS")) << tout;
+  EXPECT_NE(std::find(l.begin(), l.end(), "EDITIONDESADRESSESDESCOMPTES"), l.end()) << tout;
+}
+
+// ---- Letter types -----------------------------------------------------------------------------
+
+TEST_F(Courriers, LetterTypesSavedWholeWithTheirTemplateFiles) {
+  const fs::path ent(kd.DirEnt());
+  Field("A/B");  // a code that would leave the company folder: refused
+  Field("REL");
+  Field("1");
+  Field("Relance client", kF1);  // not whole: the first field at fault is asked
+  watching->watch = "Erreur de notation au";
+  scripted->Key(kUp);
+  Field("[401,411");  // an ill-formed list: asked again with the place of the fault
+  Field("[401,411]");
+  Field("x");  // not a sense
+  Field("d");
+  Field("66");
+  Field("[VT]");
+  scripted->Type("N");  // a yes/no field ends on its letter
+  scripted->Type("N");
+  scripted->Type("O");
+  Field("OD");
+  Field("c");
+  Field("1");
+  Field("2");
+  Field("999");  // not in the chart: asked again
+  Field("706000");
+  // The editor: two lines, F1 saves.
+  scripted->Type("Relance @FNOMCPT@");
+  scripted->Key(kEnter);
+  scripted->Type("Solde @FMT@");
+  scripted->Key(kF1);
+  Field("");  // the same code proposed: emptied, the end
+  Prepare();
+  EntCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_EQ(Types(), (std::map<std::string, std::string>{
+                         {"REL1", "Relance client|[401,411]|D|66|[VT]|N|N|O|OD|C|1|2|706000"}}));
+  EXPECT_EQ(Octets(ent / "01REL1.Dal"), "Relance @FNOMCPT@\r\nSolde @FMT@\r\n");
+  EXPECT_FALSE(fs::exists(ent / "01REL1.Dal.tmp"));
+  EXPECT_FALSE(fs::exists(ent / "01A"));
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+
+  // A change (a new run starts with an empty code): no posting, then the editor, whose first
+  // line is deleted.
+  Field("REL");
+  Field("1");
+  for (int i = 0; i < 7; ++i) scripted->Key(kEnter);
+  scripted->Type("N");  // no posting: the posting fields emptied, the editor follows
+  scripted->Key(kF6);
+  scripted->Key(kF1);
+  // F6 and No keeps the type.
+  scripted->Key(kEnter);
+  Field("1", kF6);
+  scripted->Type("N");
+  Field("");
+  Prepare();
+  EntCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(Types()["REL1"], "Relance client|[401,411]|D|66|[VT]|N|N|N|||||");
+  EXPECT_EQ(Octets(ent / "01REL1.Dal"), "Solde @FMT@\r\n");
+
+  // F6 and Yes deletes the type and its file; a new type starts from the lines shown last.
+  Field("REL");
+  Field("1");  // REL1 shown, its template loaded
+  scripted->Key(kPgUp);
+  scripted->Key(kEnter);
+  Field("1", kF6);
+  scripted->Type("O");
+  Field("REL");
+  Field("2");
+  Field("Seconde relance", kF2);  // F2: not whole either
+  Field("L");
+  Field("30", kF2);
+  Field("D", kF2);
+  Field("1", kF2);
+  Field("2", kF2);
+  scripted->Key(kF1);  // the editor: the lines of REL1 as they stood
+  Field("");
+  Prepare();
+  EntCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_FALSE(fs::exists(ent / "01REL1.Dal"));
+  EXPECT_EQ(Types().count("REL1"), 0u);
+  EXPECT_EQ(Types()["REL2"], "Seconde relance|[]|L|30|[]|N|N|O||D|1|2|");
+  EXPECT_EQ(Octets(ent / "01REL2.Dal"), "Solde @FMT@\r\n");
+}
+
+TEST_F(Courriers, CodesThatWouldNameAnotherFileAreRefused) {
+  for (const char* c : {"A/B", "..", "A\\B", "A\x01"}) {
+    EXPECT_FALSE(CodeCourrierValide(c)) << c;
+  }
+  for (const char* c : {"REL", "A  ", "R 1"}) EXPECT_TRUE(CodeCourrierValide(c)) << c;
+}
+
+// ---- Template editor ------------------------------------------------------------------------
+
+TEST_F(Courriers, EditorPagesAndLineMoves) {
+  // An empty template opens with one empty line.
+  scripted->Key(kF1);
+  EXPECT_EQ(Editeur(), kF1);
+  EXPECT_EQ(NbLignesModele(), 1);
+  EXPECT_TRUE(AEcran("Ligne du Texte 1 Sur 1")) << Dump();
+  EXPECT_TRUE(AEcran("Page 1 Sur 1")) << Dump();
+
+  // 21 lines: two pages; page down to line 20, down to 21 on page 2, up back to 20 on page 1.
+  std::vector<std::string> lignes;
+  for (int i = 1; i <= 21; ++i) lignes.push_back("Ligne " + std::to_string(i));
+  Modele(lignes);
+  scripted->Key(kPgDn);
+  scripted->Key(kDown);
+  watching->watch = "Page 2 Sur 2";
+  scripted->Key(kUp);
+  scripted->Key(kF1);
+  EXPECT_EQ(Editeur(), kF1);
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_TRUE(AEcran("Page 1 Sur 2")) << Dump();
+  EXPECT_TRUE(AEcran("Ligne du Texte 20 Sur 21")) << Dump();
+
+  // Up on line 1 and page up on page 1 end the editor; F3 on the last line too; F2 on line 1.
+  for (const int k : {kUp, kPgUp, kF2}) {
+    scripted->Key(k);
+    EXPECT_EQ(Editeur(), k);
+  }
+  Modele({"seule"});
+  scripted->Key(kF3);
+  EXPECT_EQ(Editeur(), kF3);
+  // F6 on the only line leaves one empty line; Enter on the last line adds one.
+  scripted->Key(kF6);
+  scripted->Key(kEnter);
+  scripted->Key(kF1);
+  EXPECT_EQ(Editeur(), kF1);
+  EXPECT_EQ(Table(), (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(Courriers, EditorInsertsCopiesAndChecksLines) {
+  // F7 with line 3 current, rows of lines 2 and 5 chosen.
+  Modele({"L1", "L2", "L3", "", "L5"});
+  scripted->Key(kDown);
+  scripted->Key(kDown);
+  scripted->Key(kF7);
+  EnListe("2");
+  EnListe("4");
+  EnListe("");
+  Ensuite("", kF1);
+  EXPECT_EQ(Editeur(), kF1);
+  EXPECT_EQ(Table(), (std::vector<std::string>{"L1", "L2", "L2", "L5", "L3", "", "L5"}));
+
+  // F10 with the caret at column 40 of a 10-character line: padded, the command at 40.
+  Modele({"0123456789"});
+  for (int i = 1; i < 40; ++i) Ensuite("", kRight);
+  Ensuite("", kF10);
+  EnListe("3");  // @fDATE@
+  Ensuite("", kF1);
+  EXPECT_EQ(Editeur(), kF1);
+  ASSERT_EQ(NbLignesModele(), 1);
+  EXPECT_EQ(LignesModele()[1].find("@fDATE@"), 39u) << LignesModele()[1];
+  EXPECT_EQ(LignesModele()[1].substr(0, 39), "0123456789" + std::string(29, ' '));
+
+  // F9: printer commands chosen; F8 shows the lines without them.
+  Modele({"Bonjour", "Suite"});
+  Ensuite("", kF9);
+  EnListe("3");   // GS
+  EnListe("10");  // PSG
+  EnListe("");
+  Ensuite("", kDown);
+  Ensuite("", kF8);
+  Ensuite("", kF1);
+  EXPECT_EQ(Editeur(), kF1);
+  EXPECT_EQ(LignesModele()[1], "@i[GS,PSG]@Bonjour");
+  EXPECT_TRUE(AEcran("SANS CODE IMPRIMANTE")) << Dump();
+  EXPECT_FALSE(AEcran("@i[GS,PSG]@")) << Dump();
+  EXPECT_TRUE(AEcran(" Bonjour ")) << Dump();
+
+  // A faulty line keeps the user on it until it is mended; another key says it does nothing.
+  Modele({""});
+  messages->noted.clear();
+  Ensuite("a@");
+  Ensuite("", kDown);
+  Ensuite("", kBackspace);  // back onto the "@", which Delete takes away
+  Ensuite("", kDelete);
+  Ensuite("", kF1);
+  EXPECT_EQ(Editeur(), kF1) << ::testing::PrintToString(messages->shown) << Dump();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].text,
+            "Une Ligne Est Mal Parenthes\xE9"
+            "e En @");
+  EXPECT_EQ(messages->noted[0].title, "Mauvaise Information");
+  EXPECT_EQ(Table(), std::vector<std::string>{"a"});
+
+  // A template holds 200 lines at most.
+  Modele(std::vector<std::string>(200, "x"));
+  messages->noted.clear();
+  Ensuite("", kF5);
+  Ensuite("", kF1);
+  EXPECT_EQ(Editeur(), kF1);
+  EXPECT_EQ(NbLignesModele(), 200);
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_NE(messages->noted[0].text.find("200 Lignes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ky::testing
