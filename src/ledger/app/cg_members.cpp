@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "ledger/analytic/cg_analytic.h"
 #include "ledger/app/KyCG.h"
 #include "ledger/app/cg_state.h"
+#include "ledger/analytic/cg_analytic.h"
 #include "ledger/balance/balance_print.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/consult/ageing/ageing.h"
@@ -25,10 +25,10 @@
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
-#include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/fees/fees.h"
 #include "ledger/letters/register/register.h"
+#include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/yearend/bilan/bilan.h"
 #include "ledger/yearend/closing/closing.h"
 #include "ledger/yearend/exports/exports.h"
@@ -162,9 +162,8 @@ const MemberTable& KyCG::Members() const {
       IntegCKy(d, nom, "[]", "[]");
       FinIntegrationClotAn();  // the integration that ends a closing
     });
-    // ---- Analytic codes
-    // --------------------------------------------------------------------------- The code entry
-    // sends the notices of an updating program itself; the listings only read.
+    // ---- Analytic codes ---------------------------------------------------------------------------
+    // The code entry sends the notices of an updating program itself; the listings only read.
     Programme(m, "EntAna·"_cp, [](CgData& d) { EntAnaMenu(d); });
     Programme(m, "EdtAna·"_cp, [](CgData& d) { EdtAna(d); });
     Programme(m, "EdtAnaR·"_cp, [](CgData& d) { EdtAnaR(d); });
@@ -238,10 +237,9 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EdtAcd·"_cp, [](CgData& d) { EdtAcd(d); });
     Programme(m, "ModEV·"_cp, [](CgData& d) { ModEV(d); });
     Programme(m, "EdtEch·"_cp, [](CgData& d) { EdtEch(d); });
-    // ---- Fee calls: the VAT codes, the tariffs and the account tariff lists are updates (they
-    // send the notices themselves); the call writes the interface buffer and chains its
-    // integration; the opening of a new period moves the list of accounts called aside
-    // -----------------------------------
+    // ---- Fee calls: the VAT codes, the tariffs and the account tariff lists are updates (they send the notices
+    // themselves); the call writes the interface buffer and chains its integration; the opening
+    // of a new period moves the list of accounts called aside -----------------------------------
     Programme(m, "EnTva·"_cp, [](CgData& d) {
       std::string code;
       EnTva(d, code);
@@ -258,7 +256,7 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "OuvCot·"_cp, [](CgData& d) { OuvCot(d); });
     // ---- Letters: the addresses and the letter types are updates (they send the notices
     // themselves), the address listing only reads; the batch of letters marks the movements of
-    // its letters inside an update, writes the interface buffer and chains its integration -----
+    // its letters inside an update, writes the interface buffer and chains its integration.
     Programme(m, "EntAdresPC·"_cp, [](CgData& d) { EntAdresPC(d); });
     Programme(m, "EdtAdrPC·"_cp, [](CgData& d) { EdtAdrPC(d); });
     Programme(m, "EntCour·"_cp, [](CgData& d) { EntCour(d); });
