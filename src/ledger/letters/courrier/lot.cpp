@@ -130,7 +130,7 @@ Selection Parcours(CgData& d, const std::string& ncpc, bool LET) {
   const std::string journaux = Trim(d.buf.LJALCOUR);
   const bool lettrable = d.buf.CPTLET == "O";
   const std::string prefixe = "O" + FitLeft(ncpc, 10);
-  std::string cle = prefixe + ds.DateTexteStock(ds.DateNoTexte(cc.DATD));
+  std::string cle = prefixe;
   std::int32_t e = 0;
   std::int16_t st = 0;
   for (ba.RGen(d.NBa(CgIndex::Ecrcpt), cle, e, st);
@@ -141,6 +141,7 @@ Selection Parcours(CgData& d, const std::string& ncpc, bool LET) {
     std::int32_t jour = 0, lettre = 0, echeance = 0;
     ds.DateStockNo(d.buf.DATM, texte, jour);
     if (jour > cc.DATF) break;
+    if (jour < cc.DATD) continue;
     ds.DateStockNo(d.buf.DATLETM, texte, lettre);
     ds.DateStockNo(d.buf.DATEVM, texte, echeance);
     if (lettrable && !LET && lettre > 0) continue;
@@ -288,7 +289,8 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
   ks.ConsDon("N", compte);
   ks.MesSD("N", "N", TrimEnd(d.buf.NOMPC));
   ks.ConsDon("SELMVT", "N");
-  const auto quitte = [&](std::int16_t t) { return t == 0 || kd.AbandonSaisie(); };
+  // A field ended without a key: the run was abandoned (close request).
+  const auto quitte = [&](std::int16_t t) { return t == 0; };
   const auto saute = [&] {
     if (TR != kd.F2()) TR = kd.F3();
   };
@@ -630,8 +632,8 @@ void FinLot(bool envoiPdf) {
   if (envoiPdf) {
     std::string texte = std::to_string(lot.envoyes.size()) + " Courrier(s) Envoyé(s), "_cp +
                         std::to_string(lot.nonEnvoyes.size()) + " non Envoyé(s)."_cp;
-    for (const std::string& c : lot.envoyes) texte += " @Envoyé@ " + c + ".";
-    for (const std::string& c : lot.nonEnvoyes) texte += " @Non Envoyé@ " + c + ".";
+    for (const std::string& c : lot.envoyes) texte += " @Envoyé@ "_cp + c + ".";
+    for (const std::string& c : lot.nonEnvoyes) texte += " @Non Envoyé@ "_cp + c + ".";
     Boite("Information", texte, "Ok");
   }
   if (!lot.refus.empty()) {
@@ -907,7 +909,7 @@ void EditCour(CgData& d) {
                      d.NF(CgFile::Cour), trouve);
           EditCourCpt(d, EDTAUTO, dernier, LET, nbEx, GESTORD, ordres, nbOrdres, nomModele);
           if (EDTAUTO) dernier = kd.CR();
-          if (dernier == kd.F10()) fin = true;
+          if (dernier == kd.F10() || kd.AbandonSaisie()) fin = true;
         }
         if (dernier != kd.F2()) {
           ++i;

@@ -44,7 +44,8 @@ class EcranListes : public WatchingScreen {
       if (etapes.empty() || ++attente > 1000) {
         KyDec().AbandonSaisie() = true;
         ran_out = true;
-      } else if (!etapes.front().liste ||
+      } else if ((!etapes.front().liste && !etapes.front().champ) ||
+                 (etapes.front().champ && Shown().caret.visible) ||
                  (KyDec().AppEnCours() == "Choix" && Shown().caret.visible)) {
         attente = 0;
         const Etape e = etapes.front();
@@ -59,6 +60,7 @@ class EcranListes : public WatchingScreen {
     bool liste;
     std::string texte;
     int touche;
+    bool champ = false;  // typed once a field waits (not while a report is printed)
   };
   std::deque<Etape> etapes;
   int attente = 0;
@@ -90,6 +92,9 @@ class Courriers : public YearEndScreen {
   }
   void Ensuite(const std::string& texte, int touche = 0) {
     listes->etapes.push_back({false, texte, touche});
+  }
+  void EnChamp(const std::string& texte, int touche = 0) {
+    listes->etapes.push_back({false, texte, touche, true});
   }
   void Adresse(const std::string& compte, const std::string& code, const std::string& soc,
                const std::string& l1 = "", const std::string& l4 = "") {
@@ -494,6 +499,279 @@ TEST_F(Courriers, EditorInsertsCopiesAndChecksLines) {
   EXPECT_EQ(NbLignesModele(), 200);
   ASSERT_EQ(messages->noted.size(), 1u);
   EXPECT_NE(messages->noted[0].text.find("200 Lignes"), std::string::npos);
+}
+
+// ---- The batch of letters ---------------------------------------------------------------------
+
+class LotCourriers : public Courriers {
+ protected:
+  void SetUp() override {
+    Courriers::SetUp();
+    Journal("VT");
+    Journal("OD");
+    Compte("411MAR", "MARTIN");
+    CgData& d = Data();
+    ASSERT_TRUE(Prend("411DUP"));
+    d.buf.CPTLET = "O";
+    d.Modifie(CgFile::Pc, Numero("411DUP"));
+    e1 = Mouvement("VT", "411DUP", "15/01/2024", "D", 120, "15/02/2024", "", "[Facture 1]");
+    e2 = Mouvement("VT", "411DUP", "20/01/2024", "D", 30, "", "", "[Facture 2]");
+    e3 = Mouvement("VT", "411DUP", "22/01/2024", "D", 500, "", "25/01/2024", "[Facture 3]");
+    e4 = Mouvement("VT", "411MAR", "10/01/2024", "D", 50, "", "", "[Facture 4]");
+    Mouvement("VT", "706000", "22/01/2024", "C", 700, "", "", "[Ventes]");  // the ledger balances
+    d.Lire(CgFile::Ecrit, e2);
+    d.buf.LCOURM = Fit("[AV 1]", 20);
+    d.Ecrire(CgFile::Ecrit, e2);
+    Adresse("411DUP", "FAC", "DUPONT SA", "12 rue des Lilas", "75001 PARIS");
+    Commentaire("411DUP", "dupont@exemple.fr\nTel 01 02 03 04 05");
+    Commentaire("411MAR", "martin@exemple.fr");
+    Type("REL", "1", "D", true);
+    Type("REL", "2", "D", true);
+    for (const char* o : {"1", "2"}) {
+      bool trouve = false;
+      KyBa().LectCle(d.NBa(CgIndex::Cour), std::string("REL") + o, d.NF(CgFile::Cour), trouve);
+      d.buf.LJALCOUR = Fit("[VT]", 40);
+      d.Modifie(CgFile::Cour, RecordFileService().LocFich(d.NF(CgFile::Cour)));
+    }
+    RecordFileService::FlushWriteBack();
+    const fs::path ent(kd.DirEnt());
+    std::ofstream(ent / "01REL1.Dal", std::ios::binary)
+        << "Madame @FP5@\r\n@FCRSOC@\r\n@FCADR4@\r\nRelance @FNOMCPT@ : solde @FMT@\r\n"
+           "@FCPT[40;10]@\r\n";
+    std::ofstream(ent / "01REL2.Dal", std::ios::binary) << "Seconde relance @FNOMCPT@ @FMT@\r\n";
+  }
+  void Commentaire(const std::string& compte, const std::string& texte) {
+    CgData& d = Data();
+    d.Blank(CgFile::Compc);
+    d.buf.NCCOMPC = Fit(compte, 10);
+    d.buf.TEXTECOMPC = texte;
+    d.Cree(CgFile::Compc);
+  }
+  void FichierMail(const std::string& serveur) {
+    std::ofstream(fs::path(kd.DirEnt()) / "EmailREL.Txt", std::ios::binary)
+        << "compta@cabinet.fr\r\n" << serveur << "\r\n\r\n\r\nRelance\r\nMadame, Monsieur,\r\n";
+  }
+  // The screens of an automatic batch of the accounts 411, type REL with its orders managed,
+  // letters dated 31/01/2024 on the PDF printer; `mail` answers the e-mail question.
+  void Ecrans(const std::string& mail) {
+    Field("411");
+    Field("411");
+    Field("C");
+    Field("");
+    for (int i = 0; i < 5; ++i) scripted->Key(kEnter);  // dates, lettered movements
+    Field("REL");
+    scripted->Type("O");  // the order managed
+    scripted->Key(kEnter);
+    Field("31012024");
+    scripted->Type("O");  // automatic
+    Imprimante();
+    scripted->Type(mail);
+    EnChamp("N");  // 411MAR has no address: none made
+  }
+  std::string Lettres(std::int32_t e) {
+    Data().Lire(CgFile::Ecrit, e);
+    return Net(Data().buf.LCOURM);
+  }
+  std::vector<std::string> LignesTamp() {
+    std::vector<std::string> out;
+    LecteurTamp l;
+    if (!l.Ouvre(CheminTampCG())) return out;
+    TampLigne t;
+    while (l.Suivante(t)) {
+      if (t.genre != TampGenre::Mouvement) continue;
+      out.push_back(Net(t.journal) + " " + t.date + " " + t.colonne + " " + Net(t.compte) + " " +
+                    t.sens + " " + Trim(t.montantTexte) + " " + Net(t.libelle));
+    }
+    l.Ferme();
+    return out;
+  }
+  IntegResultat Integre() {
+    IntegSuivi rien;
+    return IntegreTamp(Data(), CheminTampCG(), IntegParams{}, rien);
+  }
+  std::pair<long, long> Totaux(const std::string& n) {
+    EXPECT_TRUE(Prend(n)) << n;
+    return {std::lround(KyNbCh::CVD(Data().buf.TOTDPC) * 100),
+            std::lround(KyNbCh::CVD(Data().buf.TOTCPC) * 100)};
+  }
+  void LedgerAgrees() {
+    EXPECT_EQ(VerifieEcritures(Data(), false).fault, "");
+    EXPECT_EQ(VerifieTotauxMensuels(Data()).fault, "");
+  }
+  std::vector<fs::path> Pdfs() {
+    std::vector<fs::path> r;
+    const fs::path dossier = fs::path(kd.DirEnt()) / "Pdf";
+    if (fs::exists(dossier)) {
+      for (const auto& e : fs::directory_iterator(dossier)) r.push_back(e.path());
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+  std::int32_t e1 = 0, e2 = 0, e3 = 0, e4 = 0;
+};
+
+TEST_F(LotCourriers, LettersMailedMarkedAndPostedThroughTheIntegration) {
+  SmtpSink sink(fs::path(dir) / "sink", "accept");
+  ASSERT_NE(sink.Port(), 0) << "the loopback mail server did not start";
+  FichierMail(sink.Url());
+  Ecrans("O");
+  Prepare();
+  EditCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump() << ::testing::PrintToString(messages->shown);
+  EXPECT_FALSE(Courrier().EnvoiPdf) << "a test print after the batch never mails";
+  // Two letters, each a PDF file mailed to the account's address.
+  const std::vector<fs::path> pdfs = Pdfs();
+  EXPECT_EQ(pdfs.size(), 2u) << ::testing::PrintToString(messages->shown) << Dump();
+  ASSERT_EQ(sink.Count(), 2);
+  std::set<std::string> destinataires;
+  for (int i = 1; i <= 2; ++i) destinataires.insert(sink.Received(i, "env"));
+  std::string envs;
+  for (const std::string& e : destinataires) envs += e;
+  EXPECT_NE(envs.find("dupont@exemple.fr"), std::string::npos) << envs;
+  EXPECT_NE(envs.find("martin@exemple.fr"), std::string::npos) << envs;
+  std::string dupont;
+  for (const fs::path& p : pdfs) {
+    const std::string t = PdfText(p.string());
+    if (t.find("DUPONT") != std::string::npos) dupont = t;
+  }
+  EXPECT_NE(dupont.find("Relance DUPONT SA : solde 150.00"), std::string::npos) << dupont;
+  EXPECT_NE(dupont.find("75001 PARIS"), std::string::npos) << dupont;
+  EXPECT_NE(dupont.find("Facture 2"), std::string::npos) << dupont;
+  EXPECT_EQ(dupont.find("Facture 3"), std::string::npos) << "a lettered movement is not cited";
+  // The end tells what became of each mail.
+  ASSERT_FALSE(messages->noted.empty());
+  const std::string fin = messages->noted.back().text;
+  EXPECT_NE(fin.find("2 Courrier(s) Envoy\xE9(s), 0 non Envoy\xE9(s)"), std::string::npos) << fin;
+  EXPECT_NE(fin.find("@Envoy\xE9@ 411DUP DUPONT SA"), std::string::npos) << fin;
+  // The letter marks, and the postings waiting for the integration chained (the files closed
+  // for it: declared again, as the next program does).
+  EXPECT_EQ(kd.ProgAChainer(), "IntegCKy");
+  RecordFileService().FermeTout();
+  Data().DeclareFichiersCg();
+  EXPECT_EQ(Lettres(e1), "[REL1]");
+  EXPECT_EQ(Lettres(e2), "[AV 1,REL1]");
+  EXPECT_EQ(Lettres(e3), "");
+  EXPECT_EQ(Lettres(e4), "[REL1]");
+  EXPECT_EQ(LignesTamp(), (std::vector<std::string>{
+                              "OD 31/01/2024  1 411DUP C 150.00 DUPONT SA",
+                              "OD 31/01/2024  2 706000 D 150.00 DUPONT SA",
+                              "OD 31/01/2024  1 411MAR C 50.00 MARTIN",
+                              "OD 31/01/2024  2 706000 D 50.00 MARTIN",
+                          }));
+  EXPECT_FALSE(fs::exists(fs::path(kd.DirEnt()) / "01Courrier.Jnl"));
+  kd.ProgAChainer().clear();
+  const IntegResultat r = Integre();
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  EXPECT_EQ(Totaux("411DUP"), std::make_pair(65000L, 15000L));
+  EXPECT_EQ(Totaux("706000"), std::make_pair(20000L, 70000L));
+  LedgerAgrees();
+
+  // A second batch proposes the next order; without e-mail nothing is mailed.
+  messages->noted.clear();
+  Ecrans("N");
+  Prepare();
+  EditCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(sink.Count(), 2);
+  EXPECT_EQ(kd.ProgAChainer(), "IntegCKy");
+  RecordFileService().FermeTout();
+  Data().DeclareFichiersCg();
+  EXPECT_EQ(Lettres(e1), "[REL2]");
+  EXPECT_EQ(Lettres(e2), "[AV 1,REL2]");
+  EXPECT_EQ(Lettres(e4), "[REL2]");
+}
+
+TEST_F(LotCourriers, AMailRefusedIsToldAndTheLetterStillMarked) {
+  SmtpSink sink(fs::path(dir) / "sink", "refuse-rcpt");
+  ASSERT_NE(sink.Port(), 0) << "the loopback mail server did not start";
+  FichierMail(sink.Url());
+  Commentaire("411ZZZ", "");  // unused
+  // 411MAR's comment names no address.
+  CgData& d = Data();
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(CgIndex::Compc), Fit("411MAR", 10), d.NF(CgFile::Compc), trouve);
+  d.buf.TEXTECOMPC = "\nmartin@exemple.fr";
+  d.Modifie(CgFile::Compc, RecordFileService().LocFich(d.NF(CgFile::Compc)));
+  RecordFileService::FlushWriteBack();
+  Ecrans("O");
+  Prepare();
+  EditCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  std::string tout;
+  for (const NotedMessage& m : messages->noted) tout += m.text + "\n";
+  EXPECT_NE(tout.find("Compte 411MAR    N'est pas une Adresse E-Mail Correcte (Pas de @)"),
+            std::string::npos)
+      << tout;
+  EXPECT_NE(tout.find("0 Courrier(s) Envoy\xE9(s), 2 non Envoy\xE9(s)"), std::string::npos)
+      << tout;
+  RecordFileService().FermeTout();
+  Data().DeclareFichiersCg();
+  EXPECT_EQ(Lettres(e4), "[REL1]");
+  EXPECT_EQ(Pdfs().size(), 2u) << "the letters stay in their files";
+}
+
+TEST_F(LotCourriers, ABatchStoppedAtAnyWriteLeavesEveryLetterWholeForTheIntegration) {
+  // Each child runs the batch (on the PDF printer, without e-mail) and stops before its k-th
+  // write. The next start declares the files, ends what the batch left and integrates it: the
+  // accounts whose movements carry the letter's mark are exactly those whose letter was posted,
+  // and every total agrees with the movements.
+  RecordFileService().FermeTout();
+  const fs::path ent(kd.DirEnt());
+  std::map<std::string, std::string> avant;
+  for (const auto& e : fs::directory_iterator(ent)) {
+    if (e.is_regular_file()) avant[e.path().filename().string()] = Octets(e.path());
+  }
+  bool fini = false;
+  int arrets = 0;
+  for (int k = 1; k < 300 && !fini; ++k) {
+    SCOPED_TRACE("k=" + std::to_string(k));
+    RecordFileService().FermeTout();
+    for (const auto& e : fs::directory_iterator(ent)) {
+      if (e.is_regular_file() && !avant.count(e.path().filename().string())) fs::remove(e.path());
+    }
+    for (const auto& [nom, octets] : avant) std::ofstream(ent / nom, std::ios::binary) << octets;
+    Data().DeclareFichiersCg();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int n = 0;
+      RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t) {
+        if (path.find(kd.DirEnt()) == 0 && ++n == k) ::_exit(3);
+        return false;
+      });
+      Ecrans("N");
+      Prepare();
+      EditCour(Data());
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    fini = WEXITSTATUS(status) == 0;
+    if (!fini) ++arrets;
+    try {
+      RecordFileService().FermeTout();
+      Data().DeclareFichiersCg();
+      RepriseCourriers(Data());
+      if (fs::exists(CheminTampCG()) && EstCandidatTamp(CheminTampCG())) {
+        const IntegResultat r = Integre();
+        ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+      }
+      EXPECT_FALSE(fs::exists(ent / "01Courrier.Jnl"));
+      const bool dup = Lettres(e1) == "[REL1]", mar = Lettres(e4) == "[REL1]";
+      EXPECT_EQ(Lettres(e2), dup ? "[AV 1,REL1]" : "[AV 1]");
+      EXPECT_EQ(Totaux("411DUP"), std::make_pair(65000L, dup ? 15000L : 0L));
+      EXPECT_EQ(Totaux("411MAR"), std::make_pair(5000L, mar ? 5000L : 0L));
+      EXPECT_EQ(Totaux("706000"),
+                std::make_pair((dup ? 15000L : 0L) + (mar ? 5000L : 0L), 70000L));
+      if (fini) EXPECT_TRUE(dup && mar);
+      LedgerAgrees();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(fini);
+  EXPECT_GT(arrets, 3);
 }
 
 }  // namespace
