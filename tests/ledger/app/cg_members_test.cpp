@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 41u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 45u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -58,7 +58,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // accounts; the trial-balance exports; the balance sheet's rubrics and editions; the history,
   // the prior-year balances and the transfer of the result; the analysis by date, the change of
   // a due date and the due-date schedule; the VAT codes, the tariffs, the account tariff lists, the fee call and the
-  // opening of a fee period.
+  // opening of a fee period; the account addresses and their listing, the letter types and the
+  // batch of letters.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
@@ -70,7 +71,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
           "TauxInt·"_cp,  "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,   "DetBil·"_cp,
           "CalHist·"_cp,  "RepAn1·"_cp,       "ViRes·"_cp,    "EdtAcd·"_cp,   "ModEV·"_cp,
           "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "EnTarCpt·"_cp, "CalCot·"_cp,
-          "OuvCot·"_cp}));
+          "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,  "EditCour·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {

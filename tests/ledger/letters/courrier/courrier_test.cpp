@@ -549,7 +549,8 @@ class LotCourriers : public Courriers {
   }
   void FichierMail(const std::string& serveur) {
     std::ofstream(fs::path(kd.DirEnt()) / "EmailREL.Txt", std::ios::binary)
-        << "compta@cabinet.fr\r\n" << serveur << "\r\n\r\n\r\nRelance\r\nMadame, Monsieur,\r\n";
+        << "compta@cabinet.fr\r\n"
+        << serveur << "\r\n\r\n\r\nRelance\r\nMadame, Monsieur,\r\n";
   }
   // The screens of an automatic batch of the accounts 411, type REL with its orders managed,
   // letters dated 31/01/2024 on the PDF printer; `mail` answers the e-mail question.
@@ -702,8 +703,7 @@ TEST_F(LotCourriers, AMailRefusedIsToldAndTheLetterStillMarked) {
   EXPECT_NE(tout.find("Compte 411MAR    N'est pas une Adresse E-Mail Correcte (Pas de @)"),
             std::string::npos)
       << tout;
-  EXPECT_NE(tout.find("0 Courrier(s) Envoy\xE9(s), 2 non Envoy\xE9(s)"), std::string::npos)
-      << tout;
+  EXPECT_NE(tout.find("0 Courrier(s) Envoy\xE9(s), 2 non Envoy\xE9(s)"), std::string::npos) << tout;
   RecordFileService().FermeTout();
   Data().DeclareFichiersCg();
   EXPECT_EQ(Lettres(e4), "[REL1]");
@@ -761,8 +761,7 @@ TEST_F(LotCourriers, ABatchStoppedAtAnyWriteLeavesEveryLetterWholeForTheIntegrat
       EXPECT_EQ(Lettres(e2), dup ? "[AV 1,REL1]" : "[AV 1]");
       EXPECT_EQ(Totaux("411DUP"), std::make_pair(65000L, dup ? 15000L : 0L));
       EXPECT_EQ(Totaux("411MAR"), std::make_pair(5000L, mar ? 5000L : 0L));
-      EXPECT_EQ(Totaux("706000"),
-                std::make_pair((dup ? 15000L : 0L) + (mar ? 5000L : 0L), 70000L));
+      EXPECT_EQ(Totaux("706000"), std::make_pair((dup ? 15000L : 0L) + (mar ? 5000L : 0L), 70000L));
       if (fini) EXPECT_TRUE(dup && mar);
       LedgerAgrees();
     } catch (const std::exception& e) {
