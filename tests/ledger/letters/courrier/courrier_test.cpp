@@ -501,6 +501,110 @@ TEST_F(Courriers, EditorInsertsCopiesAndChecksLines) {
   EXPECT_NE(messages->noted[0].text.find("200 Lignes"), std::string::npos);
 }
 
+// ---- One letter --------------------------------------------------------------------------------
+
+// The mail service as the letters see it, noting each call.
+class ServiceNote : public PdfMailService {
+ public:
+  void OuvPdf() override { appels.push_back("OuvPdf"); }
+  std::string NomFichPdf(const std::string& Nom) override {
+    appels.push_back("NomFichPdf " + Nom);
+    dernier = Nom;
+    return Nom;
+  }
+  bool CloPdf() override {
+    appels.push_back("CloPdf");
+    return true;
+  }
+  mail::Resultat EnvoiMailPdf(const std::string& l1, const std::string&, const std::string&,
+                              const std::string&, const std::string& a, const std::string&,
+                              const std::string&, const std::string&,
+                              const std::string& f) override {
+    appels.push_back("Envoi " + l1 + " " + a + " " + (f == dernier ? "fichier" : f));
+    mail::Resultat r;
+    r.issue = mail::Issue::kEnvoye;
+    return r;
+  }
+  std::vector<std::string> appels;
+  std::string dernier;
+};
+
+TEST_F(Courriers, OneLetterItsCopiesAndWhyItIsNotMailed) {
+  auto service = std::make_shared<ServiceNote>();
+  RemplaceServicePdfMail(service);
+  CgData& d = Data();
+  ASSERT_TRUE(Prend("411DUP"));
+  Type("A", "1", "L", false);  // a type code with blanks: its mail file is EmailA.Txt
+  Courrier().EnvoiPdf = true;
+  Modele({"Madame @FP5@", "Solde @FMT@"});
+  Courrier().MontantCourrier = "12.5";
+  const auto imprime = [&](int copies, bool correct0 = false) {
+    bool correct = correct0;
+    std::string erreur, motif;
+    std::vector<EnvoiCourrier> r;
+    for (int k = 1; k <= copies; ++k) {
+      scripted->Type("IE");
+      scripted->Key(kEnter);
+      Prepare();
+      r.push_back(ImpCour(d, false, true, k == 1, correct, erreur, k, &motif));
+    }
+    return std::make_pair(r, motif);
+  };
+  // No mail file: told with its path, not sent.
+  auto [r, motif] = imprime(1);
+  EXPECT_EQ(r, std::vector<EnvoiCourrier>{EnvoiCourrier::NonEnvoye});
+  EXPECT_EQ(motif, kd.DirEnt() +
+                       "EmailA.Txt  Fichier des coordonn\xE9"
+                       "es du Compte EMail Inexistant");
+  // With the file and no comment; then a comment whose first line is empty.
+  std::ofstream(fs::path(kd.DirEnt()) / "EmailA.Txt", std::ios::binary)
+      << "compta@cabinet.fr\r\nsmtp://127.0.0.1:1\r\n\r\n\r\nRelance\r\nMadame,\r\n";
+  std::tie(r, motif) = imprime(1);
+  EXPECT_EQ(motif, "Compte 411DUP Commentaire inexistant");
+  d.Blank(CgFile::Compc);
+  d.buf.NCCOMPC = Fit("411DUP", 10);
+  d.buf.TEXTECOMPC = "\ndupont@exemple.fr";
+  d.Cree(CgFile::Compc);
+  ASSERT_TRUE(Prend("411DUP"));
+  std::tie(r, motif) = imprime(1);
+  EXPECT_EQ(motif, "Compte 411DUP    N'est pas une Adresse E-Mail Correcte (Pas de @)");
+  // A good address: each copy its own file and its own mail.
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(CgIndex::Compc), Fit("411DUP", 10), d.NF(CgFile::Compc), trouve);
+  d.buf.TEXTECOMPC = "dupont@exemple.fr\nTel";
+  d.Modifie(CgFile::Compc, RecordFileService().LocFich(d.NF(CgFile::Compc)));
+  ASSERT_TRUE(Prend("411DUP"));
+  service->appels.clear();
+  std::tie(r, motif) = imprime(2);
+  EXPECT_EQ(r, (std::vector<EnvoiCourrier>{EnvoiCourrier::Envoye, EnvoiCourrier::Envoye}));
+  ASSERT_EQ(service->appels.size(), 6u) << ::testing::PrintToString(service->appels);
+  EXPECT_NE(service->appels[0].find(" - 411DUP - 1.Pdf"), std::string::npos);
+  EXPECT_EQ(service->appels[2], "Envoi compta@cabinet.fr dupont@exemple.fr fichier");
+  EXPECT_NE(service->appels[3].find(" - 411DUP - 2.Pdf"), std::string::npos);
+  // A letter with a faulty line is not mailed (its line recorded as an anomaly).
+  Modele({"Madame @FP5@", "Solde @FMT", "Fin"});
+  service->appels.clear();
+  std::tie(r, motif) = imprime(1);
+  EXPECT_EQ(r, std::vector<EnvoiCourrier>{EnvoiCourrier::NonEnvoye});
+  EXPECT_NE(motif.find("Ligne Incorrecte"), std::string::npos) << motif;
+  EXPECT_NE(Octets(SystemFileService().CheminAnomalies()).find("Ligne de Courrier Incorrecte"),
+            std::string::npos);
+  EXPECT_EQ(service->appels.size(), 2u) << "named and closed, never sent";
+  // An empty template prints a page feed and sends nothing.
+  Modele({});
+  service->appels.clear();
+  std::tie(r, motif) = imprime(1);
+  EXPECT_EQ(r, std::vector<EnvoiCourrier>{EnvoiCourrier::Aucun});
+  EXPECT_EQ(service->appels.size(), 2u);
+  // Without e-mail: only the report.
+  Courrier().EnvoiPdf = false;
+  Modele({"Madame"});
+  service->appels.clear();
+  std::tie(r, motif) = imprime(1);
+  EXPECT_EQ(r, std::vector<EnvoiCourrier>{EnvoiCourrier::Aucun});
+  EXPECT_TRUE(service->appels.empty());
+}
+
 // ---- The batch of letters ---------------------------------------------------------------------
 
 class LotCourriers : public Courriers {
