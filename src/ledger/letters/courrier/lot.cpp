@@ -82,6 +82,16 @@ bool OuvreTampon() {
   return true;
 }
 
+// The template of a letter loaded; one longer than the table is printed cut, which is said.
+void ChargeModele(const std::string& nom) {
+  if (!LectModele(nom)) {
+    SystemFileService().Anomalie("Modèle "_cp + nom + " de plus de " +
+                                     std::to_string(kLignesModeleMax) +
+                                     " Lignes : les Suivantes ne sont pas Imprimées"_cp,
+                                 "EDTCOUR", true);
+  }
+}
+
 double Val(const std::string& s) { return std::strtod(Trim(s).c_str(), nullptr); }
 
 struct Selection {
@@ -443,7 +453,7 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
         ks.MesSD("ORDCOUR", "N", ordre + " " + Trim(d.buf.NOMCOUR));
         if (GESTORD && NomFicModele(d) != NomModele) {
           NomModele = NomFicModele(d);
-          LectModele(NomModele);
+          ChargeModele(NomModele);
         }
         etape = kAdresse;
         break;
@@ -858,7 +868,7 @@ void EditCour(CgData& d) {
     cc.DateCourrier = DATECOUR;
     // 4. The template of the first order.
     std::string nomModele = NomFicModele(d);
-    LectModele(nomModele);
+    ChargeModele(nomModele);
     // 5. The outputs, asked once for the whole batch.
     {
       KyImp imp;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ledger/letters/courrier/courrier_fixture.h"
+#include "platform/base/error.h"
 #include "support/cg_movement_totals.h"
 
 namespace ky::testing {
@@ -222,6 +223,19 @@ TEST_F(Courriers, LetterTypesSavedWholeWithTheirTemplateFiles) {
   EXPECT_EQ(Types().count("REL1"), 0u);
   EXPECT_EQ(Types()["REL2"], "Seconde relance|[]|L|30|[]|N|N|O||D|1|2|");
   EXPECT_EQ(Octets(ent / "01REL2.Dal"), "Solde @FMT@\r\n");
+}
+
+TEST_F(Courriers, ATemplateThatCannotBeWrittenLeavesTheOldFileAsItWas) {
+  const fs::path f = fs::path(kd.DirEnt()) / "01REL1.Dal";
+  std::ofstream(f, std::ios::binary) << "Ancien\r\n";
+  fs::create_directory(f.string() + ".tmp");  // where the new text would go first
+  Modele({"Nouveau"});
+  EXPECT_THROW(EcritModele(f.string()), KyError);
+  EXPECT_EQ(Octets(f), "Ancien\r\n");
+  fs::remove(f.string() + ".tmp");
+  EcritModele(f.string());
+  EXPECT_EQ(Octets(f), "Nouveau\r\n");
+  EXPECT_FALSE(fs::exists(f.string() + ".tmp"));
 }
 
 TEST_F(Courriers, CodesThatWouldNameAnotherFileAreRefused) {

@@ -55,10 +55,12 @@ class LettreCompte : public LotCourriers {
     std::string datevd, datevf;
     bool let = false;
     std::string code = "SEL";
-    bool ordres = true;                 // the type has two orders or more: its order managed
-    std::vector<std::string> nbex;      // tries typed in the number of copies (none: Enter)
-    std::vector<std::string> pieces;    // tries typed in the first piece number
-    std::vector<std::string> adresses;  // the answers to the address creation, in order
+    bool ordres = true;               // the type has two orders or more: its order managed
+    std::vector<std::string> nbex;    // tries typed in the number of copies (none: Enter)
+    std::vector<std::string> pieces;  // tries typed in the first piece number
+    // Typed once a field of an account's letter waits (the address creation, the address
+    // screen, the due date), each with its key (none for a yes/no field).
+    std::vector<std::pair<std::string, int>> champs;
   };
   void Lance(const Lancement& l) {
     edition::DiscardModeDialog();  // the print choice as first shown
@@ -87,7 +89,7 @@ class LettreCompte : public LotCourriers {
     scripted->Type("O");  // automatic
     Imprimante();
     scripted->Type("N");  // no e-mail
-    for (const std::string& a : l.adresses) EnChamp(a);
+    for (const auto& [texte, touche] : l.champs) EnChamp(texte, touche);
     Prepare();
     EditCour(Data());
     EXPECT_EQ(scripted->Pending(), 0u) << Dump();
@@ -264,7 +266,7 @@ TEST_F(LettreCompte, ACircularLetterCitesPostsAndMarksNothing) {
   l.a = "411MAR";
   l.code = "CIR";
   l.ordres = false;
-  l.adresses = {"N"};  // 411MAR has none
+  l.champs = {{"N", 0}};  // 411MAR has no address: none made
   Lance(l);
   const std::string t = TextePdfs(0);
   EXPECT_EQ(Documents().size(), 2u);
@@ -289,7 +291,7 @@ TEST_F(LettreCompte, PieceNumbersAdvanceOncePerAccountAndTheScreenChecksItsField
   l.ordres = false;
   l.nbex = {"0", "2"};    // no copy: asked again
   l.pieces = {"", "A9"};  // a type with piece numbers needs the first one
-  l.adresses = {"N"};
+  l.champs = {{"N", 0}};
   Lance(l);
   EXPECT_EQ(Documents().size(), 4u) << "two copies of each letter";
   const std::string t = TextePdfs(0);
@@ -398,7 +400,7 @@ TEST_F(LettreCompte, ATypeWhoseOrdersDoNotAllPostStillHandsItsPostingsToTheInteg
   Lancement l;
   l.a = "411MAR";
   l.code = "MIX";
-  l.adresses = {"N"};
+  l.champs = {{"N", 0}};
   Lance(l);
   EXPECT_EQ(Documents().size(), 2u);
   ASSERT_EQ(kd.ProgAChainer(), "IntegCKy");
@@ -412,6 +414,71 @@ TEST_F(LettreCompte, ATypeWhoseOrdersDoNotAllPostStillHandsItsPostingsToTheInteg
   ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
   EXPECT_EQ(Totaux("411DUP"), std::make_pair(65000L, 15000L));
   EXPECT_EQ(EcartsAuxMouvements(Data()), "");
+}
+
+TEST_F(LettreCompte, AnAccountWithoutAddressGetsOneAndTheDueDateIsAskedForEachLetter) {
+  Type("ADR", "1", "L", false);
+  ChangeType("ADR", [](CgBuffers& b) { b.GEVCOR = "O"; });
+  Ecrit("01ADR1.Dal", "A @FCRSOC@ @FCADR1@ echeance @FECHVAL@\r\n");
+  Lancement l;
+  l.a = "411MAR";
+  l.code = "ADR";
+  l.ordres = false;
+  l.champs = {
+      {"", kEnter},  // 411DUP: the latest due date of its movements proposed, kept
+      // 411MAR: its address made on the address screen (its account and name proposed), then
+      // a due date typed.
+      {"O", 0},
+      {"", kEnter},
+      {"FAC", kEnter},
+      {"", kEnter},
+      {"3 place Bellecour", kEnter},
+      {"", kF1},
+      {"28022024", kEnter},
+  };
+  Lance(l);
+  const std::string t = TextePdfs(0);
+  EXPECT_NE(t.find("A DUPONT SA 12 rue des Lilas echeance 15/02/24"), std::string::npos) << t;
+  EXPECT_NE(t.find("A MARTIN 3 place Bellecour echeance 28/02/24"), std::string::npos) << t;
+  EXPECT_EQ(Adresses()["411MAR|FAC"], "MARTIN|3 place Bellecour");
+}
+
+TEST_F(LettreCompte, LettersOnTheScreenAreNeverMailed) {
+  Courrier().EnvoiPdf = true;  // as a batch that mailed its letters leaves it
+  watching->watch = "Envoi Automatique";
+  Field("411DUP");
+  Field("411DUP");
+  Field("C");
+  Field("");
+  for (int i = 0; i < 4; ++i) scripted->Key(kEnter);
+  scripted->Type("N");
+  Field("SEL");
+  scripted->Type("O");
+  scripted->Key(kEnter);
+  Field("31012024");
+  scripted->Type("O");
+  scripted->Key(kEnter);  // the print choice as first shown: the screen
+  Ensuite("", kEnter);    // the letter seen, the preview left
+  Prepare();
+  EditCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_TRUE(listes->etapes.empty()) << Dump();
+  EXPECT_FALSE(watching->seen) << "no e-mail question without the PDF printer";
+  EXPECT_FALSE(Courrier().EnvoiPdf);
+  EXPECT_TRUE(Documents().empty());
+  EXPECT_EQ(Lettres(e1), "[SEL1]");
+}
+
+TEST_F(LettreCompte, ATemplateLongerThanTheTableIsPrintedCutAndSaid) {
+  std::string texte;
+  for (int i = 1; i <= 201; ++i) texte += "Ligne " + std::to_string(i) + "\r\n";
+  Ecrit("01SEL1.Dal", texte);
+  Lance(Lancement{});
+  const std::string t = TextePdfs(0);
+  EXPECT_NE(t.find("Ligne 200"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Ligne 201"), std::string::npos) << t;
+  const std::string anomalies = Octets(SystemFileService().CheminAnomalies());
+  EXPECT_NE(anomalies.find("01SEL1.Dal de plus de 200 Lignes"), std::string::npos) << anomalies;
 }
 
 }  // namespace
