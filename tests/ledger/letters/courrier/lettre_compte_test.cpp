@@ -481,5 +481,78 @@ TEST_F(LettreCompte, ATemplateLongerThanTheTableIsPrintedCutAndSaid) {
   EXPECT_NE(anomalies.find("01SEL1.Dal de plus de 200 Lignes"), std::string::npos) << anomalies;
 }
 
+TEST_F(LettreCompte, TheUserChoosesTheMovementsOrAnotherAccount) {
+  const auto ecrans = [&] {
+    edition::DiscardModeDialog();  // the print choice as first shown
+    Field("411DUP");
+    Field("411DUP");
+    Field("C");
+    Field("");
+    for (int i = 0; i < 4; ++i) scripted->Key(kEnter);
+    scripted->Type("N");
+    Field("SEL");
+    scripted->Type("O");  // the order managed
+    scripted->Key(kEnter);
+    Field("31012024");
+    scripted->Type("N");  // not automatic
+    Imprimante();
+    scripted->Type("N");
+  };
+  // The movements chosen in the list: its second line only.
+  ecrans();
+  watching->watch = "Facture 2";
+  EnChamp("", kEnter);  // the account
+  EnChamp("O", 0);      // the movements chosen by hand
+  EnListe("2");
+  EnListe("");
+  EnChamp("", kEnter);  // the order proposed
+  Prepare();
+  EditCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_TRUE(listes->etapes.empty()) << Dump();
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_EQ(Courrier().MontantCourrier, "30.00");
+  EXPECT_EQ(Lettres(e1), "");
+  EXPECT_EQ(Lettres(e2), "[AV 1,SEL1]");
+  // Up on the movements: another account takes the letter; the batch goes on after the list's
+  // account (here: ends).
+  ecrans();
+  EnChamp("", kEnter);  // the account
+  EnChamp("", kUp);     // on the movements: back to the account
+  EnChamp("411MAR", kEnter);
+  EnChamp("N", 0);
+  EnChamp("", kEnter);  // the order proposed
+  EnChamp("N", 0);      // no address made
+  Prepare();
+  EditCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_TRUE(listes->etapes.empty()) << Dump();
+  EXPECT_EQ(Courrier().MontantCourrier, "50.00");
+  EXPECT_EQ(Lettres(e4), "[SEL1]");
+  EXPECT_EQ(Lettres(e1), "");
+}
+
+TEST_F(LettreCompte, ABufferWaitingForTheIntegrationIsIntegratedFirst) {
+  // Another program's movement waiting in the buffer: the batch neither opens nor touches it.
+  ASSERT_TRUE(OuvTampCG());
+  std::string libelles = "[Frais]";
+  ASSERT_TRUE(EnrTampCG("OD", " 1", "31/01/2024", "411DUP", "DUPONT SA", "", "P1", "", libelles,
+                        "D", 12.5, "", "", "", "", " ")
+                  .Ok());
+  CloTampCG();
+  const std::string avant = Octets(CheminTampCG());
+  Prepare();
+  EditCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  ASSERT_FALSE(messages->noted.empty());
+  EXPECT_NE(messages->noted.back().text.find("contient des \xE9"
+                                             "critures non int\xE9gr\xE9"
+                                             "es"),
+            std::string::npos)
+      << messages->noted.back().text;
+  EXPECT_EQ(kd.ProgAChainer(), "IntegCKy");
+  EXPECT_EQ(Octets(CheminTampCG()), avant);
+}
+
 }  // namespace
 }  // namespace ky::testing
