@@ -225,6 +225,26 @@ TEST_F(Courriers, LetterTypesSavedWholeWithTheirTemplateFiles) {
   EXPECT_EQ(Octets(ent / "01REL2.Dal"), "Solde @FMT@\r\n");
 }
 
+TEST_F(Courriers, ANewTypeStartsWithoutTheLinesOfAnotherProgram) {
+  Modele({"reste", "d'une", "lettre"});  // the table as a letter program left it
+  Field("NEW");
+  Field("1");
+  Field("Nouveau");
+  scripted->Key(kEnter);
+  Field("L");
+  Field("66");
+  scripted->Key(kEnter);
+  scripted->Type("N");
+  scripted->Type("N");
+  scripted->Type("N");  // no posting: the editor
+  scripted->Key(kF1);
+  Field("");
+  Prepare();
+  EntCour(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(Octets(fs::path(kd.DirEnt()) / "01NEW1.Dal"), "\r\n") << "one empty line";
+}
+
 TEST_F(Courriers, ATemplateThatCannotBeWrittenLeavesTheOldFileAsItWas) {
   const fs::path f = fs::path(kd.DirEnt()) / "01REL1.Dal";
   std::ofstream(f, std::ios::binary) << "Ancien\r\n";
