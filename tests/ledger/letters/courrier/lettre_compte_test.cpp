@@ -505,7 +505,8 @@ TEST_F(LettreCompte, TheUserChoosesTheMovementsOrAnotherAccount) {
   EnChamp("O", 0);      // the movements chosen by hand
   EnListe("2");
   EnListe("");
-  EnChamp("", kEnter);  // the order proposed
+  EnChamp("9", kEnter);  // not an order of the type: asked again
+  EnChamp("2", kEnter);
   Prepare();
   EditCour(Data());
   EXPECT_EQ(scripted->Pending(), 0u) << Dump();
@@ -513,7 +514,7 @@ TEST_F(LettreCompte, TheUserChoosesTheMovementsOrAnotherAccount) {
   EXPECT_TRUE(watching->seen) << Dump();
   EXPECT_EQ(Courrier().MontantCourrier, "30.00");
   EXPECT_EQ(Lettres(e1), "");
-  EXPECT_EQ(Lettres(e2), "[AV 1,SEL1]");
+  EXPECT_EQ(Lettres(e2), "[AV 1,SEL2]");
   // Up on the movements: another account takes the letter; the batch goes on after the list's
   // account (here: ends).
   ecrans();
