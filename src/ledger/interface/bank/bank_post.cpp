@@ -1,0 +1,161 @@
+// The statement's table written into the interface buffer and integrated, with the resume file
+// moved along so that a run cut at any step is understood at the next start (bank_post.h).
+#include "ledger/interface/bank/bank_post.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/base/text_fit.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+
+namespace ky {
+namespace {
+
+// The buffer file is whole: its end line is there.
+bool TampComplet(const std::string& chemin) {
+  LecteurTamp l;
+  if (!l.Ouvre(chemin)) return false;
+  TampLigne t;
+  while (l.Suivante(t)) {
+  }
+  const bool fin = l.FinVue();
+  l.Ferme();
+  return fin;
+}
+
+}  // namespace
+
+std::string CheminMemNoCptEnCours() {
+  KyDec kd;
+  return kd.DirEnt() + kd.Cp() + "MemNoCpt.Int";
+}
+
+void EcritMemNoCpt(const std::vector<LigneBQ>& table) {
+  RecordFileService rf;
+  const std::string chemin = CheminMemNoCpt();
+  const std::string temp = chemin + ".Tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << TexteMemNoCpt(table);
+    out.flush();
+    if (!out) throw KyError(57, "Ecriture Impossible : " + temp);
+  }
+  rf.RemplaceFichier(temp, chemin);
+}
+
+bool LitMemNoCpt(std::vector<LigneBQ>& table, std::string& defaut) {
+  std::ifstream in(CheminMemNoCpt(), std::ios::binary);
+  if (!in) {
+    defaut = "Fichier de Reprise Absent";
+    return false;
+  }
+  const std::string texte{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return LitTexteMemNoCpt(texte, table, defaut);
+}
+
+EtatBanque RepriseBanque() {
+  RecordFileService rf;
+  const std::string tamp = CheminTampCG();
+  const std::string enCours = CheminMemNoCptEnCours();
+  if (rf.ExisteFichier(enCours)) {
+    if (rf.ExisteFichier(tamp) && !TampComplet(tamp) && !LitTraceInteg().interrompue) {
+      // Cut while the buffer was written: nothing of it was posted.
+      std::string nom = tamp;
+      SupTampCG(nom);
+      rf.RemplaceFichier(enCours, CheminMemNoCpt());
+      return EtatBanque::TableRendue;
+    }
+    if (EstCandidatTamp(tamp)) return EtatBanque::AIntegrer;
+    rf.SupprimeFichier(enCours);  // the statement was integrated
+    return EtatBanque::Libre;
+  }
+  return EstCandidatTamp(tamp) ? EtatBanque::AIntegrer : EtatBanque::Libre;
+}
+
+ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string& journal,
+                            const std::vector<LigneBQ>& table, IntegSuivi& suivi) {
+  RecordFileService rf;
+  ResultatBanque r;
+  if (RepriseBanque() != EtatBanque::Libre) {
+    r.message = "Le Fichier d'Interface @"_cp + CheminTampCG() +
+                "@ contient des Ecritures non Intégrées : Intégrez-le d'abord"_cp;
+    return r;
+  }
+  for (const LigneBQ& L : table) {
+    if (L.compte.empty() || !EstDateTamp(L.date) || (L.debit > 0) == (L.credit > 0)) {
+      r.message = "Ligne sans Compte, sans Date ou sans Montant : rien n'est Intégré"_cp;
+      return r;
+    }
+  }
+  // 1 and 2: the table kept, then marked as on its way.
+  EcritMemNoCpt(table);
+  rf.RemplaceFichier(CheminMemNoCpt(), CheminMemNoCptEnCours());
+  // 3: the buffer, whole.
+  SetConfirmeRemplacementTamp([](const std::string&) { return false; });
+  const bool ouvert = OuvTampCG();
+  SetConfirmeRemplacementTamp(nullptr);
+  if (!ouvert) {
+    rf.RemplaceFichier(CheminMemNoCptEnCours(), CheminMemNoCpt());
+    r.message = "Fichier d'Interface non Intégré Présent"_cp;
+    return r;
+  }
+  const std::string colonne = "D ";
+  std::string refus;
+  for (const LigneBQ& L : table) {
+    const std::vector<MouvementBQ> mvts = MouvementsBQ(p, L);
+    std::string labels = "[]";
+    BracketListService bl;
+    for (const std::string& l : L.libelles) {
+      if (!Trim(l).empty()) bl.AdjQList(labels, l);
+    }
+    for (std::size_t k = 0; k < mvts.size(); ++k) {
+      const MouvementBQ& m = mvts[k];
+      std::string LL = labels;
+      const TampEnrStatut s =
+          EnrTampCG(journal, colonne, L.date, m.compte, m.nom, L.doc, "", "", LL, m.sens,
+                    DeCentimes(m.montant), "", "", L.dateVal, "", " ");
+      if (!s.Ok() && refus.empty()) refus = s.message + " : " + s.valeur;
+    }
+  }
+  CloTampCG();
+  if (!refus.empty()) {
+    std::string nom = CheminTampCG();
+    SupTampCG(nom);
+    rf.RemplaceFichier(CheminMemNoCptEnCours(), CheminMemNoCpt());
+    r.etat = ResultatBanque::Refuse;
+    r.message = "Mouvement Refusé dans le Fichier d'Interface : "_cp + refus;
+    return r;
+  }
+  // 4: the integration.
+  IntegParams ip;
+  ip.gestionAna = CgInterrupteurs().GestionAna;
+  ip.gestionBud = CgInterrupteurs().GestionBud;
+  r.integration = IntegreTamp(d, CheminTampCG(), ip, suivi);
+  // 5: what it left.
+  if (r.integration.etat == IntegResultat::Integre && !rf.ExisteFichier(CheminTampCG())) {
+    rf.SupprimeFichier(CheminMemNoCptEnCours());
+    r.etat = ResultatBanque::Integre;
+    r.message = r.integration.message;
+    return r;
+  }
+  if (r.integration.arretSurFaute || LitTraceInteg().interrompue) {
+    r.etat = ResultatBanque::Interrompu;
+    r.message = r.integration.message;
+    return r;
+  }
+  std::string nom = CheminTampCG();
+  SupTampCG(nom);
+  rf.RemplaceFichier(CheminMemNoCptEnCours(), CheminMemNoCpt());
+  r.etat = ResultatBanque::Refuse;
+  r.message = r.integration.message;
+  return r;
+}
+
+}  // namespace ky

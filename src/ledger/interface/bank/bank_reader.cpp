@@ -1,0 +1,406 @@
+// The reading of a bank statement: the file's bytes decoded, cut into lines and columns, each
+// line turned into an operation (dates, label and its rules, amounts), the operations grouped
+// with their detailed labels, then the names and VAT of the accounts the rules gave.
+//
+// A statement is read whole before anything is kept: a fault on any line refuses the file, and
+// every faulty line is told (the first kMaxErreurs of them, then their count).
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/interface/bank/bank.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
+#include "shared/numtext/KyNbCh.h"
+
+namespace ky {
+namespace {
+
+constexpr std::size_t kMaxErreurs = 1000;
+
+const std::string& kFichierVide = "Fichier Vide"_cp;
+const std::string& kFichierBinaire = "Fichier Binaire ou non Texte : Relevé Illisible"_cp;
+const std::string& kColonnes = "Nombre de Colonnes Insuffisant"_cp;
+const std::string& kMontant = "Montant non Numérique"_cp;
+const std::string& kDate = "Date Invalide"_cp;
+const std::string& kDateVal = "Date de Valeur Invalide"_cp;
+
+// Bytes that no text file holds: NUL and the control bytes but TAB, LF, FF, CR and the end-of-
+// file mark of old editors (0x1A).
+bool OctetBinaire(unsigned char c) {
+  if (c >= 0x20 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1A) return false;
+  return true;
+}
+
+bool Utf8Valide(std::string_view s, bool& horsAscii) {
+  horsAscii = false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp = 0;
+    const std::size_t n = DecodeUtf8(s.data() + i, s.size() - i, cp);
+    if (n == 0) return false;
+    if (n > 1) horsAscii = true;
+    i += n;
+  }
+  return true;
+}
+
+// The cents of an amount column: blanks (and no-break blanks) ignored, a leading "+" dropped,
+// the decimal separator of the bank's parameters. The other of "," and "." is a thousands
+// separator where it stands before the decimal separator, or where each of its occurrences is
+// followed by exactly three digits; elsewhere it is the decimal separator. An empty column is 0.
+LectureMontant LitMontantBQ(std::string_view texte, const std::string& sepMt, std::int64_t& c) {
+  std::string s;
+  for (char ch : texte) {
+    if (ch != ' ' && ch != '\t' && ch != '\xA0') s += ch;
+  }
+  c = 0;
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  if (s.empty()) return LectureMontant::Ok;
+  const char dec = sepMt == "." ? '.' : ',';
+  const char mil = dec == ',' ? '.' : ',';
+  const std::size_t posDec = s.rfind(dec);
+  if (posDec != std::string::npos) {
+    std::string t;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == mil && i < posDec) continue;
+      t += s[i] == dec ? '.' : s[i];
+    }
+    s = std::move(t);
+  } else if (s.find(mil) != std::string::npos) {
+    bool milliers = true;
+    for (std::size_t i = s.find(mil); i != std::string::npos; i = s.find(mil, i + 1)) {
+      const std::size_t fin = i + 4;
+      bool trois = fin <= s.size();
+      for (std::size_t k = i + 1; trois && k < fin; ++k) trois = s[k] >= '0' && s[k] <= '9';
+      if (!trois || (fin < s.size() && s[fin] != mil)) milliers = false;
+    }
+    std::string t;
+    for (char ch : s) {
+      if (ch == mil) {
+        if (!milliers) t += '.';
+      } else {
+        t += ch;
+      }
+    }
+    s = std::move(t);
+  }
+  return LitCentimes(s, c, FormeMontant::Fichier);
+}
+
+// The columns of a line, cut at the separator. A field that begins with a double quote runs to
+// the closing one ("" inside stands for one quote) and may hold the separator. Then, as in every
+// label the system lists, "[" becomes "{", "]" becomes "}" and double quotes are dropped.
+std::vector<std::string> Colonnes(std::string_view ligne, const std::string& sep) {
+  std::vector<std::string> cols;
+  std::size_t i = 0;
+  for (;;) {
+    std::string f;
+    if (i < ligne.size() && ligne[i] == '"') {
+      ++i;
+      while (i < ligne.size()) {
+        if (ligne[i] == '"') {
+          if (i + 1 < ligne.size() && ligne[i + 1] == '"') {
+            f += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        f += ligne[i++];
+      }
+    }
+    const std::size_t fin = ligne.find(sep, i);
+    f.append(ligne.substr(i, fin == std::string_view::npos ? std::string_view::npos : fin - i));
+    std::string g;
+    for (char ch : f) {
+      if (ch == '"') continue;
+      g += ch == '[' ? '{' : ch == ']' ? '}' : ch;
+    }
+    cols.push_back(std::move(g));
+    if (fin == std::string_view::npos) break;
+    i = fin + sep.size();
+  }
+  return cols;
+}
+
+struct Entree {
+  LigneBQ l;
+  std::string libelle;  // the label of the line (or the detailed label of a continuation)
+  bool suite = false;
+};
+
+void Erreur(LectureReleve& r, std::size_t& nb, std::int32_t ligne, const std::string& message,
+            const std::string& valeur) {
+  ++nb;
+  if (r.erreurs.size() < kMaxErreurs) r.erreurs.push_back({ligne, message, valeur});
+}
+
+}  // namespace
+
+std::string ErreurReleve::Texte() const {
+  std::string t;
+  if (ligne > 0) t = "Ligne No " + std::to_string(ligne) + " - ";
+  t += message;
+  if (!valeur.empty()) t += " : .." + valeur + "..";
+  return t;
+}
+
+std::string DecodeReleve(std::string_view brut) {
+  bool bom = brut.size() >= 3 && brut.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) brut.remove_prefix(3);
+  bool horsAscii = false;
+  if (!Utf8Valide(brut, horsAscii)) return std::string(brut);  // CP1252 already
+  if (!horsAscii) return std::string(brut);
+  iconv_t cd = iconv_open("CP1252//TRANSLIT", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return Utf8ToCp1252(brut);
+  std::string out;
+  out.resize(brut.size() + 16);
+  char* in = const_cast<char*>(brut.data());
+  std::size_t nin = brut.size();
+  char* po = out.data();
+  std::size_t nout = out.size();
+  while (nin > 0) {
+    if (iconv(cd, &in, &nin, &po, &nout) != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      const std::size_t fait = static_cast<std::size_t>(po - out.data());
+      out.resize(out.size() * 2);
+      po = out.data() + fait;
+      nout = out.size() - fait;
+      continue;
+    }
+    // A character with no CP1252 form even transliterated: a "?" in its place.
+    char32_t cp = 0;
+    std::size_t n = DecodeUtf8(in, nin, cp);
+    if (n == 0) n = 1;
+    in += n, nin -= n;
+    if (nout == 0) {
+      const std::size_t fait = static_cast<std::size_t>(po - out.data());
+      out.resize(out.size() * 2);
+      po = out.data() + fait;
+      nout = out.size() - fait;
+    }
+    *po++ = '?';
+    --nout;
+  }
+  out.resize(static_cast<std::size_t>(po - out.data()));
+  iconv_close(cd);
+  return out;
+}
+
+LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
+  LectureReleve r;
+  std::size_t nbErreurs = 0;
+  const ParamsBanque& p = c.banque;
+  const std::string controle = ControleParamsBanque(p);
+  if (!controle.empty()) {
+    r.erreurs.push_back({0, controle, ""});
+    return r;
+  }
+  for (std::size_t i = 0; i < brut.size(); ++i) {
+    if (OctetBinaire(static_cast<unsigned char>(brut[i]))) {
+      r.erreurs.push_back({0, kFichierBinaire, ""});
+      return r;
+    }
+  }
+  const std::string texte = DecodeReleve(brut);
+
+  // Lines: LF, CR LF or CR ends one; a last line without its end is read too.
+  std::vector<std::string_view> lignes;
+  {
+    std::string_view t = texte;
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\n' || t[i] == '\r') {
+        lignes.push_back(t.substr(debut, i - debut));
+        if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+        debut = i + 1;
+      }
+    }
+    if (debut < t.size()) lignes.push_back(t.substr(debut));
+    // The end-of-file mark of old editors ends the text.
+    if (!lignes.empty() && lignes.back() == "\x1A") lignes.pop_back();
+  }
+  r.lignesFichier = static_cast<std::int32_t>(lignes.size());
+  if (std::all_of(lignes.begin(), lignes.end(),
+                  [](std::string_view l) { return Trim(l).empty(); })) {
+    r.erreurs.push_back({0, kFichierVide, ""});
+    return r;
+  }
+
+  const std::string sep = SeparateurColonnes(p);
+  const std::int32_t colMax = std::max({p.ColDateBQ, p.ColDateValBQ, p.ColLibBQ, p.LibDetBQ,
+                                        p.ColMtsOuDebBQ, p.DCSepBQ ? p.ColCredBQ : 0});
+  const std::int64_t premiere = std::max<std::int64_t>(p.NoLDebBQ, 1);
+  const std::int64_t derniere = static_cast<std::int64_t>(lignes.size()) - p.NbLFinFichBQ;
+  std::vector<Entree> entrees;
+  for (std::int64_t n = premiere; n <= derniere; ++n) {
+    const std::string_view ligne = lignes[static_cast<std::size_t>(n - 1)];
+    const auto no = static_cast<std::int32_t>(n);
+    if (Trim(ligne).empty()) continue;
+    const std::vector<std::string> cols = Colonnes(ligne, sep);
+    if (static_cast<std::int32_t>(cols.size()) < colMax) {
+      Erreur(r, nbErreurs, no, kColonnes,
+             std::to_string(cols.size()) + " au lieu de " + std::to_string(colMax));
+      continue;
+    }
+    auto col = [&](std::int32_t k) -> const std::string& {
+      static const std::string vide;
+      return k >= 1 && k <= static_cast<std::int32_t>(cols.size()) ? cols[k - 1] : vide;
+    };
+    if (p.SLBQ && Trim(col(p.ColLibBQ)).empty()) continue;
+
+    Entree e;
+    e.l.ligneFichier = no;
+    bool faute = false;
+    e.l.date = FormDateBQ(col(p.ColDateBQ));
+    if (p.ColDateValBQ > 0 && !Trim(col(p.ColDateValBQ)).empty()) {
+      e.l.dateVal = FormDateBQ(col(p.ColDateValBQ));
+      if (!EstDateTamp(e.l.dateVal)) {
+        Erreur(r, nbErreurs, no, kDateVal, Trim(col(p.ColDateValBQ)));
+        faute = true;
+      }
+    }
+
+    // Amounts: Deb is the money received, Cred the money paid.
+    std::int64_t deb = 0, cred = 0;
+    auto lit = [&](std::int32_t k, std::int64_t& v) {
+      const LectureMontant m = LitMontantBQ(col(k), p.SepMtBQ, v);
+      if (m == LectureMontant::Ok) return true;
+      Erreur(r, nbErreurs, no,
+             m == LectureMontant::TropGrand ? MessageMontantTropGrand() : kMontant, Trim(col(k)));
+      faute = true;
+      return false;
+    };
+    if (!p.DCSepBQ) {
+      std::int64_t a = 0;
+      if (lit(p.ColMtsOuDebBQ, a)) {
+        if (a >= 0) {
+          deb = a;
+        } else if (p.DebNegBQ) {
+          cred = -a;
+        }
+      }
+    } else if (!Trim(col(p.ColCredBQ)).empty()) {
+      std::int64_t a = 0;
+      if (lit(p.ColCredBQ, a)) deb = a;
+    } else {
+      std::int64_t a = 0;
+      if (lit(p.ColMtsOuDebBQ, a)) cred = a < 0 && p.DebNegBQ ? -a : a;
+    }
+    if (deb < 0) deb = 0;
+    if (cred < 0) cred = 0;
+    if (!faute && deb == 0 && cred == 0) continue;  // no amount: not an operation
+    if (!EstDateTamp(e.l.date)) {
+      Erreur(r, nbErreurs, no, kDate, Trim(col(p.ColDateBQ)));
+      faute = true;
+    }
+    if (faute) continue;
+    e.l.debit = deb;
+    e.l.credit = cred;
+
+    std::string X = col(p.ColLibBQ);
+    std::string LD;
+    if (p.LibDetBQ > 0 && !Trim(col(p.LibDetBQ)).empty()) LD = col(p.LibDetBQ);
+    if (p.FusLibDetBQ && !LD.empty() && LD.rfind(Trim(X), 0) == 0) {
+      X = LD;
+      LD.clear();
+    }
+    std::vector<std::string> lib{X};
+    MotsClesLibelle(c, lib, e.l.doc, e.l.compte, e.l.nomCompte, true);
+    X = lib.empty() ? std::string() : lib.front();
+    if (Trim(X).empty()) X = e.l.nomCompte;
+    const std::string date = ExtDateLibelle(c, X);
+    if (!date.empty()) e.l.date = date;
+    e.libelle = Trim(X);
+    entrees.push_back(std::move(e));
+    if (!LD.empty()) {
+      Entree s;
+      s.suite = true;
+      s.libelle = Trim(LD);
+      s.l.ligneFichier = no;
+      entrees.push_back(std::move(s));
+    }
+  }
+  if (nbErreurs > kMaxErreurs) {
+    r.erreurs.push_back({0, "Autres Lignes en Erreur", std::to_string(nbErreurs - kMaxErreurs)});
+  }
+  if (!r.erreurs.empty()) return r;
+
+  // Operations in the order of their first label line; a detailed label follows its line.
+  std::vector<std::string> cles(entrees.size());
+  {
+    std::string courant;
+    for (std::size_t i = 0; i < entrees.size(); ++i) {
+      if (!entrees[i].suite) courant = entrees[i].libelle;
+      cles[i] = courant;
+    }
+  }
+  std::vector<std::size_t> ordre(entrees.size());
+  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+  std::stable_sort(ordre.begin(), ordre.end(),
+                   [&](std::size_t a, std::size_t b) { return cles[a] < cles[b]; });
+  for (std::size_t i : ordre) {
+    Entree& e = entrees[i];
+    if (!e.suite) {
+      e.l.libelles = {e.libelle};
+      r.lignes.push_back(std::move(e.l));
+    } else if (!r.lignes.empty()) {
+      r.lignes.back().libelles.push_back(e.libelle);
+    }
+  }
+  MotsClesLignes(c, r.lignes);
+  return r;
+}
+
+LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemin) {
+  std::ifstream f(chemin, std::ios::binary);
+  if (!f) {
+    LectureReleve r;
+    r.erreurs.push_back({0, "Fichier Illisible", chemin});
+    return r;
+  }
+  std::string brut((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) {
+    LectureReleve r;
+    r.erreurs.push_back({0, "Fichier Illisible", chemin});
+    return r;
+  }
+  return LitReleve(c, brut);
+}
+
+void CompteLigneBQ(const BanqueContexte& c, LigneBQ& L, const std::string& compte) {
+  L.compte = Trim(compte);
+  if (L.compte.empty()) {
+    L.nomCompte.clear();
+    L.tva = 0;
+    L.cptTva.clear();
+    return;
+  }
+  const CompteBQ cpt = c.compte ? c.compte(L.compte) : CompteBQ{};
+  L.nomCompte = cpt.trouve ? TrimEnd(cpt.nom) : std::string();
+  if (!c.banque.CalTvaBQ) return;
+  CalculTvaBQ(c, L.compte, cpt, L.debit + L.credit, L.tva, L.cptTva);
+}
+
+void MotsClesLignes(const BanqueContexte& c, std::vector<LigneBQ>& table) {
+  for (LigneBQ& L : table) {
+    MotsClesLibelle(c, L.libelles, L.doc, L.compte, L.nomCompte, false);
+    if (L.libelles.empty()) L.libelles.push_back(L.nomCompte);
+    CompteLigneBQ(c, L, L.compte);
+  }
+}
+
+std::string MontantGrilleBQ(std::int64_t cents) {
+  if (cents == 0) return std::string(15, ' ');
+  return MontantCadre(DeCentimes(cents), 15, true);
+}
+
+}  // namespace ky

@@ -1,0 +1,153 @@
+// The table of operations kept between two runs (the resume file) and the entry each operation
+// becomes in the interface buffer.
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/interface/bank/bank.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/base/text_fit.h"
+#include "platform/lists/BracketListService.h"
+#include "shared/context/KyDec.h"
+
+namespace ky {
+namespace {
+
+std::string Tva(std::int64_t cents) {
+  if (cents == 0) return "";
+  const std::int64_t a = cents < 0 ? -cents : cents;
+  std::string dec = std::to_string(a % 100);
+  if (dec.size() < 2) dec = "0" + dec;
+  return (cents < 0 ? "-" : "") + std::to_string(a / 100) + "." + dec;
+}
+
+bool Cents(const std::string& texte, std::int64_t& c) {
+  if (Trim(texte).empty()) {
+    c = 0;
+    return true;
+  }
+  return LitCentimes(texte, c, FormeMontant::Saisie) == LectureMontant::Ok;
+}
+
+}  // namespace
+
+std::string CheminMemNoCpt() {
+  KyDec kd;
+  return kd.DirEnt() + kd.Cp() + "MemNoCpt.Dat";
+}
+
+std::string TexteMemNoCpt(const std::vector<LigneBQ>& table) {
+  BracketListService bl;
+  std::string t;
+  for (const LigneBQ& L : table) {
+    std::string libelles = "[]";
+    for (const std::string& l : L.libelles) bl.AdjQList(libelles, l);
+    std::string ligne = "[]";
+    bl.AdjQList(ligne, FitLeft(L.date, 10));
+    bl.AdjQList(ligne, FitLeft(L.dateVal, 10));
+    bl.AdjQList(ligne, FitLeft(L.doc, 6));
+    bl.AdjQList(ligne, libelles);
+    bl.AdjQList(ligne, MontantGrilleBQ(L.debit));
+    bl.AdjQList(ligne, MontantGrilleBQ(L.credit));
+    bl.AdjQList(ligne, FitLeft(L.compte, 10));
+    bl.AdjQList(ligne, FitLeft(L.nomCompte, 40));
+    bl.AdjQList(ligne, FitLeft(Tva(L.tva), 15));
+    bl.AdjQList(ligne, FitLeft(L.cptTva, 10));
+    t += ligne;
+    t += "\r\n";
+  }
+  return t;
+}
+
+bool LitTexteMemNoCpt(std::string_view texte, std::vector<LigneBQ>& table, std::string& defaut) {
+  BracketListService bl;
+  std::vector<LigneBQ> lu;
+  std::int32_t no = 0;
+  std::size_t debut = 0;
+  while (debut < texte.size()) {
+    std::size_t fin = texte.find('\n', debut);
+    if (fin == std::string_view::npos) fin = texte.size();
+    std::string ligne(texte.substr(debut, fin - debut));
+    debut = fin + 1;
+    ++no;
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+    if (Trim(ligne).empty()) continue;
+    auto faute = [&](const std::string& quoi) {
+      defaut = "Ligne No " + std::to_string(no) + " - " + quoi;
+      return false;
+    };
+    if (!bl.EstListe(ligne) || bl.NbListe(ligne) != 10) return faute("Ligne Illisible");
+    std::string f[10];
+    for (int i = 0; i < 10; ++i) bl.ElemListe(ligne, i + 1, f[i]);
+    LigneBQ L;
+    L.date = Trim(f[0]);
+    L.dateVal = Trim(f[1]);
+    L.doc = Trim(f[2]);
+    if (!EstDateTamp(L.date) || (!L.dateVal.empty() && !EstDateTamp(L.dateVal))) {
+      return faute("Date Invalide");
+    }
+    if (bl.EstListe(f[3])) {
+      const std::int32_t n = bl.NbListe(f[3]);
+      for (std::int32_t k = 1; k <= n; ++k) {
+        std::string l;
+        bl.ElemListe(f[3], k, l);
+        L.libelles.push_back(l);
+      }
+      if (L.libelles.empty()) L.libelles.emplace_back();  // a line has one label line at least
+    } else {
+      L.libelles.push_back(f[3]);
+    }
+    if (!Cents(f[4], L.debit) || !Cents(f[5], L.credit) || !Cents(f[8], L.tva) || L.debit < 0 ||
+        L.credit < 0 || (L.debit > 0) == (L.credit > 0)) {
+      return faute("Montant Invalide");
+    }
+    L.compte = Trim(f[6]);
+    L.nomCompte = TrimEnd(f[7]);
+    L.cptTva = Trim(f[9]);
+    lu.push_back(std::move(L));
+  }
+  table = std::move(lu);
+  return true;
+}
+
+std::vector<MouvementBQ> MouvementsBQ(const ParamsBanque& p, const LigneBQ& L) {
+  const std::string S = L.debit > 0 ? "D" : "C";
+  const std::string Sp = S == "D" ? "C" : "D";
+  const std::int64_t A = L.debit > 0 ? L.debit : L.credit;
+  // A card remittance: its second label line reads "BT <gross> COM <fees>". It is taken as such
+  // only when the gross is the operation's amount plus the fees, so that the entry balances.
+  std::int64_t G = A, F = 0;
+  if (L.libelles.size() >= 2) {
+    std::vector<std::string> mots;
+    std::string mot;
+    for (char ch : Trim(L.libelles[1]) + " ") {
+      if (ch == ' ') {
+        if (!mot.empty()) mots.push_back(mot);
+        mot.clear();
+      } else {
+        mot += ch == ',' ? '.' : ch;
+      }
+    }
+    std::int64_t g = 0, f = 0;
+    if (mots.size() >= 4 && mots[0] == "BT" && mots[2] == "COM" &&
+        LitCentimes(mots[1], g, FormeMontant::Fichier) == LectureMontant::Ok &&
+        LitCentimes(mots[3], f, FormeMontant::Fichier) == LectureMontant::Ok && f > 0 &&
+        g == A + f) {
+      G = g, F = f;
+    }
+  }
+  std::vector<MouvementBQ> m;
+  auto ajoute = [&](const std::string& compte, const std::string& nom, const std::string& sens,
+                    std::int64_t montant) {
+    if (montant == 0) return;
+    if (montant < 0) {
+      m.push_back({compte, nom, sens == "D" ? "C" : "D", -montant});
+    } else {
+      m.push_back({compte, nom, sens, montant});
+    }
+  };
+  ajoute(L.compte, L.nomCompte, Sp, G - L.tva);
+  ajoute("627810", "Frais CB", S, F);
+  ajoute(L.cptTva, "", Sp, L.tva);
+  ajoute(p.NCBQ, "", S, A);
+  return m;
+}
+
+}  // namespace ky

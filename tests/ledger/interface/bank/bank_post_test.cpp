@@ -1,0 +1,208 @@
+// A statement's table posted through the interface buffer and the integration: the entries
+// posted, the resume file kept until they are, a refused buffer giving the table back, and a run
+// killed at every write of the disk, after which the next start and the integration leave the
+// statement posted exactly once with every kept total made by the movements.
+#include "ledger/interface/bank/bank_post.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "ledger/interface/integration/integ_fixture.h"
+#include "platform/base/text_fit.h"
+#include "support/cg_movement_totals.h"
+#include "support/stopped_at_write.h"
+
+namespace ky::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BankPostTest : public IntegTest {
+ protected:
+  void SetUp() override {
+    IntegTest::SetUp();
+    for (const char* a : {"627810", "445710", "706000"}) Account(a, false);
+    Journal("IBQ1");
+    Column("IBQ1", " D", false);
+    p_.CBQ = "BQ1   ";
+    p_.NCBQ = "512";
+  }
+
+  // A receipt with VAT, a payment, a card remittance with its commission.
+  static std::vector<LigneBQ> Table() {
+    std::vector<LigneBQ> t(3);
+    t[0] = {"05/03/2024", "", "", {"HONORAIRES DUPONT"}, 12000, 0, "706000", "", 2000, "445710", 1};
+    t[1] = {"07/03/2024", "08/03/2024", "", {"CB FOURNITURES"}, 0, 4550, "60100000", "", 0, "", 2};
+    t[2] = {
+        "09/03/2024", "", "", {"REMISE CB", "BT 1000,00 COM 12,50"}, 98750, 0, "41100002", "", 0,
+        "",           3};
+    return t;
+  }
+  // Bank account 512: debit and credit kept, in cents.
+  std::pair<std::int64_t, std::int64_t> Banque() {
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    KyBa().Lect(D().NBa(CgIndex::Pc), Fit("512", 10), e, st);
+    if (st != 0) return {-1, -1};
+    const std::string r = Stored(CgFile::Pc, e);
+    return {std::llround(KyNbCh::CVD(r.substr(54, 8)) * 100),
+            std::llround(KyNbCh::CVD(r.substr(62, 8)) * 100)};
+  }
+  ResultatBanque Poste(const std::vector<LigneBQ>& t) {
+    UpdateNotices notices;
+    IntegSuivi none;
+    return IntegreTable(D(), p_, "IBQ1", t, none);
+  }
+  // Posted exactly once: 8 movements (3 + 2 + 3), the bank's totals those of the statement.
+  void PosteUneFois() {
+    EXPECT_EQ(Movements("IBQ1").size(), 8u);
+    EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{12000 + 98750, 4550}));
+    EXPECT_EQ(EcartsAuxMouvements(D()), "");
+    LedgerAgrees();
+  }
+  ParamsBanque p_;
+};
+
+TEST_F(BankPostTest, TablePosteeEtFichierDeRepriseEfface) {
+  const ResultatBanque r = Poste(Table());
+  ASSERT_EQ(r.etat, ResultatBanque::Integre)
+      << r.message << " " << r.integration.detail << " "
+      << (r.integration.verification.erreurs.empty()
+              ? ""
+              : r.integration.verification.erreurs[0].Texte());
+  PosteUneFois();
+  EXPECT_FALSE(fs::exists(CheminMemNoCpt()));
+  EXPECT_FALSE(fs::exists(CheminMemNoCptEnCours()));
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  EXPECT_EQ(RepriseBanque(), EtatBanque::Libre);
+  // The fees and the VAT on their accounts, each movement on its side.
+  std::map<std::string, std::string> vu;
+  for (std::int32_t e : Movements("IBQ1")) {
+    const Posted m = Read(e);
+    vu[Trim(m.account) + " " + m.sense] += std::to_string(std::llround(m.amount * 100)) + ";";
+  }
+  EXPECT_EQ(vu, (std::map<std::string, std::string>{{"706000 C", "10000;"},
+                                                    {"445710 C", "2000;"},
+                                                    {"512 D", "12000;98750;"},
+                                                    {"60100000 D", "4550;"},
+                                                    {"512 C", "4550;"},
+                                                    {"41100002 C", "100000;"},
+                                                    {"627810 D", "1250;"}}));
+}
+
+TEST_F(BankPostTest, BufferRefuseRendLaTable) {
+  std::vector<LigneBQ> t = Table();
+  t[1].compte = "411";  // a title account: the integration refuses the whole buffer
+  const ResultatBanque r = Poste(t);
+  EXPECT_EQ(r.etat, ResultatBanque::Refuse);
+  EXPECT_TRUE(Movements("IBQ1").empty());
+  EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  EXPECT_FALSE(fs::exists(CheminMemNoCptEnCours()));
+  std::vector<LigneBQ> lu;
+  std::string defaut;
+  ASSERT_TRUE(LitMemNoCpt(lu, defaut)) << defaut;
+  ASSERT_EQ(lu.size(), 3u);
+  EXPECT_EQ(lu[1].compte, "411");
+  // Corrected, it goes through.
+  lu[1].compte = "60100000";
+  ASSERT_EQ(Poste(lu).etat, ResultatBanque::Integre);
+  PosteUneFois();
+}
+
+TEST_F(BankPostTest, LignesIncompletesOuTamponEnAttente) {
+  std::vector<LigneBQ> t = Table();
+  t[0].compte.clear();
+  EXPECT_EQ(Poste(t).etat, ResultatBanque::Bloque);
+  t = Table();
+  t[2].date = "//";
+  EXPECT_EQ(Poste(t).etat, ResultatBanque::Bloque);
+  EXPECT_FALSE(fs::exists(CheminMemNoCpt()));
+  // Another program's buffer waits for its integration: nothing is written over it.
+  L l;
+  const std::string autre = Buffer({Movement(l), EndLine()});
+  const std::string avant = ReadAll(autre);
+  EXPECT_EQ(RepriseBanque(), EtatBanque::AIntegrer);
+  EXPECT_EQ(Poste(Table()).etat, ResultatBanque::Bloque);
+  EXPECT_EQ(ReadAll(autre), avant);
+  EXPECT_TRUE(Movements("IBQ1").empty());
+}
+
+TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
+  rf_.FermeTout();
+  const std::string company = dir_ + "/01", copy = dir_ + "/template";
+  fs::copy(company, copy, fs::copy_options::recursive);
+  auto fresh = [&] {
+    rf_.FermeTout();
+    fs::remove_all(company);
+    fs::copy(copy, company, fs::copy_options::recursive);
+    fs::remove(dir_ + "/01Recons.txt");
+    fs::remove(CheminTraceInteg());
+    ResetSystemFileState();
+    KyDec().MarqueRecons().clear();
+    D().DeclareFichiersCg();
+  };
+  const std::vector<LigneBQ> table = Table();
+  int tuees = 0;
+  bool fini = false;
+  for (int k = 1; !fini && k < 5000; ++k) {
+    SCOPED_TRACE("stopped at write " + std::to_string(k));
+    fresh();
+    fini = RunStoppedAtWrite(k, [&] {
+      D().DeclareFichiersCg();
+      Poste(table);
+    });
+    if (fini) break;
+    ++tuees;
+    // The next start.
+    D().DeclareFichiersCg();
+    switch (RepriseBanque()) {
+      case EtatBanque::AIntegrer: {
+        // The integration program goes on where the run stopped, or posts the buffer whole.
+        const IntegInterrompue i = LitTraceInteg();
+        IntegParams ip;
+        if (i.interrompue) {
+          ASSERT_GT(i.reprise, 0) << i.Message();
+          ip.reprise = i.reprise;
+        }
+        UpdateNotices notices;
+        IntegSuivi none;
+        const IntegResultat r = IntegreTamp(D(), CheminTampCG(), ip, none);
+        ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
+        ASSERT_EQ(RepriseBanque(), EtatBanque::Libre);
+        break;
+      }
+      case EtatBanque::TableRendue:
+      case EtatBanque::Libre: {
+        if (Movements("IBQ1").size() == 8u) break;  // stopped once all was done
+        EXPECT_TRUE(Movements("IBQ1").empty());
+        EXPECT_EQ(EcartsAuxMouvements(D()), "");
+        std::vector<LigneBQ> lu;
+        std::string defaut;
+        if (fs::exists(CheminMemNoCpt())) {
+          ASSERT_TRUE(LitMemNoCpt(lu, defaut)) << defaut;
+          for (LigneBQ& l : lu) l.ligneFichier = 0;
+          std::vector<LigneBQ> attendu = table;
+          for (LigneBQ& l : attendu) {
+            l.ligneFichier = 0;
+            l.nomCompte.clear();
+          }
+          EXPECT_EQ(lu, attendu);
+        } else {
+          lu = table;  // stopped before the table was kept: the statement is read again
+        }
+        ASSERT_EQ(Poste(lu).etat, ResultatBanque::Integre);
+        break;
+      }
+    }
+    PosteUneFois();
+    EXPECT_FALSE(fs::exists(CheminTampCG()));
+    EXPECT_FALSE(fs::exists(CheminMemNoCptEnCours()));
+    EXPECT_FALSE(fs::exists(CheminMemNoCpt()));
+  }
+  EXPECT_TRUE(fini);
+  EXPECT_GT(tuees, 20);
+}
+
+}  // namespace
+}  // namespace ky::testing
