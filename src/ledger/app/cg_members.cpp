@@ -22,6 +22,7 @@
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/entry/journal/journal.h"
+#include "ledger/interface/bank/screen/bank_screens.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
@@ -261,6 +262,11 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EdtAdrPC·"_cp, [](CgData& d) { EdtAdrPC(d); });
     Programme(m, "EntCour·"_cp, [](CgData& d) { EntCour(d); });
     Programme(m, "EditCour·"_cp, [](CgData& d) { EditCour(d); });
+    // ---- Bank statements: the banks' parameters and their keyword rules, the statement run (each
+    // sends the notices of an updating program around what it writes) and the grid's callbacks.
+    Programme(m, "PIB·"_cp, [](CgData& d) { PIB(d); });
+    Programme(m, "IB·"_cp, [](CgData& d) { IntegBanque(d); });
+    AddBanqueMembers(m);
     return m;
   }();
   return table;

@@ -59,7 +59,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // the prior-year balances and the transfer of the result; the analysis by date, the change of
   // a due date and the due-date schedule; the VAT codes, the tariffs, the account tariff lists, the fee call and the
   // opening of a fee period; the account addresses and their listing, the letter types and the
-  // batch of letters.
+  // batch of letters; the banks' parameters, the statement run and its grid's callbacks.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
@@ -71,7 +71,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
           "TauxInt·"_cp,  "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,   "DetBil·"_cp,
           "CalHist·"_cp,  "RepAn1·"_cp,       "ViRes·"_cp,    "EdtAcd·"_cp,   "ModEV·"_cp,
           "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "EnTarCpt·"_cp, "CalCot·"_cp,
-          "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,  "EditCour·"_cp}));
+          "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,  "EditCour·"_cp,
+          "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",     "ProcIBAp"}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
@@ -79,7 +80,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"EntBud·", "EdtBud·", "ProcIBInit"}) {
+  for (const char* absent : {"EntBud·", "EdtBud·"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }

@@ -1,0 +1,437 @@
+// The bank statement run "Intégrations Bancaires": the bank chosen, the table taken up from the
+// resume file or read from a statement, the grid in which each operation gets its account (with
+// the procedures the choice list calls back by name), then the table posted (bank_post.h).
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_accounts.h"
+#include "ledger/core/util/cg_display.h"
+#include "ledger/interface/bank/bank.h"
+#include "ledger/interface/bank/bank_post.h"
+#include "ledger/interface/bank/screen/bank_screens.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/journals/editions/editions.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/object.h"
+#include "platform/base/text_fit.h"
+#include "platform/base/value.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/screen/display.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "treebase/KyBa.h"
+#include "ui/choice/KyChoix.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+// The run's state, kept while the grid calls back.
+struct EtatBQ {
+  CgData* d = nullptr;
+  BanqueContexte c;
+  std::vector<LigneBQ> table;  // lines 1..n are table[0..n-1]
+  bool grille = false;         // the grid is on the screen
+  std::int32_t ligne = 1, dla = 0;
+};
+
+EtatBQ& Etat() {
+  static EtatBQ e;
+  return e;
+}
+
+std::shared_ptr<KyChoix> Choix() {
+  auto c = std::dynamic_pointer_cast<KyChoix>(KyDec().DllChoix());
+  return c ? c : std::make_shared<KyChoix>();
+}
+
+LigneBQ* Ligne(std::int32_t L) {
+  EtatBQ& e = Etat();
+  if (L < 1 || L > static_cast<std::int32_t>(e.table.size())) return nullptr;
+  return &e.table[static_cast<std::size_t>(L - 1)];
+}
+
+// Cents as "1234.50" (the form of the VAT cells and of an amount searched); "" for 0.
+std::string TvaTexte(std::int64_t c) {
+  if (c <= 0) return "";
+  const std::string cents = std::to_string(c % 100);
+  return std::to_string(c / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+}
+
+// Name and VAT of line L shown in its cells while the grid is on the screen.
+void MontreCellules(std::int32_t L, const LigneBQ& l) {
+  if (!Etat().grille) return;
+  auto ch = Choix();
+  ch->AfficheChaineChoix(L, ch->NoColChoix("Nom du Compte"), l.nomCompte);
+  ch->AfficheChaineChoix(L, ch->NoColChoix("Tva"), TvaTexte(l.tva));
+  ch->AfficheChaineChoix(L, ch->NoColChoix("Cpt Tva"), l.cptTva);
+}
+
+std::string Libelles(const LigneBQ& l, const char* sep) {
+  std::string t;
+  for (const std::string& s : l.libelles) t += (t.empty() ? "" : sep) + s;
+  return t;
+}
+
+std::string Boite(const std::string& titre, const std::string& texte) {
+  return CgEcran().Message("Information", titre, texte);
+}
+
+// The refused statement on the screen: its faults, each also in the anomaly file.
+void MontreRefus(const LectureReleve& r) {
+  KySaisie ks;
+  SystemFileService sf;
+  BracketListService bl;
+  for (const ErreurReleve& e : r.erreurs) sf.Anomalie(e.Texte(), "IB", false);
+  std::string bloc = "[]";
+  bl.AdjQList(bloc, "Relevé Refusé : rien n'est Intégré - "_cp + std::to_string(r.erreurs.size()) +
+                        " Erreur(s), liste complète dans :"_cp);
+  bl.AdjQList(bloc, sf.CheminAnomalies());
+  for (std::size_t i = 0; i < std::min<std::size_t>(10, r.erreurs.size()); ++i) {
+    bl.AdjQList(bloc, r.erreurs[i].Texte().substr(0, 90));
+  }
+  if (r.erreurs.size() > 10) bl.AdjQList(bloc, "...");
+  ks.EffaceEcran(false);
+  ks.Titre("Intégrations Bancaires"_cp);
+  ks.AffPos(3, 1);
+  ks.AffBloc("N", bloc, "S", false, true, false);
+  ks.Attente();
+}
+
+// The integration's progress: the line in hand, at most every 50 ms.
+class SuiviBanque : public IntegSuivi {
+ public:
+  void Ligne(Passe, std::int32_t n, std::int32_t N, const TampLigne&) override {
+    if (n != N && n % 50 != 1) return;
+    KySaisie().AfficheCentre(3, "N", "Ligne No " + std::to_string(n) + " / " + std::to_string(N),
+                             true);
+    Display::Get().Refresh();
+  }
+};
+
+// Step 9: the grid until every line has its account, or it is abandoned (false).
+bool Grille(CgData& d, const std::string& titre) {
+  EtatBQ& e = Etat();
+  KyDec kd;
+  BracketListService bl;
+  const std::string entete =
+      "[[G,8,Date],[G,8,Date Val],[G,6,Doc],[G,50,Libellé,NF],[D,15,Débit,NF],[D,15,Crédit,NF],"
+      "[G,10,No Compte],[G,40,Nom du Compte],[D,15,Tva,NF],[G,10,Cpt Tva]]"_cp;
+  e.ligne = 1;
+  e.dla = 0;
+  for (;;) {
+    std::string lignes = "[]";
+    for (const LigneBQ& l : e.table) {
+      bl.AdjQList(lignes, bl.Crelist({l.date, l.dateVal, l.doc, Libelles(l, " / "),
+                                      MontantGrilleBQ(l.debit), MontantGrilleBQ(l.credit), l.compte,
+                                      l.nomCompte, TvaTexte(l.tva), l.cptTva}));
+    }
+    std::string p = "G", retour;
+    std::int32_t nc = e.ligne;
+    Choix()->ChoixListe(titre, entete, lignes, p, nc, false, "[]", "ProcIBInit", "No Compte",
+                        "ProcIBAv", "ProcIBAp", 0, retour, e.dla);
+    e.grille = false;
+    if (retour == "ReCalcul" && !kd.AbandonSaisie()) continue;
+    if (retour == "ReCalculAvecRed" && !kd.AbandonSaisie()) {
+      e.c.regles = ReglesBanque(d, e.c.banque.CBQ);
+      MotsClesLignes(e.c, e.table);
+      continue;
+    }
+    if (retour == "Abandon" || p == "A" || kd.AbandonSaisie()) return false;
+    // Validated: every line must have its account.
+    const auto sans = std::find_if(e.table.begin(), e.table.end(),
+                                   [](const LigneBQ& l) { return l.compte.empty(); });
+    if (sans == e.table.end()) return true;
+    e.ligne = static_cast<std::int32_t>(sans - e.table.begin()) + 1;
+    e.dla = 0;
+  }
+}
+
+// The grid's start: the help lines at the bottom.
+void IBInit() {
+  KySaisie ks;
+  Etat().grille = true;
+  ks.AffPos(ks.NbLigne() - 1, 1);
+  std::string aide =
+      "[[[Bleu,F2 Repetition No de Cpt - Rac No ou Nom Cpt Possible - F5 Creation de Cpt]],"
+      "[[Bleu,F7 Recherche du Debit/Credit - F8 Saisie des Mots Clés (Libellé Copié) - F9 "
+      "Consultation Cpt]]]"_cp;
+  ks.AffBloc("B", aide, "D", true, true, true);
+}
+
+// Before the cell: the name and VAT of the account it holds, when it is not the line's.
+void IBAv(std::int32_t L, std::string& C) {
+  LigneBQ* l = Ligne(L);
+  if (l == nullptr || Trim(C).empty() || Trim(C) == l->compte) return;
+  LigneBQ essai = *l;
+  CompteLigneBQ(Etat().c, essai, C);
+  l->tva = essai.tva;
+  l->cptTva = essai.cptTva;
+  MontreCellules(L, essai);
+}
+
+// After the cell, by the key that ended it; then the account checked against the chart.
+void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
+  KyDec kd;
+  EtatBQ& e = Etat();
+  CgData& d = *e.d;
+  e.ligne = L;
+  e.dla = DLA;
+  LigneBQ* l = Ligne(L);
+  if (l == nullptr) return;
+  auto ch = Choix();
+  if (TR == kd.F5()) {
+    ch->ChoixVisible(false);
+    e.grille = false;
+    std::string num = Trim(C), nom;
+    CgEcran().EntPC(num, nom, false);
+    if (!num.empty()) C = num;
+    ch->ChoixVisible(true);
+    TR = -1;
+  } else if (TR == kd.F7()) {
+    const std::string montant = TvaTexte(l->debit + l->credit);
+    std::string compte;
+    ch->ChoixVisible(false);
+    RechMvtJournaux(d, montant, compte);
+    ch->ChoixVisible(true);
+    e.grille = false;
+    C = compte;
+    TR = -1;
+  } else if (TR == kd.F8()) {
+    ch->ChoixVisible(false);
+    e.grille = false;
+    std::string code = e.c.banque.CBQ;
+    EntEIB(d, code, Libelles(*l, ","));
+    // The rules screen used the bank's buffers: they hold this bank again.
+    bool trouve = false;
+    KyBa().LectCle(d.NBa(CgIndex::IB), e.c.banque.CBQ, d.NF(CgFile::IB), trouve);
+    ch->ChoixVisible(true);
+    TR = -3;
+    return;
+  } else if (TR == kd.F2() && L > 1) {
+    std::int32_t i = L - 1;
+    while (i > 0 && Ligne(i)->date.empty()) --i;
+    if (i > 0 && !Ligne(i)->compte.empty()) {
+      C = Ligne(i)->compte;
+      TR = kd.FB();
+    }
+  } else if (TR == kd.F9() || !Trim(C).empty()) {
+    const bool f9 = TR == kd.F9();
+    if (f9) {
+      TR = kd.F3();
+      ch->ChoixVisible(false);
+      e.grille = false;
+    }
+    bool choisi = false;
+    std::string nom;
+    std::string c = Trim(C);
+    SaiPC(d, "", c, true, TR, "", false, choisi, nom);
+    C = c;
+    if (f9) ch->ChoixVisible(true);
+    if (choisi) {
+      e.grille = false;
+      TR = -1;
+    }
+  }
+  // The account checked: one not in the chart is cleared from the cell; the line takes the cell's
+  // account (none when the cell was emptied).
+  const std::string compte = Trim(C);
+  bool trouve = false;
+  if (!compte.empty() && compte.size() <= 10) {
+    KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(compte, 10), d.NF(CgFile::Pc), trouve);
+  }
+  if (!trouve) C.clear();
+  CompteLigneBQ(e.c, *l, trouve ? compte : "");
+  MontreCellules(L, *l);
+}
+
+}  // namespace
+
+void AddBanqueMembers(MemberTable& m) {
+  m.Add("ProcIBInit", [](Object&, std::span<Value>) -> Value {
+    IBInit();
+    return {};
+  });
+  m.Add("ProcIBAv", [](Object&, std::span<Value> a) -> Value {
+    if (a.size() < 2) return {};
+    std::string c = AsText(a[1]);
+    IBAv(static_cast<std::int32_t>(AsDouble(a[0])), c);
+    a[1] = c;
+    return {};
+  });
+  m.Add("ProcIBAp", [](Object&, std::span<Value> a) -> Value {
+    if (a.size() < 4) return {};
+    std::string c = AsText(a[1]);
+    auto tr = static_cast<std::int16_t>(AsLong(a[2]));
+    IBAp(static_cast<std::int32_t>(AsDouble(a[0])), c, tr, static_cast<std::int32_t>(AsLong(a[3])));
+    a[1] = c;
+    a[2] = std::int64_t{tr};
+    a[3] = std::int64_t{Etat().dla};
+    return {};
+  });
+}
+
+void IntegBanque(CgData& d) {
+  KyDec kd;
+  KySaisie ks;
+  RecordFileService rf;
+  EtatBQ& e = Etat();
+  e.d = &d;
+  e.grille = false;
+  // An earlier run cut short is settled first; a buffer not integrated goes to the integration.
+  switch (RepriseBanque()) {
+    case EtatBanque::AIntegrer:
+      Boite("Intégrations Bancaires"_cp,
+            "Le fichier d'interface @"_cp + CheminTampCG() +
+                "@ contient des écritures non intégrées : il doit être intégré avant l'Import "
+                "des Relevés Bancaires. L'Intégration va être lancée."_cp);
+      rf.FermeFichiers();
+      kd.ProgAChainer() = "IntegCKy";
+      return;
+    case EtatBanque::TableRendue:
+      Boite("Intégrations Bancaires"_cp,
+            "L'écriture du Fichier d'Interface a été interrompue : rien n'a été intégré. La "
+            "Saisie du Relevé peut être reprise."_cp);
+      break;
+    case EtatBanque::Libre:
+      break;
+  }
+  ks.EffaceEcran(false);
+  ks.Titre("Intégrations Bancaires"_cp);
+  std::string champs = "[[CBQ,Code de la Banque,A,6],[R,Recuperation Ancienne Saisie,B]]";
+  ks.Mates(champs);
+
+  // 1. The bank: proposed when there is only one.
+  std::string code;
+  {
+    BracketListService bl;
+    std::string numeros;
+    KyBa().ListeHomonymeCle(d.NBa(CgIndex::IB), "", numeros, false);
+    if (bl.NbListe(numeros) == 1) {
+      std::string no;
+      bl.ElemListe(numeros, 1, no);
+      rf.LireEnr(d.NF(CgFile::IB), std::atoi(no.c_str()));
+      code = TrimEnd(d.buf.CBQ);
+    }
+  }
+  std::vector<LigneBQ> table;
+  bool reprise = false;
+  for (;;) {
+    std::int16_t tr = 0;
+    ks.MesSD("CBQ", "N", "F8 Choix par Consultation");
+    ks.Sai("CBQ", code, tr, false, "[]", "B");
+    if (tr == kd.F8()) {
+      code = TrimEnd(ChoixIB(d));
+      if (code.empty()) continue;
+      ks.ConsDon("CBQ", code);
+    }
+    if (tr == 0 || kd.AbandonSaisie() || tr == kd.FH() || tr == kd.PH() || Trim(code).empty()) {
+      return;
+    }
+    bool trouve = false;
+    KyBa().LectCle(d.NBa(CgIndex::IB), FitLeft(Trim(code), 6), d.NF(CgFile::IB), trouve);
+    if (!trouve) continue;
+    // 2. The table left by the last run, when there is one.
+    if (!rf.ExisteFichier(CheminMemNoCpt())) break;
+    ks.MesSD("R", "B", "Non (Nouveau Fichier) => Destruction de l'Ancienne Saisie");
+    std::string r = "O";
+    ks.Sai("R", r, tr, false, "[]", "B");
+    if (tr == 0 || kd.AbandonSaisie()) return;
+    if (tr == kd.FH() || tr == kd.PH()) continue;
+    if (r == "O") {
+      reprise = true;
+    } else {
+      rf.SupprimeFichier(CheminMemNoCpt());
+    }
+    break;
+  }
+  e.c = ContexteBanque(d, "CalNomPCetTva");
+  const ParamsBanque& p = e.c.banque;
+  std::string chemin;
+  if (reprise) {
+    std::string defaut;
+    if (!LitMemNoCpt(table, defaut)) {
+      Boite("Reprise Impossible", "Le Fichier de Reprise @"_cp + CheminMemNoCpt() +
+                                      "@ est Illisible (" + defaut + "). Il est conservé."_cp);
+      return;
+    }
+  } else {
+    const std::string controle = ControleParamsBanque(p);
+    if (!controle.empty()) {
+      Boite(controle == kTexteIncompatibiliteBQ ? "Pb de Compatibilité"_cp
+                                                : "Paramètres de la Banque"_cp,
+            controle);
+      return;
+    }
+    Boite("Choix du Fichier", "Vous allez indiquer l'emplacement du Fichier " + p.TypFBQ);
+    if (kd.DllApplication()) {
+      std::vector<Value> args{Value(std::string("Interface Compta|*.*")), Value(p.RepFichBQ),
+                              Value("*." + p.TypFBQ)};
+      chemin = AsText(CallByNameV(kd.DllApplication(), "ExplorateurFichier", std::move(args)));
+    }
+    if (chemin.empty() || !rf.ExisteFichier(chemin)) return;
+  }
+  // 3. The journal of the bank.
+  const std::string journal = "I" + Trim(p.CBQ);
+  bool existe = false;
+  KyBa().LectCle(d.NBa(CgIndex::Ja), FitLeft(journal, 6), d.NF(CgFile::Ja), existe);
+  if (!existe) {
+    Boite("Journal Inconnu", "Le Journal @" + journal +
+                                 "@ a Une Seule Colonne No @D@ n'Existe pas. Vous devez le "
+                                 "créer pour integrer le Fichier "_cp +
+                                 chemin);
+    return;
+  }
+  const std::string titre =
+      "Integration Bancaire Journal : " + TrimEnd(d.buf.CODJA) + " " + TrimEnd(d.buf.NOMJA);
+  // 4 to 8. The statement read whole, or refused with its faults.
+  if (!reprise) {
+    ks.AfficheCentre(3, "N", "Lecture du Relevé "_cp + chemin, true);
+    Display::Get().Refresh();
+    LectureReleve r = LitFichierReleve(e.c, chemin);
+    if (!r.Acceptee()) {
+      MontreRefus(r);
+      return;
+    }
+    table = std::move(r.lignes);
+  }
+  if (table.empty()) {
+    Boite("Intégrations Bancaires"_cp, "Aucune Opération dans le Relevé "_cp + chemin);
+    return;
+  }
+  e.table = std::move(table);
+  // 9. The grid; an abandon keeps the table for the next run.
+  if (!Grille(d, titre)) {
+    EcritMemNoCpt(e.table);
+    return;
+  }
+  // 10. Posted through the buffer and the integration.
+  ks.EffaceEcran(false);
+  ks.Titre("INTEGRATION DANS LA COMPTA K-Y");
+  SuiviBanque suivi;
+  ResultatBanque res;
+  {
+    UpdateNotices notices;
+    res = IntegreTable(d, p, journal, e.table, suivi);
+  }
+  std::string texte = res.message;
+  if (res.etat == ResultatBanque::Integre) {
+    texte += " - Le Relevé est Intégré."_cp;
+  } else if (res.etat == ResultatBanque::Refuse) {
+    texte += " - Rien n'est Intégré : la Saisie du Relevé est conservée pour la Reprise."_cp;
+    for (const IntegErreur& er : res.integration.verification.erreurs) {
+      if (er.bloquante) {
+        texte += " @" + er.message + (er.valeur.empty() ? "" : " : " + er.valeur) + "@";
+        break;
+      }
+    }
+  }
+  Boite("Intégrations Bancaires"_cp, texte);
+}
+
+}  // namespace ky
