@@ -124,6 +124,15 @@ TEST(ReleveLecture, LignesColonnesDatesEtMontants) {
        rien,
        "15/03/2024;PAIEMENT CB 120324 CARREFOUR;45,50;\n15/03/2024;RETRAIT DAB 120324;20,00;\n",
        {"12/03/2024;;PAIEMENT CB CARREFOUR;0;4550", "15/03/2024;;RETRAIT DAB 120324;0;2000"}},
+      {"date du libellé avec une date de valeur",
+       [](ParamsBanque& p) {
+         p.ColDateValBQ = 2;
+         p.ColLibBQ = 3;
+         p.ColMtsOuDebBQ = 4;
+         p.ColCredBQ = 5;
+       },
+       "02/03/2024;02/03/2024;PAIEMENT CB 010324 STATION 1;10,00;;\r\n",
+       {"01/03/2024;02/03/2024;PAIEMENT CB STATION 1;0;1000"}},
       {"un nombre du libellé hors de l'exercice élargi n'est pas une date; un dernier caractère "
        "seul tombe",
        rien,

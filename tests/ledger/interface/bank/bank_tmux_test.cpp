@@ -30,7 +30,10 @@ using namespace ky;
 class BankTmux : public ky::testing::LedgerTmux {
  protected:
   const char* Prefix() const override { return "kybank"; }
-  int Rows() const override { return 32; }
+  // The parameters screen is 40 lines high: its last line tells the bank saved.
+  int Rows() const override { return 42; }
+  // The grid's ten columns are 180 characters wide.
+  int Columns() const override { return 190; }
 
   // Company 01's files opened in this process while the program is not running.
   template <class F>
@@ -82,7 +85,8 @@ class BankTmux : public ky::testing::LedgerTmux {
       Regle(d, "0020", "VIR CLIENT", "706000");
     });
   }
-  // 38 card payments (every other one with its date in the label), a receipt of 1200.00 and a
+  // 38 card payments (every other one with the date of the payment, 01/03/2026, in its label, a
+  // day or more before the statement's date), a receipt of 1200.00 and a
   // card remittance of 987.50; returns the cents paid and received.
   std::pair<std::int64_t, std::int64_t> Statement() {
     fs::create_directories(Data() / "releves");
@@ -95,7 +99,7 @@ class BankTmux : public ky::testing::LedgerTmux {
       const std::string jour = (i % 28 + 1 < 10 ? "0" : "") + std::to_string(i % 28 + 1);
       const std::int64_t c = 1000 + 137 * i;
       paye += c;
-      out << jour << "/03/2026;" << jour << "/03/2026;PAIEMENT CB " << (i % 2 ? jour + "0326 " : "")
+      out << jour << "/03/2026;" << jour << "/03/2026;PAIEMENT CB " << (i % 2 ? "010326 " : "")
           << "STATION " << i << ";" << c / 100 << "," << (c % 100 < 10 ? "0" : "") << c % 100
           << ";;\r\n";
     }
@@ -160,7 +164,10 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ASSERT_TRUE(Key("Enter", "Integration Bancaire Journal : IBQ1")) << last_;
   EXPECT_TRUE(WaitFor("606100")) << last_;
   EXPECT_TRUE(WaitFor("Fournitures")) << last_;
-  EXPECT_NE(last_.find("PAIEMENT CB  STATION 1"), std::string::npos) << last_;
+  // The date of the label in place of the statement's; the label without it.
+  EXPECT_NE(last_.find("1  01/03/2026   02/03/2026         PAIEMENT CB STATION 1 "),
+            std::string::npos)
+      << last_;
   // Validated: the grid comes back on the remittance, the one line without an account.
   ASSERT_TRUE(Key("F1", "REMISE CB")) << last_;
   Type("411000");
