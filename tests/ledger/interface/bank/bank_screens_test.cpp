@@ -161,6 +161,23 @@ TEST_F(BankScreenTest, ColonnesLettresEtChampsConditionnels) {
   EXPECT_EQ(listes->titres, std::vector<std::string>{"Consultation No Ordre Alphabet"});
 }
 
+TEST_F(BankScreenTest, DateDuLibelleNonPuisFlecheHautSurLaDateDeValeur) {
+  Field("BQ3");
+  Field("512000");
+  Enters(7);
+  Field("2");
+  scripted->Type("N");  // no date in the label: its separator and year are passed, unchanged
+  scripted->Key(kUp);   // from the value date back to that question
+  scripted->Type("O");
+  scripted->Key(kF1);  // on the separator of the date: saved
+  RunPIB();
+  const auto b = Banque("BQ3");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->DatExtLibBQ, "O");
+  EXPECT_EQ(Trim(b->SepDatExtLibBQ), "");
+  EXPECT_EQ(b->AnDatExtLibBQ, "O");
+}
+
 TEST_F(BankScreenTest, SeparateursEtCompteRefusesALEnregistrement) {
   struct Cas {
     std::string sep, dec;
