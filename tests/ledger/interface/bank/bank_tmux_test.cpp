@@ -116,7 +116,9 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ChooseCompany("01");
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   Ledger();
-  const auto [paye, recu] = Statement();
+  // Not a structured binding: the lambda below captures them (clang 14 cannot).
+  const std::pair<std::int64_t, std::int64_t> releve = Statement();
+  const std::int64_t paye = releve.first, recu = releve.second;
 
   // The bank's parameters.
   ToTheMenu();
