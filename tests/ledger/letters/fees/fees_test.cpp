@@ -229,6 +229,29 @@ TEST_F(Cotisations, TariffsKeepTheirAnalyticAndVatCodesAndProposeTheLastOnes) {
   EXPECT_TRUE(Contient(lignes, "DONDon50.00706100")) << tout;
 }
 
+TEST_F(Cotisations, ATariffDeletedIsProposedAgainAndAnEmptyFileEndsWithoutAReport) {
+  Tarif("COT", "Cotisation", "120", "");
+  Field("COT", kF6);
+  scripted->Type("O");  // yes: deleted
+  // The code is proposed again, now a new tariff.
+  watching->watch =
+      "Cr\xE9"
+      "ation";
+  scripted->Key(kEnter);
+  scripted->Key(kUp);  // from the label back to the code
+  Field("");           // the end: no tariff left, no report
+  Prepare();
+  std::string code = "X";
+  EnTarif(Data(), code);
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_EQ(Dump().find("Enregistrement Pr\xE9"), std::string::npos) << Dump();
+  EXPECT_TRUE(Tarifs().empty());
+  EXPECT_EQ(code, "X");
+  EXPECT_TRUE(PdfLines().empty());
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+}
+
 TEST_F(Cotisations, TariffCodesTable) {
   for (const auto& [code, bon] : std::vector<std::pair<std::string, bool>>{{"COT", true},
                                                                            {"COT 2024", true},
@@ -357,6 +380,26 @@ TEST_F(ListesTarifs, ListsChosenStoredAndListedInNameOrder) {
   Run();
   EXPECT_EQ(Listes().count("411MAR"), 0u);
   EXPECT_EQ(Listes().count("411DUP"), 1u);
+}
+
+TEST_F(ListesTarifs, TenCharacterCodesArePrintedFiveToALine) {
+  for (int i = 1; i <= 6; ++i) Tarif("T00000000" + std::to_string(i), "Tarif", "1", "");
+  Adresses({"411DUP"});
+  EnListe("3-8");  // after COT and FRAIS
+  EnListe("");
+  Ensuite("O");
+  Ensuite("IE", kEnter);
+  Run();
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_EQ(Listes().at("411DUP"),
+            "[T000000001,T000000002,T000000003,T000000004,T000000005,T000000006]");
+  const std::vector<std::string> lignes = PdfLines();
+  const auto premiere = std::find(lignes.begin(), lignes.end(),
+                                  "411DUPDUPONTSAT000000001T000000002T000000003T000000004"
+                                  "T000000005");
+  ASSERT_TRUE(premiere != lignes.end()) << ::testing::PrintToString(lignes);
+  ASSERT_TRUE(premiere + 1 != lignes.end());
+  EXPECT_EQ(premiere[1], "T000000006") << ::testing::PrintToString(lignes);
 }
 
 TEST_F(ListesTarifs, ASelectionTooLongForTheFieldIsRefused) {
