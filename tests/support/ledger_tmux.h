@@ -2,18 +2,55 @@
 // directory: the launcher started in a tmux server of its own, and the steps every such test
 // repeats (the working date, a company created with its exercise, its ledger parameters,
 // accounts of the chart), each sent key by key and awaited on the screen.
-// A test derives its fixture from LedgerTmux; the test program defines KY_LEDGER_EXE.
+// A test derives its fixture from LedgerTmux; the test program defines KY_LEDGER_EXE. Between
+// two runs of the program, a test opens a company's ledger files in its own process with
+// LedgerTmux::Files() (it then links the ledger's data layer).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
+#include "ledger/core/CgData.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+#include "support/cg_company.h"
 #include "support/tmux_session.h"
 
 namespace ky::testing {
+
+// A company's ledger files opened in the test process while the program is not running: the
+// shared context points at the directories the program uses (data, system files, the company's
+// folder) and the ledger's files are declared; at the end of the scope every file is closed and
+// the context lets the application object go.
+class LedgerFiles {
+ public:
+  LedgerFiles(const std::filesystem::path& data, const std::filesystem::path& system,
+              const std::string& code) {
+    KyDec kd;
+    kd.DirFich() = data.string() + "/";
+    kd.DirFichSyst() = system.string() + "/";
+    kd.Cp() = code;
+    kd.DirEnt() = (data / code).string() + "/";
+    kd.DllApl() = app_;
+    app_->data.DeclareFichiersCg();
+  }
+  ~LedgerFiles() {
+    RecordFileService().FermeTout();
+    KyDec().DllApl() = nullptr;
+  }
+  LedgerFiles(const LedgerFiles&) = delete;
+  LedgerFiles& operator=(const LedgerFiles&) = delete;
+
+  CgData& d() { return app_->data; }
+
+ private:
+  std::shared_ptr<CgApp> app_ = std::make_shared<CgApp>();
+};
 
 class LedgerTmux : public ::testing::Test, protected TmuxSession {
  protected:
@@ -45,6 +82,11 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
 
   std::filesystem::path Data() const { return root_ / "data"; }
   std::filesystem::path Company(const std::string& code = "01") const { return Data() / code; }
+  // Company `code`'s ledger files, opened until the end of the caller's scope
+  // (`LedgerFiles f = Files();`); only while the program is not running.
+  LedgerFiles Files(const std::string& code = "01") const {
+    return LedgerFiles(Data(), root_ / "prog" / "Fich", code);
+  }
 
   // The program the fixture runs: the ledger's launcher unless a fixture names another one
   // (the register's works on the same directories).
@@ -68,6 +110,16 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   bool Key(const std::string& key, const std::string& text) {
     Send(key);
     return WaitFor(text);
+  }
+  // Waits until the caret stands on the screen's line that shows `label`.
+  bool CaretOn(const std::string& label) {
+    return WaitUntil([&] {
+      last_ = Capture();
+      const std::size_t at = last_.find(label);
+      if (at == std::string::npos) return false;
+      const long row = std::count(last_.begin(), last_.begin() + static_cast<long>(at), '\n');
+      return Format("#{cursor_y}") == std::to_string(row);
+    });
   }
   // Sends `keys` until the program has ended (its pane is dead).
   bool SendUntilEnded(const std::string& keys) {

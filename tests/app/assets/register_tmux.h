@@ -1,7 +1,7 @@
 // The fixed-assets register's launcher on a real pseudo-terminal, on the fixture's program and
 // data directories; a test may run the ledger's launcher on the same directories in between
 // (the two programs share the companies). What the register's screens need beyond the ledger's
-// steps: the caret awaited on a labelled line, the reports written to PDF files found by title.
+// steps: the reports written to PDF files found by title.
 // The test program defines KY_IMMO_EXE and KY_LEDGER_EXE.
 #pragma once
 
@@ -20,16 +20,6 @@ class RegisterTmux : public LedgerTmux {
   // The next runs are the ledger's (true) or the register's (false, the fixture's first).
   void RunLedger(bool ledger) { ledger_ = ledger; }
 
-  // Waits until the caret stands on the screen's line that shows `label`.
-  bool CaretOn(const std::string& label) {
-    return WaitUntil([&] {
-      last_ = Capture();
-      const std::size_t at = last_.find(label);
-      if (at == std::string::npos) return false;
-      const long row = std::count(last_.begin(), last_.begin() + static_cast<long>(at), '\n');
-      return Format("#{cursor_y}") == std::to_string(row);
-    });
-  }
   // The PDF file of a report in the company's folder (named after the report's title, then the
   // date and time of the print): the first one found, or the latest one.
   std::filesystem::path Pdf(const std::string& prefix, bool latest = false) {

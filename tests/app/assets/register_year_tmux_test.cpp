@@ -83,41 +83,26 @@ class RegisterYearTmux : public RegisterTmux {
  protected:
   const char* Prefix() const override { return "kyyear"; }
 
-  // Company 01's ledger files opened in this process while no program runs.
-  struct Ledger {
-    explicit Ledger(const fs::path& data) {
-      KyDec kd;
-      kd.DirFich() = data.string() + "/";
-      kd.DirFichSyst() = data.string() + "/";
-      kd.Cp() = "01";
-      kd.DirEnt() = (data / "01").string() + "/";
-      kd.DllApl() = app;
-      app->data.DeclareFichiersCg();
+  // Each account's balance in cents, debit positive, read from company 01's ledger files while
+  // no program runs.
+  std::map<std::string, std::int64_t> Balances() {
+    LedgerFiles f = Files();
+    CgData& d = f.d();
+    std::map<std::string, std::int64_t> out;
+    KyBa ba;
+    RecordFileService rf;
+    std::string k, rec;
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    for (ba.Prem(d.NBa(CgIndex::Pc), k, e, st); st != 51; ba.Suiv(d.NBa(CgIndex::Pc), k, e, st)) {
+      rf.LireFichier(d.NF(CgFile::Pc), e, rec);
+      if (rec[50] != 'N') continue;  // a title account
+      std::string number = rec.substr(0, 6);
+      number.erase(number.find_last_not_of(' ') + 1);
+      out[number] = std::llround(KyNbCh::CVD(rec.substr(70, 8)) * 100);
     }
-    ~Ledger() {
-      RecordFileService().FermeTout();
-      KyDec().DllApl() = nullptr;
-    }
-    // Each account's balance in cents, debit positive.
-    std::map<std::string, std::int64_t> Balances() {
-      CgData& d = app->data;
-      std::map<std::string, std::int64_t> out;
-      KyBa ba;
-      RecordFileService rf;
-      std::string k, rec;
-      std::int32_t e = 0;
-      std::int16_t st = 0;
-      for (ba.Prem(d.NBa(CgIndex::Pc), k, e, st); st != 51; ba.Suiv(d.NBa(CgIndex::Pc), k, e, st)) {
-        rf.LireFichier(d.NF(CgFile::Pc), e, rec);
-        if (rec[50] != 'N') continue;  // a title account
-        std::string number = rec.substr(0, 6);
-        number.erase(number.find_last_not_of(' ') + 1);
-        out[number] = std::llround(KyNbCh::CVD(rec.substr(70, 8)) * 100);
-      }
-      return out;
-    }
-    std::shared_ptr<CgApp> app = std::make_shared<CgApp>();
-  };
+    return out;
+  }
 
   // Sends `keys` until the screen shows one of `texts` (at once when it shows one already).
   bool SendUntilShown(const std::string& keys, std::initializer_list<const char*> texts) {
@@ -413,13 +398,12 @@ TEST_F(RegisterYearTmux, AssetsDepreciatedPostedClosedAndCarriedIntoTheNextExerc
   EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
   {
     // Each account carried into 2027 with the balance of the register's entries.
-    Ledger ledger(Data());
-    EXPECT_EQ(ledger.Balances(), (std::map<std::string, std::int64_t>{{"2154", -200000},
-                                                                      {"28154", -430000},
-                                                                      {"462", 150000},
-                                                                      {"6752", 140164},
-                                                                      {"68112", 489836},
-                                                                      {"7752", -150000}}));
+    EXPECT_EQ(Balances(), (std::map<std::string, std::int64_t>{{"2154", -200000},
+                                                               {"28154", -430000},
+                                                               {"462", 150000},
+                                                               {"6752", 140164},
+                                                               {"68112", 489836},
+                                                               {"7752", -150000}}));
     bool found = false;
     for (const CompanyRecord& c : SystemFileService().Entreprises()) {
       if (c.code != "01") continue;

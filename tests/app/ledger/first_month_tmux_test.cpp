@@ -978,18 +978,9 @@ void FirstMonthTmux::ExpectKeptTotals() {
   EXPECT_EQ(debit, credit);
 
   // The ledger's own checks, run again here on the files left.
-  ky::KyDec kd;
-  kd.DirFich() = Data().string() + "/";
-  kd.DirFichSyst() = (root_ / "prog" / "Fich").string() + "/";
-  kd.Cp() = "01";
-  kd.DirEnt() = Company().string() + "/";
-  auto app = std::make_shared<ky::testing::CgApp>();
-  kd.DllApl() = app;
-  app->data.DeclareFichiersCg();
-  EXPECT_EQ(ky::VerifieEcritures(app->data, true).fault, "");
-  EXPECT_EQ(ky::VerifieTotauxMensuels(app->data).fault, "");
-  ky::RecordFileService().FermeTout();
-  kd.DllApl() = nullptr;
+  ky::testing::LedgerFiles f = Files();
+  EXPECT_EQ(ky::VerifieEcritures(f.d(), true).fault, "");
+  EXPECT_EQ(ky::VerifieTotauxMensuels(f.d()).fault, "");
 }
 
 void FirstMonthTmux::Run() {

@@ -48,15 +48,8 @@ class BalanceTmux : public ky::testing::LedgerTmux {
   // The ledger of company 01 written by this process while the program is not running: a chart
   // with title accounts, a journal and six movements of March 2026.
   void PostLedger() {
-    KyDec kd;
-    kd.DirFich() = (root_ / "data").string() + "/";
-    kd.DirFichSyst() = (root_ / "prog" / "Fich").string() + "/";
-    kd.Cp() = "01";
-    kd.DirEnt() = (root_ / "data" / "01").string() + "/";
-    auto app = std::make_shared<ky::testing::CgApp>();
-    kd.DllApl() = app;
-    CgData& d = app->data;
-    d.DeclareFichiersCg();
+    ky::testing::LedgerFiles f = Files();
+    CgData& d = f.d();
     for (const char* t : {"4", "41", "6", "7"}) ky::testing::NouveauCompte(d, t, true);
     for (const char* a : {"411000", "512000", "607000", "706000"}) {
       ky::testing::NouveauCompte(d, a, false);
@@ -81,8 +74,6 @@ class BalanceTmux : public ky::testing::LedgerTmux {
       std::int32_t e = 0;
       EnrEcr(d, v, e);
     }
-    RecordFileService().FermeTout();
-    kd.DllApl() = nullptr;
   }
 };
 

@@ -34,15 +34,8 @@ class ConsultationTmux : public ky::testing::LedgerTmux {
   // The sale of the reference entry, posted into company 01 while the program is not running:
   // 411000 debited 1 196.00, 706000 and 445710 credited.
   void PostSale() {
-    KyDec kd;
-    kd.DirFich() = (root_ / "data").string() + "/";
-    kd.DirFichSyst() = (root_ / "prog" / "Fich").string() + "/";
-    kd.Cp() = "01";
-    kd.DirEnt() = (root_ / "data" / "01").string() + "/";
-    auto app = std::make_shared<ky::testing::CgApp>();
-    kd.DllApl() = app;
-    CgData& d = app->data;
-    d.DeclareFichiersCg();
+    ky::testing::LedgerFiles f = Files();
+    CgData& d = f.d();
     for (const char* t : {"4", "41", "7"}) ky::testing::NouveauCompte(d, t, true);
     for (const char* a : {"411000", "706000", "445710"}) ky::testing::NouveauCompte(d, a, false);
     ky::testing::NouveauJournal(d, "VT");
@@ -67,8 +60,6 @@ class ConsultationTmux : public ky::testing::LedgerTmux {
       std::int32_t e = 0;
       EnrEcr(d, v, e);
     }
-    RecordFileService().FermeTout();
-    kd.DllApl() = nullptr;
   }
 };
 

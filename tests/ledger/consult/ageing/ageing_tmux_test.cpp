@@ -40,30 +40,11 @@ class AgeingTmux : public ky::testing::LedgerTmux {
  protected:
   const char* Prefix() const override { return "kyage"; }
 
-  // Company 01's files opened in this process while the program is not running.
-  struct Files {
-    explicit Files(const fs::path& data) {
-      KyDec kd;
-      kd.DirFich() = data.string() + "/";
-      kd.DirFichSyst() = data.string() + "/";
-      kd.Cp() = "01";
-      kd.DirEnt() = (data / "01").string() + "/";
-      kd.DllApl() = app;
-      app->data.DeclareFichiersCg();
-    }
-    ~Files() {
-      RecordFileService().FermeTout();
-      KyDec().DllApl() = nullptr;
-    }
-    CgData& d() { return app->data; }
-    std::shared_ptr<ky::testing::CgApp> app = std::make_shared<ky::testing::CgApp>();
-  };
-
   // Two customers and March's sales: F001 due on 10/03 and paid in part on 12/03, F002 due on
   // 15/04, F003 of the second customer due on 30/04. The record number of each movement by
   // its piece ("REG" for the payment).
   void Ledger() {
-    Files f(Data());
+    ky::testing::LedgerFiles f = Files();
     CgData& d = f.d();
     for (const char* t : {"4", "41", "5", "7"}) ky::testing::NouveauCompte(d, t, true);
     for (const char* a : {"411100", "411200"}) ky::testing::NouveauCompte(d, a, false, true);
@@ -112,7 +93,7 @@ class AgeingTmux : public ky::testing::LedgerTmux {
 
   // The ledger checks of the kept totals against the movements.
   std::string Faults() {
-    Files f(Data());
+    ky::testing::LedgerFiles f = Files();
     return VerifieEcritures(f.d(), false).fault + VerifieTotauxMensuels(f.d()).fault;
   }
 

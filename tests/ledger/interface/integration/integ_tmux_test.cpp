@@ -57,19 +57,11 @@ class IntegTmux : public ky::testing::LedgerTmux {
   // The journal VT with a free column " 1" and two accounts, written straight into company 01's
   // files while the program is not running.
   void Journal() {
-    KyDec kd;
-    kd.DirFich() = (root_ / "data").string() + "/";
-    kd.Cp() = "01";
-    kd.DirEnt() = (root_ / "data" / "01").string() + "/";
-    auto app = std::make_shared<ky::testing::CgApp>();
-    kd.DllApl() = app;
-    app->data.DeclareFichiersCg();
-    ky::testing::NouveauCompte(app->data, "41100001", false);
-    ky::testing::NouveauCompte(app->data, "706000", false);
-    ky::testing::NouveauJournal(app->data, "VT");
-    ky::testing::NouvelleColonne(app->data, "VT", " 1", false);
-    RecordFileService().FermeTout();
-    kd.DllApl() = nullptr;
+    ky::testing::LedgerFiles f = Files();
+    ky::testing::NouveauCompte(f.d(), "41100001", false);
+    ky::testing::NouveauCompte(f.d(), "706000", false);
+    ky::testing::NouveauJournal(f.d(), "VT");
+    ky::testing::NouvelleColonne(f.d(), "VT", " 1", false);
   }
 };
 

@@ -55,31 +55,25 @@ class LettresTmux : public ky::testing::LedgerTmux {
   // journals VT (sales) and OD, the customers' comments naming their e-mail addresses, the mail
   // file of the type REL, and the buffer of two invoices.
   void Prepare(const std::string& serveur) {
-    KyDec kd;
-    kd.DirFich() = Data().string() + "/";
-    kd.Cp() = "01";
-    kd.DirEnt() = Ent().string() + "/";
-    auto app = std::make_shared<ky::testing::CgApp>();
-    kd.DllApl() = app;
-    CgData& d = app->data;
-    d.DeclareFichiersCg();
-    for (const char* c : {"411DUP", "411MAR", "706000", "758000"}) {
-      ky::testing::NouveauCompte(d, c, false);
+    {
+      ky::testing::LedgerFiles f = Files();
+      CgData& d = f.d();
+      for (const char* c : {"411DUP", "411MAR", "706000", "758000"}) {
+        ky::testing::NouveauCompte(d, c, false);
+      }
+      ky::testing::NouveauJournal(d, "VT");
+      ky::testing::NouvelleColonne(d, "VT", " 1", false);
+      ky::testing::NouveauJournal(d, "OD");
+      ky::testing::NouvelleColonne(d, "OD", " 1", false);
+      ky::testing::NouvelleColonne(d, "OD", " 2", false);
+      for (const auto& [c, mail] :
+           {std::pair{"411DUP", "dupont@exemple.fr"}, std::pair{"411MAR", "martin@exemple.fr"}}) {
+        d.Blank(CgFile::Compc);
+        d.buf.NCCOMPC = ky::testing::Fit(c, 10);
+        d.buf.TEXTECOMPC = mail;
+        d.Cree(CgFile::Compc);
+      }
     }
-    ky::testing::NouveauJournal(d, "VT");
-    ky::testing::NouvelleColonne(d, "VT", " 1", false);
-    ky::testing::NouveauJournal(d, "OD");
-    ky::testing::NouvelleColonne(d, "OD", " 1", false);
-    ky::testing::NouvelleColonne(d, "OD", " 2", false);
-    for (const auto& [c, mail] :
-         {std::pair{"411DUP", "dupont@exemple.fr"}, std::pair{"411MAR", "martin@exemple.fr"}}) {
-      d.Blank(CgFile::Compc);
-      d.buf.NCCOMPC = ky::testing::Fit(c, 10);
-      d.buf.TEXTECOMPC = mail;
-      d.Cree(CgFile::Compc);
-    }
-    RecordFileService().FermeTout();
-    kd.DllApl() = nullptr;
     std::ofstream(Ent() / "EmailREL.Txt", std::ios::binary)
         << "compta@cabinet.fr\r\n"
         << serveur << "\r\n\r\n\r\nRelance\r\nMadame, Monsieur,\r\n";
@@ -97,14 +91,8 @@ class LettresTmux : public ky::testing::LedgerTmux {
     long debit = 0, credit = 0;
   };
   Compte Lit(const std::string& numero) {
-    KyDec kd;
-    kd.DirFich() = Data().string() + "/";
-    kd.Cp() = "01";
-    kd.DirEnt() = Ent().string() + "/";
-    auto app = std::make_shared<ky::testing::CgApp>();
-    kd.DllApl() = app;
-    CgData& d = app->data;
-    d.DeclareFichiersCg();
+    ky::testing::LedgerFiles f = Files();
+    CgData& d = f.d();
     Compte c;
     KyBa ba;
     bool trouve = false;
@@ -122,8 +110,6 @@ class LettresTmux : public ky::testing::LedgerTmux {
       d.Lire(CgFile::Ecrit, e);
       if (d.buf.CODJAM.rfind("VT", 0) == 0) c.lettres += Trim(d.buf.LCOURM);
     }
-    RecordFileService().FermeTout();
-    kd.DllApl() = nullptr;
     return c;
   }
 };

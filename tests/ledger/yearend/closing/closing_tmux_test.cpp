@@ -34,29 +34,10 @@ class ClosingTmux : public ky::testing::LedgerTmux {
  protected:
   const char* Prefix() const override { return "kyclot"; }
 
-  // Company 01's files opened in this process while the program is not running.
-  struct Files {
-    explicit Files(const fs::path& data) {
-      KyDec kd;
-      kd.DirFich() = data.string() + "/";
-      kd.DirFichSyst() = data.string() + "/";
-      kd.Cp() = "01";
-      kd.DirEnt() = (data / "01").string() + "/";
-      kd.DllApl() = app;
-      app->data.DeclareFichiersCg();
-    }
-    ~Files() {
-      RecordFileService().FermeTout();
-      KyDec().DllApl() = nullptr;
-    }
-    CgData& d() { return app->data; }
-    std::shared_ptr<ky::testing::CgApp> app = std::make_shared<ky::testing::CgApp>();
-  };
-
   // The chart, the journals and a month of entries: sales, a payment lettered in December, a
   // partial payment, a purchase paid in January and lettered then, and a sale of January.
   void Ledger() {
-    Files f(Data());
+    ky::testing::LedgerFiles f = Files();
     CgData& d = f.d();
     for (const char* t : {"4", "40", "41", "5", "6", "7"}) ky::testing::NouveauCompte(d, t, true);
     for (const char* a : {"401000", "411000"}) ky::testing::NouveauCompte(d, a, false, true);
@@ -122,7 +103,7 @@ class ClosingTmux : public ky::testing::LedgerTmux {
     std::string fault;
   };
   Ledger2 Read() {
-    Files f(Data());
+    ky::testing::LedgerFiles f = Files();
     CgData& d = f.d();
     Ledger2 r;
     KyBa ba;
