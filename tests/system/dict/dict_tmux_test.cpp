@@ -1,12 +1,14 @@
 // The file description program in the ledger program on a real pseudo-terminal, from the
-// system group of the menu (shortcut SF): a new file with two field lines, a primary and a
-// secondary B-tree, its generated declarations saved from the viewer, its description printed
-// on the PDF printer; then its entry program (GPS) and its CSV export program (GPE) generated
-// and saved from the viewer; then the saved texts and the printed document. Then the file,
-// declared for the company with the application's files, gets one record; the index rebuild
-// (RBA) builds its two trees from it and the B-tree viewer (LBA) prints each tree with the
-// record's key. The chaining screen is not typed here: a chaining needs a second described file
-// with record-number fields, and that screen is covered on the in-memory screen.
+// system group of the menu (shortcut SF): a line file LIG (its links to the line before and after
+// and a label); then a file CLI with a code, an amount and the links to its first and last lines,
+// a primary and a secondary B-tree, and the chaining of LIG's lines under CLI typed on the
+// chaining screen the file description leads to; CLI's generated declarations saved from the
+// viewer, its description printed on the PDF printer; then its entry program (GPS) and its CSV
+// export program (GPE) generated and saved from the viewer; then the saved texts and the printed
+// document. Then the two files, declared for the company with the application's files, get a
+// client and its lines (with a line that no chain reaches); the index rebuild (RBA) builds CLI's
+// two trees and links LIG's lines again under their client, and the B-tree viewer (LBA) prints
+// each tree with the record's key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/chains/ChainService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
-
 #include "support/ledger_tmux.h"
 #include "support/pdf_text.h"
 
@@ -31,6 +33,18 @@ class DictTmux : public ky::testing::LedgerTmux {
   void Empty() {
     for (int i = 0; i < 8; ++i) Send("DC");
     Send("Enter");
+  }
+  // On the field-line screen: a link to another record (type E, 3 characters) named `name`,
+  // of variable `var`, every proposal taken (the example, no domain, modified by the system).
+  void Link(const std::string& name, const std::string& var) {
+    Type(name);
+    Send("Enter");
+    Type("E");
+    Send("Enter");
+    ASSERT_TRUE(WaitFor("Format Interne : A3")) << last_;
+    Type(var);
+    Send("Enter");
+    Enter(3);
   }
   std::vector<fs::path> Documents() const {
     std::vector<fs::path> docs;
@@ -67,6 +81,44 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ESSAI"));
   ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
   ASSERT_TRUE(SendUntil("S F Enter", "ENTREE DE SPECIFICATIONS DE TYPE FICHIER")) << last_;
+  // The line file: its two links, then a label of 20 characters; no tree, no chaining of its
+  // own, its description not printed.
+  Type("LIG");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+  Send("Enter");  // per company
+  ASSERT_TRUE(WaitFor("Champ No 1/ 0 - Position : 1 - Fichier : LIG.DAT")) << last_;
+  ASSERT_NO_FATAL_FAILURE(Link("Ligne avant", "AR"));
+  ASSERT_TRUE(WaitFor("Champ No 2/ 1 - Position : 4")) << last_;
+  ASSERT_NO_FATAL_FAILURE(Link("Ligne apres", "AV"));
+  ASSERT_TRUE(WaitFor("Champ No 3/ 2 - Position : 7")) << last_;
+  Type("Libelle");
+  Send("Enter");
+  Type("A");
+  Send("Enter");
+  Type("20");
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Format Interne : A20")) << last_;
+  Type("LIB");
+  Send("Enter");
+  Send("Enter");
+  Empty();
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("Champ No 4/ 3 - Position : 27")) << last_;
+  Send("F1");  // 26 characters, 32 proposed
+  ASSERT_TRUE(WaitFor("Longueur R\u00e9elle 26")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
+  Empty();
+  ASSERT_TRUE(WaitFor("SAISIE DES CHAINAGES DE FICHIERS")) << last_;
+  Empty();
+  ASSERT_TRUE(WaitFor("G\u00e9n\u00e9ration de Code")) << last_;
+  ASSERT_TRUE(SendUntil("Escape", "CHOIX EDITION DU FICHIER LIG")) << last_;
+  Send("N");  // not printed
+  ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent LIG")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+
+  // The client file.
   Type("CLI");
   Send("Enter");
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
@@ -101,8 +153,13 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   Empty();
   Send("Enter");
   ASSERT_TRUE(WaitFor("Champ No 3/ 2 - Position : 15")) << last_;
-  Send("F1");  // the save: 14 characters, 16 proposed
-  ASSERT_TRUE(WaitFor("Longueur R\u00e9elle 14")) << last_;
+  // Lines 3 and 4: the links to the client's first and last lines.
+  ASSERT_NO_FATAL_FAILURE(Link("Premiere ligne", "PREM"));
+  ASSERT_TRUE(WaitFor("Champ No 4/ 3 - Position : 18")) << last_;
+  ASSERT_NO_FATAL_FAILURE(Link("Derniere ligne", "DERN"));
+  ASSERT_TRUE(WaitFor("Champ No 5/ 4 - Position : 21")) << last_;
+  Send("F1");  // the save: 20 characters, 32 proposed
+  ASSERT_TRUE(WaitFor("Longueur R\u00e9elle 20")) << last_;
   Send("Enter");
   ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
   // A primary tree on the code; then an empty table name goes on to the chainings.
@@ -124,7 +181,21 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   Send("Enter");
   ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
   Empty();
+  // LIG's lines chained under CLI: the line file typed over the file proposed, the positions of
+  // the links proposed from the first two links of each file.
   ASSERT_TRUE(WaitFor("SAISIE DES CHAINAGES DE FICHIERS")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  for (int i = 0; i < 6; ++i) Send("DC");
+  Type("LIG");
+  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  Enter(2);       // the back and forward links of the line: 1 and 4
+  Send("Enter");  // the header file proposed: CLI
+  Enter(2);       // its first and last lines: 15 and 18
+  // Saved: the screen starts again, empty, and its empty line file leaves it.
+  ASSERT_TRUE(WaitUntil([this] {
+    last_ = Capture();
+    return last_.find("Cr\u00e9ation") == std::string::npos;
+  })) << last_;
   Empty();
   // The declarations in the viewer: saved, then left.
   ASSERT_TRUE(WaitFor("G\u00e9n\u00e9ration de Code")) << last_;
@@ -165,7 +236,7 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   ASSERT_TRUE(SendUntil("Escape", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
-  EXPECT_NE(text.find("Call Donnee(True,\"CLI\",16,CLID%,DllApl)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Call Donnee(True,\"CLI\",32,CLID%,DllApl)"), std::string::npos) << text;
   EXPECT_NE(text.find("Call B_Arbre(True,\"CLIA\",6,\"P\",CLIAT%)"), std::string::npos) << text;
   EXPECT_NE(text.find("MT = Mid(T,7,8)"), std::string::npos) << text;
   EXPECT_NE(text.find("Call B_Arbre(True,\"CLIB\",14,\"S\",CLIBT%)"), std::string::npos) << text;
@@ -188,22 +259,50 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   const std::string pdf = ky::testing::PdfText(docs[0].string());
   EXPECT_NE(pdf.find("EDITION SPECIFICATIONS FICHIER CLI.DAT"), std::string::npos) << pdf;
   EXPECT_NE(pdf.find("B-Arbre Primaire : CLIA.dab"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("Cha\u00eenage de : LIG.dat (LIGD%) - Ent\u00eate : CLI.dat (CLID%)"),
+            std::string::npos)
+      << pdf;
+  std::string positions;
+  for (char c : pdf) {
+    if (c != ' ') positions += c;
+  }
+  EXPECT_NE(positions.find("PositionCha\u00eenageArri\u00e8re:1-Cha\u00eenageAvant:4"),
+            std::string::npos)
+      << pdf;
+  EXPECT_NE(positions.find("PositionPremierCha\u00eene:15-DernierCha\u00eene:18"),
+            std::string::npos)
+      << pdf;
 
-  // The system programs above declared the described file for the company, as the ledger's
-  // own files are: its data file exists, empty. No program enters its records (the generated
-  // entry program is text for the developer), so this process writes one record through the
-  // record service between two runs of the program: the code, then the amount packed.
-  const fs::path data = Company() / "01CLI.Dat";
+  // The system programs above declared the described files for the company, as the ledger's
+  // own files are: their data files exist, empty. No program enters their records (the
+  // generated entry program is text for the developer), so this process writes them through the
+  // record service between two runs of the program: the client (the code, the amount packed,
+  // its first line 1 and its last line 3), its two lines, and between them a line that no chain
+  // reaches.
+  const fs::path data = Company() / "01CLI.Dat", lines = Company() / "01LIG.Dat";
   ASSERT_TRUE(fs::exists(data));
+  ASSERT_TRUE(fs::exists(lines));
   EXPECT_EQ(fs::file_size(data), 0u);
+  const auto line = [](std::int32_t before, std::int32_t after, const std::string& label) {
+    std::string r = ky::PackLink(before) + ky::PackLink(after) + label;
+    r.resize(32, ' ');
+    return r;
+  };
   {
     ky::RecordFileService rf;
-    std::int16_t c = 0;
-    rf.Donnee(false, "01CLI", 16, c, nullptr, {}, Company().string() + "/");
-    rf.EcrireFichier(c, 1, "C00042" + ky::KyNbCh::MKD(1500));
+    std::int16_t c = 0, l = 0;
+    rf.Donnee(false, "01CLI", 32, c, nullptr, {}, Company().string() + "/");
+    std::string client = "C00042" + ky::KyNbCh::MKD(1500) + ky::PackLink(1) + ky::PackLink(3);
+    client.resize(32, ' ');
+    rf.EcrireFichier(c, 1, client);
     rf.CloDonnee(c);
+    rf.Donnee(false, "01LIG", 32, l, nullptr, {}, Company().string() + "/");
+    rf.EcrireFichier(l, 1, line(0, 3, "Ligne un"));
+    rf.EcrireFichier(l, 2, line(0, 0, "Ligne perdue"));
+    rf.EcrireFichier(l, 3, line(1, 0, "Ligne deux"));
+    rf.CloDonnee(l);
   }
-  ASSERT_EQ(fs::file_size(data), 16u);
+  ASSERT_EQ(fs::file_size(data), 32u);
 
   // The trees rebuilt from the data by the index rebuild, every file chosen.
   Start();
@@ -218,6 +317,18 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   ASSERT_TRUE(WaitFor("Travaux post-reconstruction")) << last_;
   Send("Enter");
   ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
+  // The client's lines linked again in their order, the lost line gone.
+  const std::string linked = ky::testing::ReadFile(lines);
+  ASSERT_EQ(linked.size(), 64u);
+  const auto links = [](const std::string& record, std::size_t at) {
+    return std::make_pair(ky::UnpackLink(record.substr(at, 3)),
+                          ky::UnpackLink(record.substr(at + 3, 3)));
+  };
+  EXPECT_EQ(links(linked, 0), std::make_pair(0, 2));
+  EXPECT_EQ(linked.substr(6, 26), line(0, 0, "Ligne un").substr(6));
+  EXPECT_EQ(links(linked, 32), std::make_pair(1, 0));
+  EXPECT_EQ(linked.substr(38, 26), line(0, 0, "Ligne deux").substr(6));
+  EXPECT_EQ(links(ky::testing::ReadFile(data), 14), std::make_pair(1, 2));
 
   // The record found again through each tree: its key, then its record number.
   std::string primary, secondary;
