@@ -3,6 +3,7 @@
 // B-tree viewer, and the file description program typed key by key, then the dictionary
 // records on disk.
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -37,15 +38,48 @@ class SeeingScreen : public ScriptedScreen {
  public:
   using ScriptedScreen::ScriptedScreen;
   std::optional<InputEvent> Poll(int timeout_ms) override {
+    Note();
+    return ScriptedScreen::Poll(timeout_ms);
+  }
+  void Note() {
     for (const std::string& w : watch) {
       for (int r = 0; r < 40; ++r) {
         if (RowBytes(r).find(w) != std::string::npos) seen.insert(w);
       }
     }
-    return ScriptedScreen::Poll(timeout_ms);
   }
   std::vector<std::string> watch;
   std::set<std::string> seen;
+};
+
+// A screen whose keys for a list are typed only once the list waits for its answer (a list
+// does not take keys typed ahead of it); the other keys are typed at once.
+class StepScreen : public SeeingScreen {
+ public:
+  using SeeingScreen::SeeingScreen;
+  struct Step {
+    bool list;
+    std::string text;
+    int key;
+  };
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    while (!steps.empty() && Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      const Step& s = steps.front();
+      if (s.list && !(KyDec().AppEnCours() == "Choix" && Shown().caret.visible)) break;
+      Type(s.text);
+      if (s.key != 0) Key(s.key);
+      steps.pop_front();
+      waits = 0;
+    }
+    // A list about to open: waited for (a bounded number of passes), not abandoned.
+    if (!steps.empty() && Pending() == 0 && ++waits < 1000) {
+      Note();
+      return MemoryScreen::Poll(timeout_ms);
+    }
+    return SeeingScreen::Poll(timeout_ms);
+  }
+  std::deque<Step> steps;
+  int waits = 0;
 };
 
 struct RoadEnd {};
@@ -202,13 +236,13 @@ TEST_F(DictPrograms, SpecificationShowsPositionsFormatsAndWrappedKeys) {
   Print([] { EdtFic(true); });
   const std::vector<std::string> p = Printed();
   const std::string all = Dump(p);
-  for (const char* want : {"EDITION SPECIFICATIONS FICHIER CLIENT.DAT",
-                           "Longueur : 64 - No Canal : CLIENTD%", "Dépendance Par Entreprise",
-                           "B-Arbre Primaire : CLIA.dab - No Canal : CLIAT%",
-                           "B-Arbre Secondaire : CLIB.dab - No Canal : CLIBT%",
-                           "Chaînage de : AVOIR.dat (AVOIRD%) - Entête : CLIENT.dat (CLIENTD%)",
-                           "Position Chaînage Arrière : 1 - Chaînage Avant : 4",
-                           "Position Premier Chaîne : 7 - Dernier Chaîne : 10"}) {
+  for (const char* want :
+       {"EDITION SPECIFICATIONS FICHIER CLIENT.DAT", "Longueur : 64 - No Canal : CLIENTD%",
+        "Dépendance Par Entreprise", "B-Arbre Primaire : CLIA.dab - No Canal : CLIAT%",
+        "B-Arbre Secondaire : CLIB.dab - No Canal : CLIBT%",
+        "Chaînage de : AVOIR.dat (AVOIRD%) - Entête : CLIENT.dat (CLIENTD%)",
+        "Position Chaînage Arrière : 1 - Chaînage Avant : 4",
+        "Position Premier Chaîne : 7 - Dernier Chaîne : 10"}) {
     EXPECT_NE(all.find(Utf8ToCp1252(want)), std::string::npos) << want << "\n" << all;
   }
   // Three key elements of 30 characters: two on the heading's line, the third under them.
@@ -332,11 +366,11 @@ TEST_F(DictPrograms, ViewerPrintsTheHeaderOfAnEmptyTreeAndNoNode) {
     imp.CloEdt(false);
   });
   const std::vector<std::string> p = Printed();
-  for (const char* want : {"Longueur d'un Noeud 1024", "Longueur d'une Clé 12",
-                           "Nature de la Table S", "Nombre de Clés 0", "Adresse Racine 0",
-                           "Liste des Noeuds Libres : [",
-                           "Liste des Nos Enregistrements Fichier de Données Libres Car "
-                           "Supprimés :"}) {
+  for (const char* want :
+       {"Longueur d'un Noeud 1024", "Longueur d'une Clé 12", "Nature de la Table S",
+        "Nombre de Clés 0", "Adresse Racine 0", "Liste des Noeuds Libres : [",
+        "Liste des Nos Enregistrements Fichier de Données Libres Car "
+        "Supprimés :"}) {
     EXPECT_GE(Find(p, Utf8ToCp1252(want)), 0) << want << "\n" << Dump(p);
   }
   EXPECT_EQ(Find(p, "Noeud No"), -1) << Dump(p);
@@ -347,10 +381,12 @@ TEST_F(DictPrograms, ViewerOnADamagedIndexEndsOnTheAnomalyRoadWithoutLooping) {
   KyAno::SetPresenter(road);
   SetExitOverride([](int, bool) { throw RoadEnd{}; });
   const char* env = std::getenv("KY_SOURCE_DIR");
-  const fs::path source = env != nullptr ? fs::path(env) : fs::path(__FILE__).parent_path() / "../../..";
+  const fs::path source =
+      env != nullptr ? fs::path(env) : fs::path(__FILE__).parent_path() / "../../..";
   for (const char* f : {"walk-loop-P1eqP0.Dab", "walk-loop-back.Dab"}) {
     const std::string name = std::string(f).substr(0, std::string(f).find('.'));
-    fs::copy_file(source / "tests/fixtures/hostile" / f, fs::path(kd.DirEnt()) / ("01" + name + ".Dab"),
+    fs::copy_file(source / "tests/fixtures/hostile" / f,
+                  fs::path(kd.DirEnt()) / ("01" + name + ".Dab"),
                   fs::copy_options::overwrite_existing);
     std::int16_t nba = 0;
     std::string pref;
@@ -378,11 +414,12 @@ TEST_F(DictPrograms, FieldRulesGiveFormatsTotalsAndNames) {
     bool court;
     char format;
     int largeur;
-  } formats[] = {{'M', 0, 4, true, 'I', 2},  {'M', 0, 5, true, 'I', 2}, {'M', 0, 5, false, 'S', 4},
-                 {'M', 0, 8, true, 'S', 4},  {'M', 0, 9, true, 'D', 8}, {'M', 2, 4, true, 'S', 4},
-                 {'M', 2, 9, true, 'S', 4},  {'M', 2, 10, true, 'D', 8}, {'M', 2, 17, true, 'D', 8},
-                 {'A', 0, 30, true, 'A', 30}, {'N', 2, 12, true, 'A', 12}, {'D', 0, 3, true, 'A', 3},
-                 {'E', 0, 3, true, 'A', 3},  {'B', 0, 1, true, 'A', 1}};
+  } formats[] = {
+      {'M', 0, 4, true, 'I', 2},   {'M', 0, 5, true, 'I', 2},   {'M', 0, 5, false, 'S', 4},
+      {'M', 0, 8, true, 'S', 4},   {'M', 0, 9, true, 'D', 8},   {'M', 2, 4, true, 'S', 4},
+      {'M', 2, 9, true, 'S', 4},   {'M', 2, 10, true, 'D', 8},  {'M', 2, 17, true, 'D', 8},
+      {'A', 0, 30, true, 'A', 30}, {'N', 2, 12, true, 'A', 12}, {'D', 0, 3, true, 'A', 3},
+      {'E', 0, 3, true, 'A', 3},   {'B', 0, 1, true, 'A', 1}};
   for (const auto& f : formats) {
     const FormatInterne r = CalculeFormat(f.type, f.dec, f.total, f.court);
     EXPECT_EQ(r.format, f.format) << f.type << f.dec << " " << f.total;
@@ -400,8 +437,8 @@ TEST_F(DictPrograms, FieldRulesGiveFormatsTotalsAndNames) {
   for (const char* ko : {"nom", "N-1", "N\xE9", ""}) EXPECT_FALSE(VariableValide(ko)) << ko;
   for (const char* ok : {"CLIENT", "c2"}) EXPECT_TRUE(NomFichierValide(ok)) << ok;
   for (const char* ko : {"CLI_1", "Cli\xE9", "", "CLIENTS"}) EXPECT_FALSE(NomFichierValide(ko));
-  const std::pair<int, int> longueurs[] = {{100, 128}, {64, 64}, {1, 1}, {33, 64}, {300, 512},
-                                           {600, 1024}, {0, 1}};
+  const std::pair<int, int> longueurs[] = {{100, 128}, {64, 64},    {1, 1}, {33, 64},
+                                           {300, 512}, {600, 1024}, {0, 1}};
   for (const auto& [reelle, proposee] : longueurs) {
     EXPECT_EQ(LongueurProposee(reelle), proposee) << reelle;
   }
@@ -412,6 +449,11 @@ TEST_F(DictPrograms, FieldRulesGiveFormatsTotalsAndNames) {
   EXPECT_EQ(DomaineImplicite('N', 0, 'A'), "Na>=0");
   EXPECT_EQ(DomaineImplicite('N', 2, 'A'), "Na¬Nul"_cp);
   EXPECT_EQ(DomaineImplicite('E', 0, 'A'), "");
+  // A date: 3 characters imposed, its example and its domain.
+  EXPECT_EQ(TotalImpose('D'), 3);
+  EXPECT_FALSE(TotalAccepte('D', 0, 8));
+  EXPECT_EQ(ExempleDefaut('D', 0, 3, 'A', ""), kd.Dat() + " Codée en Base 256"_cp);
+  EXPECT_EQ(DomaineImplicite('D', 0, 'A'), "D Appartient à Exerc"_cp);
 }
 
 TEST_F(DictPrograms, FileSpecifiedLineByLineThenChangedThenDeleted) {
@@ -511,6 +553,63 @@ TEST_F(DictPrograms, FileSpecifiedLineByLineThenChangedThenDeleted) {
   bool trouve = false;
   KyBa().LectCle(D().NBaChain, "CLI   ", D().NFChain, trouve);
   EXPECT_TRUE(trouve);
+}
+
+TEST_F(DictPrograms, FieldLinesDuplicatedDeletedAndCutOnTheLineScreen) {
+  constexpr int kF1 = 112, kF2 = 113, kF7 = 118;
+  auto s = std::make_unique<StepScreen>(100, 40);
+  StepScreen* steps = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = seeing = steps;
+  // Five lines of one character each, L1 to L5.
+  DictFichier f;
+  f.nom = "CINQ";
+  f.longEnr = 8;
+  for (int i = 1; i <= 5; ++i) {
+    const std::string n = "L" + std::to_string(i);
+    f.lignes.push_back({n, 'A', 1, 0, "V" + std::to_string(i), 'A', 1});
+  }
+  D().EcritFichier(f);
+  const auto noms = [this] {
+    std::vector<std::string> out;
+    for (const DictLigne& l : D().Lignes()) out.push_back(l.nom);
+    return out;
+  };
+  using Step = StepScreen::Step;
+  const auto until_saved = [&] {
+    // The save: the stored length kept, then up from the B-tree tables and from the file.
+    steps->steps.push_back({false, "", kF1});
+    steps->steps.push_back({false, "", kEnter});
+    steps->steps.push_back({false, "", kUp});
+    steps->steps.push_back({false, "", kUp});
+  };
+
+  // F7 on line 2 with lines 1 and 4 chosen: their copies after line 2, the first copy shown.
+  steps->steps = {Step{false, "", kEsc},   Step{false, "CINQ", kEnter}, Step{false, "", kEnter},
+                  Step{false, "", kF2},    Step{false, "", kF7},        Step{true, "1", kEnter},
+                  Step{true, "4", kEnter}, Step{true, "", kEnter}};
+  until_saved();
+  seeing->watch = {"Champ No 3/ 7 - Position : 3 - Fichier : CINQ.DAT"};
+  Run([] { EntFic(); });
+  EXPECT_TRUE(steps->steps.empty());
+  EXPECT_EQ(seeing->seen.count(seeing->watch[0]), 1u);
+  ASSERT_TRUE(D().LitFic("CINQ"));
+  EXPECT_EQ(D().c.LONGENR, "8    ");  // 7 characters fit the length stored
+  EXPECT_EQ(noms(), (std::vector<std::string>{"L1", "L2", "L1", "L4", "L3", "L4", "L5"}));
+
+  // F6 deletes line 1 at once; then an empty name on line 3, confirmed, cuts the lines from
+  // there and saves.
+  steps->steps = {Step{false, "", kEsc},   Step{false, "CINQ", kEnter}, Step{false, "", kEnter},
+                  Step{false, "", kF6},    Step{false, "", kF2},        Step{false, "", kF2},
+                  Step{false, "", kEsc},   Step{false, "", kEnter},     Step{false, "O", 0},
+                  Step{false, "", kEnter}, Step{false, "", kUp},        Step{false, "", kUp}};
+  seeing->watch = {"Suppression des Champs Restants"};
+  seeing->seen.clear();
+  Run([] { EntFic(); });
+  EXPECT_TRUE(steps->steps.empty());
+  EXPECT_EQ(seeing->seen.count(seeing->watch[0]), 1u);
+  ASSERT_TRUE(D().LitFic("CINQ"));
+  EXPECT_EQ(noms(), (std::vector<std::string>{"L2", "L1"}));
 }
 
 }  // namespace
