@@ -10,6 +10,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/process.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/print/printers.h"
 #include "platform/records/RecordFileService.h"
@@ -610,6 +611,40 @@ TEST_F(DictPrograms, FieldLinesDuplicatedDeletedAndCutOnTheLineScreen) {
   EXPECT_EQ(seeing->seen.count(seeing->watch[0]), 1u);
   ASSERT_TRUE(D().LitFic("CINQ"));
   EXPECT_EQ(noms(), (std::vector<std::string>{"L2", "L1"}));
+}
+
+TEST_F(DictPrograms, AnUnknownDomainOpensTheDomainScreenThenTheLineGoesOn) {
+  Field("DOM");
+  scripted->Key(kEnter);  // per company
+  Field("Devise");
+  Field("A");
+  Field("3");
+  Field("DEV");
+  scripted->Key(kEnter);  // the example proposed
+  Field("XDEV");          // no such domain: its screen, the code proposed
+  scripted->Key(kEnter);
+  Field("Devises");
+  Field("XDEV");
+  scripted->Key(kUp);  // back to the line: the domain asked again, now found
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);  // modification by the user
+  Field("");              // an empty added line: the save
+  scripted->Key(kEnter);
+  scripted->Key(kUp);
+  scripted->Key(kUp);
+  seeing->watch = {"ENTREE DES DEFINITIONS DE DOMAINE - Ecran Initial", "Devises",
+                   "Champ No 2/ 1 - Position : 4 - Fichier : DOM.DAT"};
+  Run([] { EntFic(); });
+  for (const std::string& w : seeing->watch) EXPECT_TRUE(seeing->seen.count(w)) << w;
+  bool trouve = false;
+  KyBa().LectCle(D().NBaDom, KyNbCh::FCG("XDEV", 20), D().NFDom, trouve);
+  EXPECT_TRUE(trouve);
+  ASSERT_TRUE(D().LitFic("DOM"));
+  TableLignes t;
+  ASSERT_TRUE(t.ChargeLignes());
+  ASSERT_EQ(t.NbLignes, 1);
+  EXPECT_EQ(Trim(t.Cell(1, 10)), "XDEV");
+  EXPECT_EQ(Trim(t.Cell(1, 5)), "DEV");
 }
 
 }  // namespace
