@@ -38,16 +38,8 @@ class BankTmux : public ky::testing::LedgerTmux {
   // Company 01's files opened in this process while the program is not running.
   template <class F>
   void Files(F f) {
-    KyDec kd;
-    kd.DirFich() = Data().string() + "/";
-    kd.Cp() = "01";
-    kd.DirEnt() = Company().string() + "/";
-    auto app = std::make_shared<ky::testing::CgApp>();
-    kd.DllApl() = app;
-    app->data.DeclareFichiersCg();
-    f(app->data);
-    RecordFileService().FermeTout();
-    kd.DllApl() = nullptr;
+    ky::testing::LedgerFiles files = LedgerTmux::Files();
+    f(files.d());
   }
   static void Compte(CgData& d, const std::string& n, const std::string& nom,
                      const std::string& tva = "") {
