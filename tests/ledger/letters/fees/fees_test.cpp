@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -229,27 +230,43 @@ TEST_F(Cotisations, TariffsKeepTheirAnalyticAndVatCodesAndProposeTheLastOnes) {
   EXPECT_TRUE(Contient(lignes, "DONDon50.00706100")) << tout;
 }
 
-TEST_F(Cotisations, ATariffDeletedIsProposedAgainAndAnEmptyFileEndsWithoutAReport) {
-  Tarif("COT", "Cotisation", "120", "");
-  Field("COT", kF6);
-  scripted->Type("O");  // yes: deleted
-  // The code is proposed again, now a new tariff.
-  watching->watch =
-      "Cr\xE9"
-      "ation";
-  scripted->Key(kEnter);
-  scripted->Key(kUp);  // from the label back to the code
-  Field("");           // the end: no tariff left, no report
-  Prepare();
-  std::string code = "X";
-  EnTarif(Data(), code);
-  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
-  EXPECT_TRUE(watching->seen) << Dump();
-  EXPECT_EQ(Dump().find("Enregistrement Pr\xE9"), std::string::npos) << Dump();
-  EXPECT_TRUE(Tarifs().empty());
-  EXPECT_EQ(code, "X");
-  EXPECT_TRUE(PdfLines().empty());
-  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+// On either screen: F6 and yes on the only code; the code is proposed again, now a new one,
+// and no previous record is shown; leaving prints nothing, the file being empty.
+TEST_F(Cotisations, ACodeDeletedIsProposedAgainAndAnEmptyFileEndsWithoutAReport) {
+  struct Case {
+    const char* code;
+    std::function<void()> write;
+    std::function<void(std::string&)> program;
+    std::function<bool()> empty;
+  };
+  const Case cases[] = {
+      {"N20", [this] { Tva("N20", "20", "445710"); }, [this](std::string& c) { EnTva(Data(), c); },
+       [this] { return CodesTva().empty(); }},
+      {"COT", [this] { Tarif("COT", "Cotisation", "120", ""); },
+       [this](std::string& c) { EnTarif(Data(), c); }, [this] { return Tarifs().empty(); }},
+  };
+  for (const Case& c : cases) {
+    c.write();
+    Field(c.code, kF6);
+    scripted->Type("O");  // yes: deleted
+    watching->watch =
+        "Cr\xE9"
+        "ation";
+    watching->seen = false;
+    scripted->Key(kEnter);
+    scripted->Key(kUp);  // from the label back to the code
+    Field("");           // the end: nothing left, no report
+    Prepare();
+    std::string code = "X";
+    c.program(code);
+    EXPECT_EQ(scripted->Pending(), 0u) << c.code << Dump();
+    EXPECT_TRUE(watching->seen) << c.code << Dump();
+    EXPECT_EQ(Dump().find("Enregistrement Pr\xE9"), std::string::npos) << c.code << Dump();
+    EXPECT_TRUE(c.empty()) << c.code;
+    EXPECT_EQ(code, "X");
+    EXPECT_TRUE(PdfLines().empty()) << c.code;
+    EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+  }
 }
 
 TEST_F(Cotisations, TariffCodesTable) {
