@@ -24,6 +24,7 @@
 #include "ledger/entry/journal/journal.h"
 #include "ledger/interface/bank/screen/bank_screens.h"
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/imports/imports.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/letters/courrier/courrier.h"
@@ -163,6 +164,11 @@ const MemberTable& KyCG::Members() const {
       IntegCKy(d, nom, "[]", "[]");
       FinIntegrationClotAn();  // the integration that ends a closing
     });
+    // ---- Imports of foreign files: each reads and checks its whole file, then writes the buffer
+    // and runs the integration itself (its passes between the notices of an updating program).
+    Programme(m, "IntegFec·"_cp, [](CgData& d) { IntegFec(d); });
+    Programme(m, "IntegEcr·"_cp, [](CgData& d) { IntegEcr(d); });
+    Programme(m, "Integca·"_cp, [](CgData& d) { Integca(d); });
     // ---- Analytic codes ---------------------------------------------------------------------------
     // The code entry sends the notices of an updating program itself; the listings only read.
     Programme(m, "EntAna·"_cp, [](CgData& d) { EntAnaMenu(d); });

@@ -114,6 +114,14 @@ TampEnrStatut EnrTampCG(const std::string& CJ, const std::string& C, const std::
                         const std::string& S, double M, const std::string& A, const std::string& NA,
                         const std::string& E, const std::string& DL, const std::string& MLP);
 
+// The same, for a buffer that must appear whole or not at all: it is written under the name
+// <code>TampCG.Tmp (a leftover of that name from a program stopped while writing is emptied) and
+// CloTampCG puts it in place of the company's buffer in one step, so that a program stopped while
+// it writes leaves the earlier buffer as it was. AbandonTampCG drops it.
+bool OuvTampCGEntier();
+std::string CheminTampCGProvisoire();
+void AbandonTampCG();
+
 // Writes the end record and closes the file. The counter then holds the number of records of
 // the file, end record included.
 void CloTampCG();

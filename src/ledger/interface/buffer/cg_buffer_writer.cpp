@@ -23,6 +23,7 @@ struct EtatTamp {
   std::int16_t canal = 0;
   std::int32_t compteur = 0;
   bool ouvert = false;
+  bool provisoire = false;  // written under its own name, put in place at the close
 };
 
 EtatTamp& Etat() {
@@ -93,7 +94,9 @@ TampEnrStatut Refus(std::string message, std::string valeur) {
 
 void SetConfirmeRemplacementTamp(ConfirmeRemplacementTamp f) { Confirmation() = std::move(f); }
 
-bool OuvTampCG() {
+namespace {
+
+bool Ouvre(bool entier) {
   EtatTamp& e = Etat();
   RecordFileService rf;
   if (e.canal != 0) {  // a buffer left open by a program that stopped: its file stays as it is
@@ -105,12 +108,37 @@ bool OuvTampCG() {
     const bool remplace = Confirmation() ? Confirmation()(chemin) : DemandeRemplacement(chemin);
     if (!remplace) return false;
   }
-  SupTampCG(chemin);
   KyDec kd;
-  rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(), ".Dat");
+  if (entier) {
+    rf.SupprimeFichier(CheminTampCGProvisoire());
+    rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(), ".Tmp");
+  } else {
+    SupTampCG(chemin);
+    rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(), ".Dat");
+  }
   e.compteur = 0;
   e.ouvert = true;
+  e.provisoire = entier;
   return true;
+}
+
+}  // namespace
+
+bool OuvTampCG() { return Ouvre(false); }
+
+bool OuvTampCGEntier() { return Ouvre(true); }
+
+std::string CheminTampCGProvisoire() {
+  KyDec kd;
+  return kd.DirEnt() + kd.Cp() + "TampCG.Tmp";
+}
+
+void AbandonTampCG() {
+  EtatTamp& e = Ouvert("AbandonTampCG");
+  RecordFileService rf;
+  rf.CloDonnee(e.canal);
+  if (e.provisoire) rf.SupprimeFichier(CheminTampCGProvisoire());
+  e = EtatTamp{};
 }
 
 TampEnrStatut EnrTampCG(const std::string& CJ, const std::string& C, const std::string& D,
@@ -185,9 +213,12 @@ void CloTampCG() {
   EtatTamp& e = Ouvert("CloTampCG");
   RecordFileService rf;
   Ecrit(std::string(static_cast<std::size_t>(rf.LongEnr(e.canal) - 2), '\0'));
+  if (e.provisoire) rf.SynchroDisque();
   rf.CloDonnee(e.canal);
-  e.canal = 0;
-  e.ouvert = false;
+  const bool provisoire = e.provisoire;
+  e = EtatTamp{};
+  // Whole, synced, then in place of the earlier buffer in one rename.
+  if (provisoire) rf.RemplaceFichier(CheminTampCGProvisoire(), CheminTampCG());
 }
 
 std::int32_t CompteurTampCG() { return Etat().compteur; }

@@ -278,32 +278,8 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
 
 }  // namespace
 
-void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const std::string& LCol) {
+IntegResultat IntegreTampEcran(CgData& d, const std::string& NomFich, const IntegParams& p) {
   KySaisie s;
-  const IntegInterrompue avant = LitTraceInteg();
-  if (avant.interrompue) {
-    Boite("Avertissement", "Intégration Interrompue"_cp, avant.Message(), "Ok");
-  }
-  IntegParams p;
-  p.LJal = LJal.empty() ? "[]" : LJal;
-  p.LCol = LCol.empty() ? "[]" : LCol;
-  p.gestionAna = CgInterrupteurs().GestionAna;
-  p.gestionBud = CgInterrupteurs().GestionBud;
-  if (NomFich.empty()) {
-    if (!Choix(d, NomFich, p, avant)) return;
-  } else if (avant.interrompue && !avant.empreinte.empty() &&
-             EmpreinteTamp(NomFich) == avant.empreinte) {
-    // A file named by the caller that a run cut short had begun: it goes on where that run
-    // stopped (the message above said so), with that run's parameters; otherwise it is posted
-    // again from its first line only when the user says so.
-    if (avant.reprise > 0) {
-      if (!ReprendAvec(avant, p)) return;
-      p.reprise = avant.reprise;
-    } else if (!IntegreEncore()) {
-      return;
-    }
-  }
-
   s.EffaceEcran(false);
   s.DimensionFeuille(20, 80);
   s.Titre("Vérification de Validité de TampCG.Dat Pour Compta K-Y"_cp);
@@ -337,7 +313,40 @@ void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const st
     if (r.arretSurFaute) throw ArretSurFaute{};
   } catch (const ArretSurFaute&) {
   }
+  return r;
+}
+
+void BilanIntegEcran(const IntegResultat& r) {
+  KySaisie s;
   Bilan(s, r);
+}
+
+void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const std::string& LCol) {
+  const IntegInterrompue avant = LitTraceInteg();
+  if (avant.interrompue) {
+    Boite("Avertissement", "Intégration Interrompue"_cp, avant.Message(), "Ok");
+  }
+  IntegParams p;
+  p.LJal = LJal.empty() ? "[]" : LJal;
+  p.LCol = LCol.empty() ? "[]" : LCol;
+  p.gestionAna = CgInterrupteurs().GestionAna;
+  p.gestionBud = CgInterrupteurs().GestionBud;
+  if (NomFich.empty()) {
+    if (!Choix(d, NomFich, p, avant)) return;
+  } else if (avant.interrompue && !avant.empreinte.empty() &&
+             EmpreinteTamp(NomFich) == avant.empreinte) {
+    // A file named by the caller that a run cut short had begun: it goes on where that run
+    // stopped (the message above said so), with that run's parameters; otherwise it is posted
+    // again from its first line only when the user says so.
+    if (avant.reprise > 0) {
+      if (!ReprendAvec(avant, p)) return;
+      p.reprise = avant.reprise;
+    } else if (!IntegreEncore()) {
+      return;
+    }
+  }
+
+  BilanIntegEcran(IntegreTampEcran(d, NomFich, p));
 }
 
 }  // namespace ky

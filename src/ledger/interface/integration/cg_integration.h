@@ -220,4 +220,12 @@ void SetLignesParPointInteg(std::int32_t n);
 // NomFich given: no screen of choice (the translation lists are used as given).
 void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const std::string& LCol);
 
+// The two passes of IntegCKy· on a file its caller names (no choice, no question), with their
+// progress on the screen, inside the start and end notices of an updating program; what came of
+// them is given back, not shown.
+IntegResultat IntegreTampEcran(CgData& d, const std::string& NomFich, const IntegParams& p);
+// What came of a run as IntegCKy· shows it: its message, its detail and its first faults, until a
+// key is struck.
+void BilanIntegEcran(const IntegResultat& r);
+
 }  // namespace ky

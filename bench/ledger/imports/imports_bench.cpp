@@ -1,0 +1,121 @@
+// Import of a tax-audit entries file of 10^6 lines (KY_BENCH_LINES) into a company of 2,000
+// accounts under a 3-level title hierarchy and its journal Fec: the reading and checking of the
+// file alone, then the whole import (the file read and checked, written as the interface buffer,
+// the buffer verified and posted through EnrEcr with its trace, the update's end: what it held
+// back written and synced), each in lines a second. No peer: no other program reads this file
+// into this ledger.
+//
+// Files are written with the program's own settings (the update's cache, nothing set by the
+// benchmark).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/support/scratch.h"
+#include "ledger/core/CgData.h"
+#include "ledger/interface/imports/imports.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
+
+namespace {
+
+using namespace ky;
+
+long Lignes() {
+  const char* e = std::getenv("KY_BENCH_LINES");
+  return e != nullptr ? std::atol(e) : 1'000'000;
+}
+
+struct Ledger : ky::testing::CgCompany {
+  std::vector<std::string> accounts;
+  Ledger() : CgCompany("ky_imports_bench") {
+    ky::bench::RemoveWhenDone(dir);
+    d().DeclareFichiersCg();
+    UpdateNotices notices;
+    testing::NouveauCompte(d(), "4", true);
+    for (int a = 0; a < 10; ++a) {
+      testing::NouveauCompte(d(), "4" + std::to_string(a), true);
+      for (int b = 0; b < 10; ++b) {
+        const std::string t = "4" + std::to_string(a) + std::to_string(b);
+        testing::NouveauCompte(d(), t, true);
+        for (int n = 0; n < 20; ++n) {
+          accounts.push_back(t + std::to_string(10000 + n));
+          testing::NouveauCompte(d(), accounts.back(), false);
+        }
+      }
+    }
+    testing::NouveauJournal(d(), kJournalFec);
+    testing::NouvelleColonne(d(), kJournalFec, " D", false);
+  }
+};
+
+// n lines after the header: entries of two lines (a debit and a credit of one amount on two
+// accounts) of ten source journals, months in turn, in the standard's eighteen columns.
+std::string Texte(const std::vector<std::string>& accounts, long n) {
+  std::mt19937 gen(20241215);
+  std::uniform_int_distribution<std::size_t> acc(0, accounts.size() - 1);
+  std::uniform_int_distribution<int> cents(1, 1000000);
+  std::string t =
+      "JournalCode\tJournalLib\tEcritureNum\tEcritureDate\tCompteNum\tCompteLib\tCompAuxNum\t"
+      "CompAuxLib\tPieceRef\tPieceDate\tEcritureLib\tDebit\tCredit\tEcritureLet\tDateLet\t"
+      "ValidDate\tMontantdevise\tIdevise\r\n";
+  std::string amount;
+  for (long i = 0; i < n; ++i) {
+    if (i % 2 == 0) {
+      const int c = cents(gen);
+      amount = std::to_string(c / 100) + "," + (c % 100 < 10 ? "0" : "") + std::to_string(c % 100);
+    }
+    const long month = 1 + (i / 2) % 12;
+    const std::string date =
+        std::string("2024") + (month < 10 ? "0" : "") + std::to_string(month) + "15";
+    const std::string j = "J" + std::to_string(i * 10 / n);
+    t += j + "\tJournal " + j + "\t" + j + "-" + std::to_string(i / 2) + "\t" + date + "\t" +
+         accounts[acc(gen)] + "\tCompte\t\t\tF" + std::to_string(i / 2) + "\t" + date +
+         "\tFacture " + std::to_string(i / 2) + "\t" + (i % 2 == 0 ? amount : "0,00") + "\t" +
+         (i % 2 == 0 ? "0,00" : amount) + "\t\t\t" + date + "\t\t\r\n";
+  }
+  return t;
+}
+
+void BM_ImportFec(benchmark::State& state) {
+  const long lines = Lignes();
+  double lecture = 0, import = 0;
+  std::int32_t posted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Ledger l;
+    const std::string path = KyDec().DirEnt() + "Fec.txt";
+    const std::string texte = Texte(l.accounts, lines);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << texte;
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    const LectureImport lu = LitFecTexte(texte);
+    const auto t1 = std::chrono::steady_clock::now();
+    ImportResultat r;
+    {
+      UpdateNotices notices;
+      IntegSuivi none;
+      r = ImporteFec(l.d(), path, none);
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    if (!lu.Acceptee() || r.etat != ImportResultat::Integre) state.SkipWithError("refused");
+    posted = r.integration.mouvements;
+    lecture += std::chrono::duration<double>(t1 - t0).count();
+    import += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(lines) * static_cast<double>(state.iterations());
+  state.counters["reading_lines_per_second"] = n / lecture;
+  state.counters["lines_per_second"] = n / import;
+  state.counters["movements"] = posted;
+}
+BENCHMARK(BM_ImportFec)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The direct entries file Ecr.txt of the firm's own export: its reader (the journal and column
+// tables) and its import through the interface buffer.
+#include <filesystem>
+#include <limits>
+
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/imports/imports.h"
+#include "ledger/interface/imports/imports_internal.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
+#include "shared/context/KyDec.h"
+
+namespace ky {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kChampsEcr = 12;
+
+// An amount of the file: "," or "." as decimal point. Empty: 0. The fault's message, or "".
+std::string LitMontantEcr(const std::string& texte, std::int64_t& centimes) {
+  centimes = 0;
+  std::string t = texte;
+  if (t.empty()) return "";
+  if (const std::size_t v = t.find(','); v != std::string::npos) t[v] = '.';
+  switch (LitCentimes(t, centimes, FormeMontant::Fichier)) {
+    case LectureMontant::Ok:
+      return "";
+    case LectureMontant::TropGrand:
+      return MessageMontantTropGrand();
+    case LectureMontant::PasUnNombre:
+      break;
+  }
+  return "Montant Incorrect";
+}
+
+}  // namespace
+
+void JournalColonneEcr(const std::string& code, const std::string& compte, const std::string& sens,
+                       std::string& journal, std::string& colonne) {
+  if (code == "AN") {
+    journal = " A-N";
+  } else if (code == "B1") {
+    journal = "BNP";
+  } else if (code == "ODR" || code == "OD" || code == "CONT" || code == "PA") {
+    journal = "O.D";
+  } else if (code == "VE") {
+    journal = "VENT";
+  } else {
+    journal = code;
+  }
+  const std::string c = TrimEnd(compte);
+  const char premier = c.empty() ? ' ' : c[0];
+  colonne.clear();
+  if (journal == "AC") {
+    colonne = c == "44566000" ? "2" : premier == '4' ? "1" : "3";
+  } else if (journal == "O.D" || journal == " A-N") {
+    colonne = "1";
+  } else if (journal == "BNP") {
+    if (c == "51217100") {
+      colonne = sens == "D" ? "2" : "4";
+    } else {
+      colonne = c.starts_with("41") ? "1" : "3";
+    }
+  } else if (journal == "VENT") {
+    colonne = c.starts_with("4457") ? "2" : premier == '7' ? "3" : "1";
+  }
+  if (!colonne.empty()) colonne = " " + colonne;
+}
+
+LectureImport LitEcrTexte(std::string_view contenu,
+                          const std::function<void(const MouvementImport&)>& mouvement) {
+  LectureImport r;
+  r.separateur = ';';
+  r.encodage = EncodageTexte(contenu) == EncodageImport::Utf8 ? EncodageImport::Utf8
+                                                              : EncodageImport::Cp1252;
+  std::int32_t n = 0;
+  std::string texte, defaut, valeur;
+  for (std::size_t debut = 0; debut < contenu.size();) {
+    std::size_t fin = contenu.find('\n', debut);
+    const std::size_t suite = fin == std::string_view::npos ? contenu.size() : fin + 1;
+    if (fin == std::string_view::npos) fin = contenu.size();
+    std::string_view brute = contenu.substr(debut, fin - debut);
+    if (brute.ends_with('\r')) brute.remove_suffix(1);
+    debut = suite;
+    if (n == std::numeric_limits<std::int32_t>::max()) break;
+    ++n;
+    auto erreur = [&](const std::string& m, const std::string& v) {
+      imports::Erreur(r, n, brute, m, v);
+    };
+    if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
+      erreur(defaut, valeur);
+      continue;
+    }
+    if (Trim(texte).empty()) continue;
+    ++r.entrees;
+    // Twelve fields, each ended by ";".
+    std::vector<std::string> f;
+    std::size_t at = 0;
+    while (static_cast<int>(f.size()) < kChampsEcr) {
+      const std::size_t pv = texte.find(';', at);
+      if (pv == std::string::npos) break;
+      f.push_back(Trim(std::string_view(texte).substr(at, pv - at)));
+      at = pv + 1;
+    }
+    if (static_cast<int>(f.size()) < kChampsEcr) {
+      erreur("Nombre de Champs Incorrect (12 Champs Terminés par ;)"_cp, std::to_string(f.size()));
+      continue;
+    }
+    const std::int32_t avant = r.nbErreurs;
+    MouvementImport m;
+    m.ligne = n;
+    m.compte = f[0];
+    m.nomCompte = f[1].substr(0, 40);
+    if (m.compte.empty()) {
+      erreur("No de Compte Absent", "");
+    } else if (m.compte.size() > 10) {
+      erreur("No de Compte de Plus de 10 Caractères"_cp, m.compte);
+    }
+    m.date = f[2];
+    if (!EstDateTamp(m.date)) erreur("Date Incorrecte", f[2]);
+    m.echeance = f[11];
+    if (!m.echeance.empty() && !EstDateTamp(m.echeance)) {
+      erreur("Date Echéance/Valeur Incorrecte"_cp, f[11]);
+    }
+    std::int64_t debit = 0, credit = 0;
+    if (const std::string e = LitMontantEcr(f[7], debit); !e.empty()) erreur(e, f[7]);
+    if (const std::string e = LitMontantEcr(f[8], credit); !e.empty()) erreur(e, f[8]);
+    if (debit != 0 && credit != 0) {
+      erreur("Débit et Crédit sur la Même Ligne"_cp, f[7] + " / " + f[8]);
+    }
+    std::int64_t montant = debit != 0 ? debit : credit;
+    m.sens = debit != 0 ? "D" : "C";
+    if (montant < 0) {
+      m.sens = m.sens == "D" ? "C" : "D";
+      montant = -montant;
+    }
+    JournalColonneEcr(f[3], m.compte, m.sens, m.journal, m.colonne);
+    if (m.colonne.empty()) erreur("Code Journal Sans Table de Colonnes", f[3]);
+    if (r.nbErreurs != avant || montant == 0) continue;
+    m.centimes = montant;
+    m.piece1 = f[4].substr(0, 15);
+    m.piece2 = f[5].substr(0, 15);
+    m.libelles = {f[6].substr(0, 40)};
+    ++r.mouvements;
+    (m.sens == "D" ? r.debit : r.credit) += montant;
+    if (mouvement) mouvement(m);
+  }
+  r.lignes = n;
+  return r;
+}
+
+std::string CheminEcr() {
+  for (const std::string& d : DossiersImport()) {
+    // The name as the firm wrote it, in any case.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(NomDisque(d), ec)) {
+      const std::string nom = NomSysteme(e.path().filename().string());
+      std::string bas;
+      for (char c : nom) bas += static_cast<char>(Cp1252Lower(static_cast<unsigned char>(c)));
+      if (bas == "ecr.txt" && e.is_regular_file(ec) && !e.is_symlink(ec)) {
+        return d + (d.ends_with('/') ? "" : "/") + nom;
+      }
+    }
+  }
+  return "";
+}
+
+ImportResultat ImporteEcr(CgData& d, const std::string& chemin, IntegSuivi& suivi,
+                          const IntegrationTamp& integre) {
+  std::string contenu;
+  if (!imports::LitFichier(chemin, contenu)) {
+    ImportResultat r;
+    r.titre = "Echec de l'integration";
+    r.message = "Le Fichier @" + chemin + "@ est Introuvable";
+    return r;
+  }
+  return ImporteParTampon(
+      d, chemin,
+      [&](const std::function<void(const MouvementImport&)>& m) { return LitEcrTexte(contenu, m); },
+      "IntegEcr", suivi, integre);
+}
+
+}  // namespace ky

@@ -1,0 +1,255 @@
+// The import of a tax-audit entries file: the journal checked, the whole file read and checked,
+// then written as the company's interface buffer and integrated; the folders a user may import
+// from.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/imports/imports.h"
+#include "ledger/interface/imports/imports_internal.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/base/text_fit.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "treebase/KyBa.h"
+
+namespace ky {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The journal "Fec" and its column " D" exist.
+bool JournalFecPresent(CgData& d) {
+  KyBa ba;
+  bool trouve = false;
+  ba.LectCle(d.NBa(CgIndex::Ja), FitLeft(kJournalFec, 6), d.NF(CgFile::Ja), trouve);
+  if (!trouve) return false;
+  ba.LectCle(d.NBa(CgIndex::Jac), FitLeft(kJournalFec, 6) + " " + kColonneFec, d.NF(CgFile::Jac),
+             trouve);
+  return trouve;
+}
+
+std::string Echec() { return "Echec de l'integration"; }
+
+}  // namespace
+
+namespace imports {
+
+bool LitFichier(const std::string& chemin, std::string& contenu) {
+  const std::string disque = NomDisque(chemin);
+  std::error_code ec;
+  if (chemin.empty() || !fs::is_regular_file(disque, ec)) return false;
+  std::ifstream in(disque, std::ios::binary);
+  if (!in) return false;
+  contenu.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+void Erreur(LectureImport& r, std::int32_t n, std::string_view ligne, const std::string& message,
+            const std::string& valeur) {
+  ++r.nbErreurs;
+  if (r.erreurs.size() >= kErreursGardees) return;
+  IntegErreur e;
+  e.ligne = n;
+  e.message = message;
+  e.valeur = valeur;
+  e.texte = BlanchitControles(ligne.substr(0, 300));
+  r.erreurs.push_back(std::move(e));
+}
+
+}  // namespace imports
+
+std::vector<std::string> DossiersImport() {
+  std::vector<std::string> r{KyDec().DirEnt()};
+  for (const std::string& f : DossiersInterface()) r.push_back(f);
+  return r;
+}
+
+bool DansDossiersImport(const std::string& chemin) {
+  std::error_code ec;
+  const fs::path p(NomDisque(chemin));
+  if (!fs::is_regular_file(fs::symlink_status(p, ec))) return false;
+  const fs::path dossier = fs::weakly_canonical(p.parent_path(), ec);
+  if (ec) return false;
+  for (const std::string& d : DossiersImport()) {
+    const fs::path racine = fs::weakly_canonical(fs::path(NomDisque(d)), ec);
+    if (ec) continue;
+    // Inside the folder or one of its sub-folders.
+    auto r = racine.begin();
+    auto x = dossier.begin();
+    for (; r != racine.end() && x != dossier.end() && *r == *x; ++r, ++x) {
+    }
+    if (r == racine.end() || (r->empty() && std::next(r) == racine.end())) return true;
+  }
+  return false;
+}
+
+ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suivi,
+                          const IntegrationTamp& integre) {
+  ImportResultat r;
+  r.titre = Echec();
+  std::string contenu;
+  if (!imports::LitFichier(chemin, contenu)) {
+    r.message = "Le Fichier @" + chemin + "@ est Introuvable";
+    return r;
+  }
+  if (!JournalFecPresent(d)) {
+    r.titre = "Journal Inconnu";
+    r.message =
+        "Le Journal @Fec@ a Une Seule Colonne No @D@ n'Existe pas. Vous devez le créer pour "
+        "integrer les Fichiers Fec"_cp;
+    return r;
+  }
+
+  return ImporteParTampon(
+      d, chemin,
+      [&](const std::function<void(const MouvementImport&)>& mvt) {
+        return LitFecTexte(contenu, [&](const MouvementFec& f) {
+          if (!mvt) return;
+          MouvementImport m;
+          m.ligne = f.ligne;
+          m.journal = kJournalFec;
+          m.colonne = kColonneFec;
+          m.date = f.date;
+          m.compte = f.compte;
+          m.nomCompte = f.nomCompte;
+          m.piece1 = f.piece;
+          m.libelles = {f.libelle, f.libelleJournal};
+          m.sens = f.sens;
+          m.centimes = f.centimes;
+          mvt(m);
+        });
+      },
+      "IntegFec", suivi, integre);
+}
+
+ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,
+                                const std::string& etiquette, IntegSuivi& suivi,
+                                const IntegrationTamp& integre) {
+  return imports::ImporteParTampon(d, chemin, lit, etiquette, suivi, integre, "", "");
+}
+
+namespace imports {
+namespace {
+
+// A small text file written whole: under a name of its own, synced, then renamed over.
+void EcritGarde(const std::string& garde, const std::string& texte) {
+  RecordFileService rf;
+  const std::string provisoire = garde + ".Tmp";
+  std::int16_t c = 0;
+  rf.OuvseqO(provisoire, c);
+  rf.EcrireFichSeq(c, texte);
+  rf.SynchroDisque();
+  rf.CloDonnee(c);
+  rf.RemplaceFichier(provisoire, garde);
+}
+
+}  // namespace
+
+ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,
+                                const std::string& etiquette, IntegSuivi& suivi,
+                                const IntegrationTamp& integre, const std::string& garde,
+                                const std::string& contenuGarde) {
+  ImportResultat r;
+  r.titre = Echec();
+  // The whole file checked before anything is written.
+  r.lecture = lit({});
+  if (!r.lecture.Acceptee()) {
+    for (const IntegErreur& e : r.lecture.erreurs) {
+      SystemFileService().Anomalie(e.Texte(), etiquette, false);
+    }
+    r.etat = ImportResultat::Refuse;
+    r.message = "Le Fichier @" + chemin + "@ Contient " + std::to_string(r.lecture.nbErreurs) +
+                " Erreur(s) : Rien n'est Intégré, le Fichier est Conservé"_cp;
+    return r;
+  }
+  if (r.lecture.mouvements == 0) {
+    r.etat = ImportResultat::Vide;
+    r.message = "Le Fichier @" + chemin + "@ est Vide";
+    return r;
+  }
+  // Nothing goes into a buffer that still holds movements another program wrote.
+  if (EstCandidatTamp(CheminTampCG())) {
+    r.message =
+        "Le Tampon d'Interface contient des Mouvements non Intégrés : @Intégrez-le d'abord "
+        "(ITI)@, puis relancez l'Import"_cp;
+    return r;
+  }
+  if (!OuvTampCGEntier()) {
+    r.message = "Le Tampon d'Interface non Intégré est Conservé : Rien n'est Importé"_cp;
+    return r;
+  }
+  BracketListService bl;
+  TampEnrStatut refus;
+  std::int32_t ligneRefusee = 0;
+  try {
+    lit([&](const MouvementImport& m) {
+      if (!refus.Ok()) return;
+      std::string libelles = "[]";
+      for (const std::string& l : m.libelles) bl.AdjQList(libelles, l);
+      const TampEnrStatut s = EnrTampCG(
+          m.journal, m.colonne, m.date, m.compte, m.nomCompte, "", m.piece1, m.piece2, libelles,
+          m.sens, DeCentimes(m.centimes), m.analytique, m.titreAnalytique, m.echeance, "", " ");
+      if (!s.Ok()) {
+        refus = s;
+        ligneRefusee = m.ligne;
+      }
+    });
+    if (refus.Ok()) {
+      if (!garde.empty()) EcritGarde(garde, contenuGarde);
+      CloTampCG();
+    }
+  } catch (const KyError& e) {
+    // The disk refused a write: the company's buffer is as it was.
+    if (TampCGOuvert()) AbandonTampCG();
+    r.etat = ImportResultat::Refuse;
+    r.message = e.Description() + " : Rien n'est Intégré, le Fichier est Conservé"_cp;
+    return r;
+  }
+  if (!refus.Ok()) {
+    AbandonTampCG();
+    r.etat = ImportResultat::Refuse;
+    r.message = "Ligne " + std::to_string(ligneRefusee) + " : " + refus.message + " : .." +
+                refus.valeur + ".. Rien n'est Intégré, le Fichier est Conservé"_cp;
+    return r;
+  }
+  std::string tampon = CheminTampCG();
+  const std::string empreinte = EmpreinteTamp(tampon);
+  if (integre) {
+    r.integration = integre(tampon);
+  } else {
+    IntegParams p;
+    p.gestionAna = CgInterrupteurs().GestionAna;
+    p.gestionBud = CgInterrupteurs().GestionBud;
+    r.integration = IntegreTamp(d, tampon, p, suivi);
+  }
+  r.message = r.integration.message;
+  if (r.integration.etat == IntegResultat::Integre) {
+    r.etat = ImportResultat::Integre;
+    r.titre = "Import";
+    return r;
+  }
+  r.etat = ImportResultat::Refuse;
+  // Refused by its verification, nothing of the buffer was posted: it goes, the file imported
+  // stays. A posting stopped on the way keeps it, for the integration to go on where it stopped.
+  if (!r.integration.verification.Acceptee() && fs::exists(NomDisque(tampon)) &&
+      EmpreinteTamp(tampon) == empreinte) {
+    if (!garde.empty()) RecordFileService().SupprimeFichier(garde);
+    SupTampCG(tampon);
+  }
+  r.message += " Le Fichier @" + chemin + "@ est Conservé"_cp;
+  return r;
+}
+
+}  // namespace imports
+
+}  // namespace ky

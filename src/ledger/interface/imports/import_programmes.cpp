@@ -1,0 +1,138 @@
+// The menu programs of the imports: the file chosen or found in the import folders, read and
+// checked, then integrated with its progress on the screen; its faults or the integration's
+// shown at the end.
+#include "ledger/core/CgData.h"
+#include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_display.h"
+#include "ledger/interface/imports/imports.h"
+#include "ledger/interface/imports/imports_internal.h"
+#include "platform/base/cp1252.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+#include "shell/backup/Sauvegardes.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+// The folder to look in: the company folder, or one of the import folders chosen in a list.
+// "" when the user left the list.
+std::string ChoixDossier() {
+  const std::vector<std::string> dossiers = DossiersImport();
+  if (dossiers.size() == 1) return dossiers.front();
+  BracketListService bl;
+  std::string lignes = "[]";
+  for (const std::string& d : dossiers) {
+    std::string ligne = "[]";
+    bl.AdjQList(ligne, d);
+    bl.AdjQList(lignes, ligne);
+  }
+  const std::int32_t n =
+      CgEcran().ChoixList("Dossier du Fichier à Importer"_cp, "[[G,70,Dossier]]", lignes);
+  if (n <= 0 || static_cast<std::size_t>(n) > dossiers.size()) return "";
+  return dossiers[static_cast<std::size_t>(n) - 1];
+}
+
+// The integration of the buffer an import has just written, on the screen.
+IntegrationTamp IntegreEcran(CgData& d) {
+  return [&d](const std::string& tampon) {
+    IntegParams p;
+    p.gestionAna = CgInterrupteurs().GestionAna;
+    p.gestionBud = CgInterrupteurs().GestionBud;
+    return IntegreTampEcran(d, tampon, p);
+  };
+}
+
+}  // namespace
+
+void IntegFec(CgData& d) {
+  KyDec kd;
+  kd.NCE() = "IMPORT D'UN FICHIER DES ECRITURES COMPTABLES";
+  CgEcran().Message("Information", "Choix du Fichier",
+                    "Vous allez indiquer l'emplacement du Fichier Fec");
+  std::string chemin;
+  if (const std::string dossier = ChoixDossier(); !dossier.empty()) {
+    chemin = ExplorateurFichier("Interface Compta|*.*", dossier, "*.*", dossier);
+  }
+  // Only a plain file of the import folders is read.
+  if (!chemin.empty() && !DansDossiersImport(chemin)) chemin.clear();
+  IntegSuivi rien;
+  const ImportResultat r = ImporteFec(d, chemin, rien, IntegreEcran(d));
+  imports::MontreImport(r, chemin);
+}
+
+void IntegEcr(CgData& d) {
+  KyDec kd;
+  kd.NCE() = "INTEGRATION DANS LA COMPTA K-Y";
+  const std::string chemin = CheminEcr();
+  if (chemin.empty()) {
+    CgEcran().Message("Information", "Echec de l'integration",
+                      "Le Fichier @Ecr.txt@ est Introuvable dans les Dossiers d'Import");
+    return;
+  }
+  const std::string oui = CgEcran().Message(
+      "Avertissement", "CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y",
+      "Le Fichier @"_cp + chemin + "@ va être Intégré dans l'Entreprise @"_cp + kd.Cp() +
+          "@. Cliquez sur @ Ok@ pour l'Intégrer, sur @ Annuler@ pour y Renoncer."_cp);
+  if (oui != "Ok") return;
+  IntegSuivi rien;
+  imports::MontreImport(ImporteEcr(d, chemin, rien, IntegreEcran(d)), chemin);
+}
+
+void Integca(CgData& d) {
+  KyDec kd;
+  KySaisie s;
+  s.EffaceEcran(false);
+  s.Titre("INTEGRATION DE TAMPONCG.DAT POUR COMPTA K-Y");
+  std::string champs = "[[I,Confirmez l'Intégration,B]]"_cp;
+  s.Mates(champs);
+  s.ConsDon("I", "O");
+  bool I = true;
+  std::int16_t tr = 0;
+  s.SaisL("I", I, tr, "B");
+  // Declined: nothing is posted and the file stays where it is.
+  if (tr == 0 || tr == kd.FH() || tr == kd.PH() || !I || kd.AbandonSaisie()) return;
+  const std::string chemin = CheminTamponCG();
+  if (!RecordFileService().ExisteFichier(chemin)) {
+    s.MesAD("I", "B", "Fichier " + chemin + " Inconnu");
+    s.Attente();
+    return;
+  }
+  IntegSuivi rien;
+  imports::MontreImport(ImporteTamponCG(d, rien, IntegreEcran(d)), chemin);
+}
+
+namespace imports {
+
+void MontreImport(const ImportResultat& r, const std::string& chemin) {
+  switch (r.etat) {
+    case ImportResultat::Integre:
+      BilanIntegEcran(r.integration);
+      return;
+    case ImportResultat::Refuse: {
+      IntegResultat bilan = r.integration;
+      bilan.etat = IntegResultat::Refuse;
+      if (!r.lecture.Acceptee()) {
+        // Faults of the reading: the buffer was not even written.
+        bilan.verification.erreurs = r.lecture.erreurs;
+        bilan.message = r.message;
+        bilan.detail = "Rien n'a été intégré."_cp;
+      } else if (!r.integration.verification.Acceptee()) {
+        // Refused by the integration: its buffer is gone, the file stays.
+        bilan.detail = "Rien n'a été intégré, le fichier est conservé : "_cp + chemin;
+      } else if (r.integration.message.empty() && r.integration.detail.empty()) {
+        bilan.message = r.message;  // a movement the buffer could not hold, a disk fault
+      }
+      BilanIntegEcran(bilan);
+      return;
+    }
+    case ImportResultat::Vide:
+    case ImportResultat::Impossible:
+      CgEcran().Message("Information", r.titre, r.message);
+      return;
+  }
+}
+
+}  // namespace imports
+}  // namespace ky

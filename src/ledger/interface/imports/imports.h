@@ -1,0 +1,201 @@
+// Imports of entry files written by other accounting software into the ledger of the current
+// company. Every import reads and checks its whole file first, without a screen and without
+// touching the ledger; a file with a fault is refused line by line (the line number, what is
+// wrong, the value) and nothing changes. A sound file becomes the company's interface buffer,
+// which the integration checks again and posts all or nothing. The imported file itself is never
+// deleted nor changed: it stays byte for byte as it was, whatever the outcome.
+//
+// Example: a tax-audit entries file of two lines
+//   JournalCode|JournalLib|EcritureNum|EcritureDate|CompteNum|CompteLib|CompAuxNum|...
+//   VT|Ventes|1|20240315|411|Clients|DUP001|Dupont|F12|20240315|Facture 12|120,50|0,00|...
+//   VT|Ventes|1|20240315|706|Ventes||||F12|20240315|Facture 12|0,00|120,50|...
+// gives two movements of the journal "Fec", column " D", dated 15/03/2024: 411DUP001 (named
+// "Dupont") debited and 706 credited of 120.50, labelled "Facture 12" then "VT Ventes".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ledger/interface/integration/cg_integration.h"
+
+namespace ky {
+
+class CgData;
+
+// ---- Text of a foreign file -------------------------------------------------------------------
+
+// How a foreign text file is encoded. A file is read as UTF-8 when it begins with the UTF-8 byte
+// order mark, or when every byte of it reads as UTF-8; otherwise as ISO-8859-15 (a file of the
+// tax administration's layout) or as CP1252 (the firms' own exports).
+enum class EncodageImport { Utf8, Iso885915, Cp1252 };
+EncodageImport EncodageTexte(std::string_view contenu);
+
+// One line of such a file in the system's text (CP1252). UTF-8: every character CP1252 holds is
+// kept, except the capital and small a grave (both "A"), the small o circumflex ("o") and the
+// right single quotation mark ("'"), which the ledger has always read so; a letter CP1252 lacks
+// becomes its letter without accent, any other character "?". ISO-8859-15: the euro sign, the
+// French ligatures and the letters with caron move to their CP1252 places. False, with the fault
+// in `defaut` ("Caractère de Contrôle", "Caractère Non UTF-8"...) and its value, when the line
+// holds a control character other than TAB or a byte that is no character of its encoding;
+// `texte` is then unspecified.
+bool DecodeLigneImport(std::string_view ligne, EncodageImport e, std::string& texte,
+                       std::string& defaut, std::string& valeur);
+
+// ---- Tax-audit entries file --------------------------------------------------------------------
+
+// One movement of the file, as it goes to the buffer.
+struct MouvementFec {
+  std::int32_t ligne = 0;      // its line in the file, from 1 (the header is line 1)
+  std::string date;            // DD/MM/YYYY
+  std::string compte;          // at most 10 characters
+  std::string nomCompte;       // at most 40
+  std::string piece;           // at most 15
+  std::string libelle;         // the entry's label, at most 40
+  std::string libelleJournal;  // "<journal code> <journal name>", at most 40
+  std::string sens;            // "D" or "C"
+  std::int64_t centimes = 0;   // above 0
+};
+
+// At most this many faults are kept with their text; every one is counted.
+inline constexpr std::size_t kErreursGardees = 1000;
+
+struct LectureImport {
+  EncodageImport encodage = EncodageImport::Utf8;
+  char separateur = '\t';              // found in the header: TAB or "|"
+  bool montantSens = false;            // the header names a column "Montant": amount and sense
+  std::int32_t lignes = 0;             // lines of the file, the header included
+  std::int32_t entrees = 0;            // entry lines (zero amounts included)
+  std::int32_t mouvements = 0;         // movements (non-zero amounts)
+  std::int64_t debit = 0, credit = 0;  // cents
+  std::vector<IntegErreur> erreurs;    // the first kErreursGardees faults, in line order
+  std::int32_t nbErreurs = 0;          // every fault
+  bool Acceptee() const { return nbErreurs == 0; }
+};
+
+// Reads the text of a file: the header (line 1) names its columns and gives the separator (TAB,
+// else "|"); each further line is an entry of at least 13 fields, as many as the header's. What
+// is checked, each fault given with its line: the encoding (above), the header ("JournalCode"
+// first), the number of fields, the date (AAAAMMJJ), the amount (at most 13 integer digits and 2
+// decimals, "," or "." as decimal point; a negative amount posts its absolute value on the other
+// side), the sense ("D", "C", "+1" or "-1" in the amount-and-sense layout), a debit and a credit
+// both on one line, the account (present, at most 10 characters once the auxiliary account is
+// composed). Blank lines are skipped. `mouvement`, when given, receives every movement in file
+// order; it is called for a file with faults too, so a caller writes only after a clean reading.
+LectureImport LitFecTexte(std::string_view contenu,
+                          const std::function<void(const MouvementFec&)>& mouvement = {});
+
+// ---- Any import through the buffer
+// ---------------------------------------------------------------
+
+// One movement of an imported file, as it goes to the buffer (EnrTampCG's arguments).
+struct MouvementImport {
+  std::int32_t ligne = 0;  // its line in the file, from 1
+  std::string journal, colonne, date, compte, nomCompte, piece1, piece2;
+  std::vector<std::string> libelles;  // the first on the movement, each further one a line
+  std::string sens;                   // "D" or "C"
+  std::int64_t centimes = 0;          // above 0
+  std::string analytique, titreAnalytique, echeance;
+};
+
+// A reading of a whole file, each movement handed to the function given (none: only checked).
+using LectureMouvements =
+    std::function<LectureImport(const std::function<void(const MouvementImport&)>&)>;
+
+// ---- The import
+// ----------------------------------------------------------------------------------
+
+struct ImportResultat {
+  enum Etat {
+    Integre,     // posted
+    Refuse,      // the file or its integration refused: nothing posted
+    Vide,        // no movement in the file
+    Impossible,  // not done: no file, no journal, a buffer left to integrate
+  } etat = Impossible;
+  LectureImport lecture;
+  IntegResultat integration;   // when the integration ran
+  std::string titre, message;  // what the user is told
+};
+
+// The journal the tax-audit entries are posted in, with its one column.
+inline constexpr const char* kJournalFec = "Fec";
+inline constexpr const char* kColonneFec = "D";
+
+// Checks the journal "Fec", reads the whole file and, when it is sound, writes it as the company's
+// interface buffer and integrates it through `integre` (IntegreTamp by default: no screen). The
+// buffer is written only when the company's buffer holds no movement left to integrate, and is
+// deleted again when its integration refuses it. Runs inside the caller's start and end notices of
+// an updating program. The file is only read.
+using IntegrationTamp = std::function<IntegResultat(const std::string& chemin)>;
+ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suivi,
+                          const IntegrationTamp& integre = {});
+
+// What every import does once its file is read into memory: the file read and checked whole by
+// `lit` (faults recorded as anomalies under `etiquette`, nothing written), then, when it is sound
+// and holds a movement, read again into the company's buffer (written whole, never over a buffer
+// that still holds movements), integrated, and the buffer deleted again when the integration
+// refuses it.
+ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,
+                                const std::string& etiquette, IntegSuivi& suivi,
+                                const IntegrationTamp& integre);
+
+// The menu program IntegFec·: the file chosen in the import folders, then its import, its faults
+// or the integration shown on the screen.
+void IntegFec(CgData& d);
+
+// ---- Direct entries file Ecr.txt
+// -------------------------------------------------------------------
+
+// Reads an entries file of the firm's own export: each line twelve fields, each ended by ";"
+// (what follows the twelfth is ignored): 1 account, 2 its name (for its creation), 3 date
+// (DD/MM/YYYY), 4 journal code, 5 piece, 6 second piece, 7 label, 8 debit, 9 credit, 10 and 11
+// not used, 12 due date. The journal and column come from JournalColonneEcr. Checked, each fault
+// with its line: the text (CP1252, no control character), the fields, the date and due date, the
+// amounts (",", "." decimal point, at most 13 integer digits and 2 decimals; a debit and a credit
+// on one line refused; a negative amount on the other side), the account (present, at most 10
+// characters), a journal outside the column table. Zero lines give no movement.
+LectureImport LitEcrTexte(std::string_view contenu,
+                          const std::function<void(const MouvementImport&)>& mouvement = {});
+// The ledger's journal for the file's code (AN: " A-N"; B1: BNP; ODR, OD, CONT, PA: O.D; VE: VENT;
+// any other code unchanged) and the column of the line by that journal, its account and its sense
+// (" 1" to " 4"; "" for a journal outside the table).
+void JournalColonneEcr(const std::string& code, const std::string& compte, const std::string& sens,
+                       std::string& journal, std::string& colonne);
+// The file Ecr.txt of the first import folder that holds one (any case); "" when none does.
+std::string CheminEcr();
+// The file read and checked whole, then integrated through the buffer. The file stays.
+ImportResultat ImporteEcr(CgData& d, const std::string& chemin, IntegSuivi& suivi,
+                          const IntegrationTamp& integre = {});
+// The menu program IntegEcr·.
+void IntegEcr(CgData& d);
+
+// ---- Older interface buffer TamponCG.Dat
+// -------------------------------------------------------------
+
+// Reads the older buffer: lines of 147 characters up to a line of 147 NUL characters or an empty
+// line (no line may follow it). Columns (from 1, width): 1,2 company code (that of the current
+// company), 3,4 journal, 7,6 date JJMMAA, 13,2 column, 15,10 account, 25,25 its name, 50,35 label,
+// 85,7 piece, 92,1 code ("0" debit, "1" credit, "2" by the amount's sign, "L" one more label for
+// the movement before), 93,17 signed amount, 110,2 analytic code, 112,25 its title, 137,6 due
+// date JJMMAA. Two-digit years below 50 are in the 2000s. The amount is signed: "0" posts its
+// value on the debit, "1" on the credit, each on the other side when negative; "2" by its sign.
+LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
+                               const std::function<void(const MouvementImport&)>& mouvement = {});
+// KyDec.DirEnt + "TamponCG.Dat" (found in any case).
+std::string CheminTamponCG();
+// The file read and checked whole, integrated through the buffer, then deleted once posted. A
+// run cut off after the posting and before the deletion is known at the next run (the journal
+// <code>Integca.Jnl names the file and the buffer it became): that file is then deleted and
+// nothing posted twice.
+ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTamp& integre = {});
+// The menu program Integca·: the confirmation, then the import.
+void Integca(CgData& d);
+
+// The folders a user may import from: the company folder, then those of DossiersInterface().
+std::vector<std::string> DossiersImport();
+// True when `chemin` is a regular file (not a link) inside one of DossiersImport().
+bool DansDossiersImport(const std::string& chemin);
+
+}  // namespace ky

@@ -1,0 +1,34 @@
+// What the imports share inside their library: the reading of a foreign file, the fault of a line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ledger/interface/imports/imports.h"
+
+namespace ky::imports {
+
+// The whole file, when it is a plain file that can be read; false otherwise.
+bool LitFichier(const std::string& chemin, std::string& contenu);
+
+// Records a fault of line n (its text as read) in the reading: counted always, kept while fewer
+// than kErreursGardees are.
+void Erreur(LectureImport& r, std::int32_t n, std::string_view ligne, const std::string& message,
+            const std::string& valeur);
+
+// "JJMMAA" as "JJ/MM/AAAA", the year below 50 in the 2000s, else in the 1900s; "" when it is no
+// date.
+std::string DateJJMMAA(std::string_view t);
+
+// ImporteParTampon with a journal of the run: when `garde` is given, the text `contenuGarde` is
+// written there (whole, synced) before the buffer is put in place, and removed before a buffer the
+// integration refused is deleted. Left in place after a posting: the caller removes it.
+ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,
+                                const std::string& etiquette, IntegSuivi& suivi,
+                                const IntegrationTamp& integre, const std::string& garde,
+                                const std::string& contenuGarde);
+
+// The menu programs' end: the result shown, the faults of the reading line by line.
+void MontreImport(const ImportResultat& r, const std::string& chemin);
+
+}  // namespace ky::imports

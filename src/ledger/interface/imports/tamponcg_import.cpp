@@ -1,0 +1,221 @@
+// The older interface buffer TamponCG.Dat: its reader, and its import through the interface
+// buffer, after which the file goes, once and only once its movements are posted.
+//
+// The journal <code>Integca.Jnl holds the content check of the TamponCG.Dat being imported. It is
+// written before the buffer made from that file is put in place, and removed once the file is
+// deleted after the posting (or before a refused buffer is deleted). A run cut off leaves it:
+// the next run then knows where the earlier one stopped.
+//   the buffer still holds movements        the posting is not over: integrate it first (ITI)
+//   <code>TampCG.Tmp is there                the buffer was never put in place: start again
+//   neither                                 the file was posted: it is deleted
+#include <filesystem>
+#include <limits>
+
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/imports/imports.h"
+#include "ledger/interface/imports/imports_internal.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+
+namespace ky {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLongTamponCG = 147;
+
+std::string Zone(std::string_view l, std::size_t pos, std::size_t largeur) {
+  return std::string(l.substr(pos - 1, largeur));
+}
+
+bool EstFinTamponCG(std::string_view l) {
+  if (l.empty()) return true;
+  if (l.size() < kLongTamponCG) return false;
+  return l.substr(0, kLongTamponCG).find_first_not_of('\0') == std::string_view::npos;
+}
+
+std::string CheminGarde() {
+  KyDec kd;
+  return kd.DirEnt() + kd.Cp() + "Integca.Jnl";
+}
+
+std::string LitGarde() {
+  std::string t;
+  if (!imports::LitFichier(CheminGarde(), t)) return "";
+  return TrimEnd(t);
+}
+
+}  // namespace
+
+namespace imports {
+
+std::string DateJJMMAA(std::string_view t) {
+  if (t.size() != 6 || t.find_first_not_of("0123456789") != std::string_view::npos) return "";
+  const std::string aa(t.substr(4, 2));
+  const std::string date = std::string(t.substr(0, 2)) + "/" + std::string(t.substr(2, 2)) + "/" +
+                           (std::stoi(aa) < 50 ? "20" : "19") + aa;
+  return EstDateTamp(date) ? date : "";
+}
+
+}  // namespace imports
+
+LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
+                               const std::function<void(const MouvementImport&)>& mouvement) {
+  LectureImport r;
+  r.encodage = EncodageImport::Cp1252;
+  std::int32_t n = 0;
+  bool fin = false;
+  MouvementImport m;  // the movement in hand, handed on once its further labels are read
+  bool enCours = false;
+  auto rend = [&] {
+    if (enCours && mouvement) mouvement(m);
+    enCours = false;
+  };
+  std::string texte, defaut, valeur;
+  for (std::size_t debut = 0; debut < contenu.size();) {
+    std::size_t f = contenu.find('\n', debut);
+    const std::size_t suite = f == std::string_view::npos ? contenu.size() : f + 1;
+    if (f == std::string_view::npos) f = contenu.size();
+    std::string_view brute = contenu.substr(debut, f - debut);
+    if (brute.ends_with('\r')) brute.remove_suffix(1);
+    debut = suite;
+    if (n == std::numeric_limits<std::int32_t>::max()) break;
+    ++n;
+    auto erreur = [&](const std::string& msg, const std::string& v) {
+      imports::Erreur(r, n, brute, msg, v);
+    };
+    if (fin) {
+      if (!EstFinTamponCG(brute)) erreur("Données après la Ligne de Fin"_cp, "");
+      continue;
+    }
+    if (EstFinTamponCG(brute)) {
+      fin = true;
+      continue;
+    }
+    if (brute.size() > kLongTamponCG) {
+      erreur("Ligne de Plus de 147 Caractères"_cp, std::to_string(brute.size()));
+      continue;
+    }
+    if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
+      erreur(defaut, valeur);
+      continue;
+    }
+    texte.resize(kLongTamponCG, ' ');
+    const std::string code = Zone(texte, 92, 1);
+    const std::string libelle = TrimEnd(Zone(texte, 50, 35));
+    if (code == "L") {
+      if (n == 1 || r.entrees == 0) {
+        erreur("Libellé Complémentaire en 1ère Ligne"_cp, "L");
+      } else if (libelle.empty()) {
+        erreur("Libellé Inexistant"_cp, libelle);
+      } else if (enCours) {
+        m.libelles.push_back(libelle);
+      }
+      continue;
+    }
+    rend();
+    ++r.entrees;
+    const std::int32_t avant = r.nbErreurs;
+    MouvementImport x;
+    x.ligne = n;
+    const std::string entreprise = Zone(texte, 1, 2);
+    if (entreprise != Cp) erreur("Code Entreprise Incorrect ou Non Selectionné"_cp, entreprise);
+    x.journal = TrimEnd(Zone(texte, 3, 4));
+    x.date = imports::DateJJMMAA(Zone(texte, 7, 6));
+    if (x.date.empty()) erreur("Date Incorrecte", Zone(texte, 7, 6));
+    const std::string echeance = Zone(texte, 137, 6);
+    if (!Trim(echeance).empty()) {
+      x.echeance = imports::DateJJMMAA(echeance);
+      if (x.echeance.empty()) erreur("Date Echéance/Valeur Incorrecte"_cp, echeance);
+    }
+    x.colonne = Trim(Zone(texte, 13, 2));
+    x.compte = TrimEnd(Zone(texte, 15, 10));
+    x.nomCompte = TrimEnd(Zone(texte, 25, 25));
+    if (libelle.empty()) erreur("Libellé Inexistant"_cp, libelle);
+    x.libelles = {libelle};
+    x.piece1 = TrimEnd(Zone(texte, 85, 7));
+    const std::string montantTexte = Zone(texte, 93, 17);
+    std::int64_t valeurMt = 0;
+    if (LitCentimes(Trim(montantTexte), valeurMt, FormeMontant::Fichier) != LectureMontant::Ok ||
+        valeurMt == 0) {
+      erreur("Montant Nul ou Incorrect", montantTexte);
+    }
+    // Whatever the code, the value is the movement's signed amount on the debit (a credit of minus
+    // the value is a debit of the value): the entries balance on the values as written.
+    if (code != "0" && code != "1" && code != "2") erreur("Code Mouvement Incorrect", code);
+    x.sens = valeurMt > 0 ? "D" : "C";
+    x.analytique = TrimEnd(Zone(texte, 110, 2));
+    x.titreAnalytique = TrimEnd(Zone(texte, 112, 25));
+    if (r.nbErreurs != avant) continue;
+    x.centimes = valeurMt < 0 ? -valeurMt : valeurMt;
+    ++r.mouvements;
+    (x.sens == "D" ? r.debit : r.credit) += x.centimes;
+    m = std::move(x);
+    enCours = true;
+  }
+  rend();
+  r.lignes = n;
+  return r;
+}
+
+std::string CheminTamponCG() {
+  KyDec kd;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(NomDisque(kd.DirEnt()), ec)) {
+    std::string bas;
+    for (char c : e.path().filename().string()) {
+      bas += static_cast<char>(Cp1252Lower(static_cast<unsigned char>(c)));
+    }
+    if (bas == "tampongc.dat") return kd.DirEnt() + NomSysteme(e.path().filename().string());
+  }
+  return kd.DirEnt() + "TamponCG.Dat";
+}
+
+ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTamp& integre) {
+  const std::string chemin = CheminTamponCG();
+  RecordFileService rf;
+  ImportResultat r;
+  r.titre = "Echec de l'integration";
+  // A run cut off: where did it stop?
+  if (const std::string garde = LitGarde(); !garde.empty()) {
+    const bool meme = rf.ExisteFichier(chemin) && EmpreinteTamp(NomDisque(chemin)) == garde;
+    if (meme && EstCandidatTamp(CheminTampCG())) {
+      r.message = "L'Import Précédent de @"_cp + chemin +
+                  "@ n'est pas Terminé : @Intégrez le Tampon d'Interface (ITI)@, puis relancez "
+                  "l'Import"_cp;
+      return r;
+    }
+    if (meme && !rf.ExisteFichier(CheminTampCGProvisoire())) {
+      rf.SupprimeFichier(chemin);
+      rf.SupprimeFichier(CheminGarde());
+      r.titre = "Import de TamponCG.Dat";
+      r.message = "Le Fichier @"_cp + chemin + "@ a déjà été Intégré : il est Supprimé"_cp;
+      return r;
+    }
+    rf.SupprimeFichier(CheminGarde());  // not posted, or a file of its own since
+  }
+  std::string contenu;
+  if (!imports::LitFichier(chemin, contenu)) {
+    r.message = "Fichier " + chemin + " Inconnu";
+    return r;
+  }
+  const std::string empreinte = EmpreinteTamp(NomDisque(chemin));
+  r = imports::ImporteParTampon(
+      d, chemin,
+      [&](const std::function<void(const MouvementImport&)>& m) {
+        return LitTamponCGTexte(contenu, KyDec().Cp(), m);
+      },
+      "IntegCA", suivi, integre, CheminGarde(), empreinte);
+  if (r.etat == ImportResultat::Integre) {
+    // Posted: the file goes, then the journal that names it.
+    rf.SupprimeFichier(chemin);
+    rf.SupprimeFichier(CheminGarde());
+    r.message += " Le Fichier @"_cp + chemin + "@ est Supprimé"_cp;
+  }
+  return r;
+}
+
+}  // namespace ky

@@ -1,0 +1,428 @@
+// The direct entries file Ecr.txt and the older buffer TamponCG.Dat: their readers on texts alone
+// (journal and column tables, dates, codes and signs, hostile lines), then their imports into
+// company 01, refused whole on a fault, and killed at every write.
+#include "ledger/interface/imports/import_fixture.h"
+#include "platform/base/text_fit.h"
+#include "platform/lists/BracketListService.h"
+
+namespace ky::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<MouvementImport> Ecr(const std::string& texte, LectureImport* l = nullptr) {
+  std::vector<MouvementImport> r;
+  const LectureImport lu = LitEcrTexte(texte, [&](const MouvementImport& m) { r.push_back(m); });
+  if (l != nullptr) *l = lu;
+  return r;
+}
+
+// A line of Ecr.txt: twelve fields each ended by ";".
+std::string LigneEcr(const std::string& compte, const std::string& journal,
+                     const std::string& debit, const std::string& credit,
+                     const std::string& date = "15/03/2024", const std::string& nom = "") {
+  return compte + ";" + nom + ";" + date + ";" + journal + ";F12;;Facture 12;" + debit + ";" +
+         credit + ";;;;";
+}
+
+TEST(LectureEcr, JournalAndColumnTables) {
+  const struct {
+    std::string code, compte, sens, journal, colonne;
+  } cas[] = {
+      {"AN", "41100001", "D", " A-N", " 1"}, {"B1", "51217100", "D", "BNP", " 2"},
+      {"B1", "51217100", "C", "BNP", " 4"},  {"B1", "41100001", "D", "BNP", " 1"},
+      {"B1", "51200000", "C", "BNP", " 3"},  {"VE", "44571000", "C", "VENT", " 2"},
+      {"VE", "70600000", "C", "VENT", " 3"}, {"VE", "41100001", "D", "VENT", " 1"},
+      {"AC", "44566000", "D", "AC", " 2"},   {"AC", "40100000", "C", "AC", " 1"},
+      {"AC", "60700000", "D", "AC", " 3"},   {"ODR", "60100000", "D", "O.D", " 1"},
+      {"OD", "5", "C", "O.D", " 1"},         {"CONT", "5", "C", "O.D", " 1"},
+      {"PA", "5", "C", "O.D", " 1"},         {"XX", "5", "C", "XX", ""},
+  };
+  for (const auto& c : cas) {
+    std::string j, col;
+    JournalColonneEcr(c.code, c.compte, c.sens, j, col);
+    EXPECT_EQ(j, c.journal) << c.code << " " << c.compte;
+    EXPECT_EQ(col, c.colonne) << c.code << " " << c.compte << " " << c.sens;
+  }
+}
+
+TEST(LectureEcr, LinesAmountsAndSenses) {
+  LectureImport l;
+  const std::vector<MouvementImport> m =
+      Ecr(LigneEcr("41100001", "VE", "1234,5", "") + "\r\n" +
+              LigneEcr("70600000", "VE", "0,00", "15,00") + "\r\n" +
+              LigneEcr("512", "B1", "0", "0") + "\r\n" +  // a zero line: no movement
+              LigneEcr("44571000", "VE", "-3,00", "") + ";tail ignored\r\n",
+          &l);
+  ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].sens, "D");
+  EXPECT_EQ(m[0].centimes, 123450);
+  EXPECT_EQ(m[0].journal, "VENT");
+  EXPECT_EQ(m[0].colonne, " 1");
+  EXPECT_EQ(m[0].date, "15/03/2024");
+  EXPECT_EQ(m[0].piece1, "F12");
+  ASSERT_EQ(m[0].libelles.size(), 1u);
+  EXPECT_EQ(m[0].libelles[0], "Facture 12");
+  EXPECT_EQ(m[1].sens, "C");
+  EXPECT_EQ(m[1].centimes, 1500);
+  EXPECT_EQ(m[1].colonne, " 3");
+  EXPECT_EQ(m[2].sens, "C");  // a negative debit is a credit
+  EXPECT_EQ(m[2].centimes, 300);
+  EXPECT_EQ(m[2].ligne, 4);
+}
+
+TEST(LectureEcr, FaultyLinesRefusedWithTheirNumber) {
+  const struct {
+    std::string ligne, message, valeur;
+  } cas[] = {
+      {"41100001;;15/03/2024;VE;F12;;X;1,00;",
+       "Nombre de Champs Incorrect (12 Champs Termin\xE9s par ;)", "8"},
+      {LigneEcr("41100001", "VE", "1,00", "", "2024-03-15"), "Date Incorrecte", "2024-03-15"},
+      {LigneEcr("41100001", "ZZ", "1,00", ""), "Code Journal Sans Table de Colonnes", "ZZ"},
+      {LigneEcr("", "VE", "1,00", ""), "No de Compte Absent", ""},
+      {LigneEcr("41100000001", "VE", "1,00", ""), "No de Compte de Plus de 10 Caract\xE8res",
+       "41100000001"},
+      {LigneEcr("41100001", "VE", "12345678901234567890", ""), "", "12345678901234567890"},
+      {LigneEcr("41100001", "VE", "1,00", "2,00"),
+       "D\xE9"
+       "bit et Cr\xE9"
+       "dit sur la M\xEAme Ligne",
+       "1,00 / 2,00"},
+      {LigneEcr("41100001", "VE", "douze", ""), "Montant Incorrect", "douze"},
+      {LigneEcr("4110\x01", "VE", "1,00", ""), "Caract\xE8re de Contr\xF4le dans la Ligne",
+       "Octet 01 en Position 5"},
+  };
+  for (const auto& c : cas) {
+    LectureImport l;
+    const std::string bonne = LigneEcr("41100001", "VE", "1,00", "");
+    EXPECT_EQ(Ecr(bonne + "\n" + c.ligne + "\n" + bonne + "\n", &l).size(), 2u);
+    ASSERT_EQ(l.erreurs.size(), 1u) << c.ligne;
+    EXPECT_EQ(l.erreurs[0].ligne, 2);
+    if (!c.message.empty()) {
+      EXPECT_EQ(l.erreurs[0].message, c.message);
+    }
+    EXPECT_EQ(l.erreurs[0].valeur, c.valeur);
+  }
+}
+
+// ---- TamponCG.Dat -------------------------------------------------------------------------------
+
+struct LT {
+  std::string cp = "01", journal = "VT", date = "150324", col = "1", compte = "41100001";
+  std::string nom, libelle = "Facture", piece = "F12", code = "0", montant = "100.00";
+  std::string ana, titreAna, echeance;
+  std::string Texte() const {
+    auto fit = [](const std::string& t, std::size_t n) {
+      std::string r = t.substr(0, n);
+      r.resize(n, ' ');
+      return r;
+    };
+    std::string m = fit(montant, 17);
+    return fit(cp, 2) + fit(journal, 4) + fit(date, 6) + fit(col, 2) + fit(compte, 10) +
+           fit(nom, 25) + fit(libelle, 35) + fit(piece, 7) + fit(code, 1) + m + fit(ana, 2) +
+           fit(titreAna, 25) + fit(echeance, 6) + "     ";
+  }
+};
+std::string Suite(const std::string& libelle) {
+  std::string l(147, ' ');
+  l.replace(49, libelle.size(), libelle);
+  l[91] = 'L';
+  return l;
+}
+std::string FinTamponCG() { return std::string(147, '\0'); }
+
+std::vector<MouvementImport> TCG(const std::vector<std::string>& lignes,
+                                 LectureImport* l = nullptr) {
+  std::string t;
+  for (const std::string& x : lignes) t += x + "\r\n";
+  std::vector<MouvementImport> r;
+  const LectureImport lu =
+      LitTamponCGTexte(t, "01", [&](const MouvementImport& m) { r.push_back(m); });
+  if (l != nullptr) *l = lu;
+  return r;
+}
+
+TEST(LectureTamponCG, DatesCodesAndSigns) {
+  const struct {
+    std::string date, code, montant;
+    std::string attenduDate, sens;
+    std::int64_t centimes;
+  } cas[] = {
+      {"150349", "0", "100.00", "15/03/2049", "D", 10000},
+      {"150350", "0", "100.00", "15/03/1950", "D", 10000},
+      {"150324", "2", "-10.00", "15/03/2024", "C", 1000},
+      {"150324", "2", "10.00", "15/03/2024", "D", 1000},
+      {"150324", "1", "-25.00", "15/03/2024", "C", 2500},
+      {"150324", "0", "-7.5", "15/03/2024", "C", 750},
+  };
+  for (const auto& c : cas) {
+    LT x;
+    x.date = c.date;
+    x.code = c.code;
+    x.montant = c.montant;
+    LectureImport l;
+    const std::vector<MouvementImport> m = TCG({x.Texte(), FinTamponCG()}, &l);
+    ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].date, c.attenduDate);
+    EXPECT_EQ(m[0].sens, c.sens) << c.code << " " << c.montant;
+    EXPECT_EQ(m[0].centimes, c.centimes);
+    EXPECT_EQ(m[0].colonne, "1");
+  }
+}
+
+TEST(LectureTamponCG, FurtherLabelsAndEndLine) {
+  LT a, b;
+  b.compte = "512";
+  b.code = "1";
+  b.montant = "-100.00";
+  b.echeance = "300424";
+  LectureImport l;
+  // Without an end line every line is read; short lines are padded.
+  const std::vector<MouvementImport> m =
+      TCG({a.Texte(), Suite("Deux"), Suite("Trois"), b.Texte().substr(0, 136)}, &l);
+  ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].libelles, (std::vector<std::string>{"Facture", "Deux", "Trois"}));
+  EXPECT_EQ(m[1].sens, "C");
+  EXPECT_EQ(m[1].echeance, "");  // cut off with the short line
+  EXPECT_EQ(TCG({b.Texte(), FinTamponCG()})[0].echeance, "30/04/2024");
+}
+
+TEST(LectureTamponCG, FaultyLinesRefusedWithTheirNumber) {
+  auto avec = [](auto change) {
+    LT x;
+    change(x);
+    return x.Texte();
+  };
+  const struct {
+    std::vector<std::string> lignes;
+    std::int32_t ligne;
+    std::string message, valeur;
+  } cas[] = {
+      {{Suite("Seule"), avec([](LT&) {})}, 1, "Libell\xE9 Compl\xE9mentaire en 1\xE8re Ligne", "L"},
+      {{avec([](LT&) {}), avec([](LT& x) { x.cp = "02"; })},
+       2,
+       "Code Entreprise Incorrect ou Non Selectionn\xE9",
+       "02"},
+      {{avec([](LT& x) { x.date = "310224"; })}, 1, "Date Incorrecte", "310224"},
+      {{avec([](LT& x) { x.echeance = "99"; })},
+       1,
+       "Date Ech\xE9"
+       "ance/Valeur Incorrecte",
+       "99    "},
+      {{avec([](LT& x) { x.code = "X"; })}, 1, "Code Mouvement Incorrect", "X"},
+      {{avec([](LT& x) { x.montant = "0.00"; })},
+       1,
+       "Montant Nul ou Incorrect",
+       "0.00             "},
+      {{avec([](LT& x) { x.montant = "1.234"; })},
+       1,
+       "Montant Nul ou Incorrect",
+       "1.234            "},
+      {{avec([](LT& x) { x.libelle = ""; })}, 1, "Libell\xE9 Inexistant", ""},
+      {{avec([](LT&) {}), FinTamponCG(), avec([](LT&) {})},
+       3,
+       "Donn\xE9"
+       "es apr\xE8s la Ligne de Fin",
+       ""},
+      {{avec([](LT&) {}) + "xx"}, 1, "Ligne de Plus de 147 Caract\xE8res", "149"},
+  };
+  for (const auto& c : cas) {
+    LectureImport l;
+    TCG(c.lignes, &l);
+    ASSERT_EQ(l.erreurs.size(), 1u) << c.message;
+    EXPECT_EQ(l.erreurs[0].ligne, c.ligne) << c.message;
+    EXPECT_EQ(l.erreurs[0].message, c.message);
+    EXPECT_EQ(l.erreurs[0].valeur, c.valeur) << c.message;
+  }
+}
+
+// ---- Imports into company 01
+// -----------------------------------------------------------------------
+
+class EcrImport : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    Journal("VENT");
+    for (const char* c : {" 1", " 2", " 3"}) Column("VENT", c, false);
+  }
+  ImportResultat Importe(const std::string& chemin) {
+    UpdateNotices notices;
+    IntegSuivi rien;
+    return ImporteEcr(D(), chemin, rien);
+  }
+};
+
+TEST_F(EcrImport, EntriesByTheRunningBalanceAccountsCreatedFileKept) {
+  const std::string texte = LigneEcr("41100001", "VE", "100,00", "") + "\r\n" +
+                            LigneEcr("70600000", "VE", "", "60,00", "15/03/2024", "Ventes") +
+                            "\r\n" + LigneEcr("44571000", "VE", "", "40", "15/03/2024", "TVA") +
+                            "\r\n" +
+                            LigneEcr("41100099", "VE", "5,00", "", "16/03/2024", "Durand") +
+                            "\r\n" + LigneEcr("70600000", "VE", "", "5,00", "16/03/2024") + "\r\n";
+  const std::string p = Fichier(texte, "Ecr.txt");
+  EXPECT_EQ(CheminEcr(), p);
+  const ImportResultat r = Importe(p);
+  ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
+  const std::vector<std::int32_t> m = Movements("VENT");
+  ASSERT_EQ(m.size(), 5u);
+  const Posted a = Read(m[0]), b = Read(m[1]), c = Read(m[2]), e = Read(m[3]);
+  EXPECT_EQ(a.order, b.order);
+  EXPECT_EQ(a.order, c.order);
+  EXPECT_EQ(a.mvt, 1);
+  EXPECT_EQ(b.mvt, 2);
+  EXPECT_EQ(c.mvt, 3);
+  EXPECT_NE(e.order, a.order);  // the next line starts a new entry
+  EXPECT_EQ(a.col, " 1");
+  EXPECT_EQ(b.col, " 3");
+  EXPECT_EQ(c.col, " 2");
+  // The missing account under 41 is created, named as the file names it.
+  D().Lire(CgFile::Pc, Find(CgIndex::Pc, Fit("41100099", 10)));
+  EXPECT_EQ(TrimEnd(B().NOMPC), "Durand");
+  EXPECT_EQ(ReadAll(p), texte);
+  LedgerAgrees();
+}
+
+TEST_F(EcrImport, AFaultyLineAndAnUnbalancedFileRefusedWhole) {
+  const std::map<std::string, std::string> avant = DataFiles();
+  for (const std::string& texte : {LigneEcr("41100001", "VE", "100,00", "") + "\n" +
+                                       LigneEcr("70600000", "ZZ", "", "100") + "\n",
+                                   LigneEcr("41100001", "VE", "100,00", "") + "\n" +
+                                       LigneEcr("70600000", "VE", "", "90") + "\n"}) {
+    const std::string p = Fichier(texte, "Ecr.txt");
+    const ImportResultat r = Importe(p);
+    EXPECT_EQ(r.etat, ImportResultat::Refuse) << r.message;
+    EXPECT_EQ(ReadAll(p), texte);
+    EXPECT_FALSE(fs::exists(CheminTampCG()));
+    EXPECT_TRUE(Movements("VENT").empty());
+    EXPECT_TRUE(DataFiles() == avant);
+  }
+}
+
+TEST_F(EcrImport, KilledAtEveryWrite) {
+  std::string texte;
+  for (int i = 0; i < 4; ++i) {
+    const std::string m = std::to_string(10 + i) + ",00";
+    texte += LigneEcr(i == 1 ? "41100088" : "41100001", "VE", m, "", "15/03/2024", "Client") + "\n";
+    texte += LigneEcr("70600000", "VE", "", m, "15/03/2024", "Ventes") + "\n";
+  }
+  const std::string p = Fichier(texte, "Ecr.txt");
+  KilledAtEveryChange([&] { return Importe(p).etat == ImportResultat::Integre; },
+                      [&] {
+                        EXPECT_EQ(ReadAll(p), texte);
+                        EXPECT_EQ(Movements("VENT").size() % 2, 0u);
+                        const IntegInterrompue i = LitTraceInteg();
+                        UpdateNotices notices;
+                        IntegSuivi rien;
+                        if (fs::exists(CheminTampCG())) {
+                          IntegParams par;
+                          if (i.interrompue) par.reprise = i.reprise;
+                          ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat,
+                                    IntegResultat::Integre);
+                        } else if (Movements("VENT").empty()) {
+                          ASSERT_EQ(ImporteEcr(D(), p, rien).etat, ImportResultat::Integre);
+                        }
+                        EXPECT_EQ(Movements("VENT").size(), 8u);
+                      });
+}
+
+class TamponCGImport : public ImportTest {
+ protected:
+  ImportResultat Importe() {
+    UpdateNotices notices;
+    IntegSuivi rien;
+    return ImporteTamponCG(D(), rien);
+  }
+  std::string Fichier(const std::vector<std::string>& lignes) {
+    std::string t;
+    for (const std::string& l : lignes) t += l + "\r\n";
+    return ImportTest::Fichier(t, "TamponCG.Dat");
+  }
+};
+
+TEST_F(TamponCGImport, PostedThenDeleted) {
+  LT a, b;
+  b.compte = "512";
+  b.code = "1";
+  b.montant = "-100.00";
+  const std::string p = Fichier({a.Texte(), Suite("Suite"), b.Texte(), FinTamponCG()});
+  EXPECT_EQ(CheminTamponCG(), p);
+  const ImportResultat r = Importe();
+  ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
+  const std::vector<std::int32_t> m = Movements("VT");
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(Read(m[1]).sense, "C");
+  EXPECT_EQ(Read(m[1]).amount, 100.0);
+  BracketListService bl;
+  EXPECT_EQ(bl.NbListe(Labels(m[0])), 2);
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_FALSE(fs::exists(dir_ + "/01/01Integca.Jnl"));
+  LedgerAgrees();
+}
+
+TEST_F(TamponCGImport, ALineOfAnotherCompanyIsNeverPosted) {
+  LT a, b;
+  b.cp = "02";
+  b.compte = "512";
+  b.montant = "-100.00";
+  const std::string p = Fichier({a.Texte(), b.Texte(), FinTamponCG()});
+  const std::string avant = ReadAll(p);
+  const std::map<std::string, std::string> donnees = DataFiles();
+  const ImportResultat r = Importe();
+  EXPECT_EQ(r.etat, ImportResultat::Refuse);
+  ASSERT_EQ(r.lecture.erreurs.size(), 1u);
+  EXPECT_EQ(r.lecture.erreurs[0].message, "Code Entreprise Incorrect ou Non Selectionn\xE9");
+  EXPECT_EQ(ReadAll(p), avant);
+  EXPECT_TRUE(Movements("VT").empty());
+  EXPECT_TRUE(DataFiles() == donnees);
+}
+
+TEST_F(TamponCGImport, KilledAtEveryWriteNothingPostedTwice) {
+  std::vector<std::string> lignes;
+  for (int i = 0; i < 4; ++i) {
+    LT a, b;
+    a.compte = i == 1 ? "41100066" : "41100001";
+    a.nom = "Client";
+    a.montant = std::to_string(10 + i) + ".00";
+    b.compte = "512";
+    b.code = "2";
+    b.montant = "-" + a.montant;
+    lignes.push_back(a.Texte());
+    lignes.push_back(b.Texte());
+  }
+  lignes.push_back(FinTamponCG());
+  const std::string p = Fichier(lignes);
+  const std::string texte = ReadAll(p);
+  KilledAtEveryChange([&] { return Importe().etat == ImportResultat::Integre; },
+                      [&] {
+                        const std::size_t posted = Movements("VT").size();
+                        EXPECT_EQ(posted % 2, 0u);
+                        // The file goes only once every movement is posted.
+                        if (fs::exists(p)) {
+                          EXPECT_EQ(ReadAll(p), texte);
+                        } else {
+                          EXPECT_EQ(posted, 8u);
+                        }
+                        UpdateNotices notices;
+                        IntegSuivi rien;
+                        ImportResultat r = ImporteTamponCG(D(), rien);
+                        if (r.etat == ImportResultat::Impossible && fs::exists(CheminTampCG())) {
+                          // The posting was cut: the integration goes on, then the file goes.
+                          const IntegInterrompue i = LitTraceInteg();
+                          IntegParams par;
+                          if (i.interrompue) par.reprise = i.reprise;
+                          ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat,
+                                    IntegResultat::Integre);
+                          r = ImporteTamponCG(D(), rien);
+                        }
+                        EXPECT_FALSE(fs::exists(p)) << r.message;
+                        EXPECT_FALSE(fs::exists(dir_ + "/01/01Integca.Jnl"));
+                        EXPECT_EQ(Movements("VT").size(), 8u);
+                      });
+}
+
+}  // namespace
+}  // namespace ky::testing

@@ -1,0 +1,305 @@
+// The import of tax-audit entries files into company 01: what a sound file posts, what a faulty
+// one leaves (nothing posted, the file byte for byte, the buffer as it was), a file written by
+// our own export imported into an empty company, and an import killed at every write.
+#include <random>
+
+#include "ledger/balance/balance.h"
+#include "ledger/core/chart/cg_ranges.h"
+#include "ledger/interface/imports/import_fixture.h"
+#include "ledger/interface/imports/imports.h"
+#include "ledger/yearend/fec/fec.h"
+#include "platform/base/text_fit.h"
+#include "platform/lists/BracketListService.h"
+#include "support/cg_movement_totals.h"
+#include "support/faulty_files.h"
+
+namespace ky::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEntete =
+    "JournalCode\tJournalLib\tEcritureNum\tEcritureDate\tCompteNum\tCompteLib\tCompAuxNum\t"
+    "CompAuxLib\tPieceRef\tPieceDate\tEcritureLib\tDebit\tCredit";
+
+// A line of the thirteen columns read.
+std::string Ligne(const std::string& compte, const std::string& debit, const std::string& credit,
+                  const std::string& aux = "", const std::string& libelle = "Facture 12",
+                  const std::string& date = "20240315") {
+  return "VT\tVentes\t1\t" + date + "\t" + compte + "\tNom " + compte + "\t" + aux + "\t" +
+         (aux.empty() ? "" : "Dupont SA") + "\tF12\t" + date + "\t" + libelle + "\t" + debit +
+         "\t" + credit;
+}
+
+class FecImport : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    Journal(kJournalFec);
+    Column(kJournalFec, " D", false);
+  }
+  ImportResultat Importe(const std::string& chemin) {
+    UpdateNotices notices;
+    IntegSuivi rien;
+    return ImporteFec(D(), chemin, rien);
+  }
+};
+
+TEST_F(FecImport, ASoundFileIsPostedInTheJournalFecAndKept) {
+  const std::string texte = kEntete + "\r\n" + Ligne("411", "120,50", "0,00", "DUP001") + "\r\n" +
+                            Ligne("70600000", "0,00", "100,00") + "\r\n" +
+                            Ligne("44571", "0,00", "20,50", "",
+                                  "TVA, collect\xC3\xA9"
+                                  "e") +
+                            "\r\n" + Ligne("512", "0,00", "0,00") + "\r\n";
+  const std::string p = Fichier(texte);
+  const ImportResultat r = Importe(p);
+  ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
+  EXPECT_EQ(r.lecture.mouvements, 3);
+  EXPECT_EQ(r.integration.mouvements, 3);
+  const std::vector<std::int32_t> m = Movements("Fec");
+  ASSERT_EQ(m.size(), 3u);
+  const Posted a = Read(m[0]), b = Read(m[1]), c = Read(m[2]);
+  EXPECT_EQ(a.account, "411DUP001 ");
+  EXPECT_EQ(a.sense, "D");
+  EXPECT_DOUBLE_EQ(a.amount, 120.50);
+  EXPECT_EQ(a.col, " D");
+  EXPECT_EQ(b.account, "70600000  ");
+  EXPECT_EQ(b.sense, "C");
+  EXPECT_DOUBLE_EQ(c.amount, 20.50);
+  BracketListService bl;
+  EXPECT_EQ(bl.NbListe(Labels(m[0])), 2);
+  EXPECT_EQ(bl.ProList(Labels(m[0]), 1), "Facture 12");
+  EXPECT_EQ(bl.ProList(Labels(m[0]), 2), "VT Ventes");
+  EXPECT_EQ(bl.ProList(Labels(m[2]), 1),
+            "TVA, collect\xE9"
+            "e");
+  // The created account is named after the auxiliary account.
+  D().Lire(CgFile::Pc, Find(CgIndex::Pc, Fit("411DUP001", 10)));
+  EXPECT_EQ(TrimEnd(B().NOMPC), "Dupont SA");
+  EXPECT_EQ(ReadAll(p), texte);
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  EXPECT_FALSE(fs::exists(CheminTampCGProvisoire()));
+  LedgerAgrees();
+  EXPECT_EQ(EcartsAuxMouvements(D()), "");
+}
+
+TEST_F(FecImport, WithoutTheJournalFecNothingIsRead) {
+  rf_.FermeTout();
+  fs::remove_all(dir_ + "/01");
+  fs::create_directories(dir_ + "/01");
+  D().DeclareFichiersCg();
+  Chart();
+  const std::string texte = kEntete + "\n" + Ligne("512", "1,00", "") + "\n";
+  const std::string p = Fichier(texte);
+  const ImportResultat r = Importe(p);
+  EXPECT_EQ(r.etat, ImportResultat::Impossible);
+  EXPECT_EQ(r.titre, "Journal Inconnu");
+  EXPECT_EQ(r.message,
+            "Le Journal @Fec@ a Une Seule Colonne No @D@ n'Existe pas. Vous devez le cr\xE9"
+            "er pour integrer les Fichiers Fec");
+  EXPECT_EQ(ReadAll(p), texte);
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+}
+
+TEST_F(FecImport, MissingFileHeaderOnlyAndPendingBuffer) {
+  EXPECT_EQ(Importe(dir_ + "/01/Absent.txt").message,
+            "Le Fichier @" + dir_ + "/01/Absent.txt@ est Introuvable");
+  const std::string vide = Fichier(kEntete + "\r\n", "Vide.txt");
+  const ImportResultat v = Importe(vide);
+  EXPECT_EQ(v.etat, ImportResultat::Vide);
+  EXPECT_EQ(v.message, "Le Fichier @" + vide + "@ est Vide");
+  EXPECT_TRUE(fs::exists(vide));
+
+  // A buffer holding movements another program wrote is never replaced.
+  L x;
+  const std::string tampon = Buffer({Movement(x), EndLine()});
+  const std::string avant = ReadAll(tampon);
+  const ImportResultat r = Importe(Fichier(kEntete + "\n" + Ligne("512", "1,00", "") + "\n"));
+  EXPECT_EQ(r.etat, ImportResultat::Impossible);
+  EXPECT_NE(r.message.find("(ITI)"), std::string::npos) << r.message;
+  EXPECT_EQ(ReadAll(tampon), avant);
+  EXPECT_TRUE(Movements("Fec").empty());
+}
+
+TEST_F(FecImport, HostileFilesRefusedWithNothingPosted) {
+  const std::string bonne =
+      Ligne("512", "10,00", "") + "\n" + Ligne("70600000", "", "10,00") + "\n";
+  std::string binaire(300, '\0');
+  for (std::size_t i = 0; i < binaire.size(); ++i) binaire[i] = static_cast<char>(i * 37 % 256);
+  const struct {
+    const char* quoi;
+    std::string texte;
+    std::int32_t ligne;
+  } cas[] = {
+      {"truncated in a line", kEntete + "\n" + bonne + "VT\tVentes\t1\t2024", 4},
+      {"binary", binaire, 1},
+      {"binary after a sound header", kEntete + "\n" + bonne + binaire, 4},
+      {"CP1252 in a file that is no UTF-8",
+       kEntete + "\n" + bonne + Ligne("512", "1,00", "", "", "Caf\xE9 \x80") + "\n", 4},
+      {"amount of 20 digits",
+       kEntete + "\n" + bonne + Ligne("512", "12345678901234567890", "") + "\n", 4},
+      {"account of 11 characters", kEntete + "\n" + Ligne("51200000001", "1,00", "") + "\n" + bonne,
+       2},
+      {"no header", bonne, 1},
+  };
+  // An earlier buffer, already integrated (its first line the end line), stays as it was too.
+  const std::string tampon = Buffer({EndLine()});
+  const std::string tamponAvant = ReadAll(tampon);
+  const std::map<std::string, std::string> avant = DataFiles();
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    const std::string p = Fichier(c.texte);
+    const ImportResultat r = Importe(p);
+    EXPECT_EQ(r.etat, ImportResultat::Refuse);
+    ASSERT_FALSE(r.lecture.erreurs.empty());
+    EXPECT_EQ(r.lecture.erreurs[0].ligne, c.ligne);
+    EXPECT_NE(r.message.find("Rien n'est Int\xE9gr\xE9"), std::string::npos) << r.message;
+    EXPECT_NE(AnomalyLog().find("Ligne No " + std::to_string(c.ligne) + " - "), std::string::npos);
+    EXPECT_EQ(ReadAll(p), c.texte);
+    EXPECT_EQ(ReadAll(tampon), tamponAvant);
+    EXPECT_TRUE(DataFiles() == avant) << "the ledger changed";
+  }
+}
+
+TEST_F(FecImport, AMillionLinesRefusedAtTheirLastLine) {
+  const std::string bonne = "VT\tV\t1\t20240315\t512\t\t\t\t\t\tL\t1,00\t\n";
+  std::string texte = kEntete + "\n";
+  texte.reserve(texte.size() + bonne.size() * 1'000'000 + 100);
+  for (int i = 0; i < 999'999; ++i) texte += bonne;
+  texte += "VT\tV\t1\t20240315\t512\t\t\t\t\t\tL\t99999999999999999999\t\n";
+  const std::string p = Fichier(texte);
+  const std::map<std::string, std::string> avant = DataFiles();
+  const ImportResultat r = Importe(p);
+  EXPECT_EQ(r.etat, ImportResultat::Refuse);
+  ASSERT_EQ(r.lecture.nbErreurs, 1);
+  EXPECT_EQ(r.lecture.erreurs[0].ligne, 1'000'001);
+  EXPECT_EQ(ReadAll(p), texte);
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  EXPECT_TRUE(DataFiles() == avant);
+}
+
+TEST_F(FecImport, RefusedByTheIntegrationItsBufferGoesTheFileStays) {
+  // Read soundly, but the entry does not balance: the integration refuses it.
+  const std::string texte =
+      kEntete + "\n" + Ligne("512", "100,00", "") + "\n" + Ligne("70600000", "", "90,00") + "\n";
+  const std::string p = Fichier(texte);
+  const std::map<std::string, std::string> avant = DataFiles();
+  const ImportResultat r = Importe(p);
+  EXPECT_EQ(r.etat, ImportResultat::Refuse);
+  EXPECT_TRUE(r.lecture.Acceptee());
+  EXPECT_FALSE(r.integration.verification.Acceptee());
+  EXPECT_NE(r.message.find("@" + p + "@ est Conserv\xE9"), std::string::npos) << r.message;
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  EXPECT_EQ(ReadAll(p), texte);
+  EXPECT_TRUE(Movements("Fec").empty());
+  EXPECT_TRUE(DataFiles() == avant);
+}
+
+// The trial balance of every account that is not a title: debit and credit in cents.
+std::map<std::string, std::pair<std::int64_t, std::int64_t>> Balance(CgData& d) {
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> r;
+  OptionsBalance b;
+  b.LNT = 0;
+  b.ECS = true;
+  b.bornes = SelectionBornes(d, {LigneBornage{"0", "ZZZZZZZZZZ", "C"}}, OptionsBornes{false, true});
+  const LectureGroupee lecture(d);
+  ComptesBalance(d, b, PeriodeBalance("01/01/2024", "31/12/2024"), SelectionAna(),
+                 [&](const LigneCompte& l) {
+                   if (!l.titre) {
+                     r[std::string(KyNbCh::FRD(l.numero))] = {std::llround(l.CumD * 100),
+                                                              std::llround(l.CumC * 100)};
+                   }
+                   return true;
+                 });
+  return r;
+}
+
+TEST_F(FecImport, AFileOfOurOwnExportGivesTheSameTrialBalanceInAnEmptyCompany) {
+  DateService ds;
+  KyDec().Entreprise("01", "ESSAI", "01/01/2024", "31/12/2024", "", ds.DateTexteNo("01/01/2024"),
+                     ds.DateTexteNo("31/12/2024"), 0, "E", "");
+  // Entries of two journals, a centralised column, several months, labels with accents and
+  // commas, a credit note.
+  std::mt19937 alea(20241215);
+  for (int i = 0; i < 40; ++i) {
+    const std::string j = i % 2 ? "VT" : "AC";
+    const std::string col = i % 3 == 0 ? " 2" : " 1";
+    Use(j, col);
+    const double m = static_cast<double>(alea() % 100000) / 100 + 0.01;
+    const std::string date = (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1) + "/0" +
+                             std::to_string(i % 9 + 1) + "/2024";
+    Mvt a(i % 4 ? "41100001" : "41100002", date, i % 5 ? "D" : "C", m);
+    a.labels = "[R\xE9gl\xE9 n\xB0 " + std::to_string(i) + "\\, solde]";
+    a.piece1 = "P" + std::to_string(i);
+    const std::int32_t e = Post(a);
+    // The counterpart in the same entry.
+    Mvt b(i % 2 ? "60100000" : "512", date, i % 5 ? "C" : "D", m,
+          std::to_string(UnpackOrdMvt(Stored(CgFile::Ecrit, e).substr(23, 3))));
+    Post(b);
+  }
+  const auto avant = Balance(D());
+  ASSERT_GT(avant.size(), 3u);
+  FecSuivi rien;
+  std::string export_;
+  {
+    const FecResultat f = EcritFec(D(), "01/01/2024", "31/12/2024", rien);
+    ASSERT_EQ(f.lignes, 80);
+    export_ = ReadAll(f.fichier);
+  }
+  // An empty company: no account, only the journal Fec.
+  rf_.FermeTout();
+  fs::remove_all(dir_ + "/01");
+  fs::create_directories(dir_ + "/01");
+  D().DeclareFichiersCg();
+  Journal(kJournalFec);
+  Column(kJournalFec, " D", false);
+  const std::string p = Fichier(export_, "Export.txt");
+  const ImportResultat r = Importe(p);
+  ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message << " " << r.integration.detail;
+  EXPECT_EQ(r.integration.mouvements, 80);
+  EXPECT_EQ(Balance(D()), avant);
+  EXPECT_EQ(EcartsAuxMouvements(D()), "");
+  EXPECT_EQ(ReadAll(p), export_);
+}
+
+// ---- Killed at every write -------------------------------------------------------------------
+
+TEST_F(FecImport, KilledAtEveryWriteLeavesWholeEntriesAndTheFile) {
+  std::string texte = kEntete + "\n";
+  for (int i = 0; i < 6; ++i) {
+    const std::string m = std::to_string(10 + i) + ",00";
+    texte += Ligne(i == 2 ? "41100077" : "41100001", m, "") + "\n";
+    texte += Ligne("512", "", m) + "\n";
+  }
+  const std::string p = Fichier(texte);
+  KilledAtEveryChange([&] { return Importe(p).etat == ImportResultat::Integre; },
+                      [&] {
+                        EXPECT_EQ(ReadAll(p), texte);
+                        const std::size_t posted = Movements("Fec").size();
+                        EXPECT_EQ(posted % 2, 0u) << "whole entries only";
+                        // A buffer is there whole or not at all: its integration goes on where
+                        // it stopped, or runs from its start; without one, either nothing was
+                        // posted and the import runs again, or all of it was.
+                        const IntegInterrompue i = LitTraceInteg();
+                        UpdateNotices notices;
+                        IntegSuivi rien;
+                        if (fs::exists(CheminTampCG())) {
+                          IntegParams par;
+                          if (i.interrompue) {
+                            ASSERT_GT(i.reprise, 0) << i.Message();
+                            par.reprise = i.reprise;
+                          } else {
+                            ASSERT_EQ(posted, 0u);
+                          }
+                          ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat,
+                                    IntegResultat::Integre);
+                        } else if (posted == 0) {
+                          ASSERT_EQ(ImporteFec(D(), p, rien).etat, ImportResultat::Integre);
+                        }
+                        EXPECT_EQ(Movements("Fec").size(), 12u);
+                      });
+}
+
+}  // namespace
+}  // namespace ky::testing

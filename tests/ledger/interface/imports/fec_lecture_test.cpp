@@ -1,0 +1,383 @@
+// The reader of tax-audit entries files on texts alone: the decoding of UTF-8 and ISO-8859-15
+// lines, the two layouts, the movements each line gives, and hostile files refused line by line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ledger/interface/imports/imports.h"
+#include "platform/base/cp1252.h"
+
+namespace ky::testing {
+namespace {
+
+const std::string kEntete =
+    "JournalCode\tJournalLib\tEcritureNum\tEcritureDate\tCompteNum\tCompteLib\tCompAuxNum\t"
+    "CompAuxLib\tPieceRef\tPieceDate\tEcritureLib\tDebit\tCredit\tEcritureLet\tDateLet\t"
+    "ValidDate\tMontantdevise\tIdevise";
+
+// A line of eighteen columns; `sep` between them.
+struct Ligne {
+  std::string jc = "VT", jl = "Ventes", num = "1", date = "20240315", compte = "706",
+              nom = "Ventes de produits", aux, auxNom, piece = "F12", pieceDate = "20240315",
+              libelle = "Facture 12", debit = "0,00", credit = "120,50";
+  std::string Texte(char sep = '\t') const {
+    const std::vector<std::string> c{jc,     jl,     num,   date,       compte,  nom,
+                                     aux,    auxNom, piece, pieceDate,  libelle, debit,
+                                     credit, "",     "",    "20240315", "",      ""};
+    std::string t;
+    for (std::size_t i = 0; i < c.size(); ++i) t += (i ? std::string(1, sep) : "") + c[i];
+    return t;
+  }
+};
+
+std::string Fichier(const std::vector<std::string>& lignes, const std::string& entete = kEntete) {
+  std::string t = entete + "\r\n";
+  for (const std::string& l : lignes) t += l + "\r\n";
+  return t;
+}
+
+std::vector<MouvementFec> Lit(const std::string& texte, LectureImport* l = nullptr) {
+  std::vector<MouvementFec> r;
+  const LectureImport lu = LitFecTexte(texte, [&](const MouvementFec& m) { r.push_back(m); });
+  if (l != nullptr) *l = lu;
+  return r;
+}
+
+// ---- Text
+// ----------------------------------------------------------------------------------------
+
+TEST(TexteImport, Utf8AndIso885915LinesDecodedToCp1252) {
+  const struct {
+    std::string ligne;
+    EncodageImport e;
+    std::string attendu;
+  } cas[] = {
+      // The six forms the ledger has always read so.
+      {"R\xC3\xA9gl\xC3\xA9 \xC3\xA8re", EncodageImport::Utf8, "R\xE9gl\xE9 \xE8re"},
+      {"\xC3\x80 \xC3\xA0 c\xC3\xB4te", EncodageImport::Utf8, "A A cote"},
+      {"l\xE2\x80\x99\xC3\xA9t\xC3\xA9", EncodageImport::Utf8, "l'\xE9t\xE9"},
+      // Every other character CP1252 holds is decoded, not left as two or three characters.
+      {"gar\xC3\xA7on \xC3\xAAtre \xC3\x89t\xC3\xA9 \xC3\xAEle o\xC3\xB9", EncodageImport::Utf8,
+       "gar\xE7on \xEAtre \xC9t\xE9 \xEEle o\xF9"},
+      {"\xE2\x82\xAC \xC5\x92uvre \xC5\x93il \xE2\x80\x9C\xE2\x80\x9D", EncodageImport::Utf8,
+       "\x80 \x8Cuvre \x9Cil \x93\x94"},
+      // Letters CP1252 lacks lose their accent; other characters become "?".
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA \xC8\x98 \xE4\xB8\xAD",
+       EncodageImport::Utf8,
+       "L\xF3"
+       "dz ? ?"},
+      {"\xEF\xBB\xBFJournalCode", EncodageImport::Utf8, "JournalCode"},
+      // ISO-8859-15: the euro, the ligatures and the carons move; the rest is CP1252 already.
+      {"\xA4 \xBC\xBD \xBE \xA6\xA8 \xB4\xB8 \xE9\xE0\xE7", EncodageImport::Iso885915,
+       "\x80 \x8C\x9C \x9F \x8A\x9A \x8E\x9E \xE9\xE0\xE7"},
+      {"A\tB", EncodageImport::Iso885915, "A\tB"},
+  };
+  for (const auto& c : cas) {
+    std::string t, defaut, valeur;
+    EXPECT_TRUE(DecodeLigneImport(c.ligne, c.e, t, defaut, valeur)) << c.ligne << " " << defaut;
+    EXPECT_EQ(t, c.attendu) << c.ligne;
+  }
+}
+
+TEST(TexteImport, BytesThatAreNoCharacterRefused) {
+  const struct {
+    std::string ligne;
+    EncodageImport e;
+    std::string valeur;
+  } cas[] = {
+      {std::string("AB\0C", 4), EncodageImport::Utf8, "Octet 00 en Position 3"},
+      {"A\x1B[0m", EncodageImport::Iso885915, "Octet 1B en Position 2"},
+      {"A\x7F", EncodageImport::Utf8, "Octet 7F en Position 2"},
+      {"\xC3", EncodageImport::Utf8, "Octet C3 en Position 1"},          // truncated
+      {"x\xC0\xAF", EncodageImport::Utf8, "Octet C0 en Position 2"},     // overlong "/"
+      {"\xED\xA0\x80", EncodageImport::Utf8, "Octet ED en Position 1"},  // a surrogate
+      {"\xC2\x85", EncodageImport::Utf8, "Position 1"},                  // a C1 control
+      {"caf\x92", EncodageImport::Iso885915, "Octet 92 en Position 4"},  // CP1252, not ISO
+  };
+  for (const auto& c : cas) {
+    std::string t, defaut, valeur;
+    EXPECT_FALSE(DecodeLigneImport(c.ligne, c.e, t, defaut, valeur)) << c.ligne;
+    EXPECT_FALSE(defaut.empty());
+    EXPECT_EQ(valeur, c.valeur) << c.ligne;
+  }
+}
+
+TEST(TexteImport, EncodingOfAWholeFile) {
+  EXPECT_EQ(EncodageTexte("abc"), EncodageImport::Utf8);
+  EXPECT_EQ(EncodageTexte("caf\xC3\xA9\n"), EncodageImport::Utf8);
+  EXPECT_EQ(EncodageTexte("caf\xE9\n"), EncodageImport::Iso885915);
+  // One byte that is no UTF-8 anywhere makes the whole file ISO-8859-15.
+  EXPECT_EQ(EncodageTexte("caf\xC3\xA9\ncaf\xE9"), EncodageImport::Iso885915);
+  // The byte order mark says UTF-8, whatever follows.
+  EXPECT_EQ(EncodageTexte("\xEF\xBB\xBF"
+                          "caf\xE9"),
+            EncodageImport::Utf8);
+}
+
+// ---- Movements ---------------------------------------------------------------------------------
+
+TEST(LectureFec, DebitAndCreditLayout) {
+  Ligne credit;  // debit 0,00, credit 125,50
+  credit.credit = "125,50";
+  Ligne client;
+  client.compte = "411";
+  client.nom = "Clients";
+  client.aux = "DUP001";
+  client.auxNom = "Dupont SA";
+  client.debit = "125,50";
+  client.credit = "";
+  Ligne vide;  // both empty: nothing
+  vide.debit = vide.credit = "";
+  LectureImport l;
+  const std::vector<MouvementFec> m =
+      Lit(Fichier({credit.Texte(), client.Texte(), vide.Texte()}), &l);
+  ASSERT_TRUE(l.Acceptee());
+  EXPECT_EQ(l.separateur, '\t');
+  EXPECT_FALSE(l.montantSens);
+  EXPECT_EQ(l.entrees, 3);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].ligne, 2);
+  EXPECT_EQ(m[0].date, "15/03/2024");
+  EXPECT_EQ(m[0].compte, "706");
+  EXPECT_EQ(m[0].nomCompte, "Ventes de produits");
+  EXPECT_EQ(m[0].sens, "C");
+  EXPECT_EQ(m[0].centimes, 12550);
+  EXPECT_EQ(m[0].piece, "F12");
+  EXPECT_EQ(m[0].libelle, "Facture 12");
+  EXPECT_EQ(m[0].libelleJournal, "VT Ventes");
+  // An auxiliary account: the first three characters of the account, then the auxiliary one,
+  // named after it.
+  EXPECT_EQ(m[1].compte, "411DUP001");
+  EXPECT_EQ(m[1].nomCompte, "Dupont SA");
+  EXPECT_EQ(m[1].sens, "D");
+  EXPECT_EQ(m[1].centimes, 12550);
+  EXPECT_EQ(l.debit, 12550);
+  EXPECT_EQ(l.credit, 12550);
+}
+
+TEST(LectureFec, AmountAndSenseLayoutAndSigns) {
+  const std::string entete =
+      "JournalCode|JournalLib|EcritureNum|EcritureDate|CompteNum|CompteLib|CompAuxNum|CompAuxLib|"
+      "PieceRef|PieceDate|EcritureLib|Montant|Sens|EcritureLet|DateLet|ValidDate|Montantdevise|"
+      "Idevise";
+  const struct {
+    std::string montant, sens, attenduSens;
+    std::int64_t centimes;
+  } cas[] = {{"120,50", "D", "D", 12050}, {"120.50", "C", "C", 12050},
+             {"7", "c", "C", 700},        {"7,1", "+1", "D", 710},
+             {"7", "-1", "C", 700},       {"-35,00", "D", "C", 3500},  // a negative amount
+             {"-35,00", "C", "D", 3500}};
+  std::vector<std::string> lignes;
+  for (const auto& c : cas) {
+    Ligne x;
+    x.debit = c.montant;
+    x.credit = c.sens;
+    lignes.push_back(x.Texte('|'));
+  }
+  LectureImport l;
+  const std::vector<MouvementFec> m = Lit(Fichier(lignes, entete), &l);
+  ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+  EXPECT_EQ(l.separateur, '|');
+  EXPECT_TRUE(l.montantSens);
+  ASSERT_EQ(m.size(), std::size(cas));
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    EXPECT_EQ(m[i].sens, cas[i].attenduSens) << i;
+    EXPECT_EQ(m[i].centimes, cas[i].centimes) << i;
+  }
+  // A credit note written as a negative debit is a credit.
+  Ligne avoir;
+  avoir.debit = "-40,00";
+  avoir.credit = "0,00";
+  const std::vector<MouvementFec> a = Lit(Fichier({avoir.Texte()}));
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].sens, "C");
+  EXPECT_EQ(a[0].centimes, 4000);
+}
+
+TEST(LectureFec, PipeAndTabFilesGiveTheSameMovements) {
+  Ligne a, b;
+  b.compte = "411";
+  b.aux = "DUP001";
+  b.debit = "120,50";
+  b.credit = "0,00";
+  b.libelle = "Prix [net], remise; \"x\"";
+  std::string entetePipe = kEntete;
+  for (char& c : entetePipe) c = c == '\t' ? '|' : c;
+  const std::vector<MouvementFec> tab = Lit(Fichier({a.Texte(), b.Texte()}));
+  const std::vector<MouvementFec> pipe = Lit(Fichier({a.Texte('|'), b.Texte('|')}, entetePipe));
+  ASSERT_EQ(tab.size(), 2u);
+  ASSERT_EQ(pipe.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(tab[i].compte, pipe[i].compte);
+    EXPECT_EQ(tab[i].sens, pipe[i].sens);
+    EXPECT_EQ(tab[i].centimes, pipe[i].centimes);
+    EXPECT_EQ(tab[i].libelle, pipe[i].libelle);
+  }
+  // Brackets, commas and quotes of a label are text, not separators.
+  EXPECT_EQ(tab[1].libelle, "Prix [net], remise; \"x\"");
+}
+
+TEST(LectureFec, Utf8AndIsoFilesGiveTheSameLabels) {
+  Ligne u;
+  u.libelle =
+      "R\xC3\xA9gl\xC3\xA9 l\xE2\x80\x99\xC3\xA9"
+      "ch\xC3\xA9"
+      "ance \xE2\x82\xAC";
+  u.jl = "Op\xC3\xA9rations";
+  Ligne i = u;
+  i.libelle =
+      "R\xE9gl\xE9 l'\xE9"
+      "ch\xE9"
+      "ance \xA4";
+  i.jl = "Op\xE9rations";
+  const std::vector<MouvementFec> a = Lit(Fichier({u.Texte()}));
+  const std::vector<MouvementFec> b = Lit(Fichier({i.Texte()}));
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(a[0].libelle,
+            "R\xE9gl\xE9 l'\xE9"
+            "ch\xE9"
+            "ance \x80");
+  EXPECT_EQ(b[0].libelle, a[0].libelle);
+  EXPECT_EQ(a[0].libelleJournal, "VT Op\xE9rations");
+  EXPECT_EQ(b[0].libelleJournal, a[0].libelleJournal);
+}
+
+TEST(LectureFec, TextsCutToTheirZones) {
+  Ligne x;
+  x.libelle = "  " + std::string(45, 'L') + "  ";
+  x.nom = std::string(39, 'N') + " suite";
+  x.piece = std::string(20, 'P');
+  x.jl = std::string(50, 'J');
+  const std::vector<MouvementFec> m = Lit(Fichier({x.Texte()}));
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].libelle, std::string(40, 'L'));
+  EXPECT_EQ(m[0].nomCompte, std::string(39, 'N'));  // cut, then trimmed
+  EXPECT_EQ(m[0].piece, std::string(15, 'P'));
+  EXPECT_EQ(m[0].libelleJournal, "VT " + std::string(37, 'J'));
+}
+
+TEST(LectureFec, HeaderOnlyAndBlankLinesGiveNoMovement) {
+  LectureImport l;
+  EXPECT_TRUE(Lit(Fichier({"", "   "}), &l).empty());
+  EXPECT_TRUE(l.Acceptee());
+  EXPECT_EQ(l.entrees, 0);
+  // Without a line end after the last line.
+  Ligne x;
+  EXPECT_EQ(Lit(kEntete + "\n" + x.Texte()).size(), 1u);
+}
+
+// ---- Hostile files ------------------------------------------------------------------------------
+
+TEST(LectureFec, FaultyLinesRefusedWithTheirNumber) {
+  auto avec = [](auto change) {
+    Ligne x;
+    change(x);
+    return x.Texte();
+  };
+  const struct {
+    std::string ligne;
+    std::string message;
+    std::string valeur;
+  } cas[] = {
+      {avec([](Ligne& x) { x.date = "2024-03-15"; }), "Date Incorrecte (AAAAMMJJ)", "2024-03-15"},
+      {avec([](Ligne& x) { x.date = "20240230"; }), "Date Incorrecte (AAAAMMJJ)", "20240230"},
+      {avec([](Ligne& x) { x.credit = "12O,50"; }), "Montant Incorrect", "12O,50"},
+      {avec([](Ligne& x) { x.credit = "1,234,50"; }), "Montant Incorrect", "1,234,50"},
+      {avec([](Ligne& x) { x.credit = "120,505"; }), "Montant Incorrect", "120,505"},
+      {avec([](Ligne& x) { x.credit = "12345678901234567890"; }), "", "12345678901234567890"},
+      {avec([](Ligne& x) { x.debit = "1,00"; }),
+       "D\xE9"
+       "bit et Cr\xE9"
+       "dit sur la M\xEAme Ligne",
+       "1,00 / 120,50"},
+      {avec([](Ligne& x) { x.compte = ""; }), "No de Compte Absent", ""},
+      {avec([](Ligne& x) { x.compte = "41100000001"; }), "No de Compte de Plus de 10 Caract\xE8res",
+       "41100000001"},
+      {avec([](Ligne& x) {
+         x.compte = "411";
+         x.aux = "DUPONT00001";
+       }),
+       "No de Compte de Plus de 10 Caract\xE8res", "411DUPONT00001"},
+      {"VT\tVentes\t1\t20240315\t706", "Nombre de Colonnes Incorrect", "5 au lieu de 18"},
+      {avec([](Ligne& x) { x.libelle = "a|b\tc"; }), "Nombre de Colonnes Incorrect",
+       "19 au lieu de 18"},
+      {avec([](Ligne& x) { x.libelle = std::string("a\0b", 3); }),
+       "Caract\xE8re de Contr\xF4le dans la Ligne", "Octet 00 en Position 61"},
+  };
+  for (const auto& c : cas) {
+    Ligne bon;
+    LectureImport l;
+    std::vector<MouvementFec> m = Lit(Fichier({bon.Texte(), c.ligne, bon.Texte()}), &l);
+    ASSERT_FALSE(l.Acceptee()) << c.ligne;
+    ASSERT_EQ(l.erreurs.size(), 1u) << c.ligne;
+    EXPECT_EQ(l.erreurs[0].ligne, 3) << c.ligne;
+    if (!c.message.empty()) {
+      EXPECT_EQ(l.erreurs[0].message, c.message) << c.ligne;
+    }
+    EXPECT_EQ(l.erreurs[0].valeur, c.valeur) << c.ligne;
+    EXPECT_EQ(l.erreurs[0].Texte().find("Erreur d'Int\xE9gration - Ligne No 3 - "), 0u);
+  }
+}
+
+TEST(LectureFec, FilesThatAreNoEntriesFileRefusedAtTheirFirstLine) {
+  Ligne x;
+  const struct {
+    std::string texte, message;
+  } cas[] = {
+      {"", "Fichier Vide : En-t\xEAte du Fichier des Ecritures Comptables Attendu"},
+      {x.Texte() + "\n",
+       "En-t\xEAte du Fichier des Ecritures Comptables Attendu : JournalCode en "
+       "Premi\xE8re Colonne"},
+      {"JournalCode;JournalLib\n",
+       "En-t\xEAte du Fichier des Ecritures Comptables Attendu "
+       "(Colonnes S\xE9par\xE9"
+       "es par Tabulation ou |)"},
+      {"JournalCode\tJournalLib\tEcritureNum\n", "En-t\xEAte Incomplet : 13 Colonnes au Moins"},
+      {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+       "Caract\xE8re Inconnu en ISO-8859-15 (le Fichier doit \xEAtre en UTF-8 ou en ISO-8859-15)"},
+  };
+  for (const auto& c : cas) {
+    LectureImport l;
+    EXPECT_TRUE(Lit(c.texte, &l).empty());
+    ASSERT_EQ(l.erreurs.size(), 1u) << c.texte;
+    EXPECT_EQ(l.erreurs[0].ligne, 1);
+    EXPECT_EQ(l.erreurs[0].message, c.message);
+  }
+}
+
+TEST(LectureFec, EveryFaultCountedTheFirstOnesKept) {
+  Ligne x;
+  x.date = "2024";
+  std::string texte = kEntete + "\n";
+  for (std::size_t i = 0; i < kErreursGardees + 10; ++i) texte += x.Texte() + "\n";
+  LectureImport l;
+  EXPECT_TRUE(Lit(texte, &l).empty());
+  EXPECT_EQ(l.nbErreurs, static_cast<std::int32_t>(kErreursGardees + 10));
+  EXPECT_EQ(l.erreurs.size(), kErreursGardees);
+  EXPECT_EQ(l.erreurs.back().ligne, static_cast<std::int32_t>(kErreursGardees) + 1);
+}
+
+TEST(LectureFec, AMillionLinesWithOneFaultAtTheEnd) {
+  Ligne x;
+  x.libelle = "L";
+  x.nom = "";
+  const std::string bonne = x.Texte() + "\n";
+  std::string texte = kEntete + "\n";
+  texte.reserve(texte.size() + bonne.size() * 1'000'000 + 100);
+  for (int i = 0; i < 999'999; ++i) texte += bonne;
+  x.credit = "99999999999999999999";  // 20 digits
+  texte += x.Texte() + "\n";
+  LectureImport l;
+  std::int64_t vus = 0;
+  l = LitFecTexte(texte, [&](const MouvementFec&) { ++vus; });
+  EXPECT_EQ(vus, 999'999);
+  EXPECT_EQ(l.lignes, 1'000'001);
+  ASSERT_EQ(l.nbErreurs, 1);
+  EXPECT_EQ(l.erreurs[0].ligne, 1'000'001);
+}
+
+}  // namespace
+}  // namespace ky::testing

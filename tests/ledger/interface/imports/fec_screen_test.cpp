@@ -1,0 +1,180 @@
+// The menu program IntegFec· end to end: the file chosen in the file list with scripted keys on the
+// in-memory screen, then the rows on the screen, the ledger and the file checked.
+#include <deque>
+
+#include "ledger/core/util/cg_display.h"
+#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/interface/imports/imports.h"
+#include "ledger/interface/integration/integ_fixture.h"
+#include "platform/screen/display.h"
+#include "platform/screen/memory_screen.h"
+#include "platform/screen/services.h"
+#include "shell/backup/Sauvegardes.h"
+#include "support/noted_messages.h"
+#include "ui/choice/KyChoix.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keys for a choice list are given when the list waits, the others once no list is open; when the
+// script has run out the wait is abandoned, so that a test never spins.
+class FecScreenBackEnd : public MemoryScreen {
+ public:
+  FecScreenBackEnd() : MemoryScreen(100, 40) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    KyDec kd;
+    if (kd.AppEnCours() == "Choix") captions.push_back(Display::Get().MainWindow()->caption);
+    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      auto* surface = dynamic_cast<Control*>(kd.KyF().get());
+      const bool shown = surface != nullptr && surface->visible;
+      if (kd.AppEnCours() == "Choix" && !shown) return MemoryScreen::Poll(timeout_ms);
+      if (kd.AppEnCours() == "Choix" && !list_keys.empty()) {
+        Type(list_keys.front().first);
+        Key(list_keys.front().second);
+        list_keys.pop_front();
+      } else if (kd.AppEnCours() != "Choix" && !later.empty()) {
+        Key(later.front());
+        later.pop_front();
+      } else {
+        kd.AbandonSaisie() = true;
+        ran_out = true;
+      }
+    }
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  std::deque<std::pair<std::string, int>> list_keys;
+  std::deque<int> later;
+  std::vector<std::string> captions;
+  bool ran_out = false;
+};
+
+const std::string kEntete =
+    "JournalCode|JournalLib|EcritureNum|EcritureDate|CompteNum|CompteLib|CompAuxNum|CompAuxLib|"
+    "PieceRef|PieceDate|EcritureLib|Debit|Credit";
+
+class FecScreen : public IntegTest {
+ protected:
+  void SetUp() override {
+    IntegTest::SetUp();
+    Journal(kJournalFec);
+    Column(kJournalFec, " D", false);
+    auto s = std::make_unique<FecScreenBackEnd>();
+    screen_ = s.get();
+    Display::Get().Install(std::move(s));
+    KyDec kd;
+    main_ = Display::Get().MainWindow();
+    kd.FApp() = main_;
+    kd.KyF() = main_->Find("KyP");
+    kd.PosX() = 0;
+    kd.PosY() = 0;
+    kd.AbandonSaisie() = false;
+    kd.AppEnCours() = "Prog";
+    kd.DllChoix() = std::make_shared<KyChoix>();
+    messages_ = std::make_shared<NotedMessages>();
+    kd.DllMessage() = messages_;
+    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
+    KySaisie().VideClavierVirtuel();
+    KySaisie::SetModeInsertion(false);
+    ScrollBarHelper::VidePages();
+    SetCgEcran(std::make_shared<CgEcranSaisie>());
+  }
+  void TearDown() override {
+    SetCgEcran(nullptr);
+    KyDec kd;
+    kd.DllChoix() = nullptr;
+    kd.DllMessage() = nullptr;
+    kd.AbandonSaisie() = false;
+    ScrollBarHelper::VidePages();
+    IntegTest::TearDown();
+  }
+  std::string Fichier(const std::string& texte) {
+    const std::string p = dir_ + "/01/Ecritures.txt";
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << texte;
+    return p;
+  }
+  // The file's line in the file list of the company folder, as typed there.
+  std::string LigneDansLaListe(const std::string& nom) {
+    const std::vector<LigneExplorateur> l =
+        LignesExplorateur(KyDec().DirEnt(), "*.*", KyDec().DirEnt());
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (l[i].nom == nom) return std::to_string(i + 1);
+    }
+    ADD_FAILURE() << nom << " not listed";
+    return "";
+  }
+  void Run() {
+    IntegFec(D());
+    EXPECT_FALSE(screen_->ran_out) << Screen();
+  }
+  std::string Screen() {
+    Display::Get().Refresh();
+    std::string all;
+    for (int row = 0; row < 40; ++row) all += screen_->RowBytes(row) + "\n";
+    return all;
+  }
+  bool OnScreen(const std::string& t) { return Screen().find(t) != std::string::npos; }
+
+  FecScreenBackEnd* screen_ = nullptr;
+  ControlRef main_;
+  std::shared_ptr<NotedMessages> messages_;
+};
+
+TEST_F(FecScreen, FileChosenInTheListThenPosted) {
+  const std::string texte = kEntete + "\n" +
+                            "VT|Ventes|1|20240315|411|Clients|DUP001|Dupont SA|F12|20240315|"
+                            "Facture 12|120,50|0,00\n" +
+                            "VT|Ventes|1|20240315|70600000|Ventes|||F12|20240315|"
+                            "Facture 12|0,00|120,50\n";
+  const std::string p = Fichier(texte);
+  screen_->list_keys.push_back({LigneDansLaListe("Ecritures.txt"), 13});
+  screen_->later.push_back(13);  // after the result
+  Run();
+  ASSERT_FALSE(messages_->shown.empty());
+  EXPECT_EQ(messages_->shown[0],
+            "Information|Choix du Fichier|Vous allez indiquer l'emplacement du Fichier Fec");
+  EXPECT_TRUE(OnScreen("INTEGRATION DANS LA COMPTA K-Y"));
+  EXPECT_TRUE(
+      OnScreen("Int\xE9gration Termin\xE9"
+               "e : 2 Mouvement(s) Int\xE9gr\xE9(s)"))
+      << Screen();
+  ASSERT_EQ(Movements("Fec").size(), 2u);
+  EXPECT_EQ(Read(Movements("Fec")[0]).account, "411DUP001 ");
+  EXPECT_EQ(ReadAll(p), texte);
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  EXPECT_FALSE(fs::exists(dir_ + "/01Recons.txt"));
+  LedgerAgrees();
+}
+
+TEST_F(FecScreen, FaultyFileShownLineByLineNothingPosted) {
+  const std::string texte = kEntete + "\n" +
+                            "VT|Ventes|1|20240315|512|Banque|||F12|20240315|X|10,00|\n" +
+                            "VT|Ventes|1|2024-03-15|706|Ventes|||F12|20240315|X||10,00\n" +
+                            "VT|Ventes|1|20240315|70600000001|Ventes|||F12|20240315|X||10,00\n";
+  const std::string p = Fichier(texte);
+  screen_->list_keys.push_back({LigneDansLaListe("Ecritures.txt"), 13});
+  screen_->later.push_back(13);
+  Run();
+  EXPECT_TRUE(OnScreen("FICHIER D'INTERFACE NON INTEGRE")) << Screen();
+  EXPECT_TRUE(OnScreen("Contient 2 Erreur(s) : Rien n'est Int\xE9gr\xE9"));
+  EXPECT_TRUE(OnScreen("* Ligne 3 : Date Incorrecte (AAAAMMJJ) : ..2024-03-15.."));
+  EXPECT_TRUE(OnScreen("* Ligne 4 : No de Compte de Plus de 10 Caract\xE8res : ..70600000001.."));
+  EXPECT_TRUE(Movements("Fec").empty());
+  EXPECT_EQ(ReadAll(p), texte);
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+}
+
+TEST_F(FecScreen, ListLeftWithEscapeImportsNothing) {
+  Fichier(kEntete + "\n");
+  screen_->list_keys.push_back({"", 27});
+  Run();
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_EQ(messages_->shown[1],
+            "Information|Echec de l'integration|Le Fichier @@ est Introuvable");
+  EXPECT_TRUE(Movements("Fec").empty());
+}
+
+}  // namespace
+}  // namespace ky::testing

@@ -1,0 +1,102 @@
+// Company 01 of the integration tests, with the files an import reads written into its folder
+// and the ledger's data files read back whole, to check that a refused import changed nothing.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "ledger/interface/imports/imports.h"
+#include "ledger/interface/integration/integ_fixture.h"
+#include "support/cg_movement_totals.h"
+#include "support/faulty_files.h"
+
+namespace ky::testing {
+
+class ImportTest : public IntegTest {
+ protected:
+  std::string Fichier(const std::string& texte, const std::string& nom = "Import.txt") {
+    const std::string p = dir_ + "/01/" + nom;
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << texte;
+    return p;
+  }
+  // The ledger's data files, by name (the buffer apart).
+  std::map<std::string, std::string> DataFiles() {
+    rf_.FermeTout();
+    std::map<std::string, std::string> r;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ + "/01")) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(".Dat") && name.find("TampCG") == std::string::npos &&
+          name != "TamponCG.Dat") {
+        r[name] = ReadAll(e.path().string());
+      }
+    }
+    D().DeclareFichiersCg();
+    return r;
+  }
+
+  // An import killed at every change it makes to the disk. `importe` runs it (inside the notices
+  // of an updating program) and says whether it posted; it runs once whole, counting the
+  // changes, then from the same start (the company folder as it was) in a child killed after
+  // each change. After each kill and the next opening of the company, every kept total must be
+  // made by the movements, `reprend` finishes what the run left (the integration resumed, or the
+  // import run again), and the ledger's files must be those of the run never cut.
+  void KilledAtEveryChange(const std::function<bool()>& importe,
+                           const std::function<void()>& reprend) {
+    rf_.FermeTout();
+    namespace fs = std::filesystem;
+    const std::string company = dir_ + "/01", copy = dir_ + "/template";
+    fs::remove_all(copy);
+    fs::copy(company, copy, fs::copy_options::recursive);
+    auto fresh = [&] {
+      rf_.FermeTout();
+      fs::remove_all(company);
+      fs::copy(copy, company, fs::copy_options::recursive);
+      fs::remove(dir_ + "/01Recons.txt");
+      ResetSystemFileState();
+      KyDec().MarqueRecons().clear();
+      D().DeclareFichiersCg();
+    };
+    int changes = 0;
+    {
+      D().DeclareFichiersCg();
+      ScopedFiles files;
+      files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
+      ASSERT_TRUE(importe());
+      changes = static_cast<int>(files->seen().changed.size());
+    }
+    const std::map<std::string, std::string> whole = DataFiles();
+    int killed = 0;
+    for (int k = 0; k < changes; ++k) {
+      SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes));
+      fresh();
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        D().DeclareFichiersCg();
+        ScopedFiles files;
+        files->CutAfter(k, FaultyFiles::Cut::Kill);
+        importe();
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      if (WIFEXITED(status)) continue;
+      ASSERT_TRUE(WIFSIGNALED(status));
+      ++killed;
+      D().DeclareFichiersCg();
+      EXPECT_EQ(EcartsAuxMouvements(D()), "");
+      reprend();
+      EXPECT_EQ(EcartsAuxMouvements(D()), "");
+      EXPECT_TRUE(DataFiles() == whole) << "the ledger differs from a run never cut";
+    }
+    EXPECT_GT(killed, changes / 2);
+  }
+};
+
+}  // namespace ky::testing
