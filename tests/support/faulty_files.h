@@ -39,6 +39,10 @@ class FaultyFiles : public FileLayer {
   }
   // Every read returns at most n bytes (0: as much as asked).
   void ShortReads(std::size_t n) { shortReads_ = n; }
+  // Syncs of files and folders are counted and may be cut as any change, but do not wait for the
+  // disk: a process killed leaves what it wrote in the system's cache, so a kill test sees the
+  // same files, in less time.
+  void SkipSyncs(bool skip) { skipSyncs_ = skip; }
 
   // What was seen since the layer was made: reads (count and bytes asked) and changes.
   struct Seen {
@@ -76,7 +80,7 @@ class FaultyFiles : public FileLayer {
   int Sync(int fd, const std::string& path) override {
     if (!Change(path)) return -1;
     ++seen_.syncs;
-    return FileLayer::Sync(fd, path);
+    return skipSyncs_ ? 0 : FileLayer::Sync(fd, path);
   }
   int Rename(const std::string& from, const std::string& to) override {
     if (!Change(to)) return -1;
@@ -93,7 +97,7 @@ class FaultyFiles : public FileLayer {
   }
   int SyncFolder(const std::string& folder) override {
     if (!Change(folder)) return -1;
-    return FileLayer::SyncFolder(folder);
+    return skipSyncs_ ? 0 : FileLayer::SyncFolder(folder);
   }
   // A cut falls between any two records or blocks.
   bool OneUnitPerWrite() const override { return cutAfter_ >= 0; }
@@ -132,6 +136,7 @@ class FaultyFiles : public FileLayer {
   Cut how_ = Cut::Fail;
   std::string cutPart_;
   std::size_t shortReads_ = 0;
+  bool skipSyncs_ = false;
   Seen seen_;
 };
 

@@ -164,11 +164,6 @@ const MemberTable& KyCG::Members() const {
       IntegCKy(d, nom, "[]", "[]");
       FinIntegrationClotAn();  // the integration that ends a closing
     });
-    // ---- Imports of foreign files: each reads and checks its whole file, then writes the buffer
-    // and runs the integration itself (its passes between the notices of an updating program).
-    Programme(m, "IntegFec·"_cp, [](CgData& d) { IntegFec(d); });
-    Programme(m, "IntegEcr·"_cp, [](CgData& d) { IntegEcr(d); });
-    Programme(m, "Integca·"_cp, [](CgData& d) { Integca(d); });
     // ---- Analytic codes ---------------------------------------------------------------------------
     // The code entry sends the notices of an updating program itself; the listings only read.
     Programme(m, "EntAna·"_cp, [](CgData& d) { EntAnaMenu(d); });
@@ -273,6 +268,11 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "PIB·"_cp, [](CgData& d) { PIB(d); });
     Programme(m, "IB·"_cp, [](CgData& d) { IntegBanque(d); });
     AddBanqueMembers(m);
+    // ---- Imports of foreign files: each reads and checks its whole file, then writes the buffer
+    // and runs the integration itself (its passes between the notices of an updating program).
+    Programme(m, "IntegFec·"_cp, [](CgData& d) { IntegFec(d); });
+    Programme(m, "IntegEcr·"_cp, [](CgData& d) { IntegEcr(d); });
+    Programme(m, "Integca·"_cp, [](CgData& d) { Integca(d); });
     return m;
   }();
   return table;

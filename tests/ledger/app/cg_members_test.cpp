@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 50u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 53u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -59,7 +59,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // the prior-year balances and the transfer of the result; the analysis by date, the change of
   // a due date and the due-date schedule; the VAT codes, the tariffs, the account tariff lists, the fee call and the
   // opening of a fee period; the account addresses and their listing, the letter types and the
-  // batch of letters; the banks' parameters, the statement run and its grid's callbacks.
+  // batch of letters; the banks' parameters, the statement run and its grid's callbacks; the
+  // imports of a tax-audit entries file, of Ecr.txt and of TamponCG.Dat.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
@@ -72,7 +73,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
           "CalHist·"_cp,  "RepAn1·"_cp,       "ViRes·"_cp,    "EdtAcd·"_cp,   "ModEV·"_cp,
           "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "EnTarCpt·"_cp, "CalCot·"_cp,
           "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,  "EditCour·"_cp,
-          "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",     "ProcIBAp"}));
+          "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",     "ProcIBAp",
+          "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {

@@ -216,7 +216,9 @@ void CloTampCG() {
   if (e.provisoire) rf.SynchroDisque();
   rf.CloDonnee(e.canal);
   const bool provisoire = e.provisoire;
-  e = EtatTamp{};
+  e.canal = 0;
+  e.ouvert = false;
+  e.provisoire = false;
   // Whole, synced, then in place of the earlier buffer in one rename.
   if (provisoire) rf.RemplaceFichier(CheminTampCGProvisoire(), CheminTampCG());
 }

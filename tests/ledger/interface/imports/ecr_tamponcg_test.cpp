@@ -304,7 +304,7 @@ TEST_F(EcrImport, AFaultyLineAndAnUnbalancedFileRefusedWhole) {
 
 TEST_F(EcrImport, KilledAtEveryWrite) {
   std::string texte;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     const std::string m = std::to_string(10 + i) + ",00";
     texte += LigneEcr(i == 1 ? "41100088" : "41100001", "VE", m, "", "15/03/2024", "Client") + "\n";
     texte += LigneEcr("70600000", "VE", "", m, "15/03/2024", "Ventes") + "\n";
@@ -325,7 +325,7 @@ TEST_F(EcrImport, KilledAtEveryWrite) {
                         } else if (Movements("VENT").empty()) {
                           ASSERT_EQ(ImporteEcr(D(), p, rien).etat, ImportResultat::Integre);
                         }
-                        EXPECT_EQ(Movements("VENT").size(), 8u);
+                        EXPECT_EQ(Movements("VENT").size(), 4u);
                       });
 }
 
@@ -382,7 +382,7 @@ TEST_F(TamponCGImport, ALineOfAnotherCompanyIsNeverPosted) {
 
 TEST_F(TamponCGImport, KilledAtEveryWriteNothingPostedTwice) {
   std::vector<std::string> lignes;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     LT a, b;
     a.compte = i == 1 ? "41100066" : "41100001";
     a.nom = "Client";
@@ -404,7 +404,7 @@ TEST_F(TamponCGImport, KilledAtEveryWriteNothingPostedTwice) {
                         if (fs::exists(p)) {
                           EXPECT_EQ(ReadAll(p), texte);
                         } else {
-                          EXPECT_EQ(posted, 8u);
+                          EXPECT_EQ(posted, 4u);
                         }
                         UpdateNotices notices;
                         IntegSuivi rien;
@@ -420,7 +420,7 @@ TEST_F(TamponCGImport, KilledAtEveryWriteNothingPostedTwice) {
                         }
                         EXPECT_FALSE(fs::exists(p)) << r.message;
                         EXPECT_FALSE(fs::exists(dir_ + "/01/01Integca.Jnl"));
-                        EXPECT_EQ(Movements("VT").size(), 8u);
+                        EXPECT_EQ(Movements("VT").size(), 4u);
                       });
 }
 

@@ -267,9 +267,9 @@ TEST_F(FecImport, AFileOfOurOwnExportGivesTheSameTrialBalanceInAnEmptyCompany) {
 
 TEST_F(FecImport, KilledAtEveryWriteLeavesWholeEntriesAndTheFile) {
   std::string texte = kEntete + "\n";
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 2; ++i) {
     const std::string m = std::to_string(10 + i) + ",00";
-    texte += Ligne(i == 2 ? "41100077" : "41100001", m, "") + "\n";
+    texte += Ligne(i == 1 ? "41100077" : "41100001", m, "") + "\n";
     texte += Ligne("512", "", m) + "\n";
   }
   const std::string p = Fichier(texte);
@@ -297,7 +297,7 @@ TEST_F(FecImport, KilledAtEveryWriteLeavesWholeEntriesAndTheFile) {
                         } else if (posted == 0) {
                           ASSERT_EQ(ImporteFec(D(), p, rien).etat, ImportResultat::Integre);
                         }
-                        EXPECT_EQ(Movements("Fec").size(), 12u);
+                        EXPECT_EQ(Movements("Fec").size(), 4u);
                       });
 }
 

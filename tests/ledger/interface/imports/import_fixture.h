@@ -62,10 +62,14 @@ class ImportTest : public IntegTest {
       KyDec().MarqueRecons().clear();
       D().DeclareFichiersCg();
     };
+    // The checks and the resumption in this process wait for no disk sync either.
+    ScopedFiles parent;
+    parent->SkipSyncs(true);
     int changes = 0;
     {
       D().DeclareFichiersCg();
       ScopedFiles files;
+      files->SkipSyncs(true);
       files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
       ASSERT_TRUE(importe());
       changes = static_cast<int>(files->seen().changed.size());
@@ -80,6 +84,7 @@ class ImportTest : public IntegTest {
       if (pid == 0) {
         D().DeclareFichiersCg();
         ScopedFiles files;
+        files->SkipSyncs(true);
         files->CutAfter(k, FaultyFiles::Cut::Kill);
         importe();
         ::_exit(0);

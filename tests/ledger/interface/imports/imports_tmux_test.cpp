@@ -1,0 +1,105 @@
+// The import of a tax-audit entries file in the ledger program on a real pseudo-terminal: the
+// file chosen in the file list of the company folder, posted in the journal Fec, and kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "ledger/core/CgData.h"
+#include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
+#include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
+#include "support/ledger_tmux.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ky;
+
+class ImportsTmux : public ky::testing::LedgerTmux {
+ protected:
+  const char* Prefix() const override { return "kyimports"; }
+  int Rows() const override { return 32; }
+  static std::string ReadAll(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // The journal Fec with its free column " D", written straight into company 01's files while
+  // the program is not running.
+  void JournalFec() {
+    KyDec kd;
+    kd.DirFich() = Data().string() + "/";
+    kd.Cp() = "01";
+    kd.DirEnt() = Company().string() + "/";
+    auto app = std::make_shared<ky::testing::CgApp>();
+    kd.DllApl() = app;
+    app->data.DeclareFichiersCg();
+    ky::testing::NouveauJournal(app->data, "Fec");
+    ky::testing::NouvelleColonne(app->data, "Fec", " D", false);
+    RecordFileService().FermeTout();
+    kd.DllApl() = nullptr;
+  }
+  // The number the list shows before the line that names `name`.
+  std::string LineOf(const std::string& name) {
+    std::istringstream in(last_);
+    std::string row;
+    const std::regex number("([0-9]+)");
+    while (std::getline(in, row)) {
+      if (row.find(name) == std::string::npos) continue;
+      std::smatch m;
+      if (std::regex_search(row, m, number)) return m[1];
+    }
+    return "";
+  }
+};
+
+TEST_F(ImportsTmux, RefusedWithoutTheJournalFecThenPostedAndKept) {
+  Start();
+  ToCompanyChoice();
+  CreateCompany("01", "ESSAI");
+  ChooseCompany("01");
+  const std::string fichier = (Company() / "00Fec.txt").string();
+  const std::string texte =
+      "JournalCode|JournalLib|EcritureNum|EcritureDate|CompteNum|CompteLib|CompAuxNum|"
+      "CompAuxLib|PieceRef|PieceDate|EcritureLib|Debit|Credit\r\n"
+      "VT|Ventes|1|20260315|411|Clients|DUP001|Dupont SA|F12|20260315|Facture 12|120,50|\r\n"
+      "VT|Ventes|1|20260315|706000|Ventes|||F12|20260315|Facture 12||120,50\r\n";
+  std::ofstream(fichier, std::ios::binary) << texte;
+  auto choisit = [&] {
+    // The first file of the list (the folder Sauv stands before it).
+    ASSERT_TRUE(Key("Enter", "00Fec.txt")) << last_;
+    const std::string n = LineOf("00Fec.txt");
+    ASSERT_FALSE(n.empty()) << last_;
+    Type(n);
+  };
+
+  // Without the journal Fec: the message, nothing written.
+  FillParameters("I F E Enter");
+  ASSERT_TRUE(WaitFor("Vous allez indiquer l'emplacement du Fichier Fec")) << last_;
+  choisit();
+  ASSERT_TRUE(Key("Enter", "Journal Inconnu")) << last_;
+  ASSERT_TRUE(Key("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  EXPECT_EQ(ReadAll(fichier), texte);
+  EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
+
+  // The journal made, the file is posted and stays.
+  JournalFec();
+  ToTheMenu();
+  ASSERT_TRUE(SendUntil("I F E Enter", "Vous allez indiquer l'emplacement du Fichier Fec"))
+      << last_;
+  choisit();
+  ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  EXPECT_EQ(ReadAll(fichier), texte);
+  EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
+  EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
+}
+
+}  // namespace
