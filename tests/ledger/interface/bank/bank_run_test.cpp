@@ -1,9 +1,12 @@
 // The statement run typed on the in-memory screen: the bank proposed, the statement chosen, the
 // grid abandoned, which keeps the table; the next run answered "O" takes up the same table without
-// reading the statement again.
+// reading the statement again; the grid validated by F1, and its keys F2, F7, F8 and F9.
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "ledger/interface/bank/bank.h"
@@ -11,6 +14,7 @@
 #include "ledger/interface/bank/screen/bank_screens.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
+#include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/noted_messages.h"
 
@@ -57,10 +61,43 @@ class Picker : public Object {
   }
 };
 
+// The screen of the run: the keys of each step are typed only once a list waits for the user.
+// A list throws away what was typed before it opened (a key meant for the screen before never
+// answers it), so keys typed ahead of the grid would be lost.
+class GridScreen : public WatchingScreen {
+ public:
+  using Step = std::function<void(GridScreen&)>;
+  GridScreen() : WatchingScreen(100, 40) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty() && !steps.empty()) {
+      if (Ready()) {
+        Step step = std::move(steps.front());
+        steps.pop_front();
+        step(*this);
+        attente = 0;
+      } else if (++attente < 10000) {
+        return MemoryScreen::Poll(timeout_ms);  // a list being set up: not yet its keys
+      }
+    }
+    return WatchingScreen::Poll(timeout_ms);
+  }
+  static bool Ready() {
+    KyDec kd;
+    auto* surface = dynamic_cast<Control*>(kd.KyF().get());
+    return kd.AppEnCours() == "Choix" && surface != nullptr && surface->visible;
+  }
+  std::deque<Step> steps;
+  int attente = 0;  // passes without keys while steps wait; bounded, so a test never spins
+};
+
 class BankRunTest : public ChartScreenTest {
  protected:
   void SetUp() override {
     ChartScreenTest::SetUp();
+    auto s = std::make_unique<GridScreen>();
+    grid = s.get();
+    Display::Get().Install(std::move(s));
+    screen = scripted = watching = grid;
     bank = std::make_shared<BankApp>();
     kd.DllApl() = bank;
     D().DeclareFichiersCg();
@@ -94,13 +131,7 @@ class BankRunTest : public ChartScreenTest {
     b.DCSepBQ = b.DebNegBQ = b.SLBQ = "O";
     b.CalTvaBQ = b.FusLibDetBQ = "N";
     D().Cree(CgFile::IB);
-    D().Blank(CgFile::EIB);
-    D().buf.CBEBQ.Pose("BQ1");
-    D().buf.NoEBQ.Pose("0010");
-    D().buf.MotsEIB.Pose("ACHAT");
-    D().buf.SupMotsEIB = D().buf.SupSuiteMotsEIB = "N";
-    D().buf.NCEIB.Pose("606100");
-    D().Cree(CgFile::EIB);
+    Regle("0010", "ACHAT", "606100");
     picker->chemin = dir.string() + "/releve.csv";
     std::ofstream(picker->chemin, std::ios::binary)
         << "05/03/2024;ZZZ FRAIS;12,00;\n04/03/2024;REMISE;;300,00\n03/03/2024;ACHAT "
@@ -112,6 +143,36 @@ class BankRunTest : public ChartScreenTest {
     ChartScreenTest::TearDown();
   }
   CgData& D() { return bank->data; }
+  void Regle(const std::string& no, const std::string& mot, const std::string& compte) {
+    D().Blank(CgFile::EIB);
+    D().buf.CBEBQ.Pose("BQ1");
+    D().buf.NoEBQ.Pose(no);
+    D().buf.MotsEIB.Pose(mot);
+    D().buf.SupMotsEIB = D().buf.SupSuiteMotsEIB = "N";
+    D().buf.NCEIB.Pose(compte);
+    D().Cree(CgFile::EIB);
+  }
+  // Keys typed once a list waits (the grid, or a list a grid key opened).
+  void QuandListe(std::initializer_list<int> keys, const std::string& texte = "") {
+    std::vector<int> k(keys);
+    grid->steps.push_back([k, texte](GridScreen& s) {
+      if (!texte.empty()) s.Type(texte);
+      for (int key : k) s.Key(key);
+    });
+  }
+  // The accounts of the kept table, line by line.
+  std::vector<std::string> ComptesGardes() {
+    BracketListService bl;
+    std::vector<std::string> r;
+    std::istringstream in(Lit(CheminMemNoCpt()));
+    for (std::string ligne; std::getline(in, ligne);) {
+      if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+      std::string c;
+      bl.ElemListe(ligne, 7, c);
+      r.push_back(Trim(c));
+    }
+    return r;
+  }
   void Compte(const std::string& n) {
     CgBuffers& b = D().buf;
     D().Blank(CgFile::Pc);
@@ -140,7 +201,96 @@ class BankRunTest : public ChartScreenTest {
   std::shared_ptr<BankApp> bank;
   std::shared_ptr<NotedMessages> messages;
   std::shared_ptr<Picker> picker;
+  GridScreen* grid = nullptr;
 };
+
+TEST_F(BankRunTest, F1ValideLaGrilleDesSonOuverture) {
+  Regle("0020", "REMISE", "411000");
+  Regle("0030", "FRAIS", "606100");
+  scripted->Key(kEnter);  // the only bank
+  QuandListe({kF1});
+  Run();
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_FALSE(std::filesystem::exists(CheminMemNoCpt()));
+  EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{30000, 5750}));
+}
+
+TEST_F(BankRunTest, F1AvecUneLigneSansCompteRouvreLaGrilleSurElle) {
+  Regle("0020", "REMISE", "411000");
+  scripted->Key(kEnter);
+  QuandListe({kF1});
+  QuandListe({kF10});  // the grid back: on ZZZ FRAIS, line 3
+  Run();
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_EQ(ComptesGardes(), (std::vector<std::string>{"606100", "411000", ""}));
+  EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+}
+
+// Each key on line 2 (REMISE, no account; line 1 ACHAT has 606100), then the grid abandoned: the
+// kept table tells what the key gave the line.
+TEST_F(BankRunTest, ToucheDeLaGrilleSurUneLigne) {
+  struct Cas {
+    const char* nom;
+    std::vector<std::vector<int>> etapes;  // the keys of each list in turn
+    std::string tape;                      // typed in line 2's cell before its key
+    std::vector<std::string> comptes;
+  };
+  const std::vector<Cas> cas = {
+      // The account of the line above, and down to line 3.
+      {"F2", {{kEnter, kF2, kF10}}, "", {"606100", "606100", ""}},
+      // An account typed and kept: the grid goes down.
+      {"Entree", {{kEnter, kEnter, kF10}}, "411000", {"606100", "411000", ""}},
+      // An account not in the chart is cleared from the cell.
+      {"Inconnu", {{kEnter, kEnter, kF10}}, "999999", {"606100", "", ""}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::filesystem::remove(CheminMemNoCpt());
+    scripted->Key(kEnter);
+    for (std::size_t i = 0; i < c.etapes.size(); ++i) {
+      const std::vector<int> k = c.etapes[i];
+      const std::string t = i == 0 ? c.tape : "";
+      grid->steps.push_back([k, t](GridScreen& s) {
+        for (std::size_t j = 0; j < k.size(); ++j) {
+          if (j == 1 && !t.empty()) s.Type(t);  // line 2's cell, after Enter on line 1
+          s.Key(k[j]);
+        }
+      });
+    }
+    Run();
+    EXPECT_FALSE(scripted->ran_out);
+    EXPECT_TRUE(grid->steps.empty());
+    EXPECT_EQ(ComptesGardes(), c.comptes);
+    grid->steps.clear();
+  }
+}
+
+// F8 opens the keyword rules with the line's label proposed; the rule saved applies at once.
+TEST_F(BankRunTest, F8SaisitUneRegleQuiSAppliqueALaGrille) {
+  scripted->Key(kEnter);
+  grid->steps.push_back([](GridScreen& s) {
+    s.Key(kEnter);                              // line 1 unchanged
+    s.Key(kF8);                                 // on REMISE
+    s.Key(kEnter);                              // the bank, BQ1
+    s.Key(kEnter);                              // the order number proposed, 0020
+    for (int i = 0; i < 4; ++i) s.Key(kEnter);  // "REMISE" proposed, N, N, no nature
+    s.Type("411000");
+    s.Key(kEnter);
+    s.Key(kEnter);  // no substitute label: saved
+    s.Key(kUp);     // out of the rules
+  });
+  QuandListe({kF10});
+  Run();
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_EQ(ComptesGardes(), (std::vector<std::string>{"606100", "411000", ""}));
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  KyBa().Lect(D().NBa(CgIndex::EIB), Fit("BQ1", 6) + "0020", e, st);
+  ASSERT_EQ(st, 0);
+  D().Lire(CgFile::EIB, e);
+  EXPECT_EQ(Trim(D().buf.MotsEIB), "REMISE");
+  EXPECT_EQ(Trim(D().buf.NCEIB), "411000");
+}
 
 TEST_F(BankRunTest, AbandonPuisRepriseDeLaMemeTable) {
   scripted->Key(kEnter);  // the only bank, proposed
