@@ -1,8 +1,8 @@
 // A bank statement in the ledger program on a real pseudo-terminal: the bank's parameters typed
 // on their screen, a statement of 40 lines (card payments with and without a date in their label,
-// a receipt bearing VAT, a card remittance with its commission) read, its accounts proposed by two
-// keyword rules in the grid, the one line left typed, then validated: the bank account's kept
-// totals are the statement's and the ledger's checks find nothing.
+// a receipt bearing VAT, a card remittance with its commission) read, two keyword rules typed
+// from the grid (F8 on a line) giving their accounts, the one line left typed, then validated: the
+// bank account's kept totals are the statement's and the ledger's checks find nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,18 +51,25 @@ class BankTmux : public ky::testing::LedgerTmux {
     d.buf.CodeTva.Pose(tva);
     d.Modifie(CgFile::Pc, e);
   }
-  static void Regle(CgData& d, const std::string& no, const std::string& mot,
-                    const std::string& compte) {
-    d.Blank(CgFile::EIB);
-    d.buf.CBEBQ.Pose("BQ1");
-    d.buf.NoEBQ.Pose(no);
-    d.buf.MotsEIB.Pose(mot);
-    d.buf.SupMotsEIB = "N";
-    d.buf.SupSuiteMotsEIB = "N";
-    d.buf.NCEIB.Pose(compte);
-    d.Cree(CgFile::EIB);
+  // F8 on the grid's line: the rules screen with the line's label proposed as the keyword, its
+  // first `garde` characters kept and the `coupe` after them deleted, the rule's account typed and
+  // saved; back to the grid.
+  void Regle(int garde, int coupe, const std::string& compte, const std::string& ordre) {
+    // The grid waits once its help lines are shown (keys typed before are thrown away).
+    ASSERT_TRUE(WaitFor("F9 Consultation Cpt")) << last_;
+    ASSERT_TRUE(Key("F8", "Saisie des Mots Cl\u00e9s - Ecran Initial")) << last_;
+    Send("Enter");  // the bank, BQ1
+    ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+    Send("Home");
+    for (int i = 0; i < garde; ++i) Send("Right");
+    for (int i = 0; i < coupe; ++i) Send("DC");
+    Enter(4);  // keyword; occurrences and the rest kept; no nature
+    Type(compte);
+    Send("Enter");
+    ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1   " + ordre)) << last_;
+    ASSERT_TRUE(Key("Up", "F9 Consultation Cpt")) << last_;
   }
-  // The chart, the bank's journal IBQ1 with its column D, the two keyword rules.
+  // The chart, the bank's journal IBQ1 with its column D.
   void Ledger() {
     Files([](CgData& d) {
       Compte(d, "512000", "Banque");
@@ -73,8 +80,6 @@ class BankTmux : public ky::testing::LedgerTmux {
       }
       ky::testing::NouveauJournal(d, "IBQ1");
       ky::testing::NouvelleColonne(d, "IBQ1", " D", false);
-      Regle(d, "0010", "PAIEMENT CB", "606100");
-      Regle(d, "0020", "VIR CLIENT", "706000");
     });
   }
   // 38 card payments (every other one with the date of the payment, 01/03/2026, in its label, a
@@ -156,6 +161,13 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ASSERT_TRUE(SendUntil("Enter", "releve.csv")) << last_;
   Type("2");
   ASSERT_TRUE(Key("Enter", "Integration Bancaire Journal : IBQ1")) << last_;
+  // The two keyword rules typed from the grid: "PAIEMENT CB" from line 1's label, "VIR CLIENT"
+  // from the last line's (the operations are ordered by label).
+  Regle(11, 10, "606100", "0010");
+  ASSERT_TRUE(WaitFor("Fournitures")) << last_;
+  Type("40");
+  Send("F12");
+  Regle(10, 7, "706000", "0020");
   EXPECT_TRUE(WaitFor("606100")) << last_;
   EXPECT_TRUE(WaitFor("Fournitures")) << last_;
   // The date of the label in place of the statement's; the label without it.
