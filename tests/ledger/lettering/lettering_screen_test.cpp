@@ -27,10 +27,10 @@ class Recording : public MemoryScreen {
     std::vector<int> keys;
     std::string text;  // typed before the keys
   };
-  Recording() : MemoryScreen(100, 40) {}
+  explicit Recording(int columns = 100, int rows = 40) : MemoryScreen(columns, rows) {}
   std::optional<InputEvent> Poll(int timeout_ms) override {
     std::string dump;
-    for (int r = 0; r < 40; ++r) dump += RowBytes(r) + "\n";
+    for (int r = 0; r < Rows(); ++r) dump += RowBytes(r) + "\n";
     if (dumps.empty() || dumps.back() != dump) {
       dumps.push_back(dump);
       if (getenv("KY_LIVE")) std::cerr << "=====\n" << dump;
@@ -194,6 +194,38 @@ TEST_F(LetteringScreen, PlusMarksLetterTogetherOnReachingTheNextCell) {
   EXPECT_TRUE(screen->Seen("ANNULATION DU LETTRAGE NON"));  // not asked without MODLET
   EXPECT_EQ(Pc("41100010").lettered, "O");
   ExpectSound();
+}
+
+// On the smallest terminal the list's amounts are whole: the label column gives up the room.
+TEST_F(LetteringScreen, AmountsWholeOnTheSmallestTerminal) {
+  auto small = std::make_unique<Recording>(100, 30);
+  screen = small.get();
+  Display::Get().Install(std::move(small));
+  kd.FApp() = Display::Get().MainWindow();
+  kd.KyF() = Display::Get().MainWindow()->Find("KyP");
+  // A label of 40 characters, the most the column shows.
+  Mvt m{"41100010", "10/01/2024", "D", 1234567.89};
+  m.labels = "[FACTURE BOULANGERIE DU MOIS DE JANVIER 24]";
+  Post(m);
+  Post({"512", "10/01/2024", "C", 1234567.89});
+  P("41100010", "12/01/2024", "C", 7654.32);
+  Open();
+  Cell("", kF1);
+  Run("41100010");
+  std::string list;
+  for (const std::string& d : screen->dumps) {
+    if (list.empty() && d.find("Jal/Ord") != std::string::npos) list = d;
+  }
+  ASSERT_FALSE(list.empty()) << screen->Last();
+  EXPECT_NE(list.find("Cr\xE9"
+                      "dit"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("1 234 567.89"), std::string::npos) << list;
+  EXPECT_NE(list.find("7 654.32"), std::string::npos) << list;
+  for (const char* word : {"FACTURE", "BOULANGERIE", "JANVIER"}) {
+    EXPECT_NE(list.find(word), std::string::npos) << word << list;  // the label wraps, whole
+  }
 }
 
 TEST_F(LetteringScreen, StarOnTheOpenItemsLettersTheRestAutomatically) {
@@ -383,6 +415,32 @@ TEST_F(LetteringScreen, FromTheMenuTheNextAccountToLetterIsProposed) {
   const std::size_t row = last.find("NO OU NOM DU COMPTE");
   EXPECT_EQ(last.substr(row, last.find('\n', row) - row).find("411"), std::string::npos) << last;
   EXPECT_EQ(cpt, "");
+}
+
+// Another account typed over the one proposed: the proposal shown right of the field goes.
+TEST_F(LetteringScreen, AnAccountTypedOverTheProposalTakesItsPlace) {
+  P("41100010", "10/01/2024", "D", 30);  // proposed first
+  P("41100011", "10/01/2024", "D", 40);
+  Field("41100011");
+  YesNo(false);
+  Field("");  // start date
+  Field("");  // end date
+  Cell("", kF1);
+  Field("");  // an empty account leaves
+  std::string cpt;
+  LetMan(D(), cpt);
+  EXPECT_FALSE(screen->ran_out) << screen->Last();
+  EXPECT_TRUE(screen->Seen("41100010   Compte 41100010")) << screen->dumps.front();
+  bool taken = false;
+  for (const std::string& d : screen->dumps) {
+    const std::size_t row = d.find("NO OU NOM DU COMPTE");
+    if (row == std::string::npos) continue;
+    const std::string line = d.substr(row, d.find('\n', row) - row);
+    if (line.find("41100011 Compte 41100011") == std::string::npos) continue;
+    taken = true;
+    EXPECT_EQ(line.find("41100010"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(taken);
 }
 
 TEST_F(LetteringScreen, ImmediateLetteringAsksOnlyWhenTheMovementStaysOpen) {

@@ -29,8 +29,7 @@ std::string Fit(const std::string& s, std::size_t n) {
 }
 
 // The walker's options for one account, as both listings give them.
-OptionsMvtCpt OptionsWalker(const OptionsEdtCpt& o, const std::string& LCodesAna,
-                            bool soldeForce) {
+OptionsMvtCpt OptionsWalker(const OptionsEdtCpt& o, const std::string& LCodesAna, bool soldeForce) {
   OptionsMvtCpt m;
   if (o.EPIECE) {
     m.Mode = "P";
@@ -140,8 +139,7 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
                  {.NumPage = true, .Paysage = true});
       imp.EdtDeb();
       if (o.SANA) {
-        imp.EdtLS(EnteteSelection(NbCodesAna > 1 && o.AnaSep) + o.LSelAna, "MS", false, 0,
-                  "Arial");
+        imp.EdtLS(EnteteSelection(NbCodesAna > 1 && o.AnaSep) + o.LSelAna, "MS", false, 0, "Arial");
         imp.SautLigne(1);
       }
     }
@@ -166,11 +164,11 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
       // The comment of the account: offered to be created, changed or deleted.
       bool existe = false;
       KyBa().LectCle(d.NBa(CgIndex::Compc), Fit(numero, 10), d.NF(CgFile::Compc), existe);
-      ks.AfficheCentre(ks.NbLigne() - 2, "I",
-                       std::string("Voulez Vous ") +
-                           (existe ? "Modifier ou Supprimer le Commentaire "
-                                   : "Créer un Commentaire "_cp),
-                       true);
+      ks.AfficheCentre(
+          ks.NbLigne() - 2, "I",
+          std::string("Voulez Vous ") +
+              (existe ? "Modifier ou Supprimer le Commentaire " : "Créer un Commentaire "_cp),
+          true);
       bool oui = false;
       std::int16_t tr = 0;
       ks.SaiLON(oui, tr, "B");
@@ -178,8 +176,8 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
         // The account again in the Pc buffers: the walker read its movements since.
         bool lu = false;
         KyBa().LectCle(d.NBa(CgIndex::Pc), Fit(numero, 10), d.NF(CgFile::Pc), lu);
-        if (existe) KyBa().LectCle(d.NBa(CgIndex::Compc), Fit(numero, 10), d.NF(CgFile::Compc),
-                                   existe);
+        if (existe)
+          KyBa().LectCle(d.NBa(CgIndex::Compc), Fit(numero, 10), d.NF(CgFile::Compc), existe);
         if (lu) EntComPC(d, existe);
       }
       if (tr == 0) {
@@ -241,12 +239,11 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
     NbCodesAna = bl.NbListe(o.LSelAna);
   }
 
+  s.PlusieursComptes();
   if (!tableur) {
-    if (!o.SANA) imp.SautLigne((kd.NLI() - 15) / 2);
+    // The title and the company head the first page, the accounts follow on it.
     imp.EdTitre(kd.NCE() + " DU " + o.DATD + " AU " + o.DATF, "G", true);
-    if (!o.SANA) {
-      imp.SautPage();
-    } else {
+    if (o.SANA) {
       for (const LigneSelAna& l :
            EdtSelAna(d, EnteteSelection(false) + (NbCodesAna > 1 && o.AnaSep ? " Séparée "_cp : ""),
                      selection, o.LSelAna)) {

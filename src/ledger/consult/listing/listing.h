@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,20 +22,20 @@ class CgData;
 
 // The options of one account's listing, as the options screen leaves them.
 struct OptionsMvtCpt {
-  std::string Mode = "N";          // "P": grouped by piece number
-  bool MENS = false;               // monthly totals (forced for a title account)
-  bool His = false;                // history months of past years first
-  std::string DATDH, DATFH;        // history period "DD/MM/YYYY"
-  std::string DATD, DATF;          // listing period
-  bool SOLDANT = false;            // balance brought forward to DATD
-  std::string LCodesAna = "[]";    // selected internal analytic codes, "[]" = all
-  bool AnaSep = false;             // one section per analytic code
-  bool REGROUPANA = false;         // merge the analytic lines of one entry
-  bool LET = true;                 // list lettered movements
-  bool ELetr = false;              // grouped by lettering code
-  bool EDTCOMPC = false;           // account comments first
-  bool SOLDEPROG = false;          // running balance on each line
-  bool Courrier = false;           // account extract of a letter
+  std::string Mode = "N";                  // "P": grouped by piece number
+  bool MENS = false;                       // monthly totals (forced for a title account)
+  bool His = false;                        // history months of past years first
+  std::string DATDH, DATFH;                // history period "DD/MM/YYYY"
+  std::string DATD, DATF;                  // listing period
+  bool SOLDANT = false;                    // balance brought forward to DATD
+  std::string LCodesAna = "[]";            // selected internal analytic codes, "[]" = all
+  bool AnaSep = false;                     // one section per analytic code
+  bool REGROUPANA = false;                 // merge the analytic lines of one entry
+  bool LET = true;                         // list lettered movements
+  bool ELetr = false;                      // grouped by lettering code
+  bool EDTCOMPC = false;                   // account comments first
+  bool SOLDEPROG = false;                  // running balance on each line
+  bool Courrier = false;                   // account extract of a letter
   std::vector<std::int32_t> LMvtCourrier;  // the letter's Ecrit records, in order
   bool ControlePage = false;
   std::int32_t LigneLimite = 0, LigneReprise = 0;
@@ -45,22 +46,22 @@ struct OptionsMvtCpt {
 struct LigneCpt {
   bool Gras = false;
   bool Courrier = false;
-  bool Regroupe = false;         // merges movements of different analytic codes
-  std::string CodeAna = "  ";    // internal analytic code, blank when none
-  std::string Ordre, Mvt;        // decimal texts, empty for lines that are no movement
-  std::string Date;              // stored date (3 bytes)
+  bool Regroupe = false;       // merges movements of different analytic codes
+  std::string CodeAna = "  ";  // internal analytic code, blank when none
+  std::string Ordre, Mvt;      // decimal texts, empty for lines that are no movement
+  std::string Date;            // stored date (3 bytes)
   std::string Journal;
   std::string NatureDoc;
   std::string Piece1, Piece2;
   std::string Libelles = "[]";   // bracket list of label texts
   std::string Echeance = "   ";  // stored due date, blank when none
   std::string CodeLet;
-  std::string Debit, Credit;     // packed amounts (KyNbCh::MKD)
-  bool SOLDEPROG = false;        // sense and running balance shown on this line
-  bool ColonnesSolde = false;    // the frame gets the balance columns anyway
-  std::string DeviseSaisie;      // "E": keyed in euros
-  std::string Sens = "Z";        // sense of the keyed amount, "Z" for no movement
-  std::string MontantSaisi;      // keyed amount, packed
+  std::string Debit, Credit;   // packed amounts (KyNbCh::MKD)
+  bool SOLDEPROG = false;      // sense and running balance shown on this line
+  bool ColonnesSolde = false;  // the frame gets the balance columns anyway
+  std::string DeviseSaisie;    // "E": keyed in euros
+  std::string Sens = "Z";      // sense of the keyed amount, "Z" for no movement
+  std::string MontantSaisi;    // keyed amount, packed
   // Page control of a letter's extract: a label line that leaves fewer than 5 lines before
   // LigneLimite continues on the next page at line LigneReprise.
   bool ControlePage = false;
@@ -101,6 +102,9 @@ class SortieCpt {
   virtual void Total(CgData& d, const TotalCptLigne& t) = 0;
   // The account is left (continuation line of the pages back to none).
   virtual void FinCompte() {}
+  // The report lists several accounts one after the other: every account's table gets the
+  // same columns, so that amounts stand at the same place from one account to the next.
+  virtual void PlusieursComptes() {}
 };
 
 // ---- Spreadsheet file -------------------------------------------------------------------------
@@ -141,7 +145,9 @@ std::string ChampTableur(const std::string& v);
 // ---- Printed listing --------------------------------------------------------------------------
 
 // The listing through the report writer, into the report the caller has opened (its title and
-// pages are the caller's).
+// pages are the caller's). Each movement line is held until the next one comes, so that an
+// account's last line goes to the next page with the total line when the total would stand
+// there alone (a letter's extract, which keeps its own page control, is printed at once).
 class ImprimeCpt : public SortieCpt {
  public:
   bool Tableur() const override { return false; }
@@ -152,9 +158,22 @@ class ImprimeCpt : public SortieCpt {
   void SousTotal(CgData& d, const std::string& CodeAna, double TotalAna) override;
   void Total(CgData& d, const TotalCptLigne& t) override;
   void FinCompte() override;
+  void PlusieursComptes() override { memeCadre_ = true; }
 
  private:
+  void Imprime(CgData& d, const LigneCpt& l, double SoldeProg);
+  // Prints the line held back, if any.
+  void Vide();
+
   bool colonneLet_ = false;
+  bool memeCadre_ = false;      // one layout for every account of the report
+  bool colonnesSolde_ = false;  // an account of the report had the balance columns
+  struct Attente {
+    CgData* d;
+    LigneCpt l;
+    double solde;
+  };
+  std::optional<Attente> attente_;
 };
 
 // ---- Line printer -----------------------------------------------------------------------------
@@ -173,8 +192,8 @@ void EdtLigneCpt(CgData& d, SortieCpt& s, LigneCpt& l, double& SoldeProg, double
 // ---- Brought-forward balance and lettering filter ---------------------------------------------
 
 // Whether analytic code CodeTeste passes the selection (account in the Pc buffers).
-bool AnaRetenu(CgData& d, const std::string& CodeTeste, bool AnaSep,
-               const std::string& LCodesAna, const std::string& CodeAna);
+bool AnaRetenu(CgData& d, const std::string& CodeTeste, bool AnaSep, const std::string& LCodesAna,
+               const std::string& CodeAna);
 
 // Balance of the account in the Pc buffers brought forward to DATD, with its label list.
 void CalSoldeAnt(CgData& d, bool MENS, const std::string& DATD, const std::string& DATF,

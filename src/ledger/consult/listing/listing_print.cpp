@@ -18,6 +18,8 @@ namespace ky {
 namespace {
 
 const std::string kZero = KyNbCh::MKD(0);
+// The lines the total's frame takes (its heading, its line and its rules).
+constexpr std::int32_t kLignesTotal = 5;
 
 std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
 
@@ -52,8 +54,7 @@ bool ImprimeCpt::OuvreCompte(CgData& d, const LigneCpt& l, const EtatCpt& e) {
       std::string texte = Trim(d.buf.TEXTECOMPC);
       if (!texte.empty()) texte += '\n';
       std::size_t debut = 0;
-      for (std::size_t fin; (fin = texte.find('\n', debut)) != std::string::npos;
-           debut = fin + 1) {
+      for (std::size_t fin; (fin = texte.find('\n', debut)) != std::string::npos; debut = fin + 1) {
         const std::string morceau = texte.substr(debut, fin - debut);
         if (Nette(morceau).empty()) {
           imp.Lvt(1);
@@ -65,13 +66,17 @@ bool ImprimeCpt::OuvreCompte(CgData& d, const LigneCpt& l, const EtatCpt& e) {
       imp.EdtFinCadre("[]", true);
     }
   }
-  colonneLet_ = b.CPTIT == "N" && b.CPTLET == "O" && !l.Courrier;
+  // In a report of several accounts every table has the lettering column, blank where the
+  // account is not lettered, and the balance columns once one account had them.
+  colonneLet_ = (b.CPTIT == "N" && b.CPTLET == "O" && !l.Courrier) || memeCadre_;
+  const bool solde = l.SOLDEPROG || l.ColonnesSolde || (memeCadre_ && colonnesSolde_);
+  colonnesSolde_ = colonnesSolde_ || solde;
   std::string cadre =
       "[PS,1,[[DATM,Date,D,G],[JAL,Jal Ordre,A,14,G],[LIB,LIBELLE DE L'ECRITURE,A,40,G],"
       "[AE,Ana Ech,A,8,G],";
   if (colonneLet_) cadre += "[LET,Let,A,3,G],";
   cadre += "[@Mouvement,[D,DEBIT,M,13,2,D],[C,CREDIT,M,13,2,D]]";
-  if (l.SOLDEPROG || l.ColonnesSolde) cadre += ",[@Solde,[Sens,S,A,2,D],[S,SOLDE,M,13,2,D]]";
+  if (solde) cadre += ",[@Solde,[Sens,S,A,2,D],[S,SOLDE,M,13,2,D]]";
   cadre += "],[D,C]]";
   imp.CadrEdt(cadre);
   if (kd.Abandon()) return false;
@@ -80,14 +85,29 @@ bool ImprimeCpt::OuvreCompte(CgData& d, const LigneCpt& l, const EtatCpt& e) {
 }
 
 void ImprimeCpt::Ligne(CgData& d, const LigneCpt& l, double SoldeProg) {
+  Vide();
+  if (l.Courrier || l.ControlePage) {
+    Imprime(d, l, SoldeProg);
+  } else {
+    attente_ = Attente{&d, l, SoldeProg};
+  }
+}
+
+void ImprimeCpt::Vide() {
+  if (!attente_) return;
+  const Attente a = std::move(*attente_);
+  attente_.reset();
+  Imprime(*a.d, a.l, a.solde);
+}
+
+void ImprimeCpt::Imprime(CgData& d, const LigneCpt& l, double SoldeProg) {
   KyImp imp;
   imp.ACol("DATM", l.Date);
   imp.ACol("JAL", (Trim(l.Journal) + TexteOrdre(l)).substr(0, 12));
   imp.ACol("AE", TexteAnaEch(d, l));
   if (colonneLet_) imp.ACol("LET", l.CodeLet);
   if (!l.Debit.empty() && l.Debit != kZero) imp.AColM("D", KyNbCh::CVD(l.Debit), "@", l.Gras, 0);
-  if (!l.Credit.empty() && l.Credit != kZero)
-    imp.AColM("C", KyNbCh::CVD(l.Credit), "@", l.Gras, 0);
+  if (!l.Credit.empty() && l.Credit != kZero) imp.AColM("C", KyNbCh::CVD(l.Credit), "@", l.Gras, 0);
   if (l.SOLDEPROG) {
     if (SoldeProg != 0) imp.ACol("Sens", SensMt(SoldeProg));
     // A money column: the report writer formats the amount (zero included).
@@ -111,9 +131,13 @@ void ImprimeCpt::Ligne(CgData& d, const LigneCpt& l, double SoldeProg) {
   }
 }
 
-void ImprimeCpt::LignesVides(int n) { KyImp().Lvt(static_cast<std::int16_t>(n)); }
+void ImprimeCpt::LignesVides(int n) {
+  Vide();
+  KyImp().Lvt(static_cast<std::int16_t>(n));
+}
 
 void ImprimeCpt::SousTotal(CgData& d, const std::string& CodeAna, double TotalAna) {
+  Vide();
   KyImp imp;
   imp.TraitCol("[D,C]", true);
   // A code that Anal does not hold is recorded as an anomaly and named "Inconnu".
@@ -130,14 +154,22 @@ void ImprimeCpt::SousTotal(CgData& d, const std::string& CodeAna, double TotalAn
 void ImprimeCpt::Total(CgData&, const TotalCptLigne& t) {
   KyImp imp;
   KyDec kd;
+  if (attente_) {
+    // The last line, the blank line and the total's frame stand on one page: a total line
+    // never stands alone under the next page's heading.
+    const std::int32_t lignes =
+        std::max<std::int32_t>(BracketListService().NbListe(attente_->l.Libelles), 1);
+    if (kd.LI() + lignes + 1 + kLignesTotal > kd.NLI()) imp.SautPage();
+    Vide();
+  }
   imp.Lvt(1);
   imp.EdtFinCadre("[D,C]", true);
   if (kd.LI() + 3 > kd.NLI()) imp.SautPage();
   const std::string sens = SensMt(t.SoldeProg);
   std::string solde;
   if (t.SOLDEPROG) {
-    solde = BracketListService().Crelist(
-        {"S", KyNbCh::FormatNum(std::fabs(t.SoldeProg), 2, 13, true)});
+    solde =
+        BracketListService().Crelist({"S", KyNbCh::FormatNum(std::fabs(t.SoldeProg), 2, 13, true)});
     if (t.SoldeProg != 0) solde += ",[Sens," + sens + "]";
   } else {
     std::string s;
@@ -150,6 +182,13 @@ void ImprimeCpt::Total(CgData&, const TotalCptLigne& t) {
   imp.EdtFinCol("[D,C]");
 }
 
-void ImprimeCpt::FinCompte() { KyDec().LMEnt() = "[]"; }
+void ImprimeCpt::FinCompte() {
+  if (Abandon()) {
+    attente_.reset();
+  } else {
+    Vide();
+  }
+  KyDec().LMEnt() = "[]";
+}
 
 }  // namespace ky

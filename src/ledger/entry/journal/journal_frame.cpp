@@ -101,6 +101,8 @@ void EntEcriture(CgData& d) {
 void SaiJournal(CgData& d) {
   KyDec kd;
   KySaisie ks;
+  // Alt+A on the journal's code already tells of the journal entry, not of the menu.
+  HelpTopic aide("ENTECR");
   EtatSaisie& e = Etat();
   std::string code;
   if (LitParcg(d)) code = TrimEnd(d.buf.JALPARCG);

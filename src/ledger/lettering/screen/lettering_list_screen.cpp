@@ -1,6 +1,7 @@
 // The manual lettering list: the movements of TabLet() in a grid whose "Lettrage" column takes
 // the marks; the choice list calls the three procedures below (through the ledger's public
 // class) before and after each cell, and they apply the rules of the lettering library.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -50,6 +52,15 @@ CgData*& DonneesListe() {
   return d;
 }
 
+// The label column's width: 40 characters where the terminal has room for them, fewer on a
+// smaller one, so that the amounts always stand whole at the right of the list. Taken when the
+// list is built, so that a list built again after a resize fits the new width.
+constexpr std::int32_t kLibelleMax = 40;
+constexpr std::int32_t kAutresColonnes = 82;  // every other column, margins and scroll bar
+std::int32_t LargeurLibelle() {
+  return std::clamp(Display::Get().Columns() - kAutresColonnes, 12, kLibelleMax);
+}
+
 std::string Montant(double m) {
   std::string t;
   KyNbCh::FormNum(m, 2, 12, true, t);
@@ -76,15 +87,16 @@ std::string Ligne(CgData& d, TableLettrage& t, std::int32_t I) {
   const CgBuffers& b = d.buf;
   std::string ligne = "[]";
   bl.AdjQList(ligne, ds.DateCourte(ds.DateStockTexte(b.DATM)));
-  std::string jal = b.CODJAM.substr(0, 6);
-  jal.resize(6, ' ');
+  // The journal's code and the movement's order, without the blanks that pad them in the
+  // records: the amounts need the room on a small terminal.
+  std::string jal = RTrim(b.CODJAM.substr(0, 6));
   std::string ordre, mvt;
   DecodeOrdMvt(b.ORDM, b.NOMVTM, ordre, mvt);
-  if (ordre != "0" || mvt != "0") jal += " " + KyNbCh::FCG(ordre + "-" + mvt, 8, true);
+  if (ordre != "0" || mvt != "0") jal += " " + ordre + "-" + mvt;
   bl.AdjQList(ligne, jal);
   std::string extra = "[]";
   for (const std::string* s : {&b.CODNATM, &b.NOPM, &b.ANOPM}) bl.AdjQList(extra, *s);
-  std::int32_t largeur = 40;
+  std::int32_t largeur = LargeurLibelle();
   bl.AdjQList(ligne, LibellesMvt(d, extra, "", largeur, ""));
   const bool analytique = b.CAIM.find_first_not_of(' ') != std::string::npos && !b.CAIM.empty();
   bl.AdjQList(ligne,
@@ -135,11 +147,11 @@ void ChoixLettrage(CgData& d, double SoldePartiel, bool& Modifie) {
   OuvreListe(t, l);
   DonneesListe() = &d;
   const std::string compte = RTrim(d.buf.NCPC) + " " + RTrim(d.buf.NOMPC);
-  const std::string entete =
-      "[[G,8,Date],[G,8,Jal/Ord],[G,40,Libellé,NF],[G,8,Ana/Ech,NF],"
-      "[G,4,Lettrage,NF],[D,12,Débit,NF],[D,12,Crédit,NF]]"_cp;
   std::int32_t nc = 1;
   for (;;) {
+    const std::string entete = "[[G,8,Date],[G,8,Jal/Ord],[G," + std::to_string(LargeurLibelle()) +
+                               ",Libellé,NF],[G,8,Ana/Ech,NF],[G,4,Lettrage,NF],[D,12,Débit,NF],"
+                               "[D,12,Crédit,NF]]"_cp;
     TotauxListe(t, l);
     BracketListService bl;
     std::string donnees = "[]";

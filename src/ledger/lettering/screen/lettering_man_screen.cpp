@@ -143,6 +143,8 @@ void LetMan(CgData& d, std::string& Cpt) {
             continue;
           }
           const CgBuffers& b = d.buf;
+          // The account taken stands in the field: the next one proposed right of it goes.
+          ks.MesAD("N", "N", "");
           ks.ConsDon("N", (RTrim(b.NCPC) + " " + RTrim(b.NOMPC)).substr(0, 40));
           if (!AffCumulCpt(d, ligneTotaux)) continue;  // never moved: the box says so
           if (b.CPTIT == "O" || b.CPTLET == "N") continue;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
 
 #include "ledger/consult/account/account_fixture.h"
 #include "ledger/consult/checks/checks.h"
@@ -45,9 +46,9 @@ class ConsultationTest : public AccountTest {
 };
 
 TEST_F(ConsultationTest, AccountGivenIsListedThenTheCommentThenAnEmptyAccountEnds) {
-  scripted->Key(kEnter);   // the account given
-  scripted->Key(kF1Key);   // LET: every default
-  scripted->Type("IE");    // the PDF pseudo-printer only
+  scripted->Key(kEnter);  // the account given
+  scripted->Key(kF1Key);  // LET: every default
+  scripted->Type("IE");   // the PDF pseudo-printer only
   scripted->Key(kEnter);
   reacting->When("Voulez Vous Créer un Commentaire"_cp, [this] { scripted->Type("O"); });
   reacting->When("CREATION DE COMMENTAIRES COMPTE 411DUP", [this] {
@@ -81,10 +82,10 @@ TEST_F(ConsultationTest, AccountGivenIsListedThenTheCommentThenAnEmptyAccountEnd
 
 TEST_F(ConsultationTest, SpreadsheetWritesTheAccountWithoutReportNorCommentQuestion) {
   scripted->Key(kEnter);
-  Enters(1);             // LET: no (ELetr, MENS and the history passed over)
-  Enters(2);             // DATD, DATF: its movements
-  Enters(3);             // SOLDANT, SOLDEPROG, EPIECE
-  scripted->Type("O");   // SortExcel
+  Enters(1);              // LET: no (ELetr, MENS and the history passed over)
+  Enters(2);              // DATD, DATF: its movements
+  Enters(3);              // SOLDANT, SOLDEPROG, EPIECE
+  scripted->Type("O");    // SortExcel
   scripted->Key(kUpKey);  // second pass: up arrow on the account leaves
   EXPECT_EQ(Run("411DUP"), "");
   EXPECT_TRUE(KyEdition::LastDocument().empty());
@@ -114,9 +115,10 @@ class GeneralLedgerTest : public AccountTest {
   void SetUp() override {
     AccountTest::SetUp();
     for (const char* t : {"4", "41", "411", "6", "60", "7", "70"}) NouveauCpt(t, true);
-    comptes = {"401100", "401200", "411001", "411002", "411003", "512000",
-               "601000", "602000", "706000", "707000"};
-    for (const std::string& c : comptes) NouveauCpt(c, false, c.compare(0, 2, "41") == 0 ? "O" : "N");
+    comptes = {"401100", "401200", "411001", "411002", "411003",
+               "512000", "601000", "602000", "706000", "707000"};
+    for (const std::string& c : comptes)
+      NouveauCpt(c, false, c.compare(0, 2, "41") == 0 ? "O" : "N");
     NouveauCpt("999000", false, "N");  // never moved
     std::mt19937 alea(20240);
     std::uniform_int_distribution<int> cpt(0, static_cast<int>(comptes.size()) - 1);
@@ -172,12 +174,10 @@ TEST_F(GeneralLedgerTest, EveryAccountListedWithItsKeptTotalsInPdf) {
     EXPECT_EQ(KyNbCh::CVD(b.SOLDEPC), solde) << c;
     const auto tete = std::find(lines.begin(), lines.end(), "Compte" + c + "COMPTE" + c);
     ASSERT_NE(tete, lines.end()) << c << all;
-    const auto cumuls = std::find_if(tete, lines.end(), [](const std::string& l) {
-      return l.compare(0, 6, "CUMULS") == 0;
-    });
+    const auto cumuls = std::find_if(
+        tete, lines.end(), [](const std::string& l) { return l.compare(0, 6, "CUMULS") == 0; });
     ASSERT_NE(cumuls, lines.end()) << c;
-    EXPECT_EQ(*cumuls, "CUMULS" + Nb(td) + Nb(tc) + (solde == 0 ? "" : SensMt(solde)) +
-                           Nb(solde))
+    EXPECT_EQ(*cumuls, "CUMULS" + Nb(td) + Nb(tc) + (solde == 0 ? "" : SensMt(solde)) + Nb(solde))
         << c;
   }
   // No title account, no account never moved.
@@ -189,9 +189,9 @@ TEST_F(GeneralLedgerTest, EveryAccountListedWithItsKeptTotalsInPdf) {
   EXPECT_EQ(t.tranches[0].credit, credit);
   EXPECT_EQ(t.debit, debit);
   EXPECT_EQ(debit, credit);
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "Comptesde0à9"_cp + Nb(debit) + Nb(credit) + "0.00"),
-            lines.end())
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "Comptesde0à9"_cp + Nb(debit) + Nb(credit) + "0.00"),
+      lines.end())
       << all;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "TOTALGENERAL" + Nb(debit) + Nb(credit) + "0.00"),
             lines.end())
@@ -283,8 +283,8 @@ TEST_F(GeneralLedgerTest, OneAccountAPageAndTitlesOnTheOptionsLine) {
   const std::string doc = Utf8ToCp1252(PdfText(KyEdition::LastDocument()));
   EXPECT_NE(doc.find("Pas d'Edition des Ecritures Lettrées - Pas d'Edition des Titres"_cp),
             std::string::npos);
-  // A page for the title, then one for each account (512000, 601000, 602000), the subtotal
-  // and the total.
+  // The title over the first account, a page for each account (512000, 601000, 602000), then
+  // the subtotal and the total on pages of their own.
   std::size_t pages = 1;
   for (char ch : doc) pages += ch == '\f';
   EXPECT_GE(pages, 1u + 3u + 2u);
@@ -297,10 +297,10 @@ TEST_F(GeneralLedgerTest, TitlesListedOnRequestAreNeverAddedInARangeByNumber) {
   KyImp imp;
   imp.OuvEdt(kd.NCE(), {.NumPage = true});
   ImprimeCpt s;
-  const TotauxGL t = EdtGLListe(
-      Data(), s, Options(),
-      SelectionBornes(Data(), {LigneBornage{"4", "4", "C"}}, OptionsBornes{true, false}), true,
-      false);
+  const TotauxGL t =
+      EdtGLListe(Data(), s, Options(),
+                 SelectionBornes(Data(), {LigneBornage{"4", "4", "C"}}, OptionsBornes{true, false}),
+                 true, false);
   imp.CloEdt(false);
   const std::string all = Joint(Pdf());
   EXPECT_NE(all.find("\nTitre4COMPTE4\n"), std::string::npos) << all;
@@ -319,7 +319,7 @@ TEST_F(GeneralLedgerTest, TitlesListedOnRequestAreNeverAddedInARangeByNumber) {
 }
 
 TEST_F(GeneralLedgerTest, MenuProgramRangesOptionsThenTheReport) {
-  Field("6");             // the accounts of classes 6 and 7, by number
+  Field("6");  // the accounts of classes 6 and 7, by number
   Field("7");
   Enters(1);
   Field("");              // no second range
@@ -346,17 +346,119 @@ TEST_F(GeneralLedgerTest, PieceOrderPrintsEachGroupsBalanceWhateverTheRunningBal
   o.EPIECE = true;
   o.SOLDEPROG = false;
   o.MENS = true;  // the walker gets no monthly totals in the piece order
-  EdtGLListe(Data(), s, o, SelectionBornes(Data(), {LigneBornage{"512000", "512000", "C"}},
-                                           OptionsBornes{true, false}),
-             false, false);
+  EdtGLListe(
+      Data(), s, o,
+      SelectionBornes(Data(), {LigneBornage{"512000", "512000", "C"}}, OptionsBornes{true, false}),
+      false, false);
   imp.CloEdt(false);
   const std::string all = Joint(Pdf());
-  EXPECT_NE(all.find("TotalisationMensuelle-Pasd'EditiondesTitres-Editiondansl'OrdredesNosdePièces"_cp),
-            std::string::npos)
+  EXPECT_NE(
+      all.find("TotalisationMensuelle-Pasd'EditiondesTitres-Editiondansl'OrdredesNosdePièces"_cp),
+      std::string::npos)
       << all;
   EXPECT_EQ(all.find("TotalMensuel"), std::string::npos);
   EXPECT_NE(all.find("Piece"), std::string::npos);
   EXPECT_NE(all.find("DEBITCREDITSSOLDE"), std::string::npos);  // the balance columns
+}
+
+// The report's pages as laid out (UTF-8), one text a page.
+std::vector<std::string> Pages() {
+  std::vector<std::string> pages(1);
+  for (char c : PdfText(KyEdition::LastDocument())) {
+    if (c == '\f') {
+      pages.emplace_back();
+    } else {
+      pages.back() += c;
+    }
+  }
+  return pages;
+}
+
+// Lettered and plain accounts side by side: every account's table has the same columns (the
+// amounts stand at one place through the whole report), and the first page holds accounts
+// under the title, not the title alone.
+TEST_F(GeneralLedgerTest, OneColumnLayoutForEveryAccountFromTheFirstPage) {
+  scripted->Type("IE");
+  scripted->Key(kEnter);
+  kd.NCE() = "Grand Livre des Comptes";
+  KyImp imp;
+  imp.OuvEdt(kd.NCE(), {.NumPage = true});
+  ImprimeCpt s;
+  EdtGLListe(Data(), s, Options(), Tout(), false, false);
+  imp.CloEdt(false);
+  const std::vector<std::string> pages = Pages();
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NE(pages[0].find("Grand Livre des Comptes DU 01/01/2024"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("Compte 401100"), std::string::npos) << pages[0];
+  // The title over the debit and credit columns stands at one place on every account's table.
+  const std::string boxes = RunPdfTool({"pdftotext", "-bbox", KyEdition::LastDocument(), "-"});
+  std::vector<std::string> lefts;
+  const std::regex word("<word xMin=\"([0-9.]+)\"[^>]*>Mouvement</word>");
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+       it != std::sregex_iterator(); ++it) {
+    lefts.push_back((*it)[1]);
+  }
+  ASSERT_GE(lefts.size(), comptes.size()) << boxes.substr(0, 2000);
+  for (const std::string& x : lefts) EXPECT_EQ(x, lefts[0]);
+  // Every table has the lettering column, the plain accounts' included.
+  const std::string all = Joint(Pdf());
+  for (const char* plain : {"512000", "601000", "706000"}) {
+    const std::size_t at = all.find("Compte" + std::string(plain) + "COMPTE");
+    ASSERT_NE(at, std::string::npos) << plain;
+    const std::size_t head = all.find("LIBELLEDEL'ECRITURE", at);
+    ASSERT_NE(head, std::string::npos) << plain;
+    EXPECT_NE(all.substr(head, 40).find("AnaEchLet"), std::string::npos) << all.substr(head, 80);
+  }
+}
+
+// An account whose last line fills its page: that line goes over with the total, so that the
+// total line never stands alone under the next page's heading. The period grows one day at a
+// time (one movement a day) until the total first falls on the second page.
+TEST_F(GeneralLedgerTest, TotalLineNeverStandsAloneOnAPage) {
+  NouveauCpt("530000", false, "N");
+  DateService ds;
+  const std::int32_t debut = ds.DateTexteNo("01/01/2024");
+  for (int i = 0; i < 150; ++i) Poste("530000", ds.DateNoTexte(debut + i), "D", 10 + i);
+  const std::string bornes =
+      SelectionBornes(Data(), {LigneBornage{"530000", "530000", "C"}}, OptionsBornes{true, false});
+  // The pages of the listing up to the day `jours` after the first.
+  auto Edition = [&](int jours) {
+    report::ResetReports();
+    KyEdition::Reset();
+    edition::DiscardModeDialog();
+    scripted->Type("IE");
+    scripted->Key(kEnter);
+    kd.NCE() = "Grand Livre des Comptes";
+    KyImp imp;
+    imp.OuvEdt(kd.NCE(), {.NumPage = true});
+    ImprimeCpt s;
+    OptionsEdtCpt o = Options();
+    o.DATF = ds.DateNoTexte(debut + jours);
+    EdtGLListe(Data(), s, o, bornes, false, false);
+    imp.CloEdt(false);
+    return Pages();
+  };
+  auto PageDuTotal = [](const std::vector<std::string>& pages) {
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      if (pages[p].find("CUMULS") != std::string::npos) return p;
+    }
+    return pages.size();
+  };
+  // The first period whose total is on the second page, by halving.
+  int bas = 0, haut = 149;
+  ASSERT_EQ(PageDuTotal(Edition(bas)), 0u);
+  ASSERT_GE(PageDuTotal(Edition(haut)), 1u) << "the listing no longer takes two pages";
+  while (haut - bas > 1) {
+    const int milieu = (bas + haut) / 2;
+    (PageDuTotal(Edition(milieu)) == 0 ? bas : haut) = milieu;
+  }
+  const std::vector<std::string> pages = Edition(haut);
+  ASSERT_EQ(PageDuTotal(pages), 1u);
+  const std::string& page = pages[1];
+  const std::size_t total = page.find("CUMULS");
+  const std::string avant = page.substr(0, total);
+  EXPECT_NE(avant.find("LIBELLE DE L'ECRITURE"), std::string::npos) << page;
+  EXPECT_NE(avant.find(ds.DateCourte(ds.DateNoTexte(debut + haut))), std::string::npos) << page;
 }
 
 TEST_F(ConsultationTest, LedgerPerAnalyticCodeListsOnlyThatCodesMovements) {

@@ -363,6 +363,37 @@ class FramesScreen : public WatchingScreen {
   std::vector<std::string> frames;
 };
 
+// The help topic Alt+A shows at each wait for a key.
+class TopicsScreen : public WatchingScreen {
+ public:
+  using WatchingScreen::WatchingScreen;
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    topics.push_back(KyDec().FAide());
+    return WatchingScreen::Poll(timeout_ms);
+  }
+  std::vector<std::string> topics;
+};
+
+// Alt+A tells of the journal entry from its first field, the journal's code, on; the caller's
+// topic is back once the entry is left.
+TEST_F(EntryScenario, HelpOfTheJournalEntryFromTheJournalsCode) {
+  auto s = std::make_unique<TopicsScreen>(100, 30);
+  TopicsScreen& topics = *s;
+  watching = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = watching;
+  rows_ = 30;
+  kyp = Display::Get().MainWindow()->Find("KyP");
+  kd.KyF() = kyp;
+  kd.FAide() = "MENU";
+  Field("VT");
+  scripted->Key(kEnter);
+  RunEntry();
+  ASSERT_FALSE(topics.topics.empty());
+  for (const std::string& t : topics.topics) EXPECT_EQ(t, "ENTECR");
+  EXPECT_EQ(kd.FAide(), "MENU");
+}
+
 TEST_F(EntryScenario, SixEntriesOnTheSmallestTerminalKeepTheScreenInPlace) {
   // The account field's help reaches the last column of a 100-column terminal: the screen
   // stays where it was laid out, and no line is left twice.
