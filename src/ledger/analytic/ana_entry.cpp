@@ -150,6 +150,7 @@ class EcranAna {
     KySaisie ks;
     KyDec kd;
     int i = 0;
+    std::string avant;  // the regrouping answer before it was typed
     for (;;) {
       std::int16_t tr = 0;
       switch (i) {
@@ -162,6 +163,7 @@ class EcranAna {
           break;
         case 1:
           ks.MesSD("CAREG", "N", "OUI Regroupement d'autres Codes Analytiques");
+          avant = careg_;
           ks.Sai("CAREG", careg_, tr, false, "[]", "B");
           if (tr == 0) return Fin::Quitter;
           if (tr == kd.PH()) return Fin::Code;
@@ -169,7 +171,9 @@ class EcranAna {
             i = 0;
             break;
           }
-          if (cam_.empty()) cam_ = careg_ == "O" ? "N" : "O";
+          // A code that becomes a regrouping is proposed as not moved in entry, and the
+          // other way round; an answer left as it was keeps the movement answer as it was.
+          if (cam_.empty() || careg_ != avant) cam_ = careg_ == "O" ? "N" : "O";
           i = 2;
           break;
         case 2:
@@ -196,8 +200,7 @@ class EcranAna {
           if (careg_ != "O") {
             membres_ = "[]";
           } else {
-            SelectEntAna(d_, "Sélection du Regroupement de "_cp + code_, code_, interne_,
-                         membres_);
+            SelectEntAna(d_, "Sélection du Regroupement de "_cp + code_, code_, interne_, membres_);
             if (BracketListService().NbListe(membres_) == 0) {
               i = 1;
               break;

@@ -212,7 +212,7 @@ TEST_F(AnalyticScreen, ARegroupingWithoutMembersGoesBackToTheRegroupingFlag) {
   Field("REGROUPEMENT");
   scripted->Type("O");
   scripted->Key(kEnter);
-  Select({});   // nothing chosen: back to the regrouping flag
+  Select({});     // nothing chosen: back to the regrouping flag
   After("N", 0);  // a simple code after all: saved
   Entry();
   CgBuffers b;
@@ -314,6 +314,23 @@ TEST_F(AnalyticScreen, MayBePutOnLinesIsAskedOnlyOfARegroupingWithoutMovements) 
   EXPECT_EQ(b.CAICG, CI(0, 3));
   EXPECT_EQ(Files().Cles(CgIndex::Anar),
             (std::vector<std::string>{CI(0, 2) + Pad("A", 30), CI(0, 3) + Pad("A", 30)}));
+}
+
+// A plain code made a regrouping is proposed as not put on lines (NON), as a new regrouping is.
+TEST_F(AnalyticScreen, ACodeMadeARegroupingIsProposedNotPutOnLines) {
+  Files().Code("A", CI(0, 1));
+  Files().Code("P", CI(0, 2));  // plain, may be put on lines, never moved
+  scripted->Type("P");
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);  // label
+  scripted->Type("O");    // now a regrouping
+  scripted->Key(kEnter);  // may be put on lines: as proposed
+  Select({1});
+  Entry();
+  CgBuffers b;
+  ASSERT_TRUE(Code("P", b));
+  EXPECT_EQ(b.CAREG, "O");
+  EXPECT_EQ(b.CAM, "N");
 }
 
 TEST_F(AnalyticScreen, MembersOfferNeitherTheRegroupingNorAnyRegroupingAboveIt) {
@@ -484,8 +501,8 @@ class AnalyticListing : public AnalyticScreen {
   template <class F>
   void Browsed(F listing) {
     scripted->Key(kEnter);  // the dialog as proposed: the screen only
-    seen->steps.push_back({false, [](SeenScreen& s) { s.Key(kEnter); },
-                           "Défilement - Entrée : Fin"_cp});
+    seen->steps.push_back(
+        {false, [](SeenScreen& s) { s.Key(kEnter); }, "Défilement - Entrée : Fin"_cp});
     Run(listing);
     EXPECT_TRUE(seen->steps.empty());  // the preview was browsed, then left
   }
@@ -522,9 +539,9 @@ TEST_F(AnalyticListing, CodeListingPrintedOnThePdfPrinter) {
       "Entreprise:01-",
       "CODEANALYTIQUEREGROUPEDANS",  // the group's title beside the plain column's header
       "CODEANALYTIQUEINTITULEANALYTIQUEREGAFFMVT",
-      "ALIBANONOUINONRLIBR",   // in one regrouping
-      "RLIBROUINONNON",        // in none: REGDANS empty
-      "SLIBSNONNONOUI",        // carries a movement, may not be put on entry lines
+      "ALIBANONOUINONRLIBR",  // in one regrouping
+      "RLIBROUINONNON",       // in none: REGDANS empty
+      "SLIBSNONNONOUI",       // carries a movement, may not be put on entry lines
       x30 + "Atelierdemontageetfinition,siteEstNONOUINONRLIBR",
   };
   ASSERT_GE(lines.size(), attendu.size() + 1) << ::testing::PrintToString(lines);
@@ -624,8 +641,8 @@ TEST_F(AnalyticListing, CodeListingBrowsedOnTheScreen) {
   const std::string r = Row("R   ");
   EXPECT_EQ(r.find("R   "), header.find("CODE ANALYTIQUE")) << r;
   EXPECT_EQ(r.find("LIB R"), header.find("INTITULE ANALYTIQUE")) << r;
-  EXPECT_FALSE(Row(std::string(30, 'X') + "            Atelier de montage et finition, site Est")
-                   .empty());
+  EXPECT_FALSE(
+      Row(std::string(30, 'X') + "            Atelier de montage et finition, site Est").empty());
   EXPECT_TRUE(seen->Seen("EDITION DES CODES ANALYTIQUES"));
   EXPECT_FALSE(kd.EditionEnCours());
 }
