@@ -167,7 +167,8 @@ void PageStored(std::int32_t, const CellBuffer& image) {
   Controls c = Frame();
   if (!c.frame) return;
   c.lower->visible = false;
-  PlacePictures(c);
+  // The page drawn may be wider than the output said when it opened: the frame follows it.
+  AjusteCadre();
   Picture picture(image);
   c.lower->SetPicture(&picture);
   MontrePage(1);
@@ -265,6 +266,7 @@ void Browse() {
   c.bar->SetProperty("IncrementSurFleche", std::int64_t{1});
   c.bar->SetProperty("IncrementSurFond", std::int64_t{std::min(FrameRows(c), lines)});
   SizePictures(c);
+  AjusteCadre();  // as wide as the widest page, within the screen
   MontrePage(0);
   c.bar->visible = true;
   c.bar->SetProperty("Valeur", std::int64_t{1});

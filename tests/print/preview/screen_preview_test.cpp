@@ -98,27 +98,26 @@ class PreviewTest : public EditionTest {
 TEST_F(PreviewTest, PageKeysAndArrowsScrollTheReportWithinItsBounds) {
   Compute(100);  // 64 lines a page: pages 1 and 2
   struct Case {
-    int key;               // 0: the view as the browsing opens
-    std::int32_t valeur;   // the scroll bar afterwards
-    std::string top;       // the line on the frame's first row
-    std::int32_t page;     // the page of the upper picture
-    std::int64_t loads;    // pages loaded so far
+    int key;              // 0: the view as the browsing opens
+    std::int32_t valeur;  // the scroll bar afterwards
+    std::string top;      // the line on the frame's first row
+    std::int32_t page;    // the page of the upper picture
+    std::int64_t loads;   // pages loaded so far
   };
   const std::vector<Case> cases = {
-      {0, 1, "L001", 1, 2},             // pages 1 and 2 loaded
-      {kd.FH(), 1, "L001", 1, 2},       // Up at the first line: nothing
-      {kd.PB(), 36, "L036", 1, 2},      // one frame (35 lines) down
-      {kd.PB(), 71, "L071", 2, 3},      // page 2 from its 7th line, nothing below it
-      {kd.PB(), 100, "L094", 2, 3},     // last line: the last page no higher than its bottom
-      {kd.PB(), 100, "L094", 2, 3},     // past the end: nothing
-      {kd.FH(), 99, "L094", 2, 3},      // still against the page's bottom
-      {kd.PH(), 64, "L064", 1, 5},      // page 1's last line, page 2 right below it
-      {kd.FB(), 65, "L065", 2, 6},      // the last page: nothing below it
-      {kd.PH(), 30, "L030", 1, 8},
-      {kd.F5(), 30, "L030", 1, 8},      // any other key: nothing
-      {35, 100, "L094", 2, 9},          // End: the last line, the last page against its bottom
-      {35, 100, "L094", 2, 9},          // End again: nothing
-      {36, 1, "L001", 1, 11},           // Home: the first line
+      {0, 1, "L001", 1, 2},          // pages 1 and 2 loaded
+      {kd.FH(), 1, "L001", 1, 2},    // Up at the first line: nothing
+      {kd.PB(), 36, "L036", 1, 2},   // one frame (35 lines) down
+      {kd.PB(), 71, "L071", 2, 3},   // page 2 from its 7th line, nothing below it
+      {kd.PB(), 100, "L094", 2, 3},  // last line: the last page no higher than its bottom
+      {kd.PB(), 100, "L094", 2, 3},  // past the end: nothing
+      {kd.FH(), 99, "L094", 2, 3},   // still against the page's bottom
+      {kd.PH(), 64, "L064", 1, 5},   // page 1's last line, page 2 right below it
+      {kd.FB(), 65, "L065", 2, 6},   // the last page: nothing below it
+      {kd.PH(), 30, "L030", 1, 8},  {kd.F5(), 30, "L030", 1, 8},  // any other key: nothing
+      {35, 100, "L094", 2, 9},  // End: the last line, the last page against its bottom
+      {35, 100, "L094", 2, 9},  // End again: nothing
+      {36, 1, "L001", 1, 11},   // Home: the first line
   };
   std::vector<std::string> failures;
   for (const Case& c : cases) {
@@ -130,11 +129,10 @@ TEST_F(PreviewTest, PageKeysAndArrowsScrollTheReportWithinItsBounds) {
       if (c.top == "L064") {
         EXPECT_EQ(FrameRowOf("L065"), 1);
       }
-      if (v.valeur != c.valeur || top != c.top || v.page_affichee != c.page ||
-          v.loads != c.loads) {
-        failures.push_back("key " + std::to_string(c.key) + ": valeur " +
-                           std::to_string(v.valeur) + " top " + top + " page " +
-                           std::to_string(v.page_affichee) + " loads " + std::to_string(v.loads));
+      if (v.valeur != c.valeur || top != c.top || v.page_affichee != c.page || v.loads != c.loads) {
+        failures.push_back("key " + std::to_string(c.key) + ": valeur " + std::to_string(v.valeur) +
+                           " top " + top + " page " + std::to_string(v.page_affichee) + " loads " +
+                           std::to_string(v.loads));
       }
     });
   }
@@ -216,6 +214,35 @@ TEST_F(PreviewTest, AWideReportIsClippedToTheScreen) {
   ed.SupEdition();
 }
 
+// On a larger terminal the frame takes the room: a report of 160 columns is shown whole on
+// 180 columns, with no sideways scrolling left to do.
+TEST_F(PreviewTest, AWideReportIsShownWholeOnALargeTerminal) {
+  auto s = std::make_unique<ScriptScreen>(180, 50);
+  script = s.get();
+  Display::Get().Install(std::move(s));
+  screen = script;
+  main = Display::Get().MainWindow();
+  kd.FApp() = main;
+  kd.KyF() = main->Find("KyP");
+  preview::InstallScreenPreview();
+  ed.InitEdition("Ecran", "Portrait");
+  Line();
+  std::string left = "Gauche";
+  ed.EditionChaine(left, 0, false, 0, false, false);
+  std::string far = "Lointain";
+  ed.EditionChaine(far, 150 * 120, false, 0, false, false);  // column 150
+  Check([this] {
+    Display::Get().Refresh();
+    EXPECT_TRUE(OnScreen("Gauche")) << screen->Dump();
+    EXPECT_TRUE(OnScreen("Lointain")) << screen->Dump();
+    const preview::ViewState v = preview::View();
+    EXPECT_EQ(v.first_column, 0);
+    EXPECT_GE(v.frame_columns, 158);
+  });
+  Browse();
+  ed.SupEdition();
+}
+
 TEST_F(PreviewTest, SideArrowsScrollAWideReportWithinItsEdges) {
   ed.InitEdition("Ecran", "Portrait");
   Line();
@@ -238,14 +265,14 @@ TEST_F(PreviewTest, SideArrowsScrollAWideReportWithinItsEdges) {
   shows(true, false, 0);
   Key(37);  // already at the left edge: nothing
   shows(true, false, 0);
-  Key(39);  // half a frame to the right
-  shows(false, false, 42);
+  Key(39);  // half a frame (94 columns: 95 % of the screen, less the bar) to the right
+  shows(false, false, 47);
   Key(39);  // to the right edge: the far text comes in
   shows(false, true, -1);
   Key(39);  // past the right edge: nothing
   Check([this] {
     const preview::ViewState v = preview::View();
-    EXPECT_EQ(v.frame_columns, 84);
+    EXPECT_EQ(v.frame_columns, 94);
     EXPECT_EQ(v.first_column + v.frame_columns, 150 + 8);  // stopped at the page's right edge
   });
   Key(37);
