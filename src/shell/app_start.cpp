@@ -7,10 +7,12 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/screen/display.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "shared/anomaly/window/anomaly_window.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
 #include "shell/shell_state.h"
+#include "ui/entry/KySaisie.h"
 #include "ui/screen/KYAffichage.h"
 
 namespace ky {
@@ -77,6 +79,13 @@ void KyApplication::Application(const ObjectRef& Apl, const std::string& A,
   kd.KyF() = window->Find("KyP");
   Display::Get().SetSink(std::make_shared<MainWindowEvents>());
   if (st.install_anomaly_window) st.install_anomaly_window();
+  // The caption names the current company from the register until its values are read.
+  KySaisie::SetNomEntreprise([](const std::string& code) {
+    for (const CompanyRecord& r : SystemFileService().Entreprises()) {
+      if (r.code == code) return r.name;
+    }
+    return std::string();
+  });
   // 3. A second instance of the launcher goes no further.
   if (AsBool(shell::Call(AplExe, "PrevInstance"))) {
     shell::Message("Information", "Application " + AsText(shell::Call(AplExe, "Title")),

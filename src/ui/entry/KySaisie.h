@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -65,6 +66,10 @@ class KySaisie : public Object {
   void ElargitFeuille(float L);
   void EffaceEcran(bool ReductionFeuille = false);  // "RéductionFeuille"
   void Titre(std::string T);
+  // Where the caption finds the name of the current company (KyDec.Cp) before its own values
+  // were read (at start-up, on the company choice): the company register, given by the
+  // application. Without it, or for a code it does not know, the caption names the code alone.
+  static void SetNomEntreprise(std::function<std::string(const std::string& code)> lookup);
 
   // ---- Colour codes and column rules
   // -------------------------------------------------------------

@@ -135,6 +135,17 @@ void KySaisie::EffaceEcran(bool ReductionFeuille) {
   AffPosT(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x));
 }
 
+namespace {
+std::function<std::string(const std::string&)>& NomEntreprise() {
+  static std::function<std::string(const std::string&)> lookup;
+  return lookup;
+}
+}  // namespace
+
+void KySaisie::SetNomEntreprise(std::function<std::string(const std::string& code)> lookup) {
+  NomEntreprise() = std::move(lookup);
+}
+
 // The caption names the company this workstation works on. The company values held may be those
 // of another company just read (the company screens read others, or hold "Entreprise à Créer"):
 // the name of the current company is the one held while its own values were, and without a
@@ -150,6 +161,12 @@ void KySaisie::Titre(std::string T) {
   if (!cp.empty() && sans_fin(kd.CodeEnt()) == cp) {
     code_courant = cp;
     nom_courant = sans_fin(kd.NomEnt());
+  } else if (!cp.empty() && code_courant != cp && NomEntreprise()) {
+    // The current company's own values are not read yet: its name from the register.
+    if (const std::string nom = sans_fin(NomEntreprise()(cp)); !nom.empty()) {
+      code_courant = cp;
+      nom_courant = nom;
+    }
   }
   std::string entreprise = "Aucune Entreprise en Cours";
   if (!cp.empty()) {

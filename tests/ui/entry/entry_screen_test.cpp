@@ -84,6 +84,31 @@ TEST_F(EntryTitleTest, CaptionJoinsDateSourceAndCompanyOnTheCaptionRow) {
   EXPECT_EQ(main->caption, "X au 31/01/1997 -  -  Aucune Entreprise en Cours");
 }
 
+// At start-up the company of the last run is current before its values are read (the company
+// choice holds "Entreprise à Choisir"): the caption takes its name from the register.
+TEST_F(EntryTitleTest, CurrentCompanyNamedFromTheRegisterBeforeItsValuesAreRead) {
+  kd.Dat() = "31/01/1997";
+  TitleTextSource::SetTexteTitre("");
+  kd.Entreprise("??", "Entreprise à Choisir"_cp, "", "", "", 0, 0, 0, "", "");
+  struct Case {
+    std::string code, caption;
+  };
+  const std::vector<Case> cases = {
+      {"07", "X au 31/01/1997 -  -  Code Ent 07 : BOULANGERIE DU PORT"},
+      {"08", "X au 31/01/1997 -  -  Code Ent 08"},  // a code the register does not know
+  };
+  KySaisie::SetNomEntreprise([](const std::string& code) {
+    return code == "07" ? std::string("BOULANGERIE DU PORT   ") : std::string();
+  });
+  for (const Case& c : cases) {
+    kd.Cp() = c.code;
+    ks.Titre("X");
+    EXPECT_EQ(main->caption, c.caption) << c.code;
+  }
+  KySaisie::SetNomEntreprise(nullptr);
+  kd.Cp().clear();
+}
+
 using EntryPlacedTextTest = EntryTest;
 
 TEST_F(EntryPlacedTextTest, AffWritesInTheCodesColoursAndMovesRight) {
