@@ -44,6 +44,9 @@ class MemoryScreen : public Screen {
   const CaretState& Caret() const { return shown_.caret; }
   // Every row as shown, one per line (for failure messages and golden files).
   std::string Dump() const;
+  // The first row ever shown holding UTF-8 text taken for CP1252 ("Ã©" for "é"): a text that
+  // missed its conversion. Empty while none was shown.
+  const std::string& Utf8Shown() const { return utf8_shown_; }
 
  private:
   int columns_;
@@ -52,6 +55,11 @@ class MemoryScreen : public Screen {
   Frame shown_;
   int show_count_ = 0;
   int beeps_ = 0;
+  std::string utf8_shown_;
 };
+
+// Where `cp1252` holds a lead byte of UTF-8's accented letters ("Ã", "Â") followed by a
+// continuation byte, std::string::npos when nowhere.
+std::size_t FindUtf8InCp1252(std::string_view cp1252);
 
 }  // namespace ky

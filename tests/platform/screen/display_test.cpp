@@ -220,5 +220,35 @@ TEST_F(ScrollTest, ContentAtNegativeOffsetsKeepsLineAndColumnOneOnScreen) {
   EXPECT_EQ(Display::Get().HitTest(0, 1).x, 60);
 }
 
+// UTF-8 text taken for CP1252 is found on the test screen: an accented letter that missed its
+// conversion shows as "Ã©", which French text never holds.
+TEST_F(DisplayTest, Utf8TakenForCp1252IsNoted) {
+  struct Case {
+    std::string text;
+    std::size_t at;
+  };
+  const std::vector<Case> cases = {
+      {"Cr\xE9\x64it \xE0 r\xE9gler \x80 \xC9t\xE9", std::string::npos},  // CP1252
+      {"Cr\xC3\xA9\x64it", 2},                                            // "Crédit" in UTF-8
+      {"\xC3\x80 payer", 0},                                              // "À payer"
+      {"Total\xC2\xA0: 5", 5},                                            // a UTF-8 no-break space
+      {"\xC3", std::string::npos},                                        // a lone "Ã" at the end
+      {"\xC3 A", std::string::npos},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindUtf8InCp1252(c.text), c.at) << c.text;
+
+  EXPECT_EQ(screen->Utf8Shown(), "");
+  ControlRef main = d().MainWindow();
+  main->caption = "Cr\xE9\x64it";
+  d().Refresh();
+  EXPECT_EQ(screen->Utf8Shown(), "");
+  main->caption = "Cr\xC3\xA9\x64it";
+  d().Refresh();
+  EXPECT_NE(screen->Utf8Shown().find("Cr\xC3\xA9\x64it"), std::string::npos);
+  main->caption = "Cr\xE9\x64it";
+  d().Refresh();  // the first row seen stays noted
+  EXPECT_NE(screen->Utf8Shown().find("Cr\xC3\xA9\x64it"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ky

@@ -103,6 +103,11 @@ class DictPrograms : public EntryKeysTest {
     kys->OuvS();
   }
   void TearDown() override {
+    // Every text shown, on the screen or in a message, in its characters (no "Ã©" for "é").
+    EXPECT_EQ(seeing->Utf8Shown(), "");
+    for (const std::string& m : messages->shown) {
+      EXPECT_EQ(FindUtf8InCp1252(m), std::string::npos) << m;
+    }
     print::PrinterService::Get().SetSource(nullptr);
     edition::DiscardModeDialog();
     RecordFileService().FermeTout();

@@ -48,6 +48,8 @@ class DictScreens : public EntryKeysTest {
     kys->OuvS();
   }
   void TearDown() override {
+    // Every text shown reached the screen in its characters (no "Ã©" for "é").
+    EXPECT_EQ(seeing->Utf8Shown(), "");
     RecordFileService().FermeTout();
     ChainService::Oublie();
     fs::remove_all(dir);

@@ -58,6 +58,11 @@ class ReconsProgram : public testing::ReconsTest {
     rf_.EcrireFichier(nf_, 2, "B2");
   }
   void TearDown() override {
+    // Every text shown, on the screen or in a message, in its characters (no "Ã©" for "é").
+    EXPECT_EQ(screen_->Utf8Shown(), "");
+    for (const std::string& m : messages_->shown) {
+      EXPECT_EQ(FindUtf8InCp1252(m), std::string::npos) << m;
+    }
     kd_.DllMessage() = nullptr;
     kd_.DllChoix() = nullptr;
     ReconsTest::TearDown();
