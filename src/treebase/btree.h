@@ -202,13 +202,17 @@ struct ErreurArbre {
 
 // The answers of the exact searches of one tree inside an update (btree_answers.cpp): keys of
 // up to kPlusLongue bytes with the record found (0: none) and the cursor on it, found by open
-// addressing, one look in the table (the key lies in its entry).
+// addressing, one look in the table (the key lies in its entry). An entry holds an answer only
+// while it bears the table's current mark: emptying the table takes a new mark, not a pass over
+// its entries, since a tree that posting writes at every movement loses its answers as often.
 class Reponses {
  public:
   static constexpr std::size_t kPlusLongue = 40;
-  static constexpr std::size_t kMax = 100000;  // beyond, the table starts again
+  static constexpr std::size_t kMax = 100000;   // beyond, the table starts again
+  static constexpr std::size_t kPetite = 1024;  // the smallest table, kept when emptied
   struct Entree {
-    std::uint8_t longueur = 0;  // key length + 1; 0: free
+    std::uint32_t marque = 0;   // the table's mark when put; any other: free
+    std::uint8_t longueur = 0;  // key length + 1
     char cle[kPlusLongue] = {};
     std::int32_t e = 0;
     std::uint32_t bloc = 0;
@@ -225,6 +229,7 @@ class Reponses {
   void Agrandit();
   std::vector<Entree> entrees_;
   std::size_t nombre_ = 0;
+  std::uint32_t marque_ = 1;  // never 0, the mark of an entry never put
 };
 
 class Moteur {

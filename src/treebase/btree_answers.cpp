@@ -16,11 +16,13 @@ namespace ky::treebase {
 std::size_t Reponses::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 void Reponses::Vide() {
-  // Costs no more than the answers put since the last: a table left mostly empty is let go.
-  if (nombre_ * 8 < entrees_.size()) {
+  // A large table left mostly empty is let go; any other is kept, its entries freed at once by
+  // a new mark (the old ones are wiped only when the marks come round again).
+  if (entrees_.size() > kPetite && nombre_ * 8 < entrees_.size()) {
     entrees_ = {};
-  } else if (nombre_ != 0) {
+  } else if (nombre_ != 0 && ++marque_ == 0) {
     std::fill(entrees_.begin(), entrees_.end(), Entree{});
+    marque_ = 1;
   }
   nombre_ = 0;
 }
@@ -30,7 +32,7 @@ const Reponses::Entree* Reponses::Cherche(std::string_view key) const {
   const std::size_t mask = entrees_.size() - 1;
   for (std::size_t h = Hash(key) & mask;; h = (h + 1) & mask) {
     const Entree& x = entrees_[h];
-    if (x.longueur == 0) return nullptr;
+    if (x.marque != marque_) return nullptr;
     if (x.longueur == key.size() + 1 && std::memcmp(x.cle, key.data(), key.size()) == 0) {
       return &x;
     }
@@ -43,8 +45,9 @@ void Reponses::Pose(std::string_view key, std::int32_t e, std::uint32_t bloc, st
   if (2 * (nombre_ + 1) > entrees_.size()) Agrandit();
   const std::size_t mask = entrees_.size() - 1;
   std::size_t h = Hash(key) & mask;
-  while (entrees_[h].longueur != 0) h = (h + 1) & mask;
+  while (entrees_[h].marque == marque_) h = (h + 1) & mask;
   Entree& x = entrees_[h];
+  x.marque = marque_;
   x.longueur = static_cast<std::uint8_t>(key.size() + 1);
   std::memcpy(x.cle, key.data(), key.size());
   x.e = e;
@@ -55,10 +58,12 @@ void Reponses::Pose(std::string_view key, std::int32_t e, std::uint32_t bloc, st
 
 void Reponses::Agrandit() {
   std::vector<Entree> old = std::move(entrees_);
-  entrees_.assign(std::max<std::size_t>(old.size() * 2, 1024), Entree{});
+  const std::uint32_t vivante = marque_;
+  entrees_.assign(std::max<std::size_t>(old.size() * 2, kPetite), Entree{});
+  marque_ = 1;
   nombre_ = 0;
   for (const Entree& x : old) {
-    if (x.longueur != 0) Pose(std::string_view(x.cle, x.longueur - 1u), x.e, x.bloc, x.pos);
+    if (x.marque == vivante) Pose(std::string_view(x.cle, x.longueur - 1u), x.e, x.bloc, x.pos);
   }
 }
 

@@ -43,6 +43,7 @@ class Model : public TreeTest {
     }
     return m.end();
   }
+  void RandomOperations();
 };
 
 TEST_F(Model, InsertionsAndSearchesWithTheCheckAfterEachStep) {
@@ -80,7 +81,9 @@ TEST_F(Model, InsertionsAndSearchesWithTheCheckAfterEachStep) {
   }
 }
 
-TEST_F(Model, RandomOperationsAgainstAMultimap) {
+// Random insertions, deletions, modifications, searches and walks on a primary tree (key
+// length 20, order 40) and a secondary one (100, order 10), against the model.
+void Model::RandomOperations() {
   const int lcp = 20, lcs = 100;  // orders 40 and 10
   std::int16_t np = Create(lcp, "P", "prim");
   std::int16_t ns = Create(lcs, "S", "sec");
@@ -226,6 +229,16 @@ TEST_F(Model, RandomOperationsAgainstAMultimap) {
   }
   std::reverse(back.begin(), back.end());
   EXPECT_EQ(back, v);
+}
+
+TEST_F(Model, RandomOperationsAgainstAMultimap) { RandomOperations(); }
+
+TEST_F(Model, RandomOperationsInsideAnUpdate) {
+  // Inside an update the engine answers exact searches of short keys from what it kept since
+  // it last wrote the tree: the same operations, every answer still that of the model.
+  RecordFileService::BeginWriteBack();
+  RandomOperations();
+  RecordFileService::EndWriteBack();
 }
 
 }  // namespace
