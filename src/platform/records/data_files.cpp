@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
-#include "platform/base/FileLayer.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/flush_journal.h"
 #include "platform/records/paths.h"
@@ -196,8 +196,7 @@ void RecordFileService::EcrireFichier(std::int16_t C, std::int32_t E, const std:
     records::WriteUnit(ch, E, T.data(), "EcrireFichier");
     return;
   }
-  std::string r = records::PaddedRecord(ch, T, "EcrireFichier");
-  records::WriteUnit(ch, E, r.data(), "EcrireFichier");
+  records::WriteUnit(ch, E, records::PaddedRecord(ch, T, "EcrireFichier"), "EcrireFichier");
 }
 
 std::int32_t RecordFileService::LocFich(std::int16_t C) const {
@@ -270,8 +269,8 @@ std::string RecordFileService::ListeFichOuv(const std::string& Genre, std::int32
 void RecordFileService::FermeFichier(std::int16_t C) {
   Channel& ch = ChannelTable::Get().At(C, "FermeFichier");
   if (ch.kind != Kind::Data && ch.kind != Kind::Index) {
-    throw KyError(kErrBadFileNumber, "Canal " + std::to_string(C) + " : pas un fichier de données"_cp,
-                  "FermeFichier");
+    throw KyError(kErrBadFileNumber,
+                  "Canal " + std::to_string(C) + " : pas un fichier de données"_cp, "FermeFichier");
   }
   if (ch.fd < 0) return;
   ChannelTable::Get().FlushFor(ch);

@@ -140,8 +140,7 @@ void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, std::string_v
     records::WriteUnit(ch, E, B.data(), "EcrireBloc");
     return;
   }
-  std::string r = records::PaddedRecord(ch, B, "EcrireBloc");
-  records::WriteUnit(ch, E, r.data(), "EcrireBloc");
+  records::WriteUnit(ch, E, records::PaddedRecord(ch, B, "EcrireBloc"), "EcrireBloc");
 }
 
 }  // namespace ky

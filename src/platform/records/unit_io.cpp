@@ -33,7 +33,7 @@ Channel& RecordChannel(std::int16_t c, std::string_view who) {
 
 void ReopenIfReplaced(Channel& ch) {
   if (ch.fd >= 0 && StillSameFile(ch)) return;
-  if (ch.fd < 0 && !ch.detached) return;          // an index declared, not yet opened
+  if (ch.fd < 0 && !ch.detached) return;             // an index declared, not yet opened
   if (ch.fd >= 0) ChannelTable::Get().FlushFor(ch);  // to the file it was written for
   CloseFd(ch.fd);
   ChannelTable::Get().ClearCache(ch);
@@ -115,16 +115,17 @@ void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view w
   if (cached) ch.cache.Put(e, data, unit, cap);
 }
 
-std::string PaddedRecord(const Channel& ch, std::string_view t, std::string_view who) {
+const char* PaddedRecord(const Channel& ch, std::string_view t, std::string_view who) {
   if (t.size() > static_cast<std::size_t>(ch.unit)) {
     throw KyError(kErrBadArgument,
                   "Enregistrement trop long (" + std::to_string(t.size()) + " > " +
                       std::to_string(ch.unit) + ") pour " + ch.path,
                   std::string(who));
   }
-  std::string r(t);
+  thread_local std::string r;
+  r.assign(t);
   r.resize(static_cast<std::size_t>(ch.unit), ' ');
-  return r;
+  return r.data();
 }
 
 }  // namespace ky::records

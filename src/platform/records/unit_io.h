@@ -29,9 +29,10 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
 // Writes record or block E: held back inside an update, else to the disk at once.
 void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view who);
 
-// A record text padded with blanks to the record length; a longer text is refused (KyError),
-// since cutting it would lose data.
-std::string PaddedRecord(const Channel& ch, std::string_view t, std::string_view who);
+// A record text padded with blanks to the record length, in a buffer of the thread's own that
+// the next call reuses (a write copies it at once: nothing is allocated per record); a longer
+// text is refused (KyError), since cutting it would lose data.
+const char* PaddedRecord(const Channel& ch, std::string_view t, std::string_view who);
 
 // ---- Read-ahead (read_ahead.cpp) ----
 // A long update (and only an update: its files are this process's alone, their sizes known
