@@ -18,23 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr int kChampsEcr = 12;
 
-// An amount of the file: "," or "." as decimal point. Empty: 0. The fault's message, or "".
-std::string LitMontantEcr(const std::string& texte, std::int64_t& centimes) {
-  centimes = 0;
-  std::string t = texte;
-  if (t.empty()) return "";
-  if (const std::size_t v = t.find(','); v != std::string::npos) t[v] = '.';
-  switch (LitCentimes(t, centimes, FormeMontant::Fichier)) {
-    case LectureMontant::Ok:
-      return "";
-    case LectureMontant::TropGrand:
-      return MessageMontantTropGrand();
-    case LectureMontant::PasUnNombre:
-      break;
-  }
-  return "Montant Incorrect";
-}
-
 }  // namespace
 
 void JournalColonneEcr(const std::string& code, const std::string& compte, const std::string& sens,
@@ -125,8 +108,10 @@ LectureImport LitEcrTexte(std::string_view contenu,
       erreur("Date Echéance/Valeur Incorrecte"_cp, f[11]);
     }
     std::int64_t debit = 0, credit = 0;
-    if (const std::string e = LitMontantEcr(f[7], debit); !e.empty()) erreur(e, f[7]);
-    if (const std::string e = LitMontantEcr(f[8], credit); !e.empty()) erreur(e, f[8]);
+    if (const std::string e = imports::LitMontantImport(f[7], debit, false); !e.empty())
+      erreur(e, f[7]);
+    if (const std::string e = imports::LitMontantImport(f[8], credit, false); !e.empty())
+      erreur(e, f[8]);
     if (debit != 0 && credit != 0) {
       erreur("Débit et Crédit sur la Même Ligne"_cp, f[7] + " / " + f[8]);
     }

@@ -66,6 +66,23 @@ void Erreur(LectureImport& r, std::int32_t n, std::string_view ligne, const std:
   r.erreurs.push_back(std::move(e));
 }
 
+std::string LitMontantImport(const std::string& texte, std::int64_t& centimes, bool plusAdmis) {
+  centimes = 0;
+  std::string t = texte;
+  if (t.empty()) return "";
+  if (const std::size_t v = t.find(','); v != std::string::npos) t[v] = '.';
+  if (plusAdmis && t[0] == '+') t.erase(0, 1);
+  switch (LitCentimes(t, centimes, FormeMontant::Fichier)) {
+    case LectureMontant::Ok:
+      return "";
+    case LectureMontant::TropGrand:
+      return MessageMontantTropGrand();
+    case LectureMontant::PasUnNombre:
+      break;
+  }
+  return "Montant Incorrect";
+}
+
 }  // namespace imports
 
 std::vector<std::string> DossiersImport() {

@@ -79,25 +79,6 @@ std::string DateFecTexte(const std::string& t) {
   return t.substr(6, 2) + "/" + t.substr(4, 2) + "/" + t.substr(0, 4);
 }
 
-// An amount of the file: "," or "." as decimal point, an optional sign, at most 2 decimals.
-// Empty: 0. The fault's message, or "".
-std::string LitMontantFec(const std::string& texte, std::int64_t& centimes) {
-  centimes = 0;
-  std::string t = texte;
-  if (t.empty()) return "";
-  if (const std::size_t v = t.find(','); v != std::string::npos) t[v] = '.';
-  if (t[0] == '+') t.erase(0, 1);
-  switch (LitCentimes(t, centimes, FormeMontant::Fichier)) {
-    case LectureMontant::Ok:
-      return "";
-    case LectureMontant::TropGrand:
-      return MessageMontantTropGrand();
-    case LectureMontant::PasUnNombre:
-      break;
-  }
-  return "Montant Incorrect";
-}
-
 class Lecteur {
  public:
   Lecteur(LectureImport& r, const std::function<void(const MouvementFec&)>& mvt)
@@ -184,7 +165,8 @@ class Lecteur {
     std::int64_t montant = 0;
     const std::string t12 = Trim(f[kDebit]), t13 = Trim(f[kCredit]);
     if (r_.montantSens) {
-      if (const std::string e = LitMontantFec(t12, montant); !e.empty()) Erreur(e, t12);
+      if (const std::string e = imports::LitMontantImport(t12, montant, true); !e.empty())
+        Erreur(e, t12);
       std::string s;
       for (char c : t13) s += static_cast<char>(Cp1252Upper(static_cast<unsigned char>(c)));
       if (s == "D" || s == "+1" || s == "1") {
@@ -196,8 +178,10 @@ class Lecteur {
       }
     } else {
       std::int64_t debit = 0, credit = 0;
-      if (const std::string e = LitMontantFec(t12, debit); !e.empty()) Erreur(e, t12);
-      if (const std::string e = LitMontantFec(t13, credit); !e.empty()) Erreur(e, t13);
+      if (const std::string e = imports::LitMontantImport(t12, debit, true); !e.empty())
+        Erreur(e, t12);
+      if (const std::string e = imports::LitMontantImport(t13, credit, true); !e.empty())
+        Erreur(e, t13);
       if (debit != 0 && credit != 0) {
         Erreur("Débit et Crédit sur la Même Ligne"_cp, t12 + " / " + t13);
       } else if (debit != 0) {

@@ -1,6 +1,7 @@
 // What the imports share inside their library: the reading of a foreign file, the fault of a line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ bool LitFichier(const std::string& chemin, std::string& contenu);
 // than kErreursGardees are.
 void Erreur(LectureImport& r, std::int32_t n, std::string_view ligne, const std::string& message,
             const std::string& valeur);
+
+// An amount of a foreign file: "," or "." as decimal point, at most 2 decimals, a leading "+"
+// taken only when `plusAdmis`. Empty: 0. The fault's message ("Montant Incorrect", or the one of an
+// amount too great), or "".
+std::string LitMontantImport(const std::string& texte, std::int64_t& centimes, bool plusAdmis);
 
 // "JJMMAA" as "JJ/MM/AAAA", the year below 50 in the 2000s, else in the 1900s; "" when it is no
 // date.
