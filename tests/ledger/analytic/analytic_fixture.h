@@ -64,6 +64,33 @@ class AnalyticFiles {
     d_.buf.LMOISBUD = Pad("[]", 200);
     d_.Cree(CgFile::Budget);
   }
+  // A line of the distribution key `code` as stored (line number `no`, "001").
+  std::int32_t LigneCle(const std::string& code, const std::string& no, const std::string& interne,
+                        const std::string& sens, const std::string& pct,
+                        const std::string& implicite = "D") {
+    d_.Blank(CgFile::Cleana);
+    d_.buf.NCLES = Pad(code, 10);
+    d_.buf.NOLIGCLE = no;
+    d_.buf.CAICLE = interne;
+    d_.buf.SENSLIGCLE = sens;
+    d_.buf.PCTCLE = Pad(pct, 10);
+    d_.buf.SensRep = implicite;
+    return d_.Cree(CgFile::Cleana);
+  }
+  // The stored lines of every key, in key order, each as its 27 bytes.
+  std::vector<std::string> LignesCle() {
+    std::vector<std::string> out;
+    RecordFileService rf;
+    std::string l;
+    KyBa().ListeHomonymeCle(d_.NBa(CgIndex::Cleana), "", l, false);
+    BracketListService listes;
+    while (listes.NbListe(l) > 0) {
+      std::string rec;
+      rf.LireFichier(d_.NF(CgFile::Cleana), std::stoi(listes.PreList(l)), rec);
+      out.push_back(rec.substr(0, 27));
+    }
+    return out;
+  }
   // The keys of index `i`, each key of `width` bytes taken as written (record numbers aside).
   std::vector<std::string> Cles(CgIndex i) {
     std::vector<std::string> out;
