@@ -8,6 +8,7 @@
 #include "ledger/app/KyCG.h"
 #include "ledger/app/cg_state.h"
 #include "ledger/analytic/cg_analytic.h"
+#include "ledger/analytic/reports/ana_reports.h"
 #include "ledger/balance/balance_print.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/consult/ageing/ageing.h"
@@ -92,7 +93,7 @@ const MemberTable& KyCG::Members() const {
     // In slot order. Still to come, in this order: EdtPc,
     // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
     // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
-    // EntCleAna(""), ResAna, cptana, RepSec, EntBud, EdtBud, EdtBalB,
+    // EntCleAna(""), RepSec, EntBud, EdtBud, EdtBalB,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
@@ -273,6 +274,9 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "IntegFec·"_cp, [](CgData& d) { IntegFec(d); });
     Programme(m, "IntegEcr·"_cp, [](CgData& d) { IntegEcr(d); });
     Programme(m, "Integca·"_cp, [](CgData& d) { Integca(d); });
+    // ---- The analytic results (only when the company keeps analytics) and accounts -------------
+    Programme(m, "ResAna·"_cp, [](CgData& d) { ResAna(d); });
+    Programme(m, "cptana·"_cp, [](CgData& d) { cptana(d); });
     return m;
   }();
   return table;

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 53u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 55u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -60,7 +60,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // a due date and the due-date schedule; the VAT codes, the tariffs, the account tariff lists, the fee call and the
   // opening of a fee period; the account addresses and their listing, the letter types and the
   // batch of letters; the banks' parameters, the statement run and its grid's callbacks; the
-  // imports of a tax-audit entries file, of Ecr.txt and of TamponCG.Dat.
+  // imports of a tax-audit entries file, of Ecr.txt and of TamponCG.Dat; the analytic results
+  // and the analytic accounts.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
@@ -74,7 +75,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
           "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "EnTarCpt·"_cp, "CalCot·"_cp,
           "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,  "EditCour·"_cp,
           "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",     "ProcIBAp",
-          "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp}));
+          "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp,  "ResAna·"_cp,   "cptana·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {

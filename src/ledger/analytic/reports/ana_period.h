@@ -1,0 +1,19 @@
+// The period screen of the analytic reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ky::cgana {
+
+// The fields "DATE DE DEBUT" (a first day of a month) and "DATE DE FIN" (a last day of a month,
+// not before the start) under the caption `titre`, proposed the first time as the current
+// exercise; a value refused is typed again. `surFin` starts on the end date. False when the
+// user leaves the start date upwards.
+struct PeriodeAna {
+  std::string DATD, DATF;
+  std::int32_t noD = 0, noF = 0;
+};
+bool SaisiePeriodeAna(const std::string& titre, PeriodeAna& p, bool surFin = false);
+
+}  // namespace ky::cgana
