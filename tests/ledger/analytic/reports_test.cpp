@@ -310,6 +310,53 @@ TEST_F(AnalyticReports, AccountsBalanceTextsAndReferencesAsTheyAreShown) {
   EXPECT_FALSE(kd.EditionEnCours());
 }
 
+// A movement whose account left the chart: listed under its own account number, without a
+// name (never the name of the account read before it), and recorded as an anomaly.
+TEST_F(AnalyticReports, AccountsShowAMovementOnAnAccountMissingFromTheChartUnderItsOwnNumber) {
+  Files().Code("A", CI(0, 1), "N", "O", "LIB A");
+  Post("60100000", "03/03/2025", "D", 100, CI(0, 1));
+  Post("60300000", "04/03/2025", "D", 7, CI(0, 1));  // no such account
+  const std::vector<std::string> lines =
+      Printed([&] { ImprimeCptAna(Data(), "01/03/2025", "31/03/2025", "[1]"); });
+  const std::vector<std::string> l = From(lines, "04/03/2025", 1);
+  ASSERT_EQ(l.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(l[0], "04/03/2025603000007.00D107.00");
+  EXPECT_NE(AnomaliesNotees().find("60300000 Inconnu dans PC.DAT"), std::string::npos)
+      << AnomaliesNotees();
+  EXPECT_NE(AnomaliesNotees().find("CPTANA"), std::string::npos);
+}
+
+// The user's abandon ("A" typed once the dialog is gone): the report stops at the first line it
+// meets and is closed, without its totals.
+TEST_F(AnalyticReports, AnAbandonClosesEitherReportWithoutItsTotals) {
+  Arbre(Files());
+  Post("60100000", "03/03/2025", "D", 100, CI(0, 3));
+  Post("60100000", "04/03/2025", "D", 100, CI(0, 3));
+  struct Case {
+    const char* what;
+    std::function<void()> report;
+    const char* total;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"results", [&] { ImprimeResAna(Data(), "01/01/2025", "31/12/2025"); },
+            "TOTALDESRESULTATS"},
+           {"accounts", [&] { ImprimeCptAna(Data(), "01/01/2025", "31/12/2025", "[1]"); },
+            "TotalComptesAnalytiques"}}) {
+    edition::DiscardModeDialog();
+    kd.Abandon() = false;
+    scripted->Type("IE");
+    scripted->Key(kEnter);
+    scripted->Type("A");
+    Run(c.report);
+    const std::vector<std::string> lines = Document();
+    const std::string all = ::testing::PrintToString(lines);
+    EXPECT_NE(all.find("***EDITIONINTERROMPUE***"), std::string::npos) << c.what << all;
+    EXPECT_EQ(all.find(c.total), std::string::npos) << c.what << all;
+    EXPECT_EQ(all.find("04/03/2025"), std::string::npos) << c.what << all;
+    EXPECT_FALSE(kd.EditionEnCours()) << c.what;
+  }
+}
+
 TEST_F(AnalyticReports, AccountsChosenFromTheMenuWithTheSelectionAndAnEmptyPeriod) {
   Arbre(Files());
   Post("60100000", "03/03/2024", "D", 100, CI(0, 3));  // before the period
