@@ -10,6 +10,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/analytic/reports/ana_reports.h"
 #include "ledger/balance/balance_print.h"
+#include "ledger/budget/budget.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/consult/ageing/ageing.h"
 #include "ledger/consult/checks/checks_screen.h"
@@ -93,7 +94,7 @@ const MemberTable& KyCG::Members() const {
     // In slot order. Still to come, in this order: EdtPc,
     // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
     // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
-    // EntCleAna(""), RepSec, EntBud, EdtBud, EdtBalB,
+    // EntCleAna(""), RepSec,
     // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
@@ -277,6 +278,11 @@ const MemberTable& KyCG::Members() const {
     // ---- The analytic results (only when the company keeps analytics) and accounts -------------
     Programme(m, "ResAna·"_cp, [](CgData& d) { ResAna(d); });
     Programme(m, "cptana·"_cp, [](CgData& d) { cptana(d); });
+    // ---- Budgets: the entry screen sends the notices of an updating program itself; the
+    // listing and the budget balance only read -------------------------------------------------
+    Programme(m, "EntBud·"_cp, [](CgData& d) { EntBud(d); });
+    Programme(m, "EdtBud·"_cp, [](CgData& d) { EdtBud(d); });
+    Programme(m, "EdtBalB·"_cp, [](CgData& d) { EdtBalB(d); });
     return m;
   }();
   return table;
