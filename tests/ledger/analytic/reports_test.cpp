@@ -408,6 +408,31 @@ TEST(AnalyticBalanceText, SenseLetterInTheFirstOfSixteenCharacters) {
   }
 }
 
+// Amounts wider than their columns are printed whole, in plain digits, rather than ending the
+// run; the balance keeps its sense letter.
+TEST_F(AnalyticReports, AmountsTooWideForTheirColumnsArePrintedWhole) {
+  Files().Code("A", CI(0, 1), "N", "O", "LIB A");
+  Post("60100000", "03/03/2025", "D", 5000000000000, CI(0, 1));
+  Post("70600000", "04/03/2025", "C", 1, CI(0, 1));
+  std::vector<std::string> lines =
+      Printed([&] { ImprimeResAna(Data(), "01/01/2025", "31/12/2025"); });
+  EXPECT_EQ(From(lines, "ALIBA", 1),
+            (std::vector<std::string>{"ALIBA5000000000000.001.004999999999999.00"}))
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(From(lines, "SOLDE", 1),
+            (std::vector<std::string>{"SOLDE4999999999999.004999999999999.00"}))
+      << ::testing::PrintToString(lines);
+  lines = Printed([&] { ImprimeCptAna(Data(), "01/01/2025", "31/12/2025", "[1]"); });
+  EXPECT_EQ(From(lines, "03/03/2025", 1),
+            (std::vector<std::string>{"03/03/202560100000Compte601000005000000000000.00"
+                                      "D5000000000000.00"}))
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(
+      From(lines, "TotalComptesAnalytiques", 1),
+      (std::vector<std::string>{"TotalComptesAnalytiques5000000000000.001.00D4999999999999.00"}))
+      << ::testing::PrintToString(lines);
+}
+
 // ---- Generated ledger -----------------------------------------------------------------------
 
 // Movements on charge, product and other accounts, on every code of the tree R{A, B}, T{A}, S,
