@@ -205,6 +205,29 @@ TEST_F(AnalyticReports, ResultsBrowsedOnTheScreenIndentMembersByFive) {
   EXPECT_FALSE(kd.EditionEnCours());
 }
 
+// A line's text (indentation, code and label) is cut at the column's 60 characters; a tree
+// without figures keeps its empty line.
+TEST_F(AnalyticReports, ResultLinesAreCutAtSixtyAndEveryTreeEndsWithAnEmptyLine) {
+  const std::string x(30, 'X');
+  Files().Code("R", CI(0, 1), "O", "N", "LIB R");
+  Files().Code(x, CI(0, 2), "N", "O", "Atelier de montage et finition, site Est");
+  Files().Code("S", CI(0, 3), "N", "O", "LIB S");
+  Files().Lien(CI(0, 1), x);
+  Post("60100000", "03/03/2025", "D", 10, CI(0, 2));
+  const std::vector<LigneResAna> l = LignesResAna(Data(), DateService().DateTexteNo("01/01/2025"),
+                                                  DateService().DateTexteNo("31/12/2025"));
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0].ARB, "R LIB R");
+  EXPECT_EQ(l[1].ARB, "     " + x + " Atelier de montage et fi");  // 5 + 30 + 1 + 24
+  EXPECT_EQ(l[1].ARB.size(), 60u);
+  EXPECT_TRUE(l[2].vide);  // R's tree
+  EXPECT_TRUE(l[3].vide);  // S's, which has no figures
+  // The internal code counts into the totals once, with the first line that holds it.
+  ASSERT_EQ(l[0].cumuls.size(), 1u);
+  EXPECT_DOUBLE_EQ(l[0].cumuls[0].CH, 10);
+  EXPECT_TRUE(l[1].cumuls.empty());
+}
+
 TEST_F(AnalyticReports, ResultsNeedAnalyticsAndCodesAndEndOnUpFromTheStartDate) {
   struct Case {
     const char* what;
