@@ -95,7 +95,7 @@ const MemberTable& KyCG::Members() const {
     // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
     // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
     // EntCleAna(""), RepSec,
-    // BudResA, EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
+    // EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
     // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
@@ -283,6 +283,8 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EntBud·"_cp, [](CgData& d) { EntBud(d); });
     Programme(m, "EdtBud·"_cp, [](CgData& d) { EdtBud(d); });
     Programme(m, "EdtBalB·"_cp, [](CgData& d) { EdtBalB(d); });
+    // ---- The budget against the analytic results (only when the company keeps analytics) ----
+    Programme(m, "BudResA·"_cp, [](CgData& d) { BudResA(d); });
     return m;
   }();
   return table;

@@ -119,4 +119,29 @@ using SortieBudget = std::function<bool(const OperationBudget&)>;  // false: aba
 // R, B and E. Returns false when the sink abandons.
 bool CorpsBalanceBudget(CgData& d, const OptionsBalanceBudget& o, const SortieBudget& sortie);
 
+// ---- Budget against analytic results ----------------------------------------------------------
+
+// One operation of the report "EDITION DES ECARTS BUDGETS/RESULTATS ANALYTIQUES": a section's
+// start (its frame), a line of the analytic tree, an empty line after each root's tree, and the
+// section's total, in which every internal code counts once.
+struct OperationBudResA {
+  enum class Genre : std::uint8_t { Section, Ligne, Blanc, Total };
+  Genre genre = Genre::Ligne;
+  std::string section;  // "CH" charges, "PR" products, "RES" result
+  std::string ARB;      // a line: the code behind its indentation and its label (60)
+  bool r = false, b = false, e = false, pe = false;  // the cells shown
+  double R = 0, B = 0, E = 0, PE = 0;
+};
+using SortieBudResA = std::function<bool(const OperationBudResA&)>;  // false: abandon
+
+// The three sections over the period from DATD to DATF ("DD/MM/YYYY", whole months): the real
+// of each node of the analytic tree from the monthly totals of the accounts 6 and 7, its budget
+// from the budgets on analytic codes of those accounts and titles (signed by the usual sense; a
+// product's budget is its opposite), each covering the code and every code below it. Returns
+// false when the sink abandons.
+bool CorpsBudResA(CgData& d, const std::string& DATD, const std::string& DATF,
+                  const SortieBudResA& sortie);
+// The menu program (only for a company that keeps analytics and has codes).
+void BudResA(CgData& d);
+
 }  // namespace ky

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 58u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 59u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -61,7 +61,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // opening of a fee period; the account addresses and their listing, the letter types and the
   // batch of letters; the banks' parameters, the statement run and its grid's callbacks; the
   // imports of a tax-audit entries file, of Ecr.txt and of TamponCG.Dat; the analytic results
-  // and the analytic accounts; the budget entry, the budget file listing and the budget balance.
+  // and the analytic accounts; the budget entry, the budget file listing, the budget balance and
+  // the budget against the analytic results.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
@@ -76,7 +77,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
           "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,  "EditCour·"_cp,
           "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",     "ProcIBAp",
           "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp,  "ResAna·"_cp,   "cptana·"_cp,
-          "EntBud·"_cp,   "EdtBud·"_cp,       "EdtBalB·"_cp}));
+          "EntBud·"_cp,   "EdtBud·"_cp,       "EdtBalB·"_cp,  "BudResA·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
@@ -84,7 +85,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"BudResA·", "IntPavlen·"}) {
+  for (const char* absent : {"IntPavlen·", "IntTornik·"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }

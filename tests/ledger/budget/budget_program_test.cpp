@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "ledger/budget/budget.h"
 #include "ledger/core/chart/cg_chart_fixture.h"
@@ -235,6 +236,63 @@ TEST_F(BudgetPrograms, TheBudgetBalanceOnTheScreenAndUpBackToTheRanges) {
   EXPECT_NE(LineOf(text, "COMPTE 601").find("1 200.00"), std::string::npos) << text;
   EXPECT_NE(text.find("COMPTE 602"), std::string::npos) << text;
   EXPECT_NE(text.find("TOTAL DE LA BALANCE"), std::string::npos) << text;
+}
+
+TEST_F(BudgetPrograms, TheBudgetAgainstTheAnalyticResultsInThreeSections) {
+  const std::string x("\x00\x01", 2);
+  Data().Blank(CgFile::Anal);
+  Data().buf.CACG = Fit("X", 30);
+  Data().buf.NACG = Fit("ATELIER", 40);
+  Data().buf.CAICG = x;
+  Data().buf.CAM = "O";
+  Data().Cree(CgFile::Anal);
+  for (auto [compte, debit, credit] :
+       {std::tuple<const char*, double, double>{"601", 100, 20}, {"706", 0, 500}}) {
+    Data().Blank(CgFile::Pcm);
+    Data().buf.NCPCM = Fit(compte, 10);
+    Data().buf.CAIPCM = x;
+    Data().buf.ANNEEPCM = "2024";
+    Data().buf.MOISPCM = "03";
+    Data().buf.DEBITPCM = KyNbCh::MKD(debit);
+    Data().buf.CREDITPCM = KyNbCh::MKD(credit);
+    Data().Cree(CgFile::Pcm);
+  }
+  Budget("601", x, 600);   // 50 a month
+  Budget("706", x, 1200);  // 100 a month
+  // Without analytics: nothing asked, no report.
+  Run(BudResA);
+  EXPECT_TRUE(KyEdition::LastDocument().empty());
+  CgInterrupteurs().GestionAna = true;
+  Field("15012024");  // not the first of a month: typed again
+  Field("01012024");
+  Field("31032024");
+  scripted->Type("IE");
+  scripted->Key(kEnter);
+  Run(BudResA);
+  CgInterrupteurs().GestionAna = false;
+  const std::string path = KyEdition::LastDocument();
+  ASSERT_FALSE(path.empty()) << Dump();
+  const std::string text = PdfText(path);
+  for (const char* s :
+       {"EDITION DES ECARTS BUDGETS/RESULTATS ANALYTIQUES", "CHARGES DU 01/01/2024 AU 31/03/2024",
+        "ARBORESCENCE", "TOTAL DES CHARGES", "PRODUITS DU 01/01/2024 AU 31/03/2024",
+        "TOTAL DES PRODUITS", "RESULTAT DU 01/01/2024 AU 31/03/2024", "TOTAL DES RESULTATS"}) {
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  }
+  // Each section on pages of its own, each code's line and its section's total.
+  EXPECT_EQ(PdfInfo(path, "Pages"), "3") << text;
+  for (auto [ligne, valeurs] : {std::pair<const char*, std::vector<const char*>>{
+                                    "X ATELIER", {"80.00", "150.00", "-70.00", "-87.50"}},
+                                {"TOTAL DES CHARGES", {"80.00", "150.00", "-70.00", "-87.50"}},
+                                {"TOTAL DES RESULTATS", {"420.00", "150.00", "270.00", "64.29"}}}) {
+    const std::string l = LineOf(text, ligne);
+    std::size_t at = 0;
+    for (const char* v : valeurs) {
+      const std::size_t p = l.find(v, at);
+      EXPECT_NE(p, std::string::npos) << ligne << " " << v << "\n" << text;
+      if (p != std::string::npos) at = p + 1;
+    }
+  }
 }
 
 }  // namespace
