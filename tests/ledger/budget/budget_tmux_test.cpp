@@ -1,7 +1,8 @@
 // The budgets in the ledger program on a real pseudo-terminal: a company created through its
 // screens, a chart and one month of movements written into its files between two runs, the
-// budgets of two accounts typed on the budget screen (shortcut SB), then the budget balance of
-// that month (shortcut BB) printed to the PDF pseudo-printer and read back.
+// budgets of two accounts typed on the budget screen (shortcut SB, one on an analytic code), then
+// the budget balance of that month (shortcut BB) and the budget against the analytic results
+// (shortcut BRA) printed to the PDF pseudo-printer and read back.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace ky;
+
+const std::string kCodeX("\x00\x01", 2);  // the internal code of the analytic code X
 
 std::string PdfText(const fs::path& pdf) {
   const fs::path out = pdf.string() + ".txt";
@@ -72,6 +75,23 @@ class BudgetTmux : public ky::testing::LedgerTmux {
       d.buf.SENSCPT = sense;
       d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
     }
+    // The charge account is analytic: its movement carries the code X.
+    {
+      std::string cle = "601000";
+      cle.resize(10, ' ');
+      bool trouve = false;
+      KyBa().LectCle(d.NBa(CgIndex::Pc), cle, d.NF(CgFile::Pc), trouve);
+      ASSERT_TRUE(trouve);
+      d.buf.CPTANA = "O";
+      d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
+      d.Blank(CgFile::Anal);
+      d.buf.CACG = "X" + std::string(29, ' ');
+      d.buf.NACG = "ATELIER" + std::string(33, ' ');
+      d.buf.CAICG = kCodeX;
+      d.buf.CAREG = "N";
+      d.buf.CAM = "O";
+      d.Cree(CgFile::Anal);
+    }
     ky::testing::NouveauJournal(d, "VT");
     ky::testing::NouvelleColonne(d, "VT", " 1", false);
     ky::testing::ChoisitColonne(d, "VT", " 1");
@@ -91,17 +111,23 @@ class BudgetTmux : public ky::testing::LedgerTmux {
       v.SENSM = m.sense;
       v.MTECRM = KyNbCh::MKD(m.amount);
       v.CODNATM = "FAC";
+      if (std::string(m.account) == "601000") v.CODANAM = kCodeX;
       std::int32_t e = 0;
       EnrEcr(d, v, e);
     }
   }
 
-  // On the budget screen: the account (not analytic: no code asked), the annual amount split
-  // by default, saved with F1 from January.
-  void TypeBudget(const std::string& account, const std::string& amount) {
+  // On the budget screen: the account, its analytic code when it is analytic, the annual amount
+  // split by default, saved with F1 from January.
+  void TypeBudget(const std::string& account, const std::string& code, const std::string& amount) {
     ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE OU TITRE")) << last_;
     Type(account);
     Send("Enter");
+    if (!code.empty()) {
+      ASSERT_TRUE(CaretOn("CODE ANALYTIQUE")) << last_;
+      Type(code);
+      Send("Enter");
+    }
     ASSERT_TRUE(CaretOn("MT BUDGET ANNUEL")) << last_;
     Type(amount);
     Send("Enter");
@@ -110,7 +136,7 @@ class BudgetTmux : public ky::testing::LedgerTmux {
   }
 };
 
-TEST_F(BudgetTmux, BudgetsTypedThenTheBudgetBalanceOfAMonthAsPdf) {
+TEST_F(BudgetTmux, BudgetsTypedThenTheBudgetBalanceAndTheAnalyticComparisonAsPdf) {
   Start();
   ToCompanyChoice();
   CreateCompany("01", "ESSAI");
@@ -125,8 +151,8 @@ TEST_F(BudgetTmux, BudgetsTypedThenTheBudgetBalanceOfAMonthAsPdf) {
   // The two budgets, then back to the menu (up from the account).
   ToTheMenu();
   ASSERT_TRUE(SendUntil("S B Enter", "ENTREE DES BUDGETS")) << last_;
-  TypeBudget("601000", "1200");
-  TypeBudget("706000", "2400");
+  TypeBudget("601000", "X", "1200");
+  TypeBudget("706000", "", "2400");
   ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE OU TITRE")) << last_;
   ASSERT_TRUE(Key("Up", "No Choisi ou Raccourci")) << last_;
 
@@ -149,14 +175,46 @@ TEST_F(BudgetTmux, BudgetsTypedThenTheBudgetBalanceOfAMonthAsPdf) {
   ASSERT_TRUE(WaitFor(".pdf")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(WaitFor("No Choisi ou Raccourci")) << last_;
+
+  // The budget against the analytic results of March.
+  ASSERT_TRUE(SendUntil("B R A Enter", "DATE DE DEBUT")) << last_;
+  ASSERT_TRUE(CaretOn("DATE DE DEBUT")) << last_;
+  Type("01032026");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("DATE DE FIN")) << last_;
+  Type("31032026");
+  Send("Enter");
+  ChooseOutput(true);
+  Send("Enter");
+  ASSERT_TRUE(WaitFor(".pdf")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(WaitFor("No Choisi ou Raccourci")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
-  fs::path pdf;
+  std::string text, resa;
   for (const auto& e : fs::directory_iterator(root_ / "data" / "01" / "Editions")) {
-    if (e.path().extension() == ".pdf") pdf = e.path();
+    if (e.path().extension() != ".pdf") continue;
+    const std::string t = PdfText(e.path());
+    (t.find("ECARTS BUDGETS") != std::string::npos ? resa : text) = t;
   }
-  ASSERT_FALSE(pdf.empty());
-  const std::string text = PdfText(pdf);
+  ASSERT_FALSE(text.empty());
+  ASSERT_FALSE(resa.empty());
+  // Against the analytic results: the code X holds the charge and its budget.
+  {
+    const double r = 350.25, b = KyNbCh::FA(1200.0 / 12, 2), e = KyNbCh::FA(r - b, 2);
+    const std::string pe = Printed(KyNbCh::FA(e * 100 / r, 2));
+    std::istringstream in(resa);
+    std::string line;
+    while (std::getline(in, line) && line.find("X ATELIER") == std::string::npos) {
+    }
+    std::size_t at = 0;
+    for (const std::string& v : {Printed(r), Printed(b), Printed(e), pe}) {
+      const std::size_t p = line.find(v, at);
+      EXPECT_NE(p, std::string::npos) << v << "\n" << resa;
+      if (p != std::string::npos) at = p + v.size();
+    }
+    EXPECT_NE(resa.find("TOTAL DES RESULTATS"), std::string::npos) << resa;
+  }
   EXPECT_NE(text.find("EDITION DE LA BALANCE BUDGETAIRE DU 01/03/2026 AU 31/03/2026"),
             std::string::npos)
       << text;
