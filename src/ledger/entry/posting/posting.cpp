@@ -1,6 +1,9 @@
 // Posting of one movement (EnrEcr) and the breaking of a lettering group (DelettreGroupe).
 #include "ledger/entry/posting/posting.h"
 
+#include <chrono>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "ledger/core/util/cg_amounts.h"
@@ -54,16 +57,33 @@ Prepared Prepare(const VariablesMvt& v) {
   p.mvt = std::string(2, '\0');
   CodeOrdMvt(v.NOORDM, v.NOMVTM, p.ord, p.mvt);
   p.date = ds.DateTexteStock(v.DATM);
-  std::int32_t day = 0;
-  std::string text;
-  ds.DateStockNo(p.date, text, day);
-  std::string endText;
-  std::int32_t endNo = 0;
-  ds.FinMois(text, endText, endNo);
-  p.monthEnd = dates::Pack(endNo);
-  const posting::MonthOf m = posting::Month(text);
-  p.month = m.month;
-  p.year = m.year;
+  // The month's end, month and year straight from the day's calendar date; a date that has
+  // none (blank) goes through the texts, as it always did.
+  const std::int32_t day = dates::Unpack(p.date);
+  const std::optional<dates::Ymd> ymd =
+      day >= dates::kFirstValidDay ? dates::FromDayNumber(day) : std::nullopt;
+  if (ymd) {
+    using namespace std::chrono;
+    const year_month_day_last last{year{ymd->y} / month{static_cast<unsigned>(ymd->m)} /
+                                   std::chrono::last};
+    p.monthEnd = dates::Pack(
+        dates::DayNumber(ymd->y, ymd->m, static_cast<int>(unsigned{last.day()})).value_or(0));
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d%04d", ymd->m, ymd->y);
+    p.month.assign(digits, 2);
+    p.year.assign(digits + 2);
+  } else {
+    std::int32_t no = 0;
+    std::string text;
+    ds.DateStockNo(p.date, text, no);
+    std::string endText;
+    std::int32_t endNo = 0;
+    ds.FinMois(text, endText, endNo);
+    p.monthEnd = dates::Pack(endNo);
+    const posting::MonthOf m = posting::Month(text);
+    p.month = m.month;
+    p.year = m.year;
+  }
   p.dateLet = ds.DateTexteStock(v.DATLETM);
   p.datePart = ds.DateTexteStock(v.DATLETPM);
   p.dateDue = ds.DateTexteStock(v.DATEVM);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ledger/entry/posting/posting.h"
@@ -119,7 +120,10 @@ bool AnyWithPrefix(CgData& d, CgIndex i, const std::string& prefix) {
   return status != StatutBa::Absent && Begins(k, prefix);
 }
 
-std::string KeyOf(CgIndex i, const std::string& record) { return CgData::Keys(i, record)[0]; }
+std::string KeyOf(CgIndex i, const std::string& record) {
+  std::vector<std::string> keys = CgData::Keys(i, record);
+  return std::move(keys[0]);  // taken, not copied
+}
 
 std::vector<std::string> TitlePrefixes(const std::string& account) {
   std::vector<std::string> r;
@@ -133,9 +137,23 @@ std::vector<std::string> TitlePrefixes(const std::string& account) {
 }
 
 std::vector<std::int32_t> TitlesOf(CgData& d, const std::string& account) {
+  // The prefixes of TitlePrefixes, longest first, each looked for as "O" + the prefix at the
+  // account's width, in one key text reused from prefix to prefix.
   std::vector<std::int32_t> r;
-  for (const std::string& prefix : TitlePrefixes(account)) {
-    const std::int32_t t = Find(d, CgIndex::Pct, "O" + FitLeft(prefix, CgLargeur::NCPC));
+  const std::string_view whole = KyNbCh::FRD(account);
+  const std::size_t width = static_cast<std::size_t>(CgLargeur::NCPC);
+  std::string key;
+  key.reserve(1 + width);
+  std::size_t n = whole.size();
+  while (n > 0) {
+    --n;
+    while (n > 0 && whole[n - 1] == ' ') --n;
+    if (n == 0) break;
+    const std::size_t kept = std::min(n, width);
+    key.assign(1, 'O');
+    key.append(whole.substr(0, kept));
+    key.append(width - kept, ' ');
+    const std::int32_t t = Find(d, CgIndex::Pct, key);
     if (t != 0) r.push_back(t);
   }
   return r;

@@ -176,6 +176,32 @@ TEST_F(MovementPosting, CentralisedMovementsShareTheMonthsCentralisationMovement
   EXPECT_EQ(Pcm("4", "2024", "03").debit, 160.25);
 }
 
+// The centralisation movement of a month is dated its last day and named by its month and
+// year, and the monthly totals go to that month: months of 28, 29, 30 and 31 days, the year's
+// first and last, a movement on the first or the last day.
+TEST_F(MovementPosting, EachCentralisationIsDatedTheLastDayOfItsMonth) {
+  Use("VT", " 2");
+  struct Case {
+    const char *day, *end, *month, *year;
+  };
+  const Case cases[] = {
+      {"29/02/2024", "29/02/2024", "02", "2024"}, {"01/02/2023", "28/02/2023", "02", "2023"},
+      {"15/12/2024", "31/12/2024", "12", "2024"}, {"01/01/2024", "31/01/2024", "01", "2024"},
+      {"30/04/2024", "30/04/2024", "04", "2024"}, {"31/05/2023", "31/05/2023", "05", "2023"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day);
+    Post({"41100001", c.day, "D", 10});
+    std::int32_t found = 0;
+    for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10))) {
+      if (Stored(CgFile::Ecrit, e).substr(20, 3) == Stock(c.end)) found = e;
+    }
+    ASSERT_NE(found, 0);
+    EXPECT_EQ(KyNbCh::CVD(Stored(CgFile::Ecrit, found).substr(51, 8)), 10);
+    EXPECT_EQ(Labels(found), std::string("[centralisation ") + c.month + "/" + c.year + "]");
+    EXPECT_EQ(Pcm("41100001", c.year, c.month).debit, 10);
+  }
+}
+
 TEST_F(MovementPosting, AnotherJournalHasItsOwnCentralisation) {
   Use("VT", " 2");
   Post({"41100001", "15/03/2024", "D", 100});
