@@ -13,17 +13,29 @@
 // back before writing them (unset: the program's limit). KY_BENCH_CHANNELS prints, after the
 // loops inside an update, each file's writes and reads per movement.
 //
+// B3 (BM_SqlitePosting): the same plain movements posted into SQLite beside ours, as its own
+// users would set it up for this work: one movements table (a rowid table, the movement number
+// its key) with five indexes, the same keys as ours (entry, journal order, piece number,
+// analytic code, account with or without centralisation), the accounts and the monthly totals
+// in `WITHOUT ROWID` tables, WAL with synchronous=FULL (a commit is on the disk when it returns,
+// as our update's end), a 64 MB page cache; each movement one insert, the totals of the account
+// and of its title accounts in one update statement over its prefixes, and the monthly totals of
+// the same accounts in one upsert; the same number of movements posted first, by transactions
+// of 10,000, then the timed loop inside one transaction, its COMMIT timed.
+//
 // Rates are on wall time (UseRealTime): waiting on the disk counts. Inside an update the timed
 // loop leaves at its end what the update still holds back; `movements_per_second_written` counts,
 // on the wall clock, the loop and the end of the update after it (what it held back written
 // through the update's journal, the files synced, the journal removed), as a journal entry or an
 // integration ends: holding more back cannot hide writes or syncs.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -233,8 +245,19 @@ void BM_EnrEcr(benchmark::State& state) {
   state.SetLabel(std::string(centralised ? "centralised column" : "plain column") +
                  (held ? ", inside an update" : ", writing through"));
 }
-BENCHMARK(BM_EnrEcr)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->UseRealTime()->Unit(
-    benchmark::kMicrosecond);
+// KY_BENCH_ITERATIONS fixes the movements of each loop (a profiler compares two builds on the
+// same trees); unset, the library chooses.
+void FixedIterations(benchmark::internal::Benchmark* b) {
+  if (const long n = EnvOr("KY_BENCH_ITERATIONS", 0); n > 0) b->Iterations(n);
+}
+BENCHMARK(BM_EnrEcr)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Apply(FixedIterations)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Centralised columns where each month of an account holds the centralisation movements of k
 // journal-and-sense pairs (the key they share in the account index): a movement reads them in
@@ -283,5 +306,166 @@ BENCHMARK(BM_EnrEcrSharedKey)
     ->Arg(20)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// ---- The SQLite peer (B3) ---------------------------------------------------------------------
+
+void Sql(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
+    sqlite3_free(err);
+    std::abort();
+  }
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::abort();
+  }
+  return st;
+}
+
+void Step(sqlite3* db, sqlite3_stmt* st) {
+  if (sqlite3_step(st) != SQLITE_DONE) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::abort();
+  }
+  sqlite3_reset(st);
+}
+
+// The same chart (2,000 accounts under three levels of titles), the same random movements.
+struct LiteLedger {
+  std::string dir;
+  sqlite3* db = nullptr;
+  sqlite3_stmt *insert = nullptr, *totals = nullptr, *months = nullptr;
+  std::vector<std::string> accounts;
+  std::mt19937 gen{20241214};
+  std::int64_t entry = 0;
+
+  LiteLedger() {
+    char tmpl[] = "/tmp/ky_posting_sqlite_XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    ky::bench::RemoveWhenDone(dir);
+    sqlite3_open((dir + "/ledger.sqlite").c_str(), &db);
+    Sql(db,
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;"
+        "CREATE TABLE mvt(no INTEGER PRIMARY KEY, jal TEXT, journal TEXT, col TEXT, code TEXT,"
+        "  account TEXT, day INTEGER, entry INTEGER, line INTEGER, cpt TEXT, sense TEXT,"
+        "  amount REAL, piece TEXT, label TEXT);"
+        "CREATE UNIQUE INDEX ecrit ON mvt(jal, journal, day, entry, line);"
+        "CREATE INDEX ecrno ON mvt(journal, entry, line);"
+        "CREATE INDEX ecritp ON mvt(jal, piece, journal, day, entry, line);"
+        "CREATE INDEX ecrana ON mvt(cpt, code, day);"
+        "CREATE INDEX ecrca ON mvt(cpt, code, account, day, entry, line);"
+        "CREATE INDEX ecrcpt ON mvt(cpt, account, day, entry, line);"
+        "CREATE TABLE account(number TEXT PRIMARY KEY, title INTEGER, debit REAL, credit REAL,"
+        "  balance REAL) WITHOUT ROWID;"
+        "CREATE TABLE month_total(account TEXT, year INTEGER, month INTEGER, code TEXT,"
+        "  debit REAL, credit REAL, PRIMARY KEY(account, year, month, code)) WITHOUT ROWID;");
+    Sql(db, "BEGIN");
+    sqlite3_stmt* acc = Prepare(db, "INSERT INTO account VALUES(?, ?, 0, 0, 0)");
+    const auto add = [&](const std::string& number, bool title) {
+      sqlite3_bind_text(acc, 1, number.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(acc, 2, title ? 1 : 0);
+      Step(db, acc);
+    };
+    add("4", true);
+    for (int a = 0; a < 10; ++a) {
+      add("4" + std::to_string(a), true);
+      for (int b = 0; b < 10; ++b) {
+        const std::string t = "4" + std::to_string(a) + std::to_string(b);
+        add(t, true);
+        for (int n = 0; n < 20; ++n) {
+          accounts.push_back(t + std::to_string(10000 + n));
+          add(accounts.back(), false);
+        }
+      }
+    }
+    sqlite3_finalize(acc);
+    Sql(db, "COMMIT");
+    insert = Prepare(db,
+                     "INSERT INTO mvt(jal, journal, col, code, account, day, entry, line, cpt,"
+                     " sense, amount, piece, label) VALUES('O', ?, ' 1', '  ', ?, ?, ?, 1, 'O',"
+                     " ?, ?, ?, ?)");
+    // The account and its titles: the account's number and every prefix of it that is an
+    // account.
+    totals = Prepare(db,
+                     "UPDATE account SET debit = debit + ?1, credit = credit + ?2,"
+                     " balance = balance + ?1 - ?2 WHERE number IN (?3, ?4, ?5, ?6, ?7, ?8, ?9,"
+                     " ?10)");
+    months = Prepare(db,
+                     "INSERT INTO month_total SELECT number, ?1, ?2, '  ', ?3, ?4 FROM account"
+                     " WHERE number IN (?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) ON CONFLICT DO UPDATE"
+                     " SET debit = debit + excluded.debit, credit = credit + excluded.credit");
+    const long before = EnvOr("KY_BENCH_MOVEMENTS", 200000);
+    for (long i = 0; i < before;) {
+      Sql(db, "BEGIN");
+      for (const long end = std::min(before, i + 10000); i < end; ++i) PostRandom();
+      Sql(db, "COMMIT");
+    }
+  }
+  ~LiteLedger() {
+    sqlite3_finalize(insert);
+    sqlite3_finalize(totals);
+    sqlite3_finalize(months);
+    sqlite3_close(db);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void PostRandom() {
+    // The same draws as BigLedger::PostRandom, in the same order.
+    std::uniform_int_distribution<std::size_t> acc(0, accounts.size() - 1);
+    std::uniform_int_distribution<int> j(0, 9), month(1, 12), day(1, 28), cents(1, 1000000);
+    const std::string journal = "J" + std::to_string(j(gen));
+    const std::string& account = accounts[acc(gen)];
+    const int m = month(gen), d = day(gen);
+    const bool debit = cents(gen) % 2 == 0;
+    const double amount = cents(gen) / 100.0;
+    ++entry;
+    sqlite3_bind_text(insert, 1, journal.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, account.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_int(insert, 3, 2024 * 400 + m * 32 + d);
+    sqlite3_bind_int64(insert, 4, entry);
+    sqlite3_bind_text(insert, 5, debit ? "D" : "C", 1, SQLITE_STATIC);
+    sqlite3_bind_double(insert, 6, amount);
+    const std::string piece = "F" + std::to_string(d * 100 + m);
+    const std::string label = "Facture " + account;
+    sqlite3_bind_text(insert, 7, piece.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 8, label.c_str(), -1, SQLITE_TRANSIENT);
+    Step(db, insert);
+    const double dr = debit ? amount : 0, cr = debit ? 0 : amount;
+    sqlite3_bind_double(totals, 1, dr);
+    sqlite3_bind_double(totals, 2, cr);
+    sqlite3_bind_double(months, 3, dr);
+    sqlite3_bind_double(months, 4, cr);
+    sqlite3_bind_int(months, 1, 2024);
+    sqlite3_bind_int(months, 2, m);
+    for (std::size_t k = 0; k < 8; ++k) {
+      // The account (8 characters), then its prefixes down to one character.
+      const std::string_view p(account.data(), account.size() - std::min(k, account.size() - 1));
+      sqlite3_bind_text(totals, static_cast<int>(3 + k), p.data(), static_cast<int>(p.size()),
+                        SQLITE_STATIC);
+      sqlite3_bind_text(months, static_cast<int>(5 + k), p.data(), static_cast<int>(p.size()),
+                        SQLITE_STATIC);
+    }
+    Step(db, totals);
+    Step(db, months);
+  }
+};
+
+void BM_SqlitePosting(benchmark::State& state) {
+  static LiteLedger lite;  // built once per run, as ours
+  Sql(lite.db, "BEGIN");
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) lite.PostRandom();
+  Sql(lite.db, "COMMIT");  // the transaction's end, its writes and sync: in the second figure
+  const double n = static_cast<double>(state.iterations());
+  state.counters["movements_per_second"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+  state.counters["movements_per_second_written"] = n / std::max(SecondsSince(t0), 1e-9);
+  state.SetLabel("SQLite, plain movements, inside one transaction");
+}
+BENCHMARK(BM_SqlitePosting)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
