@@ -26,6 +26,7 @@ const char* const kNomsMois[12] = {"JANVIER",   "FEVRIER", "MARS",     "AVRIL",
                                    "SEPTEMBRE", "OCTOBRE", "NOVEMBRE", "DECEMBRE"};
 constexpr std::int16_t kLigneDifference = 23;
 constexpr int kLargeurCellule = 12;
+constexpr std::size_t kLargeurVue = 11;  // what the cell's edit shows of a text
 
 std::string Net(const std::string& v) { return std::string(KyNbCh::FRD(v)); }
 
@@ -278,12 +279,20 @@ class EcranBudget {
       }
       const double disponible = KyNbCh::FA(reste + ValeurBudget(mois_[m - 1]), 2);
       std::string texte = refuse ? tape : mois_[m - 1];
+      const std::string montre = texte;
       refuse = false;
       const std::int16_t c = ks.CTab("M" + Moitie(m));
       std::int16_t tr = 0;
       ks.ModD(texte, "A", ks.LTab(Rang(m)), c, ks.WinCol(c), kLargeurCellule, tr, 0, 0, "F",
               nullptr, "[]", "B");
       if (tr == 0) return FinGrille::Quitte;
+      // A text longer than the cell (a percentage's amount) that the user passed over is kept
+      // whole, not cut to what the cell could show.
+      const std::string vu = Net(texte);
+      if (montre.size() > kLargeurVue && vu.size() >= kLargeurVue &&
+          montre.compare(0, vu.size(), vu) == 0) {
+        texte = montre;
+      }
       std::string valeur = Normalise(texte);
       if (!KyNbCh::VerifNum(valeur, tr == kd.F2() ? 6 : 2)) {
         tape = texte;

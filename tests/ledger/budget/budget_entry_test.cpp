@@ -265,6 +265,45 @@ TEST_F(BudgetEntry, BudgetsOnAnalyticCodesAndTheGeneralBudget) {
   EXPECT_EQ(Stored("601"), "600 " + TexteRepartition(RepartitionDefaut(600))) << Dump();
 }
 
+// Amounts too wide for their cell show their beginning, marked as cut, and the program goes on;
+// a percentage too wide for its column is not significant.
+TEST_F(BudgetEntry, AmountsTooWideForTheGrid) {
+  MoisBudget m;
+  m.fill("0");
+  m[1] = "1234567890.12";  // longer than the cell (an amount of a percentage)
+  m[2] = "-1234567.12";
+  m[3] = "12345678901";  // shorter than the cell, too wide with its decimals
+  const double total = SommeMois(m);
+  std::string annuel;
+  KyNbCh::ChaiNum(total, 2, annuel);
+  Data().Blank(CgFile::Budget);
+  Data().buf.NCBUD = Fit("601", 10);
+  Data().buf.CAIBUD = "  ";
+  Data().buf.MBA = Fit(annuel, 15);
+  Data().buf.LMOISBUD = Fit(TexteRepartition(m), 200);
+  Data().Cree(CgFile::Budget);
+  Field("601");
+  scripted->Key(kEnter);                                         // the annual amount as it stands
+  for (int k : {kDown, kDown, kUp, kUp, kUp}) scripted->Key(k);  // back to the annual amount
+  Run();
+  EXPECT_EQ(Cell("FEVRIER"), "123456789...") << Dump();
+  EXPECT_EQ(Cell("MARS"), "-1234 567.12") << Dump();
+  EXPECT_EQ(Cell("AVRIL"), "123456789...") << Dump();
+  // February passed over on the way to a save keeps its whole text.
+  Field("601");
+  scripted->Key(kEnter);
+  scripted->Key(kDown);
+  scripted->Key(kDown);
+  scripted->Key(kF1);  // on March: the months add up
+  Run();
+  std::int32_t e = 0;
+  std::string lu;
+  MoisBudget apres;
+  ASSERT_TRUE(LitBudget(Data(), "601", "", e, lu, apres));
+  EXPECT_EQ(TexteRepartition(apres), TexteRepartition(m)) << Dump();
+  EXPECT_TRUE(Shown("Enregistrement Précédent"_cp)) << Dump();
+}
+
 // The whole year in one key: stopped before each write, the budget is as it was or as it is
 // after the save, never cut or lost, and the company stays marked for the rebuild.
 TEST_F(BudgetEntry, StoppedAtEveryWriteTheBudgetIsOldOrNew) {

@@ -219,6 +219,27 @@ TEST_F(BudgetPrograms, TheBudgetBalanceAsPdf) {
   }
 }
 
+// A real of one cent against a budget of a billion: the percentage cannot stand in its column
+// and reads "NS"; the report goes on to its totals.
+TEST_F(BudgetPrograms, APercentageTooWideReadsNotSignificant) {
+  Budget("601", "", 12000000000.0);
+  Post("601", 0.01, "D", "10/03/2024");
+  Ranges();
+  Field("01032024");
+  Field("31032024");
+  scripted->Type("N");
+  scripted->Type("IE");
+  scripted->Key(kEnter);
+  Run(EdtBalB);
+  const std::string path = KyEdition::LastDocument();
+  ASSERT_FALSE(path.empty()) << Dump();
+  const std::string text = PdfText(path);
+  const std::string l = LineOf(text, "COMPTE 601");
+  EXPECT_NE(l.find("1000000000.00"), std::string::npos) << text;  // no room for groups
+  EXPECT_NE(l.find("NS"), std::string::npos) << text;
+  EXPECT_NE(text.find("TOTAL DE LA BALANCE"), std::string::npos) << text;
+}
+
 TEST_F(BudgetPrograms, TheBudgetBalanceOnTheScreenAndUpBackToTheRanges) {
   InstallPreview();
   Budget("601", "", 1200);
