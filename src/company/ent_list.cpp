@@ -96,7 +96,11 @@ void KyEnt::CalListEnt(bool Complet, std::string& M, std::string& LC) {
       }
       std::string base = nom.substr(0, nom.find('.'));
       base = base.size() > 2 ? base.substr(2) : std::string();
-      if (EnMajuscules(base) == principal) saisie = date;
+      // The main file is made empty when the application first opens the company (its
+      // parameters saved): its date tells of an entry only once it holds one.
+      if (EnMajuscules(base) == principal && std::strtod(taille.c_str(), nullptr) > 0) {
+        saisie = date;
+      }
     }
 
     std::string ligne = bl.Crelist({kd.CodeEnt(), kd.NomEnt()});

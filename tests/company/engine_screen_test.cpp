@@ -12,6 +12,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "ui/choice/KyChoix.h"
+#include "ui/entry/KySaisie.h"
 #include "ui/entry/entry_fixture.h"
 
 namespace ky {
@@ -203,6 +204,52 @@ TEST_F(CompanyOnTheEngine, RefusalsSayWhyWhileTheFieldIsAskedAgain) {
   EXPECT_EQ(entry.before[1].find(refuse), std::string::npos);
   EXPECT_NE(entry.before[2].find(refuse), std::string::npos) << entry.before[2];
   EXPECT_EQ(entry.before[3].find(refuse), std::string::npos) << entry.before[3];
+}
+
+// The company screen's header names the company this workstation works on, whatever company
+// the screen reads or deletes meanwhile, and names none once that company itself is deleted.
+TEST_F(CompanyOnTheEngine, HeaderNamesTheCompanyInUseUntilItIsDeleted) {
+  SystemFileService sf;
+  sf.EcrireEnt("02", "Beta", "N", "01/01/2025", "31/12/2025", "31/12/2024", "", "F", "1");
+  sf.EcrireEnt("33", "Boulangerie", "N", "01/01/2025", "31/12/2025", "31/12/2024", "", "F", "1");
+  KyEnt ent;
+  ent.DeclareEntreprise("33");
+  ASSERT_TRUE(ent.Blocage("33"));
+  // As the shell does at start-up: until the current company's own values are read, the header
+  // takes its name from the register.
+  KySaisie::SetNomEntreprise([](const std::string& code) {
+    for (const CompanyRecord& r : SystemFileService().Entreprises()) {
+      if (r.code == code) return r.name;
+    }
+    return std::string();
+  });
+  // Beta deleted, then the company in use; then the screen is left.
+  for (const char* code : {"02", "33"}) {
+    scripted->Type(code);
+    scripted->Key(kd.F6());
+    scripted->Type("O");
+  }
+  scripted->Key(38);
+  Noted entry;
+  entry.screen = scripted;
+  ent.EntEnt(entry);
+  EXPECT_FALSE(scripted->ran_out) << entry.notes;
+  EXPECT_FALSE(sf.ExisteEnt("02"));
+  EXPECT_FALSE(sf.ExisteEnt("33"));
+  ASSERT_EQ(entry.before.size(), 3u) << entry.notes;
+  const auto header = [](const std::string& dump) {
+    std::string row = dump.substr(0, dump.find('\n'));
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return row;
+  };
+  const std::string expected[] = {"Code Ent 33 : Boulangerie", "Code Ent 33 : Boulangerie",
+                                  "Aucune Entreprise en Cours"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string row = header(entry.before[i]);
+    EXPECT_NE(row.find("ENTREE DES ENTREPRISES"), std::string::npos) << i << ": " << row;
+    EXPECT_TRUE(row.ends_with(expected[i])) << i << ": " << row;
+  }
+  KySaisie::SetNomEntreprise(nullptr);
 }
 
 }  // namespace

@@ -92,13 +92,14 @@ TEST_F(CompanyList, SizesAndDatesOfTheDataFiles) {
   File("01", "02ECRIT.DAT", 7, "21/03/2025");     // another code's name
   File("01", "01NOTES.TXT", 9, "22/03/2025");
   File("02", "02JA.DAT", 1234567, "01/02/2025");
-  fs::create_directories(data / "03");  // a folder without data files
+  File("02", "02ECRIT.DAT", 0, "05/02/2025");  // made empty by the parameters: no entry yet
+  fs::create_directories(data / "03");         // a folder without data files
 
   const auto [M, LC] = List(false);
   EXPECT_EQ(LC, "[01,02,03]");
   EXPECT_EQ(M,
             "[[01,Alpha,       1 234,12/03/2025,10/03/2025],"
-            "[02,Beta\x1F, et Fils,   1 234 567,01/02/2025,Aucune],"
+            "[02,Beta\x1F, et Fils,   1 234 567,05/02/2025,Aucune],"
             "[03,Gamma," +
                 kZero + ",Aucune,Aucune]]");
   // The last company looked up stays in the shared context.
