@@ -114,6 +114,9 @@ void EntCleAnaMenu(CgData& d);
 // record current before the call is read again before the return.
 void ChoixCleAna(CgData& d, std::string& Code);
 
+// The grid of the chart-of-accounts screen becomes this one (`data` gives the ledger's data).
+void InstalleGrilleCleAna(std::function<CgData&()> data);
+
 // ---- The distribution of a movement ---------------------------------------------------------
 
 struct EntreeRepAna {

@@ -1,6 +1,7 @@
 #include "ledger/app/cg_hooks.h"
 
 #include "ledger/analytic/cg_analytic.h"
+#include "ledger/analytic/cg_distribution.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_display.h"
@@ -107,7 +108,11 @@ void InstalleCrochetsCg(std::function<CgData&()> data) {
   InstalleLettrageSaisie();
   InstalleMouvementsSaisie();
   InstalleEditionsSaisie();
-  if (data) InstalleConsultationCpt(std::move(data));
+  if (data) {
+    // The chart-of-accounts screen edits an account's key in the distribution grid.
+    InstalleGrilleCleAna(data);
+    InstalleConsultationCpt(std::move(data));
+  }
   // The account tariff lists reach their accounts through the address screen.
   SetSaiAdrPC([](CgData& d, std::string& Cpt) { SaiAdrPC(d, Cpt, true); });
 }

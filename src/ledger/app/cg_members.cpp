@@ -9,6 +9,7 @@
 #include "ledger/app/cg_state.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/analytic/reports/ana_reports.h"
+#include "ledger/analytic/cg_distribution.h"
 #include "ledger/balance/balance_print.h"
 #include "ledger/budget/budget.h"
 #include "ledger/consult/account/account.h"
@@ -94,7 +95,7 @@ const MemberTable& KyCG::Members() const {
     // In slot order. Still to come, in this order: EdtPc,
     // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
     // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
-    // EntCleAna(""), RepSec,
+    // RepSec,
     // EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
@@ -285,6 +286,8 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EdtBalB·"_cp, [](CgData& d) { EdtBalB(d); });
     // ---- The budget against the analytic results (only when the company keeps analytics) ----
     Programme(m, "BudResA·"_cp, [](CgData& d) { BudResA(d); });
+    // ---- The independent distribution keys, an updating program too ---------------------------
+    Programme(m, "EntCleAna·"_cp, [](CgData& d) { EntCleAnaMenu(d); });
     return m;
   }();
   return table;

@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 59u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 60u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -61,8 +61,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // opening of a fee period; the account addresses and their listing, the letter types and the
   // batch of letters; the banks' parameters, the statement run and its grid's callbacks; the
   // imports of a tax-audit entries file, of Ecr.txt and of TamponCG.Dat; the analytic results
-  // and the analytic accounts; the budget entry, the budget file listing, the budget balance and
-  // the budget against the analytic results.
+  // and the analytic accounts; the budget entry, the budget file listing, the budget balance, the
+  // budget against the analytic results; the distribution keys.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
@@ -77,7 +77,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
           "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,  "EditCour·"_cp,
           "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",     "ProcIBAp",
           "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp,  "ResAna·"_cp,   "cptana·"_cp,
-          "EntBud·"_cp,   "EdtBud·"_cp,       "EdtBalB·"_cp,  "BudResA·"_cp}));
+          "EntBud·"_cp,   "EdtBud·"_cp,       "EdtBalB·"_cp,  "BudResA·"_cp,
+          "EntCleAna·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
