@@ -2,17 +2,22 @@
 
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/analytic/cg_distribution.h"
+#include "ledger/balance/balance_synthetic.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/core/util/cg_display_screen.h"
 #include "ledger/entry/journal/hooks.h"
+#include "ledger/entry/journal/journal.h"
 #include "ledger/entry/movements/movements.h"
+#include "ledger/entry/posting/posting.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/lettering/lettering.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/fees/fees.h"
+#include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 
 namespace ky {
@@ -103,11 +108,53 @@ void InstalleEditionsSaisie() {
   h.SupEcrMasse = [](CgData& d) { SupEcrMasse(d); };
 }
 
+// Journal entry's analytic distribution: the account's key applied to the movement, then the
+// distribution grid. Until the grid is installed, a key that distributes the whole movement is
+// posted as its lines (and the user is told that the grid is absent); any other movement posts
+// whole on its own analytic code, as before.
+void InstalleRepartitionSaisie() {
+  SaisieHooks& h = Hooks();
+  h.InitRepAna = [] { InitRepAna(); };
+  h.RepartitionAna = [](CgData& d, const std::string& sens, double montant,
+                        std::vector<LigneRepAna>& lignes, std::int16_t& tr) {
+    const VariablesMvt& v = VarMvt();
+    // The account of the movement is the one in the chart's buffers.
+    const MouvementRep m{sens, v.DEVM, Montant(v.MTDEVM), Montant(v.MTECRM), d.buf.SENSCPT};
+    const std::string compte = d.buf.NCPC;
+    ChargeRepAnaCle(d, compte, m);
+    lignes.clear();
+    if (SaiRepAna()) {
+      if (!SaiRepAna()(d, sens, montant, tr)) return false;
+    } else {
+      Hooks().MessageRepartition = "Grille de Répartition Analytique"_cp;
+      if (!RepAnaComplete(m)) {
+        lignes.push_back({v.CODANAM, sens, montant, std::nullopt});
+        return true;
+      }
+    }
+    const TableRepAna& t = TabRepAna();
+    const bool francs = v.DEVM == "E" && !Etat().MonnaieEuro;
+    const std::vector<double> societe = francs ? MontantsSocieteRepAna(m) : std::vector<double>();
+    for (std::int16_t i = 1; i <= t.NbRepAna; ++i) {
+      const EntreeRepAna& e = t.lignes[static_cast<std::size_t>(i)];
+      LigneRepAna l{e.CodeIAna, e.SensAna, e.MtAna, std::nullopt};
+      if (francs && static_cast<std::size_t>(i) <= societe.size()) {
+        l.societe = societe[static_cast<std::size_t>(i - 1)];
+      }
+      lignes.push_back(std::move(l));
+    }
+    return true;
+  };
+  // F9: the synthetic balance.
+  h.ConsBalSyn = [](CgData& d) { ConsBalSyn(d); };
+}
+
 void InstalleCrochetsCg(std::function<CgData&()> data) {
   SetAnalytiqueBalance(AnalytiqueBalanceParArbre());
   InstalleLettrageSaisie();
   InstalleMouvementsSaisie();
   InstalleEditionsSaisie();
+  InstalleRepartitionSaisie();
   if (data) {
     // The chart-of-accounts screen edits an account's key in the distribution grid.
     InstalleGrilleCleAna(data);

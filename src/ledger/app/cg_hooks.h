@@ -29,6 +29,9 @@ void InstalleConsultationCpt(std::function<CgData&()> data);
 // Journal entry's keys served by the journal listings: F4 lists the entries keyed, F7 on the
 // journal code searches an amount in every journal, F6 there deletes a range of entries.
 void InstalleEditionsSaisie();
+// Journal entry's analytic distribution of a movement (the account's key) and its F9, the synthetic
+// balance.
+void InstalleRepartitionSaisie();
 
 // Every hook above, installed when the ledger starts (the consultation when data is given).
 void InstalleCrochetsCg(std::function<CgData&()> data = {});

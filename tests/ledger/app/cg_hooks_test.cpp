@@ -3,9 +3,15 @@
 #include "ledger/app/cg_hooks.h"
 
 #include "ledger/analytic/analytic_fixture.h"
+#include "ledger/analytic/cg_distribution.h"
 #include "ledger/core/cg_fixture.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/journal/hooks.h"
+#include "ledger/entry/journal/journal.h"
+#include "ledger/entry/posting/posting.h"
 #include "ledger/lettering/lettering_fixture.h"
+#include "platform/base/cp1252.h"
+#include "shared/context/KyDec.h"
 
 namespace ky::testing {
 namespace {
@@ -46,8 +52,7 @@ TEST_F(BalanceAnaTest, OneBalanceForAllOrOneACodeEachWithTheCodesBelow) {
   ASSERT_EQ(toutes.size(), 1u);
   EXPECT_EQ(toutes[0].codes, (std::vector<std::string>{"R", "C"}));
   EXPECT_EQ(toutes[0].libelle, "");  // a label only for one code alone
-  EXPECT_EQ(toutes[0].LCodesAna,
-            Internes({CI(0, 1), CI(0, 2), CI(0, 3), CI(0, 4), CI(0, 5)}));
+  EXPECT_EQ(toutes[0].LCodesAna, Internes({CI(0, 1), CI(0, 2), CI(0, 3), CI(0, 4), CI(0, 5)}));
 
   const std::vector<BalanceAna> parCode = a.developpe(Data(), "[B,C]", true);
   ASSERT_EQ(parCode.size(), 2u);
@@ -80,6 +85,98 @@ TEST_F(LetteringTest, EntryLettersAPaymentWithItsInvoiceAndOffersTheManualListOt
   EXPECT_TRUE(static_cast<bool>(Hooks().LetMan));
   Hooks() = SaisieHooks{};
   ExpectSound();
+}
+
+}  // namespace
+}  // namespace ky::testing
+
+// ---- Journal entry's analytic distribution ------------------------------------------------------
+
+namespace ky::testing {
+namespace {
+
+class RepartitionSaisieTest : public BalanceAnaTest {
+ protected:
+  void SetUp() override {
+    BalanceAnaTest::SetUp();
+    InstalleRepartitionSaisie();
+    SaiRepAna() = nullptr;
+    Hooks().MessageRepartition.clear();
+    Data().buf.NCPC = Pad("601", 10);
+    Data().buf.SENSCPT = "D";
+  }
+  void TearDown() override {
+    SaiRepAna() = nullptr;
+    Hooks() = SaisieHooks{};
+    Etat().MonnaieEuro = false;
+    BalanceAnaTest::TearDown();
+  }
+  void Mouvement(const std::string& devm, double keyed, double societe) {
+    VariablesMvt& v = VarMvt();
+    v.DEVM = devm;
+    v.MTDEVM = Packe(keyed);
+    v.MTECRM = Packe(societe);
+    v.CODANAM = CI(0, 5);
+  }
+  std::vector<LigneRepAna> Repartit(const std::string& sens, double base, bool attendu = true) {
+    std::vector<LigneRepAna> lignes;
+    std::int16_t tr = 0;
+    EXPECT_EQ(Hooks().RepartitionAna(Data(), sens, base, lignes, tr), attendu);
+    return lignes;
+  }
+};
+
+TEST_F(RepartitionSaisieTest, TheAccountsKeyGivesTheLinesToPost) {
+  AnalyticFiles f(Data());
+  f.LigneCle("601", "001", CI(0, 2), "D", "33.33");
+  f.LigneCle("601", "002", CI(0, 4), "D", "33.33");
+  f.LigneCle("601", "003", CI(0, 5), "D", "33.34");
+  ASSERT_TRUE(Hooks().InitRepAna);
+  Hooks().InitRepAna();
+  Mouvement("", 0, 100);
+  std::vector<LigneRepAna> l = Repartit("C", 100);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].code, CI(0, 2));
+  EXPECT_EQ(l[0].sens, "C");  // against the account's sense: every line inverted
+  EXPECT_DOUBLE_EQ(l[0].montant, 33.33);
+  EXPECT_DOUBLE_EQ(l[2].montant, 33.34);
+  EXPECT_FALSE(l[0].societe.has_value());
+  // Until the grid is there, the entry says so once its screen is back.
+  EXPECT_EQ(Hooks().MessageRepartition, "Grille de Répartition Analytique"_cp);
+
+  // Keyed in euros in a company kept in francs: the lines' francs add up to the movement's.
+  Mouvement("E", 100, 655.96);
+  l = Repartit("D", 100);
+  ASSERT_EQ(l.size(), 3u);
+  double francs = 0;
+  for (const LigneRepAna& x : l) {
+    ASSERT_TRUE(x.societe.has_value());
+    francs += *x.societe;
+  }
+  EXPECT_EQ(Centimes(francs), 65596);
+  // In a company kept in euros the amounts are the company's.
+  Etat().MonnaieEuro = true;
+  EXPECT_FALSE(Repartit("D", 100)[0].societe.has_value());
+
+  // The grid, once installed, decides: left upwards, nothing is posted.
+  SaiRepAna() = [](CgData&, const std::string&, double, std::int16_t& tr) {
+    tr = KyDec().FH();
+    return false;
+  };
+  EXPECT_TRUE(Repartit("D", 100, false).empty());
+}
+
+TEST_F(RepartitionSaisieTest, AKeyThatLeavesPartOfTheAmountPostsItWholeWithoutTheGrid) {
+  AnalyticFiles f(Data());
+  f.LigneCle("601", "001", CI(0, 2), "D", "50");
+  Mouvement("", 0, 80);
+  const std::vector<LigneRepAna> l = Repartit("D", 80);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].code, CI(0, 5));  // the movement's own code
+  EXPECT_DOUBLE_EQ(l[0].montant, 80);
+  // No key at all: the same.
+  Data().buf.NCPC = Pad("602", 10);
+  EXPECT_EQ(Repartit("D", 80).size(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct LigneRepAna {
   std::string code;
   std::string sens;
   double montant = 0;
+  // The line's amount in the company's currency when the distribution gives it (a movement
+  // keyed in euros in a company kept in francs: the lines' francs add up to the movement's);
+  // otherwise the posting converts `montant`.
+  std::optional<double> societe;
 };
 
 // What the immediate lettering of a posted movement reports.
@@ -38,6 +43,11 @@ struct SaisieHooks {
   std::function<bool(CgData&, const std::string& sens, double montant,
                      std::vector<LigneRepAna>& lignes, std::int16_t& tr)>
       RepartitionAna;
+  // The distribution table emptied when the entry of a journal begins.
+  std::function<void()> InitRepAna;
+  // What the distribution leaves to be said once the entry screen is back (a program it calls
+  // that is not there yet); shown, then emptied, by the entry.
+  std::string MessageRepartition;
   // F1: the last movements of the journal (order of the entry in progress given).
   std::function<void(CgData&, const std::string& ordre)> ConsMvt;
   // F3: the consultation of an account.

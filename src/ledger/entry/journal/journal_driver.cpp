@@ -49,17 +49,21 @@ Suite Repartition(CgData& d, JournalSaisi& j, std::vector<LigneRepAna>& lignes) 
   if (analytique && e.ModifMvt) {
     // A movement taken back keeps its analytic code. Without one it still posts whole: it was
     // deleted when it was taken back.
-    lignes.push_back({v.CODANAM, v.SENSM, montant});
+    lignes.push_back({v.CODANAM, v.SENSM, montant, std::nullopt});
   } else if (analytique && Hooks().RepartitionAna) {
     KySaisie ks;
     ks.MemEcrSais();
     std::int16_t tr = j.TR;
     const bool ok = Hooks().RepartitionAna(d, v.SENSM, montant, lignes, tr);
     ks.ResEcrSais();
+    if (!Hooks().MessageRepartition.empty()) {
+      ProgrammeAbsent(Hooks().MessageRepartition);
+      Hooks().MessageRepartition.clear();
+    }
     j.TR = tr;
     if (!ok) return tr == KyDec().FH() ? Suite::ChampsMontant : Suite::Champs;
   } else {
-    lignes.push_back({analytique ? v.CODANAM : std::string(), v.SENSM, montant});
+    lignes.push_back({analytique ? v.CODANAM : std::string(), v.SENSM, montant, std::nullopt});
   }
   return Suite::Poste;
 }
@@ -106,6 +110,7 @@ void Poste(CgData& d, JournalSaisi& j, const std::vector<LigneRepAna>& lignes) {
     v.CODANAM = l.code;
     v.SENSM = l.sens;
     ecr.Montant(l.montant, euro);
+    if (euro && l.societe) v.MTECRM = Packe(*l.societe);
     if (const Verdict r = ecr.Poste(j.NoEnrMvt, n); r.Refuse()) {
       ks.AfficheCentre(ks.NbLigne() - 4, "I", r.message, true);
       SystemFileService().Anomalie(r.message, "ENTECR", false);
@@ -205,7 +210,7 @@ void Reprend(CgData& d, JournalSaisi& j) {
   v.SoldeEcritureEuro = soldeDev;
   e.NOCOLM = e.NOCOLRepris;
   const double montant = v.DEVM == "E" ? Montant(v.MTDEVM) : Montant(v.MTECRM);
-  Poste(d, j, {{v.CODANAM, v.SENSM, montant}});
+  Poste(d, j, {{v.CODANAM, v.SENSM, montant, std::nullopt}});
   e.ModifMvt = false;
   RecordFileService::FlushWriteBack();
 }
@@ -218,6 +223,7 @@ void EntJournal(CgData& d, JournalSaisi& j) {
   j.NoEnrMvt = 0;
   j.EchForcee = j.EchAnnulee = false;
   if (!InitEntJournal(d)) return;
+  if (Hooks().InitRepAna) Hooks().InitRepAna();
   bool proposer = true;
   for (;;) {
     // An entry goes to the disk once it balances, in one commit with everything changed since

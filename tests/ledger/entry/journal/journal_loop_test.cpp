@@ -109,9 +109,9 @@ TEST_F(EntryLoop, AnAnalyticAccountIsPostedAsItsDistributionLines) {
       tr = kUp;  // the grid left upwards: nothing posted, back to the amount
       return false;
     }
-    lignes = {{std::string("\0\1", 2), sens, KyNbCh::FA(montant * 0.6, 2)},
-              {std::string("\0\2", 2), sens, KyNbCh::FA(montant * 0.4, 2)},
-              {std::string("\0\3", 2), sens, 0}};
+    lignes = {{std::string("\0\1", 2), sens, KyNbCh::FA(montant * 0.6, 2), std::nullopt},
+              {std::string("\0\2", 2), sens, KyNbCh::FA(montant * 0.4, 2), std::nullopt},
+              {std::string("\0\3", 2), sens, 0, std::nullopt}};
     return true;
   };
   Field("OD");
