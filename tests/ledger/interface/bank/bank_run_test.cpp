@@ -1,6 +1,6 @@
 // The statement run typed on the in-memory screen: the bank proposed, the statement chosen, the
 // grid abandoned, which keeps the table; the next run answered "O" takes up the same table without
-// reading the statement again; the grid validated by F1, and its keys F2, F7, F8 and F9.
+// reading the statement again; the grid validated by F1, and its keys F2, F5, F7, F8 and F9.
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -21,11 +21,21 @@
 namespace ky::testing {
 namespace {
 
-// The ledger as the choice list calls it back: the codecs and the grid's three procedures.
+constexpr int kF9 = 120;
+
+// The ledger as the choice list calls it back: the codecs and the grid's three procedures, whose
+// cells and keys are noted: the line and cell before the entry, the cell and key after it.
 class BankApp : public Object {
  public:
   std::string_view ClassName() const override { return "KyCG"; }
   CgData data;
+  struct Appel {
+    std::int32_t ligne;
+    std::string cellule;      // after the call
+    std::int64_t touche;      // after the call
+    std::int64_t entree = 0;  // the key the procedure was given
+  };
+  std::vector<Appel> avant, apres;
 
  protected:
   const MemberTable& Members() const override {
@@ -34,6 +44,21 @@ class BankApp : public Object {
       AddCgCodecMembers(t,
                         [](Object& self) -> CgData& { return static_cast<BankApp&>(self).data; });
       AddBanqueMembers(t);
+      const Member av = *t.Find("ProcIBAv");
+      t.Add("ProcIBAv", [av](Object& self, std::span<Value> a) -> Value {
+        Value v = av(self, a);
+        static_cast<BankApp&>(self).avant.push_back(
+            {static_cast<std::int32_t>(AsDouble(a[0])), AsText(a[1]), AsLong(a[2])});
+        return v;
+      });
+      const Member ap = *t.Find("ProcIBAp");
+      t.Add("ProcIBAp", [ap](Object& self, std::span<Value> a) -> Value {
+        const std::int64_t entree = AsLong(a[2]);
+        Value v = ap(self, a);
+        static_cast<BankApp&>(self).apres.push_back(
+            {static_cast<std::int32_t>(AsDouble(a[0])), AsText(a[1]), AsLong(a[2]), entree});
+        return v;
+      });
       return t;
     }();
     return table;
@@ -290,6 +315,151 @@ TEST_F(BankRunTest, F8SaisitUneRegleQuiSAppliqueALaGrille) {
   D().Lire(CgFile::EIB, e);
   EXPECT_EQ(Trim(D().buf.MotsEIB), "REMISE");
   EXPECT_EQ(Trim(D().buf.NCEIB), "411000");
+}
+
+// The keys that leave the grid for another screen and rebuild it ("ReCalcul", the procedure's
+// key -1): F5 creates the account typed, F7 takes the account of a movement of the same amount,
+// F9 consults the line's account and leaves it as it was. The grid comes back on the same line,
+// its cell holding what the key gave.
+TEST_F(BankRunTest, ToucheQuiQuitteLaGrillePuisLaReconstruit) {
+  struct Etape {
+    std::string tape;  // typed before the last key
+    std::vector<int> touches;
+  };
+  struct Cas {
+    const char* nom;
+    bool remise_postee;         // a movement of 300.00 on 411000 already in the journals
+    int touche;                 // the key tried
+    std::vector<Etape> etapes;  // the keys of each list in turn
+    std::int32_t ligne;
+    std::string cellule;  // what the procedure leaves in the cell
+    std::vector<std::string> comptes;
+    std::vector<std::string> consultes;  // the accounts the consultation was given
+  };
+  const std::vector<Cas> cas = {
+      // Line 2 (REMISE 300.00): the movements of 300.00 listed, the counterpart's chosen.
+      {"F7 choisi",
+       true,
+       kF7,
+       {{"", {kEnter, kF7}}, {"1", {kEnter}}, {"", {kF10}}},
+       2,
+       "411000",
+       {"606100", "411000", ""},
+       {}},
+      // Line 1: the consultation is given 606100 and hands nothing back.
+      {"F9", false, kF9, {{"", {kF9}}, {"", {kF10}}}, 1, "606100", {"606100", "", ""}, {"606100"}},
+      // Line 2: 627000 typed, F5, the account created on the chart screen, which is left.
+      {"F5",
+       false,
+       kF5,
+       {{"627000", {kEnter, kF5}}, {"", {kF10}}},
+       2,
+       "627000",
+       {"606100", "627000", ""},
+       {}},
+  };
+  SetCgEcran(EcranCgAvecEntPC([this]() -> CgData& { return D(); }));
+  std::vector<std::string> consultes;
+  bool grille_cachee = false;
+  if (auto* ecran = dynamic_cast<CgEcranSaisie*>(&CgEcran())) {
+    ecran->consCpt = [&](std::string& compte) {
+      consultes.push_back(compte);
+      grille_cachee = !Display::Get().MainWindow()->Find("CChoix")->Showing();
+      compte.clear();  // as after an account listed
+    };
+  }
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::filesystem::remove(CheminMemNoCpt());
+    bank->avant.clear();
+    bank->apres.clear();
+    consultes.clear();
+    if (c.remise_postee) {
+      std::vector<LigneBQ> t(1);
+      t[0] = {"01/03/2024", "", "", {"REMISE"}, 30000, 0, "411000", "", 0, "", 1};
+      ParamsBanque p;
+      p.CBQ = "BQ1   ";
+      p.NCBQ = "512000";
+      UpdateNotices notices;
+      IntegSuivi rien;
+      ASSERT_EQ(IntegreTable(D(), p, "IBQ1", t, rien).etat, ResultatBanque::Integre);
+    }
+    scripted->Key(kEnter);
+    for (std::size_t i = 0; i < c.etapes.size(); ++i) {
+      const Etape e = c.etapes[i];
+      const bool f5 = i == 0 && c.touche == kF5;
+      grid->steps.push_back([e, f5](GridScreen& s) {
+        for (std::size_t j = 0; j < e.touches.size(); ++j) {
+          if (j + 1 == e.touches.size() && !e.tape.empty()) s.Type(e.tape);
+          s.Key(e.touches[j]);
+        }
+        if (f5) {  // the chart screen: the account typed opened, named, saved, then left
+          s.Key(kEnter);
+          s.Key(kEsc);
+          s.Type("FRAIS BANCAIRES");
+          for (int n = 0; n < 4; ++n) s.Key(kEnter);
+          s.Key(kUp);
+        }
+      });
+    }
+    Run();
+    EXPECT_FALSE(scripted->ran_out);
+    EXPECT_TRUE(grid->steps.empty());
+    EXPECT_EQ(ComptesGardes(), c.comptes);
+    // The procedure's answer to the key: the cell, and the grid rebuilt.
+    const auto a = std::find_if(bank->apres.begin(), bank->apres.end(),
+                                [&](const BankApp::Appel& x) { return x.entree == c.touche; });
+    ASSERT_NE(a, bank->apres.end());
+    EXPECT_EQ(a->ligne, c.ligne);
+    EXPECT_EQ(Trim(a->cellule), c.cellule);
+    EXPECT_EQ(a->touche, -1);
+    // The grid shown again on that line, the cell holding the line's account.
+    ASSERT_FALSE(bank->avant.empty());
+    EXPECT_EQ(bank->avant.back().ligne, c.ligne);
+    EXPECT_EQ(Trim(bank->avant.back().cellule), c.cellule);
+    EXPECT_EQ(consultes, c.consultes);
+    grid->steps.clear();
+  }
+  bool cree = false;
+  KyBa().LectCle(D().NBa(CgIndex::Pc), Fit("627000", 10), D().NF(CgFile::Pc), cree);
+  EXPECT_TRUE(cree);
+  EXPECT_EQ(TrimEnd(D().buf.NOMPC), "FRAIS BANCAIRES");
+  EXPECT_TRUE(grille_cachee);
+}
+
+// F8 on an operation of two label lines (the detailed label apart): the keyword proposed is the
+// two lines joined by a comma, as the rule saved unchanged keeps it.
+TEST_F(BankRunTest, F8ProposeLesLignesDuLibelleJointes) {
+  bool trouve = false;
+  KyBa().LectCle(D().NBa(CgIndex::IB), Fit("BQ1", 6), D().NF(CgFile::IB), trouve);
+  ASSERT_TRUE(trouve);
+  D().buf.LibDetBQ.Pose("5");
+  D().Modifie(CgFile::IB, RecordFileService().LocFich(D().NF(CgFile::IB)));
+  std::ofstream(picker->chemin, std::ios::binary)
+      << "03/03/2024;ACHAT BUREAU;45,50;;\n06/03/2024;CB LECLERC;10,00;;PARIS\n";
+  scripted->Key(kEnter);
+  grid->watch = "CB LECLERC,PARIS";
+  grid->steps.push_back([](GridScreen& s) {
+    s.Key(kEnter);                              // line 1 unchanged
+    s.Key(kF8);                                 // on CB LECLERC / PARIS
+    s.Key(kEnter);                              // the bank, BQ1
+    s.Key(kEnter);                              // the order number proposed, 0020
+    for (int i = 0; i < 4; ++i) s.Key(kEnter);  // the keyword proposed, N, N, no nature
+    s.Type("606100");
+    s.Key(kEnter);
+    s.Key(kEnter);  // no substitute label: saved
+    s.Key(kUp);     // out of the rules
+  });
+  QuandListe({kF10});
+  Run();
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_TRUE(grid->seen);
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  KyBa().Lect(D().NBa(CgIndex::EIB), Fit("BQ1", 6) + "0020", e, st);
+  ASSERT_EQ(st, 0);
+  D().Lire(CgFile::EIB, e);
+  EXPECT_EQ(Trim(D().buf.MotsEIB), "CB LECLERC,PARIS");
 }
 
 TEST_F(BankRunTest, AbandonPuisRepriseDeLaMemeTable) {

@@ -126,6 +126,12 @@ TEST_F(BankScreenTest, PremiereBanqueEnregistreeAvecLesValeursProposees) {
   }
   EXPECT_TRUE(OnScreen("Enregistrement Précédent BQ1   "_cp));
   EXPECT_TRUE(OnScreen("Paramètres des Intégrations Bancaires - Ecran Initial"_cp));
+  // The code field empty again, for the next bank.
+  const std::string ecran = Dump();
+  const std::size_t champ = ecran.find("Code de la Banque");
+  ASSERT_NE(champ, std::string::npos) << ecran;
+  EXPECT_EQ(ecran.substr(champ, ecran.find('\n', champ) - champ).find("BQ1"), std::string::npos)
+      << ecran;
   EXPECT_NE(kd.MarqueRecons(), "O");
 }
 

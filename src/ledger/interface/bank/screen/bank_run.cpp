@@ -231,7 +231,8 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     std::string nom;
     std::string c = Trim(C);
     SaiPC(d, "", c, true, TR, "", false, choisi, nom);
-    C = c;
+    // The consultation only shows accounts: when it gives none back the cell keeps its own.
+    if (!f9 || !Trim(c).empty()) C = c;
     if (f9) ch->ChoixVisible(true);
     if (choisi) {
       e.grille = false;
