@@ -6,6 +6,7 @@
 
 #include "ledger/balance/balance_fixture.h"
 #include "ledger/budget/budget.h"
+#include "platform/lists/BracketListService.h"
 
 namespace ky::testing {
 namespace {
@@ -169,6 +170,32 @@ TEST_F(BudgetBalance, BudgetsOnTitlesAreTotalledOnce) {
                           "blank*2",                                         //
                           "TITRE=7 R=-500.00 B=-600.00 E=100.00 %E=-20.00",
                           "total: R=-220.00 B=-120.00 E=-100.00"));
+}
+
+// With an analytic selection, an analytic account counts the monthly totals and budgets of the
+// codes chosen; an account that is not analytic has no real but its whole budget.
+TEST_F(BudgetBalance, AnAnalyticSelection) {
+  const std::string x("\x00\x01", 2), y("\x00\x02", 2);
+  Budgeted("601", false);
+  Analytic("601");
+  Budgeted("602", false);
+  Budget("601", x, Months("10"));
+  Budget("601", y, Months("20"));
+  Budget("601", "", Months("5"));
+  Budget("602", "", Months("7"));
+  Month(CgFile::Pcm, "601", "2024", "01", x, 100, 0);
+  Month(CgFile::Pcm, "601", "2024", "02", y, 50, 0);
+  Month(CgFile::Pcm, "602", "2024", "02", "", 9, 0);
+  OptionsBalanceBudget o = Quarter();
+  EXPECT_THAT(Lines(o), ElementsAre("NCPC=601 R=150.00 B=105.00 E=45.00 %E=30.00",
+                                    "NCPC=602 R=9.00 B=21.00 E=-12.00 %E=-133.33",
+                                    "total: R=159.00 B=126.00 E=33.00"));
+  o.SANA = true;
+  o.LCodesAna = "[]";
+  BracketListService().AdjQList(o.LCodesAna, x);
+  EXPECT_THAT(Lines(o),
+              ElementsAre("NCPC=601 R=100.00 B=30.00 E=70.00 %E=70.00", "NCPC=602 B=21.00 E=-21.00",
+                          "total: R=100.00 B=51.00 E=49.00"));
 }
 
 TEST_F(BudgetBalance, NestedTitlesCloseWithARuleEach) {
