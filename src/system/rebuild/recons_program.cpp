@@ -6,6 +6,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/screen/display.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -41,15 +42,30 @@ std::string Message(const std::string& g, const std::string& t, const std::strin
                   {Value(g), Value(t), Value(m), Value(std::string()), Value(std::int64_t{0})}));
 }
 
+// The main window, whose caption the entry screens and the choice lists write.
+Control& Principale() {
+  KyDec kd;
+  if (auto* c = dynamic_cast<Control*>(kd.FApp().get())) return *c;
+  return *Display::Get().MainWindow();
+}
+
+// The choice of the files to rebuild. The list takes the whole window and its title is the
+// window's caption: it is given the header line of every screen (title, working date and
+// company in use), and the program's title is put back once the list is closed.
 std::string Selection(const std::string& files, const std::string& mode, const std::string& lec) {
   KyDec kd;
+  KySaisie ks;
+  const std::string titre = Principale().caption;
+  ks.Titre("Choix des Fichiers dont les B-Arbres sont à Reconstruire"_cp);
+  const std::string entete = Principale().caption;
+  Principale().caption = titre;
   const ObjectRef choix = kd.DllChoix() ? kd.DllChoix() : std::make_shared<KyChoix>();
   std::vector<Value> written;
   CallByNameV(choix, "SelectListe",
-              {Value("Choix des Fichiers dont les B-Arbres sont à Reconstruire"_cp),
-               Value("[[G,40,Fichiers de Données Ouverts]]"_cp), Value(files), Value(mode),
-               Value(lec), Value(false)},
+              {Value(entete), Value("[[G,40,Fichiers de Données Ouverts]]"_cp), Value(files),
+               Value(mode), Value(lec), Value(false)},
               &written);
+  Principale().caption = titre;
   return written.size() > 4 ? AsText(written[4]) : std::string("[]");
 }
 

@@ -2,6 +2,7 @@
 // choice of none, and a run after an interrupted update that removes the company's mark.
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
+#include "platform/screen/services.h"
 #include "recons_fixture.h"
 #include "support/noted_messages.h"
 #include "ui/entry/KySaisie.h"
@@ -15,7 +16,7 @@ using testing::Pad;
 class FakeChoix : public Object {
  public:
   std::string_view ClassName() const override { return "KyChoix"; }
-  std::string list, mode, preselected, answer = "[]";
+  std::string title, list, mode, preselected, answer = "[]";
   int calls = 0;
 
  protected:
@@ -24,6 +25,7 @@ class FakeChoix : public Object {
       MemberTable m;
       m.Method<FakeChoix>("SelectListe", [](FakeChoix& f, std::span<Value> a) -> Value {
         ++f.calls;
+        f.title = AsText(a[0]);
         f.list = AsText(a[2]);
         f.mode = AsText(a[3]);
         f.preselected = AsText(a[4]);
@@ -122,6 +124,32 @@ TEST_F(ReconsProgram, AFileRefusedKeepsTheMarkAndIsNamed) {
   EXPECT_NE(messages_->noted[0].text.find("01ART.DAT"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(Mark()));
   EXPECT_EQ(Records(nf_).size(), 2u);
+}
+
+// Both screens of the program carry the header line of every screen (title, working date, the
+// company in use), the list of files too, whose title is the window's caption; at 100 columns
+// their titles stand whole.
+TEST_F(ReconsProgram, BothScreensCarryTheHeaderLine) {
+  kd_.Dat() = "16/12/2026";
+  kd_.Cp() = "01";
+  kd_.Entreprise("01", "BOULANGERIE", "", "", "", 0, 0, 0, "", "");
+  TitleTextSource::SetTexteTitre("Quorvane");
+  choix_->answer = "[1]";
+  ReConsBA();
+  TitleTextSource::SetTexteTitre("");
+  EXPECT_EQ(
+      choix_->title,
+      "Choix des Fichiers dont les B-Arbres sont à Reconstruire au 16/12/2026 - Quorvane - "_cp +
+          " Code Ent 01 : BOULANGERIE");
+  // The rebuild's screen: the caption row drops the program's name to keep the title whole.
+  Display::Get().Refresh();
+  EXPECT_EQ(choix_->calls, 1);
+  std::string row = screen_->RowBytes(0);
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  EXPECT_EQ(row,
+            " Reconstruction des B-Arbres des Fichiers Sélectionnés au 16/12/2026 -  Code Ent "_cp +
+                "01 : BOULANGERIE");
+  EXPECT_TRUE(OnScreen("Liste des B-Arbres : [ART]"));
 }
 
 }  // namespace

@@ -22,6 +22,21 @@ class ReconsTmux : public ky::testing::LedgerTmux {
   bool Ended() {
     return SendUntilDone("F2", [this] { return PaneDead(); });
   }
+  // The rebuild of every file of the ledger ends with its notice; on two loaded cores under the
+  // sanitizers it may take longer than one wait.
+  bool RebuildEnded() {
+    for (int wait = 0; wait < 4; ++wait) {
+      if (WaitFor("Travaux post-reconstruction")) return true;
+    }
+    return false;
+  }
+  // The first row of the terminal: the title whole, the working date, the company in use.
+  void HeaderLine(const std::string& title) {
+    const std::string screen = Capture();
+    const std::string top = screen.substr(0, screen.find('\n'));
+    EXPECT_NE(top.find(title), std::string::npos) << top;
+    EXPECT_NE(top.find("Code Ent 01 : ESSAI"), std::string::npos) << top;
+  }
   // The chart's choice list by number root shows both accounts.
   void BothAccountsListed() {
     ASSERT_TRUE(SendUntil("P C Enter", "Aide : ALT+A")) << last_;
@@ -55,11 +70,14 @@ TEST_F(ReconsTmux, LostIndexesRebuiltFromTheMenuAndOfferedWhenTheMarkIsFound) {
   // The list waits with its number field at 0 once it is set up; F4 selects every line and
   // empties the field.
   ASSERT_TRUE(WaitFor(kListeEnAttente)) << last_;
+  // The list's title is the header line of every screen: the working date and the company.
+  HeaderLine("Choix des Fichiers dont les B-Arbres sont \u00e0 Reconstruire au ");
   ASSERT_TRUE(SendUntilDone("F4", [this] {
     return Capture().find(kListeEnAttente) == std::string::npos;
   })) << Capture();
   Send("Enter");
-  ASSERT_TRUE(WaitFor("Travaux post-reconstruction")) << last_;
+  ASSERT_TRUE(RebuildEnded()) << last_;
+  HeaderLine("Reconstruction des B-Arbres des Fichiers S\u00e9lectionn\u00e9s au ");
   Send("Enter");
   ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
   EXPECT_TRUE(fs::exists(Company() / "01Pc.Dab"));
@@ -81,7 +99,7 @@ TEST_F(ReconsTmux, LostIndexesRebuiltFromTheMenuAndOfferedWhenTheMarkIsFound) {
   ASSERT_TRUE(WaitFor("Choix des Fichiers dont les B-Arbres")) << last_;
   ASSERT_TRUE(WaitFor(kListeEnAttente)) << last_;
   Send("Enter");  // every file starts selected
-  ASSERT_TRUE(WaitFor("Travaux post-reconstruction")) << last_;
+  ASSERT_TRUE(RebuildEnded()) << last_;
   Send("Enter");
   ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;
   EXPECT_FALSE(fs::exists(root_ / "data" / "01Recons.txt"));
