@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -111,14 +112,31 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
     Send(key);
     return WaitFor(text);
   }
-  // Waits until the caret stands on the screen's line that shows `label`.
-  bool CaretOn(const std::string& label) {
+  // Waits until the caret stands on the screen's line that shows `label`, right of the label's
+  // first letter: in the field that follows the label, also where two fields share a line.
+  // Before typing into a field, wait for it so: a key that reaches the program while it is busy
+  // between two fields is dropped. A label that the screen shows more than once is looked for
+  // from where `after` is shown first.
+  bool CaretOn(const std::string& label, const std::string& after = "") {
     return WaitUntil([&] {
       last_ = Capture();
-      const std::size_t at = last_.find(label);
+      const std::size_t from = last_.find(after);
+      if (from == std::string::npos) return false;
+      const std::size_t at = last_.find(label, from);
       if (at == std::string::npos) return false;
       const long row = std::count(last_.begin(), last_.begin() + static_cast<long>(at), '\n');
-      return Format("#{cursor_y}") == std::to_string(row);
+      const std::size_t line = last_.rfind('\n', at) + 1;  // npos + 1: the first line
+      // The label's cell: the characters before it on its line (UTF-8 continuation bytes are
+      // no cells).
+      const long column = std::count_if(last_.begin() + static_cast<long>(line),
+                                        last_.begin() + static_cast<long>(at),
+                                        [](char c) { return (c & 0xC0) != 0x80; });
+      const std::string caret = Format("#{cursor_y} #{cursor_x}");
+      const std::size_t space = caret.find(' ');
+      if (space == std::string::npos || caret.substr(0, space) != std::to_string(row)) {
+        return false;
+      }
+      return std::atol(caret.c_str() + space + 1) > column;
     });
   }
   // Sends `keys` until the program has ended (its pane is dead).
@@ -151,15 +169,23 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   void CreateCompany(const std::string& code, const std::string& name,
                      const std::string& start = "01012026") {
     ASSERT_TRUE(SendUntil("F1", "ENTREE DES ENTREPRISES")) << last_;
+    ASSERT_TRUE(CaretOn("CODE ENTREPRISE")) << last_;
     Type(code);
     Send("Enter");
     ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+    ASSERT_TRUE(CaretOn("NOM DE L'ENTREPRISE")) << last_;
     Type(name);
     Send("Enter");
+    ASSERT_TRUE(CaretOn("DATE DE DEBUT DE L'EXERCICE")) << last_;
     Type(start);
     Send("Enter");
+    ASSERT_TRUE(CaretOn("DATE DE BLOCAGE EN SAISIE")) << last_;
     Send("Enter");  // blocking date as proposed
-    Enter(2);       // no password
+    // No password.
+    for (const char* label : {"ANCIEN MOT DE PASSE", "NOUVEAU MOT DE PASSE"}) {
+      ASSERT_TRUE(CaretOn(label)) << last_;
+      Send("Enter");
+    }
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code + ":" + name)) << last_;
     ASSERT_TRUE(SendUntil("Up", "CODE OU NOM DE L'ENTREPRISE")) << last_;
     ASSERT_TRUE(WaitFor("Curseur 001")) << last_;

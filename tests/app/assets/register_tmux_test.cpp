@@ -34,8 +34,10 @@ TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   EXPECT_NE(last_.find("ENTREE DES PARAMETRES DE L'ENTREPRISE"), std::string::npos) << last_;
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
   ASSERT_TRUE(WaitFor("Curseur")) << last_;  // the titles wait
-  Type("[Section,Chantier]");                // over the "[]" proposed
+  ASSERT_TRUE(CaretOn("LISTE DES INTITULES ANALYTIQUES")) << last_;
+  Type("[Section,Chantier]");  // over the "[]" proposed
   Send("Enter");
+  ASSERT_TRUE(CaretOn("GESTION COMPTABILITE DES IMMOBILISATIONS")) << last_;
   Send("Enter");                                // posted to the ledger: OUI
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));  // the printer: "PDF (fichier)"
   ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
@@ -77,8 +79,10 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   // The parameters: two titles, posted to the ledger.
   ASSERT_TRUE(SendUntil("P I Enter", "LISTE DES INTITULES ANALYTIQUES")) << last_;
   ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  ASSERT_TRUE(CaretOn("LISTE DES INTITULES ANALYTIQUES")) << last_;
   Type("[Section,Chantier]");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("GESTION COMPTABILITE DES IMMOBILISATIONS")) << last_;
   Send("Enter");
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
   ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
@@ -94,11 +98,14 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
       {"7752", "PRODUITS DE CESSION"}};
   for (const auto& [number, name] : accounts) {
     ASSERT_TRUE(WaitFor("Curseur")) << last_;
+    ASSERT_TRUE(CaretOn("NUMERO COMPTE DE COMPTABILITE GENERALE")) << last_;
     Type(number);
     ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+    ASSERT_TRUE(CaretOn("NOM DU COMPTE DE COMPTABILITE GENERALE")) << last_;
     Type(name);
     ASSERT_TRUE(Key("Enter", std::string("Enregistrement Pr\u00e9c\u00e9dent ") + number)) << last_;
   }
+  ASSERT_TRUE(CaretOn("NUMERO COMPTE DE COMPTABILITE GENERALE")) << last_;
   Send("Enter");  // an empty number: the chart printed
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
   ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
@@ -112,29 +119,45 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   // Two natures: the depreciation account proposed from the asset's, the others as proposed.
   ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
   ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
   Type("MAT");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("INTITULE DE LA NATURE")) << last_;
   Type("MATERIEL INDUSTRIEL");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("No DE CPT DE L'IMMOBILISATION")) << last_;
   Type("2154");
   ASSERT_TRUE(Key("Enter", "28154")) << last_;  // proposed
+  ASSERT_TRUE(CaretOn("No DE CPT D'AMORTISSEMENT")) << last_;
   Send("Enter");
   ASSERT_TRUE(WaitFor("68112")) << last_;
+  ASSERT_TRUE(CaretOn("No DE CPT DE DOTATION")) << last_;
   Send("Enter");
+  ASSERT_TRUE(CaretOn("No DE CPT DE VNC")) << last_;
   Send("Enter");
+  ASSERT_TRUE(CaretOn("No DE CPT DE PRODUIT CESSION")) << last_;
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
   Type("BUR");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("INTITULE DE LA NATURE")) << last_;
   Type("MATERIEL DE BUREAU");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("No DE CPT DE L'IMMOBILISATION")) << last_;
   Type("2183");  // over the account carried from the nature before
   ASSERT_TRUE(Key("Enter", "MATERIEL DE BUREAU")) << last_;
   ASSERT_TRUE(WaitFor("28154")) << last_;  // the depreciation account carried, not proposed
+  ASSERT_TRUE(CaretOn("No DE CPT D'AMORTISSEMENT")) << last_;
   Type("28183");
   Send("Enter");
-  Send("Enter");
-  Send("Enter");
+  // The other accounts as proposed.
+  for (const char* label : {"No DE CPT DE DOTATION", "No DE CPT DE VNC"}) {
+    ASSERT_TRUE(CaretOn(label)) << last_;
+    Send("Enter");
+  }
+  ASSERT_TRUE(CaretOn("No DE CPT DE PRODUIT CESSION")) << last_;
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BUR")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
   Send("Enter");  // an empty code: the natures on the screen
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
   ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;  // the preview
@@ -145,17 +168,24 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   // The codes: the type proposed is the last title's; one code of each title.
   ASSERT_TRUE(SendUntil("C A I Enter", "TYPE D'ANALYSE")) << last_;
   ASSERT_TRUE(WaitFor("1 : Section - 2 : Chantier")) << last_;
+  ASSERT_TRUE(CaretOn("TYPE D'ANALYSE")) << last_;
   Send("Enter");  // 2, Chantier
+  ASSERT_TRUE(CaretOn("CODE", "TYPE D'ANALYSE")) << last_;
   Type("C1");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("INTITULE")) << last_;
   Type("CHANTIER NORD");
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent 2 C1")) << last_;
+  ASSERT_TRUE(CaretOn("TYPE D'ANALYSE")) << last_;
   Type("1");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("CODE", "TYPE D'ANALYSE")) << last_;
   Type("S1");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("INTITULE")) << last_;
   Type("ATELIER");
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent 1 S1")) << last_;
+  ASSERT_TRUE(CaretOn("TYPE D'ANALYSE")) << last_;
   Send("Up");  // up on the type: the codes printed
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
   ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;
@@ -167,6 +197,7 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   ASSERT_NO_FATAL_FAILURE(ToTheMenu());
   ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
   ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
   Type("BUR");
   ASSERT_TRUE(Key("Enter", "MODIFICATION")) << last_;
   EXPECT_NE(last_.find("MATERIEL DE BUREAU"), std::string::npos) << last_;
@@ -196,7 +227,9 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
   // Parameters: no titles, not posted to the ledger; a nature.
   ASSERT_TRUE(SendUntil("P I Enter", "LISTE DES INTITULES ANALYTIQUES")) << last_;
   ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  ASSERT_TRUE(CaretOn("LISTE DES INTITULES ANALYTIQUES")) << last_;
   Send("Enter");
+  ASSERT_TRUE(CaretOn("GESTION COMPTABILITE DES IMMOBILISATIONS")) << last_;
   Send("N");  // a yes/no field ends with its letter
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
   ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
@@ -204,10 +237,13 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
   ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
   Type("MAT");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("INTITULE DE LA NATURE")) << last_;
   Type("MATERIEL INDUSTRIEL");
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
   ASSERT_TRUE(Key("Enter", "Choix du Mode d'Edition")) << last_;  // the natures printed
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
   ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
@@ -235,12 +271,17 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
     ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
     if (n == 1) Type("MAT");
     ASSERT_TRUE(Key("Enter", "0000" + std::to_string(n))) << last_;  // the number proposed
+    ASSERT_TRUE(CaretOn("NUMERO D'ORDRE DANS LA NATURE")) << last_;
     ASSERT_TRUE(Key("Enter", "CREATION")) << last_;
+    ASSERT_TRUE(CaretOn("DATE D'ACQUISITION")) << last_;
     Type(a.acq);
-    ASSERT_TRUE(Key("Enter", "NOM DU FOURNISSEUR")) << last_;
     Send("Enter");
-    Send("Enter");
-    Send("Enter");
+    // The supplier, the description and the remark as proposed.
+    for (const char* label :
+         {"NOM DU FOURNISSEUR", "DESCRIPTION DE L'IMMOBILISATION", "REMARQUE"}) {
+      ASSERT_TRUE(CaretOn(label)) << last_;
+      Send("Enter");
+    }
     ASSERT_TRUE(CaretOn("DATE DE CESSION")) << last_;
     Send("Enter");  // not disposed of
     ASSERT_TRUE(CaretOn("VALEUR AMORTISSABLE")) << last_;
@@ -270,13 +311,16 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
   ASSERT_TRUE(CaretOn("NUMERO D'ORDRE DANS LA NATURE")) << last_;
   Type("00001");
   ASSERT_TRUE(Key("Enter", "MODIFICATION")) << last_;
-  Send("Enter");  // the acquisition date
-  Send("Enter");
-  Send("Enter");
-  Send("Enter");
+  // The acquisition date, the supplier, the description and the remark as they stand.
+  for (const char* label : {"DATE D'ACQUISITION", "NOM DU FOURNISSEUR",
+                            "DESCRIPTION DE L'IMMOBILISATION", "REMARQUE"}) {
+    ASSERT_TRUE(CaretOn(label)) << last_;
+    Send("Enter");
+  }
   ASSERT_TRUE(CaretOn("DATE DE CESSION")) << last_;
   Type("30062026");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("NOM DU CLIENT")) << last_;
   Type("ACHETEUR");
   Send("Enter");
   ASSERT_TRUE(CaretOn("MONTANT DE LA CESSION")) << last_;
@@ -285,12 +329,16 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
   ASSERT_TRUE(CaretOn("VALEUR D'ACQUISITION CEDEE")) << last_;
   Type("250");
   ASSERT_TRUE(Key("Enter", "L'Immo va \u00eatre scind\u00e9e")) << last_;
-  ASSERT_TRUE(Key("Enter", "DESCRIPTION DE LA PARTIE CEDEE DE 250.00 A 500.00")) << last_;
-  Send("Enter");
-  Send("Enter");
-  ASSERT_TRUE(Key("Enter", "DESCRIPTION DE LA PARTIE NON CEDEE DE 750.00")) << last_;
-  Send("Enter");
-  Send("Enter");
+  // The descriptions of the two parts, each confirmed as proposed.
+  for (const char* title : {"DESCRIPTION DE LA PARTIE CEDEE DE 250.00 A 500.00",
+                            "DESCRIPTION DE LA PARTIE NON CEDEE DE 750.00"}) {
+    ASSERT_TRUE(Key("Enter", title)) << last_;
+    ASSERT_TRUE(CaretOn("NOM DU FOURNISSEUR")) << last_;
+    Send("Enter");
+    ASSERT_TRUE(CaretOn("DESCRIPTION DE L'IMMOBILISATION")) << last_;
+    Send("Enter");
+    ASSERT_TRUE(CaretOn("REMARQUE")) << last_;
+  }
   ASSERT_TRUE(Key("Enter", ".pdf")) << last_;  // the sold part's card
   ASSERT_TRUE(SendUntil("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT   :00004")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;

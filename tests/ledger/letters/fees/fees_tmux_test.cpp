@@ -91,10 +91,12 @@ class FeesTmux : public ky::testing::LedgerTmux {
            ky::testing::EcartsAuxMouvements(f.d());
   }
 
-  // The field of `label` emptied (Delete from its start, sent again until its line shows
-  // nothing after the label: keys that come before the field waits are dropped), then `text`
-  // typed.
+  // The field of `label` emptied once the caret waits on it (Delete from its start, sent again
+  // until its line shows nothing after the label), then `text` typed. Keys that come before the
+  // field waits are dropped, and the amount of a new record is drawn only as its field waits:
+  // a line that looks empty before then proves nothing.
   void Retype(const std::string& label, const std::string& text, int width) {
+    ASSERT_TRUE(CaretOn(label)) << last_;
     std::string keys = "DC";
     for (int i = 1; i < width; ++i) keys += " DC";
     ASSERT_TRUE(SendUntilDone(keys, [&] {
@@ -131,11 +133,15 @@ class FeesTmux : public ky::testing::LedgerTmux {
   void TariffList(const std::string& account, const std::string& lines) {
     ASSERT_TRUE(WaitFor("ENTREE DU FICHIER ADRESSE DES COMPTES")) << last_;
     ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+    ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
     Type(account);
     Send("Enter");
+    ASSERT_TRUE(CaretOn("CODE ADRESSE")) << last_;
     Type("FAC");
     ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+    ASSERT_TRUE(CaretOn("RAISON SOCIALE")) << last_;
     Send("Enter");  // the account's name as the company name
+    ASSERT_TRUE(CaretOn("ADRESSE (Bat")) << last_;
     Type("1 rue de la Gare");
     ASSERT_TRUE(Key("F1", "SELECTION DES PRESTATIONS : " + account)) << last_;
     ASSERT_TRUE(WaitFor("No S\u00e9lect/D\u00e9select")) << last_;
@@ -148,11 +154,17 @@ class FeesTmux : public ky::testing::LedgerTmux {
   void Call(const std::string& said, const std::string& posted) {
     ASSERT_TRUE(SendUntil("A C Enter", "CALCUL DES COTISATIONS")) << last_;
     ASSERT_TRUE(WaitFor("Fl\u00e8che en Haut Retour au Menu")) << last_;
+    ASSERT_TRUE(CaretOn("DATE DU CALCUL")) << last_;
     Send("Enter");  // the date proposed
     ASSERT_TRUE(WaitFor("F8 Consultation")) << last_;
+    ASSERT_TRUE(CaretOn("CODE DU JOURNAL")) << last_;
     Send("Enter");  // COT proposed: its three columns exist
     ASSERT_TRUE(WaitFor("Racine")) << last_;
-    for (const char* v : {"411", "411", "C"}) {
+    // The cells of the ranges' line, each told by the message under the grid as it waits.
+    for (const auto& [said_under, v] :
+         {std::pair{"Racine de D\u00e9but - ", "411"}, std::pair{"Racine de Fin - ", "411"},
+          std::pair{"Edition : C Ordre des Nos", "C"}}) {
+      ASSERT_TRUE(WaitFor(said_under)) << last_;
       Type(v);
       Send("Enter");
     }
@@ -182,15 +194,19 @@ TEST_F(FeesTmux, VatTariffsAndListsTypedThenCalledPostedOncePerPeriod) {
        {std::tuple{"N20", "TVA NORMALE", "20", "445710"},
         std::tuple{"R55", "TVA REDUITE", "5,5", "445711"}}) {
     ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+    ASSERT_TRUE(CaretOn("CODE TVA")) << last_;
     Type(code);
     ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+    ASSERT_TRUE(CaretOn("INTITULE DE LA TVA")) << last_;
     Type(name);
     Send("Enter");
     ASSERT_NO_FATAL_FAILURE(Retype("TAUX DE TVA", rate, 1));  // the rate starts at 0
     Send("Enter");
+    ASSERT_TRUE(CaretOn("NO DE COMPTE DE TVA")) << last_;
     Type(account);
     ASSERT_TRUE(Key("Enter", std::string("Enregistrement Pr\u00e9c\u00e9dent ") + code)) << last_;
   }
+  ASSERT_TRUE(CaretOn("CODE TVA")) << last_;
   Send("Enter");
   const std::vector<std::string> vat = Compact(Printed());
   EXPECT_TRUE(Has(vat, "N20TVANORMALE20445710")) << ::testing::PrintToString(vat);
@@ -201,21 +217,28 @@ TEST_F(FeesTmux, VatTariffsAndListsTypedThenCalledPostedOncePerPeriod) {
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
   Type("COT");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("INTITULE")) << last_;
   Type("Cotisation annuelle");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("INTITULE COMPLEMENTAIRE")) << last_;
   Type("Exercice 2026");
   Send("Enter");
   ASSERT_NO_FATAL_FAILURE(Retype("MONTANT", "120", 1));
   Send("Enter");
+  ASSERT_TRUE(CaretOn("NO DE COMPTE")) << last_;
   Type("706000");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("CODE TVA")) << last_;
   Type("N20");
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent COT")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(CaretOn("CODE TARIF")) << last_;
   Type("FRAIS");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("INTITULE")) << last_;
   Type("Frais de dossier");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("INTITULE COMPLEMENTAIRE")) << last_;
   Send("Enter");  // no second label
   ASSERT_NO_FATAL_FAILURE(Retype("MONTANT", "10", 1));
   Send("Enter");
@@ -223,6 +246,7 @@ TEST_F(FeesTmux, VatTariffsAndListsTypedThenCalledPostedOncePerPeriod) {
   Send("Enter");
   ASSERT_NO_FATAL_FAILURE(Retype("CODE TVA", "R55", 6));  // over the VAT code proposed
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent FRAIS")) << last_;
+  ASSERT_TRUE(CaretOn("CODE TARIF")) << last_;
   Send("Enter");
   const std::vector<std::string> tariffs = Compact(Printed());
   EXPECT_TRUE(Has(tariffs, "COTCotisationannuelle120.00706000N20"))
