@@ -137,11 +137,15 @@ TEST_F(LettresTmux, RemindersTypedMailedMarkedAndPosted) {
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
   for (const auto& [compte, rue] :
        {std::pair{"411DUP", "12 rue des Lilas"}, std::pair{"411MAR", "3 place Bellecour"}}) {
+    ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
     Type(compte);
     Send("Enter");
+    ASSERT_TRUE(CaretOn("CODE ADRESSE")) << last_;
     Type("FAC");
     ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+    ASSERT_TRUE(CaretOn("RAISON SOCIALE")) << last_;
     Send("Enter");  // the account's name as the company name
+    ASSERT_TRUE(CaretOn("ADRESSE (Bat")) << last_;
     Type(rue);
     ASSERT_TRUE(Key("F1", "Enregistrement Pr\u00e9c\u00e9dent " + std::string(compte))) << last_;
   }
@@ -150,30 +154,36 @@ TEST_F(LettresTmux, RemindersTypedMailedMarkedAndPosted) {
   // The reminder type: its fields, then its template typed in the editor.
   ASSERT_TRUE(SendUntil("T C Enter", "DEFINITION DES COURRIERS COMPTABLES")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(CaretOn("CODE TYPE DE COURRIER")) << last_;
   Type("REL");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("ORDRE DANS TYPE")) << last_;
   Type("1");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
-  Type("Relance");
-  Send("Enter");
-  Send("Enter");  // roots "[]"
-  Type("D");
-  Send("Enter");
-  Type("66");
-  Send("Enter");
-  Type("[VT]");
-  Send("Enter");
-  Send("N");  // no piece number
-  Send("N");  // no due date asked
-  Send("O");  // posted
-  Type("OD");
-  Send("Enter");
-  Type("C");
-  Send("Enter");
-  Type("1");
-  Send("Enter");
-  Type("2");
-  Send("Enter");
+  // Each field typed once the caret waits on it (a yes/no field ends with its letter), then
+  // left by its key.
+  struct Field {
+    const char* label;
+    const char* text;
+    const char* key;
+  };
+  for (const Field& f :
+       {Field{"INTITULE DU TYPE", "Relance", "Enter"},
+        Field{"LISTE DES RACINES", "", "Enter"},  // roots "[]"
+        Field{"TENDANCE DU SOLDE", "D", "Enter"}, Field{"HAUTEUR DU COURRIER", "66", "Enter"},
+        Field{"LISTE DES CODES JOURNAUX", "[VT]", "Enter"},
+        Field{"GESTION D'UN NO DE PIECE", "", "N"},  // no piece number
+        Field{"GESTION D'UNE DATE", "", "N"},        // no due date asked
+        Field{"ENREGISTREMENT EN COMPTA", "", "O"},  // posted
+        Field{"CODE DU JOURNAL DE COMPTABILISATION", "OD", "Enter"},
+        Field{"SENS DE COMPTABILISATION", "C", "Enter"},
+        Field{"NO DE COLONNE DE COMPTABILISATION", "1", "Enter"},
+        Field{"NO COLONNE CONTREPARTIE", "2", "Enter"}}) {
+    ASSERT_TRUE(CaretOn(f.label)) << last_;
+    if (*f.text != 0) Type(f.text);
+    Send(f.key);
+  }
+  ASSERT_TRUE(CaretOn("NO DE COMPTE DE CONTREPARTIE")) << last_;
   Type("758000");
   ASSERT_TRUE(Key("Enter", "Saisie de : Courrier Mod\u00e8le")) << last_;
   ASSERT_TRUE(WaitFor("Ligne du Texte 1 Sur 1")) << last_;
@@ -182,20 +192,29 @@ TEST_F(LettresTmux, RemindersTypedMailedMarkedAndPosted) {
   Type("Relance @FNOMCPT@ solde @FMT@");
   ASSERT_TRUE(Key("F1", "Enregistrement Pr\u00e9c\u00e9dent REL1")) << last_;
   // Its second order, saved by F1 once every field holds: the order of the letters is managed.
+  ASSERT_TRUE(CaretOn("CODE TYPE DE COURRIER")) << last_;
   Send("Enter");
+  ASSERT_TRUE(CaretOn("ORDRE DANS TYPE")) << last_;
   Type("2");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("INTITULE DU TYPE")) << last_;
   Type("Seconde relance");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("LISTE DES RACINES")) << last_;
   Send("Enter");
+  ASSERT_TRUE(CaretOn("TENDANCE DU SOLDE")) << last_;
   Type("D");
   Send("Enter");
+  ASSERT_TRUE(CaretOn("HAUTEUR DU COURRIER")) << last_;
   Type("66");
   Send("F1");  // the sense of the posting is asked first
+  ASSERT_TRUE(CaretOn("SENS DE COMPTABILISATION")) << last_;
   Type("C");
   Send("F1");
+  ASSERT_TRUE(CaretOn("NO DE COLONNE DE COMPTABILISATION")) << last_;
   Type("1");
   Send("F1");
+  ASSERT_TRUE(CaretOn("NO COLONNE CONTREPARTIE")) << last_;
   Type("2");
   ASSERT_TRUE(Key("F1", "Enregistrement Pr\u00e9c\u00e9dent REL2")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
@@ -205,17 +224,35 @@ TEST_F(LettresTmux, RemindersTypedMailedMarkedAndPosted) {
 
   // The batch of the accounts 411, automatic, on the PDF printer, mailed.
   ASSERT_TRUE(SendUntil("E C Enter", "Racine")) << last_;
-  for (const char* v : {"411", "411", "C"}) {
+  // The cells of the ranges' line, each told by the message under the grid as it waits.
+  for (const auto& [said_under, v] :
+       {std::pair{"Racine de D\u00e9but - ", "411"}, std::pair{"Racine de Fin - ", "411"},
+        std::pair{"Edition : C Ordre des Nos", "C"}}) {
+    ASSERT_TRUE(WaitFor(said_under)) << last_;
     Type(v);
     Send("Enter");
   }
   ASSERT_TRUE(SendUntil("Enter", "CODE TYPE DE COURRIER")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  Enter(5);  // period, due dates, lettered movements as proposed
+  // The period, the due dates and the lettered movements as proposed.
+  for (const auto& [label, after] :
+       {std::pair{"DATE DE DEBUT", ""}, std::pair{"DATE DE FIN", ""},
+        std::pair{"DATE ECHEANCE/VALEUR", ""}, std::pair{"DATE DE FIN", "DATE ECHEANCE/VALEUR"},
+        std::pair{"MOUVEMENTS LETTRES", ""}}) {
+    ASSERT_TRUE(CaretOn(label, after)) << last_;
+    Send("Enter");
+  }
+  ASSERT_TRUE(CaretOn("CODE TYPE DE COURRIER")) << last_;
   ASSERT_TRUE(Key("Enter", "Relance - 1er Ordre 1")) << last_;  // REL proposed
   ASSERT_TRUE(WaitFor("Choix Automatique dans [1,2]")) << last_;
-  Send("O");                                                  // the order managed
-  Enter(2);                                                   // one copy, dated today
+  ASSERT_TRUE(CaretOn("GESTION AUTOMATIQUE DE L'ORDRE")) << last_;
+  Send("O");  // the order managed
+  // One copy, dated today.
+  for (const char* label : {"Nombre d'Exemplaires", "DATE DU COURRIER"}) {
+    ASSERT_TRUE(CaretOn(label)) << last_;
+    Send("Enter");
+  }
+  ASSERT_TRUE(CaretOn("EDITION AUTOMATIQUE")) << last_;
   ASSERT_TRUE(Key("O", "Choix du Mode d'Edition")) << last_;  // automatic
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
   ASSERT_TRUE(Key("Enter", "Envoi Automatique par E-Mail des Fichiers Pdf")) << last_;
