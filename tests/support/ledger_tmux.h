@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ledger/core/CgData.h"
 #include "platform/records/RecordFileService.h"
@@ -115,13 +116,17 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   // Waits until the caret stands on the screen's line that shows `label`, right of the label's
   // first letter: in the field that follows the label, also where two fields share a line.
   // Before typing into a field, wait for it so: a key that reaches the program while it is busy
-  // between two fields is dropped. A label that the screen shows more than once is looked for
-  // from where `after` is shown first.
-  bool CaretOn(const std::string& label, const std::string& after = "") {
+  // between two fields is dropped. A label that the screen shows more than once (or inside
+  // another label) is looked for past the texts of `after`, each looked for past the one before.
+  bool CaretOn(const std::string& label, const std::vector<std::string>& after = {}) {
     return WaitUntil([&] {
       last_ = Capture();
-      const std::size_t from = last_.find(after);
-      if (from == std::string::npos) return false;
+      std::size_t from = 0;
+      for (const std::string& a : after) {
+        const std::size_t at = last_.find(a, from);
+        if (at == std::string::npos) return false;
+        from = at + a.size();
+      }
       const std::size_t at = last_.find(label, from);
       if (at == std::string::npos) return false;
       const long row = std::count(last_.begin(), last_.begin() + static_cast<long>(at), '\n');
@@ -138,6 +143,15 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
       }
       return std::atol(caret.c_str() + space + 1) > column;
     });
+  }
+  // Once the caret waits in the field of `label` (as CaretOn), `text` typed into it (nothing
+  // when empty), then `key` sent.
+  bool Fill(const std::string& label, const std::string& text, const std::string& key = "Enter",
+            const std::vector<std::string>& after = {}) {
+    if (!CaretOn(label, after)) return false;
+    if (!text.empty()) Type(text);
+    Send(key);
+    return true;
   }
   // Sends `keys` until the program has ended (its pane is dead).
   bool SendUntilEnded(const std::string& keys) {
@@ -209,12 +223,16 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
     ASSERT_TRUE(SendUntil(keys, "Param\u00e8tres CG de l'entreprise non renseign\u00e9s")) << last_;
     ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
     ASSERT_TRUE(WaitFor("Curseur 001")) << last_;  // the first field waits
-    if (analytics) {
-      Enter(10);
-    } else {
-      Send("N");  // analytics: NON (a yes/no field ends with its letter)
-      Send("N");  // budgets: NON
-      Enter(8);
+    // Analytics and budgets: as proposed, or NON (a yes/no field ends with its letter).
+    for (const char* label : {"VOULEZ VOUS GERER L'ANALYTIQUE", "VOULEZ VOUS GERER LES BUDGETS"}) {
+      ASSERT_TRUE(Fill(label, "", analytics ? "Enter" : "N")) << last_;
+    }
+    for (const char* label :
+         {"FICHIER PARAMETRE DU BILAN", "REGIME ASSOCIATIF", "CODE MONNAIE DES MONTANTS",
+          "Autoriser le Lettrage Par No de Pi", "Autoriser le Lettrage Par Date Ech",
+          "Autoriser le Lettrage Par Solde Nul", "Autoriser le Lettrage Par Rapprochement",
+          "Autoriser le Lettrage Par Montant Egal"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
     }
     ASSERT_TRUE(WaitFor("EDITION")) << last_;  // the parameters' listing offered: not now
     Send("N");                                 // NON ends the answer
@@ -236,30 +254,33 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   // proposed.
   void CreateAccount(const std::string& number, const std::string& name) {
     AccountName(number, name);
-    Enter(3);  // title NON, VAT code, end of entry OUI: saved
+    // Title NON, VAT code, end of entry OUI: saved.
+    for (const char* label : {"TITRE", "Code Tva", "Fin de Saisie"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
+    }
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
   }
   // A title account (it totals the accounts whose number it starts).
   void CreateTitle(const std::string& number, const std::string& name) {
     AccountName(number, name);
-    Send("O");      // title OUI
-    Send("Enter");  // VAT code
+    ASSERT_TRUE(Fill("TITRE", "", "O")) << last_;  // title OUI
+    ASSERT_TRUE(Fill("Code Tva", "")) << last_;    // VAT code
     ASSERT_TRUE(WaitFor("NON Modifier les Rubriques")) << last_;
-    Send("O");  // end of entry OUI: saved
+    ASSERT_TRUE(Fill("Fin de Saisie", "", "O")) << last_;  // end of entry OUI: saved
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
   }
   // A letterable account of usual sense `sense` (D, C or L): F1 saves once the sense is typed.
   void CreateLetterable(const std::string& number, const std::string& name,
                         const std::string& sense) {
     AccountName(number, name);
-    Enter(2);  // title NON, VAT code
+    ASSERT_TRUE(Fill("TITRE", "")) << last_;     // title NON
+    ASSERT_TRUE(Fill("Code Tva", "")) << last_;  // VAT code
     ASSERT_TRUE(WaitFor("NON Modifier les Rubriques")) << last_;
-    Send("N");  // end of entry NON: the other fields
-    Send("O");  // letterable OUI
-    Send("F1");
+    ASSERT_TRUE(Fill("Fin de Saisie", "", "N")) << last_;  // end of entry NON: the other fields
+    ASSERT_TRUE(Fill("LETTRABLE", "", "O")) << last_;      // letterable OUI
+    ASSERT_TRUE(Fill("Let Par No de Pi", "", "F1")) << last_;
     ASSERT_TRUE(WaitFor("Sens Normal du Solde")) << last_;  // a new account has none yet
-    Type(sense);
-    Send("F1");
+    ASSERT_TRUE(Fill("SENS DU COMPTE", sense, "F1")) << last_;
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + number + " " + name)) << last_;
   }
 
@@ -267,11 +288,9 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
 
  private:
   void AccountName(const std::string& number, const std::string& name) {
-    Type(number);
-    Send("Enter");
+    ASSERT_TRUE(Fill("NUMERO DE COMPTE (ou Racine)", number)) << last_;
     ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-    Type(name);
-    Send("Enter");
+    ASSERT_TRUE(Fill("NOM DU COMPTE", name)) << last_;
     ASSERT_TRUE(WaitFor("Classe et Total de Comptes")) << last_;
   }
 };

@@ -170,7 +170,7 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   ASSERT_TRUE(WaitFor("1 : Section - 2 : Chantier")) << last_;
   ASSERT_TRUE(CaretOn("TYPE D'ANALYSE")) << last_;
   Send("Enter");  // 2, Chantier
-  ASSERT_TRUE(CaretOn("CODE", "TYPE D'ANALYSE")) << last_;
+  ASSERT_TRUE(CaretOn("CODE", {"TYPE D'ANALYSE"})) << last_;
   Type("C1");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
   ASSERT_TRUE(CaretOn("INTITULE")) << last_;
@@ -179,7 +179,7 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   ASSERT_TRUE(CaretOn("TYPE D'ANALYSE")) << last_;
   Type("1");
   Send("Enter");
-  ASSERT_TRUE(CaretOn("CODE", "TYPE D'ANALYSE")) << last_;
+  ASSERT_TRUE(CaretOn("CODE", {"TYPE D'ANALYSE"})) << last_;
   Type("S1");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
   ASSERT_TRUE(CaretOn("INTITULE")) << last_;

@@ -122,8 +122,8 @@ class RegisterYearTmux : public RegisterTmux {
     // the ledger; their print, then the chart asked for.
     ASSERT_TRUE(SendUntil("P C I Enter", "LISTE DES INTITULES ANALYTIQUES")) << last_;
     ASSERT_TRUE(WaitFor("Curseur")) << last_;
-    Send("Enter");
-    Send("Enter");
+    ASSERT_TRUE(Fill("LISTE DES INTITULES ANALYTIQUES", "")) << last_;
+    ASSERT_TRUE(Fill("GESTION COMPTABILITE DES IMMOBILISATIONS", "")) << last_;
     ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
     ASSERT_TRUE(Key("Enter", kSaved)) << last_;
     ASSERT_TRUE(SendUntil("Enter", "NUMERO COMPTE DE COMPTABILITE GENERALE")) << last_;
@@ -133,12 +133,15 @@ class RegisterYearTmux : public RegisterTmux {
         {"7752", "PRODUITS DE CESSION"}, {"462", "CREANCES SUR CESSIONS"}};
     for (const auto& [number, name] : accounts) {
       ASSERT_TRUE(WaitFor("Curseur")) << last_;
+      ASSERT_TRUE(CaretOn("NUMERO COMPTE DE COMPTABILITE GENERALE")) << last_;
       Type(number);
       ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+      ASSERT_TRUE(CaretOn("NOM DU COMPTE DE COMPTABILITE GENERALE")) << last_;
       Type(name);
       ASSERT_TRUE(Key("Enter", std::string("Enregistrement Pr\u00e9c\u00e9dent ") + number))
           << last_;
     }
+    ASSERT_TRUE(CaretOn("NUMERO COMPTE DE COMPTABILITE GENERALE")) << last_;
     Send("Enter");  // an empty number: the chart printed, then the menu
     ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
     ASSERT_TRUE(Key("Enter", kSaved)) << last_;
@@ -147,17 +150,20 @@ class RegisterYearTmux : public RegisterTmux {
     // The nature: its accounts proposed from the asset's account, taken as proposed.
     ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
     ASSERT_TRUE(WaitFor("Curseur")) << last_;
+    ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
     Type("MAT");
     ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
-    Type("MATERIEL INDUSTRIEL");
-    Send("Enter");
+    ASSERT_TRUE(Fill("INTITULE DE LA NATURE", "MATERIEL INDUSTRIEL")) << last_;
+    ASSERT_TRUE(CaretOn("No DE CPT DE L'IMMOBILISATION")) << last_;
     Type("2154");
     ASSERT_TRUE(Key("Enter", "28154")) << last_;
-    Send("Enter");
+    ASSERT_TRUE(Fill("No DE CPT D'AMORTISSEMENT", "")) << last_;
     ASSERT_TRUE(WaitFor("68112")) << last_;
-    Send("Enter");
-    Send("Enter");
+    ASSERT_TRUE(Fill("No DE CPT DE DOTATION", "")) << last_;
+    ASSERT_TRUE(Fill("No DE CPT DE VNC", "")) << last_;
+    ASSERT_TRUE(CaretOn("No DE CPT DE PRODUIT CESSION")) << last_;
     ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT")) << last_;
+    ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
     Send("Enter");  // an empty code: the natures printed, then the menu
     ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
     ASSERT_TRUE(Key("Enter", kSaved)) << last_;
@@ -177,13 +183,12 @@ class RegisterYearTmux : public RegisterTmux {
       ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
       if (n == 1) Type("MAT");
       ASSERT_TRUE(Key("Enter", number)) << last_;  // the nature's next number proposed
+      ASSERT_TRUE(CaretOn("NUMERO D'ORDRE DANS LA NATURE")) << last_;
       ASSERT_TRUE(Key("Enter", "CREATION")) << last_;
-      Type(a.acquired);
-      ASSERT_TRUE(Key("Enter", "NOM DU FOURNISSEUR")) << last_;
-      Send("Enter");
-      Type(a.description);
-      Send("Enter");
-      Send("Enter");  // no remark
+      ASSERT_TRUE(Fill("DATE D'ACQUISITION", a.acquired)) << last_;
+      ASSERT_TRUE(Fill("NOM DU FOURNISSEUR", "")) << last_;
+      ASSERT_TRUE(Fill("DESCRIPTION DE L'IMMOBILISATION", a.description)) << last_;
+      ASSERT_TRUE(Fill("REMARQUE", "")) << last_;  // no remark
       ASSERT_TRUE(CaretOn("DATE DE CESSION")) << last_;
       if (*a.sold != 0) {
         Type(a.sold);
@@ -262,26 +267,39 @@ class RegisterYearTmux : public RegisterTmux {
     ASSERT_NO_FATAL_FAILURE(FillParameters("J A Enter", false));
     ASSERT_TRUE(WaitFor("CREATION DES JOURNAUX AUXILIAIRES")) << last_;
     ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+    ASSERT_TRUE(CaretOn("CODE DU JOURNAL")) << last_;
     Type("OD");
     ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
-    Type("OPERATIONS DIVERSES");
-    Enter(4);   // name, automatic distribution, one piece number, incremented
-    Send("N");  // no document nature
-    ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
-    Enter(2);  // column 1, free
-    Type("COMPTE");
-    Send("Enter");
-    for (const char* root : {"1", "9"}) {
-      Type(root);
-      Send("Enter");
+    // Its name, automatic distribution, one piece number, incremented; no document nature.
+    ASSERT_TRUE(Fill("NOM DU JOURNAL", "OPERATIONS DIVERSES")) << last_;
+    for (const char* label :
+         {"VENTILATION AUTOMATIQUE", "NB DE NOS DE PIECE A SAISIR", "NOS DE PIECE A INCREMENTER"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
     }
-    Enter(2);  // no further range, not centralised
-    Type("L");
-    Send("Enter");
-    Enter(6);  // balance, due date, labels, counterpart, lettering, formula: none
+    ASSERT_TRUE(Fill("NATURE DE DOCUMENT A SAISIR", "", "N")) << last_;
+    ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
+    ASSERT_TRUE(Fill("NUMERO DE COLONNE", "")) << last_;  // column 1,
+    ASSERT_TRUE(Fill("COLONNE LIBRE", "")) << last_;      // free
+    ASSERT_TRUE(Fill("INTITULE", "COMPTE")) << last_;
+    ASSERT_TRUE(Fill("LIMITEE DE LA RACINE", "1")) << last_;
+    ASSERT_TRUE(Fill("A LA RACINE", "9")) << last_;
+    // No further range, not centralised, either sense.
+    ASSERT_TRUE(Fill("LIMITEE DE LA RACINE", "", "Enter", {"A LA RACINE"})) << last_;
+    ASSERT_TRUE(Fill("COLONNE CENTRALISEE", "")) << last_;
+    ASSERT_TRUE(Fill("SENS HABITUEL DE LA COLONNE", "L")) << last_;
+    // Balance, due date, labels, counterpart, lettering, formula: none.
+    for (const char* label :
+         {"SOLDE DE L'ECRITURE A PROPOSER", "SAISIE D'UNE DATE D'ECHEANCE/VALEUR",
+          "LIBELLES COMPLEMENTAIRES", "COLONNE DE CONTREPARTIE AUTOMATIQUE",
+          "LETTRAGE IMMEDIAT DES COMPTES", "FORMULE DE CALCUL DU MONTANT"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
+    }
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent OD     1")) << last_;
     ASSERT_TRUE(SendUntil("Up", "Ordre Normal 1")) << last_;
-    Enter(3);
+    for (const char* label :
+         {"ORDRE DES COLONNES", "JOURNAL DE TRESORERIE", "CONTROLE DES ECRITURES PASSEES"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
+    }
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent OD")) << last_;
     ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
 

@@ -207,36 +207,45 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   // name, automatic distribution, one piece number incremented, no document nature; its columns
   // come next.
   void JournalHead(const std::string& code, const std::string& name) {
-    Type(code);
-    Send("Enter");
+    ASSERT_TRUE(Fill("CODE DU JOURNAL", code)) << last_;
     ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-    Type(name);
-    Enter(4);   // name, automatic distribution OUI, one piece number, the first one incremented
-    Send("N");  // no document nature
+    ASSERT_TRUE(Fill("NOM DU JOURNAL", name)) << last_;
+    // Automatic distribution OUI, one piece number, the first one incremented.
+    for (const char* label :
+         {"VENTILATION AUTOMATIQUE", "NB DE NOS DE PIECE A SAISIR", "NOS DE PIECE A INCREMENTER"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
+    }
+    ASSERT_TRUE(Fill("NATURE DE DOCUMENT A SAISIR", "", "N")) << last_;  // no document nature
     ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
   }
   // A free column on the account ranges [from, to] (pairs), usual sense `sense`.
   void FreeColumn(const std::string& code, const std::string& number, const std::string& title,
                   const std::vector<std::string>& ranges, const std::string& sense,
                   bool lettering) {
-    Enter(2);  // the number proposed, free
-    Type(title);
-    Send("Enter");
-    for (const std::string& r : ranges) {
-      Type(r);
-      Send("Enter");
+    ASSERT_TRUE(Fill("NUMERO DE COLONNE", "")) << last_;  // the number proposed,
+    ASSERT_TRUE(Fill("COLONNE LIBRE", "")) << last_;      // free
+    ASSERT_TRUE(Fill("INTITULE", title)) << last_;
+    // The ranges, a start and an end root on each line; the labels repeat from line to line.
+    std::vector<std::string> lines_before;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      ASSERT_TRUE(Fill(i % 2 == 0 ? "LIMITEE DE LA RACINE" : "A LA RACINE", ranges[i], "Enter",
+                       lines_before))
+          << last_;
+      if (i % 2 == 1) lines_before.push_back("A LA RACINE");
     }
-    Send("Enter");  // no further range
-    Send("Enter");  // not centralised
-    Type(sense);
-    Send("Enter");
-    Enter(4);  // balance proposed, due date, labels, automatic counterpart: NON
-    if (lettering) {
-      Send("O");  // immediate lettering of letterable accounts
-    } else {
-      Send("Enter");
+    // No further range.
+    ASSERT_TRUE(Fill("LIMITEE DE LA RACINE", "", "Enter", lines_before)) << last_;
+    ASSERT_TRUE(Fill("COLONNE CENTRALISEE", "")) << last_;  // not centralised
+    ASSERT_TRUE(Fill("SENS HABITUEL DE LA COLONNE", sense)) << last_;
+    // Balance proposed, due date, labels, automatic counterpart: NON.
+    for (const char* label :
+         {"SOLDE DE L'ECRITURE A PROPOSER", "SAISIE D'UNE DATE D'ECHEANCE/VALEUR",
+          "LIBELLES COMPLEMENTAIRES", "COLONNE DE CONTREPARTIE AUTOMATIQUE"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
     }
-    Send("Enter");  // no formula: saved
+    // Immediate lettering of letterable accounts, or NON.
+    ASSERT_TRUE(Fill("LETTRAGE IMMEDIAT DES COMPTES", "", lettering ? "O" : "Enter")) << last_;
+    ASSERT_TRUE(Fill("FORMULE DE CALCUL DU MONTANT", "")) << last_;  // no formula: saved
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code +
                         std::string(6 - code.size(), ' ') + " " + number))
         << last_;
@@ -245,22 +254,21 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   void FixedColumn(const std::string& code, const std::string& number, const std::string& account,
                    const std::string& name, const std::string& sense, bool balance,
                    const std::string& formula) {
-    Send("Enter");  // the number proposed
-    Send("N");      // fixed
-    Type(account);
-    Send("Enter");
+    ASSERT_TRUE(Fill("NUMERO DE COLONNE", "")) << last_;   // the number proposed
+    ASSERT_TRUE(Fill("COLONNE LIBRE", "", "N")) << last_;  // fixed
+    ASSERT_TRUE(Fill("NUMERO DE COMPTE", account)) << last_;
     ASSERT_TRUE(WaitFor(name)) << last_;
-    Send("Enter");  // not centralised
-    Type(sense);
-    Send("Enter");
-    if (balance) {
-      Send("O");  // the entry's balance proposed as amount
-    } else {
-      Send("Enter");
+    ASSERT_TRUE(Fill("COLONNE CENTRALISEE", "")) << last_;  // not centralised
+    ASSERT_TRUE(Fill("SENS HABITUEL DE LA COLONNE", sense)) << last_;
+    // The entry's balance proposed as amount, or NON.
+    ASSERT_TRUE(Fill("SOLDE DE L'ECRITURE A PROPOSER", "", balance ? "O" : "Enter")) << last_;
+    // Due date, labels, automatic counterpart, lettering: NON.
+    for (const char* label :
+         {"SAISIE D'UNE DATE D'ECHEANCE/VALEUR", "LIBELLES COMPLEMENTAIRES",
+          "COLONNE DE CONTREPARTIE AUTOMATIQUE", "LETTRAGE IMMEDIAT DES COMPTES"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
     }
-    Enter(4);  // due date, labels, automatic counterpart, lettering: NON
-    if (!formula.empty()) Type(formula);
-    Send("Enter");
+    ASSERT_TRUE(Fill("FORMULE DE CALCUL DU MONTANT", formula)) << last_;
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code +
                         std::string(6 - code.size(), ' ') + " " + number))
         << last_;
@@ -268,7 +276,11 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
   // The journal's end: the normal order of its columns, no treasury question changed.
   void JournalEnd(const std::string& code, const std::string& order) {
     ASSERT_TRUE(SendUntil("Up", "Ordre Normal " + order)) << last_;
-    Enter(3);  // order, treasury, duplicates: saved
+    // Order, treasury, duplicates: saved.
+    for (const char* label :
+         {"ORDRE DES COLONNES", "JOURNAL DE TRESORERIE", "CONTROLE DES ECRITURES PASSEES"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
+    }
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent " + code)) << last_;
   }
   void Journals() {

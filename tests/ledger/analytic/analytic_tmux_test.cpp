@@ -20,12 +20,11 @@ class AnalyticTmux : public ky::testing::LedgerTmux {
 
   // A code typed on the entry screen, up to its label.
   void NewCode(const std::string& code, const std::string& label) {
-    Type(code);
-    Send("Enter");
+    ASSERT_TRUE(Fill("CODE ANALYTIQUE", code)) << last_;
     ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-    Type(label);
-    Send("Enter");
+    ASSERT_TRUE(Fill("INTITULE ANALYTIQUE", label)) << last_;
     ASSERT_TRUE(WaitFor("OUI Regroupement d'autres Codes Analytiques")) << last_;
+    ASSERT_TRUE(CaretOn("CODE DE REGROUPEMENT")) << last_;
   }
 };
 
@@ -79,8 +78,7 @@ TEST_F(AnalyticTmux, CodesAndARegroupingCreatedFromTheMenuAreOfferedAfterARestar
   // Next run: R opened for a change; its member selection offers A and B, not R itself.
   ASSERT_NO_FATAL_FAILURE(ToTheMenu());
   ASSERT_TRUE(SendUntil("C A Enter", "Suppression : Confirmez par F6")) << last_;
-  Type("R");
-  Send("Enter");
+  ASSERT_TRUE(Fill("CODE ANALYTIQUE", "R")) << last_;
   ASSERT_TRUE(WaitFor("MODIFICATION")) << last_;
   ASSERT_TRUE(WaitFor("ENSEMBLE")) << last_;
   Send("Enter");  // the label

@@ -45,6 +45,22 @@ class BalanceTmux : public ky::testing::LedgerTmux {
   const char* Prefix() const override { return "kybal"; }
   int Rows() const override { return 32; }
 
+  // On the balance's screen: the exercise, no selection, titles of 10, the accounts with a nil
+  // balance, not comparative; then the first range of accounts as proposed and no second one.
+  void ExerciseAndAllAccounts() {
+    for (const char* label :
+         {"DATE DE DEBUT", "DATE DE FIN", "SELECTIONS ANALYTIQUE", "LONGUEUR DES Nos DE TITRE",
+          "EDITION DES COMPTES SOLDES", "Balance Comparative"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
+    }
+    // The cells of the ranges' grid, each told by the message under the grid as it waits.
+    for (const char* said_under : {"Racine de D\u00e9but - ", "Racine de Fin - ",
+                                   "Edition : C Ordre des Nos", "Fin : Rien"}) {
+      ASSERT_TRUE(WaitFor(said_under)) << last_;
+      Send("Enter");
+    }
+  }
+
   // The ledger of company 01 written by this process while the program is not running: a chart
   // with title accounts, a journal and six movements of March 2026.
   void PostLedger() {
@@ -94,10 +110,7 @@ TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
   ToTheMenu();
   ASSERT_TRUE(SendUntil("B A L Enter", "LONGUEUR DES Nos DE TITRE")) << last_;
   ASSERT_TRUE(WaitFor("01/01/2026")) << last_;
-  for (int i = 0; i < 6; ++i) Send("Enter");  // the exercise, no selection, 10, yes, no
-  ASSERT_TRUE(WaitFor("Racine de D\u00e9but")) << last_;
-  for (int i = 0; i < 3; ++i) Send("Enter");  // the first range as proposed
-  Send("Enter");                              // no second range
+  ASSERT_NO_FATAL_FAILURE(ExerciseAndAllAccounts());
   ASSERT_TRUE(WaitFor("Imprimante")) << last_;
   Type("ie");
   Send("Enter");
@@ -110,9 +123,7 @@ TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
   // then takes F9, whose screen is in sight, and Up leaves it.
   ASSERT_TRUE(SendUntil("B A L Enter", "LONGUEUR DES Nos DE TITRE")) << last_;
   ASSERT_TRUE(WaitFor("01/01/2026")) << last_;
-  for (int i = 0; i < 6; ++i) Send("Enter");
-  ASSERT_TRUE(WaitFor("Racine de D\u00e9but")) << last_;
-  for (int i = 0; i < 4; ++i) Send("Enter");
+  ASSERT_NO_FATAL_FAILURE(ExerciseAndAllAccounts());
   ASSERT_TRUE(WaitFor("[ ] Ecran")) << last_;  // the printer alone, as chosen the last time
   Type("e");
   ASSERT_TRUE(WaitFor("[X] Ecran")) << last_;

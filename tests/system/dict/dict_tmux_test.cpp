@@ -29,22 +29,23 @@ namespace fs = std::filesystem;
 class DictTmux : public ky::testing::LedgerTmux {
  protected:
   const char* Prefix() const override { return "kydict"; }
-  // The field that waits is emptied (Delete from its start), then Enter.
-  void Empty() {
+  // The field of `label` emptied once it waits (Delete from its start), then Enter.
+  void Empty(const std::string& label) {
+    ASSERT_TRUE(CaretOn(label)) << last_;
     for (int i = 0; i < 8; ++i) Send("DC");
     Send("Enter");
   }
   // On the field-line screen: a link to another record (type E, 3 characters) named `name`,
   // of variable `var`, every proposal taken (the example, no domain, modified by the system).
   void Link(const std::string& name, const std::string& var) {
-    Type(name);
-    Send("Enter");
-    Type("E");
-    Send("Enter");
+    ASSERT_TRUE(Fill("NOM DE LA RUBRIQUE", name)) << last_;
+    ASSERT_TRUE(Fill("TYPE DE LA RUBRIQUE", "E")) << last_;
     ASSERT_TRUE(WaitFor("Format Interne : A3")) << last_;
-    Type(var);
-    Send("Enter");
-    Enter(3);
+    ASSERT_TRUE(Fill("NOM DE LA VARIABLE", var)) << last_;
+    for (const char* label :
+         {"EXEMPLE DE DONNEE", "CODE DOMAINE DEFINITION", "TYPE DE MODIFICATION"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
+    }
   }
   std::vector<fs::path> Documents() const {
     std::vector<fs::path> docs;
@@ -83,35 +84,30 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   ASSERT_TRUE(SendUntil("S F Enter", "ENTREE DE SPECIFICATIONS DE TYPE FICHIER")) << last_;
   // The line file: its two links, then a label of 20 characters; no tree, no chaining of its
   // own, its description not printed.
-  Type("LIG");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DU FICHIER", "LIG")) << last_;
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Send("Enter");  // per company
+  ASSERT_TRUE(Fill("DEPENDANCE PAR ENTREPRISE", "")) << last_;  // per company
   ASSERT_TRUE(WaitFor("Champ No 1/ 0 - Position : 1 - Fichier : LIG.DAT")) << last_;
   ASSERT_NO_FATAL_FAILURE(Link("Ligne avant", "AR"));
   ASSERT_TRUE(WaitFor("Champ No 2/ 1 - Position : 4")) << last_;
   ASSERT_NO_FATAL_FAILURE(Link("Ligne apres", "AV"));
   ASSERT_TRUE(WaitFor("Champ No 3/ 2 - Position : 7")) << last_;
-  Type("Libelle");
-  Send("Enter");
-  Type("A");
-  Send("Enter");
-  Type("20");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DE LA RUBRIQUE", "Libelle")) << last_;
+  ASSERT_TRUE(Fill("TYPE DE LA RUBRIQUE", "A")) << last_;
+  ASSERT_TRUE(Fill("NB TOTAL DE CARACTERES", "20")) << last_;
   ASSERT_TRUE(WaitFor("Format Interne : A20")) << last_;
-  Type("LIB");
-  Send("Enter");
-  Send("Enter");
-  Empty();
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DE LA VARIABLE", "LIB")) << last_;
+  ASSERT_TRUE(Fill("EXEMPLE DE DONNEE", "")) << last_;
+  ASSERT_NO_FATAL_FAILURE(Empty("CODE DOMAINE DEFINITION"));
+  ASSERT_TRUE(Fill("TYPE DE MODIFICATION", "")) << last_;
   ASSERT_TRUE(WaitFor("Champ No 4/ 3 - Position : 27")) << last_;
-  Send("F1");  // 26 characters, 32 proposed
+  ASSERT_TRUE(Fill("NOM DE LA RUBRIQUE", "", "F1")) << last_;  // 26 characters, 32 proposed
   ASSERT_TRUE(WaitFor("Longueur R\u00e9elle 26")) << last_;
-  Send("Enter");
+  ASSERT_TRUE(Fill("LONGUEUR DE L'ENREGISTREMENT", "")) << last_;
   ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
-  Empty();
+  ASSERT_NO_FATAL_FAILURE(Empty("NOM DE LA TABLE B-ARBRE"));
   ASSERT_TRUE(WaitFor("SAISIE DES CHAINAGES DE FICHIERS")) << last_;
-  Empty();
+  ASSERT_NO_FATAL_FAILURE(Empty("NOM DU FICHIER LIGNE"));
   ASSERT_TRUE(WaitFor("G\u00e9n\u00e9ration de Code")) << last_;
   ASSERT_TRUE(SendUntil("Escape", "CHOIX EDITION DU FICHIER LIG")) << last_;
   Send("N");  // not printed
@@ -119,84 +115,76 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
 
   // The client file.
-  Type("CLI");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DU FICHIER", "CLI")) << last_;
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Send("Enter");  // per company
+  ASSERT_TRUE(Fill("DEPENDANCE PAR ENTREPRISE", "")) << last_;  // per company
   ASSERT_TRUE(WaitFor("Champ No 1/ 0 - Position : 1 - Fichier : CLI.DAT")) << last_;
   // Line 1: a code of 6 characters, the primitive domain.
-  Type("Code client");
-  Send("Enter");
-  Type("A");
-  Send("Enter");
-  Type("6");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DE LA RUBRIQUE", "Code client")) << last_;
+  ASSERT_TRUE(Fill("TYPE DE LA RUBRIQUE", "A")) << last_;
+  ASSERT_TRUE(Fill("NB TOTAL DE CARACTERES", "6")) << last_;
   ASSERT_TRUE(WaitFor("Format Interne : A6")) << last_;
-  Type("CODE");
-  Send("Enter");
-  Send("Enter");  // the example proposed
-  Empty();        // no domain
-  Send("Enter");  // modified by the user
+  ASSERT_TRUE(Fill("NOM DE LA VARIABLE", "CODE")) << last_;
+  ASSERT_TRUE(Fill("EXEMPLE DE DONNEE", "")) << last_;        // the example proposed
+  ASSERT_NO_FATAL_FAILURE(Empty("CODE DOMAINE DEFINITION"));  // no domain
+  ASSERT_TRUE(Fill("TYPE DE MODIFICATION", "")) << last_;     // modified by the user
   ASSERT_TRUE(WaitFor("Champ No 2/ 1 - Position : 7")) << last_;
   // Line 2: an amount of 12 with 2 decimals, packed in 8.
-  Type("Montant");
-  Send("Enter");
-  Type("M");
-  Send("Enter");
-  Send("Enter");  // 2 decimals
-  Type("12");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DE LA RUBRIQUE", "Montant")) << last_;
+  ASSERT_TRUE(Fill("TYPE DE LA RUBRIQUE", "M")) << last_;
+  ASSERT_TRUE(Fill("NB DE DECIMALES", "")) << last_;  // 2 decimals
+  ASSERT_TRUE(Fill("NB TOTAL DE CARACTERES", "12")) << last_;
   ASSERT_TRUE(WaitFor("Format Interne : D8")) << last_;
-  Type("MT");
-  Send("Enter");
-  Send("Enter");
-  Empty();
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DE LA VARIABLE", "MT")) << last_;
+  ASSERT_TRUE(Fill("EXEMPLE DE DONNEE", "")) << last_;
+  ASSERT_NO_FATAL_FAILURE(Empty("CODE DOMAINE DEFINITION"));
+  ASSERT_TRUE(Fill("TYPE DE MODIFICATION", "")) << last_;
   ASSERT_TRUE(WaitFor("Champ No 3/ 2 - Position : 15")) << last_;
   // Lines 3 and 4: the links to the client's first and last lines.
   ASSERT_NO_FATAL_FAILURE(Link("Premiere ligne", "PREM"));
   ASSERT_TRUE(WaitFor("Champ No 4/ 3 - Position : 18")) << last_;
   ASSERT_NO_FATAL_FAILURE(Link("Derniere ligne", "DERN"));
   ASSERT_TRUE(WaitFor("Champ No 5/ 4 - Position : 21")) << last_;
-  Send("F1");  // the save: 20 characters, 32 proposed
+  // The save: 20 characters, 32 proposed.
+  ASSERT_TRUE(Fill("NOM DE LA RUBRIQUE", "", "F1")) << last_;
   ASSERT_TRUE(WaitFor("Longueur R\u00e9elle 20")) << last_;
-  Send("Enter");
+  ASSERT_TRUE(Fill("LONGUEUR DE L'ENREGISTREMENT", "")) << last_;
   ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
   // A primary tree on the code; then an empty table name goes on to the chainings.
-  Type("CLIA");
-  Send("Enter");
-  Send("Enter");  // data file CLI
-  Send("Enter");  // primary
-  Type("[[CODE,_,_]]");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DE LA TABLE B-ARBRE", "CLIA")) << last_;
+  ASSERT_TRUE(Fill("NOM DU FICHIER DE DONNEE", "")) << last_;  // data file CLI
+  ASSERT_TRUE(Fill("NATURE DU B-ARBRE", "")) << last_;         // primary
+  ASSERT_TRUE(Fill("LISTE DES VARIABLES", "[[CODE,_,_]]")) << last_;
   ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
   // A secondary tree on the amount, then the code.
-  Type("CLIB");
-  Send("Enter");
-  Send("Enter");  // data file CLI
-  Type("S");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DE LA TABLE B-ARBRE", "CLIB")) << last_;
+  ASSERT_TRUE(Fill("NOM DU FICHIER DE DONNEE", "")) << last_;  // data file CLI
+  ASSERT_TRUE(Fill("NATURE DU B-ARBRE", "S")) << last_;
   ASSERT_TRUE(WaitFor("Secondaire")) << last_;
-  Type("[[MT,_,_],[CODE,_,_]]");
-  Send("Enter");
+  ASSERT_TRUE(Fill("LISTE DES VARIABLES", "[[MT,_,_],[CODE,_,_]]")) << last_;
   ASSERT_TRUE(WaitFor("SAISIE DES TABLES B-ARBRES")) << last_;
-  Empty();
+  ASSERT_NO_FATAL_FAILURE(Empty("NOM DE LA TABLE B-ARBRE"));
   // LIG's lines chained under CLI: the line file typed over the file proposed, the positions of
   // the links proposed from the first two links of each file.
   ASSERT_TRUE(WaitFor("SAISIE DES CHAINAGES DE FICHIERS")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(CaretOn("NOM DU FICHIER LIGNE")) << last_;
   for (int i = 0; i < 6; ++i) Send("DC");
   Type("LIG");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
-  Enter(2);       // the back and forward links of the line: 1 and 4
-  Send("Enter");  // the header file proposed: CLI
-  Enter(2);       // its first and last lines: 15 and 18
+  // The back and forward links of the line (1 and 4), the header file proposed (CLI), its first
+  // and last lines (15 and 18).
+  for (const char* label :
+       {"POSITION POINTEUR CHAINAGE ARRIERE", "POSITION POINTEUR CHAINAGE AVANT",
+        "NOM DU FICHIER ENTETE", "POSITION POINTEUR PREMIER", "POSITION POINTEUR DERNIER"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
   // Saved: the screen starts again, empty, and its empty line file leaves it.
   ASSERT_TRUE(WaitUntil([this] {
     last_ = Capture();
     return last_.find("Cr\u00e9ation") == std::string::npos;
   })) << last_;
-  Empty();
+  ASSERT_NO_FATAL_FAILURE(Empty("NOM DU FICHIER LIGNE"));
   // The declarations in the viewer: saved, then left.
   ASSERT_TRUE(WaitFor("G\u00e9n\u00e9ration de Code")) << last_;
   ASSERT_TRUE(WaitFor("Sub OuvCg")) << last_;
@@ -213,10 +201,12 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
 
   // The entry program of the file, every proposal taken.
   ASSERT_TRUE(SendUntil("G P S Enter", "G\u00e9n\u00e9rateur de Programme de Saisie")) << last_;
-  Type("CLI");
-  Send("Enter");
+  ASSERT_TRUE(Fill("Nom du Fichier", "CLI")) << last_;
   ASSERT_TRUE(WaitFor("EntCLI")) << last_;
-  Enter(3);
+  // The procedure's name, its title and the labels' suffix as proposed.
+  for (const char* label : {"Nom de la Proc", "Titre du Programme", "Suffixe des Labels"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
   ASSERT_TRUE(WaitFor("G\u00e9n\u00e9ration de Code - Programme de Saisie CLI")) << last_;
   ASSERT_TRUE(WaitFor("Sub EntCLI(Code$)")) << last_;
   ASSERT_TRUE(SendUntil("F2", "Texte Enregistr\u00e9 dans")) << last_;
@@ -224,12 +214,10 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   ASSERT_TRUE(SendUntil("Escape", "F2 Quitter")) << last_;
   // Its CSV export program.
   ASSERT_TRUE(SendUntil("G P E Enter", "SORTIE AU FORMAT CSV")) << last_;
-  Type("CLI");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DU FICHIER", "CLI")) << last_;
   ASSERT_TRUE(WaitFor("CsvCLI")) << last_;
-  Send("Enter");
-  Type("O");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DU FICHIER PROGRAMME", "")) << last_;
+  ASSERT_TRUE(Fill("SORTIE AU FORMAT CSV", "O")) << last_;
   ASSERT_TRUE(WaitFor("Sortie du Fichier CLI au Format Csv")) << last_;
   ASSERT_TRUE(SendUntil("F2", "Texte Enregistr\u00e9 dans")) << last_;
   const std::string csv = ky::testing::ReadFile(saved);

@@ -171,13 +171,12 @@ class AgeingTmux : public ky::testing::LedgerTmux {
     CustomersRange();
     EXPECT_TRUE(WaitFor("DATE DE DEBUT")) << last_;
     EXPECT_TRUE(WaitFor("01/01/2026")) << last_;
-    Send("Enter");  // the exercise's start
-    Send("Enter");  // and end
+    EXPECT_TRUE(Fill("DATE DE DEBUT", "")) << last_;  // the exercise's start
+    EXPECT_TRUE(Fill("DATE DE FIN", "")) << last_;    // and end
     EXPECT_TRUE(WaitFor("NON Pas d'Edition des Mouvements Lettr\u00e9s")) << last_;
-    Send("Enter");  // lettered movements: no
-    Type("31032026");
-    Send("Enter");
-    Send("Enter");  // O.K
+    EXPECT_TRUE(Fill("MOUVEMENTS LETTRES", "")) << last_;  // lettered movements: no
+    EXPECT_TRUE(Fill("DATE D'ECHEANCE", "31032026")) << last_;
+    EXPECT_TRUE(Fill("O.K", "")) << last_;
     ToPdf();
     return NewDocumentLines(before);
   }
@@ -229,17 +228,19 @@ TEST_F(AgeingTmux, ScheduleAnalysisAndChangeOfADueDateFromTheMenu) {
     ASSERT_NO_FATAL_FAILURE(CustomersRange());
     ASSERT_TRUE(WaitFor("DATE DE DEBUT")) << last_;
     ASSERT_TRUE(WaitFor("01/01/2026")) << last_;
-    Send("Enter");  // the exercise's start
-    Send("Enter");  // and end
+    ASSERT_TRUE(Fill("DATE DE DEBUT", "")) << last_;  // the exercise's start
+    ASSERT_TRUE(Fill("DATE DE FIN", "")) << last_;    // and end
     ASSERT_TRUE(WaitFor("NON Pas d'Edition des Mouvements Lettr\u00e9s")) << last_;
-    Send("Enter");  // lettered movements: no
+    ASSERT_TRUE(Fill("MOUVEMENTS LETTRES", "")) << last_;  // lettered movements: no
     ASSERT_TRUE(WaitFor("OUI Orientation Paysage")) << last_;
-    Send("Enter");  // detail: yes
+    ASSERT_TRUE(Fill("DETAIL DES MOUVEMENTS", "")) << last_;  // detail: yes
     ASSERT_TRUE(WaitFor("E Classement sur la Date d'Ech\u00e9ance")) << last_;
-    Send("Enter");  // by due date
+    ASSERT_TRUE(Fill("DATE DE REFERENCE DE L'ANALYSE", "")) << last_;  // by due date
     ASSERT_TRUE(WaitFor("Nb Max Colonnes 3")) << last_;
-    Send("Enter");  // from 01/03/2026, the month of the working date
-    Type("O");      // running balances
+    // From 01/03/2026, the month of the working date.
+    ASSERT_TRUE(Fill("DATE DE DEBUT DE L'ANALYSE", "")) << last_;
+    ASSERT_TRUE(CaretOn("EDITION DES SOLDES PROGRESSIFS")) << last_;
+    Type("O");  // running balances
     // Each date in its cell of the table, right of the column's number.
     ASSERT_TRUE(WaitFor("01 31/03/2026")) << last_;
     Send("Enter");  // 31/03/2026 proposed
@@ -277,14 +278,12 @@ TEST_F(AgeingTmux, ScheduleAnalysisAndChangeOfADueDateFromTheMenu) {
   ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
   ASSERT_TRUE(SendUntil("M E V Enter", "MODIFICATION DATE ECHEANCE VALEUR")) << last_;
   ASSERT_TRUE(WaitFor("CODE DU JOURNAL")) << last_;
-  Type("VT");
-  Send("Enter");
-  Type("2");
-  Send("Enter");
-  Type("1");
-  Send("Enter");
+  ASSERT_TRUE(Fill("CODE DU JOURNAL", "VT")) << last_;
+  ASSERT_TRUE(Fill("NUMERO D'ORDRE DE L'ECRITURE", "2")) << last_;
+  ASSERT_TRUE(Fill("NUMERO D'ORDRE DU MOUVEMENT", "1")) << last_;
   ASSERT_TRUE(WaitFor("Compte 411100")) << last_;  // the movement's line
   ASSERT_TRUE(WaitFor("15/04/2026")) << last_;
+  ASSERT_TRUE(CaretOn("DATE ECHEANCE/VALEUR")) << last_;
   Type("25032026");
   Send("Enter");
   // The date written, the screen is drawn again without the movement's line.

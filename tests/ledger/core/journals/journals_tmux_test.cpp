@@ -31,11 +31,14 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
 
   // The nature FA; no listing.
   ASSERT_TRUE(SendUntil("N D Enter", "ENTREE DES NATURES DE DOCUMENT")) << last_;
-  Type("FA");
-  Send("Enter");
+  ASSERT_TRUE(Fill("CODE NATURE DE DOCUMENT", "FA")) << last_;
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("FACTURE");
-  Enter(6);
+  ASSERT_TRUE(Fill("NATURE DE DOCUMENT", "FACTURE", "Enter", {"CODE NATURE DE DOCUMENT"})) << last_;
+  // The sense and the due date as proposed.
+  for (const char* label : {"SENS DU MOUVEMENT", "ECHEANCE - NB JOURS", "ECHEANCE - MODE",
+                            "ECHEANCE - LE", "Jour Arr\u00eat\u00e9"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent FA")) << last_;
   Send("Up");
   ASSERT_TRUE(WaitFor("EDITION")) << last_;
@@ -44,32 +47,45 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
 
   // The journal VT, nature FA proposed, its two columns.
   ASSERT_TRUE(SendUntil("J A Enter", "CREATION DES JOURNAUX AUXILIAIRES")) << last_;
-  Type("VT");
-  Send("Enter");
+  ASSERT_TRUE(Fill("CODE DU JOURNAL", "VT")) << last_;
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("VENTES");  // over the code proposed
-  Enter(5);  // name, VA, pieces, increment, nature: OUI
-  Type("FA");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DU JOURNAL", "VENTES")) << last_;  // over the code proposed
+  // VA, pieces, increment, nature: OUI.
+  for (const char* label : {"VENTILATION AUTOMATIQUE", "NB DE NOS DE PIECE A SAISIR",
+                            "NOS DE PIECE A INCREMENTER", "NATURE DE DOCUMENT A SAISIR"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
+  ASSERT_TRUE(Fill("CODE DOCUMENT COURANT", "FA")) << last_;
   ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
-  Enter(2);  // column 1, free
-  Type("CLIENTS");
-  Send("Enter");
-  Type("411");
-  Send("Enter");
-  Type("411");
-  Send("Enter");
-  Enter(9);  // no second range, centralised, sense, five options, formula: saved
+  ASSERT_TRUE(Fill("NUMERO DE COLONNE", "")) << last_;  // column 1,
+  ASSERT_TRUE(Fill("COLONNE LIBRE", "")) << last_;      // free
+  ASSERT_TRUE(Fill("INTITULE", "CLIENTS")) << last_;
+  ASSERT_TRUE(Fill("LIMITEE DE LA RACINE", "411")) << last_;
+  ASSERT_TRUE(Fill("A LA RACINE", "411")) << last_;
+  // No second range, centralised, sense, five options, formula: saved.
+  ASSERT_TRUE(Fill("LIMITEE DE LA RACINE", "", "Enter", {"A LA RACINE"})) << last_;
+  for (const char* label : {"COLONNE CENTRALISEE", "SENS HABITUEL DE LA COLONNE"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
+  for (const char* label : {"SOLDE DE L'ECRITURE A PROPOSER", "SAISIE D'UNE DATE D'ECHEANCE/VALEUR",
+                            "LIBELLES COMPLEMENTAIRES", "COLONNE DE CONTREPARTIE AUTOMATIQUE",
+                            "LETTRAGE IMMEDIAT DES COMPTES"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
+  ASSERT_TRUE(Fill("FORMULE DE CALCUL DU MONTANT", "")) << last_;
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     1")) << last_;
-  Send("Enter");  // column 2
-  Type("N");      // fixed
-  Type("706000");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NUMERO DE COLONNE", "")) << last_;   // column 2
+  ASSERT_TRUE(Fill("COLONNE LIBRE", "", "N")) << last_;  // fixed
+  ASSERT_TRUE(Fill("NUMERO DE COMPTE", "706000")) << last_;
   ASSERT_TRUE(WaitFor("PRESTATIONS")) << last_;
   Send("F1");
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     2")) << last_;
   ASSERT_TRUE(SendUntil("Up", "Ordre Normal 1,2")) << last_;
-  Enter(3);  // order, treasury, duplicates: saved
+  // Order, treasury, duplicates: saved.
+  for (const char* label :
+       {"ORDRE DES COLONNES", "JOURNAL DE TRESORERIE", "CONTROLE DES ECRITURES PASSEES"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
@@ -84,7 +100,12 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   Type("1");
   Send("Enter");
   ASSERT_TRUE(WaitFor("MODIFICATION")) << last_;
-  Enter(5);  // name, VA, pieces, increment, nature
+  // Name, VA, pieces, increment, nature.
+  for (const char* label :
+       {"NOM DU JOURNAL", "VENTILATION AUTOMATIQUE", "NB DE NOS DE PIECE A SAISIR",
+        "NOS DE PIECE A INCREMENTER", "NATURE DE DOCUMENT A SAISIR"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
   ASSERT_TRUE(SendUntil("F8", "Choix de la Nature de Document")) << last_;
   ASSERT_TRUE(WaitFor("FACTURE")) << last_;
   Type("1");
@@ -127,8 +148,8 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   }));
   for (const auto& [away, back] : {std::pair{"End", "Home"}, std::pair{"PageDown", "PageUp"}}) {
     ASSERT_TRUE(SendUntilDone(away, [&] { return (last_ = Capture()) != first; })) << away;
-    ASSERT_TRUE(SendUntilDone(back, [&] { return (last_ = Capture()) == first; }))
-        << back << "\n" << last_;
+    ASSERT_TRUE(SendUntilDone(back, [&] { return (last_ = Capture()) == first; })) << back << "\n"
+                                                                                   << last_;
   }
   Send("Enter");  // leaves the preview
   ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;

@@ -24,17 +24,20 @@ class JournalEntryTmux : public ky::testing::LedgerTmux {
   // A fixed column on `account` of usual sense `sense`, with a formula or none.
   void FixedColumn(const std::string& number, const std::string& account, const std::string& name,
                    const std::string& sense, const std::string& formula) {
-    Send("Enter");  // the number proposed
-    Type("N");      // fixed
-    Type(account);
-    Send("Enter");
+    ASSERT_TRUE(Fill("NUMERO DE COLONNE", "")) << last_;   // the number proposed
+    ASSERT_TRUE(Fill("COLONNE LIBRE", "", "N")) << last_;  // fixed
+    ASSERT_TRUE(Fill("NUMERO DE COMPTE", account)) << last_;
     ASSERT_TRUE(WaitFor(name)) << last_;
-    Send("Enter");  // not centralised
-    Type(sense);
-    Send("Enter");
-    Enter(5);  // the five options NON
-    if (!formula.empty()) Type(formula);
-    Send("Enter");
+    ASSERT_TRUE(Fill("COLONNE CENTRALISEE", "")) << last_;  // not centralised
+    ASSERT_TRUE(Fill("SENS HABITUEL DE LA COLONNE", sense)) << last_;
+    // The five options NON.
+    for (const char* label :
+         {"SOLDE DE L'ECRITURE A PROPOSER", "SAISIE D'UNE DATE D'ECHEANCE/VALEUR",
+          "LIBELLES COMPLEMENTAIRES", "COLONNE DE CONTREPARTIE AUTOMATIQUE",
+          "LETTRAGE IMMEDIAT DES COMPTES"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
+    }
+    ASSERT_TRUE(Fill("FORMULE DE CALCUL DU MONTANT", formula)) << last_;
     ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     " + number)) << last_;
   }
 };
@@ -56,11 +59,14 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
 
   // The nature FA; no listing.
   ASSERT_TRUE(SendUntil("N D Enter", "ENTREE DES NATURES DE DOCUMENT")) << last_;
-  Type("FA");
-  Send("Enter");
+  ASSERT_TRUE(Fill("CODE NATURE DE DOCUMENT", "FA")) << last_;
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("FACTURE");
-  Enter(6);
+  ASSERT_TRUE(Fill("NATURE DE DOCUMENT", "FACTURE", "Enter", {"CODE NATURE DE DOCUMENT"})) << last_;
+  // The sense and the due date as proposed.
+  for (const char* label : {"SENS DU MOUVEMENT", "ECHEANCE - NB JOURS", "ECHEANCE - MODE",
+                            "ECHEANCE - LE", "Jour Arr\u00eat\u00e9"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent FA")) << last_;
   Send("Up");
   ASSERT_TRUE(WaitFor("EDITION")) << last_;
@@ -69,30 +75,41 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
 
   // The journal VT: a free column on 411 in debit, sales and VAT by the formula in credit.
   ASSERT_TRUE(SendUntil("J A Enter", "CREATION DES JOURNAUX AUXILIAIRES")) << last_;
-  Type("VT");
-  Send("Enter");
+  ASSERT_TRUE(Fill("CODE DU JOURNAL", "VT")) << last_;
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  Type("VENTES");
-  Enter(5);  // name, VA, pieces, increment, nature: OUI
-  Type("FA");
-  Send("Enter");
+  ASSERT_TRUE(Fill("NOM DU JOURNAL", "VENTES")) << last_;
+  // VA, pieces, increment, nature: OUI.
+  for (const char* label : {"VENTILATION AUTOMATIQUE", "NB DE NOS DE PIECE A SAISIR",
+                            "NOS DE PIECE A INCREMENTER", "NATURE DE DOCUMENT A SAISIR"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
+  ASSERT_TRUE(Fill("CODE DOCUMENT COURANT", "FA")) << last_;
   ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
-  Enter(2);  // column 1, free
-  Type("CLIENTS");
-  Send("Enter");
-  Type("411");
-  Send("Enter");
-  Type("411");
-  Send("Enter");
-  Enter(2);  // no second range, not centralised
-  Type("D");
-  Send("Enter");
-  Enter(6);  // five options, no formula: saved
+  ASSERT_TRUE(Fill("NUMERO DE COLONNE", "")) << last_;  // column 1,
+  ASSERT_TRUE(Fill("COLONNE LIBRE", "")) << last_;      // free
+  ASSERT_TRUE(Fill("INTITULE", "CLIENTS")) << last_;
+  ASSERT_TRUE(Fill("LIMITEE DE LA RACINE", "411")) << last_;
+  ASSERT_TRUE(Fill("A LA RACINE", "411")) << last_;
+  // No second range, not centralised, in debit.
+  ASSERT_TRUE(Fill("LIMITEE DE LA RACINE", "", "Enter", {"A LA RACINE"})) << last_;
+  ASSERT_TRUE(Fill("COLONNE CENTRALISEE", "")) << last_;
+  ASSERT_TRUE(Fill("SENS HABITUEL DE LA COLONNE", "D")) << last_;
+  // Five options, no formula: saved.
+  for (const char* label : {"SOLDE DE L'ECRITURE A PROPOSER", "SAISIE D'UNE DATE D'ECHEANCE/VALEUR",
+                            "LIBELLES COMPLEMENTAIRES", "COLONNE DE CONTREPARTIE AUTOMATIQUE",
+                            "LETTRAGE IMMEDIAT DES COMPTES"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
+  ASSERT_TRUE(Fill("FORMULE DE CALCUL DU MONTANT", "")) << last_;
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT     1")) << last_;
   FixedColumn("2", "706000", "PRESTATIONS", "C", "");
   FixedColumn("3", "445710", "TVA COLLECTEE", "C", "COL2 * 0.196");
   ASSERT_TRUE(SendUntil("Up", "Ordre Normal 1,2,3")) << last_;
-  Enter(3);  // order, treasury, duplicates: saved
+  // Order, treasury, duplicates: saved.
+  for (const char* label :
+       {"ORDRE DES COLONNES", "JOURNAL DE TRESORERIE", "CONTROLE DES ECRITURES PASSEES"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent VT")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
 

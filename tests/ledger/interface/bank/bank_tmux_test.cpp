@@ -58,14 +58,21 @@ class BankTmux : public ky::testing::LedgerTmux {
     // The grid waits once its help lines are shown (keys typed before are thrown away).
     ASSERT_TRUE(WaitFor("F9 Consultation Cpt")) << last_;
     ASSERT_TRUE(Key("F8", "Saisie des Mots Cl\u00e9s - Ecran Initial")) << last_;
-    Send("Enter");  // the bank, BQ1
+    ASSERT_TRUE(Fill("Code Banque", "")) << last_;  // the bank, BQ1
+    ASSERT_TRUE(CaretOn("No Ordre")) << last_;
     ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+    ASSERT_TRUE(CaretOn("Mot Cl\u00e9 du Libell")) << last_;
     Send("Home");
     for (int i = 0; i < garde; ++i) Send("Right");
     for (int i = 0; i < coupe; ++i) Send("DC");
-    Enter(4);  // keyword; occurrences and the rest kept; no nature
-    Type(compte);
     Send("Enter");
+    // Occurrences and the rest kept; no nature.
+    for (const char* label :
+         {"Supprimer ses Occurences", "Supprimer la Suite", "Code Nature de Document"}) {
+      ASSERT_TRUE(Fill(label, "")) << last_;
+    }
+    ASSERT_TRUE(Fill("No de Compte (Rien", compte)) << last_;
+    ASSERT_TRUE(CaretOn("Libell\u00e9 de Substitution")) << last_;
     ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1   " + ordre)) << last_;
     ASSERT_TRUE(Key("Up", "F9 Consultation Cpt")) << last_;
   }
@@ -121,36 +128,44 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ToTheMenu();
   FillParameters("P I B Enter");
   ASSERT_TRUE(WaitFor("Param\u00e8tres des Int\u00e9grations Bancaires")) << last_;
+  ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
   Type("BQ1");
   ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("No de Compte de la Banque")) << last_;
   Type("512000");
   ASSERT_TRUE(Key("Enter", "Banque")) << last_;
-  Enter(2);   // CSV, ";"
-  Type("2");  // the operations from line 2
-  Enter(5);   // names, names, skip empty labels, decimal comma
-  Type("1");
-  Enter(4);  // date column; date in the label, its separator and year as proposed
-  Type("2");
-  Send("Enter");  // value date
-  Type("3");
-  Send("Enter");  // label
-  Send("Enter");  // labels on several lines
-  Type("6");
-  Enter(3);  // detailed label; merge it; label may be changed
-  Enter(2);  // two amount columns, debits negative
-  Type("4");
-  Send("Enter");
-  Type("5");
-  Send("Enter");
-  Send("Enter");  // VAT computed
-  Type("445660");
-  Send("Enter");
-  Type("445620");
-  Send("Enter");
-  Type("20");
-  Send("Enter");
-  Type("5.5");
-  Enter(2);  // reduced rate; no line dropped at the end
+  // Each field once the caret waits on it: what is typed ("" keeps the value proposed).
+  for (const auto& [label, text] :
+       {std::pair{"Type de Fichier", ""},                         // CSV
+        std::pair{"Separateur (T si Tab)", ""},                   // ";"
+        std::pair{"No de Ligne de Debut des Operations", "2"},    // the operations from line 2
+        std::pair{"Rechercher les Noms des 401", ""},             // names
+        std::pair{"Rechercher les Noms des 411", ""},             // names
+        std::pair{"Saut de Ligne si Libelle Vide", ""},           // skip empty labels
+        std::pair{"Separateur des decimales", ""},                // decimal comma
+        std::pair{"No de Colonne de la Date (Par Defaut)", "1"},  // date column
+        std::pair{"Date a Extraire dans Libell", ""},             // date in the label,
+        std::pair{"Separateur Date a Extraire", ""},              // its separator
+        std::pair{"Pr\u00e9sente dans le Libell", ""},            // and year as proposed
+        std::pair{"No de Colonne de la Date de Valeur", "2"},     // value date
+        std::pair{"No de Colonne du Libell", "3"},                // label
+        std::pair{"sur Plusieurs lignes", ""},                    // labels on several lines
+        std::pair{"No Colonne Libelle Detaill", "6"},             // detailed label;
+        std::pair{"Fusionner le Libelle", ""},                    // merge it;
+        std::pair{"Libell\u00e9 Modifiable", ""},                 // label may be changed
+        std::pair{"Colonnes Debit Credit Separ", ""},             // two amount columns,
+        std::pair{"Debits Not", ""},                              // debits negative
+        std::pair{"No de Colonne Montants ou du Debit", "4"},
+        std::pair{"No de Colonne Credit", "5"},
+        std::pair{"Calculer la Tva", ""},  // VAT computed
+        std::pair{"No Compte Tva sur Biens", "445660"},
+        std::pair{"No Compte Tva sur Immo", "445620"},
+        std::pair{"Taux de Tva Normal", "20"},
+        std::pair{"Taux de Tva Reduit", "5.5"},        // reduced rate;
+        std::pair{"Nb de lignes a Supprimer", ""}}) {  // no line dropped at the end
+    ASSERT_TRUE(Fill(label, text)) << last_;
+  }
+  ASSERT_TRUE(CaretOn("Chemin du Fichier Banque")) << last_;
   Type((Data() / "releves").string());
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
@@ -176,6 +191,7 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
       << last_;
   // Validated: the grid comes back on the remittance, the one line without an account.
   ASSERT_TRUE(Key("F1", "REMISE CB")) << last_;
+  ASSERT_TRUE(CaretOn("REMISE CB")) << last_;
   Type("411000");
   Send("Enter");
   ASSERT_TRUE(SendUntil("F1", "Le Relev\u00e9 est Int\u00e9gr\u00e9")) << last_;

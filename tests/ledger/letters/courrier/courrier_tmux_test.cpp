@@ -235,13 +235,11 @@ TEST_F(LettresTmux, RemindersTypedMailedMarkedAndPosted) {
   ASSERT_TRUE(SendUntil("Enter", "CODE TYPE DE COURRIER")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
   // The period, the due dates and the lettered movements as proposed.
-  for (const auto& [label, after] :
-       {std::pair{"DATE DE DEBUT", ""}, std::pair{"DATE DE FIN", ""},
-        std::pair{"DATE ECHEANCE/VALEUR", ""}, std::pair{"DATE DE FIN", "DATE ECHEANCE/VALEUR"},
-        std::pair{"MOUVEMENTS LETTRES", ""}}) {
-    ASSERT_TRUE(CaretOn(label, after)) << last_;
-    Send("Enter");
-  }
+  ASSERT_TRUE(Fill("DATE DE DEBUT", "")) << last_;
+  ASSERT_TRUE(Fill("DATE DE FIN", "")) << last_;
+  ASSERT_TRUE(Fill("DATE ECHEANCE/VALEUR", "")) << last_;
+  ASSERT_TRUE(Fill("DATE DE FIN", "", "Enter", {"DATE ECHEANCE/VALEUR"})) << last_;
+  ASSERT_TRUE(Fill("MOUVEMENTS LETTRES", "")) << last_;
   ASSERT_TRUE(CaretOn("CODE TYPE DE COURRIER")) << last_;
   ASSERT_TRUE(Key("Enter", "Relance - 1er Ordre 1")) << last_;  // REL proposed
   ASSERT_TRUE(WaitFor("Choix Automatique dans [1,2]")) << last_;
