@@ -158,8 +158,12 @@ TEST_F(BudgetTmux, BudgetsTypedThenTheBudgetBalanceAndTheAnalyticComparisonAsPdf
 
   // The budget balance of March: the whole chart as one range, then the period.
   ASSERT_TRUE(SendUntil("B B Enter", "Racine de D\u00e9but")) << last_;
-  for (int i = 0; i < 3; ++i) Send("Enter");  // the first range as proposed
-  Send("Enter");                              // no second range
+  // The first range as proposed and no second one: each cell of the grid once its message shows.
+  for (const char* said_under :
+       {"Racine de D\u00e9but - ", "Racine de Fin - ", "Edition : C Ordre des Nos", "Fin : Rien"}) {
+    ASSERT_TRUE(WaitFor(said_under)) << last_;
+    Send("Enter");
+  }
   ASSERT_TRUE(CaretOn("DATE DE DEBUT")) << last_;
   Type("01032026");
   Send("Enter");
