@@ -1,15 +1,19 @@
-// Import of a tax-audit entries file of 10^6 lines (KY_BENCH_LINES) into a company of 2,000
-// accounts under a 3-level title hierarchy and its journal Fec: the reading and checking of the
-// file alone, then the whole import (the file read and checked, written as the interface buffer,
-// the buffer verified and posted through EnrEcr with its trace, the update's end: what it held
-// back written and synced), each in lines a second. No peer: no other program reads this file
-// into this ledger.
+// Import of a tax-audit entries file into a company of 2,000 accounts under a 3-level title
+// hierarchy and its journal Fec: the reading and checking of the file alone, then the whole
+// import (the file read and checked, written as the interface buffer, the buffer verified and
+// posted through EnrEcr with its trace, the update's end: what it held back written and synced),
+// each in lines a second. No peer: no other program reads this file into this ledger.
+//
+// The sizes of the file, in lines, are given by the flag --lines=N[,N...] (or KY_BENCH_LINES):
+// 10,000 and 100,000 by default, so that a run ends in minutes on a loaded machine; the full
+// size is asked with --lines=1000000. One run a size: the rate must not fall as the file grows.
 //
 // Files are written with the program's own settings (the update's cache, nothing set by the
 // benchmark).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -29,9 +33,18 @@ namespace {
 
 using namespace ky;
 
-long Lignes() {
-  const char* e = std::getenv("KY_BENCH_LINES");
-  return e != nullptr ? std::atol(e) : 1'000'000;
+// The sizes asked: "N[,N...]", each from 1 to 10^7; the default when none is given or valid.
+std::vector<long> Tailles(const char* texte) {
+  std::vector<long> r;
+  for (const char* p = texte; p != nullptr && *p != '\0';) {
+    char* fin = nullptr;
+    const long n = std::strtol(p, &fin, 10);
+    if (fin == p || n < 1 || n > 10'000'000) return {};
+    r.push_back(n);
+    p = *fin == ',' ? fin + 1 : fin;
+    if (*fin != ',' && *fin != '\0') return {};
+  }
+  return r;
 }
 
 struct Ledger : ky::testing::CgCompany {
@@ -86,7 +99,7 @@ std::string Texte(const std::vector<std::string>& accounts, long n) {
 }
 
 void BM_ImportFec(benchmark::State& state) {
-  const long lines = Lignes();
+  const long lines = static_cast<long>(state.range(0));
   double lecture = 0, import = 0;
   std::int32_t posted = 0;
   for (auto _ : state) {
@@ -116,6 +129,32 @@ void BM_ImportFec(benchmark::State& state) {
   state.counters["lines_per_second"] = n / import;
   state.counters["movements"] = posted;
 }
-BENCHMARK(BM_ImportFec)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> tailles = Tailles(std::getenv("KY_BENCH_LINES"));
+  // --lines is ours: taken out before the library reads the flags.
+  int n = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.starts_with("--lines=")) {
+      tailles = Tailles(argv[i] + 8);
+      if (tailles.empty()) {
+        std::fprintf(stderr, "--lines=N[,N...]: N from 1 to 10000000\n");
+        return 1;
+      }
+    } else {
+      argv[n++] = argv[i];
+    }
+  }
+  argc = n;
+  if (tailles.empty()) tailles = {10'000, 100'000};
+  auto* b = benchmark::RegisterBenchmark("BM_ImportFec", BM_ImportFec);
+  for (long t : tailles) b->Arg(t);
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
