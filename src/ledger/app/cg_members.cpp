@@ -98,7 +98,7 @@ const MemberTable& KyCG::Members() const {
     // RepSec,
     // EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
-    // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
+    // Integca, IntegSorbex (built), IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
     // IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
     // OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and EnrTampCG pass their arguments
     // by reference, unchanged.
@@ -276,6 +276,7 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "IntegFec·"_cp, [](CgData& d) { IntegFec(d); });
     Programme(m, "IntegEcr·"_cp, [](CgData& d) { IntegEcr(d); });
     Programme(m, "Integca·"_cp, [](CgData& d) { Integca(d); });
+    Programme(m, "IntegSorbex·"_cp, [](CgData& d) { IntegSorbex(d); });
     // ---- The analytic results (only when the company keeps analytics) and accounts -------------
     Programme(m, "ResAna·"_cp, [](CgData& d) { ResAna(d); });
     Programme(m, "cptana·"_cp, [](CgData& d) { cptana(d); });

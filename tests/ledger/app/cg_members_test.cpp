@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 60u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 61u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -57,27 +57,27 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // the tax-audit entries file; the documents-and-payments register; the interest on current
   // accounts; the trial-balance exports; the balance sheet's rubrics and editions; the history,
   // the prior-year balances and the transfer of the result; the analysis by date, the change of
-  // a due date and the due-date schedule; the VAT codes, the tariffs, the account tariff lists, the fee call and the
-  // opening of a fee period; the account addresses and their listing, the letter types and the
-  // batch of letters; the banks' parameters, the statement run and its grid's callbacks; the
-  // imports of a tax-audit entries file, of Ecr.txt and of TamponCG.Dat; the analytic results
-  // and the analytic accounts; the budget entry, the budget file listing, the budget balance, the
-  // budget against the analytic results; the distribution keys.
+  // a due date and the due-date schedule; the VAT codes, the tariffs, the account tariff lists, the
+  // fee call and the opening of a fee period; the account addresses and their listing, the letter
+  // types and the batch of letters; the banks' parameters, the statement run and its grid's
+  // callbacks; the imports of a tax-audit entries file, of Ecr.txt, of TamponCG.Dat and of
+  // Fact.txt; the analytic results and the analytic accounts; the budget entry, the budget file
+  // listing, the budget balance, the budget against the analytic results; the distribution keys.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
-          "IntegCKy·"_cp, "EntAna·"_cp,       "EdtAna·"_cp,   "EdtAnaR·"_cp,  "LetAutoCpt·"_cp,
-          "LetMan·"_cp,   "ProcLetManInit",   "ProcLetManAv", "ProcLetManAp", "DuPc·"_cp,
-          "EdtBal·"_cp,   "EntEcriture·"_cp,  "EdtPc·"_cp,    "EdtEnc·"_cp,   "ConsCpt·"_cp,
-          "EdtGL·"_cp,    "EditJa·"_cp,       "EdtSJa·"_cp,   "EdTotJa·"_cp,  "ClotAn·"_cp,
-          "Fec·"_cp,      "EntReglt·"_cp,     "EdtReglt·"_cp, "CalInt·"_cp,   "SimInt·"_cp,
-          "TauxInt·"_cp,  "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,   "DetBil·"_cp,
-          "CalHist·"_cp,  "RepAn1·"_cp,       "ViRes·"_cp,    "EdtAcd·"_cp,   "ModEV·"_cp,
-          "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "EnTarCpt·"_cp, "CalCot·"_cp,
-          "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,  "EditCour·"_cp,
-          "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",     "ProcIBAp",
-          "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp,  "ResAna·"_cp,   "cptana·"_cp,
-          "EntBud·"_cp,   "EdtBud·"_cp,       "EdtBalB·"_cp,  "BudResA·"_cp,
+          "IntegCKy·"_cp, "EntAna·"_cp,       "EdtAna·"_cp,   "EdtAnaR·"_cp,     "LetAutoCpt·"_cp,
+          "LetMan·"_cp,   "ProcLetManInit",   "ProcLetManAv", "ProcLetManAp",    "DuPc·"_cp,
+          "EdtBal·"_cp,   "EntEcriture·"_cp,  "EdtPc·"_cp,    "EdtEnc·"_cp,      "ConsCpt·"_cp,
+          "EdtGL·"_cp,    "EditJa·"_cp,       "EdtSJa·"_cp,   "EdTotJa·"_cp,     "ClotAn·"_cp,
+          "Fec·"_cp,      "EntReglt·"_cp,     "EdtReglt·"_cp, "CalInt·"_cp,      "SimInt·"_cp,
+          "TauxInt·"_cp,  "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,      "DetBil·"_cp,
+          "CalHist·"_cp,  "RepAn1·"_cp,       "ViRes·"_cp,    "EdtAcd·"_cp,      "ModEV·"_cp,
+          "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "EnTarCpt·"_cp,    "CalCot·"_cp,
+          "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,     "EditCour·"_cp,
+          "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",        "ProcIBAp",
+          "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp,  "IntegSorbex·"_cp, "ResAna·"_cp,
+          "cptana·"_cp,   "EntBud·"_cp,       "EdtBud·"_cp,   "EdtBalB·"_cp,     "BudResA·"_cp,
           "EntCleAna·"_cp}));
 }
 

@@ -136,21 +136,27 @@ LectureImport LitEcrTexte(std::string_view contenu,
   return r;
 }
 
-std::string CheminEcr() {
+namespace imports {
+
+std::string TrouveDansDossiers(const std::string& nomBas) {
   for (const std::string& d : DossiersImport()) {
-    // The name as the firm wrote it, in any case.
+    // The name as the other program wrote it, in any case.
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(NomDisque(d), ec)) {
       const std::string nom = NomSysteme(e.path().filename().string());
       std::string bas;
       for (char c : nom) bas += static_cast<char>(Cp1252Lower(static_cast<unsigned char>(c)));
-      if (bas == "ecr.txt" && e.is_regular_file(ec) && !e.is_symlink(ec)) {
+      if (bas == nomBas && e.is_regular_file(ec) && !e.is_symlink(ec)) {
         return d + (d.ends_with('/') ? "" : "/") + nom;
       }
     }
   }
   return "";
 }
+
+}  // namespace imports
+
+std::string CheminEcr() { return imports::TrouveDansDossiers("ecr.txt"); }
 
 ImportResultat ImporteEcr(CgData& d, const std::string& chemin, IntegSuivi& suivi,
                           const IntegrationTamp& integre) {

@@ -156,6 +156,21 @@ ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const Lect
 }
 
 namespace imports {
+
+IntegParams ParamsImport(std::vector<std::int32_t> indicateurO, bool sansCreation) {
+  IntegParams p;
+  p.gestionAna = CgInterrupteurs().GestionAna;
+  p.gestionBud = CgInterrupteurs().GestionBud;
+  p.indicateurO = std::move(indicateurO);
+  p.sansCreation = sansCreation;
+  return p;
+}
+
+IntegResultat Integre(CgData& d, const std::string& tampon, const IntegParams& p, IntegSuivi& suivi,
+                      const IntegrationTamp& integre) {
+  return integre ? integre(tampon, p) : IntegreTamp(d, tampon, p, suivi);
+}
+
 namespace {
 
 // A small text file written whole: under a name of its own, synced, then renamed over.
@@ -175,7 +190,7 @@ void EcritGarde(const std::string& garde, const std::string& texte) {
 ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,
                                 const std::string& etiquette, IntegSuivi& suivi,
                                 const IntegrationTamp& integre, const std::string& garde,
-                                const std::string& contenuGarde) {
+                                const std::string& contenuGarde, bool sansCreation) {
   ImportResultat r;
   r.titre = Echec();
   // The whole file checked before anything is written.
@@ -188,6 +203,9 @@ ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const Lect
     r.message = "Le Fichier @" + chemin + "@ Contient " + std::to_string(r.lecture.nbErreurs) +
                 " Erreur(s) : Rien n'est Intégré, le Fichier est Conservé"_cp;
     return r;
+  }
+  for (const std::string& remarque : r.lecture.remarques) {
+    SystemFileService().Anomalie(remarque, etiquette, true);
   }
   if (r.lecture.mouvements == 0) {
     r.etat = ImportResultat::Vide;
@@ -208,17 +226,22 @@ ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const Lect
   BracketListService bl;
   TampEnrStatut refus;
   std::int32_t ligneRefusee = 0;
+  std::vector<std::int32_t> indicateurO;
   try {
     lit([&](const MouvementImport& m) {
       if (!refus.Ok()) return;
       std::string libelles = "[]";
       for (const std::string& l : m.libelles) bl.AdjQList(libelles, l);
-      const TampEnrStatut s = EnrTampCG(
-          m.journal, m.colonne, m.date, m.compte, m.nomCompte, "", m.piece1, m.piece2, libelles,
-          m.sens, DeCentimes(m.centimes), m.analytique, m.titreAnalytique, m.echeance, "", " ");
+      const std::int32_t avant = CompteurTampCG();
+      const TampEnrStatut s =
+          EnrTampCG(m.journal, m.colonne, m.date, m.compte, m.nomCompte, m.nature, m.piece1,
+                    m.piece2, libelles, m.sens, DeCentimes(m.centimes), m.analytique,
+                    m.titreAnalytique, m.echeance, "", " ");
       if (!s.Ok()) {
         refus = s;
         ligneRefusee = m.ligne;
+      } else if (s.code == TampEnrStatut::Ecrit && m.indicateur == "O") {
+        indicateurO.push_back(avant + 1);
       }
     });
     if (refus.Ok()) {
@@ -241,14 +264,8 @@ ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const Lect
   }
   std::string tampon = CheminTampCG();
   const std::string empreinte = EmpreinteTamp(tampon);
-  if (integre) {
-    r.integration = integre(tampon);
-  } else {
-    IntegParams p;
-    p.gestionAna = CgInterrupteurs().GestionAna;
-    p.gestionBud = CgInterrupteurs().GestionBud;
-    r.integration = IntegreTamp(d, tampon, p, suivi);
-  }
+  r.integration =
+      Integre(d, tampon, ParamsImport(std::move(indicateurO), sansCreation), suivi, integre);
   r.message = r.integration.message;
   if (r.integration.etat == IntegResultat::Integre) {
     r.etat = ImportResultat::Integre;

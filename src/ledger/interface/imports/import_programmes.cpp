@@ -36,10 +36,7 @@ std::string ChoixDossier() {
 
 // The integration of the buffer an import has just written, on the screen.
 IntegrationTamp IntegreEcran(CgData& d) {
-  return [&d](const std::string& tampon) {
-    IntegParams p;
-    p.gestionAna = CgInterrupteurs().GestionAna;
-    p.gestionBud = CgInterrupteurs().GestionBud;
+  return [&d](const std::string& tampon, const IntegParams& p) {
     return IntegreTampEcran(d, tampon, p);
   };
 }
@@ -80,6 +77,23 @@ void IntegEcr(CgData& d) {
   imports::MontreImport(ImporteEcr(d, chemin, rien, IntegreEcran(d)), chemin);
 }
 
+void IntegSorbex(CgData& d) {
+  KyDec kd;
+  kd.NCE() = "INTEGRATION DANS LA COMPTA K-Y";
+  const std::string chemin = CheminFact();
+  if (chemin.empty()) {
+    // The first folder is the one looked in first, the last the one looked in at the end.
+    const std::vector<std::string> dossiers = DossiersImport();
+    auto dans = [](const std::string& d) { return d + (d.ends_with('/') ? "" : "/") + "Fact.txt"; };
+    std::string texte = "Le Fichier @" + dans(dossiers.back());
+    if (dossiers.size() > 1) texte += " ou " + dans(dossiers.front());
+    CgEcran().Message("Information", "Echec de l'integration", texte + "@ est Introuvable");
+    return;
+  }
+  IntegSuivi rien;
+  imports::MontreImport(ImporteFact(d, chemin, rien, IntegreEcran(d)), chemin);
+}
+
 void Integca(CgData& d) {
   KyDec kd;
   KySaisie s;
@@ -93,6 +107,9 @@ void Integca(CgData& d) {
   s.SaisL("I", I, tr, "B");
   // Declined: nothing is posted and the file stays where it is.
   if (tr == 0 || tr == kd.FH() || tr == kd.PH() || !I || kd.AbandonSaisie()) return;
+  // F6: no account nor analytic code created; the file is still read whole before anything is
+  // posted, and a missing file still ends the run.
+  const bool f6 = tr == kd.F6();
   const std::string chemin = CheminTamponCG();
   if (!RecordFileService().ExisteFichier(chemin)) {
     s.MesAD("I", "B", "Fichier " + chemin + " Inconnu");
@@ -100,7 +117,7 @@ void Integca(CgData& d) {
     return;
   }
   IntegSuivi rien;
-  imports::MontreImport(ImporteTamponCG(d, rien, IntegreEcran(d)), chemin);
+  imports::MontreImport(ImporteTamponCG(d, rien, IntegreEcran(d), f6), chemin);
 }
 
 namespace imports {

@@ -71,7 +71,9 @@ struct LectureImport {
   std::int32_t mouvements = 0;         // movements (non-zero amounts)
   std::int64_t debit = 0, credit = 0;  // cents
   std::vector<IntegErreur> erreurs;    // the first kErreursGardees faults, in line order
-  std::int32_t nbErreurs = 0;          // every fault
+  // What is told without refusing the file (recorded as anomalies when it is imported).
+  std::vector<std::string> remarques;
+  std::int32_t nbErreurs = 0;  // every fault
   bool Acceptee() const { return nbErreurs == 0; }
 };
 
@@ -98,6 +100,8 @@ struct MouvementImport {
   std::string sens;                   // "D" or "C"
   std::int64_t centimes = 0;          // above 0
   std::string analytique, titreAnalytique, echeance;
+  std::string indicateur = "N";  // INDM of the posted movement
+  std::string nature;            // document nature
 };
 
 // A reading of a whole file, each movement handed to the function given (none: only checked).
@@ -128,7 +132,9 @@ inline constexpr const char* kColonneFec = "D";
 // buffer is written only when the company's buffer holds no movement left to integrate, and is
 // deleted again when its integration refuses it. Runs inside the caller's start and end notices of
 // an updating program. The file is only read.
-using IntegrationTamp = std::function<IntegResultat(const std::string& chemin)>;
+// `p` holds what the import asks of the integration (its translations, indicators, creations).
+using IntegrationTamp =
+    std::function<IntegResultat(const std::string& chemin, const IntegParams& p)>;
 ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suivi,
                           const IntegrationTamp& integre = {});
 
@@ -180,18 +186,46 @@ void IntegEcr(CgData& d);
 // 85,7 piece, 92,1 code ("0" debit, "1" credit, "2" by the amount's sign, "L" one more label for
 // the movement before), 93,17 signed amount, 110,2 analytic code, 112,25 its title, 137,6 due
 // date JJMMAA. Two-digit years below 50 are in the 2000s. The amount is signed: "0" posts its
-// value on the debit, "1" on the credit, each on the other side when negative; "2" by its sign.
+// value on the debit, "1" on the credit, each on the other side when negative; "2" by its sign,
+// with the indicator INDM "O" (every other movement "N").
 LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
                                const std::function<void(const MouvementImport&)>& mouvement = {});
 // KyDec.DirEnt + "TamponCG.Dat" (found in any case).
 std::string CheminTamponCG();
 // The file read and checked whole, integrated through the buffer, then deleted once posted. A
-// run cut off after the posting and before the deletion is known at the next run (the journal
-// <code>Integca.Jnl names the file and the buffer it became): that file is then deleted and
-// nothing posted twice.
-ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTamp& integre = {});
+// run cut off is known at the next run (the journal <code>Integca.Jnl names the file): a posting
+// cut short goes on where it stopped, with the same indicators; a file posted and not yet
+// deleted is deleted, nothing posted twice. `sansCreation` (F6 at the confirmation): no account
+// nor analytic code is created, one the ledger lacks refuses the file.
+ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTamp& integre = {},
+                               bool sansCreation = false);
+// The buffer lines of the movements the reading hands on with the indicator "O", as the buffer
+// writer numbers them (a movement, then one line per further label).
+std::vector<std::int32_t> LignesIndicateurO(const LectureMouvements& lit);
 // The menu program Integca·: the confirmation, then the import.
 void Integca(CgData& d);
+
+// ---- Invoice file Fact.txt -------------------------------------------------------------------
+
+// Reads the sales invoices another accounting program exports: one record a line (LF or CR LF),
+// its fields separated by TAB: 1 journal code ("VTE"; another code is told, and the record still
+// goes to VTE), 2 invoice date (DD/MM/YYYY), 3 invoice number, 4 account, 5 not used, 6 label
+// (also the account's name), 7 not used, 8 debit, 9 credit (fields after the ninth ignored).
+// A record with a credit is a credit of it, else a debit of its debit; a negative amount posts its
+// absolute value on the other side; a zero record gives no movement. Column " 1" for an account
+// of 411, " 2" of 445, " 3" otherwise; nature "FACT". Checked, each fault with its line: the text
+// (CP1252 or UTF-8, no control character), at least eight fields, the date, the amounts ("," ";"
+// or "." decimal point, at most 13 integer digits and 2 decimals; a debit and a credit on one line
+// refused), the account (present, at most 10 characters). Blank lines are skipped.
+LectureImport LitFactTexte(std::string_view contenu,
+                           const std::function<void(const MouvementImport&)>& mouvement = {});
+// The file Fact.txt of the first import folder that holds one (any case); "" when none does.
+std::string CheminFact();
+// The file read and checked whole, then integrated through the buffer. The file stays.
+ImportResultat ImporteFact(CgData& d, const std::string& chemin, IntegSuivi& suivi,
+                           const IntegrationTamp& integre = {});
+// The menu program IntegSorbex·.
+void IntegSorbex(CgData& d);
 
 // The folders a user may import from: the company folder, then those of DossiersInterface().
 std::vector<std::string> DossiersImport();

@@ -32,7 +32,18 @@ std::string DateJJMMAA(std::string_view t);
 ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,
                                 const std::string& etiquette, IntegSuivi& suivi,
                                 const IntegrationTamp& integre, const std::string& garde,
-                                const std::string& contenuGarde);
+                                const std::string& contenuGarde, bool sansCreation = false);
+
+// What every import asks of the integration: the company's switches, the indicators `indicateurO`.
+IntegParams ParamsImport(std::vector<std::int32_t> indicateurO, bool sansCreation);
+
+// The integration of the buffer `tampon` with `p`: through `integre`, else without a screen.
+IntegResultat Integre(CgData& d, const std::string& tampon, const IntegParams& p, IntegSuivi& suivi,
+                      const IntegrationTamp& integre);
+
+// The file named `nomBas` (in lower case; found in any case) of the first import folder that holds
+// one as a plain file; "" when none does.
+std::string TrouveDansDossiers(const std::string& nomBas);
 
 // The menu programs' end: the result shown, the faults of the reading line by line.
 void MontreImport(const ImportResultat& r, const std::string& chemin);

@@ -5,9 +5,11 @@
 // written before the buffer made from that file is put in place, and removed once the file is
 // deleted after the posting (or before a refused buffer is deleted). A run cut off leaves it:
 // the next run then knows where the earlier one stopped.
-//   the buffer still holds movements        the posting is not over: integrate it first (ITI)
+//   the buffer still holds movements        the posting is not over: it goes on where it stopped
+//                                           (the indicators of the lines computed again)
 //   <code>TampCG.Tmp is there                the buffer was never put in place: start again
 //   neither                                 the file was posted: it is deleted
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -147,6 +149,7 @@ LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
     // the value is a debit of the value): the entries balance on the values as written.
     if (code != "0" && code != "1" && code != "2") erreur("Code Mouvement Incorrect", code);
     x.sens = valeurMt > 0 ? "D" : "C";
+    x.indicateur = code == "2" ? "O" : "N";
     x.analytique = TrimEnd(Zone(texte, 110, 2));
     x.titreAnalytique = TrimEnd(Zone(texte, 112, 25));
     if (r.nbErreurs != avant) continue;
@@ -174,7 +177,72 @@ std::string CheminTamponCG() {
   return kd.DirEnt() + "TamponCG.Dat";
 }
 
-ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTamp& integre) {
+std::vector<std::int32_t> LignesIndicateurO(const LectureMouvements& lit) {
+  std::vector<std::int32_t> r;
+  std::int32_t n = 0;
+  lit([&](const MouvementImport& m) {
+    if (m.indicateur == "O") r.push_back(n + 1);
+    n += static_cast<std::int32_t>(std::max<std::size_t>(m.libelles.size(), 1));
+  });
+  return r;
+}
+
+namespace {
+
+// The buffer made from the file is still there, its posting not over: it goes on where the trace
+// says it stopped (from its first line when it never began), with the indicators of the file's
+// lines; once posted the file goes.
+ImportResultat Reprend(CgData& d, const std::string& chemin, IntegSuivi& suivi,
+                       const IntegrationTamp& integre, bool sansCreation) {
+  ImportResultat r;
+  r.titre = "Echec de l'integration";
+  std::string contenu;
+  if (!imports::LitFichier(chemin, contenu)) {
+    r.message = "Fichier " + chemin + " Inconnu";
+    return r;
+  }
+  const LectureMouvements lit = [&](const std::function<void(const MouvementImport&)>& m) {
+    return LitTamponCGTexte(contenu, KyDec().Cp(), m);
+  };
+  r.lecture = lit({});
+  IntegParams p = imports::ParamsImport(LignesIndicateurO(lit), sansCreation);
+  std::string tampon = CheminTampCG();
+  if (const IntegInterrompue i = LitTraceInteg();
+      i.interrompue && i.empreinte == EmpreinteTamp(tampon)) {
+    if (i.reprise == 0) {
+      r.etat = ImportResultat::Refuse;
+      r.message = "L'Import Précédent de @"_cp + chemin + "@ ne peut Reprendre : "_cp +
+                  i.Message() + " Le Fichier @"_cp + chemin + "@ est Conservé"_cp;
+      return r;
+    }
+    p.reprise = i.reprise;
+  }
+  r.integration = imports::Integre(d, tampon, p, suivi, integre);
+  r.message = r.integration.message;
+  RecordFileService rf;
+  if (r.integration.etat != IntegResultat::Integre) {
+    r.etat = ImportResultat::Refuse;
+    // Refused by its verification before any line of it was posted: the buffer goes, the file
+    // stays. Once some are posted it stays for the posting to go on.
+    if (p.reprise <= 1 && !r.integration.verification.Acceptee() && rf.ExisteFichier(tampon)) {
+      rf.SupprimeFichier(CheminGarde());
+      SupTampCG(tampon);
+    }
+    r.message += " Le Fichier @"_cp + chemin + "@ est Conservé"_cp;
+    return r;
+  }
+  rf.SupprimeFichier(chemin);
+  rf.SupprimeFichier(CheminGarde());
+  r.etat = ImportResultat::Integre;
+  r.titre = "Import";
+  r.message += " Le Fichier @"_cp + chemin + "@ est Supprimé"_cp;
+  return r;
+}
+
+}  // namespace
+
+ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTamp& integre,
+                               bool sansCreation) {
   const std::string chemin = CheminTamponCG();
   RecordFileService rf;
   ImportResultat r;
@@ -182,12 +250,8 @@ ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTa
   // A run cut off: where did it stop?
   if (const std::string garde = LitGarde(); !garde.empty()) {
     const bool meme = rf.ExisteFichier(chemin) && EmpreinteTamp(NomDisque(chemin)) == garde;
-    if (meme && EstCandidatTamp(CheminTampCG())) {
-      r.message = "L'Import Précédent de @"_cp + chemin +
-                  "@ n'est pas Terminé : @Intégrez le Tampon d'Interface (ITI)@, puis relancez "
-                  "l'Import"_cp;
-      return r;
-    }
+    if (meme && EstCandidatTamp(CheminTampCG()))
+      return Reprend(d, chemin, suivi, integre, sansCreation);
     if (meme && !rf.ExisteFichier(CheminTampCGProvisoire())) {
       rf.SupprimeFichier(chemin);
       rf.SupprimeFichier(CheminGarde());
@@ -208,7 +272,7 @@ ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTa
       [&](const std::function<void(const MouvementImport&)>& m) {
         return LitTamponCGTexte(contenu, KyDec().Cp(), m);
       },
-      "IntegCA", suivi, integre, CheminGarde(), empreinte);
+      "IntegCA", suivi, integre, CheminGarde(), empreinte, sansCreation);
   if (r.etat == ImportResultat::Integre) {
     // Posted: the file goes, then the journal that names it.
     rf.SupprimeFichier(chemin);

@@ -76,6 +76,8 @@ class Integration {
         v.DATLETPM.clear();
       }
       v.CODNATM = l.nature;
+      v.INDM =
+          std::binary_search(p_.indicateurO.begin(), p_.indicateurO.end(), l.numero) ? "O" : "N";
       std::string sens = l.sens;
       double montant = l.montant;
       if (p_.repartition != ModeRepartition::Aucun) {
@@ -153,6 +155,7 @@ class Integration {
     VariablesMvt& v = v_;
     ecr_.ColonneSeule(colonneLibre_);  // there is one: checked before
     v.NCM = "106850";
+    v.INDM = "N";
     v.LLIBM = "[]";
     BracketListService().AdjQList(v.LLIBM, "Difference Balance " + journal_);
     v.SENSM = ecr_.Solde() > 0 ? "C" : "D";

@@ -140,7 +140,13 @@ std::string TexteParamsInteg(const IntegParams& p) {
     }
     t += " " + integ::EmpreinteTexte(table);
   }
-  return t + " ; Journaux " + p.LJal + " ; Colonnes " + p.LCol;
+  t += " ; Journaux " + p.LJal + " ; Colonnes " + p.LCol;
+  if (!p.indicateurO.empty()) {
+    std::string lignes;
+    for (std::int32_t n : p.indicateurO) lignes += std::to_string(n) + '\n';
+    t += " ; Indicateur O " + integ::EmpreinteTexte(lignes);
+  }
+  return t;
 }
 
 std::string EcartParamsInteg(const std::string& avant, const IntegParams& p) {
@@ -155,6 +161,13 @@ std::string EcartParamsInteg(const std::string& avant, const IntegParams& p) {
   }
   if (table != tableMaintenant) {
     return "le fichier de répartition "_cp + CheminRepartition() + " a changé depuis"_cp;
+  }
+  const auto indicateurs = [](const std::string& t) {
+    const std::size_t i = t.find(" ; Indicateur O ");
+    return i == std::string::npos ? std::string() : t.substr(i);
+  };
+  if (indicateurs(avant) != indicateurs(maintenant)) {
+    return "elle a été faite par l'import de TamponCG.Dat (IAT) : relancez-le"_cp;
   }
   return "elle a été faite avec d'autres traductions de journaux et de colonnes"_cp;
 }

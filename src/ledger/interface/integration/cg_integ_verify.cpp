@@ -420,6 +420,11 @@ class Verification {
     const std::string numero = FitLeft(l.compte, CgLargeur::NCPC);
     if (aCreer_.count(numero) != 0) return;  // created before this line is posted
     if (!integ::LitCompte(d_, numero)) {
+      if (p_.sansCreation) {
+        Erreur(l.numero, "Cpt " + std::string(KyNbCh::FRD(l.compte)) + " Inconnu sur PC.DAT",
+               l.compte, l.texte, true);
+        return;
+      }
       if (TrimEnd(l.nomCompte).empty()) {
         Erreur(l.numero, "Nom de Compte Manquant Pour la Création de "_cp + l.compte, "", l.texte,
                false);
@@ -438,6 +443,10 @@ class Verification {
     const std::string code = FitLeft(l.analytique, CgLargeur::CACG);
     if (anaACreer_.count(code) != 0) return;
     if (!integ::LitAnalytique(d_, code)) {
+      if (p_.sansCreation) {
+        Erreur(l.numero, "CODE ANALYSE INCONNU", l.analytique, l.texte, true);
+        return;
+      }
       if (TrimEnd(l.titreAnalytique).empty()) {
         Erreur(l.numero, "Intitulé Analytique Manquant Pour la Création de "_cp + l.analytique, "",
                l.texte, false);

@@ -48,6 +48,13 @@ struct IntegParams {
   // The first line to post (from 1): a run cut short resumed there (IntegInterrompue::reprise)
   // leaves alone the lines before it, which it posted.
   std::int32_t reprise = 1;
+  // The buffer's lines (sorted) whose movement is posted with the indicator INDM "O": the
+  // older buffer's lines of code 2 (a sense taken from the amount's sign). Every other movement
+  // gets "N". Kept by the trace as their content check.
+  std::vector<std::int32_t> indicateurO;
+  // Nothing is created: an account or analytic code the ledger lacks is a blocking fault, as the
+  // posting would meet it (the older buffer's import confirmed with F6).
+  bool sansCreation = false;
 };
 
 // The translation and distribution a run posts with, as its trace keeps them (one line of

@@ -148,13 +148,15 @@ TEST(LectureTamponCG, DatesCodesAndSigns) {
     std::string date, code, montant;
     std::string attenduDate, sens;
     std::int64_t centimes;
+    std::string indicateur;
   } cas[] = {
-      {"150349", "0", "100.00", "15/03/2049", "D", 10000},
-      {"150350", "0", "100.00", "15/03/1950", "D", 10000},
-      {"150324", "2", "-10.00", "15/03/2024", "C", 1000},
-      {"150324", "2", "10.00", "15/03/2024", "D", 1000},
-      {"150324", "1", "-25.00", "15/03/2024", "C", 2500},
-      {"150324", "0", "-7.5", "15/03/2024", "C", 750},
+      {"150349", "0", "100.00", "15/03/2049", "D", 10000, "N"},
+      {"150350", "0", "100.00", "15/03/1950", "D", 10000, "N"},
+      {"150324", "2", "-10.00", "15/03/2024", "C", 1000, "O"},
+      {"150324", "2", "10.00", "15/03/2024", "D", 1000, "O"},
+      {"150324", "1", "-25.00", "15/03/2024", "C", 2500, "N"},
+      {"150324", "1", "25.00", "15/03/2024", "D", 2500, "N"},
+      {"150324", "0", "-7.5", "15/03/2024", "C", 750, "N"},
   };
   for (const auto& c : cas) {
     LT x;
@@ -168,6 +170,7 @@ TEST(LectureTamponCG, DatesCodesAndSigns) {
     EXPECT_EQ(m[0].date, c.attenduDate);
     EXPECT_EQ(m[0].sens, c.sens) << c.code << " " << c.montant;
     EXPECT_EQ(m[0].centimes, c.centimes);
+    EXPECT_EQ(m[0].indicateur, c.indicateur) << c.code << " " << c.montant;
     EXPECT_EQ(m[0].colonne, "1");
   }
 }
@@ -380,6 +383,78 @@ TEST_F(TamponCGImport, ALineOfAnotherCompanyIsNeverPosted) {
   EXPECT_TRUE(DataFiles() == donnees);
 }
 
+TEST_F(TamponCGImport, CodeTwoPostsTheIndicatorO) {
+  // Code 0, then code 2 on a credit, then code 2 on a debit and code 1: INDM "O" on the lines of
+  // code 2 only, whatever the further labels before them.
+  LT a, b, c, e;
+  b.compte = "512";
+  b.code = "2";
+  b.montant = "-100.00";
+  c.code = "2";
+  c.montant = "40.00";
+  e.compte = "512";
+  e.code = "1";
+  e.montant = "-40.00";
+  Fichier(
+      {a.Texte(), Suite("Deux"), Suite("Trois"), b.Texte(), c.Texte(), e.Texte(), FinTamponCG()});
+  const ImportResultat r = Importe();
+  ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
+  const std::vector<std::int32_t> m = Movements("VT");
+  ASSERT_EQ(m.size(), 4u);
+  const struct {
+    std::string sens;
+    double montant;
+    std::string indicateur;
+  } attendu[] = {{"D", 100, "N"}, {"C", 100, "O"}, {"D", 40, "O"}, {"C", 40, "N"}};
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Read(m[i]).sense, attendu[i].sens);
+    EXPECT_EQ(Read(m[i]).amount, attendu[i].montant);
+    EXPECT_EQ(Stored(CgFile::Ecrit, m[i]).substr(50, 1), attendu[i].indicateur);
+  }
+  LedgerAgrees();
+}
+
+TEST_F(TamponCGImport, F6CreatesNothingAndRefusesWhatTheLedgerLacks) {
+  // Without creation a file naming an account or an analytic code the ledger lacks is refused
+  // whole, nothing created, the file kept; a file naming only known ones is posted.
+  LT a, b;
+  b.compte = "512";
+  b.code = "1";
+  b.montant = "-100.00";
+  LT nouveau = a;
+  nouveau.compte = "41100777";
+  nouveau.nom = "Nouveau";
+  LT ana = a;
+  ana.ana = "ZZ";
+  ana.titreAna = "Zone";
+  const struct {
+    LT premiere;
+    std::string message;
+  } refuses[] = {{nouveau, "Cpt 41100777 Inconnu sur PC.DAT"}, {ana, "CODE ANALYSE INCONNU"}};
+  for (const auto& c : refuses) {
+    SCOPED_TRACE(c.message);
+    const std::string p = Fichier({c.premiere.Texte(), b.Texte(), FinTamponCG()});
+    const std::string avant = ReadAll(p);
+    const std::map<std::string, std::string> donnees = DataFiles();
+    UpdateNotices notices;
+    IntegSuivi rien;
+    const ImportResultat r = ImporteTamponCG(D(), rien, {}, true);
+    EXPECT_EQ(r.etat, ImportResultat::Refuse);
+    EXPECT_EQ(Messages(r.integration.verification), std::vector<std::string>{c.message});
+    EXPECT_EQ(ReadAll(p), avant);
+    EXPECT_FALSE(fs::exists(CheminTampCG()));
+    EXPECT_TRUE(DataFiles() == donnees);
+  }
+  const std::string p = Fichier({a.Texte(), b.Texte(), FinTamponCG()});
+  UpdateNotices notices;
+  IntegSuivi rien;
+  const ImportResultat r = ImporteTamponCG(D(), rien, {}, true);
+  ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
+  EXPECT_EQ(Movements("VT").size(), 2u);
+  EXPECT_FALSE(fs::exists(p));
+}
+
 TEST_F(TamponCGImport, KilledAtEveryWriteNothingPostedTwice) {
   std::vector<std::string> lignes;
   for (int i = 0; i < 2; ++i) {
@@ -406,19 +481,14 @@ TEST_F(TamponCGImport, KilledAtEveryWriteNothingPostedTwice) {
                         } else {
                           EXPECT_EQ(posted, 4u);
                         }
+                        // The import run again goes on where the posting was cut, with
+                        // the indicators of the lines of code 2, or deletes a file posted.
                         UpdateNotices notices;
                         IntegSuivi rien;
-                        ImportResultat r = ImporteTamponCG(D(), rien);
-                        if (r.etat == ImportResultat::Impossible && fs::exists(CheminTampCG())) {
-                          // The posting was cut: the integration goes on, then the file goes.
-                          const IntegInterrompue i = LitTraceInteg();
-                          IntegParams par;
-                          if (i.interrompue) par.reprise = i.reprise;
-                          ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat,
-                                    IntegResultat::Integre);
-                          r = ImporteTamponCG(D(), rien);
-                        }
+                        const ImportResultat r = ImporteTamponCG(D(), rien);
+                        EXPECT_NE(r.etat, ImportResultat::Refuse) << r.message;
                         EXPECT_FALSE(fs::exists(p)) << r.message;
+                        EXPECT_FALSE(fs::exists(CheminTampCG()));
                         EXPECT_FALSE(fs::exists(dir_ + "/01/01Integca.Jnl"));
                         EXPECT_EQ(Movements("VT").size(), 4u);
                       });

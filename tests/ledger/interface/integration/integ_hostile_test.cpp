@@ -372,6 +372,8 @@ TEST_F(IntegHostile, TheResumeTakesTheParametersOfTheRunCutShort) {
        "d'autres traductions de journaux et de colonnes"},
       {"other columns", [](IntegParams& p) { p.LCol = "[[[1,2]]]"; },
        "d'autres traductions de journaux et de colonnes"},
+      {"indicators of the older buffer", [](IntegParams& p) { p.indicateurO = {3}; },
+       "par l'import de TamponCG.Dat (IAT) : relancez-le"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);

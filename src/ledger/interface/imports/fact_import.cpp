@@ -1,0 +1,145 @@
+// The invoice file Fact.txt that another accounting program exports: its reader and its import
+// through the interface buffer, in the sales journal "VTE" with the document nature "FACT".
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/imports/imports.h"
+#include "ledger/interface/imports/imports_internal.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
+
+namespace ky {
+namespace {
+
+// A record of the file, fields apart:
+//   1 journal  2 date  3 invoice number  4 account  5 -  6 label  7 -  8 debit  9 credit
+constexpr std::size_t kChampsFactMin = 8;
+constexpr const char* kJournalFact = "VTE";
+constexpr const char* kNatureFact = "FACT";
+
+std::vector<std::string> Champs(const std::string& texte) {
+  std::vector<std::string> f;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t tab = texte.find('\t', at);
+    f.push_back(Trim(std::string_view(texte).substr(at, tab - at)));
+    if (tab == std::string::npos) break;
+    at = tab + 1;
+  }
+  return f;
+}
+
+// The column of a sales invoice's account: the customer, the VAT, the sale.
+std::string ColonneFact(const std::string& compte) {
+  if (compte.starts_with("411")) return " 1";
+  if (compte.starts_with("445")) return " 2";
+  return " 3";
+}
+
+}  // namespace
+
+LectureImport LitFactTexte(std::string_view contenu,
+                           const std::function<void(const MouvementImport&)>& mouvement) {
+  LectureImport r;
+  r.separateur = '\t';
+  r.encodage = EncodageTexte(contenu) == EncodageImport::Utf8 ? EncodageImport::Utf8
+                                                              : EncodageImport::Cp1252;
+  std::int32_t n = 0;
+  std::string texte, defaut, valeur;
+  for (std::size_t debut = 0; debut < contenu.size();) {
+    std::size_t fin = contenu.find('\n', debut);
+    const std::size_t suite = fin == std::string_view::npos ? contenu.size() : fin + 1;
+    if (fin == std::string_view::npos) fin = contenu.size();
+    std::string_view brute = contenu.substr(debut, fin - debut);
+    if (brute.ends_with('\r')) brute.remove_suffix(1);
+    debut = suite;
+    if (n == std::numeric_limits<std::int32_t>::max()) break;
+    ++n;
+    auto erreur = [&](const std::string& m, const std::string& v) {
+      imports::Erreur(r, n, brute, m, v);
+    };
+    if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
+      erreur(defaut, valeur);
+      continue;
+    }
+    if (Trim(texte).empty()) continue;
+    ++r.entrees;
+    std::vector<std::string> f = Champs(texte);
+    if (f.size() < kChampsFactMin) {
+      erreur("Nombre de Champs Incorrect (9 Champs Séparés par TAB)"_cp, std::to_string(f.size()));
+      continue;
+    }
+    f.resize(9);
+    const std::int32_t avant = r.nbErreurs;
+    MouvementImport m;
+    m.ligne = n;
+    // Another journal is told; the invoice still goes to the sales journal.
+    if (f[0] != kJournalFact) {
+      r.remarques.push_back("Code Journal Different de VTE Dans " + texte);
+    }
+    m.journal = kJournalFact;
+    m.date = f[1];
+    if (!EstDateTamp(m.date)) erreur("Date Incorrecte", f[1]);
+    m.compte = f[3];
+    if (m.compte.empty()) {
+      erreur("No de Compte Absent", "");
+    } else if (m.compte.size() > 10) {
+      erreur("No de Compte de Plus de 10 Caractères"_cp, m.compte);
+    }
+    // The exporting program may have written a decimal comma as ";".
+    for (std::string* t : {&f[7], &f[8]}) std::replace(t->begin(), t->end(), ';', ',');
+    std::int64_t debit = 0, credit = 0;
+    if (const std::string e = imports::LitMontantImport(f[7], debit, false); !e.empty()) {
+      erreur(e, f[7]);
+    }
+    if (const std::string e = imports::LitMontantImport(f[8], credit, false); !e.empty()) {
+      erreur(e, f[8]);
+    }
+    if (debit != 0 && credit != 0) {
+      erreur("Débit et Crédit sur la Même Ligne"_cp, f[7] + " / " + f[8]);
+    }
+    std::int64_t montant = credit != 0 ? credit : debit;
+    m.sens = credit != 0 ? "C" : "D";
+    // A credit note written as a negative amount goes to the other side.
+    if (montant < 0) {
+      m.sens = m.sens == "D" ? "C" : "D";
+      montant = -montant;
+    }
+    if (r.nbErreurs != avant || montant == 0) continue;
+    m.centimes = montant;
+    m.colonne = ColonneFact(m.compte);
+    m.piece1 = f[2].substr(0, 15);
+    m.libelles = {f[5].substr(0, 40)};
+    m.nomCompte = f[5].substr(0, 40);
+    m.nature = kNatureFact;
+    ++r.mouvements;
+    (m.sens == "D" ? r.debit : r.credit) += montant;
+    if (mouvement) mouvement(m);
+  }
+  r.lignes = n;
+  return r;
+}
+
+std::string CheminFact() { return imports::TrouveDansDossiers("fact.txt"); }
+
+ImportResultat ImporteFact(CgData& d, const std::string& chemin, IntegSuivi& suivi,
+                           const IntegrationTamp& integre) {
+  std::string contenu;
+  if (!imports::LitFichier(chemin, contenu)) {
+    ImportResultat r;
+    r.titre = "Echec de l'integration";
+    r.message = "Le Fichier @" + chemin + "@ est Introuvable";
+    return r;
+  }
+  return ImporteParTampon(
+      d, chemin,
+      [&](const std::function<void(const MouvementImport&)>& m) {
+        return LitFactTexte(contenu, m);
+      },
+      "IntegSorbex", suivi, integre);
+}
+
+}  // namespace ky
