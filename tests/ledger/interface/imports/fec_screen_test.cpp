@@ -176,5 +176,45 @@ TEST_F(FecScreen, ListLeftImportsNothing) {
   EXPECT_TRUE(Movements("Fec").empty());
 }
 
+// The menu program IntegSorbex·: Fact.txt of the company folder posted at once, the result on
+// the screen; no file: the message naming where it was looked for.
+class FactScreen : public FecScreen {
+ protected:
+  void SetUp() override {
+    FecScreen::SetUp();
+    Journal("VTE");
+    for (const char* c : {" 1", " 3"}) Column("VTE", c, false);
+    Account("70600000", false);
+  }
+};
+
+TEST_F(FactScreen, TheFilePostedAndKept) {
+  const std::string texte =
+      "VTE\t15/03/2024\tF12\t41100001\t\tDupont SA\t\t120,50\t\n"
+      "VTE\t15/03/2024\tF12\t70600000\t\tDupont SA\t\t\t120,50\n";
+  const std::string p = dir_ + "/01/Fact.txt";
+  std::ofstream(p, std::ios::binary) << texte;
+  screen_->later.push_back(13);  // after the result
+  IntegSorbex(D());
+  EXPECT_FALSE(screen_->ran_out) << Screen();
+  EXPECT_TRUE(OnScreen("INTEGRATION DANS LA COMPTA K-Y")) << Screen();
+  EXPECT_TRUE(
+      OnScreen("Int\xE9gration Termin\xE9"
+               "e : 2 Mouvement(s) Int\xE9gr\xE9(s)"))
+      << Screen();
+  ASSERT_EQ(Movements("VTE").size(), 2u);
+  EXPECT_EQ(Read(Movements("VTE")[1]).col, " 3");
+  EXPECT_EQ(ReadAll(p), texte);
+  LedgerAgrees();
+}
+
+TEST_F(FactScreen, NoFileNothingPosted) {
+  IntegSorbex(D());
+  ASSERT_EQ(messages_->shown.size(), 1u);
+  EXPECT_EQ(messages_->shown[0], "Information|Echec de l'integration|Le Fichier @" + dir_ +
+                                     "/01/Fact.txt@ est Introuvable");
+  EXPECT_TRUE(Movements("VTE").empty());
+}
+
 }  // namespace
 }  // namespace ky::testing
