@@ -1,5 +1,6 @@
-// The import of a tax-audit entries file in the ledger program on a real pseudo-terminal: the
-// file chosen in the file list of the company folder, posted in the journal Fec, and kept.
+// The imports in the ledger program on a real pseudo-terminal: a tax-audit entries file chosen in
+// the file list of the company folder, posted in the journal Fec, and kept; the invoice file
+// Fact.txt looked for, then posted in the journal VTE, and kept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ledger/core/CgData.h"
 #include "platform/records/RecordFileService.h"
@@ -31,7 +33,8 @@ class ImportsTmux : public ky::testing::LedgerTmux {
   }
   // The journal Fec with its free column " D", written straight into company 01's files while
   // the program is not running.
-  void JournalFec() {
+  void JournalFec() { Journal("Fec", {" D"}); }
+  void Journal(const std::string& code, const std::vector<std::string>& colonnes) {
     KyDec kd;
     kd.DirFich() = Data().string() + "/";
     kd.Cp() = "01";
@@ -39,8 +42,10 @@ class ImportsTmux : public ky::testing::LedgerTmux {
     auto app = std::make_shared<ky::testing::CgApp>();
     kd.DllApl() = app;
     app->data.DeclareFichiersCg();
-    ky::testing::NouveauJournal(app->data, "Fec");
-    ky::testing::NouvelleColonne(app->data, "Fec", " D", false);
+    ky::testing::NouveauJournal(app->data, code);
+    for (const std::string& c : colonnes) {
+      ky::testing::NouvelleColonne(app->data, code, c, false);
+    }
     RecordFileService().FermeTout();
     kd.DllApl() = nullptr;
   }
@@ -95,6 +100,34 @@ TEST_F(ImportsTmux, RefusedWithoutTheJournalFecThenPostedAndKept) {
       << last_;
   choisit();
   ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  EXPECT_EQ(ReadAll(fichier), texte);
+  EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
+  EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
+}
+
+TEST_F(ImportsTmux, InvoiceFileLookedForThenPostedAndKept) {
+  Start();
+  ToCompanyChoice();
+  CreateCompany("01", "ESSAI");
+  ChooseCompany("01");
+  // No Fact.txt: the message names where it was looked for.
+  FillParameters("I S O Enter");
+  ASSERT_TRUE(WaitFor("Fact.txt")) << last_;
+  ASSERT_TRUE(WaitFor("Introuvable")) << last_;  // the path may wrap the line
+  ASSERT_TRUE(Key("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  // The journal VTE and the file: posted at once, the file kept.
+  Journal("VTE", {" 1", " 2", " 3"});
+  const std::string fichier = (Company() / "Fact.txt").string();
+  const std::string texte =
+      "VTE\t15/03/2026\tF12\t41100001\t\tDupont SA\t\t120,50\t\n"
+      "VTE\t15/03/2026\tF12\t70600000\t\tDupont SA\t\t\t120,50\n";
+  std::ofstream(fichier, std::ios::binary) << texte;
+  ToTheMenu();
+  ASSERT_TRUE(SendUntil("I S O Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   EXPECT_EQ(ReadAll(fichier), texte);
