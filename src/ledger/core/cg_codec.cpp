@@ -2,6 +2,7 @@
 // back together, each at its width. Every file goes through the same two loops over its row of
 // the table.
 #include <algorithm>
+#include <cstring>
 
 #include "ledger/core/CgData.h"
 #include "platform/base/error.h"
@@ -29,27 +30,34 @@ std::string CgData::RecordOf(CgFile f) const {
 
 void CgData::RecordInto(CgFile f, std::string& t) const {
   const CgFileDesc& d = CgDesc(f);
-  t.clear();
-  t.reserve(static_cast<std::size_t>(d.used));
+  // The fields end to end, each at its width: the text is sized once (a text reused from
+  // record to record keeps its room) and every byte of it written below.
+  t.resize(static_cast<std::size_t>(d.used));
+  char* out = t.data();
   for (const CgField& fd : d.fields) {
     // A buffer not assigned at its width (a value not left-justified into it) is padded or
     // cut here, so that it can never move the fields after it.
     const std::string& v = buf.*fd.buffer;
-    std::size_t w = static_cast<std::size_t>(fd.width);
-    t.append(v, 0, std::min(v.size(), w));
-    if (v.size() < w) t.append(w - v.size(), ' ');
+    const std::size_t w = static_cast<std::size_t>(fd.width);
+    const std::size_t n = std::min(v.size(), w);
+    std::memcpy(out, v.data(), n);
+    if (n < w) std::memset(out + n, ' ', w - n);
+    out += w;
   }
 }
 
 void CgData::FillFrom(CgFile f, std::string_view record) {
   for (const CgField& fd : CgDesc(f).fields) {
-    std::size_t at = static_cast<std::size_t>(fd.pos - 1);
+    const std::size_t at = static_cast<std::size_t>(fd.pos - 1);
     std::string& b = buf.*fd.buffer;
     if (at >= record.size()) {
       b.clear();
-    } else {
-      b.assign(record.substr(at, static_cast<std::size_t>(fd.width)));
+      continue;
     }
+    // A buffer already at the field's width (the usual case) takes the bytes in place.
+    const std::size_t n = std::min(static_cast<std::size_t>(fd.width), record.size() - at);
+    if (b.size() != n) b.resize(n);
+    std::memcpy(b.data(), record.data() + at, n);
   }
 }
 

@@ -37,9 +37,14 @@ std::vector<std::string> CgData::Keys(CgIndex i, std::string_view record) {
     for (const CgKeyPart& p : ix.parts) {
       if (p.pos == 0) {
         key += piece;
-      } else {
-        key += Slice(record, p.pos, p.width);
+        continue;
       }
+      // The record's bytes in place, blank-padded past its end: no text made for each part.
+      const std::size_t at = static_cast<std::size_t>(p.pos - 1);
+      const std::size_t width = static_cast<std::size_t>(p.width);
+      const std::size_t from = key.size();
+      if (at < record.size()) key.append(record.substr(at, width));
+      key.append(from + width - key.size(), ' ');
     }
     return key;
   };

@@ -1,8 +1,8 @@
 // The system calls under the services that keep files (records, backups and restores), behind one
 // small interface: every open, positioned read and write, sync, truncation, size and rename of a
-// data, index, text, copied or restored file goes through the layer in force. The default is POSIX; a test puts a layer of its own in
-// its place (a read that fails, writes cut after the k-th, short reads) and lets the others
-// through to the POSIX one it derives from.
+// data, index, text, copied or restored file goes through the layer in force. The default is POSIX;
+// a test puts a layer of its own in its place (a read that fails, writes cut after the k-th, short
+// reads) and lets the others through to the POSIX one it derives from.
 //
 // Each operation returns what its system call returns: a count or 0, and -1 with errno set on a
 // failure. The service loops over interrupted calls and short transfers, and turns failures
@@ -36,7 +36,7 @@ class FileLayer {
   // pwritev(2): the parts one after the other from offset.
   virtual ssize_t WriteVAt(int fd, const std::string& path, const iovec* parts, int count,
                            std::int64_t offset);
-  // fsync(2) of an open file.
+  // fdatasync(2) of an open file: its bytes and its size reach the disk (its times may not).
   virtual int Sync(int fd, const std::string& path);
   // The folder's entries (a file created, renamed or removed there) reach the disk.
   virtual int SyncFolder(const std::string& folder);

@@ -31,7 +31,9 @@ ssize_t FileLayer::WriteVAt(int fd, const std::string&, const iovec* parts, int 
   return ::pwritev(fd, parts, count, offset);
 }
 
-int FileLayer::Sync(int fd, const std::string&) { return ::fsync(fd); }
+// The bytes and the size of the file, not its times: what a reader after a stop needs, one
+// write of the inode fewer at every sync where only the times changed.
+int FileLayer::Sync(int fd, const std::string&) { return ::fdatasync(fd); }
 
 int FileLayer::SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -170,7 +170,7 @@ class RecordFileService : public Object {
   // A clean state between two programs, or before another company's files are declared: every
   // channel of the last program closed, as FermeCanaux.
   void ReinitFichiers() { FermeCanaux(); }
-  // Every record and index file open on a channel written through to the disk (fsync), so that
+  // Every record and index file open on a channel written through to the disk (fdatasync), so that
   // what an update wrote survives a power cut. Raises KyError naming the file on a failure.
   void SynchroDisque();
 

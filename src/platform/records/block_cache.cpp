@@ -139,6 +139,17 @@ void BlockCache::Erase(std::int32_t block) {
 void BlockCache::Clear() {
   misses_ = 0;
   if (live_ == held_) return;
+  if (held_ == 0) {
+    // Nothing held back: every slot goes at once, the chunks stay for the next units.
+    table_.Clear();
+    std::fill(blockOf_.begin(), blockOf_.end(), 0);
+    std::fill(flags_.begin(), flags_.end(), std::uint8_t{0});
+    freeSlots_.clear();
+    used_ = live_ = hand_ = 0;
+    last_ = 0;
+    lastStale_ = false;
+    return;
+  }
   for (std::uint32_t s = 0; s < used_; ++s) {
     if (blockOf_[s] != 0 && (flags_[s] & kHeld) == 0) Release(s);
   }

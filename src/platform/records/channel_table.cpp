@@ -3,18 +3,13 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/base/cp1252.h"
 #include "platform/base/FileLayer.h"
+#include "platform/base/cp1252.h"
 #include "platform/records/channels.h"
 #include "platform/records/paths.h"
 #include "platform/records/system_calls.h"
 
 namespace ky::records {
-
-Channel* ChannelTable::Find(std::int16_t c) {
-  if (c <= 0 || static_cast<std::size_t>(c) >= slots_.size()) return nullptr;
-  return slots_[c].get();
-}
 
 Channel& ChannelTable::At(std::int16_t c, std::string_view who) {
   Channel* ch = Find(c);

@@ -22,10 +22,10 @@ struct ExtraWrite {
   std::string bytes;
 };
 struct Journal {
-  std::string path;       // empty: the journal holds nothing
-  int fd = -1;            // open while it holds something
+  std::string path;           // empty: the journal holds nothing
+  int fd = -1;                // open while it holds something
   bool folderSynced = false;  // its folder says on the disk that it exists
-  std::uint64_t end = 0;  // bytes of the segments appended
+  std::uint64_t end = 0;      // bytes of the segments appended
   std::uint32_t sequence = 0;
   std::vector<std::string> written;  // files written since the journal began, not yet synced
 };
@@ -81,7 +81,10 @@ class ChannelTable {
 
   // The channel, or KyError when the number is not an open channel.
   Channel& At(std::int16_t c, std::string_view who);
-  Channel* Find(std::int16_t c);
+  Channel* Find(std::int16_t c) {
+    if (c <= 0 || static_cast<std::size_t>(c) >= slots_.size()) return nullptr;
+    return slots_[static_cast<std::size_t>(c)].get();
+  }
   std::int16_t FindKey(const std::string& key) const;
 
   // Gives the lowest free number of the pool and installs the channel there.

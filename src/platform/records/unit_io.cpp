@@ -19,7 +19,7 @@ void CheckNumber(std::int32_t e, const Channel& ch, std::string_view who) {
   }
 }
 
-Channel& RecordChannel(std::int16_t c, std::string_view who) {
+Channel& RecordChannelSlow(std::int16_t c, std::string_view who) {
   Channel& ch = ChannelTable::Get().At(c, who);
   if (ch.kind == Kind::Data || ch.kind == Kind::Index) EnsureOpen(ch, who);
   if (ch.fd < 0 || (ch.kind != Kind::Data && ch.kind != Kind::Index)) {

@@ -15,8 +15,16 @@ void CheckNumber(std::int32_t e, const Channel& ch, std::string_view who);
 inline std::int64_t Offset(std::int32_t e, const Channel& ch) {
   return static_cast<std::int64_t>(e - 1) * ch.unit;
 }
-// A data or index channel whose file is open (reopened when it was detached).
-Channel& RecordChannel(std::int16_t c, std::string_view who);
+// A data or index channel whose file is open (reopened when it was detached). Every read and
+// write of a record or block passes here: the usual case, an open channel, is answered inline.
+Channel& RecordChannelSlow(std::int16_t c, std::string_view who);
+inline Channel& RecordChannel(std::int16_t c, std::string_view who) {
+  Channel* ch = ChannelTable::Get().Find(c);
+  if (ch != nullptr && ch->fd >= 0 && (ch->kind == Kind::Data || ch->kind == Kind::Index)) {
+    return *ch;
+  }
+  return RecordChannelSlow(c, who);
+}
 // A declaration made again finds its file as it is now: a file deleted or replaced since the
 // descriptor was opened is opened again (created when missing).
 void ReopenIfReplaced(Channel& ch);
