@@ -2,6 +2,7 @@
 // back together, each at its width. Every file goes through the same two loops over its row of
 // the table.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "ledger/core/CgData.h"
@@ -9,6 +10,35 @@
 #include "platform/records/RecordFileService.h"
 
 namespace ky {
+
+namespace {
+
+// A field's bytes, most of them a few bytes wide: copied by two loads and two stores that may
+// overlap, without a call; wider fields by memcpy.
+inline void CopyField(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    const char a = from[0], b = from[n / 2], c = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = c;
+  }
+}
+
+}  // namespace
 
 CgData::CgData() { BlankAll(); }
 
@@ -40,7 +70,7 @@ void CgData::RecordInto(CgFile f, std::string& t) const {
     const std::string& v = buf.*fd.buffer;
     const std::size_t w = static_cast<std::size_t>(fd.width);
     const std::size_t n = std::min(v.size(), w);
-    std::memcpy(out, v.data(), n);
+    CopyField(out, v.data(), n);
     if (n < w) std::memset(out + n, ' ', w - n);
     out += w;
   }
@@ -57,7 +87,7 @@ void CgData::FillFrom(CgFile f, std::string_view record) {
     // A buffer already at the field's width (the usual case) takes the bytes in place.
     const std::size_t n = std::min(static_cast<std::size_t>(fd.width), record.size() - at);
     if (b.size() != n) b.resize(n);
-    std::memcpy(b.data(), record.data() + at, n);
+    CopyField(b.data(), record.data() + at, n);
   }
 }
 
