@@ -233,7 +233,16 @@ void TerminalScreen::Show(const Frame& frame) {
   }
   const CaretState& caret = frame.caret;
   if (caret.visible && caret.row < LINES && caret.column < COLS) {
-    if (curs_set(caret.insert ? 1 : 2) == ERR) curs_set(1);
+    const int shape = caret.insert ? 1 : 2;
+    const int before = curs_set(shape);
+    if (before == ERR) {
+      curs_set(1);
+    } else if (before == 0 && shape == 2) {
+      // Some terminals' "very visible" sequence (screen's, tmux's) changes the caret's look
+      // without showing it: a hidden caret is shown as a normal one first.
+      curs_set(1);
+      curs_set(2);
+    }
     wmove(stdscr, caret.row, caret.column);
   } else {
     curs_set(0);

@@ -2,9 +2,9 @@
 // that need converting (€, •) or must never reach the terminal raw (ESC, SYN), and the keys it
 // receives as coded keys ("D1116") and characters ("P233"), mouse presses ("MKyP1") and resizes
 // ("R90x25"); the caret stands on row 3, column 5 of the surface. F7 writes the last cell of
-// every row. A close request ends it normally, F9 ends it at once as the anomaly road does, F8
-// aborts; after the terminal is given
-// back by an exit hook it prints "terminal rendu".
+// every row; F6 hides the caret, or shows it again. A close request ends it normally, F9 ends it at
+// once as the anomaly road does, F8 aborts; after the terminal is given back by an exit hook it
+// prints "terminal rendu".
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +21,10 @@ class Echo : public ky::EventSink {
     if (vk == 120) ky::QuickExit(3);
     if (vk == 119) std::abort();
     if (vk == 118) FillLastCells();
+    if (vk == 117) {
+      auto caret = ky::Display::Get().MainWindow()->Find("Caret");
+      caret->visible = !caret->visible;
+    }
     Log("D" + std::to_string(1000 * shift + vk));
   }
   void KeyPress(int& ch) override { Log("P" + std::to_string(ch)); }

@@ -94,6 +94,36 @@ TEST_F(TmuxTest, KeysGoInAndCellsComeOutOnARealTerminal) {
   EXPECT_EQ(all.find('\x16'), std::string::npos);
 }
 
+TEST_F(TmuxTest, TheCaretHiddenThenShownAgainIsOnTheTerminal) {
+  // The overwrite caret is the terminal's "very visible" cursor; under screen's description
+  // that sequence alone does not show a cursor hidden before.
+  ASSERT_TRUE(WaitFor("PRET")) << last_;
+  ASSERT_TRUE(Poll([this] { return Format("#{cursor_flag} #{cursor_x},#{cursor_y}"); }, "1 5,4"))
+      << last_;
+  // The keys' row logs each F6 as "D117": the n-th press has reached the program once n show.
+  const auto pressed = [this](int n) {
+    return WaitUntil([&] {
+      last_ = Capture();
+      int seen = 0;
+      for (std::size_t at = last_.find("D117"); at != std::string::npos;
+           at = last_.find("D117", at + 1)) {
+        ++seen;
+      }
+      return seen == n;
+    });
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Send("F6");
+    ASSERT_TRUE(pressed(2 * round + 1)) << last_;
+    EXPECT_TRUE(Poll([this] { return Format("#{cursor_flag}"); }, "0")) << last_;
+    Send("F6");
+    ASSERT_TRUE(pressed(2 * round + 2)) << last_;
+    EXPECT_TRUE(Poll([this] { return Format("#{cursor_flag} #{cursor_x},#{cursor_y}"); }, "1 5,4"))
+        << last_;
+  }
+}
+
 TEST_F(TmuxTest, TheLastCellOfEveryRowNeitherWrapsNorScrolls) {
   // A character in the last column of each of the 30 rows, the bottom-right cell included: the
   // terminal shows every row where it was drawn, before and after more output, and the caret
