@@ -59,6 +59,9 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   // The smallest terminal the program accepts.
   static constexpr int kColumns = 100;
   static constexpr int kRows = 30;
+  // The message that names the PDF file a report was written to. Wait for it, not for ".pdf":
+  // the file's path is wrapped at the box's width and may be cut anywhere, ".pdf" included.
+  static constexpr const char* kSavedInAFile = "enregistr\u00e9e dans le fichier";
 
   // The prefix of the tmux server's name.
   virtual const char* Prefix() const { return "kyledger"; }

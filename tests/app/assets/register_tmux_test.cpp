@@ -40,7 +40,7 @@ TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   ASSERT_TRUE(CaretOn("GESTION COMPTABILITE DES IMMOBILISATIONS")) << last_;
   Send("Enter");                                // posted to the ledger: OUI
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));  // the printer: "PDF (fichier)"
-  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
   // The program asked for comes then: the same screen, on the record just saved.
   ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;
   EXPECT_NE(last_.find("[Section,Chantier]"), std::string::npos) << last_;
@@ -85,7 +85,7 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   ASSERT_TRUE(CaretOn("GESTION COMPTABILITE DES IMMOBILISATIONS")) << last_;
   Send("Enter");
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
   ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
 
@@ -108,7 +108,7 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   ASSERT_TRUE(CaretOn("NUMERO COMPTE DE COMPTABILITE GENERALE")) << last_;
   Send("Enter");  // an empty number: the chart printed
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   const fs::path pdf = Pdf("EDITION_DU_PLAN_COMPTABLE_IMMOBILISATION_");
   ASSERT_FALSE(pdf.empty());
@@ -232,7 +232,7 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
   ASSERT_TRUE(CaretOn("GESTION COMPTABILITE DES IMMOBILISATIONS")) << last_;
   Send("N");  // a yes/no field ends with its letter
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
   ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
@@ -246,7 +246,7 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
   ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
   ASSERT_TRUE(Key("Enter", "Choix du Mode d'Edition")) << last_;  // the natures printed
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
 
   // The assets: the cards' output chosen once, the period confirmed.
@@ -300,7 +300,7 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
       Send("Enter");
     }
     ASSERT_TRUE(CaretOn("DOTATION DE L'EXERCICE")) << last_;
-    ASSERT_TRUE(Key("Enter", ".pdf")) << last_;  // saved: its card
+    ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;  // saved: its card
     ASSERT_TRUE(
         SendUntil("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT   :0000" + std::to_string(n)))
         << last_;
@@ -339,7 +339,7 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
     Send("Enter");
     ASSERT_TRUE(CaretOn("REMARQUE")) << last_;
   }
-  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;  // the sold part's card
+  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;  // the sold part's card
   ASSERT_TRUE(SendUntil("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT   :00004")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;

@@ -505,7 +505,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(Key("Enter", "EDITION DE LA PAGE DE GARDE")) << last_;
     Enter(3);                                     // the options as proposed
     ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));  // the printer: "PDF (fichier)"
-    ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+    ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
 
     fs::path pdf;
@@ -622,7 +622,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
       Send("Enter");
     }
     ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));  // the printer: "PDF (fichier)"
-    ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+    ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
     // The menu whole: nothing of the report left over its top rows.
     ASSERT_TRUE(WaitFor("- Menu 0 - Application Comptabilit\u00e9 G\u00e9n\u00e9rale")) << last_;

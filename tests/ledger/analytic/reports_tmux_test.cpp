@@ -77,7 +77,7 @@ class AnalyticReportsTmux : public ky::testing::LedgerTmux {
   std::string ToPdf(const std::string& name) {
     ky::testing::LedgerTmux::ChooseOutput(true);
     Send("Enter");
-    EXPECT_TRUE(WaitFor(".pdf")) << last_;
+    EXPECT_TRUE(WaitFor(kSavedInAFile)) << last_;
     EXPECT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
     for (const auto& e : fs::directory_iterator(root_ / "data" / "01" / "Editions")) {
       if (e.path().filename().string().rfind(name, 0) == 0) {

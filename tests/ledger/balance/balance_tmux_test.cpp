@@ -114,7 +114,7 @@ TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
   ASSERT_TRUE(WaitFor("Imprimante")) << last_;
   Type("ie");
   Send("Enter");
-  ASSERT_TRUE(WaitFor(".pdf")) << last_;
+  ASSERT_TRUE(WaitFor(kSavedInAFile)) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   // The menu comes back whole: nothing of the report's output stays over it.
   ASSERT_TRUE(WaitFor("- Menu 0 - Application Comptabilit\u00e9 G\u00e9n\u00e9rale")) << last_;
@@ -128,7 +128,7 @@ TEST_F(BalanceTmux, PrintedFromTheMenuToPdf) {
   Type("e");
   ASSERT_TRUE(WaitFor("[X] Ecran")) << last_;
   Send("Enter");
-  ASSERT_TRUE(WaitFor(".pdf")) << last_;
+  ASSERT_TRUE(WaitFor(kSavedInAFile)) << last_;
   ASSERT_TRUE(SendUntil("Enter", "Entr\u00e9e : Fin")) << last_;  // the preview
   ASSERT_TRUE(WaitFor("\u2502 Compte 411000")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;

@@ -176,7 +176,7 @@ TEST_F(BudgetTmux, BudgetsTypedThenTheBudgetBalanceAndTheAnalyticComparisonAsPdf
   Send("N");
   ChooseOutput(true);
   Send("Enter");
-  ASSERT_TRUE(WaitFor(".pdf")) << last_;
+  ASSERT_TRUE(WaitFor(kSavedInAFile)) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(WaitFor("No Choisi ou Raccourci")) << last_;
 
@@ -190,7 +190,7 @@ TEST_F(BudgetTmux, BudgetsTypedThenTheBudgetBalanceAndTheAnalyticComparisonAsPdf
   Send("Enter");
   ChooseOutput(true);
   Send("Enter");
-  ASSERT_TRUE(WaitFor(".pdf")) << last_;
+  ASSERT_TRUE(WaitFor(kSavedInAFile)) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(WaitFor("No Choisi ou Raccourci")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;

@@ -65,7 +65,7 @@ class DictTmux : public ky::testing::LedgerTmux {
     Send("F3");
     Send("Enter");
     ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-    ASSERT_TRUE(Key("Enter", ".pdf")) << last_;
+    ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
     const std::vector<fs::path> after = Documents();
     std::vector<fs::path> added;
@@ -192,7 +192,7 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   ASSERT_TRUE(SendUntil("Escape", "CHOIX EDITION DU FICHIER CLI")) << last_;
   Send("Enter");  // yes: the file's layout printed
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-  ASSERT_TRUE(Key("Enter", ".pdf")) << last_;  // where the document was written
+  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;  // where the document was written
   ASSERT_TRUE(SendUntil("Enter", "ENTREE DE SPECIFICATIONS DE TYPE FICHIER")) << last_;
   ASSERT_TRUE(WaitFor("Enregistrement Pr\u00e9c\u00e9dent CLI")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;

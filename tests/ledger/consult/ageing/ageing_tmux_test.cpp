@@ -161,7 +161,7 @@ class AgeingTmux : public ky::testing::LedgerTmux {
   void ToPdf() {
     ChooseOutput(true);
     Send("Enter");
-    ASSERT_TRUE(WaitFor(".pdf")) << last_;
+    ASSERT_TRUE(WaitFor(kSavedInAFile)) << last_;
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   }
   // The due-date schedule of the customers at 31/03/2026 over the exercise; its PDF's lines.

@@ -118,7 +118,7 @@ class FeesTmux : public ky::testing::LedgerTmux {
     }
     EXPECT_NO_FATAL_FAILURE(ChooseOutput(true));
     EXPECT_TRUE(WaitFor("PDF (fichier)")) << last_;
-    EXPECT_TRUE(Key("Enter", ".pdf")) << last_;  // where the document was written
+    EXPECT_TRUE(Key("Enter", kSavedInAFile)) << last_;  // where the document was written
     EXPECT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
     for (const auto& e : fs::directory_iterator(Company() / "Editions")) {
       if (std::find(before.begin(), before.end(), e.path()) == before.end()) {
