@@ -1,7 +1,6 @@
 // The direct entries file Ecr.txt of the firm's own export: its reader (the journal and column
 // tables) and its import through the interface buffer.
 #include <filesystem>
-#include <limits>
 
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/buffer/cg_buffer.h"
@@ -58,25 +57,16 @@ LectureImport LitEcrTexte(std::string_view contenu,
   r.separateur = ';';
   r.encodage = EncodageTexte(contenu) == EncodageImport::Utf8 ? EncodageImport::Utf8
                                                               : EncodageImport::Cp1252;
-  std::int32_t n = 0;
   std::string texte, defaut, valeur;
-  for (std::size_t debut = 0; debut < contenu.size();) {
-    std::size_t fin = contenu.find('\n', debut);
-    const std::size_t suite = fin == std::string_view::npos ? contenu.size() : fin + 1;
-    if (fin == std::string_view::npos) fin = contenu.size();
-    std::string_view brute = contenu.substr(debut, fin - debut);
-    if (brute.ends_with('\r')) brute.remove_suffix(1);
-    debut = suite;
-    if (n == std::numeric_limits<std::int32_t>::max()) break;
-    ++n;
+  r.lignes = ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {
     auto erreur = [&](const std::string& m, const std::string& v) {
       imports::Erreur(r, n, brute, m, v);
     };
     if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
       erreur(defaut, valeur);
-      continue;
+      return true;
     }
-    if (Trim(texte).empty()) continue;
+    if (Trim(texte).empty()) return true;
     ++r.entrees;
     // Twelve fields, each ended by ";".
     std::vector<std::string> f;
@@ -89,7 +79,7 @@ LectureImport LitEcrTexte(std::string_view contenu,
     }
     if (static_cast<int>(f.size()) < kChampsEcr) {
       erreur("Nombre de Champs Incorrect (12 Champs Terminés par ;)"_cp, std::to_string(f.size()));
-      continue;
+      return true;
     }
     const std::int32_t avant = r.nbErreurs;
     MouvementImport m;
@@ -123,7 +113,7 @@ LectureImport LitEcrTexte(std::string_view contenu,
     }
     JournalColonneEcr(f[3], m.compte, m.sens, m.journal, m.colonne);
     if (m.colonne.empty()) erreur("Code Journal Sans Table de Colonnes", f[3]);
-    if (r.nbErreurs != avant || montant == 0) continue;
+    if (r.nbErreurs != avant || montant == 0) return true;
     m.centimes = montant;
     m.piece1 = f[4].substr(0, 15);
     m.piece2 = f[5].substr(0, 15);
@@ -131,8 +121,8 @@ LectureImport LitEcrTexte(std::string_view contenu,
     ++r.mouvements;
     (m.sens == "D" ? r.debit : r.credit) += montant;
     if (mouvement) mouvement(m);
-  }
-  r.lignes = n;
+    return true;
+  });
   return r;
 }
 

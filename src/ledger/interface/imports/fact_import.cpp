@@ -1,7 +1,6 @@
 // The invoice file Fact.txt that another accounting program exports: its reader and its import
 // through the interface buffer, in the sales journal "VTE" with the document nature "FACT".
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 #include "ledger/core/util/cg_amounts.h"
@@ -47,30 +46,21 @@ LectureImport LitFactTexte(std::string_view contenu,
   r.separateur = '\t';
   r.encodage = EncodageTexte(contenu) == EncodageImport::Utf8 ? EncodageImport::Utf8
                                                               : EncodageImport::Cp1252;
-  std::int32_t n = 0;
   std::string texte, defaut, valeur;
-  for (std::size_t debut = 0; debut < contenu.size();) {
-    std::size_t fin = contenu.find('\n', debut);
-    const std::size_t suite = fin == std::string_view::npos ? contenu.size() : fin + 1;
-    if (fin == std::string_view::npos) fin = contenu.size();
-    std::string_view brute = contenu.substr(debut, fin - debut);
-    if (brute.ends_with('\r')) brute.remove_suffix(1);
-    debut = suite;
-    if (n == std::numeric_limits<std::int32_t>::max()) break;
-    ++n;
+  r.lignes = ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {
     auto erreur = [&](const std::string& m, const std::string& v) {
       imports::Erreur(r, n, brute, m, v);
     };
     if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
       erreur(defaut, valeur);
-      continue;
+      return true;
     }
-    if (Trim(texte).empty()) continue;
+    if (Trim(texte).empty()) return true;
     ++r.entrees;
     std::vector<std::string> f = Champs(texte);
     if (f.size() < kChampsFactMin) {
       erreur("Nombre de Champs Incorrect (9 Champs Séparés par TAB)"_cp, std::to_string(f.size()));
-      continue;
+      return true;
     }
     f.resize(9);
     const std::int32_t avant = r.nbErreurs;
@@ -108,7 +98,7 @@ LectureImport LitFactTexte(std::string_view contenu,
       m.sens = m.sens == "D" ? "C" : "D";
       montant = -montant;
     }
-    if (r.nbErreurs != avant || montant == 0) continue;
+    if (r.nbErreurs != avant || montant == 0) return true;
     m.centimes = montant;
     m.colonne = ColonneFact(m.compte);
     m.piece1 = f[2].substr(0, 15);
@@ -118,8 +108,8 @@ LectureImport LitFactTexte(std::string_view contenu,
     ++r.mouvements;
     (m.sens == "D" ? r.debit : r.credit) += montant;
     if (mouvement) mouvement(m);
-  }
-  r.lignes = n;
+    return true;
+  });
   return r;
 }
 

@@ -10,7 +10,6 @@
 //   6 CompteLib      its name (40 first)           13 Credit, or Sens ("D", "C", "+1", "-1")
 //   7 CompAuxNum     when given: the account is the first 3 characters of 5 followed by 7
 #include <chrono>
-#include <limits>
 
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/buffer/cg_buffer.h"
@@ -223,17 +222,8 @@ LectureImport LitFecTexte(std::string_view contenu,
   LectureImport r;
   r.encodage = EncodageTexte(contenu);
   Lecteur lecteur(r, mouvement);
-  std::int32_t n = 0;
-  for (std::size_t debut = 0; debut < contenu.size();) {
-    std::size_t fin = contenu.find('\n', debut);
-    const std::size_t suite = fin == std::string_view::npos ? contenu.size() : fin + 1;
-    if (fin == std::string_view::npos) fin = contenu.size();
-    std::string_view ligne = contenu.substr(debut, fin - debut);
-    if (ligne.ends_with('\r')) ligne.remove_suffix(1);
-    debut = suite;
-    if (n == std::numeric_limits<std::int32_t>::max()) break;
-    if (!lecteur.Ligne(ligne, ++n)) break;
-  }
+  const std::int32_t n = ChaqueLigneImport(
+      contenu, [&](std::string_view ligne, std::int32_t i) { return lecteur.Ligne(ligne, i); });
   r.lignes = n;
   if (n == 0) {
     IntegErreur e;

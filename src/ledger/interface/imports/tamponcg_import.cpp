@@ -11,7 +11,6 @@
 //   neither                                 the file was posted: it is deleted
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/buffer/cg_buffer.h"
@@ -68,7 +67,6 @@ LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
                                const std::function<void(const MouvementImport&)>& mouvement) {
   LectureImport r;
   r.encodage = EncodageImport::Cp1252;
-  std::int32_t n = 0;
   bool fin = false;
   MouvementImport m;  // the movement in hand, handed on once its further labels are read
   bool enCours = false;
@@ -77,33 +75,25 @@ LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
     enCours = false;
   };
   std::string texte, defaut, valeur;
-  for (std::size_t debut = 0; debut < contenu.size();) {
-    std::size_t f = contenu.find('\n', debut);
-    const std::size_t suite = f == std::string_view::npos ? contenu.size() : f + 1;
-    if (f == std::string_view::npos) f = contenu.size();
-    std::string_view brute = contenu.substr(debut, f - debut);
-    if (brute.ends_with('\r')) brute.remove_suffix(1);
-    debut = suite;
-    if (n == std::numeric_limits<std::int32_t>::max()) break;
-    ++n;
+  r.lignes = ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {
     auto erreur = [&](const std::string& msg, const std::string& v) {
       imports::Erreur(r, n, brute, msg, v);
     };
     if (fin) {
       if (!EstFinTamponCG(brute)) erreur("Données après la Ligne de Fin"_cp, "");
-      continue;
+      return true;
     }
     if (EstFinTamponCG(brute)) {
       fin = true;
-      continue;
+      return true;
     }
     if (brute.size() > kLongTamponCG) {
       erreur("Ligne de Plus de 147 Caractères"_cp, std::to_string(brute.size()));
-      continue;
+      return true;
     }
     if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
       erreur(defaut, valeur);
-      continue;
+      return true;
     }
     texte.resize(kLongTamponCG, ' ');
     const std::string code = Zone(texte, 92, 1);
@@ -116,7 +106,7 @@ LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
       } else if (enCours) {
         m.libelles.push_back(libelle);
       }
-      continue;
+      return true;
     }
     rend();
     ++r.entrees;
@@ -152,15 +142,15 @@ LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
     x.indicateur = code == "2" ? "O" : "N";
     x.analytique = TrimEnd(Zone(texte, 110, 2));
     x.titreAnalytique = TrimEnd(Zone(texte, 112, 25));
-    if (r.nbErreurs != avant) continue;
+    if (r.nbErreurs != avant) return true;
     x.centimes = valeurMt < 0 ? -valeurMt : valeurMt;
     ++r.mouvements;
     (x.sens == "D" ? r.debit : r.credit) += x.centimes;
     m = std::move(x);
     enCours = true;
-  }
+    return true;
+  });
   rend();
-  r.lignes = n;
   return r;
 }
 
