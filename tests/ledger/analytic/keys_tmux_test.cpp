@@ -17,9 +17,11 @@ class KeysTmux : public ky::testing::LedgerTmux {
   const char* Prefix() const override { return "kykeys"; }
 
   void NewCode(const std::string& code, const std::string& label) {
+    ASSERT_TRUE(CaretOn("CODE ANALYTIQUE")) << last_;
     Type(code);
     Send("Enter");
     ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
+    ASSERT_TRUE(CaretOn("INTITULE ANALYTIQUE")) << last_;
     Type(label);
     Send("Enter");
     ASSERT_TRUE(WaitFor("OUI Regroupement d'autres Codes Analytiques")) << last_;
@@ -42,23 +44,29 @@ TEST_F(KeysTmux, AKeyTypedFromTheMenuIsStoredLineByLine) {
   // The keys from the menu: a new code, its implicit sense, then the grid.
   ASSERT_TRUE(SendUntil("C R Enter", "Consultation F8 - Suppression : Confirmez par F6")) << last_;
   ASSERT_TRUE(WaitFor("Entr\u00e9e des Cl\u00e9s de R\u00e9partition Ind\u00e9pendante")) << last_;
+  ASSERT_TRUE(CaretOn("Code Cle de R\u00e9partition")) << last_;
   Type("REP");
   Send("Enter");
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
   ASSERT_TRUE(WaitFor("[D,C] : Sens Implicite de la Repartition")) << last_;
+  ASSERT_TRUE(CaretOn("Sens Implicite de la R\u00e9partition")) << last_;
   Send("Enter");  // D as proposed
   ASSERT_TRUE(WaitFor("Code Analytique : F5 Cr\u00e9ation - F8 Consultation")) << last_;
   ASSERT_TRUE(WaitFor("Reste Au D\u00e9bit 100.00%")) << last_;
+  ASSERT_TRUE(CaretOn("1\u00e8re")) << last_;  // the first line's code
   Type("A");
   Send("Enter");
   ASSERT_TRUE(WaitFor("A ATELIER")) << last_;  // the code accepted: the percentage waits
+  ASSERT_TRUE(CaretOn("ATELIER")) << last_;
   Type("60");
   ASSERT_TRUE(Key("Enter", "Reste Au D\u00e9bit 40.00%")) << last_;
+  ASSERT_TRUE(CaretOn("2\u00e8me")) << last_;
   Type("B");
   Send("Enter");
   ASSERT_TRUE(WaitFor("B BUREAU")) << last_;
   // 40 proposed on the debit side: validating it completes the key, which is written; the
   // screen is laid out again for the next key.
+  ASSERT_TRUE(CaretOn("BUREAU")) << last_;
   Send("Enter");
   ASSERT_TRUE(WaitUntil([&] {
     last_ = Capture();
