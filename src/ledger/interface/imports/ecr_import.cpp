@@ -54,75 +54,47 @@ void JournalColonneEcr(const std::string& code, const std::string& compte, const
 LectureImport LitEcrTexte(std::string_view contenu,
                           const std::function<void(const MouvementImport&)>& mouvement) {
   LectureImport r;
-  r.separateur = ';';
-  r.encodage = EncodageTexte(contenu) == EncodageImport::Utf8 ? EncodageImport::Utf8
-                                                              : EncodageImport::Cp1252;
-  std::string texte, defaut, valeur;
-  r.lignes = ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {
-    auto erreur = [&](const std::string& m, const std::string& v) {
-      imports::Erreur(r, n, brute, m, v);
-    };
-    if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
-      erreur(defaut, valeur);
-      return true;
-    }
-    if (Trim(texte).empty()) return true;
-    ++r.entrees;
-    // Twelve fields, each ended by ";".
-    std::vector<std::string> f;
-    std::size_t at = 0;
-    while (static_cast<int>(f.size()) < kChampsEcr) {
-      const std::size_t pv = texte.find(';', at);
-      if (pv == std::string::npos) break;
-      f.push_back(Trim(std::string_view(texte).substr(at, pv - at)));
-      at = pv + 1;
-    }
-    if (static_cast<int>(f.size()) < kChampsEcr) {
-      erreur("Nombre de Champs Incorrect (12 Champs Terminés par ;)"_cp, std::to_string(f.size()));
-      return true;
-    }
-    const std::int32_t avant = r.nbErreurs;
-    MouvementImport m;
-    m.ligne = n;
-    m.compte = f[0];
-    m.nomCompte = f[1].substr(0, 40);
-    if (m.compte.empty()) {
-      erreur("No de Compte Absent", "");
-    } else if (m.compte.size() > 10) {
-      erreur("No de Compte de Plus de 10 Caractères"_cp, m.compte);
-    }
-    m.date = f[2];
-    if (!EstDateTamp(m.date)) erreur("Date Incorrecte", f[2]);
-    m.echeance = f[11];
-    if (!m.echeance.empty() && !EstDateTamp(m.echeance)) {
-      erreur("Date Echéance/Valeur Incorrecte"_cp, f[11]);
-    }
-    std::int64_t debit = 0, credit = 0;
-    if (const std::string e = imports::LitMontantImport(f[7], debit, false); !e.empty())
-      erreur(e, f[7]);
-    if (const std::string e = imports::LitMontantImport(f[8], credit, false); !e.empty())
-      erreur(e, f[8]);
-    if (debit != 0 && credit != 0) {
-      erreur("Débit et Crédit sur la Même Ligne"_cp, f[7] + " / " + f[8]);
-    }
-    std::int64_t montant = debit != 0 ? debit : credit;
-    m.sens = debit != 0 ? "D" : "C";
-    if (montant < 0) {
-      m.sens = m.sens == "D" ? "C" : "D";
-      montant = -montant;
-    }
-    JournalColonneEcr(f[3], m.compte, m.sens, m.journal, m.colonne);
-    if (m.colonne.empty()) erreur("Code Journal Sans Table de Colonnes", f[3]);
-    if (r.nbErreurs != avant || montant == 0) return true;
-    m.centimes = montant;
-    m.piece1 = f[4].substr(0, 15);
-    m.piece2 = f[5].substr(0, 15);
-    m.libelles = {f[6].substr(0, 40)};
-    ++r.mouvements;
-    (m.sens == "D" ? r.debit : r.credit) += montant;
-    if (mouvement) mouvement(m);
-    return true;
-  });
+  imports::LitLignesTexte(
+      contenu, ';', r,
+      [&](std::int32_t n, const std::string& texte, const imports::ErreurLigne& erreur) {
+        // Twelve fields, each ended by ";".
+        std::vector<std::string> f;
+        std::size_t at = 0;
+        while (static_cast<int>(f.size()) < kChampsEcr) {
+          const std::size_t pv = texte.find(';', at);
+          if (pv == std::string::npos) break;
+          f.push_back(Trim(std::string_view(texte).substr(at, pv - at)));
+          at = pv + 1;
+        }
+        if (static_cast<int>(f.size()) < kChampsEcr) {
+          erreur("Nombre de Champs Incorrect (12 Champs Terminés par ;)"_cp,
+                 std::to_string(f.size()));
+          return;
+        }
+        const std::int32_t avant = r.nbErreurs;
+        MouvementImport m;
+        m.ligne = n;
+        m.compte = f[0];
+        m.nomCompte = f[1].substr(0, 40);
+        imports::VerifieCompteImport(m.compte, erreur);
+        m.date = f[2];
+        if (!EstDateTamp(m.date)) erreur("Date Incorrecte", f[2]);
+        m.echeance = f[11];
+        if (!m.echeance.empty() && !EstDateTamp(m.echeance)) {
+          erreur("Date Echéance/Valeur Incorrecte"_cp, f[11]);
+        }
+        const std::int64_t montant = imports::MontantDebitCredit(f[7], f[8], m.sens, erreur);
+        JournalColonneEcr(f[3], m.compte, m.sens, m.journal, m.colonne);
+        if (m.colonne.empty()) erreur("Code Journal Sans Table de Colonnes", f[3]);
+        if (r.nbErreurs != avant || montant == 0) return;
+        m.centimes = montant;
+        m.piece1 = f[4].substr(0, 15);
+        m.piece2 = f[5].substr(0, 15);
+        m.libelles = {f[6].substr(0, 40)};
+        ++r.mouvements;
+        (m.sens == "D" ? r.debit : r.credit) += montant;
+        if (mouvement) mouvement(m);
+      });
   return r;
 }
 

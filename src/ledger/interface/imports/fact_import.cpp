@@ -43,73 +43,42 @@ std::string ColonneFact(const std::string& compte) {
 LectureImport LitFactTexte(std::string_view contenu,
                            const std::function<void(const MouvementImport&)>& mouvement) {
   LectureImport r;
-  r.separateur = '\t';
-  r.encodage = EncodageTexte(contenu) == EncodageImport::Utf8 ? EncodageImport::Utf8
-                                                              : EncodageImport::Cp1252;
-  std::string texte, defaut, valeur;
-  r.lignes = ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {
-    auto erreur = [&](const std::string& m, const std::string& v) {
-      imports::Erreur(r, n, brute, m, v);
-    };
-    if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
-      erreur(defaut, valeur);
-      return true;
-    }
-    if (Trim(texte).empty()) return true;
-    ++r.entrees;
-    std::vector<std::string> f = Champs(texte);
-    if (f.size() < kChampsFactMin) {
-      erreur("Nombre de Champs Incorrect (9 Champs Séparés par TAB)"_cp, std::to_string(f.size()));
-      return true;
-    }
-    f.resize(9);
-    const std::int32_t avant = r.nbErreurs;
-    MouvementImport m;
-    m.ligne = n;
-    // Another journal is told; the invoice still goes to the sales journal.
-    if (f[0] != kJournalFact) {
-      r.remarques.push_back("Code Journal Different de VTE Dans " + texte);
-    }
-    m.journal = kJournalFact;
-    m.date = f[1];
-    if (!EstDateTamp(m.date)) erreur("Date Incorrecte", f[1]);
-    m.compte = f[3];
-    if (m.compte.empty()) {
-      erreur("No de Compte Absent", "");
-    } else if (m.compte.size() > 10) {
-      erreur("No de Compte de Plus de 10 Caractères"_cp, m.compte);
-    }
-    // The exporting program may have written a decimal comma as ";".
-    for (std::string* t : {&f[7], &f[8]}) std::replace(t->begin(), t->end(), ';', ',');
-    std::int64_t debit = 0, credit = 0;
-    if (const std::string e = imports::LitMontantImport(f[7], debit, false); !e.empty()) {
-      erreur(e, f[7]);
-    }
-    if (const std::string e = imports::LitMontantImport(f[8], credit, false); !e.empty()) {
-      erreur(e, f[8]);
-    }
-    if (debit != 0 && credit != 0) {
-      erreur("Débit et Crédit sur la Même Ligne"_cp, f[7] + " / " + f[8]);
-    }
-    std::int64_t montant = credit != 0 ? credit : debit;
-    m.sens = credit != 0 ? "C" : "D";
-    // A credit note written as a negative amount goes to the other side.
-    if (montant < 0) {
-      m.sens = m.sens == "D" ? "C" : "D";
-      montant = -montant;
-    }
-    if (r.nbErreurs != avant || montant == 0) return true;
-    m.centimes = montant;
-    m.colonne = ColonneFact(m.compte);
-    m.piece1 = f[2].substr(0, 15);
-    m.libelles = {f[5].substr(0, 40)};
-    m.nomCompte = f[5].substr(0, 40);
-    m.nature = kNatureFact;
-    ++r.mouvements;
-    (m.sens == "D" ? r.debit : r.credit) += montant;
-    if (mouvement) mouvement(m);
-    return true;
-  });
+  imports::LitLignesTexte(
+      contenu, '\t', r,
+      [&](std::int32_t n, const std::string& texte, const imports::ErreurLigne& erreur) {
+        std::vector<std::string> f = Champs(texte);
+        if (f.size() < kChampsFactMin) {
+          erreur("Nombre de Champs Incorrect (9 Champs Séparés par TAB)"_cp,
+                 std::to_string(f.size()));
+          return;
+        }
+        f.resize(9);
+        const std::int32_t avant = r.nbErreurs;
+        MouvementImport m;
+        m.ligne = n;
+        // Another journal is told; the invoice still goes to the sales journal.
+        if (f[0] != kJournalFact) {
+          r.remarques.push_back("Code Journal Different de VTE Dans " + texte);
+        }
+        m.journal = kJournalFact;
+        m.date = f[1];
+        if (!EstDateTamp(m.date)) erreur("Date Incorrecte", f[1]);
+        m.compte = f[3];
+        imports::VerifieCompteImport(m.compte, erreur);
+        // The exporting program may have written a decimal comma as ";".
+        for (std::string* t : {&f[7], &f[8]}) std::replace(t->begin(), t->end(), ';', ',');
+        const std::int64_t montant = imports::MontantDebitCredit(f[7], f[8], m.sens, erreur);
+        if (r.nbErreurs != avant || montant == 0) return;
+        m.centimes = montant;
+        m.colonne = ColonneFact(m.compte);
+        m.piece1 = f[2].substr(0, 15);
+        m.libelles = {f[5].substr(0, 40)};
+        m.nomCompte = f[5].substr(0, 40);
+        m.nature = kNatureFact;
+        ++r.mouvements;
+        (m.sens == "D" ? r.debit : r.credit) += montant;
+        if (mouvement) mouvement(m);
+      });
   return r;
 }
 

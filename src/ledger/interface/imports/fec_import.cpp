@@ -83,6 +83,50 @@ std::string LitMontantImport(const std::string& texte, std::int64_t& centimes, b
   return "Montant Incorrect";
 }
 
+void LitLignesTexte(std::string_view contenu, char separateur, LectureImport& r,
+                    const std::function<void(std::int32_t n, const std::string& texte,
+                                             const ErreurLigne& erreur)>& ligne) {
+  r.separateur = separateur;
+  r.encodage = EncodageTexte(contenu) == EncodageImport::Utf8 ? EncodageImport::Utf8
+                                                              : EncodageImport::Cp1252;
+  std::string texte, defaut, valeur;
+  r.lignes = ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {
+    const ErreurLigne erreur = [&](const std::string& m, const std::string& v) {
+      Erreur(r, n, brute, m, v);
+    };
+    if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
+      erreur(defaut, valeur);
+    } else if (!Trim(texte).empty()) {
+      ++r.entrees;
+      ligne(n, texte, erreur);
+    }
+    return true;
+  });
+}
+
+void VerifieCompteImport(const std::string& compte, const ErreurLigne& erreur) {
+  if (compte.empty()) {
+    erreur("No de Compte Absent", "");
+  } else if (compte.size() > 10) {
+    erreur("No de Compte de Plus de 10 Caractères"_cp, compte);
+  }
+}
+
+std::int64_t MontantDebitCredit(const std::string& debit, const std::string& credit,
+                                std::string& sens, const ErreurLigne& erreur) {
+  std::int64_t d = 0, c = 0;
+  if (const std::string e = LitMontantImport(debit, d, false); !e.empty()) erreur(e, debit);
+  if (const std::string e = LitMontantImport(credit, c, false); !e.empty()) erreur(e, credit);
+  if (d != 0 && c != 0) erreur("Débit et Crédit sur la Même Ligne"_cp, debit + " / " + credit);
+  std::int64_t montant = d != 0 ? d : c;
+  sens = d != 0 ? "D" : "C";
+  if (montant < 0) {
+    sens = sens == "D" ? "C" : "D";
+    montant = -montant;
+  }
+  return montant;
+}
+
 }  // namespace imports
 
 std::vector<std::string> DossiersImport() {

@@ -222,7 +222,7 @@ LectureImport LitFecTexte(std::string_view contenu,
   LectureImport r;
   r.encodage = EncodageTexte(contenu);
   Lecteur lecteur(r, mouvement);
-  const std::int32_t n = ChaqueLigneImport(
+  const std::int32_t n = imports::ChaqueLigneImport(
       contenu, [&](std::string_view ligne, std::int32_t i) { return lecteur.Ligne(ligne, i); });
   r.lignes = n;
   if (n == 0) {

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,25 +43,6 @@ EncodageImport EncodageTexte(std::string_view contenu);
 // `texte` is then unspecified.
 bool DecodeLigneImport(std::string_view ligne, EncodageImport e, std::string& texte,
                        std::string& defaut, std::string& valeur);
-
-// Hands each line of `contenu` to `ligne(brute, n)`: its bytes without their end (LF or CR LF;
-// the last line may have none), numbered from 1. `ligne` returns false to stop the reading, which
-// stops too before a line number would overflow. The number of lines handed over.
-template <class Ligne>
-std::int32_t ChaqueLigneImport(std::string_view contenu, Ligne&& ligne) {
-  std::int32_t n = 0;
-  for (std::size_t debut = 0; debut < contenu.size();) {
-    std::size_t fin = contenu.find('\n', debut);
-    const std::size_t suite = fin == std::string_view::npos ? contenu.size() : fin + 1;
-    if (fin == std::string_view::npos) fin = contenu.size();
-    std::string_view brute = contenu.substr(debut, fin - debut);
-    if (brute.ends_with('\r')) brute.remove_suffix(1);
-    debut = suite;
-    if (n == std::numeric_limits<std::int32_t>::max()) break;
-    if (!ligne(brute, ++n)) break;
-  }
-  return n;
-}
 
 // ---- Tax-audit entries file --------------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,45 @@ void Erreur(LectureImport& r, std::int32_t n, std::string_view ligne, const std:
 // taken only when `plusAdmis`. Empty: 0. The fault's message ("Montant Incorrect", or the one of an
 // amount too great), or "".
 std::string LitMontantImport(const std::string& texte, std::int64_t& centimes, bool plusAdmis);
+
+// Hands each line of `contenu` to `ligne(brute, n)`: its bytes without their end (LF or CR LF;
+// the last line may have none), numbered from 1. `ligne` returns false to stop the reading, which
+// stops too before a line number would overflow. The number of lines handed over.
+template <class Ligne>
+std::int32_t ChaqueLigneImport(std::string_view contenu, Ligne&& ligne) {
+  std::int32_t n = 0;
+  for (std::size_t debut = 0; debut < contenu.size();) {
+    std::size_t fin = contenu.find('\n', debut);
+    const std::size_t suite = fin == std::string_view::npos ? contenu.size() : fin + 1;
+    if (fin == std::string_view::npos) fin = contenu.size();
+    std::string_view brute = contenu.substr(debut, fin - debut);
+    if (brute.ends_with('\r')) brute.remove_suffix(1);
+    debut = suite;
+    if (n == std::numeric_limits<std::int32_t>::max()) break;
+    if (!ligne(brute, ++n)) break;
+  }
+  return n;
+}
+
+// How a reader tells the fault of the line in hand: its message and the value at fault.
+using ErreurLigne = std::function<void(const std::string& message, const std::string& valeur)>;
+
+// A text file of lines split by `separateur`, in UTF-8 when its bytes are, else in CP1252: each
+// line decoded (a line that does not decode is a fault of its own), a blank line passed over, any
+// other counted as an entry and handed to `ligne` with its number and how to tell its faults,
+// all of it told in `r` (which `ligne` may add to).
+void LitLignesTexte(std::string_view contenu, char separateur, LectureImport& r,
+                    const std::function<void(std::int32_t n, const std::string& texte,
+                                             const ErreurLigne& erreur)>& ligne);
+
+// An account number of a foreign file: present and of 10 characters at most.
+void VerifieCompteImport(const std::string& compte, const ErreurLigne& erreur);
+
+// The amount of a line from its debit and credit columns (each empty, 0 or an amount, "," or "."
+// as decimal point): its cents (0 when the line moves nothing) and its sense; a negative amount
+// goes to the other side (a credit note). A column that is no amount, or both filled, is a fault.
+std::int64_t MontantDebitCredit(const std::string& debit, const std::string& credit,
+                                std::string& sens, const ErreurLigne& erreur);
 
 // "JJMMAA" as "JJ/MM/AAAA", the year below 50 in the 2000s, else in the 1900s; "" when it is no
 // date.

@@ -75,7 +75,7 @@ LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
     enCours = false;
   };
   std::string texte, defaut, valeur;
-  r.lignes = ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {
+  r.lignes = imports::ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {
     auto erreur = [&](const std::string& msg, const std::string& v) {
       imports::Erreur(r, n, brute, msg, v);
     };
