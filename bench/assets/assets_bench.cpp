@@ -14,6 +14,8 @@
 #include "assets/app/KyImmo.h"
 #include "assets/core/ImmoData.h"
 #include "assets/reports/immo_reports.h"
+#include "bench/support/env.h"
+#include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/dates/DateService.h"
@@ -34,27 +36,7 @@ namespace {
 using namespace ky;
 namespace fs = std::filesystem;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
-
-// Messages (where the PDF went, the buffer written) answered at once.
-class Silent : public Object {
- public:
-  std::string_view ClassName() const override { return "KyMessage"; }
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable m;
-      m.Method<Silent>("Message",
-                       [](Silent&, std::span<Value>) { return Value(std::string("Ok")); });
-      return m;
-    }();
-    return table;
-  }
-};
+using bench::EnvOr;
 
 std::string Fit(const std::string& v, int w) { return KyNbCh::FCG(v, w, true); }
 
@@ -129,23 +111,10 @@ Register& Shared() {
   return r;
 }
 
-void Screen() {
-  KyDec kd;
-  Display::Get().InstallMemoryScreen(120, 40);
-  ControlRef main = Display::Get().MainWindow();
-  kd.FApp() = main;
-  kd.KyF() = main->Find("KyP");
-  Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-  kd.NbPageAvAttente() = 0;
-  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
-  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
-  kd.DllMessage() = std::make_shared<Silent>();
-}
-
 // The report of the exercise 2007, every group chosen, the entries written.
 void BM_DepreciationReport(benchmark::State& state) {
   Register& r = Shared();
-  Screen();
+  bench::InstallReportScreen();
   ImmoData& d = KyImmo::Donnees();
   const TabExer t = ConsTabExer();
   TitresAna titres;

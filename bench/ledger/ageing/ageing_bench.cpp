@@ -18,6 +18,8 @@
 #include <random>
 #include <string>
 
+#include "bench/support/env.h"
+#include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
 #include "ledger/consult/ageing/ageing.h"
 #include "ledger/core/CgData.h"
@@ -43,30 +45,10 @@ namespace {
 using namespace ky;
 namespace fs = std::filesystem;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 constexpr std::int32_t kFirstDay = 45292;  // 01/01/2024
 constexpr int kAccounts = 2000;
-
-// Messages (where the PDF went) answered at once.
-class Silent : public Object {
- public:
-  std::string_view ClassName() const override { return "KyMessage"; }
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable m;
-      m.Method<Silent>("Message",
-                       [](Silent&, std::span<Value>) { return Value(std::string("Ok")); });
-      return m;
-    }();
-    return table;
-  }
-};
 
 struct Ledger : testing::CgCompany {
   long size;
@@ -155,24 +137,11 @@ Ledger& Shared(long n) {
   return *ledger;
 }
 
-void Screen() {
-  KyDec kd;
-  Display::Get().InstallMemoryScreen(120, 40);
-  ControlRef main = Display::Get().MainWindow();
-  kd.FApp() = main;
-  kd.KyF() = main->Find("KyP");
-  Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-  kd.NbPageAvAttente() = 0;
-  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
-  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
-  kd.DllMessage() = std::make_shared<Silent>();
-}
-
 template <class F>
 void Measure(benchmark::State& state, F report) {
   const long n = state.range(0);
   Ledger& l = Shared(n);
-  Screen();
+  bench::InstallReportScreen();
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();

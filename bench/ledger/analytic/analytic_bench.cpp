@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/env.h"
+#include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
 #include "ledger/analytic/reports/ana_reports.h"
 #include "ledger/core/CgData.h"
@@ -42,29 +44,9 @@ namespace {
 using namespace ky;
 namespace fs = std::filesystem;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 constexpr int kRegroupements = 50, kMembres = 9;  // 50 + 450 = 500 codes
-
-// Messages (where the PDF went) answered at once.
-class Silent : public Object {
- public:
-  std::string_view ClassName() const override { return "KyMessage"; }
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable m;
-      m.Method<Silent>("Message",
-                       [](Silent&, std::span<Value>) { return Value(std::string("Ok")); });
-      return m;
-    }();
-    return table;
-  }
-};
 
 std::string Interne(int n) {  // internal codes (0,1) .. (1,244): none holds a reserved byte
   const int b1 = n / 200, b2 = 1 + n % 200;
@@ -159,17 +141,8 @@ Ledger& Shared(long movements) {
 }
 
 void Screen() {
-  KyDec kd;
-  Display::Get().InstallMemoryScreen(120, 40);
-  ControlRef main = Display::Get().MainWindow();
-  kd.FApp() = main;
-  kd.KyF() = main->Find("KyP");
-  Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-  kd.NbPageAvAttente() = 0;
-  kd.Abandon() = false;
-  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
-  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
-  kd.DllMessage() = std::make_shared<Silent>();
+  bench::InstallReportScreen();
+  KyDec().Abandon() = false;
 }
 
 template <class F>

@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/env.h"
+#include "bench/support/ledger_company.h"
 #include "bench/support/scratch.h"
 #include "ledger/balance/balance.h"
 #include "ledger/core/chart/cg_ranges.h"
@@ -59,10 +61,7 @@ namespace {
 using namespace ky;
 namespace fs = std::filesystem;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 const long kMovements = EnvOr("KY_BENCH_MOVEMENTS", 1000000);
 
@@ -83,25 +82,8 @@ fs::path CacheDir() {
   return dir;
 }
 
-std::shared_ptr<testing::CgApp>& App() {
-  static std::shared_ptr<testing::CgApp> app = std::make_shared<testing::CgApp>();
-  return app;
-}
-
 // Company 01 of the cache folder, declared and open.
-CgData& OpenCompany() {
-  const fs::path dir = CacheDir();
-  fs::create_directories(dir / "01");
-  fs::create_directories(dir / "Syst");
-  KyDec kd;
-  kd.DirFich() = dir.string() + "/";
-  kd.DirFichSyst() = (dir / "Syst").string() + "/";
-  kd.Cp() = "01";
-  kd.DirEnt() = (dir / "01").string() + "/";
-  kd.DllApl() = App();
-  App()->data.DeclareFichiersCg();
-  return App()->data;
-}
+CgData& OpenCompany() { return bench::OpenLedgerCompany(CacheDir()); }
 
 std::string Path(const std::string& number) {
   std::string p = "c";
@@ -320,7 +302,7 @@ Run Ours() {
   return InChild(
       static_cast<int>(EnvOr("KY_BENCH_RUNS", 11)), [] { OpenCompany(); },
       [](double& selection, double& cpuSelection) {
-        CgData& d = App()->data;
+        CgData& d = bench::LedgerApp()->data;
         OptionsBalance o;
         o.DATD = "01/01/2024";
         o.DATF = "31/12/2024";

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/env.h"
 #include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
@@ -42,10 +43,7 @@ namespace {
 using namespace ky;
 namespace fs = std::filesystem;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 constexpr std::int32_t kFirstDay = 45292;  // 01/01/2024
 constexpr int kAccounts = 2000;

@@ -30,6 +30,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/support/env.h"
+#include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
@@ -56,30 +58,10 @@ namespace {
 using namespace ky;
 namespace fs = std::filesystem;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 constexpr std::int32_t kFirstDay = 45292;  // 01/01/2024
 constexpr double kSought = 1234.56;
-
-// Messages (where the PDF went) answered at once.
-class Silent : public Object {
- public:
-  std::string_view ClassName() const override { return "KyMessage"; }
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable m;
-      m.Method<Silent>("Message",
-                       [](Silent&, std::span<Value>) { return Value(std::string("Ok")); });
-      return m;
-    }();
-    return table;
-  }
-};
 
 struct Journal : testing::CgCompany {
   long movements;
@@ -341,19 +323,6 @@ double CairoFloor(std::FILE* note, const print::Printer& printer, const std::str
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Screen() {
-  KyDec kd;
-  Display::Get().InstallMemoryScreen(120, 40);
-  ControlRef main = Display::Get().MainWindow();
-  kd.FApp() = main;
-  kd.KyF() = main->Find("KyP");
-  Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-  kd.NbPageAvAttente() = 0;
-  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
-  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
-  kd.DllMessage() = std::make_shared<Silent>();
-}
-
 // The twelve months of 2024 of journal VT, with the breakdown.
 void EditionJournal(CgData& d) {
   KyImp imp;
@@ -373,7 +342,7 @@ void EditionJournal(CgData& d) {
 // floor drawing the same pages with cairo alone.
 void BM_JournalEdition(benchmark::State& state) {
   Journal& j = Shared(state.range(0));
-  Screen();
+  bench::InstallReportScreen();
   CgData& d = j.d();
   double seconds = 0, cpu = 0, before = 0, peak = 0;
   for (auto _ : state) {
@@ -427,7 +396,7 @@ BENCHMARK(BM_JournalEdition)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kSeco
 // The search of an amount over every movement of the company.
 void BM_AmountSearch(benchmark::State& state) {
   Journal& j = Shared(EnvOr("KY_BENCH_MOVEMENTS", 200000));
-  Screen();
+  bench::InstallReportScreen();
   double seconds = 0;
   std::int32_t found = 0;
   for (auto _ : state) {

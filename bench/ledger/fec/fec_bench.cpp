@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/env.h"
+#include "bench/support/ledger_company.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
@@ -43,10 +45,7 @@ namespace {
 using namespace ky;
 namespace fs = std::filesystem;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 const long kMovements = EnvOr("KY_BENCH_MOVEMENTS", 1000000);
 
@@ -54,25 +53,10 @@ fs::path CacheDir(long movements) {
   return fs::path(KY_BENCH_CACHE_ROOT) / ("ledger-fec-" + std::to_string(movements));
 }
 
-std::shared_ptr<testing::CgApp>& App() {
-  static std::shared_ptr<testing::CgApp> app = std::make_shared<testing::CgApp>();
-  return app;
-}
-
 // Company 01 of a cache folder, declared and open.
 CgData& OpenCompany(long movements) {
-  const fs::path dir = CacheDir(movements);
-  fs::create_directories(dir / "01");
-  fs::create_directories(dir / "Syst");
-  KyDec kd;
-  kd.DirFich() = dir.string() + "/";
-  kd.DirFichSyst() = (dir / "Syst").string() + "/";
-  kd.Cp() = "01";
-  kd.DirEnt() = (dir / "01").string() + "/";
-  kd.DllApl() = App();
   RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 4000)));
-  App()->data.DeclareFichiersCg();
-  return App()->data;
+  return bench::OpenLedgerCompany(CacheDir(movements));
 }
 
 // Builds the ledger of `movements` in a child process (its memory is not the benchmark's).

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/env.h"
 #include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
@@ -42,10 +43,7 @@ namespace {
 using namespace ky;
 namespace fs = std::filesystem;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 // The company with its chart, journal, VAT codes, tariffs and the accounts' tariff lists.
 struct Company : ky::testing::CgCompany {

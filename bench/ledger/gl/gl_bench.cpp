@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/env.h"
 #include "bench/support/scratch.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/core/CgData.h"
@@ -32,10 +33,7 @@ namespace {
 
 using namespace ky;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 constexpr std::int32_t kFirstDay = 45292;  // 01/01/2024
 constexpr int kAccounts = 2000;

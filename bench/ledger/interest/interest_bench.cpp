@@ -22,6 +22,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/ledger_company.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
@@ -44,24 +45,7 @@ const long kTailles[] = {12500, 50000, 100000, 200000};
 
 fs::path CacheDir() { return fs::path(KY_BENCH_CACHE_ROOT) / "ledger-interest"; }
 
-std::shared_ptr<testing::CgApp>& App() {
-  static std::shared_ptr<testing::CgApp> app = std::make_shared<testing::CgApp>();
-  return app;
-}
-
-CgData& OpenCompany() {
-  const fs::path dir = CacheDir();
-  fs::create_directories(dir / "01");
-  fs::create_directories(dir / "Syst");
-  KyDec kd;
-  kd.DirFich() = dir.string() + "/";
-  kd.DirFichSyst() = (dir / "Syst").string() + "/";
-  kd.Cp() = "01";
-  kd.DirEnt() = (dir / "01").string() + "/";
-  kd.DllApl() = App();
-  App()->data.DeclareFichiersCg();
-  return App()->data;
-}
+CgData& OpenCompany() { return bench::OpenLedgerCompany(CacheDir()); }
 
 std::string Compte(long n) { return "455" + std::to_string(n); }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/env.h"
 #include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
@@ -37,10 +38,7 @@ namespace {
 
 using namespace ky;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 struct Movement {
   std::int32_t day;

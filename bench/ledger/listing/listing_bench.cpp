@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/env.h"
 #include "bench/support/scratch.h"
 #include "ledger/consult/listing/listing.h"
 #include "ledger/core/CgData.h"
@@ -30,10 +31,7 @@ namespace {
 
 using namespace ky;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 constexpr std::int32_t kFirstDay = 45292;  // 01/01/2024
 

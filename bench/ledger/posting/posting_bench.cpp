@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/env.h"
 #include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
@@ -57,10 +58,7 @@ namespace {
 
 using namespace ky;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 using ky::testing::Fit;
 

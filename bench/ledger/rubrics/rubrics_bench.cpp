@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/env.h"
+#include "bench/support/ledger_company.h"
+#include "bench/support/report_screen.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/yearend/bilan/bilan.h"
@@ -46,10 +49,7 @@ namespace {
 using namespace ky;
 namespace fs = std::filesystem;
 
-long EnvOr(const char* name, long fallback) {
-  const char* v = std::getenv(name);
-  return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
-}
+using bench::EnvOr;
 
 const long kMovements = EnvOr("KY_BENCH_MOVEMENTS", 1000000);
 constexpr int kAccounts = 5000;
@@ -58,24 +58,9 @@ fs::path CacheDir() {
   return fs::path(KY_BENCH_CACHE_ROOT) / ("ledger-rubrics-" + std::to_string(kMovements));
 }
 
-std::shared_ptr<testing::CgApp>& App() {
-  static std::shared_ptr<testing::CgApp> app = std::make_shared<testing::CgApp>();
-  return app;
-}
-
 CgData& OpenCompany() {
-  const fs::path dir = CacheDir();
-  fs::create_directories(dir / "01");
-  fs::create_directories(dir / "Syst");
-  KyDec kd;
-  kd.DirFich() = dir.string() + "/";
-  kd.DirFichSyst() = (dir / "Syst").string() + "/";
-  kd.Cp() = "01";
-  kd.DirEnt() = (dir / "01").string() + "/";
-  kd.DllApl() = App();
   RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
-  App()->data.DeclareFichiersCg();
-  return App()->data;
+  return bench::OpenLedgerCompany(CacheDir());
 }
 
 std::vector<std::string> Accounts() {
@@ -143,40 +128,14 @@ void BuildCache() {
   }
 }
 
-// Messages (where the PDF went) answered at once.
-class Silent : public Object {
- public:
-  std::string_view ClassName() const override { return "KyMessage"; }
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable m;
-      m.Method<Silent>("Message",
-                       [](Silent&, std::span<Value>) { return Value(std::string("Ok")); });
-      return m;
-    }();
-    return table;
-  }
-};
-
 struct Company {
   CgData* d = nullptr;
   ParametresBilan p;
   Company() {
     BuildCache();
     d = &OpenCompany();
-    KyDec kd;
-    Display::Get().InstallMemoryScreen(120, 40);
-    ControlRef main = Display::Get().MainWindow();
-    kd.FApp() = main;
-    kd.KyF() = main->Find("KyP");
-    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-    kd.NbPageAvAttente() = 0;
-    print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+    bench::InstallReportScreen();
     print::PrinterService::Get().SetPdfPrinter(true);
-    KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
-    kd.DllMessage() = std::make_shared<Silent>();
     std::ifstream in(fs::path(KY_SOURCE_ROOT) / "Fich" / "BILAN.DAT", std::ios::binary);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
 #include "platform/print/printers.h"
 #include "platform/screen/display.h"
@@ -24,23 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr int kLines = 10000;
 
-// Messages (where the PDF went) answered at once.
-class Silent : public Object {
- public:
-  std::string_view ClassName() const override { return "KyMessage"; }
-
- protected:
-  const MemberTable& Members() const override {
-    static const MemberTable table = [] {
-      MemberTable m;
-      m.Method<Silent>("Message",
-                       [](Silent&, std::span<Value>) { return Value(std::string("Ok")); });
-      return m;
-    }();
-    return table;
-  }
-};
-
 const char kFrame[] =
     "[PS,1,[[NO,COMPTE,A,10,G],[NOM,NOM,A,24,G],[JAL,JAL,A,3,G],[PIECE,PIECE,A,8,G],"
     "[LIB,LIBELLE,A,20,G],[DT,DATE,A,8,G],[LET,L,A,1,C],[Q,QTE,N,5,0,D],"
@@ -48,21 +32,12 @@ const char kFrame[] =
 
 void BM_FramedReportPrintedThenShown(benchmark::State& state) {
   KyDec kd;
-  Display::Get().InstallMemoryScreen(120, 40);
-  ControlRef main = Display::Get().MainWindow();
-  kd.FApp() = main;
-  kd.KyF() = main->Find("KyP");
-  Display::Get().SetSink(std::make_shared<KySaisieEvents>());
+  bench::InstallReportScreen();
   const fs::path dir =
       fs::temp_directory_path() / ("ky_report_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   ky::bench::RemoveWhenDone(dir.string());
   kd.DirEnt() = dir.string() + "/";
-  kd.NbPageAvAttente() = 0;
-  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
-  // The screen's pages are kept without browsing; the file's message is not waited for.
-  KyEdition::SetPreview({nullptr, [] {}, nullptr, nullptr, nullptr, nullptr, nullptr});
-  kd.DllMessage() = std::make_shared<Silent>();
   KyImp imp;
   for (auto _ : state) {
     report::Imp().ModesDemandes = "[Imprimante,Ecran]";  // the choice of an earlier report

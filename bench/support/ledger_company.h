@@ -1,0 +1,35 @@
+// Company 01 of a ledger kept in a folder from one run to the next (benchmarks whose ledger takes
+// minutes to post).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "ledger/core/CgData.h"
+#include "shared/context/KyDec.h"
+#include "support/cg_company.h"
+
+namespace ky::bench {
+
+// The application object of the process: one for every company the benchmark opens.
+inline std::shared_ptr<testing::CgApp>& LedgerApp() {
+  static std::shared_ptr<testing::CgApp> app = std::make_shared<testing::CgApp>();
+  return app;
+}
+
+// Company 01 of folder `dir` (made when missing, with the system folder "Syst"), named in the
+// shared context, its ledger files declared and open.
+inline CgData& OpenLedgerCompany(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "01");
+  std::filesystem::create_directories(dir / "Syst");
+  KyDec kd;
+  kd.DirFich() = dir.string() + "/";
+  kd.DirFichSyst() = (dir / "Syst").string() + "/";
+  kd.Cp() = "01";
+  kd.DirEnt() = (dir / "01").string() + "/";
+  kd.DllApl() = LedgerApp();
+  LedgerApp()->data.DeclareFichiersCg();
+  return LedgerApp()->data;
+}
+
+}  // namespace ky::bench
