@@ -9,6 +9,7 @@
 #include "ledger/app/cg_state.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/analytic/reports/ana_reports.h"
+#include "ledger/analytic/repsec/repsec.h"
 #include "ledger/analytic/cg_distribution.h"
 #include "ledger/balance/balance_print.h"
 #include "ledger/budget/budget.h"
@@ -95,7 +96,7 @@ const MemberTable& KyCG::Members() const {
     // In slot order. Still to come, in this order: EdtPc,
     // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
     // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
-    // RepSec,
+    // RepSec (built),
     // EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex (built), IntPavlen, IntTornik, IntAdr, IntegEcr("", "[]", "[]"), PIB,
@@ -280,6 +281,10 @@ const MemberTable& KyCG::Members() const {
     // ---- The analytic results (only when the company keeps analytics) and accounts -------------
     Programme(m, "ResAna·"_cp, [](CgData& d) { ResAna(d); });
     Programme(m, "cptana·"_cp, [](CgData& d) { cptana(d); });
+    // ---- The secondary distribution of the code "X" (only when the company keeps analytics):
+    // it checks everything first, then deletes and posts movements in one update between the
+    // notices of an updating program, which it sends itself -----------------------------------
+    Programme(m, "RepSec·"_cp, [](CgData& d) { RepSec(d); });
     // ---- Budgets: the entry screen sends the notices of an updating program itself; the
     // listing and the budget balance only read -------------------------------------------------
     Programme(m, "EntBud·"_cp, [](CgData& d) { EntBud(d); });
