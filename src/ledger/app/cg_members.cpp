@@ -281,10 +281,6 @@ const MemberTable& KyCG::Members() const {
     // ---- The analytic results (only when the company keeps analytics) and accounts -------------
     Programme(m, "ResAna·"_cp, [](CgData& d) { ResAna(d); });
     Programme(m, "cptana·"_cp, [](CgData& d) { cptana(d); });
-    // ---- The secondary distribution of the code "X" (only when the company keeps analytics):
-    // it checks everything first, then deletes and posts movements in one update between the
-    // notices of an updating program, which it sends itself -----------------------------------
-    Programme(m, "RepSec·"_cp, [](CgData& d) { RepSec(d); });
     // ---- Budgets: the entry screen sends the notices of an updating program itself; the
     // listing and the budget balance only read -------------------------------------------------
     Programme(m, "EntBud·"_cp, [](CgData& d) { EntBud(d); });
@@ -294,6 +290,10 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "BudResA·"_cp, [](CgData& d) { BudResA(d); });
     // ---- The independent distribution keys, an updating program too ---------------------------
     Programme(m, "EntCleAna·"_cp, [](CgData& d) { EntCleAnaMenu(d); });
+    // ---- The secondary distribution of the code "X" (only when the company keeps analytics):
+    // it checks everything first, then deletes and posts movements in one update between the
+    // notices of an updating program, which it sends itself -----------------------------------
+    Programme(m, "RepSec·"_cp, [](CgData& d) { RepSec(d); });
     return m;
   }();
   return table;
