@@ -54,6 +54,7 @@ struct MouvementX {
   std::string journal;  // 6 characters
   std::string colonne;  // 2 characters
   std::string ordre;    // packed, 3 characters
+  std::string compte;   // 10 characters
   double montant = 0;   // in the company's currency
 };
 
@@ -64,6 +65,7 @@ MouvementX Releve(CgData& d, std::int32_t e, std::int32_t jour) {
           FitLeft(b.CODJAM, kJournal),
           FitLeft(b.NOCOLM, 2),
           FitLeft(b.ORDM, 3),
+          FitLeft(b.NCM, kCompte),
           KyNbCh::FA(KyNbCh::CVD(b.MTM), 2)};
 }
 
@@ -318,6 +320,11 @@ ResultatRepSec RepartitionSecondaire(CgData& d, const std::string& DATD, const s
           "Journal " + TrimEnd(m.journal) + " - " + m.colonne + "Colonne Journal Inconnue";
       SystemFileService().Anomalie(texte, "RepSec", true);
       return Refus(Etat::ColonneInconnue, texte + RienReparti());
+    }
+    // The shares go to the movement's account, which must still be in the chart.
+    KyBa().LectCle(d.NBa(CgIndex::Pc), m.compte, d.NF(CgFile::Pc), trouve);
+    if (!trouve) {
+      return Refus(Etat::CompteInconnu, "Compte " + TrimEnd(m.compte) + " Inconnu" + RienReparti());
     }
     const std::size_t n = Postees(parts, m.montant).size();
     if (n > 1) numeros[m.journal + m.ordre] += static_cast<std::int64_t>(n) - 1;

@@ -65,6 +65,7 @@ struct ResultatRepSec {
     VentesNulles,     // the sales of two codes or more total zero
     JournalInconnu,   // a movement of "X" in a journal that is not on file
     ColonneInconnue,  // a movement of "X" in a column its journal does not have
+    CompteInconnu,    // a movement of "X" on an account no longer in the chart
     NumeroPlein,      // an entry has no movement number left for the shares
   };
   Etat etat = Etat::Reparti;

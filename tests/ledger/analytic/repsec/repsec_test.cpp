@@ -349,6 +349,14 @@ TEST_F(RepSecRun, RefusalsChangeNothing) {
          supprime(D(), CgIndex::Jac, CgFile::Jac, Fit("OD", 6) + " 3");
        },
        Etat::ColonneInconnue, "Journal OD -  3Colonne Journal Inconnue@Rien n'est Réparti"_cp},
+      {"a movement on an account no longer in the chart",
+       [&] {
+         Vente(kA, 100);
+         Account("60200000", false);
+         Entree("20/03/2025", {{"60200000", "D", 10, kX}, {"512", "C", 10}});
+         supprime(D(), CgIndex::Pc, CgFile::Pc, Fit("60200000", 10));
+       },
+       Etat::CompteInconnu, "Compte 60200000 Inconnu@Rien n'est Réparti"_cp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
