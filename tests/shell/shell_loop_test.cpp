@@ -194,6 +194,26 @@ TEST_F(ShellTest, TheMissingProgramMessageIsTheScreenLibrarysMessageBox) {
   EXPECT_EQ(caption, "Message Quorvane : Programme Absent dans Cg");
 }
 
+// The box of a program not installed names it as the menu does, without the mark the
+// registry's names carry, and Ok alone answers it: its Annuler is not offered.
+TEST_F(ShellTest, TheMissingProgramBoxNamesTheMenusProgramAndOnlyOkAnswersIt) {
+  KyApplication::SetMessenger(nullptr);
+  menu = {{"Inconnu", ""}};
+  screen->Key(13);  // the date
+  screen->Key(13);  // Ok on the message
+  Run();
+  ASSERT_GE(screen->before_event.size(), 2u);
+  const std::string& box = screen->before_event[1];  // what the user saw when pressing Ok
+  EXPECT_NE(box.find("Message Quorvane : Programme Absent dans Cg"), std::string::npos) << box;
+  EXPECT_NE(box.find("Inconnu"), std::string::npos) << box;
+  EXPECT_EQ(box.find("\xB7"), std::string::npos) << box;  // the registry's mark
+  EXPECT_EQ(box.find("@"), std::string::npos) << box;
+  ASSERT_NE(KyMessage::Window(), nullptr);
+  EXPECT_FALSE(KyMessage::Window()->Find("Annuler")->enabled);
+  EXPECT_TRUE(KyMessage::Window()->Find("Ok")->enabled);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Menu"), 2);  // the menu came back
+}
+
 TEST_F(ShellTest, ProgramNamesMatchWithoutRegardToCase) {
   app->On("EntPC·"_cp);
   menu = {{"entpc", ""}};

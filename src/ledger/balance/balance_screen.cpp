@@ -30,6 +30,19 @@ std::string ON(bool b) { return b ? "O" : "N"; }
 
 void SetAnalytiqueBalance(AnalytiqueBalance a) { Analytique() = std::move(a); }
 
+bool SaisieDebutPeriode(KySaisie& s, std::string& DATD, std::int32_t& noD, std::int16_t& tr) {
+  s.MesSD("DATD", "N", "Début de Mois"_cp);
+  s.SaiD("DATD", DATD, tr, noD, "B");
+  return DATD.substr(0, 2) == "01";
+}
+
+bool SaisieFinPeriode(KySaisie& s, std::string& DATF, std::int32_t& noF, std::int32_t noD,
+                      std::int16_t& tr) {
+  s.MesSD("DATF", "N", "Fin de Mois");
+  s.SaiD("DATF", DATF, tr, noF, "B");
+  return noF >= noD && DateService().FinMoisTexte(DATF) == DATF;
+}
+
 void EdtBal(CgData& d) {
   KySaisie s;
   KyDec kd;
@@ -57,21 +70,21 @@ void EdtBal(CgData& d) {
     while (champ < 7) {
       const bool haut = tr == kd.FH();
       switch (champ) {
-        case 0:
-          s.MesSD("DATD", "N", "Début de Mois"_cp);
-          s.SaiD("DATD", DATD, tr, noD, "B");
+        case 0: {
+          const bool valide = SaisieDebutPeriode(s, DATD, noD, tr);
           if (tr == kd.FH() || tr == kd.PH() || tr == 0) return;
-          if (DATD.substr(0, 2) == "01") champ = 1;
+          if (valide) champ = 1;
           break;
-        case 1:
-          s.MesSD("DATF", "N", "Fin de Mois");
-          s.SaiD("DATF", DATF, tr, noF, "B");
+        }
+        case 1: {
+          const bool valide = SaisieFinPeriode(s, DATF, noF, noD, tr);
           if (tr == kd.FH() || tr == kd.PH()) {
             champ = 0;
-          } else if (noF >= noD && ds.FinMoisTexte(DATF) == DATF) {
+          } else if (valide) {
             champ = 2;
           }
           break;
+        }
         case 2:
           if (!ana) {
             // Not offered: the key that brought the user here goes on.

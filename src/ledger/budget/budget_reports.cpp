@@ -6,6 +6,7 @@
 
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/balance/balance.h"
+#include "ledger/balance/balance_print.h"
 #include "ledger/budget/budget.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
@@ -230,26 +231,26 @@ void EdtBalB(CgData& d) {
     int champ = 0;
     while (champ >= 0 && champ < 4) {
       switch (champ) {
-        case 0:
-          s.MesSD("DATD", "N", "Début de Mois"_cp);
-          s.SaiD("DATD", DATD, tr, noD, "B");
+        case 0: {
+          const bool valide = SaisieDebutPeriode(s, DATD, noD, tr);
           if (tr == 0) return;
           if (tr == kd.FH() || tr == kd.PH()) {
             champ = -1;  // back to the account ranges
-          } else if (DATD.substr(0, 2) == "01") {
+          } else if (valide) {
             champ = 1;
           }
           break;
-        case 1:
-          s.MesSD("DATF", "N", "Fin de Mois");
-          s.SaiD("DATF", DATF, tr, noF, "B");
+        }
+        case 1: {
+          const bool valide = SaisieFinPeriode(s, DATF, noF, noD, tr);
           if (tr == 0) return;
           if (tr == kd.FH() || tr == kd.PH()) {
             champ = 0;
-          } else if (noF >= noD && ds.FinMoisTexte(DATF) == DATF) {
+          } else if (valide) {
             champ = 2;
           }
           break;
+        }
         case 2:
           if (!ana) {
             SANA = false;

@@ -32,6 +32,7 @@ class NotedShell : public Object {
   std::string_view ClassName() const override { return "KyApplication"; }
   int init_appel_prog = 0;
   std::vector<std::string> editions;  // the fields the print question was asked at
+  bool imprime = false;               // the answer to the print question
 
  protected:
   const MemberTable& Members() const override {
@@ -44,7 +45,7 @@ class NotedShell : public Object {
       m.Method<NotedShell>("DemandeEdition", [](NotedShell& s, std::span<Value> a) {
         s.editions.push_back(AsText(a[0]));
         a[1] = false;
-        return Value(false);
+        return Value(s.imprime);
       });
       return m;
     }();

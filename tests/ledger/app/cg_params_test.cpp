@@ -317,6 +317,31 @@ TEST_F(CgAppTest, ScreenOffersTheListingAfterASave) {
   EXPECT_EQ(listed, 0);  // the answer was no
 }
 
+// Answered yes, the listing starts on a screen cleared of the parameters' lines: their helps
+// ("Tapez BILAN.GC Si vous êtes un Golf Commercial") do not stay behind the listing's messages.
+TEST_F(CgAppTest, TheListingStartsWithoutTheScreensHelpsBehindIt) {
+  shell->imprime = true;
+  std::string pendant;
+  const auto ecran = [&] {
+    Display::Get().Refresh();
+    std::string all;
+    for (int r = 0; r < screen->Rows(); ++r) all += screen->RowBytes(r) + "\n";
+    return all;
+  };
+  int listed = 0;
+  SetEdtParCG([&](CgData&) {
+    ++listed;
+    pendant = ecran();
+  });
+  Enters(10);
+  EXPECT_TRUE(EntParCG(Data()));
+  SetEdtParCG(nullptr);
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(shell->editions, std::vector<std::string>{"CEPARCG"});
+  EXPECT_EQ(pendant.find("Golf"), std::string::npos) << pendant;
+  EXPECT_EQ(pendant.find("BILAN.GC"), std::string::npos) << pendant;
+}
+
 // ---- The listing
 // ----------------------------------------------------------------------------------
 

@@ -141,14 +141,33 @@ void VerCgM(CgData& d) {
   }
 }
 
+namespace {
+
+// What the rebuild of the piece index did, in one line.
+void ResumeRecEcrP(std::int64_t n) {
+  const std::string texte =
+      "B-Arbre ECRITP.DAB Reconstruit sur " + std::to_string(n) + " Mouvement(s) de Journal";
+  if (ObjectRef boite = KyDec().DllMessage()) {
+    std::vector<Value> args{Value(std::string("Information")),
+                            Value(std::string("RECONSTRUCTION DU B-ARBRE ECRITP.DAB")),
+                            Value(texte), Value(std::string()), Value(std::int64_t{0})};
+    CallByName(boite, "Message", args);
+  } else {
+    KySaisie().MesBasEcran("B", texte);
+  }
+}
+
+}  // namespace
+
 void RecEcrP(CgData& d) {
   std::string key = "O";
   std::int32_t e = 0;
   std::int16_t st = 0;
   KyBa().RGen(d.NBa(CgIndex::Ecrit), key, e, st);
   if (st == StatutBa::Absent || key.compare(0, 1, "O") != 0) {
-    // No journal movement: nothing to show, but no key of the index may outlive its record.
-    ReconstruitEcritp(d);
+    // No journal movement: no screen, but no key of the index may outlive its record, and the
+    // user is told the index was rebuilt empty.
+    ResumeRecEcrP(ReconstruitEcritp(d));
     return;
   }
   KySaisie s;
@@ -166,17 +185,7 @@ void RecEcrP(CgData& d) {
         m.substr(2, 6) + " " + m.substr(10, 10) + " " + dates.DateStockTexte(m.substr(20, 3)),
         true);
   });
-  // What was done, in one line.
-  const std::string texte =
-      "B-Arbre ECRITP.DAB Reconstruit sur " + std::to_string(n) + " Mouvement(s) de Journal";
-  if (ObjectRef boite = KyDec().DllMessage()) {
-    std::vector<Value> args{Value(std::string("Information")),
-                            Value(std::string("RECONSTRUCTION DU B-ARBRE ECRITP.DAB")),
-                            Value(texte), Value(std::string()), Value(std::int64_t{0})};
-    CallByName(boite, "Message", args);
-  } else {
-    s.MesBasEcran("B", texte);
-  }
+  ResumeRecEcrP(n);
 }
 
 }  // namespace ky

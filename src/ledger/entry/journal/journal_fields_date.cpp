@@ -45,9 +45,11 @@ Etape ChampDate(SaisieMvt& m) {
     if (m.tr == kd.PH()) return Etape::Colonne;
     const std::int32_t n = ds.DateValide(v.DATM) ? ds.DateTexteNo(v.DATM) : 0;
     m.noJour = n;
-    // F12 forces a date outside the exercise, never one in the closed period.
+    // F12 forces a date outside the exercise, never one in the closed period. A date refused
+    // says why on the caret line while it is typed again, where the engine gives its own
+    // reasons: the reason shown is always the last one.
     if (const Verdict r = VerdictDate(n, m.tr == kd.F12()); r.Refuse()) {
-      ks.MesSD("DATM", "B", r.message);
+      ks.MotifRefus(r.message);
       continue;
     }
     std::string jour, mois, an;
@@ -59,10 +61,10 @@ Etape ChampDate(SaisieMvt& m) {
     } else if (r.Avertit()) {
       note = r.message;
       v.DATEVM.clear();
-    } else {
-      // F12 keeps another month inside the entry.
-      ks.MesSD("DATM", "B", r.message);
-      if (m.tr != kd.F12()) continue;
+    } else if (m.tr != kd.F12()) {
+      // Refused, unless F12 keeps another month inside the entry.
+      ks.MotifRefus(r.message);
+      continue;
     }
     // The day's text is written from the label and clears the rest of the line: the note of a
     // change of month comes after it, so that it is seen.

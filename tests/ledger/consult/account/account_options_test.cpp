@@ -38,9 +38,9 @@ class OptionsTest : public AccountTest {
 TEST_F(OptionsTest, TitleAccountIsListedByMonthBetweenFirstAndLastDaysOfMonths) {
   scripted->Key(kEnter);  // the account proposed
   // LET, ELetr passed over "N", MENS forced "O", no history: the period of the exercise.
-  Field("15012024");      // not the first of a month: asked again
+  Field("15012024");  // not the first of a month: asked again
   Field("01022024");
-  Field("15032024");      // not the end of a month
+  Field("15032024");  // not the end of a month
   Field("31032024");
   scripted->Key(kF1Key);  // SOLDANT and every later field: their defaults
   const OptionsEdtCpt o = Run(true, "411");
@@ -56,6 +56,38 @@ TEST_F(OptionsTest, TitleAccountIsListedByMonthBetweenFirstAndLastDaysOfMonths) 
   EXPECT_FALSE(o.EPIECE);  // not with monthly totals
   EXPECT_EQ(o.TR, kF1Key);
   EXPECT_NE(Dump().find("MOUVEMENTS LETTRES"), std::string::npos);
+}
+
+// The help under a yes/no field speaks of one answer ("NON Pas d'Edition…"): shown while the
+// field waits, it is gone once the field is left, whatever was answered.
+TEST_F(OptionsTest, TheHelpOfAYesNoFieldGoesOnceTheFieldIsLeft) {
+  struct Case {
+    const char* compte;
+    const char* aide;
+    const char* reponse;
+  } cases[] = {
+      {"411DUP", "NON Pas d'Edition des Mouvements Lettrés", "O"},
+      {"411DUP", "NON Pas d'Edition des Mouvements Lettrés", "N"},
+      {"512", "Total Mensuel des Mouvements sans Détail", "N"},
+      {"512", "Total Mensuel des Mouvements sans Détail", "O"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.compte) + " " + c.reponse);
+    const std::string aide = Utf8ToCp1252(c.aide);
+    reacting->frames.clear();
+    reacting->record = true;
+    scripted->Key(kEnter);      // the account proposed
+    scripted->Type(c.reponse);  // the field with the help: a yes/no answer ends at once
+    scripted->Key(kF1Key);      // on the next field: every later field as proposed
+    Run(true, c.compte);
+    reacting->record = false;
+    const int shown = reacting->FrameWith(aide);
+    ASSERT_GE(shown, 0);
+    ASSERT_FALSE(reacting->frames.empty());
+    // What the user saw when pressing F1, on the field after.
+    EXPECT_LT(shown, static_cast<int>(reacting->frames.size()) - 1);
+    EXPECT_EQ(reacting->frames.back().find(aide), std::string::npos) << reacting->frames.back();
+  }
 }
 
 TEST_F(OptionsTest, NotLetterableAccountsOfferMonthlyTotalsOnlyWhenMarkedN) {
@@ -120,15 +152,15 @@ TEST_F(OptionsTest, EmptyAccountUpAndPageUpLeaveTheConsultation) {
 }
 
 TEST_F(OptionsTest, LedgerUpOnTheStartDateGoesToMensAndPageUpOnItsOwnFieldsToo) {
-  Enters(4);               // LET yes, ELetr, MENS, His: no
-  scripted->Key(kUpKey);   // on DATD: back to MENS (not to the history)
-  scripted->Type("O");     // MENS
-  Enters(3);               // His, DATD, DATF: the exercise
-  Enters(4);               // SOLDANT, SOLDEPROG, EDTCOMPC, SortExcel (EPIECE: not with MENS)
+  Enters(4);                // LET yes, ELetr, MENS, His: no
+  scripted->Key(kUpKey);    // on DATD: back to MENS (not to the history)
+  scripted->Type("O");      // MENS
+  Enters(3);                // His, DATD, DATF: the exercise
+  Enters(4);                // SOLDANT, SOLDEPROG, EDTCOMPC, SortExcel (EPIECE: not with MENS)
   scripted->Key(kPgUpKey);  // on EditionTitreCpt: back to MENS
   scripted->Type("N");
-  Enters(3);                // His, DATD, DATF
-  scripted->Key(kF1Key);    // SOLDANT: the rest as it stands
+  Enters(3);              // His, DATD, DATF
+  scripted->Key(kF1Key);  // SOLDANT: the rest as it stands
   const OptionsEdtCpt o = Run(false);
   EXPECT_TRUE(o.LET);
   EXPECT_FALSE(o.MENS);
@@ -150,10 +182,10 @@ TEST_F(OptionsTest, LedgerPageUpStartsAgainAtLetWithTheExerciseDates) {
 
 TEST_F(OptionsTest, SpreadsheetForcesOneAccountAPageOffAndWritesTheHeaderOnly) {
   MemEdtCpt().CPTPAGE = true;
-  Enters(6);             // LET, ELetr, MENS, His, DATD, DATF
-  Enters(4);             // SOLDANT, SOLDEPROG, EPIECE, EDTCOMPC
-  scripted->Type("O");   // SortExcel
-  Enters(1);             // EditionTitreCpt; CPTPAGE passed over
+  Enters(6);            // LET, ELetr, MENS, His, DATD, DATF
+  Enters(4);            // SOLDANT, SOLDEPROG, EPIECE, EDTCOMPC
+  scripted->Type("O");  // SortExcel
+  Enters(1);            // EditionTitreCpt; CPTPAGE passed over
   const OptionsEdtCpt o = Run(false);
   EXPECT_EQ(o.TR, kEnter);
   EXPECT_TRUE(MemEdtCpt().SortExcel);
@@ -165,8 +197,7 @@ TEST_F(OptionsTest, SpreadsheetForcesOneAccountAPageOffAndWritesTheHeaderOnly) {
             "No Cpt;Nom Cpt;Date;Jal;Ordre;Ana/Ech;Let;Mvt Debit;Mvt Crédit;Sens Solde;"_cp
             "Solde;Libellés Ecriture\r\n"_cp);
   ASSERT_FALSE(messages->shown.empty());
-  EXPECT_EQ(messages->shown.back(), "Information|Sortie pour Excel|Le Fichier @" +
-                                        CheminComptes() +
+  EXPECT_EQ(messages->shown.back(), "Information|Sortie pour Excel|Le Fichier @" + CheminComptes() +
                                         "@ va être généré pour Exportation sous Excel"_cp);
 }
 
@@ -231,8 +262,8 @@ TEST_F(OptionsTest, HistoryOfferedWhenTheAccountHasPastMonthsWithTheirPeriodProp
   scripted->Type("O");  // His
   Field("15032023");    // DATDH: not the first of a month, asked again
   Field("01042023");
-  Enters(1);            // DATFH as proposed: the end of the last month of history
-  Enters(2);            // DATD, DATF
+  Enters(1);  // DATFH as proposed: the end of the last month of history
+  Enters(2);  // DATD, DATF
   scripted->Key(kF1Key);
   const OptionsEdtCpt o = Run(true, "512");
   EXPECT_TRUE(o.His);

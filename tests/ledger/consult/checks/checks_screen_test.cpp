@@ -320,13 +320,20 @@ TEST_F(ChecksScreen, RebuildTellsWhyWaitsForEnterAndGivesBackTheKeptIndex) {
             "B-Arbre ECRITP.DAB Reconstruit sur 3 Mouvement(s) de Journal");
 }
 
+// Without a journal movement there is no screen to wait on; the user is still told the index
+// was rebuilt, empty.
 TEST_F(ChecksScreen, RebuildWithoutMovementShowsNothingAndEmptiesTheIndex) {
   KyBa().InsS(D().NBa(CgIndex::Ecritp), Fit("OSTALE", 30), 7);
   screen->watch = {"RECONSTRUCTION DU B-ARBRE ECRITP.DAB"};
+  messages->noted.clear();
   RecEcrP(D());
   EXPECT_TRUE(screen->seen.empty());
   EXPECT_TRUE(WithPrefix(CgIndex::Ecritp, "").empty());
   EXPECT_EQ(kd.MarqueRecons(), "");
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Information");
+  EXPECT_EQ(messages->noted[0].text,
+            "B-Arbre ECRITP.DAB Reconstruit sur 0 Mouvement(s) de Journal");
 }
 
 }  // namespace

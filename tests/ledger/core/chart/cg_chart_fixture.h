@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/cg_fixture.h"
@@ -33,7 +34,8 @@ inline constexpr int kEnter = 13, kEsc = 27, kPgUp = 33, kUp = 38, kF1 = 112, kF
                      kF6 = 117, kF7 = 118, kF8 = 119, kF10 = 121;
 
 // The scripted screen that also notes whether a text was shown at one of its waits: a message
-// the screen replaces before it ends is seen there.
+// the screen replaces before it ends is seen there. With `record`, it also keeps what the user
+// saw when each key was read (its rows, one a line).
 class WatchingScreen : public ScriptedScreen {
  public:
   WatchingScreen(int columns, int rows) : ScriptedScreen(columns, rows) {}
@@ -41,10 +43,25 @@ class WatchingScreen : public ScriptedScreen {
     if (!watch.empty() && !seen) {
       for (int r = 0; r < 40 && !seen; ++r) seen = RowBytes(r).find(watch) != std::string::npos;
     }
-    return ScriptedScreen::Poll(timeout_ms);
+    std::optional<InputEvent> e = ScriptedScreen::Poll(timeout_ms);
+    if (e && record) {
+      std::string rows;
+      for (int r = 0; r < Rows(); ++r) rows += RowBytes(r) + "\n";
+      frames.push_back(std::move(rows));
+    }
+    return e;
+  }
+  // The first screen kept from `from` on that shows `text`; -1 when none does.
+  int FrameWith(const std::string& text, int from = 0) const {
+    for (int i = std::max(from, 0); i < static_cast<int>(frames.size()); ++i) {
+      if (frames[static_cast<std::size_t>(i)].find(text) != std::string::npos) return i;
+    }
+    return -1;
   }
   std::string watch;
   bool seen = false;
+  bool record = false;
+  std::vector<std::string> frames;
 };
 
 class ChartScreenTest : public EntryKeysTest {

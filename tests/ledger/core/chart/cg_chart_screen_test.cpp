@@ -247,6 +247,25 @@ TEST_F(ChartScreenTest, HomonymsOfAnAccountLeftAreNoLongerShown) {
   EXPECT_FALSE(OnScreen("Homonyme")) << Dump();
 }
 
+// Up on the name goes back to the number, as the helps say: a new account is not created, an
+// account changed keeps its name, and the number typed next is the one saved.
+TEST_F(ChartScreenTest, UpOnTheNameGoesBackToTheNumber) {
+  Comptes().Account("401", false);
+  scripted->Type("403000");
+  scripted->Key(kEnter);
+  Field("FOURNISSEUR A", kUp);  // nothing saved
+  Field("401");
+  Field("AUTRE NOM", kUp);  // the account keeps its name
+  Field("404000");
+  Field("FOURNISSEUR B", kF1);
+  Field("", kF1);  // the VAT code: saved
+  Run();
+  EXPECT_FALSE(Compte("403000").has_value()) << Dump();
+  EXPECT_EQ(Compte("401")->NOMPC, Fit("COMPTE 401", 40));
+  ASSERT_TRUE(Compte("404000").has_value()) << Dump();
+  EXPECT_EQ(Compte("404000")->NOMPC, Fit("FOURNISSEUR B", 40));
+}
+
 TEST_F(ChartScreenTest, HomonymsAreListedByNumber) {
   Comptes().Account("401", false);
   scripted->Type("403000");

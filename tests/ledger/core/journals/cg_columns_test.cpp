@@ -21,9 +21,9 @@ TEST_F(ColumnsTest, NewFreeColumnWithRangesThenTheNextNumber) {
   Field("401");
   Field("401");
   Field("411");
-  Field("41");    // below 411 in text order: refused
-  Field("4119");  // accepted
-  Field("");      // no third pair
+  Field("41");            // below 411 in text order: refused
+  Field("4119");          // accepted
+  Field("");              // no third pair
   scripted->Key(kEnter);  // centralised: NON
   scripted->Key(kEnter);  // sense: L
   OptionsThenSave();
@@ -162,6 +162,44 @@ TEST_F(ColumnsTest, FormulaIsCheckedAndStoredAsTyped) {
   const auto c = Jac("VT", "2");
   ASSERT_TRUE(c.has_value());
   EXPECT_EQ(c->FORMT, Fit("COL1  *  0.196", 100));
+}
+
+// A formula refused says why while it is typed again; the next refusal gives its own reason
+// in place of the first's.
+TEST_F(ColumnsTest, ARefusedFormulaSaysWhyAndTheNextRefusalReplacesTheReason) {
+  Column("VT", "1", true, "", "HT");
+  Field("2");
+  scripted->Key(kEnter);
+  Field("TVA");
+  Field("");
+  Enters(2);
+  Enters(5);
+  struct Case {
+    const char* typed;
+    const char* why;
+  } cases[] = {
+      {"COL1 x 2", "Formule Refusée : x : Opérateur Inconnu"},
+      {"COL9 * 2", "Formule Refusée :  9 : Colonne Inconnue"},
+      {"COL1 *", "Formule Refusée : Nb Incorrect d'Arguments"},
+      {"COL1 * 0,2,5", "Formule Refusée : 0,2,5 : Argument Incorrect"},
+  };
+  for (const Case& c : cases) Field(c.typed);
+  Field("COL1 * 0.2");
+  watching->record = true;
+  Run();
+  int at = -1;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].typed);
+    at = watching->FrameWith(Utf8ToCp1252(cases[i].why), at + 1);
+    ASSERT_GE(at, 0) << (watching->frames.empty() ? "" : watching->frames.back());
+    if (i > 0) {
+      const std::string& seen = watching->frames[static_cast<std::size_t>(at)];
+      EXPECT_EQ(seen.find(Utf8ToCp1252(cases[i - 1].why)), std::string::npos) << seen;
+    }
+  }
+  const auto c = Jac("VT", "2");
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->FORMT, Fit("COL1 * 0.2", 100));
 }
 
 TEST_F(ColumnsTest, F6DeletesAColumnOfAJournalWithoutMovements) {

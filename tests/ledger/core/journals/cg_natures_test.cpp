@@ -223,6 +223,38 @@ TEST_F(NaturesTest, ChoiceListRowsAndAbandon) {
   EXPECT_EQ(c, "");
 }
 
+// The listing's messages stand on a screen cleared of the natures' lines: the record saved
+// last, named at the bottom, does not stay behind the choice of the output.
+TEST_F(NaturesTest, TheListingsMessagesDoNotShowTheScreensLinesBehindThem) {
+  print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });
+  question->answer = true;
+  Nature("FA", "FACTURE", "D");
+  auto messages = std::make_shared<NotedMessages>();
+  kd.DllMessage() = messages;
+  scripted->Type("FA");
+  scripted->Key(kEnter);
+  Field("FACTURE CLIENT");
+  Field("N", kF1);        // saved: the code asked again, FA named as the record before
+  scripted->Key(kEnter);  // the code left empty: the print question, answered yes
+  scripted->Type("IE");   // the printer only
+  scripted->Key(kEnter);
+  watching->record = true;
+  Run();
+  watching->record = false;
+  kd.DllMessage() = nullptr;
+  print::PrinterService::Get().SetSource(nullptr);
+  const int precedent = watching->FrameWith("Enregistrement Précédent FA"_cp);
+  ASSERT_GE(precedent, 0);
+  const int choix = watching->FrameWith("Choix du Mode d'Edition"_cp, precedent);
+  ASSERT_GE(choix, 0);
+  for (int i = choix; i < static_cast<int>(watching->frames.size()); ++i) {
+    const std::string& vu = watching->frames[static_cast<std::size_t>(i)];
+    EXPECT_EQ(vu.find("Enregistrement Précédent"_cp), std::string::npos) << vu;
+    EXPECT_EQ(vu.find("Suppression : Confirmez par F6"), std::string::npos) << vu;
+  }
+  EXPECT_EQ(messages->shown.size(), 1u);  // where the document went
+}
+
 // The listing printed on the PDF pseudo-printer: its text read back from the document.
 TEST_F(NaturesTest, ListingIsPrintedThroughTheReportWriterOnYes) {
   print::PrinterService::Get().SetSource([] { return std::vector<print::Printer>{}; });

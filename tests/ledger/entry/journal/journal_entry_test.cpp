@@ -34,6 +34,41 @@ class EntryScenario : public JournalEntryTest {
   }
 };
 
+// A journal opened, an entry posted and the journal left: no interface buffer is created for
+// it, and a buffer waiting from another program is left byte for byte, with no question asked.
+TEST_F(EntryScenario, AJournalOpenedCreatesNoBufferAndLeavesAWaitingOneAlone) {
+  int questions = 0;
+  SetConfirmeRemplacementTamp([&](const std::string&) {
+    ++questions;
+    return true;
+  });
+  ScriptSale();
+  scripted->Key(kUp);  // balanced: the journal ends
+  scripted->Key(kUp);  // the program ends
+  RunEntry();
+  ASSERT_FALSE(scripted->ran_out) << Screen();
+  ASSERT_EQ(Mouvements().size(), 3u);
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+
+  // A buffer of three movements and its end line, waiting for its integration.
+  std::string waiting;
+  for (int i = 0; i < 3; ++i) waiting += std::string(253, static_cast<char>('A' + i)) + "\r\n";
+  waiting += std::string(253, ' ') + "\r\n";
+  {
+    std::ofstream out(CheminTampCG(), std::ios::binary);
+    out << waiting;
+  }
+  Field("VT");
+  scripted->Key(kUp);  // from the column: the journal ends
+  scripted->Key(kUp);  // the program ends
+  RunEntry();
+  EXPECT_FALSE(scripted->ran_out) << Screen();
+  std::ifstream in(CheminTampCG(), std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, waiting);
+  EXPECT_EQ(questions, 0);
+}
+
 TEST_F(EntryScenario, ASaleOfThreeLinesIsPostedToTheByte) {
   ScriptSale();
   watching->watch = "1000.00 * 0.196";

@@ -731,6 +731,48 @@ INSTANTIATE_TEST_SUITE_P(Limits, EntryDates,
                                            DateCas{"01012025", kEnter, "Date Hors Exercice"},
                                            DateCas{"01012025", kF12, ""}));
 
+// Dates refused one after the other: while the next is typed, the screen gives the last
+// reason alone, whoever refused the date (the exercise, the closing, or the engine for a day
+// that does not exist). A date taken shows its weekday, and another date taken after going
+// back shows its own weekday in place of the first's.
+TEST_F(EntryFields, ADateRefusedAgainShowsTheLastReasonOnlyAndTheWeekdayFollowsTheDate) {
+  Screen(100, 30);
+  watching->record = true;
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("01012025");        // outside the exercise
+  Field("31122023", kF12);  // forced outside, but closed
+  Field("31022024");        // no such day
+  Field("01012025");        // outside the exercise again
+  Field("15032024");        // taken: a Friday
+  scripted->Key(kUp);       // from the nature back to the date
+  Field("18032024");        // a Monday
+  RunEntry();
+  const char* const reasons[] = {"Date Hors Exercice", "Date Clôturée", "Date Incorrecte",
+                                 "Date Hors Exercice"};
+  int at = -1;
+  for (std::size_t i = 0; i < std::size(reasons); ++i) {
+    SCOPED_TRACE(i);
+    at = watching->FrameWith(Utf8ToCp1252(reasons[i]), at + 1);
+    ASSERT_GE(at, 0);
+    if (i > 0) {
+      const std::string& seen = watching->frames[static_cast<std::size_t>(at)];
+      EXPECT_EQ(seen.find(Utf8ToCp1252(reasons[i - 1])), std::string::npos) << seen;
+    }
+  }
+  const int vendredi = watching->FrameWith("Vendredi", at + 1);
+  ASSERT_GE(vendredi, 0);
+  EXPECT_EQ(watching->frames[static_cast<std::size_t>(vendredi)].find("Date Hors Exercice"),
+            std::string::npos)
+      << watching->frames[static_cast<std::size_t>(vendredi)];
+  // The second date taken, on the nature field.
+  const std::string fin = Screen();
+  EXPECT_NE(fin.find("Lundi 18 Mars 2024"), std::string::npos) << fin;
+  EXPECT_EQ(fin.find("Vendredi"), std::string::npos) << fin;
+  EXPECT_EQ(VarMvt().DATM, "18/03/2024");
+}
+
 TEST_F(EntryFields, AnotherMonthInsideAnEntryOnlyWithF12) {
   Journal("OD", "[1,2]", "", "N");  // no carry-over: the date is asked on every line
   Colonne("OD", "1", true, "", "L");
