@@ -227,9 +227,4 @@ std::vector<double> MontantsSocieteRepAna(const MouvementRep& m) {
   return out;
 }
 
-SaiRepAnaFn& SaiRepAna() {
-  static SaiRepAnaFn f;
-  return f;
-}
-
 }  // namespace ky

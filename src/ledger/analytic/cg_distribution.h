@@ -25,6 +25,7 @@
 //   InitRepAna           empties it when the entry of a journal begins.
 //   ChargeRepAna         fills it from the lines of a key applied to the movement.
 //   RepartitCle          the rule itself, on cents, without files.
+//   SaiRepAna            the distribution grid, where the user corrects the table.
 #pragma once
 
 #include <array>
@@ -188,11 +189,41 @@ std::vector<double> MontantsSocieteRepAna(const MouvementRep& m);
 // True when the table's lines total the movement's base amount in its sense, to the cent.
 bool RepAnaComplete(const MouvementRep& m);
 
-// The distribution grid of an entry line, installed by the program that draws it: the table
-// edited for a movement of sense `sens` and base amount `base`; false when left upwards (TR up
-// arrow or page up). Empty until installed.
-using SaiRepAnaFn =
-    std::function<bool(CgData& d, const std::string& sens, double base, std::int16_t& TR)>;
-SaiRepAnaFn& SaiRepAna();
+// ---- The distribution grid of an entry line ---------------------------------------------------
+
+// What the table's lines 1..NbRepAna leave to distribute, in cents: the movement's base amount
+// signed by its sense (a debit positive) minus each line signed by its own. 0: complete.
+std::int64_t ResteRepAna(double base, const std::string& sens);
+// A line's amount typed as a percentage (F2): `pct` hundredths of a percent of `base` cents,
+// rounded half up to the cent; a result within one cent of the remainder `reste` (signed cents)
+// and of its sense `sensLigne` takes the remainder. False for a percentage above 1000.
+bool MontantPourcentage(std::int64_t pct, std::int64_t base, std::int64_t reste,
+                        const std::string& sensLigne, std::int64_t& montant);
+
+// Line Ligne of the table drawn on grid row Ligne - Premiere + 1: its rank, its code and label
+// ("? Inconnu" for a code no longer on file), its sense, amount and share of the movement (none
+// for a movement of 0; a number too wide for its cell shows as "*").
+void AffLigneRepAna(CgData& d, std::int16_t Ligne, std::int16_t Premiere, double base,
+                    const std::string& sens);
+// The remainder (out) and the status line "A Répartir 100.00 Débiteur - Reste Au Débit 40.00"
+// or "... - Totalement Réparti".
+void AffResteRepAna(double base, const std::string& sens, double& reste);
+
+// The grid "Répartition Analytique de <account> <name>" over the table, for a movement of sense
+// `sens` and base amount `base` on the account whose chart record is current. TR in: the key that
+// ended the movement; out: the key that ended the grid. Returns false when the user left from
+// the code of the first line (TR up arrow or page up: nothing is to be posted); true once the
+// lines distribute the whole movement to the cent (F1, an empty new line, or the line that
+// completes it accepted): the table then holds the lines to post.
+// In repeat mode no field is edited and the key that came in acts in every field, until a field
+// refuses what it holds (a zero amount, a code not put on lines, an unknown code): from there the
+// grid is edited by hand. A key that came in as F2, F5, F6, F8, F11 or F12 is never replayed.
+bool SaiRepAna(CgData& d, const std::string& sens, double base, std::int16_t& TR, bool repetition);
+
+// The grid journal entry calls: SaiRepAna unless replaced (an empty function: the grid is not
+// there, and journal entry says so).
+using GrilleRepAnaFn = std::function<bool(CgData& d, const std::string& sens, double base,
+                                          std::int16_t& TR, bool repetition)>;
+GrilleRepAnaFn& GrilleRepAna();
 
 }  // namespace ky

@@ -109,9 +109,9 @@ void InstalleEditionsSaisie() {
 }
 
 // Journal entry's analytic distribution: the account's key applied to the movement, then the
-// distribution grid. Until the grid is installed, a key that distributes the whole movement is
-// posted as its lines (and the user is told that the grid is absent); any other movement posts
-// whole on its own analytic code, as before.
+// distribution grid, in journal entry's repeat mode when it is on. Without a grid, a key that
+// distributes the whole movement is posted as its lines (and the user is told that the grid is
+// absent); any other movement posts whole on its own analytic code.
 void InstalleRepartitionSaisie() {
   SaisieHooks& h = Hooks();
   h.InitRepAna = [] { InitRepAna(); };
@@ -123,8 +123,8 @@ void InstalleRepartitionSaisie() {
     const std::string compte = d.buf.NCPC;
     ChargeRepAnaCle(d, compte, m);
     lignes.clear();
-    if (SaiRepAna()) {
-      if (!SaiRepAna()(d, sens, montant, tr)) return false;
+    if (GrilleRepAna()) {
+      if (!GrilleRepAna()(d, sens, montant, tr, Etat().ModeRepet)) return false;
     } else {
       Hooks().MessageRepartition = "Grille de Répartition Analytique"_cp;
       if (!RepAnaComplete(m)) {

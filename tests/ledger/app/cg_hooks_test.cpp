@@ -100,13 +100,14 @@ class RepartitionSaisieTest : public BalanceAnaTest {
   void SetUp() override {
     BalanceAnaTest::SetUp();
     InstalleRepartitionSaisie();
-    SaiRepAna() = nullptr;
+    grille_ = GrilleRepAna();
+    GrilleRepAna() = nullptr;
     Hooks().MessageRepartition.clear();
     Data().buf.NCPC = Pad("601", 10);
     Data().buf.SENSCPT = "D";
   }
   void TearDown() override {
-    SaiRepAna() = nullptr;
+    GrilleRepAna() = grille_;
     Hooks() = SaisieHooks{};
     Etat().MonnaieEuro = false;
     BalanceAnaTest::TearDown();
@@ -118,6 +119,7 @@ class RepartitionSaisieTest : public BalanceAnaTest {
     v.MTECRM = Packe(societe);
     v.CODANAM = CI(0, 5);
   }
+  GrilleRepAnaFn grille_;
   std::vector<LigneRepAna> Repartit(const std::string& sens, double base, bool attendu = true) {
     std::vector<LigneRepAna> lignes;
     std::int16_t tr = 0;
@@ -159,7 +161,7 @@ TEST_F(RepartitionSaisieTest, TheAccountsKeyGivesTheLinesToPost) {
   EXPECT_FALSE(Repartit("D", 100)[0].societe.has_value());
 
   // The grid, once installed, decides: left upwards, nothing is posted.
-  SaiRepAna() = [](CgData&, const std::string&, double, std::int16_t& tr) {
+  GrilleRepAna() = [](CgData&, const std::string&, double, std::int16_t& tr, bool) {
     tr = KyDec().FH();
     return false;
   };
