@@ -132,7 +132,8 @@ TEST_F(DistributionTmux, APurchaseDistributedByItsKeyIsListedByCode) {
   ASSERT_TRUE(Key("Enter", "R\u00e9partition Analytique de 607000 ACHATS")) << last_;
   ASSERT_TRUE(WaitFor("A R\u00e9partir 100.00 D\u00e9biteur - Totalement R\u00e9parti")) << last_;
   ASSERT_TRUE(CaretOn("2\u00e8me")) << last_;
-  for (const char* s : {"1\u00e8re", "A ATELIER", "B BUREAU", "60.00", "40.00", "F1 Fin"}) {
+  // The current line shows its code alone: the field being edited covers its label.
+  for (const char* s : {"1\u00e8re", "A ATELIER", "60.00", "40.00", "F1 Fin"}) {
     EXPECT_NE(last_.find(s), std::string::npos) << s << "\n" << last_;
   }
   ASSERT_TRUE(Key("F1", "Diff\u00e9rence de Balance D\u00e9bitrice : 100.00")) << last_;
