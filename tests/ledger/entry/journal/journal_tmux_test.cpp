@@ -49,7 +49,8 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
   ToCompanyChoice();
   CreateCompany("01", "ESSAI", "0101" + year);  // the exercise: this year
   ChooseCompany("01");
-  FillParameters("P C Enter");
+  // Without analytics: its class 7 account would otherwise be distributed in the analytic grid.
+  FillParameters("P C Enter", false);
   ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(WaitFor("Aide : ALT+A")) << last_;
   CreateAccount("411000", "CLIENTS");
