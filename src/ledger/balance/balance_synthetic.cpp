@@ -2,6 +2,7 @@
 // chart's title accounts, summed in whole cents.
 #include "ledger/balance/balance_synthetic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
 #include "platform/lists/BracketListService.h"
+#include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -21,6 +23,69 @@ namespace {
 // shown whole rather than stopping the consultation.
 std::string Texte(std::int64_t centimes) {
   return MontantCadre(DeCentimes(std::llabs(centimes)), 14, true);
+}
+
+using Ligne = std::array<std::string, 5>;
+
+// What the list's frame takes on the screen besides its columns: a margin either side, the
+// selection mark and the scroll bar.
+constexpr std::size_t kCadre = 4;
+
+// A column on the screen: its widest text or its title, a blank either side and the gap after it.
+std::size_t Largeur(std::size_t texte, std::size_t titre) { return std::max(texte, titre) + 3; }
+
+// The widest line of a cell (a name on several lines is a list of its lines).
+std::size_t LargeurCellule(const std::string& v) {
+  BracketListService listes;
+  if (!listes.EstListe(v)) return v.size();
+  std::string reste = v;
+  std::size_t largeur = 0;
+  while (listes.NbList(reste) > 0) largeur = std::max(largeur, listes.PreList(reste).size());
+  return largeur;
+}
+
+// The width of the title of column c (0-based).
+std::size_t LargeurTitre(int c) {
+  static const std::array<std::size_t, 5> kTitres{
+      std::string("No Titre").size(), std::string("Nom du Titre").size(), "Débit"_cp.size(),
+      "Crédit"_cp.size(), "Résultat et Solde"_cp.size()};
+  return kTitres[static_cast<std::size_t>(c)];
+}
+
+// The screen width of the line-number column the list puts in front, and of the columns in
+// `colonnes` (0-based), for these rows.
+std::size_t LargeurLignes(const std::vector<Ligne>& lignes, std::initializer_list<int> colonnes) {
+  std::size_t total = Largeur(std::to_string(lignes.size()).size(), 2);
+  for (const int c : colonnes) {
+    std::size_t plus = 0;
+    for (const Ligne& l : lignes) plus = std::max(plus, LargeurCellule(l[c]));
+    total += Largeur(plus, LargeurTitre(c));
+  }
+  return total;
+}
+
+// The rows as the list shows them on a terminal of `colonnes` characters. They stand as read when
+// the list fits; on a narrower terminal the blanks that only pad the number, the name and the
+// amounts are dropped (amounts stay right-justified in their column), and a name wider than the
+// room left goes on two or more lines, so that every amount stays on the screen.
+std::vector<Ligne> Affichees(const BalanceSynthetique& b, std::size_t colonnes) {
+  if (LargeurLignes(b.lignes, {0, 1, 2, 3, 4}) + kCadre <= colonnes) return b.lignes;
+  std::vector<Ligne> lignes = b.lignes;
+  for (Ligne& l : lignes) {
+    l[0] = std::string(KyNbCh::FRD(l[0]));
+    l[1] = std::string(KyNbCh::FRD(l[1]));
+    for (int c = 2; c < 5; ++c) l[c].erase(0, l[c].find_first_not_of(' '));
+  }
+  const std::size_t pris = LargeurLignes(lignes, {0, 2, 3, 4}) + kCadre + 3;
+  const std::size_t place = std::max(colonnes > pris ? colonnes - pris : 0, LargeurTitre(1));
+  BracketListService listes;
+  for (Ligne& l : lignes) {
+    if (l[1].size() > place) {
+      l[1] = listes.CoupeTexte(l[1], static_cast<std::int64_t>(place),
+                               static_cast<std::int64_t>(place));
+    }
+  }
+  return lignes;
 }
 
 }  // namespace
@@ -64,7 +129,7 @@ void ConsBalSyn(CgData& d) {
   const BalanceSynthetique b = CalBalSyn(d);
   BracketListService listes;
   std::string liste = "[]";
-  for (const auto& l : b.lignes) {
+  for (const auto& l : Affichees(b, static_cast<std::size_t>(Display::Get().Columns()))) {
     listes.AdjQList(liste, listes.Crelist({l[0], l[1], l[2], l[3], l[4]}));
   }
   const std::string entete = "[[G," + std::to_string(d.buf.NCPC.size()) + ",No Titre],[G," +

@@ -22,11 +22,12 @@ std::string Pad(const std::string& v, std::size_t w) {
   return s;
 }
 
-// A chart account: its number, whether it is a title and its balance.
-void Compte(CgData& d, const std::string& numero, bool titre, double solde) {
+// A chart account: its number, whether it is a title, its balance and its name.
+void Compte(CgData& d, const std::string& numero, bool titre, double solde,
+            const std::string& nom = "") {
   d.Blank(CgFile::Pc);
   d.buf.NCPC = Pad(numero, 10);
-  d.buf.NOMPC = Pad("NOM " + numero, 40);
+  d.buf.NOMPC = Pad(nom.empty() ? "NOM " + numero : nom, 40);
   d.buf.CPTIT = titre ? "O" : "N";
   d.buf.SENSCPT = "D";
   d.buf.SOLDEPC = Packe(solde);
@@ -117,12 +118,12 @@ TEST_F(SyntheticBalance, AnAmountTooWideForItsColumnIsShownWhole) {
   EXPECT_EQ(Net(b.lignes[0][2]), "123456789012.34");
 }
 
+// The list on a terminal of the width and height the test names; the rows shown while the list
+// waits are kept.
 class SyntheticBalanceScreen : public EntryKeysTest {
  protected:
-  void SetUp() override {
-    EntryKeysTest::SetUp();
-    // The list's five columns need more than 100.
-    auto s = std::make_unique<SeenScreen>(160, 40);
+  void Open(int columns, int rows) {
+    auto s = std::make_unique<SeenScreen>(columns, rows);
     seen = s.get();
     Display::Get().Install(std::move(s));
     screen = scripted = seen;
@@ -147,22 +148,99 @@ class SyntheticBalanceScreen : public EntryKeysTest {
     std::filesystem::remove_all(dir);
     EntryKeysTest::TearDown();
   }
+  // Opens the list, keeps its rows as it waits, then leaves it with Esc.
+  void Consult(bool top = false) {
+    if (top) seen->steps.push_back({true, [](SeenScreen& s) { s.Key(kPgUp); }});
+    seen->steps.push_back({true, [this](SeenScreen& s) {
+                             for (int r = 0; r < s.Rows(); ++r) shown.push_back(s.RowBytes(r));
+                             s.Key(27);
+                           }});
+    kd.AbandonSaisie() = false;
+    ConsBalSyn(app->data);
+  }
+  // Where `text` ends in `row` (converted to the screen's characters), or 0 when absent; its
+  // last occurrence when `last`.
+  static std::size_t End(const std::string& row, const std::string& text, bool last = false) {
+    const std::string t = Utf8ToCp1252(text);
+    const std::size_t at = last ? row.rfind(t) : row.find(t);
+    return at == std::string::npos ? 0 : at + t.size();
+  }
+  // True when the rows round row `r` show `lines` one under the other, starting in one column.
+  bool Whole(int r, const std::vector<std::string>& lines) const {
+    for (int first = std::max(0, r - 2); first <= r; ++first) {
+      if (static_cast<std::size_t>(first) + lines.size() > shown.size()) break;
+      const std::size_t at = shown[first].find(lines[0]);
+      bool ok = at != std::string::npos;
+      for (std::size_t i = 1; ok && i < lines.size(); ++i) {
+        ok = shown[first + i].compare(at, lines[i].size(), lines[i]) == 0;
+      }
+      if (ok) return true;
+    }
+    return false;
+  }
+  // The first row shown that holds `text`, or -1.
+  int Row(const std::string& text) const {
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+      if (shown[r].find(text) != std::string::npos) return static_cast<int>(r);
+    }
+    return -1;
+  }
   std::filesystem::path dir;
   std::shared_ptr<CgApp> app;
   SeenScreen* seen = nullptr;
+  std::vector<std::string> shown;
 };
 
-TEST_F(SyntheticBalanceScreen, TheListIsShownWithItsTitleAndColumns) {
+const char* const kTitres[] = {"No Titre", "Nom du Titre", "Débit", "Crédit", "Résultat et Solde"};
+
+TEST_F(SyntheticBalanceScreen, OnAWideTerminalTheColumnsKeepTheirStoredWidths) {
+  Open(180, 50);
   Compte(app->data, "1", true, 1500);
   Compte(app->data, "7", true, -400.25);
-  seen->steps.push_back({true, [](SeenScreen& s) { s.Key(27); }});
-  kd.AbandonSaisie() = false;
-  ConsBalSyn(app->data);
+  Consult();
   EXPECT_TRUE(seen->Seen("Consultation du Résultat et de la Balance Synthétique"_cp));
-  EXPECT_TRUE(seen->Seen("Résultat et Solde"_cp));
-  EXPECT_TRUE(seen->Seen("NOM 7"));
-  EXPECT_TRUE(seen->Seen("1 500.00"));
-  EXPECT_TRUE(seen->Seen("1 099.75"));
+  const int titres = Row("No Titre");
+  ASSERT_GE(titres, 0);
+  for (const char* t : kTitres) EXPECT_NE(End(shown[titres], t), 0u) << t;
+  // Every row shows its cells as they are read: the number, the name and the debit side by side
+  // at their stored widths, each amount ending under the end of its column's title.
+  for (const auto& l : CalBalSyn(app->data).lignes) {
+    SCOPED_TRACE(l[0]);
+    const std::string debit = l[2].empty() ? std::string(14, ' ') : l[2];
+    const int r = Row(l[0] + "   " + l[1] + "    " + debit);
+    ASSERT_GE(r, 0);
+    for (int c = 2; c < 5; ++c) {
+      if (!l[c].empty()) {
+        EXPECT_EQ(End(shown[r], l[c], c == 4), End(shown[titres], kTitres[c]));
+      }
+    }
+  }
+}
+
+TEST_F(SyntheticBalanceScreen, OnTheSmallestTerminalEveryColumnAndAmountIsShown) {
+  Open(100, 30);
+  // Names as long as the field, amounts as wide as their column, and more titles than the list
+  // shows at once (its scroll bar takes a column too); it opens on row 2, the result row.
+  Compte(app->data, "1", true, 123456789.25, "COMPTES DE CAPITAUX PROPRES ET ASSIMILES");
+  Compte(app->data, "2", true, -987654321.5, "COMPTES D'IMMOBILISATIONS CORPORELLES ET");
+  for (int n = 60; n < 90; ++n) Compte(app->data, std::to_string(n), true, 0);
+  Consult(true);
+  const int titres = Row("No Titre");
+  ASSERT_GE(titres, 0);
+  for (const char* t : kTitres) EXPECT_NE(End(shown[titres], t), 0u) << t;
+  // Each amount ends under the end of its column's title, and the name is whole over the rows
+  // it takes.
+  const int un = Row("123 456 789.25");
+  ASSERT_GE(un, 0);
+  EXPECT_EQ(End(shown[un], "123 456 789.25"), End(shown[titres], "Débit"));
+  EXPECT_TRUE(Whole(un, {"COMPTES DE CAPITAUX", "PROPRES ET ASSIMILES"}));
+  const int deux = Row("987 654 321.50");
+  ASSERT_GE(deux, 0);
+  EXPECT_EQ(End(shown[deux], "987 654 321.50"), End(shown[titres], "Crédit"));
+  EXPECT_EQ(End(shown[deux], "532.25"), End(shown[titres], "Résultat et Solde"));
+  EXPECT_TRUE(Whole(deux, {"COMPTES", "D'IMMOBILISATIONS", "CORPORELLES ET"}));
+  // The last column ends inside the terminal, the scroll bar after it.
+  EXPECT_LT(End(shown[titres], "Résultat et Solde"), 98u);
 }
 
 }  // namespace
