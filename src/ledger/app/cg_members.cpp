@@ -95,7 +95,7 @@ const MemberTable& KyCG::Members() const {
     // ---- Menu programs, list hooks and posting buffer ------------------------------------------
     // In slot order. Still to come, in this order: EdtPc,
     // EditJa, EdtSJa, ConsCpt(""), EdtGL, the hooks
-    // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt,
+    // EdtEnc, EdtAcd, ModEV, EdtEch, AddCpt (built, with the imports),
     // RepSec (built),
     // EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
@@ -278,6 +278,7 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "IntegEcr·"_cp, [](CgData& d) { IntegEcr(d); });
     Programme(m, "Integca·"_cp, [](CgData& d) { Integca(d); });
     Programme(m, "IntegSorbex·"_cp, [](CgData& d) { IntegSorbex(d); });
+    Programme(m, "AddCpt·"_cp, [](CgData& d) { AddCpt(d); });
     // ---- The analytic results (only when the company keeps analytics) and accounts -------------
     Programme(m, "ResAna·"_cp, [](CgData& d) { ResAna(d); });
     Programme(m, "cptana·"_cp, [](CgData& d) { cptana(d); });

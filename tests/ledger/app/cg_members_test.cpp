@@ -61,25 +61,25 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // fee call and the opening of a fee period; the account addresses and their listing, the letter
   // types and the batch of letters; the banks' parameters, the statement run and its grid's
   // callbacks; the imports of a tax-audit entries file, of Ecr.txt, of TamponCG.Dat and of
-  // Fact.txt; the analytic results and the analytic accounts; the budget entry, the budget file
-  // listing, the budget balance, the budget against the analytic results; the distribution keys;
-  // the secondary distribution.
+  // Fact.txt; the company addition; the analytic results and the analytic accounts; the budget
+  // entry, the budget file listing, the budget balance, the budget against the analytic results;
+  // the distribution keys; the secondary distribution.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
-          "IntegCKy·"_cp,  "EntAna·"_cp,       "EdtAna·"_cp,   "EdtAnaR·"_cp,     "LetAutoCpt·"_cp,
-          "LetMan·"_cp,    "ProcLetManInit",   "ProcLetManAv", "ProcLetManAp",    "DuPc·"_cp,
-          "EdtBal·"_cp,    "EntEcriture·"_cp,  "EdtPc·"_cp,    "EdtEnc·"_cp,      "ConsCpt·"_cp,
-          "EdtGL·"_cp,     "EditJa·"_cp,       "EdtSJa·"_cp,   "EdTotJa·"_cp,     "ClotAn·"_cp,
-          "Fec·"_cp,       "EntReglt·"_cp,     "EdtReglt·"_cp, "CalInt·"_cp,      "SimInt·"_cp,
-          "TauxInt·"_cp,   "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,      "DetBil·"_cp,
-          "CalHist·"_cp,   "RepAn1·"_cp,       "ViRes·"_cp,    "EdtAcd·"_cp,      "ModEV·"_cp,
-          "EdtEch·"_cp,    "EnTva·"_cp,        "EnTarif·"_cp,  "EnTarCpt·"_cp,    "CalCot·"_cp,
-          "OuvCot·"_cp,    "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,     "EditCour·"_cp,
-          "PIB·"_cp,       "IB·"_cp,           "ProcIBInit",   "ProcIBAv",        "ProcIBAp",
-          "IntegFec·"_cp,  "IntegEcr·"_cp,     "Integca·"_cp,  "IntegSorbex·"_cp, "ResAna·"_cp,
-          "cptana·"_cp,    "EntBud·"_cp,       "EdtBud·"_cp,   "EdtBalB·"_cp,     "BudResA·"_cp,
-          "EntCleAna·"_cp, "RepSec·"_cp}));
+          "IntegCKy·"_cp, "EntAna·"_cp,       "EdtAna·"_cp,   "EdtAnaR·"_cp,     "LetAutoCpt·"_cp,
+          "LetMan·"_cp,   "ProcLetManInit",   "ProcLetManAv", "ProcLetManAp",    "DuPc·"_cp,
+          "EdtBal·"_cp,   "EntEcriture·"_cp,  "EdtPc·"_cp,    "EdtEnc·"_cp,      "ConsCpt·"_cp,
+          "EdtGL·"_cp,    "EditJa·"_cp,       "EdtSJa·"_cp,   "EdTotJa·"_cp,     "ClotAn·"_cp,
+          "Fec·"_cp,      "EntReglt·"_cp,     "EdtReglt·"_cp, "CalInt·"_cp,      "SimInt·"_cp,
+          "TauxInt·"_cp,  "SortAscBilan·"_cp, "CalRuBil·"_cp, "EdtBil·"_cp,      "DetBil·"_cp,
+          "CalHist·"_cp,  "RepAn1·"_cp,       "ViRes·"_cp,    "EdtAcd·"_cp,      "ModEV·"_cp,
+          "EdtEch·"_cp,   "EnTva·"_cp,        "EnTarif·"_cp,  "EnTarCpt·"_cp,    "CalCot·"_cp,
+          "OuvCot·"_cp,   "EntAdresPC·"_cp,   "EdtAdrPC·"_cp, "EntCour·"_cp,     "EditCour·"_cp,
+          "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",        "ProcIBAp",
+          "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp,  "IntegSorbex·"_cp, "AddCpt·"_cp,
+          "ResAna·"_cp,   "cptana·"_cp,       "EntBud·"_cp,   "EdtBud·"_cp,      "EdtBalB·"_cp,
+          "BudResA·"_cp,  "EntCleAna·"_cp,    "RepSec·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {

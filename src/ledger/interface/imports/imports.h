@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ledger/interface/integration/cg_integration.h"
@@ -226,6 +227,42 @@ ImportResultat ImporteFact(CgData& d, const std::string& chemin, IntegSuivi& sui
                            const IntegrationTamp& integre = {});
 // The menu program IntegSorbex·.
 void IntegSorbex(CgData& d);
+
+// ---- Company addition ---------------------------------------------------------------------
+
+// A section of AC.Txt: the translations of one company added, as the integration takes them.
+struct SectionAddition {
+  std::string code;
+  std::string LJal = "[]";  // [[from,to],...]
+  std::string LCol = "[]";  // one list of column pairs a journal pair: [[[1,2]],...]
+};
+struct ParamsAddition {
+  std::vector<std::string> codes;  // the first copied onto the current company, the others added
+  std::vector<SectionAddition> sections;
+};
+// AC.Txt: line 1 the codes separated by commas; then sections up to a line "...": a line with
+// the company's code, for each journal a line "from,to" followed by its column lines "from,to"
+// and a line ".", the section ended by "..". "" when read, else the line and what is wrong (a
+// pair that is not two texts around one comma, a section or a journal left open at the end).
+std::string LitParamsAddition(std::string_view texte, ParamsAddition& p);
+// What forbids the addition into the company `cible` before anything is touched ("" when
+// nothing): a code that names no company, the target itself, or twice; a section of a company
+// not added, or two of one company; a company named, or the target, whose buffer holds movements
+// not yet integrated (the target's own left by a cut addition apart).
+std::string VerifieAddition(const ParamsAddition& p, const std::string& cible);
+struct AdditionResultat {
+  bool faite = false;
+  std::string message;
+  std::string dossierAvant;  // where the target as it was is kept
+  std::vector<std::pair<std::string, IntegResultat>> integrations;
+};
+// The whole addition into the current company, without a question (see addition.cpp). Each
+// integration runs inside its own start and end notices of an updating program.
+AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, IntegSuivi& suivi);
+// KyDec.DirEnt + "AC.Txt".
+std::string CheminParamsAddition();
+// The menu program AddCpt·: AC.Txt read and checked, the question, then the addition.
+void AddCpt(CgData& d);
 
 // The folders a user may import from: the company folder, then those of DossiersInterface().
 std::vector<std::string> DossiersImport();

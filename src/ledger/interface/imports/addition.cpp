@@ -1,0 +1,356 @@
+// The company addition AddCpt·: the current company becomes a copy of the first company named in
+// its AC.Txt, then every movement of each other company named is written into an interface
+// buffer of the current company and integrated, its journals and columns translated as its
+// section of AC.Txt says.
+//
+// Everything is checked before any file is touched: every code (a company, named once, not the
+// current one), every section (of a company added), and no company named, nor the current one,
+// may hold a buffer not yet integrated (it would be lost or posted twice). The current company's
+// folder is first kept aside as it was, by hard links, in a dated folder beside it. Then:
+//   <code>AddCpt.Jnl written        the run has started (it names the companies)
+//   the copy                         the company library's CopieEnt, whole or not at all
+//   for each company added           its movements into <code>TampCG.Tmp, put in place whole,
+//                                    then integrated (all or nothing) inside an update
+//   <code>AddCpt.Jnl removed         the run is over
+// A run cut off leaves the journal: the next run starts again from the copy, which replaces what
+// the cut run had added, so that nothing is added twice; the buffer that run left is its own and
+// may be replaced.
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+#include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_display.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/imports/imports.h"
+#include "ledger/interface/imports/imports_internal.h"
+#include "ledger/yearend/closing/closing.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/base/object.h"
+#include "platform/base/text_fit.h"
+#include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "ui/entry/KySaisie.h"
+
+namespace ky {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DossierEnt(const std::string& code) { return KyDec().DirFich() + code + "/"; }
+std::string TampDe(const std::string& code) { return DossierEnt(code) + code + "TampCG.Dat"; }
+std::string JournalAddition(const std::string& cible) {
+  return DossierEnt(cible) + cible + "AddCpt.Jnl";
+}
+
+// A pair line of AC.Txt: two texts around one comma, no bracket.
+bool Paire(const std::string& l) {
+  return l.find_first_of("[]") == std::string::npos && std::count(l.begin(), l.end(), ',') == 1 &&
+         l.front() != ',' && l.back() != ',';
+}
+
+// The company library's member `nom` with one text argument.
+void AppelEnt(const char* nom, const std::string& arg, Value* resultat = nullptr) {
+  std::vector<Value> w;
+  const Value v = CallByNameV(KyDec().DllEnt(), nom, {Value(arg)}, &w);
+  if (resultat != nullptr) *resultat = v;
+}
+
+// Makes the company `code` current, its ledger files declared. Between two programs the files
+// of the company left are closed first; not while a buffer is being written (it stays open).
+void Prend(CgData& d, const std::string& code, bool fermeTout = true) {
+  if (fermeTout) RecordFileService().ReinitFichiers();
+  SystemFileService().ReinitSysteme();
+  AppelEnt("DeclareEntreprise", code);
+  d.DeclareFichiersCg();
+}
+
+// Makes the target current again when the scope is left, however it is left.
+class RetourCible {
+ public:
+  RetourCible(CgData& d, std::string code) : d_(d), code_(std::move(code)) {}
+  ~RetourCible() {
+    if (KyDec().Cp() == code_) return;
+    try {
+      Prend(d_, code_);
+    } catch (...) {
+    }
+  }
+  RetourCible(const RetourCible&) = delete;
+  RetourCible& operator=(const RetourCible&) = delete;
+
+ private:
+  CgData& d_;
+  std::string code_;
+};
+
+// A small text file written whole: under a name of its own, synced, then renamed over.
+void EcritEntier(const std::string& chemin, const std::string& texte) {
+  RecordFileService rf;
+  const std::string provisoire = chemin + ".Tmp";
+  std::int16_t c = 0;
+  rf.OuvseqO(provisoire, c);
+  rf.EcrireFichSeq(c, texte);
+  rf.SynchroDisque();
+  rf.CloDonnee(c);
+  rf.RemplaceFichier(provisoire, chemin);
+}
+
+}  // namespace
+
+std::string LitParamsAddition(std::string_view texte, ParamsAddition& p) {
+  p = ParamsAddition{};
+  std::vector<std::string> lignes;
+  for (std::size_t debut = 0; debut < texte.size();) {
+    std::size_t f = texte.find('\n', debut);
+    if (f == std::string_view::npos) f = texte.size();
+    std::string_view l = texte.substr(debut, f - debut);
+    if (l.ends_with('\r')) l.remove_suffix(1);
+    lignes.push_back(Trim(l));
+    debut = f + 1;
+  }
+  auto faute = [](std::size_t n, const std::string& quoi) {
+    return "Ligne " + std::to_string(n + 1) + " de AC.Txt : " + quoi;
+  };
+  if (lignes.empty() || lignes[0].empty()) return faute(0, "Aucun Code Entreprise");
+  for (std::size_t at = 0;;) {
+    const std::size_t v = lignes[0].find(',', at);
+    std::string code = Trim(std::string_view(lignes[0]).substr(at, v - at));
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    p.codes.push_back(code);
+    if (v == std::string::npos) break;
+    at = v + 1;
+  }
+  std::size_t n = 1;
+  while (n < lignes.size() && lignes[n] != "...") {
+    if (lignes[n].empty()) {  // blank lines between sections
+      ++n;
+      continue;
+    }
+    SectionAddition s;
+    s.code = lignes[n];
+    for (char& c : s.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::size_t debutSection = n++;
+    std::string jal, col;
+    bool fermee = false;
+    while (n < lignes.size()) {
+      if (lignes[n] == "..") {
+        fermee = true;
+        ++n;
+        break;
+      }
+      if (!Paire(lignes[n])) return faute(n, "Traduction de Journal Incorrecte : " + lignes[n]);
+      jal += (jal.empty() ? "" : ",") + ("[" + lignes[n] + "]");
+      std::string cols;
+      bool point = false;
+      for (++n; n < lignes.size(); ++n) {
+        if (lignes[n] == ".") {
+          point = true;
+          ++n;
+          break;
+        }
+        if (!Paire(lignes[n])) return faute(n, "Traduction de Colonne Incorrecte : " + lignes[n]);
+        cols += (cols.empty() ? "" : ",") + ("[" + lignes[n] + "]");
+      }
+      if (!point) return faute(n - 1, "Ligne \".\" Manquante après les Colonnes"_cp);
+      col += (col.empty() ? "" : ",") + ("[" + cols + "]");
+    }
+    if (!fermee) return faute(debutSection, "Section " + s.code + " Non Terminée par \"..\""_cp);
+    s.LJal = "[" + jal + "]";
+    s.LCol = "[" + col + "]";
+    p.sections.push_back(std::move(s));
+  }
+  return "";
+}
+
+std::string VerifieAddition(const ParamsAddition& p, const std::string& cible) {
+  SystemFileService sf;
+  std::vector<std::string> vus;
+  for (const std::string& c : p.codes) {
+    if (!CodeEmetteurValide(c) || !sf.ExisteEnt(c)) {
+      return "Code Entreprise " + c + " Inexistant : Rien n'est Modifié"_cp;
+    }
+    if (c == cible) {
+      return "L'Entreprise " + c + " est l'Entreprise Courante : elle ne peut être Additionnée"_cp;
+    }
+    if (std::find(vus.begin(), vus.end(), c) != vus.end()) {
+      return "Code Entreprise " + c + " Nommé Deux Fois : Rien n'est Modifié"_cp;
+    }
+    vus.push_back(c);
+  }
+  std::vector<std::string> sections;
+  for (const SectionAddition& s : p.sections) {
+    if (std::find(p.codes.begin() + 1, p.codes.end(), s.code) == p.codes.end()) {
+      return "La Section " + s.code +
+             " de AC.Txt ne Nomme pas une Entreprise Additionnée : Rien n'est Modifié"_cp;
+    }
+    if (std::find(sections.begin(), sections.end(), s.code) != sections.end()) {
+      return "Deux Sections pour l'Entreprise " + s.code + " : Rien n'est Modifié"_cp;
+    }
+    sections.push_back(s.code);
+  }
+  // A buffer not yet integrated would be lost, or its movements posted twice.
+  const bool repriseCible = RecordFileService().ExisteFichier(JournalAddition(cible));
+  std::vector<std::string> tous = p.codes;
+  if (!repriseCible) tous.push_back(cible);
+  for (const std::string& c : tous) {
+    if (EstCandidatTamp(TampDe(c))) {
+      return "Le Tampon d'Interface de l'Entreprise "_cp + c +
+             " contient des Mouvements non Intégrés : Intégrez-le d'abord (ITI). Rien n'est "
+             "Modifié"_cp;
+    }
+  }
+  return "";
+}
+
+AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, IntegSuivi& suivi) {
+  AdditionResultat r;
+  const std::string cible = KyDec().Cp();
+  if (const std::string e = VerifieAddition(p, cible); !e.empty()) {
+    r.message = e;
+    return r;
+  }
+  RecordFileService rf;
+  const std::string journal = JournalAddition(cible);
+  try {
+    // The target as it was, kept aside once (not again when a cut run is started again).
+    if (!rf.ExisteFichier(journal)) {
+      const std::time_t t = std::time(nullptr);
+      std::tm tm{};
+      gmtime_r(&t, &tm);
+      char date[32];
+      std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", &tm);
+      r.dossierAvant = KyDec().DirFich() + cible + ".Avant-Addition-" + date;
+      for (int i = 2; fs::exists(NomDisque(r.dossierAvant)); ++i) {
+        r.dossierAvant =
+            KyDec().DirFich() + cible + ".Avant-Addition-" + date + "-" + std::to_string(i);
+      }
+      rf.FermeTout();
+      std::error_code ec;
+      fs::copy(NomDisque(DossierEnt(cible)), NomDisque(r.dossierAvant),
+               fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+      if (ec) {
+        r.message = "Copie de Sauvegarde de l'Entreprise "_cp + cible +
+                    " Impossible : " + ec.message() + ". Rien n'est Modifié"_cp;
+        return r;
+      }
+      std::string codes;
+      for (const std::string& c : p.codes) codes += (codes.empty() ? "" : ",") + c;
+      EcritEntier(journal, codes + "\r\n");
+    } else {
+      // The buffer the cut run left in the target is its own.
+      std::string tampon = TampDe(cible);
+      SupTampCG(tampon);
+      rf.SupprimeFichier(DossierEnt(cible) + cible + "TampCG.Tmp");
+    }
+    RetourCible retour(d, cible);
+    // The copy of the first company over the target, whole or not at all.
+    Prend(d, p.codes[0]);
+    Value copie;
+    AppelEnt("CopieEnt", cible, &copie);
+    Prend(d, cible);
+    if (!AsBool(copie)) {
+      r.message = "Copie de l'Entreprise "_cp + p.codes[0] + " sur l'Entreprise " + cible +
+                  " Impossible : l'Entreprise "_cp + cible + " est Inchangée"_cp;
+      return r;
+    }
+    for (std::size_t i = 1; i < p.codes.size(); ++i) {
+      const std::string& c = p.codes[i];
+      IntegParams ip = imports::ParamsImport({}, false);
+      for (const SectionAddition& s : p.sections) {
+        if (s.code == c) {
+          ip.LJal = s.LJal;
+          ip.LCol = s.LCol;
+        }
+      }
+      // Its movements into the target's buffer, written under a name of its own and put in place
+      // whole: the company added is only read.
+      if (!OuvTampCGEntier()) {
+        r.message = "Le Tampon d'Interface de l'Entreprise "_cp + cible + " est Conservé";
+        return r;
+      }
+      Prend(d, c, false);
+      const CopieResultat cr = EcrVersTamp(d, "", true);
+      Prend(d, cible, false);
+      if (!cr.refus.empty()) {
+        AbandonTampCG();
+        const LigneRefusee& l = cr.refus.front();
+        r.message = "Entreprise " + c + " : Mouvement du " + l.date + " sur " + l.compte + " : " +
+                    l.message + " : .." + l.valeur + ".. L'Addition est Arrêtée"_cp;
+        return r;
+      }
+      CloTampCG();
+      IntegResultat ir;
+      {
+        UpdateNotices notices;
+        ir = IntegreTamp(d, CheminTampCG(), ip, suivi);
+      }
+      r.integrations.push_back({c, ir});
+      if (ir.etat != IntegResultat::Integre) {
+        r.message = "Entreprise " + c + " Non Intégrée : "_cp + ir.message +
+                    " L'Addition est Arrêtée ; relancez-la une fois la faute réparée"_cp;
+        return r;
+      }
+    }
+    rf.SupprimeFichier(journal);
+    r.faite = true;
+    r.message = "Addition Terminée : l'Entreprise "_cp + cible + " est la Copie de " + p.codes[0];
+    for (std::size_t i = 1; i < p.codes.size(); ++i) {
+      r.message += (i == 1 ? " Plus " : ", ") + p.codes[i];
+    }
+    r.message += ".";
+  } catch (const KyError& e) {
+    r.message = e.Description() + " : L'Addition est Arrêtée ; relancez-la"_cp;
+  }
+  return r;
+}
+
+std::string CheminParamsAddition() { return KyDec().DirEnt() + "AC.Txt"; }
+
+void AddCpt(CgData& d) {
+  KyDec kd;
+  KySaisie s;
+  kd.NCE() = "Addition Comptable d'Entreprises";
+  s.EffaceEcran(false);
+  s.Titre(kd.NCE());
+  s.DimensionFeuille(10, 80);
+  const std::string chemin = CheminParamsAddition();
+  std::string texte;
+  if (!RecordFileService().ExisteFichier(chemin) || !imports::LitFichier(chemin, texte)) {
+    CgEcran().Message(
+        "Information", "Fichier de Parametre Absent",
+        "Fichier @" + chemin +
+            "@ Parametre d'addition comptable est Inconnu. Ce fichier contient normalement la "
+            "liste des codes des entreprises, séparés par une virgule, concernés par l'addition "
+            "comptable."_cp);
+    return;
+  }
+  ParamsAddition p;
+  std::string faute = LitParamsAddition(texte, p);
+  if (faute.empty()) faute = VerifieAddition(p, kd.Cp());
+  if (!faute.empty()) {
+    CgEcran().Message("Probleme", "Addition Comptable", faute);
+    return;
+  }
+  const std::string ligne1 = texte.substr(0, texte.find_first_of("\r\n"));
+  if (CgEcran().Message(
+          "Probleme", "Addition Comptable",
+          "Les Codes Entreprise " + ligne1 + " Vont être additionnés sur l'Entreprise "_cp +
+              kd.Cp() + "@ Tous les Fichiers vont être détruits sur l'Entreprise "_cp + kd.Cp()) !=
+      "Ok") {
+    return;
+  }
+  IntegSuivi rien;
+  const AdditionResultat r = AdditionneEntreprises(d, p, rien);
+  std::string message = r.message;
+  if (!r.dossierAvant.empty()) {
+    message +=
+        "@ L'Entreprise "_cp + kd.Cp() + " d'avant l'Addition est Conservée dans " + r.dossierAvant;
+  }
+  CgEcran().Message(r.faite ? "Information" : "Probleme", "Addition Comptable", message);
+}
+
+}  // namespace ky

@@ -1,0 +1,223 @@
+// The company addition: AC.Txt read, what is refused before anything is touched, company 01 made
+// the copy of 02 plus the movements of 03 (its journal translated) and 04, the companies added
+// left as they were, and the addition killed at every write then started again.
+#include "company/KyEnt.h"
+#include "ledger/core/params/cg_params.h"
+#include "ledger/interface/imports/import_fixture.h"
+#include "ledger/interface/imports/imports.h"
+#include "platform/base/text_fit.h"
+#include "support/cg_movement_totals.h"
+
+namespace ky::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ParamsAddition, LinesSectionsAndFaults) {
+  ParamsAddition p;
+  ASSERT_EQ(LitParamsAddition("02, 03,04\r\n03\r\nVE,AC\r\n1,1\r\n2,3\r\n.\r\nOD,VT\r\n.\r\n..\r\n"
+                              "...\r\nignored\r\n",
+                              p),
+            "");
+  EXPECT_EQ(p.codes, (std::vector<std::string>{"02", "03", "04"}));
+  ASSERT_EQ(p.sections.size(), 1u);
+  EXPECT_EQ(p.sections[0].code, "03");
+  EXPECT_EQ(p.sections[0].LJal, "[[VE,AC],[OD,VT]]");
+  EXPECT_EQ(p.sections[0].LCol, "[[[1,1],[2,3]],[]]");
+  ASSERT_EQ(LitParamsAddition("02\n", p), "");  // one code, no section, no "..."
+  EXPECT_EQ(p.codes, std::vector<std::string>{"02"});
+  EXPECT_TRUE(p.sections.empty());
+
+  const struct {
+    std::string texte, faute;
+  } cas[] = {
+      {"", "Ligne 1 de AC.Txt : Aucun Code Entreprise"},
+      {"02,03\n03\nVE\n.\n..\n...\n", "Ligne 3 de AC.Txt : Traduction de Journal Incorrecte : VE"},
+      {"02,03\n03\nVE,AC\n1,[2]\n.\n..\n", "Ligne 4 de AC.Txt : Traduction de Colonne Incorrecte"},
+      {"02,03\n03\nVE,AC\n1,1\n", "Ligne \".\" Manquante"},
+      {"02,03\n03\nVE,AC\n.\n",
+       "Ligne 2 de AC.Txt : Section 03 Non Termin\xE9"
+       "e"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.texte);
+    EXPECT_NE(LitParamsAddition(c.texte, p).find(c.faute), std::string::npos)
+        << LitParamsAddition(c.texte, p);
+  }
+}
+
+// The ledger's application object with the member the company copy calls on it.
+class AppAddition : public CgApp {
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable table = [] {
+      MemberTable t;
+      AddCgCodecMembers(t, [](Object& self) -> CgData& { return static_cast<CgApp&>(self).data; });
+      AddCgRebuildMembers(t);
+      t.Method<AppAddition>("ModifEntParam", [](AppAddition& a, std::span<Value> v) {
+        ModifEntParam(a.data, AsText(v[0]));
+        return Value{};
+      });
+      return t;
+    }();
+    return table;
+  }
+};
+
+class Addition : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    rf_.FermeTout();
+    app_ = std::make_shared<AppAddition>();
+    KyDec().DllApl() = app_;
+    KyDec().DllEnt() = std::make_shared<KyEnt>();
+    // The system parameters name the data folder: taking a company reads them.
+    KyDec().DirProg() = dir_ + "/";
+    fs::create_directories(dir_ + "/Fich");
+    SystemFileService sf;
+    SystemParameters sp;
+    sp.rf = dir_ + "/";
+    sp.ce = "01";
+    sf.EcrireParSyst(dir_ + "/Fich/KYWin.dat", sp);
+    sf.ChargeParSyst();
+    for (const char* c : {"01", "02", "03", "04"}) {
+      sf.EcrireEnt(c, std::string("Entreprise ") + c, "N", "01/01/2024", "31/12/2024", "31/12/2023",
+                   "", "F", "1");
+    }
+    // 01 has a movement of its own, which the copy of 02 replaces.
+    D().DeclareFichiersCg();
+    Use("VT", " 1");
+    Entree("41100002", "512", 7);
+    // 02 and 04 post in VT, 03 in its journal VE.
+    for (const char* c : {"02", "03", "04"}) {
+      Dans(c, [&] {
+        Chart();
+        if (std::string(c) == "03") {
+          Journal("VE");
+          Column("VE", " 1", false);
+          Use("VE", " 1");
+        } else {
+          Use("VT", " 1");
+        }
+        Entree("41100001", "512", std::string(c) == "02" ? 100 : std::string(c) == "03" ? 30 : 4);
+      });
+    }
+    D().DeclareFichiersCg();
+  }
+  void TearDown() override {
+    KyDec().DllEnt() = nullptr;
+    ImportTest::TearDown();
+  }
+  // Runs `f` with company `c` current (its folder made), then 01 again.
+  void Dans(const std::string& c, const std::function<void()>& f) {
+    rf_.FermeTout();
+    KyDec kd;
+    fs::create_directories(dir_ + "/" + c);
+    kd.Cp() = c;
+    kd.DirEnt() = dir_ + "/" + c + "/";
+    D().DeclareFichiersCg();
+    {
+      UpdateNotices notices;
+      f();
+    }
+    rf_.FermeTout();
+    kd.Cp() = "01";
+    kd.DirEnt() = dir_ + "/01/";
+    D().DeclareFichiersCg();
+  }
+  void Entree(const std::string& debit, const std::string& credit, double montant) {
+    const std::int32_t e = Post(Mvt(debit, "15/03/2024", "D", montant));
+    Post(Mvt(credit, "15/03/2024", "C", montant, OrderOf(e)));
+  }
+  std::string OrderOf(std::int32_t e) { return std::to_string(Read(e).order); }
+  std::map<std::string, std::string> Folder(const std::string& c) {
+    rf_.FermeTout();
+    std::map<std::string, std::string> r;
+    for (const auto& e : fs::directory_iterator(dir_ + "/" + c)) {
+      r[e.path().filename().string()] = ReadAll(e.path().string());
+    }
+    D().DeclareFichiersCg();
+    return r;
+  }
+  AdditionResultat Additionne(const std::string& ac) {
+    ParamsAddition p;
+    EXPECT_EQ(LitParamsAddition(ac, p), "");
+    IntegSuivi rien;
+    return AdditionneEntreprises(D(), p, rien);
+  }
+  double Montant(const std::string& journal, std::size_t i) {
+    return Read(Movements(journal).at(i)).amount;
+  }
+  static constexpr const char* kAC = "02,03,04\r\n03\r\nVE,AC\r\n1,1\r\n.\r\n..\r\n...\r\n";
+};
+
+TEST_F(Addition, TheCopyOfTheFirstPlusTheOthersTranslated) {
+  const auto avant02 = Folder("02"), avant03 = Folder("03"), avant04 = Folder("04");
+  const auto avant01 = Folder("01");
+  const AdditionResultat r = Additionne(kAC);
+  ASSERT_TRUE(r.faite) << r.message;
+  EXPECT_EQ(KyDec().Cp(), "01");
+  // 02's entry and 04's in VT, 03's translated from VE into AC; 01's own entry gone.
+  ASSERT_EQ(Movements("VT").size(), 4u);
+  EXPECT_EQ(Montant("VT", 0), 100.0);
+  EXPECT_EQ(Montant("VT", 2), 4.0);
+  ASSERT_EQ(Movements("AC").size(), 2u);
+  EXPECT_EQ(Montant("AC", 0), 30.0);
+  EXPECT_EQ(Read(Movements("AC")[0]).col, " 1");
+  EXPECT_TRUE(Movements("VE").empty());
+  LedgerAgrees();
+  // The companies added are as they were, no buffer left anywhere.
+  EXPECT_TRUE(Folder("02") == avant02);
+  EXPECT_TRUE(Folder("03") == avant03);
+  EXPECT_TRUE(Folder("04") == avant04);
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  EXPECT_FALSE(fs::exists(dir_ + "/01/01AddCpt.Jnl"));
+  // 01 as it was is kept aside.
+  ASSERT_FALSE(r.dossierAvant.empty());
+  for (const auto& [nom, octets] : avant01) {
+    EXPECT_EQ(ReadAll(r.dossierAvant + "/" + nom), octets) << nom;
+  }
+}
+
+TEST_F(Addition, RefusedBeforeAnythingIsTouched) {
+  // A pending buffer of a company added stays its own.
+  Dans("03", [&] {
+    std::string ll = "[]";
+    ASSERT_TRUE(OuvTampCG());
+    EnrTampCG("VE", "1", "16/03/2024", "41100001", "", "", "", "", ll, "D", 5, "", "", "", "", " ");
+    CloTampCG();
+  });
+  const std::string tampon03 = ReadAll(dir_ + "/03/03TampCG.Dat");
+  const auto avant01 = Folder("01");
+  const struct {
+    std::string ac, dit;
+  } cas[] = {
+      {"02,99\n", "Code Entreprise 99 Inexistant"},
+      {"02,01\n", "est l'Entreprise Courante"},
+      {"02,04,02\n", "Code Entreprise 02 Nomm\xE9 Deux Fois"},
+      {"02,04\n03\nVE,AC\n.\n..\n...\n", "La Section 03 de AC.Txt"},
+      {kAC, "Le Tampon d'Interface de l'Entreprise 03 contient des Mouvements non Int\xE9gr\xE9s"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.ac);
+    const AdditionResultat r = Additionne(c.ac);
+    EXPECT_FALSE(r.faite);
+    EXPECT_NE(r.message.find(c.dit), std::string::npos) << r.message;
+    EXPECT_TRUE(Folder("01") == avant01);
+    EXPECT_EQ(ReadAll(dir_ + "/03/03TampCG.Dat"), tampon03);
+  }
+}
+
+TEST_F(Addition, KilledAtEveryWriteThenStartedAgain) {
+  KilledAtEveryChange([&] { return Additionne(kAC).faite; },
+                      [&] {
+                        const AdditionResultat r = Additionne(kAC);
+                        EXPECT_TRUE(r.faite) << r.message;
+                        EXPECT_EQ(Movements("VT").size(), 4u);
+                        EXPECT_EQ(Movements("AC").size(), 2u);
+                      });
+}
+
+}  // namespace
+}  // namespace ky::testing
