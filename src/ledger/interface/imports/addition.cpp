@@ -253,6 +253,8 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
     AppelEnt("CopieEnt", cible, &copie);
     Prend(d, cible);
     if (!AsBool(copie)) {
+      // Nothing of the run is left: the target is as it was.
+      rf.SupprimeFichier(journal);
       r.message = "Copie de l'Entreprise "_cp + p.codes[0] + " sur l'Entreprise " + cible +
                   " Impossible : l'Entreprise "_cp + cible + " est Inchangée"_cp;
       return r;

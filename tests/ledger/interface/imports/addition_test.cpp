@@ -210,11 +210,14 @@ TEST_F(Addition, RefusedBeforeAnythingIsTouched) {
 }
 
 TEST_F(Addition, KilledAtEveryWriteThenStartedAgain) {
-  KilledAtEveryChange([&] { return Additionne(kAC).faite; },
+  // One company added, translated: every step of the run is met once (each further company adds
+  // the same steps again).
+  const std::string ac = "02,03\r\n03\r\nVE,AC\r\n1,1\r\n.\r\n..\r\n...\r\n";
+  KilledAtEveryChange([&] { return Additionne(ac).faite; },
                       [&] {
-                        const AdditionResultat r = Additionne(kAC);
+                        const AdditionResultat r = Additionne(ac);
                         EXPECT_TRUE(r.faite) << r.message;
-                        EXPECT_EQ(Movements("VT").size(), 4u);
+                        EXPECT_EQ(Movements("VT").size(), 2u);
                         EXPECT_EQ(Movements("AC").size(), 2u);
                       });
 }
