@@ -209,17 +209,25 @@ TEST_F(Addition, RefusedBeforeAnythingIsTouched) {
   }
 }
 
-TEST_F(Addition, KilledAtEveryWriteThenStartedAgain) {
+TEST_F(Addition, KilledAtEveryStepThenStartedAgain) {
   // One company added, translated: every step of the run is met once (each further company adds
-  // the same steps again).
+  // the same steps again). The run makes some five hundred changes, most of them the copy's
+  // files one after another: it is stopped at each step's first and last change (the run's
+  // journal, the copy's files and its renames, each company's reading, the buffer put in place,
+  // each commit of the integration and its trace) and at every hundredth change between them.
   const std::string ac = "02,03\r\n03\r\nVE,AC\r\n1,1\r\n.\r\n..\r\n...\r\n";
   KilledAtEveryChange([&] { return Additionne(ac).faite; },
                       [&] {
+                        // The program started again takes the company back from the process killed,
+                        // which held it while it copied (the user answers Ok to the question of the
+                        // take-back).
+                        fs::remove(KyEnt::CheminMarqueur("01"));
                         const AdditionResultat r = Additionne(ac);
                         EXPECT_TRUE(r.faite) << r.message;
                         EXPECT_EQ(Movements("VT").size(), 2u);
                         EXPECT_EQ(Movements("AC").size(), 2u);
-                      });
+                      },
+                      {{"AddCpt.Jnl", "Maj.Jnl", "TampCG", "IntegCKy"}, 100});
 }
 
 }  // namespace

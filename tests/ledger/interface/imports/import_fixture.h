@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/integration/integ_fixture.h"
@@ -40,14 +41,59 @@ class ImportTest : public IntegTest {
     return r;
   }
 
+  // Where a long run is stopped when not at every change: at and just after each change of a
+  // file whose path holds one of `marks` (the journals and traces that say how far a run went),
+  // at the last change of a step and the first of the next wherever the run goes from one
+  // folder's files to another's (the copy of a company, the reading of a company added, the
+  // integration's files, a folder's sync after a rename), and at every `stride`-th change.
+  struct StopPoints {
+    std::vector<std::string> marks;
+    int stride = 1;
+  };
+  static std::vector<int> Chosen(const std::vector<std::string>& changed, const StopPoints& s) {
+    namespace fs = std::filesystem;
+    const int n = static_cast<int>(changed.size());
+    std::vector<bool> at(static_cast<std::size_t>(n) + 1, false);
+    auto stop = [&](int k) {
+      if (k >= 0 && k <= n) at[static_cast<std::size_t>(k)] = true;
+    };
+    auto folder = [&](int k) {
+      return fs::path(changed[static_cast<std::size_t>(k)]).parent_path().string();
+    };
+    for (int k = 0; k < n; ++k) {
+      const std::string& p = changed[static_cast<std::size_t>(k)];
+      if (k % s.stride == 0) stop(k);
+      for (const std::string& m : s.marks) {
+        if (p.find(m) != std::string::npos) {
+          stop(k);
+          stop(k + 1);
+        }
+      }
+      if (k == 0 || folder(k) != folder(k - 1)) {
+        stop(k - 1);  // at the last change of the step before
+        stop(k);      // at the first change of this one
+      }
+    }
+    std::vector<int> r;
+    for (int k = 0; k < n; ++k) {
+      if (at[static_cast<std::size_t>(k)]) r.push_back(k);
+    }
+    return r;
+  }
+
   // An import killed at every change it makes to the disk. `importe` runs it (inside the notices
   // of an updating program) and says whether it posted; it runs once whole, counting the
   // changes, then from the same start (the company folder as it was) in a child killed after
   // each change. After each kill and the next opening of the company, every kept total must be
   // made by the movements, `reprend` finishes what the run left (the integration resumed, or the
-  // import run again), and the ledger's files must be those of the run never cut.
+  // import run again), and the ledger's files must be those of the run never cut. With `points`
+  // of a stride above 1, only the changes they choose are killed at.
   void KilledAtEveryChange(const std::function<bool()>& importe,
                            const std::function<void()>& reprend) {
+    KilledAtEveryChange(importe, reprend, StopPoints{});
+  }
+  void KilledAtEveryChange(const std::function<bool()>& importe,
+                           const std::function<void()>& reprend, const StopPoints& points) {
     rf_.FermeTout();
     namespace fs = std::filesystem;
     const std::string company = dir_ + "/01", copy = dir_ + "/template";
@@ -66,17 +112,20 @@ class ImportTest : public IntegTest {
     ScopedFiles parent;
     parent->SkipSyncs(true);
     int changes = 0;
+    std::vector<std::string> changedPaths;
     {
       D().DeclareFichiersCg();
       ScopedFiles files;
       files->SkipSyncs(true);
       files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
       ASSERT_TRUE(importe());
-      changes = static_cast<int>(files->seen().changed.size());
+      changedPaths = files->seen().changed;
+      changes = static_cast<int>(changedPaths.size());
     }
     const std::map<std::string, std::string> whole = DataFiles();
+    const std::vector<int> stops = Chosen(changedPaths, points);
     int killed = 0;
-    for (int k = 0; k < changes; ++k) {
+    for (const int k : stops) {
       SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes));
       fresh();
       const pid_t pid = ::fork();
@@ -100,7 +149,7 @@ class ImportTest : public IntegTest {
       EXPECT_EQ(EcartsAuxMouvements(D()), "");
       EXPECT_TRUE(DataFiles() == whole) << "the ledger differs from a run never cut";
     }
-    EXPECT_GT(killed, changes / 2);
+    EXPECT_GT(killed, static_cast<int>(stops.size()) / 2);
   }
 };
 
