@@ -7,6 +7,9 @@
 // The sizes of the file, in lines, are given by the flag --lines=N[,N...] (or KY_BENCH_LINES):
 // 10,000 and 100,000 by default, so that a run ends in minutes on a loaded machine; the full
 // size is asked with --lines=1000000. One run a size: the rate must not fall as the file grows.
+// BM_LectureFec reads and checks the file alone, at the sizes asked, without the posting (the
+// posting of a million lines takes longer than a quarter of an hour while each entry is
+// committed on its own): --benchmark_filter=BM_LectureFec --lines=1000000.
 //
 // Files are written with the program's own settings (the update's cache, nothing set by the
 // benchmark).
@@ -129,6 +132,27 @@ void BM_ImportFec(benchmark::State& state) {
   state.counters["lines_per_second"] = n / import;
   state.counters["movements"] = posted;
 }
+void BM_LectureFec(benchmark::State& state) {
+  const long lines = static_cast<long>(state.range(0));
+  double lecture = 0;
+  std::int32_t movements = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> accounts;
+    for (int a = 0; a < 2000; ++a) accounts.push_back("4" + std::to_string(100000 + a));
+    const std::string texte = Texte(accounts, lines);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    const LectureImport lu = LitFecTexte(texte);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!lu.Acceptee()) state.SkipWithError("refused");
+    movements = lu.mouvements;
+    lecture += std::chrono::duration<double>(t1 - t0).count();
+  }
+  const double n = static_cast<double>(lines) * static_cast<double>(state.iterations());
+  state.counters["reading_lines_per_second"] = n / lecture;
+  state.counters["movements"] = movements;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,9 +173,11 @@ int main(int argc, char** argv) {
   }
   argc = n;
   if (tailles.empty()) tailles = {10'000, 100'000};
-  auto* b = benchmark::RegisterBenchmark("BM_ImportFec", BM_ImportFec);
-  for (long t : tailles) b->Arg(t);
-  b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+  for (auto* b : {benchmark::RegisterBenchmark("BM_LectureFec", BM_LectureFec),
+                  benchmark::RegisterBenchmark("BM_ImportFec", BM_ImportFec)}) {
+    for (long t : tailles) b->Arg(t);
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
