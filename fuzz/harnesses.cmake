@@ -1,7 +1,7 @@
 # The fuzzing harnesses, one per parser of outside input, and the libraries each one links. Read
 # by fuzz/CMakeLists.txt (libFuzzer programs, clang) and tests/fuzz/CMakeLists.txt (the same
 # harnesses replaying their inputs as ordinary tests).
-set(KY_FUZZ_HARNESSES lists numtext formula rtf sysfile dab zip menu bank fec)
+set(KY_FUZZ_HARNESSES lists numtext formula rtf sysfile dab zip menu bank fec imports)
 set(KY_FUZZ_LIBS_lists platform_lists)
 set(KY_FUZZ_LIBS_numtext numtext faultrep)
 set(KY_FUZZ_LIBS_formula platform_formula)
@@ -12,6 +12,7 @@ set(KY_FUZZ_LIBS_zip platform_zip faultrep)
 set(KY_FUZZ_LIBS_menu shellor_menu)
 set(KY_FUZZ_LIBS_bank comptor_bank faultrep)
 set(KY_FUZZ_LIBS_fec comptor_imports)
+set(KY_FUZZ_LIBS_imports comptor_imports)
 # Inputs once found hostile, replayed beside each harness's corpus.
 set(KY_FUZZ_EXTRA_dab ${CMAKE_SOURCE_DIR}/tests/fixtures/hostile/walk-loop-P1eqP0.Dab
                       ${CMAKE_SOURCE_DIR}/tests/fixtures/hostile/walk-loop-back.Dab)

@@ -1,0 +1,91 @@
+// The entry files other programs write and the company addition's parameters: any bytes given as
+// Ecr.txt, Fact.txt, TamponCG.Dat or AC.Txt are either read into movements that fit the interface
+// buffer's zones, or refused with faults naming lines of the file; a count never disagrees with
+// the movements handed on, and no reading goes past the input.
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "fuzz/harness.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/imports/imports.h"
+
+namespace {
+
+using namespace ky;
+
+bool SansControle(const std::string& t) {
+  for (char c : t) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) return false;
+  }
+  return true;
+}
+
+// What holds of every reading through the buffer, whatever the file.
+template <typename Lecture>
+void Verifie(const Lecture& lit, bool comptePresent) {
+  std::int32_t vus = 0, derniere = 0;
+  std::int64_t debit = 0, credit = 0;
+  const LectureImport l = lit([&](const MouvementImport& m) {
+    ++vus;
+    KY_FUZZ_CHECK(m.ligne > derniere);  // in file order, one movement a line at most
+    derniere = m.ligne;
+    KY_FUZZ_CHECK(EstDateTamp(m.date));
+    KY_FUZZ_CHECK(m.echeance.empty() || EstDateTamp(m.echeance));
+    KY_FUZZ_CHECK(m.compte.size() <= 10 && (!comptePresent || !m.compte.empty()));
+    KY_FUZZ_CHECK(m.sens == "D" || m.sens == "C");
+    KY_FUZZ_CHECK(m.centimes > 0 && DansLimite(m.centimes));
+    KY_FUZZ_CHECK(m.indicateur == "N" || m.indicateur == "O");
+    KY_FUZZ_CHECK(!m.libelles.empty());
+    for (const std::string& t : m.libelles) KY_FUZZ_CHECK(t.size() <= 40 && SansControle(t));
+    for (const std::string* t : {&m.compte, &m.nomCompte, &m.piece1, &m.piece2, &m.journal}) {
+      KY_FUZZ_CHECK(SansControle(*t));
+    }
+    (m.sens == "D" ? debit : credit) += m.centimes;
+  });
+  KY_FUZZ_CHECK(vus == l.mouvements);
+  KY_FUZZ_CHECK(debit == l.debit && credit == l.credit);
+  KY_FUZZ_CHECK(derniere <= std::max(l.lignes, 1));
+  KY_FUZZ_CHECK(l.Acceptee() == l.erreurs.empty());
+  KY_FUZZ_CHECK(l.erreurs.size() <= static_cast<std::size_t>(l.nbErreurs));
+  std::int32_t avant = 0;
+  for (const IntegErreur& e : l.erreurs) {
+    KY_FUZZ_CHECK(e.ligne >= std::max(avant, 1) && e.ligne <= std::max(l.lignes, 1));
+    KY_FUZZ_CHECK(!e.message.empty() && SansControle(e.texte));
+    avant = e.ligne;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Road();
+  if (size > 1 << 16) return 0;
+  const std::string s = fuzz::Text(data, size);
+  using Rend = std::function<void(const MouvementImport&)>;
+  Verifie([&](const Rend& f) { return LitEcrTexte(s, f); }, true);
+  Verifie([&](const Rend& f) { return LitFactTexte(s, f); }, true);
+  Verifie([&](const Rend& f) { return LitTamponCGTexte(s, "01", f); }, false);
+  // AC.Txt: read, or refused with the line and what is wrong; each section's translations are
+  // bracket lists the integration can read (balanced, one list at the top).
+  ParamsAddition p;
+  const std::string faute = LitParamsAddition(s, p);
+  if (faute.empty()) {
+    KY_FUZZ_CHECK(!p.codes.empty());
+    for (const SectionAddition& sec : p.sections) {
+      for (const std::string* liste : {&sec.LJal, &sec.LCol}) {
+        int profondeur = 0;
+        for (std::size_t i = 0; i < liste->size(); ++i) {
+          profondeur += (*liste)[i] == '[' ? 1 : (*liste)[i] == ']' ? -1 : 0;
+          KY_FUZZ_CHECK(profondeur > 0 || i + 1 == liste->size());
+        }
+        KY_FUZZ_CHECK(profondeur == 0 && liste->front() == '[');
+      }
+    }
+  } else {
+    KY_FUZZ_CHECK(faute.starts_with("Ligne "));
+  }
+  return 0;
+}
