@@ -2,8 +2,8 @@
 // accounts under a 3-level title hierarchy and 10 journals: the verification pass alone, then
 // the whole integration (verification again, posting through EnrEcr, trace), each in lines per
 // second. The second argument is the number of lines whose writes go to the disk together with
-// the trace lines naming them, in one commit at the end of an entry (1: each entry, as the
-// program runs).
+// the trace lines naming them, in one commit at the end of an entry (1: each entry; 0: the
+// program's own grouping, by lines, time and bytes held back, as it runs).
 //
 // Files are written with the program's own settings (the update's cache, nothing set by the
 // benchmark).
@@ -92,7 +92,9 @@ void WriteBuffer(const std::string& path, const std::vector<std::string>& accoun
 
 void BM_Integration(benchmark::State& state) {
   const long lines = state.range(0);
-  SetLignesParPointInteg(static_cast<std::int32_t>(state.range(1)));
+  if (state.range(1) > 0) {
+    SetPointsInteg({.lignes = static_cast<std::int32_t>(state.range(1)), .millisecondes = 0});
+  }
   double verification = 0, integration = 0;
   std::int32_t posted = 0;
   for (auto _ : state) {
@@ -117,12 +119,13 @@ void BM_Integration(benchmark::State& state) {
   state.counters["verification_lines_per_second"] = n / verification;
   state.counters["lines_per_second"] = n / integration;
   state.counters["movements"] = posted;
-  SetLignesParPointInteg(1);
+  SetPointsInteg({});
 }
 BENCHMARK(BM_Integration)
     ->Args({10000, 1})
     ->Args({10000, 64})
-    ->Args({100000, 1})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

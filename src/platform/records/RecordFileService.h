@@ -289,6 +289,7 @@ class RecordFileService : public Object {
   // may keep what it found in an index for as long as the count stays.
   static std::uint64_t Changes(std::int16_t C);
   static std::size_t PendingWrites();  // records and blocks held back now
+  static std::size_t PendingBytes();   // and their bytes
   // What an update holds back goes to the files once it passes kWriteBackBytes (64 MB, about
   // the leaves of the six movement indexes of a company of 10^6 movements), or a number of
   // units set by SetWriteBackLimit (none by default: tests set small ones).

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/base/cp1252.h"
 #include "platform/base/FileLayer.h"
+#include "platform/base/cp1252.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
 
@@ -121,7 +121,9 @@ void RecordFileService::EndWriteBack() {
   t.FlushAll(FlushMode::Durable);
 }
 
-void RecordFileService::FlushWriteBack() { ChannelTable::Get().FlushAll(records::FlushMode::Commit); }
+void RecordFileService::FlushWriteBack() {
+  ChannelTable::Get().FlushAll(records::FlushMode::Commit);
+}
 
 bool RecordFileService::WriteBackActive() { return ChannelTable::Get().writeBack; }
 
@@ -135,6 +137,8 @@ std::uint64_t RecordFileService::Changes(std::int16_t C) {
 }
 
 std::size_t RecordFileService::PendingWrites() { return ChannelTable::Get().dirtyUnits; }
+
+std::size_t RecordFileService::PendingBytes() { return ChannelTable::Get().dirtyBytes; }
 
 void RecordFileService::SetWriteBackLimit(std::size_t units) {
   ChannelTable::Get().writeBackLimit = units;

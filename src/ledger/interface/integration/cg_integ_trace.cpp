@@ -3,6 +3,7 @@
 #include "ledger/interface/integration/cg_integ_trace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -19,9 +20,9 @@
 namespace ky {
 namespace {
 
-std::int32_t& LignesParPoint() {
-  static std::int32_t n = 1;
-  return n;
+PointsInteg& Points() {
+  static PointsInteg p;
+  return p;
 }
 
 std::string Maintenant() {
@@ -110,7 +111,13 @@ std::string Plages(std::int32_t avant, const std::vector<std::int32_t>& l) {
 
 }  // namespace
 
-void SetLignesParPointInteg(std::int32_t n) { LignesParPoint() = std::max(1, n); }
+void SetPointsInteg(const PointsInteg& p) {
+  Points() = p;
+  Points().lignes = std::max(1, p.lignes);
+  Points().millisecondes = std::max(0, p.millisecondes);
+}
+
+const PointsInteg& PointsIntegEnVigueur() { return Points(); }
 
 std::string CheminTraceInteg() { return KyDec().DirEnt() + KyDec().Cp() + "IntegCKy.txt"; }
 
@@ -250,7 +257,7 @@ void TraceInteg::Integre(const std::vector<std::int32_t>& lignes, const std::str
   }
   depuisPoint_ += static_cast<std::int32_t>(std::max<std::size_t>(lignes.size(), 1));
   // Outside an update the movement is on the disk already: it is named at once.
-  if (!RecordFileService::WriteBackActive() && depuisPoint_ >= LignesParPoint()) Point();
+  if (!RecordFileService::WriteBackActive()) Point();
 }
 
 void TraceInteg::Rien(const std::vector<std::int32_t>& lignes) {
@@ -260,7 +267,12 @@ void TraceInteg::Rien(const std::vector<std::int32_t>& lignes) {
 }
 
 void TraceInteg::FinEcriture() {
-  if (depuisPoint_ >= LignesParPoint()) Point();
+  const PointsInteg& p = Points();
+  if (depuisPoint_ >= p.lignes || RecordFileService::PendingBytes() >= p.octets ||
+      (p.millisecondes > 0 &&
+       std::chrono::steady_clock::now() - point_ >= std::chrono::milliseconds(p.millisecondes))) {
+    Point();
+  }
 }
 
 void TraceInteg::Point() {
@@ -268,6 +280,7 @@ void TraceInteg::Point() {
   for (const std::string& l : attente_) t += l + "\r\n";
   attente_.clear();
   depuisPoint_ = 0;
+  point_ = std::chrono::steady_clock::now();
   if (t.empty()) {
     RecordFileService::FlushWriteBack();
   } else if (RecordFileService::WriteBackActive()) {

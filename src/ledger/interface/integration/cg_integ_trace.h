@@ -19,13 +19,15 @@
 //     supprimé (or: conservé, when another one was written under its name meanwhile)
 //
 // Inside an update the lines that name what was posted go to the disk in the same commit as the
-// movements they name (the record service's journal takes both), at the end of an entry: after
+// movements they name (the record service's journal takes both), at the end of an entry that
+// closes a group of entries (SetPointsInteg): after
 // a cut, the lines named "intégrée" are exactly those whose movements are in the data files, and
 // no entry is ever on the disk in part. Outside an update every write goes to the disk at once:
 // the lines "en cours" are written first, and a line started and not named "intégrée" may be
 // partly written.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,7 +47,8 @@ class TraceInteg {
   void Integre(const std::vector<std::int32_t>& lignes, const std::string& quoi,
                const std::string& detail);
   void Rien(const std::vector<std::int32_t>& lignes);
-  // An entry is whole: once enough lines wait, a point.
+  // An entry is whole: a point once enough lines wait, enough time passed or enough is held back
+  // (SetPointsInteg).
   void FinEcriture();
   // What was posted goes to the disk, and the lines that name it with it.
   void Point();
@@ -58,7 +61,8 @@ class TraceInteg {
   std::string chemin_;
   std::int64_t taille_ = 0;  // bytes of the trace, those the next commit writes included
   std::vector<std::string> attente_;
-  std::int32_t depuisPoint_ = 0;
+  std::int32_t depuisPoint_ = 0;  // lines posted since the last point
+  std::chrono::steady_clock::time_point point_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace ky

@@ -16,6 +16,7 @@
 // line not posted, posting nothing twice.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -216,9 +217,20 @@ IntegInterrompue LitTraceInteg();
 // The content check of a buffer file as the trace keeps it.
 std::string EmpreinteTamp(const std::string& chemin);
 
-// Lines whose posting goes to the disk together, with the trace lines naming them: a point comes
-// at the end of the first entry after that many lines (1: each entry), never inside one.
-void SetLignesParPointInteg(std::int32_t n);
+// When what was posted goes to the disk, with the trace lines naming it, in one commit: at the end
+// of an entry, never inside one, once `lignes` lines were posted since the last point (1: each
+// entry), or `millisecondes` have passed since it (0: no bound of time), or the update holds back
+// `octets` bytes. A run cut short loses at most that much work, which it posts again when resumed.
+// Each commit syncs the journal of the update once: a point for each entry would cost a sync a
+// few lines.
+struct PointsInteg {
+  std::int32_t lignes = 4096;
+  std::int32_t millisecondes = 250;
+  std::size_t octets = std::size_t{16} << 20;
+};
+// PointsInteg{}: the program's own.
+void SetPointsInteg(const PointsInteg& p);
+const PointsInteg& PointsIntegEnVigueur();
 
 // ---- The menu program -------------------------------------------------------------------------
 

@@ -65,9 +65,16 @@ inline std::string EndLine() {
 
 class IntegTest : public PostingTest {
  protected:
+  // Commits of a few entries, at the same places in every run (no bound of time), so that a test
+  // stopped at its k-th write stops at the same step each time.
   void SetUp() override {
     PostingTest::SetUp();
+    SetPointsInteg({.lignes = 3, .millisecondes = 0});
     Chart();
+  }
+  void TearDown() override {
+    SetPointsInteg({});
+    PostingTest::TearDown();
   }
 
   // The buffer of company 01 (or `path`) made of these lines, each followed by CR LF.

@@ -2,10 +2,13 @@
 // of the company, the ledger holds whole entries only, exactly those of the lines the trace names
 // as posted, every kept total made by its movements and every index a sound tree; the run then
 // resumed at the first line not posted leaves the ledger's files byte for byte as a run never cut,
-// nothing posted twice. The buffer is never touched by a run cut short.
+// nothing posted twice. The buffer is never touched by a run cut short. The same for each way of
+// grouping entries into commits.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <set>
 
 #include "ledger/interface/integration/integ_fixture.h"
 #include "support/cg_movement_totals.h"
@@ -75,6 +78,9 @@ class IntegKilled : public IntegTest {
       }
     }
   }
+  // The run killed after each `stride`-th change it makes to the disk, from the same start each
+  // time; the first lines not posted that the kills left are `resumes`.
+  void KilledAtEveryChange(const std::set<std::int32_t>& resumes, int stride);
   IntegResultat Integrate(const std::string& path, IntegParams p = {}) {
     UpdateNotices notices;
     IntegSuivi none;
@@ -82,7 +88,59 @@ class IntegKilled : public IntegTest {
   }
 };
 
+// Whichever way the run groups its entries into commits, its kills leave as first line not posted
+// each of the values given, and no other (an entry is three lines; 31: only the end is left).
+// Each group's commit is three changes at least (the journal's body, its header, its sync): a
+// kill at every second change still falls between any two commits.
 TEST_F(IntegKilled, KilledAtEveryChangeOfTheDiskThenResumed) {
+  SetPointsInteg({.lignes = 1, .millisecondes = 0});
+  KilledAtEveryChange({1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31}, 1);
+}
+
+TEST_F(IntegKilled, KilledInGroupsOfThreeEntriesThenResumed) {
+  SetPointsInteg({.lignes = 7, .millisecondes = 0});
+  KilledAtEveryChange({1, 10, 19, 28, 31}, 2);
+}
+
+TEST_F(IntegKilled, KilledInTheProgramsOwnGroupsThenResumed) {
+  SetPointsInteg({.lignes = PointsInteg{}.lignes, .millisecondes = 0});  // no bound of time
+  KilledAtEveryChange({1, 31}, 2);
+}
+
+// Each commit syncs the journal once: the syncs of a whole run count its commits, whichever bound
+// closes each group.
+TEST_F(IntegKilled, AGroupEndsAtItsLinesOrItsBytes) {
+  const std::string path = Buffer(Lines());
+  const std::string before = ReadAll(path);
+  rf_.FermeTout();
+  const std::string company = dir_ + "/01", copy = dir_ + "/template";
+  fs::copy(company, copy, fs::copy_options::recursive);
+  const auto syncs = [&](const PointsInteg& points) {
+    rf_.FermeTout();
+    fs::remove_all(company);
+    fs::copy(copy, company, fs::copy_options::recursive);
+    fs::remove(CheminTraceInteg());
+    SetPointsInteg(points);
+    D().DeclareFichiersCg();
+    ScopedFiles files;
+    files->SkipSyncs(true);
+    EXPECT_EQ(Integrate(path).etat, IntegResultat::Integre);
+    EXPECT_EQ(Posted(), 20);
+    std::ofstream(path, std::ios::binary) << before;
+    return files->seen().syncs;
+  };
+  constexpr std::int32_t kNever = 1 << 30;
+  const int each = syncs({.lignes = 1, .millisecondes = 0});
+  const int three = syncs({.lignes = 7, .millisecondes = 0});
+  const int own = syncs({.lignes = PointsInteg{}.lignes, .millisecondes = 0});
+  EXPECT_EQ(syncs({.lignes = kNever, .millisecondes = 0, .octets = 1}), each);
+  EXPECT_EQ(syncs({.lignes = kNever, .millisecondes = 0, .octets = kNever}), own);
+  // Ten entries: the creations, then ten commits, four, or one.
+  EXPECT_EQ(each - own, 9);
+  EXPECT_EQ(three - own, 3);
+}
+
+void IntegKilled::KilledAtEveryChange(const std::set<std::int32_t>& resumes, int stride) {
   const std::vector<std::string> lines = Lines();
   const std::string path = Buffer(lines);
   const std::string before = ReadAll(path);
@@ -99,11 +157,16 @@ TEST_F(IntegKilled, KilledAtEveryChangeOfTheDiskThenResumed) {
     KyDec().MarqueRecons().clear();
   };
 
+  // Syncs wait for no disk: a process killed leaves what it wrote in the system's cache. The checks
+  // and the resumption in this process wait for none either.
+  ScopedFiles parent;
+  parent->SkipSyncs(true);
   // A whole run: the changes of the disk it makes, and what it leaves.
   int changes = 0;
   {
     D().DeclareFichiersCg();
     ScopedFiles files;
+    files->SkipSyncs(true);
     files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
     ASSERT_EQ(Integrate(path).etat, IntegResultat::Integre);
     changes = static_cast<int>(files->seen().changed.size());
@@ -111,10 +174,10 @@ TEST_F(IntegKilled, KilledAtEveryChangeOfTheDiskThenResumed) {
   ASSERT_EQ(Posted(), 20);
   EXPECT_EQ(EcartsAuxMouvements(D()), "");
   const std::map<std::string, std::string> whole = DataFiles();
-  ASSERT_GT(changes, 10 * 3);  // each entry a commit of its own: journal, sync, files
 
   int killed = 0;
-  for (int k = 0; k < changes; ++k) {
+  std::set<std::int32_t> seen;
+  for (int k = 0; k < changes; k += stride) {
     SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes) +
                  " changes");
     fresh();
@@ -124,6 +187,7 @@ TEST_F(IntegKilled, KilledAtEveryChangeOfTheDiskThenResumed) {
     if (pid == 0) {
       D().DeclareFichiersCg();
       ScopedFiles files;
+      files->SkipSyncs(true);
       files->CutAfter(k, FaultyFiles::Cut::Kill);
       Integrate(path);
       ::_exit(0);
@@ -148,6 +212,7 @@ TEST_F(IntegKilled, KilledAtEveryChangeOfTheDiskThenResumed) {
       EXPECT_EQ(i.defaut, "");
       EXPECT_TRUE(i.enCours.empty());
       ASSERT_GT(i.reprise, 0) << i.Message();
+      seen.insert(i.reprise);
       // Whole entries only: an entry is three lines, and the lines posted are those before the
       // first one not posted, no more, no less.
       EXPECT_EQ((i.reprise - 1) % 3, 0) << i.reprise;
@@ -172,7 +237,8 @@ TEST_F(IntegKilled, KilledAtEveryChangeOfTheDiskThenResumed) {
     TreesSound();
     EXPECT_TRUE(DataFiles() == whole) << "the ledger differs from a run never cut";
   }
-  EXPECT_GT(killed, changes / 2);
+  EXPECT_GT(killed, changes / stride / 2);
+  EXPECT_EQ(seen, resumes);
 }
 
 }  // namespace
