@@ -174,10 +174,14 @@ class ChannelTable {
   // when the update ends.
   std::size_t updateCache = RecordFileService::kDefaultUpdateCache;
   bool cacheForUpdate = false;  // cacheBlocks is the update's and goes back to 0 at its end
-  // The units the channel's cache keeps: the set number, or inside an update the update's
-  // cache, as many records of the channel as fit in the bytes of that many blocks.
+  // Outside an update, when no cache is set, a read run (RecordFileService::BeginReadRun) keeps
+  // as much as an update would, until the outermost run ends.
+  int readRuns = 0;
+  bool cacheForRun = false;  // cacheBlocks is the read run's and goes back to 0 at its end
+  // The units the channel's cache keeps: the set number, or inside an update (or a read run)
+  // its cache, as many records of the channel as fit in the bytes of that many blocks.
   std::size_t CacheUnits(const Channel& ch) const {
-    if (!cacheForUpdate || ch.unit <= 0) return cacheBlocks;
+    if ((!cacheForUpdate && !cacheForRun) || ch.unit <= 0) return cacheBlocks;
     return cacheBlocks * kBlockSize / static_cast<std::size_t>(ch.unit);
   }
   std::size_t dirtyUnits = 0;  // records and blocks held back now, every channel

@@ -7,6 +7,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
+#include "platform/records/read_run.h"
 
 namespace ky {
 
@@ -66,6 +67,7 @@ void RecordFileService::SetBlockCache(std::size_t blocks) {
   ChannelTable& t = ChannelTable::Get();
   t.cacheBlocks = blocks;
   t.cacheForUpdate = false;
+  t.cacheForRun = false;
   t.ClearCaches();
   if (blocks == 0 && t.writeBack && t.updateCache != 0) {  // inside an update: its own cache
     t.cacheBlocks = t.updateCache;
@@ -76,7 +78,7 @@ void RecordFileService::SetBlockCache(std::size_t blocks) {
 void RecordFileService::SetUpdateCache(std::size_t units) {
   ChannelTable& t = ChannelTable::Get();
   t.updateCache = units;
-  if (t.cacheForUpdate) {
+  if (t.cacheForUpdate || t.cacheForRun) {
     t.cacheBlocks = units;
     t.ClearCaches();
   }
@@ -86,7 +88,7 @@ bool RecordFileService::CacheOn() { return ChannelTable::Get().cacheBlocks != 0;
 
 std::size_t RecordFileService::BlockCache() {
   const ChannelTable& t = ChannelTable::Get();
-  return t.cacheForUpdate ? 0 : t.cacheBlocks;
+  return t.cacheForUpdate || t.cacheForRun ? 0 : t.cacheBlocks;
 }
 
 int RecordFileService::OpenChannelCount() { return ChannelTable::Get().OpenCount(); }
@@ -96,7 +98,13 @@ void RecordFileService::BeginWriteBack() {
   if (t.writeBack) return;
   ++t.generation;
   t.writeBack = true;
-  if (t.cacheBlocks == 0 && t.updateCache != 0) {
+  if (t.cacheForRun) {
+    // What a read run kept was read before this process had the files to itself: the update
+    // starts from the disk, and its cache, of the same size, goes when the update ends.
+    t.ClearCaches();
+    t.cacheForRun = false;
+    t.cacheForUpdate = true;
+  } else if (t.cacheBlocks == 0 && t.updateCache != 0) {
     t.ClearCaches();
     t.cacheBlocks = t.updateCache;
     t.cacheForUpdate = true;
@@ -119,6 +127,24 @@ void RecordFileService::EndWriteBack() {
     }
   } end{t};
   t.FlushAll(FlushMode::Durable);
+}
+
+void BeginReadRun() {
+  ChannelTable& t = ChannelTable::Get();
+  if (t.readRuns++ > 0) return;
+  if (t.writeBack || t.cacheBlocks != 0 || t.updateCache == 0) return;
+  t.ClearCaches();
+  t.cacheBlocks = t.updateCache;
+  t.cacheForRun = true;
+}
+
+void EndReadRun() {
+  ChannelTable& t = ChannelTable::Get();
+  if (t.readRuns == 0 || --t.readRuns > 0) return;
+  if (!t.cacheForRun) return;
+  t.cacheForRun = false;
+  t.cacheBlocks = 0;
+  t.ClearCaches();
 }
 
 void RecordFileService::FlushWriteBack() {

@@ -3,11 +3,13 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 
 #include "platform/base/cp1252.h"
 #include "platform/records/channels.h"
+#include "platform/records/read_run.h"
 #include "records_fixture.h"
 
 namespace ky::testing {
@@ -89,6 +91,78 @@ TEST_F(BlocksTest, ReadsAndWritesAreCountedAndTheCacheServesRepeats) {
   EXPECT_EQ(s.reads, 1u);
   EXPECT_EQ(s.cacheHits, 2u);
   EXPECT_EQ(ReadAll("01/01Ja.Dab").substr(kBlockSize), std::string(kBlockSize, 'b'));
+}
+
+// Another process writing block `block` of an index file, behind the service.
+void ChangeOnDisk(const std::string& path, int block, char fill) {
+  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(static_cast<std::streamoff>(block - 1) * kBlockSize);
+  f << std::string(kBlockSize, fill);
+}
+
+// A read run keeps what it reads when the program has no cache: a block read again comes from
+// memory as it was first read, whatever another process wrote since, until the outermost run
+// ends; what the run writes goes to the disk and is read back as written.
+TEST_F(BlocksTest, AReadRunReadsEachBlockFromTheDiskOnce) {
+  const std::int16_t c = OpenIndex("01Pc.Dab");
+  rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'a'));
+  rf_.EcrireBloc(c, 2, std::string(kBlockSize, 'b'));
+  RecordFileService::ResetStats();
+  {
+    ReadRun run;
+    EXPECT_TRUE(RecordFileService::CacheOn());
+    EXPECT_EQ(RecordFileService::BlockCache(), 0u);  // not a cache the program set
+    EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'a'));
+    ChangeOnDisk(Path("01/01Pc.Dab"), 1, 'x');
+    {
+      ReadRun inner;
+      EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'a'));
+    }
+    EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'a'));
+    rf_.EcrireBloc(c, 2, std::string(kBlockSize, 'c'));
+    EXPECT_EQ(rf_.LireBloc(c, 2), std::string(kBlockSize, 'c'));
+    EXPECT_EQ(ReadAll("01/01Pc.Dab").substr(kBlockSize), std::string(kBlockSize, 'c'));
+    const auto s = RecordFileService::ChannelStats(c);
+    EXPECT_EQ(s.reads, 1u);
+    EXPECT_EQ(s.cacheHits, 3u);
+  }
+  EXPECT_FALSE(RecordFileService::CacheOn());
+  EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'x'));
+  EXPECT_EQ(RecordFileService::ChannelStats(c).reads, 2u);
+  EndReadRun();  // one end too many changes nothing
+  {
+    ReadRun again;
+    EXPECT_TRUE(RecordFileService::CacheOn());
+  }
+  EXPECT_FALSE(RecordFileService::CacheOn());
+}
+
+// An update begun inside a read run reads the disk again (what the run kept was read before the
+// update had the files to itself), and the run goes on without a cache once the update ends. A
+// cache the program set is left as it is by a run.
+TEST_F(BlocksTest, AnUpdateInsideAReadRunStartsFromTheDisk) {
+  const std::int16_t c = OpenIndex("01Pc.Dab");
+  rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'a'));
+  {
+    ReadRun run;
+    EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'a'));
+    ChangeOnDisk(Path("01/01Pc.Dab"), 1, 'x');
+    RecordFileService::BeginWriteBack();
+    EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'x'));
+    rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'u'));
+    RecordFileService::EndWriteBack();
+    EXPECT_EQ(ReadAll("01/01Pc.Dab"), std::string(kBlockSize, 'u'));
+    EXPECT_FALSE(RecordFileService::CacheOn());
+    ChangeOnDisk(Path("01/01Pc.Dab"), 1, 'y');
+    EXPECT_EQ(rf_.LireBloc(c, 1), std::string(kBlockSize, 'y'));
+  }
+  RecordFileService::SetBlockCache(4);
+  {
+    ReadRun run;
+    EXPECT_EQ(RecordFileService::BlockCache(), 4u);
+  }
+  EXPECT_EQ(RecordFileService::BlockCache(), 4u);
+  EXPECT_TRUE(RecordFileService::CacheOn());
 }
 
 // The cache against a model of what was last put: whatever it keeps is the last copy put (never
