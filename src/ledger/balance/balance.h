@@ -51,8 +51,9 @@ CumulsCompte CumulsPeriode(CgData& d, const PeriodeCumul& p, const SelectionAna&
 
 // For a read-only run over the whole chart (a trial balance): while an object lives, the
 // monthly totals (Pcm, Pch) and the chart (Pc) are read whole, once, and their records served
-// from memory, instead of one disk read per record. Files beyond a bound in size are still
-// read record by record. Objects may nest; the outermost one reads.
+// from memory, instead of one disk read per record; files beyond a bound in size are still
+// read record by record. The run is a read run of the record-file service: the index blocks
+// it reads are kept until it ends. Objects may nest; the outermost one reads.
 class LectureGroupee {
  public:
   explicit LectureGroupee(CgData& d);
@@ -77,6 +78,9 @@ class LectureGroupee {
   static void Lit(CgData& d, CgFile f, std::int32_t e, std::string& record);
   // The same into the file's field buffers, as its read member does.
   static void Charge(CgData& d, CgFile f, std::int32_t e);
+
+ private:
+  void Fin();  // the end of this object's part in the run
 };
 
 // The same with the thirteen arguments, in their order.

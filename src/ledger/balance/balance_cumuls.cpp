@@ -20,6 +20,7 @@
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/records/read_run.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -58,7 +59,8 @@ std::int32_t PremierJour(std::string_view year, std::string_view month) {
   if (y < kFrom || y >= kFrom + kYears || m > 99) return compute();
   // 0 is never the first day of a month of those years: it marks what is not computed yet.
   static std::vector<std::int32_t> cache(static_cast<std::size_t>(kYears) * 100, -1);
-  std::int32_t& slot = cache[static_cast<std::size_t>(y - kFrom) * 100 + static_cast<std::size_t>(m)];
+  std::int32_t& slot =
+      cache[static_cast<std::size_t>(y - kFrom) * 100 + static_cast<std::size_t>(m)];
   if (slot < 0) slot = compute();
   return slot;
 }
@@ -175,6 +177,8 @@ struct Instantane {
   std::vector<std::uint32_t> cases;  // open addressing: 1 + index in `numeros`, 0 when free
   std::vector<NumeroCompte> numeros;
   std::vector<std::uint32_t> nombre, place, compteDe, ordreComptes;
+  std::vector<std::uint64_t> cleDe;  // per record: year, month and code, as Mois::cle
+  std::vector<std::uint32_t> ordre;  // the live records' numbers, in the order of `mois`
 };
 
 // The index of an account number in `numeros`, added when new.
@@ -203,8 +207,12 @@ std::uint32_t Identifiant(Instantane& i, const NumeroCompte& n) {
 }
 
 // Decodes every live monthly record and puts them in key order: grouped by account (the
-// accounts in number order), then by year, month and code within an account. A first pass
-// counts the records of each account, a second decodes each record into its place.
+// accounts in number order), then by year, month and code within an account. A first pass over
+// the file, in its order, finds each record's account and key; the record numbers are then
+// grouped by account and put in key order within each (a stable order: records of equal keys
+// stay in file order), and a last pass decodes the records in that order, each into the next
+// place of `mois`. The records are read out of file order there, a few ahead asked for at once,
+// while `mois` is written from its start to its end.
 void Classe(Instantane& i) {
   constexpr std::uint32_t kSupprime = 0xFFFFFFFFu;
   i.mensuel = true;
@@ -212,21 +220,30 @@ void Classe(Instantane& i) {
   i.cases.assign(1024, 0);
   i.numeros.clear();
   i.nombre.clear();
-  i.compteDe.assign(static_cast<std::size_t>(i.count), kSupprime);
-  auto record = [&](std::int32_t e) {
-    return std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit, pcm::kUsed);
-  };
+  const auto count = static_cast<std::size_t>(i.count);
+  i.compteDe.assign(count, kSupprime);
+  i.cleDe.resize(count);
+  const char* base = i.bytes.data();
+  const auto unit = static_cast<std::size_t>(i.unit);
+  auto record = [&](std::uint32_t e) { return base + (e - 1) * unit; };  // 34 bytes at least
   std::size_t live = 0;
-  for (std::int32_t e = 1; e <= i.count; ++e) {
-    const std::string_view r = record(e);
-    if (EstSupprime(r)) continue;
-    std::uint64_t gros = 0;  // the record holds at least 34 bytes
+  for (std::uint32_t e = 1; e <= count; ++e) {
+    const char* r = record(e);
+    if (EstSupprime(std::string_view(r, pcm::kUsed))) continue;
+    std::uint64_t gros = 0;
     for (std::size_t b = 0; b < 8; ++b) gros = gros << 8 | static_cast<unsigned char>(r[b]);
     const std::uint64_t queue = static_cast<std::uint64_t>(static_cast<unsigned char>(r[8])) << 8 |
                                 static_cast<unsigned char>(r[9]);
     const std::uint32_t id = Identifiant(i, NumeroCompte{gros, queue});
     ++i.nombre[id];
-    i.compteDe[static_cast<std::size_t>(e - 1)] = id;
+    i.compteDe[e - 1] = id;
+    std::uint64_t ym = 0;
+    for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b) {
+      ym = ym << 8 | static_cast<unsigned char>(r[b]);
+    }
+    i.cleDe[e - 1] = ym << 16 |
+                     static_cast<std::uint64_t>(static_cast<unsigned char>(r[pcm::kCode])) << 8 |
+                     static_cast<unsigned char>(r[pcm::kCode + 1]);
     ++live;
   }
   // The accounts in number order, each given its slice.
@@ -241,6 +258,23 @@ void Classe(Instantane& i) {
     i.comptes.push_back({i.numeros[a].gros, i.numeros[a].queue, debut, debut + i.nombre[a]});
     debut += i.nombre[a];
   }
+  // The record numbers of each account in its slice, in file order, then in key order.
+  i.ordre.resize(live);
+  for (std::uint32_t e = 1; e <= count; ++e) {
+    const std::uint32_t id = i.compteDe[e - 1];
+    if (id != kSupprime) i.ordre[i.place[id]++] = e;
+  }
+  for (const Compte& c : i.comptes) {
+    std::uint32_t* b = i.ordre.data() + c.debut;
+    std::uint32_t* f = i.ordre.data() + c.fin;
+    for (std::uint32_t* x = b + 1; x < f; ++x) {  // insertion: stable; a handful each
+      const std::uint32_t e = *x;
+      const std::uint64_t k = i.cleDe[e - 1];
+      std::uint32_t* y = x;
+      for (; y > b && k < i.cleDe[*(y - 1) - 1]; --y) *y = *(y - 1);
+      *y = e;
+    }
+  }
   i.mois.resize(live);
   struct Jour {
     bool connu = false;
@@ -249,18 +283,22 @@ void Classe(Instantane& i) {
   };
   constexpr std::size_t kJours = 64;
   Jour jours[kJours];
-  for (std::int32_t e = 1; e <= i.count; ++e) {
-    const std::uint32_t id = i.compteDe[static_cast<std::size_t>(e - 1)];
-    if (id == kSupprime) continue;
-    const std::string_view r = record(e);
-    LectureGroupee::Mois& m = i.mois[i.place[id]++];
-    m.e = e;
-    std::uint64_t ym = 0;
-    for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b) {
-      ym = ym << 8 | static_cast<unsigned char>(r[b]);
+  constexpr std::size_t kAvance = 8;  // records asked for ahead of their decoding
+  for (std::size_t k = 0; k < live; ++k) {
+    if (k + kAvance < live) {
+      const char* ahead = record(i.ordre[k + kAvance]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + pcm::kUsed - 1);
     }
+    const std::uint32_t e = i.ordre[k];
+    const std::string_view r(record(e), pcm::kUsed);
+    LectureGroupee::Mois& m = i.mois[k];
+    m.e = static_cast<std::int32_t>(e);
+    m.cle = i.cleDe[e - 1];
+    const std::uint64_t ym = m.cle >> 16;
     // The first day of the month, from a few (year, month) already met.
-    Jour& j = jours[(ym ^ ym >> 13 ^ ym >> 29) & (kJours - 1)];
+    static_assert(kJours == 64);  // the top six bits of the product
+    Jour& j = jours[(ym * 0x9E3779B97F4A7C15ull) >> 58];
     if (!j.connu || j.ym != ym) {
       j = Jour{true, ym, PremierJour(r.substr(pcm::kYear, 4), r.substr(pcm::kMonth, 2))};
     }
@@ -270,26 +308,12 @@ void Classe(Instantane& i) {
     m.nul = NulAuCent(m.debit) && NulAuCent(m.credit);
     m.code[0] = r[pcm::kCode];
     m.code[1] = r[pcm::kCode + 1];
-    m.cle = ym << 16 | static_cast<std::uint64_t>(static_cast<unsigned char>(m.code[0])) << 8 |
-            static_cast<unsigned char>(m.code[1]);
-  }
-  // Within an account, records in key order; a handful each, usually already in order.
-  for (const Compte& c : i.comptes) {
-    LectureGroupee::Mois* b = i.mois.data() + c.debut;
-    LectureGroupee::Mois* f = i.mois.data() + c.fin;
-    for (LectureGroupee::Mois* x = b + 1; x < f; ++x) {  // insertion: stable, no allocation
-      if (!(x->cle < (x - 1)->cle)) continue;
-      const LectureGroupee::Mois m = *x;
-      LectureGroupee::Mois* y = x;
-      for (; y > b && m.cle < (y - 1)->cle; --y) *y = *(y - 1);
-      *y = m;
-    }
   }
 }
 
 constexpr std::size_t kMaxSnapshot = 64u << 20;  // bytes of one file kept in memory
 int g_depth = 0;
-Instantane g_files[3];  // Pcm, Pch, Pc; those of the current run are `actif`
+Instantane g_files[3];   // Pcm, Pch, Pc; those of the current run are `actif`
 bool g_lecture = false;  // a run holds files
 
 double Packed(const std::string& field) { return field.size() >= 8 ? KyNbCh::CVD(field) : 0.0; }
@@ -299,28 +323,39 @@ double Packed(const std::string& field) { return field.size() >= 8 ? KyNbCh::CVD
 LectureGroupee::LectureGroupee(CgData& d) {
   if (g_depth++ > 0) return;
   g_lecture = true;
-  RecordFileService rf;
-  const CgFile files[] = {CgFile::Pcm, CgFile::Pch, CgFile::Pc};
-  for (int n = 0; n < 3; ++n) {
-    Instantane& i = g_files[n];
-    i.actif = false;
-    i.mensuel = false;
-    i.file = files[n];
-    const std::int16_t c = d.NF(i.file);
-    if (c == 0) continue;
-    i.unit = rf.LongEnr(c);
-    i.count = rf.NbEnr(c);
-    if (i.unit <= 0 || static_cast<std::size_t>(i.count) * i.unit > kMaxSnapshot) continue;
-    rf.LireFichiers(c, 1, i.count, i.bytes);
-    if (i.file != CgFile::Pc && i.unit >= static_cast<std::int32_t>(pcm::kUsed)) Classe(i);
-    i.actif = true;
+  // The indexes the run searches (the chart's numbers and titles, the budgets) are read from
+  // the disk once, at the moment the files below are.
+  BeginReadRun();
+  try {
+    RecordFileService rf;
+    const CgFile files[] = {CgFile::Pcm, CgFile::Pch, CgFile::Pc};
+    for (int n = 0; n < 3; ++n) {
+      Instantane& i = g_files[n];
+      i.actif = false;
+      i.mensuel = false;
+      i.file = files[n];
+      const std::int16_t c = d.NF(i.file);
+      if (c == 0) continue;
+      i.unit = rf.LongEnr(c);
+      i.count = rf.NbEnr(c);
+      if (i.unit <= 0 || static_cast<std::size_t>(i.count) * i.unit > kMaxSnapshot) continue;
+      rf.LireFichiers(c, 1, i.count, i.bytes);
+      if (i.file != CgFile::Pc && i.unit >= static_cast<std::int32_t>(pcm::kUsed)) Classe(i);
+      i.actif = true;
+    }
+  } catch (...) {
+    Fin();
+    throw;
   }
 }
 
-LectureGroupee::~LectureGroupee() {
+LectureGroupee::~LectureGroupee() { Fin(); }
+
+void LectureGroupee::Fin() {
   if (--g_depth > 0) return;
   g_lecture = false;
   for (Instantane& i : g_files) i.actif = false;
+  EndReadRun();
 }
 
 bool LectureGroupee::MoisCompte(CgFile f, std::string_view ncpc, const Mois*& begin,
@@ -328,10 +363,11 @@ bool LectureGroupee::MoisCompte(CgFile f, std::string_view ncpc, const Mois*& be
   for (const Instantane& i : g_files) {
     if (!i.actif || i.file != f || !i.mensuel) continue;
     const std::uint64_t gros = Gros(ncpc), queue = Queue(ncpc);
-    auto it = std::lower_bound(i.comptes.begin(), i.comptes.end(), std::make_pair(gros, queue),
-                               [](const Compte& c, const std::pair<std::uint64_t, std::uint64_t>& k) {
-                                 return c.gros != k.first ? c.gros < k.first : c.queue < k.second;
-                               });
+    auto it =
+        std::lower_bound(i.comptes.begin(), i.comptes.end(), std::make_pair(gros, queue),
+                         [](const Compte& c, const std::pair<std::uint64_t, std::uint64_t>& k) {
+                           return c.gros != k.first ? c.gros < k.first : c.queue < k.second;
+                         });
     begin = end = i.mois.data();
     if (it != i.comptes.end() && it->gros == gros && it->queue == queue) {
       begin = i.mois.data() + it->debut;

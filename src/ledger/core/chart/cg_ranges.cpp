@@ -7,6 +7,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/records/read_run.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -21,6 +22,24 @@ bool Ecarte(const CgBuffers& b, const std::string& ordre, const OptionsBornes& o
   if (o.mvt && b.MVTPC == "N") return true;
   return o.sansTitre && b.CPTIT == "O";
 }
+
+// The list of one range's codes, built element after element as AdjQList builds it, without
+// the list being read again at each element (a range may take thousands of accounts).
+class ListeCodes {
+ public:
+  void Ajoute(std::string_view x) {
+    const std::string piece = ListElementText(x);
+    if (n_ == 0 && piece.empty()) return;  // one empty element is the empty list
+    if (n_ != 0) texte_ += ',';
+    texte_ += piece;
+    ++n_;
+  }
+  std::string Liste() const { return "[" + texte_ + "]"; }
+
+ private:
+  std::string texte_;
+  std::size_t n_ = 0;
+};
 
 }  // namespace
 
@@ -85,11 +104,13 @@ std::string DescriptionMode(const std::string& mode) {
 
 std::string SelectionBornes(CgData& d, const std::vector<LigneBornage>& lignes,
                             const OptionsBornes& options) {
+  // The indexes walked below are read from the disk once.
+  ReadRun run;
   BracketListService bl;
   RecordFileService rf;
   KyBa ba;
   const std::int16_t nf = d.NF(CgFile::Pc);
-  std::vector<std::string> codes(lignes.size(), "[]");
+  std::vector<ListeCodes> codes(lignes.size());
 
   bool alpha = false;
   for (const LigneBornage& l : lignes) alpha = alpha || l.mode == "A";
@@ -101,7 +122,7 @@ std::string SelectionBornes(CgData& d, const std::vector<LigneBornage>& lignes,
       if (!Ecarte(d.buf, "A", options)) {
         for (std::size_t k = 0; k < lignes.size(); ++k) {
           if (lignes[k].mode == "A" && AppartBornes(d.buf.NCPC, lignes[k].rd, lignes[k].rf)) {
-            bl.AdjQList(codes[k], KyNbCh::FRedNb(rf.LocFich(nf)));
+            codes[k].Ajoute(KyNbCh::FRedNb(rf.LocFich(nf)));
           }
         }
       }
@@ -123,7 +144,7 @@ std::string SelectionBornes(CgData& d, const std::vector<LigneBornage>& lignes,
       while (st == 0 || st == 1) {
         if (l.mode == "T" && (cle.empty() || cle[0] != 'O')) break;
         if (!AppartBornes(l.mode == "C" ? cle : cle.substr(1), l.rd, l.rf)) break;
-        bl.AdjQList(codes[k], KyNbCh::FRedNb(e));
+        codes[k].Ajoute(KyNbCh::FRedNb(e));
         ba.Suiv(nba, cle, e, st);
       }
       continue;
@@ -133,7 +154,7 @@ std::string SelectionBornes(CgData& d, const std::vector<LigneBornage>& lignes,
     bool encore = trouve || suivante;
     while (encore && AppartBornes(d.buf.NCPC, l.rd, l.rf)) {
       if (!Ecarte(d.buf, l.mode, options)) {
-        bl.AdjQList(codes[k], KyNbCh::FRedNb(rf.LocFich(nf)));
+        codes[k].Ajoute(KyNbCh::FRedNb(rf.LocFich(nf)));
       }
       ba.SuivCle(nba, nf, encore, cle);
     }
@@ -145,7 +166,7 @@ std::string SelectionBornes(CgData& d, const std::vector<LigneBornage>& lignes,
     bl.AdjQList(element, lignes[k].rd);
     bl.AdjQList(element, lignes[k].rf);
     bl.AdjQList(element, lignes[k].mode);
-    bl.AdjQList(element, codes[k]);
+    bl.AdjQList(element, codes[k].Liste());
     bl.AdjQList(resultat, element);
   }
   return resultat;

@@ -1,5 +1,7 @@
 // Ranges of accounts: options, conflicts between rows, row order, the accounts each range
 // selects, and the bounded deletion of accounts never moved.
+#include "ledger/core/chart/cg_ranges.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,7 +10,6 @@
 
 #include "ledger/core/cg_fixture.h"
 #include "ledger/core/cg_services.h"
-#include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/chart/cg_renumber_fixture.h"
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
@@ -132,10 +133,7 @@ TEST_F(RangesTest, SelectionOfEachRange) {
        {{"40", "6061", "C"}},
        {true, true},
        {"40-6061 C: 401 512"}},
-      {"names: no title accounts, name order",
-       {{"4", "4", "A"}},
-       {},
-       {"4-4 A: 4011 411 401"}},
+      {"names: no title accounts, name order", {{"4", "4", "A"}}, {}, {"4-4 A: 4011 411 401"}},
       {"two rows in name order filled in one walk",
        {{"4", "4", "A"}, {"5", "6", "A"}},
        {},
@@ -149,17 +147,45 @@ TEST_F(RangesTest, SelectionOfEachRange) {
   }
 }
 
+// A range of hundreds of accounts: every record number is coded into the list and read back,
+// those whose code holds the list's own escape byte (26, 276, ...) and the codes of two and
+// three bytes among them, in every mode.
+TEST_F(RangesTest, ARangeOfManyAccountsKeepsEveryOne) {
+  std::vector<std::string> numbers, names, titles;
+  for (int i = 0; i < 300; ++i) {
+    numbers.push_back("7" + std::to_string(10000 + i));
+    Compte(Data(), numbers.back(), "NOM " + std::to_string(99999 - i), i % 50 == 0 ? "O" : "N");
+    if (i % 50 == 0) titles.push_back(numbers.back());
+  }
+  auto row = [](const std::string& head, const std::vector<std::string>& accounts) {
+    std::string r = head + ":";
+    for (const std::string& a : accounts) r += " " + a;
+    return std::vector<std::string>{r};
+  };
+  EXPECT_EQ(Rows(SelectionBornes(Data(), {{"7", "7", "C"}}, {})), row("7-7 C", numbers));
+  EXPECT_EQ(Rows(SelectionBornes(Data(), {{"7", "7", "T"}}, {})), row("7-7 T", titles));
+  std::vector<std::string> byName;
+  for (std::size_t i = numbers.size(); i-- > 0;) {
+    if (i % 50 != 0) byName.push_back(numbers[i]);
+  }
+  EXPECT_EQ(Rows(SelectionBornes(Data(), {{"7", "7", "A"}}, {})), row("7-7 A", byName));
+}
+
 TEST_F(RangesTest, BoundedDeletionOfAccountsNeverMoved) {
   const std::string liste = SelectionBornes(Data(), {{"4", "6", "C"}}, {});
   const std::vector<std::string> lines = SupprimeNonMouvementes(Data(), liste);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "Compte Supprimé "_cp + Fit10("4011") + " " + KyNbCh::FCG("ACME", 40),
-                       "Compte Supprimé "_cp + Fit10("411") + " " + KyNbCh::FCG("MARTIN", 40),
-                       "Compte Supprimé "_cp + Fit10("6061") + " " +
-                           KyNbCh::FCG("FOURNITURES", 40)}));
-  for (const auto& [compte, reste] : std::vector<std::pair<std::string, bool>>{
-           {"40", true}, {"401", true}, {"4011", false}, {"411", false}, {"512", true},
-           {"6", true}, {"6061", false}}) {
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "Compte Supprimé "_cp + Fit10("4011") + " " + KyNbCh::FCG("ACME", 40),
+                "Compte Supprimé "_cp + Fit10("411") + " " + KyNbCh::FCG("MARTIN", 40),
+                "Compte Supprimé "_cp + Fit10("6061") + " " + KyNbCh::FCG("FOURNITURES", 40)}));
+  for (const auto& [compte, reste] : std::vector<std::pair<std::string, bool>>{{"40", true},
+                                                                               {"401", true},
+                                                                               {"4011", false},
+                                                                               {"411", false},
+                                                                               {"512", true},
+                                                                               {"6", true},
+                                                                               {"6061", false}}) {
     EXPECT_EQ(cgsvc::Find(Data().NBa(CgIndex::Pc), Fit10(compte)) != 0, reste) << compte;
   }
   // The address of 4011 went with it; that of 401 stays.
