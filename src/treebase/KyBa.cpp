@@ -176,11 +176,13 @@ void KyBa::Dern(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::in
 
 void KyBa::Suiv(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
   if (NBa == 0) Anomalie(AnomalieBa::Suivante);
+  if (M().PasDansFeuille(NBa, true, Cle, NoEnr, Erreurs)) return;  // a walk inside one leaf
   BA("N", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
 }
 
 void KyBa::Prec(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
   if (NBa == 0) Anomalie(AnomalieBa::Precedente);
+  if (M().PasDansFeuille(NBa, false, Cle, NoEnr, Erreurs)) return;
   BA("P", NBa, Cle, NoEnr, 0, {}, {}, Erreurs);
 }
 

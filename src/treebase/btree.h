@@ -236,6 +236,13 @@ class Moteur {
  public:
   static Moteur& Instance();
 
+  // A walk's step of tree nf that stays inside the checked leaf the memo holds: the next (or
+  // previous) key of that leaf, as NBa (PBA) would give it, without loading the tree's state.
+  // False when the step needs the whole road (the cursor elsewhere, at the leaf's end, the
+  // memo not this leaf or taken before the files may have changed).
+  bool PasDansFeuille(std::int16_t nf, bool suivant, std::string& cle, std::int32_t& e,
+                      std::int16_t& erba);
+
   // Inside an update, an exact search of tree nf answered from what the engine kept since it
   // last wrote the tree: e and erba as the search gives them, the tree's cursor on the key
   // found, and `rendue` (when given) the key as the search leaves it. False when the engine
@@ -387,12 +394,6 @@ class Moteur {
   void FBA(std::string& cle, std::int32_t& e);
   void LBA(std::string& cle, std::int32_t& e);
   void NBa(std::string& cle, std::int32_t& e);
-  // A walk's step of tree nf that stays inside the checked leaf the memo holds: the next (or
-  // previous) key of that leaf, as NBa (PBA) would give it, without loading the tree's state.
-  // False when the step needs the whole road (the cursor elsewhere, at the leaf's end, the
-  // memo not this leaf or taken before the files may have changed).
-  bool PasDansFeuille(std::int16_t nf, bool suivant, std::string& cle, std::int32_t& e,
-                      std::int16_t& erba);
   void PBA(std::string& cle, std::int32_t& e);
   struct Pere {
     std::uint32_t bloc = 0;

@@ -505,11 +505,13 @@ Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth, bool verifie, boo
 
 void Moteur::VerifiePas(const std::string& avant, const std::string& cle, std::int32_t e,
                         bool suivant, std::uint32_t b) {
-  std::string apres = cle.substr(0, std::min<size_t>(cle.size(), g_.lc));
-  apres.resize(g_.lc, ' ');
-  apres.resize(g_.lc + 3);
-  Ecrit3(apres.data() + g_.lc, static_cast<std::uint32_t>(e));
-  const int c = Compare(apres, avant);
+  // The stored key reached, composed in place (a walk comes here at every change of leaf).
+  std::array<char, kLcMax + 3> k;
+  const std::size_t n = std::min<std::size_t>(cle.size(), static_cast<std::size_t>(g_.lc));
+  std::memcpy(k.data(), cle.data(), n);
+  std::memset(k.data() + n, ' ', static_cast<std::size_t>(g_.lc) - n);
+  Ecrit3(k.data() + g_.lc, static_cast<std::uint32_t>(e));
+  const int c = Compare(std::string_view(k.data(), static_cast<std::size_t>(g_.lc) + 3), avant);
   if (suivant ? c <= 0 : c >= 0) Endommage("clés hors d'ordre dans le parcours"_cp, b);
 }
 

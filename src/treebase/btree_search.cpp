@@ -230,26 +230,32 @@ void Moteur::NBa(std::string& cle, std::int32_t& e) {
 
 bool Moteur::PasDansFeuille(std::int16_t nf, bool suivant, std::string& cle, std::int32_t& e,
                             std::int16_t& erba) {
+  if (nf < 1 || nf > kMaxArbres || memo_nf_ != nf || !memo_sain_) return false;
   EtatArbre& st = table_[nf];
-  if (st.long_bloc == 0 || st.cur_pos < 1 || memo_nf_ != nf || memo_bloc_ != st.cur_bloc ||
-      !memo_sain_ || memo_gen_ != RecordFileService::Generation()) {
+  if (st.long_bloc == 0 || st.cur_pos < 1 || memo_bloc_ != st.cur_bloc ||
+      memo_gen_ != RecordFileService::Generation()) {
     return false;
   }
-  Geometrie g;
-  g.Fixe(st.h.lc, st.h.ordre);
-  Vue v;
-  v.p = memo_.data();
-  v.g = &g;
-  v.nat = v.p[g.l + 3];
-  v.nc = static_cast<int>(Lit3(v.p + g.l + 4));
+  // The node's places, as Geometrie gives them.
+  const int lc = st.h.lc;
+  const int k = lc + 6;
+  const int l = k * (st.h.ordre - 1) + 3;
+  const char* p = memo_.data();
+  const char nat = p[l + 3];
+  const int nc = static_cast<int>(Lit3(p + l + 4));
   const int pos = st.cur_pos + (suivant ? 1 : -1);
-  if (!v.Feuille() || st.cur_pos > v.nc || pos < 1 || pos > v.nc) return false;
-  const std::int32_t ex = v.Enr(pos);
+  if ((nat != 'U' && nat != 'F') || st.cur_pos > nc || pos < 1 || pos > nc) return false;
+  const char* at = p + k * (pos - 1) + 3;  // key pos
+  const auto ex = static_cast<std::int32_t>(Lit3(at + lc));
   if (ex == 0) return false;
   ++lectures;
   bloc_tampon_ = st.cur_bloc;
   st.cur_pos = pos;
-  cle.assign(v.p + g.Cle(pos), static_cast<std::size_t>(g.lc));
+  if (cle.size() == static_cast<std::size_t>(lc)) {
+    std::memcpy(cle.data(), at, static_cast<std::size_t>(lc));  // the walk's key, in place
+  } else {
+    cle.assign(at, static_cast<std::size_t>(lc));
+  }
   e = ex;
   erba = StatutBa::Trouve;
   return true;
@@ -371,10 +377,12 @@ bool Moteur::PreDebFeuille(std::string k, std::uint32_t e, std::string& cle, std
 
 void Moteur::VerifieChemin(const std::string& cle, std::int32_t e, std::uint32_t via,
                            std::uint32_t feuille) {
-  std::string k = cle.substr(0, std::min<size_t>(cle.size(), g_.lc));
-  k.resize(g_.lc, ' ');
-  k.resize(g_.Sk());
-  Ecrit3(k.data() + g_.lc, static_cast<std::uint32_t>(e));
+  std::array<char, kLcMax + 3> stored;
+  const std::size_t n = std::min<std::size_t>(cle.size(), static_cast<std::size_t>(g_.lc));
+  std::memcpy(stored.data(), cle.data(), n);
+  std::memset(stored.data() + n, ' ', static_cast<std::size_t>(g_.lc) - n);
+  Ecrit3(stored.data() + g_.lc, static_cast<std::uint32_t>(e));
+  const std::string_view k(stored.data(), static_cast<std::size_t>(g_.Sk()));
   Tampon t;
   int depth = 1;
   bool passe = false;
