@@ -5,7 +5,8 @@
 //   ours     the whole trial balance of the year, every account and title line and the totals,
 //            from the kept monthly totals, with the selection of the range's accounts the report
 //            makes first (one read of the chart per account), with the program's own cache
-//            settings (none outside an update)
+//            settings (none outside an update; the run and the selection are read runs, which
+//            keep the index blocks they read until they end)
 //   totals   SQLite holding the same kept monthly totals as ours (every account and every title
 //            account, by month), one WITHOUT ROWID tree keyed by account, year and month, beside
 //            the chart as another: the chart's accounts of the range joined to their months of
