@@ -173,6 +173,19 @@ std::string FitCaption(std::string caption, int room) {
   while (parts.size() > 2 && joined().size() > size) parts.erase(parts.begin() + 1);
   std::string out = joined();
   if (out.size() <= size) return out;
+  // The working date after the screen's title (" au 14/12/2026") goes whole before the title is
+  // shortened: a date cut to "au 14/1" would say a wrong date.
+  if (parts.size() > 1) {
+    static constexpr std::string_view kAu = " au ";
+    std::string& first = parts[0];
+    const std::size_t at = first.rfind(kAu);
+    if (at != std::string::npos && first.size() - at - kAu.size() == 10 &&
+        first.find_first_not_of("0123456789/", at + kAu.size()) == std::string::npos) {
+      first.erase(at);
+      out = joined();
+      if (out.size() <= size) return out;
+    }
+  }
   if (parts.size() == 2) {
     const std::string tail = std::string(kJoin) + parts[1];
     if (tail.size() + 2 <= size) {

@@ -26,8 +26,9 @@ std::int64_t ScrollBarValueAt(const Control& bar, int row, int rows);
 std::string PlainCaption(std::string_view caption);
 
 // A caption of parts joined by " - " made to fit `room` cells: the middle parts go first, from
-// the left, so that the first part (the screen) and the last (the company) stay; then the first
-// part is shortened, ending with "…"; a caption that fits is unchanged.
+// the left, so that the first part (the screen) and the last (the company) stay; then the
+// working date that ends the first part (" au 14/12/2026") goes whole; then the first part is
+// shortened, ending with "…"; a caption that fits is unchanged.
 std::string FitCaption(std::string caption, int room);
 
 // Puts `caret` (a child of `window`) on the first letter of a button's caption, where the

@@ -2,6 +2,7 @@
 #include "platform/screen/display.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/screen/compositor.h"
@@ -285,7 +286,21 @@ void Display::Dispatch(const InputEvent& event) {
       sink->MouseDown(*hit.control, hit.x, hit.y, mouse->button, mouse->double_click);
     }
   } else if (std::holds_alternative<ResizeEvent>(event)) {
+    // The windows open over the main window follow the screen's centre, as the entry surface
+    // does: one centred stays centred, another keeps its place from the centre. Left where they
+    // were, they would stand off the surface, beside texts of the surface they hid before.
+    const double old_width = main.width, old_height = main.height;
     FollowScreenSize();
+    for (const ControlRef& w : dialogs_) {
+      if (w->window_state != 0) continue;
+      const auto follow = [](double at, double size, double before, double after) {
+        const double centred = std::max(0.0, (before - size) / 2);
+        if (std::abs(at - centred) < 1) return std::max(0.0, (after - size) / 2);
+        return std::max(0.0, at + (after - before) / 2);
+      };
+      w->left = follow(w->left, w->width, old_width, main.width);
+      w->top = follow(w->top, w->height, old_height, main.height);
+    }
     shown_.reset();
     if (main.sink) main.sink->Resize();
   } else if (std::holds_alternative<CloseEvent>(event)) {

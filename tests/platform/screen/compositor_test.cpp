@@ -52,6 +52,10 @@ TEST(Caption, TooLongKeepsItsFirstAndLastParts) {
       {static_cast<int>(full.size()), full},
       {75, "ENTREE DU PLAN COMPTABLE au 14/12/2026 - Quorvane -  Code Ent 01 : ALPHA"},
       {62, "ENTREE DU PLAN COMPTABLE au 14/12/2026 -  Code Ent 01 : ALPHA"},
+      // Then the date goes whole, before the title is shortened.
+      {60, "ENTREE DU PLAN COMPTABLE -  Code Ent 01 : ALPHA"},
+      {47, "ENTREE DU PLAN COMPTABLE -  Code Ent 01 : ALPHA"},
+      {46, "ENTREE DU PLAN COMPTAB\x85 -  Code Ent 01 : ALPHA"},
       {40, "ENTREE DU PLAN C\x85 -  Code Ent 01 : ALPHA"},
       {10, "ENTREE DU "},
       {0, ""},
@@ -61,10 +65,27 @@ TEST(Caption, TooLongKeepsItsFirstAndLastParts) {
     EXPECT_EQ(shown, c.shown) << c.room;
     EXPECT_LE(shown.size(), static_cast<std::size_t>(std::max(c.room, 0))) << c.room;
   }
+  // A date that does not end the title stays part of it.
+  EXPECT_EQ(FitCaption("ETAT au 14/12 DES COMPTES - Logiciel - Code Ent 01 : ALPHA", 40),
+            "ETAT au 14/12 DES\x85 - Code Ent 01 : ALPHA");
   // On the caption row of a narrow window.
   ControlRef w = BuildMainWindow(30, 4);
   w->caption = "LE TITRE LONG - Logiciel - Code Ent 01 : ALPHA";
   EXPECT_EQ(Compose({w}, 30, 4).cells.RowBytes(0), " LE TIT\x85 - Code Ent 01 : ALPHA");
+}
+
+// On the smallest terminal, a long screen title and a company name of 26 characters: the title
+// stands whole, without the date, never cut in the middle of a word.
+TEST(Caption, OnTheSmallestTerminalALongCompanyNameTakesTheDateFirst) {
+  ControlRef w = BuildMainWindow(100, 30);
+  w->caption =
+      "Reconstruction des B-Arbres des Fichiers S\xE9lectionn\xE9s au 16/12/2026 - Quorvane -  "
+      "Code Ent 01 : BOULANGERIE DUPONT ET FILS";
+  std::string row = Compose({w}, 100, 30).cells.RowBytes(0);
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  EXPECT_EQ(row,
+            " Reconstruction des B-Arbres des Fichiers S\xE9lectionn\xE9s -  Code Ent 01 : "
+            "BOULANGERIE DUPONT ET FILS");
 }
 
 TEST_F(CompositorTest, PositionsSnapToTheNearestCellEdge) {

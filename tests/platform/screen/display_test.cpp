@@ -136,6 +136,46 @@ TEST_F(DisplayTest, ResizeFitsTheMainWindow) {
   EXPECT_EQ(screen->Shown().cells.Columns(), 120);
 }
 
+// A window open when the terminal grows follows the screen's centre: one centred is centred
+// again, another keeps its place from the centre; the frame shows each once, where it now is.
+TEST_F(DisplayTest, WindowsOpenWhenTheTerminalIsResizedFollowItsCentre) {
+  d().InstallMemoryScreen(100, 30);
+  screen = dynamic_cast<MemoryScreen*>(&d().GetScreen());
+  d().SetSink(sink);
+  d().MainWindow();
+  ControlRef centred =
+      BuildDialog("Ano", "Anomalie", 40 * 120, 8 * 240, d().ScreenWidth(), d().ScreenHeight());
+  CentreOnScreen(*centred);
+  ControlRef placed =
+      BuildDialog("Autre", "Autre", 20 * 120, 4 * 240, d().ScreenWidth(), d().ScreenHeight());
+  placed->left = 5 * 120;
+  placed->top = 2 * 240;
+  d().Open(placed);
+  d().Open(centred);
+  d().Refresh();
+  screen->ResizeTo(180, 50);
+  d().PumpOnce();
+  EXPECT_DOUBLE_EQ(centred->left, (180 - 40) * 120 / 2.0);
+  EXPECT_DOUBLE_EQ(centred->top, (50 - 8) * 240 / 2.0);
+  EXPECT_DOUBLE_EQ(placed->left, (5 + 40) * 120.0);
+  EXPECT_DOUBLE_EQ(placed->top, (2 + 10) * 240.0);
+  d().Refresh();
+  int captions = 0;
+  for (int r = 0; r < 50; ++r) {
+    const std::string row = screen->RowBytes(r);
+    if (row.find(" Anomalie ") == std::string::npos) continue;
+    ++captions;
+    EXPECT_EQ(r, 21);
+    EXPECT_EQ(row.find(" Anomalie "), std::size_t{70 + (40 - 10) / 2});
+  }
+  EXPECT_EQ(captions, 1);
+  // Shrunk again, the window is centred on the smaller screen.
+  screen->ResizeTo(100, 30);
+  d().PumpOnce();
+  EXPECT_DOUBLE_EQ(centred->left, (100 - 40) * 120 / 2.0);
+  EXPECT_DOUBLE_EQ(placed->left, 5 * 120.0);
+}
+
 TEST_F(DisplayTest, DialogReceivesEventsWhileOpen) {
   auto own = std::make_shared<Recorder>();
   ControlRef dlg = BuildDialog("Msg", "Message", 1200, 960, d().ScreenWidth(), d().ScreenHeight());
