@@ -22,11 +22,15 @@ Etape ChampDate(SaisieMvt& m) {
     m.noJour = ds.DateTexteNo(v.DATM);
     return champs::Passe(m, Etape::Compte, Etape::Nature);
   }
+  // Repetition takes the date of the line before as it stands, once: a date the checks refuse
+  // (one forced outside the exercise or into another month by F12 on the line before) is asked,
+  // never taken again and again.
+  bool reprise = e.ModeRepet && m.EnCours();
   for (;;) {
     if (!m.j.EchForcee && m.j.EchAnnulee) {
       ks.MesSD("DATM", "N", "F2 Saisie d'une Date d'Echéance/Valeur"_cp);
     }
-    if (e.ModeRepet && m.EnCours() && ds.DateValide(v.DATM)) {
+    if (reprise && ds.DateValide(v.DATM)) {
       m.tr = kd.CR();
     } else {
       std::int32_t no = 0;
@@ -50,6 +54,7 @@ Etape ChampDate(SaisieMvt& m) {
     // reasons: the reason shown is always the last one.
     if (const Verdict r = VerdictDate(n, m.tr == kd.F12()); r.Refuse()) {
       ks.MotifRefus(r.message);
+      reprise = false;
       continue;
     }
     std::string jour, mois, an;
@@ -64,6 +69,7 @@ Etape ChampDate(SaisieMvt& m) {
     } else if (m.tr != kd.F12()) {
       // Refused, unless F12 keeps another month inside the entry.
       ks.MotifRefus(r.message);
+      reprise = false;
       continue;
     }
     // The day's text is written from the label and clears the rest of the line: the note of a

@@ -271,7 +271,7 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
       // Its movements into the target's buffer, written under a name of its own and put in place
       // whole: the company added is only read.
       if (!OuvTampCGEntier()) {
-        r.message = "Le Tampon d'Interface de l'Entreprise "_cp + cible + " est Conservé";
+        r.message = "Le Tampon d'Interface de l'Entreprise "_cp + cible + " est Conservé"_cp;
         return r;
       }
       Prend(d, c, false);
@@ -349,8 +349,8 @@ void AddCpt(CgData& d) {
   const AdditionResultat r = AdditionneEntreprises(d, p, rien);
   std::string message = r.message;
   if (!r.dossierAvant.empty()) {
-    message +=
-        "@ L'Entreprise "_cp + kd.Cp() + " d'avant l'Addition est Conservée dans " + r.dossierAvant;
+    message += "@ L'Entreprise "_cp + kd.Cp() + " d'avant l'Addition est Conservée dans "_cp +
+               r.dossierAvant;
   }
   CgEcran().Message(r.faite ? "Information" : "Probleme", "Addition Comptable", message);
 }

@@ -813,5 +813,26 @@ TEST_F(EntryFields, AnotherMonthInsideAnEntryOnlyWithF12) {
   EXPECT_EQ(VarMvt().DATM, "15/05/2024");
 }
 
+TEST_F(EntryFields, RepetitionAsksADateTheChecksRefuseInsteadOfTakingItAgain) {
+  Journal("OD", "[1,2]", "", "N");  // no carry-over: the date is asked on every line
+  Colonne("OD", "1", true, "", "L");
+  Colonne("OD", "2", true, "", "L");
+  Field("OD");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("01012025", kF12);  // forced outside the exercise
+  Enters(2);
+  Field("D");
+  Field("100");
+  scripted->Key(kEnter);  // posted: the entry is open
+  Field("2", kF11);       // repetition from the next line on
+  Field("512000");        // the date of the line before is refused: it is asked
+  watching->watch = "Date Hors Exercice";
+  RunEntry();  // the script runs out on the date field, which waits
+  EXPECT_TRUE(watching->seen) << Screen();
+  EXPECT_TRUE(scripted->ran_out);
+  EXPECT_EQ(Mouvements("OD").size(), 1u) << Screen();
+}
+
 }  // namespace
 }  // namespace ky::testing
