@@ -87,18 +87,6 @@ class RetourCible {
   std::string code_;
 };
 
-// A small text file written whole: under a name of its own, synced, then renamed over.
-void EcritEntier(const std::string& chemin, const std::string& texte) {
-  RecordFileService rf;
-  const std::string provisoire = chemin + ".Tmp";
-  std::int16_t c = 0;
-  rf.OuvseqO(provisoire, c);
-  rf.EcrireFichSeq(c, texte);
-  rf.SynchroDisque();
-  rf.CloDonnee(c);
-  rf.RemplaceFichier(provisoire, chemin);
-}
-
 }  // namespace
 
 std::string LitParamsAddition(std::string_view texte, ParamsAddition& p) {
@@ -239,7 +227,7 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
       }
       std::string codes;
       for (const std::string& c : p.codes) codes += (codes.empty() ? "" : ",") + c;
-      EcritEntier(journal, codes + "\r\n");
+      imports::EcritEntier(journal, codes + "\r\n");
     } else {
       // The buffer the cut run left in the target is its own.
       std::string tampon = TampDe(cible);

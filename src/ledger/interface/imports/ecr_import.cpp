@@ -122,17 +122,7 @@ std::string CheminEcr() { return imports::TrouveDansDossiers("ecr.txt"); }
 
 ImportResultat ImporteEcr(CgData& d, const std::string& chemin, IntegSuivi& suivi,
                           const IntegrationTamp& integre) {
-  std::string contenu;
-  if (!imports::LitFichier(chemin, contenu)) {
-    ImportResultat r;
-    r.titre = "Echec de l'integration";
-    r.message = "Le Fichier @" + chemin + "@ est Introuvable";
-    return r;
-  }
-  return ImporteParTampon(
-      d, chemin,
-      [&](const std::function<void(const MouvementImport&)>& m) { return LitEcrTexte(contenu, m); },
-      "IntegEcr", suivi, integre);
+  return imports::ImporteTexte(d, chemin, LitEcrTexte, "IntegEcr", suivi, integre);
 }
 
 }  // namespace ky

@@ -86,19 +86,7 @@ std::string CheminFact() { return imports::TrouveDansDossiers("fact.txt"); }
 
 ImportResultat ImporteFact(CgData& d, const std::string& chemin, IntegSuivi& suivi,
                            const IntegrationTamp& integre) {
-  std::string contenu;
-  if (!imports::LitFichier(chemin, contenu)) {
-    ImportResultat r;
-    r.titre = "Echec de l'integration";
-    r.message = "Le Fichier @" + chemin + "@ est Introuvable";
-    return r;
-  }
-  return ImporteParTampon(
-      d, chemin,
-      [&](const std::function<void(const MouvementImport&)>& m) {
-        return LitFactTexte(contenu, m);
-      },
-      "IntegSorbex", suivi, integre);
+  return imports::ImporteTexte(d, chemin, LitFactTexte, "IntegSorbex", suivi, integre);
 }
 
 }  // namespace ky

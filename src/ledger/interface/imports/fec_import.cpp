@@ -54,6 +54,35 @@ bool LitFichier(const std::string& chemin, std::string& contenu) {
   return !in.bad();
 }
 
+void EcritEntier(const std::string& chemin, const std::string& texte) {
+  RecordFileService rf;
+  const std::string provisoire = chemin + ".Tmp";
+  std::int16_t c = 0;
+  rf.OuvseqO(provisoire, c);
+  rf.EcrireFichSeq(c, texte);
+  rf.SynchroDisque();
+  rf.CloDonnee(c);
+  rf.RemplaceFichier(provisoire, chemin);
+}
+
+ImportResultat ImporteTexte(
+    CgData& d, const std::string& chemin,
+    const std::function<LectureImport(std::string_view contenu,
+                                      const std::function<void(const MouvementImport&)>&)>& lit,
+    const std::string& etiquette, IntegSuivi& suivi, const IntegrationTamp& integre) {
+  std::string contenu;
+  if (!LitFichier(chemin, contenu)) {
+    ImportResultat r;
+    r.titre = "Echec de l'integration";
+    r.message = "Le Fichier @" + chemin + "@ est Introuvable";
+    return r;
+  }
+  return ky::ImporteParTampon(
+      d, chemin,
+      [&](const std::function<void(const MouvementImport&)>& m) { return lit(contenu, m); },
+      etiquette, suivi, integre);
+}
+
 void Erreur(LectureImport& r, std::int32_t n, std::string_view ligne, const std::string& message,
             const std::string& valeur) {
   ++r.nbErreurs;
@@ -215,22 +244,6 @@ IntegResultat Integre(CgData& d, const std::string& tampon, const IntegParams& p
   return integre ? integre(tampon, p) : IntegreTamp(d, tampon, p, suivi);
 }
 
-namespace {
-
-// A small text file written whole: under a name of its own, synced, then renamed over.
-void EcritGarde(const std::string& garde, const std::string& texte) {
-  RecordFileService rf;
-  const std::string provisoire = garde + ".Tmp";
-  std::int16_t c = 0;
-  rf.OuvseqO(provisoire, c);
-  rf.EcrireFichSeq(c, texte);
-  rf.SynchroDisque();
-  rf.CloDonnee(c);
-  rf.RemplaceFichier(provisoire, garde);
-}
-
-}  // namespace
-
 ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,
                                 const std::string& etiquette, IntegSuivi& suivi,
                                 const IntegrationTamp& integre, const std::string& garde,
@@ -289,7 +302,7 @@ ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const Lect
       }
     });
     if (refus.Ok()) {
-      if (!garde.empty()) EcritGarde(garde, contenuGarde);
+      if (!garde.empty()) EcritEntier(garde, contenuGarde);
       CloTampCG();
     }
   } catch (const KyError& e) {

@@ -14,6 +14,17 @@ namespace ky::imports {
 // The whole file, when it is a plain file that can be read; false otherwise.
 bool LitFichier(const std::string& chemin, std::string& contenu);
 
+// A small text file written whole: under a name of its own, synced, then renamed over.
+void EcritEntier(const std::string& chemin, const std::string& texte);
+
+// A text file read whole, then read by `lit` and integrated through the buffer under `etiquette`;
+// a file that cannot be read is said so and nothing is done.
+ImportResultat ImporteTexte(
+    CgData& d, const std::string& chemin,
+    const std::function<LectureImport(std::string_view contenu,
+                                      const std::function<void(const MouvementImport&)>&)>& lit,
+    const std::string& etiquette, IntegSuivi& suivi, const IntegrationTamp& integre);
+
 // Records a fault of line n (its text as read) in the reading: counted always, kept while fewer
 // than kErreursGardees are.
 void Erreur(LectureImport& r, std::int32_t n, std::string_view ligne, const std::string& message,
