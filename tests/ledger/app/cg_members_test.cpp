@@ -63,7 +63,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // callbacks; the imports of a tax-audit entries file, of Ecr.txt, of TamponCG.Dat and of
   // Fact.txt; the company addition; the analytic results and the analytic accounts; the budget
   // entry, the budget file listing, the budget balance, the budget against the analytic results;
-  // the distribution keys; the secondary distribution.
+  // the distribution keys; the secondary distribution; the address file.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
@@ -79,7 +79,7 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
           "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",        "ProcIBAp",
           "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp,  "IntegSorbex·"_cp, "AddCpt·"_cp,
           "ResAna·"_cp,   "cptana·"_cp,       "EntBud·"_cp,   "EdtBud·"_cp,      "EdtBalB·"_cp,
-          "BudResA·"_cp,  "EntCleAna·"_cp,    "RepSec·"_cp}));
+          "BudResA·"_cp,  "EntCleAna·"_cp,    "RepSec·"_cp,   "IntAdr·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
@@ -87,7 +87,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"IntPavlen·", "IntTornik·", "IntAdr·"}) {
+  for (const char* absent : {"IntPavlen·", "IntTornik·"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }

@@ -1,0 +1,364 @@
+// The address file AdrGc.Dat: its reading (columns, short lines, encodings, faults), its import
+// into the addresses and the chart (replacement, renaming, creation, lines set aside, a second
+// run), and a run killed at every change of the disk.
+#include "ledger/interface/imports/adresses.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "import_fixture.h"
+#include "ledger/core/util/cg_display.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "treebase/KyBa.h"
+
+namespace ky::testing {
+namespace {
+
+// A line of the file from its fields, each put at its column.
+struct A {
+  std::string compte, societe, a1, a2, a3, a4, a5, nom;
+};
+std::string Ligne(const A& a) {
+  std::string r(266, ' ');
+  auto pose = [&r](std::size_t pos, std::size_t largeur, const std::string& t) {
+    r.replace(pos - 1, std::min(largeur, t.size()), t.substr(0, largeur));
+  };
+  pose(1, 10, a.compte);
+  pose(11, 40, a.societe);
+  pose(51, 40, a.a1);
+  pose(91, 40, a.a2);
+  pose(131, 40, a.a3);
+  pose(171, 36, a.a4);
+  pose(207, 30, a.a5);
+  pose(237, 30, a.nom);
+  return r;
+}
+// A line of an account and its company name alone.
+std::string Ligne(const std::string& compte, const std::string& societe) {
+  return Ligne({compte, societe, "", "", "", "", "", ""});
+}
+
+// What the import shows on its progress lines.
+class Lignes : public CgDisplay {
+ public:
+  void AfficheCentre(std::int32_t L, const std::string& coul, const std::string& mes,
+                     bool) override {
+    montrees.push_back(std::to_string(L) + coul + "|" + TrimEnd(mes));
+  }
+  std::vector<std::string> montrees;
+};
+
+std::vector<std::string> Lues(std::string_view contenu) {
+  std::vector<std::string> r;
+  LitAdressesTexte(contenu, [&r](const LigneAdresse& l) {
+    std::string t = std::to_string(l.ligne) + "|" + l.compte + "|" + l.raisonSociale;
+    for (const std::string& a : l.lignes) t += "|" + a;
+    r.push_back(t + "|" + l.nom + (l.nomPresent ? "|N" : "|-"));
+  });
+  return r;
+}
+
+TEST(AdressesLecture, EachFieldFromItsColumnCutToItsPlace) {
+  const std::string l =
+      Ligne({"411DUPONT", std::string(35, 'S'), std::string(40, '1'), std::string(40, '2'),
+             std::string(40, '3'), std::string(36, '4'), std::string(30, '5'), "DUPONT ET FILS"});
+  ASSERT_EQ(l.size(), 266u);
+  const std::vector<std::string> r = Lues(l + "\r\n");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0], "1|411DUPONT |" + std::string(30, 'S') + "|" + std::string(30, '1') + "|" +
+                      std::string(30, '2') + "|" + std::string(30, '3') + "|" +
+                      std::string(30, '4') + "|" + std::string(30, '5') + "|DUPONT ET FILS" +
+                      std::string(16, ' ') + "|N");
+}
+
+TEST(AdressesLecture, ShortLinesBlankLinesAndLinesWithoutAccount) {
+  struct Cas {
+    const char* quoi;
+    std::string contenu;
+    std::vector<std::string> lues;
+    std::vector<std::int32_t> ignorees;
+  };
+  const std::string vide30(30, ' ');
+  const std::string adrVides =
+      "|" + vide30 + "|" + vide30 + "|" + vide30 + "|" + vide30 + "|" + vide30;
+  const std::vector<Cas> cas = {
+      {"a line cut inside the company name",
+       "411A      SOCIETE",
+       {"1|411A      |SOCIETE" + std::string(23, ' ') + adrVides + "|" + vide30 + "|-"},
+       {}},
+      {"a line of its account alone, without line end",
+       "\n411B",
+       {"2|411B      |" + vide30 + adrVides + "|" + vide30 + "|-"},
+       {}},
+      {"blank lines are passed over", "\n   \r\n\n", {}, {}},
+      {"no account: set aside with its number",
+       Ligne("", "SANS COMPTE") + "\n" + Ligne("411C", "AVEC").substr(0, 20) + "\n",
+       {"2|411C      |AVEC" + std::string(26, ' ') + adrVides + "|" + vide30 + "|-"},
+       {1}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    EXPECT_EQ(Lues(c.contenu), c.lues);
+    const LectureAdresses r = LitAdressesTexte(c.contenu);
+    std::vector<std::int32_t> ignorees;
+    for (const IntegErreur& e : r.ignorees) ignorees.push_back(e.ligne);
+    EXPECT_EQ(ignorees, c.ignorees);
+    EXPECT_EQ(r.nbIgnorees, static_cast<std::int32_t>(c.ignorees.size()));
+    EXPECT_TRUE(r.Acceptee());
+  }
+}
+
+TEST(AdressesLecture, Utf8ReadByCharactersCp1252AsWritten) {
+  // The same line in both encodings gives the same fields: the columns count characters.
+  const std::string cp =
+      Ligne({"411E", "SOCI\xC9T\xC9 G\xC9N\xC9RALE", "", "", "", "", "", "\xC9LIE"});
+  const std::string utf8 = Cp1252ToUtf8(cp);
+  ASSERT_NE(utf8.size(), cp.size());
+  EXPECT_EQ(Lues(utf8), Lues(cp));
+  EXPECT_TRUE(LitAdressesTexte(utf8).utf8);
+  EXPECT_FALSE(LitAdressesTexte(cp).utf8);
+  EXPECT_EQ(Lues("\xEF\xBB\xBF" + utf8), Lues(cp));
+}
+
+TEST(AdressesLecture, ControlCharactersRefuseTheFileLineByLine) {
+  const std::string bonne = Ligne("411F", "BONNE");
+  const std::string contenu =
+      bonne + "\n" + std::string("411G\0SOC", 8) + "\n" + bonne + "\n" + "411H\x1B[2J" + "\n";
+  const LectureAdresses r = LitAdressesTexte(contenu);
+  EXPECT_FALSE(r.Acceptee());
+  ASSERT_EQ(r.erreurs.size(), 2u);
+  EXPECT_EQ(r.erreurs[0].ligne, 2);
+  EXPECT_EQ(r.erreurs[0].message, "Caractère de Contrôle dans la Ligne"_cp);
+  EXPECT_EQ(r.erreurs[0].valeur, "Octet 00 en Position 5");
+  EXPECT_EQ(r.erreurs[1].ligne, 4);
+  EXPECT_EQ(r.lignes, 4);
+}
+
+// Company 01 of the integration tests, with addresses and the file written in its folder.
+class AdressesTest : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    lignes_ = std::make_shared<Lignes>();
+    avant_ = SetCgEcran(lignes_);
+  }
+  void TearDown() override {
+    SetCgEcran(avant_);
+    ImportTest::TearDown();
+  }
+  std::string Chemin() { return dir_ + "/01/01AdrGc.Dat"; }
+  // The ledger's data files, the address file apart.
+  std::map<std::string, std::string> Donnees() {
+    std::map<std::string, std::string> r = DataFiles();
+    r.erase("01AdrGc.Dat");
+    return r;
+  }
+  void Fichier(const std::vector<std::string>& lignes) {
+    std::string t;
+    for (const std::string& l : lignes) t += l + "\r\n";
+    contenu_ = t;
+    ImportTest::Fichier(t, "01AdrGc.Dat");
+  }
+  AdressesResultat Importe(bool creation) {
+    UpdateNotices notices;
+    return ImporteAdresses(D(), Chemin(), creation);
+  }
+  void Adresse(const std::string& compte, const std::string& code, const std::string& societe) {
+    CgBuffers& b = D().buf;
+    D().Blank(CgFile::Adrpc);
+    b.NCADR.Pose(compte);
+    b.CODADR.Pose(code);
+    b.CRSOC.Pose(societe);
+    D().Cree(CgFile::Adrpc);
+  }
+  // The address record of the account and code as stored, "" when none.
+  std::string Stockee(const std::string& compte, const std::string& code) {
+    const std::int32_t e = Find(CgIndex::Adrpc, FitLeft(compte, 10) + FitLeft(code, 5));
+    return e == 0 ? "" : Stored(CgFile::Adrpc, e);
+  }
+  std::string Nom(const std::string& compte) {
+    const std::int32_t e = Find(CgIndex::Pc, FitLeft(compte, 10));
+    return e == 0 ? "<absent>" : TrimEnd(Stored(CgFile::Pc, e).substr(10, 40));
+  }
+  // The accounts the name index finds under `nom`.
+  std::vector<std::string> ParNom(const std::string& nom) {
+    std::vector<std::string> r;
+    for (const std::int32_t e : WithPrefix(CgIndex::Pca, FitLeft(nom, 40))) {
+      r.push_back(TrimEnd(Stored(CgFile::Pc, e).substr(0, 10)));
+    }
+    return r;
+  }
+  // Every index of the chart and of the addresses holds exactly the keys of the live records.
+  void IndexSains() {
+    const std::vector<std::pair<CgFile, std::vector<CgIndex>>> fichiers = {
+        {CgFile::Pc, {CgIndex::Pc, CgIndex::Pca, CgIndex::Pct}}, {CgFile::Adrpc, {CgIndex::Adrpc}}};
+    for (const auto& [f, index] : fichiers) {
+      const std::int32_t n = rf_.NbEnr(D().NF(f));
+      for (const CgIndex i : index) {
+        std::multiset<std::pair<std::string, std::int32_t>> attendues, lues;
+        for (std::int32_t e = 1; e <= n; ++e) {
+          const std::string r = Stored(f, e);
+          if (r.starts_with("*SUP*")) continue;
+          for (const std::string& k : CgData::Keys(i, r)) attendues.insert({k, e});
+        }
+        KyBa ba;
+        std::string k;
+        std::int32_t e = 0;
+        std::int16_t st = 0;
+        ba.RGen(D().NBa(i), k, e, st);
+        while (st == 0) {
+          lues.insert({k, e});
+          ba.Suiv(D().NBa(i), k, e, st);
+        }
+        EXPECT_TRUE(lues == attendues) << "index " << static_cast<int>(i);
+      }
+    }
+  }
+
+  std::shared_ptr<Lignes> lignes_;
+  std::shared_ptr<CgDisplay> avant_;
+  std::string contenu_;
+};
+
+TEST_F(AdressesTest, AddressOneReplacedOthersKeptAccountsRenamedTheFileKept) {
+  Adresse("41100001", "1", "ANCIENNE");
+  Adresse("41100001", "2", "LIVRAISON");
+  Fichier({Ligne({"41100001", "DUPONT SA ET COMPAGNIE DES TRAVAUX", "12 RUE HAUTE", "BP 4",
+                  "75001 PARIS", "FRANCE", "CEDEX", "DUPONT SA"}),
+           Ligne({"41100002", "MARTIN", "1 PLACE", "", "", "", "", ""})});
+  const AdressesResultat r = Importe(false);
+  ASSERT_EQ(r.etat, AdressesResultat::Faite) << r.message;
+  EXPECT_EQ(r.creees, 1);
+  EXPECT_EQ(r.recreees, 1);
+  EXPECT_EQ(r.renommes, 1);
+
+  // Address 1 as the line gives it, the company name cut to 30; address 2 as it was.
+  EXPECT_EQ(Stockee("41100001", "1").substr(0, 255),
+            FitLeft("41100001", 10) + "1    " + "DUPONT SA ET COMPAGNIE DES TRA" +
+                FitLeft("12 RUE HAUTE", 30) + FitLeft("BP 4", 30) + FitLeft("75001 PARIS", 30) +
+                FitLeft("FRANCE", 30) + FitLeft("CEDEX", 30) + std::string(60, ' '));
+  EXPECT_EQ(Stockee("41100001", "2").substr(15, 9), "LIVRAISON");
+  EXPECT_EQ(Stockee("41100002", "1").substr(15, 6), "MARTIN");
+  // Renamed: found under its new name only. A blank name leaves the account's as it was.
+  EXPECT_EQ(Nom("41100001"), "DUPONT SA");
+  EXPECT_EQ(ParNom("DUPONT SA"), std::vector<std::string>{"41100001"});
+  EXPECT_TRUE(ParNom("Compte 41100001").empty());
+  EXPECT_EQ(Nom("41100002"), "Compte 41100002");
+  EXPECT_EQ(ParNom("Compte 41100002"), std::vector<std::string>{"41100002"});
+  IndexSains();
+
+  EXPECT_EQ(lignes_->montrees,
+            (std::vector<std::string>{
+                "12N|Recréation Adresse 41100001  DUPONT SA ET COMPAGNIE DES TRA"_cp,
+                "13N|12 RUE HAUTE                   BP 4                           75001 PARIS",
+                "12N|Création Adresse 41100002  MARTIN"_cp, "13N|1 PLACE"}));
+  EXPECT_EQ(ReadAll(Chemin()), contenu_);
+}
+
+TEST_F(AdressesTest, MissingAccountsStoredThenCreatedOnlyWhenAsked) {
+  // No title above 41199999 once 411, 41 and 4 are gone.
+  for (const char* t : {"411", "41", "4"}) D().Supprime(CgFile::Pc, Find(CgIndex::Pc, Fit(t, 10)));
+  Fichier({Ligne({"41199999", "NOUVEAU CLIENT", "", "", "", "", "", "NOUVEAU CLIENT"}),
+           Ligne({"60199999", "FOURNITURES", "", "", "", "", "", ""})});
+
+  AdressesResultat r = Importe(false);
+  ASSERT_EQ(r.etat, AdressesResultat::Faite) << r.message;
+  EXPECT_EQ(r.comptesCrees, 0);
+  EXPECT_EQ(Nom("41199999"), "<absent>");
+  EXPECT_EQ(Stockee("41199999", "1").substr(15, 14), "NOUVEAU CLIENT");
+
+  r = Importe(true);
+  EXPECT_EQ(r.comptesCrees, 2);
+  EXPECT_EQ(r.recreees, 2);
+  // Without a title: letterable, usual sense debit, named from the line.
+  const std::string c = Stored(CgFile::Pc, Find(CgIndex::Pc, Fit("41199999", 10)));
+  EXPECT_EQ(TrimEnd(c.substr(10, 40)), "NOUVEAU CLIENT");
+  D().FillFrom(CgFile::Pc, c);
+  EXPECT_EQ(D().buf.CPTLET, "O");
+  EXPECT_EQ(D().buf.SENSCPT, "D");
+  EXPECT_EQ(D().buf.CPTIT, "N");
+  EXPECT_EQ(c.substr(120, 1), " ");
+  // Under the title 6, without a name: created blank, the missing name told.
+  EXPECT_EQ(Nom("60199999"), "");
+  EXPECT_NE(AnomalyLog().find("Nom de Compte Manquant Pour la Création de 60199999"_cp),
+            std::string::npos);
+  EXPECT_NE(std::find(lignes_->montrees.begin(), lignes_->montrees.end(),
+                      "16B|Création de 41199999   NOUVEAU CLIENT"_cp),
+            lignes_->montrees.end());
+  IndexSains();
+}
+
+TEST_F(AdressesTest, ASecondRunChangesNothing) {
+  Adresse("41100001", "1", "ANCIENNE");
+  Fichier({Ligne({"41100001", "DUPONT", "RUE", "", "", "", "", "DUPONT"}),
+           Ligne({"41255555", "NOUVEAU", "", "", "", "", "", "NOUVEAU"})});
+  ASSERT_EQ(Importe(true).etat, AdressesResultat::Faite);
+  const std::map<std::string, std::string> une = DataFiles();
+  const AdressesResultat r = Importe(true);
+  EXPECT_EQ(r.comptesCrees, 0);
+  EXPECT_EQ(r.renommes, 0);
+  EXPECT_TRUE(DataFiles() == une);
+}
+
+TEST_F(AdressesTest, FaultsMissingFileAndLinesWithoutAccountChangeNothingOrAreSetAside) {
+  Adresse("41100001", "1", "ANCIENNE");
+  const std::map<std::string, std::string> avant = Donnees();
+  // No file.
+  AdressesResultat r = Importe(true);
+  EXPECT_EQ(r.etat, AdressesResultat::Impossible);
+  EXPECT_NE(r.message.find("Introuvable"), std::string::npos);
+  EXPECT_TRUE(Donnees() == avant);
+
+  // A control character on line 2: nothing of line 1 is written either.
+  Fichier({Ligne({"41100001", "NOUVELLE", "", "", "", "", "", "NOUVEAU NOM"}),
+           Ligne({"41100002", "BINAIRE\x01", "", "", "", "", "", ""})});
+  r = Importe(true);
+  EXPECT_EQ(r.etat, AdressesResultat::Refusee);
+  ASSERT_EQ(r.lecture.erreurs.size(), 1u);
+  EXPECT_EQ(r.lecture.erreurs[0].ligne, 2);
+  EXPECT_TRUE(Donnees() == avant);
+  EXPECT_EQ(ReadAll(Chemin()), contenu_);
+
+  // A line without account: set aside, told, no address under a blank key, no account created.
+  Fichier(
+      {Ligne({"", "SANS COMPTE", "", "", "", "", "", "SANS COMPTE"}), Ligne("41100002", "MARTIN")});
+  r = Importe(true);
+  EXPECT_EQ(r.etat, AdressesResultat::Faite);
+  EXPECT_EQ(r.creees, 1);
+  ASSERT_EQ(r.lecture.ignorees.size(), 1u);
+  EXPECT_EQ(r.lecture.ignorees[0].ligne, 1);
+  EXPECT_EQ(Stockee("", "1"), "");
+  EXPECT_EQ(Nom(""), "<absent>");
+  EXPECT_NE(
+      AnomalyLog().find("Ligne No 1 - Numéro de Compte Absent, Ligne Ignorée : ..SANS COMPTE.."_cp),
+      std::string::npos);
+  IndexSains();
+}
+
+TEST_F(AdressesTest, KilledAtEveryChangeThenRunAgain) {
+  Adresse("41100001", "1", "ANCIENNE");
+  Adresse("41100001", "2", "LIVRAISON");
+  Fichier({Ligne({"41100001", "DUPONT", "RUE", "", "", "", "", "DUPONT SA"}),
+           Ligne({"41100002", "MARTIN", "", "", "", "", "", "MARTIN SARL"}),
+           Ligne({"41255555", "NOUVEAU", "", "", "", "", "", "NOUVEAU"}),
+           Ligne({"60100000", "ACHATS", "", "", "", "", "", ""})});
+  const std::map<std::string, std::string> avant = DataFiles();
+  KilledAtEveryChange([&] { return Importe(true).etat == AdressesResultat::Faite; },
+                      [&] {
+                        // After a kill: every index agrees with its file, the files are all as
+                        // before or all as after; the same run again finishes it.
+                        IndexSains();
+                        const std::map<std::string, std::string> coupe = DataFiles();
+                        ASSERT_EQ(Importe(true).etat, AdressesResultat::Faite);
+                        IndexSains();
+                        EXPECT_TRUE(coupe == avant || coupe == DataFiles());
+                        EXPECT_EQ(ParNom("DUPONT SA"), std::vector<std::string>{"41100001"});
+                        EXPECT_EQ(ReadAll(Chemin()), contenu_);
+                      });
+}
+
+}  // namespace
+}  // namespace ky::testing
