@@ -5,12 +5,12 @@
 #include <span>
 #include <string>
 
-#include "ledger/analytic/cg_analytic.h"
-#include "ledger/analytic/cg_distribution.h"
-#include "ledger/analytic/reports/ana_reports.h"
-#include "ledger/analytic/repsec/repsec.h"
 #include "ledger/app/KyCG.h"
 #include "ledger/app/cg_state.h"
+#include "ledger/analytic/cg_analytic.h"
+#include "ledger/analytic/reports/ana_reports.h"
+#include "ledger/analytic/repsec/repsec.h"
+#include "ledger/analytic/cg_distribution.h"
 #include "ledger/balance/balance_print.h"
 #include "ledger/budget/budget.h"
 #include "ledger/consult/account/account.h"
@@ -32,10 +32,10 @@
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
-#include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/fees/fees.h"
 #include "ledger/letters/register/register.h"
+#include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/yearend/bilan/bilan.h"
 #include "ledger/yearend/closing/closing.h"
 #include "ledger/yearend/exports/exports.h"
@@ -100,8 +100,8 @@ const MemberTable& KyCG::Members() const {
     // RepSec (built),
     // EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
-    // Integca, IntegSorbex (built), IntPavlen, IntTornik, IntAdr (built), IntegEcr("", "[]", "[]"),
-    // PIB, IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
+    // Integca, IntegSorbex (built), IntPavlen, IntTornik, IntAdr (built), IntegEcr("", "[]",
+    // "[]"), PIB, IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
     // OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and EnrTampCG pass their arguments
     // by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
@@ -169,9 +169,8 @@ const MemberTable& KyCG::Members() const {
       IntegCKy(d, nom, "[]", "[]");
       FinIntegrationClotAn();  // the integration that ends a closing
     });
-    // ---- Analytic codes
-    // --------------------------------------------------------------------------- The code entry
-    // sends the notices of an updating program itself; the listings only read.
+    // ---- Analytic codes ---------------------------------------------------------------------------
+    // The code entry sends the notices of an updating program itself; the listings only read.
     Programme(m, "EntAna·"_cp, [](CgData& d) { EntAnaMenu(d); });
     Programme(m, "EdtAna·"_cp, [](CgData& d) { EdtAna(d); });
     Programme(m, "EdtAnaR·"_cp, [](CgData& d) { EdtAnaR(d); });
@@ -245,10 +244,9 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EdtAcd·"_cp, [](CgData& d) { EdtAcd(d); });
     Programme(m, "ModEV·"_cp, [](CgData& d) { ModEV(d); });
     Programme(m, "EdtEch·"_cp, [](CgData& d) { EdtEch(d); });
-    // ---- Fee calls: the VAT codes, the tariffs and the account tariff lists are updates (they
-    // send the notices themselves); the call writes the interface buffer and chains its
-    // integration; the opening of a new period moves the list of accounts called aside
-    // -----------------------------------
+    // ---- Fee calls: the VAT codes, the tariffs and the account tariff lists are updates (they send the notices
+    // themselves); the call writes the interface buffer and chains its integration; the opening
+    // of a new period moves the list of accounts called aside -----------------------------------
     Programme(m, "EnTva·"_cp, [](CgData& d) {
       std::string code;
       EnTva(d, code);
