@@ -222,9 +222,9 @@ AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool crea
   });
   r.etat = AdressesResultat::Faite;
   r.message = std::to_string(r.creees + r.recreees) + " Adresse(s) Intégrée(s) dont "_cp +
-              std::to_string(r.recreees) + " Recréée(s), "_cp + std::to_string(r.renommes) +
-              " Compte(s) Renommé(s), "_cp + std::to_string(r.comptesCrees) +
-              " Compte(s) Créé(s)."_cp;
+              std::to_string(r.recreees) + " Recréée(s)"_cp;
+  r.detail = std::to_string(r.renommes) + " Compte(s) Renommé(s), "_cp +
+             std::to_string(r.comptesCrees) + " Compte(s) Créé(s)"_cp;
   return r;
 }
 
@@ -242,6 +242,7 @@ void Bilan(KySaisie& s, const AdressesResultat& r) {
     } while (!t.empty());
   };
   ligne(r.message);
+  if (!r.detail.empty()) ligne(r.detail);
   auto liste = [&](const std::vector<IntegErreur>& e, std::int32_t nb, const std::string& quoi) {
     if (nb == 0) return;
     ligne(std::to_string(nb) + quoi + ", liste complète dans :"_cp);
@@ -255,8 +256,9 @@ void Bilan(KySaisie& s, const AdressesResultat& r) {
   };
   liste(r.lecture.erreurs, r.lecture.nbErreurs, " Ligne(s) Erronée(s)"_cp);
   liste(r.lecture.ignorees, r.lecture.nbIgnorees, " Ligne(s) Ignorée(s)"_cp);
-  s.EffaceLignes(10, static_cast<std::int16_t>(s.NbLigne()));
-  s.AffPos(10, 1);
+  // Under the progress lines, which stay as the last line imported left them.
+  s.EffaceLignes(18, static_cast<std::int16_t>(s.NbLigne()));
+  s.AffPos(18, 1);
   s.AffBloc("N", bloc, "S", false, true, false);
   s.Attente();
 }

@@ -66,7 +66,7 @@ struct AdressesResultat {
   std::int32_t creees = 0, recreees = 0;  // addresses 1 written anew, replaced
   std::int32_t renommes = 0;              // accounts whose name changed
   std::int32_t comptesCrees = 0;
-  std::string message;  // what the user is told at the end
+  std::string message, detail;  // what the user is told at the end
 };
 
 // KyDec.DirEnt + KyDec.Cp + "AdrGc.Dat", found in any case.
