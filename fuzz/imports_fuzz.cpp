@@ -1,7 +1,8 @@
 // The entry files other programs write and the company addition's parameters: any bytes given as
 // Ecr.txt, Fact.txt, TamponCG.Dat or AC.Txt are either read into movements that fit the interface
 // buffer's zones, or refused with faults naming lines of the file; a count never disagrees with
-// the movements handed on, and no reading goes past the input.
+// the movements handed on, and no reading goes past the input. The same bytes as the address file
+// AdrGc.Dat give addresses that fit their record, under an account that is never blank.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "fuzz/harness.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/imports/adresses.h"
 #include "ledger/interface/imports/imports.h"
 
 namespace {
@@ -58,6 +60,36 @@ void Verifie(const Lecture& lit, bool comptePresent) {
   }
 }
 
+// The address file: each line handed on fits the address record and names an account; the faults
+// and the lines set aside name lines of the file, in order.
+void VerifieAdresses(const std::string& s) {
+  std::int32_t vues = 0, derniere = 0;
+  const LectureAdresses l = LitAdressesTexte(s, [&](const LigneAdresse& a) {
+    ++vues;
+    KY_FUZZ_CHECK(a.ligne > derniere);
+    derniere = a.ligne;
+    KY_FUZZ_CHECK(a.compte.size() == 10 && SansControle(a.compte));
+    KY_FUZZ_CHECK(a.compte.find_first_not_of(' ') != std::string::npos);
+    KY_FUZZ_CHECK(a.raisonSociale.size() == 30 && SansControle(a.raisonSociale));
+    for (const std::string& t : a.lignes) KY_FUZZ_CHECK(t.size() == 30 && SansControle(t));
+    KY_FUZZ_CHECK(a.nom.size() == 30 && SansControle(a.nom));
+    KY_FUZZ_CHECK(a.nomPresent == (a.nom.find_first_not_of(' ') != std::string::npos));
+  });
+  KY_FUZZ_CHECK(vues == l.adresses);
+  KY_FUZZ_CHECK(derniere <= std::max(l.lignes, 1));
+  KY_FUZZ_CHECK(l.Acceptee() == l.erreurs.empty());
+  for (const auto& [liste, nb] :
+       {std::pair{&l.erreurs, l.nbErreurs}, {&l.ignorees, l.nbIgnorees}}) {
+    KY_FUZZ_CHECK(liste->size() <= static_cast<std::size_t>(nb));
+    std::int32_t avant = 0;
+    for (const IntegErreur& e : *liste) {
+      KY_FUZZ_CHECK(e.ligne > avant && e.ligne <= l.lignes);
+      KY_FUZZ_CHECK(!e.message.empty() && SansControle(e.texte));
+      avant = e.ligne;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Verifie([&](const Rend& f) { return LitEcrTexte(s, f); }, true);
   Verifie([&](const Rend& f) { return LitFactTexte(s, f); }, true);
   Verifie([&](const Rend& f) { return LitTamponCGTexte(s, "01", f); }, false);
+  VerifieAdresses(s);
   // AC.Txt: read, or refused with the line and what is wrong; each section's translations are
   // bracket lists the integration can read (balanced, one list at the top).
   ParamsAddition p;

@@ -34,13 +34,15 @@ constexpr std::size_t kLargeurAdresse = 30;  // every text field of an address r
 constexpr std::array<std::pair<std::size_t, std::size_t>, 5> kColonnesAdresse{
     {{51, 40}, {91, 40}, {131, 40}, {171, 36}, {207, 30}}};
 
-// Columns pos (from 1) and width of a line, blanks beyond its end, cut to `largeur`.
-std::string Colonne(std::string_view ligne, std::size_t pos, std::size_t largeur,
-                    std::size_t garde) {
-  std::string r = pos - 1 < ligne.size() ? std::string(ligne.substr(pos - 1, largeur)) : "";
-  r.resize(largeur, ' ');
-  r.resize(garde);
-  return r;
+// Columns pos (from 1) and width of a line, blanks beyond its end, cut to `garde`, into `r`.
+void Colonne(std::string& r, std::string_view ligne, std::size_t pos, std::size_t largeur,
+             std::size_t garde) {
+  const std::size_t n = std::min(largeur, garde);
+  r.assign(n, ' ');
+  if (pos - 1 < ligne.size()) {
+    const std::string_view t = ligne.substr(pos - 1, n);
+    r.replace(0, t.size(), t);
+  }
 }
 
 // Empty once its trailing blanks and control characters are removed.
@@ -125,15 +127,21 @@ LectureAdresses LitAdressesTexte(std::string_view contenu,
       Note(r.erreurs, r.nbErreurs, n, brute, defaut, valeur);
       return true;
     }
+    // A tabulation has no place in fixed columns: it would shift them, or go into a key.
+    if (const std::size_t t = texte.find('\t'); t != std::string::npos) {
+      Note(r.erreurs, r.nbErreurs, n, brute, "Caractère de Contrôle dans la Ligne"_cp,
+           "Tabulation en Position " + std::to_string(t + 1));
+      return true;
+    }
     if (Vide(texte)) return true;
     l.ligne = n;
-    l.compte = Colonne(texte, 1, 10, 10);
-    l.raisonSociale = Colonne(texte, 11, 40, kLargeurAdresse);
+    Colonne(l.compte, texte, 1, 10, 10);
+    Colonne(l.raisonSociale, texte, 11, 40, kLargeurAdresse);
     for (std::size_t i = 0; i < l.lignes.size(); ++i) {
-      l.lignes[i] =
-          Colonne(texte, kColonnesAdresse[i].first, kColonnesAdresse[i].second, kLargeurAdresse);
+      Colonne(l.lignes[i], texte, kColonnesAdresse[i].first, kColonnesAdresse[i].second,
+              kLargeurAdresse);
     }
-    l.nom = Colonne(texte, 237, 30, 30);
+    Colonne(l.nom, texte, 237, 30, 30);
     l.nomPresent = !Vide(l.nom);
     if (Vide(l.compte)) {
       Note(r.ignorees, r.nbIgnorees, n, texte, "Numéro de Compte Absent, Ligne Ignorée"_cp,

@@ -125,16 +125,32 @@ TEST(AdressesLecture, Utf8ReadByCharactersCp1252AsWritten) {
 
 TEST(AdressesLecture, ControlCharactersRefuseTheFileLineByLine) {
   const std::string bonne = Ligne("411F", "BONNE");
-  const std::string contenu =
-      bonne + "\n" + std::string("411G\0SOC", 8) + "\n" + bonne + "\n" + "411H\x1B[2J" + "\n";
+  const std::string contenu = bonne + "\n" + std::string("411G\0SOC", 8) + "\n" + bonne + "\n" +
+                              "411H\x1B[2J" + "\n" + "411I\tSOC\n";
   const LectureAdresses r = LitAdressesTexte(contenu);
   EXPECT_FALSE(r.Acceptee());
-  ASSERT_EQ(r.erreurs.size(), 2u);
+  ASSERT_EQ(r.erreurs.size(), 3u);
   EXPECT_EQ(r.erreurs[0].ligne, 2);
   EXPECT_EQ(r.erreurs[0].message, "Caractère de Contrôle dans la Ligne"_cp);
   EXPECT_EQ(r.erreurs[0].valeur, "Octet 00 en Position 5");
   EXPECT_EQ(r.erreurs[1].ligne, 4);
-  EXPECT_EQ(r.lignes, 4);
+  EXPECT_EQ(r.erreurs[2].ligne, 5);
+  EXPECT_EQ(r.erreurs[2].valeur, "Tabulation en Position 5");
+  EXPECT_EQ(r.lignes, 5);
+}
+
+TEST(AdressesLecture, AMillionLinesCountedFaultsKeptUpToTheLimit) {
+  // Every other line holds a control character.
+  std::string contenu;
+  for (int i = 0; i < 500000; ++i) contenu += "411000001\n411000001\x01\n";
+  std::int32_t vues = 0;
+  const LectureAdresses r = LitAdressesTexte(contenu, [&](const LigneAdresse&) { ++vues; });
+  EXPECT_EQ(r.lignes, 1000000);
+  EXPECT_EQ(vues, 500000);
+  EXPECT_EQ(r.adresses, 500000);
+  EXPECT_EQ(r.nbErreurs, 500000);
+  ASSERT_EQ(r.erreurs.size(), kErreursGardees);
+  EXPECT_EQ(r.erreurs.back().ligne, static_cast<std::int32_t>(2 * kErreursGardees));
 }
 
 // Company 01 of the integration tests, with addresses and the file written in its folder.
