@@ -69,6 +69,25 @@ void Note(std::vector<IntegErreur>& liste, std::int32_t& nb, std::int32_t n, std
   liste.push_back(std::move(e));
 }
 
+// A UTF-8 line that DecodeLigneImport accepted, in CP1252 one character for one: every character
+// CP1252 holds as its own byte (an address keeps its "ô" and "À"), any other as the imports
+// read it (its letter without accent, or "?"), so that the columns stay where they are.
+void EnCp1252(std::string_view ligne, std::string& texte) {
+  texte.clear();
+  std::string un, defaut, valeur;
+  for (std::size_t i = 0; i < ligne.size();) {
+    char32_t cp = 0;
+    const std::size_t len =
+        std::max<std::size_t>(DecodeUtf8(ligne.data() + i, ligne.size() - i, cp), 1);
+    if (const int b = Cp1252FromUnicode(cp); b >= 0) {
+      texte += static_cast<char>(b);
+    } else if (DecodeLigneImport(ligne.substr(i, len), EncodageImport::Utf8, un, defaut, valeur)) {
+      texte += un;  // nothing for a byte order mark
+    }
+    i += len;
+  }
+}
+
 // The record's key in the address index: the account, then the address code "1".
 std::string CleAdresse1(const std::string& compte) {
   return FitLeft(compte, CgLargeur::NCADR) + FitLeft("1", CgLargeur::CODADR);
@@ -127,6 +146,7 @@ LectureAdresses LitAdressesTexte(std::string_view contenu,
       Note(r.erreurs, r.nbErreurs, n, brute, defaut, valeur);
       return true;
     }
+    if (r.utf8) EnCp1252(brute, texte);
     // A tabulation has no place in fixed columns: it would shift them, or go into a key.
     if (const std::size_t t = texte.find('\t'); t != std::string::npos) {
       Note(r.erreurs, r.nbErreurs, n, brute, "Caractère de Contrôle dans la Ligne"_cp,

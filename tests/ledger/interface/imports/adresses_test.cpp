@@ -112,15 +112,22 @@ TEST(AdressesLecture, ShortLinesBlankLinesAndLinesWithoutAccount) {
 }
 
 TEST(AdressesLecture, Utf8ReadByCharactersCp1252AsWritten) {
-  // The same line in both encodings gives the same fields: the columns count characters.
-  const std::string cp =
-      Ligne({"411E", "SOCI\xC9T\xC9 G\xC9N\xC9RALE", "", "", "", "", "", "\xC9LIE"});
+  // The same line in both encodings gives the same fields: the columns count characters, and
+  // every letter CP1252 holds is kept as it is.
+  const std::string cp = Ligne({"411E", "SOCI\xC9T\xC9 G\xC9N\xC9RALE", "C\xF4TE \xC0 L\x92EST", "",
+                                "", "", "", "\xC9LIE \x80"});
   const std::string utf8 = Cp1252ToUtf8(cp);
   ASSERT_NE(utf8.size(), cp.size());
   EXPECT_EQ(Lues(utf8), Lues(cp));
   EXPECT_TRUE(LitAdressesTexte(utf8).utf8);
   EXPECT_FALSE(LitAdressesTexte(cp).utf8);
   EXPECT_EQ(Lues("\xEF\xBB\xBF" + utf8), Lues(cp));
+  // A character CP1252 lacks takes one column all the same.
+  EXPECT_EQ(
+      Lues(Ligne({"411E", "\u0141\u00F3d\u017A \u2603 SA", "", "", "", "", "", ""}))[0].substr(0,
+                                                                                               30),
+      "1|411E      |L\xF3"
+      "dz ? SA        ");
 }
 
 TEST(AdressesLecture, ControlCharactersRefuseTheFileLineByLine) {
