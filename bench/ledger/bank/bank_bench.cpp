@@ -7,16 +7,37 @@
 // The rules are those of a bank kept for years: 500 keywords, of which each label meets one or
 // two; the chart is held in memory, as the run's lookup holds the accounts it has found. No peer:
 // no other program reads these files.
+//
+// Then a statement of any size taken the whole way: read, put into the grid (its data list, the
+// grid's matrix and its page images, as the grid opens on it) and, in BM_ReleveIntegre, posted
+// into a company (the table's resume file, the interface buffer written and synced, verified and
+// posted entry by entry, the resume file deleted). The sizes, in lines, come from the flag
+// --lines=N[,N...] (or KY_BENCH_LINES): 10,000 and 100,000 by default; --lines=1000000 for a
+// million. One run a size; each part's rate is given apart, and the whole.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/scratch.h"
+#include "ledger/core/CgData.h"
 #include "ledger/interface/bank/bank.h"
+#include "ledger/interface/bank/bank_post.h"
 #include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
+#include "platform/screen/display.h"
+#include "platform/screen/services.h"
+#include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
+#include "ui/choice/choice_procs.h"
 
 namespace {
 
@@ -63,10 +84,10 @@ BanqueContexte Contexte() {
   return c;
 }
 
-std::string Releve() {
+std::string Releve(long lignes = kLignes) {
   std::mt19937 alea(20261215);
   std::string f;
-  for (int i = 0; i < kLignes; ++i) {
+  for (long i = 0; i < lignes; ++i) {
     const int j = static_cast<int>(alea() % (kRegles + 50));  // some labels meet no rule
     const int jour = 1 + static_cast<int>(alea() % 28), mois = 1 + static_cast<int>(alea() % 12);
     char date[16];
@@ -118,4 +139,160 @@ void BM_ReglesSurLaTable(benchmark::State& state) {
 }
 BENCHMARK(BM_ReglesSurLaTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The sizes asked: "N[,N...]", each from 1 to 10^7; none when the text is not such a list.
+std::vector<long> Tailles(const char* texte) {
+  std::vector<long> r;
+  for (const char* p = texte; p != nullptr && *p != '\0';) {
+    char* fin = nullptr;
+    const long n = std::strtol(p, &fin, 10);
+    if (fin == p || n < 1 || n > 10'000'000) return {};
+    r.push_back(n);
+    p = *fin == ',' ? fin + 1 : fin;
+    if (*fin != ',' && *fin != '\0') return {};
+  }
+  return r;
+}
+
+// Company 01 with the chart the rules name, the bank's account and its journal IBQ1.
+struct Societe : ky::testing::CgCompany {
+  Societe() : CgCompany("ky_bank_bench") {
+    ky::bench::RemoveWhenDone(dir);
+    d().DeclareFichiersCg();
+    UpdateNotices notices;
+    for (const char* a : {"512000", "606100", "706000", "445660", "445620", "445710", "627810"}) {
+      testing::NouveauCompte(d(), a, false);
+    }
+    testing::NouveauJournal(d(), "IBQ1");
+    testing::NouvelleColonne(d(), "IBQ1", " D", false);
+  }
+};
+
+// The statement read, then put into the grid as it opens on it; the seconds of each.
+struct Grille {
+  std::vector<LigneBQ> table;
+  double lecture = 0, grille = 0;
+};
+Grille DansLaGrille(const BanqueContexte& c, const std::string& f) {
+  Grille g;
+  const auto t0 = std::chrono::steady_clock::now();
+  LectureReleve r = LitReleve(c, f);
+  const auto t1 = std::chrono::steady_clock::now();
+  if (!r.Acceptee()) return g;
+  g.table = std::move(r.lignes);
+  {
+    KyDec kd;
+    ScrollBarHelper::VidePages();
+    const std::string lignes = ListeGrilleBQ(g.table);
+    std::string entete = EnteteGrilleBQ();
+    BracketListService bl;
+    bl.AdjTList(entete, bl.Crelist({"D", "7", "No", "NF"}));
+    choice::InitMat(entete, kd.GrisTresClair(), kd.Bleu(),
+                    static_cast<std::int32_t>(g.table.size()));
+    choice::RemplitMat(lignes, false, "[]");
+    float h = 30 * 240.0f;
+    choice::MemPagesMat(h, "");
+    choice::AffLigneMat(1, true, false, false);
+  }
+  const auto t2 = std::chrono::steady_clock::now();
+  g.lecture = std::chrono::duration<double>(t1 - t0).count();
+  g.grille = std::chrono::duration<double>(t2 - t1).count();
+  return g;
+}
+
+void Ecran() {
+  KyDec kd;
+  Display::Get().InstallMemoryScreen(100, 40);
+  ControlRef main = Display::Get().MainWindow();
+  kd.FApp() = main;
+  kd.KyF() = main->Find("KyP");
+}
+
+void BM_ReleveDansLaGrille(benchmark::State& state) {
+  Ecran();
+  const long n = static_cast<long>(state.range(0));
+  const BanqueContexte c = Contexte();
+  const std::string f = Releve(n);
+  double lecture = 0, grille = 0;
+  for (auto _ : state) {
+    const Grille g = DansLaGrille(c, f);
+    if (static_cast<long>(g.table.size()) != n) state.SkipWithError("statement refused");
+    lecture += g.lecture;
+    grille += g.grille;
+  }
+  const double lignes = static_cast<double>(n) * static_cast<double>(state.iterations());
+  state.counters["reading_lines_per_second"] = lignes / lecture;
+  state.counters["grid_lines_per_second"] = lignes / grille;
+  state.counters["lines_per_second"] = lignes / (lecture + grille);
+}
+
+void BM_ReleveIntegre(benchmark::State& state) {
+  Ecran();
+  const long n = static_cast<long>(state.range(0));
+  BanqueContexte c = Contexte();
+  c.banque.NCBQ = "512000";
+  c.banque.CalTvaBQ = true;
+  const std::string f = Releve(n);
+  double lecture = 0, grille = 0, integration = 0;
+  std::int32_t mouvements = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Societe s;
+    state.ResumeTiming();
+    Grille g = DansLaGrille(c, f);
+    const auto t0 = std::chrono::steady_clock::now();
+    // The lines no rule gave an account get theirs typed into the grid.
+    for (LigneBQ& l : g.table) {
+      if (l.compte.empty()) CompteLigneBQ(c, l, "606100");
+    }
+    ResultatBanque r;
+    {
+      UpdateNotices notices;
+      IntegSuivi rien;
+      r = IntegreTable(s.d(), c.banque, "IBQ1", g.table, rien);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    if (r.etat != ResultatBanque::Integre) state.SkipWithError(r.message.c_str());
+    mouvements = r.integration.mouvements;
+    lecture += g.lecture;
+    grille += g.grille;
+    integration += std::chrono::duration<double>(t1 - t0).count();
+  }
+  const double lignes = static_cast<double>(n) * static_cast<double>(state.iterations());
+  state.counters["reading_lines_per_second"] = lignes / lecture;
+  state.counters["grid_lines_per_second"] = lignes / grille;
+  state.counters["posting_lines_per_second"] = lignes / integration;
+  state.counters["lines_per_second"] = lignes / (lecture + grille + integration);
+  state.counters["movements"] = mouvements;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> tailles = Tailles(std::getenv("KY_BENCH_LINES"));
+  // --lines is ours: taken out before the library reads the flags.
+  int n = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.starts_with("--lines=")) {
+      tailles = Tailles(argv[i] + 8);
+      if (tailles.empty()) {
+        std::fprintf(stderr, "--lines=N[,N...]: N from 1 to 10000000\n");
+        return 1;
+      }
+    } else {
+      argv[n++] = argv[i];
+    }
+  }
+  argc = n;
+  if (tailles.empty()) tailles = {10'000, 100'000};
+  for (auto* b : {benchmark::RegisterBenchmark("BM_ReleveDansLaGrille", BM_ReleveDansLaGrille),
+                  benchmark::RegisterBenchmark("BM_ReleveIntegre", BM_ReleveIntegre)}) {
+    for (long t : tailles) b->Arg(t);
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

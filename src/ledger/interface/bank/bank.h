@@ -181,6 +181,15 @@ void CompteLigneBQ(const BanqueContexte& c, LigneBQ& L, const std::string& compt
 // blank for 0.
 std::string MontantGrilleBQ(std::int64_t cents);
 
+// The grid of the table: its header (ten columns, the account typed into "No Compte") and its
+// data list, a line of ten cells per operation (labels joined by " / ", VAT as TvaGrilleBQ).
+const std::string& EnteteGrilleBQ();
+std::string ListeGrilleBQ(const std::vector<LigneBQ>& table);
+// Cents as "1234.50" (the VAT cells, and the amount an operation is searched by); "" for 0.
+std::string TvaGrilleBQ(std::int64_t cents);
+// The label lines of an operation joined by `sep`.
+std::string LibellesBQ(const LigneBQ& l, const char* sep);
+
 // ---- Resume file ------------------------------------------------------------------------------
 
 // <company folder><code>MemNoCpt.Dat

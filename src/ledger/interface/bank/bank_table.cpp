@@ -3,6 +3,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"
@@ -27,6 +28,36 @@ bool Cents(const std::string& texte, std::int64_t& c) {
 }
 
 }  // namespace
+
+const std::string& EnteteGrilleBQ() {
+  static const std::string e =
+      "[[G,8,Date],[G,8,Date Val],[G,6,Doc],[G,50,Libellé,NF],[D,15,Débit,NF],[D,15,Crédit,NF],"
+      "[G,10,No Compte],[G,40,Nom du Compte],[D,15,Tva,NF],[G,10,Cpt Tva]]"_cp;
+  return e;
+}
+
+std::string TvaGrilleBQ(std::int64_t c) {
+  if (c <= 0) return "";
+  const std::string cents = std::to_string(c % 100);
+  return std::to_string(c / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+}
+
+std::string LibellesBQ(const LigneBQ& l, const char* sep) {
+  std::string t;
+  for (const std::string& s : l.libelles) t += (t.empty() ? "" : sep) + s;
+  return t;
+}
+
+std::string ListeGrilleBQ(const std::vector<LigneBQ>& table) {
+  BracketListService bl;
+  std::string lignes = "[]";
+  for (const LigneBQ& l : table) {
+    bl.AdjQList(lignes, bl.Crelist({l.date, l.dateVal, l.doc, LibellesBQ(l, " / "),
+                                    MontantGrilleBQ(l.debit), MontantGrilleBQ(l.credit), l.compte,
+                                    l.nomCompte, TvaGrilleBQ(l.tva), l.cptTva}));
+  }
+  return lignes;
+}
 
 std::string CheminMemNoCpt() {
   KyDec kd;

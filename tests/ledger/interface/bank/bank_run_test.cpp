@@ -16,6 +16,7 @@
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
+#include "support/cg_movement_totals.h"
 #include "support/noted_messages.h"
 
 namespace ky::testing {
@@ -482,6 +483,46 @@ TEST_F(BankRunTest, AbandonPuisRepriseDeLaMemeTable) {
   EXPECT_EQ(picker->appels, 1);
   EXPECT_EQ(Lit(CheminMemNoCpt()), table);
   EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+}
+
+// A statement of more lines than a grid page and than any count a fixed table would hold goes
+// through the grid and the integration whole: every operation posted, the bank's kept totals
+// and the counterparts' those of the statement, every kept figure made by the movements.
+TEST_F(BankRunTest, LongReleveIntegreEntier) {
+  Regle("0020", "REMISE", "411000");
+  constexpr int kLignes = 10'007;
+  std::int64_t paye = 0, recu = 0;
+  {
+    std::ofstream out(picker->chemin, std::ios::binary);
+    for (int i = 1; i <= kLignes; ++i) {
+      const std::int64_t c = 100 + (i * 7919) % 500'000;  // cents
+      const std::string montant =
+          std::to_string(c / 100) + "," + std::to_string(c % 100 / 10) + std::to_string(c % 10);
+      out << (i % 28 + 1 < 10 ? "0" : "") << i % 28 + 1 << "/03/2024;";
+      if (i % 5 == 0) {
+        out << "REMISE " << i << ";;" << montant << "\n";
+        recu += c;
+      } else {
+        out << "ACHAT " << i << ";" << montant << ";\n";
+        paye += c;
+      }
+    }
+  }
+  scripted->Key(kEnter);  // the only bank
+  QuandListe({kF1});      // every line has its account: validated at once
+  Run();
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_FALSE(std::filesystem::exists(CheminMemNoCpt()));
+  EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{recu, paye}));
+  auto totaux = [&](const std::string& compte) {
+    bool trouve = false;
+    KyBa().LectCle(D().NBa(CgIndex::Pc), Fit(compte, 10), D().NF(CgFile::Pc), trouve);
+    return std::pair<std::int64_t, std::int64_t>{std::llround(KyNbCh::CVD(D().buf.TOTDPC) * 100),
+                                                 std::llround(KyNbCh::CVD(D().buf.TOTCPC) * 100)};
+  };
+  EXPECT_EQ(totaux("606100"), (std::pair<std::int64_t, std::int64_t>{paye, 0}));
+  EXPECT_EQ(totaux("411000"), (std::pair<std::int64_t, std::int64_t>{0, recu}));
+  EXPECT_EQ(EcartsAuxMouvements(D()), "");
 }
 
 }  // namespace

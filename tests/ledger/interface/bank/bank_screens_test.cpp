@@ -251,6 +251,7 @@ TEST_F(BankScreenTest, NumerosDOrdreProposes) {
       {{"0010", "0020"}, "0030"},
       {{"0010", "5"}, "0015"},     // typed by hand: sorts after "0010"
       {{"0010", "9995"}, "0020"},  // no 4-digit number after 9995: the first free one
+      {{"-5"}, "0010"},            // a negative number left in the file: no number after it
   };
   int n = 0;
   for (const Cas& k : cas) {
@@ -261,6 +262,29 @@ TEST_F(BankScreenTest, NumerosDOrdreProposes) {
     Field("MOT", kF1);
     RunEIB(code, "");
     EXPECT_TRUE(Regle(code, k.propose).has_value()) << code << " " << k.propose;
+  }
+}
+
+// An order number that is not a whole number of at most 4 digits is asked again, even against up
+// arrow and page up; a negative number among them, since the next proposal is counted from it.
+TEST_F(BankScreenTest, NumerosDOrdreRefuses) {
+  struct Cas {
+    std::string tape;
+    int touche;
+  };
+  const std::vector<Cas> cas = {
+      {"-5", kEnter},  {"-5", kUp},    {"-5", kPgUp}, {"-0010", kEnter}, {"1.5", kEnter},
+      {"1,5", kEnter}, {"A1", kEnter}, {"-", kEnter}, {"", kEnter},      {"+5", kEnter},
+  };
+  int n = 0;
+  for (const Cas& k : cas) {
+    const std::string code = "R" + std::to_string(++n);
+    Field(code);
+    Field(k.tape, k.touche);  // held on the order number
+    Field("7");
+    Field("MOT", kF1);
+    RunEIB(code, "");
+    EXPECT_EQ(Ordres(code), std::vector<std::string>{"7   "}) << k.tape << " " << k.touche;
   }
 }
 

@@ -56,26 +56,13 @@ LigneBQ* Ligne(std::int32_t L) {
   return &e.table[static_cast<std::size_t>(L - 1)];
 }
 
-// Cents as "1234.50" (the form of the VAT cells and of an amount searched); "" for 0.
-std::string TvaTexte(std::int64_t c) {
-  if (c <= 0) return "";
-  const std::string cents = std::to_string(c % 100);
-  return std::to_string(c / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
-}
-
 // Name and VAT of line L shown in its cells while the grid is on the screen.
 void MontreCellules(std::int32_t L, const LigneBQ& l) {
   if (!Etat().grille) return;
   auto ch = Choix();
   ch->AfficheChaineChoix(L, ch->NoColChoix("Nom du Compte"), l.nomCompte);
-  ch->AfficheChaineChoix(L, ch->NoColChoix("Tva"), TvaTexte(l.tva));
+  ch->AfficheChaineChoix(L, ch->NoColChoix("Tva"), TvaGrilleBQ(l.tva));
   ch->AfficheChaineChoix(L, ch->NoColChoix("Cpt Tva"), l.cptTva);
-}
-
-std::string Libelles(const LigneBQ& l, const char* sep) {
-  std::string t;
-  for (const std::string& s : l.libelles) t += (t.empty() ? "" : sep) + s;
-  return t;
 }
 
 std::string Boite(const std::string& titre, const std::string& texte) {
@@ -118,23 +105,14 @@ class SuiviBanque : public IntegSuivi {
 bool Grille(CgData& d, const std::string& titre) {
   EtatBQ& e = Etat();
   KyDec kd;
-  BracketListService bl;
-  const std::string entete =
-      "[[G,8,Date],[G,8,Date Val],[G,6,Doc],[G,50,Libellé,NF],[D,15,Débit,NF],[D,15,Crédit,NF],"
-      "[G,10,No Compte],[G,40,Nom du Compte],[D,15,Tva,NF],[G,10,Cpt Tva]]"_cp;
   e.ligne = 1;
   e.dla = 0;
   for (;;) {
-    std::string lignes = "[]";
-    for (const LigneBQ& l : e.table) {
-      bl.AdjQList(lignes, bl.Crelist({l.date, l.dateVal, l.doc, Libelles(l, " / "),
-                                      MontantGrilleBQ(l.debit), MontantGrilleBQ(l.credit), l.compte,
-                                      l.nomCompte, TvaTexte(l.tva), l.cptTva}));
-    }
+    std::string lignes = ListeGrilleBQ(e.table);
     std::string p = "G", retour;
     std::int32_t nc = e.ligne;
-    Choix()->ChoixListe(titre, entete, lignes, p, nc, false, "[]", "ProcIBInit", "No Compte",
-                        "ProcIBAv", "ProcIBAp", 0, retour, e.dla);
+    Choix()->ChoixListe(titre, EnteteGrilleBQ(), lignes, p, nc, false, "[]", "ProcIBInit",
+                        "No Compte", "ProcIBAv", "ProcIBAp", 0, retour, e.dla);
     e.grille = false;
     if (retour == "ReCalcul" && !kd.AbandonSaisie()) continue;
     if (retour == "ReCalculAvecRed" && !kd.AbandonSaisie()) {
@@ -194,7 +172,7 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     ch->ChoixVisible(true);
     TR = -1;
   } else if (TR == kd.F7()) {
-    const std::string montant = TvaTexte(l->debit + l->credit);
+    const std::string montant = TvaGrilleBQ(l->debit + l->credit);
     std::string compte;
     ch->ChoixVisible(false);
     RechMvtJournaux(d, montant, compte);
@@ -206,7 +184,7 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     ch->ChoixVisible(false);
     e.grille = false;
     std::string code = e.c.banque.CBQ;
-    EntEIB(d, code, Libelles(*l, ","));
+    EntEIB(d, code, LibellesBQ(*l, ","));
     // The rules screen used the bank's buffers: they hold this bank again.
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::IB), e.c.banque.CBQ, d.NF(CgFile::IB), trouve);
