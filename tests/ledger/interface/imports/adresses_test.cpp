@@ -169,6 +169,7 @@ class AdressesTest : public ImportTest {
     avant_ = SetCgEcran(lignes_);
   }
   void TearDown() override {
+    RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
     SetCgEcran(avant_);
     ImportTest::TearDown();
   }
@@ -361,6 +362,10 @@ TEST_F(AdressesTest, FaultsMissingFileAndLinesWithoutAccountChangeNothingOrAreSe
   IndexSains();
 }
 
+// Killed after every change of the disk: with the update held back in memory, then with a little
+// held back at a time, the rest spilled, as for a file too large for memory. Either way the files
+// are all as before or all as after, every index agrees with its file after the kill, and the
+// same run again gives the files of a run never cut.
 TEST_F(AdressesTest, KilledAtEveryChangeThenRunAgain) {
   Adresse("41100001", "1", "ANCIENNE");
   Adresse("41100001", "2", "LIVRAISON");
@@ -369,18 +374,34 @@ TEST_F(AdressesTest, KilledAtEveryChangeThenRunAgain) {
            Ligne({"41255555", "NOUVEAU", "", "", "", "", "", "NOUVEAU"}),
            Ligne({"60100000", "ACHATS", "", "", "", "", "", ""})});
   const std::map<std::string, std::string> avant = DataFiles();
-  KilledAtEveryChange([&] { return Importe(true).etat == AdressesResultat::Faite; },
-                      [&] {
-                        // After a kill: every index agrees with its file, the files are all as
-                        // before or all as after; the same run again finishes it.
-                        IndexSains();
-                        const std::map<std::string, std::string> coupe = DataFiles();
-                        ASSERT_EQ(Importe(true).etat, AdressesResultat::Faite);
-                        IndexSains();
-                        EXPECT_TRUE(coupe == avant || coupe == DataFiles());
-                        EXPECT_EQ(ParNom("DUPONT SA"), std::vector<std::string>{"41100001"});
-                        EXPECT_EQ(ReadAll(Chemin()), contenu_);
-                      });
+  // Each way starts from the company as it was.
+  namespace fs = std::filesystem;
+  const std::string societe = dir_ + "/01", origine = dir_ + "/origine";
+  rf_.FermeTout();
+  fs::copy(societe, origine, fs::copy_options::recursive);
+  for (const std::size_t limite : {RecordFileService::kDefaultWriteBackLimit, std::size_t{3}}) {
+    SCOPED_TRACE("held back at most " + std::to_string(limite));
+    rf_.FermeTout();
+    fs::remove_all(societe);
+    fs::copy(origine, societe, fs::copy_options::recursive);
+    D().DeclareFichiersCg();
+    ASSERT_TRUE(DataFiles() == avant);
+    RecordFileService::SetWriteBackLimit(limite);
+    KilledAtEveryChange([&] { return Importe(true).etat == AdressesResultat::Faite; },
+                        [&] {
+                          IndexSains();
+                          const std::map<std::string, std::string> coupe = DataFiles();
+                          ASSERT_EQ(Importe(true).etat, AdressesResultat::Faite);
+                          IndexSains();
+                          EXPECT_TRUE(coupe == avant || coupe == DataFiles());
+                          EXPECT_EQ(ParNom("DUPONT SA"), std::vector<std::string>{"41100001"});
+                          EXPECT_EQ(ReadAll(Chemin()), contenu_);
+                        },
+                        // Spilled, at every change of the update's journal and every fourth.
+                        limite == RecordFileService::kDefaultWriteBackLimit
+                            ? StopPoints{}
+                            : StopPoints{.marks = {"Maj.Jnl"}, .stride = 4});
+  }
 }
 
 }  // namespace
