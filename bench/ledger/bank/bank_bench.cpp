@@ -162,6 +162,14 @@ struct Societe : ky::testing::CgCompany {
     for (const char* a : {"512000", "606100", "706000", "445660", "445620", "445710", "627810"}) {
       testing::NouveauCompte(d(), a, false);
     }
+    // The document nature the rules give.
+    d().Blank(CgFile::DOCG);
+    d().buf.CODOCG = testing::Fit("FC", 6);
+    d().buf.NOMDOCG = testing::Fit("FACTURE FOURNISSEUR", 30);
+    d().buf.SENSDOCG = "N";
+    d().buf.ECHDOCNBJ = "   ";
+    d().buf.ECHDOCMODE = d().buf.ECHDOCLE = d().buf.ECHDOCJA = "  ";
+    d().Cree(CgFile::DOCG);
     testing::NouveauJournal(d(), "IBQ1");
     testing::NouvelleColonne(d(), "IBQ1", " D", false);
   }

@@ -49,14 +49,17 @@ std::string LibellesBQ(const LigneBQ& l, const char* sep) {
 }
 
 std::string ListeGrilleBQ(const std::vector<LigneBQ>& table) {
+  // Joined as it goes: the lines are appended to the text, never looked up in it again (a list
+  // of a million lines is built in one pass).
   BracketListService bl;
-  std::string lignes = "[]";
+  std::string lignes = "[";
   for (const LigneBQ& l : table) {
-    bl.AdjQList(lignes, bl.Crelist({l.date, l.dateVal, l.doc, LibellesBQ(l, " / "),
-                                    MontantGrilleBQ(l.debit), MontantGrilleBQ(l.credit), l.compte,
-                                    l.nomCompte, TvaGrilleBQ(l.tva), l.cptTva}));
+    if (lignes.size() > 1) lignes += ',';
+    lignes += ListElementText(bl.Crelist({l.date, l.dateVal, l.doc, LibellesBQ(l, " / "),
+                                          MontantGrilleBQ(l.debit), MontantGrilleBQ(l.credit),
+                                          l.compte, l.nomCompte, TvaGrilleBQ(l.tva), l.cptTva}));
   }
-  return lignes;
+  return lignes + "]";
 }
 
 std::string CheminMemNoCpt() {
