@@ -185,7 +185,8 @@ std::string CheminAdrGc() {
   return chemin;
 }
 
-AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool creation) {
+AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool creation,
+                                 const std::function<bool(bool& creation)>& question) {
   AdressesResultat r;
   std::string contenu;
   {
@@ -213,6 +214,10 @@ AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool crea
     r.etat = AdressesResultat::Refusee;
     r.message = std::to_string(r.lecture.nbErreurs) + " Ligne(s) Erronée(s) dans le Fichier "_cp +
                 chemin + " : Rien n'a été modifié."_cp;
+    return r;
+  }
+  if (question && !question(creation)) {
+    r.etat = AdressesResultat::Abandonnee;
     return r;
   }
 
@@ -307,15 +312,18 @@ void IntAdr(CgData& d) {
   kd.NCE() = kTitre;
   s.EffaceEcran(false);
   s.Titre(kd.NCE());
-  std::string champs = "[[CPC,CREATION DE TOUS LES CLIENTS INCONNUS DANS LE PLAN COMPTABLE,B]]";
-  s.Mates(champs);
-  s.ConsDon("CPC", "O");
-  bool cpc = true;
-  std::int16_t tr = 0;
-  s.SaisL("CPC", cpc, tr, "B");
-  if (tr == 0 || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return;
-  s.DimensionFeuille(30, 80);
-  const AdressesResultat r = ImporteAdresses(d, chemin, cpc);
+  // The file is checked whole before the question: a file with faults is shown at once.
+  const AdressesResultat r = ImporteAdresses(d, chemin, true, [&](bool& creation) {
+    std::string champs = "[[CPC,CREATION DE TOUS LES CLIENTS INCONNUS DANS LE PLAN COMPTABLE,B]]";
+    s.Mates(champs);
+    s.ConsDon("CPC", "O");
+    std::int16_t tr = 0;
+    s.SaisL("CPC", creation, tr, "B");
+    if (tr == 0 || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return false;
+    s.DimensionFeuille(30, 80);
+    return true;
+  });
+  if (r.etat == AdressesResultat::Abandonnee) return;
   if (r.etat == AdressesResultat::Impossible) {
     CgEcran().Message("Information", "Echec de l'integration", r.message);
     return;

@@ -61,6 +61,7 @@ struct AdressesResultat {
     Faite,       // every line imported
     Refusee,     // the file has faults: nothing changed
     Impossible,  // no file: nothing changed
+    Abandonnee,  // the user left the question: nothing changed
   } etat = Impossible;
   LectureAdresses lecture;
   std::int32_t creees = 0, recreees = 0;  // addresses 1 written anew, replaced
@@ -74,8 +75,11 @@ std::string CheminAdrGc();
 
 // The whole import of the file at `chemin` (read and checked whole first), `creation` creating
 // the accounts the chart lacks. Runs inside the caller's start and end notices of an updating
-// program. The progress goes to the ledger's display (lines 12, 13 and 16).
-AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool creation);
+// program. The progress goes to the ledger's display (lines 12, 13 and 16). `question`, when
+// given, is asked once the file is found sound and before anything changes: it may change
+// `creation`, and false leaves the run.
+AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool creation,
+                                 const std::function<bool(bool& creation)>& question = {});
 
 // The menu program IntAdr·: the file read, the question of the creations, the import, the end.
 void IntAdr(CgData& d);

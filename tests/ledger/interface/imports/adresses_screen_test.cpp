@@ -165,6 +165,31 @@ TEST_F(AdressesScreen, NoCreationAnsweredAddressesStillStored) {
   EXPECT_EQ(Nom("41255555"), "<absent>");
 }
 
+TEST_F(AdressesScreen, AFaultyFileShownLineByLineNothingChanged) {
+  const std::map<std::string, std::string> avant = DataFiles();
+  const std::string texte = kTexte + "41100002  BINAIRE\x01\r\n" + "41100003\tTAB\r\n";
+  std::ofstream(Chemin(), std::ios::binary) << texte;
+  screen_->script = {13};  // the result, shown without the question
+  Run();
+  EXPECT_FALSE(OnScreen("CREATION DE TOUS LES CLIENTS")) << Screen();
+  EXPECT_TRUE(
+      OnScreen("2 Ligne(s) Erron\xE9"
+               "e(s) dans le Fichier"))
+      << Screen();
+  EXPECT_TRUE(
+      OnScreen("Ligne 4 : Caract\xE8re de Contr\xF4le dans la Ligne : ..Octet 01 en "
+               "Position 18.."))
+      << Screen();
+  EXPECT_TRUE(
+      OnScreen("Ligne 5 : Caract\xE8re de Contr\xF4le dans la Ligne : ..Tabulation en "
+               "Position 9.."))
+      << Screen();
+  std::map<std::string, std::string> apres = DataFiles();
+  apres.erase("01AdrGc.Dat");
+  EXPECT_TRUE(apres == avant);
+  EXPECT_EQ(ReadAll(Chemin()), texte);
+}
+
 TEST_F(AdressesScreen, LeftAtTheQuestionOrWithoutFileNothingChanges) {
   const std::map<std::string, std::string> avant = DataFiles();
   // No file: said before any question.

@@ -114,8 +114,10 @@ TEST(AdressesLecture, ShortLinesBlankLinesAndLinesWithoutAccount) {
 TEST(AdressesLecture, Utf8ReadByCharactersCp1252AsWritten) {
   // The same line in both encodings gives the same fields: the columns count characters, and
   // every letter CP1252 holds is kept as it is.
-  const std::string cp = Ligne({"411E", "SOCI\xC9T\xC9 G\xC9N\xC9RALE", "C\xF4TE \xC0 L\x92EST", "",
-                                "", "", "", "\xC9LIE \x80"});
+  const std::string cp = Ligne({"411E", "SOCI\xC9T\xC9 G\xC9N\xC9RALE",
+                                "C\xF4TE \xC0 L\x92"
+                                "EST",
+                                "", "", "", "", "\xC9LIE \x80"});
   const std::string utf8 = Cp1252ToUtf8(cp);
   ASSERT_NE(utf8.size(), cp.size());
   EXPECT_EQ(Lues(utf8), Lues(cp));
