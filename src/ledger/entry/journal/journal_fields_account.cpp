@@ -98,6 +98,10 @@ Etape ChampCompte(SaisieMvt& m) {
   // `message` empty: the field starts again (with the proposal); otherwise it is asked again
   // with that message in place of the help.
   std::string message;
+  // Repetition takes the column's previous account once: one the checks refuse now (deleted
+  // from the chart, made a title account, out of the column's ranges since) is asked, never
+  // taken again and again.
+  bool reprise = e.ModeRepet && !e.CptPrecCol.empty();
   for (;;) {
     if (message.empty()) propose();
     std::string ncm = v.NCM;
@@ -105,8 +109,9 @@ Etape ChampCompte(SaisieMvt& m) {
     ks.MesAD("NCM", "N", "");
     ks.MesSD("NCM", "B", message.empty() ? aide : message);
     message.clear();
-    if (e.ModeRepet && !e.CptPrecCol.empty()) {
+    if (reprise) {
       m.tr = kd.F2();
+      reprise = false;
     } else {
       ks.Sai("NCM", ncm, m.tr, false, "[]", "B");
       if (m.tr == 0) return m.Abandon();

@@ -29,6 +29,9 @@ Etape ChampLibelles(SaisieMvt& m) {
   }
   champs::LitColonne(m);
   const bool uneLigne = TrimEnd(d.buf.LIBCOMPL) != "O";
+  // Repetition recalls the previous label once: a blank one (no movement before in the journal)
+  // is asked, never recalled again and again.
+  bool reprise = e.ModeRepet;
   for (;;) {  // the labels start again
     if (!e.ModifMvt && TrimEnd(v.NCM) != TrimEnd(e.CptLibRappel)) {
       v.LLIBM = "[]";
@@ -48,9 +51,10 @@ Etape ChampLibelles(SaisieMvt& m) {
           i == 1 ? "F2 Rappel du Libellé Précédent"_cp : "Libellé No"_cp + " " + std::to_string(i));
       std::string t;
       if (i <= n) bl.ElemListe(v.LLIBM, i, t);
-      if (e.ModeRepet) {
+      if (reprise) {
         m.tr = kd.F2();
         fin = true;
+        reprise = false;
       } else if (i == 1 && KyDec().Cp() != "QZ") {
         // The label proposed (the account's name, or the entry's label) with the caret after
         // it: the first character typed replaces it, a caret key first keeps it to be completed.

@@ -18,6 +18,9 @@ Etape ChampNature(SaisieMvt& m) {
   CgData& d = m.d;
   KyDec& kd = m.kd;
   KySaisie& ks = m.ks;
+  // Repetition takes the previous nature once: one refused now (deleted since, its creation
+  // declined) is asked, never taken again and again.
+  bool reprise = e.ModeRepet;
   for (;;) {
     d.buf.ECHDOCNBJ = "   ";
     d.buf.ECHDOCMODE = "  ";
@@ -38,8 +41,9 @@ Etape ChampNature(SaisieMvt& m) {
         v.CODNATM = TrimEnd(d.buf.CODNATDOCJA).empty() ? e.NatEcr : TrimEnd(d.buf.CODNATDOCJA);
       }
       ks.MesSD("CODNATM", "N", "F8 Choix par Consultation - F2 Précédent : "_cp + e.NatDerMvt);
-      if (e.ModeRepet) {
+      if (reprise) {
         m.tr = kd.F2();
+        reprise = false;
       } else {
         ks.Sai("CODNATM", v.CODNATM, m.tr, false, "[]", "B");
         if (m.tr == 0) return m.Abandon();

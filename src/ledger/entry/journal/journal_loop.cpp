@@ -124,6 +124,9 @@ Etape Colonne(SaisieMvt& m) {
   BracketListService bl;
   KyDec& kd = m.kd;
   KySaisie& ks = m.ks;
+  // Repetition keeps the column of an entry in progress once: one refused (gone from the
+  // journal) is asked, never kept again and again.
+  bool reprise = true;
   for (;;) {
     bool ja = false;
     KyBa().LectCle(m.d.NBa(CgIndex::Ja), m.j.CODJA, m.d.NF(CgFile::Ja), ja);
@@ -148,10 +151,11 @@ Etape Colonne(SaisieMvt& m) {
     const bool haut = m.tr == kd.FH() || m.tr == kd.PH();
     if (!haut && unique) {
       ks.ConsDon("NOCOLM", col);
-    } else if (haut || !(m.EnCours() && e.ModeRepet)) {
+    } else if (haut || !(reprise && m.EnCours() && e.ModeRepet)) {
       ks.Sai("NOCOLM", col, m.tr, false, "[]", "B");
       if (m.tr == 0) return m.Abandon();
     }
+    reprise = false;
     KyNbCh::MinMaj(col);
     col = Trim(col);
     if ((col.empty() && m.tr == kd.CR()) || m.tr == kd.PH() || m.tr == kd.FH() || col == "@") {

@@ -3,6 +3,7 @@
 // piece number, offered for creation, refused out of the column's ranges, as a title account or
 // missing from the chart; the date against the exercise, the closing date and the month shown;
 // the duplicate warning.
+#include <functional>
 #include <tuple>
 
 #include "ledger/core/util/cg_display_screen.h"
@@ -49,7 +50,7 @@ class EntryFields : public JournalEntryTest {
   void Poste(const std::string& compte, const std::string& sens, double montant,
              const std::string& piece, const std::string& piece2 = "",
              const std::string& date = "10/03/2024", const std::string& journal = "VT",
-             const std::string& col = "1") {
+             const std::string& col = "1", const std::string& nature = "") {
     CgData& d = Data();
     bool t = false;
     KyBa().LectCle(d.NBa(CgIndex::Ja), Fit(journal, 6), d.NF(CgFile::Ja), t);
@@ -67,6 +68,7 @@ class EntryFields : public JournalEntryTest {
     v.NOPM = piece;
     v.ANOPM = piece2;
     v.LLIBM = "[ANCIEN]";
+    v.CODNATM = nature;
     std::int32_t e = 0;
     EnrEcr(d, v, e);
     // The former entry balanced by a movement without piece (on 706000 in the sales journal,
@@ -832,6 +834,151 @@ TEST_F(EntryFields, RepetitionAsksADateTheChecksRefuseInsteadOfTakingItAgain) {
   EXPECT_TRUE(watching->seen) << Screen();
   EXPECT_TRUE(scripted->ran_out);
   EXPECT_EQ(Mouvements("OD").size(), 1u) << Screen();
+}
+
+// Repetition fills the account, the nature and the label from the movement before; when what it
+// carries is refused now, the field is asked (and what is typed there posted) instead of taking
+// the same value again and again.
+TEST_F(EntryFields, RepetitionAsksAFieldWhoseCarriedValueIsRefused) {
+  struct Cas {
+    const char* nom;
+    bool nature;  // the journal asks the document nature FA
+    // The data changed when the field of the second movement starts (nullptr: nothing).
+    std::function<void()> change;
+    std::function<Etape(SaisieMvt&)> ChampsMvt::*champ;
+    const char* refus;  // shown when the carried value is refused
+    // Typed once the field is asked, up to the end of the second movement.
+    std::vector<std::string> touches;
+    const char* compte;  // the account of the second movement posted
+  };
+  const auto oui_non = [](const std::string& r) { return "<" + r + ">"; };
+  const Cas cas[] = {
+      {"account deleted from the chart",
+       false,
+       [this] { Data().Supprime(CgFile::Pc, Numero("411000")); },
+       &ChampsMvt::Compte,
+       "Inconnu, Voulez vous le Cr",
+       {oui_non("N"), "512000", "C", "100"},
+       "512000"},
+      {"account made a title account",
+       false,
+       [this] {
+         Compte("411000");
+         Data().buf.CPTIT = "O";
+         Data().Modifie(CgFile::Pc, Numero("411000"));
+       },
+       &ChampsMvt::Compte,
+       "On ne peut pas Mouvementer un Compte Titre",
+       {"512000", "C", "100"},
+       "512000"},
+      {"account out of the column's ranges since",
+       false,
+       [this] {
+         CgData& d = Data();
+         bool trouve = false;
+         KyBa().LectCle(d.NBa(CgIndex::Jac), Fit("OD", 6) + " 1", d.NF(CgFile::Jac), trouve);
+         ASSERT_TRUE(trouve);
+         d.buf.LBORNESJAC = Fit("[[512,512]]", 40);
+         d.Modifie(CgFile::Jac, RecordFileService().LocFich(d.NF(CgFile::Jac)));
+       },
+       &ChampsMvt::Compte,
+       "Compte Interdit dans cette Colonne",
+       {"512000", "C", "100"},
+       "512000"},
+      {"nature deleted since",
+       true,
+       [this] {
+         CgData& d = Data();
+         bool trouve = false;
+         KyBa().LectCle(d.NBa(CgIndex::DOCG), Fit("FA", 6), d.NF(CgFile::DOCG), trouve);
+         ASSERT_TRUE(trouve);
+         d.Supprime(CgFile::DOCG, RecordFileService().LocFich(d.NF(CgFile::DOCG)));
+       },
+       &ChampsMvt::Nature,
+       "Inconnu, Voulez vous le Cr",
+       {oui_non("N"), "", "C", "100"},
+       "411000"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    TearDown();
+    SetUp();
+    Journal("OD", "[1,2]", c.nature ? "FA" : "", "N");
+    Colonne("OD", "1", true, "", "L");
+    Colonne("OD", "2", true, "", "L");
+    // An entry before, balanced: the nature of its last movement is the one carried.
+    if (c.nature) Poste("401000", "D", 10, "", "", "10/03/2024", "OD", "1", "FA");
+    int appels = 0;
+    const std::function<Etape(SaisieMvt&)> base = Champs().*c.champ;
+    Champs().*c.champ = [&](SaisieMvt& m) {
+      if (++appels == 2) c.change();
+      return base(m);
+    };
+    Field("OD");
+    scripted->Key(kEnter);
+    Field("411000");
+    Field("15032024");
+    Enters(c.nature ? 3 : 2);  // the nature, the label, the piece
+    Field("D");
+    Field("100");
+    scripted->Key(kEnter);  // posted: the entry is open
+    Field("1", kF11);       // repetition from the next line on, in the same column
+    for (const std::string& t : c.touches) {
+      if (t.size() == 3 && t[0] == '<') {
+        scripted->Type(t.substr(1, 1));  // a yes/no answer ends with its letter
+      } else {
+        Field(t);
+      }
+    }
+    watching->watch = Utf8ToCp1252(c.refus);
+    RunEntry();
+    EXPECT_TRUE(watching->seen) << Screen();
+    const std::vector<std::string> m = Mouvements("OD");
+    ASSERT_EQ(m.size(), c.nature ? 4u : 2u) << Screen();
+    EXPECT_EQ(m.back().substr(10, 10), Fit(c.compte, 10));
+    EXPECT_EQ(m.back().substr(49, 1), "C");
+    EXPECT_TRUE(KyNbCh::Zero(VarMvt().SoldeEcriture, 2)) << Screen();
+  }
+}
+
+// Repetition asked on the first line of a journal without a movement: there is no label to
+// recall, and the label is asked (the account's name proposed) instead of recalled for ever.
+TEST_F(EntryFields, RepetitionAsksTheLabelWhenThereIsNoneToRecall) {
+  Journal("OD", "[1,2]", "", "N");
+  Colonne("OD", "1", true, "", "L");
+  Colonne("OD", "2", true, "", "L");
+  Field("OD");
+  Field("1", kF11);
+  Field("411000");
+  Field("15032024");
+  Field("LOYER");  // the label; a blank piece is not asked
+  Field("D");
+  Field("100");
+  RunEntry();
+  ASSERT_EQ(Mouvements("OD").size(), 1u) << Screen();
+  EXPECT_EQ(Etat().LibDerMvt, "[LOYER]");
+}
+
+// The next column of the order carried in repetition but gone from the journal: it is asked.
+TEST_F(EntryFields, RepetitionAsksAColumnGoneFromTheJournal) {
+  Journal("OD", "[1,2]", "", "N");  // column 2 is named in the order only
+  Colonne("OD", "1", true, "", "L");
+  Field("OD");
+  Field("1", kF11);
+  Field("411000");
+  Field("15032024");
+  Field("LOYER");
+  Field("D");
+  Field("100");  // posted: the entry is open, column 2 proposed
+  Field("1");    // column 2 refused: the column is asked
+  Field("C");    // account, date, label carried
+  Field("100");  // posted: the entry balances
+  RunEntry();
+  const std::vector<std::string> m = Mouvements("OD");
+  ASSERT_EQ(m.size(), 2u) << Screen();
+  EXPECT_EQ(m[1].substr(31, 2), " 1");
+  EXPECT_EQ(m[1].substr(49, 1), "C");
+  EXPECT_TRUE(KyNbCh::Zero(VarMvt().SoldeEcriture, 2));
 }
 
 }  // namespace
