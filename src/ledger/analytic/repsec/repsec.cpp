@@ -117,31 +117,6 @@ std::vector<MouvementX> MouvementsX(CgData& d, const std::string& x, std::int32_
   return out;
 }
 
-// The movement in the Ecrit buffers as the posting service's current movement.
-VariablesMvt Courant(CgData& d) {
-  const CgBuffers& b = d.buf;
-  DateService ds;
-  VariablesMvt v;
-  v.CODANAM = b.CAIM;
-  v.NCM = TrimEnd(b.NCM);
-  v.DATM = ds.DateStockTexte(b.DATM);
-  DecodeOrdMvt(b.ORDM, b.NOMVTM, v.NOORDM, v.NOMVTM);
-  v.DATLETM = ds.DateStockTexte(b.DATLETM);
-  v.DATEVM = ds.DateStockTexte(b.DATEVM);
-  v.CODNATM = TrimEnd(b.CODNATM);
-  v.SENSM = TrimEnd(b.SENSM);
-  v.INDM = b.INDM;
-  v.NOPM = TrimEnd(b.NOPM);
-  v.ANOPM = TrimEnd(b.ANOPM);
-  v.DEVM = TrimEnd(b.DEVM);
-  v.MTDEVM = b.MTDEVM;
-  v.MTECRM = b.MTM;
-  const std::string partiel = b.DATLETPM;
-  v.DATLETPM = Trim(partiel).empty() ? std::string() : ds.DateStockTexte(partiel);
-  v.LLIBM = ListeLibEcr(d);
-  return v;
-}
-
 // The movements of the account lettered with the movement in the Ecrit buffers (itself left
 // out): the deletion takes their lettering off, and the shares, lettered on the same date and
 // adding up to the same amount, give it back to them.
@@ -346,7 +321,7 @@ ResultatRepSec RepartitionSecondaire(CgData& d, const std::string& DATD, const s
       const auto postees = Postees(parts, m.montant);
       if (postees.empty()) continue;  // nothing to share: the movement stays as it is
       d.Lire(CgFile::Ecrit, m.e);
-      VariablesMvt v = Courant(d);
+      VariablesMvt v = MouvementLu(d);
       const std::string lettrage = FitLeft(d.buf.DATLETM, 3);
       const std::vector<std::int32_t> lettres = Lettres(d, m.e);
       SupEcr(d, v);

@@ -42,26 +42,15 @@ bool Modification(SaisieMvt& m, const std::string& ordre) {
   }
   std::string o = ordre;
   if (!Hooks().ChoixMvt(m.d, o) || Trim(o).empty() || Trim(o) == "0") return false;
-  DateService ds;
-  const CgBuffers& b = m.d.buf;
   e.ModifMvt = true;
-  v.CODANAM = b.CAIM;
-  v.NCM = TrimEnd(b.NCM);
-  v.DATM = ds.DateStockTexte(b.DATM);
-  DecodeOrdMvt(b.ORDM, b.NOMVTM, v.NOORDM, v.NOMVTM);
-  v.DATLETM = ds.DateStockTexte(b.DATLETM);
-  e.NOCOLM = b.NOCOLM;
-  v.DATEVM = ds.DateStockTexte(b.DATEVM);
-  v.CODNATM = TrimEnd(b.CODNATM);
-  v.SENSM = TrimEnd(b.SENSM);
-  v.INDM = b.INDM;
-  v.NOPM = TrimEnd(b.NOPM);
-  v.ANOPM = TrimEnd(b.ANOPM);
-  v.DEVM = TrimEnd(b.DEVM);
-  v.MTDEVM = b.MTDEVM;
-  v.MTECRM = b.MTM;
-  v.DATLETPM = ds.DateStockTexte(b.DATLETPM);
-  v.LLIBM = ListeLibEcr(m.d);
+  e.NOCOLM = m.d.buf.NOCOLM;
+  {
+    // The entry's running balances stay as they are: the deletion below updates them.
+    VariablesMvt lu = MouvementLu(m.d);
+    lu.SoldeEcriture = v.SoldeEcriture;
+    lu.SoldeEcritureEuro = v.SoldeEcritureEuro;
+    v = std::move(lu);
+  }
   e.EnrDerMvt = RecordFileService().LocFich(m.d.NF(CgFile::Ecrit));
   Ecriture ecr(m.d, v);
   ecr.Retire();

@@ -50,6 +50,12 @@ struct VariablesMvt {
 // The process-wide set the journal entry and the posting share.
 VariablesMvt& VarMvt();
 
+// The movement in the Ecrit buffers as movement variables (running balances at 0), as a program
+// that takes a stored movement back posts it again. A stored date left blank (spaces or zero
+// bytes, as a movement never lettered or lettered in full keeps its partial-lettering date)
+// reads as no date.
+VariablesMvt MouvementLu(CgData& d);
+
 // Posts the movement of the variables in the journal of the Ja buffers (CODJA) and the column of
 // the Jac buffers (NOCOL, COLCENT); E receives the new movement's record number. The caller has
 // numbered it with CalOrdEcr. Every value is prepared (numbers packed, dates stored) before the

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "ledger/core/CgData.h"
+#include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/posting_internal.h"
 #include "platform/base/text_fit.h"
@@ -18,6 +20,32 @@ namespace ky {
 
 VariablesMvt& VarMvt() {
   static VariablesMvt v;
+  return v;
+}
+
+VariablesMvt MouvementLu(CgData& d) {
+  const CgBuffers& b = d.buf;
+  DateService ds;
+  const auto date = [&](const std::string& stockee) {
+    return TrimEnd(stockee).empty() ? std::string() : ds.DateStockTexte(stockee);
+  };
+  VariablesMvt v;
+  v.CODANAM = b.CAIM;
+  v.NCM = TrimEnd(b.NCM);
+  v.DATM = ds.DateStockTexte(b.DATM);
+  DecodeOrdMvt(b.ORDM, b.NOMVTM, v.NOORDM, v.NOMVTM);
+  v.DATLETM = date(b.DATLETM);
+  v.DATLETPM = date(b.DATLETPM);
+  v.DATEVM = date(b.DATEVM);
+  v.CODNATM = TrimEnd(b.CODNATM);
+  v.SENSM = TrimEnd(b.SENSM);
+  v.INDM = b.INDM;
+  v.NOPM = TrimEnd(b.NOPM);
+  v.ANOPM = TrimEnd(b.ANOPM);
+  v.DEVM = TrimEnd(b.DEVM);
+  v.MTDEVM = b.MTDEVM;
+  v.MTECRM = b.MTM;
+  v.LLIBM = ListeLibEcr(d);
   return v;
 }
 

@@ -40,6 +40,48 @@ TEST_F(MovementPosting, TheMovementRecordIsWrittenByteForByte) {
   }
 }
 
+// A stored movement read back as it was posted; a date left blank, however it was blanked, reads
+// as no date, never as a date made of the filler bytes.
+TEST_F(MovementPosting, AMovementReadBackGivesWhatWasPostedAndBlankDatesAsNone) {
+  Use("VT", " 1");
+  Mvt m{"41100001", "15/03/2024", "D", 1234.56};
+  m.let = "20/03/2024";
+  m.piece1 = "F001";
+  m.piece2 = "B7";
+  m.labels = "[Facture client,Mars]";
+  const std::int32_t e = Post(m);
+  const struct {
+    std::string stockee;
+    std::string lue;
+  } cas[] = {
+      {"   ", ""},
+      {std::string(3, '\0'), ""},
+      {std::string(" \0\0", 3), ""},
+      {std::string("\0  ", 3), ""},
+      {std::string("\0\0 ", 3), ""},
+      {Stock("18/03/2024"), "18/03/2024"},
+  };
+  for (const auto& c : cas) {
+    D().Lire(CgFile::Ecrit, e);
+    B().DATLETPM = c.stockee;
+    B().DATEVM = c.stockee;
+    const VariablesMvt v = MouvementLu(D());
+    EXPECT_EQ(v.DATLETPM, c.lue);
+    EXPECT_EQ(v.DATEVM, c.lue);
+    EXPECT_EQ(v.NCM, "41100001");
+    EXPECT_EQ(v.DATM, "15/03/2024");
+    EXPECT_EQ(v.DATLETM, "20/03/2024");
+    EXPECT_EQ(v.NOORDM, "1");
+    EXPECT_EQ(v.NOMVTM, "1");
+    EXPECT_EQ(v.SENSM, "D");
+    EXPECT_EQ(v.MTECRM, KyNbCh::MKD(1234.56));
+    EXPECT_EQ(v.NOPM, "F001");
+    EXPECT_EQ(v.ANOPM, "B7");
+    EXPECT_EQ(v.CODNATM, "FAC");
+    EXPECT_EQ(v.LLIBM, "[Facture client,Mars]");
+  }
+}
+
 TEST_F(MovementPosting, ADebitReachesTheAccountAndEveryTitleWithItsMonthlyTotals) {
   Use("VT", " 1");
   Mvt m{"41100001", "15/03/2024", "D", 100};
