@@ -19,11 +19,29 @@
 namespace ky {
 namespace {
 
-// An amount's absolute value as the list shows it; a figure too wide for its 14 characters is
-// shown whole rather than stopping the consultation.
-std::string Texte(std::int64_t centimes) {
-  return MontantCadre(DeCentimes(std::llabs(centimes)), 14, true);
+// The width of an amount in the list.
+constexpr std::size_t kLargeurMontant = 14;
+
+// An amount as the list shows it: 2 decimals, right-justified in 14, digits grouped by three when
+// every group fits; otherwise in plain digits (wider when even those do not fit), never with some
+// groups joined and others not, which reads as two figures.
+std::string Cadre(std::int64_t centimes) {
+  const double m = DeCentimes(centimes);
+  std::string chiffres;
+  KyNbCh::ChaiNum(m, 2, chiffres);
+  if (chiffres.size() <= kLargeurMontant &&
+      chiffres.find_first_not_of("-0123456789.") == std::string::npos) {
+    std::string groupe = KyNbCh::FormatNum(m, 2, static_cast<int>(2 * kLargeurMontant), true);
+    groupe.erase(0, groupe.find_first_not_of(' '));
+    if (groupe.size() <= kLargeurMontant) {
+      return std::string(kLargeurMontant - groupe.size(), ' ') + groupe;
+    }
+  }
+  return MontantCadre(m, static_cast<int>(kLargeurMontant), false);
 }
+
+// An amount's absolute value as the list shows it.
+std::string Texte(std::int64_t centimes) { return Cadre(std::llabs(centimes)); }
 
 using Ligne = std::array<std::string, 5>;
 
@@ -107,7 +125,7 @@ BalanceSynthetique CalBalSyn(CgData& d) {
       const char premier = numero.empty() ? '\0' : numero[0];
       if (static_cast<unsigned char>(avant) <= '5' && static_cast<unsigned char>(premier) >= '6' &&
           !b.lignes.empty() && b.ligneResultat == 0) {
-        b.lignes.back()[4] = MontantCadre(DeCentimes(somme), 14, true);
+        b.lignes.back()[4] = Cadre(somme);
         b.ligneResultat = static_cast<std::int32_t>(b.lignes.size());
       }
       racine = std::string(KyNbCh::FRD(numero));
@@ -121,7 +139,7 @@ BalanceSynthetique CalBalSyn(CgData& d) {
     ba.SuivCle(d.NBa(CgIndex::Pct), d.NF(CgFile::Pc), trouve, cle);
     trouve = trouve && d.buf.CPTIT == "O";
   }
-  if (!b.lignes.empty()) b.lignes.back()[4] = MontantCadre(DeCentimes(somme), 14, true);
+  if (!b.lignes.empty()) b.lignes.back()[4] = Cadre(somme);
   return b;
 }
 

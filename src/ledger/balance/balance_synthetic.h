@@ -18,8 +18,9 @@ class CgData;
 
 struct BalanceSynthetique {
   // No Titre (10, as stored), Nom du Titre (40, as stored), Débit, Crédit (the balance's
-  // absolute value, 2 decimals, grouped, right-justified in 14; empty at zero), Résultat et
-  // Solde (empty but on the result row and the last row).
+  // absolute value, 2 decimals, right-justified in 14, grouped by three when every group fits and
+  // in plain digits otherwise; empty at zero), Résultat et Solde (the same with its sign; empty
+  // but on the result row and the last row).
   std::vector<std::array<std::string, 5>> lignes;
   std::int32_t ligneResultat = 0;  // 1-based; 0 when no row carries the result
 };

@@ -118,6 +118,40 @@ TEST_F(SyntheticBalance, AnAmountTooWideForItsColumnIsShownWhole) {
   EXPECT_EQ(Net(b.lignes[0][2]), "123456789012.34");
 }
 
+// At the edge of the 14 characters of a column: grouped by three while every group fits, else
+// plain digits, never a figure with some groups joined; the result column keeps its sign.
+TEST_F(SyntheticBalance, AmountsAtTheEdgeOfTheirColumnAreGroupedWholeOrNotAtAll) {
+  const struct {
+    double solde;
+    const char* montant;  // debit or credit: the absolute value
+    const char* resultat;
+  } cas[] = {
+      {99999999.99, " 99 999 999.99", " 99 999 999.99"},
+      {-99999999.99, " 99 999 999.99", "-99 999 999.99"},
+      {999999999.99, "999 999 999.99", "999 999 999.99"},
+      {-864197532.25, "864 197 532.25", " -864197532.25"},
+      {1000000000, " 1000000000.00", " 1000000000.00"},
+      {-1000000000, " 1000000000.00", "-1000000000.00"},
+      {12345678901.23, "12345678901.23", "12345678901.23"},
+      {-12345678901.23, "12345678901.23", "-12345678901.23"},
+      {123456789012.34, "123456789012.34", "123456789012.34"},
+      {0.01, "          0.01", "          0.01"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.solde);
+    RecordFileService().FermeTout();
+    std::filesystem::remove_all(Path("01"));
+    std::filesystem::create_directories(Path("01"));
+    Data().DeclareFichiersCg();
+    Compte(Data(), "1", true, c.solde);
+    const BalanceSynthetique b = CalBalSyn(Data());
+    ASSERT_EQ(b.lignes.size(), 1u);
+    EXPECT_EQ(b.lignes[0][c.solde > 0 ? 2 : 3], c.montant);
+    EXPECT_EQ(b.lignes[0][c.solde > 0 ? 3 : 2], "");
+    EXPECT_EQ(b.lignes[0][4], c.resultat);
+  }
+}
+
 // The list on a terminal of the width and height the test names; the rows shown while the list
 // waits are kept.
 class SyntheticBalanceScreen : public EntryKeysTest {
@@ -238,6 +272,8 @@ TEST_F(SyntheticBalanceScreen, OnTheSmallestTerminalEveryColumnAndAmountIsShown)
   ASSERT_GE(deux, 0);
   EXPECT_EQ(End(shown[deux], "987 654 321.50"), End(shown[titres], "Crédit"));
   EXPECT_EQ(End(shown[deux], "532.25"), End(shown[titres], "Résultat et Solde"));
+  // The result, too wide for its groups, in plain digits.
+  EXPECT_NE(shown[deux].find(" -864197532.25"), std::string::npos) << shown[deux];
   EXPECT_TRUE(Whole(deux, {"COMPTES", "D'IMMOBILISATIONS", "CORPORELLES ET"}));
   // The last column ends inside the terminal, the scroll bar after it.
   EXPECT_LT(End(shown[titres], "Résultat et Solde"), 98u);
