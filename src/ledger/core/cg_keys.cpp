@@ -1,7 +1,11 @@
 // Keys of the ledger's indexes, composed from a record text as the table says: the record's
 // bytes at each key part, in order. A movement's piece-number index takes one key for each of
 // its distinct non-blank piece numbers.
+#include <stdexcept>
+#include <utility>
+
 #include "ledger/core/CgData.h"
+#include "ledger/core/CgKeys.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"
 #include "shared/numtext/KyNbCh.h"
@@ -27,25 +31,43 @@ const CgField& FieldOf(CgFile f, CgChamp CgBuffers::*buffer) {
   throw std::logic_error("cg_keys: field not in its file");
 }
 
+// The key of a record text in an index, piece the piece number of a piece-number key: the
+// record's bytes at each key part in place, blank-padded past its end.
+void Compose(const CgIndexDesc& ix, std::string_view record, std::string_view piece,
+             std::string& key) {
+  key.clear();
+  key.reserve(static_cast<std::size_t>(ix.keyLength));
+  for (const CgKeyPart& p : ix.parts) {
+    if (p.pos == 0) {
+      key += piece;
+      continue;
+    }
+    const std::size_t at = static_cast<std::size_t>(p.pos - 1);
+    const std::size_t width = static_cast<std::size_t>(p.width);
+    const std::size_t from = key.size();
+    if (at < record.size()) key.append(record.substr(at, width));
+    key.append(from + width - key.size(), ' ');
+  }
+}
+
 }  // namespace
+
+void CgKeyInto(CgIndex i, std::string_view record, std::string& key) {
+  const CgIndexDesc& ix = CgDesc(i);
+  if (ix.byPieceNumber) {
+    std::vector<std::string> keys = CgData::Keys(i, record);
+    if (keys.empty()) throw std::logic_error("cg_keys: no piece number for a single key");
+    key = std::move(keys[0]);
+    return;
+  }
+  Compose(ix, record, {}, key);
+}
 
 std::vector<std::string> CgData::Keys(CgIndex i, std::string_view record) {
   const CgIndexDesc& ix = CgDesc(i);
   auto compose = [&](std::string_view piece) {
     std::string key;
-    key.reserve(static_cast<std::size_t>(ix.keyLength));
-    for (const CgKeyPart& p : ix.parts) {
-      if (p.pos == 0) {
-        key += piece;
-        continue;
-      }
-      // The record's bytes in place, blank-padded past its end: no text made for each part.
-      const std::size_t at = static_cast<std::size_t>(p.pos - 1);
-      const std::size_t width = static_cast<std::size_t>(p.width);
-      const std::size_t from = key.size();
-      if (at < record.size()) key.append(record.substr(at, width));
-      key.append(from + width - key.size(), ' ');
-    }
+    Compose(ix, record, piece, key);
     return key;
   };
   if (!ix.byPieceNumber) return {compose({})};

@@ -1,11 +1,15 @@
 // Posting of one movement (EnrEcr) and the breaking of a lettering group (DelettreGroupe).
 #include "ledger/entry/posting/posting.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
+#include "ledger/core/CgKeys.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting_internal.h"
@@ -28,10 +32,11 @@ struct Prepared {
   std::string ord, mvt;        // packed
   std::string date, monthEnd;  // stored
   std::string dateLet, datePart, dateDue;
-  std::string month, year;  // "MM", "YYYY"
-  std::string account;      // 10 bytes
-  std::string code;         // 2 bytes
-  std::string amount;       // packed
+  std::string month, year;        // "MM", "YYYY"
+  std::string monthKey, yearKey;  // the same at their widths in a monthly total's key
+  std::string account;            // 10 bytes
+  std::string code;               // 2 bytes
+  std::string amount;             // packed
   double value = 0;
   bool debit = false;
   std::vector<std::string> labels;  // each cut to 40
@@ -87,6 +92,8 @@ Prepared Prepare(const VariablesMvt& v) {
   p.dateLet = ds.DateTexteStock(v.DATLETM);
   p.datePart = ds.DateTexteStock(v.DATLETPM);
   p.dateDue = ds.DateTexteStock(v.DATEVM);
+  p.monthKey = FitLeft(p.month, CgLargeur::MOISPCM);
+  p.yearKey = FitLeft(p.year, CgLargeur::ANNEEPCM);
   p.account = FitLeft(v.NCM, CgLargeur::NCM);
   p.code = FitLeft(v.CODANAM, CgLargeur::CAIM);
   p.amount = v.MTECRM.empty() ? KyNbCh::MKD(0) : FitLeft(v.MTECRM, CgLargeur::MTM);
@@ -96,32 +103,46 @@ Prepared Prepare(const VariablesMvt& v) {
   return p;
 }
 
-// The label lines appended, in order, to the chain of the Ecrit record last written.
+// The label lines of the movement about to be written, appended in order to the label file and
+// chained one to the next; the movement's first and last links are set in its buffers, so that
+// its record is written once, chain included. The label buffers are left as the last line was
+// written.
 void WriteLabels(CgData& d, const std::vector<std::string>& lines) {
-  ChainService cs;
-  ChainService::NUL(d.buf.LIEN1LIB);
-  ChainService::NUL(d.buf.LIEN2LIB);
-  for (const std::string& text : lines) {
-    d.buf.TEXTELIB = text;
-    cs.AjoutChaine(d.NF(CgFile::Libecr), d.buf.PREMLIBM, d.buf.DERNLIBM, d.buf.LIEN1LIB,
-                   d.buf.LIEN2LIB, true, d.RecordOf(CgFile::Libecr));
+  CgBuffers& b = d.buf;
+  ChainService::NUL(b.PREMLIBM);
+  ChainService::NUL(b.DERNLIBM);
+  ChainService::NUL(b.LIEN1LIB);
+  ChainService::NUL(b.LIEN2LIB);
+  if (lines.empty()) return;
+  const std::int16_t nf = d.NF(CgFile::Libecr);
+  const std::int32_t first = RecordFileService().NbEnr(nf) + 1;
+  const std::int32_t last = first + static_cast<std::int32_t>(lines.size()) - 1;
+  for (std::int32_t l = first; l <= last; ++l) {
+    b.TEXTELIB = lines[static_cast<std::size_t>(l - first)];
+    b.LIEN1LIB = PackLink(l == first ? 0 : l - 1);
+    b.LIEN2LIB = PackLink(l == last ? 0 : l + 1);
+    d.Ecrire(CgFile::Libecr, l);
   }
+  b.PREMLIBM = PackLink(first);
+  b.DERNLIBM = PackLink(last);
 }
 
 // The account and analytic keys of the movement record text.
 void InsertAccountKeys(CgData& d, const std::string& rec, std::int32_t e) {
   KyBa ba;
+  thread_local std::string key;
   for (CgIndex i : {CgIndex::Ecrana, CgIndex::Ecrca, CgIndex::Ecrcpt}) {
-    ba.InsS(d.NBa(i), posting::KeyOf(i, rec), e);
+    CgKeyInto(i, rec, key);
+    ba.InsS(d.NBa(i), key, e);
   }
 }
 
-// A new record of the primary index of Ecrit: the number, then the record written.
+// A new record of the primary index of Ecrit: the number, then the record text written.
 std::int32_t CreateEcrit(CgData& d, const std::string& rec) {
   KyBa ba;
   std::int32_t e = 0;
   ba.Ins(d.NBa(CgIndex::Ecrit), posting::KeyOf(CgIndex::Ecrit, rec), e);
-  d.Ecrire(CgFile::Ecrit, e);
+  RecordFileService().EcrireFichier(d.NF(CgFile::Ecrit), e, rec);
   return e;
 }
 
@@ -158,49 +179,122 @@ void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
     b.LCOURM = std::string(20, ' ');
     b.DEVM = " ";
     b.MTDEVM = KyNbCh::MKD(0);
+    // A new one is written once, with its amount and its label line.
+    b.MTM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.MTM) + p.value, 2));
+    WriteLabels(d, {"centralisation " + p.month + "/" + p.year});
     const std::string rec = d.RecordOf(CgFile::Ecrit);
     c = CreateEcrit(d, rec);
-    WriteLabels(d, {"centralisation " + p.month + "/" + p.year});
     InsertAccountKeys(d, rec, c);
+  } else {
+    d.buf.MTM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(d.buf.MTM) + p.value, 2));
+    d.Ecrire(CgFile::Ecrit, c);
   }
-  d.buf.MTM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(d.buf.MTM) + p.value, 2));
-  d.Ecrire(CgFile::Ecrit, c);
   DelettreGroupe(d);
 }
 
-// Step A and step M on the account record in the Pc buffers (record e).
-void AddToTotals(CgData& d, std::int32_t e, const Prepared& p) {
-  CgBuffers& b = d.buf;
-  if (p.debit) {
-    b.TOTDPC = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.TOTDPC) + p.value, 2));
-  } else {
-    b.TOTCPC = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.TOTCPC) + p.value, 2));
-  }
-  b.SOLDEPC = KyNbCh::MKD(SommeSens(KyNbCh::CVD(b.SOLDEPC), p.debit ? "D" : "C", p.value));
-  b.LETFAITPC = "N";
-  b.MVTPC = "O";
-  d.Ecrire(CgFile::Pc, e);
+// Where a field lies in its record text (from 0) and how wide it is.
+struct Place {
+  std::size_t at = 0, width = 0;
+};
 
-  b.NCPCM.Pose(b.NCPC);
+Place PlaceOf(CgFile f, CgChamp CgBuffers::*field) {
+  for (const CgField& fd : CgDesc(f).fields) {
+    if (fd.buffer == field) {
+      return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
+    }
+  }
+  throw std::logic_error("posting: field not in its file");
+}
+
+// The fields of the account and monthly-total records that a movement changes.
+struct TotalsPlaces {
+  Place number = PlaceOf(CgFile::Pc, &CgBuffers::NCPC);
+  Place debit = PlaceOf(CgFile::Pc, &CgBuffers::TOTDPC);
+  Place credit = PlaceOf(CgFile::Pc, &CgBuffers::TOTCPC);
+  Place balance = PlaceOf(CgFile::Pc, &CgBuffers::SOLDEPC);
+  Place lettered = PlaceOf(CgFile::Pc, &CgBuffers::LETFAITPC);
+  Place moved = PlaceOf(CgFile::Pc, &CgBuffers::MVTPC);
+  Place monthDebit = PlaceOf(CgFile::Pcm, &CgBuffers::DEBITPCM);
+  Place monthCredit = PlaceOf(CgFile::Pcm, &CgBuffers::CREDITPCM);
+  std::size_t pcUsed = static_cast<std::size_t>(CgDesc(CgFile::Pc).used);
+  std::size_t pcmUsed = static_cast<std::size_t>(CgDesc(CgFile::Pcm).used);
+};
+
+const TotalsPlaces& Places() {
+  static const TotalsPlaces places;
+  return places;
+}
+
+// A value put at its field's place, cut or padded with blanks to the field's width, as the
+// write member stores a buffer.
+void Put(std::string& rec, Place at, std::string_view value) {
+  const std::size_t n = std::min(value.size(), at.width);
+  rec.replace(at.at, n, value.substr(0, n));
+  if (n < at.width) rec.replace(at.at + n, at.width - n, at.width - n, ' ');
+}
+
+double Amount(const std::string& rec, Place at) {
+  return KyNbCh::CVD(std::string_view(rec).substr(at.at, at.width));
+}
+
+void AddAmount(std::string& rec, Place at, double value) {
+  Put(rec, at, KyNbCh::MKD(KyNbCh::FA(Amount(rec, at) + value, 2)));
+}
+
+// The stored texts of the account and monthly total a movement changed last: the buffers get
+// them once, at the end, as if each record had been read into them and written from them.
+struct TotalsTexts {
+  std::string pc, pcm, key;
+  bool any = false;
+};
+
+// Step A and step M on account record e: its totals and those of its month are changed in the
+// stored texts, field by field (the rest of each record is written back as it was read).
+void AddToTotals(CgData& d, std::int32_t e, const Prepared& p, TotalsTexts& t) {
+  const TotalsPlaces& at = Places();
+  RecordFileService rf;
+  std::string& pc = t.pc;
+  rf.LireFichier(d.NF(CgFile::Pc), e, pc);
+  if (pc.size() < at.pcUsed) pc.resize(at.pcUsed, ' ');
+  pc.resize(at.pcUsed);  // the unused end is written as blanks, as from the buffers
+  AddAmount(pc, p.debit ? at.debit : at.credit, p.value);
+  Put(pc, at.balance, KyNbCh::MKD(SommeSens(Amount(pc, at.balance), p.debit ? "D" : "C", p.value)));
+  Put(pc, at.lettered, "N");
+  Put(pc, at.moved, "O");
+  rf.EcrireFichier(d.NF(CgFile::Pc), e, pc);
+  t.any = true;
+
+  // The month's total: account, year, month and analytic code.
+  std::string& key = t.key;
+  key.assign(pc, at.number.at, at.number.width);
+  key += p.yearKey;
+  key += p.monthKey;
+  key += p.code;
+  std::int32_t m = posting::Find(d, CgIndex::Pcm, key);
+  std::string& pcm = t.pcm;
+  if (m != 0) {
+    rf.LireFichier(d.NF(CgFile::Pcm), m, pcm);
+    if (pcm.size() < at.pcmUsed) pcm.resize(at.pcmUsed, ' ');
+    pcm.resize(at.pcmUsed);
+    AddAmount(pcm, p.debit ? at.monthDebit : at.monthCredit, p.value);
+    rf.EcrireFichier(d.NF(CgFile::Pcm), m, pcm);
+    return;
+  }
+  CgBuffers& b = d.buf;
+  b.NCPCM.Pose(std::string_view(pc).substr(at.number.at, at.number.width));
   b.CAIPCM = p.code;
   b.ANNEEPCM = p.year;
   b.MOISPCM = p.month;
-  const std::string key = posting::PcmKey(d);
-  std::int32_t m = posting::Find(d, CgIndex::Pcm, key);
-  const bool isNew = m == 0;
-  if (isNew) {
-    b.DEBITPCM = b.CREDITPCM = KyNbCh::MKD(0);
-    KyBa().Ins(d.NBa(CgIndex::Pcm), key, m);
-  } else {
-    d.Lire(CgFile::Pcm, m);
-  }
+  b.DEBITPCM = b.CREDITPCM = KyNbCh::MKD(0);
+  KyBa().Ins(d.NBa(CgIndex::Pcm), key, m);
   if (p.debit) {
     b.DEBITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.DEBITPCM) + p.value, 2));
   } else {
     b.CREDITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.CREDITPCM) + p.value, 2));
   }
-  d.Ecrire(CgFile::Pcm, m);
-  if (isNew) KyBa().InsS(d.NBa(CgIndex::Pcma), posting::PcmaKey(d), m);
+  d.RecordInto(CgFile::Pcm, pcm);
+  rf.EcrireFichier(d.NF(CgFile::Pcm), m, pcm);
+  KyBa().InsS(d.NBa(CgIndex::Pcma), posting::PcmaKey(d), m);
 }
 
 }  // namespace
@@ -236,14 +330,12 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
   b.JALM = "O";
   b.CPTM = centralised ? "N" : "O";
 
-  // 4. Primary key and record, then the journal-order key.
+  // 4-5. Label lines, then the primary key and the record, then the journal-order key.
+  WriteLabels(d, p.labels);
   const std::string rec = d.RecordOf(CgFile::Ecrit);
   E = CreateEcrit(d, rec);
   KyBa ba;
   ba.InsS(d.NBa(CgIndex::Ecrno), posting::KeyOf(CgIndex::Ecrno, rec), E);
-
-  // 5. Label lines.
-  WriteLabels(d, p.labels);
 
   // 6. Piece-number keys (none, one or two).
   for (const std::string& k : CgData::Keys(CgIndex::Ecritp, rec)) {
@@ -258,18 +350,20 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
   }
 
   // 9-10. The account.
+  thread_local TotalsTexts texts;
+  texts.any = false;
   if (std::int32_t e = posting::Find(d, CgIndex::Pc, p.account); e != 0) {
-    d.Lire(CgFile::Pc, e);
-    AddToTotals(d, e, p);
+    AddToTotals(d, e, p, texts);
   } else {
     posting::Anomaly("Cpt " + std::string(KyNbCh::FRD(p.account)) + " Inconnu sur PC.DAT",
                      "ENRECR");
   }
 
   // 11. Its title accounts, longest prefix first.
-  for (const std::int32_t t : posting::TitlesOf(d, p.account)) {
-    d.Lire(CgFile::Pc, t);
-    AddToTotals(d, t, p);
+  for (const std::int32_t t : posting::TitlesOf(d, p.account)) AddToTotals(d, t, p, texts);
+  if (texts.any) {
+    d.FillFrom(CgFile::Pc, texts.pc);
+    d.FillFrom(CgFile::Pcm, texts.pcm);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ledger/core/CgData.h"
+#include "ledger/core/CgKeys.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/posting_internal.h"
@@ -149,8 +150,9 @@ bool AnyWithPrefix(CgData& d, CgIndex i, const std::string& prefix) {
 }
 
 std::string KeyOf(CgIndex i, const std::string& record) {
-  std::vector<std::string> keys = CgData::Keys(i, record);
-  return std::move(keys[0]);  // taken, not copied
+  std::string key;
+  CgKeyInto(i, record, key);
+  return key;
 }
 
 std::vector<std::string> TitlePrefixes(const std::string& account) {

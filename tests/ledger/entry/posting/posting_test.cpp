@@ -174,6 +174,45 @@ TEST_F(MovementPosting, LabelsAreCutTo40AndAnEmptyListLeavesNoLine) {
   const std::int32_t two = Post(m);
   EXPECT_EQ(Labels(two), "[" + std::string(40, 'x') + ",second]");
   EXPECT_EQ(Stored(CgFile::Ecrit, two).substr(43, 6), PackLink(1) + PackLink(2));
+  // Each line linked to the one before and the one after, byte for byte.
+  EXPECT_EQ(Stored(CgFile::Libecr, 1), PackLink(0) + PackLink(2) + std::string(40, 'x'));
+  EXPECT_EQ(Stored(CgFile::Libecr, 2), PackLink(1) + PackLink(0) + Fit("second", 40));
+}
+
+// A movement changes only the totals and flags of each account record, whatever else the record
+// holds; the buffers are left holding the last title account and its monthly total, as stored.
+TEST_F(MovementPosting, AccountRecordsChangeOnlyInTheirTotalsAndTheBuffersHoldTheLastOnes) {
+  const auto record = [&](const std::string& a) { return Find(CgIndex::Pc, Fit(a, 10)); };
+  // Every field of the account given a value of its own.
+  D().Lire(CgFile::Pc, record("41100001"));
+  B().NOMPC = Fit("Client Dupont", 40);
+  B().CPTLET = "O";
+  B().SOLDEAN1 = KyNbCh::MKD(-12.5);
+  B().ZONE2PC = "ZZ2ZZ2";
+  B().CALESC = Fit("[1,2]", 30);
+  B().CodeTva = "T1";
+  B().TOTCPC = KyNbCh::MKD(40);
+  B().SOLDEPC = KyNbCh::MKD(-40);
+  D().Ecrire(CgFile::Pc, record("41100001"));
+  std::map<std::string, std::string> before;
+  for (const char* a : {"41100001", "411", "41", "4"}) before[a] = Stored(CgFile::Pc, record(a));
+
+  Use("VT", " 1");
+  Post({"41100001", "15/03/2024", "D", 100.10});
+  for (const char* a : {"41100001", "411", "41", "4"}) {
+    std::string expected = before[a];
+    const double balance = KyNbCh::CVD(expected.substr(70, 8));
+    expected.replace(52, 2, "NO");
+    expected.replace(54, 8, KyNbCh::MKD(KyNbCh::FA(100.10, 2)));
+    expected.replace(70, 8, KyNbCh::MKD(KyNbCh::FA(balance + 100.10, 2)));
+    EXPECT_EQ(Stored(CgFile::Pc, record(a)), expected) << a;
+  }
+  const std::int32_t month = Find(CgIndex::Pcm, Fit("4", 10) + "202403  ");
+  ASSERT_NE(month, 0);
+  EXPECT_EQ(D().RecordOf(CgFile::Pc) + std::string(256 - CgDesc(CgFile::Pc).used, ' '),
+            Stored(CgFile::Pc, record("4")));
+  EXPECT_EQ(D().RecordOf(CgFile::Pcm) + std::string(64 - CgDesc(CgFile::Pcm).used, ' '),
+            Stored(CgFile::Pcm, month));
 }
 
 TEST_F(MovementPosting, CentralisedMovementsShareTheMonthsCentralisationMovement) {
