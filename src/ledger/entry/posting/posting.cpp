@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -226,11 +227,11 @@ const TotalsPlaces& Places() {
 }
 
 // A value put at its field's place, cut or padded with blanks to the field's width, as the
-// write member stores a buffer.
+// write member stores a buffer. The text is at least as long as the record's used part.
 void Put(std::string& rec, Place at, std::string_view value) {
   const std::size_t n = std::min(value.size(), at.width);
-  rec.replace(at.at, n, value.substr(0, n));
-  if (n < at.width) rec.replace(at.at + n, at.width - n, at.width - n, ' ');
+  std::memcpy(rec.data() + at.at, value.data(), n);
+  std::memset(rec.data() + at.at + n, ' ', at.width - n);
 }
 
 double Amount(const std::string& rec, Place at) {
