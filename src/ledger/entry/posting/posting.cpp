@@ -56,6 +56,13 @@ std::vector<std::string> LabelLines(std::string list) {
   return lines;
 }
 
+// A whole number of at least `width` digits, zeros first.
+std::string Digits(int n, int width) {
+  std::string r = std::to_string(n);
+  if (r.size() < static_cast<std::size_t>(width)) r.insert(0, width - r.size(), '0');
+  return r;
+}
+
 Prepared Prepare(const VariablesMvt& v) {
   DateService ds;
   Prepared p;
@@ -74,10 +81,8 @@ Prepared Prepare(const VariablesMvt& v) {
                                    std::chrono::last};
     p.monthEnd = dates::Pack(
         dates::DayNumber(ymd->y, ymd->m, static_cast<int>(unsigned{last.day()})).value_or(0));
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%02d%04d", ymd->m, ymd->y);
-    p.month.assign(digits, 2);
-    p.year.assign(digits + 2);
+    p.month = Digits(ymd->m, 2);
+    p.year = Digits(ymd->y, 4);
   } else {
     std::int32_t no = 0;
     std::string text;
