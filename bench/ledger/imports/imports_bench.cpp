@@ -6,10 +6,10 @@
 //
 // The sizes of the file, in lines, are given by the flag --lines=N[,N...] (or KY_BENCH_LINES):
 // 10,000 and 100,000 by default, so that a run ends in minutes on a loaded machine; the full
-// size is asked with --lines=1000000. One run a size: the rate must not fall as the file grows.
-// BM_LectureFec reads and checks the file alone, at the sizes asked, without the posting (the
-// posting of a million lines takes longer than a quarter of an hour while each entry is
-// committed on its own): --benchmark_filter=BM_LectureFec --lines=1000000.
+// size, read, checked and posted end to end, is asked with --lines=1000000 (about two minutes on
+// a loaded machine). One run a size: the rate must not fall as the file grows. BM_LectureFec
+// reads and checks the file alone, at the sizes asked, without the posting:
+// --benchmark_filter=BM_LectureFec --lines=1000000.
 //
 // Files are written with the program's own settings (the update's cache, nothing set by the
 // benchmark).

@@ -100,7 +100,7 @@ const MemberTable& KyCG::Members() const {
     // RepSec (built),
     // EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
-    // Integca, IntegSorbex (built), IntPavlen, IntTornik, IntAdr (built), IntegEcr("", "[]",
+    // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr (built), IntegEcr("", "[]",
     // "[]"), PIB, IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
     // OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and EnrTampCG pass their arguments
     // by reference, unchanged.
@@ -299,6 +299,10 @@ const MemberTable& KyCG::Members() const {
     // ---- The address file of the commercial management: it sends the notices of an updating
     // program itself, once its file is found.
     Programme(m, "IntAdr·"_cp, [](CgData& d) { IntAdr(d); });
+    // ---- The converters of two firms' exports: each reads and checks its whole file, then
+    // writes the buffer and runs the integration itself.
+    Programme(m, "IntPavlen·"_cp, [](CgData& d) { IntPavlen(d); });
+    Programme(m, "IntTornik·"_cp, [](CgData& d) { IntTornik(d); });
     return m;
   }();
   return table;

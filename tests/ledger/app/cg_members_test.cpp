@@ -16,7 +16,7 @@ struct Peek : KyCG {
 
 TEST_F(CgAppTest, MembersInSlotOrder) {
   const std::vector<std::string> names = Peek().Table().Names();
-  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 64u);
+  ASSERT_EQ(names.size(), 4u + 56u + 9u + 3u + 2u + 66u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
             (std::vector<std::string>{"AppCg", "LectParamCG", "ModifEntParam", "OuvCg"}));
   // The 56 codecs, one read and one write member per file.
@@ -63,7 +63,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
   // callbacks; the imports of a tax-audit entries file, of Ecr.txt, of TamponCG.Dat and of
   // Fact.txt; the company addition; the analytic results and the analytic accounts; the budget
   // entry, the budget file listing, the budget balance, the budget against the analytic results;
-  // the distribution keys; the secondary distribution; the address file.
+  // the distribution keys; the secondary distribution; the address file; the converters of the
+  // Pavlen and Tornik exports.
   EXPECT_EQ(
       std::vector<std::string>(names.begin() + 74, names.end()),
       (std::vector<std::string>{
@@ -79,7 +80,8 @@ TEST_F(CgAppTest, MembersInSlotOrder) {
           "PIB·"_cp,      "IB·"_cp,           "ProcIBInit",   "ProcIBAv",        "ProcIBAp",
           "IntegFec·"_cp, "IntegEcr·"_cp,     "Integca·"_cp,  "IntegSorbex·"_cp, "AddCpt·"_cp,
           "ResAna·"_cp,   "cptana·"_cp,       "EntBud·"_cp,   "EdtBud·"_cp,      "EdtBalB·"_cp,
-          "BudResA·"_cp,  "EntCleAna·"_cp,    "RepSec·"_cp,   "IntAdr·"_cp}));
+          "BudResA·"_cp,  "EntCleAna·"_cp,    "RepSec·"_cp,   "IntAdr·"_cp,      "IntPavlen·"_cp,
+          "IntTornik·"_cp}));
 }
 
 TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
@@ -87,7 +89,7 @@ TEST_F(CgAppTest, MembersMenuProgramsByNameWithTheirMark) {
   EXPECT_TRUE(cg->HasMember("entparcg·"_cp));  // names match whatever their case
   EXPECT_FALSE(cg->HasMember("EntParCG"));
   // Programs whose procedures are not in the library are not members: the shell says so.
-  for (const char* absent : {"IntPavlen·", "IntTornik·"}) {
+  for (const char* absent : {"ProgInconnu·"}) {
     EXPECT_FALSE(cg->HasMember(Utf8ToCp1252(absent))) << absent;
   }
 }

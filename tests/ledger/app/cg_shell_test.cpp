@@ -107,7 +107,7 @@ TEST_F(CgShellTest, AProgramNotInTheLibraryIsNotInstalled) {
   cg->OuvCg();
   KyCG::Donnees().FillFrom(CgFile::Parcg, "01OO      BILAN.DAT   NE     OOOOO");
   KyCG::Donnees().Cree(CgFile::Parcg);
-  menu.push_back({"IntPavlen", ""});
+  menu.push_back({"ProgInconnu", ""});
   screen->Key(13);
   RunLedger();
   EXPECT_THAT(log, ::testing::Contains("Message Information Programme Absent dans Cg"));

@@ -14,7 +14,7 @@
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
-namespace {
+namespace imports {
 
 // The folder to look in: the company folder, or one of the import folders chosen in a list.
 // "" when the user left the list.
@@ -41,7 +41,10 @@ IntegrationTamp IntegreEcran(CgData& d) {
   };
 }
 
-}  // namespace
+}  // namespace imports
+
+using imports::ChoixDossier;
+using imports::IntegreEcran;
 
 void IntegFec(CgData& d) {
   KyDec kd;

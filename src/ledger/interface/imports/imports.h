@@ -228,6 +228,44 @@ ImportResultat ImporteFact(CgData& d, const std::string& chemin, IntegSuivi& sui
 // The menu program IntegSorbex·.
 void IntegSorbex(CgData& d);
 
+// ---- Firm-specific exports: Pavlen and Tornik ---------------------------------------------------
+
+// The fields of a Pavlen line: separated by ";" or ",", a field between double quotes kept whole
+// (the quotes dropped, a doubled quote inside them one quote), each trimmed.
+std::vector<std::string> ChampsPavlen(const std::string& ligne);
+// Reads the delimited export of the Pavlen system: one movement a line, fields (from 1) 1 journal,
+// 2 3 4 day, month and year, 5 account (when it is exactly "411": field 6, the customer's account),
+// 7 not used, 8 piece, 9 second piece, 10 label (up to its first "/" also the account's name),
+// 11 sense ("D" or "C"), 12 and 13 two amounts added ("." decimal point, or "," inside quotes),
+// 14 15 16 due date (all three empty: none); fields after the sixteenth ignored. Days and months
+// may have one digit, years two. Column " 1" for an account of 411, " 2" of 4457, " 3" otherwise.
+// A zero line gives no movement; a negative amount goes to the other side. Checked, each fault
+// with its line: the text (CP1252 or UTF-8, no control character), twelve fields at least, the
+// journal (6 characters at most), the dates, the amounts (13 integer digits and 2 decimals at
+// most), the sense, the account (present, 10 characters at most).
+LectureImport LitPavlenTexte(std::string_view contenu,
+                             const std::function<void(const MouvementImport&)>& mouvement = {});
+// Reads the fixed-column export of the Tornik system, one movement a line (columns from 1,
+// width): 1,6 journal ("ACH" posted in "ACS"), 7,10 date DD/MM/YYYY (one-digit day or month and
+// two-digit year read too), 19,10 account, 75,15 piece, 115,30 label (in small letters), 145,1
+// sense, 148,15 amount in hundredths (rounded half up to the cent), 233,10 due date; each zone
+// trimmed, every other column ignored. A line "0" and blank lines are passed over. Column " 1"
+// for an account of 411 or 401 (named by the label), " 2" of 445, " 3" otherwise (named "<Nom de
+// Compte Inconnu>"). Checked, each fault with its line: the text, a line that stops before the
+// end of its amount, the dates, the amount, the sense, the account.
+LectureImport LitTornikTexte(std::string_view contenu,
+                             const std::function<void(const MouvementImport&)>& mouvement = {});
+// The file read and checked whole, then integrated through the buffer. The file stays.
+ImportResultat ImportePavlen(CgData& d, const std::string& chemin, IntegSuivi& suivi,
+                             const IntegrationTamp& integre = {});
+ImportResultat ImporteTornik(CgData& d, const std::string& chemin, IntegSuivi& suivi,
+                             const IntegrationTamp& integre = {});
+// The menu programs IntPavlen· and IntTornik·: the file chosen in the import folders (the
+// sub-folder "Interface_comptable", resp. "IM", of the folder chosen when it has one), then its
+// import; leaving the list does nothing.
+void IntPavlen(CgData& d);
+void IntTornik(CgData& d);
+
 // ---- Company addition ---------------------------------------------------------------------
 
 // A section of AC.Txt: the translations of one company added, as the integration takes them.

@@ -100,4 +100,16 @@ std::string TrouveDansDossiers(const std::string& nomBas);
 // The menu programs' end: the result shown, the faults of the reading line by line.
 void MontreImport(const ImportResultat& r, const std::string& chemin);
 
+// The folder to look in: the company folder, or one of the import folders chosen in a list.
+// "" when the user left the list.
+std::string ChoixDossier();
+// The integration of the buffer an import has just written, on the screen.
+IntegrationTamp IntegreEcran(CgData& d);
+
+// A date of a foreign file from its day, month and year as written: day and month of one or two
+// digits, the year of four, or of two (below 50 in the 2000s, else in the 1900s); "DD/MM/YYYY",
+// or "" when it is no date. The second form takes the text "day/month/year".
+std::string DateImport(const std::string& jour, const std::string& mois, const std::string& annee);
+std::string DateImport(const std::string& texte);
+
 }  // namespace ky::imports
