@@ -1,8 +1,9 @@
 // The entry files other programs write and the company addition's parameters: any bytes given as
-// Ecr.txt, Fact.txt, TamponCG.Dat or AC.Txt are either read into movements that fit the interface
-// buffer's zones, or refused with faults naming lines of the file; a count never disagrees with
-// the movements handed on, and no reading goes past the input. The same bytes as the address file
-// AdrGc.Dat give addresses that fit their record, under an account that is never blank.
+// Ecr.txt, Fact.txt, TamponCG.Dat, a Pavlen or Tornik export or AC.Txt are either read into
+// movements that fit the interface buffer's zones, or refused with faults naming lines of the file;
+// a count never disagrees with the movements handed on, and no reading goes past the input. The
+// same bytes as the address file AdrGc.Dat give addresses that fit their record, under an account
+// that is never blank.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -42,6 +43,8 @@ void Verifie(const Lecture& lit, bool comptePresent) {
     KY_FUZZ_CHECK(m.indicateur == "N" || m.indicateur == "O");
     KY_FUZZ_CHECK(!m.libelles.empty());
     for (const std::string& t : m.libelles) KY_FUZZ_CHECK(t.size() <= 40 && SansControle(t));
+    KY_FUZZ_CHECK(m.journal.size() <= 6 && m.piece1.size() <= 15 && m.piece2.size() <= 15);
+    KY_FUZZ_CHECK(m.colonne.size() <= 2);
     for (const std::string* t : {&m.compte, &m.nomCompte, &m.piece1, &m.piece2, &m.journal}) {
       KY_FUZZ_CHECK(SansControle(*t));
     }
@@ -101,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Verifie([&](const Rend& f) { return LitFactTexte(s, f); }, true);
   Verifie([&](const Rend& f) { return LitTamponCGTexte(s, "01", f); }, false);
   VerifieAdresses(s);
+  Verifie([&](const Rend& f) { return LitPavlenTexte(s, f); }, true);
+  Verifie([&](const Rend& f) { return LitTornikTexte(s, f); }, true);
   // AC.Txt: read, or refused with the line and what is wrong; each section's translations are
   // bracket lists the integration can read (balanced, one list at the top).
   ParamsAddition p;

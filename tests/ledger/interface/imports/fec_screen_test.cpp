@@ -1,5 +1,5 @@
-// The menu program IntegFecÂ· end to end: the file chosen in the file list with scripted keys on the
-// in-memory screen, then the rows on the screen, the ledger and the file checked.
+// The menu program IntegFecÂ· end to end: the file chosen in the file list with scripted keys on
+// the in-memory screen, then the rows on the screen, the ledger and the file checked.
 #include <deque>
 
 #include "ledger/core/util/cg_display.h"
@@ -95,10 +95,12 @@ class FecScreen : public IntegTest {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << texte;
     return p;
   }
-  // The file's line in the file list of the company folder, as typed there.
-  std::string LigneDansLaListe(const std::string& nom) {
+  // The file's line in the file list of the company folder (or of `dossier` inside it, with
+  // `masque`), as typed there.
+  std::string LigneDansLaListe(const std::string& nom, const std::string& dossier = "",
+                               const std::string& masque = "*.*") {
     const std::vector<LigneExplorateur> l =
-        LignesExplorateur(KyDec().DirEnt(), "*.*", KyDec().DirEnt());
+        LignesExplorateur(KyDec().DirEnt() + dossier, masque, KyDec().DirEnt());
     for (std::size_t i = 0; i < l.size(); ++i) {
       if (l[i].nom == nom) return std::to_string(i + 1);
     }
@@ -214,6 +216,79 @@ TEST_F(FactScreen, NoFileNothingPosted) {
   EXPECT_EQ(messages_->shown[0], "Information|Echec de l'integration|Le Fichier @" + dir_ +
                                      "/01/Fact.txt@ est Introuvable");
   EXPECT_TRUE(Movements("VTE").empty());
+}
+
+// The menu programs IntPavlen· and IntTornik·: the file chosen in the list (opened on the
+// export's own sub-folder when the company folder has one), then posted or refused on the screen.
+class ConvertisseurScreen : public FecScreen {
+ protected:
+  void SetUp() override {
+    FecScreen::SetUp();
+    Journal("VTE");
+    for (const char* c : {" 1", " 2", " 3"}) Column("VTE", c, false);
+    Account("70600000", false);
+  }
+};
+
+TEST_F(ConvertisseurScreen, PavlenFileChosenInItsFolderPostedAndKept) {
+  fs::create_directory(dir_ + "/01/Interface_comptable");
+  const std::string p = dir_ + "/01/Interface_comptable/export.csv";
+  const std::string texte =
+      "VTE;01;03;2024;411;41100001;x;F12;;Dupont SA/Facture 12;D;120.50;;;;\r\n"
+      "VTE;1;3;2024;70600000;;x;F12;;Dupont SA/Facture 12;C;100;20.5;;;\r\n";
+  std::ofstream(p, std::ios::binary) << texte;
+  screen_->list_keys.push_back({LigneDansLaListe("export.csv", "Interface_comptable/"), 13});
+  screen_->later.push_back(13);  // after the result
+  IntPavlen(D());
+  EXPECT_FALSE(screen_->ran_out) << Screen();
+  EXPECT_TRUE(OnScreen("INTEGRATION DANS LA COMPTA K-Y")) << Screen();
+  EXPECT_TRUE(
+      OnScreen("Int\xE9gration Termin\xE9"
+               "e : 2 Mouvement(s) Int\xE9gr\xE9(s)"))
+      << Screen();
+  ASSERT_EQ(Movements("VTE").size(), 2u);
+  EXPECT_EQ(Read(Movements("VTE")[0]).col, " 1");
+  EXPECT_EQ(Read(Movements("VTE")[1]).amount, 120.5);
+  EXPECT_EQ(ReadAll(p), texte);
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  LedgerAgrees();
+}
+
+TEST_F(ConvertisseurScreen, TornikFileWithFaultsShownLineByLineNothingPosted) {
+  std::string bonne(242, ' '), courte;
+  bonne.replace(0, 3, "VTE");
+  bonne.replace(6, 10, "01/03/2024");
+  bonne.replace(18, 8, "70600000");
+  bonne.replace(114, 6, "VENTES");
+  bonne.replace(144, 1, "C");
+  bonne.replace(157, 5, "12050");
+  std::string sens = bonne;
+  sens.replace(144, 1, "X");
+  courte = bonne.substr(0, 150);
+  const std::string texte = bonne + "\r\n" + sens + "\r\n0\r\n" + courte + "\r\n";
+  const std::string p = dir_ + "/01/Export.TXT";
+  std::ofstream(p, std::ios::binary) << texte;
+  screen_->list_keys.push_back({LigneDansLaListe("Export.TXT", "", "*.Txt"), 13});
+  screen_->later.push_back(13);
+  IntTornik(D());
+  EXPECT_FALSE(screen_->ran_out) << Screen();
+  EXPECT_TRUE(OnScreen("FICHIER D'INTERFACE NON INTEGRE")) << Screen();
+  EXPECT_TRUE(OnScreen("Contient 2 Erreur(s)")) << Screen();
+  EXPECT_TRUE(OnScreen("* Ligne 2 : Sens Incorrect (D ou C) : ..X.."));
+  EXPECT_TRUE(OnScreen("* Ligne 4 : Ligne Incompl\xE8te (162 Caract\xE8res au Moins) : ..150.."));
+  EXPECT_TRUE(Movements("VTE").empty());
+  EXPECT_EQ(ReadAll(p), texte);
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+}
+
+TEST_F(ConvertisseurScreen, ListLeftNothingDoneNothingSaid) {
+  std::ofstream(dir_ + "/01/export.csv") << "VTE;01;03;2024;411;41100001;x;F12;;D;D;1;;;;\n";
+  screen_->list_keys.push_back({"", 121});  // F10 leaves the list
+  IntPavlen(D());
+  EXPECT_FALSE(screen_->ran_out) << Screen();
+  EXPECT_TRUE(messages_->shown.empty());
+  EXPECT_TRUE(Movements("VTE").empty());
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
 }
 
 }  // namespace
