@@ -1,6 +1,7 @@
 // The imports in the ledger program on a real pseudo-terminal: a tax-audit entries file chosen in
 // the file list of the company folder, posted in the journal Fec, and kept; the invoice file
-// Fact.txt looked for, then posted in the journal VTE, and kept.
+// Fact.txt looked for, then posted in the journal VTE, and kept; a Pavlen export chosen in its
+// own folder, posted in VTE, and kept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -128,6 +129,34 @@ TEST_F(ImportsTmux, InvoiceFileLookedForThenPostedAndKept) {
   std::ofstream(fichier, std::ios::binary) << texte;
   ToTheMenu();
   ASSERT_TRUE(SendUntil("I S O Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  EXPECT_EQ(ReadAll(fichier), texte);
+  EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
+  EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
+}
+
+TEST_F(ImportsTmux, PavlenExportChosenInItsFolderPostedAndKept) {
+  Start();
+  ToCompanyChoice();
+  CreateCompany("01", "ESSAI");
+  ChooseCompany("01");
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  Journal("VTE", {" 1", " 2", " 3"});
+  fs::create_directory(Company() / "Interface_comptable");
+  const std::string fichier = (Company() / "Interface_comptable" / "pavlen.csv").string();
+  const std::string texte =
+      "VTE;15;3;2026;411;41100001;x;F12;;Dupont SA/Facture 12;D;120.50;;;;\r\n"
+      "VTE;15;3;2026;70600000;;x;F12;;Dupont SA/Facture 12;C;100;20.5;;;\r\n";
+  std::ofstream(fichier, std::ios::binary) << texte;
+  ToTheMenu();
+  // The list opens on the export's folder.
+  FillParameters("I P A Enter");
+  ASSERT_TRUE(WaitFor("pavlen.csv")) << last_;
+  const std::string n = LineOf("pavlen.csv");
+  ASSERT_FALSE(n.empty()) << last_;
+  Type(n);
+  ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   EXPECT_EQ(ReadAll(fichier), texte);
