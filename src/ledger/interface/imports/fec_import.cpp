@@ -3,6 +3,7 @@
 // from.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,6 +127,8 @@ void LitLignesTexte(std::string_view contenu, char separateur, LectureImport& r,
     if (!DecodeLigneImport(brute, r.encodage, texte, defaut, valeur)) {
       erreur(defaut, valeur);
     } else if (!Trim(texte).empty()) {
+      // A TAB that separates nothing is a blank of the text, as the buffer would write it.
+      if (separateur != '\t') std::replace(texte.begin(), texte.end(), '\t', ' ');
       ++r.entrees;
       ligne(n, texte, erreur);
     }

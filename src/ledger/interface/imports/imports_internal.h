@@ -58,8 +58,9 @@ std::int32_t ChaqueLigneImport(std::string_view contenu, Ligne&& ligne) {
 using ErreurLigne = std::function<void(const std::string& message, const std::string& valeur)>;
 
 // A text file of lines split by `separateur`, in UTF-8 when its bytes are, else in CP1252: each
-// line decoded (a line that does not decode is a fault of its own), a blank line passed over, any
-// other counted as an entry and handed to `ligne` with its number and how to tell its faults,
+// line decoded (a line that does not decode is a fault of its own; a TAB, when it is not the
+// separator, read as a blank), a blank line passed over, any other counted as an entry and
+// handed to `ligne` with its number and how to tell its faults,
 // all of it told in `r` (which `ligne` may add to).
 void LitLignesTexte(std::string_view contenu, char separateur, LectureImport& r,
                     const std::function<void(std::int32_t n, const std::string& texte,

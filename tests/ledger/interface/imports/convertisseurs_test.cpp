@@ -109,6 +109,10 @@ TEST(LecturePavlen, EachFieldToItsZone) {
       {Pavlen({{10, "\"Dupont, [SA] \"\"12\"\"\""}, {12, "\"120,50\""}}),
        {"VTE", "01/03/2024", "41100001", " 1", "Dupont, [SA] \"12\"", "F12", "",
         "Dupont, [SA] \"12\"", "D", 12050, ""}},
+      // A TAB inside a field is a blank of its text.
+      {Pavlen({{10, "Dupont\tSA"}}),
+       {"VTE", "01/03/2024", "41100001", " 1", "Dupont SA", "F12", "", "Dupont SA", "D", 12050,
+        ""}},
       // A negative amount goes to the other side.
       {Pavlen({{12, "-30"}}),
        {"VTE", "01/03/2024", "41100001", " 1", "Dupont SA", "F12", "", "Dupont SA/Facture 12", "C",
