@@ -234,12 +234,17 @@ void PaintControl(Control& c, CellBuffer& cells, const CellRect& clip, CaretStat
     case ControlKind::kPicture:
       Fill(cells, inner, c.back_color);
       if (c.HasImage()) {
+        // A picture may show its image moved sideways: its property "DecalageImage" is the
+        // number of columns of the image hidden on the left (its children do not move).
+        const Value decalage = c.Property("DecalageImage");
+        const auto* decal = std::get_if<std::int64_t>(&decalage);
+        const int gauche = decal != nullptr ? static_cast<int>(*decal) : 0;
         int c0 = metrics::ColumnOf(c.InnerScreenLeft());
         int r0 = metrics::RowOf(c.InnerScreenTop());
         const CellBuffer& image = c.Image();
         for (int row = inner.r0; row < inner.r1; ++row) {
           for (int col = inner.c0; col < inner.c1; ++col) {
-            const Cell* src = image.Get(col - c0, row - r0);
+            const Cell* src = image.Get(col - c0 + gauche, row - r0);
             if (src != nullptr) cells.At(col, row) = *src;
           }
         }

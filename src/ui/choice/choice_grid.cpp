@@ -31,6 +31,8 @@ void SaiCelluleChoix(std::string& RepChoix, std::int16_t& TR, std::string& MesRe
   float y = 0, x = 0, w = 0;
   std::int16_t i = 0;
   PosCelMat(s.NomCol, line, c, v, y, x, w, i);
+  // The cell typed into is always on the screen, however wide the list.
+  MontreColonneMat(c);
   const double n = std::strtod(RepChoix.c_str(), nullptr);
 
   if (!s.ProcAv.empty()) {
@@ -45,10 +47,12 @@ void SaiCelluleChoix(std::string& RepChoix, std::int16_t& TR, std::string& MesRe
 
   ObjectRef picture = MainWin().Find("Choix", i);
   Control& frame = Ctl("CChoix");
-  ks.ModDT(v, "A", y, static_cast<std::int16_t>(ks.ColWin(x)), x,
+  // The cell's column on the screen (the pages may be moved sideways) bounds what is shown of it.
+  ks.ModDT(v, "A", y, static_cast<std::int16_t>(ks.ColWin(x - static_cast<float>(m.DecalX))), x,
            static_cast<std::int16_t>(ks.ColWin(w)), TR,
            static_cast<std::int32_t>(std::nearbyint(w)), 0, "F", nullptr, "[]", "B", picture,
-           static_cast<float>(frame.left + kd.TPx()), static_cast<float>(frame.top + kd.TPy()));
+           static_cast<float>(frame.left + kd.TPx() - m.DecalX),
+           static_cast<float>(frame.top + kd.TPy()));
   if (TR == kd.F12()) v.insert(v.begin(), kLineJump);
   if (TR == kd.CR()) TR = kd.FB();
   MesRetour.clear();

@@ -114,6 +114,13 @@ void BoucleChoix(const std::string& L, bool& Fin, bool& Aband, std::string& Seco
     for (;;) {
       if (grid) {
         SaiCelluleChoix(s.RepChoix, TR, MesRetour);
+        // The application asked for the grid to be rebuilt: it ends at once, whatever a list the
+        // application opened meanwhile left in the one list state (an empty one leaves no line,
+        // which would otherwise read as an abandon).
+        if (!MesRetour.empty() && !kd.AbandonSaisie()) {
+          Fin = true;
+          return;
+        }
       } else {
         ks.Sai("NoChoix", s.RepChoix, TR, false, "[]", "B");
       }

@@ -136,6 +136,8 @@ void InitMat(const std::string& Entete, std::int32_t CoulFondTitre, std::int32_t
   m.PremLigFen = 0;
   m.DernLigFen = 0;
   m.DecalFen = 0;
+  m.LargFen = 0;
+  m.DecalX = 0;
   m.PageChargee = 0;
   m.LigneCour = 0;
   m.LigneCourPrec = m.NbLigMat > 0 ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/metrics.h"
 #include "platform/screen/services.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
@@ -68,7 +69,8 @@ void MemPagesMat(float& H, const std::string& T) {
   m.HautMaxPage = kd.TPy() * 1024;
   FrameOnSurface();
 
-  // Columns: widths, title boxes on the entry surface, cell lefts in the page pictures.
+  // Columns: widths, lefts of the title boxes on the entry surface and of the cells in the page
+  // pictures.
   Control* surface = Surface();
   for (std::int32_t c = 1; c <= m.NbColMat; ++c) {
     ColMat& col = m.TabColMat[c];
@@ -76,10 +78,6 @@ void MemPagesMat(float& H, const std::string& T) {
     col.GaucheTitre =
         c == 1 ? m.MargeX + m.LargSel : m.TabColMat[c - 1].GaucheTitre + m.TabColMat[c - 1].LargAff;
     col.GaucheCel = col.GaucheTitre - (m.MargeX + m.LargSel);
-    if (surface != nullptr) {
-      BoxText(*surface, col.CoulFondTitre, col.CoulTexteTitre, col.Titre, 0, col.GaucheTitre,
-              col.LargAff, m.HautTitre, col.Alignement);
-    }
   }
 
   // Line bottoms, counted from the top of line 1.
@@ -124,10 +122,21 @@ void MemPagesMat(float& H, const std::string& T) {
     scroll.SetProperty("Min", std::int64_t{1});
     scroll.SetProperty("Max", std::int64_t{m.NbLigMat});
     scroll.top = 0;
-    scroll.left = frame.width - scroll.width;
     scroll.height = frame.height;
     scroll.visible = true;
   }
+  // A grid wider than the screen: the frame takes the room there is, its scroll bar inside, and
+  // shows the part of the pages that the caret's column needs (MontreColonneMat). Other lists
+  // are cut at the screen's edge.
+  if (surface != nullptr && List().ModeChoix == "G") {
+    const double place = surface->ScaleWidth() - m.MargeX;
+    if (largeur + m.LargSel > place) frame.width = std::max<double>(place, m.LargSel + m.MargeX);
+  }
+  scroll.left = frame.width - scroll.width;
+  m.LargFen = frame.width - m.LargSel - (scroll.visible ? scroll.width : 0);
+  m.DecalX = 0;
+  for (int i = 0; i < 2; ++i) Ctl("Choix", i).SetProperty("DecalageImage", std::int64_t{0});
+  AffTitresMat();
 
   Control& upper = Ctl("Choix", 0);
   upper.height = m.HautMaxPage;
@@ -150,6 +159,54 @@ void MemPagesMat(float& H, const std::string& T) {
   if (!T.empty()) ProgressClose();
   frame.visible = true;
   m.PageChargee = 0;
+}
+
+void AffTitresMat() {
+  Matrix& m = Mat();
+  Control* surface = Surface();
+  if (surface == nullptr) return;
+  // The title boxes drawn whole on a row of their own, then the part that faces the frame's
+  // window of the pages copied onto the surface.
+  const double gauche = m.MargeX + m.LargSel;
+  const int c0 = metrics::ColumnOf(gauche);
+  const int rangs = std::max(1, metrics::RowOf(m.HautTitre));
+  Control rang(ControlKind::kPicture, "TitresChoix");
+  rang.width = gauche + LargeurMat();
+  rang.height = m.HautTitre;
+  rang.back_color = surface->back_color;
+  rang.font = surface->font;
+  for (std::int32_t c = 1; c <= m.NbColMat; ++c) {
+    const ColMat& col = m.TabColMat[c];
+    BoxText(rang, col.CoulFondTitre, col.CoulTexteTitre, col.Titre, 0, col.GaucheTitre, col.LargAff,
+            m.HautTitre, col.Alignement);
+  }
+  const int d = metrics::ColumnOf(m.DecalX);
+  const int n = metrics::ColumnOf(gauche + m.LargFen) - c0;
+  CellBuffer& cells = surface->Image();
+  cells.FillRect(c0, 0, c0 + n, rangs, surface->back_color);
+  cells.Blit(rang.Image().Crop(c0 + d, 0, c0 + d + n, rangs), c0, 0);
+}
+
+void MontreColonneMat(std::int32_t C) {
+  Matrix& m = Mat();
+  if (!m.ValidCol(C) || m.LargFen <= 0) return;
+  const ColMat& col = m.TabColMat[C];
+  const double pas = metrics::kTwipsPerColumn;
+  double d = m.DecalX;
+  // The column's right edge inside the window, then its left edge (which wins when the column is
+  // wider than the window); whole columns.
+  if (col.GaucheCel + col.LargAff - d > m.LargFen) {
+    d = std::ceil((col.GaucheCel + col.LargAff - m.LargFen) / pas) * pas;
+  }
+  if (col.GaucheCel < d) d = std::floor(col.GaucheCel / pas) * pas;
+  d = std::max(0.0, d);
+  if (d == m.DecalX) return;
+  m.DecalX = d;
+  for (int i = 0; i < 2; ++i) {
+    Ctl("Choix", i).SetProperty("DecalageImage", std::int64_t{metrics::ColumnOf(d)});
+  }
+  AffTitresMat();
+  Repaint();
 }
 
 void DessineLigne(std::int32_t N, double Y) {
@@ -259,6 +316,8 @@ void AffPageMat() {
   lower.top = upper.top + upper.height;
   lower.ZOrder(0);
   upper.ZOrder(0);
+  // The pages run under the scroll bar when they are moved sideways: the bar stays in front.
+  Ctl("ChoixB").ZOrder(0);
   AffMarquesSel();
   AffCelModifMat();
   Repaint();

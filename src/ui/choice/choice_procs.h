@@ -44,6 +44,11 @@ std::int32_t LigneApres(std::int32_t N, float D);
 std::int32_t LigneAvant(std::int32_t N, float H);
 void AffPageMat();
 void PosLigneMat(std::int32_t N, float& Y, std::int16_t& I);
+// The column titles on the entry surface, as far as the frame shows the pages sideways.
+void AffTitresMat();
+// Moves the pages sideways, by whole columns and only when needed, so that column C is shown
+// whole inside the frame (its left part when it is wider than the frame); the titles follow.
+void MontreColonneMat(std::int32_t C);
 // Bottom and top of a line (0 for line 0).
 double BasLigne(std::int32_t N);
 

@@ -72,6 +72,10 @@ struct Matrix {
   std::int32_t PageChargee = 0;
   std::int32_t PremLigFen = 0, DernLigFen = 0;
   double DecalFen = 0;
+  // Sideways: the width of the matrix shown at once inside the frame (the frame is never wider
+  // than the screen), and how far the pages are moved to the left, in whole columns.
+  double LargFen = 0;
+  double DecalX = 0;
 
   // Current line and mark images.
   std::int32_t LigneCour = 0, LigneCourPrec = 0;

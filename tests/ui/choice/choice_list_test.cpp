@@ -71,15 +71,7 @@ class ChoiceListTest : public ChoiceTest {
  protected:
   void SetUp() override {
     ChoiceTest::SetUp();
-    auto s = std::make_unique<ListScreen>(100, 40);
-    list_screen = s.get();
-    Display::Get().Install(std::move(s));
-    screen = list_screen;
-    main = Display::Get().MainWindow();
-    kyp = main->Find("KyP");
-    kd.FApp() = main;
-    kd.KyF() = kyp;
-    Display::Get().SetSink(std::make_shared<ListEvents>());
+    ListOn(100, 40);
     choix = std::make_shared<KyChoix>();
     kd.DllChoix() = choix;
     kd.AppEnCours() = "Prog";
@@ -89,6 +81,19 @@ class ChoiceListTest : public ChoiceTest {
   void TearDown() override {
     KyMessage::SetPass(nullptr);
     ChoiceTest::TearDown();
+  }
+
+  // A fresh list screen of that size with its main window.
+  void ListOn(int columns, int rows) {
+    auto s = std::make_unique<ListScreen>(columns, rows);
+    list_screen = s.get();
+    Display::Get().Install(std::move(s));
+    screen = list_screen;
+    main = Display::Get().MainWindow();
+    kyp = main->Find("KyP");
+    kd.FApp() = main;
+    kd.KyF() = kyp;
+    Display::Get().SetSink(std::make_shared<ListEvents>());
   }
 
   // The screen row and column of a line and column of the entry surface.
@@ -525,6 +530,28 @@ TEST_F(ChoiceGridTest, RebuildAnswersEndTheGrid) {
   EXPECT_EQ(app->inits, 2);
 }
 
+// The procedure opens a list of its own (which replaces the grid's list state), then asks for
+// the grid to be rebuilt: the grid ends on "ReCalcul" whether a line was chosen in that list or it
+// had none to choose.
+TEST_F(ChoiceGridTest, RebuildAfterAListOpenedByTheProcedure) {
+  for (const char* lignes : {"[[X],[Y]]", "[]"}) {
+    SCOPED_TRACE(lignes);
+    app->calls.clear();
+    app->answer = [&](std::string& c, std::int64_t& tr) {
+      std::int32_t n = 0;
+      choix->ChoixList("Recherche", "[[G,3,V]]", lignes, n);
+      c.clear();
+      tr = -1;
+    };
+    Press(kd.F7());
+    Press(kd.CR());  // the line proposed, or "Rien à Choisir"
+    Grid(4);
+    EXPECT_EQ(mes, "ReCalcul");
+    EXPECT_EQ(p, "G");
+    EXPECT_FALSE(list_screen->ran_out);
+  }
+}
+
 TEST_F(ChoiceGridTest, RefusedValueEditsTheSameCellAgain) {
   int answers = 0;
   app->answer = [&](std::string&, std::int64_t& tr) {
@@ -579,6 +606,98 @@ TEST_F(ChoiceGridTest, LineJumpsByNumberAndF12OrByAClick) {
   std::vector<double> lines;
   for (const auto& c : app->calls) lines.push_back(c.n);
   EXPECT_EQ(lines, (std::vector<double>{1, 6, 3}));
+}
+
+// A grid wider than a 100 x 30 terminal: the pages move sideways, by whole columns, so that the
+// cell typed into is whole on the screen under its title, the caret in it and what is typed shown
+// there; the current line's mark and the scroll bar stay on the screen. A grid that fits does not
+// move.
+TEST_F(ChoiceGridTest, AWideGridShowsTheCellTypedIntoOnANarrowTerminal) {
+  struct Cas {
+    const char* nom;
+    int libelle;  // characters of the labels
+    bool decale;
+  };
+  for (const Cas& c : {Cas{"etroite", 20, false}, Cas{"large", 80, true}}) {
+    SCOPED_TRACE(c.nom);
+    ListOn(100, 30);
+    std::string data = "[";
+    for (int i = 1; i <= 40; ++i) {
+      std::string libelle = "LIBELLE " + std::to_string(i);
+      libelle.resize(static_cast<std::size_t>(c.libelle), '.');
+      data += std::string(i > 1 ? "," : "") + "[" + libelle + ",1 234.5" + std::to_string(i % 10) +
+              ",4110" + (i < 10 ? "0" : "") + std::to_string(i) + ",NOM " + std::to_string(i) +
+              std::string(35, '-') + "]";
+    }
+    data += "]";
+    std::vector<std::string> rows;
+    CaretState caret;
+    auto shot = [&] {
+      rows.clear();
+      for (int r = 0; r < 30; ++r) rows.push_back(ShownRow(r));
+      caret = list_screen->Caret();
+    };
+    std::vector<std::string> premiere, apres;
+    CaretState caret1;
+    int gauche = -1, barre = -1;
+    bool barre_montree = false;
+    Then([&](ListScreen& s) {
+      shot();
+      gauche = metrics::ColumnOf(main->Find("CChoix")->InnerScreenLeft());
+      const Control& b = *main->Find("ChoixB");
+      barre = metrics::ColumnOf(b.ScreenLeft());
+      barre_montree = b.Showing();
+      premiere = rows;
+      caret1 = caret;
+      s.Type("X1");
+      s.Key(kd.CR());
+    });
+    Then([&](ListScreen& s) {
+      shot();
+      apres = rows;
+      s.Key(kd.F1());
+    });
+    std::int32_t nc = 1;
+    p = "G";
+    choix->ChoixListe("Banque", "[[G,50,Libelle],[D,15,Montant],[G,10,Compte],[G,40,Nom]]", data, p,
+                      nc, false, "[]", "ProcInit", "Compte", "ProcAv", "ProcAp", 0, mes, 0);
+    ASSERT_FALSE(list_screen->ran_out);
+    ASSERT_EQ(premiere.size(), 30u);
+    // The title row and line 1's row: the account's title over the account.
+    int titre = -1;
+    for (int r = 0; r < 30 && titre < 0; ++r) {
+      if (premiere[static_cast<std::size_t>(r)].find(" Compte ") != std::string::npos) titre = r;
+    }
+    ASSERT_GE(titre, 0) << list_screen->Dump();
+    const std::string& ligne1 = premiere[static_cast<std::size_t>(titre + 1)];
+    const std::size_t col = premiere[static_cast<std::size_t>(titre)].find(" Compte ");
+    EXPECT_EQ(ligne1.find(" 411001 "), col) << list_screen->Dump();
+    EXPECT_LE(col + 8, 100u);
+    // The caret on line 1's account.
+    EXPECT_TRUE(caret1.visible);
+    EXPECT_EQ(caret1.row, titre + 1);
+    EXPECT_GT(caret1.column, static_cast<int>(col));
+    EXPECT_LT(caret1.column, static_cast<int>(col) + 8);
+    // The mark of the current line at the left; the number column's title there, and the last
+    // column's, unless the pages moved.
+    EXPECT_EQ(ligne1[static_cast<std::size_t>(gauche)], '>') << list_screen->Dump();
+    EXPECT_EQ(premiere[static_cast<std::size_t>(titre)].find(" No ") != std::string::npos,
+              !c.decale);
+    EXPECT_EQ(premiere[static_cast<std::size_t>(titre)].find(" Nom ") != std::string::npos,
+              !c.decale);
+    // The scroll bar of the 40 lines at the frame's right, on the screen.
+    EXPECT_TRUE(barre_montree);
+    ASSERT_GT(barre, static_cast<int>(col) + 8);
+    ASSERT_LT(barre, 100);
+    EXPECT_EQ(ligne1[static_cast<std::size_t>(barre)], '^') << ligne1;
+    // What was typed, shown in line 1's cell; the caret on line 2's.
+    ASSERT_EQ(apres.size(), 30u);
+    EXPECT_EQ(apres[static_cast<std::size_t>(titre + 1)].find(" X1 "), col)
+        << apres[static_cast<std::size_t>(titre + 1)];
+    EXPECT_EQ(apres[static_cast<std::size_t>(titre + 2)].find(" 411002 "), col);
+    EXPECT_EQ(caret.row, titre + 2);
+    EXPECT_EQ(choix->ContenuMat(1, 4), "X1");
+  }
 }
 
 }  // namespace

@@ -319,9 +319,9 @@ TEST_F(BankRunTest, F8SaisitUneRegleQuiSAppliqueALaGrille) {
 }
 
 // The keys that leave the grid for another screen and rebuild it ("ReCalcul", the procedure's
-// key -1): F5 creates the account typed, F7 takes the account of a movement of the same amount,
-// F9 consults the line's account and leaves it as it was. The grid comes back on the same line,
-// its cell holding what the key gave.
+// key -1): F5 creates the account typed, F7 takes the account of a movement of the same amount
+// (none picked: the cell and the line lose their account), F9 consults the line's account and
+// leaves it as it was. The grid comes back on the same line, its cell holding what the key gave.
 TEST_F(BankRunTest, ToucheQuiQuitteLaGrillePuisLaReconstruit) {
   struct Etape {
     std::string tape;  // typed before the last key
@@ -347,6 +347,8 @@ TEST_F(BankRunTest, ToucheQuiQuitteLaGrillePuisLaReconstruit) {
        "411000",
        {"606100", "411000", ""},
        {}},
+      // Line 1 (ACHAT 45.50, 606100): no movement of 45.50, "Rien à Choisir".
+      {"F7 rien", false, kF7, {{"", {kF7}}, {"", {kEnter}}, {"", {kF10}}}, 1, "", {"", "", ""}, {}},
       // Line 1: the consultation is given 606100 and hands nothing back.
       {"F9", false, kF9, {{"", {kF9}}, {"", {kF10}}}, 1, "606100", {"606100", "", ""}, {"606100"}},
       // Line 2: 627000 typed, F5, the account created on the chart screen, which is left.

@@ -5,13 +5,16 @@
 // bank account's kept totals are the statement's and the ledger's checks find nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
+#include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -32,8 +35,8 @@ class BankTmux : public ky::testing::LedgerTmux {
   const char* Prefix() const override { return "kybank"; }
   // The parameters screen is 40 lines high: its last line tells the bank saved.
   int Rows() const override { return 42; }
-  // The grid's ten columns are 180 characters wide.
-  int Columns() const override { return 190; }
+  // The grid's ten columns are 180 characters wide: on 100 it moves sideways to the account typed.
+  int Columns() const override { return 100; }
 
   // Company 01's files opened in this process while the program is not running.
   template <class F>
@@ -179,16 +182,39 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   // The two keyword rules typed from the grid: "PAIEMENT CB" from line 1's label, "VIR CLIENT"
   // from the last line's (the operations are ordered by label).
   Regle(11, 10, "606100", "0010");
-  ASSERT_TRUE(WaitFor("Fournitures")) << last_;
+  ASSERT_TRUE(WaitFor("606100")) << last_;
+  // The account typed into on 100 columns: the grid moved sideways, the dates gone off at the
+  // left, the label, the amount and the account shown with the caret in the account under its
+  // title.
+  ASSERT_TRUE(CaretOn("PAIEMENT CB STATION 1 ")) << last_;
+  {
+    const std::size_t titre = last_.find(" No Compte ");
+    ASSERT_NE(titre, std::string::npos) << last_;
+    const std::size_t debut = last_.rfind('\n', titre) + 1;
+    const std::size_t ligne = last_.find("PAIEMENT CB STATION 1 ");
+    const std::size_t debut1 = last_.rfind('\n', ligne) + 1;
+    const std::string rang = last_.substr(debut, titre - debut);
+    const std::string rang1 = last_.substr(debut1, last_.find('\n', ligne) - debut1);
+    EXPECT_EQ(rang1.find("01/03/2026"), std::string::npos) << last_;
+    EXPECT_TRUE(rang1.find("11.37") != std::string::npos ||
+                rang1.find("11,37") != std::string::npos)
+        << last_;
+    // Screen columns: UTF-8 bytes that start a character.
+    auto colonnes = [](const std::string& t, std::size_t n) {
+      return std::count_if(t.begin(), t.begin() + static_cast<long>(n),
+                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    const long x = colonnes(rang, rang.size());
+    EXPECT_EQ(colonnes(rang1, rang1.find(" 606100 ")), x) << last_;
+    const long caret = std::stol(Format("#{cursor_x}"));
+    EXPECT_GT(caret, x);
+    EXPECT_LT(caret, x + 11);
+  }
   Type("40");
   Send("F12");
   Regle(10, 7, "706000", "0020");
-  EXPECT_TRUE(WaitFor("606100")) << last_;
-  EXPECT_TRUE(WaitFor("Fournitures")) << last_;
-  // The date of the label in place of the statement's; the label without it.
-  EXPECT_NE(last_.find("1  01/03/2026   02/03/2026         PAIEMENT CB STATION 1 "),
-            std::string::npos)
-      << last_;
+  EXPECT_TRUE(WaitFor("706000")) << last_;
+  EXPECT_TRUE(CaretOn("VIR CLIENT DUPONT")) << last_;
   // Validated: the grid comes back on the remittance, the one line without an account.
   ASSERT_TRUE(Key("F1", "REMISE CB")) << last_;
   ASSERT_TRUE(CaretOn("REMISE CB")) << last_;
@@ -201,6 +227,23 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   EXPECT_FALSE(fs::exists(Company() / "01MemNoCpt.Dat"));
   EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
   Files([&](CgData& d) {
+    // The date of the label in place of the statement's: the payment of 11.37 (statement date
+    // 02/03/2026, label "PAIEMENT CB 010326 STATION 1") posted on 01/03/2026, that of 12.74
+    // (no date in its label) on the statement's date, 03/03/2026.
+    std::map<std::int64_t, std::string> dates;
+    RecordFileService rf;
+    const std::int16_t nf = d.NF(CgFile::Ecrit);
+    for (std::int32_t e = 1; e <= rf.NbEnr(nf); ++e) {
+      std::string r;
+      rf.LireFichier(nf, e, r);
+      if (r[0] != 'O' || r.substr(10, 10) != ky::testing::Fit("512000", 10)) continue;
+      std::string date;
+      std::int32_t jour = 0;
+      DateService().DateStockNo(r.substr(20, 3), date, jour);
+      dates[std::llround(KyNbCh::CVD(r.substr(51, 8)) * 100)] = date;
+    }
+    EXPECT_EQ(dates[1137], "01/03/2026");
+    EXPECT_EQ(dates[1274], "03/03/2026");
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::Pc), ky::testing::Fit("512000", 10), d.NF(CgFile::Pc), trouve);
     ASSERT_TRUE(trouve);
