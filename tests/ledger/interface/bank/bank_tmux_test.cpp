@@ -188,7 +188,7 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   // title.
   ASSERT_TRUE(CaretOn("PAIEMENT CB STATION 1 ")) << last_;
   {
-    const std::size_t titre = last_.find(" No Compte ");
+    const std::size_t titre = last_.find(" No Compte");
     ASSERT_NE(titre, std::string::npos) << last_;
     const std::size_t debut = last_.rfind('\n', titre) + 1;
     const std::size_t ligne = last_.find("PAIEMENT CB STATION 1 ");
@@ -205,13 +205,15 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     };
     const long x = colonnes(rang, rang.size());
-    EXPECT_EQ(colonnes(rang1, rang1.find(" 606100 ")), x) << last_;
+    EXPECT_EQ(colonnes(rang1, rang1.find(" 606100")), x) << last_;
     const long caret = std::stol(Format("#{cursor_x}"));
     EXPECT_GT(caret, x);
     EXPECT_LT(caret, x + 11);
   }
   Type("40");
+  ASSERT_TRUE(WaitFor("Curseur 003")) << last_;
   Send("F12");
+  ASSERT_TRUE(CaretOn("VIR CLIENT DUPONT")) << last_;
   Regle(10, 7, "706000", "0020");
   EXPECT_TRUE(WaitFor("706000")) << last_;
   EXPECT_TRUE(CaretOn("VIR CLIENT DUPONT")) << last_;
