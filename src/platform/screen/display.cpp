@@ -47,7 +47,7 @@ Display::Display() : screen_(std::make_unique<MemoryScreen>(100, 40)) {}
 void Display::Install(std::unique_ptr<Screen> screen) {
   screen_ = std::move(screen);
   shown_.reset();
-  view_offset_ = view_columns_ = view_rows_ = 0;
+  view_offset_ = view_left_ = view_columns_ = view_rows_ = 0;
   FollowScreenSize();
 }
 
@@ -58,7 +58,7 @@ MemoryScreen& Display::InstallMemoryScreen(int columns, int rows) {
   shown_.reset();
   main_.reset();
   dialogs_.clear();
-  view_offset_ = view_columns_ = view_rows_ = 0;
+  view_offset_ = view_left_ = view_columns_ = view_rows_ = 0;
   close_requested_ = 0;
   unattended_close_ = false;
   return ref;
@@ -122,7 +122,7 @@ Frame Display::Compose() {
   }
   const int client_rows = std::max(rows - 1, 0);
   if (content.c0 == 0 && content.r0 == 0 && content.c1 <= columns && content.r1 <= client_rows) {
-    view_offset_ = view_columns_ = view_rows_ = 0;
+    view_offset_ = view_left_ = view_columns_ = view_rows_ = 0;
   } else {
     frame = ComposeScrolled(*main, content, frame);
   }
@@ -137,8 +137,8 @@ Frame Display::Compose() {
 
 // The main window's content does not fit the screen (a surface taller or wider than the
 // terminal, or placed at negative offsets): it is painted on a canvas holding all of it, then
-// the screen shows the canvas from its first column and from the row that keeps the caret in
-// view. The caption row stays on top; the first line and column are never pushed off.
+// the screen shows the canvas from the row and the column that keep the caret in view. The
+// caption row stays on top; content at negative offsets is brought back on the screen.
 Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Frame& plain) {
   const int columns = Columns(), rows = Rows();
   const int client_rows = std::max(rows - 1, 0);
@@ -171,16 +171,30 @@ Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Fra
   }
   offset = std::clamp(offset, 0, std::max(canvas_rows - client_rows, 0));
   view_offset_ = offset;
-  view_columns_ = content.c0;
+  // Canvas column `left` is the first column shown. The view starts at column 1 while the caret
+  // stands clear of the right edge; a caret further right (a field placed past the screen's
+  // width) is brought to the middle of the screen, so that its field and the label before it are
+  // seen, and the view stays so while the caret stays inside it.
+  int left = view_left_;
+  if (!canvas.caret.visible || canvas.caret.column < columns - kRightMargin) {
+    left = 0;
+  } else if (canvas.caret.column < left || canvas.caret.column >= left + columns - kRightMargin) {
+    left = canvas.caret.column - columns / 2;
+  }
+  left = std::clamp(left, 0, std::max(canvas_columns - columns, 0));
+  view_left_ = left;
+  view_columns_ = content.c0 + left;
   view_rows_ = content.r0 + offset;
 
   Frame frame;
   frame.cells = plain.cells.Crop(0, 0, columns, 1);
   frame.cells.Resize(columns, rows);
-  frame.cells.Blit(canvas.cells.Crop(0, 1 + offset, columns, 1 + offset + client_rows), 0, 1);
-  if (canvas.caret.visible && canvas.caret.column < columns) {
+  frame.cells.Blit(canvas.cells.Crop(left, 1 + offset, left + columns, 1 + offset + client_rows), 0,
+                   1);
+  if (canvas.caret.visible && canvas.caret.column - left < columns) {
     frame.caret = canvas.caret;
     frame.caret.row -= offset;
+    frame.caret.column -= left;
   }
   return frame;
 }

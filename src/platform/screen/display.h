@@ -123,9 +123,12 @@ class Display {
   std::vector<ControlRef> dialogs_;
   std::optional<Frame> shown_;
   int held_ = 0;  // HeldPaint objects alive
-  // The main window's view when its content does not fit: rows scrolled on the canvas, and
-  // the shift from a screen cell below the caption to the cell it stands for.
+  // The main window's view when its content does not fit: rows and columns scrolled on the
+  // canvas, and the shift from a screen cell below the caption to the cell it stands for.
   int view_offset_ = 0;
+  int view_left_ = 0;  // canvas columns hidden on the left
+  // Cells kept free right of the caret before the view moves sideways.
+  static constexpr int kRightMargin = 8;
   int view_columns_ = 0;
   int view_rows_ = 0;
   static volatile std::sig_atomic_t close_requested_;  // 0 none, 1 attended, 2 unattended

@@ -249,6 +249,40 @@ TEST_F(ScrollTest, TallSurfaceScrollsToKeepTheCaretLineInView) {
   EXPECT_EQ(hit.y, 3 * 240 + 120);  // line 4
 }
 
+// A field placed past the screen's right edge: the view moves sideways to show the caret with
+// what stands left of it, and comes back to column 1 once the caret is clear of the edge.
+TEST_F(ScrollTest, WideSurfaceMovesSidewaysToKeepTheCaretInView) {
+  kyp->width = 50 * 120;  // 20 columns on the screen
+  kyp->height = 5 * 240;
+  kyp->Image().PutText(0, 0, "L1", {});
+  kyp->Image().PutText(30, 0, "Label", {});
+  caret->visible = true;
+  caret->top = 0;
+  struct Case {
+    int column;        // the caret's column on the surface
+    int shown_column;  // where the screen shows it
+    std::string row;   // the first cells of the row shown
+  };
+  for (const Case& c : {Case{5, 5, "L1 "}, Case{11, 11, "L1 "},  // clear of the edge
+                        Case{36, 10, "   "},  // past the edge: in the middle, "Label" before it
+                        Case{37, 11, "   "},  // further on inside the view moved: it stays
+                        Case{47, 17, "Lab"},  // near the end of the surface: no further
+                        Case{3, 3, "L1 "}}) {
+    caret->left = c.column * 120;
+    Display::Get().Refresh();
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(screen->Caret(), (CaretState{1, c.shown_column, true, false}));
+    EXPECT_EQ(Shown(1), c.row);
+    // The cell under the caret is hit where the screen shows it.
+    Display::Hit hit = Display::Get().HitTest(c.shown_column, 1);
+    EXPECT_EQ(hit.control, kyp.get());
+    EXPECT_EQ(hit.x, c.column * 120 + 60);
+  }
+  caret->left = 36 * 120;
+  Display::Get().Refresh();
+  EXPECT_EQ(screen->RowBytes(1).substr(4, 5), "Label");
+}
+
 TEST_F(ScrollTest, ContentAtNegativeOffsetsKeepsLineAndColumnOneOnScreen) {
   kyp->height = 3 * 240;
   kyp->left = -2 * 120;
