@@ -28,7 +28,12 @@ void AffLigneMat(std::int32_t N, bool Surl, bool Champ, bool SansBarre) {
       } else {
         const float h = BasLigne(N) > M ? half : m.HautFen;
         m.DernLigFen = LigneApres(N, h);
-        if (m.ValidLine(s.DLigneAff)) m.DernLigFen = s.DLigneAff;
+        // The last line the caller asks for (the window of a list shown again) ends the window
+        // only when the line jumped to stays in it: a jump further down shows that line.
+        if (m.ValidLine(s.DLigneAff) && s.DLigneAff >= N &&
+            LigneAvant(s.DLigneAff, m.HautFen) <= N) {
+          m.DernLigFen = s.DLigneAff;
+        }
       }
       m.PremLigFen = LigneAvant(m.DernLigFen, m.HautFen);
       if (static_cast<float>(HautLignes(m.PremLigFen, m.DernLigFen)) > m.HautFen) {

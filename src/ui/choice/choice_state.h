@@ -91,7 +91,7 @@ struct ListSettings {
   std::string ModeChoix;   // "D", "F", "S", "A", "G", "R"
   std::string RepChoix;    // the text of the field NoChoix
   std::string ProcInit, ProcAv, ProcAp, NomCol;
-  std::int32_t DLigneAff = 0;  // last line forced on a jump down, 0 for none
+  std::int32_t DLigneAff = 0;  // last line of the window on a jump down that it keeps in view
 };
 
 Matrix& Mat();

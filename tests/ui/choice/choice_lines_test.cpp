@@ -74,11 +74,22 @@ TEST_F(ChoiceLinesTest, WindowMoves) {
   EXPECT_EQ(choice::List().RepChoix, "3");
 }
 
-TEST_F(ChoiceLinesTest, ForcedLastLineEndsEveryJumpDown) {
-  Open("[[G,3,V]]", Lines(100));
-  choice::List().DLigneAff = 50;
-  AffLigneMat(80, true, true, false);
-  Window(31, 50);
+// The last line asked for by the caller (a grid shown again on the window it had) ends the window
+// of a jump down that it keeps in view; a jump to a line below it, or above its window, shows
+// the line jumped to as any jump does (a grid reopened after a rule then asked for line 80 kept
+// the window 31 to 50, line 80 current out of sight).
+TEST_F(ChoiceLinesTest, ForcedLastLineEndsAJumpDownThatItKeepsInView) {
+  struct Cas {
+    int vers, premiere, derniere;
+  };
+  for (const Cas& c : {Cas{45, 31, 50}, Cas{31, 31, 50}, Cas{50, 31, 50}, Cas{80, 70, 89},
+                       Cas{51, 41, 60}, Cas{30, 20, 39}}) {
+    Open("[[G,3,V]]", Lines(100));
+    choice::List().DLigneAff = 50;
+    AffLigneMat(c.vers, true, true, false);
+    Window(c.premiere, c.derniere);
+    EXPECT_EQ(Mat().LigneCour, c.vers);
+  }
 }
 
 TEST_F(ChoiceLinesTest, PageKeysStopAtTheEnds) {
