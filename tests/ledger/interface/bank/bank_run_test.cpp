@@ -527,5 +527,45 @@ TEST_F(BankRunTest, LongReleveIntegreEntier) {
   EXPECT_EQ(EcartsAuxMouvements(D()), "");
 }
 
+// A rule typed from the grid (F8) shows the grid again on the window it had; a line's number then
+// typed in the cell with F12 goes to that line, shown with the caret on it, below that window.
+TEST_F(BankRunTest, F12ApresUneRegleMontreLaLigne) {
+  {
+    std::ofstream out(picker->chemin, std::ios::binary);
+    for (int i = 1; i <= 39; ++i) {
+      out << "05/03/2024;ACHAT " << (i < 10 ? "0" : "") << i
+          << " PAIEMENT CB STATION LONGUE XXXXXXXX;1,00;\n";
+    }
+    out << "05/03/2024;ZZZ DERNIERE;2,00;\n";
+  }
+  scripted->Key(kEnter);  // the only bank
+  grid->steps.push_back([](GridScreen& s) {
+    s.Key(kF8);                                 // on line 1
+    s.Key(kEnter);                              // the bank, BQ1
+    s.Key(kEnter);                              // the order number proposed
+    for (int i = 0; i < 4; ++i) s.Key(kEnter);  // keyword, N, N, no nature
+    s.Type("606100");
+    s.Key(kEnter);
+    s.Key(kEnter);  // no substitute label: saved
+    s.Key(kUp);     // out of the rules
+  });
+  grid->steps.push_back([](GridScreen& s) {
+    s.Type("40");
+    s.Key(123);  // F12
+  });
+  int ligne = -1, caret = -2;
+  grid->steps.push_back([&](GridScreen& s) {
+    for (int r = 0; r < s.Rows(); ++r) {
+      if (s.RowBytes(r).find("ZZZ DERNIERE") != std::string::npos) ligne = r;
+    }
+    caret = s.Caret().row;
+    s.Key(kF10);
+  });
+  Run();
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_NE(ligne, -1);
+  EXPECT_EQ(caret, ligne);
+}
+
 }  // namespace
 }  // namespace ky::testing
