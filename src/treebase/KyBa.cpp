@@ -126,9 +126,8 @@ bool KyBa::DeclarationSeule() { return DeclSeule(); }
 
 void KyBa::InsNo(std::int16_t NBa, const std::string& Cle, std::int32_t E) {
   if (NBa == 0 || Cle.empty() || E < 1) Anomalie(AnomalieBa::Insertion);
-  std::string c = Cle;
   std::int16_t st = 0;
-  BA("J", NBa, c, E, 0, {}, {}, st);
+  M().BA('J', NBa, Cle, E, st);
 }
 
 void KyBa::Tuer(std::int16_t NBa) {
@@ -142,9 +141,8 @@ void KyBa::Tuer(std::int16_t NBa) {
 
 void KyBa::Ins(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr) {
   if (NBa == 0 || Cle.empty()) Anomalie(AnomalieBa::Insertion);
-  std::string c = Cle;
   std::int16_t st = 0;
-  BA("I", NBa, c, NoEnr, 0, {}, {}, st);
+  M().BA('I', NBa, Cle, NoEnr, st);
 }
 
 void KyBa::Lect(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr,
@@ -154,9 +152,7 @@ void KyBa::Lect(std::int16_t NBa, const std::string& Cle, std::int32_t& NoEnr,
     Erreurs = StatutBa::Absent;
     return;
   }
-  if (M().ReponseConnue(NBa, Cle, NoEnr, Erreurs)) return;  // inside an update, kept
-  std::string c = Cle;
-  BA("S", NBa, c, NoEnr, 0, {}, {}, Erreurs);
+  M().BA('S', NBa, Cle, NoEnr, Erreurs);  // inside an update, answered from what was kept
 }
 
 void KyBa::RGen(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::int16_t& Erreurs) {
@@ -188,9 +184,8 @@ void KyBa::Prec(std::int16_t NBa, std::string& Cle, std::int32_t& NoEnr, std::in
 
 void KyBa::Sup(std::int16_t NBa, const std::string& Cle, std::int32_t E) {
   if (NBa == 0 || Cle.empty()) Anomalie(AnomalieBa::Suppression);
-  std::string c = Cle;
   std::int16_t st = 0;
-  BA("D", NBa, c, E, 0, {}, {}, st);
+  M().BA('D', NBa, Cle, E, st);
 }
 
 // ---- Keyed operations with the data file ------------------------------------------------------

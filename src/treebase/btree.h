@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -61,6 +63,24 @@ inline void Ecrit3(char* p, std::uint32_t x) {
 
 // The key order of the suite (unsigned codes, a prefix first), on texts of equal length.
 inline int Compare(std::string_view a, std::string_view b) { return a.compare(b); }
+
+// The same order on two texts of n bytes each, eight bytes at a time (read as numbers whose
+// first byte weighs most) where the machine allows it: a search compares keys that share long
+// prefixes (an account number, a date), at every node of its road.
+inline int CompareN(const char* a, const char* b, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+      if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    }
+  }
+  for (; n > 0; ++a, ++b, --n) {
+    if (*a != *b) return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
+  }
+  return 0;
+}
 
 // Room for the stored keys of an overfull node (M keys) of any key length: at most 1340
 // bytes (key length 332, order 4), and for its M + 1 pointers (order 144 at key length 1).
@@ -159,6 +179,11 @@ struct Vue {
 Noeud DecodeNoeud(const Vue& v);
 // Node text: keys and pointers, NUL up to the descriptor, the descriptor, spaces.
 void EncodeNoeud(const Geometrie& g, const Noeud& n, Tampon& out);
+void EncodeNoeud(const Geometrie& g, const Noeud& n, char* out);
+// In the node text at p (nc keys, room for one more): stored key sk becomes key i, with ptr
+// its right pointer; the keys and pointers from i move one place right.
+void DecaleEtPose(const Geometrie& g, char* p, int nc, int i, std::string_view sk,
+                  std::uint32_t ptr);
 // A free block: NUL up to the descriptor, the chain link, nature NUL, count 0, spaces.
 void EncodeLibre(const Geometrie& g, std::uint32_t nea, Tampon& out);
 
@@ -179,6 +204,8 @@ void EncodeEntete(const Entete& e, Tampon& out);
 void PackEntierS(std::uint32_t v, char* out);
 // out holds the header of `old`: only the fields that differ in `now` are packed again.
 void EncodeEnteteDiff(const Entete& old, const Entete& now, Tampon& out);
+// The same on the header block where it lies.
+void EncodeEnteteDiff(const Entete& old, const Entete& now, char* out);
 // Reads positions 5 to 37; returns an empty text when the header is sound for a file of
 // nb_blocs blocks, else what is wrong with it.
 std::string DecodeEntete(const Tampon& b, std::int32_t nb_blocs, Entete& e);
@@ -254,6 +281,10 @@ class Moteur {
   void BA(const std::string& fonct, std::int16_t nf, std::string& cle, std::int32_t& nec,
           std::int16_t l, const std::string& nat, const std::string& chemin, std::int16_t& erba);
 
+  // The same for an operation whose caller keeps its key ('I', 'J', 'S', 'D'): nothing is
+  // given back in it, and it is not copied first.
+  void BA(char f, std::int16_t nf, const std::string& cle, std::int32_t& nec, std::int16_t& erba);
+
   // A tree declared for a program without reading its file: it is opened by its first
   // operation. Emptying it (function "T") then needs no sound file: when the file cannot be
   // opened, it is made anew with the key length and nature given here. A program that rebuilds
@@ -276,6 +307,10 @@ class Moteur {
 
  private:
   Moteur();
+  // The dispatcher's work once the answers kept and the walk's step inside a leaf have been
+  // tried; the key is given back in `rendue` when one is given.
+  void Opere(char f, std::int16_t nf, std::string_view cle, std::string* rendue, std::int32_t& nec,
+             std::int16_t l, const std::string& nat, const std::string& chemin, std::int16_t& erba);
   // ---- working state of the operation under way ----
   std::int16_t nf_ = 0;
   EtatArbre w_;
@@ -288,6 +323,15 @@ class Moteur {
   // creating a tree forgets it.
   std::int16_t memo_nf_ = 0;
   bool dg_valide_ = false;  // the last header packed, to pack only the fields that change
+  // Per tree, the header this engine last wrote whole or changed in place, while its block
+  // holds it: taken again at the service's next Generation or when the tree is opened, made or
+  // declared anew.
+  struct EnteteEcrite {
+    bool valide = false;
+    std::uint64_t gen = 0;
+    Entete h;
+  };
+  std::array<EnteteEcrite, kMaxArbres + 1> dg_ecrits_{};
   Entete dg_h_;
   Tampon dg_t_;
   std::uint32_t memo_bloc_ = 0;
@@ -367,6 +411,11 @@ class Moteur {
   [[noreturn]] void Erreur(ErreurBa n);
   [[noreturn]] void Endommage(const std::string& quoi, std::uint32_t b);
   std::string CleStockee(const std::string& user, std::int32_t e);
+  // The same into out, whose room is kept from call to call.
+  void CleStockee(std::string_view user, std::int32_t e, std::string& out);
+  // Texts of the insertion kept from one call to the next, so that a key costs no allocation:
+  // the stored key, and the key its search works on.
+  std::string ins_cle_, ins_cherche_;
   void VerifieNo(std::int64_t x);
 
   // ---- table (btree_table.cpp) ----
@@ -398,10 +447,18 @@ class Moteur {
   struct Pere {
     std::uint32_t bloc = 0;
     int ppere = 0;
-    Noeud n;   // decoded when asked for
-    Tampon t;  // the father's block as read
+    Noeud n;              // decoded when asked for
+    bool decode = false;  // n holds the father (t may not)
+    Tampon t;             // the father's block as read
     int nc = 0;
     char nat = 0;
+    int Nc() const { return decode ? n.Nc() : nc; }
+    std::uint32_t Ptr(const Geometrie& g, int i) const {
+      return decode ? n.ptrs[i] : Lit3(t.data() + g.Ptr(i));
+    }
+    std::string_view Cle(const Geometrie& g, int i) const {  // key i, from 1
+      return decode ? n.cles[i - 1] : std::string_view(t.data() + g.Cle(i), g.Sk());
+    }
     Vue V(const Geometrie& g) const {
       Vue v;
       v.p = t.data();
@@ -434,6 +491,10 @@ class Moteur {
   };
   void IBA(std::string& cle, std::int32_t& e, bool numero_donne = false);
   Frere RechFrere(const Pere& p, char rempli, bool feuille);
+  // Key i (from 1) of father p becomes k; where the update holds the block back, in place.
+  void PoseClePere(const Pere& p, int i, std::string_view k);
+  // Father p, not full, takes k as key i with right pointer ptr.
+  void InserePere(const Pere& p, int i, std::string_view k, std::uint32_t ptr);
   std::uint32_t CreeNoeud();
 
   // ---- deletion (btree_delete.cpp) ----

@@ -100,6 +100,7 @@ void Moteur::DBA(std::string& cle, std::int32_t& e) {
         p.bloc = pere.bloc;
         p.ppere = pere.ppere;
         p.n = LireNoeud(pere.bloc);
+        p.decode = true;
       } else {
         p = ClePere(n.cles.front(), b);
       }

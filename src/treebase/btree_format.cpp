@@ -166,18 +166,24 @@ Noeud DecodeNoeud(const Vue& v) {
   return n;
 }
 
-void EncodeNoeud(const Geometrie& g, const Noeud& n, Tampon& out) {
-  std::fill(out.begin(), out.begin() + g.l, '\0');
-  std::fill(out.begin() + g.l, out.end(), ' ');
-  Ecrit3(out.data() + g.Ptr(0), n.ptrs[0]);
-  for (int i = 1; i <= n.Nc(); ++i) {
+void EncodeNoeud(const Geometrie& g, const Noeud& n, Tampon& out) { EncodeNoeud(g, n, out.data()); }
+
+void EncodeNoeud(const Geometrie& g, const Noeud& n, char* out) {
+  // Each byte written once: the keys and pointers, NUL up to the descriptor, the descriptor,
+  // spaces.
+  const int nc = n.Nc();
+  Ecrit3(out + g.Ptr(0), n.ptrs[0]);
+  for (int i = 1; i <= nc; ++i) {
     const std::string_view k = n.cles[i - 1];
-    std::copy(k.begin(), k.end(), out.begin() + g.Cle(i));
-    Ecrit3(out.data() + g.Ptr(i), n.ptrs[i]);
+    std::memcpy(out + g.Cle(i), k.data(), k.size());
+    Ecrit3(out + g.Ptr(i), n.ptrs[i]);
   }
-  Ecrit3(out.data() + g.l, n.nea);
+  const int fin = std::min(g.Ptr(nc) + 3, g.l);
+  std::memset(out + fin, '\0', static_cast<std::size_t>(g.l - fin));
+  Ecrit3(out + g.l, n.nea);
   out[g.l + 3] = n.nat;
-  Ecrit3(out.data() + g.l + 4, static_cast<std::uint32_t>(n.Nc()));
+  Ecrit3(out + g.l + 4, static_cast<std::uint32_t>(nc));
+  std::memset(out + g.l + 7, ' ', static_cast<std::size_t>(kBloc - g.l - 7));
 }
 
 void EncodeLibre(const Geometrie& g, std::uint32_t nea, Tampon& out) {
@@ -203,8 +209,8 @@ void PackEntierS(std::uint32_t v, char* out) {
 
 namespace {
 
-void PutS(Tampon& t, int pos, std::int32_t v) {
-  char* p = t.data() + (pos - 1);
+void PutS(char* t, int pos, std::int32_t v) {
+  char* p = t + (pos - 1);
   if (v >= 0 && v < (1 << 24)) {
     // The header is written at every insertion and deletion: a whole number below 2^24 is
     // packed here directly, as MKS packs it (2^e * (1 + M / 2^23), exponent byte e + 129).
@@ -217,10 +223,10 @@ void PutS(Tampon& t, int pos, std::int32_t v) {
   std::copy(s.begin(), s.end(), p);
 }
 
-void PutI(Tampon& t, int pos, std::int16_t v) {
+void PutI(char* t, int pos, std::int16_t v) {
   KyNbCh nb;
   std::string s = nb.MKI(v);
-  std::copy(s.begin(), s.end(), t.begin() + (pos - 1));
+  std::copy(s.begin(), s.end(), t + (pos - 1));
 }
 
 // A header number: a whole value within 0 .. max, else false.
@@ -238,8 +244,9 @@ bool GetS(const Tampon& t, int pos, std::int32_t max, std::int32_t& v) {
 
 }  // namespace
 
-void EncodeEntete(const Entete& e, Tampon& out) {
-  out.fill('\0');
+void EncodeEntete(const Entete& e, Tampon& t) {
+  t.fill('\0');
+  char* out = t.data();
   PutS(out, 1, kBloc);
   PutS(out, 5, e.lc);
   PutI(out, 9, 3);
@@ -254,6 +261,10 @@ void EncodeEntete(const Entete& e, Tampon& out) {
 }
 
 void EncodeEnteteDiff(const Entete& old, const Entete& now, Tampon& out) {
+  EncodeEnteteDiff(old, now, out.data());
+}
+
+void EncodeEnteteDiff(const Entete& old, const Entete& now, char* out) {
   if (now.lc != old.lc) PutS(out, 5, now.lc);
   out[10] = now.nature;
   if (now.ordre != old.ordre) PutS(out, 12, now.ordre);
@@ -521,15 +532,77 @@ Noeud Moteur::LireNoeud(std::uint32_t b, int depth) {
 }
 
 void Moteur::EcrireNoeud(std::uint32_t b, const Noeud& n) {
-  Tampon t;
-  EncodeNoeud(g_, n, t);
-  Ecrire(b, t);
+  if (char* p = EcrireEnPlace(b)) {
+    // Held back by the update: the node is packed where the service keeps the block.
+    EncodeNoeud(g_, n, p);
+  } else {
+    Tampon t;
+    EncodeNoeud(g_, n, t);
+    Ecrire(b, t);
+  }
   // The node is made of checked nodes' keys and pointers, in the order the engine keeps, and
   // of blocks it has just taken: reading it back would find what the check looks for.
   MarqueSain(b, true);
 }
 
+void DecaleEtPose(const Geometrie& g, char* p, int nc, int i, std::string_view sk,
+                  std::uint32_t ptr) {
+  const int from = g.Cle(i), end = g.Ptr(nc) + 3;
+  std::memmove(p + from + g.k, p + from, static_cast<size_t>(end - from));
+  std::memcpy(p + from, sk.data(), sk.size());
+  Ecrit3(p + g.Ptr(i), ptr);
+  Ecrit3(p + g.l + 4, static_cast<std::uint32_t>(nc + 1));
+}
+
+void Moteur::PoseClePere(const Pere& p, int i, std::string_view k) {
+  if (static_cast<int>(k.size()) != g_.Sk())
+    throw ErreurArbre{0, "clé de largeur inattendue"_cp, 0};
+  if (p.decode) {
+    Noeud n = p.n;
+    n.cles.Pose(i - 1, k);
+    EcrireNoeud(p.bloc, n);
+    return;
+  }
+  char* q = EcrireEnPlace(p.bloc);
+  if (q == nullptr) {
+    Noeud n = DecodeNoeud(p.V(g_));
+    n.cles.Pose(i - 1, k);
+    EcrireNoeud(p.bloc, n);
+    return;
+  }
+  // Only the key changes; the block held back is the one the father was read from.
+  std::memcpy(q + g_.Cle(i), k.data(), k.size());
+  // A separator between its two children's keys: the father is still in order.
+  MarqueSain(p.bloc, true);
+}
+
+void Moteur::InserePere(const Pere& p, int i, std::string_view k, std::uint32_t ptr) {
+  if (static_cast<int>(k.size()) != g_.Sk())
+    throw ErreurArbre{0, "clé de largeur inattendue"_cp, 0};
+  char* q = p.decode ? nullptr : EcrireEnPlace(p.bloc);
+  if (q == nullptr) {
+    Noeud n = p.decode ? p.n : DecodeNoeud(p.V(g_));
+    n.Insere(i, k, ptr);
+    EcrireNoeud(p.bloc, n);
+    return;
+  }
+  DecaleEtPose(g_, q, p.nc, i, k, ptr);
+  MarqueSain(p.bloc, true);
+}
+
 void Moteur::EcritDG() {
+  // Inside an update the header block is held back where the record-file service keeps it:
+  // when what it holds is known (the header this engine last wrote there, with nothing changed
+  // behind it since), only the fields that change are packed again, in the block itself.
+  EnteteEcrite& d = dg_ecrits_[static_cast<std::size_t>(nf_)];
+  if (d.valide && d.gen == RecordFileService::Generation()) {
+    if (char* p = EcrireEnPlace(1)) {
+      EncodeEnteteDiff(d.h, w_.h, p);
+      d.h = w_.h;
+      return;
+    }
+  }
+  d.valide = false;  // until the block is written whole below
   // Packing is costly and the header is written at every insertion and deletion, where
   // usually only the key count changes.
   if (dg_valide_) {
@@ -540,6 +613,9 @@ void Moteur::EcritDG() {
   }
   dg_h_ = w_.h;
   Ecrire(1, dg_t_);
+  d.h = w_.h;
+  d.gen = RecordFileService::Generation();
+  d.valide = true;
 }
 
 void Moteur::VerifieNo(std::int64_t x) {
@@ -548,12 +624,17 @@ void Moteur::VerifieNo(std::int64_t x) {
 }
 
 std::string Moteur::CleStockee(const std::string& user, std::int32_t e) {
-  VerifieNo(e);
-  std::string s = user.substr(0, std::min<size_t>(user.size(), g_.lc));
-  s.resize(g_.lc, ' ');
-  s.resize(g_.lc + 3);
-  Ecrit3(s.data() + g_.lc, static_cast<std::uint32_t>(e));
+  std::string s;
+  CleStockee(user, e, s);
   return s;
+}
+
+void Moteur::CleStockee(std::string_view user, std::int32_t e, std::string& out) {
+  VerifieNo(e);
+  out.assign(user.substr(0, std::min<size_t>(user.size(), g_.lc)));
+  out.resize(g_.lc, ' ');
+  out.resize(g_.lc + 3);
+  Ecrit3(out.data() + g_.lc, static_cast<std::uint32_t>(e));
 }
 
 void Moteur::Erreur(ErreurBa n) { throw ErreurArbre{static_cast<int>(n), {}, 0}; }

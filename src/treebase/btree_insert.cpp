@@ -20,12 +20,12 @@ std::uint32_t Moteur::CreeNoeud() {
 
 Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille) {
   int a = p.ppere;
-  int ncf = p.n.Nc();
+  int ncf = p.Nc();
   // A sibling lies at the node's level: a leaf beside a leaf, an inner node beside an inner
   // node, never the node itself.
   auto vue = [&](std::uint32_t b, Tampon& t) {
     Vue v = LireVue(b, t);
-    if (v.nat != (feuille ? 'F' : 'N') || b == p.n.ptrs[a - 1]) {
+    if (v.nat != (feuille ? 'F' : 'N') || b == p.Ptr(g_, a - 1)) {
       Endommage("frère de niveau incohérent"_cp, b);
     }
     return v;
@@ -37,19 +37,19 @@ Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille) {
   Frere f;
   if (a == ncf + 1) {
     if (ncf == 0) Erreur(ErreurBa::PereSansCle);
-    f.bloc = p.n.ptrs[a - 2];
+    f.bloc = p.Ptr(g_, a - 2);
     f.cote = 'G';
     f.n = lit(f.bloc);
     return f;
   }
   if (a == 1) {
-    f.bloc = p.n.ptrs[a];
+    f.bloc = p.Ptr(g_, a);
     f.cote = 'D';
     f.n = lit(f.bloc);
     return f;
   }
   // Both siblings are read and checked; only the one chosen is decoded.
-  const std::uint32_t bg = p.n.ptrs[a - 2], bd = p.n.ptrs[a];
+  const std::uint32_t bg = p.Ptr(g_, a - 2), bd = p.Ptr(g_, a);
   Tampon tg, td;
   const Vue vg = vue(bg, tg), vd = vue(bd, td);
   const bool gauche = rempli == 'P' ? vg.nc < vd.nc : vg.nc > vd.nc;
@@ -70,9 +70,10 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
   } else if (e == 0) {
     Erreur(ErreurBa::NumeroNul);
   }
-  const std::string sk = CleStockee(cle, e);
-  std::string s = sk;
-  Resultat r = SBA(s, g_.Sk());
+  CleStockee(cle, e, ins_cle_);
+  const std::string& sk = ins_cle_;
+  ins_cherche_.assign(sk);
+  Resultat r = SBA(ins_cherche_, g_.Sk());
   if (r.e != 0) Erreur(ErreurBa::CleExistante);
   const int m = g_.m;
   bool place = false;
@@ -95,7 +96,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
     std::uint32_t b = r.b;
     Tampon tb;
     Vue v = LireVueDescente(b, tb, w_.h.niveaux);
-    std::string k = sk;
+    std::string k;  // the entry going up: the new key first, then each middle key
     std::uint32_t pd = 0;
     int q = r.pos;
     bool deborde = v.nc >= m - 1;
@@ -109,11 +110,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
         LireVue(b, tb, w_.h.niveaux);
         p = tb.data();
       }
-      const int from = g_.Cle(q), end = g_.Ptr(nc) + 3;
-      std::memmove(p + from + g_.k, p + from, static_cast<size_t>(end - from));
-      std::memcpy(p + from, sk.data(), sk.size());
-      Ecrit3(p + g_.Ptr(q), 0);
-      Ecrit3(p + g_.l + 4, static_cast<std::uint32_t>(nc + 1));
+      DecaleEtPose(g_, p, nc, q, sk, 0);
       if (p == tb.data()) Ecrire(b, tb);
       // A checked leaf with a new key at the place its search found: still in order.
       MarqueSain(b, true);
@@ -122,6 +119,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
       place = true;
     } else {
       n = DecodeNoeud(v);
+      k = sk;
     }
     // Overflow: the entry (k, pd) goes at q of the full node n, block b.
     while (deborde) {
@@ -153,7 +151,9 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
         ++w_.h.niveaux;
         break;
       }
-      Pere p = ClePere(n.cles.front(), b);
+      // The father is read, not decoded: a rotation changes one of its keys, a split adds one,
+      // both in place where the update holds its block.
+      Pere p = ClePere(n.cles.front(), b, false);
       Frere f = RechFrere(p, 'P', n.EstFeuille());
       const int a = p.ppere;
       const int s_nc = f.n.Nc();
@@ -163,11 +163,10 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
         Noeud sib = Neuf(f.n.nat), noeud = Neuf(c.nat);
         if (f.cote == 'D') {
           Tranche(c, keep + 1, m, sib);
-          sib.cles.push_back(p.n.cles[a - 1]);
+          sib.cles.push_back(p.Cle(g_, a));
           Tranche(f.n, 0, s_nc, sib);
           EcrireNoeud(f.bloc, sib);
-          p.n.cles.Pose(a - 1, c.cles[keep]);
-          EcrireNoeud(p.bloc, p.n);
+          PoseClePere(p, a, c.cles[keep]);
           Tranche(c, 0, keep, noeud);
           EcrireNoeud(b, noeud);
           if (!place) {
@@ -177,11 +176,10 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
         } else {
           const int d = give - s_nc;
           Tranche(f.n, 0, s_nc, sib);
-          sib.cles.push_back(p.n.cles[a - 2]);
+          sib.cles.push_back(p.Cle(g_, a - 1));
           Tranche(c, 0, d - 1, sib);
           EcrireNoeud(f.bloc, sib);
-          p.n.cles.Pose(a - 2, c.cles[d - 1]);
-          EcrireNoeud(p.bloc, p.n);
+          PoseClePere(p, a - 1, c.cles[d - 1]);
           Tranche(c, d, m, noeud);
           EcrireNoeud(b, noeud);
           if (!place) {
@@ -202,7 +200,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
       Tranche(c, 0, h - 1, gauche);
       EcrireNoeud(b, gauche);
       std::string milieu(c.cles[h - 1]);
-      bool pere_plein = p.n.Nc() == m - 1;
+      bool pere_plein = p.Nc() == m - 1;
       if (!place) {
         if (q < h) {
           w_.cur_bloc = b;
@@ -218,12 +216,11 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
       }
       ++w_.h.noeuds;
       if (!pere_plein) {
-        p.n.Insere(a, milieu, rb);
-        EcrireNoeud(p.bloc, p.n);
+        InserePere(p, a, milieu, rb);
         break;
       }
       b = p.bloc;
-      n = std::move(p.n);
+      n = DecodeNoeud(p.V(g_));
       k = std::move(milieu);
       pd = rb;
       q = a;
@@ -231,10 +228,10 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
   }
   ++w_.h.cles;
   if (w_.cur_bloc == 0) {
-    std::string again = sk;
-    if (SBA(again, g_.Sk()).e == 0) Erreur(ErreurBa::CleInsereeIntrouvable);
+    ins_cherche_.assign(sk);
+    if (SBA(ins_cherche_, g_.Sk()).e == 0) Erreur(ErreurBa::CleInsereeIntrouvable);
   }
-  cle = sk.substr(0, g_.lc);
+  cle.assign(sk, 0, static_cast<std::size_t>(g_.lc));
 }
 
 }  // namespace ky::treebase

@@ -21,7 +21,9 @@ struct Dic {
 
 // Binary search of the node on the first k.size() characters of its stored keys.
 Dic RechDic(const Vue& v, std::string_view k) {
-  auto cmp = [&](int i) { return Compare(v.Cle(i).substr(0, k.size()), k); };
+  const char* base = v.p + v.g->Cle(1);
+  const std::ptrdiff_t pas = v.g->k;
+  auto cmp = [&](int i) { return CompareN(base + (i - 1) * pas, k.data(), k.size()); };
   int a = 1, b = v.nc + 1;
   while (a < b) {
     int mid = (a + b) / 2;
@@ -425,6 +427,7 @@ Moteur::Pere Moteur::ClePere(std::string_view kf, std::uint32_t fils, bool decod
       r.nc = v.nc;
       r.nat = v.nat;
       if (decode) r.n = DecodeNoeud(r.V(g_));
+      r.decode = decode;
       return r;
     }
     b = child;

@@ -48,6 +48,22 @@ namespace {
 void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std::int32_t& nec,
                 std::int16_t l, const std::string& nat, const std::string& chemin,
                 std::int16_t& erba) {
+  const char f = fonct.size() == 1 ? fonct[0] : '?';
+  if (f == 'S' && ReponseConnue(nf, cle, nec, erba, &cle)) return;
+  if ((f == 'N' || f == 'P') && PasDansFeuille(nf, f == 'N', cle, nec, erba)) return;
+  Opere(f, nf, cle, &cle, nec, l, nat, chemin, erba);
+}
+
+void Moteur::BA(char f, std::int16_t nf, const std::string& cle, std::int32_t& nec,
+                std::int16_t& erba) {
+  if (f == 'S' && ReponseConnue(nf, cle, nec, erba)) return;
+  static const std::string kRien;
+  Opere(f, nf, cle, nullptr, nec, 0, kRien, kRien, erba);
+}
+
+void Moteur::Opere(char f, std::int16_t nf, std::string_view cle, std::string* rendue,
+                   std::int32_t& nec, std::int16_t l, const std::string& nat,
+                   const std::string& chemin, std::int16_t& erba) {
   if (nf < 1 || nf > kMaxArbres) {
     // Outside the table: refused before anything changes; the files are untouched.
     KyNbCh nb;
@@ -56,12 +72,10 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
     std::string origine = "BA";
     ano.AnoCom(m, origine);
   }
-  const char f = fonct.size() == 1 ? fonct[0] : '?';
-  if (f == 'S' && ReponseConnue(nf, cle, nec, erba, &cle)) return;
-  if ((f == 'N' || f == 'P') && PasDansFeuille(nf, f == 'N', cle, nec, erba)) return;
   nf_ = nf;
   if (f == 'O' || f == 'C') {
     memo_nf_ = 0;
+    dg_ecrits_[static_cast<std::size_t>(nf)].valide = false;
     OublieSains();
     differes_[nf].actif = false;
   }
@@ -145,11 +159,12 @@ void Moteur::BA(const std::string& fonct, std::int16_t nf, std::string& cle, std
   }
 
   // The key goes back cut or padded to the key length when the caller's text has that length.
-  if (static_cast<int>(cle.size()) == w_.h.lc) {
-    cle.assign(cle_, 0, std::min<size_t>(cle_.size(), w_.h.lc));
-    cle.resize(w_.h.lc, ' ');
+  if (rendue == nullptr) {
+  } else if (static_cast<int>(rendue->size()) == w_.h.lc) {
+    rendue->assign(cle_, 0, std::min<size_t>(cle_.size(), w_.h.lc));
+    rendue->resize(w_.h.lc, ' ');
   } else {
-    cle.assign(cle_);
+    *rendue = cle_;
   }
   nec = enr_;
   switch (f) {
@@ -197,6 +212,7 @@ void Moteur::Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc
   chemins_[nf] = chemin;
   differes_[nf] = Differe{true, lc, nature, absent};
   table_[nf] = EtatArbre{};
+  dg_ecrits_[static_cast<std::size_t>(nf)].valide = false;
   OublieReponses(nf);
   if (memo_nf_ == nf) memo_nf_ = 0;
   OublieSains();
@@ -210,6 +226,7 @@ void Moteur::OuvreDiffere(bool vider) {
   }
   differes_[nf_].actif = false;
   memo_nf_ = 0;
+  dg_ecrits_[static_cast<std::size_t>(nf_)].valide = false;
   w_ = EtatArbre{};
   try {
     if (d.absent) throw ErreurArbre{0, {}, 0};  // made anew below, never read
@@ -233,6 +250,7 @@ void Moteur::OuvreDiffere(bool vider) {
 
 void Moteur::CreeBA() {
   OublieSains();  // the file starts again: no node of it is known
+  dg_ecrits_[static_cast<std::size_t>(nf_)].valide = false;
   int m = w_.h.lc >= 1 ? OrdreArbre(w_.h.lc) : 0;
   if (m < 4) Erreur(ErreurBa::CleTropLongue);
   w_.h.ordre = m;
