@@ -486,11 +486,22 @@ class Moteur {
   // ---- insertion (btree_insert.cpp) ----
   struct Frere {
     std::uint32_t bloc = 0;
-    Noeud n;
+    Noeud n;          // decoded when asked for
+    Tampon t;         // the sibling's block as read
+    int nc = 0;       // its keys
+    char nat = 0;     // its nature
     char cote = 'D';  // 'G' left (pointer a - 2), 'D' right (pointer a)
   };
   void IBA(std::string& cle, std::int32_t& e, bool numero_donne = false);
-  Frere RechFrere(const Pere& p, char rempli, bool feuille);
+  Frere RechFrere(const Pere& p, char rempli, bool feuille, bool decode = true);
+  // A run of bytes of a node's key-and-pointer area.
+  struct Morceau {
+    const char* p;
+    int n;
+  };
+  // Node b written as the runs end to end (a pointer first and last), with its descriptor;
+  // where the update holds the block back, in place.
+  void EcrireMorceaux(std::uint32_t b, char nat, std::initializer_list<Morceau> runs);
   // Key i (from 1) of father p becomes k; where the update holds the block back, in place.
   void PoseClePere(const Pere& p, int i, std::string_view k);
   // Father p, not full, takes k as key i with right pointer ptr.

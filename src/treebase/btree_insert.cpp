@@ -1,12 +1,41 @@
 // Insertion of one entry (user key + data-record number). A full node first shifts entries
 // into a sibling that has room, through the father; only when the chosen sibling is full is
 // the node split, its middle key going up one level. The tree's cursor ends on the new entry.
+#include <array>
 #include <cstring>
 
 #include "platform/base/cp1252.h"
 #include "treebase/btree.h"
 
 namespace ky::treebase {
+
+void Moteur::EcrireMorceaux(std::uint32_t b, char nat, std::initializer_list<Morceau> runs) {
+  int len = 0;
+  for (const Morceau& r : runs) len += r.n;
+  const int nc = (len - 3) / g_.k;
+  if (len < 3 || (len - 3) % g_.k != 0 || nc > g_.m - 1) {
+    throw ErreurArbre{0, "noeud trop plein", 0};
+  }
+  Tampon t;
+  char* out = EcrireEnPlace(b);
+  const bool en_place = out != nullptr;
+  if (!en_place) out = t.data();
+  // The runs never lie in the block written: they are copies (the overfull node, the
+  // sibling and the father as read).
+  char* at = out;
+  for (const Morceau& r : runs) {
+    std::memcpy(at, r.p, static_cast<std::size_t>(r.n));
+    at += r.n;
+  }
+  std::memset(out + len, '\0', static_cast<std::size_t>(g_.l - len));
+  Ecrit3(out + g_.l, 0);
+  out[g_.l + 3] = nat;
+  Ecrit3(out + g_.l + 4, static_cast<std::uint32_t>(nc));
+  std::memset(out + g_.l + 7, ' ', static_cast<std::size_t>(kBloc - g_.l - 7));
+  if (!en_place) Ecrire(b, t);
+  // Made of checked nodes' keys and pointers in the engine's order: what the check looks for.
+  MarqueSain(b, true);
+}
 
 std::uint32_t Moteur::CreeNoeud() {
   std::uint32_t e = AllocNoeud();
@@ -18,7 +47,7 @@ std::uint32_t Moteur::CreeNoeud() {
   return e;
 }
 
-Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille) {
+Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille, bool decode) {
   int a = p.ppere;
   int ncf = p.Nc();
   // A sibling lies at the node's level: a leaf beside a leaf, an inner node beside an inner
@@ -30,32 +59,28 @@ Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille) {
     }
     return v;
   };
-  auto lit = [&](std::uint32_t b) {
-    Tampon t;
-    return DecodeNoeud(vue(b, t));
-  };
   Frere f;
-  if (a == ncf + 1) {
-    if (ncf == 0) Erreur(ErreurBa::PereSansCle);
-    f.bloc = p.Ptr(g_, a - 2);
-    f.cote = 'G';
-    f.n = lit(f.bloc);
+  auto garde = [&](const Vue& v) {
+    f.nc = v.nc;
+    f.nat = v.nat;
+    if (decode) f.n = DecodeNoeud(v);
+  };
+  if (a == ncf + 1 || a == 1) {
+    if (a == ncf + 1 && ncf == 0) Erreur(ErreurBa::PereSansCle);
+    f.bloc = a == 1 ? p.Ptr(g_, a) : p.Ptr(g_, a - 2);
+    f.cote = a == 1 ? 'D' : 'G';
+    garde(vue(f.bloc, f.t));
     return f;
   }
-  if (a == 1) {
-    f.bloc = p.Ptr(g_, a);
-    f.cote = 'D';
-    f.n = lit(f.bloc);
-    return f;
-  }
-  // Both siblings are read and checked; only the one chosen is decoded.
+  // Both siblings are read and checked; only the one chosen is kept.
   const std::uint32_t bg = p.Ptr(g_, a - 2), bd = p.Ptr(g_, a);
-  Tampon tg, td;
-  const Vue vg = vue(bg, tg), vd = vue(bd, td);
+  Tampon td;
+  const Vue vg = vue(bg, f.t), vd = vue(bd, td);
   const bool gauche = rempli == 'P' ? vg.nc < vd.nc : vg.nc > vd.nc;
   f.bloc = gauche ? bg : bd;
   f.cote = gauche ? 'G' : 'D';
-  f.n = DecodeNoeud(gauche ? vg : vd);
+  if (!gauche) f.t = td;
+  garde(gauche ? vg : vd);
   return f;
 }
 
@@ -96,12 +121,8 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
     std::uint32_t b = r.b;
     Tampon tb;
     Vue v = LireVueDescente(b, tb, w_.h.niveaux);
-    std::string k;  // the entry going up: the new key first, then each middle key
-    std::uint32_t pd = 0;
     int q = r.pos;
-    bool deborde = v.nc >= m - 1;
-    Noeud n;
-    if (!deborde) {
+    if (v.nc < m - 1) {
       // The leaf has room: the keys from q on move one place right, in the block itself,
       // where the record-file service holds it back when it can.
       const int nc = v.nc;
@@ -118,112 +139,124 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
       w_.cur_pos = q;
       place = true;
     } else {
-      n = DecodeNoeud(v);
-      k = sk;
-    }
-    // Overflow: the entry (k, pd) goes at q of the full node n, block b.
-    while (deborde) {
-      const int h = m / 2;
-      Noeud c = n;
-      c.Insere(q, k, pd);  // M keys: the overfull copy, never written
-      if (n.EstRacine()) {
-        // Split of the root: the right half takes the first new block, the new root the second.
-        char moitie = n.nat == 'U' ? 'F' : 'N';
+      // Overflow: the entry (k, pd) goes at q of the full node b. The nodes are handled as the
+      // bytes of their key-and-pointer areas (P0 K1 P1 ... Kn Pn): any run of keys with the
+      // pointers around them is one run of bytes, and a node is written from a few runs.
+      Tampon nt;  // the full node, as read
+      std::memcpy(nt.data(), v.p, nt.size());
+      char nat = v.nat;
+      std::array<char, kLcMax + 3> kbuf;  // the entry going up: the new key, then a middle key
+      std::memcpy(kbuf.data(), sk.data(), sk.size());
+      std::uint32_t pd = 0;
+      const std::size_t lk = sk.size();
+      const int kk = g_.k;
+      // c: the overfull node, M keys, as bytes.
+      std::array<char, kBloc + kLcMax + 6> c;
+      auto en = [&](int i) { return c.data() + g_.Ptr(i); };  // pointer i (from 0) of c
+      auto tranche = [&](int from, int to) {  // keys [from, to) of c, pointers [from, to]
+        return Morceau{en(from), g_.Ptr(to) + 3 - g_.Ptr(from)};
+      };
+      auto cle_c = [&](int i) {  // key i (from 0) of c
+        return Morceau{c.data() + g_.Cle(i + 1), static_cast<int>(lk)};
+      };
+      for (;;) {
+        const int h = m / 2;
+        const int from = g_.Cle(q), end = g_.Ptr(m - 1) + 3;
+        std::memcpy(c.data(), nt.data(), static_cast<std::size_t>(from));
+        std::memcpy(c.data() + from, kbuf.data(), lk);
+        Ecrit3(c.data() + from + lk, pd);
+        std::memcpy(c.data() + from + kk, nt.data() + from, static_cast<std::size_t>(end - from));
+        const bool racine = nat == 'U' || nat == 'R';
+        if (racine) {
+          // Split of the root: the right half takes the first new block, the new root the
+          // second.
+          const char moitie = nat == 'U' ? 'F' : 'N';
+          std::uint32_t rb = CreeNoeud();
+          EcrireMorceaux(rb, moitie, {tranche(h, m)});
+          std::uint32_t nb = CreeNoeud();
+          char pb[3], prb[3];
+          Ecrit3(pb, b);
+          Ecrit3(prb, rb);
+          EcrireMorceaux(nb, 'R', {Morceau{pb, 3}, cle_c(h - 1), Morceau{prb, 3}});
+          EcrireMorceaux(b, moitie, {tranche(0, h - 1)});
+          if (!place) {
+            w_.cur_bloc = q < h ? b : (q == h ? nb : rb);
+            w_.cur_pos = q < h ? q : (q == h ? 1 : q - h);
+            place = true;
+          }
+          w_.h.noeuds += 2;
+          w_.h.racine = static_cast<std::int32_t>(nb);
+          ++w_.h.niveaux;
+          break;
+        }
+        // The father is read, not decoded: a rotation changes one of its keys, a split adds
+        // one, both in place where the update holds its block.
+        Pere p = ClePere(std::string_view(nt.data() + g_.Cle(1), lk), b, false);
+        const bool feuille = nat == 'U' || nat == 'F';
+        Frere f = RechFrere(p, 'P', feuille, false);
+        const int a = p.ppere;
+        const int s_nc = f.nc;
+        const Morceau tout_f{f.t.data(), g_.Ptr(s_nc) + 3};
+        if (s_nc < m - 1) {
+          // Rotation through the father into the sibling that has room.
+          const int tot = m + s_nc, keep = (tot + 1) / 2, give = tot / 2;
+          if (f.cote == 'D') {
+            EcrireMorceaux(
+                f.bloc, f.nat,
+                {tranche(keep + 1, m), Morceau{p.t.data() + g_.Cle(a), g_.Sk()}, tout_f});
+            PoseClePere(p, a, std::string_view(cle_c(keep).p, lk));
+            EcrireMorceaux(b, nat, {tranche(0, keep)});
+            if (!place) {
+              w_.cur_bloc = q <= keep ? b : (q == keep + 1 ? p.bloc : f.bloc);
+              w_.cur_pos = q <= keep ? q : (q == keep + 1 ? a : q - keep - 1);
+            }
+          } else {
+            const int d = give - s_nc;
+            EcrireMorceaux(
+                f.bloc, f.nat,
+                {tout_f, Morceau{p.t.data() + g_.Cle(a - 1), g_.Sk()}, tranche(0, d - 1)});
+            PoseClePere(p, a - 1, std::string_view(cle_c(d - 1).p, lk));
+            EcrireMorceaux(b, nat, {tranche(d, m)});
+            if (!place) {
+              w_.cur_bloc = q < d ? f.bloc : (q == d ? p.bloc : b);
+              w_.cur_pos = q < d ? s_nc + 1 + q : (q == d ? a - 1 : q - d);
+            }
+          }
+          place = true;
+          break;
+        }
+        // Split: the left half keeps h - 1 keys, the right half (a new block) h, the middle key
+        // goes up to the father.
         std::uint32_t rb = CreeNoeud();
-        Noeud droite = Neuf(moitie);
-        Tranche(c, h, m, droite);
-        EcrireNoeud(rb, droite);
-        std::uint32_t nb = CreeNoeud();
-        Noeud racine = Neuf('R');
-        racine.cles.push_back(c.cles[h - 1]);
-        racine.ptrs = {b, rb};
-        EcrireNoeud(nb, racine);
-        Noeud gauche = Neuf(moitie);
-        Tranche(c, 0, h - 1, gauche);
-        EcrireNoeud(b, gauche);
+        EcrireMorceaux(rb, nat, {tranche(h, m)});
+        EcrireMorceaux(b, nat, {tranche(0, h - 1)});
+        std::memcpy(kbuf.data(), cle_c(h - 1).p, lk);  // the middle key
+        const std::string_view milieu(kbuf.data(), lk);
+        bool pere_plein = p.nc == m - 1;
         if (!place) {
-          w_.cur_bloc = q < h ? b : (q == h ? nb : rb);
-          w_.cur_pos = q < h ? q : (q == h ? 1 : q - h);
+          if (q < h) {
+            w_.cur_bloc = b;
+            w_.cur_pos = q;
+          } else if (q > h) {
+            w_.cur_bloc = rb;
+            w_.cur_pos = q - h;
+          } else {
+            w_.cur_bloc = pere_plein ? 0 : p.bloc;
+            w_.cur_pos = pere_plein ? 0 : a;
+          }
           place = true;
         }
-        w_.h.noeuds += 2;
-        w_.h.racine = static_cast<std::int32_t>(nb);
-        ++w_.h.niveaux;
-        break;
-      }
-      // The father is read, not decoded: a rotation changes one of its keys, a split adds one,
-      // both in place where the update holds its block.
-      Pere p = ClePere(n.cles.front(), b, false);
-      Frere f = RechFrere(p, 'P', n.EstFeuille());
-      const int a = p.ppere;
-      const int s_nc = f.n.Nc();
-      if (s_nc < m - 1) {
-        // Rotation through the father into the sibling that has room.
-        const int tot = m + s_nc, keep = (tot + 1) / 2, give = tot / 2;
-        Noeud sib = Neuf(f.n.nat), noeud = Neuf(c.nat);
-        if (f.cote == 'D') {
-          Tranche(c, keep + 1, m, sib);
-          sib.cles.push_back(p.Cle(g_, a));
-          Tranche(f.n, 0, s_nc, sib);
-          EcrireNoeud(f.bloc, sib);
-          PoseClePere(p, a, c.cles[keep]);
-          Tranche(c, 0, keep, noeud);
-          EcrireNoeud(b, noeud);
-          if (!place) {
-            w_.cur_bloc = q <= keep ? b : (q == keep + 1 ? p.bloc : f.bloc);
-            w_.cur_pos = q <= keep ? q : (q == keep + 1 ? a : q - keep - 1);
-          }
-        } else {
-          const int d = give - s_nc;
-          Tranche(f.n, 0, s_nc, sib);
-          sib.cles.push_back(p.Cle(g_, a - 1));
-          Tranche(c, 0, d - 1, sib);
-          EcrireNoeud(f.bloc, sib);
-          PoseClePere(p, a - 1, c.cles[d - 1]);
-          Tranche(c, d, m, noeud);
-          EcrireNoeud(b, noeud);
-          if (!place) {
-            w_.cur_bloc = q < d ? f.bloc : (q == d ? p.bloc : b);
-            w_.cur_pos = q < d ? s_nc + 1 + q : (q == d ? a - 1 : q - d);
-          }
+        ++w_.h.noeuds;
+        if (!pere_plein) {
+          InserePere(p, a, milieu, rb);
+          break;
         }
-        place = true;
-        break;
+        b = p.bloc;
+        nt = p.t;
+        nat = p.nat;
+        pd = rb;
+        q = a;
       }
-      // Split: the left half keeps h - 1 keys, the right half (a new block) h, the middle key
-      // goes up to the father.
-      std::uint32_t rb = CreeNoeud();
-      Noeud droite = Neuf(c.nat);
-      Tranche(c, h, m, droite);
-      EcrireNoeud(rb, droite);
-      Noeud gauche = Neuf(c.nat);
-      Tranche(c, 0, h - 1, gauche);
-      EcrireNoeud(b, gauche);
-      std::string milieu(c.cles[h - 1]);
-      bool pere_plein = p.Nc() == m - 1;
-      if (!place) {
-        if (q < h) {
-          w_.cur_bloc = b;
-          w_.cur_pos = q;
-        } else if (q > h) {
-          w_.cur_bloc = rb;
-          w_.cur_pos = q - h;
-        } else {
-          w_.cur_bloc = pere_plein ? 0 : p.bloc;
-          w_.cur_pos = pere_plein ? 0 : a;
-        }
-        place = true;
-      }
-      ++w_.h.noeuds;
-      if (!pere_plein) {
-        InserePere(p, a, milieu, rb);
-        break;
-      }
-      b = p.bloc;
-      n = DecodeNoeud(p.V(g_));
-      k = std::move(milieu);
-      pd = rb;
-      q = a;
     }
   }
   ++w_.h.cles;

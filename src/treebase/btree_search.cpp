@@ -16,7 +16,6 @@ namespace {
 struct Dic {
   bool trouve = false;
   int pos = 1;  // first key not less than the one sought: where it is, or would go
-  int g = 0;    // last equal key
 };
 
 // Binary search of the node on the first k.size() characters of its stored keys.
@@ -34,19 +33,7 @@ Dic RechDic(const Vue& v, std::string_view k) {
   }
   Dic d;
   d.pos = a;
-  d.g = a - 1;
-  if (a <= v.nc && cmp(a) == 0) {
-    d.trouve = true;
-    int lo = a, hi = v.nc + 1;
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (cmp(mid) == 0)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    d.g = lo - 1;
-  }
+  d.trouve = a <= v.nc && cmp(a) == 0;
   return d;
 }
 
