@@ -162,7 +162,7 @@ std::string CheminTamponCG() {
     for (char c : e.path().filename().string()) {
       bas += static_cast<char>(Cp1252Lower(static_cast<unsigned char>(c)));
     }
-    if (bas == "tampongc.dat") return kd.DirEnt() + NomSysteme(e.path().filename().string());
+    if (bas == "tamponcg.dat") return kd.DirEnt() + NomSysteme(e.path().filename().string());
   }
   return kd.DirEnt() + "TamponCG.Dat";
 }

@@ -346,6 +346,16 @@ class TamponCGImport : public ImportTest {
   }
 };
 
+// The older buffer is found whatever the case of its name, as another system left it.
+TEST_F(TamponCGImport, FoundWhateverTheCaseOfItsName) {
+  for (const char* nom : {"tamponcg.dat", "TAMPONCG.DAT", "TamponCg.dAt"}) {
+    SCOPED_TRACE(nom);
+    const std::string p = ImportTest::Fichier(FinTamponCG() + "\r\n", nom);
+    EXPECT_EQ(CheminTamponCG(), p);
+    std::filesystem::remove(p);
+  }
+}
+
 TEST_F(TamponCGImport, PostedThenDeleted) {
   LT a, b;
   b.compte = "512";
