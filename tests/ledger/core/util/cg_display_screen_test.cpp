@@ -13,10 +13,9 @@
 #include "platform/base/process.h"
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
-#include "platform/screen/services.h"
 #include "shared/anomaly/KyAno.h"
 #include "support/anomaly_capture.h"
-#include "ui/choice/KyChoix.h"
+#include "support/cg_screen_fixture.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/screen/message/KyMessage.h"
 
@@ -32,7 +31,7 @@ using testing::Fit;
 // has run out the wait is abandoned, so that a test never spins.
 class LedgerScreen : public MemoryScreen {
  public:
-  LedgerScreen(int columns, int rows) : MemoryScreen(columns, rows) {}
+  LedgerScreen() : MemoryScreen(100, 40) {}
   std::optional<InputEvent> Poll(int timeout_ms) override {
     KyDec kd;
     if (kd.AppEnCours() == "Choix") caption = Display::Get().MainWindow()->caption;
@@ -54,29 +53,14 @@ class LedgerScreen : public MemoryScreen {
   bool ran_out = false;
 };
 
-class CgScreen : public testing::CgChartWithNames {
+class CgScreen : public testing::CgScreenTest<testing::CgChartWithNames, LedgerScreen,
+                                              testing::Messages::kNone> {
  protected:
   void SetUp() override {
-    CgChartWithNames::SetUp();
-    auto s = std::make_unique<LedgerScreen>(100, 40);
-    screen_ = s.get();
-    Display::Get().Install(std::move(s));
-    KyDec kd;
-    main_ = Display::Get().MainWindow();
-    kd.FApp() = main_;
-    kd.KyF() = main_->Find("KyP");
-    kd.PosX() = 0;
-    kd.PosY() = 0;
-    kd.AbandonSaisie() = false;
-    kd.AppEnCours() = "Prog";
-    kd.DllChoix() = std::make_shared<KyChoix>();
-    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
+    CgScreenTest::SetUp();
     presenter_ = std::make_shared<CapturedAnomaly>();
     KyAno::SetPresenter(presenter_);
     SetExitOverride([](int code, bool) { throw Ended{code}; });
-    KySaisie().VideClavierVirtuel();
-    ScrollBarHelper::VidePages();
-    SetCgEcran(std::make_shared<CgEcranSaisie>());
     KySaisie ks;
     ks.EffaceEcran();
     std::string fields = "[[NCM,Compte,A,40]]";
@@ -85,9 +69,7 @@ class CgScreen : public testing::CgChartWithNames {
   void TearDown() override {
     SetExitOverride(nullptr);
     KyAno::SetPresenter(nullptr);
-    KyDec().DllChoix() = nullptr;
-    ScrollBarHelper::VidePages();
-    CgChartWithNames::TearDown();
+    CgScreenTest::TearDown();
   }
 
   // Types `text` and `key` into the field and runs the entry.
@@ -99,15 +81,7 @@ class CgScreen : public testing::CgChartWithNames {
     SaiPC(Data(), "NCM", ncpt, false, tr, "", true, choisi, nom);
     return ncpt;
   }
-  std::string Screen() {
-    Display::Get().Refresh();
-    std::string all;
-    for (int row = 0; row < 40; ++row) all += screen_->RowBytes(row) + "\n";
-    return all;
-  }
 
-  LedgerScreen* screen_ = nullptr;
-  ControlRef main_;
   std::shared_ptr<CapturedAnomaly> presenter_;
 };
 

@@ -5,16 +5,11 @@
 #include <variant>
 
 #include "import_fixture.h"
-#include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/interface/imports/adresses.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
-#include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
-#include "platform/screen/services.h"
-#include "support/noted_messages.h"
-#include "ui/choice/KyChoix.h"
+#include "support/cg_screen_fixture.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky::testing {
@@ -57,51 +52,13 @@ std::string Ligne(const std::string& compte, const std::string& societe, const s
   return r;
 }
 
-class AdressesScreen : public ImportTest {
+class AdressesScreen : public CgScreenTest<ImportTest, AdrScreenBackEnd> {
  protected:
-  void SetUp() override {
-    ImportTest::SetUp();
-    auto s = std::make_unique<AdrScreenBackEnd>();
-    screen_ = s.get();
-    Display::Get().Install(std::move(s));
-    KyDec kd;
-    main_ = Display::Get().MainWindow();
-    kd.FApp() = main_;
-    kd.KyF() = main_->Find("KyP");
-    kd.PosX() = 0;
-    kd.PosY() = 0;
-    kd.AbandonSaisie() = false;
-    kd.AppEnCours() = "Prog";
-    kd.DllChoix() = std::make_shared<KyChoix>();
-    messages_ = std::make_shared<NotedMessages>();
-    kd.DllMessage() = messages_;
-    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-    KySaisie().VideClavierVirtuel();
-    KySaisie::SetModeInsertion(false);
-    ScrollBarHelper::VidePages();
-    SetCgEcran(std::make_shared<CgEcranSaisie>());
-  }
-  void TearDown() override {
-    SetCgEcran(nullptr);
-    KyDec kd;
-    kd.DllChoix() = nullptr;
-    kd.DllMessage() = nullptr;
-    kd.AbandonSaisie() = false;
-    ScrollBarHelper::VidePages();
-    ImportTest::TearDown();
-  }
   std::string Chemin() { return dir_ + "/01/01AdrGc.Dat"; }
   void Run() {
     IntAdr(D());
     EXPECT_FALSE(screen_->ran_out) << Screen();
   }
-  std::string Screen() {
-    Display::Get().Refresh();
-    std::string all;
-    for (int row = 0; row < 40; ++row) all += screen_->RowBytes(row) + "\n";
-    return all;
-  }
-  bool OnScreen(const std::string& t) { return Screen().find(t) != std::string::npos; }
   std::string Nom(const std::string& compte) {
     const std::int32_t e = Find(CgIndex::Pc, FitLeft(compte, 10));
     return e == 0 ? "<absent>" : TrimEnd(Stored(CgFile::Pc, e).substr(10, 40));
@@ -110,10 +67,6 @@ class AdressesScreen : public ImportTest {
     const std::int32_t e = Find(CgIndex::Adrpc, FitLeft(compte, 10) + "1    ");
     return e == 0 ? "<absent>" : TrimEnd(Stored(CgFile::Adrpc, e).substr(15, 30));
   }
-
-  AdrScreenBackEnd* screen_ = nullptr;
-  ControlRef main_;
-  std::shared_ptr<NotedMessages> messages_;
 };
 
 const std::string kTexte = Ligne("41100001", "DUPONT SA", "12 RUE HAUTE", "DUPONT") + "\r\n" +

@@ -11,7 +11,7 @@
 #include "ledger/core/CgData.h"
 #include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
-#include "support/ledger_tmux.h"
+#include "support/import_tmux.h"
 #include "treebase/KyBa.h"
 
 namespace {
@@ -19,14 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ky;
 
-class AdressesTmux : public ky::testing::LedgerTmux {
+class AdressesTmux : public ky::testing::ImportTmux {
  protected:
   const char* Prefix() const override { return "kyadresses"; }
-  int Rows() const override { return 32; }
-  static std::string ReadAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   static std::string Ligne(const std::string& compte, const std::string& societe,
                            const std::string& nom) {
     std::string r(266, ' ');
@@ -48,10 +43,7 @@ class AdressesTmux : public ky::testing::LedgerTmux {
 };
 
 TEST_F(AdressesTmux, MissingFileSaidThenAddressesAndAccountsWritten) {
-  Start();
-  ToCompanyChoice();
-  CreateCompany("01", "ESSAI");
-  ChooseCompany("01");
+  ASSERT_NO_FATAL_FAILURE(NewCompany());
   // No file: said before any question, nothing written.
   FillParameters("I A D Enter");
   ASSERT_TRUE(WaitFor("01AdrGc.Dat")) << last_;

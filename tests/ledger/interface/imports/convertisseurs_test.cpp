@@ -370,11 +370,7 @@ TEST_F(ConvertisseurImport, HostileFilesChangeNothing) {
       EXPECT_NE(r.message.find("Rien n'est Int\xE9gr\xE9, le Fichier est Conserv\xE9"),
                 std::string::npos);
     }
-    EXPECT_EQ(ReadAll(p), c.texte);
-    EXPECT_FALSE(fs::exists(CheminTampCG()));
-    EXPECT_TRUE(Movements("VTE").empty());
-    EXPECT_TRUE(Movements("ACS").empty());
-    EXPECT_TRUE(DataFiles() == avant);
+    NothingChanged(p, c.texte, avant, {"VTE", "ACS"});
   }
 }
 
@@ -400,17 +396,8 @@ TEST_F(ConvertisseurImport, KilledAtEveryWrite) {
   KilledAtEveryChange([&] { return Importe(true, p).etat == ImportResultat::Integre; },
                       [&] {
                         EXPECT_EQ(ReadAll(p), texte);
-                        const IntegInterrompue i = LitTraceInteg();
-                        UpdateNotices notices;
-                        IntegSuivi rien;
-                        if (fs::exists(CheminTampCG())) {
-                          IntegParams par;
-                          if (i.interrompue) par.reprise = i.reprise;
-                          ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat,
-                                    IntegResultat::Integre);
-                        } else if (Movements("VTE").empty()) {
-                          ASSERT_EQ(ImportePavlen(D(), p, rien).etat, ImportResultat::Integre);
-                        }
+                        ResumeOrImportAgain(
+                            "VTE", [&](IntegSuivi& suivi) { return ImportePavlen(D(), p, suivi); });
                         EXPECT_EQ(Movements("VTE").size(), 4u);
                       });
 }

@@ -298,10 +298,7 @@ TEST_F(EcrImport, AFaultyLineAndAnUnbalancedFileRefusedWhole) {
     const std::string p = Fichier(texte, "Ecr.txt");
     const ImportResultat r = Importe(p);
     EXPECT_EQ(r.etat, ImportResultat::Refuse) << r.message;
-    EXPECT_EQ(ReadAll(p), texte);
-    EXPECT_FALSE(fs::exists(CheminTampCG()));
-    EXPECT_TRUE(Movements("VENT").empty());
-    EXPECT_TRUE(DataFiles() == avant);
+    NothingChanged(p, texte, avant, {"VENT"});
   }
 }
 
@@ -317,17 +314,8 @@ TEST_F(EcrImport, KilledAtEveryWrite) {
                       [&] {
                         EXPECT_EQ(ReadAll(p), texte);
                         EXPECT_EQ(Movements("VENT").size() % 2, 0u);
-                        const IntegInterrompue i = LitTraceInteg();
-                        UpdateNotices notices;
-                        IntegSuivi rien;
-                        if (fs::exists(CheminTampCG())) {
-                          IntegParams par;
-                          if (i.interrompue) par.reprise = i.reprise;
-                          ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat,
-                                    IntegResultat::Integre);
-                        } else if (Movements("VENT").empty()) {
-                          ASSERT_EQ(ImporteEcr(D(), p, rien).etat, ImportResultat::Integre);
-                        }
+                        ResumeOrImportAgain(
+                            "VENT", [&](IntegSuivi& suivi) { return ImporteEcr(D(), p, suivi); });
                         EXPECT_EQ(Movements("VENT").size(), 4u);
                       });
 }

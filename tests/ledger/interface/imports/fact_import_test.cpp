@@ -167,10 +167,7 @@ TEST_F(FactImport, FaultyUnbalancedOrEmptyFilesChangeNothing) {
     const std::string p = Fichier(c.texte, "Fact.txt");
     const ImportResultat r = Importe(p);
     EXPECT_EQ(r.etat, c.etat) << r.message;
-    EXPECT_EQ(ReadAll(p), c.texte);
-    EXPECT_FALSE(fs::exists(CheminTampCG()));
-    EXPECT_TRUE(Movements("VTE").empty());
-    EXPECT_TRUE(DataFiles() == avant);
+    NothingChanged(p, c.texte, avant, {"VTE"});
   }
 }
 
@@ -186,17 +183,8 @@ TEST_F(FactImport, KilledAtEveryWrite) {
                       [&] {
                         EXPECT_EQ(ReadAll(p), texte);
                         EXPECT_EQ(Movements("VTE").size() % 2, 0u);
-                        const IntegInterrompue i = LitTraceInteg();
-                        UpdateNotices notices;
-                        IntegSuivi rien;
-                        if (fs::exists(CheminTampCG())) {
-                          IntegParams par;
-                          if (i.interrompue) par.reprise = i.reprise;
-                          ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat,
-                                    IntegResultat::Integre);
-                        } else if (Movements("VTE").empty()) {
-                          ASSERT_EQ(ImporteFact(D(), p, rien).etat, ImportResultat::Integre);
-                        }
+                        ResumeOrImportAgain(
+                            "VTE", [&](IntegSuivi& suivi) { return ImporteFact(D(), p, suivi); });
                         EXPECT_EQ(Movements("VTE").size(), 4u);
                       });
 }

@@ -174,9 +174,7 @@ TEST_F(FecImport, AMillionLinesRefusedAtTheirLastLine) {
   EXPECT_EQ(r.etat, ImportResultat::Refuse);
   ASSERT_EQ(r.lecture.nbErreurs, 1);
   EXPECT_EQ(r.lecture.erreurs[0].ligne, 1'000'001);
-  EXPECT_EQ(ReadAll(p), texte);
-  EXPECT_FALSE(fs::exists(CheminTampCG()));
-  EXPECT_TRUE(DataFiles() == avant);
+  NothingChanged(p, texte, avant, {});
 }
 
 TEST_F(FecImport, RefusedByTheIntegrationItsBufferGoesTheFileStays) {

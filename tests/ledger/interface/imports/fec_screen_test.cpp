@@ -1,94 +1,25 @@
 // The menu program IntegFec· end to end: the file chosen in the file list with scripted keys on
 // the in-memory screen, then the rows on the screen, the ledger and the file checked.
-#include <deque>
-
-#include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/integration/integ_fixture.h"
-#include "platform/screen/display.h"
-#include "platform/screen/memory_screen.h"
-#include "platform/screen/services.h"
 #include "shell/backup/Sauvegardes.h"
-#include "support/noted_messages.h"
-#include "ui/choice/KyChoix.h"
-#include "ui/entry/KySaisie.h"
+#include "support/cg_screen_fixture.h"
 
 namespace ky::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Keys for a choice list are given when the list waits, the others once no list is open; when the
-// script has run out the wait is abandoned, so that a test never spins.
-class FecScreenBackEnd : public MemoryScreen {
- public:
-  FecScreenBackEnd() : MemoryScreen(100, 40) {}
-  std::optional<InputEvent> Poll(int timeout_ms) override {
-    KyDec kd;
-    if (kd.AppEnCours() == "Choix") captions.push_back(Display::Get().MainWindow()->caption);
-    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
-      auto* surface = dynamic_cast<Control*>(kd.KyF().get());
-      const bool shown = surface != nullptr && surface->visible;
-      if (kd.AppEnCours() == "Choix" && !shown) return MemoryScreen::Poll(timeout_ms);
-      if (kd.AppEnCours() == "Choix" && !list_keys.empty()) {
-        Type(list_keys.front().first);
-        Key(list_keys.front().second);
-        list_keys.pop_front();
-      } else if (kd.AppEnCours() != "Choix" && !later.empty()) {
-        Key(later.front());
-        later.pop_front();
-      } else {
-        kd.AbandonSaisie() = true;
-        ran_out = true;
-      }
-    }
-    return MemoryScreen::Poll(timeout_ms);
-  }
-  std::deque<std::pair<std::string, int>> list_keys;
-  std::deque<int> later;
-  std::vector<std::string> captions;
-  bool ran_out = false;
-};
-
 const std::string kEntete =
     "JournalCode|JournalLib|EcritureNum|EcritureDate|CompteNum|CompteLib|CompAuxNum|CompAuxLib|"
     "PieceRef|PieceDate|EcritureLib|Debit|Credit";
 
-class FecScreen : public IntegTest {
+class FecScreen : public CgScreenTest<IntegTest, ChoiceScript> {
  protected:
   void SetUp() override {
-    IntegTest::SetUp();
+    CgScreenTest::SetUp();
     Journal(kJournalFec);
     Column(kJournalFec, " D", false);
-    auto s = std::make_unique<FecScreenBackEnd>();
-    screen_ = s.get();
-    Display::Get().Install(std::move(s));
-    KyDec kd;
-    main_ = Display::Get().MainWindow();
-    kd.FApp() = main_;
-    kd.KyF() = main_->Find("KyP");
-    kd.PosX() = 0;
-    kd.PosY() = 0;
-    kd.AbandonSaisie() = false;
-    kd.AppEnCours() = "Prog";
-    kd.DllChoix() = std::make_shared<KyChoix>();
-    messages_ = std::make_shared<NotedMessages>();
-    kd.DllMessage() = messages_;
-    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-    KySaisie().VideClavierVirtuel();
-    KySaisie::SetModeInsertion(false);
-    ScrollBarHelper::VidePages();
-    SetCgEcran(std::make_shared<CgEcranSaisie>());
-  }
-  void TearDown() override {
-    SetCgEcran(nullptr);
-    KyDec kd;
-    kd.DllChoix() = nullptr;
-    kd.DllMessage() = nullptr;
-    kd.AbandonSaisie() = false;
-    ScrollBarHelper::VidePages();
-    IntegTest::TearDown();
   }
   std::string Fichier(const std::string& texte) {
     const std::string p = dir_ + "/01/Ecritures.txt";
@@ -111,17 +42,6 @@ class FecScreen : public IntegTest {
     IntegFec(D());
     EXPECT_FALSE(screen_->ran_out) << Screen();
   }
-  std::string Screen() {
-    Display::Get().Refresh();
-    std::string all;
-    for (int row = 0; row < 40; ++row) all += screen_->RowBytes(row) + "\n";
-    return all;
-  }
-  bool OnScreen(const std::string& t) { return Screen().find(t) != std::string::npos; }
-
-  FecScreenBackEnd* screen_ = nullptr;
-  ControlRef main_;
-  std::shared_ptr<NotedMessages> messages_;
 };
 
 TEST_F(FecScreen, FileChosenInTheListThenPosted) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,34 @@ class ImportTest : public IntegTest {
     }
     D().DeclareFichiersCg();
     return r;
+  }
+  // After an import that posted nothing: the file it read still holds `texte` byte for byte, no
+  // buffer is left behind, none of `journaux` holds a movement and the ledger's data files are
+  // `avant` byte for byte.
+  void NothingChanged(const std::string& fichier, const std::string& texte,
+                      const std::map<std::string, std::string>& avant,
+                      std::initializer_list<std::string> journaux) {
+    EXPECT_EQ(ReadAll(fichier), texte);
+    EXPECT_FALSE(std::filesystem::exists(CheminTampCG()));
+    for (const std::string& j : journaux) EXPECT_TRUE(Movements(j).empty()) << j;
+    EXPECT_TRUE(DataFiles() == avant);
+  }
+
+  // What an import killed before its end left, finished inside the notices of an updating
+  // program: the buffer it wrote integrated (from where the integration's trace says it was
+  // cut), or, with no buffer and nothing posted in `journal`, the import run again by `importe`.
+  void ResumeOrImportAgain(const std::string& journal,
+                           const std::function<ImportResultat(IntegSuivi&)>& importe) {
+    const IntegInterrompue i = LitTraceInteg();
+    UpdateNotices notices;
+    IntegSuivi rien;
+    if (std::filesystem::exists(CheminTampCG())) {
+      IntegParams par;
+      if (i.interrompue) par.reprise = i.reprise;
+      ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat, IntegResultat::Integre);
+    } else if (Movements(journal).empty()) {
+      ASSERT_EQ(importe(rien).etat, ImportResultat::Integre);
+    }
   }
 
   // Where a long run is stopped when not at every change: at and just after each change of a

@@ -11,45 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "ledger/core/CgData.h"
-#include "platform/records/RecordFileService.h"
-#include "shared/context/KyDec.h"
-#include "support/cg_company.h"
-#include "support/cg_ledger_records.h"
-#include "support/ledger_tmux.h"
-#include "support/tmux_session.h"
+#include "support/import_tmux.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ky;
 
-class ImportsTmux : public ky::testing::LedgerTmux {
+class ImportsTmux : public ky::testing::ImportTmux {
  protected:
   const char* Prefix() const override { return "kyimports"; }
-  int Rows() const override { return 32; }
-  static std::string ReadAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  // The journal Fec with its free column " D", written straight into company 01's files while
-  // the program is not running.
-  void JournalFec() { Journal("Fec", {" D"}); }
-  void Journal(const std::string& code, const std::vector<std::string>& colonnes) {
-    KyDec kd;
-    kd.DirFich() = Data().string() + "/";
-    kd.Cp() = "01";
-    kd.DirEnt() = Company().string() + "/";
-    auto app = std::make_shared<ky::testing::CgApp>();
-    kd.DllApl() = app;
-    app->data.DeclareFichiersCg();
-    ky::testing::NouveauJournal(app->data, code);
-    for (const std::string& c : colonnes) {
-      ky::testing::NouvelleColonne(app->data, code, c, false);
-    }
-    RecordFileService().FermeTout();
-    kd.DllApl() = nullptr;
-  }
   // The number the list shows before the line that names `name`.
   std::string LineOf(const std::string& name) {
     std::istringstream in(last_);
@@ -65,10 +36,7 @@ class ImportsTmux : public ky::testing::LedgerTmux {
 };
 
 TEST_F(ImportsTmux, RefusedWithoutTheJournalFecThenPostedAndKept) {
-  Start();
-  ToCompanyChoice();
-  CreateCompany("01", "ESSAI");
-  ChooseCompany("01");
+  ASSERT_NO_FATAL_FAILURE(NewCompany());
   const std::string fichier = (Company() / "00Fec.txt").string();
   const std::string texte =
       "JournalCode|JournalLib|EcritureNum|EcritureDate|CompteNum|CompteLib|CompAuxNum|"
@@ -95,7 +63,7 @@ TEST_F(ImportsTmux, RefusedWithoutTheJournalFecThenPostedAndKept) {
   EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
 
   // The journal made, the file is posted and stays.
-  JournalFec();
+  AddJournal("Fec", {" D"});
   ToTheMenu();
   ASSERT_TRUE(SendUntil("I F E Enter", "Vous allez indiquer l'emplacement du Fichier Fec"))
       << last_;
@@ -103,16 +71,11 @@ TEST_F(ImportsTmux, RefusedWithoutTheJournalFecThenPostedAndKept) {
   ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
-  EXPECT_EQ(ReadAll(fichier), texte);
-  EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
-  EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
+  PostedAndKept(fichier, texte);
 }
 
 TEST_F(ImportsTmux, InvoiceFileLookedForThenPostedAndKept) {
-  Start();
-  ToCompanyChoice();
-  CreateCompany("01", "ESSAI");
-  ChooseCompany("01");
+  ASSERT_NO_FATAL_FAILURE(NewCompany());
   // No Fact.txt: the message names where it was looked for.
   FillParameters("I S O Enter");
   ASSERT_TRUE(WaitFor("Fact.txt")) << last_;
@@ -121,7 +84,7 @@ TEST_F(ImportsTmux, InvoiceFileLookedForThenPostedAndKept) {
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
   // The journal VTE and the file: posted at once, the file kept.
-  Journal("VTE", {" 1", " 2", " 3"});
+  AddJournal("VTE", {" 1", " 2", " 3"});
   const std::string fichier = (Company() / "Fact.txt").string();
   const std::string texte =
       "VTE\t15/03/2026\tF12\t41100001\t\tDupont SA\t\t120,50\t\n"
@@ -131,18 +94,13 @@ TEST_F(ImportsTmux, InvoiceFileLookedForThenPostedAndKept) {
   ASSERT_TRUE(SendUntil("I S O Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
-  EXPECT_EQ(ReadAll(fichier), texte);
-  EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
-  EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
+  PostedAndKept(fichier, texte);
 }
 
 TEST_F(ImportsTmux, PavlenExportChosenInItsFolderPostedAndKept) {
-  Start();
-  ToCompanyChoice();
-  CreateCompany("01", "ESSAI");
-  ChooseCompany("01");
+  ASSERT_NO_FATAL_FAILURE(NewCompany());
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
-  Journal("VTE", {" 1", " 2", " 3"});
+  AddJournal("VTE", {" 1", " 2", " 3"});
   fs::create_directory(Company() / "Interface_comptable");
   const std::string fichier = (Company() / "Interface_comptable" / "pavlen.csv").string();
   const std::string texte =
@@ -159,9 +117,7 @@ TEST_F(ImportsTmux, PavlenExportChosenInItsFolderPostedAndKept) {
   ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
-  EXPECT_EQ(ReadAll(fichier), texte);
-  EXPECT_FALSE(fs::exists(Company() / "01TampCG.Dat"));
-  EXPECT_FALSE(fs::exists(Data() / "01Recons.txt"));
+  PostedAndKept(fichier, texte);
 }
 
 }  // namespace

@@ -1,91 +1,22 @@
 // The menu program IntegCKy· end to end: scripted keys on the in-memory screen, then the rows on
 // the screen, the buffer file and the ledger checked.
-#include <deque>
-
 #include "ledger/core/params/cg_params.h"
-#include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/interface/integration/integ_fixture.h"
-#include "platform/screen/display.h"
-#include "platform/screen/memory_screen.h"
-#include "platform/screen/services.h"
-#include "support/noted_messages.h"
-#include "ui/choice/KyChoix.h"
-#include "ui/entry/KySaisie.h"
+#include "support/cg_screen_fixture.h"
 
 namespace ky::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Keys for a choice list are given when the list waits; when the script has run out the wait is
-// abandoned, so that a test never spins.
-class IntegScreenBackEnd : public MemoryScreen {
- public:
-  IntegScreenBackEnd() : MemoryScreen(100, 40) {}
-  std::optional<InputEvent> Poll(int timeout_ms) override {
-    KyDec kd;
-    if (kd.AppEnCours() == "Choix") caption = Display::Get().MainWindow()->caption;
-    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
-      auto* surface = dynamic_cast<Control*>(kd.KyF().get());
-      const bool shown = surface != nullptr && surface->visible;
-      if (kd.AppEnCours() == "Choix" && !shown) return MemoryScreen::Poll(timeout_ms);
-      if (kd.AppEnCours() == "Choix" && !list_keys.empty()) {
-        Type(list_keys.front().first);
-        Key(list_keys.front().second);
-        list_keys.pop_front();
-      } else if (kd.AppEnCours() != "Choix" && !later.empty()) {
-        Key(later.front());
-        later.pop_front();
-      } else {
-        kd.AbandonSaisie() = true;
-        ran_out = true;
-      }
-    }
-    return MemoryScreen::Poll(timeout_ms);
-  }
-  std::deque<std::pair<std::string, int>> list_keys;
-  std::deque<int> later;  // keys for after the list
-  std::string caption;
-  bool ran_out = false;
-};
-
-class IntegScreen : public IntegTest {
+class IntegScreen : public CgScreenTest<IntegTest, ChoiceScript> {
  protected:
   void SetUp() override {
-    IntegTest::SetUp();
-    auto s = std::make_unique<IntegScreenBackEnd>();
-    screen_ = s.get();
-    Display::Get().Install(std::move(s));
-    KyDec kd;
-    main_ = Display::Get().MainWindow();
-    kd.FApp() = main_;
-    kd.KyF() = main_->Find("KyP");
-    kd.PosX() = 0;
-    kd.PosY() = 0;
-    kd.AbandonSaisie() = false;
-    kd.AppEnCours() = "Prog";
-    kd.DllChoix() = std::make_shared<KyChoix>();
-    messages_ = std::make_shared<NotedMessages>();
-    kd.DllMessage() = messages_;
-    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-    KySaisie().VideClavierVirtuel();
-    KySaisie::SetModeInsertion(false);
-    ScrollBarHelper::VidePages();
-    SetCgEcran(std::make_shared<CgEcranSaisie>());
+    CgScreenTest::SetUp();
     L a, b;
     b.account = "512";
     b.sense = "C";
     good_ = {Movement(a), Continuation("suite"), Movement(b), EndLine()};
-  }
-  void TearDown() override {
-    SetCgEcran(nullptr);
-    KyDec kd;
-    kd.DllChoix() = nullptr;
-    kd.DllMessage() = nullptr;
-    kd.AbandonSaisie() = false;
-    ScrollBarHelper::VidePages();
-    IntegTest::TearDown();
   }
   void Keys(std::initializer_list<int> keys) {
     for (int k : keys) screen_->Key(k);
@@ -95,18 +26,8 @@ class IntegScreen : public IntegTest {
     IntegCKy(D(), nom, "[]", "[]");
     EXPECT_FALSE(screen_->ran_out) << Screen();
   }
-  std::string Screen() {
-    Display::Get().Refresh();
-    std::string all;
-    for (int row = 0; row < 40; ++row) all += screen_->RowBytes(row) + "\n";
-    return all;
-  }
-  bool OnScreen(const std::string& t) { return Screen().find(t) != std::string::npos; }
   std::string Mark() const { return dir_ + "/01Recons.txt"; }
 
-  IntegScreenBackEnd* screen_ = nullptr;
-  ControlRef main_;
-  std::shared_ptr<NotedMessages> messages_;
   std::vector<std::string> good_;
 };
 

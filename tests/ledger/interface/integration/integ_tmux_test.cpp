@@ -7,14 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "ledger/core/CgData.h"
 #include "ledger/interface/buffer/cg_buffer.h"
-#include "platform/records/RecordFileService.h"
-#include "shared/context/KyDec.h"
-#include "support/cg_company.h"
 #include "support/cg_ledger_records.h"
-#include "support/ledger_tmux.h"
-#include "support/tmux_session.h"
+#include "support/import_tmux.h"
 
 namespace {
 
@@ -39,20 +34,15 @@ std::string Line(const std::string& account, const std::string& sense) {
   return r;
 }
 
-class IntegTmux : public ky::testing::LedgerTmux {
+class IntegTmux : public ky::testing::ImportTmux {
  protected:
   const char* Prefix() const override { return "kyinteg"; }
-  int Rows() const override { return 32; }
   std::string Buffer() const { return (root_ / "data" / "01" / "01TampCG.Dat").string(); }
   void WriteBuffer() {
     std::ofstream out(Buffer(), std::ios::binary | std::ios::trunc);
     out << Line("41100001", "D") << "\r\n"
         << Line("706000", "C") << "\r\n"
         << std::string(static_cast<std::size_t>(kTampLongDonnee), '\0') << "\r\n";
-  }
-  static std::string ReadAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   // The journal VT with a free column " 1" and two accounts, written straight into company 01's
   // files while the program is not running.
@@ -67,10 +57,7 @@ class IntegTmux : public ky::testing::LedgerTmux {
 
 TEST_F(IntegTmux, RefusedThenPostedOnceTheJournalExists) {
   // Company 01 and its parameters, then the integration from the menu.
-  Start();
-  ToCompanyChoice();
-  CreateCompany("01", "ESSAI");
-  ChooseCompany("01");
+  ASSERT_NO_FATAL_FAILURE(NewCompany());
   WriteBuffer();
   const std::string before = ReadAll(Buffer());
   FillParameters("I T I Enter");

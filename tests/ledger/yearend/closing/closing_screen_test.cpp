@@ -1,86 +1,28 @@
 // The menu program ClotAn· end to end: scripted keys on the in-memory screen and scripted answers
 // to its questions, then the rows on the screen, the messages, and the company's files checked.
-#include <deque>
-
-#include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/yearend/closing/closing_fixture.h"
 #include "platform/base/cp1252.h"
-#include "platform/screen/display.h"
-#include "platform/screen/memory_screen.h"
-#include "platform/screen/services.h"
-#include "support/noted_messages.h"
-#include "ui/choice/KyChoix.h"
-#include "ui/entry/KySaisie.h"
+#include "support/cg_screen_fixture.h"
 
 namespace ky::testing {
 namespace {
 
-// Keys for a choice list are given when the list waits; when the script has run out the wait is
-// abandoned, so that a test never spins.
-class ClosingBackEnd : public MemoryScreen {
- public:
-  ClosingBackEnd() : MemoryScreen(100, 40) {}
-  std::optional<InputEvent> Poll(int timeout_ms) override {
-    KyDec kd;
-    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
-      auto* surface = dynamic_cast<Control*>(kd.KyF().get());
-      const bool shown = surface != nullptr && surface->visible;
-      if (kd.AppEnCours() == "Choix" && !shown) return MemoryScreen::Poll(timeout_ms);
-      if (kd.AppEnCours() == "Choix" && !list_keys.empty()) {
-        Type(list_keys.front().first);
-        Key(list_keys.front().second);
-        list_keys.pop_front();
-      } else {
-        kd.AbandonSaisie() = true;
-        ran_out = true;
-      }
-    }
-    return MemoryScreen::Poll(timeout_ms);
-  }
-  std::deque<std::pair<std::string, int>> list_keys;
-  bool ran_out = false;
-};
-
-class ClosingScreen : public ClosingTest {
+class ClosingScreen : public CgScreenTest<ClosingTest, ChoiceScript> {
  protected:
   void SetUp() override {
-    ClosingTest::SetUp();
+    CgScreenTest::SetUp();
     Chart();
     Month();
-    auto s = std::make_unique<ClosingBackEnd>();
-    screen_ = s.get();
-    Display::Get().Install(std::move(s));
     KyDec kd;
-    kd.FApp() = Display::Get().MainWindow();
-    kd.KyF() = Display::Get().MainWindow()->Find("KyP");
-    kd.PosX() = 0;
-    kd.PosY() = 0;
-    kd.AbandonSaisie() = false;
-    kd.AppEnCours() = "Prog";
     kd.ProgAChainer().clear();
     kd.NCE() = "MENU";
-    kd.DllChoix() = std::make_shared<KyChoix>();
-    messages_ = std::make_shared<NotedMessages>();
-    kd.DllMessage() = messages_;
-    Display::Get().SetSink(std::make_shared<KySaisieEvents>());
-    KySaisie().VideClavierVirtuel();
-    KySaisie::SetModeInsertion(false);
-    ScrollBarHelper::VidePages();
-    SetCgEcran(std::make_shared<CgEcranSaisie>());
     rf_.FermeTout();
     before_ = Snap(Company());
     D().DeclareFichiersCg();
   }
   void TearDown() override {
-    SetCgEcran(nullptr);
-    KyDec kd;
-    kd.DllChoix() = nullptr;
-    kd.DllMessage() = nullptr;
-    kd.AbandonSaisie() = false;
-    kd.ProgAChainer().clear();
-    ScrollBarHelper::VidePages();
-    ClosingTest::TearDown();
+    KyDec().ProgAChainer().clear();
+    CgScreenTest::TearDown();
   }
   void Keys(std::initializer_list<int> keys) {
     for (int k : keys) screen_->Key(k);
@@ -95,13 +37,6 @@ class ClosingScreen : public ClosingTest {
     ClotAn(D());
     EXPECT_FALSE(screen_->ran_out) << Screen();
   }
-  std::string Screen() {
-    Display::Get().Refresh();
-    std::string all;
-    for (int row = 0; row < 40; ++row) all += screen_->RowBytes(row) + "\n";
-    return all;
-  }
-  bool OnScreen(const std::string& t) { return Screen().find(t) != std::string::npos; }
   void Unchanged() {
     rf_.FermeTout();
     EXPECT_EQ(Snap(Company()), before_);
@@ -110,8 +45,6 @@ class ClosingScreen : public ClosingTest {
     D().DeclareFichiersCg();
   }
 
-  ClosingBackEnd* screen_ = nullptr;
-  std::shared_ptr<NotedMessages> messages_;
   Snapshot before_;
 };
 
