@@ -1,15 +1,26 @@
-// Company 01 of a ledger kept in a folder from one run to the next (benchmarks whose ledger takes
-// minutes to post).
+// Company 01 of a benchmark: in a folder of its own removed when the program ends, or in a folder
+// kept from one run to the next (benchmarks whose ledger takes minutes to post).
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
+#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "shared/context/KyDec.h"
 #include "support/cg_company.h"
 
 namespace ky::bench {
+
+// Company 01 in a new folder named from `prefix`, its ledger files declared; the folder is
+// removed when the program ends, however it ends.
+struct ScratchCompany : testing::CgCompany {
+  explicit ScratchCompany(const std::string& prefix) : CgCompany(prefix) {
+    RemoveWhenDone(dir);
+    d().DeclareFichiersCg();
+  }
+};
 
 // The application object of the process: one for every company the benchmark opens.
 inline std::shared_ptr<testing::CgApp>& LedgerApp() {

@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/scratch.h"
+#include "bench/support/ledger_company.h"
+#include "bench/support/line_sizes.h"
 #include "ledger/core/CgData.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/bank/bank_post.h"
@@ -139,25 +140,9 @@ void BM_ReglesSurLaTable(benchmark::State& state) {
 }
 BENCHMARK(BM_ReglesSurLaTable)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The sizes asked: "N[,N...]", each from 1 to 10^7; none when the text is not such a list.
-std::vector<long> Tailles(const char* texte) {
-  std::vector<long> r;
-  for (const char* p = texte; p != nullptr && *p != '\0';) {
-    char* fin = nullptr;
-    const long n = std::strtol(p, &fin, 10);
-    if (fin == p || n < 1 || n > 10'000'000) return {};
-    r.push_back(n);
-    p = *fin == ',' ? fin + 1 : fin;
-    if (*fin != ',' && *fin != '\0') return {};
-  }
-  return r;
-}
-
 // Company 01 with the chart the rules name, the bank's account and its journal IBQ1.
-struct Societe : ky::testing::CgCompany {
-  Societe() : CgCompany("ky_bank_bench") {
-    ky::bench::RemoveWhenDone(dir);
-    d().DeclareFichiersCg();
+struct Societe : bench::ScratchCompany {
+  Societe() : ScratchCompany("ky_bank_bench") {
     UpdateNotices notices;
     for (const char* a : {"512000", "606100", "706000", "445660", "445620", "445710", "627810"}) {
       testing::NouveauCompte(d(), a, false);
@@ -276,31 +261,7 @@ void BM_ReleveIntegre(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<long> tailles = Tailles(std::getenv("KY_BENCH_LINES"));
-  // --lines is ours: taken out before the library reads the flags.
-  int n = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a.starts_with("--lines=")) {
-      tailles = Tailles(argv[i] + 8);
-      if (tailles.empty()) {
-        std::fprintf(stderr, "--lines=N[,N...]: N from 1 to 10000000\n");
-        return 1;
-      }
-    } else {
-      argv[n++] = argv[i];
-    }
-  }
-  argc = n;
-  if (tailles.empty()) tailles = {10'000, 100'000};
-  for (auto* b : {benchmark::RegisterBenchmark("BM_ReleveDansLaGrille", BM_ReleveDansLaGrille),
-                  benchmark::RegisterBenchmark("BM_ReleveIntegre", BM_ReleveIntegre)}) {
-    for (long t : tailles) b->Arg(t);
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return ky::bench::RunAtLineSizes(
+      argc, argv,
+      {{"BM_ReleveDansLaGrille", BM_ReleveDansLaGrille}, {"BM_ReleveIntegre", BM_ReleveIntegre}});
 }

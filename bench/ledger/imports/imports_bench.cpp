@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/scratch.h"
+#include "bench/support/ledger_company.h"
+#include "bench/support/line_sizes.h"
 #include "ledger/core/CgData.h"
 #include "ledger/interface/imports/imports.h"
 #include "platform/records/RecordFileService.h"
@@ -36,25 +37,9 @@ namespace {
 
 using namespace ky;
 
-// The sizes asked: "N[,N...]", each from 1 to 10^7; the default when none is given or valid.
-std::vector<long> Tailles(const char* texte) {
-  std::vector<long> r;
-  for (const char* p = texte; p != nullptr && *p != '\0';) {
-    char* fin = nullptr;
-    const long n = std::strtol(p, &fin, 10);
-    if (fin == p || n < 1 || n > 10'000'000) return {};
-    r.push_back(n);
-    p = *fin == ',' ? fin + 1 : fin;
-    if (*fin != ',' && *fin != '\0') return {};
-  }
-  return r;
-}
-
-struct Ledger : ky::testing::CgCompany {
+struct Ledger : bench::ScratchCompany {
   std::vector<std::string> accounts;
-  Ledger() : CgCompany("ky_imports_bench") {
-    ky::bench::RemoveWhenDone(dir);
-    d().DeclareFichiersCg();
+  Ledger() : ScratchCompany("ky_imports_bench") {
     UpdateNotices notices;
     testing::NouveauCompte(d(), "4", true);
     for (int a = 0; a < 10; ++a) {
@@ -156,31 +141,6 @@ void BM_LectureFec(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<long> tailles = Tailles(std::getenv("KY_BENCH_LINES"));
-  // --lines is ours: taken out before the library reads the flags.
-  int n = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a.starts_with("--lines=")) {
-      tailles = Tailles(argv[i] + 8);
-      if (tailles.empty()) {
-        std::fprintf(stderr, "--lines=N[,N...]: N from 1 to 10000000\n");
-        return 1;
-      }
-    } else {
-      argv[n++] = argv[i];
-    }
-  }
-  argc = n;
-  if (tailles.empty()) tailles = {10'000, 100'000};
-  for (auto* b : {benchmark::RegisterBenchmark("BM_LectureFec", BM_LectureFec),
-                  benchmark::RegisterBenchmark("BM_ImportFec", BM_ImportFec)}) {
-    for (long t : tailles) b->Arg(t);
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return ky::bench::RunAtLineSizes(
+      argc, argv, {{"BM_LectureFec", BM_LectureFec}, {"BM_ImportFec", BM_ImportFec}});
 }
