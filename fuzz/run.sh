@@ -11,7 +11,7 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-  harnesses=(lists numtext formula rtf sysfile dab zip menu)
+  harnesses=(lists numtext formula rtf sysfile dab zip menu bank fec imports)
 fi
 work=$(dirname "$bin")/fuzz-work
 for h in "${harnesses[@]}"; do

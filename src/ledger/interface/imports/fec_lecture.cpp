@@ -9,6 +9,7 @@
 //   5 CompteNum      the account                   12 Debit, or Montant (amount and sense)
 //   6 CompteLib      its name (40 first)           13 Credit, or Sens ("D", "C", "+1", "-1")
 //   7 CompAuxNum     when given: the account is the first 3 characters of 5 followed by 7
+#include <algorithm>
 #include <chrono>
 
 #include "ledger/core/util/cg_amounts.h"
@@ -94,6 +95,8 @@ class Lecteur {
       return n > 1;
     }
     if (n == 1) return Entete();
+    // In a file of "|" a TAB separates nothing: a blank of the text, as the buffer would write it.
+    if (r_.separateur != '\t') std::replace(texte_.begin(), texte_.end(), '\t', ' ');
     if (Trim(texte_).empty()) return true;
     Entree();
     return true;

@@ -95,6 +95,8 @@ LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
       erreur(defaut, valeur);
       return true;
     }
+    // A TAB is a blank of its zone: the columns stay where they are.
+    std::replace(texte.begin(), texte.end(), '\t', ' ');
     texte.resize(kLongTamponCG, ' ');
     const std::string code = Zone(texte, 92, 1);
     const std::string libelle = TrimEnd(Zone(texte, 50, 35));

@@ -193,6 +193,23 @@ TEST(LectureTamponCG, FurtherLabelsAndEndLine) {
   EXPECT_EQ(TCG({b.Texte(), FinTamponCG()})[0].echeance, "30/04/2024");
 }
 
+TEST(LectureTamponCG, TabsAreBlanksOfTheirZones) {
+  LT x;
+  x.nom = "Dupont\tSA";
+  x.libelle = "Facture\t12";
+  x.titreAna = "\t";
+  LectureImport l;
+  const std::vector<MouvementImport> m = TCG({x.Texte(), FinTamponCG()}, &l);
+  ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].nomCompte, "Dupont SA");
+  EXPECT_EQ(m[0].libelles, std::vector<std::string>{"Facture 12"});
+  EXPECT_EQ(m[0].titreAnalytique, "");
+  // The zones after them are where they were.
+  EXPECT_EQ(m[0].piece1, "F12");
+  EXPECT_EQ(m[0].centimes, 10000);
+}
+
 TEST(LectureTamponCG, FaultyLinesRefusedWithTheirNumber) {
   auto avec = [](auto change) {
     LT x;

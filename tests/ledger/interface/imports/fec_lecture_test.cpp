@@ -217,6 +217,16 @@ TEST(LectureFec, PipeAndTabFilesGiveTheSameMovements) {
   }
   // Brackets, commas and quotes of a label are text, not separators.
   EXPECT_EQ(tab[1].libelle, "Prix [net], remise; \"x\"");
+  // In a file of "|" a TAB separates nothing: it is a blank of its text, never handed on.
+  Ligne t;
+  t.jc = "VT\tX";
+  t.libelle = "Facture\t12";
+  t.nom = "Ventes\t";
+  const std::vector<MouvementFec> m = Lit(Fichier({t.Texte('|')}, entetePipe));
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].libelle, "Facture 12");
+  EXPECT_EQ(m[0].libelleJournal, "VT X Ventes");
+  EXPECT_EQ(m[0].nomCompte, "Ventes");
 }
 
 TEST(LectureFec, Utf8AndIsoFilesGiveTheSameLabels) {
