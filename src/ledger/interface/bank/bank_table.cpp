@@ -71,8 +71,13 @@ std::string TexteMemNoCpt(const std::vector<LigneBQ>& table) {
   BracketListService bl;
   std::string t;
   for (const LigneBQ& L : table) {
-    std::string libelles = "[]";
-    for (const std::string& l : L.libelles) bl.AdjQList(libelles, l);
+    // Joined, not appended one by one: appending an empty first label to the empty list leaves
+    // the empty list, and the label after it would be read back as the first.
+    std::string libelles = "[";
+    for (std::size_t i = 0; i < L.libelles.size(); ++i) {
+      libelles += (i == 0 ? "" : ",") + ListElementText(L.libelles[i]);
+    }
+    libelles += ']';
     std::string ligne = "[]";
     bl.AdjQList(ligne, FitLeft(L.date, 10));
     bl.AdjQList(ligne, FitLeft(L.dateVal, 10));

@@ -541,26 +541,33 @@ TEST(MotsCles, DateDuLibelle) {
 // ---- Resume file and entries ------------------------------------------------------------------
 
 TEST(TableBQ, FichierDeRepriseRelu) {
-  std::vector<LigneBQ> table(3);
+  std::vector<LigneBQ> table(4);
   table[0] = {"01/03/2024", "",       "FC",     {"HONORAIRES, DUPONT", "BT [1]"},
               12000,        0,        "706000", "Prestations",
               2000,         "445710", 1};
   table[1] = {"02/03/2024", "03/03/2024", "", {"CB"}, 0, 123456789, "", "", 0, "", 2};
   table[2] = {"04/03/2024", "", "", {""}, 5, 0, "411000", "Clients", 0, "", 3};
+  // An empty first label before a detailed one: the card remittance line stays the second.
+  table[3] = {"05/03/2024", "", "BQ", {"", "BT 112,50 COM 12,50"}, 10000, 0, "", "", 0, "", 4};
   const std::string t = TexteMemNoCpt(table);
   std::vector<LigneBQ> lu;
   std::string defaut;
   ASSERT_TRUE(LitTexteMemNoCpt(t, lu, defaut)) << defaut;
-  ASSERT_EQ(lu.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(lu.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
     LigneBQ attendu = table[i];
     attendu.ligneFichier = 0;
     EXPECT_EQ(lu[i], attendu) << i;
   }
   EXPECT_EQ(t.substr(0, 11), "[01/03/2024");
+  EXPECT_EQ(t.substr(t.rfind("[05/03/2024")),
+            "[05/03/2024,          ,BQ    ,[,BT 112\x1F,50 COM 12\x1F,50],         100.00,"
+            "               ,          ,                                        ,"
+            "               ,          ]\r\n");
+  EXPECT_EQ(MouvementsBQ(Contexte().banque, lu[3]).size(), 3u);  // the fees apart
 
   const std::vector<std::pair<std::string, std::string>> abimes = {
-      {t + "[a,b]\r\n", "Ligne No 4 - Ligne Illisible"},
+      {t + "[a,b]\r\n", "Ligne No 5 - Ligne Illisible"},
       {"[01/03/2024,,,[A],x,,,,,]\r\n", "Ligne No 1 - Montant Invalide"},
       {"[32/03/2024,,,[A],1.00,,,,,]\r\n", "Ligne No 1 - Date Invalide"},
       {"[01/03/2024,,,[A],1.00,2.00,,,,]\r\n", "Ligne No 1 - Montant Invalide"},
