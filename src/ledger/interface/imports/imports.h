@@ -85,8 +85,9 @@ struct LectureImport {
 // decimals, "," or "." as decimal point; a negative amount posts its absolute value on the other
 // side), the sense ("D", "C", "+1" or "-1" in the amount-and-sense layout), a debit and a credit
 // both on one line, the account (present, at most 10 characters once the auxiliary account is
-// composed). Blank lines are skipped. `mouvement`, when given, receives every movement in file
-// order; it is called for a file with faults too, so a caller writes only after a clean reading.
+// composed). In a file of "|" a TAB reads as a blank. Blank lines are skipped. `mouvement`, when
+// given, receives every movement in file order; it is called for a file with faults too, so a
+// caller writes only after a clean reading.
 LectureImport LitFecTexte(std::string_view contenu,
                           const std::function<void(const MouvementFec&)>& mouvement = {});
 
@@ -186,9 +187,9 @@ void IntegEcr(CgData& d);
 // company), 3,4 journal, 7,6 date JJMMAA, 13,2 column, 15,10 account, 25,25 its name, 50,35 label,
 // 85,7 piece, 92,1 code ("0" debit, "1" credit, "2" by the amount's sign, "L" one more label for
 // the movement before), 93,17 signed amount, 110,2 analytic code, 112,25 its title, 137,6 due
-// date JJMMAA. Two-digit years below 50 are in the 2000s. The amount is signed: "0" posts its
-// value on the debit, "1" on the credit, each on the other side when negative; "2" by its sign,
-// with the indicator INDM "O" (every other movement "N").
+// date JJMMAA; a TAB reads as a blank. Two-digit years below 50 are in the 2000s. The amount is
+// signed: "0" posts its value on the debit, "1" on the credit, each on the other side when
+// negative; "2" by its sign, with the indicator INDM "O" (every other movement "N").
 LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
                                const std::function<void(const MouvementImport&)>& mouvement = {});
 // KyDec.DirEnt + "TamponCG.Dat" (found in any case).
