@@ -29,8 +29,9 @@ class FaultyFiles : public FileLayer {
     reads_ = 0;
   }
   // After k changes of files whose path holds `part` (writes, syncs of files and folders,
-  // renames, removals, truncations), the next one does not happen: Kill ends the process with SIGKILL, Fail makes
-  // it and every later change fail with EIO, Throw throws Stopped. k < 0: no cut.
+  // renames, removals, truncations), the next one does not happen: Kill ends the process with
+  // SIGKILL, Fail makes it and every later change fail with EIO, Throw throws Stopped. k < 0: no
+  // cut.
   void CutAfter(int k, Cut how, std::string part = {}) {
     cutAfter_ = k;
     how_ = how;
@@ -48,7 +49,7 @@ class FaultyFiles : public FileLayer {
   struct Seen {
     int reads = 0;
     std::size_t readBytes = 0;
-    int writes = 0, syncs = 0, renames = 0;
+    int writes = 0, syncs = 0, renames = 0, startedSyncs = 0;
     std::vector<std::string> changed;  // the path of each change, in order
   };
   const Seen& seen() const { return seen_; }
@@ -81,6 +82,11 @@ class FaultyFiles : public FileLayer {
     if (!Change(path)) return -1;
     ++seen_.syncs;
     return skipSyncs_ ? 0 : FileLayer::Sync(fd, path);
+  }
+  // Only starts the disk on what was written: no change of its own, never cut.
+  int StartSync(int fd, const std::string& path, std::int64_t offset, std::int64_t size) override {
+    ++seen_.startedSyncs;
+    return skipSyncs_ ? 0 : FileLayer::StartSync(fd, path, offset, size);
   }
   int Rename(const std::string& from, const std::string& to) override {
     if (!Change(to)) return -1;

@@ -38,6 +38,11 @@ class FileLayer {
                            std::int64_t offset);
   // fdatasync(2) of an open file: its bytes and its size reach the disk (its times may not).
   virtual int Sync(int fd, const std::string& path);
+  // Starts sending to the disk what was written to the open file (from offset, size bytes; 0:
+  // to its end) and returns without waiting: several files' bytes then travel together, and a
+  // Sync after it has less left to wait for. It promises nothing: only Sync makes the bytes
+  // durable. 0, or -1 with errno set (a failure here is seen again by the Sync that follows).
+  virtual int StartSync(int fd, const std::string& path, std::int64_t offset, std::int64_t size);
   // The folder's entries (a file created, renamed or removed there) reach the disk.
   virtual int SyncFolder(const std::string& folder);
   virtual int Truncate(int fd, const std::string& path, std::int64_t size);

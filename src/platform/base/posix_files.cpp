@@ -35,6 +35,10 @@ ssize_t FileLayer::WriteVAt(int fd, const std::string&, const iovec* parts, int 
 // write of the inode fewer at every sync where only the times changed.
 int FileLayer::Sync(int fd, const std::string&) { return ::fdatasync(fd); }
 
+int FileLayer::StartSync(int fd, const std::string&, std::int64_t offset, std::int64_t size) {
+  return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
+
 int FileLayer::SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;

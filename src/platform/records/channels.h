@@ -67,6 +67,9 @@ struct Channel {
   std::uint64_t knownGeneration = 0;
   RecordFileService::Stats stats;
   std::uint64_t changes = 0;  // units written (through or held back), never reset
+  // Written (or emptied) through this channel since its file was last synced: a sync of every
+  // channel leaves out those with nothing to send.
+  bool unsynced = false;
   // Records or blocks read or written through, and those written during an update and held
   // back (write-back) until the next flush.
   BlockCache cache;
@@ -113,7 +116,9 @@ class ChannelTable {
   // failure raises KyError and keeps the rest for the next flush.
   void Flush(Channel& ch);
   static constexpr std::size_t kRunBytes = 256 * 1024;  // at most one write of a flush
-  static constexpr std::size_t kGapBytes = 16 * 1024;   // units in the cache bridged between two
+  // The system's pages: a write that changes one byte of a page sends the whole page to the
+  // disk, so clean units are bridged only inside pages a write changes anyway.
+  static constexpr std::int64_t kPageBytes = 4096;
   // Every channel: data files first, then index files, so that an index never names a record
   // that is not on the disk yet. More than one unit (or any unit while the journal holds
   // something) go through the journal (flush_journal.cpp): what an update wrote between two

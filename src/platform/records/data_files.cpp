@@ -294,6 +294,7 @@ void RecordFileService::VideFichier(std::int16_t C) {
   table.DropDirty(ch);
   table.spilled.erase(ch.key);
   table.FlushAll(records::FlushMode::Durable);
+  ch.unsynced = true;
   if (Files().Truncate(ch.fd, ch.path, 0) != 0) {
     records::ThrowIo("Erreur d'écriture sur "_cp, ch.path, errno);
   }

@@ -42,17 +42,17 @@
 #include "platform/records/flush_journal.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <libdeflate.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
-#include "platform/base/FileLayer.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/paths.h"
 #include "platform/records/system_calls.h"
@@ -100,7 +100,6 @@ class Writer {
     stage_.reserve(kStage);
   }
   void Add(const char* data, std::size_t size) {
-    crc_ = Crc(crc_, data, size);
     length_ += size;
     while (size > 0) {
       const std::size_t n = std::min(size, kStage - stage_.size());
@@ -113,13 +112,20 @@ class Writer {
   void Add(const std::string& s) { Add(s.data(), s.size()); }
   void Out() {
     if (stage_.empty()) return;
+    // The check runs over the staged bytes in one call: most pieces added are a few bytes long.
+    crc_ = Crc(crc_, stage_.data(), stage_.size());
     WriteAllFd(fd_, path_, static_cast<std::int64_t>(at_), stage_.data(), stage_.size());
+    // The disk takes these bytes while the next ones are gathered: the commit's sync then
+    // waits for little more than the last of them.
+    Files().StartSync(fd_, path_, static_cast<std::int64_t>(at_),
+                      static_cast<std::int64_t>(stage_.size()));
     at_ += stage_.size();
     stage_.clear();
   }
   std::uint64_t length() const { return kHeader + length_; }
   // Where the next byte added goes in the journal.
   std::uint64_t Next() const { return at_ + stage_.size(); }
+  // Once every byte is out.
   std::uint32_t crc() const { return crc_; }
 
  private:
@@ -243,14 +249,29 @@ void ReadJournal(const Journal& j, std::uint64_t offset, char* out, std::size_t 
 
 namespace {
 
-void SyncFile(const std::string& path) {
-  Fd f;
-  f.fd = Files().Open(path, O_RDONLY | O_CLOEXEC, 0);
-  if (f.fd < 0) {
-    if (errno == ENOENT) return;  // removed since: nothing of it to keep
-    ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+// The files are synced before the journal goes: once it is gone, nothing else can bring back
+// what the commits wrote to them. Every file's bytes are sent to the disk first, then each is
+// waited for: the disk takes them all at once rather than one file after the other.
+void SyncFiles(const std::vector<std::string>& paths) {
+  FileLayer& files = Files();
+  std::vector<int> fds(paths.size(), -1);
+  struct CloseAll {
+    std::vector<int>& fds;
+    ~CloseAll() {
+      for (int& fd : fds) CloseFd(fd);
+    }
+  } closeAll{fds};
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    fds[i] = files.Open(paths[i], O_RDONLY | O_CLOEXEC, 0);
+    if (fds[i] < 0) {
+      if (errno == ENOENT) continue;  // removed since: nothing of it to keep
+      ThrowIo("Impossible d'ouvrir le fichier ", paths[i], errno);
+    }
+    files.StartSync(fds[i], paths[i], 0, 0);
   }
-  SyncOrThrow(f.fd, path);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (fds[i] >= 0) SyncOrThrow(fds[i], paths[i]);
+  }
 }
 
 // The journal goes, and its folder says so on the disk: it is never replayed again.
@@ -267,7 +288,14 @@ void Remove(const std::string& path) {
 
 void EndJournal(Journal& j) {
   if (j.path.empty()) return;
-  for (const std::string& p : j.written) SyncFile(p);
+  SyncFiles(j.written);
+  // Every write of the channels on those files came before their sync.
+  ChannelTable::Get().ForEach([&](std::int16_t, Channel& ch) {
+    if (!ch.unsynced) return;
+    for (const std::string& p : j.written) {
+      if (PathKey(p) == ch.key) ch.unsynced = false;
+    }
+  });
   CloseFd(j.fd);
   Remove(j.path);
   j = Journal{};

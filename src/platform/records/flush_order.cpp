@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
-#include "platform/base/FileLayer.h"
 #include "platform/records/channels.h"
 #include "platform/records/flush_journal.h"
 #include "platform/records/system_calls.h"
@@ -40,18 +40,22 @@ void ChannelTable::Flush(Channel& ch) {
   const std::size_t unit = static_cast<std::size_t>(ch.unit);
   const bool cached = cacheBlocks != 0;
   // Units that follow one another on the disk go in one write, in the order above; so do units
-  // a few places apart when every unit between them is in the cache, which then holds what the
-  // disk holds (the cache follows every write of this process, and inside an update the
-  // company's files are its alone): rewriting those bytes unchanged costs less than a write of
-  // its own for each held-back unit. A run leaves the set only once it is written. A file layer
-  // that stops its caller between two writes (tests) sees every unit written on its own.
+  // a little apart when every unit between them is in the cache, which then holds what the disk
+  // holds (the cache follows every write of this process, and inside an update the company's
+  // files are its alone), and lies in the pages that the two writes change anyway: those bytes
+  // rewritten unchanged cost a copy in memory where a write of their own would cost a call, and
+  // send the disk no page it would not be sent. A run leaves the set only once it is written.
+  // A file layer that stops its caller between two writes (tests) sees every unit written on
+  // its own.
   const bool single = Files().OneUnitPerWrite();
   const std::size_t maxRun = single ? 1 : std::clamp<std::size_t>(kRunBytes / unit, 1, IOV_MAX);
-  const std::int32_t maxGap =
-      single || !cached ? 0 : static_cast<std::int32_t>(std::max<std::size_t>(1, kGapBytes / unit));
   const auto bridgeable = [&](std::int32_t from, std::int32_t to) {
-    // Units from+1 .. to-1, all in the cache.
-    if (to - from - 1 > maxGap) return false;
+    if (single || !cached) return false;
+    // The last byte of unit `from` and the first of unit `to`, in the same page or in two
+    // neighbouring pages.
+    const std::int64_t last = std::int64_t{from} * ch.unit - 1;
+    const std::int64_t first = std::int64_t{to - 1} * ch.unit;
+    if (first / kPageBytes > last / kPageBytes + 1) return false;
     for (std::int32_t e = from + 1; e < to; ++e) {
       if (ch.cache.Find(e) == nullptr) return false;
     }
@@ -139,7 +143,13 @@ void ChannelTable::FlushAll(FlushMode mode) {
   // spilled) for the next commit, whose segment comes after this one, and a stop leaves it to
   // the next opening. What was spilled is older than what is held back: it goes first.
   WriteSpilled();
-  for (Channel* ch : held) Flush(*ch);
+  // A commit that ends the journal syncs the files next: each file's bytes start for the disk
+  // as soon as they are written, while the next file's are.
+  const bool ending = mode == FlushMode::Durable || journal.end > kJournalBytes;
+  for (Channel* ch : held) {
+    Flush(*ch);
+    if (ending) Files().StartSync(ch->fd, ch->path, 0, 0);
+  }
   for (const ExtraWrite& x : extraWrites) {
     const int fd = Files().Open(x.path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
@@ -223,7 +233,8 @@ void ChannelTable::WriteSpilled() {
       ReadJournal(journal, from, buf.data(), buf.size());
       parts.clear();
       for (std::size_t k = i; k < j; ++k) {
-        parts.push_back(iovec{buf.data() + (units[k].second - from), static_cast<std::size_t>(unit)});
+        parts.push_back(
+            iovec{buf.data() + (units[k].second - from), static_cast<std::size_t>(unit)});
       }
       const std::int64_t to = static_cast<std::int64_t>(units[i].first - 1) * f.unit;
       if (ch != nullptr) {

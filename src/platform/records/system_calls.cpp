@@ -10,8 +10,8 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/base/cp1252.h"
 #include "platform/base/FileLayer.h"
+#include "platform/base/cp1252.h"
 #include "platform/records/paths.h"
 
 namespace ky::records {
@@ -26,8 +26,8 @@ std::size_t ReadAt(Channel& ch, std::int64_t offset, char* data, std::size_t siz
   FileLayer& files = Files();
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n =
-        files.ReadAt(ch.fd, ch.path, data + done, size - done, offset + static_cast<std::int64_t>(done));
+    const ssize_t n = files.ReadAt(ch.fd, ch.path, data + done, size - done,
+                                   offset + static_cast<std::int64_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowIo("Erreur de lecture sur ", ch.path, errno);
@@ -57,6 +57,7 @@ void WriteAllFd(int fd, const std::string& path, std::int64_t offset, const char
 void WriteAt(Channel& ch, std::int64_t offset, const char* data, std::size_t size) {
   const std::int64_t known = ch.knownSize;
   ch.knownSize = -1;  // a failed write may have grown the file
+  ch.unsynced = true;
   WriteAllFd(ch.fd, ch.path, offset, data, size);
   if (known >= 0 && offset >= 0) {
     ch.knownSize = std::max(known, offset + static_cast<std::int64_t>(size));
@@ -69,6 +70,7 @@ void WriteAt(Channel& ch, std::int64_t offset, std::vector<iovec>& parts) {
   for (const iovec& p : parts) size += p.iov_len;
   const std::int64_t known = ch.knownSize;
   ch.knownSize = -1;  // a failed write may have grown the file
+  ch.unsynced = true;
   const std::int64_t end = offset + static_cast<std::int64_t>(size);
   iovec* v = parts.data();
   int left = static_cast<int>(parts.size());

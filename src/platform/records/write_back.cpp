@@ -37,12 +37,17 @@ void RecordFileService::SynchroDisque() {
   std::string failed;
   int err = 0;
   FileLayer& files = Files();
+  // A file's sync costs the disk a flush of its cache even with nothing to write: only the
+  // channels written since their file's last sync are synced (the update's end has just synced
+  // every file its journal wrote).
   t.ForEach([&](std::int16_t, Channel& ch) {
-    if (ch.fd < 0 || !failed.empty()) return;
+    if (ch.fd < 0 || !ch.unsynced || !failed.empty()) return;
     if (files.Sync(ch.fd, ch.path) != 0) {
       failed = ch.path;
       err = errno;
+      return;
     }
+    ch.unsynced = false;
   });
   if (!failed.empty()) {
     throw KyError(kErrDeviceIo,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records_fixture.h"
+#include "support/faulty_files.h"
 
 namespace ky::testing {
 namespace {
@@ -256,6 +257,39 @@ TEST_F(WriteBackTest, AFailedFlushKeepsWhatItCouldNotWriteForTheNextOne) {
   rf_.SynchroDisque();
   EXPECT_EQ(ReadAll("01/01Jal.Dat"), "bbbbccccddddeeee");
   EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+}
+
+// A sync of every channel sends each file written since its last sync, whether written
+// through, emptied or left by an update that synced others, and none that the update's end
+// (or an earlier sync) already sent: a sync of a file with nothing new still costs the disk a
+// flush.
+TEST_F(WriteBackTest, SynchroDisqueSyncsTheFilesWrittenSinceTheirLastSyncAndNoOther) {
+  const std::int16_t a = OpenData("A", 4), b = OpenData("B", 4);
+  const std::string pa = Path("01/01A.Dat"), pb = Path("01/01B.Dat");
+  ScopedFiles files;
+  const auto synced = [&](const std::function<void()>& before) {
+    before();
+    files->Forget();
+    rf_.SynchroDisque();
+    EXPECT_EQ(files->seen().writes, 0);
+    return files->seen().changed;
+  };
+  using Paths = std::vector<std::string>;
+  EXPECT_EQ(synced([&] { rf_.EcrireFichier(a, 1, "A1"); }), Paths{pa});
+  EXPECT_EQ(synced([] {}), Paths{});
+  // B written through before an update that writes A alone: the update's end syncs A (its
+  // journal wrote it), B is still to be synced.
+  EXPECT_EQ(synced([&] {
+              rf_.EcrireFichier(b, 1, "B1");
+              RecordFileService::BeginWriteBack();
+              rf_.EcrireFichier(a, 2, "A2");
+              rf_.EcrireFichier(a, 3, "A3");
+              RecordFileService::EndWriteBack();
+            }),
+            Paths{pb});
+  EXPECT_EQ(synced([&] { rf_.VideFichier(a); }), Paths{pa});
+  EXPECT_EQ(synced([] {}), Paths{});
+  EXPECT_EQ(ReadAll("01/01B.Dat"), "B1  ");
 }
 
 TEST_F(WriteBackTest, ClosingCopyingAndRenamingTakeWhatIsHeldBack) {
