@@ -114,11 +114,14 @@ struct NumberCase {
 
 TEST_F(SystemFileTest, NumbersAreReadWithCommaOrPoint) {
   const std::vector<NumberCase> cases = {
-      {"12,5", "3", "1,5", 12.5f, 3, 1.5f}, {"12.5", "3.0", "1.5", 12.5f, 3, 1.5f},
-      {" 9", "2,5", "0,75", 9.f, 2, 0.75f}, {"abc", "x", "", 0.f, 0, 0.f},
+      {"12,5", "3", "1,5", 12.5f, 3, 1.5f},
+      {"12.5", "3.0", "1.5", 12.5f, 3, 1.5f},
+      {" 9", "2,5", "0,75", 9.f, 2, 0.75f},
+      {"abc", "x", "", 0.f, 0, 0.f},
       {"-1", "3,5", "2cm", -1.f, 4, 2.f},
       // Not finite numbers are no numbers of this file.
-      {"inf", "nan", "nan", 0.f, 0, 0.f}, {"-INF", "inf", "infinity", 0.f, 0, 0.f},
+      {"inf", "nan", "nan", 0.f, 0, 0.f},
+      {"-INF", "inf", "infinity", 0.f, 0, 0.f},
       {"NaN(1)", "1e99", "1e39", 0.f, 0, 0.f},
   };
   for (const NumberCase& c : cases) {
@@ -455,6 +458,7 @@ TEST_F(SystemFileTest, TheMarkGoesOnlyOnceTheUpdateIsOnTheDisk) {
 
   fail_flush_ = true;  // the disk refuses: the mark stays for the next start, and it is said
   svc_.Marquer();
+  rf.EcrireFichier(c, 2, "ECRITURE");
   svc_.DeMarquer();
   EXPECT_EQ(kd.MarqueRecons(), "O");
   EXPECT_TRUE(fs::exists(data_ / "01Recons.txt"));
