@@ -147,7 +147,9 @@ void InsertAccountKeys(CgData& d, const std::string& rec, std::int32_t e) {
 std::int32_t CreateEcrit(CgData& d, const std::string& rec) {
   KyBa ba;
   std::int32_t e = 0;
-  ba.Ins(d.NBa(CgIndex::Ecrit), posting::KeyOf(CgIndex::Ecrit, rec), e);
+  const std::string key = posting::KeyOf(CgIndex::Ecrit, rec);
+  ba.Ins(d.NBa(CgIndex::Ecrit), key, e);
+  posting::MovementKeyAdded(key, e);
   RecordFileService().EcrireFichier(d.NF(CgFile::Ecrit), e, rec);
   return e;
 }
@@ -155,11 +157,14 @@ std::int32_t CreateEcrit(CgData& d, const std::string& rec) {
 // The centralisation movement of the movement just posted gets its amount.
 void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
   const std::string journal = FitLeft(d.buf.CODJA, CgLargeur::CODJA);
-  d.buf.CPTM = "O";
-  d.buf.ORDM = std::string(3, '\0');
-  d.buf.NOMVTM = std::string(2, '\0');
-  d.buf.DATM = p.monthEnd;
-  const std::string prefix = posting::KeyOf(CgIndex::Ecrca, d.RecordOf(CgFile::Ecrit));
+  // The account key of the month's centralisation movements of the account and code: on the
+  // account, the month's end, entry and line numbers zero.
+  thread_local std::string prefix;
+  prefix.assign(1, 'O');
+  prefix += p.code;
+  prefix += p.account;
+  prefix += p.monthEnd;
+  prefix.append(5, '\0');
   std::int32_t c =
       posting::CentralisationOf(d, prefix, FitLeft(v.SENSM, CgLargeur::SENSM), journal);
   if (c == 0) {
@@ -307,6 +312,7 @@ void AddToTotals(CgData& d, std::int32_t e, const Prepared& p, TotalsTexts& t) {
 
 void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
   const Prepared p = Prepare(v);
+  const posting::WritingMovements writing(d);
 
   // 1-3. The record in the buffers.
   CgBuffers& b = d.buf;
@@ -374,10 +380,11 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
 }
 
 void DelettreGroupe(CgData& d) {
+  if (dates::Unpack(d.buf.DATLETM) == 0) return;  // not lettered
   DateService ds;
   std::string text;
   std::int32_t day = 0;
-  ds.DateStockNo(d.buf.DATLETM, text, day);
+  ds.DateStockNo(d.buf.DATLETM, text, day);  // a damaged date raises
   if (day == 0) return;
   RecordFileService rf;
   const std::string kept = FitLeft(d.buf.DATLETM, CgLargeur::DATLETM);

@@ -1,7 +1,10 @@
 // Index look-ups, keys and title prefixes for the posting and the deletion.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -110,34 +113,176 @@ bool Holds(std::string_view record, Place p, std::string_view value) {
 
 }  // namespace
 
+namespace {
+
+// What the search of a centralisation movement knows for the length of one update: by journal
+// and month (the primary key of a centralisation movement without its first byte), the record
+// numbers of every movement whose primary key it is, whatever that first byte ("N" for a
+// centralisation movement, "O" for any other movement).
+struct KnownKeys {
+  bool on = true;
+  bool valid = false;
+  std::uint64_t generation = 0, declarations = 0, changes = 0;
+  std::int16_t tree = 0, accounts = 0, data = 0;
+  std::unordered_map<std::string, std::unordered_set<std::int32_t>> known;
+  // Records read by the searches of each journal and month not known yet.
+  std::unordered_map<std::string, std::size_t> reads;
+  // How many movements each journal and month had when last looked up (kept from update to
+  // update: it only says when looking them up again pays).
+  std::unordered_map<std::string, std::size_t> sizes;
+
+  void Forget() {
+    valid = false;
+    known.clear();
+    reads.clear();
+  }
+};
+
+KnownKeys& Known() {
+  static KnownKeys k;
+  return k;
+}
+
+// A journal and month is looked up once its searches have read as many records as the lookup
+// is likely to cost in steps of the index, counted at this many steps a record read (a record
+// read from the disk costs about as much as this many steps).
+constexpr std::size_t kStepsPerRead = 32;
+constexpr std::size_t kFirstGuess = 256;  // steps, when the journal and month was never looked up
+constexpr std::size_t kPrimaryKey = 15;   // the first byte, then the part that the memo keys on
+// The account key: flag, analytic code, account, then the date and the two numbers, which end
+// the primary key too.
+constexpr std::size_t kAccountKey = 21;
+
+// The movements of the primary keys "N" + jm and "O" + jm. An index whose keys are not of the
+// length of these keys tells nothing: everything is forgotten.
+void LookUp(KnownKeys& k, const std::string& jm) {
+  KyBa ba;
+  std::unordered_set<std::int32_t> found;
+  for (const char first : {'N', 'O'}) {
+    const std::string key = first + jm;
+    std::string at = key;
+    std::int32_t e = 0;
+    std::int16_t status = 0;
+    ba.RGen(k.tree, at, e, status);
+    if (status != StatutBa::Absent && at.size() != key.size()) {
+      k.Forget();
+      return;
+    }
+    while (status != StatutBa::Absent && at == key) {
+      found.insert(e);
+      ba.Suiv(k.tree, at, e, status);
+    }
+  }
+  k.reads.erase(jm);
+  k.sizes[jm] = found.size();
+  k.known[jm] = std::move(found);
+}
+
+std::unordered_set<std::int32_t>* KnownOf(const std::string& key) {
+  KnownKeys& k = Known();
+  if (!k.valid || key.size() != kPrimaryKey || (key[0] != 'N' && key[0] != 'O')) return nullptr;
+  const auto it = k.known.find(key.substr(1));
+  return it == k.known.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+WritingMovements::WritingMovements(CgData& d) : pending_(std::uncaught_exceptions()) {
+  KnownKeys& k = Known();
+  const std::int16_t tree = d.NBa(CgIndex::Ecrit);
+  const bool same = k.valid && RecordFileService::WriteBackActive() &&
+                    k.generation == RecordFileService::Generation() &&
+                    k.declarations == RecordFileService::DeclarationsVersion() && k.tree == tree &&
+                    k.accounts == d.NBa(CgIndex::Ecrca) && k.data == d.NF(CgFile::Ecrit) &&
+                    k.changes == RecordFileService::Changes(tree);
+  if (same) return;
+  k.Forget();
+  // Only inside an update are the company's files this process's alone.
+  if (!k.on || !RecordFileService::WriteBackActive() || tree == 0) return;
+  k.valid = true;
+  k.generation = RecordFileService::Generation();
+  k.declarations = RecordFileService::DeclarationsVersion();
+  k.tree = tree;
+  k.accounts = d.NBa(CgIndex::Ecrca);
+  k.data = d.NF(CgFile::Ecrit);
+  k.changes = RecordFileService::Changes(tree);
+}
+
+WritingMovements::~WritingMovements() {
+  KnownKeys& k = Known();
+  if (!k.valid) return;
+  if (std::uncaught_exceptions() != pending_) {
+    k.Forget();  // a key may have gone in or out untold
+    return;
+  }
+  // The changes of the index so far are this process's own, and told.
+  k.changes = RecordFileService::Changes(k.tree);
+}
+
+void MovementKeyAdded(const std::string& key, std::int32_t e) {
+  if (auto* s = KnownOf(key)) s->insert(e);
+}
+
+void MovementKeyRemoved(const std::string& key, std::int32_t e) {
+  if (auto* s = KnownOf(key)) s->erase(e);
+}
+
+void KnowCentralisationKeys(bool on) {
+  Known().on = on;
+  Known().Forget();
+}
+
 std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::string& sense,
                               const std::string& journal) {
   // Each record is read as the walk reaches its key: the walk stops at the first that matches
   // (reading a record leaves the index's cursor where it is). Only the journal and the sense
   // of a record are looked at; the buffers get the record the walk stopped on, or the last it
-  // read, as when each record was read into them.
+  // read, as when each record was read into them. A record that the memo knows is of another
+  // journal is passed over unread.
   static const Place kSense = PlaceOf(&CgBuffers::SENSM), kJournal = PlaceOf(&CgBuffers::CODJAM);
   KyBa ba;
   RecordFileService rf;
   const std::int16_t nba = d.NBa(CgIndex::Ecrca);
   const std::int16_t nf = d.NF(CgFile::Ecrit);
+  KnownKeys& known = Known();
+  // The journal and month: the journal, then the date and the entry and line numbers that end
+  // the account key (the month's end and zeros).
+  std::string jm;
+  const std::unordered_set<std::int32_t>* ofJournal = nullptr;
+  if (known.valid && journal.size() == kJournal.width && prefix.size() == kAccountKey) {
+    jm = journal + prefix.substr(kAccountKey - (kPrimaryKey - 1 - kJournal.width));
+    if (const auto it = known.known.find(jm); it != known.known.end()) ofJournal = &it->second;
+  }
   thread_local std::string record;
   std::string k = prefix;
   std::int32_t e = 0;
   std::int16_t status = 0;
   bool read = false;
+  std::size_t reads = 0;
+  std::int32_t found = 0;
   ba.RGen(nba, k, e, status);
   while (status != StatutBa::Absent && Begins(k, prefix)) {
-    rf.LireFichier(nf, e, record);
-    read = true;
-    if (Holds(record, kSense, sense) && Holds(record, kJournal, journal)) {
-      d.FillFrom(CgFile::Ecrit, record);
-      return e;
+    if (ofJournal == nullptr || ofJournal->count(e) != 0) {
+      rf.LireFichier(nf, e, record);
+      read = true;
+      ++reads;
+      if (Holds(record, kSense, sense) && Holds(record, kJournal, journal)) {
+        found = e;
+        break;
+      }
     }
     ba.Suiv(nba, k, e, status);
   }
   if (read) d.FillFrom(CgFile::Ecrit, record);
-  return 0;
+  if (known.valid && ofJournal == nullptr && !jm.empty() && reads > 0) {
+    std::size_t& n = known.reads[jm];
+    n += reads;
+    const auto size = known.sizes.find(jm);
+    if (n * kStepsPerRead >= (size == known.sizes.end() ? kFirstGuess : size->second)) {
+      LookUp(known, jm);
+    }
+  }
+  return found;
 }
 
 bool AnyWithPrefix(CgData& d, CgIndex i, const std::string& prefix) {

@@ -37,7 +37,9 @@ void RemoveAccountKeys(CgData& d, const std::string& rec, std::int32_t e) {
 void FreeRecord(CgData& d, const std::string& rec, std::int32_t e) {
   ChainService().SupChaine(d.NF(CgFile::Libecr), d.buf.PREMLIBM, d.buf.DERNLIBM, d.buf.LIEN1LIB,
                            d.buf.LIEN2LIB);
-  KyBa().SupP(d.NBa(CgIndex::Ecrit), posting::KeyOf(CgIndex::Ecrit, rec), e, d.NF(CgFile::Ecrit));
+  const std::string key = posting::KeyOf(CgIndex::Ecrit, rec);
+  KyBa().SupP(d.NBa(CgIndex::Ecrit), key, e, d.NF(CgFile::Ecrit));
+  posting::MovementKeyRemoved(key, e);
 }
 
 // The centralisation movement of the movement in the buffers loses its amount. It is looked for
@@ -149,6 +151,7 @@ void TakeFromTotals(CgData& d, std::int32_t e, const Kept& k) {
 }  // namespace
 
 void SupEcr(CgData& d, VariablesMvt& v) {
+  const posting::WritingMovements writing(d);
   RecordFileService rf;
   Kept k;
   k.e = rf.LocFich(d.NF(CgFile::Ecrit));

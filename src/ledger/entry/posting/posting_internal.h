@@ -21,6 +21,30 @@ std::vector<std::int32_t> WithPrefix(CgData& d, CgIndex i, const std::string& pr
 // buffers then hold it); 0 when none does (the buffers hold the last one read).
 std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::string& sense,
                               const std::string& journal);
+// The search above knows, for the length of one update, which movements carry the primary key
+// of a centralisation movement of a journal and month (the keys of the journal, the month's end
+// and zero entry and line numbers): once it knows them for a journal and month, it reads only
+// those records among the ones sharing its key, and not the others. What it knows is kept true
+// by the posting and the deletion, each of which holds a WritingMovements for its length and
+// tells of every primary key it adds or removes; anything else that changes the primary index of
+// the movements, an exception out of the posting or the deletion, or the end of the update makes
+// it forget everything.
+class WritingMovements {
+ public:
+  explicit WritingMovements(CgData& d);
+  ~WritingMovements();
+  WritingMovements(const WritingMovements&) = delete;
+  WritingMovements& operator=(const WritingMovements&) = delete;
+
+ private:
+  int pending_;
+};
+void MovementKeyAdded(const std::string& key, std::int32_t e);
+void MovementKeyRemoved(const std::string& key, std::int32_t e);
+// False: every search reads every record that shares its key, as outside an update (tests
+// compare the two).
+void KnowCentralisationKeys(bool on);
+
 // True when some key begins with prefix (nothing read).
 bool AnyWithPrefix(CgData& d, CgIndex i, const std::string& prefix);
 // The first key (or the only one) of a record text in an index.
