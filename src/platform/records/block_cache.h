@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,17 @@ class BlockCache {
     checked = (flags_[s] & kChecked) != 0;
     return Slot(s);
   }
+  // The bytes of a unit already held back, for the caller to change at once (its checked mark
+  // goes), or nullptr when the unit is not held back.
+  char* ChangeHeld(std::int32_t block) {
+    if (held_ == 0) return nullptr;
+    const std::size_t pos = Position(block);
+    if (pos == SlotTable::kNone) return nullptr;
+    const std::uint32_t s = table_.SlotAt(pos);
+    if ((flags_[s] & kHeld) == 0) return nullptr;
+    flags_[s] = static_cast<std::uint8_t>((flags_[s] & ~kChecked) | kReferenced);
+    return Slot(s);
+  }
   // True when the cache keeps the unit, clean or held back (the clock is not told).
   bool Has(std::int32_t block) const { return Position(block) != SlotTable::kNone; }
   // True when the unit is held back.
@@ -52,6 +64,25 @@ class BlockCache {
   // keeps no clean unit. Not for a unit held back (Erase it first).
   void Put(std::int32_t block, const char* data, std::size_t size, std::size_t capacity,
            bool cold = false);
+  // The n units from `first`, end to end at data (size bytes each), put cold as Put does, but
+  // those the cache keeps already (a copy kept is as new or newer) and those skip(unit) names.
+  // A read-ahead window: one pass, the clock run once at the end.
+  template <class Skip>
+  void PutColdRun(std::int32_t first, const char* data, std::int32_t n, std::size_t size,
+                  std::size_t capacity, Skip skip) {
+    if (capacity == 0 || n <= 0 || first <= 0) return;
+    if (size != unit_) {
+      if (held_ != 0) return;  // never two unit sizes on one channel
+      Reset(size);
+    }
+    for (std::int32_t k = 0; k < n; ++k) {
+      const std::int32_t u = first + k;
+      if (Position(u) != SlotTable::kNone || skip(u)) continue;
+      const std::uint32_t s = NewSlot(u);  // cold, not checked
+      std::memcpy(Slot(s), data + static_cast<std::size_t>(k) * size, size);
+    }
+    if (live_ - held_ > capacity) Trim(capacity);
+  }
   // Room for the unit held back (size bytes, to be filled by the caller): where the cache keeps
   // it, else a new slot; `added` tells whether it was not held back before.
   char* Hold(std::int32_t block, std::size_t size, bool& added);

@@ -63,6 +63,17 @@ void RecordFileService::OuvFichBA(const std::string& Chemin, std::int16_t C) {
 char* RecordFileService::ChangeBloc(std::int16_t C, std::int32_t E) {
   ChannelTable& table = ChannelTable::Get();
   if (!table.writeBack) return nullptr;
+  // The usual case: a block the update already holds back (a leaf written again, the header),
+  // found once.
+  if (Channel* ch = table.Find(C);
+      ch != nullptr && ch->fd >= 0 && ch->kind == Kind::Index && E >= 1) {
+    if (char* p = ch->cache.ChangeHeld(E)) {
+      ++ch->changes;
+      ++ch->stats.deferred;
+      ch->loc = E;
+      return p;
+    }
+  }
   Channel& ch = RecordChannel(C, "EcrireBloc");
   if (ch.kind != Kind::Index) return nullptr;
   records::CheckNumber(E, ch, "EcrireBloc");
@@ -101,15 +112,30 @@ std::string RecordFileService::LireBloc(std::int16_t C, std::int32_t E) {
   return b;
 }
 
-const char* RecordFileService::PeekBloc(std::int16_t C, std::int32_t E, bool& verifie) {
-  verifie = false;
+namespace {
+
+// PeekBloc's rare roads, apart so that the usual one (an open index channel, a block number
+// above 0) stays a few instructions: the channel opened again or refused, the number refused.
+[[gnu::noinline, gnu::cold]] Channel* PeekChannel(std::int16_t C, std::int32_t E) {
   Channel& ch = RecordChannel(C, "LireBloc");
   if (ch.kind != Kind::Index) return nullptr;
   records::CheckNumber(E, ch, "LireBloc");
-  const char* p = ch.cache.Find(E, verifie);
+  return &ch;
+}
+
+}  // namespace
+
+const char* RecordFileService::PeekBloc(std::int16_t C, std::int32_t E, bool& verifie) {
+  verifie = false;
+  Channel* ch = ChannelTable::Get().Find(C);
+  if (ch == nullptr || ch->fd < 0 || ch->kind != Kind::Index || E < 1) [[unlikely]] {
+    ch = PeekChannel(C, E);
+    if (ch == nullptr) return nullptr;
+  }
+  const char* p = ch->cache.Find(E, verifie);
   if (p != nullptr) {
-    ++ch.stats.cacheHits;
-    ch.loc = E;
+    ++ch->stats.cacheHits;
+    ch->loc = E;
   }
   return p;
 }

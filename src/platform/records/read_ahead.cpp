@@ -35,14 +35,12 @@ bool ReadAround(Channel& ch, std::int32_t e, char* out, std::size_t cap) {
   std::memcpy(out, window.data() + at, unit);
   ++ch.stats.reads;
   ch.loc = e;
-  for (std::int32_t k = 0; k < per; ++k) {
-    const std::size_t off = static_cast<std::size_t>(k) * unit;
-    if (off + unit > n) break;  // beyond the end of the file: never kept
-    const std::int32_t u = first + k;
-    if (u == e || ch.cache.Has(u)) continue;  // a copy kept is as new or newer
-    if (spilled != nullptr && spilled->at.count(u) != 0) continue;  // newer in the journal
-    ch.cache.Put(u, window.data() + off, unit, cap, true);
-  }
+  // The units wholly read (what lies beyond the end of the file is never kept), but e, put
+  // last, and those spilled (newer in the journal).
+  const auto whole = static_cast<std::int32_t>(n / unit);
+  ch.cache.PutColdRun(first, window.data(), whole, unit, cap, [&](std::int32_t u) {
+    return u == e || (spilled != nullptr && spilled->at.count(u) != 0);
+  });
   ch.cache.Put(e, out, unit, cap);
   return true;
 }
