@@ -162,6 +162,18 @@ Noeud Neuf(char nat);
 // Appends to out the slice of keys [from, to) of n with the pointers [from, to] around them.
 void Tranche(const Noeud& n, int from, int to, Noeud& out);
 
+// What a node's nature byte says: a node at all, a root, a leaf ("R" root with children, "N"
+// inner node, "U" root that is a leaf, "F" leaf).
+inline constexpr unsigned kNoeud = 1, kRacine = 2, kFeuille = 4;
+inline constexpr std::array<std::uint8_t, 256> kNatures = [] {
+  std::array<std::uint8_t, 256> t{};
+  t['R'] = kNoeud | kRacine;
+  t['N'] = kNoeud;
+  t['U'] = kNoeud | kRacine | kFeuille;
+  t['F'] = kNoeud | kFeuille;
+  return t;
+}();
+
 // A node read in place, for searching without copying its keys. Checked when read.
 struct Vue {
   const char* p = nullptr;
@@ -384,7 +396,11 @@ class Moteur {
   // when not known. A node that breaks the format is reported as damage.
   Vue LireVue(std::uint32_t b, Tampon& t, int depth = 0);
   // Damage when b cannot be a node of the tree at that depth.
-  void VerifieAdresse(std::uint32_t b, int depth);
+  void VerifieAdresse(std::uint32_t b, int depth) {
+    if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs) || depth > w_.h.niveaux) [[unlikely]]
+      AdresseInvalide(b);
+  }
+  [[noreturn]] void AdresseInvalide(std::uint32_t b);
   Noeud LireNoeud(std::uint32_t b, int depth = 0);
   // The same, over the engine's copy of the last block read: valid until the next read or
   // write. The walk's steps, which read the same leaf again and again, use it.
@@ -394,9 +410,32 @@ class Moteur {
   // (valid until the next call of the service), else into t.
   Vue LireVueDescente(std::uint32_t b, Tampon& t, int depth);
   // `verifie`: the record-file service knows the bytes at p as checked; `du_service`: they are
-  // the service's copy, which keeps the mark of a check made here.
+  // the service's copy, which keeps the mark of a check made here. The descriptor and the
+  // node's level are checked at every read (cheap, and the level depends on the road taken);
+  // the keys and pointers only when the bytes are not known as checked since they last changed.
   Vue Verifie(std::uint32_t b, const char* p, int depth, bool verifie = false,
-              bool du_service = false);
+              bool du_service = false) {
+    Vue v;
+    v.p = p;
+    v.g = &g_;
+    v.nat = p[g_.l + 3];
+    const std::uint32_t nc = Lit3(p + g_.l + 4);
+    v.nc = static_cast<int>(nc);
+    const unsigned nature = kNatures[static_cast<unsigned char>(v.nat)];
+    const unsigned attendue =
+        kNoeud | (depth == 1 ? kRacine : 0u) | (depth == w_.h.niveaux ? kFeuille : 0u);
+    if ((depth > 0 ? nature != attendue : (nature & kNoeud) == 0) ||
+        nc - 1 >= static_cast<std::uint32_t>(g_.m - 1)) [[unlikely]] {
+      DescripteurInvalide(b, v);
+    }
+    if (!verifie && !(memo_sain_ && MemoDe(b)) && !Sain(b)) VerifieCles(b, v, du_service);
+    return v;
+  }
+  // The damage found in the descriptor of node b (its nature, its count of keys, else its
+  // level).
+  [[noreturn]] void DescripteurInvalide(std::uint32_t b, const Vue& v);
+  // The full check of a node's keys and pointers, then its mark.
+  void VerifieCles(std::uint32_t b, const Vue& v, bool du_service);
   // A walk's step: the stored key reached (user key cle, record e) must come strictly after
   // (suivant) or before the stored key avant that the cursor was on, else the tree is damaged.
   void VerifiePas(const std::string& avant, const std::string& cle, std::int32_t e, bool suivant,
@@ -436,6 +475,9 @@ class Moteur {
     std::int32_t e = 0;   // record number, 0 none
     std::uint32_t b = 0;  // not found: leaf where the key would go
     int pos = 0;          // not found: position in that leaf
+    // Not found: leaf b as the search read and checked it, where the record-file service holds
+    // it (valid until the service is next called); p is null when it was read into a copy.
+    Vue feuille;
   };
   Resultat SBA(std::string& cle, int lc);
   bool GBA(std::string& cle, int lc, std::int32_t& e);

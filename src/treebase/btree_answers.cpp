@@ -5,15 +5,35 @@
 // A tree's answers go at its first insertion, deletion, emptying, creation or opening, and every
 // tree's when the record-file service reports that blocks may have changed behind the engine
 // (an update begun or ended, a channel closed, reopened or emptied: its Generation).
+#include <bit>
 #include <cstring>
-#include <functional>
 
 #include "platform/records/RecordFileService.h"
 #include "treebase/btree.h"
 
 namespace ky::treebase {
 
-std::size_t Reponses::Hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+std::size_t Reponses::Hash(std::string_view key) {
+  // Keys of at most kPlusLongue bytes, eight at a time, then mixed so that the low bits the
+  // table uses depend on every byte.
+  std::uint64_t h = key.size() * 0x9E3779B97F4A7C15ull;
+  const char* p = key.data();
+  std::size_t n = key.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = std::rotl((h ^ w) * 0xFF51AFD7ED558CCDull, 29);
+  }
+  if (n > 0) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = std::rotl((h ^ w) * 0xFF51AFD7ED558CCDull, 29);
+  }
+  h ^= h >> 32;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h);
+}
 
 void Reponses::Vide() {
   // A large table left mostly empty is let go; any other is kept, its entries freed at once by

@@ -405,10 +405,10 @@ char* Moteur::EcrireEnPlace(std::uint32_t b) {
   return p;
 }
 
-void Moteur::VerifieAdresse(std::uint32_t b, int depth) {
+void Moteur::AdresseInvalide(std::uint32_t b) {
   if (b < 2 || b > static_cast<std::uint32_t>(w_.nb_blocs))
     Endommage("pointeur hors du fichier", b);
-  if (depth > w_.h.niveaux) Endommage("cycle dans l'arbre", b);
+  Endommage("cycle dans l'arbre", b);
 }
 
 Vue Moteur::LireVue(std::uint32_t b, Tampon& t, int depth) {
@@ -460,58 +460,48 @@ Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
   return Verifie(b, t.data(), depth, false, du_service);
 }
 
-Vue Moteur::Verifie(std::uint32_t b, const char* t, int depth, bool verifie, bool du_service) {
-  Vue v;
-  v.p = t;
-  v.g = &g_;
-  v.nat = t[g_.l + 3];
-  std::uint32_t nc = Lit3(t + g_.l + 4);
+void Moteur::DescripteurInvalide(std::uint32_t b, const Vue& v) {
   if (v.nat != 'R' && v.nat != 'N' && v.nat != 'U' && v.nat != 'F') {
     Endommage("nature de noeud invalide", b);
   }
-  if (nc < 1 || nc > static_cast<std::uint32_t>(g_.m - 1))
-    Endommage("nombre de clés invalide"_cp, b);
-  v.nc = static_cast<int>(nc);
-  if (depth > 0) {
-    bool racine = depth == 1;
-    bool feuille = depth == w_.h.niveaux;
-    if (v.Racine() != racine || v.Feuille() != feuille)
-      Endommage("niveau du noeud incohérent"_cp, b);
-  }
-  const bool deja = verifie || (memo_sain_ && MemoDe(b)) || Sain(b);
-  if (!deja) {
-    // The pointers of a leaf are never followed: only an inner node's are checked. A node
-    // checked since it last changed keeps them (the file only grows meanwhile).
-    if (!v.Feuille()) {
-      for (int i = 0; i <= v.nc; ++i) {
-        std::uint32_t p = v.Ptr(i);
-        if (p < 2 || p > static_cast<std::uint32_t>(w_.nb_blocs) || p == b) {
-          Endommage("pointeur hors du fichier", b);
-        }
+  if (v.nc < 1 || v.nc > g_.m - 1) Endommage("nombre de clés invalide"_cp, b);
+  Endommage("niveau du noeud incohérent"_cp, b);
+}
+
+void Moteur::VerifieCles(std::uint32_t b, const Vue& v, bool du_service) {
+  // The pointers of a leaf are never followed: only an inner node's are checked. A node
+  // checked since it last changed keeps them (the file only grows meanwhile).
+  if (!v.Feuille()) {
+    for (int i = 0; i <= v.nc; ++i) {
+      std::uint32_t p = v.Ptr(i);
+      if (p < 2 || p > static_cast<std::uint32_t>(w_.nb_blocs) || p == b) {
+        Endommage("pointeur hors du fichier", b);
       }
     }
-    // Keys strictly ascending, and no child named twice: a walk over a node that breaks either
-    // would revisit or skip keys.
-    for (int i = 2; i <= v.nc; ++i) {
-      if (Compare(v.Cle(i - 1), v.Cle(i)) >= 0) Endommage("clés hors d'ordre"_cp, b);
-    }
-    if (!v.Feuille()) {
-      std::array<std::uint32_t, 512> vus{};  // open addressing; 0 is never a child
-      for (int i = 0; i <= v.nc; ++i) {
-        const std::uint32_t p = v.Ptr(i);
-        std::uint32_t h = (p * 2654435761u) >> 23;
-        while (vus[h] != 0) {
-          if (vus[h] == p) Endommage("pointeur répété"_cp, b);
-          h = (h + 1) & 511;
-        }
-        vus[h] = p;
-      }
-    }
-    // After Lire, the memo is this block as read.
-    if (MemoDe(b)) memo_sain_ = true;
-    MarqueSain(b, du_service);
   }
-  return v;
+  // Keys strictly ascending, and no child named twice: a walk over a node that breaks either
+  // would revisit or skip keys.
+  const std::size_t sk = static_cast<std::size_t>(g_.Sk());
+  for (int i = 2; i <= v.nc; ++i) {
+    if (CompareN(v.p + g_.Cle(i - 1), v.p + g_.Cle(i), sk) >= 0) {
+      Endommage("clés hors d'ordre"_cp, b);
+    }
+  }
+  if (!v.Feuille()) {
+    std::array<std::uint32_t, 512> vus{};  // open addressing; 0 is never a child
+    for (int i = 0; i <= v.nc; ++i) {
+      const std::uint32_t p = v.Ptr(i);
+      std::uint32_t h = (p * 2654435761u) >> 23;
+      while (vus[h] != 0) {
+        if (vus[h] == p) Endommage("pointeur répété"_cp, b);
+        h = (h + 1) & 511;
+      }
+      vus[h] = p;
+    }
+  }
+  // After Lire, the memo is this block as read.
+  if (MemoDe(b)) memo_sain_ = true;
+  MarqueSain(b, du_service);
 }
 
 void Moteur::VerifiePas(const std::string& avant, const std::string& cle, std::int32_t e,

@@ -117,10 +117,13 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
     place = true;
   } else {
     if (bloc_tampon_ != r.b) Erreur(ErreurBa::FeuilleNonLue);
+    // Taking a number reads the file only when freed numbers wait in it: else the leaf the
+    // search found is still where the service holds it, as checked.
+    const bool feuille_lue = r.feuille.p != nullptr && (!primaire || w_.h.tete_enr == 0);
     if (primaire) AllocEnr();
     std::uint32_t b = r.b;
     Tampon tb;
-    Vue v = LireVueDescente(b, tb, w_.h.niveaux);
+    Vue v = feuille_lue ? r.feuille : LireVueDescente(b, tb, w_.h.niveaux);
     int q = r.pos;
     if (v.nc < m - 1) {
       // The leaf has room: the keys from q on move one place right, in the block itself,

@@ -18,22 +18,26 @@ struct Dic {
   int pos = 1;  // first key not less than the one sought: where it is, or would go
 };
 
-// Binary search of the node on the first k.size() characters of its stored keys.
+// Binary search of the node on the first k.size() characters of its stored keys. Key b, once
+// compared, is not below k: the search ends on it, and whether it equals k is already known.
 Dic RechDic(const Vue& v, std::string_view k) {
   const char* base = v.p + v.g->Cle(1);
   const std::ptrdiff_t pas = v.g->k;
-  auto cmp = [&](int i) { return CompareN(base + (i - 1) * pas, k.data(), k.size()); };
   int a = 1, b = v.nc + 1;
+  bool egale = false;  // key b equals k
   while (a < b) {
-    int mid = (a + b) / 2;
-    if (cmp(mid) < 0)
+    const int mid = (a + b) / 2;
+    const int c = CompareN(base + (mid - 1) * pas, k.data(), k.size());
+    if (c < 0) {
       a = mid + 1;
-    else
+    } else {
       b = mid;
+      egale = c == 0;
+    }
   }
   Dic d;
   d.pos = a;
-  d.trouve = a <= v.nc && cmp(a) == 0;
+  d.trouve = egale;  // b never compared (a = nc + 1): not found
   return d;
 }
 
@@ -77,6 +81,7 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
       } else {
         r.b = b;
         r.pos = d.pos;
+        if (v.p != t.data()) r.feuille = v;
       }
       return r;
     }
