@@ -192,11 +192,7 @@ void RecordFileService::LireFichiers(std::int16_t C, std::int32_t E, std::int32_
 
 void RecordFileService::EcrireFichier(std::int16_t C, std::int32_t E, const std::string& T) {
   Channel& ch = RecordChannel(C, "EcrireFichier");
-  if (T.size() == static_cast<std::size_t>(ch.unit)) {
-    records::WriteUnit(ch, E, T.data(), "EcrireFichier");
-    return;
-  }
-  records::WriteUnit(ch, E, records::PaddedRecord(ch, T, "EcrireFichier"), "EcrireFichier");
+  records::WriteUnit(ch, E, std::string_view(T), "EcrireFichier");
 }
 
 std::int32_t RecordFileService::LocFich(std::int16_t C) const {

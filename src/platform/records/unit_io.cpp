@@ -87,23 +87,31 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
 }
 
 void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view who) {
+  WriteUnit(ch, e, std::string_view(data, static_cast<std::size_t>(ch.unit)), who);
+}
+
+void WriteUnit(Channel& ch, std::int32_t e, std::string_view text, std::string_view who) {
+  const std::size_t unit = static_cast<std::size_t>(ch.unit);
+  if (text.size() > unit) PaddedRecord(ch, text, who);  // refused: cutting it would lose data
   CheckNumber(e, ch, who);
   ++ch.changes;  // counted first: a failed write may still have changed the file
-  const std::size_t unit = static_cast<std::size_t>(ch.unit);
   ChannelTable& table = ChannelTable::Get();
   const std::size_t cap = table.CacheUnits(ch);
   const bool cached = cap != 0;
   if (table.writeBack) {
     // The held-back copy takes the place of the clean one (dropped writes leave the disk's
-    // copy, as it is).
+    // copy, as it is), the text padded with blanks where it lies.
     bool added = false;
-    std::memcpy(ch.cache.Hold(e, unit, added), data, unit);
+    char* p = ch.cache.Hold(e, unit, added);
+    std::memcpy(p, text.data(), text.size());
+    std::memset(p + text.size(), ' ', unit - text.size());
     if (added) table.Dirtied(ch);
     ++ch.stats.deferred;
     ch.loc = e;
     if (table.WriteBackFull(0, unit)) table.FlushAll(FlushMode::Spill);
     return;
   }
+  const char* data = text.size() == unit ? text.data() : PaddedRecord(ch, text, who);
   if (ch.cache.Held(e)) table.Cleaned(ch, 1);  // this write supersedes it
   ch.cache.Erase(e);                           // after a failed write only the disk knows the unit
   if (!table.spilled.empty()) {                // and no spilled copy may come over it

@@ -36,6 +36,9 @@ std::int64_t DiskSize(Channel& ch);
 void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_view who);
 // Writes record or block E: held back inside an update, else to the disk at once.
 void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view who);
+// The same from a text of at most the unit's length, padded with blanks (a longer text is
+// refused, KyError): inside an update padded where the unit is held back, without a copy.
+void WriteUnit(Channel& ch, std::int32_t e, std::string_view text, std::string_view who);
 
 // A record text padded with blanks to the record length, in a buffer of the thread's own that
 // the next call reuses (a write copies it at once: nothing is allocated per record); a longer

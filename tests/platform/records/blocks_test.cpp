@@ -288,6 +288,78 @@ TEST(BlockCacheTest, HeldUnitsAreExactlyWhatAMapWouldHold) {
   }
 }
 
+// A unit held back changed again in place, and read-ahead runs put cold among units held back
+// and clean, against a map: a change reaches only a unit held back (and takes its checked
+// mark away), a run never covers a copy the cache keeps nor the unit it is told to leave, and
+// the clean units kept stay within the capacity once the run is in.
+TEST(BlockCacheTest, ChangesInPlaceAndReadAheadRunsKeepTheNewestCopy) {
+  constexpr std::size_t kUnit = 8, kCapacity = 12;
+  records::BlockCache cache;
+  std::map<std::int32_t, std::string> held, clean;  // clean: may have been taken back
+  std::mt19937 rng(20261216);
+  for (int step = 0; step < 20000; ++step) {
+    const auto block = static_cast<std::int32_t>(rng() % 60 + 1);
+    const std::string data(kUnit, static_cast<char>('a' + rng() % 26));
+    switch (rng() % 5) {
+      case 0: {
+        bool added = false;
+        std::memcpy(cache.Hold(block, kUnit, added), data.data(), kUnit);
+        held[block] = data;
+        clean.erase(block);
+        break;
+      }
+      case 1:
+        if (auto it = held.find(block); it != held.end()) {
+          cache.Written(block, kCapacity);
+          clean[block] = it->second;
+          held.erase(it);
+        }
+        break;
+      case 2: {
+        cache.MarkChecked(block);
+        char* p = cache.ChangeHeld(block);
+        ASSERT_EQ(p != nullptr, held.count(block) == 1) << "step " << step;
+        if (p == nullptr) break;
+        ASSERT_FALSE(cache.Checked(block)) << "step " << step;
+        ASSERT_EQ(std::string(p, kUnit), held[block]) << "step " << step;
+        std::memcpy(p, data.data(), kUnit);
+        held[block] = data;
+        break;
+      }
+      default: {
+        const auto n = static_cast<std::int32_t>(1 + rng() % 16);
+        const std::int32_t left = block + static_cast<std::int32_t>(rng() % n);
+        std::string run;
+        std::vector<bool> had;
+        for (std::int32_t k = 0; k < n; ++k) {
+          run += std::string(kUnit, static_cast<char>('A' + (k + step) % 26));
+          had.push_back(cache.Has(block + k));
+        }
+        cache.PutColdRun(block, run.data(), n, kUnit, kCapacity,
+                         [&](std::int32_t u) { return u == left; });
+        for (std::int32_t k = 0; k < n; ++k) {
+          if (!had[k] && block + k != left) clean[block + k] = run.substr(k * kUnit, kUnit);
+        }
+        std::size_t kept = 0;
+        for (std::int32_t u = 1; u <= 80; ++u) kept += cache.Has(u) && !cache.Held(u) ? 1 : 0;
+        ASSERT_LE(kept, kCapacity) << "step " << step;
+      }
+    }
+    ASSERT_EQ(cache.HeldCount(), held.size()) << "step " << step;
+    if (step % 53 != 0) continue;
+    for (std::int32_t u = 1; u <= 80; ++u) {
+      const char* p = cache.Find(u);
+      if (held.count(u) != 0) {
+        ASSERT_NE(p, nullptr) << "unit " << u << " at step " << step;
+        ASSERT_EQ(std::string(p, kUnit), held[u]) << "unit " << u << " at step " << step;
+      } else if (p != nullptr) {
+        ASSERT_EQ(clean.count(u), 1u) << "unit " << u << " at step " << step;
+        ASSERT_EQ(std::string(p, kUnit), clean[u]) << "unit " << u << " at step " << step;
+      }
+    }
+  }
+}
+
 // Records of a data file are cached as blocks are: a repeated read is served from memory, and a
 // write replaces what is cached.
 TEST_F(BlocksTest, TheCacheServesDataRecordsToo) {
