@@ -25,8 +25,14 @@ std::size_t Reponses::Hash(std::string_view key) {
     h = std::rotl((h ^ w) * 0xFF51AFD7ED558CCDull, 29);
   }
   if (n > 0) {
+    // The last bytes: the key's last eight when it has them (the first of them hashed twice),
+    // else one by one.
     std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    if (key.size() >= 8) {
+      std::memcpy(&w, key.data() + key.size() - 8, 8);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) w = w << 8 | static_cast<unsigned char>(p[i]);
+    }
     h = std::rotl((h ^ w) * 0xFF51AFD7ED558CCDull, 29);
   }
   h ^= h >> 32;
@@ -53,7 +59,7 @@ const Reponses::Entree* Reponses::Cherche(std::string_view key) const {
   for (std::size_t h = Hash(key) & mask;; h = (h + 1) & mask) {
     const Entree& x = entrees_[h];
     if (x.marque != marque_) return nullptr;
-    if (x.longueur == key.size() + 1 && std::memcmp(x.cle, key.data(), key.size()) == 0) {
+    if (x.longueur == key.size() + 1 && CompareN(x.cle, key.data(), key.size()) == 0) {
       return &x;
     }
   }
