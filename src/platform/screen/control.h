@@ -122,6 +122,9 @@ class Control : public Object, public std::enable_shared_from_this<Control> {
   // Shown on the screen since its image was last cleared (controls of the main window): a
   // surface the user has seen keeps its place when it grows.
   bool seen = false;
+  // A child of the main window: its last `still_rows` rows (a form's function-key and status
+  // lines) keep their place when the view moves sideways to a field past the screen's edge.
+  int still_rows = 0;
 
   // --- Drawing surface (picture boxes, windows) ---
   double current_x = 0;  // drawing position, twips of the inner area

@@ -47,7 +47,7 @@ Display::Display() : screen_(std::make_unique<MemoryScreen>(100, 40)) {}
 void Display::Install(std::unique_ptr<Screen> screen) {
   screen_ = std::move(screen);
   shown_.reset();
-  view_offset_ = view_left_ = view_columns_ = view_rows_ = 0;
+  view_offset_ = view_left_ = view_columns_ = view_rows_ = still_r0_ = still_r1_ = 0;
   FollowScreenSize();
 }
 
@@ -58,7 +58,7 @@ MemoryScreen& Display::InstallMemoryScreen(int columns, int rows) {
   shown_.reset();
   main_.reset();
   dialogs_.clear();
-  view_offset_ = view_left_ = view_columns_ = view_rows_ = 0;
+  view_offset_ = view_left_ = view_columns_ = view_rows_ = still_r0_ = still_r1_ = 0;
   close_requested_ = 0;
   unattended_close_ = false;
   return ref;
@@ -122,7 +122,7 @@ Frame Display::Compose() {
   }
   const int client_rows = std::max(rows - 1, 0);
   if (content.c0 == 0 && content.r0 == 0 && content.c1 <= columns && content.r1 <= client_rows) {
-    view_offset_ = view_left_ = view_columns_ = view_rows_ = 0;
+    view_offset_ = view_left_ = view_columns_ = view_rows_ = still_r0_ = still_r1_ = 0;
   } else {
     frame = ComposeScrolled(*main, content, frame);
   }
@@ -163,6 +163,22 @@ Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Fra
   main.height = height;
   for (const Saved& s : saved) s.control->left = s.left, s.control->top = s.top;
 
+  // Rows of the content that keep their place sideways (the last rows of a form: its
+  // function-key and status lines), in cells of the main window's inner area.
+  still_r0_ = still_r1_ = 0;
+  for (const ControlRef& c : main.Children()) {
+    if (!c->visible || c->still_rows <= 0) continue;
+    const CellRect r = SnapRect(c->left, c->top, c->width, c->height);
+    still_r0_ = std::max(r.r0, r.r1 - c->still_rows);
+    still_r1_ = r.r1;
+  }
+  // Whether a row of the canvas is one of them.
+  const auto still = [&](int canvas_row) {
+    const int row = canvas_row - 1 + content.r0;
+    return row >= still_r0_ && row < still_r1_;
+  };
+  const bool caret_still = canvas.caret.visible && still(canvas.caret.row);
+
   // Canvas row 1 + offset is the first row shown under the caption.
   int offset = view_offset_;
   if (canvas.caret.visible) {
@@ -174,11 +190,13 @@ Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Fra
   // Canvas column `left` is the first column shown. The view starts at column 1 while the caret
   // stands clear of the right edge; a caret further right (a field placed past the screen's
   // width) is brought to the middle of the screen, so that its field and the label before it are
-  // seen, and the view stays so while the caret stays inside it.
+  // seen, and the view stays so while the caret stays inside it. A caret on a row that keeps its
+  // place leaves the view where it is.
   int left = view_left_;
-  if (!canvas.caret.visible || canvas.caret.column < columns - kRightMargin) {
+  if (!canvas.caret.visible || (!caret_still && canvas.caret.column < columns - kRightMargin)) {
     left = 0;
-  } else if (canvas.caret.column < left || canvas.caret.column >= left + columns - kRightMargin) {
+  } else if (!caret_still &&
+             (canvas.caret.column < left || canvas.caret.column >= left + columns - kRightMargin)) {
     left = canvas.caret.column - columns / 2;
   }
   left = std::clamp(left, 0, std::max(canvas_columns - columns, 0));
@@ -189,12 +207,17 @@ Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Fra
   Frame frame;
   frame.cells = plain.cells.Crop(0, 0, columns, 1);
   frame.cells.Resize(columns, rows);
-  frame.cells.Blit(canvas.cells.Crop(left, 1 + offset, left + columns, 1 + offset + client_rows), 0,
-                   1);
-  if (canvas.caret.visible && canvas.caret.column - left < columns) {
+  for (int row = 1; row <= client_rows; ++row) {
+    const int from = still(row + offset) ? 0 : left;
+    frame.cells.Blit(canvas.cells.Crop(from, row + offset, from + columns, row + offset + 1), 0,
+                     row);
+  }
+  const int caret_left = caret_still ? 0 : left;
+  if (canvas.caret.visible && canvas.caret.column - caret_left < columns &&
+      canvas.caret.column >= caret_left) {
     frame.caret = canvas.caret;
     frame.caret.row -= offset;
-    frame.caret.column -= left;
+    frame.caret.column -= caret_left;
   }
   return frame;
 }
@@ -240,8 +263,10 @@ Display::Hit Display::HitTest(int column, int row) {
   Control& window = ActiveWindow();
   // Below the caption, the main window shows its content shifted when it does not fit.
   if (&window == MainWindow().get() && row >= 1) {
-    column += view_columns_;
     row += view_rows_;
+    // Row 0 is the caption's: the inner area's row is one less.
+    const bool still = row - 1 >= still_r0_ && row - 1 < still_r1_;
+    column += still ? view_columns_ - view_left_ : view_columns_;
   }
   // Depth first, front to back: the last painted control that covers the cell wins.
   std::function<bool(Control&)> visit = [&](Control& c) -> bool {

@@ -131,6 +131,9 @@ class Display {
   static constexpr int kRightMargin = 8;
   int view_columns_ = 0;
   int view_rows_ = 0;
+  // The rows of the main window's inner area that keep their place sideways.
+  int still_r0_ = 0;
+  int still_r1_ = 0;
   static volatile std::sig_atomic_t close_requested_;  // 0 none, 1 attended, 2 unattended
   static bool unattended_close_;
 };

@@ -213,8 +213,8 @@ void LineEditor::DrawStatus() {
   const std::string caret = "Curseur " + CaretNumber(p_);
   const std::string status = st.RefusSaisie.empty() ? caret : st.RefusSaisie + " - " + caret;
   const std::int32_t line = ks_.NbLigne() - 1;
-  const auto x =
-      static_cast<float>(entry::IntDiv(entry::ScaleWidth(s) - ks_.LargeurTexte(status), 2));
+  const auto x = static_cast<float>(
+      std::max<std::int64_t>(entry::IntDiv(entry::ShownWidth(s) - ks_.LargeurTexte(status), 2), 0));
   if (st.CurseurSurface == s.get() && (st.CurseurLigne != line || st.CurseurX != x)) {
     const double y = ks_.WinLigne(static_cast<float>(st.CurseurLigne));
     if (entry::ShowsText(s, st.CurseurX, y, st.CurseurTexte)) {

@@ -1,5 +1,6 @@
 // Waiting prompts (a boxed line near the bottom of the surface, or a message box, until the user
 // presses a key) and the message zone under the entry surface.
+#include <algorithm>
 #include <memory>
 
 #include "platform/base/cp1252.h"
@@ -51,7 +52,8 @@ void KySaisie::AfficheZoneMessage(const ObjectRef& P) {
   const double room = entry::WindowScaleHeight() - (entry::SurfaceTop(s) + entry::OuterHeight(s));
   if (room < 1.1 * zone->height) Centrage(s, entry::RoundLong(1.1 * zone->height));
   zone->top = entry::SurfaceTop(s) + entry::OuterHeight(s);
-  zone->left = entry::SurfaceLeft(s) + (entry::OuterWidth(s) - zone->width) / 2;
+  zone->left = entry::SurfaceLeft(s) +
+               (std::min(entry::OuterWidth(s), entry::ScreenWidth()) - zone->width) / 2;
   zone->visible = true;
 }
 

@@ -2,6 +2,7 @@
 // the display; their sizes, drawing position and fonts are read and written here.
 #include "ui/entry/entry_surface.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/base/metrics.h"
@@ -70,6 +71,10 @@ void SetOuterWidth(const ObjectRef& s, double w) {
 }
 void SetOuterHeight(const ObjectRef& s, double h) {
   if (Control* c = AsControl(s)) c->height = h;
+}
+double ShownWidth(const ObjectRef& s) { return std::min(ScaleWidth(s), ScreenWidth()); }
+void SetStillRows(const ObjectRef& s, int rows) {
+  if (Control* c = AsControl(s)) c->still_rows = rows;
 }
 std::int32_t BackColor(const ObjectRef& s) {
   Control* c = AsControl(s);

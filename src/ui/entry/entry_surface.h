@@ -34,6 +34,12 @@ void SetFontBold(const ObjectRef& s, bool bold);
 void SetFontSize(const ObjectRef& s, float size);
 
 void SetOuterWidth(const ObjectRef& s, double w);
+// The width of the surface the screen shows at once: all of it, or the screen's width for a
+// surface wider than the screen (its view moves sideways to the field typed into). Texts
+// centred on the surface are centred on that width.
+double ShownWidth(const ObjectRef& s);
+// The surface's last `rows` lines keep their place when the view moves sideways.
+void SetStillRows(const ObjectRef& s, int rows);
 void SetOuterHeight(const ObjectRef& s, double h);
 std::int32_t BackColor(const ObjectRef& s);
 float FontSize(const ObjectRef& s);

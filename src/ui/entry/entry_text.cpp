@@ -1,5 +1,8 @@
 // Placed text: at the output position, at a line and column, at a point in twips, centred on a
 // line, on the bottom line of the screen, or line after line like a terminal.
+#include <algorithm>
+#include <cstdint>
+
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/entry/entry_round.h"
@@ -52,7 +55,8 @@ void KySaisie::AfficheCentre(std::int32_t L, const std::string& C, std::string M
   if (entry::ScaleWidth(s) >= 0.9 * entry::ScreenWidth()) {
     while (!Mes.empty() && LargeurTexte(Mes) > entry::ScaleWidth(s)) Mes.pop_back();
   }
-  const auto ct = static_cast<float>(entry::IntDiv(entry::ScaleWidth(s) - LargeurTexte(Mes), 2));
+  const auto ct = static_cast<float>(
+      std::max<std::int64_t>(entry::IntDiv(entry::ShownWidth(s) - LargeurTexte(Mes), 2), 0));
   AfficheColT(L, ct, C, Mes);
   if (ColFin != nullptr) *ColFin = entry::RoundLong(kd.PosX());
 }

@@ -51,8 +51,15 @@ void KySaisie::DimensionFeuilleLT(std::int16_t H, float L, bool QueSiInf) {
   ObjectRef s = entry::EntrySurface();
   entry::Hauteur(s, WinLigne(H), QueSiInf);
   if (L != -1) {
-    entry::Largeur(s, static_cast<double>(WinCol(2)) + L + WinCol(2), QueSiInf);
+    const double wanted = static_cast<double>(WinCol(2)) + L + WinCol(2);
+    entry::Largeur(s, wanted, QueSiInf);
+    // Fields laid out past the screen's right edge widen the surface past it: the screen's view
+    // moves sideways to the field typed into, the function-key and status lines staying.
+    if (entry::ScaleWidth(s) < wanted) {
+      entry::SetOuterWidth(s, entry::OuterWidth(s) - entry::ScaleWidth(s) + wanted);
+    }
   }
+  entry::SetStillRows(s, 2);
   Centrage(s, 0);
 }
 

@@ -283,6 +283,39 @@ TEST_F(ScrollTest, WideSurfaceMovesSidewaysToKeepTheCaretInView) {
   EXPECT_EQ(screen->RowBytes(1).substr(4, 5), "Label");
 }
 
+// A form's last rows (its function-key and status lines) keep their place when the view moves
+// sideways; a caret on one of them leaves the view where it stands.
+TEST_F(ScrollTest, StillRowsKeepTheirPlaceSideways) {
+  kyp->width = 50 * 120;
+  kyp->height = 5 * 240;
+  kyp->still_rows = 2;
+  kyp->Image().PutText(0, 0, "L1", {});
+  kyp->Image().PutText(30, 0, "Label", {});
+  kyp->Image().PutText(0, 3, "Keys", {});
+  kyp->Image().PutText(0, 4, "Status", {});
+  caret->visible = true;
+  caret->top = 0;
+  caret->left = 36 * 120;
+  Display::Get().Refresh();
+  EXPECT_EQ(screen->RowBytes(1).substr(4, 5), "Label");
+  EXPECT_EQ(screen->RowBytes(4).substr(0, 4), "Keys");
+  EXPECT_EQ(screen->RowBytes(5).substr(0, 6), "Status");
+  // A click on a still row hits the cell shown under it, one on a row moved the cell moved.
+  EXPECT_EQ(Display::Get().HitTest(2, 4).x, 2 * 120 + 60);
+  EXPECT_EQ(Display::Get().HitTest(2, 1).x, (26 + 2) * 120 + 60);
+  // The caret on the status line: the view stays, the caret shown where its cell is.
+  caret->top = 4 * 240;
+  caret->left = 3 * 120;
+  Display::Get().Refresh();
+  EXPECT_EQ(screen->Caret(), (CaretState{5, 3, true, false}));
+  EXPECT_EQ(screen->RowBytes(1).substr(4, 5), "Label");
+  // Back on the first line near its start: the view comes back.
+  caret->top = 0;
+  Display::Get().Refresh();
+  EXPECT_EQ(Shown(1), "L1 ");
+  EXPECT_EQ(screen->RowBytes(4).substr(0, 4), "Keys");
+}
+
 TEST_F(ScrollTest, ContentAtNegativeOffsetsKeepsLineAndColumnOneOnScreen) {
   kyp->height = 3 * 240;
   kyp->left = -2 * 120;

@@ -419,6 +419,110 @@ TEST_F(EntryEditorTest, SurfaceTallerThanTheWindowScrollsToTheEditedLine) {
   EXPECT_EQ(Line(50, 5, 2), "AB");
 }
 
+// The screen's rows noted at each wait for a key, beside the caret the scripted screen notes.
+class NotingScreen : public ScriptedScreen {
+ public:
+  using ScriptedScreen::ScriptedScreen;
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    std::vector<std::string> rows;
+    for (int r = 0; r < Rows(); ++r) rows.push_back(RowBytes(r));
+    shots.push_back(std::move(rows));
+    return ScriptedScreen::Poll(timeout_ms);
+  }
+  std::vector<std::vector<std::string>> shots;
+};
+
+// A form wider than the smallest terminal: its third field is laid out past the right edge. The
+// view moves sideways, by whole columns, to the field typed into with its label, and comes back
+// with the caret; the caption, function-key and status lines stay where they were.
+TEST_F(EntryKeysTest, FieldPastTheRightEdgeIsTypedIntoInSight) {
+  auto owned = std::make_unique<NotingScreen>(100, 30);
+  NotingScreen& shown = *owned;
+  Display::Get().Install(std::move(owned));
+  scripted = &shown;
+  main->caption = " Essai de saisie large";
+  std::string description =
+      "[[A,Nom,A,5],[B,Ville du client,A,50,ML],[C,Code postal,A,5,ML],[D,Pays,A,4]]";
+  ks.Mates(description);
+  ASSERT_GT(kyp->ScaleWidth(), 100 * 120);
+  ks.MesBasEcran("B", "F1 Enregistrement - F2 Fin");
+  std::string nom, ville, code, pays;
+  std::int16_t tr = 0;
+  struct Step {
+    std::string name;
+    std::string* value;
+    std::string typed;
+    std::size_t first_shot = 0;  // the screen when the field waits for its first key
+  };
+  std::vector<Step> steps = {
+      {"A", &nom, "Dupon"}, {"B", &ville, "Lyon"}, {"C", &code, "69001"}, {"D", &pays, "FR"}};
+  for (Step& s : steps) {
+    scripted->Type(s.typed);
+    scripted->Key(13);
+    s.first_shot = shown.shots.size();
+    ks.Sai(s.name, *s.value, tr, false, "[]", "B");
+    ASSERT_FALSE(scripted->ran_out) << s.name;
+  }
+  EXPECT_EQ(nom, "Dupon");
+  EXPECT_EQ(ville, "Lyon");
+  EXPECT_EQ(code, "69001");
+  EXPECT_EQ(pays, "FR");
+  ASSERT_EQ(shown.shots.size(), shown.carets.size());
+
+  // The caption, the function-key line and the status line: the rows that hold them at the
+  // first field, shown the same at every wait.
+  const std::vector<std::string>& first = shown.shots[steps[0].first_shot];
+  const auto row_of = [&](const std::string& text) {
+    for (std::size_t r = 0; r < first.size(); ++r) {
+      if (first[r].find(text) != std::string::npos) return r;
+    }
+    return first.size();
+  };
+  const std::size_t keys = row_of("F1 Enregistrement - F2 Fin");
+  const std::size_t status = row_of("Curseur 001");
+  ASSERT_LT(keys, first.size());
+  ASSERT_LT(status, first.size());
+  EXPECT_EQ(first[keys].find("F1 Enregistrement - F2 Fin"), (100 - 26) / 2u) << first[keys];
+  for (std::size_t i = 0; i < shown.shots.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown.shots[i][0], first[0]);
+    EXPECT_EQ(shown.shots[i][keys], first[keys]);
+    EXPECT_EQ(shown.shots[i][status].find("Curseur 00"), first[status].find("Curseur 001"));
+  }
+
+  // At every wait inside a field, the caret is on the screen in the value's box right after the
+  // field's label, with what is typed so far before it.
+  const std::string labels[] = {"Nom", "Ville du client", "Code postal", "Pays"};
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const std::size_t end = k + 1 < steps.size() ? steps[k + 1].first_shot : shown.shots.size();
+    ASSERT_LT(steps[k].first_shot, end);
+    const int value = shown.carets[steps[k].first_shot].column;
+    for (std::size_t i = steps[k].first_shot; i < end; ++i) {
+      SCOPED_TRACE(labels[k] + " " + std::to_string(i - steps[k].first_shot));
+      const CaretState& caret = shown.carets[i];
+      ASSERT_TRUE(caret.visible);
+      ASSERT_LT(caret.column, 100);
+      const std::string& row = shown.shots[i][static_cast<std::size_t>(caret.row)];
+      const std::size_t label = row.find(labels[k]);
+      ASSERT_NE(label, std::string::npos) << row;
+      EXPECT_GT(value, static_cast<int>(label + labels[k].size()));
+      EXPECT_LE(value, static_cast<int>(label + labels[k].size() + 3));
+      ASSERT_GE(caret.column, value);
+      const std::size_t before = static_cast<std::size_t>(caret.column - value);
+      EXPECT_EQ(row.substr(static_cast<std::size_t>(value), before),
+                steps[k].typed.substr(0, before))
+          << row;
+    }
+  }
+  // The third field moved the view to the left, the first column gone; the fourth brought it
+  // back.
+  const std::size_t line1 = static_cast<std::size_t>(shown.carets[steps[0].first_shot].row);
+  const std::vector<std::string>& third = shown.shots[steps[2].first_shot];
+  EXPECT_LT(third[line1].find("Code postal"), first[line1].find("Code postal"));
+  EXPECT_EQ(third[line1].find("Nom"), std::string::npos) << third[line1];
+  EXPECT_EQ(shown.shots[steps[3].first_shot][line1].find("Nom"), first[line1].find("Nom"));
+}
+
 TEST_F(EntryEditorTest, SubstituteSurfaceIsEditedAndTheEntrySurfaceComesBack) {
   auto page = kyp->AddNew(ControlKind::kPicture, "Page");
   page->left = 20 * 120;

@@ -35,11 +35,8 @@ class BankTmux : public ky::testing::LedgerTmux {
   const char* Prefix() const override { return "kybank"; }
   // The parameters screen is 40 lines high: its last line tells the bank saved.
   int Rows() const override { return 42; }
-  // The parameters screen lays its fields out on 190 columns; the grid's ten columns are 180
-  // characters wide: the terminal is narrowed to 100 columns before the statement, and the grid
-  // moves sideways to the account typed.
-  int Columns() const override { return 190; }
-  void Narrow() { Tmux("resize-window -t " + name_ + " -x 100 -y " + std::to_string(Rows())); }
+  // The smallest terminal's width: the parameters screen lays its fields out on 190 columns and
+  // the grid's ten columns are 180 characters wide; both move sideways to the field typed into.
 
   // Company 01's files opened in this process while the program is not running.
   template <class F>
@@ -176,9 +173,7 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
 
-  // The statement on 100 columns: the bank proposed, the file chosen, the grid.
-  Narrow();
-  ASSERT_TRUE(WaitUntil([&] { return Format("#{window_width}") == "100"; }));
+  // The statement: the bank proposed, the file chosen, the grid.
   ASSERT_TRUE(SendUntil("I B Enter", "Code de la Banque")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "Vous allez indiquer l'emplacement du Fichier CSV")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "releve.csv")) << last_;
