@@ -31,6 +31,18 @@ void PlaceAfterGrowth(KySaisie& ks, const ObjectRef& P) {
   entry::SetTop(P, std::max(top, hb));
 }
 
+// A text or a block drawn past the surface's right edge widens it, as far as the screen's width;
+// a surface already wider (a form with fields past the screen's edge, whose view moves sideways)
+// is never narrowed, and grows as far as the text goes.
+void Widen(const ObjectRef& s, double t) {
+  const double before = entry::OuterWidth(s);
+  if (before > entry::ScreenWidth()) {
+    entry::Largeur(s, t, true);
+    return;
+  }
+  entry::Largeur(s, t, false);
+}
+
 }  // namespace
 
 void KySaisie::InitKyF() {
@@ -67,7 +79,7 @@ std::int32_t KySaisie::EspaceFeuille(std::int32_t L, std::int32_t H) {
   ObjectRef s = entry::EntrySurface();
   bool grew = false;
   if (L > entry::ScaleWidth(s)) {
-    entry::Largeur(s, L, false);
+    Widen(s, L);
     grew = true;
   }
   std::int32_t lg = 0;
@@ -82,7 +94,7 @@ std::int32_t KySaisie::EspaceFeuille(std::int32_t L, std::int32_t H) {
 
 void KySaisie::ElargitFeuille(float L) {
   ObjectRef s = entry::EntrySurface();
-  entry::Largeur(s, static_cast<double>(WinCol(2)) + L + WinCol(2), false);
+  Widen(s, static_cast<double>(WinCol(2)) + L + WinCol(2));
   PlaceAfterGrowth(*this, s);
 }
 

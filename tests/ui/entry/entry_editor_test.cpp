@@ -446,6 +446,8 @@ TEST_F(EntryKeysTest, FieldPastTheRightEdgeIsTypedIntoInSight) {
   ks.Mates(description);
   ASSERT_GT(kyp->ScaleWidth(), 100 * 120);
   ks.MesBasEcran("B", "F1 Enregistrement - F2 Fin");
+  // A help text under the far field, past the screen's edge: the surface stays as wide.
+  ks.MesSD("C", "B", "Cinq chiffres");
   std::string nom, ville, code, pays;
   std::int16_t tr = 0;
   struct Step {
@@ -520,6 +522,7 @@ TEST_F(EntryKeysTest, FieldPastTheRightEdgeIsTypedIntoInSight) {
   const std::vector<std::string>& third = shown.shots[steps[2].first_shot];
   EXPECT_LT(third[line1].find("Code postal"), first[line1].find("Code postal"));
   EXPECT_EQ(third[line1].find("Nom"), std::string::npos) << third[line1];
+  EXPECT_NE(third[line1 + 1].find("Cinq chiffres"), std::string::npos) << third[line1 + 1];
   EXPECT_EQ(shown.shots[steps[3].first_shot][line1].find("Nom"), first[line1].find("Nom"));
 }
 

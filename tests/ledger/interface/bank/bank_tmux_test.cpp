@@ -137,7 +137,9 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ASSERT_TRUE(CaretOn("No de Compte de la Banque")) << last_;
   Type("512000");
   ASSERT_TRUE(Key("Enter", "Banque")) << last_;
-  // Each field once the caret waits on it: what is typed ("" keeps the value proposed).
+  // Each field once the caret waits on it, on the screen's line that shows its label (the fields
+  // past the 100th column too, such as the separator of a date in the label): what is typed (""
+  // keeps the value proposed).
   for (const auto& [label, text] :
        {std::pair{"Type de Fichier", ""},                         // CSV
         std::pair{"Separateur (T si Tab)", ""},                   // ";"
