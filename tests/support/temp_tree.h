@@ -11,8 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "support/update_journal.h"
-
 namespace ky::testing {
 
 // <tmp>/<prefix>_<process id>_<name of the running test>, emptied: no two tests, nor two runs
@@ -41,14 +39,9 @@ inline std::string ReadFile(const std::filesystem::path& p) {
 // Every file and folder under `root`: relative path -> content, "<dir>" for a folder. Two of
 // them compared say whether anything was touched.
 using Tree = std::map<std::string, std::string>;
-// The journal of the updates' flushes, once ended, is left out: it stays in a company's folder
-// and each update writes over it.
 inline Tree TreeOf(const std::filesystem::path& root) {
   Tree t;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-    if (e.path().filename() == "Maj.Jnl" && !JournalToReplay(e.path().parent_path().string())) {
-      continue;
-    }
     t[std::filesystem::relative(e.path(), root).string()] =
         e.is_directory() ? "<dir>" : ReadFile(e.path());
   }

@@ -5,13 +5,10 @@
 // syncs it; only then do the units go to their own files. A spill (what is held back passing its
 // bound in the middle of the work) appends the units to the journal without the commit mark and
 // lets them go from memory; reads find them there, and the next commit writes them to their
-// files. The files are synced, and the journal ended, at the end of the update, before any
+// files. The files are synced, and the journal removed, at the end of the update, before any
 // copy, rename or deletion of files, and when the journal passes kJournalBytes at a commit: until
-// then the journal alone makes each commit durable, with one sync. The journal then ends: its
-// first header is replaced by an end mark and synced, and the file stays, to be written over
-// from its start by the next update (its pages in the system's cache and its place on the disk
-// reused: a new file would cost both, and its removal a sync of the folder). A stop at any point
-// (the process killed, the machine stopped) leaves whole segments and at most one cut while it was
+// then the journal alone makes each commit durable, with one sync. A stop at any point (the
+// process killed, the machine stopped) leaves whole segments and at most one cut while it was
 // written; the next declaration of a file of that folder replays, in order, the segments up to
 // the last commit, before anything reads the files, and drops the rest: spills of a commit that
 // never came, and the cut segment.
@@ -20,9 +17,8 @@
 //   Segment header, 32 bytes
 //     0   8   "KYJNLSEG"
 //     8   8   length of the segment in bytes, header included
-//     16  4   sequence number: one more than the end mark the segment replaces (1 in a new
-//             file), then one more each
-//     20  4   1 for a commit, 0 for a spill, 2 for the end mark
+//     16  4   sequence number: 1 for the first segment of the journal, then one more each
+//     20  4   1 for a commit, 0 for a spill
 //     24  4   CRC-32 of the segment's bytes 32 .. length - 1
 //     28  4   CRC-32 of bytes 0 .. 27
 //   Body
@@ -40,14 +36,9 @@
 //       8       offset in the file
 //       4       length n
 //       n       the bytes
-// An empty file is no journal (a stop between its creation and its first segment leaves one),
-// nor is a file whose first header is an end mark: a header of no body, numbered above every
-// segment the file holds. The bytes after the mark are old segments, numbered below it: a new
-// segment written from byte 0 is numbered above it, so that none of them can ever be taken as
-// following it. The segments end at the first one that is shorter than its length, fails a
-// check or breaks the numbering: nothing after it can have been written. A journal replayed at
-// an opening is removed (what a stop left after its last whole segment is not known to be
-// numbered below it).
+// An empty file is no journal (a stop between its creation and its first segment leaves one).
+// The segments end at the first one that is shorter than its length, fails a check or breaks
+// the numbering: nothing after it can have been written.
 #include "platform/records/flush_journal.h"
 
 #include <fcntl.h>
@@ -72,9 +63,6 @@ namespace {
 
 constexpr char kMagic[8] = {'K', 'Y', 'J', 'N', 'L', 'S', 'E', 'G'};
 constexpr std::size_t kHeader = 32;
-constexpr std::uint32_t kSpill = 0, kCommit = 1, kEnded = 2;  // what a header says
-// Past this, the next journal starts a new file at 1.
-constexpr std::uint32_t kLastSequence = 0xFFFF0000u;
 constexpr std::size_t kStage = std::size_t{1} << 20;  // bytes gathered before each write
 
 void Put(std::string& out, std::uint64_t v, int bytes) {
@@ -93,12 +81,12 @@ std::uint32_t Crc(std::uint32_t crc, const char* data, std::size_t size) {
   return ::libdeflate_crc32(crc, data, size);
 }
 
-std::string Header(std::uint64_t length, std::uint32_t sequence, std::uint32_t kind,
+std::string Header(std::uint64_t length, std::uint32_t sequence, bool commit,
                    std::uint32_t bodyCrc) {
   std::string h(kMagic, sizeof kMagic);
   Put(h, length, 8);
   Put(h, sequence, 4);
-  Put(h, kind, 4);
+  Put(h, commit ? 1 : 0, 4);
   Put(h, bodyCrc, 4);
   Put(h, Crc(0, h.data(), h.size()), 4);
   return h;
@@ -154,26 +142,6 @@ struct Fd {
   ~Fd() { CloseFd(fd); }
 };
 
-// True when the 32 bytes at `h` are an end mark; `sequence` receives its number.
-bool EndMark(const char* h, std::uint32_t& sequence) {
-  if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || Get(h + 28, 4) != Crc(0, h, 28)) return false;
-  if (Get(h + 8, 8) != kHeader || Get(h + 20, 4) != kEnded || Get(h + 24, 4) != 0) return false;
-  sequence = static_cast<std::uint32_t>(Get(h + 16, 4));
-  return true;
-}
-
-// The journal's file holds no segment to replay: empty, or ended by its end mark (`sequence`
-// receives the mark's number, 0 for an empty file). Reads its first header alone.
-bool Ended(int fd, const std::string& path, std::uint32_t& sequence) {
-  char h[kHeader];
-  Channel probe;
-  probe.fd = fd;
-  probe.path = path;
-  const std::size_t n = ReadAt(probe, 0, h, kHeader);
-  sequence = 0;
-  return n == 0 || (n == kHeader && EndMark(h, sequence));
-}
-
 void SyncOrThrow(int fd, const std::string& path) {
   if (Files().Sync(fd, path) != 0) {
     ThrowIo("Impossible d'écrire sur le disque le fichier "_cp, path, errno);
@@ -197,21 +165,10 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
                    std::vector<std::uint64_t>* spilled) {
   FileLayer& files = Files();
   if (j.fd < 0) {
-    // A journal ended by an earlier update is written over from its start, its segments
-    // numbered on from its end mark; whoever wrote the mark had synced the folder after the
-    // file's creation. Any other begins empty: a journal left by a stop was replayed when the
-    // folder's files were declared.
-    j.fd = files.Open(j.path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A journal begins empty: a journal left by a stop was replayed when the folder's files
+    // were declared.
+    j.fd = files.Open(j.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (j.fd < 0) ThrowIo("Impossible de créer le fichier "_cp, j.path, errno);
-    std::uint32_t last = 0;
-    if (Ended(j.fd, j.path, last) && last != 0 && last < kLastSequence) {
-      j.sequence = last;
-      j.folderSynced = true;
-    } else {
-      CloseFd(j.fd);
-      j.fd = files.Open(j.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (j.fd < 0) ThrowIo("Impossible de créer le fichier "_cp, j.path, errno);
-    }
   }
   // The files of the segment: the channels, then those of the writes.
   std::vector<std::string> paths;
@@ -258,7 +215,7 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
     w.Add(x.bytes);
   }
   w.Out();
-  const std::string h = Header(w.length(), j.sequence + 1, commit ? kCommit : kSpill, w.crc());
+  const std::string h = Header(w.length(), j.sequence + 1, commit, w.crc());
   WriteAllFd(j.fd, j.path, static_cast<std::int64_t>(j.end), h.data(), h.size());
   // A commit is on the disk once the journal is, with the spills before it (a sync of the file
   // takes all its bytes): a stop during the sync leaves a segment that fails its check, or a
@@ -292,7 +249,7 @@ void ReadJournal(const Journal& j, std::uint64_t offset, char* out, std::size_t 
 
 namespace {
 
-// The files are synced before the journal ends: once it has, nothing else can bring back
+// The files are synced before the journal goes: once it is gone, nothing else can bring back
 // what the commits wrote to them. Every file's bytes are sent to the disk first, then each is
 // waited for: the disk takes them all at once rather than one file after the other.
 void SyncFiles(const std::vector<std::string>& paths) {
@@ -339,41 +296,25 @@ void EndJournal(Journal& j) {
       if (PathKey(p) == ch.key) ch.unsynced = false;
     }
   });
-  if (j.fd >= 0 && j.folderSynced) {
-    // The end mark over the first header, synced before anything else is written: the journal
-    // is never replayed again, over writes that come after it. Numbered one past the last
-    // segment, so that it is above one that a failure cut while written.
-    const std::string h = Header(kHeader, j.sequence + 1, kEnded, 0);
-    WriteAllFd(j.fd, j.path, 0, h.data(), h.size());
-    SyncOrThrow(j.fd, j.path);
-    CloseFd(j.fd);
-  } else {
-    CloseFd(j.fd);
-    Remove(j.path);
-  }
+  CloseFd(j.fd);
+  Remove(j.path);
   j = Journal{};
 }
 
 namespace {
 
 // The segment at `at` of the journal's bytes, checked: its length and whether it commits; false
-// when it is cut or damaged, or not numbered `sequence` (0: the first segment, any number but
-// 0, received in `sequence`).
-bool Check(const std::string& jn, std::size_t at, std::uint32_t& sequence, std::size_t& length,
+// when it is cut or damaged.
+bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::size_t& length,
            bool& commit) {
   if (at + kHeader > jn.size()) return false;
   const char* h = jn.data() + at;
   if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || Get(h + 28, 4) != Crc(0, h, 28)) return false;
   const std::uint64_t len = Get(h + 8, 8);
-  const auto number = static_cast<std::uint32_t>(Get(h + 16, 4));
-  if (len < kHeader || len > jn.size() - at || number == 0) return false;
-  if (sequence != 0 && number != sequence) return false;
+  if (len < kHeader || len > jn.size() - at || Get(h + 16, 4) != sequence) return false;
   if (Get(h + 24, 4) != Crc(0, h + kHeader, static_cast<std::size_t>(len) - kHeader)) return false;
-  const std::uint64_t kind = Get(h + 20, 4);
-  if (kind != kSpill && kind != kCommit) return false;
   length = static_cast<std::size_t>(len);
-  commit = kind == kCommit;
-  sequence = number;
+  commit = Get(h + 20, 4) == 1;
   return true;
 }
 
@@ -479,24 +420,14 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
   if (!skip.empty() && PathKey(path) == PathKey(skip)) return false;
-  if (st.st_size != 0) {
-    // A journal ended stays for the next update: its first header says so.
-    Fd f;
-    f.fd = Files().Open(path, O_RDONLY | O_CLOEXEC, 0);
-    if (f.fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
-    std::uint32_t last = 0;
-    if (Ended(f.fd, path, last)) return false;
-  }
   const std::string jn = st.st_size == 0 ? std::string() : ReadAll(path);
   // The whole segments, and the end of the last commit among them.
   std::vector<std::pair<std::size_t, std::size_t>> segments;
   std::size_t at = 0, length = 0, committed = 0;
-  std::uint32_t sequence = 0;
   bool commit = false;
-  while (Check(jn, at, sequence, length, commit)) {
+  while (Check(jn, at, static_cast<std::uint32_t>(segments.size() + 1), length, commit)) {
     segments.emplace_back(at, length);
     at += length;
-    ++sequence;
     if (commit) committed = segments.size();
   }
   Journal j;

@@ -27,15 +27,13 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
                    std::vector<std::uint64_t>* spilled = nullptr);
 // Reads `size` bytes of the journal at `offset` (a spilled unit).
 void ReadJournal(const Journal& j, std::uint64_t offset, char* out, std::size_t size);
-// The files the journal's segments wrote are synced, then the journal ends: its file gets the end
-// mark (synced) and stays for the next update to write over, or, when this process did not make
-// it (a journal replayed), is removed. Either way it is never replayed again.
+// The files the journal's segments wrote are synced, then the journal is removed (and so no
+// longer replayed).
 void EndJournal(Journal& j);
 // A journal left in the folder by flushes cut short: its whole segments up to the last commit
 // are replayed in order (their units written to their files, which are synced, channels open on
 // them reading them anew); what follows (spills of a commit that never came, a segment cut while
-// written) is dropped, and the journal removed; a journal ended by its mark is left alone. True
-// when a commit was replayed. The journal `skip` (the one this process is
+// written) is dropped, and the journal removed. True when a commit was replayed. The journal `skip` (the one this process is
 // writing) is left alone.
 bool RecoverJournal(const std::string& folder, const std::string& skip);
 // The same for the folder of a file about to be declared: a flush cut short there is finished

@@ -17,23 +17,16 @@
 namespace ky::testing {
 namespace {
 
-std::string U32(std::uint32_t v) {
-  return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-}
+std::string U32(std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 std::string U16(std::uint16_t v) { return std::string{char(v), char(v >> 8)}; }
 std::string U64(std::uint64_t v) { return U32(static_cast<std::uint32_t>(v)) + U32(v >> 32); }
 std::uint32_t Crc(const std::string& s) {
   return static_cast<std::uint32_t>(
       ::crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
-// The header that ends a journal: the file stays, and nothing in it is replayed.
-std::string EndMark(std::uint32_t sequence) {
-  const std::string h = "KYJNLSEG" + U64(32) + U32(sequence) + U32(2) + U32(0);
-  return h + U32(Crc(h));
-}
 std::string Segment(std::uint32_t sequence, bool commit, const std::string& body) {
-  std::string h =
-      "KYJNLSEG" + U64(32 + body.size()) + U32(sequence) + U32(commit ? 1 : 0) + U32(Crc(body));
+  std::string h = "KYJNLSEG" + U64(32 + body.size()) + U32(sequence) + U32(commit ? 1 : 0) +
+                  U32(Crc(body));
   return h + U32(Crc(h)) + body;
 }
 
@@ -56,17 +49,7 @@ class JournalTest : public RecordsTest {
     return r;
   }
   std::string Journal() const { return ReadAll("01/Maj.Jnl"); }
-  // A journal that the next declaration would replay: the file, not ended by its mark.
-  bool HasJournal() const {
-    if (!std::filesystem::exists(Path("01/Maj.Jnl"))) return false;
-    const std::string j = Journal();
-    if (j.size() < 32) return true;
-    const std::string n = j.substr(16, 4);
-    return j.substr(0, 32) !=
-           EndMark(static_cast<std::uint32_t>(
-               static_cast<unsigned char>(n[0]) | static_cast<unsigned char>(n[1]) << 8 |
-               static_cast<unsigned char>(n[2]) << 16 | static_cast<unsigned char>(n[3]) << 24));
-  }
+  bool HasJournal() const { return std::filesystem::exists(Path("01/Maj.Jnl")); }
   static std::string Blk(char c) { return std::string(kBlockSize, c); }
 
   std::int16_t data_ = 0, index_ = 0;
@@ -82,9 +65,9 @@ TEST_F(JournalTest, ACommitIsOneSegmentWrittenBeforeTheFilesByteForByte) {
   RecordFileService::FlushWriteBack();
   const std::string dat = Path("01/01A.Dat"), dab = Path("01/01A.Dab");
   const std::string body = U32(2) + U16(static_cast<std::uint16_t>(dat.size())) + dat + U32(8) +
-                           U16(static_cast<std::uint16_t>(dab.size())) + dab + U32(1024) + U32(3) +
-                           U32(0) + U32(1) + "UN      " + U32(0) + U32(2) + "DEUX    " + U32(1) +
-                           U32(1) + Blk('h') + U32(0);
+                           U16(static_cast<std::uint16_t>(dab.size())) + dab + U32(1024) +
+                           U32(3) + U32(0) + U32(1) + "UN      " + U32(0) + U32(2) + "DEUX    " +
+                           U32(1) + U32(1) + Blk('h') + U32(0);
   EXPECT_TRUE(Journal() == Segment(1, true, body));
   // The journal is on the disk before the first byte of a file changes.
   const std::vector<std::string>& changed = files->seen().changed;
@@ -93,25 +76,10 @@ TEST_F(JournalTest, ACommitIsOneSegmentWrittenBeforeTheFilesByteForByte) {
   EXPECT_EQ(files->seen().syncs, 1);  // the journal's, the commit's only
   EXPECT_EQ(ReadAll("01/01A.Dat"), "UN      DEUX    ");
   EXPECT_EQ(ReadAll("01/01A.Dab"), Blk('h'));
-  // The update's end syncs the files, then ends the journal: its first header becomes the end
-  // mark, numbered past its last segment, and is synced. The file stays.
+  // The update's end syncs the files and removes the journal.
   RecordFileService::EndWriteBack();
-  EXPECT_TRUE(Journal() == EndMark(2) + Segment(1, true, body).substr(32));
   EXPECT_FALSE(HasJournal());
-  EXPECT_EQ(files->seen().syncs, 1 + 2 + 1);
-  // The next update writes over it from its start, numbered on from the mark.
-  rf_.EcrireFichier(data_, 1, "UN");  // through: the files' content, no journal
-  RecordFileService::BeginWriteBack();
-  rf_.EcrireFichier(data_, 2, "ZWEI");
-  rf_.EcrireFichier(data_, 1, "EINS");
-  RecordFileService::FlushWriteBack();
-  const std::string next = U32(1) + U16(static_cast<std::uint16_t>(dat.size())) + dat + U32(8) +
-                           U32(2) + U32(0) + U32(1) + "EINS    " + U32(0) + U32(2) + "ZWEI    " +
-                           U32(0);
-  const std::string n = Segment(3, true, next);
-  EXPECT_TRUE(Journal() == n + (EndMark(2) + Segment(1, true, body).substr(32)).substr(n.size()));
-  RecordFileService::EndWriteBack();
-  EXPECT_TRUE(Journal().substr(0, 32) == EndMark(4));
+  EXPECT_EQ(files->seen().syncs, 1 + 2);
 }
 
 TEST_F(JournalTest, SpilledUnitsStayOutOfTheFilesUntilTheCommitAndAreReadFromTheJournal) {
@@ -279,60 +247,6 @@ TEST_F(JournalTest, AProcessKilledAtAnyChangeLeavesTheFilesAtACommit) {
   }
   EXPECT_EQ(last, kSecond);
   EXPECT_GT(k, 15);  // the journal, the files, their syncs and the journal's removal
-}
-
-// The next update writes over an ended journal from its start: the old segments further on
-// are numbered below the new ones and never taken as following them, even where a new segment
-// ends exactly where an old one began (here every segment has the same length). The next
-// update, killed at each change of the disk in turn, leaves the files before it, after its
-// first commit or after its second, never with what the old segments held.
-TEST_F(JournalTest, AnEndedJournalWrittenOverIsNeverReplayedPastTheNewSegments) {
-  Declare();
-  for (int e = 1; e <= 4; ++e) rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
-  rf_.FermeTout();
-  const std::string before = ReadAll("01/01A.Dat");
-  const auto update = [this](char c) {
-    Declare();
-    RecordFileService::BeginWriteBack();
-    rf_.EcrireFichier(data_, 1, std::string(2, c));
-    rf_.EcrireFichier(data_, 2, std::string(2, c));
-    RecordFileService::FlushWriteBack();
-    rf_.EcrireFichier(data_, 3, std::string(2, c));
-    rf_.EcrireFichier(data_, 4, std::string(2, c));
-    RecordFileService::EndWriteBack();
-    rf_.FermeTout();
-  };
-  update('a');
-  const std::string ended = Journal();
-  ASSERT_TRUE(ended.substr(0, 32) == EndMark(3));
-  const std::string first = "bb      bb      V3      V4      ";
-  const std::string second = "bb      bb      bb      bb      ";
-  int k = 0;
-  for (;; ++k) {
-    SCOPED_TRACE("killed at change " + std::to_string(k + 1));
-    WriteAll("01/01A.Dat", before);
-    WriteAll("01/Maj.Jnl", ended);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ScopedFiles files;
-      files->CutAfter(k, FaultyFiles::Cut::Kill, "/01/");
-      update('b');
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    Declare();
-    const std::string dat = ReadAll("01/01A.Dat");
-    EXPECT_TRUE(dat == before || dat == first || dat == second) << dat;
-    EXPECT_FALSE(HasJournal());
-    rf_.FermeTout();
-    if (WIFEXITED(status)) break;
-    ASSERT_TRUE(WIFSIGNALED(status));
-    if (HasFailure()) return;
-  }
-  EXPECT_EQ(ReadAll("01/01A.Dat"), second);
-  EXPECT_GT(k, 8);
 }
 
 }  // namespace

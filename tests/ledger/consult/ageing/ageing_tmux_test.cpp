@@ -101,10 +101,6 @@ class AgeingTmux : public ky::testing::LedgerTmux {
   std::map<std::string, std::string> CompanyFiles() {
     std::map<std::string, std::string> r;
     for (const auto& e : fs::directory_iterator(Company())) {
-      // The journal of the updates, once ended, stays and is written over by each update.
-      if (e.path().filename() == "Maj.Jnl" && !ky::testing::JournalToReplay(Company().string())) {
-        continue;
-      }
       if (e.is_regular_file()) r[e.path().filename().string()] = ky::testing::ReadFile(e.path());
     }
     return r;

@@ -12,7 +12,6 @@
 #include "ledger/consult/checks/checks.h"
 #include "ledger/entry/posting/posting_fixture.h"
 #include "support/faulty_files.h"
-#include "support/update_journal.h"
 #include "treebase/btree_check.h"
 
 namespace ky {
@@ -26,8 +25,8 @@ std::int64_t Cents(double v) { return std::llround(v * 100); }
 
 class TornUpdate : public testing::PostingTest {
  protected:
-  const std::vector<std::string> accounts_ = {"41100001", "41100002", "41200001",
-                                              "60100000", "70600000", "512"};
+  const std::vector<std::string> accounts_ = {"41100001", "41100002", "41200001", "60100000",
+                                              "70600000", "512"};
   const std::vector<std::string> titles_ = {"4", "41", "411", "412", "6", "7"};
   static constexpr int kEntriesPerCommit = 40;
 
@@ -51,8 +50,7 @@ class TornUpdate : public testing::PostingTest {
       const std::string day = std::to_string(10 + pick(18));
       const std::string date = day + "/0" + std::to_string(1 + pick(6)) + "/2024";
       const std::int64_t a = 1 + static_cast<std::int64_t>(pick(500000));
-      const std::int64_t b =
-          pick(2) ? static_cast<std::int64_t>(pick(static_cast<std::size_t>(a))) : 0;
+      const std::int64_t b = pick(2) ? static_cast<std::int64_t>(pick(static_cast<std::size_t>(a))) : 0;
       Mvt first{accounts_[pick(3)], date, "D", static_cast<double>(a) / 100};
       first.labels = "[entrée " + std::to_string(i) + "]";
       first.piece1 = "F" + std::to_string(pick(1000));
@@ -201,7 +199,7 @@ TEST_F(TornUpdate, AKillInsideAnyFlushOfALongUpdateLeavesEveryTotalEqualToTheMov
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
     // The next opening finishes the last commit or drops what followed it.
     D().DeclareFichiersCg();
-    EXPECT_FALSE(testing::JournalToReplay(dir_ + "/01"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/01/Maj.Jnl"));
     const std::size_t found = CheckAgainstTheMovements();
     EXPECT_EQ((found - base) % kEntriesPerCommit, 0u) << "part of a commit on the disk";
     if (HasFailure()) return;

@@ -18,7 +18,6 @@
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/closing/closing.h"
 #include "platform/lists/BracketListService.h"
-#include "support/update_journal.h"
 
 namespace ky::testing {
 
@@ -208,17 +207,13 @@ class ClosingTest : public PostingTest {
     return s;
   }
 
-  // Every file of a folder, by name, with its bytes; the journal of the updates' flushes only
-  // while it holds something to replay (once ended it stays, written over by each update).
+  // Every file of a folder, by name, with its bytes.
   using Snapshot = std::map<std::string, std::string>;
   static Snapshot Snap(const std::string& folder) {
     Snapshot s;
     if (!fs::exists(folder)) return s;
-    const bool journal = JournalToReplay(folder);
     for (const auto& e : fs::directory_iterator(folder)) {
-      const std::string name = e.path().filename().string();
-      if (name == "Maj.Jnl" && !journal) continue;
-      if (e.is_regular_file()) s[name] = ReadAll(e.path().string());
+      if (e.is_regular_file()) s[e.path().filename().string()] = ReadAll(e.path().string());
     }
     return s;
   }
