@@ -72,6 +72,9 @@ class LectureGroupee {
   // An account's monthly records in key order (year, month, code), as held in memory; false
   // when the file is not held (the records are then to be found through the index).
   static bool MoisCompte(CgFile f, std::string_view ncpc, const Mois*& begin, const Mois*& end);
+  // An amount packed in 8 bytes, as KyNbCh::CVD reads it (the run decodes every monthly record
+  // with it).
+  static double Montant(const char* packed);
   // Record e of file f as held in memory; empty when it is not.
   static std::string_view Vue(CgFile f, std::int32_t e);
   // Record e of file f: from memory when read there, else from the file.

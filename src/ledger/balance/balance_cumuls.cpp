@@ -10,6 +10,7 @@
 //       26      8  credit of the month, packed double
 // Primary key: number + year + month + code, so an account's records come in month order.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -168,112 +169,96 @@ struct Instantane {
   CgFile file = CgFile::Pc;
   std::int32_t unit = 0, count = 0;
   std::string bytes;
-  // Monthly totals only: every live record decoded, in the order of the primary key (account,
-  // year, month, code), and the accounts in number order with their slice of records.
+  // Monthly totals only: every live record decoded, grouped by account, each account's records
+  // in the order of the primary key (year, month, code); the accounts, in the order first met in
+  // the file, with their slice of records, found by their number through `cases`.
   bool mensuel = false;
   std::vector<LectureGroupee::Mois> mois;
   std::vector<Compte> comptes;
+  std::vector<std::uint32_t> cases;  // open addressing: 1 + index in `comptes`, 0 when free
   // Scratch.
-  std::vector<std::uint32_t> cases;  // open addressing: 1 + index in `numeros`, 0 when free
-  std::vector<NumeroCompte> numeros;
-  std::vector<std::uint32_t> nombre, place, compteDe, ordreComptes;
-  std::vector<std::uint64_t> cleDe;  // per record: year, month and code, as Mois::cle
-  std::vector<std::uint32_t> ordre;  // the live records' numbers, in the order of `mois`
+  std::vector<std::uint32_t> compteDe;  // per record: index in `comptes` (kSupprime: deleted)
 };
 
-// The index of an account number in `numeros`, added when new.
+constexpr std::uint32_t kSupprime = 0xFFFFFFFFu;
+
+// The index in `comptes` of an account number, added (with no record yet) when new.
 std::uint32_t Identifiant(Instantane& i, const NumeroCompte& n) {
   std::size_t mask = i.cases.size() - 1;
   for (std::size_t h = HacheNumero()(n) & mask;; h = (h + 1) & mask) {
     const std::uint32_t c = i.cases[h];
     if (c == 0) {
-      const auto id = static_cast<std::uint32_t>(i.numeros.size());
-      i.numeros.push_back(n);
-      i.nombre.push_back(0);
+      const auto id = static_cast<std::uint32_t>(i.comptes.size());
+      i.comptes.push_back({n.gros, n.queue, 0, 0});
       i.cases[h] = id + 1;
-      if (i.numeros.size() * 2 > i.cases.size()) {  // half full: twice as many places
+      if (i.comptes.size() * 2 > i.cases.size()) {  // half full: twice as many places
         i.cases.assign(i.cases.size() * 2, 0);
         mask = i.cases.size() - 1;
-        for (std::uint32_t k = 0; k < i.numeros.size(); ++k) {
-          std::size_t g = HacheNumero()(i.numeros[k]) & mask;
+        for (std::uint32_t k = 0; k < i.comptes.size(); ++k) {
+          std::size_t g = HacheNumero()({i.comptes[k].gros, i.comptes[k].queue}) & mask;
           while (i.cases[g] != 0) g = (g + 1) & mask;
           i.cases[g] = k + 1;
         }
       }
       return id;
     }
-    if (i.numeros[c - 1] == n) return c - 1;
+    const Compte& x = i.comptes[c - 1];
+    if (x.gros == n.gros && x.queue == n.queue) return c - 1;
   }
 }
 
-// Decodes every live monthly record and puts them in key order: grouped by account (the
-// accounts in number order), then by year, month and code within an account. A first pass over
-// the file, in its order, finds each record's account and key; the record numbers are then
-// grouped by account and put in key order within each (a stable order: records of equal keys
-// stay in file order), and a last pass decodes the records in that order, each into the next
-// place of `mois`. The records are read out of file order there, a few ahead asked for at once,
-// while `mois` is written from its start to its end.
+// The index in `comptes` of an account number; kSupprime when it has no record.
+std::uint32_t Cherche(const Instantane& i, const NumeroCompte& n) {
+  const std::size_t mask = i.cases.size() - 1;
+  for (std::size_t h = HacheNumero()(n) & mask;; h = (h + 1) & mask) {
+    const std::uint32_t c = i.cases[h];
+    if (c == 0) return kSupprime;
+    const Compte& x = i.comptes[c - 1];
+    if (x.gros == n.gros && x.queue == n.queue) return c - 1;
+  }
+}
+
+// The account number of a record (its first ten bytes) as two numbers.
+NumeroCompte NumeroDe(const char* r) {
+  std::uint64_t gros = 0;
+  std::memcpy(&gros, r, 8);
+  if constexpr (std::endian::native == std::endian::little) gros = __builtin_bswap64(gros);
+  return {gros, static_cast<std::uint64_t>(static_cast<unsigned char>(r[8])) << 8 |
+                    static_cast<unsigned char>(r[9])};
+}
+
+// Decodes every live monthly record and groups them by account in key order. A first pass over
+// the file, in its order, finds each record's account and counts the records of each; each
+// account is then given its slice of `mois`, and a second pass, in file order again, decodes
+// each record into the next place of its account's slice; last, each slice (a handful of
+// records, often already in order) is put in key order by insertion, which keeps records of
+// equal keys in file order.
 void Classe(Instantane& i) {
-  constexpr std::uint32_t kSupprime = 0xFFFFFFFFu;
   i.mensuel = true;
   i.comptes.clear();
-  i.cases.assign(1024, 0);
-  i.numeros.clear();
-  i.nombre.clear();
+  i.cases.assign(std::max<std::size_t>(i.cases.size(), 1024), 0);
   const auto count = static_cast<std::size_t>(i.count);
-  i.compteDe.assign(count, kSupprime);
-  i.cleDe.resize(count);
+  i.compteDe.resize(count);
   const char* base = i.bytes.data();
   const auto unit = static_cast<std::size_t>(i.unit);
-  auto record = [&](std::uint32_t e) { return base + (e - 1) * unit; };  // 34 bytes at least
-  std::size_t live = 0;
-  for (std::uint32_t e = 1; e <= count; ++e) {
+  auto record = [&](std::size_t e) { return base + (e - 1) * unit; };  // 34 bytes at least
+  std::uint32_t live = 0;
+  for (std::size_t e = 1; e <= count; ++e) {
     const char* r = record(e);
-    if (EstSupprime(std::string_view(r, pcm::kUsed))) continue;
-    std::uint64_t gros = 0;
-    for (std::size_t b = 0; b < 8; ++b) gros = gros << 8 | static_cast<unsigned char>(r[b]);
-    const std::uint64_t queue = static_cast<std::uint64_t>(static_cast<unsigned char>(r[8])) << 8 |
-                                static_cast<unsigned char>(r[9]);
-    const std::uint32_t id = Identifiant(i, NumeroCompte{gros, queue});
-    ++i.nombre[id];
-    i.compteDe[e - 1] = id;
-    std::uint64_t ym = 0;
-    for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b) {
-      ym = ym << 8 | static_cast<unsigned char>(r[b]);
+    if (EstSupprime(std::string_view(r, pcm::kUsed))) {
+      i.compteDe[e - 1] = kSupprime;
+      continue;
     }
-    i.cleDe[e - 1] = ym << 16 |
-                     static_cast<std::uint64_t>(static_cast<unsigned char>(r[pcm::kCode])) << 8 |
-                     static_cast<unsigned char>(r[pcm::kCode + 1]);
+    const std::uint32_t id = Identifiant(i, NumeroDe(r));
+    ++i.comptes[id].fin;  // the count, for now
+    i.compteDe[e - 1] = id;
     ++live;
   }
-  // The accounts in number order, each given its slice.
-  i.ordreComptes.resize(i.numeros.size());
-  for (std::uint32_t a = 0; a < i.ordreComptes.size(); ++a) i.ordreComptes[a] = a;
-  std::sort(i.ordreComptes.begin(), i.ordreComptes.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return i.numeros[a] < i.numeros[b]; });
-  i.place.assign(i.numeros.size(), 0);
   std::uint32_t debut = 0;
-  for (std::uint32_t a : i.ordreComptes) {
-    i.place[a] = debut;
-    i.comptes.push_back({i.numeros[a].gros, i.numeros[a].queue, debut, debut + i.nombre[a]});
-    debut += i.nombre[a];
-  }
-  // The record numbers of each account in its slice, in file order, then in key order.
-  i.ordre.resize(live);
-  for (std::uint32_t e = 1; e <= count; ++e) {
-    const std::uint32_t id = i.compteDe[e - 1];
-    if (id != kSupprime) i.ordre[i.place[id]++] = e;
-  }
-  for (const Compte& c : i.comptes) {
-    std::uint32_t* b = i.ordre.data() + c.debut;
-    std::uint32_t* f = i.ordre.data() + c.fin;
-    for (std::uint32_t* x = b + 1; x < f; ++x) {  // insertion: stable; a handful each
-      const std::uint32_t e = *x;
-      const std::uint64_t k = i.cleDe[e - 1];
-      std::uint32_t* y = x;
-      for (; y > b && k < i.cleDe[*(y - 1) - 1]; --y) *y = *(y - 1);
-      *y = e;
-    }
+  for (Compte& c : i.comptes) {
+    c.debut = debut;
+    debut += c.fin;
+    c.fin = c.debut;  // the next place, up to the slice's end
   }
   i.mois.resize(live);
   struct Jour {
@@ -283,31 +268,44 @@ void Classe(Instantane& i) {
   };
   constexpr std::size_t kJours = 64;
   Jour jours[kJours];
-  constexpr std::size_t kAvance = 8;  // records asked for ahead of their decoding
-  for (std::size_t k = 0; k < live; ++k) {
-    if (k + kAvance < live) {
-      const char* ahead = record(i.ordre[k + kAvance]);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + pcm::kUsed - 1);
+  for (std::size_t e = 1; e <= count; ++e) {
+    const std::uint32_t id = i.compteDe[e - 1];
+    if (id == kSupprime) continue;
+    const char* r = record(e);
+    LectureGroupee::Mois& m = i.mois[i.comptes[id].fin++];
+    std::uint64_t ym = 0;
+    for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b) {
+      ym = ym << 8 | static_cast<unsigned char>(r[b]);
     }
-    const std::uint32_t e = i.ordre[k];
-    const std::string_view r(record(e), pcm::kUsed);
-    LectureGroupee::Mois& m = i.mois[k];
     m.e = static_cast<std::int32_t>(e);
-    m.cle = i.cleDe[e - 1];
-    const std::uint64_t ym = m.cle >> 16;
+    m.cle = ym << 16 | static_cast<std::uint64_t>(static_cast<unsigned char>(r[pcm::kCode])) << 8 |
+            static_cast<unsigned char>(r[pcm::kCode + 1]);
     // The first day of the month, from a few (year, month) already met.
     static_assert(kJours == 64);  // the top six bits of the product
     Jour& j = jours[(ym * 0x9E3779B97F4A7C15ull) >> 58];
     if (!j.connu || j.ym != ym) {
-      j = Jour{true, ym, PremierJour(r.substr(pcm::kYear, 4), r.substr(pcm::kMonth, 2))};
+      j = Jour{
+          true, ym,
+          PremierJour(std::string_view(r + pcm::kYear, 4), std::string_view(r + pcm::kMonth, 2))};
     }
     m.jour = j.jour;
-    m.debit = KyNbCh::CVD(r.substr(pcm::kDebit, 8));
-    m.credit = KyNbCh::CVD(r.substr(pcm::kCredit, 8));
+    m.debit = LectureGroupee::Montant(r + pcm::kDebit);
+    m.credit = LectureGroupee::Montant(r + pcm::kCredit);
     m.nul = NulAuCent(m.debit) && NulAuCent(m.credit);
     m.code[0] = r[pcm::kCode];
     m.code[1] = r[pcm::kCode + 1];
+  }
+  LectureGroupee::Mois* const mois = i.mois.data();
+  for (const Compte& c : i.comptes) {
+    LectureGroupee::Mois* b = mois + c.debut;
+    LectureGroupee::Mois* f = mois + c.fin;
+    for (LectureGroupee::Mois* x = b + 1; x < f; ++x) {
+      if (!(x->cle < (x - 1)->cle)) continue;
+      const LectureGroupee::Mois m = *x;
+      LectureGroupee::Mois* y = x;
+      for (; y > b && m.cle < (y - 1)->cle; --y) *y = *(y - 1);
+      *y = m;
+    }
   }
 }
 
@@ -362,20 +360,30 @@ bool LectureGroupee::MoisCompte(CgFile f, std::string_view ncpc, const Mois*& be
                                 const Mois*& end) {
   for (const Instantane& i : g_files) {
     if (!i.actif || i.file != f || !i.mensuel) continue;
-    const std::uint64_t gros = Gros(ncpc), queue = Queue(ncpc);
-    auto it =
-        std::lower_bound(i.comptes.begin(), i.comptes.end(), std::make_pair(gros, queue),
-                         [](const Compte& c, const std::pair<std::uint64_t, std::uint64_t>& k) {
-                           return c.gros != k.first ? c.gros < k.first : c.queue < k.second;
-                         });
+    const std::uint32_t id = Cherche(i, NumeroCompte{Gros(ncpc), Queue(ncpc)});
     begin = end = i.mois.data();
-    if (it != i.comptes.end() && it->gros == gros && it->queue == queue) {
-      begin = i.mois.data() + it->debut;
-      end = i.mois.data() + it->fin;
+    if (id != kSupprime) {
+      begin = i.mois.data() + i.comptes[id].debut;
+      end = i.mois.data() + i.comptes[id].fin;
     }
     return true;
   }
   return false;
+}
+
+double LectureGroupee::Montant(const char* packed) {
+  // Seven bytes of mantissa, least significant first, the sign in the top bit of the seventh;
+  // the eighth the exponent, biased by 129.
+  std::uint64_t w = 0;
+  std::memcpy(&w, packed, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  constexpr double kEchelle = 36028797018964000.0;  // the mantissa's scale (2^55 + 32)
+  constexpr double kPlusPetit = 3.4E-38;            // below this, zero
+  const auto x = static_cast<std::int64_t>(w >> 56);
+  const double p = std::bit_cast<double>(static_cast<std::uint64_t>(x - 129 + 1023) << 52);
+  double v = p * (static_cast<double>(w & 0x007FFFFFFFFFFFFFull) / kEchelle + 1);
+  if ((w >> 55 & 1) != 0) v = -v;
+  return std::fabs(v) <= kPlusPetit ? 0.0 : v;
 }
 
 std::string_view LectureGroupee::Vue(CgFile f, std::int32_t e) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -147,8 +148,8 @@ TEST_F(CumulsTest, HeldInMemoryTheSameAsThroughTheIndex) {
     for (int m = 1; m <= 1 + static_cast<int>(a % 5); ++m) {
       for (const char* code : {"  ", "\x01\x02", "A,"}) {
         if (code[0] != ' ' && pick(2) == 0) continue;
-        recs.push_back({accounts[a], pick(4) ? "2024" : "2023", (m < 10 ? "0" : "") +
-                                                                    std::to_string(m), code});
+        recs.push_back({accounts[a], pick(4) ? "2024" : "2023",
+                        (m < 10 ? "0" : "") + std::to_string(m), code});
       }
     }
   }
@@ -188,8 +189,8 @@ TEST_F(CumulsTest, HeldInMemoryTheSameAsThroughTheIndex) {
       const LectureGroupee::Mois* begin = nullptr;
       const LectureGroupee::Mois* end = nullptr;
       ASSERT_TRUE(LectureGroupee::MoisCompte(CgFile::Pcm, Fit(accounts[4], 10), begin, end));
-      EXPECT_EQ(end - begin, static_cast<std::ptrdiff_t>(
-                                 WithPrefix(CgIndex::Pcm, Fit(accounts[4], 10)).size()));
+      EXPECT_EQ(end - begin,
+                static_cast<std::ptrdiff_t>(WithPrefix(CgIndex::Pcm, Fit(accounts[4], 10)).size()));
       held = all();
     }
     ASSERT_EQ(held.size(), byIndex.size());
@@ -205,6 +206,30 @@ TEST_F(CumulsTest, HeldInMemoryTheSameAsThroughTheIndex) {
       moved += held[i].c.MvtPer;
     }
     EXPECT_GT(moved, 300);
+  }
+}
+
+// The run decodes the packed amounts of the monthly records itself: to the bit what the
+// record codec reads, for amounts as stored and for any eight bytes.
+TEST(PackedAmountTest, ReadAsTheCodecReadsIt) {
+  auto same = [](const std::string& packed) {
+    const double codec = KyNbCh::CVD(packed);
+    const double run = LectureGroupee::Montant(packed.data());
+    EXPECT_EQ(std::memcmp(&codec, &run, sizeof codec), 0)
+        << codec << " read as " << run << " from " << ::testing::PrintToString(packed);
+  };
+  for (const double x : {0.0, 0.01, -0.01, 0.1, 0.29, 1.0, -1.0, 100.0, 1234567.89, -9876543.21,
+                         99999999999.99, 1e-30, 4.5e15, -0.5}) {
+    same(KyNbCh::MKD(x));
+  }
+  std::mt19937_64 gen(4111);
+  std::uniform_int_distribution<long> cents(-100000000000L, 100000000000L);
+  for (int i = 0; i < 20000; ++i) same(KyNbCh::MKD(static_cast<double>(cents(gen)) / 100));
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t w = gen();
+    std::string bytes(8, '\0');
+    std::memcpy(bytes.data(), &w, 8);
+    same(bytes);
   }
 }
 
