@@ -49,6 +49,22 @@ struct CumulsCompte {
 // record in key order afterwards.
 CumulsCompte CumulsPeriode(CgData& d, const PeriodeCumul& p, const SelectionAna& ana);
 
+// A chart (Pc) record as stored, and the fields of it that the balance reads, each as the Pc
+// buffers hold it once the record is read.
+struct FichePc {
+  std::string_view enr;
+  std::string_view NCPC() const;
+  std::string_view NOMPC() const;
+  std::string_view CPTIT() const;
+  std::string_view CPTANA() const;
+  std::string_view SOLDEAN1() const;
+};
+
+// The same for the account or title of a chart record, whatever the Pc buffers hold (they are
+// left as they are).
+CumulsCompte CumulsPeriode(CgData& d, const FichePc& pc, const PeriodeCumul& p,
+                           const SelectionAna& ana);
+
 // For a read-only run over the whole chart (a trial balance): while an object lives, the
 // monthly totals (Pcm, Pch) and the chart (Pc) are read whole, once, and their records served
 // from memory, instead of one disk read per record; files beyond a bound in size are still
@@ -221,7 +237,7 @@ struct EtatBalance {
   bool dernierTitre = false;  // that line was a title's
   std::vector<std::pair<std::string, double>> totaux;  // level-1 totals by column
   double Total(std::string_view col) const;
-  void Ajoute(const std::string& col, double x);
+  void Ajoute(std::string_view col, double x);
 };
 bool CorpsBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
                   const SelectionAna& ana, EtatBalance& etat, const SortieBalance& sortie);
@@ -241,11 +257,18 @@ class MiseEnPageBalance {
 
  private:
   bool Bilan();
-  void Montant(OperationBalance& op, const std::string& col, double x, bool compte);
+  void Montant(OperationBalance& op, std::string_view col, double x, bool compte);
+  // The next cell of op: for the line being made, one of its cells written over when it has
+  // one left from the line before.
+  CelluleBalance& Cellule(OperationBalance& op);
+  void NouvelleLigne();
+  bool Emet(OperationBalance& op);  // hands op to the sink
   const OptionsBalance& o_;
   EtatBalance& etat_;
   const SortieBalance& sortie_;
   std::string colonnes_;
+  OperationBalance ligne_;     // the line being made, its storage kept from one line to the next
+  std::size_t utilisees_ = 0;  // cells of ligne_ written for this line
 };
 
 // Every balance of a run: title, header lines, frame, body and closing totals, each balance ended

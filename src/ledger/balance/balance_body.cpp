@@ -30,14 +30,16 @@ std::string RTrim(std::string_view s) {
 
 // The elements of a list of texts (no nested list) in one pass, each read as the list service
 // reads it: an escape byte gives the byte after it, and the escaped blank alone is the empty
-// text. False when the list is not one of texts (the list service then reads it).
-bool ElementsSimples(std::string_view l, std::vector<std::string>& out) {
-  out.clear();
+// text; each element handed to `prend` as it is read. False when the list is not one of texts
+// (the list service then reads it).
+template <class F>
+bool ElementsSimples(std::string_view l, F&& prend) {
   std::size_t i = l.find_first_not_of(' ');
   if (i == std::string_view::npos || l[i] != '[') return false;
   ++i;
   std::string x;
   bool escaped = false, any = false;
+  std::size_t n = 0;
   for (; i < l.size(); ++i) {
     const char c = l[i];
     if (c == kListEscape) {
@@ -48,8 +50,11 @@ bool ElementsSimples(std::string_view l, std::vector<std::string>& out) {
     } else if (c == '[') {
       return false;
     } else if (c == ']' || c == ',') {
-      // The escaped blank alone is the empty element.
-      out.push_back(escaped && x == " " && any ? std::string() : x);
+      // The escaped blank alone is the empty element; "[]" has none.
+      const bool vide = escaped && x == " " && any;
+      if (c == ']' && n == 0 && !any) break;
+      prend(vide ? std::string_view() : std::string_view(x));
+      ++n;
       if (c == ']') break;
       x.clear();
       escaped = false;
@@ -60,15 +65,14 @@ bool ElementsSimples(std::string_view l, std::vector<std::string>& out) {
     }
   }
   if (i >= l.size()) return false;  // not closed
-  if (l.find_first_not_of(' ', i + 1) != std::string_view::npos) return false;
-  if (out.size() == 1 && out[0].empty() && !any) out.clear();  // "[]"
-  return true;
+  return l.find_first_not_of(' ', i + 1) == std::string_view::npos;
 }
 
 // R is a root of N: R without trailing blanks is a prefix of N.
 bool Racine(std::string_view r, std::string_view n) {
-  const std::string t = RTrim(r);
-  return n.substr(0, t.size()) == t;
+  std::size_t k = r.size();
+  while (k > 0 && r[k - 1] == ' ') --k;
+  return n.substr(0, k) == r.substr(0, k);
 }
 
 std::string SensMt(double x) { return x > 0 ? "D" : (x < 0 ? "C" : "Z"); }
@@ -87,7 +91,14 @@ class Comptes {
           const SortieComptes& sortie)
       : d_(d), o_(o), p_(p), ana_(ana), sortie_(sortie) {}
 
+  // The Pc buffers are left holding the last record walked, as if each had been read into them.
   bool Run() {
+    struct Fin {
+      Comptes& c;
+      ~Fin() {
+        if (c.enAttente_) c.d_.FillFrom(CgFile::Pc, c.fiche_.enr);
+      }
+    } fin{*this};
     BracketListService l;
     std::string bornes = o_.bornes;
     const std::int32_t n = l.NbListe(bornes);
@@ -126,8 +137,8 @@ class Comptes {
       if (!a.empty()) {
         std::string devant = "[]";
         for (std::int32_t e : NumerosDePrefixe(d_.NBa(CgIndex::Pct), "O" + a)) {
-          LectureGroupee::Charge(d_, CgFile::Pc, e);
-          const std::string t = RTrim(d_.buf.NCPC);
+          Prend(e);
+          const std::string t = RTrim(fiche_.NCPC());
           if (t <= RTrim(rd) && static_cast<int>(t.size()) <= o_.LNT) {
             l.AdjQList(devant, KyNbCh::FRedNb(e));
           }
@@ -142,6 +153,7 @@ class Comptes {
       std::string cle = RTrim(rf);
       bool exist = false, infr = false;
       ba.RGenDCle(d_.NBa(CgIndex::Pc), cle, d_.NF(CgFile::Pc), exist, infr);
+      enAttente_ = false;  // the buffers hold the record found
       if (!exist && !infr) {
         dernierPlage_.clear();
         videPlage_ = true;
@@ -151,16 +163,22 @@ class Comptes {
         dernierPlage_ = t < RTrim(rd) ? RTrim(rd) : t;
       }
     }
-    std::vector<std::string> codes;
-    if (!ElementsSimples(comptes, codes)) {
-      codes.resize(static_cast<std::size_t>(n));
-      for (std::int32_t i = 1; i <= n; ++i) l.ElemListe(comptes, i, codes[i - 1]);
+    // The record numbers of the codes, read in one pass when the list allows it.
+    std::vector<std::int32_t> numeros;
+    numeros.reserve(static_cast<std::size_t>(n));
+    if (!ElementsSimples(comptes,
+                         [&](std::string_view code) { numeros.push_back(KyNbCh::FRecNb(code)); })) {
+      numeros.clear();
+      for (std::int32_t i = 1; i <= n; ++i) {
+        std::string code;
+        l.ElemListe(comptes, i, code);
+        numeros.push_back(KyNbCh::FRecNb(code));
+      }
     }
-    for (const std::string& code : codes) {
-      const std::int32_t e = KyNbCh::FRecNb(code);
+    for (const std::int32_t e : numeros) {
       if (e <= 0) continue;
-      LectureGroupee::Charge(d_, CgFile::Pc, e);
-      if (!(d_.buf.CPTIT == "O" ? Titre(e) : Compte(e))) return false;
+      Prend(e);
+      if (!(fiche_.CPTIT() == "O" ? Titre(e) : Compte(e))) return false;
     }
     while (!pile_.empty()) {
       if (!Ferme()) return false;
@@ -168,9 +186,19 @@ class Comptes {
     return true;
   }
 
+  // Makes chart record e the entry walked: from the run's memory when held there, else read.
+  void Prend(std::int32_t e) {
+    fiche_.enr = LectureGroupee::Vue(CgFile::Pc, e);
+    if (fiche_.enr.empty()) {
+      RecordFileService().LireFichier(d_.NF(CgFile::Pc), e, lu_);
+      fiche_.enr = lu_;
+    }
+    enAttente_ = true;
+  }
+
   // ---- One entry ----------------------------------------------------------------------------
   bool Titre(std::int32_t e) {
-    const std::string numero = d_.buf.NCPC;
+    const std::string numero(fiche_.NCPC());
     const std::string t = RTrim(numero);
     {
       KyBa ba;
@@ -182,7 +210,7 @@ class Comptes {
         SystemFileService().Anomalie(t + " N'est pas racine", "EDTBAL", true);
       }
       const bool au_dela = videPlage_ || RTrim(cle) > dernierPlage_;
-      LectureGroupee::Charge(d_, CgFile::Pc, e);
+      Prend(e);
       if (au_dela) return true;
     }
     bool compte = false;
@@ -197,19 +225,19 @@ class Comptes {
     if (static_cast<int>(t.size()) > o_.LNT) return true;
     while (!pile_.empty() && !Racine(pile_.back().numero, numero)) {
       if (!Ferme()) return false;
-      LectureGroupee::Charge(d_, CgFile::Pc, e);
+      Prend(e);
     }
     pile_.push_back(TitreEmpile{numero, compte, std::nullopt});
     return true;
   }
 
   bool Compte(std::int32_t e) {
-    const std::string numero = d_.buf.NCPC;
+    const std::string numero(fiche_.NCPC());
     while (!pile_.empty() && !Racine(pile_.back().numero, numero)) {
       if (!Ferme()) return false;
-      LectureGroupee::Charge(d_, CgFile::Pc, e);
+      Prend(e);
     }
-    const CumulsCompte c = CumulsPeriode(d_, p_, ana_);
+    const CumulsCompte c = CumulsPeriode(d_, fiche_, p_, ana_);
     if (!c.MvtPer) return true;
     for (TitreEmpile& t : pile_) {
       if (!t.paire) t.paire = std::make_pair(0.0, 0.0);
@@ -235,27 +263,31 @@ class Comptes {
       SystemFileService().Anomalie(t.numero + "Empilé Inconnu "_cp, "EDTBAL", false);
       return true;
     }
-    LectureGroupee::Charge(d_, CgFile::Pc, e);
-    const CumulsCompte c = CumulsPeriode(d_, p_, ana_);
+    Prend(e);
+    const CumulsCompte c = CumulsPeriode(d_, fiche_, p_, ana_);
     if (!c.MvtPer) return true;
     return Ligne(c, t.compte, t.paire);
   }
 
   // ---- One line -----------------------------------------------------------------------------
-  // The line of the account or title in the buffers.
+  // The line of the account or title walked.
   bool Ligne(const CumulsCompte& c, bool compte,
              const std::optional<std::pair<double, double>>& paire) {
-    LigneCompte l;
-    l.numero = d_.buf.NCPC;
-    l.nom = d_.buf.NOMPC.substr(0, 35);
-    l.titre = d_.buf.CPTIT == "O";
+    LigneCompte& l = ligne_;  // its storage kept from one line to the next
+    l.numero = fiche_.NCPC();
+    l.nom = fiche_.NOMPC().substr(0, 35);
+    l.titre = fiche_.CPTIT() == "O";
     l.CumD = c.CumD;
     l.CumC = c.CumC;
     l.SoldePer = c.SoldePer;
     l.SoldeN1 = c.SoldeN1;
     l.compte = compte;
     l.paire = paire;
-    if (!pile_.empty()) l.ouvert = pile_.back().numero;
+    if (pile_.empty()) {
+      l.ouvert.clear();
+    } else {
+      l.ouvert = pile_.back().numero;
+    }
     return sortie_(l);
   }
 
@@ -270,6 +302,12 @@ class Comptes {
   std::string dernierPlage_;
   bool videPlage_ = false;
   std::vector<TitreEmpile> pile_;  // innermost last
+  LigneCompte ligne_;
+  // The chart record walked, in the run's memory or in `lu_`; read into the buffers only when
+  // the walk ends (enAttente_: not yet).
+  FichePc fiche_;
+  std::string lu_;
+  bool enAttente_ = false;
 };
 
 }  // namespace
@@ -278,30 +316,54 @@ MiseEnPageBalance::MiseEnPageBalance(const OptionsBalance& o, EtatBalance& etat,
                                      const SortieBalance& sortie)
     : o_(o), etat_(etat), sortie_(sortie), colonnes_(ColonnesTotal(o.BC)) {}
 
-void MiseEnPageBalance::Montant(Op& op, const std::string& col, double x, bool compte) {
-  Cel c;
+void MiseEnPageBalance::Montant(Op& op, std::string_view col, double x, bool compte) {
+  Cel& c = Cellule(op);
   c.col = col;
   c.montant = x;
   if (compte) {
     c.genre = Cel::Genre::Compte;
+    c.texte.clear();
     etat_.Ajoute(col, x);
   } else {
     c.genre = Cel::Genre::Affiche;
     KyNbCh::ChaiNum(x, 2, c.texte);
   }
-  op.cellules.push_back(std::move(c));
 }
 
 namespace {
 
-void Texte(Op& op, const std::string& col, const std::string& texte) {
-  Cel c;
+void Texte(Cel& c, std::string_view col, std::string_view texte) {
   c.col = col;
+  c.genre = Cel::Genre::Texte;
+  c.montant = 0;
   c.texte = texte;
-  op.cellules.push_back(std::move(c));
 }
 
 }  // namespace
+
+CelluleBalance& MiseEnPageBalance::Cellule(Op& op) {
+  if (&op != &ligne_) return op.cellules.emplace_back();
+  if (utilisees_ < op.cellules.size()) return op.cellules[utilisees_++];
+  ++utilisees_;
+  return op.cellules.emplace_back();
+}
+
+void MiseEnPageBalance::NouvelleLigne() {
+  Op& op = ligne_;
+  op.genre = Op::Genre::Ligne;
+  op.texte.clear();
+  op.numero.clear();
+  op.titre = false;
+  op.n = 0;
+  op.double_ = op.sinonBlanc = op.libelles = false;
+  op.colonnes.clear();
+  utilisees_ = 0;  // the cells stay, to be written over
+}
+
+bool MiseEnPageBalance::Emet(Op& op) {
+  if (&op == &ligne_) op.cellules.resize(utilisees_);
+  return sortie_(op);
+}
 
 bool MiseEnPageBalance::Ligne(const LigneCompte& l) {
   const std::string& numero = l.numero;
@@ -341,13 +403,13 @@ bool MiseEnPageBalance::Ligne(const LigneCompte& l) {
   etat_.dernierTitre = titre;
 
   const bool compte = l.compte;
-  Op op;
+  Op& op = ligne_;
+  NouvelleLigne();
   op.cellules.reserve(12);  // every cell a line can have: no moves while it grows
-  op.genre = Op::Genre::Ligne;
   op.numero = numero;
   op.titre = titre;
-  Texte(op, titre ? "TITRE" : "NCPC", numero);
-  Texte(op, "NOMPC", l.nom);
+  Texte(Cellule(op), titre ? "TITRE" : "NCPC", numero);
+  Texte(Cellule(op), "NOMPC", l.nom);
   if (!KyNbCh::Zero(l.CumD, 2)) Montant(op, "D", l.CumD, compte);
   if (!KyNbCh::Zero(l.CumC, 2)) Montant(op, "C", l.CumC, compte);
   if (o_.BC) {
@@ -364,12 +426,11 @@ bool MiseEnPageBalance::Ligne(const LigneCompte& l) {
     Montant(op, "E", e, compte);
     if (pe) {
       // A percentage is never added into a total, whatever the line.
-      Cel cp;
+      Cel& cp = Cellule(op);
       cp.col = "PE";
       cp.genre = Cel::Genre::Affiche;
       cp.montant = *pe;
       cp.texte = KyNbCh::ChaineNb(*pe, 2);
-      op.cellules.push_back(std::move(cp));
     }
   }
   const double b = KyNbCh::FA(l.CumD - l.CumC, 2);
@@ -377,13 +438,12 @@ bool MiseEnPageBalance::Ligne(const LigneCompte& l) {
   if (paire && !KyNbCh::Zero(paire->first, 2) && !KyNbCh::Zero(paire->second, 2)) {
     Montant(op, "SD", paire->first, false);
     Montant(op, "SC", paire->second, false);
-    if (!sortie_(op)) return false;
-    Op second;
-    second.genre = Op::Genre::Ligne;
+    if (!Emet(op)) return false;
+    Op& second = ligne_;
+    NouvelleLigne();
     second.titre = titre;
-    const std::string sens = b == 0 ? "C" : SensMt(b);
-    Montant(second, "S" + sens, std::fabs(b), compte);
-    if (!sortie_(second)) return false;
+    Montant(second, b == 0 ? "SC" : (b > 0 ? "SD" : (b < 0 ? "SC" : "SZ")), std::fabs(b), compte);
+    if (!Emet(second)) return false;
     if (!KyNbCh::Zero(paire->first - paire->second - b, 2)) {
       SystemFileService().Anomalie("Différence de Cumul des Soldes avec Solde de CALMT"_cp,
                                    "EDTBAL", true);
@@ -391,7 +451,7 @@ bool MiseEnPageBalance::Ligne(const LigneCompte& l) {
     return true;
   }
   if (!KyNbCh::Zero(b, 2)) Montant(op, b > 0 ? "SD" : "SC", std::fabs(b), compte);
-  return sortie_(op);
+  return Emet(op);
 }
 
 bool MiseEnPageBalance::Bilan() {
@@ -409,7 +469,7 @@ bool MiseEnPageBalance::Bilan() {
   const std::string sens = r < 0 ? "C" : "D";
   Op res;
   res.genre = Op::Genre::Ligne;
-  Texte(res, "NOMPC", std::string("RESULTAT ") + (sens == "D" ? "POSITIF" : "NEGATIF"));
+  Texte(Cellule(res), "NOMPC", std::string("RESULTAT ") + (sens == "D" ? "POSITIF" : "NEGATIF"));
   Montant(res, sens, std::fabs(r), false);
   Montant(res, "S" + sens, std::fabs(r), false);
   if (!sortie_(res)) return false;
@@ -425,7 +485,7 @@ OperationBalance MiseEnPageBalance::TotalOp(Op::Genre g, const std::string& libe
                                             const EtatBalance& etat, bool bc) {
   Op op;
   op.genre = g;
-  Texte(op, "NOMPC", libelle);
+  Texte(op.cellules.emplace_back(), "NOMPC", libelle);
   std::vector<std::string> cols = {"D", "C", "SD", "SC"};
   if (bc) cols.insert(cols.end(), {"SDA", "SCA", "E"});
   for (const std::string& col : cols) {
@@ -445,7 +505,7 @@ double EtatBalance::Total(std::string_view col) const {
   return 0;
 }
 
-void EtatBalance::Ajoute(const std::string& col, double x) {
+void EtatBalance::Ajoute(std::string_view col, double x) {
   for (auto& [c, t] : totaux) {
     if (c == col) {
       t = KyNbCh::FA(t + x, 2);

@@ -81,6 +81,12 @@ struct Somme {
   bool counted = false;
 };
 
+// The totals of an account's records held in memory over [from, to] with no analytic selection
+// (as the walk below adds them), and the record number of its last record in key order (0 when
+// it has none); null when the file is not held.
+const Somme* SommeTenue(CgFile file, std::string_view ncpc, std::int32_t from, std::int32_t to,
+                        std::int32_t& dernier);
+
 // Adds the monthly records of `ncpc` in [from, to] that pass the analytic selection. Leaves the
 // file's buffers holding the last record read.
 Somme Walk(CgData& d, CgFile file, CgIndex index, const std::string& ncpc, bool analytic,
@@ -91,6 +97,15 @@ Somme Walk(CgData& d, CgFile file, CgIndex index, const std::string& ncpc, bool 
     s.credit = AuCent(s.credit + credit);
     s.counted = true;
   };
+  // From the totals of the whole chart, added at once, when a whole-chart run holds the file.
+  if (!ana.active) {
+    std::int32_t dernier = 0;
+    if (const Somme* t = SommeTenue(file, ncpc, from, to, dernier)) {
+      if (dernier == 0) return s;
+      d.FillFrom(file, LectureGroupee::Vue(file, dernier));
+      return *t;
+    }
+  }
   // From the records decoded in memory when a whole-chart run holds them.
   const LectureGroupee::Mois* begin = nullptr;
   const LectureGroupee::Mois* end = nullptr;
@@ -142,6 +157,11 @@ std::uint64_t Queue(std::string_view b) {
 struct Compte {
   std::uint64_t gros = 0, queue = 0;  // the account number (10 bytes)
   std::uint32_t debut = 0, fin = 0;   // its records in `mois`
+  // Regular: every record of the same year and code, each of another month (1 to 12, bit m of
+  // `masque`), so that a record's place in key order is the number of months before its own.
+  std::uint64_t base = 0;  // the key less its month
+  std::uint16_t masque = 0;
+  bool regulier = true;
 };
 
 // An account number (10 bytes) as two numbers.
@@ -171,13 +191,19 @@ struct Instantane {
   std::string bytes;
   // Monthly totals only: every live record decoded, grouped by account, each account's records
   // in the order of the primary key (year, month, code); the accounts, in the order first met in
-  // the file, with their slice of records, found by their number through `cases`.
+  // the file, with their slice of records (the slices in number order), found by their number
+  // through `cases`.
   bool mensuel = false;
   std::vector<LectureGroupee::Mois> mois;
   std::vector<Compte> comptes;
   std::vector<std::uint32_t> cases;  // open addressing: 1 + index in `comptes`, 0 when free
   // Scratch.
-  std::vector<std::uint32_t> compteDe;  // per record: index in `comptes` (kSupprime: deleted)
+  std::vector<std::uint32_t> compteDe;      // per record: index in `comptes` (kSupprime: deleted)
+  std::vector<std::uint32_t> ordreComptes;  // indexes in `comptes`, in number order
+  // The totals of each account (by index in `comptes`) over the period last asked for.
+  std::vector<Somme> sommes;
+  bool sommesFaites = false;
+  std::int32_t sommesDe = 0, sommesA = 0;
 };
 
 constexpr std::uint32_t kSupprime = 0xFFFFFFFFu;
@@ -227,14 +253,34 @@ NumeroCompte NumeroDe(const char* r) {
                     static_cast<unsigned char>(r[9])};
 }
 
+// The key of a monthly record (year, month and code, in the order of the key), and its month
+// (1 to 12; 0 when the month is not one).
+std::uint64_t CleDe(const char* r) {
+  std::uint64_t ym = 0;
+  for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b) {
+    ym = ym << 8 | static_cast<unsigned char>(r[b]);
+  }
+  return ym << 16 | static_cast<std::uint64_t>(static_cast<unsigned char>(r[pcm::kCode])) << 8 |
+         static_cast<unsigned char>(r[pcm::kCode + 1]);
+}
+constexpr std::uint64_t kBitsMois = 0xFFFF0000ull;  // the month's two digits in a key
+unsigned MoisDe(const char* r) {
+  const unsigned a = static_cast<unsigned char>(r[pcm::kMonth]) - '0';
+  const unsigned b = static_cast<unsigned char>(r[pcm::kMonth + 1]) - '0';
+  if (a > 9 || b > 9) return 0;
+  const unsigned m = a * 10 + b;
+  return m <= 12 ? m : 0;
+}
+
 // Decodes every live monthly record and groups them by account in key order. A first pass over
 // the file, in its order, finds each record's account and counts the records of each; each
-// account is then given its slice of `mois`, and a second pass, in file order again, decodes
-// each record into the next place of its account's slice; last, each slice (a handful of
-// records, often already in order) is put in key order by insertion, which keeps records of
-// equal keys in file order.
+// account is then given its slice of `mois`, the slices in number order, and a second pass, in
+// file order again, decodes each record into its account's slice: a regular account's record
+// straight into its place in key order, another's into the next place, such a slice being put
+// in key order last by insertion, which keeps records of equal keys in file order.
 void Classe(Instantane& i) {
   i.mensuel = true;
+  i.sommesFaites = false;
   i.comptes.clear();
   i.cases.assign(std::max<std::size_t>(i.cases.size(), 1024), 0);
   const auto count = static_cast<std::size_t>(i.count);
@@ -250,15 +296,34 @@ void Classe(Instantane& i) {
       continue;
     }
     const std::uint32_t id = Identifiant(i, NumeroDe(r));
-    ++i.comptes[id].fin;  // the count, for now
+    Compte& c = i.comptes[id];
+    const std::uint64_t sansMois = CleDe(r) & ~kBitsMois;
+    const unsigned m = MoisDe(r);
+    if (c.fin == 0) c.base = sansMois;
+    if (m == 0 || sansMois != c.base || (c.masque >> m & 1u) != 0) {
+      c.regulier = false;
+    } else {
+      c.masque = static_cast<std::uint16_t>(c.masque | 1u << m);
+    }
+    ++c.fin;  // the count, for now
     i.compteDe[e - 1] = id;
     ++live;
   }
+  // The slices in number order, as a walk over the chart asks for them.
+  i.ordreComptes.resize(i.comptes.size());
+  for (std::uint32_t a = 0; a < i.ordreComptes.size(); ++a) i.ordreComptes[a] = a;
+  std::sort(i.ordreComptes.begin(), i.ordreComptes.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Compte& x = i.comptes[a];
+    const Compte& y = i.comptes[b];
+    return x.gros != y.gros ? x.gros < y.gros : x.queue < y.queue;
+  });
   std::uint32_t debut = 0;
-  for (Compte& c : i.comptes) {
+  for (const std::uint32_t a : i.ordreComptes) {
+    Compte& c = i.comptes[a];
+    const std::uint32_t n = c.fin;
     c.debut = debut;
-    debut += c.fin;
-    c.fin = c.debut;  // the next place, up to the slice's end
+    debut += n;
+    c.fin = c.regulier ? c.debut + n : c.debut;  // else the next place, up to the slice's end
   }
   i.mois.resize(live);
   struct Jour {
@@ -272,14 +337,15 @@ void Classe(Instantane& i) {
     const std::uint32_t id = i.compteDe[e - 1];
     if (id == kSupprime) continue;
     const char* r = record(e);
-    LectureGroupee::Mois& m = i.mois[i.comptes[id].fin++];
-    std::uint64_t ym = 0;
-    for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b) {
-      ym = ym << 8 | static_cast<unsigned char>(r[b]);
-    }
+    Compte& c = i.comptes[id];
+    const std::uint32_t place =
+        c.regulier ? c.debut + static_cast<std::uint32_t>(std::popcount(
+                                   static_cast<unsigned>(c.masque & ((1u << MoisDe(r)) - 1))))
+                   : c.fin++;
+    LectureGroupee::Mois& m = i.mois[place];
     m.e = static_cast<std::int32_t>(e);
-    m.cle = ym << 16 | static_cast<std::uint64_t>(static_cast<unsigned char>(r[pcm::kCode])) << 8 |
-            static_cast<unsigned char>(r[pcm::kCode + 1]);
+    m.cle = CleDe(r);
+    const std::uint64_t ym = m.cle >> 16;
     // The first day of the month, from a few (year, month) already met.
     static_assert(kJours == 64);  // the top six bits of the product
     Jour& j = jours[(ym * 0x9E3779B97F4A7C15ull) >> 58];
@@ -297,6 +363,7 @@ void Classe(Instantane& i) {
   }
   LectureGroupee::Mois* const mois = i.mois.data();
   for (const Compte& c : i.comptes) {
+    if (c.regulier) continue;
     LectureGroupee::Mois* b = mois + c.debut;
     LectureGroupee::Mois* f = mois + c.fin;
     for (LectureGroupee::Mois* x = b + 1; x < f; ++x) {
@@ -309,12 +376,32 @@ void Classe(Instantane& i) {
   }
 }
 
+// The totals of every account over [from, to], with no analytic selection, each added as the
+// walk adds them; the accounts taken one after the other in one loop, the additions of one
+// (each waiting on the one before) overlapping those of the next.
+void Sommes(Instantane& i, std::int32_t from, std::int32_t to) {
+  i.sommes.resize(i.comptes.size());
+  const LectureGroupee::Mois* const mois = i.mois.data();
+  for (const std::uint32_t a : i.ordreComptes) {
+    const Compte& c = i.comptes[a];
+    Somme s;
+    for (const LectureGroupee::Mois* m = mois + c.debut; m != mois + c.fin; ++m) {
+      if (m->jour < from || m->jour > to || m->nul) continue;
+      s.debit = AuCent(s.debit + m->debit);
+      s.credit = AuCent(s.credit + m->credit);
+      s.counted = true;
+    }
+    i.sommes[a] = s;
+  }
+  i.sommesFaites = true;
+  i.sommesDe = from;
+  i.sommesA = to;
+}
+
 constexpr std::size_t kMaxSnapshot = 64u << 20;  // bytes of one file kept in memory
 int g_depth = 0;
 Instantane g_files[3];   // Pcm, Pch, Pc; those of the current run are `actif`
 bool g_lecture = false;  // a run holds files
-
-double Packed(const std::string& field) { return field.size() >= 8 ? KyNbCh::CVD(field) : 0.0; }
 
 }  // namespace
 
@@ -355,6 +442,25 @@ void LectureGroupee::Fin() {
   for (Instantane& i : g_files) i.actif = false;
   EndReadRun();
 }
+
+namespace {
+
+const Somme* SommeTenue(CgFile file, std::string_view ncpc, std::int32_t from, std::int32_t to,
+                        std::int32_t& dernier) {
+  static const Somme kAucune;
+  for (Instantane& i : g_files) {
+    if (!i.actif || i.file != file || !i.mensuel) continue;
+    dernier = 0;
+    const std::uint32_t id = Cherche(i, NumeroCompte{Gros(ncpc), Queue(ncpc)});
+    if (id == kSupprime || i.comptes[id].debut == i.comptes[id].fin) return &kAucune;
+    if (!i.sommesFaites || i.sommesDe != from || i.sommesA != to) Sommes(i, from, to);
+    dernier = i.mois[i.comptes[id].fin - 1].e;
+    return &i.sommes[id];
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 bool LectureGroupee::MoisCompte(CgFile f, std::string_view ncpc, const Mois*& begin,
                                 const Mois*& end) {
@@ -439,11 +545,16 @@ bool SelectionAna::Contient(std::string_view code) const {
                             [](std::string_view a, std::string_view b) { return a < b; });
 }
 
-CumulsCompte CumulsPeriode(CgData& d, const PeriodeCumul& p, const SelectionAna& ana) {
+namespace {
+
+// The totals of an account or title from its number, analytic flag and prior-year opening
+// balance, as its Pc fields hold them.
+CumulsCompte Cumuls(CgData& d, std::string_view NCPC, std::string_view CPTANA,
+                    std::string_view SOLDEAN1, const PeriodeCumul& p, const SelectionAna& ana) {
   CumulsCompte c;
-  const std::string ncpc = d.buf.NCPC.substr(0, 10) +
-                           std::string(d.buf.NCPC.size() < 10 ? 10 - d.buf.NCPC.size() : 0, ' ');
-  const bool analytic = d.buf.CPTANA == "O";
+  std::string ncpc(NCPC.substr(0, 10));
+  ncpc.resize(10, ' ');
+  const bool analytic = CPTANA == "O";
   const Somme cur = Walk(d, CgFile::Pcm, CgIndex::Pcm, ncpc, analytic, p.NoDebPer, p.NoFinPer, ana);
   c.CumD = cur.debit;
   c.CumC = cur.credit;
@@ -455,8 +566,53 @@ CumulsCompte CumulsPeriode(CgData& d, const PeriodeCumul& p, const SelectionAna&
     c.SoldeN1 = KyNbCh::FA(prior.debit - prior.credit, 2);
   }
   c.SoldePer = KyNbCh::FA(c.CumD - c.CumC, 2);
-  c.AN1NonNul = !KyNbCh::Zero(Packed(d.buf.SOLDEAN1), 2);
+  c.AN1NonNul = !KyNbCh::Zero(SOLDEAN1.size() >= 8 ? KyNbCh::CVD(SOLDEAN1) : 0.0, 2);
   return c;
+}
+
+// Where a field of the chart record lies, and its bytes in a record as the buffers take them.
+struct PlaceChamp {
+  std::size_t at = 0, width = 0;
+  std::string_view Dans(std::string_view enr) const {
+    if (at >= enr.size()) return {};
+    return enr.substr(at, std::min(width, enr.size() - at));
+  }
+};
+struct ChampsPc {
+  PlaceChamp NCPC, NOMPC, CPTIT, CPTANA, SOLDEAN1;
+};
+const ChampsPc& Champs() {
+  static const ChampsPc champs = [] {
+    ChampsPc c;
+    for (const CgField& f : CgDesc(CgFile::Pc).fields) {
+      const PlaceChamp place{static_cast<std::size_t>(f.pos - 1),
+                             static_cast<std::size_t>(f.width)};
+      if (f.buffer == &CgBuffers::NCPC) c.NCPC = place;
+      if (f.buffer == &CgBuffers::NOMPC) c.NOMPC = place;
+      if (f.buffer == &CgBuffers::CPTIT) c.CPTIT = place;
+      if (f.buffer == &CgBuffers::CPTANA) c.CPTANA = place;
+      if (f.buffer == &CgBuffers::SOLDEAN1) c.SOLDEAN1 = place;
+    }
+    return c;
+  }();
+  return champs;
+}
+
+}  // namespace
+
+std::string_view FichePc::NCPC() const { return Champs().NCPC.Dans(enr); }
+std::string_view FichePc::NOMPC() const { return Champs().NOMPC.Dans(enr); }
+std::string_view FichePc::CPTIT() const { return Champs().CPTIT.Dans(enr); }
+std::string_view FichePc::CPTANA() const { return Champs().CPTANA.Dans(enr); }
+std::string_view FichePc::SOLDEAN1() const { return Champs().SOLDEAN1.Dans(enr); }
+
+CumulsCompte CumulsPeriode(CgData& d, const PeriodeCumul& p, const SelectionAna& ana) {
+  return Cumuls(d, d.buf.NCPC, d.buf.CPTANA, d.buf.SOLDEAN1, p, ana);
+}
+
+CumulsCompte CumulsPeriode(CgData& d, const FichePc& pc, const PeriodeCumul& p,
+                           const SelectionAna& ana) {
+  return Cumuls(d, pc.NCPC(), pc.CPTANA(), pc.SOLDEAN1(), p, ana);
 }
 
 void CalCumCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool SelAna,
