@@ -172,9 +172,14 @@ TEST_F(ReportLinesTest, EveryOperationAsTheReportWroteItAndAsReadThroughTheIndex
       o.balances.push_back(b);
     }
     all += std::string("== ") + c.name + "\n";
+    B().NCPC = B().NCPCM = "?";
     std::vector<std::string> report;
     for (const OperationBalance& op : Run(o)) report.push_back(Line(op));
     for (const std::string& l : report) all += l + "\n";
+    // The buffers are left with the last entry walked, the title 7 closed at the end, and its
+    // last monthly record.
+    EXPECT_EQ(B().NCPC, Fit("7", 10));
+    EXPECT_EQ(B().NCPCM, Fit("7", 10));
 
     // The body again, every monthly record read through the index: the same operations.
     PeriodeCumul p = PeriodeBalance(o.DATD, o.DATF);
