@@ -264,6 +264,13 @@ std::uint64_t CleDe(const char* r) {
          static_cast<unsigned char>(r[pcm::kCode + 1]);
 }
 constexpr std::uint64_t kBitsMois = 0xFFFF0000ull;  // the month's two digits in a key
+// The number of bits set in x, below 2^16.
+std::uint32_t Bits(std::uint32_t x) {
+  x = x - (x >> 1 & 0x5555u);
+  x = (x & 0x3333u) + (x >> 2 & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
 unsigned MoisDe(const char* r) {
   const unsigned a = static_cast<unsigned char>(r[pcm::kMonth]) - '0';
   const unsigned b = static_cast<unsigned char>(r[pcm::kMonth + 1]) - '0';
@@ -339,8 +346,7 @@ void Classe(Instantane& i) {
     const char* r = record(e);
     Compte& c = i.comptes[id];
     const std::uint32_t place =
-        c.regulier ? c.debut + static_cast<std::uint32_t>(std::popcount(
-                                   static_cast<unsigned>(c.masque & ((1u << MoisDe(r)) - 1))))
+        c.regulier ? c.debut + Bits(static_cast<std::uint32_t>(c.masque & ((1u << MoisDe(r)) - 1)))
                    : c.fin++;
     LectureGroupee::Mois& m = i.mois[place];
     m.e = static_cast<std::int32_t>(e);
@@ -377,21 +383,36 @@ void Classe(Instantane& i) {
 }
 
 // The totals of every account over [from, to], with no analytic selection, each added as the
-// walk adds them; the accounts taken one after the other in one loop, the additions of one
-// (each waiting on the one before) overlapping those of the next.
+// walk adds them. Each addition waits on the one before it (rounded to the cent in between):
+// four accounts are added side by side, their additions overlapping.
 void Sommes(Instantane& i, std::int32_t from, std::int32_t to) {
   i.sommes.resize(i.comptes.size());
   const LectureGroupee::Mois* const mois = i.mois.data();
-  for (const std::uint32_t a : i.ordreComptes) {
-    const Compte& c = i.comptes[a];
-    Somme s;
-    for (const LectureGroupee::Mois* m = mois + c.debut; m != mois + c.fin; ++m) {
-      if (m->jour < from || m->jour > to || m->nul) continue;
-      s.debit = AuCent(s.debit + m->debit);
-      s.credit = AuCent(s.credit + m->credit);
-      s.counted = true;
+  constexpr std::size_t kCote = 4;
+  const std::size_t n = i.ordreComptes.size();
+  for (std::size_t k = 0; k < n; k += kCote) {
+    const std::size_t lanes = std::min(kCote, n - k);
+    const LectureGroupee::Mois* m[kCote] = {};
+    const LectureGroupee::Mois* f[kCote] = {};
+    Somme s[kCote];
+    for (std::size_t l = 0; l < lanes; ++l) {
+      const Compte& c = i.comptes[i.ordreComptes[k + l]];
+      m[l] = mois + c.debut;
+      f[l] = mois + c.fin;
     }
-    i.sommes[a] = s;
+    for (bool encore = true; encore;) {
+      encore = false;
+      for (std::size_t l = 0; l < lanes; ++l) {
+        if (m[l] == f[l]) continue;
+        const LectureGroupee::Mois& x = *m[l]++;
+        encore = encore || m[l] != f[l];
+        if (x.jour < from || x.jour > to || x.nul) continue;
+        s[l].debit = AuCent(s[l].debit + x.debit);
+        s[l].credit = AuCent(s[l].credit + x.credit);
+        s[l].counted = true;
+      }
+    }
+    for (std::size_t l = 0; l < lanes; ++l) i.sommes[i.ordreComptes[k + l]] = s[l];
   }
   i.sommesFaites = true;
   i.sommesDe = from;
