@@ -226,7 +226,9 @@ using SortieComptes = std::function<bool(const LigneCompte&)>;  // false: abando
 PeriodeCumul PeriodeBalance(const std::string& DATD, const std::string& DATF);
 
 // The lines of one balance, range after range. Returns false when the sink abandons. A caller
-// walking the whole chart holds a LectureGroupee around the call.
+// walking the whole chart holds a LectureGroupee around the call. The walk reads the chart's
+// records without the Pc buffers, which hold the last entry walked once it returns (the sink
+// takes what it needs from the line it is given).
 bool ComptesBalance(CgData& d, const OptionsBalance& o, const PeriodeCumul& p,
                     const SelectionAna& ana, const SortieComptes& sortie);
 
