@@ -56,6 +56,24 @@ std::string Trim(const std::string& s) {
 
 std::string Pad2(const std::string& s) { return s.size() == 1 ? "0" + s : s; }
 
+// The text without the blanks and NULs around it.
+std::string_view TrimView(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\0')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\0')) --b;
+  return s.substr(a, b - a);
+}
+
+// The number written by the n characters of s from `at`, or -1 when one is not a digit.
+int DigitsAt(std::string_view s, std::size_t at, std::size_t n) {
+  int r = 0;
+  for (std::size_t i = at; i < at + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    r = r * 10 + (s[i] - '0');
+  }
+  return r;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> DayNumber(int y, int m, int d) {
@@ -74,6 +92,12 @@ std::optional<Ymd> FromDayNumber(std::int32_t n) {
 }
 
 std::optional<std::int32_t> Parse(const std::string& text, bool lenient) {
+  // "DD/MM/YYYY" in digits, the form dates are stored and typed in, is read the same way by
+  // both readings below: straight from its digits.
+  if (const std::string_view v = TrimView(text); v.size() == 10 && v[2] == '/' && v[5] == '/') {
+    const int d = DigitsAt(v, 0, 2), m = DigitsAt(v, 3, 2), y = DigitsAt(v, 6, 4);
+    if (d >= 0 && m >= 0 && y >= 0) return DayNumber(y, m, d);
+  }
   const std::string t = Trim(text);
   if (!lenient) {
     if (t.size() != 10 || t[2] != '/' || t[5] != '/') return std::nullopt;
@@ -219,7 +243,7 @@ std::string DateService::DateNoTexte(std::int32_t No) const {
 }
 
 std::string DateService::DateTexteStock(const std::string& Texte) const {
-  if (dates::TrimText(Texte).empty()) return "   ";
+  if (dates::TrimView(Texte).empty()) return "   ";
   auto n = dates::Parse(Texte, true);
   if (!n) throw KyError(kErrBadDate, "Date invalide : \"" + Texte + "\"", "DateTexteStock");
   return dates::Pack(*n);

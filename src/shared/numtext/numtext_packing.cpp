@@ -32,9 +32,15 @@ constexpr double kSmallest = 3.4E-38;
 
 unsigned Code(std::string_view c, std::size_t i) { return static_cast<unsigned char>(c[i]); }
 
+// 2^(x - 129): for x in 0..255 a normal double, built from its exponent bits.
+double PowerOfExponent(int x) {
+  if (x < 0 || x > 255) return std::ldexp(1.0, x - 129);
+  return std::bit_cast<double>(static_cast<std::uint64_t>(x - 129 + 1023) << 52);
+}
+
 // Mantissa bytes of |n| with exponent byte x, or false when they do not fit below the sign bit.
 bool Mantissa(double a, int x, int l, double d, unsigned char* out) {
-  double m = (a / std::ldexp(1.0, x - 129) - 1.0) * d;
+  double m = (a / PowerOfExponent(x) - 1.0) * d;
   // Byte by byte below, each byte the rest of a division by 256 and the first one rounded to
   // the nearest, ties to even: the digits of m rounded to an integer (256 being even, the
   // parity of the integer part is that of m's). With m in [0, D], one conversion does it.
@@ -60,28 +66,32 @@ bool Mantissa(double a, int x, int l, double d, unsigned char* out) {
 }
 
 std::string Compose(const unsigned char* mant, int l, int x, bool negative) {
-  std::string s(static_cast<std::size_t>(l) + 1, '\0');
+  char s[9];
   for (int i = 0; i < l; ++i) s[i] = static_cast<char>(mant[i]);
   if (negative) s[l - 1] = static_cast<char>(mant[l - 1] + 128);
   s[l] = static_cast<char>(x);
-  return s;
+  return std::string(s, static_cast<std::size_t>(l) + 1);
 }
 
 // The packer of MKS and MKD.
 std::string MKsd(double n, int l, double d) {
   if (n == 0.0) return std::string(static_cast<std::size_t>(l) + 1, '\0');
-  KyAno ano;
   double a = std::fabs(n);
+  // The exponent byte: the real's own binary exponent plus 129, read from its bits when it is
+  // a normal number (a = 1.f * 2^(E - 1023)); none (256) for an infinity or a NaN.
+  const int e = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52);
   int x = 256;
-  if (std::isfinite(a)) {
+  if (e != 0 && e != 0x7FF) {
+    x = e - 1023 + 129;
+  } else if (e == 0) {
     int e2 = 0;
     std::frexp(a, &e2);  // a = f * 2^e2, 0.5 <= f < 1
     x = e2 - 1 + 129;
   }
   if (x < 0 || x > 255) {
-    ano.AnoCom("Dépassement de Capacité dans le Compactage de :@"_cp + KyNbCh::TexteNb(n) +
-                   " => Exposant = " + KyNbCh::TexteNb(x),
-               "MKsd");
+    KyAno().AnoCom("Dépassement de Capacité dans le Compactage de :@"_cp + KyNbCh::TexteNb(n) +
+                       " => Exposant = " + KyNbCh::TexteNb(x),
+                   "MKsd");
   }
   unsigned char mant[8] = {};
   std::string result;
@@ -106,18 +116,18 @@ std::string MKsd(double n, int l, double d) {
     }
     double v = KyNbCh::CVsd(result, d);
     if (std::fabs(v - n) > 4 * std::fabs(std::nextafter(n, 0.0) - n)) {
-      ano.AnoCom("Anomalie dans Traduction en Base 256 de :@"_cp + KyNbCh::TexteNb(n) +
-                     " => @Mantisse Résiduelle de @"_cp + KyNbCh::TexteNb(v - n),
-                 "MKsd");
+      KyAno().AnoCom("Anomalie dans Traduction en Base 256 de :@"_cp + KyNbCh::TexteNb(n) +
+                         " => @Mantisse Résiduelle de @"_cp + KyNbCh::TexteNb(v - n),
+                     "MKsd");
     }
     return result;
   }
   // Read back: a value that the format cannot hold (below 3.4E-38) does not come back.
   double v = KyNbCh::CVsd(result, d);
   if (v != n) {
-    ano.AnoCom("Le Calcul de @" + KyNbCh::TexteNb(n) + "@ Abouti à un CVsd de @"_cp +
-                   KyNbCh::TexteNb(v) + "@",
-               "MKsd");
+    KyAno().AnoCom("Le Calcul de @" + KyNbCh::TexteNb(n) + "@ Abouti à un CVsd de @"_cp +
+                       KyNbCh::TexteNb(v) + "@",
+                   "MKsd");
   }
   return result;
 }

@@ -261,7 +261,8 @@ struct TotalsTexts {
 
 // Step A and step M on account record e: its totals and those of its month are changed in the
 // stored texts, field by field (the rest of each record is written back as it was read).
-void AddToTotals(CgData& d, std::int32_t e, const Prepared& p, TotalsTexts& t) {
+void AddToTotals(CgData& d, std::int32_t e, const Prepared& p, TotalsTexts& t,
+                 posting::TotalsLookups& lookups) {
   const TotalsPlaces& at = Places();
   RecordFileService rf;
   std::string& pc = t.pc;
@@ -281,7 +282,7 @@ void AddToTotals(CgData& d, std::int32_t e, const Prepared& p, TotalsTexts& t) {
   key += p.yearKey;
   key += p.monthKey;
   key += p.code;
-  std::int32_t m = posting::Find(d, CgIndex::Pcm, key);
+  std::int32_t m = lookups.Monthly(key);
   std::string& pcm = t.pcm;
   if (m != 0) {
     rf.LireFichier(d.NF(CgFile::Pcm), m, pcm);
@@ -298,6 +299,7 @@ void AddToTotals(CgData& d, std::int32_t e, const Prepared& p, TotalsTexts& t) {
   b.MOISPCM = p.month;
   b.DEBITPCM = b.CREDITPCM = KyNbCh::MKD(0);
   KyBa().Ins(d.NBa(CgIndex::Pcm), key, m);
+  lookups.MonthlyAdded(key, m);
   if (p.debit) {
     b.DEBITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.DEBITPCM) + p.value, 2));
   } else {
@@ -364,15 +366,16 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
   // 9-10. The account.
   thread_local TotalsTexts texts;
   texts.any = false;
-  if (std::int32_t e = posting::Find(d, CgIndex::Pc, p.account); e != 0) {
-    AddToTotals(d, e, p, texts);
+  posting::TotalsLookups lookups(d);
+  if (std::int32_t e = lookups.Account(p.account); e != 0) {
+    AddToTotals(d, e, p, texts, lookups);
   } else {
     posting::Anomaly("Cpt " + std::string(KyNbCh::FRD(p.account)) + " Inconnu sur PC.DAT",
                      "ENRECR");
   }
 
   // 11. Its title accounts, longest prefix first.
-  for (const std::int32_t t : posting::TitlesOf(d, p.account)) AddToTotals(d, t, p, texts);
+  for (const std::int32_t t : lookups.Titles(p.account)) AddToTotals(d, t, p, texts, lookups);
   if (texts.any) {
     d.FillFrom(CgFile::Pc, texts.pc);
     d.FillFrom(CgFile::Pcm, texts.pcm);

@@ -1,5 +1,6 @@
 // Index look-ups, keys and title prefixes for the posting and the deletion.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -332,6 +333,122 @@ std::vector<std::int32_t> TitlesOf(CgData& d, const std::string& account) {
     if (t != 0) r.push_back(t);
   }
   return r;
+}
+
+namespace {
+
+// What TotalsLookups keeps: the answers, and what the indexes were when they were last true.
+struct KeptLookups {
+  bool on = true;
+  bool valid = false;
+  std::uint64_t generation = 0, declarations = 0;
+  std::array<std::int16_t, 3> trees{};     // Pc, Pct, Pcm
+  std::array<std::uint64_t, 3> changes{};  // their counts of units written
+  struct OfAccount {
+    std::int32_t record = 0;
+    bool titlesKnown = false;
+    std::vector<std::int32_t> titles;
+  };
+  std::unordered_map<std::string, OfAccount> accounts;
+  std::unordered_map<std::string, std::int32_t> monthly;
+
+  void Forget() {
+    valid = false;
+    accounts.clear();
+    monthly.clear();
+  }
+  static std::array<std::int16_t, 3> TreesOf(CgData& d) {
+    return {d.NBa(CgIndex::Pc), d.NBa(CgIndex::Pct), d.NBa(CgIndex::Pcm)};
+  }
+  static std::array<std::uint64_t, 3> ChangesOf(const std::array<std::int16_t, 3>& t) {
+    return {RecordFileService::Changes(t[0]), RecordFileService::Changes(t[1]),
+            RecordFileService::Changes(t[2])};
+  }
+};
+
+KeptLookups& Lookups() {
+  static KeptLookups k;
+  return k;
+}
+
+}  // namespace
+
+TotalsLookups::TotalsLookups(CgData& d) : d_(d), pending_(std::uncaught_exceptions()) {
+  KeptLookups& k = Lookups();
+  if (!k.on || !RecordFileService::WriteBackActive()) {
+    k.Forget();
+    return;
+  }
+  const std::array<std::int16_t, 3> trees = KeptLookups::TreesOf(d);
+  if (std::find(trees.begin(), trees.end(), 0) != trees.end()) {
+    k.Forget();
+    return;
+  }
+  const bool same = k.valid && k.generation == RecordFileService::Generation() &&
+                    k.declarations == RecordFileService::DeclarationsVersion() &&
+                    k.trees == trees && k.changes == KeptLookups::ChangesOf(trees);
+  if (!same) {
+    k.Forget();
+    k.valid = true;
+    k.generation = RecordFileService::Generation();
+    k.declarations = RecordFileService::DeclarationsVersion();
+    k.trees = trees;
+  }
+  keep_ = true;
+}
+
+TotalsLookups::~TotalsLookups() {
+  if (!keep_) return;
+  KeptLookups& k = Lookups();
+  if (std::uncaught_exceptions() != pending_) {
+    k.Forget();  // a key may have gone in untold
+    return;
+  }
+  // What the indexes hold now is what was told.
+  k.generation = RecordFileService::Generation();
+  k.declarations = RecordFileService::DeclarationsVersion();
+  k.changes = KeptLookups::ChangesOf(k.trees);
+}
+
+std::int32_t TotalsLookups::Account(const std::string& account) {
+  if (!keep_) return Find(d_, CgIndex::Pc, account);
+  KeptLookups& k = Lookups();
+  auto [it, added] = k.accounts.try_emplace(account);
+  if (added) it->second.record = Find(d_, CgIndex::Pc, account);
+  return it->second.record;
+}
+
+const std::vector<std::int32_t>& TotalsLookups::Titles(const std::string& account) {
+  if (!keep_) {
+    titles_ = TitlesOf(d_, account);
+    return titles_;
+  }
+  KeptLookups& k = Lookups();
+  auto [it, added] = k.accounts.try_emplace(account);
+  if (added) it->second.record = Find(d_, CgIndex::Pc, account);
+  if (!it->second.titlesKnown) {
+    it->second.titles = TitlesOf(d_, account);
+    it->second.titlesKnown = true;
+  }
+  return it->second.titles;
+}
+
+std::int32_t TotalsLookups::Monthly(const std::string& key) {
+  if (!keep_) return Find(d_, CgIndex::Pcm, key);
+  KeptLookups& k = Lookups();
+  if (const auto it = k.monthly.find(key); it != k.monthly.end()) return it->second;
+  const std::int32_t m = Find(d_, CgIndex::Pcm, key);
+  k.monthly.emplace(key, m);
+  return m;
+}
+
+void TotalsLookups::MonthlyAdded(const std::string& key, std::int32_t m) {
+  if (keep_) Lookups().monthly.insert_or_assign(key, m);
+}
+
+void KeepTotalsLookups(bool on) {
+  Lookups().on = on;
+  Lookups().Forget();
 }
 
 std::string PcmKey(const CgData& d) {

@@ -45,6 +45,38 @@ void MovementKeyRemoved(const std::string& key, std::int32_t e);
 // compare the two).
 void KnowCentralisationKeys(bool on);
 
+// The answers the totals of a posting get from the account indexes: the account's record (Pc),
+// the records of its title accounts (Pct) and the record of each monthly total (Pcm). Inside an
+// update, a posting holds a TotalsLookups for its length and the answers are kept from posting
+// to posting for as long as none of the three indexes changes but through the postings
+// themselves, which tell of every monthly total they add (an account or a title created,
+// renamed or deleted, a monthly total deleted, anything else written to those indexes, another
+// update or an exception out of the posting: everything is forgotten). Outside an update every
+// answer is asked of the index.
+class TotalsLookups {
+ public:
+  explicit TotalsLookups(CgData& d);
+  ~TotalsLookups();
+  TotalsLookups(const TotalsLookups&) = delete;
+  TotalsLookups& operator=(const TotalsLookups&) = delete;
+
+  // Record of the account (10 bytes), 0 when absent.
+  std::int32_t Account(const std::string& account);
+  // The records of its title accounts, longest prefix first (TitlesOf).
+  const std::vector<std::int32_t>& Titles(const std::string& account);
+  // Record of the monthly total of an exact Pcm key, 0 when absent; and the one just added.
+  std::int32_t Monthly(const std::string& key);
+  void MonthlyAdded(const std::string& key, std::int32_t m);
+
+ private:
+  CgData& d_;
+  int pending_;
+  bool keep_ = false;
+  std::vector<std::int32_t> titles_;  // the answer when nothing is kept
+};
+// False: every lookup asks the index, also inside an update (tests compare the two).
+void KeepTotalsLookups(bool on);
+
 // True when some key begins with prefix (nothing read).
 bool AnyWithPrefix(CgData& d, CgIndex i, const std::string& prefix);
 // The first key (or the only one) of a record text in an index.
