@@ -60,6 +60,8 @@ class CgData {
   // The keys of a record text in an index: one key for every index but the piece-number one,
   // which has one per distinct non-blank piece number (none, one or two).
   static std::vector<std::string> Keys(CgIndex i, std::string_view record);
+  // The same into `keys`, reusing the room of the texts it holds.
+  static void KeysInto(CgIndex i, std::string_view record, std::vector<std::string>& keys);
 
   // ---- Keyed updates ----------------------------------------------------------------------
   // Creates a record from the file's buffers: the primary key (which allocates the record

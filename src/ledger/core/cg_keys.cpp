@@ -1,11 +1,14 @@
 // Keys of the ledger's indexes, composed from a record text as the table says: the record's
 // bytes at each key part, in order. A movement's piece-number index takes one key for each of
 // its distinct non-blank piece numbers.
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/CgKeys.h"
+#include "ledger/core/cg_copy.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"
 #include "shared/numtext/KyNbCh.h"
@@ -35,18 +38,25 @@ const CgField& FieldOf(CgFile f, CgChamp CgBuffers::*buffer) {
 // record's bytes at each key part in place, blank-padded past its end.
 void Compose(const CgIndexDesc& ix, std::string_view record, std::string_view piece,
              std::string& key) {
-  key.clear();
-  key.reserve(static_cast<std::size_t>(ix.keyLength));
+  std::size_t length = 0;
+  for (const CgKeyPart& p : ix.parts) {
+    length += p.pos == 0 ? piece.size() : static_cast<std::size_t>(p.width);
+  }
+  // Sized once (a key reused from record to record keeps its room), every byte written below.
+  key.resize(length);
+  char* out = key.data();
   for (const CgKeyPart& p : ix.parts) {
     if (p.pos == 0) {
-      key += piece;
+      if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
+      out += piece.size();
       continue;
     }
     const std::size_t at = static_cast<std::size_t>(p.pos - 1);
     const std::size_t width = static_cast<std::size_t>(p.width);
-    const std::size_t from = key.size();
-    if (at < record.size()) key.append(record.substr(at, width));
-    key.append(from + width - key.size(), ' ');
+    const std::size_t n = at < record.size() ? std::min(width, record.size() - at) : 0;
+    if (n > 0) cgcopy::CopyField(out, record.data() + at, n);
+    if (n < width) std::memset(out + n, ' ', width - n);
+    out += width;
   }
 }
 
@@ -64,22 +74,29 @@ void CgKeyInto(CgIndex i, std::string_view record, std::string& key) {
 }
 
 std::vector<std::string> CgData::Keys(CgIndex i, std::string_view record) {
-  const CgIndexDesc& ix = CgDesc(i);
-  auto compose = [&](std::string_view piece) {
-    std::string key;
-    Compose(ix, record, piece, key);
-    return key;
-  };
-  if (!ix.byPieceNumber) return {compose({})};
-
-  static const CgField& first = FieldOf(CgFile::Ecrit, &CgBuffers::NOPM);
-  static const CgField& second = FieldOf(CgFile::Ecrit, &CgBuffers::ANOPM);
-  std::string p1 = Slice(record, first.pos, first.width);
-  std::string p2 = Slice(record, second.pos, second.width);
   std::vector<std::string> keys;
-  if (!TrimEndView(p1).empty()) keys.push_back(compose(p1));
-  if (!TrimEndView(p2).empty() && TrimEndView(p2) != TrimEndView(p1)) keys.push_back(compose(p2));
+  KeysInto(i, record, keys);
   return keys;
+}
+
+void CgData::KeysInto(CgIndex i, std::string_view record, std::vector<std::string>& keys) {
+  const CgIndexDesc& ix = CgDesc(i);
+  std::size_t n = 0;
+  auto compose = [&](std::string_view piece) {
+    if (keys.size() <= n) keys.emplace_back();
+    Compose(ix, record, piece, keys[n++]);
+  };
+  if (!ix.byPieceNumber) {
+    compose({});
+  } else {
+    static const CgField& first = FieldOf(CgFile::Ecrit, &CgBuffers::NOPM);
+    static const CgField& second = FieldOf(CgFile::Ecrit, &CgBuffers::ANOPM);
+    const std::string p1 = Slice(record, first.pos, first.width);
+    const std::string p2 = Slice(record, second.pos, second.width);
+    if (!TrimEndView(p1).empty()) compose(p1);
+    if (!TrimEndView(p2).empty() && TrimEndView(p2) != TrimEndView(p1)) compose(p2);
+  }
+  keys.resize(n);
 }
 
 void AddCgRebuildMembers(MemberTable& table) {

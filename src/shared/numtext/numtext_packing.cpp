@@ -76,6 +76,27 @@ std::string Compose(const unsigned char* mant, int l, int x, bool negative) {
 // The packer of MKS and MKD.
 std::string MKsd(double n, int l, double d) {
   if (n == 0.0) return std::string(static_cast<std::size_t>(l) + 1, '\0');
+  {
+    // The usual value, a normal real whose mantissa rounds below the sign bit: packed from one
+    // integer and read back as CVsd reads it; anything else takes the road below.
+    const int e = static_cast<int>(std::bit_cast<std::uint64_t>(n) >> 52 & 0x7FF);
+    const int x = e - 1023 + 129;
+    if (e != 0 && e != 0x7FF && x >= 0 && x <= 255) {
+      const double p = PowerOfExponent(x);
+      const auto mant = static_cast<std::uint64_t>(std::nearbyint((std::fabs(n) / p - 1.0) * d));
+      if (mant < std::uint64_t{1} << (8 * l - 1)) {
+        double v = p * (static_cast<double>(mant) / d + 1);
+        if (n < 0) v = -v;
+        if (std::fabs(v) > kSmallest && v == n) {
+          char s[9];
+          for (int i = 0; i < l; ++i) s[i] = static_cast<char>(mant >> (8 * i) & 0xFF);
+          if (n < 0) s[l - 1] = static_cast<char>(static_cast<unsigned char>(s[l - 1]) | 0x80);
+          s[l] = static_cast<char>(x);
+          return std::string(s, static_cast<std::size_t>(l) + 1);
+        }
+      }
+    }
+  }
   double a = std::fabs(n);
   // The exponent byte: the real's own binary exponent plus 129, read from its bits when it is
   // a normal number (a = 1.f * 2^(E - 1023)); none (256) for an infinity or a NaN.

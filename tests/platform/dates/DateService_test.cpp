@@ -102,7 +102,13 @@ TEST_F(DatesTest, VerifDateAcceptsRealDatesInTheUsualForms) {
                {"1/2/3/4", nullptr},
                {"01/01/1899", nullptr},
                {"aa/bb/cccc", nullptr},
-               {"01/01/202", nullptr}};
+               {"01/01/202", nullptr},
+               {" 05/06/2024  ", "05/06/2024"},
+               {"31/12/2999", "31/12/2999"},
+               {"01/01/3000", nullptr},
+               {"0a/02/2024", nullptr},
+               {"01/02/-024", nullptr},
+               {"01/ 2/2024", nullptr}};
   for (const Case& c : cases) {
     std::string text = c.typed;
     std::int32_t no = -1;

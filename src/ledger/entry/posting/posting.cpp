@@ -43,17 +43,18 @@ struct Prepared {
   std::vector<std::string> labels;  // each cut to 40
 };
 
-std::vector<std::string> LabelLines(std::string list) {
-  BracketListService bl;
-  std::vector<std::string> lines;
-  if (list.empty()) return lines;
-  // A damaged list raises here, before anything is written.
-  while (bl.NbListe(list) > 0) {
-    std::string text;
+// The label lines of a bracket list into `lines` (the room of its texts reused).
+void LabelLines(std::string list, std::vector<std::string>& lines) {
+  thread_local BracketListService bl;
+  thread_local std::string text;
+  lines.clear();
+  if (list.empty()) return;
+  // A damaged list raises here, before anything is written. Each element taken off the front
+  // leaves one fewer.
+  for (std::int32_t n = bl.NbListe(list); n > 0; --n) {
     bl.PremList(list, text);
-    lines.push_back(FitLeft(text, kLabel));
+    lines.emplace_back(FitLeft(text, kLabel));
   }
-  return lines;
 }
 
 // A whole number of at least `width` digits, zeros first.
@@ -63,11 +64,11 @@ std::string Digits(int n, int width) {
   return r;
 }
 
-Prepared Prepare(const VariablesMvt& v) {
+// Every member of p given anew (a Prepared reused from movement to movement keeps its room).
+void Prepare(const VariablesMvt& v, Prepared& p) {
   DateService ds;
-  Prepared p;
-  p.ord = std::string(3, '\0');
-  p.mvt = std::string(2, '\0');
+  p.ord.assign(3, '\0');
+  p.mvt.assign(2, '\0');
   CodeOrdMvt(v.NOORDM, v.NOMVTM, p.ord, p.mvt);
   p.date = ds.DateTexteStock(v.DATM);
   // The month's end, month and year straight from the day's calendar date; a date that has
@@ -105,8 +106,7 @@ Prepared Prepare(const VariablesMvt& v) {
   p.amount = v.MTECRM.empty() ? KyNbCh::MKD(0) : FitLeft(v.MTECRM, CgLargeur::MTM);
   p.value = KyNbCh::CVD(p.amount);
   p.debit = v.SENSM == "D";
-  p.labels = LabelLines(v.LLIBM);
-  return p;
+  LabelLines(v.LLIBM, p.labels);
 }
 
 // The label lines of the movement about to be written, appended in order to the label file and
@@ -192,8 +192,11 @@ void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
     b.MTDEVM = KyNbCh::MKD(0);
     // A new one is written once, with its amount and its label line.
     b.MTM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.MTM) + p.value, 2));
-    WriteLabels(d, {"centralisation " + p.month + "/" + p.year});
-    const std::string rec = d.RecordOf(CgFile::Ecrit);
+    thread_local std::vector<std::string> label(1);
+    label[0].assign("centralisation ").append(p.month).append("/").append(p.year);
+    WriteLabels(d, label);
+    thread_local std::string rec;
+    d.RecordInto(CgFile::Ecrit, rec);
     c = CreateEcrit(d, rec);
     InsertAccountKeys(d, rec, c);
   } else {
@@ -313,7 +316,9 @@ void AddToTotals(CgData& d, std::int32_t e, const Prepared& p, TotalsTexts& t,
 }  // namespace
 
 void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
-  const Prepared p = Prepare(v);
+  thread_local Prepared prepared;
+  Prepare(v, prepared);
+  const Prepared& p = prepared;
   const posting::WritingMovements writing(d);
 
   // 1-3. The record in the buffers.
@@ -346,15 +351,16 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
 
   // 4-5. Label lines, then the primary key and the record, then the journal-order key.
   WriteLabels(d, p.labels);
-  const std::string rec = d.RecordOf(CgFile::Ecrit);
+  thread_local std::string rec;
+  d.RecordInto(CgFile::Ecrit, rec);
   E = CreateEcrit(d, rec);
   KyBa ba;
   ba.InsS(d.NBa(CgIndex::Ecrno), posting::KeyOf(CgIndex::Ecrno, rec), E);
 
   // 6. Piece-number keys (none, one or two).
-  for (const std::string& k : CgData::Keys(CgIndex::Ecritp, rec)) {
-    ba.InsS(d.NBa(CgIndex::Ecritp), k, E);
-  }
+  thread_local std::vector<std::string> pieces;
+  CgData::KeysInto(CgIndex::Ecritp, rec, pieces);
+  for (const std::string& k : pieces) ba.InsS(d.NBa(CgIndex::Ecritp), k, E);
 
   // 7-8. The account sees the movement itself, or its centralisation movement.
   if (!centralised) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -254,8 +255,8 @@ std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::s
     jm = journal + prefix.substr(kAccountKey - (kPrimaryKey - 1 - kJournal.width));
     if (const auto it = known.known.find(jm); it != known.known.end()) ofJournal = &it->second;
   }
-  thread_local std::string record;
-  std::string k = prefix;
+  thread_local std::string record, k;
+  k = prefix;
   std::int32_t e = 0;
   std::int16_t status = 0;
   bool read = false;
@@ -313,6 +314,11 @@ std::vector<std::string> TitlePrefixes(const std::string& account) {
 }
 
 std::vector<std::int32_t> TitlesOf(CgData& d, const std::string& account) {
+  return TitlesOf(account, [&](const std::string& key) { return Find(d, CgIndex::Pct, key); });
+}
+
+std::vector<std::int32_t> TitlesOf(const std::string& account,
+                                   const std::function<std::int32_t(const std::string&)>& find) {
   // The prefixes of TitlePrefixes, longest first, each looked for as "O" + the prefix at the
   // account's width, in one key text reused from prefix to prefix.
   std::vector<std::int32_t> r;
@@ -329,7 +335,7 @@ std::vector<std::int32_t> TitlesOf(CgData& d, const std::string& account) {
     key.assign(1, 'O');
     key.append(whole.substr(0, kept));
     key.append(width - kept, ' ');
-    const std::int32_t t = Find(d, CgIndex::Pct, key);
+    const std::int32_t t = find(key);
     if (t != 0) r.push_back(t);
   }
   return r;
@@ -350,11 +356,33 @@ struct KeptLookups {
     std::vector<std::int32_t> titles;
   };
   std::unordered_map<std::string, OfAccount> accounts;
-  std::unordered_map<std::string, std::int32_t> monthly;
+  // The title index's answer for each key looked for ("O" and a prefix of an account), 0 when
+  // absent: the accounts under one title share most of them.
+  std::unordered_map<std::string, std::int32_t> titleKeys;
+  // A monthly total's key (account, year, month, code: 18 bytes) kept in place.
+  struct MonthKey {
+    std::array<char, 24> bytes;
+    std::uint8_t size;
+    explicit MonthKey(std::string_view k) : size(static_cast<std::uint8_t>(k.size())) {
+      std::memcpy(bytes.data(), k.data(), k.size());
+    }
+    std::string_view View() const { return {bytes.data(), size}; }
+    bool operator==(const MonthKey& o) const { return View() == o.View(); }
+  };
+  struct MonthHash {
+    std::size_t operator()(const MonthKey& k) const {
+      return std::hash<std::string_view>()(k.View());
+    }
+  };
+  std::unordered_map<MonthKey, std::int32_t, MonthHash> monthly;
+  static bool Fits(std::string_view key) {
+    return key.size() <= std::tuple_size_v<decltype(MonthKey::bytes)>;
+  }
 
   void Forget() {
     valid = false;
     accounts.clear();
+    titleKeys.clear();
     monthly.clear();
   }
   static std::array<std::int16_t, 3> TreesOf(CgData& d) {
@@ -384,15 +412,18 @@ TotalsLookups::TotalsLookups(CgData& d) : d_(d), pending_(std::uncaught_exceptio
     k.Forget();
     return;
   }
-  const bool same = k.valid && k.generation == RecordFileService::Generation() &&
-                    k.declarations == RecordFileService::DeclarationsVersion() &&
-                    k.trees == trees && k.changes == KeptLookups::ChangesOf(trees);
+  const std::uint64_t generation = RecordFileService::Generation();
+  const std::uint64_t declarations = RecordFileService::DeclarationsVersion();
+  const std::array<std::uint64_t, 3> changes = KeptLookups::ChangesOf(trees);
+  const bool same = k.valid && k.generation == generation && k.declarations == declarations &&
+                    k.trees == trees && k.changes == changes;
   if (!same) {
     k.Forget();
     k.valid = true;
-    k.generation = RecordFileService::Generation();
-    k.declarations = RecordFileService::DeclarationsVersion();
+    k.generation = generation;
+    k.declarations = declarations;
     k.trees = trees;
+    k.changes = changes;
   }
   keep_ = true;
 }
@@ -404,10 +435,8 @@ TotalsLookups::~TotalsLookups() {
     k.Forget();  // a key may have gone in untold
     return;
   }
-  // What the indexes hold now is what was told.
-  k.generation = RecordFileService::Generation();
-  k.declarations = RecordFileService::DeclarationsVersion();
-  k.changes = KeptLookups::ChangesOf(k.trees);
+  // The posting writes to the three indexes only the monthly totals it adds, and tells of them.
+  if (added_) k.changes[2] = RecordFileService::Changes(k.trees[2]);
 }
 
 std::int32_t TotalsLookups::Account(const std::string& account) {
@@ -427,23 +456,30 @@ const std::vector<std::int32_t>& TotalsLookups::Titles(const std::string& accoun
   auto [it, added] = k.accounts.try_emplace(account);
   if (added) it->second.record = Find(d_, CgIndex::Pc, account);
   if (!it->second.titlesKnown) {
-    it->second.titles = TitlesOf(d_, account);
+    it->second.titles = TitlesOf(account, [&](const std::string& key) {
+      auto [t, asked] = k.titleKeys.try_emplace(key);
+      if (asked) t->second = Find(d_, CgIndex::Pct, key);
+      return t->second;
+    });
     it->second.titlesKnown = true;
   }
   return it->second.titles;
 }
 
 std::int32_t TotalsLookups::Monthly(const std::string& key) {
-  if (!keep_) return Find(d_, CgIndex::Pcm, key);
+  if (!keep_ || !KeptLookups::Fits(key)) return Find(d_, CgIndex::Pcm, key);
   KeptLookups& k = Lookups();
-  if (const auto it = k.monthly.find(key); it != k.monthly.end()) return it->second;
+  const KeptLookups::MonthKey kept(key);
+  if (const auto it = k.monthly.find(kept); it != k.monthly.end()) return it->second;
   const std::int32_t m = Find(d_, CgIndex::Pcm, key);
-  k.monthly.emplace(key, m);
+  k.monthly.emplace(kept, m);
   return m;
 }
 
 void TotalsLookups::MonthlyAdded(const std::string& key, std::int32_t m) {
-  if (keep_) Lookups().monthly.insert_or_assign(key, m);
+  added_ = true;
+  if (keep_ && KeptLookups::Fits(key))
+    Lookups().monthly.insert_or_assign(KeptLookups::MonthKey(key), m);
 }
 
 void KeepTotalsLookups(bool on) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ class TotalsLookups {
   CgData& d_;
   int pending_;
   bool keep_ = false;
+  bool added_ = false;                // a monthly total's key went into its index
   std::vector<std::int32_t> titles_;  // the answer when nothing is kept
 };
 // False: every lookup asks the index, also inside an update (tests compare the two).
@@ -87,6 +89,9 @@ std::string KeyOf(CgIndex i, const std::string& record);
 std::vector<std::string> TitlePrefixes(const std::string& account);
 // The records of the account's title accounts, longest prefix first.
 std::vector<std::int32_t> TitlesOf(CgData& d, const std::string& account);
+// The same with `find` answering for the title index (the record of an exact key, 0 when absent).
+std::vector<std::int32_t> TitlesOf(const std::string& account,
+                                   const std::function<std::int32_t(const std::string&)>& find);
 
 // The key of the monthly total in the Pcm buffers, and its second key.
 std::string PcmKey(const CgData& d);
