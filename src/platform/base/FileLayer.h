@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace ky {
 
@@ -57,10 +58,18 @@ class FileLayer {
   // True when every record or block must be written by a call of its own (a layer that stops
   // its caller between two writes): the service then never gathers neighbouring units.
   virtual bool OneUnitPerWrite() const { return false; }
+  // True when the layer may be called from several threads at once: the service then writes and
+  // syncs several files together. A layer of a test counts or cuts the calls it sees in their
+  // order, so a layer derived from this one is called from one thread at a time unless it says
+  // otherwise.
+  virtual bool ManyThreads() const { return typeid(*this) == typeid(FileLayer); }
 };
 
 // The layer in force.
 FileLayer& Files();
+// The same, kept alive for as long as the caller holds it (work done on another thread while
+// the layer in force may change).
+std::shared_ptr<FileLayer> FilesInForce();
 // Puts a layer in force (nullptr: the POSIX one) and returns the one it replaces.
 std::shared_ptr<FileLayer> SetFileLayer(std::shared_ptr<FileLayer> layer);
 

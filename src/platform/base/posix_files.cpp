@@ -81,6 +81,8 @@ std::shared_ptr<FileLayer>& Current() {
 
 FileLayer& Files() { return *Current(); }
 
+std::shared_ptr<FileLayer> FilesInForce() { return Current(); }
+
 std::shared_ptr<FileLayer> SetFileLayer(std::shared_ptr<FileLayer> layer) {
   if (!layer) layer = std::make_shared<FileLayer>();
   std::swap(Current(), layer);

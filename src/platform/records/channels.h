@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +26,10 @@ struct Journal {
   std::string path;           // empty: the journal holds nothing
   int fd = -1;                // open while it holds something
   bool folderSynced = false;  // its folder says on the disk that it exists
-  std::uint64_t end = 0;      // bytes of the segments appended
+  // The sync of its folder, started with the journal where the file layer allows threads: the
+  // error it met, 0 when none.
+  std::future<int> folderSync;
+  std::uint64_t end = 0;  // bytes of the segments appended
   std::uint32_t sequence = 0;
   std::vector<std::string> written;  // files written since the journal began, not yet synced
 };
@@ -115,6 +119,15 @@ class ChannelTable {
   // the others in block order, the header (block 1) last. A block written leaves the set; a
   // failure raises KyError and keeps the rest for the next flush.
   void Flush(Channel& ch);
+  // The same, touching the channel alone (never the table): `written` counts the units that
+  // left what is held back, for the caller to count in the table, also after a failure.
+  void WriteHeld(Channel& ch, std::size_t& written) const;
+  // The files' part of a commit, once its journal is on the disk: every channel's held-back
+  // units written, and when the commit ends the journal, each file's bytes started for the disk.
+  // Several files are written at once, on up to kWriteThreads threads, when the file layer
+  // allows it.
+  void WriteCommitted(const std::vector<Channel*>& held, bool ending);
+  static constexpr std::size_t kWriteThreads = 4;
   static constexpr std::size_t kRunBytes = 256 * 1024;  // at most one write of a flush
   // The system's pages: a write that changes one byte of a page sends the whole page to the
   // disk, so clean units are bridged only inside pages a write changes anyway.

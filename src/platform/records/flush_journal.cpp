@@ -44,16 +44,21 @@
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <map>
+#include <system_error>
+#include <thread>
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
 #include "platform/records/FlushJournal.h"
+#include "platform/records/in_parallel.h"
 #include "platform/records/paths.h"
 #include "platform/records/system_calls.h"
 
@@ -154,6 +159,17 @@ std::string FolderOf(const std::string& path) {
   return folder;
 }
 
+// The sync of the journal's folder started with the journal, waited for: the journal's name is
+// then on the disk (or KyError when the sync failed).
+void JoinFolderSync(Journal& j) {
+  if (!j.folderSync.valid()) return;
+  const int err = j.folderSync.get();
+  if (err != 0) {
+    ThrowIo("Impossible d'écrire sur le disque le dossier "_cp, FolderOf(j.path), err);
+  }
+  j.folderSynced = true;
+}
+
 }  // namespace
 
 std::string JournalPath(const std::string& folder) {
@@ -169,6 +185,20 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
     // were declared.
     j.fd = files.Open(j.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (j.fd < 0) ThrowIo("Impossible de créer le fichier "_cp, j.path, errno);
+    // A journal new in its folder is found there after a stop only once the folder is synced:
+    // where the file layer allows it, that sync runs while the segment is gathered and written,
+    // and the commit waits for it with the journal's own sync.
+    if (!j.folderSynced && files.ManyThreads()) {
+      try {
+        j.folderSync =
+            std::async(std::launch::async, [layer = FilesInForce(), folder = FolderOf(j.path)] {
+              const int r = layer->SyncFolder(folder);
+              return r == 0 ? 0 : (errno != 0 ? errno : EIO);
+            });
+      } catch (const std::system_error&) {
+        // no thread to be had: the commit syncs the folder itself
+      }
+    }
   }
   // The files of the segment: the channels, then those of the writes.
   std::vector<std::string> paths;
@@ -223,6 +253,7 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
   if (commit) {
     SyncOrThrow(j.fd, j.path);
     // A journal new in its folder is found there after a stop.
+    JoinFolderSync(j);
     if (!j.folderSynced && files.SyncFolder(FolderOf(j.path)) != 0) {
       ThrowIo("Impossible d'écrire sur le disque le dossier "_cp, FolderOf(j.path), errno);
     }
@@ -251,9 +282,24 @@ namespace {
 
 // The files are synced before the journal goes: once it is gone, nothing else can bring back
 // what the commits wrote to them. Every file's bytes are sent to the disk first, then each is
-// waited for: the disk takes them all at once rather than one file after the other.
+// waited for: the disk takes them all at once rather than one file after the other. Where the
+// file layer allows it, each file is synced by a thread of its own, all at once: the file
+// system then makes one commit of its own log serve several of them.
+constexpr std::size_t kSyncThreads = 16;
 void SyncFiles(const std::vector<std::string>& paths) {
   FileLayer& files = Files();
+  if (paths.size() > 1 && files.ManyThreads()) {
+    InParallel(paths.size(), kSyncThreads, [&](std::size_t i) {
+      Fd f;
+      f.fd = files.Open(paths[i], O_RDONLY | O_CLOEXEC, 0);
+      if (f.fd < 0) {
+        if (errno == ENOENT) return;  // removed since: nothing of it to keep
+        ThrowIo("Impossible d'ouvrir le fichier ", paths[i], errno);
+      }
+      SyncOrThrow(f.fd, paths[i]);
+    });
+    return;
+  }
   std::vector<int> fds(paths.size(), -1);
   struct CloseAll {
     std::vector<int>& fds;
@@ -284,10 +330,29 @@ void Remove(const std::string& path) {
   }
 }
 
+// The descriptor of a journal already removed: its last close gives its pages and its place on
+// the disk back to the system, which costs about as much as writing it did. Nothing waits for
+// that: a thread of its own closes it (the journal no longer has a name, nothing can reopen
+// it, and a stop before the close leaves nothing behind on the disk).
+void CloseRemoved(int& fd) {
+  if (fd < 0) return;
+  if (Files().ManyThreads()) {
+    try {
+      std::thread([closing = fd] { ::close(closing); }).detach();
+      fd = -1;
+      return;
+    } catch (const std::system_error&) {
+      // no thread to be had: closed here
+    }
+  }
+  CloseFd(fd);
+}
+
 }  // namespace
 
 void EndJournal(Journal& j) {
   if (j.path.empty()) return;
+  JoinFolderSync(j);
   SyncFiles(j.written);
   // Every write of the channels on those files came before their sync.
   ChannelTable::Get().ForEach([&](std::int16_t, Channel& ch) {
@@ -296,8 +361,9 @@ void EndJournal(Journal& j) {
       if (PathKey(p) == ch.key) ch.unsynced = false;
     }
   });
-  CloseFd(j.fd);
+  // Removed while still open, its blocks are given back at its last close, later.
   Remove(j.path);
+  CloseRemoved(j.fd);
   j = Journal{};
 }
 

@@ -14,11 +14,23 @@
 #include "platform/base/file_names.h"
 #include "platform/records/channels.h"
 #include "platform/records/flush_journal.h"
+#include "platform/records/in_parallel.h"
 #include "platform/records/system_calls.h"
 
 namespace ky::records {
 
 void ChannelTable::Flush(Channel& ch) {
+  std::size_t written = 0;
+  struct Count {
+    ChannelTable& table;
+    Channel& ch;
+    std::size_t& n;
+    ~Count() { table.Cleaned(ch, n); }
+  } count{*this, ch, written};
+  WriteHeld(ch, written);
+}
+
+void ChannelTable::WriteHeld(Channel& ch, std::size_t& written) const {
   if (ch.cache.HeldCount() == 0) return;
   EnsureOpen(ch, "Ecriture");
   const std::vector<std::int32_t> held = ch.cache.SortedHeld();
@@ -98,7 +110,7 @@ void ChannelTable::Flush(Channel& ch) {
     for (std::size_t k = i; k < j; ++k) {
       ++ch.stats.writes;
       ch.cache.Written(order[k], capacity);
-      Cleaned(ch, 1);
+      ++written;
     }
     i = j;
   }
@@ -146,10 +158,7 @@ void ChannelTable::FlushAll(FlushMode mode) {
   // A commit that ends the journal syncs the files next: each file's bytes start for the disk
   // as soon as they are written, while the next file's are.
   const bool ending = mode == FlushMode::Durable || journal.end > kJournalBytes;
-  for (Channel* ch : held) {
-    Flush(*ch);
-    if (ending) Files().StartSync(ch->fd, ch->path, 0, 0);
-  }
+  WriteCommitted(held, ending);
   for (const ExtraWrite& x : extraWrites) {
     const int fd = Files().Open(x.path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
@@ -162,6 +171,40 @@ void ChannelTable::FlushAll(FlushMode mode) {
   }
   extraWrites.clear();
   if (mode == FlushMode::Durable || journal.end > kJournalBytes) EndJournal(journal);
+}
+
+void ChannelTable::WriteCommitted(const std::vector<Channel*>& held, bool ending) {
+  FileLayer& files = Files();
+  if (held.size() < 2 || !files.ManyThreads()) {
+    for (Channel* ch : held) {
+      Flush(*ch);
+      if (ending) files.StartSync(ch->fd, ch->path, 0, 0);
+    }
+    return;
+  }
+  // The journal holds the commit and is on the disk: from here the files may take their units
+  // in any order, a stop being finished from the journal. Each file is written by one thread
+  // (its channel's cache, descriptor and figures touched by that thread alone), the largest
+  // first; what the table counts is counted once all have ended, failed or not.
+  std::vector<Channel*> order = held;
+  std::stable_sort(order.begin(), order.end(), [](const Channel* a, const Channel* b) {
+    return a->cache.HeldCount() * static_cast<std::size_t>(a->unit) >
+           b->cache.HeldCount() * static_cast<std::size_t>(b->unit);
+  });
+  for (Channel* ch : order) EnsureOpen(*ch, "Ecriture");
+  std::vector<std::size_t> written(order.size(), 0);
+  struct Count {
+    ChannelTable& table;
+    const std::vector<Channel*>& order;
+    const std::vector<std::size_t>& written;
+    ~Count() {
+      for (std::size_t i = 0; i < order.size(); ++i) table.Cleaned(*order[i], written[i]);
+    }
+  } count{*this, order, written};
+  InParallel(order.size(), kWriteThreads, [&](std::size_t i) {
+    WriteHeld(*order[i], written[i]);
+    if (ending) files.StartSync(order[i]->fd, order[i]->path, 0, 0);
+  });
 }
 
 void ChannelTable::Spill(const std::vector<Channel*>& held) {

@@ -6,10 +6,15 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/base/FileLayer.h"
 #include "platform/records/FlushJournal.h"
 #include "records_fixture.h"
 #include "support/faulty_files.h"
@@ -17,7 +22,9 @@
 namespace ky::testing {
 namespace {
 
-std::string U32(std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+std::string U32(std::uint32_t v) {
+  return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
 std::string U16(std::uint16_t v) { return std::string{char(v), char(v >> 8)}; }
 std::string U64(std::uint64_t v) { return U32(static_cast<std::uint32_t>(v)) + U32(v >> 32); }
 std::uint32_t Crc(const std::string& s) {
@@ -25,10 +32,59 @@ std::uint32_t Crc(const std::string& s) {
       ::crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 std::string Segment(std::uint32_t sequence, bool commit, const std::string& body) {
-  std::string h = "KYJNLSEG" + U64(32 + body.size()) + U32(sequence) + U32(commit ? 1 : 0) +
-                  U32(Crc(body));
+  std::string h =
+      "KYJNLSEG" + U64(32 + body.size()) + U32(sequence) + U32(commit ? 1 : 0) + U32(Crc(body));
   return h + U32(Crc(h)) + body;
 }
+
+// A file layer that may be called from several threads at once, as the system's own: the service
+// then writes and syncs several files together. After k changes of files whose path holds
+// `part` (writes, syncs of files and folders, removals), the next one kills the process, or
+// fails once with EIO. It notes the threads that wrote. Syncs are counted as changes but do not
+// wait for the disk: a process killed leaves what it wrote in the system's cache.
+class ThreadedCut : public FileLayer {
+ public:
+  enum class How { Kill, FailOnce };
+  ThreadedCut(int k, How how, std::string part) : k_(k), how_(how), part_(std::move(part)) {}
+  bool ManyThreads() const override { return true; }
+  ssize_t WriteAt(int fd, const std::string& path, const char* data, std::size_t size,
+                  std::int64_t offset) override {
+    if (!Change(path, true)) return -1;
+    return FileLayer::WriteAt(fd, path, data, size, offset);
+  }
+  ssize_t WriteVAt(int fd, const std::string& path, const iovec* parts, int count,
+                   std::int64_t offset) override {
+    if (!Change(path, true)) return -1;
+    return FileLayer::WriteVAt(fd, path, parts, count, offset);
+  }
+  int Sync(int, const std::string& path) override { return Change(path, false) ? 0 : -1; }
+  int SyncFolder(const std::string& folder) override { return Change(folder, false) ? 0 : -1; }
+  int Unlink(const std::string& path) override {
+    return Change(path, false) ? FileLayer::Unlink(path) : -1;
+  }
+  std::size_t WritingThreads() {
+    const std::lock_guard<std::mutex> lock(m_);
+    return writers_.size();
+  }
+
+ private:
+  bool Change(const std::string& path, bool write) {
+    if (write) {
+      const std::lock_guard<std::mutex> lock(m_);
+      writers_.insert(std::this_thread::get_id());
+    }
+    if (path.find(part_) == std::string::npos || changes_.fetch_add(1) != k_) return true;
+    if (how_ == How::Kill) ::kill(::getpid(), SIGKILL);
+    errno = EIO;
+    return false;
+  }
+  const int k_;
+  const How how_;
+  const std::string part_;
+  std::atomic<int> changes_{0};
+  std::mutex m_;
+  std::set<std::thread::id> writers_;
+};
 
 class JournalTest : public RecordsTest {
  protected:
@@ -52,7 +108,30 @@ class JournalTest : public RecordsTest {
   bool HasJournal() const { return std::filesystem::exists(Path("01/Maj.Jnl")); }
   static std::string Blk(char c) { return std::string(kBlockSize, c); }
 
-  std::int16_t data_ = 0, index_ = 0;
+  // The same, and a second data file 01B.Dat (records of 8).
+  void DeclareTwo() {
+    Declare();
+    rf_.Donnee(true, "B", 8, second_, nullptr);
+  }
+  std::string AllFiles() const {
+    return ReadAll("01/01A.Dat") + "|" + ReadAll("01/01B.Dat") + "|" + ReadAll("01/01A.Dab");
+  }
+  // An update of two commits over three files, each file's units in several writes.
+  void LargeUpdate(const std::function<void()>& afterFirst) {
+    RecordFileService::BeginWriteBack();
+    for (int e = 1; e <= 5; ++e) rf_.EcrireFichier(data_, e, "A" + std::to_string(e));
+    for (int e = 1; e <= 600; ++e) rf_.EcrireFichier(second_, e, "B" + std::to_string(e));
+    for (int b = 2; b <= 600; ++b) rf_.EcrireBloc(index_, b, Blk(static_cast<char>('a' + b % 7)));
+    RecordFileService::FlushWriteBack();
+    afterFirst();
+    for (int e = 6; e <= 600; ++e) rf_.EcrireFichier(data_, e, "C" + std::to_string(e));
+    for (int b = 601; b <= 700; ++b) rf_.EcrireBloc(index_, b, Blk('n'));
+    rf_.EcrireBloc(index_, 3, Blk('m'));
+    rf_.EcrireFichier(second_, 17, "D17");
+    RecordFileService::EndWriteBack();
+  }
+
+  std::int16_t data_ = 0, index_ = 0, second_ = 0;
 };
 
 TEST_F(JournalTest, ACommitIsOneSegmentWrittenBeforeTheFilesByteForByte) {
@@ -65,9 +144,9 @@ TEST_F(JournalTest, ACommitIsOneSegmentWrittenBeforeTheFilesByteForByte) {
   RecordFileService::FlushWriteBack();
   const std::string dat = Path("01/01A.Dat"), dab = Path("01/01A.Dab");
   const std::string body = U32(2) + U16(static_cast<std::uint16_t>(dat.size())) + dat + U32(8) +
-                           U16(static_cast<std::uint16_t>(dab.size())) + dab + U32(1024) +
-                           U32(3) + U32(0) + U32(1) + "UN      " + U32(0) + U32(2) + "DEUX    " +
-                           U32(1) + U32(1) + Blk('h') + U32(0);
+                           U16(static_cast<std::uint16_t>(dab.size())) + dab + U32(1024) + U32(3) +
+                           U32(0) + U32(1) + "UN      " + U32(0) + U32(2) + "DEUX    " + U32(1) +
+                           U32(1) + Blk('h') + U32(0);
   EXPECT_TRUE(Journal() == Segment(1, true, body));
   // The journal is on the disk before the first byte of a file changes.
   const std::vector<std::string>& changed = files->seen().changed;
@@ -247,6 +326,103 @@ TEST_F(JournalTest, AProcessKilledAtAnyChangeLeavesTheFilesAtACommit) {
   }
   EXPECT_EQ(last, kSecond);
   EXPECT_GT(k, 15);  // the journal, the files, their syncs and the journal's removal
+}
+
+// The same with a file layer that lets the service write and sync several files at once (the
+// files' units written by several threads, their syncs together, the journal's folder synced
+// while its segment is written): a kill at any change, whatever the order the threads took,
+// leaves the files at a commit.
+TEST_F(JournalTest, AProcessKilledWhileFilesAreWrittenTogetherLeavesTheFilesAtACommit) {
+  DeclareTwo();
+  for (int e = 1; e <= 10; ++e) {
+    rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
+    rf_.EcrireFichier(second_, e, "W" + std::to_string(e));
+  }
+  for (int b = 1; b <= 4; ++b) rf_.EcrireBloc(index_, b, Blk(static_cast<char>('0' + b)));
+  rf_.FermeTout();
+  const std::string beforeDat = ReadAll("01/01A.Dat"), beforeB = ReadAll("01/01B.Dat"),
+                    beforeDab = ReadAll("01/01A.Dab");
+  const std::string before = AllFiles();
+  // The three states, from one run in this process, through the same layer never cutting.
+  std::string first;
+  {
+    auto layer = std::make_shared<ThreadedCut>(-1, ThreadedCut::How::Kill, "/01/");
+    const auto previous = SetFileLayer(layer);
+    DeclareTwo();
+    LargeUpdate([&] { first = AllFiles(); });
+    SetFileLayer(previous);
+    EXPECT_GT(layer->WritingThreads(), 1u);
+  }
+  rf_.FermeTout();
+  const std::string second = AllFiles();
+  ASSERT_NE(first, before);
+  ASSERT_NE(second, first);
+  enum State { kBefore, kFirst, kSecond };
+  int k = 0, last = kBefore;
+  for (;; ++k) {
+    SCOPED_TRACE("killed at change " + std::to_string(k + 1));
+    WriteAll("01/01A.Dat", beforeDat);
+    WriteAll("01/01B.Dat", beforeB);
+    WriteAll("01/01A.Dab", beforeDab);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SetFileLayer(std::make_shared<ThreadedCut>(k, ThreadedCut::How::Kill, "/01/"));
+      DeclareTwo();
+      LargeUpdate([] {});
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    DeclareTwo();  // a journal left behind is replayed or dropped here
+    const std::string now = AllFiles();
+    int state = -1;
+    if (now == before) state = kBefore;
+    if (now == first) state = kFirst;
+    if (now == second) state = kSecond;
+    EXPECT_NE(state, -1) << "files torn between two commits";
+    EXPECT_GE(state, last) << "a later kill found an earlier state";
+    EXPECT_FALSE(HasJournal());
+    rf_.FermeTout();
+    if (state >= 0) last = state;
+    if (WIFEXITED(status)) break;  // the update ended before its k-th change
+    ASSERT_TRUE(WIFSIGNALED(status));
+    if (HasFailure()) return;
+  }
+  EXPECT_EQ(last, kSecond);
+  EXPECT_GT(k, 15);  // the journal, the three files, their syncs and the journal's removal
+}
+
+// One file's write failing while the others are written at the same moment: the commit raises
+// the error, the other files have their units, the failed file keeps its own held back (counted
+// as such), and the next commit writes them.
+TEST_F(JournalTest, AWriteFailingWhileFilesAreWrittenTogetherKeepsItsUnitsForTheNextCommit) {
+  DeclareTwo();
+  auto layer = std::make_shared<ThreadedCut>(0, ThreadedCut::How::FailOnce, "01B.Dat");
+  const auto previous = SetFileLayer(layer);
+  struct Restore {
+    std::shared_ptr<FileLayer> layer;
+    ~Restore() { SetFileLayer(layer); }
+  } restore{previous};
+  RecordFileService::BeginWriteBack();
+  for (int e = 1; e <= 300; ++e) rf_.EcrireFichier(data_, e, "A" + std::to_string(e));
+  for (int e = 1; e <= 300; ++e) rf_.EcrireFichier(second_, e, "B" + std::to_string(e));
+  for (int b = 1; b <= 300; ++b) rf_.EcrireBloc(index_, b, Blk(static_cast<char>('a' + b % 7)));
+  EXPECT_THROW(RecordFileService::FlushWriteBack(), KyError);
+  EXPECT_EQ(RecordFileService::PendingWrites(), 300u);  // 01B.Dat's, the others written
+  EXPECT_EQ(RecordFileService::PendingBytes(), 300u * 8);
+  EXPECT_EQ(ReadAll("01/01A.Dat").size(), 300u * 8);
+  EXPECT_EQ(ReadAll("01/01A.Dab").size(), 300u * kBlockSize);
+  EXPECT_EQ(ReadAll("01/01B.Dat"), "");
+  RecordFileService::EndWriteBack();
+  EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+  EXPECT_EQ(RecordFileService::PendingBytes(), 0u);
+  EXPECT_FALSE(HasJournal());
+  const std::string b = ReadAll("01/01B.Dat");
+  ASSERT_EQ(b.size(), 300u * 8);
+  EXPECT_EQ(b.substr(0, 16), "B1      B2      ");
+  EXPECT_EQ(b.substr(299 * 8), "B300    ");
+  EXPECT_EQ(Record(300), "A300    ");
 }
 
 }  // namespace
