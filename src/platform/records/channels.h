@@ -26,9 +26,10 @@ struct Journal {
   std::string path;           // empty: the journal holds nothing
   int fd = -1;                // open while it holds something
   bool folderSynced = false;  // its folder says on the disk that it exists
-  // The sync of its folder, started with the journal where the file layer allows threads: the
-  // error it met, 0 when none.
+  // The sync of its folder, started with the journal where the file layer allows threads (by
+  // the process folderSyncBy): the error it met, 0 when none.
   std::future<int> folderSync;
+  int folderSyncBy = 0;
   std::uint64_t end = 0;  // bytes of the segments appended
   std::uint32_t sequence = 0;
   std::vector<std::string> written;  // files written since the journal began, not yet synced

@@ -163,6 +163,12 @@ std::string FolderOf(const std::string& path) {
 // then on the disk (or KyError when the sync failed).
 void JoinFolderSync(Journal& j) {
   if (!j.folderSync.valid()) return;
+  if (j.folderSyncBy != ::getpid()) {
+    // A process forked since: the thread was its parent's and will never answer here; the
+    // commit syncs the folder itself.
+    j.folderSync = {};
+    return;
+  }
   const int err = j.folderSync.get();
   if (err != 0) {
     ThrowIo("Impossible d'écrire sur le disque le dossier "_cp, FolderOf(j.path), err);
@@ -190,11 +196,15 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
     // and the commit waits for it with the journal's own sync.
     if (!j.folderSynced && files.ManyThreads()) {
       try {
-        j.folderSync =
-            std::async(std::launch::async, [layer = FilesInForce(), folder = FolderOf(j.path)] {
-              const int r = layer->SyncFolder(folder);
-              return r == 0 ? 0 : (errno != 0 ? errno : EIO);
-            });
+        std::promise<int> done;
+        std::future<int> result = done.get_future();
+        std::thread([done = std::move(done), layer = FilesInForce(),
+                     folder = FolderOf(j.path)]() mutable {
+          const int r = layer->SyncFolder(folder);
+          done.set_value(r == 0 ? 0 : (errno != 0 ? errno : EIO));
+        }).detach();
+        j.folderSync = std::move(result);
+        j.folderSyncBy = ::getpid();
       } catch (const std::system_error&) {
         // no thread to be had: the commit syncs the folder itself
       }
