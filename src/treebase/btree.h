@@ -512,6 +512,19 @@ class Moteur {
   };
   // The father of node fils, found by descending with kf, a whole stored key of fils.
   Pere ClePere(std::string_view kf, std::uint32_t fils, bool decode = true);
+  // The road of the last search SBA made to a leaf: per level (1 the root) the block read and
+  // the place of the pointer followed (pointer pos - 1; at the leaf, where the key goes). An
+  // insertion takes a full node's father from it rather than from a new descent.
+  struct Etape {
+    std::uint32_t bloc = 0;
+    int pos = 0;
+  };
+  std::array<Etape, 66> chemin_{};
+  int chemin_n_ = 0;  // levels on the road; 0: none
+  // The father of node fils at level niveau, read where the road of the last search says, when
+  // it still names fils there with kf between its keys around that pointer; else as ClePere
+  // finds it. Not decoded.
+  Pere PereDe(std::string_view kf, std::uint32_t fils, int niveau);
   // Successor of the last key of a leaf / predecessor of its first key: false when none;
   // else the key found, its record, its block and position.
   bool SucFinFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,

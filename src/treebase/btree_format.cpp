@@ -453,6 +453,7 @@ Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
     bloc_tampon_ = b;
     // The search that follows jumps about the block, each step waiting on the one before:
     // asked for all at once, its lines come from memory together.
+#pragma GCC unroll 16
     for (std::size_t i = 0; i < kBloc; i += 64) __builtin_prefetch(p + i);
     return Verifie(b, p, depth, verifie, true);
   }
@@ -621,10 +622,13 @@ std::string Moteur::CleStockee(const std::string& user, std::int32_t e) {
 
 void Moteur::CleStockee(std::string_view user, std::int32_t e, std::string& out) {
   VerifieNo(e);
-  out.assign(user.substr(0, std::min<size_t>(user.size(), g_.lc)));
-  out.resize(g_.lc, ' ');
-  out.resize(g_.lc + 3);
-  Ecrit3(out.data() + g_.lc, static_cast<std::uint32_t>(e));
+  // Every byte written in place: a text kept from call to call is not filled first.
+  const std::size_t lc = static_cast<std::size_t>(g_.lc);
+  const std::size_t n = std::min(user.size(), lc);
+  out.resize(lc + 3);
+  std::memcpy(out.data(), user.data(), n);  // user never lies in out
+  std::memset(out.data() + n, ' ', lc - n);
+  Ecrit3(out.data() + lc, static_cast<std::uint32_t>(e));
 }
 
 void Moteur::Erreur(ErreurBa n) { throw ErreurArbre{static_cast<int>(n), {}, 0}; }

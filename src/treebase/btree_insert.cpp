@@ -51,9 +51,10 @@ Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille, bool d
   int a = p.ppere;
   int ncf = p.Nc();
   // A sibling lies at the node's level: a leaf beside a leaf, an inner node beside an inner
-  // node, never the node itself.
+  // node, never the node itself. Read where the record-file service holds it when it can: only
+  // the sibling chosen is copied.
   auto vue = [&](std::uint32_t b, Tampon& t) {
-    Vue v = LireVue(b, t);
+    Vue v = LireVueDescente(b, t, 0);
     if (v.nat != (feuille ? 'F' : 'N') || b == p.Ptr(g_, a - 1)) {
       Endommage("frère de niveau incohérent"_cp, b);
     }
@@ -64,6 +65,7 @@ Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille, bool d
     f.nc = v.nc;
     f.nat = v.nat;
     if (decode) f.n = DecodeNoeud(v);
+    if (v.p != f.t.data()) std::memcpy(f.t.data(), v.p, f.t.size());
   };
   if (a == ncf + 1 || a == 1) {
     if (a == ncf + 1 && ncf == 0) Erreur(ErreurBa::PereSansCle);
@@ -75,11 +77,14 @@ Moteur::Frere Moteur::RechFrere(const Pere& p, char rempli, bool feuille, bool d
   // Both siblings are read and checked; only the one chosen is kept.
   const std::uint32_t bg = p.Ptr(g_, a - 2), bd = p.Ptr(g_, a);
   Tampon td;
-  const Vue vg = vue(bg, f.t), vd = vue(bd, td);
+  Vue vg = vue(bg, f.t);
+  const Vue vd = vue(bd, td);
+  // The right one read from the disk may have taken the left one's place in the service's
+  // memory: the left one is then read again, into its own copy.
+  if (vd.p == td.data() && vg.p != f.t.data()) vg = LireVue(bg, f.t);
   const bool gauche = rempli == 'P' ? vg.nc < vd.nc : vg.nc > vd.nc;
   f.bloc = gauche ? bg : bd;
   f.cote = gauche ? 'G' : 'D';
-  if (!gauche) f.t = td;
   garde(gauche ? vg : vd);
   return f;
 }
@@ -162,6 +167,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
       auto cle_c = [&](int i) {  // key i (from 0) of c
         return Morceau{c.data() + g_.Cle(i + 1), static_cast<int>(lk)};
       };
+      int niveau = w_.h.niveaux;  // the level of node b
       for (;;) {
         const int h = m / 2;
         const int from = g_.Cle(q), end = g_.Ptr(m - 1) + 3;
@@ -194,7 +200,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
         }
         // The father is read, not decoded: a rotation changes one of its keys, a split adds
         // one, both in place where the update holds its block.
-        Pere p = ClePere(std::string_view(nt.data() + g_.Cle(1), lk), b, false);
+        Pere p = PereDe(std::string_view(nt.data() + g_.Cle(1), lk), b, niveau);
         const bool feuille = nat == 'U' || nat == 'F';
         Frere f = RechFrere(p, 'P', feuille, false);
         const int a = p.ppere;
@@ -259,6 +265,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
         nat = p.nat;
         pd = rb;
         q = a;
+        --niveau;
       }
     }
   }

@@ -3,6 +3,7 @@
 // predecessor that the walk, the insertion and the deletion share. No father pointers are
 // stored: a climb descends again from the root, one block per level.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/base/cp1252.h"
@@ -18,21 +19,50 @@ struct Dic {
   int pos = 1;  // first key not less than the one sought: where it is, or would go
 };
 
+// The first eight bytes of a key as a number whose first byte weighs most: two keys compare
+// as these numbers do when they differ there.
+inline std::uint64_t Tete(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+  return x;
+}
+
 // Binary search of the node on the first k.size() characters of its stored keys. Key b, once
 // compared, is not below k: the search ends on it, and whether it equals k is already known.
+// The keys of a node mostly differ within their first eight bytes: those of k are read once,
+// and a key's rest is compared only when its head equals k's.
 Dic RechDic(const Vue& v, std::string_view k) {
   const char* base = v.p + v.g->Cle(1);
   const std::ptrdiff_t pas = v.g->k;
   int a = 1, b = v.nc + 1;
   bool egale = false;  // key b equals k
-  while (a < b) {
-    const int mid = (a + b) / 2;
-    const int c = CompareN(base + (mid - 1) * pas, k.data(), k.size());
-    if (c < 0) {
-      a = mid + 1;
-    } else {
-      b = mid;
-      egale = c == 0;
+  if (k.size() >= 8) {
+    const std::uint64_t tk = Tete(k.data());
+    const char* reste = k.data() + 8;
+    const std::size_t n = k.size() - 8;
+    while (a < b) {
+      const int mid = (a + b) / 2;
+      const char* p = base + (mid - 1) * pas;
+      const std::uint64_t t = Tete(p);
+      const int c = t < tk ? -1 : (t > tk ? 1 : CompareN(p + 8, reste, n));
+      if (c < 0) {
+        a = mid + 1;
+      } else {
+        b = mid;
+        egale = c == 0;
+      }
+    }
+  } else {
+    while (a < b) {
+      const int mid = (a + b) / 2;
+      const int c = CompareN(base + (mid - 1) * pas, k.data(), k.size());
+      if (c < 0) {
+        a = mid + 1;
+      } else {
+        b = mid;
+        egale = c == 0;
+      }
     }
   }
   Dic d;
@@ -67,6 +97,7 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
   Tampon t;
   int depth = 1;
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
+  chemin_n_ = 0;
   Vue v = LireVueDescente(b, t, depth);
   // A key below a node's first key or above its last is where the binary search puts it (the
   // first or the last place): no test of the range first, whose two keys lie at both ends of
@@ -82,11 +113,14 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
         r.b = b;
         r.pos = d.pos;
         if (v.p != t.data()) r.feuille = v;
+        chemin_[static_cast<std::size_t>(depth)] = {b, d.pos};
+        chemin_n_ = depth;
       }
       return r;
     }
     Dic d = RechDic(v, k);
     if (!d.trouve) {
+      chemin_[static_cast<std::size_t>(depth)] = {b, d.pos};
       b = v.Ptr(d.pos - 1);
       v = LireVueDescente(b, t, ++depth);
       continue;
@@ -115,9 +149,10 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
 bool Moteur::GBA(std::string& cle, int lc, std::int32_t& e) {
   lc = std::clamp(lc, 0, g_.lc);
   Resultat r = SBA(cle, lc);
+  // The node is read where the record-file service holds it: only a key is taken from it.
   Tampon t;
   if (r.e != 0) {
-    Vue v = LireVue(w_.cur_bloc, t);
+    Vue v = LireVueDescente(w_.cur_bloc, t, 0);
     cle = std::string(v.Cle(w_.cur_pos).substr(0, g_.lc));
     e = r.e;
     return true;
@@ -125,7 +160,7 @@ bool Moteur::GBA(std::string& cle, int lc, std::int32_t& e) {
   e = 0;
   if (r.b == 0) return false;
   if (bloc_tampon_ != r.b) Erreur(ErreurBa::FeuilleNonLueGenerique);
-  Vue v = LireVue(r.b, t);
+  Vue v = r.feuille.p != nullptr ? r.feuille : LireVueDescente(r.b, t, 0);
   if (r.pos <= v.nc) {
     cle = std::string(v.Cle(r.pos).substr(0, g_.lc));
     e = v.Enr(r.pos);
@@ -391,6 +426,31 @@ void Moteur::VerifieChemin(const std::string& cle, std::int32_t e, std::uint32_t
     b = v.Ptr(d.pos - 1);
   }
   if (!passe || b != feuille) Endommage("chemin incohérent dans le parcours"_cp, feuille);
+}
+
+Moteur::Pere Moteur::PereDe(std::string_view kf, std::uint32_t fils, int niveau) {
+  if (niveau >= 2 && niveau <= chemin_n_ &&
+      chemin_[static_cast<std::size_t>(niveau)].bloc == fils) {
+    const Etape e = chemin_[static_cast<std::size_t>(niveau - 1)];
+    Tampon t;
+    const Vue v = LireVueDescente(e.bloc, t, niveau - 1);
+    // The descent with kf would take that pointer: kf lies strictly between the keys around it.
+    const std::size_t n = kf.size();
+    if (!v.Feuille() && e.pos >= 1 && e.pos <= v.nc + 1 && v.Ptr(e.pos - 1) == fils &&
+        n == static_cast<std::size_t>(g_.Sk()) &&
+        (e.pos == 1 || CompareN(v.p + g_.Cle(e.pos - 1), kf.data(), n) < 0) &&
+        (e.pos == v.nc + 1 || CompareN(v.p + g_.Cle(e.pos), kf.data(), n) > 0)) {
+      Pere r;
+      r.bloc = e.bloc;
+      r.ppere = e.pos;
+      std::memcpy(r.t.data(), v.p, r.t.size());
+      r.nc = v.nc;
+      r.nat = v.nat;
+      r.decode = false;
+      return r;
+    }
+  }
+  return ClePere(kf, fils, false);
 }
 
 Moteur::Pere Moteur::ClePere(std::string_view kf, std::uint32_t fils, bool decode) {

@@ -1,6 +1,7 @@
 // Data files: declaration, records read and written (one, or a run of them), sizes, names and
 // the channels closed or reopened around a file replaced on disk.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -34,6 +35,18 @@ ObjectRef Application(const Channel& ch, std::string_view who) {
     throw KyError(kErrNoObject, "Aucune application déclarée pour "_cp + ch.name, std::string(who));
   }
   return appl;
+}
+
+// The codec member of the channel's application ("Lire" or "Ecrire" followed by the file's
+// name, as declared), called by name with the record number. Called for every record read or
+// written through a codec: its one argument lives on the stack.
+void CallCodec(const Channel& ch, std::string_view prefix, std::int32_t E, std::string_view who) {
+  ObjectRef appl = Application(ch, who);
+  std::string name;
+  name.reserve(prefix.size() + ch.base.size());
+  name.append(prefix).append(ch.base);
+  std::array<Value, 1> args{Value(static_cast<std::int64_t>(E))};
+  ky::CallByName(appl, name, std::span<Value>(args));
 }
 
 }  // namespace
@@ -106,9 +119,7 @@ void RecordFileService::LireEnr(std::int16_t C, std::int32_t E) {
   Channel& ch = RecordChannel(C, "LireEnr");
   records::CheckNumber(E, ch, "LireEnr");
   ch.loc = E;
-  ObjectRef appl = Application(ch, "LireEnr");
-  std::vector<Value> args{Value(static_cast<std::int64_t>(E))};
-  ky::CallByName(appl, "Lire" + ch.base, args);
+  CallCodec(ch, "Lire", E, "LireEnr");
   // The codec reads the record itself; the record last touched is E whatever it did.
   if (Channel* again = ChannelTable::Get().Find(C)) again->loc = E;
 }
@@ -116,9 +127,7 @@ void RecordFileService::LireEnr(std::int16_t C, std::int32_t E) {
 void RecordFileService::EcrireEnr(std::int16_t C, std::int32_t E) {
   Channel& ch = RecordChannel(C, "EcrireEnr");
   records::CheckNumber(E, ch, "EcrireEnr");
-  ObjectRef appl = Application(ch, "EcrireEnr");
-  std::vector<Value> args{Value(static_cast<std::int64_t>(E))};
-  ky::CallByName(appl, "Ecrire" + ch.base, args);
+  CallCodec(ch, "Ecrire", E, "EcrireEnr");
   if (Channel* again = ChannelTable::Get().Find(C)) again->loc = E;
 }
 

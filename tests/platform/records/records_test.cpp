@@ -2,6 +2,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/base/cp1252.h"
 #include "records_fixture.h"
 
@@ -140,6 +142,55 @@ TEST_F(RecordsTest, CodecsOfTheDeclaringApplicationAreCalledByName) {
   std::int16_t bare = 0;
   rf_.Donnee(true, "TampCG", 255, bare, nullptr);
   EXPECT_THROW(rf_.LireEnr(bare, 1), KyError);
+}
+
+// An application without codecs.
+class MuteAppl : public Object {
+ public:
+  std::string_view ClassName() const override { return "MuteAppl"; }
+};
+
+long ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const KyError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+TEST_F(RecordsTest, TheCodecsCalledAreThoseOfTheApplicationTheChannelNamesNow) {
+  // The same file declared again and again, each time for another application or under
+  // another spelling of its name: each read and write reaches the codec of the declaration in
+  // force, never one found for an earlier one.
+  auto a = std::make_shared<FakeAppl>();
+  auto b = std::make_shared<FakeAppl>();
+  std::int16_t c = 0;
+  rf_.Donnee(true, "Ecrit", 8, c, a);
+  a->channel = b->channel = c;
+  a->field = "AAAA";
+  rf_.EcrireEnr(c, 1);
+  rf_.Donnee(true, "Ecrit", 8, c, b);
+  b->field = "BBBB";
+  rf_.EcrireEnr(c, 2);
+  EXPECT_EQ(a->lastE, 1);
+  EXPECT_EQ(b->lastE, 2);
+  EXPECT_EQ(ReadAll("01/01Ecrit.Dat"), "AAAA    BBBB    ");
+  rf_.Donnee(true, "ECRIT", 8, c, b);  // the members' names match whatever their case
+  rf_.LireEnr(c, 1);
+  EXPECT_EQ(b->field, "AAAA    ");
+  EXPECT_EQ(a->field, "AAAA");
+  // The application gone, then one without codecs: refused as by a call by name.
+  b.reset();
+  EXPECT_EQ(ErrorOf([&] { rf_.LireEnr(c, 1); }), kErrNoObject);
+  auto mute = std::make_shared<MuteAppl>();
+  rf_.Donnee(true, "Ecrit", 8, c, mute);
+  EXPECT_EQ(ErrorOf([&] { rf_.LireEnr(c, 1); }), kErrMemberNotFound);
+  EXPECT_EQ(ErrorOf([&] { rf_.EcrireEnr(c, 1); }), kErrMemberNotFound);
+  rf_.Donnee(true, "Ecrit", 8, c, a);
+  rf_.LireEnr(c, 2);
+  EXPECT_EQ(a->field, "BBBB    ");
+  EXPECT_EQ(a->lastE, 2);
 }
 
 TEST_F(RecordsTest, DeclaringTheSamePathAgainGivesTheSameChannel) {
