@@ -153,7 +153,7 @@ bool Moteur::GBA(std::string& cle, int lc, std::int32_t& e) {
   Tampon t;
   if (r.e != 0) {
     Vue v = LireVueDescente(w_.cur_bloc, t, 0);
-    cle = std::string(v.Cle(w_.cur_pos).substr(0, g_.lc));
+    cle.assign(v.Cle(w_.cur_pos).substr(0, g_.lc));
     e = r.e;
     return true;
   }
@@ -162,7 +162,7 @@ bool Moteur::GBA(std::string& cle, int lc, std::int32_t& e) {
   if (bloc_tampon_ != r.b) Erreur(ErreurBa::FeuilleNonLueGenerique);
   Vue v = r.feuille.p != nullptr ? r.feuille : LireVueDescente(r.b, t, 0);
   if (r.pos <= v.nc) {
-    cle = std::string(v.Cle(r.pos).substr(0, g_.lc));
+    cle.assign(v.Cle(r.pos).substr(0, g_.lc));
     e = v.Enr(r.pos);
     w_.cur_bloc = r.b;
     w_.cur_pos = r.pos;
@@ -341,7 +341,7 @@ void Moteur::SuCleNoeud(std::uint32_t b, std::string& cle, std::int32_t& ex, std
     b = v.Ptr(0);
     v = LireVue(b, t);
   }
-  cle = std::string(v.Cle(1).substr(0, g_.lc));
+  cle.assign(v.Cle(1).substr(0, g_.lc));
   ex = v.Enr(1);
   bloc = b;
   p = 1;
@@ -356,7 +356,7 @@ void Moteur::PredCleNoeud(std::uint32_t b, std::string& cle, std::int32_t& ex, s
     b = v.Ptr(v.nc);
     v = LireVue(b, t);
   }
-  cle = std::string(v.Cle(v.nc).substr(0, g_.lc));
+  cle.assign(v.Cle(v.nc).substr(0, g_.lc));
   ex = v.Enr(v.nc);
   bloc = b;
   p = v.nc;
