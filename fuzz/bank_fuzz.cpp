@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 
@@ -41,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KY_FUZZ_CHECK(r.lignes.empty());
     return 0;
   }
+  std::int64_t recu = 0, paye = 0;  // each below the bound of every amount
   for (const LigneBQ& l : r.lignes) {
+    recu += l.debit;
+    paye += l.credit;
+    KY_FUZZ_CHECK(DansLimite(recu) && DansLimite(paye));
     KY_FUZZ_CHECK(EstDateTamp(l.date));
     KY_FUZZ_CHECK(l.dateVal.empty() || EstDateTamp(l.dateVal));
     KY_FUZZ_CHECK((l.debit > 0) != (l.credit > 0));

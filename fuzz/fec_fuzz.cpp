@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   KY_FUZZ_CHECK(vus == l.mouvements);
   KY_FUZZ_CHECK(debit == l.debit && credit == l.credit);
+  KY_FUZZ_CHECK(DansLimite(l.debit) && DansLimite(l.credit));  // each side's total bounded
   KY_FUZZ_CHECK(l.mouvements <= l.entrees && l.entrees < std::max(l.lignes, 1));
   KY_FUZZ_CHECK(l.Acceptee() == l.erreurs.empty());
   KY_FUZZ_CHECK(l.erreurs.size() <= static_cast<std::size_t>(l.nbErreurs));

@@ -30,6 +30,8 @@ const std::string& kColonnes = "Nombre de Colonnes Insuffisant"_cp;
 const std::string& kMontant = "Montant non Numérique"_cp;
 const std::string& kDate = "Date Invalide"_cp;
 const std::string& kDateVal = "Date de Valeur Invalide"_cp;
+const std::string& kTotalDebit = "Total des Débits Trop Grand (13 Chiffres au Plus)"_cp;
+const std::string& kTotalCredit = "Total des Crédits Trop Grand (13 Chiffres au Plus)"_cp;
 
 // Bytes that no text file holds: NUL and the control bytes but TAB, LF, FF, CR and the end-of-
 // file mark of old editors (0x1A).
@@ -241,6 +243,10 @@ LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
   const std::int64_t premiere = std::max<std::int64_t>(p.NoLDebBQ, 1);
   const std::int64_t derniere = static_cast<std::int64_t>(lignes.size()) - p.NbLFinFichBQ;
   std::vector<Entree> entrees;
+  // The statement's totals of money received and paid, each kept below the bound of every
+  // amount: the operation that would take one to it refuses the statement, told once.
+  std::int64_t totalDeb = 0, totalCred = 0;
+  bool totalTropGrand = false;
   for (std::int64_t n = premiere; n <= derniere; ++n) {
     const std::string_view ligne = lignes[static_cast<std::size_t>(n - 1)];
     const auto no = static_cast<std::int32_t>(n);
@@ -303,6 +309,20 @@ LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
       faute = true;
     }
     if (faute) continue;
+    if (totalTropGrand) continue;
+    {
+      // One of the two is 0; the other, read from its column, is added to its side's total.
+      const bool recu = deb != 0;
+      std::int64_t& total = recu ? totalDeb : totalCred;
+      std::int64_t somme = 0;
+      if (__builtin_add_overflow(total, recu ? deb : cred, &somme) || !DansLimite(somme)) {
+        totalTropGrand = true;
+        const std::int32_t k = p.DCSepBQ && recu ? p.ColCredBQ : p.ColMtsOuDebBQ;
+        Erreur(r, nbErreurs, no, recu ? kTotalDebit : kTotalCredit, Trim(col(k)));
+        continue;
+      }
+      total = somme;
+    }
     e.l.debit = deb;
     e.l.credit = cred;
 

@@ -76,16 +76,17 @@ std::string ColonneParRacines(const std::string& compte, std::initializer_list<c
 }
 
 // The amount once read: its cents, its sense (a negative amount on the other side), counted in
-// the reading and handed on. Zero: nothing.
+// the reading and handed on, unless it takes its side's total to the bound (a fault told by
+// `erreur`). Zero: nothing.
 void Rend(LectureImport& r, MouvementImport& m, std::int64_t centimes,
+          const imports::ErreurLigne& erreur,
           const std::function<void(const MouvementImport&)>& mouvement) {
   if (centimes < 0) {
     m.sens = m.sens == "D" ? "C" : "D";
     centimes = -centimes;
   }
   m.centimes = centimes;
-  ++r.mouvements;
-  (m.sens == "D" ? r.debit : r.credit) += centimes;
+  if (!imports::CompteMouvement(r, m.sens, centimes, erreur)) return;
   if (mouvement) mouvement(m);
 }
 
@@ -211,7 +212,7 @@ LectureImport LitPavlenTexte(std::string_view contenu,
         m.libelles = {f[9].substr(0, 40)};
         // The account's name: the label up to its first "/".
         m.nomCompte = Trim(f[9].substr(0, f[9].find('/'))).substr(0, 40);
-        Rend(r, m, montant, mouvement);
+        Rend(r, m, montant, erreur, mouvement);
       });
   return r;
 }
@@ -258,7 +259,7 @@ LectureImport LitTornikTexte(std::string_view contenu,
         const std::string libelle = EnMinuscules(Zone(texte, kTornikLibelle));
         m.libelles = {libelle};
         m.nomCompte = m.colonne == " 1" ? libelle : kNomInconnu;
-        Rend(r, m, montant, mouvement);
+        Rend(r, m, montant, erreur, mouvement);
       });
   return r;
 }

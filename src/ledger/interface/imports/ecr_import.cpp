@@ -91,8 +91,7 @@ LectureImport LitEcrTexte(std::string_view contenu,
         m.piece1 = f[4].substr(0, 15);
         m.piece2 = f[5].substr(0, 15);
         m.libelles = {f[6].substr(0, 40)};
-        ++r.mouvements;
-        (m.sens == "D" ? r.debit : r.credit) += montant;
+        if (!imports::CompteMouvement(r, m.sens, montant, erreur)) return;
         if (mouvement) mouvement(m);
       });
   return r;

@@ -75,8 +75,7 @@ LectureImport LitFactTexte(std::string_view contenu,
         m.libelles = {f[5].substr(0, 40)};
         m.nomCompte = f[5].substr(0, 40);
         m.nature = kNatureFact;
-        ++r.mouvements;
-        (m.sens == "D" ? r.debit : r.credit) += montant;
+        if (!imports::CompteMouvement(r, m.sens, montant, erreur)) return;
         if (mouvement) mouvement(m);
       });
   return r;

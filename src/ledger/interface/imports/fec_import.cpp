@@ -136,6 +136,25 @@ void LitLignesTexte(std::string_view contenu, char separateur, LectureImport& r,
   });
 }
 
+bool CompteMouvement(LectureImport& r, const std::string& sens, std::int64_t centimes,
+                     const ErreurLigne& erreur) {
+  if (r.totalTropGrand) return false;
+  std::int64_t& total = sens == "D" ? r.debit : r.credit;
+  std::int64_t somme = 0;
+  if (centimes > 0 && !__builtin_add_overflow(total, centimes, &somme) && DansLimite(somme)) {
+    total = somme;
+    ++r.mouvements;
+    return true;
+  }
+  r.totalTropGrand = true;
+  const std::int64_t a = centimes < 0 ? 0 : centimes;
+  const std::string cents = std::to_string(a % 100);
+  erreur(sens == "D" ? "Total des Débits Trop Grand (13 Chiffres au Plus)"_cp
+                     : "Total des Crédits Trop Grand (13 Chiffres au Plus)"_cp,
+         std::to_string(a / 100) + "." + (cents.size() < 2 ? "0" : "") + cents);
+  return false;
+}
+
 void VerifieCompteImport(const std::string& compte, const ErreurLigne& erreur) {
   if (compte.empty()) {
     erreur("No de Compte Absent", "");

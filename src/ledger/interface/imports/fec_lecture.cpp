@@ -205,8 +205,9 @@ class Lecteur {
     m.piece = Tronque(f[kPieceRef], 15);
     m.libelle = Tronque(f[kEcritureLib], 40);
     m.libelleJournal = Tronque(Trim(f[kJournalCode]) + " " + Trim(f[kJournalLib]), 40);
-    ++r_.mouvements;
-    (m.sens == "D" ? r_.debit : r_.credit) += montant;
+    const imports::ErreurLigne erreur =
+        [this](const std::string& message, const std::string& valeur) { Erreur(message, valeur); };
+    if (!imports::CompteMouvement(r_, m.sens, montant, erreur)) return;
     if (mvt_) mvt_(m);
   }
 

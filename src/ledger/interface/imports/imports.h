@@ -70,7 +70,8 @@ struct LectureImport {
   std::int32_t lignes = 0;             // lines of the file, the header included
   std::int32_t entrees = 0;            // entry lines (zero amounts included)
   std::int32_t mouvements = 0;         // movements (non-zero amounts)
-  std::int64_t debit = 0, credit = 0;  // cents
+  std::int64_t debit = 0, credit = 0;  // cents, each below the bound of every amount
+  bool totalTropGrand = false;         // a side's total reached that bound: the file is refused
   std::vector<IntegErreur> erreurs;    // the first kErreursGardees faults, in line order
   // What is told without refusing the file (recorded as anomalies when it is imported).
   std::vector<std::string> remarques;

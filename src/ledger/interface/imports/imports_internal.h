@@ -66,6 +66,15 @@ void LitLignesTexte(std::string_view contenu, char separateur, LectureImport& r,
                     const std::function<void(std::int32_t n, const std::string& texte,
                                              const ErreurLigne& erreur)>& ligne);
 
+// Counts a movement of `centimes` (above 0) on the side `sens` ("D" or "C") in the reading's
+// total of that side. A side's total stays below the bound of every amount (kLimiteCentimes): the
+// journal and account totals the file makes are then shown in full by every listing, and the
+// balance of its entries is checked to the cent. The movement that would take a total to the bound
+// is a fault of its line, told once ("Total des Débits Trop Grand ..."), and refuses the file;
+// false then, and from then on: the movement is not to be handed on.
+bool CompteMouvement(LectureImport& r, const std::string& sens, std::int64_t centimes,
+                     const ErreurLigne& erreur);
+
 // An account number of a foreign file: present and of 10 characters at most.
 void VerifieCompteImport(const std::string& compte, const ErreurLigne& erreur);
 

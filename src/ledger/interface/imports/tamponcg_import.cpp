@@ -146,8 +146,7 @@ LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
     x.titreAnalytique = TrimEnd(Zone(texte, 112, 25));
     if (r.nbErreurs != avant) return true;
     x.centimes = valeurMt < 0 ? -valeurMt : valeurMt;
-    ++r.mouvements;
-    (x.sens == "D" ? r.debit : r.credit) += x.centimes;
+    if (!imports::CompteMouvement(r, x.sens, x.centimes, erreur)) return true;
     m = std::move(x);
     enCours = true;
     return true;

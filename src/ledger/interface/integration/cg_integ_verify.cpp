@@ -334,6 +334,7 @@ class Verification {
       // A zero amount posts nothing: it is told, not refused.
       Erreur(l.numero, "Montant Nul ou Incorrect", l.montantTexte, l.texte, !lu);
     }
+    if (lu && (l.sens == "D" || l.sens == "C")) Totalise(l, montant);
     solde_ = KyNbCh::FA(l.sens == "D" ? solde_ + montant : solde_ - montant, 2);
     double poste = montant;  // what the posting pass posts
     if (Repartition() && colonneConnue) {
@@ -354,6 +355,25 @@ class Verification {
     }
     // 15-16. Analytic code.
     if (!TrimEnd(l.analytique).empty()) Analytique(l);
+  }
+
+  // The file's totals of debits and credits, in cents, each kept below the bound of every amount:
+  // the journal and account totals it makes are then shown in full by every listing, and the
+  // balances above, summed in doubles, stay exact to the cent. The movement that would take a
+  // total to the bound refuses the file, told once.
+  void Totalise(const TampLigne& l, double montant) {
+    if (totalTropGrand_) return;
+    std::int64_t& total = l.sens == "D" ? totalDebit_ : totalCredit_;
+    std::int64_t somme = 0;
+    if (!__builtin_add_overflow(total, Centimes(montant), &somme) && DansLimite(somme)) {
+      total = somme;
+      return;
+    }
+    totalTropGrand_ = true;
+    Erreur(l.numero,
+           l.sens == "D" ? "Total des Débits Trop Grand (13 Chiffres au Plus)"_cp
+                         : "Total des Crédits Trop Grand (13 Chiffres au Plus)"_cp,
+           l.montantTexte, l.texte, true);
   }
 
   // The entries as the posting pass numbers them: a new one at the first movement posted after
@@ -471,6 +491,8 @@ class Verification {
   std::string journalLu_, journal_, codeJournal_, mois_, colonneLibre_;
   std::int32_t k_ = 0;
   double solde_ = 0, soldeReparti_ = 0;
+  std::int64_t totalDebit_ = 0, totalCredit_ = 0;
+  bool totalTropGrand_ = false;
   std::set<std::string> aCreer_, anaACreer_;
   // The entries as they will be numbered: the next number of each journal, the movements and
   // the balance of the entry in hand.

@@ -304,6 +304,69 @@ TEST(ReleveLecture, FichiersHostilesDuProjet) {
   EXPECT_EQ(absent.erreurs[0].message, "Fichier Illisible");
 }
 
+// Amounts at and past what the ledger holds: the largest amount of 13 digits is read; one just
+// past it refuses its line; limit operations whose total passes the bound of every amount, or
+// would wrap a 64-bit sum (received and paid then "equal" once wrapped), refuse the statement on
+// the line where the total passes, told once.
+TEST(ReleveLecture, TotauxBornesALaLimiteDesMontants) {
+  const std::string limite = "9999999999999,99";
+  const std::int64_t L = 999'999'999'999'999;
+  auto recu = [](const std::string& m, int fois = 1) {
+    std::string t;
+    for (int i = 0; i < fois; ++i) t += "01/03/2024;REMISE;;" + m + "\n";
+    return t;
+  };
+  auto paye = [](const std::string& m, int fois = 1) {
+    std::string t;
+    for (int i = 0; i < fois; ++i) t += "02/03/2024;ACHAT;" + m + ";\n";
+    return t;
+  };
+  // 18447 limit amounts pass 2^64 by `reste` cents.
+  const unsigned __int128 tour = static_cast<unsigned __int128>(1) << 64;
+  const int enTour = static_cast<int>((tour + L - 1) / L);
+  const auto reste = static_cast<std::int64_t>(static_cast<unsigned __int128>(enTour) * L - tour);
+  std::string payeApresTour = std::to_string((reste + 1) / 100) + ",";
+  payeApresTour += std::to_string((reste + 1) % 100 / 10) + std::to_string((reste + 1) % 10);
+  const std::string totalRecu =
+      "Ligne No 2 - Total des D\xE9"
+      "bits Trop Grand (13 Chiffres au Plus) : .." +
+      limite + "..";
+  const struct {
+    const char* nom;
+    std::string fichier;
+    std::vector<std::string> erreurs;  // none: read
+  } cas[] = {
+      {"la limite reçue et payée", recu(limite) + paye(limite), {}},
+      {"juste au-delà",
+       recu("10000000000000,00"),
+       {"Ligne No 1 - Montant Trop Grand (13 Chiffres au Plus) : ..10000000000000,00.."}},
+      {"deux limites reçues", recu(limite, 2) + paye(limite, 2), {totalRecu}},
+      {"au-delà de 2^63", recu(limite, 9224) + paye(limite, 9224), {totalRecu}},
+      {"égaux une fois passés 2^64",
+       recu(limite, enTour) + recu("0,01") + paye(payeApresTour),
+       {totalRecu}},
+      {"payés au-delà de la borne",
+       recu("1,00") + paye(limite, 3),
+       {"Ligne No 3 - Total des Cr\xE9"
+        "dits Trop Grand (13 Chiffres au Plus) : .." +
+        limite + ".."}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const LectureReleve r = LitReleve(Contexte(), c.fichier);
+    std::vector<std::string> vu;
+    for (const ErreurReleve& e : r.erreurs) vu.push_back(e.Texte());
+    EXPECT_EQ(vu, c.erreurs);
+    if (c.erreurs.empty()) {
+      ASSERT_EQ(r.lignes.size(), 2u);
+      EXPECT_EQ(r.lignes[0].debit + r.lignes[1].debit, L);
+      EXPECT_EQ(r.lignes[0].credit + r.lignes[1].credit, L);
+    } else {
+      EXPECT_TRUE(r.lignes.empty());
+    }
+  }
+}
+
 // No fixed limit on the number of lines: a million operations are all read; a million faulty
 // lines are all counted, the first thousand told.
 TEST(ReleveLecture, UnMillionDeLignes) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "ledger/core/chart/cg_chart_fixture.h"
@@ -15,6 +16,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
+#include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_movement_totals.h"
 #include "support/noted_messages.h"
@@ -484,6 +486,51 @@ TEST_F(BankRunTest, AbandonPuisRepriseDeLaMemeTable) {
   Run();
   EXPECT_EQ(picker->appels, 1);
   EXPECT_EQ(Lit(CheminMemNoCpt()), table);
+  EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+}
+
+// A statement whose received amounts total past the bound of every amount, then one whose
+// received and paid amounts are equal only once their sums wrap past 2^64: refused and shown,
+// nothing kept for a resumption, the ledger's files byte for byte as they were.
+TEST_F(BankRunTest, TotauxAuDelaDeLaBorneRefusesRienNEstEcrit) {
+  const auto fichiers = [&] {
+    RecordFileService().FermeTout();
+    std::map<std::string, std::string> r;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      if (e.path().extension() == ".Dat") r[e.path().string()] = Lit(e.path().string());
+    }
+    D().DeclareFichiersCg();
+    return r;
+  };
+  const std::string limite = "9999999999999,99";
+  std::string tourne;  // 18447 limit receipts and a cent pass 2^64 by as much as one payment
+  for (int i = 0; i < 18'447; ++i) tourne += "01/03/2024;REMISE;;" + limite + "\n";
+  tourne += "01/03/2024;REMISE;;0,01\n02/03/2024;ACHAT;2559262904299,38;\n";
+  const std::map<std::string, std::string> avant = fichiers();
+  grid->record = true;
+  for (const std::string& releve :
+       {"01/03/2024;REMISE;;" + limite + "\n02/03/2024;REMISE;;" + limite + "\n", tourne}) {
+    std::ofstream(picker->chemin, std::ios::binary | std::ios::trunc) << releve;
+    scripted->Key(kEnter);  // the only bank
+    scripted->Key(kEnter);  // the refusal seen
+    Run();
+    EXPECT_FALSE(scripted->ran_out);
+    // What was shown when the key that ends the refusal was read.
+    ASSERT_FALSE(grid->frames.empty());
+    const std::string vu = grid->frames.back();
+    EXPECT_NE(vu.find("Relev\xE9 Refus\xE9 : rien n'est Int\xE9gr\xE9 - 1 Erreur(s)"),
+              std::string::npos)
+        << vu;
+    EXPECT_NE(vu.find("Ligne No 2 - Total des D\xE9"
+                      "bits Trop Grand (13 Chiffres au Plus) : .." +
+                      limite + ".."),
+              std::string::npos)
+        << vu;
+    EXPECT_FALSE(std::filesystem::exists(CheminMemNoCpt()));
+    EXPECT_FALSE(std::filesystem::exists(CheminTampCG()));
+    EXPECT_EQ(Lit(picker->chemin), releve);
+    EXPECT_TRUE(fichiers() == avant);
+  }
   EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
 }
 

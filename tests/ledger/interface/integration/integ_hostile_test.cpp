@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "integ_fixture.h"
 #include "platform/base/text_fit.h"
@@ -147,6 +148,89 @@ TEST_F(IntegHostile, AmountsBeyondTheBoundAreRefusedBeforeAnythingIsPosted) {
   const std::string trace = ReadAll(CheminTraceInteg());
   EXPECT_NE(trace.find("D 9999999999999.99 - Ecriture 1"), std::string::npos) << trace;
   LedgerAgrees();
+}
+
+// Buffers of limit amounts whose totals pass the bound of every amount: balanced ones, ones whose
+// sums in doubles lose their cents (a balance off by a cent that reads as zero), and ones whose
+// 64-bit sums would wrap. Refused before anything is posted, on the line where a total passes,
+// told once; the buffer and the ledger's files stay as they were.
+TEST_F(IntegHostile, TotalsPastTheBoundAreRefusedBeforeAnythingIsPosted) {
+  const auto mouvement = [](bool debit, const std::string& montant) {
+    L l;
+    l.account = debit ? "41110001" : "512";
+    l.sense = debit ? "D" : "C";
+    l.amount = montant;
+    return Movement(l);
+  };
+  const std::string limite = "9999999999999.99";
+  const auto lignes = [&](bool debit, const std::string& montant, int fois) {
+    return std::vector<std::string>(static_cast<std::size_t>(fois), mouvement(debit, montant));
+  };
+  const auto joint = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> r;
+    for (const auto& p : parts) r.insert(r.end(), p.begin(), p.end());
+    r.push_back(EndLine());
+    return r;
+  };
+  const struct {
+    const char* nom;
+    std::vector<std::string> tampon;
+    std::string message;
+    std::int32_t ligne;
+  } cas[] = {
+      {"balanced, two limits a side", joint({lignes(true, limite, 2), lignes(false, limite, 2)}),
+       "Total des D\xE9"
+       "bits Trop Grand (13 Chiffres au Plus)",
+       2},
+      {"a cent lost in doubles",
+       joint({lignes(true, limite, 1000), lignes(false, limite, 999),
+              lignes(false, "9999999999999.98", 1)}),
+       "Total des D\xE9"
+       "bits Trop Grand (13 Chiffres au Plus)",
+       2},
+      {"credits first", joint({lignes(false, limite, 3), lignes(true, limite, 3)}),
+       "Total des Cr\xE9"
+       "dits Trop Grand (13 Chiffres au Plus)",
+       2},
+      {"wrapped past 2^64",
+       joint({lignes(true, limite, 18447), lignes(true, "0.01", 1),
+              lignes(false, "2559262904299.38", 1)}),
+       "Total des D\xE9"
+       "bits Trop Grand (13 Chiffres au Plus)",
+       2},
+  };
+  RecordFileService().FermeTout();
+  D().DeclareFichiersCg();
+  const auto fichiers = [&] {
+    RecordFileService().FermeTout();
+    std::map<std::string, std::string> r;
+    for (const auto& e : fs::directory_iterator(dir_ + "/01")) {
+      const std::string nom = e.path().filename().string();
+      if (nom.ends_with(".Dat") && nom.find("TampCG") == std::string::npos) {
+        r[nom] = ReadAll(e.path().string());
+      }
+    }
+    D().DeclareFichiersCg();
+    return r;
+  };
+  const std::map<std::string, std::string> avant = fichiers();
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::string tampon = ReadAll(Buffer(c.tampon));
+    const IntegResultat r = Run(Path());
+    EXPECT_EQ(r.etat, IntegResultat::Refuse);
+    EXPECT_TRUE(Postes().empty());
+    EXPECT_EQ(ReadAll(Path()), tampon);
+    std::vector<const IntegErreur*> totaux;
+    for (const IntegErreur& e : r.verification.erreurs) {
+      if (e.message.find("Trop Grand") != std::string::npos) totaux.push_back(&e);
+    }
+    ASSERT_EQ(totaux.size(), 1u) << "told once";
+    EXPECT_EQ(totaux[0]->message, c.message);
+    EXPECT_EQ(totaux[0]->ligne, c.ligne);
+    EXPECT_TRUE(totaux[0]->bloquante);
+    EXPECT_TRUE(fichiers() == avant);
+  }
 }
 
 TEST_F(IntegHostile, AWriteRefusedByTheDiskStopsTheRunWithoutAnException) {
