@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "platform/screen/compositor.h"
 #include "platform/screen/main_window.h"
@@ -13,6 +14,17 @@ namespace ky {
 
 volatile std::sig_atomic_t Display::close_requested_ = 0;
 bool Display::unattended_close_ = false;
+
+namespace {
+// The display's view of a main window taller or wider than the screen, beside the shifts it
+// keeps: for each screen row below the caption (index 0 is the screen's row 1), the main
+// window's row it shows (-1: none); empty while the content fits. The display is one per
+// process.
+std::vector<int>& ShownRows() {
+  static std::vector<int> rows;
+  return rows;
+}
+}  // namespace
 
 KeyEvent KeyForChar(unsigned char ch) {
   switch (ch) {
@@ -48,6 +60,7 @@ void Display::Install(std::unique_ptr<Screen> screen) {
   screen_ = std::move(screen);
   shown_.reset();
   view_offset_ = view_left_ = view_columns_ = view_rows_ = still_r0_ = still_r1_ = 0;
+  ShownRows().clear();
   FollowScreenSize();
 }
 
@@ -59,6 +72,7 @@ MemoryScreen& Display::InstallMemoryScreen(int columns, int rows) {
   main_.reset();
   dialogs_.clear();
   view_offset_ = view_left_ = view_columns_ = view_rows_ = still_r0_ = still_r1_ = 0;
+  ShownRows().clear();
   close_requested_ = 0;
   unattended_close_ = false;
   return ref;
@@ -123,6 +137,7 @@ Frame Display::Compose() {
   const int client_rows = std::max(rows - 1, 0);
   if (content.c0 == 0 && content.r0 == 0 && content.c1 <= columns && content.r1 <= client_rows) {
     view_offset_ = view_left_ = view_columns_ = view_rows_ = still_r0_ = still_r1_ = 0;
+    ShownRows().clear();
   } else {
     frame = ComposeScrolled(*main, content, frame);
   }
@@ -179,14 +194,38 @@ Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Fra
   };
   const bool caret_still = canvas.caret.visible && still(canvas.caret.row);
 
-  // Canvas row 1 + offset is the first row shown under the caption.
-  int offset = view_offset_;
-  if (canvas.caret.visible) {
-    if (canvas.caret.row - offset > client_rows) offset = canvas.caret.row - client_rows;
-    if (canvas.caret.row - offset < 1) offset = canvas.caret.row - 1;
+  // Rows that move up and down: every canvas row, but, on a canvas taller than the screen, the
+  // still rows, which then stand at the bottom of the screen (a tall form's function-key and
+  // status lines stay in sight while its fields scroll above them).
+  std::vector<int> pinned, moving;
+  for (int row = 1; row <= canvas_rows; ++row) {
+    (canvas_rows > client_rows && still(row) ? pinned : moving).push_back(row);
   }
-  offset = std::clamp(offset, 0, std::max(canvas_rows - client_rows, 0));
+  if (static_cast<int>(pinned.size()) >= client_rows) {  // no room left: nothing is pinned
+    moving.insert(moving.end(), pinned.begin(), pinned.end());
+    std::sort(moving.begin(), moving.end());
+    pinned.clear();
+  }
+  const int area = client_rows - static_cast<int>(pinned.size());
+  // moving[offset] is the first row shown under the caption; the caret's row is brought into
+  // view by whole rows.
+  const auto caret_moving = std::find(moving.begin(), moving.end(), canvas.caret.row);
+  int offset = view_offset_;
+  if (canvas.caret.visible && caret_moving != moving.end()) {
+    const int at = static_cast<int>(caret_moving - moving.begin());
+    if (at - offset >= area) offset = at - area + 1;
+    if (at < offset) offset = at;
+  }
+  offset = std::clamp(offset, 0, std::max(static_cast<int>(moving.size()) - area, 0));
   view_offset_ = offset;
+  // The canvas row each screen row below the caption shows (0: none).
+  std::vector<int> shows(static_cast<std::size_t>(client_rows), 0);
+  for (int row = 0; row < area && offset + row < static_cast<int>(moving.size()); ++row) {
+    shows[static_cast<std::size_t>(row)] = moving[static_cast<std::size_t>(offset + row)];
+  }
+  for (std::size_t k = 0; k < pinned.size(); ++k) {
+    shows[static_cast<std::size_t>(area) + k] = pinned[k];
+  }
   // Canvas column `left` is the first column shown. The view starts at column 1 while the caret
   // stands clear of the right edge; a caret further right (a field placed past the screen's
   // width) is brought to the middle of the screen, so that its field and the label before it are
@@ -203,20 +242,30 @@ Frame Display::ComposeScrolled(Control& main, const CellRect& content, const Fra
   view_left_ = left;
   view_columns_ = content.c0 + left;
   view_rows_ = content.r0 + offset;
+  // The main window's row of each screen row: canvas row r is its row content.r0 + r (its row 0
+  // is the caption's).
+  std::vector<int>& map = ShownRows();
+  map.assign(shows.size(), -1);
+  for (std::size_t k = 0; k < shows.size(); ++k) {
+    if (shows[k] != 0) map[k] = shows[k] + content.r0;
+  }
 
   Frame frame;
   frame.cells = plain.cells.Crop(0, 0, columns, 1);
   frame.cells.Resize(columns, rows);
+  int caret_row = 0;
   for (int row = 1; row <= client_rows; ++row) {
-    const int from = still(row + offset) ? 0 : left;
-    frame.cells.Blit(canvas.cells.Crop(from, row + offset, from + columns, row + offset + 1), 0,
-                     row);
+    const int from_row = shows[static_cast<std::size_t>(row - 1)];
+    if (from_row == 0) continue;
+    if (from_row == canvas.caret.row) caret_row = row;
+    const int from = still(from_row) ? 0 : left;
+    frame.cells.Blit(canvas.cells.Crop(from, from_row, from + columns, from_row + 1), 0, row);
   }
   const int caret_left = caret_still ? 0 : left;
-  if (canvas.caret.visible && canvas.caret.column - caret_left < columns &&
+  if (canvas.caret.visible && caret_row != 0 && canvas.caret.column - caret_left < columns &&
       canvas.caret.column >= caret_left) {
     frame.caret = canvas.caret;
-    frame.caret.row -= offset;
+    frame.caret.row = caret_row;
     frame.caret.column -= caret_left;
   }
   return frame;
@@ -262,8 +311,12 @@ Display::Hit Display::HitTest(int column, int row) {
   Hit hit;
   Control& window = ActiveWindow();
   // Below the caption, the main window shows its content shifted when it does not fit.
-  if (&window == MainWindow().get() && row >= 1) {
-    row += view_rows_;
+  const std::vector<int>& map = ShownRows();
+  if (&window == MainWindow().get() && row >= 1 && !map.empty()) {
+    const int shown =
+        row <= static_cast<int>(map.size()) ? map[static_cast<std::size_t>(row - 1)] : -1;
+    // A screen row under the content is the main window's alone.
+    row = shown >= 0 ? shown : 1 << 20;
     // Row 0 is the caption's: the inner area's row is one less.
     const bool still = row - 1 >= still_r0_ && row - 1 < still_r1_;
     column += still ? view_columns_ - view_left_ : view_columns_;

@@ -350,10 +350,8 @@ TEST_F(EntryEditorTest, AFullValueRefusesMoreWithTheBell) {
     std::string value;
     int beeps;
   } cases[] = {
-      {"I", false, "secret", "secr", 2},
-      {"I", true, "secret", "secr", 2},
-      {"I", false, "abcd", "abcd", 0},
-      {"F", false, "secret", "secr", 2},
+      {"I", false, "secret", "secr", 2}, {"I", true, "secret", "secr", 2},
+      {"I", false, "abcd", "abcd", 0},   {"F", false, "secret", "secr", 2},
       {"V", false, "abcdef", "abcd", 2},
   };
   for (const Case& c : cases) {
@@ -414,9 +412,10 @@ TEST_F(EntryEditorTest, SurfaceTallerThanTheWindowScrollsToTheEditedLine) {
   ASSERT_EQ(scripted->carets.size(), 1u);
   const CaretState caret = scripted->carets[0];
   EXPECT_TRUE(caret.visible);
-  EXPECT_EQ(caret.row, Row(50));
-  EXPECT_LT(caret.row, 40);
-  EXPECT_EQ(Line(50, 5, 2), "AB");
+  // Above the surface's function-key and status lines, kept on the screen's last two rows.
+  EXPECT_LT(caret.row, 40 - 2);
+  Display::Get().Refresh();
+  EXPECT_EQ(screen->RowBytes(caret.row).substr(static_cast<std::size_t>(Col(5)), 2), "AB");
 }
 
 // The screen's rows noted at each wait for a key, beside the caret the scripted screen notes.
@@ -524,6 +523,95 @@ TEST_F(EntryKeysTest, FieldPastTheRightEdgeIsTypedIntoInSight) {
   EXPECT_EQ(third[line1].find("Nom"), std::string::npos) << third[line1];
   EXPECT_NE(third[line1 + 1].find("Cinq chiffres"), std::string::npos) << third[line1 + 1];
   EXPECT_EQ(shown.shots[steps[3].first_shot][line1].find("Nom"), first[line1].find("Nom"));
+}
+
+// A form taller than a terminal of 24 lines: the caret going down past the last row shown
+// scrolls the form's rows by whole lines, and back up; the caption stays on top, the function-key
+// and status lines on the screen's last two rows, and the field typed into is in sight with its
+// label at every wait.
+TEST_F(EntryKeysTest, FormTallerThanTheTerminalScrollsUnderStillLines) {
+  auto owned = std::make_unique<NotingScreen>(100, 24);
+  NotingScreen& shown = *owned;
+  Display::Get().Install(std::move(owned));
+  scripted = &shown;
+  main->caption = " Essai de saisie haute";
+  constexpr int kChamps = 24;
+  std::string description = "[";
+  std::vector<std::string> noms, libelles;
+  for (int i = 1; i <= kChamps; ++i) {
+    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    noms.push_back("C" + n);
+    libelles.push_back("Rubrique " + n);
+    description += (i > 1 ? "," : "") + std::string("[C") + n + ",Rubrique " + n + ",A,4]";
+  }
+  description += "]";
+  ks.Mates(description);
+  ASSERT_GT(kyp->ScaleHeight(), 23 * 240) << "the form is taller than the screen";
+  ks.MesBasEcran("B", "F1 Enregistrement - F2 Fin");
+  // Down every field with Enter, then back up to the first with the up arrow.
+  std::vector<std::string> valeurs(kChamps);
+  std::vector<std::size_t> ordre, premiere;  // the field of each step, its first wait
+  std::int16_t tr = 0;
+  for (int i = 0; i < kChamps; ++i) {
+    scripted->Type("v" + std::to_string(i + 1));
+    scripted->Key(13);
+    ordre.push_back(static_cast<std::size_t>(i));
+    premiere.push_back(shown.shots.size());
+    ks.Sai(noms[static_cast<std::size_t>(i)], valeurs[static_cast<std::size_t>(i)], tr, false, "[]",
+           "B");
+    ASSERT_FALSE(scripted->ran_out) << noms[static_cast<std::size_t>(i)];
+  }
+  for (int i = kChamps - 1; i >= 0; --i) {
+    scripted->Key(38);
+    ordre.push_back(static_cast<std::size_t>(i));
+    premiere.push_back(shown.shots.size());
+    ks.Sai(noms[static_cast<std::size_t>(i)], valeurs[static_cast<std::size_t>(i)], tr, false, "[]",
+           "B");
+    ASSERT_FALSE(scripted->ran_out) << noms[static_cast<std::size_t>(i)];
+  }
+  EXPECT_EQ(valeurs[kChamps - 1], "v" + std::to_string(kChamps));
+  ASSERT_EQ(shown.shots.size(), shown.carets.size());
+  premiere.push_back(shown.shots.size());
+
+  const std::vector<std::string>& debut = shown.shots[premiere[0]];
+  for (std::size_t k = 0; k < ordre.size(); ++k) {
+    const std::string& libelle = libelles[ordre[k]];
+    for (std::size_t i = premiere[k]; i < premiere[k + 1]; ++i) {
+      SCOPED_TRACE(libelle + " wait " + std::to_string(i - premiere[k]));
+      const std::vector<std::string>& rows = shown.shots[i];
+      EXPECT_EQ(rows[0], debut[0]);
+      EXPECT_NE(rows[22].find("F1 Enregistrement - F2 Fin"), std::string::npos) << rows[22];
+      EXPECT_NE(rows[23].find("Curseur 00"), std::string::npos) << rows[23];
+      const CaretState& caret = shown.carets[i];
+      ASSERT_TRUE(caret.visible);
+      ASSERT_GE(caret.row, 1);
+      ASSERT_LT(caret.row, 22);
+      EXPECT_NE(rows[static_cast<std::size_t>(caret.row)].find(libelle), std::string::npos)
+          << rows[static_cast<std::size_t>(caret.row)];
+    }
+  }
+  // Down, the form moved by whole lines: the last field at the last row above the still lines,
+  // the first field gone. Back up, the first field is where it stood at the start.
+  const auto row_of = [](const std::vector<std::string>& rows, const std::string& text) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (rows[r].find(text) != std::string::npos) return static_cast<int>(r);
+    }
+    return -1;
+  };
+  const std::vector<std::string>& bas = shown.shots[premiere[kChamps - 1]];
+  EXPECT_EQ(row_of(bas, libelles[0]), -1);
+  EXPECT_EQ(shown.carets[premiere[kChamps - 1]].row, 21);
+  for (std::size_t k = 1; k < static_cast<std::size_t>(kChamps); ++k) {
+    // Each field below the first screen's is one row under the one before.
+    const std::vector<std::string>& ici = shown.shots[premiere[k]];
+    const int r = row_of(ici, libelles[k]), avant = row_of(ici, libelles[k - 1]);
+    if (avant >= 0 && r >= 0) {
+      EXPECT_GT(r, avant);
+    }
+  }
+  const std::vector<std::string>& fin = shown.shots[premiere[ordre.size() - 1]];
+  EXPECT_EQ(row_of(fin, libelles[0]), row_of(debut, libelles[0]));
+  EXPECT_EQ(shown.carets[premiere[ordre.size() - 1]].row, shown.carets[premiere[0]].row);
 }
 
 TEST_F(EntryEditorTest, SubstituteSurfaceIsEditedAndTheEntrySurfaceComesBack) {
