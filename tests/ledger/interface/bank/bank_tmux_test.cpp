@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -79,6 +82,39 @@ class BankTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1   " + ordre)) << last_;
     ASSERT_TRUE(Key("Up", "F9 Consultation Cpt")) << last_;
   }
+  // The parameters' fields after the bank account, in the order they are asked once the values
+  // before are typed: the label of each and what is typed ("" keeps the value proposed).
+  static const std::vector<std::pair<std::string, std::string>>& ChampsParametres() {
+    static const std::vector<std::pair<std::string, std::string>> champs = {
+        {"Type de Fichier", ""},                         // CSV
+        {"Separateur (T si Tab)", ""},                   // ";"
+        {"No de Ligne de Debut des Operations", "2"},    // the operations from line 2
+        {"Rechercher les Noms des 401", ""},             // names
+        {"Rechercher les Noms des 411", ""},             // names
+        {"Saut de Ligne si Libelle Vide", ""},           // skip empty labels
+        {"Separateur des decimales", ""},                // decimal comma
+        {"No de Colonne de la Date (Par Defaut)", "1"},  // date column
+        {"Date a Extraire dans Libell", ""},             // date in the label,
+        {"Separateur Date a Extraire", ""},              // its separator
+        {"Pr\u00e9sente dans le Libell", ""},            // and year as proposed
+        {"No de Colonne de la Date de Valeur", "2"},     // value date
+        {"No de Colonne du Libell", "3"},                // label
+        {"sur Plusieurs lignes", ""},                    // labels on several lines
+        {"No Colonne Libelle Detaill", "6"},             // detailed label;
+        {"Fusionner le Libelle", ""},                    // merge it;
+        {"Libell\u00e9 Modifiable", ""},                 // label may be changed
+        {"Colonnes Debit Credit Separ", ""},             // two amount columns,
+        {"Debits Not", ""},                              // debits negative
+        {"No de Colonne Montants ou du Debit", "4"},
+        {"No de Colonne Credit", "5"},
+        {"Calculer la Tva", ""},  // VAT computed
+        {"No Compte Tva sur Biens", "445660"},
+        {"No Compte Tva sur Immo", "445620"},
+        {"Taux de Tva Normal", "20"},
+        {"Taux de Tva Reduit", "5.5"},      // reduced rate;
+        {"Nb de lignes a Supprimer", ""}};  // no line dropped at the end
+    return champs;
+  }
   // The chart, the bank's journal IBQ1 with its column D.
   void Ledger() {
     Files([](CgData& d) {
@@ -140,34 +176,7 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   // Each field once the caret waits on it, on the screen's line that shows its label (the fields
   // past the 100th column too, such as the separator of a date in the label): what is typed (""
   // keeps the value proposed).
-  for (const auto& [label, text] :
-       {std::pair{"Type de Fichier", ""},                         // CSV
-        std::pair{"Separateur (T si Tab)", ""},                   // ";"
-        std::pair{"No de Ligne de Debut des Operations", "2"},    // the operations from line 2
-        std::pair{"Rechercher les Noms des 401", ""},             // names
-        std::pair{"Rechercher les Noms des 411", ""},             // names
-        std::pair{"Saut de Ligne si Libelle Vide", ""},           // skip empty labels
-        std::pair{"Separateur des decimales", ""},                // decimal comma
-        std::pair{"No de Colonne de la Date (Par Defaut)", "1"},  // date column
-        std::pair{"Date a Extraire dans Libell", ""},             // date in the label,
-        std::pair{"Separateur Date a Extraire", ""},              // its separator
-        std::pair{"Pr\u00e9sente dans le Libell", ""},            // and year as proposed
-        std::pair{"No de Colonne de la Date de Valeur", "2"},     // value date
-        std::pair{"No de Colonne du Libell", "3"},                // label
-        std::pair{"sur Plusieurs lignes", ""},                    // labels on several lines
-        std::pair{"No Colonne Libelle Detaill", "6"},             // detailed label;
-        std::pair{"Fusionner le Libelle", ""},                    // merge it;
-        std::pair{"Libell\u00e9 Modifiable", ""},                 // label may be changed
-        std::pair{"Colonnes Debit Credit Separ", ""},             // two amount columns,
-        std::pair{"Debits Not", ""},                              // debits negative
-        std::pair{"No de Colonne Montants ou du Debit", "4"},
-        std::pair{"No de Colonne Credit", "5"},
-        std::pair{"Calculer la Tva", ""},  // VAT computed
-        std::pair{"No Compte Tva sur Biens", "445660"},
-        std::pair{"No Compte Tva sur Immo", "445620"},
-        std::pair{"Taux de Tva Normal", "20"},
-        std::pair{"Taux de Tva Reduit", "5.5"},        // reduced rate;
-        std::pair{"Nb de lignes a Supprimer", ""}}) {  // no line dropped at the end
+  for (const auto& [label, text] : ChampsParametres()) {
     ASSERT_TRUE(Fill(label, text)) << last_;
   }
   ASSERT_TRUE(CaretOn("Chemin du Fichier Banque")) << last_;
@@ -256,6 +265,104 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
     EXPECT_EQ(ky::testing::EcartsAuxMouvements(d), "");
     EXPECT_EQ(VerifieEcritures(d, false).fault, "");
     EXPECT_EQ(VerifieTotauxMensuels(d).fault, "");
+  });
+}
+
+// The banks' parameters, 40 lines high, on a terminal of 24 lines: the form moves up by whole
+// lines as the caret goes down its fields, and back down as it goes up; the title stays on the
+// first line, the status line on the last and the function-key line above it.
+TEST_F(BankTmux, ParametresSurUnTerminalDe24Lignes) {
+  Start();
+  ToCompanyChoice("25032026");
+  CreateCompany("01", "ESSAI");
+  ChooseCompany("01");
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  Ledger();
+  // The ledger's parameters filled on a terminal of the usual height.
+  ToTheMenu();
+  FillParameters("P I B Enter");
+  ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  constexpr std::size_t kLignes = 24;
+  Start(Columns(), static_cast<int>(kLignes));
+  ASSERT_TRUE(WaitFor("Taille du Terminal")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Confirmez la Date du ")) << last_;
+  ToCompanyChoice();
+  ChooseCompany();
+  ASSERT_TRUE(SendUntil("P I B Enter", "Param\u00e8tres des Int\u00e9grations Bancaires")) << last_;
+  // The screen's lines as last captured.
+  const auto lignes = [&] {
+    std::vector<std::string> r;
+    std::istringstream in(last_);
+    for (std::string l; std::getline(in, l);) r.push_back(l);
+    return r;
+  };
+  // The caption on the first line, the status line on the last, whatever the field (waited
+  // for: the status line is drawn once the field waits).
+  const auto immobiles = [&](const std::string& champ) {
+    const bool vu = WaitUntil([&] {
+      last_ = Capture();
+      const std::vector<std::string> l = lignes();
+      return l.size() >= kLignes &&
+             l[0].find("Param\u00e8tres des Int\u00e9grations Bancaires") != std::string::npos &&
+             l[kLignes - 1].find("Curseur 0") != std::string::npos;
+    });
+    EXPECT_TRUE(vu) << champ << "\n" << last_;
+  };
+  ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
+  immobiles("Code de la Banque");
+  Type("BQ1");
+  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("No de Compte de la Banque")) << last_;
+  Type("512000");
+  Send("Enter");
+  // Down every field: each one waits in sight, under the caption and above the still lines.
+  for (const auto& [label, text] : ChampsParametres()) {
+    ASSERT_TRUE(CaretOn(label)) << last_;
+    immobiles(label);
+    const long ligne = std::stol(Format("#{cursor_y}"));
+    EXPECT_GT(ligne, 0) << label;
+    EXPECT_LT(ligne, static_cast<long>(kLignes) - 2) << label << "\n" << last_;
+    if (!text.empty()) Type(text);
+    Send("Enter");
+  }
+  ASSERT_TRUE(CaretOn("Chemin du Fichier Banque")) << last_;
+  immobiles("Chemin du Fichier Banque");
+  // The form has moved up: its first fields are out of sight.
+  EXPECT_EQ(last_.find("Code de la Banque"), std::string::npos) << last_;
+  // Back up to the bank account, field by field.
+  const std::vector<std::pair<std::string, std::string>>& champs = ChampsParametres();
+  for (auto it = champs.rbegin(); it != champs.rend(); ++it) {
+    Send("Up");
+    ASSERT_TRUE(CaretOn(it->first)) << last_;
+    immobiles(it->first);
+  }
+  Send("Up");
+  ASSERT_TRUE(CaretOn("No de Compte de la Banque")) << last_;
+  immobiles("No de Compte de la Banque");
+  // Down again to the path, saved: the bank recorded, told on the function-key line.
+  Send("Enter");
+  for (const auto& [label, text] : champs) {
+    (void)text;
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
+  ASSERT_TRUE(CaretOn("Chemin du Fichier Banque")) << last_;
+  Type((Data() / "releves").string());
+  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1")) << last_;
+  ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
+  immobiles("Code de la Banque");
+  EXPECT_NE(lignes()[kLignes - 2].find("Enregistrement Pr\u00e9c\u00e9dent BQ1"), std::string::npos)
+      << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  Files([&](CgData& d) {
+    bool trouve = false;
+    KyBa().LectCle(d.NBa(CgIndex::IB), ky::testing::Fit("BQ1", 6), d.NF(CgFile::IB), trouve);
+    ASSERT_TRUE(trouve);
+    EXPECT_EQ(Trim(d.buf.NCBQ), "512000");
+    EXPECT_EQ(Trim(d.buf.ColCredBQ), "5");
   });
 }
 
