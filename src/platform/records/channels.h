@@ -33,6 +33,17 @@ struct Journal {
   std::uint64_t end = 0;  // bytes of the segments appended
   std::uint32_t sequence = 0;
   std::vector<std::string> written;  // files written since the journal began, not yet synced
+  // A commit that failed after writing units past a file's end could not cut the file back:
+  // the journal's next commits journal every unit.
+  bool journalAll = false;
+};
+// What a commit writes to a file beside its journal: the units past the file's end (from unit
+// `first`; 0: none), which no reader or replay takes from the file until the commit is whole.
+// `oldSize` is the file's size before the commit, to which a commit that does not come back
+// cuts it.
+struct Appended {
+  std::int64_t oldSize = 0;
+  std::int32_t first = 0;
 };
 // The units of one file that a spill took out of memory before the update's next commit: they
 // are in the journal alone (at the offsets kept here), and reads find them there.
@@ -119,15 +130,27 @@ class ChannelTable {
   // readable: on an index file the blocks beyond the end of the file first (new nodes), then
   // the others in block order, the header (block 1) last. A block written leaves the set; a
   // failure raises KyError and keeps the rest for the next flush.
-  void Flush(Channel& ch);
+  // Units from `first` on (0: none) are in the file already: they only leave the set.
+  void Flush(Channel& ch, std::int32_t first = 0);
   // The same, touching the channel alone (never the table): `written` counts the units that
-  // left what is held back, for the caller to count in the table, also after a failure.
-  void WriteHeld(Channel& ch, std::size_t& written) const;
+  // left what is held back, for the caller to count in the table, also after a failure. With
+  // `appendedOnly`, only the units from `first` on are written, one run of units that follow one
+  // another per write, and they stay held back.
+  void WriteHeld(Channel& ch, std::size_t& written, std::int32_t first = 0,
+                 bool appendedOnly = false) const;
   // The files' part of a commit, once its journal is on the disk: every channel's held-back
-  // units written, and when the commit ends the journal, each file's bytes started for the disk.
-  // Several files are written at once, on up to kWriteThreads threads, when the file layer
-  // allows it.
-  void WriteCommitted(const std::vector<Channel*>& held, bool ending);
+  // units written (but those `appended` says are in their files already), and when the commit
+  // ends the journal, each file's bytes started for the disk. Several files are written at
+  // once, on up to kWriteThreads threads, when the file layer allows it.
+  void WriteCommitted(const std::vector<Channel*>& held, bool ending,
+                      const std::vector<Appended>* appended = nullptr);
+  // A commit's units past their files' ends, written beside its journal before its segment:
+  // each file's size before the commit and its first unit past it (none when the journal takes
+  // every unit); true when some file has units there.
+  bool PlanAppended(const std::vector<Channel*>& held, std::vector<Appended>& appended);
+  void WriteAppended(const std::vector<Channel*>& held, const std::vector<Appended>& appended);
+  // The files cut back to their sizes before a commit that failed.
+  void CutBack(const std::vector<Channel*>& held, const std::vector<Appended>& appended);
   static constexpr std::size_t kWriteThreads = 4;
   static constexpr std::size_t kRunBytes = 256 * 1024;  // at most one write of a flush
   // The system's pages: a write that changes one byte of a page sends the whole page to the

@@ -13,12 +13,22 @@
 // the last commit, before anything reads the files, and drops the rest: spills of a commit that
 // never came, and the cut segment.
 //
+// Units past a file's end (records and blocks the update adds) are not journaled by a commit:
+// nothing on the disk can be lost by writing them to the file at once. The commit first appends
+// a sizes segment holding each such file's size and syncs it; then those units go to their
+// files; then the commit segment, naming them with the CRC-32 of their bytes, is written, and
+// the journal and those files are synced together. The next opening cuts each file back to the
+// sizes that follow the last commit, a commit being dropped (and its files cut back) when it is
+// the journal's last segment and its units past the ends do not read back whole from the files:
+// no stop leaves bytes past a file's end that a reader or a rebuild would take for records or
+// blocks, and a commit whole in the journal finds them whole in the files.
+//
 // File "Maj.Jnl": segments one after the other from byte 0 (numbers little-endian).
 //   Segment header, 32 bytes
 //     0   8   "KYJNLSEG"
 //     8   8   length of the segment in bytes, header included
 //     16  4   sequence number: 1 for the first segment of the journal, then one more each
-//     20  4   1 for a commit, 0 for a spill
+//     20  4   1 for a commit, 0 for a spill, 2 for sizes
 //     24  4   CRC-32 of the segment's bytes 32 .. length - 1
 //     28  4   CRC-32 of bytes 0 .. 27
 //   Body
@@ -27,7 +37,11 @@
 //       n       the file's path, as on the disk
 //       4       unit length: record length, or 1024 for an index file (0 for a file that only
 //               takes writes)
-//     4       number of units; for each unit, in the order they are written:
+//       8       the file's size before the commit (0 in a spill)
+//       4       number of runs of units written to the file beside the journal (none in a
+//               spill); for each run: 4 its first unit, 4 its count of units
+//       4       CRC-32 of the bytes of those units, one after the other in the order of the runs
+//     4       number of units in the journal; for each unit, in the order they are written:
 //       4       the unit's file, from 0 in the order above
 //       4       unit number E, from 1: its bytes go to byte (E - 1) * unit length of the file
 //       length  the unit's bytes
@@ -36,6 +50,11 @@
 //       8       offset in the file
 //       4       length n
 //       n       the bytes
+//   Body of sizes
+//     4       number of files; for each file:
+//       2       length n of the path
+//       n       the file's path, as on the disk
+//       8       its size before the commit that follows
 // An empty file is no journal (a stop between its creation and its first segment leaves one).
 // The segments end at the first one that is shorter than its length, fails a check or breaks
 // the numbering: nothing after it can have been written.
@@ -86,12 +105,14 @@ std::uint32_t Crc(std::uint32_t crc, const char* data, std::size_t size) {
   return ::libdeflate_crc32(crc, data, size);
 }
 
-std::string Header(std::uint64_t length, std::uint32_t sequence, bool commit,
+enum SegmentKind : std::uint32_t { kSpill = 0, kCommit = 1, kSizes = 2 };
+
+std::string Header(std::uint64_t length, std::uint32_t sequence, SegmentKind kind,
                    std::uint32_t bodyCrc) {
   std::string h(kMagic, sizeof kMagic);
   Put(h, length, 8);
   Put(h, sequence, 4);
-  Put(h, commit ? 1 : 0, 4);
+  Put(h, kind, 4);
   Put(h, bodyCrc, 4);
   Put(h, Crc(0, h.data(), h.size()), 4);
   return h;
@@ -182,9 +203,10 @@ std::string JournalPath(const std::string& folder) {
   return JoinPath(Resolve(folder), std::string(kJournalMaj));
 }
 
-void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
-                   const std::vector<ExtraWrite>& writes, bool commit,
-                   std::vector<std::uint64_t>* spilled) {
+namespace {
+
+// The journal's file opened, when it is not yet.
+void OpenJournal(Journal& j) {
   FileLayer& files = Files();
   if (j.fd < 0) {
     // A journal begins empty: a journal left by a stop was replayed when the folder's files
@@ -210,6 +232,92 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
       }
     }
   }
+}
+
+// The journal synced, with the files of `others` (descriptors and paths), on threads of their
+// own where the file layer allows it; then its folder, when the journal is new in it.
+void SyncJournal(Journal& j, const std::vector<std::pair<int, const std::string*>>& others) {
+  FileLayer& files = Files();
+  if (others.empty() || !files.ManyThreads()) {
+    SyncOrThrow(j.fd, j.path);
+    for (const auto& [fd, path] : others) SyncOrThrow(fd, *path);
+  } else {
+    InParallel(others.size() + 1, others.size() + 1, [&](std::size_t i) {
+      if (i == 0) {
+        SyncOrThrow(j.fd, j.path);
+      } else {
+        SyncOrThrow(others[i - 1].first, *others[i - 1].second);
+      }
+    });
+  }
+  // A journal new in its folder is found there after a stop.
+  JoinFolderSync(j);
+  if (!j.folderSynced && files.SyncFolder(FolderOf(j.path)) != 0) {
+    ThrowIo("Impossible d'écrire sur le disque le dossier "_cp, FolderOf(j.path), errno);
+  }
+  j.folderSynced = true;
+}
+
+}  // namespace
+
+void AppendSizes(Journal& j, const std::vector<std::pair<std::string, std::int64_t>>& sizes) {
+  OpenJournal(j);
+  std::string body;
+  Put(body, sizes.size(), 4);
+  for (const auto& [path, size] : sizes) {
+    Put(body, path.size(), 2);
+    body += path;
+    Put(body, static_cast<std::uint64_t>(size), 8);
+  }
+  const std::string seg =
+      Header(kHeader + body.size(), j.sequence + 1, kSizes, Crc(0, body.data(), body.size())) +
+      body;
+  WriteAllFd(j.fd, j.path, static_cast<std::int64_t>(j.end), seg.data(), seg.size());
+  // On the disk before the first byte past a file's end.
+  SyncJournal(j, {});
+  j.end += seg.size();
+  ++j.sequence;
+}
+
+void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
+                   const std::vector<ExtraWrite>& writes, bool commit,
+                   std::vector<std::uint64_t>* spilled, const std::vector<Appended>* appended) {
+  OpenJournal(j);
+  // Each channel's units, and those written beside the journal: their runs and their check.
+  std::vector<std::vector<std::int32_t>> units(channels.size());
+  std::vector<std::int32_t> first(channels.size(), 0);
+  std::vector<std::string> runs(channels.size());
+  std::vector<std::uint32_t> runCrc(channels.size(), 0);
+  std::vector<std::pair<int, const std::string*>> syncAlso;
+  std::uint32_t journaled = 0;
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    Channel& ch = *channels[i];
+    units[i] = ch.cache.SortedHeld();
+    if (commit && appended != nullptr) first[i] = (*appended)[i].first;
+    std::uint32_t count = 0;
+    std::string list;
+    for (std::size_t k = 0; k < units[i].size(); ++k) {
+      const std::int32_t e = units[i][k];
+      if (first[i] == 0 || e < first[i]) {
+        ++journaled;
+        continue;
+      }
+      runCrc[i] = Crc(runCrc[i], ch.cache.Find(e), static_cast<std::size_t>(ch.unit));
+      if (k > 0 && units[i][k - 1] == e - 1 && units[i][k - 1] >= first[i]) {
+        // one more in the run: its count is the last 4 bytes
+        const std::uint64_t n = Get(list.data() + list.size() - 4, 4) + 1;
+        list.resize(list.size() - 4);
+        Put(list, n, 4);
+      } else {
+        Put(list, static_cast<std::uint32_t>(e), 4);
+        Put(list, 1, 4);
+        ++count;
+      }
+    }
+    Put(runs[i], count, 4);
+    runs[i] += list;
+    if (count != 0) syncAlso.emplace_back(ch.fd, &ch.path);
+  }
   // The files of the segment: the channels, then those of the writes.
   std::vector<std::string> paths;
   std::map<std::string, std::uint32_t> extra;
@@ -225,16 +333,24 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
   for (std::size_t i = 0; i < paths.size(); ++i) {
     Put(part, paths[i].size(), 2);
     part += paths[i];
-    Put(part, i < channels.size() ? static_cast<std::uint32_t>(channels[i]->unit) : 0u, 4);
+    const bool channel = i < channels.size();
+    Put(part, channel ? static_cast<std::uint32_t>(channels[i]->unit) : 0u, 4);
+    Put(part, channel && first[i] != 0 ? static_cast<std::uint64_t>((*appended)[i].oldSize) : 0u,
+        8);
+    if (channel) {
+      part += runs[i];
+    } else {
+      Put(part, 0, 4);
+    }
+    Put(part, channel ? runCrc[i] : 0u, 4);
   }
-  std::uint32_t units = 0;
-  for (const Channel* ch : channels) units += static_cast<std::uint32_t>(ch->cache.HeldCount());
-  Put(part, units, 4);
+  Put(part, journaled, 4);
   w.Add(part);
   if (spilled) spilled->clear();
   for (std::size_t i = 0; i < channels.size(); ++i) {
     Channel& ch = *channels[i];
-    for (std::int32_t e : ch.cache.SortedHeld()) {
+    for (std::int32_t e : units[i]) {
+      if (first[i] != 0 && e >= first[i]) continue;  // in its file already
       part.clear();
       Put(part, i, 4);
       Put(part, static_cast<std::uint32_t>(e), 4);
@@ -255,20 +371,13 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
     w.Add(x.bytes);
   }
   w.Out();
-  const std::string h = Header(w.length(), j.sequence + 1, commit, w.crc());
+  const std::string h = Header(w.length(), j.sequence + 1, commit ? kCommit : kSpill, w.crc());
   WriteAllFd(j.fd, j.path, static_cast<std::int64_t>(j.end), h.data(), h.size());
   // A commit is on the disk once the journal is, with the spills before it (a sync of the file
-  // takes all its bytes): a stop during the sync leaves a segment that fails its check, or a
-  // spill before it that does, and the commit is dropped. A spill needs no sync of its own.
-  if (commit) {
-    SyncOrThrow(j.fd, j.path);
-    // A journal new in its folder is found there after a stop.
-    JoinFolderSync(j);
-    if (!j.folderSynced && files.SyncFolder(FolderOf(j.path)) != 0) {
-      ThrowIo("Impossible d'écrire sur le disque le dossier "_cp, FolderOf(j.path), errno);
-    }
-    j.folderSynced = true;
-  }
+  // takes all its bytes), and the files of the units written beside it: a stop during the sync
+  // leaves a segment that fails its check, a spill before it that does, or units beside it that
+  // do not read back, and the commit is dropped. A spill needs no sync of its own.
+  if (commit) SyncJournal(j, syncAlso);
   j.end += w.length();
   ++j.sequence;
   if (!commit) return;
@@ -379,10 +488,10 @@ void EndJournal(Journal& j) {
 
 namespace {
 
-// The segment at `at` of the journal's bytes, checked: its length and whether it commits; false
-// when it is cut or damaged.
+// The segment at `at` of the journal's bytes, checked: its length and its kind; false when it is
+// cut or damaged.
 bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::size_t& length,
-           bool& commit) {
+           std::uint32_t& kind) {
   if (at + kHeader > jn.size()) return false;
   const char* h = jn.data() + at;
   if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || Get(h + 28, 4) != Crc(0, h, 28)) return false;
@@ -390,49 +499,125 @@ bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::s
   if (len < kHeader || len > jn.size() - at || Get(h + 16, 4) != sequence) return false;
   if (Get(h + 24, 4) != Crc(0, h + kHeader, static_cast<std::size_t>(len) - kHeader)) return false;
   length = static_cast<std::size_t>(len);
-  commit = Get(h + 20, 4) == 1;
+  kind = static_cast<std::uint32_t>(Get(h + 20, 4));
+  return kind <= kSizes;
+}
+
+// A segment that passed its checks was written whole; its numbers are still checked against its
+// own length, never trusted to index memory.
+struct Reader {
+  const std::string& jn;
+  std::size_t p, end;
+  void Need(std::size_t n) const {
+    if (n > end - p) {
+      throw KyError(kErrDeviceIo, "Journal de mise à jour illisible : "_cp, "RecordFileService");
+    }
+  }
+  std::uint64_t Take(int bytes) {
+    Need(static_cast<std::size_t>(bytes));
+    const std::uint64_t v = Get(jn.data() + p, bytes);
+    p += static_cast<std::size_t>(bytes);
+    return v;
+  }
+  std::string Text(std::size_t n) {
+    Need(n);
+    std::string t = jn.substr(p, n);
+    p += n;
+    return t;
+  }
+};
+
+// A file of a segment: its path, its unit, and the units written beside the journal.
+struct Target {
+  std::string path;
+  std::uint32_t unit = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first unit, count
+  std::uint32_t runCrc = 0;
+  int fd = -1;
+};
+struct Targets {
+  std::vector<Target> t;
+  ~Targets() {
+    for (Target& x : t) CloseFd(x.fd);
+  }
+};
+
+void ReadTargets(Reader& r, Targets& out) {
+  const std::uint64_t nfiles = r.Take(4);
+  for (std::uint64_t i = 0; i < nfiles; ++i) {
+    Target t;
+    t.path = r.Text(static_cast<std::size_t>(r.Take(2)));
+    t.unit = static_cast<std::uint32_t>(r.Take(4));
+    r.Take(8);  // the size before the commit: its sizes segment says it
+    const std::uint64_t nruns = r.Take(4);
+    r.Need(static_cast<std::size_t>(nruns) * 8);
+    for (std::uint64_t k = 0; k < nruns; ++k) {
+      const auto from = static_cast<std::uint32_t>(r.Take(4));
+      const auto count = static_cast<std::uint32_t>(r.Take(4));
+      if (from == 0 || t.unit == 0) r.Need(r.end);
+      t.runs.emplace_back(from, count);
+    }
+    t.runCrc = static_cast<std::uint32_t>(r.Take(4));
+    out.t.push_back(std::move(t));
+  }
+}
+
+// True when the units the commit at `at` wrote beside the journal read back whole from their
+// files.
+bool AppendedWhole(const std::string& jn, std::size_t at, std::size_t length) {
+  Reader r{jn, at + kHeader, at + length};
+  Targets targets;
+  ReadTargets(r, targets);
+  std::vector<char> buf;
+  for (Target& t : targets.t) {
+    if (t.runs.empty()) continue;
+    Fd f;
+    f.fd = Files().Open(t.path, O_RDONLY | O_CLOEXEC, 0);
+    if (f.fd < 0) return false;
+    Channel probe;
+    probe.fd = f.fd;
+    probe.path = t.path;
+    std::uint32_t crc = 0;
+    for (const auto& [from, count] : t.runs) {
+      // By pieces of at most a megabyte.
+      for (std::uint64_t done = 0; done < count;) {
+        const std::uint64_t n = std::min<std::uint64_t>(count - done, (kStage / t.unit) + 1);
+        buf.resize(static_cast<std::size_t>(n * t.unit));
+        const auto offset = static_cast<std::int64_t>((from - 1 + done) * t.unit);
+        if (ReadAt(probe, offset, buf.data(), buf.size()) != buf.size()) return false;
+        crc = Crc(crc, buf.data(), buf.size());
+        done += n;
+      }
+    }
+    if (crc != t.runCrc) return false;
+  }
   return true;
+}
+
+// The sizes of a sizes segment, each file's smallest kept in `sizes`.
+void ReadSizes(const std::string& jn, std::size_t at, std::size_t length,
+               std::map<std::string, std::int64_t>& sizes) {
+  Reader r{jn, at + kHeader, at + length};
+  const std::uint64_t nfiles = r.Take(4);
+  for (std::uint64_t i = 0; i < nfiles; ++i) {
+    std::string path = r.Text(static_cast<std::size_t>(r.Take(2)));
+    const auto size = static_cast<std::int64_t>(r.Take(8));
+    if (size < 0) r.Need(r.end);
+    auto [it, added] = sizes.emplace(std::move(path), size);
+    if (!added) it->second = std::min(it->second, size);
+  }
 }
 
 // Writes the units and writes of the checked segment at `at` to their files.
 void Replay(const std::string& jn, std::size_t at, std::size_t length,
             std::vector<std::string>& touched) {
-  // A segment that passed its checks was written whole; its numbers are still checked against
-  // its own length, never trusted to index memory.
   const std::size_t end = at + length;
-  std::size_t p = at + kHeader;
-  const auto need = [&](std::size_t n) {
-    if (n > end - p) {
-      throw KyError(kErrDeviceIo, "Journal de mise à jour illisible : "_cp, "RecordFileService");
-    }
-  };
-  struct Target {
-    std::string path;
-    std::uint32_t unit = 0;
-    int fd = -1;
-  };
-  std::vector<Target> targets;
-  struct CloseAll {
-    std::vector<Target>& t;
-    ~CloseAll() {
-      for (Target& x : t) CloseFd(x.fd);
-    }
-  } closeAll{targets};
-  need(4);
-  const std::uint64_t nfiles = Get(jn.data() + p, 4);
-  p += 4;
-  for (std::uint64_t i = 0; i < nfiles; ++i) {
-    need(2);
-    const std::size_t n = static_cast<std::size_t>(Get(jn.data() + p, 2));
-    p += 2;
-    need(n + 4);
-    Target t;
-    t.path = jn.substr(p, n);
-    p += n;
-    t.unit = static_cast<std::uint32_t>(Get(jn.data() + p, 4));
-    p += 4;
-    targets.push_back(std::move(t));
-  }
+  Reader r{jn, at + kHeader, end};
+  std::size_t& p = r.p;
+  const auto need = [&](std::size_t n) { r.Need(n); };
+  Targets all;
+  std::vector<Target>& targets = all.t;
+  ReadTargets(r, all);
   FileLayer& files = Files();
   const auto open = [&](Target& t) {
     if (t.fd >= 0) return;
@@ -498,18 +683,49 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
   if (!skip.empty() && PathKey(path) == PathKey(skip)) return false;
   const std::string jn = st.st_size == 0 ? std::string() : ReadAll(path);
   // The whole segments, and the end of the last commit among them.
-  std::vector<std::pair<std::size_t, std::size_t>> segments;
+  struct Segment {
+    std::size_t at, length;
+    std::uint32_t kind;
+  };
+  std::vector<Segment> segments;
   std::size_t at = 0, length = 0, committed = 0;
-  bool commit = false;
-  while (Check(jn, at, static_cast<std::uint32_t>(segments.size() + 1), length, commit)) {
-    segments.emplace_back(at, length);
+  std::uint32_t kind = 0;
+  while (Check(jn, at, static_cast<std::uint32_t>(segments.size() + 1), length, kind)) {
+    segments.push_back({at, length, kind});
     at += length;
-    if (commit) committed = segments.size();
+    if (kind == kCommit) committed = segments.size();
+  }
+  // A commit followed by another segment had ended (its files synced) before that one began;
+  // the last segment, a commit, holds only when what it wrote beside the journal is whole.
+  if (committed != 0 && committed == segments.size() &&
+      !AppendedWhole(jn, segments.back().at, segments.back().length)) {
+    for (--committed; committed > 0 && segments[committed - 1].kind != kCommit;) --committed;
   }
   Journal j;
   j.path = path;
   for (std::size_t i = 0; i < committed; ++i) {
-    Replay(jn, segments[i].first, segments[i].second, j.written);
+    // A commit's spills before it, then the commit.
+    if (segments[i].kind != kSizes) Replay(jn, segments[i].at, segments[i].length, j.written);
+  }
+  // Files written past their ends by a commit that never came are cut back.
+  std::map<std::string, std::int64_t> sizes;
+  for (std::size_t i = committed; i < segments.size(); ++i) {
+    if (segments[i].kind == kSizes) ReadSizes(jn, segments[i].at, segments[i].length, sizes);
+  }
+  for (const auto& [file, size] : sizes) {
+    Fd f;
+    f.fd = Files().Open(file, O_RDWR | O_CLOEXEC, 0);
+    if (f.fd < 0) {
+      if (errno == ENOENT) continue;
+      ThrowIo("Impossible d'ouvrir le fichier ", file, errno);
+    }
+    if (FileSize(f.fd, file) <= size) continue;
+    if (Files().Truncate(f.fd, file, size) != 0) {
+      ThrowIo("Erreur d'écriture sur "_cp, file, errno);
+    }
+    if (std::find(j.written.begin(), j.written.end(), file) == j.written.end()) {
+      j.written.push_back(file);
+    }
   }
   // Channels of this process open on those files read them anew.
   ChannelTable& table = ChannelTable::Get();

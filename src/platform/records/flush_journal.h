@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/records/channels.h"
@@ -22,9 +23,17 @@ std::string JournalPath(const std::string& folder);
 // next opening. A spill segment only keeps units out of memory until a commit; `spilled`
 // receives the offset in the journal of each unit's bytes, in the order of the channels and of
 // their units. The journal's end and number move only once it is synced.
+// A commit given `appended` (one for each channel) leaves out of the journal each channel's
+// units from its `first` on, already written to the file (after AppendSizes): the segment names
+// them and carries the CRC-32 of their bytes, and its sync syncs those files with the journal.
 void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
                    const std::vector<ExtraWrite>& writes, bool commit,
-                   std::vector<std::uint64_t>* spilled = nullptr);
+                   std::vector<std::uint64_t>* spilled = nullptr,
+                   const std::vector<Appended>* appended = nullptr);
+// Appends to the journal, and syncs, the sizes of the files before a commit that writes past
+// their ends beside the journal: until that commit is whole in the journal, the next opening
+// cuts the files back to them.
+void AppendSizes(Journal& j, const std::vector<std::pair<std::string, std::int64_t>>& sizes);
 // Reads `size` bytes of the journal at `offset` (a spilled unit).
 void ReadJournal(const Journal& j, std::uint64_t offset, char* out, std::size_t size);
 // The files the journal's segments wrote are synced, then the journal is removed (and so no
@@ -33,8 +42,9 @@ void EndJournal(Journal& j);
 // A journal left in the folder by flushes cut short: its whole segments up to the last commit
 // are replayed in order (their units written to their files, which are synced, channels open on
 // them reading them anew); what follows (spills of a commit that never came, a segment cut while
-// written) is dropped, and the journal removed. True when a commit was replayed. The journal `skip` (the one this process is
-// writing) is left alone.
+// written) is dropped, the files written past their ends by a commit that never came are cut
+// back, and the journal removed. True when a commit was replayed. The journal `skip` (the one this
+// process is writing) is left alone.
 bool RecoverJournal(const std::string& folder, const std::string& skip);
 // The same for the folder of a file about to be declared: a flush cut short there is finished
 // or dropped before anything reads its files.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
+#include <utility>
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
@@ -19,7 +21,7 @@
 
 namespace ky::records {
 
-void ChannelTable::Flush(Channel& ch) {
+void ChannelTable::Flush(Channel& ch, std::int32_t first) {
   std::size_t written = 0;
   struct Count {
     ChannelTable& table;
@@ -27,16 +29,35 @@ void ChannelTable::Flush(Channel& ch) {
     std::size_t& n;
     ~Count() { table.Cleaned(ch, n); }
   } count{*this, ch, written};
-  WriteHeld(ch, written);
+  WriteHeld(ch, written, first);
 }
 
-void ChannelTable::WriteHeld(Channel& ch, std::size_t& written) const {
+void ChannelTable::WriteHeld(Channel& ch, std::size_t& written, std::int32_t first,
+                             bool appendedOnly) const {
   if (ch.cache.HeldCount() == 0) return;
   EnsureOpen(ch, "Ecriture");
-  const std::vector<std::int32_t> held = ch.cache.SortedHeld();
+  std::vector<std::int32_t> held = ch.cache.SortedHeld();
   std::vector<std::int32_t> order;
   order.reserve(held.size());
-  if (ch.kind == Kind::Index) {
+  if (first != 0) {
+    const auto beyond = std::lower_bound(held.begin(), held.end(), first);
+    if (appendedOnly) {
+      order.assign(beyond, held.end());
+    } else {
+      // In the file already, synced with the journal: they only leave what is held back.
+      const std::size_t capacity = CacheUnits(ch);
+      for (auto it = beyond; it != held.end(); ++it) {
+        ++ch.stats.writes;
+        ch.cache.Written(*it, capacity);
+        ++written;
+      }
+      held.erase(beyond, held.end());
+      if (held.empty()) return;
+    }
+  }
+  if (appendedOnly) {
+    // the order of the file: past its end, nothing reads them before the commit is whole
+  } else if (ch.kind == Kind::Index) {
     const std::int64_t size = FileSize(ch.fd, ch.path);
     const auto onDisk = static_cast<std::int32_t>(size / ch.unit);
     for (std::int32_t e : held) {
@@ -62,7 +83,7 @@ void ChannelTable::WriteHeld(Channel& ch, std::size_t& written) const {
   const bool single = Files().OneUnitPerWrite();
   const std::size_t maxRun = single ? 1 : std::clamp<std::size_t>(kRunBytes / unit, 1, IOV_MAX);
   const auto bridgeable = [&](std::int32_t from, std::int32_t to) {
-    if (single || !cached) return false;
+    if (single || !cached || appendedOnly) return false;
     // The last byte of unit `from` and the first of unit `to`, in the same page or in two
     // neighbouring pages.
     const std::int64_t last = std::int64_t{from} * ch.unit - 1;
@@ -106,6 +127,10 @@ void ChannelTable::WriteHeld(Channel& ch, std::size_t& written) const {
       WriteAt(ch, offset, run);
     }
     forget.armed = false;
+    if (appendedOnly) {
+      i = j;
+      continue;
+    }
     const std::size_t capacity = CacheUnits(ch);
     for (std::size_t k = i; k < j; ++k) {
       ++ch.stats.writes;
@@ -150,15 +175,37 @@ void ChannelTable::FlushAll(FlushMode mode) {
     Spill(held);
     return;
   }
-  AppendSegment(journal, held, extraWrites, true);
+  // Units past their files' ends go to the files beside the journal, which only names them:
+  // their sizes before the commit first, on the disk, so that a commit that never comes is cut
+  // back from them; the files synced with the journal's segment. A failure before the segment
+  // is on the disk cuts them back at once: the units stay held back for the next commit.
+  std::vector<Appended> appended;
+  const bool beside = PlanAppended(held, appended);
+  if (beside) {
+    std::vector<std::pair<std::string, std::int64_t>> sizes;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (appended[i].first != 0) sizes.emplace_back(held[i]->path, appended[i].oldSize);
+    }
+    AppendSizes(journal, sizes);
+    try {
+      WriteAppended(held, appended);
+      AppendSegment(journal, held, extraWrites, true, nullptr, &appended);
+    } catch (...) {
+      CutBack(held, appended);
+      throw;
+    }
+  } else {
+    AppendSegment(journal, held, extraWrites, true);
+  }
   // From here on the journal holds the commit: a failure leaves the rest held back (and
   // spilled) for the next commit, whose segment comes after this one, and a stop leaves it to
-  // the next opening. What was spilled is older than what is held back: it goes first.
+  // the next opening. What was spilled is older than what is held back: it goes first (never
+  // over a unit held back, so never over those written beside the journal).
   WriteSpilled();
   // A commit that ends the journal syncs the files next: each file's bytes start for the disk
   // as soon as they are written, while the next file's are.
   const bool ending = mode == FlushMode::Durable || journal.end > kJournalBytes;
-  WriteCommitted(held, ending);
+  WriteCommitted(held, ending, beside ? &appended : nullptr);
   for (const ExtraWrite& x : extraWrites) {
     const int fd = Files().Open(x.path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
@@ -173,12 +220,67 @@ void ChannelTable::FlushAll(FlushMode mode) {
   if (mode == FlushMode::Durable || journal.end > kJournalBytes) EndJournal(journal);
 }
 
-void ChannelTable::WriteCommitted(const std::vector<Channel*>& held, bool ending) {
+bool ChannelTable::PlanAppended(const std::vector<Channel*>& held,
+                                std::vector<Appended>& appended) {
+  appended.assign(held.size(), Appended{});
+  if (journal.journalAll) return false;
+  bool any = false;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    Channel& ch = *held[i];
+    if (ch.unit <= 0) continue;
+    EnsureOpen(ch, "Ecriture");
+    const std::int64_t size = FileSize(ch.fd, ch.path);
+    // A unit the end cuts is journaled: the file holds part of it. So is every unit up to the
+    // last one spilled since the last commit: the next opening replays the spills before the
+    // commit, and an older copy spilled must never come over a newer one written beside it.
+    const std::int64_t first =
+        std::max<std::int64_t>((size + ch.unit - 1) / ch.unit + 1, SpilledLast(ch) + 1);
+    if (first > std::numeric_limits<std::int32_t>::max() || ch.cache.LastHeld() < first) continue;
+    appended[i] = {size, static_cast<std::int32_t>(first)};
+    any = true;
+  }
+  return any;
+}
+
+void ChannelTable::WriteAppended(const std::vector<Channel*>& held,
+                                 const std::vector<Appended>& appended) {
+  std::vector<std::size_t> which;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (appended[i].first != 0) which.push_back(i);
+  }
+  const auto write = [&](std::size_t k) {
+    std::size_t none = 0;
+    WriteHeld(*held[which[k]], none, appended[which[k]].first, true);
+  };
+  if (which.size() < 2 || !Files().ManyThreads()) {
+    for (std::size_t k = 0; k < which.size(); ++k) write(k);
+  } else {
+    InParallel(which.size(), kWriteThreads, write);
+  }
+}
+
+void ChannelTable::CutBack(const std::vector<Channel*>& held,
+                           const std::vector<Appended>& appended) {
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (appended[i].first == 0) continue;
+    Channel& ch = *held[i];
+    ch.knownSize = -1;
+    if (ch.fd < 0 || Files().Truncate(ch.fd, ch.path, appended[i].oldSize) != 0) {
+      // Bytes past the size the journal's sizes say may stay: the journal's next commits take
+      // every unit, and its end leaves no bytes a commit did not write.
+      journal.journalAll = true;
+    }
+  }
+}
+
+void ChannelTable::WriteCommitted(const std::vector<Channel*>& held, bool ending,
+                                  const std::vector<Appended>* appended) {
   FileLayer& files = Files();
+  const auto first = [&](std::size_t i) { return appended ? (*appended)[i].first : 0; };
   if (held.size() < 2 || !files.ManyThreads()) {
-    for (Channel* ch : held) {
-      Flush(*ch);
-      if (ending) files.StartSync(ch->fd, ch->path, 0, 0);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      Flush(*held[i], first(i));
+      if (ending) files.StartSync(held[i]->fd, held[i]->path, 0, 0);
     }
     return;
   }
@@ -191,6 +293,11 @@ void ChannelTable::WriteCommitted(const std::vector<Channel*>& held, bool ending
     return a->cache.HeldCount() * static_cast<std::size_t>(a->unit) >
            b->cache.HeldCount() * static_cast<std::size_t>(b->unit);
   });
+  std::vector<std::int32_t> firsts(order.size(), 0);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const auto at = std::find(held.begin(), held.end(), order[k]) - held.begin();
+    firsts[k] = first(static_cast<std::size_t>(at));
+  }
   for (Channel* ch : order) EnsureOpen(*ch, "Ecriture");
   std::vector<std::size_t> written(order.size(), 0);
   struct Count {
@@ -202,7 +309,7 @@ void ChannelTable::WriteCommitted(const std::vector<Channel*>& held, bool ending
     }
   } count{*this, order, written};
   InParallel(order.size(), kWriteThreads, [&](std::size_t i) {
-    WriteHeld(*order[i], written[i]);
+    WriteHeld(*order[i], written[i], firsts[i]);
     if (ending) files.StartSync(order[i]->fd, order[i]->path, 0, 0);
   });
 }

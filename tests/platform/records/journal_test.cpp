@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -31,17 +32,21 @@ std::uint32_t Crc(const std::string& s) {
   return static_cast<std::uint32_t>(
       ::crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
-std::string Segment(std::uint32_t sequence, bool commit, const std::string& body) {
-  std::string h =
-      "KYJNLSEG" + U64(32 + body.size()) + U32(sequence) + U32(commit ? 1 : 0) + U32(Crc(body));
+enum Kind : std::uint32_t { kSpill = 0, kCommit = 1, kSizes = 2 };
+std::string Segment(std::uint32_t sequence, Kind kind, const std::string& body) {
+  std::string h = "KYJNLSEG" + U64(32 + body.size()) + U32(sequence) + U32(kind) + U32(Crc(body));
   return h + U32(Crc(h)) + body;
+}
+std::string Name(const std::string& path) {
+  return U16(static_cast<std::uint16_t>(path.size())) + path;
 }
 
 // A file layer that may be called from several threads at once, as the system's own: the service
 // then writes and syncs several files together. After k changes of files whose path holds
 // `part` (writes, syncs of files and folders, removals), the next one kills the process, or
-// fails once with EIO. It notes the threads that wrote. Syncs are counted as changes but do not
-// wait for the disk: a process killed leaves what it wrote in the system's cache.
+// fails once with EIO. It notes the threads that wrote or synced a file. Syncs are counted as
+// changes but do not wait for the disk: a process killed leaves what it wrote in the system's
+// cache.
 class ThreadedCut : public FileLayer {
  public:
   enum class How { Kill, FailOnce };
@@ -57,7 +62,7 @@ class ThreadedCut : public FileLayer {
     if (!Change(path, true)) return -1;
     return FileLayer::WriteVAt(fd, path, parts, count, offset);
   }
-  int Sync(int, const std::string& path) override { return Change(path, false) ? 0 : -1; }
+  int Sync(int, const std::string& path) override { return Change(path, true) ? 0 : -1; }
   int SyncFolder(const std::string& folder) override { return Change(folder, false) ? 0 : -1; }
   int Unlink(const std::string& path) override {
     return Change(path, false) ? FileLayer::Unlink(path) : -1;
@@ -134,31 +139,46 @@ class JournalTest : public RecordsTest {
   std::int16_t data_ = 0, index_ = 0, second_ = 0;
 };
 
+// Units inside the files go to the journal; units past their ends go to the files beside it,
+// after the files' sizes are in the journal, and the commit names them with their check.
 TEST_F(JournalTest, ACommitIsOneSegmentWrittenBeforeTheFilesByteForByte) {
   Declare();
+  rf_.EcrireFichier(data_, 1, "VIEUX");
+  rf_.EcrireBloc(index_, 1, Blk('0'));
   RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 3, "TROIS");
   rf_.EcrireFichier(data_, 2, "DEUX");
   rf_.EcrireFichier(data_, 1, "UN");
+  rf_.EcrireBloc(index_, 2, Blk('i'));
   rf_.EcrireBloc(index_, 1, Blk('h'));
   ScopedFiles files;
   RecordFileService::FlushWriteBack();
   const std::string dat = Path("01/01A.Dat"), dab = Path("01/01A.Dab");
-  const std::string body = U32(2) + U16(static_cast<std::uint16_t>(dat.size())) + dat + U32(8) +
-                           U16(static_cast<std::uint16_t>(dab.size())) + dab + U32(1024) + U32(3) +
-                           U32(0) + U32(1) + "UN      " + U32(0) + U32(2) + "DEUX    " + U32(1) +
-                           U32(1) + Blk('h') + U32(0);
-  EXPECT_TRUE(Journal() == Segment(1, true, body));
-  // The journal is on the disk before the first byte of a file changes.
-  const std::vector<std::string>& changed = files->seen().changed;
-  ASSERT_GE(changed.size(), 3u);
-  EXPECT_TRUE(changed[0].ends_with("Maj.Jnl"));
-  EXPECT_EQ(files->seen().syncs, 1);  // the journal's, the commit's only
-  EXPECT_EQ(ReadAll("01/01A.Dat"), "UN      DEUX    ");
-  EXPECT_EQ(ReadAll("01/01A.Dab"), Blk('h'));
+  const std::string sizes = U32(2) + Name(dat) + U64(8) + Name(dab) + U64(1024);
+  const std::string body = U32(2) + Name(dat) + U32(8) + U64(8) + U32(1) + U32(2) + U32(2) +
+                           U32(Crc("DEUX    TROIS   ")) + Name(dab) + U32(1024) + U64(1024) +
+                           U32(1) + U32(2) + U32(1) + U32(Crc(Blk('i'))) + U32(2) + U32(0) +
+                           U32(1) + "UN      " + U32(1) + U32(1) + Blk('h') + U32(0);
+  EXPECT_TRUE(Journal() == Segment(1, kSizes, sizes) + Segment(2, kCommit, body));
+  // The sizes are on the disk before the first byte past a file's end, the commit before the
+  // first byte inside a file.
+  // Writes and syncs: the sizes and their sync (the journal new in its folder: the folder's);
+  // records 2 and 3 (in one write) and block 2; the commit's body and header; its sync with the two
+  // files'; record 1 and block 1.
+  const std::string jnl = Path("01/Maj.Jnl");
+  const std::vector<std::string> order = {
+      jnl, jnl, std::filesystem::path(jnl).parent_path().string(),
+      dat, dab, jnl,
+      jnl, jnl, dat,
+      dab, dat, dab};
+  EXPECT_EQ(files->seen().changed, order);
+  EXPECT_EQ(files->seen().syncs, 1 + 3);  // the sizes'; the commit's with the two files
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "UN      DEUX    TROIS   ");
+  EXPECT_EQ(ReadAll("01/01A.Dab"), Blk('h') + Blk('i'));
   // The update's end syncs the files and removes the journal.
   RecordFileService::EndWriteBack();
   EXPECT_FALSE(HasJournal());
-  EXPECT_EQ(files->seen().syncs, 1 + 2);
+  EXPECT_EQ(files->seen().syncs, 1 + 3 + 2);
 }
 
 TEST_F(JournalTest, SpilledUnitsStayOutOfTheFilesUntilTheCommitAndAreReadFromTheJournal) {
@@ -240,7 +260,128 @@ TEST_F(JournalTest, TheNextDeclarationReplaysEveryWholeCommitAndDropsWhatFollows
   }
 }
 
+// A journal left by a stop in a commit that wrote past the files' ends, with the files as the
+// stop left them: the commit holds only when its journal is whole and the units it wrote past
+// the ends read back whole; else every file is cut back to its size before the update, and no
+// byte it wrote past an end stays for a reader or a rebuild to take for a record or a block.
+TEST_F(JournalTest, UnitsPastTheEndsHoldWithTheirCommitOrTheFilesAreCutBack) {
+  Declare();
+  for (int e = 1; e <= 2; ++e) rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
+  rf_.EcrireBloc(index_, 1, Blk('0'));
+  const std::string beforeDat = ReadAll("01/01A.Dat"), beforeDab = ReadAll("01/01A.Dab");
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 1, "N1");
+  rf_.EcrireFichier(data_, 3, "N3");
+  rf_.EcrireFichier(data_, 4, "N4");
+  rf_.EcrireBloc(index_, 2, Blk('b'));
+  rf_.EcrireBloc(index_, 1, Blk('h'));
+  RecordFileService::FlushWriteBack();
+  const std::string whole = Journal();
+  const std::string afterDat = ReadAll("01/01A.Dat"), afterDab = ReadAll("01/01A.Dab");
+  RecordFileService::EndWriteBack();
+  rf_.FermeTout();
+  ASSERT_EQ(afterDat, "N1      V2      N3      N4      ");
+  ASSERT_EQ(afterDab, Blk('h') + Blk('b'));
+  // The sizes segment, then the commit.
+  std::size_t sizes = 0;
+  for (int i = 7; i >= 0; --i) sizes = (sizes << 8) | static_cast<unsigned char>(whole[8 + i]);
+  ASSERT_LT(sizes, whole.size());
+  // The files once the units past their ends are written, the commit not yet.
+  const std::string grownDat = beforeDat + afterDat.substr(beforeDat.size());
+  const std::string grownDab = beforeDab + afterDab.substr(beforeDab.size());
+  std::string tornDat = grownDat;
+  tornDat.back() = 'X';
+  std::string cutSpill = whole + "KYJNLSEG";
+  struct Case {
+    const char* what;
+    std::string journal, dat, dab;
+    bool after;  // the files found as after the update, else as before
+  };
+  const std::vector<Case> cases = {
+      {"the sizes alone, nothing written past the ends", whole.substr(0, sizes), beforeDat,
+       beforeDab, false},
+      {"the sizes alone, the units past the ends written", whole.substr(0, sizes), grownDat,
+       grownDab, false},
+      {"the commit cut by one byte", whole.substr(0, whole.size() - 1), grownDat, grownDab, false},
+      {"the commit whole, the units past the ends whole", whole, grownDat, grownDab, true},
+      {"the commit whole, then a segment cut", cutSpill, grownDat, grownDab, true},
+      {"the commit whole, a unit past the end torn", whole, tornDat, grownDab, false},
+      {"the commit whole, a block past the end missing", whole, grownDat, beforeDab, false},
+      {"the commit whole, the files in place already", whole, afterDat, afterDab, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    WriteAll("01/01A.Dat", k.dat);
+    WriteAll("01/01A.Dab", k.dab);
+    WriteAll("01/Maj.Jnl", k.journal);
+    Declare();
+    EXPECT_EQ(ReadAll("01/01A.Dat"), k.after ? afterDat : beforeDat);
+    EXPECT_TRUE(ReadAll("01/01A.Dab") == (k.after ? afterDab : beforeDab));
+    EXPECT_FALSE(HasJournal());
+    rf_.FermeTout();
+  }
+}
+
+// Random writes inside and past the ends of a data file and an index, spilled on the way and
+// committed now and then, read back between: every read and, at the end, every file as a plain
+// model of the units says.
+TEST_F(JournalTest, WritesInsideAndPastTheEndsSpilledAndCommittedReadBackAsWritten) {
+  Declare();
+  std::mt19937 gen(8);
+  std::vector<std::string> dat, dab;  // the units, from 1
+  for (int e = 1; e <= 20; ++e) {
+    dat.push_back("I" + std::to_string(e) + std::string(8 - 1 - std::to_string(e).size(), ' '));
+    rf_.EcrireFichier(data_, e, dat.back());
+  }
+  for (int b = 1; b <= 10; ++b) {
+    dab.push_back(Blk(static_cast<char>('A' + b)));
+    rf_.EcrireBloc(index_, b, dab.back());
+  }
+  RecordFileService::SetWriteBackLimit(7);
+  RecordFileService::SetUpdateCache(4);
+  ScopedFiles files;
+  files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // one unit a write, never cut
+  RecordFileService::BeginWriteBack();
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(1, n)(gen); };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const int what = pick(20);
+    if (what <= 8) {
+      // a record inside the file or just past its end
+      const int e = pick(static_cast<int>(dat.size()) + 2);
+      if (e > static_cast<int>(dat.size()))
+        dat.resize(static_cast<std::size_t>(e), std::string(8, '\0'));
+      std::string r = "R" + std::to_string(step);
+      r.resize(8, ' ');
+      dat[static_cast<std::size_t>(e - 1)] = r;
+      rf_.EcrireFichier(data_, e, r);
+    } else if (what <= 14) {
+      const int b = pick(static_cast<int>(dab.size()) + 1);
+      if (b > static_cast<int>(dab.size())) dab.resize(static_cast<std::size_t>(b));
+      dab[static_cast<std::size_t>(b - 1)] = Blk(static_cast<char>('a' + step % 26));
+      rf_.EcrireBloc(index_, b, dab[static_cast<std::size_t>(b - 1)]);
+    } else if (what <= 18) {
+      const int e = pick(static_cast<int>(dat.size()));
+      std::string want = dat[static_cast<std::size_t>(e - 1)];
+      ASSERT_EQ(Record(e), want) << "record " << e;
+      const int b = pick(static_cast<int>(dab.size()));
+      ASSERT_TRUE(rf_.LireBloc(index_, b) == dab[static_cast<std::size_t>(b - 1)]) << "block " << b;
+    } else {
+      RecordFileService::FlushWriteBack();
+    }
+  }
+  RecordFileService::EndWriteBack();
+  RecordFileService::SetUpdateCache(RecordFileService::kDefaultUpdateCache);
+  std::string wantDat, wantDab;
+  for (const std::string& r : dat) wantDat += r;
+  for (const std::string& b : dab) wantDab += b.empty() ? std::string(kBlockSize, '\0') : b;
+  EXPECT_EQ(ReadAll("01/01A.Dat"), wantDat);
+  EXPECT_TRUE(ReadAll("01/01A.Dab") == wantDab);
+  EXPECT_FALSE(HasJournal());
+}
+
 TEST_F(JournalTest, WritesGivenToTheNextCommitGoWithItOrNotAtAll) {
+  WriteAll("01/01A.Dat", "AVANT   ");  // record 1 inside the file: in the journal
   Declare();
   WriteAll("trace.txt", "Ligne 1 en cours\r\n");
   RecordFileService::BeginWriteBack();
@@ -255,7 +396,7 @@ TEST_F(JournalTest, WritesGivenToTheNextCommitGoWithItOrNotAtAll) {
   RecordFileService::EndWriteBack();
   rf_.FermeTout();
   WriteAll("trace.txt", "Ligne 1 en cours\r\n");
-  WriteAll("01/01A.Dat", "");
+  WriteAll("01/01A.Dat", "AVANT   ");
   WriteAll("01/Maj.Jnl", journal);
   Declare();
   EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
@@ -393,36 +534,65 @@ TEST_F(JournalTest, AProcessKilledWhileFilesAreWrittenTogetherLeavesTheFilesAtAC
   EXPECT_GT(k, 15);  // the journal, the three files, their syncs and the journal's removal
 }
 
-// One file's write failing while the others are written at the same moment: the commit raises
-// the error, the other files have their units, the failed file keeps its own held back (counted
-// as such), and the next commit writes them.
+// One file's write failing while the others are written at the same moment. Inside the files,
+// once the journal holds the commit: the commit raises the error, the other files have their
+// units, the failed file keeps its own held back (counted as such), and the next commit writes
+// them. Past the files' ends, before the commit: every file is cut back to its size and keeps
+// its units held back for the next commit.
 TEST_F(JournalTest, AWriteFailingWhileFilesAreWrittenTogetherKeepsItsUnitsForTheNextCommit) {
-  DeclareTwo();
-  auto layer = std::make_shared<ThreadedCut>(0, ThreadedCut::How::FailOnce, "01B.Dat");
-  const auto previous = SetFileLayer(layer);
-  struct Restore {
-    std::shared_ptr<FileLayer> layer;
-    ~Restore() { SetFileLayer(layer); }
-  } restore{previous};
-  RecordFileService::BeginWriteBack();
-  for (int e = 1; e <= 300; ++e) rf_.EcrireFichier(data_, e, "A" + std::to_string(e));
-  for (int e = 1; e <= 300; ++e) rf_.EcrireFichier(second_, e, "B" + std::to_string(e));
-  for (int b = 1; b <= 300; ++b) rf_.EcrireBloc(index_, b, Blk(static_cast<char>('a' + b % 7)));
-  EXPECT_THROW(RecordFileService::FlushWriteBack(), KyError);
-  EXPECT_EQ(RecordFileService::PendingWrites(), 300u);  // 01B.Dat's, the others written
-  EXPECT_EQ(RecordFileService::PendingBytes(), 300u * 8);
-  EXPECT_EQ(ReadAll("01/01A.Dat").size(), 300u * 8);
-  EXPECT_EQ(ReadAll("01/01A.Dab").size(), 300u * kBlockSize);
-  EXPECT_EQ(ReadAll("01/01B.Dat"), "");
-  RecordFileService::EndWriteBack();
-  EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
-  EXPECT_EQ(RecordFileService::PendingBytes(), 0u);
-  EXPECT_FALSE(HasJournal());
-  const std::string b = ReadAll("01/01B.Dat");
-  ASSERT_EQ(b.size(), 300u * 8);
-  EXPECT_EQ(b.substr(0, 16), "B1      B2      ");
-  EXPECT_EQ(b.substr(299 * 8), "B300    ");
-  EXPECT_EQ(Record(300), "A300    ");
+  struct Case {
+    const char* what;
+    bool filled;          // the files hold 300 units before the update
+    std::size_t pending;  // units still held back after the failure
+  };
+  const std::vector<Case> cases = {{"inside the files", true, 300},
+                                   {"past their ends", false, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeclareTwo();
+    for (std::int16_t d : {data_, second_}) rf_.VideFichier(d);
+    WriteAll("01/01A.Dab", "");
+    if (c.filled) {
+      for (int e = 1; e <= 300; ++e) {
+        rf_.EcrireFichier(data_, e, "P");
+        rf_.EcrireFichier(second_, e, "P");
+        rf_.EcrireBloc(index_, e, Blk('p'));
+      }
+    }
+    const std::string before = AllFiles();
+    auto layer = std::make_shared<ThreadedCut>(0, ThreadedCut::How::FailOnce, "01B.Dat");
+    const auto previous = SetFileLayer(layer);
+    struct Restore {
+      std::shared_ptr<FileLayer> layer;
+      ~Restore() { SetFileLayer(layer); }
+    } restore{previous};
+    RecordFileService::BeginWriteBack();
+    for (int e = 1; e <= 300; ++e) rf_.EcrireFichier(data_, e, "A" + std::to_string(e));
+    for (int e = 1; e <= 300; ++e) rf_.EcrireFichier(second_, e, "B" + std::to_string(e));
+    for (int b = 1; b <= 300; ++b) rf_.EcrireBloc(index_, b, Blk(static_cast<char>('a' + b % 7)));
+    EXPECT_THROW(RecordFileService::FlushWriteBack(), KyError);
+    EXPECT_EQ(RecordFileService::PendingWrites(), c.pending);
+    if (c.filled) {
+      EXPECT_EQ(RecordFileService::PendingBytes(), 300u * 8);  // 01B.Dat's, the others written
+      EXPECT_EQ(ReadAll("01/01A.Dat").substr(299 * 8), "A300    ");
+      EXPECT_EQ(ReadAll("01/01A.Dab").substr(299 * kBlockSize), Blk('a' + 300 % 7));
+      EXPECT_EQ(ReadAll("01/01B.Dat"), std::string(before).substr(300 * 8 + 1, 300 * 8));
+    } else {
+      EXPECT_EQ(RecordFileService::PendingBytes(), 600u * 8 + 300u * kBlockSize);
+      EXPECT_EQ(AllFiles(), before);  // every file cut back
+    }
+    RecordFileService::EndWriteBack();
+    EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+    EXPECT_EQ(RecordFileService::PendingBytes(), 0u);
+    EXPECT_FALSE(HasJournal());
+    const std::string b = ReadAll("01/01B.Dat");
+    ASSERT_EQ(b.size(), 300u * 8);
+    EXPECT_EQ(b.substr(0, 16), "B1      B2      ");
+    EXPECT_EQ(b.substr(299 * 8), "B300    ");
+    EXPECT_EQ(Record(300), "A300    ");
+    EXPECT_EQ(ReadAll("01/01A.Dab").size(), 300u * kBlockSize);
+    rf_.FermeTout();
+  }
 }
 
 }  // namespace

@@ -222,8 +222,11 @@ TEST_F(WriteBackTest, HeldBackUntilTheEndThenDataFirstNewBlocksThenTheHeaderLast
   EXPECT_EQ(RecordFileService::ChannelStats(x).deferred, 6u);
 
   RecordFileService::EndWriteBack();
+  // What lies past the files' ends first (the new record, the new blocks), beside the journal;
+  // then, once the journal holds the commit, the records in place, the blocks in place, the
+  // header last.
   const std::vector<std::pair<std::string, std::int64_t>> expected = {
-      {"01Pc.Dat", 0},    {"01Pc.Dat", 8},    {"01Pc.Dab", 3072}, {"01Pc.Dab", 4096},
+      {"01Pc.Dat", 8},    {"01Pc.Dab", 3072}, {"01Pc.Dab", 4096}, {"01Pc.Dat", 0},
       {"01Pc.Dab", 1024}, {"01Pc.Dab", 2048}, {"01Pc.Dab", 0}};
   EXPECT_EQ(writes, expected);
   EXPECT_EQ(ReadAll("01/01Pc.Dab"), Blk('H') + Blk('B') + Blk('c') + Blk('m') + Blk('n'));
@@ -237,26 +240,47 @@ TEST_F(WriteBackTest, HeldBackUntilTheEndThenDataFirstNewBlocksThenTheHeaderLast
   EXPECT_EQ(ReadAll("01/01Pc.Dab").substr(1024, 1024), Blk('z'));
 }
 
+// The file's third write fails: in place, once the journal holds the commit, the units written
+// leave what is held back; past the file's end, before the commit, the file is cut back to its
+// size and every unit stays held back. Either way the next flush writes what is left.
 TEST_F(WriteBackTest, AFailedFlushKeepsWhatItCouldNotWriteForTheNextOne) {
-  std::int16_t d = OpenData("Jal", 4);
-  rf_.EcrireFichier(d, 1, "AAAA");
-  RecordFileService::BeginWriteBack();
-  for (int e = 1; e <= 4; ++e) rf_.EcrireFichier(d, e, std::string(4, static_cast<char>('a' + e)));
-  int n = 0;
-  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t size) {
-    return size > 0 && !path.ends_with("Maj.Jnl") && ++n == 3;  // the file's third write fails
-  });
-  EXPECT_THROW(RecordFileService::EndWriteBack(), KyError);
-  EXPECT_FALSE(RecordFileService::WriteBackActive());
-  EXPECT_EQ(ReadAll("01/01Jal.Dat"), "bbbbcccc");
-  EXPECT_EQ(RecordFileService::PendingWrites(), 2u);
-  std::string r;
-  rf_.LireFichier(d, 4, r);  // still seen
-  EXPECT_EQ(r, "eeee");
-  RecordFileService::SetWriteFault({});
-  rf_.SynchroDisque();
-  EXPECT_EQ(ReadAll("01/01Jal.Dat"), "bbbbccccddddeeee");
-  EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+  struct Case {
+    const char* what;
+    int before;           // records of "AAAA" in the file before the update
+    const char* left;     // the file after the failure
+    std::size_t pending;  // units still held back
+  };
+  const std::vector<Case> cases = {
+      {"in place", 4, "bbbbccccAAAAAAAA", 2},
+      {"past the end", 1, "AAAA", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::int16_t d = OpenData("Jal", 4);
+    rf_.VideFichier(d);
+    for (int e = 1; e <= c.before; ++e) rf_.EcrireFichier(d, e, "AAAA");
+    RecordFileService::BeginWriteBack();
+    for (int e = 1; e <= 4; ++e) {
+      rf_.EcrireFichier(d, e, std::string(4, static_cast<char>('a' + e)));
+    }
+    int n = 0;
+    RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t size) {
+      return size > 0 && !path.ends_with("Maj.Jnl") && ++n == 3;  // the file's third write fails
+    });
+    EXPECT_THROW(RecordFileService::EndWriteBack(), KyError);
+    EXPECT_FALSE(RecordFileService::WriteBackActive());
+    EXPECT_EQ(ReadAll("01/01Jal.Dat"), c.left);
+    EXPECT_EQ(RecordFileService::PendingWrites(), c.pending);
+    std::string r;
+    rf_.LireFichier(d, 4, r);  // still seen
+    EXPECT_EQ(r, "eeee");
+    RecordFileService::SetWriteFault({});
+    rf_.SynchroDisque();
+    EXPECT_EQ(ReadAll("01/01Jal.Dat"), "bbbbccccddddeeee");
+    EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Path("01/Maj.Jnl")));
+    rf_.CloDonnee(d);
+  }
 }
 
 // A sync of every channel sends each file written since its last sync, whether written

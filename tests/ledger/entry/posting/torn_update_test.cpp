@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/entry/posting/posting_fixture.h"
@@ -25,8 +28,8 @@ std::int64_t Cents(double v) { return std::llround(v * 100); }
 
 class TornUpdate : public testing::PostingTest {
  protected:
-  const std::vector<std::string> accounts_ = {"41100001", "41100002", "41200001", "60100000",
-                                              "70600000", "512"};
+  const std::vector<std::string> accounts_ = {"41100001", "41100002", "41200001",
+                                              "60100000", "70600000", "512"};
   const std::vector<std::string> titles_ = {"4", "41", "411", "412", "6", "7"};
   static constexpr int kEntriesPerCommit = 40;
 
@@ -50,7 +53,8 @@ class TornUpdate : public testing::PostingTest {
       const std::string day = std::to_string(10 + pick(18));
       const std::string date = day + "/0" + std::to_string(1 + pick(6)) + "/2024";
       const std::int64_t a = 1 + static_cast<std::int64_t>(pick(500000));
-      const std::int64_t b = pick(2) ? static_cast<std::int64_t>(pick(static_cast<std::size_t>(a))) : 0;
+      const std::int64_t b =
+          pick(2) ? static_cast<std::int64_t>(pick(static_cast<std::size_t>(a))) : 0;
       Mvt first{accounts_[pick(3)], date, "D", static_cast<double>(a) / 100};
       first.labels = "[entrée " + std::to_string(i) + "]";
       first.piece1 = "F" + std::to_string(pick(1000));
@@ -135,6 +139,20 @@ class TornUpdate : public testing::PostingTest {
     return entries.size();
   }
 
+  // Every data and index file of the company, by name: its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> all;
+    for (const auto& f : std::filesystem::directory_iterator(dir_ + "/01")) {
+      const std::string ext = f.path().extension().string();
+      if (ext != ".Dat" && ext != ".Dab") continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      all[f.path().filename().string()] = bytes.str();
+    }
+    return all;
+  }
+
   // The company as the base left it, before each run.
   void FromTemplate() {
     rf_.FermeTout();
@@ -205,6 +223,95 @@ TEST_F(TornUpdate, AKillInsideAnyFlushOfALongUpdateLeavesEveryTotalEqualToTheMov
     if (HasFailure()) return;
   }
   RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
+}
+
+// An update of two commits whose postings add movements, label lines, monthly totals and index
+// blocks past the files' ends, killed at every write and every sync it makes in turn: after
+// each kill and the next declaration, every data and index file is byte for byte as before the
+// update, as after its first commit or as after its second (its size with it: nothing past an
+// end that a reader or a rebuild would take for a record or a block), every kept total equals
+// the movements, and every tree is sound.
+TEST_F(TornUpdate, AKillAtEveryChangeOfAnUpdateThatAddsToTheFilesLeavesEachFileAsACommitLeftIt) {
+  {
+    std::mt19937 gen(2024);
+    UpdateNotices notices;
+    PostEntries(gen, 20);
+  }
+  rf_.FermeTout();
+  std::filesystem::copy(dir_ + "/01", dir_ + "/template");
+  const auto update = [this](const std::function<void()>& afterFirst) {
+    std::mt19937 gen(70);
+    UpdateNotices notices;
+    PostEntries(gen, 5);
+    RecordFileService::FlushWriteBack();
+    afterFirst();
+    PostEntries(gen, 5);
+  };
+  // The three states, and the changes of one whole run.
+  FromTemplate();
+  const std::map<std::string, std::string> before = Files();
+  std::map<std::string, std::string> first;
+  int changes = 0;
+  {
+    ScopedFiles files;
+    files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
+    update([&] { first = Files(); });
+    changes = static_cast<int>(files->seen().changed.size());
+  }
+  rf_.FermeTout();
+  const std::map<std::string, std::string> second = Files();
+  ASSERT_NE(first, before);
+  ASSERT_NE(second, first);
+  // Both commits add past the ends of the movements' file and of some of its indexes.
+  const auto grown = [](const std::map<std::string, std::string>& from,
+                        const std::map<std::string, std::string>& to, const std::string& ext) {
+    int n = 0;
+    for (const auto& [name, bytes] : to) {
+      if (name.ends_with(ext) && bytes.size() > from.at(name).size()) ++n;
+    }
+    return n;
+  };
+  EXPECT_GT(first.at("01Ecrit.Dat").size(), before.at("01Ecrit.Dat").size());
+  EXPECT_GT(second.at("01Ecrit.Dat").size(), first.at("01Ecrit.Dat").size());
+  EXPECT_GT(grown(before, first, ".Dab"), 0);
+  EXPECT_GT(grown(first, second, ".Dab"), 0);
+  ASSERT_GT(changes, 20);
+  enum State { kBefore, kFirst, kSecond };
+  int last = kBefore;
+  for (int k = 0; k <= changes; ++k) {
+    SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes) +
+                 " changes");
+    FromTemplate();
+    rf_.FermeTout();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ScopedFiles files;
+      files->CutAfter(k, FaultyFiles::Cut::Kill);
+      D().DeclareFichiersCg();
+      update([] {});
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    D().DeclareFichiersCg();  // the next opening finishes the last commit or drops what followed
+    rf_.FermeTout();
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/01/Maj.Jnl"));
+    const std::map<std::string, std::string> now = Files();
+    int state = -1;
+    if (now == before) state = kBefore;
+    if (now == first) state = kFirst;
+    if (now == second) state = kSecond;
+    EXPECT_NE(state, -1) << "files torn between two commits";
+    EXPECT_GE(state, last) << "a later kill found an earlier state";
+    if (state >= 0) last = state;
+    D().DeclareFichiersCg();
+    CheckAgainstTheMovements();
+    if (HasFailure()) return;
+    if (WIFEXITED(status)) break;  // the update ended before its k-th change
+  }
+  EXPECT_EQ(last, kSecond);
 }
 
 }  // namespace
