@@ -68,6 +68,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <system_error>
@@ -273,18 +274,22 @@ void AppendSizes(Journal& j, const std::vector<std::pair<std::string, std::int64
       Header(kHeader + body.size(), j.sequence + 1, kSizes, Crc(0, body.data(), body.size())) +
       body;
   WriteAllFd(j.fd, j.path, static_cast<std::int64_t>(j.end), seg.data(), seg.size());
-  // On the disk before the first byte past a file's end.
-  SyncJournal(j, {});
+  // The commit's segment follows; SyncSizes puts this one on the disk.
   j.end += seg.size();
   ++j.sequence;
 }
 
+void SyncSizes(Journal& j) { SyncJournal(j, {}); }
+
 void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
                    const std::vector<ExtraWrite>& writes, bool commit,
-                   std::vector<std::uint64_t>* spilled, const std::vector<Appended>* appended) {
+                   std::vector<std::uint64_t>* spilled, const std::vector<Appended>* appended,
+                   const std::function<void()>& alongside) {
   OpenJournal(j);
-  // Each channel's units, and those written beside the journal: their runs and their check.
+  // Each channel's units, and those written beside the journal: their runs and their check. The
+  // bytes of those journaled are found here, before `alongside` may touch the caches.
   std::vector<std::vector<std::int32_t>> units(channels.size());
+  std::vector<std::vector<const char*>> bytes(channels.size());
   std::vector<std::int32_t> first(channels.size(), 0);
   std::vector<std::string> runs(channels.size());
   std::vector<std::uint32_t> runCrc(channels.size(), 0);
@@ -300,6 +305,7 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
       const std::int32_t e = units[i][k];
       if (first[i] == 0 || e < first[i]) {
         ++journaled;
+        bytes[i].push_back(ch.cache.Find(e));
         continue;
       }
       runCrc[i] = Crc(runCrc[i], ch.cache.Find(e), static_cast<std::size_t>(ch.unit));
@@ -322,55 +328,74 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
   std::vector<std::string> paths;
   std::map<std::string, std::uint32_t> extra;
   Writer w(j.fd, j.path, j.end);
-  std::string part;
   for (const Channel* ch : channels) paths.push_back(ch->path);
   for (const ExtraWrite& x : writes) {
     if (extra.emplace(x.path, static_cast<std::uint32_t>(paths.size())).second) {
       paths.push_back(x.path);
     }
   }
-  Put(part, paths.size(), 4);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    Put(part, paths[i].size(), 2);
-    part += paths[i];
-    const bool channel = i < channels.size();
-    Put(part, channel ? static_cast<std::uint32_t>(channels[i]->unit) : 0u, 4);
-    Put(part, channel && first[i] != 0 ? static_cast<std::uint64_t>((*appended)[i].oldSize) : 0u,
-        8);
-    if (channel) {
-      part += runs[i];
-    } else {
-      Put(part, 0, 4);
+  const auto body = [&] {
+    std::string part;
+    Put(part, paths.size(), 4);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      Put(part, paths[i].size(), 2);
+      part += paths[i];
+      const bool channel = i < channels.size();
+      Put(part, channel ? static_cast<std::uint32_t>(channels[i]->unit) : 0u, 4);
+      Put(part, channel && first[i] != 0 ? static_cast<std::uint64_t>((*appended)[i].oldSize) : 0u,
+          8);
+      if (channel) {
+        part += runs[i];
+      } else {
+        Put(part, 0, 4);
+      }
+      Put(part, channel ? runCrc[i] : 0u, 4);
     }
-    Put(part, channel ? runCrc[i] : 0u, 4);
-  }
-  Put(part, journaled, 4);
-  w.Add(part);
-  if (spilled) spilled->clear();
-  for (std::size_t i = 0; i < channels.size(); ++i) {
-    Channel& ch = *channels[i];
-    for (std::int32_t e : units[i]) {
-      if (first[i] != 0 && e >= first[i]) continue;  // in its file already
-      part.clear();
-      Put(part, i, 4);
-      Put(part, static_cast<std::uint32_t>(e), 4);
-      w.Add(part);
-      if (spilled) spilled->push_back(w.Next());
-      w.Add(ch.cache.Find(e), static_cast<std::size_t>(ch.unit));
-    }
-  }
-  part.clear();
-  Put(part, writes.size(), 4);
-  w.Add(part);
-  for (const ExtraWrite& x : writes) {
-    part.clear();
-    Put(part, extra[x.path], 4);
-    Put(part, static_cast<std::uint64_t>(x.offset), 8);
-    Put(part, x.bytes.size(), 4);
+    Put(part, journaled, 4);
     w.Add(part);
-    w.Add(x.bytes);
+    if (spilled) spilled->clear();
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+      const auto unit = static_cast<std::size_t>(channels[i]->unit);
+      std::size_t k = 0;
+      for (std::int32_t e : units[i]) {
+        if (first[i] != 0 && e >= first[i]) continue;  // in its file already
+        part.clear();
+        Put(part, i, 4);
+        Put(part, static_cast<std::uint32_t>(e), 4);
+        w.Add(part);
+        if (spilled) spilled->push_back(w.Next());
+        w.Add(bytes[i][k++], unit);
+      }
+    }
+    part.clear();
+    Put(part, writes.size(), 4);
+    w.Add(part);
+    for (const ExtraWrite& x : writes) {
+      part.clear();
+      Put(part, extra[x.path], 4);
+      Put(part, static_cast<std::uint64_t>(x.offset), 8);
+      Put(part, x.bytes.size(), 4);
+      w.Add(part);
+      w.Add(x.bytes);
+    }
+    w.Out();
+  };
+  // The segment's body is gathered and written while `alongside` runs, on a thread of its own
+  // where the file layer allows it; the header comes once both have ended.
+  if (!alongside) {
+    body();
+  } else if (!Files().ManyThreads()) {
+    alongside();
+    body();
+  } else {
+    InParallel(2, 2, [&](std::size_t t) {
+      if (t == 0) {
+        alongside();
+      } else {
+        body();
+      }
+    });
   }
-  w.Out();
   const std::string h = Header(w.length(), j.sequence + 1, commit ? kCommit : kSpill, w.crc());
   WriteAllFd(j.fd, j.path, static_cast<std::int64_t>(j.end), h.data(), h.size());
   // A commit is on the disk once the journal is, with the spills before it (a sync of the file

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,14 +27,19 @@ std::string JournalPath(const std::string& folder);
 // A commit given `appended` (one for each channel) leaves out of the journal each channel's
 // units from its `first` on, already written to the file (after AppendSizes): the segment names
 // them and carries the CRC-32 of their bytes, and its sync syncs those files with the journal.
+// `alongside` (when given) runs while the segment's body is gathered and written, on another
+// thread where the file layer allows it, before its header: a commit's sizes synced and its units
+// past the files' ends written.
 void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
                    const std::vector<ExtraWrite>& writes, bool commit,
                    std::vector<std::uint64_t>* spilled = nullptr,
-                   const std::vector<Appended>* appended = nullptr);
-// Appends to the journal, and syncs, the sizes of the files before a commit that writes past
-// their ends beside the journal: until that commit is whole in the journal, the next opening
-// cuts the files back to them.
+                   const std::vector<Appended>* appended = nullptr,
+                   const std::function<void()>& alongside = {});
+// Appends to the journal the sizes of the files before a commit that writes past their ends
+// beside the journal: until that commit is whole in the journal, the next opening cuts the files
+// back to them. Synced (SyncSizes) before the first byte past an end is written.
 void AppendSizes(Journal& j, const std::vector<std::pair<std::string, std::int64_t>>& sizes);
+void SyncSizes(Journal& j);
 // Reads `size` bytes of the journal at `offset` (a spilled unit).
 void ReadJournal(const Journal& j, std::uint64_t offset, char* out, std::size_t size);
 // The files the journal's segments wrote are synced, then the journal is removed (and so no

@@ -186,11 +186,19 @@ void ChannelTable::FlushAll(FlushMode mode) {
     for (std::size_t i = 0; i < held.size(); ++i) {
       if (appended[i].first != 0) sizes.emplace_back(held[i]->path, appended[i].oldSize);
     }
-    AppendSizes(journal, sizes);
+    const std::uint64_t end = journal.end;
+    const std::uint32_t sequence = journal.sequence;
     try {
-      WriteAppended(held, appended);
-      AppendSegment(journal, held, extraWrites, true, nullptr, &appended);
+      AppendSizes(journal, sizes);
+      // The sizes on the disk, then the units past the ends, while the segment is written.
+      AppendSegment(journal, held, extraWrites, true, nullptr, &appended, [&] {
+        SyncSizes(journal);
+        WriteAppended(held, appended);
+      });
     } catch (...) {
+      // The journal goes on from where it was; the files are cut back.
+      journal.end = end;
+      journal.sequence = sequence;
       CutBack(held, appended);
       throw;
     }

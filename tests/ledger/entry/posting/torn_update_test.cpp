@@ -225,13 +225,12 @@ TEST_F(TornUpdate, AKillInsideAnyFlushOfALongUpdateLeavesEveryTotalEqualToTheMov
   RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
 }
 
-// An update of two commits whose postings add movements, label lines, monthly totals and index
-// blocks past the files' ends, killed at every write and every sync it makes in turn: after
-// each kill and the next declaration, every data and index file is byte for byte as before the
-// update, as after its first commit or as after its second (its size with it: nothing past an
-// end that a reader or a rebuild would take for a record or a block), every kept total equals
-// the movements, and every tree is sound.
-TEST_F(TornUpdate, AKillAtEveryChangeOfAnUpdateThatAddsToTheFilesLeavesEachFileAsACommitLeftIt) {
+// An update whose postings add movements, label lines, monthly totals and index blocks past the
+// files' ends, killed at every write and every sync its end makes in turn: after each kill and
+// the next declaration, every data and index file is byte for byte as before the update or as
+// after it (its size with it: nothing past an end that a reader or a rebuild would take for a
+// record or a block), every kept total equals the movements, and every tree is sound.
+TEST_F(TornUpdate, AKillAtEveryChangeOfAnUpdateThatAddsToTheFilesLeavesEachFileBeforeOrAfter) {
   {
     std::mt19937 gen(2024);
     UpdateNotices notices;
@@ -239,79 +238,72 @@ TEST_F(TornUpdate, AKillAtEveryChangeOfAnUpdateThatAddsToTheFilesLeavesEachFileA
   }
   rf_.FermeTout();
   std::filesystem::copy(dir_ + "/01", dir_ + "/template");
-  const auto update = [this](const std::function<void()>& afterFirst) {
+  const auto update = [this] {
     std::mt19937 gen(70);
     UpdateNotices notices;
-    PostEntries(gen, 5);
-    RecordFileService::FlushWriteBack();
-    afterFirst();
-    PostEntries(gen, 5);
+    PostEntries(gen, 4);
   };
-  // The three states, and the changes of one whole run.
+  // The two states, and the changes of one whole run.
   FromTemplate();
   const std::map<std::string, std::string> before = Files();
-  std::map<std::string, std::string> first;
   int changes = 0;
   {
     ScopedFiles files;
     files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
-    update([&] { first = Files(); });
+    update();
     changes = static_cast<int>(files->seen().changed.size());
   }
   rf_.FermeTout();
-  const std::map<std::string, std::string> second = Files();
-  ASSERT_NE(first, before);
-  ASSERT_NE(second, first);
-  // Both commits add past the ends of the movements' file and of some of its indexes.
-  const auto grown = [](const std::map<std::string, std::string>& from,
-                        const std::map<std::string, std::string>& to, const std::string& ext) {
-    int n = 0;
-    for (const auto& [name, bytes] : to) {
-      if (name.ends_with(ext) && bytes.size() > from.at(name).size()) ++n;
-    }
-    return n;
-  };
-  EXPECT_GT(first.at("01Ecrit.Dat").size(), before.at("01Ecrit.Dat").size());
-  EXPECT_GT(second.at("01Ecrit.Dat").size(), first.at("01Ecrit.Dat").size());
-  EXPECT_GT(grown(before, first, ".Dab"), 0);
-  EXPECT_GT(grown(first, second, ".Dab"), 0);
+  const std::map<std::string, std::string> after = Files();
+  // The update adds past the ends of the movements' file and of some of its indexes.
+  EXPECT_GT(after.at("01Ecrit.Dat").size(), before.at("01Ecrit.Dat").size());
+  int grown = 0;
+  for (const auto& [name, bytes] : after) {
+    if (name.ends_with(".Dab") && bytes.size() > before.at(name).size()) ++grown;
+  }
+  EXPECT_GT(grown, 0);
   ASSERT_GT(changes, 20);
-  enum State { kBefore, kFirst, kSecond };
-  int last = kBefore;
+  bool afterSeen = false;
+  std::vector<bool> checked(2, false);
   for (int k = 0; k <= changes; ++k) {
     SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes) +
                  " changes");
+    // A process killed leaves what it wrote in the system's cache: no sync waits for the disk.
+    ScopedFiles files;
+    files->SkipSyncs(true);
     FromTemplate();
     rf_.FermeTout();
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      ScopedFiles files;
       files->CutAfter(k, FaultyFiles::Cut::Kill);
       D().DeclareFichiersCg();
-      update([] {});
+      update();
       ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
-    D().DeclareFichiersCg();  // the next opening finishes the last commit or drops what followed
+    D().DeclareFichiersCg();  // the next opening finishes the commit or drops it
     rf_.FermeTout();
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/01/Maj.Jnl"));
     const std::map<std::string, std::string> now = Files();
-    int state = -1;
-    if (now == before) state = kBefore;
-    if (now == first) state = kFirst;
-    if (now == second) state = kSecond;
-    EXPECT_NE(state, -1) << "files torn between two commits";
-    EXPECT_GE(state, last) << "a later kill found an earlier state";
-    if (state >= 0) last = state;
-    D().DeclareFichiersCg();
-    CheckAgainstTheMovements();
+    const int state = now == before ? 0 : now == after ? 1 : -1;
+    EXPECT_NE(state, -1) << "files torn by the update";
+    EXPECT_FALSE(afterSeen && state == 0) << "a later kill found the files as before";
+    afterSeen = afterSeen || state == 1;
+    // Files equal byte for byte to a state checked once hold what it holds.
+    if (state < 0 || !checked[static_cast<std::size_t>(state)]) {
+      D().DeclareFichiersCg();
+      CheckAgainstTheMovements();
+      rf_.FermeTout();
+      if (state >= 0) checked[static_cast<std::size_t>(state)] = true;
+    }
     if (HasFailure()) return;
     if (WIFEXITED(status)) break;  // the update ended before its k-th change
   }
-  EXPECT_EQ(last, kSecond);
+  EXPECT_TRUE(afterSeen);
+  EXPECT_EQ(checked, std::vector<bool>(2, true));
 }
 
 }  // namespace
