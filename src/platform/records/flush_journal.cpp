@@ -25,7 +25,8 @@
 //
 // File "Maj.Jnl": segments one after the other from byte 0 (numbers little-endian).
 //   Segment header, 32 bytes
-//     0   8   "KYJNLSEG"
+//     0   8   "KYJNLSG2" ("KYJNLSEG": the layout before units past the ends were left out, still
+//             replayed: no sizes segments, a file described by its path and unit alone)
 //     8   8   length of the segment in bytes, header included
 //     16  4   sequence number: 1 for the first segment of the journal, then one more each
 //     20  4   1 for a commit, 0 for a spill, 2 for sizes
@@ -86,7 +87,10 @@ namespace ky::records {
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'Y', 'J', 'N', 'L', 'S', 'E', 'G'};
+constexpr char kMagic[8] = {'K', 'Y', 'J', 'N', 'L', 'S', 'G', '2'};
+// The segments of a journal written before units past the files' ends were left out of it: no
+// sizes segments, and no size, runs and check in a file's description. Still replayed.
+constexpr char kMagicBefore[8] = {'K', 'Y', 'J', 'N', 'L', 'S', 'E', 'G'};
 constexpr std::size_t kHeader = 32;
 constexpr std::size_t kStage = std::size_t{1} << 20;  // bytes gathered before each write
 
@@ -515,17 +519,23 @@ namespace {
 
 // The segment at `at` of the journal's bytes, checked: its length and its kind; false when it is
 // cut or damaged.
+// `before`: the journal's first segment says which layout it has, the others must have it too.
 bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::size_t& length,
-           std::uint32_t& kind) {
+           std::uint32_t& kind, bool& before) {
   if (at + kHeader > jn.size()) return false;
   const char* h = jn.data() + at;
-  if (std::memcmp(h, kMagic, sizeof kMagic) != 0 || Get(h + 28, 4) != Crc(0, h, 28)) return false;
+  const bool older = std::memcmp(h, kMagicBefore, sizeof kMagicBefore) == 0;
+  if (sequence == 1) before = older;
+  if ((older ? !before : std::memcmp(h, kMagic, sizeof kMagic) != 0 || before) ||
+      Get(h + 28, 4) != Crc(0, h, 28)) {
+    return false;
+  }
   const std::uint64_t len = Get(h + 8, 8);
   if (len < kHeader || len > jn.size() - at || Get(h + 16, 4) != sequence) return false;
   if (Get(h + 24, 4) != Crc(0, h + kHeader, static_cast<std::size_t>(len) - kHeader)) return false;
   length = static_cast<std::size_t>(len);
   kind = static_cast<std::uint32_t>(Get(h + 20, 4));
-  return kind <= kSizes;
+  return kind <= (before ? kCommit : kSizes);
 }
 
 // A segment that passed its checks was written whole; its numbers are still checked against its
@@ -567,12 +577,16 @@ struct Targets {
   }
 };
 
-void ReadTargets(Reader& r, Targets& out) {
+void ReadTargets(Reader& r, Targets& out, bool before) {
   const std::uint64_t nfiles = r.Take(4);
   for (std::uint64_t i = 0; i < nfiles; ++i) {
     Target t;
     t.path = r.Text(static_cast<std::size_t>(r.Take(2)));
     t.unit = static_cast<std::uint32_t>(r.Take(4));
+    if (before) {
+      out.t.push_back(std::move(t));
+      continue;
+    }
     r.Take(8);  // the size before the commit: its sizes segment says it
     const std::uint64_t nruns = r.Take(4);
     r.Need(static_cast<std::size_t>(nruns) * 8);
@@ -589,10 +603,10 @@ void ReadTargets(Reader& r, Targets& out) {
 
 // True when the units the commit at `at` wrote beside the journal read back whole from their
 // files.
-bool AppendedWhole(const std::string& jn, std::size_t at, std::size_t length) {
+bool AppendedWhole(const std::string& jn, std::size_t at, std::size_t length, bool before) {
   Reader r{jn, at + kHeader, at + length};
   Targets targets;
-  ReadTargets(r, targets);
+  ReadTargets(r, targets, before);
   std::vector<char> buf;
   for (Target& t : targets.t) {
     if (t.runs.empty()) continue;
@@ -634,7 +648,7 @@ void ReadSizes(const std::string& jn, std::size_t at, std::size_t length,
 }
 
 // Writes the units and writes of the checked segment at `at` to their files.
-void Replay(const std::string& jn, std::size_t at, std::size_t length,
+void Replay(const std::string& jn, std::size_t at, std::size_t length, bool before,
             std::vector<std::string>& touched) {
   const std::size_t end = at + length;
   Reader r{jn, at + kHeader, end};
@@ -642,7 +656,7 @@ void Replay(const std::string& jn, std::size_t at, std::size_t length,
   const auto need = [&](std::size_t n) { r.Need(n); };
   Targets all;
   std::vector<Target>& targets = all.t;
-  ReadTargets(r, all);
+  ReadTargets(r, all, before);
   FileLayer& files = Files();
   const auto open = [&](Target& t) {
     if (t.fd >= 0) return;
@@ -715,7 +729,8 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
   std::vector<Segment> segments;
   std::size_t at = 0, length = 0, committed = 0;
   std::uint32_t kind = 0;
-  while (Check(jn, at, static_cast<std::uint32_t>(segments.size() + 1), length, kind)) {
+  bool before = false;
+  while (Check(jn, at, static_cast<std::uint32_t>(segments.size() + 1), length, kind, before)) {
     segments.push_back({at, length, kind});
     at += length;
     if (kind == kCommit) committed = segments.size();
@@ -723,14 +738,16 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
   // A commit followed by another segment had ended (its files synced) before that one began;
   // the last segment, a commit, holds only when what it wrote beside the journal is whole.
   if (committed != 0 && committed == segments.size() &&
-      !AppendedWhole(jn, segments.back().at, segments.back().length)) {
+      !AppendedWhole(jn, segments.back().at, segments.back().length, before)) {
     for (--committed; committed > 0 && segments[committed - 1].kind != kCommit;) --committed;
   }
   Journal j;
   j.path = path;
   for (std::size_t i = 0; i < committed; ++i) {
     // A commit's spills before it, then the commit.
-    if (segments[i].kind != kSizes) Replay(jn, segments[i].at, segments[i].length, j.written);
+    if (segments[i].kind != kSizes) {
+      Replay(jn, segments[i].at, segments[i].length, before, j.written);
+    }
   }
   // Files written past their ends by a commit that never came are cut back.
   std::map<std::string, std::int64_t> sizes;

@@ -34,7 +34,7 @@ std::uint32_t Crc(const std::string& s) {
 }
 enum Kind : std::uint32_t { kSpill = 0, kCommit = 1, kSizes = 2 };
 std::string Segment(std::uint32_t sequence, Kind kind, const std::string& body) {
-  std::string h = "KYJNLSEG" + U64(32 + body.size()) + U32(sequence) + U32(kind) + U32(Crc(body));
+  std::string h = "KYJNLSG2" + U64(32 + body.size()) + U32(sequence) + U32(kind) + U32(Crc(body));
   return h + U32(Crc(h)) + body;
 }
 std::string Name(const std::string& path) {
@@ -291,7 +291,7 @@ TEST_F(JournalTest, UnitsPastTheEndsHoldWithTheirCommitOrTheFilesAreCutBack) {
   const std::string grownDab = beforeDab + afterDab.substr(beforeDab.size());
   std::string tornDat = grownDat;
   tornDat.back() = 'X';
-  std::string cutSpill = whole + "KYJNLSEG";
+  std::string cutSpill = whole + "KYJNLSG2";
   struct Case {
     const char* what;
     std::string journal, dat, dab;
@@ -377,6 +377,28 @@ TEST_F(JournalTest, WritesInsideAndPastTheEndsSpilledAndCommittedReadBackAsWritt
   for (const std::string& b : dab) wantDab += b.empty() ? std::string(kBlockSize, '\0') : b;
   EXPECT_EQ(ReadAll("01/01A.Dat"), wantDat);
   EXPECT_TRUE(ReadAll("01/01A.Dab") == wantDab);
+  EXPECT_FALSE(HasJournal());
+}
+
+// A journal left by a stop of a program that journaled every unit (its own layout) is still
+// replayed: its commit whole, what follows dropped.
+TEST_F(JournalTest, AJournalOfTheLayoutBeforeIsStillReplayed) {
+  Declare();
+  rf_.EcrireFichier(data_, 1, "V1");
+  rf_.FermeTout();
+  const std::string dat = Path("01/01A.Dat");
+  const auto segment = [](std::uint32_t sequence, std::uint32_t kind, const std::string& body) {
+    std::string h = "KYJNLSEG" + U64(32 + body.size()) + U32(sequence) + U32(kind) + U32(Crc(body));
+    return h + U32(Crc(h)) + body;
+  };
+  const std::string commit = segment(1, 1,
+                                     U32(1) + Name(dat) + U32(8) + U32(2) + U32(0) + U32(1) +
+                                         "N1      " + U32(0) + U32(2) + "N2      " + U32(0));
+  const std::string spill =
+      segment(2, 0, U32(1) + Name(dat) + U32(8) + U32(1) + U32(0) + U32(3) + "N3      " + U32(0));
+  WriteAll("01/Maj.Jnl", commit + spill);
+  Declare();
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "N1      N2      ");
   EXPECT_FALSE(HasJournal());
 }
 
