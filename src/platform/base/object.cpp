@@ -21,7 +21,23 @@ std::string FoldName(std::string_view name) {
   return folded;
 }
 
+MemberTable& MemberTable::operator=(const MemberTable& other) {
+  Changed();
+  members_ = other.members_;
+  names_ = other.names_;
+  return *this;
+}
+
+MemberTable& MemberTable::operator=(MemberTable&& other) {
+  Changed();
+  other.Changed();
+  members_ = std::move(other.members_);
+  names_ = std::move(other.names_);
+  return *this;
+}
+
 MemberTable& MemberTable::Add(std::string_view name, Member member) {
+  Changed();
   auto [it, inserted] = members_.insert_or_assign(FoldName(name), std::move(member));
   if (inserted) names_.emplace_back(name);
   return *this;
@@ -44,11 +60,26 @@ bool Object::HasMember(std::string_view name) const { return Members().Find(name
 Value Object::CallByName(std::string_view name, std::span<Value> args) {
   const Member* member = Members().Find(name);
   if (member == nullptr) {
-    throw KyError(kErrMemberNotFound,
-                  "Propriété ou méthode non gérée par cet objet"_cp,
+    throw KyError(kErrMemberNotFound, "Propriété ou méthode non gérée par cet objet"_cp,
                   std::string(ClassName()) + "." + std::string(name));
   }
   return (*member)(*this, args);
+}
+
+const Member& BoundMember::Bind(const ObjectRef& target, std::string_view name) {
+  Forget();
+  if (!target) {
+    throw KyError(kErrNoObject, "Variable objet non définie"_cp, std::string(name));
+  }
+  const Member* member = target->Members().Find(name);
+  if (member == nullptr) {
+    throw KyError(kErrMemberNotFound, "Propriété ou méthode non gérée par cet objet"_cp,
+                  std::string(target->ClassName()) + "." + std::string(name));
+  }
+  object_ = target;
+  member_ = member;
+  epoch_ = MemberTable::Epoch();
+  return *member;
 }
 
 Value CallByName(const ObjectRef& target, std::string_view name, std::span<Value> args) {
