@@ -72,6 +72,9 @@ struct Channel {
   std::int32_t unit = 0;  // record length, or 1024 on an index channel
   std::int32_t loc = 0;   // last record or block read or written
   std::weak_ptr<Object> appl;
+  // Its members Lire<base> and Ecrire<base> (data files), found by name at their first call and
+  // then called directly while the application and its members stay the same.
+  BoundMember reader, writer;
 
   std::string text;     // text read: the whole file
   std::size_t pos = 0;  // text read: next byte
