@@ -38,15 +38,21 @@ ObjectRef Application(const Channel& ch, std::string_view who) {
 }
 
 // The codec member of the channel's application ("Lire" or "Ecrire" followed by the file's
-// name, as declared), called by name with the record number. Called for every record read or
-// written through a codec: its one argument lives on the stack.
-void CallCodec(const Channel& ch, std::string_view prefix, std::int32_t E, std::string_view who) {
+// name, as declared), called with the record number. Called for every record read or written
+// through a codec: found by name at its first call, then called directly (`bound`) while the
+// application and the member tables stay the same; its one argument lives on the stack.
+void CallCodec(Channel& ch, BoundMember& bound, std::string_view prefix, std::int32_t E,
+               std::string_view who) {
   ObjectRef appl = Application(ch, who);
-  std::string name;
-  name.reserve(prefix.size() + ch.base.size());
-  name.append(prefix).append(ch.base);
+  const Member* member = bound.Get(appl);
+  if (member == nullptr) {
+    std::string name;
+    name.reserve(prefix.size() + ch.base.size());
+    name.append(prefix).append(ch.base);
+    member = &bound.Bind(appl, name);
+  }
   std::array<Value, 1> args{Value(static_cast<std::int64_t>(E))};
-  ky::CallByName(appl, name, std::span<Value>(args));
+  (*member)(*appl, std::span<Value>(args));
 }
 
 }  // namespace
@@ -90,6 +96,8 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::
                     "Donnee");
     }
     ch.appl = Appl;
+    ch.reader.Forget();
+    ch.writer.Forget();
     if (ch.base != Nom) ++table.declarations;
     ch.base = Nom;
     records::ReopenIfReplaced(ch);
@@ -119,7 +127,7 @@ void RecordFileService::LireEnr(std::int16_t C, std::int32_t E) {
   Channel& ch = RecordChannel(C, "LireEnr");
   records::CheckNumber(E, ch, "LireEnr");
   ch.loc = E;
-  CallCodec(ch, "Lire", E, "LireEnr");
+  CallCodec(ch, ch.reader, "Lire", E, "LireEnr");
   // The codec reads the record itself; the record last touched is E whatever it did.
   if (Channel* again = ChannelTable::Get().Find(C)) again->loc = E;
 }
@@ -127,7 +135,7 @@ void RecordFileService::LireEnr(std::int16_t C, std::int32_t E) {
 void RecordFileService::EcrireEnr(std::int16_t C, std::int32_t E) {
   Channel& ch = RecordChannel(C, "EcrireEnr");
   records::CheckNumber(E, ch, "EcrireEnr");
-  CallCodec(ch, "Ecrire", E, "EcrireEnr");
+  CallCodec(ch, ch.writer, "Ecrire", E, "EcrireEnr");
   if (Channel* again = ChannelTable::Get().Find(C)) again->loc = E;
 }
 

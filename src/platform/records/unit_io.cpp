@@ -11,12 +11,10 @@
 
 namespace ky::records {
 
-void CheckNumber(std::int32_t e, const Channel& ch, std::string_view who) {
-  if (e < 1) {
-    throw KyError(kErrBadArgument,
-                  "Numéro d'enregistrement invalide ("_cp + std::to_string(e) + ") sur " + ch.path,
-                  std::string(who));
-  }
+void RefuseNumber(std::int32_t e, const Channel& ch, std::string_view who) {
+  throw KyError(kErrBadArgument,
+                "Numéro d'enregistrement invalide ("_cp + std::to_string(e) + ") sur " + ch.path,
+                std::string(who));
 }
 
 Channel& RecordChannelSlow(std::int16_t c, std::string_view who) {
@@ -96,8 +94,6 @@ void WriteUnit(Channel& ch, std::int32_t e, std::string_view text, std::string_v
   CheckNumber(e, ch, who);
   ++ch.changes;  // counted first: a failed write may still have changed the file
   ChannelTable& table = ChannelTable::Get();
-  const std::size_t cap = table.CacheUnits(ch);
-  const bool cached = cap != 0;
   if (table.writeBack) {
     // The held-back copy takes the place of the clean one (dropped writes leave the disk's
     // copy, as it is), the text padded with blanks where it lies.
@@ -120,7 +116,7 @@ void WriteUnit(Channel& ch, std::int32_t e, std::string_view text, std::string_v
   WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
   ch.loc = e;
-  if (cached) ch.cache.Put(e, data, unit, cap);
+  if (const std::size_t cap = table.CacheUnits(ch); cap != 0) ch.cache.Put(e, data, unit, cap);
 }
 
 const char* PaddedRecord(const Channel& ch, std::string_view t, std::string_view who) {

@@ -11,7 +11,11 @@
 namespace ky::records {
 
 // Refuses (KyError) a record or block number below 1.
-void CheckNumber(std::int32_t e, const Channel& ch, std::string_view who);
+[[noreturn]] void RefuseNumber(std::int32_t e, const Channel& ch, std::string_view who);
+inline void CheckNumber(std::int32_t e, const Channel& ch, std::string_view who) {
+  if (e < 1) [[unlikely]]
+    RefuseNumber(e, ch, who);
+}
 inline std::int64_t Offset(std::int32_t e, const Channel& ch) {
   return static_cast<std::int64_t>(e - 1) * ch.unit;
 }

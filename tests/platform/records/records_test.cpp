@@ -193,6 +193,45 @@ TEST_F(RecordsTest, TheCodecsCalledAreThoseOfTheApplicationTheChannelNamesNow) {
   EXPECT_EQ(a->lastE, 2);
 }
 
+// An application whose codecs the test gives, and may give again, while the file is open.
+class LateAppl : public Object {
+ public:
+  std::string_view ClassName() const override { return "LateAppl"; }
+  void Codec(const std::string& member, std::function<void(std::int32_t)> body) {
+    table_.Add(member, [body](Object&, std::span<Value> args) -> Value {
+      body(static_cast<std::int32_t>(AsLong(args[0])));
+      return {};
+    });
+  }
+
+ protected:
+  const MemberTable& Members() const override { return table_; }
+
+ private:
+  MemberTable table_;
+};
+
+TEST_F(RecordsTest, ACodecGivenAgainIsTheOneCalledFromThen) {
+  auto appl = std::make_shared<LateAppl>();
+  std::int16_t c = 0;
+  rf_.Donnee(true, "Ecrit", 8, c, appl);
+  std::vector<std::string> calls;
+  const auto codec = [&](std::string who) {
+    return [&calls, who](std::int32_t e) { calls.push_back(who + std::to_string(e)); };
+  };
+  EXPECT_EQ(ErrorOf([&] { rf_.LireEnr(c, 1); }), kErrMemberNotFound);
+  appl->Codec("LireEcrit", codec("a"));
+  appl->Codec("EcrireEcrit", codec("w"));
+  rf_.LireEnr(c, 1);
+  rf_.LireEnr(c, 2);
+  rf_.EcrireEnr(c, 3);
+  appl->Codec("LIREECRIT", codec("b"));  // the same member, another body
+  rf_.LireEnr(c, 4);
+  rf_.EcrireEnr(c, 5);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "a2", "w3", "b4", "w5"}));
+  EXPECT_EQ(rf_.LocFich(c), 5);
+}
+
 TEST_F(RecordsTest, DeclaringTheSamePathAgainGivesTheSameChannel) {
   std::int16_t a = 0, b = 0, d = 0;
   rf_.Donnee(true, "Ecrit", 128, a, nullptr);
