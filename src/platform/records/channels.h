@@ -3,6 +3,7 @@
 // (system_calls.h) have headers of their own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -108,6 +109,13 @@ class ChannelTable {
     return slots_[static_cast<std::size_t>(c)].get();
   }
   std::int16_t FindKey(const std::string& key) const;
+  // An index channel by number, nullptr when the number is not one (1 .. 400) or not declared:
+  // for the B-tree engine's block reads, without the table's guard or a vector's bounds. Kept
+  // by Add, Close and CloseAll.
+  static Channel* FindIndex(std::int16_t c) {
+    if (c < kFirstIndexChannel || c > kLastIndexChannel) return nullptr;
+    return indexChannels_[static_cast<std::size_t>(c)];
+  }
 
   // Gives the lowest free number of the pool and installs the channel there.
   std::int16_t Add(std::unique_ptr<Channel> ch);
@@ -254,6 +262,7 @@ class ChannelTable {
 
  private:
   std::vector<std::unique_ptr<Channel>> slots_;  // index = channel number
+  static inline constinit std::array<Channel*, kLastIndexChannel + 1> indexChannels_{};
   std::unordered_map<std::string, std::int16_t> byKey_;
 };
 
