@@ -20,25 +20,15 @@ void BlockCache::Reset(std::size_t size) {
   table_.Clear();
 }
 
-std::uint32_t BlockCache::NewSlot(std::int32_t block) {
-  std::uint32_t s = 0;
-  if (!freeSlots_.empty()) {
-    s = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    s = static_cast<std::uint32_t>(used_++);
-    if (s / kChunk >= chunks_.size())
-      chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk * unit_));
-    if (blockOf_.size() < used_) {
-      const std::size_t n = std::max<std::size_t>(used_, blockOf_.size() * 2);
-      blockOf_.resize(n, 0);
-      flags_.resize(n, 0);
-    }
+std::uint32_t BlockCache::GrowSlot() {
+  const auto s = static_cast<std::uint32_t>(used_++);
+  if (s / kChunk >= chunks_.size())
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk * unit_));
+  if (blockOf_.size() < used_) {
+    const std::size_t n = std::max<std::size_t>(used_, blockOf_.size() * 2);
+    blockOf_.resize(n, 0);
+    flags_.resize(n, 0);
   }
-  blockOf_[s] = block;
-  flags_[s] = 0;
-  table_.Place(block, s);
-  ++live_;
   return s;
 }
 
@@ -76,9 +66,8 @@ void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std
     if (held_ != 0) return;  // never two unit sizes on one channel
     Reset(size);
   }
-  std::uint32_t s = 0;
-  if (const std::size_t pos = Position(block); pos != SlotTable::kNone) {
-    s = table_.SlotAt(pos);
+  std::uint32_t s = SlotOf(block);
+  if (s != SlotTable::kNoSlot) {
     if ((flags_[s] & kHeld) != 0) return;  // the held-back copy is newer
   } else {
     if (capacity == 0) return;
@@ -103,12 +92,8 @@ char* BlockCache::Hold(std::int32_t block, std::size_t size, bool& added) {
     // Units of another size (never two sizes on one channel, but a reused cache starts clean).
     Reset(size);
   }
-  std::uint32_t s = 0;
-  if (const std::size_t pos = Position(block); pos != SlotTable::kNone) {
-    s = table_.SlotAt(pos);
-  } else {
-    s = NewSlot(block);
-  }
+  std::uint32_t s = SlotOf(block);
+  if (s == SlotTable::kNoSlot) s = NewSlot(block);
   added = (flags_[s] & kHeld) == 0;
   flags_[s] &= static_cast<std::uint8_t>(~kChecked);  // the caller changes the bytes
   if (added) {
@@ -121,10 +106,8 @@ char* BlockCache::Hold(std::int32_t block, std::size_t size, bool& added) {
 }
 
 void BlockCache::Written(std::int32_t block, std::size_t capacity) {
-  const std::size_t pos = Position(block);
-  if (pos == SlotTable::kNone) return;
-  const std::uint32_t s = table_.SlotAt(pos);
-  if ((flags_[s] & kHeld) == 0) return;
+  const std::uint32_t s = SlotOf(block);
+  if (s == SlotTable::kNoSlot || (flags_[s] & kHeld) == 0) return;
   flags_[s] &= kChecked;  // clean, and cold; the bytes are those held back
   --held_;
   if (block == last_) lastStale_ = true;
@@ -132,8 +115,7 @@ void BlockCache::Written(std::int32_t block, std::size_t capacity) {
 }
 
 void BlockCache::Erase(std::int32_t block) {
-  const std::size_t pos = Position(block);
-  if (pos != SlotTable::kNone) Release(table_.SlotAt(pos));
+  if (const std::uint32_t s = SlotOf(block); s != SlotTable::kNoSlot) Release(s);
 }
 
 void BlockCache::Clear() {

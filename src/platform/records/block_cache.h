@@ -24,18 +24,16 @@ class BlockCache {
   // The unit's bytes, clean or held back, or nullptr. Valid until the unit leaves the cache
   // (a Put or Hold of another unit may take its slot when it is clean).
   const char* Find(std::int32_t block) {
-    const std::size_t pos = Position(block);
-    if (pos == SlotTable::kNone) return nullptr;
-    const std::uint32_t s = table_.SlotAt(pos);
+    const std::uint32_t s = SlotOf(block);
+    if (s == SlotTable::kNoSlot) return nullptr;
     flags_[s] |= kReferenced;
     return Slot(s);
   }
   // The same, and whether the unit is marked checked.
   const char* Find(std::int32_t block, bool& checked) {
-    const std::size_t pos = Position(block);
+    const std::uint32_t s = SlotOf(block);
     checked = false;
-    if (pos == SlotTable::kNone) return nullptr;
-    const std::uint32_t s = table_.SlotAt(pos);
+    if (s == SlotTable::kNoSlot) return nullptr;
     flags_[s] |= kReferenced;
     checked = (flags_[s] & kChecked) != 0;
     return Slot(s);
@@ -44,20 +42,18 @@ class BlockCache {
   // goes), or nullptr when the unit is not held back.
   char* ChangeHeld(std::int32_t block) {
     if (held_ == 0) return nullptr;
-    const std::size_t pos = Position(block);
-    if (pos == SlotTable::kNone) return nullptr;
-    const std::uint32_t s = table_.SlotAt(pos);
-    if ((flags_[s] & kHeld) == 0) return nullptr;
+    const std::uint32_t s = SlotOf(block);
+    if (s == SlotTable::kNoSlot || (flags_[s] & kHeld) == 0) return nullptr;
     flags_[s] = static_cast<std::uint8_t>((flags_[s] & ~kChecked) | kReferenced);
     return Slot(s);
   }
   // True when the cache keeps the unit, clean or held back (the clock is not told).
-  bool Has(std::int32_t block) const { return Position(block) != SlotTable::kNone; }
+  bool Has(std::int32_t block) const { return SlotOf(block) != SlotTable::kNoSlot; }
   // True when the unit is held back.
   bool Held(std::int32_t block) const {
     if (held_ == 0) return false;
-    const std::size_t pos = Position(block);
-    return pos != SlotTable::kNone && (flags_[table_.SlotAt(pos)] & kHeld) != 0;
+    const std::uint32_t s = SlotOf(block);
+    return s != SlotTable::kNoSlot && (flags_[s] & kHeld) != 0;
   }
   // A clean copy of the unit, as read or written through. A unit put `cold` that was not kept
   // yet is the first the clock takes back, unless it is read before the hand comes. Capacity 0
@@ -77,7 +73,7 @@ class BlockCache {
     }
     for (std::int32_t k = 0; k < n; ++k) {
       const std::int32_t u = first + k;
-      if (Position(u) != SlotTable::kNone || skip(u)) continue;
+      if (SlotOf(u) != SlotTable::kNoSlot || skip(u)) continue;
       const std::uint32_t s = NewSlot(u);  // cold, not checked
       std::memcpy(Slot(s), data + static_cast<std::size_t>(k) * size, size);
     }
@@ -93,12 +89,12 @@ class BlockCache {
   void DropHeld();                 // the units held back
   // A mark a reader may set on a unit it has checked: gone as soon as the unit's bytes change.
   bool Checked(std::int32_t block) const {
-    const std::size_t pos = Position(block);
-    return pos != SlotTable::kNone && (flags_[table_.SlotAt(pos)] & kChecked) != 0;
+    const std::uint32_t s = SlotOf(block);
+    return s != SlotTable::kNoSlot && (flags_[s] & kChecked) != 0;
   }
   void MarkChecked(std::int32_t block) {
-    const std::size_t pos = Position(block);
-    if (pos != SlotTable::kNone) flags_[table_.SlotAt(pos)] |= kChecked;
+    const std::uint32_t s = SlotOf(block);
+    if (s != SlotTable::kNoSlot) flags_[s] |= kChecked;
   }
   // Counts a unit read from the disk because the cache did not hold it; the number since the
   // cache was last emptied.
@@ -112,13 +108,30 @@ class BlockCache {
  private:
   static constexpr std::size_t kChunk = 256;  // slots per chunk
   static constexpr std::uint8_t kReferenced = 1, kHeld = 2, kChecked = 4;
-  std::size_t Position(std::int32_t block) const {
-    return block == 0 ? SlotTable::kNone : table_.Position(block);
-  }
+  // The unit's slot, or SlotTable::kNoSlot (unit 0 is never kept, so never found).
+  std::uint32_t SlotOf(std::int32_t block) const { return table_.SlotOf(block); }
   char* Slot(std::uint32_t s) const { return chunks_[s / kChunk].get() + (s % kChunk) * unit_; }
   void Reset(std::size_t size);
-  // A slot for a unit not in the cache, entered in the table.
-  std::uint32_t NewSlot(std::int32_t block);
+  // A slot for a unit not in the cache (never unit 0), entered in the table: a free slot, the
+  // next unused one, or one the cache grows for.
+  std::uint32_t NewSlot(std::int32_t block) {
+    std::uint32_t s = 0;
+    if (!freeSlots_.empty()) {
+      s = freeSlots_.back();
+      freeSlots_.pop_back();
+    } else if (used_ < blockOf_.size() && used_ < chunks_.size() * kChunk) {
+      s = static_cast<std::uint32_t>(used_++);
+    } else {
+      s = GrowSlot();
+    }
+    blockOf_[s] = block;
+    flags_[s] = 0;
+    table_.Place(block, s);
+    ++live_;
+    return s;
+  }
+  // The next unused slot, with a chunk and per-slot entries made for it.
+  std::uint32_t GrowSlot();
   void Release(std::uint32_t s);
   // Clean units beyond the capacity go, by the clock.
   void Trim(std::size_t capacity);

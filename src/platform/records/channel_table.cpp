@@ -34,6 +34,7 @@ std::int16_t ChannelTable::Add(std::unique_ptr<Channel> ch) {
     if (static_cast<std::size_t>(c) >= slots_.size()) slots_.resize(c + 1);
     if (!slots_[c]) {
       if (!ch->key.empty()) byKey_[ch->key] = static_cast<std::int16_t>(c);
+      if (index) indexChannels_[static_cast<std::size_t>(c)] = ch.get();
       slots_[c] = std::move(ch);
       return static_cast<std::int16_t>(c);
     }
@@ -57,6 +58,7 @@ void ChannelTable::Close(std::int16_t c) {
   DropDirty(*ch);
   ++declarations;
   std::unique_ptr<Channel> owned = std::move(slots_[c]);
+  if (FindIndex(c) != nullptr) indexChannels_[static_cast<std::size_t>(c)] = nullptr;
   if (!owned->key.empty()) {
     auto it = byKey_.find(owned->key);
     if (it != byKey_.end() && it->second == c) byKey_.erase(it);
@@ -87,6 +89,7 @@ void ChannelTable::CloseAll() {
     }
   }
   slots_.clear();
+  indexChannels_.fill(nullptr);
   byKey_.clear();
   ++declarations;
   if (!first.empty()) throw KyError(kErrDeviceIo, first, "FermeTout");

@@ -60,20 +60,12 @@ void RecordFileService::OuvFichBA(const std::string& Chemin, std::int16_t C) {
   ch.detached = false;
 }
 
-char* RecordFileService::ChangeBloc(std::int16_t C, std::int32_t E) {
+namespace {
+
+// ChangeBloc for a block not held back yet, or a channel to open again: the block taken from
+// the cache into what the update holds back, room made first when the bound is reached.
+[[gnu::noinline]] char* ChangeCached(std::int16_t C, std::int32_t E) {
   ChannelTable& table = ChannelTable::Get();
-  if (!table.writeBack) return nullptr;
-  // The usual case: a block the update already holds back (a leaf written again, the header),
-  // found once.
-  if (Channel* ch = table.Find(C);
-      ch != nullptr && ch->fd >= 0 && ch->kind == Kind::Index && E >= 1) {
-    if (char* p = ch->cache.ChangeHeld(E)) {
-      ++ch->changes;
-      ++ch->stats.deferred;
-      ch->loc = E;
-      return p;
-    }
-  }
   Channel& ch = RecordChannel(C, "EcrireBloc");
   if (ch.kind != Kind::Index) return nullptr;
   records::CheckNumber(E, ch, "EcrireBloc");
@@ -90,6 +82,23 @@ char* RecordFileService::ChangeBloc(std::int16_t C, std::int32_t E) {
   ++ch.stats.deferred;
   ch.loc = E;
   return p;
+}
+
+}  // namespace
+
+char* RecordFileService::ChangeBloc(std::int16_t C, std::int32_t E) {
+  if (!ChannelTable::Get().writeBack) return nullptr;
+  // The usual case: a block the update already holds back (a leaf written again, the header),
+  // found once.
+  if (Channel* ch = ChannelTable::FindIndex(C); ch != nullptr && ch->fd >= 0 && E >= 1) {
+    if (char* p = ch->cache.ChangeHeld(E)) {
+      ++ch->changes;
+      ++ch->stats.deferred;
+      ch->loc = E;
+      return p;
+    }
+  }
+  return ChangeCached(C, E);
 }
 
 void RecordFileService::LireBloc(std::int16_t C, std::int32_t E, std::span<char> B) {
@@ -114,30 +123,35 @@ std::string RecordFileService::LireBloc(std::int16_t C, std::int32_t E) {
 
 namespace {
 
+// Block E where the channel's cache lies it, counted as a read.
+inline const char* Peek(Channel& ch, std::int32_t E, bool& verifie) {
+  const char* p = ch.cache.Find(E, verifie);
+  if (p != nullptr) {
+    ++ch.stats.cacheHits;
+    ch.loc = E;
+  }
+  return p;
+}
+
 // PeekBloc's rare roads, apart so that the usual one (an open index channel, a block number
-// above 0) stays a few instructions: the channel opened again or refused, the number refused.
-[[gnu::noinline, gnu::cold]] Channel* PeekChannel(std::int16_t C, std::int32_t E) {
+// above 0) stays a few instructions and saves no register: the channel opened again or refused,
+// the number refused.
+[[gnu::noinline, gnu::cold]] const char* PeekOpening(std::int16_t C, std::int32_t E,
+                                                     bool& verifie) {
   Channel& ch = RecordChannel(C, "LireBloc");
   if (ch.kind != Kind::Index) return nullptr;
   records::CheckNumber(E, ch, "LireBloc");
-  return &ch;
+  return Peek(ch, E, verifie);
 }
 
 }  // namespace
 
 const char* RecordFileService::PeekBloc(std::int16_t C, std::int32_t E, bool& verifie) {
   verifie = false;
-  Channel* ch = ChannelTable::Get().Find(C);
-  if (ch == nullptr || ch->fd < 0 || ch->kind != Kind::Index || E < 1) [[unlikely]] {
-    ch = PeekChannel(C, E);
-    if (ch == nullptr) return nullptr;
-  }
-  const char* p = ch->cache.Find(E, verifie);
-  if (p != nullptr) {
-    ++ch->stats.cacheHits;
-    ch->loc = E;
-  }
-  return p;
+  Channel* ch = ChannelTable::FindIndex(C);
+  if (ch == nullptr || ch->fd < 0 || E < 1) [[unlikely]]
+    return PeekOpening(C, E, verifie);
+  return Peek(*ch, E, verifie);
 }
 
 const char* RecordFileService::PeekBloc(std::int16_t C, std::int32_t E) {
@@ -146,13 +160,12 @@ const char* RecordFileService::PeekBloc(std::int16_t C, std::int32_t E) {
 }
 
 bool RecordFileService::BlocVerifie(std::int16_t C, std::int32_t E) {
-  const Channel* ch = ChannelTable::Get().Find(C);
-  return ch != nullptr && ch->kind == Kind::Index && ch->cache.Checked(E);
+  const Channel* ch = ChannelTable::FindIndex(C);
+  return ch != nullptr && ch->cache.Checked(E);
 }
 
 void RecordFileService::MarqueBlocVerifie(std::int16_t C, std::int32_t E) {
-  Channel* ch = ChannelTable::Get().Find(C);
-  if (ch != nullptr && ch->kind == Kind::Index) ch->cache.MarkChecked(E);
+  if (Channel* ch = ChannelTable::FindIndex(C)) ch->cache.MarkChecked(E);
 }
 
 void RecordFileService::EcrireBloc(std::int16_t C, std::int32_t E, std::string_view B) {

@@ -4,7 +4,7 @@
 
 namespace ky::records {
 
-void SlotTable::Place(std::int32_t unit, std::uint32_t slot) {
+void SlotTable::PlaceFurther(std::int32_t unit, std::uint32_t slot) {
   const auto u = static_cast<std::size_t>(static_cast<std::uint32_t>(unit));
   if (u < kDirect) {
     if (u >= direct_.size()) {

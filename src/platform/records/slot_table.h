@@ -23,8 +23,22 @@ class SlotTable {
     table_.clear();
     hashed_ = 0;
   }
+  static constexpr std::uint32_t kNoSlot = static_cast<std::uint32_t>(-1);
   std::uint32_t SlotAt(std::size_t pos) const {
     return pos < kDirect ? direct_[pos] - 1 : table_[pos - kDirect].slot - 1;
+  }
+  // The unit's slot, or kNoSlot: one read of the direct array for the usual unit numbers (an
+  // empty entry holds 0, one below which is kNoSlot).
+  std::uint32_t SlotOf(std::int32_t unit) const {
+    const auto u = static_cast<std::size_t>(static_cast<std::uint32_t>(unit));
+    if (u < direct_.size()) return direct_[u] - 1;
+    if (u < kDirect || table_.empty()) return kNoSlot;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t h = Home(unit);; h = (h + 1) & mask) {
+      const Entry& x = table_[h];
+      if (x.slot == 0) return kNoSlot;
+      if (x.unit == unit) return x.slot - 1;
+    }
   }
   // Position of the unit's entry, or kNone.
   std::size_t Position(std::int32_t unit) const {
@@ -38,8 +52,15 @@ class SlotTable {
       if (x.unit == unit) return kDirect + h;
     }
   }
-  // A unit not in the table.
-  void Place(std::int32_t unit, std::uint32_t slot);
+  // A unit not in the table (never unit 0).
+  void Place(std::int32_t unit, std::uint32_t slot) {
+    const auto u = static_cast<std::size_t>(static_cast<std::uint32_t>(unit));
+    if (u < direct_.size()) {
+      direct_[u] = slot + 1;
+      return;
+    }
+    PlaceFurther(unit, slot);
+  }
   void RemoveAt(std::size_t pos);
 
  private:
@@ -53,6 +74,8 @@ class SlotTable {
                                     32) &
            (table_.size() - 1);
   }
+  // Place beyond the direct array as it is: the array grown, or the hashed table.
+  void PlaceFurther(std::int32_t unit, std::uint32_t slot);
   void PlaceHashed(Entry x);
   std::vector<std::uint32_t> direct_;  // by unit: slot + 1; 0: none
   std::vector<Entry> table_;           // at least twice the units it holds
