@@ -248,7 +248,8 @@ class Reponses {
  public:
   static constexpr std::size_t kPlusLongue = 40;
   static constexpr std::size_t kMax = 100000;   // beyond, the table starts again
-  static constexpr std::size_t kPetite = 1024;  // the smallest table, kept when emptied
+  static constexpr std::size_t kPetite = 1024;  // the smallest table
+  static constexpr std::size_t kGarde = 8192;   // the largest kept when emptied, however empty
   struct Entree {
     std::uint32_t marque = 0;   // the table's mark when put; any other: free
     std::uint8_t longueur = 0;  // key length + 1
@@ -525,6 +526,42 @@ class Moteur {
   // it still names fils there with kf between its keys around that pointer; else as ClePere
   // finds it. Not decoded.
   Pere PereDe(std::string_view kf, std::uint32_t fils, int niveau);
+  // Inside an update, per tree, the leaf the last descent reached, with the keys that bound it:
+  // every key of the tree strictly between them lies in that leaf, and a search whose key lies
+  // strictly between them on its length would come down the same road, so it starts there.
+  // What a bound is: the separator around the road nearest the leaf (copied), the tree's end
+  // (no separator on that side), or the leaf's own outer key (read with the leaf when used,
+  // when the nearest separator is not kept). A hint holds while no node of the tree moves a key
+  // between nodes: it goes with a split, a rotation, a merge, any deletion, an emptying, an
+  // opening, a read from the disk of its leaf, an error, and the update's end (Generation).
+  // The leaf is read again as any node is, where the record-file service holds it, and checked.
+  enum class Borne : std::uint8_t { Feuille, Separateur, Fin };
+  struct Indice {
+    std::uint32_t feuille = 0;  // 0: none
+    std::uint64_t gen = 0;      // the record-file service's Generation when taken
+    std::int32_t niveaux = 0;   // the tree's levels then
+    Borne bas = Borne::Feuille, haut = Borne::Feuille;
+    bool haut_pere = false;          // max holds the father's separator on the right
+    std::array<Etape, 16> chemin{};  // the road down to the leaf, levels 1 .. niveaux - 1
+    std::array<char, kLcMax + 3 + 8> min{}, max{};  // the separators, stored keys
+  };
+  std::array<Indice, kMaxArbres + 1> indices_{};
+  void OublieIndice(std::int16_t nf) {
+    if (nf >= 1 && nf <= kMaxArbres) indices_[static_cast<std::size_t>(nf)].feuille = 0;
+  }
+  // False when a separator kept by hint x leaves k outside the leaf, on k's length.
+  static bool DansBornes(const Indice& x, std::string_view k) {
+    const std::size_t n = k.size();
+    return (x.bas != Borne::Separateur || CompareN(x.min.data(), k.data(), n) < 0) &&
+           (x.haut != Borne::Separateur || CompareN(x.max.data(), k.data(), n) > 0);
+  }
+  // The search of k in the hinted leaf of the tree under way, read and checked, when k lies
+  // strictly inside its bounds on k's length: r as the descent would give it, the road to the
+  // leaf the descent's. False when the descent must be made.
+  bool DepuisIndice(std::string_view k, Resultat& r);
+  // The leaf just reached by a descent of depth levels becomes the tree's hint; gauche (droite):
+  // the road left the first (last) pointer of a node above the father.
+  void RetientIndice(std::uint32_t feuille, int depth, bool gauche, bool droite);
   // Successor of the last key of a leaf / predecessor of its first key: false when none;
   // else the key found, its record, its block and position.
   bool SucFinFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,

@@ -43,8 +43,10 @@ std::size_t Reponses::Hash(std::string_view key) {
 
 void Reponses::Vide() {
   // A large table left mostly empty is let go; any other is kept, its entries freed at once by
-  // a new mark (the old ones are wiped only when the marks come round again).
-  if (entrees_.size() > kPetite && nombre_ * 8 < entrees_.size()) {
+  // a new mark (the old ones are wiped only when the marks come round again). A table of a tree
+  // written now and then between many searches is kept up to kGarde entries: made again at
+  // every write, it would cost more than the searches it spares.
+  if (entrees_.size() > kGarde && nombre_ * 8 < entrees_.size()) {
     entrees_ = {};
   } else if (nombre_ != 0 && ++marque_ == 0) {
     std::fill(entrees_.begin(), entrees_.end(), Entree{});

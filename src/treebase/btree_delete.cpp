@@ -10,11 +10,15 @@ namespace ky::treebase {
 
 void Moteur::DBA(std::string& cle, std::int32_t& e) {
   if (e == 0) Erreur(ErreurBa::SuppressionNumeroNul);
+  // A deletion may empty a leaf, borrow through a father or merge two nodes: the last leaf
+  // reached no longer bounds what it did.
+  OublieIndice(nf_);
   const std::string sk = CleStockee(cle, e);
   // The entry is found and checked before anything is written: a refused deletion leaves the
   // file as it was (in particular the record number is not freed).
   std::string s = sk;
   if (SBA(s, g_.Sk()).e == 0) Erreur(ErreurBa::SuppressionAbsente);
+  OublieIndice(nf_);
   std::uint32_t b = w_.cur_bloc;
   int q = w_.cur_pos;
   Tampon tb;

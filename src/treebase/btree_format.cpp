@@ -314,6 +314,9 @@ bool Moteur::Lire(std::uint32_t b, Tampon& t) {
   }
   memo_nf_ = 0;
   memo_sain_ = false;
+  // A hinted leaf read from the service again (its disk, or its cache out of an update) is
+  // found again by a descent.
+  if (indices_[static_cast<std::size_t>(nf_)].feuille == b) OublieIndice(nf_);
   Fic().LireBloc(nf_, static_cast<std::int32_t>(b), std::span<char>(t.data(), t.size()));
   // With the record-file service's cache on, reading the block again costs no more than the
   // copy of the memo would: only a walk's reads (into the memo itself) keep it then.

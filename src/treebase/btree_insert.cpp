@@ -108,6 +108,7 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
   const int m = g_.m;
   bool place = false;
   if (w_.h.cles == 0) {
+    OublieIndice(nf_);
     if (primaire) AllocEnr();
     std::uint32_t b = CreeNoeud();
     Noeud n;
@@ -147,6 +148,8 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
       w_.cur_pos = q;
       place = true;
     } else {
+      // Keys move between nodes: the leaf a search last reached may bound other keys now.
+      OublieIndice(nf_);
       // Overflow: the entry (k, pd) goes at q of the full node b. The nodes are handled as the
       // bytes of their key-and-pointer areas (P0 K1 P1 ... Kn Pn): any run of keys with the
       // pointers around them is one run of bytes, and a node is written from a few runs.

@@ -84,6 +84,73 @@ std::int32_t Moteur::EnrDe(const std::string& stored) const {
   return static_cast<std::int32_t>(Lit3(stored.data() + g_.lc));
 }
 
+namespace {
+
+// A stored key copied eight bytes at a time: the key lies inside a block with at least its
+// pointer and the node's descriptor after it, and the copy has room for the rounding.
+inline void CopieCle(char* out, const char* p, int sk) {
+  for (int i = 0; i < sk; i += 8) std::memcpy(out + i, p + i, 8);
+}
+
+}  // namespace
+
+bool Moteur::DepuisIndice(std::string_view k, Resultat& r) {
+  Indice& x = indices_[static_cast<std::size_t>(nf_)];
+  if (x.niveaux != w_.h.niveaux || x.gen != RecordFileService::Generation() ||
+      !RecordFileService::WriteBackActive()) {
+    x.feuille = 0;
+    return false;
+  }
+  // Where the service holds it only: a leaf that has to come from the disk again is read on the
+  // road, as any other.
+  const std::uint32_t b = x.feuille;
+  VerifieAdresse(b, w_.h.niveaux);
+  bool verifie = false;
+  const char* p = RecordFileService::PeekBloc(nf_, static_cast<std::int32_t>(b), verifie);
+  if (p == nullptr) {
+    x.feuille = 0;
+    return false;
+  }
+  ++lectures;
+  bloc_tampon_ = b;
+  const Vue v = Verifie(b, p, w_.h.niveaux, verifie, true);
+  const std::size_t n = k.size();
+  if (x.bas == Borne::Feuille && CompareN(p + g_.Cle(1), k.data(), n) >= 0) return false;
+  if (x.haut == Borne::Feuille && CompareN(p + g_.Cle(v.nc), k.data(), n) <= 0) return false;
+  const int depth = w_.h.niveaux;
+  for (int i = 1; i < depth; ++i) {
+    chemin_[static_cast<std::size_t>(i)] = x.chemin[static_cast<std::size_t>(i)];
+  }
+  const Dic d = RechDic(v, k);
+  if (d.trouve) {
+    r.e = v.Enr(d.pos);
+    w_.cur_bloc = b;
+    w_.cur_pos = d.pos;
+  } else {
+    r.b = b;
+    r.pos = d.pos;
+    r.feuille = v;
+    chemin_[static_cast<std::size_t>(depth)] = {b, d.pos};
+    chemin_n_ = depth;
+  }
+  return true;
+}
+
+void Moteur::RetientIndice(std::uint32_t feuille, int depth, bool gauche, bool droite) {
+  // The father's separators were copied on the way down when the father had them; a side
+  // where the road always took the outer pointer is the tree's end.
+  Indice& x = indices_[static_cast<std::size_t>(nf_)];
+  const Etape pere = chemin_[static_cast<std::size_t>(depth - 1)];
+  x.bas = pere.pos > 1 ? Borne::Separateur : (gauche ? Borne::Feuille : Borne::Fin);
+  x.haut = x.haut_pere ? Borne::Separateur : (droite ? Borne::Feuille : Borne::Fin);
+  x.feuille = feuille;
+  x.gen = RecordFileService::Generation();
+  x.niveaux = depth;
+  for (int i = 1; i < depth; ++i) {
+    x.chemin[static_cast<std::size_t>(i)] = chemin_[static_cast<std::size_t>(i)];
+  }
+}
+
 Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
   lc = std::clamp(lc, 0, g_.Sk());
   if (static_cast<int>(cle.size()) > lc) cle.resize(lc);
@@ -94,6 +161,12 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
     return r;
   }
   std::string_view k = cle;
+  // A key strictly inside the bounds of the leaf the last descent reached starts there.
+  Indice& x = indices_[static_cast<std::size_t>(nf_)];
+  if (x.feuille != 0 && DansBornes(x, k) && DepuisIndice(k, r)) return r;
+  x.feuille = 0;  // taken again when this descent reaches a leaf
+  const int pere = w_.h.niveaux <= static_cast<int>(x.chemin.size()) ? w_.h.niveaux - 1 : 0;
+  bool gauche = false, droite = false;  // the road left the tree's first (last) pointer
   Tampon t;
   int depth = 1;
   std::uint32_t b = static_cast<std::uint32_t>(w_.h.racine);
@@ -116,11 +189,20 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
         chemin_[static_cast<std::size_t>(depth)] = {b, d.pos};
         chemin_n_ = depth;
       }
+      if (pere != 0) RetientIndice(b, depth, gauche, droite);
       return r;
     }
     Dic d = RechDic(v, k);
     if (!d.trouve) {
       chemin_[static_cast<std::size_t>(depth)] = {b, d.pos};
+      if (depth == pere) {
+        // The father's separators around the pointer followed: the leaf's nearest bounds.
+        if (d.pos > 1) CopieCle(x.min.data(), v.p + g_.Cle(d.pos - 1), g_.Sk());
+        x.haut_pere = d.pos <= v.nc;
+        if (x.haut_pere) CopieCle(x.max.data(), v.p + g_.Cle(d.pos), g_.Sk());
+      }
+      gauche = gauche || d.pos > 1;
+      droite = droite || d.pos <= v.nc;
       b = v.Ptr(d.pos - 1);
       v = LireVueDescente(b, t, ++depth);
       continue;

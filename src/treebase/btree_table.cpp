@@ -74,6 +74,7 @@ void Moteur::Opere(char f, std::int16_t nf, std::string_view cle, std::string* r
   }
   nf_ = nf;
   if (f == 'O' || f == 'C') {
+    OublieIndice(nf);
     memo_nf_ = 0;
     dg_ecrits_[static_cast<std::size_t>(nf)].valide = false;
     OublieSains();
@@ -147,8 +148,10 @@ void Moteur::Opere(char f, std::int16_t nf, std::string_view cle, std::string* r
     if (f == 'I' || f == 'J' || f == 'D') EcritDG();
     if (f == 'S') RetientReponse(nf, cle_, enr_);
   } catch (const ErreurArbre& e) {
+    OublieIndice(nf);
     Signale(e, chemins_[nf]);
   } catch (const KyError& e) {
+    OublieIndice(nf);
     // A disk error in the middle of an operation: the index may be half-updated.
     KyDec kd;
     kd.MarqueRecons() = "O";
@@ -184,6 +187,7 @@ void Moteur::Opere(char f, std::int16_t nf, std::string_view cle, std::string* r
 }
 
 void Moteur::Ouvre() {
+  OublieIndice(nf_);
   Fic().OuvFichBA(chemins_[nf_], nf_);
   w_.nb_blocs = Fic().NbEnr(nf_);
   if (w_.nb_blocs < 2) Endommage("fichier trop court", 1);
@@ -214,6 +218,7 @@ void Moteur::Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc
   table_[nf] = EtatArbre{};
   dg_ecrits_[static_cast<std::size_t>(nf)].valide = false;
   OublieReponses(nf);
+  OublieIndice(nf);
   if (memo_nf_ == nf) memo_nf_ = 0;
   OublieSains();
 }
@@ -250,6 +255,7 @@ void Moteur::OuvreDiffere(bool vider) {
 
 void Moteur::CreeBA() {
   OublieSains();  // the file starts again: no node of it is known
+  OublieIndice(nf_);
   dg_ecrits_[static_cast<std::size_t>(nf_)].valide = false;
   int m = w_.h.lc >= 1 ? OrdreArbre(w_.h.lc) : 0;
   if (m < 4) Erreur(ErreurBa::CleTropLongue);
