@@ -66,14 +66,24 @@ inline int Compare(std::string_view a, std::string_view b) { return a.compare(b)
 
 // The same order on two texts of n bytes each, eight bytes at a time (read as numbers whose
 // first byte weighs most) where the machine allows it: a search compares keys that share long
-// prefixes (an account number, a date), at every node of its road.
+// prefixes (an account number, a date), at every node of its road. Texts of eight bytes or
+// more end on their last eight, which overlap bytes already found equal.
 inline int CompareN(const char* a, const char* b, std::size_t n) {
   if constexpr (std::endian::native == std::endian::little) {
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
+    if (n >= 8) {
+      const char* const fa = a + (n - 8);
+      const char* const fb = b + (n - 8);
       std::uint64_t x, y;
-      std::memcpy(&x, a, 8);
-      std::memcpy(&y, b, 8);
+      for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+      }
+      if (n == 0) return 0;
+      std::memcpy(&x, fa, 8);
+      std::memcpy(&y, fb, 8);
       if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+      return 0;
     }
   }
   for (; n > 0; ++a, ++b, --n) {
@@ -548,6 +558,25 @@ class Moteur {
   std::array<Indice, kMaxArbres + 1> indices_{};
   void OublieIndice(std::int16_t nf) {
     if (nf >= 1 && nf <= kMaxArbres) indices_[static_cast<std::size_t>(nf)].feuille = 0;
+  }
+  // Inside an update, per tree, a copy of its root as last read and checked while the root is an
+  // inner node: every descent starts there, and the root changes only when a child splits,
+  // takes a rotation or merges. Dropped at every write of that block by the engine, at a read of
+  // it from the service, when the tree is opened, made, emptied or declared anew, on an error,
+  // and at the update's end (Generation).
+  struct Racine {
+    std::uint32_t bloc = 0;  // 0: none
+    std::uint64_t gen = 0;
+    std::int32_t niveaux = 0;
+    Tampon t;
+  };
+  std::array<Racine, kMaxArbres + 1> racines_{};
+  void OublieRacine(std::int16_t nf) {
+    if (nf >= 1 && nf <= kMaxArbres) racines_[static_cast<std::size_t>(nf)].bloc = 0;
+  }
+  void OublieRacineSi(std::uint32_t b) {
+    Racine& r = racines_[static_cast<std::size_t>(nf_)];
+    if (r.bloc == b) r.bloc = 0;
   }
   // False when a separator kept by hint x leaves k outside the leaf, on k's length.
   static bool DansBornes(const Indice& x, std::string_view k) {

@@ -317,6 +317,7 @@ bool Moteur::Lire(std::uint32_t b, Tampon& t) {
   // A hinted leaf read from the service again (its disk, or its cache out of an update) is
   // found again by a descent.
   if (indices_[static_cast<std::size_t>(nf_)].feuille == b) OublieIndice(nf_);
+  OublieRacineSi(b);
   Fic().LireBloc(nf_, static_cast<std::int32_t>(b), std::span<char>(t.data(), t.size()));
   // With the record-file service's cache on, reading the block again costs no more than the
   // copy of the memo would: only a walk's reads (into the memo itself) keep it then.
@@ -383,7 +384,8 @@ void Moteur::OublieSains() {
 void Moteur::Ecrire(std::uint32_t b, const Tampon& t) {
   ++ecritures;
   OublieSain(b);  // what the block will hold is not checked yet
-  memo_nf_ = 0;   // a failed write must not leave an image that is not on disk
+  OublieRacineSi(b);
+  memo_nf_ = 0;  // a failed write must not leave an image that is not on disk
   memo_sain_ = false;
   Fic().EcrireBloc(nf_, static_cast<std::int32_t>(b), std::string_view(t.data(), t.size()));
   w_.nb_blocs = std::max<std::int32_t>(w_.nb_blocs, static_cast<std::int32_t>(b));
@@ -401,6 +403,7 @@ char* Moteur::EcrireEnPlace(std::uint32_t b) {
   if (p == nullptr) return nullptr;
   ++ecritures;
   OublieSain(b);  // what the block will hold is not checked yet
+  OublieRacineSi(b);
   if (memo_nf_ == nf_ && memo_bloc_ == b) {
     memo_nf_ = 0;
     memo_sain_ = false;
@@ -446,6 +449,20 @@ Vue Moteur::LireVueMemo(std::uint32_t b) {
 }
 
 Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
+  if (depth == 1) {
+    // The root kept: checked when copied, and no write of the engine has changed it since.
+    const Racine& r = racines_[static_cast<std::size_t>(nf_)];
+    if (r.bloc == b && r.niveaux == w_.h.niveaux && r.gen == RecordFileService::Generation() &&
+        RecordFileService::WriteBackActive()) {
+      bloc_tampon_ = b;
+      Vue v;
+      v.p = r.t.data();
+      v.g = &g_;
+      v.nat = r.t[static_cast<std::size_t>(g_.l + 3)];
+      v.nc = static_cast<int>(Lit3(r.t.data() + g_.l + 4));
+      return v;
+    }
+  }
   VerifieAdresse(b, depth);
   const bool memo = MemoDe(b);
   bool verifie = false;
@@ -458,7 +475,15 @@ Vue Moteur::LireVueDescente(std::uint32_t b, Tampon& t, int depth) {
     // asked for all at once, its lines come from memory together.
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < kBloc; i += 64) __builtin_prefetch(p + i);
-    return Verifie(b, p, depth, verifie, true);
+    const Vue v = Verifie(b, p, depth, verifie, true);
+    if (depth == 1 && w_.h.niveaux >= 2 && RecordFileService::WriteBackActive()) {
+      Racine& r = racines_[static_cast<std::size_t>(nf_)];
+      std::memcpy(r.t.data(), p, kBloc);
+      r.bloc = b;
+      r.niveaux = w_.h.niveaux;
+      r.gen = RecordFileService::Generation();
+    }
+    return v;
   }
   const bool du_service = Lire(b, t);
   return Verifie(b, t.data(), depth, false, du_service);

@@ -75,6 +75,7 @@ void Moteur::Opere(char f, std::int16_t nf, std::string_view cle, std::string* r
   nf_ = nf;
   if (f == 'O' || f == 'C') {
     OublieIndice(nf);
+    OublieRacine(nf);
     memo_nf_ = 0;
     dg_ecrits_[static_cast<std::size_t>(nf)].valide = false;
     OublieSains();
@@ -149,9 +150,11 @@ void Moteur::Opere(char f, std::int16_t nf, std::string_view cle, std::string* r
     if (f == 'S') RetientReponse(nf, cle_, enr_);
   } catch (const ErreurArbre& e) {
     OublieIndice(nf);
+    OublieRacine(nf);
     Signale(e, chemins_[nf]);
   } catch (const KyError& e) {
     OublieIndice(nf);
+    OublieRacine(nf);
     // A disk error in the middle of an operation: the index may be half-updated.
     KyDec kd;
     kd.MarqueRecons() = "O";
@@ -188,6 +191,7 @@ void Moteur::Opere(char f, std::int16_t nf, std::string_view cle, std::string* r
 
 void Moteur::Ouvre() {
   OublieIndice(nf_);
+  OublieRacine(nf_);
   Fic().OuvFichBA(chemins_[nf_], nf_);
   w_.nb_blocs = Fic().NbEnr(nf_);
   if (w_.nb_blocs < 2) Endommage("fichier trop court", 1);
@@ -219,6 +223,7 @@ void Moteur::Declare(std::int16_t nf, const std::string& chemin, std::int16_t lc
   dg_ecrits_[static_cast<std::size_t>(nf)].valide = false;
   OublieReponses(nf);
   OublieIndice(nf);
+  OublieRacine(nf);
   if (memo_nf_ == nf) memo_nf_ = 0;
   OublieSains();
 }
@@ -256,6 +261,7 @@ void Moteur::OuvreDiffere(bool vider) {
 void Moteur::CreeBA() {
   OublieSains();  // the file starts again: no node of it is known
   OublieIndice(nf_);
+  OublieRacine(nf_);
   dg_ecrits_[static_cast<std::size_t>(nf_)].valide = false;
   int m = w_.h.lc >= 1 ? OrdreArbre(w_.h.lc) : 0;
   if (m < 4) Erreur(ErreurBa::CleTropLongue);
