@@ -234,17 +234,21 @@ TEST_F(LastLeaf, ASearchBesideTheLastOneReadsOnlyItsLeaf) {
 
 TEST_F(LastLeaf, ALeafDamagedOnTheDiskBetweenTwoUpdatesIsRefused) {
   // The leaf reached in the first update is damaged on the disk (two keys swapped, then its
-  // nature), and the next update's search beside it reports the damage.
-  for (int faute = 0; faute < 2; ++faute) {
+  // nature), or the root is (its nature), and the next update's search beside it reports the
+  // damage.
+  for (int faute = 0; faute < 3; ++faute) {
     SCOPED_TRACE(faute);
     const std::string name = "damaged" + std::to_string(faute);
     std::int16_t nf = Create(kLc, "S", name);
     for (int i = 1; i <= 400; ++i) ba_.InsS(nf, "R" + Num(i * 10, 6), i);
     RecordFileService::BeginWriteBack();
-    std::string g = "R002005";
     std::int32_t e = 0;
     std::int16_t st = 0;
-    ba_.RGen(nf, g, e, st);
+    // Twice down the tree: the second descent finds every block in the update's memory.
+    for (const char* k : {"R000105", "R002005"}) {
+      std::string g = k;
+      ba_.RGen(nf, g, e, st);
+    }
     const std::uint32_t leaf = State(nf).cur_bloc;
     RecordFileService::EndWriteBack();  // everything on the disk, the tree still open
 
@@ -258,8 +262,11 @@ TEST_F(LastLeaf, ALeafDamagedOnTheDiskBetweenTwoUpdatesIsRefused) {
     if (faute == 0) {
       Patch(Path(name), at + static_cast<std::size_t>(geo.Cle(1)), k2);
       Patch(Path(name), at + static_cast<std::size_t>(geo.Cle(2)), k1);
-    } else {
+    } else if (faute == 1) {
       Patch(Path(name), at + static_cast<std::size_t>(geo.l + 3), "N");
+    } else {
+      const std::size_t root = static_cast<std::size_t>(State(nf).h.racine - 1) * treebase::kBloc;
+      Patch(Path(name), root + static_cast<std::size_t>(geo.l + 3), "N");
     }
 
     RecordFileService::BeginWriteBack();
