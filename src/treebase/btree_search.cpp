@@ -164,8 +164,11 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
   // A key strictly inside the bounds of the leaf the last descent reached starts there.
   Indice& x = indices_[static_cast<std::size_t>(nf_)];
   if (x.feuille != 0 && DansBornes(x, k) && DepuisIndice(k, r)) return r;
-  x.feuille = 0;  // taken again when this descent reaches a leaf
-  const int pere = w_.h.niveaux <= static_cast<int>(x.chemin.size()) ? w_.h.niveaux - 1 : 0;
+  x.feuille = 0;  // taken again when this descent reaches a leaf, inside an update
+  const int pere =
+      w_.h.niveaux <= static_cast<int>(x.chemin.size()) && RecordFileService::WriteBackActive()
+          ? w_.h.niveaux - 1
+          : 0;
   bool gauche = false, droite = false;  // the road left the tree's first (last) pointer
   Tampon t;
   int depth = 1;
