@@ -3,6 +3,7 @@
 #include "ledger/entry/numbering/numbering.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
@@ -55,13 +56,75 @@ void Place(const std::string& packed, std::string& dest) {
 
 std::string Journal6(const CgData& d) { return KyNbCh::FCG(d.buf.CODJA, CgLargeur::CODJA); }
 
-// The last Ecrno key that begins with `prefix`; "" when none.
-std::string LastKeyWith(CgData& d, const std::string& prefix) {
+// The last Ecrno key that begins with `prefix`, asked of the index; "" when none.
+std::string SearchLastKeyWith(CgData& d, const std::string& prefix) {
   KyBa ba;
   std::string k = prefix;
   bool exist = false, infr = false;
   ba.RGenDCle(d.NBa(CgIndex::Ecrno), k, 0, exist, infr);
   return exist ? k : std::string();
+}
+
+constexpr std::size_t kJournal = 6, kOrder = 3;
+
+// What CalOrdEcr keeps for the length of an update: the journal-order index it was kept for,
+// what the record-file service said of it then, and each journal's highest key ("" when the
+// journal has none).
+struct KeptOrder {
+  bool on = true;
+  bool valid = false;
+  std::int16_t tree = 0;
+  std::uint64_t generation = 0, declarations = 0, changes = 0;
+  std::unordered_map<std::string, std::string> last;
+
+  void Forget() {
+    valid = false;
+    last.clear();
+  }
+  // True when what is kept answers for tree: the same update, channels and declarations, and no
+  // unit of the index written since it was last told of. Otherwise everything is forgotten,
+  // and kept again from now on when inside an update.
+  bool Holds(std::int16_t t) {
+    const bool inside = on && RecordFileService::WriteBackActive() && t != 0;
+    if (inside && valid && tree == t && generation == RecordFileService::Generation() &&
+        declarations == RecordFileService::DeclarationsVersion() &&
+        changes == RecordFileService::Changes(t)) {
+      return true;
+    }
+    Forget();
+    if (!inside) return false;
+    valid = true;
+    tree = t;
+    generation = RecordFileService::Generation();
+    declarations = RecordFileService::DeclarationsVersion();
+    changes = RecordFileService::Changes(t);
+    return true;
+  }
+};
+
+KeptOrder& Order() {
+  static KeptOrder k;
+  return k;
+}
+
+// The last Ecrno key that begins with `prefix` (a journal, or a journal and an order number);
+// "" when none. Inside an update the journal's highest key is kept: it answers for the journal,
+// and for an entry of the journal at or above its highest order number.
+std::string LastKeyWith(CgData& d, const std::string& prefix) {
+  const std::int16_t tree = d.NBa(CgIndex::Ecrno);
+  KeptOrder& k = Order();
+  if ((prefix.size() != kJournal && prefix.size() != kJournal + kOrder) || !k.Holds(tree)) {
+    return SearchLastKeyWith(d, prefix);
+  }
+  auto [it, added] = k.last.try_emplace(prefix.substr(0, kJournal));
+  if (added) it->second = SearchLastKeyWith(d, it->first);
+  const std::string& last = it->second;
+  if (prefix.size() == kJournal) return last;
+  // Every key of the journal is at most its last one: an entry above it has no key, the last
+  // entry's last key is the journal's.
+  if (last.size() < prefix.size() || last.compare(0, prefix.size(), prefix) < 0) return {};
+  if (last.compare(0, prefix.size(), prefix) == 0) return last;
+  return SearchLastKeyWith(d, prefix);
 }
 
 }  // namespace
@@ -119,6 +182,39 @@ bool CalOrdEcr(CgData& d, std::string& Ordre, std::string& Mvt) {
   if (next > kMvtMax) return false;
   Mvt = std::to_string(next);
   return true;
+}
+
+void JournalOrderWatch(CgData& d) { Order().Holds(d.NBa(CgIndex::Ecrno)); }
+
+void JournalOrderKeyAdded(const std::string& key) {
+  KeptOrder& k = Order();
+  if (!k.valid) return;
+  const auto it = k.last.find(key.substr(0, kJournal));
+  if (it != k.last.end() && key > it->second) it->second = key;
+}
+
+void JournalOrderKeyRemoved(const std::string& key) {
+  KeptOrder& k = Order();
+  if (!k.valid) return;
+  // The journal's last key gone (or one of its kind: the index may hold a key more than once),
+  // the index tells the next one.
+  const auto it = k.last.find(key.substr(0, kJournal));
+  if (it != k.last.end() && it->second == key) k.last.erase(it);
+}
+
+void JournalOrderTold(bool whole) {
+  KeptOrder& k = Order();
+  if (!k.valid) return;
+  if (!whole) {
+    k.Forget();
+    return;
+  }
+  k.changes = RecordFileService::Changes(k.tree);
+}
+
+void KeepJournalOrder(bool on) {
+  Order().on = on;
+  Order().Forget();
 }
 
 std::string MessageNumeroPlein(const CgData& d, const std::string& Ordre) {

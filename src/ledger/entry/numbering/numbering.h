@@ -45,6 +45,20 @@ std::int64_t UnpackOrdMvt(const std::string& packed);
 // order 16777215, or the entry movement 65535): nothing may then be posted, and the caller shows
 // MessageNumeroPlein. Reads the Ecrno index only; the record buffers are left as they are.
 bool CalOrdEcr(CgData& d, std::string& Ordre, std::string& Mvt);
+// Inside an update CalOrdEcr keeps, for each journal it numbered, the highest key of the
+// journal-order index (Ecrno) it found, so that the next number of the journal or of its last
+// entry needs no search of the index. What it keeps holds while the index changes only through
+// the posting and the deletion, which tell of every key they add or remove
+// (JournalOrderKeyAdded, JournalOrderKeyRemoved) between JournalOrderWatch at their start and
+// JournalOrderTold at their end (false: an exception left keys untold). Anything else written to
+// the index, another update, a channel closed or declared again, and everything is forgotten.
+void JournalOrderWatch(CgData& d);
+void JournalOrderKeyAdded(const std::string& key);
+void JournalOrderKeyRemoved(const std::string& key);
+void JournalOrderTold(bool whole);
+// False: every number is searched in the index, also inside an update (tests compare the two).
+void KeepJournalOrder(bool on);
+
 // The message for a refused number: "Journal <code> Plein : ..." or "Ecriture <n> Pleine : ...".
 std::string MessageNumeroPlein(const CgData& d, const std::string& Ordre);
 

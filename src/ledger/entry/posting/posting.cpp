@@ -355,7 +355,10 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
   d.RecordInto(CgFile::Ecrit, rec);
   E = CreateEcrit(d, rec);
   KyBa ba;
-  ba.InsS(d.NBa(CgIndex::Ecrno), posting::KeyOf(CgIndex::Ecrno, rec), E);
+  thread_local std::string number;
+  CgKeyInto(CgIndex::Ecrno, rec, number);
+  ba.InsS(d.NBa(CgIndex::Ecrno), number, E);
+  JournalOrderKeyAdded(number);
 
   // 6. Piece-number keys (none, one or two).
   thread_local std::vector<std::string> pieces;

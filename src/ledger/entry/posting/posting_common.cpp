@@ -190,6 +190,7 @@ std::unordered_set<std::int32_t>* KnownOf(const std::string& key) {
 }  // namespace
 
 WritingMovements::WritingMovements(CgData& d) : pending_(std::uncaught_exceptions()) {
+  JournalOrderWatch(d);
   KnownKeys& k = Known();
   const std::int16_t tree = d.NBa(CgIndex::Ecrit);
   const bool same = k.valid && RecordFileService::WriteBackActive() &&
@@ -211,6 +212,7 @@ WritingMovements::WritingMovements(CgData& d) : pending_(std::uncaught_exception
 }
 
 WritingMovements::~WritingMovements() {
+  JournalOrderTold(std::uncaught_exceptions() == pending_);
   KnownKeys& k = Known();
   if (!k.valid) return;
   if (std::uncaught_exceptions() != pending_) {

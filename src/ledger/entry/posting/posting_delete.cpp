@@ -1,5 +1,6 @@
 // Deletion of one movement (SupEcr): everything the posting did for it, undone.
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/posting_internal.h"
 #include "platform/base/cp1252.h"
@@ -217,7 +218,9 @@ void SupEcr(CgData& d, VariablesMvt& v) {
   d.Lire(CgFile::Ecrit, k.e);
   FreeRecord(d, rec, k.e);
   KyBa ba;
-  ba.SupS(d.NBa(CgIndex::Ecrno), posting::KeyOf(CgIndex::Ecrno, rec), k.e);
+  const std::string number = posting::KeyOf(CgIndex::Ecrno, rec);
+  ba.SupS(d.NBa(CgIndex::Ecrno), number, k.e);
+  JournalOrderKeyRemoved(number);
   for (const std::string& key : CgData::Keys(CgIndex::Ecritp, rec)) {
     ba.SupS(d.NBa(CgIndex::Ecritp), key, k.e);
   }

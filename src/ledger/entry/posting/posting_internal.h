@@ -29,7 +29,8 @@ std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::s
 // by the posting and the deletion, each of which holds a WritingMovements for its length and
 // tells of every primary key it adds or removes; anything else that changes the primary index of
 // the movements, an exception out of the posting or the deletion, or the end of the update makes
-// it forget everything.
+// it forget everything. It also watches, for the numbering, the journal-order index, whose keys
+// the posting and the deletion tell of as well.
 class WritingMovements {
  public:
   explicit WritingMovements(CgData& d);

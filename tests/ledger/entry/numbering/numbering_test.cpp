@@ -116,6 +116,53 @@ TEST_F(Numbering, NumbersFreedAtTheTopAreGivenAgainHolesAreNot) {
   EXPECT_EQ(Next("0").first, "2");
 }
 
+// Inside an update the journal's highest key is kept from one number to the next: every change
+// of the index, told by the posting and the deletion or made behind their back, gives the
+// numbers the index gives.
+TEST_F(Numbering, InsideAnUpdateNumbersFollowEveryChangeOfTheIndex) {
+  Chart();
+  const auto post = [&](const std::string& order) {
+    Use("VT", " 1");
+    return Post({"41100001", "05/03/2024", "D", 1, order});
+  };
+  const auto next = [&](const std::string& journal, const std::string& order) {
+    Journal(journal);
+    const auto [o, m] = Next(order);
+    return o + "/" + m;
+  };
+  {
+    UpdateNotices notices;
+    for (int i = 0; i < 3; ++i) post("0");
+    const std::int32_t second = post("3");
+    EXPECT_EQ(next("VT", "0"), "4/1");
+    EXPECT_EQ(next("VT", "3"), "3/3");
+    EXPECT_EQ(next("VT", "2"), "2/2");  // below the last entry
+    EXPECT_EQ(next("VT", "9"), "9/1");  // above it: no such entry
+    // The last entry's last movement deleted, then its first one: the top goes down.
+    Delete(second);
+    EXPECT_EQ(next("VT", "3"), "3/2");
+    Delete(post("0"));
+    EXPECT_EQ(next("VT", "0"), "4/1");
+    // Keys written to the index behind the posting's back.
+    Key("VT", 40, 1);
+    EXPECT_EQ(next("VT", "0"), "41/1");
+    EXPECT_EQ(next("VT", "40"), "40/2");
+    Key("VT", 40, 7);
+    EXPECT_EQ(next("VT", "40"), "40/8");
+    post("0");
+    post("41");
+    EXPECT_EQ(next("VT", "41"), "41/3");
+    EXPECT_EQ(next("VT2", "0"), "1/1");
+    Key("VT2", 90, 1);
+    EXPECT_EQ(next("VT2", "0"), "91/1");
+    EXPECT_EQ(next("VT", "0"), "42/1");
+  }
+  Key("VT", 50, 1);  // between two updates
+  UpdateNotices notices;
+  EXPECT_EQ(next("VT", "0"), "51/1");
+  EXPECT_EQ(next("VT2", "90"), "90/2");
+}
+
 TEST_F(Numbering, LabelLinesOfTheCurrentMovementInChainOrder) {
   Chart();
   Use("VT", " 1");

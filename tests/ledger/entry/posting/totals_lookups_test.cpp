@@ -2,8 +2,8 @@
 // title accounts, its monthly totals) from one movement to the next. Whatever changes those
 // indexes between two postings (a title account created and its totals rebuilt, an account
 // created, monthly totals deleted with the last movement of an account, a new update) must make
-// it ask again: the files are the same, byte for byte, as when every posting asks the indexes,
-// and every kept total equals its movements.
+// it ask again; the same for the journal's last order number: the files are the same, byte for
+// byte, as when every posting asks the indexes, and every kept total equals its movements.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +21,7 @@ class TotalsLookupsTest : public PostingTest {
  protected:
   void TearDown() override {
     posting::KeepTotalsLookups(true);
+    KeepJournalOrder(true);
     for (const std::string& other : others_) std::filesystem::remove_all(other);
     PostingTest::TearDown();
   }
@@ -141,6 +142,7 @@ TEST_F(TotalsLookupsTest, SameFilesAsAskingTheIndexesEveryTimeAndTotalsFollowThe
   const std::map<std::string, std::string> kept = Files();
 
   posting::KeepTotalsLookups(false);
+  KeepJournalOrder(false);
   NewCompany();
   Scenario();
   EXPECT_EQ(EcartsAuxMouvements(D()), "");
