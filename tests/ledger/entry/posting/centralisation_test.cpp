@@ -184,5 +184,57 @@ TEST_F(Centralisation, FoundAmongEveryJournalAndSenseOfItsKeyWithTheSameFilesAsR
   }
 }
 
+// Centralisation movements of a key changed behind the posting's back inside the update (one
+// turned to the other sense, one deleted with its keys as the rebuild of a movement would) after
+// the search has come to know its journal and month: the next postings find what the files hold.
+TEST_F(Centralisation, RecordsChangedBehindThePostingAreFoundAsTheFilesHoldThem) {
+  Chart();
+  UpdateNotices notices;
+  // Enough searches of VT in January for the search to know it, on two accounts.
+  for (int i = 0; i < 12; ++i) {
+    PostIn("VT", "512", 1, "D", 100);
+    PostIn("VT", "41100001", 1, "C", 100);
+  }
+  const auto centralisations = [&](const std::string& account, const std::string& sense) {
+    std::vector<long> cents;
+    const std::int32_t n = rf_.NbEnr(D().NF(CgFile::Ecrit));
+    for (std::int32_t e = 1; e <= n; ++e) {
+      const std::string r = Stored(CgFile::Ecrit, e);
+      if (r.compare(0, 5, "*SUP*") == 0 || r[kJal] != 'N' ||
+          r.substr(kAccount, 10) != Fit(account, 10) || r.substr(kSense, 1) != sense) {
+        continue;
+      }
+      cents.push_back(std::lround(KyNbCh::CVD(r.substr(kAmount, 8)) * 100));
+    }
+    return cents;
+  };
+  ASSERT_EQ(centralisations("512", "D"), std::vector<long>{1200});
+  // 512's debit centralisation turned to a credit, as a program writing the record would.
+  const std::int32_t c512 = posting::CentralisationOf(
+      D(), "O" + std::string(2, ' ') + Fit("512", 10) + MonthEnd(1) + std::string(5, '\0'), "D",
+      Fit("VT", 6));
+  ASSERT_NE(c512, 0);
+  std::string r = Stored(CgFile::Ecrit, c512);
+  r[kSense] = 'C';
+  rf_.EcrireFichier(D().NF(CgFile::Ecrit), c512, r);
+  PostIn("VT", "512", 1, "D", 7);
+  PostIn("VT", "512", 1, "C", 3);
+  EXPECT_EQ(centralisations("512", "D"), std::vector<long>{7});
+  EXPECT_EQ(centralisations("512", "C"), std::vector<long>{1203});
+  // 41100001's credit centralisation deleted with its keys, as by another program.
+  const std::int32_t c411 = posting::CentralisationOf(
+      D(), "O" + std::string(2, ' ') + Fit("41100001", 10) + MonthEnd(1) + std::string(5, '\0'),
+      "C", Fit("VT", 6));
+  ASSERT_NE(c411, 0);
+  const std::string gone = Stored(CgFile::Ecrit, c411);
+  for (const CgIndex i : {CgIndex::Ecrana, CgIndex::Ecrca, CgIndex::Ecrcpt}) {
+    KyBa().SupS(D().NBa(i), posting::KeyOf(i, gone), c411);
+  }
+  KyBa().SupP(D().NBa(CgIndex::Ecrit), posting::KeyOf(CgIndex::Ecrit, gone), c411,
+              D().NF(CgFile::Ecrit));
+  PostIn("VT", "41100001", 1, "C", 9);
+  EXPECT_EQ(centralisations("41100001", "C"), std::vector<long>{9});
+}
+
 }  // namespace
 }  // namespace ky::testing
