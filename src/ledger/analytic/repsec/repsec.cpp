@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "ledger/analytic/ana_internal.h"
@@ -14,6 +15,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
+#include "ledger/entry/posting/totals_bound.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"
@@ -282,6 +284,7 @@ ResultatRepSec RepartitionSecondaire(CgData& d, const std::string& DATD, const s
 
   // 3. Every movement's journal and column, and room in its entry for the shares.
   std::map<std::string, std::int64_t> numeros;  // journal + order: the movement numbers needed
+  CumulsPrevus cumuls(d);
   for (const MouvementX& m : mouvements) {
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::Ja), m.journal, d.NF(CgFile::Ja), trouve);
@@ -303,6 +306,21 @@ ResultatRepSec RepartitionSecondaire(CgData& d, const std::string& DATD, const s
     }
     const std::size_t n = Postees(parts, m.montant).size();
     if (n > 1) numeros[m.journal + m.ordre] += static_cast<std::int64_t>(n) - 1;
+    // The movement taken off and its shares posted in its place keep every kept total of the
+    // account, of its title accounts and of their months below the bound.
+    d.Lire(CgFile::Ecrit, m.e);
+    if (std::optional<MouvementCumule> c = MouvementDe(MouvementLu(d)); c && n > 0) {
+      std::string message = cumuls.Ajoute(*c, true);
+      const bool debit = c->debit;
+      for (const auto& [i, a] : Postees(parts, m.montant)) {
+        if (!message.empty()) break;
+        c->code = internes[i];
+        c->debit = a < 0 ? !debit : debit;
+        c->montant = std::fabs(a);
+        message = cumuls.Ajoute(*c);
+      }
+      if (!message.empty()) return Refus(Etat::CumulTropGrand, message + RienReparti());
+    }
   }
   for (const auto& [entree, plus] : numeros) {
     if (DernierMvt(d, entree.substr(0, kJournal), entree.substr(kJournal)) + plus > kMvtMax) {

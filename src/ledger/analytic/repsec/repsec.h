@@ -67,6 +67,7 @@ struct ResultatRepSec {
     ColonneInconnue,  // a movement of "X" in a column its journal does not have
     CompteInconnu,    // a movement of "X" on an account no longer in the chart
     NumeroPlein,      // an entry has no movement number left for the shares
+    CumulTropGrand,   // a kept total of an account or of its month would reach 13 digits
   };
   Etat etat = Etat::Reparti;
   std::string message;  // what the user is told

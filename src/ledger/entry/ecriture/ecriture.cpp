@@ -3,10 +3,12 @@
 #include "ledger/entry/ecriture/ecriture.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/totals_bound.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -127,6 +129,9 @@ Verdict Ecriture::Poste(Numerotation n) {
 }
 
 Verdict Ecriture::Poste(std::int32_t& e, Numerotation n) {
+  if (std::string m = VerifieCumuls(d_, v_); !m.empty()) {
+    return Verdict::Refus(Motif::CumulTropGrand, std::move(m));
+  }
   if (Verdict r = Numerote(n); r.Refuse()) return r;
   Buffers();
   // The journal or the column may be gone since they were chosen: nothing is posted under

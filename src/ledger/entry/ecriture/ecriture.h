@@ -63,6 +63,7 @@ enum class Motif {
   SousAlerte,      // the account keeps an alert threshold on that side, not passed
   Doublon,         // the same movement is already posted on that day
   NumeroPlein,     // the journal, or the entry, has no number left
+  CumulTropGrand,  // a kept total of the account or its titles would reach 13 integer digits
 };
 
 struct Verdict {
@@ -190,7 +191,9 @@ class Ecriture {
   // Posts the movement of the variables into the entry: numbered as `n` says, EnrEcr in the
   // entry's journal and column (read again into the Ja and Jac buffers when another program
   // moved them), then the entry's balances with the euro correction. `e` receives the
-  // movement's record number. Refused, nothing written, when no number is left.
+  // movement's record number. Refused, nothing written, when no number is left, or when a kept
+  // total of the account, of a title account or of a month would reach 13 integer digits
+  // (CumulTropGrand, "Cumul du Compte <n> Trop Grand (13 Chiffres au Plus)").
   Verdict Poste(Numerotation n = Numerotation::Suite);
   Verdict Poste(std::int32_t& e, Numerotation n = Numerotation::Suite);
 

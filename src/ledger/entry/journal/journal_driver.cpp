@@ -3,6 +3,8 @@
 // balances of the entry, the immediate lettering, the cash discount of a balanced purchase entry
 // and the column proposed next.
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ledger/core/CgData.h"
@@ -14,6 +16,7 @@
 #include "ledger/entry/journal/journal_fields_internal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
+#include "ledger/entry/posting/totals_bound.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
@@ -68,13 +71,44 @@ Suite Repartition(CgData& d, JournalSaisi& j, std::vector<LigneRepAna>& lignes) 
   return Suite::Poste;
 }
 
-// The movement of the variables posted as its lines.
+void Reprend(CgData& d, JournalSaisi& j);
+
+// The refusal message when the lines of the movement, posted one after the other, would take a
+// kept total to the bound; "" when they may all be posted.
+std::string CumulsDesLignes(CgData& d, const VariablesMvt& v,
+                            const std::vector<LigneRepAna>& lignes, bool euro, bool monnaieEuro) {
+  VariablesMvt w = v;
+  Ecriture ecr(d, w);
+  ecr.MonnaieEuro(monnaieEuro);
+  CumulsPrevus cumuls(d);
+  for (const LigneRepAna& l : lignes) {
+    if (KyNbCh::Zero(l.montant, 2)) continue;
+    w.CODANAM = l.code;
+    w.SENSM = l.sens;
+    ecr.Montant(l.montant, euro);
+    if (euro && l.societe) w.MTECRM = Packe(*l.societe);
+    const std::optional<MouvementCumule> m = MouvementDe(w);
+    if (!m) continue;
+    if (std::string message = cumuls.Ajoute(*m); !message.empty()) return message;
+  }
+  return {};
+}
+
+// The movement of the variables posted as its lines: all of them, or none when one of them
+// would take a kept total to the bound (a movement taken back is then posted again as it was).
 void Poste(CgData& d, JournalSaisi& j, const std::vector<LigneRepAna>& lignes) {
   KyDec kd;
   KySaisie ks;
   EtatSaisie& e = Etat();
   VariablesMvt& v = VarMvt();
   BracketListService bl;
+  if (const std::string m = CumulsDesLignes(d, v, lignes, v.DEVM == "E", e.MonnaieEuro);
+      !m.empty()) {
+    ks.AfficheCentre(ks.NbLigne() - 4, "I", m, true);
+    SystemFileService().Anomalie(m, "ENTECR", false);
+    if (e.ModifMvt) Reprend(d, j);
+    return;
+  }
   // Columns used and their last accounts; counterparts of the entry.
   const std::string col = Trim(e.NOCOLM);
   const std::int32_t p = bl.PosListe(j.ListeColUtil, col);

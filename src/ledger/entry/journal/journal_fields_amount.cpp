@@ -11,6 +11,7 @@
 #include "ledger/entry/formulas/cg_formulas.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/journal/journal_fields_internal.h"
+#include "ledger/entry/posting/totals_bound.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "shared/numtext/KyNbCh.h"
@@ -182,6 +183,18 @@ Etape ChampMontant(SaisieMvt& m) {
           texte = TexteCentimes(centimes);
           continue;
         }
+        // A kept total of the account, of one of its title accounts or of their month would
+        // reach 13 integer digits: said, and the amount asked again.
+        if (l == LectureMontant::Ok) {
+          VariablesMvt w = v;
+          w.MTECRM =
+              Packe(v.DEVM == "E" && !e.MonnaieEuro ? EuroEnFranc(DeCentimes(c)) : DeCentimes(c));
+          if (const std::string cumul = VerifieCumuls(d, w); !cumul.empty()) {
+            ks.MesSR("MTM", "B", cumul);  // under the field's name: the whole text in view
+            texte = TexteCentimes(centimes);
+            continue;
+          }
+        }
         centimes = c;
         break;
       }
@@ -229,6 +242,11 @@ Etape ChampMontant(SaisieMvt& m) {
       const bool oui = Confirme(m, false, abandon);
       if (abandon) return m.Abandon();
       if (!oui) continue;
+    }
+    // The same for an amount not typed (the entry's balance by F2, or proposed by the column).
+    if (const std::string cumul = VerifieCumuls(d, v); !cumul.empty()) {
+      ks.MesSR("MTM", "B", cumul);
+      continue;
     }
     // The account's alert threshold.
     champs::LitCompte(d, v.NCM);

@@ -14,6 +14,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting_internal.h"
+#include "ledger/entry/posting/totals_bound.h"
 #include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
@@ -319,6 +320,7 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
   thread_local Prepared prepared;
   Prepare(v, prepared);
   const Prepared& p = prepared;
+  posting::GardeCumuls(d, p.account, p.year, p.month, p.code, p.debit, p.value);
   const posting::WritingMovements writing(d);
 
   // 1-3. The record in the buffers.

@@ -8,6 +8,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/totals_bound.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
@@ -355,6 +356,30 @@ class Verification {
     }
     // 15-16. Analytic code.
     if (!TrimEnd(l.analytique).empty()) Analytique(l);
+    if (journalConnu_ && lu && colonneConnue && !KyNbCh::Zero(poste, 2) && l.numero >= p_.reprise) {
+      Cumule(l, compteEffectif, poste);
+    }
+  }
+
+  // The kept totals the posting pass will leave, movement after movement: the line that would
+  // take a total of its account, of a title account or of one of their months to the bound
+  // refuses the file, told once, before anything is posted.
+  void Cumule(const TampLigne& l, const std::string& compte, double montant) {
+    if (cumulTropGrand_ || totalTropGrand_ || compte.empty() || !EstDateTamp(l.date)) return;
+    MouvementCumule m;
+    m.compte = compte;
+    m.annee = l.date.substr(6, 4);
+    m.mois = l.date.substr(3, 2);
+    if (!TrimEnd(l.analytique).empty() && integ::LitAnalytique(d_, l.analytique)) {
+      m.code = d_.buf.CAICG;
+    }
+    // A negative amount is posted as its opposite in the other sense.
+    m.debit = (l.sens == "D") != (montant < 0);
+    m.montant = montant < 0 ? -montant : montant;
+    if (std::string message = cumuls_.Ajoute(m); !message.empty()) {
+      cumulTropGrand_ = true;
+      Erreur(l.numero, message, l.montantTexte, l.texte, true);
+    }
   }
 
   // The file's totals of debits and credits, in cents, each kept below the bound of every amount:
@@ -362,7 +387,7 @@ class Verification {
   // balances above, summed in doubles, stay exact to the cent. The movement that would take a
   // total to the bound refuses the file, told once.
   void Totalise(const TampLigne& l, double montant) {
-    if (totalTropGrand_) return;
+    if (totalTropGrand_ || cumulTropGrand_) return;
     std::int64_t& total = l.sens == "D" ? totalDebit_ : totalCredit_;
     std::int64_t somme = 0;
     if (!__builtin_add_overflow(total, Centimes(montant), &somme) && DansLimite(somme)) {
@@ -493,6 +518,8 @@ class Verification {
   double solde_ = 0, soldeReparti_ = 0;
   std::int64_t totalDebit_ = 0, totalCredit_ = 0;
   bool totalTropGrand_ = false;
+  CumulsPrevus cumuls_{d_, nullptr, p_.exerciceNeuf};
+  bool cumulTropGrand_ = false;
   std::set<std::string> aCreer_, anaACreer_;
   // The entries as they will be numbered: the next number of each journal, the movements and
   // the balance of the entry in hand.

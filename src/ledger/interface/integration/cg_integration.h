@@ -56,6 +56,9 @@ struct IntegParams {
   // Nothing is created: an account or analytic code the ledger lacks is a blocking fault, as the
   // posting would meet it (the older buffer's import confirmed with F6).
   bool sansCreation = false;
+  // The buffer opens a new exercise whose files start empty (the closing checks it before its
+  // switch): the totals the buffer makes are counted from zero, not from the ledger's.
+  bool exerciceNeuf = false;
 };
 
 // The translation and distribution a run posts with, as its trace keeps them (one line of

@@ -284,7 +284,9 @@ ClotPreparation PrepareClotAn(CgData& d, const ClotParams& p, ClotSuivi& suivi) 
   }
   {
     LectureRetenue lecture;
-    r.verification = VerifieTamp(d, r.tamp, {}, suivi);
+    IntegParams ouverture;
+    ouverture.exerciceNeuf = true;  // posted into the new exercise's empty files
+    r.verification = VerifieTamp(d, r.tamp, ouverture, suivi);
   }
   if (!r.verification.Acceptee()) {
     AbandonneClotAn();

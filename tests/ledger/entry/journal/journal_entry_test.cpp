@@ -1,7 +1,12 @@
 // Journal entry typed on the in-memory screen: a sales entry of three lines posted end to end and
 // checked byte for byte in the files, the refusal to leave an unbalanced entry, the fixed lines
 // of the screen on a small and a large terminal, and the hooks of programs still to come.
+#include "ledger/consult/checks/checks.h"
+#include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/journal_fixture.h"
+#include "ledger/entry/posting/totals_bound.h"
+#include "support/cg_movement_totals.h"
 
 namespace ky::testing {
 namespace {
@@ -207,6 +212,57 @@ TEST_F(EntryScenario, AnAmountTypedTheFrenchWayKeepsEveryCent) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].substr(51, 8), Packed(1234.56));
   EXPECT_DOUBLE_EQ(Solde("411000"), 1234.56);
+}
+
+// An amount that would take a kept total of the account (or of a title account, or of their
+// month) to 13 integer digits is refused with the account named and asked again; the amount that
+// lands just under the bound is posted to the cent.
+TEST_F(EntryScenario, AnAmountTakingAKeptTotalToTheBoundIsAskedAgain) {
+  {
+    // 9 999 999 999 999.98 on 411000 and 706000 already.
+    VariablesMvt v;
+    Ecriture ecr(Data(), v);
+    ASSERT_TRUE(ecr.Journal("VT"));
+    v.DATM = "14/03/2024";
+    v.LLIBM = "[Report]";
+    for (const char* col : {" 1", " 2"}) {
+      std::string compte = "411000";
+      ASSERT_TRUE(ecr.Colonne(col, compte).Accepte()) << col;
+      v.SENSM = col[1] == '1' ? "D" : "C";
+      ecr.Montant(kLimiteCentimes - 2, false);
+      ASSERT_TRUE(ecr.Poste().Accepte()) << col;
+    }
+    RecordFileService::FlushWriteBack();
+  }
+  Field("VT");
+  scripted->Key(kEnter);
+  Field("411000");
+  Field("15032024");
+  Enters(2);
+  Field("F001");
+  watching->watch = MessageCumulTropGrand("411000");
+  Field("0,02");  // refused: asked again
+  Field("0,01");
+  scripted->Key(kEnter);  // posted: 411000 at 9 999 999 999 999.99
+  scripted->Key(kEnter);  // column 2
+  Field("0,01");
+  scripted->Key(kEnter);  // balanced
+  scripted->Key(kUp);
+  scripted->Key(kUp);
+  RunEntry();
+  EXPECT_TRUE(watching->seen) << Screen();
+  ASSERT_FALSE(scripted->ran_out) << Screen();
+  const std::vector<std::string> m = Mouvements();
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[2].substr(51, 8), Packed(0.01));
+  EXPECT_EQ(m[3].substr(51, 8), Packed(0.01));
+  const double max = DeCentimes(kLimiteCentimes - 1);
+  for (const char* c : {"411000", "411", "41"}) EXPECT_EQ(Solde(c), max) << c;
+  EXPECT_EQ(Solde("706000"), -max);
+  EXPECT_EQ(Mois("411000", "2024", "03"), (std::pair<double, double>{max, 0}));
+  EXPECT_EQ(EcartsAuxMouvements(Data()), "");
+  EXPECT_EQ(VerifieEcritures(Data(), false).fault, "");
+  EXPECT_EQ(VerifieTotauxMensuels(Data()).fault, "");
 }
 
 TEST_F(EntryScenario, AnAmountInEurosInAFrancCompany) {

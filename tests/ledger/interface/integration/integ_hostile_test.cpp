@@ -9,7 +9,9 @@
 #include <map>
 
 #include "integ_fixture.h"
+#include "ledger/entry/posting/totals_bound.h"
 #include "platform/base/text_fit.h"
+#include "support/cg_movement_totals.h"
 
 namespace ky::testing {
 namespace {
@@ -231,6 +233,85 @@ TEST_F(IntegHostile, TotalsPastTheBoundAreRefusedBeforeAnythingIsPosted) {
     EXPECT_TRUE(totaux[0]->bloquante);
     EXPECT_TRUE(fichiers() == avant);
   }
+}
+
+// The ledger's kept totals, summed with the file's: a file taking an account's total to
+// 9 999 999 999 999.99 is posted to the cent; one taking the total of an account, of a title
+// account or of a month one cent further is refused on that line, told once, nothing posted.
+TEST_F(IntegHostile, AKeptTotalReachingTheBoundRefusesTheFileBeforeAnythingIsPosted) {
+  const auto ligne = [](const std::string& compte, const std::string& sens,
+                        const std::string& montant) {
+    L l;
+    l.account = compte;
+    l.sense = sens;
+    l.amount = montant;
+    return Movement(l);
+  };
+  Buffer({ligne("41100001", "D", "9999999999999.98"), ligne("512", "C", "9999999999999.98"),
+          ligne("41100001", "D", "0.01"), ligne("512", "C", "0.01"), EndLine()});
+  const IntegResultat premier = Run(Path());
+  ASSERT_EQ(premier.etat, IntegResultat::Integre) << premier.message;
+  EXPECT_EQ(Pc("41100001").debit, 9999999999999.99);
+  EXPECT_EQ(Pc("4").debit, 9999999999999.99);
+  EXPECT_EQ(Pc("512").credit, 9999999999999.99);
+  EXPECT_EQ(EcartsAuxMouvements(D()), "");
+  LedgerAgrees();
+  const std::size_t postes = Postes().size();
+
+  const struct {
+    const char* nom;
+    std::vector<std::string> tampon;
+    std::string compte;
+    std::int32_t ligne;
+  } cas[] = {
+      {"the account",
+       {ligne("41100001", "D", "0.01"), ligne("60100000", "C", "0.01")},
+       "41100001",
+       1},
+      {"a title account",
+       {ligne("41100002", "D", "0.01"), ligne("60100000", "C", "0.01")},
+       "411",
+       1},
+      {"the other side", {ligne("60100000", "D", "0.01"), ligne("512", "C", "0.01")}, "512", 2},
+      {"a negative credit posted as a debit",
+       {ligne("60100000", "D", "-5.00"), ligne("41100001", "C", "-5.00")},
+       "41100001",
+       2},
+  };
+  RecordFileService().FermeTout();
+  D().DeclareFichiersCg();
+  const auto fichiers = [&] {
+    RecordFileService().FermeTout();
+    std::map<std::string, std::string> r;
+    for (const auto& e : fs::directory_iterator(dir_ + "/01")) {
+      const std::string nom = e.path().filename().string();
+      const bool donnees = nom.ends_with(".Dat") || nom.ends_with(".Dab");
+      if (donnees && nom.find("TampCG") == std::string::npos) r[nom] = ReadAll(e.path().string());
+    }
+    D().DeclareFichiersCg();
+    return r;
+  };
+  const std::map<std::string, std::string> avant = fichiers();
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::vector<std::string> lignes = c.tampon;
+    lignes.push_back(EndLine());
+    const std::string tampon = ReadAll(Buffer(lignes));
+    const IntegResultat r = Run(Path());
+    EXPECT_EQ(r.etat, IntegResultat::Refuse);
+    EXPECT_EQ(Postes().size(), postes);
+    EXPECT_EQ(ReadAll(Path()), tampon);
+    std::vector<const IntegErreur*> cumuls;
+    for (const IntegErreur& e : r.verification.erreurs) {
+      if (e.message.find("Trop Grand") != std::string::npos) cumuls.push_back(&e);
+    }
+    ASSERT_EQ(cumuls.size(), 1u) << "told once";
+    EXPECT_EQ(cumuls[0]->message, MessageCumulTropGrand(c.compte));
+    EXPECT_EQ(cumuls[0]->ligne, c.ligne);
+    EXPECT_TRUE(cumuls[0]->bloquante);
+    EXPECT_TRUE(fichiers() == avant);
+  }
+  LedgerAgrees();
 }
 
 TEST_F(IntegHostile, AWriteRefusedByTheDiskStopsTheRunWithoutAnException) {
