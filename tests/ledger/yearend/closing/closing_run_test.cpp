@@ -110,6 +110,29 @@ TEST_F(RunTest, NewExerciseOpensWithEachAccountsBalanceAndItsEntries) {
   EXPECT_EQ(Labels(partial[0]), "[LETTRAGE PARTIEL DU 10/12/24 AU 22/12/24]");
 }
 
+// The opening lines go into the new exercise's empty files: an account whose totals of the year
+// that ends, added to its carried balance, would pass 13 integer digits is still carried whole.
+TEST_F(RunTest, ABalanceNearTheBoundOfTheTotalsIsCarriedWhole) {
+  const double a = 9000000000000.00;
+  Put({"OD", "51200000", "15/06/2024", "D", a});
+  Put({.journal = "OD",
+       .account = "70600000",
+       .date = "15/06/2024",
+       .sense = "C",
+       .amount = a,
+       .next = true});
+  const std::map<std::string, std::int64_t> balances = Balances();
+  const ClotPreparation r = Close();
+  ASSERT_EQ(r.etat, ClotPreparation::Prete) << r.message;
+  FinIntegrationClotAn();
+  const IntegResultat i = Integrate();
+  ASSERT_EQ(i.etat, IntegResultat::Integre) << i.message;
+  EXPECT_EQ(Balances(), balances);
+  EXPECT_GT(Pc("51200000").debit, a - 1);
+  LedgerAgrees();
+  FinIntegrationClotAn();
+}
+
 TEST_F(RunTest, SecondClosingCarriesTheFirstOnesLinesWithoutNewOrigin) {
   ASSERT_EQ(Close().etat, ClotPreparation::Prete);
   ASSERT_EQ(Integrate().etat, IntegResultat::Integre);
