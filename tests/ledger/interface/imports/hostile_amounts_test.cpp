@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/posting/totals_bound.h"
 #include "ledger/interface/imports/import_fixture.h"
 #include "ledger/interface/imports/imports.h"
+#include "support/cg_movement_totals.h"
 
 namespace ky::testing {
 namespace {
@@ -230,14 +232,15 @@ TEST_F(HostileAmounts, RefusedOnTheLineThatPassesTheBoundNothingChanged) {
   }
 }
 
-// Each reader on accounts of its own: the ledger's kept totals hold an amount of 13 digits, not
-// the sum of several.
+// Each reader on accounts of its own, under no title account that another reader's account
+// shares: the ledger's kept totals hold an amount of 13 digits, not the sum of several (a title
+// account summing them would pass the bound of the kept totals, and the file would be refused).
 TEST_F(HostileAmounts, TheLargestAmountIsPostedWhole) {
   int n = 0;
   for (const Lecteur& l : Lecteurs()) {
     SCOPED_TRACE(l.nom);
     ++n;
-    debite_ = "4110010" + std::to_string(n);
+    debite_ = "3110010" + std::to_string(n);
     credite_ = "51200" + std::to_string(n);
     Account(debite_, false);
     Account(credite_, false);
@@ -254,6 +257,37 @@ TEST_F(HostileAmounts, TheLargestAmountIsPostedWhole) {
     std::filesystem::remove(p);
     LedgerAgrees();
   }
+}
+
+// The ledger's kept totals with the file's: an import taking a title account's debit to
+// 9 999 999 999 999.99 is posted to the cent; the next one, a cent further on another account
+// under the same title, is refused by its integration's verification, nothing posted.
+TEST_F(HostileAmounts, AnImportTakingAKeptTotalToTheBoundIsRefusedWhole) {
+  const Lecteur l = Lecteurs()[0];
+  const std::int64_t max = kLimiteCentimes - 1;
+  const std::string p =
+      Fichier(Texte(l, {{true, max - 1}, {false, max - 1}, {true, 1}, {false, 1}}), l.fichier);
+  const ImportResultat r = l.importe(p);
+  ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
+  for (const char* a : {"41100001", "411", "4"}) EXPECT_EQ(Centimes(Pc(a).debit), max) << a;
+  EXPECT_EQ(EcartsAuxMouvements(D()), "");
+  LedgerAgrees();
+  std::filesystem::remove(p);
+
+  debite_ = "41100002";
+  credite_ = "60100000";
+  const std::map<std::string, std::string> avant = DataFiles();
+  const std::string texte = Texte(l, {{true, 1}, {false, 1}});
+  const std::string q = Fichier(texte, l.fichier);
+  const ImportResultat refuse = l.importe(q);
+  EXPECT_EQ(refuse.etat, ImportResultat::Refuse) << refuse.message;
+  std::vector<std::string> messages;
+  for (const IntegErreur& e : refuse.integration.verification.erreurs) {
+    messages.push_back(e.message);
+  }
+  EXPECT_EQ(messages, std::vector<std::string>{MessageCumulTropGrand("411")});
+  NothingChanged(q, texte, avant, {});
+  LedgerAgrees();
 }
 
 }  // namespace
