@@ -48,6 +48,36 @@ TEST_F(BlocksTest, BlockNLivesAtItsOffsetAndReadsBackWhole) {
   EXPECT_EQ(rf_.NbEnr(c), 2);
 }
 
+TEST_F(BlocksTest, APeekOrAChangeReachesTheBlockOfTheChannelDeclaredNow) {
+  const std::int16_t c = OpenIndex("01Pc.Dab");
+  rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'A'));
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'B'));
+  const char* p = RecordFileService::PeekBloc(c, 1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[0], 'B');
+  char* q = RecordFileService::ChangeBloc(c, 1);
+  ASSERT_NE(q, nullptr);
+  q[0] = 'C';
+  EXPECT_EQ(rf_.LireBloc(c, 1)[0], 'C');  // a later read returns the block changed in place
+  EXPECT_EQ(RecordFileService::PeekBloc(c, 1)[0], 'C');
+  EXPECT_EQ(ReadAll("01/01Pc.Dab"), std::string(kBlockSize, 'A'));  // held back
+  RecordFileService::EndWriteBack();
+  EXPECT_EQ(ReadAll("01/01Pc.Dab"), "C" + std::string(kBlockSize - 1, 'B'));
+  EXPECT_EQ(RecordFileService::ChangeBloc(c, 1), nullptr);  // outside an update
+  // Closed, its number given to another index file: a peek never finds the old file's block.
+  rf_.CloDonnee(c);
+  EXPECT_THROW(RecordFileService::PeekBloc(c, 1), KyError);
+  const std::int16_t d = OpenIndex("01Ja.Dab");
+  ASSERT_EQ(d, c);
+  RecordFileService::BeginWriteBack();
+  if (const char* old = RecordFileService::PeekBloc(d, 1)) ADD_FAILURE() << old[0];
+  rf_.EcrireBloc(d, 1, std::string(kBlockSize, 'J'));
+  EXPECT_EQ(RecordFileService::PeekBloc(d, 1)[0], 'J');
+  RecordFileService::EndWriteBack();
+  EXPECT_EQ(ReadAll("01/01Ja.Dab"), std::string(kBlockSize, 'J'));
+}
+
 TEST_F(BlocksTest, BeyondTheEndReadsNulAndWritingExtends) {
   std::int16_t c = OpenIndex("01Ja.Dab");
   rf_.EcrireBloc(c, 1, std::string(kBlockSize, 'x'));
