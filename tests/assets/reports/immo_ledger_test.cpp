@@ -134,10 +134,12 @@ TEST_F(ToLedger, KilledAtEveryWriteOfTheBufferNothingOrAllIsPosted) {
   // The company as the chart left it, put back before each run.
   const fs::path company = fs::path(kd.DirEnt()).parent_path(), copy = company.string() + "-copie";
   fs::copy(company, copy, fs::copy_options::recursive);
-  // Reference: the writes of the buffer's file in a whole run.
+  // Reference: the writes and syncs of the buffer's file in a whole run. The blocks a commit
+  // adds past a file's end are written beside its journal, before the commit, so a kill after
+  // the commit is on the disk meets the buffer's file at its sync.
   int writes = 0;
-  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t size) {
-    if (size != 0 && path.find("TampCG") != std::string::npos) ++writes;
+  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t) {
+    if (path.find("TampCG") != std::string::npos) ++writes;
     return false;
   });
   ASSERT_EQ(RegisterReport(), EtatTampon::Ecrit);
@@ -154,8 +156,8 @@ TEST_F(ToLedger, KilledAtEveryWriteOfTheBufferNothingOrAllIsPosted) {
     if (pid == 0) {
       int n = 0;
       RecordFileService::SetWriteFault(
-          [&](const std::string& path, std::int64_t, std::size_t size) {
-            if (size != 0 && path.find("TampCG") != std::string::npos && ++n == kill_at) {
+          [&](const std::string& path, std::int64_t, std::size_t) {
+            if (path.find("TampCG") != std::string::npos && ++n == kill_at) {
               ::kill(::getpid(), SIGKILL);
             }
             return false;
