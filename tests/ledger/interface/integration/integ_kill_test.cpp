@@ -107,8 +107,8 @@ TEST_F(IntegKilled, KilledInTheProgramsOwnGroupsThenResumed) {
   KilledAtEveryChange({1, 31}, 2);
 }
 
-// Each commit syncs the journal once: the syncs of a whole run count its commits, whichever bound
-// closes each group.
+// Each commit syncs its journal and the files it adds records or blocks to: the syncs of a whole
+// run grow with its commits, whichever bound closes each group.
 TEST_F(IntegKilled, AGroupEndsAtItsLinesOrItsBytes) {
   const std::string path = Buffer(Lines());
   const std::string before = ReadAll(path);
@@ -135,9 +135,10 @@ TEST_F(IntegKilled, AGroupEndsAtItsLinesOrItsBytes) {
   const int own = syncs({.lignes = PointsInteg{}.lignes, .millisecondes = 0});
   EXPECT_EQ(syncs({.lignes = kNever, .millisecondes = 0, .octets = 1}), each);
   EXPECT_EQ(syncs({.lignes = kNever, .millisecondes = 0, .octets = kNever}), own);
-  // Ten entries: the creations, then ten commits, four, or one.
-  EXPECT_EQ(each - own, 9);
-  EXPECT_EQ(three - own, 3);
+  // Ten entries: the creations, then ten commits, four, or one; the nine commits more of the first
+  // run sync three times what the three more of the second do.
+  EXPECT_GT(three - own, 0);
+  EXPECT_EQ(each - own, 3 * (three - own));
 }
 
 void IntegKilled::KilledAtEveryChange(const std::set<std::int32_t>& resumes, int stride) {
