@@ -15,6 +15,7 @@
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting_internal.h"
 #include "ledger/entry/posting/totals_bound.h"
+#include "platform/base/error.h"
 #include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
@@ -256,44 +257,76 @@ void AddAmount(std::string& rec, Place at, double value) {
   Put(rec, at, KyNbCh::MKD(KyNbCh::FA(Amount(rec, at) + value, 2)));
 }
 
-// The stored texts of the account and monthly total a movement changed last: the buffers get
-// them once, at the end, as if each record had been read into them and written from them.
-struct TotalsTexts {
+// An account or title account whose totals a movement changes: its record and stored text, and
+// its month's total (record 0: not stored yet) with its key and stored text. All are read before
+// the movement's first write, so that a total the movement would take to the bound refuses it
+// then; nothing else of the posting changes these records in between.
+struct TotalsRecord {
+  std::int32_t e = 0, m = 0;
   std::string pc, pcm, key;
-  bool any = false;
 };
 
-// Step A and step M on account record e: its totals and those of its month are changed in the
-// stored texts, field by field (the rest of each record is written back as it was read).
-void AddToTotals(CgData& d, std::int32_t e, const Prepared& p, TotalsTexts& t,
+// The cents of the packed amount at a field of a stored text, when below the bound.
+std::optional<std::int64_t> CentsAt(const std::string& rec, Place at) {
+  return CentimesSousBorne(Amount(rec, at));
+}
+
+// Reads account record e and its month's total into r, and checks that the movement leaves
+// each total they keep below the bound (throws the refusal naming the account otherwise).
+void ReadTotals(CgData& d, std::int32_t e, const Prepared& p, std::int64_t cents,
+                TotalsRecord& r, posting::TotalsLookups& lookups) {
+  const TotalsPlaces& at = Places();
+  RecordFileService rf;
+  r.e = e;
+  rf.LireFichier(d.NF(CgFile::Pc), e, r.pc);
+  if (r.pc.size() < at.pcUsed) r.pc.resize(at.pcUsed, ' ');
+  r.pc.resize(at.pcUsed);  // the unused end is written as blanks, as from the buffers
+
+  // The month's total: account, year, month and analytic code.
+  r.key.assign(r.pc, at.number.at, at.number.width);
+  r.key += p.yearKey;
+  r.key += p.monthKey;
+  r.key += p.code;
+  r.m = lookups.Monthly(r.key);
+  if (r.m != 0) {
+    rf.LireFichier(d.NF(CgFile::Pcm), r.m, r.pcm);
+    if (r.pcm.size() < at.pcmUsed) r.pcm.resize(at.pcmUsed, ' ');
+    r.pcm.resize(at.pcmUsed);
+  }
+
+  const auto side = CentsAt(r.pc, p.debit ? at.debit : at.credit);
+  const auto balance = CentsAt(r.pc, at.balance);
+  const std::optional<std::int64_t> month =
+      r.m != 0 ? CentsAt(r.pcm, p.debit ? at.monthDebit : at.monthCredit) : 0;
+  const std::optional<std::int64_t> other =
+      r.m != 0 ? CentsAt(r.pcm, p.debit ? at.monthCredit : at.monthDebit) : 0;
+  const auto otherSide = CentsAt(r.pc, p.debit ? at.credit : at.debit);
+  // A stored total already at the bound or past it refuses the movement too: its sum would not
+  // be exact.
+  if (!side || !balance || !month || !other || !otherSide || !DansLimite(*side + cents) ||
+      !DansLimite(*balance + (p.debit ? cents : -cents)) || !DansLimite(*month + cents)) {
+    throw KyError(kErrBadArgument, MessageCumulTropGrand(r.key.substr(0, at.number.width)),
+                  "EnrEcr");
+  }
+}
+
+// Step A and step M on one record read by ReadTotals: its totals and those of its month are
+// changed in the stored texts, field by field (the rest of each record is written back as it
+// was read); a month not stored yet gets its record and keys.
+void AddToTotals(CgData& d, const Prepared& p, TotalsRecord& r,
                  posting::TotalsLookups& lookups) {
   const TotalsPlaces& at = Places();
   RecordFileService rf;
-  std::string& pc = t.pc;
-  rf.LireFichier(d.NF(CgFile::Pc), e, pc);
-  if (pc.size() < at.pcUsed) pc.resize(at.pcUsed, ' ');
-  pc.resize(at.pcUsed);  // the unused end is written as blanks, as from the buffers
+  std::string& pc = r.pc;
   AddAmount(pc, p.debit ? at.debit : at.credit, p.value);
   Put(pc, at.balance, KyNbCh::MKD(SommeSens(Amount(pc, at.balance), p.debit ? "D" : "C", p.value)));
   Put(pc, at.lettered, "N");
   Put(pc, at.moved, "O");
-  rf.EcrireFichier(d.NF(CgFile::Pc), e, pc);
-  t.any = true;
+  rf.EcrireFichier(d.NF(CgFile::Pc), r.e, pc);
 
-  // The month's total: account, year, month and analytic code.
-  std::string& key = t.key;
-  key.assign(pc, at.number.at, at.number.width);
-  key += p.yearKey;
-  key += p.monthKey;
-  key += p.code;
-  std::int32_t m = lookups.Monthly(key);
-  std::string& pcm = t.pcm;
-  if (m != 0) {
-    rf.LireFichier(d.NF(CgFile::Pcm), m, pcm);
-    if (pcm.size() < at.pcmUsed) pcm.resize(at.pcmUsed, ' ');
-    pcm.resize(at.pcmUsed);
-    AddAmount(pcm, p.debit ? at.monthDebit : at.monthCredit, p.value);
-    rf.EcrireFichier(d.NF(CgFile::Pcm), m, pcm);
+  if (r.m != 0) {
+    AddAmount(r.pcm, p.debit ? at.monthDebit : at.monthCredit, p.value);
+    rf.EcrireFichier(d.NF(CgFile::Pcm), r.m, r.pcm);
     return;
   }
   CgBuffers& b = d.buf;
@@ -302,15 +335,16 @@ void AddToTotals(CgData& d, std::int32_t e, const Prepared& p, TotalsTexts& t,
   b.ANNEEPCM = p.year;
   b.MOISPCM = p.month;
   b.DEBITPCM = b.CREDITPCM = KyNbCh::MKD(0);
-  KyBa().Ins(d.NBa(CgIndex::Pcm), key, m);
-  lookups.MonthlyAdded(key, m);
+  std::int32_t m = 0;
+  KyBa().Ins(d.NBa(CgIndex::Pcm), r.key, m);
+  lookups.MonthlyAdded(r.key, m);
   if (p.debit) {
     b.DEBITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.DEBITPCM) + p.value, 2));
   } else {
     b.CREDITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.CREDITPCM) + p.value, 2));
   }
-  d.RecordInto(CgFile::Pcm, pcm);
-  rf.EcrireFichier(d.NF(CgFile::Pcm), m, pcm);
+  d.RecordInto(CgFile::Pcm, r.pcm);
+  rf.EcrireFichier(d.NF(CgFile::Pcm), m, r.pcm);
   KyBa().InsS(d.NBa(CgIndex::Pcma), posting::PcmaKey(d), m);
 }
 
@@ -320,7 +354,21 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
   thread_local Prepared prepared;
   Prepare(v, prepared);
   const Prepared& p = prepared;
-  posting::GardeCumuls(d, p.account, p.year, p.month, p.code, p.debit, p.value);
+
+  // The totals it changes, read and checked before the first write: the account (when the
+  // chart has it), then its title accounts, longest prefix first.
+  const std::optional<std::int64_t> cents = CentimesSousBorne(p.value);
+  if (!cents) throw KyError(kErrBadArgument, MessageCumulTropGrand(p.account), "EnrEcr");
+  posting::TotalsLookups lookups(d);
+  thread_local std::vector<TotalsRecord> totals;
+  std::size_t n = 0;
+  const std::int32_t account = lookups.Account(p.account);
+  const auto read = [&](std::int32_t e) {
+    if (n == totals.size()) totals.emplace_back();
+    ReadTotals(d, e, p, *cents, totals[n++], lookups);
+  };
+  if (account != 0) read(account);
+  for (const std::int32_t t : lookups.Titles(p.account)) read(t);
   const posting::WritingMovements writing(d);
 
   // 1-3. The record in the buffers.
@@ -374,22 +422,17 @@ void EnrEcr(CgData& d, const VariablesMvt& v, std::int32_t& E) {
     Centralise(d, v, p);
   }
 
-  // 9-10. The account.
-  thread_local TotalsTexts texts;
-  texts.any = false;
-  posting::TotalsLookups lookups(d);
-  if (std::int32_t e = lookups.Account(p.account); e != 0) {
-    AddToTotals(d, e, p, texts, lookups);
-  } else {
+  // 9-11. The account, then its title accounts.
+  if (account == 0) {
     posting::Anomaly("Cpt " + std::string(KyNbCh::FRD(p.account)) + " Inconnu sur PC.DAT",
                      "ENRECR");
   }
-
-  // 11. Its title accounts, longest prefix first.
-  for (const std::int32_t t : lookups.Titles(p.account)) AddToTotals(d, t, p, texts, lookups);
-  if (texts.any) {
-    d.FillFrom(CgFile::Pc, texts.pc);
-    d.FillFrom(CgFile::Pcm, texts.pcm);
+  for (std::size_t i = 0; i < n; ++i) AddToTotals(d, p, totals[i], lookups);
+  // The buffers get the account and monthly total changed last, as if each had been read into
+  // them and written from them.
+  if (n != 0) {
+    d.FillFrom(CgFile::Pc, totals[n - 1].pc);
+    d.FillFrom(CgFile::Pcm, totals[n - 1].pcm);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/posting_internal.h"
+#include "ledger/entry/posting/totals_bound.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"
@@ -172,17 +173,8 @@ void SupEcr(CgData& d, VariablesMvt& v) {
     posting::Anomaly("Cpt " + shown + " Inconnu sur PC.DAT", kTag);
   }
 
-  // 2. The running balance of the entry.
-  v.SoldeEcriture = SommeSens(v.SoldeEcriture, SensInverse(b.SENSM), KyNbCh::CVD(b.MTM));
-  if (b.DEVM == "E") {
-    v.SoldeEcritureEuro =
-        SommeSens(v.SoldeEcritureEuro, SensInverse(b.SENSM), KyNbCh::CVD(b.MTDEVM));
-    if (EcartEuro(v.SoldeEcritureEuro, v.SoldeEcriture)) {
-      v.SoldeEcritureEuro = KyNbCh::FA(v.SoldeEcriture / KyDec().Euro(), 2);
-    }
-  }
-
-  // 3. What is kept.
+  // 2. What is kept. Taking it off must leave every kept total below the bound (a negative
+  // amount taken off adds to them): refused before anything changes otherwise.
   std::string text;
   std::int32_t day = 0;
   DateService().DateStockNo(b.DATM, text, day);
@@ -192,6 +184,22 @@ void SupEcr(CgData& d, VariablesMvt& v) {
   k.sense = FitLeft(b.SENSM, CgLargeur::SENSM);
   k.value = KyNbCh::CVD(b.MTM);
   k.code = FitLeft(b.CAIM, CgLargeur::CAIM);
+
+  if (const std::string m = CumulsPrevus(d).Ajoute(
+          {account, k.year, k.month, k.code, k.sense == "D", k.value}, /*retire=*/true);
+      !m.empty()) {
+    throw KyError(kErrBadArgument, m, "SupEcr");
+  }
+
+  // 3. The running balance of the entry.
+  v.SoldeEcriture = SommeSens(v.SoldeEcriture, SensInverse(b.SENSM), KyNbCh::CVD(b.MTM));
+  if (b.DEVM == "E") {
+    v.SoldeEcritureEuro =
+        SommeSens(v.SoldeEcritureEuro, SensInverse(b.SENSM), KyNbCh::CVD(b.MTDEVM));
+    if (EcartEuro(v.SoldeEcritureEuro, v.SoldeEcriture)) {
+      v.SoldeEcritureEuro = KyNbCh::FA(v.SoldeEcriture / KyDec().Euro(), 2);
+    }
+  }
 
   // 4-5. Off the account: its own keys, or its share of the centralisation movement.
   if (b.COLCENTM != "O") {

@@ -10,7 +10,6 @@
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/posting_internal.h"
 #include "platform/base/cp1252.h"
-#include "platform/base/error.h"
 #include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -149,17 +148,5 @@ std::string VerifieCumuls(CgData& d, const VariablesMvt& v) {
   posting::TotalsLookups lookups(d);
   return CumulsPrevus(d, &lookups).Ajoute(*m);
 }
-
-namespace posting {
-
-void GardeCumuls(CgData& d, const std::string& compte, const std::string& annee,
-                 const std::string& mois, const std::string& code, bool debit, double montant) {
-  TotalsLookups lookups(d);
-  CumulsPrevus cumuls(d, &lookups);
-  const std::string message = cumuls.Ajoute({compte, annee, mois, code, debit, montant});
-  if (!message.empty()) throw KyError(kErrBadArgument, message, "EnrEcr");
-}
-
-}  // namespace posting
 
 }  // namespace ky

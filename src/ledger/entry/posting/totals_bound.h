@@ -76,11 +76,4 @@ class CumulsPrevus {
 // the bound; "" when it may be posted (or when its date cannot be read: the posting refuses it).
 std::string VerifieCumuls(CgData& d, const VariablesMvt& v);
 
-namespace posting {
-// The last guard of the posting, called before its first write: throws KyError with
-// MessageCumulTropGrand when the movement would take a kept total to the bound.
-void GardeCumuls(CgData& d, const std::string& compte, const std::string& annee,
-                 const std::string& mois, const std::string& code, bool debit, double montant);
-}  // namespace posting
-
 }  // namespace ky

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "posting_fixture.h"
 #include "support/cg_movement_totals.h"
 
@@ -156,24 +158,62 @@ TEST_F(PostingBound, AMovementTakingAnyKeptTotalToTheBoundIsRefusedBeforeAnyWrit
        {"512", "05/02/2024", "D", -0.01},
        "512"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    TearDown();
-    SetUp();
-    Chart();
-    Use("VT", " 1");
-    for (const Mvt& m : c.before) PostEntry(m, c.counter);
-    LedgerAgrees();
-    const std::map<std::string, std::string> files = Files();
-    try {
-      Post(c.refused);
-      ADD_FAILURE() << "posted";
-    } catch (const KyError& e) {
-      EXPECT_EQ(e.Description(), MessageCumulTropGrand(c.account));
+  // Inside an update the posting keeps the answers of the account indexes from one movement to
+  // the next: the refusal reads the same totals.
+  for (const bool update : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      SCOPED_TRACE(update ? "inside an update" : "outside an update");
+      TearDown();
+      SetUp();
+      Chart();
+      Use("VT", " 1");
+      std::optional<UpdateNotices> notices;
+      if (update) notices.emplace();
+      for (const Mvt& m : c.before) PostEntry(m, c.counter);
+      LedgerAgrees();
+      const std::map<std::string, std::string> files = Files();
+      try {
+        Post(c.refused);
+        ADD_FAILURE() << "posted";
+      } catch (const KyError& e) {
+        EXPECT_EQ(e.Description(), MessageCumulTropGrand(c.account));
+      }
+      EXPECT_EQ(Files(), files);
+      notices.reset();
+      LedgerAgrees();
     }
-    EXPECT_EQ(Files(), files);
-    LedgerAgrees();
   }
+}
+
+TEST_F(PostingBound, TakingOffANegativeMovementIsRefusedWhenItTakesATotalToTheBound) {
+  Chart();
+  Use("VT", " 1");
+  PostEntry({"512", "05/01/2024", "D", kMax}, "60100000");
+  std::int32_t negative = 0;
+  {
+    std::string ord, mvt;
+    negative = Post({"512", "06/01/2024", "D", -1});
+    DecodeOrdMvt(Stored(CgFile::Ecrit, negative).substr(23, 3), "", ord, mvt);
+    Post({"60100000", "06/01/2024", "C", -1, ord});
+  }
+  PostEntry({"512", "07/01/2024", "D", 1}, "60100000");
+  LedgerAgrees();
+  const std::map<std::string, std::string> files = Files();
+  VariablesMvt v;
+  v.SoldeEcriture = 0;
+  try {
+    Delete(negative, v);
+    ADD_FAILURE() << "deleted";
+  } catch (const KyError& e) {
+    EXPECT_EQ(e.Description(), MessageCumulTropGrand("512"));
+  }
+  EXPECT_EQ(v.SoldeEcriture, 0);  // the entry's running balance untouched
+  EXPECT_EQ(Files(), files);
+  LedgerAgrees();
+  // A positive movement taken off only lowers the totals.
+  Delete(Post({"512", "08/01/2024", "C", 5}));
+  LedgerAgrees();
 }
 
 TEST_F(PostingBound, AnAmountPastTheBoundIsRefusedEvenOnAnEmptyAccount) {
