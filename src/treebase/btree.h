@@ -591,6 +591,11 @@ class Moteur {
   // The leaf just reached by a descent of depth levels becomes the tree's hint; gauche (droite):
   // the road left the first (last) pointer of a node above the father.
   void RetientIndice(std::uint32_t feuille, int depth, bool gauche, bool droite);
+  // The answer of a search that reached leaf b, read as v, at depth: the entry found, or the
+  // place the key would take (with the leaf's view when v lies in a block kept by the service,
+  // vueGardee, not in the caller's buffer).
+  void RepondFeuille(std::uint32_t b, const Vue& v, std::string_view k, int depth, bool vueGardee,
+                     Resultat& r);
   // Successor of the last key of a leaf / predecessor of its first key: false when none;
   // else the key found, its record, its block and position.
   bool SucFinFeuille(std::string k, std::uint32_t e, std::string& cle, std::int32_t& ex,

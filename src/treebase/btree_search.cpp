@@ -121,19 +121,24 @@ bool Moteur::DepuisIndice(std::string_view k, Resultat& r) {
   for (int i = 1; i < depth; ++i) {
     chemin_[static_cast<std::size_t>(i)] = x.chemin[static_cast<std::size_t>(i)];
   }
+  RepondFeuille(b, v, k, depth, true, r);
+  return true;
+}
+
+void Moteur::RepondFeuille(std::uint32_t b, const Vue& v, std::string_view k, int depth,
+                           bool vueGardee, Resultat& r) {
   const Dic d = RechDic(v, k);
   if (d.trouve) {
     r.e = v.Enr(d.pos);
     w_.cur_bloc = b;
     w_.cur_pos = d.pos;
-  } else {
-    r.b = b;
-    r.pos = d.pos;
-    r.feuille = v;
-    chemin_[static_cast<std::size_t>(depth)] = {b, d.pos};
-    chemin_n_ = depth;
+    return;
   }
-  return true;
+  r.b = b;
+  r.pos = d.pos;
+  if (vueGardee) r.feuille = v;
+  chemin_[static_cast<std::size_t>(depth)] = {b, d.pos};
+  chemin_n_ = depth;
 }
 
 void Moteur::RetientIndice(std::uint32_t feuille, int depth, bool gauche, bool droite) {
@@ -180,18 +185,7 @@ Moteur::Resultat Moteur::SBA(std::string& cle, int lc) {
   // the block.
   for (;;) {
     if (v.Feuille()) {
-      Dic d = RechDic(v, k);
-      if (d.trouve) {
-        r.e = v.Enr(d.pos);
-        w_.cur_bloc = b;
-        w_.cur_pos = d.pos;
-      } else {
-        r.b = b;
-        r.pos = d.pos;
-        if (v.p != t.data()) r.feuille = v;
-        chemin_[static_cast<std::size_t>(depth)] = {b, d.pos};
-        chemin_n_ = depth;
-      }
+      RepondFeuille(b, v, k, depth, v.p != t.data(), r);
       if (pere != 0) RetientIndice(b, depth, gauche, droite);
       return r;
     }

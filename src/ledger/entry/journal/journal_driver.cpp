@@ -73,6 +73,17 @@ Suite Repartition(CgData& d, JournalSaisi& j, std::vector<LigneRepAna>& lignes) 
 
 void Reprend(CgData& d, JournalSaisi& j);
 
+// The variables of line l of the movement, as the engine posts it: its code, sense and amount;
+// false for a line of no amount, which is not posted.
+bool PrepareLigne(VariablesMvt& v, Ecriture& ecr, const LigneRepAna& l, bool euro) {
+  if (KyNbCh::Zero(l.montant, 2)) return false;
+  v.CODANAM = l.code;
+  v.SENSM = l.sens;
+  ecr.Montant(l.montant, euro);
+  if (euro && l.societe) v.MTECRM = Packe(*l.societe);
+  return true;
+}
+
 // The refusal message when the lines of the movement, posted one after the other, would take a
 // kept total to the bound; "" when they may all be posted.
 std::string CumulsDesLignes(CgData& d, const VariablesMvt& v,
@@ -82,11 +93,7 @@ std::string CumulsDesLignes(CgData& d, const VariablesMvt& v,
   ecr.MonnaieEuro(monnaieEuro);
   CumulsPrevus cumuls(d);
   for (const LigneRepAna& l : lignes) {
-    if (KyNbCh::Zero(l.montant, 2)) continue;
-    w.CODANAM = l.code;
-    w.SENSM = l.sens;
-    ecr.Montant(l.montant, euro);
-    if (euro && l.societe) w.MTECRM = Packe(*l.societe);
+    if (!PrepareLigne(w, ecr, l, euro)) continue;
     const std::optional<MouvementCumule> m = MouvementDe(w);
     if (!m) continue;
     if (std::string message = cumuls.Ajoute(*m); !message.empty()) return message;
@@ -140,11 +147,7 @@ void Poste(CgData& d, JournalSaisi& j, const std::vector<LigneRepAna>& lignes) {
   ecr.ColonneSeule(e.NOCOLM);
   Numerotation n = Numerotation::Donnee;
   for (const LigneRepAna& l : lignes) {
-    if (KyNbCh::Zero(l.montant, 2)) continue;
-    v.CODANAM = l.code;
-    v.SENSM = l.sens;
-    ecr.Montant(l.montant, euro);
-    if (euro && l.societe) v.MTECRM = Packe(*l.societe);
+    if (!PrepareLigne(v, ecr, l, euro)) continue;
     if (const Verdict r = ecr.Poste(j.NoEnrMvt, n); r.Refuse()) {
       ks.AfficheCentre(ks.NbLigne() - 4, "I", r.message, true);
       SystemFileService().Anomalie(r.message, "ENTECR", false);
