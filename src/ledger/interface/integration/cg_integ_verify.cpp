@@ -2,6 +2,7 @@
 // ledger, the accounts and analytic codes it lacks listed for creation, one integration error per
 // fault. The pass writes nothing to the ledger, so that a refused file leaves it as it was.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -240,6 +241,8 @@ class Verification {
 
   // In distribution mode, a journal left unbalanced by the shares gets a difference line on
   // 106850 in its last free column: both must exist before anything is posted.
+  // The difference line adds to the kept totals of 106850 as any movement does: it is dated as
+  // the journal's last line and takes what the lines posted by this run leave unbalanced.
   void FinJournal(std::int32_t ligne, const std::string& texte) {
     if (!Repartition() || !journalVu_ || KyNbCh::Zero(soldeReparti_, 2)) return;
     if (colonneLibre_.empty()) {
@@ -252,6 +255,20 @@ class Verification {
         Erreur(ligne, "Compte 106850 de Différence de Balance Inconnu ou Titre"_cp, "106850", texte,
                true);
       }
+    }
+    if (!compte106850_ || colonneLibre_.empty() || KyNbCh::Zero(soldeDifference_, 2) ||
+        !EstDateTamp(dateDifference_) || cumulTropGrand_ || totalTropGrand_) {
+      return;
+    }
+    MouvementCumule m;
+    m.compte = "106850";
+    m.annee = dateDifference_.substr(6, 4);
+    m.mois = dateDifference_.substr(3, 2);
+    m.debit = soldeDifference_ < 0;
+    m.montant = std::fabs(soldeDifference_);
+    if (std::string message = cumuls_.Ajoute(m); !message.empty()) {
+      cumulTropGrand_ = true;
+      Erreur(ligne, message, "106850", texte, true);
     }
   }
 
@@ -274,7 +291,8 @@ class Verification {
       journalConnu_ = integ::LitJournal(d_, journal_);
       codeJournal_ = journalConnu_ ? d_.buf.CODJA : journal_;
       colonneLibre_.clear();
-      soldeReparti_ = 0;
+      soldeReparti_ = soldeDifference_ = 0;
+      dateDifference_.clear();
       if (!journalConnu_) Erreur(l.numero, "Code Journal Inconnu", journal_, l.texte, true);
       if (journalConnu_ && numeros_.count(codeJournal_) == 0) {
         // The next entry number of the journal (one past the highest when it is full).
@@ -348,8 +366,13 @@ class Verification {
         poste = KyNbCh::FA(montant * x / 100, 2);
         soldeReparti_ =
             KyNbCh::FA(l.sens == "D" ? soldeReparti_ + poste : soldeReparti_ - poste, 2);
+        if (l.numero >= p_.reprise) {
+          soldeDifference_ =
+              KyNbCh::FA(l.sens == "D" ? soldeDifference_ + poste : soldeDifference_ - poste, 2);
+        }
       }
     }
+    if (l.numero >= p_.reprise) dateDifference_ = l.date;
     // Lines before a resume were posted by the run cut short, in entries of their own.
     if (journalConnu_ && lu && !KyNbCh::Zero(poste, 2) && l.numero >= p_.reprise) {
       MouvementPoste(l.numero, l.texte, l.sens == "D" ? poste : -poste);
@@ -516,6 +539,10 @@ class Verification {
   std::string journalLu_, journal_, codeJournal_, mois_, colonneLibre_;
   std::int32_t k_ = 0;
   double solde_ = 0, soldeReparti_ = 0;
+  // The difference line the posting pass will add on 106850 at the journal's end: the balance of
+  // the shares it posts (the lines from the resumption on) and the date of its last line.
+  double soldeDifference_ = 0;
+  std::string dateDifference_;
   std::int64_t totalDebit_ = 0, totalCredit_ = 0;
   bool totalTropGrand_ = false;
   CumulsPrevus cumuls_{d_, nullptr, p_.exerciceNeuf};

@@ -3,6 +3,7 @@
 // that a file with a blocking fault changes nothing and stays where it was.
 #include <random>
 
+#include "ledger/entry/posting/totals_bound.h"
 #include "ledger/interface/integration/integ_fixture.h"
 
 using namespace std::string_literals;
@@ -499,6 +500,48 @@ TEST_F(IntegTest, DistributionRefusedBeforeAnythingIsPosted) {
       Messages(r.verification),
       (std::vector<std::string>{"Journal VT     Ne possede pas de colonne Libre mouvementée"_cp}));
   EXPECT_TRUE(Movements("VT").empty());
+}
+
+// The difference line on 106850 adds to its kept totals as any movement: a file whose difference
+// would take one of them to the bound is refused whole by the verification, on the line that
+// ends the journal, nothing posted (the posting pass would otherwise stop on the difference line
+// with the journal's shares posted and unbalanced).
+TEST_F(IntegTest, ADifferenceLineTakingATotalOf106850ToTheBoundRefusesTheFile) {
+  Account("106850", false);
+  IntegParams p;
+  p.repartition = ModeRepartition::Part;
+  p.table = {{"41100001", 100}, {"512", 0}, {"60100000", 100}};  // in key order
+  const auto ligne = [](const std::string& compte, const std::string& sens,
+                        const std::string& montant) {
+    L l;
+    l.account = compte;
+    l.sense = sens;
+    l.amount = montant;
+    return Movement(l);
+  };
+  // 512's shares are nothing: each debit comes back as a credit of 106850.
+  IntegResultat r = Run(
+      Buffer({ligne("41100001", "D", "9999999999999.99"), ligne("512", "C", "9999999999999.99"),
+              EndLine()}),
+      p);
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  EXPECT_EQ(Pc("106850").credit, 9999999999999.99);
+  const std::size_t before = Movements("VT").size();
+  const std::vector<std::string> buffer = {ligne("60100000", "D", "0.01"),
+                                           ligne("512", "C", "0.01"), EndLine()};
+  r = Run(Buffer(buffer), p);
+  EXPECT_EQ(r.etat, IntegResultat::Refuse);
+  EXPECT_EQ(Messages(r.verification),
+            std::vector<std::string>{MessageCumulTropGrand("106850")});
+  ASSERT_EQ(r.verification.erreurs.size(), 1u);
+  EXPECT_EQ(r.verification.erreurs[0].ligne, 3);  // the end line, where the journal ends
+  EXPECT_EQ(Movements("VT").size(), before);
+  EXPECT_EQ(Pc("60100000").debit, 0);
+  // The other way round, a debit difference within the bound is posted.
+  r = Run(Buffer({ligne("512", "D", "0.01"), ligne("60100000", "C", "0.01"), EndLine()}), p);
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  EXPECT_EQ(Pc("106850").debit, 0.01);
+  LedgerAgrees();
 }
 
 TEST_F(IntegTest, TranslatedJournalAndColumn) {
