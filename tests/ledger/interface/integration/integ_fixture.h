@@ -53,6 +53,17 @@ inline std::string Movement(const L& l) {
   return r;
 }
 
+// A movement line of the default journal, date and column on an account, in a sense, of an
+// amount as written in the zone.
+inline std::string Movement(const std::string& account, const std::string& sense,
+                            const std::string& amount) {
+  L l;
+  l.account = account;
+  l.sense = sense;
+  l.amount = amount;
+  return Movement(l);
+}
+
 inline std::string Continuation(const std::string& label) {
   std::string r(static_cast<std::size_t>(kTampLongDonnee), ' ');
   r = Zone(r, TampZone::Libelle, label);

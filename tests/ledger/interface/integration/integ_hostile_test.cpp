@@ -239,16 +239,8 @@ TEST_F(IntegHostile, TotalsPastTheBoundAreRefusedBeforeAnythingIsPosted) {
 // 9 999 999 999 999.99 is posted to the cent; one taking the total of an account, of a title
 // account or of a month one cent further is refused on that line, told once, nothing posted.
 TEST_F(IntegHostile, AKeptTotalReachingTheBoundRefusesTheFileBeforeAnythingIsPosted) {
-  const auto ligne = [](const std::string& compte, const std::string& sens,
-                        const std::string& montant) {
-    L l;
-    l.account = compte;
-    l.sense = sens;
-    l.amount = montant;
-    return Movement(l);
-  };
-  Buffer({ligne("41100001", "D", "9999999999999.98"), ligne("512", "C", "9999999999999.98"),
-          ligne("41100001", "D", "0.01"), ligne("512", "C", "0.01"), EndLine()});
+  Buffer({Movement("41100001", "D", "9999999999999.98"), Movement("512", "C", "9999999999999.98"),
+          Movement("41100001", "D", "0.01"), Movement("512", "C", "0.01"), EndLine()});
   const IntegResultat premier = Run(Path());
   ASSERT_EQ(premier.etat, IntegResultat::Integre) << premier.message;
   EXPECT_EQ(Pc("41100001").debit, 9999999999999.99);
@@ -265,16 +257,19 @@ TEST_F(IntegHostile, AKeptTotalReachingTheBoundRefusesTheFileBeforeAnythingIsPos
     std::int32_t ligne;
   } cas[] = {
       {"the account",
-       {ligne("41100001", "D", "0.01"), ligne("60100000", "C", "0.01")},
+       {Movement("41100001", "D", "0.01"), Movement("60100000", "C", "0.01")},
        "41100001",
        1},
       {"a title account",
-       {ligne("41100002", "D", "0.01"), ligne("60100000", "C", "0.01")},
+       {Movement("41100002", "D", "0.01"), Movement("60100000", "C", "0.01")},
        "411",
        1},
-      {"the other side", {ligne("60100000", "D", "0.01"), ligne("512", "C", "0.01")}, "512", 2},
+      {"the other side",
+       {Movement("60100000", "D", "0.01"), Movement("512", "C", "0.01")},
+       "512",
+       2},
       {"a negative credit posted as a debit",
-       {ligne("60100000", "D", "-5.00"), ligne("41100001", "C", "-5.00")},
+       {Movement("60100000", "D", "-5.00"), Movement("41100001", "C", "-5.00")},
        "41100001",
        2},
   };

@@ -511,34 +511,24 @@ TEST_F(IntegTest, ADifferenceLineTakingATotalOf106850ToTheBoundRefusesTheFile) {
   IntegParams p;
   p.repartition = ModeRepartition::Part;
   p.table = {{"41100001", 100}, {"512", 0}, {"60100000", 100}};  // in key order
-  const auto ligne = [](const std::string& compte, const std::string& sens,
-                        const std::string& montant) {
-    L l;
-    l.account = compte;
-    l.sense = sens;
-    l.amount = montant;
-    return Movement(l);
-  };
   // 512's shares are nothing: each debit comes back as a credit of 106850.
-  IntegResultat r = Run(
-      Buffer({ligne("41100001", "D", "9999999999999.99"), ligne("512", "C", "9999999999999.99"),
-              EndLine()}),
-      p);
+  IntegResultat r = Run(Buffer({Movement("41100001", "D", "9999999999999.99"),
+                                Movement("512", "C", "9999999999999.99"), EndLine()}),
+                        p);
   ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
   EXPECT_EQ(Pc("106850").credit, 9999999999999.99);
   const std::size_t before = Movements("VT").size();
-  const std::vector<std::string> buffer = {ligne("60100000", "D", "0.01"),
-                                           ligne("512", "C", "0.01"), EndLine()};
+  const std::vector<std::string> buffer = {Movement("60100000", "D", "0.01"),
+                                           Movement("512", "C", "0.01"), EndLine()};
   r = Run(Buffer(buffer), p);
   EXPECT_EQ(r.etat, IntegResultat::Refuse);
-  EXPECT_EQ(Messages(r.verification),
-            std::vector<std::string>{MessageCumulTropGrand("106850")});
+  EXPECT_EQ(Messages(r.verification), std::vector<std::string>{MessageCumulTropGrand("106850")});
   ASSERT_EQ(r.verification.erreurs.size(), 1u);
   EXPECT_EQ(r.verification.erreurs[0].ligne, 3);  // the end line, where the journal ends
   EXPECT_EQ(Movements("VT").size(), before);
   EXPECT_EQ(Pc("60100000").debit, 0);
   // The other way round, a debit difference within the bound is posted.
-  r = Run(Buffer({ligne("512", "D", "0.01"), ligne("60100000", "C", "0.01"), EndLine()}), p);
+  r = Run(Buffer({Movement("512", "D", "0.01"), Movement("60100000", "C", "0.01"), EndLine()}), p);
   ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
   EXPECT_EQ(Pc("106850").debit, 0.01);
   LedgerAgrees();
