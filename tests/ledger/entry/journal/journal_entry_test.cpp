@@ -163,12 +163,7 @@ TEST_F(EntryScenario, AfterTheEntryTheNextIsProposed) {
 }
 
 TEST_F(EntryScenario, TheBalanceBoxFollowsTheEntry) {
-  Field("VT");
-  scripted->Key(kEnter);
-  Field("411000");
-  Field("15032024");
-  Enters(2);
-  Field("F001");
+  JusquAuMontant();
   Field("1234.5");
   scripted->Key(kEnter);
   RunEntry();
@@ -178,12 +173,7 @@ TEST_F(EntryScenario, TheBalanceBoxFollowsTheEntry) {
 }
 
 TEST_F(EntryScenario, AnUnbalancedEntryCannotBeLeft) {
-  Field("VT");
-  scripted->Key(kEnter);
-  Field("411000");
-  Field("15032024");
-  Enters(2);
-  Field("F001");
+  JusquAuMontant();
   Field("1196");
   scripted->Key(kEnter);  // posted: 1196.00 debit
   watching->watch = "Ecriture non Equilibrée"_cp;
@@ -199,12 +189,7 @@ TEST_F(EntryScenario, AnUnbalancedEntryCannotBeLeft) {
 }
 
 TEST_F(EntryScenario, AnAmountTypedTheFrenchWayKeepsEveryCent) {
-  Field("VT");
-  scripted->Key(kEnter);
-  Field("411000");
-  Field("15032024");
-  Enters(2);
-  Field("F001");
+  JusquAuMontant();
   Field("1 234,56");
   scripted->Key(kEnter);
   RunEntry();
@@ -234,12 +219,7 @@ TEST_F(EntryScenario, AnAmountTakingAKeptTotalToTheBoundIsAskedAgain) {
     }
     RecordFileService::FlushWriteBack();
   }
-  Field("VT");
-  scripted->Key(kEnter);
-  Field("411000");
-  Field("15032024");
-  Enters(2);
-  Field("F001");
+  JusquAuMontant();
   watching->watch = MessageCumulTropGrand("411000");
   Field("0,02");  // refused: asked again
   Field("0,01");
@@ -266,12 +246,7 @@ TEST_F(EntryScenario, AnAmountTakingAKeptTotalToTheBoundIsAskedAgain) {
 }
 
 TEST_F(EntryScenario, AnAmountInEurosInAFrancCompany) {
-  Field("VT");
-  scripted->Key(kEnter);
-  Field("411000");
-  Field("15032024");
-  Enters(2);
-  Field("F001");
+  JusquAuMontant();
   watching->watch = "655.96 Fr";
   Field("E100");
   scripted->Key(kEnter);
@@ -287,12 +262,7 @@ TEST_F(EntryScenario, AnAmountInEurosInAFrancCompany) {
 
 TEST_F(EntryScenario, InAEuroCompanyAnAmountInEurosIsNotConverted) {
   Parametres("E");
-  Field("VT");
-  scripted->Key(kEnter);
-  Field("411000");
-  Field("15032024");
-  Enters(2);
-  Field("F001");
+  JusquAuMontant();
   Field("E100");
   scripted->Key(kEnter);
   RunEntry();

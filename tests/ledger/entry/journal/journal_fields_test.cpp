@@ -86,16 +86,6 @@ class EntryFields : public JournalEntryTest {
     EnrEcr(d, v, e);
   }
 
-  // The sales journal up to its amount field: column 1, account 411000, 15/03/2024, piece F001.
-  void JusquAuMontant(const std::string& compte = "411000") {
-    Field("VT");
-    scripted->Key(kEnter);
-    Field(compte);
-    Field("15032024");
-    Enters(2);
-    Field("F001");
-  }
-
   std::shared_ptr<EcranEnregistreur> ecran;
 };
 

@@ -52,6 +52,16 @@ class JournalEntryTest : public ChartScreenTest {
     ChartScreenTest::TearDown();
   }
 
+  // The sales journal up to its amount field: column 1, account 411000, 15/03/2024, piece F001.
+  void JusquAuMontant(const std::string& compte = "411000") {
+    Field("VT");
+    scripted->Key(kEnter);
+    Field(compte);
+    Field("15032024");
+    Enters(2);
+    Field("F001");
+  }
+
   // A scripted screen of another size.
   void Screen(int columns, int rows) {
     auto s = std::make_unique<WatchingScreen>(columns, rows);

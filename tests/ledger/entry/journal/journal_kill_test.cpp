@@ -16,12 +16,7 @@ namespace {
 class EntryKilled : public JournalEntryTest {
  protected:
   void Script() {
-    Field("VT");
-    scripted->Key(kEnter);
-    Field("411000");
-    Field("15032024");
-    Enters(2);
-    Field("F001");
+    JusquAuMontant();
     Field("1196");
     scripted->Key(kEnter);
     scripted->Key(kEnter);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,19 @@ class IntegTest : public PostingTest {
             UnpackOrdMvt(r.substr(23, 3)),
             UnpackOrdMvt(r.substr(26, 2)),
             r.substr(31, 2)};
+  }
+  // The ledger's files of company 01 by name, the buffer apart: its data files, and with
+  // `indexes` its index files too. The files are closed for the reading and declared again.
+  std::map<std::string, std::string> DataFiles(bool indexes = false) {
+    rf_.FermeTout();
+    std::map<std::string, std::string> r;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ + "/01")) {
+      const std::string name = e.path().filename().string();
+      const bool kept = name.ends_with(".Dat") || (indexes && name.ends_with(".Dab"));
+      if (kept && name.find("TampCG") == std::string::npos) r[name] = ReadAll(e.path().string());
+    }
+    D().DeclareFichiersCg();
+    return r;
   }
   // The kept totals agree with the movements (full check and monthly check).
   void LedgerAgrees() {

@@ -28,6 +28,15 @@ void Write(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The verification's errors of a total too large for its zone.
+std::vector<const IntegErreur*> TropGrand(const IntegVerification& v) {
+  std::vector<const IntegErreur*> r;
+  for (const IntegErreur& e : v.erreurs) {
+    if (e.message.find("Trop Grand") != std::string::npos) r.push_back(&e);
+  }
+  return r;
+}
+
 // Calls `geste` once, at a moment of the run.
 struct AuMoment : IntegSuivi {
   enum Quand { FinVerification, PremiereLignePostee } quand;
@@ -201,21 +210,7 @@ TEST_F(IntegHostile, TotalsPastTheBoundAreRefusedBeforeAnythingIsPosted) {
        "bits Trop Grand (13 Chiffres au Plus)",
        2},
   };
-  RecordFileService().FermeTout();
-  D().DeclareFichiersCg();
-  const auto fichiers = [&] {
-    RecordFileService().FermeTout();
-    std::map<std::string, std::string> r;
-    for (const auto& e : fs::directory_iterator(dir_ + "/01")) {
-      const std::string nom = e.path().filename().string();
-      if (nom.ends_with(".Dat") && nom.find("TampCG") == std::string::npos) {
-        r[nom] = ReadAll(e.path().string());
-      }
-    }
-    D().DeclareFichiersCg();
-    return r;
-  };
-  const std::map<std::string, std::string> avant = fichiers();
+  const std::map<std::string, std::string> avant = DataFiles();
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     const std::string tampon = ReadAll(Buffer(c.tampon));
@@ -223,15 +218,12 @@ TEST_F(IntegHostile, TotalsPastTheBoundAreRefusedBeforeAnythingIsPosted) {
     EXPECT_EQ(r.etat, IntegResultat::Refuse);
     EXPECT_TRUE(Postes().empty());
     EXPECT_EQ(ReadAll(Path()), tampon);
-    std::vector<const IntegErreur*> totaux;
-    for (const IntegErreur& e : r.verification.erreurs) {
-      if (e.message.find("Trop Grand") != std::string::npos) totaux.push_back(&e);
-    }
+    const std::vector<const IntegErreur*> totaux = TropGrand(r.verification);
     ASSERT_EQ(totaux.size(), 1u) << "told once";
     EXPECT_EQ(totaux[0]->message, c.message);
     EXPECT_EQ(totaux[0]->ligne, c.ligne);
     EXPECT_TRUE(totaux[0]->bloquante);
-    EXPECT_TRUE(fichiers() == avant);
+    EXPECT_TRUE(DataFiles() == avant);
   }
 }
 
@@ -273,20 +265,7 @@ TEST_F(IntegHostile, AKeptTotalReachingTheBoundRefusesTheFileBeforeAnythingIsPos
        "41100001",
        2},
   };
-  RecordFileService().FermeTout();
-  D().DeclareFichiersCg();
-  const auto fichiers = [&] {
-    RecordFileService().FermeTout();
-    std::map<std::string, std::string> r;
-    for (const auto& e : fs::directory_iterator(dir_ + "/01")) {
-      const std::string nom = e.path().filename().string();
-      const bool donnees = nom.ends_with(".Dat") || nom.ends_with(".Dab");
-      if (donnees && nom.find("TampCG") == std::string::npos) r[nom] = ReadAll(e.path().string());
-    }
-    D().DeclareFichiersCg();
-    return r;
-  };
-  const std::map<std::string, std::string> avant = fichiers();
+  const std::map<std::string, std::string> avant = DataFiles(true);
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     std::vector<std::string> lignes = c.tampon;
@@ -296,15 +275,12 @@ TEST_F(IntegHostile, AKeptTotalReachingTheBoundRefusesTheFileBeforeAnythingIsPos
     EXPECT_EQ(r.etat, IntegResultat::Refuse);
     EXPECT_EQ(Postes().size(), postes);
     EXPECT_EQ(ReadAll(Path()), tampon);
-    std::vector<const IntegErreur*> cumuls;
-    for (const IntegErreur& e : r.verification.erreurs) {
-      if (e.message.find("Trop Grand") != std::string::npos) cumuls.push_back(&e);
-    }
+    const std::vector<const IntegErreur*> cumuls = TropGrand(r.verification);
     ASSERT_EQ(cumuls.size(), 1u) << "told once";
     EXPECT_EQ(cumuls[0]->message, MessageCumulTropGrand(c.compte));
     EXPECT_EQ(cumuls[0]->ligne, c.ligne);
     EXPECT_TRUE(cumuls[0]->bloquante);
-    EXPECT_TRUE(fichiers() == avant);
+    EXPECT_TRUE(DataFiles(true) == avant);
   }
   LedgerAgrees();
 }

@@ -58,19 +58,6 @@ class IntegKilled : public IntegTest {
     }
     return n;
   }
-  // The ledger's data files, by name.
-  std::map<std::string, std::string> DataFiles() {
-    rf_.FermeTout();
-    std::map<std::string, std::string> r;
-    for (const auto& e : fs::directory_iterator(dir_ + "/01")) {
-      const std::string name = e.path().filename().string();
-      if (name.ends_with(".Dat") && name.find("TampCG") == std::string::npos) {
-        r[name] = ReadAll(e.path().string());
-      }
-    }
-    D().DeclareFichiersCg();
-    return r;
-  }
   void TreesSound() {
     for (const CgFileDesc& f : CgFiles()) {
       for (CgIndex i : f.indexes) {
