@@ -256,19 +256,8 @@ class Verification {
                true);
       }
     }
-    if (!compte106850_ || colonneLibre_.empty() || KyNbCh::Zero(soldeDifference_, 2) ||
-        !EstDateTamp(dateDifference_) || cumulTropGrand_ || totalTropGrand_) {
-      return;
-    }
-    MouvementCumule m;
-    m.compte = "106850";
-    m.annee = dateDifference_.substr(6, 4);
-    m.mois = dateDifference_.substr(3, 2);
-    m.debit = soldeDifference_ < 0;
-    m.montant = std::fabs(soldeDifference_);
-    if (std::string message = cumuls_.Ajoute(m); !message.empty()) {
-      cumulTropGrand_ = true;
-      Erreur(ligne, message, "106850", texte, true);
+    if (compte106850_ && !colonneLibre_.empty() && !KyNbCh::Zero(soldeDifference_, 2)) {
+      Cumule(ligne, "106850", texte, "106850", dateDifference_, "", -soldeDifference_);
     }
   }
 
@@ -379,29 +368,31 @@ class Verification {
     }
     // 15-16. Analytic code.
     if (!TrimEnd(l.analytique).empty()) Analytique(l);
-    if (journalConnu_ && lu && colonneConnue && !KyNbCh::Zero(poste, 2) && l.numero >= p_.reprise) {
-      Cumule(l, compteEffectif, poste);
+    if (journalConnu_ && lu && colonneConnue && !KyNbCh::Zero(poste, 2) && l.numero >= p_.reprise &&
+        !cumulTropGrand_ && !totalTropGrand_) {
+      std::string code;
+      if (!TrimEnd(l.analytique).empty() && integ::LitAnalytique(d_, l.analytique)) {
+        code = d_.buf.CAICG;
+      }
+      Cumule(l.numero, l.montantTexte, l.texte, compteEffectif, l.date, code,
+             l.sens == "D" ? poste : -poste);
     }
   }
 
-  // The kept totals the posting pass will leave, movement after movement: the line that would
-  // take a total of its account, of a title account or of one of their months to the bound
-  // refuses the file, told once, before anything is posted.
-  void Cumule(const TampLigne& l, const std::string& compte, double montant) {
-    if (cumulTropGrand_ || totalTropGrand_ || compte.empty() || !EstDateTamp(l.date)) return;
-    MouvementCumule m;
-    m.compte = compte;
-    m.annee = l.date.substr(6, 4);
-    m.mois = l.date.substr(3, 2);
-    if (!TrimEnd(l.analytique).empty() && integ::LitAnalytique(d_, l.analytique)) {
-      m.code = d_.buf.CAICG;
-    }
-    // A negative amount is posted as its opposite in the other sense.
-    m.debit = (l.sens == "D") != (montant < 0);
-    m.montant = montant < 0 ? -montant : montant;
+  // The kept totals the posting pass will leave, movement after movement (a debit of `debit`
+  // on the account at the date "DD/MM/YYYY", a credit when negative, as a negative amount is
+  // posted as its opposite in the other sense): the line that would take a total of its account,
+  // of a title account or of one of their months to the bound refuses the file, told once,
+  // before anything is posted.
+  void Cumule(std::int32_t ligne, const std::string& zone, const std::string& texte,
+              const std::string& compte, const std::string& date, const std::string& code,
+              double debit) {
+    if (cumulTropGrand_ || totalTropGrand_ || compte.empty() || !EstDateTamp(date)) return;
+    const MouvementCumule m{compte, date.substr(6, 4), date.substr(3, 2),
+                            code,   debit > 0,         std::fabs(debit)};
     if (std::string message = cumuls_.Ajoute(m); !message.empty()) {
       cumulTropGrand_ = true;
-      Erreur(l.numero, message, l.montantTexte, l.texte, true);
+      Erreur(ligne, message, zone, texte, true);
     }
   }
 
