@@ -208,38 +208,9 @@ void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
   DelettreGroupe(d);
 }
 
-// Where a field lies in its record text (from 0) and how wide it is.
-struct Place {
-  std::size_t at = 0, width = 0;
-};
-
-Place PlaceOf(CgFile f, CgChamp CgBuffers::*field) {
-  for (const CgField& fd : CgDesc(f).fields) {
-    if (fd.buffer == field) {
-      return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
-    }
-  }
-  throw std::logic_error("posting: field not in its file");
-}
-
-// The fields of the account and monthly-total records that a movement changes.
-struct TotalsPlaces {
-  Place number = PlaceOf(CgFile::Pc, &CgBuffers::NCPC);
-  Place debit = PlaceOf(CgFile::Pc, &CgBuffers::TOTDPC);
-  Place credit = PlaceOf(CgFile::Pc, &CgBuffers::TOTCPC);
-  Place balance = PlaceOf(CgFile::Pc, &CgBuffers::SOLDEPC);
-  Place lettered = PlaceOf(CgFile::Pc, &CgBuffers::LETFAITPC);
-  Place moved = PlaceOf(CgFile::Pc, &CgBuffers::MVTPC);
-  Place monthDebit = PlaceOf(CgFile::Pcm, &CgBuffers::DEBITPCM);
-  Place monthCredit = PlaceOf(CgFile::Pcm, &CgBuffers::CREDITPCM);
-  std::size_t pcUsed = static_cast<std::size_t>(CgDesc(CgFile::Pc).used);
-  std::size_t pcmUsed = static_cast<std::size_t>(CgDesc(CgFile::Pcm).used);
-};
-
-const TotalsPlaces& Places() {
-  static const TotalsPlaces places;
-  return places;
-}
+using posting::Place;
+using posting::Places;
+using posting::TotalsPlaces;
 
 // A value put at its field's place, cut or padded with blanks to the field's width, as the
 // write member stores a buffer. The text is at least as long as the record's used part.
@@ -273,8 +244,8 @@ std::optional<std::int64_t> CentsAt(const std::string& rec, Place at) {
 
 // Reads account record e and its month's total into r, and checks that the movement leaves
 // each total they keep below the bound (throws the refusal naming the account otherwise).
-void ReadTotals(CgData& d, std::int32_t e, const Prepared& p, std::int64_t cents,
-                TotalsRecord& r, posting::TotalsLookups& lookups) {
+void ReadTotals(CgData& d, std::int32_t e, const Prepared& p, std::int64_t cents, TotalsRecord& r,
+                posting::TotalsLookups& lookups) {
   const TotalsPlaces& at = Places();
   RecordFileService rf;
   r.e = e;
@@ -313,8 +284,7 @@ void ReadTotals(CgData& d, std::int32_t e, const Prepared& p, std::int64_t cents
 // Step A and step M on one record read by ReadTotals: its totals and those of its month are
 // changed in the stored texts, field by field (the rest of each record is written back as it
 // was read); a month not stored yet gets its record and keys.
-void AddToTotals(CgData& d, const Prepared& p, TotalsRecord& r,
-                 posting::TotalsLookups& lookups) {
+void AddToTotals(CgData& d, const Prepared& p, TotalsRecord& r, posting::TotalsLookups& lookups) {
   const TotalsPlaces& at = Places();
   RecordFileService rf;
   std::string& pc = r.pc;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -94,20 +95,6 @@ std::vector<std::int32_t> WithPrefix(CgData& d, CgIndex i, const std::string& pr
 }
 
 namespace {
-
-// Where a field of a movement record lies (from 0) and how wide it is.
-struct Place {
-  std::size_t at = 0, width = 0;
-};
-
-Place PlaceOf(CgChamp CgBuffers::*field) {
-  for (const CgField& fd : CgDesc(CgFile::Ecrit).fields) {
-    if (fd.buffer == field) {
-      return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
-    }
-  }
-  return {};
-}
 
 bool Holds(std::string_view record, Place p, std::string_view value) {
   return p.at + p.width <= record.size() && record.substr(p.at, p.width) == value;
@@ -243,7 +230,8 @@ std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::s
   // of a record are looked at; the buffers get the record the walk stopped on, or the last it
   // read, as when each record was read into them. A record that the memo knows is of another
   // journal is passed over unread.
-  static const Place kSense = PlaceOf(&CgBuffers::SENSM), kJournal = PlaceOf(&CgBuffers::CODJAM);
+  static const Place kSense = PlaceOf(CgFile::Ecrit, &CgBuffers::SENSM),
+                     kJournal = PlaceOf(CgFile::Ecrit, &CgBuffers::CODJAM);
   KyBa ba;
   RecordFileService rf;
   const std::int16_t nba = d.NBa(CgIndex::Ecrca);
@@ -504,6 +492,20 @@ MonthOf Month(const std::string& dateText) {
   MonthOf m;
   DateService().EclateDate(dateText, day, m.month, m.year);
   return m;
+}
+
+Place PlaceOf(CgFile f, CgChamp CgBuffers::*field) {
+  for (const CgField& fd : CgDesc(f).fields) {
+    if (fd.buffer == field) {
+      return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
+    }
+  }
+  throw std::logic_error("posting: field not in its file");
+}
+
+const TotalsPlaces& Places() {
+  static const TotalsPlaces places;
+  return places;
 }
 
 void Anomaly(const std::string& text, const char* tag) {

@@ -1,6 +1,7 @@
 // Helpers shared by the posting and the deletion of a movement.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -103,6 +104,28 @@ struct MonthOf {
   std::string month, year;
 };
 MonthOf Month(const std::string& dateText);
+
+// Where a field lies in its record text (from 0) and how wide it is, from the ledger's layout
+// table.
+struct Place {
+  std::size_t at = 0, width = 0;
+};
+Place PlaceOf(CgFile f, CgChamp CgBuffers::*field);
+
+// The fields of the account and monthly-total records that a movement changes.
+struct TotalsPlaces {
+  Place number = PlaceOf(CgFile::Pc, &CgBuffers::NCPC);
+  Place debit = PlaceOf(CgFile::Pc, &CgBuffers::TOTDPC);
+  Place credit = PlaceOf(CgFile::Pc, &CgBuffers::TOTCPC);
+  Place balance = PlaceOf(CgFile::Pc, &CgBuffers::SOLDEPC);
+  Place lettered = PlaceOf(CgFile::Pc, &CgBuffers::LETFAITPC);
+  Place moved = PlaceOf(CgFile::Pc, &CgBuffers::MVTPC);
+  Place monthDebit = PlaceOf(CgFile::Pcm, &CgBuffers::DEBITPCM);
+  Place monthCredit = PlaceOf(CgFile::Pcm, &CgBuffers::CREDITPCM);
+  std::size_t pcUsed = static_cast<std::size_t>(CgDesc(CgFile::Pc).used);
+  std::size_t pcmUsed = static_cast<std::size_t>(CgDesc(CgFile::Pcm).used);
+};
+const TotalsPlaces& Places();
 
 void Anomaly(const std::string& text, const char* tag);
 

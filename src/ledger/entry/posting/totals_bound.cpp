@@ -18,16 +18,11 @@ namespace ky {
 
 namespace {
 
-// Places in the stored records (from 0).
-constexpr std::size_t kNumero = 0, kNumeroLargeur = 10;
-constexpr std::size_t kDebitPc = 54, kCreditPc = 62, kSoldePc = 70;
-constexpr std::size_t kDebitPcm = 18, kCreditPcm = 26;
-
-// The cents of the packed double at `at` of a record; none past the bound. A record too short
-// to hold it holds zero there (the rest of a record is blank once written).
-std::optional<std::int64_t> CentimesA(const std::string& rec, std::size_t at) {
-  if (rec.size() < at + 8) return 0;
-  return CentimesSousBorne(KyNbCh::CVD(std::string_view(rec).substr(at, 8)));
+// The cents of the packed double at a field of a record; none past the bound. A record too
+// short to hold it holds zero there (the rest of a record is blank once written).
+std::optional<std::int64_t> CentimesA(const std::string& rec, posting::Place at) {
+  if (rec.size() < at.at + at.width) return 0;
+  return CentimesSousBorne(KyNbCh::CVD(std::string_view(rec).substr(at.at, at.width)));
 }
 
 std::string Lu(CgData& d, CgFile f, std::int32_t e) {
@@ -71,9 +66,10 @@ std::optional<MouvementCumule> MouvementDe(const VariablesMvt& v) {
 CumulsPrevus::Cumul& CumulsPrevus::Compte(std::int32_t record, const std::string& numero) {
   auto [it, nouveau] = comptes_.try_emplace(numero);
   if (!nouveau || record == 0 || depuisZero_) return it->second;
+  const posting::TotalsPlaces& at = posting::Places();
   const std::string rec = Lu(d_, CgFile::Pc, record);
-  const auto debit = CentimesA(rec, kDebitPc), credit = CentimesA(rec, kCreditPc),
-             solde = CentimesA(rec, kSoldePc);
+  const auto debit = CentimesA(rec, at.debit), credit = CentimesA(rec, at.credit),
+             solde = CentimesA(rec, at.balance);
   if (!debit || !credit || !solde) {
     it->second.horsBorne = true;
   } else {
@@ -88,8 +84,9 @@ CumulsPrevus::Cumul& CumulsPrevus::Mois(const std::string& cle) {
   const std::int32_t m =
       lookups_ != nullptr ? lookups_->Monthly(cle) : posting::Find(d_, CgIndex::Pcm, cle);
   if (m != 0) {
+    const posting::TotalsPlaces& at = posting::Places();
     const std::string rec = Lu(d_, CgFile::Pcm, m);
-    const auto debit = CentimesA(rec, kDebitPcm), credit = CentimesA(rec, kCreditPcm);
+    const auto debit = CentimesA(rec, at.monthDebit), credit = CentimesA(rec, at.monthCredit);
     if (!debit || !credit) {
       it->second.horsBorne = true;
     } else {
@@ -120,9 +117,11 @@ std::string CumulsPrevus::Ajoute(const MouvementCumule& m, bool retire) {
   const std::vector<std::int32_t> titres =
       lookups_ != nullptr ? lookups_->Titles(compte) : posting::TitlesOf(d_, compte);
   for (const std::int32_t t : titres) {
+    const posting::Place at = posting::Places().number;
     const std::string rec = Lu(d_, CgFile::Pc, t);
     comptes.emplace_back(
-        t, FitLeft(rec.substr(0, std::min(rec.size(), kNumeroLargeur)), CgLargeur::NCPC));
+        t,
+        FitLeft(rec.size() > at.at ? rec.substr(at.at, at.width) : std::string(), CgLargeur::NCPC));
   }
   for (const auto& [record, numero] : comptes) {
     Cumul& c = Compte(record, numero);
