@@ -1,0 +1,46 @@
+// Files found in a company or data folder by a fixed name, or named by another file of that
+// folder, may have been planted there or left by a crash: they are opened without following a
+// link and only when they are regular files, and a name read from a file stays inside the folder
+// that holds the file. Every open goes through the file layer in force, so tests can inject
+// faults here too.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ky {
+
+// The modes of what the programs create in a data folder: owner and group only, so an office
+// shares its companies through a group and no other local account reads them. The process's
+// umask still applies on top.
+inline constexpr mode_t kDataFileMode = 0660;
+inline constexpr mode_t kDataFolderMode = 0770;
+
+// Opens `path` (flags of open(2): O_RDONLY, O_RDWR, O_WRONLY|O_CREAT ...) without following a
+// link at its last component and without waiting on a FIFO: a descriptor of a regular file,
+// or -1 with errno set: ELOOP for a link, EINVAL for anything that is not a regular file (a
+// FIFO, a device, a folder), or what open(2) said. The descriptor is blocking and close-on-exec.
+int OpenRegular(const std::string& path, int flags, mode_t mode = kDataFileMode);
+
+// Creates a new file beside `target` (same folder, so a rename replaces the target in one step)
+// under a name of its own that nobody could have planted (mkostemp), mode kDataFileMode:
+// its descriptor, and its path in `tempPath`; -1 with errno set on a failure.
+int CreateTempBeside(const std::string& target, std::string& tempPath);
+
+// Whether `name`, read from a file, names something inside the folder of that file: relative,
+// not empty, no "." or ".." component, no NUL; "/" and "\" both separate components.
+bool NameStaysInFolder(std::string_view name);
+
+// The path of `name` inside `folder` when the name stays there (as above) and no component of
+// it below the folder is a link (components that do not exist yet are allowed: a name to
+// create); nothing otherwise.
+std::optional<std::string> PathInFolder(const std::string& folder, std::string_view name);
+
+// Whether `path` exists and is a link (never followed).
+bool IsLink(const std::string& path);
+
+}  // namespace ky
