@@ -29,6 +29,15 @@ inline std::string Shell(const std::string& command) {
 
 inline bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// Where a test run on a terminal puts the program's folders: the temporary folder, or /tmp when
+// the temporary folder's path is long. The programs show their folders' paths in titles cut at
+// the terminal's width and in messages wrapped at their box's; under a long folder, the part a
+// test looks for would fall past the cut.
+inline std::filesystem::path ProgramTempDirectory() {
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  return temp.string().size() <= 32 ? temp : std::filesystem::path("/tmp");
+}
+
 // `text` without its blanks.
 inline std::string WithoutBlanks(const std::string& text) {
   std::string out;
