@@ -74,7 +74,7 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
     // Waits of thirty seconds at most: the program is built with the sanitizers and the machine
     // may be busy.
     OpenTmux(Prefix(), {});
-    root_ = std::filesystem::temp_directory_path() / name_;
+    root_ = ProgramTempDirectory() / name_;
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "data");
     // The balance-sheet parameter file that the company parameters name.

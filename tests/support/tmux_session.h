@@ -29,6 +29,49 @@ inline std::string Shell(const std::string& command) {
 
 inline bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// Where a test run on a terminal puts the program's folders: the temporary folder, or /tmp when
+// the temporary folder's path is long. The programs show their folders' paths in titles cut at
+// the terminal's width and in messages wrapped at their box's; under a long folder, the part a
+// test looks for would fall past the cut.
+inline std::filesystem::path ProgramTempDirectory() {
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  return temp.string().size() <= 32 ? temp : std::filesystem::path("/tmp");
+}
+
+// `text` without its blanks.
+inline std::string WithoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n') out += c;
+  }
+  return out;
+}
+
+// What the framed boxes of `screen` hold, read whole again: on each line framed twice by "║" (or
+// "│"), what lies between its first and its last frame, without blanks, the lines joined. A
+// message box wraps its text at its own width, so that a file name under a long temporary
+// folder is cut anywhere, at a place that moves with the folder's length; joined, it reads as
+// one word again.
+inline std::string BoxedText(const std::string& screen) {
+  std::string out;
+  std::size_t from = 0;
+  while (from < screen.size()) {
+    std::size_t end = screen.find('\n', from);
+    if (end == std::string::npos) end = screen.size();
+    const std::string line = screen.substr(from, end - from);
+    from = end + 1;
+    for (const char* frame : {"\u2551", "\u2502"}) {
+      const std::size_t first = line.find(frame);
+      const std::size_t last = line.rfind(frame);
+      if (first == std::string::npos || first == last) continue;
+      const std::size_t inside = first + std::string(frame).size();
+      out += WithoutBlanks(line.substr(inside, last - inside));
+      break;
+    }
+  }
+  return out;
+}
+
 class TmuxSession {
  public:
   struct Options {
@@ -116,6 +159,16 @@ class TmuxSession {
   // Polls the window's screen until it holds `text`.
   bool WaitFor(const std::string& text, const std::string& window = "0") {
     return Poll([&] { return Capture(window); }, text);
+  }
+
+  // Polls the window's screen until its framed boxes hold `text`, wherever the box wrapped it
+  // (blanks do not count); last_ keeps the screen.
+  bool WaitForBoxed(const std::string& text, const std::string& window = "0") {
+    const std::string wanted = WithoutBlanks(text);
+    return WaitUntil([&] {
+      last_ = Capture(window);
+      return BoxedText(last_).find(wanted) != std::string::npos;
+    });
   }
 
   // Sends `keys`, then looks for five seconds whether `done` says yes; six times at most. A key

@@ -28,7 +28,7 @@ class LauncherTest : public ::testing::Test, protected ky::testing::TmuxSession 
     ky::testing::TmuxSession::Options options;
     options.history = 200;
     OpenTmux("kycg", options);
-    root_ = fs::temp_directory_path() / name_;
+    root_ = ky::testing::ProgramTempDirectory() / name_;
     fs::remove_all(root_);
     fs::create_directories(root_);
   }

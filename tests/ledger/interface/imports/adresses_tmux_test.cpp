@@ -46,8 +46,9 @@ TEST_F(AdressesTmux, MissingFileSaidThenAddressesAndAccountsWritten) {
   ASSERT_NO_FATAL_FAILURE(NewCompany());
   // No file: said before any question, nothing written.
   FillParameters("I A D Enter");
-  ASSERT_TRUE(WaitFor("01AdrGc.Dat")) << last_;
-  ASSERT_TRUE(WaitFor("Introuvable")) << last_;  // the path may wrap the line
+  // The file is named with its path, wrapped at the box's width wherever the path makes it fall.
+  ASSERT_TRUE(WaitForBoxed("01AdrGc.Dat")) << last_;
+  ASSERT_TRUE(WaitFor("Introuvable")) << last_;
   ASSERT_TRUE(Key("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 

@@ -78,8 +78,9 @@ TEST_F(ImportsTmux, InvoiceFileLookedForThenPostedAndKept) {
   ASSERT_NO_FATAL_FAILURE(NewCompany());
   // No Fact.txt: the message names where it was looked for.
   FillParameters("I S O Enter");
-  ASSERT_TRUE(WaitFor("Fact.txt")) << last_;
-  ASSERT_TRUE(WaitFor("Introuvable")) << last_;  // the path may wrap the line
+  // The file is named with its path, wrapped at the box's width wherever the path makes it fall.
+  ASSERT_TRUE(WaitForBoxed("Fact.txt")) << last_;
+  ASSERT_TRUE(WaitFor("Introuvable")) << last_;
   ASSERT_TRUE(Key("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 

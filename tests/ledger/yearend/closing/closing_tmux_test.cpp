@@ -169,7 +169,9 @@ TEST_F(ClosingTmux, ClosesTheExerciseFromTheMenuAndIntegratesTheNewOne) {
   Send("Up");  // from "Annuler", which has the focus, to "Ok"
   Send("Enter");
   ASSERT_TRUE(WaitFor("Cl\u00f4ture termin\u00e9e")) << last_;
-  EXPECT_NE(last_.find("01-Cloture-20241231-"), std::string::npos) << last_;
+  // The folder is named under the data folder, wrapped at the box's width wherever its path
+  // makes it fall.
+  EXPECT_TRUE(WaitForBoxed("01-Cloture-20241231-")) << last_;
   // The integration chained: the company's buffer taken on Enter.
   Send("Enter");
   ASSERT_TRUE(WaitFor("CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
