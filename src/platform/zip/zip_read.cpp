@@ -456,8 +456,9 @@ int Resume(const std::string& target) {
     FolderLock lock(JoinPath(target, name));
     if (!lock.Held()) continue;  // a restore running now
     if (aside && MayStillRun(target, JoinPath(target, name))) {
-      if (const auto j = ReadJournal(target, JoinPath(target, name)))
+      if (const auto j = ReadJournal(target, JoinPath(target, name))) {
         kept_staging.insert(j->staged);
+      }
       continue;
     }
     locks.push_back(std::move(lock));
