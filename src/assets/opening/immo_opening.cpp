@@ -2,15 +2,21 @@
 // copies and the journal that make the run whole or undone, the pass over every asset.
 #include "assets/opening/immo_opening.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "assets/core/ImmoData.h"
 #include "assets/register/immo_register.h"
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
-#include "platform/records/FlushJournal.h"
+#include "platform/base/error.h"
+#include "platform/base/file_names.h"
+#include "platform/base/safe_files.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -27,20 +33,42 @@ std::int32_t LitParametres(ImmoData& d) {
   return d.Trouve(ImmoIndex::Parimo, immo::Cadre(KyDec().Cp(), 2));
 }
 
-// The files an opening changes: the assets with their three indexes, and the parameters.
+// The company folder without its last separator.
+std::string Dossier() {
+  std::string d = KyDec().DirEnt();
+  while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
+  return d;
+}
+
+// The files an opening changes, by their names in the company folder: the assets with their
+// three indexes, and the parameters.
 std::vector<std::string> FichiersOuverture(ImmoData& d) {
   RecordFileService rf;
-  return {rf.CheminFichier(d.NF(ImmoFile::Immo)), rf.CheminFichier(d.NBa(ImmoIndex::Immo)),
-          rf.CheminFichier(d.NBa(ImmoIndex::Immoa)), rf.CheminFichier(d.NBa(ImmoIndex::Immon)),
-          rf.CheminFichier(d.NF(ImmoFile::Parimo))};
+  std::vector<std::string> noms;
+  for (const std::string& chemin :
+       {rf.CheminFichier(d.NF(ImmoFile::Immo)), rf.CheminFichier(d.NBa(ImmoIndex::Immo)),
+        rf.CheminFichier(d.NBa(ImmoIndex::Immoa)), rf.CheminFichier(d.NBa(ImmoIndex::Immon)),
+        rf.CheminFichier(d.NF(ImmoFile::Parimo))}) {
+    const std::filesystem::path p(chemin);
+    std::error_code ec;
+    if (!std::filesystem::equivalent(p.parent_path(), Dossier(), ec)) {
+      throw KyError(kErrBadArgument,
+                    "Ouverture Impossible : "_cp + chemin +
+                        " n'est pas dans le Dossier de l'Entreprise "_cp + KyDec().DirEnt(),
+                    "OuvImo");
+    }
+    noms.push_back(p.filename().string());
+  }
+  return noms;
 }
 
 struct Journal {
-  std::string exercice;  // the first day of the exercise being opened
-  std::vector<std::string> fichiers;
+  std::string exercice;               // the first day of the exercise being opened
+  std::vector<std::string> fichiers;  // paths in the company folder
 };
 
-// The journal written whole under its name (a temporary file replaced over it).
+// The journal written whole under its name (a temporary file replaced over it); it names its
+// files relative to the company folder that holds it.
 void EcritJournal(const Journal& j) {
   RecordFileService rf;
   const std::string chemin = CheminJournalOuverture();
@@ -48,28 +76,62 @@ void EcritJournal(const Journal& j) {
   std::int16_t c = 0;
   rf.OuvseqO(travail, c);
   rf.EcrireFichSeq(c, j.exercice);
-  for (const std::string& f : j.fichiers) rf.EcrireFichSeq(c, f);
+  for (const std::string& f : j.fichiers) {
+    rf.EcrireFichSeq(c, std::filesystem::path(f).filename().string());
+  }
   rf.CloDonnee(c);
   rf.RemplaceFichier(travail, chemin);
 }
 
+[[noreturn]] void JournalRefuse(const std::string& pourquoi) {
+  throw KyError(kErrBadArgument,
+                "Journal d'Ouverture Refusé : "_cp + CheminJournalOuverture() + " - " + pourquoi +
+                    ". Aucun fichier n'a été modifié."_cp,
+                "OuvImo");
+}
+
+// A file of the journal as a path of the company folder, its copy beside it, neither through
+// a link. The full path that journals wrote before is taken when it is in that folder.
+std::string FichierDuJournal(const std::string& ligne) {
+  const std::string dossier = Dossier();
+  std::string nom = ligne;
+  if (!ligne.empty() && (ligne.front() == '/' || ligne.front() == '\\')) {
+    std::string parent;
+    SplitPath(PathSlashes(ligne), parent, nom);
+    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    if (parent != dossier) nom.clear();
+  }
+  std::optional<std::string> chemin;
+  if (nom.find_first_of("/\\") == std::string::npos) chemin = PathInFolder(dossier, nom);
+  if (!chemin || !PathInFolder(dossier, nom + kCopie)) {
+    JournalRefuse("Fichier Hors du Dossier de l'Entreprise : "_cp + ligne);
+  }
+  return *chemin;
+}
+
+// The journal as it stands; false when there is none. A journal that is not a regular file, or
+// that names a file out of the company folder, is refused.
 bool LitJournal(Journal& j) {
-  RecordFileService rf;
-  const std::string chemin = CheminJournalOuverture();
-  if (!rf.ExisteFichier(chemin)) return false;
-  const std::int16_t c = rf.OuvSeqI(chemin);
-  std::string ligne;
+  std::string texte;
+  if (!ReadRegular(CheminJournalOuverture(), texte, 64 * 1024)) {
+    if (errno == ENOENT) return false;
+    JournalRefuse(errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
+                                                    : "Fichier Illisible"_cp);
+  }
   bool premiere = true;
-  while (!rf.FinFichSeq(c)) {
-    rf.LireFichSeq(c, ligne);
+  for (std::size_t debut = 0; debut < texte.size();) {
+    std::size_t fin = texte.find('\n', debut);
+    if (fin == std::string::npos) fin = texte.size();
+    std::string ligne = texte.substr(debut, fin - debut);
+    debut = fin + 1;
+    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
     if (premiere) {
       j.exercice = ligne;
       premiere = false;
     } else if (!ligne.empty()) {
-      j.fichiers.push_back(ligne);
+      j.fichiers.push_back(FichierDuJournal(ligne));
     }
   }
-  rf.CloDonnee(c);
   return true;
 }
 
@@ -121,7 +183,9 @@ ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t) {
   // What the run changes, copied beside itself, then named in the journal: from then on a run
   // cut short is undone at the next start.
   rf.SynchroDisque();
-  Journal j{t(1).DateDeb, FichiersOuverture(d)};
+  Journal j{t(1).DateDeb, {}};
+  for (const std::string& nom : FichiersOuverture(d))
+    j.fichiers.push_back(JoinPath(Dossier(), nom));
   for (const std::string& f : j.fichiers) rf.CopieFichier(f, f + kCopie);
   EcritJournal(j);
 

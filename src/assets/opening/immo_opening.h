@@ -57,7 +57,9 @@ std::string CheminJournalOuverture();
 // After a run cut short: the register as it was before that opening (files copied back, the
 // journal and the copies removed). The message for the user, empty when there was nothing to
 // do. Leftover copies without a journal (a run stopped before any change, or after the end)
-// are removed. Called before the register's files are declared.
+// are removed. Called before the register's files are declared. A journal that is not a
+// regular file, or that names a file out of the company folder or through a link, is refused:
+// KyError naming the journal, and nothing copied back or removed.
 std::string RepriseOuverture();
 
 // "LISTE DES AMORTISSEMENTS EXCEPTIONNELS A RENSEIGNER": the exceptional assets of an opening,

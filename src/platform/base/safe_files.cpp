@@ -88,4 +88,34 @@ bool IsLink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool ReadRegular(const std::string& path, std::string& bytes, std::size_t limit) {
+  bytes.clear();
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return false;
+  int err = 0;
+  char block[8192];
+  for (;;) {
+    const ssize_t n =
+        Files().ReadAt(fd, path, block, sizeof block, static_cast<std::int64_t>(bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+      err = EFBIG;
+      break;
+    }
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  Files().Close(fd);
+  if (err != 0) {
+    bytes.clear();
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace ky

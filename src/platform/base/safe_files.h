@@ -43,4 +43,10 @@ std::optional<std::string> PathInFolder(const std::string& folder, std::string_v
 // Whether `path` exists and is a link (never followed).
 bool IsLink(const std::string& path);
 
+// The whole of the regular file `path`, opened as OpenRegular opens it, into `bytes`: true; or
+// false with errno set: ENOENT when there is none, ELOOP or EINVAL as OpenRegular says, EFBIG
+// when it holds more than `limit` bytes, or what the read said. A small file that drives a
+// resumption is read this way: never through a link, never waiting on a FIFO.
+bool ReadRegular(const std::string& path, std::string& bytes, std::size_t limit = 1 << 20);
+
 }  // namespace ky

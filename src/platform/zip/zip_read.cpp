@@ -35,9 +35,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 #include "platform/zip/zip_internal.h"
 
 namespace ky {
@@ -310,30 +312,46 @@ struct Journal {
   long pid = 0;
 };
 
-// The journal of an aside folder; nothing when it is missing or incomplete (then nothing of the
-// target was moved aside).
-std::optional<Journal> ReadJournal(const std::string& aside) {
-  std::ifstream in(JoinPath(aside, kJournal), std::ios::binary);
-  if (!in) return std::nullopt;
+// The journal of an aside folder; nothing when it is missing (then nothing of the target was
+// moved aside: the journal is written whole under another name, then renamed). A journal that
+// is there but is not a regular file, or that names a file out of its folders or through a
+// link, was not written by a restore: it is refused before anything is moved.
+std::optional<Journal> ReadJournal(const std::string& target, const std::string& aside) {
+  const std::string path = JoinPath(aside, kJournal);
+  const auto refuse = [&path](const std::string& why) {
+    zip::Fail("Le journal de la reconstruction "_cp + path + " est refusé ("_cp + why +
+              ") : aucun fichier n'a été modifié"_cp);
+  };
+  std::string text;
+  if (!ReadRegular(path, text, std::size_t{64} << 20)) {
+    if (errno == ENOENT) return std::nullopt;
+    refuse(errno == ELOOP || errno == EINVAL ? "lien ou fichier spécial"_cp
+                                             : zip::ErrnoText(errno));
+  }
+  std::istringstream in(text);
   std::string line;
   Journal j;
-  if (!std::getline(in, line) || line != kJournalHeader) return std::nullopt;
+  if (!std::getline(in, line) || line != kJournalHeader) refuse("en-tête inconnu"_cp);
   // The staging folder is one of ours, hidden by its leading point.
   if (!std::getline(in, j.staged) || !j.staged.starts_with(".kyrestore.") ||
-      !zip::NameProblem(j.staged.substr(1)).empty()) {
-    return std::nullopt;
+      !zip::NameProblem(j.staged.substr(1)).empty() || !PathInFolder(target, j.staged)) {
+    refuse("dossier de travail hors du dossier : "_cp + j.staged);
   }
   for (auto [tag, list] : {std::pair{'N', &j.names}, std::pair{'M', &j.moves}}) {
     if (!std::getline(in, line) || line.size() < 3 || line[0] != tag || line[1] != ' ') {
-      return std::nullopt;
+      refuse("liste incompl\xE8te");
     }
     std::size_t count = 0;
     for (std::size_t k = 2; k < line.size(); ++k) {
-      if (line[k] < '0' || line[k] > '9' || count > 100000000) return std::nullopt;
+      if (line[k] < '0' || line[k] > '9' || count > 100000000) refuse("nombre illisible");
       count = count * 10 + static_cast<std::size_t>(line[k] - '0');
     }
     for (std::size_t k = 0; k < count; ++k) {
-      if (!std::getline(in, line) || !zip::NameProblem(line).empty()) return std::nullopt;
+      if (!std::getline(in, line)) refuse("liste incompl\xE8te");
+      if (!zip::NameProblem(line).empty() || !PathInFolder(target, line) ||
+          (tag == 'M' && !PathInFolder(aside, line))) {
+        refuse("fichier hors du dossier : "_cp + line);
+      }
       list->push_back(line);
     }
   }
@@ -349,8 +367,8 @@ std::optional<Journal> ReadJournal(const std::string& aside) {
 
 // True when the restore of this aside folder may still be running where its lock cannot tell:
 // on another host, or in a live process of this one, and begun less than an hour ago.
-bool MayStillRun(const std::string& aside) {
-  const std::optional<Journal> j = ReadJournal(aside);
+bool MayStillRun(const std::string& target, const std::string& aside) {
+  const std::optional<Journal> j = ReadJournal(target, aside);
   if (!j || j->host.empty()) return false;
   struct stat st;
   if (::stat(JoinPath(aside, kJournal).c_str(), &st) != 0) return false;
@@ -383,7 +401,7 @@ std::string KeepForRecovery(const std::string& target, const std::string& folder
 std::string RollBack(const std::string& target, const std::string& aside_name) {
   const std::string aside = JoinPath(target, aside_name);
   std::string lost;
-  const std::optional<Journal> journal = ReadJournal(aside);
+  const std::optional<Journal> journal = ReadJournal(target, aside);
   if (!journal) {
     // Cut off before its journal was complete: nothing was moved aside yet. A file found there
     // all the same goes back when its name is free.
@@ -437,8 +455,10 @@ int Resume(const std::string& target) {
     if (!aside && !StartsWith(name, ".kyrestore.") && !StartsWith(name, ".kyold.")) continue;
     FolderLock lock(JoinPath(target, name));
     if (!lock.Held()) continue;  // a restore running now
-    if (aside && MayStillRun(JoinPath(target, name))) {
-      if (const auto j = ReadJournal(JoinPath(target, name))) kept_staging.insert(j->staged);
+    if (aside && MayStillRun(target, JoinPath(target, name))) {
+      if (const auto j = ReadJournal(target, JoinPath(target, name))) {
+        kept_staging.insert(j->staged);
+      }
       continue;
     }
     locks.push_back(std::move(lock));

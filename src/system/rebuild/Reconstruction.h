@@ -64,9 +64,10 @@ class Remplacements {
 std::string JournalRecons(const std::string& dir_ent);
 // Finishes the renames of a journal left by a run stopped after it was written, or removes
 // the work files of a run stopped before; the work files listed in `orphelins` (left by such a
-// run) are removed too. Returns the number of files put in place. A journal naming a file
-// outside its own folder, or a work file that is not "<file>.Rcs" beside it, was not written
-// by a rebuild: nothing is done, the anomaly says so and `refus` receives the reason.
+// run) are removed too. Returns the number of files put in place. A journal that is not a
+// regular file, naming a file outside its own folder or through a link, or a work file that is
+// not "<file>.Rcs" beside it, was not written by a rebuild: nothing is done, the anomaly says
+// so and `refus` receives the reason.
 int RepriseRecons(const std::string& journal, const std::vector<std::string>& orphelins = {},
                   std::string* refus = nullptr);
 

@@ -1,16 +1,23 @@
 // Work files put in place together, under a journal.
 //
 // Journal "<company folder>Recons.Jnl": records of 1024 bytes, blank-padded. Records 1 to n:
-// the work file's path, a TAB, the target's path. Last record: "FIN". The journal is written
-// only once every work file is on the disk, and the renames start only once the journal with
-// its "FIN" is on the disk: a journal with "FIN" is a promise that every listed work file is
+// the work file's name, a TAB, the target's name, both in the journal's own folder (a journal
+// written before gave their full paths there; a file of another folder is still given by its
+// full path, and such a journal is refused when it is read back). Last record: "FIN". The journal
+// is written only once every work file is on the disk, and the renames start only once the journal
+// with its "FIN" is on the disk: a journal with "FIN" is a promise that every listed work file is
 // complete, a journal without it was stopped before the promise and its work files are thrown
 // away.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/file_names.h"
+#include "platform/base/safe_files.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "system/rebuild/Reconstruction.h"
@@ -55,7 +62,18 @@ void Remplacements::Valide() {
   rf.Donnee(false, RecordFileService::NomSansExt(name), kRecJournal, j, nullptr, {}, dir, ".Jnl",
             false);
   std::int32_t e = 0;
-  for (const auto& [travail, cible] : paires_) rf.EcrireFichier(j, ++e, travail + "\t" + cible);
+  // Each name relative to the journal's folder when the file is there.
+  const auto nom = [&dir](const std::string& chemin) {
+    std::string dossier, n;
+    SplitPath(chemin, dossier, n);
+    std::error_code ec;
+    return std::filesystem::equivalent(dossier.empty() ? "." : dossier, dir.empty() ? "." : dir, ec)
+               ? n
+               : chemin;
+  };
+  for (const auto& [travail, cible] : paires_) {
+    rf.EcrireFichier(j, ++e, nom(travail) + "\t" + nom(cible));
+  }
   rf.EcrireFichier(j, ++e, "FIN");
   rf.SynchroDisque();
   rf.LibereFichier(j);
@@ -67,25 +85,18 @@ void Remplacements::Valide() {
 
 namespace {
 
-// The folder of a path, as the disk resolves it (a link on the way leads where it leads).
-std::string DossierReel(const std::string& chemin) {
-  std::error_code ec;
-  const std::filesystem::path p =
-      std::filesystem::weakly_canonical(std::filesystem::path(chemin).parent_path(), ec);
-  return ec ? std::string() : p.string();
-}
-
-// A pair of the journal as the rebuild writes it: a file of the journal's own folder and its
-// work file beside it. Anything else was not written by a rebuild.
-bool PaireDuDossier(const std::string& dossier, const std::string& travail,
-                    const std::string& cible) {
-  const std::filesystem::path c(cible);
-  const std::string nom = c.filename().string();
-  if (nom.empty() || nom == "." || nom == ".." || cible.find('\\') != std::string::npos) {
-    return false;
+// A name of the journal as a path of the journal's folder: a name of that folder reached
+// without a link, or the full path a journal written before gave to such a file.
+std::optional<std::string> DansLeDossier(const std::string& dossier, const std::string& nom) {
+  std::string n = nom;
+  if (!nom.empty() && (nom.front() == '/' || nom.front() == '\\')) {
+    std::string parent;
+    SplitPath(PathSlashes(nom), parent, n);
+    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    if (parent != dossier) return std::nullopt;
   }
-  return travail == Remplacements::Travail(cible) && !dossier.empty() &&
-         DossierReel(cible) == dossier && DossierReel(travail) == dossier;
+  if (n.find_first_of("/\\") != std::string::npos) return std::nullopt;
+  return PathInFolder(dossier, n);
 }
 
 }  // namespace
@@ -97,35 +108,47 @@ int RepriseRecons(const std::string& journal, const std::vector<std::string>& or
   auto drop_orphans = [&] {
     for (const std::string& o : orphelins) rf.SupprimeFichier(o);
   };
-  if (!rf.ExisteFichier(journal)) {
+  // Anything under the journal's name is read (and refused when it is not a regular file).
+  struct stat st;
+  if (::lstat(journal.c_str(), &st) != 0) {
     drop_orphans();
     return 0;
   }
-  std::ifstream in(journal, std::ios::binary);
+  // The journal folder, and the refusal of a journal planted there or left by a copy: nothing
+  // of it is renamed or deleted.
+  std::string dossier, nomJournal;
+  SplitPath(PathSlashes(journal), dossier, nomJournal);
+  while (dossier.size() > 1 && dossier.back() == '/') dossier.pop_back();
+  const auto refuse = [&](const std::string& pourquoi) {
+    const std::string texte = "Journal de Reconstruction "_cp + journal + " Refusé : "_cp +
+                              pourquoi + ". Aucun fichier n'a été modifié."_cp;
+    SystemFileService().Anomalie(texte, "ReConsBA", true);
+    if (refus != nullptr) *refus = texte;
+    return 0;
+  };
+  std::string octets;
+  if (!ReadRegular(journal, octets, std::size_t{16} << 20)) {
+    return refuse(errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
+                                                    : "Fichier Illisible"_cp);
+  }
   std::vector<std::pair<std::string, std::string>> paires;
   bool fin = false;
-  std::string rec(kRecJournal, ' ');
-  while (in.read(rec.data(), kRecJournal)) {
-    const std::string t = Trim(rec);
+  for (std::size_t k = 0; k + kRecJournal <= octets.size(); k += kRecJournal) {
+    const std::string t = Trim(octets.substr(k, kRecJournal));
     if (t == "FIN") {
       fin = true;
       break;
     }
     const std::size_t tab = t.find('\t');
     if (tab == std::string::npos) break;
-    paires.emplace_back(t.substr(0, tab), t.substr(tab + 1));
-  }
-  in.close();
-  // Every path of the journal must lie in the company folder beside it: a journal planted
-  // there must not make the resumption delete or replace any other file.
-  const std::string dossier = DossierReel(journal);
-  for (const auto& [travail, cible] : paires) {
-    if (PaireDuDossier(dossier, travail, cible)) continue;
-    const std::string texte = "Journal de Reconstruction "_cp + journal +
-                              " Refusé : Fichier Hors du Dossier de l'Entreprise : "_cp + cible;
-    SystemFileService().Anomalie(texte, "ReConsBA", true);
-    if (refus != nullptr) *refus = texte;
-    return 0;
+    // Every name of the journal must lie in the company folder that holds it, and each work
+    // file be "<file>.Rcs" beside its target.
+    const std::optional<std::string> travail = DansLeDossier(dossier, t.substr(0, tab)),
+                                     cible = DansLeDossier(dossier, t.substr(tab + 1));
+    if (!travail || !cible || *travail != Remplacements::Travail(*cible)) {
+      return refuse("Fichier Hors du Dossier de l'Entreprise : "_cp + t.substr(tab + 1));
+    }
+    paires.emplace_back(*travail, *cible);
   }
   for (const auto& [travail, cible] : paires) {
     if (!rf.ExisteFichier(travail)) continue;  // already in place

@@ -10,6 +10,7 @@
 
 #include "assets/register/immo_register_fixture.h"
 #include "print/report/report_life.h"
+#include "support/planted_files.h"
 
 namespace ky::testing {
 namespace {
@@ -293,6 +294,74 @@ TEST_F(KilledOpening, AtEveryWriteTheRegisterIsUndoneThenOpenedAsIfNeverCut) {
     ASSERT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Ouvert);
     EXPECT_EQ(Now(), apres);
   }
+}
+
+// A journal planted in the company folder, or left there by a copy of the folder, never puts a
+// file back outside the company folder: refused with its name, nothing touched anywhere.
+TEST_F(KilledOpening, APlantedJournalIsRefusedAndNothingIsPutBack) {
+  const fs::path company = dir / "01", outside = dir / "dehors";
+  const fs::path jnl = CheminJournalOuverture();
+  for (Planted p : kEveryPlanting) {
+    SCOPED_TRACE(PlantedName(p));
+    Fresh();
+    RecordFileService().FermeTout();
+    fs::create_directories(outside);
+    WriteFile(outside / "cible.Dat", "a garder");
+    WriteFile(outside / "cible.Dat.ouv", "remplacement");
+    WriteFile(company / "01Immo.Dat.ouv", "remplacement");
+    switch (p) {
+      case Planted::Absolute:
+        WriteFile(jnl, "01/01/2007\r\n" + (outside / "cible.Dat").string() + "\r\n");
+        break;
+      case Planted::DotDot:
+        WriteFile(jnl, "01/01/2007\r\n../dehors/cible.Dat\r\n");
+        break;
+      case Planted::ThroughLink:  // the copy would be written through the link
+        fs::create_symlink(outside / "cible.Dat", company / "01Lien.Dat");
+        WriteFile(company / "01Lien.Dat.ouv", "remplacement");
+        WriteFile(jnl, "01/01/2007\r\n01Lien.Dat\r\n");
+        break;
+      case Planted::FileIsLink:
+        WriteFile(outside / "OuvImo.txt", "01/01/2007\r\n01Immo.Dat\r\n");
+        PlantLink(jnl, outside / "OuvImo.txt");
+        break;
+      case Planted::Fifo:
+        PlantFifo(jnl);
+        break;
+    }
+    const Tree before = TreeNoFollow(dir);
+    EXPECT_TRUE(EndsWithoutWaiting([] { RepriseOuverture(); }));
+    try {
+      RepriseOuverture();
+      ADD_FAILURE() << "the journal must be refused";
+    } catch (const KyError& e) {
+      EXPECT_EQ(e.Description().rfind("Journal d'Ouverture Refus\xE9 : " + jnl.string(), 0), 0u)
+          << e.Description();
+      EXPECT_NE(e.Description().find("Aucun fichier n'a \xE9t\xE9 modifi\xE9"), std::string::npos);
+    }
+    RecordFileService().FermeTout();
+    EXPECT_EQ(TreeNoFollow(dir), before);
+    fs::remove(jnl);
+    fs::remove(company / "01Lien.Dat");
+    fs::remove_all(outside);
+  }
+}
+
+// The journal names its files by their names in the company folder alone.
+TEST_F(KilledOpening, TheJournalNamesItsFilesByNameAlone) {
+  Fresh();
+  std::string journal;
+  RecordFileService::SetWriteFault([&](const std::string&, std::int64_t, std::size_t) {
+    if (journal.empty() && fs::exists(CheminJournalOuverture())) {
+      journal = ReadFile(CheminJournalOuverture());
+    }
+    return false;
+  });
+  ASSERT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Ouvert);
+  RecordFileService::SetWriteFault({});
+  EXPECT_EQ(journal,
+            "01/01/2007\r\n01Immo.Dat\r\n01Immo.Dab\r\n01Immoa.Dab\r\n01Immon.Dab\r\n"
+            "01Parimo.Dat\r\n");
 }
 
 }  // namespace

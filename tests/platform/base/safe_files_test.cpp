@@ -115,5 +115,34 @@ TEST_F(SafeFiles, NamesReadFromAFileStayInItsFolder) {
   EXPECT_FALSE(IsLink(ent + "/plain.txt"));
 }
 
+// A small file that drives a resumption is read whole, or refused as OpenRegular refuses it,
+// never waiting on a FIFO, and never beyond its bound.
+TEST_F(SafeFiles, ReadsARegularFileWholeOrSaysWhy) {
+  fs::create_symlink(root_ / "outside" / "secret.txt", root_ / "Ent" / "link.txt");
+  ASSERT_EQ(::mkfifo((root_ / "Ent" / "fifo.txt").c_str(), 0600), 0);
+  Write(root_ / "Ent" / "big.txt", std::string(20000, 'b'));
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    int err;  // 0: read
+    std::string bytes;
+  } cases[] = {
+      {"plain.txt", 100, 0, "plain"}, {"big.txt", 20000, 0, std::string(20000, 'b')},
+      {"big.txt", 19999, EFBIG, ""},  {"link.txt", 100, ELOOP, ""},
+      {"fifo.txt", 100, EINVAL, ""},  {"absent.txt", 100, ENOENT, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.limit));
+    std::string bytes = "left over";
+    errno = 0;
+    const bool read = ReadRegular((root_ / "Ent" / c.name).string(), bytes, c.limit);
+    EXPECT_EQ(read, c.err == 0);
+    if (c.err != 0) {
+      EXPECT_EQ(errno, c.err);
+    }
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace ky

@@ -18,6 +18,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/zip/ZipService.h"
 #include "support/faulty_files.h"
+#include "support/planted_files.h"
 #include "support/temp_tree.h"
 
 namespace ky {
@@ -606,6 +607,72 @@ TEST_F(ZipTest, CalledByName) {
       {Value((root / "data" / "*.*").string()), Value(archive), Value(false), Value(false)});
   CallByNameV(svc, "Dezip", {Value((root / "ent").string()), Value(archive)});
   EXPECT_EQ(Read(root / "ent" / "A.DAT"), "un");
+}
+
+// The journal of a restore cut off, planted or left by a copy of the folder, never moves a file
+// out of the folder, nor a link in: refused with its name, nothing moved, for a restore as for
+// a resumption, and never waiting on a FIFO.
+TEST_F(ZipTest, APlantedRestoreJournalIsRefusedAndNothingMoves) {
+  using testing::Planted;
+  const fs::path ent = root / "ent", aside = ent / ".kyaside.p1", dehors = root / "dehors";
+  const fs::path jnl = aside / ".journal";
+  Write(root / "data" / "01B.DAT", "sauvegarde b");
+  const std::string archive = (root / "backup.zip").string();
+  z.Zip((root / "data" / "*.*").string(), archive);
+  for (Planted p : testing::kEveryPlanting) {
+    SCOPED_TRACE(testing::PlantedName(p));
+    fs::create_directories(aside);
+    fs::create_directories(ent / ".kyrestore.p1");
+    fs::create_directories(dehors);
+    Write(dehors / "garde.txt", "a garder");
+    Write(ent / "01A.DAT", "neuf a");
+    Write(aside / "01A.DAT", "vieux a");
+    const std::string head = "kyrestore 1\n.kyrestore.p1\nN 1\n01A.DAT\nM 1\n";
+    switch (p) {
+      case Planted::Absolute:
+        Write(jnl, head + (dehors / "garde.txt").string() + "\n");
+        break;
+      case Planted::DotDot:
+        Write(jnl, head + "..\n");
+        break;
+      case Planted::ThroughLink:  // the link would be put back into the company folder
+        fs::remove(aside / "01A.DAT");
+        fs::create_symlink(dehors / "garde.txt", aside / "01A.DAT");
+        Write(jnl, head + "01A.DAT\n");
+        break;
+      case Planted::FileIsLink:
+        Write(dehors / "journal", head + "01A.DAT\n");
+        testing::PlantLink(jnl, dehors / "journal");
+        break;
+      case Planted::Fifo:
+        testing::PlantFifo(jnl);
+        break;
+    }
+    const testing::Tree before = testing::TreeNoFollow(root);
+    EXPECT_TRUE(testing::EndsWithoutWaiting([&] { ZipService().Reprise(ent.string()); }));
+    for (bool restore : {false, true}) {
+      SCOPED_TRACE(restore ? "restore" : "resumption");
+      try {
+        if (restore) {
+          z.Dezip(ent.string(), archive);
+        } else {
+          z.Reprise(ent.string());
+        }
+        ADD_FAILURE() << "the journal must be refused";
+      } catch (const KyError& e) {
+        EXPECT_EQ(e.Description().rfind(
+                      "Le journal de la reconstruction " + jnl.string() + " est refus\xE9 (", 0),
+                  0u)
+            << e.Description();
+        EXPECT_NE(e.Description().find("aucun fichier n'a \xE9t\xE9 modifi\xE9"),
+                  std::string::npos);
+      }
+      EXPECT_EQ(testing::TreeNoFollow(root), before);
+    }
+    fs::remove_all(aside);
+    fs::remove_all(ent / ".kyrestore.p1");
+    fs::remove_all(dehors);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "recons_fixture.h"
 #include "support/faulty_files.h"
+#include "support/planted_files.h"
 
 namespace ky {
 namespace {
@@ -394,6 +395,77 @@ TEST_F(ReconsFiles, APlantedJournalIsRefusedWhole) {
   EXPECT_EQ(RepriseRecons(JournalRecons(Path("01/"))), 1);
   EXPECT_EQ(ReadAll("01/01Art.Dat"), "travail");
   EXPECT_FALSE(std::filesystem::exists(Path("01/Recons.Jnl")));
+}
+
+// Each way a journal can be planted: refused with its name and said in the anomalies, no file
+// renamed or deleted anywhere, and never waiting on a FIFO.
+TEST_F(ReconsFiles, EveryPlantingIsRefusedAndNothingIsTouched) {
+  using namespace ky::testing;
+  std::filesystem::create_directories(Path("ailleurs"));
+  const std::string jnl = JournalRecons(Path("01/"));
+  for (Planted p : kEveryPlanting) {
+    SCOPED_TRACE(PlantedName(p));
+    WriteAll("ailleurs/victime.txt", "a garder");
+    WriteAll("ailleurs/victime.txt.Rcs", "remplacement");
+    WriteAll("01/01Art.Dat", "donnees");
+    WriteAll("01/01Art.Dat.Rcs", "travail");
+    switch (p) {
+      case Planted::Absolute:
+        WriteAll("01/Recons.Jnl",
+                 Pad(Path("ailleurs/victime.txt.Rcs") + "\t" + Path("ailleurs/victime.txt"), 1024) +
+                     Pad("FIN", 1024));
+        break;
+      case Planted::DotDot:
+        WriteAll(
+            "01/Recons.Jnl",
+            Pad("../ailleurs/victime.txt.Rcs\t../ailleurs/victime.txt", 1024) + Pad("FIN", 1024));
+        break;
+      case Planted::ThroughLink:
+        std::filesystem::create_symlink(Path("ailleurs/victime.txt"), Path("01/01Lien.Dat"));
+        WriteAll("01/01Lien.Dat.Rcs", "remplacement");
+        WriteAll("01/Recons.Jnl", Pad("01Lien.Dat.Rcs\t01Lien.Dat", 1024) + Pad("FIN", 1024));
+        break;
+      case Planted::FileIsLink:
+        WriteAll("ailleurs/Recons.Jnl", Pad("01Art.Dat.Rcs\t01Art.Dat", 1024) + Pad("FIN", 1024));
+        PlantLink(jnl, Path("ailleurs/Recons.Jnl"));
+        break;
+      case Planted::Fifo:
+        PlantFifo(jnl);
+        break;
+    }
+    const auto tree = [&] {
+      return std::make_pair(TreeNoFollow(Path("01")), TreeNoFollow(Path("ailleurs")));
+    };
+    const auto before = tree();
+    EXPECT_TRUE(EndsWithoutWaiting([&] { RepriseRecons(jnl, {Path("01/01Art.Dat.Rcs")}); }));
+    std::string refus;
+    EXPECT_EQ(RepriseRecons(jnl, {Path("01/01Art.Dat.Rcs")}, &refus), 0);
+    EXPECT_EQ(refus.rfind("Journal de Reconstruction " + jnl + " Refus\xE9 : ", 0), 0u) << refus;
+    EXPECT_NE(refus.find("Aucun fichier n'a \xE9t\xE9 modifi\xE9"), std::string::npos) << refus;
+    EXPECT_NE(Anomalies().find(refus), std::string::npos);
+    EXPECT_EQ(tree(), before);
+    std::filesystem::remove(jnl);
+    std::filesystem::remove(Path("01/01Lien.Dat"));
+    std::filesystem::remove(Path("01/01Lien.Dat.Rcs"));
+  }
+}
+
+// A rebuild's journal names its files by their names in the company folder alone.
+TEST_F(ReconsFiles, TheJournalNamesItsFilesByNameAlone) {
+  WriteAll("01/01Art.Dat", "donnees");
+  WriteAll("01/01Art.Dat.Rcs", "travail");
+  // The journal as it stands when the work file is renamed over its target.
+  std::string journal;
+  RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t offset, std::size_t) {
+    if (offset == -3 && path.ends_with("/01Art.Dat")) journal = ReadAll("01/Recons.Jnl");
+    return false;
+  });
+  Remplacements r(JournalRecons(Path("01/")));
+  r.Ajoute(Path("01/01Art.Dat.Rcs"), Path("01/01Art.Dat"));
+  r.Valide();
+  RecordFileService::SetWriteFault({});
+  EXPECT_EQ(journal, Pad("01Art.Dat.Rcs\t01Art.Dat", 1024) + Pad("FIN", 1024));
+  EXPECT_EQ(ReadAll("01/01Art.Dat"), "travail");
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
 void EditCour(CgData& d);
 
 // Finishes what a batch stopped before its end left (see the top of this file); nothing to do:
-// returns at once. True when a buffer was ended and waits for the integration.
+// returns at once. True when a buffer was ended and waits for the integration. Anything under
+// the journal's name that is not a regular file is refused: KyError naming it, nothing touched.
 bool RepriseCourriers(CgData& d);
 
 }  // namespace ky

@@ -2,9 +2,12 @@
 // account the movements gathered, the letter's order, address and due date, its copies, its
 // posting and the letter marks of its movements; the interface buffer ended and its integration
 // chained. What a stop leaves is told at the top of courrier.h.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "ledger/letters/pdf/courrier_pdf.h"
 #include "ledger/letters/template/modele.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
 #include "platform/base/object.h"
 #include "platform/base/text_fit.h"
 #include "platform/base/value.h"
@@ -52,6 +56,8 @@ Lot& LotEnCours() {
   return l;
 }
 
+// <company folder><code>Courrier.Jnl: present while a batch writes the buffer; it holds the
+// buffer's name in the company folder.
 std::string JournalCourriers() { return KyDec().DirEnt() + KyDec().Cp() + "Courrier.Jnl"; }
 
 std::string Boite(const std::string& type, const std::string& texte, const std::string& focus) {
@@ -71,7 +77,7 @@ bool OuvreTampon() {
   const std::string jnl = JournalCourriers();
   std::int16_t c = 0;
   rf.OuvseqO(jnl + ".tmp", c);
-  rf.EcrireFichSeq(c, CheminTampCG());
+  rf.EcrireFichSeq(c, std::filesystem::path(CheminTampCG()).filename().string());
   rf.CloDonnee(c);
   rf.RemplaceFichier(jnl + ".tmp", jnl);
   if (!OuvTampCG()) {
@@ -587,7 +593,16 @@ bool RepriseCourriers(CgData& d) {
   (void)d;
   RecordFileService rf;
   const std::string jnl = JournalCourriers();
-  if (!rf.ExisteFichier(jnl)) return false;
+  // Anything under the journal's name that is not a regular file was not left by a batch: it is
+  // refused before the buffer is touched.
+  struct stat st;
+  if (::lstat(jnl.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    throw KyError(kErrBadArgument,
+                  "Journal des Courriers Refusé : "_cp + jnl +
+                      " - Lien ou Fichier Spécial. Aucun fichier n'a été modifié."_cp,
+                  "EditCour");
+  }
   const std::string tamp = CheminTampCG();
   if (rf.ExisteFichier(tamp) && !TampCGOuvert()) {
     // The buffer of a batch that stopped: every letter in it was written whole; it gets its end

@@ -1,8 +1,10 @@
 // The fee call of a selection of accounts through the interface buffer, the opening of a new
 // period, and what a stop of either leaves finished by the next run (the order of the writes is
 // described at the top of fees.h).
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "ledger/core/CgData.h"
@@ -14,7 +16,9 @@
 #include "ledger/letters/fees/fees.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/file_names.h"
 #include "platform/base/object.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/base/value.h"
 #include "platform/lists/BracketListService.h"
@@ -32,8 +36,20 @@ namespace fs = std::filesystem;
 
 // <company folder><code>AppCot.Jnl: the accounts of a call under way, one a line.
 std::string JournalAppel() { return KyDec().DirEnt() + KyDec().Cp() + "AppCot.Jnl"; }
-// <company folder><code>OuvCot.Jnl: the folder receiving the files of the period being closed.
+// <company folder><code>OuvCot.Jnl: the name of the folder beside the company receiving the
+// files of the period being closed ("<code>-AppCot-..."; a journal written before named it by
+// its full path).
 std::string JournalOuverture() { return KyDec().DirEnt() + KyDec().Cp() + "OuvCot.Jnl"; }
+
+// Both journals may have been planted or left by a copy of the folder: each is read only when
+// it is a regular file, and the folder only when it is one of the company's, beside it and
+// reached without a link. Anything else is refused before any file is touched.
+[[noreturn]] void JournalRefuse(const std::string& chemin, const std::string& pourquoi) {
+  throw KyError(kErrBadArgument,
+                "Journal des Cotisations Refusé : "_cp + chemin + " - " + pourquoi +
+                    ". Aucun fichier n'a été modifié."_cp,
+                "CalCot");
+}
 
 // A small text file put in place whole (a temporary file renamed over it).
 void EcritJournal(const std::string& chemin, const std::vector<std::string>& lignes) {
@@ -46,17 +62,23 @@ void EcritJournal(const std::string& chemin, const std::vector<std::string>& lig
   rf.RemplaceFichier(tmp, chemin);
 }
 
-std::vector<std::string> LitJournal(const std::string& chemin) {
-  RecordFileService rf;
+// The lines of a journal, or nothing when there is none.
+std::optional<std::vector<std::string>> LitJournal(const std::string& chemin) {
+  std::string texte;
+  if (!ReadRegular(chemin, texte, 1 << 20)) {
+    if (errno == ENOENT) return std::nullopt;
+    JournalRefuse(chemin, errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
+                                                            : "Fichier Illisible"_cp);
+  }
   std::vector<std::string> lignes;
-  const std::int16_t c = rf.OuvSeqI(chemin);
-  if (c == 0) return lignes;
-  while (!rf.FinFichSeq(c)) {
-    std::string l;
-    rf.LireFichSeq(c, l);
+  for (std::size_t debut = 0; debut < texte.size();) {
+    std::size_t fin = texte.find('\n', debut);
+    if (fin == std::string::npos) fin = texte.size();
+    std::string l = texte.substr(debut, fin - debut);
+    debut = fin + 1;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
     if (!TrimEnd(l).empty()) lignes.push_back(l);
   }
-  rf.CloDonnee(c);
   return lignes;
 }
 
@@ -90,6 +112,37 @@ std::vector<std::string> FichiersAppcot() {
 std::string SansSeparateur(std::string d) {
   while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
   return d;
+}
+
+// The folder that holds the company folder, where the folders of the periods are made.
+std::string DossierParent() {
+  return fs::path(SansSeparateur(KyDec().DirEnt())).parent_path().string();
+}
+
+// The folder named by the opening's journal, as a path: a name of this company's period
+// folders ("<code>-AppCot-..."), beside the company and not a link. The full path that
+// journals wrote before is taken when it names that same place.
+std::string DossierDuJournal(const std::string& valeur) {
+  const std::string parent = DossierParent();
+  std::string nom = valeur;
+  if (!valeur.empty() && (valeur.front() == '/' || valeur.front() == '\\')) {
+    std::string dossier;
+    SplitPath(PathSlashes(valeur), dossier, nom);
+    if (SansSeparateur(dossier) != parent) nom.clear();
+  }
+  const std::string prefixe = KyDec().Cp() + "-AppCot-";
+  std::optional<std::string> chemin;
+  if (nom.size() > prefixe.size() && nom.starts_with(prefixe) &&
+      nom.find_first_of("/\\") == std::string::npos) {
+    chemin = PathInFolder(parent, nom);
+  }
+  if (!chemin) {
+    JournalRefuse(JournalOuverture(), "Dossier Hors de la Place des Périodes : "_cp + valeur);
+  }
+  for (const std::string& f : FichiersAppcot()) {
+    if (IsLink(JoinPath(*chemin, f))) JournalRefuse(JournalOuverture(), "Lien dans "_cp + *chemin);
+  }
+  return *chemin;
 }
 
 std::string DossierPeriode() {
@@ -160,8 +213,11 @@ std::vector<std::string> ComptesAppeles(CgData& d) {
 
 void RepriseCotisations(CgData& d) {
   RecordFileService rf;
-  const bool appel = rf.ExisteFichier(JournalAppel()),
-             ouverture = rf.ExisteFichier(JournalOuverture());
+  // Both journals read, and checked, before anything is done for either.
+  const std::optional<std::vector<std::string>> appel = LitJournal(JournalAppel()),
+                                                ouverture = LitJournal(JournalOuverture());
+  std::string dossier;
+  if (ouverture && !ouverture->empty()) dossier = DossierDuJournal(ouverture->front());
   if (!appel && !ouverture) return;
   UpdateNotices notices;
   if (appel) {
@@ -169,7 +225,7 @@ void RepriseCotisations(CgData& d) {
     if (rf.ExisteFichier(tamp) && !TampComplet(tamp)) {
       // Stopped before the end record: nobody was invoiced, nobody stays called.
       rf.SupprimeFichier(tamp);
-      for (const std::string& ncpc : LitJournal(JournalAppel())) {
+      for (const std::string& ncpc : *appel) {
         if (!Appele(d, ncpc)) continue;
         d.Supprime(CgFile::Appcot, rf.LocFich(d.NF(CgFile::Appcot)));
       }
@@ -178,11 +234,10 @@ void RepriseCotisations(CgData& d) {
     rf.SupprimeFichier(JournalAppel());
   }
   if (ouverture) {
-    const std::vector<std::string> l = LitJournal(JournalOuverture());
-    if (l.empty()) {
+    if (dossier.empty()) {
       rf.SupprimeFichier(JournalOuverture());  // stopped before the decision was written
     } else {
-      AcheveOuverture(d, l.front());
+      AcheveOuverture(d, dossier);
     }
   }
 }
@@ -264,7 +319,7 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
 
 std::string OuvrePeriodeCot(CgData& d) {
   const std::string dossier = DossierPeriode();
-  EcritJournal(JournalOuverture(), {dossier});
+  EcritJournal(JournalOuverture(), {fs::path(dossier).filename().string()});
   AcheveOuverture(d, dossier);
   return dossier;
 }

@@ -55,7 +55,9 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
                                   const std::function<void(const std::string&)>& Afficher = {});
 
 // Finishes what a fee call or a period opening stopped by a crash left (see the top of this
-// file). Nothing to do: returns at once. Called by both programs before anything else.
+// file). Nothing to do: returns at once. Called by both programs before anything else. A
+// journal that is not a regular file, or a period folder that is not one of the company's
+// beside it (reached without a link), is refused: KyError naming the journal, nothing touched.
 void RepriseCotisations(CgData& d);
 
 // The accounts called in the current period, as stored, in key order.

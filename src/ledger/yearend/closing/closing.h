@@ -153,7 +153,9 @@ struct ClotReprise {
 
 // Looks at the closing journal of the current company and finishes or undoes what a stop left.
 // Called before the company's files are declared for a program (it declares them itself when it
-// has to reset the accounts).
+// has to reset the accounts). A journal that is not a regular file, or whose folder is not one
+// of the company's closing folders beside it (reached without a link), is refused: KyError
+// naming the journal, and no file touched.
 ClotReprise RepriseClotAn(CgData& d);
 
 // After an integration: when the closing journal waits for it and the buffer is gone, the

@@ -6,20 +6,30 @@
 //   Etat     Preparation | Bascule | Integration
 //   DATF     closing date          F, L    first and last day of the new exercise
 //   CJ       journal of the opening lines
-//   Dossier  the dated folder beside the company that receives the old exercise's files
+//   Dossier  the name of the dated folder beside the company that receives the old exercise's
+//            files ("<code>-Cloture-..."; a journal written before names kept the full path of
+//            that same folder)
+// The journal may have been planted or left by a copy of the folder: it is read only when it is
+// a regular file, and its folder only when it is one of this company's closing folders, beside
+// it and reached without a link. Anything else is refused before any file is touched.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/yearend/closing/closing.h"
 #include "ledger/yearend/closing/closing_internal.h"
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/file_names.h"
+#include "platform/base/safe_files.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -47,11 +57,61 @@ struct Jnl {
   std::string etat, DATF, F, L, CJ, dossier;
 };
 
+// The company folder without its last separator.
+std::string SansSeparateur(std::string d) {
+  while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
+  return d;
+}
+
+// The folder that holds the company folder, where the closing folders are made.
+std::string DossierParent() {
+  return fs::path(SansSeparateur(KyDec().DirEnt())).parent_path().string();
+}
+
+[[noreturn]] void JournalRefuse(const std::string& pourquoi) {
+  throw KyError(kErrBadArgument,
+                "Journal de Clôture Refusé : "_cp + CheminJournalClot() + " - " + pourquoi +
+                    ". Aucun fichier n'a été modifié."_cp,
+                "ClotAn");
+}
+
+// The closing folder named by the journal, as a path: a name of this company's closing folders
+// ("<code>-Cloture-..."), beside the company and not a link. The full path that journals wrote
+// before is taken when it names that same place.
+std::string DossierDuJournal(const std::string& valeur) {
+  const std::string parent = DossierParent();
+  std::string nom = valeur;
+  if (!valeur.empty() && (valeur.front() == '/' || valeur.front() == '\\')) {
+    std::string dossier;
+    SplitPath(PathSlashes(valeur), dossier, nom);
+    if (SansSeparateur(dossier) != parent) nom.clear();
+  }
+  const std::string prefixe = KyDec().Cp() + "-Cloture-";
+  std::optional<std::string> chemin;
+  if (nom.size() > prefixe.size() && nom.starts_with(prefixe) &&
+      nom.find_first_of("/\\") == std::string::npos) {
+    chemin = PathInFolder(parent, nom);
+  }
+  if (!chemin) JournalRefuse("Dossier Hors de la Place des Clôtures : "_cp + valeur);
+  return *chemin;
+}
+
+// The journal as it stands; false when there is none. A journal that is not a regular file, or
+// whose folder is not one of the company's closing folders, is refused.
 bool LitJournal(Jnl& j) {
-  std::ifstream in(CheminJournalClot(), std::ios::binary);
-  if (!in) return false;
+  std::string texte;
+  if (!ReadRegular(CheminJournalClot(), texte, 64 * 1024)) {
+    if (errno == ENOENT) return false;
+    JournalRefuse(errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
+                                                    : "Fichier Illisible"_cp);
+  }
   std::map<std::string, std::string> v;
-  for (std::string l; std::getline(in, l);) {
+  std::size_t debut = 0;
+  while (debut < texte.size()) {
+    std::size_t fin = texte.find('\n', debut);
+    if (fin == std::string::npos) fin = texte.size();
+    std::string l = texte.substr(debut, fin - debut);
+    debut = fin + 1;
     if (!l.empty() && l.back() == '\r') l.pop_back();
     const std::size_t k = l.find('=');
     if (k != std::string::npos) v[l.substr(0, k)] = l.substr(k + 1);
@@ -61,6 +121,7 @@ bool LitJournal(Jnl& j) {
     throw KyError(kErrBadArgument, "Journal de Clôture Illisible : "_cp + CheminJournalClot(),
                   "ClotAn");
   }
+  if (!j.dossier.empty() || j.etat != "Preparation") j.dossier = DossierDuJournal(j.dossier);
   return true;
 }
 
@@ -76,16 +137,23 @@ void EcritJournal(const Jnl& j) {
   Etape("journal", j.etat);
   const std::string chemin = CheminJournalClot();
   const std::string tmp = chemin + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << "Etat=" << j.etat << "\r\nDATF=" << j.DATF << "\r\nF=" << j.F << "\r\nL=" << j.L
-        << "\r\nCJ=" << j.CJ << "\r\nDossier=" << j.dossier << "\r\n";
-    out.flush();
-    if (!out) {
-      throw KyError(kErrIo, "Impossible d'écrire le journal de clôture "_cp + tmp, "ClotAn");
-    }
+  const std::string texte = "Etat=" + j.etat + "\r\nDATF=" + j.DATF + "\r\nF=" + j.F +
+                            "\r\nL=" + j.L + "\r\nCJ=" + j.CJ +
+                            "\r\nDossier=" + fs::path(j.dossier).filename().string() + "\r\n";
+  const int fd = OpenRegular(tmp, O_WRONLY | O_CREAT | O_TRUNC);
+  bool ecrit = fd >= 0;
+  for (std::size_t fait = 0; ecrit && fait < texte.size();) {
+    const ssize_t n = Files().WriteAt(fd, tmp, texte.data() + fait, texte.size() - fait,
+                                      static_cast<std::int64_t>(fait));
+    if (n < 0 && errno == EINTR) continue;
+    ecrit = n > 0;
+    if (ecrit) fait += static_cast<std::size_t>(n);
   }
-  SyncFichier(tmp, O_WRONLY);
+  if (ecrit) ecrit = Files().Sync(fd, tmp) == 0;
+  if (fd >= 0) Files().Close(fd);
+  if (!ecrit) {
+    throw KyError(kErrIo, "Impossible d'écrire le journal de clôture "_cp + tmp, "ClotAn");
+  }
   RecordFileService().RemplaceFichier(tmp, chemin);
 }
 
@@ -97,12 +165,8 @@ void SupprimeJournal() {
 // ---- Files
 // ---------------------------------------------------------------------------------------
 
-// The company folder without its last separator, and the folder beside it for a closing on
-// DATF: <code>-Cloture-<YYYYMMDD>-<date-time of the run>.
-std::string SansSeparateur(std::string d) {
-  while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
-  return d;
-}
+// The folder beside the company for a closing on DATF:
+// <code>-Cloture-<YYYYMMDD>-<date-time of the run>.
 
 std::string DossierClot(const std::string& DATF) {
   KyDec kd;
@@ -170,10 +234,21 @@ void RemetComptes(CgData& d) {
   }
 }
 
+// The files of the closing folder that the switch reads or writes: none of them may be a link
+// (it would lead the company's files out of their place, or another file in).
+void SansLienDans(const std::string& dossier) {
+  std::vector<std::string> noms = FichiersDeplaces();
+  noms.push_back(NomTamp());
+  for (const std::string& nom : noms) {
+    if (IsLink(JoinPath(dossier, nom))) JournalRefuse("Lien dans le Dossier "_cp + dossier);
+  }
+}
+
 // The switch from the journal's "Bascule" on; every step may be done again after a stop.
 void Acheve(CgData& d, Jnl& j) {
   KyDec kd;
   RecordFileService rf;
+  SansLienDans(j.dossier);
   SystemFileService().ExerciceEnt(j.F, j.L);
   rf.FermeFichiers();
   // The buffer is the new exercise: it must be there.
@@ -302,8 +377,32 @@ void AbandonneClotAn() {
   Jnl j;
   if (!LitJournal(j) || j.etat != "Preparation") return;
   RecordFileService rf;
+  // Before the switch the folder holds only the copies made for it (and the temporary of a copy
+  // cut short): a folder holding anything else (the files of a closing that went through) is
+  // not this closing's, and stays.
+  std::vector<std::string> copies;
+  if (!j.dossier.empty() && fs::is_directory(fs::symlink_status(j.dossier))) {
+    std::set<std::string> siennes;
+    for (const std::string& nom : FichiersCopies()) siennes.insert(nom);
+    siennes.insert(NomTamp());
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(j.dossier, ec)) {
+      const std::string nom = e.path().filename().string();
+      std::error_code ec2;
+      // A hidden file is the temporary of a copy cut short.
+      const bool sienne = siennes.count(nom) != 0 || nom.starts_with(".");
+      if (!sienne || !e.is_regular_file(ec2) || e.is_symlink(ec2)) {
+        JournalRefuse("Le Dossier "_cp + j.dossier + " contient " + nom);
+      }
+      copies.push_back(nom);
+    }
+  }
   rf.SupprimeFichier(CheminTampCG());
-  if (!j.dossier.empty()) rf.SupRep(j.dossier);
+  for (const std::string& nom : copies) rf.SupprimeFichier(JoinPath(j.dossier, nom));
+  if (!j.dossier.empty() && fs::is_directory(fs::symlink_status(j.dossier))) {
+    std::error_code ec;
+    fs::remove(j.dossier, ec);
+  }
   SupprimeJournal();
 }
 
@@ -365,9 +464,12 @@ std::string ClotReprise::Message() const {
 
 void FinIntegrationClotAn() {
   Jnl j;
-  if (LitJournal(j) && j.etat == "Integration" && !EstCandidatTamp(CheminTampCG())) {
-    SupprimeJournal();
+  try {
+    if (!LitJournal(j)) return;
+  } catch (const KyError&) {
+    return;  // a journal refused stays for the next start, which says why
   }
+  if (j.etat == "Integration" && !EstCandidatTamp(CheminTampCG())) SupprimeJournal();
 }
 
 ClotReprise RepriseClotAn(CgData& d) {

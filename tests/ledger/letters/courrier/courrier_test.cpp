@@ -11,6 +11,7 @@
 #include "ledger/letters/courrier/courrier_fixture.h"
 #include "platform/base/error.h"
 #include "support/cg_movement_totals.h"
+#include "support/planted_files.h"
 
 namespace ky::testing {
 namespace {
@@ -657,6 +658,40 @@ TEST_F(LotCourriers, ABatchStoppedAtAnyWriteLeavesEveryLetterWholeForTheIntegrat
   }
   EXPECT_TRUE(fini);
   EXPECT_GT(arrets, 3);
+}
+
+// The batch's journal only says that a batch was writing the buffer: anything under its name
+// that is not a regular file is refused with its name, the buffer and the folder untouched.
+TEST_F(LotCourriers, AJournalThatIsNotAFileIsRefusedAndTheBufferLeftAlone) {
+  const fs::path ent(kd.DirEnt()), jnl = ent / "01Courrier.Jnl",
+                                   dehors = ent.parent_path().parent_path() / "dehors";
+  for (Planted p : {Planted::FileIsLink, Planted::Fifo}) {
+    SCOPED_TRACE(PlantedName(p));
+    fs::create_directories(dehors);
+    WriteFile(dehors / "journal", "01TampCG.Dat\r\n");
+    std::ofstream(CheminTampCG(), std::ios::binary) << std::string(253, 'X') << "\r\n";
+    if (p == Planted::Fifo) {
+      PlantFifo(jnl);
+    } else {
+      PlantLink(jnl, dehors / "journal");
+    }
+    RecordFileService().FermeTout();
+    const Tree avant = TreeNoFollow(ent.parent_path().parent_path());
+    EXPECT_TRUE(EndsWithoutWaiting([&] { RepriseCourriers(Data()); }));
+    try {
+      RepriseCourriers(Data());
+      ADD_FAILURE() << "the journal must be refused";
+    } catch (const KyError& e) {
+      EXPECT_EQ(e.Description().rfind("Journal des Courriers Refus\xE9 : " + jnl.string(), 0), 0u)
+          << e.Description();
+    }
+    RecordFileService().FermeTout();
+    EXPECT_EQ(TreeNoFollow(ent.parent_path().parent_path()), avant);
+    fs::remove(jnl);
+    fs::remove(CheminTampCG());
+    fs::remove_all(dehors);
+    Data().DeclareFichiersCg();
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "support/planted_files.h"
 
 namespace ky::testing {
 namespace {
@@ -730,6 +731,75 @@ TEST_F(AppelCot, ACallStoppedAtAnyWriteIsFinishedOrUndoneByTheNextRun) {
   }
   EXPECT_TRUE(fini);
   EXPECT_GT(arrets, 5);
+}
+
+// Journals planted in the company folder, or left there by a copy of the folder, never lead
+// the resume out of the company's place: refused with their name, nothing touched anywhere.
+TEST_F(AppelCot, APlantedJournalIsRefusedAndNothingIsMoved) {
+  const fs::path ent(kd.DirEnt()), racine = ent.parent_path().parent_path();
+  const fs::path dehors = racine / "dehors";
+  const fs::path ouverture = ent / "01OuvCot.Jnl", appel = ent / "01AppCot.Jnl";
+  struct Cas {
+    fs::path journal;
+    Planted p;
+  };
+  std::vector<Cas> cas;
+  for (Planted p : kEveryPlanting) cas.push_back({ouverture, p});
+  for (Planted p : {Planted::FileIsLink, Planted::Fifo}) cas.push_back({appel, p});
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.journal.filename().string() + ": " + PlantedName(c.p));
+    fs::create_directories(dehors);
+    WriteFile(dehors / "garde.txt", "a garder");
+    switch (c.p) {
+      case Planted::Absolute:  // the files of the period would be moved there
+        WriteFile(c.journal, dehors.string() + "\r\n");
+        break;
+      case Planted::DotDot:
+        WriteFile(c.journal, "../dehors\r\n");
+        break;
+      case Planted::ThroughLink:
+        fs::create_directory_symlink(dehors, racine / "01-AppCot-lien");
+        WriteFile(c.journal, "01-AppCot-lien\r\n");
+        break;
+      case Planted::FileIsLink:
+        WriteFile(dehors / "journal",
+                  c.journal == appel ? "411DUP\r\n" : "01-AppCot-20240101-000000\r\n");
+        PlantLink(c.journal, dehors / "journal");
+        break;
+      case Planted::Fifo:
+        PlantFifo(c.journal);
+        break;
+    }
+    RecordFileService().FermeTout();
+    const Tree avant = TreeNoFollow(racine);
+    EXPECT_TRUE(EndsWithoutWaiting([&] { RepriseCotisations(Data()); }));
+    try {
+      RepriseCotisations(Data());
+      ADD_FAILURE() << "the journal must be refused";
+    } catch (const KyError& e) {
+      EXPECT_EQ(
+          e.Description().rfind("Journal des Cotisations Refus\xE9 : " + c.journal.string(), 0), 0u)
+          << e.Description();
+      EXPECT_NE(e.Description().find("Aucun fichier n'a \xE9t\xE9 modifi\xE9"), std::string::npos);
+    }
+    RecordFileService().FermeTout();
+    EXPECT_EQ(TreeNoFollow(racine), avant);
+    fs::remove(c.journal);
+    fs::remove(racine / "01-AppCot-lien");
+    fs::remove_all(dehors);
+    Data().DeclareFichiersCg();
+  }
+}
+
+// The opening of a period names its folder by its name alone, and a journal of that name left
+// by a stop is finished.
+TEST_F(AppelCot, AnOpeningJournalNamesItsFolderByNameAloneAndIsFinished) {
+  const fs::path ent(kd.DirEnt()), racine = ent.parent_path().parent_path();
+  WriteFile(ent / "01OuvCot.Jnl", "01-AppCot-20240201-080000\r\n");
+  RepriseCotisations(Data());
+  EXPECT_FALSE(fs::exists(ent / "01OuvCot.Jnl"));
+  EXPECT_TRUE(fs::exists(racine / "01-AppCot-20240201-080000" / "01Appcot.Dat"));
+  EXPECT_TRUE(fs::exists(ent / "01Appcot.Dat"));  // declared anew, empty
 }
 
 }  // namespace
