@@ -226,13 +226,71 @@ TEST_F(Opening, TheProgramOpensOnceThenRefuses) {
       << m[1];
 }
 
-// The company's dates not moved since the assets were entered: an asset acquired in the
-// exercise carries that exercise's dotation, which an opening would add to its cumul. The
-// opening is refused, by the procedure and by the program, as often as it is asked for, and
-// nothing changes.
-TEST_F(Opening, TheExerciseOfTheStoredDotationsIsNeverOpened) {
+// The company's dates not moved since the assets were entered: the opening would add the
+// exercise's dotations to their cumul. It is refused, by the procedure and by the program, as
+// often as it is asked for, nothing changes, and the refusal says to move the dates first.
+class NotMoved : public Opening {
+ protected:
+  void RefusedTwiceEach(ResultatOuverture::Etat attendu, const std::string& message) {
+    const std::vector<std::string> avant = Records(ImmoFile::Immo);
+    const std::vector<std::string> cles = AllKeys();
+    const std::vector<std::string> parametres = Records(ImmoFile::Parimo);
+    const std::size_t documents = Documents().size();
+    auto inchange = [&] {
+      EXPECT_EQ(Records(ImmoFile::Immo), avant);
+      EXPECT_EQ(AllKeys(), cles);
+      EXPECT_EQ(Records(ImmoFile::Parimo), parametres);
+      EXPECT_EQ(Documents().size(), documents);
+      EXPECT_FALSE(fs::exists(CheminJournalOuverture()));
+    };
+    for (int fois = 1; fois <= 2; ++fois) {
+      SCOPED_TRACE("procedure, run " + std::to_string(fois));
+      const ResultatOuverture r = OuvreExercice(Data(), etat.exer);
+      EXPECT_EQ(r.etat, attendu);
+      EXPECT_EQ(r.reportes, 0);
+      inchange();
+    }
+    for (int fois = 1; fois <= 2; ++fois) {
+      SCOPED_TRACE("program, run " + std::to_string(fois));
+      messages->noted.clear();
+      watching->watch = {"Est-ce Correct ?"};
+      Confirm();
+      Run([&] { OuvNouvExer(Data(), etat.exer); });
+      EXPECT_FALSE(watching->watch[0].empty()) << "the dates were asked";
+      inchange();
+      const auto m = OpeningMessages();
+      ASSERT_EQ(m.size(), 2u);
+      EXPECT_EQ(m[1], "Avertissement|" + message);
+    }
+    Data().Lire(ImmoFile::Immo, lin);
+    EXPECT_EQ(Cents(Data().buf.CUMAMO), 100000);
+    EXPECT_EQ(Cents(Data().buf.DOTAMO), 20000);
+  }
+  // Once the dates are moved to 2008 the same register opens, each dotation taken in once.
+  void MovedThenOpened() {
+    kd.Entreprise("01", "ESSAI", "01/01/2008", "31/12/2008", "", Day("01/01/2008"),
+                  Day("31/12/2008"), 0, "", "");
+    Exercice();
+    ASSERT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Ouvert);
+    const auto ouvert = Asset("MAT", "00010");
+    ASSERT_TRUE(ouvert.has_value());
+    EXPECT_EQ(Cents(ouvert->CUMAMO), 96000);
+    EXPECT_EQ(Cents(ouvert->DOTAMO), 120000);
+    EXPECT_EQ(Opened(), "01/01/2008");
+  }
+  static std::string Deplacez() {
+    return " Pour ouvrir le nouvel Exercice, portez d'abord les Dates de l'Entreprise sur cet "
+           "Exercice (Clôture Annuelle, Raccourci @ CLO @, ou Entrée Entreprise, Raccourci @ "
+           "EE @), puis relancez l'Ouverture (Raccourci @ ONE @)."_cp;
+  }
+};
+
+// An asset typed in the asset screen keeps the exercise its dotation was computed for, when the
+// register kept none yet: that exercise counts as opened.
+TEST_F(NotMoved, AnAssetTypedInTheScreenKeepsItsExercise) {
   Register();
-  // Typed in the asset screen: 6,000.00 linear at 20 % acquired 15/03/2007.
+  EXPECT_EQ(Opened(), "");
+  // 6,000.00 linear at 20 % acquired 15/03/2007.
   PrinterOnly();
   scripted->Key(kEnter);  // the period
   Field("MAT");
@@ -250,57 +308,29 @@ TEST_F(Opening, TheExerciseOfTheStoredDotationsIsNeverOpened) {
   ASSERT_TRUE(neuf.has_value()) << Dump();
   EXPECT_EQ(Cents(neuf->CUMAMO), 0);
   EXPECT_EQ(Cents(neuf->DOTAMO), 96000);
+  EXPECT_EQ(Opened(), "01/01/2007");
 
-  const std::vector<std::string> avant = Records(ImmoFile::Immo);
-  const std::vector<std::string> cles = AllKeys();
-  const std::vector<std::string> parametres = Records(ImmoFile::Parimo);
-  const std::size_t documents = Documents().size();
-  auto inchange = [&] {
-    EXPECT_EQ(Records(ImmoFile::Immo), avant);
-    EXPECT_EQ(AllKeys(), cles);
-    EXPECT_EQ(Records(ImmoFile::Parimo), parametres);
-    EXPECT_EQ(Documents().size(), documents);
-    EXPECT_FALSE(fs::exists(CheminJournalOuverture()));
-  };
-  for (int fois = 1; fois <= 2; ++fois) {
-    SCOPED_TRACE("procedure, run " + std::to_string(fois));
-    const ResultatOuverture r = OuvreExercice(Data(), etat.exer);
-    EXPECT_EQ(r.etat, ResultatOuverture::DejaCalcule);
-    EXPECT_EQ(r.acquise, "MAT:00010");
-    EXPECT_EQ(r.reportes, 0);
-    inchange();
-  }
-  for (int fois = 1; fois <= 2; ++fois) {
-    SCOPED_TRACE("program, run " + std::to_string(fois));
-    messages->noted.clear();
-    watching->watch = {"Est-ce Correct ?"};
-    Confirm();
-    Run([&] { OuvNouvExer(Data(), etat.exer); });
-    EXPECT_FALSE(watching->watch[0].empty()) << "the dates were asked";
-    inchange();
-    const auto m = OpeningMessages();
-    ASSERT_EQ(m.size(), 2u);
-    EXPECT_EQ(m[1],
-              "Avertissement|Les Dotations des Immobilisations sont déjà celles de l'Exercice du "
-              "@01/01/2007 au 31/12/2007@ (l'Immobilisation MAT:00010 est acquise le 15/03/2007) "
-              ": l'ouvrir les ajouterait une seconde fois au Cumul. Rien n'a été changé. Pour "
-              "ouvrir le nouvel Exercice, portez d'abord les Dates de l'Entreprise sur cet "
-              "Exercice (Clôture Annuelle, Raccourci @ CLO @, ou Entrée Entreprise, Raccourci @ "
-              "EE @), puis relancez l'Ouverture (Raccourci @ ONE @)."_cp);
-  }
-  Data().Lire(ImmoFile::Immo, lin);
-  EXPECT_EQ(Cents(Data().buf.CUMAMO), 100000);
-  EXPECT_EQ(Cents(Data().buf.DOTAMO), 20000);
+  RefusedTwiceEach(ResultatOuverture::DejaOuvert,
+                   "L'Exercice commençant le @01/01/2007@ est déjà ouvert dans les "
+                   "Immobilisations : rien n'a été changé."_cp +
+                       Deplacez());
+  MovedThenOpened();
+}
 
-  // Once the dates are moved to 2008 the same register opens, each dotation taken in once.
-  kd.Entreprise("01", "ESSAI", "01/01/2008", "31/12/2008", "", Day("01/01/2008"), Day("31/12/2008"),
-                0, "", "");
-  Exercice();
-  ASSERT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Ouvert);
-  const auto ouvert = Asset("MAT", "00010");
-  ASSERT_TRUE(ouvert.has_value());
-  EXPECT_EQ(Cents(ouvert->CUMAMO), 96000);
-  EXPECT_EQ(Cents(ouvert->DOTAMO), 120000);
+// Assets stored while no exercise was kept: one acquired in the exercise shows that the
+// dotations are already that exercise's.
+TEST_F(NotMoved, AnAssetAcquiredInTheExerciseShowsItsDotationIsStored) {
+  Register();
+  Save(Actif("MAT", "00010", "15/03/2007", "L", 6000, 20, 0, 960));
+  ASSERT_EQ(Opened(), "");
+  EXPECT_EQ(ControleOuverture(Data(), etat.exer).acquise, "MAT:00010");
+  RefusedTwiceEach(ResultatOuverture::DejaCalcule,
+                   "Les Dotations des Immobilisations sont déjà celles de l'Exercice du "
+                   "@01/01/2007 au 31/12/2007@ (l'Immobilisation MAT:00010 est acquise le "
+                   "15/03/2007) : l'ouvrir les ajouterait une seconde fois au Cumul. Rien n'a été "
+                   "changé."_cp +
+                       Deplacez());
+  MovedThenOpened();
 }
 
 // ---- Killed at every write -------------------------------------------------------------------
