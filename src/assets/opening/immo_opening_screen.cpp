@@ -78,7 +78,7 @@ std::string TexteRefus(const ResultatOuverture& r) {
 }
 
 // What an opening did, for the user.
-std::string TexteFait(const ResultatOuverture& r) {
+std::string TexteFait(const ResultatOuverture& r, bool editee) {
   KyDec kd;
   auto n = [](std::size_t nombre, const std::string& singulier, const std::string& pluriel) {
     return std::to_string(nombre) + " " + (nombre > 1 ? pluriel : singulier);
@@ -100,8 +100,11 @@ std::string TexteFait(const ResultatOuverture& r) {
     t += " " +
          n(r.exceptionnels.size(), "Amortissement Exceptionnel"_cp,
            "Amortissements Exceptionnels"_cp) +
-         " à renseigner (liste éditée) : saisissez la Dotation du nouvel Exercice en Saisie des "
-         "Immobilisations (Raccourci @ SI @)."_cp;
+         (editee ? " à renseigner (liste éditée)"_cp
+                 : " à renseigner (liste non éditée : voyez la Liste des Immobilisations, "
+                   "Raccourci @ LI @)"_cp) +
+         " : saisissez la Dotation du nouvel Exercice en Saisie des Immobilisations (Raccourci "
+         "@ SI @)."_cp;
   }
   return t;
 }
@@ -155,7 +158,8 @@ void OuvNouvExer(ImmoData& d, const TabExer& t) {
     return;
   }
   EdtExceptionnels(r);
-  immo::Message("Information", kCaption, TexteFait(r));
+  // The list cancelled on its print choice, or abandoned while it printed, is said so.
+  immo::Message("Information", kCaption, TexteFait(r, !kd.Abandon()));
 }
 
 }  // namespace ky

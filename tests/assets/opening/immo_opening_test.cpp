@@ -333,6 +333,25 @@ TEST_F(NotMoved, AnAssetAcquiredInTheExerciseShowsItsDotationIsStored) {
   MovedThenOpened();
 }
 
+// The list of the exceptional assets cancelled on its print choice: the opening is done, no
+// document is written, and the end message says the list was not printed.
+TEST_F(Opening, TheListCancelledOnItsPrintChoiceIsSaidNotPrinted) {
+  Register();
+  edition::DiscardModeDialog();
+  scripted->Type("O");  // the yes ends the answer
+  scripted->Type("I");  // the printer ticked, then Esc
+  scripted->Key(kEsc);
+  Run([&] { OuvNouvExer(Data(), etat.exer); });
+  EXPECT_EQ(Opened(), "01/01/2007");
+  EXPECT_TRUE(Documents().empty());
+  const auto m = OpeningMessages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_NE(m[1].find("2 Amortissements Exceptionnels à renseigner (liste non éditée : voyez la "
+                      "Liste des Immobilisations, Raccourci @ LI @)"_cp),
+            std::string::npos)
+      << m[1];
+}
+
 // ---- Killed at every write -------------------------------------------------------------------
 
 class KilledOpening : public Opening {
