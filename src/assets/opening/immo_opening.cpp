@@ -164,21 +164,47 @@ std::int32_t DernierExerciceOuvert(ImmoData& d) {
   return jour;
 }
 
-ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t) {
+ResultatOuverture ControleOuverture(ImmoData& d, const TabExer& t) {
   ResultatOuverture r;
-  RecordFileService rf;
-  DateService ds;
   const std::int32_t debut = t(1).ODeb;
-  const std::int32_t parametres = LitParametres(d);
-  if (parametres == 0) {
+  if (LitParametres(d) == 0) {
     r.etat = ResultatOuverture::SansParametres;
     return r;
   }
   const std::int32_t dernier = DernierExerciceOuvert(d);
   if (dernier != 0 && debut <= dernier) {
     r.etat = debut == dernier ? ResultatOuverture::DejaOuvert : ResultatOuverture::Anterieure;
+    r.dernier = dernier;
     return r;
   }
+  // An asset is entered for the exercise holding its acquisition, or a later one: one acquired
+  // on or after the first day of the exercise to open already carries that exercise's dotation
+  // (the company's dates were not moved since), which the opening would add to its cumul.
+  KyBa ba;
+  DateService ds;
+  std::string k, texte;
+  std::int32_t e = 0, jour = 0;
+  std::int16_t err = 0;
+  const std::int16_t index = d.NBa(ImmoIndex::Immo);
+  for (ba.Prem(index, k, e, err); err == 0; ba.Suiv(index, k, e, err)) {
+    d.Lire(ImmoFile::Immo, e);
+    ds.DateStockNo(d.buf.DATACQ, texte, jour);
+    if (jour >= debut && jour > r.acquisition) {
+      r.etat = ResultatOuverture::DejaCalcule;
+      r.acquisition = jour;
+      r.acquise = immo::Net(d.buf.CODNATI) + ":" + immo::Net(d.buf.NUMNATI);
+    }
+  }
+  return r;
+}
+
+ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t) {
+  ResultatOuverture r = ControleOuverture(d, t);
+  if (r.etat != ResultatOuverture::Ouvert) return r;
+  RecordFileService rf;
+  DateService ds;
+  const std::int32_t debut = t(1).ODeb;
+  const std::int32_t parametres = LitParametres(d);
 
   // What the run changes, copied beside itself, then named in the journal: from then on a run
   // cut short is undone at the next start.

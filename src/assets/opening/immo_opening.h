@@ -4,9 +4,13 @@
 // leave the register; the exceptional ones still to depreciate are listed for the user to type
 // their new dotation.
 //
-// The opening is done once per exercise: the first day of the last exercise opened is kept in
-// the company's register parameters, and an opening of that exercise again, or of an earlier
-// one, is refused (it would add the same dotation to the cumul twice).
+// The opening is done once per exercise, and only for an exercise after the one the stored
+// dotations belong to (it would add the same dotation to the cumul twice): the first day of the
+// last exercise opened is kept in the company's register parameters, and an opening of that
+// exercise again, or of an earlier one, is refused; so is the opening of an exercise on or
+// before an asset's acquisition (an asset is entered for the exercise holding its acquisition
+// or a later one, so its dotation is already that exercise's: the company's dates were not
+// moved).
 //
 // Whole or not at all: before anything changes, the asset file, its three indexes and the
 // parameters file are copied beside themselves and a journal <code>OuvImo.txt names the copies;
@@ -39,16 +43,26 @@ struct ResultatOuverture {
     DejaOuvert,      // this exercise was opened already: nothing changed
     Anterieure,      // an exercise after it was opened already: nothing changed
     SansParametres,  // no parameters record to keep the exercise opened: nothing changed
+    DejaCalcule,     // an asset acquired on or after its first day: its dotations are already
+                     // this exercise's, nothing changed
   } etat = Ouvert;
-  std::int32_t reportes = 0;   // assets carried over
-  std::int32_t supprimes = 0;  // assets disposed of before the new exercise, removed
+  std::int32_t dernier = 0;      // DejaOuvert, Anterieure: the first day of the last one opened
+  std::string acquise;           // DejaCalcule: "nature:number" of the asset acquired last
+  std::int32_t acquisition = 0;  // DejaCalcule: its acquisition day
+  std::int32_t reportes = 0;     // assets carried over
+  std::int32_t supprimes = 0;    // assets disposed of before the new exercise, removed
   std::vector<ExceptionnelARenseigner> exceptionnels;
 };
 
 // The first day of the last exercise opened, 0 when none is recorded.
 std::int32_t DernierExerciceOuvert(ImmoData& d);
 
-// Opens exercise t(1) (the company's current exercise). Runs its own update notices.
+// Whether exercise t(1) may be opened: etat Ouvert when it may, otherwise why not (nothing is
+// changed).
+ResultatOuverture ControleOuverture(ImmoData& d, const TabExer& t);
+
+// Opens exercise t(1) (the company's current exercise), after ControleOuverture. Runs its own
+// update notices.
 ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t);
 
 // The journal of an opening under way for the current company.

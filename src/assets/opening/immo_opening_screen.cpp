@@ -1,6 +1,7 @@
 // The menu program of the opening of a new exercise: the warning, the new exercise's dates
-// confirmed, the opening itself (refused when that exercise, or a later one, was opened
-// already), then the list of the exceptional assets whose new dotation is to be typed.
+// confirmed, the opening itself (refused, before any question, when that exercise or a later
+// one was opened already, or when the stored dotations are already that exercise's), then the
+// list of the exceptional assets whose new dotation is to be typed and what was done.
 #include "assets/core/ImmoData.h"
 #include "assets/opening/immo_opening.h"
 #include "assets/ui/immo_ui.h"
@@ -36,6 +37,80 @@ void EdtExceptionnels(const ResultatOuverture& r, const OptionsEdition& options)
   imp.CloEdt(false);
 }
 
+namespace {
+
+const char* const kCaption = "Ouverture nouvel exercice";
+
+// What to do before an opening refused because the dotations are not the closed exercise's.
+std::string AvantOuverture() {
+  return " Pour ouvrir le nouvel Exercice, portez d'abord les Dates de l'Entreprise sur cet "
+         "Exercice (Clôture Annuelle, Raccourci @ CLO @, ou Entrée Entreprise, Raccourci @ EE @), "
+         "puis relancez l'Ouverture (Raccourci @ ONE @)."_cp;
+}
+
+// Why the opening of the company's exercise is refused, for the user; empty when it is not.
+std::string TexteRefus(const ResultatOuverture& r) {
+  KyDec kd;
+  DateService ds;
+  const std::string exercice = kd.DateDebExer() + " au " + kd.DateFinExer();
+  switch (r.etat) {
+    case ResultatOuverture::SansParametres:
+      return "Les Paramètres Immobilisations de l'Entreprise sont absents : rien n'a été "
+             "changé (Raccourci @ PI @)."_cp;
+    case ResultatOuverture::DejaOuvert:
+    case ResultatOuverture::Anterieure:
+      return "L'Exercice commençant le @"_cp + ds.DateNoTexte(r.dernier) +
+             "@ est déjà ouvert dans les Immobilisations"_cp +
+             (r.etat == ResultatOuverture::Anterieure
+                  ? " (l'Exercice du " + exercice + " le précède)"_cp
+                  : std::string()) +
+             " : rien n'a été changé."_cp + AvantOuverture();
+    case ResultatOuverture::DejaCalcule:
+      return "Les Dotations des Immobilisations sont déjà celles de l'Exercice du @"_cp + exercice +
+             "@ (l'Immobilisation " + r.acquise + " est acquise le " +
+             ds.DateNoTexte(r.acquisition) +
+             ") : l'ouvrir les ajouterait une seconde fois au Cumul. Rien n'a été changé."_cp +
+             AvantOuverture();
+    case ResultatOuverture::Ouvert:
+      break;
+  }
+  return {};
+}
+
+// What an opening did, for the user.
+std::string TexteFait(const ResultatOuverture& r, bool editee) {
+  KyDec kd;
+  auto n = [](std::size_t nombre, const std::string& singulier, const std::string& pluriel) {
+    return std::to_string(nombre) + " " + (nombre > 1 ? pluriel : singulier);
+  };
+  std::string t = "Exercice du @"_cp + kd.DateDebExer() + " au " + kd.DateFinExer() +
+                  "@ ouvert dans les Immobilisations : "_cp +
+                  n(static_cast<std::size_t>(r.reportes), "Immobilisation reportée"_cp,
+                    "Immobilisations reportées"_cp) +
+                  " (Dotation de l'Exercice clos ajoutée au Cumul, Dotation du nouvel Exercice "
+                  "calculée)"_cp;
+  if (r.supprimes > 0) {
+    t += ", " +
+         n(static_cast<std::size_t>(r.supprimes), "cédée avant l'Exercice retirée"_cp,
+           "cédées avant l'Exercice retirées"_cp) +
+         " du Registre"_cp;
+  }
+  t += ".";
+  if (!r.exceptionnels.empty()) {
+    t += " " +
+         n(r.exceptionnels.size(), "Amortissement Exceptionnel"_cp,
+           "Amortissements Exceptionnels"_cp) +
+         (editee ? " à renseigner (liste éditée)"_cp
+                 : " à renseigner (liste non éditée : voyez la Liste des Immobilisations, "
+                   "Raccourci @ LI @)"_cp) +
+         " : saisissez la Dotation du nouvel Exercice en Saisie des Immobilisations (Raccourci "
+         "@ SI @)."_cp;
+  }
+  return t;
+}
+
+}  // namespace
+
 void OuvNouvExer(ImmoData& d, const TabExer& t) {
   KyDec kd;
   KySaisie ks;
@@ -43,26 +118,21 @@ void OuvNouvExer(ImmoData& d, const TabExer& t) {
   ks.DimensionFeuille(20, 80);
   ks.Titre("OUVERTURE NOUVEL EXERCICE CALCUL AMORTISSEMENTS");
   immo::Message(
-      "Information", "Ouverture nouvel exercice",
-      "Attention l'execution de ce programme plus d'une fois @peut doubler le montant du cumul "
-      "des amortissements@. Veuillez donc, avant execution de ce programme, éditer la liste des "
-      "Immobilisations (Raccourci @ LI @) et vérifier la colonne Cumul Début (seul programme à "
-      "éditer les valeurs sans recalcul). Si toutes les données sont correctes effectuez une "
-      "sauvegarde interne puis lancez le programme d'ouverture. Veuillez enfin de nouveau éditer "
-      "la liste des immobilisations en vérifiant de nouveau la colonne Cumul Début"_cp);
+      "Information", kCaption,
+      "Attention : ce programme ajoute la Dotation de l'Exercice clos au @Cumul des "
+      "Amortissements@ et calcule celle du nouvel Exercice. Il ne s'exécute qu'une fois par "
+      "Exercice, une fois les Dates de l'Entreprise portées sur le nouvel Exercice (Clôture "
+      "Annuelle, Raccourci @ CLO @, ou Entrée Entreprise, Raccourci @ EE @) : une seconde "
+      "ouverture du même Exercice est refusée. Avant exécution, éditez la liste des "
+      "Immobilisations (Raccourci @ LI @) et vérifiez la colonne Cumul Début (seul programme à "
+      "éditer les valeurs sans recalcul), puis effectuez une sauvegarde interne. Après "
+      "l'ouverture, éditez de nouveau la liste en vérifiant de nouveau la colonne Cumul Début"_cp);
 
-  // The exercise opened last is kept: the same one again, or an earlier one, is refused.
-  const std::int32_t dernier = DernierExerciceOuvert(d);
-  if (dernier != 0 && t(1).ODeb <= dernier) {
-    const std::string date = DateService().DateNoTexte(dernier);
-    immo::Message("Avertissement", "Ouverture nouvel exercice",
-                  "L'Exercice commençant le @"_cp + date +
-                      "@ est déjà ouvert dans les Immobilisations"_cp +
-                      (t(1).ODeb < dernier ? std::string(" (l'Exercice du ") + kd.DateDebExer() +
-                                                 " au " + kd.DateFinExer() + " le précède)"_cp
-                                           : std::string()) +
-                      " : rien n'a été changé. Pour ouvrir un nouvel Exercice, modifiez d'abord "
-                      "ses Dates en Entrée Entreprise."_cp);
+  // Refused before any question: the same exercise again, an earlier one, or dotations that
+  // are already the current exercise's.
+  const std::string refus = TexteRefus(ControleOuverture(d, t));
+  if (!refus.empty()) {
+    immo::Message("Avertissement", kCaption, refus);
     return;
   }
 
@@ -76,18 +146,20 @@ void OuvNouvExer(ImmoData& d, const TabExer& t) {
   bool oui = false;
   std::int16_t tr = 0;
   ks.SaiLON(oui, tr, "B");
-  if (tr != kd.CR() || !oui) return;
-
-  const ResultatOuverture r = OuvreExercice(d, t);
-  if (r.etat == ResultatOuverture::SansParametres) {
-    immo::Message("Avertissement", "Ouverture nouvel exercice",
-                  "Les Paramètres Immobilisations de l'Entreprise sont absents : rien n'a été "
-                  "changé (Raccourci @ PI @)."_cp);
+  if (tr != kd.CR() || !oui) {
+    immo::Message("Information", kCaption,
+                  "Dates non confirmées : l'Ouverture n'a pas été faite, rien n'a été changé."_cp);
     return;
   }
-  if (r.etat != ResultatOuverture::Ouvert) return;  // refused above, before any question
 
+  const ResultatOuverture r = OuvreExercice(d, t);
+  if (r.etat != ResultatOuverture::Ouvert) {
+    immo::Message("Avertissement", kCaption, TexteRefus(r));
+    return;
+  }
   EdtExceptionnels(r);
+  // The list cancelled on its print choice, or abandoned while it printed, is said so.
+  immo::Message("Information", kCaption, TexteFait(r, !kd.Abandon()));
 }
 
 }  // namespace ky

@@ -1,6 +1,7 @@
 // The asset natures: label, the order number last given to an asset of the nature, and the five
 // ledger accounts of its entries, each checked against the fixed-asset chart. The accounts carry
-// over from one nature to the next; the depreciation account is proposed from the asset's.
+// over from one nature to the next; the depreciation account is proposed from the asset's, and
+// every proposal is an account of the chart (or nothing).
 #include "assets/core/ImmoData.h"
 #include "assets/refs/immo_fiche.h"
 #include "assets/refs/immo_refs.h"
@@ -48,6 +49,20 @@ std::string CompteAmortissement(const std::string& immo) {
   return n.substr(0, 1) + "8" + n.substr(1);
 }
 
+// The account proposed for `numero`: itself when the fixed-asset chart holds it, else the first
+// account of the chart, in number order, beginning with it once its trailing zeros are dropped
+// (2815400 in a chart of 6 digits gives 281540), else nothing: never one the field refuses.
+std::string ComptePropose(ImmoData& d, const std::string& numero) {
+  const std::string n = immo::Net(numero);
+  std::string nom;
+  if (n.empty() || NomCompte(d, n, nom)) return n;
+  std::string racine = n;
+  while (racine.size() > 1 && racine.back() == '0') racine.pop_back();
+  bool trouve = false, superieur = false;
+  KyBa().RGenCle(d.NBa(ImmoIndex::Pcimo), racine, 0, trouve, superieur);
+  return trouve ? immo::Net(racine) : std::string();
+}
+
 // One account line of the print; false when the account is empty (no line).
 bool EdtCptNat(ImmoData& d, KyImp& imp, const std::string& N) {
   if (immo::Net(N).empty()) return false;
@@ -75,12 +90,14 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
   e.cadre =
       "[PS,1,[[@NATURE,[CODNAT,CODE,A,6,G],[LIBNAT,INTITULE,A,30,G],[NUMNAT,ORDRE,N,5,0,D]],"
       "[@COMPTABILITE GENERALE,[NC,NO DE CPT ,A,10,G],[INC,INTITULE,A,40,G,[A]]]],[]]";
-  e.debutProgramme = [&v] {
+  e.debutProgramme = [&v, &d, compta] {
     v.NCIMAT.clear();
     v.NCIAMO.clear();
-    v.NCIDOT = "68112";
-    v.NCIVNC = "6752";
-    v.NCIPROD = "7752";
+    // Without posting the accounts are neither typed nor checked: the usual ones are kept.
+    auto propose = [&d, compta](const char* n) { return compta ? ComptePropose(d, n) : n; };
+    v.NCIDOT = propose("68112");
+    v.NCIVNC = propose("6752");
+    v.NCIPROD = propose("7752");
   };
   e.debutFiche = [&v] {
     v.CODNAT.clear();
@@ -131,7 +148,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       const Compte& c = kComptes[i - 1];
       std::string& valeur = v.*c.valeur;
       if (c.valeur == &ValeursNature::NCIAMO && immo::Net(valeur).empty()) {
-        valeur = CompteAmortissement(v.NCIMAT);
+        valeur = ComptePropose(d, CompteAmortissement(v.NCIMAT));
       }
       ks.Sai(c.champ, valeur, tr, false, "[]", "B");
       if (tr == 0) return immo::Suite::Fin;
@@ -142,7 +159,12 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       if (tr == kd.PH()) return immo::Suite::Cle;
       if (tr == kd.F1()) return immo::Suite::Enregistre;
       std::string nom;
-      if (!NomCompte(d, valeur, nom)) continue;  // asked again, with no message
+      if (!NomCompte(d, valeur, nom)) {  // asked again
+        ks.MesAD(c.champ, "B",
+                 immo::Net(valeur).empty() ? "Compte Obligatoire (F1 Enregistre la Nature sans lui)"
+                                           : "Inconnu au Plan des Immobilisations (Raccourci PCI)");
+        continue;
+      }
       ks.MesAD(c.champ, "B", nom);
       if (++i > std::size(kComptes)) return immo::Suite::Enregistre;
     }

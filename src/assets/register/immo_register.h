@@ -41,6 +41,11 @@ FicheImmo FicheDepuisTampons(const ImmoData& d);
 std::int32_t EnrImo(ImmoData& d, const FicheImmo& f, std::int32_t E, std::int32_t natureE);
 // Removes asset E with its keys (the record is marked deleted, its number freed).
 void SupImo(ImmoData& d, std::int32_t E);
+// After an asset saved with its dotation computed for exercise t(1): when the company's register
+// parameters keep no exercise yet, t(1) is kept as the exercise the register's dotations belong
+// to (the one the opening of a new exercise must come after). Nothing is changed when an
+// exercise is kept already or there are no parameters. Runs inside the caller's update notices.
+void NoteExerciceDotations(ImmoData& d, const TabExer& t);
 // The next free order number of the nature whose record is in the field variables: after its
 // counter, five digits with leading zeros ("00013" after 12), the first whose key is not taken
 // from `apres` on (its counter when 0). "" when none is left below 100000.

@@ -251,6 +251,7 @@ Pas EcranImmo::Enregistre() {
   const Pas manque = Controle();
   if (manque != Pas::Enregistre) return manque;
   precedent_ = EnrImo(d_, f_, existe_ ? E_ : 0, natureE_);
+  NoteExerciceDotations(d_, t_);
   RecordFileService::FlushWriteBack();  // on the disk before its card and the next asset
   ImprimeFiche(precedent_);
   return Pas::NouvelleFiche;
@@ -345,6 +346,7 @@ Pas EcranImmo::SaisieCession() {
   }
   const std::int32_t nouveau = EnrImo(d_, reste, 0, natureE_);
   EnrImo(d_, partie, E_, natureE_);
+  NoteExerciceDotations(d_, t_);
   RecordFileService::FlushWriteBack();
   ImprimeFiche(E_);
   ImprimeFiche(nouveau);

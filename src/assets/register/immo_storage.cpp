@@ -10,6 +10,7 @@
 #include "platform/base/error.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
+#include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 
 namespace ky {
@@ -124,6 +125,19 @@ std::int32_t EnrImo(ImmoData& d, const FicheImmo& f, std::int32_t E, std::int32_
 }
 
 void SupImo(ImmoData& d, std::int32_t E) { d.Supprime(ImmoFile::Immo, E); }
+
+void NoteExerciceDotations(ImmoData& d, const TabExer& t) {
+  const std::int32_t e = d.Trouve(ImmoIndex::Parimo, immo::Cadre(KyDec().Cp(), 2));
+  if (e == 0) return;
+  d.Lire(ImmoFile::Parimo, e);
+  DateService ds;
+  std::string texte;
+  std::int32_t jour = 0;
+  ds.DateStockNo(d.buf.DEBEXOUV, texte, jour);
+  if (jour != 0) return;
+  d.buf.DEBEXOUV = ds.DateTexteStock(t(1).DateDeb);
+  d.Modifie(ImmoFile::Parimo, e);
+}
 
 std::string NumImo(ImmoData& d, std::int32_t apres) {
   const std::string code = immo::Cadre(d.buf.CODNAT, 6);

@@ -1,7 +1,7 @@
 // The print-or-screen dialog as a terminal form. Tab and Shift+Tab move between the enabled
 // controls, Space ticks the check box that has the focus, Up and Down (or a click) choose in
-// the printer list, Enter presses OK, Esc is the close box. The letters I, E, G, P and R act
-// on their boxes whichever control has the focus.
+// the printer list, Enter presses OK, Esc (as the close box) cancels: no output is chosen. The
+// letters I, E, G, P and R act on their boxes whichever control has the focus.
 #include "print/output/mode_dialog.h"
 
 #include <algorithm>
@@ -46,6 +46,7 @@ struct Dialog {
   bool pas_recto = false;
   bool done = false;
   bool discard = false;
+  bool annule = false;  // cancelled by Esc or the close box: no output
 };
 
 std::unique_ptr<Dialog>& Slot() {
@@ -256,6 +257,14 @@ void PressOk(Dialog& d) {
   if (GestModesChoisis(d)) d.done = true;
 }
 
+// Esc or the close box: nothing is to be output; the next showing starts afresh.
+void Cancel(Dialog& d) {
+  State().ModesChoisis = "[]";
+  d.done = true;
+  d.discard = true;
+  d.annule = true;
+}
+
 bool IsBox(Dialog& d, Control* c) {
   return c == d.imprimante.get() || c == d.ecran.get() || c == d.fond.get() || c == d.marge.get() ||
          c == d.recto.get();
@@ -297,10 +306,7 @@ class Events : public EventSink {
     } else if (shift == 0 && vk == kd.CR()) {
       PressOk(d);
     } else if (shift == 0 && vk == kd.Esc()) {
-      if (GestModesChoisis(d)) {
-        d.done = true;
-        d.discard = true;
-      }
+      Cancel(d);
     } else if (shift == 0 && vk == ' ') {
       if (IsBox(d, d.focus)) {
         Invert(d, *d.focus);
@@ -337,10 +343,7 @@ class Events : public EventSink {
 
   void CloseRequest() override {
     Dialog& d = *d_;
-    if (GestModesChoisis(d)) {
-      d.done = true;
-      d.discard = true;
-    }
+    Cancel(d);
     Paint(d);
   }
 
@@ -411,6 +414,7 @@ std::string ShowModeDialog(const std::string& O, bool PasMargePerf, bool PasImpR
   d.filled = false;
   d.done = false;
   d.discard = false;
+  d.annule = false;
   d.focus = nullptr;
   Display::Get().Open(d.window);
   d.window->visible = true;

@@ -9,9 +9,9 @@
 
 namespace ky::edition {
 
-// Shows the dialog for orientation O until it is confirmed (OK, Enter, or the close box with
-// at least one output ticked); returns the ModeEdition list and keeps the choice in the
-// device's state.
+// Shows the dialog for orientation O until it is confirmed (OK or Enter, with at least one
+// output ticked) or cancelled (Esc or the close box: "[]", nothing to output); returns the
+// ModeEdition list and keeps the choice in the device's state.
 std::string ShowModeDialog(const std::string& O, bool PasMargePerf, bool PasImpRectoVerso);
 
 // The dialog window while it exists (it is kept hidden between showings); nullptr otherwise.

@@ -84,6 +84,10 @@ void KyImp::OuvEdt(std::int16_t CF, std::int16_t /*H*/, std::int16_t NL, const s
     ed.ChoixModeEdition(st.OrientationEdt, o.PasMargePerf, o.PasRectoVerso, st.ModesRestants);
     st.ModesDemandes = st.ModesRestants;
   }
+  // The choice cancelled (Esc): no output at all, and the report is abandoned at once, as when
+  // the user abandons it while it prints.
+  st.Annulee = bl.NbListe(st.ModesRestants) == 0;
+  report::Lignes().SansSortie = st.Annulee;
   std::string first;
   bl.PremList(st.ModesRestants, first);
   // Lines leaving memory are kept for the outputs still to come, dropped when there are none.
@@ -93,7 +97,7 @@ void KyImp::OuvEdt(std::int16_t CF, std::int16_t /*H*/, std::int16_t NL, const s
   kd.EditionEnCours() = true;
   st.EdtFermee = false;
   NoPage(o.NumPage);
-  kd.Abandon() = false;
+  kd.Abandon() = st.Annulee;
   report::Lignes().ImageInterrompue = false;
   if (CF == -1 || CF == -3) {
     kd.NLI() = NL;
@@ -129,7 +133,10 @@ void KyImp::EdtFin(bool NormalSiRien) {
   // The line under construction was never output: it is dropped.
   lines.LignesMem.Abandonne(lines.NoLigneMem);
   KyEdition ed;
-  ed.FinEdition(NormalSiRien);
+  // A cancelled choice ends without a page, not even the one saying that nothing was printed.
+  if (!st.Annulee) ed.FinEdition(NormalSiRien);
+  st.Annulee = false;
+  lines.SansSortie = false;
   EditionMemorisee(NormalSiRien);
   ed.SupEdition();
   lines.LignesMem.Vide();

@@ -406,6 +406,7 @@ void SortieMem(std::int32_t L, bool Avance, std::int32_t N) {
 
 void SortieLigne(std::int32_t L, bool Avance) {
   auto& st = Lignes();
+  if (st.SansSortie) return;
   KyDec kd;
   KyEdition ed;
   if (Avance && !kd.Abandon()) {

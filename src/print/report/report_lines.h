@@ -139,6 +139,7 @@ struct LignesState {
   bool GrasMode = false;  // lives for the whole run
   bool PagesNumerotees = false;
   bool ImageInterrompue = false;
+  bool SansSortie = false;  // the print choice was cancelled: nothing reaches the device
   std::array<float, 501> PosColonne{};  // lives for the whole run
 };
 LignesState& Lignes();

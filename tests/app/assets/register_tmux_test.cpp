@@ -49,12 +49,13 @@ TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   EXPECT_TRUE(fs::exists(Company() / "01Immoa.Dab"));
 
   // The opening of a new exercise: its warning, then its dates not confirmed (the yes/no field
-  // ends with its letter: an Enter after it would run the program again from the menu); the
-  // menu comes back and nothing is changed.
+  // ends with its letter: an Enter after it would run the program again from the menu); it says
+  // nothing was done, the menu comes back and nothing is changed.
   const Tree before = TreeOf(Company());
   ASSERT_TRUE(SendUntil("O N E Enter", "Ouverture nouvel exercice")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "Est-ce Correct ? NON")) << last_;
-  ASSERT_TRUE(SendUntil("N", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("N", "Dates non confirm\u00e9es")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   EXPECT_EQ(TreeOf(Company()), before);
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   EXPECT_FALSE(fs::exists(Data() / "@01.txt"));

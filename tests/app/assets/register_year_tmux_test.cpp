@@ -342,6 +342,12 @@ class RegisterYearTmux : public RegisterTmux {
     Send("O");                                    // the yes ends the answer: the opening runs
     ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));  // the exceptional assets to complete
     ASSERT_TRUE(Key("Enter", kSaved)) << last_;
+    // Then what was done.
+    ASSERT_TRUE(SendUntil("Enter", "Exercice du 01/01/2027 au 31/12/2027")) << last_;
+    for (const char* fait :
+         {"3 Immobilisations report\u00e9es", "1 c\u00e9d\u00e9e avant", "1 Amortissement"}) {
+      EXPECT_NE(last_.find(fait), std::string::npos) << fait << "\n" << last_;
+    }
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
 
     // Opened once: a second run says so and changes nothing.

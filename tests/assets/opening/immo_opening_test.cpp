@@ -155,8 +155,18 @@ TEST_F(Opening, NothingChangesUnlessTheDatesAreConfirmedWithEnter) {
     EXPECT_EQ(Records(ImmoFile::Immo), avant);
     EXPECT_TRUE(Documents().empty());
   }
-  ASSERT_EQ(OpeningMessages().size(), 2u);
-  EXPECT_EQ(OpeningMessages()[0].rfind("Information|Attention l'execution de ce programme", 0), 0u);
+  // The warning, then what was (not) done, each time.
+  const auto m = OpeningMessages();
+  ASSERT_EQ(m.size(), 4u);
+  for (std::size_t i : {0u, 2u}) {
+    EXPECT_EQ(m[i].rfind("Information|Attention : ce programme ajoute la Dotation", 0), 0u);
+    EXPECT_NE(m[i].find("une seconde ouverture du même Exercice est refusée"_cp),
+              std::string::npos);
+    EXPECT_EQ(m[i].find("doubler"), std::string::npos);
+    EXPECT_EQ(m[i + 1],
+              "Information|Dates non confirmées : l'Ouverture n'a pas été faite, rien n'a été "
+              "changé."_cp);
+  }
 }
 
 TEST_F(Opening, TheExceptionalAssetsAreListedForTheirDotationToBeTyped) {
@@ -190,6 +200,14 @@ TEST_F(Opening, TheProgramOpensOnceThenRefuses) {
   EXPECT_EQ(Opened(), "01/01/2007");
   Data().Lire(ImmoFile::Immo, lin);
   EXPECT_EQ(Cents(Data().buf.CUMAMO), 120000);
+  // It says what it did.
+  ASSERT_EQ(OpeningMessages().size(), 2u);
+  EXPECT_EQ(OpeningMessages()[1],
+            "Information|Exercice du @01/01/2007 au 31/12/2007@ ouvert dans les Immobilisations : "
+            "5 Immobilisations reportées (Dotation de l'Exercice clos ajoutée au Cumul, Dotation "
+            "du nouvel Exercice calculée), 1 cédée avant l'Exercice retirée du Registre. 2 "
+            "Amortissements Exceptionnels à renseigner (liste éditée) : saisissez la Dotation du "
+            "nouvel Exercice en Saisie des Immobilisations (Raccourci @ SI @)."_cp);
 
   // Again: refused before the dates are asked.
   const std::vector<std::string> apres = Records(ImmoFile::Immo);
@@ -202,6 +220,135 @@ TEST_F(Opening, TheProgramOpensOnceThenRefuses) {
   const auto m = OpeningMessages();
   ASSERT_EQ(m.size(), 2u);
   EXPECT_NE(m[1].find("L'Exercice commençant le @01/01/2007@ est déjà ouvert"_cp),
+            std::string::npos)
+      << m[1];
+  EXPECT_NE(m[1].find("Raccourci @ CLO @, ou Entrée Entreprise, Raccourci @ EE @"_cp),
+            std::string::npos)
+      << m[1];
+}
+
+// The company's dates not moved since the assets were entered: the opening would add the
+// exercise's dotations to their cumul. It is refused, by the procedure and by the program, as
+// often as it is asked for, nothing changes, and the refusal says to move the dates first.
+class NotMoved : public Opening {
+ protected:
+  void RefusedTwiceEach(ResultatOuverture::Etat attendu, const std::string& message) {
+    const std::vector<std::string> avant = Records(ImmoFile::Immo);
+    const std::vector<std::string> cles = AllKeys();
+    const std::vector<std::string> parametres = Records(ImmoFile::Parimo);
+    const std::size_t documents = Documents().size();
+    auto inchange = [&] {
+      EXPECT_EQ(Records(ImmoFile::Immo), avant);
+      EXPECT_EQ(AllKeys(), cles);
+      EXPECT_EQ(Records(ImmoFile::Parimo), parametres);
+      EXPECT_EQ(Documents().size(), documents);
+      EXPECT_FALSE(fs::exists(CheminJournalOuverture()));
+    };
+    for (int fois = 1; fois <= 2; ++fois) {
+      SCOPED_TRACE("procedure, run " + std::to_string(fois));
+      const ResultatOuverture r = OuvreExercice(Data(), etat.exer);
+      EXPECT_EQ(r.etat, attendu);
+      EXPECT_EQ(r.reportes, 0);
+      inchange();
+    }
+    for (int fois = 1; fois <= 2; ++fois) {
+      SCOPED_TRACE("program, run " + std::to_string(fois));
+      messages->noted.clear();
+      watching->watch = {"Est-ce Correct ?"};
+      Confirm();
+      Run([&] { OuvNouvExer(Data(), etat.exer); });
+      EXPECT_FALSE(watching->watch[0].empty()) << "the dates were asked";
+      inchange();
+      const auto m = OpeningMessages();
+      ASSERT_EQ(m.size(), 2u);
+      EXPECT_EQ(m[1], "Avertissement|" + message);
+    }
+    Data().Lire(ImmoFile::Immo, lin);
+    EXPECT_EQ(Cents(Data().buf.CUMAMO), 100000);
+    EXPECT_EQ(Cents(Data().buf.DOTAMO), 20000);
+  }
+  // Once the dates are moved to 2008 the same register opens, each dotation taken in once.
+  void MovedThenOpened() {
+    kd.Entreprise("01", "ESSAI", "01/01/2008", "31/12/2008", "", Day("01/01/2008"),
+                  Day("31/12/2008"), 0, "", "");
+    Exercice();
+    ASSERT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Ouvert);
+    const auto ouvert = Asset("MAT", "00010");
+    ASSERT_TRUE(ouvert.has_value());
+    EXPECT_EQ(Cents(ouvert->CUMAMO), 96000);
+    EXPECT_EQ(Cents(ouvert->DOTAMO), 120000);
+    EXPECT_EQ(Opened(), "01/01/2008");
+  }
+  static std::string Deplacez() {
+    return " Pour ouvrir le nouvel Exercice, portez d'abord les Dates de l'Entreprise sur cet "
+           "Exercice (Clôture Annuelle, Raccourci @ CLO @, ou Entrée Entreprise, Raccourci @ "
+           "EE @), puis relancez l'Ouverture (Raccourci @ ONE @)."_cp;
+  }
+};
+
+// An asset typed in the asset screen keeps the exercise its dotation was computed for, when the
+// register kept none yet: that exercise counts as opened.
+TEST_F(NotMoved, AnAssetTypedInTheScreenKeepsItsExercise) {
+  Register();
+  EXPECT_EQ(Opened(), "");
+  // 6,000.00 linear at 20 % acquired 15/03/2007.
+  PrinterOnly();
+  scripted->Key(kEnter);  // the period
+  Field("MAT");
+  Field("00010");
+  Field("15032007");
+  Enters(3);
+  scripted->Key(kEnter);  // not disposed of
+  Field("6000");
+  Field("L");
+  Field("20");
+  Enters(2);           // the cumul, the dotation as computed: saved
+  scripted->Key(kUp);  // the next nature: up leaves
+  Run([&] { EntImo(Data(), etat.titres, etat.exer, etat.compta); });
+  const auto neuf = Asset("MAT", "00010");
+  ASSERT_TRUE(neuf.has_value()) << Dump();
+  EXPECT_EQ(Cents(neuf->CUMAMO), 0);
+  EXPECT_EQ(Cents(neuf->DOTAMO), 96000);
+  EXPECT_EQ(Opened(), "01/01/2007");
+
+  RefusedTwiceEach(ResultatOuverture::DejaOuvert,
+                   "L'Exercice commençant le @01/01/2007@ est déjà ouvert dans les "
+                   "Immobilisations : rien n'a été changé."_cp +
+                       Deplacez());
+  MovedThenOpened();
+}
+
+// Assets stored while no exercise was kept: one acquired in the exercise shows that the
+// dotations are already that exercise's.
+TEST_F(NotMoved, AnAssetAcquiredInTheExerciseShowsItsDotationIsStored) {
+  Register();
+  Save(Actif("MAT", "00010", "15/03/2007", "L", 6000, 20, 0, 960));
+  ASSERT_EQ(Opened(), "");
+  EXPECT_EQ(ControleOuverture(Data(), etat.exer).acquise, "MAT:00010");
+  RefusedTwiceEach(ResultatOuverture::DejaCalcule,
+                   "Les Dotations des Immobilisations sont déjà celles de l'Exercice du "
+                   "@01/01/2007 au 31/12/2007@ (l'Immobilisation MAT:00010 est acquise le "
+                   "15/03/2007) : l'ouvrir les ajouterait une seconde fois au Cumul. Rien n'a été "
+                   "changé."_cp +
+                       Deplacez());
+  MovedThenOpened();
+}
+
+// The list of the exceptional assets cancelled on its print choice: the opening is done, no
+// document is written, and the end message says the list was not printed.
+TEST_F(Opening, TheListCancelledOnItsPrintChoiceIsSaidNotPrinted) {
+  Register();
+  edition::DiscardModeDialog();
+  scripted->Type("O");  // the yes ends the answer
+  scripted->Type("I");  // the printer ticked, then Esc
+  scripted->Key(kEsc);
+  Run([&] { OuvNouvExer(Data(), etat.exer); });
+  EXPECT_EQ(Opened(), "01/01/2007");
+  EXPECT_TRUE(Documents().empty());
+  const auto m = OpeningMessages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_NE(m[1].find("2 Amortissements Exceptionnels à renseigner (liste non éditée : voyez la "
+                      "Liste des Immobilisations, Raccourci @ LI @)"_cp),
             std::string::npos)
       << m[1];
 }

@@ -154,14 +154,41 @@ TEST_F(RefsTest, NaturesProposeTheirAccountsAndCarryThemOver) {
   EXPECT_EQ(Nat("OUT")->LIBNAT, Fit("OUTILLAGE", 30));
 }
 
+// A chart of 6-digit accounts: each proposal is an account of the chart (the depreciation
+// account 2815400 made from 215400 is 281540 there), saved by Enter alone; an account the chart
+// lacks is proposed as nothing.
+TEST_F(RefsTest, NaturesProposeOnlyAccountsOfTheChart) {
+  for (const char* n : {"215400", "281540", "681120", "675200"}) {
+    Account(n, std::string("COMPTE ") + n);
+  }
+  Field("MAT");
+  Field("MATERIEL");
+  Field("215400");
+  Enters(3);  // 281540, 681120, 675200 as proposed
+  watching->watch = {"Compte Obligatoire"};
+  scripted->Key(kEnter);  // nothing proposed for the disposal proceeds: asked, with the reason
+  scripted->Key(kF1);     // saved without it
+  scripted->Key(kUp);
+  Run([&] { EntNature(Data(), true); });
+  EXPECT_TRUE(watching->Seen("Compte Obligatoire")) << Dump();
+  const auto n = Nat("MAT");
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->NCIAMO, Fit("281540", 10));
+  EXPECT_EQ(n->NCIDOT, Fit("681120", 10));
+  EXPECT_EQ(n->NCIVNC, Fit("675200", 10));
+  EXPECT_EQ(n->NCIPROD, Fit("", 10));
+}
+
 TEST_F(RefsTest, NatureAccountMissingFromTheChartIsAskedAgainButF1SavesIt) {
   Chart();
   Field("MAT");
   Field("MATERIEL");
-  Field("9999");  // not in the chart: asked again
+  Field("9999");  // not in the chart: asked again, with the reason
+  watching->watch = {"Inconnu au Plan des Immobilisations"};
   Field("9999", kF1);
   scripted->Key(kUp);
   Run([&] { EntNature(Data(), true); });
+  EXPECT_TRUE(watching->Seen("Inconnu au Plan des Immobilisations")) << Dump();
   const auto n = Nat("MAT");
   ASSERT_TRUE(n.has_value());
   EXPECT_EQ(n->NCIMAT, Fit("9999", 10));

@@ -156,14 +156,14 @@ TEST_F(ModeDialogTest, ThePrinterListChoosesThePrinter) {
   EXPECT_EQ(ed.NomImprChoisie(), "Atelier");
 }
 
-TEST_F(ModeDialogTest, TheBoxesKeepTheLastChoiceButTheCloseBoxStartsAfresh) {
+TEST_F(ModeDialogTest, TheBoxesKeepTheLastChoiceButEscCancelsAndStartsAfresh) {
   screen->Type("IE");
   screen->Key(kd.CR());
   EXPECT_EQ(Choose("Portrait"), "[Imprimante]");
   screen->Key(kd.CR());
   EXPECT_EQ(Choose("Portrait"), "[Imprimante]");  // kept from the last showing
-  screen->Key(kd.Esc());  // the close box confirms as OK does, and forgets the dialog
-  EXPECT_EQ(Choose("Portrait"), "[Imprimante]");
+  screen->Key(kd.Esc());  // cancels, as the close box: no output, and the dialog forgotten
+  EXPECT_EQ(Choose("Portrait"), "[]");
   EXPECT_EQ(edition::ModeDialogWindow(), nullptr);
   screen->Key(kd.CR());
   EXPECT_EQ(Choose("Portrait"), "[Ecran]");  // first-showing states again

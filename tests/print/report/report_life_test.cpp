@@ -16,14 +16,16 @@ class ReportLife : public ReportTest {
  protected:
   // The top-level device calls, the page header's text (it holds the time) as "<entete n>".
   std::vector<std::string> Golden() const {
-    static const std::regex header("^EditionChaine No Page (\\d+) - Etat Essai Au 14/12/2026 A "
-                                   "\\d\\d:\\d\\d:\\d\\d - Ent 01:SOCIETE ESSAI (.*)$");
+    static const std::regex header(
+        "^EditionChaine No Page (\\d+) - Etat Essai Au 14/12/2026 A "
+        "\\d\\d:\\d\\d:\\d\\d - Ent 01:SOCIETE ESSAI (.*)$");
     std::vector<std::string> out;
     for (std::string c :
          CallsOf({"ChoixModeEdition", "InitEdition", "NombreLignesParPage", "NouvelleLigne",
                   "PoliceEdition", "EditionChaine", "EditionImage", "FinEdition", "SupEdition"})) {
       std::smatch m;
-      if (std::regex_match(c, m, header)) c = "EditionChaine <entete " + m[1].str() + "> " + m[2].str();
+      if (std::regex_match(c, m, header))
+        c = "EditionChaine <entete " + m[1].str() + "> " + m[2].str();
       out.push_back(c);
     }
     return out;
@@ -40,9 +42,9 @@ TEST_F(ReportLife, OneLinePrintedThenShownOnTheScreen) {
   record_screen = true;
   Answer("I");  // printer, and the screen left ticked
   imp.OuvEdt("Essai", {.NumPage = true});
-  EXPECT_EQ(Golden(), (std::vector<std::string>{"ChoixModeEdition Portrait 0 0",
-                                                "InitEdition Imprimante Portrait",
-                                                "NombreLignesParPage"}));
+  EXPECT_EQ(Golden(),
+            (std::vector<std::string>{"ChoixModeEdition Portrait 0 0",
+                                      "InitEdition Imprimante Portrait", "NombreLignesParPage"}));
   EXPECT_EQ(report::ListeSorties(), "[]");  // the blank line is stored, not output
   OneLine("Bonjour");
   EXPECT_EQ(report::ListeSorties(), "[[2,,1]]");
@@ -111,10 +113,10 @@ TEST_F(ReportLife, TheReplayRepeatsBlankLinesAndPageFeeds) {
   imp.EdtFin();
   // Both outputs: the same 11 new lines, the same texts.
   const std::vector<std::string> all = CallsOf({"InitEdition", "NouvelleLigne", "EditionChaine"});
-  std::vector<std::string> first(all.begin() + 1,
-                                 std::find(all.begin() + 1, all.end(), "InitEdition Ecran Portrait"));
-  std::vector<std::string> second(std::find(all.begin(), all.end(), "InitEdition Ecran Portrait") + 1,
-                                  all.end());
+  std::vector<std::string> first(
+      all.begin() + 1, std::find(all.begin() + 1, all.end(), "InitEdition Ecran Portrait"));
+  std::vector<std::string> second(
+      std::find(all.begin(), all.end(), "InitEdition Ecran Portrait") + 1, all.end());
   EXPECT_EQ(std::count(first.begin(), first.end(), "NouvelleLigne"), 11);
   EXPECT_EQ(std::count(second.begin(), second.end(), "NouvelleLigne"), 11);
   EXPECT_EQ(std::count_if(second.begin(), second.end(),
@@ -144,6 +146,33 @@ TEST_F(ReportLife, AnAbandonPrintsTheInterruptionOnceAndTheScreenShowsWhatWasRec
   EXPECT_EQ(out[4].rfind("EditionChaine Un ", 0), 0u);
   EXPECT_EQ(out[5].rfind("EditionChaine Deux ", 0), 0u);
   EXPECT_FALSE(kd.Abandon());
+}
+
+// Esc on the choice cancels: nothing is output, on the printer or the screen, and the report is
+// abandoned from its start, as when the user abandons it while it prints; the next report asks
+// again.
+TEST_F(ReportLife, EscOnTheChoiceOutputsNothing) {
+  record_screen = true;
+  screen->Type("I");  // the printer ticked, then Esc
+  screen->Key(kd.Esc());
+  imp.OuvEdt("Essai", {.NumPage = true});
+  EXPECT_TRUE(kd.Abandon());
+  OneLine("Un");
+  imp.EdtFin();
+  EXPECT_EQ(CallsOf({"EditionChaine", "EditionImage", "FinEdition"}), std::vector<std::string>{});
+  EXPECT_FALSE(imp.ModeImpChoisi());
+  EXPECT_FALSE(kd.EditionEnCours());
+
+  calls.clear();
+  Answer("I");
+  imp.OuvEdt("Essai", {.PasChoixMode = true});
+  EXPECT_EQ(CallsOf({"ChoixModeEdition"}).size(), 1u);
+  EXPECT_FALSE(kd.Abandon());
+  OneLine("Deux");
+  imp.EdtFin();
+  const std::vector<std::string> out = CallsOf({"InitEdition", "EditionChaine"});
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0], "InitEdition Imprimante Portrait");
 }
 
 TEST_F(ReportLife, TheChoiceIsReusedAndAskedWhenThereIsNoneYet) {
@@ -178,8 +207,9 @@ TEST_F(ReportLife, ByNameWithOptionalArgumentsAndZonesGivenBack) {
   auto obj = std::make_shared<KyImp>();
   EXPECT_EQ(AsObject(CallByNameV(obj, "InstanceKyImp", {})), obj);
   Answer("");
-  CallByNameV(obj, "OuvEdt", {Value(std::int64_t{0}), Value(std::int64_t{0}),
-                              Value(std::int64_t{0}), Value(std::string("Essai"))});
+  CallByNameV(obj, "OuvEdt",
+              {Value(std::int64_t{0}), Value(std::int64_t{0}), Value(std::int64_t{0}),
+               Value(std::string("Essai"))});
   std::vector<Value> args{Value(std::string("abcd")), Value(std::string("A")),
                           Value(std::int64_t{2}),     Value(std::string("0")),
                           Value(std::int64_t{1}),     Value(std::string("G")),

@@ -190,6 +190,18 @@ std::string TvaGrilleBQ(std::int64_t cents);
 // The label lines of an operation joined by `sep`.
 std::string LibellesBQ(const LigneBQ& l, const char* sep);
 
+// A label line of the ledger holds 40 characters. Longer lines are cut to it before the grid
+// (blanks left at the cut's end dropped), so that the grid shows what will be posted; the user
+// is told how many were cut and the first one, whole and cut.
+inline constexpr std::size_t kLargeurLibelleBQ = 40;
+struct LibellesCoupesBQ {
+  std::size_t nombre = 0;  // label lines cut
+  std::string premier;     // the first one, whole
+};
+LibellesCoupesBQ CoupeLibellesBQ(std::vector<LigneBQ>& table);
+// What the user is told of the labels cut; "" when none was.
+std::string TexteLibellesCoupesBQ(const LibellesCoupesBQ& c);
+
 // ---- Resume file ------------------------------------------------------------------------------
 
 // <company folder><code>MemNoCpt.Dat

@@ -48,6 +48,30 @@ std::string LibellesBQ(const LigneBQ& l, const char* sep) {
   return t;
 }
 
+LibellesCoupesBQ CoupeLibellesBQ(std::vector<LigneBQ>& table) {
+  LibellesCoupesBQ c;
+  for (LigneBQ& L : table) {
+    for (std::string& l : L.libelles) {
+      if (l.size() <= kLargeurLibelleBQ) continue;
+      if (c.nombre++ == 0) c.premier = l;
+      l = TrimEnd(l.substr(0, kLargeurLibelleBQ));
+    }
+  }
+  return c;
+}
+
+std::string TexteLibellesCoupesBQ(const LibellesCoupesBQ& c) {
+  if (c.nombre == 0) return {};
+  const std::string n = std::to_string(c.nombre);
+  const std::string cut = TrimEnd(c.premier.substr(0, kLargeurLibelleBQ));
+  return (c.nombre == 1 ? "1 Libellé a plus de 40 Caractères : il est coupé à 40"_cp
+                        : n + " Libellés ont plus de 40 Caractères : ils sont coupés à 40"_cp) +
+         ", la largeur d'un Libellé en Comptabilité, et la Grille les montre tels qu'ils seront "
+         "Intégrés. "_cp +
+         (c.nombre == 1 ? "Il s'agit de" : "Le premier :") + " @" + c.premier + "@, intégré @"_cp +
+         cut + "@."_cp;
+}
+
 std::string ListeGrilleBQ(const std::vector<LigneBQ>& table) {
   // Joined as it goes: the lines are appended to the text, never looked up in it again (a list
   // of a million lines is built in one pass).

@@ -77,6 +77,11 @@ struct LigneViRes {
 // is read by exact key: ResultatConnu is false when it is not in the chart.
 std::vector<LigneViRes> LignesViRes(CgData& d, const OptionsViRes& o, bool& ResultatConnu);
 
+// The result account the screen proposes: the first account of the chart, in number order, that
+// is not a title and whose number begins with 120 (120 itself in a chart of short numbers,
+// 120000 in one of 6 digits); "" when the chart has none.
+std::string CompteResultatPropose(CgData& d);
+
 // The lines written into a new interface buffer of the company, all in journal CJ, column
 // " 1", dated DATF. False with the message to show (the buffer deleted) when a line cannot be
 // written.

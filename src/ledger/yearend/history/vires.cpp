@@ -37,6 +37,19 @@ bool RacineConnue(CgData& d, const std::string& racine) {
 
 }  // namespace
 
+std::string CompteResultatPropose(CgData& d) {
+  static const std::string kRacine = "120";
+  KyBa ba;
+  std::string cle = kRacine;
+  bool trouve = false, supr = false;
+  ba.RGenCle(d.NBa(CgIndex::Pc), cle, d.NF(CgFile::Pc), trouve, supr);
+  while (trouve && cle.rfind(kRacine, 0) == 0) {
+    if (d.buf.CPTIT != "O") return std::string(KyNbCh::FRD(d.buf.NCPC));
+    ba.SuivCle(d.NBa(CgIndex::Pc), d.NF(CgFile::Pc), trouve, cle);
+  }
+  return {};
+}
+
 std::vector<LigneViRes> LignesViRes(CgData& d, const OptionsViRes& o, bool& ResultatConnu) {
   OptionsBalance b;
   b.LNT = 0;
@@ -192,7 +205,8 @@ void ViRes(CgData& d) {
         }
         break;
       case 4: {
-        if (std::string(KyNbCh::FRD(o.CR)).empty()) o.CR = "120";
+        // Proposed: an account of the chart the field accepts, or nothing.
+        if (std::string(KyNbCh::FRD(o.CR)).empty()) o.CR = CompteResultatPropose(d);
         bool choisi = false;
         std::string nom;
         SaiPC(d, "CR", o.CR, true, tr, "", true, choisi, nom);
@@ -202,7 +216,10 @@ void ViRes(CgData& d) {
         } else if (tr == kd.PH()) {
           champ = 0;
         } else if (std::string(KyNbCh::FRD(o.CR)).empty()) {
-          o.CR = "120";
+          o.CR = CompteResultatPropose(d);
+          s.MesAD("CR", "B",
+                  o.CR.empty() ? "Compte de Résultat Obligatoire (Aucun Compte 120 au Plan)"_cp
+                               : "Compte de Résultat Obligatoire"_cp);
         } else if (d.buf.CPTIT == "O") {
           s.MesAD("CR", "B", "TITRE");
         } else {

@@ -489,6 +489,74 @@ TEST_F(BankRunTest, AbandonPuisRepriseDeLaMemeTable) {
   EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
 }
 
+// Label lines past the 40 characters a ledger label holds: cut to them (blanks at the cut
+// dropped), 40 or fewer kept whole; the first one cut named whole and cut.
+TEST(BankLabels, CutAt40AndTheFirstNamed) {
+  const std::string l40(40, 'A'), l41 = l40 + "B", blancs = std::string(38, 'C') + "  DD";
+  std::vector<LigneBQ> table(2);
+  table[0].libelles = {l40, "VIR SEPA RECU SCI LES TILLEULS SOLDE F2504"};
+  table[1].libelles = {"COURT", blancs, l41};
+  const LibellesCoupesBQ c = CoupeLibellesBQ(table);
+  EXPECT_EQ(c.nombre, 3u);
+  EXPECT_EQ(c.premier, "VIR SEPA RECU SCI LES TILLEULS SOLDE F2504");
+  EXPECT_EQ(table[0].libelles,
+            (std::vector<std::string>{l40, "VIR SEPA RECU SCI LES TILLEULS SOLDE F25"}));
+  EXPECT_EQ(table[1].libelles, (std::vector<std::string>{"COURT", std::string(38, 'C'), l40}));
+  EXPECT_EQ(TexteLibellesCoupesBQ(c),
+            "3 Libellés ont plus de 40 Caractères : ils sont coupés à 40, la largeur d'un Libellé "
+            "en Comptabilité, et la Grille les montre tels qu'ils seront Intégrés. Le premier : "
+            "@VIR SEPA RECU SCI LES TILLEULS SOLDE F2504@, intégré @VIR SEPA RECU SCI LES "
+            "TILLEULS SOLDE F25@."_cp);
+  // Nothing left to cut: nothing said.
+  const LibellesCoupesBQ encore = CoupeLibellesBQ(table);
+  EXPECT_EQ(encore.nombre, 0u);
+  EXPECT_EQ(TexteLibellesCoupesBQ(encore), "");
+  EXPECT_EQ(TexteLibellesCoupesBQ({1, l41}).rfind("1 Libellé a plus de 40 Caractères : il est "
+                                                  "coupé à 40"_cp,
+                                                  0),
+            0u);
+}
+
+// A label of 42 characters in the statement: the user is told before the grid, which shows it
+// cut as it is kept and posted; the table taken up later is not told again.
+TEST_F(BankRunTest, LibelleTropLongMontreCoupeAvantLaGrille) {
+  std::ofstream(picker->chemin, std::ios::binary)
+      << "05/03/2024;VIR SEPA RECU SCI LES TILLEULS SOLDE F2504;;812,00\n03/03/2024;ACHAT "
+         "BUREAU;45,50;\n";
+  scripted->Key(kEnter);  // the only bank
+  std::size_t avantGrille = 0;
+  bool montreCoupe = false, montreEntier = false;
+  grid->steps.push_back([&](GridScreen& s) {
+    avantGrille = messages->noted.size();
+    for (int r = 0; r < 40; ++r) {
+      const std::string row = s.RowBytes(r);
+      montreCoupe |= row.find("TILLEULS SOLDE F25") != std::string::npos;
+      montreEntier |= row.find("F2504") != std::string::npos;
+    }
+    s.Key(kF10);  // abandoned: the table kept
+  });
+  Run();
+  ASSERT_EQ(avantGrille, 2u);  // the file's choice, then the labels
+  EXPECT_EQ(messages->noted[1].title, "Libellés Coupés"_cp);
+  EXPECT_EQ(messages->noted[1].text.rfind("1 Libellé a plus de 40 Caractères"_cp, 0), 0u);
+  EXPECT_NE(messages->noted[1].text.find("@VIR SEPA RECU SCI LES TILLEULS SOLDE F2504@"),
+            std::string::npos);
+  EXPECT_TRUE(montreCoupe) << Dump();
+  EXPECT_FALSE(montreEntier) << Dump();
+  const std::string table = Lit(CheminMemNoCpt());
+  EXPECT_NE(table.find("VIR SEPA RECU SCI LES TILLEULS SOLDE F25]"), std::string::npos) << table;
+  EXPECT_EQ(table.find("F2504"), std::string::npos) << table;
+
+  // Taken up: already cut, nothing more to say.
+  messages->noted.clear();
+  scripted->Key(kEnter);  // the bank
+  scripted->Key(kEnter);  // "O": the earlier table
+  QuandListe({kF10});
+  Run();
+  for (const NotedMessage& m : messages->noted) EXPECT_NE(m.title, "Libellés Coupés"_cp);
+  EXPECT_EQ(Lit(CheminMemNoCpt()), table);
+}
+
 // A statement whose received amounts total past the bound of every amount, then one whose
 // received and paid amounts are equal only once their sums wrap past 2^64: refused and shown,
 // nothing kept for a resumption, the ledger's files byte for byte as they were.

@@ -179,6 +179,33 @@ TEST_F(Cotisations, AnEmptyVatFileEndsWithoutAReport) {
   EXPECT_EQ(scripted->Pending(), 0u);
 }
 
+// The VAT codes and the tariffs are left by an empty code, which prints their list: Esc on the
+// print choice cancels it, the program ends, no document is written, nothing is shown.
+TEST_F(Cotisations, EscOnThePrintChoiceLeavesWithoutPrinting) {
+  Tva("N20", "20", "445710");
+  Tarif("ADH", "ADHESION", "100", "N20");
+  struct Cas {
+    const char* nom;
+    std::function<void(std::string&)> programme;
+  };
+  const Cas cas[] = {{"TVA", [this](std::string& c) { EnTva(Data(), c); }},
+                     {"TP", [this](std::string& c) { EnTarif(Data(), c); }}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Field("");
+    scripted->Type("I");  // the printer ticked, then Esc
+    scripted->Key(kd.Esc());
+    Prepare();
+    std::string code;
+    c.programme(code);
+    EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+    EXPECT_FALSE(scripted->ran_out) << Dump();
+    EXPECT_TRUE(PdfLines(true).empty());
+    EXPECT_FALSE(kd.EditionEnCours());
+    EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+  }
+}
+
 // ---- Tariffs --------------------------------------------------------------------------------
 
 TEST_F(Cotisations, TariffsKeepTheirAnalyticAndVatCodesAndProposeTheLastOnes) {

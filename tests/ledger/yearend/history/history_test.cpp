@@ -257,6 +257,29 @@ class Messages : public CgDisplay {
   std::vector<std::string> vus;
 };
 
+// The result account proposed by the transfer's screen is one the field accepts: the first
+// account of the chart under 120 that is not a title, or nothing.
+TEST_F(Historique, TheResultAccountProposedIsOneOfTheChart) {
+  struct Cas {
+    const char* ajoute;  // the account added before the proposal
+    bool titre;
+    const char* propose;
+  };
+  const Cas cas[] = {
+      {"", false, ""},              // no account under 120
+      {"12", false, ""},            // 12 is not under 120
+      {"1200", true, ""},           // a title is not proposed
+      {"120000", false, "120000"},  // a chart of 6 digits
+      {"1201", false, "120000"},    // the first in number order
+      {"120", false, "120"},        // 120 itself
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.ajoute);
+    if (*c.ajoute != 0) Compte(c.ajoute, c.titre);
+    EXPECT_EQ(CompteResultatPropose(D()), c.propose);
+  }
+}
+
 class Virement : public Historique {
  protected:
   void SetUp() override {

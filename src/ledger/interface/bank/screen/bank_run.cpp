@@ -108,6 +108,9 @@ bool Grille(CgData& d, const std::string& titre) {
   e.ligne = 1;
   e.dla = 0;
   for (;;) {
+    // Labels the ledger cannot hold whole are shown cut, and the user told so, before the grid.
+    const std::string coupes = TexteLibellesCoupesBQ(CoupeLibellesBQ(e.table));
+    if (!coupes.empty()) Boite("Libellés Coupés"_cp, coupes);
     std::string lignes = ListeGrilleBQ(e.table);
     std::string p = "G", retour;
     std::int32_t nc = e.ligne;
