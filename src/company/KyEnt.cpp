@@ -49,6 +49,8 @@ const MemberTable& KyEnt::Members() const {
       e.DupEnt();
       return Value{};
     });
+    m.Method<KyEnt>("MotDePasseAutre",
+                    [](KyEnt& e, Args a) { return Value(e.MotDePasseAutre(Arg(a, 0))); });
     m.Method<KyEnt>("CopieEnt", [](KyEnt& e, Args a) { return Value(e.CopieEnt(Arg(a, 0))); });
     m.Method<KyEnt>("CalListEnt", [](KyEnt& e, Args a) {
       std::string M, LC;

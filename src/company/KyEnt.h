@@ -108,6 +108,13 @@ class KyEnt : public Object, public std::enable_shared_from_this<KyEnt> {
   // password), then the copy of the current company's files over it.
   void DupEnt();
   void DupEnt(EcranEnt& ecran);
+  // The password of company `code`, asked before a program reads or copies that company's files
+  // from the current one: true at once for a company without a password; otherwise once its
+  // own or the master password is typed in the field "MPAutre" (laid out under the company's
+  // code, "CodeAutre"); a wrong one is said under the field and asked again; false when the user
+  // leaves the field, and for a text that is no company code or a company without a record.
+  bool MotDePasseAutre(const std::string& code);
+  bool MotDePasseAutre(EcranEnt& ecran, const std::string& code);
   // Copies the current company's data and index files over those of company CodeEntDup, gives
   // them its code and has the application (KyDec.DllApl, member ModifEntParam) rewrite the code
   // in its copied parameter record; the current company stays the source. The target is

@@ -199,3 +199,57 @@ TEST_F(CompanyChoiceScreen, F1CreatesAFirstCompanyThenChoosesIt) {
 
 }  // namespace
 }  // namespace ky::test
+
+namespace ky::test {
+namespace {
+
+// A program about to read or copy another company's files asks that company's password as the
+// choice does: its own or the master password; a wrong one is said and asked again; leaving the
+// field refuses. The current company is not changed by the question.
+TEST_F(CompanyTest, AnotherCompanysPasswordBeforeItsFilesAreRead) {
+  constexpr std::int16_t kCR = 13, kUp = 38, kPgUp = 33;
+  std::ofstream(fs::path(kd.DirFichSyst()) / "KYMaitre.dat") << HashMotDePasse("MAIT") << "\n";
+  Company("01", "Courante");
+  Company("02", "Protegee", "SECR");
+  Company("03", "Ouverte");
+  ASSERT_TRUE(KyEnt().Blocage("01", false));
+  struct Case {
+    const char* name;
+    std::string code;
+    std::vector<Edit> script;
+    bool accepted;
+    int refusals;  // "Mot de Passe Incorrect" shown
+  } cases[] = {
+      {"right, in lower case", "02", {{"MPAutre", "secr"}}, true, 0},
+      {"master", "02", {{"MPAutre", "MAIT"}}, true, 0},
+      {"wrong then right", "02", {{"MPAutre", "XXXX"}, {"MPAutre", "SECR"}}, true, 1},
+      {"wrong then up", "02", {{"MPAutre", "XXXX"}, {"MPAutre", "SECR", kUp}}, false, 1},
+      {"wrong then page up", "02", {{"MPAutre", "XXXX"}, {"MPAutre", "", kPgUp}}, false, 1},
+      {"wrong then abandoned", "02", {{"MPAutre", "SECRE"}}, false, 1},
+      {"no password", "03", {}, true, 0},
+      {"code with trailing blank", "02 ", {{"MPAutre", "SECR", kCR}}, true, 0},
+      {"no record", "04", {}, false, 0},
+      {"no company code", "../02", {}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptScreen s(c.script);
+    EXPECT_EQ(KyEnt().MotDePasseAutre(s, c.code), c.accepted);
+    kd.AbandonSaisie() = false;
+    EXPECT_TRUE(s.used_up());
+    EXPECT_EQ(std::count(s.log.begin(), s.log.end(), "MesSR MPAutre Mot de Passe Incorrect"),
+              c.refusals);
+    if (!c.script.empty()) {
+      EXPECT_EQ(s.shown["CodeAutre"], "02");
+      EXPECT_EQ(s.shown["MPAutre"], "") << "the password is not left on the screen";
+    } else {
+      EXPECT_TRUE(s.edited.empty()) << "nothing asked";
+    }
+    EXPECT_EQ(kd.Cp(), "01");
+  }
+  // The member the ledger's programs call by name.
+  EXPECT_TRUE(KyEnt().HasMember("MotDePasseAutre"));
+}
+
+}  // namespace
+}  // namespace ky::test

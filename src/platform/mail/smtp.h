@@ -52,7 +52,9 @@ struct Message {
 // letters, digits, "-" and dots that neither starts nor ends with a dot nor holds two in a row.
 bool AdresseValide(const std::string& a);
 
-// Whether the host of a server setting is this machine's loopback (127.x.x.x, ::1, localhost).
+// Whether the host of a server setting is this machine's loopback: a written address of
+// 127.0.0.0/8 or ::1 (also as 127.x.x.x mapped into IPv6), or the name "localhost" when every
+// address it resolves to is one of those. Any other name, "127.exemple.fr" too, is not.
 bool Bouclage(const std::string& hote);
 
 // A connection kept for several messages (the letters of one batch): one libcurl handle, so

@@ -1,7 +1,10 @@
 // One message over SMTP with libcurl: the server setting checked and turned into a URL, the
 // headers (subject encoded when it is not plain ASCII), a text part and the PDF in base64, and
 // the outcome read from libcurl's code and the server's last reply.
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -172,10 +175,56 @@ bool AdresseValide(const std::string& a) {
   return true;
 }
 
+namespace {
+
+// Whether one address is on the loopback: 127.0.0.0/8, ::1, or 127.x.x.x mapped into IPv6.
+bool AdresseBouclage(int famille, const void* adresse) {
+  if (famille == AF_INET) {
+    const auto* a = static_cast<const in_addr*>(adresse);
+    return (ntohl(a->s_addr) >> 24) == 127;
+  }
+  if (famille == AF_INET6) {
+    const auto* a = static_cast<const in6_addr*>(adresse);
+    return IN6_IS_ADDR_LOOPBACK(a) || (IN6_IS_ADDR_V4MAPPED(a) && a->s6_addr[12] == 127);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Bouclage(const std::string& hote) {
   std::string h = Minuscules(hote);
   if (h.size() > 1 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
-  return h == "localhost" || h == "::1" || h.rfind("127.", 0) == 0;
+  // A written address counts by its value, never by how its text begins: "127.exemple.fr" is
+  // a name like any other.
+  in_addr v4{};
+  if (::inet_pton(AF_INET, h.c_str(), &v4) == 1) return AdresseBouclage(AF_INET, &v4);
+  in6_addr v6{};
+  if (::inet_pton(AF_INET6, h.c_str(), &v6) == 1) return AdresseBouclage(AF_INET6, &v6);
+  // The one name: "localhost", as this machine resolves it, every address it gives on the
+  // loopback.
+  if (h != "localhost") return false;
+  addrinfo indices{};
+  indices.ai_family = AF_UNSPEC;
+  indices.ai_socktype = SOCK_STREAM;
+  addrinfo* liste = nullptr;
+  if (::getaddrinfo(h.c_str(), nullptr, &indices, &liste) != 0 || liste == nullptr) return false;
+  bool bouclage = true;
+  for (const addrinfo* a = liste; a != nullptr; a = a->ai_next) {
+    if (a->ai_family == AF_INET) {
+      bouclage =
+          bouclage &&
+          AdresseBouclage(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr);
+    } else if (a->ai_family == AF_INET6) {
+      bouclage =
+          bouclage &&
+          AdresseBouclage(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr);
+    } else {
+      bouclage = false;
+    }
+  }
+  ::freeaddrinfo(liste);
+  return bouclage;
 }
 
 struct Session::Curl {

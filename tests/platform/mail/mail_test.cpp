@@ -103,6 +103,41 @@ TEST(MailAddress, LoopbackHosts) {
     EXPECT_FALSE(mail::Bouclage(h)) << h;
 }
 
+// Only a written loopback address, or "localhost" resolved, is local: a name that merely begins
+// like one is a remote host, and a letter sent without a login to it must be encrypted.
+TEST(MailAddress, LoopbackIsAnAddressNotAPrefix) {
+  struct Case {
+    const char* hote;
+    bool local;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", true},
+      {"127.255.255.254", true},
+      {"[::1]", true},
+      {"0:0:0:0:0:0:0:1", true},
+      {"::ffff:127.0.0.1", true},
+      {"[::ffff:127.0.0.1]", true},
+      {"localhost", true},
+      {"LocalHost", true},
+      {"127.exemple.fr", false},
+      {"127.0.0.1.exemple.fr", false},
+      {"127.0.0.1.nip.io", false},
+      {"127.", false},
+      {"127.0.0.256", false},
+      {"127.0.0.1:25", false},
+      {"localhost.", false},
+      {"localhost.exemple.fr", false},
+      {"mon-localhost", false},
+      {"::ffff:10.0.0.1", false},
+      {"::2", false},
+      {"126.0.0.1", false},
+      {"0.0.0.0", false},
+      {"", false},
+      {"[]", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mail::Bouclage(c.hote), c.local) << c.hote;
+}
+
 TEST_F(Mail, PasswordFileIsReadOnlyWhenPrivateAndNeverEchoed) {
   std::string mdp, pourquoi;
   ASSERT_TRUE(mail::LitSecret(secrets.string(), "bureau", mdp, pourquoi));

@@ -127,10 +127,12 @@ void DuPc(CgData& d, const EntPCSociete& societe) {
   ks.EffaceEcran(false);
   kd.NCE() = kTitre;
   ks.Titre(kd.NCE());
-  std::string champs = "[[CNE,CODE OU NOM DE L'ENTREPRISE SOURCE,A,25]]";
+  const std::string kChamps = "[[CNE,CODE OU NOM DE L'ENTREPRISE SOURCE,A,25]]";
+  std::string champs = kChamps;
   ks.Mates(champs);
   const ObjectRef ent = kd.DllEnt();
-  if (!ent || !ent->HasMember("ConsEnt") || !ent->HasMember("DeclareEntreprise")) {
+  if (!ent || !ent->HasMember("ConsEnt") || !ent->HasMember("DeclareEntreprise") ||
+      !ent->HasMember("MotDePasseAutre")) {
     CgEcran().Message("Information", kd.NCE(),
                       "La consultation des entreprises n'est pas installée : le plan comptable "
                       "d'une autre entreprise ne peut pas être copié."_cp);
@@ -144,10 +146,22 @@ void DuPc(CgData& d, const EntPCSociete& societe) {
     source = SansFin(AppelEnt("ConsEnt", ""));
     if (source.empty() || kd.AbandonSaisie()) return;
     ks.ConsDon("CNE", source);
-    if (source != cible) break;
-    CgEcran().Message(
-        "Simple", kd.NCE(),
-        "L'entreprise Source que vous avez choisie est l'entreprise cible de la duplication");
+    if (source == cible) {
+      CgEcran().Message(
+          "Simple", kd.NCE(),
+          "L'entreprise Source que vous avez choisie est l'entreprise cible de la duplication");
+      continue;
+    }
+    // Another company's chart is read only with its password (or the master password).
+    std::vector<Value> w;
+    if (AsBool(CallByNameV(ent, "MotDePasseAutre", {Value(source)}, &w))) break;
+    kd.AbandonSaisie() = false;
+    CgEcran().Message("Simple", kd.NCE(),
+                      "Mot de Passe de l'Entreprise "_cp + source +
+                          " Non Donné : son Plan Comptable n'est pas Lu"_cp);
+    champs = kChamps;
+    ks.Titre(kd.NCE());
+    ks.Mates(champs);
   }
 
   // The target's handles kept, then the source's files declared; the ranges on its chart.

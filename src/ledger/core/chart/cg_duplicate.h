@@ -38,9 +38,11 @@ std::vector<std::string> CopiePlan(CgData& d, std::string ListeBornages, const P
                                    const std::function<void(const std::string&)>& Affiche = {});
 
 // The menu program "DUPLICATION DU PLAN COMPTABLE AUTRE ENTREPRISE": the source company chosen in
-// the companies' consultation list (KyDec.DllEnt, members ConsEnt and DeclareEntreprise), the
-// ranges of its accounts, then the copy, between the notices of an updating program. The ledger's
-// declarations are the source's when it ends: the next program declares its files again.
+// the companies' consultation list (KyDec.DllEnt, members ConsEnt and DeclareEntreprise), its
+// password asked (member MotDePasseAutre: its own or the master password; not given, the source
+// is chosen again and nothing of it is read), the ranges of its accounts, then the copy, between
+// the notices of an updating program. The ledger's declarations are the source's when it ends: the
+// next program declares its files again.
 void DuPc(CgData& d, const EntPCSociete& societe = SocieteCg());
 
 }  // namespace ky

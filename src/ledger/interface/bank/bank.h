@@ -155,7 +155,8 @@ struct LectureReleve {
 
 // The text of a statement file in CP1252: a UTF-8 file (with or without its byte-order mark)
 // decoded, characters CP1252 lacks written as their nearest letters; any other file taken as
-// CP1252 already.
+// CP1252 already. The encoding is decided for the whole file (CodageTexteFichier); a file that
+// mixes UTF-8 characters with other bytes is refused by LitReleve, never decoded.
 std::string DecodeReleve(std::string_view brut);
 
 // The whole statement read from its bytes: decoded, cut into lines (LF, CR LF or CR; a last line

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/base/codage_texte.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "shared/numtext/KyNbCh.h"
@@ -26,6 +28,9 @@ constexpr std::size_t kMaxErreurs = 1000;
 
 const std::string& kFichierVide = "Fichier Vide"_cp;
 const std::string& kFichierBinaire = "Fichier Binaire ou non Texte : Relevé Illisible"_cp;
+const std::string& kCodageMele =
+    "Codage Mêlé : Octet Non UTF-8 dans un Relevé qui a aussi des Caractères UTF-8 (le Relevé "
+    "doit être d'un seul Codage)"_cp;
 const std::string& kColonnes = "Nombre de Colonnes Insuffisant"_cp;
 const std::string& kMontant = "Montant non Numérique"_cp;
 const std::string& kDate = "Date Invalide"_cp;
@@ -40,17 +45,19 @@ bool OctetBinaire(unsigned char c) {
   return true;
 }
 
-bool Utf8Valide(std::string_view s, bool& horsAscii) {
-  horsAscii = false;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    char32_t cp = 0;
-    const std::size_t n = DecodeUtf8(s.data() + i, s.size() - i, cp);
-    if (n == 0) return false;
-    if (n > 1) horsAscii = true;
-    i += n;
+// Where a byte of the file stands: its line (from 1; LF, CR LF or CR end one) and its position in
+// that line (from 1).
+std::pair<std::int32_t, std::size_t> LigneDe(std::string_view brut, std::size_t position) {
+  std::int32_t ligne = 1;
+  std::size_t debut = 0;
+  for (std::size_t i = 0; i < position && i < brut.size(); ++i) {
+    if (brut[i] == '\r' && i + 1 < brut.size() && brut[i + 1] == '\n') continue;
+    if (brut[i] == '\r' || brut[i] == '\n') {
+      ++ligne;
+      debut = i + 1;
+    }
   }
-  return true;
+  return {ligne, position - debut + 1};
 }
 
 // The cents of an amount column: blanks (and no-break blanks) ignored, a leading "+" dropped,
@@ -158,9 +165,8 @@ std::string ErreurReleve::Texte() const {
 std::string DecodeReleve(std::string_view brut) {
   bool bom = brut.size() >= 3 && brut.substr(0, 3) == "\xEF\xBB\xBF";
   if (bom) brut.remove_prefix(3);
-  bool horsAscii = false;
-  if (!Utf8Valide(brut, horsAscii)) return std::string(brut);  // CP1252 already
-  if (!horsAscii) return std::string(brut);
+  // ASCII, or CP1252 already (a file mixing both is refused by its reader).
+  if (CodageTexteFichier(brut).codage != CodageTexte::Utf8) return std::string(brut);
   iconv_t cd = iconv_open("CP1252//TRANSLIT", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return Utf8ToCp1252(brut);
   std::string out;
@@ -211,6 +217,17 @@ LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
       r.erreurs.push_back({0, kFichierBinaire, ""});
       return r;
     }
+  }
+  // UTF-8 characters beside bytes that are not: no one reading gives the labels back.
+  if (const CodageFichier codage = CodageTexteFichier(brut); codage.codage == CodageTexte::Mele) {
+    const auto [ligne, position] = LigneDe(brut, codage.premierNonUtf8);
+    char octet[8];
+    std::snprintf(octet, sizeof octet, "%02X",
+                  static_cast<unsigned char>(brut[codage.premierNonUtf8]));
+    r.erreurs.push_back(
+        {ligne, kCodageMele,
+         "Octet " + std::string(octet) + " en Position " + std::to_string(position)});
+    return r;
   }
   const std::string texte = DecodeReleve(brut);
 

@@ -87,6 +87,22 @@ class RetourCible {
   std::string code_;
 };
 
+// The password of each company read (its own, or the master password), asked by the company
+// library as the company choice asks it: "" once every one is given, else why nothing is done.
+std::string MotsDePasse(const ParamsAddition& p) {
+  const ObjectRef ent = KyDec().DllEnt();
+  for (const std::string& c : p.codes) {
+    if (!ent || !ent->HasMember("MotDePasseAutre")) {
+      return "Les Mots de Passe des Entreprises ne Peuvent être Vérifiés : Rien n'est Modifié"_cp;
+    }
+    std::vector<Value> w;
+    if (!AsBool(CallByNameV(ent, "MotDePasseAutre", {Value(c)}, &w))) {
+      return "Mot de Passe de l'Entreprise "_cp + c + " Non Donné : Rien n'est Modifié"_cp;
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string LitParamsAddition(std::string_view texte, ParamsAddition& p) {
@@ -321,6 +337,9 @@ void AddCpt(CgData& d) {
   ParamsAddition p;
   std::string faute = LitParamsAddition(texte, p);
   if (faute.empty()) faute = VerifieAddition(p, kd.Cp());
+  // Every company named is read (the first copied whole): each with its password.
+  if (faute.empty()) faute = MotsDePasse(p);
+  kd.AbandonSaisie() = false;
   if (!faute.empty()) {
     CgEcran().Message("Probleme", "Addition Comptable", faute);
     return;

@@ -137,8 +137,10 @@ bool EcritAdresse(CgData& d, const LigneAdresse& l) {
 LectureAdresses LitAdressesTexte(std::string_view contenu,
                                  const std::function<void(const LigneAdresse&)>& adresse) {
   LectureAdresses r;
-  r.utf8 = EncodageTexte(contenu) == EncodageImport::Utf8;
-  const EncodageImport enc = r.utf8 ? EncodageImport::Utf8 : EncodageImport::Cp1252;
+  const EncodageImport lu = EncodageTexte(contenu);
+  r.utf8 = lu == EncodageImport::Utf8;
+  // A file mixing UTF-8 and other bytes: each line holding such a byte is refused.
+  const EncodageImport enc = r.utf8 || lu == EncodageImport::Mele ? lu : EncodageImport::Cp1252;
   std::string texte, defaut, valeur;
   LigneAdresse l;
   r.lignes = imports::ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {

@@ -117,8 +117,9 @@ void LitLignesTexte(std::string_view contenu, char separateur, LectureImport& r,
                     const std::function<void(std::int32_t n, const std::string& texte,
                                              const ErreurLigne& erreur)>& ligne) {
   r.separateur = separateur;
-  r.encodage = EncodageTexte(contenu) == EncodageImport::Utf8 ? EncodageImport::Utf8
-                                                              : EncodageImport::Cp1252;
+  // The firms' own exports are CP1252 when not UTF-8; a file mixing both is refused line by line.
+  const EncodageImport encodage = EncodageTexte(contenu);
+  r.encodage = encodage == EncodageImport::Iso885915 ? EncodageImport::Cp1252 : encodage;
   std::string texte, defaut, valeur;
   r.lignes = ChaqueLigneImport(contenu, [&](std::string_view brute, std::int32_t n) {
     const ErreurLigne erreur = [&](const std::string& m, const std::string& v) {

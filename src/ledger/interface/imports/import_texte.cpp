@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ledger/interface/imports/imports.h"
+#include "platform/base/codage_texte.h"
 #include "platform/base/cp1252.h"
 
 namespace ky {
@@ -19,15 +20,6 @@ constexpr std::string_view kLatinEtendu =
     "OoOoRrRrRrSsSsSs"
     "SsTtTtTtUuUuUuUu"
     "UuUuWwYyYZzZzZzs";
-
-// Strict UTF-8: the shortest form only, no surrogate, nothing beyond U+10FFFF.
-std::size_t Utf8Strict(const char* s, std::size_t n, char32_t& cp) {
-  const std::size_t len = DecodeUtf8(s, n, cp);
-  if (len == 0) return 0;
-  if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;
-  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
-  return len;
-}
 
 bool Controle(char32_t cp) { return (cp < 0x20 && cp != '\t') || (cp >= 0x7F && cp < 0xA0); }
 
@@ -53,6 +45,10 @@ char VersCp1252(char32_t cp) {
   return '?';
 }
 
+const std::string& kCodageMele =
+    "Codage Mêlé : Octet Non UTF-8 dans un Fichier qui a aussi des Caractères UTF-8 (le Fichier "
+    "doit être d'un seul Codage)"_cp;
+
 std::string Hex(unsigned char b) {
   char t[8];
   std::snprintf(t, sizeof t, "%02X", b);
@@ -63,17 +59,16 @@ std::string Hex(unsigned char b) {
 
 EncodageImport EncodageTexte(std::string_view contenu) {
   if (contenu.starts_with("\xEF\xBB\xBF")) return EncodageImport::Utf8;
-  for (std::size_t i = 0; i < contenu.size();) {
-    if (static_cast<unsigned char>(contenu[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t cp = 0;
-    const std::size_t len = Utf8Strict(contenu.data() + i, contenu.size() - i, cp);
-    if (len == 0) return EncodageImport::Iso885915;
-    i += len;
+  switch (CodageTexteFichier(contenu).codage) {
+    case CodageTexte::Ascii:
+    case CodageTexte::Utf8:
+      return EncodageImport::Utf8;
+    case CodageTexte::OctetSimple:
+      return EncodageImport::Iso885915;
+    case CodageTexte::Mele:
+      break;
   }
-  return EncodageImport::Utf8;
+  return EncodageImport::Mele;
 }
 
 bool DecodeLigneImport(std::string_view ligne, EncodageImport e, std::string& texte,
@@ -138,7 +133,12 @@ bool DecodeLigneImport(std::string_view ligne, EncodageImport e, std::string& te
       continue;
     }
     char32_t cp = 0;
-    const std::size_t len = Utf8Strict(ligne.data() + i, ligne.size() - i, cp);
+    const std::size_t len = DecodeUtf8Strict(ligne.data() + i, ligne.size() - i, cp);
+    if (len == 0 && e == EncodageImport::Mele) {
+      defaut = kCodageMele;
+      valeur = "Octet " + Hex(b) + " en Position " + std::to_string(i + 1);
+      return false;
+    }
     if (len == 0) {
       defaut = "Caractère Non UTF-8 dans un Fichier UTF-8"_cp;
       valeur = "Octet " + Hex(b) + " en Position " + std::to_string(i + 1);

@@ -30,8 +30,10 @@ class CgData;
 
 // How a foreign text file is encoded. A file is read as UTF-8 when it begins with the UTF-8 byte
 // order mark, or when every byte of it reads as UTF-8; otherwise as ISO-8859-15 (a file of the
-// tax administration's layout) or as CP1252 (the firms' own exports).
-enum class EncodageImport { Utf8, Iso885915, Cp1252 };
+// tax administration's layout) or as CP1252 (the firms' own exports). A file that holds both
+// valid UTF-8 characters and bytes that are not (CodageTexteFichier) is Mele: each line holding
+// such a byte is refused, so that the file is never read with half of its labels garbled.
+enum class EncodageImport { Utf8, Iso885915, Cp1252, Mele };
 EncodageImport EncodageTexte(std::string_view contenu);
 
 // One line of such a file in the system's text (CP1252). UTF-8: every character CP1252 holds is
@@ -39,9 +41,9 @@ EncodageImport EncodageTexte(std::string_view contenu);
 // right single quotation mark ("'"), which the ledger has always read so; a letter CP1252 lacks
 // becomes its letter without accent, any other character "?". ISO-8859-15: the euro sign, the
 // French ligatures and the letters with caron move to their CP1252 places. False, with the fault
-// in `defaut` ("Caractère de Contrôle", "Caractère Non UTF-8"...) and its value, when the line
-// holds a control character other than TAB or a byte that is no character of its encoding;
-// `texte` is then unspecified.
+// in `defaut` ("Caractère de Contrôle", "Caractère Non UTF-8", "Codage Mêlé"...) and its value,
+// when the line holds a control character other than TAB or a byte that is no character of its
+// encoding (for Mele: a byte that is no UTF-8); `texte` is then unspecified.
 bool DecodeLigneImport(std::string_view ligne, EncodageImport e, std::string& texte,
                        std::string& defaut, std::string& valeur);
 
@@ -301,7 +303,9 @@ struct AdditionResultat {
 AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, IntegSuivi& suivi);
 // KyDec.DirEnt + "AC.Txt".
 std::string CheminParamsAddition();
-// The menu program AddCpt·: AC.Txt read and checked, the question, then the addition.
+// The menu program AddCpt·: AC.Txt read and checked, the password of each company named asked
+// (KyDec.DllEnt, member MotDePasseAutre: its own or the master password; one not given and
+// nothing is done), the question, then the addition.
 void AddCpt(CgData& d);
 
 // The folders a user may import from: the company folder, then those of DossiersInterface().

@@ -11,6 +11,9 @@
 //   @FCPT[30;12]@                  the letter's movements, up to line 30 of a page, going on
 //                                  at line 12 of the next one after "Suite Page suivante"
 //
+// Line numbers are lines of a letter's page, at most 999 (the letter type's height has three
+// digits): 0 to 999 for @FP, 1 to 999 for both numbers of @FCPT; any other is a fault of the line.
+//
 // The language reads only the fixed values below (the letter's context, the account, its
 // address, the letter type's height): it opens no file and evaluates nothing. Commands are
 // carried out while the line is read and its text is printed at the end, so a position or an

@@ -17,6 +17,11 @@ bool NombreEnTete(std::string_view s, double& x);
 // That number rounded to a whole number, false when outside [min, max].
 bool EntierBorne(std::string_view s, std::int64_t min, std::int64_t max, std::int32_t& n);
 
+// The last line a letter's page may name: the letter type's height holds three digits. Line
+// numbers of a template are read within it, so that no position or page break is ever computed
+// from a number no page can have.
+inline constexpr std::int32_t kLignePageMax = 999;
+
 // Moves the printing to line n of the page, with the letter height of the Cour buffers.
 void Position(CgData& d, std::int32_t n);
 

@@ -2,7 +2,6 @@
 // carried out and replaced by its output; the line printed in segments of print modes at the end.
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "ledger/core/CgData.h"
 #include "ledger/letters/template/modele.h"
@@ -173,9 +172,7 @@ void InterpLigne(CgData& d, const std::string& Ligne, bool Brut, bool Imprimer, 
           v = *adr[a[4] - '1'];
         } else if (!a.empty() && a[0] == 'P') {
           std::int32_t n = 0;
-          if (!modele::EntierBorne(std::string_view(a).substr(1),
-                                   std::numeric_limits<std::int16_t>::min(),
-                                   std::numeric_limits<std::int16_t>::max(), n)) {
+          if (!modele::EntierBorne(std::string_view(a).substr(1), 0, modele::kLignePageMax, n)) {
             throw Faute{"Numéro de Ligne Incorrect : "_cp + a};
           }
           if (Imprimer) modele::Position(d, n);
@@ -193,10 +190,9 @@ void InterpLigne(CgData& d, const std::string& Ligne, bool Brut, bool Imprimer, 
           bl.ElemListe(l, 1, e1);
           bl.ElemListe(l, 2, e2);
           std::int32_t derniere = 0, reprise = 0;
-          const auto min = std::numeric_limits<std::int32_t>::min();
-          const auto max = std::numeric_limits<std::int32_t>::max();
-          if (!modele::EntierBorne(e1, min, max, derniere) ||
-              !modele::EntierBorne(e2, min, max, reprise)) {
+          // The last line of the extract on a page and the line it goes on at: lines of a page.
+          if (!modele::EntierBorne(e1, 1, modele::kLignePageMax, derniere) ||
+              !modele::EntierBorne(e2, 1, modele::kLignePageMax, reprise)) {
             throw Faute{l + " Numéro de Ligne Incorrect"_cp};
           }
           if (Imprimer && !Brut) EdtCptCour(d, cc.MvtsChoisis, derniere, reprise);

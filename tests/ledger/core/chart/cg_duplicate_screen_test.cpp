@@ -1,8 +1,11 @@
 // The program copying another company's chart, end to end on the in-memory screen: the source
 // chosen in the company list (a stand-in for the company library), the range screen typed on the
 // source's chart, then the accounts in the target's files and the update notices.
+#include <sodium.h>
+
 #include <deque>
 
+#include "company/KyEnt.h"
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "ledger/core/chart/cg_duplicate.h"
 #include "platform/base/cp1252.h"
@@ -12,13 +15,14 @@ namespace ky::testing {
 namespace {
 
 // The company library as DuPc calls it: the consultation answers from a script, the declaration
-// makes the company current.
+// makes the company current, the password is asked by the library's own member.
 class FakeEnt : public Object {
  public:
   std::string_view ClassName() const override { return "KyEnt"; }
   std::deque<std::string> answers;
   std::vector<std::string> declared;
-  std::vector<int> levels;  // the update level at each declaration
+  std::vector<std::string> asked;  // the companies whose password was asked
+  std::vector<int> levels;         // the update level at each declaration
   std::string root;
 
  protected:
@@ -33,6 +37,10 @@ class FakeEnt : public Object {
         }
         a[0] = Value(code);
         return Value{};
+      });
+      m.Method<FakeEnt>("MotDePasseAutre", [](FakeEnt& f, std::span<Value> a) {
+        f.asked.push_back(AsText(a[0]));
+        return Value(KyEnt().MotDePasseAutre(AsText(a[0])));
       });
       m.Method<FakeEnt>("DeclareEntreprise", [](FakeEnt& f, std::span<Value> a) {
         KyDec kd;
@@ -63,6 +71,12 @@ class DuPcScreen : public ChartScreenTest {
  protected:
   void SetUp() override {
     ChartScreenTest::SetUp();
+    // The companies' records: 02 and 03 without a password.
+    SetPasswordHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+    for (const char* c : {"01", "02", "03"}) {
+      SystemFileService().EcrireEnt(c, std::string("Entreprise ") + c, "N", "01/01/2024",
+                                    "31/12/2024", "31/12/2023", "", "F", "1");
+    }
     ent = std::make_shared<FakeEnt>();
     ent->root = kd.DirFich();
     kd.DllEnt() = ent;
@@ -179,6 +193,60 @@ TEST_F(DuPcScreen, LeftWithoutSourceOrRangesCopiesNothing) {
   scripted->Key(kUp);
   EXPECT_EQ(Run().size(), 3u);
   EXPECT_EQ(ent->declared, (std::vector<std::string>{"02", "01"}));
+}
+
+// A source protected by a password is read only with it, or the master password: a wrong one is
+// said and asked again; the field left, nothing of the source is read and it is chosen again.
+TEST_F(DuPcScreen, AProtectedSourceIsReadOnlyWithItsPassword) {
+  SystemFileService().EcrireEnt("02", "Entreprise 02", "N", "01/01/2024", "31/12/2024",
+                                "31/12/2023", "SECR", "F", "1");
+  fs::create_directories(kd.DirFichSyst());
+  std::ofstream(kd.DirFichSyst() + "KYMaitre.dat") << HashMotDePasse("MAIT") << "\n";
+  const std::string refus =
+      "Simple|DUPLICATION DU PLAN COMPTABLE AUTRE ENTREPRISE|Mot de Passe de l'Entreprise 02 Non "
+      "Donn\xE9 : son Plan Comptable n'est pas Lu";
+  // Wrong, then the field left with Up: nothing read, the source asked again (none given).
+  ent->answers = {"02"};
+  Field("XXXX");
+  Field("SECR", kUp);
+  EXPECT_EQ(Run().size(), 3u);
+  EXPECT_FALSE(scripted->ran_out) << Dump();
+  EXPECT_EQ(ent->asked, std::vector<std::string>{"02"});
+  EXPECT_TRUE(ent->declared.empty()) << "the source's files were never declared";
+  EXPECT_EQ(messages->shown, std::vector<std::string>{refus});
+  EXPECT_TRUE(Copies().empty());
+
+  // Wrong, then abandoned.
+  ent->answers = {"02"};
+  Field("ABCD");
+  messages->shown.clear();
+  EXPECT_EQ(Run().size(), 3u);
+  EXPECT_TRUE(ent->declared.empty());
+  EXPECT_EQ(messages->shown, std::vector<std::string>{refus});
+
+  // Its own password, then the master password: the chart is copied.
+  for (const char* mot : {"secr", "MAIT"}) {
+    SCOPED_TRACE(mot);
+    ent->answers = {"02"};
+    ent->declared.clear();
+    messages->shown.clear();
+    Field("WXYZ");
+    Field(mot);
+    Enters(3);
+    Field("");
+    const std::vector<std::string> comptes = Run();
+    EXPECT_FALSE(scripted->ran_out) << Dump();
+    EXPECT_EQ(comptes, (std::vector<std::string>{"40", "401", "402", "6", "60", "601"}));
+    EXPECT_EQ(ent->declared, (std::vector<std::string>{"02", "01"}));
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].rfind("Information|DUPLICATION DU PLAN COMPTABLE AUTRE "
+                                       "ENTREPRISE|",
+                                       0),
+              0u)
+        << messages->shown[0];
+  }
+  EXPECT_EQ(ent->asked, (std::vector<std::string>{"02", "02", "02", "02"}));
+  EXPECT_EQ(Compte("402")->MVTPC, "N");  // copied from 02
 }
 
 TEST_F(DuPcScreen, WithoutTheCompanyListTheProgramSaysSo) {

@@ -223,6 +223,31 @@ TEST(ReleveLecture, TexteUtf8DecodeEnCp1252) {
   }
 }
 
+// A statement mixing UTF-8 characters with bytes that are not (a CP1252 line pasted into a UTF-8
+// file) has no one reading: refused whole at the line of its first byte that is no UTF-8.
+TEST(ReleveLecture, TexteMelantUtf8EtCp1252Refuse) {
+  const std::string mele =
+      "Codage M\xEAl\xE9 : Octet Non UTF-8 dans un Relev\xE9 qui a aussi des Caract\xE8res UTF-8 "
+      "(le Relev\xE9 doit \xEAtre d'un seul Codage)";
+  const std::vector<std::pair<std::string, std::string>> cas = {
+      {"01/03/2024;Caf\xC3\xA9;1,00;\n02/03/2024;Th\xE9;2,00;\n",
+       "Ligne No 2 - " + mele + " : ..Octet E9 en Position 14.."},
+      {"01/03/2024;A;1,00;\r\n02/03/2024;B;1,00;\r03/03/2024;\x80 "
+       "5;1,00;\r\n04/03/2024;\xC3\xA9;1,00;",
+       "Ligne No 3 - " + mele + " : ..Octet 80 en Position 12.."},
+      {"\xEF\xBB\xBF"
+       "01/03/2024;Caf\xE9;1,00;\n",
+       "Ligne No 1 - " + mele + " : ..Octet E9 en Position 18.."},
+  };
+  for (const auto& [fichier, erreur] : cas) {
+    const LectureReleve r = LitReleve(Contexte(), fichier);
+    std::vector<std::string> vu;
+    for (const ErreurReleve& e : r.erreurs) vu.push_back(e.Texte());
+    EXPECT_EQ(vu, std::vector<std::string>{erreur}) << fichier;
+    EXPECT_TRUE(r.lignes.empty()) << fichier;
+  }
+}
+
 struct CasRefus {
   const char* nom;
   std::function<void(ParamsBanque&)> params;

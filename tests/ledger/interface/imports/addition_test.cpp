@@ -1,12 +1,18 @@
 // The company addition: AC.Txt read, what is refused before anything is touched, company 01 made
 // the copy of 02 plus the movements of 03 (its journal translated) and 04, the companies added
 // left as they were, and the addition killed at every write then started again.
+#include <sodium.h>
+
+#include <deque>
+#include <variant>
+
 #include "company/KyEnt.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/interface/imports/import_fixture.h"
 #include "ledger/interface/imports/imports.h"
 #include "platform/base/text_fit.h"
 #include "support/cg_movement_totals.h"
+#include "support/cg_screen_fixture.h"
 
 namespace ky::testing {
 namespace {
@@ -228,6 +234,137 @@ TEST_F(Addition, KilledAtEveryStepThenStartedAgain) {
                         EXPECT_EQ(Movements("AC").size(), 2u);
                       },
                       {{"AddCpt.Jnl", "Maj.Jnl", "TampCG", "IntegCKy"}, 100});
+}
+
+// Each step of the script (a text typed or a key) is given once the program waits for input;
+// when the script has run out the wait is abandoned, so that a test never spins.
+class AdditionBackEnd : public MemoryScreen {
+ public:
+  AdditionBackEnd() : MemoryScreen(100, 40) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    if (Pending() == 0 && KySaisie().ListeClavierVirtuel().empty()) {
+      // What the screen shows while the program waits.
+      Display::Get().Refresh();
+      std::string rows;
+      for (int row = 0; row < Rows(); ++row) rows += RowBytes(row) + "\n";
+      seen.push_back(rows);
+      if (!script.empty()) {
+        if (const auto* t = std::get_if<std::string>(&script.front())) {
+          Type(*t);
+        } else {
+          Key(std::get<int>(script.front()));
+        }
+        script.pop_front();
+      } else {
+        KyDec().AbandonSaisie() = true;
+        ran_out = true;
+      }
+    }
+    return MemoryScreen::Poll(timeout_ms);
+  }
+  bool Saw(const std::string& text) const {
+    for (const std::string& s : seen) {
+      if (s.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::deque<std::variant<std::string, int>> script;
+  std::vector<std::string> seen;
+  bool ran_out = false;
+};
+
+// The menu program AddCpt on the in-memory screen: a company named in AC.Txt that has a password
+// is read only with it (or the master password), asked before the question and before anything
+// is touched.
+class AdditionScreen : public CgScreenTest<Addition, AdditionBackEnd> {
+ protected:
+  void SetUp() override {
+    SetPasswordHashCost(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN);
+    CgScreenTest::SetUp();
+    SystemFileService().EcrireEnt("02", "Entreprise 02", "N", "01/01/2024", "31/12/2024",
+                                  "31/12/2023", "SECR", "F", "1");
+    std::ofstream(KyDec().DirFichSyst() + "KYMaitre.dat") << HashMotDePasse("MAIT") << "\n";
+    std::ofstream(dir_ + "/01/AC.Txt", std::ios::binary) << "02,04\r\n";
+  }
+  void Run() {
+    screen_->ran_out = false;
+    screen_->seen.clear();
+    KyDec().AbandonSaisie() = false;
+    messages_->shown.clear();
+    AddCpt(D());
+    KyDec().AbandonSaisie() = false;
+    EXPECT_EQ(KyDec().Cp(), "01");
+    D().DeclareFichiersCg();
+  }
+  std::vector<std::string> Avants() {
+    std::vector<std::string> r;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      if (e.path().filename().string().starts_with("01.Avant")) r.push_back(e.path().string());
+    }
+    return r;
+  }
+};
+
+TEST_F(AdditionScreen, AProtectedCompanyIsAddedOnlyWithItsPassword) {
+  const auto avant01 = Folder("01");
+  const std::string refus =
+      "Probleme|Addition Comptable|Mot de Passe de l'Entreprise 02 Non Donn\xE9 : Rien n'est "
+      "Modifi\xE9";
+  // A wrong password is said and asked again; left, nothing is asked further nor touched.
+  screen_->script = {std::string("XXXX"), 13, std::string("ABCD"), 13};
+  Run();
+  EXPECT_TRUE(screen_->ran_out);
+  EXPECT_TRUE(screen_->Saw("MOT DE PASSE DE L'ENTREPRISE LUE")) << Screen();
+  EXPECT_TRUE(screen_->Saw("Mot de Passe Incorrect")) << Screen();
+  EXPECT_EQ(messages_->shown, std::vector<std::string>{refus});
+  EXPECT_TRUE(Folder("01") == avant01);
+  EXPECT_TRUE(Avants().empty());
+  ASSERT_EQ(Movements("VT").size(), 2u);  // 01's own entry only
+  EXPECT_EQ(Montant("VT", 0), 7.0);
+
+  // Up on the field leaves it the same way.
+  screen_->script = {std::string("SECR"), 38};
+  Run();
+  EXPECT_EQ(messages_->shown, std::vector<std::string>{refus});
+  EXPECT_TRUE(Folder("01") == avant01);
+
+  // The right one: the question, then 01 is the copy of 02 plus 04 (04 has no password).
+  screen_->script = {std::string("secr"), 13};
+  Run();
+  EXPECT_FALSE(screen_->ran_out);
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_NE(messages_->shown[0].find("Les Codes Entreprise 02,04 Vont"), std::string::npos);
+  EXPECT_NE(messages_->shown[1].find("Addition Termin\xE9"
+                                     "e : l'Entreprise 01 est la Copie de 02 Plus 04."),
+            std::string::npos)
+      << messages_->shown[1];
+  ASSERT_EQ(Movements("VT").size(), 4u);
+  EXPECT_EQ(Montant("VT", 0), 100.0);
+  EXPECT_EQ(Montant("VT", 2), 4.0);
+}
+
+TEST_F(AdditionScreen, TheMasterPasswordOpensEveryCompany) {
+  SystemFileService().EcrireEnt("04", "Entreprise 04", "N", "01/01/2024", "31/12/2024",
+                                "31/12/2023", "QUAT", "F", "1");
+  // 02's own password does not open 04; the master password does.
+  screen_->script = {std::string("SECR"), 13, std::string("SECR"), 13, std::string("MAIT"), 13};
+  Run();
+  EXPECT_FALSE(screen_->ran_out);
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_NE(messages_->shown[1].find("est la Copie de 02 Plus 04."), std::string::npos)
+      << messages_->shown[1];
+}
+
+// Without the company library's password member nothing is read.
+TEST_F(AdditionScreen, WithoutThePasswordCheckNothingIsRead) {
+  const auto avant01 = Folder("01");
+  KyDec().DllEnt() = std::make_shared<NotedMessages>();  // an object without the member
+  Run();
+  EXPECT_EQ(messages_->shown,
+            std::vector<std::string>{"Probleme|Addition Comptable|Les Mots de Passe des "
+                                     "Entreprises ne Peuvent \xEAtre V\xE9rifi\xE9s : Rien n'est "
+                                     "Modifi\xE9"});
+  EXPECT_TRUE(Folder("01") == avant01);
 }
 
 }  // namespace

@@ -132,6 +132,25 @@ TEST(AdressesLecture, Utf8ReadByCharactersCp1252AsWritten) {
       "dz ? SA        ");
 }
 
+// A file holding UTF-8 lines and CP1252 lines has no one reading: each line holding a byte that is
+// no UTF-8 refuses it, with its number, and no address is read from it.
+TEST(AdressesLecture, AFileMixingUtf8AndCp1252IsRefusedLineByLine) {
+  const std::string cp = Ligne("411E", "SOCI\xC9T\xC9");
+  const std::string contenu = Cp1252ToUtf8(cp) + "\r\n" + Ligne("411F", "BONNE") + "\r\n" + cp +
+                              "\r\n" + Cp1252ToUtf8(cp) + "\r\n" + cp + "\r\n";
+  std::vector<std::string> lues;
+  const LectureAdresses r =
+      LitAdressesTexte(contenu, [&](const LigneAdresse& l) { lues.push_back(l.raisonSociale); });
+  EXPECT_FALSE(r.Acceptee());
+  ASSERT_EQ(r.erreurs.size(), 2u);
+  EXPECT_EQ(r.erreurs[0].ligne, 3);
+  EXPECT_EQ(r.erreurs[0].message.rfind("Codage M\xEAl\xE9 : ", 0), 0u) << r.erreurs[0].message;
+  EXPECT_EQ(r.erreurs[0].valeur, "Octet C9 en Position 15");
+  EXPECT_EQ(r.erreurs[1].ligne, 5);
+  // No line read from it is taken as CP1252: the UTF-8 lines are no "SOCIÃ‰TÃ‰".
+  for (const std::string& societe : lues) EXPECT_EQ(societe.find('\xC3'), std::string::npos);
+}
+
 TEST(AdressesLecture, ControlCharactersRefuseTheFileLineByLine) {
   const std::string bonne = Ligne("411F", "BONNE");
   const std::string contenu = bonne + "\n" + std::string("411G\0SOC", 8) + "\n" + bonne + "\n" +

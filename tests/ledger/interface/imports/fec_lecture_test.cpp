@@ -108,8 +108,10 @@ TEST(TexteImport, EncodingOfAWholeFile) {
   EXPECT_EQ(EncodageTexte("abc"), EncodageImport::Utf8);
   EXPECT_EQ(EncodageTexte("caf\xC3\xA9\n"), EncodageImport::Utf8);
   EXPECT_EQ(EncodageTexte("caf\xE9\n"), EncodageImport::Iso885915);
-  // One byte that is no UTF-8 anywhere makes the whole file ISO-8859-15.
-  EXPECT_EQ(EncodageTexte("caf\xC3\xA9\ncaf\xE9"), EncodageImport::Iso885915);
+  // A byte that is no UTF-8 makes the whole file ISO-8859-15, unless the file also holds UTF-8
+  // characters: then it mixes two encodings.
+  EXPECT_EQ(EncodageTexte("caf\xE9\nd\xE9j\xE0\n"), EncodageImport::Iso885915);
+  EXPECT_EQ(EncodageTexte("caf\xC3\xA9\ncaf\xE9"), EncodageImport::Mele);
   // The byte order mark says UTF-8, whatever follows.
   EXPECT_EQ(EncodageTexte("\xEF\xBB\xBF"
                           "caf\xE9"),
@@ -117,6 +119,68 @@ TEST(TexteImport, EncodingOfAWholeFile) {
 }
 
 // ---- Movements ---------------------------------------------------------------------------------
+
+// A file mixing UTF-8 and ISO-8859-15 (or CP1252) lines is read by no single encoding: each line
+// holding a byte that is no UTF-8 is refused with its number, so that no label is stored garbled.
+TEST(LectureFec, FilesMixingUtf8AndSingleBytesRefusedAtTheirFaultyLines) {
+  const std::string mele =
+      "Codage M\xEAl\xE9 : Octet Non UTF-8 dans un Fichier qui a aussi des Caract\xE8res UTF-8 "
+      "(le Fichier doit \xEAtre d'un seul Codage)";
+  Ligne utf8, cp1252, ascii;
+  utf8.libelle = "R\xC3\xA9gl\xC3\xA9";
+  cp1252.libelle = "R\xE9gl\xE9";
+  struct Cas {
+    const char* nom;
+    std::string texte;
+    std::vector<std::int32_t> lignes;  // the lines refused
+    std::vector<std::string> valeurs;
+  };
+  const std::vector<Cas> cas = {
+      {"utf-8 first",
+       Fichier({utf8.Texte(), ascii.Texte(), cp1252.Texte()}),
+       {4},
+       {"Octet E9 en Position 61"}},
+      {"cp1252 first",
+       Fichier({cp1252.Texte(), utf8.Texte(), cp1252.Texte()}),
+       {2, 4},
+       {"Octet E9 en Position 61", "Octet E9 en Position 61"}},
+      {"in the header",
+       "JournalCode\tJournal\xE9\n" + utf8.Texte() + "\n",
+       {1},
+       {"Octet E9 en Position 20"}},
+      {"byte order mark then cp1252",
+       "\xEF\xBB\xBF" + Fichier({cp1252.Texte()}),
+       {2},
+       {"Octet E9 en Position 61"}},
+  };
+  for (const Cas& c : cas) {
+    LectureImport l;
+    // The file is refused; the lines read beside the faulty ones are never read as single bytes.
+    for (const MouvementFec& m : Lit(c.texte, &l)) {
+      EXPECT_EQ(m.libelle.find('\xC3'), std::string::npos) << c.nom;
+    }
+    ASSERT_FALSE(l.Acceptee()) << c.nom;
+    std::vector<std::int32_t> lignes;
+    std::vector<std::string> valeurs;
+    for (const IntegErreur& e : l.erreurs) {
+      lignes.push_back(e.ligne);
+      valeurs.push_back(e.valeur);
+      if (std::string(c.nom) != "byte order mark then cp1252") {
+        EXPECT_EQ(e.message, mele) << c.nom;
+      }
+    }
+    EXPECT_EQ(lignes, c.lignes) << c.nom;
+    EXPECT_EQ(valeurs, c.valeurs) << c.nom;
+  }
+  // Wholly one or the other, the same file is read.
+  for (const Ligne& seule : {utf8, cp1252}) {
+    LectureImport l;
+    const std::vector<MouvementFec> m = Lit(Fichier({seule.Texte(), ascii.Texte()}), &l);
+    EXPECT_TRUE(l.Acceptee());
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].libelle, "R\xE9gl\xE9");
+  }
+}
 
 TEST(LectureFec, DebitAndCreditLayout) {
   Ligne credit;  // debit 0,00, credit 125,50

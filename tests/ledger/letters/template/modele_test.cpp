@@ -67,7 +67,8 @@ TEST(TemplateLine, ACheckGivesTheLineBackWhateverTheValues) {
   for (const char* ligne :
        {"", "Sans commande, blancs gardés   ", "Madame @FP12@", "@fNCPT@ @FNOMCPT@",
         "@FCPT[12;40]@", "@FCPT[12,40]  @", "@I[GS,[PSG,x]]@Objet", "@i[]@", "@FMT@ - @FDATE@",
-        "@FCADR7@@FCRSOC@@FPIECE@@FECHVAL@", "@FP@", "@FPx@"}) {
+        "@FCADR7@@FCRSOC@@FPIECE@@FECHVAL@", "@FP@", "@FPx@", "@FP0@", "@FP999@", "@FCPT[1;1]@",
+        "@FCPT[999;999]@"}) {
     const Interp r = Lit(d, ligne, /*brut=*/true);
     EXPECT_TRUE(r.correct) << ligne << ": " << r.erreur;
     EXPECT_EQ(r.resultat, ligne);
@@ -154,6 +155,17 @@ TEST(TemplateLine, FaultyLinesGiveTheirMessageAndNoResult) {
       {"@FP40000@", "Numéro de Ligne Incorrect : P40000"},
       {"@FP99999999999999999999@", "Numéro de Ligne Incorrect : P99999999999999999999"},
       {"@FCPT[12;99999999999]@", "[12,99999999999] Numéro de Ligne Incorrect"},
+      // Line numbers are lines of a page, the letter's height at most 999.
+      {"@FP-1@", "Numéro de Ligne Incorrect : P-1"},
+      {"@FP1000@", "Numéro de Ligne Incorrect : P1000"},
+      {"@FP-32768@", "Numéro de Ligne Incorrect : P-32768"},
+      {"@FCPT[1;-2147483648]@", "[1,-2147483648] Numéro de Ligne Incorrect"},
+      {"@FCPT[-2147483648;1]@", "[-2147483648,1] Numéro de Ligne Incorrect"},
+      {"@FCPT[2147483647;8]@", "[2147483647,8] Numéro de Ligne Incorrect"},
+      {"@FCPT[22;0]@", "[22,0] Numéro de Ligne Incorrect"},
+      {"@FCPT[0;8]@", "[0,8] Numéro de Ligne Incorrect"},
+      {"@FCPT[1000;8]@", "[1000,8] Numéro de Ligne Incorrect"},
+      {"@FCPT[22;-1]@", "[22,-1] Numéro de Ligne Incorrect"},
       {cent, "Plus de 99 Codes Imprimante Dans la Ligne"},
   };
   for (const Case& c : cases) {
@@ -468,6 +480,29 @@ TEST_F(PrintedLetter, AccountExtractGoesOnAtTheLetterLineOfTheNextPage) {
   EXPECT_EQ(releve.first, 2);
   EXPECT_GT(releve.second, 8);
   EXPECT_EQ(Place(mots, "Fin").second, releve.second + 1);
+}
+
+// An extract whose line numbers no page has is refused with the line's fault before anything of
+// it is printed: no page break is computed from it.
+TEST_F(PrintedLetter, AnExtractBeyondThePageIsRefusedNotPrinted) {
+  for (int i = 1; i <= 3; ++i) Poste("0" + std::to_string(i) + "/03/2024", "D", 10 * i, "Ligne");
+  Lettre(Data());
+  Courrier().MvtsChoisis = "[1,2,3]";
+  const std::string pdf = Imprime({
+      "Madame @FP10@",
+      "Relevé : @FCPT[1;-2147483648]@",
+      "Relevé : @FCPT[-2147483648;8]@",
+      "Fin",
+  });
+  EXPECT_EQ(fautes, (std::vector<std::string>{
+                        "[1,-2147483648] Numéro de Ligne Incorrect"_cp,
+                        "[-2147483648,8] Numéro de Ligne Incorrect"_cp,
+                    }));
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+  const std::vector<Mot> mots = Mots(pdf);
+  EXPECT_EQ(Place(mots, "Relevé"), std::make_pair(0, 0));
+  EXPECT_EQ(Place(mots, "Ligne"), std::make_pair(0, 0));
+  EXPECT_EQ(Place(mots, "Fin"), std::make_pair(1, 11));
 }
 
 }  // namespace
