@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "ledger/yearend/fec/fec_controle.h"
 #include "ledger/yearend/yearend_fixture.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -290,39 +291,6 @@ TEST_F(FecFichier, EntriesInTheOrderOfTheirDates) {
   EXPECT_EQ(r.ecritures, 4);
   EXPECT_EQ(r.lignes, 9);
   EXPECT_TRUE(r.desequilibrees.empty());
-}
-
-// What the administration's checker asks of each entry of a file: its lines balance and share
-// one journal, one date, one piece and one piece date. The faults found, "" when none.
-std::string FautesDuControle(const std::vector<std::vector<std::string>>& lignes) {
-  struct Ecriture {
-    std::int64_t solde = 0;
-    std::set<std::string> journaux, dates, pieces, datesPiece;
-  };
-  std::map<std::string, Ecriture> ecritures;
-  const auto cents = [](const std::string& m) {
-    const std::size_t v = m.find(',');
-    return std::stoll(m.substr(0, v)) * 100 + std::stoll(m.substr(v + 1));
-  };
-  for (const auto& c : lignes) {
-    if (c.size() != 18) return "a line of " + std::to_string(c.size()) + " cells";
-    if (c[0] == "JournalCode") continue;
-    Ecriture& e = ecritures[c[2]];
-    e.solde += cents(c[11]) - cents(c[12]);
-    e.journaux.insert(c[0]);
-    e.dates.insert(c[3]);
-    e.pieces.insert(c[8]);
-    e.datesPiece.insert(c[9]);
-  }
-  std::string fautes;
-  for (const auto& [numero, e] : ecritures) {
-    if (e.solde != 0) fautes += numero + " unbalanced; ";
-    if (e.journaux.size() != 1) fautes += numero + " several journals; ";
-    if (e.dates.size() != 1) fautes += numero + " several dates; ";
-    if (e.pieces.size() != 1 || e.pieces.begin()->empty()) fautes += numero + " pieces; ";
-    if (e.datesPiece.size() != 1) fautes += numero + " piece dates; ";
-  }
-  return fautes;
 }
 
 TEST_F(FecFichier, EveryLineOfAnEntryCarriesItsJournalDateAndPiece) {
