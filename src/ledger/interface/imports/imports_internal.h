@@ -43,8 +43,17 @@ struct LigneImport {
   std::size_t suite = 0;
 };
 inline LigneImport LigneImportA(std::string_view contenu, std::size_t debut, bool finsCr = false) {
-  const std::size_t fin =
-      contenu.find_first_of(finsCr ? std::string_view("\r\n") : std::string_view("\n"), debut);
+  std::size_t fin = std::string_view::npos;
+  if (!finsCr) {
+    fin = contenu.find('\n', debut);
+  } else {
+    for (std::size_t i = debut; i < contenu.size(); ++i) {
+      if (contenu[i] == '\n' || contenu[i] == '\r') {
+        fin = i;
+        break;
+      }
+    }
+  }
   if (fin == std::string_view::npos) {
     return {contenu.substr(debut), contenu.size()};
   }
