@@ -47,10 +47,18 @@ inline LigneImport LigneImportA(std::string_view contenu, std::size_t debut, boo
   if (!finsCr) {
     fin = contenu.find('\n', debut);
   } else {
-    for (std::size_t i = debut; i < contenu.size(); ++i) {
-      if (contenu[i] == '\n' || contenu[i] == '\r') {
-        fin = i;
-        break;
+    // By windows of a few lines, so that a file of CR alone is not searched to its end for an
+    // LF at each line.
+    constexpr std::size_t kFenetre = 512;
+    for (std::size_t a = debut; a < contenu.size() && fin == std::string_view::npos;
+         a += kFenetre) {
+      const std::string_view f = contenu.substr(a, kFenetre);
+      const std::size_t lf = f.find('\n');
+      const std::size_t cr = f.substr(0, lf).find('\r');
+      if (cr != std::string_view::npos) {
+        fin = a + cr;
+      } else if (lf != std::string_view::npos) {
+        fin = a + lf;
       }
     }
   }

@@ -300,6 +300,24 @@ TEST(LectureFec, EveryLineEndReadTheSame) {
     EXPECT_EQ(m[2].libelle, "Facture 13");
     EXPECT_EQ(m[2].centimes, 12050);
   }
+  // Lines of about 512 bytes: their ends on either side of where the reading looks by blocks.
+  Ligne longue;
+  longue.nom.clear();
+  const std::size_t court = longue.Texte().size();
+  for (const char* fin : {"\r", "\r\n", "\r\r\n", "\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(fin)));
+    std::string texte = kEntete + fin;
+    for (std::size_t n = 505; n <= 518; ++n) {
+      longue.nom = std::string(n - court, 'N');
+      texte += longue.Texte() + fin;
+    }
+    LectureImport l;
+    const std::vector<MouvementFec> m = Lit(texte, &l);
+    ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+    EXPECT_EQ(l.lignes, 15);
+    ASSERT_EQ(m.size(), 14u);
+    for (const MouvementFec& x : m) EXPECT_EQ(x.nomCompte, std::string(40, 'N'));
+  }
 }
 
 // ---- Entries ------------------------------------------------------------------------------------
