@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/params/cg_params.h"
@@ -223,10 +224,13 @@ ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suiv
     return r;
   }
 
-  return ImporteParTampon(
+  // The file's line of each line of the buffer, so that a fault the integration finds names the
+  // line of the file it comes from.
+  std::vector<std::int32_t> ligneFichier;
+  r = ImporteParTampon(
       d, chemin,
       [&](const std::function<void(const MouvementImport&)>& mvt) {
-        return LitFecTexte(contenu, [&](const MouvementFec& f) {
+        return LitFecEcritures(contenu, [&](const MouvementFec& f) {
           if (!mvt) return;
           MouvementImport m;
           m.ligne = f.ligne;
@@ -240,9 +244,35 @@ ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suiv
           m.sens = f.sens;
           m.centimes = f.centimes;
           mvt(m);
+          const std::size_t ecrites = static_cast<std::size_t>(std::max(0, CompteurTampCG()));
+          if (ligneFichier.size() < ecrites) ligneFichier.resize(ecrites, f.ligne);
         });
       },
       "IntegFec", suivi, integre);
+  std::vector<IntegErreur>& erreurs = r.integration.verification.erreurs;
+  if (erreurs.empty()) return r;
+  // Beyond the movements (the buffer's end line): the file's last line.
+  std::map<std::int32_t, std::string> textes;
+  for (IntegErreur& e : erreurs) {
+    e.ligne = e.ligne >= 1 && static_cast<std::size_t>(e.ligne) <= ligneFichier.size()
+                  ? ligneFichier[static_cast<std::size_t>(e.ligne) - 1]
+                  : r.lecture.lignes;
+    textes[e.ligne];
+  }
+  imports::ChaqueLigneImport(
+      contenu,
+      [&](std::string_view brute, std::int32_t n) {
+        if (auto it = textes.find(n); it != textes.end()) {
+          it->second = BlanchitControles(brute.substr(0, 300));
+        }
+        return n < textes.rbegin()->first;
+      },
+      true);
+  for (IntegErreur& e : erreurs) {
+    e.texte = textes[e.ligne];
+    SystemFileService().Anomalie(e.Texte(), "IntegFec", false);
+  }
+  return r;
 }
 
 ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,

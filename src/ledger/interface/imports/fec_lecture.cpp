@@ -4,13 +4,14 @@
 // Columns read (from 1, the standard's order; columns after the thirteenth are not used):
 //   1 JournalCode    second label, with 2           8 CompAuxLib   account name when 7 is given
 //   2 JournalLib                                    9 PieceRef     piece number (15 first)
-//   3 EcritureNum    not used                      10 PieceDate    not used
+//   3 EcritureNum    with 1, the entry             10 PieceDate    not used
 //   4 EcritureDate   AAAAMMJJ: the movement date   11 EcritureLib  first label (40 first)
 //   5 CompteNum      the account                   12 Debit, or Montant (amount and sense)
 //   6 CompteLib      its name (40 first)           13 Credit, or Sens ("D", "C", "+1", "-1")
 //   7 CompAuxNum     when given: the account is the first 3 characters of 5 followed by 7
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/buffer/cg_buffer.h"
@@ -28,6 +29,7 @@ constexpr std::size_t kChampsUtiles = 13;
 enum Colonne : std::size_t {
   kJournalCode = 0,
   kJournalLib = 1,
+  kEcritureNum = 2,
   kEcritureDate = 3,
   kCompteNum = 4,
   kCompteLib = 5,
@@ -84,10 +86,11 @@ class Lecteur {
   Lecteur(LectureImport& r, const std::function<void(const MouvementFec&)>& mvt)
       : r_(r), mvt_(mvt) {}
 
-  // Line n (from 1) as read, without its line end. False: the reading stops (a header it cannot
-  // read).
-  bool Ligne(std::string_view brute, std::int32_t n) {
+  // Line n (from 1) as read, without its line end, beginning at `debut` in the text. False: the
+  // reading stops (a header it cannot read).
+  bool Ligne(std::string_view brute, std::int32_t n, std::size_t debut) {
     n_ = n;
+    debut_ = debut;
     brute_ = brute;
     std::string defaut, valeur;
     if (!DecodeLigneImport(brute, r_.encodage, texte_, defaut, valeur)) {
@@ -150,6 +153,9 @@ class Lecteur {
     const std::int32_t avant = r_.nbErreurs;
     MouvementFec m;
     m.ligne = n_;
+    m.debut = debut_;
+    m.journal = Trim(f[kJournalCode]);
+    m.ecriture = Trim(f[kEcritureNum]);
     const std::string dateTexte = Trim(f[kEcritureDate]);
     m.date = DateFecTexte(dateTexte);
     if (m.date.empty()) Erreur("Date Incorrecte (AAAAMMJJ)", dateTexte);
@@ -214,6 +220,7 @@ class Lecteur {
   LectureImport& r_;
   const std::function<void(const MouvementFec&)>& mvt_;
   std::int32_t n_ = 0;
+  std::size_t debut_ = 0;
   std::string_view brute_;
   std::string texte_;
   std::size_t colonnes_ = 0;
@@ -227,7 +234,11 @@ LectureImport LitFecTexte(std::string_view contenu,
   r.encodage = EncodageTexte(contenu);
   Lecteur lecteur(r, mouvement);
   const std::int32_t n = imports::ChaqueLigneImport(
-      contenu, [&](std::string_view ligne, std::int32_t i) { return lecteur.Ligne(ligne, i); });
+      contenu,
+      [&](std::string_view ligne, std::int32_t i) {
+        return lecteur.Ligne(ligne, i, static_cast<std::size_t>(ligne.data() - contenu.data()));
+      },
+      true);
   r.lignes = n;
   if (n == 0) {
     IntegErreur e;
@@ -235,6 +246,85 @@ LectureImport LitFecTexte(std::string_view contenu,
     e.message = "Fichier Vide : En-tête du Fichier des Ecritures Comptables Attendu"_cp;
     r.erreurs.push_back(e);
     r.nbErreurs = 1;
+  }
+  return r;
+}
+
+LectureImport LitFecEcritures(std::string_view contenu,
+                              const std::function<void(const MouvementFec&)>& mouvement) {
+  // What is kept of each movement and each entry between the two readings.
+  struct LigneLue {
+    std::uint64_t debut = 0;
+    std::int32_t ligne = 0;
+    std::uint32_t ecriture = 0;
+  };
+  struct Ecriture {
+    std::uint64_t debut = 0;  // its first line
+    std::int32_t ligne = 0;
+    std::int32_t date = 0;  // AAAAMMJJ
+    std::int64_t solde = 0;
+    const std::string* cle = nullptr;  // "<journal>\t<number>"
+  };
+  std::unordered_map<std::string, std::uint32_t> cles;
+  std::vector<Ecriture> ecritures;
+  std::vector<LigneLue> lignes;
+  std::string cle;
+  LectureImport r = LitFecTexte(contenu, [&](const MouvementFec& m) {
+    cle.assign(m.journal).append(1, '\t').append(m.ecriture);
+    auto [it, nouvelle] = cles.try_emplace(cle, static_cast<std::uint32_t>(ecritures.size()));
+    if (nouvelle) {
+      Ecriture e;
+      e.debut = m.debut;
+      e.ligne = m.ligne;
+      // DD/MM/YYYY
+      e.date = std::stoi(m.date.substr(6, 4)) * 10000 + std::stoi(m.date.substr(3, 2)) * 100 +
+               std::stoi(m.date.substr(0, 2));
+      e.cle = &it->first;
+      ecritures.push_back(e);
+    }
+    ecritures[it->second].solde += m.sens == "D" ? m.centimes : -m.centimes;
+    lignes.push_back({m.debut, m.ligne, it->second});
+  });
+  if (!r.Acceptee()) return r;
+
+  // Each entry balances; the faults come in the order of the entries' first lines.
+  for (const Ecriture& e : ecritures) {
+    if (e.solde == 0) continue;
+    const std::size_t tab = e.cle->find('\t');
+    const std::int64_t a = e.solde < 0 ? -e.solde : e.solde;
+    const std::string cents = std::to_string(a % 100);
+    imports::Erreur(r, e.ligne, imports::LigneImportA(contenu, e.debut, true).brute,
+                    "Différence de Balance sur l'Ecriture "_cp + e.cle->substr(tab + 1) +
+                        " du Journal " + e.cle->substr(0, tab),
+                    (e.solde < 0 ? "-" : "") + std::to_string(a / 100) + "." +
+                        (cents.size() < 2 ? "0" : "") + cents);
+  }
+  if (!r.Acceptee() || !mouvement) return r;
+
+  // The movements again, entry by entry.
+  {
+    std::vector<std::uint32_t> ordre(ecritures.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = static_cast<std::uint32_t>(i);
+    std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return ecritures[a].date != ecritures[b].date ? ecritures[a].date < ecritures[b].date
+                                                    : ecritures[a].ligne < ecritures[b].ligne;
+    });
+    std::vector<std::uint32_t> rang(ecritures.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i) rang[ordre[i]] = static_cast<std::uint32_t>(i);
+    for (LigneLue& l : lignes) l.ecriture = rang[l.ecriture];
+  }
+  std::unordered_map<std::string, std::uint32_t>().swap(cles);
+  std::vector<Ecriture>().swap(ecritures);
+  std::sort(lignes.begin(), lignes.end(), [](const LigneLue& a, const LigneLue& b) {
+    return a.ecriture != b.ecriture ? a.ecriture < b.ecriture : a.ligne < b.ligne;
+  });
+  // A reading of its own, whose totals and faults are those of the first.
+  LectureImport relecture;
+  relecture.encodage = r.encodage;
+  Lecteur lecteur(relecture, mouvement);
+  lecteur.Ligne(imports::LigneImportA(contenu, 0, true).brute, 1, 0);
+  for (const LigneLue& l : lignes) {
+    lecteur.Ligne(imports::LigneImportA(contenu, l.debut, true).brute, l.ligne, l.debut);
   }
   return r;
 }

@@ -51,7 +51,10 @@ bool DecodeLigneImport(std::string_view ligne, EncodageImport e, std::string& te
 
 // One movement of the file, as it goes to the buffer.
 struct MouvementFec {
-  std::int32_t ligne = 0;      // its line in the file, from 1 (the header is line 1)
+  std::int32_t ligne = 0;  // its line in the file, from 1 (the header is line 1)
+  std::size_t debut = 0;   // where that line begins in the text read
+  std::string journal;     // JournalCode and EcritureNum, trimmed: its entry
+  std::string ecriture;
   std::string date;            // DD/MM/YYYY
   std::string compte;          // at most 10 characters
   std::string nomCompte;       // at most 40
@@ -93,6 +96,17 @@ struct LectureImport {
 // caller writes only after a clean reading.
 LectureImport LitFecTexte(std::string_view contenu,
                           const std::function<void(const MouvementFec&)>& mouvement = {});
+
+// Reads the text as LitFecTexte does, line ends CR, LF, CR LF or CR CR LF, and checks its
+// entries: the lines of one JournalCode and EcritureNum form an entry wherever they stand in the
+// file, and each entry must balance; one that does not is a fault of its first line
+// ("Différence de Balance sur l'Ecriture <number> du Journal <code>", the difference as value).
+// The entries are checked once every line reads soundly. `mouvement`, when given and the file
+// is sound, receives the movements entry by entry: the entries in the order of their first
+// line's date, then of their first line, the lines of an entry in file order. The text is read
+// twice and never copied: what is kept between is an index of a few bytes a line.
+LectureImport LitFecEcritures(std::string_view contenu,
+                              const std::function<void(const MouvementFec&)>& mouvement = {});
 
 // ---- Any import through the buffer
 // ---------------------------------------------------------------

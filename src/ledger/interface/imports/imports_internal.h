@@ -35,21 +35,59 @@ void Erreur(LectureImport& r, std::int32_t n, std::string_view ligne, const std:
 // amount too great), or "".
 std::string LitMontantImport(const std::string& texte, std::int64_t& centimes, bool plusAdmis);
 
-// Hands each line of `contenu` to `ligne(brute, n)`: its bytes without their end (LF or CR LF;
-// the last line may have none), numbered from 1. `ligne` returns false to stop the reading, which
-// stops too before a line number would overflow. The number of lines handed over.
+// The line of `contenu` that begins at `debut`: its bytes without their end, and where the next
+// one begins. A line ends at LF or CR LF (the last one may have no end); with `finsCr`, also at
+// CR alone and at CR CR LF, as some programs write their lines.
+struct LigneImport {
+  std::string_view brute;
+  std::size_t suite = 0;
+};
+inline LigneImport LigneImportA(std::string_view contenu, std::size_t debut, bool finsCr = false) {
+  std::size_t fin = std::string_view::npos;
+  if (!finsCr) {
+    fin = contenu.find('\n', debut);
+  } else {
+    // By windows of a few lines, so that a file of CR alone is not searched to its end for an
+    // LF at each line.
+    constexpr std::size_t kFenetre = 512;
+    for (std::size_t a = debut; a < contenu.size() && fin == std::string_view::npos;
+         a += kFenetre) {
+      const std::string_view f = contenu.substr(a, kFenetre);
+      const std::size_t lf = f.find('\n');
+      const std::size_t cr = f.substr(0, lf).find('\r');
+      if (cr != std::string_view::npos) {
+        fin = a + cr;
+      } else if (lf != std::string_view::npos) {
+        fin = a + lf;
+      }
+    }
+  }
+  if (fin == std::string_view::npos) {
+    return {contenu.substr(debut), contenu.size()};
+  }
+  std::size_t suite = fin + 1;
+  std::string_view brute = contenu.substr(debut, fin - debut);
+  if (contenu[fin] == '\n') {
+    if (brute.ends_with('\r')) brute.remove_suffix(1);
+  } else if (contenu.substr(fin + 1, 1) == "\n") {
+    suite = fin + 2;  // CR LF
+  } else if (contenu.substr(fin + 1, 2) == "\r\n") {
+    suite = fin + 3;  // CR CR LF
+  }
+  return {brute, suite};
+}
+
+// Hands each line of `contenu` (its ends as LigneImportA reads them) to `ligne(brute, n)`,
+// numbered from 1. `ligne` returns false to stop the reading, which stops too before a line
+// number would overflow. The number of lines handed over.
 template <class Ligne>
-std::int32_t ChaqueLigneImport(std::string_view contenu, Ligne&& ligne) {
+std::int32_t ChaqueLigneImport(std::string_view contenu, Ligne&& ligne, bool finsCr = false) {
   std::int32_t n = 0;
   for (std::size_t debut = 0; debut < contenu.size();) {
-    std::size_t fin = contenu.find('\n', debut);
-    const std::size_t suite = fin == std::string_view::npos ? contenu.size() : fin + 1;
-    if (fin == std::string_view::npos) fin = contenu.size();
-    std::string_view brute = contenu.substr(debut, fin - debut);
-    if (brute.ends_with('\r')) brute.remove_suffix(1);
-    debut = suite;
+    const LigneImport l = LigneImportA(contenu, debut, finsCr);
+    debut = l.suite;
     if (n == std::numeric_limits<std::int32_t>::max()) break;
-    if (!ligne(brute, ++n)) break;
+    if (!ligne(l.brute, ++n)) break;
   }
   return n;
 }

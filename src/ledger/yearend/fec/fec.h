@@ -9,9 +9,11 @@
 //    day of the exercise and the date asked;
 //  - entries in the order of their date, then journal code and order number; the lines of an
 //    entry in the order of their movement numbers; every line of an entry carries the same entry
-//    number, "<journal>-<order>";
+//    number, "<journal>-<order>", its date (EcritureDate, PieceDate and ValidDate) and its piece:
+//    the piece its lines give (a line's first piece, else its second), the entry's number when
+//    they give different ones, the entry's date (AAAAMMJJ) when none gives one;
 //  - for each line the account's name (empty, with an anomaly, for an account missing from the
-//    chart), its labels, its pieces, its debit or credit, and its lettering when it was lettered
+//    chart), its labels, its debit or credit, and its lettering when it was lettered
 //    (wholly) on or before the date asked.
 // Totals are kept in whole cents: a ledger of any size writes them right. An entry whose lines
 // do not balance is written as it stands and named in an anomaly and in the final message.

@@ -418,7 +418,28 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
     l.JournalCode = journal.code;
     l.JournalLib = journal.nom;
     l.EcritureNum = numero;
-    l.EcritureDate = l.ValidDate = premier.jourEcriture;
+    l.EcritureDate = l.ValidDate = l.PieceDate = premier.jourEcriture;
+    // The entry's piece, which every line carries: the one its lines give (the first piece of a
+    // line, else its second), the entry's number when they give different ones, the entry's
+    // date when none gives one.
+    {
+      std::string piece;
+      bool plusieurs = false;
+      for (std::size_t k = i; k < mvts.size() && mvts[k].journal == premier.journal &&
+                              mvts[k].ordre == premier.ordre && !plusieurs;
+           ++k) {
+        const std::string_view m = ecrit.Enr(static_cast<std::int32_t>(mvts[k].rec));
+        std::string p = ChampFec(P.piece1.In(m));
+        if (p.empty()) p = ChampFec(P.piece2.In(m));
+        if (p.empty()) continue;
+        if (piece.empty()) {
+          piece = std::move(p);
+        } else {
+          plusieurs = piece != p;
+        }
+      }
+      l.PieceRef = plusieurs ? numero : !piece.empty() ? piece : DateFec(premier.jourEcriture);
+    }
     for (; i < mvts.size() && mvts[i].journal == premier.journal && mvts[i].ordre == premier.ordre;
          ++i) {
       const Mvt& v = mvts[i];
@@ -437,15 +458,6 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
           sf.Anomalie("No de Compte " + n + " Inconnu ", "RECHECRP", false);
         }
       }
-      const std::string_view p1 = Taille(P.piece1.In(m)), p2 = Taille(P.piece2.In(m));
-      if (!p1.empty()) {
-        l.PieceRef.assign(p1);
-      } else if (!p2.empty()) {
-        l.PieceRef.assign(p2);
-      } else {
-        l.PieceRef = DateFec(v.jour);
-      }
-      l.PieceDate = v.jour;
       bool endommage = false;
       Libelles(libecr, Base256(P.premLib.In(m)), texteLib, suivantLib, l.EcritureLib, endommage);
       if (endommage && !chaineSignalee) {

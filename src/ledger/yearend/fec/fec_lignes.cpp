@@ -17,8 +17,9 @@
 //    6  CompteLib       account name, trimmed ("" for an account missing from the chart)
 //    7  CompAuxNum      empty (no auxiliary accounts)
 //    8  CompAuxLib      empty
-//    9  PieceRef        first piece number, else the second, else the movement's date AAAAMMJJ
-//   10  PieceDate       the movement's date, AAAAMMJJ
+//    9  PieceRef        the entry's piece: the one its lines give (first piece number, else the
+//                       second), the entry's number when they differ, else the entry's date
+//   10  PieceDate       the entry's date, AAAAMMJJ
 //   11  EcritureLib     the movement's label lines, each trimmed, joined by one blank; without
 //                       labels the account's name (else the journal's)
 //   12  Debit           the amount on the debit side, "0,00" on the other

@@ -31,6 +31,12 @@ std::string Ligne(const std::string& compte, const std::string& debit, const std
          "\t" + credit;
 }
 
+// A line as a fault shows it: its TABs as blanks.
+std::string Blancs(std::string t) {
+  std::replace(t.begin(), t.end(), '\t', ' ');
+  return t;
+}
+
 class FecImport : public ImportTest {
  protected:
   void SetUp() override {
@@ -115,7 +121,8 @@ TEST_F(FecImport, MissingFileHeaderOnlyAndPendingBuffer) {
   L x;
   const std::string tampon = Buffer({Movement(x), EndLine()});
   const std::string avant = ReadAll(tampon);
-  const ImportResultat r = Importe(Fichier(kEntete + "\n" + Ligne("512", "1,00", "") + "\n"));
+  const ImportResultat r = Importe(Fichier(kEntete + "\n" + Ligne("512", "1,00", "") + "\n" +
+                                           Ligne("60100000", "", "1,00") + "\n"));
   EXPECT_EQ(r.etat, ImportResultat::Impossible);
   EXPECT_NE(r.message.find("(ITI)"), std::string::npos) << r.message;
   EXPECT_EQ(ReadAll(tampon), avant);
@@ -178,15 +185,28 @@ TEST_F(FecImport, AMillionLinesRefusedAtTheirLastLine) {
 }
 
 TEST_F(FecImport, RefusedByTheIntegrationItsBufferGoesTheFileStays) {
-  // Read soundly, but the entry does not balance: the integration refuses it.
+  // Read soundly, but a line of the second entry posts on the title account 411: the
+  // integration refuses it, and its fault names the line of the file and its text, not the
+  // line of the buffer (each movement writes two lines there, its second label one of them).
+  const std::string titre = Ligne("411", "", "100,00", "", "Facture 12", "20240316");
   const std::string texte =
-      kEntete + "\n" + Ligne("512", "100,00", "") + "\n" + Ligne("70600000", "", "90,00") + "\n";
+      kEntete + "\n" + Ligne("512", "100,00", "", "", "Facture 12", "20240316") + "\n" +
+      Ligne("512", "90,00", "") + "\n" + titre + "\n" + Ligne("70600000", "", "90,00") + "\n";
   const std::string p = Fichier(texte);
   const std::map<std::string, std::string> avant = DataFiles();
   const ImportResultat r = Importe(p);
   EXPECT_EQ(r.etat, ImportResultat::Refuse);
   EXPECT_TRUE(r.lecture.Acceptee());
   EXPECT_FALSE(r.integration.verification.Acceptee());
+  ASSERT_EQ(r.integration.verification.erreurs.size(), 1u);
+  const IntegErreur& e = r.integration.verification.erreurs[0];
+  EXPECT_EQ(e.message, "No de Compte titre interdit");
+  EXPECT_EQ(e.ligne, 4);
+  EXPECT_EQ(e.texte, Blancs(titre));
+  EXPECT_NE(AnomalyLog().find("Ligne No 4 - No de Compte titre interdit : ..411       .. Dans : " +
+                              Blancs(titre)),
+            std::string::npos)
+      << AnomalyLog();
   EXPECT_NE(r.message.find("@" + p + "@ est Conserv\xE9"), std::string::npos) << r.message;
   EXPECT_FALSE(fs::exists(CheminTampCG()));
   EXPECT_EQ(ReadAll(p), texte);
@@ -259,6 +279,158 @@ TEST_F(FecImport, AFileOfOurOwnExportGivesTheSameTrialBalanceInAnEmptyCompany) {
   EXPECT_EQ(Balance(D()), avant);
   EXPECT_EQ(EcartsAuxMouvements(D()), "");
   EXPECT_EQ(ReadAll(p), export_);
+}
+
+// ---- Entries wherever their lines stand ------------------------------------------------------
+
+// A line of a given journal and entry number.
+struct LigneEcriture {
+  std::string journal, numero, date, compte, debit, credit;
+  std::string Texte() const {
+    return journal + "\tJournal " + journal + "\t" + numero + "\t" + date + "\t" + compte +
+           "\tNom " + compte + "\t\t\tP" + numero + "\t" + date + "\tEcriture " + numero + "\t" +
+           debit + "\t" + credit;
+  }
+};
+
+std::string Texte(const std::vector<LigneEcriture>& lignes, const std::string& fin) {
+  std::string t = kEntete + fin;
+  for (const LigneEcriture& l : lignes) t += l.Texte() + fin;
+  return t;
+}
+
+// What the lines leave on each account: debit and credit in cents.
+std::map<std::string, std::pair<std::int64_t, std::int64_t>> BalanceDesLignes(
+    const std::vector<LigneEcriture>& lignes) {
+  const auto cents = [](std::string m) -> std::int64_t {
+    if (m.empty()) return 0;
+    const std::size_t v = m.find(',');
+    return std::stoll(m.substr(0, v)) * 100 + std::stoll(m.substr(v + 1));
+  };
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> r;
+  for (const LigneEcriture& l : lignes) {
+    r[l.compte].first += cents(l.debit);
+    r[l.compte].second += cents(l.credit);
+  }
+  return r;
+}
+
+class FecImportVide : public FecImport {
+ protected:
+  // Company 01 emptied: no account, only the journal Fec, the exercise 2024.
+  void Vide() {
+    DateService ds;
+    KyDec().Entreprise("01", "ESSAI", "01/01/2024", "31/12/2024", "", ds.DateTexteNo("01/01/2024"),
+                       ds.DateTexteNo("31/12/2024"), 0, "E", "");
+    rf_.FermeTout();
+    fs::remove_all(dir_ + "/01");
+    fs::create_directories(dir_ + "/01");
+    D().DeclareFichiersCg();
+    Journal(kJournalFec);
+    Column(kJournalFec, " D", false);
+  }
+};
+
+TEST_F(FecImportVide, EntriesAreGatheredWhereverTheirLinesStandWhateverTheLineEnds) {
+  // Four entries, two of them of the same number in two journals, on two months; each balances,
+  // but no month and no run of lines does when the lines are mixed or sorted by account.
+  const std::vector<LigneEcriture> ecritures = {
+      {"VT", "1", "20240315", "41100001", "120,50", ""},
+      {"VT", "1", "20240315", "70600000", "", "100,00"},
+      {"VT", "1", "20240315", "44571", "", "20,50"},
+      {"BQ", "1", "20240320", "512", "120,50", ""},
+      {"BQ", "1", "20240320", "41100001", "", "120,50"},
+      {"VT", "2", "20240402", "41100002", "60,00", ""},
+      {"VT", "2", "20240402", "70600000", "", "60,00"},
+      {"OD", "7", "20240430", "60100000", "10,00", ""},
+      {"OD", "7", "20240430", "512", "", "10,00"},
+  };
+  std::vector<LigneEcriture> melees;
+  for (std::size_t i : {0, 3, 5, 1, 7, 4, 2, 6, 8}) melees.push_back(ecritures[i]);
+  std::vector<LigneEcriture> parCompte = ecritures;
+  std::stable_sort(parCompte.begin(), parCompte.end(),
+                   [](const auto& a, const auto& b) { return a.compte < b.compte; });
+  const auto attendue = BalanceDesLignes(ecritures);
+  const struct {
+    const char* quoi;
+    const std::vector<LigneEcriture>& lignes;
+    std::string fin;
+  } cas[] = {
+      {"entry after entry, CR LF", ecritures, "\r\n"},
+      {"lines mixed, CR", melees, "\r"},
+      {"lines by account, CR CR LF", parCompte, "\r\r\n"},
+      {"lines mixed, LF", melees, "\n"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    Vide();
+    const std::string texte = Texte(c.lignes, c.fin);
+    const std::string p = Fichier(texte);
+    const ImportResultat r = Importe(p);
+    ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message << " " << r.integration.detail;
+    EXPECT_EQ(r.lecture.lignes, 10);
+    EXPECT_EQ(r.integration.mouvements, 9);
+    EXPECT_EQ(Balance(D()), attendue);
+    EXPECT_EQ(EcartsAuxMouvements(D()), "");
+    // Each entry posted whole, the entries in the order of their dates, the lines of each in
+    // the order of the file.
+    std::vector<LigneEcriture> parDate = c.lignes;
+    std::stable_sort(parDate.begin(), parDate.end(),
+                     [](const auto& a, const auto& b) { return a.date < b.date; });
+    std::vector<std::string> comptes, attendus;
+    for (std::int32_t e : Movements("Fec")) comptes.push_back(Trim(Read(e).account));
+    for (const LigneEcriture& l : parDate) attendus.push_back(l.compte);
+    EXPECT_EQ(comptes, attendus);
+    EXPECT_EQ(ReadAll(p), texte);
+  }
+}
+
+TEST_F(FecImport, EveryRefusalNamesTheLineOfTheFileAndItsText) {
+  const LigneEcriture a{"VT", "1", "20240315", "512", "100,00", ""};
+  const LigneEcriture b{"VT", "1", "20240315", "60100000", "", "90,00"};
+  const LigneEcriture c{"VT", "2", "20240316", "512", "5,00", ""};
+  const LigneEcriture d{"VT", "2", "20240316", "60100000", "", "5,00"};
+  LigneEcriture mauvaiseDate = d;
+  mauvaiseDate.date = "2024-03-16";
+  const struct {
+    const char* quoi;
+    std::vector<LigneEcriture> lignes;
+    std::string fin;
+    std::int32_t ligne;
+    std::string message, valeur;
+  } cas[] = {
+      {"an entry that does not balance, in a file of three lines",
+       {a, b},
+       "\n",
+       2,
+       "Diff\xE9rence de Balance sur l'Ecriture 1 du Journal VT",
+       "10.00"},
+      {"... its lines apart, CR CR LF",
+       {c, a, d, b},
+       "\r\r\n",
+       3,
+       "Diff\xE9rence de Balance sur l'Ecriture 1 du Journal VT",
+       "10.00"},
+      {"a date, CR", {c, a, mauvaiseDate}, "\r", 4, "Date Incorrecte (AAAAMMJJ)", "2024-03-16"},
+  };
+  for (const auto& x : cas) {
+    SCOPED_TRACE(x.quoi);
+    const std::string texte = Texte(x.lignes, x.fin);
+    const std::string p = Fichier(texte);
+    const std::map<std::string, std::string> avant = DataFiles();
+    const ImportResultat r = Importe(p);
+    EXPECT_EQ(r.etat, ImportResultat::Refuse);
+    ASSERT_EQ(r.lecture.erreurs.size(), 1u);
+    const IntegErreur& e = r.lecture.erreurs[0];
+    EXPECT_EQ(e.ligne, x.ligne);
+    EXPECT_EQ(e.message, x.message);
+    EXPECT_EQ(e.valeur, x.valeur);
+    EXPECT_EQ(e.texte, Blancs(x.lignes[static_cast<std::size_t>(x.ligne) - 2].Texte()));
+    EXPECT_NE(AnomalyLog().find("Ligne No " + std::to_string(x.ligne) + " - " + x.message +
+                                " : .." + x.valeur + ".. Dans : " + e.texte),
+              std::string::npos);
+    NothingChanged(p, texte, avant, {"Fec"});
+  }
 }
 
 // ---- Killed at every write -------------------------------------------------------------------

@@ -343,6 +343,125 @@ TEST(LectureFec, HeaderOnlyAndBlankLinesGiveNoMovement) {
   EXPECT_EQ(Lit(kEntete + "\n" + x.Texte()).size(), 1u);
 }
 
+TEST(LectureFec, EveryLineEndReadTheSame) {
+  Ligne a, b, c;
+  b.compte = "411";
+  b.debit = "120,50";
+  b.credit = "";
+  c.libelle = "Facture 13";
+  for (const char* fin : {"\n", "\r", "\r\n", "\r\r\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(fin)));
+    const std::string texte =
+        kEntete + fin + a.Texte() + fin + b.Texte() + fin + "" + fin + c.Texte() + fin;
+    LectureImport l;
+    const std::vector<MouvementFec> m = Lit(texte, &l);
+    ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+    EXPECT_EQ(l.lignes, 5);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[1].ligne, 3);
+    EXPECT_EQ(m[1].compte, "411");
+    EXPECT_EQ(m[2].ligne, 5);
+    EXPECT_EQ(m[2].libelle, "Facture 13");
+    EXPECT_EQ(m[2].centimes, 12050);
+  }
+  // Lines of about 512 bytes: their ends on either side of where the reading looks by blocks.
+  Ligne longue;
+  longue.nom.clear();
+  const std::size_t court = longue.Texte().size();
+  for (const char* fin : {"\r", "\r\n", "\r\r\n", "\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(fin)));
+    std::string texte = kEntete + fin;
+    for (std::size_t n = 505; n <= 518; ++n) {
+      longue.nom = std::string(n - court, 'N');
+      texte += longue.Texte() + fin;
+    }
+    LectureImport l;
+    const std::vector<MouvementFec> m = Lit(texte, &l);
+    ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+    EXPECT_EQ(l.lignes, 15);
+    ASSERT_EQ(m.size(), 14u);
+    for (const MouvementFec& x : m) EXPECT_EQ(x.nomCompte, std::string(40, 'N'));
+  }
+}
+
+// ---- Entries ------------------------------------------------------------------------------------
+
+std::vector<MouvementFec> LitEcritures(const std::string& texte, LectureImport* l = nullptr) {
+  std::vector<MouvementFec> r;
+  const LectureImport lu = LitFecEcritures(texte, [&](const MouvementFec& m) { r.push_back(m); });
+  if (l != nullptr) *l = lu;
+  return r;
+}
+
+TEST(LectureFec, EntriesHandedOnWholeInTheOrderOfTheirDates) {
+  // Entries VT 1 (15/03), VT 2 and AC 1 (both 10/03, AC 1 first in the file), their lines apart.
+  const auto ligne = [](std::string jc, std::string num, std::string date, std::string debit,
+                        std::string credit) {
+    Ligne x;
+    x.jc = jc;
+    x.num = num;
+    x.date = date;
+    x.debit = debit;
+    x.credit = credit;
+    return x.Texte();
+  };
+  const std::string texte = Fichier({
+      ligne("VT", "1", "20240315", "10,00", ""),  // 2
+      ligne("AC", "1", "20240310", "", "7,00"),   // 3
+      ligne("VT", "2", "20240310", "5,00", ""),   // 4
+      ligne("VT", "1", "20240315", "", "4,00"),   // 5
+      ligne("AC", "1", "20240310", "7,00", ""),   // 6
+      ligne("VT", "2", "20240310", "", "5,00"),   // 7
+      ligne("VT", "1", "20240315", "", "6,00"),   // 8
+  });
+  LectureImport l;
+  const std::vector<MouvementFec> m = LitEcritures(texte, &l);
+  ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+  std::vector<std::string> vus;
+  for (const MouvementFec& x : m) {
+    vus.push_back(x.journal + "-" + x.ecriture + ":" + std::to_string(x.ligne));
+  }
+  EXPECT_EQ(vus, (std::vector<std::string>{"AC-1:3", "AC-1:6", "VT-2:4", "VT-2:7", "VT-1:2",
+                                           "VT-1:5", "VT-1:8"}));
+  EXPECT_EQ(l.mouvements, 7);
+  EXPECT_EQ(l.debit, 2200);
+  EXPECT_EQ(l.credit, 2200);
+  // The same movements as the reading in file order.
+  std::vector<MouvementFec> parLigne = Lit(texte);
+  ASSERT_EQ(parLigne.size(), m.size());
+  for (const MouvementFec& x : m) {
+    const MouvementFec& y = parLigne[static_cast<std::size_t>(x.ligne) - 2];
+    EXPECT_EQ(x.date, y.date);
+    EXPECT_EQ(x.sens, y.sens);
+    EXPECT_EQ(x.centimes, y.centimes);
+    EXPECT_EQ(x.debut, y.debut);
+  }
+}
+
+TEST(LectureFec, AnEntryThatDoesNotBalanceRefusedAtItsFirstLine) {
+  Ligne a, b, c, d;
+  a.num = b.num = "1";
+  c.num = d.num = "2";
+  a.debit = "10,00";
+  a.credit = "";
+  b.credit = "10,00";
+  c.debit = "10,00";
+  c.credit = "";
+  d.credit = "9,99";
+  // Entry 2 apart; entry 1 balances.
+  LectureImport l;
+  EXPECT_TRUE(LitEcritures(Fichier({a.Texte(), c.Texte(), b.Texte(), d.Texte()}), &l).empty());
+  ASSERT_EQ(l.erreurs.size(), 1u);
+  EXPECT_EQ(l.erreurs[0].ligne, 3);
+  EXPECT_EQ(l.erreurs[0].message, "Diff\xE9rence de Balance sur l'Ecriture 2 du Journal VT");
+  EXPECT_EQ(l.erreurs[0].valeur, "0.01");
+  // A fault of a line: the entries are not checked, nothing is handed on.
+  d.date = "2024";
+  EXPECT_TRUE(LitEcritures(Fichier({a.Texte(), c.Texte(), b.Texte(), d.Texte()}), &l).empty());
+  ASSERT_EQ(l.erreurs.size(), 1u);
+  EXPECT_EQ(l.erreurs[0].message, "Date Incorrecte (AAAAMMJJ)");
+}
+
 // ---- Hostile files ------------------------------------------------------------------------------
 
 TEST(LectureFec, FaultyLinesRefusedWithTheirNumber) {

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "ledger/yearend/fec/fec_controle.h"
 #include "ledger/yearend/yearend_fixture.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -268,7 +269,7 @@ TEST_F(FecFichier, EachMovementAsTheRulesSay) {
 
 TEST_F(FecFichier, EntriesInTheOrderOfTheirDates) {
   // Posted out of order, in three journals; an entry of three lines on two dates takes the date
-  // of its first; every line of an entry shares its number.
+  // of its earliest, as its piece's date too; every line of an entry shares its number.
   l->Ecriture("VE", {{"411DURAND", "05/01/2024", "D", 100}, {"706000", "05/01/2024", "C", 100}});
   l->Ecriture("AC", {{"607000", "03/01/2024", "D", 40}, {"401GROS", "03/01/2024", "C", 40}});
   l->Ecriture("OD", {{"512000", "04/01/2024", "D", 30},
@@ -282,14 +283,88 @@ TEST_F(FecFichier, EntriesInTheOrderOfTheirDates) {
     ordre.push_back(c[2] + " " + c[3] + " " + c[4] + " " + c[9]);
   }
   EXPECT_EQ(ordre, (std::vector<std::string>{
-                       "OD-1 20240102 512000 20240104", "OD-1 20240102 411DURAND 20240102",
-                       "OD-1 20240102 120000 20240104", "AC-1 20240103 607000 20240103",
+                       "OD-1 20240102 512000 20240102", "OD-1 20240102 411DURAND 20240102",
+                       "OD-1 20240102 120000 20240102", "AC-1 20240103 607000 20240103",
                        "AC-1 20240103 401GROS 20240103", "AC-2 20240105 607000 20240105",
                        "AC-2 20240105 401GROS 20240105", "VE-1 20240105 411DURAND 20240105",
                        "VE-1 20240105 706000 20240105"}));
   EXPECT_EQ(r.ecritures, 4);
   EXPECT_EQ(r.lignes, 9);
   EXPECT_TRUE(r.desequilibrees.empty());
+}
+
+TEST_F(FecFichier, EveryLineOfAnEntryCarriesItsJournalDateAndPiece) {
+  // Each case is one entry; the piece and dates every one of its lines must carry.
+  const struct Cas {
+    const char* quoi;
+    std::string journal;
+    std::vector<Ligne> lignes;
+    std::string piece;  // "#": the entry's number
+    std::string date;
+  } cas[] = {
+      {"a payment: the invoice's number on the customer line only",
+       "VE",
+       {{"512000", "20/03/2024", "D", 1200, "[REGLEMENT]"},
+        {"411DURAND", "20/03/2024", "C", 1200, "[REGLEMENT]", "F24-118", "", "20/03/2024"}},
+       "F24-118",
+       "20240320"},
+      {"no piece on any line: the entry's date",
+       "OD",
+       {{"607000", "12/03/2024", "D", 10}, {"512000", "10/03/2024", "C", 10}},
+       "",
+       "20240310"},
+      {"different pieces: the entry's number",
+       "OD",
+       {{"411DURAND", "14/03/2024", "C", 30, "[]", "F1", "", "30/03/2024"},
+        {"411DURAND", "14/03/2024", "C", 20, "[]", "F2"},
+        {"512000", "14/03/2024", "D", 50}},
+       "#",
+       "20240314"},
+      {"a first piece on one line, the same as second piece on another",
+       "AC",
+       {{"607000", "15/03/2024", "D", 8, "[]", "B-77"},
+        {"401GROS", "15/03/2024", "C", 8, "[]", "", "B-77", "", "20/03/2024"}},
+       "B-77",
+       "20240315"},
+      {"a first piece and a different second piece",
+       "AC",
+       {{"607000", "16/03/2024", "D", 8, "[]", "B-78"},
+        {"401GROS", "16/03/2024", "C", 8, "[]", "", "X-1"}},
+       "#",
+       "20240316"},
+      {"lines on two months, lettered and not",
+       "OD",
+       {{"411DURAND", "02/04/2024", "C", 5, "[]", "R5", "", "02/04/2024"},
+        {"512000", "31/03/2024", "D", 5, "[]", "R5"}},
+       "R5",
+       "20240331"},
+  };
+  std::map<std::string, const Cas*> parNumero;
+  for (const Cas& c : cas) parNumero[c.journal + "-" + l->Ecriture(c.journal, c.lignes)] = &c;
+  Ecrit();
+  const auto lignes = Cells();
+  EXPECT_EQ(FautesDuControle(lignes), "");
+  std::map<std::string, std::size_t> vues;
+  for (const auto& c : lignes) {
+    if (c[0] == "JournalCode") continue;
+    ASSERT_EQ(parNumero.count(c[2]), 1u) << c[2];
+    const Cas& x = *parNumero.at(c[2]);
+    SCOPED_TRACE(x.quoi);
+    ++vues[c[2]];
+    EXPECT_EQ(c[0], x.journal);
+    EXPECT_EQ(c[8], x.piece == "#" ? c[2] : x.piece.empty() ? x.date : x.piece);
+    EXPECT_EQ(c[3], x.date);
+    EXPECT_EQ(c[9], x.date);
+    EXPECT_EQ(c[15], x.date);
+  }
+  for (const auto& [numero, c] : parNumero) EXPECT_EQ(vues[numero], c->lignes.size()) << c->quoi;
+  // The lettering stays on its lines.
+  std::vector<std::string> lettres;
+  for (const auto& c : lignes) {
+    if (c[0] != "JournalCode" && !c[13].empty()) lettres.push_back(c[2] + " " + c[4] + " " + c[14]);
+  }
+  EXPECT_EQ(lettres, (std::vector<std::string>{"OD-2 411DURAND 20240330", "VE-1 411DURAND 20240320",
+                                               "OD-3 411DURAND 20240402"}));
 }
 
 TEST_F(FecFichier, LetteringCodesFollowTheLetteringDatesOfEachAccount) {
