@@ -33,12 +33,18 @@ std::uint32_t Crc(const std::string& s) {
       ::crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 enum Kind : std::uint32_t { kSpill = 0, kCommit = 1, kSizes = 2 };
-std::string Segment(std::uint32_t sequence, Kind kind, const std::string& body) {
-  std::string h = "KYJNLSG2" + U64(32 + body.size()) + U32(sequence) + U32(kind) + U32(Crc(body));
+std::string Segment(std::uint32_t sequence, Kind kind, const std::string& body,
+                    const char* magic = "KYJNLSG3") {
+  std::string h = magic + U64(32 + body.size()) + U32(sequence) + U32(kind) + U32(Crc(body));
   return h + U32(Crc(h)) + body;
 }
 std::string Name(const std::string& path) {
   return U16(static_cast<std::uint16_t>(path.size())) + path;
+}
+// What identifies a file in a segment: its size, the count of its first bytes kept, those bytes.
+std::string Identity(const std::string& bytes) {
+  const std::string head = bytes.substr(0, 32);
+  return U64(bytes.size()) + std::string(1, static_cast<char>(head.size())) + head;
 }
 
 // A file layer that may be called from several threads at once, as the system's own: the service
@@ -154,11 +160,14 @@ TEST_F(JournalTest, ACommitIsOneSegmentWrittenBeforeTheFilesByteForByte) {
   ScopedFiles files;
   RecordFileService::FlushWriteBack();
   const std::string dat = Path("01/01A.Dat"), dab = Path("01/01A.Dab");
-  const std::string sizes = U32(2) + Name(dat) + U64(8) + Name(dab) + U64(1024);
-  const std::string body = U32(2) + Name(dat) + U32(8) + U64(8) + U32(1) + U32(2) + U32(2) +
-                           U32(Crc("DEUX    TROIS   ")) + Name(dab) + U32(1024) + U64(1024) +
-                           U32(1) + U32(2) + U32(1) + U32(Crc(Blk('i'))) + U32(2) + U32(0) +
-                           U32(1) + "UN      " + U32(1) + U32(1) + Blk('h') + U32(0);
+  // The files named in the journal's folder, with their sizes and first bytes before the commit.
+  const std::string sizes =
+      U32(2) + Name("01A.Dat") + Identity("VIEUX   ") + Name("01A.Dab") + Identity(Blk('0'));
+  const std::string body = U32(2) + Name("01A.Dat") + U32(8) + Identity("VIEUX   ") + U32(1) +
+                           U32(2) + U32(2) + U32(Crc("DEUX    TROIS   ")) + Name("01A.Dab") +
+                           U32(1024) + Identity(Blk('0')) + U32(1) + U32(2) + U32(1) +
+                           U32(Crc(Blk('i'))) + U32(2) + U32(0) + U32(1) + "UN      " + U32(1) +
+                           U32(1) + Blk('h') + U32(0);
   EXPECT_TRUE(Journal() == Segment(1, kSizes, sizes) + Segment(2, kCommit, body));
   // The sizes are on the disk before the first byte past a file's end, the commit before the
   // first byte inside a file.
@@ -402,26 +411,27 @@ TEST_F(JournalTest, AJournalOfTheLayoutBeforeIsStillReplayed) {
   EXPECT_FALSE(HasJournal());
 }
 
+// The trace lies in the company's folder, beside the journal that names it.
 TEST_F(JournalTest, WritesGivenToTheNextCommitGoWithItOrNotAtAll) {
   WriteAll("01/01A.Dat", "AVANT   ");  // record 1 inside the file: in the journal
   Declare();
-  WriteAll("trace.txt", "Ligne 1 en cours\r\n");
+  WriteAll("01/trace.txt", "Ligne 1 en cours\r\n");
   RecordFileService::BeginWriteBack();
   rf_.EcrireFichier(data_, 1, "POSTE");
-  EcritAvecFlush(Path("trace.txt"), 18, "Ligne 1 intégrée\r\n");
-  EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\n");
+  EcritAvecFlush(Path("01/trace.txt"), 18, "Ligne 1 intégrée\r\n");
+  EXPECT_EQ(ReadAll("01/trace.txt"), "Ligne 1 en cours\r\n");
   RecordFileService::FlushWriteBack();
-  EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
+  EXPECT_EQ(ReadAll("01/trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
   EXPECT_EQ(ReadAll("01/01A.Dat"), "POSTE   ");
   // The same commit left in its journal by a stop: the next declaration writes both.
   const std::string journal = Journal();
   RecordFileService::EndWriteBack();
   rf_.FermeTout();
-  WriteAll("trace.txt", "Ligne 1 en cours\r\n");
+  WriteAll("01/trace.txt", "Ligne 1 en cours\r\n");
   WriteAll("01/01A.Dat", "AVANT   ");
   WriteAll("01/Maj.Jnl", journal);
   Declare();
-  EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
+  EXPECT_EQ(ReadAll("01/trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
   EXPECT_EQ(ReadAll("01/01A.Dat"), "POSTE   ");
 }
 
