@@ -21,6 +21,9 @@ void DossierJournalMaj(const std::string& folder);
 // written, for a journal that names a file outside its folder or is no regular file. The
 // declaration of a file does the same for its folder.
 bool RepriseJournalMaj(const std::string& folder);
+// Removes the journal left in the folder (never the one of the update under way here), without
+// replaying it: the files it was written for were replaced.
+void SupprimeJournalMaj(const std::string& folder);
 // Why the last journal was dropped without being replayed, once (for the user); empty when none
 // was.
 std::string AvisJournalMaj();

@@ -983,6 +983,14 @@ void RecoverBefore(const std::string& filePath) {
   RecoverJournal(FolderOf(filePath), ChannelTable::Get().journal.path);
 }
 
+void DropJournal(const std::string& folder, const std::string& skip) {
+  const std::string path = JournalPath(folder);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (!skip.empty() && PathKey(path) == PathKey(skip)) return;
+  Remove(path);
+}
+
 std::string TakeNotice() { return std::exchange(Notice(), std::string()); }
 
 }  // namespace ky::records
@@ -998,6 +1006,10 @@ bool RepriseJournalMaj(const std::string& folder) {
 }
 
 std::string AvisJournalMaj() { return records::TakeNotice(); }
+
+void SupprimeJournalMaj(const std::string& folder) {
+  records::DropJournal(folder, records::ChannelTable::Get().journal.path);
+}
 
 void EcritAvecFlush(const std::string& path, std::int64_t offset, std::string bytes) {
   records::ChannelTable::Get().extraWrites.push_back({path, offset, std::move(bytes)});

@@ -62,6 +62,8 @@ bool RecoverJournal(const std::string& folder, const std::string& skip);
 // The same for the folder of a file about to be declared: a flush cut short there is finished
 // or dropped before anything reads its files.
 void RecoverBefore(const std::string& filePath);
+// The journal left in `folder` removed without being replayed (unless it is `skip`).
+void DropJournal(const std::string& folder, const std::string& skip);
 // The reason the last journal was dropped without being replayed, once; empty when none was.
 std::string TakeNotice();
 
