@@ -74,6 +74,7 @@
 //       2       length n of the name
 //       n       the file's name, as above
 //       8       its size before the commit that follows
+//       8       its size after that commit's units past its end (not in "KYJNLSG2")
 //       1, m    its first bytes, as above
 //   In "KYJNLSG2" a file's entry has no first bytes (and its path is absolute); in "KYJNLSEG"
 //   it has neither size, first bytes, runs nor check.
@@ -346,15 +347,16 @@ void SyncJournal(Journal& j, const std::vector<std::pair<int, const std::string*
 
 }  // namespace
 
-void AppendSizes(Journal& j, const std::vector<std::pair<std::string, std::int64_t>>& sizes) {
+void AppendSizes(Journal& j, const std::vector<SizeBefore>& sizes) {
   OpenJournal(j);
   std::string body;
   Put(body, sizes.size(), 4);
-  for (const auto& [path, size] : sizes) {
+  for (const auto& [path, size, end] : sizes) {
     const std::string name = NameOf(j, path);
     Put(body, name.size(), 2);
     body += name;
     Put(body, static_cast<std::uint64_t>(size), 8);
+    Put(body, static_cast<std::uint64_t>(end), 8);
     // The first bytes (the size is the one given: the file's before the commit).
     body += Identity(-1, path).substr(8);
   }
@@ -673,6 +675,7 @@ struct Target {
   std::uint32_t unit = 0;
   bool known = false;  // the segment says what identifies the file
   std::int64_t size = 0;
+  std::int64_t end = 0;  // in a sizes segment: the size the commit that follows leaves
   std::string head;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first unit, count
   std::uint32_t runCrc = 0;
@@ -717,6 +720,10 @@ void Parse(const std::string& jn, Segment& s, Layout layout, const std::string& 
     if (layout != kLayoutBefore) {
       t.size = static_cast<std::int64_t>(r.Take(8));
       if (t.size < 0) r.Need(r.end);
+    }
+    if (s.kind == kSizes && layout == kLayoutNames) {
+      t.end = static_cast<std::int64_t>(r.Take(8));
+      if (t.end < 0) r.Need(r.end);
     }
     if (layout == kLayoutNames) {
       const auto n = static_cast<std::size_t>(r.Take(1));
@@ -822,16 +829,15 @@ void Mark(Known& k, std::int64_t offset, std::int64_t n) {
 }
 
 // The file that the journal's segments were written for, or the reason it is another one (empty
-// when it is theirs). `cutBack`: a commit that never came wrote past its end, and it is cut back.
-std::string Mismatch(const std::string& path, const Known& k, bool cutBack,
-                     const std::string& journal) {
+// when it is theirs).
+std::string Mismatch(const std::string& path, const Known& k, const std::string& journal) {
   Fd f;
   f.fd = OpenInFolder(path, O_RDONLY, journal);
   const std::string id = Identity(f.fd, path);
   const auto size = static_cast<std::int64_t>(Get(id.data(), 8));
   const std::string head = id.substr(9);
   if (size < k.least) return "plus petit que lors de la mise à jour"_cp;
-  if (k.channel && !cutBack && size > k.most) return "plus grand que lors de la mise à jour"_cp;
+  if (k.channel && size > k.most) return "plus grand que lors de la mise à jour"_cp;
   for (std::size_t b = 0; b < k.head.size(); ++b) {
     if (!k.written.test(b) && (b >= head.size() || head[b] != k.head[b])) {
       return "début différent de celui de la mise à jour"_cp;
@@ -915,7 +921,7 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
       if (!k.known) k.head = t.head;
       k.known = true;
       k.least = std::min(k.least, t.size);
-      k.most = std::max(k.most, t.size);
+      k.most = std::max({k.most, t.size, t.end});
       for (const auto& [from, count] : t.runs) {
         Mark(k, static_cast<std::int64_t>(from - 1) * t.unit,
              static_cast<std::int64_t>(count) * t.unit);
@@ -927,7 +933,7 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
   }
   for (const auto& [file, k] : known) {
     if (!k.known || (committed == 0 && sizes.count(file) == 0)) continue;
-    const std::string why = Mismatch(file, k, sizes.count(file) != 0, path);
+    const std::string why = Mismatch(file, k, path);
     if (why.empty()) continue;
     Notice() =
         "Le journal de mise à jour "_cp + path +

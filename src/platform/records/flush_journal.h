@@ -42,7 +42,12 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
 // Appends to the journal the sizes of the files before a commit that writes past their ends
 // beside the journal: until that commit is whole in the journal, the next opening cuts the files
 // back to them. Synced (SyncSizes) before the first byte past an end is written.
-void AppendSizes(Journal& j, const std::vector<std::pair<std::string, std::int64_t>>& sizes);
+// `end`: where the commit's units past the end stop (the size it leaves).
+struct SizeBefore {
+  std::string path;
+  std::int64_t size = 0, end = 0;
+};
+void AppendSizes(Journal& j, const std::vector<SizeBefore>& sizes);
 void SyncSizes(Journal& j);
 // Reads `size` bytes of the journal at `offset` (a spilled unit).
 void ReadJournal(const Journal& j, std::uint64_t offset, char* out, std::size_t size);

@@ -246,9 +246,11 @@ void ChannelTable::FlushAll(FlushMode mode) {
   std::vector<Appended> appended;
   const bool beside = PlanAppended(held, appended);
   if (beside) {
-    std::vector<std::pair<std::string, std::int64_t>> sizes;
+    std::vector<SizeBefore> sizes;
     for (std::size_t i = 0; i < held.size(); ++i) {
-      if (appended[i].first != 0) sizes.emplace_back(held[i]->path, appended[i].oldSize);
+      if (appended[i].first == 0) continue;
+      sizes.push_back({held[i]->path, appended[i].oldSize,
+                       std::int64_t{held[i]->cache.LastHeld()} * held[i]->unit});
     }
     const std::uint64_t end = journal.end;
     const std::uint32_t sequence = journal.sequence;
