@@ -203,9 +203,8 @@ TEST_F(AfterAKill, TheCompanyTakenThenABackupRestoredThenTheLedgerOpened) {
   const std::string archive = dir_ + "/01Avant.Zip";
   ZipService().Zip(company_ + "/01*.*", archive);
   const std::map<std::string, std::string> before = Sound("before", company_, "01");
-  SetExplorateur([&](const std::string&, const std::string&, const std::string&) {
-    return archive;
-  });
+  SetExplorateur(
+      [&](const std::string&, const std::string&, const std::string&) { return archive; });
   AfterEachKill(true, [&] {
     messages_->answers = {"Ok"};
     RecSauv(false);
