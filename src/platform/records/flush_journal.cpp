@@ -281,11 +281,17 @@ std::string JournalPath(const std::string& folder) {
 
 std::optional<std::string> NameInFolder(const std::string& folder, const std::string& path) {
   namespace fs = std::filesystem;
-  const fs::path base = fs::path(Resolve(folder)).lexically_normal();
-  const fs::path file = fs::path(Resolve(path)).lexically_normal();
-  if (base.empty() || file.empty()) return std::nullopt;
-  const std::string name = file.lexically_relative(base).generic_string();
-  if (!NameStaysInFolder(name)) return std::nullopt;
+  const auto relative = [](const std::string& base, const std::string& file) {
+    const fs::path b = fs::path(base).lexically_normal(), f = fs::path(file).lexically_normal();
+    std::optional<std::string> name;
+    if (!b.empty() && !f.empty()) name = f.lexically_relative(b).generic_string();
+    if (name && !NameStaysInFolder(*name)) name.reset();
+    return name;
+  };
+  // By their spelling first: the paths of the channels and of the journal are resolved already;
+  // a path spelt otherwise (another case) is resolved.
+  std::optional<std::string> name = relative(PathSlashes(folder), PathSlashes(path));
+  if (!name) name = relative(Resolve(folder), Resolve(path));
   return name;
 }
 

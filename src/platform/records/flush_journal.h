@@ -20,7 +20,8 @@ namespace ky::records {
 // The journal a flush writes in `folder`.
 std::string JournalPath(const std::string& folder);
 // The name of the file `path` relative to `folder` ("/" between the folders below it), when the
-// file lies inside it; nothing otherwise. A journal names its files so.
+// file lies inside it, by their spelling (both as resolved); nothing otherwise. A journal names
+// its files so.
 std::optional<std::string> NameInFolder(const std::string& folder, const std::string& path);
 // Appends to the journal the segment of one flush (every unit the channels hold back, and the
 // writes) and syncs it. A commit segment says that the files are to be as it and the segments
