@@ -98,6 +98,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -937,8 +938,23 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
       Mark(known[s.targets[op.file].path], op.offset, static_cast<std::int64_t>(op.n));
     }
   }
-  for (const auto& [file, k] : known) {
-    if (!k.known || (committed == 0 && sizes.count(file) == 0)) continue;
+  // The files the replay writes or cuts back: each a regular file, or none yet; each the one the
+  // journal was written for.
+  std::set<std::string> touched;
+  for (std::size_t i = 0; i < committed; ++i) {
+    if (segments[i].kind == kSizes) continue;
+    for (const Target& t : segments[i].targets) touched.insert(t.path);
+  }
+  for (const auto& [file, size] : sizes) touched.insert(file);
+  for (const std::string& file : touched) {
+    struct stat found;
+    if (::lstat(file.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) {
+      Refuse(path, "n'est pas un fichier ordinaire : " + file);
+    }
+  }
+  for (const std::string& file : touched) {
+    const Known& k = known[file];
+    if (!k.known) continue;
     const std::string why = Mismatch(file, k, path);
     if (why.empty()) continue;
     Notice() =

@@ -483,6 +483,11 @@ TEST_F(JournalTest, AJournalLeavingItsFolderOrNoRegularFileIsRefusedAndNothingCh
          fs::create_symlink(outside, Path("01/01Lien.Dat"));
          WriteAll("01/Maj.Jnl", OneWrite("01Lien.Dat", "PIRATE"));
        }},
+      {"file named a folder",
+       [&] {
+         fs::create_directory(Path("01/01Dossier.Dat"));
+         WriteAll("01/Maj.Jnl", OneWrite("01Dossier.Dat", "PIRATE"));
+       }},
       {"journal a link",
        [&] {
          // What it points to would write the company's own file.
@@ -495,7 +500,9 @@ TEST_F(JournalTest, AJournalLeavingItsFolderOrNoRegularFileIsRefusedAndNothingCh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rf_.FermeTout();
-    for (const char* name : {"01/Maj.Jnl", "01/lien", "01/01Lien.Dat"}) fs::remove_all(Path(name));
+    for (const char* name : {"01/Maj.Jnl", "01/lien", "01/01Lien.Dat", "01/01Dossier.Dat"}) {
+      fs::remove_all(Path(name));
+    }
     WriteAll("01/01A.Dat", "AVANT   ");
     WriteAll("victime.Dat", "INTACT");
     c.plant();
@@ -513,7 +520,9 @@ TEST_F(JournalTest, AJournalLeavingItsFolderOrNoRegularFileIsRefusedAndNothingCh
     EXPECT_EQ(fs::symlink_status(Path("01/Maj.Jnl")).type(), before);  // left for examination
   }
   rf_.FermeTout();
-  for (const char* name : {"01/Maj.Jnl", "01/lien", "01/01Lien.Dat"}) fs::remove_all(Path(name));
+  for (const char* name : {"01/Maj.Jnl", "01/lien", "01/01Lien.Dat", "01/01Dossier.Dat"}) {
+    fs::remove_all(Path(name));
+  }
 }
 
 // A journal of the layout before, its paths inside its own folder, is still replayed there.
