@@ -121,7 +121,9 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
         cne = kd.NomEnt();
         e.ConsDon("CNE", cne);
         const std::string code = kd.CodeEnt();
-        if (EntBloquee(code, true) || !Blocage(code, true)) {
+        // The take says when another program holds the company, and offers it back when that
+        // program was of this computer and has stopped without releasing it.
+        if (!Blocage(code, true)) {
           etape = Etape::Choix;
           break;
         }

@@ -303,10 +303,16 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
   const fs::path cible(ent::DossierEnt(T));
   std::error_code ec;
   if (!fs::is_directory(cible, ec)) return false;
-  // Another workstation working in the target would see its files change under it.
-  if (EntBloquee(T, true)) return false;
+  // Another workstation working in the target would see its files change under it. A marker
+  // left by a program of this computer that stopped (a copy killed on its way) is offered back.
   const bool tenu = ent::MarqueurTenu(T);
   if (!tenu && !ent::ReserveMarqueur(T)) return false;
+  // The target's files are kept as they are below: an update of them cut short is finished
+  // first.
+  if (!ent::RepriseMiseAJour(T)) {
+    if (!tenu) ent::LibereMarqueur(T);
+    return false;
+  }
 
   const fs::path chantier(ent::ChantierCopie(T));
   const fs::path neuf = chantier / T;

@@ -38,6 +38,11 @@ bool ReserveMarqueur(const std::string& code);
 void LibereMarqueur(const std::string& code);
 // True when this workstation holds the marker of `code`.
 bool MarqueurTenu(const std::string& code);
+// Once company `code` is held by this workstation: a flush of an update of its files (or of the
+// common files) cut short is finished from its journal, or dropped (the user told why), before
+// anything reads, copies or replaces them. False, after a "Probleme" message, when the journal
+// is refused (it names a file outside its folder, or is no regular file): nothing was written.
+bool RepriseMiseAJour(const std::string& code);
 
 // Once company `code` is held by this workstation: a backup restore into its folder, or a restore
 // of the common files, that was cut off is undone, and the user told so (or told which files

@@ -24,6 +24,7 @@
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "ui/screen/message/KyMessage.h"
@@ -240,6 +241,23 @@ bool ReserveMarqueur(const std::string& code) {
 
 void LibereMarqueur(const std::string& code) { Release(code); }
 
+bool RepriseMiseAJour(const std::string& code) {
+  const std::string titre = "Reprise d'une Mise à Jour Interrompue"_cp;
+  std::string common = KyDec().DirFich();
+  try {
+    // The company's folder, then the data folder, where the common files are.
+    RepriseJournalMaj(DossierEnt(code));
+    if (!common.empty()) RepriseJournalMaj(common);
+  } catch (const KyError& e) {
+    Dire("Probleme", titre,
+         "L'entreprise @" + code + "@ ne peut pas être prise : "_cp + e.Description());
+    return false;
+  }
+  const std::string avis = AvisJournalMaj();
+  if (!avis.empty()) Dire("Avertissement", titre, avis);
+  return true;
+}
+
 bool MarqueurTenu(const std::string& code) { return Owned(code); }
 
 }  // namespace ent
@@ -280,7 +298,14 @@ bool KyEnt::Blocage(const std::string& c, bool aff_message) {
   const std::string code = CodeSansFin(c);
   // A code without a record takes no marker: DeclareEntreprise ends the run on it.
   if (!CodeValide(code) || !SystemFileService().ExisteEnt(code)) DeclareEntreprise(code);
+  const bool held = Owned(code);
   if (!Take(code, aff_message)) return false;
+  // Now that no other program may write them: an update of the company's files cut short is
+  // finished (or dropped) before anything reads, copies, archives or replaces them.
+  if (!ent::RepriseMiseAJour(code)) {
+    if (!held) Release(code);
+    return false;
+  }
   // The company held until now is released only once the new one is taken, so that a refusal
   // leaves this workstation with the company it had.
   std::vector<std::string> others;

@@ -1,5 +1,9 @@
 // The company choice screen driven by a script of edits.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include "ent_fixture.h"
+#include "platform/records/RecordFileService.h"
 
 namespace ky::test {
 namespace {
@@ -167,6 +171,108 @@ TEST_F(CompanyChoiceScreen, AnInterruptedUpdateOffersTheIndexRebuild) {
   KyEnt().ChoixEnT(s);
   EXPECT_TRUE(messages->texts.empty());
   EXPECT_TRUE(kd.ProgAChainer().empty());
+}
+
+// The journal an update of company 01 leaves when it stops right after its commit: the file
+// 01A.Dat of the company's folder holds `found`, the journal the commit that writes "APRES" in
+// its two records.
+void LeaveUpdateJournal(const fs::path& data, const std::string& found) {
+  KyDec kd;
+  const std::string held = kd.Cp();
+  kd.Cp() = "01";
+  fs::create_directories(data / "01");
+  testing::WriteFile(data / "01" / "01A.Dat", "AVANT   AVANT   ");
+  RecordFileService rf;
+  std::int16_t c = 0;
+  rf.Donnee(true, "A", 8, c, nullptr, "01", (data / "01").string() + "/");
+  RecordFileService::BeginWriteBack();
+  rf.EcrireFichier(c, 1, "APRES");
+  rf.EcrireFichier(c, 2, "APRES");
+  RecordFileService::FlushWriteBack();
+  const std::string journal = testing::ReadFile(data / "01" / "Maj.Jnl");
+  RecordFileService::EndWriteBack();
+  rf.FermeTout();
+  testing::WriteFile(data / "01" / "01A.Dat", found);
+  testing::WriteFile(data / "01" / "Maj.Jnl", journal);
+  kd.Cp() = held;
+}
+
+// Taking the company finishes an update of its files cut short, before anything else reads,
+// copies or replaces them.
+TEST_F(CompanyChoiceScreen, AnUpdateCutShortIsFinishedWhenTheCompanyIsTaken) {
+  Company("01", "Alpha");
+  LeaveUpdateJournal(data, "AVANT   AVANT   ");
+  ScriptScreen s({{"CNE", "01"}});
+  KyEnt().ChoixEnT(s);
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_EQ(testing::ReadFile(data / "01" / "01A.Dat"), "APRES   APRES   ");
+  EXPECT_FALSE(fs::exists(data / "01" / "Maj.Jnl"));
+  EXPECT_TRUE(messages->texts.empty()) << messages->texts.front();
+}
+
+// A journal written for other files (here the file grew since) is dropped, the file left as it
+// is, and the user told; a journal that is no regular file is refused, the company not taken.
+TEST_F(CompanyChoiceScreen, AJournalOfOtherFilesIsDroppedAndADamagedOneRefused) {
+  Company("01", "Alpha");
+  Company("02", "Beta");
+  LeaveUpdateJournal(data, "AVANT   AVANT   PLUS    ");
+  {
+    ScriptScreen s({{"CNE", "01"}});
+    KyEnt().ChoixEnT(s);
+  }
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_EQ(testing::ReadFile(data / "01" / "01A.Dat"), "AVANT   AVANT   PLUS    ");
+  EXPECT_FALSE(fs::exists(data / "01" / "Maj.Jnl"));
+  ASSERT_EQ(messages->texts.size(), 1u);
+  EXPECT_NE(messages->texts[0].find("n'a pas été repris"_cp), std::string::npos)
+      << messages->texts[0];
+  // A FIFO in the journal's place: refused without waiting, 01 released, the next choice taken.
+  messages->texts.clear();
+  {
+    ScriptScreen s({{"CNE", "02"}});
+    KyEnt().ChoixEnT(s);
+  }
+  ASSERT_EQ(::mkfifo((data / "01" / "Maj.Jnl").c_str(), 0600), 0);
+  ScriptScreen s({{"CNE", "01"}, {"CNE", "02"}});
+  KyEnt().ChoixEnT(s);
+  EXPECT_TRUE(s.used_up());
+  EXPECT_EQ(kd.Cp(), "02");
+  EXPECT_FALSE(HasMarker("01"));
+  EXPECT_EQ(fs::symlink_status(data / "01" / "Maj.Jnl").type(), fs::file_type::fifo);
+  ASSERT_EQ(messages->texts.size(), 1u);
+  EXPECT_NE(messages->texts[0].find("Journal de mise à jour refusé : "_cp +
+                                    (data / "01" / "Maj.Jnl").string()),
+            std::string::npos)
+      << messages->texts[0];
+}
+
+// A company left marked by a program of this computer that stopped without releasing it is
+// offered back by the choice itself, as by the company screen.
+TEST_F(CompanyChoiceScreen, AMarkerLeftByAStoppedProgramOfThisComputerIsOfferedBack) {
+  Company("01", "Alpha");
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  for (const char* answer : {"Annuler", "Ok"}) {
+    SCOPED_TRACE(answer);
+    std::ofstream(data / "@01.txt", std::ios::trunc) << host << "\n" << child << "\n";
+    messages->texts.clear();
+    messages->answers = {answer};
+    const bool ok = std::string(answer) == "Ok";
+    ScriptScreen s({{"CNE", "01"}});  // then an abandon
+    KyEnt().ChoixEnT(s);
+    ASSERT_GE(messages->texts.size(), 1u);
+    EXPECT_NE(messages->texts[0].find("s'est arrêté sans la libérer (processus "_cp +
+                                      std::to_string(child) + ")"),
+              std::string::npos)
+        << messages->texts[0];
+    EXPECT_EQ(kd.Cp() == "01", ok);
+    EXPECT_EQ(testing::ReadFile(data / "@01.txt") ==
+                  std::string(host) + "\n" + std::to_string(::getpid()) + "\n",
+              ok);
+  }
 }
 
 TEST_F(CompanyChoiceScreen, UpLeavesAndAsksToEnd) {

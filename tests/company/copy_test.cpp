@@ -179,6 +179,24 @@ TEST_F(CompanyCopy, TargetInUseElsewhereIsRefused) {
   EXPECT_TRUE(apl->calls.empty());
 }
 
+// A copy killed on its way leaves its target marked by a process that no longer runs: the next
+// copy offers it back, and goes on once the user says so.
+TEST_F(CompanyCopy, ATargetLeftMarkedByAStoppedCopyIsOfferedBack) {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  std::ofstream(data / "@02.txt") << host << "\n" << child << "\n";
+  messages->answer = "Ok";
+  EXPECT_TRUE(KyEnt().CopieEnt("02"));
+  ASSERT_GE(messages->texts.size(), 1u);
+  EXPECT_NE(messages->texts[0].find("s'est arrêté sans la libérer"_cp), std::string::npos)
+      << messages->texts[0];
+  EXPECT_EQ(TreeOf(data / "02"), Copied());
+  EXPECT_FALSE(HasMarker("02"));
+}
+
 TEST_F(CompanyCopy, FailureAtAnyStepLeavesTheTargetAsItWas) {
   struct Case {
     const char* what;

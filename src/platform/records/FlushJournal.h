@@ -16,9 +16,17 @@ inline constexpr std::string_view kJournalMaj = "Maj.Jnl";
 // exist): the folder of the first file each flush writes.
 void DossierJournalMaj(const std::string& folder);
 // A journal left in the folder by a flush cut short: finished when it is whole, dropped when it
-// was cut while written. True when a flush was finished. The declaration of a file does the
-// same for its folder.
+// was cut while written, or written for other files than those of the folder (a backup
+// restored over them, a copy changed since). True when a flush was finished. KyError, nothing
+// written, for a journal that names a file outside its folder or is no regular file. The
+// declaration of a file does the same for its folder.
 bool RepriseJournalMaj(const std::string& folder);
+// Removes the journal left in the folder (never the one of the update under way here), without
+// replaying it: the files it was written for were replaced.
+void SupprimeJournalMaj(const std::string& folder);
+// Why the last journal was dropped without being replayed, once (for the user); empty when none
+// was.
+std::string AvisJournalMaj();
 // Bytes written at `offset` of the file `path` (not a record or index file) with the next flush
 // of the update, in its journal: they reach the disk together with what the update wrote before,
 // or not at all. A trace that names what was posted says so exactly.

@@ -9,9 +9,22 @@
 // copy, rename or deletion of files, and when the journal passes kJournalBytes at a commit: until
 // then the journal alone makes each commit durable, with one sync. A stop at any point (the
 // process killed, the machine stopped) leaves whole segments and at most one cut while it was
-// written; the next declaration of a file of that folder replays, in order, the segments up to
-// the last commit, before anything reads the files, and drops the rest: spills of a commit that
-// never came, and the cut segment.
+// written; the next declaration of a file of that folder (and the taking of the company, before
+// anything else reads or copies its files) replays, in order, the segments up to the last commit,
+// and drops the rest: spills of a commit that never came, and the cut segment.
+//
+// The journal names its files relative to the folder that holds it and is replayed into that
+// folder only: a folder copied or moved whole takes its journal along, and a journal found in a
+// folder (left by a crash, or planted) writes nowhere else. A name that is absolute, holds "..",
+// or leaves the folder through a link, and a journal that is not a regular file, are damage: the
+// journal is refused, naming it, and nothing is written or removed. A file of an update outside
+// the journal's folder goes through a journal of its own folder, for the commit alone.
+// Each segment also says what identifies each file it names, as it found it on the disk: its size
+// and its first bytes. Before anything is written, the files must be those: the size between the
+// smallest the journal found and the largest end it knows, the first bytes that no segment writes
+// as the first segment found them. Other files (a backup restored over the company's, a copy
+// whose files changed since) never take the journal: it is dropped, and the reason kept for the
+// next notice (AvisJournalMaj).
 //
 // Units past a file's end (records and blocks the update adds) are not journaled by a commit:
 // nothing on the disk can be lost by writing them to the file at once. The commit first appends
@@ -25,8 +38,11 @@
 //
 // File "Maj.Jnl": segments one after the other from byte 0 (numbers little-endian).
 //   Segment header, 32 bytes
-//     0   8   "KYJNLSG2" ("KYJNLSEG": the layout before units past the ends were left out, still
-//             replayed: no sizes segments, a file described by its path and unit alone)
+//     0   8   "KYJNLSG3". The layouts before, still read: "KYJNLSG2" (files named by absolute
+//             paths, no first bytes), "KYJNLSEG" (the same, before units past the ends were left
+//             out: no sizes segments, a file described by its path and unit alone). Their paths
+//             are taken only when every one lies inside the journal's folder; else the journal
+//             is refused.
 //     8   8   length of the segment in bytes, header included
 //     16  4   sequence number: 1 for the first segment of the journal, then one more each
 //     20  4   1 for a commit, 0 for a spill, 2 for sizes
@@ -34,11 +50,13 @@
 //     28  4   CRC-32 of bytes 0 .. 27
 //   Body
 //     4       number of files; for each file:
-//       2       length n of the path
-//       n       the file's path, as on the disk
+//       2       length n of the name
+//       n       the file's name in the journal's folder ("/" between folders below it)
 //       4       unit length: record length, or 1024 for an index file (0 for a file that only
 //               takes writes)
-//       8       the file's size before the commit (0 in a spill)
+//       8       the file's size on the disk when the segment was written
+//       1       count m of its first bytes (at most 32, fewer in a smaller file)
+//       m       those bytes, as on the disk when the segment was written
 //       4       number of runs of units written to the file beside the journal (none in a
 //               spill); for each run: 4 its first unit, 4 its count of units
 //       4       CRC-32 of the bytes of those units, one after the other in the order of the runs
@@ -53,9 +71,13 @@
 //       n       the bytes
 //   Body of sizes
 //     4       number of files; for each file:
-//       2       length n of the path
-//       n       the file's path, as on the disk
+//       2       length n of the name
+//       n       the file's name, as above
 //       8       its size before the commit that follows
+//       8       its size after that commit's units past its end (not in "KYJNLSG2")
+//       1, m    its first bytes, as above
+//   In "KYJNLSG2" a file's entry has no first bytes (and its path is absolute); in "KYJNLSEG"
+//   it has neither size, first bytes, runs nor check.
 // An empty file is no journal (a stop between its creation and its first segment leaves one).
 // The segments end at the first one that is shorter than its length, fails a check or breaks
 // the numbering: nothing after it can have been written.
@@ -67,17 +89,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
+#include "platform/base/safe_files.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/in_parallel.h"
 #include "platform/records/paths.h"
@@ -87,11 +116,16 @@ namespace ky::records {
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'Y', 'J', 'N', 'L', 'S', 'G', '2'};
-// The segments of a journal written before units past the files' ends were left out of it: no
-// sizes segments, and no size, runs and check in a file's description. Still replayed.
+constexpr char kMagic[8] = {'K', 'Y', 'J', 'N', 'L', 'S', 'G', '3'};
+// The layouts before: files named by absolute paths, no first bytes ("KYJNLSG2"); and before
+// units past the files' ends were left out, no sizes segments, and no size, runs and check in a
+// file's description ("KYJNLSEG").
+constexpr char kMagicPaths[8] = {'K', 'Y', 'J', 'N', 'L', 'S', 'G', '2'};
 constexpr char kMagicBefore[8] = {'K', 'Y', 'J', 'N', 'L', 'S', 'E', 'G'};
+enum Layout { kLayoutBefore, kLayoutPaths, kLayoutNames };
 constexpr std::size_t kHeader = 32;
+// The first bytes of a file that a segment keeps to know it again.
+constexpr std::size_t kIdentityBytes = 32;
 constexpr std::size_t kStage = std::size_t{1} << 20;  // bytes gathered before each write
 
 void Put(std::string& out, std::uint64_t v, int bytes) {
@@ -109,6 +143,11 @@ std::uint64_t Get(const char* p, int bytes) {
 std::uint32_t Crc(std::uint32_t crc, const char* data, std::size_t size) {
   return ::libdeflate_crc32(crc, data, size);
 }
+
+struct Fd {
+  int fd = -1;
+  ~Fd() { CloseFd(fd); }
+};
 
 enum SegmentKind : std::uint32_t { kSpill = 0, kCommit = 1, kSizes = 2 };
 
@@ -168,11 +207,6 @@ class Writer {
   std::uint32_t crc_ = 0;
 };
 
-struct Fd {
-  int fd = -1;
-  ~Fd() { CloseFd(fd); }
-};
-
 void SyncOrThrow(int fd, const std::string& path) {
   if (Files().Sync(fd, path) != 0) {
     ThrowIo("Impossible d'écrire sur le disque le fichier "_cp, path, errno);
@@ -183,6 +217,44 @@ std::string FolderOf(const std::string& path) {
   std::string folder, name;
   SplitPath(path, folder, name);
   return folder;
+}
+
+// What identifies a file as a segment finds it on the disk: its size (8 bytes), the count of its
+// first bytes kept (1 byte) and those bytes. A file that does not exist has size 0. `fd`: a
+// descriptor open on it, or -1.
+std::string Identity(int fd, const std::string& path) {
+  Fd own;
+  if (fd < 0) {
+    own.fd = Files().Open(path, O_RDONLY | O_CLOEXEC, 0);
+    if (own.fd < 0 && errno != ENOENT) ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+    fd = own.fd;
+  }
+  const std::int64_t size = fd < 0 ? 0 : FileSize(fd, path);
+  std::string id;
+  Put(id, static_cast<std::uint64_t>(size), 8);
+  char head[kIdentityBytes];
+  std::size_t n = 0;
+  if (size > 0) {
+    Channel probe;
+    probe.fd = fd;
+    probe.path = path;
+    n = ReadAt(probe, 0, head,
+               static_cast<std::size_t>(std::min<std::int64_t>(size, kIdentityBytes)));
+  }
+  id += static_cast<char>(n);
+  id.append(head, n);
+  return id;
+}
+
+// The name of a file of a segment: its path relative to the journal's folder.
+std::string NameOf(const Journal& j, const std::string& path) {
+  std::optional<std::string> name = NameInFolder(FolderOf(j.path), path);
+  if (!name) {
+    throw KyError(kErrBadArgument,
+                  "Fichier hors du dossier du journal de mise à jour "_cp + j.path + " : " + path,
+                  "RecordFileService");
+  }
+  return *name;
 }
 
 // The sync of the journal's folder started with the journal, waited for: the journal's name is
@@ -208,6 +280,22 @@ std::string JournalPath(const std::string& folder) {
   return JoinPath(Resolve(folder), std::string(kJournalMaj));
 }
 
+std::optional<std::string> NameInFolder(const std::string& folder, const std::string& path) {
+  namespace fs = std::filesystem;
+  const auto relative = [](const std::string& base, const std::string& file) {
+    const fs::path b = fs::path(base).lexically_normal(), f = fs::path(file).lexically_normal();
+    std::optional<std::string> name;
+    if (!b.empty() && !f.empty()) name = f.lexically_relative(b).generic_string();
+    if (name && !NameStaysInFolder(*name)) name.reset();
+    return name;
+  };
+  // By their spelling first: the paths of the channels and of the journal are resolved already;
+  // a path spelt otherwise (another case) is resolved.
+  std::optional<std::string> name = relative(PathSlashes(folder), PathSlashes(path));
+  if (!name) name = relative(Resolve(folder), Resolve(path));
+  return name;
+}
+
 namespace {
 
 // The journal's file opened, when it is not yet.
@@ -216,7 +304,8 @@ void OpenJournal(Journal& j) {
   if (j.fd < 0) {
     // A journal begins empty: a journal left by a stop was replayed when the folder's files
     // were declared.
-    j.fd = files.Open(j.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Never through a link, nor onto anything but a regular file.
+    j.fd = OpenRegular(j.path, O_RDWR | O_CREAT | O_TRUNC);
     if (j.fd < 0) ThrowIo("Impossible de créer le fichier "_cp, j.path, errno);
     // A journal new in its folder is found there after a stop only once the folder is synced:
     // where the file layer allows it, that sync runs while the segment is gathered and written,
@@ -265,14 +354,18 @@ void SyncJournal(Journal& j, const std::vector<std::pair<int, const std::string*
 
 }  // namespace
 
-void AppendSizes(Journal& j, const std::vector<std::pair<std::string, std::int64_t>>& sizes) {
+void AppendSizes(Journal& j, const std::vector<SizeBefore>& sizes) {
   OpenJournal(j);
   std::string body;
   Put(body, sizes.size(), 4);
-  for (const auto& [path, size] : sizes) {
-    Put(body, path.size(), 2);
-    body += path;
+  for (const auto& [path, size, end] : sizes) {
+    const std::string name = NameOf(j, path);
+    Put(body, name.size(), 2);
+    body += name;
     Put(body, static_cast<std::uint64_t>(size), 8);
+    Put(body, static_cast<std::uint64_t>(end), 8);
+    // The first bytes (the size is the one given: the file's before the commit).
+    body += Identity(-1, path).substr(8);
   }
   const std::string seg =
       Header(kHeader + body.size(), j.sequence + 1, kSizes, Crc(0, body.data(), body.size())) +
@@ -338,16 +431,22 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
       paths.push_back(x.path);
     }
   }
+  // Each file's name in the journal's folder, and what identifies it: read before `alongside`
+  // writes past the ends.
+  std::vector<std::string> names, identities;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    names.push_back(NameOf(j, paths[i]));
+    identities.push_back(Identity(i < channels.size() ? channels[i]->fd : -1, paths[i]));
+  }
   const auto body = [&] {
     std::string part;
     Put(part, paths.size(), 4);
     for (std::size_t i = 0; i < paths.size(); ++i) {
-      Put(part, paths[i].size(), 2);
-      part += paths[i];
+      Put(part, names[i].size(), 2);
+      part += names[i];
       const bool channel = i < channels.size();
       Put(part, channel ? static_cast<std::uint32_t>(channels[i]->unit) : 0u, 4);
-      Put(part, channel && first[i] != 0 ? static_cast<std::uint64_t>((*appended)[i].oldSize) : 0u,
-          8);
+      part += identities[i];
       if (channel) {
         part += runs[i];
       } else {
@@ -518,24 +617,39 @@ void EndJournal(Journal& j) {
 namespace {
 
 // The segment at `at` of the journal's bytes, checked: its length and its kind; false when it is
-// cut or damaged.
-// `before`: the journal's first segment says which layout it has, the others must have it too.
+// cut or damaged. The journal's first segment says which layout it has (`layout`), the others
+// must have it too.
 bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::size_t& length,
-           std::uint32_t& kind, bool& before) {
+           std::uint32_t& kind, Layout& layout) {
   if (at + kHeader > jn.size()) return false;
   const char* h = jn.data() + at;
-  const bool older = std::memcmp(h, kMagicBefore, sizeof kMagicBefore) == 0;
-  if (sequence == 1) before = older;
-  if ((older ? !before : std::memcmp(h, kMagic, sizeof kMagic) != 0 || before) ||
-      Get(h + 28, 4) != Crc(0, h, 28)) {
+  Layout found;
+  if (std::memcmp(h, kMagic, sizeof kMagic) == 0) {
+    found = kLayoutNames;
+  } else if (std::memcmp(h, kMagicPaths, sizeof kMagicPaths) == 0) {
+    found = kLayoutPaths;
+  } else if (std::memcmp(h, kMagicBefore, sizeof kMagicBefore) == 0) {
+    found = kLayoutBefore;
+  } else {
     return false;
   }
+  if (sequence == 1) layout = found;
+  if (found != layout || Get(h + 28, 4) != Crc(0, h, 28)) return false;
   const std::uint64_t len = Get(h + 8, 8);
   if (len < kHeader || len > jn.size() - at || Get(h + 16, 4) != sequence) return false;
   if (Get(h + 24, 4) != Crc(0, h + kHeader, static_cast<std::size_t>(len) - kHeader)) return false;
   length = static_cast<std::size_t>(len);
   kind = static_cast<std::uint32_t>(Get(h + 20, 4));
-  return kind <= (before ? kCommit : kSizes);
+  return kind <= (layout == kLayoutBefore ? kCommit : kSizes);
+}
+
+// A journal that cannot be taken: nothing is written nor removed, the journal stays for whoever
+// looks into it.
+[[noreturn]] void Refuse(const std::string& journal, const std::string& why) {
+  throw KyError(kErrDeviceIo,
+                "Journal de mise à jour refusé : "_cp + journal + " (" + why +
+                    "). Aucun fichier n'a été modifié ; faites examiner ce fichier."_cp,
+                "RecordFileService");
 }
 
 // A segment that passed its checks was written whole; its numbers are still checked against its
@@ -543,10 +657,9 @@ bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::s
 struct Reader {
   const std::string& jn;
   std::size_t p, end;
+  const std::string& journal;
   void Need(std::size_t n) const {
-    if (n > end - p) {
-      throw KyError(kErrDeviceIo, "Journal de mise à jour illisible : "_cp, "RecordFileService");
-    }
+    if (n > end - p) Refuse(journal, "contenu illisible");
   }
   std::uint64_t Take(int bytes) {
     Need(static_cast<std::size_t>(bytes));
@@ -562,56 +675,127 @@ struct Reader {
   }
 };
 
-// A file of a segment: its path, its unit, and the units written beside the journal.
+// A file of a segment: its path in the journal's folder, its unit, what identifies it, and the
+// units written beside the journal.
 struct Target {
   std::string path;
   std::uint32_t unit = 0;
+  bool known = false;  // the segment says what identifies the file
+  std::int64_t size = 0;
+  std::int64_t end = 0;  // in a sizes segment: the size the commit that follows leaves
+  std::string head;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first unit, count
   std::uint32_t runCrc = 0;
-  int fd = -1;
 };
-struct Targets {
-  std::vector<Target> t;
-  ~Targets() {
-    for (Target& x : t) CloseFd(x.fd);
-  }
+// A write of a segment: `n` bytes of the journal at `from` to `offset` of its file.
+struct Op {
+  std::size_t file;
+  std::int64_t offset;
+  std::size_t from, n;
+};
+struct Segment {
+  std::size_t at = 0, length = 0;
+  std::uint32_t kind = 0;
+  std::vector<Target> targets;
+  std::vector<Op> ops;
 };
 
-void ReadTargets(Reader& r, Targets& out, bool before) {
+// The path of a name of the journal inside its folder; the journal refused when the name leaves
+// it. The layouts before name files by absolute paths: taken only inside the folder.
+std::string PathOf(const std::string& folder, const std::string& journal, std::string name,
+                   Layout layout) {
+  if (layout != kLayoutNames) {
+    std::optional<std::string> inside;
+    if (!name.empty() && name.front() == '/') inside = NameInFolder(folder, name);
+    if (!inside) Refuse(journal, "fichier hors de son dossier : "_cp + name);
+    name = *inside;
+  }
+  std::optional<std::string> path = PathInFolder(folder, name);
+  if (!path) Refuse(journal, "fichier hors de son dossier : "_cp + name);
+  return *path;
+}
+
+// The whole segment `s` read: its files and, but for sizes, its writes.
+void Parse(const std::string& jn, Segment& s, Layout layout, const std::string& folder,
+           const std::string& journal) {
+  Reader r{jn, s.at + kHeader, s.at + s.length, journal};
   const std::uint64_t nfiles = r.Take(4);
   for (std::uint64_t i = 0; i < nfiles; ++i) {
     Target t;
-    t.path = r.Text(static_cast<std::size_t>(r.Take(2)));
-    t.unit = static_cast<std::uint32_t>(r.Take(4));
-    if (before) {
-      out.t.push_back(std::move(t));
-      continue;
+    t.path = PathOf(folder, journal, r.Text(static_cast<std::size_t>(r.Take(2))), layout);
+    if (s.kind != kSizes) t.unit = static_cast<std::uint32_t>(r.Take(4));
+    if (layout != kLayoutBefore) {
+      t.size = static_cast<std::int64_t>(r.Take(8));
+      if (t.size < 0) r.Need(r.end);
     }
-    r.Take(8);  // the size before the commit: its sizes segment says it
-    const std::uint64_t nruns = r.Take(4);
-    r.Need(static_cast<std::size_t>(nruns) * 8);
-    for (std::uint64_t k = 0; k < nruns; ++k) {
-      const auto from = static_cast<std::uint32_t>(r.Take(4));
-      const auto count = static_cast<std::uint32_t>(r.Take(4));
-      if (from == 0 || t.unit == 0) r.Need(r.end);
-      t.runs.emplace_back(from, count);
+    if (s.kind == kSizes && layout == kLayoutNames) {
+      t.end = static_cast<std::int64_t>(r.Take(8));
+      if (t.end < 0) r.Need(r.end);
     }
-    t.runCrc = static_cast<std::uint32_t>(r.Take(4));
-    out.t.push_back(std::move(t));
+    if (layout == kLayoutNames) {
+      const auto n = static_cast<std::size_t>(r.Take(1));
+      if (n > kIdentityBytes || static_cast<std::int64_t>(n) > t.size) r.Need(r.end);
+      t.head = r.Text(n);
+      t.known = true;
+    }
+    if (s.kind != kSizes && layout != kLayoutBefore) {
+      const std::uint64_t nruns = r.Take(4);
+      r.Need(static_cast<std::size_t>(nruns) * 8);
+      for (std::uint64_t k = 0; k < nruns; ++k) {
+        const auto from = static_cast<std::uint32_t>(r.Take(4));
+        const auto count = static_cast<std::uint32_t>(r.Take(4));
+        if (from == 0 || t.unit == 0) r.Need(r.end);
+        t.runs.emplace_back(from, count);
+      }
+      t.runCrc = static_cast<std::uint32_t>(r.Take(4));
+    }
+    s.targets.push_back(std::move(t));
   }
+  if (s.kind == kSizes) {
+    if (r.p != r.end) r.Need(r.end);
+    return;
+  }
+  const std::uint64_t nunits = r.Take(4);
+  for (std::uint64_t u = 0; u < nunits; ++u) {
+    const std::uint64_t file = r.Take(4);
+    const std::uint64_t e = r.Take(4);
+    if (file >= s.targets.size() || e == 0 || s.targets[file].unit == 0) r.Need(r.end);
+    const std::uint32_t unit = s.targets[file].unit;
+    r.Need(unit);
+    s.ops.push_back(
+        {static_cast<std::size_t>(file), static_cast<std::int64_t>(e - 1) * unit, r.p, unit});
+    r.p += unit;
+  }
+  const std::uint64_t nwrites = r.Take(4);
+  for (std::uint64_t w = 0; w < nwrites; ++w) {
+    const std::uint64_t file = r.Take(4);
+    const auto offset = static_cast<std::int64_t>(r.Take(8));
+    const auto n = static_cast<std::size_t>(r.Take(4));
+    if (file >= s.targets.size() || offset < 0) r.Need(r.end);
+    r.Need(n);
+    s.ops.push_back({static_cast<std::size_t>(file), offset, r.p, n});
+    r.p += n;
+  }
+  if (r.p != r.end) r.Need(r.end);
 }
 
-// True when the units the commit at `at` wrote beside the journal read back whole from their
-// files.
-bool AppendedWhole(const std::string& jn, std::size_t at, std::size_t length, bool before) {
-  Reader r{jn, at + kHeader, at + length};
-  Targets targets;
-  ReadTargets(r, targets, before);
+// A file of the journal's folder opened without following a link: -1 when it does not exist
+// (ENOENT), else refused when it is not a regular file.
+int OpenInFolder(const std::string& path, int flags, const std::string& journal) {
+  const int fd = OpenRegular(path, flags);
+  if (fd >= 0 || errno == ENOENT) return fd;
+  if (errno == ELOOP || errno == EINVAL)
+    Refuse(journal, "n'est pas un fichier ordinaire : " + path);
+  ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+}
+
+// True when the units the commit `s` wrote beside the journal read back whole from their files.
+bool AppendedWhole(const Segment& s, const std::string& journal) {
   std::vector<char> buf;
-  for (Target& t : targets.t) {
+  for (const Target& t : s.targets) {
     if (t.runs.empty()) continue;
     Fd f;
-    f.fd = Files().Open(t.path, O_RDONLY | O_CLOEXEC, 0);
+    f.fd = OpenInFolder(t.path, O_RDONLY, journal);
     if (f.fd < 0) return false;
     Channel probe;
     probe.fd = f.fd;
@@ -633,81 +817,52 @@ bool AppendedWhole(const std::string& jn, std::size_t at, std::size_t length, bo
   return true;
 }
 
-// The sizes of a sizes segment, each file's smallest kept in `sizes`.
-void ReadSizes(const std::string& jn, std::size_t at, std::size_t length,
-               std::map<std::string, std::int64_t>& sizes) {
-  Reader r{jn, at + kHeader, at + length};
-  const std::uint64_t nfiles = r.Take(4);
-  for (std::uint64_t i = 0; i < nfiles; ++i) {
-    std::string path = r.Text(static_cast<std::size_t>(r.Take(2)));
-    const auto size = static_cast<std::int64_t>(r.Take(8));
-    if (size < 0) r.Need(r.end);
-    auto [it, added] = sizes.emplace(std::move(path), size);
-    if (!added) it->second = std::min(it->second, size);
+// What the whole segments say of a file, against which the file found is checked.
+struct Known {
+  bool known = false;
+  bool channel = false;  // written through the record service alone
+  std::int64_t least = std::numeric_limits<std::int64_t>::max();
+  std::int64_t most = 0;
+  std::string head;                     // as the first segment naming it found it
+  std::bitset<kIdentityBytes> written;  // first bytes some segment writes
+};
+
+void Mark(Known& k, std::int64_t offset, std::int64_t n) {
+  k.most = std::max(k.most, offset + n);
+  for (std::int64_t b = std::max<std::int64_t>(offset, 0);
+       b < std::min<std::int64_t>(offset + n, kIdentityBytes); ++b) {
+    k.written.set(static_cast<std::size_t>(b));
   }
 }
 
-// Writes the units and writes of the checked segment at `at` to their files.
-void Replay(const std::string& jn, std::size_t at, std::size_t length, bool before,
-            std::vector<std::string>& touched) {
-  const std::size_t end = at + length;
-  Reader r{jn, at + kHeader, end};
-  std::size_t& p = r.p;
-  const auto need = [&](std::size_t n) { r.Need(n); };
-  Targets all;
-  std::vector<Target>& targets = all.t;
-  ReadTargets(r, all, before);
-  FileLayer& files = Files();
-  const auto open = [&](Target& t) {
-    if (t.fd >= 0) return;
-    t.fd = files.Open(t.path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (t.fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", t.path, errno);
-  };
-  need(4);
-  const std::uint64_t nunits = Get(jn.data() + p, 4);
-  p += 4;
-  for (std::uint64_t u = 0; u < nunits; ++u) {
-    need(8);
-    const std::uint64_t file = Get(jn.data() + p, 4);
-    const std::uint64_t e = Get(jn.data() + p + 4, 4);
-    p += 8;
-    if (file >= targets.size() || e == 0 || targets[file].unit == 0) need(end);
-    Target& t = targets[file];
-    need(t.unit);
-    open(t);
-    WriteAllFd(t.fd, t.path, static_cast<std::int64_t>(e - 1) * t.unit, jn.data() + p, t.unit);
-    p += t.unit;
-  }
-  need(4);
-  const std::uint64_t nwrites = Get(jn.data() + p, 4);
-  p += 4;
-  for (std::uint64_t w = 0; w < nwrites; ++w) {
-    need(16);
-    const std::uint64_t file = Get(jn.data() + p, 4);
-    const auto offset = static_cast<std::int64_t>(Get(jn.data() + p + 4, 8));
-    const std::size_t n = static_cast<std::size_t>(Get(jn.data() + p + 12, 4));
-    p += 16;
-    if (file >= targets.size() || offset < 0) need(end);
-    need(n);
-    open(targets[file]);
-    WriteAllFd(targets[file].fd, targets[file].path, offset, jn.data() + p, n);
-    p += n;
-  }
-  if (p != end) need(end);
-  for (Target& t : targets) {
-    if (std::find(touched.begin(), touched.end(), t.path) == touched.end()) {
-      touched.push_back(t.path);
+// The file that the journal's segments were written for, or the reason it is another one (empty
+// when it is theirs).
+std::string Mismatch(const std::string& path, const Known& k, const std::string& journal) {
+  Fd f;
+  f.fd = OpenInFolder(path, O_RDONLY, journal);
+  const std::string id = Identity(f.fd, path);
+  const auto size = static_cast<std::int64_t>(Get(id.data(), 8));
+  const std::string head = id.substr(9);
+  if (size < k.least) return "plus petit que lors de la mise à jour"_cp;
+  if (k.channel && size > k.most) return "plus grand que lors de la mise à jour"_cp;
+  for (std::size_t b = 0; b < k.head.size(); ++b) {
+    if (!k.written.test(b) && (b >= head.size() || head[b] != k.head[b])) {
+      return "début différent de celui de la mise à jour"_cp;
     }
   }
+  return {};
 }
 
-std::string ReadAll(const std::string& path) {
-  Fd f;
-  f.fd = Files().Open(path, O_RDONLY | O_CLOEXEC, 0);
-  if (f.fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
-  std::string all(static_cast<std::size_t>(FileSize(f.fd, path)), '\0');
+// The notice of the last journal dropped, until it is taken.
+std::string& Notice() {
+  static std::string notice;
+  return notice;
+}
+
+std::string ReadAllFd(int fd, const std::string& path) {
+  std::string all(static_cast<std::size_t>(FileSize(fd, path)), '\0');
   Channel probe;
-  probe.fd = f.fd;
+  probe.fd = fd;
   probe.path = path;
   all.resize(ReadAt(probe, 0, all.data(), all.size()));
   return all;
@@ -717,52 +872,128 @@ std::string ReadAll(const std::string& path) {
 
 bool RecoverJournal(const std::string& folder, const std::string& skip) {
   const std::string path = JournalPath(folder);
+  const std::string home = FolderOf(path);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
+  if (::lstat(path.c_str(), &st) != 0) return false;
   if (!skip.empty() && PathKey(path) == PathKey(skip)) return false;
-  const std::string jn = st.st_size == 0 ? std::string() : ReadAll(path);
+  // Never through a link, never waiting on a FIFO.
+  std::string jn;
+  {
+    Fd f;
+    f.fd = OpenRegular(path, O_RDONLY);
+    if (f.fd < 0) {
+      if (errno == ENOENT) return false;
+      if (errno == ELOOP || errno == EINVAL) Refuse(path, "ce n'est pas un fichier ordinaire");
+      ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+    }
+    jn = ReadAllFd(f.fd, path);
+  }
   // The whole segments, and the end of the last commit among them.
-  struct Segment {
-    std::size_t at, length;
-    std::uint32_t kind;
-  };
   std::vector<Segment> segments;
   std::size_t at = 0, length = 0, committed = 0;
   std::uint32_t kind = 0;
-  bool before = false;
-  while (Check(jn, at, static_cast<std::uint32_t>(segments.size() + 1), length, kind, before)) {
-    segments.push_back({at, length, kind});
+  Layout layout = kLayoutNames;
+  while (Check(jn, at, static_cast<std::uint32_t>(segments.size() + 1), length, kind, layout)) {
+    Segment s;
+    s.at = at;
+    s.length = length;
+    s.kind = kind;
+    segments.push_back(std::move(s));
     at += length;
     if (kind == kCommit) committed = segments.size();
   }
+  // Every name is checked before anything is written.
+  for (Segment& s : segments) Parse(jn, s, layout, home, path);
   // A commit followed by another segment had ended (its files synced) before that one began;
   // the last segment, a commit, holds only when what it wrote beside the journal is whole.
-  if (committed != 0 && committed == segments.size() &&
-      !AppendedWhole(jn, segments.back().at, segments.back().length, before)) {
+  if (committed != 0 && committed == segments.size() && !AppendedWhole(segments.back(), path)) {
     for (--committed; committed > 0 && segments[committed - 1].kind != kCommit;) --committed;
-  }
-  Journal j;
-  j.path = path;
-  for (std::size_t i = 0; i < committed; ++i) {
-    // A commit's spills before it, then the commit.
-    if (segments[i].kind != kSizes) {
-      Replay(jn, segments[i].at, segments[i].length, before, j.written);
-    }
   }
   // Files written past their ends by a commit that never came are cut back.
   std::map<std::string, std::int64_t> sizes;
   for (std::size_t i = committed; i < segments.size(); ++i) {
-    if (segments[i].kind == kSizes) ReadSizes(jn, segments[i].at, segments[i].length, sizes);
+    if (segments[i].kind != kSizes) continue;
+    for (const Target& t : segments[i].targets) {
+      auto [it, added] = sizes.emplace(t.path, t.size);
+      if (!added) it->second = std::min(it->second, t.size);
+    }
   }
+  // The files must be those the journal was written for.
+  std::map<std::string, Known> known;
+  for (const Segment& s : segments) {
+    for (const Target& t : s.targets) {
+      Known& k = known[t.path];
+      if (t.unit != 0) k.channel = true;
+      if (!t.known) continue;
+      if (!k.known) k.head = t.head;
+      k.known = true;
+      k.least = std::min(k.least, t.size);
+      k.most = std::max({k.most, t.size, t.end});
+      for (const auto& [from, count] : t.runs) {
+        Mark(k, static_cast<std::int64_t>(from - 1) * t.unit,
+             static_cast<std::int64_t>(count) * t.unit);
+      }
+    }
+    for (const Op& op : s.ops) {
+      Mark(known[s.targets[op.file].path], op.offset, static_cast<std::int64_t>(op.n));
+    }
+  }
+  // The files the replay writes or cuts back: each a regular file, or none yet; each the one the
+  // journal was written for.
+  std::set<std::string> touched;
+  for (std::size_t i = 0; i < committed; ++i) {
+    if (segments[i].kind == kSizes) continue;
+    for (const Target& t : segments[i].targets) touched.insert(t.path);
+  }
+  for (const auto& [file, size] : sizes) touched.insert(file);
+  for (const std::string& file : touched) {
+    struct stat found;
+    if (::lstat(file.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) {
+      Refuse(path, "n'est pas un fichier ordinaire : " + file);
+    }
+  }
+  for (const std::string& file : touched) {
+    const Known& k = known[file];
+    if (!k.known) continue;
+    const std::string why = Mismatch(file, k, path);
+    if (why.empty()) continue;
+    Notice() =
+        "Le journal de mise à jour "_cp + path +
+        " n'a pas été repris : il a été écrit pour d'autres fichiers que ceux du dossier ("_cp +
+        file + " : " + why + "). Il est supprimé ; aucun fichier n'a été modifié."_cp;
+    Remove(path);
+    return false;
+  }
+  Journal j;
+  j.path = path;
+  FileLayer& files = Files();
+  std::map<std::string, Fd> open;
+  for (std::size_t i = 0; i < committed; ++i) {
+    // A commit's spills before it, then the commit.
+    const Segment& s = segments[i];
+    if (s.kind == kSizes) continue;
+    for (const Op& op : s.ops) {
+      const std::string& file = s.targets[op.file].path;
+      Fd& f = open[file];
+      if (f.fd < 0) {
+        f.fd = OpenRegular(file, O_RDWR | O_CREAT);
+        if (f.fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", file, errno);
+      }
+      WriteAllFd(f.fd, file, op.offset, jn.data() + op.from, op.n);
+    }
+    for (const Target& t : s.targets) {
+      if (std::find(j.written.begin(), j.written.end(), t.path) == j.written.end()) {
+        j.written.push_back(t.path);
+      }
+    }
+  }
+  open.clear();
   for (const auto& [file, size] : sizes) {
     Fd f;
-    f.fd = Files().Open(file, O_RDWR | O_CLOEXEC, 0);
-    if (f.fd < 0) {
-      if (errno == ENOENT) continue;
-      ThrowIo("Impossible d'ouvrir le fichier ", file, errno);
-    }
+    f.fd = OpenInFolder(file, O_RDWR, path);
+    if (f.fd < 0) continue;
     if (FileSize(f.fd, file) <= size) continue;
-    if (Files().Truncate(f.fd, file, size) != 0) {
+    if (files.Truncate(f.fd, file, size) != 0) {
       ThrowIo("Erreur d'écriture sur "_cp, file, errno);
     }
     if (std::find(j.written.begin(), j.written.end(), file) == j.written.end()) {
@@ -780,6 +1011,16 @@ void RecoverBefore(const std::string& filePath) {
   RecoverJournal(FolderOf(filePath), ChannelTable::Get().journal.path);
 }
 
+void DropJournal(const std::string& folder, const std::string& skip) {
+  const std::string path = JournalPath(folder);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (!skip.empty() && PathKey(path) == PathKey(skip)) return;
+  Remove(path);
+}
+
+std::string TakeNotice() { return std::exchange(Notice(), std::string()); }
+
 }  // namespace ky::records
 
 namespace ky {
@@ -790,6 +1031,12 @@ void DossierJournalMaj(const std::string& folder) {
 
 bool RepriseJournalMaj(const std::string& folder) {
   return records::RecoverJournal(folder, records::ChannelTable::Get().journal.path);
+}
+
+std::string AvisJournalMaj() { return records::TakeNotice(); }
+
+void SupprimeJournalMaj(const std::string& folder) {
+  records::DropJournal(folder, records::ChannelTable::Get().journal.path);
 }
 
 void EcritAvecFlush(const std::string& path, std::int64_t offset, std::string bytes) {

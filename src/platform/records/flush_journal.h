@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,10 @@ namespace ky::records {
 
 // The journal a flush writes in `folder`.
 std::string JournalPath(const std::string& folder);
+// The name of the file `path` relative to `folder` ("/" between the folders below it), when the
+// file lies inside it, by their spelling (both as resolved); nothing otherwise. A journal names
+// its files so.
+std::optional<std::string> NameInFolder(const std::string& folder, const std::string& path);
 // Appends to the journal the segment of one flush (every unit the channels hold back, and the
 // writes) and syncs it. A commit segment says that the files are to be as it and the segments
 // before it leave them: once this returns, a commit cut short is finished from the journal at the
@@ -38,16 +43,24 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
 // Appends to the journal the sizes of the files before a commit that writes past their ends
 // beside the journal: until that commit is whole in the journal, the next opening cuts the files
 // back to them. Synced (SyncSizes) before the first byte past an end is written.
-void AppendSizes(Journal& j, const std::vector<std::pair<std::string, std::int64_t>>& sizes);
+// `end`: where the commit's units past the end stop (the size it leaves).
+struct SizeBefore {
+  std::string path;
+  std::int64_t size = 0, end = 0;
+};
+void AppendSizes(Journal& j, const std::vector<SizeBefore>& sizes);
 void SyncSizes(Journal& j);
 // Reads `size` bytes of the journal at `offset` (a spilled unit).
 void ReadJournal(const Journal& j, std::uint64_t offset, char* out, std::size_t size);
 // The files the journal's segments wrote are synced, then the journal is removed (and so no
 // longer replayed).
 void EndJournal(Journal& j);
-// A journal left in the folder by flushes cut short: its whole segments up to the last commit
-// are replayed in order (their units written to their files, which are synced, channels open on
-// them reading them anew); what follows (spills of a commit that never came, a segment cut while
+// A journal left in the folder by flushes cut short: every name it holds is checked to stay in
+// the folder, and the journal checked to be a regular file (else KyError, and nothing written
+// or removed); the files it names checked to be those it was written for (else it is removed,
+// nothing written, and the reason kept for TakeNotice); then its whole segments up to the last
+// commit are replayed in order (their units written to their files, which are synced, channels open
+// on them reading them anew); what follows (spills of a commit that never came, a segment cut while
 // written) is dropped, the files written past their ends by a commit that never came are cut
 // back, and the journal removed. True when a commit was replayed. The journal `skip` (the one this
 // process is writing) is left alone.
@@ -55,5 +68,9 @@ bool RecoverJournal(const std::string& folder, const std::string& skip);
 // The same for the folder of a file about to be declared: a flush cut short there is finished
 // or dropped before anything reads its files.
 void RecoverBefore(const std::string& filePath);
+// The journal left in `folder` removed without being replayed (unless it is `skip`).
+void DropJournal(const std::string& folder, const std::string& skip);
+// The reason the last journal was dropped without being replayed, once; empty when none was.
+std::string TakeNotice();
 
 }  // namespace ky::records

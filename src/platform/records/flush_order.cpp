@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <limits>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "platform/base/FileLayer.h"
@@ -141,6 +143,22 @@ void ChannelTable::WriteHeld(Channel& ch, std::size_t& written, std::int32_t fir
   }
 }
 
+namespace {
+
+// A write given to a commit, to its file.
+void WriteExtra(const ExtraWrite& x) {
+  const int fd = Files().Open(x.path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
+  int owned = fd;
+  struct Closer {
+    int& fd;
+    ~Closer() { CloseFd(fd); }
+  } closer{owned};
+  WriteAllFd(fd, x.path, x.offset, x.bytes.data(), x.bytes.size());
+}
+
+}  // namespace
+
 void ChannelTable::FlushAll(FlushMode mode) {
   std::vector<Channel*> held;
   std::size_t units = 0;
@@ -171,8 +189,54 @@ void ChannelTable::FlushAll(FlushMode mode) {
     }
     journal.path = JournalPath(folder);
   }
+  // The journal names only files inside its folder. Those outside it: a spill leaves them held
+  // back; a commit gives each of their folders a journal of its own, for this commit alone,
+  // written and synced before the commit's own.
+  std::string home, last;
+  SplitPath(journal.path, home, last);
+  std::vector<Channel*> outside;
+  std::vector<ExtraWrite> outsideWrites;
+  {
+    std::vector<Channel*> inside;
+    for (Channel* ch : held) (NameInFolder(home, ch->path) ? inside : outside).push_back(ch);
+    held.swap(inside);
+    std::vector<ExtraWrite> insideWrites;
+    for (ExtraWrite& x : extraWrites) {
+      (NameInFolder(home, x.path) ? insideWrites : outsideWrites).push_back(std::move(x));
+    }
+    extraWrites.swap(insideWrites);
+  }
   if (!commit) {
-    Spill(held);
+    extraWrites.insert(extraWrites.end(), std::make_move_iterator(outsideWrites.begin()),
+                       std::make_move_iterator(outsideWrites.end()));
+    if (!held.empty()) Spill(held);
+    return;
+  }
+  std::vector<std::unique_ptr<Journal>> others;
+  if (!outside.empty() || !outsideWrites.empty()) {
+    std::map<std::string, std::pair<std::vector<Channel*>, std::vector<ExtraWrite>>> byFolder;
+    for (Channel* ch : outside) {
+      std::string folder, name;
+      SplitPath(ch->path, folder, name);
+      byFolder[folder].first.push_back(ch);
+    }
+    for (const ExtraWrite& x : outsideWrites) {
+      std::string folder, name;
+      SplitPath(x.path, folder, name);
+      byFolder[folder].second.push_back(x);
+    }
+    for (const auto& [folder, what] : byFolder) {
+      others.push_back(std::make_unique<Journal>());
+      others.back()->path = JournalPath(folder);
+      others.back()->journalAll = true;
+      AppendSegment(*others.back(), what.first, what.second, true);
+    }
+  }
+  if (held.empty() && extraWrites.empty() && spilled.empty()) {
+    WriteCommitted(outside, true, nullptr);
+    for (const ExtraWrite& x : outsideWrites) WriteExtra(x);
+    for (auto& other : others) EndJournal(*other);
+    if (mode == FlushMode::Durable) EndJournal(journal);
     return;
   }
   // Units past their files' ends go to the files beside the journal, which only names them:
@@ -182,9 +246,11 @@ void ChannelTable::FlushAll(FlushMode mode) {
   std::vector<Appended> appended;
   const bool beside = PlanAppended(held, appended);
   if (beside) {
-    std::vector<std::pair<std::string, std::int64_t>> sizes;
+    std::vector<SizeBefore> sizes;
     for (std::size_t i = 0; i < held.size(); ++i) {
-      if (appended[i].first != 0) sizes.emplace_back(held[i]->path, appended[i].oldSize);
+      if (appended[i].first == 0) continue;
+      sizes.push_back({held[i]->path, appended[i].oldSize,
+                       std::int64_t{held[i]->cache.LastHeld()} * held[i]->unit});
     }
     const std::uint64_t end = journal.end;
     const std::uint32_t sequence = journal.sequence;
@@ -214,17 +280,12 @@ void ChannelTable::FlushAll(FlushMode mode) {
   // as soon as they are written, while the next file's are.
   const bool ending = mode == FlushMode::Durable || journal.end > kJournalBytes;
   WriteCommitted(held, ending, beside ? &appended : nullptr);
-  for (const ExtraWrite& x : extraWrites) {
-    const int fd = Files().Open(x.path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
-    int owned = fd;
-    struct Closer {
-      int& fd;
-      ~Closer() { CloseFd(fd); }
-    } closer{owned};
-    WriteAllFd(fd, x.path, x.offset, x.bytes.data(), x.bytes.size());
-  }
+  for (const ExtraWrite& x : extraWrites) WriteExtra(x);
   extraWrites.clear();
+  // The files outside the journal's folder, then the journals of their folders ended.
+  WriteCommitted(outside, true, nullptr);
+  for (const ExtraWrite& x : outsideWrites) WriteExtra(x);
+  for (auto& other : others) EndJournal(*other);
   if (mode == FlushMode::Durable || journal.end > kJournalBytes) EndJournal(journal);
 }
 

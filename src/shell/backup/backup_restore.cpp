@@ -5,6 +5,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/zip/ZipService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
@@ -47,7 +48,11 @@ bool RestoreCompany(const std::string& archive, const std::string& title) {
     }
     // No channel may keep a file that is about to be replaced.
     CallByNameV(backup::Records(), "FermeTout", {});
+    // An update cut short is finished first: a restore itself cut short puts back whole files.
+    RepriseJournalMaj(kd.DirEnt());
     zip.DezipExact(folder, archive, cp + "*.*");
+    // A journal written for the files replaced is never replayed over those of the archive.
+    SupprimeJournalMaj(kd.DirEnt());
     return true;
   } catch (const KyError& e) {
     backup::Message("Probleme", title,

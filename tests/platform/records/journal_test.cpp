@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/FileLayer.h"
+#include "platform/base/cp1252.h"
 #include "platform/records/FlushJournal.h"
 #include "records_fixture.h"
 #include "support/faulty_files.h"
@@ -33,12 +34,18 @@ std::uint32_t Crc(const std::string& s) {
       ::crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 enum Kind : std::uint32_t { kSpill = 0, kCommit = 1, kSizes = 2 };
-std::string Segment(std::uint32_t sequence, Kind kind, const std::string& body) {
-  std::string h = "KYJNLSG2" + U64(32 + body.size()) + U32(sequence) + U32(kind) + U32(Crc(body));
+std::string Segment(std::uint32_t sequence, Kind kind, const std::string& body,
+                    const char* magic = "KYJNLSG3") {
+  std::string h = magic + U64(32 + body.size()) + U32(sequence) + U32(kind) + U32(Crc(body));
   return h + U32(Crc(h)) + body;
 }
 std::string Name(const std::string& path) {
   return U16(static_cast<std::uint16_t>(path.size())) + path;
+}
+// What identifies a file in a segment: its size, the count of its first bytes kept, those bytes.
+std::string Identity(const std::string& bytes) {
+  const std::string head = bytes.substr(0, 32);
+  return U64(bytes.size()) + std::string(1, static_cast<char>(head.size())) + head;
 }
 
 // A file layer that may be called from several threads at once, as the system's own: the service
@@ -154,11 +161,18 @@ TEST_F(JournalTest, ACommitIsOneSegmentWrittenBeforeTheFilesByteForByte) {
   ScopedFiles files;
   RecordFileService::FlushWriteBack();
   const std::string dat = Path("01/01A.Dat"), dab = Path("01/01A.Dab");
-  const std::string sizes = U32(2) + Name(dat) + U64(8) + Name(dab) + U64(1024);
-  const std::string body = U32(2) + Name(dat) + U32(8) + U64(8) + U32(1) + U32(2) + U32(2) +
-                           U32(Crc("DEUX    TROIS   ")) + Name(dab) + U32(1024) + U64(1024) +
-                           U32(1) + U32(2) + U32(1) + U32(Crc(Blk('i'))) + U32(2) + U32(0) +
-                           U32(1) + "UN      " + U32(1) + U32(1) + Blk('h') + U32(0);
+  // The files named in the journal's folder, with their sizes and first bytes before the commit.
+  // Sizes: before the commit, then after its units past the ends.
+  const auto sized = [](const std::string& before, std::uint64_t end) {
+    return Identity(before).substr(0, 8) + U64(end) + Identity(before).substr(8);
+  };
+  const std::string sizes =
+      U32(2) + Name("01A.Dat") + sized("VIEUX   ", 24) + Name("01A.Dab") + sized(Blk('0'), 2048);
+  const std::string body = U32(2) + Name("01A.Dat") + U32(8) + Identity("VIEUX   ") + U32(1) +
+                           U32(2) + U32(2) + U32(Crc("DEUX    TROIS   ")) + Name("01A.Dab") +
+                           U32(1024) + Identity(Blk('0')) + U32(1) + U32(2) + U32(1) +
+                           U32(Crc(Blk('i'))) + U32(2) + U32(0) + U32(1) + "UN      " + U32(1) +
+                           U32(1) + Blk('h') + U32(0);
   EXPECT_TRUE(Journal() == Segment(1, kSizes, sizes) + Segment(2, kCommit, body));
   // The sizes are on the disk before the first byte past a file's end, the commit before the
   // first byte inside a file.
@@ -402,27 +416,198 @@ TEST_F(JournalTest, AJournalOfTheLayoutBeforeIsStillReplayed) {
   EXPECT_FALSE(HasJournal());
 }
 
+// The trace lies in the company's folder, beside the journal that names it.
 TEST_F(JournalTest, WritesGivenToTheNextCommitGoWithItOrNotAtAll) {
   WriteAll("01/01A.Dat", "AVANT   ");  // record 1 inside the file: in the journal
   Declare();
-  WriteAll("trace.txt", "Ligne 1 en cours\r\n");
+  WriteAll("01/trace.txt", "Ligne 1 en cours\r\n");
   RecordFileService::BeginWriteBack();
   rf_.EcrireFichier(data_, 1, "POSTE");
-  EcritAvecFlush(Path("trace.txt"), 18, "Ligne 1 intégrée\r\n");
-  EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\n");
+  EcritAvecFlush(Path("01/trace.txt"), 18, "Ligne 1 intégrée\r\n");
+  EXPECT_EQ(ReadAll("01/trace.txt"), "Ligne 1 en cours\r\n");
   RecordFileService::FlushWriteBack();
-  EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
+  EXPECT_EQ(ReadAll("01/trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
   EXPECT_EQ(ReadAll("01/01A.Dat"), "POSTE   ");
   // The same commit left in its journal by a stop: the next declaration writes both.
   const std::string journal = Journal();
   RecordFileService::EndWriteBack();
   rf_.FermeTout();
-  WriteAll("trace.txt", "Ligne 1 en cours\r\n");
+  WriteAll("01/trace.txt", "Ligne 1 en cours\r\n");
   WriteAll("01/01A.Dat", "AVANT   ");
   WriteAll("01/Maj.Jnl", journal);
   Declare();
-  EXPECT_EQ(ReadAll("trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
+  EXPECT_EQ(ReadAll("01/trace.txt"), "Ligne 1 en cours\r\nLigne 1 intégrée\r\n");
   EXPECT_EQ(ReadAll("01/01A.Dat"), "POSTE   ");
+}
+
+// A commit of one write of `bytes` at byte 0 of the file named `name`, in the journal's layout
+// (`magic`): the file as the journal says it found it is `found`.
+std::string OneWrite(const std::string& name, const std::string& bytes,
+                     const char* magic = "KYJNLSG3", const std::string& found = "INTACT") {
+  const std::string id = std::string(magic) == "KYJNLSG3" ? Identity(found) : U64(found.size());
+  return Segment(1, kCommit,
+                 U32(1) + Name(name) + U32(0) + id + U32(0) + U32(0) + U32(0) + U32(1) + U32(0) +
+                     U64(0) + U32(static_cast<std::uint32_t>(bytes.size())) + bytes,
+                 magic);
+}
+
+// A journal found in the company's folder writes only there: a name that is absolute, holds
+// "..", or goes through a link, and a journal that is a link, a FIFO or a folder, are refused
+// with a message naming the journal, and nothing is written or removed, inside the folder or out.
+TEST_F(JournalTest, AJournalLeavingItsFolderOrNoRegularFileIsRefusedAndNothingChanges) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const std::string outside = Path("victime.Dat");
+  const std::vector<Case> cases = {
+      {"absolute name", [&] { WriteAll("01/Maj.Jnl", OneWrite(outside, "PIRATE")); }},
+      {"absolute path of the layout before",
+       [&] { WriteAll("01/Maj.Jnl", OneWrite(outside, "PIRATE", "KYJNLSG2")); }},
+      {"oldest layout, outside",
+       [&] {
+         WriteAll("01/Maj.Jnl", Segment(1, kCommit,
+                                        U32(1) + Name(outside) + U32(8) + U32(1) + U32(0) + U32(1) +
+                                            "PIRATE  " + U32(0),
+                                        "KYJNLSEG"));
+       }},
+      {"name holding ..", [&] { WriteAll("01/Maj.Jnl", OneWrite("../victime.Dat", "PIRATE")); }},
+      {"name through a link",
+       [&] {
+         fs::create_directory_symlink(dir_, Path("01/lien"));
+         WriteAll("01/Maj.Jnl", OneWrite("lien/victime.Dat", "PIRATE"));
+       }},
+      {"file named a link",
+       [&] {
+         fs::create_symlink(outside, Path("01/01Lien.Dat"));
+         WriteAll("01/Maj.Jnl", OneWrite("01Lien.Dat", "PIRATE"));
+       }},
+      {"file named a folder",
+       [&] {
+         fs::create_directory(Path("01/01Dossier.Dat"));
+         WriteAll("01/Maj.Jnl", OneWrite("01Dossier.Dat", "PIRATE"));
+       }},
+      {"journal a link",
+       [&] {
+         // What it points to would write the company's own file.
+         WriteAll("ailleurs.Jnl", OneWrite("01A.Dat", "PIRATE", "KYJNLSG3", "AVANT   "));
+         fs::create_symlink(Path("ailleurs.Jnl"), Path("01/Maj.Jnl"));
+       }},
+      {"journal a FIFO", [&] { ASSERT_EQ(::mkfifo(Path("01/Maj.Jnl").c_str(), 0600), 0); }},
+      {"journal a folder", [&] { fs::create_directory(Path("01/Maj.Jnl")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rf_.FermeTout();
+    for (const char* name : {"01/Maj.Jnl", "01/lien", "01/01Lien.Dat", "01/01Dossier.Dat"}) {
+      fs::remove_all(Path(name));
+    }
+    WriteAll("01/01A.Dat", "AVANT   ");
+    WriteAll("victime.Dat", "INTACT");
+    c.plant();
+    const auto before = fs::symlink_status(Path("01/Maj.Jnl")).type();
+    try {
+      Declare();
+      ADD_FAILURE() << "not refused";
+    } catch (const KyError& e) {
+      EXPECT_NE(e.Description().find("Journal de mise à jour refusé : "_cp + Path("01/Maj.Jnl")),
+                std::string::npos)
+          << e.Description();
+    }
+    EXPECT_EQ(ReadAll("victime.Dat"), "INTACT");
+    EXPECT_EQ(ReadAll("01/01A.Dat"), "AVANT   ");
+    EXPECT_EQ(fs::symlink_status(Path("01/Maj.Jnl")).type(), before);  // left for examination
+  }
+  rf_.FermeTout();
+  for (const char* name : {"01/Maj.Jnl", "01/lien", "01/01Lien.Dat", "01/01Dossier.Dat"}) {
+    fs::remove_all(Path(name));
+  }
+}
+
+// A journal of the layout before, its paths inside its own folder, is still replayed there.
+TEST_F(JournalTest, AJournalOfAbsolutePathsInsideItsFolderIsReplayed) {
+  WriteAll("01/01A.Dat", "AVANT   ");
+  WriteAll("01/Maj.Jnl", OneWrite(Path("01/01A.Dat"), "APRES   ", "KYJNLSG2", "AVANT   "));
+  Declare();
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "APRES   ");
+  EXPECT_FALSE(HasJournal());
+}
+
+// The journal names its files in its folder: a folder copied whole after a stop takes its
+// journal along, and each folder's journal finishes its own files. A journal over files that are
+// not those it was written for (a backup put back, a copy changed since) is dropped, nothing
+// written, and the next notice says why.
+TEST_F(JournalTest, AJournalFinishesTheFilesOfItsOwnFolderAndNoOthers) {
+  namespace fs = std::filesystem;
+  WriteAll("01/01A.Dat", std::string(32, 'v'));  // records 1 to 4
+  Declare();
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 2, "DEUX");
+  rf_.EcrireFichier(data_, 6, "SIX");
+  rf_.EcrireBloc(index_, 1, Blk('h'));
+  RecordFileService::FlushWriteBack();
+  const std::string journal = Journal();
+  const std::string after = ReadAll("01/01A.Dat") + ReadAll("01/01A.Dab");
+  RecordFileService::EndWriteBack();
+  rf_.FermeTout();
+  // The stop came once the units past the ends were in the files (record 6, block 1), before
+  // record 2 was: the files and the journal as it left them.
+  std::string stopped = ReadAll("01/01A.Dat");
+  stopped.replace(8, 8, std::string(8, 'v'));
+  WriteAll("01/01A.Dat", stopped);
+  WriteAll("01/Maj.Jnl", journal);
+  // Copied whole: the copy's journal finishes the copy, the original's the original.
+  fs::copy(Path("01"), Path("02"), fs::copy_options::recursive);
+  RepriseJournalMaj(Path("02"));
+  EXPECT_EQ(ReadAll("02/01A.Dat") + ReadAll("02/01A.Dab"), after);
+  EXPECT_EQ(ReadAll("01/01A.Dat"), stopped);
+  EXPECT_TRUE(HasJournal());
+  Declare();
+  EXPECT_EQ(ReadAll("01/01A.Dat") + ReadAll("01/01A.Dab"), after);
+  EXPECT_FALSE(HasJournal());
+  EXPECT_EQ(AvisJournalMaj(), "");
+  // Over other files: an older state (smaller), one changed since (larger), one whose first
+  // bytes no commit wrote differ: dropped, the files as they were.
+  const std::vector<std::string> others = {std::string(16, 'v'), std::string(80, 'v'),
+                                           "ww" + std::string(30, 'v')};
+  for (const std::string& other : others) {
+    rf_.FermeTout();
+    WriteAll("01/01A.Dat", other);
+    WriteAll("01/Maj.Jnl", journal);
+    Declare();
+    EXPECT_EQ(ReadAll("01/01A.Dat"), other);
+    EXPECT_FALSE(HasJournal());
+    const std::string notice = AvisJournalMaj();
+    EXPECT_NE(notice.find("n'a pas été repris"_cp), std::string::npos) << notice;
+    EXPECT_NE(notice.find(Path("01/01A.Dat")), std::string::npos) << notice;
+    EXPECT_EQ(AvisJournalMaj(), "");
+  }
+}
+
+// A file of an update outside the journal's folder goes through a journal of its own folder,
+// for the commit alone: the company's journal names only its own files.
+TEST_F(JournalTest, AFileOutsideTheFolderTakesAJournalOfItsOwnFolder) {
+  Declare();
+  WriteAll("commun.txt", "");
+  DossierJournalMaj(Path("01"));
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 1, "UN");
+  EcritAvecFlush(Path("commun.txt"), 0, "COMMUN");
+  ScopedFiles files;
+  RecordFileService::FlushWriteBack();
+  EXPECT_EQ(ReadAll("commun.txt"), "COMMUN");
+  EXPECT_EQ(Journal().find(dir_ + "/"), std::string::npos);
+  EXPECT_EQ(Journal().find("commun"), std::string::npos);
+  // The outer journal was written and synced before the company's, then removed.
+  const std::vector<std::string>& changed = files->seen().changed;
+  const auto first = [&](const std::string& p) {
+    return std::find(changed.begin(), changed.end(), p) - changed.begin();
+  };
+  EXPECT_LT(first(Path("Maj.Jnl")), first(Path("01/Maj.Jnl")));
+  EXPECT_FALSE(std::filesystem::exists(Path("Maj.Jnl")));
+  RecordFileService::EndWriteBack();
+  DossierJournalMaj({});
 }
 
 // An update of two commits, the second with spills on the way, in a child process killed at

@@ -2,6 +2,7 @@
 // and foreign archives refused before anything is touched, the company's files exactly those of
 // the backup afterwards, and the common files brought back on request.
 #include "backup_fixture.h"
+#include "platform/records/RecordFileService.h"
 
 namespace ky::test {
 namespace {
@@ -88,6 +89,33 @@ TEST_F(RestoreTest, CompanyFilesBecomeExactlyThoseOfTheBackup) {
   EXPECT_EQ(messages->noted[1].type, "Information");
   EXPECT_EQ(messages->noted[1].text,
             "Les Fichiers de l'Entreprise @01@ sont ceux de la Sauvegarde @012026_12.13.Zip@.");
+}
+
+// An update of the company's files cut short left its journal: the restore finishes it first
+// (a restore itself cut short then puts back whole files), and the files it restores are never
+// replayed over by a journal written for those they replaced.
+TEST_F(RestoreTest, AJournalLeftByAnUpdateNeverComesOverTheRestoredFiles) {
+  Write(ent / "01ECRIT.DAT", "ecritures 2 plus longues");
+  RecordFileService rf;
+  std::int16_t c = 0;
+  rf.Donnee(true, "ECRIT", 8, c, nullptr, "01", ent.string() + "/", ".DAT");
+  RecordFileService::BeginWriteBack();
+  rf.EcrireFichier(c, 1, "JOURNAL1");
+  rf.EcrireFichier(c, 2, "JOURNAL2");
+  RecordFileService::FlushWriteBack();
+  const std::string journal = Read(ent / "Maj.Jnl");
+  RecordFileService::EndWriteBack();
+  rf.FermeTout();
+  Write(ent / "01ECRIT.DAT", "ecritures 2 plus longues");
+  Write(ent / "Maj.Jnl", journal);
+  ASSERT_FALSE(journal.empty());
+  messages->answers = {"Ok"};
+  RecSauv(false);
+  EXPECT_EQ(FilesOf(ent), saved);
+  // The next program that declares the company's files finds nothing to replay.
+  rf.Donnee(true, "ECRIT", 8, c, nullptr, "01", ent.string() + "/", ".DAT");
+  rf.FermeTout();
+  EXPECT_EQ(Read(ent / "01ECRIT.DAT"), saved["01ECRIT.DAT"]);
 }
 
 TEST_F(RestoreTest, UnsafeDamagedOrForeignArchivesAreRefusedBeforeAnythingIsTouched) {
