@@ -14,6 +14,7 @@
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
+#include "platform/base/safe_files.h"
 #include "platform/records/channels.h"
 #include "platform/records/flush_journal.h"
 #include "platform/records/in_parallel.h"
@@ -215,7 +216,7 @@ void ChannelTable::FlushAll(FlushMode mode) {
   const bool ending = mode == FlushMode::Durable || journal.end > kJournalBytes;
   WriteCommitted(held, ending, beside ? &appended : nullptr);
   for (const ExtraWrite& x : extraWrites) {
-    const int fd = Files().Open(x.path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = OpenRegular(x.path, O_WRONLY | O_CREAT);
     if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
     int owned = fd;
     struct Closer {

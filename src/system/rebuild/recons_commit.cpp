@@ -7,10 +7,11 @@
 // complete, a journal without it was stopped before the promise and its work files are thrown
 // away.
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "system/rebuild/Reconstruction.h"
@@ -101,7 +102,16 @@ int RepriseRecons(const std::string& journal, const std::vector<std::string>& or
     drop_orphans();
     return 0;
   }
-  std::ifstream in(journal, std::ios::binary);
+  std::string contenu;
+  if (const int err = ReadRegularFile(journal, contenu); err != 0) {
+    const std::string texte = RefusedFileText(journal, err);
+    if (!texte.empty()) {
+      SystemFileService().Anomalie(texte, "ReConsBA", true);
+      if (refus != nullptr) *refus = texte;
+      return 0;
+    }
+  }
+  std::istringstream in(contenu);
   std::vector<std::pair<std::string, std::string>> paires;
   bool fin = false;
   std::string rec(kRecJournal, ' ');
@@ -115,7 +125,6 @@ int RepriseRecons(const std::string& journal, const std::vector<std::string>& or
     if (tab == std::string::npos) break;
     paires.emplace_back(t.substr(0, tab), t.substr(tab + 1));
   }
-  in.close();
   // Every path of the journal must lie in the company folder beside it: a journal planted
   // there must not make the resumption delete or replace any other file.
   const std::string dossier = DossierReel(journal);

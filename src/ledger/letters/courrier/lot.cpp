@@ -70,7 +70,7 @@ bool OuvreTampon() {
   RecordFileService rf;
   const std::string jnl = JournalCourriers();
   std::int16_t c = 0;
-  rf.OuvseqO(jnl + ".tmp", c);
+  rf.OuvseqNouveau(jnl + ".tmp", c);
   rf.EcrireFichSeq(c, CheminTampCG());
   rf.CloDonnee(c);
   rf.RemplaceFichier(jnl + ".tmp", jnl);

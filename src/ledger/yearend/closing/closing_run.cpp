@@ -12,14 +12,15 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/yearend/closing/closing.h"
 #include "ledger/yearend/closing/closing_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -48,8 +49,14 @@ struct Jnl {
 };
 
 bool LitJournal(Jnl& j) {
-  std::ifstream in(CheminJournalClot(), std::ios::binary);
-  if (!in) return false;
+  std::string texte;
+  const int err = ReadRegularFile(CheminJournalClot(), texte);
+  if (err != 0) {
+    const std::string refus = RefusedFileText(CheminJournalClot(), err);
+    if (!refus.empty()) throw KyError(kErrBadArgument, refus, "ClotAn");
+    return false;
+  }
+  std::istringstream in(texte);
   std::map<std::string, std::string> v;
   for (std::string l; std::getline(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -76,16 +83,14 @@ void EcritJournal(const Jnl& j) {
   Etape("journal", j.etat);
   const std::string chemin = CheminJournalClot();
   const std::string tmp = chemin + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << "Etat=" << j.etat << "\r\nDATF=" << j.DATF << "\r\nF=" << j.F << "\r\nL=" << j.L
-        << "\r\nCJ=" << j.CJ << "\r\nDossier=" << j.dossier << "\r\n";
-    out.flush();
-    if (!out) {
-      throw KyError(kErrIo, "Impossible d'écrire le journal de clôture "_cp + tmp, "ClotAn");
-    }
+  const std::string texte = "Etat=" + j.etat + "\r\nDATF=" + j.DATF + "\r\nF=" + j.F +
+                            "\r\nL=" + j.L + "\r\nCJ=" + j.CJ + "\r\nDossier=" + j.dossier + "\r\n";
+  if (const int err = WriteNewFile(tmp, texte); err != 0) {
+    const std::string refus = RefusedFileText(tmp, err);
+    throw KyError(kErrIo,
+                  refus.empty() ? "Impossible d'écrire le journal de clôture "_cp + tmp : refus,
+                  "ClotAn");
   }
-  SyncFichier(tmp, O_WRONLY);
   RecordFileService().RemplaceFichier(tmp, chemin);
 }
 
@@ -317,8 +322,7 @@ std::string BasculeClotAn(CgData& d) {
   UpdateNotices notices;
   Etape("dossier", j.dossier);
   std::error_code ec;
-  fs::create_directories(j.dossier, ec);
-  if (ec) {
+  if (!MakeDataFolders(j.dossier, ec)) {
     throw KyError(kErrIo, "Impossible de Créer le Dossier "_cp + j.dossier + " : " + ec.message(),
                   "ClotAn");
   }

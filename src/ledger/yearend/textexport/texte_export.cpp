@@ -13,7 +13,7 @@ constexpr std::size_t kBloc = std::size_t{1} << 18;
 }  // namespace
 
 FichierTexteExport::FichierTexteExport(std::string cible) : cible_(std::move(cible)) {
-  RecordFileService().OuvseqO(Temporaire(), canal_);
+  RecordFileService().OuvseqNouveau(Temporaire(), canal_);
   tampon_.reserve(kBloc + 1024);
 }
 
