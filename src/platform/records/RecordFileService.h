@@ -153,9 +153,9 @@ class RecordFileService : public Object {
 
   // ---- Text files -------------------------------------------------------------------------
   // Channel of a text file opened for reading; 0 when the file does not exist or cannot be
-  // read (FinFichSeq(0) is true, LireFichSeq(0) gives an empty line). A link or anything but a
-  // regular file found at the name (planted in a shared folder) is never followed: KyError
-  // naming the file.
+  // read, or is not a regular file (FinFichSeq(0) is true, LireFichSeq(0) gives an empty line).
+  // A link found at the name (planted in a shared folder) is never followed: KyError naming
+  // the file.
   std::int16_t OuvSeqI(const std::string& Nom);
   bool FinFichSeq(std::int16_t C) const;
   void LireFichSeq(std::int16_t C, std::string& Ligne);  // without its line end

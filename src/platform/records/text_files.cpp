@@ -60,7 +60,8 @@ std::int16_t RecordFileService::OuvSeqI(const std::string& Nom) {
   const std::string path = records::Resolve(Nom);
   int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) {
-    RefuseIfPlanted(path, errno, "OuvSeqI");
+    // A link planted at the name is said; a folder or a missing file is only "no file".
+    if (errno == ELOOP) RefuseIfPlanted(path, errno, "OuvSeqI");
     return 0;
   }
   auto ch = std::make_unique<Channel>();
