@@ -28,6 +28,7 @@
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -76,8 +77,7 @@ bool FichierDonnees(const fs::path& p) {
 // copied when the disk cannot link.
 void Reproduit(const fs::path& de, const fs::path& vers) {
   std::error_code ec;
-  fs::create_directory(vers, ec);
-  if (ec) Echec("Impossible de créer le dossier"_cp, vers, ec);
+  if (!MakeDataFolders(vers.string(), ec)) Echec("Impossible de créer le dossier"_cp, vers, ec);
   for (fs::directory_iterator it(de, ec), end; it != end; it.increment(ec)) {
     if (ec) break;
     const fs::path cible = vers / it->path().filename();
@@ -322,8 +322,8 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
     if (!Nettoie(chantier)) {
       throw KyError(kErrPathAccess, "Impossible de supprimer " + chantier.string(), "CopieEnt");
     }
-    fs::create_directory(chantier, ec);
-    if (ec) Echec("Impossible de créer le dossier"_cp, chantier, ec);
+    if (!MakeDataFolders(chantier.string(), ec))
+      Echec("Impossible de créer le dossier"_cp, chantier, ec);
 
     // 1. The target's files, as they are.
     Reproduit(cible, neuf);

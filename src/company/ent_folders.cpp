@@ -8,6 +8,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"
+#include "platform/base/safe_files.h"
 #include "platform/zip/ZipService.h"
 #include "shared/context/KyDec.h"
 
@@ -63,8 +64,7 @@ void CreatRepAppl() {
   }
   if (kd.DirEnt().empty()) return;
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(kd.DirEnt()) / "Sauv", ec);
-  if (ec) {
+  if (!MakeDataFolders((std::filesystem::path(kd.DirEnt()) / "Sauv").string(), ec)) {
     throw KyError(
         75,
         "Impossible de Créer le Dossier de l'Entreprise "_cp + kd.DirEnt() + " : " + ec.message(),

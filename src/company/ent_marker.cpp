@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -25,6 +24,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/records/FlushJournal.h"
+#include "platform/base/safe_files.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "ui/screen/message/KyMessage.h"
@@ -81,10 +81,9 @@ bool SomethingAt(const std::string& path) {
 }
 
 std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  ReadRegularFile(p.string(), text);
+  return text;
 }
 
 std::string Signature() {
@@ -120,7 +119,7 @@ void Release(const std::string& code) noexcept {
 bool Create(const std::string& code) {
   const std::string path = KyEnt::CheminMarqueur(code);
   if (SomethingAt(path)) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     throw KyError(

@@ -2,10 +2,11 @@
 // values, the exercise dates proposed and checked, the uniqueness of names, the typed code and
 // the passwords (checked against libsodium hashes, never compared as texts).
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "company/KyEnt.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 #include "platform/dates/DateService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/anomaly/KyAno.h"
@@ -94,9 +95,12 @@ std::string KyEnt::NomPrisPar(const std::string& nom, const std::string& code) {
 std::string KyEnt::EmpreinteMaitre() {
   const std::string dir = KyDec().DirFichSyst();
   if (dir.empty()) return {};
-  std::ifstream in(std::filesystem::path(dir) / "KYMaitre.dat", std::ios::binary);
+  std::string texte;
+  if (ReadRegularFile((std::filesystem::path(dir) / "KYMaitre.dat").string(), texte) != 0)
+    return {};
+  std::istringstream in(texte);
   std::string line;
-  if (!in || !std::getline(in, line)) return {};
+  if (!std::getline(in, line)) return {};
   line = CodeSansFin(line);
   // Only a hash counts: a password written there in clear opens nothing.
   return EstEmpreinteMotDePasse(line) ? line : std::string();

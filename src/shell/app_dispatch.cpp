@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 #include "platform/values/ValueStack.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
@@ -88,8 +89,7 @@ void KyApplication::CreatRepAppl() {
     if (AsBool(shell::Call(shell::Records(), "ExisteRep", {d}))) continue;
     // Every missing level is made, not only the last one.
     std::error_code ec;
-    std::filesystem::create_directories(d, ec);
-    if (ec) {
+    if (!MakeDataFolders(d, ec)) {
       throw KyError(kErrPathAccess,
                     "Impossible de créer le répertoire "_cp + d + " : " + ec.message(),
                     "CreatRepAppl");

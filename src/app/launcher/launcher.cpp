@@ -11,6 +11,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/process.h"
+#include "platform/base/safe_files.h"
 #include "platform/screen/display.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/term/terminal.h"
@@ -149,7 +150,8 @@ int Run(const Lanceur& l, int argc, char** argv) {
   kd.DirProg() = WithSlash(prog);
   if (!data.empty()) {
     data = fs::weakly_canonical(fs::absolute(data));
-    fs::create_directories(data);
+    std::error_code ec;
+    if (!MakeDataFolders(data.string(), ec)) throw fs::filesystem_error("--data", data, ec);
     // The files directory of the system parameters follows --data.
     SystemFileService sys;
     const std::string params = kd.DirProg() + "Fich/KYWin.dat";

@@ -74,7 +74,7 @@ void EcritJournal(const Journal& j) {
   const std::string chemin = CheminJournalOuverture();
   const std::string travail = chemin + ".tmp";
   std::int16_t c = 0;
-  rf.OuvseqO(travail, c);
+  rf.OuvseqNouveau(travail, c);
   rf.EcrireFichSeq(c, j.exercice);
   for (const std::string& f : j.fichiers) {
     rf.EcrireFichSeq(c, std::filesystem::path(f).filename().string());

@@ -134,7 +134,7 @@ void SortieExcel(ImmoData& d) {
   const std::string travail = nom + ".tmp";
   std::int16_t canal = 0;
   try {
-    rf.OuvseqO(travail, canal);
+    rf.OuvseqNouveau(travail, canal);
   } catch (const KyError&) {
     immo::Message("Information", "Sortie pour Excel",
                   "Problème : le Fichier @"_cp + nom + "@ ne peut pas être créé"_cp);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -13,8 +14,10 @@
 
 namespace ky {
 
-int OpenRegular(const std::string& path, int flags, mode_t mode) {
-  const int fd = Files().Open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+namespace {
+
+// The descriptor kept only when it is a regular file, made blocking again.
+int KeepRegular(int fd) {
   if (fd < 0) return -1;
   struct stat st;
   const bool seen = ::fstat(fd, &st) == 0;
@@ -34,6 +37,54 @@ int OpenRegular(const std::string& path, int flags, mode_t mode) {
   return fd;
 }
 
+// A file just created given exactly `mode`, whatever the umask.
+int GiveMode(int fd, mode_t mode) {
+  if (::fchmod(fd, mode) == 0) return fd;
+  const int err = errno;
+  Files().Close(fd);
+  errno = err;
+  return -1;
+}
+
+constexpr int kSafeFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+}  // namespace
+
+int OpenRegular(const std::string& path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) == 0) return KeepRegular(Files().Open(path, flags | kSafeFlags, 0));
+  if ((flags & O_EXCL) != 0) {
+    const int fd = Files().Open(path, flags | kSafeFlags, mode);
+    return fd < 0 ? -1 : KeepRegular(GiveMode(fd, mode));
+  }
+  // Created by this call (then given its mode) or already there (then kept as it is): the two
+  // are told apart by trying to create it first. A file removed between the two tries is
+  // tried again.
+  for (int round = 0;; ++round) {
+    int fd = Files().Open(path, flags | O_EXCL | kSafeFlags, mode);
+    if (fd >= 0) return KeepRegular(GiveMode(fd, mode));
+    if (errno != EEXIST) return -1;
+    fd = Files().Open(path, (flags & ~(O_CREAT | O_EXCL)) | kSafeFlags, 0);
+    if (fd >= 0) return KeepRegular(fd);
+    if (errno != ENOENT || round == 3) return -1;
+  }
+}
+
+int CreateNew(const std::string& path, mode_t mode) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      errno = ELOOP;
+      return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      errno = EINVAL;
+      return -1;
+    }
+    if (Files().Unlink(path) != 0 && errno != ENOENT) return -1;
+  }
+  return OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+}
+
 int CreateTempBeside(const std::string& target, std::string& tempPath) {
   std::string folder, last;
   SplitPath(PathSlashes(target), folder, last);
@@ -41,9 +92,12 @@ int CreateTempBeside(const std::string& target, std::string& tempPath) {
   const std::string pattern = JoinPath(folder, "." + last + ".XXXXXX");
   name.assign(pattern.begin(), pattern.end());
   name.push_back('\0');
+  mode_t mode = kDataFileMode;
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 0777;
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return -1;
-  if (::fchmod(fd, kDataFileMode) != 0) {
+  if (::fchmod(fd, mode) != 0) {
     const int err = errno;
     ::close(fd);
     ::unlink(name.data());
@@ -52,6 +106,106 @@ int CreateTempBeside(const std::string& target, std::string& tempPath) {
   }
   tempPath.assign(name.data());
   return fd;
+}
+
+int MakeDataFolders(const std::string& path) {
+  std::string clean = PathSlashes(path);
+  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  if (clean.empty()) return 0;
+  // From the top down: each missing folder made, then given its mode through a descriptor that
+  // cannot have followed a link put in its place meanwhile.
+  std::size_t end = clean.front() == '/' ? 1 : 0;
+  for (;;) {
+    end = clean.find('/', end);
+    const std::string part = clean.substr(0, end);
+    if (!part.empty() && part != "/") {
+      if (::mkdir(part.c_str(), kDataFolderMode) == 0) {
+        const int fd = ::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return -1;
+        const bool given = ::fchmod(fd, kDataFolderMode) == 0;
+        const int err = errno;
+        ::close(fd);
+        if (!given) {
+          errno = err;
+          return -1;
+        }
+      } else if (errno != EEXIST) {
+        return -1;
+      }
+    }
+    if (end == std::string::npos) break;
+    ++end;
+  }
+  struct stat st;
+  if (::lstat(clean.c_str(), &st) != 0) return -1;
+  if (S_ISLNK(st.st_mode)) {
+    errno = ELOOP;
+    return -1;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return -1;
+  }
+  return 0;
+}
+
+bool MakeDataFolders(const std::string& path, std::error_code& ec) {
+  ec.clear();
+  if (MakeDataFolders(path) == 0) return true;
+  ec = std::error_code(errno, std::generic_category());
+  return false;
+}
+
+std::string RefusedFileText(const std::string& path, int err) {
+  if (err == ELOOP) return "Le fichier " + path + " est un lien : refus\xE9";
+  if (err == EINVAL || err == EISDIR) {
+    return "Le fichier " + path + " n'est pas un fichier ordinaire : refus\xE9";
+  }
+  return {};
+}
+
+int WriteNewFile(const std::string& path, std::string_view text) {
+  const int fd = CreateNew(path);
+  if (fd < 0) return errno;
+  FileLayer& files = Files();
+  int err = 0;
+  std::size_t done = 0;
+  while (err == 0 && done < text.size()) {
+    const ssize_t n = files.WriteAt(fd, path, text.data() + done, text.size() - done, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  if (err == 0 && files.Sync(fd, path) != 0) err = errno;
+  if (files.Close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) files.Unlink(path);
+  return err;
+}
+
+int ReadRegularFile(const std::string& path, std::string& text) {
+  text.clear();
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) return errno;
+  char buf[1 << 16];
+  std::int64_t offset = 0;
+  for (;;) {
+    const ssize_t n = Files().ReadAt(fd, path, buf, sizeof buf, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      Files().Close(fd);
+      text.clear();
+      return err;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    offset += n;
+  }
+  Files().Close(fd);
+  return 0;
 }
 
 bool NameStaysInFolder(std::string_view name) {

@@ -5,15 +5,20 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 
 namespace ky::print {
 namespace {
@@ -96,9 +101,22 @@ long long Hundredths(double twips) { return std::llround(twips * 100); }
 struct PdfSurface::Cairo {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
+  int fd = -1;  // the document's file, written by cairo through Write
   ~Cairo() {
     if (cr != nullptr) cairo_destroy(cr);
     if (surface != nullptr) cairo_surface_destroy(surface);
+    if (fd >= 0) ::close(fd);
+  }
+  static cairo_status_t Write(void* self, const unsigned char* data, unsigned int length) {
+    const int out = static_cast<Cairo*>(self)->fd;
+    while (length > 0) {
+      const ssize_t n = ::write(out, data, length);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+      data += n;
+      length -= static_cast<unsigned int>(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
   }
 };
 
@@ -120,8 +138,20 @@ PdfSurface::PdfSurface(const std::string& path, const Printer& printer, bool lan
   ReleaseFontCachesAtExit();
   origin_x_ = printer.OriginX(landscape);
   origin_y_ = printer.OriginY(landscape);
-  c_->surface = cairo_pdf_surface_create(path.c_str(), Pt(printer.PaperWidth(landscape)),
-                                         Pt(printer.PaperHeight(landscape)));
+  // Created new by this program, never through a link planted at its name: cairo writes to
+  // the file opened here.
+  c_->fd = CreateNew(path);
+  if (c_->fd < 0) {
+    const int err = errno;
+    std::string why = RefusedFileText(path, err);
+    if (why.empty())
+      why = "Impossible de créer le document "_cp + path + " : " + std::strerror(err);
+    c_.reset();
+    throw KyError(kErrDeviceIo, why, "Impression");
+  }
+  c_->surface = cairo_pdf_surface_create_for_stream(&Cairo::Write, c_.get(),
+                                                    Pt(printer.PaperWidth(landscape)),
+                                                    Pt(printer.PaperHeight(landscape)));
   if (cairo_surface_status(c_->surface) != CAIRO_STATUS_SUCCESS) {
     std::string why = cairo_status_to_string(cairo_surface_status(c_->surface));
     c_.reset();
@@ -323,6 +353,9 @@ void PdfSurface::EndDocument() {
   cairo_show_page(c_->cr);
   cairo_surface_finish(c_->surface);
   cairo_status_t st = cairo_surface_status(c_->surface);
+  if (::close(std::exchange(c_->fd, -1)) != 0 && st == CAIRO_STATUS_SUCCESS) {
+    st = CAIRO_STATUS_WRITE_ERROR;
+  }
   c_.reset();
   if (st != CAIRO_STATUS_SUCCESS) {
     throw KyError(

@@ -3,11 +3,14 @@
 #include "platform/print/printers.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 
 namespace ky::print {
 namespace {
@@ -153,8 +156,10 @@ SubmitResult PrinterService::Submit(const PrintJob& job) {
     r.message = Reason(("Imprimante " + job.printer + " injoignable").c_str());
     return r;
   }
-  std::FILE* in = std::fopen(job.file.c_str(), "rb");
+  const int fd = OpenRegular(job.file, O_RDONLY);
+  std::FILE* in = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (in == nullptr) {
+    if (fd >= 0) ::close(fd);
     r.message = "Document " + job.file + " illisible";
     return r;
   }

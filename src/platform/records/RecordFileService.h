@@ -153,12 +153,20 @@ class RecordFileService : public Object {
 
   // ---- Text files -------------------------------------------------------------------------
   // Channel of a text file opened for reading; 0 when the file does not exist or cannot be
-  // read (FinFichSeq(0) is true, LireFichSeq(0) gives an empty line).
+  // read, or is not a regular file (FinFichSeq(0) is true, LireFichSeq(0) gives an empty line).
+  // A link found at the name (planted in a shared folder) is never followed: KyError naming
+  // the file.
   std::int16_t OuvSeqI(const std::string& Nom);
   bool FinFichSeq(std::int16_t C) const;
   void LireFichSeq(std::int16_t C, std::string& Ligne);  // without its line end
   // Creates (or empties) a text file for writing; raises KyError when it cannot be created.
+  // A link found at the name is refused (KyError naming the file), never followed; a file
+  // created here is given the data files' mode (safe_files.h), an existing one keeps its own.
   void OuvseqO(const std::string& Nom, std::int16_t& C);
+  // The same for a temporary name, later renamed over its target (RemplaceFichier): the file
+  // is created new (O_EXCL) after a file left there by a run cut short is deleted, so the
+  // channel writes only to a file it made; a link found there is refused and left alone.
+  void OuvseqNouveau(const std::string& Nom, std::int16_t& C);
   void EcrireFichSeq(std::int16_t C, const std::string& Ligne);  // appends Ligne + CR LF
 
   // ---- Closing ----------------------------------------------------------------------------

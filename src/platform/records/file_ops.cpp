@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
+#include "platform/base/safe_files.h"
 #include "platform/lists/BracketListService.h"
-#include "platform/base/FileLayer.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
 #include "platform/records/paths.h"
@@ -69,19 +70,16 @@ bool IsDir(const std::string& path) {
 // over the target once complete. Returns false when anything failed; nothing is left behind.
 bool CopyOne(const std::string& source, const std::string& target) {
   FileLayer& files = Files();
-  int in = files.Open(source, O_RDONLY | O_CLOEXEC, 0);
+  int in = OpenRegular(source, O_RDONLY);
   if (in < 0) return false;
-  std::string folder, last;
-  SplitPath(target, folder, last);
-  std::string tmpl = JoinPath(folder, ".ky_copie_XXXXXX");
-  int out = ::mkstemp(tmpl.data());
+  std::string tmpl;
+  int out = CreateTempBeside(target, tmpl);
   if (out < 0) {
     files.Close(in);
     return false;
   }
   bool ok = true;
   try {
-    ::fchmod(out, 0644);
     std::vector<char> buf(1 << 16);
     std::int64_t offset = 0;
     for (;;) {

@@ -16,6 +16,7 @@
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
+#include "platform/base/safe_files.h"
 #include "platform/records/channels.h"
 #include "platform/records/flush_journal.h"
 #include "platform/records/in_parallel.h"
@@ -147,7 +148,7 @@ namespace {
 
 // A write given to a commit, to its file.
 void WriteExtra(const ExtraWrite& x) {
-  const int fd = Files().Open(x.path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = OpenRegular(x.path, O_WRONLY | O_CREAT);
   if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
   int owned = fd;
   struct Closer {

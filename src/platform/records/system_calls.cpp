@@ -12,6 +12,7 @@
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 #include "platform/records/paths.h"
 
 namespace ky::records {
@@ -105,8 +106,13 @@ std::int64_t FileSize(int fd, const std::string& path) {
 }
 
 int OpenReadWrite(const std::string& path) {
-  const int fd = Files().Open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+  const int fd = OpenRegular(path, O_RDWR | O_CREAT);
+  if (fd < 0) {
+    const int err = errno;
+    const std::string refused = RefusedFileText(path, err);
+    if (!refused.empty()) throw KyError(kErrPathAccess, refused, "RecordFileService");
+    ThrowIo("Impossible d'ouvrir le fichier ", path, err);
+  }
   return fd;
 }
 

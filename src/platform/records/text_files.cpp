@@ -6,8 +6,10 @@
 
 #include <cerrno>
 
-#include "platform/base/cp1252.h"
 #include "platform/base/FileLayer.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
 #include "platform/records/paths.h"
@@ -32,14 +34,36 @@ Channel& TextChannel(std::int16_t c, Kind kind, std::string_view who) {
   return ch;
 }
 
+// A refusal of OpenRegular or CreateNew (a link, not a regular file) raised with its message.
+void RefuseIfPlanted(const std::string& path, int err, std::string_view who) {
+  const std::string text = RefusedFileText(path, err);
+  if (!text.empty()) throw KyError(kErrPathAccess, text, std::string(who));
+}
+
+std::int16_t AddTextOut(const std::string& path, int fd) {
+  auto ch = std::make_unique<Channel>();
+  ch->kind = Kind::TextOut;
+  ch->name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  ch->path = path;
+  ch->fd = fd;
+  try {
+    return ChannelTable::Get().Add(std::move(ch));
+  } catch (...) {
+    records::CloseFd(fd);
+    throw;
+  }
+}
+
 }  // namespace
 
 std::int16_t RecordFileService::OuvSeqI(const std::string& Nom) {
   const std::string path = records::Resolve(Nom);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  int fd = Files().Open(path, O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return 0;
+  int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0) {
+    // A link planted at the name is said; a folder or a missing file is only "no file".
+    if (errno == ELOOP) RefuseIfPlanted(path, errno, "OuvSeqI");
+    return 0;
+  }
   auto ch = std::make_unique<Channel>();
   ch->kind = Kind::TextIn;
   ch->name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -83,19 +107,24 @@ void RecordFileService::LireFichSeq(std::int16_t C, std::string& Ligne) {
 
 void RecordFileService::OuvseqO(const std::string& Nom, std::int16_t& C) {
   const std::string path = records::Resolve(Nom);
-  int fd = Files().Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) records::ThrowIo("Impossible de créer le fichier "_cp, path, errno);
-  auto ch = std::make_unique<Channel>();
-  ch->kind = Kind::TextOut;
-  ch->name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-  ch->path = path;
-  ch->fd = fd;
-  try {
-    C = ChannelTable::Get().Add(std::move(ch));
-  } catch (...) {
-    records::CloseFd(fd);
-    throw;
+  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) {
+    const int err = errno;
+    RefuseIfPlanted(path, err, "OuvseqO");
+    records::ThrowIo("Impossible de créer le fichier "_cp, path, err);
   }
+  C = AddTextOut(path, fd);
+}
+
+void RecordFileService::OuvseqNouveau(const std::string& Nom, std::int16_t& C) {
+  const std::string path = records::Resolve(Nom);
+  int fd = CreateNew(path);
+  if (fd < 0) {
+    const int err = errno;
+    RefuseIfPlanted(path, err, "OuvseqNouveau");
+    records::ThrowIo("Impossible de créer le fichier "_cp, path, err);
+  }
+  C = AddTextOut(path, fd);
 }
 
 // Each line goes to the disk at once: a text file left open by a program (the shell closes it

@@ -11,13 +11,16 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/sysfile/sysfile_internal.h"
 
 namespace ky::sysfile {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-  throw KyError(kErrPathAccess, what + " " + path + " : " + std::strerror(err),
+  const std::string refused = RefusedFileText(path, err);
+  throw KyError(kErrPathAccess,
+                refused.empty() ? what + " " + path + " : " + std::strerror(err) : refused,
                 "SystemFileService");
 }
 
@@ -57,7 +60,7 @@ void SetBeforeRenameHook(std::function<void(const std::string& path)> hook) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
     Fail("Lecture Impossible de"_cp, path, errno);
@@ -82,11 +85,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 void WriteFileAtomic(const std::string& path, std::string_view data) {
   const std::string folder = Folder(path);
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  MakeDataFolders(folder, ec);
+  std::string temp;
+  const int fd = CreateTempBeside(path, temp);
   if (fd < 0) Fail("Ecriture Impossible de"_cp, path, errno);
-  ::fchmod(fd, 0644);
   if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
     const int err = errno;
     ::close(fd);
@@ -109,8 +111,8 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
 
 void AppendToFile(const std::string& path, std::string_view line) {
   std::error_code ec;
-  std::filesystem::create_directories(Folder(path), ec);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  MakeDataFolders(Folder(path), ec);
+  const int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND);
   if (fd < 0) Fail("Ecriture Impossible de"_cp, path, errno);
   if (!WriteAll(fd, line) || ::fsync(fd) != 0) {
     const int err = errno;
@@ -128,8 +130,8 @@ void RemoveFile(const std::string& path) {
 
 FileLock::FileLock(const std::string& path) {
   std::error_code ec;
-  std::filesystem::create_directories(Folder(path), ec);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  MakeDataFolders(Folder(path), ec);
+  fd_ = OpenRegular(path, O_RDWR | O_CREAT);
   if (fd_ < 0) Fail("Verrouillage Impossible de"_cp, path, errno);
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {

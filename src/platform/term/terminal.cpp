@@ -17,6 +17,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/process.h"
+#include "platform/base/safe_files.h"
 #include "platform/screen/display.h"
 #include "platform/term/keys.h"
 
@@ -333,7 +334,7 @@ InstanceLock::~InstanceLock() { Release(); }
 bool InstanceLock::TryAcquire(const std::string& path) {
   Release();
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = OpenRegular(path, O_RDWR | O_CREAT);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);

@@ -30,7 +30,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -133,7 +132,7 @@ void ExtractEntry(zip_t* za, zip_int64_t i, const std::string& name, const std::
   zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(i), 0);
   if (!zf) zip::Fail(Damaged(path, name + " : " + Utf8ToCp1252(zip_strerror(za))));
   FileLayer& files = Files();
-  const int fd = out.empty() ? -1 : files.Open(out, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = out.empty() ? -1 : OpenRegular(out, O_WRONLY | O_CREAT | O_EXCL);
   if (!out.empty() && fd < 0) {
     const int err = errno;
     zip_fclose(zf);
@@ -278,7 +277,7 @@ void WriteJournal(const std::string& aside, const std::string& staged,
   text += "H " + ThisHost() + " " + std::to_string(::getpid()) + "\n";
   const std::string tmp = JoinPath(aside, std::string(kJournal) + ".tmp");
   FileLayer& files = Files();
-  const int fd = files.Open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = OpenRegular(tmp, O_WRONLY | O_CREAT | O_EXCL);
   int err = fd >= 0 ? 0 : errno;
   const char* p = text.data();
   std::size_t left = text.size();

@@ -1,6 +1,7 @@
 // Backups: the files of a mask written into a zip archive under a temporary name, renamed over the
 // old archive only once the new one is complete and synced.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -9,6 +10,7 @@
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 #include "platform/zip/zip_internal.h"
 
 namespace ky {
@@ -19,22 +21,35 @@ namespace {
 // archive, yet a backup of an empty folder must replace the old one all the same).
 constexpr char kEmptyZip[22] = {'P', 'K', 5, 6};
 
-void WriteEmptyArchive(const std::string& tmp) {
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f || std::fwrite(kEmptyZip, 1, sizeof kEmptyZip, f) != sizeof kEmptyZip ||
-      std::fclose(f) != 0) {
-    const int err = errno;
-    zip::Fail("Impossible d'écrire l'archive "_cp + tmp + " : " + zip::ErrnoText(err));
-  }
+[[noreturn]] void FailWriting(const std::string& path, int err) {
+  const std::string refused = RefusedFileText(path, err);
+  zip::Fail(refused.empty()
+                ? "Impossible d'écrire l'archive "_cp + path + " : " + zip::ErrnoText(err)
+                : refused);
 }
 
-void SyncFile(const std::string& path) {
+void WriteEmptyArchive(const std::string& tmp) {
   FileLayer& files = Files();
-  const int fd = files.Open(path, O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0 || files.Sync(fd, path) != 0) {
+  const int fd = CreateNew(tmp);
+  if (fd < 0) FailWriting(tmp, errno);
+  if (files.WriteAt(fd, tmp, kEmptyZip, sizeof kEmptyZip, 0) !=
+      static_cast<ssize_t>(sizeof kEmptyZip)) {
+    const int err = errno;
+    files.Close(fd);
+    FailWriting(tmp, err);
+  }
+  files.Close(fd);
+}
+
+// The archive written under its temporary name given its mode (that of the archive it
+// replaces, or the data files' one: libzip leaves the umask's) and synced.
+void SyncFile(const std::string& path, mode_t mode) {
+  FileLayer& files = Files();
+  const int fd = OpenRegular(path, O_RDONLY);
+  if (fd < 0 || ::fchmod(fd, mode) != 0 || files.Sync(fd, path) != 0) {
     const int err = errno;
     if (fd >= 0) files.Close(fd);
-    zip::Fail("Impossible d'écrire l'archive "_cp + path + " : " + zip::ErrnoText(err));
+    FailWriting(path, err);
   }
   files.Close(fd);
 }
@@ -72,7 +87,12 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
                 ") : renommez-le ou retirez-le avant de sauvegarder");
     }
   }
+  // A file left by a backup cut short goes; a link planted at that name is refused.
+  if (IsLink(tmp)) zip::Fail(RefusedFileText(tmp, ELOOP));
   std::remove(tmp.c_str());
+  mode_t mode = kDataFileMode;
+  struct stat old;
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
 
   if (files.empty()) {
     WriteEmptyArchive(tmp);
@@ -105,7 +125,7 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
       zip::Fail("Impossible d'écrire l'archive "_cp + target + " : " + Utf8ToCp1252(why));
     }
   }
-  SyncFile(tmp);
+  SyncFile(tmp, mode);
   if (Files().Rename(tmp, target) != 0) {
     const int err = errno;
     std::remove(tmp.c_str());

@@ -13,6 +13,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "print/output/edition_state.h"
 #include "print/output/recording_surface.h"
 #include "shared/context/KyDec.h"
@@ -43,7 +44,7 @@ std::string FileNamePart(const std::string& title) {
 
 // The finished file `tmp` synced, renamed `name`, and the rename synced with its folder.
 void PutInPlace(const std::string& tmp, const std::string& name) {
-  const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegular(tmp, O_RDONLY);
   const bool synced = fd >= 0 && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
   if (!synced || ::rename(tmp.c_str(), name.c_str()) != 0) {
@@ -145,8 +146,7 @@ std::string NewDocumentPath(const std::string& title) {
   }
   const std::string folder = root + "Editions/";
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
+  if (!MakeDataFolders(folder, ec)) {
     throw KyError(kErrDeviceIo,
                   "Impossible de créer le dossier "_cp + folder + " : " + ec.message(),
                   "KyEdition");
@@ -159,7 +159,7 @@ std::string NewDocumentPath(const std::string& title) {
   const std::string base = folder + FileNamePart(title) + "_" + stamp;
   for (int n = 1; n < 1000; ++n) {
     const std::string path = base + (n == 1 ? std::string() : "-" + std::to_string(n)) + ".pdf";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL);
     if (fd >= 0) {
       ::close(fd);
       return path;

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 #include "platform/dates/DateService.h"
 #include "platform/zip/ZipService.h"
 #include "shared/context/KyDec.h"
@@ -147,7 +148,7 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
     const bool had_previous = ArchiveExists(archive);
     try {
       std::error_code ec;
-      std::filesystem::create_directories(NomDisque(folder), ec);
+      MakeDataFolders(NomDisque(folder), ec);
       ZipService().Zip(backup::Slashes(kd.DirEnt() + kd.Cp() + "*.*"), archive, false, true);
     } catch (const KyError& e) {
       if (Failed(archive, e, had_previous) != "Ok") return;

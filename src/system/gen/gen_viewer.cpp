@@ -8,6 +8,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/metrics.h"
+#include "platform/base/safe_files.h"
 #include "platform/screen/control.h"
 #include "shared/context/KyDec.h"
 #include "system/gen/GenCode.h"
@@ -28,7 +29,7 @@ void Message(const std::string& g, const std::string& t, const std::string& m) {
 
 bool EnregistreTexteGenere(const std::string& chemin) {
   const std::string temp = chemin + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int fd = CreateNew(temp);
   if (fd < 0) return false;
   const std::string t = TexteGenere::Get().Texte() + "\r\n";
   std::size_t done = 0;

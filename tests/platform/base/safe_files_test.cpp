@@ -84,6 +84,72 @@ TEST_F(SafeFiles, TempBesideItsTargetIsNewAndRenamedInPlace) {
   ::close(fd2);
 }
 
+// A temporary name is created new: a leftover regular file is replaced, a link or a folder at
+// the name is refused and left as it is.
+TEST_F(SafeFiles, NewFilesByTemporaryNameNeverThroughALink) {
+  const fs::path ent = root_ / "Ent";
+  Write(ent / "left.tmp", "left by a run cut short");
+  fs::create_symlink(root_ / "outside" / "secret.txt", ent / "link.tmp");
+  fs::create_directory(ent / "dir.tmp");
+  EXPECT_EQ(WriteNewFile((ent / "left.tmp").string(), "new"), 0);
+  EXPECT_EQ(Read(ent / "left.tmp"), "new");
+  EXPECT_EQ(WriteNewFile((ent / "link.tmp").string(), "new"), ELOOP);
+  EXPECT_TRUE(IsLink((ent / "link.tmp").string()));
+  EXPECT_EQ(WriteNewFile((ent / "dir.tmp").string(), "new"), EINVAL);
+  EXPECT_TRUE(fs::is_directory(ent / "dir.tmp"));
+  EXPECT_EQ(Read(root_ / "outside" / "secret.txt"), "secret");
+
+  std::string text;
+  EXPECT_EQ(ReadRegularFile((ent / "plain.txt").string(), text), 0);
+  EXPECT_EQ(text, "plain");
+  EXPECT_EQ(ReadRegularFile((ent / "link.tmp").string(), text), ELOOP);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(ReadRegularFile((ent / "absent").string(), text), ENOENT);
+
+  EXPECT_EQ(RefusedFileText("/d/x", ELOOP), "Le fichier /d/x est un lien : refus\xE9");
+  EXPECT_EQ(RefusedFileText("/d/x", EINVAL),
+            "Le fichier /d/x n'est pas un fichier ordinaire : refus\xE9");
+  EXPECT_EQ(RefusedFileText("/d/x", ENOENT), "");
+}
+
+// Created: 0660 files and 0770 folders whatever the umask; found: their own mode kept. A
+// replacement beside its target takes the target's mode.
+TEST_F(SafeFiles, ModesOfWhatIsCreatedAndOfWhatIsFound) {
+  const fs::path ent = root_ / "Ent";
+  fs::permissions(ent / "plain.txt", fs::perms(0640));
+  const mode_t old = ::umask(022);
+  const int created = OpenRegular((ent / "new.txt").string(), O_WRONLY | O_CREAT | O_TRUNC);
+  const int found = OpenRegular((ent / "plain.txt").string(), O_WRONLY | O_CREAT | O_TRUNC);
+  std::string temp, temp2;
+  const int beside = CreateTempBeside((ent / "plain.txt").string(), temp);
+  const int beside2 = CreateTempBeside((ent / "absent.txt").string(), temp2);
+  const int made = MakeDataFolders((ent / "a" / "b").string());
+  const int again = MakeDataFolders((ent / "a").string());
+  fs::create_symlink(ent / "a", ent / "linked");
+  const int linked = MakeDataFolders((ent / "linked").string());
+  const int linkedErr = errno;
+  ::umask(old);
+  for (int fd : {created, found, beside, beside2}) {
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  auto mode = [](const fs::path& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  };
+  EXPECT_EQ(mode(ent / "new.txt"), kDataFileMode);
+  EXPECT_EQ(mode(ent / "plain.txt"), 0640u);
+  EXPECT_EQ(mode(temp), 0640u);
+  EXPECT_EQ(mode(temp2), kDataFileMode);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(again, 0);
+  EXPECT_EQ(mode(ent / "a"), kDataFolderMode);
+  EXPECT_EQ(mode(ent / "a" / "b"), kDataFolderMode);
+  EXPECT_EQ(mode(root_), 0700u);  // made by mkdtemp: kept
+  EXPECT_EQ(linked, -1);
+  EXPECT_EQ(linkedErr, ELOOP);
+}
+
 TEST_F(SafeFiles, NamesReadFromAFileStayInItsFolder) {
   struct Case {
     const char* name;

@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "ledger/lettering/lettering.h"
+#include "ledger/yearend/textexport/texte_export.h"
 
 namespace ky {
 
@@ -116,7 +118,8 @@ const std::string& EnteteComptes();
 // field holding ";", '"', CR or LF is quoted (inner quotes doubled); every line has 12 fields.
 class FichierComptes : public SortieCpt {
  public:
-  // Creates (or empties) the file and writes its header; raises KyError when it cannot.
+  // Starts the file with its header, under a temporary name beside it; raises KyError when it
+  // cannot be created. Ferme puts it in its place whole, in one step.
   explicit FichierComptes(const std::string& chemin);
   ~FichierComptes() override;
   FichierComptes(const FichierComptes&) = delete;
@@ -133,7 +136,7 @@ class FichierComptes : public SortieCpt {
   const std::string& DerniereLigne() const { return derniere_; }
 
  private:
-  std::int16_t canal_ = 0;
+  std::unique_ptr<FichierTexteExport> fichier_;
   std::string derniere_;
 };
 

@@ -7,6 +7,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -101,23 +102,29 @@ std::string LigneTableur(CgData& d, const LigneCpt& l, double SoldeProg) {
   return r;
 }
 
-FichierComptes::FichierComptes(const std::string& chemin) {
-  RecordFileService rf;
-  rf.OuvseqO(chemin, canal_);
-  rf.EcrireFichSeq(canal_, EnteteComptes());
+FichierComptes::FichierComptes(const std::string& chemin)
+    : fichier_(std::make_unique<FichierTexteExport>(chemin)) {
+  fichier_->Ligne(EnteteComptes());
 }
 
-FichierComptes::~FichierComptes() { Ferme(); }
+// A listing cut short still leaves what it wrote, as a closed one does.
+FichierComptes::~FichierComptes() {
+  try {
+    Ferme();
+  } catch (...) {
+    // The temporary file is deleted; the file that was there stays as it was.
+  }
+}
 
 void FichierComptes::Ferme() {
-  if (canal_ == 0) return;
-  RecordFileService().CloDonnee(canal_);
-  canal_ = 0;
+  if (!fichier_) return;
+  std::unique_ptr<FichierTexteExport> f = std::move(fichier_);
+  f->Termine();
 }
 
 void FichierComptes::Ligne(CgData& d, const LigneCpt& l, double SoldeProg) {
   derniere_ = LigneTableur(d, l, SoldeProg);
-  if (canal_ != 0) RecordFileService().EcrireFichSeq(canal_, derniere_);
+  if (fichier_) fichier_->Ligne(derniere_);
 }
 
 void EdtLigneCpt(CgData& d, SortieCpt& s, LigneCpt& l, double& SoldeProg, double& TotalAna,

@@ -2,14 +2,14 @@
 // moved along so that a run cut at any step is understood at the next start (bank_post.h).
 #include "ledger/interface/bank/bank_post.h"
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -41,22 +41,20 @@ void EcritMemNoCpt(const std::vector<LigneBQ>& table) {
   RecordFileService rf;
   const std::string chemin = CheminMemNoCpt();
   const std::string temp = chemin + ".Tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << TexteMemNoCpt(table);
-    out.flush();
-    if (!out) throw KyError(57, "Ecriture Impossible : " + temp);
+  if (const int err = WriteNewFile(temp, TexteMemNoCpt(table)); err != 0) {
+    const std::string refus = RefusedFileText(temp, err);
+    throw KyError(57, refus.empty() ? "Ecriture Impossible : " + temp : refus);
   }
   rf.RemplaceFichier(temp, chemin);
 }
 
 bool LitMemNoCpt(std::vector<LigneBQ>& table, std::string& defaut) {
-  std::ifstream in(CheminMemNoCpt(), std::ios::binary);
-  if (!in) {
-    defaut = "Fichier de Reprise Absent";
+  std::string texte;
+  if (const int err = ReadRegularFile(CheminMemNoCpt(), texte); err != 0) {
+    defaut = RefusedFileText(CheminMemNoCpt(), err);
+    if (defaut.empty()) defaut = "Fichier de Reprise Absent";
     return false;
   }
-  const std::string texte{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return LitTexteMemNoCpt(texte, table, defaut);
 }
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -18,6 +17,7 @@
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/codage_texte.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "shared/numtext/KyNbCh.h"
 
@@ -398,16 +398,11 @@ LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
 }
 
 LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  if (!f) {
+  std::string brut;
+  if (const int err = ReadRegularFile(chemin, brut); err != 0) {
     LectureReleve r;
-    r.erreurs.push_back({0, "Fichier Illisible", chemin});
-    return r;
-  }
-  std::string brut((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) {
-    LectureReleve r;
-    r.erreurs.push_back({0, "Fichier Illisible", chemin});
+    const std::string refus = RefusedFileText(chemin, err);
+    r.erreurs.push_back({0, refus.empty() ? "Fichier Illisible" : refus, chemin});
     return r;
   }
   return LitReleve(c, brut);

@@ -3,7 +3,6 @@
 #include "ledger/interface/imports/adresses.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "ledger/core/CgData.h"
@@ -12,6 +11,7 @@
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -193,16 +193,14 @@ AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool crea
   std::string contenu;
   {
     const std::string disque = records::Resolve(NomDisque(chemin));
-    std::error_code ec;
-    std::ifstream in;
-    if (fs::is_regular_file(disque, ec)) in.open(disque, std::ios::binary);
-    if (!in.is_open() || !in) {
-      r.message = "Le Fichier @"_cp + chemin + "@ est Introuvable. Rien n'a été modifié."_cp;
-      return r;
-    }
-    contenu.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      r.message = "Le Fichier @"_cp + chemin + "@ est Illisible. Rien n'a été modifié."_cp;
+    // Never read through a link planted at the name: its target is not the company's file.
+    const int err = ReadRegularFile(disque, contenu);
+    if (err != 0) {
+      const std::string refus = RefusedFileText(disque, err);
+      r.message = !refus.empty() ? refus + ". Rien n'a été modifié."_cp
+                  : err == ENOENT
+                      ? "Le Fichier @"_cp + chemin + "@ est Introuvable. Rien n'a été modifié."_cp
+                      : "Le Fichier @"_cp + chemin + "@ est Illisible. Rien n'a été modifié."_cp;
       return r;
     }
   }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 
@@ -17,6 +16,7 @@
 #include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -47,20 +47,19 @@ std::string Echec() { return "Echec de l'integration"; }
 namespace imports {
 
 bool LitFichier(const std::string& chemin, std::string& contenu) {
+  if (chemin.empty()) return false;
   const std::string disque = NomDisque(chemin);
-  std::error_code ec;
-  if (chemin.empty() || !fs::is_regular_file(disque, ec)) return false;
-  std::ifstream in(disque, std::ios::binary);
-  if (!in) return false;
-  contenu.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const int err = ReadRegularFile(disque, contenu);
+  const std::string refus = RefusedFileText(disque, err);
+  if (!refus.empty()) throw KyError(kErrPathAccess, refus, "Import");
+  return err == 0;
 }
 
 void EcritEntier(const std::string& chemin, const std::string& texte) {
   RecordFileService rf;
   const std::string provisoire = chemin + ".Tmp";
   std::int16_t c = 0;
-  rf.OuvseqO(provisoire, c);
+  rf.OuvseqNouveau(provisoire, c);
   rf.EcrireFichSeq(c, texte);
   rf.SynchroDisque();
   rf.CloDonnee(c);

@@ -10,10 +10,11 @@
 #include <charconv>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/safe_files.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 
@@ -126,7 +127,9 @@ std::string CheminDossiersInterface() { return KyDec().DirFichSyst() + "Dossiers
 
 std::vector<std::string> DossiersInterface() {
   std::vector<std::string> r;
-  std::ifstream in(CheminDossiersInterface(), std::ios::binary);
+  std::string texte;
+  ReadRegularFile(CheminDossiersInterface(), texte);
+  std::istringstream in(texte);
   std::string ligne;
   while (std::getline(in, ligne)) {
     while (!ligne.empty() &&
@@ -226,8 +229,12 @@ int LitRepartition(std::vector<RepartitionCompte>& table, std::string& Message) 
   Message.clear();
   const std::string chemin = Resout(KyDec().DirFich(), "Rep.Txt");
   if (chemin.empty()) return 1;
-  std::ifstream in(chemin, std::ios::binary);
-  if (!in) return 1;
+  std::string texte;
+  if (const int err = ReadRegularFile(chemin, texte); err != 0) {
+    Message = RefusedFileText(chemin, err);
+    return Message.empty() ? 1 : 2;
+  }
+  std::istringstream in(texte);
   std::string ligne;
   std::int32_t no = 0;
   while (std::getline(in, ligne)) {

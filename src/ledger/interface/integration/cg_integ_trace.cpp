@@ -2,17 +2,22 @@
 // tells, at the next start, what a run cut off had posted.
 #include "ledger/interface/integration/cg_integ_trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -180,12 +185,37 @@ std::string EcartParamsInteg(const std::string& avant, const IntegParams& p) {
 }
 
 std::string EmpreinteTamp(const std::string& chemin) {
-  std::ifstream in(chemin, std::ios::binary);
-  const std::string texte((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string texte;
+  ReadRegularFile(chemin, texte);
   return integ::EmpreinteTexte(texte);
 }
 
 // ---- Writer -------------------------------------------------------------------------------------
+
+namespace {
+
+// The trace written by its name, never through a link planted there.
+void EcritTrace(const std::string& chemin, int flags, std::string_view texte) {
+  const int fd = OpenRegular(chemin, O_WRONLY | O_CREAT | flags);
+  int err = fd < 0 ? errno : 0;
+  while (err == 0 && !texte.empty()) {
+    const ssize_t n = ::write(fd, texte.data(), texte.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+    } else {
+      texte.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    const std::string refus = RefusedFileText(chemin, err);
+    throw KyError(kErrBadArgument, refus.empty() ? "Erreur d'écriture sur "_cp + chemin : refus,
+                  "IntegCKy");
+  }
+}
+
+}  // namespace
 
 TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes,
                        const std::string& parametres, std::int32_t reprise)
@@ -202,9 +232,7 @@ TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, st
     std::rename(chemin_.c_str(),
                 (chemin_.substr(0, chemin_.size() - 4) + "-Interrompue-" + stamp + ".txt").c_str());
   }
-  if (!std::ofstream(chemin_, std::ios::binary | std::ios::trunc)) {
-    throw KyError(kErrBadArgument, "Erreur d'écriture sur "_cp + chemin_, "IntegCKy");
-  }
+  EcritTrace(chemin_, O_TRUNC, {});
   Ecrit(kTete + tamp);
   Ecrit(kEmpreinte + empreinte);
   Ecrit(kLignes + std::to_string(lignes));
@@ -219,12 +247,7 @@ TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, st
 
 // A line appended at once (the head, the end, and every line outside an update).
 void TraceInteg::Ecrit(const std::string& ligne) {
-  std::ofstream out(chemin_, std::ios::binary | std::ios::app);
-  out << ligne << "\r\n";
-  out.flush();
-  if (!out) {
-    throw KyError(kErrBadArgument, "Erreur d'écriture sur "_cp + chemin_, "IntegCKy");
-  }
+  EcritTrace(chemin_, O_APPEND, ligne + "\r\n");
   taille_ += static_cast<std::int64_t>(ligne.size()) + 2;
 }
 
@@ -310,8 +333,13 @@ IntegInterrompue LitTraceInteg() {
   // A commit of the last run left in the records journal goes to the trace and the files first:
   // they then tell the same.
   RepriseJournalMaj(KyDec().DirEnt());
-  std::ifstream in(CheminTraceInteg(), std::ios::binary);
-  if (!in) return r;
+  std::string texte;
+  if (const int err = ReadRegularFile(CheminTraceInteg(), texte); err != 0) {
+    const std::string refus = RefusedFileText(CheminTraceInteg(), err);
+    if (!refus.empty()) throw KyError(kErrBadArgument, refus, "IntegCKy");
+    return r;
+  }
+  std::istringstream in(texte);
   std::string l;
   std::set<std::int32_t> faites, commencees;
   std::vector<std::string> autres;

@@ -76,7 +76,7 @@ bool OuvreTampon() {
   RecordFileService rf;
   const std::string jnl = JournalCourriers();
   std::int16_t c = 0;
-  rf.OuvseqO(jnl + ".tmp", c);
+  rf.OuvseqNouveau(jnl + ".tmp", c);
   rf.EcrireFichSeq(c, std::filesystem::path(CheminTampCG()).filename().string());
   rf.CloDonnee(c);
   rf.RemplaceFichier(jnl + ".tmp", jnl);

@@ -12,6 +12,7 @@
 #include "ledger/letters/template/modele.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -178,10 +179,14 @@ bool CodeCourrierValide(const std::string& code) {
 
 void EcritModele(const std::string& chemin) {
   const std::string tmp = chemin + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = CreateNew(tmp);
   if (fd < 0) {
+    const int err = errno;
+    const std::string refus = RefusedFileText(tmp, err);
     throw KyError(kErrPathAccess,
-                  "Impossible d'Ecrire le Modèle "_cp + chemin + " : " + std::strerror(errno),
+                  refus.empty()
+                      ? "Impossible d'Ecrire le Modèle "_cp + chemin + " : " + std::strerror(err)
+                      : refus,
                   "EntCour");
   }
   std::string texte;

@@ -56,7 +56,7 @@ void EcritJournal(const std::string& chemin, const std::vector<std::string>& lig
   RecordFileService rf;
   const std::string tmp = chemin + ".tmp";
   std::int16_t c = 0;
-  rf.OuvseqO(tmp, c);
+  rf.OuvseqNouveau(tmp, c);
   for (const std::string& l : lignes) rf.EcrireFichSeq(c, l);
   rf.CloDonnee(c);
   rf.RemplaceFichier(tmp, chemin);
@@ -169,8 +169,7 @@ void AcheveOuverture(CgData& d, const std::string& dossier) {
   RecordFileService rf;
   rf.FermeFichiers();
   std::error_code ec;
-  fs::create_directories(dossier, ec);
-  if (ec) {
+  if (!MakeDataFolders(dossier, ec)) {
     throw KyError(kErrPathAccess,
                   "Impossible de Créer le Dossier "_cp + dossier + " : " + ec.message(), "OuvCot");
   }

@@ -416,8 +416,7 @@ std::string BasculeClotAn(CgData& d) {
   UpdateNotices notices;
   Etape("dossier", j.dossier);
   std::error_code ec;
-  fs::create_directories(j.dossier, ec);
-  if (ec) {
+  if (!MakeDataFolders(j.dossier, ec)) {
     throw KyError(kErrIo, "Impossible de Créer le Dossier "_cp + j.dossier + " : " + ec.message(),
                   "ClotAn");
   }

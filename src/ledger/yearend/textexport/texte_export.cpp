@@ -1,7 +1,11 @@
 #include "ledger/yearend/textexport/texte_export.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
+#include "platform/base/error.h"
+#include "platform/base/safe_files.h"
 #include "platform/records/RecordFileService.h"
 
 namespace ky {
@@ -13,7 +17,12 @@ constexpr std::size_t kBloc = std::size_t{1} << 18;
 }  // namespace
 
 FichierTexteExport::FichierTexteExport(std::string cible) : cible_(std::move(cible)) {
-  RecordFileService().OuvseqO(Temporaire(), canal_);
+  // A folder in the target's place could never be replaced: said now, before any line.
+  struct stat st;
+  if (::lstat(cible_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw KyError(kErrPathAccess, RefusedFileText(cible_, EISDIR), "FichierTexteExport");
+  }
+  RecordFileService().OuvseqNouveau(Temporaire(), canal_);
   tampon_.reserve(kBloc + 1024);
 }
 

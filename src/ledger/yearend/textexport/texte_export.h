@@ -17,8 +17,8 @@ namespace ky {
 
 class FichierTexteExport {
  public:
-  // Creates the temporary file (emptied when a run cut short left one); KyError when it cannot
-  // be created.
+  // Creates the temporary file new (one a run cut short left is deleted first); KyError when
+  // it cannot be created, or when a link or anything but a regular file is found at its name.
   explicit FichierTexteExport(std::string cible);
   ~FichierTexteExport();
   FichierTexteExport(const FichierTexteExport&) = delete;

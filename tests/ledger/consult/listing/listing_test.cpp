@@ -2,7 +2,9 @@
 // which order and with which balances, and the Comptes.csv file byte for byte.
 #include "ledger/consult/listing/listing.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <tuple>
 
 #include "ledger/entry/posting/posting_fixture.h"
@@ -634,6 +636,55 @@ TEST_F(AccountListing, ComptesCsvZeroBalanceAndLinesWithoutNumbers) {
     l.Ordre = k.ordre;
     l.Mvt = k.mvt;
     EXPECT_EQ(TexteOrdre(l), k.texte) << k.ordre << "-" << k.mvt;
+  }
+}
+
+// The spreadsheet and the exports are written under a temporary name, then renamed: a link
+// planted at the temporary name is refused (naming it), one planted at the file's own name is
+// replaced; the file the link points to is never written.
+TEST_F(AccountListing, ExportsNeverWriteThroughAPlantedLink) {
+  const std::string autre = dir_ + "/secret.txt";
+  const std::string chemin = dir_ + "/01Comptes.csv";
+  auto plante = [&](const std::string& lien) {
+    std::filesystem::remove(lien);
+    std::ofstream(autre, std::ios::binary) << "secret";
+    std::filesystem::create_symlink(autre, lien);
+  };
+  const struct {
+    const char* quoi;
+    std::function<void(const std::string&)> ecrit;
+  } cas[] = {
+      {"Comptes.csv",
+       [](const std::string& c) {
+         FichierComptes f(c);
+         f.Ferme();
+       }},
+      {"export",
+       [](const std::string& c) {
+         FichierTexteExport f(c);
+         f.Ligne("ligne");
+         f.Termine();
+       }},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    plante(chemin + ".tmp");
+    try {
+      c.ecrit(chemin);
+      ADD_FAILURE() << "written through the link";
+    } catch (const KyError& e) {
+      EXPECT_NE(e.Description().find(chemin + ".tmp est un lien"), std::string::npos)
+          << e.Description();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(chemin + ".tmp"));
+    std::filesystem::remove(chemin + ".tmp");
+
+    plante(chemin);
+    c.ecrit(chemin);
+    EXPECT_FALSE(std::filesystem::is_symlink(chemin));
+    EXPECT_FALSE(std::filesystem::exists(chemin + ".tmp"));
+    std::ifstream in(autre, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "secret");
   }
 }
 

@@ -383,6 +383,23 @@ TEST_F(AdressesTest, FaultsMissingFileAndLinesWithoutAccountChangeNothingOrAreSe
   IndexSains();
 }
 
+// A link planted at the address file's name, towards a file of another account: never read,
+// none of its lines reaches the anomaly log, the refusal names the file.
+TEST_F(AdressesTest, ALinkPlantedAtTheAddressFileIsRefused) {
+  Adresse("41100001", "1", "ANCIENNE");
+  const std::map<std::string, std::string> avant = Donnees();
+  const std::string autre = dir_ + "/secret.txt";
+  const std::string secret = Ligne({"", "SECRET DE L'AUTRE", "", "", "", "", "", "X"}) + "\r\n";
+  std::ofstream(autre, std::ios::binary) << secret;
+  std::filesystem::create_symlink(autre, Chemin());
+  const AdressesResultat r = Importe(true);
+  EXPECT_EQ(r.etat, AdressesResultat::Impossible);
+  EXPECT_NE(r.message.find(Chemin() + " est un lien"), std::string::npos) << r.message;
+  EXPECT_EQ(AnomalyLog().find("SECRET"), std::string::npos);
+  EXPECT_TRUE(Donnees() == avant);
+  EXPECT_EQ(ReadAll(autre), secret);
+}
+
 // Killed after every change of the disk: with the update held back in memory, then with a little
 // held back at a time, the rest spilled, as for a file too large for memory. Either way the files
 // are all as before or all as after, every index agrees with its file after the kill, and the

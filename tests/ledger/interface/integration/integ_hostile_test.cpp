@@ -339,6 +339,27 @@ TEST_F(IntegHostile, ALinkInASearchedFolderIsNeverFollowed) {
   EXPECT_EQ(fs::path(c[0].chemin).filename(), "03TampCG.Dat");
 }
 
+// The integration's trace is read and written by its name: a link planted there is refused,
+// nothing is posted and the file it points to stays as it was.
+TEST_F(IntegHostile, ALinkPlantedAtTheTraceIsNeitherReadNorWritten) {
+  Write(Path(), Hostile("buffer-two-sound-entries.Dat"));
+  const std::string autre = dir_ + "/secret.txt";
+  Write(autre, "secret");
+  fs::create_symlink(autre, CheminTraceInteg());
+  std::string dit;
+  try {
+    const IntegResultat r = Run(Path());
+    EXPECT_NE(r.etat, IntegResultat::Integre);
+    dit = r.message + " " + r.detail;
+  } catch (const KyError& e) {
+    dit = e.Description();
+  }
+  EXPECT_NE(dit.find(CheminTraceInteg() + " est un lien"), std::string::npos) << dit;
+  EXPECT_TRUE(Postes().empty());
+  EXPECT_EQ(ReadAll(autre), "secret");
+  EXPECT_TRUE(fs::is_symlink(CheminTraceInteg()));
+}
+
 TEST_F(IntegHostile, ControlBytesOfALabelAreBlankedByTheReader) {
   L a, b;
   a.account = "41110001";
