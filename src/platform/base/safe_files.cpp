@@ -186,26 +186,7 @@ int WriteNewFile(const std::string& path, std::string_view text) {
 }
 
 int ReadRegularFile(const std::string& path, std::string& text) {
-  text.clear();
-  const int fd = OpenRegular(path, O_RDONLY);
-  if (fd < 0) return errno;
-  char buf[1 << 16];
-  std::int64_t offset = 0;
-  for (;;) {
-    const ssize_t n = Files().ReadAt(fd, path, buf, sizeof buf, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      Files().Close(fd);
-      text.clear();
-      return err;
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    offset += n;
-  }
-  Files().Close(fd);
-  return 0;
+  return ReadRegular(path, text, std::string().max_size()) ? 0 : errno;
 }
 
 bool NameStaysInFolder(std::string_view name) {
