@@ -151,10 +151,15 @@ class SystemFileService : public Object {
 
 // The start and end notices of an updating program around a scope. The end notice is sent when
 // the scope is left normally; a failure that escapes it leaves the mark, so that the next start
-// proposes the rebuild of the indexes. In between, the record-file service holds writes back.
+// proposes the rebuild of the indexes, and drops what the update held back since its last
+// commit, as a stop of the process would: the files hold what the last whole commit left. In
+// between, the record-file service holds writes back.
 // Writes go to the disk at once again, after what the update held back (best effort, never
 // throws).
 void LeaveWriteBack() noexcept;
+// Writes go to the disk at once again, and what the update held back since its last commit is
+// dropped, never written (never throws).
+void DropWriteBack() noexcept;
 
 class UpdateNotices {
  public:
@@ -164,13 +169,13 @@ class UpdateNotices {
   // the mark stays.
   ~UpdateNotices() noexcept(false) {
     if (std::uncaught_exceptions() != pending_) {
-      LeaveWriteBack();  // the mark stays; the files get what the update wrote so far
+      DropWriteBack();  // the mark stays; the files keep what the last commit left
       return;
     }
     try {
       RecordFileService::FlushWriteBack();
     } catch (...) {
-      LeaveWriteBack();
+      DropWriteBack();
       throw;
     }
     SystemFileService().DeMarquer();

@@ -138,11 +138,17 @@ void LeaveWriteBack() noexcept {
   }
 }
 
+void DropWriteBack() noexcept {
+  RecordFileService::AbandonneMaj();
+  LeaveWriteBack();  // nothing is left to write
+}
+
 void SystemFileService::PoseMarqueRecons() {
   sysfile::State& st = GetState();
   KyDec kd;
   const std::string path = MarkPath(kd.Cp());
-  if (!path.empty() && !Exists(path)) sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
+  if (!path.empty() && !Exists(path))
+    sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
   // The end notice of an update under way leaves it.
   if (st.depth > 0 && path == st.mark_path) st.mark_was_there = true;
   kd.MarqueRecons().assign(1, 'O');
