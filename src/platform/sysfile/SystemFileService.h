@@ -160,22 +160,37 @@ void LeaveWriteBack() noexcept;
 // Writes go to the disk at once again, and what the update held back since its last commit is
 // dropped, never written (never throws).
 void DropWriteBack() noexcept;
+// A nested updating program left by a failure: the mark stays, and the outer program decides
+// (a failure that leaves it drops what was held back; one it catches lets it go on). Never throws.
+void LeaveNestedUpdate() noexcept;
 
 class UpdateNotices {
  public:
-  UpdateNotices() { SystemFileService().Marquer(); }
+  UpdateNotices() {
+    SystemFileService sf;
+    sf.Marquer();
+    nested_ = sf.NiveauMarque() > 1;
+  }
   // A write of the update that the disk refuses fails here, when the held-back writes go to the
   // disk, as it would have failed the program's own write: the exception leaves the scope and
   // the mark stays.
   ~UpdateNotices() noexcept(false) {
     if (std::uncaught_exceptions() != pending_) {
-      DropWriteBack();  // the mark stays; the files keep what the last commit left
+      if (nested_) {
+        LeaveNestedUpdate();
+      } else {
+        DropWriteBack();  // the mark stays; the files keep what the last commit left
+      }
       return;
     }
     try {
       RecordFileService::FlushWriteBack();
     } catch (...) {
-      DropWriteBack();
+      if (nested_) {
+        LeaveNestedUpdate();
+      } else {
+        DropWriteBack();
+      }
       throw;
     }
     SystemFileService().DeMarquer();
@@ -185,6 +200,7 @@ class UpdateNotices {
 
  private:
   int pending_ = std::uncaught_exceptions();
+  bool nested_ = false;
 };
 
 // Forgets the process-wide state of the service (parameters loaded, notices, last record,

@@ -143,6 +143,15 @@ void DropWriteBack() noexcept {
   LeaveWriteBack();  // nothing is left to write
 }
 
+void LeaveNestedUpdate() noexcept {
+  try {
+    SystemFileService sf;
+    sf.PoseMarqueRecons();  // the outer program's end notice leaves it
+    sf.DeMarquer();         // one level less: nothing is written
+  } catch (...) {
+  }
+}
+
 void SystemFileService::PoseMarqueRecons() {
   sysfile::State& st = GetState();
   KyDec kd;
