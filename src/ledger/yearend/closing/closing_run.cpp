@@ -267,7 +267,8 @@ ClotPreparation PrepareClotAn(CgData& d, const ClotParams& p, ClotSuivi& suivi) 
   Etape("tampon", r.tamp);
   {
     LectureRetenue lecture;
-    OuvTampCG();
+    // Written whole under a name of its own, then put in place in one step.
+    OuvTampCGEntier();
     r.ouverture = LignesOuverture(d, p.DATF, p.CJ, suivi);
     r.copie = EcrVersTamp(d, r.F, true, suivi);
     CloTampCG();
@@ -303,6 +304,7 @@ void AbandonneClotAn() {
   if (!LitJournal(j) || j.etat != "Preparation") return;
   RecordFileService rf;
   rf.SupprimeFichier(CheminTampCG());
+  rf.SupprimeFichier(CheminTampCGProvisoire());  // a buffer never put in place
   if (!j.dossier.empty()) rf.SupRep(j.dossier);
   SupprimeJournal();
 }
