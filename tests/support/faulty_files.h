@@ -19,7 +19,7 @@ namespace ky::testing {
 
 class FaultyFiles : public FileLayer {
  public:
-  enum class Cut { Kill, Fail, Throw };
+  enum class Cut { Kill, Fail, Throw, FailOnce };
   struct Stopped {};  // thrown by Cut::Throw
 
   // The n-th read (from 1) of a file whose path holds `part` fails with EIO; 0: none.
@@ -30,8 +30,8 @@ class FaultyFiles : public FileLayer {
   }
   // After k changes of files whose path holds `part` (writes, syncs of files and folders,
   // renames, removals, truncations), the next one does not happen: Kill ends the process with
-  // SIGKILL, Fail makes it and every later change fail with EIO, Throw throws Stopped. k < 0: no
-  // cut.
+  // SIGKILL, Fail makes it and every later change fail with EIO, FailOnce makes it alone fail
+  // with EIO (a fault that passes), Throw throws Stopped. k < 0: no cut.
   void CutAfter(int k, Cut how, std::string part = {}) {
     cutAfter_ = k;
     how_ = how;
@@ -129,6 +129,9 @@ class FaultyFiles : public FileLayer {
         break;
       case Cut::Throw:
         throw Stopped{};
+      case Cut::FailOnce:
+        cutAfter_ = -1;
+        break;
       case Cut::Fail:
         break;
     }

@@ -25,6 +25,8 @@
 //   shell at each turn (FermeCanaux) and at the end (FinCanaux), before chaining
 //   (FermeFichiers), on the anomaly road (FermeTout, also by name). Outside an update data
 //   and text lines are written through at each call; closing writes what an update held back.
+//   The anomaly road first drops what an update held back since its last commit (AbandonneMaj,
+//   also by name): a fault in the middle of an update never commits half of it.
 //
 // Records and the application's codecs
 //   LireEnr (C, E) calls the declaring application's member "Lire<name>" by name with one
@@ -279,6 +281,14 @@ class RecordFileService : public Object {
   // Outside an update every write goes to the disk at once.
   static void BeginWriteBack();
   static void EndWriteBack();  // leaves the write-back, then flushes
+  // What the update held back since its last commit (records and blocks in memory, units spilled
+  // to the journal, the writes that go with the next flush) is dropped, as a stop of the process
+  // drops it: none of it reaches the files. The journal the update left in its folder is then
+  // finished as the next opening would finish it, so that the files hold what the last whole
+  // commit left (when that fails, the next declaration of a file of the folder finishes it).
+  // Channels stay open and read the files anew; the write-back goes on, or not, as before. For
+  // the anomaly road and an update left by a fault; never throws.
+  static void AbandonneMaj() noexcept;
   static void FlushWriteBack();
   static bool WriteBackActive();
   // A number that changes whenever blocks read before may differ from what the files now hold

@@ -21,6 +21,10 @@ MemberTable BuildMembers() {
     r.FermeTout();
     return {};
   });
+  t.Method<R>("AbandonneMaj", [](R&, std::span<Value>) -> Value {
+    R::AbandonneMaj();
+    return {};
+  });
   t.Method<R>("FermeCanaux", [](R& r, std::span<Value>) -> Value {
     r.FermeCanaux();
     return {};

@@ -5,9 +5,12 @@
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/channels.h"
+#include "platform/records/flush_journal.h"
 #include "platform/records/read_run.h"
+#include "platform/records/system_calls.h"
 
 namespace ky {
 
@@ -132,6 +135,39 @@ void RecordFileService::EndWriteBack() {
     }
   } end{t};
   t.FlushAll(FlushMode::Durable);
+}
+
+void RecordFileService::AbandonneMaj() noexcept {
+  ChannelTable& t = ChannelTable::Get();
+  // Nothing held back, spilled or waiting for the next flush is written: every channel forgets
+  // it, and what it kept of its file (the clean copies of units spilled or written by a commit
+  // that failed may differ from the disk).
+  t.ForEach([&](std::int16_t, Channel& ch) {
+    t.DropDirty(ch);
+    t.ClearCache(ch);
+    ch.knownSize = -1;
+  });
+  t.dirtyUnits = 0;
+  t.dirtyBytes = 0;
+  t.spilled.clear();
+  t.extraWrites.clear();
+  // The journal stays on the disk as a stop leaves it: its whole commits, then the spills and
+  // the segment cut that followed them. This process lets it go, then finishes it as the next
+  // opening would: the commits replayed (one whose files were not all written is finished), the
+  // rest dropped, the files written past their ends by a commit that never came cut back.
+  records::Journal& j = t.journal;
+  const std::string path = j.path;
+  records::CloseFd(j.fd);
+  j = records::Journal{};
+  ++t.generation;
+  if (path.empty()) return;
+  std::string folder, name;
+  SplitPath(path, folder, name);
+  try {
+    records::RecoverJournal(folder, {});
+  } catch (...) {
+    // The journal stays: the next declaration of a file of the folder finishes it.
+  }
 }
 
 void BeginReadRun() {

@@ -151,26 +151,46 @@ class SystemFileService : public Object {
 
 // The start and end notices of an updating program around a scope. The end notice is sent when
 // the scope is left normally; a failure that escapes it leaves the mark, so that the next start
-// proposes the rebuild of the indexes. In between, the record-file service holds writes back.
+// proposes the rebuild of the indexes, and drops what the update held back since its last
+// commit, as a stop of the process would: the files hold what the last whole commit left. In
+// between, the record-file service holds writes back.
 // Writes go to the disk at once again, after what the update held back (best effort, never
 // throws).
 void LeaveWriteBack() noexcept;
+// Writes go to the disk at once again, and what the update held back since its last commit is
+// dropped, never written (never throws).
+void DropWriteBack() noexcept;
+// A nested updating program left by a failure: the mark stays, and the outer program decides
+// (a failure that leaves it drops what was held back; one it catches lets it go on). Never throws.
+void LeaveNestedUpdate() noexcept;
 
 class UpdateNotices {
  public:
-  UpdateNotices() { SystemFileService().Marquer(); }
+  UpdateNotices() {
+    SystemFileService sf;
+    sf.Marquer();
+    nested_ = sf.NiveauMarque() > 1;
+  }
   // A write of the update that the disk refuses fails here, when the held-back writes go to the
   // disk, as it would have failed the program's own write: the exception leaves the scope and
   // the mark stays.
   ~UpdateNotices() noexcept(false) {
     if (std::uncaught_exceptions() != pending_) {
-      LeaveWriteBack();  // the mark stays; the files get what the update wrote so far
+      if (nested_) {
+        LeaveNestedUpdate();
+      } else {
+        DropWriteBack();  // the mark stays; the files keep what the last commit left
+      }
       return;
     }
     try {
       RecordFileService::FlushWriteBack();
     } catch (...) {
-      LeaveWriteBack();
+      if (nested_) {
+        LeaveNestedUpdate();
+      } else {
+        DropWriteBack();
+      }
       throw;
     }
     SystemFileService().DeMarquer();
@@ -180,6 +200,7 @@ class UpdateNotices {
 
  private:
   int pending_ = std::uncaught_exceptions();
+  bool nested_ = false;
 };
 
 // Forgets the process-wide state of the service (parameters loaded, notices, last record,

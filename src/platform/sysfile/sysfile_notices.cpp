@@ -138,11 +138,26 @@ void LeaveWriteBack() noexcept {
   }
 }
 
+void DropWriteBack() noexcept {
+  RecordFileService::AbandonneMaj();
+  LeaveWriteBack();  // nothing is left to write
+}
+
+void LeaveNestedUpdate() noexcept {
+  try {
+    SystemFileService sf;
+    sf.PoseMarqueRecons();  // the outer program's end notice leaves it
+    sf.DeMarquer();         // one level less: nothing is written
+  } catch (...) {
+  }
+}
+
 void SystemFileService::PoseMarqueRecons() {
   sysfile::State& st = GetState();
   KyDec kd;
   const std::string path = MarkPath(kd.Cp());
-  if (!path.empty() && !Exists(path)) sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
+  if (!path.empty() && !Exists(path))
+    sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
   // The end notice of an update under way leaves it.
   if (st.depth > 0 && path == st.mark_path) st.mark_was_there = true;
   kd.MarqueRecons().assign(1, 'O');

@@ -37,6 +37,19 @@ bool& OnTheRoad() {
   return on_road;
 }
 
+// Asks the record-file service to drop what the update under way held back since its last
+// commit, as a stop of the process drops it: a fault met in the middle of an update never
+// writes half of it. The rebuild mark stays on the disk.
+void DropUpdate() {
+  try {
+    KyDec kd;
+    if (kd.DllFic() && kd.DllFic()->HasMember("AbandonneMaj")) {
+      CallByName(kd.DllFic(), "AbandonneMaj");
+    }
+  } catch (const std::exception&) {
+  }
+}
+
 // Asks the record-file service to close every channel it holds.
 void CloseAllFiles() {
   try {
@@ -85,6 +98,8 @@ void KyAno::AnoGest(std::string m) {
   } guard;
   KyDec kd;
 
+  // 0. What the update under way held back goes, before anything else touches the files.
+  DropUpdate();
   // 1. Release the company taken by this workstation.
   try {
     if (kd.DllEnt()) {

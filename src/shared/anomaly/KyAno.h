@@ -1,5 +1,6 @@
-// The one road out of the application on an internal fault: release the company, close the
-// files, show the anomaly window with the rebuild notice, end the application. The road never
+// The one road out of the application on an internal fault: drop what the update under way
+// held back since its last commit (as a stop of the process would), release the company, close
+// the files, show the anomaly window with the rebuild notice, end the application. The road never
 // returns to its caller and never throws; a second anomaly met on the road ends the process at
 // once (terminal restored).
 #pragma once

@@ -802,5 +802,149 @@ TEST_F(JournalTest, AWriteFailingWhileFilesAreWrittenTogetherKeepsItsUnitsForThe
   }
 }
 
+// An update of two commits, spilled on the way, that meets a read or a write the disk refuses at
+// each point in turn and is then left as a fault leaves it (AbandonneMaj, then the write-back
+// ended): what it held back since its last commit is dropped, never written, and the files hold
+// the state before the update, after its first commit or after its second, exactly: at least the
+// last commit that returned, never a part of the work that followed it. A fault that passes lets
+// this process finish the journal at once; one that stays leaves it to the next declaration.
+class JournalFault : public JournalTest {
+ protected:
+  enum State { kBefore, kFirst, kSecond };
+  struct Fault {
+    const char* what;
+    std::function<std::shared_ptr<FileLayer>(int k)> layer;
+    bool passes;  // the disk takes writes again once the fault is met
+  };
+  void SetUp() override {
+    JournalTest::SetUp();
+    Declare();
+    for (int e = 1; e <= 10; ++e) rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
+    for (int b = 1; b <= 4; ++b) rf_.EcrireBloc(index_, b, Blk(static_cast<char>('0' + b)));
+    rf_.FermeTout();
+    dat_[kBefore] = ReadAll("01/01A.Dat");
+    dab_[kBefore] = ReadAll("01/01A.Dab");
+    // Reads inside the update reach the disk or the journal: no update cache.
+    RecordFileService::SetUpdateCache(0);
+    Update([&] {
+      dat_[kFirst] = ReadAll("01/01A.Dat");
+      dab_[kFirst] = ReadAll("01/01A.Dab");
+    });
+    rf_.FermeTout();
+    dat_[kSecond] = ReadAll("01/01A.Dat");
+    dab_[kSecond] = ReadAll("01/01A.Dab");
+  }
+  void TearDown() override {
+    RecordFileService::SetUpdateCache(RecordFileService::kDefaultUpdateCache);
+    JournalTest::TearDown();
+  }
+  // Two commits; the second spills (four units at most held back) and reads back what it wrote
+  // and what the first wrote.
+  void Update(const std::function<void()>& afterFirst) {
+    Declare();
+    RecordFileService::SetWriteBackLimit(4);
+    RecordFileService::BeginWriteBack();
+    for (int e = 1; e <= 5; ++e) rf_.EcrireFichier(data_, e, "A" + std::to_string(e));
+    rf_.EcrireBloc(index_, 2, Blk('a'));
+    RecordFileService::FlushWriteBack();
+    afterFirst();
+    for (int e = 6; e <= 11; ++e) {
+      rf_.EcrireFichier(data_, e, "B" + std::to_string(e));
+      EXPECT_EQ(Record(e - 4).substr(0, 1), e - 4 <= 5 ? "A" : "B");
+    }
+    rf_.EcrireBloc(index_, 5, Blk('n'));
+    EXPECT_EQ(rf_.LireBloc(index_, 2), Blk('a'));
+    rf_.EcrireBloc(index_, 3, Blk('b'));
+    rf_.EcrireFichier(data_, 1, "B1");
+    EXPECT_EQ(Record(7).substr(0, 2), "B7");
+    RecordFileService::EndWriteBack();
+  }
+  int State() const {
+    const std::string dat = ReadAll("01/01A.Dat"), dab = ReadAll("01/01A.Dab");
+    for (int s = kBefore; s <= kSecond; ++s) {
+      if (dat == dat_[s] && dab == dab_[s]) return s;
+    }
+    return -1;
+  }
+  void EveryPoint(const Fault& f) {
+    SCOPED_TRACE(f.what);
+    int faults = 0;
+    for (int k = 0; k < 400; ++k) {
+      SCOPED_TRACE("fault at " + std::to_string(k + 1));
+      WriteAll("01/01A.Dat", dat_[kBefore]);
+      WriteAll("01/01A.Dab", dab_[kBefore]);
+      bool first = false, ended = false;
+      {
+        const std::shared_ptr<FileLayer> before = SetFileLayer(f.layer(k));
+        try {
+          Update([&] { first = true; });
+          ended = true;
+        } catch (const KyError&) {
+          RecordFileService::AbandonneMaj();
+          RecordFileService::EndWriteBack();  // nothing left to write
+        }
+        SetFileLayer(before);
+      }
+      if (ended) {
+        EXPECT_EQ(State(), kSecond);
+        EXPECT_FALSE(HasJournal());
+        rf_.FermeTout();
+        EXPECT_GT(faults, 8);
+        return;
+      }
+      ++faults;
+      EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+      if (f.passes) {
+        // Finished at once: the files read as they are hold a commit, and no journal is left.
+        const int now = State();
+        EXPECT_NE(now, -1) << "files torn between two commits";
+        EXPECT_GE(now, first ? kFirst : kBefore);
+        EXPECT_FALSE(HasJournal());
+        // The channels, still open, read the files anew.
+        if (now == kFirst) {
+          EXPECT_EQ(Record(1).substr(0, 2), "A1");
+        }
+      }
+      rf_.FermeTout();
+      Declare();  // a journal left behind is replayed or dropped here
+      const int state = State();
+      EXPECT_NE(state, -1) << "files torn between two commits";
+      EXPECT_GE(state, first ? kFirst : kBefore);
+      EXPECT_FALSE(HasJournal());
+      rf_.FermeTout();
+      if (HasFailure()) return;
+    }
+    ADD_FAILURE() << "the update never ended";
+  }
+  std::string dat_[3], dab_[3];
+};
+
+TEST_F(JournalFault, AWriteRefusedOnceDropsWhatFollowsTheLastCommit) {
+  EveryPoint(
+      {"a write refused once",
+       [](int k) { return std::make_shared<ThreadedCut>(k, ThreadedCut::How::FailOnce, "/01/"); },
+       true});
+}
+
+TEST_F(JournalFault, TheDiskGoneDropsWhatFollowsTheLastCommit) {
+  EveryPoint({"every change refused from one on",
+              [](int k) {
+                auto l = std::make_shared<FaultyFiles>();
+                l->CutAfter(k, FaultyFiles::Cut::Fail, "/01/");
+                return l;
+              },
+              false});
+}
+
+TEST_F(JournalFault, AReadRefusedDropsWhatFollowsTheLastCommit) {
+  EveryPoint({"a read refused",
+              [](int k) {
+                auto l = std::make_shared<FaultyFiles>();
+                l->FailRead(k + 1, "/01/");
+                return l;
+              },
+              true});
+}
+
 }  // namespace
 }  // namespace ky::testing

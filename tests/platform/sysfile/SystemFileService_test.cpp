@@ -468,6 +468,61 @@ TEST_F(SystemFileTest, TheMarkGoesOnlyOnceTheUpdateIsOnTheDisk) {
   rf.FermeTout();
 }
 
+// An update left by a failure drops what it held back since its last commit, as a stop of the
+// process would, and leaves the mark; a nested program left by a failure that its caller catches
+// leaves the mark too, and its caller's end writes the whole update.
+TEST_F(SystemFileTest, AnUpdateLeftByAFailureDropsWhatFollowsItsLastCommit) {
+  StartRun("01");
+  KyDec kd;
+  RecordFileService rf;
+  std::int16_t c = 0;
+  rf.Donnee(false, "Essai", 8, c, nullptr, {}, data_.string() + "/");
+  rf.EcrireFichier(c, 1, "AVANT");
+  struct Faute {};
+  try {
+    UpdateNotices notices;
+    rf.EcrireFichier(c, 1, "UN");
+    rf.EcrireFichier(c, 2, "DEUX");
+    RecordFileService::FlushWriteBack();  // a commit: the entry is whole
+    rf.EcrireFichier(c, 3, "TROIS");      // the next one, cut short
+    rf.EcrireFichier(c, 1, "UN-BIS");
+    throw Faute{};
+  } catch (const Faute&) {
+  }
+  EXPECT_FALSE(RecordFileService::WriteBackActive());
+  EXPECT_EQ(RecordFileService::PendingWrites(), 0u);
+  EXPECT_EQ(Slurp(data_ / "Essai.Dat"), "UN      DEUX    ");
+  std::string r;
+  rf.LireFichier(c, 1, r);
+  EXPECT_EQ(r, "UN      ");
+  EXPECT_EQ(rf.NbEnr(c), 2);
+  EXPECT_EQ(kd.MarqueRecons(), "O");
+  EXPECT_TRUE(fs::exists(data_ / "01Recons.txt"));
+  rf.FermeTout();
+  fs::remove(data_ / "01Recons.txt");
+  ResetSystemFileState();
+
+  rf.Donnee(false, "Essai", 8, c, nullptr, {}, data_.string() + "/");
+  {
+    UpdateNotices outer;
+    rf.EcrireFichier(c, 3, "TROIS");
+    try {
+      UpdateNotices inner;
+      rf.EcrireFichier(c, 4, "QUATRE");
+      throw Faute{};
+    } catch (const Faute&) {
+    }
+    EXPECT_TRUE(RecordFileService::WriteBackActive());
+    EXPECT_EQ(svc_.NiveauMarque(), 1);
+    rf.EcrireFichier(c, 5, "CINQ");
+  }
+  EXPECT_EQ(svc_.NiveauMarque(), 0);
+  EXPECT_EQ(Slurp(data_ / "Essai.Dat"), "UN      DEUX    TROIS   QUATRE  CINQ    ");
+  EXPECT_EQ(kd.MarqueRecons(), "O");
+  EXPECT_TRUE(fs::exists(data_ / "01Recons.txt"));
+  rf.FermeTout();
+}
+
 // --- Non-fatal anomalies ---
 
 TEST_F(SystemFileTest, AnomaliesAreAppendedToTheLogAndSignalled) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
 #include "platform/base/process.h"
@@ -128,8 +130,8 @@ TEST_F(AnomalyRoad, RebuildNoticeOnlyForCapitalO) {
   for (const auto& c : cases) {
     kd.MarqueRecons() = c.mark;
     Run([&] { ano.Ano(1); });
-    EXPECT_EQ(presenter->notice, c.rebuild ? "Vous Allez Devoir Reconstruire"
-                                           : "Vous n'avez Pas à Reconstruire"_cp)
+    EXPECT_EQ(presenter->notice,
+              c.rebuild ? "Vous Allez Devoir Reconstruire" : "Vous n'avez Pas à Reconstruire"_cp)
         << c.mark;
   }
 }
@@ -161,6 +163,42 @@ TEST_F(AnomalyRoad, FailingReleaseDoesNotLeaveTheRoad) {
   Ended e = Run([&] { ano.Ano(4); });
   EXPECT_FALSE(e.quick);
   EXPECT_EQ(launcher->fin_appl_calls, 1);
+}
+
+// The record-file service, as the road sees it: the calls it gets, in order.
+class Files : public Object {
+ public:
+  explicit Files(std::vector<std::string>& calls) : calls(calls) {}
+  std::string_view ClassName() const override { return "RecordFileService"; }
+  std::vector<std::string>& calls;
+
+ protected:
+  const MemberTable& Members() const override {
+    static const MemberTable t = [] {
+      MemberTable m;
+      for (const char* name : {"AbandonneMaj", "FermeTout"}) {
+        m.Method<Files>(name, [name](Files& f, std::span<Value>) {
+          f.calls.push_back(name);
+          return Value{};
+        });
+      }
+      return m;
+    }();
+    return t;
+  }
+};
+
+// What an update held back since its last commit is dropped first, before any file is closed
+// (which would write it): the road never writes half of an update.
+TEST_F(AnomalyRoad, WhatAnUpdateHeldBackIsDroppedBeforeTheFilesAreClosed) {
+  std::vector<std::string> calls;
+  kd.DllFic() = std::make_shared<Files>(calls);
+  Run([&] { ano.Ano(5); });
+  kd.DllFic() = nullptr;
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "AbandonneMaj");
+  EXPECT_EQ(calls[1], "FermeTout");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "AbandonneMaj"), 1);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // and close. One buffer per process; its channel and record counter are module state. Every
 // zone is placed at its fixed width (layout in cg_buffer_layout.cpp): a value that does not fit
 // is refused, never allowed to push the zones after it.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"
@@ -110,7 +115,19 @@ bool Ouvre(bool entier) {
   }
   KyDec kd;
   if (entier) {
-    rf.SupprimeFichier(CheminTampCGProvisoire());
+    // A leftover of a program stopped while writing goes; the file is then made new here, never
+    // through a link or a file planted under its name meanwhile.
+    const std::string provisoire = CheminTampCGProvisoire();
+    rf.SupprimeFichier(provisoire);
+    const int fd =
+        Files().Open(provisoire, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      throw KyError(kErrDeviceIo,
+                    "Impossible de créer le fichier "_cp + provisoire + " (" +
+                        Utf8ToCp1252(std::strerror(errno)) + ")",
+                    "OuvTampCG");
+    }
+    Files().Close(fd);
     rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(), ".Tmp");
   } else {
     SupTampCG(chemin);

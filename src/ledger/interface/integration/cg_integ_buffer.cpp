@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/sysfile/SystemFileService.h"
 
@@ -63,11 +65,18 @@ bool TampPris::Prend(const std::string& chemin) {
   return true;
 }
 
-TampPris::Fin TampPris::Supprime() const {
+TampPris::Fin TampPris::Supprime(std::string& raison) const {
+  raison.clear();
   // Whatever lies under the name is first taken aside in one step, so that nothing written
   // there afterwards can be deleted in its place; then it is looked at.
   const std::string aside = chemin_ + "." + std::to_string(::getpid()) + ".Integre";
-  if (::rename(chemin_.c_str(), aside.c_str()) != 0) return Fin::Absent;
+  if (Files().Rename(chemin_, aside) != 0) {
+    if (errno == ENOENT) return Fin::Absent;
+    // A folder the user may read but not change, a file made immutable, a share that refuses:
+    // the file stays where it was, as it was.
+    raison = Utf8ToCp1252(std::strerror(errno));
+    return Fin::NonSupprime;
+  }
   struct stat st {};
   std::string texte;
   const int fd = OuvreFichier(aside, st);
@@ -75,7 +84,8 @@ TampPris::Fin TampPris::Supprime() const {
                     EmpreinteTexte(texte) == empreinte_;
   if (fd >= 0) ::close(fd);
   if (meme) {
-    ::unlink(aside.c_str());
+    // Taken aside, it is no longer a buffer anyone would integrate, even if it stays.
+    Files().Unlink(aside);
     return Fin::Supprime;
   }
   // Another buffer was written under the name during the run: it goes back, unless yet another

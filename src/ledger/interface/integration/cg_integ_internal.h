@@ -39,12 +39,14 @@ class TampPris {
   const std::string& Empreinte() const { return empreinte_; }
 
   enum class Fin {
-    Supprime,  // the file taken is deleted
-    Absent,    // nothing lies under its name any more
-    Remplace,  // another file lies under its name: it stays
+    Supprime,     // the file taken is deleted
+    Absent,       // nothing lies under its name any more
+    Remplace,     // another file lies under its name: it stays
+    NonSupprime,  // the file could not be deleted (its folder or the file refused): it stays
   };
-  // Deletes the file taken if it still lies under its name as it was read.
-  Fin Supprime() const;
+  // Deletes the file taken if it still lies under its name as it was read. `raison` receives why
+  // it could not be (NonSupprime), in the system's words.
+  Fin Supprime(std::string& raison) const;
 
  private:
   std::string chemin_, texte_, empreinte_;

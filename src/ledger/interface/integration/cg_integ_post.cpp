@@ -219,6 +219,18 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
       return r;
     }
   }
+  // A buffer integrated whole that could not be deleted is not posted a second time unless the
+  // user said so.
+  if (p.reprise <= 1 && !p.encore) {
+    const IntegInterrompue avant = LitTraceInteg();
+    if (!avant.interrompue && avant.nonSupprime && avant.empreinte == tamp.Empreinte()) {
+      r.etat = IntegResultat::Refuse;
+      r.message = "Fichier d'Interface Déjà Intégré : "_cp + chemin;
+      r.detail = "Il a été intégré, mais n'a pas pu être supprimé (voir "_cp + CheminTraceInteg() +
+                 ") : supprimez-le. Rien n'a été intégré une seconde fois."_cp;
+      return r;
+    }
+  }
   r.verification = integ::Verifie(d, tamp, p, suivi);
   const IntegVerification& v = r.verification;
   if (!v.Acceptee()) {
@@ -256,20 +268,34 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
       return r;
     }
     // Only the file that was read goes; one written anew under its name stays.
-    const integ::TampPris::Fin fin = tamp.Supprime();
-    trace.Fin(r.mouvements, fin == integ::TampPris::Fin::Supprime);
+    std::string raison;
+    const integ::TampPris::Fin fin = tamp.Supprime(raison);
+    trace.Fin(r.mouvements, fin == integ::TampPris::Fin::Supprime,
+              fin == integ::TampPris::Fin::NonSupprime ? raison : std::string());
     r.etat = IntegResultat::Integre;
     r.message =
         "Intégration Terminée : "_cp + std::to_string(r.mouvements) + " Mouvement(s) Intégré(s)"_cp;
-    if (fin == integ::TampPris::Fin::Remplace) {
+    if (fin == integ::TampPris::Fin::NonSupprime) {
+      r.detail = "Le fichier d'interface "_cp + chemin +
+                 " a été intégré, mais n'a pas pu être supprimé : "_cp + raison +
+                 ". Supprimez-le : il ne sera pas intégré une seconde fois."_cp;
+      SystemFileService().Anomalie(r.detail, "IntegCKy", false);
+    } else if (fin == integ::TampPris::Fin::Remplace) {
       r.detail =
           "Un nouveau fichier d'interface a été écrit pendant l'intégration : il est "
           "conservé pour la prochaine : "_cp +
           chemin;
     }
   } catch (const KyError& e) {
-    // A fault met on the way (a file that cannot be written): what was posted stays, the trace
-    // says which lines, and the buffer is kept.
+    // A fault met on the way (a file that cannot be read or written): what was held back since
+    // the last commit is dropped, as a stop drops it, so that the files hold whole entries only,
+    // exactly those the trace names; the rebuild mark stays, and the buffer is kept.
+    RecordFileService::AbandonneMaj();
+    try {
+      SystemFileService().PoseMarqueRecons();
+    } catch (const KyError&) {
+      // the caller's update leaves its own mark
+    }
     SystemFileService().Anomalie(e.Description() + " (" + e.Source() + ")", "IntegCKy", false);
     r.etat = IntegResultat::Refuse;
     r.arretSurFaute = true;

@@ -158,6 +158,32 @@ bool IntegreEncore() {
   return r == "Ok";
 }
 
+// The file that the last complete run integrated, but could not delete: integrating it again
+// would post every line a second time. True only when the user says so.
+bool IntegreDejaIntegre(const std::string& chemin) {
+  const std::string r = Boite(
+      "Avertissement", "Fichier d'Interface Déjà Intégré"_cp,
+      "Ce fichier d'interface ("_cp + chemin +
+          ") a déjà été intégré, mais n'a pas pu être supprimé (voir "_cp + CheminTraceInteg() +
+          "). @L'intégrer à nouveau posterait une seconde fois toutes ses lignes.@ "
+          "Cliquez sur @ Ok@ pour l'intégrer quand même, sur @ Annuler@ pour y renoncer "
+          "(supprimez-le)."_cp,
+      "Annuler");
+  return r == "Ok";
+}
+
+// True when the file may be integrated: not the one the last complete run integrated and could
+// not delete, or the user said to integrate it again (p.encore).
+bool PasDejaIntegre(const IntegInterrompue& avant, const std::string& chemin, IntegParams& p) {
+  if (avant.interrompue || !avant.nonSupprime || avant.empreinte.empty() ||
+      EmpreinteTamp(chemin) != avant.empreinte) {
+    return true;
+  }
+  if (!IntegreDejaIntegre(chemin)) return false;
+  p.encore = true;
+  return true;
+}
+
 // The choice screen. False when the user leaves it (up, page up, F10: the file stays).
 bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterrompue& avant) {
   (void)d;
@@ -271,6 +297,10 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
         NomFich.clear();
         continue;
       }
+      if (!PasDejaIntegre(avant, NomFich, p)) {
+        NomFich.clear();
+        continue;
+      }
       return true;
     }
   }
@@ -344,6 +374,8 @@ void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const st
     } else if (!IntegreEncore()) {
       return;
     }
+  } else if (!PasDejaIntegre(avant, NomFich, p)) {
+    return;
   }
 
   BilanIntegEcran(IntegreTampEcran(d, NomFich, p));

@@ -52,6 +52,7 @@ const std::string kTerminee = "Terminée le "_cp;
 const std::string kReprise = "Reprise à la ligne "_cp;
 const std::string kParametres = "Paramètres : "_cp;
 const std::string kRepartition = "Répartition "_cp;
+const std::string kNonSupprime = "intégré, mais n'a pas pu être supprimé"_cp;
 
 // The distribution mode's word in the trace, and how the user chose it.
 const std::string& ModeTexte(ModeRepartition m) {
@@ -319,11 +320,13 @@ void TraceInteg::Point() {
   }
 }
 
-void TraceInteg::Fin(std::int32_t mouvements, bool supprime) {
+void TraceInteg::Fin(std::int32_t mouvements, bool supprime, const std::string& nonSupprime) {
   Point();
   Ecrit(kTerminee + Maintenant() + " : " + std::to_string(mouvements) +
         " mouvement(s) intégré(s), fichier d'interface "_cp +
-        (supprime ? "supprimé"_cp : "conservé : un autre a été écrit sous son nom"_cp));
+        (!nonSupprime.empty() ? kNonSupprime + " : " + nonSupprime
+         : supprime           ? "supprimé"_cp
+                              : "conservé : un autre a été écrit sous son nom"_cp));
 }
 
 // ---- Reading --------------------------------------------------------------------------------
@@ -385,6 +388,7 @@ IntegInterrompue LitTraceInteg() {
       }
     } else if (l.compare(0, kTerminee.size(), kTerminee) == 0) {
       terminee = true;
+      r.nonSupprime = l.find(kNonSupprime) != std::string::npos;
     } else if (l.compare(0, kReprise.size(), kReprise) == 0) {
       const std::string_view suite = std::string_view(l).substr(kReprise.size());
       const std::int32_t n = Nombre(suite.substr(0, suite.find(' ')));

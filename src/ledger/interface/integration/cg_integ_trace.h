@@ -16,7 +16,10 @@
 //   En cours : Différence de Balance du Journal <code>          outside an update
 //   Intégrée : Différence de Balance du Journal <code> : <detail>
 //   Terminée le DD/MM/YYYY à HH:MM:SS : <n> mouvement(s) intégré(s), fichier d'interface
-//     supprimé (or: conservé, when another one was written under its name meanwhile)
+//     supprimé (or: conservé, when another one was written under its name meanwhile; or:
+//     intégré, mais n'a pas pu être supprimé : <reason>, when its folder or the file refused:
+//     the buffer of that fingerprint is then integrated, and is not integrated again unless the
+//     user says so)
 //
 // Inside an update the lines that name what was posted go to the disk in the same commit as the
 // movements they name (the record service's journal takes both), at the end of an entry that
@@ -52,8 +55,9 @@ class TraceInteg {
   void FinEcriture();
   // What was posted goes to the disk, and the lines that name it with it.
   void Point();
-  // The run ended; `supprime`: the buffer read was deleted.
-  void Fin(std::int32_t mouvements, bool supprime);
+  // The run ended; `supprime`: the buffer read was deleted; `nonSupprime` (not empty): why it
+  // could not be.
+  void Fin(std::int32_t mouvements, bool supprime, const std::string& nonSupprime = {});
 
  private:
   void Ecrit(const std::string& ligne);

@@ -59,6 +59,9 @@ struct IntegParams {
   // The buffer opens a new exercise whose files start empty (the closing checks it before its
   // switch): the totals the buffer makes are counted from zero, not from the ledger's.
   bool exerciceNeuf = false;
+  // The user said to integrate again the buffer that the last complete trace names as
+  // integrated but not deleted (IntegInterrompue::nonSupprime): otherwise it is refused.
+  bool encore = false;
 };
 
 // The translation and distribution a run posts with, as its trace keeps them (one line of
@@ -185,7 +188,10 @@ struct IntegResultat {
 // meanwhile stays). Runs inside the caller's start and end notices of an updating program; no
 // exception leaves it. A resume (p.reprise above 1) is refused, nothing posted, unless the
 // trace of the run cut short names this very buffer, resumes at that line and kept these
-// parameters.
+// parameters. A buffer that the last complete trace names as integrated but not deleted (same
+// fingerprint) is refused, nothing posted, unless p.encore. A buffer integrated whole that cannot
+// be deleted afterwards is said ("intégré, mais n'a pas pu être supprimé", with the reason) and
+// stays; the trace keeps it as integrated.
 IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                           IntegSuivi& suivi);
 
@@ -210,6 +216,9 @@ struct IntegInterrompue {
   // trace sound, the buffer still the one it read, every line before it posted, none after it,
   // none left in part); lignes + 1 when only the end is left to do; 0 when it cannot.
   std::int32_t reprise = 0;
+  // A complete trace whose buffer (the one of `empreinte`) was integrated, but could not be
+  // deleted: that buffer is not integrated again unless the user says so (IntegParams::encore).
+  bool nonSupprime = false;
   // What the user is told: lines posted, line cut, lines not posted, where the trace is.
   std::string Message() const;
 };

@@ -86,8 +86,9 @@ void ListeEcrSaisies(CgData& d) {
   }
   // The interface buffer is opened at the first transmission of the run: an earlier buffer
   // that still holds movements is replaced only when the user says so, in answer to a question
-  // asked now. Kept, the listing goes on without transmission.
-  if (multisite && !TampCGOuvert() && !OuvTampCG()) {
+  // asked now. Kept, the listing goes on without transmission. It is written whole under a name
+  // of its own and put in place when the entry ends: a stop leaves no buffer cut short.
+  if (multisite && !TampCGOuvert() && !OuvTampCGEntier()) {
     ks.AfficheCentre(ks.NbLigne() - 4, "I",
                      "Fichier d'Interface non Ouvert : Edition sans Transmission", true);
     multisite = false;

@@ -221,9 +221,15 @@ void RepriseCotisations(CgData& d) {
   UpdateNotices notices;
   if (appel) {
     const std::string tamp = CheminTampCG();
-    if (rf.ExisteFichier(tamp) && !TampComplet(tamp)) {
-      // Stopped before the end record: nobody was invoiced, nobody stays called.
-      rf.SupprimeFichier(tamp);
+    if (rf.ExisteFichier(CheminTampCGProvisoire()) ||
+        (rf.ExisteFichier(tamp) && !TampComplet(tamp))) {
+      // Stopped before the buffer was put in place (or, written by an earlier version, before
+      // its end record): nobody was invoiced, nobody stays called.
+      if (rf.ExisteFichier(CheminTampCGProvisoire())) {
+        rf.SupprimeFichier(CheminTampCGProvisoire());
+      } else {
+        rf.SupprimeFichier(tamp);
+      }
       for (const std::string& ncpc : *appel) {
         if (!Appele(d, ncpc)) continue;
         d.Supprime(CgFile::Appcot, rf.LocFich(d.NF(CgFile::Appcot)));
@@ -276,7 +282,8 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
   }
 
   if (!r.comptes.empty()) EcritJournal(JournalAppel(), r.comptes);
-  if (!OuvTampCG()) {
+  // Written whole under a name of its own, put in place once the accounts are marked as called.
+  if (!OuvTampCGEntier()) {
     rf.SupprimeFichier(JournalAppel());
     r.refus = "Fichier d'Interface Conservé"_cp;
     r.comptes.clear();
@@ -290,9 +297,7 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
       if (s.code == TampEnrStatut::Ecrit) ++r.lignes;
       if (!s.Ok()) {
         // A call short of a line would not balance: nothing is called.
-        std::string nom;
-        CloTampCG();
-        SupTampCG(nom);
+        AbandonTampCG();
         rf.SupprimeFichier(JournalAppel());
         r.refus = s.message + " : " + s.valeur;
         r.comptes.clear();

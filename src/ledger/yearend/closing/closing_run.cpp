@@ -342,7 +342,8 @@ ClotPreparation PrepareClotAn(CgData& d, const ClotParams& p, ClotSuivi& suivi) 
   Etape("tampon", r.tamp);
   {
     LectureRetenue lecture;
-    OuvTampCG();
+    // Written whole under a name of its own, then put in place in one step.
+    OuvTampCGEntier();
     r.ouverture = LignesOuverture(d, p.DATF, p.CJ, suivi);
     r.copie = EcrVersTamp(d, r.F, true, suivi);
     CloTampCG();
@@ -398,6 +399,7 @@ void AbandonneClotAn() {
     }
   }
   rf.SupprimeFichier(CheminTampCG());
+  rf.SupprimeFichier(CheminTampCGProvisoire());  // a buffer never put in place
   for (const std::string& nom : copies) rf.SupprimeFichier(JoinPath(j.dossier, nom));
   if (!j.dossier.empty() && fs::is_directory(fs::symlink_status(j.dossier))) {
     std::error_code ec;

@@ -82,7 +82,9 @@ std::vector<LigneViRes> LignesViRes(CgData& d, const OptionsViRes& o, bool& Resu
 
 bool EcritTampViRes(const OptionsViRes& o, const std::vector<LigneViRes>& lignes,
                     std::string& message) {
-  if (!OuvTampCG()) {
+  // Written whole under a name of its own, then put in place in one step: a stop while it is
+  // written leaves no buffer cut short.
+  if (!OuvTampCGEntier()) {
     message = "Le Tampon d'Interface non Intégré est Conservé : rien n'est Viré"_cp;
     return false;
   }
@@ -94,9 +96,7 @@ bool EcritTampViRes(const OptionsViRes& o, const std::vector<LigneViRes>& lignes
                                        l.sens, l.montant, "", "", "", "", " ");
     if (!st.Ok()) {
       // Half a transfer is never integrated: the buffer goes.
-      CloTampCG();
-      std::string nom;
-      SupTampCG(nom);
+      AbandonTampCG();
       message =
           "Virement Impossible : " + st.message + " : .." + st.valeur + ".. Compte " + l.compte;
       return false;

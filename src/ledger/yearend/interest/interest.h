@@ -80,7 +80,8 @@ std::vector<InteretAPoster> CalculeInterets(
     const std::function<void(const std::string&)>& Affiche = {});
 
 // Writes the buffer of the postings (journal CALINT: the account in column 1, dated and due
-// DATC, 6615 or 7615 in column 2) and closes it. The buffer must have been opened. The label
+// DATC, 6615 or 7615 in column 2) and closes it; with a line refused it is dropped instead
+// (AbandonTampCG: a buffer opened whole never appears). The buffer must have been opened. The label
 // list of both lines is the account's name and "Intérêts du <start> Au <DATC>", built with the
 // list service, so that a name holding "," "[" or "]" stays one label. Returns the first refusal
 // of the buffer writer ("" when every line was written).

@@ -88,7 +88,12 @@ std::string EcritTampInterets(const std::vector<InteretAPoster>& postes, const s
         "", "", ll, contreSens, m, "", "", "", "", " ");
     if (!s.Ok() && refus.empty()) refus = s.message + " : " + s.valeur;
   }
-  CloTampCG();
+  // A buffer short of a line is never put in place.
+  if (refus.empty()) {
+    CloTampCG();
+  } else {
+    AbandonTampCG();
+  }
   return refus;
 }
 
@@ -142,12 +147,13 @@ void CalInt(CgData& d) {
     CgEcran().Message("Information", kd.NCE(), "Aucun Intérêt à Comptabiliser au "_cp + DATC);
     return;
   }
-  if (!OuvTampCG()) return;
+  // Written whole under a name of its own, then put in place in one step: a stop while it is
+  // written leaves no buffer cut short.
+  if (!OuvTampCGEntier()) return;
   const std::string refus = EcritTampInterets(postes, DATC);
   std::string nom = tamp;
   if (!refus.empty()) {
     // A buffer short of a line would not balance: it is not integrated.
-    SupTampCG(nom);
     CgEcran().Message("Critique", kd.NCE(),
                       "Mouvement Refusé dans le Fichier d'Interface : "_cp + refus +
                           " - Rien n'est Comptabilisé"_cp);

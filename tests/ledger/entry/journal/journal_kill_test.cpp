@@ -7,6 +7,7 @@
 
 #include "ledger/entry/journal/journal_fixture.h"
 #include "support/cg_movement_totals.h"
+#include "support/faulted_run.h"
 #include "support/faulty_files.h"
 #include "treebase/btree_check.h"
 
@@ -110,6 +111,55 @@ TEST_F(EntryKilled, AKillAtAnyChangeOfTheDiskLeavesTheWholeEntryOrNothing) {
   EXPECT_GT(killed, changes / 2);
   EXPECT_GT(whole, 0);
   EXPECT_LT(whole, killed);
+}
+
+// The same entry meeting a read or a write refused by the disk, or the disk gone, at many points
+// of its run, then ending as the program does (the anomaly road, its notices left by the fault):
+// what it held back since its last commit is dropped, never written, so that the next opening
+// finds the whole entry or nothing, every kept total made by the movements and every index a
+// sound tree.
+TEST_F(EntryKilled, AFaultOfTheDiskAtManyPointsLeavesTheWholeEntryOrNothing) {
+  Fresh();
+  LecturesEtChangements whole;
+  {
+    ScopedFiles files;
+    files->SkipSyncs(true);
+    files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
+    Script();
+    RunEntry();
+    whole = {files->seen().reads, static_cast<int>(files->seen().changed.size())};
+  }
+  ASSERT_FALSE(scripted->ran_out) << Screen();
+  RecordFileService().FermeTout();
+  const std::vector<std::string> reference = OnDisk();
+  ASSERT_EQ(reference.size(), 3u) << "one entry of three movements";
+  for (const Faute f : {Faute::Lecture, Faute::Ecriture, Faute::Disque}) {
+    const int count = f == Faute::Lecture ? whole.lectures : whole.changements;
+    int faulted = 0;
+    for (const int k : PointsFaute(count, 15)) {
+      SCOPED_TRACE(std::string(NomFaute(f)) + " at " + std::to_string(k) + " of " +
+                   std::to_string(count));
+      Fresh();
+      RecordFileService().FermeTout();
+      AvecFaute(f, k, [&] {
+        Data().DeclareFichiersCg();
+        Script();
+        RunEntry();
+      });
+      Data().DeclareFichiersCg();
+      const std::vector<std::string> disque = OnDisk();
+      EXPECT_TRUE(disque.empty() || disque == reference) << disque.size() << " movements";
+      faulted += disque.empty() ? 1 : 0;
+      EXPECT_EQ(EcartsAuxMouvements(Data()), "");
+      for (const CgFileDesc& d : CgFiles()) {
+        for (CgIndex i : d.indexes) {
+          EXPECT_EQ(treebase::VerifieArbre(Data().NBa(i)), "") << CgDesc(i).name;
+        }
+      }
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(faulted, 0) << NomFaute(f);
+  }
 }
 
 }  // namespace

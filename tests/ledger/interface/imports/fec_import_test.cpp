@@ -49,6 +49,9 @@ class FecImport : public ImportTest {
     IntegSuivi rien;
     return ImporteFec(D(), chemin, rien);
   }
+  // An import of two entries stopped at many points (killed, or meeting the fault f), each
+  // then finished.
+  void Interrompu(bool faute, Faute f);
 };
 
 TEST_F(FecImport, ASoundFileIsPostedInTheJournalFecAndKept) {
@@ -436,6 +439,24 @@ TEST_F(FecImport, EveryRefusalNamesTheLineOfTheFileAndItsText) {
 // ---- Killed at every write -------------------------------------------------------------------
 
 TEST_F(FecImport, KilledAtEveryWriteLeavesWholeEntriesAndTheFile) {
+  Interrompu(false, Faute::Lecture);
+}
+
+// The same import meeting a read or a write refused by the disk, or the disk gone, at many
+// points: whole entries only after each, and the import finished then posts nothing twice.
+TEST_F(FecImport, AReadRefusedAtManyPointsLeavesWholeEntriesAndTheFile) {
+  Interrompu(true, Faute::Lecture);
+}
+
+TEST_F(FecImport, AWriteRefusedAtManyPointsLeavesWholeEntriesAndTheFile) {
+  Interrompu(true, Faute::Ecriture);
+}
+
+TEST_F(FecImport, TheDiskGoneAtManyPointsLeavesWholeEntriesAndTheFile) {
+  Interrompu(true, Faute::Disque);
+}
+
+void FecImport::Interrompu(bool faute, Faute f) {
   std::string texte = kEntete + "\n";
   for (int i = 0; i < 2; ++i) {
     const std::string m = std::to_string(10 + i) + ",00";
@@ -443,32 +464,41 @@ TEST_F(FecImport, KilledAtEveryWriteLeavesWholeEntriesAndTheFile) {
     texte += Ligne("512", "", m) + "\n";
   }
   const std::string p = Fichier(texte);
-  KilledAtEveryChange([&] { return Importe(p).etat == ImportResultat::Integre; },
-                      [&] {
-                        EXPECT_EQ(ReadAll(p), texte);
-                        const std::size_t posted = Movements("Fec").size();
-                        EXPECT_EQ(posted % 2, 0u) << "whole entries only";
-                        // A buffer is there whole or not at all: its integration goes on where
-                        // it stopped, or runs from its start; without one, either nothing was
-                        // posted and the import runs again, or all of it was.
-                        const IntegInterrompue i = LitTraceInteg();
-                        UpdateNotices notices;
-                        IntegSuivi rien;
-                        if (fs::exists(CheminTampCG())) {
-                          IntegParams par;
-                          if (i.interrompue) {
-                            ASSERT_GT(i.reprise, 0) << i.Message();
-                            par.reprise = i.reprise;
-                          } else {
-                            ASSERT_EQ(posted, 0u);
-                          }
-                          ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat,
-                                    IntegResultat::Integre);
-                        } else if (posted == 0) {
-                          ASSERT_EQ(ImporteFec(D(), p, rien).etat, ImportResultat::Integre);
-                        }
-                        EXPECT_EQ(Movements("Fec").size(), 4u);
-                      });
+  const auto importe = [&] { return Importe(p).etat == ImportResultat::Integre; };
+  const auto reprend = [&] {
+    EXPECT_EQ(ReadAll(p), texte);
+    const std::size_t posted = Movements("Fec").size();
+    EXPECT_EQ(posted % 2, 0u) << "whole entries only";
+    // A buffer is there whole or not at all: its integration goes on where
+    // it stopped, or runs from its start; without one, either nothing was
+    // posted and the import runs again, or all of it was.
+    const IntegInterrompue i = LitTraceInteg();
+    UpdateNotices notices;
+    IntegSuivi rien;
+    if (i.nonSupprime) {
+      // Integrated whole, the buffer could not be deleted: it is not
+      // integrated again.
+      EXPECT_EQ(posted, 4u);
+      fs::remove(CheminTampCG());
+    } else if (fs::exists(CheminTampCG())) {
+      IntegParams par;
+      if (i.interrompue) {
+        ASSERT_GT(i.reprise, 0) << i.Message();
+        par.reprise = i.reprise;
+      } else {
+        ASSERT_EQ(posted, 0u);
+      }
+      ASSERT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat, IntegResultat::Integre);
+    } else if (posted == 0) {
+      ASSERT_EQ(ImporteFec(D(), p, rien).etat, ImportResultat::Integre);
+    }
+    EXPECT_EQ(Movements("Fec").size(), 4u);
+  };
+  if (faute) {
+    FaultedAtManyPoints(importe, reprend, f, 40);
+  } else {
+    KilledAtEveryChange(importe, reprend);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/integration/integ_fixture.h"
 #include "support/cg_movement_totals.h"
+#include "support/faulted_run.h"
 #include "support/faulty_files.h"
 
 namespace ky::testing {
@@ -120,6 +121,56 @@ class ImportTest : public IntegTest {
   void KilledAtEveryChange(const std::function<bool()>& importe,
                            const std::function<void()>& reprend) {
     KilledAtEveryChange(importe, reprend, StopPoints{});
+  }
+  // The same import meeting the fault `f` at up to `most` points of a whole run, each time from
+  // the same start, then ending as the program would (its notices left by the fault, or the
+  // anomaly road): the next opening finds whole entries only, every kept total made by its
+  // movements; `reprend` then finishes the import, and the ledger is the one of a run never cut.
+  void FaultedAtManyPoints(const std::function<bool()>& importe,
+                           const std::function<void()>& reprend, Faute f, int most) {
+    rf_.FermeTout();
+    namespace fs = std::filesystem;
+    const std::string company = dir_ + "/01", copy = dir_ + "/template";
+    fs::remove_all(copy);
+    fs::copy(company, copy, fs::copy_options::recursive);
+    auto fresh = [&] {
+      rf_.FermeTout();
+      fs::remove_all(company);
+      fs::copy(copy, company, fs::copy_options::recursive);
+      fs::remove(dir_ + "/01Recons.txt");
+      ResetSystemFileState();
+      KyDec().MarqueRecons().clear();
+      D().DeclareFichiersCg();
+    };
+    ScopedFiles parent;
+    parent->SkipSyncs(true);
+    D().DeclareFichiersCg();
+    const LecturesEtChangements c = CompteFaute([&] { ASSERT_TRUE(importe()); });
+    const std::map<std::string, std::string> whole = DataFiles();
+    const int count = f == Faute::Lecture ? c.lectures : c.changements;
+    for (const int k : PointsFaute(count, most)) {
+      SCOPED_TRACE(std::string(NomFaute(f)) + " at " + std::to_string(k) + " of " +
+                   std::to_string(count));
+      fresh();
+      AvecFaute(f, k, [&] {
+        D().DeclareFichiersCg();
+        importe();
+      });
+      D().DeclareFichiersCg();
+      EXPECT_EQ(EcartsAuxMouvements(D()), "");
+      reprend();
+      EXPECT_EQ(EcartsAuxMouvements(D()), "");
+      const std::map<std::string, std::string> now = DataFiles();
+      std::string differ;
+      for (const auto& [name, bytes] : whole) {
+        if (!now.count(name) || now.at(name) != bytes) {
+          differ += " " + name + "(" + std::to_string(bytes.size()) + "/" +
+                    std::to_string(now.count(name) ? now.at(name).size() : 0) + ")";
+        }
+      }
+      EXPECT_EQ(differ, "") << "the ledger differs from a run never cut";
+      if (HasFailure()) return;
+    }
   }
   void KilledAtEveryChange(const std::function<bool()>& importe,
                            const std::function<void()>& reprend, const StopPoints& points) {

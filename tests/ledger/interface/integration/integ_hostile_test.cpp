@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "integ_fixture.h"
 #include "ledger/entry/posting/totals_bound.h"
+#include "platform/base/FileLayer.h"
 #include "platform/base/text_fit.h"
 #include "support/cg_movement_totals.h"
 
@@ -311,6 +313,65 @@ TEST_F(IntegHostile, AWriteRefusedByTheDiskStopsTheRunWithoutAnException) {
   std::vector<std::int32_t> avant;
   for (std::int32_t k = 1; k < i.enCours[0]; ++k) avant.push_back(k);
   EXPECT_EQ(i.integrees, avant);
+}
+
+// A buffer whose folder or file refuses to let it go (a share, an exchange folder the user may
+// only read, a file made immutable): once integrated it is said so, with the reason, it stays, and
+// the trace keeps it as integrated: the same file integrated again is refused, nothing posted
+// twice, unless the user says so.
+TEST_F(IntegHostile, ABufferThatCannotBeDeletedIsSaidAndNeverIntegratedTwice) {
+  class Undeletable : public FileLayer {
+   public:
+    int Rename(const std::string& from, const std::string& to) override {
+      if (from.find("TampCG.Dat") == std::string::npos) return FileLayer::Rename(from, to);
+      errno = EPERM;
+      return -1;
+    }
+  };
+  const std::string buffer = Hostile("buffer-two-sound-entries.Dat");
+  Write(Path(), buffer);
+  const std::shared_ptr<FileLayer> before = SetFileLayer(std::make_shared<Undeletable>());
+  IntegResultat r;
+  {
+    UpdateNotices notices;
+    r = Run(Path());
+  }
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  EXPECT_NE(r.detail.find("a \xE9t\xE9 int\xE9gr\xE9, mais n'a pas pu \xEAtre supprim\xE9 : "),
+            std::string::npos)
+      << r.detail;
+  EXPECT_NE(r.detail.find(Utf8ToCp1252(std::strerror(EPERM))), std::string::npos) << r.detail;
+  EXPECT_EQ(ReadAll(Path()), buffer) << "the buffer stays as it was";
+  EXPECT_EQ(Postes(), kSain);
+  const IntegInterrompue i = LitTraceInteg();
+  EXPECT_FALSE(i.interrompue);
+  EXPECT_TRUE(i.nonSupprime);
+  // The same file again, then once more after the company's files were closed: refused.
+  for (int again = 0; again < 2; ++again) {
+    IntegResultat second;
+    {
+      UpdateNotices notices;
+      second = Run(Path());
+    }
+    EXPECT_EQ(second.etat, IntegResultat::Refuse);
+    EXPECT_NE(second.message.find("D\xE9j\xE0 Int\xE9gr\xE9"), std::string::npos) << second.message;
+    EXPECT_EQ(Postes(), kSain) << "posted twice";
+    EXPECT_TRUE(LitTraceInteg().nonSupprime);
+    rf_.FermeTout();
+    D().DeclareFichiersCg();
+  }
+  SetFileLayer(before);
+  EXPECT_EQ(EcartsAuxMouvements(D()), "");
+  // Said to go on by the user: integrated again (the user's choice), and deleted this time.
+  IntegParams encore;
+  encore.encore = true;
+  {
+    UpdateNotices notices;
+    EXPECT_EQ(Run(Path(), encore).etat, IntegResultat::Integre);
+  }
+  EXPECT_FALSE(fs::exists(Path()));
+  EXPECT_EQ(Postes().size(), 2 * kSain.size());
+  EXPECT_FALSE(LitTraceInteg().nonSupprime);
 }
 
 TEST_F(IntegHostile, ALinkInASearchedFolderIsNeverFollowed) {

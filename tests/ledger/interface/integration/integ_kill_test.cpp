@@ -12,6 +12,7 @@
 
 #include "ledger/interface/integration/integ_fixture.h"
 #include "support/cg_movement_totals.h"
+#include "support/faulted_run.h"
 #include "support/faulty_files.h"
 #include "treebase/btree_check.h"
 
@@ -68,6 +69,9 @@ class IntegKilled : public IntegTest {
   // The run killed after each `stride`-th change it makes to the disk, from the same start each
   // time; the first lines not posted that the kills left are `resumes`.
   void KilledAtEveryChange(const std::set<std::int32_t>& resumes, int stride);
+  // The run meets the fault at up to `most` points of a whole run, from the same start each
+  // time, and ends as the program would (its notices left by the fault, or the anomaly road).
+  void FaultedAtManyPoints(Faute f, int most);
   IntegResultat Integrate(const std::string& path, IntegParams p = {}) {
     UpdateNotices notices;
     IntegSuivi none;
@@ -126,6 +130,107 @@ TEST_F(IntegKilled, AGroupEndsAtItsLinesOrItsBytes) {
   // run sync three times what the three more of the second do.
   EXPECT_GT(three - own, 0);
   EXPECT_EQ(each - own, 3 * (three - own));
+}
+
+// A read or a write refused by the disk in the middle of the run, the disk gone: what the run
+// held back since its last commit is dropped, never written, so that after each fault the ledger
+// holds whole entries only, exactly those of the lines the trace names as posted, every kept total
+// made by its movements, every index a sound tree, and the rebuild mark; the run resumed at the
+// first line not posted then posts each line once, and leaves the ledger byte for byte as a run
+// never cut.
+TEST_F(IntegKilled, AReadRefusedAtManyPointsThenResumed) {
+  SetPointsInteg({.lignes = 4, .millisecondes = 0});
+  FaultedAtManyPoints(Faute::Lecture, 60);
+}
+
+TEST_F(IntegKilled, AWriteRefusedAtManyPointsThenResumed) {
+  SetPointsInteg({.lignes = 4, .millisecondes = 0});
+  FaultedAtManyPoints(Faute::Ecriture, 60);
+}
+
+TEST_F(IntegKilled, TheDiskGoneAtManyPointsThenResumed) {
+  SetPointsInteg({.lignes = 4, .millisecondes = 0});
+  FaultedAtManyPoints(Faute::Disque, 40);
+}
+
+void IntegKilled::FaultedAtManyPoints(Faute f, int most) {
+  const std::vector<std::string> lines = Lines();
+  const std::string path = Buffer(lines);
+  const std::string before = ReadAll(path);
+  rf_.FermeTout();
+  const std::string company = dir_ + "/01", copy = dir_ + "/template";
+  fs::copy(company, copy, fs::copy_options::recursive);
+  auto fresh = [&] {
+    rf_.FermeTout();
+    fs::remove_all(company);
+    fs::copy(copy, company, fs::copy_options::recursive);
+    fs::remove(dir_ + "/01Recons.txt");
+    fs::remove(CheminTraceInteg());
+    ResetSystemFileState();
+    KyDec().MarqueRecons().clear();
+  };
+  ScopedFiles parent;
+  parent->SkipSyncs(true);
+  D().DeclareFichiersCg();
+  const LecturesEtChangements whole =
+      CompteFaute([&] { ASSERT_EQ(Integrate(path).etat, IntegResultat::Integre); });
+  ASSERT_EQ(Posted(), 20);
+  const std::map<std::string, std::string> files = DataFiles();
+  const int count = f == Faute::Lecture ? whole.lectures : whole.changements;
+  int cut = 0;
+  std::set<std::int32_t> resumes;
+  for (const int k : PointsFaute(count, most)) {
+    SCOPED_TRACE(std::string(NomFaute(f)) + " at " + std::to_string(k) + " of " +
+                 std::to_string(count));
+    fresh();
+    Buffer(lines);
+    AvecFaute(f, k, [&] {
+      D().DeclareFichiersCg();
+      Integrate(path);
+    });
+    // The next opening finishes the last commit or drops what followed it.
+    D().DeclareFichiersCg();
+    EXPECT_EQ(EcartsAuxMouvements(D()), "");
+    TreesSound();
+    const IntegInterrompue i = LitTraceInteg();
+    if (fs::exists(path)) {
+      EXPECT_EQ(ReadAll(path), before);
+      IntegParams p;
+      if (i.interrompue) {
+        ++cut;
+        EXPECT_TRUE(fs::exists(dir_ + "/01Recons.txt"));
+        EXPECT_EQ(i.defaut, "");
+        EXPECT_TRUE(i.enCours.empty());
+        ASSERT_GT(i.reprise, 0) << i.Message();
+        resumes.insert(i.reprise);
+        EXPECT_EQ((i.reprise - 1) % 3, 0) << i.reprise;
+        EXPECT_EQ(Posted(), MovementLinesBefore(i.reprise));
+        p.reprise = i.reprise;
+      } else if (i.nonSupprime) {
+        // Integrated whole, the buffer could not be deleted: never integrated again.
+        EXPECT_EQ(Posted(), 20);
+        EXPECT_EQ(Integrate(path).etat, IntegResultat::Refuse);
+        fs::remove(path);
+      } else {
+        EXPECT_EQ(Posted(), 0) << "posted without a trace";  // stopped before the posting
+      }
+      if (fs::exists(path)) {
+        const IntegResultat r = Integrate(path, p);
+        ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
+        EXPECT_EQ(r.mouvements, 20 - MovementLinesBefore(std::max(p.reprise, 1)));
+      }
+    } else {
+      EXPECT_FALSE(i.interrompue);
+    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(Posted(), 20);
+    EXPECT_EQ(EcartsAuxMouvements(D()), "");
+    TreesSound();
+    EXPECT_TRUE(DataFiles() == files) << "the ledger differs from a run never cut";
+    if (HasFatalFailure()) return;
+  }
+  // Faults in the middle of the posting left runs cut.
+  EXPECT_GT(cut, 0);
 }
 
 void IntegKilled::KilledAtEveryChange(const std::set<std::int32_t>& resumes, int stride) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "ledger/yearend/closing/closing_fixture.h"
+#include "support/faulted_run.h"
 
 namespace ky::testing {
 namespace {
@@ -167,6 +168,63 @@ TEST_F(ClosingKilled, EveryStepLeavesTheOldExerciseOrTheNewOne) {
   EXPECT_GT(seen[ClotReprise::Annulee], 10);
   EXPECT_GT(seen[ClotReprise::Achevee], 10);
   EXPECT_GT(k, 40);
+}
+
+// The closing meeting a read or a write refused by the disk, or the disk gone, at many points of
+// its run, then ending as the program does (its notices left by the fault, or the anomaly road):
+// what it held back since its last commit is dropped, never written, so that the next start finds
+// the old exercise whole, or the new one with its buffer and the old files aside, whose
+// integration gives every account its balance.
+TEST_F(ClosingKilled, AFaultOfTheDiskAtManyPointsLeavesTheOldExerciseOrTheNewOne) {
+  const auto closing = [&] {
+    D().DeclareFichiersCg();
+    ClotSuivi none;
+    ClotureAnnuelle(D(), {"31/12/2024", "OD"}, none);
+  };
+  Restore();
+  LecturesEtChangements whole;
+  {
+    ScopedFiles files;
+    files->SkipSyncs(true);
+    files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
+    closing();
+    whole = {files->seen().reads, static_cast<int>(files->seen().changed.size())};
+  }
+  for (const Faute f : {Faute::Lecture, Faute::Ecriture, Faute::Disque}) {
+    const int count = f == Faute::Lecture ? whole.lectures : whole.changements;
+    std::map<ClotReprise::Etat, int> seen;
+    for (const int k : PointsFaute(count, 25)) {
+      SCOPED_TRACE(std::string(NomFaute(f)) + " at " + std::to_string(k) + " of " +
+                   std::to_string(count));
+      Restore();
+      rf_.FermeTout();
+      AvecFaute(f, k, closing);
+      ResetSystemFileState();
+      ClotReprise r;
+      try {
+        r = RepriseClotAn(D());
+      } catch (const RoadEnded&) {
+        FAIL() << "anomaly: " << presenter_->message;
+      }
+      rf_.FermeTout();
+      ++seen[r.etat];
+      switch (r.etat) {
+        case ClotReprise::Aucune:
+        case ClotReprise::Annulee:
+          OldExercise();
+          break;
+        case ClotReprise::Achevee:
+        case ClotReprise::Attente:
+          NewExercise();
+          break;
+        case ClotReprise::Terminee:
+          ADD_FAILURE() << "integrated without an integration";
+          break;
+      }
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(seen[ClotReprise::Attente] + seen[ClotReprise::Achevee], 0) << NomFaute(f);
+  }
 }
 
 }  // namespace
