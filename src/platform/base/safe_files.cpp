@@ -218,6 +218,31 @@ std::optional<std::string> PathInFolder(const std::string& folder, std::string_v
   return path;
 }
 
+namespace {
+std::string WithoutTrailingSeparators(std::string d) {
+  while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
+  return d;
+}
+}  // namespace
+
+std::optional<std::string> FolderBesideCompany(const std::string& companyFolder,
+                                               const std::string& value,
+                                               const std::string& prefix) {
+  std::string parent, company;
+  SplitPath(WithoutTrailingSeparators(PathSlashes(companyFolder)), parent, company);
+  std::string name = value;
+  if (!value.empty() && (value.front() == '/' || value.front() == '\\')) {
+    std::string folder;
+    SplitPath(PathSlashes(value), folder, name);
+    if (WithoutTrailingSeparators(folder) != parent) name.clear();
+  }
+  if (name.size() <= prefix.size() || !name.starts_with(prefix) ||
+      name.find_first_of("/\\") != std::string::npos) {
+    return std::nullopt;
+  }
+  return PathInFolder(parent, name);
+}
+
 bool IsLink(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);

@@ -71,6 +71,13 @@ bool NameStaysInFolder(std::string_view name);
 // create); nothing otherwise.
 std::optional<std::string> PathInFolder(const std::string& folder, std::string_view name);
 
+// A folder beside `companyFolder` named by a recovery file of that company: by its name alone,
+// which must start with `prefix` ("01-Cloture-"), or, as older files wrote it, by a full path
+// naming that same place. Its path, unless the name leaves that place, lacks the prefix or goes
+// through a link.
+std::optional<std::string> FolderBesideCompany(const std::string& companyFolder,
+                                               const std::string& value, const std::string& prefix);
+
 // Whether `path` exists and is a link (never followed).
 bool IsLink(const std::string& path);
 

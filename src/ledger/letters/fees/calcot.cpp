@@ -114,28 +114,13 @@ std::string SansSeparateur(std::string d) {
   return d;
 }
 
-// The folder that holds the company folder, where the folders of the periods are made.
-std::string DossierParent() {
-  return fs::path(SansSeparateur(KyDec().DirEnt())).parent_path().string();
-}
 
 // The folder named by the opening's journal, as a path: a name of this company's period
 // folders ("<code>-AppCot-..."), beside the company and not a link. The full path that
 // journals wrote before is taken when it names that same place.
 std::string DossierDuJournal(const std::string& valeur) {
-  const std::string parent = DossierParent();
-  std::string nom = valeur;
-  if (!valeur.empty() && (valeur.front() == '/' || valeur.front() == '\\')) {
-    std::string dossier;
-    SplitPath(PathSlashes(valeur), dossier, nom);
-    if (SansSeparateur(dossier) != parent) nom.clear();
-  }
-  const std::string prefixe = KyDec().Cp() + "-AppCot-";
-  std::optional<std::string> chemin;
-  if (nom.size() > prefixe.size() && nom.starts_with(prefixe) &&
-      nom.find_first_of("/\\") == std::string::npos) {
-    chemin = PathInFolder(parent, nom);
-  }
+  const std::optional<std::string> chemin =
+      FolderBesideCompany(KyDec().DirEnt(), valeur, KyDec().Cp() + "-AppCot-");
   if (!chemin) {
     JournalRefuse(JournalOuverture(), "Dossier Hors de la Place des Périodes : "_cp + valeur);
   }
