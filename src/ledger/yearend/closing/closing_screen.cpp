@@ -174,7 +174,10 @@ void ClotAn(CgData& d) {
       std::to_string(r.copie.lignes) +
       " mouvement(s) du nouvel exercice, à intégrer ensuite. Les fichiers de l'exercice clos "
       "seront conservés dans @"_cp +
-      r.dossier + "@. Cliquez sur @ Ok@ pour clôturer, sur @ Annuler@ pour abandonner."_cp;
+      r.dossier +
+      "@, qu'aucun programme n'ouvre : imprimez d'abord ce qui doit être gardé (journaux, grand "
+      "livre, balance, bilan), écrivez le FEC et faites une sauvegarde (F9). Cliquez sur @ Ok@ "
+      "pour clôturer, sur @ Annuler@ pour abandonner."_cp;
   if (Boite("Avertissement", question, "Annuler") != "Ok") {
     AbandonneClotAn();
     Boite("Information", "La Clôture est abandonnée : rien n'a été changé."_cp, "Ok");

@@ -166,6 +166,9 @@ TEST_F(ClosingTmux, ClosesTheExerciseFromTheMenuAndIntegratesTheNewOne) {
     ASSERT_TRUE(SendUntilDone("Enter", started)) << last_;
   }
   ASSERT_TRUE(WaitFor("Cliquez sur")) << last_;
+  // The question reminds, whole at 100 x 30, what to keep before the old year leaves the company.
+  EXPECT_TRUE(WaitForBoxed("imprimez d'abord ce qui doit \u00eatre gard\u00e9")) << last_;
+  EXPECT_TRUE(WaitForBoxed("faites une sauvegarde (F9)")) << last_;
   Send("Up");  // from "Annuler", which has the focus, to "Ok"
   Send("Enter");
   ASSERT_TRUE(WaitFor("Cl\u00f4ture termin\u00e9e")) << last_;
