@@ -12,11 +12,18 @@
 //                buffer closed and synced), buffer_check_seconds and switch_seconds;
 //   integration  the chained integration of the buffer: integration_seconds,
 //                integration_lines_per_second (buffer lines posted per second).
+// Memory: the peak resident memory of each part (closing_peak_rss_mb, integration_peak_rss_mb),
+// the peak taken back to the resident memory at the part's start (/proc/self/clear_refs), so that
+// the company's posting before does not count. opening_entries: the entries the opening lines
+// were cut into (a year of more open items than an entry holds movements gives several).
+// KY_BENCH_MOVEMENTS=1000000 closes a year of 10^6 movements (about 260,000 open items).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,6 +51,18 @@ using namespace ky;
 namespace fs = std::filesystem;
 
 using bench::EnvOr;
+
+// Resident memory of the process, or its peak since the last ResetPeak, in MB.
+double StatusMb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
+  }
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 constexpr std::int32_t kFirstDay = 45292;  // 01/01/2024
 constexpr int kAccounts = 2000;
@@ -162,7 +181,8 @@ void BM_Closing(benchmark::State& state) {
   fs::copy(company->dir + "/01", company->model, fs::copy_options::recursive);
   const std::string folder = company->dir + "/01";
   double closing = 0, integration = 0, ecriture = 0, verification = 0, bascule = 0;
-  std::int32_t lines = 0, lignes = 0;
+  double closingPeak = 0, integrationPeak = 0;
+  std::int32_t lines = 0, lignes = 0, ecritures = 0;
   for (auto _ : state) {
     state.PauseTiming();
     RecordFileService().FermeTout();
@@ -175,6 +195,7 @@ void BM_Closing(benchmark::State& state) {
                                   "F", "1");
     SystemFileService().ExisteEnt("01");
     company->d().DeclareFichiersCg();
+    ResetPeak();
     state.ResumeTiming();
 
     // The check of the buffer starts with its first line.
@@ -193,8 +214,11 @@ void BM_Closing(benchmark::State& state) {
     }
     BasculeClotAn(company->d());
     const auto t1 = std::chrono::steady_clock::now();
+    closingPeak = std::max(closingPeak, StatusMb("VmHWM"));
+    ResetPeak();
     ClotSuivi none;
     lignes += r.ouverture.lignes + r.copie.lignes;
+    ecritures = r.ouverture.ecritures;
     ecriture += std::chrono::duration<double>(horloge.verification - t0).count();
     verification += std::chrono::duration<double>(tp - horloge.verification).count();
     bascule += std::chrono::duration<double>(t1 - tp).count();
@@ -204,6 +228,7 @@ void BM_Closing(benchmark::State& state) {
       i = IntegreTamp(company->d(), CheminTampCG(), {}, none);
     }
     const auto t2 = std::chrono::steady_clock::now();
+    integrationPeak = std::max(integrationPeak, StatusMb("VmHWM"));
     if (i.etat != IntegResultat::Integre) {
       state.SkipWithError(("integration refused: " + i.message).c_str());
       break;
@@ -223,6 +248,9 @@ void BM_Closing(benchmark::State& state) {
   state.counters["integration_seconds"] = integration / runs;
   state.counters["integration_lines_per_second"] = lines * runs / integration;
   state.counters["lines"] = lines;
+  state.counters["opening_entries"] = ecritures;
+  state.counters["closing_peak_rss_mb"] = closingPeak;
+  state.counters["integration_peak_rss_mb"] = integrationPeak;
 }
 BENCHMARK(BM_Closing)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -94,14 +94,33 @@ JournalClot VerifieJournalClot(CgData& d, const std::string& CJ);
 struct OuvertureResultat {
   std::int32_t comptes = 0;     // accounts walked, titles included
   std::int32_t mouvements = 0;  // movements read up to the closing date
-  std::int32_t lignes = 0;      // opening lines written
+  std::int32_t lignes = 0;      // opening lines written, the counterpart's lines included
+  std::int32_t ecritures = 0;   // entries they are cut into (1 when no cut was needed)
+  std::int32_t reports = 0;     // lines on the counterpart account (two at each cut)
   std::vector<LigneRefusee> refus;
 };
 
+// The movement number of an entry holds 1 to 65,535: the opening lines of a large year are cut
+// into several entries of journal CJ, each of at most kLignesEcritureOuverture lines besides
+// the two on the counterpart account that carry the running balance from one to the next. At a
+// cut the entry is closed by a line on kCompteReport ("A NOUVEAU AU <F> - A REPORTER", the
+// opposite of the balance of the lines written so far), and the next one opens with the
+// opposite line ("A NOUVEAU AU <F> - REPORT"): each entry balances, the counterpart account
+// ends at zero and every other account's opening balance is its closing balance. Nothing is
+// added when the lines fit in one entry, nor at a cut where the balance is already zero; a
+// ledger that does not balance leaves its last entry unbalanced, as it would leave the one
+// entry. The counterpart account keeps its name in the chart, or is created by the
+// integration with kNomCompteReport.
+inline constexpr std::int32_t kLignesEcritureOuverture = 50000;
+inline constexpr const char* kCompteReport = "890000";
+inline constexpr const char* kNomCompteReport = "BILAN D'OUVERTURE";
+
 // Writes into the open buffer the opening lines of every account that is not a title, from its
 // movements up to DATF (index by account), all in journal CJ, column " 1", dated F. Reads only.
+// `parEcriture`: the lines of an entry before a cut (tests give fewer).
 OuvertureResultat LignesOuverture(CgData& d, const std::string& DATF, const std::string& CJ,
-                                  ClotSuivi& suivi);
+                                  ClotSuivi& suivi,
+                                  std::int32_t parEcriture = kLignesEcritureOuverture);
 
 // ---- The closing -------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // The opening lines of a new exercise, account by account, from the movements up to the closing
 // date; the new exercise's dates; the origin label of a carried movement.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "ledger/yearend/closing/closing.h"
 #include "ledger/yearend/closing/closing_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -66,16 +68,27 @@ JournalClot VerifieJournalClot(CgData& d, const std::string& CJ) {
 
 namespace {
 
-// The lines of one account, written as they come.
+// The lines of one account, written as they come, cut into entries of at most `parEcriture`
+// lines besides the counterpart's.
 class Ouverture {
  public:
-  Ouverture(CgData& d, const std::string& DATF, const std::string& CJ, OuvertureResultat& r)
-      : d_(d), CJ_(CJ), r_(r) {
+  Ouverture(CgData& d, const std::string& DATF, const std::string& CJ, std::int32_t parEcriture,
+            OuvertureResultat& r)
+      : d_(d), CJ_(CJ), parEcriture_(std::max(parEcriture, 1)), r_(r) {
     DateService ds;
     fin_ = ds.DateTexteNo(DATF);
     std::string L;
     NouvelExercice(DATF, F_, L);
     JL_ = ListeJa(d);
+    nomReport_ = kNomCompteReport;
+    KyBa ba;
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    ba.Lect(d.NBa(CgIndex::Pc), FitLeft(kCompteReport, CgLargeur::NCPC), e, st);
+    if (st == 0) {
+      d.Lire(CgFile::Pc, e);
+      nomReport_ = clot::SansBlancs(d.buf.NOMPC);
+    }
   }
 
   void Compte(const std::string& pc, ClotSuivi& suivi) {
@@ -179,28 +192,67 @@ class Ouverture {
     Ecrit(CND, P1, P2, LL, solde > 0 ? "D" : "C", std::fabs(solde), E, DL, MLP);
   }
 
+  // A line of the account in hand; the entry in hand is closed first when it is full, and the
+  // next one opened by the report of the balance.
   void Ecrit(const std::string& CND, const std::string& P1, const std::string& P2, std::string LL,
              const std::string& S, double M, const std::string& E, const std::string& DL,
              const std::string& MLP) {
+    if (KyNbCh::Zero(M, 2)) return;  // no line
+    if (dansEcriture_ == parEcriture_) {
+      // Closed by the opposite of what it holds; the report opens the next one.
+      Report(solde_ > 0 ? "C" : "D", " - A REPORTER");
+      ++r_.ecritures;
+      dansEcriture_ = 0;
+      Report(solde_ > 0 ? "D" : "C", " - REPORT");
+    }
+    if (r_.ecritures == 0) r_.ecritures = 1;
+    if (Ligne(numero_, nom_, CND, P1, P2, LL, S, M, E, DL, MLP)) {
+      ++dansEcriture_;
+      const std::int64_t centimes = std::llround(KyNbCh::FA(M, 2) * 100);
+      solde_ += S == "D" ? centimes : -centimes;
+    }
+  }
+
+  // A line on the counterpart account for the balance of the lines written so far (none when it
+  // is zero); not counted among the lines of the entry.
+  void Report(const std::string& S, const char* quoi) {
+    if (solde_ == 0) return;
+    std::string LL = Liste({"A NOUVEAU AU " + F_ + quoi});
+    const double M = static_cast<double>(solde_ < 0 ? -solde_ : solde_) / 100;
+    if (Ligne(FitLeft(kCompteReport, CgLargeur::NCPC), nomReport_, "", "", "", LL, S, M, "", "",
+              " ")) {
+      ++r_.reports;
+    }
+  }
+
+  bool Ligne(const std::string& numero, const std::string& nom, const std::string& CND,
+             const std::string& P1, const std::string& P2, std::string& LL, const std::string& S,
+             double M, const std::string& E, const std::string& DL, const std::string& MLP) {
     const TampEnrStatut s =
-        EnrTampCG(CJ_, " 1", F_, numero_, nom_, CND, P1, P2, LL, S, M, "", "", E, DL, MLP);
+        EnrTampCG(CJ_, " 1", F_, numero, nom, CND, P1, P2, LL, S, M, "", "", E, DL, MLP);
     if (s.code == TampEnrStatut::Ecrit) ++r_.lignes;
-    if (!s.Ok()) r_.refus.push_back({clot::SansBlancs(numero_), F_, s.message, s.valeur});
+    if (!s.Ok()) r_.refus.push_back({clot::SansBlancs(numero), F_, s.message, s.valeur});
+    return s.code == TampEnrStatut::Ecrit;
   }
 
   CgData& d_;
-  std::string CJ_, F_, JL_;
+  std::string CJ_, F_, JL_, nomReport_;
   std::int32_t fin_ = 0;
+  const std::int32_t parEcriture_;
   OuvertureResultat& r_;
   std::string numero_, nom_;
+  // The lines of the entry in hand, and the balance in cents (debit above 0) of every line
+  // written so far but the counterpart's.
+  std::int32_t dansEcriture_ = 0;
+  std::int64_t solde_ = 0;
 };
 
 }  // namespace
 
 OuvertureResultat LignesOuverture(CgData& d, const std::string& DATF, const std::string& CJ,
-                                  ClotSuivi& suivi) {
+                                  ClotSuivi& suivi, std::int32_t parEcriture) {
   OuvertureResultat r;
-  Ouverture o(d, DATF, CJ, r);
+  Ouverture o(d, DATF, CJ, parEcriture, r);
   for (clot::Parcours pc(d.NBa(CgIndex::Pc), d.NF(CgFile::Pc), ""); pc.Trouve(); pc.Suivant()) {
     o.Compte(pc.Enr(), suivi);
   }

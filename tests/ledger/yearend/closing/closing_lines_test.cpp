@@ -59,10 +59,12 @@ class OpeningTest : public ClosingTest {
     Chart();
   }
   // The opening lines of a closing on 31/12/2024 in journal OD, account by account.
-  std::map<std::string, std::vector<Line>> Opening(OuvertureResultat* out = nullptr) {
+  std::map<std::string, std::vector<Line>> Opening(
+      OuvertureResultat* out = nullptr, std::int32_t parEcriture = kLignesEcritureOuverture) {
+    fs::remove(Tamp());  // the one an earlier call wrote
     EXPECT_TRUE(OuvTampCG());
     ClotSuivi none;
-    const OuvertureResultat r = LignesOuverture(D(), "31/12/2024", "OD", none);
+    const OuvertureResultat r = LignesOuverture(D(), "31/12/2024", "OD", none, parEcriture);
     CloTampCG();
     EXPECT_TRUE(r.refus.empty());
     if (out) *out = r;
@@ -181,6 +183,126 @@ TEST_F(OpeningTest, OriginLabels) {
                 "01/01/2024 bis",
                 "VT du 16/03/2024|D|4.00|||+Virgule, [et] crochets",
             }));
+}
+
+// A large year's opening is cut into entries through the counterpart account: taking its lines
+// out gives back, byte for byte, the lines of the uncut opening; each entry balances and holds at
+// most the lines asked besides the counterpart's; the counterpart ends at zero.
+TEST_F(OpeningTest, CutIntoBalancedEntriesThroughTheCounterpartAccount) {
+  // Nine lines: seven open invoices of the customer (one with a further label), the balance of
+  // the bank and of the sales.
+  const double amounts[] = {10.01, 20.02, 30.03, 40.04, 50.05, 60.06, 70.07};
+  double total = 0;
+  for (double a : amounts) {
+    Put({"VT", "41100001", "05/12/2024", "D", a, "", "", "", "", "", Libs({"Facture", "Suite"})});
+    total += a;
+  }
+  Put({"VT", "70600000", "05/12/2024", "C", total, "", "", "", "", "", "[]", " 1", true});
+  Put({"BQ", "51200000", "06/12/2024", "D", 5});
+  Put({"BQ", "60100000", "06/12/2024", "C", 5, "", "", "", "", "", "[]", " 1", true});
+  OuvertureResultat one;
+  Opening(&one);
+  EXPECT_EQ(one.lignes, 10);
+  EXPECT_EQ(one.ecritures, 1);
+  EXPECT_EQ(one.reports, 0);
+  const std::vector<std::string> uncut = Lines(Tamp());
+
+  struct Case {
+    std::int32_t parEcriture;
+    std::int32_t ecritures, reports;
+  };
+  for (const Case& c : std::vector<Case>{
+           {10, 1, 0},  // fits: nothing added
+           {9, 2, 2},
+           {4, 3, 4},
+           {1, 10, 18},
+       }) {
+    SCOPED_TRACE(c.parEcriture);
+    OuvertureResultat r;
+    Opening(&r, c.parEcriture);
+    EXPECT_EQ(r.ecritures, c.ecritures);
+    EXPECT_EQ(r.reports, c.reports);
+    EXPECT_EQ(r.lignes, one.lignes + c.reports);
+    std::vector<std::string> others;
+    std::int64_t solde = 0, compteReport = 0;
+    std::int32_t dansEcriture = 0, ecritures = 1;
+    std::int32_t n = 0;
+    for (const std::string& t : Lines(Tamp())) {
+      const TampLigne l = LireLigneTamp(t, ++n);
+      if (l.genre != TampGenre::Mouvement || Trim(l.compte) != kCompteReport) {
+        others.push_back(t);
+        if (l.genre != TampGenre::Mouvement) continue;
+        ++dansEcriture;
+        EXPECT_LE(dansEcriture, c.parEcriture);
+      }
+      const std::int64_t cents = std::llround(l.montant * 100) * (l.sens == "D" ? 1 : -1);
+      solde += cents;
+      if (Trim(l.compte) != kCompteReport) continue;
+      compteReport += cents;
+      // The closing line of an entry, then the opening line of the next.
+      const std::string libelle = Trim(l.libelle);
+      EXPECT_EQ(Trim(l.nomCompte), kNomCompteReport);
+      EXPECT_EQ(Trim(l.journal) + l.colonne + l.date, "OD 101/01/2025");
+      if (libelle == "A NOUVEAU AU 01/01/2025 - A REPORTER") {
+        EXPECT_EQ(solde, 0) << "the entry balances";
+        ++ecritures;
+        dansEcriture = 0;
+      } else {
+        EXPECT_EQ(libelle, "A NOUVEAU AU 01/01/2025 - REPORT");
+      }
+    }
+    EXPECT_EQ(solde, 0);
+    EXPECT_EQ(compteReport, 0);
+    EXPECT_EQ(ecritures, c.ecritures);
+    EXPECT_EQ(others, uncut);
+  }
+
+  // The counterpart lines byte for byte: after four invoices their 100.10 debit is carried.
+  Opening(nullptr, 4);
+  std::vector<std::string> reports;
+  for (const std::string& t : Lines(Tamp())) {
+    if (t.compare(18, 6, "890000") == 0) reports.push_back(t);
+  }
+  ASSERT_EQ(reports.size(), 4u);
+  const std::string head =
+      "OD    01/01/2025 1890000    BILAN D'OUVERTURE" + std::string(23 + 36, ' ');
+  EXPECT_EQ(reports[0], head + "A NOUVEAU AU 01/01/2025 - A REPORTER    C" + std::string(11, ' ') +
+                            "100.10" + std::string(91, ' '));
+  EXPECT_EQ(reports[1], head + "A NOUVEAU AU 01/01/2025 - REPORT" + std::string(8, ' ') + "D" +
+                            std::string(11, ' ') + "100.10" + std::string(91, ' '));
+}
+
+// Cut where the balance is already zero, the entry ends with no counterpart line; a ledger that
+// does not balance leaves its last entry unbalanced, as the integration must see it; the
+// counterpart keeps the name the chart gives it.
+TEST_F(OpeningTest, CutsAddNothingAtZeroAndHideNoDifference) {
+  Account("890000", false);
+  Put({"OD", "51200000", "05/12/2024", "D", 30});
+  Put({"OD", "60100000", "05/12/2024", "C", 30, "", "", "", "", "", "[]", " 1", true});
+  Put({"OD", "70600000", "05/12/2024", "C", 1});  // unbalanced
+  OuvertureResultat r;
+  lines_ = Opening(&r, 2);
+  EXPECT_EQ(r.ecritures, 2);
+  EXPECT_EQ(r.reports, 0);
+  EXPECT_EQ(lines_.count("890000"), 0u);
+
+  Put({"OD", "41100002", "06/12/2024", "D", 7});
+  lines_ = Opening(&r, 1);
+  EXPECT_EQ(r.ecritures, 4);
+  EXPECT_EQ(Texts("890000"), (std::vector<std::string>{
+                                 "A NOUVEAU AU 01/01/2025 - A REPORTER|C|7.00||",
+                                 "A NOUVEAU AU 01/01/2025 - REPORT|D|7.00||",
+                                 "A NOUVEAU AU 01/01/2025 - A REPORTER|C|37.00||",
+                                 "A NOUVEAU AU 01/01/2025 - REPORT|D|37.00||",
+                                 "A NOUVEAU AU 01/01/2025 - A REPORTER|C|7.00||",
+                                 "A NOUVEAU AU 01/01/2025 - REPORT|D|7.00||",
+                             }));
+  EXPECT_EQ(Trim(lines_["890000"][0].l.nomCompte), "Compte 890000");
+  double solde = 0;
+  for (const auto& [compte, lignes] : lines_) {
+    for (const Line& l : lignes) solde += l.l.sens == "D" ? l.l.montant : -l.l.montant;
+  }
+  EXPECT_NEAR(solde, 6, 0.001);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The closing run without a screen: the switch to the new exercise and its integration, what is
 // kept and where, the cases where nothing may change, and what the next start does.
+#include <random>
+#include <set>
+
 #include "ledger/yearend/closing/closing_fixture.h"
 
 namespace ky::testing {
@@ -211,6 +214,118 @@ TEST_F(RunTest, NextStartUndoesAPreparationCutShort) {
   EXPECT_NE(r.Message().find("interrompue avant tout changement"), std::string::npos);
   Unchanged(b);
   EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Aucune);
+}
+
+// A year of more open items than an entry can hold movements: its opening is written as
+// several entries of the opening journal, each balanced through the counterpart account and
+// numbered within the movement number's range, every open item carried alone, every account
+// opening at its closing balance.
+class LargeYearTest : public ClosingTest {
+ protected:
+  void SetUp() override {
+    ClosingTest::SetUp();
+    Chart();
+    // The nature the movements carry: an unknown one would be told once a line.
+    D().Blank(CgFile::DOCG);
+    B().CODOCG = Fit("FAC", 6);
+    B().NOMDOCG = Fit("Facture", 30);
+    D().Cree(CgFile::DOCG);
+  }
+};
+
+TEST_F(LargeYearTest, SeventyThousandOpenItemsCloseAndOpenAtTheirBalances) {
+  constexpr std::int32_t kOpen = 70000, kParEntree = 1000;
+  static_assert(kOpen > kMvtMax && kLignesEcritureOuverture + 2 <= kMvtMax);
+  // The invoices of the customer, never paid, a thousand an entry against the sales; a payment
+  // lettered before the end, which is not carried.
+  std::mt19937 gen(20241231);
+  std::uniform_int_distribution<int> cents(1, 999999), day(0, 334);
+  std::multiset<std::int64_t> open;  // amounts in cents
+  DateService ds;
+  {
+    UpdateNotices notices;
+    std::int64_t entry = 0;
+    for (std::int32_t i = 0; i < kOpen; ++i) {
+      const std::string date = ds.DateNoTexte(ds.DateTexteNo("01/01/2024") + day(gen));
+      const std::int64_t c = cents(gen);
+      Put({.journal = "VT",
+           .account = "41100001",
+           .date = date,
+           .sense = "D",
+           .amount = static_cast<double>(c) / 100,
+           .next = i % kParEntree != 0});
+      open.insert(c);
+      entry += c;
+      if (i % kParEntree == kParEntree - 1 || i == kOpen - 1) {
+        Put({.journal = "VT",
+             .account = "70600000",
+             .date = "15/12/2024",
+             .sense = "C",
+             .amount = static_cast<double>(entry) / 100,
+             .next = true});
+        entry = 0;
+      }
+    }
+    Put({"BQ", "51200000", "20/12/2024", "D", 12.5});
+    Put({"BQ", "41100002", "20/12/2024", "C", 12.5, "20/12/2024", "", "", "", "", "[]", " 1",
+         true});
+    Put({"VT", "41100002", "10/12/2024", "D", 12.5, "20/12/2024"});
+    Put({"VT", "70600000", "10/12/2024", "C", 12.5, "", "", "", "", "", "[]", " 1", true});
+  }
+  const std::map<std::string, std::int64_t> balances = Balances();
+  ClotSuivi none;
+  const ClotPreparation r = ClotureAnnuelle(D(), {"31/12/2024", "OD"}, none);
+  ASSERT_EQ(r.etat, ClotPreparation::Prete) << r.message;
+  EXPECT_EQ(r.ouverture.ecritures, 2);
+  EXPECT_EQ(r.ouverture.reports, 2);
+  EXPECT_EQ(r.ouverture.lignes, kOpen + 2 + 2);  // the bank, the sales
+  const IntegResultat i = Integrate();
+  ASSERT_EQ(i.etat, IntegResultat::Integre) << i.message;
+  FinIntegrationClotAn();
+
+  // Every account opens at its closing balance; the counterpart, created, at zero.
+  std::map<std::string, std::int64_t> now = Balances();
+  ASSERT_EQ(now.count(kCompteReport), 1u);
+  EXPECT_EQ(now[kCompteReport], 0);
+  now.erase(kCompteReport);
+  EXPECT_EQ(now, balances);
+  EXPECT_EQ(Pc(kCompteReport).debit, Pc(kCompteReport).credit);
+
+  // The entries of the opening journal: each balanced, its movements numbered from 1 without a
+  // gap, within the movement number's range.
+  std::map<std::string, std::pair<std::int64_t, std::vector<std::string>>> entries;
+  for (std::int32_t e : WithPrefix(CgIndex::Ecrno, Fit("OD", 6))) {
+    const std::string m = Stored(CgFile::Ecrit, e);
+    std::string order, mvt;
+    DecodeOrdMvt(m.substr(23, 3), m.substr(26, 2), order, mvt);
+    auto& [balance, numbers] = entries[order];
+    const std::int64_t c = std::llround(KyNbCh::CVD(m.substr(51, 8)) * 100);
+    balance += m[49] == 'D' ? c : -c;
+    numbers.push_back(mvt);
+  }
+  ASSERT_EQ(entries.size(), 2u);
+  std::size_t movements = 0;
+  for (const auto& [order, entry] : entries) {
+    SCOPED_TRACE(order);
+    EXPECT_EQ(entry.first, 0);
+    ASSERT_LE(entry.second.size(), static_cast<std::size_t>(kMvtMax));
+    std::vector<std::string> expected;
+    for (std::size_t n = 1; n <= entry.second.size(); ++n) expected.push_back(std::to_string(n));
+    EXPECT_EQ(entry.second, expected);
+    movements += entry.second.size();
+  }
+  EXPECT_EQ(movements, static_cast<std::size_t>(kOpen + 4));
+
+  // Each open item carried alone, with its amount, unlettered.
+  std::multiset<std::int64_t> carried;
+  for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10))) {
+    const std::string m = Stored(CgFile::Ecrit, e);
+    EXPECT_EQ(ds.DateStockTexte(m.substr(28, 3)), "");
+    carried.insert(std::llround(KyNbCh::CVD(m.substr(51, 8)) * 100));
+  }
+  EXPECT_TRUE(carried == open);
+  EXPECT_TRUE(WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100002", 10)).empty());
+  LedgerAgrees();
 }
 
 }  // namespace
