@@ -196,6 +196,28 @@ TEST_F(LetteringScreen, PlusMarksLetterTogetherOnReachingTheNextCell) {
   ExpectSound();
 }
 
+// The codes follow the account's order, as the consultation and the general ledger give them: a
+// group lettered in the list after a group left out of it (lettered before, not loaded without
+// the modification) takes the code after that group's, not "A".
+TEST_F(LetteringScreen, CodesFollowTheAccountsOrderWithTheGroupsLeftOut) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 100);
+  const std::int32_t b = P("41100010", "12/01/2024", "C", 100);
+  P("41100010", "14/01/2024", "D", 50);
+  P("41100010", "16/01/2024", "C", 50);
+  for (std::int32_t x : {a, b}) SetDates(x, "12/01/2024", "");
+  Open();
+  Cell("+");
+  Cell("+");  // the cell after the second mark lettered the pair
+  Cell("", kF1);
+  Run("41100010");
+  bool vu = false;
+  for (const std::string& d : screen->dumps) {
+    if (CodeIn(d, "14/01/24") == "B" && CodeIn(d, "16/01/24") == "B") vu = true;
+    EXPECT_NE(CodeIn(d, "14/01/24"), "A") << d;
+  }
+  EXPECT_TRUE(vu) << screen->Last();
+}
+
 // On the smallest terminal the list's amounts are whole: the label column gives up the room.
 TEST_F(LetteringScreen, AmountsWholeOnTheSmallestTerminal) {
   auto small = std::make_unique<Recording>(100, 30);

@@ -159,6 +159,7 @@ void AffTotLet() {
 void AffCodesLet() {
   auto ch = Choix();
   TableLettrage& t = TabLet();
+  RenumeroteCodes(t);
   const std::int16_t col = ch->NoColChoix("Lettrage");
   for (std::int32_t i = 1; i <= t.NbLet(); ++i) {
     if (t[i].NOLIGL != 0) ch->AffecteDynamiqueChoix(t[i].NOLIGL, col, CodeAffLet(t, i));
@@ -186,6 +187,7 @@ void ChoixLettrage(CgData& d, double SoldePartiel, bool& Modifie) {
   std::int32_t nc = 1;
   for (;;) {
     TotauxListe(t, l);
+    RenumeroteCodes(t);
     std::vector<CellulesLigne> cellules;
     LignesLet().index.clear();
     for (std::int32_t i = 1; i <= t.NbLet(); ++i) {
