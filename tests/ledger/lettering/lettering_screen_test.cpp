@@ -218,6 +218,22 @@ TEST_F(LetteringScreen, CodesFollowTheAccountsOrderWithTheGroupsLeftOut) {
   EXPECT_TRUE(vu) << screen->Last();
 }
 
+// A partial lettering left out of the list (without the modification, as the one a closing
+// carries) is named under the list as not listed, with the way to list it.
+TEST_F(LetteringScreen, APartialLetteringLeftOutIsSaidNotListed) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 30);
+  P("41100010", "12/01/2024", "D", 70);
+  SetDates(a, "", "10/01/2024");
+  Open();
+  Cell("", kF1);
+  Run("41100010");
+  EXPECT_TRUE(
+      screen->Seen("Let Partiel (Non List\u00e9 : Modif OUI) D 30.00 + Non Let Partiel D "
+                   "70.00 = Solde D 100.00"_cp))
+      << screen->Last();
+  EXPECT_EQ(CodeIn(screen->Last(), "10/01/24"), "?");  // not listed
+}
+
 // On the smallest terminal the list's amounts are whole: the label column gives up the room.
 TEST_F(LetteringScreen, AmountsWholeOnTheSmallestTerminal) {
   auto small = std::make_unique<Recording>(100, 30);

@@ -152,7 +152,13 @@ void AffTotLet() {
   const ListeLettrage& l = EtatListe();
   const std::int32_t n = ks.NbLigne();
   ks.AfficheCentre(n - 2, "I", LigneMarques(l, TabLet()), true);
-  ks.AfficheCentre(n - 3, "I", LignePartiel(l), true);
+  // Partially lettered movements left out of the table (without the modification) are counted
+  // here only: the line says so, and how to list them.
+  std::string partiel = LignePartiel(l);
+  if (!partiel.empty() && !KyNbCh::Zero(TabLet().SoldePartiel, 2)) {
+    partiel.insert(std::string("Let Partiel").size(), " (Non Listé : Modif OUI)"_cp);
+  }
+  ks.AfficheCentre(n - 3, "I", partiel, true);
 }
 
 // Every shown line's lettering cell from the table, then the page redrawn.
