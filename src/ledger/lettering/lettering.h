@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ky {
@@ -69,6 +70,10 @@ struct TableLettrage {
   std::vector<std::int32_t> ListeJustif;  // indices marked "*", in the order marked
   // The lettering date each element had on the disk when it was loaded (before AnuLet).
   std::vector<std::int32_t> lettrageLu;
+  // The movements of the period lettered on the disk but not loaded (without ModLet): before
+  // which element each comes in the account's order (from 1; NbLet() + 1 after the last) and
+  // its lettering date, so that the codes count their groups where they stand.
+  std::vector<std::pair<std::int32_t, std::int32_t>> lettresNonChargees;
 
   std::int32_t NbLet() const { return static_cast<std::int32_t>(elements.size()); }
   EltLet& operator[](std::int32_t i) { return elements[static_cast<std::size_t>(i - 1)]; }
@@ -101,6 +106,12 @@ void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t
 // lost a member here (its lettering date removed or changed) is unlettered on every movement
 // of the account, also those that were not loaded, so that no group is left out of balance.
 void EcrLettrage(CgData& d, TableLettrage& t);
+
+// The codes given again to the groups in the order of their first movement in the account (the
+// elements and the lettered movements left out of the table), as the account's consultation and
+// the general ledger give them: a group lettered while the list is open takes its place among
+// the others.
+void RenumeroteCodes(TableLettrage& t);
 
 // The code shown for element I in the lettering column: its lettering code, else "/" when
 // partially lettered, else ""; "+" when marked "+", then "*" when marked "*".

@@ -126,6 +126,7 @@ void TableLettrage::Vide() {
   SoldePartiel = 0;
   ListePlus.clear();
   ListeJustif.clear();
+  lettresNonChargees.clear();
 }
 
 TableLettrage& TabLet() {
@@ -178,6 +179,9 @@ void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t
     std::int32_t p = Jour(rec, kLetP);
     const std::int32_t lu = l;
     if (l != 0) {
+      if (dansPeriode(l) && !ModLet) {
+        t.lettresNonChargees.emplace_back(static_cast<std::int32_t>(t.elements.size()) + 1, l);
+      }
       if (!dansPeriode(l) || !ModLet) continue;
       if (AnuLet) l = 0;
     }
@@ -253,6 +257,16 @@ void EcrLettrage(CgData& d, TableLettrage& t) {
       }
       if (Fit(d.buf.NCPC, 10) == t.compte) d.buf.LETFAITPC = "O";
     }
+  }
+}
+
+void RenumeroteCodes(TableLettrage& t) {
+  t.ListeCodesLet.Vide();
+  std::size_t h = 0;
+  const auto& hors = t.lettresNonChargees;
+  for (std::int32_t i = 1; i <= t.NbLet() + 1; ++i) {
+    for (; h < hors.size() && hors[h].first <= i; ++h) t.ListeCodesLet.Code(hors[h].second);
+    if (i <= t.NbLet() && t[i].DATLETL != 0) t.ListeCodesLet.Code(t[i].DATLETL);
   }
 }
 

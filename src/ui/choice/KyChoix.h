@@ -11,10 +11,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/object.h"
 
 namespace ky {
+
+// The widest text one column of a list may show for the whole list to stand on the screen's
+// width: `autres` holds, for each other column, the wider of its title and its widest text, and
+// `lignes` the number of lines (their numbers make the list's first column). Every column shows
+// its texts with a blank on each side and a column of margin after; the frame takes a margin and
+// the selection mark on the left and the scroll bar on the right. Below 1 when even an empty
+// column would not fit.
+std::int32_t LargeurLibreListe(const std::vector<std::int32_t>& autres, std::int32_t lignes);
 
 class KyChoix : public Object, public std::enable_shared_from_this<KyChoix> {
  public:

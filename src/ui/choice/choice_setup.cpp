@@ -4,6 +4,8 @@
 // help lines, message lines and the two list buttons are placed under the list.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
@@ -11,6 +13,7 @@
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "ui/choice/KyChoix.h"
 #include "ui/choice/choice_procs.h"
 #include "ui/choice/choice_screen.h"
 #include "ui/entry/KySaisie.h"
@@ -172,3 +175,17 @@ bool InitEcrList(const std::string& Genre, const std::string& TexteOk,
 }
 
 }  // namespace ky::choice
+
+namespace ky {
+
+std::int32_t LargeurLibreListe(const std::vector<std::int32_t>& autres, std::int32_t lignes) {
+  constexpr std::int32_t kCadre = 3;  // margin and selection mark on the left, scroll bar
+  constexpr std::int32_t kBords = 3;  // a blank on each side of the texts, the margin after
+  const auto chiffres = static_cast<std::int32_t>(std::to_string(std::max(lignes, 0)).size());
+  std::int32_t reste =
+      Display::Get().Columns() - kCadre - (std::max(chiffres, 2) + kBords) - kBords;
+  for (const std::int32_t w : autres) reste -= w + kBords;
+  return reste;
+}
+
+}  // namespace ky

@@ -196,6 +196,44 @@ TEST_F(LetteringScreen, PlusMarksLetterTogetherOnReachingTheNextCell) {
   ExpectSound();
 }
 
+// The codes follow the account's order, as the consultation and the general ledger give them: a
+// group lettered in the list after a group left out of it (lettered before, not loaded without
+// the modification) takes the code after that group's, not "A".
+TEST_F(LetteringScreen, CodesFollowTheAccountsOrderWithTheGroupsLeftOut) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 100);
+  const std::int32_t b = P("41100010", "12/01/2024", "C", 100);
+  P("41100010", "14/01/2024", "D", 50);
+  P("41100010", "16/01/2024", "C", 50);
+  for (std::int32_t x : {a, b}) SetDates(x, "12/01/2024", "");
+  Open();
+  Cell("+");
+  Cell("+");  // the cell after the second mark lettered the pair
+  Cell("", kF1);
+  Run("41100010");
+  bool vu = false;
+  for (const std::string& d : screen->dumps) {
+    if (CodeIn(d, "14/01/24") == "B" && CodeIn(d, "16/01/24") == "B") vu = true;
+    EXPECT_NE(CodeIn(d, "14/01/24"), "A") << d;
+  }
+  EXPECT_TRUE(vu) << screen->Last();
+}
+
+// A partial lettering left out of the list (without the modification, as the one a closing
+// carries) is named under the list as not listed, with the way to list it.
+TEST_F(LetteringScreen, APartialLetteringLeftOutIsSaidNotListed) {
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 30);
+  P("41100010", "12/01/2024", "D", 70);
+  SetDates(a, "", "10/01/2024");
+  Open();
+  Cell("", kF1);
+  Run("41100010");
+  EXPECT_TRUE(
+      screen->Seen("Let Partiel (Non List\u00e9 : Modif OUI) D 30.00 + Non Let Partiel D "
+                   "70.00 = Solde D 100.00"_cp))
+      << screen->Last();
+  EXPECT_EQ(CodeIn(screen->Last(), "10/01/24"), "?");  // not listed
+}
+
 // On the smallest terminal the list's amounts are whole: the label column gives up the room.
 TEST_F(LetteringScreen, AmountsWholeOnTheSmallestTerminal) {
   auto small = std::make_unique<Recording>(100, 30);

@@ -74,6 +74,9 @@ inline constexpr int kLongNomCompte = 40;           // width of an account's nam
 // movement of a journal carrying `piece` as one of its piece numbers, in key order. nb receives
 // the number of movements found; above kMaxMvtPiece the lines are "[]".
 std::string LignesRechCptPiece(CgData& d, const std::string& piece, std::int32_t& nb);
+// The width of the account names in that choice: 40 where the terminal has room for them,
+// fewer on a smaller one (never fewer than 12), so that the amounts stand whole.
+std::int32_t LargeurNomRechCptPiece(const std::string& lignes);
 // Piece in: the piece number typed (at most 15 characters); out: the account of the movement
 // chosen in the list (10 characters as stored), "" when none was found or chosen. Every movement
 // found is listed, whatever the column's ranges (Bornes), which the account field checks after.

@@ -2,16 +2,20 @@
 // already posted that carry the piece number (either of their two) are listed with their
 // accounts, and the account of the line chosen is returned.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/entry/journal/journal_fields.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
+#include "ui/choice/KyChoix.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
@@ -55,6 +59,23 @@ std::string LignesRechCptPiece(CgData& d, const std::string& piece, std::int32_t
   return lignes;
 }
 
+std::int32_t LargeurNomRechCptPiece(const std::string& lignes) {
+  BracketListService bl;
+  // The widest text of each column but the name, at least its title's.
+  std::vector<std::int32_t> larg = {3, 5, 9, 4, 7};
+  for (std::string reste = lignes; bl.NbListe(reste) > 0;) {
+    const std::string ligne = bl.PreList(reste);
+    for (std::int32_t c : {1, 2, 3, 5, 6}) {
+      std::string x;
+      bl.ElemListe(ligne, c, x);
+      auto& w = larg[static_cast<std::size_t>(c < 4 ? c - 1 : c - 2)];
+      w = std::max(w, static_cast<std::int32_t>(x.size()));
+    }
+  }
+  return std::clamp(LargeurLibreListe(larg, bl.NbListe(lignes)), 12,
+                    static_cast<std::int32_t>(kLongNomCompte));
+}
+
 void RechCptPiece(CgData& d, std::string& Piece, const std::string& /*Bornes*/) {
   BracketListService bl;
   const std::string p(KyNbCh::FRD(Piece));
@@ -72,18 +93,25 @@ void RechCptPiece(CgData& d, std::string& Piece, const std::string& /*Bornes*/) 
     return;
   }
   if (bl.NbListe(lignes) == 0) return;
+  const std::int32_t nom = LargeurNomRechCptPiece(lignes);
   const std::string entete = "[[G," + std::to_string(6) + ",Jal, , RF],[D,7,Ordre],[G," +
-                             std::to_string(10) + ",No Compte],[G," +
-                             std::to_string(kLongNomCompte) +
+                             std::to_string(10) + ",No Compte],[G," + std::to_string(nom) +
                              ",Nom du Compte],[C,1,Sens],[D,12,Montant]]";
+  std::string choix = "[]";
+  for (std::string reste = lignes; bl.NbListe(reste) > 0;) {
+    std::string ligne = bl.PreList(reste), x;
+    bl.ElemListe(ligne, 4, x);
+    bl.RempList(ligne, 4, FitLeft(x, static_cast<std::size_t>(nom)));
+    bl.AdjQList(choix, ligne);
+  }
   KySaisie ks;
   ks.MemEcrSais();
-  const std::int32_t choix = CgEcran().ChoixList(
-      "CHOIX DU COMPTE PAR RECHERCHE No PIECE «"_cp + p + "»"_cp, entete, lignes);
+  const std::int32_t choisi = CgEcran().ChoixList(
+      "CHOIX DU COMPTE PAR RECHERCHE No PIECE «"_cp + p + "»"_cp, entete, choix);
   ks.ResEcrSais();
-  if (choix < 1 || choix > bl.NbListe(lignes)) return;
+  if (choisi < 1 || choisi > bl.NbListe(lignes)) return;
   std::string ligne;
-  bl.ElemListe(lignes, choix, ligne);
+  bl.ElemListe(lignes, choisi, ligne);
   bl.ElemListe(ligne, 3, Piece);
 }
 

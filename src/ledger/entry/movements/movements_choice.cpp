@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
@@ -63,6 +66,84 @@ std::string LigneMouvement(CgData& d, bool consultation) {
     bl.AdjQList(ligne, mvt::MontantFormate(mt));
   }
   return ligne;
+}
+
+// The consultation's columns: its lines of LigneMouvement as they are where the terminal has
+// room for them. On a smaller one the due date goes under the movement's date and the analytic
+// code under its account, the labels are wrapped on what the other columns leave (never fewer
+// than 12 characters) and the amounts lose the blanks in front of them, so that the debit and
+// the credit always stand whole. The order and the movement stay the first two elements of each
+// line.
+void ListeMouvementsALEcran(const std::vector<std::string>& lus, std::string& entete,
+                            std::string& lignes) {
+  BracketListService bl;
+  constexpr std::int32_t kLibelle = 40, kLibelleMin = 12;
+  // The widest text of each of the ten elements, at least their titles'.
+  std::vector<std::int32_t> larg = {5, 5, 3, 4, 9, 7, 7, 4, 5, 6};
+  std::int32_t libelle = 7;
+  for (const std::string& l : lus) {
+    for (std::int32_t c = 1; c <= 10; ++c) {
+      std::string x;
+      bl.ElemListe(l, c, x);
+      if (c == 6) {
+        while (bl.NbListe(x) > 0) {
+          libelle = std::max(libelle, static_cast<std::int32_t>(bl.PreList(x).size()));
+        }
+        continue;
+      }
+      auto& w = larg[static_cast<std::size_t>(c - 1)];
+      w = std::max(w, static_cast<std::int32_t>(x.size()));
+    }
+  }
+  const auto n = static_cast<std::int32_t>(lus.size());
+  std::vector<std::int32_t> autres = larg;
+  autres.erase(autres.begin() + 5);
+  if (LargeurLibreListe(autres, n) >= std::min(libelle, kLibelle)) {
+    entete =
+        "[[D,7,Ordre,,RF,B],[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],[G,10,No Compte,NF],"
+        "[G,40,Libellé],[G,8,Ech/Val,NF],[G,6,Anal,NF],[D,12,Débit,NF],[D,12,Crédit,NF]]"_cp;
+    lignes = "[]";
+    for (const std::string& l : lus) bl.AdjQList(lignes, l);
+    return;
+  }
+  // The amounts without their blanks, the date over the due date, the account over the code.
+  std::vector<std::vector<std::string>> cel;
+  std::vector<std::int32_t> petit = {larg[0], larg[1], larg[2], 0, 0, 5, 6};
+  for (const std::string& l : lus) {
+    std::vector<std::string> x(10);
+    for (std::int32_t c = 1; c <= 10; ++c) bl.ElemListe(l, c, x[static_cast<std::size_t>(c - 1)]);
+    for (std::size_t c : {std::size_t{8}, std::size_t{9}}) x[c] = Trim(x[c]);
+    for (auto [haut, bas, col] : {std::tuple{3, 6, 3}, std::tuple{4, 7, 4}}) {
+      std::string& h = x[static_cast<std::size_t>(haut)];
+      const std::string b = Trim(x[static_cast<std::size_t>(bas)]);
+      const std::int32_t w = std::max<std::int32_t>(static_cast<std::int32_t>(TrimEnd(h).size()),
+                                                    static_cast<std::int32_t>(b.size()));
+      petit[static_cast<std::size_t>(col)] = std::max(petit[static_cast<std::size_t>(col)], w);
+      h = b.empty() ? TrimEnd(h) : bl.Crelist({TrimEnd(h), b});
+    }
+    petit[5] = std::max(petit[5], static_cast<std::int32_t>(x[8].size()));
+    petit[6] = std::max(petit[6], static_cast<std::int32_t>(x[9].size()));
+    cel.push_back(std::move(x));
+  }
+  petit[3] = std::max(petit[3], 4);
+  petit[4] = std::max(petit[4], 9);
+  const std::int32_t w = std::clamp(LargeurLibreListe(petit, n), kLibelleMin, kLibelle);
+  entete = "[[D,7,Ordre,,RF,B],[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],[G,10,No Compte,NF],[G," +
+           std::to_string(w) + ",Libellé],[D,12,Débit,NF],[D,12,Crédit,NF]]"_cp;
+  lignes = "[]";
+  for (std::vector<std::string>& x : cel) {
+    std::string libelles = "[]";
+    std::string reste = x[5];
+    while (bl.NbListe(reste) > 0) {
+      std::string morceaux = bl.DecoupeList(bl.PreList(reste), w, w);
+      while (bl.NbListe(morceaux) > 0) bl.AdjQList(libelles, bl.PreList(morceaux));
+    }
+    std::string ligne = "[]";
+    for (const std::string* c : {&x[0], &x[1], &x[2], &x[3], &x[4], &libelles, &x[8], &x[9]}) {
+      bl.AdjQList(ligne, *c);
+    }
+    bl.AdjQList(lignes, ligne);
+  }
 }
 
 // Reads the movement (journal, order, movement) through its key; false when it is missing.
@@ -126,19 +207,18 @@ void ConsMvt(CgData& d, const std::string& ordre, std::string& ordreChoisi,
     }
     if (k >= 1 && k <= n) break;
   }
-  std::string lignes = "[]";
+  std::vector<std::string> lus;
   std::string e;
   for (std::int64_t p = n - k + 1; p <= n; ++p) {
     bl.ElemListe(liste, p, e);
     rf.LireEnr(d.NF(CgFile::Ecrit), KyNbCh::FRecNb(e));
-    bl.AdjQList(lignes, LigneMouvement(d, true));
+    lus.push_back(LigneMouvement(d, true));
     ks.MesSD("NEAC", "Bleu", "Adjonction de " + std::to_string(p) + " Sur " + std::to_string(n));
   }
   const std::string titre =
       "Consultation Mouvements Saisis - Journal : " + TrimEnd(codja) + " " + nomja;
-  const std::string entete =
-      "[[D,7,Ordre,,RF,B],[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],[G,10,No Compte,NF],"
-      "[G,40,Libellé],[G,8,Ech/Val,NF],[G,6,Anal,NF],[D,12,Débit,NF],[D,12,Crédit,NF]]"_cp;
+  std::string entete, lignes;
+  ListeMouvementsALEcran(lus, entete, lignes);
   std::string messages = "[]";
   bl.AdjQList(messages, bl.Crelist({"C", "S", TexteDifferenceBalance(VarMvt().SoldeEcriture)}));
   std::string mode = "F";

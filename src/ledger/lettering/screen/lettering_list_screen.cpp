@@ -52,14 +52,11 @@ CgData*& DonneesListe() {
   return d;
 }
 
-// The label column's width: 40 characters where the terminal has room for them, fewer on a
-// smaller one, so that the amounts always stand whole at the right of the list. Taken when the
-// list is built, so that a list built again after a resize fits the new width.
+// The label column shows the movements' labels on 40 characters where the terminal has room for
+// them, fewer on a smaller one (wrapped on more lines), so that the amounts always stand whole at
+// the right of the list; never fewer than 12.
 constexpr std::int32_t kLibelleMax = 40;
-constexpr std::int32_t kAutresColonnes = 82;  // every other column, margins and scroll bar
-std::int32_t LargeurLibelle() {
-  return std::clamp(Display::Get().Columns() - kAutresColonnes, 12, kLibelleMax);
-}
+constexpr std::int32_t kLibelleMin = 12;
 
 std::string Montant(double m) {
   std::string t;
@@ -79,32 +76,71 @@ std::string CodeAnalytique(CgData& d, const std::string& caim) {
   return rec.substr(0, 8);
 }
 
-// The line of movement I (its record read into the Ecrit buffers).
-std::string Ligne(CgData& d, TableLettrage& t, std::int32_t I) {
-  BracketListService bl;
+// The cells of a line of the list, its labels still on 40 characters.
+struct CellulesLigne {
+  std::string date, jal, libelles, anaEch, code, debit, credit;
+};
+
+// The cells of movement I (its record read into the Ecrit buffers).
+CellulesLigne Cellules(CgData& d, TableLettrage& t, std::int32_t I) {
   DateService ds;
   d.Lire(CgFile::Ecrit, t[I].NOENRL);
   const CgBuffers& b = d.buf;
-  std::string ligne = "[]";
-  bl.AdjQList(ligne, ds.DateCourte(ds.DateStockTexte(b.DATM)));
+  CellulesLigne c;
+  c.date = ds.DateCourte(ds.DateStockTexte(b.DATM));
   // The journal's code and the movement's order, without the blanks that pad them in the
   // records: the amounts need the room on a small terminal.
-  std::string jal = RTrim(b.CODJAM.substr(0, 6));
+  c.jal = RTrim(b.CODJAM.substr(0, 6));
   std::string ordre, mvt;
   DecodeOrdMvt(b.ORDM, b.NOMVTM, ordre, mvt);
-  if (ordre != "0" || mvt != "0") jal += " " + ordre + "-" + mvt;
-  bl.AdjQList(ligne, jal);
+  if (ordre != "0" || mvt != "0") c.jal += " " + ordre + "-" + mvt;
+  BracketListService bl;
   std::string extra = "[]";
   for (const std::string* s : {&b.CODNATM, &b.NOPM, &b.ANOPM}) bl.AdjQList(extra, *s);
-  std::int32_t largeur = LargeurLibelle();
-  bl.AdjQList(ligne, LibellesMvt(d, extra, "", largeur, ""));
+  std::int32_t largeur = kLibelleMax;
+  c.libelles = LibellesMvt(d, extra, "", largeur, "");
   const bool analytique = b.CAIM.find_first_not_of(' ') != std::string::npos && !b.CAIM.empty();
-  bl.AdjQList(ligne,
-              analytique ? CodeAnalytique(d, b.CAIM) : ds.DateAff(ds.DateStockTexte(b.DATEVM)));
-  bl.AdjQList(ligne, KyNbCh::FCG(CodeAffLet(t, I), 4));
+  c.anaEch = analytique ? CodeAnalytique(d, b.CAIM) : ds.DateAff(ds.DateStockTexte(b.DATEVM));
+  c.code = KyNbCh::FCG(CodeAffLet(t, I), 4);
   const double mt = KyNbCh::CVD(b.MTM);
-  bl.AdjQList(ligne, b.SENSM == "D" ? Montant(mt) : "");
-  bl.AdjQList(ligne, b.SENSM == "C" ? Montant(mt) : "");
+  c.debit = b.SENSM == "D" ? Montant(mt) : "";
+  c.credit = b.SENSM == "C" ? Montant(mt) : "";
+  return c;
+}
+
+// The label column's width for these lines on this terminal: what the other columns leave.
+std::int32_t LargeurLibelle(const std::vector<CellulesLigne>& lignes) {
+  std::int32_t date = 4, jal = 7, anaEch = 7, code = 8, debit = 5, credit = 6;  // the titles
+  auto plus = [](std::int32_t& w, const std::string& t) {
+    w = std::max(w, static_cast<std::int32_t>(t.size()));
+  };
+  for (const CellulesLigne& c : lignes) {
+    plus(date, c.date);
+    plus(jal, c.jal);
+    plus(anaEch, c.anaEch);
+    plus(code, c.code);
+    plus(debit, c.debit);
+    plus(credit, c.credit);
+  }
+  const std::int32_t libre = LargeurLibreListe({date, jal, anaEch, code, debit, credit},
+                                               static_cast<std::int32_t>(lignes.size()));
+  return std::clamp(libre, kLibelleMin, kLibelleMax);
+}
+
+// The line of the list: the labels wrapped again on the column's width.
+std::string Ligne(const CellulesLigne& c, std::int32_t largeur) {
+  BracketListService bl;
+  std::string libelles = "[]";
+  std::string reste = c.libelles;
+  while (bl.NbListe(reste) > 0) {
+    std::string morceaux = bl.DecoupeList(bl.PreList(reste), largeur, largeur);
+    while (bl.NbListe(morceaux) > 0) bl.AdjQList(libelles, bl.PreList(morceaux));
+  }
+  std::string ligne = "[]";
+  for (const std::string* s : {&c.date, &c.jal, static_cast<const std::string*>(&libelles),
+                               &c.anaEch, &c.code, &c.debit, &c.credit}) {
+    bl.AdjQList(ligne, *s);
+  }
   return ligne;
 }
 
@@ -116,13 +152,20 @@ void AffTotLet() {
   const ListeLettrage& l = EtatListe();
   const std::int32_t n = ks.NbLigne();
   ks.AfficheCentre(n - 2, "I", LigneMarques(l, TabLet()), true);
-  ks.AfficheCentre(n - 3, "I", LignePartiel(l), true);
+  // Partially lettered movements left out of the table (without the modification) are counted
+  // here only: the line says so, and how to list them.
+  std::string partiel = LignePartiel(l);
+  if (!partiel.empty() && !KyNbCh::Zero(TabLet().SoldePartiel, 2)) {
+    partiel.insert(std::string("Let Partiel").size(), " (Non Listé : Modif OUI)"_cp);
+  }
+  ks.AfficheCentre(n - 3, "I", partiel, true);
 }
 
 // Every shown line's lettering cell from the table, then the page redrawn.
 void AffCodesLet() {
   auto ch = Choix();
   TableLettrage& t = TabLet();
+  RenumeroteCodes(t);
   const std::int16_t col = ch->NoColChoix("Lettrage");
   for (std::int32_t i = 1; i <= t.NbLet(); ++i) {
     if (t[i].NOLIGL != 0) ch->AffecteDynamiqueChoix(t[i].NOLIGL, col, CodeAffLet(t, i));
@@ -149,23 +192,27 @@ void ChoixLettrage(CgData& d, double SoldePartiel, bool& Modifie) {
   const std::string compte = RTrim(d.buf.NCPC) + " " + RTrim(d.buf.NOMPC);
   std::int32_t nc = 1;
   for (;;) {
-    const std::string entete = "[[G,8,Date],[G,8,Jal/Ord],[G," + std::to_string(LargeurLibelle()) +
-                               ",Libellé,NF],[G,8,Ana/Ech,NF],[G,4,Lettrage,NF],[D,12,Débit,NF],"
-                               "[D,12,Crédit,NF]]"_cp;
     TotauxListe(t, l);
-    BracketListService bl;
-    std::string donnees = "[]";
+    RenumeroteCodes(t);
+    std::vector<CellulesLigne> cellules;
     LignesLet().index.clear();
     for (std::int32_t i = 1; i <= t.NbLet(); ++i) {
       const std::string code = CodeAffLet(t, i);
       if (l.VoirLettres || code.empty() || code == "*" || code == "+") {
-        bl.AdjQList(donnees, Ligne(d, t, i));
+        cellules.push_back(Cellules(d, t, i));
         LignesLet().index.push_back(i);
         t[i].NOLIGL = static_cast<std::int32_t>(LignesLet().index.size());
       } else {
         t[i].NOLIGL = 0;
       }
     }
+    const std::int32_t largeur = LargeurLibelle(cellules);
+    const std::string entete = "[[G,8,Date],[G,8,Jal/Ord],[G," + std::to_string(largeur) +
+                               ",Libellé,NF],[G,8,Ana/Ech,NF],[G,4,Lettrage,NF],[D,12,Débit,NF],"
+                               "[D,12,Crédit,NF]]"_cp;
+    BracketListService bl;
+    std::string donnees = "[]";
+    for (const CellulesLigne& c : cellules) bl.AdjQList(donnees, Ligne(c, largeur));
     const double solde = Mt(l.TotSoldeLet);
     std::string titre = "Lettrage " + compte + " - Solde " + SensMt(solde) + " " +
                         Trim(KyNbCh::FormatNum(std::abs(solde), 2, 15, true));

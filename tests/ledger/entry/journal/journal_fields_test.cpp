@@ -584,17 +584,19 @@ TEST_F(EntryFields, PieceSearchListsTheMovementsAndTakesTheAccountChosen) {
   RunEntry();
   ASSERT_EQ(ecran->listes.size(), 1u);
   EXPECT_EQ(ecran->titres[0], "CHOIX DU COMPTE PAR RECHERCHE No PIECE «F001»"_cp);
+  // On 100 columns the names take the 37 the other columns leave, so that the amounts stand
+  // whole.
   EXPECT_EQ(ecran->entetes[0],
-            "[[G,6,Jal, , RF],[D,7,Ordre],[G,10,No Compte],[G,40,Nom du Compte],[C,1,Sens],"
+            "[[G,6,Jal, , RF],[D,7,Ordre],[G,10,No Compte],[G,37,Nom du Compte],[C,1,Sens],"
             "[D,12,Montant]]");
   BracketListService bl;
   ASSERT_EQ(bl.NbListe(ecran->listes[0]), 2);
   std::string l;
   bl.ElemListe(ecran->listes[0], 1, l);
-  EXPECT_EQ(l, bl.Crelist({"VT    ", "1", Fit("411000", 10), Fit("COMPTE 411000", 40), "D",
+  EXPECT_EQ(l, bl.Crelist({"VT    ", "1", Fit("411000", 10), Fit("COMPTE 411000", 37), "D",
                            "    1 234.50"}));
   bl.ElemListe(ecran->listes[0], 2, l);
-  EXPECT_EQ(l, bl.Crelist({"VT    ", "2", Fit("411000", 10), Fit("COMPTE 411000", 40), "C",
+  EXPECT_EQ(l, bl.Crelist({"VT    ", "2", Fit("411000", 10), Fit("COMPTE 411000", 37), "C",
                            "       10.00"}));
   EXPECT_EQ(VarMvt().NCM, "411000");
   EXPECT_GE(RowOf("Solde  1 244.50 D"), 0) << Screen();  // the account's balance beside it
