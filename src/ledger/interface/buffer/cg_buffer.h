@@ -122,6 +122,18 @@ bool OuvTampCGEntier();
 std::string CheminTampCGProvisoire();
 void AbandonTampCG();
 
+// The same under <company directory><code>TampCG<extension> (".Cou": the batch of letters), for
+// a buffer written over several commits that a program stopped part way must not lose: no other
+// writer empties a leftover of that name; its writer's resume ends it (AcheveTampCG).
+bool OuvTampCGEntierSous(const std::string& extension);
+std::string CheminTampCGSous(const std::string& extension);
+
+// A buffer left under <code>TampCG<extension> by a program stopped while it wrote it, put in
+// place of the company's buffer: its end record written when it has none, the file synced, then
+// renamed in one step. False, with nothing changed, when the company's buffer still holds
+// movements (it is integrated first) or when there is no such file.
+bool AcheveTampCG(const std::string& extension);
+
 // Writes the end record and closes the file. The counter then holds the number of records of
 // the file, end record included.
 void CloTampCG();
