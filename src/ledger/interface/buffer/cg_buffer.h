@@ -91,7 +91,9 @@ void SetConfirmeRemplacementTamp(ConfirmeRemplacementTamp f);
 
 // Starts a new buffer: the earlier file is deleted (after the question above when it still
 // holds movements), the file is created, the counter is 0. False when the user kept the earlier
-// buffer: nothing was changed and the caller stops.
+// buffer: nothing was changed and the caller stops. The file is written in place, so that a stop
+// leaves what was written so far: every program (and the KyCG member of that name) uses the whole
+// form below instead.
 bool OuvTampCG();
 
 struct TampEnrStatut {
