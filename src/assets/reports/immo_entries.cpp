@@ -158,7 +158,9 @@ EtatTampon EditionImmo::EcrAmort() {
     UpdateNotices notices;
     // What is there cannot be integrated (no end record): it is replaced without a question.
     SetConfirmeRemplacementTamp([](const std::string&) { return true; });
-    const bool ouvert = OuvTampCG();
+    // Written whole under a name of its own, then put in place in one step: a stop while it is
+    // written leaves no buffer cut short, and the earlier one as it was.
+    const bool ouvert = OuvTampCGEntier();
     SetConfirmeRemplacementTamp({});
     if (!ouvert) return EtatTampon::Conserve;
     for (const LigneEcriture* l : ordre) {
@@ -173,7 +175,7 @@ EtatTampon EditionImmo::EcrAmort() {
   } catch (const KyError& e) {
     SetConfirmeRemplacementTamp({});
     std::string nom = chemin;
-    if (TampCGOuvert()) CloTampCG();
+    if (TampCGOuvert()) AbandonTampCG();
     SupTampCG(nom);
     immo::Message("Probleme", "Intégration sous Compta K-Y Windows"_cp,
                   "Le Fichier @"_cp + chemin + "@ n'a pu être écrit : "_cp + e.Description());

@@ -135,7 +135,9 @@ const MemberTable& KyCG::Members() const {
     // stops. EnrTampCG gives back its label list (consumed) and answers "" or, for a movement it
     // refused, the reason, also recorded as an anomaly that the user sees. CloTampCG answers the
     // number of records written, end record included.
-    m.Method<KyCG>("OuvTampCG", [](KyCG&, std::span<Value>) -> Value { return OuvTampCG(); });
+    // The buffer is written whole under a name of its own and put in place at CloTampCG: an
+    // application stopped while it posts leaves no buffer cut short.
+    m.Method<KyCG>("OuvTampCG", [](KyCG&, std::span<Value>) -> Value { return OuvTampCGEntier(); });
     m.Method<KyCG>("EnrTampCG", [](KyCG&, std::span<Value> a) -> Value {
       Need(a, 16, "EnrTampCG");
       std::string ll = AsText(a[8]);

@@ -1,8 +1,8 @@
 // The register's entries reach the ledger: the depreciation report writes the interface buffer,
 // the ledger's integration posts it, and the ledger's kept totals of the depreciation, asset and
-// disposal accounts then equal the report's figures. Killed at every write of the buffer, the
-// report leaves a file that the integration posts whole or refuses whole, every kept total of the
-// ledger still made by its movements; the next report replaces one cut short.
+// disposal accounts then equal the report's figures. Killed at every write from the buffer's first
+// on, the report leaves no buffer or the whole one, which the integration posts once, every kept
+// total of the ledger still made by its movements; the next report replaces one cut short.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include "assets/reports/immo_reports_fixture.h"
 #include "ledger/consult/checks/checks.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "support/cg_buffer_state.h"
 #include "support/cg_company.h"
 #include "support/cg_ledger_records.h"
 #include "support/cg_movement_totals.h"
@@ -134,12 +135,14 @@ TEST_F(ToLedger, KilledAtEveryWriteOfTheBufferNothingOrAllIsPosted) {
   // The company as the chart left it, put back before each run.
   const fs::path company = fs::path(kd.DirEnt()).parent_path(), copy = company.string() + "-copie";
   fs::copy(company, copy, fs::copy_options::recursive);
-  // Reference: the writes and syncs of the buffer's file in a whole run. The blocks a commit
-  // adds past a file's end are written beside its journal, before the commit, so a kill after
-  // the commit is on the disk meets the buffer's file at its sync.
+  // Reference: the writes, syncs and renames of a whole run from the first one of the buffer's
+  // file on. The buffer is written under a name of its own, synced, then put in place: a kill
+  // after the rename, at a later write of the run, leaves the whole buffer.
   int writes = 0;
+  bool buffer = false;
   RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t) {
-    if (path.find("TampCG") != std::string::npos) ++writes;
+    if (path.find("TampCG") != std::string::npos) buffer = true;
+    if (buffer) ++writes;
     return false;
   });
   ASSERT_EQ(RegisterReport(), EtatTampon::Ecrit);
@@ -148,20 +151,19 @@ TEST_F(ToLedger, KilledAtEveryWriteOfTheBufferNothingOrAllIsPosted) {
   const std::string whole = BufferBytes();
   fs::remove(CheminTampCG());
 
-  int posted = 0;  // runs whose buffer came back whole and was posted
+  int posted = 0;  // stops after which the report's entries were posted once
   for (int kill_at = 1; kill_at <= writes; ++kill_at) {
     SCOPED_TRACE("killed at write " + std::to_string(kill_at));
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       int n = 0;
-      RecordFileService::SetWriteFault(
-          [&](const std::string& path, std::int64_t, std::size_t) {
-            if (path.find("TampCG") != std::string::npos && ++n == kill_at) {
-              ::kill(::getpid(), SIGKILL);
-            }
-            return false;
-          });
+      bool vu = false;
+      RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t) {
+        if (path.find("TampCG") != std::string::npos) vu = true;
+        if (vu && ++n == kill_at) ::kill(::getpid(), SIGKILL);
+        return false;
+      });
       RegisterReport();
       ::_exit(0);
     }
@@ -171,22 +173,31 @@ TEST_F(ToLedger, KilledAtEveryWriteOfTheBufferNothingOrAllIsPosted) {
     ResetSystemFileState();
     kd.MarqueRecons().clear();
 
-    // The next opening of the ledger finishes the report's last commit or drops it; whatever is
-    // then on the disk is posted whole or not at all.
+    // No buffer cut short is ever seen under its own name, before or after the next opening of
+    // the ledger finishes the report's last commit or drops it: none, or the whole one.
+    EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
     Ledger();
+    EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
     if (fs::exists(CheminTampCG())) {
-      const IntegResultat r = Integrate();
-      if (r.etat == IntegResultat::Integre) {
-        ++posted;
-        EXPECT_FALSE(fs::exists(CheminTampCG()));
-        PostedAsReported();
-      } else {
-        EXPECT_TRUE(fs::exists(CheminTampCG()));
-      }
-    }
-    if (fs::exists(CheminTampCG())) {
+      EXPECT_EQ(BufferBytes(), whole);
+    } else {
+      // Nothing was posted; the next report writes the buffer again (a temporary one left by the
+      // stop is emptied first).
       EXPECT_EQ(Pc("68112").debit, 0);
       EXPECT_EQ(Pc("2154").credit, 0);
+      RecordFileService().FermeTout();
+      ASSERT_EQ(RegisterReport(), EtatTampon::Ecrit);
+      EXPECT_EQ(BufferBytes(), whole);
+      EXPECT_FALSE(fs::exists(CheminTampCGProvisoire()));
+    }
+    // The integration then posts each of its lines once.
+    const IntegResultat r = Integrate();
+    if (r.etat == IntegResultat::Integre) {
+      ++posted;
+      EXPECT_FALSE(fs::exists(CheminTampCG()));
+      PostedAsReported();
+    } else {
+      ADD_FAILURE() << r.message << " " << r.detail;
     }
     EXPECT_EQ(EcartsAuxMouvements(Ledger()), "");
     LedgerAgrees();
@@ -194,8 +205,8 @@ TEST_F(ToLedger, KilledAtEveryWriteOfTheBufferNothingOrAllIsPosted) {
     fs::remove_all(company);
     fs::copy(copy, company, fs::copy_options::recursive);
   }
-  // A kill once the commit's journal is on the disk leaves the whole buffer.
-  EXPECT_GT(posted, 0);
+  // Every stop is followed by the report's entries posted once.
+  EXPECT_EQ(posted, writes);
 
   // The next report replaces a buffer cut short (without its end record), and its entries are
   // posted once.

@@ -63,9 +63,12 @@ EtatBanque RepriseBanque() {
   const std::string tamp = CheminTampCG();
   const std::string enCours = CheminMemNoCptEnCours();
   if (rf.ExisteFichier(enCours)) {
-    if (rf.ExisteFichier(tamp) && !TampComplet(tamp) && !LitTraceInteg().interrompue) {
-      // Cut while the buffer was written: nothing of it was posted.
-      std::string nom = tamp;
+    // Cut while the buffer was written under its own name (or, by an earlier version, in place
+    // and left without its end record): nothing of it was posted.
+    const bool coupe =
+        rf.ExisteFichier(tamp) ? !TampComplet(tamp) : rf.ExisteFichier(CheminTampCGProvisoire());
+    if (coupe && !LitTraceInteg().interrompue) {
+      std::string nom = rf.ExisteFichier(tamp) ? tamp : CheminTampCGProvisoire();
       SupTampCG(nom);
       rf.RemplaceFichier(enCours, CheminMemNoCpt());
       return EtatBanque::TableRendue;
@@ -92,18 +95,20 @@ ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string&
       return r;
     }
   }
-  // 1 and 2: the table kept, then marked as on its way.
-  EcritMemNoCpt(table);
-  rf.RemplaceFichier(CheminMemNoCpt(), CheminMemNoCptEnCours());
-  // 3: the buffer, whole.
+  // 1: the buffer begun under its own name, so that a stop before the table is marked as on its
+  // way leaves nothing a resume could take for the statement's buffer.
   SetConfirmeRemplacementTamp([](const std::string&) { return false; });
-  const bool ouvert = OuvTampCG();
+  const bool ouvert = OuvTampCGEntier();
   SetConfirmeRemplacementTamp(nullptr);
   if (!ouvert) {
-    rf.RemplaceFichier(CheminMemNoCptEnCours(), CheminMemNoCpt());
+    EcritMemNoCpt(table);
     r.message = "Fichier d'Interface non Intégré Présent"_cp;
     return r;
   }
+  // 2 and 3: the table kept, then marked as on its way.
+  EcritMemNoCpt(table);
+  rf.RemplaceFichier(CheminMemNoCpt(), CheminMemNoCptEnCours());
+  // 4: the buffer, whole, put in place in one step; a refused line drops it.
   const std::string colonne = "D ";
   std::string refus;
   for (const LigneBQ& L : table) {
@@ -122,21 +127,20 @@ ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string&
       if (!s.Ok() && refus.empty()) refus = s.message + " : " + s.valeur;
     }
   }
-  CloTampCG();
   if (!refus.empty()) {
-    std::string nom = CheminTampCG();
-    SupTampCG(nom);
+    AbandonTampCG();
     rf.RemplaceFichier(CheminMemNoCptEnCours(), CheminMemNoCpt());
     r.etat = ResultatBanque::Refuse;
     r.message = "Mouvement Refusé dans le Fichier d'Interface : "_cp + refus;
     return r;
   }
-  // 4: the integration.
+  CloTampCG();
+  // 5: the integration.
   IntegParams ip;
   ip.gestionAna = CgInterrupteurs().GestionAna;
   ip.gestionBud = CgInterrupteurs().GestionBud;
   r.integration = IntegreTamp(d, CheminTampCG(), ip, suivi);
-  // 5: what it left.
+  // 6: what it left.
   if (r.integration.etat == IntegResultat::Integre && !rf.ExisteFichier(CheminTampCG())) {
     rf.SupprimeFichier(CheminMemNoCptEnCours());
     r.etat = ResultatBanque::Integre;

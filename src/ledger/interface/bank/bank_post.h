@@ -3,13 +3,16 @@
 // run cut short leaves told at the next start.
 //
 // The steps, each leaving something the next start understands:
-//   1. the table written to <code>MemNoCpt.Dat (a run cut here is taken up from the table);
-//   2. that file renamed <code>MemNoCpt.Int: the table is on its way to the ledger;
-//   3. the buffer written whole (cut here: a buffer without its end line, which the next start
-//      deletes, the table going back to MemNoCpt.Dat);
-//   4. the integration, all or nothing per entry, with its own trace (cut here: the buffer is
+//   1. the buffer begun under its temporary name <code>TampCG.Tmp (cut here: a leftover that the
+//      next writer empties, the statement read again);
+//   2. the table written to <code>MemNoCpt.Dat (a run cut here is taken up from the table);
+//   3. that file renamed <code>MemNoCpt.Int: the table is on its way to the ledger;
+//   4. the buffer written whole under its temporary name, then put in place of <code>TampCG.Dat
+//      in one step (cut before: the temporary buffer is deleted at the next start, the table going
+//      back to MemNoCpt.Dat; a buffer cut short is never seen under its own name);
+//   5. the integration, all or nothing per entry, with its own trace (cut here: the buffer is
 //      integrated by the integration program, which goes on where it stopped);
-//   5. MemNoCpt.Int deleted once the buffer is posted and gone; a buffer the integration refused
+//   6. MemNoCpt.Int deleted once the buffer is posted and gone; a buffer the integration refused
 //      is deleted and the table goes back to MemNoCpt.Dat, to be corrected in the grid.
 #pragma once
 

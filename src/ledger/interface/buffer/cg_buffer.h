@@ -91,7 +91,9 @@ void SetConfirmeRemplacementTamp(ConfirmeRemplacementTamp f);
 
 // Starts a new buffer: the earlier file is deleted (after the question above when it still
 // holds movements), the file is created, the counter is 0. False when the user kept the earlier
-// buffer: nothing was changed and the caller stops.
+// buffer: nothing was changed and the caller stops. The file is written in place, so that a stop
+// leaves what was written so far: every program (and the KyCG member of that name) uses the whole
+// form below instead.
 bool OuvTampCG();
 
 struct TampEnrStatut {
@@ -121,6 +123,18 @@ TampEnrStatut EnrTampCG(const std::string& CJ, const std::string& C, const std::
 bool OuvTampCGEntier();
 std::string CheminTampCGProvisoire();
 void AbandonTampCG();
+
+// The same under <company directory><code>TampCG<extension> (".Cou": the batch of letters), for
+// a buffer written over several commits that a program stopped part way must not lose: no other
+// writer empties a leftover of that name; its writer's resume ends it (AcheveTampCG).
+bool OuvTampCGEntierSous(const std::string& extension);
+std::string CheminTampCGSous(const std::string& extension);
+
+// A buffer left under <code>TampCG<extension> by a program stopped while it wrote it, put in
+// place of the company's buffer: its end record written when it has none, the file synced, then
+// renamed in one step. False, with nothing changed, when the company's buffer still holds
+// movements (it is integrated first) or when there is no such file.
+bool AcheveTampCG(const std::string& extension);
 
 // Writes the end record and closes the file. The counter then holds the number of records of
 // the file, end record included.

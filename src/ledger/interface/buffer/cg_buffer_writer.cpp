@@ -28,7 +28,7 @@ struct EtatTamp {
   std::int16_t canal = 0;
   std::int32_t compteur = 0;
   bool ouvert = false;
-  bool provisoire = false;  // written under its own name, put in place at the close
+  std::string provisoire;  // the temporary name it is written under, put in place at the close
 };
 
 EtatTamp& Etat() {
@@ -101,7 +101,9 @@ void SetConfirmeRemplacementTamp(ConfirmeRemplacementTamp f) { Confirmation() = 
 
 namespace {
 
-bool Ouvre(bool entier) {
+// `extension` empty: the company's buffer written in place; else the temporary name
+// <code>TampCG<extension>, put in place at the close.
+bool Ouvre(const std::string& extension) {
   EtatTamp& e = Etat();
   RecordFileService rf;
   if (e.canal != 0) {  // a buffer left open by a program that stopped: its file stays as it is
@@ -114,10 +116,10 @@ bool Ouvre(bool entier) {
     if (!remplace) return false;
   }
   KyDec kd;
-  if (entier) {
+  if (!extension.empty()) {
     // A leftover of a program stopped while writing goes; the file is then made new here, never
     // through a link or a file planted under its name meanwhile.
-    const std::string provisoire = CheminTampCGProvisoire();
+    const std::string provisoire = CheminTampCGSous(extension);
     rf.SupprimeFichier(provisoire);
     const int fd =
         Files().Open(provisoire, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -128,34 +130,69 @@ bool Ouvre(bool entier) {
                     "OuvTampCG");
     }
     Files().Close(fd);
-    rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(), ".Tmp");
+    rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(),
+              extension);
+    e.provisoire = provisoire;
   } else {
     SupTampCG(chemin);
     rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(), ".Dat");
+    e.provisoire.clear();
   }
   e.compteur = 0;
   e.ouvert = true;
-  e.provisoire = entier;
   return true;
+}
+
+// The file holds its end record.
+bool Complet(const std::string& chemin) {
+  LecteurTamp l;
+  if (!l.Ouvre(chemin)) return false;
+  TampLigne t;
+  while (l.Suivante(t)) {
+  }
+  const bool fin = l.FinVue();
+  l.Ferme();
+  return fin;
 }
 
 }  // namespace
 
-bool OuvTampCG() { return Ouvre(false); }
+bool OuvTampCG() { return Ouvre({}); }
 
-bool OuvTampCGEntier() { return Ouvre(true); }
+bool OuvTampCGEntier() { return Ouvre(".Tmp"); }
 
-std::string CheminTampCGProvisoire() {
+bool OuvTampCGEntierSous(const std::string& extension) { return Ouvre(extension); }
+
+std::string CheminTampCGSous(const std::string& extension) {
   KyDec kd;
-  return kd.DirEnt() + kd.Cp() + "TampCG.Tmp";
+  return kd.DirEnt() + kd.Cp() + "TampCG" + extension;
 }
+
+std::string CheminTampCGProvisoire() { return CheminTampCGSous(".Tmp"); }
 
 void AbandonTampCG() {
   EtatTamp& e = Ouvert("AbandonTampCG");
   RecordFileService rf;
   rf.CloDonnee(e.canal);
-  if (e.provisoire) rf.SupprimeFichier(CheminTampCGProvisoire());
+  if (!e.provisoire.empty()) rf.SupprimeFichier(e.provisoire);
   e = EtatTamp{};
+}
+
+bool AcheveTampCG(const std::string& extension) {
+  RecordFileService rf;
+  const std::string provisoire = CheminTampCGSous(extension);
+  if (!rf.ExisteFichier(provisoire) || EstCandidatTamp(CheminTampCG())) return false;
+  if (!Complet(provisoire)) {
+    // Every record a commit left is whole: the end record goes after the last of them.
+    std::int16_t c = 0;
+    KyDec kd;
+    rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, c, nullptr, {}, kd.DirEnt(), extension);
+    rf.EcrireFichier(c, rf.NbEnr(c) + 1, std::string(kTampLongEnr - 2, '\0') + "\r\n");
+    rf.SynchroDisque();
+    rf.CloDonnee(c);
+  }
+  rf.RemplaceFichier(provisoire, CheminTampCG());
+  return true;
 }
 
 TampEnrStatut EnrTampCG(const std::string& CJ, const std::string& C, const std::string& D,
@@ -230,14 +267,14 @@ void CloTampCG() {
   EtatTamp& e = Ouvert("CloTampCG");
   RecordFileService rf;
   Ecrit(std::string(static_cast<std::size_t>(rf.LongEnr(e.canal) - 2), '\0'));
-  if (e.provisoire) rf.SynchroDisque();
+  if (!e.provisoire.empty()) rf.SynchroDisque();
   rf.CloDonnee(e.canal);
-  const bool provisoire = e.provisoire;
+  const std::string provisoire = e.provisoire;
   e.canal = 0;
   e.ouvert = false;
-  e.provisoire = false;
+  e.provisoire.clear();
   // Whole, synced, then in place of the earlier buffer in one rename.
-  if (provisoire) rf.RemplaceFichier(CheminTampCGProvisoire(), CheminTampCG());
+  if (!provisoire.empty()) rf.RemplaceFichier(provisoire, CheminTampCG());
 }
 
 std::int32_t CompteurTampCG() { return Etat().compteur; }

@@ -4,12 +4,14 @@
 // letter through the interface buffer.
 //
 // How a batch that posts goes, and what a stop at any moment leaves: the buffer is opened at the
-// first letter that posts, after <company folder><code>Courrier.Jnl says that a batch writes it.
-// Each account's two buffer lines and the letter marks of its movements reach the disk together
-// (one commit of the update). At the end the buffer gets its end record, the journal goes and
-// the integration is chained. A batch stopped before its end leaves every letter written whole;
-// the next batch finds the journal, ends the buffer and sends the user to the integration, so
-// that no letter marked as sent is left without its entry.
+// first letter that posts, after <company folder><code>Courrier.Jnl says that a batch writes it;
+// it is written under <code>TampCG.Cou, a name no other writer empties. Each account's two buffer
+// lines and the letter marks of its movements reach the disk together (one commit of the update).
+// At the end the buffer gets its end record and takes the place of <code>TampCG.Dat in one step,
+// the journal goes and the integration is chained. A batch stopped before its end leaves every
+// letter written whole and no buffer cut short; the next batch finds the journal, ends the buffer,
+// puts it in place (once a buffer waiting there is integrated) and sends the user to the
+// integration, so that no letter marked as sent is left without its entry.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +87,8 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
 void EditCour(CgData& d);
 
 // Finishes what a batch stopped before its end left (see the top of this file); nothing to do:
-// returns at once. True when a buffer was ended and waits for the integration. Anything under
+// returns at once. True when a buffer waits for the integration: the batch's, ended and put in
+// place, or one found in its place, integrated before the batch's can take it. Anything under
 // the journal's name that is not a regular file is refused: KyError naming it, nothing touched.
 bool RepriseCourriers(CgData& d);
 

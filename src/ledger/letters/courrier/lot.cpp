@@ -60,6 +60,11 @@ Lot& LotEnCours() {
 // buffer's name in the company folder.
 std::string JournalCourriers() { return KyDec().DirEnt() + KyDec().Cp() + "Courrier.Jnl"; }
 
+// The batch writes its buffer under <code>TampCG.Cou, one letter a commit, and puts it in place
+// of <code>TampCG.Dat at its end (or its resume does): the company's buffer is never seen cut
+// short, and no other writer empties the letters of a batch that stopped.
+constexpr char kExtLot[] = ".Cou";
+
 std::string Boite(const std::string& type, const std::string& texte, const std::string& focus) {
   ObjectRef boite = KyDec().DllMessage();
   if (!boite) return "";
@@ -77,10 +82,10 @@ bool OuvreTampon() {
   const std::string jnl = JournalCourriers();
   std::int16_t c = 0;
   rf.OuvseqNouveau(jnl + ".tmp", c);
-  rf.EcrireFichSeq(c, std::filesystem::path(CheminTampCG()).filename().string());
+  rf.EcrireFichSeq(c, std::filesystem::path(CheminTampCGSous(kExtLot)).filename().string());
   rf.CloDonnee(c);
   rf.RemplaceFichier(jnl + ".tmp", jnl);
-  if (!OuvTampCG()) {
+  if (!OuvTampCGEntierSous(kExtLot)) {
     rf.SupprimeFichier(jnl);
     return false;
   }
@@ -604,25 +609,31 @@ bool RepriseCourriers(CgData& d) {
                   "EditCour");
   }
   const std::string tamp = CheminTampCG();
-  if (rf.ExisteFichier(tamp) && !TampCGOuvert()) {
-    // The buffer of a batch that stopped: every letter in it was written whole; it gets its end
-    // record so that the integration can post it.
-    LecteurTamp lecteur;
-    bool fin = true;
-    if (lecteur.Ouvre(tamp)) {
-      TampLigne l;
-      while (lecteur.Suivante(l)) {
+  if (!TampCGOuvert()) {
+    if (rf.ExisteFichier(CheminTampCGSous(kExtLot))) {
+      // The buffer of a batch that stopped: every letter in it was written whole; it gets its end
+      // record and takes the place of the company's buffer, once a buffer waiting there is
+      // integrated (the journal stays until then).
+      if (!AcheveTampCG(kExtLot)) return true;
+    } else if (rf.ExisteFichier(tamp)) {
+      // Written in place by an earlier version: a buffer left without its end record gets it.
+      LecteurTamp lecteur;
+      bool fin = true;
+      if (lecteur.Ouvre(tamp)) {
+        TampLigne l;
+        while (lecteur.Suivante(l)) {
+        }
+        fin = lecteur.FinVue();
+        lecteur.Ferme();
       }
-      fin = lecteur.FinVue();
-      lecteur.Ferme();
-    }
-    if (!fin) {
-      std::int16_t c = 0;
-      KyDec kd;
-      rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, c, nullptr, {}, kd.DirEnt(), ".Dat");
-      rf.EcrireFichier(c, rf.NbEnr(c) + 1, std::string(kTampLongEnr - 2, '\0') + "\r\n");
-      rf.CloDonnee(c);
-      rf.SynchroDisque();
+      if (!fin) {
+        std::int16_t c = 0;
+        KyDec kd;
+        rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, c, nullptr, {}, kd.DirEnt(), ".Dat");
+        rf.EcrireFichier(c, rf.NbEnr(c) + 1, std::string(kTampLongEnr - 2, '\0') + "\r\n");
+        rf.CloDonnee(c);
+        rf.SynchroDisque();
+      }
     }
   }
   rf.SupprimeFichier(jnl);
@@ -641,10 +652,10 @@ void FinLot(bool envoiPdf) {
   cc.EnvoiPdf = false;  // the editor's test print never mails
   if (lot.tampon) {
     const bool ecrit = CompteurTampCG() > 0;
-    CloTampCG();
-    if (!ecrit) {
-      std::string nom;
-      SupTampCG(nom);
+    if (ecrit) {
+      CloTampCG();
+    } else {
+      AbandonTampCG();
     }
     RecordFileService::FlushWriteBack();
     rf.SynchroDisque();

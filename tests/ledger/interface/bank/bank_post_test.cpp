@@ -1,7 +1,8 @@
 // A statement's table posted through the interface buffer and the integration: the entries
 // posted, the resume file kept until they are, a refused buffer giving the table back, and a run
-// killed at every write of the disk, after which the next start and the integration leave the
-// statement posted exactly once with every kept total made by the movements.
+// killed at every write of the disk, which never leaves a buffer cut short, after which the next
+// start and the integration leave the statement posted exactly once with every kept total made by
+// the movements.
 #include "ledger/interface/bank/bank_post.h"
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "ledger/interface/integration/integ_fixture.h"
 #include "platform/base/text_fit.h"
+#include "support/cg_buffer_state.h"
 #include "support/cg_movement_totals.h"
 #include "support/stopped_at_write.h"
 
@@ -154,6 +156,8 @@ TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
     });
     if (fini) break;
     ++tuees;
+    // The buffer is written under a name of its own: none, or the whole one, is ever seen.
+    EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
     // The next start.
     D().DeclareFichiersCg();
     switch (RepriseBanque()) {
@@ -199,6 +203,7 @@ TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
     EXPECT_FALSE(fs::exists(CheminTampCG()));
     EXPECT_FALSE(fs::exists(CheminMemNoCptEnCours()));
     EXPECT_FALSE(fs::exists(CheminMemNoCpt()));
+    EXPECT_FALSE(fs::exists(CheminTampCGProvisoire()));
   }
   EXPECT_TRUE(fini);
   EXPECT_GT(tuees, 20);

@@ -1,7 +1,13 @@
 // The menu program IntegCKy· end to end: scripted keys on the in-memory screen, then the rows on
 // the screen, the buffer file and the ledger checked.
+#include <cerrno>
+#include <cstring>
+
 #include "ledger/core/params/cg_params.h"
 #include "ledger/interface/integration/integ_fixture.h"
+#include "platform/base/FileLayer.h"
+#include "platform/base/cp1252.h"
+#include "support/cg_movement_totals.h"
 #include "support/cg_screen_fixture.h"
 
 namespace ky::testing {
@@ -240,6 +246,76 @@ TEST_F(IntegScreen, FileNamedByItsCallerNotPostedTwiceUnasked) {
   EXPECT_EQ(messages_->shown.size(), 2u);
   EXPECT_EQ(Movements("VT").size(), 2u);
   EXPECT_FALSE(fs::exists(path));
+  LedgerAgrees();
+}
+
+// A buffer integrated whole that its folder would not let go (a share, an exchange folder the
+// user may only read): the end of the run says so. Chosen again on the screen, the same file is
+// named as already integrated, the question's default on Annuler; answered Annuler, the code is
+// asked again and nothing is posted a second time.
+TEST_F(IntegScreen, ABufferIntegratedButNotDeletedChosenAgainIsAskedAndNotPostedTwice) {
+  class Indelebile : public FileLayer {
+   public:
+    int Rename(const std::string& from, const std::string& to) override {
+      if (from.find("TampCG.Dat") == std::string::npos) return FileLayer::Rename(from, to);
+      errno = EACCES;
+      return -1;
+    }
+  };
+  const std::string path = Buffer(good_);
+  const std::string before = ReadAll(path);
+  const std::shared_ptr<FileLayer> avant = SetFileLayer(std::make_shared<Indelebile>());
+  Keys({13, 13});  // Enter on the code, Enter after the result
+  RunProgram();
+  EXPECT_TRUE(OnScreen("Intégration Terminée : 2 Mouvement(s) Intégré(s)"_cp)) << Screen();
+  // Said with its reason (the line goes on, cut, on the next one).
+  EXPECT_TRUE(OnScreen(path + " a \xE9t\xE9 int\xE9gr\xE9, mais n'a pas")) << Screen();
+  EXPECT_TRUE(OnScreen("pu \xEAtre supprim\xE9 : " + Utf8ToCp1252(std::strerror(EACCES))))
+      << Screen();
+  EXPECT_EQ(ReadAll(path), before);
+  ASSERT_EQ(Movements("VT").size(), 2u);
+  EXPECT_TRUE(LitTraceInteg().nonSupprime);
+  const auto posted = [&] {
+    std::vector<std::string> r;
+    for (std::int32_t e : Movements("VT")) {
+      const Posted m = Read(e);
+      r.push_back(m.account + m.sense + std::to_string(std::llround(m.amount * 100)));
+    }
+    return r;
+  };
+  const std::vector<std::string> une = posted();
+  // The bank's kept debit and credit, in cents: the entry's 100.00 once.
+  const auto banque = [&] {
+    std::int32_t e = 0;
+    std::int16_t st = 0;
+    KyBa().Lect(D().NBa(CgIndex::Pc), Fit("512", 10), e, st);
+    EXPECT_EQ(st, 0);
+    const std::string r = Stored(CgFile::Pc, e);
+    return std::make_pair(std::llround(KyNbCh::CVD(r.substr(54, 8)) * 100),
+                          std::llround(KyNbCh::CVD(r.substr(62, 8)) * 100));
+  };
+  EXPECT_EQ(banque(), std::make_pair(0LL, 10000LL));
+
+  // Chosen again: the question, answered Annuler; the code asked again, then up leaves.
+  messages_->shown.clear();
+  messages_->noted.clear();
+  messages_->answers = {"Annuler"};
+  Keys({13, 38});
+  RunProgram();
+  ASSERT_EQ(messages_->noted.size(), 1u) << ::testing::PrintToString(messages_->shown);
+  EXPECT_EQ(messages_->noted[0].type, "Avertissement");
+  EXPECT_EQ(messages_->noted[0].title, "Fichier d'Interface D\xE9j\xE0 Int\xE9gr\xE9");
+  EXPECT_EQ(messages_->noted[0].focus, "Annuler");
+  EXPECT_NE(messages_->noted[0].text.find("(" + path + ") a d\xE9j\xE0 \xE9t\xE9 int\xE9gr\xE9"),
+            std::string::npos)
+      << messages_->noted[0].text;
+  EXPECT_NE(messages_->noted[0].text.find("seconde fois"), std::string::npos);
+  EXPECT_EQ(posted(), une) << "nothing posted twice";
+  EXPECT_EQ(banque(), std::make_pair(0LL, 10000LL));
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(LitTraceInteg().nonSupprime);
+  SetFileLayer(avant);
+  EXPECT_EQ(EcartsAuxMouvements(D()), "");
   LedgerAgrees();
 }
 

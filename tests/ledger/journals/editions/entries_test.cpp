@@ -1,8 +1,11 @@
 // The programs on ranges of entries: the deletion of a range (every kept total back to its value
 // before the deleted entries, entries of a closed period kept), the amount search in every
-// journal and the listing of the entries keyed.
+// journal and the listing of the entries keyed, with its multisite buffer written whole.
 #include "ledger/consult/checks/checks.h"
 #include "ledger/journals/editions/editions_fixture.h"
+#include "platform/base/text_fit.h"
+#include "support/cg_buffer_state.h"
+#include "support/stopped_at_write.h"
 
 namespace ky::testing {
 namespace {
@@ -251,6 +254,84 @@ TEST_F(EntriesTest, TheMultisiteListingOpensTheBufferAndAsksBeforeReplacingOne) 
   const auto lines = PdfLines();
   EXPECT_LT(Find(lines, "LISTEDESECRITURESSAISIES"), lines.size())
       << ::testing::PrintToString(lines);
+}
+
+// The multisite listing writes its buffer whole under a name of its own: while the entry goes on
+// the company's buffer is not there, at the end of the entry it is, whole, each movement once.
+// Stopped at every write, the folder holds no buffer or the whole one; the listing run again, a
+// leftover of the stop before it, gives the same buffer.
+TEST_F(EntriesTest, TheMultisiteListingWritesItsBufferWholeUnderATemporaryName) {
+  for (int i = 1; i <= 3; ++i) Vente("05/03/2024", i, 1, std::to_string(i));
+  const std::string chemin = CheminTampCG(), provisoire = CheminTampCGProvisoire();
+  // The listing of entries 1 to 3 transmitted, then the end of the entry.
+  auto multisite = [&] {
+    Courant("VT");
+    Etat().TabJaUtil = {JaUtil{Fit("VT", 6), PackOrdMvt(1, 3), true}};
+    Etat().NoJaCour = 0;
+    VarMvt().SoldeEcriture = 0;
+    scripted->Key(kEnter);
+    scripted->Key(kEnter);
+    Reponse("O");
+    SurImprimante();
+    ListeEcrSaisies(Data());
+  };
+  auto contenu = [&] {
+    std::ifstream in(chemin, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  multisite();
+  EXPECT_FALSE(scripted->ran_out);
+  ASSERT_TRUE(TampCGOuvert());
+  EXPECT_FALSE(std::filesystem::exists(chemin));
+  EXPECT_TRUE(std::filesystem::exists(provisoire));
+  CloTampCG();
+  EXPECT_FALSE(std::filesystem::exists(provisoire));
+  EXPECT_EQ(TamponCoupe(chemin), "");
+  const std::string entier = contenu();
+  // The nine movements of the three entries, once each, then the end record.
+  std::vector<std::string> comptes;
+  LecteurTamp lecteur;
+  ASSERT_TRUE(lecteur.Ouvre(chemin));
+  for (TampLigne t; lecteur.Suivante(t);) {
+    if (t.genre == TampGenre::Mouvement)
+      comptes.push_back(Trim(t.compte) + t.sens + Trim(t.piece1));
+  }
+  lecteur.Ferme();
+  std::sort(comptes.begin(), comptes.end());
+  EXPECT_EQ(comptes,
+            (std::vector<std::string>{"411000D1", "411000D2", "411000D3", "445710C1", "445710C2",
+                                      "445710C3", "706000C1", "706000C2", "706000C3"}));
+  PdfLines();
+
+  std::filesystem::remove(chemin);
+  RecordFileService().FermeTout();
+  int arrets = 0;
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("stopped at write " + std::to_string(k));
+    Data().DeclareFichiersCg();
+    const bool fini = RunStoppedAtWrite(k, [&] {
+      multisite();
+      CloTampCG();
+    });
+    RecordFileService().FermeTout();
+    EXPECT_EQ(TamponCoupe(chemin), "");
+    if (std::filesystem::exists(chemin)) {
+      EXPECT_EQ(contenu(), entier);
+    }
+    EXPECT_EQ(std::filesystem::exists(chemin), fini);
+    if (fini) break;
+    ++arrets;
+    ASSERT_LT(k, 200);
+  }
+  EXPECT_GE(arrets, 10);
+  // Run again after a stop that left a temporary buffer: the same buffer, whole.
+  std::filesystem::remove(chemin);
+  std::ofstream(provisoire, std::ios::binary) << entier.substr(0, 2 * 255);
+  Data().DeclareFichiersCg();
+  multisite();
+  CloTampCG();
+  EXPECT_EQ(contenu(), entier);
+  EXPECT_FALSE(std::filesystem::exists(provisoire));
 }
 
 // Nothing keyed since the journal was opened: no start proposed (up leaves); an entry in progress

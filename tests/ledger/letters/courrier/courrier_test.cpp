@@ -10,6 +10,7 @@
 
 #include "ledger/letters/courrier/courrier_fixture.h"
 #include "platform/base/error.h"
+#include "support/cg_buffer_state.h"
 #include "support/cg_movement_totals.h"
 #include "support/planted_files.h"
 
@@ -632,10 +633,15 @@ TEST_F(LotCourriers, ABatchStoppedAtAnyWriteLeavesEveryLetterWholeForTheIntegrat
     ASSERT_TRUE(WIFEXITED(status));
     fini = WEXITSTATUS(status) == 0;
     if (!fini) ++arrets;
+    // No buffer cut short under the company's buffer's name, before or after the next opening
+    // finishes the batch's last commit.
+    EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
     try {
       RecordFileService().FermeTout();
       Data().DeclareFichiersCg();
+      EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
       RepriseCourriers(Data());
+      EXPECT_FALSE(fs::exists(CheminTampCGSous(".Cou")));
       if (fs::exists(CheminTampCG()) && EstCandidatTamp(CheminTampCG())) {
         const IntegResultat r = Integre();
         ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
@@ -658,6 +664,101 @@ TEST_F(LotCourriers, ABatchStoppedAtAnyWriteLeavesEveryLetterWholeForTheIntegrat
   }
   EXPECT_TRUE(fini);
   EXPECT_GT(arrets, 3);
+}
+
+// A batch stopped after its first letter, then another program's buffer put in place before the
+// next batch: the stopped batch's letters wait under their own name (no other writer empties
+// them), the other buffer is integrated first, then the batch's is ended and put in place; each
+// letter is posted once. A buffer cut short by an earlier version, which wrote in place, still
+// gets its end record.
+TEST_F(LotCourriers, AStoppedBatchWaitsForTheBufferInItsPlaceAndIsPostedOnce) {
+  RecordFileService().FermeTout();
+  Data().DeclareFichiersCg();
+  const fs::path ent(kd.DirEnt());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Stopped once the first letter's commit is in the update's journal (its buffer lines, then
+    // the journal), at the first write of the files that follows.
+    bool lignes = false;
+    RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t n) {
+      if (n == 0) return false;
+      const bool tampon = path.find("TampCG.Cou") != std::string::npos;
+      if (lignes && !tampon && path.find("Maj.Jnl") == std::string::npos) ::_exit(3);
+      lignes = lignes || tampon;
+      return false;
+    });
+    Ecrans("N");
+    Prepare();
+    EditCour(Data());
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 3);
+  RecordFileService().FermeTout();
+  Data().DeclareFichiersCg();
+  ASSERT_TRUE(fs::exists(ent / "01Courrier.Jnl"));
+  ASSERT_TRUE(fs::exists(CheminTampCGSous(".Cou")));
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
+  const bool dup = Lettres(e1) == "[REL1]";
+  ASSERT_TRUE(dup) << "the first letter was committed";
+
+  // Another program writes its buffer whole: the batch's letters stay where they are.
+  SetConfirmeRemplacementTamp([](const std::string&) { return false; });
+  ASSERT_TRUE(OuvTampCGEntier());
+  std::string ll = "[AUTRE]";
+  ASSERT_TRUE(
+      EnrTampCG("OD", " 1", "31/01/2024", "411MAR", "", "", "", "", ll, "D", 7, "", "", "", "", " ")
+          .Ok());
+  ll = "[AUTRE]";
+  ASSERT_TRUE(
+      EnrTampCG("OD", " 2", "31/01/2024", "706000", "", "", "", "", ll, "C", 7, "", "", "", "", " ")
+          .Ok());
+  CloTampCG();
+  SetConfirmeRemplacementTamp({});
+  const std::string lot = Octets(CheminTampCGSous(".Cou"));
+  ASSERT_FALSE(lot.empty());
+
+  // The next batch: the buffer in place is integrated first; the batch's waits, its journal kept.
+  messages->noted.clear();
+  EditCour(Data());
+  EXPECT_EQ(kd.ProgAChainer(), "IntegCKy");
+  kd.ProgAChainer().clear();
+  EXPECT_EQ(Octets(CheminTampCGSous(".Cou")), lot);
+  EXPECT_TRUE(fs::exists(ent / "01Courrier.Jnl"));
+  RecordFileService().FermeTout();
+  Data().DeclareFichiersCg();
+  EXPECT_EQ(LignesTamp(), (std::vector<std::string>{"OD 31/01/2024  1 411MAR D 7.00 AUTRE",
+                                                    "OD 31/01/2024  2 706000 C 7.00 AUTRE"}));
+  ASSERT_EQ(Integre().etat, IntegResultat::Integre);
+  // Then the batch's buffer is ended, put in place and integrated: DUPONT's letter posted once.
+  EXPECT_TRUE(RepriseCourriers(Data()));
+  EXPECT_FALSE(fs::exists(CheminTampCGSous(".Cou")));
+  EXPECT_FALSE(fs::exists(ent / "01Courrier.Jnl"));
+  EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
+  EXPECT_EQ(LignesTamp(), (std::vector<std::string>{"OD 31/01/2024  1 411DUP C 150.00 DUPONT SA",
+                                                    "OD 31/01/2024  2 706000 D 150.00 DUPONT SA"}));
+  ASSERT_EQ(Integre().etat, IntegResultat::Integre);
+  EXPECT_FALSE(RepriseCourriers(Data()));
+  EXPECT_EQ(Totaux("411DUP"), std::make_pair(65000L, 15000L));
+  EXPECT_EQ(Totaux("411MAR"), std::make_pair(5700L, 0L));
+  EXPECT_EQ(Totaux("706000"), std::make_pair(15000L, 70700L));
+  LedgerAgrees();
+  EXPECT_EQ(EcartsAuxMouvements(Data()), "");
+
+  // Left by an earlier version: the journal and, in place, a buffer without its end record.
+  WriteFile(ent / "01Courrier.Jnl", "01TampCG.Dat\r\n");
+  ASSERT_TRUE(OuvTampCG());
+  ll = "[ANCIEN]";
+  ASSERT_TRUE(
+      EnrTampCG("OD", " 1", "31/01/2024", "411MAR", "", "", "", "", ll, "D", 3, "", "", "", "", " ")
+          .Ok());
+  AbandonTampCG();  // the file stays as the stop left it
+  ASSERT_NE(TamponCoupe(CheminTampCG()), "");
+  EXPECT_TRUE(RepriseCourriers(Data()));
+  EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
+  EXPECT_FALSE(fs::exists(ent / "01Courrier.Jnl"));
 }
 
 // The batch's journal only says that a batch was writing the buffer: anything under its name

@@ -1,13 +1,19 @@
 // Interest on current accounts without a screen: the periods of movement items, the interest
 // they earn, the periods read from a posted ledger, the lines written to the interface buffer,
-// and the buffer integrated, after which a second run starts from the interest posted.
+// and the buffer integrated, after which a second run starts from the interest posted; the
+// buffer's writing stopped at every write, never leaving it cut short.
 #include "ledger/yearend/interest/interest.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/yearend_fixture.h"
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
+#include "support/cg_buffer_state.h"
+#include "support/stopped_at_write.h"
 
 namespace ky::testing {
 namespace {
@@ -198,6 +204,71 @@ TEST_F(InteretGrandLivre, PostedThroughTheBufferAndChainedFromOneRunToTheNext) {
   const InteretCompte fevrier = CalculInteret(p, J("29/02/2024"), 5);
   EXPECT_EQ(fevrier.periodes[0].jours, 29);
   EXPECT_EQ(fevrier.total, KyNbCh::FA(1003.01 * 5 / 100 * 29 / 365, 2));
+  const auto [debit, credit] = l->TotauxComptes();
+  EXPECT_EQ(debit, credit);
+}
+
+// The posting's buffer stopped at every write: under the company's buffer's name there is never a
+// buffer cut short, only none or the whole one; the next run writes it again and the integration
+// posts each interest once.
+TEST_F(InteretGrandLivre, StoppedAtEveryWriteOfTheBufferNoneOrTheWholeOneThenPostedOnce) {
+  l->Ecriture("BQ", {{"455DUPONT", "10/01/2024", "D", 1000}, {"512000", "10/01/2024", "C", 1000}});
+  l->Ecriture("BQ", {{"455MARTIN", "10/01/2024", "C", 1000}, {"512000", "10/01/2024", "D", 1000}});
+  const std::vector<InteretAPoster> postes =
+      CalculeInterets(l->d(), Selection({"455DUPONT", "455MARTIN"}), "31/01/2024", 5);
+  ASSERT_EQ(postes.size(), 2u);
+  SetConfirmeRemplacementTamp([](const std::string&) { return true; });
+  const auto poste = [&] {
+    ASSERT_TRUE(OuvTampCGEntier());
+    ASSERT_EQ(EcritTampInterets(postes, "31/01/2024"), "");
+  };
+  poste();
+  const std::string entier = [] {
+    std::ifstream in(CheminTampCG(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  ASSERT_EQ(entier.size(), 9u * 255u);  // four movements with their period, the end record
+  std::filesystem::remove(CheminTampCG());
+  RecordFileService().FermeTout();
+  int arrets = 0;
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("stopped at write " + std::to_string(k));
+    const bool fini = RunStoppedAtWrite(k, [&] {
+      l->d().DeclareFichiersCg();
+      poste();
+    });
+    EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
+    if (std::filesystem::exists(CheminTampCG())) {
+      std::ifstream in(CheminTampCG(), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                entier);
+    }
+    EXPECT_EQ(std::filesystem::exists(CheminTampCG()), fini);
+    if (fini) break;
+    ++arrets;
+    std::filesystem::remove(CheminTampCG());
+    std::filesystem::remove(CheminTampCGProvisoire());
+  }
+  EXPECT_GE(arrets, 9);
+  // The next run after a stop: its leftover emptied, the whole buffer posted once.
+  std::filesystem::remove(CheminTampCG());
+  std::ofstream(CheminTampCGProvisoire(), std::ios::binary) << entier.substr(0, 3 * 255);
+  l->d().DeclareFichiersCg();
+  poste();
+  SetConfirmeRemplacementTamp({});
+  EXPECT_FALSE(std::filesystem::exists(CheminTampCGProvisoire()));
+  {
+    UpdateNotices notices;
+    IntegSuivi rien;
+    const IntegResultat r = IntegreTamp(l->d(), CheminTampCG(), IntegParams{}, rien);
+    ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
+  }
+  for (const auto& [compte, sens] : {std::pair<std::string, std::string>{"7615", "C"},
+                                     std::pair<std::string, std::string>{"6615", "D"}}) {
+    Prend(compte);
+    const double total = KyNbCh::CVD(sens == "D" ? l->d().buf.TOTDPC : l->d().buf.TOTCPC);
+    EXPECT_EQ(std::lround(total * 100), 301) << compte;
+  }
   const auto [debit, credit] = l->TotauxComptes();
   EXPECT_EQ(debit, credit);
 }
