@@ -232,7 +232,15 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
       return r;
     }
   }
-  r.verification = integ::Verifie(d, tamp, p, suivi);
+  try {
+    r.verification = integ::Verifie(d, tamp, p, suivi);
+  } catch (const KyError& e) {
+    // The copy of the run could not be read back: nothing was posted.
+    r.etat = IntegResultat::Refuse;
+    r.message = "Fichier d'Interface Illisible : "_cp + chemin;
+    r.detail = e.Description() + ". Rien n'a été intégré."_cp;
+    return r;
+  }
   const IntegVerification& v = r.verification;
   if (!v.Acceptee()) {
     r.etat = IntegResultat::Refuse;

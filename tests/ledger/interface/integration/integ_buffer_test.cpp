@@ -99,7 +99,7 @@ TEST_F(IntegBuffer, ALargeBufferIsPostedHoldingABlockAndALineAtMost) {
   }
   lignes.push_back(EndLine());
   const std::string path = Buffer(lignes);
-  const std::size_t borne = 2 * (integ::kBlocTamp + integ::kLigneTampGardee);
+  const std::size_t borne = integ::kBlocTamp + 2 * integ::kLigneTampGardee;
   ASSERT_GT(ReadAll(path).size(), 4 * borne);
   integ::RemetPicTamp();
   const IntegResultat r = Run(path);
