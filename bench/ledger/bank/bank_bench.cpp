@@ -13,9 +13,12 @@
 // into a company (the table's resume file, the interface buffer written and synced, verified and
 // posted entry by entry, the resume file deleted). The sizes, in lines, come from the flag
 // --lines=N[,N...] (or KY_BENCH_LINES): 10,000 and 100,000 by default; --lines=1000000 for a
-// million. One run a size; each part's rate is given apart, and the whole.
+// million. One run a size; each part's rate is given apart, and the whole. Each size runs in a
+// process of its own (the statement made there, as the program reads it from its file), which
+// reports its peak resident memory (`peak_rss_mb`).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +30,7 @@
 
 #include "bench/support/ledger_company.h"
 #include "bench/support/line_sizes.h"
+#include "bench/support/peak_child.h"
 #include "ledger/core/CgData.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/bank/bank_post.h"
@@ -204,18 +208,26 @@ void BM_ReleveDansLaGrille(benchmark::State& state) {
   Ecran();
   const long n = static_cast<long>(state.range(0));
   const BanqueContexte c = Contexte();
-  const std::string f = Releve(n);
-  double lecture = 0, grille = 0;
+  double lecture = 0, grille = 0, peak = 0;
   for (auto _ : state) {
-    const Grille g = DansLaGrille(c, f);
-    if (static_cast<long>(g.table.size()) != n) state.SkipWithError("statement refused");
-    lecture += g.lecture;
-    grille += g.grille;
+    const bench::ChildRun r = bench::RunInChild([&c, n]() -> std::vector<double> {
+      const Grille g = DansLaGrille(c, Releve(n));
+      if (static_cast<long>(g.table.size()) != n) return {};
+      return {g.lecture, g.grille};
+    });
+    if (!r.ok || r.figures.size() < 2) {
+      state.SkipWithError("statement refused");
+      break;
+    }
+    lecture += r.figures[0];
+    grille += r.figures[1];
+    peak = std::max(peak, r.peak_mb);
   }
   const double lignes = static_cast<double>(n) * static_cast<double>(state.iterations());
   state.counters["reading_lines_per_second"] = lignes / lecture;
   state.counters["grid_lines_per_second"] = lignes / grille;
   state.counters["lines_per_second"] = lignes / (lecture + grille);
+  state.counters["peak_rss_mb"] = peak;
 }
 
 void BM_ReleveIntegre(benchmark::State& state) {
@@ -224,31 +236,40 @@ void BM_ReleveIntegre(benchmark::State& state) {
   BanqueContexte c = Contexte();
   c.banque.NCBQ = "512000";
   c.banque.CalTvaBQ = true;
-  const std::string f = Releve(n);
-  double lecture = 0, grille = 0, integration = 0;
+  double lecture = 0, grille = 0, integration = 0, peak = 0;
   std::int32_t mouvements = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Societe s;
-    state.ResumeTiming();
-    Grille g = DansLaGrille(c, f);
-    const auto t0 = std::chrono::steady_clock::now();
-    // The lines no rule gave an account get theirs typed into the grid.
-    for (LigneBQ& l : g.table) {
-      if (l.compte.empty()) CompteLigneBQ(c, l, "606100");
+    const bench::ChildRun r = bench::RunInChild([&c, n]() -> std::vector<double> {
+      Societe s;
+      Grille g = DansLaGrille(c, Releve(n));
+      const auto t0 = std::chrono::steady_clock::now();
+      // The lines no rule gave an account get theirs typed into the grid.
+      for (LigneBQ& l : g.table) {
+        if (l.compte.empty()) CompteLigneBQ(c, l, "606100");
+      }
+      ResultatBanque res;
+      {
+        UpdateNotices notices;
+        IntegSuivi rien;
+        res = IntegreTable(s.d(), c.banque, "IBQ1", g.table, rien);
+      }
+      const auto t1 = std::chrono::steady_clock::now();
+      if (res.etat != ResultatBanque::Integre) {
+        std::fprintf(stderr, "%s\n", res.message.c_str());
+        return {};
+      }
+      return {g.lecture, g.grille, std::chrono::duration<double>(t1 - t0).count(),
+              static_cast<double>(res.integration.mouvements)};
+    });
+    if (!r.ok || r.figures.size() < 4) {
+      state.SkipWithError("statement refused");
+      break;
     }
-    ResultatBanque r;
-    {
-      UpdateNotices notices;
-      IntegSuivi rien;
-      r = IntegreTable(s.d(), c.banque, "IBQ1", g.table, rien);
-    }
-    const auto t1 = std::chrono::steady_clock::now();
-    if (r.etat != ResultatBanque::Integre) state.SkipWithError(r.message.c_str());
-    mouvements = r.integration.mouvements;
-    lecture += g.lecture;
-    grille += g.grille;
-    integration += std::chrono::duration<double>(t1 - t0).count();
+    lecture += r.figures[0];
+    grille += r.figures[1];
+    integration += r.figures[2];
+    mouvements = static_cast<std::int32_t>(r.figures[3]);
+    peak = std::max(peak, r.peak_mb);
   }
   const double lignes = static_cast<double>(n) * static_cast<double>(state.iterations());
   state.counters["reading_lines_per_second"] = lignes / lecture;
@@ -256,6 +277,7 @@ void BM_ReleveIntegre(benchmark::State& state) {
   state.counters["posting_lines_per_second"] = lignes / integration;
   state.counters["lines_per_second"] = lignes / (lecture + grille + integration);
   state.counters["movements"] = mouvements;
+  state.counters["peak_rss_mb"] = peak;
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ bool ScrollBarHelper::RestituePage(Control& picture, std::int32_t page) {
   return true;
 }
 
+void ScrollBarHelper::OubliePage(std::int32_t page) { Pages().erase(page); }
+
 void ScrollBarHelper::VidePages() { Pages().clear(); }
 std::size_t ScrollBarHelper::Count() { return Pages().size(); }
 

@@ -47,6 +47,8 @@ class ScrollBarHelper {
   // Puts the image kept as page `page` back into the picture, from its top; false (and the
   // picture unchanged) when no image is kept under that number.
   static bool RestituePage(Control& picture, std::int32_t page);
+  // Drops the image kept as page `page`, if any.
+  static void OubliePage(std::int32_t page);
   // Drops every kept image.
   static void VidePages();
   static std::size_t Count();

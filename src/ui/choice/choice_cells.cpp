@@ -59,6 +59,12 @@ void PosCelMat(const std::string& NomCol, std::int32_t N, std::int16_t& C, std::
 void EcrireCelMat(std::int32_t N, std::int32_t C, const std::string& M) {
   Matrix& m = Mat();
   if (!m.ValidLine(N) || !m.ValidCol(C)) return;
+  if (m.PagesFaites) {  // the first value drawn stays for a page drawn again
+    m.CelDessin.emplace(static_cast<std::size_t>(N) * static_cast<std::size_t>(m.NbColMat + 1) +
+                            static_cast<std::size_t>(C),
+                        m.Cel(N, C));
+    m.HautDessin.emplace(N, m.TabLigMat[N].Haut);
+  }
   AffecteCelMat(N, C, M, false);
   m.TabLigMat[N].ColModif = static_cast<std::int16_t>(C);
 }

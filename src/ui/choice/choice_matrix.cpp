@@ -144,6 +144,10 @@ void InitMat(const std::string& Entete, std::int32_t CoulFondTitre, std::int32_t
   m.NbMarques = 0;
   m.NbPagesMat = 0;
   m.TabPageMat.assign(1, PageMat{});
+  m.PagesFaites = false;
+  m.PagesGardees.clear();
+  m.CelDessin.clear();
+  m.HautDessin.clear();
 }
 
 std::string TexteCellule(const std::string& V) {

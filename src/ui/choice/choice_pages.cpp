@@ -1,7 +1,9 @@
-// The page memory of a list and the display of its window of lines. The lines are drawn once,
-// at set-up, into page pictures of at most 1024 pixels in height whose images are kept by the
-// page image store; showing a part of the list loads one page into the upper picture and the next
-// one into the lower picture, and shifts both inside the list frame.
+// The page memory of a list and the display of its window of lines. The lines are laid out once,
+// at set-up, into pages of at most 1024 pixels in height; a page is drawn into the upper picture
+// when it is first shown and its image kept by the page image store while it stays near the
+// window (a list of a million lines keeps a few images, not a million lines of them). Showing a
+// part of the list loads one page into the upper picture and the next one into the lower
+// picture, and shifts both inside the list frame.
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +21,7 @@ namespace {
 
 double RoundEven(double x) { return std::nearbyint(x); }
 
-// Records page P and stores the upper picture's image under its number.
+// Records page P: its height and the line that closes it.
 void MemPage(std::int32_t P, double H, std::int32_t L) {
   Matrix& m = Mat();
   if (P > m.NbPagesMat) {
@@ -31,9 +33,42 @@ void MemPage(std::int32_t P, double H, std::int32_t L) {
   page.Bas = page.Haut + (P >= 2 ? m.TabPageMat[P - 1].Bas : 0.0);
   page.LigFin = L;
   page.NbLig = L - (P >= 2 ? m.TabPageMat[P - 1].LigFin : 0);
+}
+
+// The first and the last line drawn on page P: those whose tops lie on it.
+std::pair<std::int32_t, std::int32_t> LignesPage(std::int32_t P) {
+  Matrix& m = Mat();
+  const std::int32_t debut = P >= 2 ? m.TabPageMat[P - 1].LigFin : 1;
+  const std::int32_t fin = P < m.NbPagesMat ? m.TabPageMat[P].LigFin - 1 : m.NbLigMat;
+  return {debut, fin};
+}
+
+// Page P's image in the store: drawn into the upper picture from the cells when it has none.
+void DessinePage(std::int32_t P) {
+  Matrix& m = Mat();
+  if (m.PagesGardees.count(P) != 0) return;
   Control& upper = Ctl("Choix", 0);
   upper.height = m.HautMaxPage;
+  ClearPicture(upper);
+  const auto [debut, fin] = LignesPage(P);
+  for (std::int32_t n = debut; n <= fin; ++n) DessineLigne(n, m.TabLigMat[n].HautPage);
   ScrollBarHelper::StockePage(upper, P);
+  m.PagesGardees.insert(P);
+}
+
+// The images of pages P and P + 1 in the store; those of pages away from them dropped.
+void GardePages(std::int32_t P) {
+  Matrix& m = Mat();
+  for (auto it = m.PagesGardees.begin(); it != m.PagesGardees.end();) {
+    if (*it < P - 1 || *it > P + 2) {
+      ScrollBarHelper::OubliePage(*it);
+      it = m.PagesGardees.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  DessinePage(P);
+  if (P != m.NbPagesMat) DessinePage(P + 1);
 }
 
 // Loads page P into picture I, which takes the page's height.
@@ -149,14 +184,16 @@ void MemPagesMat(float& H, const std::string& T) {
       MemPage(m.PageEnCours, y, n);
       ++m.PageEnCours;
       y = 0;
-      ClearPicture(upper);
     }
-    DessineLigne(n, y);
+    m.TabLigMat[n].HautPage = y;
     y += m.TabLigMat[n].Haut;
     if (!T.empty()) ProgressStep();
   }
   MemPage(m.PageEnCours, y, m.NbLigMat);
   if (!T.empty()) ProgressClose();
+  for (std::int32_t p : m.PagesGardees) ScrollBarHelper::OubliePage(p);
+  m.PagesGardees.clear();
+  m.PagesFaites = true;
   frame.visible = true;
   m.PageChargee = 0;
 }
@@ -213,12 +250,20 @@ void DessineLigne(std::int32_t N, double Y) {
   Matrix& m = Mat();
   Control& upper = Ctl("Choix", 0);
   LigMat& line = m.TabLigMat[N];
+  // As the line was laid out, whatever the application wrote into it since.
+  const auto haut = m.HautDessin.find(N);
+  const float hauteur = haut == m.HautDessin.end() ? line.Haut : haut->second;
   for (std::int32_t c = 1; c <= m.NbColMat; ++c) {
     const ColMat& col = m.TabColMat[c];
-    const std::string& text = m.Cel(N, c);
+    const auto avant = m.CelDessin.empty()
+                           ? m.CelDessin.end()
+                           : m.CelDessin.find(static_cast<std::size_t>(N) *
+                                                  static_cast<std::size_t>(m.NbColMat + 1) +
+                                              static_cast<std::size_t>(c));
+    const std::string& text = avant == m.CelDessin.end() ? m.Cel(N, c) : avant->second;
     const bool blank = text.find_first_not_of(' ') == std::string::npos;
     BoxText(upper, blank ? 0xFFFFFF : col.CoulFond, col.CoulTexte, text, Y, col.GaucheCel,
-            col.LargAff, line.Haut, col.Alignement);
+            col.LargAff, hauteur, col.Alignement);
   }
   line.HautPage = Y;
 }
@@ -296,6 +341,7 @@ void AffPageMat() {
   if (P != m.PageChargee) {
     upper.visible = false;
     lower.visible = false;
+    GardePages(P);
     ChargePage(0, P);
     if (P != m.NbPagesMat) ChargePage(1, P + 1);
     upper.visible = true;

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,14 @@ struct Matrix {
   std::vector<PageMat> TabPageMat;  // 0..NbPagesMat
   std::int32_t PageEnCours = 0;
   std::int32_t PageChargee = 0;
+  // Only the pages near the window keep their images; one scrolled back to is drawn again from
+  // the cells. What the application wrote into the cells after the pages were laid out is kept
+  // beside them as it was then (the cell's text by its place in CelMat, the line's height), so
+  // that a page drawn again is the page first drawn, the writes shown over it as before.
+  bool PagesFaites = false;
+  std::set<std::int32_t> PagesGardees;
+  std::map<std::size_t, std::string> CelDessin;
+  std::map<std::int32_t, float> HautDessin;
   std::int32_t PremLigFen = 0, DernLigFen = 0;
   double DecalFen = 0;
   // Sideways: the width of the matrix shown at once inside the frame (the frame is never wider

@@ -1,38 +1,59 @@
-// The buffer of a run, taken once: its bytes read into memory (never through a symbolic link),
-// its fingerprint and its identity on the disk. The verification and the posting read those
-// bytes, so that what is posted is what was verified; at the end only that file is deleted, and
-// a buffer written anew under its name meanwhile stays for the next integration.
+// The buffer of a run, taken once: its bytes read a block at a time (never through a symbolic
+// link) into a copy of the run alone, its fingerprint and its lines counted on the way, its
+// identity on the disk kept. The verification and the posting read that copy, so that what is
+// posted is what was verified; at the end only the file read is deleted, and a buffer written
+// anew under its name meanwhile stays for the next integration. However large the buffer, no
+// reader holds more than a block and one line of it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
 
 namespace ky {
 namespace integ {
 namespace {
 
-// The whole file open on fd; false on a read error.
-bool LitTout(int fd, std::string& texte) {
-  texte.clear();
-  char b[65536];
+// The most bytes one reader of a buffer held at once.
+std::size_t& Pic() {
+  static std::size_t n = 0;
+  return n;
+}
+void Note(std::size_t tenus) { Pic() = std::max(Pic(), tenus); }
+
+// Up to `taille` bytes at `offset` of fd; the count read (0 at the end), -1 on a read error.
+ssize_t LitBloc(int fd, char* b, std::size_t taille, std::uint64_t offset) {
   for (;;) {
-    const ssize_t n = ::read(fd, b, sizeof b);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    const ssize_t n = ::pread(fd, b, taille, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+bool EcritTout(int fd, const char* b, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, b, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
       return false;
     }
-    texte.append(b, static_cast<std::size_t>(n));
+    b += w;
+    n -= static_cast<std::size_t>(w);
   }
+  return true;
 }
 
 // Opens a regular file for reading without following a symbolic link at its last step; -1
@@ -47,21 +68,174 @@ int OuvreFichier(const std::string& chemin, struct stat& st) {
   return fd;
 }
 
+// A file without a name in the company folder, readable and writable by this process alone,
+// gone when it is closed or the process dies; -1 with errno set.
+int FichierPrive(std::string& dossier) {
+  dossier = KyDec().DirEnt();
+  if (dossier.empty()) dossier = ".";
+#ifdef O_TMPFILE
+  const int fd = ::open(dossier.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+#endif
+  // A file system without unnamed files: a name of our own, removed at once.
+  std::string nom = dossier + (dossier.back() == '/' ? "" : "/") + "IntegCKy-XXXXXX";
+  const int f = ::mkostemp(nom.data(), O_CLOEXEC);
+  if (f >= 0) ::unlink(nom.c_str());
+  return f;
+}
+
+// The lines before the end line, counted from the bytes as they come: only the start of the
+// line in hand is kept, which is all the end line's test looks at.
+class CompteurLignes {
+ public:
+  void Ajoute(std::string_view b) {
+    while (!b.empty()) {
+      const std::size_t i = b.find('\n');
+      const std::string_view part = b.substr(0, i);
+      Garde(part);
+      enCours_ = true;
+      if (i == std::string_view::npos) return;
+      Ligne();
+      b.remove_prefix(i + 1);
+    }
+  }
+  std::int32_t Fin() {
+    if (enCours_) Ligne();
+    return lignes_;
+  }
+  std::size_t Tenus() const { return debut_.capacity(); }
+
+ private:
+  // The end line's test reads the first kTampLongDonnee bytes; one more tells a CR that ends
+  // the line from a byte of it.
+  static constexpr std::size_t kDebut = static_cast<std::size_t>(kTampLongDonnee) + 1;
+  void Garde(std::string_view part) {
+    longueur_ += part.size();
+    if (debut_.size() < kDebut) debut_.append(part.substr(0, kDebut - debut_.size()));
+  }
+  void Ligne() {
+    if (longueur_ <= debut_.size() && !debut_.empty() && debut_.back() == '\r') debut_.pop_back();
+    if (!finVue_) {
+      if (EstFinTamp(debut_)) {
+        finVue_ = true;
+      } else {
+        ++lignes_;
+      }
+    }
+    debut_.clear();
+    longueur_ = 0;
+    enCours_ = false;
+  }
+  std::string debut_;
+  std::size_t longueur_ = 0;
+  bool enCours_ = false, finVue_ = false;
+  std::int32_t lignes_ = 0;
+};
+
+// The fingerprint of the file open on fd, read a block at a time; false on a read error.
+bool EmpreinteFd(int fd, std::string& empreinte) {
+  std::string b(kBlocTamp, '\0');
+  Note(b.capacity());
+  Empreinte e;
+  for (std::uint64_t offset = 0;;) {
+    const ssize_t n = LitBloc(fd, b.data(), b.size(), offset);
+    if (n < 0) return false;
+    if (n == 0) break;
+    e.Ajoute(std::string_view(b.data(), static_cast<std::size_t>(n)));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  empreinte = e.Texte();
+  return true;
+}
+
 }  // namespace
 
-bool TampPris::Prend(const std::string& chemin) {
+void Empreinte::Ajoute(std::string_view octets) {
+  for (char c : octets) {
+    h_ ^= static_cast<unsigned char>(c);
+    h_ *= 1099511628211ULL;
+  }
+}
+
+std::string Empreinte::Texte() const {
+  char t[20];
+  std::snprintf(t, sizeof t, "%016llx", static_cast<unsigned long long>(h_));
+  return t;
+}
+
+std::string EmpreinteTexte(std::string_view texte) {
+  Empreinte e;
+  e.Ajoute(texte);
+  return e.Texte();
+}
+
+std::size_t PicOctetsTamp() { return Pic(); }
+void RemetPicTamp() { Pic() = 0; }
+
+TampPris::~TampPris() { Libere(); }
+
+void TampPris::Libere() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool TampPris::Prend(const std::string& chemin, bool copie) {
+  Libere();
   chemin_ = chemin;
-  texte_.clear();
   empreinte_.clear();
+  raison_.clear();
+  lignes_ = 0;
   struct stat st {};
   const int fd = OuvreFichier(chemin, st);
   if (fd < 0) return false;
-  const bool lu = LitTout(fd, texte_);
-  ::close(fd);
-  if (!lu) return false;
+  int prive = -1;
+  if (copie) {
+    std::string dossier;
+    prive = FichierPrive(dossier);
+    if (prive < 0) {
+      raison_ = "Copie de travail impossible dans "_cp + dossier + " : " +
+                Utf8ToCp1252(std::strerror(errno));
+      ::close(fd);
+      return false;
+    }
+  }
+  std::string b(kBlocTamp, '\0');
+  integ::Empreinte e;
+  CompteurLignes compteur;
+  bool lu = true;
+  for (std::uint64_t offset = 0;;) {
+    const ssize_t n = LitBloc(fd, b.data(), b.size(), offset);
+    if (n <= 0) {
+      lu = n == 0;
+      break;
+    }
+    const std::string_view bloc(b.data(), static_cast<std::size_t>(n));
+    e.Ajoute(bloc);
+    compteur.Ajoute(bloc);
+    if (prive >= 0 && !EcritTout(prive, bloc.data(), bloc.size())) {
+      raison_ = "Copie de travail impossible dans "_cp + KyDec().DirEnt() + " : " +
+                Utf8ToCp1252(std::strerror(errno));
+      lu = false;
+      break;
+    }
+    offset += static_cast<std::uint64_t>(n);
+    Note(b.capacity() + compteur.Tenus());
+  }
+  if (!lu) {
+    if (prive >= 0) ::close(prive);
+    ::close(fd);
+    return false;
+  }
+  if (prive >= 0) {
+    ::close(fd);
+    fd_ = prive;
+  } else {
+    fd_ = fd;
+  }
   dev_ = st.st_dev;
   ino_ = st.st_ino;
-  empreinte_ = EmpreinteTexte(texte_);
+  empreinte_ = e.Texte();
+  lignes_ = compteur.Fin();
   return true;
 }
 
@@ -78,10 +252,10 @@ TampPris::Fin TampPris::Supprime(std::string& raison) const {
     return Fin::NonSupprime;
   }
   struct stat st {};
-  std::string texte;
+  std::string empreinte;
   const int fd = OuvreFichier(aside, st);
-  const bool meme = fd >= 0 && st.st_dev == dev_ && st.st_ino == ino_ && LitTout(fd, texte) &&
-                    EmpreinteTexte(texte) == empreinte_;
+  const bool meme = fd >= 0 && st.st_dev == dev_ && st.st_ino == ino_ &&
+                    EmpreinteFd(fd, empreinte) && empreinte == empreinte_;
   if (fd >= 0) ::close(fd);
   if (meme) {
     // Taken aside, it is no longer a buffer anyone would integrate, even if it stays.
@@ -96,6 +270,65 @@ TampPris::Fin TampPris::Supprime(std::string& raison) const {
         false);
   }
   return Fin::Remplace;
+}
+
+bool Lecteur::Remplit() {
+  if (finFichier_) return false;
+  bloc_.resize(kBlocTamp);
+  const ssize_t n = LitBloc(fd_, bloc_.data(), bloc_.size(), lu_);
+  if (n < 0) {
+    throw KyError(
+        kErrDeviceIo,
+        "Lecture impossible du fichier d'interface : "_cp + Utf8ToCp1252(std::strerror(errno)),
+        "IntegCKy");
+  }
+  bloc_.resize(static_cast<std::size_t>(n));
+  pos_ = 0;
+  lu_ += static_cast<std::uint64_t>(n);
+  if (n == 0) finFichier_ = true;
+  return n > 0;
+}
+
+bool Lecteur::Suivante(TampLigne& l) {
+  ligne_.clear();
+  longueur_ = 0;
+  bool vue = false;  // a byte or a line end of this line was met
+  char derniere = '\0';
+  for (;;) {
+    if (pos_ >= bloc_.size() && !Remplit()) {
+      if (!vue) return false;
+      break;
+    }
+    const std::string_view reste = std::string_view(bloc_).substr(pos_);
+    const std::size_t i = reste.find('\n');
+    const std::string_view part = reste.substr(0, i);
+    longueur_ += part.size();
+    if (!part.empty()) derniere = part.back();
+    if (ligne_.size() < kLigneTampGardee) {
+      ligne_.append(part.substr(0, kLigneTampGardee - ligne_.size()));
+    }
+    vue = true;
+    if (i == std::string_view::npos) {
+      pos_ = bloc_.size();
+      continue;
+    }
+    pos_ += i + 1;
+    break;
+  }
+  const bool entiere = longueur_ <= ligne_.size();
+  if (derniere == '\r') {
+    if (entiere) ligne_.pop_back();
+    --longueur_;
+  }
+  Note(bloc_.capacity() + ligne_.capacity());
+  l = LireLigneTamp(ligne_, ++numero_);
+  if (!entiere) {
+    // Only its start was kept: the fault tells its whole length.
+    for (TampDefaut& f : l.defauts) {
+      if (f.message == "Ligne Trop Longue") f.valeur = std::to_string(longueur_);
+    }
+  }
+  return true;
 }
 
 }  // namespace integ

@@ -3,6 +3,7 @@
 // past its end line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,14 +30,43 @@ bool LitCompte(CgData& d, const std::string& compte10);
 bool LitAnalytique(CgData& d, const std::string& code30);
 bool LitNature(CgData& d, const std::string& nature6);
 
-// The buffer of a run, read once (cg_integ_buffer.cpp).
+// The content check of bytes read a block at a time, as the trace keeps it (16 hexadecimal
+// digits): the same for the same bytes however they are cut.
+class Empreinte {
+ public:
+  void Ajoute(std::string_view octets);
+  std::string Texte() const;
+
+ private:
+  std::uint64_t h_ = 1469598103934665603ULL;  // FNV-1a
+};
+
+// The content check of bytes, as the trace keeps it.
+std::string EmpreinteTexte(std::string_view texte);
+
+// The buffer of a run, read once a block at a time (cg_integ_buffer.cpp), never held whole.
 class TampPris {
  public:
-  // Reads the regular file `chemin` (a symbolic link is not followed); false when it cannot be.
-  bool Prend(const std::string& chemin);
+  TampPris() = default;
+  ~TampPris();
+  TampPris(const TampPris&) = delete;
+  TampPris& operator=(const TampPris&) = delete;
+
+  // Reads the regular file `chemin` (a symbolic link is not followed) once, a block at a time:
+  // its fingerprint and its lines are counted on the way. With `copie`, its bytes also go to a
+  // copy of this run alone (a file without a name in the company folder, gone when the run ends
+  // however it ends), which the passes then read: what is posted is what was verified, whatever
+  // is written under the buffer's name meanwhile. Without it, the passes read the file again.
+  // False when it cannot be read, or copied (Raison() says why).
+  bool Prend(const std::string& chemin, bool copie = true);
   const std::string& Chemin() const { return chemin_; }
-  const std::string& Texte() const { return texte_; }
   const std::string& Empreinte() const { return empreinte_; }
+  // The lines before its end line (the count shown as "of N").
+  std::int32_t Lignes() const { return lignes_; }
+  // Why the copy could not be made ("" when the file itself could not be read).
+  const std::string& Raison() const { return raison_; }
+  // The descriptor the passes read, from its start (the copy, or the file).
+  int Descripteur() const { return fd_; }
 
   enum class Fin {
     Supprime,     // the file taken is deleted
@@ -49,29 +79,42 @@ class TampPris {
   Fin Supprime(std::string& raison) const;
 
  private:
-  std::string chemin_, texte_, empreinte_;
+  void Libere();
+  std::string chemin_, empreinte_, raison_;
+  std::int32_t lignes_ = 0;
+  int fd_ = -1;
   unsigned long long dev_ = 0, ino_ = 0;
 };
 
-// The content check of bytes, as the trace keeps it (16 hexadecimal digits).
-std::string EmpreinteTexte(std::string_view texte);
+// The bytes a reader of a buffer holds at most: a block read, and the part of one line kept (a
+// line longer than that is a fault whose length is still told in full).
+inline constexpr std::size_t kBlocTamp = 65536;
+inline constexpr std::size_t kLigneTampGardee = 4096;
 
-// A buffer in memory read as text lines (CR LF or LF), the lines after its end line included
-// (they are faults).
+// A buffer taken read as text lines (CR LF or LF), the lines after its end line included (they
+// are faults), a block at a time: never more than a block and one line in memory.
 class Lecteur {
  public:
-  explicit Lecteur(const std::string& texte) : texte_(texte) {}
-  // The next line, parsed; false at the end of the text.
+  explicit Lecteur(const TampPris& tamp) : fd_(tamp.Descripteur()) {}
+  // The next line, parsed; false at the end of the file. A read refused by the disk is a
+  // KyError.
   bool Suivante(TampLigne& l);
 
  private:
-  const std::string& texte_;
+  bool Remplit();
+  int fd_;
+  std::string bloc_, ligne_;
   std::size_t pos_ = 0;
+  std::uint64_t lu_ = 0;
+  std::size_t longueur_ = 0;  // of the line in hand, beyond what is kept of it
+  bool finFichier_ = false;
   std::int32_t numero_ = 0;
 };
 
-// The lines of a buffer before its end line.
-std::int32_t CompteLignes(const std::string& texte);
+// The most bytes of a buffer that its readers have held at once since the last call to
+// RemetPicTamp (a block and a kept line each): bounded whatever the buffer's size.
+std::size_t PicOctetsTamp();
+void RemetPicTamp();
 
 // The verification of a buffer taken.
 IntegVerification Verifie(CgData& d, const TampPris& tamp, const IntegParams& p, IntegSuivi& suivi);

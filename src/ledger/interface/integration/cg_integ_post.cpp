@@ -33,7 +33,7 @@ class Integration {
   // before `reprise` were posted by a run cut short: they and their further label lines are
   // passed over.
   bool Passe(const integ::TampPris& tamp, std::int32_t total, std::int32_t reprise) {
-    integ::Lecteur lecteur(tamp.Texte());
+    integ::Lecteur lecteur(tamp);
     TampLigne l;
     bool enMain = lecteur.Suivante(l);
     while (enMain) {
@@ -191,14 +191,15 @@ class Integration {
 IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                           IntegSuivi& suivi) {
   IntegResultat r;
-  // The buffer is read once: the verification and the posting read the same bytes, whatever is
-  // written under its name meanwhile.
+  // The buffer is read once, into a copy of this run: the verification and the posting read
+  // the same bytes, whatever is written under its name meanwhile.
   integ::TampPris tamp;
   if (!tamp.Prend(chemin)) {
-    r.verification = VerifieTamp(d, chemin, p, suivi);
+    if (tamp.Raison().empty()) r.verification = VerifieTamp(d, chemin, p, suivi);
     r.etat = IntegResultat::Refuse;
     r.message = "Fichier d'Interface Illisible : "_cp + chemin;
-    r.detail = "Rien n'a été intégré."_cp;
+    r.detail = tamp.Raison().empty() ? "Rien n'a été intégré."_cp
+                                     : tamp.Raison() + ". Rien n'a été intégré."_cp;
     return r;
   }
   // A resume goes on only where the run cut short left this very buffer, with its parameters:
@@ -231,7 +232,15 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
       return r;
     }
   }
-  r.verification = integ::Verifie(d, tamp, p, suivi);
+  try {
+    r.verification = integ::Verifie(d, tamp, p, suivi);
+  } catch (const KyError& e) {
+    // The copy of the run could not be read back: nothing was posted.
+    r.etat = IntegResultat::Refuse;
+    r.message = "Fichier d'Interface Illisible : "_cp + chemin;
+    r.detail = e.Description() + ". Rien n'a été intégré."_cp;
+    return r;
+  }
   const IntegVerification& v = r.verification;
   if (!v.Acceptee()) {
     r.etat = IntegResultat::Refuse;

@@ -10,8 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <set>
-#include <sstream>
+#include <string_view>
 
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
@@ -127,21 +126,6 @@ const PointsInteg& PointsIntegEnVigueur() { return Points(); }
 
 std::string CheminTraceInteg() { return KyDec().DirEnt() + KyDec().Cp() + "IntegCKy.txt"; }
 
-namespace integ {
-
-std::string EmpreinteTexte(std::string_view texte) {
-  std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
-  for (char c : texte) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ULL;
-  }
-  char t[20];
-  std::snprintf(t, sizeof t, "%016llx", static_cast<unsigned long long>(h));
-  return t;
-}
-
-}  // namespace integ
-
 std::string TexteParamsInteg(const IntegParams& p) {
   std::string t = kRepartition + ModeTexte(p.repartition);
   if (p.repartition != ModeRepartition::Aucun) {
@@ -186,9 +170,8 @@ std::string EcartParamsInteg(const std::string& avant, const IntegParams& p) {
 }
 
 std::string EmpreinteTamp(const std::string& chemin) {
-  std::string texte;
-  ReadRegularFile(chemin, texte);
-  return integ::EmpreinteTexte(texte);
+  integ::TampPris tamp;
+  return tamp.Prend(chemin, false) ? tamp.Empreinte() : integ::EmpreinteTexte({});
 }
 
 // ---- Writer -------------------------------------------------------------------------------------
@@ -331,20 +314,78 @@ void TraceInteg::Fin(std::int32_t mouvements, bool supprime, const std::string& 
 
 // ---- Reading --------------------------------------------------------------------------------
 
+namespace {
+
+// The lines of the trace read a block at a time: the trace of a large buffer is never held
+// whole. A line is kept up to 64 KB (the trace writes none that long).
+class LignesTrace {
+ public:
+  LignesTrace() = default;
+  ~LignesTrace() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  LignesTrace(const LignesTrace&) = delete;
+  LignesTrace& operator=(const LignesTrace&) = delete;
+  // 0, or the errno of the failure (ELOOP, EINVAL as OpenRegular).
+  int Ouvre(const std::string& chemin) {
+    fd_ = OpenRegular(chemin, O_RDONLY);
+    return fd_ < 0 ? errno : 0;
+  }
+  bool Suivante(std::string& l) {
+    l.clear();
+    bool vue = false;
+    for (;;) {
+      if (pos_ >= bloc_.size()) {
+        bloc_.resize(kBloc);
+        ssize_t n;
+        do {
+          n = ::read(fd_, bloc_.data(), bloc_.size());
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) erreur_ = true;
+        bloc_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        pos_ = 0;
+        if (n <= 0) return vue;
+      }
+      const std::string_view reste = std::string_view(bloc_).substr(pos_);
+      const std::size_t i = reste.find('\n');
+      const std::string_view part = reste.substr(0, i);
+      if (l.size() < kLigne) l.append(part.substr(0, kLigne - l.size()));
+      vue = true;
+      if (i == std::string_view::npos) {
+        pos_ = bloc_.size();
+        continue;
+      }
+      pos_ += i + 1;
+      return true;
+    }
+  }
+  // The whole file was read (no read refused).
+  bool Lue() const { return !erreur_; }
+
+ private:
+  static constexpr std::size_t kBloc = 65536, kLigne = 65536;
+  int fd_ = -1;
+  std::string bloc_;
+  std::size_t pos_ = 0;
+  bool erreur_ = false;
+};
+
+}  // namespace
+
 IntegInterrompue LitTraceInteg() {
   IntegInterrompue r;
   // A commit of the last run left in the records journal goes to the trace and the files first:
   // they then tell the same.
   RepriseJournalMaj(KyDec().DirEnt());
-  std::string texte;
-  if (const int err = ReadRegularFile(CheminTraceInteg(), texte); err != 0) {
+  LignesTrace in;
+  if (const int err = in.Ouvre(CheminTraceInteg()); err != 0) {
     const std::string refus = RefusedFileText(CheminTraceInteg(), err);
     if (!refus.empty()) throw KyError(kErrBadArgument, refus, "IntegCKy");
     return r;
   }
-  std::istringstream in(texte);
   std::string l;
-  std::set<std::int32_t> faites, commencees;
+  // The lines named, in the order of the trace, then sorted: four bytes a line of the buffer.
+  std::vector<std::int32_t> faites, commencees;
   std::vector<std::string> autres;
   bool tete = false, terminee = false;
   auto numero = [](const std::string& l, const std::string& suite, std::int32_t& n) {
@@ -356,7 +397,7 @@ IntegInterrompue LitTraceInteg() {
     }
     return i > 6 && n <= kMaxLignes && l.compare(i, suite.size(), suite) == 0;
   };
-  while (std::getline(in, l)) {
+  while (in.Suivante(l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     std::int32_t n = 0;
     if (l.compare(0, kTete.size(), kTete) == 0) {
@@ -373,9 +414,9 @@ IntegInterrompue LitTraceInteg() {
         r.lignes = 0;
       }
     } else if (numero(l, kIntegree, n) || numero(l, kSansMontant, n)) {
-      faites.insert(n);
+      faites.push_back(n);
     } else if (numero(l, kEnCours, n)) {
-      commencees.insert(n);
+      commencees.push_back(n);
     } else if (l.compare(0, kAutreEnCours.size(), kAutreEnCours) == 0) {
       autres.push_back(l.substr(kAutreEnCours.size()));
     } else if (l.compare(0, kAutreIntegree.size(), kAutreIntegree) == 0) {
@@ -399,26 +440,33 @@ IntegInterrompue LitTraceInteg() {
       }
     }
   }
+  if (!in.Lue()) return IntegInterrompue{};
+  const auto ordonne = [](std::vector<std::int32_t>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  ordonne(faites);
+  ordonne(commencees);
   r.interrompue = tete && !terminee;
-  r.integrees.assign(faites.begin(), faites.end());
+  r.integrees = faites;
   for (std::int32_t n : commencees) {
-    if (faites.count(n) == 0) r.enCours.push_back(n);
+    if (!std::binary_search(faites.begin(), faites.end(), n)) r.enCours.push_back(n);
   }
   r.autresEnCours = autres;
   if (!r.interrompue) return r;
   // The numbers are checked against the buffer the trace names, when it is still the one that
   // run read, and against the count the trace gives.
   integ::TampPris tamp;
-  const bool memeTamp = tamp.Prend(r.tamp) && tamp.Empreinte() == r.empreinte;
+  const bool memeTamp = tamp.Prend(r.tamp, false) && tamp.Empreinte() == r.empreinte;
   if (r.defaut.empty() && memeTamp) {
-    const std::int32_t n = integ::CompteLignes(tamp.Texte());
+    const std::int32_t n = tamp.Lignes();
     if (n != r.lignes) {
       r.defaut = "le fichier d'interface a "_cp + std::to_string(n) +
                  " lignes, la trace en annonce " + std::to_string(r.lignes);
     }
   }
-  const std::int32_t plusGrande = std::max({r.anterieures, faites.empty() ? 0 : *faites.rbegin(),
-                                            commencees.empty() ? 0 : *commencees.rbegin()});
+  const std::int32_t plusGrande = std::max({r.anterieures, faites.empty() ? 0 : faites.back(),
+                                            commencees.empty() ? 0 : commencees.back()});
   if (r.defaut.empty() && plusGrande > r.lignes) {
     r.defaut = "la ligne " + std::to_string(plusGrande) + " est au-delà des "_cp +
                std::to_string(r.lignes) + " lignes annoncées"_cp;

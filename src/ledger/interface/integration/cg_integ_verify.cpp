@@ -90,28 +90,6 @@ bool LitNature(CgData& d, const std::string& nature6) {
   return Lit(d, CgIndex::DOCG, CgFile::DOCG, FitLeft(nature6, CgLargeur::CODOCG));
 }
 
-bool Lecteur::Suivante(TampLigne& l) {
-  if (pos_ >= texte_.size()) return false;
-  std::size_t fin = texte_.find('\n', pos_);
-  const std::size_t suite = fin == std::string::npos ? texte_.size() : fin + 1;
-  if (fin == std::string::npos) fin = texte_.size();
-  if (fin > pos_ && texte_[fin - 1] == '\r') --fin;
-  l = LireLigneTamp(std::string_view(texte_).substr(pos_, fin - pos_), ++numero_);
-  pos_ = suite;
-  return true;
-}
-
-std::int32_t CompteLignes(const std::string& texte) {
-  Lecteur lecteur(texte);
-  TampLigne l;
-  std::int32_t n = 0;
-  while (lecteur.Suivante(l)) {
-    if (l.genre == TampGenre::Fin) break;
-    ++n;
-  }
-  return n;
-}
-
 }  // namespace integ
 
 std::string IntegErreur::Texte() const {
@@ -126,7 +104,7 @@ std::int32_t IntegVerification::NbBloquantes() const {
 
 std::int32_t CompteLignesTamp(const std::string& chemin) {
   integ::TampPris tamp;
-  return tamp.Prend(chemin) ? integ::CompteLignes(tamp.Texte()) : 0;
+  return tamp.Prend(chemin, false) ? tamp.Lignes() : 0;
 }
 
 namespace {
@@ -154,8 +132,8 @@ class Verification {
       : d_(d), p_(p), suivi_(suivi), r_(r) {}
 
   void Fichier(const integ::TampPris& tamp) {
-    integ::Lecteur lecteur(tamp.Texte());
-    const std::int32_t total = integ::CompteLignes(tamp.Texte());
+    integ::Lecteur lecteur(tamp);
+    const std::int32_t total = tamp.Lignes();
     RecordFileService rf;
     std::int16_t trace = 0;
     if (p_.trace) {
@@ -562,8 +540,9 @@ IntegVerification Verifie(CgData& d, const TampPris& tamp, const IntegParams& p,
 
 IntegVerification VerifieTamp(CgData& d, const std::string& chemin, const IntegParams& p,
                               IntegSuivi& suivi) {
+  // Nothing is posted: the file itself is read again by the pass, a block at a time.
   integ::TampPris tamp;
-  if (!tamp.Prend(chemin)) {
+  if (!tamp.Prend(chemin, false)) {
     IntegVerification r;
     r.erreurs.push_back(ErreurIllisible(chemin));
     return r;
