@@ -1012,7 +1012,7 @@ namespace {
 // The take under way: how many scopes hold it, and the folders whose journal was looked for.
 struct Take {
   int held = 0;
-  std::set<std::string> looked;
+  std::set<std::string> looked;  // by PathKey
 };
 Take& TakeUnderWay() {
   static Take t;
@@ -1024,9 +1024,10 @@ Take& TakeUnderWay() {
 void RecoverBefore(const std::string& filePath) {
   const std::string folder = FolderOf(filePath);
   Take& t = TakeUnderWay();
-  if (t.held > 0 && t.looked.count(folder) != 0) return;
+  const std::string key = t.held > 0 ? PathKey(folder) : std::string();
+  if (t.held > 0 && t.looked.count(key) != 0) return;
   RecoverJournal(folder, ChannelTable::Get().journal.path);
-  if (t.held > 0) t.looked.insert(folder);
+  if (t.held > 0) t.looked.insert(key);
 }
 
 void DropJournal(const std::string& folder, const std::string& skip) {
