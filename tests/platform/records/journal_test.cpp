@@ -278,10 +278,11 @@ TEST_F(JournalTest, TheNextDeclarationReplaysEveryWholeCommitAndDropsWhatFollows
 // file: a journal left in the folder later in the same take is replayed by the next take.
 TEST_F(JournalTest, ATakeLooksForTheJournalOfAFolderOnceAndTheNextTakeReplaysOneLeftSince) {
   Declare();
-  for (int e = 1; e <= 2; ++e) rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
+  for (int e = 1; e <= 4; ++e) rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
   const std::string before = ReadAll("01/01A.Dat");
   RecordFileService::BeginWriteBack();
   rf_.EcrireFichier(data_, 1, "N1");
+  rf_.EcrireFichier(data_, 2, "N2");
   RecordFileService::FlushWriteBack();
   const std::string whole = Journal();
   const std::string after = ReadAll("01/01A.Dat");
@@ -299,10 +300,12 @@ TEST_F(JournalTest, ATakeLooksForTheJournalOfAFolderOnceAndTheNextTakeReplaysOne
     EXPECT_EQ(Record(1), "V1      ");
   }
   rf_.FermeTout();
+  EXPECT_TRUE(HasJournal());
   {
     const PriseFichiers prise;
     Declare();
     EXPECT_FALSE(HasJournal());
+    EXPECT_EQ(AvisJournalMaj(), "");
     EXPECT_EQ(ReadAll("01/01A.Dat"), after);
     EXPECT_EQ(Record(1), "N1      ");
   }
