@@ -33,12 +33,11 @@ class CgApp : public Object {
   }
 };
 
-// A new directory /tmp/<prefix>_XXXXXX holding the folders of company 01 and of the system
-// files, named in the shared context (data, system and company folders, company code 01).
+// A new directory <prefix>_XXXXXX under the temporary folder (TMPDIR when set, else /tmp)
+// holding the folders of company 01 and of the system files, named in the shared context (data,
+// system and company folders, company code 01).
 inline std::filesystem::path NewCompanyDir(const std::string& prefix) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string name =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + "_XXXXXX";
+  std::string name = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
   if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary directory");
   const std::filesystem::path dir = name;
   std::filesystem::create_directories(dir / "01");

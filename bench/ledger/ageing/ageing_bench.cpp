@@ -56,7 +56,11 @@ struct Ledger : testing::CgCompany {
   std::string ranges;  // every account, as the range screen selects them
   explicit Ledger(long n) : CgCompany("ky_ageing_bench"), size(n) {
     ky::bench::RemoveWhenDone(dir);  // also when the run is stopped
-    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+    // The program's own cache settings (none outside an update), unless KY_BENCH_CACHE gives a
+    // block cache kept also outside updates.
+    if (std::getenv("KY_BENCH_CACHE") != nullptr) {
+      RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 0)));
+    }
     d().DeclareFichiersCg();
     std::vector<std::string> accounts;
     for (int i = 0; i < kAccounts; ++i) {

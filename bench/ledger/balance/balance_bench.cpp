@@ -17,7 +17,9 @@
 //
 // Both SQLite sides read only: one query is one read transaction, as our run is one pass. Each
 // side runs in a process of its own (forked, or spawned for the tool), so that its peak resident
-// memory is its own; the sides take turns (KY_BENCH_ROUNDS) so that a change of the machine's
+// memory is its own (ours also timed whole in that fresh process: the company taken, every file
+// declared, and the first trial balance, `ours_fresh_seconds`, beside the later runs' median);
+// the sides take turns (KY_BENCH_ROUNDS) so that a change of the machine's
 // load falls on all of them. The ledger is built in a temporary folder removed at the end, also
 // when the benchmark is stopped; KY_BENCH_LEDGER_DIR names a folder to keep it in and reuse it
 // (building it posts every movement, which takes about a minute).
@@ -243,10 +245,12 @@ struct Run {
   double cpu = 0;      // mean processor time of the timed runs (this process)
   double rss_mb = 0;   // peak resident memory of the process
   long lines = 0;
-  double part = 0;      // ours: the part of the time spent selecting the accounts of the range
-  double cpu_part = 0;  // the same in processor time
-  double median = 0;    // median of the timed runs (what a loaded machine disturbs least: a
-                        // run that lost the processor does not count)
+  double part = 0;        // ours: the part of the time spent selecting the accounts of the range
+  double cpu_part = 0;    // the same in processor time
+  double median = 0;      // median of the timed runs (what a loaded machine disturbs least: a
+                          // run that lost the processor does not count)
+  double fresh = 0;       // the fresh process: its setup (ours: the company taken) and first run
+  double fresh_work = 0;  // the first run alone
 };
 
 double Now() {
@@ -260,7 +264,8 @@ double Cpu() {
 }
 
 // Runs `setup`, then `work` in a child process: once to warm up, then `times` times; the mean
-// time of `work` and the child's peak memory.
+// time of `work` and the child's peak memory. The child is fresh (the parent opens nothing):
+// its setup and first run, timed apart, are what a program started for one run does.
 template <class S, class F>
 Run InChild(int times, S setup, F work) {
   int fd[2];
@@ -268,9 +273,13 @@ Run InChild(int times, S setup, F work) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fd[0]);
-    setup();
     Run r;
+    const double f0 = Now();
+    setup();
+    const double f1 = Now();
     r.lines = work(r.part, r.cpu_part);
+    r.fresh_work = Now() - f1;
+    r.fresh = Now() - f0;
     r.part = r.cpu_part = 0;
     const double t0 = Now(), c0 = Cpu();
     std::vector<double> each;
@@ -429,6 +438,11 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
   state.counters["movements"] = static_cast<double>(kMovements);
   state.counters["ours_seconds"] = ours.seconds;
+  // The whole process: the company taken (every file declared) and the first trial balance, in a
+  // fresh child, beside the later runs of the same process.
+  state.counters["ours_fresh_seconds"] = ours.fresh;
+  state.counters["ours_fresh_balance_seconds"] = ours.fresh_work;
+  state.counters["ours_fresh_over_median"] = ratio(ours.fresh, ours.median);
   state.counters["ours_median_seconds"] = ours.median;
   state.counters["ours_selection_seconds"] = ours.part;
   state.counters["ours_lines"] = static_cast<double>(ours.lines);

@@ -53,9 +53,12 @@ fs::path CacheDir(long movements) {
   return fs::path(KY_BENCH_CACHE_ROOT) / ("ledger-fec-" + std::to_string(movements));
 }
 
-// Company 01 of a cache folder, declared and open.
+// Company 01 of a cache folder, declared and open. The program's own cache settings (none outside
+// an update), unless KY_BENCH_CACHE gives a block cache kept also outside updates.
 CgData& OpenCompany(long movements) {
-  RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 4000)));
+  if (std::getenv("KY_BENCH_CACHE") != nullptr) {
+    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 0)));
+  }
   return bench::OpenLedgerCompany(CacheDir(movements));
 }
 

@@ -60,6 +60,8 @@ void BuildCache() {
   fs::remove_all(dir);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // The posting only (this child process's): the readings run with the program's own cache
+    // settings (none outside an update).
     RecordFileService::SetBlockCache(4000);
     CgData& d = OpenCompany();
     testing::NouveauCompte(d, "512000", false);

@@ -41,8 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_folder.h"
 #include "bench/support/env.h"
-#include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
@@ -343,9 +343,7 @@ struct LiteLedger {
   std::int64_t entry = 0;
 
   LiteLedger() {
-    char tmpl[] = "/tmp/ky_posting_sqlite_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    ky::bench::RemoveWhenDone(dir);
+    dir = ky::bench::BenchFolder("ky_posting_sqlite_");
     sqlite3_open((dir + "/ledger.sqlite").c_str(), &db);
     Sql(db,
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;"

@@ -58,8 +58,12 @@ fs::path CacheDir() {
   return fs::path(KY_BENCH_CACHE_ROOT) / ("ledger-rubrics-" + std::to_string(kMovements));
 }
 
+// The program's own cache settings (none outside an update), unless KY_BENCH_CACHE gives a block
+// cache kept also outside updates.
 CgData& OpenCompany() {
-  RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 2000)));
+  if (std::getenv("KY_BENCH_CACHE") != nullptr) {
+    RecordFileService::SetBlockCache(static_cast<std::size_t>(EnvOr("KY_BENCH_CACHE", 0)));
+  }
   return bench::OpenLedgerCompany(CacheDir());
 }
 

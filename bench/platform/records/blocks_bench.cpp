@@ -6,16 +6,14 @@
 #include <filesystem>
 #include <random>
 
-#include "bench/support/scratch.h"
+#include "bench/support/bench_folder.h"
 #include "platform/records/RecordFileService.h"
 
 namespace {
 
 struct IndexFile {
   explicit IndexFile(int blocks) {
-    char tmpl[] = "/tmp/ky_bench_blocks_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    ky::bench::RemoveWhenDone(dir);
+    dir = ky::bench::BenchFolder("ky_bench_blocks_");
     rf.DeclFichBA("B.Dab", c, dir + "/B.Dab");
     rf.OuvFichBA(dir + "/B.Dab", c);
     const std::string b(ky::kBlockSize, 'k');

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench/support/scratch.h"
+#include "bench/support/bench_folder.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
@@ -19,9 +19,7 @@ using namespace ky;
 
 // 25 groups of 20 programs, each with its shortcut.
 std::string WriteMenu() {
-  char tmpl[] = "/tmp/ky_menu_bench_XXXXXX";
-  std::string root = ::mkdtemp(tmpl);
-  ky::bench::RemoveWhenDone(root);
+  std::string root = ky::bench::BenchFolder("ky_menu_bench_");
   std::filesystem::create_directories(root + "/Cg/Menu");
   std::ofstream out(root + "/Cg/Menu/Cg.Men", std::ios::binary);
   out << "Menu\r\nEcrit\r\nEcritures\r\n\r\n";

@@ -5,6 +5,7 @@
 
 #include "assets/core/ImmoData.h"
 #include "platform/base/error.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
 #include "treebase/KyBa.h"
@@ -61,6 +62,7 @@ void ImmoData::Ecrire(ImmoFile f, std::int32_t E) {
 }
 
 void ImmoData::Declare() {
+  const PriseFichiers prise;  // each folder resolved, and its journal looked for, once
   KyDec kd;
   RecordFileService rf;
   KyBa ba;

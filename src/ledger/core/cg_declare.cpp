@@ -2,6 +2,7 @@
 // the order of the table, right after it its indexes, then the two header-and-line chains.
 #include "ledger/core/CgData.h"
 #include "ledger/core/cg_services.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -21,6 +22,7 @@ int PosOf(CgFile f, CgChamp CgBuffers::*buffer) {
 }  // namespace
 
 void CgData::DeclareFichiersCg() {
+  const PriseFichiers prise;  // each folder resolved, and its journal looked for, once
   KyDec kd;
   RecordFileService rf;
   bool perdu = false;

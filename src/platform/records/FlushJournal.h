@@ -21,6 +21,17 @@ void DossierJournalMaj(const std::string& folder);
 // written, for a journal that names a file outside its folder or is no regular file. The
 // declaration of a file does the same for its folder.
 bool RepriseJournalMaj(const std::string& folder);
+// The take of a company's files (their declarations one after the other): while one lives
+// (nested ones count as one), a declaration looks for a journal left in its file's folder only
+// the first time that folder comes, and each folder of the paths declared is resolved once.
+// A journal planted in a folder after its files were taken is found by the next take.
+class PriseFichiers {
+ public:
+  PriseFichiers();
+  ~PriseFichiers();
+  PriseFichiers(const PriseFichiers&) = delete;
+  PriseFichiers& operator=(const PriseFichiers&) = delete;
+};
 // Removes the journal left in the folder (never the one of the update under way here), without
 // replaying it: the files it was written for were replaced.
 void SupprimeJournalMaj(const std::string& folder);

@@ -217,6 +217,7 @@ bool RecordFileService::SupRep(const std::string& Rep) {
     if (ch.key.rfind(prefix + "/", 0) == 0) keys.push_back(ch.key);
   });
   for (const auto& k : keys) table.Detach(k);
+  records::ForgetResolvedFolders();
   std::error_code ec;
   std::filesystem::remove_all(abs, ec);
   if (ec) {

@@ -1007,8 +1007,27 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
   return committed != 0;
 }
 
+namespace {
+
+// The take under way: how many scopes hold it, and the folders whose journal was looked for.
+struct Take {
+  int held = 0;
+  std::set<std::string> looked;  // by PathKey
+};
+Take& TakeUnderWay() {
+  static Take t;
+  return t;
+}
+
+}  // namespace
+
 void RecoverBefore(const std::string& filePath) {
-  RecoverJournal(FolderOf(filePath), ChannelTable::Get().journal.path);
+  const std::string folder = FolderOf(filePath);
+  Take& t = TakeUnderWay();
+  const std::string key = t.held > 0 ? PathKey(folder) : std::string();
+  if (t.held > 0 && t.looked.count(key) != 0) return;
+  RecoverJournal(folder, ChannelTable::Get().journal.path);
+  if (t.held > 0) t.looked.insert(key);
 }
 
 void DropJournal(const std::string& folder, const std::string& skip) {
@@ -1024,6 +1043,20 @@ std::string TakeNotice() { return std::exchange(Notice(), std::string()); }
 }  // namespace ky::records
 
 namespace ky {
+
+PriseFichiers::PriseFichiers() {
+  ++records::TakeUnderWay().held;
+  records::HoldResolvedFolders(true);
+}
+
+PriseFichiers::~PriseFichiers() {
+  records::Take& t = records::TakeUnderWay();
+  if (--t.held <= 0) {
+    t.held = 0;
+    t.looked.clear();
+  }
+  records::HoldResolvedFolders(false);
+}
 
 void DossierJournalMaj(const std::string& folder) {
   records::ChannelTable::Get().journalFolder = folder;

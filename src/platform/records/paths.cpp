@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -13,12 +15,62 @@
 
 namespace ky::records {
 
+namespace {
+
+// The folders found by resolutions while held: spelling up to the component -> resolved path.
+struct Folders {
+  std::mutex lock;
+  int held = 0;
+  std::unordered_map<std::string, std::string> found;
+};
+Folders& Remembered() {
+  static Folders f;
+  return f;
+}
+
+// At most this many folders are remembered; beyond, they are forgotten and found again.
+constexpr std::size_t kFoldersRemembered = 256;
+
+}  // namespace
+
+void HoldResolvedFolders(bool hold) {
+  Folders& f = Remembered();
+  std::lock_guard<std::mutex> g(f.lock);
+  f.held += hold ? 1 : -1;
+  if (f.held <= 0) {
+    f.held = 0;
+    f.found.clear();
+  }
+}
+
+void ForgetResolvedFolders() {
+  Folders& f = Remembered();
+  std::lock_guard<std::mutex> g(f.lock);
+  f.found.clear();
+}
+
 std::string Resolve(std::string_view path) {
   const std::string p = PathSlashes(path);
   if (p.empty()) return p;
   std::string out = p[0] == '/' ? "/" : "";
   bool searching = true;  // false once a component is missing: nothing below it exists
   std::size_t i = p[0] == '/' ? 1 : 0;
+  Folders& folders = Remembered();
+  std::unique_lock<std::mutex> g(folders.lock);
+  // Only absolute paths: a relative one depends on the working folder.
+  const bool held = folders.held > 0 && p[0] == '/';
+  if (!held) g.unlock();
+  // The longest folder of the path remembered: the resolution goes on below it.
+  if (held) {
+    for (std::size_t j = p.rfind('/'); j != std::string::npos && j >= i; j = p.rfind('/', j - 1)) {
+      if (auto it = folders.found.find(p.substr(0, j)); it != folders.found.end()) {
+        out = it->second + '/';
+        i = j + 1;
+        break;
+      }
+      if (j == 0) break;
+    }
+  }
   while (i <= p.size()) {
     std::size_t j = p.find('/', i);
     if (j == std::string::npos) j = p.size();
@@ -43,6 +95,11 @@ std::string Resolve(std::string_view path) {
             ::closedir(d);
           }
           if (!found) searching = false;
+        }
+        // A folder found (a component with more below it) is remembered while held.
+        if (held && searching && j < p.size()) {
+          if (folders.found.size() >= kFoldersRemembered) folders.found.clear();
+          folders.found.emplace(p.substr(0, j), candidate);
         }
       }
       out = candidate;

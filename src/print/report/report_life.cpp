@@ -65,7 +65,13 @@ void KyImp::OuvEdt(std::int16_t CF, std::int16_t /*H*/, std::int16_t NL, const s
   // is given back before the new report takes it.
   if (st.Ouverte) EdtFin();
   report::OuvreLignes();
-  if (EcranEdition* e = report::Ecran()) e->SauveFenetre();
+  // Only the window saved here is given back at the end: a program without a screen when the
+  // report opens (a batch run) gets none back, even if its screen came up while it printed.
+  st.FenetreSauvee = false;
+  if (EcranEdition* e = report::Ecran()) {
+    e->SauveFenetre();
+    st.FenetreSauvee = true;
+  }
   st.Ouverte = true;
   st.HauteurSurface = -1;
   if (auto surface = std::dynamic_pointer_cast<Control>(kd.KyF())) {
@@ -143,7 +149,8 @@ void KyImp::EdtFin(bool NormalSiRien) {
   lines.NoLigneMem = 0;
   lines.Sorties.Vide();
   kd.AbandonSaisie() = false;
-  if (EcranEdition* e = report::Ecran()) e->RendFenetre();
+  if (EcranEdition* e = report::Ecran(); e != nullptr && st.FenetreSauvee) e->RendFenetre();
+  st.FenetreSauvee = false;
   // The outputs made the drawing surface 0.9 of the screen high: it gets its height back.
   if (auto surface = std::dynamic_pointer_cast<Control>(kd.KyF())) {
     if (st.HauteurSurface >= 0) surface->height = st.HauteurSurface;

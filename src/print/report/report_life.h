@@ -12,6 +12,7 @@ struct ImpState {
   std::string ModeEdtCourant;  // "Imprimante" or "Ecran"
   bool EdtFermee = true;
   bool Ouverte = false;        // between OuvEdt and EdtFin: the main window is taken
+  bool FenetreSauvee = false;  // the open report saved the program's window (a screen existed)
   bool Annulee = false;        // the open report's choice was cancelled: nothing is output
   double HauteurSurface = -1;  // the drawing surface's height before the report (-1: none)
 };

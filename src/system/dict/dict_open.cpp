@@ -5,6 +5,7 @@
 
 #include "platform/base/error.h"
 #include "platform/chains/ChainService.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -90,6 +91,7 @@ void Dictionnaire::OuvS(const ObjectRef& appl) {
 }
 
 void Dictionnaire::DeclareFichiersDecrits() {
+  const PriseFichiers prise;  // each folder resolved, and its journal looked for, once
   KyDec kd;
   const std::string app = kd.NomApp();
   if (app.empty() || app == "S") return;
@@ -143,9 +145,9 @@ void Dictionnaire::DeclareFichiersDecrits() {
     const Decrit* l = declare(ch.ligne);
     if (!e || !l) continue;
     try {
-      ChainService().Chainage((e->parEnt ? cp : std::string()) + e->nom, e->longEnr, ch.ppe,
-                              ch.pde, (l->parEnt ? cp : std::string()) + l->nom, l->longEnr,
-                              ch.pnea, ch.pnes);
+      ChainService().Chainage((e->parEnt ? cp : std::string()) + e->nom, e->longEnr, ch.ppe, ch.pde,
+                              (l->parEnt ? cp : std::string()) + l->nom, l->longEnr, ch.pnea,
+                              ch.pnes);
     } catch (const KyError&) {
     }
   }

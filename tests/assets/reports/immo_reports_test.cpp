@@ -2,6 +2,9 @@
 // work index, the depreciation report with its recapitulations by mode and level, the gains and
 // losses on disposal, the entries written into the interface buffer, and the cards.
 #include "assets/reports/immo_reports_fixture.h"
+#include "print/output/KyEdition.h"
+#include "ui/entry/entry_edition.h"
+#include "ui/entry/entry_state.h"
 
 namespace ky::testing {
 namespace {
@@ -358,6 +361,35 @@ TEST_F(Reports, AnAbandonedReportPostsNothing) {
   EXPECT_FALSE(fs::exists(BufferPath()));
   EXPECT_TRUE(Integration().empty());
   EXPECT_FALSE(Has(LastPrinted(), "PLUS OU MOINS VALUES"));
+}
+
+// A batch program has no entry screen when the report opens; the entry engine's first use while
+// it prints (the entries written) plugs its screen in. The report's end gives back no window it
+// did not save: it ends as it would on a screen, the saved screens untouched.
+TEST_F(Reports, AReportOpenedWithoutAScreenGivesNoWindowBack) {
+  Save(Actif("MAT", "00001", "01/07/2005", "L", 1000, 20, 300.82, 200));
+  Save(Cede(Actif("BUR", "00001", "01/07/2005", "L", 1000, 20, 300.82, 99.18), "30/06/2007", 0));
+  const BornesEdition b = Bornes();
+  const std::vector<GroupeImmo> g = TriGroupes(Data(), b, true, etat.exer);
+  const int sauves = entry::EntryState().NbEcransSauves;
+  KyEdition::SetEcran(nullptr);
+  report::Imp().ModesDemandes = "[Imprimante]";
+  int recaps = 0;
+  const EtatTampon etatTampon = EditionAmortissements(
+      Data(), etat.exer, etat.titres, true, b, g, {.NumPage = true, .PasChoixMode = true},
+      [&](int, const std::string&, const TotNiveau&) {
+        ++recaps;
+        entry::BrancheEdition();  // the screen comes up while the report prints
+      });
+  EXPECT_GT(recaps, 0);
+  ASSERT_NE(KyEdition::Ecran(), nullptr);
+  EXPECT_EQ(etatTampon, EtatTampon::Ecrit);
+  EXPECT_EQ(entry::EntryState().NbEcransSauves, sauves);
+  EXPECT_TRUE(Has(LastPrinted(), "PLUS OU MOINS VALUES"));
+  // The next report, opened with the screen there, saves the window and gives it back.
+  fs::remove(BufferPath());
+  EXPECT_EQ(Report(b), EtatTampon::Ecrit);
+  EXPECT_EQ(entry::EntryState().NbEcransSauves, sauves);
 }
 
 // ---- Cards -------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "platform/base/cp1252.h"
+#include "platform/records/FlushJournal.h"
+#include "platform/records/paths.h"
 #include "records_fixture.h"
 
 namespace ky::testing {
@@ -106,6 +108,37 @@ TEST_F(RecordsTest, NamesResolveWhateverTheirCase) {
   EXPECT_TRUE(rf_.SupprimeFichier(Path("01/02ECRIT.DAT")));
   EXPECT_FALSE(rf_.SupprimeFichier(Path("01/02ECRIT.DAT")));
   EXPECT_EQ(rf_.ListeFichiers(Path("01/*")), "[]");
+}
+
+// A take remembers the folders it finds: each path resolves as it would without the take, and a
+// folder removed then made again in another case is found anew.
+TEST_F(RecordsTest, ATakeResolvesEachPathAsWithoutOneAndForgetsARemovedFolder) {
+  std::filesystem::create_directories(Path("Sous/Dossier"));
+  WriteAll("Sous/Dossier/F.txt", "x");
+  const std::vector<std::string> paths = {"Sous/Dossier/F.txt",
+                                          "SOUS/dossier/f.TXT",
+                                          "sous/DOSSIER/",
+                                          "Sous/Autre/F.txt",
+                                          "Sous/Dossier/Nouveau.txt",
+                                          "sous/./Dossier/../Dossier/f.txt",
+                                          "SOUS"};
+  std::vector<std::string> without;
+  for (const std::string& p : paths) without.push_back(records::Resolve(Path(p)));
+  EXPECT_EQ(without[1], Path("Sous/Dossier/F.txt"));
+  {
+    const PriseFichiers prise;
+    for (int twice = 0; twice < 2; ++twice) {
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        EXPECT_EQ(records::Resolve(Path(paths[i])), without[i]);
+      }
+    }
+    EXPECT_TRUE(rf_.SupRep(Path("SOUS")));
+    std::filesystem::create_directories(Path("sous/DOSSIER"));
+    WriteAll("sous/DOSSIER/f.txt", "y");
+    EXPECT_EQ(records::Resolve(Path("Sous/Dossier/F.txt")), Path("sous/DOSSIER/f.txt"));
+  }
+  EXPECT_EQ(records::Resolve(Path("Sous/Dossier/F.txt")), Path("sous/DOSSIER/f.txt"));
 }
 
 TEST_F(RecordsTest, RenamingOntoAnotherFileOrFromNothingIsRefused) {

@@ -274,6 +274,43 @@ TEST_F(JournalTest, TheNextDeclarationReplaysEveryWholeCommitAndDropsWhatFollows
   }
 }
 
+// A take looks for the journal of a folder when its first file there is declared, not at every
+// file: a journal left in the folder later in the same take is replayed by the next take.
+TEST_F(JournalTest, ATakeLooksForTheJournalOfAFolderOnceAndTheNextTakeReplaysOneLeftSince) {
+  Declare();
+  for (int e = 1; e <= 4; ++e) rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
+  const std::string before = ReadAll("01/01A.Dat");
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 1, "N1");
+  rf_.EcrireFichier(data_, 2, "N2");
+  RecordFileService::FlushWriteBack();
+  const std::string whole = Journal();
+  const std::string after = ReadAll("01/01A.Dat");
+  ASSERT_NE(after, before);
+  RecordFileService::EndWriteBack();
+  rf_.FermeTout();
+
+  WriteAll("01/01A.Dat", before);
+  {
+    const PriseFichiers prise;
+    rf_.Donnee(true, "B", 8, second_, nullptr);  // the folder looked at: no journal
+    WriteAll("01/Maj.Jnl", whole);
+    Declare();
+    EXPECT_TRUE(HasJournal());
+    EXPECT_EQ(Record(1), "V1      ");
+  }
+  rf_.FermeTout();
+  EXPECT_TRUE(HasJournal());
+  {
+    const PriseFichiers prise;
+    Declare();
+    EXPECT_FALSE(HasJournal());
+    EXPECT_EQ(AvisJournalMaj(), "");
+    EXPECT_EQ(ReadAll("01/01A.Dat"), after);
+    EXPECT_EQ(Record(1), "N1      ");
+  }
+}
+
 // A journal left by a stop in a commit that wrote past the files' ends, with the files as the
 // stop left them: the commit holds only when its journal is whole and the units it wrote past
 // the ends read back whole; else every file is cut back to its size before the update, and no

@@ -1,14 +1,16 @@
 // The writing of the tax-audit entries file: the movements gathered and put in the order of their
 // entries, then each line built and written.
 //
-// The movement file is read once from start to end, by large blocks, keeping for each journal
-// movement only what orders it (journal, order and movement numbers, date, record number); the
-// entries are then sorted in memory and their records read again, by blocks around each one, as
-// the lines are written. The chart, the journals and the label lines are read the same way: the
-// cost grows with the movements, one pass each, whatever their order in the file.
+// The movement file is read once from start to end, by blocks, keeping for each journal movement
+// what orders it (journal, order and movement numbers, date, record number) and what its line
+// shows (account, amount, lettering date, piece); the entries are then sorted in memory. The
+// labels of the movements kept are read next, walking the movements in the order of their file
+// (the label lines of a movement are written with it, so their file is read about in its order).
+// The lines are then written from memory alone. The chart, the journals and the label lines are
+// read the same way: the cost grows with the movements, one pass each, whatever their order in
+// the file, with a few blocks of each file held at a time.
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <string_view>
 #include <unordered_map>
 
@@ -96,8 +98,8 @@ std::string_view Droite(std::string_view v) {
 
 // The records of a file read by blocks of `parBloc` records: a record asked is served from the
 // block that holds it, read once and kept while the blocks kept stay within `budget` bytes (the
-// oldest block read goes first). A file walked from start to end, or one that fits the budget, is
-// thus read once whatever the order in which its records are asked.
+// oldest block read goes first, its buffer taking the next block). A file walked from start to
+// end is thus read once, through the same few buffers.
 class LecteurBlocs {
  public:
   LecteurBlocs(std::int16_t canal, std::int32_t parBloc, std::size_t budget = 0)
@@ -105,7 +107,7 @@ class LecteurBlocs {
     RecordFileService rf;
     longueur_ = rf.LongEnr(canal);
     nb_ = rf.NbEnr(canal);
-    blocs_.resize(static_cast<std::size_t>(nb_ / parBloc_ + 1));
+    place_.assign(static_cast<std::size_t>(nb_ / parBloc_ + 1), -1);
     const std::size_t octetsBloc =
         static_cast<std::size_t>(parBloc_) * static_cast<std::size_t>(longueur_);
     garde_ = std::max<std::size_t>(1, budget / std::max<std::size_t>(1, octetsBloc));
@@ -115,41 +117,70 @@ class LecteurBlocs {
   std::string_view Enr(std::int32_t e) {
     if (e < 1 || e > nb_) return {};
     const std::size_t b = static_cast<std::size_t>((e - 1) / parBloc_);
-    std::string& bloc = blocs_[b];
-    if (bloc.empty()) {
-      if (lus_.size() >= garde_) {
-        std::string().swap(blocs_[lus_.front()]);
-        lus_.pop_front();
+    std::int32_t p = place_[b];
+    if (p < 0) {
+      if (tenus_.size() < garde_) {
+        tenus_.emplace_back();
+        p = static_cast<std::int32_t>(tenus_.size() - 1);
+      } else {
+        p = static_cast<std::int32_t>(prochain_);
+        prochain_ = (prochain_ + 1) % tenus_.size();
+        place_[tenus_[static_cast<std::size_t>(p)].bloc] = -1;
       }
+      Tenu& t = tenus_[static_cast<std::size_t>(p)];
+      t.bloc = b;
       const std::int32_t debut = static_cast<std::int32_t>(b) * parBloc_ + 1;
-      RecordFileService().LireFichiers(canal_, debut, std::min(parBloc_, nb_ - debut + 1), bloc);
-      lus_.push_back(b);
+      // Into the buffer of the block it replaces (of the same size but at the file's end): read
+      // over, not filled first.
+      RecordFileService().LireFichiers(canal_, debut, std::min(parBloc_, nb_ - debut + 1),
+                                       t.octets);
+      place_[b] = p;
     }
     const std::size_t at =
         static_cast<std::size_t>((e - 1) % parBloc_) * static_cast<std::size_t>(longueur_);
-    return std::string_view(bloc).substr(at, static_cast<std::size_t>(longueur_));
+    return std::string_view(tenus_[static_cast<std::size_t>(p)].octets)
+        .substr(at, static_cast<std::size_t>(longueur_));
   }
 
  private:
+  struct Tenu {
+    std::size_t bloc = 0;
+    std::string octets;
+  };
   std::int16_t canal_;
   std::int32_t parBloc_, longueur_ = 0, nb_ = 0;
-  std::vector<std::string> blocs_;  // by block number, empty when not held
-  std::deque<std::size_t> lus_;     // blocks held, in the order read
-  std::size_t garde_ = 1;           // blocks held at most
+  std::vector<std::int32_t> place_;  // by block number, the buffer holding it; -1 when none
+  std::vector<Tenu> tenus_;          // the buffers, in the order first filled
+  std::size_t prochain_ = 0;         // the buffer filled longest ago, once all are in use
+  std::size_t garde_ = 1;            // buffers at most
 };
 
-// What the writing pass keeps of the movement and label files: enough for 10^6 movements
-// with their labels; beyond, the blocks read first make room.
-constexpr std::size_t kBudgetLecture = std::size_t{192} << 20;
+// What the label pass keeps of the label file: a few blocks, enough for the label lines of a
+// movement written away from the others.
+constexpr std::size_t kBudgetLibelles = std::size_t{4} << 20;
 
-// A journal movement as the gathering pass keeps it.
+// A journal movement as the gathering pass keeps it, in the order of its entry.
 struct Mvt {
   std::uint32_t rec = 0;
+  std::uint32_t detail = 0;       // its Detail; kNonGarde for a movement dated before the period
   std::int32_t jour = 0;          // the movement's date
   std::int32_t jourEcriture = 0;  // the entry's date
   std::uint32_t ordre = 0;
   std::uint16_t mvt = 0;
   std::uint16_t journal = 0;  // rank of the journal code
+};
+constexpr std::uint32_t kNonGarde = 0xFFFFFFFF;
+
+// What the line of a movement shows, kept by the gathering pass (its texts in one arena).
+struct Detail {
+  char compte[10] = {};
+  bool debit = false;
+  bool endommage = false;  // its label chain leaves the file or comes back on itself
+  std::int32_t lettrage = 0;
+  std::int64_t centimes = 0;
+  std::uint64_t piece = 0, libelle = 0;  // offsets in the arena
+  std::uint16_t longPiece = 0;
+  std::uint32_t longLibelle = 0;
 };
 
 struct Journal {
@@ -306,12 +337,14 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
     rangJournal.emplace(journaux[i].code, static_cast<std::uint16_t>(i));
   }
 
-  // Gathering: every journal movement, in the order of the file.
+  // Gathering: every journal movement, in the order of the file, and what the line of each shows
+  // (unless its date, before the period, leaves its entry out).
   std::vector<Mvt> mvts;
+  std::vector<Detail> details;
+  std::string arena;  // the pieces, then the labels, of the movements kept
   Lettrages lettrages;
-  // One reader for both passes: the blocks the gathering reads are those the writing asks again.
-  LecteurBlocs ecrit(d.NF(CgFile::Ecrit), 64, kBudgetLecture);
   {
+    LecteurBlocs ecrit(d.NF(CgFile::Ecrit), 64);
     mvts.reserve(static_cast<std::size_t>(ecrit.Nombre()));
     std::string dernierCode;
     std::uint16_t dernierRang = 0;
@@ -332,9 +365,28 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
       v.ordre = Base256(P.ordre.In(m));
       v.mvt = static_cast<std::uint16_t>(Base256(P.mvt.In(m)));
       v.journal = dernierRang;
-      mvts.push_back(v);
       const std::int32_t let = static_cast<std::int32_t>(Base256(P.lettrage.In(m)));
       if (let != 0 && let <= jourFin) lettrages.Ajoute(P.compte.In(m), let);
+      // An entry is dated by its earliest line: one line before the period leaves it out.
+      v.detail = kNonGarde;
+      if (v.jour >= jourDebut && v.jour > 0) {
+        v.detail = static_cast<std::uint32_t>(details.size());
+        Detail& x = details.emplace_back();
+        const std::string_view compte = P.compte.In(m);
+        std::copy(compte.begin(), compte.end(), x.compte);
+        const double montant = KyNbCh::CVD(P.montant.In(m));
+        x.debit = (P.sens.In(m) == "D") != (montant < 0);
+        x.centimes = Centimes(montant);
+        x.lettrage = let;
+        // The line's piece: its first piece, else its second.
+        std::string piece = ChampFec(P.piece1.In(m));
+        if (piece.empty()) piece = ChampFec(P.piece2.In(m));
+        x.piece = arena.size();
+        x.longPiece = static_cast<std::uint16_t>(piece.size());
+        arena += piece;
+        x.libelle = Base256(P.premLib.In(m));  // its first label record, until the labels are read
+      }
+      mvts.push_back(v);
     }
   }
   lettrages.Ferme();
@@ -391,11 +443,28 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
     return a.ordre < b.ordre;
   });
 
-  // Writing.
+  // The labels of the movements kept, walking them in the order of their file.
+  {
+    const Place texteLib = PlaceOf(CgFile::Libecr, &CgBuffers::TEXTELIB);
+    const Place suivantLib = PlaceOf(CgFile::Libecr, &CgBuffers::LIEN2LIB);
+    LecteurBlocs libecr(d.NF(CgFile::Libecr), 128, kBudgetLibelles);
+    std::vector<std::uint32_t> gardes;
+    gardes.reserve(mvts.size());
+    for (const Mvt& v : mvts) gardes.push_back(v.detail);
+    std::sort(gardes.begin(), gardes.end());
+    std::string texte;
+    for (const std::uint32_t i : gardes) {
+      Detail& x = details[i];
+      Libelles(libecr, static_cast<std::uint32_t>(x.libelle), texteLib, suivantLib, texte,
+               x.endommage);
+      x.libelle = arena.size();
+      x.longLibelle = static_cast<std::uint32_t>(texte.size());
+      arena += texte;
+    }
+  }
+
+  // Writing, from memory.
   const Plan plan(d);
-  const Place texteLib = PlaceOf(CgFile::Libecr, &CgBuffers::TEXTELIB);
-  const Place suivantLib = PlaceOf(CgFile::Libecr, &CgBuffers::LIEN2LIB);
-  LecteurBlocs libecr(d.NF(CgFile::Libecr), 128, kBudgetLecture);
   FichierTexteExport fichier(r.fichier);
   fichier.Ligne(EnteteFec());
   const std::int64_t total = static_cast<std::int64_t>(mvts.size());
@@ -423,28 +492,28 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
     // line, else its second), the entry's number when they give different ones, the entry's
     // date when none gives one.
     {
-      std::string piece;
+      std::string_view piece;
       bool plusieurs = false;
       for (std::size_t k = i; k < mvts.size() && mvts[k].journal == premier.journal &&
                               mvts[k].ordre == premier.ordre && !plusieurs;
            ++k) {
-        const std::string_view m = ecrit.Enr(static_cast<std::int32_t>(mvts[k].rec));
-        std::string p = ChampFec(P.piece1.In(m));
-        if (p.empty()) p = ChampFec(P.piece2.In(m));
+        const Detail& x = details[mvts[k].detail];
+        const std::string_view p = std::string_view(arena).substr(x.piece, x.longPiece);
         if (p.empty()) continue;
         if (piece.empty()) {
-          piece = std::move(p);
+          piece = p;
         } else {
           plusieurs = piece != p;
         }
       }
-      l.PieceRef = plusieurs ? numero : !piece.empty() ? piece : DateFec(premier.jourEcriture);
+      l.PieceRef = plusieurs        ? numero
+                   : !piece.empty() ? std::string(piece)
+                                    : DateFec(premier.jourEcriture);
     }
     for (; i < mvts.size() && mvts[i].journal == premier.journal && mvts[i].ordre == premier.ordre;
          ++i) {
-      const Mvt& v = mvts[i];
-      const std::string_view m = ecrit.Enr(static_cast<std::int32_t>(v.rec));
-      const std::string_view compte = P.compte.In(m);
+      const Detail& x = details[mvts[i].detail];
+      const std::string_view compte(x.compte, sizeof x.compte);
       l.CompteNum.assign(compte);
       const std::string* nom = plan.Nom(compte);
       if (nom != nullptr) {
@@ -458,24 +527,19 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
           sf.Anomalie("No de Compte " + n + " Inconnu ", "RECHECRP", false);
         }
       }
-      bool endommage = false;
-      Libelles(libecr, Base256(P.premLib.In(m)), texteLib, suivantLib, l.EcritureLib, endommage);
-      if (endommage && !chaineSignalee) {
+      l.EcritureLib.assign(std::string_view(arena).substr(x.libelle, x.longLibelle));
+      if (x.endommage && !chaineSignalee) {
         chaineSignalee = true;
         sf.Anomalie("Chaînage des Libellés Endommagé sur l'Ecriture "_cp + numero, "FEC", false);
       }
       if (Taille(l.EcritureLib).empty()) {
         l.EcritureLib = !Taille(l.CompteLib).empty() ? l.CompteLib : journal.nom;
       }
-      const double x = KyNbCh::CVD(P.montant.In(m));
-      const bool debit = (P.sens.In(m) == "D") != (x < 0);
-      const std::int64_t c = Centimes(x);
-      l.Debit = debit ? c : 0;
-      l.Credit = debit ? 0 : c;
-      const std::int32_t let = static_cast<std::int32_t>(Base256(P.lettrage.In(m)));
-      if (let != 0 && let <= jourFin) {
-        l.DateLet = let;
-        l.EcritureLet = lettrages.Code(compte, let);
+      l.Debit = x.debit ? x.centimes : 0;
+      l.Credit = x.debit ? 0 : x.centimes;
+      if (x.lettrage != 0 && x.lettrage <= jourFin) {
+        l.DateLet = x.lettrage;
+        l.EcritureLet = lettrages.Code(compte, x.lettrage);
       } else {
         l.DateLet = 0;
         l.EcritureLet.clear();
