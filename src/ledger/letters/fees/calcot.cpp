@@ -443,9 +443,11 @@ void OuvCot(CgData& d) {
   s.EffaceEcran(false);
   s.DimensionFeuille(6, 80);
   s.Titre(titre);
+  // Above the prompt of the wait (two lines from the bottom), the folder on a line of its own.
   const std::int32_t n = s.NbLigne();
-  s.AfficheCentre(n - 3, "I", "Fichier Supprimé - Nouvelle Période Ouverte"_cp, true);
-  s.AfficheCentre(n - 2, "B", "Ancienne Liste dans " + dossier, true);
+  s.AfficheCentre(n - 6, "I", "Fichier Supprimé - Nouvelle Période Ouverte"_cp, true);
+  s.AfficheCentre(n - 5, "B", "Ancienne Liste dans :", true);
+  s.AfficheCentre(n - 4, "B", dossier, true);
   s.Attente();
 }
 

@@ -616,9 +616,12 @@ TEST_F(AppelCot, CalledFromItsScreensPostedByTheIntegrationThenOncePerPeriod) {
   messages->answers = {"Ok"};
   watching->watch = "Fichier Supprim\xE9 - Nouvelle P\xE9riode Ouverte";
   watching->seen = false;
+  watching->record = true;
+  watching->frames.clear();
   scripted->Key(kEnter);
   Prepare();
   OuvCot(Data());
+  watching->record = false;
   EXPECT_TRUE(watching->seen) << Dump();
   EXPECT_TRUE(Appeles().empty());
   std::vector<fs::path> dossiers;
@@ -626,6 +629,18 @@ TEST_F(AppelCot, CalledFromItsScreensPostedByTheIntegrationThenOncePerPeriod) {
     if (e.path().filename().string().rfind("01-AppCot-", 0) == 0) dossiers.push_back(e.path());
   }
   ASSERT_EQ(dossiers.size(), 1u);
+  // While the end waits for its key, the folder the old list went to is on the screen whole,
+  // under the end message and above the prompt.
+  ASSERT_FALSE(watching->frames.empty());
+  const std::string fin = watching->frames.back();
+  const std::size_t message = fin.find("Fichier Supprim\xE9 - Nouvelle P\xE9riode Ouverte");
+  const std::size_t ancienne = fin.find("Ancienne Liste dans :");
+  const std::size_t invite = fin.find("Veuillez Taper sur Entr\xE9"
+                                      "e pour Continuer");
+  EXPECT_LT(message, ancienne) << fin;
+  EXPECT_LT(ancienne, invite) << fin;
+  EXPECT_NE(invite, std::string::npos) << fin;
+  EXPECT_NE(fin.find(dossiers[0].filename().string(), ancienne), std::string::npos) << fin;
   EXPECT_TRUE(fs::exists(dossiers[0] / "01Appcot.Dat"));
   EXPECT_FALSE(fs::exists(fs::path(kd.DirEnt()) / "01OuvCot.Jnl"));
   Ecrans();
