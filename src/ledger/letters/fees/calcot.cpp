@@ -114,7 +114,6 @@ std::string SansSeparateur(std::string d) {
   return d;
 }
 
-
 // The folder named by the opening's journal, as a path: a name of this company's period
 // folders ("<code>-AppCot-..."), beside the company and not a link. The full path that
 // journals wrote before is taken when it names that same place.
@@ -266,6 +265,8 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
     }
   }
 
+  // Nobody to call: no buffer is written, nothing is left to integrate.
+  if (appels.empty()) return r;
   if (!r.comptes.empty()) EcritJournal(JournalAppel(), r.comptes);
   // Written whole under a name of its own, put in place once the accounts are marked as called.
   if (!OuvTampCGEntier()) {
@@ -393,6 +394,13 @@ bool CalCotEcran(CgData& d) {
     Boite("Critique", kd.NCE(),
           "Mouvement Refusé dans le Fichier d'Interface : "_cp + r.refus +
               " - Aucun Compte n'est Appelé"_cp,
+          "Ok");
+    return false;
+  }
+  if (r.comptes.empty()) {
+    Boite("Information", kd.NCE(),
+          "Aucun Compte à Appeler dans la Sélection (sans Tarif, ou déjà Appelé dans cette "
+          "Période) : rien n'est écrit et l'Intégration n'est pas lancée."_cp,
           "Ok");
     return false;
   }
