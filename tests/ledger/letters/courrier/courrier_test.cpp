@@ -355,9 +355,12 @@ TEST_F(Courriers, EditorInsertsCopiesAndChecksLines) {
   Ensuite("", kF1);
   EXPECT_EQ(Editeur(), kF1) << ::testing::PrintToString(messages->shown) << Dump();
   ASSERT_EQ(messages->noted.size(), 1u);
+  // The sign the message box would not show is named in words.
   EXPECT_EQ(messages->noted[0].text,
             "Une Ligne Est Mal Parenthes\xE9"
-            "e En @");
+            "e : un Arobase ouvre un Code qu'aucun Arobase ne ferme. Une Adresse e-Mail ne peut "
+            "s'\xE9"
+            "crire telle quelle dans un Mod\xE8le.");
   EXPECT_EQ(messages->noted[0].title, "Mauvaise Information");
   EXPECT_EQ(Table(), std::vector<std::string>{"a"});
 
