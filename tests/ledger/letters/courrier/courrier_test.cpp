@@ -424,12 +424,17 @@ TEST_F(Courriers, OneLetterItsCopiesAndWhyItIsNotMailed) {
     }
     return std::make_pair(r, motif);
   };
-  // No mail file: told with its path, not sent.
-  auto [r, motif] = imprime(1);
-  EXPECT_EQ(r, std::vector<EnvoiCourrier>{EnvoiCourrier::NonEnvoye});
+  // No mail file: told with its path, once for the batch however many letters, not sent.
+  Courrier().MotifsMontres.clear();
+  messages->noted.clear();
+  auto [r, motif] = imprime(2);
+  EXPECT_EQ(r, (std::vector<EnvoiCourrier>{EnvoiCourrier::NonEnvoye, EnvoiCourrier::NonEnvoye}));
   EXPECT_EQ(motif, kd.DirEnt() +
                        "EmailA.Txt  Fichier des coordonn\xE9"
                        "es du Compte EMail Inexistant");
+  EXPECT_EQ(std::count_if(messages->noted.begin(), messages->noted.end(),
+                          [&](const auto& m) { return m.text == motif; }),
+            1);
   // With the file and no comment; then a comment whose first line is empty.
   std::ofstream(fs::path(kd.DirEnt()) / "EmailA.Txt", std::ios::binary)
       << "compta@cabinet.fr\r\nsmtp://127.0.0.1:1\r\n\r\n\r\nRelance\r\nMadame,\r\n";
