@@ -346,6 +346,14 @@ void KyEnt::EntEnt(EcranEnt& e) {
         f.mp.clear();
         no_prec = sf.NoEnrEnt();
         const std::string avant = CodeSansFin(kd.Cp());
+        // Another company changed (its dates, its password) while this workstation works on a
+        // company: the company in use stays the current one.
+        if (f.existe && avant != f.code && CodeValide(avant) && sf.ExisteEnt(avant)) {
+          if (!tenue) ent::LibereMarqueur(f.code);
+          sf.ActualiseEnt();
+          etape = Etape::Ecran;
+          break;
+        }
         if (!Blocage(f.code, true)) {
           etape = Etape::Code;
           break;

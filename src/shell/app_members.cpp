@@ -176,10 +176,12 @@ const MemberTable& KyApplication::Members() const {
       return {};
     });
     m.Method<K>("Sortir", [](K& k, std::span<Value>) -> Value { return k.Sortir(); });
-    // The file picker for the libraries: filter, folder, name proposed; the path chosen or "".
+    // The file picker for the libraries: filter, folder, name proposed and, optionally, the
+    // folder the choice never leaves; the path chosen or "".
     m.Method<K>("ExplorateurFichier", [need](K&, std::span<Value> a) -> Value {
       need(a, 3, "ExplorateurFichier");
-      return ExplorateurFichier(AsText(a[0]), AsText(a[1]), AsText(a[2]));
+      return ExplorateurFichier(AsText(a[0]), AsText(a[1]), AsText(a[2]),
+                                a.size() > 3 ? AsText(a[3]) : std::string());
     });
     return m;
   }();

@@ -252,6 +252,38 @@ TEST_F(CompanyOnTheEngine, HeaderNamesTheCompanyInUseUntilItIsDeleted) {
   KySaisie::SetNomEntreprise(nullptr);
 }
 
+// Another company's password changed while this workstation works on 01: the change is saved,
+// 01 stays the current company (and the only one held), nothing says otherwise.
+TEST_F(CompanyOnTheEngine, ChangingAnotherCompanyKeepsTheCurrentOne) {
+  SystemFileService sf;
+  sf.EcrireEnt("01", "Alpha", "N", "01/01/2025", "31/12/2025", "31/12/2024", "", "F", "1");
+  sf.EcrireEnt("02", "Beta", "N", "01/01/2025", "31/12/2025", "31/12/2024", "BETA", "F", "1");
+  KyEnt ent;
+  ent.DeclareEntreprise("01");
+  ASSERT_TRUE(ent.Blocage("01"));
+  scripted->Type("02");
+  scripted->Key(13);
+  for (int i = 0; i < 3; ++i) scripted->Key(13);  // name, start date, blocking date kept
+  scripted->Type("beta");
+  scripted->Key(13);
+  scripted->Type("gama");
+  scripted->Key(13);
+  scripted->Key(38);
+  Noted entry;
+  entry.screen = scripted;
+  ent.EntEnt(entry);
+  EXPECT_FALSE(scripted->ran_out) << entry.notes;
+  EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
+  EXPECT_EQ(kd.Cp(), "01");
+  EXPECT_TRUE(fs::exists(fs::path(kd.DirFich()) / "@01.txt"));
+  EXPECT_FALSE(fs::exists(fs::path(kd.DirFich()) / "@02.txt"));
+  EXPECT_EQ(entry.notes.find("maintenant l'Entreprise en Cours"), std::string::npos) << entry.notes;
+  ASSERT_TRUE(sf.ExisteEnt("02"));
+  EXPECT_TRUE(VerifMotDePasse(kd.MPEntreprise(), "GAMA"));
+  sf.ActualiseEnt();
+  EXPECT_EQ(kd.NomEnt(), "Alpha");
+}
+
 }  // namespace
 }  // namespace ky
 

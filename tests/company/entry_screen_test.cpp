@@ -270,9 +270,10 @@ TEST_F(CompanyEntryScreen, FurtherValuesKeptOnModification) {
   auto r = Record("05");
   EXPECT_EQ(r->name, "Older");
   EXPECT_EQ(r->further1 + r->further2 + r->further3, "XYZ");
-  EXPECT_EQ(kd.Cp(), "05");
-  EXPECT_FALSE(HasMarker("06"));
-  EXPECT_TRUE(HasMarker("05"));
+  // 06, created, became the company in use; 05, changed after it, did not take its place.
+  EXPECT_EQ(kd.Cp(), "06");
+  EXPECT_TRUE(HasMarker("06"));
+  EXPECT_FALSE(HasMarker("05"));
 }
 
 TEST_F(CompanyEntryScreen, DeletionAsksTwice) {

@@ -35,7 +35,10 @@ std::string VerifieTitresAna(const std::string& titres) {
   BracketListService bl;
   bool ok = false;
   const std::int32_t pos = bl.VerifList(titres, ok);
-  if (!ok) return "Erreur de notation au " + std::to_string(pos) + "ème Caractère"_cp;
+  if (!ok) {
+    return "Erreur de notation au " +
+           (pos == 1 ? std::string("1er") : std::to_string(pos) + "ème"_cp) + " Caractère"_cp;
+  }
   if (bl.NbListe(titres) > kMaxTitresAna) {
     return "Pas Plus de " + std::to_string(kMaxTitresAna) +
            " Intitulés Analytiques (un Code par Intitulé dans la Fiche d'une Immobilisation)"_cp;

@@ -25,6 +25,9 @@
 namespace ky {
 namespace {
 
+// The title of the notices about the buffer the ledger integrates (menu "ITI").
+const std::string kTitreIntegration = "Intégration sous Compta K-Y"_cp;
+
 // A buffer that still holds movements and ends with its end record: the integration can post
 // it, so nothing may replace it.
 bool TamponEnAttente(const std::string& chemin) {
@@ -143,10 +146,10 @@ EtatTampon EditionImmo::EcrAmort() {
 
   const std::string chemin = CheminTampCG();
   if (TamponEnAttente(chemin)) {
-    immo::Message("Avertissement", "Intégration sous Compta K-Y Windows"_cp,
+    immo::Message("Avertissement", kTitreIntegration,
                   "Le Fichier @"_cp + chemin +
                       "@ d'Interface contient des Ecritures non encore Intégrées. Intégrez-le "
-                      "sous Compta K-Y (raccourci @ I@) puis relancez cette Edition : les "
+                      "sous Compta K-Y (raccourci @ ITI@) puis relancez cette Edition : les "
                       "Ecritures ci-dessus n'ont pas été écrites."_cp);
     return EtatTampon::Conserve;
   }
@@ -177,21 +180,20 @@ EtatTampon EditionImmo::EcrAmort() {
     std::string nom = chemin;
     if (TampCGOuvert()) AbandonTampCG();
     SupTampCG(nom);
-    immo::Message("Probleme", "Intégration sous Compta K-Y Windows"_cp,
+    immo::Message("Probleme", kTitreIntegration,
                   "Le Fichier @"_cp + chemin + "@ n'a pu être écrit : "_cp + e.Description());
     return EtatTampon::Echec;
   }
   KySaisie().EffaceEcran(false);
   KyDec k;
-  immo::Message("Simple", "Intégration sous Compta K-Y Windows"_cp,
+  immo::Message("Simple", kTitreIntegration,
                 "Le Fichier @"_cp + k.Cp() +
                     "TampCG.Dat@ d'Interface avec Compta K-Y est à présent résident dans le "
-                    "Répertoire  @ "_cp +
+                    "Répertoire @"_cp +
                     k.DirEnt() +
-                    "@. Pour Enregistrer les Ecritures dans le Journal  @ OD, Sous Compta K-Y @ "
-                    ", dans la ~Gestion des Utilitaires~, lancez, ~Intégration Interface "
-                    "d'Entrée - Format Compta K-Y~, Ou plus simplement Utilisez le raccourci :  "
-                    "@ I@"_cp);
+                    "@. Pour Enregistrer les Ecritures dans le Journal @OD@ sous Compta K-Y, "
+                    "dans ~Imports et Interfaces~, lancez ~Intégration du Tampon d'Interface~, "
+                    "ou plus simplement utilisez le raccourci : @ITI@"_cp);
   return EtatTampon::Ecrit;
 }
 

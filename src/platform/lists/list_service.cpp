@@ -68,10 +68,12 @@ BracketListService::View BracketListService::Read(std::string_view l, const char
   if (e == nullptr) {
     lists::Scan scan = lists::ScanList(l);
     if (!scan.ok) {
-      throw KyError(kErrBadArgument,
-                    "Erreur de Syntaxe Liste : "_cp + std::to_string(scan.fault) +
-                        "ème Caractère : "_cp + Excerpt(l),
-                    std::string("BracketListService.") + op);
+      throw KyError(
+          kErrBadArgument,
+          "Erreur de Syntaxe Liste : "_cp +
+              (scan.fault == 1 ? std::string("1er") : std::to_string(scan.fault) + "ème"_cp) +
+              " Caractère : "_cp + Excerpt(l),
+          std::string("BracketListService.") + op);
     }
     e = &c.entries[0];
     for (Cache::Entry& candidate : c.entries) {

@@ -260,8 +260,9 @@ void AnalyseCadre(const std::string& Lin, std::int32_t CoulFond, std::int32_t Co
   const std::int32_t p = bl.VerifList(L, ok);
   if (!ok) {
     const std::size_t at = p > 0 ? static_cast<std::size_t>(p) : 1;
-    KyAno().AnoCom("Erreur de Syntaxe Liste : @" + std::to_string(at) + "ème Caractère :@"_cp +
-                       L.substr(0, at - 1) + "@ ** Correct jusque là ** @"_cp +
+    KyAno().AnoCom("Erreur de Syntaxe Liste : @" +
+                       (at == 1 ? std::string("1er") : std::to_string(at) + "ème"_cp) +
+                       " Caractère :@"_cp + L.substr(0, at - 1) + "@ ** Correct jusque là ** @"_cp +
                        (at - 1 < L.size() ? L.substr(at - 1) : std::string()) +
                        "@** Incorrect à partir de là **@"_cp,
                    "CadrEdt");

@@ -245,7 +245,14 @@ void GestMenu(std::string& P, std::string& ModApp) {
     text.clear();
   }
 
-  // A program is chosen: "@code", or "@#Module#program" for a program of another module.
+  // A program is chosen: "@code", or "@#Module#program" for a program of another module. Its
+  // label is the program's title until the program names itself: a range or option screen never
+  // shows the title of the program run before it.
+  {
+    const std::string texte = tv.TexteNoeud(CleArbre(m.CheminCourant));
+    const std::size_t tiret = texte.find(" - ");
+    kd.NCE() = tiret == std::string::npos ? texte : texte.substr(tiret + 3);
+  }
   P.erase(0, 1);
   ModApp.clear();
   if (!P.empty() && P[0] == '#') {

@@ -51,8 +51,7 @@ void EdtBA(std::string& Nom) {
   if (kd.Abandon()) return;
   imp.EdtLS("Liste des Noeuds Libres : " + lnl, "PS");
   if (kd.Abandon()) return;
-  imp.EdtLS(
-      "Liste des Nos Enregistrements Fichier de Données Libres Car Supprimés :"_cp, "PS");
+  imp.EdtLS("Liste des Nos Enregistrements Fichier de Données Libres Car Supprimés :"_cp, "PS");
   if (kd.Abandon()) return;
   for (std::int64_t i = 1; i <= bl.NbListe(ldl); ++i) {
     imp.EdtLS(bl.ProList(ldl, i), "PS");
@@ -85,7 +84,7 @@ void LectBAChoix() {
   BracketListService bl;
   if (n <= 0 || n > bl.NbListe(arbres)) return;
   std::string nom = bl.ProList(bl.ProList(arbres, n), 1);
-  kd.NCE() = "Lecture du B-Abre : " + nom;
+  kd.NCE() = "Lecture du B-Arbre : " + nom;
   KyImp imp;
   imp.OuvEdt(kd.NCE(), {.NumPage = true});
   EdtBA(nom);

@@ -162,7 +162,7 @@ void ReConsBA() {
   }
   Message("Information", "Travaux post-reconstruction",
           "Attention veuillez vérifier qu'il n'existe pas un programme spécifique à exécuter "
-          "(ex en compta Reconstruction des B-Arbres par No de Pièces)"_cp);
+          "(ex en compta Reconstruction de l'Index des Pièces, raccourci @RIP@)"_cp);
 }
 
 }  // namespace ky

@@ -67,8 +67,10 @@ void KySaisie::AffBloc(const std::string& C, std::string& L, const std::string& 
   KyDec kd;
   std::int32_t p = 0;
   if (!IsWellFormedList(L, &p)) {
-    KyAno().AnoCom("Erreur de Syntaxe Liste : @"_cp + KyNbCh::TexteNbEntier(p) +
-                       "ème Caractère :@"_cp + L.substr(0, static_cast<std::size_t>(p - 1)) +
+    // "1er", then "2ème", "3ème"...
+    KyAno().AnoCom("Erreur de Syntaxe Liste : @ "_cp +
+                       (p == 1 ? std::string("1er") : std::to_string(p) + "ème"_cp) +
+                       " Caractère :@"_cp + L.substr(0, static_cast<std::size_t>(p - 1)) +
                        "@ ** Correct jusque là ** @"_cp +
                        L.substr(std::min(static_cast<std::size_t>(p - 1), L.size())) +
                        "@** Incorrect à partir de là **@"_cp,

@@ -15,7 +15,7 @@ class Reports : public ReportTest {
   std::vector<NotedMessage> Integration() const {
     std::vector<NotedMessage> out;
     for (const NotedMessage& m : messages->noted) {
-      if (m.title == "Intégration sous Compta K-Y Windows"_cp) out.push_back(m);
+      if (m.title == "Intégration sous Compta K-Y"_cp) out.push_back(m);
     }
     return out;
   }
@@ -277,6 +277,11 @@ TEST_F(Reports, OneDotationEntryPerNature) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].type, "Simple");
   EXPECT_NE(notices[0].text.find("01TampCG.Dat"), std::string::npos);
+  // It names the ledger's program as its menu does, and no platform.
+  EXPECT_EQ(notices[0].text.substr(notices[0].text.find("@. Pour")),
+            "@. Pour Enregistrer les Ecritures dans le Journal @OD@ sous Compta K-Y, dans "
+            "~Imports et Interfaces~, lancez ~Intégration du Tampon d'Interface~, ou plus "
+            "simplement utilisez le raccourci : @ITI@"_cp);
 }
 
 TEST_F(Reports, ASaleGivesSixEntriesAfterTheDotations) {
@@ -333,6 +338,7 @@ TEST_F(Reports, ABufferNotIntegratedIsKeptAndOneCutShortIsReplaced) {
   EXPECT_EQ(BufferBytes(), whole);
   ASSERT_EQ(Integration().size(), 1u);
   EXPECT_EQ(Integration()[0].type, "Avertissement");
+  EXPECT_NE(Integration()[0].text.find("(raccourci @ ITI@)"), std::string::npos);
   EXPECT_TRUE(Has(LastPrinted(), "ECRITURES DE COMPTABILITE GENERALE Au 31/12/2007"));
 
   // A file without its end record cannot be integrated: it is replaced.

@@ -71,5 +71,25 @@ TEST_F(MenuLoopTest, AChoiceIsRunThenTheMenuComesBackOnItsGroup) {
   EXPECT_EQ(Menu().CheminCourant, "[0,3]");
 }
 
+// Each program chosen starts with its menu label as its title, not the title the program run
+// before it left.
+TEST_F(MenuLoopTest, AProgramStartsWithItsLabelAsTitle) {
+  std::vector<std::string> titres;
+  const auto note = [&](std::span<Value>) {
+    titres.push_back(KyDec().NCE());
+    KyDec().NCE() = "TITRE LAISSE PAR LE PROGRAMME";
+    return Value();
+  };
+  app->On("EdtPc\xB7", note).On("DuPc\xB7", note);
+  screen->Key(13);
+  screen->Type("epc");
+  screen->Key(13);
+  screen->Type("dpc");
+  screen->Key(13);
+  screen->Key(113);
+  Run();
+  EXPECT_THAT(titres, ElementsAre("Edition", "Copie"));
+}
+
 }  // namespace
 }  // namespace ky

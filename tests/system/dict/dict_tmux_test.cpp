@@ -322,9 +322,9 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   std::string primary, secondary;
   ASSERT_NO_FATAL_FAILURE(PrintTree("01CLIA.DAB", primary));
   ASSERT_NO_FATAL_FAILURE(PrintTree("01CLIB.DAB", secondary));
-  EXPECT_NE(primary.find("Lecture du B-Abre : 01CLIA.DAB"), std::string::npos) << primary;
+  EXPECT_NE(primary.find("Lecture du B-Arbre : 01CLIA.DAB"), std::string::npos) << primary;
   EXPECT_NE(primary.find("C00042 1 |"), std::string::npos) << primary;
-  EXPECT_NE(secondary.find("Lecture du B-Abre : 01CLIB.DAB"), std::string::npos) << secondary;
+  EXPECT_NE(secondary.find("Lecture du B-Arbre : 01CLIB.DAB"), std::string::npos) << secondary;
   EXPECT_NE(secondary.find("C00042 1 |"), std::string::npos) << secondary;
   EXPECT_TRUE(SendUntilEnded("F2")) << last_;
 }

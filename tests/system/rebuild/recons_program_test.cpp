@@ -104,6 +104,10 @@ TEST_F(ReconsProgram, AfterAnInterruptedUpdateEveryFileIsOfferedAndTheMarkGoes) 
   EXPECT_EQ(Records(nf_), (std::vector<std::string>{Pad("B2", 16)}));
   ASSERT_EQ(messages_->noted.size(), 1u);
   EXPECT_EQ(messages_->noted[0].title, "Travaux post-reconstruction");
+  // The ledger's program named as its menu names it, with its shortcut.
+  EXPECT_NE(
+      messages_->noted[0].text.find("Reconstruction de l'Index des Pièces, raccourci @RIP@"_cp),
+      std::string::npos);
   EXPECT_TRUE(OnScreen("Liste des B-Arbres : [ART]"));
   EXPECT_TRUE(OnScreen("Enregistrement No 1 / 1"));
   EXPECT_FALSE(std::filesystem::exists(Mark()));

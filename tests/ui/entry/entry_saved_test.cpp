@@ -215,7 +215,7 @@ TEST_F(EntrySavedTest, BlocksOfLinesAreCentredAndLeftAligned) {
        "Erreur de Syntaxe Liste : @ 5ème Caractère :@[a,b@ ** Correct jusque là ** "
        "@@** Incorrect à partir de là **@#~ Dans ~@AffBloc@."_cp},
       {"x[a]",
-       "Erreur de Syntaxe Liste : @ 1ème Caractère :@@ ** Correct jusque là ** "
+       "Erreur de Syntaxe Liste : @ 1er Caractère :@@ ** Correct jusque là ** "
        "@x[a]@** Incorrect à partir de là **@#~ Dans ~@AffBloc@."_cp},
   };
   for (const Bad& b : bad) {

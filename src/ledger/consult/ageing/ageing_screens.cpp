@@ -303,7 +303,7 @@ void EdtEch(CgData& d) {
   KyDec kd;
   KySaisie s;
   DateService ds;
-  if (kd.NCE().empty()) kd.NCE() = "EDITION DE L'ECHEANCIER";
+  kd.NCE() = "EDITION DE L'ECHEANCIER";
   std::string liste;
   if (!Comptes(d, liste)) return;
   std::string DATD = kd.DateDebExer(), DATF = kd.DateFinExer(), DATARECH;

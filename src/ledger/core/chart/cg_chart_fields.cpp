@@ -283,7 +283,9 @@ bool EcranPC::Verifie(int i, bool saisi) {
       const bool ok = VerifieCalEsc(saisie, stocke, position);
       if (position > 0) {
         ks.MesSR("CALESC", "B",
-                 "Erreur de notation au " + std::to_string(position) + "ème Caractère"_cp);
+                 "Erreur de notation au " +
+                     (position == 1 ? std::string("1er") : std::to_string(position) + "ème"_cp) +
+                     " Caractère"_cp);
       } else {
         ks.MesSR("CALESC", "B", "");
       }

@@ -80,7 +80,9 @@ std::string OrdreNormal(CgData& d, const std::string& code) {
 }
 
 std::string MessageNotation(std::int32_t position) {
-  return "Erreur de notation au " + std::to_string(position) + "ème Caractère"_cp;
+  return "Erreur de notation au " +
+         (position == 1 ? std::string("1er") : std::to_string(position) + "ème"_cp) +
+         " Caractère"_cp;
 }
 
 enum class Suite { Code, Enregistre, Fin };

@@ -16,6 +16,9 @@
 namespace ky {
 namespace imports {
 
+// The names a tax-audit entries file may have: a text file, TAB or "|" separated.
+constexpr const char* kMasquesFec = "*.txt;*.csv;*.tsv";
+
 // The folder to look in: the company folder, or one of the import folders chosen in a list.
 // "" when the user left the list.
 std::string ChoixDossier() {
@@ -45,6 +48,7 @@ IntegrationTamp IntegreEcran(CgData& d) {
 
 using imports::ChoixDossier;
 using imports::IntegreEcran;
+using imports::kMasquesFec;
 
 void IntegFec(CgData& d) {
   KyDec kd;
@@ -53,7 +57,8 @@ void IntegFec(CgData& d) {
                     "Vous allez indiquer l'emplacement du Fichier Fec");
   std::string chemin;
   if (const std::string dossier = ChoixDossier(); !dossier.empty()) {
-    chemin = ExplorateurFichier("Interface Compta|*.*", dossier, "*.*", dossier);
+    // Only text files are offered: the company's data and index files are never candidates.
+    chemin = ExplorateurFichier("Interface Compta|*.*", dossier, kMasquesFec, dossier);
   }
   // Only a plain file of the import folders is read.
   if (!chemin.empty() && !DansDossiersImport(chemin)) chemin.clear();

@@ -27,11 +27,21 @@ constexpr int kHauteurPage = 20;
 constexpr int kLargeurVue = 100;
 constexpr int kLongLigne = 300;
 
+// A message box takes "@" for a change of type style and never shows it: a fault that names the
+// sign is told in words, with what it usually comes from.
+std::string TexteBoite(const std::string& faute) {
+  if (faute == "Une Ligne Est Mal Parenthesée En @"_cp) {
+    return "Une Ligne Est Mal Parenthesée : un Arobase ouvre un Code qu'aucun Arobase ne ferme. "
+           "Une Adresse e-Mail ne peut s'écrire telle quelle dans un Modèle."_cp;
+  }
+  return faute;
+}
+
 void MesMauvaiseInfo(const std::string& texte) {
   ObjectRef boite = KyDec().DllMessage();
   if (!boite) return;
   std::vector<Value> args{Value(std::string("Critique")),
-                          Value(std::string("Mauvaise Information")), Value(texte),
+                          Value(std::string("Mauvaise Information")), Value(TexteBoite(texte)),
                           Value(std::string()), Value(std::int64_t{0})};
   CallByName(boite, "Message", args);
 }

@@ -1,5 +1,6 @@
 // One letter printed from the template table, its PDF file mailed to the account when the letters
 // go by e-mail, and one movement of a letter's posting written to the interface buffer.
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -137,7 +138,13 @@ EnvoiCourrier ImpCour(CgData& d, bool Brut, bool Signale, bool ChoixMode, bool& 
     motif = "Compte " + Trim(d.buf.NCPC) + " : Courrier non Envoyé : "_cp + r.message;
     SystemFileService().Anomalie(motif, "EditionCourrier", true);
   }
-  Boite(motif);
+  // The same reason (the type's mail file missing) is shown once for the batch, not at each
+  // account; the batch's summary names every letter not sent.
+  std::vector<std::string>& montres = cc.MotifsMontres;
+  if (std::find(montres.begin(), montres.end(), motif) == montres.end()) {
+    montres.push_back(motif);
+    Boite(motif);
+  }
   if (Motif) *Motif = motif;
   return EnvoiCourrier::NonEnvoye;
 }

@@ -922,6 +922,7 @@ void EditCour(CgData& d) {
     // 6. The run: the letter marks and the postings are an update.
     UpdateNotices notices;
     if (envoiPdf) ServicePdfMail().OuvPdf();
+    cc.MotifsMontres.clear();
     std::int16_t dernier = EDTAUTO ? kd.CR() : 0;
     const std::int16_t nbEx = static_cast<std::int16_t>(std::max(1.0, std::floor(Val(NbEx))));
     const std::int32_t ne = bl.NbListe(L);

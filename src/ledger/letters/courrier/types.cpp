@@ -92,7 +92,9 @@ bool Controle(CgData& d, KySaisie& s, Valeurs& val, int champ, bool afficher) {
       if (afficher) {
         s.MesSD("LBORNECOUR", "B",
                 ok ? std::string()
-                   : "Erreur de notation au " + std::to_string(pos) + "ème Caractère"_cp);
+                   : "Erreur de notation au " +
+                         (pos == 1 ? std::string("1er") : std::to_string(pos) + "ème"_cp) +
+                         " Caractère"_cp);
       }
       return ok;
     }

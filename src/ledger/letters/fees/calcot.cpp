@@ -114,7 +114,6 @@ std::string SansSeparateur(std::string d) {
   return d;
 }
 
-
 // The folder named by the opening's journal, as a path: a name of this company's period
 // folders ("<code>-AppCot-..."), beside the company and not a link. The full path that
 // journals wrote before is taken when it names that same place.
@@ -266,6 +265,8 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
     }
   }
 
+  // Nobody to call: no buffer is written, nothing is left to integrate.
+  if (appels.empty()) return r;
   if (!r.comptes.empty()) EcritJournal(JournalAppel(), r.comptes);
   // Written whole under a name of its own, put in place once the accounts are marked as called.
   if (!OuvTampCGEntier()) {
@@ -396,6 +397,13 @@ bool CalCotEcran(CgData& d) {
           "Ok");
     return false;
   }
+  if (r.comptes.empty()) {
+    Boite("Information", kd.NCE(),
+          "Aucun Compte à Appeler dans la Sélection (sans Tarif, ou déjà Appelé dans cette "
+          "Période) : rien n'est écrit et l'Intégration n'est pas lancée."_cp,
+          "Ok");
+    return false;
+  }
   std::string texte = std::to_string(r.comptes.size()) + " Compte(s) Appelé(s), "_cp +
                       std::to_string(r.lignes) + " Mouvement(s) dans le Fichier d'Interface."_cp;
   if (!r.anomalies.empty()) {
@@ -443,9 +451,11 @@ void OuvCot(CgData& d) {
   s.EffaceEcran(false);
   s.DimensionFeuille(6, 80);
   s.Titre(titre);
+  // Above the prompt of the wait (two lines from the bottom), the folder on a line of its own.
   const std::int32_t n = s.NbLigne();
-  s.AfficheCentre(n - 3, "I", "Fichier Supprimé - Nouvelle Période Ouverte"_cp, true);
-  s.AfficheCentre(n - 2, "B", "Ancienne Liste dans " + dossier, true);
+  s.AfficheCentre(n - 6, "I", "Fichier Supprimé - Nouvelle Période Ouverte"_cp, true);
+  s.AfficheCentre(n - 5, "B", "Ancienne Liste dans :", true);
+  s.AfficheCentre(n - 4, "B", dossier, true);
   s.Attente();
 }
 

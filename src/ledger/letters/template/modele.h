@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ky {
 
@@ -34,13 +35,14 @@ class CgData;
 
 // The letter being printed (filled by the letter run before each letter) and the run's state.
 struct ContexteCourrier {
-  std::string DateCourrier;           // "DD/MM/YYYY"
-  std::string DateEchVal;             // the due or value date, "DD/MM/YYYY"
-  std::string PieceCourrier;          // piece number
-  std::string MontantCourrier;        // number text, "." as decimal point
-  std::string MvtsChoisis = "[]";     // Ecrit record numbers of the extract, in printing order
-  std::string ModeImpCourant = "GS";  // print mode in force, kept from one line to the next
-  bool EnvoiPdf = false;              // the letters become PDF files sent by e-mail
+  std::string DateCourrier;                // "DD/MM/YYYY"
+  std::string DateEchVal;                  // the due or value date, "DD/MM/YYYY"
+  std::string PieceCourrier;               // piece number
+  std::string MontantCourrier;             // number text, "." as decimal point
+  std::string MvtsChoisis = "[]";          // Ecrit record numbers of the extract, in printing order
+  std::string ModeImpCourant = "GS";       // print mode in force, kept from one line to the next
+  bool EnvoiPdf = false;                   // the letters become PDF files sent by e-mail
+  std::vector<std::string> MotifsMontres;  // why letters were not sent, each shown once a batch
   std::int32_t DATD = 0, DATF = 0, DATEVD = 0, DATEVF = 0;  // day numbers of the run's bounds
 };
 ContexteCourrier& Courrier();

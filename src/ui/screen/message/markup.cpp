@@ -6,6 +6,37 @@
 
 namespace ky::message {
 
+namespace {
+
+bool Chiffre(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a line may break at the blank rest[i]: not inside a number written with blanks between
+// its groups of digits ("5 559.12").
+bool Coupure(std::string_view rest, std::size_t i) {
+  if (rest[i] != ' ') return false;
+  return i == 0 || i + 1 >= rest.size() || !Chiffre(rest[i - 1]) || !Chiffre(rest[i + 1]);
+}
+
+// The length of the word that starts `rest` (up to the first blank a line may break at).
+std::size_t LongueurMot(std::string_view rest) {
+  for (std::size_t i = 1; i < rest.size(); ++i) {
+    if (Coupure(rest, i)) return i;
+  }
+  return rest.size();
+}
+
+// Where a word too long for a line is best cut within `limit` characters: after its last folder
+// separator, so that a path is cut between two of its names; npos when it has none.
+std::size_t CoupureChemin(std::string_view rest, long limit) {
+  for (long i = limit - 1; i >= 1; --i) {
+    const char c = rest[static_cast<std::size_t>(i) - 1];
+    if (c == '/' || c == '\\') return static_cast<std::size_t>(i);
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::vector<std::string> CutText(std::string_view text, long first, long next) {
   std::vector<std::string> lines;
   next = std::max(next, 1L);  // a picture narrower than one character still takes one a line
@@ -19,18 +50,24 @@ std::vector<std::string> CutText(std::string_view text, long first, long next) {
     }
     std::size_t cut = std::string_view::npos;
     for (long i = limit; i >= 1; --i) {
-      if (rest[static_cast<std::size_t>(i)] == ' ') {
+      if (Coupure(rest, static_cast<std::size_t>(i))) {
         cut = static_cast<std::size_t>(i);
         break;
       }
     }
+    const std::size_t mot = LongueurMot(rest.front() == ' ' ? rest.substr(1) : rest);
+    const std::size_t chemin = CoupureChemin(rest, limit);
     if (cut != std::string_view::npos) {
       lines.emplace_back(rest.substr(0, cut));
       rest.remove_prefix(cut + 1);
       if (rest.empty()) break;  // the blank ended the text exactly at the edge
-    } else if (first_line && limit < next) {
+    } else if (first_line && limit < next &&
+               (static_cast<long>(mot) <= next || chemin == std::string_view::npos)) {
       lines.emplace_back();  // not even one word fits in what is left of the line
       if (rest.front() == ' ') rest.remove_prefix(1);
+    } else if (chemin != std::string_view::npos) {
+      lines.emplace_back(rest.substr(0, chemin));
+      rest.remove_prefix(chemin);
     } else {
       lines.emplace_back(rest.substr(0, static_cast<std::size_t>(limit)));
       rest.remove_prefix(static_cast<std::size_t>(limit));

@@ -26,8 +26,10 @@ class TextCanvas {
 };
 
 // Cuts `text` into consecutive lines, the first of at most `first` characters and each next one
-// of at most `next`. A line breaks at the last blank that fits (the blank itself is dropped);
-// a word longer than a whole line is cut where the line ends. When nothing fits in the room left
+// of at most `next`. A line breaks at the last blank that fits (the blank itself is dropped),
+// never at a blank between two digits (the groups of an amount, "5 559.12"); a word longer than a
+// whole line is cut after the last "/" or "\" that fits (a path between two of its names), or
+// else where the line ends. When nothing fits in the room left
 // on a line already begun (`first` < `next`), the first line is empty and the text starts on the
 // next one.
 std::vector<std::string> CutText(std::string_view text, long first, long next);

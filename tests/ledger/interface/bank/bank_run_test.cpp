@@ -73,14 +73,16 @@ class Picker : public Object {
  public:
   std::string_view ClassName() const override { return "KyApplication"; }
   std::string chemin;
+  std::string racine;  // the folder the choice cannot leave
   int appels = 0;
 
  protected:
   const MemberTable& Members() const override {
     static const MemberTable table = [] {
       MemberTable t;
-      t.Method<Picker>("ExplorateurFichier", [](Picker& p, std::span<Value>) -> Value {
+      t.Method<Picker>("ExplorateurFichier", [](Picker& p, std::span<Value> a) -> Value {
         ++p.appels;
+        p.racine = a.size() > 3 ? AsText(a[3]) : std::string();
         return Value(p.chemin);
       });
       return t;
@@ -158,7 +160,7 @@ class BankRunTest : public ChartScreenTest {
     b.ColCredBQ.Pose("4");
     b.DCSepBQ = b.DebNegBQ = b.SLBQ = "O";
     b.CalTvaBQ = b.FusLibDetBQ = "N";
-    D().Cree(CgFile::IB);
+    noBanque = D().Cree(CgFile::IB);
     Regle("0010", "ACHAT", "606100");
     picker->chemin = dir.string() + "/releve.csv";
     std::ofstream(picker->chemin, std::ios::binary)
@@ -230,6 +232,7 @@ class BankRunTest : public ChartScreenTest {
   std::shared_ptr<NotedMessages> messages;
   std::shared_ptr<Picker> picker;
   GridScreen* grid = nullptr;
+  std::int32_t noBanque = 0;
 };
 
 TEST_F(BankRunTest, F1ValideLaGrilleDesSonOuverture) {
@@ -486,6 +489,37 @@ TEST_F(BankRunTest, AbandonPuisRepriseDeLaMemeTable) {
   Run();
   EXPECT_EQ(picker->appels, 1);
   EXPECT_EQ(Lit(CheminMemNoCpt()), table);
+  EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+}
+
+// The statement must be a plain file of the bank's folder: one beside it, or a link inside it
+// leading out, is refused with a message, nothing read, kept or posted; the picker is told the
+// folder it cannot leave.
+TEST_F(BankRunTest, ReleveHorsDuDossierDeLaBanqueRefuse) {
+  const std::string dossier = dir.string() + "/Releves";
+  std::filesystem::create_directories(dossier);
+  D().Lire(CgFile::IB, noBanque);
+  D().buf.RepFichBQ.Pose(dossier);
+  D().Modifie(CgFile::IB, noBanque);
+  const std::string lien = dossier + "/lien.csv";
+  std::filesystem::create_symlink(picker->chemin, lien);
+  const std::string releve = Lit(picker->chemin);
+  for (const std::string& choisi : {picker->chemin, lien}) {
+    SCOPED_TRACE(choisi);
+    picker->chemin = choisi;
+    messages->noted.clear();
+    scripted->Key(kEnter);  // the only bank
+    Run();
+    EXPECT_EQ(picker->racine, dossier);
+    ASSERT_FALSE(messages->noted.empty());
+    EXPECT_EQ(messages->noted.back().title, "Choix du Fichier");
+    EXPECT_EQ(messages->noted.back().text, "Le Fichier @" + choisi +
+                                               "@ n'est pas dans le Dossier @" + dossier +
+                                               "@ des Paramètres de la Banque"_cp);
+    EXPECT_FALSE(std::filesystem::exists(CheminMemNoCpt()));
+    EXPECT_FALSE(std::filesystem::exists(CheminTampCG()));
+    EXPECT_EQ(Lit(choisi), releve);
+  }
   EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
 }
 

@@ -29,7 +29,7 @@ class FecScreen : public CgScreenTest<IntegTest, ChoiceScript> {
   // The file's line in the file list of the company folder (or of `dossier` inside it, with
   // `masque`), as typed there.
   std::string LigneDansLaListe(const std::string& nom, const std::string& dossier = "",
-                               const std::string& masque = "*.*") {
+                               const std::string& masque = "*.txt;*.csv;*.tsv") {
     const std::vector<LigneExplorateur> l =
         LignesExplorateur(KyDec().DirEnt() + dossier, masque, KyDec().DirEnt());
     for (std::size_t i = 0; i < l.size(); ++i) {
@@ -68,6 +68,21 @@ TEST_F(FecScreen, FileChosenInTheListThenPosted) {
   EXPECT_FALSE(fs::exists(CheminTampCG()));
   EXPECT_FALSE(fs::exists(dir_ + "/01Recons.txt"));
   LedgerAgrees();
+}
+
+// The list offers the text files of the folder, not the company's data and index files that sort
+// before them: its first line is the file to import.
+TEST_F(FecScreen, ListOffersOnlyTextFiles) {
+  std::ofstream(dir_ + "/01/01Pc.Dat.bak", std::ios::binary) << "x";
+  Fichier(kEntete + "\n" +
+          "VT|Ventes|1|20240315|411|Clients|DUP001|Dupont SA|F12|20240315|X|10,00|\n" +
+          "VT|Ventes|1|20240315|70600000|Ventes|||F12|20240315|X||10,00\n");
+  ASSERT_GT(LignesExplorateur(dir_ + "/01/", "*.*", dir_ + "/01/").size(), 2u);
+  screen_->list_keys.push_back({"1", 13});
+  screen_->later.push_back(13);
+  Run();
+  EXPECT_EQ(screen_->caption, "Interface Compta (*.txt;*.csv;*.tsv) : " + dir_ + "/01/");
+  EXPECT_EQ(Movements("Fec").size(), 2u) << Screen();
 }
 
 TEST_F(FecScreen, FaultyFileShownLineByLineNothingPosted) {

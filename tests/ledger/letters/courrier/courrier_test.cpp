@@ -356,9 +356,12 @@ TEST_F(Courriers, EditorInsertsCopiesAndChecksLines) {
   Ensuite("", kF1);
   EXPECT_EQ(Editeur(), kF1) << ::testing::PrintToString(messages->shown) << Dump();
   ASSERT_EQ(messages->noted.size(), 1u);
+  // The sign the message box would not show is named in words.
   EXPECT_EQ(messages->noted[0].text,
             "Une Ligne Est Mal Parenthes\xE9"
-            "e En @");
+            "e : un Arobase ouvre un Code qu'aucun Arobase ne ferme. Une Adresse e-Mail ne peut "
+            "s'\xE9"
+            "crire telle quelle dans un Mod\xE8le.");
   EXPECT_EQ(messages->noted[0].title, "Mauvaise Information");
   EXPECT_EQ(Table(), std::vector<std::string>{"a"});
 
@@ -422,12 +425,17 @@ TEST_F(Courriers, OneLetterItsCopiesAndWhyItIsNotMailed) {
     }
     return std::make_pair(r, motif);
   };
-  // No mail file: told with its path, not sent.
-  auto [r, motif] = imprime(1);
-  EXPECT_EQ(r, std::vector<EnvoiCourrier>{EnvoiCourrier::NonEnvoye});
+  // No mail file: told with its path, once for the batch however many letters, not sent.
+  Courrier().MotifsMontres.clear();
+  messages->noted.clear();
+  auto [r, motif] = imprime(2);
+  EXPECT_EQ(r, (std::vector<EnvoiCourrier>{EnvoiCourrier::NonEnvoye, EnvoiCourrier::NonEnvoye}));
   EXPECT_EQ(motif, kd.DirEnt() +
                        "EmailA.Txt  Fichier des coordonn\xE9"
                        "es du Compte EMail Inexistant");
+  EXPECT_EQ(std::count_if(messages->noted.begin(), messages->noted.end(),
+                          [&](const auto& m) { return m.text == motif; }),
+            1);
   // With the file and no comment; then a comment whose first line is empty.
   std::ofstream(fs::path(kd.DirEnt()) / "EmailA.Txt", std::ios::binary)
       << "compta@cabinet.fr\r\nsmtp://127.0.0.1:1\r\n\r\n\r\nRelance\r\nMadame,\r\n";

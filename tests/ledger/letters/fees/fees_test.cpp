@@ -590,19 +590,21 @@ TEST_F(AppelCot, CalledFromItsScreensPostedByTheIntegrationThenOncePerPeriod) {
   EXPECT_EQ(Totaux("706100"), std::make_pair(0L, 1666L));
   LedgerAgrees();
 
-  // A second call of the period writes nothing, yet closes the buffer and chains.
+  // A second call of the period has nobody to call: it says so, writes no buffer and chains
+  // nothing.
   Ecrans();
   Prepare();
+  fs::remove(CheminTampCG());
   kd.ProgAChainer().clear();
   messages->noted.clear();
   CalCot(Data());
-  EXPECT_EQ(kd.ProgAChainer(), "IntegCKy");
+  EXPECT_EQ(kd.ProgAChainer(), "");
   Data().DeclareFichiersCg();
-  EXPECT_TRUE(LignesTamp().empty());
-  EXPECT_TRUE(fs::exists(CheminTampCG()));
-  EXPECT_FALSE(EstCandidatTamp(CheminTampCG()));
+  EXPECT_FALSE(fs::exists(CheminTampCG()));
   ASSERT_EQ(messages->noted.size(), 1u);
-  EXPECT_NE(messages->noted[0].text.find("0 Compte(s)"), std::string::npos);
+  EXPECT_EQ(messages->noted[0].text.rfind("Aucun Compte \xE0 Appeler dans la S\xE9lection", 0), 0u)
+      << messages->noted[0].text;
+  EXPECT_EQ(Appeles(), (std::vector<std::string>{"411DUP", "411MAR", "411VID"}));
 
   // A new period: "Annuler" changes nothing; "Ok" moves the list aside, and the next call
   // calls everyone again.
@@ -616,9 +618,12 @@ TEST_F(AppelCot, CalledFromItsScreensPostedByTheIntegrationThenOncePerPeriod) {
   messages->answers = {"Ok"};
   watching->watch = "Fichier Supprim\xE9 - Nouvelle P\xE9riode Ouverte";
   watching->seen = false;
+  watching->record = true;
+  watching->frames.clear();
   scripted->Key(kEnter);
   Prepare();
   OuvCot(Data());
+  watching->record = false;
   EXPECT_TRUE(watching->seen) << Dump();
   EXPECT_TRUE(Appeles().empty());
   std::vector<fs::path> dossiers;
@@ -626,6 +631,19 @@ TEST_F(AppelCot, CalledFromItsScreensPostedByTheIntegrationThenOncePerPeriod) {
     if (e.path().filename().string().rfind("01-AppCot-", 0) == 0) dossiers.push_back(e.path());
   }
   ASSERT_EQ(dossiers.size(), 1u);
+  // While the end waits for its key, the folder the old list went to is on the screen whole,
+  // under the end message and above the prompt.
+  ASSERT_FALSE(watching->frames.empty());
+  const std::string fin = watching->frames.back();
+  const std::size_t message = fin.find("Fichier Supprim\xE9 - Nouvelle P\xE9riode Ouverte");
+  const std::size_t ancienne = fin.find("Ancienne Liste dans :");
+  const std::size_t invite = fin.find(
+      "Veuillez Taper sur Entr\xE9"
+      "e pour Continuer");
+  EXPECT_LT(message, ancienne) << fin;
+  EXPECT_LT(ancienne, invite) << fin;
+  EXPECT_NE(invite, std::string::npos) << fin;
+  EXPECT_NE(fin.find(dossiers[0].filename().string(), ancienne), std::string::npos) << fin;
   EXPECT_TRUE(fs::exists(dossiers[0] / "01Appcot.Dat"));
   EXPECT_FALSE(fs::exists(fs::path(kd.DirEnt()) / "01OuvCot.Jnl"));
   Ecrans();

@@ -169,6 +169,7 @@ class FeesTmux : public ky::testing::LedgerTmux {
       Send("Enter");
     }
     ASSERT_TRUE(SendUntil("Enter", said)) << last_;
+    if (posted.empty()) return;  // nothing to integrate
     ASSERT_TRUE(SendUntil("Enter", "CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
     ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
     ASSERT_TRUE(SendUntil("Enter", posted)) << last_;
@@ -281,12 +282,10 @@ TEST_F(FeesTmux, VatTariffsAndListsTypedThenCalledPostedOncePerPeriod) {
   EXPECT_EQ(got, expected);
   EXPECT_EQ(Faults(), "");
 
-  // A second call of the period calls nobody and posts nothing: its buffer, closed with no
-  // movement, is no file for the integration, which is left.
-  ASSERT_NO_FATAL_FAILURE(
-      Call("0 Compte(s) Appel\u00e9(s), 0 Mouvement(s)", "Fichier d'Interface Inconnu ou Vide"));
-  Send("Enter");
-  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  // A second call of the period calls nobody and posts nothing: it says so, and no integration
+  // follows.
+  ASSERT_NO_FATAL_FAILURE(Call("Aucun Compte \u00e0 Appeler dans la S\u00e9lection", ""));
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   EXPECT_EQ(Movements(), expected);
   EXPECT_EQ(Faults(), "");

@@ -251,6 +251,23 @@ TEST_F(MessageBox, LongTextGrowsTheWindowAndMovesTheButtonsDown) {
   EXPECT_EQ(ok->top, ok_top + d);
 }
 
+// Wherever the line ends, an amount written with blanks between its groups and a file's name
+// stay whole on one line of the message.
+TEST_F(MessageBox, AmountsAndFileNamesAreNeverSplitAcrossLines) {
+  for (int decalage = 0; decalage < 12; ++decalage) {
+    SCOPED_TRACE(decalage);
+    std::string focus;
+    screen->Key(13);
+    Ask("Information", focus,
+        std::string(static_cast<std::size_t>(decalage), 'x') +
+            " Cumuls Debit @1 234 567.89@ Credit @1 229 008.77@ Resultat @5 559.12@   Sortie sur "
+            "Fichier :  @/tmp/quorvane/donnees/entreprises/01/01Fec20261231.Txt");
+    for (const char* entier : {"1 234 567.89", "1 229 008.77", "5 559.12", "01Fec20261231.Txt"}) {
+      EXPECT_GE(Find(entier).row, 0) << entier;
+    }
+  }
+}
+
 TEST_F(MessageBox, WaitingMessageCountsDownOnASteadyClock) {
   // A steady clock that started just before midnight of some day: the count must not care.
   double now = 86399.6;

@@ -125,6 +125,14 @@ TEST(MessageMarkup, CutTextTable) {
       {"abcd ", 4, 4, {"abcd"}},                     // the blank at the edge makes no empty line
       {"ab", -5, 4, {"", "ab"}},
       {"abc", 0, 0, {"", "a", "b", "c"}},  // never an endless cut
+      // An amount's groups stay together: the line breaks before the amount.
+      {"Resultat 5 559.12 Sortie", 10, 10, {"Resultat", "5 559.12", "Sortie"}},
+      {"Total 12 345 678.90", 14, 14, {"Total", "12 345 678.90"}},
+      {"a 1 b", 3, 3, {"a 1", "b"}},  // a blank between a digit and a letter still breaks
+      // A path longer than a line is cut after a folder separator, never inside a name.
+      {"/tmp/donnees/MJ-Cloture-20261231", 16, 16, {"/tmp/donnees/", "MJ-Cloture-20261", "231"}},
+      {"dans /srv/ky/data/MJ-Cloture", 8, 12, {"dans", "/srv/ky/", "data/", "MJ-Cloture"}},
+      {"vers /a/b", 6, 10, {"vers", "/a/b"}},  // a path that fits a line starts the next one
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CutText(c.text, c.first, c.next), c.lines) << c.text << " " << c.first;

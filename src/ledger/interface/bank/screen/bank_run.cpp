@@ -3,6 +3,7 @@
 // the procedures the choice list calls back by name), then the table posted (bank_post.h).
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,24 @@ struct EtatBQ {
 EtatBQ& Etat() {
   static EtatBQ e;
   return e;
+}
+
+// Whether the statement chosen is a plain file (not a link) of the bank's folder or of one of its
+// sub-folders.
+bool DansDossierBanque(const std::string& chemin, const std::string& dossier) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p(NomDisque(chemin));
+  if (!fs::is_regular_file(fs::symlink_status(p, ec))) return false;
+  const fs::path ici = fs::weakly_canonical(p.parent_path(), ec);
+  if (ec) return false;
+  const fs::path racine = fs::weakly_canonical(fs::path(NomDisque(dossier)), ec);
+  if (ec) return false;
+  auto r = racine.begin();
+  auto x = ici.begin();
+  for (; r != racine.end() && x != ici.end() && *r == *x; ++r, ++x) {
+  }
+  return r == racine.end() || (r->empty() && std::next(r) == racine.end());
 }
 
 std::shared_ptr<KyChoix> Choix() {
@@ -351,12 +370,19 @@ void IntegBanque(CgData& d) {
       return;
     }
     Boite("Choix du Fichier", "Vous allez indiquer l'emplacement du Fichier " + p.TypFBQ);
+    // The choice stays inside the bank's folder (the data folder when none is set).
+    const std::string dossier = p.RepFichBQ.empty() ? kd.DirFich() : p.RepFichBQ;
     if (kd.DllApplication()) {
-      std::vector<Value> args{Value(std::string("Interface Compta|*.*")), Value(p.RepFichBQ),
-                              Value("*." + p.TypFBQ)};
+      std::vector<Value> args{Value(std::string("Interface Compta|*.*")), Value(dossier),
+                              Value("*." + p.TypFBQ), Value(dossier)};
       chemin = AsText(CallByNameV(kd.DllApplication(), "ExplorateurFichier", std::move(args)));
     }
     if (chemin.empty() || !rf.ExisteFichier(chemin)) return;
+    if (!DansDossierBanque(chemin, dossier)) {
+      Boite("Choix du Fichier", "Le Fichier @"_cp + chemin + "@ n'est pas dans le Dossier @"_cp +
+                                    dossier + "@ des Paramètres de la Banque"_cp);
+      return;
+    }
   }
   // 3. The journal of the bank.
   const std::string journal = "I" + Trim(p.CBQ);
