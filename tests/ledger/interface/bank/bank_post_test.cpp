@@ -10,6 +10,7 @@
 #include "ledger/interface/integration/integ_fixture.h"
 #include "platform/base/text_fit.h"
 #include "support/cg_movement_totals.h"
+#include "support/kill_points.h"
 #include "support/stopped_at_write.h"
 
 namespace ky::testing {
@@ -143,16 +144,19 @@ TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
     D().DeclareFichiersCg();
   };
   const std::vector<LigneBQ> table = Table();
+  const auto poste = [&] {
+    D().DeclareFichiersCg();
+    Poste(table);
+  };
+  // The writes of a whole run; stopped at every one of a short run, at the shared sampler's
+  // points of a longer one.
+  fresh();
+  const int ecritures = WritesOfAWholeRun(poste);
   int tuees = 0;
-  bool fini = false;
-  for (int k = 1; !fini && k < 5000; ++k) {
-    SCOPED_TRACE("stopped at write " + std::to_string(k));
+  for (const int k : KillPointsFrom1(ecritures, 1)) {
+    SCOPED_TRACE("stopped at write " + std::to_string(k) + " of " + std::to_string(ecritures));
     fresh();
-    fini = RunStoppedAtWrite(k, [&] {
-      D().DeclareFichiersCg();
-      Poste(table);
-    });
-    if (fini) break;
+    if (RunStoppedAtWrite(k, poste)) continue;  // it ended a write or two before the count
     ++tuees;
     // The next start.
     D().DeclareFichiersCg();
@@ -200,7 +204,8 @@ TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
     EXPECT_FALSE(fs::exists(CheminMemNoCptEnCours()));
     EXPECT_FALSE(fs::exists(CheminMemNoCpt()));
   }
-  EXPECT_TRUE(fini);
+  fresh();
+  EXPECT_TRUE(RunStoppedAtWrite(ecritures + 1, poste));
   EXPECT_GT(tuees, 20);
 }
 
