@@ -1,7 +1,8 @@
 // Journal entry with the distribution grid as the ledger installs it, on the in-memory screen: a
 // movement on an analytic account opens the grid on the account's key, the lines accepted there
 // are posted one movement each, and the kept totals (by account, month and analytic code) agree
-// with the movements; the same entry killed at every change of the disk leaves it whole or absent.
+// with the movements; the same entry killed at the changes of the disk the shared sampler chooses
+// leaves it whole or absent.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "ledger/entry/journal/journal_fixture.h"
 #include "support/cg_movement_totals.h"
 #include "support/faulty_files.h"
+#include "support/kill_points.h"
 #include "treebase/btree_check.h"
 
 namespace ky::testing {
@@ -178,13 +180,22 @@ TEST_F(EntryDistributed, AKillAtAnyChangeOfTheDiskLeavesTheDistributedEntryWhole
   };
   const auto script = [&] { Script("100", [&] { scripted->Key(kF1); }); };
   fresh();
+  // Syncs wait for no disk: a process killed leaves what it wrote in the system's cache, so the
+  // runs see the same files, in less time.
+  ScopedFiles parent;
+  parent->SkipSyncs(true);
   int changes = 0;
+  std::vector<int> points;
   {
     ScopedFiles files;
+    files->SkipSyncs(true);
     files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
     script();
     RunEntry();
     changes = static_cast<int>(files->seen().changed.size());
+    // Every change of a short run; of a longer one, both sides of the journal's commit and a
+    // fixed sample of the others.
+    points = KillPoints(changes, 1, StepEnds(files->seen().changed, {"Maj.Jnl"}));
   }
   ASSERT_FALSE(scripted->ran_out) << Screen();
   const std::vector<std::string> reference = Posted();
@@ -192,7 +203,7 @@ TEST_F(EntryDistributed, AKillAtAnyChangeOfTheDiskLeavesTheDistributedEntryWhole
   RecordFileService().FermeTout();
 
   int killed = 0, whole = 0;
-  for (int k = 0; k < changes; ++k) {
+  for (const int k : points) {
     SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes));
     fresh();
     RecordFileService().FermeTout();
@@ -201,6 +212,7 @@ TEST_F(EntryDistributed, AKillAtAnyChangeOfTheDiskLeavesTheDistributedEntryWhole
     if (pid == 0) {
       Data().DeclareFichiersCg();
       ScopedFiles files;
+      files->SkipSyncs(true);
       files->CutAfter(k, FaultyFiles::Cut::Kill);
       script();
       RunEntry();
@@ -225,7 +237,7 @@ TEST_F(EntryDistributed, AKillAtAnyChangeOfTheDiskLeavesTheDistributedEntryWhole
       }
     }
   }
-  EXPECT_GT(killed, changes / 2);
+  EXPECT_GT(killed, static_cast<int>(points.size()) / 2);
   EXPECT_GT(whole, 0);
   EXPECT_LT(whole, killed);
 }

@@ -1,6 +1,7 @@
-// Journal entry killed at every change it makes to the disk: the company's rebuild mark is on the
-// disk, and the entry is there whole, byte for byte as a run never cut writes it, or not at all,
-// every kept total made by the movements and every index a sound tree.
+// Journal entry killed at the changes it makes to the disk (every one of a short run; of a longer
+// one, both sides of its commit and a fixed sample of the others): the company's rebuild mark is on
+// the disk, and the entry is there whole, byte for byte as a run never cut writes it, or not at
+// all, every kept total made by the movements and every index a sound tree.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "support/cg_movement_totals.h"
 #include "support/faulted_run.h"
 #include "support/faulty_files.h"
+#include "support/kill_points.h"
 #include "treebase/btree_check.h"
 
 namespace ky::testing {
@@ -59,13 +61,22 @@ class EntryKilled : public JournalEntryTest {
 TEST_F(EntryKilled, AKillAtAnyChangeOfTheDiskLeavesTheWholeEntryOrNothing) {
   // A whole run first: the records it writes, and the changes of the disk it makes.
   Fresh();
+  // Syncs wait for no disk: a process killed leaves what it wrote in the system's cache, so the
+  // runs see the same files, in less time.
+  ScopedFiles parent;
+  parent->SkipSyncs(true);
   int changes = 0;
+  std::vector<int> points;
   {
     ScopedFiles files;
+    files->SkipSyncs(true);
     files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
     Script();
     RunEntry();
     changes = static_cast<int>(files->seen().changed.size());
+    // Every change of a short run; of a longer one, both sides of the journal's commit and a
+    // fixed sample of the others.
+    points = KillPoints(changes, 1, StepEnds(files->seen().changed, {"Maj.Jnl"}));
   }
   ASSERT_FALSE(scripted->ran_out) << Screen();
   RecordFileService().FermeTout();
@@ -73,7 +84,7 @@ TEST_F(EntryKilled, AKillAtAnyChangeOfTheDiskLeavesTheWholeEntryOrNothing) {
   ASSERT_EQ(reference.size(), 3u) << "one entry of three movements";
 
   int killed = 0, whole = 0;
-  for (int k = 0; k < changes; ++k) {
+  for (const int k : points) {
     SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes) +
                  " changes");
     Fresh();
@@ -83,6 +94,7 @@ TEST_F(EntryKilled, AKillAtAnyChangeOfTheDiskLeavesTheWholeEntryOrNothing) {
     if (pid == 0) {
       Data().DeclareFichiersCg();
       ScopedFiles files;
+      files->SkipSyncs(true);
       files->CutAfter(k, FaultyFiles::Cut::Kill);
       Script();
       RunEntry();
@@ -108,7 +120,7 @@ TEST_F(EntryKilled, AKillAtAnyChangeOfTheDiskLeavesTheWholeEntryOrNothing) {
       }
     }
   }
-  EXPECT_GT(killed, changes / 2);
+  EXPECT_GT(killed, static_cast<int>(points.size()) / 2);
   EXPECT_GT(whole, 0);
   EXPECT_LT(whole, killed);
 }

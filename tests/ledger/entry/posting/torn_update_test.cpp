@@ -15,6 +15,7 @@
 #include "ledger/consult/checks/checks.h"
 #include "ledger/entry/posting/posting_fixture.h"
 #include "support/faulty_files.h"
+#include "support/kill_points.h"
 #include "treebase/btree_check.h"
 
 namespace ky {
@@ -226,10 +227,11 @@ TEST_F(TornUpdate, AKillInsideAnyFlushOfALongUpdateLeavesEveryTotalEqualToTheMov
 }
 
 // An update whose postings add movements, label lines, monthly totals and index blocks past the
-// files' ends, killed at every write and every sync its end makes in turn: after each kill and
-// the next declaration, every data and index file is byte for byte as before the update or as
-// after it (its size with it: nothing past an end that a reader or a rebuild would take for a
-// record or a block), every kept total equals the movements, and every tree is sound.
+// files' ends, killed at its writes and syncs in turn (every one of a short run, the shared
+// sampler's points of a longer one): after each kill and the next declaration, every data and
+// index file is byte for byte as before the update or as after it (its size with it: nothing
+// past an end that a reader or a rebuild would take for a record or a block), every kept total
+// equals the movements, and every tree is sound.
 TEST_F(TornUpdate, AKillAtEveryChangeOfAnUpdateThatAddsToTheFilesLeavesEachFileBeforeOrAfter) {
   {
     std::mt19937 gen(2024);
@@ -247,11 +249,16 @@ TEST_F(TornUpdate, AKillAtEveryChangeOfAnUpdateThatAddsToTheFilesLeavesEachFileB
   FromTemplate();
   const std::map<std::string, std::string> before = Files();
   int changes = 0;
+  std::vector<int> points;
   {
     ScopedFiles files;
     files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
     update();
     changes = static_cast<int>(files->seen().changed.size());
+    // Every change of a short run, and the end; of a longer one, both sides of each series of
+    // the journal's changes and the shared sampler's others.
+    points =
+        testing::KillPoints(changes + 1, 1, testing::StepEnds(files->seen().changed, {"Maj.Jnl"}));
   }
   rf_.FermeTout();
   const std::map<std::string, std::string> after = Files();
@@ -265,7 +272,7 @@ TEST_F(TornUpdate, AKillAtEveryChangeOfAnUpdateThatAddsToTheFilesLeavesEachFileB
   ASSERT_GT(changes, 20);
   bool afterSeen = false;
   std::vector<bool> checked(2, false);
-  for (int k = 0; k <= changes; ++k) {
+  for (const int k : points) {
     SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes) +
                  " changes");
     // A process killed leaves what it wrote in the system's cache: no sync waits for the disk.

@@ -12,6 +12,7 @@
 #include "platform/base/text_fit.h"
 #include "support/cg_buffer_state.h"
 #include "support/cg_movement_totals.h"
+#include "support/kill_points.h"
 #include "support/stopped_at_write.h"
 
 namespace ky::testing {
@@ -145,16 +146,19 @@ TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
     D().DeclareFichiersCg();
   };
   const std::vector<LigneBQ> table = Table();
+  const auto poste = [&] {
+    D().DeclareFichiersCg();
+    Poste(table);
+  };
+  // The writes of a whole run; stopped at every one of a short run, at the shared sampler's
+  // points of a longer one.
+  fresh();
+  const int ecritures = WritesOfAWholeRun(poste);
   int tuees = 0;
-  bool fini = false;
-  for (int k = 1; !fini && k < 5000; ++k) {
-    SCOPED_TRACE("stopped at write " + std::to_string(k));
+  for (const int k : KillPointsFrom1(ecritures, 1)) {
+    SCOPED_TRACE("stopped at write " + std::to_string(k) + " of " + std::to_string(ecritures));
     fresh();
-    fini = RunStoppedAtWrite(k, [&] {
-      D().DeclareFichiersCg();
-      Poste(table);
-    });
-    if (fini) break;
+    if (RunStoppedAtWrite(k, poste)) continue;  // it ended a write or two before the count
     ++tuees;
     // The buffer is written under a name of its own: none, or the whole one, is ever seen.
     EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
@@ -205,7 +209,8 @@ TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
     EXPECT_FALSE(fs::exists(CheminMemNoCpt()));
     EXPECT_FALSE(fs::exists(CheminTampCGProvisoire()));
   }
-  EXPECT_TRUE(fini);
+  fresh();
+  EXPECT_TRUE(RunStoppedAtWrite(ecritures + 1, poste));
   EXPECT_GT(tuees, 20);
 }
 

@@ -392,25 +392,27 @@ TEST(ReleveLecture, TotauxBornesALaLimiteDesMontants) {
   }
 }
 
-// No fixed limit on the number of lines: a million operations are all read; a million faulty
-// lines are all counted, the first thousand told.
-TEST(ReleveLecture, UnMillionDeLignes) {
+// No fixed limit on the number of lines: past what 16 bits count, and to line numbers of six
+// digits, all the operations are read; as many faulty lines are all counted, the first thousand
+// told. (The speed of the reading over long statements is the benchmark's.)
+TEST(ReleveLecture, PlusDeLignesQueSeizeBitsNenComptent) {
+  constexpr int kLignes = 100'000;
   std::string f;
-  f.reserve(30'000'000);
-  for (int i = 0; i < 1'000'000; ++i) {
+  f.reserve(kLignes * 30);
+  for (int i = 0; i < kLignes; ++i) {
     f += "01/03/2024;OP;";
     f += std::to_string(i % 997 + 1);
     f += ",25;\n";
   }
   const LectureReleve r = LitReleve(Contexte(), f);
   ASSERT_TRUE(r.Acceptee());
-  ASSERT_EQ(r.lignes.size(), 1'000'000u);
+  ASSERT_EQ(r.lignes.size(), static_cast<std::size_t>(kLignes));
   std::int64_t total = 0;
   for (const LigneBQ& l : r.lignes) total += l.credit;
   std::int64_t attendu = 0;
-  for (int i = 0; i < 1'000'000; ++i) attendu += (i % 997 + 1) * 100 + 25;
+  for (int i = 0; i < kLignes; ++i) attendu += (i % 997 + 1) * 100 + 25;
   EXPECT_EQ(total, attendu);
-  EXPECT_EQ(r.lignes.back().ligneFichier, 1'000'000);
+  EXPECT_EQ(r.lignes.back().ligneFichier, kLignes);
 
   std::string faux;
   for (int i = 0; i < 100'000; ++i) faux += "01/03/2024;OP;x;\n";

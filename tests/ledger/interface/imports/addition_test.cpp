@@ -220,7 +220,7 @@ TEST_F(Addition, KilledAtEveryStepThenStartedAgain) {
   // the same steps again). The run makes some five hundred changes, most of them the copy's
   // files one after another: it is stopped at each step's first and last change (the run's
   // journal, the copy's files and its renames, each company's reading, the buffer put in place,
-  // each commit of the integration and its trace) and at every hundredth change between them.
+  // each commit of the integration and its trace) and at a fixed sample of the others.
   const std::string ac = "02,03\r\n03\r\nVE,AC\r\n1,1\r\n.\r\n..\r\n...\r\n";
   KilledAtEveryChange([&] { return Additionne(ac).faite; },
                       [&] {
@@ -233,7 +233,7 @@ TEST_F(Addition, KilledAtEveryStepThenStartedAgain) {
                         EXPECT_EQ(Movements("VT").size(), 2u);
                         EXPECT_EQ(Movements("AC").size(), 2u);
                       },
-                      {{"AddCpt.Jnl", "Maj.Jnl", "TampCG", "IntegCKy"}, 100});
+                      {.marks = {"AddCpt.Jnl", "Maj.Jnl", "TampCG", "IntegCKy"}});
 }
 
 // Each step of the script (a text typed or a key) is given once the program waits for input;

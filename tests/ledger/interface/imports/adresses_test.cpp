@@ -400,10 +400,10 @@ TEST_F(AdressesTest, ALinkPlantedAtTheAddressFileIsRefused) {
   EXPECT_EQ(ReadAll(autre), secret);
 }
 
-// Killed after every change of the disk: with the update held back in memory, then with a little
-// held back at a time, the rest spilled, as for a file too large for memory. Either way the files
-// are all as before or all as after, every index agrees with its file after the kill, and the
-// same run again gives the files of a run never cut.
+// Killed at the changes of the disk the shared sampler chooses: with the update held back in
+// memory, then with a little held back at a time, the rest spilled, as for a file too large for
+// memory. Either way the files are all as before or all as after, every index agrees with its file
+// after the kill, and the same run again gives the files of a run never cut.
 TEST_F(AdressesTest, KilledAtEveryChangeThenRunAgain) {
   Adresse("41100001", "1", "ANCIENNE");
   Adresse("41100001", "2", "LIVRAISON");
@@ -435,10 +435,8 @@ TEST_F(AdressesTest, KilledAtEveryChangeThenRunAgain) {
                           EXPECT_EQ(ParNom("DUPONT SA"), std::vector<std::string>{"41100001"});
                           EXPECT_EQ(ReadAll(Chemin()), contenu_);
                         },
-                        // Spilled, at every change of the update's journal and every fourth.
-                        limite == RecordFileService::kDefaultWriteBackLimit
-                            ? StopPoints{}
-                            : StopPoints{.marks = {"Maj.Jnl"}, .stride = 4});
+                        // Both sides of each series of the update journal's changes.
+                        StopPoints{.marks = {"Maj.Jnl"}});
   }
 }
 

@@ -172,18 +172,20 @@ TEST_F(FecImport, HostileFilesRefusedWithNothingPosted) {
   }
 }
 
-TEST_F(FecImport, AMillionLinesRefusedAtTheirLastLine) {
+// Past what 16 bits count, to a line number of six digits: the fault of the last line is found
+// and named by its line. (The benchmark of the import reads a million: --lines=1000000.)
+TEST_F(FecImport, MoreLinesThanSixteenBitsCountRefusedAtTheirLastLine) {
   const std::string bonne = "VT\tV\t1\t20240315\t512\t\t\t\t\t\tL\t1,00\t\n";
   std::string texte = kEntete + "\n";
-  texte.reserve(texte.size() + bonne.size() * 1'000'000 + 100);
-  for (int i = 0; i < 999'999; ++i) texte += bonne;
+  texte.reserve(texte.size() + bonne.size() * 100'000 + 100);
+  for (int i = 0; i < 99'999; ++i) texte += bonne;
   texte += "VT\tV\t1\t20240315\t512\t\t\t\t\t\tL\t99999999999999999999\t\n";
   const std::string p = Fichier(texte);
   const std::map<std::string, std::string> avant = DataFiles();
   const ImportResultat r = Importe(p);
   EXPECT_EQ(r.etat, ImportResultat::Refuse);
   ASSERT_EQ(r.lecture.nbErreurs, 1);
-  EXPECT_EQ(r.lecture.erreurs[0].ligne, 1'000'001);
+  EXPECT_EQ(r.lecture.erreurs[0].ligne, 100'001);
   NothingChanged(p, texte, avant, {});
 }
 

@@ -553,23 +553,25 @@ TEST(LectureFec, EveryFaultCountedTheFirstOnesKept) {
   EXPECT_EQ(l.erreurs.back().ligne, static_cast<std::int32_t>(kErreursGardees) + 1);
 }
 
-TEST(LectureFec, AMillionLinesWithOneFaultAtTheEnd) {
+// Past what 16 bits count, to a line number of six digits. (The benchmark of the import reads a
+// million lines: --lines=1000000.)
+TEST(LectureFec, MoreLinesThanSixteenBitsCountWithOneFaultAtTheEnd) {
   Ligne x;
   x.libelle = "L";
   x.nom = "";
   const std::string bonne = x.Texte() + "\n";
   std::string texte = kEntete + "\n";
-  texte.reserve(texte.size() + bonne.size() * 1'000'000 + 100);
-  for (int i = 0; i < 999'999; ++i) texte += bonne;
+  texte.reserve(texte.size() + bonne.size() * 100'000 + 100);
+  for (int i = 0; i < 99'999; ++i) texte += bonne;
   x.credit = "99999999999999999999";  // 20 digits
   texte += x.Texte() + "\n";
   LectureImport l;
   std::int64_t vus = 0;
   l = LitFecTexte(texte, [&](const MouvementFec&) { ++vus; });
-  EXPECT_EQ(vus, 999'999);
-  EXPECT_EQ(l.lignes, 1'000'001);
+  EXPECT_EQ(vus, 99'999);
+  EXPECT_EQ(l.lignes, 100'001);
   ASSERT_EQ(l.nbErreurs, 1);
-  EXPECT_EQ(l.erreurs[0].ligne, 1'000'001);
+  EXPECT_EQ(l.erreurs[0].ligne, 100'001);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "support/cg_movement_totals.h"
 #include "support/faulted_run.h"
 #include "support/faulty_files.h"
+#include "support/kill_points.h"
 
 namespace ky::testing {
 
@@ -71,56 +74,57 @@ class ImportTest : public IntegTest {
     }
   }
 
-  // Where a long run is stopped when not at every change: at and just after each change of a
-  // file whose path holds one of `marks` (the journals and traces that say how far a run went),
-  // at the last change of a step and the first of the next wherever the run goes from one
-  // folder's files to another's (the copy of a company, the reading of a company added, the
-  // integration's files, a folder's sync after a rename), and at every `stride`-th change.
+  // Where a run is stopped: the shared sampler's points (every change of a short run; of a
+  // longer one its first and last changes, both sides of the last change of each series of
+  // changes to a file whose path holds one of `marks` (the journals and traces that say how far
+  // a run went) and of the last change in one folder before the run goes on to another's files
+  // (the copy of a company, the reading of a company added, the integration's files, a folder's
+  // sync after a rename), and a sample of the others drawn from `seed`, `most` in all).
   struct StopPoints {
-    std::vector<std::string> marks;
-    int stride = 1;
+    std::vector<std::string> marks = {"Maj.Jnl", "IntegCKy", "TampCG"};
+    int most = kKillPointsMost;
+    std::uint32_t seed = 1;
   };
-  static std::vector<int> Chosen(const std::vector<std::string>& changed, const StopPoints& s) {
-    namespace fs = std::filesystem;
-    const int n = static_cast<int>(changed.size());
-    std::vector<bool> at(static_cast<std::size_t>(n) + 1, false);
-    auto stop = [&](int k) {
-      if (k >= 0 && k <= n) at[static_cast<std::size_t>(k)] = true;
-    };
-    auto folder = [&](int k) {
-      return fs::path(changed[static_cast<std::size_t>(k)]).parent_path().string();
-    };
-    for (int k = 0; k < n; ++k) {
-      const std::string& p = changed[static_cast<std::size_t>(k)];
-      if (k % s.stride == 0) stop(k);
-      for (const std::string& m : s.marks) {
-        if (p.find(m) != std::string::npos) {
-          stop(k);
-          stop(k + 1);
-        }
-      }
-      if (k == 0 || folder(k) != folder(k - 1)) {
-        stop(k - 1);  // at the last change of the step before
-        stop(k);      // at the first change of this one
-      }
-    }
-    std::vector<int> r;
-    for (int k = 0; k < n; ++k) {
-      if (at[static_cast<std::size_t>(k)]) r.push_back(k);
-    }
-    return r;
-  }
 
-  // An import killed at every change it makes to the disk. `importe` runs it (inside the notices
-  // of an updating program) and says whether it posted; it runs once whole, counting the
-  // changes, then from the same start (the company folder as it was) in a child killed after
-  // each change. After each kill and the next opening of the company, every kept total must be
-  // made by the movements, `reprend` finishes what the run left (the integration resumed, or the
-  // import run again), and the ledger's files must be those of the run never cut. With `points`
-  // of a stride above 1, only the changes they choose are killed at.
+  // An import killed at the changes it makes to the disk that `points` chooses. `importe` runs
+  // it (inside the notices of an updating program) and says whether it posted; it runs once
+  // whole, counting the changes, then from the same start (the company folder as it was) in a
+  // child killed after each change chosen. After each kill and the next opening of the company,
+  // every kept total must be made by the movements, `reprend` finishes what the run left (the
+  // integration resumed, or the import run again), and the ledger's files must be those of the
+  // run never cut.
   void KilledAtEveryChange(const std::function<bool()>& importe,
                            const std::function<void()>& reprend) {
     KilledAtEveryChange(importe, reprend, StopPoints{});
+  }
+  void KilledAtEveryChange(const std::function<bool()>& importe,
+                           const std::function<void()>& reprend, const StopPoints& points) {
+    int killed = 0;
+    const int stops = StoppedAtPoints(
+        importe, reprend,
+        [&](const FaultyFiles::Seen& whole) {
+          return KillPoints(static_cast<int>(whole.changed.size()), points.seed,
+                            StepEnds(whole.changed, points.marks, true), points.most);
+        },
+        [&](int k) {
+          const pid_t pid = ::fork();
+          if (pid < 0) throw std::runtime_error("fork");
+          if (pid == 0) {
+            D().DeclareFichiersCg();
+            ScopedFiles files;
+            files->SkipSyncs(true);
+            files->CutAfter(k, FaultyFiles::Cut::Kill);
+            importe();
+            ::_exit(0);
+          }
+          int status = 0;
+          EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+          if (WIFEXITED(status)) return false;  // it ended a change or two before the count
+          EXPECT_TRUE(WIFSIGNALED(status));
+          ++killed;
+          return true;
+        });
+    EXPECT_GT(killed, stops / 2);
   }
   // The same import meeting the fault `f` at up to `most` points of a whole run, each time from
   // the same start, then ending as the program would (its notices left by the fault, or the
@@ -128,52 +132,28 @@ class ImportTest : public IntegTest {
   // movements; `reprend` then finishes the import, and the ledger is the one of a run never cut.
   void FaultedAtManyPoints(const std::function<bool()>& importe,
                            const std::function<void()>& reprend, Faute f, int most) {
-    rf_.FermeTout();
-    namespace fs = std::filesystem;
-    const std::string company = dir_ + "/01", copy = dir_ + "/template";
-    fs::remove_all(copy);
-    fs::copy(company, copy, fs::copy_options::recursive);
-    auto fresh = [&] {
-      rf_.FermeTout();
-      fs::remove_all(company);
-      fs::copy(copy, company, fs::copy_options::recursive);
-      fs::remove(dir_ + "/01Recons.txt");
-      ResetSystemFileState();
-      KyDec().MarqueRecons().clear();
-      D().DeclareFichiersCg();
-    };
-    ScopedFiles parent;
-    parent->SkipSyncs(true);
-    D().DeclareFichiersCg();
-    const LecturesEtChangements c = CompteFaute([&] { ASSERT_TRUE(importe()); });
-    const std::map<std::string, std::string> whole = DataFiles();
-    const int count = f == Faute::Lecture ? c.lectures : c.changements;
-    for (const int k : PointsFaute(count, most)) {
-      SCOPED_TRACE(std::string(NomFaute(f)) + " at " + std::to_string(k) + " of " +
-                   std::to_string(count));
-      fresh();
-      AvecFaute(f, k, [&] {
-        D().DeclareFichiersCg();
-        importe();
-      });
-      D().DeclareFichiersCg();
-      EXPECT_EQ(EcartsAuxMouvements(D()), "");
-      reprend();
-      EXPECT_EQ(EcartsAuxMouvements(D()), "");
-      const std::map<std::string, std::string> now = DataFiles();
-      std::string differ;
-      for (const auto& [name, bytes] : whole) {
-        if (!now.count(name) || now.at(name) != bytes) {
-          differ += " " + name + "(" + std::to_string(bytes.size()) + "/" +
-                    std::to_string(now.count(name) ? now.at(name).size() : 0) + ")";
-        }
-      }
-      EXPECT_EQ(differ, "") << "the ledger differs from a run never cut";
-      if (HasFailure()) return;
-    }
+    StoppedAtPoints(
+        importe, reprend,
+        [&](const FaultyFiles::Seen& whole) {
+          return PointsFaute(
+              f == Faute::Lecture ? whole.reads : static_cast<int>(whole.changed.size()), most);
+        },
+        [&](int k) {
+          AvecFaute(f, k, [&] {
+            D().DeclareFichiersCg();
+            importe();
+          });
+          return true;
+        });
   }
-  void KilledAtEveryChange(const std::function<bool()>& importe,
-                           const std::function<void()>& reprend, const StopPoints& points) {
+
+ private:
+  // The loop of both: `importe` run whole once (what it reads and changes counted), the points
+  // `choose` takes from that count, then for each point, from the same start, `stop` (false when
+  // the run ended by itself before the point) and the checks. Returns the number of points.
+  int StoppedAtPoints(const std::function<bool()>& importe, const std::function<void()>& reprend,
+                      const std::function<std::vector<int>(const FaultyFiles::Seen&)>& choose,
+                      const std::function<bool(int)>& stop) {
     rf_.FermeTout();
     namespace fs = std::filesystem;
     const std::string company = dir_ + "/01", copy = dir_ + "/template";
@@ -191,45 +171,41 @@ class ImportTest : public IntegTest {
     // The checks and the resumption in this process wait for no disk sync either.
     ScopedFiles parent;
     parent->SkipSyncs(true);
-    int changes = 0;
-    std::vector<std::string> changedPaths;
+    FaultyFiles::Seen seen;
     {
       D().DeclareFichiersCg();
       ScopedFiles files;
       files->SkipSyncs(true);
       files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
-      ASSERT_TRUE(importe());
-      changedPaths = files->seen().changed;
-      changes = static_cast<int>(changedPaths.size());
+      const bool posted = importe();
+      EXPECT_TRUE(posted);
+      if (!posted) return 0;
+      seen = files->seen();
     }
     const std::map<std::string, std::string> whole = DataFiles();
-    const std::vector<int> stops = Chosen(changedPaths, points);
-    int killed = 0;
-    for (const int k : stops) {
-      SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes));
+    const std::vector<int> points = choose(seen);
+    const std::string of = " of " + std::to_string(static_cast<int>(seen.changed.size())) +
+                           " changes, " + std::to_string(seen.reads) + " reads";
+    for (const int k : points) {
+      SCOPED_TRACE("stopped at " + std::to_string(k) + of);
       fresh();
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        D().DeclareFichiersCg();
-        ScopedFiles files;
-        files->SkipSyncs(true);
-        files->CutAfter(k, FaultyFiles::Cut::Kill);
-        importe();
-        ::_exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      if (WIFEXITED(status)) continue;
-      ASSERT_TRUE(WIFSIGNALED(status));
-      ++killed;
+      if (!stop(k)) continue;
       D().DeclareFichiersCg();
       EXPECT_EQ(EcartsAuxMouvements(D()), "");
       reprend();
       EXPECT_EQ(EcartsAuxMouvements(D()), "");
-      EXPECT_TRUE(DataFiles() == whole) << "the ledger differs from a run never cut";
+      const std::map<std::string, std::string> now = DataFiles();
+      std::string differ;
+      for (const auto& [name, bytes] : whole) {
+        if (!now.count(name) || now.at(name) != bytes) {
+          differ += " " + name + "(" + std::to_string(bytes.size()) + "/" +
+                    std::to_string(now.count(name) ? now.at(name).size() : 0) + ")";
+        }
+      }
+      EXPECT_EQ(differ, "") << "the ledger differs from a run never cut";
+      if (HasFailure()) break;
     }
-    EXPECT_GT(killed, static_cast<int>(stops.size()) / 2);
+    return static_cast<int>(points.size());
   }
 };
 

@@ -3,10 +3,8 @@
 // backup restored and the ledger opened, an internal backup made and restored elsewhere, the
 // company copied onto another, or, before anything, the folder copied whole and both folders
 // opened. Each time every kept total is made by the movements (recomputed from the movement
-// records), every entry balances and every index is a sound tree. The kills fall at a stride
-// over the run's changes of the disk.
-#include <sys/wait.h>
-#include <unistd.h>
+// records), every entry balances and every index is a sound tree. The kills fall at points of
+// the run's changes of the disk that the shared sampler draws.
 
 #include <functional>
 #include <memory>
@@ -14,7 +12,7 @@
 
 #include "company/KyEnt.h"
 #include "company/ent_internal.h"
-#include "ledger/interface/integration/integ_fixture.h"
+#include "ledger/interface/integration/integ_killed.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/zip/ZipService.h"
 #include "shell/backup/Sauvegardes.h"
@@ -46,10 +44,10 @@ class CopyApplication : public Object {
   }
 };
 
-class AfterAKill : public IntegTest {
+class AfterAKill : public IntegKilledRuns {
  protected:
   void SetUp() override {
-    IntegTest::SetUp();
+    IntegKilledRuns::SetUp();
     messages_ = std::make_shared<NotedMessages>();
     KyDec kd;
     kd.DllMessage() = messages_;
@@ -65,7 +63,7 @@ class AfterAKill : public IntegTest {
     kd.Cp() = "01";
     kd.DirFich() = dir_ + "/";
     kd.DirEnt() = company_ + "/";
-    IntegTest::TearDown();
+    IntegKilledRuns::TearDown();
   }
   // Ten entries of two movements, one on an account the run creates.
   static std::vector<std::string> Lines() {
@@ -118,78 +116,23 @@ class AfterAKill : public IntegTest {
     kd.Cp() = "01";
     return files;
   }
-  // The run killed at a stride over its changes of the disk; after each kill, `take`: the
-  // company taken again (its journal finished or dropped), then `then`. Counts the kills that
-  // left a journal.
+  // The run killed at ten points of its changes of the disk drawn by the shared sampler; after
+  // each kill, `take`: the company taken again (its journal finished or dropped), then `then`.
+  // Counts the kills that left a journal.
   void AfterEachKill(bool take, const std::function<void()>& then) {
-    const std::vector<std::string> lines = Lines();
-    const std::string path = Buffer(lines);
-    rf_.FermeTout();
-    const std::string model = dir_ + "/modele";
-    fs::copy(company_, model, fs::copy_options::recursive);
-    auto fresh = [&] {
-      rf_.FermeTout();
-      fs::remove_all(company_);
-      fs::copy(model, company_, fs::copy_options::recursive);
-      fs::remove(dir_ + "/01Recons.txt");
-      fs::remove(CheminTraceInteg());
-      ResetSystemFileState();
-      KyDec().MarqueRecons().clear();
-    };
-    ScopedFiles parent;
-    parent->SkipSyncs(true);
-    int changes = 0;
-    {
-      D().DeclareFichiersCg();
-      ScopedFiles files;
-      files->SkipSyncs(true);
-      files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
-      ASSERT_EQ(Integrate(path), IntegResultat::Integre);
-      changes = static_cast<int>(files->seen().changed.size());
-    }
-    const int stride = std::max(1, changes / 10);
     int journals = 0;
-    for (int k = stride / 2; k < changes; k += stride) {
-      SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes) +
-                   " changes");
-      fresh();
-      Buffer(lines);
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        D().DeclareFichiersCg();
-        ScopedFiles files;
-        files->SkipSyncs(true);
-        files->CutAfter(k, FaultyFiles::Cut::Kill);
-        try {
-          Integrate(path);
-        } catch (...) {
-          ::_exit(3);
-        }
-        ::_exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      if (WIFEXITED(status)) {
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        continue;
-      }
-      rf_.FermeTout();
-      journals += fs::exists(company_ + "/Maj.Jnl") ? 1 : 0;
-      if (take) {
-        ASSERT_TRUE(ent::RepriseMiseAJour("01"));
-        EXPECT_FALSE(fs::exists(company_ + "/Maj.Jnl"));
-      }
-      then();
-    }
+    KilledAtPoints(
+        Lines(), {}, 10, 7, [] {},
+        [&](int, int) {
+          rf_.FermeTout();
+          journals += fs::exists(company_ + "/Maj.Jnl") ? 1 : 0;
+          if (take) {
+            ASSERT_TRUE(ent::RepriseMiseAJour("01"));
+            EXPECT_FALSE(fs::exists(company_ + "/Maj.Jnl"));
+          }
+          then();
+        });
     EXPECT_GT(journals, 2);
-  }
-
-  // A run inside its update, as a program runs it.
-  IntegResultat::Etat Integrate(const std::string& path) {
-    UpdateNotices notices;
-    IntegSuivi none;
-    return IntegreTamp(D(), path, {}, none).etat;
   }
 
   std::shared_ptr<NotedMessages> messages_;

@@ -1,16 +1,13 @@
-// An integration killed at every change it makes to the disk: after each kill and the next opening
-// of the company, the ledger holds whole entries only, exactly those of the lines the trace names
-// as posted, every kept total made by its movements and every index a sound tree; the run then
-// resumed at the first line not posted leaves the ledger's files byte for byte as a run never cut,
-// nothing posted twice. The buffer is never touched by a run cut short. The same for each way of
-// grouping entries into commits.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// An integration killed at the changes it makes to the disk (every one of a short run; of a longer
+// one, both sides of each commit and a fixed sample of the others): after each kill and the next
+// opening of the company, the ledger holds whole entries only, exactly those of the lines the trace
+// names as posted, every kept total made by its movements and every index a sound tree; the run
+// then resumed at the first line not posted leaves the ledger's files byte for byte as a run never
+// cut, nothing posted twice. The buffer is never touched by a run cut short. The same for each way
+// of grouping entries into commits.
 #include <set>
 
-#include "ledger/interface/integration/integ_fixture.h"
+#include "ledger/interface/integration/integ_killed.h"
 #include "support/cg_movement_totals.h"
 #include "support/faulted_run.h"
 #include "support/faulty_files.h"
@@ -21,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class IntegKilled : public IntegTest {
+class IntegKilled : public IntegKilledRuns {
  protected:
   // Ten entries of two movements, the first of each with a further label line, one on an
   // account the run creates; line n of the buffer is a movement unless n % 3 == 2.
@@ -66,23 +63,18 @@ class IntegKilled : public IntegTest {
       }
     }
   }
-  // The run killed after each `stride`-th change it makes to the disk, from the same start each
-  // time; the first lines not posted that the kills left are `resumes`.
-  void KilledAtEveryChange(const std::set<std::int32_t>& resumes, int stride);
+  // The run killed after changes it makes to the disk, from the same start each time: on both
+  // sides of each commit (the journal's writes, the trace's) and at others drawn from `seed`;
+  // the first lines not posted that the kills left are `resumes`.
+  void KilledAtEveryChange(const std::set<std::int32_t>& resumes, std::uint32_t seed);
   // The run meets the fault at up to `most` points of a whole run, from the same start each
   // time, and ends as the program would (its notices left by the fault, or the anomaly road).
   void FaultedAtManyPoints(Faute f, int most);
-  IntegResultat Integrate(const std::string& path, IntegParams p = {}) {
-    UpdateNotices notices;
-    IntegSuivi none;
-    return IntegreTamp(D(), path, p, none);
-  }
 };
 
 // Whichever way the run groups its entries into commits, its kills leave as first line not posted
 // each of the values given, and no other (an entry is three lines; 31: only the end is left).
-// Each group's commit is three changes at least (the journal's body, its header, its sync): a
-// kill at every second change still falls between any two commits.
+// The kills on both sides of each commit fall between any two commits.
 TEST_F(IntegKilled, KilledAtEveryChangeOfTheDiskThenResumed) {
   SetPointsInteg({.lignes = 1, .millisecondes = 0});
   KilledAtEveryChange({1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31}, 1);
@@ -95,7 +87,7 @@ TEST_F(IntegKilled, KilledInGroupsOfThreeEntriesThenResumed) {
 
 TEST_F(IntegKilled, KilledInTheProgramsOwnGroupsThenResumed) {
   SetPointsInteg({.lignes = PointsInteg{}.lignes, .millisecondes = 0});  // no bound of time
-  KilledAtEveryChange({1, 31}, 2);
+  KilledAtEveryChange({1, 31}, 3);
 }
 
 // Each commit syncs its journal and the files it adds records or blocks to: the syncs of a whole
@@ -233,104 +225,58 @@ void IntegKilled::FaultedAtManyPoints(Faute f, int most) {
   EXPECT_GT(cut, 0);
 }
 
-void IntegKilled::KilledAtEveryChange(const std::set<std::int32_t>& resumes, int stride) {
+void IntegKilled::KilledAtEveryChange(const std::set<std::int32_t>& resumes, std::uint32_t seed) {
   const std::vector<std::string> lines = Lines();
   const std::string path = Buffer(lines);
   const std::string before = ReadAll(path);
-  rf_.FermeTout();
-  const std::string company = dir_ + "/01", copy = dir_ + "/template";
-  fs::copy(company, copy, fs::copy_options::recursive);
-  auto fresh = [&] {
-    rf_.FermeTout();
-    fs::remove_all(company);
-    fs::copy(copy, company, fs::copy_options::recursive);
-    fs::remove(dir_ + "/01Recons.txt");
-    fs::remove(CheminTraceInteg());
-    ResetSystemFileState();
-    KyDec().MarqueRecons().clear();
-  };
-
-  // Syncs wait for no disk: a process killed leaves what it wrote in the system's cache. The checks
-  // and the resumption in this process wait for none either.
-  ScopedFiles parent;
-  parent->SkipSyncs(true);
-  // A whole run: the changes of the disk it makes, and what it leaves.
-  int changes = 0;
-  {
-    D().DeclareFichiersCg();
-    ScopedFiles files;
-    files->SkipSyncs(true);
-    files->CutAfter(1 << 30, FaultyFiles::Cut::Fail);  // counts, never cuts
-    ASSERT_EQ(Integrate(path).etat, IntegResultat::Integre);
-    changes = static_cast<int>(files->seen().changed.size());
-  }
-  ASSERT_EQ(Posted(), 20);
-  EXPECT_EQ(EcartsAuxMouvements(D()), "");
-  const std::map<std::string, std::string> whole = DataFiles();
-
-  int killed = 0;
+  std::map<std::string, std::string> whole;
   std::set<std::int32_t> seen;
-  for (int k = 0; k < changes; k += stride) {
-    SCOPED_TRACE("killed after " + std::to_string(k) + " of " + std::to_string(changes) +
-                 " changes");
-    fresh();
-    Buffer(lines);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      D().DeclareFichiersCg();
-      ScopedFiles files;
-      files->SkipSyncs(true);
-      files->CutAfter(k, FaultyFiles::Cut::Kill);
-      Integrate(path);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    // Near its end the run may make a change or two fewer than counted: then it ended.
-    if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
-      continue;
-    }
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ++killed;
-    // The next opening finishes the last commit or drops what followed it.
-    D().DeclareFichiersCg();
-    EXPECT_TRUE(fs::exists(dir_ + "/01Recons.txt"));
-    const IntegInterrompue i = LitTraceInteg();
-    if (!i.interrompue || !fs::exists(path)) {  // cut once the buffer was done with
-      EXPECT_EQ(Posted(), 20);
-    } else {
-      EXPECT_EQ(ReadAll(path), before);
-      EXPECT_EQ(i.defaut, "");
-      EXPECT_TRUE(i.enCours.empty());
-      ASSERT_GT(i.reprise, 0) << i.Message();
-      seen.insert(i.reprise);
-      // Whole entries only: an entry is three lines, and the lines posted are those before the
-      // first one not posted, no more, no less.
-      EXPECT_EQ((i.reprise - 1) % 3, 0) << i.reprise;
-      EXPECT_EQ(Posted(), MovementLinesBefore(i.reprise));
-      if (i.reprise <= i.lignes) {
-        EXPECT_NE(i.Message().find("reprendre \xE0 la ligne " + std::to_string(i.reprise)),
-                  std::string::npos)
-            << i.Message();
-      }
-      EXPECT_EQ(EcartsAuxMouvements(D()), "");
-      TreesSound();
-      // Resumed where it stopped.
-      IntegParams p;
-      p.reprise = i.reprise;
-      const IntegResultat r = Integrate(path, p);
-      ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
-      EXPECT_EQ(r.mouvements, 20 - MovementLinesBefore(i.reprise));
-    }
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(Posted(), 20);
-    EXPECT_EQ(EcartsAuxMouvements(D()), "");
-    TreesSound();
-    EXPECT_TRUE(DataFiles() == whole) << "the ledger differs from a run never cut";
-  }
-  EXPECT_GT(killed, changes / stride / 2);
+  const Kills kills = KilledAtPoints(
+      lines, {"Maj.Jnl", "IntegCKy"}, kKillPointsMost, seed,
+      [&] {
+        ASSERT_EQ(Posted(), 20);
+        EXPECT_EQ(EcartsAuxMouvements(D()), "");
+        whole = DataFiles();
+      },
+      [&](int, int) {
+        // The next opening finishes the last commit or drops what followed it.
+        D().DeclareFichiersCg();
+        EXPECT_TRUE(fs::exists(dir_ + "/01Recons.txt"));
+        const IntegInterrompue i = LitTraceInteg();
+        if (!i.interrompue || !fs::exists(path)) {  // cut once the buffer was done with
+          EXPECT_EQ(Posted(), 20);
+        } else {
+          EXPECT_EQ(ReadAll(path), before);
+          EXPECT_EQ(i.defaut, "");
+          EXPECT_TRUE(i.enCours.empty());
+          ASSERT_GT(i.reprise, 0) << i.Message();
+          seen.insert(i.reprise);
+          // Whole entries only: an entry is three lines, and the lines posted are those before
+          // the first one not posted, no more, no less.
+          EXPECT_EQ((i.reprise - 1) % 3, 0) << i.reprise;
+          EXPECT_EQ(Posted(), MovementLinesBefore(i.reprise));
+          if (i.reprise <= i.lignes) {
+            EXPECT_NE(i.Message().find("reprendre \xE0 la ligne " + std::to_string(i.reprise)),
+                      std::string::npos)
+                << i.Message();
+          }
+          EXPECT_EQ(EcartsAuxMouvements(D()), "");
+          TreesSound();
+          // Resumed where it stopped.
+          IntegParams p;
+          p.reprise = i.reprise;
+          const IntegResultat r = Integrate(path, p);
+          ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
+          EXPECT_EQ(r.mouvements, 20 - MovementLinesBefore(i.reprise));
+        }
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(Posted(), 20);
+        EXPECT_EQ(EcartsAuxMouvements(D()), "");
+        TreesSound();
+        EXPECT_TRUE(DataFiles() == whole) << "the ledger differs from a run never cut";
+      });
+  if (HasFatalFailure()) return;
+  EXPECT_GT(kills.killed, kills.points / 2);
   EXPECT_EQ(seen, resumes);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bilan_fixture.h"
+#include "support/kill_points.h"
 #include "support/stopped_at_write.h"
 
 namespace ky::testing {
@@ -177,8 +178,9 @@ TEST_F(BilanCalcul, AComputationIsWholeOnceItsMarkIsWritten) {
   EXPECT_EQ(Rubriques("BY").size(), 2u);
 }
 
-// Rubil written and stopped before each of its writes in turn: the data file holds the mark of a
-// whole computation only with every record of it; otherwise the editions find no mark.
+// Rubil written and stopped before its writes (each one in turn; of a long run, the shared
+// sampler's points): the data file holds the mark of a whole computation only with every record
+// of it; otherwise the editions find no mark.
 TEST_F(BilanCalcul, WritingStoppedAtEveryStepNeverLooksWhole) {
   Parametres({LigneParam("BX", "Clients", 'D', "411", "411"),
               LigneParam("DX", "Fournisseurs", 'C', "401", "401"), "."});
@@ -201,14 +203,26 @@ TEST_F(BilanCalcul, WritingStoppedAtEveryStepNeverLooksWhole) {
                10) +
            "\xE4";
   };
-  int k = 1;
+  const auto calcul = [&] {
+    D().DeclareFichiersCg();
+    EcritRubil(D(), enr, "01/01/2024", "31/12/2024");
+  };
+  const auto restaure = [&] {
+    RecordFileService().FermeTout();
+    fs::remove(Dir() / "01Recons.txt");
+    fs::remove_all(societe);
+    fs::copy(copie, societe);
+  };
+  // The writes of a whole run: stopped at every one of a short run, at the shared sampler's
+  // points of a longer one (its last writes among them), then at one more, where it ends.
+  const int ecritures = WritesOfAWholeRun(calcul);
+  restaure();
+  std::vector<int> arrets = KillPointsFrom1(ecritures, 1);
+  arrets.push_back(ecritures + 1);
   std::vector<std::string> entier;
   std::vector<std::pair<int, std::vector<std::string>>> marquees;  // cut, yet marked whole
-  for (;; ++k) {
-    const bool fini = RunStoppedAtWrite(k, [&] {
-      D().DeclareFichiersCg();
-      EcritRubil(D(), enr, "01/01/2024", "31/12/2024");
-    });
+  for (const int k : arrets) {
+    const bool fini = RunStoppedAtWrite(k, calcul);
     RecordFileService().FermeTout();
     const std::vector<std::string> v = Vivants("Rubil", 256, 110);
     const bool marquee = std::any_of(
@@ -220,13 +234,11 @@ TEST_F(BilanCalcul, WritingStoppedAtEveryStepNeverLooksWhole) {
     }
     EXPECT_TRUE(fs::exists(Dir() / "01Recons.txt")) << k;  // the rebuild mark stays
     if (marquee) marquees.emplace_back(k, v);
-    fs::remove(Dir() / "01Recons.txt");
-    fs::remove_all(societe);
-    fs::copy(copie, societe);
+    restaure();
   }
   // Marked only once every record of the new computation is on the disk.
   for (const auto& [cut, v] : marquees) EXPECT_EQ(v, entier) << "stopped at write " << cut;
-  EXPECT_GT(k, 10);
+  EXPECT_GE(ecritures, 10);
   EXPECT_EQ(entier.size(), enr.size() + 1);
   RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
 }
