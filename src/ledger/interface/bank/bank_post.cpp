@@ -32,6 +32,8 @@ bool TampComplet(const std::string& chemin) {
 
 }  // namespace
 
+std::string CheminTampBanque() { return CheminTampCGSous(kExtBanque); }
+
 std::string CheminMemNoCptEnCours() {
   KyDec kd;
   return kd.DirEnt() + kd.Cp() + "MemNoCpt.Int";
@@ -66,9 +68,9 @@ EtatBanque RepriseBanque() {
     // Cut while the buffer was written under its own name (or, by an earlier version, in place
     // and left without its end record): nothing of it was posted.
     const bool coupe =
-        rf.ExisteFichier(tamp) ? !TampComplet(tamp) : rf.ExisteFichier(CheminTampCGProvisoire());
+        rf.ExisteFichier(tamp) ? !TampComplet(tamp) : rf.ExisteFichier(CheminTampBanque());
     if (coupe && !LitTraceInteg().interrompue) {
-      std::string nom = rf.ExisteFichier(tamp) ? tamp : CheminTampCGProvisoire();
+      std::string nom = rf.ExisteFichier(tamp) ? tamp : CheminTampBanque();
       SupTampCG(nom);
       rf.RemplaceFichier(enCours, CheminMemNoCpt());
       return EtatBanque::TableRendue;
@@ -98,7 +100,7 @@ ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string&
   // 1: the buffer begun under its own name, so that a stop before the table is marked as on its
   // way leaves nothing a resume could take for the statement's buffer.
   SetConfirmeRemplacementTamp([](const std::string&) { return false; });
-  const bool ouvert = OuvTampCGEntier();
+  const bool ouvert = OuvTampCGEntierSous(kExtBanque);
   SetConfirmeRemplacementTamp(nullptr);
   if (!ouvert) {
     EcritMemNoCpt(table);

@@ -3,8 +3,9 @@
 // run cut short leaves told at the next start.
 //
 // The steps, each leaving something the next start understands:
-//   1. the buffer begun under its temporary name <code>TampCG.Tmp (cut here: a leftover that the
-//      next writer empties, the statement read again);
+//   1. the buffer begun under a temporary name of the statement's own, <code>TampCG.Bqe (cut
+//      here: a leftover that the next statement empties, the statement read again); no other
+//      writer uses that name, so a .Bqe beside a table on its way is always this statement's;
 //   2. the table written to <code>MemNoCpt.Dat (a run cut here is taken up from the table);
 //   3. that file renamed <code>MemNoCpt.Int: the table is on its way to the ledger;
 //   4. the buffer written whole under its temporary name, then put in place of <code>TampCG.Dat
@@ -26,6 +27,9 @@ namespace ky {
 
 // <company folder><code>MemNoCpt.Int: the table of a statement whose buffer is being integrated.
 std::string CheminMemNoCptEnCours();
+// <company folder><code>TampCG.Bqe: the statement's buffer while it is written.
+inline constexpr char kExtBanque[] = ".Bqe";
+std::string CheminTampBanque();
 
 // The resume file written whole (a temporary file put in its place), or read back. LitMemNoCpt
 // is false when there is no file or it cannot be read (defaut says why; the file stays).

@@ -93,6 +93,23 @@ TEST_F(BankPostTest, TablePosteeEtFichierDeRepriseEfface) {
                                                     {"627810 D", "1250;"}}));
 }
 
+// A statement stopped after its integration removed the buffer but before it removed its
+// table, then another program stopped while it wrote its own buffer under the common temporary
+// name: the statement is posted, its table is not handed back to be posted again.
+TEST_F(BankPostTest, UnTamponProvisoireDUnAutreProgrammeNeRendPasLaTable) {
+  ASSERT_EQ(Poste(Table()).etat, ResultatBanque::Integre);
+  EcritMemNoCpt(Table());
+  fs::rename(CheminMemNoCpt(), CheminMemNoCptEnCours());
+  {  // the other program's buffer, cut before its end
+    std::ofstream autre(CheminTampCGProvisoire(), std::ios::binary);
+    autre << std::string(40, 'X');
+  }
+  EXPECT_EQ(RepriseBanque(), EtatBanque::Libre);
+  EXPECT_FALSE(fs::exists(CheminMemNoCptEnCours()));
+  EXPECT_FALSE(fs::exists(CheminMemNoCpt()));
+  PosteUneFois();
+}
+
 TEST_F(BankPostTest, BufferRefuseRendLaTable) {
   std::vector<LigneBQ> t = Table();
   t[1].compte = "411";  // a title account: the integration refuses the whole buffer
@@ -207,7 +224,7 @@ TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
     EXPECT_FALSE(fs::exists(CheminTampCG()));
     EXPECT_FALSE(fs::exists(CheminMemNoCptEnCours()));
     EXPECT_FALSE(fs::exists(CheminMemNoCpt()));
-    EXPECT_FALSE(fs::exists(CheminTampCGProvisoire()));
+    EXPECT_FALSE(fs::exists(CheminTampBanque()));
   }
   fresh();
   EXPECT_TRUE(RunStoppedAtWrite(ecritures + 1, poste));
