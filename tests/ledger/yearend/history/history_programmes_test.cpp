@@ -49,9 +49,10 @@ class AnneeEcran : public EditionsTest {
 };
 
 TEST_F(AnneeEcran, TheHistoryAsksWholeMonthsThenStoresTheYearsBalances) {
-  scripted->Key(kUp);  // leaves at once: nothing changes
+  scripted->Key(kUp);  // leaves at once: nothing changes, nothing said
   Lance(CalHist);
   EXPECT_EQ(An1("411000"), "");
+  EXPECT_TRUE(messages->shown.empty());
   Field("02012024");  // not the first of a month
   Field("01012024");
   Field("30122024");  // not the last of a month
@@ -65,6 +66,15 @@ TEST_F(AnneeEcran, TheHistoryAsksWholeMonthsThenStoresTheYearsBalances) {
   EXPECT_EQ(An1("512000"), "C 500.00");
   EXPECT_EQ(An1("401000"), "");
   EXPECT_EQ(An1("4"), "D 1200.00");  // title accounts too
+  // The end is said, with what was done and the next step of the closing.
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_NE(messages->shown[0].find(
+                "Information|TRANSFERT EN HISTORIQUE DE L'ANNEE A CLOTURER|Historique du "
+                "01/01/2024 au 31/12/2024 Calculé : "_cp),
+            std::string::npos)
+      << messages->shown[0];
+  EXPECT_NE(messages->shown[0].find("Etape Suivante : Virement du Résultat (Raccourci VR)"_cp),
+            std::string::npos);
 }
 
 TEST_F(AnneeEcran, PriorYearBalancesDeletedKeyedThenListed) {
