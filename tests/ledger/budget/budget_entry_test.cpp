@@ -210,13 +210,13 @@ TEST_F(BudgetEntry, ARefusedAccountSaysWhy) {
       {"602", "Compte 602 Non Budgétisable : un Compte BUDGETISABLE Attendu (Raccourci PC)"},
       {"999999", "Compte 999999 Inconnu au Plan Comptable (F7 Choix par Racine)"},
   };
-  watching->record = true;
   for (const auto& c : cas) {
     SCOPED_TRACE(c.compte);
-    watching->frames.clear();
+    watching->watch = Utf8ToCp1252(c.motif) + " - Curseur";
+    watching->seen = false;
     Field(c.compte);
     Run();
-    EXPECT_GE(watching->FrameWith(Utf8ToCp1252(c.motif) + " - Curseur"), 0) << Dump();
+    EXPECT_TRUE(watching->seen) << Dump();
     EXPECT_EQ(Stored(c.compte), "");
   }
 }

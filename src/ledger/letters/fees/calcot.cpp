@@ -345,12 +345,18 @@ bool CalCotEcran(CgData& d) {
     }
     return {};
   };
-  // The journal COT is proposed only when it can take the calls: else nothing is.
-  std::string DATF = kd.Dat(), CJ = colonneManquante("COT").empty() ? "COT" : "";
+  std::string DATF = kd.Dat(), CJ;
   s.ConsDon("DATF", DATF);
-  s.ConsDon("CJ", CJ);
   std::int16_t tr = 0;
+  bool propose = false;
   for (int champ = 0; champ < 2;) {
+    // The journal COT is proposed, once the date is given, only when it can take the calls:
+    // else nothing is.
+    if (champ == 1 && !propose) {
+      propose = true;
+      if (colonneManquante("COT").empty()) CJ = "COT";
+      s.ConsDon("CJ", CJ);
+    }
     if (champ == 0) {
       s.MesAD("DATF", "N", "Flèche en Haut Retour au Menu"_cp);
       std::int32_t no = 0;

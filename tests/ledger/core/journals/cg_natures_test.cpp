@@ -133,15 +133,15 @@ TEST_F(NaturesTest, EveryRefusalSaysWhy) {
       {{"ECHEANCE", "D", "30", "FM", "45"}, "Jour Incorrect : de 0 à 31 ou Rien"},
       {{"ECHEANCE", "D", "30", "FM", "10", "32"}, "Jour Arrêté Incorrect : de 0 à 31 ou Rien"},
   };
-  watching->record = true;
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.motif);
-    watching->frames.clear();
+    watching->watch = Utf8ToCp1252(c.motif) + " - Curseur";
+    watching->seen = false;
     scripted->Type("EC");
     scripted->Key(kEnter);
     for (const std::string& v : c.champs) Field(v);
     Run();
-    EXPECT_GE(watching->FrameWith(Utf8ToCp1252(c.motif) + " - Curseur"), 0) << Dump();
+    EXPECT_TRUE(watching->seen) << Dump();
     EXPECT_FALSE(DocG("EC").has_value());
   }
 }

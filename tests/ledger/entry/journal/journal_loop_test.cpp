@@ -62,17 +62,17 @@ TEST_F(EntryLoop, AnUnknownColumnSaysWhichTheJournalHas) {
       {"OD", false, "9", "Colonne 9 Inconnue au Journal OD : 1, T, 2 (F8 Choix) - Curseur"},
       {"OD", false, "BQ", "Colonne BQ Inconnue au Journal OD : 1, T, 2 (F8 Choix) - Curseur"},
   };
-  watching->record = true;
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.typed);
-    watching->frames.clear();
+    watching->watch = c.motif;
+    watching->seen = false;
     Etat() = EtatSaisie{};
     VarMvt() = VariablesMvt{};
     Field(c.journal);
     if (c.unique) scripted->Key(kUp);  // from the account back to the column
     Field(c.typed);
     RunEntry();
-    EXPECT_GE(watching->FrameWith(c.motif), 0) << Screen();
+    EXPECT_TRUE(watching->seen) << Screen();
     EXPECT_EQ(Etat().NOCOLM, " 1");
   }
 }

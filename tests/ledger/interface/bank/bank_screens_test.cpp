@@ -256,14 +256,14 @@ TEST_F(BankScreenTest, ChaqueRefusDitPourquoi) {
        },
        "No de Colonne Obligatoire : de 1 à 99 - F8 Choix par Lettre"},
   };
-  watching->record = true;
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.motif);
-    watching->frames.clear();
+    watching->watch = Utf8ToCp1252(c.motif) + " - Curseur";
+    watching->seen = false;
     Field("BQ9");
     c.touches();
     RunPIB();
-    EXPECT_GE(watching->FrameWith(Utf8ToCp1252(c.motif) + " - Curseur"), 0) << Dump();
+    EXPECT_TRUE(watching->seen) << Dump();
     EXPECT_FALSE(Banque("BQ9").has_value());
   }
 }

@@ -117,15 +117,15 @@ TEST_F(TotalsTest, EveryRefusedDateSaysWhy) {
        "Date de Fin avant la Date de D\xE9"
        "but - Curseur"},
   };
-  watching->record = true;
   for (const auto& c : cas) {
     SCOPED_TRACE(c.motif);
-    watching->frames.clear();
+    watching->watch = c.motif;
+    watching->seen = false;
     for (const std::string& d : c.dates) Field(d);
     kd.AbandonSaisie() = false;
     scripted->ran_out = false;
     EdTotJa(Data());
-    EXPECT_GE(watching->FrameWith(c.motif), 0) << Dump();
+    EXPECT_TRUE(watching->seen) << Dump();
   }
   EXPECT_TRUE(PdfLines().empty());
 }

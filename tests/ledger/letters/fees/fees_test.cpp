@@ -234,10 +234,10 @@ TEST_F(Cotisations, EveryRefusalSaysWhy) {
       {true, puis({"REG"}), "Code Analytique REG Non Mouvementable"},
       {true, puis({"ADH", "X99"}), "Code TVA X99 Inconnu (Raccourci TVA) ou Rien"},
   };
-  watching->record = true;
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.motif);
-    watching->frames.clear();
+    watching->watch = Utf8ToCp1252(c.motif);
+    watching->seen = false;
     for (const std::string& v : c.champs) Field(v);
     Prepare();
     std::string code;
@@ -246,7 +246,7 @@ TEST_F(Cotisations, EveryRefusalSaysWhy) {
     } else {
       EnTva(Data(), code);
     }
-    EXPECT_GE(watching->FrameWith(Utf8ToCp1252(c.motif)), 0) << Dump();
+    EXPECT_TRUE(watching->seen) << Dump();
     EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
   }
   // Nothing saved by any of them.
@@ -597,12 +597,12 @@ class AppelCot : public Cotisations {
 // The journal proposed is COT only when it has the three columns of a call, so that Enter takes
 // it; a journal refused says why on the caret line.
 TEST_F(AppelCot, TheJournalProposedTakesTheCallsAndARefusalSaysWhy) {
-  watching->record = true;
+  watching->watch = "Racine de D\xE9";
   Field("31012024");
   scripted->Key(kEnter);  // COT as proposed: on to the ranges
   Prepare();
   CalCot(Data());
-  EXPECT_GE(watching->FrameWith("Racine de D\xE9"), 0) << Dump();
+  EXPECT_TRUE(watching->seen) << Dump();
   const struct {
     const char* journal;
     const char* motif;
@@ -612,12 +612,13 @@ TEST_F(AppelCot, TheJournalProposedTakesTheCallsAndARefusalSaysWhy) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.journal);
-    watching->frames.clear();
+    watching->watch = std::string(c.motif) + " - Curseur";
+    watching->seen = false;
     Field("31012024");
     Field(c.journal);
     Prepare();
     CalCot(Data());
-    EXPECT_GE(watching->FrameWith(std::string(c.motif) + " - Curseur"), 0) << Dump();
+    EXPECT_TRUE(watching->seen) << Dump();
   }
   EXPECT_TRUE(LignesTamp().empty());
 }
@@ -625,13 +626,12 @@ TEST_F(AppelCot, TheJournalProposedTakesTheCallsAndARefusalSaysWhy) {
 // Without a journal COT that can take the calls, nothing is proposed.
 TEST_F(Cotisations, NoJournalIsProposedForTheCallsWithoutAJournalThatTakesThem) {
   Journal("COT");  // columns 1 and 2 only
-  watching->record = true;
+  watching->watch = "Code du Journal Obligatoire (F8 Consultation) - Curseur";
   Field("31012024");
   scripted->Key(kEnter);
   Prepare();
   CalCot(Data());
-  EXPECT_GE(watching->FrameWith("Code du Journal Obligatoire (F8 Consultation) - Curseur"), 0)
-      << Dump();
+  EXPECT_TRUE(watching->seen) << Dump();
 }
 
 TEST_F(AppelCot, CalledFromItsScreensPostedByTheIntegrationThenOncePerPeriod) {

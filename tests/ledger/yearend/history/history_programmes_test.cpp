@@ -158,6 +158,36 @@ TEST_F(AnneeEcran, TheResultIsTransferredAndIntegrated) {
   EXPECT_EQ(VerifieTotauxMensuels(Data()).fault, "");
 }
 
+// The transfer's roots and result account refused say why on the caret line.
+TEST_F(AnneeEcran, TheTransfersRefusalsSayWhy) {
+  Comptes().Account("120", false);
+  Comptes().Account("12", true);
+  const struct {
+    std::vector<std::string> champs;  // after the period, each ended by Enter ("" keeps it)
+    const char* motif;
+  } cas[] = {
+      {{"99"}, "Racine de Début 99 Inconnue au Plan Comptable"},
+      {{"7", "6"}, "Racine de Fin Incorrecte : Égale ou Après la Racine de Début 7"},
+      {{"", "", "12"}, "Compte 12 : Compte de Titre, un Compte Mouvementable Attendu"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.motif);
+    watching->watch = Utf8ToCp1252(c.motif) + " - Curseur";
+    watching->seen = false;
+    Enters(2);  // the period
+    for (const std::string& v : c.champs) {
+      if (v.empty()) {
+        scripted->Key(kEnter);
+      } else {
+        Field(v);
+      }
+    }
+    Lance(ViRes);
+    EXPECT_TRUE(watching->seen) << Dump();
+  }
+  EXPECT_EQ(Solde("120"), 0);
+}
+
 // What the history and the prior-year balances stored is what the next year's trial balance
 // and the prior-year listing show.
 TEST_F(AnneeEcran, TheNextYearsTrialBalanceShowsWhatWasStored) {
