@@ -29,6 +29,8 @@ class EcranEnt {
   virtual void AfficheCentre(std::int32_t l, const std::string& c, const std::string& mes,
                              bool eff_av) = 0;
   virtual std::int16_t NbLigne() = 0;
+  // Why the next field entered is asked again, shown on its caret line while it is typed.
+  virtual void MotifRefus(const std::string& /*motif*/) {}
 
   // Edits field `i` holding `val`; `tr` receives the key that ended the entry (0 after an
   // abandon). SaiD also gives the day number of the date typed; SaisDon with `ims` "I" shows

@@ -225,6 +225,7 @@ bool MotDePasseCible(EcranEnt& e, const std::string& code) {
       accepte = true;
       break;
     }
+    e.MotifRefus("Mot de Passe de l'Entreprise " + code + " Incorrect");
   }
   e.ConsDon("MPCible", "");
   return accepte;
@@ -260,9 +261,23 @@ void KyEnt::DupEnt(EcranEnt& e) {
       return;
     }
     const std::string code = CodeSaisi(saisi);
-    // A company is never copied onto itself, and the target must have its folder.
-    if (code.empty() || code == CodeSansFin(kd.Cp())) continue;
-    if (!rf.ExisteRep(ent::DossierEnt(code))) continue;
+    // A company is never copied onto itself, and the target must have its folder: asked again,
+    // saying why.
+    if (code.empty()) {
+      e.MotifRefus("Code Entreprise Cible Incorrect : 2 Lettres ou Chiffres");
+      continue;
+    }
+    if (code == CodeSansFin(kd.Cp())) {
+      e.MotifRefus("Entreprise Cible " + code +
+                   " : c'est l'Entreprise en Cours, une Autre Entreprise Attendue");
+      continue;
+    }
+    if (!rf.ExisteRep(ent::DossierEnt(code))) {
+      e.MotifRefus("Entreprise Cible " + code +
+                   " Inconnue : Aucun Dossier (Cr\xE9"
+                   "ez-la par Raccourci EE)");
+      continue;
+    }
     // A target protected by a password is overwritten only with that password (or the master
     // password), as it is deleted.
     if (!MotDePasseCible(e, code)) continue;

@@ -39,6 +39,7 @@ class EcranSaisie : public EcranEnt {
     ks_->AfficheCentre(l, c, mes, eff_av);
   }
   std::int16_t NbLigne() override { return ks_->NbLigne(); }
+  void MotifRefus(const std::string& motif) override { ks_->MotifRefus(motif); }
 
   // Fields are edited without key interception and without automatic numbering.
   void Sai(const std::string& i, std::string& val, std::int16_t& tr,

@@ -140,6 +140,15 @@ TEST_F(CompanyCopy, ScreenKeepsTheUserInTheFieldUntilAValidTarget) {
   EXPECT_EQ(screen.log[1], "Titre DUPLICATION DES FICHIERS SUR UNE AUTRE ENTREPRISE");
   EXPECT_EQ(screen.log[2], "Mates [[CodeEntDup,CODE ENTREPRISE CIBLE,A,2]]");
   EXPECT_EQ(screen.log[3], "MesSR CodeEntDup Attention l'Entreprise Cible va être Ecrasée"_cp);
+  // Each code refused says why.
+  for (const char* motif :
+       {"Motif Entreprise Cible 01 : c'est l'Entreprise en Cours, une Autre Entreprise Attendue",
+        "Motif Entreprise Cible 05 Inconnue : Aucun Dossier (Créez-la par Raccourci EE)",
+        "Motif Code Entreprise Cible Incorrect : 2 Lettres ou Chiffres"}) {
+    EXPECT_NE(std::find(screen.log.begin(), screen.log.end(), Utf8ToCp1252(motif)),
+              screen.log.end())
+        << motif;
+  }
   EXPECT_TRUE(std::find(screen.log.begin(), screen.log.end(),
                         "Centre 28 Confirmez l'Ecrasement de l'Entreprise 02 par l'Entreprise "
                         "01") != screen.log.end());

@@ -97,6 +97,7 @@ class ScriptScreen : public EcranEnt {
     log.push_back("Centre " + std::to_string(l) + " " + mes);
   }
   std::int16_t NbLigne() override { return 30; }
+  void MotifRefus(const std::string& motif) override { log.push_back("Motif " + motif); }
 
   void Sai(const std::string& i, std::string& val, std::int16_t& tr, const std::string&) override {
     Next(i, val, tr);

@@ -13,6 +13,29 @@
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
+
+// The name of an account of the fixed-asset chart; false when the chart does not hold it.
+bool NomComptePcimo(ImmoData& d, const std::string& numero, std::string& nom) {
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(ImmoIndex::Pcimo), immo::Cadre(numero, 10), d.NF(ImmoFile::Pcimo), trouve);
+  nom = trouve ? d.buf.NOMCPTCG : std::string();
+  return trouve;
+}
+
+// The account proposed for `numero`: itself when the fixed-asset chart holds it, else the first
+// account of the chart, in number order, beginning with it once its trailing zeros are dropped
+// (2815400 in a chart of 6 digits gives 281540), else nothing: never one the field refuses.
+std::string ComptePcimoPropose(ImmoData& d, const std::string& numero) {
+  const std::string n = immo::Net(numero);
+  std::string nom;
+  if (n.empty() || NomComptePcimo(d, n, nom)) return n;
+  std::string racine = n;
+  while (racine.size() > 1 && racine.back() == '0') racine.pop_back();
+  bool trouve = false, superieur = false;
+  KyBa().RGenCle(d.NBa(ImmoIndex::Pcimo), racine, 0, trouve, superieur);
+  return trouve ? immo::Net(racine) : std::string();
+}
+
 namespace {
 
 struct ValeursNature {
@@ -33,14 +56,6 @@ constexpr Compte kComptes[] = {
     {"NCIPROD", &ValeursNature::NCIPROD, &ImmoBuffers::NCIPROD},
 };
 
-// The name of an account of the fixed-asset chart; false when the chart does not hold it.
-bool NomCompte(ImmoData& d, const std::string& numero, std::string& nom) {
-  bool trouve = false;
-  KyBa().LectCle(d.NBa(ImmoIndex::Pcimo), immo::Cadre(numero, 10), d.NF(ImmoFile::Pcimo), trouve);
-  nom = trouve ? d.buf.NOMCPTCG : std::string();
-  return trouve;
-}
-
 // The depreciation account proposed for an asset account: its first character, "8", the rest
 // (2154 gives 28154).
 std::string CompteAmortissement(const std::string& immo) {
@@ -49,25 +64,11 @@ std::string CompteAmortissement(const std::string& immo) {
   return n.substr(0, 1) + "8" + n.substr(1);
 }
 
-// The account proposed for `numero`: itself when the fixed-asset chart holds it, else the first
-// account of the chart, in number order, beginning with it once its trailing zeros are dropped
-// (2815400 in a chart of 6 digits gives 281540), else nothing: never one the field refuses.
-std::string ComptePropose(ImmoData& d, const std::string& numero) {
-  const std::string n = immo::Net(numero);
-  std::string nom;
-  if (n.empty() || NomCompte(d, n, nom)) return n;
-  std::string racine = n;
-  while (racine.size() > 1 && racine.back() == '0') racine.pop_back();
-  bool trouve = false, superieur = false;
-  KyBa().RGenCle(d.NBa(ImmoIndex::Pcimo), racine, 0, trouve, superieur);
-  return trouve ? immo::Net(racine) : std::string();
-}
-
 // One account line of the print; false when the account is empty (no line).
 bool EdtCptNat(ImmoData& d, KyImp& imp, const std::string& N) {
   if (immo::Net(N).empty()) return false;
   std::string nom;
-  if (!NomCompte(d, N, nom)) nom = immo::Cadre("*** Inconnu à Créer ***"_cp, 40);
+  if (!NomComptePcimo(d, N, nom)) nom = immo::Cadre("*** Inconnu à Créer ***"_cp, 40);
   imp.ACol("NC", N);
   imp.ACol("INC", nom);
   imp.Elc();
@@ -94,7 +95,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
     v.NCIMAT.clear();
     v.NCIAMO.clear();
     // Without posting the accounts are neither typed nor checked: the usual ones are kept.
-    auto propose = [&d, compta](const char* n) { return compta ? ComptePropose(d, n) : n; };
+    auto propose = [&d, compta](const char* n) { return compta ? ComptePcimoPropose(d, n) : n; };
     v.NCIDOT = propose("68112");
     v.NCIVNC = propose("6752");
     v.NCIPROD = propose("7752");
@@ -148,7 +149,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       const Compte& c = kComptes[i - 1];
       std::string& valeur = v.*c.valeur;
       if (c.valeur == &ValeursNature::NCIAMO && immo::Net(valeur).empty()) {
-        valeur = ComptePropose(d, CompteAmortissement(v.NCIMAT));
+        valeur = ComptePcimoPropose(d, CompteAmortissement(v.NCIMAT));
       }
       ks.Sai(c.champ, valeur, tr, false, "[]", "B");
       if (tr == 0) return immo::Suite::Fin;
@@ -159,7 +160,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       if (tr == kd.PH()) return immo::Suite::Cle;
       if (tr == kd.F1()) return immo::Suite::Enregistre;
       std::string nom;
-      if (!NomCompte(d, valeur, nom)) {  // asked again
+      if (!NomComptePcimo(d, valeur, nom)) {  // asked again
         ks.MesAD(c.champ, "B",
                  immo::Net(valeur).empty() ? "Compte Obligatoire (F1 Enregistre la Nature sans lui)"
                                            : "Inconnu au Plan des Immobilisations (Raccourci PCI)");

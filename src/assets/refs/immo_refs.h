@@ -14,6 +14,12 @@ struct TitresAna;
 void EntPcimo(ImmoData& d);
 void EdtPcimo(ImmoData& d);
 
+// The name of an account of the fixed-asset chart; false when the chart does not hold it.
+bool NomComptePcimo(ImmoData& d, const std::string& numero, std::string& nom);
+// The account proposed for `numero`: itself when the fixed-asset chart holds it, else the first
+// account of the chart beginning with it once its trailing zeros are dropped, else nothing.
+std::string ComptePcimoPropose(ImmoData& d, const std::string& numero);
+
 // "ENTREE DES NATURES D'IMMOBILISATION": label, order number in progress, and, when the company
 // posts its assets (`compta`), the five accounts checked against the chart. A nature that still
 // has assets cannot be deleted.

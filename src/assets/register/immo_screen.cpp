@@ -6,6 +6,7 @@
 
 #include "assets/core/ImmoData.h"
 #include "assets/params/immo_params.h"
+#include "assets/refs/immo_refs.h"
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
@@ -270,7 +271,12 @@ Pas EcranImmo::SaisieDateAcq() {
   if (tr == 0) return Pas::Fin;
   if (tr == kd.FH() || tr == kd.PH()) return Pas::Nature;
   // An asset has an acquisition date, at the latest the last day of the current exercise.
-  if (oacq_ == 0 || oacq_ > Nombre(kd.OFinExer())) return Pas::DateAcq;
+  if (oacq_ == 0 || oacq_ > Nombre(kd.OFinExer())) {
+    KySaisie().MotifRefus(oacq_ == 0 ? std::string("Date d'Acquisition Obligatoire")
+                                     : "Date d'Acquisition Incorrecte : au Plus Tard le " +
+                                           kd.DateFinExer() + ", Fin de l'Exercice");
+    return Pas::DateAcq;
+  }
   return Pas::Descriptions;
 }
 
@@ -322,7 +328,11 @@ Pas EcranImmo::SaisieDateCes() {
   if (tr == 0) return Pas::Fin;
   if (tr == kd.FH()) return Pas::Descriptions;
   if (tr == kd.PH()) return Pas::Nature;
-  if (oces_ > 0 && oces_ < oacq_) return Pas::DateCes;
+  if (oces_ > 0 && oces_ < oacq_) {
+    ks.MotifRefus("Date de Cession Incorrecte : au Plus T\xF4t le " + f_.DATACQ +
+                  ", Date d'Acquisition");
+    return Pas::DateCes;
+  }
   if (Net(f_.DATCES).empty()) {
     f_.NOMCLT.clear();
     f_.NCTRES.clear();
@@ -362,13 +372,25 @@ Pas EcranImmo::SaisieCompte() {
   KySaisie ks;
   if (!KyNbCh::Zero(KyNbCh::CVD(f_.MTCESS), 2) && compta_) {
     for (;;) {
-      if (Net(f_.NCTRES).empty()) f_.NCTRES = "462";
+      // The receivable on disposals proposed is an account of the fixed-asset chart (or none).
+      if (Net(f_.NCTRES).empty()) f_.NCTRES = ComptePcimoPropose(d_, "462");
       std::int16_t tr = 0;
       ks.Sai("NCTRES", f_.NCTRES, tr, false, "[]", "B");
       if (tr == 0) return Pas::Fin;
       if (tr == kd.FH()) return Pas::MtCession;
       if (tr == kd.PH()) return Pas::Nature;
-      if (!Net(f_.NCTRES).empty()) break;
+      std::string nom;
+      if (Net(f_.NCTRES).empty()) {
+        ks.MotifRefus(
+            "Compte de Tr\xE9sorerie ou Cr\xE9"
+            "ance Obligatoire pour une Cession");
+      } else if (!NomComptePcimo(d_, Net(f_.NCTRES), nom)) {
+        ks.MotifRefus("Compte " + Net(f_.NCTRES) +
+                      " Inconnu au Plan des Immobilisations (Raccourci PCI)");
+      } else {
+        ks.MesAD("NCTRES", "N", nom);
+        break;
+      }
     }
   } else {
     f_.NCTRES.clear();

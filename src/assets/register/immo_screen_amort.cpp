@@ -32,6 +32,11 @@ double Val(const std::string& packed) { return KyNbCh::CVD(packed); }
 
 bool ModeValide(const std::string& m) { return m == "L" || m == "D" || m == "E"; }
 
+// Why a value is asked again.
+constexpr char kMotifMode[] = "Mode d'Amortissement Incorrect : L, D ou E";
+constexpr char kMotifTaux[] = "Taux Incorrect : plus de 0 et au Plus 100";
+constexpr char kMotifValeur[] = "Valeur Amortissable Obligatoire (Non Nulle)";
+
 bool TauxValide(const std::string& taux) {
   const double r = KyNbCh::FA(KyNbCh::CVS(taux), 2);
   return r > 0 && r <= 100;
@@ -104,7 +109,10 @@ Pas EcranImmo::SaisieCode() {
     }
     bool trouve = false;
     KyBa().LectCle(d_.NBa(ImmoIndex::Anaimo), type + Cadre(c, 6), d_.NF(ImmoFile::Anaimo), trouve);
-    if (!trouve) continue;
+    if (!trouve) {
+      ks.MotifRefus("Code Analytique " + Net(c) + " Inconnu (F8 Choix, Raccourci CAI)");
+      continue;
+    }
     ks.MesAD(champ, "N", d_.buf.NOMANA);
     bl.RempList(f_.LCANA, code_, c);
     if (++code_ > titres_.NBTITANA) return Pas::Valeur;
@@ -122,7 +130,10 @@ Pas EcranImmo::SaisieValeur() {
   if (tr == kd.FH() || tr == kd.PH()) {
     return titres_.NBTITANA == 0 ? Pas::Nature : Pas::Analytique;
   }
-  if (KyNbCh::Zero(Val(f_.VALACQ), 2)) return Pas::Valeur;
+  if (KyNbCh::Zero(Val(f_.VALACQ), 2)) {
+    ks.MotifRefus(kMotifValeur);
+    return Pas::Valeur;
+  }
   if (tr == kd.F1()) return Pas::Enregistre;
   return Pas::Mode;
 }
@@ -139,7 +150,10 @@ Pas EcranImmo::SaisieMode() {
   if (tr == 0) return Pas::Fin;
   if (tr == kd.FH()) return Pas::Valeur;
   if (tr == kd.PH()) return Pas::Analytique;
-  if (!ModeValide(f_.MODAMO)) return Pas::Mode;  // F1 included: no asset of unknown mode
+  if (!ModeValide(f_.MODAMO)) {  // F1 included: no asset of unknown mode
+    ks.MotifRefus(kMotifMode);
+    return Pas::Mode;
+  }
   if (tr == kd.F1()) return Pas::Enregistre;
   if (f_.MODAMO == "E") {
     f_.TAUX = KyNbCh::MKS(0);
@@ -161,7 +175,10 @@ Pas EcranImmo::SaisieTaux() {
   if (tr == kd.FH()) return Pas::Mode;
   if (tr == kd.PH()) return Pas::Analytique;
   // The rate is checked on F1 too: a rate of 0 has no depreciation to compute, ever.
-  if (!TauxValide(f_.TAUX)) return Pas::Taux;
+  if (!TauxValide(f_.TAUX)) {
+    ks.MotifRefus(kMotifTaux);
+    return Pas::Taux;
+  }
   if (tr == kd.F1()) return Pas::Enregistre;
   ks.MesAD("TAUX", "B", "Nb d'Années : "_cp + KyNbCh::ChaineNb(100.0 / KyNbCh::CVS(f_.TAUX), 2));
   f12_ = tr == kd.F12();
@@ -216,19 +233,29 @@ Pas EcranImmo::SaisieDotation() {
     if (tr == kd.PH()) return Pas::Analytique;
     if (tr == kd.F1()) return Pas::Enregistre;
     // The depreciation never exceeds the depreciable value.
-    if (KyNbCh::FA(Val(f_.DOTAMO) + Val(f_.CUMAMO), 2) > KyNbCh::FA(Val(f_.VALACQ), 2)) continue;
+    if (KyNbCh::FA(Val(f_.DOTAMO) + Val(f_.CUMAMO), 2) > KyNbCh::FA(Val(f_.VALACQ), 2)) {
+      ks.MotifRefus("Dotation Incorrecte : avec le Cumul, au Plus la Valeur Amortissable");
+      continue;
+    }
     return Pas::Enregistre;
   }
 }
 
 Pas EcranImmo::Controle() {
   KySaisie ks;
-  if (!ModeValide(f_.MODAMO)) return Pas::Mode;
+  if (!ModeValide(f_.MODAMO)) {
+    ks.MotifRefus(kMotifMode);
+    return Pas::Mode;
+  }
   if (f_.MODAMO != "E" && !TauxValide(f_.TAUX)) {
     ks.MesAD("TAUX", "I", "Taux à Donner"_cp);
+    ks.MotifRefus(kMotifTaux);
     return Pas::Taux;
   }
-  if (KyNbCh::Zero(Val(f_.VALACQ), 2)) return Pas::Valeur;
+  if (KyNbCh::Zero(Val(f_.VALACQ), 2)) {
+    ks.MotifRefus(kMotifValeur);
+    return Pas::Valeur;
+  }
   if (Net(f_.LCANA).size() > 40) {
     ks.MesBasEcran("I", "Codes Analytiques Trop Longs : 40 Caractères en Tout"_cp);
     return Pas::Analytique;

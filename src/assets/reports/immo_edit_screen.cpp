@@ -234,14 +234,19 @@ class EcranBornes {
             tab[static_cast<std::size_t>(p)] = c;
           }
         }
+        // The criterion asked again says why.
         if (retour != 0) {
           j = retour;
+          ks.MotifRefus("Priorit\xE9 " + std::to_string(prio[static_cast<std::size_t>(j - 1)]) +
+                        " D\xE9j\xE0 Donn\xE9"
+                        "e : Chaque Priorit\xE9 une Seule Fois");
           continue;
         }
         int nb = 0;
         while (nb + 1 <= n + 1 && tab[static_cast<std::size_t>(nb + 1)] != 0) ++nb;
         if (nb == 0) {
           j = 1;
+          ks.MotifRefus("Priorit\xE9 1 Obligatoire : un Classement au Moins");
           continue;
         }
         for (int p = nb + 1; p <= n + 1 && retour == 0; ++p) {
@@ -249,6 +254,9 @@ class EcranBornes {
         }
         if (retour != 0) {
           j = retour;
+          ks.MotifRefus("Priorit\xE9 " + std::to_string(prio[static_cast<std::size_t>(j - 1)]) +
+                        " Incorrecte : les Priorit\xE9s se Suivent, " + std::to_string(nb + 1) +
+                        " Attendue");
           continue;
         }
         b.TabCrit.assign(tab.begin() + 1, tab.begin() + 1 + nb);
@@ -257,11 +265,14 @@ class EcranBornes {
       ks.MesAD(Nom(j), "N", "Rien si Pas de Classement");
       std::string v = std::to_string(prio[static_cast<std::size_t>(j - 1)]);
       int valeur = 0;
-      do {
+      for (;;) {
         ks.Sai(Nom(j), v, tr, false, "[]", "B");
         if (tr == 0) return Issue::Abandon;
         valeur = Entier(v);
-      } while (valeur > n + 1 || valeur < 0);
+        if (valeur <= n + 1 && valeur >= 0) break;
+        ks.MotifRefus("Priorit\xE9 Incorrecte : de 1 \xE0 " + std::to_string(n + 1) +
+                      ", Rien si Pas de Classement");
+      }
       prio[static_cast<std::size_t>(j - 1)] = valeur;
       if (tr == kd.FH()) {
         if (j == 1) return Issue::Recommence;

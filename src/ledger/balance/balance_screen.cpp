@@ -5,6 +5,7 @@
 #include "ledger/balance/balance_print.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_refusals.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "shared/context/KyDec.h"
@@ -33,14 +34,20 @@ void SetAnalytiqueBalance(AnalytiqueBalance a) { Analytique() = std::move(a); }
 bool SaisieDebutPeriode(KySaisie& s, std::string& DATD, std::int32_t& noD, std::int16_t& tr) {
   s.MesSD("DATD", "N", "Début de Mois"_cp);
   s.SaiD("DATD", DATD, tr, noD, "B");
-  return DATD.substr(0, 2) == "01";
+  const bool valide = DATD.substr(0, 2) == "01";
+  KyDec kd;
+  if (!valide && tr != 0 && tr != kd.FH() && tr != kd.PH()) s.MotifRefus(kMotifDebutMois);
+  return valide;
 }
 
 bool SaisieFinPeriode(KySaisie& s, std::string& DATF, std::int32_t& noF, std::int32_t noD,
                       std::int16_t& tr) {
   s.MesSD("DATF", "N", "Fin de Mois");
   s.SaiD("DATF", DATF, tr, noF, "B");
-  return noF >= noD && DateService().FinMoisTexte(DATF) == DATF;
+  const bool valide = noF >= noD && DateService().FinMoisTexte(DATF) == DATF;
+  KyDec kd;
+  if (!valide && tr != 0 && tr != kd.FH() && tr != kd.PH()) s.MotifRefus(MotifFinPeriode(noD, noF));
+  return valide;
 }
 
 void EdtBal(CgData& d) {

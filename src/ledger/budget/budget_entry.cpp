@@ -127,7 +127,11 @@ class EcranBudget {
           if (tr == 0 || tr == kd.FH() || tr == kd.PH() || Net(compte_).empty()) return false;
           compte_ = Net(compte_);
           ks.MesSD("NCPCB", "B", Net(d_.buf.NOMPC));
-          if (d_.buf.CPTBUD == "N") break;
+          if (d_.buf.CPTBUD == "N") {
+            ks.MotifRefus("Compte " + compte_ +
+                          " Non Budg\xE9tisable : un Compte BUDGETISABLE Attendu (Raccourci PC)");
+            break;
+          }
           if (d_.buf.SENSCPT == "L") {
             ks.MesAD("NCPCB", "B", "Sens du Compte Non Défini (Libre)"_cp);
             break;

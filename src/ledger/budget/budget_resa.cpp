@@ -12,6 +12,7 @@
 #include "ledger/budget/budget.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_refusals.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -327,7 +328,11 @@ void BudResA(CgData& d) {
       s.MesSD("DATD", "N", "Début de Mois"_cp);
       s.SaiD("DATD", DATD, tr, noD, "B");
       if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return;
-      if (DATD.substr(0, 2) == "01") champ = 1;
+      if (DATD.substr(0, 2) == "01") {
+        champ = 1;
+      } else {
+        s.MotifRefus(kMotifDebutMois);
+      }
     } else {
       s.MesSD("DATF", "N", "Fin de Mois");
       s.SaiD("DATF", DATF, tr, noF, "B");
@@ -336,6 +341,8 @@ void BudResA(CgData& d) {
         champ = 0;
       } else if (noF >= noD && ds.FinMoisTexte(DATF) == DATF) {
         champ = 2;
+      } else {
+        s.MotifRefus(MotifFinPeriode(noD, noF));
       }
     }
   }

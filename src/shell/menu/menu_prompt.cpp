@@ -242,6 +242,11 @@ void GestMenu(std::string& P, std::string& ModApp) {
       m.CheminCourant = bl.ProList(m.LChemRacc, shortcut);
       break;
     }
+    // Neither a number of the group shown nor a shortcut of the menu: said on the prompt.
+    if (!typed.empty()) {
+      KySaisie().MotifRefus("Choix " + typed +
+                            " Inconnu : un No du Groupe Affich\xE9 ou un Raccourci du Menu");
+    }
     text.clear();
   }
 

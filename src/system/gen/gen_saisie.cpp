@@ -549,7 +549,12 @@ void GenPs() {
         if (TR == kd.FH() || TR == kd.PH()) break;
         p.nfic = std::string(KyNbCh::FRD(p.nfic));
         if (p.nfic.empty()) return;
-        if (!Dictionnaire::Get().LitFic(p.nfic)) break;
+        if (!Dictionnaire::Get().LitFic(p.nfic)) {
+          ks.MotifRefus("Fichier " + p.nfic +
+                        " Inconnu des Fichiers Sp\xE9"
+                        "cifi\xE9s (Raccourci SF)");
+          break;
+        }
         etape = Etape::Procedure;
         break;
       }
@@ -561,6 +566,10 @@ void GenPs() {
           etape = Etape::Fichier;
         } else if (!KyNbCh::FRD(p.nprog).empty()) {
           etape = Etape::Titre;
+        } else {
+          ks.MotifRefus(
+              "Nom de la Proc\xE9"
+              "dure Obligatoire");
         }
         break;
       case Etape::Titre:
@@ -573,6 +582,8 @@ void GenPs() {
           etape = Etape::Fichier;
         } else if (!KyNbCh::FRD(p.tprog).empty()) {
           etape = Etape::Suffixe;
+        } else {
+          ks.MotifRefus("Titre du Programme Obligatoire");
         }
         break;
       case Etape::Suffixe:
@@ -585,6 +596,8 @@ void GenPs() {
           etape = Etape::Fichier;
         } else if (!KyNbCh::FRD(p.codlab).empty()) {
           etape = Etape::Fini;
+        } else {
+          ks.MotifRefus("Suffixe des Labels Obligatoire");
         }
         break;
       case Etape::Fini:

@@ -19,6 +19,14 @@ class RegisterTest : public ImmoScreenTest {
     kd.Dat() = "15/06/2007";
     Nature("MAT", "MATERIEL INDUSTRIEL", "00012");
     Nature("BUR", "MATERIEL DE BUREAU", "0");
+    // The fixed-asset chart of a company that posts its assets: the natures' accounts and the
+    // receivable on disposals that the screen proposes.
+    for (const char* n : {"2154", "28154", "68112", "6752", "7752", "462"}) {
+      Data().Blank(ImmoFile::Pcimo);
+      Data().buf.NOCPTCG = Fit(n, 10);
+      Data().buf.NOMCPTCG = Fit(std::string("COMPTE ") + n, 40);
+      Data().Cree(ImmoFile::Pcimo);
+    }
     Parametres("[]", "O");
     Exercice();
   }

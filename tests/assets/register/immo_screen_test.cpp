@@ -120,6 +120,70 @@ TEST_F(ScreenTest, UnknownNatureAndDatesOutsideTheirBounds) {
   EXPECT_EQ(KyNbCh::CVS(a->TAUX), 0.0f);
 }
 
+// Every value the screen refuses is asked again with the field and what it expects on the caret
+// line; none of the assets is saved.
+TEST_F(ScreenTest, EveryRefusalSaysWhy) {
+  struct Cas {
+    std::vector<std::string> champs;  // after the nature and its number, each ended by Enter
+    const char* motif;
+  };
+  const std::vector<std::string> cede = {"01012007", "", "", "", "30062007", "ACHETEUR", "100"};
+  const auto puis = [](std::vector<std::string> v, std::vector<std::string> suite) {
+    v.insert(v.end(), suite.begin(), suite.end());
+    return v;
+  };
+  const std::vector<std::string> valeur = {"01012007", "", "", "", ""};
+  const Cas cas[] = {
+      {{"01012008"}, "Date d'Acquisition Incorrecte : au Plus Tard le 31/12/2007"},
+      {{"01012007", "", "", "", "30122006"}, "Date de Cession Incorrecte : au Plus Tôt le"},
+      {puis(cede, {"\x1b"}), "Compte de Trésorerie ou Créance Obligatoire pour une Cession"},
+      {puis(cede, {"\x1b"
+                   "999"}),
+       "Compte 999 Inconnu au Plan des Immobilisations (Raccourci PCI)"},
+      {puis(valeur, {"0"}), "Valeur Amortissable Obligatoire (Non Nulle)"},
+      {puis(valeur, {"1000", "X"}), "Mode d'Amortissement Incorrect : L, D ou E"},
+      {puis(valeur, {"1000", "L", "150"}), "Taux Incorrect : plus de 0 et au Plus 100"},
+      {puis(valeur, {"1000", "E", "2000"}),
+       "Dotation Incorrecte : avec le Cumul, au Plus la Valeur Amortissable"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.motif);
+    watching->watch = {Utf8ToCp1252(c.motif)};
+    watching->seen.clear();
+    Start();
+    Field("BUR");
+    scripted->Key(kEnter);  // the number proposed
+    for (const std::string& v : c.champs) {
+      if (!v.empty() && v[0] == '\x1b') {
+        Field(v.substr(1));  // the value proposed emptied first
+      } else if (v.empty()) {
+        scripted->Key(kEnter);
+      } else {
+        Field(v);
+      }
+    }
+    RunEntImo();  // abandoned on the value asked again
+    EXPECT_EQ(watching->seen.size(), 1u) << Dump();
+    EXPECT_FALSE(Asset("BUR", "00001").has_value());
+  }
+  // The receivable proposed is the chart's 462, accepted as it is.
+  watching->watch = {"COMPTE 462"};
+  watching->seen.clear();
+  Start();
+  Field("BUR");
+  scripted->Key(kEnter);
+  for (const std::string& v : cede) {
+    if (v.empty()) {
+      scripted->Key(kEnter);
+    } else {
+      Field(v);
+    }
+  }
+  scripted->Key(kEnter);  // 462 as proposed
+  RunEntImo();
+  EXPECT_TRUE(Seen("COMPTE 462")) << Dump();
+}
+
 TEST_F(ScreenTest, DisposalAccountClearedWhenNotPosted) {
   Parametres("[]", "N");
   Start();

@@ -126,7 +126,11 @@ TEST_F(EditScreen, CriteriaPrioritiesAreAskedAgainUntilTheyFollowEachOther) {
   Save(Actif("MAT", "00001", "01/07/2005", "L", 1000, 20, 300.82, 200, "[S2]"));
   Save(Actif("MAT", "00002", "01/07/2005", "L", 1000, 20, 300.82, 200, "[S1]"));
   Save(Actif("BUR", "00001", "01/07/2005", "L", 1000, 20, 300.82, 200, "[S2]"));
-  watching->watch = {"DATES DE BORNAGE DES ACQUISITIONS"};
+  // Each refusal says why on the caret line.
+  watching->watch = {"DATES DE BORNAGE DES ACQUISITIONS",
+                     "Priorité Incorrecte : de 1 à 3, Rien si Pas de Classement - Curseur"_cp,
+                     "Priorité 1 Déjà Donnée : Chaque Priorité une Seule Fois - Curseur"_cp,
+                     "Priorité 3 Incorrecte : les Priorités se Suivent, 2 Attendue - Curseur"_cp};
   scripted->Key(kEnter);  // acquisitions from the oldest
   scripted->Key(kEnter);  // up to the end of the exercise
   Field("1");             // nature
@@ -139,7 +143,7 @@ TEST_F(EditScreen, CriteriaPrioritiesAreAskedAgainUntilTheyFollowEachOther) {
   Field("0");
   PrinterOnly();
   RunEdtImo(false);
-  EXPECT_TRUE(watching->watch[0].empty());
+  for (const std::string& w : watching->watch) EXPECT_TRUE(w.empty()) << w;
   ASSERT_EQ(choix->lignes.size(), 2u);
   EXPECT_EQ(choix->lignes[1], "[[BUR   S2    ],[MAT   S1    ],[MAT   S2    ]]");
   std::vector<std::string> cartes;

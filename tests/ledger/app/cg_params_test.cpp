@@ -218,6 +218,54 @@ TEST_F(CgAppTest, ScreenEmptyBalanceFileAndCurrencyAskedAgain) {
   EXPECT_EQ(Disk(), Stored("01OO      BILAN.DAT   NF     OOOOO"));
 }
 
+// The scripted screen noting every row shown at each key read.
+class SeenScreen : public ScriptedScreen {
+ public:
+  SeenScreen() : ScriptedScreen(100, 40) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    for (int r = 0; r < Rows(); ++r) seen += RowBytes(r) + "\n";
+    return ScriptedScreen::Poll(timeout_ms);
+  }
+  std::string seen;
+};
+
+// A balance-sheet file or a currency refused says why on the caret line while it is asked again.
+TEST_F(CgAppTest, ScreenRefusalsSayWhy) {
+  auto s = std::make_unique<SeenScreen>();
+  SeenScreen* vu = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = vu;
+  struct Cas {
+    std::vector<std::string> champs;  // from the first field, each ended by Enter ("" keeps it)
+    const char* motif;
+  };
+  const Cas cas[] = {
+      {{"", "", "\x1b"}, "Fichier Param\xE8tre du Bilan Obligatoire - Curseur"},
+      {{"", "",
+        "\x1b"
+        "BILAN.XXX"},
+       "Fichier Param\xE8tre du Bilan BILAN.XXX Introuvable : BILAN.DAT, BILAN.GA ou BILAN.GC"},
+      {{"", "", "", "", "\x1b"}, "Monnaie Obligatoire : E Compta en \x80"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.motif);
+    vu->seen.clear();
+    for (const std::string& v : c.champs) {
+      if (!v.empty() && v[0] == '\x1b') {
+        scripted->Key(27);
+        scripted->Type(v.substr(1));
+      } else {
+        scripted->Type(v);
+      }
+      scripted->Key(13);
+    }
+    kd.AbandonSaisie() = false;
+    scripted->ran_out = false;
+    EXPECT_FALSE(EntParCG(Data()));
+    EXPECT_NE(vu->seen.find(c.motif), std::string::npos);
+  }
+}
+
 TEST_F(CgAppTest, ScreenLeftWithoutWriting) {
   struct Case {
     const char* name;

@@ -190,7 +190,7 @@ TEST_F(BudgetEntry, RepeatAndPageKeysMoveThroughTheMonths) {
 TEST_F(BudgetEntry, AccountsClosedToBudgetsOrOfFreeSense) {
   Set("602", [](CgBuffers& b) { b.CPTBUD = "N"; });
   Set("706", [](CgBuffers& b) { b.SENSCPT = "L"; });
-  Field("602");  // asked again, without message
+  Field("602");  // asked again, saying why
   // The message right of the field: the view follows it as far as the terminal's width.
   watching->watch = "Sens du Compte Non D"_cp;
   Field("706");
@@ -198,6 +198,27 @@ TEST_F(BudgetEntry, AccountsClosedToBudgetsOrOfFreeSense) {
   EXPECT_TRUE(watching->seen) << Dump();
   EXPECT_EQ(Stored("602"), "");
   EXPECT_EQ(Stored("706"), "");
+}
+
+// An account refused is asked again with the reason on the caret line.
+TEST_F(BudgetEntry, ARefusedAccountSaysWhy) {
+  Set("602", [](CgBuffers& b) { b.CPTBUD = "N"; });
+  const struct {
+    const char* compte;
+    const char* motif;
+  } cas[] = {
+      {"602", "Compte 602 Non Budgétisable : un Compte BUDGETISABLE Attendu (Raccourci PC)"},
+      {"999999", "Compte 999999 Inconnu au Plan Comptable (F7 Choix par Racine)"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.compte);
+    watching->watch = Utf8ToCp1252(c.motif) + " - Curseur";
+    watching->seen = false;
+    Field(c.compte);
+    Run();
+    EXPECT_TRUE(watching->seen) << Dump();
+    EXPECT_EQ(Stored(c.compte), "");
+  }
 }
 
 // F6 on an existing budget asks, then deletes with both keys; without a budget it creates.

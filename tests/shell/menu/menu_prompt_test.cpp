@@ -148,6 +148,19 @@ TEST_F(MenuPromptTest, TheTreeThePromptAndTheKeyHelpAreDrawn) {
   EXPECT_NE(row.find("(Flèches ou Souris)"_cp), std::string::npos);
 }
 
+// A text that is neither a number of the group shown nor a shortcut is not dropped silently: the
+// prompt, asked again, says so on its caret line.
+TEST_F(MenuPromptTest, AnUnknownShortcutIsSaidSo) {
+  screen->Type("i");
+  screen->Key(13);
+  Run();  // abandoned when the keys run out, the prompt asked again
+  EXPECT_EQ(P, "Sortir");
+  EXPECT_GE(
+      Find("Choix i Inconnu : un No du Groupe Affiché ou un Raccourci du Menu - Curseur"_cp).first,
+      0)
+      << screen->Dump();
+}
+
 TEST_F(MenuPromptTest, TheMenuComesBackOnTheGroupOfTheLastChoice) {
   screen->Type("2");
   screen->Key(13);

@@ -408,6 +408,17 @@ TEST_F(Generateurs, EntryProgramParametersThenTheViewer) {
   EXPECT_TRUE(OnScreen("Sub Xy(Code$)"));
 }
 
+// A file the dictionary does not describe is asked again, saying so on the caret line.
+TEST_F(Generateurs, AnUnknownFileSaysWhy) {
+  Ecrit();
+  scripted->Type("ZZZ");
+  scripted->Key(kEnter);
+  GenPs();  // abandoned on the file asked again
+  EXPECT_TRUE(
+      OnScreen("Fichier ZZZ Inconnu des Fichiers Sp\xE9"
+               "cifi\xE9s (Raccourci SF) - Curseur"));
+}
+
 TEST_F(Generateurs, ListingProgramParametersThenTheViewer) {
   Ecrit();
   scripted->Type("Ecrit");

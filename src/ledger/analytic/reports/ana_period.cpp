@@ -1,5 +1,6 @@
 #include "ledger/analytic/reports/ana_period.h"
 
+#include "ledger/core/util/cg_refusals.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "shared/context/KyDec.h"
@@ -30,7 +31,11 @@ bool SaisiePeriodeAna(const std::string& titre, PeriodeAna& p, bool surFin) {
       s.MesSD("DATD", "N", "Début de Mois"_cp);
       s.SaiD("DATD", p.DATD, tr, p.noD, "B");
       if (tr == kd.FH() || tr == kd.PH() || tr == 0) return false;
-      if (p.DATD.substr(0, 2) == "01") champ = 1;
+      if (p.DATD.substr(0, 2) == "01") {
+        champ = 1;
+      } else {
+        s.MotifRefus(kMotifDebutMois);
+      }
     } else {
       s.MesSD("DATF", "N", "Fin de Mois");
       s.SaiD("DATF", p.DATF, tr, p.noF, "B");
@@ -40,6 +45,8 @@ bool SaisiePeriodeAna(const std::string& titre, PeriodeAna& p, bool surFin) {
         return false;
       } else if (p.noF >= p.noD && ds.FinMoisTexte(p.DATF) == p.DATF) {
         champ = 2;
+      } else {
+        s.MotifRefus(MotifFinPeriode(p.noD, p.noF));
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_refusals.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/cp1252.h"
@@ -135,6 +136,8 @@ void EdtAcd(CgData& d) {
           champ = kDATD;
         } else if (noD <= noF) {
           champ = kSANA;
+        } else {
+          s.MotifRefus(kMotifFinAvantDebut);
         }
         break;
       case kSANA:
@@ -257,7 +260,12 @@ void EdtAcd(CgData& d) {
           }
           break;
         }
-        if ((DRA == "D" && no > noF) || no <= noFins[k - 1]) break;  // asked again
+        if ((DRA == "D" && no > noF) || no <= noFins[k - 1]) {  // asked again, saying why
+          s.MotifRefus(no <= noFins[k - 1]
+                           ? "Fin de Colonne Incorrecte : apr\xE8s " + fins[k - 1]
+                           : "Fin de Colonne Incorrecte : au Plus Tard le " + o.DATF);
+          break;
+        }
         noFins[k] = no;
         std::int32_t mois = 0, jours = 0;
         ds.EcartDates(fins[k - 1], fins[k], mois, jours);
@@ -337,6 +345,8 @@ void EdtEch(CgData& d) {
           champ = 0;
         } else if (noD <= noF) {
           champ = 2;
+        } else {
+          s.MotifRefus(kMotifFinAvantDebut);
         }
         break;
       case 2:
@@ -418,6 +428,16 @@ void ModEV(CgData& d) {
           if (tr == kd.FH() || tr == kd.PH() || tr == 0 || Trim(journal).empty()) return;
           KyNbCh::MinMaj(journal);  // journal codes are kept in capitals
           s.ConsDon("CODJAM", journal);
+          {
+            bool connu = false;
+            std::string cle = Trim(journal);
+            cle.resize(6, ' ');
+            KyBa().LectCle(d.NBa(CgIndex::Ja), cle, d.NF(CgFile::Ja), connu);
+            if (!connu) {  // asked again before any number is typed
+              s.MotifRefus("Journal " + Trim(journal) + " Inconnu (Raccourci JA)");
+              break;
+            }
+          }
           champ = 1;
           break;
         case 1:

@@ -19,7 +19,7 @@ namespace {
 
 // Offsets (from 0) of the stored fields read here.
 namespace ecrit {
-constexpr std::size_t kJournal = 2, kAccount = 10, kDate = 20, kOrder = 23, kMvt = 26,
+constexpr std::size_t kJournal = 2, kCode = 8, kAccount = 10, kDate = 20, kOrder = 23, kMvt = 26,
                       kLetDate = 28, kSense = 49, kAmount = 51;
 }
 namespace pc {
@@ -296,10 +296,14 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
         auto same = [&](std::size_t at, std::size_t len) {
           return n.compare(at, len, previous, at, len) == 0;
         };
+        // The lines of one entry's analytic distribution (same entry, other analytic code) are
+        // no movement posted twice.
+        const bool repartition = same(ecrit::kOrder, 3) && !same(ecrit::kCode, 2);
         if (same(ecrit::kJournal, 6) && same(ecrit::kAccount, 10) && same(ecrit::kDate, 3) &&
-            same(ecrit::kSense, 1) && same(ecrit::kAmount, 8)) {
+            same(ecrit::kSense, 1) && same(ecrit::kAmount, 8) && !repartition) {
           std::string ord, no;
           DecodeOrdMvt(n.substr(ecrit::kOrder, 3), "", ord, no);
+          r.doublons.push_back(r.lines.size());
           r.lines.push_back(
               "Jal " + Trim(n.substr(ecrit::kJournal, 6)) + " Cpt " +
               Trim(n.substr(ecrit::kAccount, 10)) + " Date " +

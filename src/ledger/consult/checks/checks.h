@@ -22,6 +22,10 @@ class CgData;
 
 struct CgCheckResult {
   std::vector<std::string> lines;  // report lines, in the order met
+  // The positions in `lines` of the movements met just after one like them (same journal,
+  // account, date, sense and amount; the lines of one entry's analytic distribution excepted),
+  // which the report puts under a heading that says what they are.
+  std::vector<std::size_t> doublons;
   std::string fault;               // the reason of the stop; empty when the ledger agrees
   // The figures behind a stop: the stored account number (empty for the general balance), the
   // figure kept (the account's cumulative debit or credit; 0 for the general balance) and the
@@ -40,7 +44,8 @@ struct CgCheckResult {
 using CgCheckProgress = std::function<void(const std::string& ncpc, const std::string& nompc)>;
 
 // Checks every moved ordinary account from its movements (index Ecrcpt); duplicates: also
-// report adjacent movements of the same journal, account, date, sense and amount. When the
+// report adjacent movements of the same journal, account, date, sense and amount, unless they
+// are lines of one entry with different analytic codes (its distribution). When the
 // general balance differs, the entries that do not balance are reported (index Ecrno).
 CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress& progress = {});
 // Checks every account, titles included, from its monthly totals (index Pcm).

@@ -23,6 +23,10 @@ std::string Controles(std::int32_t comptes, bool mouvementes) {
                                                 : " Comptes et Titres Contr\xF4l\xE9s");
 }
 
+// The heading of the movements met twice.
+const std::string kTitreDoublons =
+    "Mouvements Peut-Etre Saisis Deux Fois (M\xEAme Journal, Compte, Date, Sens et Montant) :";
+
 // The reason of a stop, then what to do, as two sentences.
 std::string Motif(const std::string& fault) {
   return fault.empty() || fault.back() == ' ' ? fault : fault + ". ";
@@ -39,7 +43,12 @@ void Rapport(const CgCheckResult& r, std::int32_t comptes) {
     imp.EdtLS("Contr\xF4le termin\xE9 : aucune anomalie", "PS", false, 0, "Arial");
     imp.EdtLS(Controles(comptes, true), "PS", false, 0, "Arial");
   }
-  for (const std::string& line : r.lines) imp.EdtLS(line, "PS", false, 0, "Arial");
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    // The movements met twice come under a heading that says what their lines mean.
+    if (!r.doublons.empty() && i == r.doublons.front())
+      imp.EdtLS(kTitreDoublons, "PS", true, 0, "Arial");
+    imp.EdtLS(r.lines[i], "PS", false, 0, "Arial");
+  }
   if (!r.detail.empty()) imp.EdtLS(r.detail, "PS", false, 0, "Arial");
   imp.CloEdt(false);
 }

@@ -105,7 +105,12 @@ void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
         ks.Affiche(ks.LTab(static_cast<std::int32_t>(i)), ks.CTab("RD"), "B",
                    FitLeft(r.rd, CgLargeur::NCPC));
       } else if (r.rd.empty()) {
-        if (i == 1) continue;
+        if (i == 1) {
+          ks.MotifRefus(
+              "Racine de D\xE9"
+              "but Obligatoire sur la 1\xE8re Ligne");
+          continue;
+        }
         enUsage = i - 1;
         break;
       }
@@ -126,7 +131,13 @@ void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
         ks.Affiche(ks.LTab(static_cast<std::int32_t>(i)), ks.CTab("RF"), "B",
                    FitLeft(r.rf, CgLargeur::NCPC));
       }
-      if (KyNbCh::InfChn(r.rf, r.rd)) continue;  // an empty end root is below any start root
+      if (KyNbCh::InfChn(r.rf, r.rd)) {  // an empty end root is below any start root
+        ks.MotifRefus(
+            "Racine de Fin Incorrecte : \xC9gale ou Apr\xE8s la Racine de D\xE9"
+            "but " +
+            r.rd);
+        continue;
+      }
       const std::int32_t j = ConflitBornage(tab, i);
       if (j != 0) {
         ks.AfficheCentre(
@@ -154,6 +165,7 @@ void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
       KyNbCh::MinMaj(r.mode);
       if ((r.mode != "C" && r.mode != "A" && r.mode != "T") ||
           (options.sansTitre && r.mode == "T")) {
+        ks.MotifRefus(options.sansTitre ? "Mode Incorrect : C ou A" : "Mode Incorrect : C, A ou T");
         continue;
       }
       std::vector<LigneBornage> premiers(tab.begin(), tab.begin() + static_cast<long>(i));

@@ -242,6 +242,13 @@ bool ModNop(CgData& d) {
     ecran.Message("Probleme", "Substitution de Nos de Comptes", erreur);
     return false;
   }
+  // Every file of the company is rewritten: asked first, nothing done unless the user says Ok.
+  if (!ecran.Confirme("Substitution de Nos de Comptes",
+                      "Substituer " + std::to_string(tab.size()) +
+                          " Num\xE9ro(s) de Compte dans Tous les Fichiers de l'Entreprise ? "
+                          "Ok Lance la Substitution, Annuler Sort sans Rien Changer")) {
+    return false;
+  }
   std::int64_t changes = 0;
   {
     UpdateNotices notices;

@@ -62,8 +62,9 @@ struct PasseNop {
 extern const std::vector<PasseNop> kPassesNop;
 
 // The menu program: reads the table (no file: ends at once, nothing changed), checks it and
-// refuses it with a message, or runs the fifteen passes inside the start and end notices of an
-// updating program, then asks for the index rebuild. True when the passes ran.
+// refuses it with a message, or, once the user has confirmed (CgDisplay::Confirme, the safe
+// answer proposed), runs the fifteen passes inside the start and end notices of an updating
+// program, then asks for the index rebuild. True when the passes ran.
 bool ModNop(CgData& d);
 
 }  // namespace ky

@@ -1,6 +1,7 @@
 // The document natures: the choice list, the screen "ENTREE DES NATURES DE DOCUMENT" and its
 // listing.
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -82,6 +83,30 @@ bool SensValide(std::string& sens) {
   return sens.size() == 1 && BracketListService().DansList(kSens, sens);
 }
 
+// A day of the month typed in a number field: empty, or 0 to 31.
+bool JourValide(const std::string& v) {
+  const std::string t = Trim(v);
+  if (t.empty()) return true;
+  char* fin = nullptr;
+  const long n = std::strtol(t.c_str(), &fin, 10);
+  return *fin == '\0' && n >= 0 && n <= 31;
+}
+
+// Why the value of field `nom` is refused; empty when it is not.
+std::string Refus(const std::string& nom, std::string& val) {
+  if (nom == "NOMDOCG" && TrimEnd(val).empty()) return "Nature de Document Obligatoire";
+  if (nom == "SENSDOCG" && !SensValide(val)) return "Sens Incorrect : D, C, N, O ou L";
+  if (nom == "ECHDOCMODE") {
+    KyNbCh::MinMaj(val);
+    if (!TrimEnd(val).empty() && TrimEnd(val) != "FM") return "Mode Incorrect : FM ou Rien";
+  }
+  if (nom == "ECHDOCLE" && !JourValide(val)) return "Jour Incorrect : de 0 \xE0 31 ou Rien";
+  if (nom == "ECHDOCJA" && !JourValide(val)) {
+    return "Jour Arr\xEAt\xE9 Incorrect : de 0 \xE0 31 ou Rien";
+  }
+  return {};
+}
+
 void VersTampons(CgData& d, const std::string& code, const Nature& v) {
   d.Blank(CgFile::DOCG);
   CgBuffers& b = d.buf;
@@ -147,22 +172,25 @@ Suite SaisieChamps(Nature& v, std::size_t premier = 0) {
     }
     if (tr == kd.PH()) return Suite::Code;
     const std::string nom = ch.nom;
-    // The name and the sense are checked before any save, F1 included.
-    if (nom == "NOMDOCG" && TrimEnd(val).empty()) continue;
-    if (nom == "SENSDOCG") {
-      const bool ok = SensValide(val);
-      ks.ConsDon("SENSDOCG", val);
-      if (!ok) continue;
+    // Each field is checked before any save, F1 included; a value refused is asked again with
+    // the reason.
+    const std::string refus = Refus(nom, val);
+    if (nom == "SENSDOCG" || nom == "ECHDOCMODE") ks.ConsDon(ch.nom, val);
+    if (!refus.empty()) {
+      ks.MotifRefus(refus);
+      continue;
     }
     if (tr == kd.F1()) {
-      if (TrimEnd(v.NOMDOCG).empty()) {
-        i = 0;
-        continue;
+      // The fields not reached yet hold their values as read: the first one refused is asked.
+      bool faute = false;
+      for (std::size_t k = 0; k < champs.size() && !faute; ++k) {
+        const std::string r = Refus(champs[k].nom, v.*champs[k].valeur);
+        if (r.empty()) continue;
+        ks.MotifRefus(r);
+        i = k;
+        faute = true;
       }
-      if (!SensValide(v.SENSDOCG)) {
-        i = 1;
-        continue;
-      }
+      if (faute) continue;
       return Suite::Enregistre;
     }
     ++i;

@@ -205,8 +205,17 @@ bool EntParCG(CgData& d) {
       --i;
       continue;
     }
-    if (n == "FICPARBIL" && !FichierBilanExiste(val)) continue;
-    if (n == "MONNAIECG" && Blank(val)) continue;
+    if (n == "FICPARBIL" && !FichierBilanExiste(val)) {
+      const std::string f(KyNbCh::FRD(val));
+      ks.MotifRefus(f.empty() ? std::string("Fichier Param\xE8tre du Bilan Obligatoire")
+                              : "Fichier Param\xE8tre du Bilan " + f +
+                                    " Introuvable : BILAN.DAT, BILAN.GA ou BILAN.GC");
+      continue;
+    }
+    if (n == "MONNAIECG" && Blank(val)) {
+      ks.MotifRefus("Monnaie Obligatoire : E Compta en \x80");
+      continue;
+    }
     ++i;
   }
 

@@ -121,7 +121,12 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
     const std::string v = TrimEnd(NCpt);
     if (v.empty() || TR == kd.FH() || TR == kd.PH()) return;
     if (LireCompte(d, v)) break;
-    if (UneCleCommencePar(d.NBa(CgIndex::Pca), v, kNomCompte)) {
+    const bool nom = UneCleCommencePar(d.NBa(CgIndex::Pca), v, kNomCompte);
+    // Neither a number nor the start of a name: asked again, saying why.
+    if (champ && !nom) {
+      ecran.MotifRefus("Compte " + v + " Inconnu au Plan Comptable (F7 Choix par Racine)");
+    }
+    if (nom) {
       std::string choix = v;
       ChoixCptRacine(d, "A", choix, "[]");
       Choisi = true;

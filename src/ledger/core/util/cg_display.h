@@ -43,6 +43,8 @@ class CgDisplay {
   // Message Mes under field I in colour Coul.
   virtual void MesSR(const std::string& /*I*/, const std::string& /*Coul*/,
                      const std::string& /*Mes*/, bool /*EffLigneEntiere*/, bool /*EffRien*/) {}
+  // Why the value of the next field entered is asked again (shown on its caret line).
+  virtual void MotifRefus(const std::string& /*Motif*/) {}
   // Saves and restores the entry screen around another screen.
   virtual void MemEcrSais() {}
   virtual void ResEcrSais() {}
@@ -53,6 +55,9 @@ class CgDisplay {
   }
   // The consultation of account NCpt (which it may change).
   virtual void ConsCpt(std::string& /*NCpt*/) {}
+  // Question M under title T before a program changes data, the safe answer (Annuler) given the
+  // focus; true when the user answered Ok. Without a screen nobody is asked.
+  virtual bool Confirme(const std::string& /*T*/, const std::string& /*M*/) { return true; }
   // A message box of type G, title T, text M; "Ok" or "Annuler".
   virtual std::string Message(const std::string& /*G*/, const std::string& /*T*/,
                               const std::string& /*M*/) {

@@ -56,6 +56,8 @@ void CgEcranSaisie::MesSR(const std::string& I, const std::string& Coul, const s
   KySaisie().MesSR(I, Coul, Mes, EffLigneEntiere, EffRien);
 }
 
+void CgEcranSaisie::MotifRefus(const std::string& Motif) { KySaisie().MotifRefus(Motif); }
+
 void CgEcranSaisie::MemEcrSais() { KySaisie().MemEcrSais(); }
 
 void CgEcranSaisie::ResEcrSais() { KySaisie().ResEcrSais(); }
@@ -82,6 +84,12 @@ std::string CgEcranSaisie::Message(const std::string& G, const std::string& T,
   std::vector<Value> args{Value(G), Value(T), Value(M), Value(std::string()),
                           Value(std::int64_t{0})};
   return AsText(CallByName(Shared<KyMessage>(KyDec().DllMessage()), "Message", args));
+}
+
+bool CgEcranSaisie::Confirme(const std::string& T, const std::string& M) {
+  std::vector<Value> args{Value(std::string("Avertissement")), Value(T), Value(M),
+                          Value(std::string("Annuler")), Value(std::int64_t{0})};
+  return AsText(CallByName(Shared<KyMessage>(KyDec().DllMessage()), "Message", args)) == "Ok";
 }
 
 void ResumeFin(const std::string& titre, const std::string& resume) {

@@ -26,6 +26,8 @@ class CgEcranSaisie : public CgDisplay {
   void ConsDon(const std::string& I, const std::string& C) override;
   void MesSR(const std::string& I, const std::string& Coul, const std::string& Mes,
              bool EffLigneEntiere, bool EffRien) override;
+  void MotifRefus(const std::string& Motif) override;
+  bool Confirme(const std::string& T, const std::string& M) override;
   void MemEcrSais() override;
   void ResEcrSais() override;
   void EntPC(std::string& NumCpt, std::string& NomCpt, bool RetourCreation) override;

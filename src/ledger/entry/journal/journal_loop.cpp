@@ -203,15 +203,29 @@ Etape Colonne(SaisieMvt& m) {
       col = Trim(c);
       ks.ConsDon("NOCOLM", col);
     }
-    if (col.size() > 2) {
+    // A column the journal does not have is asked again, saying which ones it has; the column
+    // proposed stays the one before.
+    const auto refuse = [&] {
+      std::string colonnes;
+      for (std::int32_t i = 1; i <= bl.NbListe(ordre); ++i) {
+        std::string c;
+        bl.ElemListe(ordre, i, c);
+        colonnes += (colonnes.empty() ? "" : ", ") + Trim(c);
+      }
+      ks.MotifRefus("Colonne " + col + " Inconnue au Journal " + Trim(m.j.CODJA) + " : " +
+                    colonnes + " (F8 Choix)");
+      e.NOCOLM = ancienne;
       m.tr = kd.FH();
+    };
+    if (col.size() > 2) {
+      refuse();
       continue;
     }
     e.NOCOLM = KyNbCh::FCD(col, 2);
     bool trouve = false;
     KyBa().LectCle(m.d.NBa(CgIndex::Jac), m.j.CODJA + e.NOCOLM, m.d.NF(CgFile::Jac), trouve);
     if (!trouve) {
-      m.tr = kd.FH();
+      refuse();
       continue;
     }
     if (TrimEnd(m.d.buf.COLIB) == "O") {

@@ -132,9 +132,13 @@ namespace imports {
 
 void MontreImport(const ImportResultat& r, const std::string& chemin) {
   switch (r.etat) {
-    case ImportResultat::Integre:
-      BilanIntegEcran(r.integration);
+    case ImportResultat::Integre: {
+      // What the reading told without refusing the file is shown with the result.
+      IntegResultat bilan = r.integration;
+      bilan.remarques = r.lecture.remarques;
+      BilanIntegEcran(bilan);
       return;
+    }
     case ImportResultat::Refuse: {
       IntegResultat bilan = r.integration;
       bilan.etat = IntegResultat::Refuse;

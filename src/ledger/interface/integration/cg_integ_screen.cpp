@@ -1,6 +1,7 @@
 // The menu program IntegCKy·: the choice of the buffer (issuing company's code, candidates,
 // keys deciding how the passes run), then the verification and posting passes with their
 // progress on the screen, then what came of it.
+#include <algorithm>
 #include <chrono>
 
 #include "ledger/core/CgData.h"
@@ -120,6 +121,17 @@ void Bilan(KySaisie& s, const IntegResultat& r) {
       bl.AdjQList(bloc, t.substr(0, 90));
     }
     if (e.size() > kMontrees) bl.AdjQList(bloc, "...");
+  }
+  if (!r.remarques.empty()) {
+    ligne(std::to_string(r.remarques.size()) +
+          " Remarque(s), le Fichier Int\xE9gr\xE9 Quand M\xEAme, liste compl\xE8te dans :");
+    ligne(SystemFileService().CheminAnomalies());
+    for (std::size_t i = 0; i < std::min(kMontrees, r.remarques.size()); ++i) {
+      std::string t = "  " + r.remarques[i];
+      std::replace(t.begin(), t.end(), '\t', ' ');
+      bl.AdjQList(bloc, t.substr(0, 90));
+    }
+    if (r.remarques.size() > kMontrees) bl.AdjQList(bloc, "...");
   }
   // The progress lines above stay as the passes left them.
   s.Titre(r.etat == IntegResultat::Integre ? "INTEGRATION DANS LA COMPTA K-Y"

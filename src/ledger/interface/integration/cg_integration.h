@@ -180,6 +180,9 @@ struct IntegResultat {
   std::int32_t mouvements = 0;  // movements posted (difference lines included)
   std::string message;          // what the user is told at the end (one line)
   std::string detail;           // and under it
+  // What the reading of an imported file told without refusing it (also recorded as
+  // anomalies), listed under the result.
+  std::vector<std::string> remarques;
 };
 
 // The whole integration of one file, without any question: the file read once; its

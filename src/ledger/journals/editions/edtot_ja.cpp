@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_refusals.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"
@@ -171,7 +172,11 @@ void EdTotJa(CgData& d) {
       ks.MesAD("DATD", "N", "Flèche ou Page en Haut : Retour au Menu"_cp);
       ks.SaiD("DATD", DATD, tr, noD, "B");
       if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return;
-      if (DATD.substr(0, 2) == "01") champ = 1;
+      if (DATD.substr(0, 2) == "01") {
+        champ = 1;
+      } else {
+        ks.MotifRefus(kMotifDebutMois);
+      }
     } else {
       ks.MesSD("DATF", "N", "Fin de Mois");
       ks.SaiD("DATF", DATF, tr, noF, "B");
@@ -180,6 +185,8 @@ void EdTotJa(CgData& d) {
         champ = 0;
       } else if (noD <= noF && ds.FinMoisTexte(DATF) == DATF) {
         champ = 2;
+      } else {
+        ks.MotifRefus(MotifFinPeriode(noD, noF));
       }
     }
   }

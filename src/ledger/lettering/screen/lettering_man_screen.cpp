@@ -5,6 +5,7 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/core/util/cg_display_screen.h"
+#include "ledger/core/util/cg_refusals.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
@@ -221,7 +222,10 @@ void LetMan(CgData& d, std::string& Cpt) {
             etape = tr == kd.FH() ? Etape::Datd : Etape::Compte;
             continue;
           }
-          if (nod > nof) continue;  // the end before the start: asked again
+          if (nod > nof) {  // the end before the start: asked again
+            ks.MotifRefus(kMotifFinAvantDebut);
+            continue;
+          }
           etape = Etape::Fin;
           break;
         case Etape::Fin:

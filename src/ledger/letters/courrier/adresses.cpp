@@ -79,7 +79,11 @@ void SaiAdrPC(CgData& d, std::string& Cpt, bool Retour) {
             Cpt.clear();
             return;
           }
-          if (d.buf.CPTIT == "O") break;  // a title account: asked again
+          if (d.buf.CPTIT == "O") {  // a title account: asked again, saying why
+            s.MotifRefus("Compte " + TrimEnd(d.buf.NCPC) +
+                         " : Compte de Titre, un Compte Mouvementable Attendu");
+            break;
+          }
           compte = TrimEnd(d.buf.NCPC);
           nompc = d.buf.NOMPC;
           etape = 5;

@@ -16,6 +16,7 @@
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/core/util/cg_refusals.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/letters/courrier/courrier.h"
@@ -842,7 +843,10 @@ void EditCour(CgData& d) {
       }
       switch (champ) {
         case kDATF:
-          if (nd > nf) continue;
+          if (nd > nf) {
+            ks.MotifRefus(kMotifFinAvantDebut);
+            continue;
+          }
           break;
         case kDATEVD:
           nvd = Trim(DATEVD).empty() ? 0 : ds.DateTexteNo(DATEVD);
@@ -850,6 +854,10 @@ void EditCour(CgData& d) {
         case kDATEVF:
           nvf = Trim(DATEVF).empty() ? 0 : ds.DateTexteNo(DATEVF);
           if (nvf != 0 && nvf < nvd) {
+            ks.MotifRefus(
+                "Ech\xE9"
+                "ance/Valeur : la Date de Fin avant celle de D\xE9"
+                "but");
             champ = kDATEVD;
             continue;
           }
@@ -857,6 +865,9 @@ void EditCour(CgData& d) {
         case kCODE:
           if (!CodeCourrierValide(code) || Trim(code).empty() ||
               !OrdresDuType(d, code, ordres, nbOrdres, poste)) {
+            ks.MotifRefus(Trim(code).empty()
+                              ? "Code Type de Courrier Obligatoire (Raccourci TC)"
+                              : "Type de Courrier " + Trim(code) + " Inconnu (Raccourci TC)");
             continue;
           }
           ks.MesSD("CODCOUR", "N", Trim(d.buf.NOMCOUR) + " - 1er Ordre " + d.buf.ORDCOUR);
@@ -868,7 +879,10 @@ void EditCour(CgData& d) {
           }
           break;
         case kNBEX:
-          if (Val(NbEx) < 1) continue;
+          if (Val(NbEx) < 1) {
+            ks.MotifRefus("Nombre d'Exemplaires Incorrect : 1 ou Plus");
+            continue;
+          }
           break;
         case kDATE:
           if (d.buf.GPCOUR != "O") {
@@ -878,7 +892,12 @@ void EditCour(CgData& d) {
           }
           break;
         case kPIECE:
-          if (KyNbCh::FRD(std::string_view(cc.PieceCourrier)).empty()) continue;
+          if (KyNbCh::FRD(std::string_view(cc.PieceCourrier)).empty()) {
+            ks.MotifRefus(
+                "Premier No de Pi\xE8"
+                "ce Obligatoire");
+            continue;
+          }
           break;
         default:
           break;

@@ -336,11 +336,28 @@ bool CalCotEcran(CgData& d) {
   s.Titre(kd.NCE());
   std::string champs = "[[DATF,DATE DU CALCUL,D],[CJ,CODE DU JOURNAL,A,6]]";
   s.Mates(champs);
-  std::string DATF = kd.Dat(), CJ = "COT";
+  // The first of the customer, VAT and revenue columns (" 1", " 2", " 3") that journal `cj`
+  // lacks; "" when it has them all.
+  const auto colonneManquante = [&d](const std::string& cj) -> std::string {
+    for (const char* n : {" 1", " 2", " 3"}) {
+      bool trouve = false;
+      KyBa().LectCle(d.NBa(CgIndex::Jac), FitLeft(cj, 6) + n, d.NF(CgFile::Jac), trouve);
+      if (!trouve) return n;
+    }
+    return {};
+  };
+  std::string DATF = kd.Dat(), CJ;
   s.ConsDon("DATF", DATF);
-  s.ConsDon("CJ", CJ);
   std::int16_t tr = 0;
+  bool propose = false;
   for (int champ = 0; champ < 2;) {
+    // The journal COT is proposed, once the date is given, only when it can take the calls:
+    // else nothing is.
+    if (champ == 1 && !propose) {
+      propose = true;
+      if (colonneManquante("COT").empty()) CJ = "COT";
+      s.ConsDon("CJ", CJ);
+    }
     if (champ == 0) {
       s.MesAD("DATF", "N", "Flèche en Haut Retour au Menu"_cp);
       std::int32_t no = 0;
@@ -363,17 +380,17 @@ bool CalCotEcran(CgData& d) {
       s.ConsDon("CJ", CJ);
     }
     // The customer, VAT and revenue columns.
-    std::string manque;
-    for (const char* n : {" 1", " 2", " 3"}) {
-      bool trouve = false;
-      KyBa().LectCle(d.NBa(CgIndex::Jac), FitLeft(CJ, 6) + n, d.NF(CgFile::Jac), trouve);
-      if (!trouve) {
-        manque = n;
-        break;
-      }
-    }
+    const std::string manque = colonneManquante(CJ);
     if (!manque.empty()) {
       s.MesSD("CJ", "B", "Colonne" + manque + " Inconnue");
+      bool journal = false;
+      KyBa().LectCle(d.NBa(CgIndex::Ja), FitLeft(CJ, 6), d.NF(CgFile::Ja), journal);
+      s.MotifRefus(
+          TrimEnd(CJ).empty() ? std::string("Code du Journal Obligatoire (F8 Consultation)")
+          : !journal ? "Journal " + TrimEnd(CJ) + " Inconnu (F8 Consultation, Raccourci JA)"
+                     : "Journal " + TrimEnd(CJ) +
+                           " : Colonnes 1 Client, 2 TVA et 3 Produit Attendues "
+                           "(Raccourci JA)");
       continue;
     }
     s.MesSD("CJ", "B", "");

@@ -34,6 +34,15 @@ bool CompteImputable(CgData& d, const std::string& compte, std::string& nom) {
   return true;
 }
 
+// Why CompteImputable refused `compte` (read again).
+std::string MotifCompte(CgData& d, const std::string& compte) {
+  if (Trim(compte).empty()) return "No de Compte Obligatoire";
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(Trim(compte), 10), d.NF(CgFile::Pc), trouve);
+  if (!trouve) return "Compte " + Trim(compte) + " Inconnu au Plan Comptable";
+  return "Compte " + Trim(compte) + " : Compte de Titre, un Compte Mouvementable Attendu";
+}
+
 bool Quitte(KyDec& kd, std::int16_t tr) { return tr == 0 || kd.AbandonSaisie(); }
 
 // The record of key `cle` in the index: its number, 0 when it is not there (its fields are
@@ -226,6 +235,12 @@ void EnTva(CgData& d, std::string& Code) {
         if (!CompteImputable(d, compte, nompc)) return 2;
         return -1;
       };
+      // Why the field `c` is asked again.
+      const auto motif = [&](int c) -> std::string {
+        if (c == 0) return "Intitul\xE9 de la TVA Obligatoire";
+        if (c == 1) return "Taux de TVA Incorrect : Sup\xE9rieur \xE0 0";
+        return MotifCompte(d, compte);
+      };
       int champ = 0;
       bool retour = false;
       for (bool enregistre = false; !enregistre && !retour;) {
@@ -250,15 +265,29 @@ void EnTva(CgData& d, std::string& Code) {
             enregistre = true;
           } else {
             champ = faute;
+            s.MotifRefus(motif(champ));
           }
         } else if (champ == 0) {
-          if (!Trim(nom).empty()) champ = 1;
+          if (!Trim(nom).empty()) {
+            champ = 1;
+          } else {
+            s.MotifRefus(motif(0));
+          }
         } else if (champ == 1) {
-          if (Val(taux) > 0) champ = 2;
+          if (Val(taux) > 0) {
+            champ = 2;
+          } else {
+            s.MotifRefus(motif(1));
+          }
         } else if (CompteImputable(d, compte, nompc)) {
           s.MesSD("CPTVA", "B", nompc);
           enregistre = enFaute() < 0;
-          if (!enregistre) champ = enFaute();
+          if (!enregistre) {
+            champ = enFaute();
+            s.MotifRefus(motif(champ));
+          }
+        } else {
+          s.MotifRefus(motif(2));
         }
       }
       if (retour) continue;
@@ -389,7 +418,11 @@ void EnTarif(CgData& d, std::string& Code) {
         }
         switch (champ) {
           case 0:
-            if (!Trim(nom1).empty()) champ = 1;
+            if (!Trim(nom1).empty()) {
+              champ = 1;
+            } else {
+              s.MotifRefus("Intitul\xE9 Obligatoire");
+            }
             break;
           case 1:
           case 2:
@@ -397,7 +430,10 @@ void EnTarif(CgData& d, std::string& Code) {
             break;
           case 3: {
             std::string nompc;
-            if (!CompteImputable(d, compte, nompc)) break;
+            if (!CompteImputable(d, compte, nompc)) {
+              s.MotifRefus(MotifCompte(d, compte));
+              break;
+            }
             s.MesSD("CPTAR", "B", nompc);
             analytique = d.buf.CPTANA == "O";
             if (!analytique) {
@@ -418,7 +454,19 @@ void EnTarif(CgData& d, std::string& Code) {
               s.ConsDon("CAITAR", ana);
             }
             // Only a code that may be put on entry lines.
-            if (Trim(ana).empty() || !LectCAna(d, Trim(ana), false) || d.buf.CAM == "N") break;
+            if (Trim(ana).empty()) {
+              s.MotifRefus("Code Analytique Obligatoire : le Compte est Analysable (F8 Choix)");
+              break;
+            }
+            if (!LectCAna(d, Trim(ana), false)) {
+              s.MotifRefus("Code Analytique " + Trim(ana) + " Inconnu (F8 Choix)");
+              break;
+            }
+            if (d.buf.CAM == "N") {
+              s.MotifRefus("Code Analytique " + Trim(ana) +
+                           " Non Mouvementable : un Code de Saisie Attendu (F8 Choix)");
+              break;
+            }
             s.MesSD("CAITAR", "B", TrimEnd(d.buf.NACG));
             interne = d.buf.CAICG;
             champ = 5;
@@ -427,7 +475,10 @@ void EnTarif(CgData& d, std::string& Code) {
           default: {
             const std::string v = Trim(tva);
             if (!v.empty()) {
-              if (Cherche(d, CgIndex::Tva, CgFile::Tva, FitLeft(v, 6)) == 0) break;
+              if (Cherche(d, CgIndex::Tva, CgFile::Tva, FitLeft(v, 6)) == 0) {
+                s.MotifRefus("Code TVA " + v + " Inconnu (Raccourci TVA) ou Rien");
+                break;
+              }
               s.MesSD("CODTVATAR", "N", TrimEnd(d.buf.NOMTVA) + " " + TrimEnd(d.buf.TAUXTVA) + "%");
             }
             enregistre = true;

@@ -2,6 +2,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_display.h"
+#include "ledger/core/util/cg_refusals.h"
 #include "ledger/yearend/exports/exports.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -49,6 +50,8 @@ void SortAscBilan(CgData& d) {
             etape = 0;  // back to the accounts
           } else if (o.DATD.compare(0, 2, "01") == 0) {
             etape = 5;
+          } else {
+            s.MotifRefus(kMotifDebutMois);
           }
           break;
         case 5:
@@ -59,6 +62,8 @@ void SortAscBilan(CgData& d) {
             etape = 4;
           } else if (no >= debut && ds.FinMoisTexte(o.DATF) == o.DATF) {
             etape = 6;
+          } else {
+            s.MotifRefus(MotifFinPeriode(debut, no));
           }
           break;
         case 6:

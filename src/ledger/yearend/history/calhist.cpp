@@ -12,6 +12,7 @@
 
 #include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/yearend/history/history.h"
 #include "ledger/yearend/periode/periode.h"
 #include "platform/base/cp1252.h"
@@ -138,9 +139,16 @@ void CalHist(CgData& d) {
     if (champ < 0) return;
   }
   const int ligne = s.NbLigne() - 4;
-  TransfertHistorique(d, DATD, DATF, [&](const std::string& ncpc, const std::string& nompc) {
-    s.AfficheCentre(ligne, "B", ncpc + " " + std::string(KyNbCh::FRD(nompc)));
-  });
+  const BilanHistorique bilan =
+      TransfertHistorique(d, DATD, DATF, [&](const std::string& ncpc, const std::string& nompc) {
+        s.AfficheCentre(ligne, "B", ncpc + " " + std::string(KyNbCh::FRD(nompc)));
+      });
+  // The end said, with the next step of the closing.
+  ResumeFin(kd.NCE(), "Historique du " + DATD + " au " + DATF +
+                          " Calcul\xE9 : " + std::to_string(bilan.comptes) + " Compte(s), " +
+                          std::to_string(bilan.copies) +
+                          " Total(aux) Mensuel(s) en Historique. Etape Suivante : Virement du "
+                          "R\xE9sultat (Raccourci VR)");
 }
 
 }  // namespace ky

@@ -190,6 +190,8 @@ void ViRes(CgData& d) {
           champ = 0;
         } else if (RacineConnue(d, o.RD)) {
           champ = 3;
+        } else {
+          s.MotifRefus("Racine de D\xE9" "but " + o.RD + " Inconnue au Plan Comptable");
         }
         break;
       case 3:
@@ -202,6 +204,10 @@ void ViRes(CgData& d) {
           champ = 0;
         } else if (RacineConnue(d, o.RF) && !KyNbCh::InfChn(o.RF, o.RD)) {
           champ = 4;
+        } else {
+          s.MotifRefus(RacineConnue(d, o.RF)
+                           ? "Racine de Fin Incorrecte : \xC9gale ou Apr\xE8s la Racine de D\xE9" "but " + o.RD
+                           : "Racine de Fin " + o.RF + " Inconnue au Plan Comptable");
         }
         break;
       case 4: {
@@ -222,6 +228,8 @@ void ViRes(CgData& d) {
                                : "Compte de Résultat Obligatoire"_cp);
         } else if (d.buf.CPTIT == "O") {
           s.MesAD("CR", "B", "TITRE");
+          s.MotifRefus("Compte " + std::string(KyNbCh::FRD(d.buf.NCPC)) +
+                       " : Compte de Titre, un Compte Mouvementable Attendu");
         } else {
           o.CR = std::string(KyNbCh::FRD(d.buf.NCPC));
           s.ConsDon("CR", o.CR);

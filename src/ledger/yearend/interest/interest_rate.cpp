@@ -35,6 +35,7 @@ void TauxInt(CgData& d, std::string& Code) {
     s.Sai("TAUXINT", taux, tr, false, "[]", "B");
     if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return;
     if (std::strtod(taux.c_str(), nullptr) >= 0) break;
+    s.MotifRefus("Taux d'Int\xE9r\xEAt Incorrect : 0 ou Plus");
   }
   // The one record of the file, written in place when it exists.
   UpdateNotices notices;

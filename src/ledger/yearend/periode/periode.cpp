@@ -1,6 +1,7 @@
 // The period fields of the year-end screens.
 #include "ledger/yearend/periode/periode.h"
 
+#include "ledger/core/util/cg_refusals.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "shared/context/KyDec.h"
@@ -19,7 +20,9 @@ int PasPeriode(int champ, std::string& DATD, std::string& DATF, std::int16_t& tr
     if (!retour.empty()) s.MesAD("DATD", "N", retour);
     s.SaiD("DATD", DATD, tr, no, "B");
     if (tr == kd.FH() || tr == kd.PH() || tr == 0) return -1;
-    return DATD.substr(0, 2) == "01" ? 1 : 0;
+    if (DATD.substr(0, 2) == "01") return 1;
+    s.MotifRefus(kMotifDebutMois);
+    return 0;
   }
   s.MesSD("DATF", "N", "Fin de Mois");
   s.SaiD("DATF", DATF, tr, no, "B");
@@ -27,6 +30,7 @@ int PasPeriode(int champ, std::string& DATD, std::string& DATF, std::int16_t& tr
   if (tr == kd.FH() || tr == kd.PH()) return 0;
   const std::int32_t fin = ds.DateTexteNo(DATF);
   const bool dernier = fin != 0 && fin >= ds.DateTexteNo(DATD) && ds.FinMoisTexte(DATF) == DATF;
+  if (!dernier) s.MotifRefus(MotifFinPeriode(ds.DateTexteNo(DATD), fin));
   return dernier ? 2 : 1;
 }
 

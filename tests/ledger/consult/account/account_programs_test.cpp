@@ -80,6 +80,15 @@ TEST_F(ConsultationTest, AccountGivenIsListedThenTheCommentThenAnEmptyAccountEnd
   EXPECT_EQ(Data().buf.TEXTECOMPC.substr(0, 11), "Bon client\n");
 }
 
+// An account the chart does not hold is asked again, saying so; an empty one then ends.
+TEST_F(ConsultationTest, AnUnknownAccountSaysWhy) {
+  watching->watch = "Compte 999999 Inconnu au Plan Comptable (F7 Choix par Racine) - Curseur";
+  Field("999999");
+  Field("");
+  EXPECT_EQ(Run(""), "");
+  EXPECT_TRUE(watching->seen) << Dump();
+}
+
 TEST_F(ConsultationTest, SpreadsheetWritesTheAccountWithoutReportNorCommentQuestion) {
   scripted->Key(kEnter);
   Enters(1);              // LET: no (ELetr, MENS and the history passed over)

@@ -134,6 +134,13 @@ TEST_F(AgeingProgram, ModEVRefusesNumbersThatNameNoMovement) {
     RunModEV();
     EXPECT_TRUE(watching->seen);
   }
+  // A journal that does not exist is refused at once, saying so, before any number is asked.
+  watching->watch = "Journal ZZ Inconnu (Raccourci JA) - Curseur";
+  watching->seen = false;
+  Field("ZZ");
+  Field("");
+  RunModEV();
+  EXPECT_TRUE(watching->seen) << Dump();
   // A journal, order and movement that name no movement: said, back to the journal, nothing
   // written.
   watching->watch = "Aucun Mouvement 1 dans l'Ecriture 9 du Journal VT";

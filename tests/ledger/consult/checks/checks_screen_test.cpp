@@ -189,6 +189,10 @@ TEST_F(ChecksScreen, FindingsAndTheFiguresOfTheStopArePrintedBeforeTheStop) {
   const std::vector<std::string> lines = PrintedLines();
   EXPECT_TRUE(Has(lines, "Contr\xF4le de Comptabilit\xE9 G\xE9n\xE9rale"));
   EXPECT_TRUE(Has(lines, "Jal VT Cpt 41100001 Date 15/03/2024 Ordre 3 Sens D Mt 100.00"));
+  // Under a heading that says what such a line means, printed once.
+  EXPECT_TRUE(Has(lines,
+                  "Mouvements Peut-Etre Saisis Deux Fois (M\xEAme Journal, Compte, Date, Sens et "
+                  "Montant) :"));
   EXPECT_TRUE(Has(lines,
                   "Compte 512 : cumul d\xE9"
                   "bit du plan comptable 1.00, total des "

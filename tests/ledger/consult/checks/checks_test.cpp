@@ -317,6 +317,28 @@ TEST_F(Checks, DuplicatesAreAdjacentMovementsOnly) {
   EXPECT_TRUE(Full(false).lines.empty());
 }
 
+// The lines of one entry's analytic distribution are alike but for their codes: no movement
+// posted twice. The same line with the same code is one.
+TEST_F(Checks, AnAnalyticDistributionIsNoDuplicate) {
+  Post({"60100000", "15/03/2024", "D", 50, "0"});  // entry 1
+  Mvt second{"60100000", "15/03/2024", "D", 50, "1"};
+  second.code = std::string("\x00\x02", 2);
+  Post(second);
+  Post({"512", "15/03/2024", "C", 100, "1"});
+  CgCheckResult r = Full();
+  EXPECT_EQ(r.fault, "");
+  EXPECT_TRUE(r.lines.empty()) << r.lines.front();
+  EXPECT_TRUE(r.doublons.empty());
+  Mvt encore = second;  // the second line again, in an entry of its own
+  encore.order = "0";
+  Post(encore);
+  Post({"512", "15/03/2024", "C", 50});
+  r = Full();
+  EXPECT_EQ(r.lines, std::vector<std::string>{
+                         "Jal VT Cpt 60100000 Date 15/03/2024 Ordre 2 Sens D Mt 50.00"});
+  EXPECT_EQ(r.doublons, std::vector<std::size_t>{0});
+}
+
 TEST_F(Checks, LetteringDatesAndGroups) {
   Lettrable("41100001");
   Lettrable("41100002");

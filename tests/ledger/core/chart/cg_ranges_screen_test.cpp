@@ -95,7 +95,10 @@ TEST_F(RangesScreenTest, ARangeInsideARowAboveIsAskedAgain) {
   EXPECT_TRUE(watching->seen) << Dump();
 }
 
-TEST_F(RangesScreenTest, EndRootBelowStartAndBadModesAreAskedAgain) {
+// Every value refused is asked again with the reason on the caret line.
+TEST_F(RangesScreenTest, EndRootBelowStartAndBadModesAreAskedAgainSayingWhy) {
+  watching->record = true;
+  Field("");  // no first start root: asked again
   Field("5");
   Field("4");  // below the start root: asked again
   Field("");   // empty: asked again
@@ -105,6 +108,12 @@ TEST_F(RangesScreenTest, EndRootBelowStartAndBadModesAreAskedAgain) {
   Field("C");
   Field("");
   EXPECT_EQ(Ranges("[MVT,¬TITRE]"_cp), std::vector<std::string>{"5-6 C: 512"});
+  for (const char* motif :
+       {"Racine de Début Obligatoire sur la 1ère Ligne - Curseur",
+        "Racine de Fin Incorrecte : Égale ou Après la Racine de Début 5 - Curseur",
+        "Mode Incorrect : C ou A - Curseur"}) {
+    EXPECT_GE(watching->FrameWith(Utf8ToCp1252(motif)), 0) << motif;
+  }
 }
 
 TEST_F(RangesScreenTest, BoundedDeletionConfirmedDeletesTheUnmovedAccounts) {

@@ -15,8 +15,11 @@
 #include "ledger/core/cg_fixture.h"
 #include "ledger/core/chart/cg_renumber_fixture.h"
 #include "ledger/core/util/cg_display.h"
+#include "ledger/core/util/cg_display_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
+#include "support/noted_messages.h"
 
 namespace ky::testing {
 namespace {
@@ -33,7 +36,12 @@ class NotedDisplay : public CgDisplay {
   void AfficheCentre(std::int32_t L, const std::string&, const std::string& mes, bool) override {
     lines[L] = mes;
   }
-  std::vector<std::string> messages;
+  bool Confirme(const std::string& t, const std::string& m) override {
+    questions.push_back(t + "|" + m);
+    return answer;
+  }
+  std::vector<std::string> messages, questions;
+  bool answer = true;
   std::map<std::int32_t, std::string> lines;
 };
 
@@ -132,6 +140,36 @@ TEST_F(RenumberTest, OldNumberMustBePaddedToTenCharacters) {
   const Instantane before = Photo(Folder());
   ASSERT_TRUE(ModNop(Data()));
   EXPECT_TRUE(Photo(Folder()) == before);
+}
+
+// A table read and checked is run only once the user has said so: the question says how many
+// numbers would change; answered Annuler, nothing is written and nothing more is said.
+TEST_F(RenumberTest, AskedFirstAndAnsweredCancelChangesNothing) {
+  Table("401       4010000001\r\n6061      6064\r\n");
+  const Instantane before = Photo(Folder());
+  display->answer = false;
+  EXPECT_FALSE(ModNop(Data()));
+  ASSERT_EQ(display->questions.size(), 1u);
+  EXPECT_NE(display->questions[0].find("Substituer 2 Numéro(s) de Compte"_cp), std::string::npos)
+      << display->questions[0];
+  EXPECT_TRUE(display->messages.empty());
+  EXPECT_TRUE(Photo(Folder()) == before);
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+  EXPECT_FALSE(fs::exists(MarkPath()));
+}
+
+// On the screen the question is a warning whose focus is on Annuler: Enter alone runs nothing.
+TEST_F(RenumberTest, OnTheScreenTheQuestionProposesCancel) {
+  auto boite = std::make_shared<NotedMessages>();
+  boite->answers = {"Annuler", "Ok"};
+  KyDec kd;
+  kd.DllMessage() = boite;
+  EXPECT_FALSE(CgEcranSaisie().Confirme("T", "Q ?"));
+  EXPECT_TRUE(CgEcranSaisie().Confirme("T", "Q ?"));
+  kd.DllMessage() = nullptr;
+  ASSERT_EQ(boite->noted.size(), 2u);
+  EXPECT_EQ(boite->noted[0].type, "Avertissement");
+  EXPECT_EQ(boite->noted[0].focus, "Annuler");
 }
 
 // Without its table the program changes nothing and says which file it looked for and how that

@@ -119,6 +119,33 @@ TEST_F(NaturesTest, F1OnABlankNameAsksTheNameAgain) {
   EXPECT_EQ(n->NOMDOCG, Fit("REGLEMENT", 30));
 }
 
+// Every value refused is asked again with the field and what it expects on the caret line: a
+// day of the month above 31 is refused as the chart refuses it, and the nature is not saved.
+TEST_F(NaturesTest, EveryRefusalSaysWhy) {
+  struct Cas {
+    std::vector<std::string> champs;  // from the name on
+    const char* motif;
+  };
+  const Cas cas[] = {
+      {{""}, "Nature de Document Obligatoire"},
+      {{"ECHEANCE", "X"}, "Sens Incorrect : D, C, N, O ou L"},
+      {{"ECHEANCE", "D", "30", "XX"}, "Mode Incorrect : FM ou Rien"},
+      {{"ECHEANCE", "D", "30", "FM", "45"}, "Jour Incorrect : de 0 à 31 ou Rien"},
+      {{"ECHEANCE", "D", "30", "FM", "10", "32"}, "Jour Arrêté Incorrect : de 0 à 31 ou Rien"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.motif);
+    watching->watch = Utf8ToCp1252(c.motif) + " - Curseur";
+    watching->seen = false;
+    scripted->Type("EC");
+    scripted->Key(kEnter);
+    for (const std::string& v : c.champs) Field(v);
+    Run();
+    EXPECT_TRUE(watching->seen) << Dump();
+    EXPECT_FALSE(DocG("EC").has_value());
+  }
+}
+
 TEST_F(NaturesTest, DueDateFieldsAreStoredAsTyped) {
   scripted->Type("EC");
   scripted->Key(kEnter);

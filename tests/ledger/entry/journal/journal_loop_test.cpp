@@ -46,6 +46,37 @@ TEST_F(EntryLoop, NextColumnFollowsTheOrderAndSkipsTWhenAsked) {
   EXPECT_EQ(Etat().NOCOLM, " 2");
 }
 
+// A column the journal does not have is asked again, saying which ones it has, with the column
+// of before proposed; nothing typed after it is taken for the column.
+TEST_F(EntryLoop, AnUnknownColumnSaysWhichTheJournalHas) {
+  Journal("OD1", "[1]", "");
+  Colonne("OD1", "1", true, "", "L");
+  struct Cas {
+    const char* journal;
+    bool unique;  // one column: shown, not asked, until Up comes back to it
+    const char* typed;
+    const char* motif;
+  };
+  const Cas cas[] = {
+      {"OD1", true, "BQ", "Colonne BQ Inconnue au Journal OD1 : 1 (F8 Choix) - Curseur"},
+      {"OD", false, "9", "Colonne 9 Inconnue au Journal OD : 1, T, 2 (F8 Choix) - Curseur"},
+      {"OD", false, "BQ", "Colonne BQ Inconnue au Journal OD : 1, T, 2 (F8 Choix) - Curseur"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.typed);
+    watching->watch = c.motif;
+    watching->seen = false;
+    Etat() = EtatSaisie{};
+    VarMvt() = VariablesMvt{};
+    Field(c.journal);
+    if (c.unique) scripted->Key(kUp);  // from the account back to the column
+    Field(c.typed);
+    RunEntry();
+    EXPECT_TRUE(watching->seen) << Screen();
+    EXPECT_EQ(Etat().NOCOLM, " 1");
+  }
+}
+
 TEST_F(EntryLoop, AfterTheLastColumnTheFirstComesBack) {
   Journal("BQ", "[1,2]", "");
   Colonne("BQ", "1", true, "", "L");

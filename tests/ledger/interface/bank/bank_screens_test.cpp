@@ -2,6 +2,8 @@
 // read back from the files.
 #include "ledger/interface/bank/screen/bank_screens.h"
 
+#include <functional>
+
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
@@ -222,6 +224,48 @@ TEST_F(BankScreenTest, SeparateursEtCompteRefusesALEnregistrement) {
   RunPIB();
   EXPECT_FALSE(Banque("S9").has_value());
   EXPECT_TRUE(OnScreen("No de Compte de la Banque Obligatoire")) << Dump();
+}
+
+// Every value refused is asked again with the field and what it expects on the caret line; a
+// column that cannot be 0 is proposed empty, not as 0.
+TEST_F(BankScreenTest, ChaqueRefusDitPourquoi) {
+  struct Cas {
+    std::function<void()> touches;
+    const char* motif;
+  };
+  const Cas cas[] = {
+      {[&] { Field(""); }, "No de Compte de la Banque Obligatoire"},
+      {[&] {
+         Field("512000");
+         Enters(6);
+         Field("x");
+       },
+       "Séparateur des Décimales Incorrect : . ou ,"},
+      {[&] {
+         Field("512000");
+         Enters(7);
+         scripted->Key(kEnter);  // the date column, proposed empty
+       },
+       "No de Colonne Obligatoire : de 1 à 99 - F8 Choix par Lettre"},
+      {[&] {
+         Field("512000");
+         Enters(7);
+         Field("2");
+         scripted->Type("N");  // no date in the label
+         Field("0");           // the value date
+       },
+       "No de Colonne Obligatoire : de 1 à 99 - F8 Choix par Lettre"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.motif);
+    watching->watch = Utf8ToCp1252(c.motif) + " - Curseur";
+    watching->seen = false;
+    Field("BQ9");
+    c.touches();
+    RunPIB();
+    EXPECT_TRUE(watching->seen) << Dump();
+    EXPECT_FALSE(Banque("BQ9").has_value());
+  }
 }
 
 TEST_F(BankScreenTest, SuppressionConfirmeeOuNon) {

@@ -145,6 +145,21 @@ TEST_F(FactScreen, TheFilePostedAndKept) {
   LedgerAgrees();
 }
 
+// A line of another journal goes to VTE, and the end screen says so, not only the anomalies.
+TEST_F(FactScreen, AnotherJournalIsSaidOnTheEndScreen) {
+  const std::string texte =
+      "VTE\t15/03/2024\tF12\t41100001\t\tDupont SA\t\t120,50\t\n"
+      "VT\t15/03/2024\tF12\t70600000\t\tDupont SA\t\t\t120,50\n";
+  std::ofstream(dir_ + "/01/Fact.txt", std::ios::binary) << texte;
+  screen_->later.push_back(13);  // after the result
+  IntegSorbex(D());
+  EXPECT_FALSE(screen_->ran_out) << Screen();
+  ASSERT_EQ(Movements("VTE").size(), 2u);
+  EXPECT_TRUE(OnScreen("1 Remarque(s), le Fichier Int\xE9gr\xE9 Quand M\xEAme")) << Screen();
+  EXPECT_TRUE(OnScreen("Code Journal Different de VTE Dans VT 15/03/2024 F12 70600000"))
+      << Screen();
+}
+
 TEST_F(FactScreen, NoFileNothingPosted) {
   IntegSorbex(D());
   ASSERT_EQ(messages_->shown.size(), 1u);

@@ -103,6 +103,33 @@ TEST_F(TotalsTest, PeriodAskedInWholeMonths) {
   EXPECT_TRUE(PdfLines().empty());
 }
 
+// A date of the period refused says why on the caret line, as on every period screen.
+TEST_F(TotalsTest, EveryRefusedDateSaysWhy) {
+  const struct {
+    std::vector<std::string> dates;
+    const char* motif;
+  } cas[] = {
+      {{"15012024"},
+       "Date de D\xE9"
+       "but Incorrecte : le Premier d'un Mois - Curseur"},
+      {{"01012024", "30012024"}, "Date de Fin Incorrecte : le Dernier Jour d'un Mois - Curseur"},
+      {{"01022024", "31012024"},
+       "Date de Fin avant la Date de D\xE9"
+       "but - Curseur"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.motif);
+    watching->watch = c.motif;
+    watching->seen = false;
+    for (const std::string& d : c.dates) Field(d);
+    kd.AbandonSaisie() = false;
+    scripted->ran_out = false;
+    EdTotJa(Data());
+    EXPECT_TRUE(watching->seen) << Dump();
+  }
+  EXPECT_TRUE(PdfLines().empty());
+}
+
 TEST_F(TotalsTest, MonthsJournalsAndGeneralTotals) {
   Journal("AC", "[1,2]", "FA");
   Colonne("AC", "1", true, "", "C");

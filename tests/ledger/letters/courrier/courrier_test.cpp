@@ -19,8 +19,29 @@ namespace {
 
 // ---- Addresses --------------------------------------------------------------------------------
 
+// An account refused for an address is asked again with the reason on the caret line.
+TEST_F(Courriers, ARefusedAccountSaysWhy) {
+  const struct {
+    const char* compte;
+    const char* motif;
+  } cas[] = {
+      {"411", "Compte 411 : Compte de Titre, un Compte Mouvementable Attendu - Curseur"},
+      {"999999", "Compte 999999 Inconnu au Plan Comptable (F7 Choix par Racine) - Curseur"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.compte);
+    watching->watch = c.motif;
+    watching->seen = false;
+    Field(c.compte);
+    Prepare();
+    EntAdresPC(Data());
+    EXPECT_TRUE(watching->seen) << Dump();
+  }
+  EXPECT_TRUE(Adresses().empty());
+}
+
 TEST_F(Courriers, AddressesKeptFromTheMenuScreen) {
-  Field("411");  // a title account is asked again, without a message
+  Field("411");  // a title account is asked again, saying why
   Field("411DUP");
   Field("FAC");
   scripted->Key(kEnter);  // the company name: the account's name proposed

@@ -315,6 +315,68 @@ TEST_F(LettreCompte, PieceNumbersAdvanceOncePerAccountAndTheScreenChecksItsField
                                               "411MAR D 50.00 B0", "706000 C 50.00 B0"}));
 }
 
+// Every value the batch screen refuses is asked again with the field and what it expects on the
+// caret line.
+TEST_F(LettreCompte, EveryRefusalOfTheBatchScreenSaysWhy) {
+  Type("PCE", "1", "D", true, "D");
+  ChangeType("PCE", [](CgBuffers& b) { b.GPCOUR = "O"; });
+  const auto jusquAuType = [&] {
+    Field("411DUP");
+    Field("411DUP");
+    Field("C");
+    Field("");
+    for (int i = 0; i < 4; ++i) scripted->Key(kEnter);  // the dates
+    scripted->Type("N");                                // no lettered movement
+  };
+  struct Cas {
+    std::function<void()> touches;
+    const char* motif;
+  };
+  const Cas cas[] = {
+      {[&] {
+         Field("411DUP");
+         Field("411DUP");
+         Field("C");
+         Field("");
+         Field("31122024");
+         Field("01012024");
+       },
+       "Date de Fin avant la Date de D\xE9"
+       "but - Curseur"},
+      {[&] {
+         jusquAuType();
+         Field("ZZZ");
+       },
+       "Type de Courrier ZZZ Inconnu (Raccourci TC) - Curseur"},
+      {[&] {
+         jusquAuType();
+         Field("SEL");
+         scripted->Type("O");  // its order managed
+         Field("0");
+       },
+       "Nombre d'Exemplaires Incorrect : 1 ou Plus - Curseur"},
+      {[&] {
+         jusquAuType();
+         Field("PCE");
+         scripted->Key(kEnter);  // one copy
+         Field("31012024");
+         Field("");  // no first piece number
+       },
+       "Premier No de Pi\xE8"
+       "ce Obligatoire - Curseur"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.motif);
+    watching->watch = c.motif;
+    watching->seen = false;
+    c.touches();
+    Prepare();
+    EditCour(Data());
+    EXPECT_TRUE(watching->seen) << Dump();
+  }
+  EXPECT_TRUE(Documents().empty());
+}
+
 TEST_F(LettreCompte, TheBatchScreenEndsAndGoesBackAsItsFieldsSay) {
   // Up on the selection, then Up on the first date: nothing is done.
   scripted->Key(kUp);

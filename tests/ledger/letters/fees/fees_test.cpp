@@ -206,6 +206,54 @@ TEST_F(Cotisations, EscOnThePrintChoiceLeavesWithoutPrinting) {
   }
 }
 
+// Every value refused by the VAT codes or the tariffs is asked again with the reason on the
+// caret line: the field and what it expects.
+TEST_F(Cotisations, EveryRefusalSaysWhy) {
+  Tva("N20", "20", "445710");
+  struct Cas {
+    bool tarif;
+    std::vector<std::string> champs;  // typed one after the other, each ended by Enter
+    const char* motif;
+  };
+  const std::vector<std::string> tarif = {"COT", "Cotisation", "", "120", "706000"};
+  const auto puis = [&tarif](std::vector<std::string> suite) {
+    std::vector<std::string> v = tarif;
+    v.insert(v.end(), suite.begin(), suite.end());
+    return v;
+  };
+  const Cas cas[] = {
+      {false, {"R55", ""}, "Intitulé de la TVA Obligatoire"},
+      {false, {"R55", "TVA", "0"}, "Taux de TVA Incorrect : Supérieur à 0"},
+      {false, {"R55", "TVA", "-5"}, "Taux de TVA Incorrect : Supérieur à 0"},
+      {false, {"R55", "TVA", "5.5", "44"}, "Compte 44 : Compte de Titre, un Compte Mouvementable"},
+      {false, {"R55", "TVA", "5.5", "999999"}, "Compte 999999 Inconnu au Plan Comptable"},
+      {true, {"COT", ""}, "Intitulé Obligatoire"},
+      {true, {"COT", "Cotisation", "", "120", "44"}, "Compte 44 : Compte de Titre"},
+      {true, puis({""}), "Code Analytique Obligatoire : le Compte est Analysable"},
+      {true, puis({"ZZZ"}), "Code Analytique ZZZ Inconnu (F8 Choix)"},
+      {true, puis({"REG"}), "Code Analytique REG Non Mouvementable"},
+      {true, puis({"ADH", "X99"}), "Code TVA X99 Inconnu (Raccourci TVA) ou Rien"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.motif);
+    watching->watch = Utf8ToCp1252(c.motif);
+    watching->seen = false;
+    for (const std::string& v : c.champs) Field(v);
+    Prepare();
+    std::string code;
+    if (c.tarif) {
+      EnTarif(Data(), code);
+    } else {
+      EnTva(Data(), code);
+    }
+    EXPECT_TRUE(watching->seen) << Dump();
+    EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+  }
+  // Nothing saved by any of them.
+  EXPECT_EQ(CodesTva().size(), 1u);
+  EXPECT_TRUE(Tarifs().empty());
+}
+
 // ---- Tariffs --------------------------------------------------------------------------------
 
 TEST_F(Cotisations, TariffsKeepTheirAnalyticAndVatCodesAndProposeTheLastOnes) {
@@ -545,6 +593,46 @@ class AppelCot : public Cotisations {
     EXPECT_EQ(VerifieTotauxMensuels(Data()).fault, "");
   }
 };
+
+// The journal proposed is COT only when it has the three columns of a call, so that Enter takes
+// it; a journal refused says why on the caret line.
+TEST_F(AppelCot, TheJournalProposedTakesTheCallsAndARefusalSaysWhy) {
+  watching->watch = "Racine de D\xE9";
+  Field("31012024");
+  scripted->Key(kEnter);  // COT as proposed: on to the ranges
+  Prepare();
+  CalCot(Data());
+  EXPECT_TRUE(watching->seen) << Dump();
+  const struct {
+    const char* journal;
+    const char* motif;
+  } cas[] = {
+      {"ZZ", "Journal ZZ Inconnu (F8 Consultation, Raccourci JA)"},
+      {"OD", "Journal OD : Colonnes 1 Client, 2 TVA et 3 Produit Attendues (Raccourci JA)"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.journal);
+    watching->watch = std::string(c.motif) + " - Curseur";
+    watching->seen = false;
+    Field("31012024");
+    Field(c.journal);
+    Prepare();
+    CalCot(Data());
+    EXPECT_TRUE(watching->seen) << Dump();
+  }
+  EXPECT_TRUE(LignesTamp().empty());
+}
+
+// Without a journal COT that can take the calls, nothing is proposed.
+TEST_F(Cotisations, NoJournalIsProposedForTheCallsWithoutAJournalThatTakesThem) {
+  Journal("COT");  // columns 1 and 2 only
+  watching->watch = "Code du Journal Obligatoire (F8 Consultation) - Curseur";
+  Field("31012024");
+  scripted->Key(kEnter);
+  Prepare();
+  CalCot(Data());
+  EXPECT_TRUE(watching->seen) << Dump();
+}
 
 TEST_F(AppelCot, CalledFromItsScreensPostedByTheIntegrationThenOncePerPeriod) {
   Field("31012024");

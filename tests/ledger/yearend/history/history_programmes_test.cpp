@@ -49,9 +49,10 @@ class AnneeEcran : public EditionsTest {
 };
 
 TEST_F(AnneeEcran, TheHistoryAsksWholeMonthsThenStoresTheYearsBalances) {
-  scripted->Key(kUp);  // leaves at once: nothing changes
+  scripted->Key(kUp);  // leaves at once: nothing changes, nothing said
   Lance(CalHist);
   EXPECT_EQ(An1("411000"), "");
+  EXPECT_TRUE(messages->shown.empty());
   Field("02012024");  // not the first of a month
   Field("01012024");
   Field("30122024");  // not the last of a month
@@ -65,6 +66,15 @@ TEST_F(AnneeEcran, TheHistoryAsksWholeMonthsThenStoresTheYearsBalances) {
   EXPECT_EQ(An1("512000"), "C 500.00");
   EXPECT_EQ(An1("401000"), "");
   EXPECT_EQ(An1("4"), "D 1200.00");  // title accounts too
+  // The end is said, with what was done and the next step of the closing.
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_NE(messages->shown[0].find(
+                "Information|TRANSFERT EN HISTORIQUE DE L'ANNEE A CLOTURER|Historique du "
+                "01/01/2024 au 31/12/2024 Calculé : "_cp),
+            std::string::npos)
+      << messages->shown[0];
+  EXPECT_NE(messages->shown[0].find("Etape Suivante : Virement du Résultat (Raccourci VR)"_cp),
+            std::string::npos);
 }
 
 TEST_F(AnneeEcran, PriorYearBalancesDeletedKeyedThenListed) {
@@ -146,6 +156,36 @@ TEST_F(AnneeEcran, TheResultIsTransferredAndIntegrated) {
   EXPECT_EQ(Solde("120"), -700);
   EXPECT_EQ(VerifieEcritures(Data(), false).fault, "");
   EXPECT_EQ(VerifieTotauxMensuels(Data()).fault, "");
+}
+
+// The transfer's roots and result account refused say why on the caret line.
+TEST_F(AnneeEcran, TheTransfersRefusalsSayWhy) {
+  Comptes().Account("120", false);
+  Comptes().Account("12", true);
+  const struct {
+    std::vector<std::string> champs;  // after the period, each ended by Enter ("" keeps it)
+    const char* motif;
+  } cas[] = {
+      {{"99"}, "Racine de Début 99 Inconnue au Plan Comptable"},
+      {{"7", "6"}, "Racine de Fin Incorrecte : Égale ou Après la Racine de Début 7"},
+      {{"", "", "12"}, "Compte 12 : Compte de Titre, un Compte Mouvementable Attendu"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.motif);
+    watching->watch = Utf8ToCp1252(c.motif) + " - Curseur";
+    watching->seen = false;
+    Enters(2);  // the period
+    for (const std::string& v : c.champs) {
+      if (v.empty()) {
+        scripted->Key(kEnter);
+      } else {
+        Field(v);
+      }
+    }
+    Lance(ViRes);
+    EXPECT_TRUE(watching->seen) << Dump();
+  }
+  EXPECT_EQ(Solde("120"), 0);
 }
 
 // What the history and the prior-year balances stored is what the next year's trial balance

@@ -137,10 +137,13 @@ TEST_F(InteretEcran, TheSimulationOnTheClosingDateIsWhatThePostingWouldPost) {
 
 TEST_F(InteretEcran, TheDefaultRateIsOneRecord) {
   std::string code;
-  Field("-1");  // refused
+  Field("-1");  // refused, saying why
   Field("4.5");
+  watching->watch = "Taux d'Intérêt Incorrect : 0 ou Plus - Curseur"_cp;
   Prepare();
   TauxInt(Data(), code);
+  EXPECT_TRUE(watching->seen) << Dump();
+  watching->seen = false;
   EXPECT_EQ(code, "CC");
   EXPECT_EQ(TauxParDefaut(Data()), "4.5");  // as the number field keeps it
   watching->watch = "MODIFICATION";

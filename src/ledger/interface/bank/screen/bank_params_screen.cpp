@@ -231,7 +231,10 @@ Suite SaisieChamps(CgData& d, Valeurs& v, std::size_t depart) {
       if (tr == 0 || kd.AbandonSaisie()) return Suite::Fin;
       if (tr == kd.FH() || tr == kd.PH()) return Suite::Code;
       if (tr == kd.F1()) return Suite::Enregistre;
-      if (Trim(v[kNCBQ]).empty()) continue;
+      if (Trim(v[kNCBQ]).empty()) {
+        ks.MotifRefus("No de Compte de la Banque Obligatoire");
+        continue;
+      }
       ks.MesAD("NCBQ", "N", TrimEnd(nom));
       ++i;
       continue;
@@ -258,7 +261,12 @@ Suite SaisieChamps(CgData& d, Valeurs& v, std::size_t depart) {
     }
     if (tr == kd.PH()) return Suite::Code;
     if (tr == kd.F1()) return Suite::Enregistre;
-    if (i == kSepMt && Trim(v[i]) != "," && Trim(v[i]) != ".") continue;
+    if (i == kSepMt && Trim(v[i]) != "," && Trim(v[i]) != ".") {
+      ks.MotifRefus(
+          "S\xE9parateur des D\xE9"
+          "cimales Incorrect : . ou ,");
+      continue;
+    }
     ++i;
   }
   return Suite::Enregistre;
@@ -280,6 +288,11 @@ std::string ChoixNoAlphabet() {
 void SaiColBQ(const std::string& I, std::string& C, std::int16_t& TR, bool ZeroPermis) {
   KyDec kd;
   KySaisie ks;
+  // A column that cannot be 0 is never proposed as 0: nothing is proposed.
+  if (!ZeroPermis && Trim(C) == "0") {
+    C.clear();
+    ks.ConsDon(I, C);
+  }
   for (;;) {
     ks.Sai(I, C, TR, false, "[]", "B");
     if (TR == kd.F8()) {
@@ -290,7 +303,12 @@ void SaiColBQ(const std::string& I, std::string& C, std::int16_t& TR, bool ZeroP
     const std::string t = Trim(C);
     bool entier = !t.empty();
     for (char ch : t) entier = entier && ch >= '0' && ch <= '9';
-    if (!entier || (std::atoi(t.c_str()) == 0 && !ZeroPermis)) continue;
+    if (!entier || (std::atoi(t.c_str()) == 0 && !ZeroPermis)) {
+      ks.MotifRefus(ZeroPermis
+                        ? "No de Colonne Incorrect : de 0 (si Pas) \xE0 99 - F8 Choix par Lettre"
+                        : "No de Colonne Obligatoire : de 1 \xE0 99 - F8 Choix par Lettre");
+      continue;
+    }
     ks.ConsDon(I, C);
     return;
   }
