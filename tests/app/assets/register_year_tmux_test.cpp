@@ -316,8 +316,8 @@ class RegisterYearTmux : public RegisterTmux {
     ASSERT_TRUE(SendUntil("Enter", "Nouvel Exercice du 01/01/2027 Au 31/12/2027")) << last_;
     // Enter on the journal until the preparation shows (a key sent again once it runs would
     // answer the question that follows), then "Ok" taken in place of "Annuler".
-    ASSERT_TRUE(SendUntilShown("Enter", {"Compte ", "rification Ligne", "Cliquez sur"})) << last_;
-    ASSERT_TRUE(WaitFor("Cliquez sur")) << last_;
+    ASSERT_TRUE(SendUntilShown("Enter", {"Compte ", "rification Ligne", "Cliquez"})) << last_;
+    ASSERT_TRUE(WaitFor("Cliquez")) << last_;
     Send("Up");
     Send("Enter");
     ASSERT_TRUE(WaitFor("Cl\u00f4ture termin\u00e9e")) << last_;

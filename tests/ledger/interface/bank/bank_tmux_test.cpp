@@ -188,7 +188,9 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ASSERT_TRUE(SendUntil("I B Enter", "Code de la Banque")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "Vous allez indiquer l'emplacement du Fichier CSV")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "releve.csv")) << last_;
-  Type("2");
+  // The choice never climbs above the bank's folder: no ".." line, the statement is line 1.
+  EXPECT_EQ(last_.find(" .. "), std::string::npos) << last_;
+  Type("1");
   ASSERT_TRUE(Key("Enter", "Integration Bancaire Journal : IBQ1")) << last_;
   // The two keyword rules typed from the grid: "PAIEMENT CB" from line 1's label, "VIR CLIENT"
   // from the last line's (the operations are ordered by label).

@@ -157,15 +157,17 @@ TEST_F(ClosingTmux, ClosesTheExerciseFromTheMenuAndIntegratesTheNewOne) {
   // again once it runs would answer the question that follows.
   const auto started = [this] {
     last_ = Capture();
-    for (const char* t : {"Compte 401000", "rification Ligne", "Cliquez sur"}) {
+    for (const char* t : {"Compte 401000", "rification Ligne"}) {
       if (last_.find(t) != std::string::npos) return true;
     }
-    return false;
+    // The question's box wraps its text wherever the folder's name ends.
+    return ky::testing::BoxedText(last_).find(ky::testing::WithoutBlanks("Cliquez sur")) !=
+           std::string::npos;
   };
   if (!started()) {
     ASSERT_TRUE(SendUntilDone("Enter", started)) << last_;
   }
-  ASSERT_TRUE(WaitFor("Cliquez sur")) << last_;
+  ASSERT_TRUE(WaitForBoxed("Cliquez sur")) << last_;
   // The question reminds, whole at 100 x 30, what to keep before the old year leaves the company.
   EXPECT_TRUE(WaitForBoxed("imprimez d'abord ce qui doit \u00eatre gard\u00e9")) << last_;
   EXPECT_TRUE(WaitForBoxed("faites une sauvegarde (F9)")) << last_;
