@@ -16,21 +16,6 @@
 #include "shared/context/KyDec.h"
 
 namespace ky {
-namespace {
-
-// The buffer file is whole: its end line is there.
-bool TampComplet(const std::string& chemin) {
-  LecteurTamp l;
-  if (!l.Ouvre(chemin)) return false;
-  TampLigne t;
-  while (l.Suivante(t)) {
-  }
-  const bool fin = l.FinVue();
-  l.Ferme();
-  return fin;
-}
-
-}  // namespace
 
 std::string CheminTampBanque() { return CheminTampCGSous(kExtBanque); }
 
@@ -68,7 +53,7 @@ EtatBanque RepriseBanque() {
     // Cut while the buffer was written under its own name (or, by an earlier version, in place
     // and left without its end record): nothing of it was posted.
     const bool coupe =
-        rf.ExisteFichier(tamp) ? !TampComplet(tamp) : rf.ExisteFichier(CheminTampBanque());
+        rf.ExisteFichier(tamp) ? !TampCGComplet(tamp) : rf.ExisteFichier(CheminTampBanque());
     if (coupe && !LitTraceInteg().interrompue) {
       std::string nom = rf.ExisteFichier(tamp) ? tamp : CheminTampBanque();
       SupTampCG(nom);

@@ -136,6 +136,9 @@ std::string CheminTampCGSous(const std::string& extension);
 // movements (it is integrated first) or when there is no such file.
 bool AcheveTampCG(const std::string& extension);
 
+// The buffer file at `chemin` holds its end record: it was written whole.
+bool TampCGComplet(const std::string& chemin);
+
 // Writes the end record and closes the file. The counter then holds the number of records of
 // the file, end record included.
 void CloTampCG();

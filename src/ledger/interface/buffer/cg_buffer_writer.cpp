@@ -143,8 +143,9 @@ bool Ouvre(const std::string& extension) {
   return true;
 }
 
-// The file holds its end record.
-bool Complet(const std::string& chemin) {
+}  // namespace
+
+bool TampCGComplet(const std::string& chemin) {
   LecteurTamp l;
   if (!l.Ouvre(chemin)) return false;
   TampLigne t;
@@ -154,8 +155,6 @@ bool Complet(const std::string& chemin) {
   l.Ferme();
   return fin;
 }
-
-}  // namespace
 
 bool OuvTampCG() { return Ouvre({}); }
 
@@ -182,7 +181,7 @@ bool AcheveTampCG(const std::string& extension) {
   RecordFileService rf;
   const std::string provisoire = CheminTampCGSous(extension);
   if (!rf.ExisteFichier(provisoire) || EstCandidatTamp(CheminTampCG())) return false;
-  if (!Complet(provisoire)) {
+  if (!TampCGComplet(provisoire)) {
     // Every record a commit left is whole: the end record goes after the last of them.
     std::int16_t c = 0;
     KyDec kd;

@@ -82,18 +82,6 @@ std::optional<std::vector<std::string>> LitJournal(const std::string& chemin) {
   return lignes;
 }
 
-// The buffer holds its end record: it was written whole.
-bool TampComplet(const std::string& chemin) {
-  LecteurTamp lecteur;
-  if (!lecteur.Ouvre(chemin)) return false;
-  TampLigne l;
-  while (lecteur.Suivante(l)) {
-  }
-  const bool fin = lecteur.FinVue();
-  lecteur.Ferme();
-  return fin;
-}
-
 bool Appele(CgData& d, const std::string& ncpc) {
   bool trouve = false;
   KyBa().LectCle(d.NBa(CgIndex::Appcot), FitLeft(ncpc, 10), d.NF(CgFile::Appcot), trouve);
@@ -206,7 +194,7 @@ void RepriseCotisations(CgData& d) {
   if (appel) {
     const std::string tamp = CheminTampCG();
     if (rf.ExisteFichier(CheminTampCGProvisoire()) ||
-        (rf.ExisteFichier(tamp) && !TampComplet(tamp))) {
+        (rf.ExisteFichier(tamp) && !TampCGComplet(tamp))) {
       // Stopped before the buffer was put in place (or, written by an earlier version, before
       // its end record): nobody was invoiced, nobody stays called.
       if (rf.ExisteFichier(CheminTampCGProvisoire())) {
