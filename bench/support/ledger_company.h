@@ -28,6 +28,12 @@ inline std::shared_ptr<testing::CgApp>& LedgerApp() {
   return app;
 }
 
+// The folder of the ledgers kept from one run to the next (posting them takes minutes): under the
+// temporary folder (TMPDIR, else /tmp), in "ky-bench-cache".
+inline std::filesystem::path KeptLedgers() {
+  return std::filesystem::temp_directory_path() / "ky-bench-cache";
+}
+
 // Company 01 of folder `dir` (made when missing, with the system folder "Syst"), named in the
 // shared context, its ledger files declared and open.
 inline CgData& OpenLedgerCompany(const std::filesystem::path& dir) {

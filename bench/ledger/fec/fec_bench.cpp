@@ -4,8 +4,8 @@
 //
 // The ledgers: 2,000 accounts, 20 journals, entries of two to four lines over one year (one to
 // three label lines a movement, a third of the customer movements lettered), posted through the
-// posting service inside updates. Each is built once and kept under the build folder
-// (bench-cache/ledger-fec-<movements>): posting takes minutes.
+// posting service inside updates. Each is built once and kept under the temporary folder
+// (ky-bench-cache/ledger-fec-<movements>): posting takes minutes.
 //
 // Counters (wall time, the file's flush to the disk and its rename included): seconds,
 // cpu_seconds (processor time of the same run), lines_per_second, mb_per_second; disk_seconds and
@@ -50,7 +50,7 @@ using bench::EnvOr;
 const long kMovements = EnvOr("KY_BENCH_MOVEMENTS", 1000000);
 
 fs::path CacheDir(long movements) {
-  return fs::path(KY_BENCH_CACHE_ROOT) / ("ledger-fec-" + std::to_string(movements));
+  return bench::KeptLedgers() / ("ledger-fec-" + std::to_string(movements));
 }
 
 // Company 01 of a cache folder, declared and open. The program's own cache settings (none outside

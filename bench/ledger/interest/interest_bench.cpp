@@ -4,8 +4,8 @@
 // one year: due dates drawn at random (one movement in ten on the day of another), a third of the
 // movements dated without one, one interest posting in the middle of the year.
 //
-// The ledger is posted through the posting service once and kept under the build folder
-// (bench-cache/ledger-interest). Counters (wall time of one reading, the computation of the
+// The ledger is posted through the posting service once and kept under the temporary folder
+// (ky-bench-cache/ledger-interest). Counters (wall time of one reading, the computation of the
 // interest included): seconds, cpu_seconds (processor time of the same), ns_per_movement,
 // ns_per_nlogn (seconds / (n log2 n)), which stays flat when the growth is n log n; periods (the
 // periods found).
@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 const long kTailles[] = {12500, 50000, 100000, 200000};
 
-fs::path CacheDir() { return fs::path(KY_BENCH_CACHE_ROOT) / "ledger-interest"; }
+fs::path CacheDir() { return bench::KeptLedgers() / "ledger-interest"; }
 
 CgData& OpenCompany() { return bench::OpenLedgerCompany(CacheDir()); }
 

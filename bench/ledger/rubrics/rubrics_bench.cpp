@@ -11,7 +11,7 @@
 //
 // Counters: `seconds` a run, `accounts_per_second`, `records` of Rubil. There is no outside
 // program that computes these rubrics to set beside it. The generated ledger is kept under the
-// build folder (bench-cache/ledger-rubrics-<movements>) and reused by later runs.
+// temporary folder (ky-bench-cache/ledger-rubrics-<movements>) and reused by later runs.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +55,7 @@ const long kMovements = EnvOr("KY_BENCH_MOVEMENTS", 1000000);
 constexpr int kAccounts = 5000;
 
 fs::path CacheDir() {
-  return fs::path(KY_BENCH_CACHE_ROOT) / ("ledger-rubrics-" + std::to_string(kMovements));
+  return bench::KeptLedgers() / ("ledger-rubrics-" + std::to_string(kMovements));
 }
 
 // The program's own cache settings (none outside an update), unless KY_BENCH_CACHE gives a block

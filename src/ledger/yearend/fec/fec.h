@@ -19,6 +19,7 @@
 // do not balance is written as it stands and named in an anomaly and in the final message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -101,6 +102,11 @@ class FecSuivi {
 // once per account missing from the chart, "Journal <code> Inconnu " (tag "FEC") once per
 // journal missing, "Ecriture <number> du <date> Non Equilibrée : ..." (tag "FEC") per entry.
 FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF, FecSuivi& suivi);
+
+// The bytes each sort of the writing holds in memory before it writes a run to its temporary
+// file (8 MB unless set); returns the value it replaces. The file written is the same whatever
+// the value: tests give a few hundred bytes, so that every sort merges many runs.
+std::size_t FecMemoireTri(std::size_t octets);
 
 // The menu program: the closing date (the last day of a month inside the exercise, the end of
 // the exercise proposed), the file written, then the totals and the file's name in a message.

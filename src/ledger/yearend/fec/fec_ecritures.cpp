@@ -1,24 +1,29 @@
 // The writing of the tax-audit entries file: the movements gathered and put in the order of their
-// entries, then each line built and written.
+// entries, then each line built and written, in memory bounded whatever the ledger's size.
 //
-// The movement file is read once from start to end, by blocks, keeping for each journal movement
-// what orders it (journal, order and movement numbers, date, record number) and what its line
-// shows (account, amount, lettering date, piece); the entries are then sorted in memory. The
-// labels of the movements kept are read next, walking the movements in the order of their file
-// (the label lines of a movement are written with it, so their file is read about in its order).
-// The lines are then written from memory alone. The chart, the journals and the label lines are
-// read the same way: the cost grows with the movements, one pass each, whatever their order in
-// the file, with a few blocks of each file held at a time.
+// The movement file is read once from start to end, by blocks; each journal movement becomes a
+// record of what orders it (journal, order and movement numbers, record number, date) and what
+// its line shows (account, amount, lettering date, piece, labels: the label lines are read as
+// the movements are, about in the order of their file). The records are sorted by entry, in runs
+// of a few megabytes kept in a temporary file of the process and merged (TriFec); each entry is
+// dated by its earliest line and, when dated in the period, sorted again in the order of the
+// file, its lettered lines going first through a sort by account and lettering date that gives
+// them their lettering codes. The lines are then written as the last merge gives them. The
+// chart and the journals are held in memory (their size is the chart's, not the ledger's).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
 #include "ledger/yearend/fec/fec.h"
 #include "ledger/yearend/textexport/texte_export.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
+#include "platform/base/temp_file.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
@@ -155,33 +160,247 @@ class LecteurBlocs {
   std::size_t garde_ = 1;            // buffers at most
 };
 
-// What the label pass keeps of the label file: a few blocks, enough for the label lines of a
+// What the label reading keeps of the label file: a few blocks, enough for the label lines of a
 // movement written away from the others.
 constexpr std::size_t kBudgetLibelles = std::size_t{4} << 20;
 
-// A journal movement as the gathering pass keeps it, in the order of its entry.
-struct Mvt {
-  std::uint32_t rec = 0;
-  std::uint32_t detail = 0;       // its Detail; kNonGarde for a movement dated before the period
-  std::int32_t jour = 0;          // the movement's date
-  std::int32_t jourEcriture = 0;  // the entry's date
-  std::uint32_t ordre = 0;
-  std::uint16_t mvt = 0;
-  std::uint16_t journal = 0;  // rank of the journal code
-};
-constexpr std::uint32_t kNonGarde = 0xFFFFFFFF;
+// Bytes each sort holds in memory before it writes a run, and bytes read ahead in each run while
+// the runs are merged.
+std::size_t g_memoireTri = std::size_t{8} << 20;
+constexpr std::size_t kLectureSuite = std::size_t{64} << 10;
 
-// What the line of a movement shows, kept by the gathering pass (its texts in one arena).
-struct Detail {
+// Records of any length, sorted by a key at a fixed place in each (compared byte by byte), in
+// bounded memory: the records added are held until they fill the memory allowed, then sorted and
+// written to the temporary file as a run; once all are added, the runs are merged, a block of
+// each held at a time. When everything fits in memory, no run is written. Records of equal keys
+// come back in no given order (the keys used here are unique, or their records alike).
+class TriFec {
+ public:
+  TriFec(std::size_t debutCle, std::size_t longCle) : debut_(debutCle), long_(longCle) {
+    if (long_ > 8 * kMots) throw KyError(kErrDeviceIo, "Clé de tri trop longue"_cp, "FEC");
+  }
+
+  void Ajoute(std::string_view r) {
+    if (tampon_.capacity() < g_memoireTri) tampon_.reserve(g_memoireTri);
+    if (!places_.empty() && tampon_.size() + r.size() + 4 > g_memoireTri) Deverse();
+    Place p;
+    p.at = tampon_.size();
+    const std::string_view cle = Cle(r);
+    for (std::size_t k = 0; k < cle.size(); ++k) {
+      p.cle[k / 8] |= std::uint64_t{static_cast<unsigned char>(cle[k])} << (56 - 8 * (k % 8));
+    }
+    places_.push_back(p);
+    const auto n = static_cast<std::uint32_t>(r.size());
+    tampon_.append(reinterpret_cast<const char*>(&n), 4);
+    tampon_.append(r);
+  }
+
+  // Ends the additions: the records are then given back by Suivant.
+  void Lis() {
+    if (suites_.empty()) {
+      Classe();
+      enMemoire_ = true;
+      return;
+    }
+    if (!places_.empty()) Deverse();
+    std::string().swap(tampon_);
+    std::vector<Place>().swap(places_);
+    for (std::size_t k = 0; k < suites_.size(); ++k) {
+      if (Avance(suites_[k])) Entre(k);
+    }
+  }
+
+  // Gives back the memory and the temporary file, once every record is read.
+  void Libere() {
+    std::string().swap(tampon_);
+    std::vector<Place>().swap(places_);
+    std::vector<Suite>().swap(suites_);
+    tas_.clear();
+    fichier_.Close();
+    courante_ = static_cast<std::size_t>(-1);
+    enMemoire_ = false;
+    prochain_ = 0;
+  }
+
+  // The next record in key order, valid until the next call; false when none is left.
+  bool Suivant(std::string_view& r) {
+    if (enMemoire_) {
+      if (prochain_ == places_.size()) return false;
+      r = Enregistrement(places_[prochain_++].at);
+      return true;
+    }
+    if (courante_ < suites_.size()) {
+      if (Avance(suites_[courante_])) Entre(courante_);
+      courante_ = suites_.size();
+    }
+    if (tas_.empty()) return false;
+    std::pop_heap(tas_.begin(), tas_.end(), Ordre());
+    courante_ = tas_.back();
+    tas_.pop_back();
+    r = suites_[courante_].courant;
+    return true;
+  }
+
+ private:
+  // A record held: its key in numbers that order as its bytes do, and its place in `tampon_`.
+  static constexpr std::size_t kMots = 3;
+  struct Place {
+    std::uint64_t cle[kMots] = {};
+    std::size_t at = 0;
+  };
+  struct Suite {
+    std::uint64_t at = 0, fin = 0;  // the part of the run not read yet, in the file
+    std::string bloc;               // bytes read ahead
+    std::size_t pos = 0;            // in `bloc`, the current record's length
+    std::size_t taille = 0;         // bytes of the current record, its length included
+    std::string_view courant;
+  };
+  // Orders the heap of runs so that the run whose current record has the smallest key is first.
+  struct Apres {
+    const TriFec* tri;
+    bool operator()(std::size_t a, std::size_t b) const {
+      return tri->Cle(tri->suites_[a].courant) > tri->Cle(tri->suites_[b].courant);
+    }
+  };
+  Apres Ordre() const { return {this}; }
+
+  std::string_view Cle(std::string_view r) const { return r.substr(debut_, long_); }
+  std::string_view Enregistrement(std::size_t place) const {
+    std::uint32_t n = 0;
+    std::memcpy(&n, tampon_.data() + place, 4);
+    return std::string_view(tampon_).substr(place + 4, n);
+  }
+  void Classe() {
+    std::sort(places_.begin(), places_.end(), [](const Place& a, const Place& b) {
+      for (std::size_t k = 0; k < kMots; ++k) {
+        if (a.cle[k] != b.cle[k]) return a.cle[k] < b.cle[k];
+      }
+      return false;
+    });
+  }
+  // The records held, sorted, written as a run.
+  void Deverse() {
+    Classe();
+    Suite s;
+    s.at = fichier_.Size();
+    std::string sortie;
+    sortie.reserve(kLectureSuite * 4);
+    for (const Place& p : places_) {
+      const std::string_view r = Enregistrement(p.at);
+      sortie.append(tampon_, p.at, 4 + r.size());
+      if (sortie.size() >= kLectureSuite * 4) {
+        fichier_.Append(sortie.data(), sortie.size());
+        sortie.clear();
+      }
+    }
+    if (!sortie.empty()) fichier_.Append(sortie.data(), sortie.size());
+    s.fin = fichier_.Size();
+    suites_.push_back(std::move(s));
+    tampon_.clear();
+    places_.clear();
+  }
+  // Makes `besoin` bytes from the current place of run s held in its block; false when the run
+  // ends before.
+  bool Tient(Suite& s, std::size_t besoin) {
+    if (s.bloc.size() - s.pos >= besoin) return true;
+    s.bloc.erase(0, s.pos);
+    s.pos = 0;
+    const std::uint64_t reste = s.fin - s.at;
+    if (s.bloc.size() + reste < besoin) return false;
+    const auto n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(reste, std::max(kLectureSuite, besoin - s.bloc.size())));
+    const std::size_t avant = s.bloc.size();
+    s.bloc.resize(avant + n);
+    fichier_.ReadAt(s.at, s.bloc.data() + avant, n);
+    s.at += n;
+    return true;
+  }
+  // Moves run s to its next record; false at its end.
+  bool Avance(Suite& s) {
+    s.pos += s.taille;
+    s.taille = 0;
+    s.courant = {};
+    if (s.pos == s.bloc.size() && s.at == s.fin) return false;
+    std::uint32_t n = 0;
+    if (!Tient(s, 4)) Endommage();
+    std::memcpy(&n, s.bloc.data() + s.pos, 4);
+    if (!Tient(s, std::size_t{4} + n)) Endommage();
+    s.courant = std::string_view(s.bloc).substr(s.pos + 4, n);
+    s.taille = std::size_t{4} + n;
+    return true;
+  }
+  [[noreturn]] static void Endommage() {
+    throw KyError(kErrDeviceIo, "Fichier temporaire endommagé"_cp, "FEC");
+  }
+  void Entre(std::size_t k) {
+    tas_.push_back(k);
+    std::push_heap(tas_.begin(), tas_.end(), Ordre());
+  }
+
+  std::size_t debut_, long_;
+  TempFile fichier_;
+  std::string tampon_;            // the records held, each after its length (4 bytes)
+  std::vector<Place> places_;     // their places in `tampon_`, with their keys
+  std::vector<Suite> suites_;     // the runs written
+  std::vector<std::size_t> tas_;  // the runs with a current record not given yet, as a heap
+  std::size_t courante_ = static_cast<std::size_t>(-1);  // the run of the record last given
+  bool enMemoire_ = false;
+  std::size_t prochain_ = 0;  // in memory: the place of the next record in `places_`
+};
+
+// A number written in `n` bytes, most significant first (so that it orders as its bytes do).
+void AjouteGros(std::string& out, std::uint64_t v, int n) {
+  for (int k = n - 1; k >= 0; --k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+// The record of a journal movement in the sorts: its key, then what its line shows (Ligne, then
+// its piece, then its labels).
+//   0  4  the entry's date (most significant byte first; 0 until the entry is dated)
+//   4  6  the journal code as stored
+//  10  4  the order number
+//  14  2  the movement number
+//  16  4  the record number
+constexpr std::size_t kDebutEcriture = 4, kLongEcriture = 10;  // journal and order: the entry
+constexpr std::size_t kDebutParEcriture = 4, kLongParEcriture = 16;
+constexpr std::size_t kLongParDate = 20;
+constexpr std::size_t kLigne = 20;  // where the Ligne begins
+// Sorting by lettering: the account (10 bytes) and the lettering date (4), before the record.
+constexpr std::size_t kLongLettrage = 14;
+
+struct Ligne {
+  std::int32_t jour = 0;      // the movement's date
+  std::int32_t lettrage = 0;  // its lettering date
+  std::int64_t centimes = 0;
+  std::int64_t rangLettrage = 0;  // the number of its lettering code (0: none)
+  std::uint32_t longLibelle = 0;
+  std::uint16_t longPiece = 0;
   char compte[10] = {};
+  bool garde = false;  // dated in the period: the rest is filled
   bool debit = false;
   bool endommage = false;  // its label chain leaves the file or comes back on itself
-  std::int32_t lettrage = 0;
-  std::int64_t centimes = 0;
-  std::uint64_t piece = 0, libelle = 0;  // offsets in the arena
-  std::uint16_t longPiece = 0;
-  std::uint32_t longLibelle = 0;
 };
+
+Ligne LigneDe(std::string_view r) {
+  Ligne l;
+  std::memcpy(&l, r.data() + kLigne, sizeof l);
+  return l;
+}
+void EcritLigne(std::string& r, const Ligne& l) { std::memcpy(r.data() + kLigne, &l, sizeof l); }
+std::string_view PieceDe(std::string_view r, const Ligne& l) {
+  return r.substr(kLigne + sizeof(Ligne), l.longPiece);
+}
+std::string_view LibelleDe(std::string_view r, const Ligne& l) {
+  return r.substr(kLigne + sizeof(Ligne) + l.longPiece, l.longLibelle);
+}
+std::uint32_t GrosDe(std::string_view b) {
+  std::uint32_t n = 0;
+  for (char c : b) n = (n << 8) | static_cast<unsigned char>(c);
+  return n;
+}
+std::uint32_t OrdreDe(std::string_view r) { return GrosDe(r.substr(10, 4)); }
+std::int32_t DateDe(std::string_view r) {
+  return static_cast<std::int32_t>(GrosDe(r.substr(0, 4)));
+}
 
 struct Journal {
   std::string code;  // 6 characters as stored
@@ -212,51 +431,6 @@ class Plan {
 
  private:
   std::vector<std::pair<std::string, std::string>> comptes_;
-};
-
-// The lettering codes of the accounts: on each account its lettering dates (up to the closing
-// date) in date order are "A", "B" ... as the ledger's checks name lettering groups.
-class Lettrages {
- public:
-  void Ajoute(std::string_view compte, std::int32_t jour) {
-    Cle c;
-    std::copy(compte.begin(), compte.end(), c.compte);
-    c.jour = jour;
-    cles_.push_back(c);
-  }
-  void Ferme() {
-    std::sort(cles_.begin(), cles_.end());
-    cles_.erase(std::unique(cles_.begin(), cles_.end()), cles_.end());
-    rang_.resize(cles_.size());
-    for (std::size_t i = 0; i < cles_.size(); ++i) {
-      rang_[i] = i > 0 && std::equal(cles_[i].compte, cles_[i].compte + 10, cles_[i - 1].compte)
-                     ? rang_[i - 1] + 1
-                     : 1;
-    }
-  }
-  std::string Code(std::string_view compte, std::int32_t jour) const {
-    Cle c;
-    std::copy(compte.begin(), compte.end(), c.compte);
-    c.jour = jour;
-    auto it = std::lower_bound(cles_.begin(), cles_.end(), c);
-    if (it == cles_.end() || !(*it == c)) return {};
-    return CodeGroupeLettrage(rang_[static_cast<std::size_t>(it - cles_.begin())]);
-  }
-
- private:
-  struct Cle {
-    char compte[10] = {};
-    std::int32_t jour = 0;
-    bool operator<(const Cle& o) const {
-      const int c = std::string_view(compte, 10).compare(std::string_view(o.compte, 10));
-      return c != 0 ? c < 0 : jour < o.jour;
-    }
-    bool operator==(const Cle& o) const {
-      return std::equal(compte, compte + 10, o.compte) && jour == o.jour;
-    }
-  };
-  std::vector<Cle> cles_;
-  std::vector<std::int64_t> rang_;
 };
 
 // The label lines of a movement from its first label record, each without its trailing blanks,
@@ -290,6 +464,8 @@ bool CompteDeBilan(std::string_view compte) {
 }
 
 }  // namespace
+
+std::size_t FecMemoireTri(std::size_t octets) { return std::exchange(g_memoireTri, octets); }
 
 std::string NomFichierFec(const std::string& DATF) {
   KyDec kd;
@@ -337,17 +513,17 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
     rangJournal.emplace(journaux[i].code, static_cast<std::uint16_t>(i));
   }
 
-  // Gathering: every journal movement, in the order of the file, and what the line of each shows
-  // (unless its date, before the period, leaves its entry out).
-  std::vector<Mvt> mvts;
-  std::vector<Detail> details;
-  std::string arena;  // the pieces, then the labels, of the movements kept
-  Lettrages lettrages;
+  // Gathering: every journal movement in the order of the file, as a record sorted by entry, with
+  // what its line shows (unless its date, before the period, leaves its entry out); the account
+  // and date of each lettering up to the closing date.
+  TriFec parEcriture(kDebutParEcriture, kLongParEcriture);
+  TriFec lettrages(0, kLongLettrage);
   {
+    const Place texteLib = PlaceOf(CgFile::Libecr, &CgBuffers::TEXTELIB);
+    const Place suivantLib = PlaceOf(CgFile::Libecr, &CgBuffers::LIEN2LIB);
     LecteurBlocs ecrit(d.NF(CgFile::Ecrit), 64);
-    mvts.reserve(static_cast<std::size_t>(ecrit.Nombre()));
-    std::string dernierCode;
-    std::uint16_t dernierRang = 0;
+    LecteurBlocs libecr(d.NF(CgFile::Libecr), 128, kBudgetLibelles);
+    std::string dernierCode, enr, cle, piece, texte;
     for (std::int32_t e = 1; e <= ecrit.Nombre(); ++e) {
       const std::string_view m = ecrit.Enr(e);
       if (m.size() < P.longueur || Supprime(m) || P.jal.In(m) != "O") continue;
@@ -357,21 +533,24 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
         auto [it, nouveau] =
             rangJournal.emplace(dernierCode, static_cast<std::uint16_t>(journaux.size()));
         if (nouveau) journaux.push_back({dernierCode, {}, false});
-        dernierRang = it->second;
       }
-      Mvt v;
-      v.rec = static_cast<std::uint32_t>(e);
-      v.jour = static_cast<std::int32_t>(Base256(P.date.In(m)));
-      v.ordre = Base256(P.ordre.In(m));
-      v.mvt = static_cast<std::uint16_t>(Base256(P.mvt.In(m)));
-      v.journal = dernierRang;
+      Ligne x;
+      x.jour = static_cast<std::int32_t>(Base256(P.date.In(m)));
       const std::int32_t let = static_cast<std::int32_t>(Base256(P.lettrage.In(m)));
-      if (let != 0 && let <= jourFin) lettrages.Ajoute(P.compte.In(m), let);
+      if (let != 0 && let <= jourFin) {
+        cle.assign(P.compte.In(m));
+        AjouteGros(cle, static_cast<std::uint32_t>(let), 4);
+        lettrages.Ajoute(cle);
+      }
+      enr.assign(4, '\0');
+      enr += code;
+      AjouteGros(enr, Base256(P.ordre.In(m)), 4);
+      AjouteGros(enr, Base256(P.mvt.In(m)) & 0xFFFF, 2);
+      AjouteGros(enr, static_cast<std::uint32_t>(e), 4);
+      enr.resize(kLigne + sizeof(Ligne));
       // An entry is dated by its earliest line: one line before the period leaves it out.
-      v.detail = kNonGarde;
-      if (v.jour >= jourDebut && v.jour > 0) {
-        v.detail = static_cast<std::uint32_t>(details.size());
-        Detail& x = details.emplace_back();
+      if (x.jour >= jourDebut && x.jour > 0) {
+        x.garde = true;
         const std::string_view compte = P.compte.In(m);
         std::copy(compte.begin(), compte.end(), x.compte);
         const double montant = KyNbCh::CVD(P.montant.In(m));
@@ -379,126 +558,137 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
         x.centimes = Centimes(montant);
         x.lettrage = let;
         // The line's piece: its first piece, else its second.
-        std::string piece = ChampFec(P.piece1.In(m));
+        piece = ChampFec(P.piece1.In(m));
         if (piece.empty()) piece = ChampFec(P.piece2.In(m));
-        x.piece = arena.size();
+        Libelles(libecr, Base256(P.premLib.In(m)), texteLib, suivantLib, texte, x.endommage);
         x.longPiece = static_cast<std::uint16_t>(piece.size());
-        arena += piece;
-        x.libelle = Base256(P.premLib.In(m));  // its first label record, until the labels are read
+        x.longLibelle = static_cast<std::uint32_t>(texte.size());
+        enr += piece;
+        enr += texte;
       }
-      mvts.push_back(v);
+      EcritLigne(enr, x);
+      parEcriture.Ajoute(enr);
     }
-  }
-  lettrages.Ferme();
-
-  // Journal ranks in code order, so that entries of one day follow their journals' codes.
-  {
-    std::vector<std::uint16_t> ordre(journaux.size());
-    for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = static_cast<std::uint16_t>(i);
-    std::sort(ordre.begin(), ordre.end(), [&](std::uint16_t a, std::uint16_t b) {
-      return journaux[a].code < journaux[b].code;
-    });
-    std::vector<std::uint16_t> nouveau(journaux.size());
-    std::vector<Journal> tries;
-    for (std::size_t i = 0; i < ordre.size(); ++i) {
-      nouveau[ordre[i]] = static_cast<std::uint16_t>(i);
-      tries.push_back(std::move(journaux[ordre[i]]));
-    }
-    journaux = std::move(tries);
-    for (Mvt& v : mvts) v.journal = nouveau[v.journal];
   }
 
   // Entries: the lines of one journal and order number; the entry's date is its earliest line's.
-  // Only the entries dated in the period are kept, whole.
-  const auto parEcriture = [](const Mvt& a, const Mvt& b) {
-    if (a.journal != b.journal) return a.journal < b.journal;
-    if (a.ordre != b.ordre) return a.ordre < b.ordre;
-    if (a.mvt != b.mvt) return a.mvt < b.mvt;
-    return a.rec < b.rec;
-  };
-  std::sort(mvts.begin(), mvts.end(), parEcriture);
+  // Only the entries dated in the period are kept, whole, their date in their key; their
+  // lettered lines go first through the sort by lettering.
+  parEcriture.Lis();
+  TriFec parDate(0, kLongParDate);
+  TriFec parLettrage(0, kLongLettrage);
+  std::int64_t total = 0;
   {
-    std::size_t garde = 0;
-    for (std::size_t i = 0; i < mvts.size();) {
-      std::size_t j = i;
-      std::int32_t jour = mvts[i].jour;
-      while (j < mvts.size() && mvts[j].journal == mvts[i].journal &&
-             mvts[j].ordre == mvts[i].ordre) {
-        jour = std::min(jour, mvts[j].jour);
-        ++j;
-      }
-      if (jour >= jourDebut && jour <= jourFin && jour > 0) {
-        for (std::size_t k = i; k < j; ++k) {
-          mvts[k].jourEcriture = jour;
-          mvts[garde++] = mvts[k];
+    std::vector<std::string> ecriture;  // the records of one entry
+    std::string_view x;
+    std::string cle, avecLettrage;
+    bool encore = parEcriture.Suivant(x);
+    while (encore) {
+      cle.assign(x.substr(kDebutEcriture, kLongEcriture));
+      std::size_t n = 0;
+      std::int32_t jour = LigneDe(x).jour;
+      do {
+        if (n == ecriture.size()) ecriture.emplace_back();
+        ecriture[n++].assign(x);
+        jour = std::min(jour, LigneDe(x).jour);
+        encore = parEcriture.Suivant(x);
+      } while (encore && x.substr(kDebutEcriture, kLongEcriture) == cle);
+      if (jour < jourDebut || jour > jourFin || jour <= 0) continue;
+      for (std::size_t k = 0; k < n; ++k) {
+        std::string& enr = ecriture[k];
+        std::string date;
+        AjouteGros(date, static_cast<std::uint32_t>(jour), 4);
+        enr.replace(0, 4, date);
+        const Ligne l = LigneDe(enr);
+        ++total;
+        if (l.lettrage != 0 && l.lettrage <= jourFin) {
+          avecLettrage.assign(l.compte, sizeof l.compte);
+          AjouteGros(avecLettrage, static_cast<std::uint32_t>(l.lettrage), 4);
+          avecLettrage += enr;
+          parLettrage.Ajoute(avecLettrage);
+        } else {
+          parDate.Ajoute(enr);
         }
       }
-      i = j;
     }
-    mvts.resize(garde);
   }
-  std::stable_sort(mvts.begin(), mvts.end(), [](const Mvt& a, const Mvt& b) {
-    if (a.jourEcriture != b.jourEcriture) return a.jourEcriture < b.jourEcriture;
-    if (a.journal != b.journal) return a.journal < b.journal;
-    return a.ordre < b.ordre;
-  });
+  parEcriture.Libere();
 
-  // The labels of the movements kept, walking them in the order of their file.
+  // The lettering codes: on each account its lettering dates (up to the closing date) in date
+  // order are "A", "B" ... as the ledger's checks name lettering groups. The lettered lines, in
+  // the order of their account and lettering date, meet the letterings in the same order.
+  lettrages.Lis();
+  parLettrage.Lis();
   {
-    const Place texteLib = PlaceOf(CgFile::Libecr, &CgBuffers::TEXTELIB);
-    const Place suivantLib = PlaceOf(CgFile::Libecr, &CgBuffers::LIEN2LIB);
-    LecteurBlocs libecr(d.NF(CgFile::Libecr), 128, kBudgetLibelles);
-    std::vector<std::uint32_t> gardes;
-    gardes.reserve(mvts.size());
-    for (const Mvt& v : mvts) gardes.push_back(v.detail);
-    std::sort(gardes.begin(), gardes.end());
-    std::string texte;
-    for (const std::uint32_t i : gardes) {
-      Detail& x = details[i];
-      Libelles(libecr, static_cast<std::uint32_t>(x.libelle), texteLib, suivantLib, texte,
-               x.endommage);
-      x.libelle = arena.size();
-      x.longLibelle = static_cast<std::uint32_t>(texte.size());
-      arena += texte;
+    std::string_view lettrage, x;
+    bool reste = lettrages.Suivant(lettrage);
+    std::string derniere, enr;  // the last lettering met
+    std::int64_t rang = 0;
+    while (parLettrage.Suivant(x)) {
+      const std::string_view cle = x.substr(0, kLongLettrage);
+      while (reste && lettrage <= cle) {
+        if (lettrage != derniere) {
+          const bool memeCompte = !derniere.empty() && lettrage.substr(0, 10) ==
+                                                           std::string_view(derniere).substr(0, 10);
+          rang = memeCompte ? rang + 1 : 1;
+          derniere.assign(lettrage);
+        }
+        reste = lettrages.Suivant(lettrage);
+      }
+      enr.assign(x.substr(kLongLettrage));
+      Ligne l = LigneDe(enr);
+      l.rangLettrage = derniere == cle ? rang : 0;
+      EcritLigne(enr, l);
+      parDate.Ajoute(enr);
     }
   }
+  lettrages.Libere();
+  parLettrage.Libere();
 
-  // Writing, from memory.
+  // Writing, entry by entry in the order of their dates, journal codes and order numbers.
+  parDate.Lis();
   const Plan plan(d);
   FichierTexteExport fichier(r.fichier);
   fichier.Ligne(EnteteFec());
-  const std::int64_t total = static_cast<std::int64_t>(mvts.size());
   std::vector<std::string> inconnus;  // accounts already reported
   bool chaineSignalee = false;
   LigneFec l;
-  std::string texte;
-  for (std::size_t i = 0; i < mvts.size();) {
-    const Mvt& premier = mvts[i];
-    Journal& journal = journaux[premier.journal];
+  std::string texte, cle;
+  std::vector<std::string> ecriture;  // the records of one entry
+  std::string_view suivant;
+  bool encore = parDate.Suivant(suivant);
+  while (encore) {
+    cle.assign(suivant.substr(kDebutEcriture, kLongEcriture));
+    std::size_t n = 0;
+    do {
+      if (n == ecriture.size()) ecriture.emplace_back();
+      ecriture[n++].assign(suivant);
+      encore = parDate.Suivant(suivant);
+    } while (encore && suivant.substr(kDebutEcriture, kLongEcriture) == cle);
+    const std::string_view premier = ecriture[0];
+    const auto itJournal = rangJournal.find(std::string(premier.substr(4, 6)));
+    Journal& journal = journaux[itJournal->second];
     if (!journal.connu) {
       journal.connu = true;  // reported once
       r.journauxInconnus.push_back(std::string(Droite(journal.code)));
       sf.Anomalie("Journal " + r.journauxInconnus.back() + " Inconnu ", "FEC", false);
     }
     const std::string numero =
-        std::string(Droite(journal.code)) + "-" + std::to_string(premier.ordre);
+        std::string(Droite(journal.code)) + "-" + std::to_string(OrdreDe(premier));
     std::int64_t solde = 0;
     ++r.ecritures;
     l.JournalCode = journal.code;
     l.JournalLib = journal.nom;
     l.EcritureNum = numero;
-    l.EcritureDate = l.ValidDate = l.PieceDate = premier.jourEcriture;
+    l.EcritureDate = l.ValidDate = l.PieceDate = DateDe(premier);
     // The entry's piece, which every line carries: the one its lines give (the first piece of a
     // line, else its second), the entry's number when they give different ones, the entry's
     // date when none gives one.
     {
       std::string_view piece;
       bool plusieurs = false;
-      for (std::size_t k = i; k < mvts.size() && mvts[k].journal == premier.journal &&
-                              mvts[k].ordre == premier.ordre && !plusieurs;
-           ++k) {
-        const Detail& x = details[mvts[k].detail];
-        const std::string_view p = std::string_view(arena).substr(x.piece, x.longPiece);
+      for (std::size_t k = 0; k < n && !plusieurs; ++k) {
+        const std::string_view p = PieceDe(ecriture[k], LigneDe(ecriture[k]));
         if (p.empty()) continue;
         if (piece.empty()) {
           piece = p;
@@ -508,11 +698,11 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
       }
       l.PieceRef = plusieurs        ? numero
                    : !piece.empty() ? std::string(piece)
-                                    : DateFec(premier.jourEcriture);
+                                    : DateFec(l.EcritureDate);
     }
-    for (; i < mvts.size() && mvts[i].journal == premier.journal && mvts[i].ordre == premier.ordre;
-         ++i) {
-      const Detail& x = details[mvts[i].detail];
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string_view enr = ecriture[k];
+      const Ligne x = LigneDe(enr);
       const std::string_view compte(x.compte, sizeof x.compte);
       l.CompteNum.assign(compte);
       const std::string* nom = plan.Nom(compte);
@@ -520,14 +710,14 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
         l.CompteLib = *nom;
       } else {
         l.CompteLib.clear();
-        const std::string n(Droite(compte));
-        if (std::find(inconnus.begin(), inconnus.end(), n) == inconnus.end()) {
-          inconnus.push_back(n);
-          r.comptesInconnus.push_back(n);
-          sf.Anomalie("No de Compte " + n + " Inconnu ", "RECHECRP", false);
+        const std::string nc(Droite(compte));
+        if (std::find(inconnus.begin(), inconnus.end(), nc) == inconnus.end()) {
+          inconnus.push_back(nc);
+          r.comptesInconnus.push_back(nc);
+          sf.Anomalie("No de Compte " + nc + " Inconnu ", "RECHECRP", false);
         }
       }
-      l.EcritureLib.assign(std::string_view(arena).substr(x.libelle, x.longLibelle));
+      l.EcritureLib.assign(LibelleDe(enr, x));
       if (x.endommage && !chaineSignalee) {
         chaineSignalee = true;
         sf.Anomalie("Chaînage des Libellés Endommagé sur l'Ecriture "_cp + numero, "FEC", false);
@@ -539,7 +729,7 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
       l.Credit = x.debit ? 0 : x.centimes;
       if (x.lettrage != 0 && x.lettrage <= jourFin) {
         l.DateLet = x.lettrage;
-        l.EcritureLet = lettrages.Code(compte, x.lettrage);
+        l.EcritureLet = x.rangLettrage != 0 ? CodeGroupeLettrage(x.rangLettrage) : std::string();
       } else {
         l.DateLet = 0;
         l.EcritureLet.clear();
@@ -556,7 +746,7 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
     }
     if (solde != 0) {
       r.desequilibrees.push_back(numero);
-      sf.Anomalie("Ecriture "_cp + numero + " du " + ds.DateNoTexte(premier.jourEcriture) +
+      sf.Anomalie("Ecriture "_cp + numero + " du " + ds.DateNoTexte(l.EcritureDate) +
                       " Non Equilibrée : Ecart "_cp + TotalFec(solde),
                   "FEC", false);
     }

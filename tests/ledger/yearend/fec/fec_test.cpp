@@ -450,6 +450,61 @@ TEST_F(FecFichier, TheFileAgreesWithTheKeptTotals) {
   EXPECT_EQ(lignes, journalMvts);
 }
 
+TEST_F(FecFichier, SortedInManyRunsTheFileIsTheSame) {
+  // Entries in three journals whose lines may lie on other days than their first (an entry
+  // dated by its earliest line, one before the period left out, one past the closing date kept
+  // when its earliest line is in), lettered on two accounts at several dates, labels and pieces
+  // of every length. With a few hundred bytes of memory each sort writes and merges hundreds of
+  // runs: the file and the totals must be those written from memory alone.
+  std::mt19937 gen(7309);
+  const std::vector<std::string> comptes = {"411DURAND", "401GROS", "706000", "607000", "512000"};
+  const char* lettrages[] = {"", "", "03/02/2024", "28/02/2024", "15/07/2024", "02/01/2025"};
+  const char* pieces[] = {"", "", "F1", "F2", "AVOIR 12"};
+  std::uniform_int_distribution<int> jour(1, 28), mois(1, 12), n(1, 4), c(0, 4), let(0, 5),
+      pc(0, 4), lib(0, 6), decale(-40, 40), quel(0, 9);
+  std::uniform_int_distribution<std::int64_t> cents(1, 90000000);
+  DateService ds;
+  for (int e = 0; e < 120; ++e) {
+    const std::int32_t premier =
+        Jour(ds.ComposeDate(std::to_string(jour(gen)), std::to_string(mois(gen)), "2024"));
+    std::vector<Ligne> lignes;
+    std::int64_t solde = 0;
+    const int k = n(gen);
+    for (int i = 0; i <= k; ++i) {
+      const std::int64_t m = i < k ? cents(gen) : std::llabs(solde);
+      const bool debit = i < k ? i % 2 == 0 : solde < 0;
+      solde += debit ? m : -m;
+      // One line in ten on another day, a year earlier for some.
+      const std::int32_t j = quel(gen) == 0 ? premier + decale(gen) * 10 : premier;
+      std::string libelle = "[";
+      for (int x = lib(gen); x > 0; --x)
+        libelle += (x > 1 ? "LIGNE " : "L") + std::to_string(x) + ",";
+      if (libelle.size() > 1) libelle.pop_back();
+      const std::string& compte = comptes[static_cast<std::size_t>(c(gen))];
+      const bool lettrable = compte[0] == '4';
+      lignes.push_back({compte, ds.DateNoTexte(j), debit ? "D" : "C", m / 100.0, libelle + "]",
+                        pieces[pc(gen)], "", lettrable ? lettrages[let(gen)] : ""});
+    }
+    l->Ecriture(e % 3 == 0 ? "VE" : e % 3 == 1 ? "AC" : "OD", lignes);
+  }
+  for (const char* DATF : {"31/12/2024", "30/06/2024"}) {
+    const std::string nom = DateFec(Jour(DATF));
+    const FecResultat seul = Ecrit(DATF);
+    const std::string attendu = Fichier(nom);
+    ASSERT_GT(seul.lignes, 100) << DATF;
+    const std::size_t avant = FecMemoireTri(300);
+    const FecResultat r = Ecrit(DATF);
+    FecMemoireTri(avant);
+    EXPECT_EQ(Fichier(nom), attendu) << DATF;
+    EXPECT_EQ(r.lignes, seul.lignes);
+    EXPECT_EQ(r.ecritures, seul.ecritures);
+    EXPECT_EQ(r.debit, seul.debit);
+    EXPECT_EQ(r.credit, seul.credit);
+    EXPECT_EQ(r.resultat, seul.resultat);
+    EXPECT_EQ(r.desequilibrees, seul.desequilibrees);
+  }
+}
+
 TEST_F(FecFichier, MissingAccountsAndJournalsAndEntriesThatDoNotBalance) {
   // Two movements on an account missing from the chart, posted after another account was read:
   // the lines carry no name, never the other account's, and one anomaly names the account.
