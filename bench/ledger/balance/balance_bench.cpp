@@ -251,7 +251,16 @@ struct Run {
                           // run that lost the processor does not count)
   double fresh = 0;       // the fresh process: its setup (ours: the company taken) and first run
   double fresh_work = 0;  // the first run alone
+  long fresh_faults = 0;  // page faults of the first run (fresh pages touched)
+  long faults = 0;        // page faults of the later runs, a run
 };
+
+// Page faults of this process so far (a page touched for the first time costs one).
+long Faults() {
+  struct rusage ru {};
+  ::getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_minflt + ru.ru_majflt;
+}
 
 double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -277,11 +286,14 @@ Run InChild(int times, S setup, F work) {
     const double f0 = Now();
     setup();
     const double f1 = Now();
+    const long p1 = Faults();
     r.lines = work(r.part, r.cpu_part);
     r.fresh_work = Now() - f1;
+    r.fresh_faults = Faults() - p1;
     r.fresh = Now() - f0;
     r.part = r.cpu_part = 0;
     const double t0 = Now(), c0 = Cpu();
+    const long p0 = Faults();
     std::vector<double> each;
     for (int i = 0; i < times; ++i) {
       const double ti = Now();
@@ -291,6 +303,7 @@ Run InChild(int times, S setup, F work) {
     std::sort(each.begin(), each.end());
     r.median = each.empty() ? 0 : (each[(each.size() - 1) / 2] + each[each.size() / 2]) / 2;
     r.seconds = (Now() - t0) / times;
+    r.faults = times > 0 ? (Faults() - p0) / times : 0;
     r.cpu = (Cpu() - c0) / times;
     r.part /= times;
     r.cpu_part /= times;
@@ -443,6 +456,9 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   state.counters["ours_fresh_seconds"] = ours.fresh;
   state.counters["ours_fresh_balance_seconds"] = ours.fresh_work;
   state.counters["ours_fresh_over_median"] = ratio(ours.fresh, ours.median);
+  state.counters["ours_fresh_balance_over_median"] = ratio(ours.fresh_work, ours.median);
+  state.counters["ours_fresh_balance_page_faults"] = static_cast<double>(ours.fresh_faults);
+  state.counters["ours_page_faults"] = static_cast<double>(ours.faults);
   state.counters["ours_median_seconds"] = ours.median;
   state.counters["ours_selection_seconds"] = ours.part;
   state.counters["ours_lines"] = static_cast<double>(ours.lines);

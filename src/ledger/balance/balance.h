@@ -66,10 +66,10 @@ CumulsCompte CumulsPeriode(CgData& d, const FichePc& pc, const PeriodeCumul& p,
                            const SelectionAna& ana);
 
 // For a read-only run over the whole chart (a trial balance): while an object lives, the
-// monthly totals (Pcm, Pch) and the chart (Pc) are read whole, once, and their records served
-// from memory, instead of one disk read per record; files beyond a bound in size are still
-// read record by record. The run is a read run of the record-file service: the index blocks
-// it reads are kept until it ends. Objects may nest; the outermost one reads.
+// chart (Pc) is read whole, once, and the monthly totals (Pcm, Pch) read by slices and decoded
+// by account, their records served from memory, instead of one disk read per record; files beyond a
+// bound in size are still read record by record. The run is a read run of the record-file service:
+// the index blocks it reads are kept until it ends. Objects may nest; the outermost one reads.
 class LectureGroupee {
  public:
   explicit LectureGroupee(CgData& d);
@@ -91,7 +91,7 @@ class LectureGroupee {
   // An amount packed in 8 bytes, as KyNbCh::CVD reads it (the run decodes every monthly record
   // with it).
   static double Montant(const char* packed);
-  // Record e of file f as held in memory; empty when it is not.
+  // Record e of file f as held in memory (the chart); empty when it is not.
   static std::string_view Vue(CgFile f, std::int32_t e);
   // Record e of file f: from memory when read there, else from the file.
   static void Lit(CgData& d, CgFile f, std::int32_t e, std::string& record);

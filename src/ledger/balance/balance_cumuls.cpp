@@ -82,10 +82,12 @@ struct Somme {
 };
 
 // The totals of an account's records held in memory over [from, to] with no analytic selection
-// (as the walk below adds them), and the record number of its last record in key order (0 when
-// it has none); null when the file is not held.
+// (as the walk below adds them), and its last record in key order (empty when it has none);
+// null when the file is not held.
 const Somme* SommeTenue(CgFile file, std::string_view ncpc, std::int32_t from, std::int32_t to,
-                        std::int32_t& dernier);
+                        std::string_view& derniere);
+// The last record in key order of an account whose records are held in memory.
+std::string_view DerniereTenue(CgFile file, std::string_view ncpc);
 
 // Adds the monthly records of `ncpc` in [from, to] that pass the analytic selection. Leaves the
 // file's buffers holding the last record read.
@@ -99,10 +101,10 @@ Somme Walk(CgData& d, CgFile file, CgIndex index, const std::string& ncpc, bool 
   };
   // From the totals of the whole chart, added at once, when a whole-chart run holds the file.
   if (!ana.active) {
-    std::int32_t dernier = 0;
-    if (const Somme* t = SommeTenue(file, ncpc, from, to, dernier)) {
-      if (dernier == 0) return s;
-      d.FillFrom(file, LectureGroupee::Vue(file, dernier));
+    std::string_view derniere;
+    if (const Somme* t = SommeTenue(file, ncpc, from, to, derniere)) {
+      if (derniere.empty()) return s;
+      d.FillFrom(file, derniere);
       return *t;
     }
   }
@@ -117,7 +119,7 @@ Somme Walk(CgData& d, CgFile file, CgIndex index, const std::string& ncpc, bool 
       if (m->nul) continue;
       add(m->debit, m->credit);
     }
-    d.FillFrom(file, LectureGroupee::Vue(file, (end - 1)->e));
+    d.FillFrom(file, DerniereTenue(file, ncpc));
     return s;
   }
   // Else through the index, record by record.
@@ -157,6 +159,10 @@ std::uint64_t Queue(std::string_view b) {
 struct Compte {
   std::uint64_t gros = 0, queue = 0;  // the account number (10 bytes)
   std::uint32_t debut = 0, fin = 0;   // its records in `mois`
+  // Its last record in key order (the last in the file among equal keys), whose bytes are kept.
+  std::uint64_t cleDerniere = 0;
+  std::int32_t derniere = 0;
+  std::uint32_t nombre = 0;  // its records found by the first pass
   // Regular: every record of the same year and code, each of another month (1 to 12, bit m of
   // `masque`), so that a record's place in key order is the number of months before its own.
   std::uint64_t base = 0;  // the key less its month
@@ -188,7 +194,8 @@ struct Instantane {
   bool actif = false;
   CgFile file = CgFile::Pc;
   std::int32_t unit = 0, count = 0;
-  std::string bytes;
+  std::string bytes;    // the chart: every record; monthly totals: none (read by slices)
+  bool entier = false;  // `bytes` holds the whole file
   // Monthly totals only: every live record decoded, grouped by account, each account's records
   // in the order of the primary key (year, month, code); the accounts, in the order first met in
   // the file, with their slice of records (the slices in number order), found by their number
@@ -197,8 +204,8 @@ struct Instantane {
   std::vector<LectureGroupee::Mois> mois;
   std::vector<Compte> comptes;
   std::vector<std::uint32_t> cases;  // open addressing: 1 + index in `comptes`, 0 when free
+  std::string dernieres;  // the last record of each account (by index in `comptes`), in a row
   // Scratch.
-  std::vector<std::uint32_t> compteDe;      // per record: index in `comptes` (kSupprime: deleted)
   std::vector<std::uint32_t> ordreComptes;  // indexes in `comptes`, in number order
   // The totals of each account (by index in `comptes`) over the period last asked for.
   std::vector<Somme> sommes;
@@ -279,29 +286,43 @@ unsigned MoisDe(const char* r) {
   return m <= 12 ? m : 0;
 }
 
+// The records of a file read by slices of about kTranche bytes into one buffer, kept from one run
+// to the next: f(e, record) for each, in file order. Nothing of the file stays in memory but
+// the slice: a fresh process does not pay for the pages of a copy of the whole file.
+constexpr std::size_t kTranche = std::size_t{64} << 10;
+template <class F>
+void ParTranches(std::int16_t canal, std::int32_t count, std::int32_t unit, F f) {
+  static std::string tranche;
+  const std::int32_t par = std::max<std::int32_t>(
+      1, static_cast<std::int32_t>(kTranche / static_cast<std::size_t>(unit)));
+  RecordFileService rf;
+  for (std::int32_t e = 1; e <= count; e += par) {
+    const std::int32_t n = std::min(par, count - e + 1);
+    rf.LireFichiers(canal, e, n, tranche);
+    for (std::int32_t k = 0; k < n; ++k) {
+      f(e + k, tranche.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(unit));
+    }
+  }
+}
+
 // Decodes every live monthly record and groups them by account in key order. A first pass over
 // the file, in its order, finds each record's account and counts the records of each; each
 // account is then given its slice of `mois`, the slices in number order, and a second pass, in
 // file order again, decodes each record into its account's slice: a regular account's record
 // straight into its place in key order, another's into the next place, such a slice being put
-// in key order last by insertion, which keeps records of equal keys in file order.
-void Classe(Instantane& i) {
+// in key order last by insertion, which keeps records of equal keys in file order. The second
+// pass also keeps the bytes of each account's last record in key order.
+// False when the second pass does not find what the first one did (the file changed in between):
+// the file is then not held, and the walk reads through the index.
+bool Classe(Instantane& i, std::int16_t canal) {
   i.mensuel = true;
   i.sommesFaites = false;
   i.comptes.clear();
   i.cases.assign(std::max<std::size_t>(i.cases.size(), 1024), 0);
-  const auto count = static_cast<std::size_t>(i.count);
-  i.compteDe.resize(count);
-  const char* base = i.bytes.data();
-  const auto unit = static_cast<std::size_t>(i.unit);
-  auto record = [&](std::size_t e) { return base + (e - 1) * unit; };  // 34 bytes at least
+  const auto unit = static_cast<std::size_t>(i.unit);  // 34 bytes at least
   std::uint32_t live = 0;
-  for (std::size_t e = 1; e <= count; ++e) {
-    const char* r = record(e);
-    if (EstSupprime(std::string_view(r, pcm::kUsed))) {
-      i.compteDe[e - 1] = kSupprime;
-      continue;
-    }
+  ParTranches(canal, i.count, i.unit, [&](std::int32_t, const char* r) {
+    if (EstSupprime(std::string_view(r, pcm::kUsed))) return;
     const std::uint32_t id = Identifiant(i, NumeroDe(r));
     Compte& c = i.comptes[id];
     const std::uint64_t sansMois = CleDe(r) & ~kBitsMois;
@@ -313,9 +334,8 @@ void Classe(Instantane& i) {
       c.masque = static_cast<std::uint16_t>(c.masque | 1u << m);
     }
     ++c.fin;  // the count, for now
-    i.compteDe[e - 1] = id;
     ++live;
-  }
+  });
   // The slices in number order, as a walk over the chart asks for them.
   i.ordreComptes.resize(i.comptes.size());
   for (std::uint32_t a = 0; a < i.ordreComptes.size(); ++a) i.ordreComptes[a] = a;
@@ -328,11 +348,13 @@ void Classe(Instantane& i) {
   for (const std::uint32_t a : i.ordreComptes) {
     Compte& c = i.comptes[a];
     const std::uint32_t n = c.fin;
+    c.nombre = n;
     c.debut = debut;
     debut += n;
     c.fin = c.regulier ? c.debut + n : c.debut;  // else the next place, up to the slice's end
   }
   i.mois.resize(live);
+  i.dernieres.resize(i.comptes.size() * unit);
   struct Jour {
     bool connu = false;
     std::uint64_t ym = 0;
@@ -340,17 +362,34 @@ void Classe(Instantane& i) {
   };
   constexpr std::size_t kJours = 64;
   Jour jours[kJours];
-  for (std::size_t e = 1; e <= count; ++e) {
-    const std::uint32_t id = i.compteDe[e - 1];
-    if (id == kSupprime) continue;
-    const char* r = record(e);
+  std::uint32_t decodes = 0;
+  bool coherent = true;
+  ParTranches(canal, i.count, i.unit, [&](std::int32_t e, const char* r) {
+    if (!coherent || EstSupprime(std::string_view(r, pcm::kUsed))) return;
+    const std::uint32_t id = Cherche(i, NumeroDe(r));
+    if (id == kSupprime) {
+      coherent = false;
+      return;
+    }
     Compte& c = i.comptes[id];
+    const unsigned mois = MoisDe(r);
+    if (c.regulier ? mois == 0 || (c.masque >> mois & 1u) == 0 || (CleDe(r) & ~kBitsMois) != c.base
+                   : c.fin >= c.debut + c.nombre) {
+      coherent = false;
+      return;
+    }
+    ++decodes;
     const std::uint32_t place =
-        c.regulier ? c.debut + Bits(static_cast<std::uint32_t>(c.masque & ((1u << MoisDe(r)) - 1)))
+        c.regulier ? c.debut + Bits(static_cast<std::uint32_t>(c.masque & ((1u << mois) - 1)))
                    : c.fin++;
     LectureGroupee::Mois& m = i.mois[place];
-    m.e = static_cast<std::int32_t>(e);
+    m.e = e;
     m.cle = CleDe(r);
+    if (c.derniere == 0 || m.cle >= c.cleDerniere) {
+      c.derniere = e;
+      c.cleDerniere = m.cle;
+      std::memcpy(i.dernieres.data() + id * unit, r, unit);
+    }
     const std::uint64_t ym = m.cle >> 16;
     // The first day of the month, from a few (year, month) already met.
     static_assert(kJours == 64);  // the top six bits of the product
@@ -366,7 +405,8 @@ void Classe(Instantane& i) {
     m.nul = NulAuCent(m.debit) && NulAuCent(m.credit);
     m.code[0] = r[pcm::kCode];
     m.code[1] = r[pcm::kCode + 1];
-  }
+  });
+  if (!coherent || decodes != live) return false;
   LectureGroupee::Mois* const mois = i.mois.data();
   for (const Compte& c : i.comptes) {
     if (c.regulier) continue;
@@ -380,6 +420,7 @@ void Classe(Instantane& i) {
       *y = m;
     }
   }
+  return true;
 }
 
 // The totals of every account over [from, to], with no analytic selection, each added as the
@@ -444,9 +485,14 @@ LectureGroupee::LectureGroupee(CgData& d) {
       if (c == 0) continue;
       i.unit = rf.LongEnr(c);
       i.count = rf.NbEnr(c);
+      i.entier = false;
       if (i.unit <= 0 || static_cast<std::size_t>(i.count) * i.unit > kMaxSnapshot) continue;
-      rf.LireFichiers(c, 1, i.count, i.bytes);
-      if (i.file != CgFile::Pc && i.unit >= static_cast<std::int32_t>(pcm::kUsed)) Classe(i);
+      if (i.file == CgFile::Pc) {
+        rf.LireFichiers(c, 1, i.count, i.bytes);
+        i.entier = true;
+      } else {
+        if (i.unit < static_cast<std::int32_t>(pcm::kUsed) || !Classe(i, c)) continue;
+      }
       i.actif = true;
     }
   } catch (...) {
@@ -466,19 +512,33 @@ void LectureGroupee::Fin() {
 
 namespace {
 
+std::string_view Derniere(const Instantane& i, std::uint32_t id) {
+  const auto unit = static_cast<std::size_t>(i.unit);
+  return std::string_view(i.dernieres).substr(id * unit, unit);
+}
+
 const Somme* SommeTenue(CgFile file, std::string_view ncpc, std::int32_t from, std::int32_t to,
-                        std::int32_t& dernier) {
+                        std::string_view& derniere) {
   static const Somme kAucune;
   for (Instantane& i : g_files) {
     if (!i.actif || i.file != file || !i.mensuel) continue;
-    dernier = 0;
+    derniere = {};
     const std::uint32_t id = Cherche(i, NumeroCompte{Gros(ncpc), Queue(ncpc)});
     if (id == kSupprime || i.comptes[id].debut == i.comptes[id].fin) return &kAucune;
     if (!i.sommesFaites || i.sommesDe != from || i.sommesA != to) Sommes(i, from, to);
-    dernier = i.mois[i.comptes[id].fin - 1].e;
+    derniere = Derniere(i, id);
     return &i.sommes[id];
   }
   return nullptr;
+}
+
+std::string_view DerniereTenue(CgFile file, std::string_view ncpc) {
+  for (const Instantane& i : g_files) {
+    if (!i.actif || i.file != file || !i.mensuel) continue;
+    const std::uint32_t id = Cherche(i, NumeroCompte{Gros(ncpc), Queue(ncpc)});
+    if (id != kSupprime) return Derniere(i, id);
+  }
+  return {};
 }
 
 }  // namespace
@@ -515,7 +575,7 @@ double LectureGroupee::Montant(const char* packed) {
 
 std::string_view LectureGroupee::Vue(CgFile f, std::int32_t e) {
   for (const Instantane& i : g_files) {
-    if (!i.actif || i.file != f || e < 1 || e > i.count) continue;
+    if (!i.actif || !i.entier || i.file != f || e < 1 || e > i.count) continue;
     return std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit,
                                             static_cast<std::size_t>(i.unit));
   }
@@ -524,7 +584,7 @@ std::string_view LectureGroupee::Vue(CgFile f, std::int32_t e) {
 
 void LectureGroupee::Lit(CgData& d, CgFile f, std::int32_t e, std::string& record) {
   for (const Instantane& i : g_files) {
-    if (!i.actif || i.file != f || e < 1 || e > i.count) continue;
+    if (!i.actif || !i.entier || i.file != f || e < 1 || e > i.count) continue;
     record.assign(i.bytes, static_cast<std::size_t>(e - 1) * i.unit,
                   static_cast<std::size_t>(i.unit));
     return;

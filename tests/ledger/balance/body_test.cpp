@@ -2,6 +2,10 @@
 // balance-sheet subtotal and result, titles-only order, ranges and the closing totals.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
 
 #include "balance_fixture.h"
 
@@ -261,6 +265,75 @@ TEST_F(BodyTest, MonthlyTotalsDeletedWithTheirLastMovementCountNoMore) {
   Delete(e);  // 514 has no movement left: its monthly totals go
   EXPECT_THAT(Lines(Year2024()),
               ElementsAre("NCPC=512 D=70.00 SD=70.00", "rule", "TITRE=5 D=70.00' SD=70.00'"));
+}
+
+TEST_F(BodyTest, AFreshProcessLaterRunsAndAPostingInBetweenGiveTheSameFigures) {
+  // A fresh process's first trial balance reads the monthly totals into memory kept for later
+  // runs: the first, the later and another process's runs must give the same lines, and a
+  // posting in between must show in the next run of the same process as in a new one.
+  Titles({"4", "6", "7"});
+  const std::vector<std::string> comptes = {"401", "411", "4111", "607", "6071", "706"};
+  Accounts({"401", "411", "4111", "607", "6071", "706"});
+  std::mt19937 gen(8803);
+  std::uniform_int_distribution<int> compte(0, 5), jour(1, 28), mois(1, 12), cents(1, 9999999);
+  for (int k = 0; k < 80; ++k) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/2024", jour(gen), mois(gen));
+    Post({comptes[static_cast<std::size_t>(compte(gen))], date, k % 3 == 0 ? "C" : "D",
+          cents(gen) / 100.0});
+  }
+  const OptionsBalance o = Year2024();
+  // The lines of a trial balance run in a child process, this one holding nothing of a run.
+  const auto enFils = [&] {
+    int fd[2];
+    EXPECT_EQ(::pipe(fd), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fd[0]);
+      std::string t;
+      for (const std::string& l : Lines(o)) t += l + "\n";
+      const bool ok = ::write(fd[1], t.data(), t.size()) == static_cast<ssize_t>(t.size());
+      ::_exit(ok ? 0 : 1);
+    }
+    ::close(fd[1]);
+    std::string t;
+    char b[4096];
+    for (ssize_t n; (n = ::read(fd[0], b, sizeof b)) > 0;) t.append(b, static_cast<std::size_t>(n));
+    ::close(fd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> r;
+    for (std::size_t a = 0, z; (z = t.find('\n', a)) != std::string::npos; a = z + 1) {
+      r.push_back(t.substr(a, z - a));
+    }
+    return r;
+  };
+  const std::vector<std::string> fresh = enFils();
+  const std::vector<std::string> first = Lines(o);
+  ASSERT_GT(first.size(), 6u);
+  EXPECT_EQ(fresh, first);
+  EXPECT_EQ(Lines(o), first);
+
+  Post({"4111", "15/03/2024", "D", 12.34});
+  Post({"706", "15/03/2024", "C", 12.34});
+  const std::vector<std::string> after = Lines(o);
+  EXPECT_NE(after, first);
+  EXPECT_EQ(enFils(), after);
+  // The accounts posted to show the totals read through the index, record by record.
+  for (const char* a : {"4111", "706"}) {
+    const CumulsCompte c = Totals(a, "01/01/2024", "31/12/2024");
+    const std::string debut = std::string("NCPC=") + a + " ";
+    const auto it = std::find_if(after.begin(), after.end(),
+                                 [&](const std::string& l) { return l.rfind(debut, 0) == 0; });
+    ASSERT_NE(it, after.end()) << a;
+    if (c.CumD != 0) {
+      EXPECT_NE(it->find("D=" + KyNbCh::ChaineNb(c.CumD, 2)), std::string::npos) << *it;
+    }
+    if (c.CumC != 0) {
+      EXPECT_NE(it->find("C=" + KyNbCh::ChaineNb(c.CumC, 2)), std::string::npos) << *it;
+    }
+  }
 }
 
 TEST_F(BodyTest, NameOrderPutsTheTitlesOfTheCommonRootInFront) {
