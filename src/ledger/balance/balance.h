@@ -78,12 +78,10 @@ class LectureGroupee {
   LectureGroupee& operator=(const LectureGroupee&) = delete;
   // One monthly record (Pcm or Pch) as held in memory, decoded once when read.
   struct Mois {
-    std::int32_t e = 0;     // record number
-    std::int32_t jour = 0;  // day number of the month's first day (0: not a date)
     double debit = 0, credit = 0;
-    bool nul = false;           // debit and credit both zero at 2 decimals
+    std::int32_t jour = 0;      // day number of the month's first day (0: not a date)
     char code[2] = {' ', ' '};  // analytic internal code
-    std::uint64_t cle = 0;      // year, month and code, in the order of the key
+    bool nul = false;           // debit and credit both zero at 2 decimals
   };
   // An account's monthly records in key order (year, month, code), as held in memory; false
   // when the file is not held (the records are then to be found through the index).

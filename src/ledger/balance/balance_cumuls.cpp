@@ -162,7 +162,8 @@ struct Compte {
   // Its last record in key order (the last in the file among equal keys), whose bytes are kept.
   std::uint64_t cleDerniere = 0;
   std::int32_t derniere = 0;
-  std::uint32_t nombre = 0;  // its records found by the first pass
+  std::uint32_t nombre = 0;      // its records found by the first pass
+  std::uint32_t irregulier = 0;  // not regular: where its keys begin in `cles`
   // Regular: every record of the same year and code, each of another month (1 to 12, bit m of
   // `masque`), so that a record's place in key order is the number of months before its own.
   std::uint64_t base = 0;  // the key less its month
@@ -205,6 +206,9 @@ struct Instantane {
   std::vector<Compte> comptes;
   std::vector<std::uint32_t> cases;  // open addressing: 1 + index in `comptes`, 0 when free
   std::string dernieres;  // the last record of each account (by index in `comptes`), in a row
+  // The keys (year, month and code) of the records of the accounts that are not regular, each
+  // account's in a row, to put them in key order.
+  std::vector<std::uint64_t> cles;
   // Scratch.
   std::vector<std::uint32_t> ordreComptes;  // indexes in `comptes`, in number order
   // The totals of each account (by index in `comptes`) over the period last asked for.
@@ -344,16 +348,21 @@ bool Classe(Instantane& i, std::int16_t canal) {
     const Compte& y = i.comptes[b];
     return x.gros != y.gros ? x.gros < y.gros : x.queue < y.queue;
   });
-  std::uint32_t debut = 0;
+  std::uint32_t debut = 0, irreguliers = 0;
   for (const std::uint32_t a : i.ordreComptes) {
     Compte& c = i.comptes[a];
     const std::uint32_t n = c.fin;
     c.nombre = n;
+    if (!c.regulier) {
+      c.irregulier = irreguliers;
+      irreguliers += n;
+    }
     c.debut = debut;
     debut += n;
     c.fin = c.regulier ? c.debut + n : c.debut;  // else the next place, up to the slice's end
   }
   i.mois.resize(live);
+  i.cles.resize(irreguliers);
   i.dernieres.resize(i.comptes.size() * unit);
   struct Jour {
     bool connu = false;
@@ -383,14 +392,14 @@ bool Classe(Instantane& i, std::int16_t canal) {
         c.regulier ? c.debut + Bits(static_cast<std::uint32_t>(c.masque & ((1u << mois) - 1)))
                    : c.fin++;
     LectureGroupee::Mois& m = i.mois[place];
-    m.e = e;
-    m.cle = CleDe(r);
-    if (c.derniere == 0 || m.cle >= c.cleDerniere) {
+    const std::uint64_t cle = CleDe(r);
+    if (!c.regulier) i.cles[c.irregulier + (place - c.debut)] = cle;
+    if (c.derniere == 0 || cle >= c.cleDerniere) {
       c.derniere = e;
-      c.cleDerniere = m.cle;
+      c.cleDerniere = cle;
       std::memcpy(i.dernieres.data() + id * unit, r, unit);
     }
-    const std::uint64_t ym = m.cle >> 16;
+    const std::uint64_t ym = cle >> 16;
     // The first day of the month, from a few (year, month) already met.
     static_assert(kJours == 64);  // the top six bits of the product
     Jour& j = jours[(ym * 0x9E3779B97F4A7C15ull) >> 58];
@@ -411,13 +420,19 @@ bool Classe(Instantane& i, std::int16_t canal) {
   for (const Compte& c : i.comptes) {
     if (c.regulier) continue;
     LectureGroupee::Mois* b = mois + c.debut;
-    LectureGroupee::Mois* f = mois + c.fin;
-    for (LectureGroupee::Mois* x = b + 1; x < f; ++x) {
-      if (!(x->cle < (x - 1)->cle)) continue;
-      const LectureGroupee::Mois m = *x;
-      LectureGroupee::Mois* y = x;
-      for (; y > b && m.cle < (y - 1)->cle; --y) *y = *(y - 1);
-      *y = m;
+    std::uint64_t* k = i.cles.data() + c.irregulier;
+    const std::uint32_t n = c.fin - c.debut;
+    for (std::uint32_t x = 1; x < n; ++x) {
+      if (!(k[x] < k[x - 1])) continue;
+      const LectureGroupee::Mois m = b[x];
+      const std::uint64_t cle = k[x];
+      std::uint32_t y = x;
+      for (; y > 0 && cle < k[y - 1]; --y) {
+        b[y] = b[y - 1];
+        k[y] = k[y - 1];
+      }
+      b[y] = m;
+      k[y] = cle;
     }
   }
   return true;
