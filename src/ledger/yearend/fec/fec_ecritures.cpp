@@ -182,7 +182,11 @@ class TriFec {
 
   void Ajoute(std::string_view r) {
     if (tampon_.capacity() < g_memoireTri) tampon_.reserve(g_memoireTri);
-    if (!places_.empty() && tampon_.size() + r.size() + 4 > g_memoireTri) Deverse();
+    // The records and their places within the memory allowed.
+    if (!places_.empty() &&
+        tampon_.size() + r.size() + 4 + (places_.size() + 1) * sizeof(Place) > g_memoireTri) {
+      Deverse();
+    }
     Place p;
     p.at = tampon_.size();
     const std::string_view cle = Cle(r);
