@@ -173,7 +173,8 @@ constexpr std::size_t kLectureSuite = std::size_t{64} << 10;
 // bounded memory: the records added are held until they fill the memory allowed, then sorted and
 // written to the temporary file as a run; once all are added, the runs are merged, a block of
 // each held at a time. When everything fits in memory, no run is written. Records of equal keys
-// come back in no given order (the keys used here are unique, or their records alike).
+// come back in no given order (the keys used here are unique, or the order of records of equal
+// keys does not matter to what is done with them).
 class TriFec {
  public:
   TriFec(std::size_t debutCle, std::size_t longCle) : debut_(debutCle), long_(longCle) {
