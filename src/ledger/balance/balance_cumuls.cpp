@@ -58,11 +58,15 @@ std::int32_t PremierJour(std::string_view year, std::string_view month) {
   };
   constexpr int kFrom = 1900, kYears = 400;
   if (y < kFrom || y >= kFrom + kYears || m > 99) return compute();
-  // 0 is never the first day of a month of those years: it marks what is not computed yet.
-  static std::vector<std::int32_t> cache(static_cast<std::size_t>(kYears) * 100, -1);
+  // 0 is never the first day of a month of those years: it marks what is not computed yet. The
+  // table is zero-filled by the system, its pages untouched until a year of theirs is met: a
+  // process pays only for the years it reads.
+  static std::int32_t* const cache = static_cast<std::int32_t*>(
+      std::calloc(static_cast<std::size_t>(kYears) * 100, sizeof(std::int32_t)));
+  if (cache == nullptr) return compute();
   std::int32_t& slot =
       cache[static_cast<std::size_t>(y - kFrom) * 100 + static_cast<std::size_t>(m)];
-  if (slot < 0) slot = compute();
+  if (slot == 0) slot = compute();
   return slot;
 }
 
