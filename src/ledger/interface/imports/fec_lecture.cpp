@@ -255,8 +255,7 @@ std::size_t& BorneTri() {
   return n;
 }
 
-// At most this many runs are merged at once; more are first merged by groups into longer ones.
-constexpr std::size_t kFusion = 16;
+constexpr std::size_t kFusion = imports::kFusionFec;
 
 // The lines of a text in memory.
 class LignesTexte : public imports::LignesFec {
@@ -295,7 +294,7 @@ class Segment {
       if (pos_ == bloc_.size()) {
         if (debut_ == fin_) return false;
         const std::size_t t =
-            static_cast<std::size_t>(std::min<std::uint64_t>(imports::kBlocFec, fin_ - debut_));
+            static_cast<std::size_t>(std::min<std::uint64_t>(imports::kBlocTriFec, fin_ - debut_));
         bloc_.resize(t);
         f_->ReadAt(debut_, bloc_.data(), t);
         debut_ += t;
@@ -410,7 +409,7 @@ class Tri {
     for (std::size_t i = 0; i < segments.size(); ++i) {
       if (tetes[i].Lit(segments[i])) file.push(i);
     }
-    NoteTri((b - a) * (imports::kBlocFec + sizeof(R) + sizeof(Segment)));
+    NoteTri((b - a) * (imports::kBlocTriFec + sizeof(R) + sizeof(Segment)) + imports::kBlocFec);
     while (!file.empty()) {
       const std::size_t i = file.top();
       file.pop();

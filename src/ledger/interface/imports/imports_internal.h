@@ -147,8 +147,11 @@ void RemetPicFec();
 // What a reading of lines holds now (its block and line), for PicOctetsFec.
 void NoteLignesFec(std::size_t octets);
 
-// The bytes read at once from a tax-audit entries file or one of its sort runs.
+// The bytes read at once from a tax-audit entries file, and from each sort run being merged; at
+// most kFusionFec runs are merged at once (more are first merged by groups into longer ones).
 inline constexpr std::size_t kBlocFec = 64 * 1024;
+inline constexpr std::size_t kBlocTriFec = 16 * 1024;
+inline constexpr std::size_t kFusionFec = 16;
 
 // How a reader tells the fault of the line in hand: its message and the value at fault.
 using ErreurLigne = std::function<void(const std::string& message, const std::string& valeur)>;
