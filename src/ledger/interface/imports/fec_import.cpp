@@ -45,6 +45,9 @@ bool JournalFecPresent(CgData& d) {
 
 std::string Echec() { return "Echec de l'integration"; }
 
+// The bytes of the buffer being written an update holds back at most.
+constexpr std::size_t kTampRetenu = std::size_t{8} << 20;
+
 }  // namespace
 
 namespace imports {
@@ -482,6 +485,10 @@ ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const Lect
       } else if (s.code == TampEnrStatut::Ecrit && m.indicateur == "O") {
         indicateurO.push_back(avant + 1);
       }
+      // The buffer is written under its temporary name, put in place only at its close: what
+      // the update holds back of it goes to that file on the way, so that a long file is neither
+      // held back whole nor spilt unit by unit to the update's journal.
+      if (RecordFileService::PendingBytes() >= kTampRetenu) RecordFileService::FlushWriteBack();
     });
     if (refus.Ok()) {
       if (!garde.empty()) EcritEntier(garde, contenuGarde);
