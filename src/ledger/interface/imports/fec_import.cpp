@@ -1,7 +1,9 @@
 // The import of a tax-audit entries file: the journal checked, the whole file read and checked,
 // then written as the company's interface buffer and integrated; the folders a user may import
 // from.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/imports/imports_internal.h"
+#include "platform/base/codage_texte.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/safe_files.h"
@@ -42,6 +45,9 @@ bool JournalFecPresent(CgData& d) {
 
 std::string Echec() { return "Echec de l'integration"; }
 
+// The bytes of the buffer being written an update holds back at most.
+constexpr std::size_t kTampRetenu = std::size_t{8} << 20;
+
 }  // namespace
 
 namespace imports {
@@ -64,6 +70,121 @@ void EcritEntier(const std::string& chemin, const std::string& texte) {
   rf.SynchroDisque();
   rf.CloDonnee(c);
   rf.RemplaceFichier(provisoire, chemin);
+}
+
+bool FichierFec::Prend(const std::string& chemin) {
+  if (chemin.empty()) return false;
+  const std::string disque = NomDisque(chemin);
+  const int fd = OpenRegular(disque, O_RDONLY);
+  if (fd < 0) {
+    const std::string refus = RefusedFileText(disque, errno);
+    if (!refus.empty()) throw KyError(kErrPathAccess, refus, "Import");
+    return false;
+  }
+  struct Ferme {
+    int fd;
+    ~Ferme() { ::close(fd); }
+  } ferme{fd};
+  std::string bloc(kBlocFec, '\0');
+  for (;;) {
+    const ssize_t k = ::read(fd, bloc.data(), bloc.size());
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) return false;
+    if (k == 0) break;
+    copie_.Append(bloc.data(), static_cast<std::size_t>(k));
+  }
+  // The encoding of the whole file, from its lines (no character of UTF-8 spans a line end).
+  char bom[3] = {};
+  if (copie_.Size() >= 3) copie_.ReadAt(0, bom, 3);
+  if (std::string_view(bom, 3) == "\xEF\xBB\xBF") {
+    encodage_ = EncodageImport::Utf8;
+    return true;
+  }
+  bool utf8 = false, octets = false;
+  Chaque([&](std::string_view brute, std::int32_t, std::uint64_t) {
+    switch (CodageTexteFichier(brute).codage) {
+      case CodageTexte::Ascii:
+        break;
+      case CodageTexte::Utf8:
+        utf8 = true;
+        break;
+      case CodageTexte::OctetSimple:
+        octets = true;
+        break;
+      case CodageTexte::Mele:
+        utf8 = octets = true;
+        break;
+    }
+    return !(utf8 && octets);
+  });
+  encodage_ = utf8 && octets ? EncodageImport::Mele
+              : octets       ? EncodageImport::Iso885915
+                             : EncodageImport::Utf8;
+  return true;
+}
+
+std::int32_t FichierFec::Chaque(
+    const std::function<bool(std::string_view, std::int32_t, std::uint64_t)>& ligne) {
+  std::string t;            // the bytes of the copy from `base`
+  std::uint64_t base = 0;   // where t begins in the copy
+  std::uint64_t lu = 0;     // bytes of the copy read
+  std::size_t pos = 0;      // the line in hand in t
+  std::size_t cherche = 0;  // no line end in t between pos and here
+  std::int32_t n = 0;
+  for (;;) {
+    // A line is whole once its end and the two bytes after it (CR LF, CR CR LF) are in hand, or
+    // the copy read to its end.
+    const std::size_t e = t.find_first_of("\r\n", cherche);
+    if (lu < copie_.Size() && (e == std::string::npos || e + 2 >= t.size())) {
+      cherche = e == std::string::npos ? t.size() : e;
+      t.erase(0, pos);
+      base += pos;
+      cherche -= pos;
+      pos = 0;
+      const std::size_t avant = t.size();
+      const auto k =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBlocFec, copie_.Size() - lu));
+      t.resize(avant + k);
+      copie_.ReadAt(lu, t.data() + avant, k);
+      lu += k;
+      NoteLignesFec(t.capacity());
+      continue;
+    }
+    if (pos >= t.size()) break;
+    const LigneImport l = LigneImportA(t, pos, true);
+    if (n == std::numeric_limits<std::int32_t>::max()) break;
+    if (!ligne(l.brute, ++n, base + pos)) break;
+    pos = l.suite;
+    cherche = pos;
+  }
+  NoteLignesFec(0);
+  return n;
+}
+
+std::string_view FichierFec::LigneA(std::uint64_t debut) {
+  const std::uint64_t taille = copie_.Size();
+  debut = std::min(debut, taille);
+  // The window is kept while it holds the line's start: lines read in file order mostly are.
+  if (debut < fenetreDebut_ || debut >= fenetreDebut_ + fenetre_.size()) {
+    fenetreDebut_ = debut;
+    fenetre_.clear();
+  }
+  for (;;) {
+    const auto p = static_cast<std::size_t>(debut - fenetreDebut_);
+    const std::size_t e = fenetre_.find_first_of("\r\n", p);
+    const std::uint64_t fin = fenetreDebut_ + fenetre_.size();
+    if ((e != std::string::npos && e + 2 < fenetre_.size()) || fin >= taille) {
+      NoteLignesFec(fenetre_.capacity());
+      return LigneImportA(fenetre_, p, true).brute;
+    }
+    // What stands before the line goes; a block more comes.
+    fenetre_.erase(0, p);
+    fenetreDebut_ = debut;
+    const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(kBlocFec, taille - fin));
+    const std::size_t avant = fenetre_.size();
+    fenetre_.resize(avant + k);
+    copie_.ReadAt(fin, fenetre_.data() + avant, k);
+  }
 }
 
 ImportResultat ImporteTexte(
@@ -210,8 +331,8 @@ ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suiv
                           const IntegrationTamp& integre) {
   ImportResultat r;
   r.titre = Echec();
-  std::string contenu;
-  if (!imports::LitFichier(chemin, contenu)) {
+  imports::FichierFec fichier;
+  if (!fichier.Prend(chemin)) {
     r.message = "Le Fichier @" + chemin + "@ est Introuvable";
     return r;
   }
@@ -224,12 +345,19 @@ ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suiv
   }
 
   // The file's line of each line of the buffer, so that a fault the integration finds names the
-  // line of the file it comes from.
-  std::vector<std::int32_t> ligneFichier;
+  // line of the file it comes from: kept in a private temporary file, a few thousand at a time.
+  TempFile ligneFichier;
+  std::vector<std::int32_t> lot;
+  std::uint64_t numerotees = 0;
+  const auto verse = [&] {
+    if (lot.empty()) return;
+    ligneFichier.Append(lot.data(), lot.size() * sizeof(std::int32_t));
+    lot.clear();
+  };
   r = ImporteParTampon(
       d, chemin,
       [&](const std::function<void(const MouvementImport&)>& mvt) {
-        return LitFecEcritures(contenu, [&](const MouvementFec& f) {
+        return imports::LitFecEcritures(fichier, [&](const MouvementFec& f) {
           if (!mvt) return;
           MouvementImport m;
           m.ligne = f.ligne;
@@ -243,30 +371,35 @@ ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suiv
           m.sens = f.sens;
           m.centimes = f.centimes;
           mvt(m);
-          const std::size_t ecrites = static_cast<std::size_t>(std::max(0, CompteurTampCG()));
-          if (ligneFichier.size() < ecrites) ligneFichier.resize(ecrites, f.ligne);
+          const auto ecrites = static_cast<std::uint64_t>(std::max(0, CompteurTampCG()));
+          for (; numerotees < ecrites; ++numerotees) {
+            lot.push_back(f.ligne);
+            if (lot.size() >= 4096) verse();
+          }
         });
       },
       "IntegFec", suivi, integre);
   std::vector<IntegErreur>& erreurs = r.integration.verification.erreurs;
   if (erreurs.empty()) return r;
+  verse();
   // Beyond the movements (the buffer's end line): the file's last line.
   std::map<std::int32_t, std::string> textes;
   for (IntegErreur& e : erreurs) {
-    e.ligne = e.ligne >= 1 && static_cast<std::size_t>(e.ligne) <= ligneFichier.size()
-                  ? ligneFichier[static_cast<std::size_t>(e.ligne) - 1]
-                  : r.lecture.lignes;
+    if (e.ligne >= 1 && static_cast<std::uint64_t>(e.ligne) <= numerotees) {
+      std::int32_t l = 0;
+      ligneFichier.ReadAt((static_cast<std::uint64_t>(e.ligne) - 1) * sizeof l, &l, sizeof l);
+      e.ligne = l;
+    } else {
+      e.ligne = r.lecture.lignes;
+    }
     textes[e.ligne];
   }
-  imports::ChaqueLigneImport(
-      contenu,
-      [&](std::string_view brute, std::int32_t n) {
-        if (auto it = textes.find(n); it != textes.end()) {
-          it->second = BlanchitControles(brute.substr(0, 300));
-        }
-        return n < textes.rbegin()->first;
-      },
-      true);
+  fichier.Chaque([&](std::string_view brute, std::int32_t n, std::uint64_t) {
+    if (auto it = textes.find(n); it != textes.end()) {
+      it->second = BlanchitControles(brute.substr(0, 300));
+    }
+    return n < textes.rbegin()->first;
+  });
   for (IntegErreur& e : erreurs) {
     e.texte = textes[e.ligne];
     SystemFileService().Anomalie(e.Texte(), "IntegFec", false);
@@ -352,6 +485,10 @@ ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const Lect
       } else if (s.code == TampEnrStatut::Ecrit && m.indicateur == "O") {
         indicateurO.push_back(avant + 1);
       }
+      // The buffer is written under its temporary name, put in place only at its close: what
+      // the update holds back of it goes to that file on the way, so that a long file is neither
+      // held back whole nor spilt unit by unit to the update's journal.
+      if (RecordFileService::PendingBytes() >= kTampRetenu) RecordFileService::FlushWriteBack();
     });
     if (refus.Ok()) {
       if (!garde.empty()) EcritEntier(garde, contenuGarde);

@@ -11,7 +11,8 @@
 //   7 CompAuxNum     when given: the account is the first 3 characters of 5 followed by 7
 #include <algorithm>
 #include <chrono>
-#include <unordered_map>
+#include <cstring>
+#include <queue>
 
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/buffer/cg_buffer.h"
@@ -226,19 +227,277 @@ class Lecteur {
   std::size_t colonnes_ = 0;
 };
 
+// ---- What the readings hold -----------------------------------------------------------------
+
+struct Tenus {
+  std::size_t lignes = 0;  // the block and line read
+  std::size_t tri = 0;     // the run being sorted, or the merge's blocks and heads
+  std::size_t pic = 0;
+};
+Tenus& Tenu() {
+  static Tenus t;
+  return t;
+}
+void NoteLignes(std::size_t n) {
+  Tenus& t = Tenu();
+  t.lignes = n;
+  t.pic = std::max(t.pic, t.lignes + t.tri);
+}
+void NoteTri(std::size_t n) {
+  Tenus& t = Tenu();
+  t.tri = n;
+  t.pic = std::max(t.pic, t.lignes + t.tri);
+}
+
+constexpr std::size_t kBorneTriDefaut = 8 * 1024 * 1024;
+std::size_t& BorneTri() {
+  static std::size_t n = kBorneTriDefaut;
+  return n;
+}
+
+constexpr std::size_t kFusion = imports::kFusionFec;
+
+// The lines of a text in memory.
+class LignesTexte : public imports::LignesFec {
+ public:
+  explicit LignesTexte(std::string_view t) : t_(t) {}
+  EncodageImport Encodage() override { return EncodageTexte(t_); }
+  std::int32_t Chaque(
+      const std::function<bool(std::string_view, std::int32_t, std::uint64_t)>& ligne) override {
+    return imports::ChaqueLigneImport(
+        t_,
+        [&](std::string_view l, std::int32_t n) {
+          return ligne(l, n, static_cast<std::uint64_t>(l.data() - t_.data()));
+        },
+        true);
+  }
+  std::string_view LigneA(std::uint64_t debut) override {
+    return imports::LigneImportA(t_, static_cast<std::size_t>(debut), true).brute;
+  }
+
+ private:
+  std::string_view t_;
+};
+
+// ---- A sort in runs of a bounded size
+// ------------------------------------------------------------
+
+// The bytes of a run in the temporary file, read a block at a time.
+class Segment {
+ public:
+  Segment(const TempFile& f, std::uint64_t debut, std::uint64_t fin)
+      : f_(&f), debut_(debut), fin_(fin) {}
+  // False at the run's end.
+  bool Lit(void* p, std::size_t n) {
+    char* o = static_cast<char*>(p);
+    while (n > 0) {
+      if (pos_ == bloc_.size()) {
+        if (debut_ == fin_) return false;
+        const std::size_t t =
+            static_cast<std::size_t>(std::min<std::uint64_t>(imports::kBlocTriFec, fin_ - debut_));
+        bloc_.resize(t);
+        f_->ReadAt(debut_, bloc_.data(), t);
+        debut_ += t;
+        pos_ = 0;
+      }
+      const std::size_t k = std::min(n, bloc_.size() - pos_);
+      std::memcpy(o, bloc_.data() + pos_, k);
+      pos_ += k;
+      o += k;
+      n -= k;
+    }
+    return true;
+  }
+  bool Texte(std::string& t) {
+    std::uint32_t n = 0;
+    if (!Lit(&n, sizeof n)) return false;
+    t.resize(n);
+    return Lit(t.data(), n);
+  }
+
+ private:
+  const TempFile* f_;
+  std::uint64_t debut_, fin_;
+  std::string bloc_;
+  std::size_t pos_ = 0;
+};
+
+template <class T>
+void Ajoute(std::string& o, const T& v) {
+  o.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// Records R (operator<, Ecrit(std::string&), Lit(Segment&), Tas(): its bytes outside itself)
+// sorted in runs of at most BorneTri() bytes, each spilt to a private temporary file once full,
+// then handed on in order by merging the runs.
+template <class R>
+class Tri {
+ public:
+  void Ajoute(R r) {
+    tas_ += r.Tas();
+    run_.push_back(std::move(r));
+    NoteTri(Tenus());
+    if (Tenus() >= BorneTri()) Deverse();
+  }
+
+  // Every record, in order, to f(const R&).
+  template <class F>
+  void Chaque(F&& f) {
+    if (runs_.empty()) {
+      std::sort(run_.begin(), run_.end());
+      for (const R& r : run_) f(r);
+    } else {
+      if (!run_.empty()) Deverse();
+      std::vector<R>().swap(run_);
+      tas_ = 0;
+      // Merged by groups until few enough remain.
+      while (runs_.size() > kFusion) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> suite;
+        for (std::size_t i = 0; i < runs_.size(); i += kFusion) {
+          const std::size_t fin = std::min(runs_.size(), i + kFusion);
+          if (fin - i == 1) {
+            suite.push_back(runs_[i]);
+            continue;
+          }
+          const std::uint64_t debut = f_.Size();
+          std::string o;
+          Fusionne(i, fin, [&](const R& r) {
+            r.Ecrit(o);
+            if (o.size() >= imports::kBlocFec) {
+              f_.Append(o.data(), o.size());
+              o.clear();
+            }
+          });
+          if (!o.empty()) f_.Append(o.data(), o.size());
+          suite.push_back({debut, f_.Size()});
+        }
+        runs_ = std::move(suite);
+      }
+      Fusionne(0, runs_.size(), f);
+    }
+    NoteTri(0);
+  }
+
+ private:
+  std::size_t Tenus() const { return run_.capacity() * sizeof(R) + tas_; }
+
+  void Deverse() {
+    std::sort(run_.begin(), run_.end());
+    const std::uint64_t debut = f_.Size();
+    std::string o;
+    for (const R& r : run_) {
+      r.Ecrit(o);
+      if (o.size() >= imports::kBlocFec) {
+        f_.Append(o.data(), o.size());
+        o.clear();
+      }
+    }
+    if (!o.empty()) f_.Append(o.data(), o.size());
+    runs_.push_back({debut, f_.Size()});
+    run_.clear();  // its room kept for the next run
+    tas_ = 0;
+  }
+
+  // The runs [a, b) merged, each record to f.
+  template <class F>
+  void Fusionne(std::size_t a, std::size_t b, F&& f) {
+    std::vector<Segment> segments;
+    std::vector<R> tetes(b - a);
+    for (std::size_t i = a; i < b; ++i) segments.emplace_back(f_, runs_[i].first, runs_[i].second);
+    const auto plusGrand = [&](std::size_t x, std::size_t y) { return tetes[y] < tetes[x]; };
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(plusGrand)> file(plusGrand);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      if (tetes[i].Lit(segments[i])) file.push(i);
+    }
+    NoteTri((b - a) * (imports::kBlocTriFec + sizeof(R) + sizeof(Segment)) + imports::kBlocFec);
+    while (!file.empty()) {
+      const std::size_t i = file.top();
+      file.pop();
+      f(tetes[i]);
+      if (tetes[i].Lit(segments[i])) file.push(i);
+    }
+  }
+
+  std::vector<R> run_;
+  std::size_t tas_ = 0;
+  TempFile f_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> runs_;
+};
+
+// A movement as the first reading leaves it: its entry ("<journal>\t<number>"), its line, where
+// that line begins, its date (AAAAMMJJ) and its amount (a debit above 0, a credit below).
+struct MvtLu {
+  std::string cle;
+  std::int32_t ligne = 0;
+  std::int32_t date = 0;
+  std::uint64_t debut = 0;
+  std::int64_t solde = 0;
+  bool operator<(const MvtLu& b) const { return cle != b.cle ? cle < b.cle : ligne < b.ligne; }
+  std::size_t Tas() const { return cle.size() >= sizeof(std::string) ? cle.capacity() + 1 : 0; }
+  void Ecrit(std::string& o) const {
+    Ajoute(o, static_cast<std::uint32_t>(cle.size()));
+    o.append(cle);
+    Ajoute(o, ligne);
+    Ajoute(o, date);
+    Ajoute(o, debut);
+    Ajoute(o, solde);
+  }
+  bool Lit(Segment& s) {
+    return s.Texte(cle) && s.Lit(&ligne, sizeof ligne) && s.Lit(&date, sizeof date) &&
+           s.Lit(&debut, sizeof debut) && s.Lit(&solde, sizeof solde);
+  }
+};
+
+// A movement in the order it is handed on: the date and first line of its entry, then its line.
+struct MvtRang {
+  std::int32_t date = 0;
+  std::int32_t premiere = 0;
+  std::int32_t ligne = 0;
+  std::uint64_t debut = 0;
+  bool operator<(const MvtRang& b) const {
+    if (date != b.date) return date < b.date;
+    return premiere != b.premiere ? premiere < b.premiere : ligne < b.ligne;
+  }
+  std::size_t Tas() const { return 0; }
+  void Ecrit(std::string& o) const {
+    Ajoute(o, date);
+    Ajoute(o, premiere);
+    Ajoute(o, ligne);
+    Ajoute(o, debut);
+  }
+  bool Lit(Segment& s) {
+    return s.Lit(&date, sizeof date) && s.Lit(&premiere, sizeof premiere) &&
+           s.Lit(&ligne, sizeof ligne) && s.Lit(&debut, sizeof debut);
+  }
+};
+
+// An entry that does not balance: its first line and the difference.
+struct Desequilibre {
+  std::int32_t ligne = 0;
+  std::uint64_t debut = 0;
+  std::string cle;
+  std::int64_t solde = 0;
+  bool operator<(const Desequilibre& b) const { return ligne < b.ligne; }
+};
+
 }  // namespace
 
-LectureImport LitFecTexte(std::string_view contenu,
+namespace imports {
+
+void BorneTriFec(std::size_t octets) { BorneTri() = octets != 0 ? octets : kBorneTriDefaut; }
+std::size_t PicOctetsFec() { return Tenu().pic; }
+void RemetPicFec() { Tenu() = Tenus{}; }
+void NoteLignesFec(std::size_t octets) { NoteLignes(octets); }
+
+LectureImport LitFecTexte(LignesFec& lignes,
                           const std::function<void(const MouvementFec&)>& mouvement) {
   LectureImport r;
-  r.encodage = EncodageTexte(contenu);
+  r.encodage = lignes.Encodage();
   Lecteur lecteur(r, mouvement);
-  const std::int32_t n = imports::ChaqueLigneImport(
-      contenu,
-      [&](std::string_view ligne, std::int32_t i) {
-        return lecteur.Ligne(ligne, i, static_cast<std::size_t>(ligne.data() - contenu.data()));
-      },
-      true);
+  const std::int32_t n =
+      lignes.Chaque([&](std::string_view ligne, std::int32_t i, std::uint64_t debut) {
+        return lecteur.Ligne(ligne, i, static_cast<std::size_t>(debut));
+      });
   r.lignes = n;
   if (n == 0) {
     IntegErreur e;
@@ -250,83 +509,89 @@ LectureImport LitFecTexte(std::string_view contenu,
   return r;
 }
 
-LectureImport LitFecEcritures(std::string_view contenu,
+LectureImport LitFecEcritures(LignesFec& lignes,
                               const std::function<void(const MouvementFec&)>& mouvement) {
-  // What is kept of each movement and each entry between the two readings.
-  struct LigneLue {
-    std::uint64_t debut = 0;
-    std::int32_t ligne = 0;
-    std::uint32_t ecriture = 0;
-  };
-  struct Ecriture {
-    std::uint64_t debut = 0;  // its first line
-    std::int32_t ligne = 0;
-    std::int32_t date = 0;  // AAAAMMJJ
-    std::int64_t solde = 0;
-    const std::string* cle = nullptr;  // "<journal>\t<number>"
-  };
-  std::unordered_map<std::string, std::uint32_t> cles;
-  std::vector<Ecriture> ecritures;
-  std::vector<LigneLue> lignes;
-  std::string cle;
-  LectureImport r = LitFecTexte(contenu, [&](const MouvementFec& m) {
-    cle.assign(m.journal).append(1, '\t').append(m.ecriture);
-    auto [it, nouvelle] = cles.try_emplace(cle, static_cast<std::uint32_t>(ecritures.size()));
-    if (nouvelle) {
-      Ecriture e;
-      e.debut = m.debut;
-      e.ligne = m.ligne;
-      // DD/MM/YYYY
-      e.date = std::stoi(m.date.substr(6, 4)) * 10000 + std::stoi(m.date.substr(3, 2)) * 100 +
-               std::stoi(m.date.substr(0, 2));
-      e.cle = &it->first;
-      ecritures.push_back(e);
-    }
-    ecritures[it->second].solde += m.sens == "D" ? m.centimes : -m.centimes;
-    lignes.push_back({m.debut, m.ligne, it->second});
+  // The movements by entry, each entry's lines in file order.
+  Tri<MvtLu> parEcriture;
+  LectureImport r = LitFecTexte(lignes, [&](const MouvementFec& m) {
+    MvtLu l;
+    l.cle.assign(m.journal).append(1, '\t').append(m.ecriture);
+    l.ligne = m.ligne;
+    l.debut = m.debut;
+    // DD/MM/YYYY
+    l.date = std::stoi(m.date.substr(6, 4)) * 10000 + std::stoi(m.date.substr(3, 2)) * 100 +
+             std::stoi(m.date.substr(0, 2));
+    l.solde = m.sens == "D" ? m.centimes : -m.centimes;
+    parEcriture.Ajoute(std::move(l));
   });
   if (!r.Acceptee()) return r;
 
-  // Each entry balances; the faults come in the order of the entries' first lines.
-  for (const Ecriture& e : ecritures) {
-    if (e.solde == 0) continue;
-    const std::size_t tab = e.cle->find('\t');
+  // Each entry balances. Of those that do not, the first kErreursGardees by their first line are
+  // kept (a heap whose top is the last of them), every one counted.
+  std::priority_queue<Desequilibre> fautes;
+  std::int32_t nbFautes = 0;
+  Tri<MvtRang> ordre;
+  bool ouverte = false;
+  MvtLu premier;
+  std::int64_t solde = 0;
+  const auto ferme = [&] {
+    if (!ouverte || solde == 0) return;
+    ++nbFautes;
+    fautes.push({premier.ligne, premier.debut, premier.cle, solde});
+    if (fautes.size() > kErreursGardees) fautes.pop();
+  };
+  parEcriture.Chaque([&](const MvtLu& m) {
+    if (!ouverte || m.cle != premier.cle) {
+      ferme();
+      premier = m;
+      solde = 0;
+      ouverte = true;
+    }
+    solde += m.solde;
+    if (mouvement && nbFautes == 0) ordre.Ajoute({premier.date, premier.ligne, m.ligne, m.debut});
+  });
+  ferme();
+  // The faults come in the order of the entries' first lines.
+  std::vector<Desequilibre> gardees;
+  for (; !fautes.empty(); fautes.pop()) gardees.push_back(fautes.top());
+  std::reverse(gardees.begin(), gardees.end());
+  for (const Desequilibre& e : gardees) {
+    const std::size_t tab = e.cle.find('\t');
     const std::int64_t a = e.solde < 0 ? -e.solde : e.solde;
     const std::string cents = std::to_string(a % 100);
-    imports::Erreur(r, e.ligne, imports::LigneImportA(contenu, e.debut, true).brute,
-                    "Différence de Balance sur l'Ecriture "_cp + e.cle->substr(tab + 1) +
-                        " du Journal " + e.cle->substr(0, tab),
+    imports::Erreur(r, e.ligne, lignes.LigneA(e.debut),
+                    "Différence de Balance sur l'Ecriture "_cp + e.cle.substr(tab + 1) +
+                        " du Journal " + e.cle.substr(0, tab),
                     (e.solde < 0 ? "-" : "") + std::to_string(a / 100) + "." +
                         (cents.size() < 2 ? "0" : "") + cents);
   }
+  r.nbErreurs += nbFautes - static_cast<std::int32_t>(gardees.size());
   if (!r.Acceptee() || !mouvement) return r;
 
-  // The movements again, entry by entry.
-  {
-    std::vector<std::uint32_t> ordre(ecritures.size());
-    for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = static_cast<std::uint32_t>(i);
-    std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return ecritures[a].date != ecritures[b].date ? ecritures[a].date < ecritures[b].date
-                                                    : ecritures[a].ligne < ecritures[b].ligne;
-    });
-    std::vector<std::uint32_t> rang(ecritures.size());
-    for (std::size_t i = 0; i < ordre.size(); ++i) rang[ordre[i]] = static_cast<std::uint32_t>(i);
-    for (LigneLue& l : lignes) l.ecriture = rang[l.ecriture];
-  }
-  std::unordered_map<std::string, std::uint32_t>().swap(cles);
-  std::vector<Ecriture>().swap(ecritures);
-  std::sort(lignes.begin(), lignes.end(), [](const LigneLue& a, const LigneLue& b) {
-    return a.ecriture != b.ecriture ? a.ecriture < b.ecriture : a.ligne < b.ligne;
-  });
-  // A reading of its own, whose totals and faults are those of the first.
+  // The movements again, entry by entry: a reading of its own, whose totals and faults are
+  // those of the first.
   LectureImport relecture;
   relecture.encodage = r.encodage;
   Lecteur lecteur(relecture, mouvement);
-  lecteur.Ligne(imports::LigneImportA(contenu, 0, true).brute, 1, 0);
-  for (const LigneLue& l : lignes) {
-    lecteur.Ligne(imports::LigneImportA(contenu, l.debut, true).brute, l.ligne, l.debut);
-  }
+  lecteur.Ligne(lignes.LigneA(0), 1, 0);
+  ordre.Chaque([&](const MvtRang& l) {
+    lecteur.Ligne(lignes.LigneA(l.debut), l.ligne, static_cast<std::size_t>(l.debut));
+  });
   return r;
+}
+
+}  // namespace imports
+
+LectureImport LitFecTexte(std::string_view contenu,
+                          const std::function<void(const MouvementFec&)>& mouvement) {
+  LignesTexte lignes(contenu);
+  return imports::LitFecTexte(lignes, mouvement);
+}
+
+LectureImport LitFecEcritures(std::string_view contenu,
+                              const std::function<void(const MouvementFec&)>& mouvement) {
+  LignesTexte lignes(contenu);
+  return imports::LitFecEcritures(lignes, mouvement);
 }
 
 }  // namespace ky

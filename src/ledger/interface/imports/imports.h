@@ -104,7 +104,8 @@ LectureImport LitFecTexte(std::string_view contenu,
 // The entries are checked once every line reads soundly. `mouvement`, when given and the file
 // is sound, receives the movements entry by entry: the entries in the order of their first
 // line's date, then of their first line, the lines of an entry in file order. The text is read
-// twice and never copied: what is kept between is an index of a few bytes a line.
+// twice and never copied: what is kept between (a few bytes a line) is sorted in runs of a
+// bounded size, spilt to a private temporary file beyond it.
 LectureImport LitFecEcritures(std::string_view contenu,
                               const std::function<void(const MouvementFec&)>& mouvement = {});
 
@@ -150,7 +151,8 @@ inline constexpr const char* kColonneFec = "D";
 // interface buffer and integrates it through `integre` (IntegreTamp by default: no screen). The
 // buffer is written only when the company's buffer holds no movement left to integrate, and is
 // deleted again when its integration refuses it. Runs inside the caller's start and end notices of
-// an updating program. The file is only read.
+// an updating program. The file is only read, once, into a private temporary copy that every
+// later reading reads; whatever its size, the import holds a block, a line and bounded sort runs.
 // `p` holds what the import asks of the integration (its translations, indicators, creations).
 using IntegrationTamp =
     std::function<IntegResultat(const std::string& chemin, const IntegParams& p)>;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ledger/interface/imports/imports.h"
+#include "platform/base/temp_file.h"
 
 namespace ky::imports {
 
@@ -91,6 +92,66 @@ std::int32_t ChaqueLigneImport(std::string_view contenu, Ligne&& ligne, bool fin
   }
   return n;
 }
+
+// The lines of a tax-audit entries file, read in order and again one by one from where each
+// begins (its offset), as LigneImportA reads them with CR ends.
+class LignesFec {
+ public:
+  virtual ~LignesFec() = default;
+  // How its bytes are to be read (EncodageTexte of the whole text).
+  virtual EncodageImport Encodage() = 0;
+  // Hands each line to `ligne(brute, n, debut)`, numbered from 1, until it returns false or a
+  // line number would overflow; the number of lines handed over.
+  virtual std::int32_t Chaque(const std::function<bool(std::string_view brute, std::int32_t n,
+                                                       std::uint64_t debut)>& ligne) = 0;
+  // The line that begins at `debut`, valid until the next call.
+  virtual std::string_view LigneA(std::uint64_t debut) = 0;
+};
+
+// A file taken for its readings: copied a block at a time (never through a link) into a private
+// temporary file without a name, which every reading then reads, so that what is posted is what
+// was checked, whatever becomes of the file meanwhile. No reading holds more than a block and the
+// line in hand.
+class FichierFec : public LignesFec {
+ public:
+  // True once copied; false when there is no such file or it cannot be read. A link or what is
+  // no plain file is a KyError (kErrPathAccess) naming it, as LitFichier says.
+  bool Prend(const std::string& chemin);
+  EncodageImport Encodage() override { return encodage_; }
+  std::int32_t Chaque(const std::function<bool(std::string_view brute, std::int32_t n,
+                                               std::uint64_t debut)>& ligne) override;
+  std::string_view LigneA(std::uint64_t debut) override;
+
+ private:
+  TempFile copie_;
+  EncodageImport encodage_ = EncodageImport::Utf8;
+  std::string fenetre_;  // the bytes of the copy from fenetreDebut_, for LigneA
+  std::uint64_t fenetreDebut_ = 0;
+};
+
+// LitFecTexte and LitFecEcritures over such lines. LitFecEcritures keeps what it sorts between
+// its readings in runs of a bounded size, spilt to a private temporary file beyond it.
+LectureImport LitFecTexte(LignesFec& lignes,
+                          const std::function<void(const MouvementFec&)>& mouvement);
+LectureImport LitFecEcritures(LignesFec& lignes,
+                              const std::function<void(const MouvementFec&)>& mouvement);
+
+// The bytes of one run of that sort held in memory before it is spilt (tests set it small; 0:
+// the default).
+void BorneTriFec(std::size_t octets);
+// The most bytes the readings of a tax-audit entries file held at once since RemetPicFec: the
+// block and line read, the run being sorted and the merge's blocks. Bounded whatever the file's
+// size.
+std::size_t PicOctetsFec();
+void RemetPicFec();
+// What a reading of lines holds now (its block and line), for PicOctetsFec.
+void NoteLignesFec(std::size_t octets);
+
+// The bytes read at once from a tax-audit entries file, and from each sort run being merged; at
+// most kFusionFec runs are merged at once (more are first merged by groups into longer ones).
+inline constexpr std::size_t kBlocFec = 64 * 1024;
+inline constexpr std::size_t kBlocTriFec = 16 * 1024;
+inline constexpr std::size_t kFusionFec = 16;
 
 // How a reader tells the fault of the line in hand: its message and the value at fault.
 using ErreurLigne = std::function<void(const std::string& message, const std::string& valeur)>;

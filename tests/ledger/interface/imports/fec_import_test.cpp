@@ -7,6 +7,7 @@
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/interface/imports/import_fixture.h"
 #include "ledger/interface/imports/imports.h"
+#include "ledger/interface/imports/imports_internal.h"
 #include "ledger/yearend/fec/fec.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
@@ -433,6 +434,125 @@ TEST_F(FecImport, EveryRefusalNamesTheLineOfTheFileAndItsText) {
     EXPECT_EQ(e.texte, Blancs(x.lignes[static_cast<std::size_t>(x.ligne) - 2].Texte()));
     EXPECT_NE(AnomalyLog().find("Ligne No " + std::to_string(x.ligne) + " - " + x.message +
                                 " : .." + x.valeur + ".. Dans : " + e.texte),
+              std::string::npos);
+    NothingChanged(p, texte, avant, {"Fec"});
+  }
+}
+
+// ---- Long files ------------------------------------------------------------------------------
+
+// The runs of the entries' sort kept to `octets` while it lives.
+struct BorneTri {
+  explicit BorneTri(std::size_t octets) { imports::BorneTriFec(octets); }
+  ~BorneTri() { imports::BorneTriFec(0); }
+  BorneTri(const BorneTri&) = delete;
+  BorneTri& operator=(const BorneTri&) = delete;
+};
+
+// `n` two-line entries spread over the days of March 2024, each entry's second line after the
+// next entry's first.
+std::vector<LigneEcriture> Entrees(int n) {
+  std::vector<LigneEcriture> r;
+  for (int k = 0; k < n; ++k) {
+    const std::string num = std::to_string(k + 1);
+    const std::string date =
+        "202403" + std::string(k % 28 < 9 ? "0" : "") + std::to_string(k % 28 + 1);
+    const std::string m = std::to_string(k % 97 + 1) + ",00";
+    r.push_back({"VT", num, date, "512", m, ""});
+    r.push_back({"VT", num, date, "60100000", "", m});
+  }
+  // Each entry's second line after the next entry's first.
+  for (std::size_t i = 1; i + 2 < r.size(); i += 2) std::swap(r[i], r[i + 1]);
+  return r;
+}
+
+TEST_F(FecImport, TheReadingsOfALongFileHoldABoundedPart) {
+  const BorneTri borne(16 * 1024);
+  const std::vector<LigneEcriture> lignes = Entrees(15'000);
+  std::string texte = kEntete + "\r\n";
+  for (const LigneEcriture& l : lignes) {
+    LigneEcriture x = l;
+    x.numero += std::string(60, ' ');  // trimmed when read
+    texte += x.Texte() + "\r\n";
+  }
+  const std::string p = Fichier(texte);
+  // A block and a line read, a run sorted or the merge's blocks; not the file.
+  const std::size_t tenus =
+      3 * imports::kBlocFec + imports::kFusionFec * (imports::kBlocTriFec + 1024);
+  ASSERT_GT(texte.size(), 4 * tenus);
+  imports::FichierFec fichier;
+  ASSERT_TRUE(fichier.Prend(p));
+  imports::RemetPicFec();
+  std::vector<std::int32_t> vues;
+  const LectureImport l =
+      imports::LitFecEcritures(fichier, [&](const MouvementFec& m) { vues.push_back(m.ligne); });
+  ASSERT_TRUE(l.Acceptee()) << l.erreurs[0].Texte();
+  EXPECT_GT(imports::PicOctetsFec(), 0u);
+  EXPECT_LE(imports::PicOctetsFec(), tenus);
+  // Every movement once, the entries in the order of their dates then of their first lines.
+  ASSERT_EQ(vues.size(), lignes.size());
+  std::map<std::string, std::int32_t> premiere;
+  for (std::size_t i = 0; i < lignes.size(); ++i) {
+    premiere.try_emplace(lignes[i].numero, static_cast<std::int32_t>(i) + 2);
+  }
+  std::vector<std::int32_t> ordre(lignes.size());
+  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = static_cast<std::int32_t>(i) + 2;
+  const auto cle = [&](std::int32_t n) {
+    const LigneEcriture& x = lignes[static_cast<std::size_t>(n) - 2];
+    return std::make_tuple(x.date, premiere.at(x.numero), n);
+  };
+  std::sort(ordre.begin(), ordre.end(),
+            [&](std::int32_t a, std::int32_t b) { return cle(a) < cle(b); });
+  EXPECT_TRUE(vues == ordre);
+  EXPECT_EQ(l.lignes, static_cast<std::int32_t>(lignes.size()) + 1);
+}
+
+// A fault in the middle of a long file, found by the reading, by the entries' check or by the
+// integration: the same refusal as in a short one, nothing posted, the file kept.
+TEST_F(FecImport, AFaultInTheMiddleOfALongFilePostsNothing) {
+  const BorneTri borne(4 * 1024);
+  const std::vector<LigneEcriture> sains = Entrees(3'000);
+  const std::int32_t milieu = 3'001;  // the line of the file, the header line 1
+  const auto index = static_cast<std::size_t>(milieu) - 2;
+  const struct {
+    const char* quoi;
+    std::function<void(LigneEcriture&)> change;
+    bool lecture;  // refused by the reading, else by the integration
+    std::string message, valeur;
+  } cas[] = {
+      {"a date", [](LigneEcriture& x) { x.date = "2024-03-16"; }, true,
+       "Date Incorrecte (AAAAMMJJ)", "2024-03-16"},
+      {"an entry that does not balance", [](LigneEcriture& x) { x.debit = "1000,00"; }, true,
+       "Diff\xE9rence de Balance sur l'Ecriture 1501 du Journal VT", "954.00"},
+      {"a title account", [](LigneEcriture& x) { x.compte = "411"; }, false,
+       "No de Compte titre interdit", "411       "},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    std::vector<LigneEcriture> lignes = sains;
+    c.change(lignes[index]);
+    const std::string texte = Texte(lignes, "\n");
+    const std::string p = Fichier(texte);
+    const std::map<std::string, std::string> avant = DataFiles();
+    const ImportResultat r = Importe(p);
+    EXPECT_EQ(r.etat, ImportResultat::Refuse);
+    const std::vector<IntegErreur>& erreurs =
+        c.lecture ? r.lecture.erreurs : r.integration.verification.erreurs;
+    ASSERT_EQ(erreurs.size(), 1u) << r.message;
+    const IntegErreur& e = erreurs[0];
+    EXPECT_EQ(e.ligne, milieu);
+    EXPECT_EQ(e.message, c.message);
+    EXPECT_EQ(e.valeur, c.valeur);
+    EXPECT_EQ(e.texte, Blancs(lignes[static_cast<std::size_t>(e.ligne) - 2].Texte()));
+    if (c.lecture) {
+      EXPECT_EQ(r.message, "Le Fichier @" + p +
+                               "@ Contient 1 Erreur(s) : Rien n'est Int\xE9gr\xE9, le Fichier est "
+                               "Conserv\xE9");
+    } else {
+      EXPECT_NE(r.message.find("@" + p + "@ est Conserv\xE9"), std::string::npos) << r.message;
+    }
+    EXPECT_NE(AnomalyLog().find("Ligne No " + std::to_string(milieu) + " - " + c.message + " : .." +
+                                c.valeur + ".. Dans : " + e.texte),
               std::string::npos);
     NothingChanged(p, texte, avant, {"Fec"});
   }

@@ -2,10 +2,14 @@
 // lines, the two layouts, the movements each line gives, and hostile files refused line by line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ledger/interface/imports/imports.h"
+#include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/cp1252.h"
 
 namespace ky::testing {
@@ -460,6 +464,94 @@ TEST(LectureFec, AnEntryThatDoesNotBalanceRefusedAtItsFirstLine) {
   EXPECT_TRUE(LitEcritures(Fichier({a.Texte(), c.Texte(), b.Texte(), d.Texte()}), &l).empty());
   ASSERT_EQ(l.erreurs.size(), 1u);
   EXPECT_EQ(l.erreurs[0].message, "Date Incorrecte (AAAAMMJJ)");
+}
+
+// Entries of two to four lines in three journals, their lines shuffled over the whole file
+// (seed fixed), each entry's first line dated: read with the sort in memory and with runs of a
+// few hundred bytes spilt to disk and merged in two rounds, the same movements in the same order.
+TEST(LectureFec, EntriesSortedOnDiskAsInMemory) {
+  std::mt19937 alea(20240315);
+  std::vector<Ligne> lignes;
+  for (int e = 0; e < 700; ++e) {
+    Ligne x;
+    x.jc = std::string(1, "VAB"[e % 3]) + "T";
+    x.num = std::to_string(e / 3 + 1);
+    x.date = "202404" + std::to_string(10 + static_cast<int>(alea() % 20));
+    const int n = 2 + static_cast<int>(alea() % 3);
+    for (int i = 0; i < n; ++i) {
+      x.debit = i + 1 < n ? std::to_string(i + 1) + ",00" : "";
+      x.credit = i + 1 < n ? "" : std::to_string(n * (n - 1) / 2) + ",00";
+      lignes.push_back(x);
+    }
+  }
+  std::shuffle(lignes.begin(), lignes.end(), alea);
+  std::vector<std::string> textes;
+  for (const Ligne& x : lignes) textes.push_back(x.Texte());
+  const std::string texte = Fichier(textes);
+  const auto lit = [&](std::size_t borne) {
+    imports::BorneTriFec(borne);
+    LectureImport l;
+    std::vector<MouvementFec> m = LitEcritures(texte, &l);
+    imports::BorneTriFec(0);
+    EXPECT_TRUE(l.Acceptee());
+    return m;
+  };
+  const std::vector<MouvementFec> enMemoire = lit(0);
+  const std::vector<MouvementFec> surDisque = lit(512);
+  ASSERT_EQ(enMemoire.size(), lignes.size());
+  ASSERT_EQ(surDisque.size(), lignes.size());
+  // Each entry whole, the entries by the date of their first line, then that line.
+  std::map<std::string, std::pair<std::string, std::int32_t>> premiere;
+  for (std::size_t i = 0; i < lignes.size(); ++i) {
+    premiere.try_emplace(lignes[i].jc + "\t" + lignes[i].num, lignes[i].date,
+                         static_cast<std::int32_t>(i) + 2);
+  }
+  std::vector<std::int32_t> attendu(lignes.size());
+  for (std::size_t i = 0; i < attendu.size(); ++i) attendu[i] = static_cast<std::int32_t>(i) + 2;
+  const auto cle = [&](std::int32_t n) {
+    const Ligne& x = lignes[static_cast<std::size_t>(n) - 2];
+    return std::make_pair(premiere.at(x.jc + "\t" + x.num), n);
+  };
+  std::sort(attendu.begin(), attendu.end(),
+            [&](std::int32_t a, std::int32_t b) { return cle(a) < cle(b); });
+  for (std::size_t i = 0; i < attendu.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(enMemoire[i].ligne, attendu[i]);
+    EXPECT_EQ(surDisque[i].ligne, attendu[i]);
+    EXPECT_EQ(surDisque[i].debut, enMemoire[i].debut);
+    EXPECT_EQ(surDisque[i].centimes, enMemoire[i].centimes);
+  }
+}
+
+// More entries out of balance than faults are kept, their numbers falling as their lines rise:
+// the first ones by their first line kept, every one counted, with the sort in memory and on disk.
+TEST(LectureFec, EveryEntryOutOfBalanceCountedTheFirstLinesKept) {
+  constexpr int kEntrees = static_cast<int>(kErreursGardees) + 300;
+  std::vector<std::string> textes;
+  for (int e = 0; e < kEntrees; ++e) {
+    Ligne x;
+    x.num = std::to_string(kEntrees - e);
+    textes.push_back(x.Texte());
+  }
+  const std::string texte = Fichier(textes);
+  for (const std::size_t borne : {std::size_t{0}, std::size_t{1024}}) {
+    SCOPED_TRACE(borne);
+    imports::BorneTriFec(borne);
+    LectureImport l;
+    EXPECT_TRUE(LitEcritures(texte, &l).empty());
+    imports::BorneTriFec(0);
+    EXPECT_EQ(l.nbErreurs, kEntrees);
+    ASSERT_EQ(l.erreurs.size(), kErreursGardees);
+    for (std::size_t i = 0; i < l.erreurs.size(); ++i) {
+      EXPECT_EQ(l.erreurs[i].ligne, static_cast<std::int32_t>(i) + 2);
+    }
+    EXPECT_EQ(l.erreurs.back().message, "Diff\xE9rence de Balance sur l'Ecriture " +
+                                            std::to_string(kEntrees - 999) + " du Journal VT");
+    EXPECT_EQ(l.erreurs.back().valeur, "-120.50");
+    std::string texteAttendu = textes[999];
+    std::replace(texteAttendu.begin(), texteAttendu.end(), '\t', ' ');
+    EXPECT_EQ(l.erreurs.back().texte, texteAttendu);
+  }
 }
 
 // ---- Hostile files ------------------------------------------------------------------------------
