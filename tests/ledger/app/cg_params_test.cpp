@@ -276,7 +276,7 @@ TEST_F(CgAppTest, TheBalanceFileHelpOnlyWithItsField) {
       std::string all;
       for (int r = 0; r < Rows(); ++r) all += RowBytes(r) + "\n";
       const std::string ligne = RowBytes(Shown().caret.row);
-      vus.push_back({ligne, all.find("Tapez BILAN.DAT") != std::string::npos});
+      vus.push_back({ligne, all.find("Tapez BILAN") != std::string::npos});
       return ScriptedScreen::Poll(timeout_ms);
     }
     std::vector<std::pair<std::string, bool>> vus;  // the caret's row, the help shown

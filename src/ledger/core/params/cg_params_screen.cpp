@@ -158,21 +158,26 @@ bool EntParCG(CgData& d) {
   ks.Mates(description);
   ks.AffSL(2);
   // The help of the balance-sheet file, two lines under the last field: shown only while that
-  // file is asked.
+  // file is asked. Drawn once with the layout, which makes the sheet room for it, then on the
+  // same lines.
   std::int32_t ligne_aide = 0;
   ks.PosAff(ligne_aide);
   const std::string texte_aide = Aide();
   const auto nb_aide = static_cast<std::int32_t>(BracketListService().NbListe(texte_aide));
-  bool aide_montree = false;
+  {
+    std::string aide = texte_aide;
+    ks.AffBloc("N", aide, "S", false, true, false);
+  }
+  bool aide_montree = true;
   auto montre_aide = [&](bool montrer) {
     if (montrer == aide_montree) return;
     if (montrer) {
       std::string aide = texte_aide;
       ks.AffPos(ligne_aide);
-      ks.AffBloc("N", aide, "S", false, true, false);
+      ks.AffBloc("N", aide, "S", false, false, false);
     } else {
-      ks.EffaceLignes(static_cast<std::int16_t>(ligne_aide),
-                      static_cast<std::int16_t>(ligne_aide + nb_aide - 1));
+      ks.EffaceLignes(static_cast<std::int16_t>(ligne_aide + 1),
+                      static_cast<std::int16_t>(ligne_aide + nb_aide));
     }
     aide_montree = montrer;
   };
