@@ -42,7 +42,9 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
     switch (etape) {
       case Etape::Ecran:
         e.EffaceEcran();
-        e.Titre("CHOIX DE L'ENTREPRISE - Menu : " + kd.NomMenu());
+        // At start-up the choice comes before the menu is read: no menu to name yet.
+        e.Titre(kd.NomMenu().empty() ? std::string("CHOIX DE L'ENTREPRISE")
+                                     : "CHOIX DE L'ENTREPRISE - Menu : " + kd.NomMenu());
         e.Mates(kChamps);
         cne = kd.NomEnt();  // the company whose values are held is proposed
         mpe.clear();

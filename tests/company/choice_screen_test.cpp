@@ -55,6 +55,23 @@ TEST_F(CompanyChoiceScreen, TheHeldCompanyIsProposed) {
   EXPECT_TRUE(HasMarker("01"));
 }
 
+// At start-up the choice comes before any menu is read: the title names no empty menu.
+TEST_F(CompanyChoiceScreen, TheTitleNamesTheMenuOnlyOnceRead) {
+  Company("01", "Alpha");
+  const struct {
+    std::string menu, title;
+  } cases[] = {{"", "Titre CHOIX DE L'ENTREPRISE"},
+               {"Comptabilit\xE9", "Titre CHOIX DE L'ENTREPRISE - Menu : Comptabilit\xE9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    kd.MemMenu(c.menu, "", "");
+    ScriptScreen s({{"CNE", "01"}});
+    KyEnt().ChoixEnT(s);
+    ASSERT_GE(s.log.size(), 2u);
+    EXPECT_EQ(s.log[1], c.title);
+  }
+}
+
 TEST_F(CompanyChoiceScreen, PasswordAskedUntilRightOrLeft) {
   Company("01", "Alpha", "SECR");
   ScriptScreen s({{"CNE", "01"},

@@ -146,7 +146,9 @@ class EcranCles {
     KySaisie ks;
     KyDec kd;
     for (;;) {
-      ks.MesSD("SensRep", "N", "[D,C] : Sens Implicite de la Repartition");
+      // Under the label: from the value's column the hint widens the sheet past its frame, and
+      // the form, then the grid, would move while the key is typed.
+      ks.MesSR("SensRep", "N", "[D,C] : Sens Implicite de la Répartition"_cp);
       std::string s = sens;
       std::int16_t tr = 0;
       ks.Sai("SensRep", s, tr, false, "[]", "B");

@@ -192,8 +192,12 @@ void KySaisie::GenereControl(std::int16_t I) {
   // The boxes start three pixels above the text line and end three pixels before the next.
   const double y = static_cast<double>(WinLigne(r.LigneRub)) - 3.0 * kd.TPy();
   const double h = static_cast<double>(WinLigne(1)) - 3.0 * kd.TPy();
-  entry::Rectangle3DTexte(s, CouleurFond(r.CoulRub), Couleur(r.CoulRub), RTrim(r.LibRub), y,
-                          r.ColLibRub, r.LargLibRub, h, "3D", 0, "G");
+  // A label box is one text line high: on the character grid its frame has no cells of its own
+  // and would be drawn through the label's line. A box filled with its colour covers it; one
+  // with no background colour is drawn without it.
+  const std::int32_t fond = CouleurFond(r.CoulRub);
+  entry::Rectangle3DTexte(s, fond, Couleur(r.CoulRub), RTrim(r.LibRub), y, r.ColLibRub,
+                          r.LargLibRub, h, fond == -1 ? "" : "3D", 0, "G");
   entry::Rectangle3D(s, kd.Blanc(), y, r.ColZoneRub, r.LargZoneRub, h);
 }
 

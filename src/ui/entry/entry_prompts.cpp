@@ -24,7 +24,9 @@ void KySaisie::Attente() {
   } restore{*this};
   AffPos(l - 1, 1);
   std::string prompt = "[Veuillez Taper sur Entrée pour Continuer]"_cp;
-  AffBloc("Bleu", prompt, "D", false, true, false);
+  // Line L is inside the surface: it is not grown for the prompt, which would make it taller
+  // than the window and move the whole screen up while the prompt waits.
+  AffBloc("Bleu", prompt, "D", false, false, false);
   const std::int32_t x = entry::RoundLong(kd.PosX() + WinCol(1));
   std::string v = " ";
   std::int16_t tr = 0;

@@ -4,6 +4,7 @@
 // proposed what is left) and finds the key's lines in the company's file once the program ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,15 +46,34 @@ TEST_F(KeysTmux, AKeyTypedFromTheMenuIsStoredLineByLine) {
   ASSERT_TRUE(SendUntil("C R Enter", "Consultation F8 - Suppression : Confirmez par F6")) << last_;
   ASSERT_TRUE(WaitFor("Entr\u00e9e des Cl\u00e9s de R\u00e9partition Ind\u00e9pendante")) << last_;
   ASSERT_TRUE(CaretOn("Code Cle de R\u00e9partition")) << last_;
+  // Where the form's label and the grid's header stand: they stay there while the key is typed.
+  const auto colonne = [this](const std::string& texte) {
+    const std::size_t at = last_.find(texte);
+    if (at == std::string::npos) return std::string::npos;
+    const std::size_t debut = last_.rfind('\n', at) + 1;  // npos + 1: the first row
+    // Cells, not bytes: a UTF-8 continuation byte is no cell.
+    return static_cast<std::size_t>(std::count_if(last_.begin() + static_cast<long>(debut),
+                                                  last_.begin() + static_cast<long>(at),
+                                                  [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  const std::string entete = "R\u00e9p     Code Analytique";
+  const std::size_t formulaire = colonne("Code Cle de R\u00e9partition");
+  const std::size_t grille = colonne(entete);
+  ASSERT_NE(formulaire, std::string::npos) << last_;
+  ASSERT_NE(grille, std::string::npos) << last_;
   Type("REP");
   Send("Enter");
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
-  ASSERT_TRUE(WaitFor("[D,C] : Sens Implicite de la Repartition")) << last_;
+  ASSERT_TRUE(WaitFor("[D,C] : Sens Implicite de la R\u00e9partition")) << last_;
   ASSERT_TRUE(CaretOn("Sens Implicite de la R\u00e9partition")) << last_;
+  EXPECT_EQ(colonne("Code Cle de R\u00e9partition"), formulaire) << last_;
+  EXPECT_EQ(colonne(entete), grille) << last_;
   Send("Enter");  // D as proposed
   ASSERT_TRUE(WaitFor("Code Analytique : F5 Cr\u00e9ation - F8 Consultation")) << last_;
   ASSERT_TRUE(WaitFor("Reste Au D\u00e9bit 100.00%")) << last_;
   ASSERT_TRUE(CaretOn("1\u00e8re")) << last_;  // the first line's code
+  EXPECT_EQ(colonne("Code Cle de R\u00e9partition"), formulaire) << last_;
+  EXPECT_EQ(colonne(entete), grille) << last_;
   Type("A");
   Send("Enter");
   ASSERT_TRUE(WaitFor("A ATELIER")) << last_;  // the code accepted: the percentage waits

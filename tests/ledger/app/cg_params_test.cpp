@@ -170,7 +170,8 @@ TEST_F(CgAppTest, ScreenNewCompanyWarnedThenProposalsSaved) {
   EXPECT_EQ(shell->init_appel_prog, 1);
   EXPECT_TRUE(OnScreen("ENTREE DES PARAMETRES DE L'ENTREPRISE"));
   EXPECT_TRUE(OnScreen("Création"_cp));
-  EXPECT_TRUE(OnScreen("Tapez BILAN.DAT Pour une Entreprise respectant le PCG82"));
+  // The balance file's help went with its field (TheBalanceFileHelpOnlyWithItsField).
+  EXPECT_FALSE(OnScreen("Tapez BILAN.DAT Pour une Entreprise respectant le PCG82"));
   EXPECT_EQ(Disk(), Stored("01OO      BILAN.DAT   NE     OOOOO"));
   EXPECT_EQ(Keys(), std::vector<std::string>{"01=1"});
   EXPECT_TRUE(CgInterrupteurs().GestionAna);
@@ -264,6 +265,40 @@ TEST_F(CgAppTest, ScreenRefusalsSayWhy) {
     EXPECT_FALSE(EntParCG(Data()));
     EXPECT_NE(vu->seen.find(c.motif), std::string::npos);
   }
+}
+
+// The help of the balance-sheet file stands under the fields only while that file is asked.
+TEST_F(CgAppTest, TheBalanceFileHelpOnlyWithItsField) {
+  class CaretScreen : public ScriptedScreen {
+   public:
+    CaretScreen() : ScriptedScreen(100, 30) {}
+    std::optional<InputEvent> Poll(int timeout_ms) override {
+      std::string all;
+      for (int r = 0; r < Rows(); ++r) all += RowBytes(r) + "\n";
+      const std::string ligne = RowBytes(Shown().caret.row);
+      vus.push_back({ligne, all.find("Tapez BILAN") != std::string::npos});
+      return ScriptedScreen::Poll(timeout_ms);
+    }
+    std::vector<std::pair<std::string, bool>> vus;  // the caret's row, the help shown
+  };
+  auto s = std::make_unique<CaretScreen>();
+  CaretScreen* vu = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = vu;
+  Enters(3);          // analytics, budgets, the balance file
+  scripted->Key(38);  // Up: back on the balance file
+  Enters(8);
+  EXPECT_TRUE(EntParCG(Data()));
+  int avec = 0, sans = 0;
+  for (const auto& [ligne, aide] : vu->vus) {
+    if (ligne.find("ENTREPRISE") != std::string::npos) continue;  // the listing's question
+    SCOPED_TRACE(ligne);
+    const bool bilan = ligne.find("FICHIER PARAMETRE DU BILAN") != std::string::npos;
+    EXPECT_EQ(aide, bilan);
+    ++(bilan ? avec : sans);
+  }
+  EXPECT_EQ(avec, 2);
+  EXPECT_GE(sans, 9);
 }
 
 TEST_F(CgAppTest, ScreenLeftWithoutWriting) {

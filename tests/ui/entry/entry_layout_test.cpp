@@ -55,6 +55,19 @@ TEST_F(EntryLayoutTest, TwoDatesOnOneLineSecondRightAfterTheFirst) {
   EXPECT_EQ(Line(1, 16, 10), std::string(10, ' '));
 }
 
+// A label is one text line high: whatever its colour, no frame line is drawn through its row
+// ("\u251CNUMERO D'ORDRE EN COURS\u2500\u2500\u2524" on a colour without background).
+TEST_F(EntryLayoutTest, NoFrameLineThroughALabelOfAnyColour) {
+  for (const char* colour : {"I", "B", "N", "S", "R"}) {
+    SCOPED_TRACE(colour);
+    ks.EffaceEcran();
+    Mates(std::string("[@COUL") + colour + ",[A,NUMERO D'ORDRE EN COURS,N0,5]]");
+    const std::string row = Line(1);
+    ASSERT_EQ(row.find("NUMERO D'ORDRE EN COURS"), 2u) << row;
+    for (int c = 0; c < screen->Columns(); ++c) EXPECT_EQ(CellOf(1, c).lines, 0) << c;
+  }
+}
+
 TEST_F(EntryLayoutTest, PlacementWidthsAndColoursOfTheDescriptions) {
   Mates(
       "[@COULS,[A,Nom,A,20],[B,Adresse longue,A,30,S3],[C,Ville,A,10,ML],"

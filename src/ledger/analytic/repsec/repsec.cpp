@@ -37,7 +37,8 @@ constexpr std::size_t kJournal = 6;  // journal codes
 const std::string kSansCode = "  ";  // the internal code of a movement without analytic code
 
 // What the user is told after a refusal: nothing was changed.
-std::string RienReparti() { return "@Rien n'est Réparti"_cp; }
+// Closes every refusal, after a colon: the text before it may end with a date.
+std::string RienReparti() { return " : @Rien n'est Réparti@"_cp; }
 
 // The record numbers of index `i` whose key begins with `prefixe`, in key order.
 std::vector<std::int32_t> Liste(CgData& d, CgIndex i, const std::string& prefixe) {
@@ -290,14 +291,16 @@ ResultatRepSec RepartitionSecondaire(CgData& d, const std::string& DATD, const s
     KyBa().LectCle(d.NBa(CgIndex::Ja), m.journal, d.NF(CgFile::Ja), trouve);
     if (!trouve) {
       SystemFileService().Anomalie(m.journal + "Journal Inconnu", "RepSec", true);
-      return Refus(Etat::JournalInconnu, m.journal + "Journal Inconnu" + RienReparti());
+      return Refus(Etat::JournalInconnu,
+                   "Journal " + TrimEnd(m.journal) + " Inconnu" + RienReparti());
     }
     KyBa().LectCle(d.NBa(CgIndex::Jac), m.journal + m.colonne, d.NF(CgFile::Jac), trouve);
     if (!trouve) {
-      const std::string texte =
-          "Journal " + TrimEnd(m.journal) + " - " + m.colonne + "Colonne Journal Inconnue";
-      SystemFileService().Anomalie(texte, "RepSec", true);
-      return Refus(Etat::ColonneInconnue, texte + RienReparti());
+      SystemFileService().Anomalie(
+          "Journal " + TrimEnd(m.journal) + " - " + m.colonne + "Colonne Journal Inconnue",
+          "RepSec", true);
+      return Refus(Etat::ColonneInconnue, "Colonne " + Trim(m.colonne) + " du Journal " +
+                                              TrimEnd(m.journal) + " Inconnue" + RienReparti());
     }
     // The shares go to the movement's account, which must still be in the chart.
     KyBa().LectCle(d.NBa(CgIndex::Pc), m.compte, d.NF(CgFile::Pc), trouve);

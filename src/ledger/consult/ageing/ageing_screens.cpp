@@ -178,7 +178,9 @@ void EdtAcd(CgData& d) {
         }
         break;
       case kDETMVT:
-        s.MesSD("DETMVT", "N", "OUI Orientation Paysage Recommandé"_cp);
+        // Under the label, not the value: from the value's column the hint would pass the
+        // right edge of a terminal of 100 columns and the whole screen would move left.
+        s.MesSR("DETMVT", "N", "OUI Orientation Paysage Recommandé"_cp);
         s.SaisL("DETMVT", o.DETMVT, tr, "B");
         if (tr == kd.FH()) {
           champ = kLET;
@@ -189,7 +191,7 @@ void EdtAcd(CgData& d) {
         }
         break;
       case kDRA:
-        s.MesSD("DRA", "N", "E Classement sur la Date d'Echéance/Valeur - D Date du Mouvement"_cp);
+        s.MesSR("DRA", "N", "E Classement sur la Date d'Echéance/Valeur - D Date du Mouvement"_cp);
         s.Sai("DRA", DRA, tr, false, "[]", "B");
         if (tr == kd.FH()) {
           champ = kLET;

@@ -147,7 +147,12 @@ void EcranPC::Execute() {
     }
     const Suite suite = Champs();
     if (suite == Suite::Quitter) return;
-    if (suite == Suite::Numero) continue;
+    if (suite == Suite::Numero) {
+      // Back to the number: the values of the account left (a name refused, the proposals of a
+      // creation given up) do not stay under the next number.
+      nouveauCycle = true;
+      continue;
+    }
     const bool nouveau = !trouve_;
     Enregistre();
     if (retour_ && nouveau && v_.CPTIT == "N") return;

@@ -11,6 +11,7 @@
 #include "platform/base/object.h"
 #include "platform/base/text_fit.h"
 #include "platform/base/value.h"
+#include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -156,8 +157,30 @@ bool EntParCG(CgData& d) {
   std::string description = Description();
   ks.Mates(description);
   ks.AffSL(2);
-  std::string aide = Aide();
-  ks.AffBloc("N", aide, "S", false, true, false);
+  // The help of the balance-sheet file, two lines under the last field: shown only while that
+  // file is asked. Drawn once with the layout, which makes the sheet room for it, then on the
+  // same lines.
+  std::int32_t ligne_aide = 0;
+  ks.PosAff(ligne_aide);
+  const std::string texte_aide = Aide();
+  const auto nb_aide = static_cast<std::int32_t>(BracketListService().NbListe(texte_aide));
+  {
+    std::string aide = texte_aide;
+    ks.AffBloc("N", aide, "S", false, true, false);
+  }
+  bool aide_montree = true;
+  auto montre_aide = [&](bool montrer) {
+    if (montrer == aide_montree) return;
+    if (montrer) {
+      std::string aide = texte_aide;
+      ks.AffPos(ligne_aide);
+      ks.AffBloc("N", aide, "S", false, false, false);
+    } else {
+      ks.EffaceLignes(static_cast<std::int16_t>(ligne_aide + 1),
+                      static_cast<std::int16_t>(ligne_aide + nb_aide));
+    }
+    aide_montree = montrer;
+  };
   ks.MesSR("REGASS", "N", "OUI Si vous dépendez du régime Associatif - NON Sinon"_cp);
   ks.ConsDon("CEPARCG", code);
 
@@ -194,6 +217,7 @@ bool EntParCG(CgData& d) {
     std::string& val = v.*value;
     const std::string n(name);
     if (n == "MONNAIECG") ks.MesSR("MONNAIECG", "B", "E Compta en €"_cp);
+    montre_aide(n == "FICPARBIL");
     std::int16_t tr = 0;
     ks.Sai(name, val, tr, false, "[]", "B");
     if (tr == 0) return false;

@@ -144,6 +144,8 @@ struct ErreurReleve {
   std::string valeur;
   // "Ligne No <n> - <message> : ..<valeur>.." (the line part absent for the whole file)
   std::string Texte() const;
+  // The same fault as one line of an error list on the screen (TexteErreurEcran).
+  std::string TexteEcran() const;
 };
 
 struct LectureReleve {

@@ -15,6 +15,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/codage_texte.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/safe_files.h"
@@ -161,6 +162,8 @@ std::string ErreurReleve::Texte() const {
   if (!valeur.empty()) t += " : .." + valeur + "..";
   return t;
 }
+
+std::string ErreurReleve::TexteEcran() const { return TexteErreurEcran(ligne, message, valeur); }
 
 std::string DecodeReleve(std::string_view brut) {
   bool bom = brut.size() >= 3 && brut.substr(0, 3) == "\xEF\xBB\xBF";

@@ -285,7 +285,7 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
         AbandonTampCG();
         const LigneRefusee& l = cr.refus.front();
         r.message = "Entreprise " + c + " : Mouvement du " + l.date + " sur " + l.compte + " : " +
-                    l.message + " : .." + l.valeur + ".. L'Addition est Arrêtée"_cp;
+                    TexteErreurEcran(0, l.message, l.valeur) + ". L'Addition est Arrêtée"_cp;
         return r;
       }
       CloTampCG();

@@ -20,6 +20,7 @@
 #include "shared/context/KyDec.h"
 #include "treebase/KyBa.h"
 #include "ui/entry/KySaisie.h"
+#include "ui/screen/message/markup.h"
 
 namespace ky {
 namespace {
@@ -269,6 +270,7 @@ void Bilan(KySaisie& s, const AdressesResultat& r) {
   BracketListService bl;
   std::string bloc = "[]";
   auto ligne = [&](std::string t) {
+    t = message::StripMarkup(t);  // the list draws no markup
     do {
       bl.AdjQList(bloc, t.substr(0, kLargeur));
       t.erase(0, std::min(t.size(), kLargeur));
@@ -281,8 +283,7 @@ void Bilan(KySaisie& s, const AdressesResultat& r) {
     ligne(std::to_string(nb) + quoi + ", liste complète dans :"_cp);
     ligne(SystemFileService().CheminAnomalies());
     for (std::size_t i = 0; i < std::min(kMontrees, e.size()); ++i) {
-      const std::string t = "Ligne " + std::to_string(e[i].ligne) + " : " + e[i].message +
-                            (e[i].valeur.empty() ? "" : " : .." + e[i].valeur + "..");
+      const std::string t = e[i].TexteEcran();
       bl.AdjQList(bloc, t.substr(0, kLargeur));
     }
     if (static_cast<std::size_t>(nb) > kMontrees) bl.AdjQList(bloc, "...");

@@ -504,8 +504,8 @@ ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const Lect
   if (!refus.Ok()) {
     AbandonTampCG();
     r.etat = ImportResultat::Refuse;
-    r.message = "Ligne " + std::to_string(ligneRefusee) + " : " + refus.message + " : .." +
-                refus.valeur + ".. Rien n'est Intégré, le Fichier est Conservé"_cp;
+    r.message = TexteErreurEcran(ligneRefusee, refus.message, refus.valeur) +
+                ". Rien n'est Intégré, le Fichier est Conservé"_cp;
     return r;
   }
   std::string tampon = CheminTampCG();

@@ -17,6 +17,7 @@
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "ui/entry/KySaisie.h"
+#include "ui/screen/message/markup.h"
 
 namespace ky {
 namespace {
@@ -100,8 +101,9 @@ void Bilan(KySaisie& s, const IntegResultat& r) {
   BracketListService bl;
   std::string bloc = "[]";
   auto ligne = [&](std::string t) {
-    // Lines longer than the screen go on, cut, on the next ones.
+    // Lines longer than the screen go on, cut, on the next ones; the list draws no markup.
     constexpr std::size_t kLargeur = 90;
+    t = message::StripMarkup(t);
     do {
       bl.AdjQList(bloc, t.substr(0, kLargeur));
       t.erase(0, std::min(t.size(), kLargeur));
@@ -115,9 +117,7 @@ void Bilan(KySaisie& s, const IntegResultat& r) {
           " Bloquante(s), liste complète dans :"_cp);
     ligne(SystemFileService().CheminAnomalies());
     for (std::size_t i = 0; i < std::min(kMontrees, e.size()); ++i) {
-      const std::string t = (e[i].bloquante ? "* Ligne " : "  Ligne ") +
-                            std::to_string(e[i].ligne) + " : " + e[i].message +
-                            (e[i].valeur.empty() ? "" : " : .." + e[i].valeur + "..");
+      const std::string t = (e[i].bloquante ? "* " : "  ") + e[i].TexteEcran();
       bl.AdjQList(bloc, t.substr(0, 90));
     }
     if (e.size() > kMontrees) bl.AdjQList(bloc, "...");
@@ -127,7 +127,7 @@ void Bilan(KySaisie& s, const IntegResultat& r) {
           " Remarque(s), le Fichier Int\xE9gr\xE9 Quand M\xEAme, liste compl\xE8te dans :");
     ligne(SystemFileService().CheminAnomalies());
     for (std::size_t i = 0; i < std::min(kMontrees, r.remarques.size()); ++i) {
-      std::string t = "  " + r.remarques[i];
+      std::string t = "  " + message::StripMarkup(r.remarques[i]);
       std::replace(t.begin(), t.end(), '\t', ' ');
       bl.AdjQList(bloc, t.substr(0, 90));
     }

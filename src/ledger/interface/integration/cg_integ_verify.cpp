@@ -20,6 +20,7 @@
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
+#include "ui/screen/message/markup.h"
 
 namespace ky {
 namespace integ {
@@ -95,6 +96,19 @@ bool LitNature(CgData& d, const std::string& nature6) {
 std::string IntegErreur::Texte() const {
   return "Erreur d'Intégration - Ligne No "_cp + std::to_string(ligne) + " - " + message + " : .." +
          valeur + ".. Dans : " + texte;
+}
+
+std::string IntegErreur::TexteEcran() const { return TexteErreurEcran(ligne, message, valeur); }
+
+std::string TexteErreurEcran(std::int32_t ligne, const std::string& message,
+                             const std::string& valeur) {
+  std::string t = ligne > 0 ? "Ligne " + std::to_string(ligne) + " : " : "";
+  t += message::StripMarkup(message);
+  if (!valeur.empty()) {
+    const std::string v = TrimEnd(valeur);
+    t += " : " + (v.empty() ? std::string("(vide)") : v);
+  }
+  return t;
 }
 
 std::int32_t IntegVerification::NbBloquantes() const {

@@ -115,7 +115,14 @@ struct IntegErreur {
   bool bloquante = true;
   // "Erreur d'Intégration - Ligne No <n> - <message> : ..<valeur>.. Dans : <texte>"
   std::string Texte() const;
+  // The same fault as one line of an error list on the screen (TexteErreurEcran).
+  std::string TexteEcran() const;
 };
+// A fault as a line of an error list on the screen, where no markup is drawn: "Ligne <n> : "
+// (absent for line 0, the whole file), the message without its markup, then " : " and the value
+// without its trailing blanks ("(vide)" for a blank one); no value, nothing after the message.
+std::string TexteErreurEcran(std::int32_t ligne, const std::string& message,
+                             const std::string& valeur);
 
 struct CompteACreer {
   std::string numero;  // 10 characters, as in the buffer

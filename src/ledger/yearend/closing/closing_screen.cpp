@@ -73,8 +73,7 @@ void Refus(KySaisie& s, const ClotPreparation& r) {
   const std::vector<IntegErreur>& e = r.verification.erreurs;
   for (std::size_t i = 0; i < e.size() && i < 10; ++i) {
     if (!e[i].bloquante) continue;
-    const std::string t = "* Ligne " + std::to_string(e[i].ligne) + " : " + e[i].message +
-                          (e[i].valeur.empty() ? "" : " : .." + e[i].valeur + "..");
+    const std::string t = "* " + e[i].TexteEcran();
     bl.AdjQList(bloc, t.substr(0, 90));
   }
   if (!e.empty())

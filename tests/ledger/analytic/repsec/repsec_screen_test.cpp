@@ -98,8 +98,8 @@ TEST_F(RepSecScreen, ARefusalIsShownAndNothingIsChanged) {
   Program();
   EXPECT_EQ(messages->shown,
             (std::vector<std::string>{"Critique|REPARTITION SECONDAIRE|Aucun Mouvement sur le "
-                                      "Code Analytique X du 01/05/2025 au 31/05/2025@Rien "
-                                      "n'est Réparti"_cp}));
+                                      "Code Analytique X du 01/05/2025 au 31/05/2025 : @Rien "
+                                      "n'est Réparti@"_cp}));
   EXPECT_EQ(Charges(), (std::vector<std::string>{"X 100.01", "X 8.00"}));
 }
 

@@ -302,23 +302,23 @@ TEST_F(RepSecRun, RefusalsChangeNothing) {
          Vente(kA, 100);
          supprime(D(), CgIndex::Ana, CgFile::Anal, Fit("X", 30));
        },
-       Etat::SansCodeX, "Code Analytique X Inconnu@Rien n'est Réparti"_cp},
+       Etat::SansCodeX, "Code Analytique X Inconnu : @Rien n'est Réparti@"_cp},
       {"no movement of X in the period",
        [&] {
          Vente(kA, 100);
          ChargeX(10, "01/01/2026");
        },
        Etat::SansMouvement,
-       "Aucun Mouvement sur le Code Analytique X du 01/01/2025 au 31/12/2025@Rien n'est "
-       "Réparti"_cp},
+       "Aucun Mouvement sur le Code Analytique X du 01/01/2025 au 31/12/2025 : @Rien n'est "
+       "Réparti@"_cp},
       {"no sales with a code",
        [&] {
          Vente("  ", 100);
          ChargeX(10);
        },
        Etat::SansVentes,
-       "Aucune Vente (Comptes 70 et 71) avec Code Analytique du 01/01/2025 au 31/12/2025@Rien "
-       "n'est Réparti"_cp},
+       "Aucune Vente (Comptes 70 et 71) avec Code Analytique du 01/01/2025 au 31/12/2025 : "
+       "@Rien n'est Réparti@"_cp},
       {"sales that total zero",
        [&] {
          Vente(kA, 100);
@@ -326,8 +326,8 @@ TEST_F(RepSecRun, RefusalsChangeNothing) {
          ChargeX(10);
        },
        Etat::VentesNulles,
-       "Total des Ventes par Code Analytique Nul du 01/01/2025 au 31/12/2025@Rien n'est "
-       "Réparti"_cp},
+       "Total des Ventes par Code Analytique Nul du 01/01/2025 au 31/12/2025 : @Rien n'est "
+       "Réparti@"_cp},
       {"a movement in a journal no longer on file, after one that could be shared",
        [&] {
          Vente(kA, 100);
@@ -338,7 +338,7 @@ TEST_F(RepSecRun, RefusalsChangeNothing) {
          ChargeX(10);
          supprime(D(), CgIndex::Ja, CgFile::Ja, Fit("VT", 6));
        },
-       Etat::JournalInconnu, "VT    Journal Inconnu@Rien n'est Réparti"_cp},
+       Etat::JournalInconnu, "Journal VT Inconnu : @Rien n'est Réparti@"_cp},
       {"a movement in a column its journal no longer has",
        [&] {
          Vente(kA, 100);
@@ -348,7 +348,7 @@ TEST_F(RepSecRun, RefusalsChangeNothing) {
          ChargeX(10);
          supprime(D(), CgIndex::Jac, CgFile::Jac, Fit("OD", 6) + " 3");
        },
-       Etat::ColonneInconnue, "Journal OD -  3Colonne Journal Inconnue@Rien n'est Réparti"_cp},
+       Etat::ColonneInconnue, "Colonne 3 du Journal OD Inconnue : @Rien n'est Réparti@"_cp},
       {"a movement on an account no longer in the chart",
        [&] {
          Vente(kA, 100);
@@ -356,7 +356,7 @@ TEST_F(RepSecRun, RefusalsChangeNothing) {
          Entree("20/03/2025", {{"60200000", "D", 10, kX}, {"512", "C", 10}});
          supprime(D(), CgIndex::Pc, CgFile::Pc, Fit("60200000", 10));
        },
-       Etat::CompteInconnu, "Compte 60200000 Inconnu@Rien n'est Réparti"_cp},
+       Etat::CompteInconnu, "Compte 60200000 Inconnu : @Rien n'est Réparti@"_cp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

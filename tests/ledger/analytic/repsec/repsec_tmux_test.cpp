@@ -109,6 +109,13 @@ TEST_F(RepSecTmux, TheChargeOnXIsSharedByTheSalesFromTheMenu) {
   ASSERT_TRUE(Key("Enter", "Mouvement(s) du Code")) << last_;
   EXPECT_NE(last_.find("1 Mouvement(s)"), std::string::npos) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  // Again: nothing is left on X, and the refusal reads apart from the period's end.
+  ASSERT_TRUE(SendUntil("R S Enter", "REPARTITION SECONDAIRE")) << last_;
+  ASSERT_TRUE(WaitFor("01/01/2026")) << last_;
+  ASSERT_TRUE(Key("Enter", "Fin de Mois")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(WaitForBoxed("2026 : Rien n'est R\u00e9parti")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
   EXPECT_EQ(Charges(), (std::vector<std::string>{"A 75.01", "B 25.00"}));

@@ -228,13 +228,23 @@ TEST_F(AgeingTmux, ScheduleAnalysisAndChangeOfADueDateFromTheMenu) {
     ASSERT_NO_FATAL_FAILURE(CustomersRange());
     ASSERT_TRUE(WaitFor("DATE DE DEBUT")) << last_;
     ASSERT_TRUE(WaitFor("01/01/2026")) << last_;
+    // The column of the first label: the screen stays in place while its hints come and go.
+    const auto colonne = [this] {
+      const std::size_t at = last_.find("DATE DE DEBUT");
+      return at == std::string::npos ? std::string::npos : at - (last_.rfind('\n', at) + 1);
+    };
+    const std::size_t place = colonne();
+    ASSERT_NE(place, std::string::npos) << last_;
     ASSERT_TRUE(Fill("DATE DE DEBUT", "")) << last_;  // the exercise's start
     ASSERT_TRUE(Fill("DATE DE FIN", "")) << last_;    // and end
     ASSERT_TRUE(WaitFor("NON Pas d'Edition des Mouvements Lettr\u00e9s")) << last_;
     ASSERT_TRUE(Fill("MOUVEMENTS LETTRES", "")) << last_;  // lettered movements: no
-    ASSERT_TRUE(WaitFor("OUI Orientation Paysage")) << last_;
+    ASSERT_TRUE(WaitFor("OUI Orientation Paysage Recommand\u00e9")) << last_;
+    EXPECT_EQ(colonne(), place) << last_;
     ASSERT_TRUE(Fill("DETAIL DES MOUVEMENTS", "")) << last_;  // detail: yes
-    ASSERT_TRUE(WaitFor("E Classement sur la Date d'Ech\u00e9ance")) << last_;
+    ASSERT_TRUE(WaitFor("E Classement sur la Date d'Ech\u00e9ance/Valeur - D Date du Mouvement"))
+        << last_;
+    EXPECT_EQ(colonne(), place) << last_;
     ASSERT_TRUE(Fill("DATE DE REFERENCE DE L'ANALYSE", "")) << last_;  // by due date
     ASSERT_TRUE(WaitFor("Nb Max Colonnes 3")) << last_;
     // From 01/03/2026, the month of the working date.

@@ -245,6 +245,12 @@ TEST_F(ChartScreenTest, HomonymsOfAnAccountLeftAreNoLongerShown) {
   Run();
   EXPECT_TRUE(watching->seen);
   EXPECT_FALSE(OnScreen("Homonyme")) << Dump();
+  // Nor the name refused, nor the proposals of the creation given up.
+  EXPECT_FALSE(OnScreen("COMPTE 401")) << Dump();
+  EXPECT_FALSE(
+      OnScreen("Cr\xE9"
+               "ation"))
+      << Dump();
 }
 
 // Up on the name goes back to the number, as the helps say: a new account is not created, an

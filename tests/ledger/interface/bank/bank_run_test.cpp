@@ -623,11 +623,12 @@ TEST_F(BankRunTest, TotauxAuDelaDeLaBorneRefusesRienNEstEcrit) {
     EXPECT_NE(vu.find("Relev\xE9 Refus\xE9 : rien n'est Int\xE9gr\xE9 - 1 Erreur(s)"),
               std::string::npos)
         << vu;
-    EXPECT_NE(vu.find("Ligne No 2 - Total des D\xE9"
-                      "bits Trop Grand (13 Chiffres au Plus) : .." +
-                      limite + ".."),
+    EXPECT_NE(vu.find("Ligne 2 : Total des D\xE9"
+                      "bits Trop Grand (13 Chiffres au Plus) : " +
+                      limite),
               std::string::npos)
         << vu;
+    EXPECT_EQ(vu.find(".."), std::string::npos) << vu;  // no delimiter around the value
     EXPECT_FALSE(std::filesystem::exists(CheminMemNoCpt()));
     EXPECT_FALSE(std::filesystem::exists(CheminTampCG()));
     EXPECT_EQ(Lit(picker->chemin), releve);

@@ -91,7 +91,7 @@ TEST_F(AdressesScreen, CreationsAcceptedThenTheResultAndTheLineSetAside) {
       << Screen();
   EXPECT_TRUE(
       OnScreen("Ligne 2 : Num\xE9ro de Compte Absent, Ligne Ignor\xE9"
-               "e : ..SANS COMPTE.."))
+               "e : SANS COMPTE"))
       << Screen();
   // The progress lines of the last line imported.
   EXPECT_TRUE(
@@ -130,12 +130,12 @@ TEST_F(AdressesScreen, AFaultyFileShownLineByLineNothingChanged) {
                "e(s) dans le Fichier"))
       << Screen();
   EXPECT_TRUE(
-      OnScreen("Ligne 4 : Caract\xE8re de Contr\xF4le dans la Ligne : ..Octet 01 en "
-               "Position 18.."))
+      OnScreen("Ligne 4 : Caract\xE8re de Contr\xF4le dans la Ligne : Octet 01 en "
+               "Position 18"))
       << Screen();
   EXPECT_TRUE(
-      OnScreen("Ligne 5 : Caract\xE8re de Contr\xF4le dans la Ligne : ..Tabulation en "
-               "Position 9.."))
+      OnScreen("Ligne 5 : Caract\xE8re de Contr\xF4le dans la Ligne : Tabulation en "
+               "Position 9"))
       << Screen();
   std::map<std::string, std::string> apres = DataFiles();
   apres.erase("01AdrGc.Dat");

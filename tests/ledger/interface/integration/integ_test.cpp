@@ -109,6 +109,25 @@ TEST_F(IntegTest, VerificationErrorLineAsRecorded) {
   EXPECT_EQ(r.verification.erreurs[0].Texte(), expected);
   EXPECT_NE(AnomalyLog().find("IntegCKy"), std::string::npos);
   EXPECT_NE(AnomalyLog().find(expected), std::string::npos);
+  EXPECT_EQ(r.verification.erreurs[0].TexteEcran(), "Ligne 3 : Date Incorrecte : 32/03/2024");
+}
+
+// On the screen a fault shows its value as it is, and no markup: the error lists draw none.
+TEST(IntegErrorOnScreen, ValueShownAsItIsAndMarkupLeftOut) {
+  const struct {
+    std::int32_t ligne;
+    std::string message, valeur, vu;
+  } cases[] = {
+      {12, "Code Journal Inconnu", "99    ", "Ligne 12 : Code Journal Inconnu : 99"},
+      {0, "Autres Lignes en Erreur", "99000", "Autres Lignes en Erreur : 99000"},
+      {4, "Compte @401@ sans Nom", "", "Ligne 4 : Compte 401 sans Nom"},
+      {7, "Journal Absent", "   ", "Ligne 7 : Journal Absent : (vide)"},
+      {2, "Adresse", "a@b.fr", "Ligne 2 : Adresse : a@b.fr"},  // the value is data, kept whole
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vu);
+    EXPECT_EQ(TexteErreurEcran(c.ligne, c.message, c.valeur), c.vu);
+  }
 }
 
 TEST_F(IntegTest, MinorErrorsAreToldAndTheFilePosted) {

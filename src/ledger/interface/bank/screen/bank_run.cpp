@@ -99,7 +99,7 @@ void MontreRefus(const LectureReleve& r) {
                         " Erreur(s), liste complète dans :"_cp);
   bl.AdjQList(bloc, sf.CheminAnomalies());
   for (std::size_t i = 0; i < std::min<std::size_t>(10, r.erreurs.size()); ++i) {
-    bl.AdjQList(bloc, r.erreurs[i].Texte().substr(0, 90));
+    bl.AdjQList(bloc, r.erreurs[i].TexteEcran().substr(0, 90));
   }
   if (r.erreurs.size() > 10) bl.AdjQList(bloc, "...");
   ks.EffaceEcran(false);
