@@ -95,8 +95,7 @@ void MesureCel(std::int32_t N, std::int32_t C, const std::string& t) {
   line.Haut = std::max(line.Haut, height);
 }
 
-// The elements of data line `line` (line number n); a line that is not a list ends on the
-// anomaly road.
+// The elements of a data line; a line that is not a list ends on the anomaly road.
 void ElementsLigne(const std::string& line, std::vector<std::string>& out) {
   if (!IsWellFormedList(line) || !Elements(line, out)) {
     KyAno().AnoCom(NotADataList(line), "InitEcrList");
