@@ -198,9 +198,8 @@ struct Grille {
 void DansLaGrille(const BanqueContexte& c, const std::string& chemin, Grille& g) {
   const auto t0 = std::chrono::steady_clock::now();
   {
-    LectureReleve r = LitFichierReleve(c, chemin);
+    const LectureReleve r = LitFichierReleve(c, chemin, [&g](LigneBQ&& l) { g.table.Ajoute(l); });
     if (!r.Acceptee()) return;
-    g.table.Prend(r.lignes);
   }
   const auto t1 = std::chrono::steady_clock::now();
   g.picLecture = bench::StatusMb("VmHWM");

@@ -172,6 +172,13 @@ std::string DecodeReleve(std::string_view brut);
 LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut);
 // The same from a file; a file that cannot be read is refused with the reason.
 LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemin);
+// The same, the lines of an accepted statement handed to `sortie` one at a time in the table's
+// order instead of kept in `lignes` (the table on disk takes them): while the statement is read
+// the operations wait in a temporary file, memory keeping the label each is ordered by.
+LectureReleve LitReleveVers(const BanqueContexte& c, std::string_view brut,
+                            const std::function<void(LigneBQ&&)>& sortie);
+LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemin,
+                               const std::function<void(LigneBQ&&)>& sortie);
 
 // The rules, names and VAT applied again to every line of the table (after a new rule).
 void MotsClesLignes(const BanqueContexte& c, std::vector<LigneBQ>& table);

@@ -400,26 +400,27 @@ void IntegBanque(CgData& d) {
   const std::string titre =
       "Integration Bancaire Journal : " + TrimEnd(d.buf.CODJA) + " " + TrimEnd(d.buf.NOMJA);
   // 4 to 8. The statement read whole, or refused with its faults.
+  // The table goes to disk; memory keeps the lines in hand only.
+  struct Vide {
+    ~Vide() { Etat().table.Efface(); }
+  } vide;
+  e.table.Efface();
   if (!reprise) {
     ks.AfficheCentre(3, "N", "Lecture du Relevé "_cp + chemin, true);
     Display::Get().Refresh();
-    LectureReleve r = LitFichierReleve(e.c, chemin);
+    const LectureReleve r = LitFichierReleve(e.c, chemin, [&e](LigneBQ&& l) { e.table.Ajoute(l); });
     if (!r.Acceptee()) {
       MontreRefus(r);
       return;
     }
-    table = std::move(r.lignes);
+  } else {
+    e.table.Prend(table);
+    std::vector<LigneBQ>().swap(table);
   }
-  if (table.empty()) {
+  if (e.table.Vide()) {
     Boite("Intégrations Bancaires"_cp, "Aucune Opération dans le Relevé "_cp + chemin);
     return;
   }
-  // The table goes to disk; memory keeps the lines in hand only.
-  e.table.Prend(table);
-  std::vector<LigneBQ>().swap(table);
-  struct Vide {
-    ~Vide() { Etat().table.Efface(); }
-  } vide;
   // 9. The grid; an abandon keeps the table for the next run.
   if (!Grille(d, titre)) {
     EcritMemNoCpt(LignesBQ::De(e.table));
