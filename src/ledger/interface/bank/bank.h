@@ -240,7 +240,11 @@ class TableBQ {
     std::uint64_t debut = 0, taille = 0;
   };
   Place Ecrit(const LigneBQ& l);
-  TempFile donnees_, places_;
+  // Lines appended are written a block at a time: the bytes not yet written, and where they go.
+  void EcritAttente() const;
+  mutable TempFile donnees_, places_;
+  mutable std::string donneesEnAttente_, placesEnAttente_;
+  std::uint64_t tailleDonnees_ = 0;
   std::int32_t nombre_ = 0;
 };
 

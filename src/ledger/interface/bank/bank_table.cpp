@@ -110,13 +110,28 @@ TableBQ::Place TableBQ::Ecrit(const LigneBQ& l) {
   w.I32(l.ligneFichier);
   Place p;
   p.taille = w.Bytes().size();
-  p.debut = donnees_.Append(w.Bytes().data(), w.Bytes().size());
+  p.debut = tailleDonnees_;
+  donneesEnAttente_ += w.Bytes();
+  tailleDonnees_ += p.taille;
+  if (donneesEnAttente_.size() >= (1u << 18)) EcritAttente();
   return p;
+}
+
+void TableBQ::EcritAttente() const {
+  if (!donneesEnAttente_.empty()) {
+    donnees_.Append(donneesEnAttente_.data(), donneesEnAttente_.size());
+    donneesEnAttente_.clear();
+  }
+  if (!placesEnAttente_.empty()) {
+    places_.Append(placesEnAttente_.data(), placesEnAttente_.size());
+    placesEnAttente_.clear();
+  }
 }
 
 LigneBQ TableBQ::Ligne(std::int32_t n) const {
   LigneBQ l;
   if (n < 1 || n > nombre_) return l;
+  EcritAttente();
   Place p;
   places_.ReadAt(static_cast<std::uint64_t>(n - 1) * sizeof(Place), &p, sizeof p);
   std::string octets(p.taille, '\0');
@@ -140,18 +155,23 @@ LigneBQ TableBQ::Ligne(std::int32_t n) const {
 void TableBQ::Remplace(std::int32_t n, const LigneBQ& l) {
   if (n < 1 || n > nombre_) return;
   const Place p = Ecrit(l);
+  EcritAttente();
   places_.WriteAt(static_cast<std::uint64_t>(n - 1) * sizeof(Place), &p, sizeof p);
 }
 
 void TableBQ::Ajoute(const LigneBQ& l) {
   const Place p = Ecrit(l);
-  places_.Append(&p, sizeof p);
+  placesEnAttente_.append(reinterpret_cast<const char*>(&p), sizeof p);
+  if (placesEnAttente_.size() >= (1u << 16)) EcritAttente();
   ++nombre_;
 }
 
 void TableBQ::Efface() {
   donnees_.Clear();
   places_.Clear();
+  donneesEnAttente_.clear();
+  placesEnAttente_.clear();
+  tailleDonnees_ = 0;
   nombre_ = 0;
 }
 
