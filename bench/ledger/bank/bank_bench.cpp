@@ -8,14 +8,18 @@
 // two; the chart is held in memory, as the run's lookup holds the accounts it has found. No peer:
 // no other program reads these files.
 //
-// Then a statement of any size taken the whole way: read, put into the grid (its data list, the
-// grid's matrix and its page images, as the grid opens on it) and, in BM_ReleveIntegre, posted
-// into a company (the table's resume file, the interface buffer written and synced, verified and
-// posted entry by entry, the resume file deleted). The sizes, in lines, come from the flag
+// Then a statement of any size taken the whole way: written into a file under TMPDIR, read from
+// it, its table put on disk, put into the grid as the grid opens on it (its lines asked of the
+// table, its matrix laid out and the page images of its window drawn) and, in BM_ReleveIntegre,
+// posted into a company (the table's resume file, the interface buffer written and synced,
+// verified and posted entry by entry, the resume file deleted). The sizes, in lines, come from the
+// flag
 // --lines=N[,N...] (or KY_BENCH_LINES): 10,000 and 100,000 by default; --lines=1000000 for a
 // million. One run a size; each part's rate is given apart, and the whole. Each size runs in a
 // process of its own (the statement made there, as the program reads it from its file), which
-// reports its peak resident memory (`peak_rss_mb`).
+// reports its peak resident memory (`peak_rss_mb`), and the peak once the statement is read
+// (`reading_peak_rss_mb`: the reading holds the file and its operations at once, the grid and the
+// posting the lines in hand).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_folder.h"
 #include "bench/support/ledger_company.h"
 #include "bench/support/line_sizes.h"
 #include "bench/support/peak_child.h"
@@ -89,10 +94,13 @@ BanqueContexte Contexte() {
   return c;
 }
 
-std::string Releve(long lignes = kLignes) {
+// The statement's lines, handed to `sortie` a line at a time.
+template <typename Sortie>
+void Releve(long lignes, Sortie&& sortie) {
   std::mt19937 alea(20261215);
   std::string f;
   for (long i = 0; i < lignes; ++i) {
+    f.clear();
     const int j = static_cast<int>(alea() % (kRegles + 50));  // some labels meet no rule
     const int jour = 1 + static_cast<int>(alea() % 28), mois = 1 + static_cast<int>(alea() % 12);
     char date[16];
@@ -108,8 +116,24 @@ std::string Releve(long lignes = kLignes) {
     } else {
       f += montant + ";\n";
     }
+    sortie(f);
   }
-  return f;
+}
+
+std::string Releve(long lignes = kLignes) {
+  std::string tout;
+  Releve(lignes, [&tout](const std::string& l) { tout += l; });
+  return tout;
+}
+
+// The statement written into a file of the benchmark's folder (under TMPDIR), as the bank gives
+// it to the program.
+std::string FichierReleve(long lignes) {
+  const std::string chemin = bench::BenchFolder("ky_bank_releve") + "/releve.csv";
+  std::FILE* f = std::fopen(chemin.c_str(), "wb");
+  if (f == nullptr) return {};
+  Releve(lignes, [f](const std::string& l) { std::fwrite(l.data(), 1, l.size(), f); });
+  return std::fclose(f) == 0 ? chemin : std::string();
 }
 
 void BM_LectureReleve(benchmark::State& state) {
@@ -164,28 +188,32 @@ struct Societe : bench::ScratchCompany {
   }
 };
 
-// The statement read, then put into the grid as it opens on it; the seconds of each.
+// The statement read from its file, its table put on disk, then put into the grid as it opens on
+// it (the grid asking the table for its lines); the seconds of each.
 struct Grille {
-  std::vector<LigneBQ> table;
+  TableBQ table;
   double lecture = 0, grille = 0;
+  double picLecture = 0;  // the peak resident memory once the statement is read, MB
 };
-Grille DansLaGrille(const BanqueContexte& c, const std::string& f) {
-  Grille g;
+void DansLaGrille(const BanqueContexte& c, const std::string& chemin, Grille& g) {
   const auto t0 = std::chrono::steady_clock::now();
-  LectureReleve r = LitReleve(c, f);
+  {
+    const LectureReleve r = LitFichierReleve(c, chemin, [&g](LigneBQ&& l) { g.table.Ajoute(l); });
+    if (!r.Acceptee()) return;
+  }
   const auto t1 = std::chrono::steady_clock::now();
-  if (!r.Acceptee()) return g;
-  g.table = std::move(r.lignes);
+  g.picLecture = bench::StatusMb("VmHWM");
   {
     KyDec kd;
     ScrollBarHelper::VidePages();
-    const std::string lignes = ListeGrilleBQ(g.table);
     std::string entete = EnteteGrilleBQ();
     BracketListService bl;
     bl.AdjTList(entete, bl.Crelist({"D", "7", "No", "NF"}));
-    choice::InitMat(entete, kd.GrisTresClair(), kd.Bleu(),
-                    static_cast<std::int32_t>(g.table.size()));
-    choice::RemplitMat(lignes, false, "[]");
+    const TableBQ& table = g.table;
+    choice::List().Source = [&table](std::int32_t n) { return LigneGrilleBQ(table.Ligne(n)); };
+    choice::List().NbSource = table.Nombre();
+    choice::InitMat(entete, kd.GrisTresClair(), kd.Bleu(), table.Nombre());
+    choice::RemplitMat("[]", false, "[]");
     float h = 30 * 240.0f;
     choice::MemPagesMat(h, "");
     choice::AffLigneMat(1, true, false, false);
@@ -193,7 +221,6 @@ Grille DansLaGrille(const BanqueContexte& c, const std::string& f) {
   const auto t2 = std::chrono::steady_clock::now();
   g.lecture = std::chrono::duration<double>(t1 - t0).count();
   g.grille = std::chrono::duration<double>(t2 - t1).count();
-  return g;
 }
 
 void Ecran() {
@@ -208,26 +235,29 @@ void BM_ReleveDansLaGrille(benchmark::State& state) {
   Ecran();
   const long n = static_cast<long>(state.range(0));
   const BanqueContexte c = Contexte();
-  double lecture = 0, grille = 0, peak = 0;
+  double lecture = 0, grille = 0, peak = 0, picLecture = 0;
   for (auto _ : state) {
     const bench::ChildRun r = bench::RunInChild([&c, n]() -> std::vector<double> {
-      const Grille g = DansLaGrille(c, Releve(n));
-      if (static_cast<long>(g.table.size()) != n) return {};
-      return {g.lecture, g.grille};
+      Grille g;
+      DansLaGrille(c, FichierReleve(n), g);
+      if (static_cast<long>(g.table.Nombre()) != n) return {};
+      return {g.lecture, g.grille, g.picLecture};
     });
-    if (!r.ok || r.figures.size() < 2) {
+    if (!r.ok || r.figures.size() < 3) {
       state.SkipWithError("statement refused");
       break;
     }
     lecture += r.figures[0];
     grille += r.figures[1];
     peak = std::max(peak, r.peak_mb);
+    picLecture = std::max(picLecture, r.figures[2]);
   }
   const double lignes = static_cast<double>(n) * static_cast<double>(state.iterations());
   state.counters["reading_lines_per_second"] = lignes / lecture;
   state.counters["grid_lines_per_second"] = lignes / grille;
   state.counters["lines_per_second"] = lignes / (lecture + grille);
   state.counters["peak_rss_mb"] = peak;
+  state.counters["reading_peak_rss_mb"] = picLecture;
 }
 
 void BM_ReleveIntegre(benchmark::State& state) {
@@ -236,22 +266,26 @@ void BM_ReleveIntegre(benchmark::State& state) {
   BanqueContexte c = Contexte();
   c.banque.NCBQ = "512000";
   c.banque.CalTvaBQ = true;
-  double lecture = 0, grille = 0, integration = 0, peak = 0;
+  double lecture = 0, grille = 0, integration = 0, peak = 0, picLecture = 0;
   std::int32_t mouvements = 0;
   for (auto _ : state) {
     const bench::ChildRun r = bench::RunInChild([&c, n]() -> std::vector<double> {
       Societe s;
-      Grille g = DansLaGrille(c, Releve(n));
+      Grille g;
+      DansLaGrille(c, FichierReleve(n), g);
+      if (static_cast<long>(g.table.Nombre()) != n) return {};
       const auto t0 = std::chrono::steady_clock::now();
       // The lines no rule gave an account get theirs typed into the grid.
-      for (LigneBQ& l : g.table) {
-        if (l.compte.empty()) CompteLigneBQ(c, l, "606100");
-      }
+      g.table.ParBlocs([&c](std::vector<LigneBQ>& bloc) {
+        for (LigneBQ& l : bloc) {
+          if (l.compte.empty()) CompteLigneBQ(c, l, "606100");
+        }
+      });
       ResultatBanque res;
       {
         UpdateNotices notices;
         IntegSuivi rien;
-        res = IntegreTable(s.d(), c.banque, "IBQ1", g.table, rien);
+        res = IntegreTable(s.d(), c.banque, "IBQ1", LignesBQ::De(g.table), rien);
       }
       const auto t1 = std::chrono::steady_clock::now();
       if (res.etat != ResultatBanque::Integre) {
@@ -259,9 +293,9 @@ void BM_ReleveIntegre(benchmark::State& state) {
         return {};
       }
       return {g.lecture, g.grille, std::chrono::duration<double>(t1 - t0).count(),
-              static_cast<double>(res.integration.mouvements)};
+              static_cast<double>(res.integration.mouvements), g.picLecture};
     });
-    if (!r.ok || r.figures.size() < 4) {
+    if (!r.ok || r.figures.size() < 5) {
       state.SkipWithError("statement refused");
       break;
     }
@@ -270,6 +304,7 @@ void BM_ReleveIntegre(benchmark::State& state) {
     integration += r.figures[2];
     mouvements = static_cast<std::int32_t>(r.figures[3]);
     peak = std::max(peak, r.peak_mb);
+    picLecture = std::max(picLecture, r.figures[4]);
   }
   const double lignes = static_cast<double>(n) * static_cast<double>(state.iterations());
   state.counters["reading_lines_per_second"] = lignes / lecture;
@@ -278,6 +313,7 @@ void BM_ReleveIntegre(benchmark::State& state) {
   state.counters["lines_per_second"] = lignes / (lecture + grille + integration);
   state.counters["movements"] = mouvements;
   state.counters["peak_rss_mb"] = peak;
+  state.counters["reading_peak_rss_mb"] = picLecture;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,15 @@ class KyChoix : public Object, public std::enable_shared_from_this<KyChoix> {
                   const std::string& ProcInit, const std::string& NomCol, const std::string& ProcAv,
                   const std::string& ProcAp, std::int16_t NbLigEnPlus, std::string& MesRetour,
                   std::int32_t DLigneAff);
+  // The same over NbLignes lines that the list asks of Ligne one at a time (the text of line n as
+  // its element of a data list), never all at once: the list keeps the cells of the pages near
+  // its window only, so that a grid of a million lines holds a few pages of them. No merge.
+  void ChoixListeDemande(const std::string& T, const std::string& Entete, std::int32_t NbLignes,
+                         std::function<std::string(std::int32_t)> Ligne, std::string& P,
+                         std::int32_t& NC, const std::string& LMes, const std::string& ProcInit,
+                         const std::string& NomCol, const std::string& ProcAv,
+                         const std::string& ProcAp, std::int16_t NbLigEnPlus,
+                         std::string& MesRetour, std::int32_t DLigneAff);
   void ChoixList(const std::string& T, const std::string& Entete, const std::string& L,
                  std::int32_t& NC, bool Fus = false);
   // A multiple selection: LEC receives the numbers of the selected lines ("[]" for none); in

@@ -14,11 +14,13 @@ namespace ky {
 
 using namespace choice;
 
-void KyChoix::ChoixListe(const std::string& T, const std::string& Entete, const std::string& L,
-                         std::string& P, std::int32_t& NC, bool Fus, const std::string& LMes,
-                         const std::string& ProcInit, const std::string& NomCol,
-                         const std::string& ProcAv, const std::string& ProcAp,
-                         std::int16_t NbLigEnPlus, std::string& MesRetour, std::int32_t DLigneAff) {
+namespace {
+
+// A choice list over the data list L, or over the lines the list settings' source gives.
+void Choix(const std::string& T, const std::string& Entete, const std::string& L, std::string& P,
+           std::int32_t& NC, bool Fus, const std::string& LMes, const std::string& ProcInit,
+           const std::string& NomCol, const std::string& ProcAv, const std::string& ProcAp,
+           std::int16_t NbLigEnPlus, std::string& MesRetour, std::int32_t DLigneAff) {
   KyDec kd;
   BracketListService ls;
   ListSettings& s = List();
@@ -62,6 +64,33 @@ void KyChoix::ChoixListe(const std::string& T, const std::string& Entete, const 
   FinChoix();
 }
 
+}  // namespace
+
+void KyChoix::ChoixListe(const std::string& T, const std::string& Entete, const std::string& L,
+                         std::string& P, std::int32_t& NC, bool Fus, const std::string& LMes,
+                         const std::string& ProcInit, const std::string& NomCol,
+                         const std::string& ProcAv, const std::string& ProcAp,
+                         std::int16_t NbLigEnPlus, std::string& MesRetour, std::int32_t DLigneAff) {
+  List().Source = nullptr;
+  List().NbSource = 0;
+  Choix(T, Entete, L, P, NC, Fus, LMes, ProcInit, NomCol, ProcAv, ProcAp, NbLigEnPlus, MesRetour,
+        DLigneAff);
+}
+
+void KyChoix::ChoixListeDemande(const std::string& T, const std::string& Entete,
+                                std::int32_t NbLignes,
+                                std::function<std::string(std::int32_t)> Ligne, std::string& P,
+                                std::int32_t& NC, const std::string& LMes,
+                                const std::string& ProcInit, const std::string& NomCol,
+                                const std::string& ProcAv, const std::string& ProcAp,
+                                std::int16_t NbLigEnPlus, std::string& MesRetour,
+                                std::int32_t DLigneAff) {
+  List().Source = std::move(Ligne);
+  List().NbSource = List().Source ? NbLignes : 0;
+  Choix(T, Entete, "[]", P, NC, false, LMes, ProcInit, NomCol, ProcAv, ProcAp, NbLigEnPlus,
+        MesRetour, DLigneAff);
+}
+
 void KyChoix::ChoixList(const std::string& T, const std::string& Entete, const std::string& L,
                         std::int32_t& NC, bool Fus) {
   std::string p = "D";
@@ -75,6 +104,8 @@ void KyChoix::SelectListe(const std::string& T, const std::string& Entete, const
   KySaisie ks;
   ListSettings& s = List();
   Matrix& m = Mat();
+  s.Source = nullptr;
+  s.NbSource = 0;
   s.ModeChoix = P;
   s.RepChoix.clear();
   if (P != "S") LEC = "[]";

@@ -35,11 +35,16 @@ std::string Upper(std::string s) {
 }
 
 // The texts of the caller's data lines, as written in its list (brackets and commas included),
-// cut once at the first search.
+// cut once at the first search; asked of the caller one at a time for lines given on demand.
 class DataLines {
  public:
   explicit DataLines(const std::string& l) : l_(l) {}
   std::string_view Line(std::int32_t n) {
+    Matrix& m = Mat();
+    if (m.ADemande) {
+      held_ = m.ValidLine(n) ? m.Source(n) : std::string();
+      return held_;
+    }
     if (!scanned_) {
       scanned_ = true;
       if (!lists::IsBlank(l_)) {
@@ -54,6 +59,7 @@ class DataLines {
 
  private:
   const std::string& l_;
+  std::string held_;
   bool scanned_ = false;
   std::vector<lists::Span> spans_;
 };
@@ -261,6 +267,10 @@ void FinChoix() {
   DechargeMarques();
   for (const char* name : {"CChoix", "OkChx", "AbandonChx"}) Ctl(name).visible = false;
   ScrollBarHelper::VidePages();
+  // Lines given on demand were for this list only.
+  List().Source = nullptr;
+  List().NbSource = 0;
+  Mat().Rangees.clear();
   kd.AbandonSaisie() = false;
   RestoreMainWindow();
   Repaint();

@@ -84,7 +84,50 @@ bool GroupChanges(const std::vector<std::string>& a, const std::vector<std::stri
   return false;
 }
 
+// The width of a cell's display text and the height of its line, as the layout takes them.
+void MesureCel(std::int32_t N, std::int32_t C, const std::string& t) {
+  Matrix& m = Mat();
+  ColMat& col = m.TabColMat[C];
+  col.LargMaxTexte = std::max(col.LargMaxTexte, static_cast<float>(KyNbCh::LargeurText(t)));
+  const float height =
+      static_cast<float>(TextLines(t)) * (2 * m.MargeY + static_cast<float>(KyNbCh::HauteurText()));
+  LigMat& line = m.TabLigMat[N];
+  line.Haut = std::max(line.Haut, height);
+}
+
+// The elements of a data line; a line that is not a list ends on the anomaly road.
+void ElementsLigne(const std::string& line, std::vector<std::string>& out) {
+  if (!IsWellFormedList(line) || !Elements(line, out)) {
+    KyAno().AnoCom(NotADataList(line), "InitEcrList");
+  }
+}
+
 }  // namespace
+
+std::string& Matrix::Cel(std::int32_t n, std::int32_t c) {
+  if (!ADemande) return CelMat[PlaceCel(n, c)];
+  auto it = Rangees.find(n);
+  if (it == Rangees.end()) {
+    // The cells as a data list fills them: the number, then the elements the header has columns
+    // for, each in its display form; then what the application wrote over them.
+    std::vector<std::string> cells(static_cast<std::size_t>(NbColMat) + 1);
+    if (NbColMat >= 1) cells[1] = TexteCellule(Num(n));
+    std::vector<std::string> elements;
+    ElementsLigne(Source ? Source(n) : std::string("[]"), elements);
+    const std::size_t columns = static_cast<std::size_t>(std::max(0, NbColMat - 1));
+    for (std::size_t k = 0; k < std::min(elements.size(), columns); ++k) {
+      cells[k + 2] = TexteCellule(elements[k]);
+    }
+    if (!CelEcrites.empty()) {
+      for (auto w = CelEcrites.lower_bound(PlaceCel(n, 0));
+           w != CelEcrites.end() && w->first <= PlaceCel(n, NbColMat); ++w) {
+        cells[w->first - PlaceCel(n, 0)] = w->second;
+      }
+    }
+    it = Rangees.emplace(n, std::move(cells)).first;
+  }
+  return it->second[static_cast<std::size_t>(c)];
+}
 
 std::string Num(std::int64_t n) { return std::to_string(n); }
 
@@ -123,9 +166,18 @@ void InitMat(const std::string& Entete, std::int32_t CoulFondTitre, std::int32_t
     col.DernierTexte.clear();
   }
   m.TabLigMat.assign(static_cast<std::size_t>(m.NbLigMat) + 1, LigMat{});
-  m.CelMat.assign(
-      (static_cast<std::size_t>(m.NbLigMat) + 1) * (static_cast<std::size_t>(m.NbColMat) + 1),
-      std::string());
+  m.ADemande = static_cast<bool>(List().Source);
+  m.Source = List().Source;
+  m.Rangees.clear();
+  m.CelEcrites.clear();
+  if (m.ADemande) {
+    m.CelMat.clear();
+    m.CelMat.shrink_to_fit();
+  } else {
+    m.CelMat.assign(
+        (static_cast<std::size_t>(m.NbLigMat) + 1) * (static_cast<std::size_t>(m.NbColMat) + 1),
+        std::string());
+  }
 
   Control* surface = Surface();
   for (int i = 0; i < 2; ++i) {
@@ -172,12 +224,9 @@ void AffecteCelMat(std::int32_t N, std::int32_t C, const std::string& V, bool Fu
   ColMat& col = m.TabColMat[C];
   std::string t = TexteCellule(V);
   if (Fusion && col.PeutBlanchir && t == col.DernierTexte) return;
-  LigMat& line = m.TabLigMat[N];
-  col.LargMaxTexte = std::max(col.LargMaxTexte, static_cast<float>(KyNbCh::LargeurText(t)));
-  const float height =
-      static_cast<float>(TextLines(t)) * (2 * m.MargeY + static_cast<float>(KyNbCh::HauteurText()));
-  line.Haut = std::max(line.Haut, height);
+  MesureCel(N, C, t);
   col.DernierTexte = t;
+  if (m.ADemande) m.CelEcrites[m.PlaceCel(N, C)] = t;
   m.Cel(N, C) = std::move(t);
 }
 
@@ -190,14 +239,30 @@ bool RuptureFus(const std::string& L1, const std::string& L2) {
 
 void RemplitMat(const std::string& L, bool Fus, const std::string& LEC) {
   Matrix& m = Mat();
-  std::vector<std::string> lines;
-  if (!Elements(L, lines)) {
-    KyAno().AnoCom(NotADataList(L), "InitEcrList");
-  }
   // The pre-selection, read once: a line starts selected when its number is one of its elements.
   std::vector<std::string> pre;
   if (!Elements(LEC, pre)) pre.clear();
   const std::unordered_set<std::string> preselected(pre.begin(), pre.end());
+  if (m.ADemande) {
+    // Lines given on demand: each read once to measure its cells, none kept (no merge).
+    const std::size_t columns = static_cast<std::size_t>(std::max(0, m.NbColMat - 1));
+    std::vector<std::string> current;
+    for (std::int32_t i = 1; i <= m.NbLigMat; ++i) {
+      const std::string number = Num(i);
+      if (m.NbColMat >= 1) MesureCel(i, 1, TexteCellule(number));
+      ElementsLigne(m.Source(i), current);
+      for (std::size_t k = 0; k < std::min(current.size(), columns); ++k) {
+        MesureCel(i, static_cast<std::int32_t>(k) + 2, TexteCellule(current[k]));
+      }
+      if (preselected.count(number) != 0) MarqueSel(i, "S", false);
+      ProgressStep();
+    }
+    return;
+  }
+  std::vector<std::string> lines;
+  if (!Elements(L, lines)) {
+    KyAno().AnoCom(NotADataList(L), "InitEcrList");
+  }
 
   const std::int32_t count =
       std::min<std::int32_t>(m.NbLigMat, static_cast<std::int32_t>(lines.size()));
@@ -207,10 +272,7 @@ void RemplitMat(const std::string& L, bool Fus, const std::string& LEC) {
   for (std::int32_t i = 1; i <= count; ++i) {
     const std::string number = Num(i);
     AffecteCelMat(i, 1, number, false);
-    const std::string& line = lines[static_cast<std::size_t>(i - 1)];
-    if (!IsWellFormedList(line) || !Elements(line, current)) {
-      KyAno().AnoCom(NotADataList(line), "InitEcrList");
-    }
+    ElementsLigne(lines[static_cast<std::size_t>(i - 1)], current);
     const bool fusion = Fus && i >= 2 && !GroupChanges(previous, current);
     const std::size_t cells = std::min(current.size(), columns);
     for (std::size_t k = 0; k < cells; ++k) {

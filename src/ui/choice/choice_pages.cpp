@@ -1,7 +1,8 @@
 // The page memory of a list and the display of its window of lines. The lines are laid out once,
 // at set-up, into pages of at most 1024 pixels in height; a page is drawn into the upper picture
 // when it is first shown and its image kept by the page image store while it stays near the
-// window (a list of a million lines keeps a few images, not a million lines of them). Showing a
+// window (a list of a million lines keeps a few images, not a million lines of them; a list
+// whose lines are given on demand keeps the cells of those pages only). Showing a
 // part of the list loads one page into the upper picture and the next one into the lower
 // picture, and shifts both inside the list frame.
 #include <algorithm>
@@ -66,6 +67,13 @@ void GardePages(std::int32_t P) {
     } else {
       ++it;
     }
+  }
+  if (m.ADemande) {
+    // The cells of lines given on demand: those of the same pages only.
+    const std::int32_t debut = LignesPage(std::max(1, P - 1)).first;
+    const std::int32_t fin = LignesPage(std::min(m.NbPagesMat, P + 2)).second;
+    m.Rangees.erase(m.Rangees.begin(), m.Rangees.lower_bound(debut));
+    m.Rangees.erase(m.Rangees.upper_bound(fin), m.Rangees.end());
   }
   DessinePage(P);
   if (P != m.NbPagesMat) DessinePage(P + 1);

@@ -79,7 +79,9 @@ bool InitEcrList(const std::string& Genre, const std::string& TexteOk,
   const auto reserve =
       static_cast<std::int32_t>(std::nearbyint(ks.WinLigne(static_cast<float>(r + 5))));
   float dispo = static_cast<float>(0.8 * Display::Get().ScreenHeight() - reserve);
-  const std::int32_t count = ls.EstListe(L) ? ls.NbListe(L) : 0;
+  const std::int32_t count = s.Source         ? std::max(0, s.NbSource)
+                             : ls.EstListe(L) ? ls.NbListe(L)
+                                              : 0;
   if (Control* surface = Surface()) {
     SetInnerHeight(*surface, dispo);
     SetInnerWidth(*surface, Display::Get().ScreenWidth());

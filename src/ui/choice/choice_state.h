@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -33,14 +34,18 @@ struct ColMat {
   std::string DernierTexte;         // last display text stored; the merge compares with it
 };
 
-// One line of the matrix.
+// One line of the matrix (24 bytes: a list of a million lines keeps a million of them).
 struct LigMat {
   float Haut = 0;             // tallest cell, margins included
-  double Bas = 0;             // height of lines 1 to this one together
-  double HautPage = 0;        // top of the line inside its page picture
   bool Sel = false;           // selection mark
   std::int16_t ColModif = 0;  // column the application wrote last, 0 for none
+  double Bas = 0;             // height of lines 1 to this one together
+  double HautPage = 0;        // top of the line inside its page picture
 };
+
+// The text of data line n (1..count) as its element of a data list would be written, for a
+// list whose lines the caller gives one at a time.
+using SourceLignes = std::function<std::string(std::int32_t)>;
 
 // One page of the page memory.
 struct PageMat {
@@ -60,9 +65,20 @@ struct Matrix {
   std::vector<LigMat> TabLigMat;    // 0..NbLigMat
   std::vector<std::string> CelMat;  // (NbLigMat + 1) × (NbColMat + 1), line after line
 
-  std::string& Cel(std::int32_t n, std::int32_t c) {
-    return CelMat[static_cast<std::size_t>(n) * static_cast<std::size_t>(NbColMat + 1) +
-                  static_cast<std::size_t>(c)];
+  // A list whose lines come from the caller (ListSettings::Source) keeps no CelMat: the cells of
+  // a line are made from its text when the line is drawn or read, and kept while its page is
+  // near the window (Rangees, dropped as the window moves on); the cells the application wrote
+  // are kept apart (CelEcrites, by their place as in CelMat) and win over the line's text.
+  bool ADemande = false;
+  SourceLignes Source;
+  std::map<std::int32_t, std::vector<std::string>> Rangees;  // cells 0..NbColMat of a line
+  std::map<std::size_t, std::string> CelEcrites;
+
+  // The cell (n, c), made from its line's text in a list of lines given on demand.
+  std::string& Cel(std::int32_t n, std::int32_t c);
+  std::size_t PlaceCel(std::int32_t n, std::int32_t c) const {
+    return static_cast<std::size_t>(n) * static_cast<std::size_t>(NbColMat + 1) +
+           static_cast<std::size_t>(c);
   }
 
   // Page memory and window of lines.
@@ -102,6 +118,10 @@ struct ListSettings {
   std::string RepChoix;    // the text of the field NoChoix
   std::string ProcInit, ProcAv, ProcAp, NomCol;
   std::int32_t DLigneAff = 0;  // last line of the window on a jump down that it keeps in view
+  // A list whose lines the caller gives one at a time (no data list text): their number and
+  // the text of each. Set for one list only; the list's end, or any other list, clears it.
+  SourceLignes Source;
+  std::int32_t NbSource = 0;
 };
 
 Matrix& Mat();

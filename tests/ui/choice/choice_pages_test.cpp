@@ -171,5 +171,110 @@ TEST_F(ChoicePagesTest, HundredThousandLinesArePagedThrough) {
   EXPECT_EQ(choice::List().RepChoix, "1");
 }
 
+// A list whose lines are given on demand shows, wherever its window stands, the rows the same
+// list given whole shows; paged down to its end and back, it keeps the cells of the pages near
+// its window only and asks for each line a bounded number of times; a cell the application wrote
+// survives its page being dropped.
+class ChoiceOnDemandTest : public ChoicePagesTest {
+ protected:
+  static std::string Line(std::int32_t n) {
+    return "[C" + std::to_string(n) + "," + std::to_string(n % 97) + ".50,[L" + std::to_string(n) +
+           "]]";
+  }
+  void OpenOnDemand(std::int32_t lines, int rows) {
+    choice::List().Source = [this](std::int32_t n) {
+      ++asked;
+      return Line(n);
+    };
+    choice::List().NbSource = lines;
+    const std::string header = "[[D,0,No,NF],[G,9,Compte],[D,8,Montant],[G,8,Libell\xE9]]";
+    choice::InitMat(header, kd.GrisTresClair(), kd.Bleu(), lines);
+    choice::RemplitMat("[]", false, "[]");
+    float h = static_cast<float>(rows * metrics::kTwipsPerRow);
+    choice::MemPagesMat(h, "");
+    choice::AffLigneMat(1, true, false, false);
+  }
+  void OpenWhole(std::int32_t lines, int rows) {
+    std::string data = "[";
+    for (std::int32_t n = 1; n <= lines; ++n) data += (n > 1 ? "," : "") + Line(n);
+    Open("[[G,9,Compte],[D,8,Montant],[G,8,Libell\xE9]]", data + "]", false, "[]", rows);
+  }
+  // Every row of the list window.
+  std::vector<std::string> Window(int rows) {
+    std::vector<std::string> out;
+    for (int r = 0; r < rows; ++r) out.push_back(WindowRow(r, 40));
+    return out;
+  }
+  std::int64_t asked = 0;
+};
+
+TEST_F(ChoiceOnDemandTest, ShowsTheRowsOfTheWholeList) {
+  constexpr std::int32_t kLines = 3000;
+  const std::vector<std::int32_t> jumps = {1, 2, 64, 65, 700, 1500, 2999, 3000, 1, 1300};
+  std::vector<std::vector<std::string>> whole, onDemand;
+  OpenWhole(kLines, 20);
+  for (std::int32_t n : jumps) {
+    choice::AffLigneMat(n, true, true, false);
+    whole.push_back(Window(20));
+  }
+  ScrollBarHelper::VidePages();
+  OpenOnDemand(kLines, 20);
+  EXPECT_TRUE(Mat().CelMat.empty());
+  for (std::int32_t n : jumps) {
+    choice::AffLigneMat(n, true, true, false);
+    onDemand.push_back(Window(20));
+  }
+  ASSERT_EQ(onDemand.size(), whole.size());
+  for (std::size_t k = 0; k < whole.size(); ++k) {
+    EXPECT_EQ(onDemand[k], whole[k]) << "line " << jumps[k];
+  }
+  EXPECT_NE(whole[4][0].find("C"), std::string::npos);
+}
+
+TEST_F(ChoiceOnDemandTest, PagedThroughInBoundedMemory) {
+  constexpr std::int32_t kLines = 100'000;
+  OpenOnDemand(kLines, 36);
+  auto& m = Mat();
+  ASSERT_EQ(m.NbLigMat, kLines);
+  // The layout reads each line once; the first two pages are drawn.
+  EXPECT_LE(asked, kLines + 2 * 64);
+  EXPECT_TRUE(m.CelMat.empty());
+  // Written on line 5, then shown again after its page was dropped.
+  choice::EcrireCelMat(5, 2, "ECRIT");
+  choice::AffCelModifMat();
+  asked = 0;
+  std::size_t most = 0;
+  std::int32_t steps = 0;
+  auto check = [&](std::int32_t n) {
+    most = std::max(most, m.Rangees.size());
+    ASSERT_LE(m.Rangees.size(), 4u * 64u);
+    if (++steps % 211 == 0 || n == kLines || n == 1) {
+      float y = 0;
+      std::int16_t i = 0;
+      choice::PosLigneMat(n, y, i);
+      const std::string shown = WindowRow(metrics::RowOf(y), 40);
+      ASSERT_NE(shown.find(" " + std::to_string(n) + " "), std::string::npos) << shown;
+      ASSERT_NE(shown.find("C" + std::to_string(n) + " "), std::string::npos) << shown;
+      ASSERT_NE(shown.find("L" + std::to_string(n) + " "), std::string::npos) << shown;
+    }
+  };
+  while (m.LigneCour < kLines) {
+    choice::AffLigneMat(choice::LignePageMat("B"), true, true, false);
+    check(m.LigneCour);
+  }
+  EXPECT_EQ(m.DernLigFen, kLines);
+  while (m.LigneCour > 1) {
+    choice::AffLigneMat(choice::LignePageMat("H"), true, true, false);
+    check(m.LigneCour);
+  }
+  EXPECT_EQ(m.PremLigFen, 1);
+  EXPECT_GT(most, 0u);
+  // Each line drawn on the way down and again on the way up, a few pages at a time.
+  EXPECT_LE(asked, 3 * kLines);
+  EXPECT_EQ(choice::LireCelMat(5, 2), "ECRIT");
+  EXPECT_NE(WindowRow(4, 40).find("ECRIT"), std::string::npos) << WindowRow(4, 40);
+  EXPECT_EQ(choice::LireCelMat(6, 2), "C6");
+}
+
 }  // namespace
 }  // namespace ky

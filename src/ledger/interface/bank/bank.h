@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/temp_file.h"
+
 namespace ky {
 
 class CgData;
@@ -172,6 +174,13 @@ std::string DecodeReleve(std::string_view brut);
 LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut);
 // The same from a file; a file that cannot be read is refused with the reason.
 LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemin);
+// The same, the lines of an accepted statement handed to `sortie` one at a time in the table's
+// order instead of kept in `lignes` (the table on disk takes them): while the statement is read
+// the operations wait in a temporary file, memory keeping the label each is ordered by.
+LectureReleve LitReleveVers(const BanqueContexte& c, std::string_view brut,
+                            const std::function<void(LigneBQ&&)>& sortie);
+LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemin,
+                               const std::function<void(LigneBQ&&)>& sortie);
 
 // The rules, names and VAT applied again to every line of the table (after a new rule).
 void MotsClesLignes(const BanqueContexte& c, std::vector<LigneBQ>& table);
@@ -188,6 +197,8 @@ std::string MontantGrilleBQ(std::int64_t cents);
 // data list, a line of ten cells per operation (labels joined by " / ", VAT as TvaGrilleBQ).
 const std::string& EnteteGrilleBQ();
 std::string ListeGrilleBQ(const std::vector<LigneBQ>& table);
+// One line of that data list: the list of the ten cells of operation l.
+std::string LigneGrilleBQ(const LigneBQ& l);
 // Cents as "1234.50" (the VAT cells, and the amount an operation is searched by); "" for 0.
 std::string TvaGrilleBQ(std::int64_t cents);
 // The label lines of an operation joined by `sep`.
@@ -205,6 +216,53 @@ LibellesCoupesBQ CoupeLibellesBQ(std::vector<LigneBQ>& table);
 // What the user is told of the labels cut; "" when none was.
 std::string TexteLibellesCoupesBQ(const LibellesCoupesBQ& c);
 
+// ---- The table on disk ------------------------------------------------------------------------
+
+// The table of a statement kept out of memory: its lines written one after the other into a
+// private temporary file (gone with the process), their places in a second one, so that a
+// statement of a million lines holds the line in hand only. A line changed is written again at
+// the end of the file and its place moved there.
+class TableBQ {
+ public:
+  std::int32_t Nombre() const { return nombre_; }
+  bool Vide() const { return nombre_ == 0; }
+  // Line n, 1..Nombre().
+  LigneBQ Ligne(std::int32_t n) const;
+  void Remplace(std::int32_t n, const LigneBQ& l);
+  void Ajoute(const LigneBQ& l);
+  // The lines of `t`, in its order, in place of those held.
+  void Prend(const std::vector<LigneBQ>& t);
+  void Efface();
+  // Every line, in order, handed to `f` in blocks of at most `bloc` lines and written back: the
+  // rules applied again, the labels cut.
+  void ParBlocs(const std::function<void(std::vector<LigneBQ>&)>& f, std::size_t bloc = 1024);
+
+ private:
+  struct Place {
+    std::uint64_t debut = 0, taille = 0;
+  };
+  Place Ecrit(const LigneBQ& l);
+  // Lines appended are written a block at a time: the bytes not yet written, and where they go.
+  void EcritAttente() const;
+  mutable TempFile donnees_, places_;
+  mutable std::string donneesEnAttente_, placesEnAttente_;
+  std::uint64_t tailleDonnees_ = 0;
+  std::int32_t nombre_ = 0;
+};
+
+// The lines of a table one at a time, from memory or from the table on disk.
+struct LignesBQ {
+  std::int32_t nombre = 0;
+  std::function<LigneBQ(std::int32_t)> ligne;  // 1..nombre
+  static LignesBQ De(const std::vector<LigneBQ>& t);
+  static LignesBQ De(const TableBQ& t);
+};
+
+// The labels of every line cut as CoupeLibellesBQ does, and the rules, names and VAT applied
+// again as MotsClesLignes does, on the table on disk.
+LibellesCoupesBQ CoupeLibellesBQ(TableBQ& table);
+void MotsClesLignes(const BanqueContexte& c, TableBQ& table);
+
 // ---- Resume file ------------------------------------------------------------------------------
 
 // <company folder><code>MemNoCpt.Dat
@@ -212,6 +270,8 @@ std::string CheminMemNoCpt();
 // One line per table line: the bracket list of its 10 fields (Date, Date Val, Doc, the label
 // list, Débit, Crédit, No Compte, Nom du Compte, Tva, Cpt Tva), fixed fields blank-padded.
 std::string TexteMemNoCpt(const std::vector<LigneBQ>& table);
+// The line of that text for one table line, its line end included.
+std::string TexteLigneMemNoCpt(const LigneBQ& L);
 // The table back from that text; false (and `defaut` says which line) when a line is not such a
 // list or holds no valid date.
 bool LitTexteMemNoCpt(std::string_view texte, std::vector<LigneBQ>& table, std::string& defaut);

@@ -2,11 +2,13 @@
 // moved along so that a run cut at any step is understood at the next start (bank_post.h).
 #include "ledger/interface/bank/bank_post.h"
 
+#include <cerrno>
 #include <string>
 
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/buffer/cg_buffer.h"
+#include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/safe_files.h"
@@ -24,11 +26,37 @@ std::string CheminMemNoCptEnCours() {
   return kd.DirEnt() + kd.Cp() + "MemNoCpt.Int";
 }
 
-void EcritMemNoCpt(const std::vector<LigneBQ>& table) {
+void EcritMemNoCpt(const std::vector<LigneBQ>& table) { EcritMemNoCpt(LignesBQ::De(table)); }
+
+void EcritMemNoCpt(const LignesBQ& table) {
   RecordFileService rf;
   const std::string chemin = CheminMemNoCpt();
   const std::string temp = chemin + ".Tmp";
-  if (const int err = WriteNewFile(temp, TexteMemNoCpt(table)); err != 0) {
+  // Written as WriteNewFile does (a file of its own, synced), a block of lines at a time.
+  FileLayer& files = Files();
+  const int fd = CreateNew(temp);
+  int err = fd < 0 ? errno : 0;
+  std::string bloc;
+  for (std::int32_t n = 1; err == 0 && n <= table.nombre; ++n) {
+    bloc += TexteLigneMemNoCpt(table.ligne(n));
+    if (bloc.size() < (1u << 20) && n != table.nombre) continue;
+    for (std::size_t fait = 0; err == 0 && fait < bloc.size();) {
+      const ssize_t k = files.WriteAt(fd, temp, bloc.data() + fait, bloc.size() - fait, -1);
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) {
+        err = k < 0 ? errno : ENOSPC;
+      } else {
+        fait += static_cast<std::size_t>(k);
+      }
+    }
+    bloc.clear();
+  }
+  if (fd >= 0) {
+    if (err == 0 && files.Sync(fd, temp) != 0) err = errno;
+    if (files.Close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) files.Unlink(temp);
+  }
+  if (err != 0) {
     const std::string refus = RefusedFileText(temp, err);
     throw KyError(57, refus.empty() ? "Ecriture Impossible : " + temp : refus);
   }
@@ -69,6 +97,11 @@ EtatBanque RepriseBanque() {
 
 ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string& journal,
                             const std::vector<LigneBQ>& table, IntegSuivi& suivi) {
+  return IntegreTable(d, p, journal, LignesBQ::De(table), suivi);
+}
+
+ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string& journal,
+                            const LignesBQ& table, IntegSuivi& suivi) {
   RecordFileService rf;
   ResultatBanque r;
   if (RepriseBanque() != EtatBanque::Libre) {
@@ -76,7 +109,8 @@ ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string&
                 "@ contient des Ecritures non Intégrées : Intégrez-le d'abord"_cp;
     return r;
   }
-  for (const LigneBQ& L : table) {
+  for (std::int32_t n = 1; n <= table.nombre; ++n) {
+    const LigneBQ L = table.ligne(n);
     if (L.compte.empty() || !EstDateTamp(L.date) || (L.debit > 0) == (L.credit > 0)) {
       r.message = "Ligne sans Compte, sans Date ou sans Montant : rien n'est Intégré"_cp;
       return r;
@@ -98,7 +132,8 @@ ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string&
   // 4: the buffer, whole, put in place in one step; a refused line drops it.
   const std::string colonne = "D ";
   std::string refus;
-  for (const LigneBQ& L : table) {
+  for (std::int32_t n = 1; n <= table.nombre; ++n) {
+    const LigneBQ L = table.ligne(n);
     const std::vector<MouvementBQ> mvts = MouvementsBQ(p, L);
     std::string labels = "[]";
     BracketListService bl;

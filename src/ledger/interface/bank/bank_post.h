@@ -34,6 +34,8 @@ std::string CheminTampBanque();
 // The resume file written whole (a temporary file put in its place), or read back. LitMemNoCpt
 // is false when there is no file or it cannot be read (defaut says why; the file stays).
 void EcritMemNoCpt(const std::vector<LigneBQ>& table);
+// The same written a block of lines at a time, from the table on disk or from memory.
+void EcritMemNoCpt(const LignesBQ& table);
 bool LitMemNoCpt(std::vector<LigneBQ>& table, std::string& defaut);
 
 // What the start of a run finds of an earlier one.
@@ -57,5 +59,8 @@ struct ResultatBanque {
 // written).
 ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string& journal,
                             const std::vector<LigneBQ>& table, IntegSuivi& suivi);
+// The same over the lines read one at a time (the table on disk).
+ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string& journal,
+                            const LignesBQ& table, IntegSuivi& suivi);
 
 }  // namespace ky

@@ -143,8 +143,7 @@ std::vector<std::string> Colonnes(std::string_view ligne, const std::string& sep
 
 struct Entree {
   LigneBQ l;
-  std::string libelle;  // the label of the line (or the detailed label of a continuation)
-  bool suite = false;
+  std::string libelle;  // the label of the line
 };
 
 void Erreur(LectureReleve& r, std::size_t& nb, std::int32_t ligne, const std::string& message,
@@ -206,19 +205,20 @@ std::string DecodeReleve(std::string_view brut) {
   return out;
 }
 
-LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
-  LectureReleve r;
-  std::size_t nbErreurs = 0;
-  const ParamsBanque& p = c.banque;
-  const std::string controle = ControleParamsBanque(p);
+namespace {
+
+// The parameters and the file's bytes checked before anything is read: false (the fault in r)
+// for parameters that cannot read a statement, a binary file or one of mixed encodings.
+bool ControleReleve(const BanqueContexte& c, std::string_view brut, LectureReleve& r) {
+  const std::string controle = ControleParamsBanque(c.banque);
   if (!controle.empty()) {
     r.erreurs.push_back({0, controle, ""});
-    return r;
+    return false;
   }
   for (std::size_t i = 0; i < brut.size(); ++i) {
     if (OctetBinaire(static_cast<unsigned char>(brut[i]))) {
       r.erreurs.push_back({0, kFichierBinaire, ""});
-      return r;
+      return false;
     }
   }
   // UTF-8 characters beside bytes that are not: no one reading gives the labels back.
@@ -230,9 +230,16 @@ LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
     r.erreurs.push_back(
         {ligne, kCodageMele,
          "Octet " + std::string(octet) + " en Position " + std::to_string(position)});
-    return r;
+    return false;
   }
-  const std::string texte = DecodeReleve(brut);
+  return true;
+}
+
+// The statement read from its checked and decoded text (LitReleve).
+void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureReleve& r,
+                    const std::function<void(LigneBQ&&)>& sortie) {
+  std::size_t nbErreurs = 0;
+  const ParamsBanque& p = c.banque;
 
   // Lines: LF, CR LF or CR ends one; a last line without its end is read too.
   std::vector<std::string_view> lignes;
@@ -254,7 +261,7 @@ LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
   if (std::all_of(lignes.begin(), lignes.end(),
                   [](std::string_view l) { return Trim(l).empty(); })) {
     r.erreurs.push_back({0, kFichierVide, ""});
-    return r;
+    return;
   }
 
   const std::string sep = SeparateurColonnes(p);
@@ -262,7 +269,11 @@ LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
                                         p.ColMtsOuDebBQ, p.DCSepBQ ? p.ColCredBQ : 0});
   const std::int64_t premiere = std::max<std::int64_t>(p.NoLDebBQ, 1);
   const std::int64_t derniere = static_cast<std::int64_t>(lignes.size()) - p.NbLFinFichBQ;
-  std::vector<Entree> entrees;
+  // The operations, their detailed label under their label, wait on disk for their order; memory
+  // keeps the label each is ordered by.
+  TableBQ entrees;
+  std::string cles;                     // the labels one after the other
+  std::vector<std::uint64_t> finsCles;  // where each one ends
   // The statement's totals of money received and paid, each kept below the bound of every
   // amount: the operation that would take one to it refuses the statement, told once.
   std::int64_t totalDeb = 0, totalCred = 0;
@@ -360,47 +371,67 @@ LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
     const std::string date = ExtDateLibelle(c, X);
     if (!date.empty()) e.l.date = date;
     e.libelle = Trim(X);
-    entrees.push_back(std::move(e));
-    if (!LD.empty()) {
-      Entree s;
-      s.suite = true;
-      s.libelle = Trim(LD);
-      s.l.ligneFichier = no;
-      entrees.push_back(std::move(s));
+    e.l.libelles = {e.libelle};
+    if (!LD.empty()) e.l.libelles.push_back(Trim(LD));
+    if (nbErreurs == 0) {  // a statement refused gives no line: nothing more to keep
+      entrees.Ajoute(e.l);
+      cles += e.libelle;
+      finsCles.push_back(cles.size());
     }
   }
   if (nbErreurs > kMaxErreurs) {
     r.erreurs.push_back({0, "Autres Lignes en Erreur", std::to_string(nbErreurs - kMaxErreurs)});
   }
-  if (!r.erreurs.empty()) return r;
+  if (!r.erreurs.empty()) return;
 
-  // Operations in the order of their first label line; a detailed label follows its line.
-  std::vector<std::string> cles(entrees.size());
-  {
-    std::string courant;
-    for (std::size_t i = 0; i < entrees.size(); ++i) {
-      if (!entrees[i].suite) courant = entrees[i].libelle;
-      cles[i] = courant;
-    }
-  }
-  std::vector<std::size_t> ordre(entrees.size());
-  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+  // Operations in the order of their first label line (equal labels in statement order), each
+  // with its detailed label under it, then the rules, names and VAT of each.
+  auto cle = [&](std::int32_t i) {
+    const auto k = static_cast<std::size_t>(i);
+    const std::size_t debut = k == 0 ? 0 : finsCles[k - 1];
+    return std::string_view(cles).substr(debut, finsCles[k] - debut);
+  };
+  std::vector<std::int32_t> ordre(finsCles.size());
+  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = static_cast<std::int32_t>(i);
   std::stable_sort(ordre.begin(), ordre.end(),
-                   [&](std::size_t a, std::size_t b) { return cles[a] < cles[b]; });
-  for (std::size_t i : ordre) {
-    Entree& e = entrees[i];
-    if (!e.suite) {
-      e.l.libelles = {e.libelle};
-      r.lignes.push_back(std::move(e.l));
-    } else if (!r.lignes.empty()) {
-      r.lignes.back().libelles.push_back(e.libelle);
-    }
+                   [&](std::int32_t a, std::int32_t b) { return cle(a) < cle(b); });
+  std::string().swap(cles);
+  std::vector<std::uint64_t>().swap(finsCles);
+  std::vector<LigneBQ> une(1);
+  for (const std::int32_t i : ordre) {
+    une[0] = entrees.Ligne(i + 1);
+    MotsClesLignes(c, une);
+    sortie(std::move(une[0]));
   }
-  MotsClesLignes(c, r.lignes);
+}
+
+}  // namespace
+
+LectureReleve LitReleveVers(const BanqueContexte& c, std::string_view brut,
+                            const std::function<void(LigneBQ&&)>& sortie) {
+  LectureReleve r;
+  if (ControleReleve(c, brut, r)) LitTexteReleve(c, DecodeReleve(brut), r, sortie);
+  return r;
+}
+
+LectureReleve LitReleve(const BanqueContexte& c, std::string_view brut) {
+  std::vector<LigneBQ> lignes;
+  LectureReleve r =
+      LitReleveVers(c, brut, [&lignes](LigneBQ&& l) { lignes.push_back(std::move(l)); });
+  r.lignes = std::move(lignes);
   return r;
 }
 
 LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemin) {
+  std::vector<LigneBQ> lignes;
+  LectureReleve r =
+      LitFichierReleve(c, chemin, [&lignes](LigneBQ&& l) { lignes.push_back(std::move(l)); });
+  r.lignes = std::move(lignes);
+  return r;
+}
+
+LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemin,
+                               const std::function<void(LigneBQ&&)>& sortie) {
   std::string brut;
   if (const int err = ReadRegularFile(chemin, brut); err != 0) {
     LectureReleve r;
@@ -408,7 +439,20 @@ LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemi
     r.erreurs.push_back({0, refus.empty() ? "Fichier Illisible" : refus, chemin});
     return r;
   }
-  return LitReleve(c, brut);
+  LectureReleve r;
+  if (!ControleReleve(c, brut, r)) return r;
+  // The file's bytes let go once decoded (taken as they are when CP1252 already, as DecodeReleve
+  // takes them): a long statement is held once.
+  std::string texte;
+  const bool bom = brut.size() >= 3 && brut.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (!bom && CodageTexteFichier(brut).codage != CodageTexte::Utf8) {
+    texte = std::move(brut);
+  } else {
+    texte = DecodeReleve(brut);
+  }
+  std::string().swap(brut);
+  LitTexteReleve(c, texte, r, sortie);
+  return r;
 }
 
 void CompteLigneBQ(const BanqueContexte& c, LigneBQ& L, const std::string& compte) {

@@ -1,5 +1,7 @@
 // The table of operations kept between two runs (the resume file) and the entry each operation
 // becomes in the interface buffer.
+#include <algorithm>
+
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/buffer/cg_buffer.h"
@@ -72,18 +74,152 @@ std::string TexteLibellesCoupesBQ(const LibellesCoupesBQ& c) {
          cut + "@."_cp;
 }
 
+std::string LigneGrilleBQ(const LigneBQ& l) {
+  BracketListService bl;
+  return ListElementText(
+      bl.Crelist({l.date, l.dateVal, l.doc, LibellesBQ(l, " / "), MontantGrilleBQ(l.debit),
+                  MontantGrilleBQ(l.credit), l.compte, l.nomCompte, TvaGrilleBQ(l.tva), l.cptTva}));
+}
+
 std::string ListeGrilleBQ(const std::vector<LigneBQ>& table) {
   // Joined as it goes: the lines are appended to the text, never looked up in it again (a list
   // of a million lines is built in one pass).
-  BracketListService bl;
   std::string lignes = "[";
   for (const LigneBQ& l : table) {
     if (lignes.size() > 1) lignes += ',';
-    lignes += ListElementText(bl.Crelist({l.date, l.dateVal, l.doc, LibellesBQ(l, " / "),
-                                          MontantGrilleBQ(l.debit), MontantGrilleBQ(l.credit),
-                                          l.compte, l.nomCompte, TvaGrilleBQ(l.tva), l.cptTva}));
+    lignes += LigneGrilleBQ(l);
   }
   return lignes + "]";
+}
+
+// ---- The table on disk ------------------------------------------------------------------------
+
+TableBQ::Place TableBQ::Ecrit(const LigneBQ& l) {
+  ByteWriter w;
+  w.Text(l.date);
+  w.Text(l.dateVal);
+  w.Text(l.doc);
+  w.U32(static_cast<std::uint32_t>(l.libelles.size()));
+  for (const std::string& t : l.libelles) w.Text(t);
+  w.Raw(&l.debit, sizeof l.debit);
+  w.Raw(&l.credit, sizeof l.credit);
+  w.Text(l.compte);
+  w.Text(l.nomCompte);
+  w.Raw(&l.tva, sizeof l.tva);
+  w.Text(l.cptTva);
+  w.I32(l.ligneFichier);
+  Place p;
+  p.taille = w.Bytes().size();
+  p.debut = tailleDonnees_;
+  donneesEnAttente_ += w.Bytes();
+  tailleDonnees_ += p.taille;
+  if (donneesEnAttente_.size() >= (1u << 18)) EcritAttente();
+  return p;
+}
+
+void TableBQ::EcritAttente() const {
+  if (!donneesEnAttente_.empty()) {
+    donnees_.Append(donneesEnAttente_.data(), donneesEnAttente_.size());
+    donneesEnAttente_.clear();
+  }
+  if (!placesEnAttente_.empty()) {
+    places_.Append(placesEnAttente_.data(), placesEnAttente_.size());
+    placesEnAttente_.clear();
+  }
+}
+
+LigneBQ TableBQ::Ligne(std::int32_t n) const {
+  LigneBQ l;
+  if (n < 1 || n > nombre_) return l;
+  EcritAttente();
+  Place p;
+  places_.ReadAt(static_cast<std::uint64_t>(n - 1) * sizeof(Place), &p, sizeof p);
+  std::string octets(p.taille, '\0');
+  if (p.taille != 0) donnees_.ReadAt(p.debut, octets.data(), octets.size());
+  ByteReader r(octets);
+  l.date = r.Text();
+  l.dateVal = r.Text();
+  l.doc = r.Text();
+  l.libelles.resize(r.U32());
+  for (std::string& t : l.libelles) t = r.Text();
+  r.Raw(&l.debit, sizeof l.debit);
+  r.Raw(&l.credit, sizeof l.credit);
+  l.compte = r.Text();
+  l.nomCompte = r.Text();
+  r.Raw(&l.tva, sizeof l.tva);
+  l.cptTva = r.Text();
+  l.ligneFichier = r.I32();
+  return l;
+}
+
+void TableBQ::Remplace(std::int32_t n, const LigneBQ& l) {
+  if (n < 1 || n > nombre_) return;
+  const Place p = Ecrit(l);
+  EcritAttente();
+  places_.WriteAt(static_cast<std::uint64_t>(n - 1) * sizeof(Place), &p, sizeof p);
+}
+
+void TableBQ::Ajoute(const LigneBQ& l) {
+  const Place p = Ecrit(l);
+  placesEnAttente_.append(reinterpret_cast<const char*>(&p), sizeof p);
+  if (placesEnAttente_.size() >= (1u << 16)) EcritAttente();
+  ++nombre_;
+}
+
+void TableBQ::Efface() {
+  donnees_.Clear();
+  places_.Clear();
+  donneesEnAttente_.clear();
+  placesEnAttente_.clear();
+  tailleDonnees_ = 0;
+  nombre_ = 0;
+}
+
+void TableBQ::Prend(const std::vector<LigneBQ>& t) {
+  Efface();
+  for (const LigneBQ& l : t) Ajoute(l);
+}
+
+void TableBQ::ParBlocs(const std::function<void(std::vector<LigneBQ>&)>& f, std::size_t bloc) {
+  bloc = std::max<std::size_t>(bloc, 1);
+  std::vector<LigneBQ> lignes;
+  for (std::int32_t debut = 1; debut <= nombre_;) {
+    const auto n = static_cast<std::int32_t>(
+        std::min<std::size_t>(bloc, static_cast<std::size_t>(nombre_ - debut + 1)));
+    lignes.clear();
+    for (std::int32_t k = 0; k < n; ++k) lignes.push_back(Ligne(debut + k));
+    const std::vector<LigneBQ> avant = lignes;
+    f(lignes);
+    for (std::int32_t k = 0; k < n && static_cast<std::size_t>(k) < lignes.size(); ++k) {
+      if (!(lignes[static_cast<std::size_t>(k)] == avant[static_cast<std::size_t>(k)])) {
+        Remplace(debut + k, lignes[static_cast<std::size_t>(k)]);
+      }
+    }
+    debut += n;
+  }
+}
+
+LignesBQ LignesBQ::De(const std::vector<LigneBQ>& t) {
+  return {static_cast<std::int32_t>(t.size()),
+          [&t](std::int32_t n) { return t[static_cast<std::size_t>(n - 1)]; }};
+}
+
+LignesBQ LignesBQ::De(const TableBQ& t) {
+  return {t.Nombre(), [&t](std::int32_t n) { return t.Ligne(n); }};
+}
+
+LibellesCoupesBQ CoupeLibellesBQ(TableBQ& table) {
+  LibellesCoupesBQ tout;
+  table.ParBlocs([&tout](std::vector<LigneBQ>& bloc) {
+    const LibellesCoupesBQ c = CoupeLibellesBQ(bloc);
+    if (tout.nombre == 0) tout.premier = c.premier;
+    tout.nombre += c.nombre;
+  });
+  return tout;
+}
+
+void MotsClesLignes(const BanqueContexte& c, TableBQ& table) {
+  table.ParBlocs([&c](std::vector<LigneBQ>& bloc) { MotsClesLignes(c, bloc); });
 }
 
 std::string CheminMemNoCpt() {
@@ -92,9 +228,15 @@ std::string CheminMemNoCpt() {
 }
 
 std::string TexteMemNoCpt(const std::vector<LigneBQ>& table) {
+  std::string t;
+  for (const LigneBQ& L : table) t += TexteLigneMemNoCpt(L);
+  return t;
+}
+
+std::string TexteLigneMemNoCpt(const LigneBQ& L) {
   BracketListService bl;
   std::string t;
-  for (const LigneBQ& L : table) {
+  {
     // Joined, not appended one by one: appending an empty first label to the empty list leaves
     // the empty list, and the label after it would be read back as the first.
     std::string libelles = "[";

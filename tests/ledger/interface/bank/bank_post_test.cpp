@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 #include "ledger/interface/integration/integ_fixture.h"
 #include "platform/base/text_fit.h"
@@ -229,6 +230,93 @@ TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
   fresh();
   EXPECT_TRUE(RunStoppedAtWrite(ecritures + 1, poste));
   EXPECT_GT(tuees, 20);
+}
+
+// The table kept on disk gives its lines back byte for byte, a line changed in place among the
+// others; the resume file written from it a block at a time is the text of the same table in
+// memory, and it posts the same entries.
+TEST_F(BankPostTest, TableSurDisqueRelueEcriteEtPostee) {
+  std::vector<LigneBQ> memoire = Table();
+  TableBQ disque;
+  disque.Prend(memoire);
+  ASSERT_EQ(disque.Nombre(), 3);
+  for (std::int32_t n = 1; n <= 3; ++n) EXPECT_EQ(disque.Ligne(n), memoire[n - 1]) << n;
+  EXPECT_EQ(disque.Ligne(0), LigneBQ{});
+  EXPECT_EQ(disque.Ligne(4), LigneBQ{});
+
+  LigneBQ change = memoire[1];
+  change.compte = "606100";
+  change.libelles = {"", "CB FOURNITURES \xE9t\xE9", ""};
+  disque.Remplace(2, change);
+  memoire[1] = change;
+  for (std::int32_t n = 1; n <= 3; ++n) EXPECT_EQ(disque.Ligne(n), memoire[n - 1]) << n;
+  EcritMemNoCpt(LignesBQ::De(disque));
+  std::ifstream in(CheminMemNoCpt(), std::ios::binary);
+  const std::string ecrit{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(ecrit, TexteMemNoCpt(memoire));
+  fs::remove(CheminMemNoCpt());
+
+  disque.Prend(Table());
+  const ResultatBanque r = [&] {
+    UpdateNotices notices;
+    IntegSuivi none;
+    return IntegreTable(D(), p_, "IBQ1", LignesBQ::De(disque), none);
+  }();
+  ASSERT_EQ(r.etat, ResultatBanque::Integre) << r.message;
+  PosteUneFois();
+  EXPECT_FALSE(fs::exists(CheminMemNoCpt()));
+}
+
+// The rules and the cut of the labels run on the table on disk a block at a time give the lines
+// the same passes give the table in memory, whatever the block's edges.
+TEST(TableBQDisque, ParBlocsCommeEnMemoire) {
+  BanqueContexte c;
+  c.banque.NCBQ = "512";
+  c.banque.CalTvaBQ = false;
+  RegleBQ r;
+  r.NoEBQ = "0010";
+  r.MotsEIB = "FOURNITURES";
+  r.NCEIB = "606100";
+  c.regles.push_back(r);
+  c.compte = [](const std::string& no) {
+    return no == "606100" ? CompteBQ{true, "Achats", ""} : CompteBQ{};
+  };
+  const std::string l40(40, 'A'), l41 = std::string(38, 'B') + " CX";
+  std::vector<LigneBQ> memoire;
+  for (int i = 0; i < 5; ++i) {
+    LigneBQ l;
+    l.date = "0" + std::to_string(i + 1) + "/03/2024";
+    l.debit = 100 * (i + 1);
+    memoire.push_back(l);
+  }
+  memoire[0].libelles = {"CB FOURNITURES BUREAU"};
+  memoire[1].libelles = {l40, l41};
+  memoire[2].libelles = {};
+  memoire[3].libelles = {""};
+  memoire[4].libelles = {l41 + "Z", "FOURNITURES"};
+  for (const std::size_t bloc : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{9}}) {
+    SCOPED_TRACE(bloc);
+    TableBQ disque;
+    disque.Prend(memoire);
+    std::vector<std::size_t> tailles;
+    disque.ParBlocs(
+        [&](std::vector<LigneBQ>& b) {
+          tailles.push_back(b.size());
+          MotsClesLignes(c, b);
+        },
+        bloc);
+    EXPECT_EQ(std::accumulate(tailles.begin(), tailles.end(), std::size_t{0}), 5u);
+    EXPECT_EQ(tailles.size(), (5 + bloc - 1) / bloc);
+    std::vector<LigneBQ> attendu = memoire;
+    MotsClesLignes(c, attendu);
+    const LibellesCoupesBQ coupes = CoupeLibellesBQ(disque);
+    const LibellesCoupesBQ coupesAttendus = CoupeLibellesBQ(attendu);
+    EXPECT_EQ(coupes.nombre, coupesAttendus.nombre);
+    EXPECT_EQ(coupes.premier, coupesAttendus.premier);
+    EXPECT_EQ(coupes.nombre, 2u);
+    ASSERT_EQ(disque.Nombre(), 5);
+    for (std::int32_t n = 1; n <= 5; ++n) EXPECT_EQ(disque.Ligne(n), attendu[n - 1]) << n;
+  }
 }
 
 }  // namespace

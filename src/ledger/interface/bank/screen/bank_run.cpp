@@ -36,8 +36,8 @@ namespace {
 struct EtatBQ {
   CgData* d = nullptr;
   BanqueContexte c;
-  std::vector<LigneBQ> table;  // lines 1..n are table[0..n-1]
-  bool grille = false;         // the grid is on the screen
+  TableBQ table;        // on disk: the grid asks for the lines of its pages only
+  bool grille = false;  // the grid is on the screen
   std::int32_t ligne = 1, dla = 0;
 };
 
@@ -69,11 +69,8 @@ std::shared_ptr<KyChoix> Choix() {
   return c ? c : std::make_shared<KyChoix>();
 }
 
-LigneBQ* Ligne(std::int32_t L) {
-  EtatBQ& e = Etat();
-  if (L < 1 || L > static_cast<std::int32_t>(e.table.size())) return nullptr;
-  return &e.table[static_cast<std::size_t>(L - 1)];
-}
+bool DansTable(std::int32_t L) { return L >= 1 && L <= Etat().table.Nombre(); }
+LigneBQ Ligne(std::int32_t L) { return Etat().table.Ligne(L); }
 
 // Name and VAT of line L shown in its cells while the grid is on the screen.
 void MontreCellules(std::int32_t L, const LigneBQ& l) {
@@ -130,11 +127,12 @@ bool Grille(CgData& d, const std::string& titre) {
     // Labels the ledger cannot hold whole are shown cut, and the user told so, before the grid.
     const std::string coupes = TexteLibellesCoupesBQ(CoupeLibellesBQ(e.table));
     if (!coupes.empty()) Boite("Libellés Coupés"_cp, coupes);
-    std::string lignes = ListeGrilleBQ(e.table);
     std::string p = "G", retour;
     std::int32_t nc = e.ligne;
-    Choix()->ChoixListe(titre, EnteteGrilleBQ(), lignes, p, nc, false, "[]", "ProcIBInit",
-                        "No Compte", "ProcIBAv", "ProcIBAp", 0, retour, e.dla);
+    Choix()->ChoixListeDemande(
+        titre, EnteteGrilleBQ(), e.table.Nombre(),
+        [](std::int32_t n) { return LigneGrilleBQ(Etat().table.Ligne(n)); }, p, nc, "[]",
+        "ProcIBInit", "No Compte", "ProcIBAv", "ProcIBAp", 0, retour, e.dla);
     e.grille = false;
     if (retour == "ReCalcul" && !kd.AbandonSaisie()) continue;
     if (retour == "ReCalculAvecRed" && !kd.AbandonSaisie()) {
@@ -144,10 +142,10 @@ bool Grille(CgData& d, const std::string& titre) {
     }
     if (retour == "Abandon" || p == "A" || kd.AbandonSaisie()) return false;
     // Validated: every line must have its account.
-    const auto sans = std::find_if(e.table.begin(), e.table.end(),
-                                   [](const LigneBQ& l) { return l.compte.empty(); });
-    if (sans == e.table.end()) return true;
-    e.ligne = static_cast<std::int32_t>(sans - e.table.begin()) + 1;
+    std::int32_t sans = 1;
+    while (sans <= e.table.Nombre() && !e.table.Ligne(sans).compte.empty()) ++sans;
+    if (sans > e.table.Nombre()) return true;
+    e.ligne = sans;
     e.dla = 0;
   }
 }
@@ -166,12 +164,14 @@ void IBInit() {
 
 // Before the cell: the name and VAT of the account it holds, when it is not the line's.
 void IBAv(std::int32_t L, std::string& C) {
-  LigneBQ* l = Ligne(L);
-  if (l == nullptr || Trim(C).empty() || Trim(C) == l->compte) return;
-  LigneBQ essai = *l;
+  if (!DansTable(L)) return;
+  LigneBQ l = Ligne(L);
+  if (Trim(C).empty() || Trim(C) == l.compte) return;
+  LigneBQ essai = l;
   CompteLigneBQ(Etat().c, essai, C);
-  l->tva = essai.tva;
-  l->cptTva = essai.cptTva;
+  l.tva = essai.tva;
+  l.cptTva = essai.cptTva;
+  Etat().table.Remplace(L, l);
   MontreCellules(L, essai);
 }
 
@@ -182,8 +182,8 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
   CgData& d = *e.d;
   e.ligne = L;
   e.dla = DLA;
-  LigneBQ* l = Ligne(L);
-  if (l == nullptr) return;
+  if (!DansTable(L)) return;
+  LigneBQ l = Ligne(L);
   auto ch = Choix();
   if (TR == kd.F5()) {
     ch->ChoixVisible(false);
@@ -194,7 +194,7 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     ch->ChoixVisible(true);
     TR = -1;
   } else if (TR == kd.F7()) {
-    const std::string montant = TvaGrilleBQ(l->debit + l->credit);
+    const std::string montant = TvaGrilleBQ(l.debit + l.credit);
     std::string compte;
     ch->ChoixVisible(false);
     RechMvtJournaux(d, montant, compte);
@@ -206,7 +206,7 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     ch->ChoixVisible(false);
     e.grille = false;
     std::string code = e.c.banque.CBQ;
-    EntEIB(d, code, LibellesBQ(*l, ","));
+    EntEIB(d, code, LibellesBQ(l, ","));
     // The rules screen used the bank's buffers: they hold this bank again.
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::IB), e.c.banque.CBQ, d.NF(CgFile::IB), trouve);
@@ -215,9 +215,10 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     return;
   } else if (TR == kd.F2() && L > 1) {
     std::int32_t i = L - 1;
-    while (i > 0 && Ligne(i)->date.empty()) --i;
-    if (i > 0 && !Ligne(i)->compte.empty()) {
-      C = Ligne(i)->compte;
+    LigneBQ avant = Ligne(i);
+    while (i > 0 && avant.date.empty()) avant = Ligne(--i);
+    if (i > 0 && !avant.compte.empty()) {
+      C = avant.compte;
       TR = kd.FB();
     }
   } else if (TR == kd.F9() || !Trim(C).empty()) {
@@ -247,8 +248,9 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(compte, 10), d.NF(CgFile::Pc), trouve);
   }
   if (!trouve) C.clear();
-  CompteLigneBQ(e.c, *l, trouve ? compte : "");
-  MontreCellules(L, *l);
+  CompteLigneBQ(e.c, l, trouve ? compte : "");
+  e.table.Remplace(L, l);
+  MontreCellules(L, l);
 }
 
 }  // namespace
@@ -398,24 +400,30 @@ void IntegBanque(CgData& d) {
   const std::string titre =
       "Integration Bancaire Journal : " + TrimEnd(d.buf.CODJA) + " " + TrimEnd(d.buf.NOMJA);
   // 4 to 8. The statement read whole, or refused with its faults.
+  // The table goes to disk; memory keeps the lines in hand only.
+  struct Vide {
+    ~Vide() { Etat().table.Efface(); }
+  } vide;
+  e.table.Efface();
   if (!reprise) {
     ks.AfficheCentre(3, "N", "Lecture du Relevé "_cp + chemin, true);
     Display::Get().Refresh();
-    LectureReleve r = LitFichierReleve(e.c, chemin);
+    const LectureReleve r = LitFichierReleve(e.c, chemin, [&e](LigneBQ&& l) { e.table.Ajoute(l); });
     if (!r.Acceptee()) {
       MontreRefus(r);
       return;
     }
-    table = std::move(r.lignes);
+  } else {
+    e.table.Prend(table);
+    std::vector<LigneBQ>().swap(table);
   }
-  if (table.empty()) {
+  if (e.table.Vide()) {
     Boite("Intégrations Bancaires"_cp, "Aucune Opération dans le Relevé "_cp + chemin);
     return;
   }
-  e.table = std::move(table);
   // 9. The grid; an abandon keeps the table for the next run.
   if (!Grille(d, titre)) {
-    EcritMemNoCpt(e.table);
+    EcritMemNoCpt(LignesBQ::De(e.table));
     return;
   }
   // 10. Posted through the buffer and the integration.
@@ -425,7 +433,7 @@ void IntegBanque(CgData& d) {
   ResultatBanque res;
   {
     UpdateNotices notices;
-    res = IntegreTable(d, p, journal, e.table, suivi);
+    res = IntegreTable(d, p, journal, LignesBQ::De(e.table), suivi);
   }
   std::string texte = res.message;
   if (res.etat == ResultatBanque::Integre) {
