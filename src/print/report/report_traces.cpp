@@ -138,26 +138,10 @@ void DessineTraces(const Traces& traces, const ElemEd& item) {
   for (const Traces::Texte& t : traces.textes) {
     std::string text = t.texte;
     double x = t.de * cw;
-    float taille = 0;  // the font size to give back after a heading drawn smaller
     if (t.cellule) {
       const double x1 = t.de * cw;
       const double x2 = t.a == 0 ? ed.LargeurMaxEdition() : t.a * cw;
-      double w = ed.LargeurEdition(text);
-      // A heading wider than its cell in the font of the output (bold capitals are wider than
-      // the cells the frame gave them) is drawn smaller, so that it stays between the cell's
-      // rules with a cell of air on each side (two on its aligned side).
-      const double place = x2 - x1 - (t.cadrage == 'C' ? 2 : 3) * cw;
-      print::DrawingSurface* surface = KyEdition::Surface();
-      if (t.a != 0 && w > place && place > 0 && surface != nullptr) {
-        ed.EditionGras(t.gras);
-        w = ed.LargeurEdition(text);
-        if (w > place) {
-          taille = surface->CurrentFont().size;
-          ed.PoliceEdition("", static_cast<float>(taille * place / w),
-                           surface->CurrentFont().italic);
-          w = ed.LargeurEdition(text);
-        }
-      }
+      const double w = ed.LargeurEdition(text);
       if (t.cadrage == 'C') {
         x = x1 + std::trunc(std::nearbyint(x2 - x1 - w) / 2);
       } else if (t.cadrage == 'D') {
@@ -167,7 +151,6 @@ void DessineTraces(const Traces& traces, const ElemEd& item) {
       }  // an unknown alignment starts at the first cell
     }
     ed.EditionChaine(text, static_cast<float>(x), t.gras, t.coul, false, false);
-    if (taille > 0) ed.PoliceEdition("", taille, KyEdition::Surface()->CurrentFont().italic);
   }
 }
 

@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "platform/base/cp1252.h"
-#include "platform/print/pdf_surface.h"
 #include "print/preview/screen_preview.h"
 #include "print/report/report_fixture.h"
 #include "support/pdf_text.h"
@@ -156,78 +155,6 @@ TEST_F(ReportPdf, ThreeLevelsOfTotalsOnPaperAndOnScreen) {
     crossed |= l.find("\u253C") != std::string::npos || l.find("\u256C") != std::string::npos;
   }
   EXPECT_TRUE(crossed) << all;
-}
-
-// The PDF pages of the printer, with where each text was drawn (its width measured in the font
-// it was drawn in) and where each column's rule stands, in twips.
-class MeasuredPdf : public print::PdfSurface {
- public:
-  using PdfSurface::PdfSurface;
-  struct Drawn {
-    std::string text;
-    double from, to;
-  };
-  void Print(const std::string& text) override {
-    const double x = CurrentX();
-    drawn.push_back({text, x, x + TextWidth(text)});
-    PdfSurface::Print(text);
-  }
-  void Line(double x1, double y1, double x2, double y2, Rgb colour) override {
-    if (x1 == x2) rules.push_back(x1);
-    PdfSurface::Line(x1, y1, x2, y2, colour);
-  }
-  std::vector<Drawn> drawn;
-  std::vector<double> rules;
-};
-
-// A heading wider than its cell in bold capitals (the balance sheet's "AMORT PROVIS" and "EXER
-// PRECEDENT" over amounts of 15) is drawn inside its cell, never across the rules around it;
-// a heading that fits keeps its size.
-TEST_F(ReportPdf, EveryHeadingStaysBetweenTheRulesOfItsCell) {
-  std::shared_ptr<MeasuredPdf> pdf;
-  KyEdition::SetSurfaceFactory([&](const std::string& mode, const print::Printer& printer,
-                                   bool landscape) -> std::shared_ptr<print::DrawingSurface> {
-    if (mode != "Imprimante") return nullptr;
-    pdf = std::make_shared<MeasuredPdf>((dir / "mesure.pdf").string(), printer, landscape);
-    return pdf;
-  });
-  imp.OuvEdt("Bilan", {.Sorties = "[Imprimante]"});
-  imp.CadrEdt(
-      "[PS,1,[[R,RUBRIQUE,A,60,G],[@EXERCICE DU 01/01/2024 AU 31/12/2024,[B,BRUT,M,15,2,D],"
-      "[D,AMORT PROVIS,M,15,2,D],[N,NET,M,15,2,D]],[NAN1,EXER PRECEDENT,M,15,2,D]],"
-      "[B,D,N,NAN1]]");
-  imp.ACol("R", "Immobilisations");
-  imp.AColM("B", 1234567.89);
-  imp.AColM("NAN1", 7654321.98);
-  imp.Elc();
-  imp.EdtFinCadre("[B,D,N,NAN1]");
-  imp.EdtFin();
-  KyEdition::SetSurfaceFactory(nullptr);
-  ASSERT_NE(pdf, nullptr);
-  std::vector<double> rules = pdf->rules;
-  std::sort(rules.begin(), rules.end());
-  rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
-  ASSERT_GE(rules.size(), 6u);
-  for (const char* heading : {"RUBRIQUE", "BRUT", "AMORT PROVIS", "NET", "EXER PRECEDENT"}) {
-    SCOPED_TRACE(heading);
-    const auto d = std::find_if(pdf->drawn.begin(), pdf->drawn.end(),
-                                [&](const MeasuredPdf::Drawn& t) { return t.text == heading; });
-    ASSERT_NE(d, pdf->drawn.end());
-    const double middle = (d->from + d->to) / 2;
-    const auto right = std::upper_bound(rules.begin(), rules.end(), middle);
-    ASSERT_NE(right, rules.begin());
-    ASSERT_NE(right, rules.end());
-    // Half a cell of air (36 twips) at least between the heading and each rule.
-    EXPECT_GE(d->from - *(right - 1), 36)
-        << *(right - 1) << " " << d->from << " " << d->to << " " << *right;
-    EXPECT_GE(*right - d->to, 36) << *(right - 1) << " " << d->from << " " << d->to << " "
-                                  << *right;
-  }
-  // The amounts keep their place at the right of their cells.
-  const std::string text = testing::PdfText((dir / "mesure.pdf").string());
-  EXPECT_NE(text.find("1 234 567.89"), std::string::npos) << text;
-  EXPECT_NE(text.find("AMORT PROVIS"), std::string::npos) << text;
-  EXPECT_NE(text.find("EXER PRECEDENT"), std::string::npos) << text;
 }
 
 }  // namespace
