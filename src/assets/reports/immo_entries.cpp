@@ -115,7 +115,9 @@ EtatTampon EditionImmo::EcrAmort() {
   for (std::size_t i = N0; i < TabEcr.size(); ++i) ordre.push_back(&TabEcr[i]);
   for (std::size_t i = 0; i < N0; ++i) ordre.push_back(&TabEcr[i]);
 
-  imp.SautPage();
+  // The entries start a page of their own; a page just begun is theirs (a break there would
+  // leave a page holding only its page line).
+  if (kd.LI() != 0) imp.SautPage();
   imp.EdtLS("ECRITURES DE COMPTABILITE GENERALE Au " + b_.DATFIN, "PD", false, 0, "Arial");
   imp.CadrEdt(
       "[PS,1,[[NC,No COMPTE,A,10,G],[LIB,LIBELLE,A,60,G],[D,DEBIT,M,11,2,D],"
@@ -141,7 +143,7 @@ EtatTampon EditionImmo::EcrAmort() {
   imp.EdtFinCadre("[D,C]", true);
   imp.EdTotal("[[[LIB,TOTAL]],[[D,1],[C,1]]]", "+", true, 0);
   imp.EdtFinCol("[D,C]");
-  imp.SautPage();
+  // The entries end the report: no page is fed after them.
   if (kd.Abandon()) return EtatTampon::SansObjet;
 
   const std::string chemin = CheminTampCG();

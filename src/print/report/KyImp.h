@@ -109,6 +109,9 @@ class KyImp : public Object, public std::enable_shared_from_this<KyImp> {
 
   // --- The frame and its columns ---
   void CadrEdt(const std::string& L);
+  // The lines the header of frame L would take on a page (the frame in force is kept): what a
+  // listing needs to keep a heading with its columns.
+  std::int32_t LignesCadre(const std::string& L);
   void EdtSansCadre();
   void AColM(const std::string& I, double Mont, const std::string& M = "@", bool MG = false,
              std::int32_t Coul = 0);

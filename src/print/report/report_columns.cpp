@@ -298,6 +298,7 @@ void KyImp::EdtAbsCME(const std::string& D, const std::string& M, float PosAbsCM
 }
 
 void KyImp::CadrEdt(const std::string& L) { report::CadrEdt(L); }
+std::int32_t KyImp::LignesCadre(const std::string& L) { return report::LignesEnteteCadre(L); }
 void KyImp::EdtSansCadre() { Cadre().SansCadre = true; }
 
 void KyImp::AColM(const std::string& I, double Mont, const std::string& M, bool MG,

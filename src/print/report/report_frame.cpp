@@ -307,6 +307,15 @@ void AnalyseCadre(const std::string& Lin, std::int32_t CoulFond, std::int32_t Co
   ConsEntete(deletions, CoulFond, CoulTexte, Gras);
 }
 
+std::int32_t LignesEnteteCadre(const std::string& L) {
+  CadreState enVigueur = Cadre();
+  bool gras = true;
+  AnalyseCadre(L, 0, 0, gras);
+  const auto n = static_cast<std::int32_t>(Cadre().LignesEntete.size());
+  Cadre() = std::move(enVigueur);
+  return n;
+}
+
 void CadrEdt(const std::string& L) {
   bool gras = true;
   AnalyseCadre(L, 0, 0, gras);

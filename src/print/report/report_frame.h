@@ -60,6 +60,8 @@ CadreState& Cadre();
 
 // Declares the frame L and prints its header (unless option "C").
 void CadrEdt(const std::string& L);
+// The lines the header of frame L takes on a page; the frame in force stays as it is.
+std::int32_t LignesEnteteCadre(const std::string& L);
 // Reads L into the frame state and builds its header lines.
 void AnalyseCadre(const std::string& L, std::int32_t CoulFond, std::int32_t CoulTexte, bool& Gras);
 // The start of a page of a framed report: the page lines of KyDec.LMEnt, then the header.

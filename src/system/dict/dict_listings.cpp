@@ -18,12 +18,18 @@ namespace {
 
 std::string Trim(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
 
-void Ouvre(KyImp& imp, const std::string& titre) {
+// The report is named by `document` (its PDF file and its page lines), titled by `titre`.
+void Ouvre(KyImp& imp, const std::string& titre, const std::string& document) {
   KyDec kd;
-  kd.NCE() = titre;
+  kd.NCE() = document;
   imp.OuvEdt(kd.NCE(), {.NumPage = true});
-  imp.EdTitre(kd.NCE(), "G", false);
+  imp.EdTitre(titre, "G", false);
 }
+void Ouvre(KyImp& imp, const std::string& titre) { Ouvre(imp, titre, titre); }
+
+const char* const kTitreListe = "EDITION LISTE DES FICHIERS SPECIFIES";
+// The list followed by every file's description: a report of its own, named as its menu entry.
+const char* const kTitreTous = "EDITION DES SPECIFICATIONS DE TOUS LES FICHIERS";
 
 // The listing label of a field type, by its place in "[A,M,N,D,E,B,L]".
 std::string LibelleType(const std::string& type) {
@@ -36,9 +42,8 @@ std::string LibelleType(const std::string& type) {
   return *libelles[k];
 }
 
-}  // namespace
-
-void EdtListeFic(bool Fermer, std::string& L) {
+// The list of the described files in a report named `document`.
+void ListeFic(bool Fermer, std::string& L, const std::string& document) {
   KyDec kd;
   KyBa ba;
   KyImp imp;
@@ -50,7 +55,7 @@ void EdtListeFic(bool Fermer, std::string& L) {
   std::string cle;
   ba.PremCle(d.NBaFic, d.NFFic, trouve, cle);
   if (!trouve) return;
-  Ouvre(imp, "EDITION LISTE DES FICHIERS SPECIFIES");
+  Ouvre(imp, kTitreListe, document);
   imp.CadrEdt(
       "[PS,30,[[NOMFIC,Fichier Donnée,A,6,G],[DFE,Entreprise,B,C],[@B-Arbres,[NAT,Nature,A,10,G],"
       "[BA,Fichier,A,10,G]],[@Chainage,[NF,Nature,A,6,G],[@Dépendance,[CHN,Nature,A,10,G],"
@@ -109,6 +114,10 @@ void EdtListeFic(bool Fermer, std::string& L) {
   }
   if (Fermer) imp.CloEdt(false);
 }
+
+}  // namespace
+
+void EdtListeFic(bool Fermer, std::string& L) { ListeFic(Fermer, L, kTitreListe); }
 
 void EdtFic(bool Ouvrir) {
   KyDec kd;
@@ -224,7 +233,7 @@ void EdtFicApp() {
   BracketListService bl;
   Dictionnaire& d = Dictionnaire::Get();
   std::string L;
-  EdtListeFic(false, L);
+  ListeFic(false, L, kTitreTous);
   bool trouve = false;
   std::string cle;
   ba.PremCle(d.NBaFic, d.NFFic, trouve, cle);
@@ -239,6 +248,9 @@ void EdtFicApp() {
     if (kd.Abandon()) break;
     if (bl.NbListe(L) > 0) imp.SautPage();
   }
+  // Each description renamed the report after its file: the outputs still to be made (and the
+  // printer's job) take the report's own name again.
+  kd.NCE() = kTitreTous;
   imp.CloEdt(false);
 }
 

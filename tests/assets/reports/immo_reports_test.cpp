@@ -241,6 +241,52 @@ TEST_F(Reports, NoDisposalNoGainsAndLosses) {
   EXPECT_FALSE(Has(LastPrinted(), "PLUS OU MOINS VALUES"));
 }
 
+// Whatever sections a run has (one group or several, disposals or none, entries or none), no
+// page of the report holds only its page line: a section with nothing to print takes no page.
+TEST_F(Reports, NoPageHoldsOnlyItsPageLine) {
+  const struct {
+    const char* what;
+    bool cession, natures, compta;
+    int pages;
+  } cases[] = {
+      {"one group, no disposal, entries", false, false, true, 2},
+      {"one group, no disposal, no entries", false, false, false, 1},
+      {"a disposal, entries", true, false, true, 3},
+      {"two groups and the general recapitulation, entries", false, true, true, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& p : Documents()) fs::remove(p);
+    fs::remove(BufferPath());
+    std::vector<GroupeImmo> groupes;
+    Save(c.cession ? Cede(Actif("MAT", "00001", "01/07/2005", "L", 1000, 20, 300.82, 99.18),
+                          "30/06/2007", 800, "DUPONT", "512")
+                   : Actif("MAT", "00001", "01/07/2005", "L", 1000, 20, 300.82, 200),
+         AssetE("MAT", "00001"));
+    if (c.natures) Save(Actif("BUR", "00001", "01/01/2006", "L", 500, 20, 100, 100));
+    etat.compta = c.compta;
+    Report(Bornes());
+    const std::vector<fs::path> docs = Documents();
+    ASSERT_EQ(docs.size(), 1u);
+    const std::string text = PdfText(docs[0].string());
+    std::size_t debut = 0;
+    int page = 0;
+    while (debut <= text.size()) {
+      std::size_t fin = text.find('\f', debut);
+      if (fin == std::string::npos) fin = text.size();
+      std::istringstream in(text.substr(debut, fin - debut));
+      int lignes = 0;
+      for (std::string l; std::getline(in, l);) lignes += l.find_first_not_of(' ') != l.npos;
+      if (fin < text.size() || lignes > 0) {
+        ++page;
+        EXPECT_GT(lignes, 1) << "page " << page << "\n" << text;
+      }
+      debut = fin + 1;
+    }
+    EXPECT_EQ(PdfInfo(docs[0].string(), "Pages"), std::to_string(c.pages)) << text;
+  }
+}
+
 // ---- Entries into the interface buffer ------------------------------------------------------
 
 TEST_F(Reports, OneDotationEntryPerNature) {

@@ -270,7 +270,8 @@ TEST_F(AnalyticReports, AccountsListTheMovementsOfThePeriodWithTheRunningBalance
       "Entreprise:01-",
       "S\xE9lectionAnalytiqueA:LIBA",
       "CodeAnalytiqueALIBA",
-      "DATECPT/JALLIBELLEDEL'ECRITUREAnalytiqueECHMTDEBITMTCREDITSOLDE",
+      // The label column's heading names only what it holds.
+      "DATECPT/JALLIBELLEDEL'ECRITUREMTDEBITMTCREDITSOLDE",
       "03/03/202560100000Compte60100000100.00D100.00",
       "VENTES2-1ACHATMATIEREFACP1",  // the nature and pieces after the first label line
       "SECOND",

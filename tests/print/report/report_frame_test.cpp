@@ -105,6 +105,31 @@ TEST_F(ReportFrame, GroupsMakeHeaderLevelsWhateverDigitsTheirHeadersHold) {
             "[[$C@$,33],[[$C@CUMULS$,33],[$DMONTANT AN-1$,17],[$DNO_2$,16]]]");
 }
 
+// The lines a frame's header would take, asked while another frame is in force: the count of
+// the header declared, and the frame in force unchanged (its columns, totals and header).
+TEST_F(ReportFrame, TheLinesOfAHeaderAreCountedWithoutTouchingTheFrameInForce) {
+  Analyse(kJal);
+  const std::string cellules = Cadre().ListeCellules, bornes = report::BornesTexte();
+  const std::vector<std::string> entete = Entete();
+  const struct {
+    const char* frame;
+    std::int32_t lines;
+  } cases[] = {
+      {kJal, 4},
+      {"[PS,1,[[A,AB,A,5,G]],[],[1]]", 3},
+      {"[PS,30,[[NOMFIC,Fichier,A,6,G],[@B-Arbres,[NAT,Nature,A,10,G],[@Dep,[CHN,Nature,A,10,"
+       "G]]]],[]]",
+       8},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(imp.LignesCadre(c.frame), c.lines) << c.frame;
+    EXPECT_EQ(Cadre().ListeCellules, cellules);
+    EXPECT_EQ(report::BornesTexte(), bornes);
+    EXPECT_EQ(Entete(), entete);
+    EXPECT_EQ(Cadre().Colonnes[2].NoTotal, 1);
+  }
+}
+
 TEST_F(ReportFrame, OptionsWithoutRulesWithoutHeaderAndDeletedLines) {
   Analyse("[PS,1,[[A,AB,A,5,G]],[],[S]]");
   EXPECT_TRUE(Cadre().SansCadre);

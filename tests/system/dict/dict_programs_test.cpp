@@ -223,6 +223,9 @@ TEST_F(DictPrograms, ListOfFilesPutsTreesAndChainingsSideBySide) {
   EXPECT_NE(L.find("ECRIT"), std::string::npos);  // the ledger's files are described too
   const std::vector<std::string> p = Printed();
   ASSERT_GE(Find(p, "EDITION LISTE DES FICHIERS SPECIFIES"), 0) << Dump(p);
+  EXPECT_EQ(
+      Documents().back().filename().string().rfind("EDITION_LISTE_DES_FICHIERS_SPECIFIES_", 0), 0u)
+      << Documents().back();
   const int a = Find(p, "CLIA");
   ASSERT_GE(a, 0) << Dump(p);
   const std::string l1 = p[static_cast<std::size_t>(a)], l2 = p[static_cast<std::size_t>(a + 1)],
@@ -297,6 +300,12 @@ TEST_F(DictPrograms, AllSpecificationsFollowTheListPageAfterPage) {
   EXPECT_GT(facture, client);
   EXPECT_GE(Find(p, "Indépendant des Entreprises"_cp), 0);
   EXPECT_EQ(testing::PdfInfo(Documents().back().string(), "Pages"), "3");
+  // A document of its own name, never taken for the list alone nor for its last file.
+  ASSERT_EQ(Documents().size(), 1u);
+  EXPECT_EQ(Documents().back().filename().string().rfind(
+                "EDITION_DES_SPECIFICATIONS_DE_TOUS_LES_FICHIERS_", 0),
+            0u)
+      << Documents().back();
 }
 
 TEST_F(DictPrograms, DomainsAreEnteredDeletedOnlyOnYesAndListedWithTheirDefinitionFiles) {

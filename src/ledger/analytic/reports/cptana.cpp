@@ -29,10 +29,10 @@ constexpr int kLargeur = 13;       // the amount columns of a code
 constexpr int kLargeurTotal = 14;  // those of the grand total
 constexpr int kLargeurSolde = 16;  // the balance text
 
+// The label column holds the movement's account name, then its label lines with its document
+// nature and pieces: its heading names nothing else (no analytic nor due-date column is printed).
 std::string CadreCode() {
-  return "[PS,1,[[DATM,DATE,A,10,G],[JAL,CPT/JAL,A,12,G],[LIB," +
-         KyNbCh::FCG("LIBELLE DE L'ECRITURE", 32) +
-         "Analytique ECH ,A,40,G],"
+  return "[PS,1,[[DATM,DATE,A,10,G],[JAL,CPT/JAL,A,12,G],[LIB,LIBELLE DE L'ECRITURE,A,40,G],"
          "[D,MT DEBIT,M,13,2,D],[C,MT CREDIT,M,13,2,D],[S,SOLDE,A,16,D]],[D,C]]";
 }
 const char* const kCadreTotal =

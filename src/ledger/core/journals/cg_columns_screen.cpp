@@ -207,6 +207,26 @@ class EcranJac {
     } else {
       ks_.MesAD("NOCOL", "B", "Création"_cp);
     }
+    NomCompte();
+  }
+
+  // Beside a fixed column's account, what typing it shows: its name, or why it cannot be
+  // taken; nothing for a free column or no account.
+  void NomCompte() {
+    if (!trouve_ || v_.COLIB == "O" || v_.NCJAC.empty()) {
+      ks_.MesAD("NCJAC", "B", "");
+      return;
+    }
+    bool trouve = false;
+    KyBa().LectCle(d_.NBa(CgIndex::Pc), FitLeft(v_.NCJAC, CgLargeur::NCPC), d_.NF(CgFile::Pc),
+                   trouve);
+    if (!trouve) {
+      ks_.MesAD("NCJAC", "N", "Inconnu");
+    } else if (d_.buf.CPTIT == "O") {
+      ks_.MesAD("NCJAC", "N", "Compte Titre");
+    } else {
+      ks_.MesAD("NCJAC", "B", d_.buf.NOMPC);
+    }
   }
 
   void LitPaires() {

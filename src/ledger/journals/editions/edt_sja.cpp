@@ -56,6 +56,11 @@ bool EdtJournal(CgData& d, KyImp& imp) {
   BracketListService listes;
   const CgBuffers& b = d.buf;
   const std::string codja = b.CODJA;
+  // The journal's heading, its settings and its columns' heads with one column go on one page:
+  // never a heading at the foot of a page and its columns on the next.
+  const std::int32_t ensemble =
+      1 + imp.LignesCadre(kCadreJournal) + 2 + imp.LignesCadre(kCadreColonnes) + 1;
+  if (kd.LI() != 0 && kd.LI() + ensemble > kd.NLI()) imp.SautPage();
   imp.EdtLS("Journal : " + Net(codja) + " " + Net(b.NOMJA), "PD", false, 0, "Arial");
   imp.CadrEdt(kCadreJournal);
   if (kd.Abandon()) return false;

@@ -242,6 +242,43 @@ TEST_F(ColumnsTest, WithMovementsATitleAccountGoesBackToTheNumber) {
   EXPECT_EQ(Jac("VT", "2")->NCJAC, Fit("70", 10));
 }
 
+// A column shown for modification shows beside its account what typing the account shows:
+// its name, or why it cannot be taken; a free column, and a creation after a fixed column,
+// show no name.
+TEST_F(ColumnsTest, AnExistingFixedColumnShowsItsAccountsName) {
+  Comptes().Account("706000", false);
+  Comptes().Account("70", true);
+  Column("VT", "1", false, "706000");
+  Column("VT", "2", false, "70");
+  Column("VT", "3", false, "999999");
+  Column("VT", "4", true, "", "HT");
+  const struct {
+    const char* colonne;
+    const char* montre;  // beside the account
+    const char* cache;   // never on the screen
+  } cas[] = {
+      {"1", "706000      COMPTE 706000", "Inconnu"},
+      {"2", "70          Compte Titre", "COMPTE 70 "},
+      {"3", "999999      Inconnu", "COMPTE 706000"},
+      {"4", "", "COMPTE 7"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.colonne);
+    Field(c.colonne);
+    Run(c.colonne);
+    const std::string ecran = Dump();
+    std::string ligne;
+    for (std::size_t a = 0, b; a < ecran.size(); a = b + 1) {
+      b = ecran.find('\n', a);
+      const std::string l = ecran.substr(a, b - a);
+      if (l.find("NUMERO DE COMPTE") != std::string::npos) ligne = l;
+    }
+    ASSERT_NE(ligne, "") << Dump();
+    EXPECT_NE(ligne.find(c.montre), std::string::npos) << Dump();
+    EXPECT_EQ(ligne.find(c.cache), std::string::npos) << ligne;
+  }
+}
+
 TEST_F(ColumnsTest, UpArrowOrEmptyNumberLeaves) {
   for (int key : {kUp, kPgUp}) {
     scripted->Key(key);

@@ -137,6 +137,35 @@ TEST_F(BankScreenTest, PremiereBanqueEnregistreeAvecLesValeursProposees) {
   EXPECT_NE(kd.MarqueRecons(), "O");
 }
 
+// A bank shown for modification shows beside its account what typing the account shows: its
+// name ("Inconnu" for an account the chart has no more).
+TEST_F(BankScreenTest, EnModificationLeNomDuCompteEstAffiche) {
+  Field("BQ1");
+  Field("512000");
+  scripted->Key(kF1);
+  RunPIB();
+  ASSERT_TRUE(Banque("BQ1"));
+  Data().buf.CBQ.Pose("BQ2");
+  Data().buf.NCBQ.Pose("999999");
+  Data().Cree(CgFile::IB);
+  const auto ligne = [&] {
+    const std::string ecran = Dump();
+    const std::size_t champ = ecran.find("No de Compte de la Banque");
+    return champ == std::string::npos ? std::string()
+                                      : ecran.substr(champ, ecran.find('\n', champ) - champ);
+  };
+  const struct {
+    const char* code;
+    const char* montre;
+  } cas[] = {{"BQ1", "512000      Compte 512000"}, {"BQ2", "999999      Inconnu"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.code);
+    Field(c.code);
+    RunPIB();
+    EXPECT_NE(ligne().find(c.montre), std::string::npos) << Dump();
+  }
+}
+
 TEST_F(BankScreenTest, ColonnesLettresEtChampsConditionnels) {
   Field("BQ2");
   Field("512000");

@@ -74,6 +74,48 @@ TEST_F(StructureTotalsTest, JournalsAndTheirColumns) {
   EXPECT_TRUE(kd.MarqueRecons().empty() || kd.MarqueRecons() == "N");
 }
 
+// However many columns the journals have, a journal's heading is never left at the foot of a
+// page with its columns on the next: each page's last journal has its columns' heads and its
+// first column on the same page.
+TEST_F(StructureTotalsTest, AJournalsHeadingStaysWithItsColumns) {
+  for (int j = 0; j < 24; ++j) {
+    const std::string code = "J" + KyNbCh::FZeroDev(j, 2);
+    std::string ordre = "[";
+    const int n = 1 + (j * 7) % 5;
+    for (int c = 1; c <= n; ++c) {
+      ordre += (c > 1 ? "," : "") + std::to_string(c);
+      Colonne(code, std::to_string(c), true, "", "C");
+    }
+    Journal(code, ordre + "]", "");
+  }
+  SurImprimante();
+  EdtSJa(Data());
+  const auto lines = PdfLines();
+  ASSERT_GT(pages, 2);
+  std::vector<std::vector<std::string>> parPage(1);
+  for (const std::string& l : lines) {
+    if (!l.empty() && l[0] == '\f') {
+      parPage.emplace_back();
+      parPage.back().push_back(l.substr(1));
+    } else {
+      parPage.back().push_back(l);
+    }
+  }
+  int journaux = 0;
+  for (std::size_t p = 0; p < parPage.size(); ++p) {
+    const std::vector<std::string>& page = parPage[p];
+    for (std::size_t i = 0; i < page.size(); ++i) {
+      if (page[i].rfind("Journal:", 0) != 0) continue;
+      ++journaux;
+      std::size_t k = i + 1;
+      while (k < page.size() && page[k].find("NUMERONOMouINTITULE") == std::string::npos) ++k;
+      EXPECT_LT(k + 1, page.size()) << "page " << p + 1 << " " << page[i] << "\n"
+                                    << ::testing::PrintToString(page);
+    }
+  }
+  EXPECT_EQ(journaux, 25);  // the fixture's VT too
+}
+
 class TotalsTest : public StructureTotalsTest {
  protected:
   std::vector<std::string> Totaux(const std::string& debut, const std::string& fin) {

@@ -339,6 +339,15 @@ std::string ChoixIB(CgData& d) {
   return FitLeft(code, 6);
 }
 
+// Beside a stored bank's account, what typing it shows: its name ("Inconnu" when the chart has
+// it no more). The chart's record is read on its own: the bank's record stays where it was.
+static std::string NomCompteBanque(CgData& d, const std::string& compte) {
+  if (Trim(compte).empty()) return "";
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(Trim(compte), 10), d.NF(CgFile::Pc), trouve);
+  return trouve ? TrimEnd(d.buf.NOMPC) : "Inconnu";
+}
+
 void PIB(CgData& d) {
   KyDec kd;
   KySaisie ks;
@@ -380,6 +389,8 @@ void PIB(CgData& d) {
       } else {
         ks.MesAD("CBQ", "B", "Création"_cp);
       }
+      // The account field shows a stored bank's account, or the one left from the bank before.
+      ks.MesAD("NCBQ", "N", NomCompteBanque(d, v[kNCBQ]));
       if (f6 && trouve) {
         bool oui = false;
         std::int16_t t = 0;
