@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/bank/bank.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ky;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz/harness.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/imports/imports.h"
 
 namespace {

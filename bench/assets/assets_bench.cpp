@@ -17,7 +17,7 @@
 #include "bench/support/env.h"
 #include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "platform/dates/DateService.h"
 #include "platform/print/printers.h"
 #include "platform/records/RecordFileService.h"

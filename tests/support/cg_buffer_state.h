@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 
 namespace ky::testing {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "platform/screen/display.h"
 #include "platform/screen/memory_screen.h"
 #include "platform/screen/services.h"

@@ -30,10 +30,10 @@
 
 #include "bench/support/env.h"
 #include "bench/support/scratch.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/closing/closing.h"
 #include "platform/dates/DateService.h"

@@ -33,6 +33,7 @@
 #include "bench/support/env.h"
 #include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
+#include "ledger/consult/search/rech_montant.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/journals/editions/editions.h"

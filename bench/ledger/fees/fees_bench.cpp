@@ -24,9 +24,9 @@
 
 #include "bench/support/env.h"
 #include "bench/support/scratch.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/letters/fees/fees.h"
 #include "platform/base/cp1252.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/support/scratch.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"

@@ -9,7 +9,7 @@
 #include "assets/core/ImmoData.h"
 #include "assets/reports/immo_reports.h"
 #include "assets/ui/immo_ui.h"
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/dates/DateService.h"

@@ -53,41 +53,6 @@ Niveau Ouvre(CgData& d, const std::string& interne, std::int16_t ind) {
 
 using namespace cgana;
 
-bool LectCAna(CgData& d, const std::string& code, bool signaler) {
-  bool trouve = false;
-  if (!Net(code).empty()) {
-    KyBa().LectCle(d.NBa(CgIndex::Ana), Cadre(code, kCode), d.NF(CgFile::Anal), trouve);
-  }
-  if (!trouve && signaler) {
-    SystemFileService().Anomalie("<" + code + "> Code Analytique Inconnu", "LECTCANA", false);
-  }
-  return trouve;
-}
-
-std::string RenduCodeInterne(const std::string& interne) {
-  std::string r;
-  for (unsigned char c : interne) r += " " + std::to_string(static_cast<int>(c));
-  return r;
-}
-
-bool LectCIAna(CgData& d, const std::string& interne, bool signaler) {
-  bool trouve = false;
-  if (interne.size() == 2) {
-    KyBa().LectCle(d.NBa(CgIndex::Anai), interne, d.NF(CgFile::Anal), trouve);
-  }
-  if (trouve) return true;
-  if (signaler) {
-    SystemFileService().Anomalie(
-        "Code Analytique Interne Inconnu <" + RenduCodeInterne(interne) + ">", "LectCIAna", false);
-  } else {
-    d.buf.CACG = Cadre("?", kCode);
-    d.buf.NACG = Cadre("Inconnu", kLibelle);
-    d.buf.CAREG = "N";
-    d.buf.CAM = "N";
-  }
-  return false;
-}
-
 bool CodeInterneExclu(const std::string& code) {
   if (code.size() != 2 || code == "  ") return true;
   return code.find_first_of("[],") != std::string::npos;

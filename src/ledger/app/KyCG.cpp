@@ -4,7 +4,7 @@
 #include "company/KyEnt.h"
 #include "ledger/app/cg_hooks.h"
 #include "ledger/core/chart/cg_chart.h"
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
 

@@ -36,19 +36,8 @@ void BottomLine(const std::string& colour, const std::string& text) {
   KySaisie().MesBasEcran(colour, text);
 }
 
-std::string Slashes(const std::string& path) {
-  std::string out;
-  for (char c : path) {
-    if (c == '\\') c = '/';
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out.push_back(c);
-  }
-  return out;
-}
-
 }  // namespace backup
 
-void SetExplorateur(Explorateur picker) { backup::TheHooks().picker = std::move(picker); }
 void SetEcranNomSauvegarde(EcranNomSauvegarde screen) {
   backup::TheHooks().name_screen = std::move(screen);
 }

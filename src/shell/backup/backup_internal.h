@@ -9,7 +9,6 @@
 namespace ky::backup {
 
 struct Hooks {
-  Explorateur picker;
   EcranNomSauvegarde name_screen;
 };
 Hooks& TheHooks();
@@ -23,6 +22,6 @@ ObjectRef Records();
 // A line on the bottom of the entry surface, when there is one.
 void BottomLine(const std::string& colour, const std::string& text);
 // A path of the suite with "/" only.
-std::string Slashes(const std::string& path);
+using ky::Slashes;
 
 }  // namespace ky::backup

@@ -9,7 +9,7 @@
 #include "assets/register/immo_register_fixture.h"
 #include "assets/reports/immo_reports.h"
 #include "assets/ui/immo_ui.h"
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "print/report/report_life.h"
 
 namespace ky::testing {

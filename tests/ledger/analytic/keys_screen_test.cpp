@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "ledger/analytic/analytic_fixture.h"
-#include "ledger/analytic/cg_distribution.h"
 #include "ledger/analytic/analytic_screen_fixture.h"
+#include "ledger/analytic/cg_distribution.h"
 #include "ledger/core/chart/cg_chart.h"
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "platform/base/cp1252.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"

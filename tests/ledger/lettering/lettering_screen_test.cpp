@@ -6,8 +6,8 @@
 #include <deque>
 
 #include "ledger/core/chart/cg_ranges.h"
-#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/lettering/lettering_fixture.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/entry_fixture.h"
 

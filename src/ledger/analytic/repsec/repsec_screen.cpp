@@ -5,7 +5,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "shared/context/KyDec.h"
 #include "treebase/KyBa.h"
 

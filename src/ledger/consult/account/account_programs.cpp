@@ -6,7 +6,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/core/CgData.h"
-#include "ledger/core/chart/cg_comments.h"
+#include "ledger/setup/cg_comments.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ledger/core/textexport/texte_export.h"
 #include "ledger/lettering/lettering.h"
-#include "ledger/yearend/textexport/texte_export.h"
 
 namespace ky {
 

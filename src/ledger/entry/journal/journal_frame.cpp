@@ -3,6 +3,7 @@
 // the running display of the entry.
 #include <cmath>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/util/cg_amounts.h"
@@ -12,7 +13,6 @@
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"

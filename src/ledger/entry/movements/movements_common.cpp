@@ -1,8 +1,8 @@
 // What the movement programs share: the whole number of a text, the journal of the buffers,
 // packed order numbers and the cells of a movement's line.
-#include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/core/util/cg_analytic_codes.h"
 #include "ledger/entry/movements/movements_internal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/text_fit.h"

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <string>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"

@@ -12,9 +12,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/bank/bank.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/codage_texte.h"
 #include "platform/base/cp1252.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/interface/bank/bank.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "shared/numtext/KyNbCh.h"

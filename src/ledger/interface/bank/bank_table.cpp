@@ -2,9 +2,9 @@
 // becomes in the interface buffer.
 #include <algorithm>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/bank/bank.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"

@@ -20,12 +20,12 @@
 #include <ctime>
 #include <filesystem>
 
+#include "ledger/buffer/buffer_copy.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/imports/imports_internal.h"
-#include "ledger/yearend/closing/closing.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"

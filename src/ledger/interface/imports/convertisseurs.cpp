@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "shared/context/KyDec.h"
-#include "shell/backup/Sauvegardes.h"
+#include "ui/picker/file_picker.h"
 
 namespace ky {
 namespace {

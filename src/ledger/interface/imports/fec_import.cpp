@@ -10,10 +10,10 @@
 #include <iterator>
 #include <map>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/codage_texte.h"

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <queue>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/cp1252.h"

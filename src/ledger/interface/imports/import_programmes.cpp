@@ -10,8 +10,8 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
-#include "shell/backup/Sauvegardes.h"
 #include "ui/entry/KySaisie.h"
+#include "ui/picker/file_picker.h"
 
 namespace ky {
 namespace imports {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 
 namespace ky {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 
 namespace ky {
 

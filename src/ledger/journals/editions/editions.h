@@ -1,12 +1,12 @@
 // The journal listings and the work on ranges of entries: the listing of one journal for a month
 // or a range of entries (EdtJaMois), the journal editions month by month (EditJa), the listing of
-// the entries keyed from journal entry (ListeEcrSaisies), the search of an amount in every
-// journal (RechMvtJournaux), the deletion of a range of entries (SupEcrMasse), the listing of the
-// journals' structure (EdtSJa) and the journal totals by month (EdTotJa).
+// the entries keyed from journal entry (ListeEcrSaisies), the deletion of a range of entries
+// (SupEcrMasse), the listing of the journals' structure (EdtSJa) and the journal totals by month
+// (EdTotJa). The search of an amount in every journal is in ledger/consult/search.
 //
 // The listings print through the report writer (KyImp); the screen programs ask their values
 // through the entry engine. The procedures without a screen (the month list of the editions, the
-// lines of an amount search, the deletion of a range, the printing of the totals of a period)
+// deletion of a range, the printing of the totals of a period)
 // are callable on their own, for the programs and their tests.
 #pragma once
 
@@ -67,14 +67,6 @@ void EditJa(CgData& d);
 // proposed being the first entry keyed since the journal was opened; when the entry in progress
 // is balanced, the listing may also copy the movements into the interface buffer (multisite).
 void ListeEcrSaisies(CgData& d);
-
-// ---- Amount search ---------------------------------------------------------------------------
-// The lines of the list of the movements of every journal whose stored amount equals the
-// number `montant` (at 2 decimals), as a bracket list of rows of eleven elements; "[]" when the
-// text is no positive number or nothing matches.
-std::string LignesRechMontant(CgData& d, const std::string& montant);
-// The program: the list shown; `compte` receives the account of the line chosen, "" when none.
-void RechMvtJournaux(CgData& d, const std::string& montant, std::string& compte);
 
 // ---- Deletion of a range of entries -------------------------------------------------------------
 struct BilanSupMasse {

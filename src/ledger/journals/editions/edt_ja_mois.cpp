@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ledger/analytic/cg_analytic.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"

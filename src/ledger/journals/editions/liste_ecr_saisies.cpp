@@ -3,11 +3,11 @@
 // opened; the multisite variant also copies the movements into the interface buffer.
 #include <string>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"

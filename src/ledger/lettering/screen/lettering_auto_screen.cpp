@@ -2,8 +2,8 @@
 // immediate lettering of the journal entry.
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
-#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/lettering/screen/lettering_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/sysfile/SystemFileService.h"

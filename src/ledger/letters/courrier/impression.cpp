@@ -4,8 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/pdf/courrier_pdf.h"
 #include "ledger/letters/template/modele.h"

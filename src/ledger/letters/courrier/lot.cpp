@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "ledger/analytic/cg_analytic.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_refusals.h"
 #include "ledger/entry/numbering/numbering.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/pdf/courrier_pdf.h"
 #include "ledger/letters/template/modele.h"

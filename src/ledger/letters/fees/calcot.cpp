@@ -7,11 +7,11 @@
 #include <optional>
 #include <set>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/CgLayout.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/journals/cg_journals.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/letters/fees/cotisations.h"
 #include "ledger/letters/fees/fees.h"
 #include "platform/base/cp1252.h"

@@ -1,6 +1,6 @@
 // The annual closing: the ledger of the current company turned into the opening of its next
-// exercise, and the copy of journal movements into the interface buffer that it shares with the
-// company addition.
+// exercise; the copy of journal movements into the interface buffer that it shares with the
+// company addition is in ledger/buffer/buffer_copy.h.
 //
 // How a closing goes, and what a stop at any moment leaves:
 //
@@ -35,46 +35,20 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/buffer/buffer_copy.h"
 #include "ledger/interface/integration/cg_integration.h"
 
 namespace ky {
 
 class CgData;
 
-// ---- Copy of journal movements ----------------------------------------------------------------
-
 // What the copy and the closing tell while they run (every member shows nothing by default), and
 // the integration's observer for the check of the buffer.
-class ClotSuivi : public IntegSuivi {
+class ClotSuivi : public IntegSuivi, public CopieSuivi {
  public:
-  // The account being walked, the journal being copied.
+  // The account being walked.
   virtual void Compte(const std::string& /*ncpc*/, const std::string& /*nompc*/) {}
-  virtual void Journal(const std::string& /*codja*/, const std::string& /*nomja*/) {}
 };
-
-// A movement the buffer writer refused (a value that does not fit its zone): it would be lost,
-// so the caller must not go on.
-struct LigneRefusee {
-  std::string compte, date, message, valeur;
-};
-
-struct CopieResultat {
-  std::int32_t mouvements = 0;  // movements read (zero amounts included)
-  std::int32_t lignes = 0;      // movement lines written (continuation lines not counted)
-  std::vector<LigneRefusee> refus;
-};
-
-// Appends to the open interface buffer one line per journal movement dated D or later (every
-// movement when D is empty), journal by journal in code order, each in date, order and movement
-// order: journal, column, date, account, nature, pieces, every label, sense, amount, analytic code
-// and title, due date, and the lettering date (or the partial-lettering date marked "P").
-// Centralisation movements are not copied: the integration makes them again from the lines of
-// a centralised column. With V the account's name is taken from the chart; an account missing
-// from it is recorded as the anomaly "No de Compte <n> Inconnu " (tag RECHECRP) and written
-// with an empty name. An analytic internal code that is unknown is recorded by the analytic
-// service and written without code.
-CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, ClotSuivi& suivi);
-CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V);
 
 // ---- Opening lines -----------------------------------------------------------------------------
 

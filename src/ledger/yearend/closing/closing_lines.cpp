@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "ledger/buffer/buffer_records.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/yearend/closing/closing.h"
-#include "ledger/yearend/closing/closing_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"

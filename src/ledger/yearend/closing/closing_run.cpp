@@ -22,9 +22,9 @@
 #include <optional>
 #include <set>
 
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/buffer_records.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/yearend/closing/closing.h"
-#include "ledger/yearend/closing/closing_internal.h"
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"

@@ -3,9 +3,9 @@
 // integration of the new exercise chained.
 #include <chrono>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/journals/cg_journals.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/yearend/closing/closing.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"

@@ -44,8 +44,8 @@
 
 #include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/textexport/texte_export.h"
 #include "ledger/yearend/exports/exports.h"
-#include "ledger/yearend/textexport/texte_export.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"

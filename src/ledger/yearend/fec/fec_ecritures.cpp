@@ -19,8 +19,8 @@
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/textexport/texte_export.h"
 #include "ledger/yearend/fec/fec.h"
-#include "ledger/yearend/textexport/texte_export.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/temp_file.h"

@@ -12,7 +12,7 @@
 
 #include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "ledger/yearend/history/history.h"
 #include "ledger/yearend/periode/periode.h"
 #include "platform/base/cp1252.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "ledger/balance/balance.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/history/history.h"
 #include "ledger/yearend/periode/periode.h"

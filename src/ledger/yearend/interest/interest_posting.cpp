@@ -2,11 +2,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/interest/interest.h"
 #include "platform/base/cp1252.h"

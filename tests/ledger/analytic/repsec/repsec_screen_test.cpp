@@ -4,7 +4,7 @@
 #include "ledger/analytic/analytic_screen_fixture.h"
 #include "ledger/analytic/repsec/repsec_fixture.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "platform/base/cp1252.h"
 
 namespace ky::testing {

@@ -1,7 +1,7 @@
 // The chart of accounts listing end to end: the range screen typed on the in-memory screen, the
 // report printed on the PDF pseudo-printer and read back from the document, or computed on the
 // screen and shown in the preview.
-#include "ledger/core/chart/cg_chart_listing.h"
+#include "ledger/setup/cg_chart_listing.h"
 
 #include <algorithm>
 #include <array>

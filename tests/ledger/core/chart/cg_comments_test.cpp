@@ -1,5 +1,5 @@
 // The comment of an account typed on the in-memory screen, then read back from the Compc file.
-#include "ledger/core/chart/cg_comments.h"
+#include "ledger/setup/cg_comments.h"
 
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "platform/base/cp1252.h"

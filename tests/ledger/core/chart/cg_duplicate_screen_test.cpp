@@ -7,7 +7,7 @@
 
 #include "company/KyEnt.h"
 #include "ledger/core/chart/cg_chart_fixture.h"
-#include "ledger/core/chart/cg_duplicate.h"
+#include "ledger/setup/cg_duplicate.h"
 #include "platform/base/cp1252.h"
 #include "support/noted_messages.h"
 

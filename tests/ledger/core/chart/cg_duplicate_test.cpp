@@ -1,7 +1,7 @@
 // The copy of another company's accounts with both companies' files open at once: two ledgers
 // posted through the real posting service, the source's accounts copied into the target through
 // the target's kept handles, then both ledgers checked with the ledger's own checks.
-#include "ledger/core/chart/cg_duplicate.h"
+#include "ledger/setup/cg_duplicate.h"
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/chart/cg_ranges.h"

@@ -15,7 +15,7 @@
 #include "ledger/core/cg_fixture.h"
 #include "ledger/core/chart/cg_renumber_fixture.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"

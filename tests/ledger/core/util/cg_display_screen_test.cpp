@@ -1,6 +1,6 @@
 // The account-number field and the totals line on the real entry engine and choice list, with
 // scripted keys on the in-memory screen.
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <tuple>
 
-#include "ledger/core/util/cg_display_screen.h"
 #include "ledger/entry/journal/journal_fixture.h"
 #include "ledger/entry/numbering/numbering.h"
+#include "ledger/setup/cg_display_screen.h"
 
 namespace ky::testing {
 namespace {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/params/cg_params.h"
@@ -16,7 +17,6 @@
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/journal/journal_fields.h"
 #include "ledger/entry/posting/posting.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/sysfile/SystemFileService.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "support/cg_ledger_records.h"
 #include "support/import_tmux.h"
 

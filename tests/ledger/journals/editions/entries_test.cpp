@@ -2,6 +2,7 @@
 // before the deleted entries, entries of a closed period kept), the amount search in every
 // journal and the listing of the entries keyed, with its multisite buffer written whole.
 #include "ledger/consult/checks/checks.h"
+#include "ledger/consult/search/rech_montant.h"
 #include "ledger/journals/editions/editions_fixture.h"
 #include "platform/base/text_fit.h"
 #include "support/cg_buffer_state.h"

@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/consult/checks/checks.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/pdf/courrier_pdf.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"

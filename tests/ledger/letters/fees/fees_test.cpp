@@ -14,8 +14,8 @@
 #include <map>
 #include <set>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/consult/checks/checks.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/yearend_screen.h"
 #include "platform/base/text_fit.h"

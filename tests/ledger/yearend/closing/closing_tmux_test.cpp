@@ -9,11 +9,11 @@
 #include <map>
 #include <string>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"

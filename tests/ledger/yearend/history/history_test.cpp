@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <map>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/bilan/bilan_fixture.h"
 #include "support/stopped_at_write.h"

@@ -1,7 +1,7 @@
 // The interest programs on the in-memory screen: the posting run from its screens to the
 // integration, refused while another buffer waits; the simulation printed to PDF and read back;
 // the default rate kept in its one record.
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/yearend/interest/interest.h"
 #include "ledger/yearend/yearend_screen.h"
 

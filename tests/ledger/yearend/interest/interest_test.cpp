@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/yearend_fixture.h"
 #include "platform/base/cp1252.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "ledger/buffer/cg_buffer.h"
+#include "ledger/consult/search/rech_montant.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/bank/bank_post.h"
 #include "ledger/interface/bank/screen/bank_screens.h"
-#include "ledger/interface/buffer/cg_buffer.h"
-#include "ledger/journals/editions/editions.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
 #include "platform/base/text_fit.h"

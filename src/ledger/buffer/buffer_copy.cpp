@@ -1,13 +1,14 @@
 // The copy of journal movements into the interface buffer (EcrVersTamp), and the record helpers
 // the closing shares.
+#include "ledger/buffer/buffer_copy.h"
+
 #include <map>
 #include <stdexcept>
 
-#include "ledger/analytic/cg_analytic.h"
+#include "ledger/buffer/buffer_records.h"
+#include "ledger/buffer/cg_buffer.h"
+#include "ledger/core/util/cg_analytic_codes.h"
 #include "ledger/entry/numbering/numbering.h"
-#include "ledger/interface/buffer/cg_buffer.h"
-#include "ledger/yearend/closing/closing.h"
-#include "ledger/yearend/closing/closing_internal.h"
 #include "platform/dates/DateService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -146,7 +147,7 @@ class NomsComptes {
 
 }  // namespace
 
-CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, ClotSuivi& suivi) {
+CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, CopieSuivi& suivi) {
   CopieResultat r;
   const clot::PlacesEcrit& p = clot::Ecrit();
   const std::string depuis = D.empty() ? std::string() : DateService().DateTexteStock(D);
@@ -186,7 +187,7 @@ CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, ClotSuivi& su
 }
 
 CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V) {
-  ClotSuivi rien;
+  CopieSuivi rien;
   return EcrVersTamp(d, D, V, rien);
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "platform/dates/DateService.h"
 #include "support/cg_company.h"
 

@@ -1,6 +1,6 @@
 // The copy of another company's accounts (DuPc): the source chosen, its ranges, then each chosen
 // account written into the target through the target's own handles.
-#include "ledger/core/chart/cg_duplicate.h"
+#include "ledger/setup/cg_duplicate.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 // The chart procedures' display on the entry engine, the choice lists and the message box.
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 // The chart of accounts listing (see cg_chart_listing.h).
-#include "ledger/core/chart/cg_chart_listing.h"
+#include "ledger/setup/cg_chart_listing.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "ledger/yearend/textexport/texte_export.h"
+#include "ledger/core/textexport/texte_export.h"
 
 #include <sys/stat.h>
 

@@ -1,12 +1,14 @@
 // RechMvtJournaux: every movement of every journal whose stored amount equals a given amount,
 // found by one walk over the movements (no index holds amounts), shown in a choice list; the
 // account of the line chosen is returned.
+#include "ledger/consult/search/rech_montant.h"
+
 #include <memory>
 #include <string>
 
-#include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/core/util/cg_analytic_codes.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"

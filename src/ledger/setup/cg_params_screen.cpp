@@ -95,11 +95,6 @@ void VersTampons(CgData& d, const std::string& code, const ParCG& v) {
 
 }  // namespace
 
-CgSwitches& CgInterrupteurs() {
-  static CgSwitches switches;
-  return switches;
-}
-
 void SetEdtParCG(std::function<void(CgData&)> listing) { Listing() = std::move(listing); }
 
 ParCG ParCGPropose(const CgData& d) {

@@ -1,7 +1,7 @@
 // The chart-of-accounts screen: the cycle of one account (the screen, the account number with its
 // keys, the lookup, the deletion, the values of a new account and the save) and the start and end
 // of a run.
-#include "ledger/core/chart/cg_chart_screen.h"
+#include "ledger/setup/cg_chart_screen.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,7 +11,7 @@
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"

@@ -1,5 +1,7 @@
 // The terminal file picker: a choice list of a folder's parent, sub-folders and the files that
 // match the filter's masks (without case); choosing a folder opens it, choosing a file gives it.
+#include "ui/picker/file_picker.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,12 +13,17 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/zip/ZipService.h"
 #include "shared/context/KyDec.h"
-#include "shell/backup/backup_internal.h"
 #include "ui/choice/KyChoix.h"
 
 namespace ky {
 
 namespace {
+
+// The picker that replaces the terminal list (SetExplorateur).
+Explorateur& Remplacant() {
+  static Explorateur picker;
+  return picker;
+}
 
 namespace fs = std::filesystem;
 
@@ -50,7 +57,7 @@ std::string DateText(std::time_t t) {
 }
 
 std::string WithSlash(std::string dir) {
-  dir = backup::Slashes(dir);
+  dir = Slashes(dir);
   if (dir.empty()) dir = "./";
   if (dir.back() != '/') dir += '/';
   return dir;
@@ -134,7 +141,7 @@ std::vector<LigneExplorateur> LignesExplorateur(const std::string& rep, const st
 
 std::string ExplorateurFichier(const std::string& Filtre, const std::string& Rep,
                                const std::string& Nom, const std::string& Racine) {
-  if (backup::TheHooks().picker) return backup::TheHooks().picker(Filtre, Rep, Nom);
+  if (Remplacant()) return Remplacant()(Filtre, Rep, Nom);
   BracketListService listes;
   std::string dir = ResolvedFolder(Rep.empty() ? KyDec().DirFich() : Rep);
   const std::string root = Racine.empty() ? std::string() : ResolvedFolder(Racine);
@@ -174,6 +181,18 @@ std::string ExplorateurFichier(const std::string& Filtre, const std::string& Rep
     if (Dedans(next, root)) dir = next;
   }
   return {};
+}
+
+void SetExplorateur(Explorateur picker) { Remplacant() = std::move(picker); }
+
+std::string Slashes(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '\\') c = '/';
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out.push_back(c);
+  }
+  return out;
 }
 
 }  // namespace ky

@@ -31,8 +31,8 @@
 // less: other writers drop trailing blanks) and an empty line. Lines after the end are not read.
 #include <algorithm>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/interface/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"

@@ -7,7 +7,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_accounts.h"
-#include "ledger/core/util/cg_display_screen.h"
+#include "ledger/setup/cg_display_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "shared/context/KyDec.h"

@@ -1,5 +1,5 @@
 // The comment of an account (see cg_comments.h).
-#include "ledger/core/chart/cg_comments.h"
+#include "ledger/setup/cg_comments.h"
 
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"

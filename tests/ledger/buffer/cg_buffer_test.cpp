@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -34,7 +34,7 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 
 std::string Fixture(const std::string& name) {
   const char* src = std::getenv("KY_SOURCE_DIR");
-  return ReadAll(fs::path(src ? src : ".") / "tests/ledger/interface/buffer/fixtures" / name);
+  return ReadAll(fs::path(src ? src : ".") / "tests/ledger/buffer/fixtures" / name);
 }
 
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }

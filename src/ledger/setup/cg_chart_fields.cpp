@@ -6,8 +6,8 @@
 
 #include "ledger/core/cg_services.h"
 #include "ledger/core/chart/cg_chart_internal.h"
-#include "ledger/core/chart/cg_chart_screen.h"
 #include "ledger/core/util/cg_accounts.h"
+#include "ledger/setup/cg_chart_screen.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
