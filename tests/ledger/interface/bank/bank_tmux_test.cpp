@@ -238,9 +238,10 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   Send("Left");
   ASSERT_TRUE(WaitFor(" 1  01/03/2026   02/03/2026  ")) << last_;
   ASSERT_TRUE(WaitFor(" Libell\u00e9 ")) << last_;
-  EXPECT_NE(last_.find(" 1  01/03/2026   02/03/2026        PAIEMENT CB STATION 1 "),
+  EXPECT_NE(last_.find(" 1  01/03/2026   02/03/2026         PAIEMENT CB STATION 1 "),
             std::string::npos)
       << last_;
+  Send("End");
   Send("Right");
   ASSERT_TRUE(CaretOn("11.37")) << last_;
   EXPECT_NE(last_.find("11.37  606100"), std::string::npos) << last_;
@@ -251,11 +252,11 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ASSERT_TRUE(CaretOn("1 200.00")) << last_;
   Send("Left");
   ASSERT_TRUE(WaitFor("VIR CLIENT DUPONT")) << last_;
-  EXPECT_NE(last_.find(">  40  20/03/2026   20/03/2026        VIR CLIENT DUPONT"),
+  EXPECT_NE(last_.find(">  40  20/03/2026   20/03/2026         VIR CLIENT DUPONT"),
             std::string::npos)
       << last_;
   Regle(10, 7, "706000", "0020");
-  EXPECT_TRUE(WaitFor("1 200.00                  706000")) << last_;
+  EXPECT_TRUE(WaitFor("1 200.00                    706000")) << last_;
   EXPECT_TRUE(CaretOn("1 200.00")) << last_;
   // Validated: the grid comes back on the remittance, the one line without an account.
   ASSERT_TRUE(Key("F1", ">  39  21/03/2026")) << last_;
