@@ -161,23 +161,11 @@ void KyApplication::EcranLogo(const std::string& NomApp, const std::string& Path
   std::string fields = "[@NReDim,[DateLog," + label + ",D,,,C]]";
   ks.Mates(fields);
   ks.MesSR("DateLog", "Bleu", help, false, false);
-  // 7. The date. Another date typed is named in the question in place of today's (its day of
-  // the week with it) and confirmed by one more Enter.
-  std::string date = today, asked = today;
+  // 7. The date: one Enter takes it, today's or another typed (an impossible date is edited
+  // again in the field).
+  std::string date = today;
   std::int16_t tr = 0;
-  for (;;) {
-    ks.Sai("DateLog", date, tr, false, "[]", "B");
-    if (kd.AbandonSaisie() || tr == kd.FH() || tr == kd.PH() || date == asked) break;
-    asked = date;
-    std::int32_t line = 0, column = 0;
-    ks.PosAffRub("DateLog", line, column);
-    ks.EffaceLigne(static_cast<std::int16_t>(line), 1);
-    ks.AffPos(line, 1);
-    std::string again = "[@NReDim,[DateLog," + question(date) + ",D,,,C]]";
-    ks.Mates(again);
-    ks.ConsDon("DateLog", date);
-    ks.MesSR("DateLog", "Bleu", help, false, false);
-  }
+  ks.Sai("DateLog", date, tr, false, "[]", "B");
   // 8. The date as edited, whatever the key. Leaving upwards, or an abandon (a close request
   // while the date waits, which ends the field with no key), ends the run before its first turn.
   kd.Dat() = date;

@@ -41,20 +41,13 @@ TEST_F(ShellTest, StartUpScreenShowsTheDateLineAndTheCaption) {
       << shown;
 }
 
-TEST_F(ShellTest, AnotherDateTypedIsNamedInTheQuestionThenConfirmed) {
+TEST_F(ShellTest, AnotherDateTypedIsTakenOnOneEnter) {
   screen->Type("31012026");
-  screen->Key(13);  // the question now names that date
-  screen->Key(13);  // confirmed
+  screen->Key(13);  // taken at once: the first turn follows
   Run();
   EXPECT_EQ(kd.Dat(), "31/01/2026");
-  ASSERT_GE(screen->before_event.size(), 10u);
-  // Before the confirming Enter: the question names Saturday the 31st, no longer Wednesday.
-  const std::string& shown = screen->before_event[9];
-  EXPECT_NE(shown.find("Confirmez la Date du Samedi 31/01/2026"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("Mercredi"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("Dans toute l'Application : Alt+C Aide Clavier - Alt+A Aide"),
-            std::string::npos)
-      << shown;
+  EXPECT_THAT(Calls(), ElementsAre("Fic.FermeCanaux", "Ent.ChoixEnT", "Fic.FermeCanaux", "Menu",
+                                   "Ent.DeBlocage(01)", "Fic.FinCanaux(False)"));
 }
 
 TEST_F(ShellTest, AnOpeningMemberNamedByTheApplicationRunsOnceBeforeTheLoop) {
@@ -88,8 +81,7 @@ TEST_F(ShellTest, AWrongDateIsEditedAgain) {
   screen->Type("31022026");
   screen->Key(13);
   screen->Type("27022026");
-  screen->Key(13);  // the question names that date
-  screen->Key(13);  // confirmed
+  screen->Key(13);  // taken at once
   Run();
   EXPECT_EQ(kd.Dat(), "27/02/2026");
 }

@@ -167,16 +167,8 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   // working date proposed, which stays when it is empty.
   void ToCompanyChoice(const std::string& date = "") {
     ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-    if (!date.empty()) {
-      // Another date is named in the question (with its day of the week), then confirmed.
-      Type(date);
-      const std::string shown = date.substr(0, 2) + "/" + date.substr(2, 2) + "/" + date.substr(4);
-      ASSERT_TRUE(SendUntilDone("Enter", [&] {
-        last_ = Capture();
-        const std::size_t question = last_.find("Confirmez la Date du ");
-        return question != std::string::npos && last_.find(shown, question) < question + 40;
-      })) << last_;
-    }
+    // Another date typed is taken by the one Enter that takes today's.
+    if (!date.empty()) Type(date);
     ASSERT_TRUE(SendUntil("Enter", "CODE OU NOM DE L'ENTREPRISE")) << last_;
     ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
   }

@@ -238,13 +238,19 @@ void PaintControl(Control& c, CellBuffer& cells, const CellRect& clip, CaretStat
         // number of columns of the image hidden on the left (its children do not move).
         const Value decalage = c.Property("DecalageImage");
         const auto* decal = std::get_if<std::int64_t>(&decalage);
+        // Its property "ColonnesFixes" is the number of columns of the image, at its left, that
+        // stay in place.
         const int gauche = decal != nullptr ? static_cast<int>(*decal) : 0;
+        const Value fixes_v = c.Property("ColonnesFixes");
+        const auto* fixes_p = std::get_if<std::int64_t>(&fixes_v);
+        const int fixes = fixes_p != nullptr ? static_cast<int>(*fixes_p) : 0;
         int c0 = metrics::ColumnOf(c.InnerScreenLeft());
         int r0 = metrics::RowOf(c.InnerScreenTop());
         const CellBuffer& image = c.Image();
         for (int row = inner.r0; row < inner.r1; ++row) {
           for (int col = inner.c0; col < inner.c1; ++col) {
-            const Cell* src = image.Get(col - c0 + gauche, row - r0);
+            const int x = col - c0;
+            const Cell* src = image.Get(x < fixes ? x : x + gauche, row - r0);
             if (src != nullptr) cells.At(col, row) = *src;
           }
         }

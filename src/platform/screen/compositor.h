@@ -1,7 +1,8 @@
 // Paints windows and their visible controls into one frame. Positions in twips snap to cells:
 // column floor(x / 120 + 0.5), row floor(y / 240 + 0.5); a control covers the cells between its
 // snapped edges, clipped to its container's inner area. A picture whose property "DecalageImage"
-// holds a whole number n shows its image from its column n on (moved n columns to the left).
+// holds a whole number n shows its image from its column n on (moved n columns to the left),
+// except its first "ColonnesFixes" columns, which stay in place.
 #pragma once
 
 #include <vector>

@@ -17,6 +17,18 @@ namespace {
 
 constexpr char kLineJump = '\x01';  // in front of a line number typed with F12 or by a click
 
+// What was typed into a cell when a side arrow ended it to move the grid sideways: given back to
+// the same cell's next edit, which goes on from it (the application has not seen it yet).
+struct EnCours {
+  std::int32_t line = 0;
+  std::int16_t col = 0;
+  std::string text;
+};
+EnCours& Tape() {
+  static EnCours e;
+  return e;
+}
+
 }  // namespace
 
 void SaiCelluleChoix(std::string& RepChoix, std::int16_t& TR, std::string& MesRetour) {
@@ -31,8 +43,11 @@ void SaiCelluleChoix(std::string& RepChoix, std::int16_t& TR, std::string& MesRe
   float y = 0, x = 0, w = 0;
   std::int16_t i = 0;
   PosCelMat(s.NomCol, line, c, v, y, x, w, i);
-  // The cell typed into is always on the screen, however wide the list.
-  MontreColonneMat(c);
+  // The cell typed into is on the screen, however wide the list, save when a side arrow has
+  // just moved the grid away from it.
+  EnCours& tape = Tape();
+  const bool defile = tape.line == line && tape.col == c;
+  if (!defile) MontreColonneMat(c);
   const double n = std::strtod(RepChoix.c_str(), nullptr);
 
   if (!s.ProcAv.empty()) {
@@ -44,15 +59,29 @@ void SaiCelluleChoix(std::string& RepChoix, std::int16_t& TR, std::string& MesRe
   }
   const std::string before = v;
   EcrireCelMat(line, c, v);
+  if (defile) v = tape.text;
+  tape = EnCours{};
 
   ObjectRef picture = MainWin().Find("Choix", i);
   Control& frame = Ctl("CChoix");
-  // The cell's column on the screen (the pages may be moved sideways) bounds what is shown of it.
-  ks.ModDT(v, "A", y, static_cast<std::int16_t>(ks.ColWin(x - static_cast<float>(m.DecalX))), x,
-           static_cast<std::int16_t>(ks.ColWin(w)), TR,
-           static_cast<std::int32_t>(std::nearbyint(w)), 0, "F", nullptr, "[]", "B", picture,
-           static_cast<float>(frame.left + kd.TPx() - m.DecalX),
-           static_cast<float>(frame.top + kd.TPy()));
+  // The cell's column on the screen (the pages may be moved sideways, not the fixed columns)
+  // bounds what is shown of it.
+  const double decal = m.TabColMat[c].Fixe ? 0.0 : m.DecalX;
+  {
+    // The side arrows at the cell's edges move the grid sideways.
+    EdgeArrowsEndField fleches;
+    ks.ModDT(v, "A", y, static_cast<std::int16_t>(ks.ColWin(x - static_cast<float>(decal))), x,
+             static_cast<std::int16_t>(ks.ColWin(w)), TR,
+             static_cast<std::int32_t>(std::nearbyint(w)), 0, "F", nullptr, "[]", "B", picture,
+             static_cast<float>(frame.left + kd.TPx() - decal),
+             static_cast<float>(frame.top + kd.TPy()));
+  }
+  if (TR == kd.FG() || TR == kd.FD()) {
+    DefileColonnesMat(c, TR == kd.FD() ? 1 : -1);
+    tape = EnCours{line, c, v};
+    TR = 0;  // the same cell is edited again, from what was typed
+    return;
+  }
   if (TR == kd.F12()) v.insert(v.begin(), kLineJump);
   if (TR == kd.CR()) TR = kd.FB();
   MesRetour.clear();

@@ -158,7 +158,9 @@ void InitMat(const std::string& Entete, std::int32_t CoulFondTitre, std::int32_t
     col.Titre = Padded(ls.PreList(l));
     col.LargMaxTexte = 0;
     col.PeutBlanchir = next("") != "NF";
-    col.CleRupture = next("") == "RF";
+    const std::string rupture = next("");
+    col.CleRupture = rupture == "RF";
+    col.Fixe = rupture == "FX";
     col.CoulTexte = ks.Couleur(next("N"));
     col.CoulFond = ks.Couleur(next("Blanc"));
     col.CoulFondTitre = CoulFondTitre;
@@ -190,6 +192,7 @@ void InitMat(const std::string& Entete, std::int32_t CoulFondTitre, std::int32_t
   m.DecalFen = 0;
   m.LargFen = 0;
   m.DecalX = 0;
+  m.LargFixe = 0;
   m.PageChargee = 0;
   m.LigneCour = 0;
   m.LigneCourPrec = m.NbLigMat > 0 ? 1 : 0;

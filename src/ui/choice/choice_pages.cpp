@@ -178,7 +178,20 @@ void MemPagesMat(float& H, const std::string& T) {
   scroll.left = frame.width - scroll.width;
   m.LargFen = frame.width - m.LargSel - (scroll.visible ? scroll.width : 0);
   m.DecalX = 0;
-  for (int i = 0; i < 2; ++i) Ctl("Choix", i).SetProperty("DecalageImage", std::int64_t{0});
+  // The line numbers and the leading columns marked fixed, when the grid is wider than its
+  // window and they leave room for the others.
+  m.LargFixe = 0;
+  if (List().ModeChoix == "G" && largeur > m.LargFen) {
+    std::int32_t c = 2;
+    while (c <= m.NbColMat && m.TabColMat[c].Fixe) ++c;
+    if (c > 2 && c <= m.NbColMat && m.TabColMat[c].GaucheCel < m.LargFen / 2) {
+      m.LargFixe = m.TabColMat[c].GaucheCel;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    Ctl("Choix", i).SetProperty("DecalageImage", std::int64_t{0});
+    Ctl("Choix", i).SetProperty("ColonnesFixes", std::int64_t{metrics::ColumnOf(m.LargFixe)});
+  }
   AffTitresMat();
 
   Control& upper = Ctl("Choix", 0);
@@ -227,24 +240,18 @@ void AffTitresMat() {
   }
   const int d = metrics::ColumnOf(m.DecalX);
   const int n = metrics::ColumnOf(gauche + m.LargFen) - c0;
+  const int f = std::min(n, metrics::ColumnOf(m.LargFixe));
   CellBuffer& cells = surface->Image();
   cells.FillRect(c0, 0, c0 + n, rangs, surface->back_color);
-  cells.Blit(rang.Image().Crop(c0 + d, 0, c0 + d + n, rangs), c0, 0);
+  if (f > 0) cells.Blit(rang.Image().Crop(c0, 0, c0 + f, rangs), c0, 0);
+  cells.Blit(rang.Image().Crop(c0 + f + d, 0, c0 + d + n, rangs), c0 + f, 0);
 }
 
-void MontreColonneMat(std::int32_t C) {
+namespace {
+
+// Moves the pages sideways to D (whole columns), their titles following.
+void DecaleMat(double d) {
   Matrix& m = Mat();
-  if (!m.ValidCol(C) || m.LargFen <= 0) return;
-  const ColMat& col = m.TabColMat[C];
-  const double pas = metrics::kTwipsPerColumn;
-  double d = m.DecalX;
-  // The column's right edge inside the window, then its left edge (which wins when the column is
-  // wider than the window); whole columns.
-  if (col.GaucheCel + col.LargAff - d > m.LargFen) {
-    d = std::ceil((col.GaucheCel + col.LargAff - m.LargFen) / pas) * pas;
-  }
-  if (col.GaucheCel < d) d = std::floor(col.GaucheCel / pas) * pas;
-  d = std::max(0.0, d);
   if (d == m.DecalX) return;
   m.DecalX = d;
   for (int i = 0; i < 2; ++i) {
@@ -252,6 +259,44 @@ void MontreColonneMat(std::int32_t C) {
   }
   AffTitresMat();
   Repaint();
+}
+
+}  // namespace
+
+void MontreColonneMat(std::int32_t C) {
+  Matrix& m = Mat();
+  if (!m.ValidCol(C) || m.LargFen <= 0) return;
+  const ColMat& col = m.TabColMat[C];
+  if (col.Fixe || (C == 1 && m.LargFixe > 0)) return;
+  const double pas = metrics::kTwipsPerColumn;
+  double d = m.DecalX;
+  // The column's right edge inside the window, then its left edge beside the fixed columns
+  // (which wins when the column is wider than the window); whole columns.
+  if (col.GaucheCel + col.LargAff - d > m.LargFen) {
+    d = std::ceil((col.GaucheCel + col.LargAff - m.LargFen) / pas) * pas;
+  }
+  if (col.GaucheCel - m.LargFixe < d) d = std::floor((col.GaucheCel - m.LargFixe) / pas) * pas;
+  DecaleMat(std::max(0.0, d));
+}
+
+void DefileColonnesMat(std::int32_t C, int Sens) {
+  Matrix& m = Mat();
+  if (!m.ValidCol(C) || m.LargFen <= 0) return;
+  const ColMat& col = m.TabColMat[C];
+  const double pas = metrics::kTwipsPerColumn;
+  const double fin = std::max(0.0, LargeurMat() - m.LargFen);
+  // As far as the pages go to the left, the column typed into leaving the window on the right
+  // (the next cell brings it back); to the right, never under the fixed columns.
+  double haut = fin;
+  const double bas = 0;
+  if (!col.Fixe && !(C == 1 && m.LargFixe > 0)) {
+    haut = std::min(haut, std::floor((col.GaucheCel - m.LargFixe) / pas) * pas);
+  }
+  if (bas > haut) return;
+  // Half the moving part of the window at a time.
+  const double demi = std::max(1.0, std::floor((m.LargFen - m.LargFixe) / 2 / pas)) * pas;
+  const double d = std::clamp(m.DecalX + Sens * demi, bas, haut);
+  DecaleMat(d);
 }
 
 void DessineLigne(std::int32_t N, double Y) {

@@ -49,6 +49,10 @@ void AffTitresMat();
 // Moves the pages sideways, by whole columns and only when needed, so that column C is shown
 // whole inside the frame (its left part when it is wider than the frame); the titles follow.
 void MontreColonneMat(std::int32_t C);
+// Moves a grid wider than its window sideways by half its moving part, to the right for Sens 1,
+// to the left for -1: to the left as far as the first column, column C (the one typed into)
+// leaving the window if need be; to the right never further than C's left edge.
+void DefileColonnesMat(std::int32_t C, int Sens);
 // Bottom and top of a line (0 for line 0).
 double BasLigne(std::int32_t N);
 

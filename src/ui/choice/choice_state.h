@@ -25,6 +25,7 @@ struct ColMat {
   std::string Alignement;           // "G", "D" or "C", passed to the drawing as it is
   bool PeutBlanchir = false;        // the merge may blank it (not "NF")
   bool CleRupture = false;          // a change of value starts a new group ("RF")
+  bool Fixe = false;                // stays at the left when a grid scrolls sideways ("FX")
   std::int32_t CoulTexte = 0;       // cell text colour
   std::int32_t CoulFond = 0;        // cell background colour
   float GaucheTitre = 0;            // left of the title box, on the entry surface
@@ -102,6 +103,9 @@ struct Matrix {
   // than the screen), and how far the pages are moved to the left, in whole columns.
   double LargFen = 0;
   double DecalX = 0;
+  // The line numbers and the leading columns marked "FX" stay in place when the pages move
+  // sideways: the width of the pages they take at the left, 0 when no column is marked.
+  double LargFixe = 0;
 
   // Current line and mark images.
   std::int32_t LigneCour = 0, LigneCourPrec = 0;

@@ -251,6 +251,20 @@ class BrowseKeysEndField {
   bool kept_;
 };
 
+// While one lives, the left arrow on the field's first character and the right arrow past its
+// last typed character end the field (returned as the ending key: 37, 39); inside the text they
+// move the caret as usual. For a grid wider than the screen, which scrolls sideways on them.
+class EdgeArrowsEndField {
+ public:
+  EdgeArrowsEndField();
+  ~EdgeArrowsEndField();
+  EdgeArrowsEndField(const EdgeArrowsEndField&) = delete;
+  EdgeArrowsEndField& operator=(const EdgeArrowsEndField&) = delete;
+
+ private:
+  bool kept_;
+};
+
 // The main window's events as the entry engine serves them: key-down (behind the window's
 // re-entry guard) and key-press go to the keyboard intake, a resize re-centres the entry
 // surface. The shell installs it, or a sink derived from it, with Display::SetSink.

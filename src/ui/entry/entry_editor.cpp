@@ -368,11 +368,16 @@ void LineEditor::ApplyKey(int k) {
     case 37:
     case 8:  // left arrow, Backspace (which deletes nothing)
       if (k == 37 && entry::EntryState().BrowseKeysEndField) break;
+      if (k == 37 && entry::EntryState().EdgeArrowsEndField && p_ == 1) break;
       if (p_ > 1) --p_;
       if (date && (p_ == 3 || p_ == 6)) --p_;
       return;
     case 39:  // right arrow
       if (entry::EntryState().BrowseKeysEndField) break;
+      if (entry::EntryState().EdgeArrowsEndField &&
+          p_ > static_cast<int>(ch_.find_last_not_of(' ') + 1)) {
+        break;
+      }
       if (p_ < lmax_) ++p_;
       if (date && (p_ == 3 || p_ == 6)) ++p_;
       return;
@@ -426,7 +431,8 @@ void LineEditor::ApplyKey(int k) {
   }
   if ((k >= kd.F1() && k <= kd.F12()) || k == kd.CR() || k == kd.FH() || k == kd.FB() ||
       k == kd.PH() || k == kd.PB() ||
-      ((k == 35 || k == 36 || k == 37 || k == 39) && entry::EntryState().BrowseKeysEndField)) {
+      ((k == 35 || k == 36 || k == 37 || k == 39) && entry::EntryState().BrowseKeysEndField) ||
+      ((k == 37 || k == 39) && entry::EntryState().EdgeArrowsEndField)) {
     tr_ = static_cast<std::int16_t>(k);
     finished_ = true;
   }
@@ -488,6 +494,11 @@ BrowseKeysEndField::BrowseKeysEndField() : kept_(entry::EntryState().BrowseKeysE
   entry::EntryState().BrowseKeysEndField = true;
 }
 BrowseKeysEndField::~BrowseKeysEndField() { entry::EntryState().BrowseKeysEndField = kept_; }
+
+EdgeArrowsEndField::EdgeArrowsEndField() : kept_(entry::EntryState().EdgeArrowsEndField) {
+  entry::EntryState().EdgeArrowsEndField = true;
+}
+EdgeArrowsEndField::~EdgeArrowsEndField() { entry::EntryState().EdgeArrowsEndField = kept_; }
 
 HelpTopic::HelpTopic(const std::string& topic) : kept_(KyDec().FAide()) { KyDec().FAide() = topic; }
 HelpTopic::~HelpTopic() { KyDec().FAide() = kept_; }

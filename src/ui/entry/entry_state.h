@@ -80,6 +80,7 @@ struct State {
   // Line editor and caret.
   bool ModeInsertion = false;
   bool BrowseKeysEndField = false;  // Home, End, side arrows end the field (guard)
+  bool EdgeArrowsEndField = false;  // side arrows at the field's edges end it (guard)
   std::int32_t PosCaretX = 0, PosCaretY = 0;
   bool CaretVisible = false;
   std::int32_t DernierCaretX = 0;

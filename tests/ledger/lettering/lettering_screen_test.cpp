@@ -445,9 +445,15 @@ TEST_F(LetteringScreen, FromTheMenuTheNextAccountToLetterIsProposed) {
   std::string cpt;
   LetMan(D(), cpt);
   EXPECT_FALSE(screen->ran_out);
-  // Proposed in the field, and shown right of it with its name.
-  EXPECT_TRUE(screen->Seen("NO OU NOM DU COMPTE      41100011 ")) << screen->dumps.front();
-  EXPECT_TRUE(screen->Seen("41100011   Compte 41100011")) << screen->dumps.front();
+  // Proposed in the field, its name under it, the number shown once.
+  const std::string& first = screen->dumps.front();
+  EXPECT_TRUE(screen->Seen("NO OU NOM DU COMPTE      41100011 ")) << first;
+  EXPECT_TRUE(screen->Seen("Compte Propos\xE9 : Compte 41100011")) << first;
+  const std::size_t field = first.find("NO OU NOM DU COMPTE");
+  ASSERT_NE(field, std::string::npos) << first;
+  EXPECT_EQ(first.substr(field, first.find('\n', field) - field).rfind("41100011"),
+            first.substr(field, first.find('\n', field) - field).find("41100011"))
+      << first;
   // After F4 no account follows: the field is empty.
   const std::string last = screen->Last();
   const std::size_t row = last.find("NO OU NOM DU COMPTE");
@@ -468,7 +474,7 @@ TEST_F(LetteringScreen, AnAccountTypedOverTheProposalTakesItsPlace) {
   std::string cpt;
   LetMan(D(), cpt);
   EXPECT_FALSE(screen->ran_out) << screen->Last();
-  EXPECT_TRUE(screen->Seen("41100010   Compte 41100010")) << screen->dumps.front();
+  EXPECT_TRUE(screen->Seen("Compte Propos\xE9 : Compte 41100010")) << screen->dumps.front();
   bool taken = false;
   for (const std::string& d : screen->dumps) {
     const std::size_t row = d.find("NO OU NOM DU COMPTE");
@@ -477,6 +483,7 @@ TEST_F(LetteringScreen, AnAccountTypedOverTheProposalTakesItsPlace) {
     if (line.find("41100011 Compte 41100011") == std::string::npos) continue;
     taken = true;
     EXPECT_EQ(line.find("41100010"), std::string::npos) << line;
+    EXPECT_EQ(d.find("Compte 41100010"), std::string::npos) << d;
   }
   EXPECT_TRUE(taken);
 }

@@ -25,20 +25,41 @@ namespace ky {
 namespace {
 
 enum Champ : int {
-  kN, kLET, kELetr, kMENS, kHis, kDATDH, kDATFH, kDATD, kDATF, kSOLDANT, kSOLDEPROG, kSANA,
-  kAnaSep, kREGROUPANA, kEPIECE, kEDTCOMPC, kSortExcel, kEDTSEPANA, kTitres, kCPTPAGE, kFin
+  kN,
+  kLET,
+  kELetr,
+  kMENS,
+  kHis,
+  kDATDH,
+  kDATFH,
+  kDATD,
+  kDATF,
+  kSOLDANT,
+  kSOLDEPROG,
+  kSANA,
+  kAnaSep,
+  kREGROUPANA,
+  kEPIECE,
+  kEDTCOMPC,
+  kSortExcel,
+  kEDTSEPANA,
+  kTitres,
+  kCPTPAGE,
+  kFin
 };
 
-constexpr int kQuitter = -1;   // the screen is left
-constexpr int kPremier = -2;   // back to the first field
+constexpr int kQuitter = -1;  // the screen is left
+constexpr int kPremier = -2;  // back to the first field
 
 const std::array<const char*, kFin> kIds = {
-    "N",          "LET",     "ELetr",   "MENS",      "His",    "DATDH",     "DATFH",
-    "DATD",       "DATF",    "SOLDANT", "SOLDEPROG", "SANA",   "AnaSep",    "REGROUPANA",
-    "EPIECE",     "EDTCOMPC", "SortExcel", "EDTSEPANA", "EditionTitreCpt", "CPTPAGE"};
+    "N",         "LET",        "ELetr",           "MENS",
+    "His",       "DATDH",      "DATFH",           "DATD",
+    "DATF",      "SOLDANT",    "SOLDEPROG",       "SANA",
+    "AnaSep",    "REGROUPANA", "EPIECE",          "EDTCOMPC",
+    "SortExcel", "EDTSEPANA",  "EditionTitreCpt", "CPTPAGE"};
 
 // The yes/no fields that show a help line under them while they are entered.
-constexpr int kAvecAide[] = {kLET,  kMENS,       kSOLDANT,   kSOLDEPROG, kSANA,
+constexpr int kAvecAide[] = {kLET,    kMENS,       kSOLDANT,   kSOLDEPROG, kSANA,
                              kAnaSep, kREGROUPANA, kEDTSEPANA, kTitres};
 
 // Where up arrow and page up lead from each field (LET: the account field in consultation).
@@ -396,6 +417,7 @@ void EcranOptions::Execute() {
         if (!cons_ || (b.CPTLET == "O" && b.CPTIT == "N")) {
           ks_.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
           OuiNon(c, o_.LET);
+          ks_.MesSD("LET", "N", "");  // the help goes with the question
           Navigue(c);
         } else {
           Passe(c, false, o_.LET);
@@ -456,7 +478,7 @@ void EcranOptions::Execute() {
       case kDATD:
       case kDATF: {
         Defaut(c);
-        std::string& texte = c == kDATDH ? o_.DATDH
+        std::string& texte = c == kDATDH   ? o_.DATDH
                              : c == kDATFH ? o_.DATFH
                              : c == kDATD  ? o_.DATD
                                            : o_.DATF;

@@ -169,6 +169,7 @@ void EdtAcd(CgData& d) {
       case kLET:
         s.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
         s.SaisL("LET", o.LET, tr, "B");
+        s.MesSD("LET", "N", "");  // the help goes with the question
         if (tr == kd.FH()) {
           champ = kSANA;
         } else if (tr == kd.PH()) {
@@ -354,6 +355,7 @@ void EdtEch(CgData& d) {
       case 2:
         s.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
         s.SaisL("LET", LET, tr, "B");
+        s.MesSD("LET", "N", "");  // the help goes with the question
         champ = tr == kd.FH() ? 1 : tr == kd.PH() ? 0 : 3;
         break;
       case 3:

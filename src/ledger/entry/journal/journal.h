@@ -114,6 +114,9 @@ void PropMvt(CgData& d);
 // The running display: balance box, last movement, column read, sense and amount proposals,
 // values in the fields.
 void AffEcr(CgData& d, bool VA);
+// The box of the entry's balance above the key help; drawn again whenever the message line
+// under it is cleared.
+void AffBoiteSolde();
 // The line of the movement held in the Ecrit buffers, on line NbLigne - 2.
 void AffMvt(CgData& d);
 // The text of the balance box for the entry's balances.

@@ -16,12 +16,19 @@ Etape ChampDate(SaisieMvt& m) {
   KyDec& kd = m.kd;
   KySaisie& ks = m.ks;
   DateService ds;
+  // Under the date, the day of the date the field shows, never that of a date shown before nor
+  // the note of a change of month left by another line.
+  const auto jourSous = [&] {
+    ks.MesSR("DATM", "N", ds.DateValide(v.DATM) ? ds.LibJourNo(ds.DateTexteNo(v.DATM)) : "");
+  };
   if (m.Report()) {
     v.DATM = e.DatEcr;
     ks.ConsDon("DATM", v.DATM);
     m.noJour = ds.DateTexteNo(v.DATM);
+    jourSous();
     return champs::Passe(m, Etape::Compte, Etape::Nature);
   }
+  jourSous();
   // Repetition takes the date of the line before as it stands, once: a date the checks refuse
   // (one forced outside the exercise or into another month by F12 on the line before) is asked,
   // never taken again and again.
@@ -53,6 +60,7 @@ Etape ChampDate(SaisieMvt& m) {
     // says why on the caret line while it is typed again, where the engine gives its own
     // reasons: the reason shown is always the last one.
     if (const Verdict r = VerdictDate(n, m.tr == kd.F12()); r.Refuse()) {
+      ks.MesSR("DATM", "N", "");  // no day under a date refused
       ks.MotifRefus(r.message);
       reprise = false;
       continue;
@@ -68,6 +76,7 @@ Etape ChampDate(SaisieMvt& m) {
       v.DATEVM.clear();
     } else if (m.tr != kd.F12()) {
       // Refused, unless F12 keeps another month inside the entry.
+      ks.MesSR("DATM", "N", "");
       ks.MotifRefus(r.message);
       reprise = false;
       continue;

@@ -396,6 +396,16 @@ void AffMvt(CgData& d) {
   e.AnDerMvt = an;
 }
 
+void AffBoiteSolde() {
+  KySaisie ks;
+  EtatSaisie& e = Etat();
+  VariablesMvt& v = VarMvt();
+  e.LigneSolde = static_cast<std::int16_t>(ks.NbLigne() - 5);
+  std::string l = "[" + EscapeListText(TexteSolde(v.SoldeEcriture, v.SoldeEcritureEuro)) + "]";
+  ks.AffPos(e.LigneSolde, 1);
+  ks.AffBloc("B", l, "O", true, true);
+}
+
 void AffEcr(CgData& d, bool VA) {
   KySaisie ks;
   EtatSaisie& e = Etat();
@@ -404,10 +414,7 @@ void AffEcr(CgData& d, bool VA) {
   KyBa ba;
   const bool equilibre = KyNbCh::Zero(v.SoldeEcriture, 2);
   // 1-2. The balance box.
-  e.LigneSolde = static_cast<std::int16_t>(ks.NbLigne() - 5);
-  std::string l = "[" + EscapeListText(TexteSolde(v.SoldeEcriture, v.SoldeEcritureEuro)) + "]";
-  ks.AffPos(e.LigneSolde, 1);
-  ks.AffBloc("B", l, "O", true, true);
+  AffBoiteSolde();
   // 3. The last movement.
   if (e.EnrDerMvt != 0) {
     RecordFileService().LireEnr(d.NF(CgFile::Ecrit), e.EnrDerMvt);

@@ -159,7 +159,10 @@ Etape Colonne(SaisieMvt& m) {
       m.tr = kd.FH();
       continue;
     }
+    // The message line cleared runs through the balance box: the box is drawn again, so that it
+    // stays in sight while the movement is typed, the column asked or not.
     ks.EffaceLigne(static_cast<std::int16_t>(ks.NbLigne() - 4));
+    AffBoiteSolde();
     if (col.empty()) col = Trim(ancienne);
     if (m.tr == kd.F2() && !e.ModifMvt) {
       m.j.VA = !m.j.VA;

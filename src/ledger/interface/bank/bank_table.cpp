@@ -33,7 +33,8 @@ bool Cents(const std::string& texte, std::int64_t& c) {
 
 const std::string& EnteteGrilleBQ() {
   static const std::string e =
-      "[[G,8,Date],[G,8,Date Val],[G,6,Doc],[G,50,Libellé,NF],[D,15,Débit,NF],[D,15,Crédit,NF],"
+      "[[G,8,Date,,FX],[G,8,Date "
+      "Val,,FX],[G,6,Doc],[G,50,Libellé,NF],[D,15,Débit,NF],[D,15,Crédit,NF],"
       "[G,10,No Compte],[G,40,Nom du Compte],[D,15,Tva,NF],[G,10,Cpt Tva]]"_cp;
   return e;
 }

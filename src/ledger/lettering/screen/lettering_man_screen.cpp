@@ -34,9 +34,22 @@ bool Commence(const std::string& k, const std::string& prefix) {
   return k.size() >= prefix.size() && k.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The name of the account proposed, on the free line under the account field's help, where the
+// longest name stands whole on the narrowest terminal; "" clears it.
+void AffProposition(const std::string& nom) {
+  KySaisie ks;
+  std::int32_t ligne = 0, colonne = 0;
+  ks.PosAffRub("N", ligne, colonne);
+  const auto l = static_cast<std::int16_t>(ligne + 2);
+  ks.EffaceLigneColT(l, ks.WinCol(static_cast<float>(colonne)));
+  if (!nom.empty()) {
+    ks.AfficheColT(l, ks.WinCol(static_cast<float>(colonne)), "N", "Compte Proposé : "_cp + nom);
+  }
+}
+
 // The next account to letter after the Pct key `cle` (which moves to it): letterable, moved,
-// and not both balanced and up to date. "" after the last ordinary account. Its number and name
-// are shown right of the account field.
+// and not both balanced and up to date. "" after the last ordinary account. Its number stands in
+// the account field, its name under it.
 std::string Prochain(CgData& d, std::string& cle) {
   KyBa ba;
   std::string k = cle;
@@ -50,10 +63,10 @@ std::string Prochain(CgData& d, std::string& cle) {
     const CgBuffers& b = d.buf;
     if (b.CPTLET != "O" || b.MVTPC != "O") continue;
     if (KyNbCh::Zero(KyNbCh::CVD(b.SOLDEPC)) && b.LETFAITPC == "O") continue;
-    KySaisie().MesAD("N", "N", b.NCPC + " " + RTrim(b.NOMPC));
+    AffProposition(RTrim(b.NOMPC));
     return Fit(b.NCPC, 10);
   }
-  KySaisie().MesAD("N", "N", "");
+  AffProposition("");
   return "";
 }
 
@@ -144,8 +157,8 @@ void LetMan(CgData& d, std::string& Cpt) {
             continue;
           }
           const CgBuffers& b = d.buf;
-          // The account taken stands in the field: the next one proposed right of it goes.
-          ks.MesAD("N", "N", "");
+          // The account taken stands in the field: the name of the one proposed goes.
+          AffProposition("");
           ks.ConsDon("N", (RTrim(b.NCPC) + " " + RTrim(b.NOMPC)).substr(0, 40));
           if (!AffCumulCpt(d, ligneTotaux)) continue;  // never moved: the box says so
           if (b.CPTIT == "O" || b.CPTLET == "N") continue;

@@ -799,6 +799,7 @@ void EditCour(CgData& d) {
         case kLET:
           ks.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
           ks.SaisL("LET", LET, t, "B");
+          ks.MesSD("LET", "N", "");  // the help goes with the question
           haut = kDATEVF;
           break;
         case kCODE:

@@ -172,6 +172,32 @@ TEST_F(EntryScenario, TheBalanceBoxFollowsTheEntry) {
   EXPECT_NE(s.find("Ordre Ecriture 1 / Mouvement 2"), std::string::npos) << s;
 }
 
+// A journal of one free column asks no column: the balance box is there all the same while the
+// next line is typed, on the smallest terminal as on a large one.
+TEST_F(EntryScenario, TheBalanceBoxOfAJournalOfOneColumn) {
+  for (auto [c, r] : {std::pair{100, 30}, std::pair{200, 50}}) {
+    SCOPED_TRACE(std::to_string(c) + "x" + std::to_string(r));
+    Screen(c, r);
+    Etat() = EtatSaisie{};
+    VarMvt() = VariablesMvt{};
+    Journal("OD" + std::to_string(c), "[1]", "");
+    Colonne("OD" + std::to_string(c), "1", true, "", "L", "", "[[1,7]]");
+    Field("OD" + std::to_string(c));
+    scripted->Key(kEnter);
+    Field("411000");
+    Field("15032024");
+    Enters(1);  // the label
+    Field("P1");
+    Field("D");
+    Field("250");
+    scripted->Key(kEnter);  // OK
+    RunEntry();
+    const std::string s = Screen();
+    EXPECT_NE(s.find("Ordre Ecriture 1 / Mouvement 2"), std::string::npos) << s;
+    EXPECT_NE(s.find("Différence de Balance Débitrice : 250.00"_cp), std::string::npos) << s;
+  }
+}
+
 TEST_F(EntryScenario, AnUnbalancedEntryCannotBeLeft) {
   JusquAuMontant();
   Field("1196");

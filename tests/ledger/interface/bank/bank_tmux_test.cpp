@@ -196,22 +196,22 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   // from the last line's (the operations are ordered by label).
   Regle(11, 10, "606100", "0010");
   ASSERT_TRUE(WaitFor("606100")) << last_;
-  // The account typed into on 100 columns: the grid moved sideways, the dates gone off at the
-  // left, the label, the amount and the account shown with the caret in the account under its
-  // title.
-  ASSERT_TRUE(CaretOn("PAIEMENT CB STATION 1 ")) << last_;
+  // The account typed into on 100 columns: the grid moved sideways, the line numbers and the
+  // dates kept at the left, the end of the label, the amount and the account shown with the
+  // caret in the account under its title.
+  ASSERT_TRUE(CaretOn("11.37")) << last_;
   {
     const std::size_t titre = last_.find(" No Compte");
     ASSERT_NE(titre, std::string::npos) << last_;
     const std::size_t debut = last_.rfind('\n', titre) + 1;
-    const std::size_t ligne = last_.find("PAIEMENT CB STATION 1 ");
+    const std::size_t ligne = last_.find("11.37");
     const std::size_t debut1 = last_.rfind('\n', ligne) + 1;
     const std::string rang = last_.substr(debut, titre - debut);
     const std::string rang1 = last_.substr(debut1, last_.find('\n', ligne) - debut1);
-    EXPECT_EQ(rang1.find("01/03/2026"), std::string::npos) << last_;
-    EXPECT_TRUE(rang1.find("11.37") != std::string::npos ||
-                rang1.find("11,37") != std::string::npos)
-        << last_;
+    EXPECT_NE(rang.find(" Date "), std::string::npos) << last_;
+    EXPECT_NE(rang.find(" Date Val "), std::string::npos) << last_;
+    EXPECT_NE(rang1.find(" 1  01/03/2026   02/03/2026 "), std::string::npos) << last_;
+    EXPECT_NE(rang1.find("ION 1 "), std::string::npos) << last_;
     // Screen columns: UTF-8 bytes that start a character.
     auto colonnes = [](const std::string& t, std::size_t n) {
       return std::count_if(t.begin(), t.begin() + static_cast<long>(n),
@@ -223,16 +223,44 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
     EXPECT_GT(caret, x);
     EXPECT_LT(caret, x + 11);
   }
+  // Right past the account's text moves the grid on to the account's name, the dates kept;
+  // Left from the account's first character moves it back, then on to the whole label. The
+  // account typed stays.
+  Send("End");
+  Send("Right");
+  ASSERT_TRUE(WaitFor(" Nom du Compte")) << last_;
+  EXPECT_NE(last_.find(" 1  01/03/2026   02/03/2026 "), std::string::npos) << last_;
+  EXPECT_EQ(last_.find(" D\u00e9bit "), std::string::npos) << last_;
+  Send("Home");
+  Send("Left");
+  ASSERT_TRUE(WaitFor(" D\u00e9bit ")) << last_;
+  EXPECT_EQ(last_.find(" Nom du Compte"), std::string::npos) << last_;
+  Send("Left");
+  ASSERT_TRUE(WaitFor(" 1  01/03/2026   02/03/2026  ")) << last_;
+  ASSERT_TRUE(WaitFor(" Libell\u00e9 ")) << last_;
+  EXPECT_NE(last_.find(" 1  01/03/2026   02/03/2026         PAIEMENT CB STATION 1 "),
+            std::string::npos)
+      << last_;
+  Send("End");
+  Send("Right");
+  ASSERT_TRUE(CaretOn("11.37")) << last_;
+  EXPECT_NE(last_.find("11.37  606100"), std::string::npos) << last_;
   Type("40");
   ASSERT_TRUE(WaitFor("Curseur 003")) << last_;
   Send("F12");
-  ASSERT_TRUE(CaretOn("VIR CLIENT DUPONT")) << last_;
+  // The last line, its account typed into at the right: Left shows its label.
+  ASSERT_TRUE(CaretOn("1 200.00")) << last_;
+  Send("Left");
+  ASSERT_TRUE(WaitFor("VIR CLIENT DUPONT")) << last_;
+  EXPECT_NE(last_.find(">  40  20/03/2026   20/03/2026         VIR CLIENT DUPONT"),
+            std::string::npos)
+      << last_;
   Regle(10, 7, "706000", "0020");
-  EXPECT_TRUE(WaitFor("706000")) << last_;
-  EXPECT_TRUE(CaretOn("VIR CLIENT DUPONT")) << last_;
+  EXPECT_TRUE(WaitFor("1 200.00                    706000")) << last_;
+  EXPECT_TRUE(CaretOn("1 200.00")) << last_;
   // Validated: the grid comes back on the remittance, the one line without an account.
-  ASSERT_TRUE(Key("F1", "REMISE CB")) << last_;
-  ASSERT_TRUE(CaretOn("REMISE CB")) << last_;
+  ASSERT_TRUE(Key("F1", ">  39  21/03/2026")) << last_;
+  ASSERT_TRUE(CaretOn("987.50")) << last_;
   Type("411000");
   Send("Enter");
   ASSERT_TRUE(SendUntil("F1", "Le Relev\u00e9 est Int\u00e9gr\u00e9")) << last_;
