@@ -24,7 +24,6 @@
 #include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
 #include "ledger/interface/buffer/cg_buffer.h"
-#include "ledger/interface/integration/cg_integration.h"
 #include "platform/dates/DateService.h"
 #include "platform/print/printers.h"
 #include "platform/records/RecordFileService.h"
@@ -144,7 +143,13 @@ std::vector<double> ReportOnce(long n) {
     std::fprintf(stderr, "not 50 groups\n");
     return {};
   }
-  return {seconds, peak, static_cast<double>(CompteLignesTamp(CheminTampCG()))};
+  LecteurTamp l;
+  TampLigne ligne;
+  double lignes = 0;
+  if (l.Ouvre(CheminTampCG())) {
+    while (l.Suivante(ligne)) ++lignes;
+  }
+  return {seconds, peak, lignes};
 }
 
 // One size (state.range(0) assets) in a child process of its own, so that its peak is its own.
