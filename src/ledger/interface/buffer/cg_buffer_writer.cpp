@@ -30,15 +30,16 @@ struct EtatTamp {
   bool ouvert = false;
   std::string provisoire;  // the temporary name it is written under, put in place at the close
   // A buffer written whole (<code>TampCG.Tmp) is nobody else's until its close puts it in place:
-  // its records go straight to its own descriptor, a run of them in one write, never through
+  // its records go straight to its own descriptor, never through
   // what an update holds back (which would hold the whole buffer in memory, then write it twice,
   // through the update's journal).
   int fd = -1;
   std::string enAttente;  // records not yet written, at most kTampRun bytes
 };
 
-// The records a whole buffer writes at once.
-constexpr std::size_t kTampRun = std::size_t{kTampLongEnr} * 1024;
+// The bytes a whole buffer writes at once: each record in a write of its own, as the record
+// service writes outside an update (a stop between two writes leaves whole records).
+constexpr std::size_t kTampRun = std::size_t{kTampLongEnr};
 
 EtatTamp& Etat() {
   static EtatTamp etat;

@@ -115,9 +115,9 @@ TEST_F(BufferTest, WriterTwoMovementsMatchTheFixtureByteForByte) {
   EXPECT_EQ(written.substr(4 * 255), std::string(253, '\0') + "\r\n");
 }
 
-// A buffer written whole goes straight to its own file, a run of records at a time: inside an
+// A buffer written whole goes straight to its own file, record by record: inside an
 // update nothing of it is held back (the update would hold the whole buffer in memory), and its
-// bytes are those of the buffer written in place, record by record, across the runs' limits.
+// bytes are those of the buffer written in place.
 TEST_F(BufferTest, WholeBufferHoldsNothingBackAndWritesTheSameBytes) {
   const auto write = [&](bool whole, bool update) {
     if (update) RecordFileService::BeginWriteBack();
