@@ -1,20 +1,26 @@
-// The depreciation report of the register over 20,000 assets (KY_BENCH_ASSETS) in 50 groups
+// The depreciation report of the register over N assets (--lines=N[,N...] or KY_BENCH_LINES,
+// 10,000 and 100,000 by default; the former KY_BENCH_ASSETS gives one size) in 50 groups
 // (natures), whole: the sort through the work index, the period figures of every asset, the
 // report printed to PDF (the pseudo-printer), the gains and losses and the entries written into
-// the interface buffer. Counters: seconds and assets per second; the run fails when the work
-// index is left behind.
+// the interface buffer. Each size in a child process of its own. Counters: seconds and assets per
+// second, peak_rss_mb (the report's peak resident memory, from what the register's making left),
+// buffer_lines; the run fails when the work index is left behind.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
 #include "assets/app/KyImmo.h"
 #include "assets/core/ImmoData.h"
 #include "assets/reports/immo_reports.h"
-#include "bench/support/env.h"
+#include "bench/support/line_sizes.h"
+#include "bench/support/peak_child.h"
 #include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
 #include "ledger/buffer/cg_buffer.h"
@@ -35,8 +41,6 @@ namespace {
 
 using namespace ky;
 namespace fs = std::filesystem;
-
-using bench::EnvOr;
 
 std::string Fit(const std::string& v, int w) { return KyNbCh::FCG(v, w, true); }
 
@@ -106,42 +110,72 @@ struct Register {
   }
 };
 
-Register& Shared() {
-  static Register r(EnvOr("KY_BENCH_ASSETS", 20000));
-  return r;
-}
-
-// The report of the exercise 2007, every group chosen, the entries written.
-void BM_DepreciationReport(benchmark::State& state) {
-  Register& r = Shared();
+// The report of the exercise 2007 over `n` assets, every group chosen, the entries written, in
+// this process (a child of the benchmark's): {seconds, the peak resident memory in MB taken from
+// the resident memory the register's making left, buffer lines}, or nothing when it failed.
+std::vector<double> ReportOnce(long n) {
+  Register r(n);
   bench::InstallReportScreen();
   ImmoData& d = KyImmo::Donnees();
   const TabExer t = ConsTabExer();
   TitresAna titres;
-  double seconds = 0;
-  std::size_t groupes = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const BornesEdition b = BornesExercice(t, 1);
-    const std::vector<GroupeImmo> g = TriGroupes(d, b, true, t);
-    groupes = g.size();
-    report::Imp().ModesDemandes = "[Imprimante]";
-    const EtatTampon e =
-        EditionAmortissements(d, t, titres, true, b, g, {.NumPage = true, .PasChoixMode = true});
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (e != EtatTampon::Ecrit) state.SkipWithError("the entries were not written");
-    state.PauseTiming();
-    fs::remove_all(r.dir / "01" / "Editions");
-    std::string tamp;
-    SupTampCG(tamp);
-    state.ResumeTiming();
+  // What the register's making left in the heap goes back to the system; the peak starts there.
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const auto start = std::chrono::steady_clock::now();
+  const BornesEdition b = BornesExercice(t, 1);
+  const std::vector<GroupeImmo> g = TriGroupes(d, b, true, t);
+  report::Imp().ModesDemandes = "[Imprimante]";
+  const EtatTampon e =
+      EditionAmortissements(d, t, titres, true, b, g, {.NumPage = true, .PasChoixMode = true});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double peak = bench::StatusMb("VmHWM");
+  if (e != EtatTampon::Ecrit) {
+    std::fprintf(stderr, "the entries were not written\n");
+    return {};
   }
-  if (fs::exists(CheminTri())) state.SkipWithError("the work index was left behind");
-  if (groupes != 50) state.SkipWithError("not 50 groups");
-  const double per = seconds / static_cast<double>(state.iterations());
-  state.counters["seconds"] = per;
-  state.counters["assets_per_second"] = static_cast<double>(r.assets) / per;
+  if (fs::exists(CheminTri())) {
+    std::fprintf(stderr, "the work index was left behind\n");
+    return {};
+  }
+  if (g.size() != 50) {
+    std::fprintf(stderr, "not 50 groups\n");
+    return {};
+  }
+  LecteurTamp l;
+  TampLigne ligne;
+  double lignes = 0;
+  if (l.Ouvre(CheminTampCG())) {
+    while (l.Suivante(ligne)) ++lignes;
+  }
+  return {seconds, peak, lignes};
 }
-BENCHMARK(BM_DepreciationReport)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One size (state.range(0) assets) in a child process of its own, so that its peak is its own.
+void BM_DepreciationReport(benchmark::State& state) {
+  const long n = static_cast<long>(state.range(0));
+  std::vector<double> f;
+  for (auto _ : state) {
+    const bench::ChildRun c = bench::RunInChild([n] { return ReportOnce(n); });
+    if (!c.ok || c.figures.size() < 3) {
+      state.SkipWithError("the report failed");
+      return;
+    }
+    f = c.figures;
+  }
+  state.counters["seconds"] = f[0];
+  state.counters["assets_per_second"] = static_cast<double>(n) / f[0];
+  state.counters["peak_rss_mb"] = f[1];
+  state.counters["buffer_lines"] = f[2];
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  // One size given the former way.
+  if (std::getenv("KY_BENCH_LINES") == nullptr && std::getenv("KY_BENCH_ASSETS") != nullptr) {
+    ::setenv("KY_BENCH_LINES", std::getenv("KY_BENCH_ASSETS"), 1);
+  }
+  return ky::bench::RunAtLineSizes(argc, argv, {{"BM_DepreciationReport", BM_DepreciationReport}});
+}

@@ -1,8 +1,10 @@
 // The annual closing of a company of 2,000 accounts under title accounts of three levels and
-// 200,000 movements (KY_BENCH_MOVEMENTS) over 2024 and the first weeks of 2025: entries of two
+// N movements (--lines=N[,N...] or KY_BENCH_LINES, 10,000 and 100,000 by default; the former
+// KY_BENCH_MOVEMENTS gives one size) over 2024 and the first weeks of 2025: entries of two
 // movements in ten journals, one to three labels, customer and supplier accounts lettrable with
 // a third of their movements lettered in 2024, a tenth lettered in 2025 and a tenth partly
-// lettered. The company is posted once through the posting service, then copied for each run.
+// lettered. Each size in a child process of its own: the company posted through the posting
+// service, then closed and its buffer integrated.
 //
 // Timed apart, each with its final writes and syncs:
 //   closing      the opening lines, the copy of the 2025 entries, the check of the buffer and
@@ -13,22 +15,26 @@
 //   integration  the chained integration of the buffer: integration_seconds,
 //                integration_lines_per_second (buffer lines posted per second).
 // Memory: the peak resident memory of each part (closing_peak_rss_mb, integration_peak_rss_mb),
-// the peak taken back to the resident memory at the part's start (/proc/self/clear_refs), so that
-// the company's posting before does not count. opening_entries: the entries the opening lines
-// were cut into (a year of more open items than an entry holds movements gives several).
-// KY_BENCH_MOVEMENTS=1000000 closes a year of 10^6 movements (about 260,000 open items).
+// the peak taken back to the resident memory at the part's start (/proc/self/clear_refs, after
+// the heap's free memory is given back), so that the company's posting before does not count.
+// opening_entries: the entries the opening lines were cut into (a year of more open items than an
+// entry holds movements gives several).
+// --lines=1000000 closes a year of 10^6 movements (about 260,000 open items).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/support/env.h"
+#include "bench/support/line_sizes.h"
+#include "bench/support/peak_child.h"
 #include "bench/support/scratch.h"
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
@@ -48,29 +54,16 @@
 namespace {
 
 using namespace ky;
-namespace fs = std::filesystem;
 
-using bench::EnvOr;
-
-// Resident memory of the process, or its peak since the last ResetPeak, in MB.
-double StatusMb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
-  }
-  return 0;
-}
+// The peak resident memory (VmHWM) taken back to the resident memory now.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 constexpr std::int32_t kFirstDay = 45292;  // 01/01/2024
 constexpr int kAccounts = 2000;
 
-// The company, posted once before the timed runs; each run works on a copy of its folder.
+// The company, posted before the timed parts.
 struct Company : ky::testing::CgCompany {
   long movements;
-  std::string model;  // the folder as posted
   explicit Company(long n) : CgCompany("ky_closing_bench"), movements(n) {
     ky::bench::RemoveWhenDone(dir);  // also when the run is stopped
     d().DeclareFichiersCg();
@@ -173,85 +166,107 @@ struct Company : ky::testing::CgCompany {
   }
 };
 
-void BM_Closing(benchmark::State& state) {
-  Company c(EnvOr("KY_BENCH_MOVEMENTS", 200000));
-  Company* company = &c;
+// The closing of a company of `movements` movements and its integration, in this process (a
+// child of the benchmark's): {closing, buffer writing, buffer check, switch, integration seconds,
+// buffer lines, lines posted, opening entries, closing peak, integration peak, movements}, or
+// nothing when refused.
+std::vector<double> CloseOnce(long movements) {
+  Company company(movements);
+  // The company taken anew, as a program starts on it.
   RecordFileService().FermeTout();
-  company->model = company->dir + "/modele";
-  fs::copy(company->dir + "/01", company->model, fs::copy_options::recursive);
-  const std::string folder = company->dir + "/01";
-  double closing = 0, integration = 0, ecriture = 0, verification = 0, bascule = 0;
-  double closingPeak = 0, integrationPeak = 0;
-  std::int32_t lines = 0, lignes = 0, ecritures = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    RecordFileService().FermeTout();
-    for (const auto& e : fs::directory_iterator(company->dir)) {
-      if (e.path().filename().string().rfind("01-Cloture-", 0) == 0) fs::remove_all(e.path());
+  SystemFileService().EcrireEnt("01", "BENCH", "N", "01/01/2024", "31/12/2024", "31/12/2023", "",
+                                "F", "1");
+  SystemFileService().ExisteEnt("01");
+  company.d().DeclareFichiersCg();
+  // What the posting of the company left in the heap goes back to the system: each part's peak
+  // starts from what the process holds without it.
+  ::malloc_trim(0);
+  ResetPeak();
+  // The check of the buffer starts with its first line.
+  struct Horloge : ClotSuivi {
+    std::chrono::steady_clock::time_point verification{};
+    void Ligne(Passe, std::int32_t n, std::int32_t, const TampLigne&) override {
+      if (n == 1) verification = std::chrono::steady_clock::now();
     }
-    fs::remove_all(folder);
-    fs::copy(company->model, folder, fs::copy_options::recursive);
-    SystemFileService().EcrireEnt("01", "BENCH", "N", "01/01/2024", "31/12/2024", "31/12/2023", "",
-                                  "F", "1");
-    SystemFileService().ExisteEnt("01");
-    company->d().DeclareFichiersCg();
-    ResetPeak();
-    state.ResumeTiming();
-
-    // The check of the buffer starts with its first line.
-    struct Horloge : ClotSuivi {
-      std::chrono::steady_clock::time_point verification{};
-      void Ligne(Passe, std::int32_t n, std::int32_t, const TampLigne&) override {
-        if (n == 1) verification = std::chrono::steady_clock::now();
-      }
-    } horloge;
-    const auto t0 = std::chrono::steady_clock::now();
-    const ClotPreparation r = PrepareClotAn(company->d(), {"31/12/2024", "OD"}, horloge);
-    const auto tp = std::chrono::steady_clock::now();
-    if (r.etat != ClotPreparation::Prete) {
-      state.SkipWithError(("closing refused: " + r.message).c_str());
-      break;
-    }
-    BasculeClotAn(company->d());
-    const auto t1 = std::chrono::steady_clock::now();
-    closingPeak = std::max(closingPeak, StatusMb("VmHWM"));
-    ResetPeak();
-    ClotSuivi none;
-    lignes += r.ouverture.lignes + r.copie.lignes;
-    ecritures = r.ouverture.ecritures;
-    ecriture += std::chrono::duration<double>(horloge.verification - t0).count();
-    verification += std::chrono::duration<double>(tp - horloge.verification).count();
-    bascule += std::chrono::duration<double>(t1 - tp).count();
-    IntegResultat i;
-    {
-      UpdateNotices notices;
-      i = IntegreTamp(company->d(), CheminTampCG(), {}, none);
-    }
-    const auto t2 = std::chrono::steady_clock::now();
-    integrationPeak = std::max(integrationPeak, StatusMb("VmHWM"));
-    if (i.etat != IntegResultat::Integre) {
-      state.SkipWithError(("integration refused: " + i.message).c_str());
-      break;
-    }
-    lines = i.mouvements;
-    closing += std::chrono::duration<double>(t1 - t0).count();
-    integration += std::chrono::duration<double>(t2 - t1).count();
+  } horloge;
+  const auto t0 = std::chrono::steady_clock::now();
+  const ClotPreparation r = PrepareClotAn(company.d(), {"31/12/2024", "OD"}, horloge);
+  const auto tp = std::chrono::steady_clock::now();
+  if (r.etat != ClotPreparation::Prete) {
+    std::fprintf(stderr, "closing refused: %s\n", r.message.c_str());
+    return {};
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["closing_seconds"] = closing / runs;
-  state.counters["closing_movements_per_second"] =
-      static_cast<double>(company->movements) * runs / closing;
-  state.counters["buffer_writing_seconds"] = ecriture / runs;
-  state.counters["buffer_check_seconds"] = verification / runs;
-  state.counters["switch_seconds"] = bascule / runs;
-  state.counters["buffer_lines"] = lignes / runs;
-  state.counters["integration_seconds"] = integration / runs;
-  state.counters["integration_lines_per_second"] = lines * runs / integration;
-  state.counters["lines"] = lines;
-  state.counters["opening_entries"] = ecritures;
-  state.counters["closing_peak_rss_mb"] = closingPeak;
-  state.counters["integration_peak_rss_mb"] = integrationPeak;
+  BasculeClotAn(company.d());
+  const auto t1 = std::chrono::steady_clock::now();
+  const double closingPeak = bench::StatusMb("VmHWM");
+  ::malloc_trim(0);
+  ResetPeak();
+  ClotSuivi none;
+  IntegResultat i;
+  {
+    UpdateNotices notices;
+    i = IntegreTamp(company.d(), CheminTampCG(), {}, none);
+  }
+  const auto t2 = std::chrono::steady_clock::now();
+  const double integrationPeak = bench::StatusMb("VmHWM");
+  if (i.etat != IntegResultat::Integre) {
+    std::fprintf(stderr, "integration refused: %s\n", i.message.c_str());
+    return {};
+  }
+  const auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+  return {s(t0, t1),
+          s(t0, horloge.verification),
+          s(horloge.verification, tp),
+          s(tp, t1),
+          s(t1, t2),
+          static_cast<double>(r.ouverture.lignes + r.copie.lignes),
+          static_cast<double>(i.mouvements),
+          static_cast<double>(r.ouverture.ecritures),
+          closingPeak,
+          integrationPeak,
+          static_cast<double>(company.movements)};
 }
-BENCHMARK(BM_Closing)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One size (state.range(0) movements) in a child process of its own, so that its peaks are its
+// own.
+void BM_Closing(benchmark::State& state) {
+  const long movements = static_cast<long>(state.range(0));
+  std::vector<double> f;
+  for (auto _ : state) {
+    // KY_BENCH_IN_PROCESS=1: in this process, for a profiler that does not follow a fork.
+    bench::ChildRun c;
+    if (bench::EnvOr("KY_BENCH_IN_PROCESS", 0) != 0) {
+      c.figures = CloseOnce(movements);
+      c.ok = !c.figures.empty();
+    } else {
+      c = bench::RunInChild([movements] { return CloseOnce(movements); });
+    }
+    if (!c.ok || c.figures.size() < 11) {
+      state.SkipWithError("closing or integration refused");
+      return;
+    }
+    f = c.figures;
+  }
+  state.counters["closing_seconds"] = f[0];
+  state.counters["closing_movements_per_second"] = f[10] / f[0];
+  state.counters["buffer_writing_seconds"] = f[1];
+  state.counters["buffer_check_seconds"] = f[2];
+  state.counters["switch_seconds"] = f[3];
+  state.counters["buffer_lines"] = f[5];
+  state.counters["integration_seconds"] = f[4];
+  state.counters["integration_lines_per_second"] = f[6] / f[4];
+  state.counters["lines"] = f[6];
+  state.counters["opening_entries"] = f[7];
+  state.counters["closing_peak_rss_mb"] = f[8];
+  state.counters["integration_peak_rss_mb"] = f[9];
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  // One size given the former way.
+  if (std::getenv("KY_BENCH_LINES") == nullptr && std::getenv("KY_BENCH_MOVEMENTS") != nullptr) {
+    ::setenv("KY_BENCH_LINES", std::getenv("KY_BENCH_MOVEMENTS"), 1);
+  }
+  return ky::bench::RunAtLineSizes(argc, argv, {{"BM_Closing", BM_Closing}});
+}

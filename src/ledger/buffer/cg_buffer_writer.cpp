@@ -29,7 +29,17 @@ struct EtatTamp {
   std::int32_t compteur = 0;
   bool ouvert = false;
   std::string provisoire;  // the temporary name it is written under, put in place at the close
+  // A buffer written whole (<code>TampCG.Tmp) is nobody else's until its close puts it in place:
+  // its records go straight to its own descriptor, never through
+  // what an update holds back (which would hold the whole buffer in memory, then write it twice,
+  // through the update's journal).
+  int fd = -1;
+  std::string enAttente;  // records not yet written, at most kTampRun bytes
 };
+
+// The bytes a whole buffer writes at once: each record in a write of its own, as the record
+// service writes outside an update (a stop between two writes leaves whole records).
+constexpr std::size_t kTampRun = std::size_t{kTampLongEnr};
 
 EtatTamp& Etat() {
   static EtatTamp etat;
@@ -71,11 +81,46 @@ void Droite(std::string& rec, TampZone z, std::string_view t) {
 
 std::size_t Largeur(TampZone z) { return static_cast<std::size_t>(Place(z).width); }
 
+// The records waiting, written at their place (the file holds the records before them).
+void Vide(EtatTamp& e) {
+  const std::int64_t debut = (static_cast<std::int64_t>(e.compteur) * kTampLongEnr) -
+                             static_cast<std::int64_t>(e.enAttente.size());
+  for (std::size_t fait = 0; fait < e.enAttente.size();) {
+    const ssize_t n =
+        Files().WriteAt(e.fd, e.provisoire, e.enAttente.data() + fait, e.enAttente.size() - fait,
+                        debut + static_cast<std::int64_t>(fait));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      throw KyError(kErrDeviceIo,
+                    "Erreur d'écriture sur "_cp + e.provisoire + " (" +
+                        Utf8ToCp1252(std::strerror(err)) + ")",
+                    "EnrTampCG");
+    }
+    fait += static_cast<std::size_t>(n);
+  }
+  e.enAttente.clear();
+}
+
 void Ecrit(std::string rec) {
   EtatTamp& e = Etat();
   rec += "\r\n";
+  if (e.fd >= 0) {
+    rec.resize(static_cast<std::size_t>(kTampLongEnr), ' ');
+    e.enAttente += rec;
+    ++e.compteur;
+    if (e.enAttente.size() >= kTampRun) Vide(e);
+    return;
+  }
   RecordFileService().EcrireFichier(e.canal, e.compteur + 1, rec);
   ++e.compteur;
+}
+
+// The descriptor of a whole buffer closed (what waits is dropped).
+void FermeDirect(EtatTamp& e) {
+  if (e.fd >= 0) Files().Close(e.fd);
+  e.fd = -1;
+  e.enAttente.clear();
 }
 
 EtatTamp& Ouvert(const char* op) {
@@ -102,12 +147,14 @@ void SetConfirmeRemplacementTamp(ConfirmeRemplacementTamp f) { Confirmation() = 
 namespace {
 
 // `extension` empty: the company's buffer written in place; else the temporary name
-// <code>TampCG<extension>, put in place at the close.
-bool Ouvre(const std::string& extension) {
+// <code>TampCG<extension>, put in place at the close, its records written `direct` (not through
+// the record service: a buffer that no commit needs).
+bool Ouvre(const std::string& extension, bool direct) {
   EtatTamp& e = Etat();
   RecordFileService rf;
-  if (e.canal != 0) {  // a buffer left open by a program that stopped: its file stays as it is
-    rf.CloDonnee(e.canal);
+  if (e.canal != 0 || e.fd >= 0) {  // a buffer left open by a program that stopped: its file
+    if (e.canal != 0) rf.CloDonnee(e.canal);  // stays as it is
+    FermeDirect(e);
     e = EtatTamp{};
   }
   std::string chemin = CheminTampCG();
@@ -129,10 +176,14 @@ bool Ouvre(const std::string& extension) {
                         Utf8ToCp1252(std::strerror(errno)) + ")",
                     "OuvTampCG");
     }
-    Files().Close(fd);
-    rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(),
-              extension);
     e.provisoire = provisoire;
+    if (direct) {
+      e.fd = fd;
+    } else {
+      Files().Close(fd);
+      rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(),
+                extension);
+    }
   } else {
     SupTampCG(chemin);
     rf.Donnee(false, kd.Cp() + "TampCG", kTampLongEnr, e.canal, nullptr, {}, kd.DirEnt(), ".Dat");
@@ -156,11 +207,14 @@ bool TampCGComplet(const std::string& chemin) {
   return fin;
 }
 
-bool OuvTampCG() { return Ouvre({}); }
+bool OuvTampCG() { return Ouvre({}, false); }
 
-bool OuvTampCGEntier() { return Ouvre(".Tmp"); }
+bool OuvTampCGEntier() { return Ouvre(".Tmp", true); }
 
-bool OuvTampCGEntierSous(const std::string& extension) { return Ouvre(extension); }
+bool OuvTampCGEntierSous(const std::string& extension) {
+  // Written over several commits: through the record service, which puts it in them.
+  return Ouvre(extension, extension == ".Tmp");
+}
 
 std::string CheminTampCGSous(const std::string& extension) {
   KyDec kd;
@@ -172,7 +226,8 @@ std::string CheminTampCGProvisoire() { return CheminTampCGSous(".Tmp"); }
 void AbandonTampCG() {
   EtatTamp& e = Ouvert("AbandonTampCG");
   RecordFileService rf;
-  rf.CloDonnee(e.canal);
+  if (e.canal != 0) rf.CloDonnee(e.canal);
+  FermeDirect(e);
   if (!e.provisoire.empty()) rf.SupprimeFichier(e.provisoire);
   e = EtatTamp{};
 }
@@ -265,9 +320,20 @@ TampEnrStatut EnrTampCG(const std::string& CJ, const std::string& C, const std::
 void CloTampCG() {
   EtatTamp& e = Ouvert("CloTampCG");
   RecordFileService rf;
-  Ecrit(std::string(static_cast<std::size_t>(rf.LongEnr(e.canal) - 2), '\0'));
-  if (!e.provisoire.empty()) rf.SynchroDisque();
-  rf.CloDonnee(e.canal);
+  Ecrit(std::string(static_cast<std::size_t>(kTampLongEnr - 2), '\0'));
+  if (e.fd >= 0) {
+    Vide(e);
+    if (Files().Sync(e.fd, e.provisoire) != 0) {
+      throw KyError(kErrDeviceIo,
+                    "Erreur d'écriture sur "_cp + e.provisoire + " (" +
+                        Utf8ToCp1252(std::strerror(errno)) + ")",
+                    "CloTampCG");
+    }
+    FermeDirect(e);
+  } else {
+    if (!e.provisoire.empty()) rf.SynchroDisque();
+    rf.CloDonnee(e.canal);
+  }
   const std::string provisoire = e.provisoire;
   e.canal = 0;
   e.ouvert = false;

@@ -1,7 +1,10 @@
 // The interface buffer: the file its writer leaves (byte for byte), what the writer refuses,
 // the replacement of an earlier buffer, and the reader's view of good and bad lines.
+#include "ledger/interface/buffer/cg_buffer.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -98,11 +101,11 @@ TEST_F(BufferTest, WriterTwoMovementsMatchTheFixtureByteForByte) {
             TampEnrStatut::Ecrit);
   EXPECT_EQ(ll, "[]");
   ll = "[Vente,Détail]"_cp;
-  EXPECT_EQ(EnrTampCG("VTE", " 1 ", "15/03/2024", "706000", "VENTES DE PRODUITS", "FA",
-                      "F2024-001", "BL-77", ll, "C", 1234.5, "SECTION A", "Section à Paris"_cp, "",
-                      "20/03/2024", "P")
-                .code,
-            TampEnrStatut::Ecrit);
+  EXPECT_EQ(
+      EnrTampCG("VTE", " 1 ", "15/03/2024", "706000", "VENTES DE PRODUITS", "FA", "F2024-001",
+                "BL-77", ll, "C", 1234.5, "SECTION A", "Section à Paris"_cp, "", "20/03/2024", "P")
+          .code,
+      TampEnrStatut::Ecrit);
   EXPECT_EQ(CompteurTampCG(), 4);
   CloTampCG();
   EXPECT_EQ(CompteurTampCG(), 5);
@@ -111,6 +114,43 @@ TEST_F(BufferTest, WriterTwoMovementsMatchTheFixtureByteForByte) {
   ASSERT_EQ(written.size(), 5u * 255u);
   EXPECT_EQ(written, Fixture("two_movements.dat"));
   EXPECT_EQ(written.substr(4 * 255), std::string(253, '\0') + "\r\n");
+}
+
+// A buffer written whole goes straight to its own file, record by record: inside an
+// update nothing of it is held back (the update would hold the whole buffer in memory), and its
+// bytes are those of the buffer written in place.
+TEST_F(BufferTest, WholeBufferHoldsNothingBackAndWritesTheSameBytes) {
+  const auto write = [&](bool whole, bool update) {
+    if (update) RecordFileService::BeginWriteBack();
+    EXPECT_TRUE(whole ? OuvTampCGEntier() : OuvTampCG());
+    std::size_t held = 0;
+    for (int i = 0; i < 1500; ++i) {
+      std::string ll = "[Facture " + std::to_string(i) + ",Suite]";
+      EXPECT_EQ(
+          EnrTampCG("VTE", "1", "15/03/2024", "411" + std::to_string(10000 + i), "CLIENT", "FA",
+                    "F" + std::to_string(i), "", ll, i % 2 ? "C" : "D", 1 + i, "", "", "", "", " ")
+              .code,
+          TampEnrStatut::Ecrit);
+      held = std::max(held, RecordFileService::PendingBytes());
+    }
+    if (whole) EXPECT_FALSE(fs::exists(path));  // in place only once whole
+    CloTampCG();
+    if (update) RecordFileService::EndWriteBack();
+    EXPECT_EQ(CompteurTampCG(), 3001);
+    EXPECT_FALSE(fs::exists(CheminTampCGProvisoire()));
+    std::string bytes = ReadAll(path);
+    fs::remove(path);
+    return std::make_pair(bytes, held);
+  };
+  const auto [inPlace, inPlaceHeld] = write(false, false);
+  ASSERT_EQ(inPlace.size(), 3001u * 255u);
+  EXPECT_EQ(inPlace.substr(3000 * 255), std::string(253, '\0') + "\r\n");
+  for (bool update : {false, true}) {
+    SCOPED_TRACE(update ? "inside an update" : "outside");
+    const auto [whole, held] = write(true, update);
+    EXPECT_EQ(held, 0u);
+    EXPECT_EQ(whole, inPlace);
+  }
 }
 
 TEST_F(BufferTest, WriterZonesAndLabelLines) {
@@ -147,13 +187,17 @@ TEST_F(BufferTest, WriterZonesAndLabelLines) {
        {movement({}, "a"), suite("b"), suite("c")}},
       {"column 1", [](Mvt& v) { v.c = "1"; }, {movement({}, "Facture")}},
       {"column with blanks around", [](Mvt& v) { v.c = " 1 "; }, {movement({}, "Facture")}},
-      {"column of two", [](Mvt& v) { v.c = "12"; },
+      {"column of two",
+       [](Mvt& v) { v.c = "12"; },
        {movement({{TampZone::Colonne, "12"}}, "Facture")}},
-      {"negative amount", [](Mvt& v) { v.m = -1234.5; },
+      {"negative amount",
+       [](Mvt& v) { v.m = -1234.5; },
        {movement({{TampZone::Montant, "         -1234.50"}}, "Facture")}},
-      {"amount rounded half up", [](Mvt& v) { v.m = 0.005; },
+      {"amount rounded half up",
+       [](Mvt& v) { v.m = 0.005; },
        {movement({{TampZone::Montant, "             0.01"}}, "Facture")}},
-      {"largest amount", [](Mvt& v) { v.m = -9999999999999.99; },
+      {"largest amount",
+       [](Mvt& v) { v.m = -9999999999999.99; },
        {movement({{TampZone::Montant, "-9999999999999.99"}}, "Facture")}},
       {"long label and name cut to 40",
        [](Mvt& v) {
@@ -338,9 +382,9 @@ TEST(BufferReader, EndLines) {
       {"", true},
       {Blanks(253), true},
       {std::string(253, '\0'), true},
-      {Blanks(10), true},                      // trailing blanks dropped by another writer
-      {Blanks(253) + "trailing", true},        // only the first 253 bytes count
-      {std::string(252, '\0'), false},         // padded with blanks: not all NUL
+      {Blanks(10), true},                // trailing blanks dropped by another writer
+      {Blanks(253) + "trailing", true},  // only the first 253 bytes count
+      {std::string(252, '\0'), false},   // padded with blanks: not all NUL
       {std::string(252, '\0') + " ", false},
       {"VTE", false},
       {Blanks(252) + "P", false},
@@ -527,12 +571,12 @@ TEST_F(BufferTest, ReaderStopsAtTheEndLine) {
 
 TEST_F(BufferTest, CandidateTest) {
   EXPECT_FALSE(EstCandidatTamp(path));
-  for (const auto& [bytes, candidate] : std::vector<std::pair<std::string, bool>>{
-           {"", false},
-           {"\r\nVTE\r\n", false},
-           {Blanks(253) + "\r\n", false},
-           {Fixture("two_movements.dat"), true},
-           {"VTE", true}}) {
+  for (const auto& [bytes, candidate] :
+       std::vector<std::pair<std::string, bool>>{{"", false},
+                                                 {"\r\nVTE\r\n", false},
+                                                 {Blanks(253) + "\r\n", false},
+                                                 {Fixture("two_movements.dat"), true},
+                                                 {"VTE", true}}) {
     WriteAll(path, bytes);
     EXPECT_EQ(EstCandidatTamp(path), candidate) << bytes.size();
   }

@@ -235,7 +235,10 @@ void TraceInteg::Ecrit(const std::string& ligne) {
   taille_ += static_cast<std::int64_t>(ligne.size()) + 2;
 }
 
-void TraceInteg::Attente(std::string ligne) { attente_.push_back(std::move(ligne)); }
+void TraceInteg::Attente(std::string_view ligne) {
+  attente_.append(ligne);
+  attente_ += "\r\n";
+}
 
 void TraceInteg::Cree(const std::string& quoi) { Attente("Créé : "_cp + quoi); }
 
@@ -283,8 +286,8 @@ void TraceInteg::FinEcriture() {
 }
 
 void TraceInteg::Point() {
-  std::string t;
-  for (const std::string& l : attente_) t += l + "\r\n";
+  // Taken whole: the next lines start a text of their own.
+  std::string t = std::move(attente_);
   attente_.clear();
   depuisPoint_ = 0;
   point_ = std::chrono::steady_clock::now();
@@ -292,8 +295,9 @@ void TraceInteg::Point() {
     RecordFileService::FlushWriteBack();
   } else if (RecordFileService::WriteBackActive()) {
     // The lines go in the commit of the movements they name: both reach the disk, or neither.
-    EcritAvecFlush(chemin_, taille_, t);
-    taille_ += static_cast<std::int64_t>(t.size());
+    const auto taille = static_cast<std::int64_t>(t.size());
+    EcritAvecFlush(chemin_, taille_, std::move(t));
+    taille_ += taille;
     RecordFileService::FlushWriteBack();
   } else {
     // Outside an update every movement is on the disk already.

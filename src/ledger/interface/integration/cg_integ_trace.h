@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ky {
@@ -61,10 +62,10 @@ class TraceInteg {
 
  private:
   void Ecrit(const std::string& ligne);
-  void Attente(std::string ligne);
+  void Attente(std::string_view ligne);
   std::string chemin_;
-  std::int64_t taille_ = 0;  // bytes of the trace, those the next commit writes included
-  std::vector<std::string> attente_;
+  std::int64_t taille_ = 0;       // bytes of the trace, those the next commit writes included
+  std::string attente_;           // the lines waiting for the next commit, each with its CR LF
   std::int32_t depuisPoint_ = 0;  // lines posted since the last point
   std::chrono::steady_clock::time_point point_ = std::chrono::steady_clock::now();
 };
