@@ -1,6 +1,6 @@
 // The interface buffer: the file its writer leaves (byte for byte), what the writer refuses,
 // the replacement of an earlier buffer, and the reader's view of good and bad lines.
-#include "ledger/interface/buffer/cg_buffer.h"
+#include "ledger/buffer/cg_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "ledger/buffer/cg_buffer.h"
 #include "platform/base/cp1252.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
