@@ -94,6 +94,9 @@ double Montant(const std::string& packed) {
 }
 
 std::string Packe(double montant) { return KyNbCh::MKD(KyNbCh::FA(montant, 2)); }
+std::string PackeAjout(std::string_view packed, double v) {
+  return KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(packed) + v, 2));
+}
 
 std::string MessageMontantTropGrand() { return "Montant Trop Grand (13 Chiffres au Plus)"; }
 

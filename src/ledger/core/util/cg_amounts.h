@@ -46,6 +46,9 @@ void DansListeBornes(std::string& L, const std::string& V, bool& R);
 // decimals.
 double Montant(const std::string& packed);
 std::string Packe(double montant);
+// The packed amount `packed` plus `v` (a negative `v` takes away), rounded to 2 decimals and
+// packed: a kept total moved by one amount.
+std::string PackeAjout(std::string_view packed, double v);
 
 // ---- Amounts read and converted ----------------------------------------------------------------
 //

@@ -42,6 +42,21 @@ TEST(CgAmounts, SignedSumsAndAmountsRoundHalvesUpwardsAtTheCent) {
   EXPECT_EQ(MtSigne(12.345, "D"), 12.345);
 }
 
+TEST(CgAmounts, PackedTotalMovedByAnAmountIsRoundedToTheCent) {
+  struct Case {
+    double total, v, attendu;
+  };
+  // 0.10 + 0.20 is 0.30000000000000004 in binary: the total kept is 0.30 to the byte.
+  const Case cases[] = {{0.10, 0.20, 0.30},
+                        {0.30, -0.10, 0.20},
+                        {1234.56, -1234.56, 0},
+                        {0, -12.5, -12.5},
+                        {9999999999999.98, 0.01, 9999999999999.99}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PackeAjout(Packe(c.total), c.v), Packe(c.attendu)) << c.total << " + " << c.v;
+  }
+}
+
 TEST(CgAmounts, SenseOfAnAmountItsInverseAndItsLabel) {
   EXPECT_EQ(SensMt(0.001), "D");
   EXPECT_EQ(SensMt(-0.001), "C");
