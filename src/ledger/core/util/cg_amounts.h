@@ -29,6 +29,9 @@ std::string LibSens(const std::string& S);
 // for the place is written whole, wider, never refused. For traces and files whose amounts may be
 // running totals beyond any bound.
 std::string MontantCadre(double M, int largeur, bool groupes);
+// M written with 2 decimals (KyNbCh::ChaiNum) holds in `largeur` characters, in plain digits (an
+// amount beyond any bound is written in another form, "1D+17", which fits no column).
+bool MontantTient(double M, int largeur);
 // "D 1 234.50" / "C 1 234.50": the sense, a blank and the grouped amount with 2 decimals; the
 // amount alone at zero.
 std::string FormMtSens(double M);

@@ -57,6 +57,14 @@ TEST(CgAmounts, PackedTotalMovedByAnAmountIsRoundedToTheCent) {
   }
 }
 
+TEST(CgAmounts, AmountFitsItsColumnUpToItsLastCharacter) {
+  EXPECT_TRUE(MontantTient(-1234.5, 8));  // "-1234.50"
+  EXPECT_FALSE(MontantTient(-1234.5, 7));
+  EXPECT_TRUE(MontantTient(9999999999999.99, 16));
+  EXPECT_FALSE(MontantTient(9999999999999.99, 15));
+  EXPECT_FALSE(MontantTient(1e17, 40));  // beyond any bound: not in plain digits
+}
+
 TEST(CgAmounts, SenseOfAnAmountItsInverseAndItsLabel) {
   EXPECT_EQ(SensMt(0.001), "D");
   EXPECT_EQ(SensMt(-0.001), "C");
