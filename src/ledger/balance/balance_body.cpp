@@ -8,6 +8,7 @@
 
 #include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -74,8 +75,6 @@ bool Racine(std::string_view r, std::string_view n) {
   while (k > 0 && r[k - 1] == ' ') --k;
   return n.substr(0, k) == r.substr(0, k);
 }
-
-std::string SensMt(double x) { return x > 0 ? "D" : (x < 0 ? "C" : "Z"); }
 
 struct TitreEmpile {
   std::string numero;  // 10 characters
@@ -516,11 +515,9 @@ void EtatBalance::Ajoute(std::string_view col, double x) {
 }
 
 std::string TexteMontant(double x, int width) {
-  std::string t;
-  KyNbCh::ChaiNum(x, 2, t);
   // Too long for its column even without groups: shown whole, in plain digits, rather than
   // stopping the report.
-  if (static_cast<int>(t.size()) > width || t.find('E') != std::string::npos) {
+  if (!MontantTient(x, width)) {
     char b[64];
     std::snprintf(b, sizeof b, "%.2f", x);
     return b;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "ledger/core/util/cg_amounts.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
@@ -28,10 +29,7 @@ std::string Decimal(double x) {
 }
 
 // Whether an amount fits its column once formatted (digits grouped while they fit).
-bool Loge(double x) {
-  const std::string t = Decimal(x);
-  return static_cast<int>(t.size()) <= kLargeurMontant && t.find('E') == std::string::npos;
-}
+bool Loge(double x) { return MontantTient(x, kLargeurMontant); }
 
 class Impression {
  public:

@@ -27,10 +27,7 @@ constexpr std::size_t kLargeurMontant = 14;
 // groups joined and others not, which reads as two figures.
 std::string Cadre(std::int64_t centimes) {
   const double m = DeCentimes(centimes);
-  std::string chiffres;
-  KyNbCh::ChaiNum(m, 2, chiffres);
-  if (chiffres.size() <= kLargeurMontant &&
-      chiffres.find_first_not_of("-0123456789.") == std::string::npos) {
+  if (MontantTient(m, static_cast<int>(kLargeurMontant))) {
     std::string groupe = KyNbCh::FormatNum(m, 2, static_cast<int>(2 * kLargeurMontant), true);
     groupe.erase(0, groupe.find_first_not_of(' '));
     if (groupe.size() <= kLargeurMontant) {

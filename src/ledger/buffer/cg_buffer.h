@@ -156,11 +156,25 @@ bool SupTampCG(std::string& NomFich);
 
 enum class TampGenre { Mouvement, Suite, Fin };
 
+// The kinds of fault a line can have, which its readers tell apart.
+enum class TampFaute {
+  Autre,
+  LigneTropLongue,
+  Date,
+  Echeance,
+  DateLettrage,
+  Sens,
+  MontantTropGrand,
+  Montant,  // zero, or not a number of at most 2 decimals
+};
+
 // A fault of a line, in the words of the integration errors.
 struct TampDefaut {
   std::string message;
   std::string valeur;
-  bool operator==(const TampDefaut&) const = default;
+  TampFaute faute = TampFaute::Autre;
+  // The same fault told in the same words (the words name its kind).
+  bool operator==(const TampDefaut& o) const { return message == o.message && valeur == o.valeur; }
 };
 
 struct TampLigne {

@@ -161,29 +161,31 @@ TampLigne LireLigneTamp(std::string_view ligne, std::int32_t numero) {
   r.marquePartiel = zone(TampZone::MarquePartiel);
 
   if (ligne.size() > static_cast<std::size_t>(kTampLongDonnee)) {
-    r.defauts.push_back({"Ligne Trop Longue", std::to_string(ligne.size())});
+    r.defauts.push_back(
+        {"Ligne Trop Longue", std::to_string(ligne.size()), TampFaute::LigneTropLongue});
   }
   if (r.sens == "L") {
     r.genre = TampGenre::Suite;
     return r;
   }
   r.genre = TampGenre::Mouvement;
-  if (!EstDateTamp(r.date)) r.defauts.push_back({"Date Incorrecte", r.date});
+  if (!EstDateTamp(r.date)) r.defauts.push_back({"Date Incorrecte", r.date, TampFaute::Date});
   if (!KyNbCh::FRD(r.echeance).empty() && !EstDateTamp(r.echeance)) {
-    r.defauts.push_back({"Date Echéance/Valeur Incorrecte"_cp, r.echeance});
+    r.defauts.push_back({"Date Echéance/Valeur Incorrecte"_cp, r.echeance, TampFaute::Echeance});
   }
   if (!KyNbCh::FRD(r.dateLettrage).empty() && !EstDateTamp(r.dateLettrage)) {
-    r.defauts.push_back({"Date de Lettrage Incorrecte", r.dateLettrage});
+    r.defauts.push_back({"Date de Lettrage Incorrecte", r.dateLettrage, TampFaute::DateLettrage});
   }
-  if (r.sens != "D" && r.sens != "C") r.defauts.push_back({"Code Mouvement Incorrect", r.sens});
+  if (r.sens != "D" && r.sens != "C")
+    r.defauts.push_back({"Code Mouvement Incorrect", r.sens, TampFaute::Sens});
   std::int64_t centimes = 0;
   const LectureMontant lu = LitCentimes(r.montantTexte, centimes, FormeMontant::Fichier);
   if (lu == LectureMontant::TropGrand) {
     // Beyond the bound of every amount: refused here, so that nothing posts what a listing or
     // a trace could not show.
-    r.defauts.push_back({MessageMontantTropGrand(), r.montantTexte});
+    r.defauts.push_back({MessageMontantTropGrand(), r.montantTexte, TampFaute::MontantTropGrand});
   } else if (lu != LectureMontant::Ok || centimes == 0) {
-    r.defauts.push_back({"Montant Nul ou Incorrect", r.montantTexte});
+    r.defauts.push_back({"Montant Nul ou Incorrect", r.montantTexte, TampFaute::Montant});
   } else {
     r.montant = DeCentimes(centimes);
   }

@@ -45,10 +45,7 @@ std::string Decimal(double x) {
   return t;
 }
 
-bool Loge(double x, int largeur) {
-  const std::string t = Decimal(x);
-  return static_cast<int>(t.size()) <= largeur && t.find_first_not_of("-0123456789.") == t.npos;
-}
+bool Loge(double x, int largeur) { return MontantTient(x, largeur); }
 
 // An amount printed and added to its column's totals; one too wide for the column is printed
 // whole in plain digits rather than stopping the report.

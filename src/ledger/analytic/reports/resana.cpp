@@ -37,10 +37,7 @@ std::string Decimal(double x) {
 }
 
 // Whether an amount fits its column once formatted.
-bool Loge(double x) {
-  const std::string t = Decimal(x);
-  return static_cast<int>(t.size()) <= kLargeur && t.find_first_not_of("-0123456789.") == t.npos;
-}
+bool Loge(double x) { return MontantTient(x, kLargeur); }
 
 // An amount shown in its column without total; one too wide for it is shown whole in plain
 // digits rather than stopping the report.

@@ -43,11 +43,17 @@ std::string LibSens(const std::string& S) {
   return "";
 }
 
-std::string MontantCadre(double M, int largeur, bool groupes) {
+bool MontantTient(double M, int largeur) {
   std::string t;
   KyNbCh::ChaiNum(M, 2, t);
+  return static_cast<int>(t.size()) <= largeur && t.find_first_not_of("-0123456789.") == t.npos;
+}
+
+std::string MontantCadre(double M, int largeur, bool groupes) {
   // Too wide, or beyond what is written in plain digits ("1D+17"): as it is.
-  if (static_cast<int>(t.size()) > largeur || t.find_first_not_of("-0123456789.") != t.npos) {
+  if (!MontantTient(M, largeur)) {
+    std::string t;
+    KyNbCh::ChaiNum(M, 2, t);
     return t;
   }
   return KyNbCh::FormatNum(M, 2, largeur, groupes);
@@ -94,6 +100,9 @@ double Montant(const std::string& packed) {
 }
 
 std::string Packe(double montant) { return KyNbCh::MKD(KyNbCh::FA(montant, 2)); }
+std::string PackeAjout(std::string_view packed, double v) {
+  return KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(packed) + v, 2));
+}
 
 std::string MessageMontantTropGrand() { return "Montant Trop Grand (13 Chiffres au Plus)"; }
 

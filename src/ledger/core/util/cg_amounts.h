@@ -29,6 +29,9 @@ std::string LibSens(const std::string& S);
 // for the place is written whole, wider, never refused. For traces and files whose amounts may be
 // running totals beyond any bound.
 std::string MontantCadre(double M, int largeur, bool groupes);
+// M written with 2 decimals (KyNbCh::ChaiNum) holds in `largeur` characters, in plain digits (an
+// amount beyond any bound is written in another form, "1D+17", which fits no column).
+bool MontantTient(double M, int largeur);
 // "D 1 234.50" / "C 1 234.50": the sense, a blank and the grouped amount with 2 decimals; the
 // amount alone at zero.
 std::string FormMtSens(double M);
@@ -46,6 +49,9 @@ void DansListeBornes(std::string& L, const std::string& V, bool& R);
 // decimals.
 double Montant(const std::string& packed);
 std::string Packe(double montant);
+// The packed amount `packed` plus `v` (a negative `v` takes away), rounded to 2 decimals and
+// packed: a kept total moved by one amount.
+std::string PackeAjout(std::string_view packed, double v);
 
 // ---- Amounts read and converted ----------------------------------------------------------------
 //

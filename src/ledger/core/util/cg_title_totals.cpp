@@ -3,6 +3,7 @@
 // caller (the current company's, or a copied chart's) and are read and written as given.
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_accounts.h"
+#include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
@@ -45,8 +46,8 @@ void AjouteCumulMensuel(CgData& d, const std::string& titre10, std::int16_t NBaP
     d.buf.DEBITPCM = KyNbCh::MKD(0);
     d.buf.CREDITPCM = KyNbCh::MKD(0);
   }
-  d.buf.DEBITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(d.buf.DEBITPCM) + debit, 2));
-  d.buf.CREDITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(d.buf.CREDITPCM) + credit, 2));
+  d.buf.DEBITPCM = PackeAjout(d.buf.DEBITPCM, debit);
+  d.buf.CREDITPCM = PackeAjout(d.buf.CREDITPCM, credit);
   if (existe) {
     Ecrire(d, CgFile::Pcm, NFPcm, e);
     return;

@@ -193,7 +193,7 @@ void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
     b.DEVM = " ";
     b.MTDEVM = KyNbCh::MKD(0);
     // A new one is written once, with its amount and its label line.
-    b.MTM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.MTM) + p.value, 2));
+    b.MTM = PackeAjout(b.MTM, p.value);
     thread_local std::vector<std::string> label(1);
     label[0].assign("centralisation ").append(p.month).append("/").append(p.year);
     WriteLabels(d, label);
@@ -202,7 +202,7 @@ void Centralise(CgData& d, const VariablesMvt& v, const Prepared& p) {
     c = CreateEcrit(d, rec);
     InsertAccountKeys(d, rec, c);
   } else {
-    d.buf.MTM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(d.buf.MTM) + p.value, 2));
+    d.buf.MTM = PackeAjout(d.buf.MTM, p.value);
     d.Ecrire(CgFile::Ecrit, c);
   }
   DelettreGroupe(d);
@@ -225,7 +225,7 @@ double Amount(const std::string& rec, Place at) {
 }
 
 void AddAmount(std::string& rec, Place at, double value) {
-  Put(rec, at, KyNbCh::MKD(KyNbCh::FA(Amount(rec, at) + value, 2)));
+  Put(rec, at, PackeAjout(std::string_view(rec).substr(at.at, at.width), value));
 }
 
 // An account or title account whose totals a movement changes: its record and stored text, and
@@ -309,9 +309,9 @@ void AddToTotals(CgData& d, const Prepared& p, TotalsRecord& r, posting::TotalsL
   KyBa().Ins(d.NBa(CgIndex::Pcm), r.key, m);
   lookups.MonthlyAdded(r.key, m);
   if (p.debit) {
-    b.DEBITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.DEBITPCM) + p.value, 2));
+    b.DEBITPCM = PackeAjout(b.DEBITPCM, p.value);
   } else {
-    b.CREDITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.CREDITPCM) + p.value, 2));
+    b.CREDITPCM = PackeAjout(b.CREDITPCM, p.value);
   }
   d.RecordInto(CgFile::Pcm, r.pcm);
   rf.EcrireFichier(d.NF(CgFile::Pcm), m, r.pcm);

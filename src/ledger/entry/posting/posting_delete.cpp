@@ -103,9 +103,9 @@ void TakeFromTotals(CgData& d, std::int32_t e, const Kept& k) {
   CgBuffers& b = d.buf;
   const bool debit = k.sense == "D";
   if (debit) {
-    b.TOTDPC = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.TOTDPC) - k.value, 2));
+    b.TOTDPC = PackeAjout(b.TOTDPC, -k.value);
   } else {
-    b.TOTCPC = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.TOTCPC) - k.value, 2));
+    b.TOTCPC = PackeAjout(b.TOTCPC, -k.value);
   }
   b.SOLDEPC = KyNbCh::MKD(SommeSens(KyNbCh::CVD(b.SOLDEPC), SensInverse(k.sense), k.value));
   b.LETFAITPC = "N";
@@ -134,9 +134,9 @@ void TakeFromTotals(CgData& d, std::int32_t e, const Kept& k) {
   }
   d.Lire(CgFile::Pcm, m);
   if (debit) {
-    b.DEBITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.DEBITPCM) - k.value, 2));
+    b.DEBITPCM = PackeAjout(b.DEBITPCM, -k.value);
   } else {
-    b.CREDITPCM = KyNbCh::MKD(KyNbCh::FA(KyNbCh::CVD(b.CREDITPCM) - k.value, 2));
+    b.CREDITPCM = PackeAjout(b.CREDITPCM, -k.value);
   }
   d.Ecrire(CgFile::Pcm, m);
   if (left) return;

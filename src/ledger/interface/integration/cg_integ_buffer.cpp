@@ -325,7 +325,7 @@ bool Lecteur::Suivante(TampLigne& l) {
   if (!entiere) {
     // Only its start was kept: the fault tells its whole length.
     for (TampDefaut& f : l.defauts) {
-      if (f.message == "Ligne Trop Longue") f.valeur = std::to_string(longueur_);
+      if (f.faute == TampFaute::LigneTropLongue) f.valeur = std::to_string(longueur_);
     }
   }
   return true;

@@ -23,6 +23,31 @@ std::string TraduitJournal(const std::string& code, const std::string& LJal, std
 // `colonne` translated by the pairs of the k-th element of LCol (k not 0), right-justified in 2.
 std::string TraduitColonne(const std::string& colonne, const std::string& LCol, std::int32_t k);
 
+// The account of the difference line: a journal that the distribution shares leave unbalanced
+// gets one movement on it, in its last free column.
+inline constexpr char kCompteDifference[] = "106850";
+
+// A movement line as the verification checks it and the posting posts it.
+struct MouvementLu {
+  std::string colonne;      // the number of its column in the journal; "" when unknown
+  bool libre = false;       // its column is free: the line names its account
+  std::string compte;       // the account posted to (trimmed); "" when the column is unknown
+  bool montantLu = false;   // false: the amount is not a number
+  double montant = 0;       // as read; 0 when not a number or beyond the bound
+  bool partTrouvee = true;  // distribution: the account is in the table
+  // What is posted: the amount, or in distribution mode its share, to the cent (the amount
+  // itself when the account is not in the table). Its sign is the amount's.
+  double poste = 0;
+  std::string analytique;  // the inner code of its analytic code; "" when none or unknown
+};
+
+// The line has a fault of that kind.
+bool ADefaut(const TampLigne& l, TampFaute faute);
+
+// Interprets a movement line, its column record read into the record buffers when
+// `colonneConnue` (an unknown column gives no account and no share).
+MouvementLu LitMouvement(CgData& d, const TampLigne& l, const IntegParams& p, bool colonneConnue);
+
 // Exact-key reads into the record buffers; false when the key is absent (buffers unchanged).
 bool LitJournal(CgData& d, const std::string& journal6);
 bool LitColonne(CgData& d, const std::string& journal6, const std::string& colonne2);

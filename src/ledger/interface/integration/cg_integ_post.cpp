@@ -60,13 +60,10 @@ class Integration {
       v.DATM = l.date;
       v.DATEVM = TrimEnd(l.echeance).empty() ? "" : std::string(KyNbCh::FRD(l.echeance));
       const std::string col = integ::TraduitColonne(l.colonne, p_.LCol, k_);
-      ecr_.ColonneSeule(col);
-      if (d_.buf.COLIB == "O") {
-        v.NCM = Trim(l.compte);
-        colonneLibre_ = d_.buf.NOCOL;
-      } else {
-        v.NCM = Trim(d_.buf.NCJAC);
-      }
+      ecr_.ColonneSeule(col);  // found: the verification checked it
+      const integ::MouvementLu m = integ::LitMouvement(d_, l, p_, true);
+      if (m.libre) colonneLibre_ = m.colonne;
+      v.NCM = m.compte;
       const std::string lettrage(KyNbCh::FRD(l.dateLettrage));
       if (l.marquePartiel == "P") {
         v.DATLETPM = lettrage;
@@ -79,13 +76,7 @@ class Integration {
       v.INDM =
           std::binary_search(p_.indicateurO.begin(), p_.indicateurO.end(), l.numero) ? "O" : "N";
       std::string sens = l.sens;
-      double montant = l.montant;
-      if (p_.repartition != ModeRepartition::Aucun) {
-        double pct = 0;
-        ChercheRepartition(p_.table, v.NCM, pct);  // present: the verification checked it
-        const double x = p_.repartition == ModeRepartition::Part ? pct : 100 - pct;
-        montant = KyNbCh::FA(montant * x / 100, 2);
-      }
+      double montant = m.poste;  // its share is in the table: the verification checked it
       // A negative amount is posted as its opposite: same balances, a positive amount stored.
       if (montant < 0) {
         montant = -montant;
@@ -93,10 +84,7 @@ class Integration {
       }
       v.SENSM = sens;
       ecr_.Montant(montant, false);
-      v.CODANAM.clear();
-      if (!TrimEnd(l.analytique).empty() && integ::LitAnalytique(d_, l.analytique)) {
-        v.CODANAM = d_.buf.CAICG;
-      }
+      v.CODANAM = m.analytique;
       v.NOPM = l.piece1;
       v.ANOPM = l.piece2;
       BracketListService bl;
@@ -146,7 +134,8 @@ class Integration {
   // An entry is complete (its balance is back to 0): it may go to the disk.
   void FinEcriture() { trace_.FinEcriture(); }
 
-  // The difference line of the journal left unbalanced by the distribution shares: on 106850,
+  // The difference line of the journal left unbalanced by the distribution shares: on the
+  // difference account,
   // in the journal's last free column, next movement of the current entry.
   bool Difference() {
     if (p_.repartition == ModeRepartition::Aucun || !journalVu_ || ecr_.Equilibree()) {
@@ -154,7 +143,7 @@ class Integration {
     }
     VariablesMvt& v = v_;
     ecr_.ColonneSeule(colonneLibre_);  // there is one: checked before
-    v.NCM = "106850";
+    v.NCM = integ::kCompteDifference;
     v.INDM = "N";
     v.LLIBM = "[]";
     BracketListService().AdjQList(v.LLIBM, "Difference Balance " + journal_);

@@ -91,6 +91,59 @@ bool LitNature(CgData& d, const std::string& nature6) {
   return Lit(d, CgIndex::DOCG, CgFile::DOCG, FitLeft(nature6, CgLargeur::CODOCG));
 }
 
+bool ADefaut(const TampLigne& l, TampFaute faute) {
+  return std::any_of(l.defauts.begin(), l.defauts.end(),
+                     [faute](const TampDefaut& f) { return f.faute == faute; });
+}
+
+namespace {
+// The amount of a movement line; false when it is no amount. An amount beyond the bound is
+// told by the reader's own fault (blocking): it reads as 0 here.
+bool MontantLu(const TampLigne& l, double& montant) {
+  for (const TampDefaut& f : l.defauts) {
+    if (f.faute == TampFaute::MontantTropGrand) {
+      montant = 0;
+      return true;
+    }
+    if (f.faute == TampFaute::Montant) {
+      // The reader refuses 0 as well: tell a zero from a text that is not a number.
+      std::string t = Trim(l.montantTexte);
+      if (!t.empty() && t.find_first_of("0123456789") != std::string::npos &&
+          KyNbCh::VerifNum(t, 2)) {
+        montant = 0;
+        return true;
+      }
+      return false;
+    }
+  }
+  montant = l.montant;
+  return true;
+}
+}  // namespace
+
+MouvementLu LitMouvement(CgData& d, const TampLigne& l, const IntegParams& p, bool colonneConnue) {
+  MouvementLu m;
+  if (colonneConnue) {
+    m.colonne = d.buf.NOCOL;
+    m.libre = d.buf.COLIB == "O";
+    m.compte = Trim(m.libre ? l.compte : d.buf.NCJAC);
+  }
+  m.montantLu = MontantLu(l, m.montant);
+  m.poste = m.montant;
+  if (p.repartition != ModeRepartition::Aucun && colonneConnue) {
+    double pct = 0;
+    m.partTrouvee = ChercheRepartition(p.table, m.compte, pct);
+    if (m.partTrouvee) {
+      const double x = p.repartition == ModeRepartition::Part ? pct : 100 - pct;
+      m.poste = KyNbCh::FA(m.montant * x / 100, 2);
+    }
+  }
+  if (!TrimEnd(l.analytique).empty() && LitAnalytique(d, l.analytique)) {
+    m.analytique = d.buf.CAICG;
+  }
+  return m;
+}
+
 }  // namespace integ
 
 std::string IntegErreur::Texte() const {
@@ -215,8 +268,8 @@ class Verification {
   // Faults the reader found that the checks below do not name.
   void DefautsLecteur(const TampLigne& l) {
     for (const TampDefaut& f : l.defauts) {
-      if (f.message == "Ligne Trop Longue" || f.message == "Date de Lettrage Incorrecte" ||
-          f.message == MessageMontantTropGrand()) {
+      if (f.faute == TampFaute::LigneTropLongue || f.faute == TampFaute::DateLettrage ||
+          f.faute == TampFaute::MontantTropGrand) {
         Erreur(l.numero, f.message, f.valeur, l.texte, true);
       }
     }
@@ -232,24 +285,25 @@ class Verification {
   }
 
   // In distribution mode, a journal left unbalanced by the shares gets a difference line on
-  // 106850 in its last free column: both must exist before anything is posted.
-  // The difference line adds to the kept totals of 106850 as any movement does: it is dated as
-  // the journal's last line and takes what the lines posted by this run leave unbalanced.
+  // the difference account in its last free column: both must exist before anything is posted.
+  // The difference line adds to the kept totals of that account as any movement does: it is dated
+  // as the journal's last line and takes what the lines posted by this run leave unbalanced.
   void FinJournal(std::int32_t ligne, const std::string& texte) {
     if (!Repartition() || !journalVu_ || KyNbCh::Zero(soldeReparti_, 2)) return;
     if (colonneLibre_.empty()) {
       Erreur(ligne, "Journal " + journal_ + " Ne possede pas de colonne Libre mouvementée"_cp, "",
              texte, true);
     }
-    if (!compte106850_) {
-      compte106850_ = integ::LitCompte(d_, "106850") && d_.buf.CPTIT != "O";
-      if (!compte106850_) {
-        Erreur(ligne, "Compte 106850 de Différence de Balance Inconnu ou Titre"_cp, "106850", texte,
-               true);
+    const std::string compte = integ::kCompteDifference;
+    if (!compteDifference_) {
+      compteDifference_ = integ::LitCompte(d_, compte) && d_.buf.CPTIT != "O";
+      if (!compteDifference_) {
+        Erreur(ligne, "Compte " + compte + " de Différence de Balance Inconnu ou Titre"_cp, compte,
+               texte, true);
       }
     }
-    if (compte106850_ && !colonneLibre_.empty() && !KyNbCh::Zero(soldeDifference_, 2)) {
-      Cumule(ligne, "106850", texte, "106850", dateDifference_, "", -soldeDifference_);
+    if (compteDifference_ && !colonneLibre_.empty() && !KyNbCh::Zero(soldeDifference_, 2)) {
+      Cumule(ligne, compte, texte, compte, dateDifference_, "", -soldeDifference_);
     }
   }
 
@@ -297,26 +351,23 @@ class Verification {
       Erreur(l.numero, "Date Echéance/Valeur Incorrecte"_cp, l.echeance, l.texte, true);
     }
     // 6. Column.
-    bool colonneConnue = false, libre = false;
-    std::string compteEffectif;
+    bool colonneConnue = false;
     if (journalConnu_) {
       const std::string col = integ::TraduitColonne(l.colonne, p_.LCol, k_);
       colonneConnue = integ::LitColonne(d_, codeJournal_, col);
       if (!colonneConnue) {
         Erreur(l.numero, "No de Colonne du Journal " + journal_ + " Inconnue", col, l.texte, true);
-      } else {
-        libre = d_.buf.COLIB == "O";
-        if (libre) colonneLibre_ = d_.buf.NOCOL;
-        compteEffectif = Trim(libre ? l.compte : d_.buf.NCJAC);
       }
     }
+    const integ::MouvementLu m = integ::LitMouvement(d_, l, p_, colonneConnue);
+    if (m.libre) colonneLibre_ = m.colonne;
     // 7. Document nature.
     if (!TrimEnd(l.nature).empty() && !integ::LitNature(d_, l.nature)) {
       Erreur(l.numero, "Code Nature de Document " + l.nature + " Inconnu", l.nature, l.texte,
              false);
     }
     // 8-10. Account of a free column.
-    if (colonneConnue && libre) Compte(l);
+    if (colonneConnue && m.libre) Compte(l);
     // 11. Label.
     if (TrimEnd(l.libelle).empty())
       Erreur(l.numero, "Libellé Inexistant"_cp, l.libelle, l.texte, false);
@@ -325,26 +376,20 @@ class Verification {
       Erreur(l.numero, "Code Mouvement Incorrect", l.sens, l.texte, true);
     }
     // 13-14. Amount and running balance.
-    double montant = 0;
-    const bool lu = MontantLu(l, montant);
-    const bool tropGrand = std::any_of(l.defauts.begin(), l.defauts.end(), [](const TampDefaut& f) {
-      return f.message == MessageMontantTropGrand();
-    });
-    if (!tropGrand && (!lu || KyNbCh::Zero(montant, 2))) {
+    const double montant = m.montant;
+    const bool lu = m.montantLu;
+    if (!integ::ADefaut(l, TampFaute::MontantTropGrand) && (!lu || KyNbCh::Zero(montant, 2))) {
       // A zero amount posts nothing: it is told, not refused.
       Erreur(l.numero, "Montant Nul ou Incorrect", l.montantTexte, l.texte, !lu);
     }
     if (lu && (l.sens == "D" || l.sens == "C")) Totalise(l, montant);
     solde_ = KyNbCh::FA(l.sens == "D" ? solde_ + montant : solde_ - montant, 2);
-    double poste = montant;  // what the posting pass posts
+    const double poste = m.poste;  // what the posting pass posts
     if (Repartition() && colonneConnue) {
-      double pct = 0;
-      if (!ChercheRepartition(p_.table, compteEffectif, pct)) {
-        Erreur(l.numero, compteEffectif + " Non Trouvé dans le fichier de Repartition"_cp,
-               compteEffectif, l.texte, true);
+      if (!m.partTrouvee) {
+        Erreur(l.numero, m.compte + " Non Trouvé dans le fichier de Repartition"_cp, m.compte,
+               l.texte, true);
       } else {
-        const double x = p_.repartition == ModeRepartition::Part ? pct : 100 - pct;
-        poste = KyNbCh::FA(montant * x / 100, 2);
         soldeReparti_ =
             KyNbCh::FA(l.sens == "D" ? soldeReparti_ + poste : soldeReparti_ - poste, 2);
         if (l.numero >= p_.reprise) {
@@ -362,11 +407,7 @@ class Verification {
     if (!TrimEnd(l.analytique).empty()) Analytique(l);
     if (journalConnu_ && lu && colonneConnue && !KyNbCh::Zero(poste, 2) && l.numero >= p_.reprise &&
         !cumulTropGrand_ && !totalTropGrand_) {
-      std::string code;
-      if (!TrimEnd(l.analytique).empty() && integ::LitAnalytique(d_, l.analytique)) {
-        code = d_.buf.CAICG;
-      }
-      Cumule(l.numero, l.montantTexte, l.texte, compteEffectif, l.date, code,
+      Cumule(l.numero, l.montantTexte, l.texte, m.compte, l.date, m.analytique,
              l.sens == "D" ? poste : -poste);
     }
   }
@@ -440,29 +481,6 @@ class Verification {
     soldeEcriture_ = 0;
   }
 
-  // The amount of a movement line; false when it is no amount. An amount beyond the bound is
-  // told by the reader's own fault (blocking): it reads as 0 here.
-  static bool MontantLu(const TampLigne& l, double& montant) {
-    for (const TampDefaut& f : l.defauts) {
-      if (f.message == MessageMontantTropGrand()) {
-        montant = 0;
-        return true;
-      }
-      if (f.message == "Montant Nul ou Incorrect") {
-        // The reader refuses 0 as well: tell a zero from a text that is not a number.
-        std::string t = Trim(l.montantTexte);
-        if (!t.empty() && t.find_first_of("0123456789") != std::string::npos &&
-            KyNbCh::VerifNum(t, 2)) {
-          montant = 0;
-          return true;
-        }
-        return false;
-      }
-    }
-    montant = l.montant;
-    return true;
-  }
-
   void Compte(const TampLigne& l) {
     if (TrimEnd(l.compte).empty()) {
       Erreur(l.numero, "No Compte Manquant ", "", l.texte, true);
@@ -518,12 +536,13 @@ class Verification {
   IntegSuivi& suivi_;
   IntegVerification& r_;
 
-  bool journalVu_ = false, journalConnu_ = false, dejaMouvement_ = false, compte106850_ = false;
+  bool journalVu_ = false, journalConnu_ = false, dejaMouvement_ = false, compteDifference_ = false;
   std::string journalLu_, journal_, codeJournal_, mois_, colonneLibre_;
   std::int32_t k_ = 0;
   double solde_ = 0, soldeReparti_ = 0;
-  // The difference line the posting pass will add on 106850 at the journal's end: the balance of
-  // the shares it posts (the lines from the resumption on) and the date of its last line.
+  // The difference line the posting pass will add on the difference account at the journal's end:
+  // the balance of the shares it posts (the lines from the resumption on) and the date of its last
+  // line.
   double soldeDifference_ = 0;
   std::string dateDifference_;
   std::int64_t totalDebit_ = 0, totalCredit_ = 0;

@@ -42,6 +42,29 @@ TEST(CgAmounts, SignedSumsAndAmountsRoundHalvesUpwardsAtTheCent) {
   EXPECT_EQ(MtSigne(12.345, "D"), 12.345);
 }
 
+TEST(CgAmounts, PackedTotalMovedByAnAmountIsRoundedToTheCent) {
+  struct Case {
+    double total, v, attendu;
+  };
+  // 0.10 + 0.20 is 0.30000000000000004 in binary: the total kept is 0.30 to the byte.
+  const Case cases[] = {{0.10, 0.20, 0.30},
+                        {0.30, -0.10, 0.20},
+                        {1234.56, -1234.56, 0},
+                        {0, -12.5, -12.5},
+                        {9999999999999.98, 0.01, 9999999999999.99}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PackeAjout(Packe(c.total), c.v), Packe(c.attendu)) << c.total << " + " << c.v;
+  }
+}
+
+TEST(CgAmounts, AmountFitsItsColumnUpToItsLastCharacter) {
+  EXPECT_TRUE(MontantTient(-1234.5, 8));  // "-1234.50"
+  EXPECT_FALSE(MontantTient(-1234.5, 7));
+  EXPECT_TRUE(MontantTient(9999999999999.99, 16));
+  EXPECT_FALSE(MontantTient(9999999999999.99, 15));
+  EXPECT_FALSE(MontantTient(1e17, 40));  // beyond any bound: not in plain digits
+}
+
 TEST(CgAmounts, SenseOfAnAmountItsInverseAndItsLabel) {
   EXPECT_EQ(SensMt(0.001), "D");
   EXPECT_EQ(SensMt(-0.001), "C");
