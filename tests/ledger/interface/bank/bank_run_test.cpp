@@ -706,7 +706,13 @@ TEST_F(BankRunTest, F12ApresUneRegleMontreLaLigne) {
   int ligne = -1, caret = -2;
   grid->steps.push_back([&](GridScreen& s) {
     for (int r = 0; r < s.Rows(); ++r) {
-      if (s.RowBytes(r).find("ZZZ DERNIERE") != std::string::npos) ligne = r;
+      // The grid keeps the line numbers and dates fixed and scrolls the label aside while the
+      // account is typed: the line is found by its number and its amount.
+      const std::string row = s.RowBytes(r);
+      if (row.find(" 40  05/03/2024") != std::string::npos &&
+          row.find("2.00") != std::string::npos) {
+        ligne = r;
+      }
     }
     caret = s.Caret().row;
     s.Key(kF10);
