@@ -96,8 +96,8 @@ TEST_F(FecScreen, FaultyFileShownLineByLineNothingPosted) {
   Run();
   EXPECT_TRUE(OnScreen("FICHIER D'INTERFACE NON INTEGRE")) << Screen();
   EXPECT_TRUE(OnScreen("Contient 2 Erreur(s)")) << Screen();
-  EXPECT_TRUE(OnScreen("* Ligne 3 : Date Incorrecte (AAAAMMJJ) : ..2024-03-15.."));
-  EXPECT_TRUE(OnScreen("* Ligne 4 : No de Compte de Plus de 10 Caract\xE8res : ..70600000001.."));
+  EXPECT_TRUE(OnScreen("* Ligne 3 : Date Incorrecte (AAAAMMJJ) : 2024-03-15"));
+  EXPECT_TRUE(OnScreen("* Ligne 4 : No de Compte de Plus de 10 Caract\xE8res : 70600000001"));
   EXPECT_TRUE(Movements("Fec").empty());
   EXPECT_EQ(ReadAll(p), texte);
   EXPECT_FALSE(fs::exists(CheminTampCG()));
@@ -224,8 +224,8 @@ TEST_F(ConvertisseurScreen, TornikFileWithFaultsShownLineByLineNothingPosted) {
   EXPECT_FALSE(screen_->ran_out) << Screen();
   EXPECT_TRUE(OnScreen("FICHIER D'INTERFACE NON INTEGRE")) << Screen();
   EXPECT_TRUE(OnScreen("Contient 2 Erreur(s)")) << Screen();
-  EXPECT_TRUE(OnScreen("* Ligne 2 : Sens Incorrect (D ou C) : ..X.."));
-  EXPECT_TRUE(OnScreen("* Ligne 4 : Ligne Incompl\xE8te (162 Caract\xE8res au Moins) : ..150.."));
+  EXPECT_TRUE(OnScreen("* Ligne 2 : Sens Incorrect (D ou C) : X"));
+  EXPECT_TRUE(OnScreen("* Ligne 4 : Ligne Incompl\xE8te (162 Caract\xE8res au Moins) : 150"));
   EXPECT_TRUE(Movements("VTE").empty());
   EXPECT_EQ(ReadAll(p), texte);
   EXPECT_FALSE(fs::exists(CheminTampCG()));
