@@ -244,7 +244,8 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   Send("End");
   Send("Right");
   ASSERT_TRUE(CaretOn("11.37")) << last_;
-  EXPECT_NE(last_.find("11.37  606100"), std::string::npos) << last_;
+  // The caret can land before the pane has drawn the whole row: wait for the row itself.
+  EXPECT_TRUE(WaitFor("11.37  606100")) << last_;
   Type("40");
   ASSERT_TRUE(WaitFor("Curseur 003")) << last_;
   Send("F12");
