@@ -34,12 +34,7 @@ struct EtatTamp {
   // what an update holds back (which would hold the whole buffer in memory, then write it twice,
   // through the update's journal).
   int fd = -1;
-  std::string enAttente;  // records not yet written, at most kTampRun bytes
 };
-
-// The bytes a whole buffer writes at once: each record in a write of its own, as the record
-// service writes outside an update (a stop between two writes leaves whole records).
-constexpr std::size_t kTampRun = std::size_t{kTampLongEnr};
 
 EtatTamp& Etat() {
   static EtatTamp etat;
@@ -81,14 +76,13 @@ void Droite(std::string& rec, TampZone z, std::string_view t) {
 
 std::size_t Largeur(TampZone z) { return static_cast<std::size_t>(Place(z).width); }
 
-// The records waiting, written at their place (the file holds the records before them).
-void Vide(EtatTamp& e) {
-  const std::int64_t debut = (static_cast<std::int64_t>(e.compteur) * kTampLongEnr) -
-                             static_cast<std::int64_t>(e.enAttente.size());
-  for (std::size_t fait = 0; fait < e.enAttente.size();) {
-    const ssize_t n =
-        Files().WriteAt(e.fd, e.provisoire, e.enAttente.data() + fait, e.enAttente.size() - fait,
-                        debut + static_cast<std::int64_t>(fait));
+// The next record of a whole buffer written at its place, in a write of its own as the record
+// service writes outside an update: a stop between two writes leaves whole records.
+void EcritDirect(EtatTamp& e, const std::string& rec) {
+  const std::int64_t debut = static_cast<std::int64_t>(e.compteur) * kTampLongEnr;
+  for (std::size_t fait = 0; fait < rec.size();) {
+    const ssize_t n = Files().WriteAt(e.fd, e.provisoire, rec.data() + fait, rec.size() - fait,
+                                      debut + static_cast<std::int64_t>(fait));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int err = n < 0 ? errno : ENOSPC;
@@ -99,7 +93,6 @@ void Vide(EtatTamp& e) {
     }
     fait += static_cast<std::size_t>(n);
   }
-  e.enAttente.clear();
 }
 
 void Ecrit(std::string rec) {
@@ -107,20 +100,18 @@ void Ecrit(std::string rec) {
   rec += "\r\n";
   if (e.fd >= 0) {
     rec.resize(static_cast<std::size_t>(kTampLongEnr), ' ');
-    e.enAttente += rec;
+    EcritDirect(e, rec);
     ++e.compteur;
-    if (e.enAttente.size() >= kTampRun) Vide(e);
     return;
   }
   RecordFileService().EcrireFichier(e.canal, e.compteur + 1, rec);
   ++e.compteur;
 }
 
-// The descriptor of a whole buffer closed (what waits is dropped).
+// The descriptor of a whole buffer closed.
 void FermeDirect(EtatTamp& e) {
   if (e.fd >= 0) Files().Close(e.fd);
   e.fd = -1;
-  e.enAttente.clear();
 }
 
 EtatTamp& Ouvert(const char* op) {
@@ -322,7 +313,6 @@ void CloTampCG() {
   RecordFileService rf;
   Ecrit(std::string(static_cast<std::size_t>(kTampLongEnr - 2), '\0'));
   if (e.fd >= 0) {
-    Vide(e);
     if (Files().Sync(e.fd, e.provisoire) != 0) {
       throw KyError(kErrDeviceIo,
                     "Erreur d'écriture sur "_cp + e.provisoire + " (" +
