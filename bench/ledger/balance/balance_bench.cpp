@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +254,7 @@ struct Run {
   double fresh_work = 0;  // the first run alone
   long fresh_faults = 0;  // page faults of the first run (fresh pages touched)
   long faults = 0;        // page faults of the later runs, a run
+  double page = 0;        // what touching one fresh page of memory costs this process
 };
 
 // Page faults of this process so far (a page touched for the first time costs one).
@@ -272,6 +274,23 @@ double Cpu() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The cost of a fresh page in a process of its own: the seconds of writing once into each page of
+// a fresh 1 MB mapping, divided by its page faults. On a virtual machine a page touched first can
+// cost tens of microseconds: what a fresh process pays for each page it touches, whatever the
+// program.
+double FreshPageSeconds() {
+  constexpr std::size_t kBytes = std::size_t{1} << 20;
+  void* m = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return 0;
+  const long p0 = Faults();
+  const double t0 = Now();
+  for (std::size_t k = 0; k < kBytes; k += 4096) static_cast<volatile char*>(m)[k] = 1;
+  const double t = Now() - t0;
+  const long n = Faults() - p0;
+  ::munmap(m, kBytes);
+  return n > 0 ? t / static_cast<double>(n) : 0;
+}
+
 // Runs `setup`, then `work` in a child process: once to warm up, then `times` times; the mean
 // time of `work` and the child's peak memory. The child is fresh (the parent opens nothing):
 // its setup and first run, timed apart, are what a program started for one run does.
@@ -283,6 +302,7 @@ Run InChild(int times, S setup, F work) {
   if (pid == 0) {
     ::close(fd[0]);
     Run r;
+    r.page = FreshPageSeconds();
     const double f0 = Now();
     setup();
     const double f1 = Now();
@@ -459,6 +479,13 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   state.counters["ours_fresh_balance_over_median"] = ratio(ours.fresh_work, ours.median);
   state.counters["ours_fresh_balance_page_faults"] = static_cast<double>(ours.fresh_faults);
   state.counters["ours_page_faults"] = static_cast<double>(ours.faults);
+  // The first trial balance split: its fresh pages at what a fresh page costs this process, and
+  // the rest, beside the later runs' median.
+  const double pages = static_cast<double>(ours.fresh_faults) * ours.page;
+  state.counters["fresh_page_us"] = ours.page * 1e6;
+  state.counters["ours_fresh_balance_pages_seconds"] = pages;
+  state.counters["ours_fresh_balance_less_pages_over_median"] =
+      ratio(ours.fresh_work - pages, ours.median);
   state.counters["ours_median_seconds"] = ours.median;
   state.counters["ours_selection_seconds"] = ours.part;
   state.counters["ours_lines"] = static_cast<double>(ours.lines);

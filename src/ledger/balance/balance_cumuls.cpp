@@ -172,6 +172,7 @@ struct Compte {
   // `masque`), so that a record's place in key order is the number of months before its own.
   std::uint64_t base = 0;  // the key less its month
   std::uint16_t masque = 0;
+  std::uint16_t vus = 0;  // the months decoded by the pass in hand
   bool regulier = true;
 };
 
@@ -213,6 +214,11 @@ struct Instantane {
   // The keys (year, month and code) of the records of the accounts that are not regular, each
   // account's in a row, to put them in key order.
   std::vector<std::uint64_t> cles;
+  // The layout above was made (and is tried again by the next run), for records of that length;
+  // the live records it holds.
+  bool disposee = false;
+  std::int32_t uniteDisposee = 0;
+  std::uint32_t vivants = 0;
   // Scratch.
   std::vector<std::uint32_t> ordreComptes;  // indexes in `comptes`, in number order
   // The totals of each account (by index in `comptes`) over the period last asked for.
@@ -313,21 +319,22 @@ void ParTranches(std::int16_t canal, std::int32_t count, std::int32_t unit, F f)
   }
 }
 
-// Decodes every live monthly record and groups them by account in key order. A first pass over
-// the file, in its order, finds each record's account and counts the records of each; each
-// account is then given its slice of `mois`, the slices in number order, and a second pass, in
-// file order again, decodes each record into its account's slice: a regular account's record
-// straight into its place in key order, another's into the next place, such a slice being put
-// in key order last by insertion, which keeps records of equal keys in file order. The second
-// pass also keeps the bytes of each account's last record in key order.
-// False when the second pass does not find what the first one did (the file changed in between):
-// the file is then not held, and the walk reads through the index.
-bool Classe(Instantane& i, std::int16_t canal) {
-  i.mensuel = true;
-  i.sommesFaites = false;
+// Decodes every live monthly record and groups them by account in key order, in two steps.
+// Dispose: a pass over the file, in its order, finds each record's account and counts the records
+// of each; each account is then given its slice of `mois`, the slices in number order. Range: a
+// pass in file order again decodes each record into its account's slice, a regular account's
+// record straight into its place in key order, another's into the next place, such a slice being
+// put in key order last by insertion, which keeps records of equal keys in file order; it also
+// keeps the bytes of each account's last record in key order, and checks that the file holds
+// exactly the records of the layout: each of a known account, each month of a regular account
+// once, every place filled. A later run first tries the layout of the run before (kept with the
+// storage): the file is then read once, and laid out again only when the check fails.
+// False when the file does not hold what its layout says even just laid out (it changed in
+// between): the file is then not held, and the walk reads through the index.
+void Dispose(Instantane& i, std::int16_t canal) {
+  i.disposee = false;
   i.comptes.clear();
   i.cases.assign(std::max<std::size_t>(i.cases.size(), 1024), 0);
-  const auto unit = static_cast<std::size_t>(i.unit);  // 34 bytes at least
   std::uint32_t live = 0;
   ParTranches(canal, i.count, i.unit, [&](std::int32_t, const char* r) {
     if (EstSupprime(std::string_view(r, pcm::kUsed))) return;
@@ -363,11 +370,24 @@ bool Classe(Instantane& i, std::int16_t canal) {
     }
     c.debut = debut;
     debut += n;
-    c.fin = c.regulier ? c.debut + n : c.debut;  // else the next place, up to the slice's end
+    c.fin = c.debut + n;
   }
   i.mois.resize(live);
   i.cles.resize(irreguliers);
-  i.dernieres.resize(i.comptes.size() * unit);
+  i.dernieres.resize(i.comptes.size() * static_cast<std::size_t>(i.unit));
+  i.vivants = live;
+  i.uniteDisposee = i.unit;
+  i.disposee = true;
+}
+
+bool Range(Instantane& i, std::int16_t canal) {
+  const auto unit = static_cast<std::size_t>(i.unit);  // 34 bytes at least
+  for (Compte& c : i.comptes) {
+    c.fin = c.regulier ? c.debut + c.nombre : c.debut;  // else the next place
+    c.vus = 0;
+    c.derniere = 0;
+    c.cleDerniere = 0;
+  }
   struct Jour {
     bool connu = false;
     std::uint64_t ym = 0;
@@ -386,12 +406,14 @@ bool Classe(Instantane& i, std::int16_t canal) {
     }
     Compte& c = i.comptes[id];
     const unsigned mois = MoisDe(r);
-    if (c.regulier ? mois == 0 || (c.masque >> mois & 1u) == 0 || (CleDe(r) & ~kBitsMois) != c.base
+    if (c.regulier ? mois == 0 || (c.masque >> mois & 1u) == 0 || (c.vus >> mois & 1u) != 0 ||
+                         (CleDe(r) & ~kBitsMois) != c.base
                    : c.fin >= c.debut + c.nombre) {
       coherent = false;
       return;
     }
     ++decodes;
+    if (c.regulier) c.vus = static_cast<std::uint16_t>(c.vus | 1u << mois);
     const std::uint32_t place =
         c.regulier ? c.debut + Bits(static_cast<std::uint32_t>(c.masque & ((1u << mois) - 1)))
                    : c.fin++;
@@ -419,7 +441,11 @@ bool Classe(Instantane& i, std::int16_t canal) {
     m.code[0] = r[pcm::kCode];
     m.code[1] = r[pcm::kCode + 1];
   });
-  if (!coherent || decodes != live) return false;
+  if (!coherent || decodes != i.vivants) return false;
+  // Every place filled: no record of the layout is missing.
+  for (const Compte& c : i.comptes) {
+    if (c.regulier ? c.vus != c.masque : c.fin != c.debut + c.nombre) return false;
+  }
   LectureGroupee::Mois* const mois = i.mois.data();
   for (const Compte& c : i.comptes) {
     if (c.regulier) continue;
@@ -440,6 +466,16 @@ bool Classe(Instantane& i, std::int16_t canal) {
     }
   }
   return true;
+}
+
+bool Classe(Instantane& i, std::int16_t canal) {
+  i.mensuel = true;
+  i.sommesFaites = false;
+  if (i.disposee && i.uniteDisposee == i.unit && Range(i, canal)) return true;
+  Dispose(i, canal);
+  if (Range(i, canal)) return true;
+  i.disposee = false;
+  return false;
 }
 
 // The totals of every account over [from, to], with no analytic selection, each added as the

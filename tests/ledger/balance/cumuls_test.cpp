@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -206,6 +207,90 @@ TEST_F(CumulsTest, HeldInMemoryTheSameAsThroughTheIndex) {
       moved += held[i].c.MvtPer;
     }
     EXPECT_GT(moved, 300);
+  }
+}
+
+TEST_F(CumulsTest, ALaterRunLaysTheMonthsOutAgainWhenTheFileChangedTheirPlaces) {
+  // A run of the same process first tries the layout of the run before; each change below keeps
+  // the number of monthly records, so that only the check of every record against that layout
+  // tells the file changed.
+  const std::vector<std::string> accounts = {"601", "602", "603", "604"};
+  for (const std::string& a : accounts) NouveauCompte(D(), a, false);
+  for (const int m : {1, 2, 3}) {
+    const std::string mm = "0" + std::to_string(m);
+    Month(CgFile::Pcm, "601", "2024", mm, "  ", 10 + m, 1);
+    Month(CgFile::Pcm, "602", "2024", mm, "  ", 20 + m, 2);
+  }
+  Month(CgFile::Pcm, "603", "2024", "01", "  ", 30, 3);
+  Month(CgFile::Pcm, "603", "2024", "01", "A,", 31, 0);  // two codes: not regular
+  Month(CgFile::Pcm, "604", "2024", "02", "  ", 40, 4);
+  const PeriodeCumul p{No("01/01/2024"), No("31/12/2024"), 0, 0, false};
+  const auto record = [&](const std::string& a, const std::string& y, const std::string& m,
+                          const std::string& code) {
+    return Find(CgIndex::Pcm, Fit(a, 10) + y + m + Fit(code, 2));
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"unchanged", [] {}},
+      {"an amount changes",
+       [&] {
+         D().Lire(CgFile::Pcm, record("601", "2024", "02", "  "));
+         B().DEBITPCM = KyNbCh::MKD(77);
+         D().Modifie(CgFile::Pcm, record("601", "2024", "02", "  "));
+       }},
+      {"a regular account's month replaced by another",
+       [&] {
+         D().Supprime(CgFile::Pcm, record("601", "2024", "01", "  "));
+         Month(CgFile::Pcm, "601", "2024", "05", "  ", 15, 5);
+       }},
+      {"a month moves from one account to another",
+       [&] {
+         D().Supprime(CgFile::Pcm, record("602", "2024", "03", "  "));
+         Month(CgFile::Pcm, "604", "2024", "06", "  ", 60, 6);
+       }},
+      {"an account of two codes has another code",
+       [&] {
+         D().Supprime(CgFile::Pcm, record("603", "2024", "01", "A,"));
+         Month(CgFile::Pcm, "603", "2024", "01", "B,", 32, 0);
+       }},
+      {"a month twice in place of another (written over on the disk, its index left as it was)",
+       [&] {
+         RecordFileService rf;
+         std::string twice;
+         rf.LireFichier(D().NF(CgFile::Pcm), record("602", "2024", "02", "  "), twice);
+         rf.EcrireFichier(D().NF(CgFile::Pcm), record("602", "2024", "01", "  "), twice);
+       }},
+      {"a month of another year",
+       [&] {
+         D().Supprime(CgFile::Pcm, record("602", "2024", "02", "  "));
+         Month(CgFile::Pcm, "602", "2023", "02", "  ", 22, 2);
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.apply();
+    std::vector<CumulsCompte> byIndex;
+    for (const std::string& a : accounts) {
+      Current(a);
+      byIndex.push_back(CumulsPeriode(D(), p, SelectionAna(false, "")));
+    }
+    const LectureGroupee lecture(D());
+    for (std::size_t k = 0; k < accounts.size(); ++k) {
+      SCOPED_TRACE(accounts[k]);
+      const LectureGroupee::Mois* begin = nullptr;
+      const LectureGroupee::Mois* end = nullptr;
+      ASSERT_TRUE(LectureGroupee::MoisCompte(CgFile::Pcm, Fit(accounts[k], 10), begin, end));
+      EXPECT_EQ(end - begin,
+                static_cast<std::ptrdiff_t>(WithPrefix(CgIndex::Pcm, Fit(accounts[k], 10)).size()));
+      Current(accounts[k]);
+      const CumulsCompte held = CumulsPeriode(D(), p, SelectionAna(false, ""));
+      EXPECT_EQ(held.CumD, byIndex[k].CumD);
+      EXPECT_EQ(held.CumC, byIndex[k].CumC);
+      EXPECT_EQ(held.MvtPer, byIndex[k].MvtPer);
+    }
   }
 }
 
