@@ -255,7 +255,19 @@ struct Run {
   long fresh_faults = 0;  // page faults of the first run (fresh pages touched)
   long faults = 0;        // page faults of the later runs, a run
   double page = 0;        // what touching one fresh page of memory costs this process
+  double fresh_user = 0, fresh_system = 0;  // processor time of the first run, in the program
+                                            // and in the system (its page faults among it)
+  double user = 0, system = 0;              // the same of a later run
 };
+
+// Processor time of this process so far, in the program and in the system.
+void Times(double& user, double& system) {
+  struct rusage ru {};
+  ::getrusage(RUSAGE_SELF, &ru);
+  user = static_cast<double>(ru.ru_utime.tv_sec) + static_cast<double>(ru.ru_utime.tv_usec) * 1e-6;
+  system =
+      static_cast<double>(ru.ru_stime.tv_sec) + static_cast<double>(ru.ru_stime.tv_usec) * 1e-6;
+}
 
 // Page faults of this process so far (a page touched for the first time costs one).
 long Faults() {
@@ -307,13 +319,19 @@ Run InChild(int times, S setup, F work) {
     setup();
     const double f1 = Now();
     const long p1 = Faults();
+    double u1 = 0, s1 = 0, u2 = 0, s2 = 0;
+    Times(u1, s1);
     r.lines = work(r.part, r.cpu_part);
     r.fresh_work = Now() - f1;
     r.fresh_faults = Faults() - p1;
+    Times(u2, s2);
+    r.fresh_user = u2 - u1;
+    r.fresh_system = s2 - s1;
     r.fresh = Now() - f0;
     r.part = r.cpu_part = 0;
     const double t0 = Now(), c0 = Cpu();
     const long p0 = Faults();
+    Times(u1, s1);
     std::vector<double> each;
     for (int i = 0; i < times; ++i) {
       const double ti = Now();
@@ -324,6 +342,9 @@ Run InChild(int times, S setup, F work) {
     r.median = each.empty() ? 0 : (each[(each.size() - 1) / 2] + each[each.size() / 2]) / 2;
     r.seconds = (Now() - t0) / times;
     r.faults = times > 0 ? (Faults() - p0) / times : 0;
+    Times(u2, s2);
+    r.user = times > 0 ? (u2 - u1) / times : 0;
+    r.system = times > 0 ? (s2 - s1) / times : 0;
     r.cpu = (Cpu() - c0) / times;
     r.part /= times;
     r.cpu_part /= times;
@@ -483,6 +504,10 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   // the rest, beside the later runs' median.
   const double pages = static_cast<double>(ours.fresh_faults) * ours.page;
   state.counters["fresh_page_us"] = ours.page * 1e6;
+  state.counters["ours_fresh_balance_user_seconds"] = ours.fresh_user;
+  state.counters["ours_fresh_balance_system_seconds"] = ours.fresh_system;
+  state.counters["ours_user_seconds"] = ours.user;
+  state.counters["ours_system_seconds"] = ours.system;
   state.counters["ours_fresh_balance_pages_seconds"] = pages;
   state.counters["ours_fresh_balance_less_pages_over_median"] =
       ratio(ours.fresh_work - pages, ours.median);

@@ -331,9 +331,12 @@ void ParTranches(std::int16_t canal, std::int32_t count, std::int32_t unit, F f)
 // storage): the file is then read once, and laid out again only when the check fails.
 // False when the file does not hold what its layout says even just laid out (it changed in
 // between): the file is then not held, and the walk reads through the index.
-void Dispose(Instantane& i, std::int16_t canal) {
+// `attendus`: about how many accounts the file holds (the chart's records), so that the table of
+// accounts is taken once at its size rather than grown, each growth touching fresh pages.
+void Dispose(Instantane& i, std::int16_t canal, std::size_t attendus) {
   i.disposee = false;
   i.comptes.clear();
+  i.comptes.reserve(std::min(attendus, static_cast<std::size_t>(i.count)) + 1);
   i.cases.assign(std::max<std::size_t>(i.cases.size(), 1024), 0);
   std::uint32_t live = 0;
   ParTranches(canal, i.count, i.unit, [&](std::int32_t, const char* r) {
@@ -468,11 +471,11 @@ bool Range(Instantane& i, std::int16_t canal) {
   return true;
 }
 
-bool Classe(Instantane& i, std::int16_t canal) {
+bool Classe(Instantane& i, std::int16_t canal, std::size_t attendus) {
   i.mensuel = true;
   i.sommesFaites = false;
   if (i.disposee && i.uniteDisposee == i.unit && Range(i, canal)) return true;
-  Dispose(i, canal);
+  Dispose(i, canal, attendus);
   if (Range(i, canal)) return true;
   i.disposee = false;
   return false;
@@ -530,6 +533,8 @@ LectureGroupee::LectureGroupee(CgData& d) {
   BeginReadRun();
   try {
     RecordFileService rf;
+    const std::int16_t pc = d.NF(CgFile::Pc);
+    const auto comptes = static_cast<std::size_t>(std::max(0, pc != 0 ? rf.NbEnr(pc) : 0));
     const CgFile files[] = {CgFile::Pcm, CgFile::Pch, CgFile::Pc};
     for (int n = 0; n < 3; ++n) {
       Instantane& i = g_files[n];
@@ -546,7 +551,7 @@ LectureGroupee::LectureGroupee(CgData& d) {
         rf.LireFichiers(c, 1, i.count, i.bytes);
         i.entier = true;
       } else {
-        if (i.unit < static_cast<std::int32_t>(pcm::kUsed) || !Classe(i, c)) continue;
+        if (i.unit < static_cast<std::int32_t>(pcm::kUsed) || !Classe(i, c, comptes)) continue;
       }
       i.actif = true;
     }

@@ -11,6 +11,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/run_sort.h"
 
 namespace ky {
 namespace {
@@ -97,6 +98,10 @@ void TempFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   size_ = 0;
+}
+
+void RunSortDamaged() {
+  throw KyError(kErrDeviceIo, "Fichier temporaire endommagé"_cp, "FichierTemporaire");
 }
 
 std::uint8_t ByteReader::U8() {
