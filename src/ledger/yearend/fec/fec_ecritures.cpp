@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "ledger/yearend/fec/fec.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/run_sort.h"
 #include "platform/base/temp_file.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
@@ -170,187 +172,30 @@ std::size_t g_memoireTri = std::size_t{8} << 20;
 constexpr std::size_t kLectureSuite = std::size_t{64} << 10;
 
 // Records of any length, sorted by a key at a fixed place in each (compared byte by byte), in
-// bounded memory: the records added are held until they fill the memory allowed, then sorted and
-// written to the temporary file as a run; once all are added, the runs are merged, a block of
-// each held at a time. When everything fits in memory, no run is written. Records of equal keys
-// come back in no given order (the keys used here are unique, or the order of records of equal
-// keys does not matter to what is done with them).
+// bounded memory: the platform's sort in runs, every run merged at once.
 class TriFec {
  public:
-  TriFec(std::size_t debutCle, std::size_t longCle) : debut_(debutCle), long_(longCle) {
-    if (long_ > 8 * kMots) throw KyError(kErrDeviceIo, "Clé de tri trop longue"_cp, "FEC");
-  }
+  TriFec(std::size_t debutCle, std::size_t longCle)
+      : tri_(Cle{debutCle, longCle},
+             RunSortLimits{g_memoireTri, kLectureSuite, std::numeric_limits<std::size_t>::max()}) {}
 
-  void Ajoute(std::string_view r) {
-    if (tampon_.capacity() < g_memoireTri) tampon_.reserve(g_memoireTri);
-    // The records and their places within the memory allowed.
-    if (!places_.empty() &&
-        tampon_.size() + r.size() + 4 + (places_.size() + 1) * sizeof(Place) > g_memoireTri) {
-      Deverse();
-    }
-    Place p;
-    p.at = tampon_.size();
-    const std::string_view cle = Cle(r);
-    for (std::size_t k = 0; k < cle.size(); ++k) {
-      p.cle[k / 8] |= std::uint64_t{static_cast<unsigned char>(cle[k])} << (56 - 8 * (k % 8));
-    }
-    places_.push_back(p);
-    const auto n = static_cast<std::uint32_t>(r.size());
-    tampon_.append(reinterpret_cast<const char*>(&n), 4);
-    tampon_.append(r);
-  }
-
+  void Ajoute(std::string_view r) { tri_.Add(r); }
   // Ends the additions: the records are then given back by Suivant.
-  void Lis() {
-    if (suites_.empty()) {
-      Classe();
-      enMemoire_ = true;
-      return;
-    }
-    if (!places_.empty()) Deverse();
-    std::string().swap(tampon_);
-    std::vector<Place>().swap(places_);
-    for (std::size_t k = 0; k < suites_.size(); ++k) {
-      if (Avance(suites_[k])) Entre(k);
-    }
-  }
-
+  void Lis() { tri_.Finish(); }
   // Gives back the memory and the temporary file, once every record is read.
-  void Libere() {
-    std::string().swap(tampon_);
-    std::vector<Place>().swap(places_);
-    std::vector<Suite>().swap(suites_);
-    tas_.clear();
-    fichier_.Close();
-    courante_ = static_cast<std::size_t>(-1);
-    enMemoire_ = false;
-    prochain_ = 0;
-  }
-
+  void Libere() { tri_.Release(); }
   // The next record in key order, valid until the next call; false when none is left.
-  bool Suivant(std::string_view& r) {
-    if (enMemoire_) {
-      if (prochain_ == places_.size()) return false;
-      r = Enregistrement(places_[prochain_++].at);
-      return true;
-    }
-    if (courante_ < suites_.size()) {
-      if (Avance(suites_[courante_])) Entre(courante_);
-      courante_ = suites_.size();
-    }
-    if (tas_.empty()) return false;
-    std::pop_heap(tas_.begin(), tas_.end(), Ordre());
-    courante_ = tas_.back();
-    tas_.pop_back();
-    r = suites_[courante_].courant;
-    return true;
-  }
+  bool Suivant(std::string_view& r) { return tri_.Next(r); }
 
  private:
-  // A record held: its key in numbers that order as its bytes do, and its place in `tampon_`.
-  static constexpr std::size_t kMots = 3;
-  struct Place {
-    std::uint64_t cle[kMots] = {};
-    std::size_t at = 0;
-  };
-  struct Suite {
-    std::uint64_t at = 0, fin = 0;  // the part of the run not read yet, in the file
-    std::string bloc;               // bytes read ahead
-    std::size_t pos = 0;            // in `bloc`, the current record's length
-    std::size_t taille = 0;         // bytes of the current record, its length included
-    std::string_view courant;
-  };
-  // Orders the heap of runs so that the run whose current record has the smallest key is first.
-  struct Apres {
-    const TriFec* tri;
-    bool operator()(std::size_t a, std::size_t b) const {
-      return tri->Cle(tri->suites_[a].courant) > tri->Cle(tri->suites_[b].courant);
+  struct Cle {
+    std::size_t debut = 0, longueur = 0;
+    bool operator()(std::string_view a, std::string_view b) const {
+      return a.substr(debut, longueur) < b.substr(debut, longueur);
     }
+    std::uint64_t Prefix(std::string_view r) const { return BytePrefix(r.substr(debut, longueur)); }
   };
-  Apres Ordre() const { return {this}; }
-
-  std::string_view Cle(std::string_view r) const { return r.substr(debut_, long_); }
-  std::string_view Enregistrement(std::size_t place) const {
-    std::uint32_t n = 0;
-    std::memcpy(&n, tampon_.data() + place, 4);
-    return std::string_view(tampon_).substr(place + 4, n);
-  }
-  void Classe() {
-    std::sort(places_.begin(), places_.end(), [](const Place& a, const Place& b) {
-      for (std::size_t k = 0; k < kMots; ++k) {
-        if (a.cle[k] != b.cle[k]) return a.cle[k] < b.cle[k];
-      }
-      return false;
-    });
-  }
-  // The records held, sorted, written as a run.
-  void Deverse() {
-    Classe();
-    Suite s;
-    s.at = fichier_.Size();
-    std::string sortie;
-    sortie.reserve(kLectureSuite * 4);
-    for (const Place& p : places_) {
-      const std::string_view r = Enregistrement(p.at);
-      sortie.append(tampon_, p.at, 4 + r.size());
-      if (sortie.size() >= kLectureSuite * 4) {
-        fichier_.Append(sortie.data(), sortie.size());
-        sortie.clear();
-      }
-    }
-    if (!sortie.empty()) fichier_.Append(sortie.data(), sortie.size());
-    s.fin = fichier_.Size();
-    suites_.push_back(std::move(s));
-    tampon_.clear();
-    places_.clear();
-  }
-  // Makes `besoin` bytes from the current place of run s held in its block; false when the run
-  // ends before.
-  bool Tient(Suite& s, std::size_t besoin) {
-    if (s.bloc.size() - s.pos >= besoin) return true;
-    s.bloc.erase(0, s.pos);
-    s.pos = 0;
-    const std::uint64_t reste = s.fin - s.at;
-    if (s.bloc.size() + reste < besoin) return false;
-    const auto n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(reste, std::max(kLectureSuite, besoin - s.bloc.size())));
-    const std::size_t avant = s.bloc.size();
-    s.bloc.resize(avant + n);
-    fichier_.ReadAt(s.at, s.bloc.data() + avant, n);
-    s.at += n;
-    return true;
-  }
-  // Moves run s to its next record; false at its end.
-  bool Avance(Suite& s) {
-    s.pos += s.taille;
-    s.taille = 0;
-    s.courant = {};
-    if (s.pos == s.bloc.size() && s.at == s.fin) return false;
-    std::uint32_t n = 0;
-    if (!Tient(s, 4)) Endommage();
-    std::memcpy(&n, s.bloc.data() + s.pos, 4);
-    if (!Tient(s, std::size_t{4} + n)) Endommage();
-    s.courant = std::string_view(s.bloc).substr(s.pos + 4, n);
-    s.taille = std::size_t{4} + n;
-    return true;
-  }
-  [[noreturn]] static void Endommage() {
-    throw KyError(kErrDeviceIo, "Fichier temporaire endommagé"_cp, "FEC");
-  }
-  void Entre(std::size_t k) {
-    tas_.push_back(k);
-    std::push_heap(tas_.begin(), tas_.end(), Ordre());
-  }
-
-  std::size_t debut_, long_;
-  TempFile fichier_;
-  std::string tampon_;            // the records held, each after its length (4 bytes)
-  std::vector<Place> places_;     // their places in `tampon_`, with their keys
-  std::vector<Suite> suites_;     // the runs written
-  std::vector<std::size_t> tas_;  // the runs with a current record not given yet, as a heap
-  std::size_t courante_ = static_cast<std::size_t>(-1);  // the run of the record last given
-  bool enMemoire_ = false;
-  std::size_t prochain_ = 0;  // in memory: the place of the next record in `places_`
+  RunSort<Cle> tri_;
 };
 
 // A number written in `n` bytes, most significant first (so that it orders as its bytes do).
