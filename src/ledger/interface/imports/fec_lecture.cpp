@@ -19,6 +19,7 @@
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/run_sort.h"
 #include "platform/base/text_fit.h"
 
 namespace ky {
@@ -279,149 +280,53 @@ class LignesTexte : public imports::LignesFec {
   std::string_view t_;
 };
 
-// ---- A sort in runs of a bounded size
-// ------------------------------------------------------------
-
-// The bytes of a run in the temporary file, read a block at a time.
-class Segment {
- public:
-  Segment(const TempFile& f, std::uint64_t debut, std::uint64_t fin)
-      : f_(&f), debut_(debut), fin_(fin) {}
-  // False at the run's end.
-  bool Lit(void* p, std::size_t n) {
-    char* o = static_cast<char*>(p);
-    while (n > 0) {
-      if (pos_ == bloc_.size()) {
-        if (debut_ == fin_) return false;
-        const std::size_t t =
-            static_cast<std::size_t>(std::min<std::uint64_t>(imports::kBlocTriFec, fin_ - debut_));
-        bloc_.resize(t);
-        f_->ReadAt(debut_, bloc_.data(), t);
-        debut_ += t;
-        pos_ = 0;
-      }
-      const std::size_t k = std::min(n, bloc_.size() - pos_);
-      std::memcpy(o, bloc_.data() + pos_, k);
-      pos_ += k;
-      o += k;
-      n -= k;
-    }
-    return true;
-  }
-  bool Texte(std::string& t) {
-    std::uint32_t n = 0;
-    if (!Lit(&n, sizeof n)) return false;
-    t.resize(n);
-    return Lit(t.data(), n);
-  }
-
- private:
-  const TempFile* f_;
-  std::uint64_t debut_, fin_;
-  std::string bloc_;
-  std::size_t pos_ = 0;
-};
+// ---- A sort in runs of a bounded size ----------------------------------------------------------
 
 template <class T>
 void Ajoute(std::string& o, const T& v) {
   o.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
+template <class T>
+void Prend(std::string_view& b, T& v) {
+  std::memcpy(&v, b.data(), sizeof v);
+  b.remove_prefix(sizeof v);
+}
+// A signed number as one that orders as it does among unsigned ones.
+std::uint64_t SansSigne(std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; }
 
-// Records R (operator<, Ecrit(std::string&), Lit(Segment&), Tas(): its bytes outside itself)
-// sorted in runs of at most BorneTri() bytes, each spilt to a private temporary file once full,
-// then handed on in order by merging the runs.
+// Records R (Ecrit(std::string&): its bytes; Lit(std::string_view): from them; R::Ordre: the
+// order of those bytes, as the platform's sort takes it) sorted in runs of at most BorneTri()
+// bytes, each spilt to a private temporary file once full, then handed on in order by merging the
+// runs.
 template <class R>
 class Tri {
  public:
-  void Ajoute(R r) {
-    tas_ += r.Tas();
-    run_.push_back(std::move(r));
-    NoteTri(Tenus());
-    if (Tenus() >= BorneTri()) Deverse();
+  Tri() : tri_(typename R::Ordre{}, RunSortLimits{BorneTri(), imports::kBlocTriFec, kFusion}) {}
+
+  void Ajoute(const R& r) {
+    octets_.clear();
+    r.Ecrit(octets_);
+    tri_.Add(octets_);
+    NoteTri(tri_.Held());
   }
 
   // Every record, in order, to f(const R&).
   template <class F>
   void Chaque(F&& f) {
-    if (runs_.empty()) {
-      std::sort(run_.begin(), run_.end());
-      for (const R& r : run_) f(r);
-    } else {
-      if (!run_.empty()) Deverse();
-      std::vector<R>().swap(run_);
-      tas_ = 0;
-      // Merged by groups until few enough remain.
-      while (runs_.size() > kFusion) {
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> suite;
-        for (std::size_t i = 0; i < runs_.size(); i += kFusion) {
-          const std::size_t fin = std::min(runs_.size(), i + kFusion);
-          if (fin - i == 1) {
-            suite.push_back(runs_[i]);
-            continue;
-          }
-          const std::uint64_t debut = f_.Size();
-          std::string o;
-          Fusionne(i, fin, [&](const R& r) {
-            r.Ecrit(o);
-            if (o.size() >= imports::kBlocFec) {
-              f_.Append(o.data(), o.size());
-              o.clear();
-            }
-          });
-          if (!o.empty()) f_.Append(o.data(), o.size());
-          suite.push_back({debut, f_.Size()});
-        }
-        runs_ = std::move(suite);
-      }
-      Fusionne(0, runs_.size(), f);
-    }
+    tri_.Finish();
+    NoteTri(tri_.Held());
+    R r;
+    tri_.ForEach([&](std::string_view b) {
+      r.Lit(b);
+      f(static_cast<const R&>(r));
+    });
+    tri_.Release();
     NoteTri(0);
   }
 
  private:
-  std::size_t Tenus() const { return run_.capacity() * sizeof(R) + tas_; }
-
-  void Deverse() {
-    std::sort(run_.begin(), run_.end());
-    const std::uint64_t debut = f_.Size();
-    std::string o;
-    for (const R& r : run_) {
-      r.Ecrit(o);
-      if (o.size() >= imports::kBlocFec) {
-        f_.Append(o.data(), o.size());
-        o.clear();
-      }
-    }
-    if (!o.empty()) f_.Append(o.data(), o.size());
-    runs_.push_back({debut, f_.Size()});
-    run_.clear();  // its room kept for the next run
-    tas_ = 0;
-  }
-
-  // The runs [a, b) merged, each record to f.
-  template <class F>
-  void Fusionne(std::size_t a, std::size_t b, F&& f) {
-    std::vector<Segment> segments;
-    std::vector<R> tetes(b - a);
-    for (std::size_t i = a; i < b; ++i) segments.emplace_back(f_, runs_[i].first, runs_[i].second);
-    const auto plusGrand = [&](std::size_t x, std::size_t y) { return tetes[y] < tetes[x]; };
-    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(plusGrand)> file(plusGrand);
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      if (tetes[i].Lit(segments[i])) file.push(i);
-    }
-    NoteTri((b - a) * (imports::kBlocTriFec + sizeof(R) + sizeof(Segment)) + imports::kBlocFec);
-    while (!file.empty()) {
-      const std::size_t i = file.top();
-      file.pop();
-      f(tetes[i]);
-      if (tetes[i].Lit(segments[i])) file.push(i);
-    }
-  }
-
-  std::vector<R> run_;
-  std::size_t tas_ = 0;
-  TempFile f_;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> runs_;
+  RunSort<typename R::Ordre> tri_;
+  std::string octets_;
 };
 
 // A movement as the first reading leaves it: its entry ("<journal>\t<number>"), its line, where
@@ -432,8 +337,6 @@ struct MvtLu {
   std::int32_t date = 0;
   std::uint64_t debut = 0;
   std::int64_t solde = 0;
-  bool operator<(const MvtLu& b) const { return cle != b.cle ? cle < b.cle : ligne < b.ligne; }
-  std::size_t Tas() const { return cle.size() >= sizeof(std::string) ? cle.capacity() + 1 : 0; }
   void Ecrit(std::string& o) const {
     Ajoute(o, static_cast<std::uint32_t>(cle.size()));
     o.append(cle);
@@ -442,10 +345,35 @@ struct MvtLu {
     Ajoute(o, debut);
     Ajoute(o, solde);
   }
-  bool Lit(Segment& s) {
-    return s.Texte(cle) && s.Lit(&ligne, sizeof ligne) && s.Lit(&date, sizeof date) &&
-           s.Lit(&debut, sizeof debut) && s.Lit(&solde, sizeof solde);
+  void Lit(std::string_view b) {
+    std::uint32_t n = 0;
+    Prend(b, n);
+    cle.assign(b.substr(0, n));
+    b.remove_prefix(n);
+    Prend(b, ligne);
+    Prend(b, date);
+    Prend(b, debut);
+    Prend(b, solde);
   }
+  // By entry, then line.
+  struct Ordre {
+    static std::string_view Cle(std::string_view b) {
+      std::uint32_t n = 0;
+      std::memcpy(&n, b.data(), sizeof n);
+      return b.substr(sizeof n, n);
+    }
+    static std::int32_t Ligne(std::string_view b, std::size_t cle) {
+      std::int32_t l = 0;
+      std::memcpy(&l, b.data() + sizeof(std::uint32_t) + cle, sizeof l);
+      return l;
+    }
+    bool operator()(std::string_view a, std::string_view b) const {
+      const std::string_view x = Cle(a), y = Cle(b);
+      if (x != y) return x < y;
+      return Ligne(a, x.size()) < Ligne(b, y.size());
+    }
+    std::uint64_t Prefix(std::string_view r) const { return BytePrefix(Cle(r)); }
+  };
 };
 
 // A movement in the order it is handed on: the date and first line of its entry, then its line.
@@ -454,21 +382,35 @@ struct MvtRang {
   std::int32_t premiere = 0;
   std::int32_t ligne = 0;
   std::uint64_t debut = 0;
-  bool operator<(const MvtRang& b) const {
-    if (date != b.date) return date < b.date;
-    return premiere != b.premiere ? premiere < b.premiere : ligne < b.ligne;
-  }
-  std::size_t Tas() const { return 0; }
   void Ecrit(std::string& o) const {
     Ajoute(o, date);
     Ajoute(o, premiere);
     Ajoute(o, ligne);
     Ajoute(o, debut);
   }
-  bool Lit(Segment& s) {
-    return s.Lit(&date, sizeof date) && s.Lit(&premiere, sizeof premiere) &&
-           s.Lit(&ligne, sizeof ligne) && s.Lit(&debut, sizeof debut);
+  void Lit(std::string_view b) {
+    Prend(b, date);
+    Prend(b, premiere);
+    Prend(b, ligne);
+    Prend(b, debut);
   }
+  // By date, then the entry's first line, then the line.
+  struct Ordre {
+    static MvtRang De(std::string_view b) {
+      MvtRang r;
+      r.Lit(b);
+      return r;
+    }
+    bool operator()(std::string_view a, std::string_view b) const {
+      const MvtRang x = De(a), y = De(b);
+      if (x.date != y.date) return x.date < y.date;
+      return x.premiere != y.premiere ? x.premiere < y.premiere : x.ligne < y.ligne;
+    }
+    std::uint64_t Prefix(std::string_view r) const {
+      const MvtRang x = De(r);
+      return SansSigne(x.date) << 32 | SansSigne(x.premiere);
+    }
+  };
 };
 
 // An entry that does not balance: its first line and the difference.
@@ -522,7 +464,7 @@ LectureImport LitFecEcritures(LignesFec& lignes,
     l.date = std::stoi(m.date.substr(6, 4)) * 10000 + std::stoi(m.date.substr(3, 2)) * 100 +
              std::stoi(m.date.substr(0, 2));
     l.solde = m.sens == "D" ? m.centimes : -m.centimes;
-    parEcriture.Ajoute(std::move(l));
+    parEcriture.Ajoute(l);
   });
   if (!r.Acceptee()) return r;
 
