@@ -47,10 +47,10 @@ class RunSort {
         buffer_.size() + need + (places_.size() + 1) * sizeof(Place) > limits_.memory) {
       Spill();
     }
+    // The room allowed taken at once (its pages touched only as records fill them), so that it is
+    // never copied as it grows; more only for one record larger than that.
     if (buffer_.size() + need > buffer_.capacity()) {
-      // Grown by doubling, never beyond what is allowed (but for one record larger than that).
-      buffer_.reserve(
-          std::max(buffer_.size() + need, std::min(2 * buffer_.capacity() + 256, limits_.memory)));
+      buffer_.reserve(std::max(buffer_.size() + need, limits_.memory));
     }
     places_.push_back({order_.Prefix(r), buffer_.size()});
     const auto n = static_cast<std::uint32_t>(r.size());
@@ -137,10 +137,10 @@ class RunSort {
     next_ = 0;
   }
 
-  // Bytes held in memory now: the records being gathered and their places, or the merge's
-  // blocks.
+  // Bytes held in memory now: the records being gathered (the room taken for them but not filled
+  // yet is never touched) and their places, or the merge's blocks.
   std::size_t Held() const {
-    std::size_t n = Room(buffer_) + places_.capacity() * sizeof(Place);
+    std::size_t n = buffer_.size() + places_.capacity() * sizeof(Place);
     for (std::size_t k = first_; k < last_ && k < runs_.size(); ++k) n += Room(runs_[k].block);
     return n;
   }
