@@ -20,38 +20,68 @@ namespace {
   throw KyError(kErrDeviceIo, what + " : " + std::strerror(err), "FichierTemporaire");
 }
 
-std::string Folder() {
+}  // namespace
+
+std::string TempFile::Folder() const {
+  if (!folder_.empty()) return folder_;
   const char* t = std::getenv("TMPDIR");
   return t != nullptr && *t != '\0' ? std::string(t) : std::string("/tmp");
 }
 
-}  // namespace
-
 TempFile::~TempFile() { Close(); }
 
 TempFile::TempFile(TempFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+    : folder_(std::move(other.folder_)),
+      fd_(std::exchange(other.fd_, -1)),
+      size_(std::exchange(other.size_, 0)) {}
 
 TempFile& TempFile::operator=(TempFile&& other) noexcept {
   if (this != &other) {
     Close();
+    folder_ = std::move(other.folder_);
     fd_ = std::exchange(other.fd_, -1);
     size_ = std::exchange(other.size_, 0);
   }
   return *this;
 }
 
-void TempFile::Open() {
-  if (fd_ >= 0) return;
+bool TempFile::Create() {
+  if (fd_ >= 0) return true;
   const std::string folder = Folder();
 #ifdef O_TMPFILE
   fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd_ >= 0) return;
+  if (fd_ >= 0) return true;
 #endif
-  std::string name = folder + "/ky-XXXXXX";
+  // A file system without unnamed files: a name of our own, removed at once.
+  std::string name = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + "ky-XXXXXX";
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0) Fail("Impossible de créer un fichier temporaire dans "_cp + folder, errno);
+  if (fd_ < 0) return false;
   ::unlink(name.c_str());
+  return true;
+}
+
+void TempFile::Open() {
+  if (!Create()) {
+    const int err = errno;
+    Fail("Impossible de créer un fichier temporaire dans "_cp + Folder(), err);
+  }
+}
+
+bool TempFile::TryAppend(const void* data, std::size_t size) {
+  if (!Create()) return false;
+  const char* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd_, p + done, size - done, static_cast<off_t>(size_ + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  size_ += size;
+  return true;
 }
 
 std::uint64_t TempFile::Append(const void* data, std::size_t size) {

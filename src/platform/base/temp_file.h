@@ -6,12 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace ky {
 
 class TempFile {
  public:
   TempFile() = default;
+  // Created in `folder` rather than the temporary folder (a copy of a company's file kept beside
+  // it, on its disk).
+  explicit TempFile(std::string folder) : folder_(std::move(folder)) {}
   ~TempFile();
   TempFile(TempFile&& other) noexcept;
   TempFile& operator=(TempFile&& other) noexcept;
@@ -29,8 +33,17 @@ class TempFile {
   // Gives the file back.
   void Close();
 
+  // Creates the file now; false, with errno set, when it cannot be.
+  bool Create();
+  // Appends bytes; false, with errno set, when they cannot all be written.
+  bool TryAppend(const void* data, std::size_t size);
+  // Where it is created, and its descriptor (-1 until created), to read it at offsets.
+  std::string Folder() const;
+  int Descriptor() const { return fd_; }
+
  private:
   void Open();
+  std::string folder_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
 };

@@ -42,20 +42,6 @@ ssize_t LitBloc(int fd, char* b, std::size_t taille, std::uint64_t offset) {
   }
 }
 
-bool EcritTout(int fd, const char* b, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, b, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      if (w == 0) errno = ENOSPC;
-      return false;
-    }
-    b += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 // Opens a regular file for reading without following a symbolic link at its last step; -1
 // otherwise. `st` receives its identity.
 int OuvreFichier(const std::string& chemin, struct stat& st) {
@@ -66,22 +52,6 @@ int OuvreFichier(const std::string& chemin, struct stat& st) {
     return -1;
   }
   return fd;
-}
-
-// A file without a name in the company folder, readable and writable by this process alone,
-// gone when it is closed or the process dies; -1 with errno set.
-int FichierPrive(std::string& dossier) {
-  dossier = KyDec().DirEnt();
-  if (dossier.empty()) dossier = ".";
-#ifdef O_TMPFILE
-  const int fd = ::open(dossier.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-#endif
-  // A file system without unnamed files: a name of our own, removed at once.
-  std::string nom = dossier + (dossier.back() == '/' ? "" : "/") + "IntegCKy-XXXXXX";
-  const int f = ::mkostemp(nom.data(), O_CLOEXEC);
-  if (f >= 0) ::unlink(nom.c_str());
-  return f;
 }
 
 // The lines before the end line, counted from the bytes as they come: only the start of the
@@ -175,8 +145,9 @@ void RemetPicTamp() { Pic() = 0; }
 TampPris::~TampPris() { Libere(); }
 
 void TampPris::Libere() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && fd_ != copie_.Descriptor()) ::close(fd_);
   fd_ = -1;
+  copie_.Close();
 }
 
 bool TampPris::Prend(const std::string& chemin, bool copie) {
@@ -188,16 +159,16 @@ bool TampPris::Prend(const std::string& chemin, bool copie) {
   struct stat st {};
   const int fd = OuvreFichier(chemin, st);
   if (fd < 0) return false;
-  int prive = -1;
-  if (copie) {
-    std::string dossier;
-    prive = FichierPrive(dossier);
-    if (prive < 0) {
-      raison_ = "Copie de travail impossible dans "_cp + dossier + " : " +
-                Utf8ToCp1252(std::strerror(errno));
-      ::close(fd);
-      return false;
-    }
+  // The copy: a file without a name in the company folder, readable and writable by this process
+  // alone, gone when it is closed or the process dies.
+  std::string dossier = KyDec().DirEnt();
+  if (dossier.empty()) dossier = ".";
+  TempFile prive(dossier);
+  if (copie && !prive.Create()) {
+    raison_ = "Copie de travail impossible dans "_cp + dossier + " : " +
+              Utf8ToCp1252(std::strerror(errno));
+    ::close(fd);
+    return false;
   }
   std::string b(kBlocTamp, '\0');
   integ::Empreinte e;
@@ -212,7 +183,7 @@ bool TampPris::Prend(const std::string& chemin, bool copie) {
     const std::string_view bloc(b.data(), static_cast<std::size_t>(n));
     e.Ajoute(bloc);
     compteur.Ajoute(bloc);
-    if (prive >= 0 && !EcritTout(prive, bloc.data(), bloc.size())) {
+    if (copie && !prive.TryAppend(bloc.data(), bloc.size())) {
       raison_ = "Copie de travail impossible dans "_cp + KyDec().DirEnt() + " : " +
                 Utf8ToCp1252(std::strerror(errno));
       lu = false;
@@ -222,13 +193,13 @@ bool TampPris::Prend(const std::string& chemin, bool copie) {
     Note(b.capacity() + compteur.Tenus());
   }
   if (!lu) {
-    if (prive >= 0) ::close(prive);
     ::close(fd);
     return false;
   }
-  if (prive >= 0) {
+  if (copie) {
     ::close(fd);
-    fd_ = prive;
+    copie_ = std::move(prive);
+    fd_ = copie_.Descriptor();
   } else {
     fd_ = fd;
   }

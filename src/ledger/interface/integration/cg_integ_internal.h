@@ -10,6 +10,7 @@
 
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/temp_file.h"
 
 namespace ky {
 
@@ -107,6 +108,7 @@ class TampPris {
   void Libere();
   std::string chemin_, empreinte_, raison_;
   std::int32_t lignes_ = 0;
+  TempFile copie_;  // the copy the passes read, when one is made
   int fd_ = -1;
   unsigned long long dev_ = 0, ino_ = 0;
 };
