@@ -105,6 +105,26 @@ class TriMvt {
   std::unique_ptr<Etat> e_;
 };
 
+// The labels of movements taken in record order: their label lines, which lie near one another
+// in their file, read many at a time.
+class Libelles {
+ public:
+  explicit Libelles(CgData& d);
+  // The bracket list of the labels of movement `enr` (record e), as ListeLibEcr gives it for
+  // the record last read. A chain that leads out of its file or around in a loop is walked by
+  // the chain service, which refuses it.
+  std::string De(std::int32_t e, std::string_view enr);
+
+ private:
+  const char* Ligne(std::int32_t l);
+  CgData& d_;
+  std::int16_t nf_, lignes_;
+  std::int32_t nb_ = 0, debut_ = 0, dansFenetre_ = 0;
+  std::size_t unit_ = 0;
+  Place premiere_, suivante_, texte_;
+  std::string fenetre_;
+};
+
 // A stored date as text and day number ("" and 0 for the empty date).
 struct DateLue {
   std::string texte;

@@ -118,6 +118,7 @@ class MouvementsParCompte {
     // The chart's answer for each account met, looked up once.
     std::map<std::string, std::optional<Drapeaux>, std::less<>> comptes;
     std::string enr;
+    clot::Libelles libelles(d);
     clot::ParcoursFichier(nf, [&](std::int32_t e, std::string_view r) {
       if (cpt.Of(r) != "O") return;  // not in the index by account
       const std::string_view numero = p.compte.Of(r);
@@ -139,11 +140,7 @@ class MouvementsParCompte {
       m.cle = clot::CleStockee(CgIndex::Ecrcpt, r, e);
       if (clot::LitDate(p.date.Of(r)).no <= fin) {
         m.enr = std::string(r);
-        if (SortDe(*it->second, r, fin) == Sort::Un) {
-          // The label chain starts from the record last read on the channel.
-          rf.LireFichier(nf, e, enr);
-          m.libelles = ListeLibEcr(d);
-        }
+        if (SortDe(*it->second, r, fin) == Sort::Un) m.libelles = libelles.De(e, r);
       }
       tri_.Ajoute(std::move(m));
     });
