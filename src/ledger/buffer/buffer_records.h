@@ -92,7 +92,9 @@ std::string CleStockee(CgIndex i, std::string_view enr, std::int32_t e);
 // however many there are.
 class TriMvt {
  public:
-  TriMvt();
+  static constexpr std::size_t kBorneRun = std::size_t{8} << 20;
+  // `borne`: the bytes of a run in memory (tests give less).
+  explicit TriMvt(std::size_t borne = kBorneRun);
   ~TriMvt();
   TriMvt(const TriMvt&) = delete;
   TriMvt& operator=(const TriMvt&) = delete;
@@ -103,6 +105,7 @@ class TriMvt {
  private:
   struct Etat;
   std::unique_ptr<Etat> e_;
+  std::size_t borne_;
 };
 
 // The labels of movements taken in record order: their label lines, which lie near one another

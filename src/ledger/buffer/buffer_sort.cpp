@@ -12,9 +12,7 @@ namespace ky::clot {
 
 namespace {
 
-// The bytes a run holds in memory before it is sorted and written out, and the bytes each run
-// reads at a time while they are merged (less when there are many runs).
-constexpr std::size_t kBorneRun = std::size_t{8} << 20;
+// The bytes each run reads at a time while they are merged (less when there are many runs).
 constexpr std::size_t kLectureFusion = std::size_t{64} << 10;
 constexpr std::size_t kLecturesFusion = std::size_t{4} << 20;
 
@@ -139,13 +137,13 @@ struct TriMvt::Etat {
   }
 };
 
-TriMvt::TriMvt() : e_(std::make_unique<Etat>()) {}
+TriMvt::TriMvt(std::size_t borne) : e_(std::make_unique<Etat>()), borne_(borne) {}
 TriMvt::~TriMvt() = default;
 
 void TriMvt::Ajoute(MvtTrie m) {
   e_->octets += Octets(m);
   e_->run.push_back(std::move(m));
-  if (e_->octets + e_->run.capacity() * sizeof(MvtTrie) >= kBorneRun) e_->Deverse();
+  if (e_->octets >= borne_) e_->Deverse();
 }
 
 bool TriMvt::Suivant(MvtTrie& m) {
