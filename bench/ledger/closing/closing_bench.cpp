@@ -20,6 +20,8 @@
 // opening_entries: the entries the opening lines were cut into (a year of more open items than an
 // entry holds movements gives several).
 // --lines=1000000 closes a year of 10^6 movements (about 260,000 open items).
+// KY_BENCH_KEEP_BUFFER=<path>: the buffer the preparation wrote is copied there (outside the
+// timed parts), so that two builds' buffers can be compared byte for byte.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -27,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -199,6 +202,10 @@ std::vector<double> CloseOnce(long movements) {
   BasculeClotAn(company.d());
   const auto t1 = std::chrono::steady_clock::now();
   const double closingPeak = bench::StatusMb("VmHWM");
+  if (const char* keep = std::getenv("KY_BENCH_KEEP_BUFFER"); keep != nullptr && *keep != 0) {
+    std::filesystem::copy_file(CheminTampCG(), keep,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   ::malloc_trim(0);
   ResetPeak();
   ClotSuivi none;

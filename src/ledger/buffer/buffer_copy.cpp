@@ -2,14 +2,18 @@
 // the closing shares.
 #include "ledger/buffer/buffer_copy.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "ledger/buffer/buffer_records.h"
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_analytic_codes.h"
 #include "ledger/entry/numbering/numbering.h"
+#include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
+#include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 
@@ -83,6 +87,46 @@ void Parcours::Charge() {
   if (trouve_) rf_.LireFichier(nf_, e_, enr_);
 }
 
+Libelles::Libelles(CgData& d)
+    : d_(d),
+      nf_(d.NF(CgFile::Ecrit)),
+      lignes_(d.NF(CgFile::Libecr)),
+      premiere_(PlaceOf(CgFile::Ecrit, &CgBuffers::PREMLIBM)),
+      suivante_(PlaceOf(CgFile::Libecr, &CgBuffers::LIEN2LIB)),
+      texte_(PlaceOf(CgFile::Libecr, &CgBuffers::TEXTELIB)) {
+  RecordFileService rf;
+  nb_ = rf.NbEnr(lignes_);
+  unit_ = static_cast<std::size_t>(rf.LongEnr(lignes_));
+}
+
+const char* Libelles::Ligne(std::int32_t l) {
+  constexpr std::int32_t kParLecture = 1024;
+  if (l < debut_ || l >= debut_ + dansFenetre_) {
+    debut_ = l;
+    dansFenetre_ = std::min(kParLecture, nb_ - l + 1);
+    RecordFileService().LireFichiers(lignes_, debut_, dansFenetre_, fenetre_);
+  }
+  return fenetre_.data() + static_cast<std::size_t>(l - debut_) * unit_;
+}
+
+std::string Libelles::De(std::int32_t e, std::string_view enr) {
+  BracketListService bl;
+  std::string list = "[]";
+  std::int32_t pas = 0;
+  for (std::int32_t l = UnpackLink(premiere_.Of(enr)); l != 0;) {
+    if (l > nb_ || ++pas > nb_) {
+      // Damaged: the chain service says how, as it says it everywhere.
+      std::string r;
+      RecordFileService().LireFichier(nf_, e, r);
+      return ListeLibEcr(d_);
+    }
+    const std::string_view ligne(Ligne(l), unit_);
+    bl.AdjQList(list, KyNbCh::FRD(texte_.Of(ligne)));
+    l = UnpackLink(suivante_.Of(ligne));
+  }
+  return list;
+}
+
 DateLue LitDate(std::string_view stock) {
   DateLue r;
   DateService().DateStockNo(std::string(stock), r.texte, r.no);
@@ -154,13 +198,31 @@ CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, CopieSuivi& s
   Analytiques analytiques(d);
   NomsComptes noms(d);
   // The journals in code order.
+  std::set<std::string, std::less<>> journaux;
+  for (clot::Parcours ja(d.NBa(CgIndex::Ja), d.NF(CgFile::Ja), ""); ja.Trouve(); ja.Suivant()) {
+    journaux.insert(ja.Enr().substr(0, 6));
+  }
+  // Their movements dated D or later in the order of the index by journal (journal, date, order,
+  // movement) with their labels: the movements file walked in record order, sorted on the disk.
+  clot::TriMvt tri;
+  {
+    clot::Libelles libelles(d);
+    const clot::Place jal = clot::PlaceOf(CgFile::Ecrit, &CgBuffers::JALM);
+    clot::ParcoursFichier(d.NF(CgFile::Ecrit), [&](std::int32_t e, std::string_view enr) {
+      if (jal.Of(enr) != "O" || !journaux.contains(p.journal.Of(enr))) return;
+      if (p.date.Of(enr) < std::string_view(depuis)) return;  // the key's order, as the index's
+      tri.Ajoute({clot::CleStockee(CgIndex::Ecrit, enr, e), std::string(enr), libelles.De(e, enr)});
+    });
+  }
+  clot::MvtTrie m;
+  bool aTete = tri.Suivant(m);
   for (clot::Parcours ja(d.NBa(CgIndex::Ja), d.NF(CgFile::Ja), ""); ja.Trouve(); ja.Suivant()) {
     const std::string code = ja.Enr().substr(0, 6);
     suivi.Journal(clot::SansBlancs(code), clot::SansBlancs(ja.Enr().substr(6, 40)));
-    const std::string prefixe = "O" + code;
-    for (clot::Parcours m(d.NBa(CgIndex::Ecrit), d.NF(CgFile::Ecrit), prefixe, prefixe + depuis);
-         m.Trouve(); m.Suivant()) {
-      const std::string& e = m.Enr();
+    const auto journal = [&m] { return std::string_view(m.cle).substr(1, 6); };
+    while (aTete && journal() < code) aTete = tri.Suivant(m);
+    for (; aTete && journal() == code; aTete = tri.Suivant(m)) {
+      const std::string& e = m.enr;
       ++r.mouvements;
       const clot::DateLue date = clot::LitDate(p.date.Of(e));
       const clot::DateLue lettrage = clot::LitDate(p.lettrage.Of(e));
@@ -173,7 +235,7 @@ CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, CopieSuivi& s
       const auto& ana = interne == "  " ? kSansCode : analytiques.De(interne);
       const std::string compte = std::string(p.compte.Of(e));
       const std::string nom = V ? noms.De(compte) : std::string();
-      std::string LL = ListeLibEcr(d);
+      std::string LL = std::move(m.libelles);
       const double montant = KyNbCh::CVD(p.montant.Of(e));
       const TampEnrStatut s = EnrTampCG(
           code, std::string(p.colonne.Of(e)), date.texte, compte, nom, std::string(p.nature.Of(e)),

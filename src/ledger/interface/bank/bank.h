@@ -275,6 +275,17 @@ std::string TexteLigneMemNoCpt(const LigneBQ& L);
 // The table back from that text; false (and `defaut` says which line) when a line is not such a
 // list or holds no valid date.
 bool LitTexteMemNoCpt(std::string_view texte, std::vector<LigneBQ>& table, std::string& defaut);
+// The same taken a line at a time (without its line end), as a file read by blocks gives them:
+// each line numbered from 1, blank ones counted and skipped.
+class LecteurMemNoCpt {
+ public:
+  // False when the line is refused (`defaut` says which and why).
+  bool Ligne(std::string ligne, std::string& defaut);
+  std::vector<LigneBQ> lu;
+
+ private:
+  std::int32_t no_ = 0;
+};
 
 // ---- Movements of an operation ----------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // moved along so that a run cut at any step is understood at the next start (bank_post.h).
 #include "ledger/interface/bank/bank_post.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <string>
 
@@ -18,6 +20,11 @@
 #include "shared/context/KyDec.h"
 
 namespace ky {
+
+namespace {
+// The bytes of the resume file read at a time.
+constexpr std::size_t kBlocMemNoCpt = std::size_t{64} << 10;
+}  // namespace
 
 std::string CheminTampBanque() { return CheminTampCGSous(kExtBanque); }
 
@@ -64,13 +71,44 @@ void EcritMemNoCpt(const LignesBQ& table) {
 }
 
 bool LitMemNoCpt(std::vector<LigneBQ>& table, std::string& defaut) {
-  std::string texte;
-  if (const int err = ReadRegularFile(CheminMemNoCpt(), texte); err != 0) {
-    defaut = RefusedFileText(CheminMemNoCpt(), err);
+  const std::string chemin = CheminMemNoCpt();
+  // Read by blocks, each line taken as it ends: the file is never held whole. A line refused
+  // stops the reading of lines, not of the file: a read that fails further on is what is said.
+  const int fd = OpenRegular(chemin, O_RDONLY);
+  int err = fd < 0 ? errno : 0;
+  LecteurMemNoCpt lecteur;
+  std::string faute, reste;
+  std::vector<char> bloc(kBlocMemNoCpt);
+  std::int64_t lus = 0;
+  while (err == 0) {
+    const ssize_t n = Files().ReadAt(fd, chemin, bloc.data(), bloc.size(), lus);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    lus += n;
+    if (!faute.empty()) continue;
+    std::string_view b(bloc.data(), static_cast<std::size_t>(n));
+    for (std::size_t fin; faute.empty() && (fin = b.find('\n')) != std::string_view::npos;) {
+      reste.append(b.substr(0, fin));
+      b.remove_prefix(fin + 1);
+      lecteur.Ligne(std::move(reste), faute);  // a line refused says why in faute
+      reste.clear();
+    }
+    if (faute.empty()) reste.append(b);
+  }
+  if (fd >= 0) Files().Close(fd);
+  if (err != 0) {
+    defaut = RefusedFileText(chemin, err);
     if (defaut.empty()) defaut = "Fichier de Reprise Absent";
     return false;
   }
-  return LitTexteMemNoCpt(texte, table, defaut);
+  if (faute.empty() && !reste.empty()) lecteur.Ligne(std::move(reste), faute);
+  if (!faute.empty()) {
+    defaut = faute;
+    return false;
+  }
+  table = std::move(lecteur.lu);
+  return true;
 }
 
 EtatBanque RepriseBanque() {

@@ -262,54 +262,57 @@ std::string TexteLigneMemNoCpt(const LigneBQ& L) {
   return t;
 }
 
-bool LitTexteMemNoCpt(std::string_view texte, std::vector<LigneBQ>& table, std::string& defaut) {
+bool LecteurMemNoCpt::Ligne(std::string ligne, std::string& defaut) {
   BracketListService bl;
-  std::vector<LigneBQ> lu;
-  std::int32_t no = 0;
+  ++no_;
+  if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+  if (Trim(ligne).empty()) return true;
+  auto faute = [&](const std::string& quoi) {
+    defaut = "Ligne No " + std::to_string(no_) + " - " + quoi;
+    return false;
+  };
+  if (!bl.EstListe(ligne) || bl.NbListe(ligne) != 10) return faute("Ligne Illisible");
+  std::string f[10];
+  for (int i = 0; i < 10; ++i) bl.ElemListe(ligne, i + 1, f[i]);
+  LigneBQ L;
+  L.date = Trim(f[0]);
+  L.dateVal = Trim(f[1]);
+  L.doc = Trim(f[2]);
+  if (!EstDateTamp(L.date) || (!L.dateVal.empty() && !EstDateTamp(L.dateVal))) {
+    return faute("Date Invalide");
+  }
+  if (bl.EstListe(f[3])) {
+    const std::int32_t n = bl.NbListe(f[3]);
+    for (std::int32_t k = 1; k <= n; ++k) {
+      std::string l;
+      bl.ElemListe(f[3], k, l);
+      L.libelles.push_back(l);
+    }
+    if (L.libelles.empty()) L.libelles.emplace_back();  // a line has one label line at least
+  } else {
+    L.libelles.push_back(f[3]);
+  }
+  if (!Cents(f[4], L.debit) || !Cents(f[5], L.credit) || !Cents(f[8], L.tva) || L.debit < 0 ||
+      L.credit < 0 || (L.debit > 0) == (L.credit > 0)) {
+    return faute("Montant Invalide");
+  }
+  L.compte = Trim(f[6]);
+  L.nomCompte = TrimEnd(f[7]);
+  L.cptTva = Trim(f[9]);
+  lu.push_back(std::move(L));
+  return true;
+}
+
+bool LitTexteMemNoCpt(std::string_view texte, std::vector<LigneBQ>& table, std::string& defaut) {
+  LecteurMemNoCpt lecteur;
   std::size_t debut = 0;
   while (debut < texte.size()) {
     std::size_t fin = texte.find('\n', debut);
     if (fin == std::string_view::npos) fin = texte.size();
-    std::string ligne(texte.substr(debut, fin - debut));
+    if (!lecteur.Ligne(std::string(texte.substr(debut, fin - debut)), defaut)) return false;
     debut = fin + 1;
-    ++no;
-    if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-    if (Trim(ligne).empty()) continue;
-    auto faute = [&](const std::string& quoi) {
-      defaut = "Ligne No " + std::to_string(no) + " - " + quoi;
-      return false;
-    };
-    if (!bl.EstListe(ligne) || bl.NbListe(ligne) != 10) return faute("Ligne Illisible");
-    std::string f[10];
-    for (int i = 0; i < 10; ++i) bl.ElemListe(ligne, i + 1, f[i]);
-    LigneBQ L;
-    L.date = Trim(f[0]);
-    L.dateVal = Trim(f[1]);
-    L.doc = Trim(f[2]);
-    if (!EstDateTamp(L.date) || (!L.dateVal.empty() && !EstDateTamp(L.dateVal))) {
-      return faute("Date Invalide");
-    }
-    if (bl.EstListe(f[3])) {
-      const std::int32_t n = bl.NbListe(f[3]);
-      for (std::int32_t k = 1; k <= n; ++k) {
-        std::string l;
-        bl.ElemListe(f[3], k, l);
-        L.libelles.push_back(l);
-      }
-      if (L.libelles.empty()) L.libelles.emplace_back();  // a line has one label line at least
-    } else {
-      L.libelles.push_back(f[3]);
-    }
-    if (!Cents(f[4], L.debit) || !Cents(f[5], L.credit) || !Cents(f[8], L.tva) || L.debit < 0 ||
-        L.credit < 0 || (L.debit > 0) == (L.credit > 0)) {
-      return faute("Montant Invalide");
-    }
-    L.compte = Trim(f[6]);
-    L.nomCompte = TrimEnd(f[7]);
-    L.cptTva = Trim(f[9]);
-    lu.push_back(std::move(L));
   }
-  table = std::move(lu);
+  table = std::move(lecteur.lu);
   return true;
 }
 

@@ -90,7 +90,8 @@ inline constexpr const char* kCompteReport = "890000";
 inline constexpr const char* kNomCompteReport = "BILAN D'OUVERTURE";
 
 // Writes into the open buffer the opening lines of every account that is not a title, from its
-// movements up to DATF (index by account), all in journal CJ, column " 1", dated F. Reads only.
+// movements up to DATF in the order of the index by account (the movements file read in record
+// order and sorted on the disk), all in journal CJ, column " 1", dated F. Reads only.
 // `parEcriture`: the lines of an entry before a cut (tests give fewer).
 OuvertureResultat LignesOuverture(CgData& d, const std::string& DATF, const std::string& CJ,
                                   ClotSuivi& suivi,

@@ -2,6 +2,8 @@
 // date; the new exercise's dates; the origin label of a carried movement.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "ledger/buffer/buffer_records.h"
@@ -68,6 +70,100 @@ JournalClot VerifieJournalClot(CgData& d, const std::string& CJ) {
 
 namespace {
 
+// What the opening makes of a movement up to the closing date, by its account's flags.
+enum class Sort {
+  Solde,    // lettered by the closing date: its group balances it
+  Partiel,  // partly lettered by then: summed into the partial-lettering line
+  Un,       // carried one by one, with its labels
+  Cumul,    // summed into the carry-forward balance
+};
+
+struct Drapeaux {
+  bool lettrable = false, detail = false;
+};
+
+Sort SortDe(const Drapeaux& f, std::string_view e, std::int32_t fin) {
+  const clot::PlacesEcrit& p = clot::Ecrit();
+  if (f.lettrable) {
+    const std::int32_t lettre = clot::LitDate(p.lettrage.Of(e)).no;
+    if (lettre > 0 && lettre <= fin) return Sort::Solde;
+    if (lettre == 0) {
+      const std::int32_t partiel = clot::LitDate(p.partiel.Of(e)).no;
+      if (partiel > 0 && partiel <= fin) return Sort::Partiel;
+    }
+    return Sort::Un;
+  }
+  return f.detail ? Sort::Un : Sort::Cumul;
+}
+
+Drapeaux DrapeauxDe(std::string_view pc) {
+  const clot::PlacesPc& c = clot::Pc();
+  return {c.lettrable.Of(pc) == "O", c.detail.Of(pc) == "O"};
+}
+
+// Every movement of an account of the chart that is not a title, in the order of the index by
+// account (account, date, order, movement): the movements file walked in record order, sorted
+// on the disk. A movement after the closing date keeps its key alone: it ends its account's
+// walk, as it would end a walk by the index. The labels are read for the movements carried one
+// by one only.
+class MouvementsParCompte {
+ public:
+  MouvementsParCompte(CgData& d, std::int32_t fin) {
+    const std::int16_t nf = d.NF(CgFile::Ecrit);
+    const std::int16_t pcs = d.NF(CgFile::Pc);
+    const std::int16_t nba = d.NBa(CgIndex::Pc);
+    const clot::PlacesEcrit& p = clot::Ecrit();
+    const clot::Place cpt = clot::PlaceOf(CgFile::Ecrit, &CgBuffers::CPTM);
+    RecordFileService rf;
+    // The chart's answer for each account met, looked up once.
+    std::map<std::string, std::optional<Drapeaux>, std::less<>> comptes;
+    std::string enr;
+    clot::Libelles libelles(d);
+    clot::ParcoursFichier(nf, [&](std::int32_t e, std::string_view r) {
+      if (cpt.Of(r) != "O") return;  // not in the index by account
+      const std::string_view numero = p.compte.Of(r);
+      auto it = comptes.find(numero);
+      if (it == comptes.end()) {
+        std::optional<Drapeaux> f;
+        KyBa ba;
+        std::int32_t x = 0;
+        std::int16_t st = 0;
+        ba.Lect(nba, std::string(numero), x, st);
+        if (st == 0) {
+          rf.LireFichier(pcs, x, enr);
+          if (clot::Pc().titre.Of(enr) == "N") f = DrapeauxDe(enr);
+        }
+        it = comptes.emplace(std::string(numero), f).first;
+      }
+      if (!it->second) return;  // not walked: a title, or not in the chart
+      clot::MvtTrie m;
+      m.cle = clot::CleStockee(CgIndex::Ecrcpt, r, e);
+      if (clot::LitDate(p.date.Of(r)).no <= fin) {
+        m.enr = std::string(r);
+        if (SortDe(*it->second, r, fin) == Sort::Un) m.libelles = libelles.De(e, r);
+      }
+      tri_.Ajoute(std::move(m));
+    });
+    aTete_ = tri_.Suivant(tete_);
+  }
+
+  // The next movement of account `numero` (its 10 bytes) into m; false after its last.
+  bool Suivant(std::string_view numero, clot::MvtTrie& m) {
+    while (aTete_ && Compte() < numero) aTete_ = tri_.Suivant(tete_);
+    if (!aTete_ || Compte() != numero) return false;
+    m = std::move(tete_);
+    aTete_ = tri_.Suivant(tete_);
+    return true;
+  }
+
+ private:
+  std::string_view Compte() const { return std::string_view(tete_.cle).substr(1, 10); }
+
+  clot::TriMvt tri_;
+  clot::MvtTrie tete_;
+  bool aTete_ = false;
+};
+
 // The lines of one account, written as they come, cut into entries of at most `parEcriture`
 // lines besides the counterpart's.
 class Ouverture {
@@ -89,6 +185,7 @@ class Ouverture {
       d.Lire(CgFile::Pc, e);
       nomReport_ = clot::SansBlancs(d.buf.NOMPC);
     }
+    mouvements_.emplace(d, fin_);
   }
 
   void Compte(const std::string& pc, ClotSuivi& suivi) {
@@ -98,40 +195,39 @@ class Ouverture {
     nom_ = clot::SansBlancs(c.nom.Of(pc));
     suivi.Compte(clot::SansBlancs(numero_), nom_);
     if (c.titre.Of(pc) != "N") return;
-    const bool lettrable = c.lettrable.Of(pc) == "O";
-    const bool detail = c.detail.Of(pc) == "O";
+    const Drapeaux drapeaux = DrapeauxDe(pc);
     double B = 0, P = 0, S = 0;
     std::string D1, D2;
     const clot::PlacesEcrit& p = clot::Ecrit();
-    for (clot::Parcours m(d_.NBa(CgIndex::Ecrcpt), d_.NF(CgFile::Ecrit), "O" + numero_); m.Trouve();
-         m.Suivant()) {
-      const std::string& e = m.Enr();
+    clot::MvtTrie m;
+    bool fini = false;
+    while (mouvements_->Suivant(numero_, m)) {
+      if (fini) continue;
+      const std::string& e = m.enr;
+      // The walk is in date order: the first movement after the closing date ends it.
+      if (e.empty()) {
+        fini = true;
+        continue;
+      }
       const clot::DateLue date = clot::LitDate(p.date.Of(e));
-      if (date.no > fin_) break;  // the index gives the account's movements in date order
       ++r_.mouvements;
       const std::string sens(p.sens.Of(e));
       const double montant = KyNbCh::CVD(p.montant.Of(e));
-      if (lettrable) {
-        const std::int32_t lettre = clot::LitDate(p.lettrage.Of(e)).no;
-        if (lettre > 0 && lettre <= fin_) {
-          S = SommeSens(S, sens, montant);  // settled: its group balances it
-          continue;
-        }
-        if (lettre == 0) {
-          std::int32_t partiel = clot::LitDate(p.partiel.Of(e)).no;
-          if (partiel > fin_) partiel = 0;
-          if (partiel > 0) {
-            P = SommeSens(P, sens, montant);
-            D2 = date.texte;
-            if (D1.empty()) D1 = D2;
-            continue;
-          }
-        }
-        Un(e, date.texte);
-      } else if (detail) {
-        Un(e, date.texte);
-      } else {
-        B = SommeSens(B, sens, montant);
+      switch (SortDe(drapeaux, e, fin_)) {
+        case Sort::Solde:
+          S = SommeSens(S, sens, montant);
+          break;
+        case Sort::Partiel:
+          P = SommeSens(P, sens, montant);
+          D2 = date.texte;
+          if (D1.empty()) D1 = D2;
+          break;
+        case Sort::Un:
+          Un(e, date.texte, m.libelles);
+          break;
+        case Sort::Cumul:
+          B = SommeSens(B, sens, montant);
+          break;
       }
     }
     // Settled movements that do not balance each other keep their balance as a carry-forward:
@@ -164,10 +260,10 @@ class Ouverture {
 
   // A movement carried one by one: its labels without the origin texts an earlier closing gave
   // them, behind its own origin text.
-  void Un(const std::string& e, const std::string& date) {
+  void Un(const std::string& e, const std::string& date, std::string tous) {
     const clot::PlacesEcrit& p = clot::Ecrit();
     BracketListService bl;
-    std::string tous = ListeLibEcr(d_), x;
+    std::string x;
     std::vector<std::string> gardes;
     while (bl.NbListe(tous) > 0) {
       bl.PremList(tous, x);
@@ -241,6 +337,7 @@ class Ouverture {
   const std::int32_t parEcriture_;
   OuvertureResultat& r_;
   std::string numero_, nom_;
+  std::optional<MouvementsParCompte> mouvements_;
   // The lines of the entry in hand, and the balance in cents (debit above 0) of every line
   // written so far but the counterpart's.
   std::int32_t dansEcriture_ = 0;

@@ -13,6 +13,7 @@
 #include "platform/base/text_fit.h"
 #include "support/cg_buffer_state.h"
 #include "support/cg_movement_totals.h"
+#include "support/faulty_files.h"
 #include "support/kill_points.h"
 #include "support/stopped_at_write.h"
 
@@ -317,6 +318,47 @@ TEST(TableBQDisque, ParBlocsCommeEnMemoire) {
     ASSERT_EQ(disque.Nombre(), 5);
     for (std::int32_t n = 1; n <= 5; ++n) EXPECT_EQ(disque.Ligne(n), attendu[n - 1]) << n;
   }
+}
+
+// The resume file of a long statement is read back by bounded blocks, its lines cut anywhere
+// between two reads; a line refused far in the file, or a read that fails, is said as before.
+TEST_F(BankPostTest, LongFichierDeRepriseReluParBlocs) {
+  std::vector<LigneBQ> t;
+  for (int i = 0; i < 4000; ++i) {
+    LigneBQ l = Table()[static_cast<std::size_t>(i % 3)];
+    l.libelles.push_back("OPERATION " + std::to_string(i) +
+                         std::string(static_cast<std::size_t>(i % 37), 'x'));
+    l.ligneFichier = 0;
+    t.push_back(l);
+  }
+  EcritMemNoCpt(t);
+  const auto taille = static_cast<std::size_t>(fs::file_size(CheminMemNoCpt()));
+  ASSERT_GT(taille, std::size_t{3} << 16);
+  for (const std::size_t parLecture : {std::size_t{0}, std::size_t{7}, std::size_t{4093}}) {
+    SCOPED_TRACE(parLecture);
+    ScopedFiles files;
+    files->ShortReads(parLecture);
+    std::vector<LigneBQ> lu;
+    std::string defaut;
+    ASSERT_TRUE(LitMemNoCpt(lu, defaut)) << defaut;
+    EXPECT_EQ(lu, t);
+  }
+  // A line refused at the end of the file names its number; the table given stays as it was.
+  {
+    std::ofstream f(CheminMemNoCpt(), std::ios::binary | std::ios::app);
+    f << "[pas une ligne]\r\n";
+  }
+  std::vector<LigneBQ> lu(1);
+  std::string defaut;
+  EXPECT_FALSE(LitMemNoCpt(lu, defaut));
+  EXPECT_EQ(defaut, "Ligne No 4001 - Ligne Illisible");
+  EXPECT_EQ(lu.size(), 1u);
+  // A read that fails is what is said (as for a file that cannot be read at all).
+  ScopedFiles files;
+  files->FailRead(3, "MemNoCpt");
+  EXPECT_FALSE(LitMemNoCpt(lu, defaut));
+  EXPECT_EQ(defaut, "Fichier de Reprise Absent");
+  EXPECT_EQ(lu.size(), 1u);
 }
 
 }  // namespace

@@ -185,6 +185,39 @@ TEST_F(OpeningTest, OriginLabels) {
             }));
 }
 
+// The movements and their labels are read from their files many at a time, in record order,
+// whatever the order by account they are carried in: no read per movement (which, on a ledger
+// larger than the cache, made the closing of a large year slower by the movement).
+TEST_F(OpeningTest, MovementsAndLabelsReadManyAtATime) {
+  const char* comptes[] = {"44571000", "41100001", "60100000", "41100002"};
+  std::vector<std::string> attendu44;
+  for (int i = 0; i < 900; ++i) {
+    const std::string jour = (i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1) + "/12/2024";
+    const std::string libelle = "PIECE " + std::to_string(i);
+    Put({"OD", comptes[i % 4], jour, i % 2 == 0 ? "D" : "C", 1.0 + i, "", "", "", "", "",
+         Libs({libelle})});
+  }
+  RecordFileService::ResetStats();
+  OuvertureResultat r;
+  lines_ = Opening(&r);
+  EXPECT_EQ(r.mouvements, 900);
+  // The detail account and the lettrable ones, movement by movement, in date order, each with
+  // its label; the ordinary one as its balance.
+  for (const char* c : {"44571000", "41100001", "41100002"}) {
+    ASSERT_EQ(lines_[c].size(), 225u) << c;
+    for (std::size_t k = 1; k < lines_[c].size(); ++k) {
+      const std::string& a = lines_[c][k - 1].l.libelle;
+      const std::string& b = lines_[c][k].l.libelle;
+      EXPECT_LE(a.substr(9, 2), b.substr(9, 2)) << c << " " << k;  // "OD du DD/12/2024"
+    }
+  }
+  EXPECT_EQ(lines_["60100000"].size(), 1u);
+  EXPECT_EQ(Texts("44571000")[0], "OD du 01/12/2024|D|1.00|||+PIECE 0");
+  const auto lectures = [&](CgFile f) { return RecordFileService::ChannelStats(D().NF(f)).reads; };
+  EXPECT_LE(lectures(CgFile::Ecrit), 4u);
+  EXPECT_LE(lectures(CgFile::Libecr), 4u);
+}
+
 // A large year's opening is cut into entries through the counterpart account: taking its lines
 // out gives back, byte for byte, the lines of the uncut opening; each entry balances and holds at
 // most the lines asked besides the counterpart's; the counterpart ends at zero.
