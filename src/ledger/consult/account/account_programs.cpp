@@ -6,9 +6,10 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/core/CgData.h"
-#include "ledger/setup/cg_comments.h"
 #include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/setup/cg_comments.h"
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
@@ -64,35 +65,6 @@ OptionsMvtCpt OptionsWalker(const OptionsEdtCpt& o, const std::string& LCodesAna
 // "Sélection Analytique " (+ "Séparée ") as the listings head their analytic selection.
 std::string EnteteSelection(bool separee) {
   return std::string("Sélection Analytique "_cp) + (separee ? "Séparée "_cp : "");
-}
-
-struct Tranche {
-  std::string rd, rf, ordre;
-  std::vector<std::int32_t> comptes;
-};
-
-std::vector<Tranche> LitBornages(std::string liste) {
-  BracketListService bl;
-  std::vector<Tranche> r;
-  while (bl.NbListe(liste) > 0) {
-    std::string el;
-    bl.PremList(liste, el);
-    Tranche t;
-    std::string codes;
-    bl.PremList(el, t.rd);
-    bl.PremList(el, t.rf);
-    bl.PremList(el, t.ordre);
-    bl.PremList(el, codes);
-    const std::int64_t n = bl.NbListe(codes);
-    t.comptes.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 1; i <= n; ++i) {
-      std::string x;
-      bl.ElemListe(codes, i, x);
-      t.comptes.push_back(KyNbCh::FRecNb(UnescapeListText(x)));
-    }
-    r.push_back(std::move(t));
-  }
-  return r;
 }
 
 // n line feeds when at least `reste` lines remain on the page and no page a account is asked,
@@ -266,9 +238,9 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
     }
   }
 
-  const std::vector<Tranche> tranches = LitBornages(ListeBornages);
+  const std::vector<BornageSelection> tranches = BornagesSelection(ListeBornages);
   for (std::size_t t = 0; t < tranches.size(); ++t) {
-    const Tranche& tr = tranches[t];
+    const BornageSelection& tr = tranches[t];
     if (tr.comptes.empty()) continue;
     double debit = 0, credit = 0;
     std::string racine;
@@ -277,7 +249,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
                                             "TITRES SEULEMENT"};
       const std::string codes = "CAT";
       const std::size_t p = tr.ordre.empty() ? std::string::npos : codes.find(tr.ordre[0]);
-      imp.EdtLS("Edition de " + tr.rd + " à "_cp + tr.rf + " - " +
+      imp.EdtLS("Edition de " + tr.debut + " à "_cp + tr.fin + " - " +
                     (p == std::string::npos ? std::string() : kOrdres[p]),
                 "PD", false, 0, "Arial");
       imp.SautLigne(2);
@@ -311,7 +283,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
       }
       if (!tableur) Espace(imp, 12, CPTPAGE);
     }
-    const std::string libelle = "Comptes de " + tr.rd + " à "_cp + tr.rf;
+    const std::string libelle = "Comptes de " + tr.debut + " à "_cp + tr.fin;
     if (!tableur) {
       Espace(imp, 8, CPTPAGE);
       EdtTotalGL(libelle, debit, credit);

@@ -7,6 +7,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/consult/ageing/ageing.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/cp1252.h"
@@ -33,33 +34,6 @@ std::string Nombre(double x) {
 
 bool SansCode(const std::string& interne) {
   return interne.find_first_not_of(' ') == std::string::npos;
-}
-
-// The ranges of a BornePc list: bounds and the Pc record numbers of each.
-struct Bornage {
-  std::string rd, rf;
-  std::vector<std::int32_t> comptes;
-};
-std::vector<Bornage> Bornages(const std::string& ListeBornages) {
-  BracketListService bl;
-  std::vector<Bornage> r;
-  std::string liste = ListeBornages;
-  while (bl.NbListe(liste) > 0) {
-    std::string bornage, ordre, codes;
-    Bornage b;
-    bl.PremList(liste, bornage);
-    bl.PremList(bornage, b.rd);
-    bl.PremList(bornage, b.rf);
-    bl.PremList(bornage, ordre);
-    bl.PremList(bornage, codes);
-    while (bl.NbListe(codes) > 0) {
-      std::string code;
-      bl.PremList(codes, code);
-      b.comptes.push_back(KyNbCh::FRecNb(code));
-    }
-    r.push_back(std::move(b));
-  }
-  return r;
 }
 
 // A new page when fewer than 4 lines are left.
@@ -220,8 +194,8 @@ void EdtAcdBornes(CgData& d, const std::string& ListeBornages, const OptionsAcd&
   const std::int32_t largLib = LargeurLibelleAcd(c.NbColonnes, o.DETMVT);
   imp.CadrEdt(CadreAcd(c, o.DETMVT, largLib));
   ImprimeAcd sortie(largLib);
-  const std::vector<Bornage> bornages = Bornages(ListeBornages);
-  for (const Bornage& b : bornages) {
+  const std::vector<BornageSelection> bornages = BornagesSelection(ListeBornages);
+  for (const BornageSelection& b : bornages) {
     if (b.comptes.empty()) continue;
     for (std::int32_t e : b.comptes) {
       d.Lire(CgFile::Pc, e);
@@ -232,7 +206,7 @@ void EdtAcdBornes(CgData& d, const std::string& ListeBornages, const OptionsAcd&
       }
     }
     PlacePourTotal();
-    TotAcd(c, largLib, "De " + Trim(b.rd) + " à "_cp + Trim(b.rf), 1);
+    TotAcd(c, largLib, "De " + Trim(b.debut) + " à "_cp + Trim(b.fin), 1);
   }
   if (bornages.size() > 1) {
     PlacePourTotal();
@@ -323,7 +297,7 @@ void EdtEchBornes(CgData& d, const std::string& ListeBornages, const std::string
   const std::int32_t jd = ds.DateTexteNo(DATD), jf = ds.DateTexteNo(DATF),
                      jr = ds.DateTexteNo(DATARECH);
   double totEcheance = 0, totEngagement = 0;
-  for (const Bornage& b : Bornages(ListeBornages)) {
+  for (const BornageSelection& b : BornagesSelection(ListeBornages)) {
     for (std::int32_t e : b.comptes) {
       d.Lire(CgFile::Pc, e);
       ImprimeEch sortie;

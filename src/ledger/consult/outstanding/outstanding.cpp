@@ -5,6 +5,7 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
@@ -136,20 +137,11 @@ void EdtEncBornes(CgData& d, const std::string& ListeBornages, const std::string
   imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true});
   imp.EdTitre(kd.NCE() + " AU " + DATEDT, "G", true);
   imp.CadrEdt(Cadre());
-  std::string liste = ListeBornages;
-  const std::int32_t nbBornes = bl.NbListe(liste);
-  while (bl.NbListe(liste) > 0) {
-    std::string bornage, rd, rf, ordre, codes;
-    bl.PremList(liste, bornage);
-    bl.PremList(bornage, rd);
-    bl.PremList(bornage, rf);
-    bl.PremList(bornage, ordre);
-    bl.PremList(bornage, codes);
-    if (bl.NbListe(codes) == 0) continue;
-    while (bl.NbListe(codes) > 0) {
-      std::string code;
-      bl.PremList(codes, code);
-      d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
+  const std::vector<BornageSelection> bornages = BornagesSelection(ListeBornages);
+  for (const BornageSelection& b : bornages) {
+    if (b.comptes.empty()) continue;
+    for (const std::int32_t e : b.comptes) {
+      d.Lire(CgFile::Pc, e);
       const EncoursCompte r = CalEncours(d, tresorerie, jourEdt);
       if (!r.Imprime) continue;
       LigneCompte(d, r);
@@ -160,9 +152,9 @@ void EdtEncBornes(CgData& d, const std::string& ListeBornages, const std::string
       if (kd.LI() + 3 > kd.NLI()) imp.SautPage();
     }
     PlacePourTotal();
-    EdtSTotalEnc("De " + Trim(rd) + " à "_cp + Trim(rf), 1);
+    EdtSTotalEnc("De " + Trim(b.debut) + " à "_cp + Trim(b.fin), 1);
   }
-  if (nbBornes > 1) {
+  if (bornages.size() > 1) {
     PlacePourTotal();
     EdtSTotalEnc("TOTAL GENERAL", 2);
   }

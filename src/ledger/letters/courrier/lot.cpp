@@ -961,17 +961,12 @@ void EditCour(CgData& d) {
     cc.MotifsMontres.clear();
     std::int16_t dernier = EDTAUTO ? kd.CR() : 0;
     const std::int16_t nbEx = static_cast<std::int16_t>(std::max(1.0, std::floor(Val(NbEx))));
-    const std::int32_t ne = bl.NbListe(L);
     bool fin = false;
-    for (std::int32_t el = 1; el <= ne && !fin; ++el) {
-      std::string bornage, comptes;
-      bl.ElemListe(L, el, bornage);
-      bl.ElemListe(bornage, bl.NbListe(bornage), comptes);
-      const std::int32_t nc = bl.NbListe(comptes);
-      for (std::int32_t i = 1; i <= nc && !fin;) {
-        std::string c;
-        bl.ElemListe(comptes, i, c);
-        d.Lire(CgFile::Pc, KyNbCh::FRecNb(c));
+    for (const BornageSelection& b : BornagesSelection(L)) {
+      if (fin) break;
+      const std::size_t nc = b.comptes.size();
+      for (std::size_t i = 0; i < nc && !fin;) {
+        d.Lire(CgFile::Pc, b.comptes[i]);
         if (d.buf.MVTPC == "O" && d.buf.CPTIT == "N") {
           // The record of the type's first order for each account (another order may have been
           // read for the previous one).
@@ -986,7 +981,7 @@ void EditCour(CgData& d) {
         }
         if (dernier != kd.F2()) {
           ++i;
-        } else if (i == 1) {
+        } else if (i == 0) {
           dernier = kd.CR();
         } else {
           --i;
