@@ -11,6 +11,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/setup/cg_comments.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
@@ -20,14 +21,6 @@
 
 namespace ky {
 namespace {
-
-std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
-
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 // The walker's options for one account, as both listings give them.
 OptionsMvtCpt OptionsWalker(const OptionsEdtCpt& o, const std::string& LCodesAna, bool soldeForce) {
@@ -107,7 +100,7 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
     if (!tableur) {
       // Landscape: a portrait page shown on the terminal is cut before the amount and
       // balance columns of the listing.
-      imp.OuvEdt("Consultation du Compte " + Trim(d.buf.NCPC) + " " + Trim(d.buf.NOMPC),
+      imp.OuvEdt("Consultation du Compte " + TrimEnd(d.buf.NCPC) + " " + TrimEnd(d.buf.NOMPC),
                  {.NumPage = true, .Paysage = true});
       imp.EdtDeb();
       if (o.SANA) {
@@ -135,7 +128,7 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
     if (!tableur) {
       // The comment of the account: offered to be created, changed or deleted.
       bool existe = false;
-      KyBa().LectCle(d.NBa(CgIndex::Compc), Fit(numero, 10), d.NF(CgFile::Compc), existe);
+      KyBa().LectCle(d.NBa(CgIndex::Compc), FitLeft(numero, 10), d.NF(CgFile::Compc), existe);
       ks.AfficheCentre(
           ks.NbLigne() - 2, "I",
           std::string("Voulez Vous ") +
@@ -147,9 +140,9 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
       if (oui && tr != 0) {
         // The account again in the Pc buffers: the walker read its movements since.
         bool lu = false;
-        KyBa().LectCle(d.NBa(CgIndex::Pc), Fit(numero, 10), d.NF(CgFile::Pc), lu);
+        KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(numero, 10), d.NF(CgFile::Pc), lu);
         if (existe)
-          KyBa().LectCle(d.NBa(CgIndex::Compc), Fit(numero, 10), d.NF(CgFile::Compc), existe);
+          KyBa().LectCle(d.NBa(CgIndex::Compc), FitLeft(numero, 10), d.NF(CgFile::Compc), existe);
         if (lu) EntComPC(d, existe);
       }
       if (tr == 0) {
@@ -203,7 +196,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
       const std::int32_t e = std::atoi(UnescapeListText(x).c_str());
       if (e <= 0) continue;
       d.Lire(CgFile::Anal, e);
-      bl.AdjQList(selection, Trim(d.buf.CACG));
+      bl.AdjQList(selection, TrimEnd(d.buf.CACG));
     }
     std::string numeros = o.LNoAna;
     o.LSelAna = "[]";
@@ -275,7 +268,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
         ajoute = !titre;
       } else if (racine.empty() || !KyNbCh::Racine(racine, numero)) {
         ajoute = true;
-        racine = Trim(numero);
+        racine = TrimEnd(numero);
       }
       if (ajoute) {
         debit = KyNbCh::FA(debit + td, 2);
