@@ -29,8 +29,6 @@
 namespace ky {
 namespace {
 
-using cgana::Cadre;
-using cgana::Net;
 using cgana::Numeros;
 
 constexpr std::size_t kCompte = 10;  // account numbers in keys
@@ -199,7 +197,7 @@ std::vector<VenteAna> VentesAna(CgData& d, std::int32_t noD, std::int32_t noF) {
         const double montant = KyNbCh::CVD(d.buf.MTM);
         // A code no longer on file counts for no code (its anomaly is recorded).
         if (!LectCIAna(d, interne, true)) continue;
-        const std::string code = Cadre(d.buf.CACG, cgana::kCode);
+        const std::string code = FitLeft(d.buf.CACG, cgana::kCode);
         auto [at, nouveau] = rang.try_emplace(code, table.size());
         if (nouveau) table.push_back({code, 0});
         VenteAna& v = table[at->second];
@@ -220,7 +218,7 @@ bool PartsVentes(const std::vector<VenteAna>& ventes, std::vector<PartAna>& part
   std::string S = "0";
   for (std::size_t i = 0; i < ventes.size(); ++i) {
     PartAna p;
-    p.code = Net(ventes[i].code);
+    p.code = TrimEnd(ventes[i].code);
     if (i + 1 < ventes.size()) {
       p.pourcentage = KyNbCh::ChaineNb(ventes[i].ventes * 100 / T, 2);
       S = KyNbCh::ChaineNb(Pourcentage(S) + Pourcentage(p.pourcentage), 2);
