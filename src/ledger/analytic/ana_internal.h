@@ -23,8 +23,8 @@ std::vector<std::int32_t> Numeros(const std::string& liste);
 std::int32_t ChoixListe(const std::string& titre, const std::string& entete,
                         const std::string& lignes);
 // Multiple selection; `lec` in and out; false when the user abandoned the list.
-bool SelectionListe(const std::string& titre, const std::string& entete,
-                    const std::string& lignes, const std::string& mode, std::string& lec);
+bool SelectionListe(const std::string& titre, const std::string& entete, const std::string& lignes,
+                    const std::string& mode, std::string& lec);
 
 // The header of the code lists: "Code" 30, "Intitulé Analytique" 40, "Reg" 3 (centred).
 std::string EnteteCodes();
