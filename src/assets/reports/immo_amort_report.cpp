@@ -7,6 +7,7 @@
 #include "assets/reports/immo_reports.h"
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "print/report/KyImp.h"
@@ -22,6 +23,13 @@ const char* const kCadreRecap =
     "[CD,Cumul Debut,M,12,2,D],[DOT,Dotation,M,12,2,D],[CES,Cession,M,12,2,D],"
     "[CF,Cumul Fin,M,12,2,D],[VNC,VNC,M,12,2,D,[A]]],[VA,CD,DOT,CES,CF,VNC]]";
 const char* const kModes[3] = {"LINEAIRE", "DEGRESSIF", "EXCEPTIONNEL"};
+
+int IndiceMode(const std::string& mode) {
+  if (mode == "L") return 0;
+  if (mode == "D") return 1;
+  if (mode == "E") return 2;
+  return -1;
+}
 
 std::string Titre(const TitresAna& titres, int k) {
   std::string t;
@@ -69,7 +77,7 @@ void EditionImmo::LibellesCriteres(const std::string& G) {
     const int critere = b_.TabCrit[static_cast<std::size_t>(j - 1)];
     auto& lib = LibCrit[static_cast<std::size_t>(j)];
     if (critere == 1) {
-      if (!LitNature(code)) {
+      if (!LitNatureImmo(d_, code)) {
         sf.Anomalie("Code Nature Inconnu " + code, "EDTIMO.IMO", true);
         d_.buf.CODNAT = code;
       }
@@ -140,10 +148,63 @@ void EditionImmo::RecapMode(int niveau, const std::string& titre) {
   }
 }
 
-void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes) {
+void EditionImmo::EdtImoPer(const std::vector<std::int32_t>& L,
+                            const std::vector<ChiffresActif>& chiffres, Section s) {
   KyDec kd;
   KyImp imp;
-  LCession.clear();
+  DateService ds;
+  for (std::size_t i = 0; i < L.size(); ++i) {
+    d_.Lire(ImmoFile::Immo, L[i]);
+    const ImmoBuffers a = d_.buf;
+    const ChiffresActif& c = chiffres[i];
+
+    if (!b_.RecapSeule) {
+      std::string date;
+      std::int32_t no = 0;
+      ds.DateStockNo(s == Section::C ? a.DATCES : a.DATACQ, date, no);
+      imp.ACol("NOMFRN", "Ordre : " + a.NUMNATI + " - Date : " + date);
+      imp.AColM("VALACQ", c.VAL);
+      imp.AColM("TAUX", KyNbCh::CVS(a.TAUX));
+      imp.ACol("MODAMO", a.MODAMO);
+      if (s == Section::AN) imp.AColM("CUMAMO", c.DotAnt + c.CumExer);
+      if (s != Section::C) imp.AColM("DOTAMO", c.DotBorn);
+      imp.AColM("CUMFIN", c.CumFin);
+      imp.AColM("VNC", c.VNC);
+      imp.Elc();
+      if (kd.Abandon()) return;
+      std::vector<const std::string*> lignes{s == Section::C ? &a.NOMCLT : &a.NOMFRN};
+      if (!immo::Net(a.DESCRI).empty()) lignes.push_back(&a.DESCRI);
+      if (!immo::Net(a.REMIMO).empty()) lignes.push_back(&a.REMIMO);
+      for (const std::string* l : lignes) {
+        imp.ACol("NOMFRN", *l);
+        imp.Elc();
+        if (kd.Abandon()) return;
+      }
+      imp.Lvt(1);
+      if (kd.Abandon()) return;
+    }
+
+    // The totals by mode; a mode that is none of the three reaches no row.
+    const int m = IndiceMode(immo::Net(a.MODAMO));
+    if (m < 0) {
+      SystemFileService().Anomalie("Cas non Prévu s/Mode Amortissement"_cp, "EDTIMO.IMO", true);
+    } else {
+      TotMode& r = TabTot[1][static_cast<std::size_t>(m)];
+      if (s == Section::C) {
+        r.ValAmo = KyNbCh::FA(r.ValAmo - c.VAL, 2);
+        r.CumCes = KyNbCh::FA(r.CumCes + c.CumFin, 2);
+      } else {
+        r.ValAmo = KyNbCh::FA(r.ValAmo + c.VAL, 2);
+        r.CumDeb = KyNbCh::FA(r.CumDeb + c.CumExer + c.DotAnt, 2);
+        r.DotPer = KyNbCh::FA(r.DotPer + c.DotBorn, 2);
+      }
+    }
+  }
+}
+
+void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes, const PeriodeImmo& p) {
+  KyDec kd;
+  KyImp imp;
   NbRecap = 0;
   kd.NCE() = "IMMOBILISATIONS AMORTISSEMENTS DU " + b_.DATDEB + " AU " + b_.DATFIN;
   imp.OuvEdt(kd.NCE(), options);
@@ -176,7 +237,7 @@ void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes) {
     if (detail) imp.CadrEdt(cadre);
     if (!gr.ANouv.empty()) {
       if (detail) TitSection(" A NOUVEAU");
-      EdtImoPer(gr.ANouv, Section::AN);
+      EdtImoPer(gr.ANouv, p.groupes[g].ANouv, Section::AN);
       if (detail) {
         PageCheck();
         imp.TraitCol("[VALACQ,CUMAMO]", true, false, 0);
@@ -186,7 +247,7 @@ void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes) {
     }
     if (!gr.Acq.empty()) {
       if (detail) TitSection(" ACQUISITIONS");
-      EdtImoPer(gr.Acq, Section::A);
+      EdtImoPer(gr.Acq, p.groupes[g].Acq, Section::A);
       if (detail) {
         PageCheck();
         imp.TraitCol("[VALACQ]", true, false, 0);
@@ -208,7 +269,7 @@ void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes) {
         imp.Lvt(1);
         TitSection(" CESSIONS");
       }
-      EdtImoPer(gr.Ces, Section::C);
+      EdtImoPer(gr.Ces, p.groupes[g].Ces, Section::C);
       if (detail) {
         PageCheck();
         imp.TraitCol("[VALACQ,CUMFIN,VNC]", true, false, 0);

@@ -19,7 +19,6 @@
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
-#include "treebase/KyBa.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
@@ -42,8 +41,8 @@ bool TamponEnAttente(const std::string& chemin) {
 
 }  // namespace
 
-void EditionImmo::EdtPlusMoins() {
-  if (LCession.empty()) return;
+void EditionImmo::EdtPlusMoins(const std::vector<LigneCession>& cessions) {
+  if (cessions.empty()) return;
   KyDec kd;
   KyImp imp;
   DateService ds;
@@ -53,7 +52,7 @@ void EditionImmo::EdtPlusMoins() {
       "[NOMFRN,Description,A,30,G,[A]]],[VNC,VNC,M,12,2,D],[@CESSION,[DATCES,Date,A,8,G],"
       "[VC,Valeur,M,12,2,D]],[@PLUS OU MOINS VALUES,[PV,Plus Values,M,12,2,D],"
       "[MV,Moins Values,M,12,2,D]]],[VNC,VC,PV,MV]]");
-  for (const LigneCession& c : LCession) {
+  for (const LigneCession& c : cessions) {
     imp.ACol("CODNATI", c.CODNATI);
     imp.ACol("DATACQ", ds.DateCourte(c.DateAcq));
     std::vector<std::string> lignes{"Ordre :" + c.NUMNATI};
@@ -78,42 +77,10 @@ void EditionImmo::EdtPlusMoins() {
   imp.EdtFinCol("[VNC,VC,PV,MV]");
 }
 
-void EditionImmo::AdjEcr(const std::string& NoCompte, const std::string& LL,
-                         const std::string& Sens, double Montant, const std::string& NomCompte) {
-  SystemFileService sf;
-  if (immo::Net(NoCompte).empty()) {
-    sf.Anomalie("Ecriture " + LL +
-                    " - No Compte Non Mentionné dans la Nature d'Immo ou dans la Fiche "
-                    "d'Immobilisation"_cp,
-                "AdjEcr", true);
-  }
-  bool trouve = false;
-  KyBa().LectCle(d_.NBa(ImmoIndex::Pcimo), immo::Cadre(NoCompte, 10), d_.NF(ImmoFile::Pcimo),
-                 trouve);
-  std::string nom = trouve ? d_.buf.NOMCPTCG : NomCompte;
-  if (!trouve && NomCompte.empty()) {
-    sf.Anomalie("No Compte <" + NoCompte + "> Inconnu dans le Plan Comptable Immo", "AdjEcr", true);
-  }
-  if (KyNbCh::Zero(Montant, 2)) return;
-  TabEcr.push_back({immo::Net(NoCompte), immo::Net(nom), LL, Sens, KyNbCh::FA(Montant, 2)});
-}
-
-EtatTampon EditionImmo::EcrAmort() {
+EtatTampon EditionImmo::EcrAmort(const std::vector<LigneEcriture>& ecritures) {
   if (!compta_) return EtatTampon::SansObjet;
   KyDec kd;
   KyImp imp;
-  const std::size_t N0 = TabEcr.size();
-  const std::string libelle =
-      BracketListService().Crelist({"Dotation du " + b_.DATDEB + " au " + b_.DATFIN});
-  for (const LigneDotation& l : TabDot) {
-    AdjEcr(l.debit, libelle, "D", l.montant, "");
-    AdjEcr(l.credit, libelle, "C", l.montant, "");
-  }
-
-  // The dotations first, then the disposals.
-  std::vector<const LigneEcriture*> ordre;
-  for (std::size_t i = N0; i < TabEcr.size(); ++i) ordre.push_back(&TabEcr[i]);
-  for (std::size_t i = 0; i < N0; ++i) ordre.push_back(&TabEcr[i]);
 
   // The entries start a page of their own; a page just begun is theirs (a break there would
   // leave a page holding only its page line).
@@ -124,19 +91,19 @@ EtatTampon EditionImmo::EcrAmort() {
       "[C,CREDIT,M,11,2,D]],[D,C]]");
   BracketListService bl;
   double solde = 0;
-  for (const LigneEcriture* l : ordre) {
-    std::string LL = l->LL, lib;
+  for (const LigneEcriture& l : ecritures) {
+    std::string LL = l.LL, lib;
     bl.PremList(LL, lib);
-    imp.ACol("NC", l->compte);
+    imp.ACol("NC", l.compte);
     imp.ACol("LIB", lib);
-    imp.AColM(l->sens, l->montant);
+    imp.AColM(l.sens, l.montant);
     imp.Elc();
     while (bl.NbListe(LL) > 0) {
       bl.PremList(LL, lib);
       imp.ACol("LIB", lib);
       imp.Elc();
     }
-    solde = KyNbCh::FA(l->sens == "D" ? solde + l->montant : solde - l->montant, 2);
+    solde = KyNbCh::FA(l.sens == "D" ? solde + l.montant : solde - l.montant, 2);
     if (KyNbCh::Zero(solde, 2)) imp.Lvt(1);
     if (kd.Abandon()) return EtatTampon::SansObjet;
   }
@@ -168,10 +135,10 @@ EtatTampon EditionImmo::EcrAmort() {
     const bool ouvert = OuvTampCGEntier();
     SetConfirmeRemplacementTamp({});
     if (!ouvert) return EtatTampon::Conserve;
-    for (const LigneEcriture* l : ordre) {
-      std::string LL = l->LL;
-      const TampEnrStatut s = EnrTampCG("OD", " 1", b_.DATFIN, l->compte, l->nom, "", "", "", LL,
-                                        l->sens, l->montant, "", "", "", "", " ");
+    for (const LigneEcriture& l : ecritures) {
+      std::string LL = l.LL;
+      const TampEnrStatut s = EnrTampCG("OD", " 1", b_.DATFIN, l.compte, l.nom, "", "", "", LL,
+                                        l.sens, l.montant, "", "", "", "", " ");
       if (!s.Ok()) {
         SystemFileService().Anomalie(s.message + " : " + s.valeur, "EcrAmort", true);
       }
@@ -207,11 +174,12 @@ EtatTampon EditionAmortissements(ImmoData& d, const TabExer& t, const TitresAna&
   EditionImmo e(d, t, titres, compta, b);
   e.options = options;
   e.sortie = sortie;
-  e.EdtAmort(groupes);
+  const PeriodeImmo p = CalculePeriode(d, t, b, groupes, compta);
+  e.EdtAmort(groupes, p);
   EtatTampon etat = EtatTampon::SansObjet;
-  if (!kd.Abandon()) e.EdtPlusMoins();
+  if (!kd.Abandon()) e.EdtPlusMoins(p.cessions);
   // An abandoned report posts nothing.
-  if (!kd.Abandon()) etat = e.EcrAmort();
+  if (!kd.Abandon()) etat = e.EcrAmort(p.ecritures);
   KyImp().CloEdt(false);
   return etat;
 }

@@ -1,8 +1,8 @@
 // The figures of one asset for the period of a report: the stored cumul and dotation carried to
 // the chosen exercise, the end of its depreciation or its disposal, the dotation of the exercise
-// spread by days into the part before the period and the part inside it; and the detail lines of
-// a section with what they add to the totals by mode, the disposals' rows and the dotations of
-// each nature.
+// spread by days into the part before the period and the part inside it; and the figures of
+// every asset of a run's groups with the disposals and the entries of the period, computed
+// before the report prints them and the posting writes them.
 #include <algorithm>
 
 #include "assets/core/ImmoData.h"
@@ -12,8 +12,6 @@
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
-#include "print/report/KyImp.h"
-#include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 
@@ -22,12 +20,104 @@ namespace {
 
 void Anomalie(const std::string& texte) { SystemFileService().Anomalie(texte, "EDTIMO.IMO", true); }
 
-int IndiceMode(const std::string& mode) {
-  if (mode == "L") return 0;
-  if (mode == "D") return 1;
-  if (mode == "E") return 2;
-  return -1;
+// Adds one entry line (an amount of 0 at 2 decimals adds nothing); an account missing or not in
+// the fixed-asset chart is recorded as an anomaly and the line kept.
+void AdjEcr(ImmoData& d, std::vector<LigneEcriture>& lignes, const std::string& NoCompte,
+            const std::string& LL, const std::string& Sens, double Montant,
+            const std::string& NomCompte) {
+  SystemFileService sf;
+  if (immo::Net(NoCompte).empty()) {
+    sf.Anomalie("Ecriture " + LL +
+                    " - No Compte Non Mentionné dans la Nature d'Immo ou dans la Fiche "
+                    "d'Immobilisation"_cp,
+                "AdjEcr", true);
+  }
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(ImmoIndex::Pcimo), immo::Cadre(NoCompte, 10), d.NF(ImmoFile::Pcimo), trouve);
+  std::string nom = trouve ? d.buf.NOMCPTCG : NomCompte;
+  if (!trouve && NomCompte.empty()) {
+    sf.Anomalie("No Compte <" + NoCompte + "> Inconnu dans le Plan Comptable Immo", "AdjEcr", true);
+  }
+  if (KyNbCh::Zero(Montant, 2)) return;
+  lignes.push_back({immo::Net(NoCompte), immo::Net(nom), LL, Sens, KyNbCh::FA(Montant, 2)});
 }
+
+// What the figures of one asset add to the disposals, the dotations and the disposals' entries.
+class Ecritures {
+ public:
+  Ecritures(ImmoData& d, const BornesEdition& b, bool compta, PeriodeImmo& p)
+      : d_(d), b_(b), compta_(compta), p_(p) {}
+
+  void Ajoute(const ImmoBuffers& a, const ChiffresActif& c, Section s) {
+    DateService ds;
+    if (s == Section::C) {
+      if (c.Ces < b_.ODATDEB || c.Ces > b_.ODATFIN) return;
+      std::string acq, ces;
+      std::int32_t no = 0;
+      ds.DateStockNo(a.DATACQ, acq, no);
+      ds.DateStockNo(a.DATCES, ces, no);
+      const double prix = KyNbCh::CVD(a.MTCESS);
+      p_.cessions.push_back({immo::Net(a.CODNATI), acq, immo::Net(a.NUMNATI), immo::Net(a.NOMFRN),
+                             immo::Net(a.DESCRI), immo::Net(a.REMIMO), immo::Net(a.NOMCLT), ces,
+                             c.VNC, KyNbCh::FA(prix, 2)});
+      if (!LitNatureImmo(d_, a.CODNATI)) {
+        Anomalie("Code Nature Inconnu pour Compta " + a.CODNATI);
+      }
+      BracketListService bl;
+      const bool vendu = !KyNbCh::Zero(prix, 2);
+      std::string LC = bl.Crelist(
+          {vendu ? "Cession à "_cp + immo::Net(a.NOMCLT) : std::string("Sortie sans Cession")});
+      for (const std::string* l : {&a.NOMFRN, &a.DESCRI, &a.REMIMO}) {
+        if (!immo::Net(*l).empty()) bl.AdjQList(LC, immo::Net(*l));
+      }
+      if (compta_) {
+        const ImmoBuffers& n = d_.buf;
+        const std::string amo = n.NCIAMO, mat = n.NCIMAT, vnc = n.NCIVNC, prod = n.NCIPROD;
+        AdjEcr(d_, cessions_, amo, LC, "D", c.CumFin, "");
+        AdjEcr(d_, cessions_, mat, LC, "C", c.CumFin, "");
+        AdjEcr(d_, cessions_, vnc, LC, "D", c.VNC, "");
+        AdjEcr(d_, cessions_, mat, LC, "C", c.VNC, "");
+        if (vendu) {
+          const std::string tres =
+              immo::Net(a.NCTRES).empty() ? immo::Cadre("No Ct Omis", 10) : a.NCTRES;
+          AdjEcr(d_, cessions_, tres, LC, "D", prix, immo::Net(a.NOMCLT));
+          AdjEcr(d_, cessions_, prod, LC, "C", prix, "");
+        }
+      }
+    } else if (compta_) {
+      if (!LitNatureImmo(d_, a.CODNATI)) {
+        Anomalie("Code Nature Inconnu pour Compta " + a.CODNATI);
+      }
+      const std::string code = immo::Net(a.CODNATI);
+      auto it = std::find_if(p_.dotations.begin(), p_.dotations.end(),
+                             [&](const LigneDotation& l) { return l.nature == code; });
+      if (it == p_.dotations.end()) {
+        p_.dotations.push_back({code, d_.buf.NCIDOT, d_.buf.NCIAMO, 0});
+        it = p_.dotations.end() - 1;
+      }
+      it->montant = KyNbCh::FA(it->montant + c.DotBorn, 2);
+    }
+  }
+
+  // The dotations' entries, then the disposals'.
+  void Termine() {
+    if (!compta_) return;
+    const std::string libelle =
+        BracketListService().Crelist({"Dotation du " + b_.DATDEB + " au " + b_.DATFIN});
+    for (const LigneDotation& l : p_.dotations) {
+      AdjEcr(d_, p_.ecritures, l.debit, libelle, "D", l.montant, "");
+      AdjEcr(d_, p_.ecritures, l.credit, libelle, "C", l.montant, "");
+    }
+    p_.ecritures.insert(p_.ecritures.end(), cessions_.begin(), cessions_.end());
+  }
+
+ private:
+  ImmoData& d_;
+  const BornesEdition& b_;
+  bool compta_;
+  PeriodeImmo& p_;
+  std::vector<LigneEcriture> cessions_;  // the disposals' entries
+};
 
 }  // namespace
 
@@ -108,113 +198,34 @@ ChiffresActif ChiffresPeriode(const ImmoBuffers& a, const BornesEdition& b, cons
   return c;
 }
 
-bool EditionImmo::LitNature(const std::string& code) {
+bool LitNatureImmo(ImmoData& d, const std::string& code) {
   bool trouve = false;
-  KyBa().LectCle(d_.NBa(ImmoIndex::Nature), immo::Cadre(code, 6), d_.NF(ImmoFile::Nature), trouve);
-  // An unknown nature gives no account, so that nothing is posted to another nature's.
-  if (!trouve) d_.Blank(ImmoFile::Nature);
+  KyBa().LectCle(d.NBa(ImmoIndex::Nature), immo::Cadre(code, 6), d.NF(ImmoFile::Nature), trouve);
+  if (!trouve) d.Blank(ImmoFile::Nature);
   return trouve;
 }
 
-void EditionImmo::EdtImoPer(const std::vector<std::int32_t>& L, Section s) {
-  KyDec kd;
-  KyImp imp;
-  DateService ds;
-  for (std::int32_t E : L) {
-    d_.Lire(ImmoFile::Immo, E);
-    const ImmoBuffers a = d_.buf;
-    const ChiffresActif c = ChiffresPeriode(a, b_, t_, s);
-
-    if (!b_.RecapSeule) {
-      std::string date;
-      std::int32_t no = 0;
-      ds.DateStockNo(s == Section::C ? a.DATCES : a.DATACQ, date, no);
-      imp.ACol("NOMFRN", "Ordre : " + a.NUMNATI + " - Date : " + date);
-      imp.AColM("VALACQ", c.VAL);
-      imp.AColM("TAUX", KyNbCh::CVS(a.TAUX));
-      imp.ACol("MODAMO", a.MODAMO);
-      if (s == Section::AN) imp.AColM("CUMAMO", c.DotAnt + c.CumExer);
-      if (s != Section::C) imp.AColM("DOTAMO", c.DotBorn);
-      imp.AColM("CUMFIN", c.CumFin);
-      imp.AColM("VNC", c.VNC);
-      imp.Elc();
-      if (kd.Abandon()) return;
-      std::vector<const std::string*> lignes{s == Section::C ? &a.NOMCLT : &a.NOMFRN};
-      if (!immo::Net(a.DESCRI).empty()) lignes.push_back(&a.DESCRI);
-      if (!immo::Net(a.REMIMO).empty()) lignes.push_back(&a.REMIMO);
-      for (const std::string* l : lignes) {
-        imp.ACol("NOMFRN", *l);
-        imp.Elc();
-        if (kd.Abandon()) return;
+PeriodeImmo CalculePeriode(ImmoData& d, const TabExer& t, const BornesEdition& b,
+                           const std::vector<GroupeImmo>& groupes, bool compta) {
+  PeriodeImmo p;
+  Ecritures ecritures(d, b, compta, p);
+  for (const GroupeImmo& g : groupes) {
+    ChiffresGroupe& cg = p.groupes.emplace_back();
+    auto section = [&](const std::vector<std::int32_t>& L, std::vector<ChiffresActif>& chiffres,
+                       Section s) {
+      for (std::int32_t E : L) {
+        d.Lire(ImmoFile::Immo, E);
+        const ImmoBuffers a = d.buf;
+        chiffres.push_back(ChiffresPeriode(a, b, t, s));
+        ecritures.Ajoute(a, chiffres.back(), s);
       }
-      imp.Lvt(1);
-      if (kd.Abandon()) return;
-    }
-
-    // The totals by mode; a mode that is none of the three reaches no row.
-    const int m = IndiceMode(immo::Net(a.MODAMO));
-    if (m < 0) {
-      Anomalie("Cas non Prévu s/Mode Amortissement"_cp);
-    } else {
-      TotMode& r = TabTot[1][static_cast<std::size_t>(m)];
-      if (s == Section::C) {
-        r.ValAmo = KyNbCh::FA(r.ValAmo - c.VAL, 2);
-        r.CumCes = KyNbCh::FA(r.CumCes + c.CumFin, 2);
-      } else {
-        r.ValAmo = KyNbCh::FA(r.ValAmo + c.VAL, 2);
-        r.CumDeb = KyNbCh::FA(r.CumDeb + c.CumExer + c.DotAnt, 2);
-        r.DotPer = KyNbCh::FA(r.DotPer + c.DotBorn, 2);
-      }
-    }
-
-    if (s == Section::C) {
-      if (c.Ces < b_.ODATDEB || c.Ces > b_.ODATFIN) continue;
-      std::string acq, ces;
-      std::int32_t no = 0;
-      ds.DateStockNo(a.DATACQ, acq, no);
-      ds.DateStockNo(a.DATCES, ces, no);
-      const double prix = KyNbCh::CVD(a.MTCESS);
-      LCession.push_back({immo::Net(a.CODNATI), acq, immo::Net(a.NUMNATI), immo::Net(a.NOMFRN),
-                          immo::Net(a.DESCRI), immo::Net(a.REMIMO), immo::Net(a.NOMCLT), ces, c.VNC,
-                          KyNbCh::FA(prix, 2)});
-      if (!LitNature(a.CODNATI)) {
-        Anomalie("Code Nature Inconnu pour Compta " + a.CODNATI);
-      }
-      BracketListService bl;
-      const bool vendu = !KyNbCh::Zero(prix, 2);
-      std::string LC = bl.Crelist(
-          {vendu ? "Cession à "_cp + immo::Net(a.NOMCLT) : std::string("Sortie sans Cession")});
-      for (const std::string* l : {&a.NOMFRN, &a.DESCRI, &a.REMIMO}) {
-        if (!immo::Net(*l).empty()) bl.AdjQList(LC, immo::Net(*l));
-      }
-      if (compta_) {
-        const ImmoBuffers& n = d_.buf;
-        const std::string amo = n.NCIAMO, mat = n.NCIMAT, vnc = n.NCIVNC, prod = n.NCIPROD;
-        AdjEcr(amo, LC, "D", c.CumFin, "");
-        AdjEcr(mat, LC, "C", c.CumFin, "");
-        AdjEcr(vnc, LC, "D", c.VNC, "");
-        AdjEcr(mat, LC, "C", c.VNC, "");
-        if (vendu) {
-          const std::string tres =
-              immo::Net(a.NCTRES).empty() ? immo::Cadre("No Ct Omis", 10) : a.NCTRES;
-          AdjEcr(tres, LC, "D", prix, immo::Net(a.NOMCLT));
-          AdjEcr(prod, LC, "C", prix, "");
-        }
-      }
-    } else if (compta_) {
-      if (!LitNature(a.CODNATI)) {
-        Anomalie("Code Nature Inconnu pour Compta " + a.CODNATI);
-      }
-      const std::string code = immo::Net(a.CODNATI);
-      auto it = std::find_if(TabDot.begin(), TabDot.end(),
-                             [&](const LigneDotation& l) { return l.nature == code; });
-      if (it == TabDot.end()) {
-        TabDot.push_back({code, d_.buf.NCIDOT, d_.buf.NCIAMO, 0});
-        it = TabDot.end() - 1;
-      }
-      it->montant = KyNbCh::FA(it->montant + c.DotBorn, 2);
-    }
+    };
+    section(g.ANouv, cg.ANouv, Section::AN);
+    section(g.Acq, cg.Acq, Section::A);
+    section(g.Ces, cg.Ces, Section::C);
   }
+  ecritures.Termine();
+  return p;
 }
 
 }  // namespace ky

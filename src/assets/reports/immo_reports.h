@@ -10,6 +10,9 @@
 //   std::vector<GroupeImmo> g = TriGroupes(d, b, true, titres, t);
 //   EditionAmortissements(d, t, titres, compta, b, g);   // t.NoExer: the chosen exercise
 //
+// The figures and the entries are computed apart (CalculePeriode), before anything is printed;
+// the report prints them and the posting writes the same entries.
+//
 // The figures of one asset for the period (ChiffresPeriode), worked example: linear, 1000.00 at
 // 20 %, acquired 01/07/2005, stored cumul 300.82 and dotation 200.00 for 2007, period 01/07/2007
 // to 31/12/2007 of the 365-day exercise 2007: the 181 days before the period take
@@ -110,20 +113,7 @@ struct ChiffresActif {
 ChiffresActif ChiffresPeriode(const ImmoBuffers& a, const BornesEdition& b, const TabExer& t,
                               Section s);
 
-// ---- The report --------------------------------------------------------------------------------
-
-// The totals of one depreciation mode at one level.
-struct TotMode {
-  double ValAmo = 0, CumDeb = 0, DotPer = 0, CumCes = 0;
-  double CF() const { return DotPer + CumDeb - CumCes; }
-  double VNC() const { return ValAmo - CF(); }
-};
-using TotNiveau = std::array<TotMode, 3>;  // "L", "D", "E"
-
-// Where each recapitulation by mode goes besides the report (level 1 a group, 2 … NbCrit the
-// levels of the criteria, NbCrit + 1 the general total).
-using SortieRecap =
-    std::function<void(int niveau, const std::string& titre, const TotNiveau& totaux)>;
+// ---- The period's figures and entries ----------------------------------------------------------
 
 // One entry line: account, its name, the bracket list of its labels, "D" or "C", the amount.
 struct LigneEcriture {
@@ -143,6 +133,50 @@ struct LigneDotation {
   double montant = 0;
 };
 
+// The figures of a group's assets, section by section, in the order of its record numbers.
+struct ChiffresGroupe {
+  std::vector<ChiffresActif> ANouv, Acq, Ces;
+};
+
+// What a run over the groups computes before anything is printed or posted.
+struct PeriodeImmo {
+  std::vector<ChiffresGroupe> groupes;   // one per group, in their order
+  std::vector<LigneCession> cessions;    // the disposals dated in the period
+  std::vector<LigneDotation> dotations;  // the dotation of each nature (posted assets only)
+  // The entries, in the order they are printed and posted: each nature's dotation (debit its
+  // dotation account, credit its depreciation account), then each disposal's (the cumul and
+  // the VNC out of the asset's account, the price of a sale to the buyer's account and the
+  // proceeds). Empty when the company does not post its assets.
+  std::vector<LigneEcriture> ecritures;
+};
+
+// The figures of every asset of the groups for exercise t.NoExer and the period of `b`, the
+// disposals of the period and, when `compta` (the company posts its assets), the entries of the
+// period. Prints nothing, writes nothing but the anomalies: a nature missing (tag
+// "EDTIMO.IMO"), an entry's account missing or not in the fixed-asset chart (tag "AdjEcr", the
+// line kept), and those of ChiffresPeriode.
+PeriodeImmo CalculePeriode(ImmoData& d, const TabExer& t, const BornesEdition& b,
+                           const std::vector<GroupeImmo>& groupes, bool compta);
+
+// Reads the nature `code` into the field variables; an unknown nature leaves them blank (false),
+// so that it gives no account and nothing is posted to another nature's.
+bool LitNatureImmo(ImmoData& d, const std::string& code);
+
+// ---- The report --------------------------------------------------------------------------------
+
+// The totals of one depreciation mode at one level.
+struct TotMode {
+  double ValAmo = 0, CumDeb = 0, DotPer = 0, CumCes = 0;
+  double CF() const { return DotPer + CumDeb - CumCes; }
+  double VNC() const { return ValAmo - CF(); }
+};
+using TotNiveau = std::array<TotMode, 3>;  // "L", "D", "E"
+
+// Where each recapitulation by mode goes besides the report (level 1 a group, 2 … NbCrit the
+// levels of the criteria, NbCrit + 1 the general total).
+using SortieRecap =
+    std::function<void(int niveau, const std::string& titre, const TotNiveau& totaux)>;
+
 // What became of the interface buffer.
 enum class EtatTampon {
   SansObjet,  // the company's assets are not posted, or the report was abandoned
@@ -161,29 +195,20 @@ class EditionImmo {
   OptionsEdition options{.NumPage = true};
   SortieRecap sortie;
 
-  // "IMMOBILISATIONS AMORTISSEMENTS DU … AU …": opens the report and prints every group.
-  void EdtAmort(const std::vector<GroupeImmo>& groupes);
+  // "IMMOBILISATIONS AMORTISSEMENTS DU … AU …": opens the report and prints every group with
+  // its figures (p.groupes, computed by CalculePeriode for the same groups).
+  void EdtAmort(const std::vector<GroupeImmo>& groupes, const PeriodeImmo& p);
   // "EDITION DES PLUS OU MOINS VALUES DE CESSION" for the disposals of the period.
-  void EdtPlusMoins();
+  void EdtPlusMoins(const std::vector<LigneCession>& cessions);
   // The entries of the period printed, then written into the interface buffer.
-  EtatTampon EcrAmort();
-
-  // Filled by the report, read by the two that follow it.
-  const std::vector<LigneCession>& Cessions() const { return LCession; }
-  const std::vector<LigneDotation>& Dotations() const { return TabDot; }
-  const std::vector<LigneEcriture>& Ecritures() const { return TabEcr; }
-
-  // Adds one entry line (an amount of 0 at 2 decimals adds nothing); an account missing or not
-  // in the fixed-asset chart is recorded as an anomaly (tag "AdjEcr") and the line kept.
-  void AdjEcr(const std::string& NoCompte, const std::string& LL, const std::string& Sens,
-              double Montant, const std::string& NomCompte);
+  EtatTampon EcrAmort(const std::vector<LigneEcriture>& ecritures);
 
  private:
-  void EdtImoPer(const std::vector<std::int32_t>& L, Section s);
+  void EdtImoPer(const std::vector<std::int32_t>& L, const std::vector<ChiffresActif>& chiffres,
+                 Section s);
   void TitSection(const std::string& T);
   void RecapMode(int niveau, const std::string& titre);
   void LibellesCriteres(const std::string& G);
-  bool LitNature(const std::string& code);
   void PageCheck();
 
   ImmoData& d_;
@@ -195,9 +220,6 @@ class EditionImmo {
   std::vector<TotNiveau> TabTot;  // levels 0 to NbCrit + 1
   std::vector<std::array<std::string, 2>> LibCrit;
   int NbRecap = 0;
-  std::vector<LigneCession> LCession;
-  std::vector<LigneDotation> TabDot;
-  std::vector<LigneEcriture> TabEcr;
 };
 
 // The depreciation report, the gains and losses and the entries of the groups as one report,

@@ -4,6 +4,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -57,7 +58,7 @@ class EcranAna {
       RecordFileService().LireFichier(d_.NF(CgFile::Anal), dernier_, rec);
       if (!EstSupprime(rec)) {
         d_.FillFrom(CgFile::Anal, rec);
-        ks.MesBasEcran("B", "Enregistrement Précédent "_cp + Net(d_.buf.CACG));
+        ks.MesBasEcran("B", "Enregistrement Précédent "_cp + TrimEnd(d_.buf.CACG));
       }
     }
   }
@@ -72,7 +73,7 @@ class EcranAna {
       return;
     }
     e_ = RecordFileService().LocFich(d_.NF(CgFile::Anal));
-    libelle_ = Net(d_.buf.NACG);
+    libelle_ = TrimEnd(d_.buf.NACG);
     interne_ = d_.buf.CAICG;
     careg_ = d_.buf.CAREG == "O" ? "O" : "N";
     cam_ = d_.buf.CAM == "N" ? "N" : "O";
@@ -84,7 +85,7 @@ class EcranAna {
     KyBa().ListeHomonymeCle(d_.NBa(CgIndex::Anar), interne_, liens, false);
     for (std::int32_t l : Numeros(liens)) {
       rf.LireEnr(d_.NF(CgFile::Anar), l);
-      listes.AdjQList(membres_, Net(d_.buf.CACGMEMB));
+      listes.AdjQList(membres_, TrimEnd(d_.buf.CACGMEMB));
     }
     ks.ConsDon("NACG", libelle_);
     ks.ConsDon("CAREG", careg_);
@@ -122,9 +123,9 @@ class EcranAna {
       ks.Sai("CACG", code_, tr, false, "[]", "B");
       if (tr == 0 || tr == kd.FH()) return Suite::Quitter;
       if (tr == kd.PH()) continue;
-      code_ = SansBlancsDevant(code_);
-      if (Net(code_).empty()) return Suite::Quitter;
-      code_ = Net(code_);
+      code_ = TrimStart(code_);
+      if (TrimEnd(code_).empty()) return Suite::Quitter;
+      code_ = TrimEnd(code_);
       const bool f6 = tr == kd.F6();
       Recherche(f6);
       if (f6 && existe_) {
@@ -158,7 +159,7 @@ class EcranAna {
           ks.Sai("NACG", libelle_, tr, false, "[]", "B");
           if (tr == 0) return Fin::Quitter;
           if (tr == kd.FH() || tr == kd.PH()) return Fin::Code;
-          if (Net(libelle_).empty()) continue;
+          if (TrimEnd(libelle_).empty()) continue;
           i = 1;
           break;
         case 1:
@@ -212,7 +213,7 @@ class EcranAna {
             return Fin::Code;
           }
           dernier_ = e;
-          resultat_ = Cadre(code_, kCode);
+          resultat_ = FitLeft(code_, kCode);
           return Fin::Enregistre;
         }
       }

@@ -14,22 +14,6 @@ namespace ky::cgana {
 inline constexpr std::size_t kCode = 30;     // CACG, the key of index Ana
 inline constexpr std::size_t kLibelle = 40;  // NACG
 
-// A value without its trailing filler (never for internal codes: their bytes may be below 33).
-inline std::string Net(const std::string& v) { return std::string(KyNbCh::FRD(v)); }
-
-// v left-justified to w characters, cut when longer.
-inline std::string Cadre(const std::string& v, std::size_t w) {
-  std::string s = v.substr(0, w);
-  s.resize(w, ' ');
-  return s;
-}
-
-// v without its leading blanks.
-inline std::string SansBlancsDevant(const std::string& v) {
-  const std::size_t p = v.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : v.substr(p);
-}
-
 // The record numbers of a list of decimal texts; elements that are no number are left out.
 std::vector<std::int32_t> Numeros(const std::string& liste);
 
@@ -39,8 +23,8 @@ std::vector<std::int32_t> Numeros(const std::string& liste);
 std::int32_t ChoixListe(const std::string& titre, const std::string& entete,
                         const std::string& lignes);
 // Multiple selection; `lec` in and out; false when the user abandoned the list.
-bool SelectionListe(const std::string& titre, const std::string& entete,
-                    const std::string& lignes, const std::string& mode, std::string& lec);
+bool SelectionListe(const std::string& titre, const std::string& entete, const std::string& lignes,
+                    const std::string& mode, std::string& lec);
 
 // The header of the code lists: "Code" 30, "Intitulé Analytique" 40, "Reg" 3 (centred).
 std::string EnteteCodes();

@@ -8,6 +8,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "ui/entry/KySaisie.h"
@@ -30,7 +31,7 @@ std::string TextePct(const std::string& pct) {
   const std::int64_t p = PctDixMilliemes(pct);
   if (p == 0) return std::string(14, ' ');
   int nd = 0;
-  const std::string net = Net(pct);
+  const std::string net = TrimEnd(pct);
   const std::size_t point = net.find_first_of(".,");
   if (point != std::string::npos) {
     std::size_t k = point + 1;
@@ -93,10 +94,11 @@ void AffLigneCleAna(CgData& d, std::int16_t Premiere, std::int16_t Ligne) {
   if (x.CodeIAna != "  " && !x.CodeIAna.empty()) {
     // A code gone from the file shows as unknown, never as the code read before it.
     if (!LectCIAna(d, x.CodeIAna, true)) LectCIAna(d, x.CodeIAna, false);
-    code = Cadre(Net(d.buf.CACG) + " " + Net(d.buf.NACG), 30) + " ";
+    code = FitLeft(TrimEnd(d.buf.CACG) + " " + TrimEnd(d.buf.NACG), 30) + " ";
   }
   ks.Affiche(l, ks.CTab("C"), "N", code);
-  ks.Affiche(l, ks.CTab("S"), "N", Net(x.SensAna).empty() ? "  " : x.SensAna.substr(0, 1) + " ");
+  ks.Affiche(l, ks.CTab("S"), "N",
+             TrimEnd(x.SensAna).empty() ? "  " : x.SensAna.substr(0, 1) + " ");
   ks.Affiche(l, ks.CTab("P"), "N", TextePct(x.PctAna));
 }
 
@@ -182,11 +184,11 @@ class GrilleCle {
       }
       if (!Nouvelle()) {
         if (!LectCIAna(d_, Entree().CodeIAna, true)) LectCIAna(d_, Entree().CodeIAna, false);
-        code_ = Net(d_.buf.CACG);
+        code_ = TrimEnd(d_.buf.CACG);
       }
-      std::string v = Cadre(code_, kCode);
+      std::string v = FitLeft(code_, kCode);
       std::int16_t touche = Edite(v, "A", "C", static_cast<std::int16_t>(kCode));
-      code_ = Net(v);
+      code_ = TrimEnd(v);
       AffLigneCleAna(d_, T_, L_);
       if (touche == 0) {
         // An abandoned entry leaves the grid as the up key on the first line does: the
@@ -241,9 +243,9 @@ class GrilleCle {
       }
       if (touche == kd.F8()) {
         const std::string choisi = ChoixCodeAna(d_);
-        if (Net(choisi).empty()) continue;
-        code_ = Net(choisi);
-        Cellule("C", Cadre(code_, kCode));
+        if (TrimEnd(choisi).empty()) continue;
+        code_ = TrimEnd(choisi);
+        Cellule("C", FitLeft(code_, kCode));
       } else if (touche == kd.F5()) {
         if (!Creation()) continue;
       }
@@ -282,9 +284,9 @@ class GrilleCle {
     std::string c = code_;
     EntAna(d_, c);
     ks.ResEcrSais();
-    if (Net(c).empty()) return false;
-    code_ = Net(c);
-    Cellule("C", Cadre(code_, kCode));
+    if (TrimEnd(c).empty()) return false;
+    code_ = TrimEnd(c);
+    Cellule("C", FitLeft(code_, kCode));
     return true;
   }
 
@@ -316,11 +318,11 @@ class GrilleCle {
       if (Nouvelle() && reste_ != 0 && Entree().SensAna == sensReste) {
         std::string p;
         KyNbCh::ChaiNum(static_cast<double>(std::llabs(reste_)) / 100.0, 4, p);
-        Entree().PctAna = Cadre(p, kPctCle);
+        Entree().PctAna = FitLeft(p, kPctCle);
       }
-      std::string v = Net(Entree().PctAna);
+      std::string v = TrimEnd(Entree().PctAna);
       const std::int16_t touche = Edite(v, "N4", "P", 12);
-      Entree().PctAna = Cadre(Net(v).substr(0, kPctCle), kPctCle);
+      Entree().PctAna = FitLeft(TrimEnd(v).substr(0, kPctCle), kPctCle);
       if (touche == 0) {
         tr = kd.PH();
         return Suite::Fin;
@@ -337,7 +339,7 @@ class GrilleCle {
           }
           if (ts == kd.FH() || ts == kd.PH()) return Suite::Code;
           KyNbCh::MinMaj(s);
-          s = Net(s);
+          s = TrimEnd(s);
           if (s == "D" || s == "C") {
             Entree().SensAna = s;
             Cellule("S", s + " ");

@@ -6,6 +6,7 @@
 #include "ledger/analytic/cg_distribution.h"
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -71,15 +72,15 @@ class EcranCles {
     KyDec kd;
     for (;;) {
       ks.MesSR("NCLES", "B", "Consultation F8 - Suppression : Confirmez par F6");
-      std::string v = Cadre(cle_, kCodeCle);
+      std::string v = FitLeft(cle_, kCodeCle);
       std::int16_t tr = 0;
       ks.Sai("NCLES", v, tr, false, "[]", "B");
-      cle_ = Net(SansBlancsDevant(v));
+      cle_ = TrimEnd(TrimStart(v));
       if (tr == kd.F8()) {
         std::string choisi;
         ChoixCleAna(d_, choisi);
-        if (!Net(choisi).empty()) {
-          cle_ = Net(choisi);
+        if (!TrimEnd(choisi).empty()) {
+          cle_ = TrimEnd(choisi);
           ks.ConsDon("NCLES", cle_);
           tr = kd.CR();
         }
@@ -90,21 +91,21 @@ class EcranCles {
       // An account number: the account's own key.
       bool compte = false;
       std::string sensCpt;
-      KyBa().LectCle(d_.NBa(CgIndex::Pc), Cadre(cle_, kCodeCle), d_.NF(CgFile::Pc), compte);
+      KyBa().LectCle(d_.NBa(CgIndex::Pc), FitLeft(cle_, kCodeCle), d_.NF(CgFile::Pc), compte);
       if (compte) {
-        sensCpt = Net(d_.buf.SENSCPT);
-        ks.MesSD("NCLES", "S", "Compte " + Net(d_.buf.NCPC) + " " + Net(d_.buf.NOMPC));
+        sensCpt = TrimEnd(d_.buf.SENSCPT);
+        ks.MesSD("NCLES", "S", "Compte " + TrimEnd(d_.buf.NCPC) + " " + TrimEnd(d_.buf.NOMPC));
       } else {
         ks.MesSD("NCLES", "S", "");
       }
-      std::string cle = Cadre(cle_, kCodeCle);
+      std::string cle = FitLeft(cle_, kCodeCle);
       bool lignes = false, superieur = false;
       KyBa().RGenCle(d_.NBa(CgIndex::Cleana), cle, 0, lignes, superieur);
       std::string sens;
       if (lignes) {
         ChargeCleAna(d_, cle_);
-        sens = Net(d_.buf.SensRep);
-        if (sens.empty()) sens = compte ? sensCpt : Net(d_.buf.SENSLIGCLE);
+        sens = TrimEnd(d_.buf.SensRep);
+        if (sens.empty()) sens = compte ? sensCpt : TrimEnd(d_.buf.SENSLIGCLE);
         ks.MesAD("NCLES", "I", f6 ? "SUPPRESSION" : "MODIFICATION");
       } else {
         TabCleAna().NbCleAna = 0;
@@ -130,7 +131,7 @@ class EcranCles {
       SaiCleAna(d_, sens, fin);
       if (fin == kd.FH() || fin == kd.PH()) continue;
       RemplaceCleAna(d_, cle_, sens);
-      resultat_ = Cadre(cle_, kCodeCle);
+      resultat_ = FitLeft(cle_, kCodeCle);
       cle_.clear();
       return true;
     }
@@ -154,7 +155,7 @@ class EcranCles {
       ks.Sai("SensRep", s, tr, false, "[]", "B");
       if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return false;
       KyNbCh::MinMaj(s);
-      s = Net(s);
+      s = TrimEnd(s);
       if (s != "D" && s != "C") continue;
       if (!impose.empty() && s != impose) {
         ks.MesBasEcran("I", "Le Compte est de Sens " + impose +
@@ -196,14 +197,14 @@ void ChoixCleAna(CgData& d, std::string& Code) {
   bool premier = true;
   for (std::int32_t e : Numeros(tous)) {
     rf.LireEnr(d.NF(CgFile::Cleana), e);
-    const std::string code = Cadre(d.buf.NCLES, kCodeCle);
+    const std::string code = FitLeft(d.buf.NCLES, kCodeCle);
     if (!premier && code == precedent) continue;
     premier = false;
     precedent = code;
     bool compte = false;
     KyBa().LectCle(d.NBa(CgIndex::Pc), code, d.NF(CgFile::Pc), compte);
     const std::string libelle =
-        compte ? Net(d.buf.NOMPC) : std::string("<Répartition Spécifique>"_cp);
+        compte ? TrimEnd(d.buf.NOMPC) : std::string("<Répartition Spécifique>"_cp);
     listes.AdjQList(lignes, listes.Crelist({code, libelle}));
     codes.push_back(code);
   }

@@ -19,6 +19,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -33,7 +34,7 @@ inline constexpr std::size_t kPct = 10;
 // The records of the key `code` (padded), in line order.
 std::vector<std::int32_t> LignesStockees(CgData& d, const std::string& code) {
   std::string l;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Cleana), Cadre(code, kCodeCle), l, false);
+  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Cleana), FitLeft(code, kCodeCle), l, false);
   return Numeros(l);
 }
 
@@ -47,7 +48,7 @@ bool CodeInterneExiste(CgData& d, const std::string& interne) {
 // The line read last (in the Cleana fields) deleted, recorded as an anomaly: its analytic code
 // no longer exists, so the key no longer totals what it did.
 void SupprimeLigneMorte(CgData& d, std::int32_t e) {
-  const std::string code = Net(d.buf.NCLES), ligne = d.buf.NOLIGCLE, interne = d.buf.CAICLE;
+  const std::string code = TrimEnd(d.buf.NCLES), ligne = d.buf.NOLIGCLE, interne = d.buf.CAICLE;
   {
     UpdateNotices notices;
     d.Supprime(CgFile::Cleana, e);
@@ -75,11 +76,11 @@ std::int64_t ArrondiCentiemes(std::int64_t x) {
 void EcritLigne(CgData& d, const std::string& code, std::int16_t n, const LigneCleAna& x,
                 const std::string& implicite) {
   d.Blank(CgFile::Cleana);
-  d.buf.NCLES = Cadre(code, kCodeCle);
+  d.buf.NCLES = FitLeft(code, kCodeCle);
   d.buf.NOLIGCLE = KyNbCh::FZeroDev(n, 3);
   d.buf.CAICLE = x.CodeIAna;
   d.buf.SENSLIGCLE = x.SensAna;
-  d.buf.PCTCLE = Cadre(x.PctAna, kPct);
+  d.buf.PCTCLE = FitLeft(x.PctAna, kPct);
   d.buf.SensRep = implicite;
 }
 
@@ -177,7 +178,7 @@ void ChargeCleAna(CgData& d, const std::string& Code) {
       // Never written by these services: a damaged or foreign file. The lines past the 40th
       // stay in the file until the key is written again.
       if (!signale) {
-        SystemFileService().Anomalie("Clé "_cp + Net(Cadre(Code, kCodeCle)) +
+        SystemFileService().Anomalie("Clé "_cp + TrimEnd(FitLeft(Code, kCodeCle)) +
                                          " : Plus de 40 Lignes, les Suivantes sont "
                                          "Ignorées"_cp,
                                      "CHARGECLEANA", false);
@@ -188,7 +189,7 @@ void ChargeCleAna(CgData& d, const std::string& Code) {
     LigneCleAna& x = t.lignes[static_cast<std::size_t>(++t.NbCleAna)];
     x.CodeIAna = d.buf.CAICLE;
     x.SensAna = d.buf.SENSLIGCLE;
-    x.PctAna = Cadre(d.buf.PCTCLE, kPct);
+    x.PctAna = FitLeft(d.buf.PCTCLE, kPct);
   }
 }
 

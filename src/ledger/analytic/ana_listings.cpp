@@ -5,6 +5,7 @@
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
@@ -36,16 +37,16 @@ void LignesCodeEdtAna(CgData& d, std::int32_t e, std::vector<LigneEdtAna>& out) 
   const std::string code = d.buf.CACG;
   l.CAMOUVEMENTE = OuiNon(CodeMouvemente(d, d.buf.CAICG, true) ? "O" : "N");
   std::string liens;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Anaf), Cadre(code, kCode), liens, false);
+  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Anaf), FitLeft(code, kCode), liens, false);
   const std::vector<std::int32_t> numeros = Numeros(liens);
   if (numeros.empty()) out.push_back(l);
   bool premiere = true;
   for (std::int32_t lien : numeros) {
     rf.LireEnr(d.NF(CgFile::Anar), lien);
     std::string texte = "? Inconnu";  // a link to a regrouping no longer on file
-    if (LectCIAna(d, d.buf.CAIREG, true)) texte = Net(d.buf.CACG) + " " + d.buf.NACG;
+    if (LectCIAna(d, d.buf.CAIREG, true)) texte = TrimEnd(d.buf.CACG) + " " + d.buf.NACG;
     LigneEdtAna suite = premiere ? l : LigneEdtAna{};
-    suite.REGDANS = Net(texte.substr(0, 30));
+    suite.REGDANS = TrimEnd(texte.substr(0, 30));
     out.push_back(suite);
     premiere = false;
   }
@@ -59,19 +60,19 @@ void LignesCodeEdtAna(CgData& d, std::int32_t e, std::vector<LigneEdtAna>& out) 
 void LignesCodeEdtAnaR(CgData& d, std::int32_t e, std::vector<LigneEdtAnaR>& out) {
   RecordFileService().LireEnr(d.NF(CgFile::Anal), e);
   KyBa ba;
-  std::string cle = Cadre(d.buf.CACG, kCode);
+  std::string cle = FitLeft(d.buf.CACG, kCode);
   bool membre = false, superieur = false;
   ba.RGenCle(d.NBa(CgIndex::Anaf), cle, 0, membre, superieur);
   if (membre) return;
   BracketListService listes;
-  const std::string haut = Net(d.buf.CACG), interne = d.buf.CAICG;
+  const std::string haut = TrimEnd(d.buf.CACG), interne = d.buf.CAICG;
   std::string arbre = ArbAna(d, interne, 3, 3);  // reads other codes
   listes.FiltreList(arbre, haut);
   while (listes.NbListe(arbre) > 0) {
     const std::string element = listes.PreList(arbre);
-    if (!LectCAna(d, SansBlancsDevant(element), true)) continue;
+    if (!LectCAna(d, TrimStart(element), true)) continue;
     LigneEdtAnaR l;
-    l.ARB = Net((element.substr(0, 60) + " " + d.buf.NACG).substr(0, 60));
+    l.ARB = TrimEnd((element.substr(0, 60) + " " + d.buf.NACG).substr(0, 60));
     l.REG = OuiRien(d.buf.CAREG == "O");
     l.CAM = OuiRien(d.buf.CAM == "O");
     l.CAMOUVEMENTE = OuiRien(CodeMouvemente(d, d.buf.CAICG, true));

@@ -5,6 +5,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/base/value.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -32,8 +33,8 @@ std::int32_t ChoixListe(const std::string& titre, const std::string& entete,
   return static_cast<std::int32_t>(AsLong(args[3]));
 }
 
-bool SelectionListe(const std::string& titre, const std::string& entete,
-                    const std::string& lignes, const std::string& mode, std::string& lec) {
+bool SelectionListe(const std::string& titre, const std::string& entete, const std::string& lignes,
+                    const std::string& mode, std::string& lec) {
   std::vector<Value> args{Value(titre), Value(entete), Value(lignes),
                           Value(mode),  Value(lec),    Value(false)};
   CallByName(Choix(), "SelectListe", args);
@@ -85,20 +86,20 @@ void SelArbAna(CgData& d, const std::string& titre, std::string& codes, std::str
   for (std::int32_t e : Numeros(tous)) {
     rf.LireEnr(d.NF(CgFile::Anal), e);
     // A member of some regrouping is shown under each of its regroupings, not as a top.
-    std::string cle = Cadre(d.buf.CACG, kCode);
+    std::string cle = FitLeft(d.buf.CACG, kCode);
     bool membre = false, superieur = false;
     ba.RGenCle(d.NBa(CgIndex::Anaf), cle, 0, membre, superieur);
     if (membre) continue;
-    const std::string haut = Net(d.buf.CACG), interne = d.buf.CAICG;
+    const std::string haut = TrimEnd(d.buf.CACG), interne = d.buf.CAICG;
     std::string arbre = ArbAna(d, interne, 3, 3);  // reads other codes
     listes.FiltreList(arbre, haut);
     while (listes.NbListe(arbre) > 0) {
       const std::string element = listes.PreList(arbre);
       // A member without its code is left out: the fields hold another code (the anomaly is
       // recorded).
-      if (!LectCAna(d, SansBlancsDevant(element), true)) continue;
+      if (!LectCAna(d, TrimStart(element), true)) continue;
       listes.AdjQList(lignes, listes.Crelist({element + " " + d.buf.NACG}));
-      const std::string code = Net(d.buf.CACG);
+      const std::string code = TrimEnd(d.buf.CACG);
       codeLigne.push_back(code);
       numeroLigne.push_back(std::to_string(rf.LocFich(d.NF(CgFile::Anal))));
       if (avecPreselection && listes.DansList(codes, code)) {

@@ -10,6 +10,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "ui/entry/KySaisie.h"
@@ -106,11 +107,11 @@ void AffLigneRepAna(CgData& d, std::int16_t Ligne, std::int16_t Premiere, double
   if (x.CodeIAna != "  " && !x.CodeIAna.empty()) {
     // A code gone from the file shows as unknown: the line keeps its own internal code.
     if (!LectCIAna(d, x.CodeIAna, true)) LectCIAna(d, x.CodeIAna, false);
-    code = Cadre(Net(d.buf.CACG) + " " + Net(d.buf.NACG), kCode) + " ";
+    code = FitLeft(TrimEnd(d.buf.CACG) + " " + TrimEnd(d.buf.NACG), kCode) + " ";
   }
   ks.Affiche(l, ks.CTab("C"), "N", code);
-  x.SensAna = Net(x.SensAna).empty() ? " " : Net(x.SensAna);
-  ks.Affiche(l, ks.CTab("S"), "N", Net(x.SensAna).empty() ? "   " : x.SensAna + "  ");
+  x.SensAna = TrimEnd(x.SensAna).empty() ? " " : TrimEnd(x.SensAna);
+  ks.Affiche(l, ks.CTab("S"), "N", TrimEnd(x.SensAna).empty() ? "   " : x.SensAna + "  ");
   const std::int64_t c = Centimes(x.MtAna);
   ks.Affiche(
       l, ks.CTab("M"), "N",
@@ -159,7 +160,7 @@ class GrilleRep {
     BlanchitApres();
     ks.EffaceEcran(false);
     ks.DimensionFeuille(5, 5);
-    ks.Titre("Répartition Analytique de "_cp + Net(d_.buf.NCPC) + " " + Net(d_.buf.NOMPC));
+    ks.Titre("Répartition Analytique de "_cp + TrimEnd(d_.buf.NCPC) + " " + TrimEnd(d_.buf.NOMPC));
     std::int32_t ligne = 0;
     ks.PosAff(ligne);
     grille_ = ligne + 1;
@@ -252,11 +253,11 @@ class GrilleRep {
         // A line whose code left the file keeps its internal code and shows "?" until a valid
         // code is typed.
         if (!LectCIAna(d_, Entree(L_).CodeIAna, true)) LectCIAna(d_, Entree(L_).CodeIAna, false);
-        code_ = Net(d_.buf.CACG);
+        code_ = TrimEnd(d_.buf.CACG);
       }
-      std::string v = Cadre(code_, kCode);
+      std::string v = FitLeft(code_, kCode);
       Edite(v, "A", "C", static_cast<std::int16_t>(kCode));
-      code_ = Net(v);
+      code_ = TrimEnd(v);
       AffLigneRepAna(d_, L_, T_, base_, sens_);
       const std::int16_t touche = tr_;
       if (touche == 0) return Abandon();
@@ -317,21 +318,21 @@ class GrilleRep {
       // ---- Keys that supply a code -------------------------------------------------------
       if (touche == kd.F8()) {
         const std::string choisi = ChoixCodeAna(d_);
-        if (Net(choisi).empty()) {
+        if (TrimEnd(choisi).empty()) {
           Refuse();
           continue;
         }
-        code_ = Net(choisi);
-        Cellule("C", Cadre(code_, kCode));
+        code_ = TrimEnd(choisi);
+        Cellule("C", FitLeft(code_, kCode));
       } else if (touche == kd.F11()) {
         std::string cle;
         ChoixCleAna(d_, cle);
-        if (Net(cle).empty()) {
+        if (TrimEnd(cle).empty()) {
           Refuse();
           continue;
         }
-        code_ = Net(cle);
-        Cellule("C", Cadre(code_, kCode));
+        code_ = TrimEnd(cle);
+        Cellule("C", FitLeft(code_, kCode));
       } else if (touche == kd.F5()) {
         if (!Creation()) {
           Refuse();
@@ -366,9 +367,9 @@ class GrilleRep {
     std::string c = code_;
     EntAna(d_, c);
     ks.ResEcr();
-    if (Net(c).empty()) return false;
-    code_ = Net(c);
-    Cellule("C", Cadre(code_, kCode));
+    if (TrimEnd(c).empty()) return false;
+    code_ = TrimEnd(c);
+    Cellule("C", FitLeft(code_, kCode));
     return true;
   }
 
@@ -438,7 +439,7 @@ class GrilleRep {
           }
           if (tr_ == kd.FH() || tr_ == kd.PH()) return false;
           KyNbCh::MinMaj(s);
-          s = Net(s);
+          s = TrimEnd(s);
           if (s == "D" || s == "C") {
             e.SensAna = s;
             Cellule("S", s);

@@ -7,6 +7,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -20,7 +21,7 @@ std::vector<std::int32_t> Numeros(const std::string& liste) {
   std::string l = liste;
   std::vector<std::int32_t> out;
   while (listes.NbListe(l) > 0) {
-    const std::string t = Net(listes.PreList(l));
+    const std::string t = TrimEnd(listes.PreList(l));
     if (t.empty() || t.size() > 9 ||
         !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       continue;
@@ -104,9 +105,9 @@ std::string ArbAna(CgData& d, const std::string& interne, std::int16_t Ind, std:
     const std::int32_t e = niveau.liens[niveau.suivant++];
     const std::int16_t ind = niveau.ind;
     rf.LireEnr(d.NF(CgFile::Anar), e);
-    const std::string membre = Net(d.buf.CACGMEMB);
-    listes.AdjQList(sortie, std::string(static_cast<std::size_t>(std::max<int>(ind, 0)), ' ') +
-                                membre);
+    const std::string membre = TrimEnd(d.buf.CACGMEMB);
+    listes.AdjQList(sortie,
+                    std::string(static_cast<std::size_t>(std::max<int>(ind, 0)), ' ') + membre);
     // A member without its code is listed, never walked: the fields still hold another code.
     if (!LectCAna(d, membre, true)) continue;
     const std::string sien = d.buf.CAICG;
@@ -137,29 +138,28 @@ void DevListeAna(CgData& d, std::string& selection, std::string& codes, std::str
                                    "LECTCANA", false);
       continue;
     }
-    const std::string haut = Net(d.buf.CACG), interne = d.buf.CAICG;
+    const std::string haut = TrimEnd(d.buf.CACG), interne = d.buf.CAICG;
     std::string arbre = ArbAna(d, interne, 0, 3);  // reads other codes
     listes.FiltreList(arbre, haut);
     while (listes.NbListe(arbre) > 0) {
-      const std::string code = SansBlancsDevant(listes.PreList(arbre));
+      const std::string code = TrimStart(listes.PreList(arbre));
       if (listes.DansList(codes, code)) continue;
       if (!LectCAna(d, code, true)) continue;
-      listes.AdjQList(codes, Net(d.buf.CACG));
+      listes.AdjQList(codes, TrimEnd(d.buf.CACG));
       listes.AdjQList(internes, d.buf.CAICG);
     }
   }
 }
 
 std::vector<LigneSelAna> EdtSelAna(CgData& d, const std::string& prefixe,
-                                   const std::string& selectionnes,
-                                   const std::string& developpes) {
+                                   const std::string& selectionnes, const std::string& developpes) {
   BracketListService listes;
   std::vector<LigneSelAna> lignes;
   if (listes.NbListe(selectionnes) == 1) {
     const std::string code = listes.ProList(selectionnes, 1);
-    std::string texte = prefixe + Net(code);
+    std::string texte = prefixe + TrimEnd(code);
     // An unknown code is named alone: the fields would hold another code's label.
-    if (LectCAna(d, code, true)) texte += " : " + Net(d.buf.NACG);
+    if (LectCAna(d, code, true)) texte += " : " + TrimEnd(d.buf.NACG);
     lignes.push_back({texte, "PD"});
   } else {
     lignes.push_back({prefixe + selectionnes, "PD"});

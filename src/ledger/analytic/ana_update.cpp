@@ -7,6 +7,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -45,7 +46,7 @@ std::string SupAnaRefus(CgData& d, const std::string& interne) {
   if (CodeMouvemente(d, interne)) return "Code Mouvementé"_cp;
   if (interne.size() != 2) return {};
   if (Cle(d, CgIndex::Budana, interne, d.NF(CgFile::Budget))) {
-    return "Code Budgété sur Compte "_cp + Net(d.buf.NCBUD);
+    return "Code Budgété sur Compte "_cp + TrimEnd(d.buf.NCBUD);
   }
   // The internal code of a deleted code goes to the next new one when it was the highest: the
   // totals of past years and the tariffs that still hold it would then belong to that code.
@@ -53,7 +54,7 @@ std::string SupAnaRefus(CgData& d, const std::string& interne) {
   RecordFileService rf;
   for (std::int32_t e : Homonymes(d, CgIndex::Tarif, "")) {
     rf.LireEnr(d.NF(CgFile::Tarif), e);
-    if (d.buf.CAITAR == interne) return "Code Utilisé par le Tarif "_cp + Net(d.buf.CODTAR);
+    if (d.buf.CAITAR == interne) return "Code Utilisé par le Tarif "_cp + TrimEnd(d.buf.CODTAR);
   }
   return {};
 }
@@ -63,7 +64,8 @@ void SupAna(CgData& d, const std::string& code) {
   const std::int32_t e = RecordFileService().LocFich(d.NF(CgFile::Anal));
   const std::string interne = d.buf.CAICG;
   // The links in which the code is a member, then its own members' links.
-  for (std::int32_t l : Homonymes(d, CgIndex::Anaf, Cadre(code, kCode))) d.Supprime(CgFile::Anar, l);
+  for (std::int32_t l : Homonymes(d, CgIndex::Anaf, FitLeft(code, kCode)))
+    d.Supprime(CgFile::Anar, l);
   if (interne.size() == 2) {
     for (std::int32_t l : Homonymes(d, CgIndex::Anar, interne)) d.Supprime(CgFile::Anar, l);
     // Distribution-key lines on the code are dead once it is gone.
@@ -76,10 +78,9 @@ void SupAna(CgData& d, const std::string& code) {
   d.Supprime(CgFile::Anal, e);
 }
 
-int EnrAna(CgData& d, const std::string& code, const std::string& libelle,
-           const std::string& careg, const std::string& cam, const std::string& membres,
-           std::int32_t* numero) {
-  const std::string cle = Cadre(code, kCode);
+int EnrAna(CgData& d, const std::string& code, const std::string& libelle, const std::string& careg,
+           const std::string& cam, const std::string& membres, std::int32_t* numero) {
+  const std::string cle = FitLeft(code, kCode);
   const bool existe = LectCAna(d, cle, false);
   std::int32_t e = existe ? RecordFileService().LocFich(d.NF(CgFile::Anal)) : 0;
   std::string interne;
@@ -89,7 +90,7 @@ int EnrAna(CgData& d, const std::string& code, const std::string& libelle,
     return 1;
   }
   d.buf.CACG = cle;
-  d.buf.NACG = Cadre(libelle, kLibelle);
+  d.buf.NACG = FitLeft(libelle, kLibelle);
   d.buf.CAICG = interne;
   d.buf.CAREG = careg;
   d.buf.CAM = cam;
@@ -102,15 +103,15 @@ int EnrAna(CgData& d, const std::string& code, const std::string& libelle,
   std::string l = careg == "O" ? membres : "[]";
   std::vector<std::string> ordre;
   while (listes.NbListe(l) > 0) {
-    const std::string m = Cadre(SansBlancsDevant(listes.PreList(l)), kCode);
-    if (Net(m).empty() || !voulus.insert(m).second) continue;
+    const std::string m = FitLeft(TrimStart(listes.PreList(l)), kCode);
+    if (TrimEnd(m).empty() || !voulus.insert(m).second) continue;
     ordre.push_back(m);
   }
   RecordFileService rf;
   std::set<std::string> presents;
   for (std::int32_t lien : Homonymes(d, CgIndex::Anar, interne)) {
     rf.LireEnr(d.NF(CgFile::Anar), lien);
-    const std::string m = Cadre(d.buf.CACGMEMB, kCode);
+    const std::string m = FitLeft(d.buf.CACGMEMB, kCode);
     if (voulus.count(m) != 0 && presents.insert(m).second) continue;
     d.Supprime(CgFile::Anar, lien);
   }
@@ -132,7 +133,7 @@ void SelectEntAna(CgData& d, const std::string& titre, const std::string& code,
   // The regrouping and every regrouping above it, pass after pass; a code joins the next pass
   // only the first time it is met, so damaged cyclic links end too.
   std::set<std::string> exclus{interne};
-  if (!Net(code).empty()) {
+  if (!TrimEnd(code).empty()) {
     std::vector<std::string> passe{interne};
     while (!passe.empty()) {
       std::vector<std::string> suivante;
@@ -148,7 +149,7 @@ void SelectEntAna(CgData& d, const std::string& titre, const std::string& code,
           SystemFileService().Anomalie("Code Interne Inconnu", "SELECTENTANA", false);
           continue;
         }
-        for (std::int32_t lien : Homonymes(d, CgIndex::Anaf, Cadre(texte, kCode))) {
+        for (std::int32_t lien : Homonymes(d, CgIndex::Anaf, FitLeft(texte, kCode))) {
           rf.LireEnr(d.NF(CgFile::Anar), lien);
           if (exclus.insert(d.buf.CAIREG).second) suivante.push_back(d.buf.CAIREG);
         }
@@ -164,7 +165,7 @@ void SelectEntAna(CgData& d, const std::string& titre, const std::string& code,
     if (exclus.count(d.buf.CAICG) != 0) continue;
     listes.AdjQList(lignes,
                     listes.Crelist({d.buf.CACG, d.buf.NACG, d.buf.CAREG == "O" ? "OUI" : ""}));
-    codes.push_back(Net(d.buf.CACG));
+    codes.push_back(TrimEnd(d.buf.CACG));
     if (listes.DansList(membres, codes.back())) {
       listes.AdjQList(preselection, std::to_string(codes.size()));
     }

@@ -5,6 +5,7 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
@@ -38,19 +39,16 @@ bool CompteExiste(CgData& d, const std::string& n) {
 }
 
 // One range's table; false when the user abandoned the output.
-bool EdtBornage(CgData& d, KyImp& imp, const std::string& rd, const std::string& rfin,
-                const std::string& ordre, std::string codes) {
+bool EdtBornage(CgData& d, KyImp& imp, const BornageSelection& b) {
   KyDec kd;
-  imp.EdtLS("Edition de "_cp + rd + " à "_cp + rfin + " - " + LibelleOrdre(ordre), "PD", false, 0,
-            "Arial");
+  const std::string& ordre = b.ordre;
+  imp.EdtLS("Edition de "_cp + b.debut + " à "_cp + b.fin + " - " + LibelleOrdre(ordre), "PD",
+            false, 0, "Arial");
   imp.CadrEdt(kCadrePc);
   if (kd.Abandon()) return false;
-  BracketListService bl;
   std::vector<std::string> titres;
-  while (bl.NbListe(codes) > 0) {
-    std::string code;
-    bl.PremList(codes, code);
-    d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
+  for (const std::int32_t e : b.comptes) {
+    d.Lire(CgFile::Pc, e);
     const std::string a = TrimEnd(d.buf.NCPC);
     if (d.buf.CPTIT == "O" && ordre != "A") {
       while (!titres.empty() && !KyNbCh::Racine(titres.back(), a)) titres.pop_back();
@@ -153,32 +151,18 @@ void LigneEdtPc(CgData& d, const std::vector<std::string>& Titres, bool Omis, st
 }
 
 void EdtPcBornes(CgData& d, const std::string& ListeBornages) {
-  BracketListService bl;
   // Ranges that selected nothing are skipped; with none left there is no report at all.
-  struct Bornage {
-    std::string rd, rf, ordre, codes;
-  };
-  std::vector<Bornage> bornages;
-  std::string liste = ListeBornages;
-  while (bl.NbListe(liste) > 0) {
-    std::string el;
-    Bornage b;
-    bl.PremList(liste, el);
-    bl.PremList(el, b.rd);
-    bl.PremList(el, b.rf);
-    bl.PremList(el, b.ordre);
-    bl.PremList(el, b.codes);
-    if (bl.NbListe(b.codes) > 0) bornages.push_back(std::move(b));
-  }
+  std::vector<BornageSelection> bornages = BornagesSelection(ListeBornages);
+  std::erase_if(bornages, [](const BornageSelection& b) { return b.comptes.empty(); });
   if (bornages.empty()) return;
   KyDec kd;
   KyImp imp;
   imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true});
   imp.EdtDeb();
   imp.EdTitre(kd.NCE(), "G", true);
-  for (const Bornage& b : bornages) {
+  for (const BornageSelection& b : bornages) {
     if (kd.Abandon()) break;
-    if (!EdtBornage(d, imp, b.rd, b.rf, b.ordre, b.codes)) break;
+    if (!EdtBornage(d, imp, b)) break;
   }
   imp.EdtFin(false);
   imp.CloEdt(false);

@@ -79,19 +79,11 @@ std::vector<std::string> CopiePlan(CgData& d, std::string ListeBornages, const P
   CgBuffers& b = d.buf;
   const std::string zero = KyNbCh::MKD(0);
   std::vector<std::string> copies;
-  while (bl.NbListe(ListeBornages) > 0) {
-    std::string bornage, rd, rfin, mode, codes;
-    bl.PremList(ListeBornages, bornage);
-    bl.PremList(bornage, rd);
-    bl.PremList(bornage, rfin);
-    bl.PremList(bornage, mode);
-    bl.PremList(bornage, codes);
-    while (bl.NbListe(codes) > 0) {
-      std::string code;
-      bl.PremList(codes, code);
+  for (const BornageSelection& bornage : BornagesSelection(std::move(ListeBornages))) {
+    for (const std::int32_t n : bornage.comptes) {
       // The account as the source stores it, read from the source's own channel.
       std::string rec;
-      rf.LireFichier(d.NF(CgFile::Pc), KyNbCh::FRecNb(code), rec);
+      rf.LireFichier(d.NF(CgFile::Pc), n, rec);
       d.FillFrom(CgFile::Pc, rec);
       std::int32_t e = 0;
       std::int16_t statut = 0;

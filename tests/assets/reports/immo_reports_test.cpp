@@ -362,6 +362,62 @@ TEST_F(Reports, ASaleGivesSixEntriesAfterTheDotations) {
                      "7752 C 800.00 Cession à DUPONT"_cp, "  MACHINES SA"}));
 }
 
+// The figures and the entries come from one computation that prints nothing and writes no buffer:
+// the report prints them and the posting writes them.
+TEST_F(Reports, ThePeriodIsComputedApartFromItsReport) {
+  Save(Cede(Actif("MAT", "00001", "01/07/2005", "L", 1000, 20, 300.82, 99.18), "30/06/2007", 800,
+            "DUPONT", "512"));
+  Save(Actif("BUR", "00001", "01/01/2006", "L", 1752.50, 20, 350.50, 350.50));
+  const BornesEdition b = Bornes();
+  const std::vector<GroupeImmo> g = TriGroupes(Data(), b, true, etat.exer);
+  const PeriodeImmo p = CalculePeriode(Data(), etat.exer, b, g, true);
+  EXPECT_TRUE(Printed().empty());
+  EXPECT_FALSE(fs::exists(BufferPath()));
+
+  // Each asset's figures, section by section, are those of ChiffresPeriode.
+  ASSERT_EQ(p.groupes.size(), g.size());
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    const std::pair<const std::vector<std::int32_t>*, const std::vector<ChiffresActif>*>
+        sections[] = {{&g[i].ANouv, &p.groupes[i].ANouv},
+                      {&g[i].Acq, &p.groupes[i].Acq},
+                      {&g[i].Ces, &p.groupes[i].Ces}};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const auto [L, chiffres] = sections[k];
+      ASSERT_EQ(chiffres->size(), L->size());
+      for (std::size_t j = 0; j < L->size(); ++j) {
+        SCOPED_TRACE(::testing::Message() << "group " << i << " section " << k << " asset " << j);
+        const ChiffresActif want = Figures((*L)[j], b, static_cast<Section>(k));
+        const ChiffresActif& got = (*chiffres)[j];
+        EXPECT_EQ(std::lround(got.VAL * 100), std::lround(want.VAL * 100));
+        EXPECT_EQ(std::lround(got.DotBorn * 100), std::lround(want.DotBorn * 100));
+        EXPECT_EQ(std::lround(got.CumFin * 100), std::lround(want.CumFin * 100));
+        EXPECT_EQ(std::lround(got.VNC * 100), std::lround(want.VNC * 100));
+      }
+    }
+  }
+
+  // The dotations of the natures in the order met, then the sale.
+  std::vector<std::string> got;
+  for (const LigneEcriture& l : p.ecritures) {
+    got.push_back(l.compte + " " + l.sens + " " + KyNbCh::ChaineNb(l.montant, 2));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"68112 D 350.50", "28154 C 350.50", "68112 D 99.18",
+                                           "28154 C 99.18", "28154 D 400.00", "2154 C 400.00",
+                                           "6752 D 600.00", "2154 C 600.00", "512 D 800.00",
+                                           "7752 C 800.00"}));
+  ASSERT_EQ(p.dotations.size(), 2u);
+  EXPECT_EQ(p.dotations[0].nature, "BUR");
+  ASSERT_EQ(p.cessions.size(), 1u);
+  EXPECT_EQ(p.cessions[0].NOMCLT, "DUPONT");
+  EXPECT_EQ(std::lround(p.cessions[0].VNC * 100), 60000);
+
+  // A company that does not post its assets gets its disposals and no entry.
+  const PeriodeImmo q = CalculePeriode(Data(), etat.exer, b, g, false);
+  EXPECT_TRUE(q.ecritures.empty());
+  EXPECT_TRUE(q.dotations.empty());
+  EXPECT_EQ(q.cessions.size(), 1u);
+}
+
 TEST_F(Reports, NothingIsPostedWhenTheCompanyDoesNotPostItsAssets) {
   Parametres("[]", "N");
   Save(Actif("MAT", "00001", "01/07/2005", "L", 1000, 20, 300.82, 200));

@@ -10,6 +10,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -122,7 +123,7 @@ void ImprimeCptAna(CgData& d, const std::string& DATD, const std::string& DATF,
   std::string selectionnes = "[]";
   for (std::int32_t e : Numeros(numeros)) {
     rf.LireEnr(d.NF(CgFile::Anal), e);
-    if (!EstSupprime(d.buf.CACG)) bl.AdjQList(selectionnes, Net(d.buf.CACG));
+    if (!EstSupprime(d.buf.CACG)) bl.AdjQList(selectionnes, TrimEnd(d.buf.CACG));
   }
   std::string selection = numeros, codes, internes;
   DevListeAna(d, selection, codes, internes);
@@ -151,8 +152,8 @@ void ImprimeCptAna(CgData& d, const std::string& DATD, const std::string& DATF,
       if (!entete) {
         if (kd.LI() + 13 > kd.NLI()) imp.SautPage();
         LectCIAna(d, I, true);
-        imp.EdtLS("Code Analytique " + Net(d.buf.CACG) + " " + Net(d.buf.NACG), "PD", false, 0,
-                  "Arial");
+        imp.EdtLS("Code Analytique " + TrimEnd(d.buf.CACG) + " " + TrimEnd(d.buf.NACG), "PD", false,
+                  0, "Arial");
         imp.CadrEdt(cadre);
         entete = true;
       }
@@ -161,12 +162,12 @@ void ImprimeCptAna(CgData& d, const std::string& DATD, const std::string& DATF,
       ba.LectCle(d.NBa(CgIndex::Pc), KyNbCh::FCG(d.buf.NCM, 10), d.NF(CgFile::Pc), connu);
       std::string numero = d.buf.NCPC, nom = d.buf.NOMPC;
       if (!connu) {
-        SystemFileService().Anomalie(Net(d.buf.NCM) + " Inconnu dans PC.DAT", "CPTANA", true);
+        SystemFileService().Anomalie(TrimEnd(d.buf.NCM) + " Inconnu dans PC.DAT", "CPTANA", true);
         numero = d.buf.NCM;
         nom.clear();
       }
-      Texte(imp, "JAL", Net(numero), 12);
-      Texte(imp, "LIB", Net(nom), 40);
+      Texte(imp, "JAL", TrimEnd(numero), 12);
+      Texte(imp, "LIB", TrimEnd(nom), 40);
       imp.ACol("DATM", ds.DateStockTexte(d.buf.DATM));
       const double montant = KyNbCh::CVD(d.buf.MTM);
       const double debit = d.buf.SENSM == "D" ? montant : 0;
@@ -182,10 +183,11 @@ void ImprimeCptAna(CgData& d, const std::string& DATD, const std::string& DATF,
       }
       std::string ordre, numMvt;
       DecodeOrdMvt(d.buf.ORDM, d.buf.NOMVTM, ordre, numMvt);
-      std::string jal = Net(d.buf.CODJAM);
+      std::string jal = TrimEnd(d.buf.CODJAM);
       if (ordre != "0" || numMvt != "0") jal += " " + ordre + "-" + numMvt;
       imp.ACol("JAL", jal.substr(0, 12));
-      std::string extra = bl.Crelist({Net(d.buf.CODNATM), Net(d.buf.NOPM), Net(d.buf.ANOPM)});
+      std::string extra =
+          bl.Crelist({TrimEnd(d.buf.CODNATM), TrimEnd(d.buf.NOPM), TrimEnd(d.buf.ANOPM)});
       std::int32_t w = 40;
       EdtLibelles(d, false, ListeLibEcr(d), w, extra, "", "LIB", false, 0, 0);
       ba.SuivCle(d.NBa(CgIndex::Ecrana), d.NF(CgFile::Ecrit), trouve, cle);

@@ -10,6 +10,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -62,7 +63,7 @@ void Solde(KyImp& imp, double s, bool cumul) {
 
 bool EstMembre(CgData& d, const std::string& code) {
   bool membre = false, superieur = false;
-  std::string cle = Cadre(code, kCode);
+  std::string cle = FitLeft(code, kCode);
   KyBa().RGenCle(d.NBa(CgIndex::Anaf), cle, 0, membre, superieur);
   return membre;
 }
@@ -79,13 +80,13 @@ std::vector<LigneResAna> LignesResAna(CgData& d, std::int32_t NoDebPer, std::int
   RecordFileService rf;
   for (std::int32_t e : Numeros(tous)) {
     rf.LireEnr(d.NF(CgFile::Anal), e);
-    const std::string haut = Net(d.buf.CACG);
+    const std::string haut = TrimEnd(d.buf.CACG);
     if (EstMembre(d, d.buf.CACG)) continue;  // printed inside its regroupings
     std::string arbre = ArbAna(d, d.buf.CAICG, 5, 5);
     listes.FiltreList(arbre, haut);
     while (listes.NbListe(arbre) > 0) {
       const std::string element = listes.PreList(arbre);
-      if (!LectCAna(d, SansBlancsDevant(element), true)) continue;
+      if (!LectCAna(d, TrimStart(element), true)) continue;
       const std::int32_t numero = rf.LocFich(d.NF(CgFile::Anal));
       LigneResAna l;
       std::vector<std::string> internes;
@@ -96,7 +97,7 @@ std::vector<LigneResAna> LignesResAna(CgData& d, std::int32_t NoDebPer, std::int
       }
       if (!l.m.compte) continue;
       rf.LireEnr(d.NF(CgFile::Anal), numero);
-      l.ARB = Net((element + " " + d.buf.NACG).substr(0, 60));
+      l.ARB = TrimEnd((element + " " + d.buf.NACG).substr(0, 60));
       lignes.push_back(std::move(l));
     }
     LigneResAna vide;

@@ -13,6 +13,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "ledger/entry/posting/totals_bound.h"
@@ -28,8 +29,6 @@
 namespace ky {
 namespace {
 
-using cgana::Cadre;
-using cgana::Net;
 using cgana::Numeros;
 
 constexpr std::size_t kCompte = 10;  // account numbers in keys
@@ -198,7 +197,7 @@ std::vector<VenteAna> VentesAna(CgData& d, std::int32_t noD, std::int32_t noF) {
         const double montant = KyNbCh::CVD(d.buf.MTM);
         // A code no longer on file counts for no code (its anomaly is recorded).
         if (!LectCIAna(d, interne, true)) continue;
-        const std::string code = Cadre(d.buf.CACG, cgana::kCode);
+        const std::string code = FitLeft(d.buf.CACG, cgana::kCode);
         auto [at, nouveau] = rang.try_emplace(code, table.size());
         if (nouveau) table.push_back({code, 0});
         VenteAna& v = table[at->second];
@@ -219,7 +218,7 @@ bool PartsVentes(const std::vector<VenteAna>& ventes, std::vector<PartAna>& part
   std::string S = "0";
   for (std::size_t i = 0; i < ventes.size(); ++i) {
     PartAna p;
-    p.code = Net(ventes[i].code);
+    p.code = TrimEnd(ventes[i].code);
     if (i + 1 < ventes.size()) {
       p.pourcentage = KyNbCh::ChaineNb(ventes[i].ventes * 100 / T, 2);
       S = KyNbCh::ChaineNb(Pourcentage(S) + Pourcentage(p.pourcentage), 2);
@@ -345,10 +344,12 @@ ResultatRepSec RepartitionSecondaire(CgData& d, const std::string& DATD, const s
       VariablesMvt v = MouvementLu(d);
       const std::string lettrage = FitLeft(d.buf.DATLETM, 3);
       const std::vector<std::int32_t> lettres = Lettres(d, m.e);
-      SupEcr(d, v);
-      bool trouve = false;
-      KyBa().LectCle(d.NBa(CgIndex::Ja), m.journal, d.NF(CgFile::Ja), trouve);
-      KyBa().LectCle(d.NBa(CgIndex::Jac), m.journal + m.colonne, d.NF(CgFile::Jac), trouve);
+      // The shares go into the movement's own entry, journal and column: the first takes the
+      // movement's numbers, the others the next numbers of the entry.
+      Ecriture ecr(d, v);
+      ecr.Retire();
+      ecr.Journal(m.journal);
+      ecr.ColonneSeule(m.colonne);
       const std::string sens = v.SENSM;
       // An amount keyed in euros is shared out by the same percentages, the last share posted
       // taking what the others leave, so that the shares keep the movement's keyed amount.
@@ -368,12 +369,13 @@ ResultatRepSec RepartitionSecondaire(CgData& d, const std::string& DATD, const s
           resteCle = KyNbCh::FA(resteCle - c, 2);
           v.MTDEVM = KyNbCh::MKD(std::fabs(c));
         }
-        std::int32_t e = 0;
-        EnrEcr(d, v, e);
-        ++r.partages;
-        if (k + 1 < postees.size() && !CalOrdEcr(d, v.NOORDM, v.NOMVTM)) {
-          throw KyError(kErrBadArgument, MessageNumeroPlein(d, v.NOORDM), "RepSec");
+        // Checked before the first change; a refusal all the same stops the run inside the
+        // update, as a run cut short.
+        const Numerotation n = k == 0 ? Numerotation::Donnee : Numerotation::MemeEcriture;
+        if (const Verdict refus = ecr.Poste(n); refus.Refuse()) {
+          throw KyError(kErrBadArgument, refus.message, "RepSec");
         }
+        ++r.partages;
       }
       Relettre(d, lettres, lettrage);
       ++r.mouvements;

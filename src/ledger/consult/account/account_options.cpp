@@ -13,6 +13,7 @@
 #include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -101,14 +102,6 @@ const std::string kCommun =
 const char* const kGrandLivre =
     ",[EDTSEPANA,UN GRAND LIVRE PAR CODE Analytique,B],[EditionTitreCpt,EDITION DES TITRES,B,,ML],"
     "[CPTPAGE,EDITION UN COMPTE PAR PAGE,B,,ML],";
-
-std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
-
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 class EcranOptions {
  public:
@@ -249,10 +242,10 @@ std::string EcranOptions::MotifDate(int c) const {
 void EcranOptions::Defaut(int c) {
   if (!cons_) return;
   KyBa ba;
-  const std::string compte = Fit(d_.buf.NCPC, 10);
+  const std::string compte = FitLeft(d_.buf.NCPC, 10);
   switch (c) {
     case kDATDH:
-      if (!Trim(o_.DATDH).empty()) return;
+      if (!TrimEnd(o_.DATDH).empty()) return;
       {
         std::string cle = compte;
         bool trouve = false, sup = false;
@@ -261,7 +254,7 @@ void EcranOptions::Defaut(int c) {
       }
       return;
     case kDATFH:
-      if (!Trim(o_.DATFH).empty()) return;
+      if (!TrimEnd(o_.DATFH).empty()) return;
       {
         std::string cle = compte;
         bool existe = false, infr = false;
@@ -280,7 +273,7 @@ void EcranOptions::Defaut(int c) {
     case kDATD:
     case kDATF: {
       std::string& texte = c == kDATD ? o_.DATD : o_.DATF;
-      if (!Trim(texte).empty()) return;
+      if (!TrimEnd(texte).empty()) return;
       if (o_.MENS) {
         texte = c == kDATD ? kd_.DateDebExer() : kd_.DateFinExer();
         return;
@@ -303,7 +296,7 @@ void EcranOptions::Defaut(int c) {
       if (trouve && cle.size() >= prefixe.size() + 3) {
         texte = ds_.DateStockTexte(cle.substr(prefixe.size(), 3));
       } else {
-        SystemFileService().Anomalie("Pas d'Ecriture sur " + Trim(compte),
+        SystemFileService().Anomalie("Pas d'Ecriture sur " + TrimEnd(compte),
                                      c == kDATD ? "ConsCpt" : "CONSCPT", false);
         // No movement there: the exercise is proposed.
         texte = c == kDATD ? kd_.DateDebExer() : kd_.DateFinExer();
@@ -320,7 +313,7 @@ bool EcranOptions::Selection() {
   BracketListService bl;
   if (tr_ != kd_.F1() || bl.NbListe(o_.LNoAna) == 0) {
     std::string titre = "Codes Analytiques à Editer"_cp;
-    if (cons_) titre += " Cpt " + Fit(d_.buf.NCPC, 10);
+    if (cons_) titre += " Cpt " + FitLeft(d_.buf.NCPC, 10);
     if (!bl.EstListe(o_.LSelAna)) o_.LSelAna = "[]";
     ks_.MemEcrSais();
     SelArbAna(d_, titre, o_.LSelAna, o_.LNoAna);
@@ -338,12 +331,12 @@ bool EcranOptions::Compte() {
     std::string numero = o_.NoCpt;
     SaiPC(d_, "N", numero, false, tr_, "", true, choisi, nom);
     if (tr_ == 0 || tr_ == kd_.FH() || tr_ == kd_.PH()) return false;
-    if (Trim(numero).empty()) {
+    if (TrimEnd(numero).empty()) {
       o_.NoCpt.clear();
       return false;
     }
-    o_.NoCpt = Trim(d_.buf.NCPC);
-    ks_.ConsDon("N", o_.NoCpt.substr(0, 40) + " " + Trim(d_.buf.NOMPC));
+    o_.NoCpt = TrimEnd(d_.buf.NCPC);
+    ks_.ConsDon("N", o_.NoCpt.substr(0, 40) + " " + TrimEnd(d_.buf.NOMPC));
     std::int32_t l = 0, c = 0;
     ks_.PosAffRub("EDTCOMPC", l, c);
     if (AffCumulCpt(d_, l)) break;
@@ -450,7 +443,7 @@ void EcranOptions::Execute() {
           break;
         }
         if (cons_) {
-          std::string cle = Fit(b.NCPC, 10);
+          std::string cle = FitLeft(b.NCPC, 10);
           bool trouve = false, sup = false;
           KyBa().RGenCle(d_.NBa(CgIndex::Pch), cle, 0, trouve, sup);
           historique_ = trouve;
@@ -551,7 +544,7 @@ void EcranOptions::Execute() {
       case kEDTCOMPC: {
         bool offert = !cons_;
         if (cons_) {
-          KyBa().LectCle(d_.NBa(CgIndex::Compc), Fit(b.NCPC, 10), 0, offert);
+          KyBa().LectCle(d_.NBa(CgIndex::Compc), FitLeft(b.NCPC, 10), 0, offert);
         }
         if (offert) {
           o_.EDTCOMPC = m_.MemEdtCompc;

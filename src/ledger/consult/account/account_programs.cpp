@@ -6,10 +6,12 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/core/CgData.h"
-#include "ledger/setup/cg_comments.h"
 #include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/setup/cg_comments.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
@@ -19,14 +21,6 @@
 
 namespace ky {
 namespace {
-
-std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
-
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 // The walker's options for one account, as both listings give them.
 OptionsMvtCpt OptionsWalker(const OptionsEdtCpt& o, const std::string& LCodesAna, bool soldeForce) {
@@ -64,35 +58,6 @@ OptionsMvtCpt OptionsWalker(const OptionsEdtCpt& o, const std::string& LCodesAna
 // "Sélection Analytique " (+ "Séparée ") as the listings head their analytic selection.
 std::string EnteteSelection(bool separee) {
   return std::string("Sélection Analytique "_cp) + (separee ? "Séparée "_cp : "");
-}
-
-struct Tranche {
-  std::string rd, rf, ordre;
-  std::vector<std::int32_t> comptes;
-};
-
-std::vector<Tranche> LitBornages(std::string liste) {
-  BracketListService bl;
-  std::vector<Tranche> r;
-  while (bl.NbListe(liste) > 0) {
-    std::string el;
-    bl.PremList(liste, el);
-    Tranche t;
-    std::string codes;
-    bl.PremList(el, t.rd);
-    bl.PremList(el, t.rf);
-    bl.PremList(el, t.ordre);
-    bl.PremList(el, codes);
-    const std::int64_t n = bl.NbListe(codes);
-    t.comptes.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 1; i <= n; ++i) {
-      std::string x;
-      bl.ElemListe(codes, i, x);
-      t.comptes.push_back(KyNbCh::FRecNb(UnescapeListText(x)));
-    }
-    r.push_back(std::move(t));
-  }
-  return r;
 }
 
 // n line feeds when at least `reste` lines remain on the page and no page a account is asked,
@@ -135,7 +100,7 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
     if (!tableur) {
       // Landscape: a portrait page shown on the terminal is cut before the amount and
       // balance columns of the listing.
-      imp.OuvEdt("Consultation du Compte " + Trim(d.buf.NCPC) + " " + Trim(d.buf.NOMPC),
+      imp.OuvEdt("Consultation du Compte " + TrimEnd(d.buf.NCPC) + " " + TrimEnd(d.buf.NOMPC),
                  {.NumPage = true, .Paysage = true});
       imp.EdtDeb();
       if (o.SANA) {
@@ -163,7 +128,7 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
     if (!tableur) {
       // The comment of the account: offered to be created, changed or deleted.
       bool existe = false;
-      KyBa().LectCle(d.NBa(CgIndex::Compc), Fit(numero, 10), d.NF(CgFile::Compc), existe);
+      KyBa().LectCle(d.NBa(CgIndex::Compc), FitLeft(numero, 10), d.NF(CgFile::Compc), existe);
       ks.AfficheCentre(
           ks.NbLigne() - 2, "I",
           std::string("Voulez Vous ") +
@@ -175,9 +140,9 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
       if (oui && tr != 0) {
         // The account again in the Pc buffers: the walker read its movements since.
         bool lu = false;
-        KyBa().LectCle(d.NBa(CgIndex::Pc), Fit(numero, 10), d.NF(CgFile::Pc), lu);
+        KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(numero, 10), d.NF(CgFile::Pc), lu);
         if (existe)
-          KyBa().LectCle(d.NBa(CgIndex::Compc), Fit(numero, 10), d.NF(CgFile::Compc), existe);
+          KyBa().LectCle(d.NBa(CgIndex::Compc), FitLeft(numero, 10), d.NF(CgFile::Compc), existe);
         if (lu) EntComPC(d, existe);
       }
       if (tr == 0) {
@@ -231,7 +196,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
       const std::int32_t e = std::atoi(UnescapeListText(x).c_str());
       if (e <= 0) continue;
       d.Lire(CgFile::Anal, e);
-      bl.AdjQList(selection, Trim(d.buf.CACG));
+      bl.AdjQList(selection, TrimEnd(d.buf.CACG));
     }
     std::string numeros = o.LNoAna;
     o.LSelAna = "[]";
@@ -266,9 +231,9 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
     }
   }
 
-  const std::vector<Tranche> tranches = LitBornages(ListeBornages);
+  const std::vector<BornageSelection> tranches = BornagesSelection(ListeBornages);
   for (std::size_t t = 0; t < tranches.size(); ++t) {
-    const Tranche& tr = tranches[t];
+    const BornageSelection& tr = tranches[t];
     if (tr.comptes.empty()) continue;
     double debit = 0, credit = 0;
     std::string racine;
@@ -277,7 +242,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
                                             "TITRES SEULEMENT"};
       const std::string codes = "CAT";
       const std::size_t p = tr.ordre.empty() ? std::string::npos : codes.find(tr.ordre[0]);
-      imp.EdtLS("Edition de " + tr.rd + " à "_cp + tr.rf + " - " +
+      imp.EdtLS("Edition de " + tr.debut + " à "_cp + tr.fin + " - " +
                     (p == std::string::npos ? std::string() : kOrdres[p]),
                 "PD", false, 0, "Arial");
       imp.SautLigne(2);
@@ -303,7 +268,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
         ajoute = !titre;
       } else if (racine.empty() || !KyNbCh::Racine(racine, numero)) {
         ajoute = true;
-        racine = Trim(numero);
+        racine = TrimEnd(numero);
       }
       if (ajoute) {
         debit = KyNbCh::FA(debit + td, 2);
@@ -311,7 +276,7 @@ TotauxGL EdtGLListe(CgData& d, SortieCpt& s, OptionsEdtCpt o, const std::string&
       }
       if (!tableur) Espace(imp, 12, CPTPAGE);
     }
-    const std::string libelle = "Comptes de " + tr.rd + " à "_cp + tr.rf;
+    const std::string libelle = "Comptes de " + tr.debut + " à "_cp + tr.fin;
     if (!tableur) {
       Espace(imp, 8, CPTPAGE);
       EdtTotalGL(libelle, debit, credit);

@@ -7,9 +7,11 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/consult/ageing/ageing.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
@@ -19,8 +21,6 @@
 
 namespace ky {
 namespace {
-
-std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
 
 // The identifier of column i of the analysis: the number with its leading blank.
 std::string Id(std::size_t i) { return " " + std::to_string(i); }
@@ -33,33 +33,6 @@ std::string Nombre(double x) {
 
 bool SansCode(const std::string& interne) {
   return interne.find_first_not_of(' ') == std::string::npos;
-}
-
-// The ranges of a BornePc list: bounds and the Pc record numbers of each.
-struct Bornage {
-  std::string rd, rf;
-  std::vector<std::int32_t> comptes;
-};
-std::vector<Bornage> Bornages(const std::string& ListeBornages) {
-  BracketListService bl;
-  std::vector<Bornage> r;
-  std::string liste = ListeBornages;
-  while (bl.NbListe(liste) > 0) {
-    std::string bornage, ordre, codes;
-    Bornage b;
-    bl.PremList(liste, bornage);
-    bl.PremList(bornage, b.rd);
-    bl.PremList(bornage, b.rf);
-    bl.PremList(bornage, ordre);
-    bl.PremList(bornage, codes);
-    while (bl.NbListe(codes) > 0) {
-      std::string code;
-      bl.PremList(codes, code);
-      b.comptes.push_back(KyNbCh::FRecNb(code));
-    }
-    r.push_back(std::move(b));
-  }
-  return r;
 }
 
 // A new page when fewer than 4 lines are left.
@@ -107,7 +80,7 @@ class ImprimeAcd : public SortieAcd {
     const std::string jourRef = ds.TexteNoJour(l.NoRef);
     std::string ref = ds.DateCourte(jourRef);
     if (!l.Partiel && !SansCode(d.buf.CAIM) && LectCIAna(d, d.buf.CAIM, true)) {
-      ref = Trim(d.buf.CACG).substr(0, 8);
+      ref = TrimEnd(d.buf.CACG).substr(0, 8);
     }
     imp.ACol("R", ref);
     std::string extra = "[]", libelles;
@@ -118,9 +91,9 @@ class ImprimeAcd : public SortieAcd {
       std::string ordre, mvt;
       DecodeOrdMvt(d.buf.ORDM, d.buf.NOMVTM, ordre, mvt);
       const std::string date = ds.DateStockTexte(d.buf.DATM);
-      extra = bl.Crelist({Trim(d.buf.CODJAM), ordre == "0" ? "" : ordre, Trim(d.buf.CODNATM),
-                          date != jourRef ? ds.DateAbregee(date) : "", Trim(d.buf.NOPM),
-                          Trim(d.buf.ANOPM)});
+      extra = bl.Crelist({TrimEnd(d.buf.CODJAM), ordre == "0" ? "" : ordre, TrimEnd(d.buf.CODNATM),
+                          date != jourRef ? ds.DateAbregee(date) : "", TrimEnd(d.buf.NOPM),
+                          TrimEnd(d.buf.ANOPM)});
       libelles = ListeLibEcr(d);
     }
     std::int32_t w = largLib_;
@@ -144,7 +117,7 @@ void LigneCompteAcd(CgData& d, const ColonnesAcd& c, std::int32_t largLib, bool 
   KyImp imp;
   KyDec kd;
   if (detail) imp.TraitCol(sortie.Utilisees(), true, false, 0);
-  const std::string numero = Trim(d.buf.NCPC), nom = Trim(d.buf.NOMPC);
+  const std::string numero = TrimEnd(d.buf.NCPC), nom = TrimEnd(d.buf.NOMPC);
   if (largLib >= 42) {
     imp.ACol("LIB", (numero + " " + nom).substr(0, static_cast<std::size_t>(largLib)), "@", true);
   } else {
@@ -220,8 +193,8 @@ void EdtAcdBornes(CgData& d, const std::string& ListeBornages, const OptionsAcd&
   const std::int32_t largLib = LargeurLibelleAcd(c.NbColonnes, o.DETMVT);
   imp.CadrEdt(CadreAcd(c, o.DETMVT, largLib));
   ImprimeAcd sortie(largLib);
-  const std::vector<Bornage> bornages = Bornages(ListeBornages);
-  for (const Bornage& b : bornages) {
+  const std::vector<BornageSelection> bornages = BornagesSelection(ListeBornages);
+  for (const BornageSelection& b : bornages) {
     if (b.comptes.empty()) continue;
     for (std::int32_t e : b.comptes) {
       d.Lire(CgFile::Pc, e);
@@ -232,7 +205,7 @@ void EdtAcdBornes(CgData& d, const std::string& ListeBornages, const OptionsAcd&
       }
     }
     PlacePourTotal();
-    TotAcd(c, largLib, "De " + Trim(b.rd) + " à "_cp + Trim(b.rf), 1);
+    TotAcd(c, largLib, "De " + TrimEnd(b.debut) + " à "_cp + TrimEnd(b.fin), 1);
   }
   if (bornages.size() > 1) {
     PlacePourTotal();
@@ -267,20 +240,20 @@ class ImprimeEch : public SortieEch {
       } else {
         imp.SautPage();
       }
-      imp.EdtLS(Trim(d.buf.NCPC) + " " + Trim(d.buf.NOMPC), "PD", false, 0, "Arial");
+      imp.EdtLS(TrimEnd(d.buf.NCPC) + " " + TrimEnd(d.buf.NOMPC), "PD", false, 0, "Arial");
       imp.EdtLS("Adresse E-Mail : " + EMailCompc(d), "MS", false, 0, "Arial");
       imp.CadrEdt(kCadreEch);
       Cadre = true;
     }
     imp.ACol("DATM", d.buf.DATM, "@", false, 0, true, false);
     imp.ACol("DATEV", d.buf.DATEVM, "@", false, 0, true, false);
-    std::string jal = Trim(d.buf.CODJAM), ordre, mvt;
+    std::string jal = TrimEnd(d.buf.CODJAM), ordre, mvt;
     DecodeOrdMvt(d.buf.ORDM, d.buf.NOMVTM, ordre, mvt);
     if (ordre != "0" || mvt != "0") jal += " " + ordre + "-" + mvt;
     imp.ACol("JAL", jal.substr(0, 12));
-    std::string p = Trim(d.buf.CODNATM);
+    std::string p = TrimEnd(d.buf.CODNATM);
     for (const std::string* piece : {&d.buf.NOPM, &d.buf.ANOPM}) {
-      if (!Trim(*piece).empty()) p += " " + Trim(*piece);
+      if (!TrimEnd(*piece).empty()) p += " " + TrimEnd(*piece);
     }
     if (p.empty()) {
       std::string libelles = ListeLibEcr(d);
@@ -301,7 +274,7 @@ std::string EMailCompc(CgData& d) {
   KyBa().LectCle(d.NBa(CgIndex::Compc), KyNbCh::FCG(d.buf.NCPC, 10, true), d.NF(CgFile::Compc),
                  trouve);
   if (!trouve) return "**** Commentaire inexistant ****";
-  std::string texte = Trim(d.buf.TEXTECOMPC);
+  std::string texte = TrimEnd(d.buf.TEXTECOMPC);
   if (texte.empty()) return "**** Commentaire Vide (Pas d'Adresse E-Mail) ****";
   std::string ligne = texte.substr(0, texte.find('\n'));
   if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
@@ -323,7 +296,7 @@ void EdtEchBornes(CgData& d, const std::string& ListeBornages, const std::string
   const std::int32_t jd = ds.DateTexteNo(DATD), jf = ds.DateTexteNo(DATF),
                      jr = ds.DateTexteNo(DATARECH);
   double totEcheance = 0, totEngagement = 0;
-  for (const Bornage& b : Bornages(ListeBornages)) {
+  for (const BornageSelection& b : BornagesSelection(ListeBornages)) {
     for (std::int32_t e : b.comptes) {
       d.Lire(CgFile::Pc, e);
       ImprimeEch sortie;

@@ -14,6 +14,7 @@
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -26,8 +27,6 @@ namespace ky {
 namespace {
 
 std::string ON(bool b) { return KySaisie::TrLogS(b); }
-
-std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
 
 // The account ranges of a report (moved accounts, no title accounts); false when left.
 bool Comptes(CgData& d, std::string& liste) {
@@ -256,7 +255,7 @@ void EdtAcd(CgData& d) {
           champ = k == 1 ? kDATD : kDATDEBA;
           break;
         }
-        if (Trim(fins[k]).empty()) {
+        if (TrimEnd(fins[k]).empty()) {
           if (k > 1) {
             nb = static_cast<std::int16_t>(k - 1);
             champ = kOK;
@@ -429,16 +428,16 @@ void ModEV(CgData& d) {
       switch (champ) {
         case 0:
           s.Sai("CODJAM", journal, tr, false, "[]", "B");
-          if (tr == kd.FH() || tr == kd.PH() || tr == 0 || Trim(journal).empty()) return;
+          if (tr == kd.FH() || tr == kd.PH() || tr == 0 || TrimEnd(journal).empty()) return;
           KyNbCh::MinMaj(journal);  // journal codes are kept in capitals
           s.ConsDon("CODJAM", journal);
           {
             bool connu = false;
-            std::string cle = Trim(journal);
+            std::string cle = TrimEnd(journal);
             cle.resize(6, ' ');
             KyBa().LectCle(d.NBa(CgIndex::Ja), cle, d.NF(CgFile::Ja), connu);
             if (!connu) {  // asked again before any number is typed
-              s.MotifRefus("Journal " + Trim(journal) + " Inconnu (Raccourci JA)");
+              s.MotifRefus("Journal " + TrimEnd(journal) + " Inconnu (Raccourci JA)");
               break;
             }
           }
@@ -465,8 +464,8 @@ void ModEV(CgData& d) {
           } else {
             e = TrouveMouvement(d, journal, *Numero(ordre, kOrdreMax), *Numero(mvt, kMvtMax));
             if (e == 0) {
-              s.MesBasEcran("R", "Aucun Mouvement " + Trim(mvt) + " dans l'Ecriture " +
-                                     Trim(ordre) + " du Journal " + Trim(journal));
+              s.MesBasEcran("R", "Aucun Mouvement " + TrimEnd(mvt) + " dans l'Ecriture " +
+                                     TrimEnd(ordre) + " du Journal " + TrimEnd(journal));
               champ = 0;
               break;
             }

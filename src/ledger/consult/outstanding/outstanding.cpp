@@ -5,8 +5,10 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
@@ -25,14 +27,6 @@ std::string Cadre() {
          "[@Trésorerie Non Echue,[F,Non Soldé,M,12,2,D],[E,Soldé,M,12,2,D]],"
          "[T,En Cours,M,12,2,D]],[S,E,F,T]]"_cp;
 }
-
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
-
-std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
 
 // -0.0 (a zero negated) is shown and packed as 0.
 double SansMoinsZero(double x) { return x + 0.0; }
@@ -60,8 +54,8 @@ void AjouteMouvement(const CgData& d, bool lettrable, const std::vector<std::str
 // Prints the line of the account in the Pc buffers.
 void LigneCompte(const CgData& d, const EncoursCompte& r) {
   KyImp imp;
-  imp.ACol("NCM", Trim(d.buf.NCPC), "@", false, 0, true);
-  imp.ACol("NomCpt", Trim(d.buf.NOMPC), "@", false, 0, true);
+  imp.ACol("NCM", TrimEnd(d.buf.NCPC), "@", false, 0, true);
+  imp.ACol("NomCpt", TrimEnd(d.buf.NOMPC), "@", false, 0, true);
   if (!KyNbCh::Zero(r.S, 2)) imp.AColM("S", r.S, "@");
   if (!KyNbCh::Zero(r.F, 2)) imp.AColM("F", SansMoinsZero(-r.F), "@");
   if (!KyNbCh::Zero(r.E, 2)) imp.AColM("E", SansMoinsZero(-r.E), "@");
@@ -88,7 +82,7 @@ std::vector<std::string> JournauxTresorerie(CgData& d) {
   for (ba.RGen(d.NBa(CgIndex::Ja), k, e, st); st != StatutBa::Absent;
        ba.Suiv(d.NBa(CgIndex::Ja), k, e, st)) {
     d.Lire(CgFile::Ja, e);
-    if (d.buf.JALTRES == "O") r.push_back(Fit(d.buf.CODJA, 6));
+    if (d.buf.JALTRES == "O") r.push_back(FitLeft(d.buf.CODJA, 6));
   }
   return r;
 }
@@ -96,7 +90,7 @@ std::vector<std::string> JournauxTresorerie(CgData& d) {
 EncoursCompte CalEncours(CgData& d, const std::vector<std::string>& Tresorerie,
                          std::int32_t JourEdt) {
   EncoursCompte r;
-  const std::string compte = Fit(d.buf.NCPC, 10);
+  const std::string compte = FitLeft(d.buf.NCPC, 10);
   const bool lettrable = d.buf.CPTLET == "O";
   const std::string prefixe = "O" + compte;
   KyBa ba;
@@ -136,20 +130,11 @@ void EdtEncBornes(CgData& d, const std::string& ListeBornages, const std::string
   imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true});
   imp.EdTitre(kd.NCE() + " AU " + DATEDT, "G", true);
   imp.CadrEdt(Cadre());
-  std::string liste = ListeBornages;
-  const std::int32_t nbBornes = bl.NbListe(liste);
-  while (bl.NbListe(liste) > 0) {
-    std::string bornage, rd, rf, ordre, codes;
-    bl.PremList(liste, bornage);
-    bl.PremList(bornage, rd);
-    bl.PremList(bornage, rf);
-    bl.PremList(bornage, ordre);
-    bl.PremList(bornage, codes);
-    if (bl.NbListe(codes) == 0) continue;
-    while (bl.NbListe(codes) > 0) {
-      std::string code;
-      bl.PremList(codes, code);
-      d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
+  const std::vector<BornageSelection> bornages = BornagesSelection(ListeBornages);
+  for (const BornageSelection& b : bornages) {
+    if (b.comptes.empty()) continue;
+    for (const std::int32_t e : b.comptes) {
+      d.Lire(CgFile::Pc, e);
       const EncoursCompte r = CalEncours(d, tresorerie, jourEdt);
       if (!r.Imprime) continue;
       LigneCompte(d, r);
@@ -160,9 +145,9 @@ void EdtEncBornes(CgData& d, const std::string& ListeBornages, const std::string
       if (kd.LI() + 3 > kd.NLI()) imp.SautPage();
     }
     PlacePourTotal();
-    EdtSTotalEnc("De " + Trim(rd) + " à "_cp + Trim(rf), 1);
+    EdtSTotalEnc("De " + TrimEnd(b.debut) + " à "_cp + TrimEnd(b.fin), 1);
   }
-  if (nbBornes > 1) {
+  if (bornages.size() > 1) {
     PlacePourTotal();
     EdtSTotalEnc("TOTAL GENERAL", 2);
   }

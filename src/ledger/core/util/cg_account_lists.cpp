@@ -132,21 +132,29 @@ void ChoixCptAdr(CgData& d, std::string& Texte, const std::string& Bornes) {
   Texte = Choisi(lignes, choix);
 }
 
+std::vector<BornageSelection> BornagesSelection(std::string ListeBornages) {
+  BracketListService bl;
+  std::vector<BornageSelection> r;
+  while (bl.NbListe(ListeBornages) > 0) {
+    std::string element, codes;
+    BornageSelection b;
+    bl.PremList(ListeBornages, element);
+    bl.PremList(element, b.debut);
+    bl.PremList(element, b.fin);
+    bl.PremList(element, b.ordre);
+    bl.PremList(element, codes);
+    while (bl.NbListe(codes) > 0) b.comptes.push_back(KyNbCh::FRecNb(bl.PreList(codes)));
+    r.push_back(std::move(b));
+  }
+  return r;
+}
+
 void ParcourtSelection(CgData& d, std::string ListeBornages,
                        const std::function<void(std::int32_t E)>& compte) {
-  BracketListService bl;
   RecordFileService rf;
-  while (bl.NbListe(ListeBornages) > 0) {
-    std::string element, rd, rfin, mode, codes;
-    bl.PremList(ListeBornages, element);
-    bl.PremList(element, rd);
-    bl.PremList(element, rfin);
-    bl.PremList(element, mode);
-    bl.PremList(element, codes);
-    while (bl.NbListe(codes) > 0) {
-      std::string code, rec;
-      bl.PremList(codes, code);
-      const std::int32_t e = KyNbCh::FRecNb(code);
+  std::string rec;
+  for (const BornageSelection& b : BornagesSelection(std::move(ListeBornages))) {
+    for (const std::int32_t e : b.comptes) {
       rf.LireFichier(d.NF(CgFile::Pc), e, rec);
       if (EstSupprime(rec)) continue;
       d.FillFrom(CgFile::Pc, rec);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ky {
 
@@ -21,9 +22,19 @@ class CgData;
 // record itself last.
 void SupPc(CgData& d, std::int32_t E, bool GarderLies);
 
-// Each account of a range selection (ListeBornages, as the range screen gives it) still on
-// file, in the selection's order: its record read into the Pc buffers, then `compte` called
-// with its record number.
+// One range of a selection (an element of ListeBornages, as the range screen gives it): its
+// bounds as typed, its order ("C" numbers, "A" alphabetical, "T" titles only) and the record
+// numbers of its accounts in that order.
+struct BornageSelection {
+  std::string debut, fin, ordre;
+  std::vector<std::int32_t> comptes;
+};
+// The ranges of a selection, in its order; a program that does something at each range, or
+// stops on the way, walks them.
+std::vector<BornageSelection> BornagesSelection(std::string ListeBornages);
+
+// Each account of a range selection still on file, in the selection's order: its record read
+// into the Pc buffers, then `compte` called with its record number.
 void ParcourtSelection(CgData& d, std::string ListeBornages,
                        const std::function<void(std::int32_t E)>& compte);
 

@@ -219,14 +219,9 @@ void EdtAdrPC(CgData& d) {
   };
   const std::string ordres = "[ORDRE NOS DE COMPTES,ORDRE ALPHABETIQUE,TITRES SEULEMENT]";
   bool interrompue = false;
-  const std::int32_t n = bl.NbListe(selection);
-  for (std::int32_t r = 1; r <= n && !interrompue; ++r) {
-    std::string bornage, debut, fin, ordre, comptes;
-    bl.ElemListe(selection, r, bornage);
-    bl.ElemListe(bornage, 1, debut);
-    bl.ElemListe(bornage, 2, fin);
-    bl.ElemListe(bornage, 3, ordre);
-    bl.ElemListe(bornage, 4, comptes);
+  const std::vector<BornageSelection> bornages = BornagesSelection(selection);
+  for (auto r = bornages.begin(); r != bornages.end() && !interrompue; ++r) {
+    const std::string &debut = r->debut, &fin = r->fin, &ordre = r->ordre;
     std::string texte;
     const std::int32_t p = bl.PosListe("[C,A,T]", ordre);
     if (p > 0) bl.ElemListe(ordres, p, texte);
@@ -235,12 +230,9 @@ void EdtAdrPC(CgData& d) {
         "[PS,1,[[NCADR,NO DE CPT,A,10,G],[CODADR,CODE ADR,A,5,G],[NOMPC,NOM DU COMPTE,A,40,G],"
         "[CRSOC,ADRESSE,A,30,G]],[]]");
     if (kd.Abandon()) break;
-    const std::int32_t nc = bl.NbListe(comptes);
-    if (nc == 0) continue;
-    for (std::int32_t i = 1; i <= nc && !interrompue; ++i) {
-      std::string code;
-      bl.ElemListe(comptes, i, code);
-      d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
+    if (r->comptes.empty()) continue;
+    for (auto e = r->comptes.begin(); e != r->comptes.end() && !interrompue; ++e) {
+      d.Lire(CgFile::Pc, *e);
       const std::string ncpc = d.buf.NCPC, nompc = d.buf.NOMPC;
       std::string liste;
       ba.ListeHomonymeCle(d.NBa(CgIndex::Adrpc), FitLeft(ncpc, 10), liste, false);

@@ -77,6 +77,49 @@ std::string EnrTampCour(const std::string& Journal, const std::string& Compte,
 // receives the record numbers of the lines chosen, in list order ("[]" for none).
 void SelMvtCour(CgData& d, std::string& Offerts, std::string& Choisis);
 
+// ---- The batch: what a letter cites and whether it goes, without a screen ---------------------
+
+// The movements one account's letter cites.
+struct SelectionCourrier {
+  std::string mvts = "[]";  // their record numbers, a bracket list
+  double debit = 0, credit = 0;
+  std::int32_t echeance = 0;  // the latest due date (day number); 0 when none has one
+  std::string ordre;          // the greatest order of the type already sent for one of them
+  bool Vide() const { return mvts == "[]"; }
+  double Solde() const;  // debit - credit, to the cent
+};
+
+// The movements of account `compte` a letter of the type in the Cour buffers cites, in date
+// order: those dated within the run's bounds (Courrier().DATD to DATF), whose due date, when
+// they have one, lies within DATEVD to DATEVF (0: no bound), in the type's journals (LJALCOUR,
+// "[]" or empty: every journal); on an account whose movements are lettered (the Pc buffers'
+// CPTLET "O"), a lettered one only with `LET`. Reads the Ecrit buffers.
+SelectionCourrier SelectionCompte(CgData& d, const std::string& compte, bool LET);
+// The movements `choisis` (record numbers, a bracket list) in that order, the orders already
+// sent looked for under the letter type `type`.
+SelectionCourrier SelectionChoisie(CgData& d, const std::string& choisis, const std::string& type);
+// The selection becomes the letter's: Courrier().MvtsChoisis its movements and MontantCourrier
+// its balance without sign, as text ("150.00").
+void RetientSelection(const SelectionCourrier& s);
+
+// Why an account gets no letter of the type.
+enum class RefusCourrier {
+  Aucun,
+  SansMouvement,      // nothing selected: the account is passed over
+  SoldeIncompatible,  // the type asks for a debit ("D") or credit ("C") balance; 0 is neither
+};
+RefusCourrier VerdictSelection(const SelectionCourrier& s, const std::string& tendance);
+
+// The order of the letter when the batch manages it: the one after the greatest already sent,
+// among the type's orders `ordres` (a bracket list in key order, `nb` of them); the last one
+// once it was sent; the first when none was.
+std::string OrdrePropose(const SelectionCourrier& s, const std::string& ordres, std::int32_t nb);
+
+// What the letter of the order in the Cour buffers posts on the account, for a letter of
+// `montant` (without sign): signed by the order's sense (a debit positive); 0 for none (a
+// circular letter, an order that posts nothing, an amount of 0).
+double MontantPoste(const CgData& d, bool circulaire, double montant);
+
 // The work of the batch on the account in the Pc buffers (see the top of this file for the
 // postings). TR out: F2 previous account, F10 end of the batch, F3 skipped, Enter after a letter.
 void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16_t NbEx,

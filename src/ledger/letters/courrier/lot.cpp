@@ -106,15 +106,8 @@ void ChargeModele(const std::string& nom) {
 
 double Val(const std::string& s) { return std::strtod(Trim(s).c_str(), nullptr); }
 
-struct Selection {
-  std::string mvts = "[]";
-  double debit = 0, credit = 0;
-  std::int32_t echeance = 0;
-  std::string ordre;  // the greatest order already sent
-};
-
 // One movement (in the Ecrit buffers, record e) added to the selection.
-void Ajoute(CgData& d, Selection& s, std::int32_t e, const std::string& type) {
+void Ajoute(CgData& d, SelectionCourrier& s, std::int32_t e, const std::string& type) {
   BracketListService bl;
   DateService ds;
   bl.AdjQList(s.mvts, std::to_string(e));
@@ -141,53 +134,13 @@ void Ajoute(CgData& d, Selection& s, std::int32_t e, const std::string& type) {
   }
 }
 
-// The account's movements of the run's bounds, with their filters.
-Selection Parcours(CgData& d, const std::string& ncpc, bool LET) {
-  ContexteCourrier& cc = Courrier();
-  DateService ds;
-  KyBa ba;
-  BracketListService bl;
-  Selection s;
-  const std::string type = FitLeft(d.buf.CODCOUR, 3);
-  const std::string journaux = Trim(d.buf.LJALCOUR);
-  const bool lettrable = d.buf.CPTLET == "O";
-  const std::string prefixe = "O" + FitLeft(ncpc, 10);
-  std::string cle = prefixe;
-  std::int32_t e = 0;
-  std::int16_t st = 0;
-  for (ba.RGen(d.NBa(CgIndex::Ecrcpt), cle, e, st);
-       st == 0 && cle.compare(0, prefixe.size(), prefixe) == 0;
-       ba.Suiv(d.NBa(CgIndex::Ecrcpt), cle, e, st)) {
-    d.Lire(CgFile::Ecrit, e);
-    std::string texte;
-    std::int32_t jour = 0, lettre = 0, echeance = 0;
-    ds.DateStockNo(d.buf.DATM, texte, jour);
-    if (jour > cc.DATF) break;
-    if (jour < cc.DATD) continue;
-    ds.DateStockNo(d.buf.DATLETM, texte, lettre);
-    ds.DateStockNo(d.buf.DATEVM, texte, echeance);
-    if (lettrable && !LET && lettre > 0) continue;
-    if (echeance != 0 &&
-        ((cc.DATEVD > 0 && echeance < cc.DATEVD) || (cc.DATEVF > 0 && echeance > cc.DATEVF))) {
-      continue;
-    }
-    if (!journaux.empty() && journaux != "[]" && !bl.DansList(journaux, Trim(d.buf.CODJAM))) {
-      continue;
-    }
-    Ajoute(d, s, e, type);
-  }
-  return s;
-}
-
-double Solde(const Selection& s) { return KyNbCh::FA(s.debit - s.credit, 2); }
-
-void Totaux(KySaisie& ks, std::int32_t ligne, const Selection& s) {
+// The selection's totals shown under the account (the letter's amount already retained).
+void Totaux(KySaisie& ks, std::int32_t ligne, const SelectionCourrier& s) {
   ContexteCourrier& cc = Courrier();
   std::string debit, credit;
   KyNbCh::ChaiNum(s.debit, 2, debit);
   KyNbCh::ChaiNum(s.credit, 2, credit);
-  const double solde = Solde(s);
-  KyNbCh::ChaiNum(std::fabs(solde), 2, cc.MontantCourrier);
+  const double solde = s.Solde();
   ks.EffaceLignes(static_cast<std::int16_t>(ligne + 1), static_cast<std::int16_t>(ligne + 3));
   ks.AffPos(ligne + 1, 1);
   std::string l = s.mvts != "[]"
@@ -232,6 +185,88 @@ void Marque(CgData& d, const std::string& mvts, const std::string& type, const s
 }
 
 }  // namespace
+
+double SelectionCourrier::Solde() const { return KyNbCh::FA(debit - credit, 2); }
+
+SelectionCourrier SelectionCompte(CgData& d, const std::string& compte, bool LET) {
+  ContexteCourrier& cc = Courrier();
+  DateService ds;
+  KyBa ba;
+  BracketListService bl;
+  SelectionCourrier s;
+  const std::string type = FitLeft(d.buf.CODCOUR, 3);
+  const std::string journaux = Trim(d.buf.LJALCOUR);
+  const bool lettrable = d.buf.CPTLET == "O";
+  const std::string prefixe = "O" + FitLeft(compte, 10);
+  std::string cle = prefixe;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  for (ba.RGen(d.NBa(CgIndex::Ecrcpt), cle, e, st);
+       st == 0 && cle.compare(0, prefixe.size(), prefixe) == 0;
+       ba.Suiv(d.NBa(CgIndex::Ecrcpt), cle, e, st)) {
+    d.Lire(CgFile::Ecrit, e);
+    std::string texte;
+    std::int32_t jour = 0, lettre = 0, echeance = 0;
+    ds.DateStockNo(d.buf.DATM, texte, jour);
+    if (jour > cc.DATF) break;
+    if (jour < cc.DATD) continue;
+    ds.DateStockNo(d.buf.DATLETM, texte, lettre);
+    ds.DateStockNo(d.buf.DATEVM, texte, echeance);
+    if (lettrable && !LET && lettre > 0) continue;
+    if (echeance != 0 &&
+        ((cc.DATEVD > 0 && echeance < cc.DATEVD) || (cc.DATEVF > 0 && echeance > cc.DATEVF))) {
+      continue;
+    }
+    if (!journaux.empty() && journaux != "[]" && !bl.DansList(journaux, Trim(d.buf.CODJAM))) {
+      continue;
+    }
+    Ajoute(d, s, e, type);
+  }
+  return s;
+}
+
+SelectionCourrier SelectionChoisie(CgData& d, const std::string& choisis, const std::string& type) {
+  BracketListService bl;
+  SelectionCourrier s;
+  const std::int32_t n = bl.NbListe(choisis);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    std::string no;
+    bl.ElemListe(choisis, i, no);
+    d.Lire(CgFile::Ecrit, std::atoi(no.c_str()));
+    Ajoute(d, s, std::atoi(no.c_str()), FitLeft(type, 3));
+  }
+  return s;
+}
+
+void RetientSelection(const SelectionCourrier& s) {
+  ContexteCourrier& cc = Courrier();
+  cc.MvtsChoisis = s.mvts;
+  KyNbCh::ChaiNum(std::fabs(s.Solde()), 2, cc.MontantCourrier);
+}
+
+RefusCourrier VerdictSelection(const SelectionCourrier& s, const std::string& tendance) {
+  if (s.Vide()) return RefusCourrier::SansMouvement;
+  const std::string sens = TrimEnd(tendance);
+  if ((sens == "D" || sens == "C") && SensMt(s.Solde(), false) != sens) {
+    return RefusCourrier::SoldeIncompatible;
+  }
+  return RefusCourrier::Aucun;
+}
+
+std::string OrdrePropose(const SelectionCourrier& s, const std::string& ordres, std::int32_t nb) {
+  BracketListService bl;
+  std::int32_t p = s.ordre.empty() ? 0 : bl.PosListe(ordres, s.ordre);
+  p = std::min(p + 1, std::max<std::int32_t>(nb, 1));
+  std::string propose;
+  bl.ElemListe(ordres, p, propose);
+  return propose;
+}
+
+double MontantPoste(const CgData& d, bool circulaire, double montant) {
+  const CgBuffers& b = d.buf;
+  if (circulaire || b.CPTCOUR != "O" || KyNbCh::Zero(montant, 2)) return 0;
+  return b.SENSCPTCOUR == "D" ? montant : -montant;
+}
 
 void SelMvtCour(CgData& d, std::string& Offerts, std::string& Choisis) {
   BracketListService bl;
@@ -316,7 +351,7 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
   const auto saute = [&] {
     if (TR != kd.F2()) TR = kd.F3();
   };
-  Selection sel;
+  SelectionCourrier sel;
   std::string ordre = d.buf.ORDCOUR;
   enum {
     kCompte,
@@ -359,10 +394,10 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
         break;
       }
       case kScan: {
-        sel = Parcours(d, compte, LET);
-        cc.MvtsChoisis = sel.mvts;
+        sel = SelectionCompte(d, compte, LET);
+        RetientSelection(sel);
         Totaux(ks, ligne, sel);
-        if (sel.mvts == "[]") {
+        if (sel.Vide()) {
           saute();
           return;
         }
@@ -395,18 +430,10 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
         if (choix) {
           std::string offerts = sel.mvts, choisis;
           SelMvtCour(d, offerts, choisis);
-          Selection s2;
-          const std::int32_t n = bl.NbListe(choisis);
-          for (std::int32_t i = 1; i <= n; ++i) {
-            std::string no;
-            bl.ElemListe(choisis, i, no);
-            d.Lire(CgFile::Ecrit, std::atoi(no.c_str()));
-            Ajoute(d, s2, std::atoi(no.c_str()), type);
-          }
-          sel = s2;
-          cc.MvtsChoisis = sel.mvts;
+          sel = SelectionChoisie(d, choisis, type);
+          RetientSelection(sel);
           Totaux(ks, ligne, sel);
-          if (sel.mvts == "[]") {
+          if (sel.Vide()) {
             if (EDTAUTO) {
               saute();
               return;
@@ -414,8 +441,7 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
             break;
           }
         }
-        const std::string sens = TrimEnd(d.buf.TENDCOUR);
-        if ((sens == "D" || sens == "C") && SensMt(Solde(sel), false) != sens) {
+        if (VerdictSelection(sel, d.buf.TENDCOUR) == RefusCourrier::SoldeIncompatible) {
           ks.MesAD("SELMVT", "B", "Solde Incompatible");
           if (EDTAUTO) {
             saute();
@@ -428,16 +454,8 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
         break;
       }
       case kOrdre: {
-        std::int32_t p = sel.ordre.empty() ? 0 : bl.PosListe(LOrdres, sel.ordre);
-        p = std::min(p + 1, std::max<std::int32_t>(NbOrdres, 1));
-        std::string propose;
-        bl.ElemListe(LOrdres, p, propose);
         const bool saisi = GESTORD && !EDTAUTO;
-        if (!GESTORD) {
-          ordre = d.buf.ORDCOUR;
-        } else {
-          ordre = propose;
-        }
+        ordre = GESTORD ? OrdrePropose(sel, LOrdres, NbOrdres) : std::string(d.buf.ORDCOUR);
         ks.ConsDon("ORDCOUR", ordre);
         if (saisi) {
           std::int16_t t = 0;
@@ -559,9 +577,7 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
           }
         }
         // The posting and the marks of one letter reach the disk together.
-        if (!circulaire && d.buf.CPTCOUR == "O" && !KyNbCh::Zero(Val(cc.MontantCourrier), 2)) {
-          const double m =
-              d.buf.SENSCPTCOUR == "D" ? Val(cc.MontantCourrier) : -Val(cc.MontantCourrier);
+        if (const double m = MontantPoste(d, circulaire, Val(cc.MontantCourrier)); m != 0) {
           std::string refus;
           if (!OuvreTampon()) {
             refus = "Fichier d'Interface Conservé"_cp;
@@ -945,17 +961,12 @@ void EditCour(CgData& d) {
     cc.MotifsMontres.clear();
     std::int16_t dernier = EDTAUTO ? kd.CR() : 0;
     const std::int16_t nbEx = static_cast<std::int16_t>(std::max(1.0, std::floor(Val(NbEx))));
-    const std::int32_t ne = bl.NbListe(L);
     bool fin = false;
-    for (std::int32_t el = 1; el <= ne && !fin; ++el) {
-      std::string bornage, comptes;
-      bl.ElemListe(L, el, bornage);
-      bl.ElemListe(bornage, bl.NbListe(bornage), comptes);
-      const std::int32_t nc = bl.NbListe(comptes);
-      for (std::int32_t i = 1; i <= nc && !fin;) {
-        std::string c;
-        bl.ElemListe(comptes, i, c);
-        d.Lire(CgFile::Pc, KyNbCh::FRecNb(c));
+    for (const BornageSelection& b : BornagesSelection(L)) {
+      if (fin) break;
+      const std::size_t nc = b.comptes.size();
+      for (std::size_t i = 0; i < nc && !fin;) {
+        d.Lire(CgFile::Pc, b.comptes[i]);
         if (d.buf.MVTPC == "O" && d.buf.CPTIT == "N") {
           // The record of the type's first order for each account (another order may have been
           // read for the previous one).
@@ -970,7 +981,7 @@ void EditCour(CgData& d) {
         }
         if (dernier != kd.F2()) {
           ++i;
-        } else if (i == 1) {
+        } else if (i == 0) {
           dernier = kd.CR();
         } else {
           --i;

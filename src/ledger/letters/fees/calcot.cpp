@@ -12,6 +12,7 @@
 #include "ledger/core/CgLayout.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/journals/cg_journals.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/letters/fees/cotisations.h"
 #include "ledger/letters/fees/fees.h"
 #include "platform/base/cp1252.h"
@@ -229,16 +230,9 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
   // The calls, computed before anything is written.
   std::vector<AppelCompte> appels;
   std::set<std::string> vus;
-  std::string liste = selection;
-  while (bl.NbListe(liste) > 0) {
-    std::string bornage, codes, x;
-    bl.PremList(liste, bornage);
-    for (int i = 0; i < 3; ++i) bl.PremList(bornage, x);
-    bl.PremList(bornage, codes);
-    while (bl.NbListe(codes) > 0) {
-      std::string code;
-      bl.PremList(codes, code);
-      d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
+  for (const BornageSelection& b : BornagesSelection(selection)) {
+    for (const std::int32_t e : b.comptes) {
+      d.Lire(CgFile::Pc, e);
       const std::string ncpc = d.buf.NCPC, nompc = d.buf.NOMPC;
       if (vus.count(ncpc) != 0 || Appele(d, ncpc)) continue;
       bool trouve = false;

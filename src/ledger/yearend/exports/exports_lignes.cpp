@@ -45,6 +45,7 @@
 #include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/textexport/texte_export.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/yearend/exports/exports.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -162,19 +163,11 @@ ResultatExport ExporteBalance(CgData& d, const std::string& ListeBornages, const
 
   ResultatExport r;
   FichierTexteExport bal(CheminBal()), plan(CheminBalPlan());
-  BracketListService bl;
-  std::string bornages = ListeBornages;
-  while (bl.NbListe(bornages) > 0) {
-    std::string bornage, codes, x;
-    bl.PremList(bornages, bornage);
-    for (int i = 0; i < 3; ++i) bl.PremList(bornage, x);
-    bl.PremList(bornage, codes);
-    if (bl.NbListe(codes) == 0) continue;
+  for (const BornageSelection& b : BornagesSelection(ListeBornages)) {
+    if (b.comptes.empty()) continue;
     r.plageAvecComptes = true;
-    while (bl.NbListe(codes) > 0) {
-      std::string code;
-      bl.PremList(codes, code);
-      d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
+    for (const std::int32_t e : b.comptes) {
+      d.Lire(CgFile::Pc, e);
       if (d.buf.CPTIT != "N") continue;
       CompteExporte c;
       c.NCPC = Cadre(d.buf.NCPC, 10);

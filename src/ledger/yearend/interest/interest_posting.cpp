@@ -5,6 +5,7 @@
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/interface/integration/cg_integration.h"
@@ -35,34 +36,22 @@ std::vector<InteretAPoster> CalculeInterets(
     CgData& d, const std::string& ListeBornages, const std::string& DATC, double Taux,
     const std::function<void(const std::string&)>& Affiche) {
   std::vector<InteretAPoster> r;
-  BracketListService bl;
   DateService ds;
   const std::int32_t jourCalcul = ds.DateTexteNo(DATC);
-  std::string liste = ListeBornages;
-  while (bl.NbListe(liste) > 0) {
-    std::string bornage, codes, x;
-    bl.PremList(liste, bornage);
-    for (int i = 0; i < 3; ++i) bl.PremList(bornage, x);
-    bl.PremList(bornage, codes);
-    while (bl.NbListe(codes) > 0) {
-      std::string code;
-      bl.PremList(codes, code);
-      d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
-      if (d.buf.MVTPC != "O" || d.buf.CPTIT != "N") continue;
-      const InteretCompte i = CalculInteret(LectMvtInt(d, jourCalcul, false), jourCalcul, Taux);
-      if (KyNbCh::Zero(i.total, 2) || i.periodes.empty()) continue;
-      InteretAPoster p;
-      p.NCPC = d.buf.NCPC;
-      p.NOMPC = d.buf.NOMPC;
-      p.debut = ds.DateNoTexte(i.periodes.front().debut);
-      p.montant = i.total;
-      if (Affiche) {
-        Affiche("Intérêts du "_cp + p.debut + " Au " + DATC + " : " +
-                Montant2(std::fabs(p.montant)));
-      }
-      r.push_back(std::move(p));
+  ParcourtSelection(d, ListeBornages, [&](std::int32_t) {
+    if (d.buf.MVTPC != "O" || d.buf.CPTIT != "N") return;
+    const InteretCompte i = CalculInteret(LectMvtInt(d, jourCalcul, false), jourCalcul, Taux);
+    if (KyNbCh::Zero(i.total, 2) || i.periodes.empty()) return;
+    InteretAPoster p;
+    p.NCPC = d.buf.NCPC;
+    p.NOMPC = d.buf.NOMPC;
+    p.debut = ds.DateNoTexte(i.periodes.front().debut);
+    p.montant = i.total;
+    if (Affiche) {
+      Affiche("Intérêts du "_cp + p.debut + " Au " + DATC + " : " + Montant2(std::fabs(p.montant)));
     }
-  }
+    r.push_back(std::move(p));
+  });
   return r;
 }
 

@@ -3,6 +3,7 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "ledger/yearend/interest/interest.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
@@ -129,16 +130,10 @@ void SimInt(CgData& d) {
     imp.CadrEdt(kCadreResume);
     fin = !kd.Abandon();
   }
-  std::string bornages = liste;
-  while (fin && bl.NbListe(bornages) > 0) {
-    std::string bornage, codes, x;
-    bl.PremList(bornages, bornage);
-    for (int i = 0; i < 3; ++i) bl.PremList(bornage, x);
-    bl.PremList(bornage, codes);
-    while (fin && bl.NbListe(codes) > 0) {
-      std::string code;
-      bl.PremList(codes, code);
-      d.Lire(CgFile::Pc, KyNbCh::FRecNb(code));
+  const std::vector<BornageSelection> bornages = BornagesSelection(liste);
+  for (auto b = bornages.begin(); fin && b != bornages.end(); ++b) {
+    for (auto e = b->comptes.begin(); fin && e != b->comptes.end(); ++e) {
+      d.Lire(CgFile::Pc, *e);
       if (d.buf.CPTIT != "N" || d.buf.MVTPC != "O") continue;
       const std::string ncpc = d.buf.NCPC, nompc = d.buf.NOMPC;
       const InteretCompte r =

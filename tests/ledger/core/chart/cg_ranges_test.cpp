@@ -11,7 +11,9 @@
 #include "ledger/core/cg_fixture.h"
 #include "ledger/core/cg_services.h"
 #include "ledger/core/chart/cg_renumber_fixture.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
 
@@ -169,6 +171,30 @@ TEST_F(RangesTest, ARangeOfManyAccountsKeepsEveryOne) {
     if (i % 50 != 0) byName.push_back(numbers[i]);
   }
   EXPECT_EQ(Rows(SelectionBornes(Data(), {{"7", "7", "A"}}, {})), row("7-7 A", byName));
+}
+
+TEST_F(RangesTest, TheRangesOfASelectionWithTheirBoundsOrderAndAccounts) {
+  const std::string liste =
+      SelectionBornes(Data(), {{"4", "6", "C"}, {"8", "8", "C"}, {"4", "5", "T"}}, {});
+  const std::vector<BornageSelection> b = BornagesSelection(liste);
+  ASSERT_EQ(b.size(), 3u);
+  const auto comptes = [&](const BornageSelection& r) {
+    std::vector<std::string> out;
+    for (const std::int32_t e : r.comptes) {
+      Data().Lire(CgFile::Pc, e);
+      out.push_back(TrimEnd(Data().buf.NCPC) + (Data().buf.CPTIT == "O" ? " T" : ""));
+    }
+    return out;
+  };
+  EXPECT_EQ(b[0].debut + " " + b[0].fin + " " + b[0].ordre, "4 6 C");
+  EXPECT_EQ(comptes(b[0]),
+            (std::vector<std::string>{"40 T", "401", "4011", "411", "512", "6 T", "6061"}));
+  // A range that selected nothing is kept, empty.
+  EXPECT_EQ(b[1].debut + " " + b[1].fin + " " + b[1].ordre, "8 8 C");
+  EXPECT_TRUE(b[1].comptes.empty());
+  EXPECT_EQ(b[2].ordre, "T");
+  EXPECT_EQ(comptes(b[2]), (std::vector<std::string>{"40 T"}));
+  EXPECT_TRUE(BornagesSelection("[]").empty());
 }
 
 TEST_F(RangesTest, BoundedDeletionOfAccountsNeverMoved) {
