@@ -44,9 +44,6 @@ FLOORS = [
 # Includes still running up, each to be moved away; listed by the check, which does not fail on
 # them. Nothing may be added here.
 PENDING = {
-    # The launch wiring belongs to app/.
-    ("company/ent_instances.cpp", "shell/KyApplication.h"),
-    ("company/ent_instances.cpp", "system/kys/KyS.h"),
     # The platform layer is to be given its folders as arguments.
     ("platform/records/data_files.cpp", "shared/context/KyDec.h"),
     ("platform/sysfile/sysfile_companies.cpp", "shared/context/KyDec.h"),

@@ -1,6 +1,7 @@
 // The rules of a company record that need no screen, and the wiring of the shared objects.
 #include <fstream>
 
+#include "app/launcher/shared_classes.h"
 #include "ent_fixture.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -137,6 +138,7 @@ TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   k.DllFic() = nullptr;
   k.DllListe() = nullptr;
   k.DllS() = std::make_shared<FakeMessages>();  // whatever stood there is replaced
+  InstalleClassesPartagees();  // as the launcher does before the application starts
   auto ent = std::make_shared<KyEnt>();
   CallByNameV(ent, "InstanceDllsKy", {});
   EXPECT_EQ(k.DllEnt(), ent);
