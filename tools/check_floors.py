@@ -44,11 +44,6 @@ FLOORS = [
 # Includes still running up, each to be moved away; listed by the check, which does not fail on
 # them. Nothing may be added here.
 PENDING = {
-    # The platform layer is to be given its folders as arguments.
-    ("platform/records/data_files.cpp", "shared/context/KyDec.h"),
-    ("platform/sysfile/sysfile_companies.cpp", "shared/context/KyDec.h"),
-    ("platform/sysfile/sysfile_notices.cpp", "shared/context/KyDec.h"),
-    ("platform/sysfile/sysfile_params.cpp", "shared/context/KyDec.h"),
 }
 
 INCLUDE = re.compile(rb'^\s*#\s*include\s+"([^"]+)"')
