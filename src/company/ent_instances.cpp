@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "company/KyEnt.h"
 #include "platform/lists/BracketListService.h"

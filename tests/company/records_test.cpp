@@ -167,6 +167,32 @@ TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   k.DllApplication() = nullptr;
 }
 
+// Without the launcher's makers the company library cannot make the shell's and the system
+// utilities' objects: it says so and leaves their slots as they are, filling the seven others.
+TEST_F(CompanyRecords, SlotsOfTheClassesAboveAreLeftWithoutTheLaunchersMakers) {
+  KyDec k;
+  KyEnt::InstalleClassesLanceur({});
+  EXPECT_EQ(KyEnt::ClassesAbsentes(), "DllApplication,DllS");
+  const ObjectRef avant = std::make_shared<FakeMessages>();
+  k.DllApplication() = avant;
+  k.DllS() = avant;
+  k.DllChoix() = nullptr;
+  auto ent = std::make_shared<KyEnt>();
+  ent->InstanceDllsKy();
+  EXPECT_EQ(k.DllApplication(), avant);
+  EXPECT_EQ(k.DllS(), avant);
+  EXPECT_NE(dynamic_cast<KyChoix*>(k.DllChoix().get()), nullptr);
+  EXPECT_EQ(k.DllEnt(), ent);
+  // The launcher's makers given, the two slots are filled too.
+  InstalleClassesPartagees();
+  EXPECT_EQ(KyEnt::ClassesAbsentes(), "");
+  ent->InstanceDllsKy();
+  EXPECT_NE(dynamic_cast<KyApplication*>(k.DllApplication().get()), nullptr);
+  EXPECT_NE(dynamic_cast<KyS*>(k.DllS().get()), nullptr);
+  k.DllS() = nullptr;
+  k.DllApplication() = nullptr;
+}
+
 TEST_F(CompanyRecords, ProgramsOfTheCompanyListAreMembers) {
   // The shell calls them by name on the company object (the list, the print, the copy).
   auto ent = std::make_shared<KyEnt>();
