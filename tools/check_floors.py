@@ -41,19 +41,6 @@ FLOORS = [
     ["app"],
 ]
 
-# Includes still running up, each to be moved away; listed by the check, which does not fail on
-# them. Nothing may be added here.
-PENDING = {
-    # The launch wiring belongs to app/.
-    ("company/ent_instances.cpp", "shell/KyApplication.h"),
-    ("company/ent_instances.cpp", "system/kys/KyS.h"),
-    # The platform layer is to be given its folders as arguments.
-    ("platform/records/data_files.cpp", "shared/context/KyDec.h"),
-    ("platform/sysfile/sysfile_companies.cpp", "shared/context/KyDec.h"),
-    ("platform/sysfile/sysfile_notices.cpp", "shared/context/KyDec.h"),
-    ("platform/sysfile/sysfile_params.cpp", "shared/context/KyDec.h"),
-}
-
 INCLUDE = re.compile(rb'^\s*#\s*include\s+"([^"]+)"')
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inc")
 
@@ -69,9 +56,9 @@ def floor_of(path):
     return best
 
 
-def check(src, pending=frozenset()):
-    """(faults, pending) found under src: lines naming each include out of its floor."""
-    faults, waiting = [], []
+def check(src):
+    """Lines naming each include out of its floor under src."""
+    faults = []
     for top, dirs, files in os.walk(src):
         dirs.sort()
         for name in sorted(files):
@@ -98,9 +85,8 @@ def check(src, pending=frozenset()):
                         continue
                     else:
                         where = "beside it" if tfloor == floor else "above it"
-                        fault = f"{rel}:{no}: {target}: {here} includes {there} {where}"
-                        (waiting if (rel, target) in pending else faults).append(fault)
-    return faults, waiting
+                        faults.append(f"{rel}:{no}: {target}: {here} includes {there} {where}")
+    return faults
 
 
 def self_test():
@@ -122,14 +108,15 @@ def self_test():
             os.makedirs(os.path.join(src, os.path.dirname(name)), exist_ok=True)
             with open(os.path.join(src, name), "w") as f:
                 f.write(text)
-        faults, waiting = check(src, {("shell/d.cpp", "company/e.h")})
+        faults = check(src)
     expected = [
         "ledger/buffer/h.cpp:2: ledger/entry/journal/g.h: ledger/buffer includes ledger/entry above it",
         "nowhere/f.cpp: its folder has no floor",
         "platform/c.cpp:1: ui/b.h: platform includes ui above it",
+        "shell/d.cpp:1: company/e.h: shell includes company beside it",
     ]
-    if faults != expected or waiting != ["shell/d.cpp:1: company/e.h: shell includes company beside it"]:
-        print("self-test failed:", faults, waiting)
+    if faults != expected:
+        print("self-test failed:", faults)
         return 1
     return 0
 
@@ -143,9 +130,7 @@ def main(argv):
         return self_test()
     args = [a for a in argv[1:] if not a.startswith("--")]
     src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
-    faults, waiting = check(src, PENDING)
-    for fault in waiting:
-        print("still to move:", fault)
+    faults = check(src)
     for fault in faults:
         print(fault)
     if faults:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,13 +23,22 @@ class KyEnt : public Object, public std::enable_shared_from_this<KyEnt> {
   // ---- Shared objects (ent_instances.cpp) ---------------------------------------------------
   // Stores one object of each shared class in the shared context, in this order: DllApplication,
   // DllChoix, DllImp, DllEcran, DllMessage, DllEnt, DllFic, DllListe, DllS. Each object is the
-  // library's own one (made on first use, kept until the process ends) as its Instance… member
-  // answers. A class this library cannot make would leave its slot as it is (ClassesAbsentes).
+  // library's own one (made on first use, kept until the process ends), or the launcher's for the
+  // shell and the system utilities, as its Instance… member answers. A class without a maker
+  // leaves its slot as it is (ClassesAbsentes).
   void InstanceDllsKy();
   ObjectRef InstanceKyEnt();
   // The names of the shared-context slots InstanceDllsKy cannot fill, in its order ("" when it
   // fills all nine).
   static std::string ClassesAbsentes();
+  // The two shared classes above this library, made by the launcher: it gives their makers
+  // before the application starts (each maker answers the one object of its class). Until then,
+  // or with an empty maker, their slots are left as they are.
+  struct ClassesLanceur {
+    std::function<ObjectRef()> application;  // KyApplication, for DllApplication
+    std::function<ObjectRef()> systeme;      // KyS, for DllS
+  };
+  static void InstalleClassesLanceur(ClassesLanceur classes);
 
   // ---- Company records (ent_records.cpp) ----------------------------------------------------
   // Makes company `c` the current company (KyDec.Cp) and loads its values; a code without a

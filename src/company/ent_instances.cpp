@@ -4,14 +4,13 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "company/KyEnt.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
-#include "shell/KyApplication.h"
-#include "system/kys/KyS.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/screen/KYAffichage.h"
 #include "ui/screen/message/KyMessage.h"
@@ -21,11 +20,13 @@ namespace {
 
 // One shared class: the slot of the shared context it fills, the member that gives the object
 // itself (empty when the class has none) and the library's own object (nullptr for the company
-// object, which is this one).
+// object, which is this one, and for a class above this library, made by the launcher's maker
+// `lanceur`).
 struct Partage {
   std::string_view slot;
   std::string_view instance;
   std::function<ObjectRef()> objet;
+  std::function<ObjectRef()> KyEnt::ClassesLanceur::*lanceur = nullptr;
 };
 
 template <class T>
@@ -36,9 +37,20 @@ ObjectRef Propre() {
 
 ObjectRef PropreEnt() { return Propre<KyEnt>(); }
 
+KyEnt::ClassesLanceur& Lanceur() {
+  static KyEnt::ClassesLanceur classes;
+  return classes;
+}
+
+// What makes the object of a shared class; empty for the company object and for a class the
+// launcher has given no maker for.
+std::function<ObjectRef()> Fabrique(const Partage& p) {
+  return p.lanceur ? Lanceur().*p.lanceur : p.objet;
+}
+
 const std::vector<Partage>& Partages() {
   static const std::vector<Partage> table = {
-      {"DllApplication", "InstanceKyApplication", Propre<KyApplication>},
+      {"DllApplication", "InstanceKyApplication", nullptr, &KyEnt::ClassesLanceur::application},
       {"DllChoix", "InstanceKyChoix", Propre<KyChoix>},
       {"DllImp", "InstanceKyImp", Propre<KyImp>},
       {"DllEcran", "InstanceKyEcran", Propre<KYAffichage>},
@@ -46,7 +58,7 @@ const std::vector<Partage>& Partages() {
       {"DllEnt", "InstanceKyEnt", nullptr},  // this object
       {"DllFic", "", Propre<RecordFileService>},
       {"DllListe", "", Propre<BracketListService>},
-      {"DllS", "InstanceKyS", Propre<KyS>},
+      {"DllS", "InstanceKyS", nullptr, &KyEnt::ClassesLanceur::systeme},
   };
   return table;
 }
@@ -79,13 +91,15 @@ ObjectRef KyEnt::InstanceKyEnt() {
   return self ? self : PropreEnt();
 }
 
+void KyEnt::InstalleClassesLanceur(ClassesLanceur classes) { Lanceur() = std::move(classes); }
+
 void KyEnt::InstanceDllsKy() {
   for (const Partage& p : Partages()) {
     ObjectRef objet;
     if (p.slot == "DllEnt") {
       objet = InstanceKyEnt();
-    } else if (p.objet) {
-      objet = Instance(p.objet(), p.instance);
+    } else if (const std::function<ObjectRef()> fabrique = Fabrique(p)) {
+      objet = Instance(fabrique(), p.instance);
     }
     if (objet) Slot(p.slot) = objet;
   }
@@ -94,7 +108,7 @@ void KyEnt::InstanceDllsKy() {
 std::string KyEnt::ClassesAbsentes() {
   std::string out;
   for (const Partage& p : Partages()) {
-    if (p.objet || p.slot == "DllEnt") continue;
+    if (Fabrique(p) || p.slot == "DllEnt") continue;
     if (!out.empty()) out += ",";
     out += p.slot;
   }

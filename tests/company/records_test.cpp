@@ -1,6 +1,7 @@
 // The rules of a company record that need no screen, and the wiring of the shared objects.
 #include <fstream>
 
+#include "app/launcher/shared_classes.h"
 #include "ent_fixture.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -137,6 +138,7 @@ TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   k.DllFic() = nullptr;
   k.DllListe() = nullptr;
   k.DllS() = std::make_shared<FakeMessages>();  // whatever stood there is replaced
+  InstalleClassesPartagees();  // as the launcher does before the application starts
   auto ent = std::make_shared<KyEnt>();
   CallByNameV(ent, "InstanceDllsKy", {});
   EXPECT_EQ(k.DllEnt(), ent);
@@ -161,6 +163,32 @@ TEST_F(CompanyRecords, SharedObjectsStoredInTheContext) {
   EXPECT_EQ(k.DllApplication(), shell);
   EXPECT_EQ(AsObject(CallByNameV(k.DllEcran(), "InstanceKyEcran", {})), ecran);
   EXPECT_NE(k.DllEnt(), nullptr);
+  k.DllS() = nullptr;
+  k.DllApplication() = nullptr;
+}
+
+// Without the launcher's makers the company library cannot make the shell's and the system
+// utilities' objects: it says so and leaves their slots as they are, filling the seven others.
+TEST_F(CompanyRecords, SlotsOfTheClassesAboveAreLeftWithoutTheLaunchersMakers) {
+  KyDec k;
+  KyEnt::InstalleClassesLanceur({});
+  EXPECT_EQ(KyEnt::ClassesAbsentes(), "DllApplication,DllS");
+  const ObjectRef avant = std::make_shared<FakeMessages>();
+  k.DllApplication() = avant;
+  k.DllS() = avant;
+  k.DllChoix() = nullptr;
+  auto ent = std::make_shared<KyEnt>();
+  ent->InstanceDllsKy();
+  EXPECT_EQ(k.DllApplication(), avant);
+  EXPECT_EQ(k.DllS(), avant);
+  EXPECT_NE(dynamic_cast<KyChoix*>(k.DllChoix().get()), nullptr);
+  EXPECT_EQ(k.DllEnt(), ent);
+  // The launcher's makers given, the two slots are filled too.
+  InstalleClassesPartagees();
+  EXPECT_EQ(KyEnt::ClassesAbsentes(), "");
+  ent->InstanceDllsKy();
+  EXPECT_NE(dynamic_cast<KyApplication*>(k.DllApplication().get()), nullptr);
+  EXPECT_NE(dynamic_cast<KyS*>(k.DllS().get()), nullptr);
   k.DllS() = nullptr;
   k.DllApplication() = nullptr;
 }

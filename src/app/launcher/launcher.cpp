@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/launcher/shared_classes.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/process.h"
 #include "platform/base/safe_files.h"
@@ -194,6 +195,9 @@ int Run(const Lanceur& l, int argc, char** argv) {
                         focus, 0);
   }
 
+  // The application's start stores the shared objects; the shell's and the system utilities'
+  // are made from here.
+  InstalleClassesPartagees();
   l.demarre(std::make_shared<LauncherApp>(previous, kd.DirProg() + "bin", l.titre, l.programme),
             std::make_shared<LauncherForm>(lock));
   lock.Release();

@@ -7,13 +7,13 @@
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/run_state.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/flush_journal.h"
 #include "platform/records/paths.h"
 #include "platform/records/system_calls.h"
 #include "platform/records/unit_io.h"
-#include "shared/context/KyDec.h"
 
 namespace ky {
 
@@ -60,7 +60,7 @@ void CallCodec(Channel& ch, BoundMember& bound, std::string_view prefix, std::in
 void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::int32_t LongueurEnr,
                                std::int16_t& C, const ObjectRef& Appl, const std::string& PrefEnt,
                                const std::string& Rep, const std::string& Ext, bool Systeme) {
-  KyDec kd;
+  RunState run;
   records::CheckPlainName(Nom, "Nom de fichier");
   if (LongueurEnr < 1 || LongueurEnr > INT16_MAX) {
     throw KyError(
@@ -68,7 +68,7 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::
         "Longueur d'enregistrement invalide pour " + Nom + " : " + std::to_string(LongueurEnr),
         "Donnee");
   }
-  const std::string pref = PrefEnt.empty() ? kd.Cp() : PrefEnt;
+  const std::string pref = PrefEnt.empty() ? run.Cp() : PrefEnt;
   if (ParEntreprise) {
     if (pref.empty()) throw KyError(kErrBadArgument, "Code entreprise vide pour " + Nom, "Donnee");
     records::CheckPlainName(pref, "Code entreprise");
@@ -78,7 +78,7 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::
   records::CheckPlainName(name, "Nom de fichier");
   std::string folder = Rep;
   if (folder.empty()) {
-    folder = Systeme ? kd.DirFichSyst() : kd.DirFich();
+    folder = Systeme ? run.DirFichSyst() : run.DirFich();
     if (ParEntreprise) folder = JoinFolder(folder, pref) + "/";
   }
   const std::string path = JoinFolder(folder, name);

@@ -16,9 +16,9 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/run_state.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/sysfile/sysfile_internal.h"
-#include "shared/context/KyDec.h"
 
 namespace ky {
 namespace {
@@ -178,22 +178,22 @@ std::int32_t Day(const std::string& date) { return sysfile::DayNumber(date).valu
 }  // namespace
 
 std::string SystemFileService::RegisterPath() {
-  KyDec kd;
-  if (kd.DirFich().empty() && !GetState().params_loaded) ChargeParSyst();
-  if (kd.DirFich().empty()) {
+  RunState run;
+  if (run.DirFich().empty() && !GetState().params_loaded) ChargeParSyst();
+  if (run.DirFich().empty()) {
     throw KyError(kErrPathAccess,
                   "Répertoire des Fichiers Inconnu : Paramètres Système non Chargés"_cp,
                   "SystemFileService");
   }
-  return kd.DirFich() + "KYEnt.dat";
+  return run.DirFich() + "KYEnt.dat";
 }
 
 // The shared context's tenth company value (FichEdit, which no library reads) receives the second
 // further value.
 void SystemFileService::Load(const CompanyRecord& r) {
   GetState().last_no = r.no;
-  KyDec().Entreprise(r.code, r.name, r.start, r.end, r.blocking, Day(r.start), Day(r.end),
-                     Day(r.blocking), r.further2, r.password_hash);
+  RunState().Entreprise(r.code, r.name, r.start, r.end, r.blocking, Day(r.start), Day(r.end),
+                        Day(r.blocking), r.further2, r.password_hash);
 }
 
 void SystemFileService::CommitPending() {
@@ -325,8 +325,8 @@ std::string SystemFileService::ListeEnts() {
 }
 
 void SystemFileService::ExerciceEnt(const std::string& first, const std::string& last) {
-  KyDec kd;
-  const std::string cp = RightTrim(kd.Cp());
+  RunState run;
+  const std::string cp = RightTrim(run.Cp());
   for (const CompanyRecord& r : Entreprises()) {
     if (r.code != cp) continue;
     EcrireEnt(r.code, r.name, r.further1, first, last, r.blocking, r.password_hash, r.further2,
@@ -339,11 +339,11 @@ void SystemFileService::ExerciceEnt(const std::string& first, const std::string&
 }
 
 void SystemFileService::ActualiseEnt() {
-  KyDec kd;
+  RunState run;
   if (!GetState().params_loaded) ChargeParSyst();
   CommitPending();
-  const std::string cp = RightTrim(kd.Cp());
-  kd.DirEnt() = cp.empty() || !sysfile::ValidCode(cp) ? std::string() : kd.DirFich() + cp + "/";
+  const std::string cp = RightTrim(run.Cp());
+  run.DirEnt() = cp.empty() || !sysfile::ValidCode(cp) ? std::string() : run.DirFich() + cp + "/";
   if (!cp.empty()) ExisteEnt(cp);
   RefreshMark();
 }
@@ -351,7 +351,7 @@ void SystemFileService::ActualiseEnt() {
 void SystemFileService::SynchroSysteme() { CommitPending(); }
 
 bool SystemFileService::EntCourante(bool) {
-  const std::string cp = RightTrim(KyDec().Cp());
+  const std::string cp = RightTrim(RunState().Cp());
   if (cp.empty()) return false;
   for (const CompanyRecord& r : Entreprises()) {
     if (r.code == cp) return true;

@@ -15,11 +15,11 @@
 #include <filesystem>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/run_state.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/sysfile/sysfile_internal.h"
-#include "shared/context/KyDec.h"
 
 namespace ky {
 namespace {
@@ -60,7 +60,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 std::string SystemFileService::MarkPath(const std::string& code) const {
-  const std::string& dir = KyDec().DirFich();
+  const std::string& dir = RunState().DirFich();
   if (dir.empty() || !sysfile::ValidCode(Trimmed(code))) return {};
   return dir + Trimmed(code) + "Recons.txt";
 }
@@ -69,21 +69,21 @@ int SystemFileService::NiveauMarque() const { return GetState().depth; }
 
 void SystemFileService::RefreshMark() {
   sysfile::State& st = GetState();
-  KyDec kd;
+  RunState run;
   // assign(count, char): GCC 12 warns wrongly (-Wrestrict) on assigning a literal here.
-  if (st.depth > 0 || Exists(MarkPath(kd.Cp()))) {
-    kd.MarqueRecons().assign(1, 'O');
+  if (st.depth > 0 || Exists(MarkPath(run.Cp()))) {
+    run.MarqueRecons().assign(1, 'O');
   } else {
-    kd.MarqueRecons().clear();
+    run.MarqueRecons().clear();
   }
 }
 
 void SystemFileService::Marquer() {
   sysfile::State& st = GetState();
-  KyDec kd;
-  if (kd.DirFich().empty() && !st.params_loaded) ChargeParSyst();
+  RunState run;
+  if (run.DirFich().empty() && !st.params_loaded) ChargeParSyst();
   if (st.depth == 0) {
-    const std::string path = MarkPath(kd.Cp());
+    const std::string path = MarkPath(run.Cp());
     const bool was_there = Exists(path);
     if (!path.empty()) sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
     st.mark_path = path;
@@ -91,20 +91,20 @@ void SystemFileService::Marquer() {
     // The mark is on the disk: the update's writes may now wait in memory until its end, and
     // each flush of them goes through the journal in the company's folder.
     RecordFileService::BeginWriteBack();
-    if (!kd.DirFich().empty() && sysfile::ValidCode(Trimmed(kd.Cp()))) {
-      DossierJournalMaj(kd.DirFich() + Trimmed(kd.Cp()) + "/");
+    if (!run.DirFich().empty() && sysfile::ValidCode(Trimmed(run.Cp()))) {
+      DossierJournalMaj(run.DirFich() + Trimmed(run.Cp()) + "/");
     }
   }
   ++st.depth;
-  kd.MajEnCours() = st.depth;
-  kd.MarqueRecons().assign(1, 'O');
+  run.MajEnCours() = st.depth;
+  run.MarqueRecons().assign(1, 'O');
 }
 
 void SystemFileService::DeMarquer() {
   sysfile::State& st = GetState();
   if (st.depth == 0) return;  // an end notice without its start notice changes nothing
   --st.depth;
-  KyDec().MajEnCours() = st.depth;
+  RunState().MajEnCours() = st.depth;
   if (st.depth > 0) return;  // a nested program ends: the outer program's mark stays
   // The mark goes only once what the update wrote is on the disk: a power cut before that
   // leaves it, and the next start proposes the rebuild of the indexes. A flush that fails keeps
@@ -154,19 +154,19 @@ void LeaveNestedUpdate() noexcept {
 
 void SystemFileService::PoseMarqueRecons() {
   sysfile::State& st = GetState();
-  KyDec kd;
-  const std::string path = MarkPath(kd.Cp());
+  RunState run;
+  const std::string path = MarkPath(run.Cp());
   if (!path.empty() && !Exists(path))
     sysfile::WriteFileAtomic(path, "O " + HostAndProcess() + "\n");
   // The end notice of an update under way leaves it.
   if (st.depth > 0 && path == st.mark_path) st.mark_was_there = true;
-  kd.MarqueRecons().assign(1, 'O');
+  run.MarqueRecons().assign(1, 'O');
 }
 
 void SystemFileService::FinRecons() {
   sysfile::State& st = GetState();
-  KyDec kd;
-  const std::string path = MarkPath(kd.Cp());
+  RunState run;
+  const std::string path = MarkPath(run.Cp());
   if (st.depth > 0) {
     if (path == st.mark_path) st.mark_was_there = false;  // removed by the end notice
     return;
@@ -181,22 +181,22 @@ void SystemFileService::SetSignalHook(
 }
 
 std::string SystemFileService::CheminAnomalies() const {
-  KyDec kd;
-  std::string dir = kd.DirFichSyst();
-  if (dir.empty() && !kd.DirProg().empty()) dir = kd.DirProg() + "Fich/";
-  if (dir.empty()) dir = kd.DirFich();
+  RunState run;
+  std::string dir = run.DirFichSyst();
+  if (dir.empty() && !run.DirProg().empty()) dir = run.DirProg() + "Fich/";
+  if (dir.empty()) dir = run.DirFich();
   return dir.empty() ? std::string() : dir + "Anomalies.txt";
 }
 
 void SystemFileService::Anomalie(const std::string& text, const std::string& tag, bool signal) {
-  KyDec kd;
+  RunState run;
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   ::localtime_r(&now, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%d/%m/%Y\t%H:%M:%S", &tm);
   const std::string line = std::string(stamp) + "\t" + std::to_string(::getpid()) + "\t" +
-                           OneLine(Trimmed(kd.Cp())) + "\t" + OneLine(tag) + "\t" +
+                           OneLine(Trimmed(run.Cp())) + "\t" + OneLine(tag) + "\t" +
                            (signal ? "O" : "N") + "\t" + OneLine(text) + "\n";
   const std::string path = CheminAnomalies();
   bool recorded = false;
@@ -219,7 +219,7 @@ void SystemFileService::Anomalie(const std::string& text, const std::string& tag
 
 void ResetSystemFileState() {
   GetState() = sysfile::State{};
-  KyDec().MajEnCours() = 0;
+  RunState().MajEnCours() = 0;
 }
 
 }  // namespace ky

@@ -17,10 +17,10 @@
 #include <cmath>
 #include <string>
 
+#include "platform/base/run_state.h"
 #include "platform/base/value.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/sysfile/sysfile_internal.h"
-#include "shared/context/KyDec.h"
 
 namespace ky {
 namespace {
@@ -53,10 +53,10 @@ std::string Directory(std::string dir) {
 }  // namespace
 
 SystemParameters SystemFileService::LireParSyst(const std::string& path) {
-  KyDec kd;
+  RunState run;
   SystemParameters p;
-  p.ra = kd.DirProg();
-  p.rf = kd.DirProg().empty() ? std::string() : kd.DirProg() + "Fich/";
+  p.ra = run.DirProg();
+  p.rf = run.DirProg().empty() ? std::string() : run.DirProg() + "Fich/";
   std::optional<std::string> text = sysfile::ReadWholeFile(path);
   if (!text) return p;
   std::vector<std::string> lines;
@@ -117,25 +117,25 @@ void SystemFileService::EcrireParSyst(const std::string& path, const std::string
 }
 
 void SystemFileService::ChargeParSyst() {
-  KyDec kd;
+  RunState run;
   sysfile::State& st = GetState();
-  const std::string folder = Directory(kd.DirProg()) + "Fich/";
+  const std::string folder = Directory(run.DirProg()) + "Fich/";
   st.params_path = folder + "KYWin.dat";
   SystemParameters p = LireParSyst(st.params_path);
-  kd.DirFichSyst() = folder;
-  kd.DirFich() = Directory(p.rf);
-  kd.TaillePolice() = p.tp;
-  kd.NbPageAvAttente() = p.npiaa;
-  kd.TempsAttenteImp() = p.tas;
-  kd.CodeAplSpecif() = p.cas;
-  kd.NomAplSpecif() = p.nas;
-  kd.MargeGaucheImpCm() = p.mgi;
-  if (kd.Cp().empty()) {
+  run.DirFichSyst() = folder;
+  run.DirFich() = Directory(p.rf);
+  run.TaillePolice() = p.tp;
+  run.NbPageAvAttente() = p.npiaa;
+  run.TempsAttenteImp() = p.tas;
+  run.CodeAplSpecif() = p.cas;
+  run.NomAplSpecif() = p.nas;
+  run.MargeGaucheImpCm() = p.mgi;
+  if (run.Cp().empty()) {
     std::string ce = p.ce;
     while (!ce.empty() && ce.back() == ' ') ce.pop_back();
     // A code that is no company code could name a path outside the data folder: no company is
     // current then, and the user chooses one.
-    if (sysfile::ValidCode(ce)) kd.Cp() = ce;
+    if (sysfile::ValidCode(ce)) run.Cp() = ce;
   }
   st.params_loaded = true;
 }
@@ -146,7 +146,7 @@ void SystemFileService::ChangeEnt() {
   // The new current company is kept in the parameters for the next run.
   if (st.params_loaded && !st.params_path.empty()) {
     SystemParameters p = LireParSyst(st.params_path);
-    const std::string& cp = KyDec().Cp();
+    const std::string& cp = RunState().Cp();
     if (p.ce != cp) {
       p.ce = cp;
       EcrireParSyst(st.params_path, p);

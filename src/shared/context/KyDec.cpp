@@ -1,7 +1,11 @@
-// The one storage behind every KyDec object.
+// The one storage behind every KyDec object. The slots the platform layer reads and keeps (the
+// folders, the company taken, the system parameters, the company's values, the update state) are
+// its RunState's.
 #include "shared/context/KyDec.h"
 
 #include <cmath>
+
+#include "platform/base/run_state.h"
 
 namespace ky {
 namespace {
@@ -10,20 +14,13 @@ struct SharedState {
   ObjectRef flanc_app, dll_apl, dll_application, dll_choix, dll_imp, dll_ecran, dll_message,
       dll_ent, dll_fic, dll_liste, dll_s, fapp, kyf;
   std::string nom_app, lfich_commun;
-  float taille_police = 0, pos_x = 0, pos_y = 0;
+  float pos_x = 0, pos_y = 0;
   double twips_x = 15, twips_y = 15;
   bool clavier_auto = false, saisie_correcte = false, remonte_autorise = false;
-  std::string marque_recons;
-  std::int32_t maj_en_cours = 0;
-  std::string dir_prog, dir_fich_syst, dir_fich, dir_ent, dat, cp;
-  std::string code_ent, nom_ent, date_deb_exer, date_fin_exer, date_clo_exer, mp_entreprise,
-      fich_edit;
-  std::int32_t odeb_exer = 0, ofin_exer = 0, oclo_exer = 0;
-  std::string app_en_cours, prog_a_chainer, code_apl_specif, nom_apl_specif;
+  std::string dat;
+  std::string app_en_cours, prog_a_chainer;
   std::string nom_menu, fichier_principal, nom_fichier_principal;
   std::string faide;
-  std::int32_t nb_page_av_attente = 0, temps_attente_imp = 0;
-  float marge_gauche_imp_cm = 0;
   bool abandon = false, edition_en_cours = false, abandon_saisie = false;
   std::int16_t nli = 0, li = 0;
   std::string nce, lment;
@@ -53,7 +50,7 @@ ObjectRef& KyDec::KyF() { return S().kyf; }
 std::string& KyDec::NomApp() { return S().nom_app; }
 std::string& KyDec::LFichCommun() { return S().lfich_commun; }
 
-float& KyDec::TaillePolice() { return S().taille_police; }
+float& KyDec::TaillePolice() { return RunState().TaillePolice(); }
 std::int16_t KyDec::TPx() const { return static_cast<std::int16_t>(std::nearbyint(S().twips_x)); }
 std::int16_t KyDec::TPy() const { return static_cast<std::int16_t>(std::nearbyint(S().twips_y)); }
 float& KyDec::PosX() { return S().pos_x; }
@@ -62,48 +59,38 @@ float& KyDec::PosY() { return S().pos_y; }
 bool& KyDec::ClavierAuto() { return S().clavier_auto; }
 bool& KyDec::SaisieCorrecte() { return S().saisie_correcte; }
 bool& KyDec::RemonteAutorise() { return S().remonte_autorise; }
-std::string& KyDec::MarqueRecons() { return S().marque_recons; }
-std::int32_t& KyDec::MajEnCours() { return S().maj_en_cours; }
+std::string& KyDec::MarqueRecons() { return RunState().MarqueRecons(); }
+std::int32_t& KyDec::MajEnCours() { return RunState().MajEnCours(); }
 
-std::string& KyDec::DirProg() { return S().dir_prog; }
-std::string& KyDec::DirFichSyst() { return S().dir_fich_syst; }
-std::string& KyDec::DirFich() { return S().dir_fich; }
-std::string& KyDec::DirEnt() { return S().dir_ent; }
+std::string& KyDec::DirProg() { return RunState().DirProg(); }
+std::string& KyDec::DirFichSyst() { return RunState().DirFichSyst(); }
+std::string& KyDec::DirFich() { return RunState().DirFich(); }
+std::string& KyDec::DirEnt() { return RunState().DirEnt(); }
 std::string& KyDec::Dat() { return S().dat; }
-std::string& KyDec::Cp() { return S().cp; }
+std::string& KyDec::Cp() { return RunState().Cp(); }
 
-const std::string& KyDec::CodeEnt() const { return S().code_ent; }
-const std::string& KyDec::NomEnt() const { return S().nom_ent; }
-const std::string& KyDec::DateDebExer() const { return S().date_deb_exer; }
-const std::string& KyDec::DateFinExer() const { return S().date_fin_exer; }
-const std::string& KyDec::DateCloExer() const { return S().date_clo_exer; }
-std::string KyDec::ODebExer() const { return std::to_string(S().odeb_exer); }
-std::string KyDec::OFinExer() const { return std::to_string(S().ofin_exer); }
-std::string KyDec::OCloExer() const { return std::to_string(S().oclo_exer); }
-const std::string& KyDec::MPEntreprise() const { return S().mp_entreprise; }
-std::string& KyDec::FichEdit() { return S().fich_edit; }
+const std::string& KyDec::CodeEnt() const { return RunState().CodeEnt(); }
+const std::string& KyDec::NomEnt() const { return RunState().NomEnt(); }
+const std::string& KyDec::DateDebExer() const { return RunState().DateDebExer(); }
+const std::string& KyDec::DateFinExer() const { return RunState().DateFinExer(); }
+const std::string& KyDec::DateCloExer() const { return RunState().DateCloExer(); }
+std::string KyDec::ODebExer() const { return std::to_string(RunState().ODebExer()); }
+std::string KyDec::OFinExer() const { return std::to_string(RunState().OFinExer()); }
+std::string KyDec::OCloExer() const { return std::to_string(RunState().OCloExer()); }
+const std::string& KyDec::MPEntreprise() const { return RunState().MPEntreprise(); }
+std::string& KyDec::FichEdit() { return RunState().FichEdit(); }
 
 void KyDec::Entreprise(const std::string& cc, const std::string& n, const std::string& d,
                        const std::string& f, const std::string& c, std::int32_t od,
                        std::int32_t of, std::int32_t oc, const std::string& e,
                        const std::string& mp) {
-  SharedState& s = S();
-  s.code_ent = cc;
-  s.nom_ent = n;
-  s.date_deb_exer = d;
-  s.date_fin_exer = f;
-  s.date_clo_exer = c;
-  s.odeb_exer = od;
-  s.ofin_exer = of;
-  s.oclo_exer = oc;
-  s.fich_edit = e;
-  s.mp_entreprise = mp;
+  RunState().Entreprise(cc, n, d, f, c, od, of, oc, e, mp);
 }
 
 std::string& KyDec::AppEnCours() { return S().app_en_cours; }
 std::string& KyDec::ProgAChainer() { return S().prog_a_chainer; }
-std::string& KyDec::CodeAplSpecif() { return S().code_apl_specif; }
-std::string& KyDec::NomAplSpecif() { return S().nom_apl_specif; }
+std::string& KyDec::CodeAplSpecif() { return RunState().CodeAplSpecif(); }
+std::string& KyDec::NomAplSpecif() { return RunState().NomAplSpecif(); }
 
 const std::string& KyDec::NomMenu() const { return S().nom_menu; }
 const std::string& KyDec::FichierPrincipal() const { return S().fichier_principal; }
@@ -115,9 +102,9 @@ void KyDec::MemMenu(const std::string& n, const std::string& fp, const std::stri
 }
 
 std::string& KyDec::FAide() { return S().faide; }
-std::int32_t& KyDec::NbPageAvAttente() { return S().nb_page_av_attente; }
-std::int32_t& KyDec::TempsAttenteImp() { return S().temps_attente_imp; }
-float& KyDec::MargeGaucheImpCm() { return S().marge_gauche_imp_cm; }
+std::int32_t& KyDec::NbPageAvAttente() { return RunState().NbPageAvAttente(); }
+std::int32_t& KyDec::TempsAttenteImp() { return RunState().TempsAttenteImp(); }
+float& KyDec::MargeGaucheImpCm() { return RunState().MargeGaucheImpCm(); }
 bool& KyDec::Abandon() { return S().abandon; }
 bool& KyDec::EditionEnCours() { return S().edition_en_cours; }
 std::int16_t& KyDec::NLI() { return S().nli; }

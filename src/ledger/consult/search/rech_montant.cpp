@@ -10,9 +10,9 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_analytic_codes.h"
 #include "ledger/entry/numbering/numbering.h"
-#include "ledger/journals/editions/editions.h"
-#include "ledger/journals/editions/editions_internal.h"
+#include "ledger/setup/cg_lists.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"
@@ -23,8 +23,6 @@
 namespace ky {
 namespace {
 
-using editions::Net;
-
 const std::string& kEntete =
     "[[G,6,Jal,NF],[D,7,Ordre,,RF,B],[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],"
     "[G,10,No Compte,NF],[G,40,Libellé],[G,8,Ech/Val,NF],[G,6,Anal,NF],[D,12,Débit,NF],"
@@ -33,7 +31,7 @@ const std::string& kEntete =
 // The amount sought in whole cents; false for a text that is no number of at most 2 decimals,
 // or a negative one (stored amounts carry no sign: their sense is apart).
 bool Centimes(const std::string& texte, std::int64_t& c) {
-  std::string t = Net(std::string(KyNbCh::FRD(texte)));
+  std::string t = TrimBlanksEnd(std::string(KyNbCh::FRD(texte)));
   for (char& ch : t) {
     if (ch == ',') ch = '.';
   }
@@ -65,14 +63,16 @@ std::string Ligne(CgData& d) {
   const std::string colonne = b.NOCOLM;
   const std::string journal = b.CODJAM;
   const std::string interne = b.CAIM;
-  std::string extra = listes.Crelist(
-      {EscapeListText(Net(b.CODNATM)), EscapeListText(Net(b.NOPM)), EscapeListText(Net(b.ANOPM))});
+  std::string extra = listes.Crelist({EscapeListText(TrimBlanksEnd(b.CODNATM)),
+                                      EscapeListText(TrimBlanksEnd(b.NOPM)),
+                                      EscapeListText(TrimBlanksEnd(b.ANOPM))});
   std::int32_t largeur = 40;
   const std::string libelles = LibellesMvt(d, extra, "", largeur, "");
   std::string libelle;
   listes.ElemListe(libelles, 1, libelle);
   std::string ana = "      ";
-  if (!Net(interne).empty() && LectCIAna(d, interne, true)) ana = KyNbCh::FCG(d.buf.CACG, 6, true);
+  if (!TrimBlanksEnd(interne).empty() && LectCIAna(d, interne, true))
+    ana = KyNbCh::FCG(d.buf.CACG, 6, true);
   return listes.Crelist({EscapeListText(journal), ordre, KyNbCh::FCD(mvt, 5),
                          EscapeListText(colonne), ds.DateAff(date), EscapeListText(compte),
                          EscapeListText(libelle), ds.DateAffCourte(echeance), EscapeListText(ana),
@@ -120,7 +120,7 @@ void RechMvtJournaux(CgData& d, const std::string& montant, std::string& compte)
   kd.NCE() = "Recherche de " + montant + " Dans tous les Journaux";
   ks.Titre(kd.NCE());
   const std::string lignes = LignesRechMontant(d, montant);
-  const std::int32_t n = editions::Choix(kd.NCE(), kEntete, lignes);
+  const std::int32_t n = ChoixListes(kd.NCE(), kEntete, lignes);
   compte.clear();
   if (n >= 1 && n <= listes.NbListe(lignes)) {
     std::string ligne;

@@ -139,7 +139,7 @@ void SelJa(CgData& d, std::string& enrs, std::string& codes) {
   const std::string entete =
       "[[G," + KyNbCh::ChaineNb(6) + ",Code],[G," + KyNbCh::ChaineNb(40) + ",Nom du Journal]]";
   const std::string choisis =
-      editions::Selection("Sélection des Journaux Auxiliaires"_cp, entete, lignes);
+      SelectionListes("Sélection des Journaux Auxiliaires"_cp, entete, lignes);
   for (std::int32_t n : Numeros(choisis)) {
     if (n < 1 || n > static_cast<std::int32_t>(gardes.size())) continue;
     listes.AdjQList(enrs, std::to_string(gardes[static_cast<std::size_t>(n - 1)]));
@@ -215,7 +215,7 @@ void EditJa(CgData& d) {
     for (const std::string& m : mois) listes.AdjQList(lignes, listes.Crelist({m}));
     for (;;) {
       const std::string choisis =
-          editions::Selection("SELECTION DES MOIS A EDITER", "[[G,7,Mois/Année]]"_cp, lignes);
+          SelectionListes("SELECTION DES MOIS A EDITER", "[[G,7,Mois/Année]]"_cp, lignes);
       std::vector<std::string> moisChoisis;
       for (std::int32_t n : Numeros(choisis)) {
         if (n >= 1 && n <= static_cast<std::int32_t>(mois.size())) {

@@ -15,23 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "ledger/setup/cg_lists.h"
+
 namespace ky {
 
 class CgData;
 
-// ---- The choice lists the programs open ---------------------------------------------------------
-// A selection answers the numbers of the rows chosen ("[2,3]", "[]" for none), a single choice
-// the number of the row chosen (0 for none). Unset, they are the lists of KyChoix; tests and
-// batch callers may answer them.
-struct ListesEditions {
-  std::function<std::string(const std::string& titre, const std::string& entete,
-                            const std::string& lignes)>
-      Selection;
-  std::function<std::int32_t(const std::string& titre, const std::string& entete,
-                             const std::string& lignes)>
-      Choix;
-};
-ListesEditions& Listes();
+// The choice lists the programs open are those of ledger/setup/cg_lists.h (Listes()).
 
 // ---- The listing of one journal ------------------------------------------------------------
 // Prints into the open report the movements of the journal in the Ja buffers:

@@ -1,7 +1,6 @@
 // Shared by the journal listings and the entry-range programs: trimmed texts, month names, the
 // first and last entries of a journal and the entry-number field.
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "ledger/core/CgData.h"
@@ -16,35 +15,11 @@
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
-#include "ui/choice/KyChoix.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
 
-ListesEditions& Listes() {
-  static ListesEditions l;
-  return l;
-}
-
 namespace editions {
-
-std::string Selection(const std::string& titre, const std::string& entete,
-                      const std::string& lignes) {
-  if (Listes().Selection) return Listes().Selection(titre, entete, lignes);
-  std::string choisis = "[]";
-  std::make_shared<KyChoix>()->SelectList(titre, entete, lignes, choisis, false);
-  return choisis;
-}
-
-std::int32_t Choix(const std::string& titre, const std::string& entete, const std::string& lignes) {
-  if (Listes().Choix) return Listes().Choix(titre, entete, lignes);
-  std::string p = "F", retour;
-  std::int32_t n = 0;
-  // The lines merged into one column of text, with the list's usual message.
-  std::make_shared<KyChoix>()->ChoixListe(titre, entete, lignes, p, n, true, "[[C,S,]]", "", "", "",
-                                          "", 0, retour, 0);
-  return n;
-}
 
 std::string Net(const std::string& s) {
   std::string r = s;

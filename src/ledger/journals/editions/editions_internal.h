@@ -11,11 +11,6 @@ class CgData;
 
 namespace editions {
 
-// The selection and the single choice of Listes(), or those of KyChoix.
-std::string Selection(const std::string& titre, const std::string& entete,
-                      const std::string& lignes);
-std::int32_t Choix(const std::string& titre, const std::string& entete, const std::string& lignes);
-
 // s without its trailing blanks.
 std::string Net(const std::string& s);
 // The French month name of month m (1 to 12): "JANVIER" ... "DECEMBRE".
