@@ -44,6 +44,10 @@ struct SavedScreen {
   std::int16_t NbRub = 0;
   std::vector<FieldRecord> Rubriques;  // records 1..NbRub as elements 0..NbRub-1
   TableState Tab;
+  // The window's inner size when the screen was saved: the screen comes back to its place in a
+  // window of that size, and is centred again in a window resized meanwhile.
+  double FenetreLargeur = 0;
+  double FenetreHauteur = 0;
 };
 
 inline constexpr int kMaxSavedScreens = 5;

@@ -129,6 +129,31 @@ TEST_F(EntrySavedTest, EachSavedScreenGetsItsOwnFieldsAndTableBack) {
   EXPECT_EQ(ks.NLTab(), 3);
 }
 
+// A surface that grew after it was shown keeps a place that is not the centred one (one line
+// higher, to stay inside the window): a list opened over it and closed gives the screen back at
+// that place, not centred again a line lower or higher. A window resized meanwhile centres it.
+TEST_F(EntrySavedTest, AScreenComesBackWhereItStoodUnlessTheWindowWasResized) {
+  ks.DimensionFeuille(20, 60);
+  const double centred_top = kyp->top, centred_left = kyp->left;
+  kyp->top = centred_top + 240;  // where a growth left it
+  kyp->left = centred_left + 120;
+  const double top = kyp->top, left = kyp->left;
+  ks.MemEcrSais();
+  ks.EffaceEcran();
+  ks.DimensionFeuille(10, 30);  // the list, centred in its turn
+  ks.ResEcrSais();
+  EXPECT_EQ(kyp->top, top);
+  EXPECT_EQ(kyp->left, left);
+
+  ks.MemEcrSais();
+  ks.EffaceEcran();
+  ks.DimensionFeuille(10, 30);
+  main->height += 2 * 240;  // the terminal grew by two lines meanwhile
+  ks.ResEcrSais();
+  EXPECT_EQ(kyp->top, centred_top + 240);  // centred in the taller window
+  EXPECT_EQ(kyp->left, centred_left);
+}
+
 TEST_F(EntrySavedTest, SavedScreensAndBlocksByName) {
   std::string a = Fields(3, "A");
   ks.Mates(a);
