@@ -82,6 +82,7 @@ void KySaisie::MemEcrSais() {
   slot.Tab = st.EtatTab;
   slot.FenetreLargeur = entry::WindowScaleWidth();
   slot.FenetreHauteur = entry::WindowScaleHeight();
+  slot.Vue = entry::ScrolledView();
 }
 
 void KySaisie::ResEcrSais() {
@@ -109,6 +110,8 @@ void KySaisie::ResEcrSais() {
   if (slot.FenetreLargeur != entry::WindowScaleWidth() ||
       slot.FenetreHauteur != entry::WindowScaleHeight()) {
     Centrage(entry::EntrySurface(), 0);
+  } else {
+    entry::SetScrolledView(slot.Vue);
   }
   st.EtatTab = std::move(slot.Tab);
   slot.Tab = {};

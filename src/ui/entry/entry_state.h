@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/entry/KySaisie.h"
@@ -48,6 +49,8 @@ struct SavedScreen {
   // window of that size, and is centred again in a window resized meanwhile.
   double FenetreLargeur = 0;
   double FenetreHauteur = 0;
+  // The rows and columns of a screen larger than the terminal that were scrolled out of sight.
+  std::pair<int, int> Vue;
 };
 
 inline constexpr int kMaxSavedScreens = 5;

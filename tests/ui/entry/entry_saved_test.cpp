@@ -3,6 +3,7 @@
 #include "platform/base/cp1252.h"
 #include "ui/entry/entry_fixture.h"
 #include "ui/entry/entry_state.h"
+#include "ui/entry/entry_surface.h"
 
 namespace ky {
 namespace {
@@ -152,6 +153,37 @@ TEST_F(EntrySavedTest, AScreenComesBackWhereItStoodUnlessTheWindowWasResized) {
   ks.ResEcrSais();
   EXPECT_EQ(kyp->top, centred_top + 240);  // centred in the taller window
   EXPECT_EQ(kyp->left, centred_left);
+}
+
+// A screen taller than the terminal scrolls to keep the caret in sight. The next screen drawn
+// (the same form, for the next record) is shown from its top, not scrolled as the one before
+// was; a list opened over the tall screen and closed gives it back scrolled as it was.
+TEST_F(EntrySavedTest, ANewScreenStartsAtItsTopAndOneGivenBackKeepsItsScroll) {
+  // A field waits on `line`: the caret shows there, and goes once the key is typed.
+  const auto caret_on = [&](int line) {
+    entry::PlaceCaret(ks.WinCol(2), ks.WinLigne(static_cast<float>(line)), 120, false, true);
+    Display::Get().Refresh();
+    entry::HideCaret();
+  };
+  ks.DimensionFeuille(60, 60);  // taller than the 40 rows of the screen
+  ks.Affiche(1, 2, "N", "Premier champ");
+  caret_on(55);  // the last field: the screen scrolled down
+  ASSERT_FALSE(OnScreen("Premier champ"));
+  const Display::View scrolled = Display::Get().CurrentView();
+
+  ks.MemEcrSais();
+  ks.EffaceEcran();
+  ks.DimensionFeuille(10, 30);
+  caret_on(2);
+  ks.ResEcrSais();  // shown again before its field waits again
+  EXPECT_FALSE(OnScreen("Premier champ"));
+  EXPECT_EQ(Display::Get().CurrentView(), scrolled);
+
+  ks.EffaceEcran();
+  ks.DimensionFeuille(60, 60);
+  ks.Affiche(1, 2, "N", "Premier champ");
+  caret_on(2);
+  EXPECT_TRUE(OnScreen("Premier champ"));
 }
 
 TEST_F(EntrySavedTest, SavedScreensAndBlocksByName) {
