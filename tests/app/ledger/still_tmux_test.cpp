@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/core/CgData.h"
@@ -228,6 +229,52 @@ TEST_F(StillTmux, AnalysisByDateSaysWhatItsLastColumnHolds) {
       WaitFor("Derni\u00e8re Colonne : Solde du Cpt sur les Lignes Solde Cumul\u00e9 Seulement"))
       << last_;
   EXPECT_GT(RowNumber("Derni\u00e8re Colonne"), RowNumber("O.K")) << last_;
+}
+
+// The banks' parameters, a form taller than the terminal: typed down to its last field and saved,
+// the form for the next bank is shown from its top again.
+TEST_F(StillTmux, BankParametersFromTheirTopAfterASave) {
+  ASSERT_NO_FATAL_FAILURE(Company());
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+  ASSERT_TRUE(SendUntil("P I B Enter", "Code de la Banque")) << last_;
+  ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
+  const long code = RowNumber("Code de la Banque");
+  ASSERT_TRUE(Fill("Code de la Banque", "BQ1")) << last_;
+  ASSERT_TRUE(Fill("No de Compte de la Banque", "512000")) << last_;
+  // Every field down to the last one, the columns numbered (no detailed label: its merging is not
+  // asked).
+  const std::pair<const char*, const char*> champs[] = {
+      {"Type de Fichier", ""},
+      {"Separateur (T si Tab)", ""},
+      {"No de Ligne de Debut des Operations", ""},
+      {"Rechercher les Noms des 401 Ops Debit", ""},
+      {"Rechercher les Noms des 411 Ops Credit", ""},
+      {"Saut de Ligne si Libelle Vide", ""},
+      {"Separateur des decimales dans les Montants", ""},
+      {"No de Colonne de la Date (Par Defaut)", "1"},
+      {"Date a Extraire dans Libell", ""},
+      {"Separateur Date a Extraire (Rien si Pas)", ""},
+      {"Ann\u00e9e Pr\u00e9sente dans le Libell\u00e9", ""},
+      {"No de Colonne de la Date de Valeur", "1"},
+      {"No de Colonne du Libell\u00e9", "2"},
+      {"Libell\u00e9s sur Plusieurs lignes", ""},
+      {"No Colonne Libelle Detaill\u00e9 (0 si Pas)", ""},
+      {"Libell\u00e9 Modifiable", ""},
+      {"Colonnes Debit Credit Separ\u00e9es", ""},
+      {"Debits Not\u00e9s Negativement", ""},
+      {"No de Colonne Montants ou du Debit", "3"},
+      {"No de Colonne Credit", "4"},
+  };
+  for (const auto& [label, value] : champs) ASSERT_TRUE(Fill(label, value)) << label << last_;
+  ASSERT_TRUE(Fill("Calculer la Tva sur Certaines Operations", "", "N")) << last_;
+  ASSERT_TRUE(Fill("Nb de lignes a Supprimer en fin Fichier", "")) << last_;
+  ASSERT_TRUE(CaretOn("Chemin du Fichier Banque")) << last_;
+  EXPECT_EQ(RowNumber("Code de la Banque"), -1) << last_;  // scrolled out of sight
+  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1")) << last_;
+  ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
+  EXPECT_EQ(RowNumber("Code de la Banque"), code) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;  // an empty code ends
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }
 
 // Not a story: leaves the company of Post in $KY_STILL_SEED for a look by hand.
