@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,15 +273,6 @@ TEST_F(StillTmux, BankParametersFromTheirTopAfterASave) {
   EXPECT_EQ(RowNumber("Code de la Banque"), code) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;  // an empty code ends
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
-}
-
-// Not a story: leaves the company of Post in $KY_STILL_SEED for a look by hand.
-TEST_F(StillTmux, DISABLED_Seed) {
-  ASSERT_NO_FATAL_FAILURE(Company());
-  const char* seed = std::getenv("KY_STILL_SEED");
-  ASSERT_NE(seed, nullptr);
-  std::filesystem::remove_all(seed);
-  std::filesystem::copy(root_, seed, std::filesystem::copy_options::recursive);
 }
 
 }  // namespace
