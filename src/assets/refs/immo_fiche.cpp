@@ -20,6 +20,13 @@ void Dessine(ImmoData& d, const EcranFiche& e, std::int32_t precedent) {
   ks.Titre(e.titre);
   std::string champs = e.champs;
   ks.Mates(champs);
+  if (!e.champTexte.empty()) {
+    float y = 0, x = 0;
+    ks.PosAD(e.champTexte, y, x);
+    if (x + ks.WinCol(e.largeurTexte) > ks.WinCol(ks.NbCol())) {
+      ks.ElargitFeuille(x + ks.WinCol(e.largeurTexte));
+    }
+  }
   ks.MesSD(e.champMarque, "B", "Suppression : Confirmez par F6", false);
   if (precedent != 0) {
     RecordFileService().LireEnr(d.NF(e.fichier), precedent);

@@ -37,6 +37,11 @@ struct EcranFiche {
   std::string titre;        // the screen's title
   std::string champs;       // its field list
   std::string champMarque;  // the field of the deletion hint and of the marker
+  // The room, in columns, that a text shown right of field `champTexte`'s value takes at most
+  // (an account's name): the screen is laid out with it from the start, so that such a text
+  // never widens the screen and moves it sideways under the user's eyes.
+  std::string champTexte;
+  std::int16_t largeurTexte = 0;
   std::string titreEdition;
   std::string cadre;  // the print's frame list
 

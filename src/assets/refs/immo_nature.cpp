@@ -87,6 +87,8 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       "DOTATION,A,10],[NCIVNC,No DE CPT DE VNC,A,10,S1],[NCIPROD,No DE CPT DE PRODUIT "
       "CESSION,A,10,S1]]";
   e.champMarque = "CODNAT";
+  e.champTexte = "NCIMAT";  // the accounts' names, right of their numbers
+  e.largeurTexte = 40;
   e.titreEdition = "EDITION DES NATURES D'IMMOBILISATION";
   e.cadre =
       "[PS,1,[[@NATURE,[CODNAT,CODE,A,6,G],[LIBNAT,INTITULE,A,30,G],[NUMNAT,ORDRE,N,5,0,D]],"
@@ -166,7 +168,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
                                            : "Inconnu au Plan des Immobilisations (Raccourci PCI)");
         continue;
       }
-      ks.MesAD(c.champ, "B", nom);
+      ks.MesAD(c.champ, "B", immo::Net(nom));
       if (++i > std::size(kComptes)) return immo::Suite::Enregistre;
     }
   };

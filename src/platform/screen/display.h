@@ -74,6 +74,20 @@ class Display {
   // The main window's events.
   void SetSink(std::shared_ptr<EventSink> sink);
 
+  // The rows and the columns of the main window's content scrolled out of sight, at the top and
+  // at the left, when that content does not fit the screen. A new screen starts with none; a
+  // screen given back gets its own again. A view set past the content is brought back inside.
+  struct View {
+    int rows = 0;
+    int columns = 0;
+    bool operator==(const View&) const = default;
+  };
+  View CurrentView() const { return {view_offset_, view_left_}; }
+  void SetView(View view) {
+    view_offset_ = view.rows;
+    view_left_ = view.columns;
+  }
+
   // The frame the windows give now.
   Frame Compose();
   // Composes and shows the frame when it differs from the one shown last; nothing while a

@@ -53,7 +53,7 @@ void PosCelMat(const std::string& NomCol, std::int32_t N, std::int16_t& C, std::
   const LigMat& line = m.TabLigMat[N];
   X = col.GaucheCel + 7.0f * kd.TPx();
   L = col.LargAff - 9.0f * kd.TPx();
-  Y = static_cast<float>(line.HautPage + (line.Haut - static_cast<float>(ks.HauteurTexte())) / 2);
+  Y = static_cast<float>(line.HautPage + MilieuBoite(line.Haut, ks.HauteurTexte()));
 }
 
 void EcrireCelMat(std::int32_t N, std::int32_t C, const std::string& M) {

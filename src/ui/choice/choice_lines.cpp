@@ -71,7 +71,7 @@ void AffLigneMat(std::int32_t N, bool Surl, bool Champ, bool SansBarre) {
   Control& marked = Ctl("SelectSPImage");
   Control& image = line.Sel ? marked : plain;
   (line.Sel ? plain : marked).visible = false;
-  image.top = y + (line.Haut - m.HautSel) / 2;
+  image.top = y + MilieuBoite(line.Haut, m.HautSel);
   image.visible = true;
   if (Surl) {
     Control& bar0 = Ctl("SurSel", 0);
@@ -112,7 +112,7 @@ void AffMarquesSel() {
     float y = 0;
     std::int16_t i = 0;
     PosLigneMat(n, y, i);
-    mark->top = y + (m.TabLigMat[n].Haut - m.HautSel) / 2;
+    mark->top = y + MilieuBoite(m.TabLigMat[n].Haut, m.HautSel);
     mark->visible = true;
     ++k;
   }

@@ -96,6 +96,12 @@ void BoxText(Control& f, std::int32_t fill, std::int32_t text, const std::string
   }
 }
 
+double MilieuBoite(double h, double hauteur) {
+  const double rang = metrics::kTwipsPerRow;
+  const int rangs = std::max(1, metrics::RowOf(h));
+  return (rangs - 1) / 2 * rang + (rang - hauteur) / 2;
+}
+
 void ClearPicture(Control& p) { p.ClearImage(); }
 
 void ShrinkSurface(Control& f) {

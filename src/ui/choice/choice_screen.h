@@ -32,6 +32,11 @@ void FrameOnSurface();
 // many thousand lines could afford neither.
 void BoxText(Control& f, std::int32_t fill, std::int32_t text, const std::string& t, double l,
              double c, double larg, double h, const std::string& align);
+// The offset from the top of a box `h` high to the place of a one-line thing `hauteur` high (a
+// cell's value, the line's marks) on the row where BoxText writes a text of one line: the middle
+// row, the upper one of two. A value written into a cell later, the cell being typed into and
+// the marks of a line of several rows stand so on the row of the line's other texts.
+double MilieuBoite(double h, double hauteur);
 // Drops a picture's drawing (it shows its background colour).
 void ClearPicture(Control& p);
 // Clears a surface and shrinks it to nothing; the output position goes back to 0, 0.

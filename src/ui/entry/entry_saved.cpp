@@ -80,6 +80,9 @@ void KySaisie::MemEcrSais() {
   slot.Rubriques.assign(st.TableRubriques.begin() + 1, st.TableRubriques.begin() + 1 + st.NbRub);
   // Each slot keeps its own table state: nested saves give each screen its own table back.
   slot.Tab = st.EtatTab;
+  slot.FenetreLargeur = entry::WindowScaleWidth();
+  slot.FenetreHauteur = entry::WindowScaleHeight();
+  slot.Vue = entry::ScrolledView();
 }
 
 void KySaisie::ResEcrSais() {
@@ -100,7 +103,16 @@ void KySaisie::ResEcrSais() {
   slot.NbRub = 0;
   slot.Rubriques.clear();
   --st.NbEcransSauves;
-  Centrage(entry::EntrySurface(), 0);
+  // The screen comes back where the user left it: a surface that grew after it was shown keeps
+  // a place that is not the centred one, and centring it again would move the whole screen by a
+  // line or a column once a list or a window opened over it is closed. Only a window resized
+  // meanwhile has the screen centred again.
+  if (slot.FenetreLargeur != entry::WindowScaleWidth() ||
+      slot.FenetreHauteur != entry::WindowScaleHeight()) {
+    Centrage(entry::EntrySurface(), 0);
+  } else {
+    entry::SetScrolledView(slot.Vue);
+  }
   st.EtatTab = std::move(slot.Tab);
   slot.Tab = {};
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/entry/KySaisie.h"
@@ -44,6 +45,12 @@ struct SavedScreen {
   std::int16_t NbRub = 0;
   std::vector<FieldRecord> Rubriques;  // records 1..NbRub as elements 0..NbRub-1
   TableState Tab;
+  // The window's inner size when the screen was saved: the screen comes back to its place in a
+  // window of that size, and is centred again in a window resized meanwhile.
+  double FenetreLargeur = 0;
+  double FenetreHauteur = 0;
+  // The rows and columns of a screen larger than the terminal that were scrolled out of sight.
+  std::pair<int, int> Vue;
 };
 
 inline constexpr int kMaxSavedScreens = 5;

@@ -203,6 +203,14 @@ void ShowHelp(const std::string& topic) {
   help->Aide(topic);
 }
 
+std::pair<int, int> ScrolledView() {
+  const Display::View v = Display::Get().CurrentView();
+  return {v.rows, v.columns};
+}
+void SetScrolledView(std::pair<int, int> view) {
+  Display::Get().SetView({view.first, view.second});
+}
+
 void KeepLineVisible(double y) {
   Control* s = AsControl(EntrySurface());
   Control& m = Main();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/base/value.h"
 
@@ -113,6 +114,11 @@ void PumpOnce();
 // character under it, its shape (insert or overwrite) and its visibility.
 void PlaceCaret(double x, double y, double width, bool insert, bool visible);
 void HideCaret();
+
+// The rows and the columns of a screen larger than the terminal scrolled out of sight (first,
+// second); a new screen starts with none.
+std::pair<int, int> ScrolledView();
+void SetScrolledView(std::pair<int, int> view);
 
 // Scrolls the entry surface, when it is taller than the window, so that the text line at y
 // (twips of the surface) is inside the window's client area.

@@ -143,6 +143,9 @@ void KySaisie::Centrage(const ObjectRef& P, std::int32_t MargeBasse) {
 void KySaisie::EffaceEcran(bool ReductionFeuille) {
   ObjectRef s = entry::EntrySurface();
   entry::EffaceImage(s);
+  // A new screen is shown from its top: a screen taller than the terminal does not keep the
+  // view of the one before, scrolled down to its last field.
+  entry::SetScrolledView({0, 0});
   auto& st = entry::EntryState();
   if (st.CurseurSurface == s.get()) st.CurseurSurface = nullptr;
   std::erase_if(st.MessagesSous, [&](const auto& m) { return m.surface == s.get(); });

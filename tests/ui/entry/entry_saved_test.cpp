@@ -3,6 +3,7 @@
 #include "platform/base/cp1252.h"
 #include "ui/entry/entry_fixture.h"
 #include "ui/entry/entry_state.h"
+#include "ui/entry/entry_surface.h"
 
 namespace ky {
 namespace {
@@ -127,6 +128,62 @@ TEST_F(EntrySavedTest, EachSavedScreenGetsItsOwnFieldsAndTableBack) {
   EXPECT_EQ(ks.CTab("Y"), ay);
   EXPECT_EQ(ks.LTab(1), al);
   EXPECT_EQ(ks.NLTab(), 3);
+}
+
+// A surface that grew after it was shown keeps a place that is not the centred one (one line
+// higher, to stay inside the window): a list opened over it and closed gives the screen back at
+// that place, not centred again a line lower or higher. A window resized meanwhile centres it.
+TEST_F(EntrySavedTest, AScreenComesBackWhereItStoodUnlessTheWindowWasResized) {
+  ks.DimensionFeuille(20, 60);
+  const double centred_top = kyp->top, centred_left = kyp->left;
+  kyp->top = centred_top + 240;  // where a growth left it
+  kyp->left = centred_left + 120;
+  const double top = kyp->top, left = kyp->left;
+  ks.MemEcrSais();
+  ks.EffaceEcran();
+  ks.DimensionFeuille(10, 30);  // the list, centred in its turn
+  ks.ResEcrSais();
+  EXPECT_EQ(kyp->top, top);
+  EXPECT_EQ(kyp->left, left);
+
+  ks.MemEcrSais();
+  ks.EffaceEcran();
+  ks.DimensionFeuille(10, 30);
+  main->height += 2 * 240;  // the terminal grew by two lines meanwhile
+  ks.ResEcrSais();
+  EXPECT_EQ(kyp->top, centred_top + 240);  // centred in the taller window
+  EXPECT_EQ(kyp->left, centred_left);
+}
+
+// A screen taller than the terminal scrolls to keep the caret in sight. The next screen drawn
+// (the same form, for the next record) is shown from its top, not scrolled as the one before
+// was; a list opened over the tall screen and closed gives it back scrolled as it was.
+TEST_F(EntrySavedTest, ANewScreenStartsAtItsTopAndOneGivenBackKeepsItsScroll) {
+  // A field waits on `line`: the caret shows there, and goes once the key is typed.
+  const auto caret_on = [&](int line) {
+    entry::PlaceCaret(ks.WinCol(2), ks.WinLigne(static_cast<float>(line)), 120, false, true);
+    Display::Get().Refresh();
+    entry::HideCaret();
+  };
+  ks.DimensionFeuille(60, 60);  // taller than the 40 rows of the screen
+  ks.Affiche(1, 2, "N", "Premier champ");
+  caret_on(55);  // the last field: the screen scrolled down
+  ASSERT_FALSE(OnScreen("Premier champ"));
+  const Display::View scrolled = Display::Get().CurrentView();
+
+  ks.MemEcrSais();
+  ks.EffaceEcran();
+  ks.DimensionFeuille(10, 30);
+  caret_on(2);
+  ks.ResEcrSais();  // shown again before its field waits again
+  EXPECT_FALSE(OnScreen("Premier champ"));
+  EXPECT_EQ(Display::Get().CurrentView(), scrolled);
+
+  ks.EffaceEcran();
+  ks.DimensionFeuille(60, 60);
+  ks.Affiche(1, 2, "N", "Premier champ");
+  caret_on(2);
+  EXPECT_TRUE(OnScreen("Premier champ"));
 }
 
 TEST_F(EntrySavedTest, SavedScreensAndBlocksByName) {

@@ -218,7 +218,15 @@ void EdtAcd(CgData& d) {
           champ = kSP;
         }
         break;
-      case kSP:
+      case kSP: {
+        // What the listing's last column holds, said before it is chosen: the account's balance
+        // only on the running balance lines (on its own line, the amounts dated after the last
+        // date column), under the confirmation, where the line stands whole.
+        std::int32_t ligneOk = 0, colonneOk = 0;
+        s.PosAffRub("OK", ligneOk, colonneOk);
+        s.AfficheCentre(ligneOk + 1, "N",
+                        "Derni\xE8re Colonne : Solde du Cpt sur les Lignes Solde Cumul\xE9 "
+                        "Seulement");
         s.SaisL("SP", SP, tr, "B");
         if (tr == kd.FH()) {
           champ = kDATDEBA;
@@ -236,6 +244,7 @@ void EdtAcd(CgData& d) {
           champ = kColonnes;
         }
         break;
+      }
       case kColonnes: {
         std::int16_t ligne = 0, colonne = 0;
         cellule(k, ligne, colonne);

@@ -34,17 +34,28 @@ bool Commence(const std::string& k, const std::string& prefix) {
   return k.size() >= prefix.size() && k.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The name of the account proposed, on the free line under the account field's help, where the
-// longest name stands whole on the narrowest terminal; "" clears it.
-void AffProposition(const std::string& nom) {
+// The name of the account proposed, "" when none: it stays under the account field while the
+// field waits.
+std::string& NomPropose() {
+  static std::string nom;
+  return nom;
+}
+
+// The account field's second help line, under the first (the chart's keys, which fill a line of
+// the narrowest terminal): the name of the account proposed, then the key that proposes the next
+// one; the longest name and the key stand whole on 100 columns. Cleared when the field is left.
+void AffProposition(bool champ) {
   KySaisie ks;
   std::int32_t ligne = 0, colonne = 0;
   ks.PosAffRub("N", ligne, colonne);
   const auto l = static_cast<std::int16_t>(ligne + 2);
   ks.EffaceLigneColT(l, ks.WinCol(static_cast<float>(colonne)));
-  if (!nom.empty()) {
-    ks.AfficheColT(l, ks.WinCol(static_cast<float>(colonne)), "N", "Compte Proposé : "_cp + nom);
-  }
+  if (!champ) return;
+  std::string proposition;
+  if (!NomPropose().empty()) proposition = "Compte Propos\xE9 : " + NomPropose() + " - ";
+  ks.AfficheColT(l, ks.WinCol(static_cast<float>(colonne)), "N", proposition);
+  ks.AfficheColT(l, ks.WinCol(static_cast<float>(colonne + proposition.size())), "B",
+                 "F4 Compte Suivant Lettrable");
 }
 
 // The next account to letter after the Pct key `cle` (which moves to it): letterable, moved,
@@ -63,10 +74,12 @@ std::string Prochain(CgData& d, std::string& cle) {
     const CgBuffers& b = d.buf;
     if (b.CPTLET != "O" || b.MVTPC != "O") continue;
     if (KyNbCh::Zero(KyNbCh::CVD(b.SOLDEPC)) && b.LETFAITPC == "O") continue;
-    AffProposition(RTrim(b.NOMPC));
+    NomPropose() = RTrim(b.NOMPC);
+    AffProposition(true);
     return Fit(b.NCPC, 10);
   }
-  AffProposition("");
+  NomPropose().clear();
+  AffProposition(true);
   return "";
 }
 
@@ -125,6 +138,7 @@ void LetMan(CgData& d, std::string& Cpt) {
   KySaisie ks;
   DateService ds;
   bool donne = !RTrim(Cpt).empty();
+  NomPropose().clear();
   std::string cle = "N";  // the next-account search starts before the first ordinary account
 
   for (;;) {
@@ -146,7 +160,8 @@ void LetMan(CgData& d, std::string& Cpt) {
         case Etape::Compte: {
           bool choisi = false;
           std::string nom;
-          SaiPC(d, "N", Cpt, true, tr, " - F4 Compte Suivant Lettrable", true, choisi, nom);
+          AffProposition(true);
+          SaiPC(d, "N", Cpt, true, tr, "", true, choisi, nom);
           if (kd.AbandonSaisie() || tr == 0 || RTrim(Cpt).empty() || tr == kd.FH() ||
               tr == kd.PH()) {
             return;
@@ -158,7 +173,8 @@ void LetMan(CgData& d, std::string& Cpt) {
           }
           const CgBuffers& b = d.buf;
           // The account taken stands in the field: the name of the one proposed goes.
-          AffProposition("");
+          NomPropose().clear();
+          AffProposition(false);
           ks.ConsDon("N", (RTrim(b.NCPC) + " " + RTrim(b.NOMPC)).substr(0, 40));
           if (!AffCumulCpt(d, ligneTotaux)) continue;  // never moved: the box says so
           if (b.CPTIT == "O" || b.CPTLET == "N") continue;
