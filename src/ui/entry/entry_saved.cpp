@@ -80,6 +80,8 @@ void KySaisie::MemEcrSais() {
   slot.Rubriques.assign(st.TableRubriques.begin() + 1, st.TableRubriques.begin() + 1 + st.NbRub);
   // Each slot keeps its own table state: nested saves give each screen its own table back.
   slot.Tab = st.EtatTab;
+  slot.FenetreL = entry::WindowScaleWidth();
+  slot.FenetreH = entry::WindowScaleHeight();
 }
 
 void KySaisie::ResEcrSais() {
@@ -100,7 +102,12 @@ void KySaisie::ResEcrSais() {
   slot.NbRub = 0;
   slot.Rubriques.clear();
   --st.NbEcransSauves;
-  Centrage(entry::EntrySurface(), 0);
+  // The screen comes back where it stood; it is centred again only in a window whose size
+  // changed meanwhile. A surface grown while in use keeps the place it grew at, and centred
+  // again it would move a line up or a column left.
+  if (entry::WindowScaleWidth() != slot.FenetreL || entry::WindowScaleHeight() != slot.FenetreH) {
+    Centrage(entry::EntrySurface(), 0);
+  }
   st.EtatTab = std::move(slot.Tab);
   slot.Tab = {};
 }

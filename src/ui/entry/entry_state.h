@@ -44,6 +44,8 @@ struct SavedScreen {
   std::int16_t NbRub = 0;
   std::vector<FieldRecord> Rubriques;  // records 1..NbRub as elements 0..NbRub-1
   TableState Tab;
+  // The window's client area when the screen was saved.
+  double FenetreL = 0, FenetreH = 0;
 };
 
 inline constexpr int kMaxSavedScreens = 5;

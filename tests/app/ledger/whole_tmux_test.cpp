@@ -148,6 +148,13 @@ class WholeTmux : public ky::testing::LedgerTmux {
     const std::size_t begin = last_.rfind('\n', at) + 1;  // npos + 1: the first row
     return last_.substr(begin, last_.find('\n', at) - begin);
   }
+  // The number of the screen's row that shows `text`, -1 when none does.
+  long RowNumber(const std::string& text) const {
+    const std::size_t at = last_.find(text);
+    if (at == std::string::npos) return -1;
+    return static_cast<long>(
+        std::count(last_.begin(), last_.begin() + static_cast<long>(at), '\n'));
+  }
   // The row under the one that shows `text`, "" when none does.
   std::string Below(const std::string& text) const {
     const std::size_t at = last_.find(text);
@@ -243,6 +250,35 @@ TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
     EXPECT_NE(day, today) << last_;
   }
   ASSERT_TRUE(UpTo("CODE DU JOURNAL")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+// Account consultation: the options form stands on the same rows before the consultation, under
+// the question about the account's comment once the listing is browsed, and after it.
+TEST_F(WholeTmux, AccountConsultationFormStaysInPlace) {
+  ASSERT_NO_FATAL_FAILURE(Company());
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+  ASSERT_TRUE(SendUntil("C C Enter", "NO OU NOM DU COMPTE")) << last_;
+  ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
+  const long numero = RowNumber("NO OU NOM DU COMPTE");
+  const long options = RowNumber("EDITION PAR NO DE PIECE");
+  ASSERT_TRUE(Fill("NO OU NOM DU COMPTE", "411000")) << last_;
+  ASSERT_TRUE(WaitFor("Cumul : D\u00e9bit 1 200.00")) << last_;
+  ASSERT_TRUE(CaretOn("MOUVEMENTS LETTRES")) << last_;
+  EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
+  Send("F1");  // every other option as proposed
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
+  ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;
+  ASSERT_TRUE(WaitFor("VENTE ATELIER")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Voulez Vous Cr\u00e9er un Commentaire")) << last_;
+  EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
+  EXPECT_EQ(RowNumber("EDITION PAR NO DE PIECE"), options) << last_;
+  Send("N");
+  ASSERT_TRUE(WaitFor("F1 Accepter toutes les Options")) << last_;
+  ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
+  EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
+  EXPECT_EQ(RowNumber("EDITION PAR NO DE PIECE"), options) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }
