@@ -88,7 +88,10 @@ void SortAscBilan(CgData& d) {
     }
   }
 
-  // The files, complete, before anything is said of them; each line shown as it is written.
+  // The files, complete, before anything is said of them; each line shown as it is written, from
+  // the top of a screen of its own: never under the form's last field, where the message's box
+  // would cut it.
+  s.EffaceEcran(false);
   ResultatExport r;
   try {
     r = ExporteBalance(d, liste, o, [&s](const std::string& l) { s.AffLig("N", l); });
