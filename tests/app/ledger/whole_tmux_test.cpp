@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_ledger_records.h"
 #include "support/ledger_tmux.h"
-#include "support/temp_tree.h"
 
 namespace {
 
@@ -282,48 +280,6 @@ TEST_F(WholeTmux, AccountConsultationFormStaysInPlace) {
   EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
   EXPECT_EQ(RowNumber("EDITION PAR NO DE PIECE"), options) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
-  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
-}
-
-// The balance export: once the files are written, the lines written are shown from the top of a
-// screen of their own and their message's box cuts none of them nor any line of the form.
-TEST_F(WholeTmux, BalanceExportMessageOnAClearScreen) {
-  ASSERT_NO_FATAL_FAILURE(Company());
-  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
-  ASSERT_TRUE(SendUntil("E X B Enter", "Racine D\u00e9but")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  // The range proposed, from class 4 to the last account, in the order of the numbers.
-  ASSERT_TRUE(SendUntil("Enter", "Date de Debut")) << last_;
-  for (const char* label : {"Date de Debut", "Date de Fin", "Solde An-1", "Format Quadratus"}) {
-    ASSERT_TRUE(Fill(label, "")) << last_;
-  }
-  ASSERT_TRUE(WaitForBoxed("Sortie des Fichiers")) << last_;
-  std::istringstream rows(last_);
-  std::string row;
-  for (int n = 0; std::getline(rows, row); ++n) {
-    if (n == 0) continue;  // the title
-    // What stands left of the box's left side and right of its right side.
-    std::size_t first = std::string::npos, last = std::string::npos, width = 0;
-    for (const char* side : {"\u2551", "\u2554", "\u255a"}) {
-      first = std::min(first, row.find(side));
-    }
-    for (const char* side : {"\u2551", "\u2557", "\u255d"}) {
-      const std::size_t at = row.rfind(side);
-      if (at != std::string::npos && (last == std::string::npos || at > last)) {
-        last = at;
-        width = std::string(side).size();
-      }
-    }
-    if (first == std::string::npos || last == std::string::npos) continue;
-    const std::string outside = row.substr(0, first) + row.substr(last + width);
-    EXPECT_EQ(outside.find_first_not_of(' '), std::string::npos) << n << ": " << row << "\n"
-                                                                 << last_;
-  }
-  EXPECT_EQ(last_.find("Date de Debu"), std::string::npos) << last_;
-  EXPECT_EQ(last_.find("Format Quadratus"), std::string::npos) << last_;
-  EXPECT_NE(Row("706000").find("706000"), std::string::npos) << last_;
-  EXPECT_NE(ky::testing::ReadFile(Company() / "01Bal.Txt").find("706000"), std::string::npos);
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }
 

@@ -88,10 +88,7 @@ void SortAscBilan(CgData& d) {
     }
   }
 
-  // The files, complete, before anything is said of them; each line shown as it is written, from
-  // the top of a screen of its own: never under the form's last field, where the message's box
-  // would cut it.
-  s.EffaceEcran(false);
+  // The files, complete, before anything is said of them; each line shown as it is written.
   ResultatExport r;
   try {
     r = ExporteBalance(d, liste, o, [&s](const std::string& l) { s.AffLig("N", l); });
