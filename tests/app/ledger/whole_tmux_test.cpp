@@ -1,10 +1,12 @@
-// Screens that stay whole and still while in use, in the ledger program at 100 x 30.
+// Screens that stay whole and still while in use, in the ledger program at 100 x 30, on a company
+// with analytics whose codes, accounts, journals and a first sale are written into its files
+// between two runs: journal entry's status line, balance box and day under the date around the
+// analytic grid and a change of journal; the account consultation's form around a listing
+// browsed on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace ky;
 using ky::testing::CI;
 using ky::testing::Fit;
