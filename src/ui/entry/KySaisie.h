@@ -43,9 +43,11 @@ class KySaisie : public Object {
   void AfficheT(std::int32_t LT, float CT, const std::string& C, const std::string& Mes);
   void AfficheColT(std::int32_t L, float CT, const std::string& C, const std::string& Mes);
   void Affiche(std::int32_t L, std::int16_t C, const std::string& Coul, const std::string& Mes);
-  // Mes centred on line L; ColFin (when given) receives the X just right of the text.
+  // Mes centred on line L; ColFin (when given) receives the X just right of the text. With
+  // CelluleEntiere, the text starts on a whole cell, the half cell left over going to its right:
+  // a surface that widens by one cell leaves it where it stood.
   void AfficheCentre(std::int32_t L, const std::string& C, std::string Mes, bool EffAv = true,
-                     std::int32_t* ColFin = nullptr);
+                     std::int32_t* ColFin = nullptr, bool CelluleEntiere = false);
   void MesBasEcran(const std::string& C, const std::string& Mes);
   // Why a value is asked again: the next field entered shows it on the caret line, before
   // "Curseur", until that field ends. The engine says so itself for numbers and dates it refuses.

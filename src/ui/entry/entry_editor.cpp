@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/metrics.h"
 #include "platform/base/object.h"
 #include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
@@ -101,9 +102,9 @@ class LineEditor {
   // surface's right edge) are left out, so that they neither wipe what stands to the right of
   // the box nor widen the surface at each pass.
   std::string Fitted(std::string text) const;
-  // The status line "Curseur nnn" on the surface's last line; it is erased first only when its
-  // length changes (long fields). When the surface grew since it was drawn, the line stands
-  // elsewhere: the copy left at the old place is taken away first.
+  // The status line "Curseur nnn" on the surface's last line, centred on a whole cell; it is
+  // erased first only when its length or its place changes. When the surface grew since it was
+  // drawn, the line stands elsewhere: the copy left at the old place is taken away first.
   void DrawStatus();
   void ShowCaretAndRead(std::string& r, std::int16_t& code);
   void ApplyChar(const std::string& r);
@@ -213,8 +214,15 @@ void LineEditor::DrawStatus() {
   const std::string caret = "Curseur " + CaretNumber(p_);
   const std::string status = st.RefusSaisie.empty() ? caret : st.RefusSaisie + " - " + caret;
   const std::int32_t line = ks_.NbLigne() - 1;
-  const auto x = static_cast<float>(
-      std::max<std::int64_t>(entry::IntDiv(entry::ShownWidth(s) - ks_.LargeurTexte(status), 2), 0));
+  // On a whole cell, as AfficheCentre draws it below: a surface widened by one cell (a text right
+  // of a field running past its edge) leaves the line where it stood.
+  std::int64_t centre =
+      std::max<std::int64_t>(entry::IntDiv(entry::ShownWidth(s) - ks_.LargeurTexte(status), 2), 0);
+  centre -= centre % metrics::kTwipsPerColumn;
+  const auto x = static_cast<float>(centre);
+  // Drawn elsewhere before (another surface, line or centre), the line is erased whole: a copy
+  // of it may stand there, drawn by another screen and restored with this one's image.
+  const bool moved = st.CurseurSurface != s.get() || st.CurseurLigne != line || st.CurseurX != x;
   if (st.CurseurSurface == s.get() && (st.CurseurLigne != line || st.CurseurX != x)) {
     const double y = ks_.WinLigne(static_cast<float>(st.CurseurLigne));
     if (entry::ShowsText(s, st.CurseurX, y, st.CurseurTexte)) {
@@ -223,7 +231,7 @@ void LineEditor::DrawStatus() {
                     y + ks_.HauteurTexte() - kd.TPy(), around);
     }
   }
-  ks_.AfficheCentre(line, "N", status, status.size() != status_length_);
+  ks_.AfficheCentre(line, "N", status, moved || status.size() != status_length_, nullptr, true);
   status_length_ = status.size();
   st.CurseurSurface = s.get();
   st.CurseurLigne = line;

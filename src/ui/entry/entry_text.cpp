@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/base/metrics.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/entry/entry_round.h"
@@ -45,7 +46,7 @@ void KySaisie::Affiche(std::int32_t L, std::int16_t C, const std::string& Coul,
 }
 
 void KySaisie::AfficheCentre(std::int32_t L, const std::string& C, std::string Mes, bool EffAv,
-                             std::int32_t* ColFin) {
+                             std::int32_t* ColFin, bool CelluleEntiere) {
   KyDec kd;
   ObjectRef s = entry::EntrySurface();
   if (EffAv) EffaceLigne(static_cast<std::int16_t>(L), 1);
@@ -55,9 +56,10 @@ void KySaisie::AfficheCentre(std::int32_t L, const std::string& C, std::string M
   if (entry::ScaleWidth(s) >= 0.9 * entry::ScreenWidth()) {
     while (!Mes.empty() && LargeurTexte(Mes) > entry::ScaleWidth(s)) Mes.pop_back();
   }
-  const auto ct = static_cast<float>(
-      std::max<std::int64_t>(entry::IntDiv(entry::ShownWidth(s) - LargeurTexte(Mes), 2), 0));
-  AfficheColT(L, ct, C, Mes);
+  std::int64_t ct =
+      std::max<std::int64_t>(entry::IntDiv(entry::ShownWidth(s) - LargeurTexte(Mes), 2), 0);
+  if (CelluleEntiere) ct -= ct % metrics::kTwipsPerColumn;
+  AfficheColT(L, static_cast<float>(ct), C, Mes);
   if (ColFin != nullptr) *ColFin = entry::RoundLong(kd.PosX());
 }
 

@@ -469,6 +469,9 @@ void AffEcr(CgData& d, bool VA) {
     ks.MesSD("NCM", "N", "");
   }
   ks.ConsDon("DATM", v.DATM);
+  // Under the date, the day of the date proposed: never that of the date of another journal.
+  DateService ds;
+  ks.MesSR("DATM", "N", ds.DateValide(v.DATM) ? ds.LibJourNo(ds.DateTexteNo(v.DATM)) : "");
   ks.ConsDon("DATEVM", v.DATEVM);
   ks.ConsDon("CODNATM", v.CODNATM);
   ks.ConsDon("NOPM", v.NOPM);

@@ -22,17 +22,19 @@ const char* const kEcran =
     "[@COL1,[DATD,DATE DE DEBUT DE PERIODE,D,],[DATF,DATE DE FIN DE PERIODE,D,,ML],"
     "[VAR,EDITION DES VARIATIONS,B]]";
 
+// The prior year's column is wider than its amounts need: its heading "EXER PRECEDENT", in the
+// bold capitals of the frames' headings, stays inside its rules.
 std::string CadreActif(const std::string& DATD, const std::string& DATF) {
   return "[PS,1,[[R,RUBRIQUE,A,60,G],[@EXERCICE DU " + DATD + " AU " + DATF +
          ",[B,BRUT,M,15,2,D],[D,AMORT PROVIS,M,15,2,D],[N,NET,M,15,2,D]],"
-         "[NAN1,EXER PRECEDENT,M,15,2,D]],[B,D,N,NAN1]]";
+         "[NAN1,EXER PRECEDENT,M,19,2,D]],[B,D,N,NAN1]]";
 }
 const char* const kCadrePassif =
-    "[PS,16,[[R,RUBRIQUE,A,60,G],[N,EXERCICE,M,15,2,D],[NAN1,EXER PRECEDENT,M,15,2,D]],"
+    "[PS,16,[[R,RUBRIQUE,A,60,G],[N,EXERCICE,M,15,2,D],[NAN1,EXER PRECEDENT,M,19,2,D]],"
     "[N,NAN1]]";
 std::string CadreResultat(bool var) {
   std::string c = std::string("[PS,") + (var ? "8" : "16") +
-                  ",[[R,RUBRIQUE,A,60,G],[N,EXERCICE,M,15,2,D],[NAN1,EXER PRECEDENT,M,15,2,D]";
+                  ",[[R,RUBRIQUE,A,60,G],[N,EXERCICE,M,15,2,D],[NAN1,EXER PRECEDENT,M,19,2,D]";
   if (var) c += ",[@VARIATION,[VAN1,MONTANT,M,13,2,D],[%VAN1,%,M,6,0,D]]";
   c += "],[N,NAN1";
   c += var ? ",VAN1]" : "]";

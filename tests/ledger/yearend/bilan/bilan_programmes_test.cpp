@@ -2,6 +2,7 @@
 // screen: periods typed (and refused), the parameter file shipped for the standard chart, the
 // listings printed on the PDF printer and read back, or browsed in the screen preview; and a
 // company on the standard chart whose balance sheet balances after a year of entries.
+#include <cmath>
 #include <random>
 #include <regex>
 
@@ -450,6 +451,103 @@ TEST_F(BilanPetit, PercentagesAndVariations) {
                                             "J-150.00-150",
                                             "RESULTAT100.000.002200.00"};
   EXPECT_EQ(EnOrdre(lignes, attendu), attendu);
+}
+
+// The balance sheet and the income statement on paper: every heading of their frames lies
+// between the rules of its column with half a cell of air at least on each side (the bold
+// capitals of "AMORT PROVIS" and "EXER PRECEDENT" are wider than their characters' count), its
+// words on one line. The boxes of the words are pdftotext's, the rules those of the page drawn
+// again as SVG by pdftocairo.
+TEST_F(BilanPetit, EveryHeadingLiesBetweenTheRulesOfItsColumn) {
+  CalculDesRubriques();
+  Field("01012024");
+  Field("31122024");
+  scripted->Type("O");
+  SurImprimante();
+  kd.AbandonSaisie() = false;
+  scripted->ran_out = false;
+  EdtBil(Data(), false);
+  fs::path document;
+  for (const auto& e : fs::directory_iterator(fs::path(kd.DirEnt()) / "Editions")) {
+    if (document.empty() || fs::last_write_time(e.path()) > fs::last_write_time(document)) {
+      document = e.path();
+    }
+  }
+  ASSERT_FALSE(document.empty());
+  // Page 1: the assets (a group over three columns, then the prior year); page 2: the
+  // liabilities; the income statement follows.
+  for (int page : {1, 2, 3}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    const std::string p = std::to_string(page);
+    const std::string svg =
+        RunPdfTool({"pdftocairo", "-svg", "-f", p, "-l", p, document.string(), "-"});
+    const std::string box =
+        RunPdfTool({"pdftotext", "-bbox", "-f", p, "-l", p, document.string(), "-"});
+    // The vertical rules: segments "M x y L x y'" of one x of the page's paths (the glyphs'
+    // outlines come before, among the definitions).
+    std::vector<double> rules;
+    static const std::regex ligne("M ([0-9.]+) ([0-9.]+) L ([0-9.]+) ([0-9.]+)");
+    const std::size_t defs = svg.find("</defs>");
+    ASSERT_NE(defs, std::string::npos);
+    for (std::sregex_iterator it(svg.begin() + static_cast<long>(defs), svg.end(), ligne), fin;
+         it != fin; ++it) {
+      const double x1 = std::stod((*it)[1]), x2 = std::stod((*it)[3]);
+      if (std::fabs(x1 - x2) < 0.01 && std::fabs(std::stod((*it)[2]) - std::stod((*it)[4])) > 1) {
+        rules.push_back(x1);
+      }
+    }
+    std::sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end(),
+                            [](double a, double b) { return std::fabs(a - b) < 0.01; }),
+                rules.end());
+    ASSERT_GE(rules.size(), 3u);
+    struct Mot {
+      double x1, y1, x2, y2;
+      std::string texte;
+    };
+    std::vector<Mot> mots;
+    static const std::regex mot(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)"
+        "</word>");
+    for (std::sregex_iterator it(box.begin(), box.end(), mot), fin; it != fin; ++it) {
+      mots.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                      std::stod((*it)[4]), (*it)[5]});
+    }
+    const double air = 3.6 * 0.5;  // half a cell of the mode's 72 twips
+    int vus = 0;
+    for (const char* entete :
+         {"RUBRIQUE", "BRUT", "AMORT PROVIS", "NET", "EXERCICE", "EXER PRECEDENT"}) {
+      // The heading's words, one after the other on one line.
+      const std::string e = entete;
+      const std::size_t blanc = e.find(' ');
+      const std::string premier = e.substr(0, blanc);
+      // Two words of one text: on one line, a blank apart.
+      const auto suivi = [&](std::size_t i) {
+        return i + 1 < mots.size() && std::fabs(mots[i + 1].y2 - mots[i].y2) < 0.01 &&
+               mots[i + 1].x1 - mots[i].x2 < 5;
+      };
+      for (std::size_t i = 0; i < mots.size(); ++i) {
+        if (mots[i].texte != premier) continue;
+        Mot m = mots[i];
+        if (blanc != std::string::npos) {
+          if (!suivi(i) || mots[i + 1].texte != e.substr(blanc + 1) || suivi(i + 1)) continue;
+          m.x2 = mots[i + 1].x2;
+        } else if (suivi(i)) {
+          continue;  // the first word of a longer title ("EXERCICE DU ...")
+        }
+        ++vus;
+        const double milieu = (m.x1 + m.x2) / 2;
+        const auto droite = std::upper_bound(rules.begin(), rules.end(), milieu);
+        ASSERT_NE(droite, rules.begin()) << entete;
+        ASSERT_NE(droite, rules.end()) << entete;
+        EXPECT_GE(m.x1 - *(droite - 1), air) << entete << ": " << *(droite - 1) << " | " << m.x1
+                                             << " - " << m.x2 << " | " << *droite;
+        EXPECT_GE(*droite - m.x2, air) << entete << ": " << *(droite - 1) << " | " << m.x1 << " - "
+                                       << m.x2 << " | " << *droite;
+      }
+    }
+    EXPECT_GE(vus, 3);
+  }
 }
 
 }  // namespace

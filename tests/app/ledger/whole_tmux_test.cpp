@@ -1,0 +1,287 @@
+// Screens that stay whole and still while in use, in the ledger program at 100 x 30, on a company
+// with analytics whose codes, accounts, journals and a first sale are written into its files
+// between two runs: journal entry's status line, balance box and day under the date around the
+// analytic grid and a change of journal; the account consultation's form around a listing
+// browsed on the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "ledger/analytic/analytic_fixture.h"
+#include "ledger/core/CgData.h"
+#include "ledger/entry/numbering/numbering.h"
+#include "ledger/entry/posting/posting.h"
+#include "shared/numtext/KyNbCh.h"
+#include "support/cg_ledger_records.h"
+#include "support/ledger_tmux.h"
+
+namespace {
+
+using namespace ky;
+using ky::testing::CI;
+using ky::testing::Fit;
+
+class WholeTmux : public ky::testing::LedgerTmux {
+ protected:
+  const char* Prefix() const override { return "kywhole"; }
+
+  static std::string Year() {
+    const std::time_t now = std::time(nullptr);
+    return std::to_string(std::localtime(&now)->tm_year + 1900);
+  }
+
+  void Account(CgData& d, const std::string& number, const std::string& name, bool title,
+               bool analytic, bool letterable = false) {
+    d.Blank(CgFile::Pc);
+    d.buf.NCPC = Fit(number, 10);
+    d.buf.NOMPC = Fit(name, 40);
+    d.buf.CPTIT = title ? "O" : "N";
+    d.buf.CPTANA = analytic ? "O" : "N";
+    d.buf.SENSCPT = "D";
+    d.buf.CPTLET = letterable ? "O" : "N";
+    d.buf.LETFAITPC = d.buf.MVTPC = "N";
+    d.buf.CALESC = Fit("[]", 20);
+    d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 = KyNbCh::MKD(0);
+    d.Cree(CgFile::Pc);
+  }
+  void Journal(CgData& d, const std::string& code, const std::string& name,
+               const std::string& columns = "[1,2]") {
+    d.Blank(CgFile::Ja);
+    d.buf.CODJA = Fit(code, 6);
+    d.buf.NOMJA = Fit(name, 40);
+    d.buf.VA = "O";
+    d.buf.NBPIECES = "1";
+    d.buf.LNPINC = Fit("[1]", 7);
+    d.buf.LORDCOL = Fit(columns, 60);
+    d.buf.NATDOCJA = "O";
+    d.buf.CODNATDOCJA = Fit("FA", 6);
+    d.buf.JALTRES = d.buf.DOUBLON = "N";
+    d.Cree(CgFile::Ja);
+  }
+  void Column(CgData& d, const std::string& journal, const std::string& col, bool free,
+              const std::string& account, const std::string& bounds, const std::string& sense) {
+    d.Blank(CgFile::Jac);
+    d.buf.CODJAC = Fit(journal, 6);
+    d.buf.NOCOL = KyNbCh::FCD(col, 2);
+    d.buf.COLIB = free ? "O" : "N";
+    d.buf.NOMCOLIB = Fit(free ? "COMPTES" : "", 30);
+    d.buf.LBORNESJAC = Fit(bounds, 40);
+    d.buf.NCJAC = Fit(account, 10);
+    d.buf.SCOL = sense;
+    d.buf.COLCENT = d.buf.SOLD = d.buf.SEV = d.buf.LIBCOMPL = d.buf.COLAUTO = d.buf.COLETTRABLE =
+        "N";
+    d.buf.FORMT = Fit("", 100);
+    d.Cree(CgFile::Jac);
+  }
+  struct Mvt {
+    const char *account, *sense;
+    double amount;
+    const char *label, *piece, *date;
+  };
+  void Entry(CgData& d, const std::string& journal, const std::vector<Mvt>& moves) {
+    ky::testing::ChoisitColonne(d, journal, " 1");
+    std::string ordre = "0";
+    for (const Mvt& m : moves) {
+      VariablesMvt v;
+      v.NOORDM = ordre;
+      CalOrdEcr(d, v.NOORDM, v.NOMVTM);
+      ordre = v.NOORDM;
+      v.NCM = m.account;
+      v.DATM = m.date;
+      v.SENSM = m.sense;
+      v.MTECRM = KyNbCh::MKD(m.amount);
+      v.LLIBM = std::string("[") + m.label + "]";
+      v.NOPM = m.piece;
+      v.CODNATM = "FA";
+      std::int32_t e = 0;
+      EnrEcr(d, v, e);
+    }
+  }
+
+  // Analytic codes R{A, B}, the key of 607000 (A 60 %, B 40 %), the nature FA, the journals AC
+  // (purchases: column 1 free on the charges, column 2 fixed on the bank) and VT (sales), a sale
+  // of the 5th of January and a purchase of the 20th; written while the program is not running.
+  void Ledger() {
+    ky::testing::LedgerFiles f = Files();
+    CgData& d = f.d();
+    ky::testing::AnalyticFiles codes(d);
+    codes.Code("R", CI(0, 1), "O", "N", "REGION");
+    codes.Code("A", CI(0, 2), "N", "O", "ATELIER");
+    codes.Code("B", CI(0, 3), "N", "O", "BUREAU");
+    codes.Lien(CI(0, 1), "A");
+    codes.Lien(CI(0, 1), "B");
+    for (const char* t : {"4", "5", "6", "7"})
+      Account(d, t, std::string("CLASSE ") + t, true, false);
+    Account(d, "411000", "CLIENTS", false, false, true);
+    Account(d, "512000", "BANQUE", false, false);
+    Account(d, "607000", "ACHATS", false, true);
+    Account(d, "706000", "PRESTATIONS", false, false);
+    codes.LigneCle("607000", "001", CI(0, 2), "D", "60");
+    codes.LigneCle("607000", "002", CI(0, 3), "D", "40");
+    d.Blank(CgFile::DOCG);
+    d.buf.CODOCG = Fit("FA", 6);
+    d.buf.NOMDOCG = Fit("FACTURE", 30);
+    d.buf.SENSDOCG = "N";
+    d.buf.ECHDOCNBJ = "   ";
+    d.buf.ECHDOCMODE = d.buf.ECHDOCLE = d.buf.ECHDOCJA = "  ";
+    d.Cree(CgFile::DOCG);
+    Journal(d, "AC", "ACHATS");
+    Column(d, "AC", "1", true, "", "[[6,6]]", "D");
+    Column(d, "AC", "2", false, "512000", "[]", "C");
+    Journal(d, "VT", "VENTES");
+    Column(d, "VT", "1", true, "", "[[4,4]]", "D");
+    Column(d, "VT", "2", true, "", "[[7,7]]", "C");
+    Journal(d, "OD", "OPERATIONS DIVERSES", "[1]");
+    Column(d, "OD", "1", true, "", "[[1,7]]", "L");
+    const std::string y = Year();
+    Entry(d, "VT",
+          {{"411000", "D", 1200, "VENTE ATELIER", "V001", ("05/01/" + y).c_str()},
+           {"706000", "C", 1200, "VENTE ATELIER", "V001", ("05/01/" + y).c_str()}});
+  }
+
+  // The screen's row that shows `text`, "" when none does.
+  std::string Row(const std::string& text) const {
+    const std::size_t at = last_.find(text);
+    if (at == std::string::npos) return "";
+    const std::size_t begin = last_.rfind('\n', at) + 1;  // npos + 1: the first row
+    return last_.substr(begin, last_.find('\n', at) - begin);
+  }
+  // The number of the screen's row that shows `text`, -1 when none does.
+  long RowNumber(const std::string& text) const {
+    const std::size_t at = last_.find(text);
+    if (at == std::string::npos) return -1;
+    return static_cast<long>(
+        std::count(last_.begin(), last_.begin() + static_cast<long>(at), '\n'));
+  }
+  // The row under the one that shows `text`, "" when none does.
+  std::string Below(const std::string& text) const {
+    const std::size_t at = last_.find(text);
+    if (at == std::string::npos) return "";
+    const std::size_t begin = last_.find('\n', at);
+    if (begin == std::string::npos) return "";
+    return last_.substr(begin + 1, last_.find('\n', begin + 1) - begin - 1);
+  }
+  // Up sent until the caret stands in the field of `label` (each Up goes back one field).
+  bool UpTo(const std::string& label) {
+    return SendUntilDone("Up", [&] {
+      last_ = Capture();
+      const std::size_t at = last_.find(label);
+      if (at == std::string::npos) return false;
+      const long row = std::count(last_.begin(), last_.begin() + static_cast<long>(at), '\n');
+      const std::string caret = Format("#{cursor_y}");
+      return caret == std::to_string(row);
+    });
+  }
+  // Journal entry's caret in the amount field, right of the sense on the same row.
+  bool AtAmount() { return CaretOn("MONTANT", {"SENS MOUVEMENT (D/C)"}); }
+
+  // The company 01 with analytics, its ledger parameters saved, and the ledger above.
+  void Company() {
+    Start();
+    ASSERT_NO_FATAL_FAILURE(ToCompanyChoice());
+    ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ESSAI", "0101" + Year()));
+    ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
+    ASSERT_NO_FATAL_FAILURE(FillParameters("C A Enter"));
+    ASSERT_TRUE(WaitFor("ENTREE DES CODES ANALYTIQUES")) << last_;
+    ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+    ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+    Ledger();
+  }
+};
+
+// Journal entry: a movement of the one-column journal OD on 607000 distributed in the analytic
+// grid; back in the entry, the status line stands whole where it stood before the grid (no
+// letter of another copy left beside it) and the balance box shows the entry's balance; once the
+// entry balanced, the journal VT chosen shows under its proposed date that date's day, not the
+// day of the date OD proposed.
+TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
+  ASSERT_NO_FATAL_FAILURE(Company());
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+  ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
+  ASSERT_TRUE(Fill("CODE DU JOURNAL", "OD")) << last_;
+  ASSERT_TRUE(WaitFor("Ordre Ecriture 1 / Mouvement 1")) << last_;
+  ASSERT_TRUE(Fill("NO OU NOM COMPTE OU PIECE", "607000")) << last_;
+  ASSERT_TRUE(CaretOn("DATE DU MOUVEMENT")) << last_;
+  const std::string status = Row("Curseur 001");
+  ASSERT_FALSE(status.empty()) << last_;
+  for (const char* label :
+       {"DATE DU MOUVEMENT", "CODE NATURE DE DOCUMENT", "LIBELLE DE L'ECRITURE"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
+  ASSERT_TRUE(Fill("NUMERO DE PIECE", "F1")) << last_;
+  ASSERT_TRUE(Fill("SENS MOUVEMENT (D/C)", "D")) << last_;
+  ASSERT_TRUE(AtAmount()) << last_;
+  Type("100");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("O.K")) << last_;
+  ASSERT_TRUE(Key("Enter", "R\u00e9partition Analytique de 607000 ACHATS")) << last_;
+  ASSERT_TRUE(WaitFor("Totalement R\u00e9parti")) << last_;
+  ASSERT_TRUE(Key("F1", "Ordre Ecriture 1 / Mouvement 3")) << last_;
+  ASSERT_TRUE(CaretOn("NO OU NOM COMPTE OU PIECE")) << last_;
+  ASSERT_TRUE(WaitFor("Diff\u00e9rence de Balance D\u00e9bitrice : 100.00")) << last_;
+  EXPECT_EQ(Row("Curseur 001"), status) << last_;
+
+  // The bank for the whole amount (the date, nature, label and piece carried): the entry
+  // balances.
+  ASSERT_TRUE(Fill("NO OU NOM COMPTE OU PIECE", "512000")) << last_;
+  ASSERT_TRUE(Fill("SENS MOUVEMENT (D/C)", "C")) << last_;
+  ASSERT_TRUE(AtAmount()) << last_;
+  Type("100");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("O.K")) << last_;
+  ASSERT_TRUE(Key("Enter", "Pas de Diff\u00e9rence de Balance")) << last_;
+  ASSERT_TRUE(CaretOn("NO OU NOM COMPTE OU PIECE")) << last_;
+  EXPECT_EQ(Row("Curseur 001"), status) << last_;
+  // The working date proposed in OD, its day under it.
+  ASSERT_TRUE(WaitFor("Ordre Ecriture 2 / Mouvement 1")) << last_;
+  const std::string today = Below("DATE DU MOUVEMENT");
+  ASSERT_TRUE(UpTo("CODE DU JOURNAL")) << last_;
+
+  // VT proposes the date of its last movement, the 5th of January, with its own day.
+  ASSERT_TRUE(Fill("CODE DU JOURNAL", "VT")) << last_;
+  ASSERT_TRUE(WaitFor("VENTES")) << last_;
+  ASSERT_TRUE(WaitFor("05/01/" + Year())) << last_;
+  ASSERT_TRUE(CaretOn("NO DE COLONNE")) << last_;
+  const std::string day = Below("DATE DU MOUVEMENT");
+  EXPECT_NE(day.find(" 5 Janvier " + Year()), std::string::npos) << last_;
+  if (today.find(" 5 Janvier ") == std::string::npos) {
+    EXPECT_NE(day, today) << last_;
+  }
+  ASSERT_TRUE(UpTo("CODE DU JOURNAL")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+// Account consultation: the options form stands on the same rows before the consultation, under
+// the question about the account's comment once the listing is browsed, and after it.
+TEST_F(WholeTmux, AccountConsultationFormStaysInPlace) {
+  ASSERT_NO_FATAL_FAILURE(Company());
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+  ASSERT_TRUE(SendUntil("C C Enter", "NO OU NOM DU COMPTE")) << last_;
+  ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
+  const long numero = RowNumber("NO OU NOM DU COMPTE");
+  const long options = RowNumber("EDITION PAR NO DE PIECE");
+  ASSERT_TRUE(Fill("NO OU NOM DU COMPTE", "411000")) << last_;
+  ASSERT_TRUE(WaitFor("Cumul : D\u00e9bit 1 200.00")) << last_;
+  ASSERT_TRUE(CaretOn("MOUVEMENTS LETTRES")) << last_;
+  EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
+  Send("F1");  // every other option as proposed
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
+  ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;
+  ASSERT_TRUE(WaitFor("VENTE ATELIER")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Voulez Vous Cr\u00e9er un Commentaire")) << last_;
+  EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
+  EXPECT_EQ(RowNumber("EDITION PAR NO DE PIECE"), options) << last_;
+  Send("N");
+  ASSERT_TRUE(WaitFor("F1 Accepter toutes les Options")) << last_;
+  ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
+  EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
+  EXPECT_EQ(RowNumber("EDITION PAR NO DE PIECE"), options) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+}  // namespace
