@@ -76,6 +76,20 @@ struct IndexDesc {
   FileId file;
   std::vector<KeyPart> parts;
   bool byPieceNumber = false;  // a part composed by the data layer (pos 0)
+
+  // The place inside a key of the bytes of the field at `field`, held by one bytes part.
+  // std::logic_error when no part holds the whole field.
+  Place KeyPlace(Place field) const {
+    int at = 1;
+    for (const KeyPart& p : parts) {
+      if (p.pos != 0 && p.element == 0 && p.pos <= field.pos &&
+          field.pos + field.width <= p.pos + p.width) {
+        return {at + field.pos - p.pos, field.width};
+      }
+      at += p.element != 0 ? p.element : p.width;
+    }
+    throw std::logic_error("layout: field not in the key of " + std::string(name));
+  }
 };
 
 template <class FileId, class IndexId, class FieldT>
