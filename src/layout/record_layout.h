@@ -41,8 +41,16 @@ struct Place {
   std::string_view In(std::string_view record) const {
     return at() < record.size() ? record.substr(at(), size()) : std::string_view();
   }
+  // The same as a text of its own.
+  std::string Of(std::string_view record) const { return std::string(In(record)); }
   friend constexpr bool operator==(const Place&, const Place&) = default;
 };
+
+// The place that runs from the first byte of `first` to the last of `last` (fields that follow
+// each other, taken as one run of bytes).
+constexpr Place Through(Place first, Place last) {
+  return {first.pos, last.pos + last.width - first.pos};
+}
 
 // One field of a record: its name (the name of its buffer), its place, its encoding, and the
 // buffer that holds its bytes between a read and a write.
