@@ -95,6 +95,20 @@ TEST(RecordLayoutPlace, GivesTheFieldsBytesInARecord) {
   EXPECT_EQ(mt.In("0123"), "");
 }
 
+TEST(RecordLayoutPlace, GivesARunOfFieldsAndAFieldsPlaceInAKey) {
+  const T t = Sample();
+  const auto& art = t.Desc(F::Art);
+  static_assert(Through(Place{5, 6}, Place{11, 8}) == Place{5, 14});
+  EXPECT_EQ(Through(art.PlaceOf("NOM"), art.PlaceOf("MT")).In("CODENOMTRO12345678"),
+            "NOMTRO12345678");
+  // The key of Nom is NOM then CODE: CODE's bytes come after NOM's six.
+  const auto& nom = t.Desc(I::Nom);
+  EXPECT_EQ(nom.KeyPlace(art.PlaceOf("CODE")), (Place{7, 4}));
+  EXPECT_EQ(nom.KeyPlace(Place{6, 2}), (Place{2, 2}));  // a part of a field
+  EXPECT_THROW(nom.KeyPlace(art.PlaceOf("MT")), std::logic_error);
+  EXPECT_THROW(t.Desc(I::Liste).KeyPlace(art.PlaceOf("LISTE")), std::logic_error);
+}
+
 TEST(RecordLayoutCodec, PutsEachBufferAtItsPlaceAndBack) {
   const T t = Sample();
   const auto fields = t.Desc(F::Art).fields;
