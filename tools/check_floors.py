@@ -20,6 +20,8 @@ FLOORS = [
     ["platform"],
     ["shared"],
     ["treebase", "print"],
+    # The record-layout engine of the data layers (the ledger's, the register's, the dictionary's).
+    ["layout"],
     ["ui"],
     ["shell", "company"],
     # The ledger: its data layer, the posting engine, the interface buffer, then the programs.

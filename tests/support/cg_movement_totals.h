@@ -47,10 +47,10 @@ inline std::string EcartsAuxMouvements(CgData& d) {
     return n;
   };
   for (const std::string& r : records(CgFile::Pc)) {
-    if (EstSupprime(r) || number(r.substr(0, 10)).empty()) continue;
-    chart[number(r.substr(0, 10))] = {r[50] == 'O', cents(std::string_view(r).substr(54, 8)),
-                                      cents(std::string_view(r).substr(62, 8)),
-                                      cents(std::string_view(r).substr(70, 8))};
+    if (EstSupprime(r) || number(CgPlace::NCPC.Of(r)).empty()) continue;
+    chart[number(CgPlace::NCPC.Of(r))] = {
+        r[CgPlace::CPTIT.at()] == 'O', cents(CgPlace::TOTDPC.In(r)), cents(CgPlace::TOTCPC.In(r)),
+        cents(CgPlace::SOLDEPC.In(r))};
   }
   // The owners of a movement on `account`: the account, then each title account it begins with.
   auto owners = [&](const std::string& account) {
@@ -68,16 +68,16 @@ inline std::string EcartsAuxMouvements(CgData& d) {
   std::map<std::string, std::int64_t> entries;  // journal + order number: debit - credit
   for (const std::string& r : records(CgFile::Ecrit)) {
     if (r[0] != 'O') continue;  // deleted records and centralisation movements
-    const std::int64_t c = cents(std::string_view(r).substr(51, 8));
+    const std::int64_t c = cents(CgPlace::MTM.In(r));
     const bool debit = r[49] == 'D';
-    entries[r.substr(2, 6) + r.substr(23, 3)] += debit ? c : -c;
+    entries[CgPlace::CODJAM.Of(r) + CgPlace::ORDM.Of(r)] += debit ? c : -c;
     std::string date;
     std::int32_t day = 0;
-    DateService().DateStockNo(r.substr(20, 3), date, day);
+    DateService().DateStockNo(CgPlace::DATM.Of(r), date, day);
     const std::string yyyymm = date.substr(6, 4) + date.substr(3, 2);
-    for (const std::string& o : owners(number(r.substr(10, 10)))) {
+    for (const std::string& o : owners(number(CgPlace::NCM.Of(r)))) {
       (debit ? accounts[o].first : accounts[o].second) += c;
-      auto& m = months[o + "|" + yyyymm + "|" + r.substr(8, 2)];
+      auto& m = months[o + "|" + yyyymm + "|" + CgPlace::CAIM.Of(r)];
       (debit ? m.first : m.second) += c;
     }
   }
@@ -85,7 +85,8 @@ inline std::string EcartsAuxMouvements(CgData& d) {
   auto fault = [&](const std::string& f) { faults += f + "\n"; };
   for (const auto& [entry, balance] : entries) {
     if (balance != 0) {
-      fault("entry " + number(entry.substr(0, 6)) + " unbalanced by " + std::to_string(balance));
+      fault("entry " + number(entry.substr(0, CgPlace::CODJAM.size())) + " unbalanced by " +
+            std::to_string(balance));
     }
   }
   for (const auto& [account, k] : chart) {
@@ -102,9 +103,9 @@ inline std::string EcartsAuxMouvements(CgData& d) {
   std::map<std::string, std::pair<std::int64_t, std::int64_t>> kept;
   for (const std::string& r : records(CgFile::Pcm)) {
     if (EstSupprime(r)) continue;
-    kept[number(r.substr(0, 10)) + "|" + r.substr(12, 4) + r.substr(16, 2) + "|" +
-         r.substr(10, 2)] = {cents(std::string_view(r).substr(18, 8)),
-                             cents(std::string_view(r).substr(26, 8))};
+    kept[number(CgPlace::NCPCM.Of(r)) + "|" + CgPlace::ANNEEPCM.Of(r) + CgPlace::MOISPCM.Of(r) +
+         "|" + CgPlace::CAIPCM.Of(r)] = {cents(CgPlace::DEBITPCM.In(r)),
+                                         cents(CgPlace::CREDITPCM.In(r))};
   }
   for (const auto& [key, totals] : kept) {
     const auto made = months.count(key) ? months[key] : std::pair{0L, 0L};

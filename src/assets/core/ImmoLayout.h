@@ -9,11 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/record_layout.h"
+
 namespace ky {
 
-// How a field's bytes are to be understood. The codecs move every field as raw bytes; the
-// encoding tells the programs, the dictionary and the tests what the bytes mean.
-enum class ImmoEnc : std::uint8_t { Text, Flag, Double, Single, Date, NumText, List, Raw };
+// How a field's bytes are to be understood (the register uses no Base256).
+using ImmoEnc = layout::Enc;
 
 // One field buffer per field of every record. Between a read and a write a buffer holds the
 // field's bytes; programs assign it by left-justifying a value to the field's width.
@@ -41,44 +42,23 @@ inline constexpr int kImmoIndexCount = 0
 #include "assets/core/immo_layout.inc"
     ;
 
-struct ImmoField {
-  std::string_view name;
-  int pos;    // from 1
-  int width;  // bytes
-  ImmoEnc enc;
-  std::string ImmoBuffers::*buffer;
-};
-
+// The descriptions of the files, their fields and their indexes (the record-layout engine's).
+using ImmoField = layout::Field<ImmoBuffers, std::string>;
 // A piece of a key: the record bytes at pos (from 1) for width bytes; for a list piece, one
 // element of the list field at pos of `width` bytes, cut or padded to `element` bytes.
-struct ImmoKeyPart {
-  int pos;
-  int width;
-  int element = 0;  // not 0: a list piece
-};
+using ImmoKeyPart = layout::KeyPart;
+using ImmoIndexDesc = layout::IndexDesc<ImmoFile, ImmoIndex>;
+using ImmoFileDesc = layout::FileDesc<ImmoFile, ImmoIndex, ImmoField>;
+using ImmoTable = layout::Table<ImmoFile, ImmoIndex, ImmoBuffers, std::string>;
 
-struct ImmoIndexDesc {
-  ImmoIndex id;
-  std::string_view name;
-  bool primary;
-  int keyLength;
-  ImmoFile file;
-  std::vector<ImmoKeyPart> parts;
-};
-
-struct ImmoFileDesc {
-  ImmoFile id;
-  std::string_view name;
-  int length;  // declared record length
-  int used;    // sum of the field widths
-  std::string_view readMember;
-  std::string_view writeMember;
-  std::span<const ImmoField> fields;
-  std::vector<ImmoIndex> indexes;  // in declaration order
-  int primary = -1;                // the primary index
+// The place of every field of the register's records, by the field's name.
+struct ImmoPlace {
+#define KY_FIELD(name, pos, width, enc) static constexpr layout::Place name{pos, width};
+#include "assets/core/immo_layout.inc"
 };
 
 // The table, built once, in declaration order.
+const ImmoTable& ImmoLayoutTable();
 std::span<const ImmoFileDesc> ImmoFiles();
 std::span<const ImmoIndexDesc> ImmoIndexes();
 const ImmoFileDesc& ImmoDesc(ImmoFile f);

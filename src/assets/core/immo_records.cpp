@@ -1,10 +1,7 @@
 // The record codecs (a record text cut into the field buffers by position, and the buffers put
-// back together, each at its width) and the declaration of the company's files before every
-// program. Every file goes through the same loops over its row of the table.
-#include <algorithm>
-
+// back together, each at its width, by the record-layout engine) and the declaration of the
+// company's files before every program.
 #include "assets/core/ImmoData.h"
-#include "platform/base/error.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -14,11 +11,7 @@ namespace ky {
 
 ImmoData::ImmoData() { BlankAll(); }
 
-void ImmoData::Blank(ImmoFile f) {
-  for (const ImmoField& fd : ImmoDesc(f).fields) {
-    (buf.*fd.buffer).assign(static_cast<std::size_t>(fd.width), ' ');
-  }
-}
+void ImmoData::Blank(ImmoFile f) { layout::Blank(buf, ImmoDesc(f).fields); }
 
 void ImmoData::BlankAll() {
   for (const ImmoFileDesc& f : ImmoFiles()) Blank(f.id);
@@ -27,28 +20,12 @@ void ImmoData::BlankAll() {
 std::string ImmoData::RecordOf(ImmoFile f) const {
   const ImmoFileDesc& d = ImmoDesc(f);
   std::string t;
-  t.reserve(static_cast<std::size_t>(d.used));
-  for (const ImmoField& fd : d.fields) {
-    // A buffer not assigned at its width is padded or cut here, so that it can never move the
-    // fields after it.
-    const std::string& v = buf.*fd.buffer;
-    const std::size_t w = static_cast<std::size_t>(fd.width);
-    t.append(v, 0, std::min(v.size(), w));
-    if (v.size() < w) t.append(w - v.size(), ' ');
-  }
+  layout::RecordInto(buf, d.fields, d.used, t);
   return t;
 }
 
 void ImmoData::FillFrom(ImmoFile f, std::string_view record) {
-  for (const ImmoField& fd : ImmoDesc(f).fields) {
-    const std::size_t at = static_cast<std::size_t>(fd.pos - 1);
-    std::string& b = buf.*fd.buffer;
-    if (at >= record.size()) {
-      b.clear();
-    } else {
-      b.assign(record.substr(at, static_cast<std::size_t>(fd.width)));
-    }
-  }
+  layout::FillFrom(buf, ImmoDesc(f).fields, record);
 }
 
 void ImmoData::Lire(ImmoFile f, std::int32_t E) {
@@ -81,18 +58,10 @@ void ImmoData::Declare() {
 void AddImmoCodecMembers(MemberTable& table, std::function<ImmoData&(Object&)> data) {
   for (const ImmoFileDesc& d : ImmoFiles()) {
     const ImmoFile f = d.id;
-    table.Add(d.readMember, [f, data](Object& self, std::span<Value> args) -> Value {
-      if (args.size() != 1) throw KyError(kErrBadArgument, "Nombre d'arguments invalide", "Lire");
-      data(self).Lire(f, static_cast<std::int32_t>(AsLong(args[0])));
-      return {};
-    });
-    table.Add(d.writeMember, [f, data](Object& self, std::span<Value> args) -> Value {
-      if (args.size() != 1) {
-        throw KyError(kErrBadArgument, "Nombre d'arguments invalide", "Ecrire");
-      }
-      data(self).Ecrire(f, static_cast<std::int32_t>(AsLong(args[0])));
-      return {};
-    });
+    layout::AddCodecMembers(
+        table, d.readMember, d.writeMember,
+        [f, data](Object& self, std::int32_t e) { data(self).Lire(f, e); },
+        [f, data](Object& self, std::int32_t e) { data(self).Ecrire(f, e); });
   }
 }
 

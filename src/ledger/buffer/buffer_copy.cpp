@@ -21,12 +21,8 @@ namespace ky {
 namespace clot {
 
 Place PlaceOf(CgFile f, CgChamp CgBuffers::*buffer) {
-  for (const CgField& fd : CgDesc(f).fields) {
-    if (fd.buffer == buffer) {
-      return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
-    }
-  }
-  throw std::logic_error("closing: field not in its file");
+  const layout::Place place = CgLayoutTable().FieldOf(f, buffer).place();
+  return {place.at(), place.size()};
 }
 
 const PlacesEcrit& Ecrit() {

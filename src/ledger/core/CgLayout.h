@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "layout/record_layout.h"
+
 namespace ky {
 
-// How a field's bytes are to be understood. The codecs move every field as raw bytes; the
-// encoding tells the programs (and the tests) what the bytes mean.
-enum class CgEnc : std::uint8_t { Text, Flag, Double, Date, NumText, Base256, List, Raw };
+// How a field's bytes are to be understood (the ledger uses no Single).
+using CgEnc = layout::Enc;
 
 // The width of every field of the ledger's records, by the field's name (CgLargeur::NCM is 10):
 // a value composed outside the buffers (a key, a comparison) takes its width from here.
@@ -138,44 +139,32 @@ inline constexpr int kCgFieldCount = 0
 #undef KY_INDEX
     ;
 
-struct CgField {
-  std::string_view name;
-  int pos;    // from 1
-  int width;  // bytes
-  CgEnc enc;
-  CgChamp CgBuffers::*buffer;
-};
-
+// The descriptions of the files, their fields and their indexes (the record-layout engine's).
+using CgField = layout::Field<CgBuffers, CgChamp>;
 // A piece of a key: the record bytes at pos (from 1) for width bytes. pos 0 stands for the
-// piece number of a movement (see CgIndexDesc::keys).
-struct CgKeyPart {
-  int pos;
-  int width;
-};
+// piece number of a movement (see CgIndexDesc::byPieceNumber).
+using CgKeyPart = layout::KeyPart;
+// byPieceNumber: the Ecritp kind, one key per distinct non-blank piece number.
+using CgIndexDesc = layout::IndexDesc<CgFile, CgIndex>;
+using CgFileDesc = layout::FileDesc<CgFile, CgIndex, CgField>;
+using CgTable = layout::Table<CgFile, CgIndex, CgBuffers, CgChamp>;
 
-struct CgIndexDesc {
-  CgIndex id;
-  std::string_view name;
-  bool primary;
-  int keyLength;
-  CgFile file;
-  std::vector<CgKeyPart> parts;
-  bool byPieceNumber = false;  // the Ecritp kind: one key per distinct non-blank piece number
-};
-
-struct CgFileDesc {
-  CgFile id;
-  std::string_view name;
-  int length;  // declared record length
-  int used;    // sum of the field widths
-  std::string_view readMember;
-  std::string_view writeMember;
-  std::span<const CgField> fields;
-  std::vector<CgIndex> indexes;  // in declaration order
-  int primary = -1;              // the primary index, -1 when the file has none
+// The place of every field of the ledger's records, by the field's name (CgPlace::MTM is
+// {51, 8}): a record text read or written outside the buffers takes its places from here.
+struct CgPlace {
+#define KY_FILE(name, length, read, write)
+#define KY_SHARES(file)
+#define KY_FIELD(name, pos, width, enc) static constexpr layout::Place name{pos, width};
+#define KY_INDEX(name, nature, length, parts)
+#include "ledger/core/cg_layout.inc"
+#undef KY_FILE
+#undef KY_SHARES
+#undef KY_FIELD
+#undef KY_INDEX
 };
 
 // The table, built once. Files() and Indexes() are in declaration order.
+const CgTable& CgLayoutTable();
 std::span<const CgFileDesc> CgFiles();
 std::span<const CgIndexDesc> CgIndexes();
 const CgFileDesc& CgDesc(CgFile f);

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "layout/record_layout.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/CgKeys.h"
-#include "ledger/core/cg_copy.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"
 #include "shared/numtext/KyNbCh.h"
@@ -16,48 +16,17 @@
 namespace ky {
 namespace {
 
-// The record's bytes at pos (from 1) for width bytes, blank-padded past the end.
-std::string Slice(std::string_view record, int pos, int width) {
-  std::string s(static_cast<std::size_t>(width), ' ');
-  std::size_t at = static_cast<std::size_t>(pos - 1);
-  if (at < record.size()) {
-    std::string_view part = record.substr(at, static_cast<std::size_t>(width));
-    s.replace(0, part.size(), part);
-  }
+// A field's bytes blank-padded to its width (a short record holds only part of them).
+std::string Padded(std::string_view bytes, std::size_t width) {
+  std::string s(bytes);
+  s.resize(width, ' ');
   return s;
 }
 
-const CgField& FieldOf(CgFile f, CgChamp CgBuffers::*buffer) {
-  for (const CgField& fd : CgDesc(f).fields) {
-    if (fd.buffer == buffer) return fd;
-  }
-  throw std::logic_error("cg_keys: field not in its file");
-}
-
-// The key of a record text in an index, piece the piece number of a piece-number key: the
-// record's bytes at each key part in place, blank-padded past its end.
+// The key of a record text in an index, piece the piece number of a piece-number key.
 void Compose(const CgIndexDesc& ix, std::string_view record, std::string_view piece,
              std::string& key) {
-  std::size_t length = 0;
-  for (const CgKeyPart& p : ix.parts) {
-    length += p.pos == 0 ? piece.size() : static_cast<std::size_t>(p.width);
-  }
-  // Sized once (a key reused from record to record keeps its room), every byte written below.
-  key.resize(length);
-  char* out = key.data();
-  for (const CgKeyPart& p : ix.parts) {
-    if (p.pos == 0) {
-      if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
-      out += piece.size();
-      continue;
-    }
-    const std::size_t at = static_cast<std::size_t>(p.pos - 1);
-    const std::size_t width = static_cast<std::size_t>(p.width);
-    const std::size_t n = at < record.size() ? std::min(width, record.size() - at) : 0;
-    if (n > 0) cgcopy::CopyField(out, record.data() + at, n);
-    if (n < width) std::memset(out + n, ' ', width - n);
-    out += width;
-  }
+  layout::ComposeKey(ix.parts, record, piece, key);
 }
 
 }  // namespace
@@ -89,10 +58,8 @@ void CgData::KeysInto(CgIndex i, std::string_view record, std::vector<std::strin
   if (!ix.byPieceNumber) {
     compose({});
   } else {
-    static const CgField& first = FieldOf(CgFile::Ecrit, &CgBuffers::NOPM);
-    static const CgField& second = FieldOf(CgFile::Ecrit, &CgBuffers::ANOPM);
-    const std::string p1 = Slice(record, first.pos, first.width);
-    const std::string p2 = Slice(record, second.pos, second.width);
+    const std::string p1 = Padded(CgPlace::NOPM.In(record), CgPlace::NOPM.size());
+    const std::string p2 = Padded(CgPlace::ANOPM.In(record), CgPlace::ANOPM.size());
     if (!TrimEndView(p1).empty()) compose(p1);
     if (!TrimEndView(p2).empty() && TrimEndView(p2) != TrimEndView(p1)) compose(p2);
   }

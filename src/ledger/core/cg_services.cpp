@@ -1,6 +1,7 @@
 // The B-tree engine's and the chain service's operations as the data layer calls them.
 #include "ledger/core/cg_services.h"
 
+#include "layout/keyed_update.h"
 #include "platform/chains/ChainService.h"
 #include "treebase/KyBa.h"
 
@@ -19,27 +20,22 @@ void DeclareTree(const std::string& name, int keyLength, bool primary, std::int1
              false, nfd);
 }
 
-std::int32_t Find(std::int16_t nba, const std::string& key) {
-  KyBa ba;
-  std::int32_t e = 0;
-  std::int16_t status = 0;
-  ba.Lect(nba, key, e, status);
-  return status == 0 ? e : 0;
-}
+std::int32_t Find(std::int16_t nba, const std::string& key) { return layout::FindKey(nba, key); }
 
 std::int32_t InsP(std::int16_t nba, const std::string& key, std::int16_t nfd) {
-  KyBa ba;
-  std::int32_t e = 0;
-  ba.InsP(nba, key, nfd, e);
-  return e;
+  return layout::InsertPrimary(nba, key, nfd);
 }
 
-void InsS(std::int16_t nba, const std::string& key, std::int32_t e) { KyBa().InsS(nba, key, e); }
+void InsS(std::int16_t nba, const std::string& key, std::int32_t e) {
+  layout::InsertSecondary(nba, key, e);
+}
 
 void SupP(std::int16_t nba, const std::string& key, std::int32_t e, std::int16_t nfd) {
-  KyBa().SupP(nba, key, e, nfd);
+  layout::DeletePrimary(nba, key, e, nfd);
 }
 
-void SupS(std::int16_t nba, const std::string& key, std::int32_t e) { KyBa().SupS(nba, key, e); }
+void SupS(std::int16_t nba, const std::string& key, std::int32_t e) {
+  layout::DeleteSecondary(nba, key, e);
+}
 
 }  // namespace ky::cgsvc

@@ -27,9 +27,11 @@
 namespace ky {
 namespace {
 
-constexpr std::size_t kDate = 20, kLet = 28, kEch = 34, kSens = 49, kMt = 51, kPiece = 59,
-                      kLetP = 89;
-const std::string kVide(3, ' ');
+// The places of the movement's fields read and written here.
+constexpr layout::Place kDate = CgPlace::DATM, kLet = CgPlace::DATLETM, kEch = CgPlace::DATEVM,
+                        kSens = CgPlace::SENSM, kMt = CgPlace::MTM, kPiece = CgPlace::NOPM,
+                        kLetP = CgPlace::DATLETPM;
+const std::string kVide(kLet.size(), ' ');
 
 std::string Fit(const std::string& s, std::size_t n) {
   std::string r = s.substr(0, n);
@@ -37,8 +39,8 @@ std::string Fit(const std::string& s, std::size_t n) {
   return r;
 }
 
-std::int32_t Jour(const std::string& rec, std::size_t at) {
-  return rec.size() >= at + 3 ? dates::Unpack(rec.substr(at, 3)) : 0;
+std::int32_t Jour(const std::string& rec, layout::Place date) {
+  return rec.size() >= date.end() ? dates::Unpack(rec.substr(date.at(), date.size())) : 0;
 }
 
 bool Commence(const std::string& k, const std::string& prefix) {
@@ -136,7 +138,7 @@ TableLettrage& TabLet() {
 
 void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t& DateDeb,
              std::int32_t& DateFin) {
-  const std::string ncpc = Fit(d.buf.NCPC, 10);
+  const std::string ncpc = Fit(d.buf.NCPC, CgLargeur::NCPC);
   const std::string prefix = "O" + ncpc;
   t.Vide();
   t.compte = ncpc;
@@ -172,7 +174,7 @@ void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t
     if (dates::Unpack(k.substr(prefix.size(), 3)) > DateFin) break;
     std::string rec;
     rf.LireFichier(nf, e, rec);
-    if (rec.size() < kLetP + 3) continue;
+    if (rec.size() < kLetP.end()) continue;
     const std::int32_t dj = Jour(rec, kDate);
     if (!dansPeriode(dj)) continue;
     std::int32_t l = Jour(rec, kLet);
@@ -185,8 +187,8 @@ void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t
       if (!dansPeriode(l) || !ModLet) continue;
       if (AnuLet) l = 0;
     }
-    const double mt = KyNbCh::FA(KyNbCh::CVD(std::string_view(rec).substr(kMt, 8)), 2);
-    const std::string sens = rec.substr(kSens, 1);
+    const double mt = KyNbCh::FA(KyNbCh::CVD(kMt.In(rec)), 2);
+    const std::string sens = rec.substr(kSens.at(), kSens.size());
     if (p != 0) {
       if (!dansPeriode(p)) continue;
       if (!ModLet) {
@@ -199,7 +201,7 @@ void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t
     x.NOENRL = e;
     x.DATL = dj;
     x.DATEVL = Jour(rec, kEch);
-    x.NOPL = rec.substr(kPiece, 15);
+    x.NOPL = rec.substr(kPiece.at(), kPiece.size());
     x.SENSL = sens;
     x.MTL = mt;
     x.DATLETL = l;
@@ -219,14 +221,16 @@ void EcrLettrage(CgData& d, TableLettrage& t) {
     charges.insert(x.NOENRL);
     std::string rec;
     rf.LireFichier(nf, x.NOENRL, rec);
-    if (rec.size() < kLetP + 3 || EstSupprime(rec)) continue;
+    if (rec.size() < kLetP.end() || EstSupprime(rec)) continue;
     const std::int32_t avant = Jour(rec, kLet);
     if (avant != 0 && avant != x.DATLETL) rompus.insert(avant);
     const std::string let = x.DATLETL != 0 ? dates::Pack(x.DATLETL) : kVide;
     const std::string partiel = x.DATLETPL != 0 && x.DATLETL == 0 ? dates::Pack(x.DATLETPL) : kVide;
-    if (rec.compare(kLet, 3, let) == 0 && rec.compare(kLetP, 3, partiel) == 0) continue;
-    rec.replace(kLet, 3, let);
-    rec.replace(kLetP, 3, partiel);
+    if (rec.compare(kLet.at(), kLet.size(), let) == 0 &&
+        rec.compare(kLetP.at(), kLetP.size(), partiel) == 0)
+      continue;
+    rec.replace(kLet.at(), kLet.size(), let);
+    rec.replace(kLetP.at(), kLetP.size(), partiel);
     rf.EcrireFichier(nf, x.NOENRL, rec);
   }
   if (!rompus.empty()) {
@@ -242,20 +246,21 @@ void EcrLettrage(CgData& d, TableLettrage& t) {
       if (charges.count(e) != 0) continue;
       std::string rec;
       rf.LireFichier(nf, e, rec);
-      if (rec.size() < kLetP + 3 || rompus.count(Jour(rec, kLet)) == 0) continue;
-      rec.replace(kLet, 3, kVide);
+      if (rec.size() < kLetP.end() || rompus.count(Jour(rec, kLet)) == 0) continue;
+      rec.replace(kLet.at(), kLet.size(), kVide);
       rf.EcrireFichier(nf, e, rec);
     }
   }
   if (t.noEnrPc != 0) {
     std::string pc;
     rf.LireFichier(d.NF(CgFile::Pc), t.noEnrPc, pc);
-    if (pc.size() > 52 && pc.compare(0, 10, t.compte) == 0) {
-      if (pc[52] != 'O') {
-        pc[52] = 'O';
+    constexpr layout::Place number = CgPlace::NCPC, lettered = CgPlace::LETFAITPC;
+    if (pc.size() > lettered.at() && pc.compare(number.at(), number.size(), t.compte) == 0) {
+      if (pc[lettered.at()] != 'O') {
+        pc[lettered.at()] = 'O';
         rf.EcrireFichier(d.NF(CgFile::Pc), t.noEnrPc, pc);
       }
-      if (Fit(d.buf.NCPC, 10) == t.compte) d.buf.LETFAITPC = "O";
+      if (Fit(d.buf.NCPC, CgLargeur::NCPC) == t.compte) d.buf.LETFAITPC = "O";
     }
   }
 }

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "layout/record_layout.h"
 #include "platform/base/object.h"
 
 namespace ky {
@@ -29,26 +31,31 @@ struct ChampsDict {
   std::string CHAINL, PNEA, PNES, CHAINE, PPE, PDE;
 };
 
-enum class DictFile { Fic, Lfic, Dom, Ba, Chain };
-
-// One field of a dictionary record: position from 1, width in characters.
-struct DictChamp {
-  std::string_view name;
-  int pos;
-  int width;
-  std::string ChampsDict::*var;
+enum class DictFile {
+#define KY_FILE(name, length, read, write) name,
+#include "system/dict/dict_files.inc"
+};
+enum class DictIndex {
+#define KY_INDEX(name, nature, length, parts) name,
+#include "system/dict/dict_files.inc"
 };
 
-// The five files and their codecs.
-struct DictFileDesc {
-  DictFile id;
-  std::string_view name;  // "Fic" ... "Chain": file name, and Lire<name> / Ecrire<name>
-  int length;             // record length on disk
-  int used;               // characters the fields take
-  std::vector<DictChamp> fields;
-};
-const std::vector<DictFileDesc>& DictFiles();
+// The five files and their trees, from the one table of dict_files.inc (the record-layout
+// engine's descriptions). A file's name is its file name and gives Lire<name> / Ecrire<name>.
+using DictChamp = layout::Field<ChampsDict, std::string>;
+using DictFileDesc = layout::FileDesc<DictFile, DictIndex, DictChamp>;
+using DictIndexDesc = layout::IndexDesc<DictFile, DictIndex>;
+using DictTable = layout::Table<DictFile, DictIndex, ChampsDict, std::string>;
+const DictTable& DictLayoutTable();
+std::span<const DictFileDesc> DictFiles();
 const DictFileDesc& DictDesc(DictFile f);
+const DictIndexDesc& DictDesc(DictIndex i);
+
+// The place of every field of the dictionary's records, by the field's name.
+struct DictPlace {
+#define KY_FIELD(name, pos, width, enc) static constexpr layout::Place name{pos, width};
+#include "system/dict/dict_files.inc"
+};
 
 // A file's description, as an application ships it. Widths are characters in the record.
 struct DictLigne {

@@ -60,22 +60,28 @@ void Dictionnaire::OuvS(const ObjectRef& appl) {
   KyBa::DeclarationSeule(false);
   RecordFileService rf;
   KyBa ba;
-  auto open = [&](DictFile f, std::int16_t& nf, std::int16_t* nba, int keyLength) {
+  // Each file, then its tree (Lfic has none), as the table describes them.
+  auto open = [&](DictFile f, std::int16_t& nf, std::int16_t* nba) {
     const DictFileDesc& d = DictDesc(f);
     rf.Donnee(false, std::string(d.name), d.length, nf, appl, {}, {}, {}, true);
     Blank(f);
     if (nba) {
+      const DictIndexDesc& ix = DictLayoutTable().PrimaryOf(d);
       std::string pref;
-      ba.B_Arbre(false, std::string(d.name), static_cast<std::int16_t>(keyLength), "P", *nba, pref,
-                 true);
+      ba.B_Arbre(false, std::string(ix.name), static_cast<std::int16_t>(ix.keyLength), "P", *nba,
+                 pref, true);
     }
   };
-  open(DictFile::Fic, NFFic, &NBaFic, 6);
-  open(DictFile::Lfic, NFLfic, nullptr, 0);
-  open(DictFile::Dom, NFDom, &NBaDom, 20);
-  open(DictFile::Ba, NFBa, &NBaBa, 6);
-  open(DictFile::Chain, NFChain, &NBaChain, 6);
-  ChainService().Chainage("Fic", 32, 13, 16, "Lfic", 256, 1, 4);
+  open(DictFile::Fic, NFFic, &NBaFic);
+  open(DictFile::Lfic, NFLfic, nullptr);
+  open(DictFile::Dom, NFDom, &NBaDom);
+  open(DictFile::Ba, NFBa, &NBaBa);
+  open(DictFile::Chain, NFChain, &NBaChain);
+  const DictFileDesc& fic = DictDesc(DictFile::Fic);
+  const DictFileDesc& lfic = DictDesc(DictFile::Lfic);
+  ChainService().Chainage(std::string(fic.name), fic.length, DictPlace::PremLfic.pos,
+                          DictPlace::DernLfic.pos, std::string(lfic.name), lfic.length,
+                          DictPlace::LfAr.pos, DictPlace::LfAv.pos);
   // The applications' descriptions are checked once per run and system directory.
   static std::string verified;
   const std::string syst = rf.CheminFichier(NFFic);
@@ -127,8 +133,8 @@ void Dictionnaire::DeclareFichiersDecrits() {
       for (const DictArbre& a : Arbres(f.nom)) {
         std::int16_t nba = 0;
         std::string pref;
-        ba.B_Arbre(f.parEnt, a.nom, static_cast<std::int16_t>(a.longCle),
-                   std::string(1, a.nature), nba, pref, false, nf);
+        ba.B_Arbre(f.parEnt, a.nom, static_cast<std::int16_t>(a.longCle), std::string(1, a.nature),
+                   nba, pref, false, nf);
       }
       declares.push_back(f);
     } catch (const KyError&) {
@@ -232,7 +238,7 @@ void Dictionnaire::SupprimeFichier(const std::string& nom) {
     std::string t;
     for (std::int32_t l = UnpackLink(c.PremLfic); l > 0 && l <= n && vues.insert(l).second;) {
       rf.LireFichier(NFLfic, l, t);
-      const std::int32_t next = UnpackLink(std::string_view(t).substr(3, 3));
+      const std::int32_t next = UnpackLink(DictPlace::LfAv.In(t));
       rf.EcrireFichier(NFLfic, l, sup);
       l = next;
     }
@@ -268,7 +274,7 @@ void Dictionnaire::AjouteLigne(std::int32_t fic, const DictLigne& l) {
   if (last != 0) {
     std::string t;
     rf.LireFichier(NFLfic, last, t);
-    t.replace(3, 3, PackLink(n));
+    t.replace(DictPlace::LfAv.at(), DictPlace::LfAv.size(), PackLink(n));
     rf.EcrireFichier(NFLfic, last, t);
   } else {
     c.PremLfic = PackLink(n);

@@ -99,7 +99,7 @@ class RegisterYearTmux : public RegisterTmux {
       if (rec[50] != 'N') continue;  // a title account
       std::string number = rec.substr(0, 6);
       number.erase(number.find_last_not_of(' ') + 1);
-      out[number] = std::llround(KyNbCh::CVD(rec.substr(70, 8)) * 100);
+      out[number] = std::llround(KyNbCh::CVD(CgPlace::SOLDEPC.Of(rec)) * 100);
     }
     return out;
   }

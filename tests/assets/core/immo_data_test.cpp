@@ -122,7 +122,7 @@ TEST_F(ImmoDataTest, CodecsGiveBackTheBytesTheyRead) {
   Buf().CODNATI = "MAT";
   Buf().NUMNATI = "0000123";
   const std::string r = Data().RecordOf(ImmoFile::Immo);
-  EXPECT_EQ(r.substr(0, 11), "MAT   00001");
+  EXPECT_EQ(layout::Through(ImmoPlace::CODNATI, ImmoPlace::NUMNATI).Of(r), "MAT   00001");
   EXPECT_EQ(r.size(), 225u);
 }
 
@@ -143,8 +143,9 @@ TEST(ImmoKeys, OneKeyPerAnalyticCodeOfTheList) {
   };
   for (const auto& c : cases) {
     std::string rec(225, ' ');
-    rec.replace(0, 11, "MAT   00001");
-    rec.replace(11, 3, date);
+    rec.replace(layout::Through(ImmoPlace::CODNATI, ImmoPlace::NUMNATI).at(),
+                layout::Through(ImmoPlace::CODNATI, ImmoPlace::NUMNATI).size(), "MAT   00001");
+    rec.replace(ImmoPlace::DATACQ.at(), ImmoPlace::DATACQ.size(), date);
     std::string l = c.lcana;
     l.resize(40, ' ');
     rec.replace(167, 40, l);

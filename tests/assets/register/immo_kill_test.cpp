@@ -133,7 +133,8 @@ TEST_F(KilledSave, AtEveryWriteTheAssetIsOldOrNewAndTheRebuildRepairsTheKeys) {
     }
     // The counter kept by the nature, recomputed from its assets: never below.
     std::int32_t highest = 0;
-    for (const std::string& rec : recs) highest = std::max(highest, ValOrdre(rec.substr(6, 5)));
+    for (const std::string& rec : recs)
+      highest = std::max(highest, ValOrdre(ImmoPlace::NUMNATI.Of(rec)));
     EXPECT_GE(ValOrdre(Counter("MAT")), highest);
   }
 }

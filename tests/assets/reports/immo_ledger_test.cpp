@@ -83,8 +83,8 @@ class ToLedger : public ReportTest {
     EXPECT_EQ(st, 0) << account;
     std::string r;
     RecordFileService().LireFichier(d.NF(CgFile::Pc), e, r);
-    return {std::lround(KyNbCh::CVD(r.substr(54, 8)) * 100),
-            std::lround(KyNbCh::CVD(r.substr(62, 8)) * 100)};
+    return {std::lround(KyNbCh::CVD(CgPlace::TOTDPC.Of(r)) * 100),
+            std::lround(KyNbCh::CVD(CgPlace::TOTCPC.Of(r)) * 100)};
   }
   void LedgerAgrees() {
     CgData& d = Ledger();

@@ -488,11 +488,11 @@ TEST_F(AnalyticReports, GeneratedLedgerTotalsAreTheMovementsSummedIndependently)
     if (r[1] != 'O') continue;  // detail of a centralised column
     std::string texte;
     std::int32_t jour = 0;
-    DateService().DateStockNo(r.substr(20, 3), texte, jour);
+    DateService().DateStockNo(CgPlace::DATM.Of(r), texte, jour);
     if (jour < deb || jour > fin) continue;
-    const std::int64_t c = std::llround(KyNbCh::CVD(r.substr(51, 8)) * 100);
+    const std::int64_t c = std::llround(KyNbCh::CVD(CgPlace::MTM.Of(r)) * 100);
     const bool debit = r[49] == 'D';
-    Sums& s = sums[r.substr(8, 2)];
+    Sums& s = sums[CgPlace::CAIM.Of(r)];
     (debit ? s.debit : s.credit) += c;
     if (r[10] == '6') s.ch += debit ? c : -c;
     if (r[10] == '7') s.pr += debit ? -c : c;

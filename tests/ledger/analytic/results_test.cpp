@@ -163,11 +163,11 @@ TEST_F(ResultsTest, GeneratedLedgerGivesTheSumsOfTheMovements) {
     if (r[1] != 'O') continue;
     std::string texte;
     std::int32_t jour = 0;
-    DateService().DateStockNo(r.substr(20, 3), texte, jour);
+    DateService().DateStockNo(CgPlace::DATM.Of(r), texte, jour);
     if (jour < deb || jour > fin) continue;
-    const std::int64_t c = std::llround(KyNbCh::CVD(r.substr(51, 8)) * 100);
+    const std::int64_t c = std::llround(KyNbCh::CVD(CgPlace::MTM.Of(r)) * 100);
     const std::int64_t signe = r[49] == 'D' ? 1 : -1;
-    auto& [ch, pr] = attendu[r.substr(8, 2)];
+    auto& [ch, pr] = attendu[CgPlace::CAIM.Of(r)];
     if (r[10] == '6') ch += signe * c;
     if (r[10] == '7') pr -= signe * c;
   }

@@ -69,12 +69,13 @@ class EntryDistributed : public JournalEntryTest {
   std::vector<std::string> Posted() {
     std::vector<std::string> out;
     for (const std::string& m : Mouvements("OD")) {
-      std::string compte = m.substr(10, 10);
+      std::string compte = CgPlace::NCM.Of(m);
       compte.erase(compte.find_last_not_of(' ') + 1);
-      out.push_back(compte + " " + m.substr(49, 1) + " " +
-                    KyNbCh::ChaineNb(KyNbCh::CVD(m.substr(51, 8)), 2) + " " +
-                    (m.substr(8, 2) == "  " ? std::string("-")
-                                            : std::to_string(static_cast<unsigned char>(m[9]))));
+      out.push_back(compte + " " + CgPlace::SENSM.Of(m) + " " +
+                    KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(m)), 2) + " " +
+                    (CgPlace::CAIM.Of(m) == "  "
+                         ? std::string("-")
+                         : std::to_string(static_cast<unsigned char>(m[9]))));
     }
     return out;
   }

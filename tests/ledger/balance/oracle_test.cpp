@@ -186,7 +186,7 @@ class OracleTest : public BalanceTest {
     std::vector<std::string> old;
     for (std::int32_t e : WithPrefix(CgIndex::Pcm, "")) {
       const std::string r = Stored(CgFile::Pcm, e);
-      if (r.substr(12, 4) == "2023") old.push_back(r);
+      if (CgPlace::ANNEEPCM.Of(r) == "2023") old.push_back(r);
     }
     for (const std::string& r : old) {
       D().FillFrom(CgFile::Pch, r);

@@ -64,10 +64,10 @@ TEST_F(CgCodec, ABufferOfTheWrongWidthNeverMovesTheFieldsAfterIt) {
   Buf().CodeTva.clear();  // empty
   std::string rec = Data().RecordOf(CgFile::Pc);
   ASSERT_EQ(rec.size(), 174u);
-  EXPECT_EQ(rec.substr(0, 10), "401       ");
-  EXPECT_EQ(rec.substr(10, 40), ("FOURNISSEURS" + std::string(40, '.')).substr(0, 40));
-  EXPECT_EQ(rec.substr(50, 1), "N");
-  EXPECT_EQ(rec.substr(172, 2), "  ");
+  EXPECT_EQ(CgPlace::NCPC.Of(rec), "401       ");
+  EXPECT_EQ(CgPlace::NOMPC.Of(rec), ("FOURNISSEURS" + std::string(40, '.')).substr(0, 40));
+  EXPECT_EQ(CgPlace::CPTIT.Of(rec), "N");
+  EXPECT_EQ(CgPlace::CodeTva.Of(rec), "  ");
 }
 
 TEST_F(CgCodec, AShortStoredTextGivesTheFieldsBeyondItWhatIsThere) {

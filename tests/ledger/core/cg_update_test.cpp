@@ -174,7 +174,7 @@ TEST_F(CgUpdate, ModifyKeepsTheNumberAndMovesOnlyTheKeysThatChange) {
   EXPECT_EQ(Data().Modifie(CgFile::Pc, e), e);
   EXPECT_EQ(Find(CgIndex::Pc, Fit("411", 10)), 0);
   ExpectKeyed(CgFile::Pc, Stored(CgFile::Pc, e), e);
-  EXPECT_EQ(Stored(CgFile::Pc, e).substr(0, 10), Fit("4110", 10));
+  EXPECT_EQ(CgPlace::NCPC.Of(Stored(CgFile::Pc, e)), Fit("4110", 10));
   ExpectNotKeyed(CgFile::Pc, old);
 }
 

@@ -44,16 +44,16 @@ class LetteringTest : public PostingTest {
   }
   // The lettering date (29:3) and the partial date (90:3) of movement e, as date texts.
   std::string Let(std::int32_t e) {
-    return DateService().DateStockTexte(Stored(CgFile::Ecrit, e).substr(28, 3));
+    return DateService().DateStockTexte(CgPlace::DATLETM.Of(Stored(CgFile::Ecrit, e)));
   }
   std::string Partial(std::int32_t e) {
-    return DateService().DateStockTexte(Stored(CgFile::Ecrit, e).substr(89, 3));
+    return DateService().DateStockTexte(CgPlace::DATLETPM.Of(Stored(CgFile::Ecrit, e)));
   }
   // Sets the dates of movement e directly in its record ("" for none).
   void SetDates(std::int32_t e, const std::string& let, const std::string& partial) {
     std::string r = Stored(CgFile::Ecrit, e);
-    r.replace(28, 3, Stock(let));
-    r.replace(89, 3, Stock(partial));
+    r.replace(CgPlace::DATLETM.at(), CgPlace::DATLETM.size(), Stock(let));
+    r.replace(CgPlace::DATLETPM.at(), CgPlace::DATLETPM.size(), Stock(partial));
     rf_.EcrireFichier(D().NF(CgFile::Ecrit), e, r);
   }
   static std::int32_t Day(const std::string& date) { return DateService().DateTexteNo(date); }

@@ -143,7 +143,7 @@ TEST_F(LetteringTest, WritingBackSetsTheDatesClearsThePartialAndMarksTheAccount)
   EXPECT_EQ(Pc("41100010").lettered, "O");
   // Only the two dates changed in the record.
   std::string after = Stored(CgFile::Ecrit, a);
-  after.replace(28, 3, before.substr(28, 3));
+  after.replace(CgPlace::DATLETM.at(), CgPlace::DATLETM.size(), CgPlace::DATLETM.Of(before));
   EXPECT_EQ(after, before);
   ExpectSound();
 }

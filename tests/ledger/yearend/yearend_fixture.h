@@ -141,9 +141,9 @@ class YearEndLedger {
     for (std::int32_t e = 1; e <= rf.NbEnr(pc); ++e) {
       std::string r;
       rf.LireFichier(pc, e, r);
-      if (r.compare(0, 5, "*SUP*") == 0 || r[50] != 'N') continue;
-      debit += std::llround(KyNbCh::CVD(std::string_view(r).substr(54, 8)) * 100);
-      credit += std::llround(KyNbCh::CVD(std::string_view(r).substr(62, 8)) * 100);
+      if (r.compare(0, 5, "*SUP*") == 0 || r[CgPlace::CPTIT.at()] != 'N') continue;
+      debit += std::llround(KyNbCh::CVD(CgPlace::TOTDPC.In(r)) * 100);
+      credit += std::llround(KyNbCh::CVD(CgPlace::TOTCPC.In(r)) * 100);
     }
     return {debit, credit};
   }

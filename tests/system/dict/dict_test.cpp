@@ -60,7 +60,8 @@ TEST_F(DictTest, CodecsWriteTheUsedLengthAndReadBackEveryField) {
   d.c.LF3 = KyNbCh::MKI(10);
   d.c.LF4 = KyNbCh::MKI(2);
   const std::string rec = d.RecordOf(DictFile::Lfic);
-  EXPECT_EQ(rec.substr(47, 4), std::string("\x0A\x00\x02\x00", 4));
+  EXPECT_EQ(layout::Through(DictPlace::LF3, DictPlace::LF4).Of(rec),
+            std::string("\x0A\x00\x02\x00", 4));
   // Record numbers inside records: 3 bytes, most significant first.
   EXPECT_EQ(PackLink(65536 * 2 + 256 * 3 + 4), std::string("\x02\x03\x04", 3));
 }

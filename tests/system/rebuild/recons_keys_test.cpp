@@ -187,7 +187,8 @@ TEST(ReconsKeys, TheRegistersDescriptionsComposeTheRegistersKeys) {
       std::string rec(static_cast<std::size_t>(f.used), ' ');
       for (char& ch : rec) ch = static_cast<char>(byte(gen));
       if (ix.file == ImmoFile::Immo) {
-        rec.replace(167, 40, Pad(lists[round % std::size(lists)], 40));
+        rec.replace(ImmoPlace::LCANA.at(), ImmoPlace::LCANA.size(),
+                    Pad(lists[round % std::size(lists)], 40));
       }
       std::vector<std::string> keys;
       ClesEnregistrement(rec, e, keys);

@@ -57,8 +57,8 @@ TEST_F(ReconsLedger, EveryIndexComesBackFromTheDataFilesAlone) {
   rf_.EcrireFichier(d.NF(CgFile::Libecr), 2, l2);
   std::string m4;
   rf_.LireFichier(d.NF(CgFile::Ecrit), 4, m4);
-  m4.replace(43, 3, PackLink(1));
-  m4.replace(46, 3, PackLink(2));
+  m4.replace(CgPlace::PREMLIBM.at(), CgPlace::PREMLIBM.size(), PackLink(1));
+  m4.replace(CgPlace::DERNLIBM.at(), CgPlace::DERNLIBM.size(), PackLink(2));
   rf_.EcrireFichier(d.NF(CgFile::Ecrit), 4, m4);
   rf_.FermeTout();
 
@@ -104,7 +104,8 @@ TEST_F(ReconsLedger, EveryIndexComesBackFromTheDataFilesAlone) {
   }
   // The movement that had label lines is now record 3; its lines are 1 and 2.
   const std::vector<std::string> mvts = Records(d.NF(CgFile::Ecrit));
-  EXPECT_EQ(mvts[2].substr(43, 6), PackLink(1) + PackLink(2));
+  EXPECT_EQ(layout::Through(CgPlace::PREMLIBM, CgPlace::DERNLIBM).Of(mvts[2]),
+            PackLink(1) + PackLink(2));
   EXPECT_EQ(Records(d.NF(CgFile::Libecr)), (std::vector<std::string>{l1, l2}));
 }
 

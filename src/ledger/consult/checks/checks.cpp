@@ -17,17 +17,31 @@
 namespace ky {
 namespace {
 
-// Offsets (from 0) of the stored fields read here.
+// The places of the stored fields read here.
 namespace ecrit {
-constexpr std::size_t kJournal = 2, kCode = 8, kAccount = 10, kDate = 20, kOrder = 23, kMvt = 26,
-                      kLetDate = 28, kSense = 49, kAmount = 51;
+constexpr layout::Place kJournal = CgPlace::CODJAM, kCode = CgPlace::CAIM, kAccount = CgPlace::NCM,
+                        kDate = CgPlace::DATM, kOrder = CgPlace::ORDM, kMvt = CgPlace::NOMVTM,
+                        kLetDate = CgPlace::DATLETM, kSense = CgPlace::SENSM,
+                        kAmount = CgPlace::MTM;
 }
 namespace pc {
-constexpr std::size_t kNumber = 0, kName = 10, kTitle = 50, kLettrable = 51, kMoved = 53,
-                      kDebit = 54, kCredit = 62;
+constexpr layout::Place kNumber = CgPlace::NCPC, kName = CgPlace::NOMPC, kTitle = CgPlace::CPTIT,
+                        kLettrable = CgPlace::CPTLET, kMoved = CgPlace::MVTPC,
+                        kDebit = CgPlace::TOTDPC, kCredit = CgPlace::TOTCPC;
 }
 namespace pcm {
-constexpr std::size_t kDebit = 18, kCredit = 26;
+constexpr layout::Place kDebit = CgPlace::DEBITPCM, kCredit = CgPlace::CREDITPCM;
+}
+
+// The places of the journal and of the order in a key of the movements' journal index.
+struct EcrnoPlaces {
+  layout::Place journal = CgDesc(CgIndex::Ecrno).KeyPlace(CgPlace::CODJAM);
+  layout::Place order = CgDesc(CgIndex::Ecrno).KeyPlace(CgPlace::ORDM);
+};
+
+// A field's bytes in a record text that holds them.
+std::string Bytes(const std::string& record, layout::Place f) {
+  return record.substr(f.at(), f.size());
 }
 
 // Amounts are compared and summed in whole cents: a stored figure and the sum of its parts
@@ -120,8 +134,8 @@ bool SameCumul(CgCheckResult& r, const std::string& ncpc, bool debit, std::int64
 // An account flagged as moved with nothing under it (`what`: "sans \xE9criture"...).
 void Missing(CgCheckResult& r, std::string reason, const std::string& ncpc, const std::string& p,
              const char* what) {
-  const std::int64_t d = Cents(std::string_view(p).substr(pc::kDebit, 8));
-  const std::int64_t c = Cents(std::string_view(p).substr(pc::kCredit, 8));
+  const std::int64_t d = Cents(pc::kDebit.In(p));
+  const std::int64_t c = Cents(pc::kCredit.In(p));
   Stop(r, std::move(reason), ncpc, d, 0,
        "Compte " + RTrim(ncpc) +
            " : cumuls du plan comptable d\xE9"
@@ -136,6 +150,7 @@ void Missing(CgCheckResult& r, std::string reason, const std::string& ncpc, cons
 // movements (order 0) belong to no entry. `reprises`: each is the last entry of its journal.
 // Returns the sum of their differences in cents (debit positive).
 std::int64_t EcrituresNonEquilibrees(CgData& d, std::vector<std::string>& lines, bool& reprises) {
+  static const EcrnoPlaces ecrno;
   std::map<std::string, std::string> derniere;  // journal -> its last entry (journal and order)
   std::vector<std::pair<std::string, std::int64_t>> ecarts;
   std::string entree;
@@ -145,26 +160,26 @@ std::int64_t EcrituresNonEquilibrees(CgData& d, std::vector<std::string>& lines,
     ecart = 0;
   };
   for (PrefixWalk mv(d.NBa(CgIndex::Ecrno), d.NF(CgFile::Ecrit), ""); mv.Found(); mv.Next()) {
-    if (mv.Key().size() < 9) continue;
-    const std::string tete = mv.Key().substr(0, 9);
+    if (mv.Key().size() < ecrno.order.end()) continue;
+    const std::string tete = mv.Key().substr(0, ecrno.order.end());
     if (tete != entree) {
       ferme();
       entree = tete;
     }
-    if (UnpackOrdMvt(tete.substr(6, 3)) == 0) continue;
-    derniere[tete.substr(0, 6)] = tete;
+    if (UnpackOrdMvt(Bytes(tete, ecrno.order)) == 0) continue;
+    derniere[Bytes(tete, ecrno.journal)] = tete;
     const std::string& m = mv.Record();
-    if (m.size() < ecrit::kAmount + 8) continue;
-    const std::int64_t cents = Cents(std::string_view(m).substr(ecrit::kAmount, 8));
-    ecart += m[ecrit::kSense] == 'D' ? cents : -cents;
+    if (m.size() < ecrit::kAmount.end()) continue;
+    const std::int64_t cents = Cents(ecrit::kAmount.In(m));
+    ecart += m[ecrit::kSense.at()] == 'D' ? cents : -cents;
   }
   ferme();
   std::int64_t total = 0;
   reprises = !ecarts.empty();
   for (const auto& [tete, e] : ecarts) {
     std::string ordre, mvt;
-    DecodeOrdMvt(tete.substr(6, 3), "", ordre, mvt);
-    lines.push_back("Ecriture " + ordre + " du Journal " + Trim(tete.substr(0, 6)) +
+    DecodeOrdMvt(Bytes(tete, ecrno.order), "", ordre, mvt);
+    lines.push_back("Ecriture " + ordre + " du Journal " + Trim(Bytes(tete, ecrno.journal)) +
                     " non Equilibr\xE9"
                     "e : Diff\xE9rence " +
                     (e > 0 ? "D\xE9"
@@ -173,7 +188,7 @@ std::int64_t EcrituresNonEquilibrees(CgData& d, std::vector<std::string>& lines,
                              "ditrice ") +
                     Amount2(std::llabs(e)));
     total += e;
-    if (derniere[tete.substr(0, 6)] != tete) reprises = false;
+    if (derniere[Bytes(tete, ecrno.journal)] != tete) reprises = false;
   }
   return total;
 }
@@ -242,12 +257,12 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
   std::int64_t generalDebit = 0, generalCredit = 0;
   for (PrefixWalk acc(d.NBa(CgIndex::Pct), d.NF(CgFile::Pc), "N"); acc.Found(); acc.Next()) {
     const std::string& p = acc.Record();
-    if (p.size() < pc::kCredit + 8) continue;
-    const bool moved = p[pc::kMoved] == 'O';
-    const std::string ncpc = p.substr(pc::kNumber, 10);
-    const std::string nompc = p.substr(pc::kName, 40);
+    if (p.size() < pc::kCredit.end()) continue;
+    const bool moved = p[pc::kMoved.at()] == 'O';
+    const std::string ncpc = Bytes(p, pc::kNumber);
+    const std::string nompc = Bytes(p, pc::kName);
     if (moved && progress) progress(ncpc, nompc);
-    const bool lettrable = p[pc::kLettrable] == 'O';
+    const bool lettrable = p[pc::kLettrable.at()] == 'O';
     std::int64_t debit = 0, credit = 0, lettered = 0;
     Groups groups;
     PrefixWalk mv(d.NBa(CgIndex::Ecrcpt), d.NF(CgFile::Ecrit), "O" + ncpc);
@@ -258,9 +273,9 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
       }
       // An account never moved keeps nil totals: anything else was left by an update cut
       // short, which the flag alone would hide.
-      if (!SameCumul(r, ncpc, true, Cents(std::string_view(p).substr(pc::kDebit, 8)), 0,
+      if (!SameCumul(r, ncpc, true, Cents(pc::kDebit.In(p)), 0,
                      "des \xE9" "critures") ||
-          !SameCumul(r, ncpc, false, Cents(std::string_view(p).substr(pc::kCredit, 8)), 0,
+          !SameCumul(r, ncpc, false, Cents(pc::kCredit.In(p)), 0,
                      "des \xE9" "critures")) {
         return r;
       }
@@ -271,18 +286,18 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
     std::string previous = mv.Record();
     while (mv.Found()) {
       const std::string& m = mv.Record();
-      const bool isDebit = m[ecrit::kSense] == 'D';
-      const std::int64_t cents = Cents(std::string_view(m).substr(ecrit::kAmount, 8));
+      const bool isDebit = m[ecrit::kSense.at()] == 'D';
+      const std::int64_t cents = Cents(ecrit::kAmount.In(m));
       (isDebit ? debit : credit) += cents;
       if (lettrable) {
         std::string letText, dateText;
         std::int32_t letDay = 0, day = 0;
-        dates.DateStockNo(m.substr(ecrit::kLetDate, 3), letText, letDay);
+        dates.DateStockNo(Bytes(m, ecrit::kLetDate), letText, letDay);
         if (letDay != 0) {
-          dates.DateStockNo(m.substr(ecrit::kDate, 3), dateText, day);
+          dates.DateStockNo(Bytes(m, ecrit::kDate), dateText, day);
           if (letDay < day) {
             std::string ord, no;
-            DecodeOrdMvt(m.substr(ecrit::kOrder, 3), m.substr(ecrit::kMvt, 2), ord, no);
+            DecodeOrdMvt(Bytes(m, ecrit::kOrder), Bytes(m, ecrit::kMvt), ord, no);
             r.lines.push_back("Date Lettrage " + letText + " < Date Mvt " + dateText + "  Compte " +
                               RTrim(ncpc) + " " + RTrim(nompc) + " Ecrit " + ord + "/" + no);
           }
@@ -293,32 +308,31 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
       mv.Next();
       if (duplicates && mv.Found()) {
         const std::string& n = mv.Record();
-        auto same = [&](std::size_t at, std::size_t len) {
-          return n.compare(at, len, previous, at, len) == 0;
+        auto same = [&](layout::Place f) {
+          return n.compare(f.at(), f.size(), previous, f.at(), f.size()) == 0;
         };
         // The lines of one entry's analytic distribution (same entry, other analytic code) are
         // no movement posted twice.
-        const bool repartition = same(ecrit::kOrder, 3) && !same(ecrit::kCode, 2);
-        if (same(ecrit::kJournal, 6) && same(ecrit::kAccount, 10) && same(ecrit::kDate, 3) &&
-            same(ecrit::kSense, 1) && same(ecrit::kAmount, 8) && !repartition) {
+        const bool repartition = same(ecrit::kOrder) && !same(ecrit::kCode);
+        if (same(ecrit::kJournal) && same(ecrit::kAccount) && same(ecrit::kDate) &&
+            same(ecrit::kSense) && same(ecrit::kAmount) && !repartition) {
           std::string ord, no;
-          DecodeOrdMvt(n.substr(ecrit::kOrder, 3), "", ord, no);
+          DecodeOrdMvt(Bytes(n, ecrit::kOrder), "", ord, no);
           r.doublons.push_back(r.lines.size());
-          r.lines.push_back(
-              "Jal " + Trim(n.substr(ecrit::kJournal, 6)) + " Cpt " +
-              Trim(n.substr(ecrit::kAccount, 10)) + " Date " +
-              dates.DateStockTexte(n.substr(ecrit::kDate, 3)) + " Ordre " + ord + " Sens " +
-              n.substr(ecrit::kSense, 1) + " Mt " +
-              KyNbCh::ChaineNb(KyNbCh::CVD(std::string_view(n).substr(ecrit::kAmount, 8)), 2));
+          r.lines.push_back("Jal " + Trim(Bytes(n, ecrit::kJournal)) + " Cpt " +
+                            Trim(Bytes(n, ecrit::kAccount)) + " Date " +
+                            dates.DateStockTexte(Bytes(n, ecrit::kDate)) + " Ordre " + ord +
+                            " Sens " + Bytes(n, ecrit::kSense) + " Mt " +
+                            KyNbCh::ChaineNb(KyNbCh::CVD(ecrit::kAmount.In(n)), 2));
         } else {
           previous = n;
         }
       }
     }
-    if (!SameCumul(r, ncpc, true, Cents(std::string_view(p).substr(pc::kDebit, 8)), debit,
+    if (!SameCumul(r, ncpc, true, Cents(pc::kDebit.In(p)), debit,
                    "des \xE9"
                    "critures") ||
-        !SameCumul(r, ncpc, false, Cents(std::string_view(p).substr(pc::kCredit, 8)), credit,
+        !SameCumul(r, ncpc, false, Cents(pc::kCredit.In(p)), credit,
                    "des \xE9"
                    "critures")) {
       return r;
@@ -352,28 +366,26 @@ CgCheckResult VerifieTotauxMensuels(CgData& d, const CgCheckProgress& progress) 
   std::int64_t generalDebit = 0, generalCredit = 0;
   for (PrefixWalk acc(d.NBa(CgIndex::Pc), d.NF(CgFile::Pc), ""); acc.Found(); acc.Next()) {
     const std::string& p = acc.Record();
-    if (p.size() < pc::kCredit + 8) continue;
-    const std::string ncpc = p.substr(pc::kNumber, 10);
-    if (progress) progress(ncpc, p.substr(pc::kName, 40));
+    if (p.size() < pc::kCredit.end()) continue;
+    const std::string ncpc = Bytes(p, pc::kNumber);
+    if (progress) progress(ncpc, Bytes(p, pc::kName));
     std::int64_t debit = 0, credit = 0;
     // Only this account's own totals: the walk stops at the first key of another account, so
     // an account without totals never counts its successor's.
     PrefixWalk month(d.NBa(CgIndex::Pcm), d.NF(CgFile::Pcm), ncpc);
-    if (!month.Found() && p[pc::kMoved] == 'O') {
+    if (!month.Found() && p[pc::kMoved.at()] == 'O') {
       Missing(r, "Pas de Total Mensuel sur le compte " + ncpc, ncpc, p, "sans total mensuel");
       return r;
     }
     for (; month.Found(); month.Next()) {
-      debit += Cents(std::string_view(month.Record()).substr(pcm::kDebit, 8));
-      credit += Cents(std::string_view(month.Record()).substr(pcm::kCredit, 8));
+      debit += Cents(pcm::kDebit.In(month.Record()));
+      credit += Cents(pcm::kCredit.In(month.Record()));
     }
-    if (!SameCumul(r, ncpc, true, Cents(std::string_view(p).substr(pc::kDebit, 8)), debit,
-                   "des totaux mensuels") ||
-        !SameCumul(r, ncpc, false, Cents(std::string_view(p).substr(pc::kCredit, 8)), credit,
-                   "des totaux mensuels")) {
+    if (!SameCumul(r, ncpc, true, Cents(pc::kDebit.In(p)), debit, "des totaux mensuels") ||
+        !SameCumul(r, ncpc, false, Cents(pc::kCredit.In(p)), credit, "des totaux mensuels")) {
       return r;
     }
-    if (p[pc::kTitle] == 'N') {
+    if (p[pc::kTitle.at()] == 'N') {
       generalDebit += debit;
       generalCredit += credit;
     }

@@ -21,7 +21,7 @@ namespace ky {
 namespace {
 
 const std::string kZero = KyNbCh::MKD(0);
-const std::string kDateVide(3, ' ');
+const std::string kDateVide(CgPlace::DATM.size(), ' ');
 
 std::string Fit(const std::string& s, std::size_t n) {
   std::string r = s.substr(0, n);
@@ -33,6 +33,17 @@ bool Blanc(std::string_view v) { return KyNbCh::FRD(v).empty(); }
 
 // Analytic codes are two raw bytes: only blanks mean "no code".
 bool SansCode(const std::string& c) { return c.find_first_not_of(' ') == std::string::npos; }
+
+// A field's bytes in a record (or key) text that holds them.
+std::string Bytes(const std::string& text, layout::Place f) {
+  return text.substr(f.at(), f.size());
+}
+
+// Whether a movement record is one of the account's (blank-padded to its width).
+bool DuCompte(const std::string& rec, const std::string& compte) {
+  constexpr layout::Place ncm = CgPlace::NCM;
+  return rec.size() >= ncm.end() && rec.compare(ncm.at(), ncm.size(), compte) == 0;
+}
 
 bool Commence(const std::string& k, const std::string& prefix) {
   return k.size() >= prefix.size() && k.compare(0, prefix.size(), prefix) == 0;
@@ -221,7 +232,7 @@ bool Parcours::Walk() {
     c.e = o_.LMvtCourrier[suivant++];
     std::string rec;
     rf.LireFichier(nf, c.e, rec);
-    if (rec.size() < 20 || rec.compare(10, 10, compte_) != 0) return false;
+    if (!DuCompte(rec, compte_)) return false;
     return lit(true);
   };
   bool trouve = false;
@@ -432,7 +443,7 @@ void Parcours::Run(bool& CadreOuvert, double& TotDebit, double& TotCredit) {
   e_ = EtatCpt{};
   e_.EDTCOMPC = o_.EDTCOMPC;
   piece_ = o_.Mode == "P";
-  compte_ = Fit(d_.buf.NCPC, 10);
+  compte_ = Fit(d_.buf.NCPC, CgLargeur::NCPC);
   const bool titre = d_.buf.CPTIT == "O";
   bool fini = false;
   if (titre) {
@@ -501,26 +512,28 @@ void CalSoldeAnt(CgData& d, bool MENS, const std::string& DATD, const std::strin
   LibSoldeAnt = "[]";
   const std::int32_t j1 = ds.DateTexteNo(DATD), j2 = ds.DateTexteNo(DATF);
   if (MENS) return;
-  const std::string compte = Fit(d.buf.NCPC, 10);
+  const std::string compte = Fit(d.buf.NCPC, CgLargeur::NCPC);
   const std::string prefixe = "O" + compte;
+  // The movement's date in a key of the account index.
+  static const layout::Place dateCle = CgDesc(CgIndex::Ecrcpt).KeyPlace(CgPlace::DATM);
   const std::int16_t nf = d.NF(CgFile::Ecrit);
   RecordFileService rf;
   std::string rec;
   // Movements from the raw records: the buffers keep the account's state.
   auto ajoute = [&](std::int32_t e, bool nonLettres) {
     rf.LireFichier(nf, e, rec);
-    if (rec.size() < 92) return;
-    if (!AnaRetenu(d, rec.substr(8, 2), AnaSep, LCodesAna, CodeAna)) return;
+    if (rec.size() < CgPlace::DATLETPM.end()) return;
+    if (!AnaRetenu(d, Bytes(rec, CgPlace::CAIM), AnaSep, LCodesAna, CodeAna)) return;
     if (nonLettres) {
-      const std::int32_t l = Jour(rec.substr(28, 3));
+      const std::int32_t l = Jour(Bytes(rec, CgPlace::DATLETM));
       if (l != 0 && l >= j1 && l <= j2) return;
     }
-    SoldeAnt = SommeSens(SoldeAnt, rec.substr(49, 1), KyNbCh::CVD(rec.substr(51, 8)));
+    SoldeAnt = SommeSens(SoldeAnt, Bytes(rec, CgPlace::SENSM), KyNbCh::CVD(CgPlace::MTM.In(rec)));
   };
   if (d.buf.CPTLET == "O" && !LET) {
     Curseur c(d.NBa(CgIndex::Ecrcpt), prefixe);
     for (bool ok = c.Debut(prefixe); ok; ok = c.Suiv()) {
-      if (Jour(c.k.substr(11, 3)) >= j1) break;
+      if (Jour(Bytes(c.k, dateCle)) >= j1) break;
       ajoute(c.e, true);
     }
     LibSoldeAnt = "[SOLDE ANTERIEUR AU " + DATD + ",DES MOUVEMENTS NON LETTRES]";
@@ -531,11 +544,12 @@ void CalSoldeAnt(CgData& d, bool MENS, const std::string& DATD, const std::strin
     const std::int16_t nm = d.NF(CgFile::Pcm);
     for (bool ok = c.Debut(compte); ok; ok = c.Suiv()) {
       rf.LireFichier(nm, c.e, rec);
-      if (rec.size() < 34) break;
-      if (FinDuMois(rec.substr(12, 4), rec.substr(16, 2)) >= j1) break;
-      if (!AnaRetenu(d, rec.substr(10, 2), AnaSep, LCodesAna, CodeAna)) continue;
-      SoldeAnt =
-          KyNbCh::FA(KyNbCh::CVD(rec.substr(18, 8)) + SoldeAnt - KyNbCh::CVD(rec.substr(26, 8)), 2);
+      if (rec.size() < CgPlace::CREDITPCM.end()) break;
+      if (FinDuMois(Bytes(rec, CgPlace::ANNEEPCM), Bytes(rec, CgPlace::MOISPCM)) >= j1) break;
+      if (!AnaRetenu(d, Bytes(rec, CgPlace::CAIPCM), AnaSep, LCodesAna, CodeAna)) continue;
+      SoldeAnt = KyNbCh::FA(KyNbCh::CVD(CgPlace::DEBITPCM.In(rec)) + SoldeAnt -
+                                KyNbCh::CVD(CgPlace::CREDITPCM.In(rec)),
+                            2);
     }
   }
   {
@@ -543,7 +557,7 @@ void CalSoldeAnt(CgData& d, bool MENS, const std::string& DATD, const std::strin
     const auto ymd = dates::FromDayNumber(j1);
     const auto debut = ymd ? dates::DayNumber(ymd->y, ymd->m, 1) : std::nullopt;
     for (bool ok = c.Debut(prefixe + dates::Pack(debut ? *debut : j1)); ok; ok = c.Suiv()) {
-      if (Jour(c.k.substr(11, 3)) >= j1) break;
+      if (Jour(Bytes(c.k, dateCle)) >= j1) break;
       ajoute(c.e, false);
     }
   }
@@ -605,8 +619,8 @@ std::vector<const std::vector<std::int32_t>*> GroupesMvt::Ordonnes() const {
 }
 
 std::string ClePiece(CgData& d, std::int32_t e) {
-  const std::string p1 = Fit(d.buf.NOPM, 15), p2 = Fit(d.buf.ANOPM, 15);
-  const std::string compte = Fit(d.buf.NCM, 10);
+  const std::string p1 = Fit(d.buf.NOPM, CgLargeur::NOPM), p2 = Fit(d.buf.ANOPM, CgLargeur::ANOPM);
+  const std::string compte = Fit(d.buf.NCM, CgLargeur::NCM);
   const bool b1 = Blanc(p1), b2 = Blanc(p2);
   if (b1 && b2) return std::string(15, ' ');
   if (b2) return p1;
@@ -625,7 +639,7 @@ std::string ClePiece(CgData& d, std::int32_t e) {
       const std::int32_t n = std::atoi(x.c_str());
       if (n == e) continue;
       rf.LireFichier(nf, n, rec);
-      if (rec.size() >= 20 && rec.compare(10, 10, compte) == 0) return true;
+      if (DuCompte(rec, compte)) return true;
     }
     return false;
   };

@@ -495,12 +495,8 @@ MonthOf Month(const std::string& dateText) {
 }
 
 Place PlaceOf(CgFile f, CgChamp CgBuffers::*field) {
-  for (const CgField& fd : CgDesc(f).fields) {
-    if (fd.buffer == field) {
-      return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
-    }
-  }
-  throw std::logic_error("posting: field not in its file");
+  const layout::Place place = CgLayoutTable().FieldOf(f, field).place();
+  return {place.at(), place.size()};
 }
 
 const TotalsPlaces& Places() {

@@ -42,12 +42,8 @@ struct Place {
   std::string_view In(std::string_view record) const { return record.substr(at, width); }
 };
 Place PlaceOf(CgFile f, CgChamp CgBuffers::*field) {
-  for (const CgField& fd : CgDesc(f).fields) {
-    if (fd.buffer == field) {
-      return {static_cast<std::size_t>(fd.pos - 1), static_cast<std::size_t>(fd.width)};
-    }
-  }
-  return {};
+  const layout::Place place = CgLayoutTable().FieldOf(f, field).place();
+  return {place.at(), place.size()};
 }
 
 struct PlacesEcrit {

@@ -111,11 +111,12 @@ class RepSecFixture : public PostingTest {
     std::vector<std::string> out;
     for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit(compte, 10))) {
       const std::string r = Stored(CgFile::Ecrit, e);
-      const auto l = lettres.find(r.substr(8, 2));
+      const auto l = lettres.find(CgPlace::CAIM.Of(r));
       std::string ordre, mvt;
-      DecodeOrdMvt(r.substr(23, 3), r.substr(26, 2), ordre, mvt);
+      DecodeOrdMvt(CgPlace::ORDM.Of(r), CgPlace::NOMVTM.Of(r), ordre, mvt);
       out.push_back((l == lettres.end() ? "?" : l->second) + " " + ordre + "." + mvt + " " +
-                    r.substr(49, 1) + " " + KyNbCh::ChaineNb(KyNbCh::CVD(r.substr(51, 8)), 2));
+                    CgPlace::SENSM.Of(r) + " " +
+                    KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(r)), 2));
     }
     return out;
   }

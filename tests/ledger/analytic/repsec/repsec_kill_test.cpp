@@ -31,8 +31,10 @@ class RepSecKilled : public RepSecFixture {
     for (std::int32_t e : WithPrefix(CgIndex::Ecrit, "OOD    ")) {
       const std::string r = Stored(CgFile::Ecrit, e);
       if (r[1] != 'N') continue;
-      details.push_back(r.substr(10, 8) + r.substr(8, 2) + r.substr(23, 5) + r.substr(28, 3) +
-                        KyNbCh::ChaineNb(KyNbCh::CVD(r.substr(51, 8)), 2));
+      details.push_back(r.substr(10, 8) + CgPlace::CAIM.Of(r) +
+                        layout::Through(CgPlace::ORDM, CgPlace::NOMVTM).Of(r) +
+                        CgPlace::DATLETM.Of(r) +
+                        KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(r)), 2));
     }
     std::sort(details.begin(), details.end());
     out.insert(out.end(), details.begin(), details.end());

@@ -44,8 +44,10 @@ class RepSecScreen : public AnalyticScreen {
     for (const std::string& e : Elements(l)) {
       std::string r;
       RecordFileService().LireFichier(Data().NF(CgFile::Ecrit), std::stoi(e), r);
-      const std::string code = r.substr(8, 2) == kA ? "A" : r.substr(8, 2) == kB ? "B" : "X";
-      out.push_back(code + " " + KyNbCh::ChaineNb(KyNbCh::CVD(r.substr(51, 8)), 2));
+      const std::string code = CgPlace::CAIM.Of(r) == kA   ? "A"
+                               : CgPlace::CAIM.Of(r) == kB ? "B"
+                                                           : "X";
+      out.push_back(code + " " + KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(r)), 2));
     }
     return out;
   }

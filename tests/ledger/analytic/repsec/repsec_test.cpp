@@ -127,12 +127,18 @@ TEST_F(RepSecRun, EachMovementOfXIsPostedAgainByCodeInItsOwnEntry) {
   // Every other field as the movement had it; its labels on each share.
   for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("60100000", 10))) {
     const std::string r2 = Stored(CgFile::Ecrit, e);
-    if (r2.substr(8, 2) == kC) continue;
-    EXPECT_EQ(r2.substr(0, 8), avant.substr(0, 8));
-    EXPECT_EQ(r2.substr(10, 16), avant.substr(10, 16));  // account, date, order
-    EXPECT_EQ(r2.substr(28, 15), avant.substr(28, 15));  // lettering, column, due date, nature
-    EXPECT_EQ(r2.substr(49, 2), avant.substr(49, 2));    // sense, indicator
-    EXPECT_EQ(r2.substr(59, 30), avant.substr(59, 30));  // pieces
+    if (CgPlace::CAIM.Of(r2) == kC) continue;
+    EXPECT_EQ(layout::Through(CgPlace::JALM, CgPlace::CODJAM).Of(r2),
+              layout::Through(CgPlace::JALM, CgPlace::CODJAM).Of(avant));
+    EXPECT_EQ(layout::Through(CgPlace::NCM, CgPlace::ORDM).Of(r2),
+              layout::Through(CgPlace::NCM, CgPlace::ORDM).Of(avant));  // account, date, order
+    EXPECT_EQ(layout::Through(CgPlace::DATLETM, CgPlace::CODNATM).Of(r2),
+              layout::Through(CgPlace::DATLETM, CgPlace::CODNATM)
+                  .Of(avant));  // lettering, column, due date, nature
+    EXPECT_EQ(layout::Through(CgPlace::SENSM, CgPlace::INDM).Of(r2),
+              layout::Through(CgPlace::SENSM, CgPlace::INDM).Of(avant));  // sense, indicator
+    EXPECT_EQ(layout::Through(CgPlace::NOPM, CgPlace::ANOPM).Of(r2),
+              layout::Through(CgPlace::NOPM, CgPlace::ANOPM).Of(avant));  // pieces
     EXPECT_EQ(Labels(e), "[LIBELLE,SUITE]");
   }
   // The account totals as they were; the monthly totals split by code.
@@ -239,11 +245,12 @@ TEST_F(RepSecRun, AMovementOfXInACentralisedColumnMovesItsCentralisation) {
   for (std::int32_t e : WithPrefix(CgIndex::Ecrit, "OOD    ")) {
     const std::string rec = Stored(CgFile::Ecrit, e);
     if (rec.substr(10, 8) != "60100000") continue;
-    details.push_back(rec.substr(1, 1) + rec.substr(31, 3) + " " +
-                      KyNbCh::ChaineNb(KyNbCh::CVD(rec.substr(51, 8)), 2) +
-                      (rec.substr(8, 2) == kA   ? " A"
-                       : rec.substr(8, 2) == kB ? " B"
-                                                : " ?"));
+    details.push_back(CgPlace::CPTM.Of(rec) +
+                      layout::Through(CgPlace::NOCOLM, CgPlace::COLCENTM).Of(rec) + " " +
+                      KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(rec)), 2) +
+                      (CgPlace::CAIM.Of(rec) == kA   ? " A"
+                       : CgPlace::CAIM.Of(rec) == kB ? " B"
+                                                     : " ?"));
   }
   std::sort(details.begin(), details.end());
   EXPECT_EQ(details, (std::vector<std::string>{"N 2O 15.00 A", "N 2O 20.00 B", "N 2O 5.00 B",
@@ -259,8 +266,9 @@ TEST_F(RepSecRun, AnAmountKeyedInEurosIsSharedToo) {
   std::vector<std::string> cles;
   for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("60100000", 10))) {
     const std::string rec = Stored(CgFile::Ecrit, e);
-    cles.push_back(rec.substr(112, 1) + " " + KyNbCh::ChaineNb(KyNbCh::CVD(rec.substr(51, 8)), 2) +
-                   " " + KyNbCh::ChaineNb(KyNbCh::CVD(rec.substr(113, 8)), 2));
+    cles.push_back(CgPlace::DEVM.Of(rec) + " " +
+                   KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(rec)), 2) + " " +
+                   KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTDEVM.Of(rec)), 2));
   }
   EXPECT_EQ(cles, (std::vector<std::string>{"E 49.20 7.51", "E 16.40 2.50"}));
   EXPECT_EQ(Verifications(), "");
@@ -274,7 +282,7 @@ TEST_F(RepSecRun, TheLetteringOfAMovementOfXStaysWithItsShares) {
   ASSERT_EQ(Run().etat, ResultatRepSec::Etat::Reparti);
   std::vector<std::string> lettres;
   for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("60100000", 10))) {
-    lettres.push_back(DateService().DateStockTexte(Stored(CgFile::Ecrit, e).substr(28, 3)));
+    lettres.push_back(DateService().DateStockTexte(CgPlace::DATLETM.Of(Stored(CgFile::Ecrit, e))));
   }
   EXPECT_EQ(lettres, (std::vector<std::string>{"31/03/2025", "31/03/2025", "31/03/2025"}));
   EXPECT_EQ(Verifications(), "");

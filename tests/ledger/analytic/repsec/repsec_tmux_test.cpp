@@ -78,10 +78,10 @@ class RepSecTmux : public ky::testing::LedgerTmux {
          }())) {
       std::string r;
       RecordFileService().LireFichier(d.NF(CgFile::Ecrit), std::stoi(e), r);
-      const std::string code = r.substr(8, 2) == CI(0, 2)   ? "A"
-                               : r.substr(8, 2) == CI(0, 3) ? "B"
-                                                            : "X";
-      out.push_back(code + " " + KyNbCh::ChaineNb(KyNbCh::CVD(r.substr(51, 8)), 2));
+      const std::string code = CgPlace::CAIM.Of(r) == CI(0, 2)   ? "A"
+                               : CgPlace::CAIM.Of(r) == CI(0, 3) ? "B"
+                                                                 : "X";
+      out.push_back(code + " " + KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(r)), 2));
     }
     return out;
   }

@@ -473,9 +473,11 @@ TEST_F(ChartScreenTest, WithAnalyticsTheGridSaysItIsNotAvailableAndKeepsTheKey) 
   std::string first, second;
   listes.ElemListe(l, 1, first);
   listes.ElemListe(l, 2, second);
-  EXPECT_EQ(Stored(CgFile::Cleana, std::stoi(first)).substr(0, 13), Fit("6071", 10) + "001");
+  EXPECT_EQ(layout::Through(CgPlace::NCLES, CgPlace::NOLIGCLE)
+                .Of(Stored(CgFile::Cleana, std::stoi(first))),
+            Fit("6071", 10) + "001");
   EXPECT_EQ(Stored(CgFile::Cleana, std::stoi(second)), Fit("6071", 10) + "002" + line2.substr(13));
-  EXPECT_EQ(line1.substr(10, 3), "001");
+  EXPECT_EQ(CgPlace::NOLIGCLE.Of(line1), "001");
 }
 
 // The message box answers from a list, then "Ok".

@@ -65,7 +65,7 @@ class ChartCopy : public testing::PostingTest {
     EditPc(account, [&](CgBuffers& b) { b.NOMPC = Fit(name, 40); });
   }
   std::string Name(const std::string& account) {
-    return Stored(CgFile::Pc, Find(CgIndex::Pc, Fit(account, 10))).substr(10, 40);
+    return CgPlace::NOMPC.Of(Stored(CgFile::Pc, Find(CgIndex::Pc, Fit(account, 10))));
   }
   // The whole source chart selected by number.
   std::string WholeChart() {
@@ -110,8 +110,9 @@ TEST_F(ChartCopy, AccountsTheTargetLacksAreCopiedAndBothLedgersStaySound) {
     EXPECT_EQ(t.lettered, "O");
   }
   const std::string r = Stored(CgFile::Pc, Find(CgIndex::Pc, Fit("70600000", 10)));
-  EXPECT_EQ(r.substr(78, 2), "NO");  // CPTANA off here, CPTBUD kept
-  EXPECT_EQ(r.substr(120, 9), " " + KyNbCh::MKD(0));
+  EXPECT_EQ(layout::Through(CgPlace::CPTANA, CgPlace::CPTBUD).Of(r),
+            "NO");  // CPTANA off here, CPTBUD kept
+  EXPECT_EQ(layout::Through(CgPlace::SENSAN1, CgPlace::SOLDEAN1).Of(r), " " + KyNbCh::MKD(0));
   // A copied title takes the totals of the target's own accounts under it.
   const Totals t60 = Pc("60");
   EXPECT_EQ(t60.debit, 30.30);
@@ -139,7 +140,9 @@ TEST_F(ChartCopy, SecondCopyWritesNothing) {
   EXPECT_EQ(testing::TreeOf(std::filesystem::path(dir_) / "01"), after);
   // With analytics managed, the source's setting is kept.
   Company("01");
-  EXPECT_EQ(Stored(CgFile::Pc, Find(CgIndex::Pc, Fit("70600000", 10))).substr(78, 2), "OO");
+  EXPECT_EQ(layout::Through(CgPlace::CPTANA, CgPlace::CPTBUD)
+                .Of(Stored(CgFile::Pc, Find(CgIndex::Pc, Fit("70600000", 10)))),
+            "OO");
   BothLedgersSound();
 }
 

@@ -44,8 +44,8 @@ class RangesScreenTest : public ChartScreenTest {
       while (bl.NbListe(codes) > 0) {
         std::string code;
         bl.PremList(codes, code);
-        row +=
-            " " + std::string(KyNbCh::FRD(Stored(CgFile::Pc, KyNbCh::FRecNb(code)).substr(0, 10)));
+        row += " " +
+               std::string(KyNbCh::FRD(CgPlace::NCPC.Of(Stored(CgFile::Pc, KyNbCh::FRecNb(code)))));
       }
       rows.push_back(row);
     }

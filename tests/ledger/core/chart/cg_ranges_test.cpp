@@ -59,7 +59,7 @@ class RangesTest : public CgTest {
         std::string code, t;
         bl.PremList(codes, code);
         rf_.LireFichier(Data().NF(CgFile::Pc), KyNbCh::FRecNb(code), t);
-        row += " " + std::string(KyNbCh::FRD(t.substr(0, 10)));
+        row += " " + std::string(KyNbCh::FRD(CgPlace::NCPC.Of(t)));
       }
       rows.push_back(row);
     }

@@ -93,22 +93,22 @@ TEST_F(EntryScenario, ASaleOfThreeLinesIsPostedToTheByte) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const std::string& r = m[static_cast<std::size_t>(i)];
-    EXPECT_EQ(r.substr(0, 1), "O");
-    EXPECT_EQ(r.substr(1, 1), "O");
-    EXPECT_EQ(r.substr(2, 6), "VT    ");
-    EXPECT_EQ(r.substr(10, 10), Fit(comptes[i], 10));
-    EXPECT_EQ(r.substr(20, 3), ds.DateTexteStock("15/03/2024"));
-    EXPECT_EQ(r.substr(23, 3), Order(1));
-    EXPECT_EQ(r.substr(26, 2), Mvt(i + 1));
-    EXPECT_EQ(r.substr(31, 2), cols[i]);
-    EXPECT_EQ(r.substr(37, 6), "FA    ");
-    EXPECT_EQ(r.substr(49, 1), sens[i]);
-    EXPECT_EQ(r.substr(50, 1), "N");
-    EXPECT_EQ(r.substr(51, 8), Packed(montants[i]));
-    EXPECT_EQ(r.substr(59, 15), Fit("F001", 15));
-    EXPECT_EQ(r.substr(74, 15), Fit("", 15));
-    EXPECT_EQ(r.substr(112, 1), " ");
-    EXPECT_EQ(r.substr(113, 8), std::string(8, '\0'));
+    EXPECT_EQ(CgPlace::JALM.Of(r), "O");
+    EXPECT_EQ(CgPlace::CPTM.Of(r), "O");
+    EXPECT_EQ(CgPlace::CODJAM.Of(r), "VT    ");
+    EXPECT_EQ(CgPlace::NCM.Of(r), Fit(comptes[i], 10));
+    EXPECT_EQ(CgPlace::DATM.Of(r), ds.DateTexteStock("15/03/2024"));
+    EXPECT_EQ(CgPlace::ORDM.Of(r), Order(1));
+    EXPECT_EQ(CgPlace::NOMVTM.Of(r), Mvt(i + 1));
+    EXPECT_EQ(CgPlace::NOCOLM.Of(r), cols[i]);
+    EXPECT_EQ(CgPlace::CODNATM.Of(r), "FA    ");
+    EXPECT_EQ(CgPlace::SENSM.Of(r), sens[i]);
+    EXPECT_EQ(CgPlace::INDM.Of(r), "N");
+    EXPECT_EQ(CgPlace::MTM.Of(r), Packed(montants[i]));
+    EXPECT_EQ(CgPlace::NOPM.Of(r), Fit("F001", 15));
+    EXPECT_EQ(CgPlace::ANOPM.Of(r), Fit("", 15));
+    EXPECT_EQ(CgPlace::DEVM.Of(r), " ");
+    EXPECT_EQ(CgPlace::MTDEVM.Of(r), std::string(8, '\0'));
   }
   // Keys of the journal index and of the piece-number index.
   const std::string date = DateService().DateTexteStock("15/03/2024");
@@ -137,7 +137,7 @@ TEST_F(EntryScenario, ASaleOfThreeLinesIsPostedToTheByte) {
   // One label line per movement: the account's name.
   // (the carry-over of the entry gives the first line's label to the others).
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(Stored(CgFile::Libecr, i).substr(6, 40), Fit("COMPTE 411000", 40)) << i;
+    EXPECT_EQ(CgPlace::TEXTELIB.Of(Stored(CgFile::Libecr, i)), Fit("COMPTE 411000", 40)) << i;
   }
   // The journal chosen is kept for the next run.
   bool trouve = false;
@@ -221,7 +221,7 @@ TEST_F(EntryScenario, AnAmountTypedTheFrenchWayKeepsEveryCent) {
   RunEntry();
   const std::vector<std::string> m = Mouvements();
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].substr(51, 8), Packed(1234.56));
+  EXPECT_EQ(CgPlace::MTM.Of(m[0]), Packed(1234.56));
   EXPECT_DOUBLE_EQ(Solde("411000"), 1234.56);
 }
 
@@ -260,8 +260,8 @@ TEST_F(EntryScenario, AnAmountTakingAKeptTotalToTheBoundIsAskedAgain) {
   ASSERT_FALSE(scripted->ran_out) << Screen();
   const std::vector<std::string> m = Mouvements();
   ASSERT_EQ(m.size(), 4u);
-  EXPECT_EQ(m[2].substr(51, 8), Packed(0.01));
-  EXPECT_EQ(m[3].substr(51, 8), Packed(0.01));
+  EXPECT_EQ(CgPlace::MTM.Of(m[2]), Packed(0.01));
+  EXPECT_EQ(CgPlace::MTM.Of(m[3]), Packed(0.01));
   const double max = DeCentimes(kLimiteCentimes - 1);
   for (const char* c : {"411000", "411", "41"}) EXPECT_EQ(Solde(c), max) << c;
   EXPECT_EQ(Solde("706000"), -max);
@@ -280,9 +280,9 @@ TEST_F(EntryScenario, AnAmountInEurosInAFrancCompany) {
   EXPECT_TRUE(watching->seen) << Screen();
   const std::vector<std::string> m = Mouvements();
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].substr(112, 1), "E");
-  EXPECT_EQ(m[0].substr(113, 8), Packed(100));
-  EXPECT_EQ(m[0].substr(51, 8), Packed(655.96));
+  EXPECT_EQ(CgPlace::DEVM.Of(m[0]), "E");
+  EXPECT_EQ(CgPlace::MTDEVM.Of(m[0]), Packed(100));
+  EXPECT_EQ(CgPlace::MTM.Of(m[0]), Packed(655.96));
   EXPECT_NE(Screen().find(" - € 100.00"_cp), std::string::npos) << Screen();
 }
 
@@ -294,9 +294,9 @@ TEST_F(EntryScenario, InAEuroCompanyAnAmountInEurosIsNotConverted) {
   RunEntry();
   const std::vector<std::string> m = Mouvements();
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].substr(112, 1), "E");
-  EXPECT_EQ(m[0].substr(113, 8), Packed(100));
-  EXPECT_EQ(m[0].substr(51, 8), Packed(100));
+  EXPECT_EQ(CgPlace::DEVM.Of(m[0]), "E");
+  EXPECT_EQ(CgPlace::MTDEVM.Of(m[0]), Packed(100));
+  EXPECT_EQ(CgPlace::MTM.Of(m[0]), Packed(100));
 }
 
 struct RefusCase {

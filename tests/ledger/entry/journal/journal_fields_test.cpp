@@ -117,9 +117,9 @@ TEST_P(EntryAmounts, PostedToTheCent) {
   RunEntry();
   const std::vector<std::string> m = Mouvements();
   ASSERT_EQ(m.size(), 1u) << Screen();
-  EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(c.montant));
-  EXPECT_EQ(m[0].substr(112, 1), c.devise);
-  EXPECT_EQ(m[0].substr(113, 8), KyNbCh::MKD(c.montantDevise));
+  EXPECT_EQ(CgPlace::MTM.Of(m[0]), KyNbCh::MKD(c.montant));
+  EXPECT_EQ(CgPlace::DEVM.Of(m[0]), c.devise);
+  EXPECT_EQ(CgPlace::MTDEVM.Of(m[0]), KyNbCh::MKD(c.montantDevise));
   EXPECT_DOUBLE_EQ(Solde("411000"), c.montant);
 }
 
@@ -158,7 +158,7 @@ TEST_P(EntryAmountRefused, SaysWhyWhileItIsAskedAgain) {
   EXPECT_TRUE(watching->seen) << Screen();
   const std::vector<std::string> m = Mouvements();
   ASSERT_EQ(m.size(), 1u) << Screen();
-  EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(12));
+  EXPECT_EQ(CgPlace::MTM.Of(m[0]), KyNbCh::MKD(12));
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, EntryAmountRefused,
@@ -291,7 +291,7 @@ TEST_F(EntryFields, LabelLinesTypedRecalledAndCut) {
   ASSERT_EQ(Mouvements("LB").size(), 2u) << Screen();
   const char* lignes[] = {"COMPTE 411000", "SECONDE", "TROISIEME", "COMPTE 411000"};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(Stored(CgFile::Libecr, i + 1).substr(6, 40), Fit(lignes[i], 40)) << i;
+    EXPECT_EQ(CgPlace::TEXTELIB.Of(Stored(CgFile::Libecr, i + 1)), Fit(lignes[i], 40)) << i;
   }
   std::string encore;
   RecordFileService().LireFichier(Data().NF(CgFile::Libecr), 5, encore);
@@ -326,7 +326,7 @@ TEST_P(EntryLabel, TheProposedNameIsReplacedByTheFirstCharacterOrCompleted) {
   scripted->Key(kEnter);  // OK
   RunEntry();
   ASSERT_EQ(Mouvements().size(), 1u) << Screen();
-  EXPECT_EQ(Stored(CgFile::Libecr, 1).substr(6, 40), Fit(c.stored, 40)) << Screen();
+  EXPECT_EQ(CgPlace::TEXTELIB.Of(Stored(CgFile::Libecr, 1)), Fit(c.stored, 40)) << Screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -369,9 +369,9 @@ TEST_F(EntryFields, DueDateF12TakesTheMovementDateAndF2CancelsIt) {
   RunEntry();
   const std::vector<std::string> m = Mouvements("EC");
   ASSERT_EQ(m.size(), 3u) << Screen();
-  EXPECT_EQ(m[0].substr(34, 3), DateService().DateTexteStock("15/03/2024"));
-  EXPECT_EQ(m[1].substr(34, 3), "   ");
-  EXPECT_EQ(m[2].substr(34, 3), "   ");
+  EXPECT_EQ(CgPlace::DATEVM.Of(m[0]), DateService().DateTexteStock("15/03/2024"));
+  EXPECT_EQ(CgPlace::DATEVM.Of(m[1]), "   ");
+  EXPECT_EQ(CgPlace::DATEVM.Of(m[2]), "   ");
 }
 
 TEST_F(EntryFields, APieceOfFifteenCharactersIsSearchedNeverReadAsAnAccount) {
@@ -406,8 +406,8 @@ TEST_F(EntryFields, F2InTheDateAsksTheDueDateOnTheFirstLineOnly) {
   RunEntry();
   const std::vector<std::string> m = Mouvements("EF");
   ASSERT_EQ(m.size(), 2u) << Screen();
-  EXPECT_EQ(m[0].substr(34, 3), DateService().DateTexteStock("20/03/2024"));
-  EXPECT_EQ(m[1].substr(34, 3), "   ");
+  EXPECT_EQ(CgPlace::DATEVM.Of(m[0]), DateService().DateTexteStock("20/03/2024"));
+  EXPECT_EQ(CgPlace::DATEVM.Of(m[1]), "   ");
 }
 
 // ---- Sense and amount ---------------------------------------------------------------------------
@@ -424,7 +424,7 @@ TEST_F(EntryFields, F2FillsTheEntryBalance) {
   EXPECT_TRUE(watching->seen) << Screen();
   const std::vector<std::string> m = Mouvements();
   ASSERT_EQ(m.size(), 2u) << Screen();
-  EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(1196));
+  EXPECT_EQ(CgPlace::MTM.Of(m[1]), KyNbCh::MKD(1196));
   EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 0);
 }
 
@@ -444,8 +444,8 @@ TEST_F(EntryFields, CounterpartColumnTakesTheBalanceWithoutInput) {
   RunEntry();
   const std::vector<std::string> m = Mouvements("AU");
   ASSERT_EQ(m.size(), 2u) << Screen();
-  EXPECT_EQ(m[1].substr(49, 1), "C");
-  EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(500.25));
+  EXPECT_EQ(CgPlace::SENSM.Of(m[1]), "C");
+  EXPECT_EQ(CgPlace::MTM.Of(m[1]), KyNbCh::MKD(500.25));
   EXPECT_DOUBLE_EQ(Solde("706000"), -500.25);
 }
 
@@ -478,8 +478,8 @@ TEST_F(EntryFields, FormulaLineCorrectedByOneCentToMakeUpTheMtAmount) {
     RunEntry();
     const std::vector<std::string> m = Mouvements(code);
     ASSERT_EQ(m.size(), 2u) << Screen();
-    EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(83.61));
-    EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(attendu));
+    EXPECT_EQ(CgPlace::MTM.Of(m[0]), KyNbCh::MKD(83.61));
+    EXPECT_EQ(CgPlace::MTM.Of(m[1]), KyNbCh::MKD(attendu));
   }
 }
 
@@ -791,7 +791,7 @@ TEST_F(EntryFields, AnotherMonthInsideAnEntryOnlyWithF12) {
   RunEntry();
   EXPECT_TRUE(watching->seen) << Screen();
   ASSERT_EQ(Mouvements("OD").size(), 2u) << Screen();
-  EXPECT_EQ(Mouvements("OD")[1].substr(20, 3), DateService().DateTexteStock("15/04/2024"));
+  EXPECT_EQ(CgPlace::DATM.Of(Mouvements("OD")[1]), DateService().DateTexteStock("15/04/2024"));
   // A new entry in another month than the movement shown is only told of it.
   Etat() = EtatSaisie{};
   VarMvt() = VariablesMvt{};
@@ -927,8 +927,8 @@ TEST_F(EntryFields, RepetitionAsksAFieldWhoseCarriedValueIsRefused) {
     EXPECT_TRUE(watching->seen) << Screen();
     const std::vector<std::string> m = Mouvements("OD");
     ASSERT_EQ(m.size(), c.nature ? 4u : 2u) << Screen();
-    EXPECT_EQ(m.back().substr(10, 10), Fit(c.compte, 10));
-    EXPECT_EQ(m.back().substr(49, 1), "C");
+    EXPECT_EQ(CgPlace::NCM.Of(m.back()), Fit(c.compte, 10));
+    EXPECT_EQ(CgPlace::SENSM.Of(m.back()), "C");
     EXPECT_TRUE(KyNbCh::Zero(VarMvt().SoldeEcriture, 2)) << Screen();
   }
 }
@@ -968,8 +968,8 @@ TEST_F(EntryFields, RepetitionAsksAColumnGoneFromTheJournal) {
   RunEntry();
   const std::vector<std::string> m = Mouvements("OD");
   ASSERT_EQ(m.size(), 2u) << Screen();
-  EXPECT_EQ(m[1].substr(31, 2), " 1");
-  EXPECT_EQ(m[1].substr(49, 1), "C");
+  EXPECT_EQ(CgPlace::NOCOLM.Of(m[1]), " 1");
+  EXPECT_EQ(CgPlace::SENSM.Of(m[1]), "C");
   EXPECT_TRUE(KyNbCh::Zero(VarMvt().SoldeEcriture, 2));
 }
 

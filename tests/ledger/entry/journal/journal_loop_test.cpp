@@ -159,12 +159,12 @@ TEST_F(EntryLoop, AnAnalyticAccountIsPostedAsItsDistributionLines) {
   EXPECT_EQ(appels, 2);
   const std::vector<std::string> m = Mouvements("OD");
   ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(m[0].substr(8, 2), std::string("\0\1", 2));
-  EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(60));
-  EXPECT_EQ(m[0].substr(26, 2), KyNbCh::CNA(1, 2));
-  EXPECT_EQ(m[1].substr(8, 2), std::string("\0\2", 2));
-  EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(40));
-  EXPECT_EQ(m[1].substr(26, 2), KyNbCh::CNA(2, 2));
+  EXPECT_EQ(CgPlace::CAIM.Of(m[0]), std::string("\0\1", 2));
+  EXPECT_EQ(CgPlace::MTM.Of(m[0]), KyNbCh::MKD(60));
+  EXPECT_EQ(CgPlace::NOMVTM.Of(m[0]), KyNbCh::CNA(1, 2));
+  EXPECT_EQ(CgPlace::CAIM.Of(m[1]), std::string("\0\2", 2));
+  EXPECT_EQ(CgPlace::MTM.Of(m[1]), KyNbCh::MKD(40));
+  EXPECT_EQ(CgPlace::NOMVTM.Of(m[1]), KyNbCh::CNA(2, 2));
   EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 100);
   EXPECT_DOUBLE_EQ(Solde("607000"), 100);
 }
@@ -218,9 +218,9 @@ TEST_F(EntryLoop, F5TakesAMovementBackAndPostsItAgainUnderItsNumber) {
   EXPECT_NE(Screen().find("Ordre 1/1"), std::string::npos) << Screen();
   const std::vector<std::string> m = Mouvements("OD");
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].substr(23, 3), KyNbCh::CNA(1, 3));
-  EXPECT_EQ(m[0].substr(26, 2), KyNbCh::CNA(1, 2));
-  EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(120));
+  EXPECT_EQ(CgPlace::ORDM.Of(m[0]), KyNbCh::CNA(1, 3));
+  EXPECT_EQ(CgPlace::NOMVTM.Of(m[0]), KyNbCh::CNA(1, 2));
+  EXPECT_EQ(CgPlace::MTM.Of(m[0]), KyNbCh::MKD(120));
   EXPECT_DOUBLE_EQ(Solde("411000"), 120);
   EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 120);
   EXPECT_FALSE(Etat().ModifMvt);
@@ -254,8 +254,8 @@ TEST_F(EntryLoop, AMovementTakenBackAndLeftUnconfirmedIsPostedAgainAsItWas) {
   EXPECT_TRUE(scripted->ran_out);
   const std::vector<std::string> m = Mouvements("OD");
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].substr(26, 2), KyNbCh::CNA(1, 2));
-  EXPECT_EQ(m[0].substr(51, 8), KyNbCh::MKD(100));
+  EXPECT_EQ(CgPlace::NOMVTM.Of(m[0]), KyNbCh::CNA(1, 2));
+  EXPECT_EQ(CgPlace::MTM.Of(m[0]), KyNbCh::MKD(100));
   EXPECT_DOUBLE_EQ(Solde("411000"), 100);
   EXPECT_FALSE(Etat().ModifMvt);
 }
@@ -310,9 +310,9 @@ TEST_F(EntryTakenBack, TheNextMovementBalancesTheEntryCutShort) {
   EXPECT_FALSE(scripted->ran_out) << Screen();
   const std::vector<std::string> m = Mouvements("OD");
   ASSERT_EQ(m.size(), 2u) << Screen();
-  EXPECT_EQ(m[1].substr(23, 3), KyNbCh::CNA(1, 3));  // in the entry cut short
-  EXPECT_EQ(m[1].substr(26, 2), KyNbCh::CNA(2, 2));
-  EXPECT_EQ(m[1].substr(51, 8), KyNbCh::MKD(100));
+  EXPECT_EQ(CgPlace::ORDM.Of(m[1]), KyNbCh::CNA(1, 3));  // in the entry cut short
+  EXPECT_EQ(CgPlace::NOMVTM.Of(m[1]), KyNbCh::CNA(2, 2));
+  EXPECT_EQ(CgPlace::MTM.Of(m[1]), KyNbCh::MKD(100));
   EXPECT_DOUBLE_EQ(Solde("512000"), -100);
   EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 0);
 }
@@ -360,8 +360,8 @@ TEST_F(EntryTakenBack, ABalancedJournalOpensANewEntryWithoutAWord) {
   EXPECT_FALSE(watching->seen) << Screen();
   const std::vector<std::string> m = Mouvements("OD");
   ASSERT_EQ(m.size(), 3u) << Screen();
-  EXPECT_EQ(m[2].substr(23, 3), KyNbCh::CNA(2, 3));
-  EXPECT_EQ(m[2].substr(26, 2), KyNbCh::CNA(1, 2));
+  EXPECT_EQ(CgPlace::ORDM.Of(m[2]), KyNbCh::CNA(2, 3));
+  EXPECT_EQ(CgPlace::NOMVTM.Of(m[2]), KyNbCh::CNA(1, 2));
 }
 
 }  // namespace

@@ -90,9 +90,9 @@ TEST_F(Discount, TheWorkedExamplePostsTheDiscountAndItsVat) {
   EXPECT_EQ(ListeLibEcr(Data()), "[Libelle 401000,Escompte -2% Sur 1234.57 HT]");
   // Generated in the company's currency, whatever the last movement keyed.
   for (std::size_t i = 3; i < 6; ++i) {
-    EXPECT_EQ(m[i].substr(112, 1), " ") << i;
-    EXPECT_EQ(m[i].substr(113, 8), KyNbCh::MKD(0)) << i;
-    EXPECT_EQ(m[i].substr(89, 3), "   ") << i;
+    EXPECT_EQ(CgPlace::DEVM.Of(m[i]), " ") << i;
+    EXPECT_EQ(CgPlace::MTDEVM.Of(m[i]), KyNbCh::MKD(0)) << i;
+    EXPECT_EQ(CgPlace::DATLETPM.Of(m[i]), "   ") << i;
   }
   EXPECT_DOUBLE_EQ(Solde("401000"), -1476.55 + 29.53);
   EXPECT_DOUBLE_EQ(Solde("765000"), -24.69);

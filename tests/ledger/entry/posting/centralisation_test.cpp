@@ -17,8 +17,9 @@ namespace ky::testing {
 namespace {
 
 // Where the fields of a movement record lie.
-constexpr std::size_t kJal = 0, kJournal = 2, kCode = 8, kAccount = 10, kDate = 20, kSense = 49,
-                      kAmount = 51;
+constexpr layout::Place kJal = CgPlace::JALM, kJournal = CgPlace::CODJAM, kCode = CgPlace::CAIM,
+                        kAccount = CgPlace::NCM, kDate = CgPlace::DATM, kSense = CgPlace::SENSM,
+                        kAmount = CgPlace::MTM;
 
 // Account, month's end (stored), analytic code, journal, sense.
 using Pair = std::tuple<std::string, std::string, std::string, std::string, std::string>;
@@ -122,10 +123,9 @@ class Centralisation : public PostingTest {
     const std::int32_t n = rf_.NbEnr(D().NF(CgFile::Ecrit));
     for (std::int32_t e = 1; e <= n; ++e) {
       const std::string r = Stored(CgFile::Ecrit, e);
-      if (r.compare(0, 5, "*SUP*") == 0 || r[kJal] != 'N') continue;
-      found[{r.substr(kAccount, 10), r.substr(kDate, 3), r.substr(kCode, 2), r.substr(kJournal, 6),
-             r.substr(kSense, 1)}]
-          .push_back(KyNbCh::CVD(r.substr(kAmount, 8)));
+      if (r.compare(0, 5, "*SUP*") == 0 || r[kJal.at()] != 'N') continue;
+      found[{kAccount.Of(r), kDate.Of(r), kCode.Of(r), kJournal.Of(r), kSense.Of(r)}].push_back(
+          KyNbCh::CVD(kAmount.Of(r)));
     }
     for (const auto& [pair, cents] : expected) {
       const auto it = found.find(pair);
@@ -200,11 +200,11 @@ TEST_F(Centralisation, RecordsChangedBehindThePostingAreFoundAsTheFilesHoldThem)
     const std::int32_t n = rf_.NbEnr(D().NF(CgFile::Ecrit));
     for (std::int32_t e = 1; e <= n; ++e) {
       const std::string r = Stored(CgFile::Ecrit, e);
-      if (r.compare(0, 5, "*SUP*") == 0 || r[kJal] != 'N' ||
-          r.substr(kAccount, 10) != Fit(account, 10) || r.substr(kSense, 1) != sense) {
+      if (r.compare(0, 5, "*SUP*") == 0 || r[kJal.at()] != 'N' ||
+          kAccount.Of(r) != Fit(account, 10) || kSense.Of(r) != sense) {
         continue;
       }
-      cents.push_back(std::lround(KyNbCh::CVD(r.substr(kAmount, 8)) * 100));
+      cents.push_back(std::lround(KyNbCh::CVD(kAmount.Of(r)) * 100));
     }
     return cents;
   };
@@ -215,7 +215,7 @@ TEST_F(Centralisation, RecordsChangedBehindThePostingAreFoundAsTheFilesHoldThem)
       Fit("VT", 6));
   ASSERT_NE(c512, 0);
   std::string r = Stored(CgFile::Ecrit, c512);
-  r[kSense] = 'C';
+  r[kSense.at()] = 'C';
   rf_.EcrireFichier(D().NF(CgFile::Ecrit), c512, r);
   PostIn("VT", "512", 1, "D", 7);
   PostIn("VT", "512", 1, "C", 3);

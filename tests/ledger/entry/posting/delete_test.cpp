@@ -42,7 +42,7 @@ TEST_F(MovementDeletion, TheMovementGoesWithItsKeysLabelsAndAmounts) {
   EXPECT_EQ(Stored(CgFile::Ecrit, e).substr(0, 5), "*SUP*");
   for (std::int32_t l : {1, 2}) EXPECT_EQ(Stored(CgFile::Libecr, l).substr(0, 5), "*SUP*");
   // The buffers still hold the deleted movement.
-  EXPECT_EQ(D().RecordOf(CgFile::Ecrit), rec.substr(0, 121));
+  EXPECT_EQ(D().RecordOf(CgFile::Ecrit), layout::Through(CgPlace::JALM, CgPlace::MTDEVM).Of(rec));
 
   const Totals t = Pc("41100001");
   EXPECT_EQ(t.debit + t.credit + t.balance, 0);
@@ -87,9 +87,9 @@ TEST_F(MovementDeletion, ALetteredMovementBreaksItsLetteringGroup) {
   other.account = "41100002";  // same date, another account
   const std::int32_t eo = Post(other);
   Delete(ea);
-  EXPECT_EQ(Stored(CgFile::Ecrit, eb).substr(28, 3), "   ");
-  EXPECT_EQ(Stored(CgFile::Ecrit, ec).substr(28, 3), Stock("13/03/2024"));
-  EXPECT_EQ(Stored(CgFile::Ecrit, eo).substr(28, 3), Stock("12/03/2024"));
+  EXPECT_EQ(CgPlace::DATLETM.Of(Stored(CgFile::Ecrit, eb)), "   ");
+  EXPECT_EQ(CgPlace::DATLETM.Of(Stored(CgFile::Ecrit, ec)), Stock("13/03/2024"));
+  EXPECT_EQ(CgPlace::DATLETM.Of(Stored(CgFile::Ecrit, eo)), Stock("12/03/2024"));
 }
 
 TEST_F(MovementDeletion, CentralisedMovementsLeaveTheirCentralisationAndTheLastRemovesIt) {
@@ -98,9 +98,9 @@ TEST_F(MovementDeletion, CentralisedMovementsLeaveTheirCentralisationAndTheLastR
   const std::int32_t b = Post({"41100001", "20/03/2024", "D", 25.5, "1"});
   const std::int32_t c = WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10))[0];
   const std::string crec = Stored(CgFile::Ecrit, c);
-  const std::int32_t label = UnpackLink(crec.substr(43, 3));
+  const std::int32_t label = UnpackLink(CgPlace::PREMLIBM.Of(crec));
   Delete(a);
-  EXPECT_EQ(KyNbCh::CVD(Stored(CgFile::Ecrit, c).substr(51, 8)), 25.5);
+  EXPECT_EQ(KyNbCh::CVD(CgPlace::MTM.Of(Stored(CgFile::Ecrit, c))), 25.5);
   EXPECT_EQ(Pc("41100001").moved, "O");
   Use("AC", " 2");  // another current journal changes nothing: the movement knows its own
   Delete(b);
@@ -175,7 +175,7 @@ TEST_F(MovementDeletion, InconsistenciesAreReportedAndNothingElseIsTouched) {
   crec[49] = 'C';  // no longer a debit centralisation
   rf_.EcrireFichier(D().NF(CgFile::Ecrit), c, crec);
   Delete(e);
-  EXPECT_EQ(KyNbCh::CVD(Stored(CgFile::Ecrit, c).substr(51, 8)), 100);
+  EXPECT_EQ(KyNbCh::CVD(CgPlace::MTM.Of(Stored(CgFile::Ecrit, c))), 100);
   const std::string log = AnomalyLog();
   EXPECT_NE(log.find("SUPECR\tN\tCentralisation Non Trouvée"_cp), std::string::npos) << log;
   EXPECT_EQ(Pc("41100001").debit, 7);

@@ -124,7 +124,8 @@ TEST_F(PostingInterrupted, AWriteFailingAtAnyPointLeavesTheMarkAndEarlierMovemen
         rf_.FermeTout();
         const std::string first = OnDisk("Ecrit", before_[0], 128);
         std::string expected = saved_[0];
-        if (first.compare(28, 3, "   ") == 0) expected.replace(28, 3, "   ");
+        if (first.compare(CgPlace::DATLETM.at(), CgPlace::DATLETM.size(), "   ") == 0)
+          expected.replace(CgPlace::DATLETM.at(), CgPlace::DATLETM.size(), "   ");
         EXPECT_EQ(first, expected);
         EXPECT_EQ(OnDisk("Ecrit", before_[1], 128), saved_[1]);
       }

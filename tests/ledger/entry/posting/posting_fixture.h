@@ -162,8 +162,8 @@ class PostingTest : public ::testing::Test {
     const std::int32_t e = Find(CgIndex::Pc, Fit(account, 10));
     EXPECT_NE(e, 0) << account;
     const std::string r = Stored(CgFile::Pc, e);
-    return {KyNbCh::CVD(r.substr(54, 8)), KyNbCh::CVD(r.substr(62, 8)),
-            KyNbCh::CVD(r.substr(70, 8)), r.substr(52, 1), r.substr(53, 1)};
+    return {KyNbCh::CVD(CgPlace::TOTDPC.Of(r)), KyNbCh::CVD(CgPlace::TOTCPC.Of(r)),
+            KyNbCh::CVD(CgPlace::SOLDEPC.Of(r)), CgPlace::LETFAITPC.Of(r), CgPlace::MVTPC.Of(r)};
   }
   // The monthly total of account, "YYYY", "MM" and code; found false when it does not exist.
   struct Month {
@@ -175,7 +175,7 @@ class PostingTest : public ::testing::Test {
     const std::int32_t e = Find(CgIndex::Pcm, Fit(account, 10) + year + month + Fit(code, 2));
     if (e == 0) return {};
     const std::string r = Stored(CgFile::Pcm, e);
-    return {true, KyNbCh::CVD(r.substr(18, 8)), KyNbCh::CVD(r.substr(26, 8))};
+    return {true, KyNbCh::CVD(CgPlace::DEBITPCM.Of(r)), KyNbCh::CVD(CgPlace::CREDITPCM.Of(r))};
   }
   // The label texts chained to movement e.
   std::string Labels(std::int32_t e) {

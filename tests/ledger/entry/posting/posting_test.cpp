@@ -167,13 +167,15 @@ TEST_F(MovementPosting, PieceNumbersGiveOneKeyEachWhenNotBlankAndDistinct) {
 TEST_F(MovementPosting, LabelsAreCutTo40AndAnEmptyListLeavesNoLine) {
   Use("VT", " 1");
   const std::int32_t none = Post({"41100001", "05/03/2024", "D", 1});
-  EXPECT_EQ(Stored(CgFile::Ecrit, none).substr(43, 6), std::string(6, '\0'));
+  EXPECT_EQ(layout::Through(CgPlace::PREMLIBM, CgPlace::DERNLIBM).Of(Stored(CgFile::Ecrit, none)),
+            std::string(6, '\0'));
   EXPECT_EQ(rf_.NbEnr(D().NF(CgFile::Libecr)), 0);
   Mvt m{"41100001", "05/03/2024", "D", 1};
   m.labels = "[" + std::string(45, 'x') + ",second]";
   const std::int32_t two = Post(m);
   EXPECT_EQ(Labels(two), "[" + std::string(40, 'x') + ",second]");
-  EXPECT_EQ(Stored(CgFile::Ecrit, two).substr(43, 6), PackLink(1) + PackLink(2));
+  EXPECT_EQ(layout::Through(CgPlace::PREMLIBM, CgPlace::DERNLIBM).Of(Stored(CgFile::Ecrit, two)),
+            PackLink(1) + PackLink(2));
   // Each line linked to the one before and the one after, byte for byte.
   EXPECT_EQ(Stored(CgFile::Libecr, 1), PackLink(0) + PackLink(2) + std::string(40, 'x'));
   EXPECT_EQ(Stored(CgFile::Libecr, 2), PackLink(1) + PackLink(0) + Fit("second", 40));
@@ -201,10 +203,13 @@ TEST_F(MovementPosting, AccountRecordsChangeOnlyInTheirTotalsAndTheBuffersHoldTh
   Post({"41100001", "15/03/2024", "D", 100.10});
   for (const char* a : {"41100001", "411", "41", "4"}) {
     std::string expected = before[a];
-    const double balance = KyNbCh::CVD(expected.substr(70, 8));
-    expected.replace(52, 2, "NO");
-    expected.replace(54, 8, KyNbCh::MKD(KyNbCh::FA(100.10, 2)));
-    expected.replace(70, 8, KyNbCh::MKD(KyNbCh::FA(balance + 100.10, 2)));
+    const double balance = KyNbCh::CVD(CgPlace::SOLDEPC.Of(expected));
+    expected.replace(layout::Through(CgPlace::LETFAITPC, CgPlace::MVTPC).at(),
+                     layout::Through(CgPlace::LETFAITPC, CgPlace::MVTPC).size(), "NO");
+    expected.replace(CgPlace::TOTDPC.at(), CgPlace::TOTDPC.size(),
+                     KyNbCh::MKD(KyNbCh::FA(100.10, 2)));
+    expected.replace(CgPlace::SOLDEPC.at(), CgPlace::SOLDEPC.size(),
+                     KyNbCh::MKD(KyNbCh::FA(balance + 100.10, 2)));
     EXPECT_EQ(Stored(CgFile::Pc, record(a)), expected) << a;
   }
   const std::int32_t month = Find(CgIndex::Pcm, Fit("4", 10) + "202403  ");
@@ -228,7 +233,7 @@ TEST_F(MovementPosting, CentralisedMovementsShareTheMonthsCentralisationMovement
   // The details are on the journal only: no account key.
   for (std::int32_t e : {a, b}) {
     const std::string rec = Stored(CgFile::Ecrit, e);
-    EXPECT_EQ(rec.substr(0, 2), "ON");
+    EXPECT_EQ(layout::Through(CgPlace::JALM, CgPlace::CPTM).Of(rec), "ON");
     EXPECT_EQ(Find(CgIndex::Ecrcpt, CgData::Keys(CgIndex::Ecrcpt, rec)[0]), 0);
     EXPECT_EQ(Find(CgIndex::Ecrno, CgData::Keys(CgIndex::Ecrno, rec)[0]), e);
   }
@@ -237,16 +242,19 @@ TEST_F(MovementPosting, CentralisedMovementsShareTheMonthsCentralisationMovement
   ASSERT_EQ(seen.size(), 2u);
   std::map<std::string, std::string> bySense;
   for (std::int32_t e : seen)
-    bySense[Stored(CgFile::Ecrit, e).substr(49, 1)] = Stored(CgFile::Ecrit, e);
+    bySense[CgPlace::SENSM.Of(Stored(CgFile::Ecrit, e))] = Stored(CgFile::Ecrit, e);
   std::string debit = "NO" + Fit("VT", 6) + "  " + Fit("41100001", 10) + Stock("31/03/2024") +
                       std::string(5, '\0') + "   " + " 2" + "O" + "   " + std::string(6, ' ');
   const std::string& c = bySense["D"];
-  EXPECT_EQ(c.substr(0, 43), debit);
-  EXPECT_EQ(c.substr(49, 2), "DN");
-  EXPECT_EQ(c.substr(51, 8), KyNbCh::MKD(160.25));
-  EXPECT_EQ(c.substr(59, 62), std::string(54, ' ') + KyNbCh::MKD(0));
-  EXPECT_EQ(KyNbCh::CVD(bySense["C"].substr(51, 8)), 7);
-  const std::int32_t ce = Find(CgIndex::Ecrit, c.substr(0, 1) + c.substr(2, 6) + c.substr(20, 8));
+  EXPECT_EQ(layout::Through(CgPlace::JALM, CgPlace::CODNATM).Of(c), debit);
+  EXPECT_EQ(layout::Through(CgPlace::SENSM, CgPlace::INDM).Of(c), "DN");
+  EXPECT_EQ(CgPlace::MTM.Of(c), KyNbCh::MKD(160.25));
+  EXPECT_EQ(layout::Through(CgPlace::NOPM, CgPlace::MTDEVM).Of(c),
+            std::string(54, ' ') + KyNbCh::MKD(0));
+  EXPECT_EQ(KyNbCh::CVD(CgPlace::MTM.Of(bySense["C"])), 7);
+  const std::int32_t ce =
+      Find(CgIndex::Ecrit, CgPlace::JALM.Of(c) + CgPlace::CODJAM.Of(c) +
+                               layout::Through(CgPlace::DATM, CgPlace::NOMVTM).Of(c));
   ASSERT_NE(ce, 0);
   EXPECT_EQ(Labels(ce), "[centralisation 03/2024]");
 
@@ -274,10 +282,10 @@ TEST_F(MovementPosting, EachCentralisationIsDatedTheLastDayOfItsMonth) {
     Post({"41100001", c.day, "D", 10});
     std::int32_t found = 0;
     for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10))) {
-      if (Stored(CgFile::Ecrit, e).substr(20, 3) == Stock(c.end)) found = e;
+      if (CgPlace::DATM.Of(Stored(CgFile::Ecrit, e)) == Stock(c.end)) found = e;
     }
     ASSERT_NE(found, 0);
-    EXPECT_EQ(KyNbCh::CVD(Stored(CgFile::Ecrit, found).substr(51, 8)), 10);
+    EXPECT_EQ(KyNbCh::CVD(CgPlace::MTM.Of(Stored(CgFile::Ecrit, found))), 10);
     EXPECT_EQ(Labels(found), std::string("[centralisation ") + c.month + "/" + c.year + "]");
     EXPECT_EQ(Pcm("41100001", c.year, c.month).debit, 10);
   }
@@ -290,7 +298,7 @@ TEST_F(MovementPosting, AnotherJournalHasItsOwnCentralisation) {
   Post({"41100001", "16/03/2024", "D", 1});
   std::vector<double> amounts;
   for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10))) {
-    amounts.push_back(KyNbCh::CVD(Stored(CgFile::Ecrit, e).substr(51, 8)));
+    amounts.push_back(KyNbCh::CVD(CgPlace::MTM.Of(Stored(CgFile::Ecrit, e))));
   }
   EXPECT_EQ(amounts.size(), 2u);
   EXPECT_EQ(amounts[0] + amounts[1], 101);
@@ -310,14 +318,14 @@ TEST_F(MovementPosting, ALetteredCentralisationLosesItsGroupWhenItsAmountChanges
   const std::int32_t c =
       WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10) + Stock("31/03/2024"))[0];
   std::string rec = Stored(CgFile::Ecrit, c);
-  rec.replace(28, 3, Stock("10/03/2024"));
+  rec.replace(CgPlace::DATLETM.at(), CgPlace::DATLETM.size(), Stock("10/03/2024"));
   rf_.EcrireFichier(D().NF(CgFile::Ecrit), c, rec);
 
   Post({"41100001", "06/03/2024", "C", 1, "1"});
-  EXPECT_EQ(Stored(CgFile::Ecrit, same).substr(28, 3), "   ");
-  EXPECT_EQ(Stored(CgFile::Ecrit, c).substr(28, 3), "   ");
-  EXPECT_EQ(Stored(CgFile::Ecrit, kept).substr(28, 3), Stock("11/03/2024"));
-  EXPECT_EQ(KyNbCh::CVD(Stored(CgFile::Ecrit, c).substr(51, 8)), 6);
+  EXPECT_EQ(CgPlace::DATLETM.Of(Stored(CgFile::Ecrit, same)), "   ");
+  EXPECT_EQ(CgPlace::DATLETM.Of(Stored(CgFile::Ecrit, c)), "   ");
+  EXPECT_EQ(CgPlace::DATLETM.Of(Stored(CgFile::Ecrit, kept)), Stock("11/03/2024"));
+  EXPECT_EQ(KyNbCh::CVD(CgPlace::MTM.Of(Stored(CgFile::Ecrit, c))), 6);
 }
 
 TEST_F(MovementPosting, AnAccountMissingFromTheChartIsReportedAndNoOtherAccountChanges) {

@@ -56,13 +56,13 @@ class PostingProperty : public testing::PostingTest {
       ++seen;
       ASSERT_TRUE(live.count(e)) << "movement " << e << " should be deleted";
       const Live& l = live.at(e);
-      const std::string acc = r.substr(10, 10);
-      const std::int64_t c = Cents(KyNbCh::CVD(r.substr(51, 8)));
+      const std::string acc = CgPlace::NCM.Of(r);
+      const std::int64_t c = Cents(KyNbCh::CVD(CgPlace::MTM.Of(r)));
       ASSERT_EQ(acc, Fit(l.account, 10));
       ASSERT_EQ(c, l.cents);
       std::string text;
       std::int32_t day = 0;
-      DateService().DateStockNo(r.substr(20, 3), text, day);
+      DateService().DateStockNo(CgPlace::DATM.Of(r), text, day);
       const std::string yyyymm = text.substr(6, 4) + text.substr(3, 2);
       const bool debit = r[49] == 'D';
       std::vector<std::string> owners{acc};
@@ -71,11 +71,12 @@ class PostingProperty : public testing::PostingTest {
       }
       for (const std::string& o : owners) {
         (debit ? account[o].first : account[o].second) += c;
-        (debit ? monthly[o + yyyymm + r.substr(8, 2)].first
-               : monthly[o + yyyymm + r.substr(8, 2)].second) += c;
+        (debit ? monthly[o + yyyymm + CgPlace::CAIM.Of(r)].first
+               : monthly[o + yyyymm + CgPlace::CAIM.Of(r)].second) += c;
       }
       if (r[33] == 'O')
-        central[r.substr(2, 6) + acc + r.substr(8, 2) + r.substr(49, 1) + yyyymm] += c;
+        central[CgPlace::CODJAM.Of(r) + acc + CgPlace::CAIM.Of(r) + CgPlace::SENSM.Of(r) +
+                yyyymm] += c;
     }
     ASSERT_EQ(seen, live.size());
 
@@ -100,13 +101,15 @@ class PostingProperty : public testing::PostingTest {
       const std::string r = Stored(CgFile::Pcm, e);
       if (r.compare(0, 5, "*SUP*") == 0) continue;
       ++kept;
-      const std::string key = r.substr(0, 10) + r.substr(12, 6) + r.substr(10, 2);
-      EXPECT_EQ(
-          Find(CgIndex::Pcm, r.substr(0, 10) + r.substr(12, 4) + r.substr(16, 2) + r.substr(10, 2)),
-          e);
+      const std::string key = CgPlace::NCPCM.Of(r) +
+                              layout::Through(CgPlace::ANNEEPCM, CgPlace::MOISPCM).Of(r) +
+                              CgPlace::CAIPCM.Of(r);
+      EXPECT_EQ(Find(CgIndex::Pcm, CgPlace::NCPCM.Of(r) + CgPlace::ANNEEPCM.Of(r) +
+                                       CgPlace::MOISPCM.Of(r) + CgPlace::CAIPCM.Of(r)),
+                e);
       const auto& [debit, credit] = monthly[key];
-      EXPECT_EQ(Cents(KyNbCh::CVD(r.substr(18, 8))), debit) << key;
-      EXPECT_EQ(Cents(KyNbCh::CVD(r.substr(26, 8))), credit) << key;
+      EXPECT_EQ(Cents(KyNbCh::CVD(CgPlace::DEBITPCM.Of(r))), debit) << key;
+      EXPECT_EQ(Cents(KyNbCh::CVD(CgPlace::CREDITPCM.Of(r))), credit) << key;
     }
     for (const auto& [key, dc] : monthly) {
       EXPECT_TRUE(Find(CgIndex::Pcm, key) != 0) << "monthly total missing: " << key;
@@ -120,11 +123,11 @@ class PostingProperty : public testing::PostingTest {
       ++groups;
       std::string text;
       std::int32_t day = 0;
-      DateService().DateStockNo(r.substr(20, 3), text, day);
-      const std::string key = r.substr(2, 6) + r.substr(10, 10) + r.substr(8, 2) + r.substr(49, 1) +
-                              text.substr(6, 4) + text.substr(3, 2);
+      DateService().DateStockNo(CgPlace::DATM.Of(r), text, day);
+      const std::string key = CgPlace::CODJAM.Of(r) + CgPlace::NCM.Of(r) + CgPlace::CAIM.Of(r) +
+                              CgPlace::SENSM.Of(r) + text.substr(6, 4) + text.substr(3, 2);
       ASSERT_TRUE(central.count(key)) << "centralisation without movements " << e;
-      EXPECT_EQ(Cents(KyNbCh::CVD(r.substr(51, 8))), central[key]);
+      EXPECT_EQ(Cents(KyNbCh::CVD(CgPlace::MTM.Of(r))), central[key]);
     }
     EXPECT_EQ(groups, central.size());
   }
@@ -161,7 +164,7 @@ TEST_F(PostingProperty, KeptTotalsFollowTheMovementsAndEverythingDeletedLeavesNo
       m.order = openEntry.count(journal) && pick(2) ? openEntry[journal] : "0";
       const std::int32_t e = Post(m);
       std::string ord, mvt;
-      DecodeOrdMvt(Stored(CgFile::Ecrit, e).substr(23, 3), "", ord, mvt);
+      DecodeOrdMvt(CgPlace::ORDM.Of(Stored(CgFile::Ecrit, e)), "", ord, mvt);
       openEntry[journal] = ord;
       live[e] = {m.account, m.sense, journal, std::to_string(month), m.code, cents, centralised};
     } else {

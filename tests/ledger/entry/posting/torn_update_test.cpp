@@ -60,7 +60,7 @@ class TornUpdate : public testing::PostingTest {
       first.labels = "[entrée " + std::to_string(i) + "]";
       first.piece1 = "F" + std::to_string(pick(1000));
       std::string ord, mvt;
-      DecodeOrdMvt(Stored(CgFile::Ecrit, Post(first)).substr(23, 3), "", ord, mvt);
+      DecodeOrdMvt(CgPlace::ORDM.Of(Stored(CgFile::Ecrit, Post(first))), "", ord, mvt);
       Post({accounts_[3 + pick(3)], date, "C", static_cast<double>(a - b) / 100, ord});
       if (b != 0) Post({accounts_[3 + pick(3)], date, "C", static_cast<double>(b) / 100, ord});
     }
@@ -88,13 +88,13 @@ class TornUpdate : public testing::PostingTest {
       if (r[0] != 'O') continue;
       // Its primary key leads to it: an index that lost a movement is a torn update too.
       EXPECT_EQ(Find(CgIndex::Ecrit, CgData::Keys(CgIndex::Ecrit, r)[0]), e) << "movement " << e;
-      const std::string acc = r.substr(10, 10);
-      const std::int64_t c = Cents(KyNbCh::CVD(r.substr(51, 8)));
+      const std::string acc = CgPlace::NCM.Of(r);
+      const std::int64_t c = Cents(KyNbCh::CVD(CgPlace::MTM.Of(r)));
       const bool debit = r[49] == 'D';
-      entries[r.substr(2, 6) + r.substr(23, 3)] += debit ? c : -c;
+      entries[CgPlace::CODJAM.Of(r) + CgPlace::ORDM.Of(r)] += debit ? c : -c;
       std::string text;
       std::int32_t day = 0;
-      DateService().DateStockNo(r.substr(20, 3), text, day);
+      DateService().DateStockNo(CgPlace::DATM.Of(r), text, day);
       const std::string yyyymm = text.substr(6, 4) + text.substr(3, 2);
       std::vector<std::string> owners{acc};
       for (const std::string& t : titles_) {
@@ -102,7 +102,7 @@ class TornUpdate : public testing::PostingTest {
       }
       for (const std::string& o : owners) {
         (debit ? account[o].first : account[o].second) += c;
-        auto& m = monthly[o + r.substr(8, 2) + yyyymm];
+        auto& m = monthly[o + CgPlace::CAIM.Of(r) + yyyymm];
         (debit ? m.first : m.second) += c;
       }
     }
@@ -122,10 +122,11 @@ class TornUpdate : public testing::PostingTest {
     for (std::int32_t e = 1; e <= rf_.NbEnr(D().NF(CgFile::Pcm)); ++e) {
       const std::string r = Stored(CgFile::Pcm, e);
       if (EstSupprime(r)) continue;
-      const std::string key = r.substr(0, 10) + r.substr(10, 2) + r.substr(12, 6);
+      const std::string key = CgPlace::NCPCM.Of(r) + CgPlace::CAIPCM.Of(r) +
+                              layout::Through(CgPlace::ANNEEPCM, CgPlace::MOISPCM).Of(r);
       const auto& [debit, credit] = monthly[key];
-      EXPECT_EQ(Cents(KyNbCh::CVD(r.substr(18, 8))), debit) << key;
-      EXPECT_EQ(Cents(KyNbCh::CVD(r.substr(26, 8))), credit) << key;
+      EXPECT_EQ(Cents(KyNbCh::CVD(CgPlace::DEBITPCM.Of(r))), debit) << key;
+      EXPECT_EQ(Cents(KyNbCh::CVD(CgPlace::CREDITPCM.Of(r))), credit) << key;
       if (debit != 0 || credit != 0) ++months;
     }
     EXPECT_EQ(months, monthly.size()) << "a month of movements without its total";

@@ -105,7 +105,7 @@ class PostingBound : public PostingTest {
   // m, then its counterpart on `counter` in the same entry.
   void PostEntry(const Mvt& m, const std::string& counter) {
     std::string ord, mvt;
-    DecodeOrdMvt(Stored(CgFile::Ecrit, Post(m)).substr(23, 3), "", ord, mvt);
+    DecodeOrdMvt(CgPlace::ORDM.Of(Stored(CgFile::Ecrit, Post(m))), "", ord, mvt);
     Post({counter, m.date, m.sense == "D" ? "C" : "D", m.amount, ord});
   }
   void LedgerAgrees() {
@@ -194,7 +194,7 @@ TEST_F(PostingBound, TakingOffANegativeMovementIsRefusedWhenItTakesATotalToTheBo
   {
     std::string ord, mvt;
     negative = Post({"512", "06/01/2024", "D", -1});
-    DecodeOrdMvt(Stored(CgFile::Ecrit, negative).substr(23, 3), "", ord, mvt);
+    DecodeOrdMvt(CgPlace::ORDM.Of(Stored(CgFile::Ecrit, negative)), "", ord, mvt);
     Post({"60100000", "06/01/2024", "C", -1, ord});
   }
   PostEntry({"512", "07/01/2024", "D", 1}, "60100000");

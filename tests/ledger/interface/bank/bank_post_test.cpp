@@ -50,8 +50,8 @@ class BankPostTest : public IntegTest {
     KyBa().Lect(D().NBa(CgIndex::Pc), Fit("512", 10), e, st);
     if (st != 0) return {-1, -1};
     const std::string r = Stored(CgFile::Pc, e);
-    return {std::llround(KyNbCh::CVD(r.substr(54, 8)) * 100),
-            std::llround(KyNbCh::CVD(r.substr(62, 8)) * 100)};
+    return {std::llround(KyNbCh::CVD(CgPlace::TOTDPC.Of(r)) * 100),
+            std::llround(KyNbCh::CVD(CgPlace::TOTCPC.Of(r)) * 100)};
   }
   ResultatBanque Poste(const std::vector<LigneBQ>& t) {
     UpdateNotices notices;

@@ -280,11 +280,11 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
     for (std::int32_t e = 1; e <= rf.NbEnr(nf); ++e) {
       std::string r;
       rf.LireFichier(nf, e, r);
-      if (r[0] != 'O' || r.substr(10, 10) != ky::testing::Fit("512000", 10)) continue;
+      if (r[0] != 'O' || CgPlace::NCM.Of(r) != ky::testing::Fit("512000", 10)) continue;
       std::string date;
       std::int32_t jour = 0;
-      DateService().DateStockNo(r.substr(20, 3), date, jour);
-      dates[std::llround(KyNbCh::CVD(r.substr(51, 8)) * 100)] = date;
+      DateService().DateStockNo(CgPlace::DATM.Of(r), date, jour);
+      dates[std::llround(KyNbCh::CVD(CgPlace::MTM.Of(r)) * 100)] = date;
     }
     EXPECT_EQ(dates[1137], "01/03/2026");
     EXPECT_EQ(dates[1274], "03/03/2026");

@@ -61,11 +61,11 @@ class AdressesScreen : public CgScreenTest<ImportTest, AdrScreenBackEnd> {
   }
   std::string Nom(const std::string& compte) {
     const std::int32_t e = Find(CgIndex::Pc, FitLeft(compte, 10));
-    return e == 0 ? "<absent>" : TrimEnd(Stored(CgFile::Pc, e).substr(10, 40));
+    return e == 0 ? "<absent>" : TrimEnd(CgPlace::NOMPC.Of(Stored(CgFile::Pc, e)));
   }
   std::string Societe(const std::string& compte) {
     const std::int32_t e = Find(CgIndex::Adrpc, FitLeft(compte, 10) + "1    ");
-    return e == 0 ? "<absent>" : TrimEnd(Stored(CgFile::Adrpc, e).substr(15, 30));
+    return e == 0 ? "<absent>" : TrimEnd(CgPlace::CRSOC.Of(Stored(CgFile::Adrpc, e)));
   }
 };
 

@@ -226,13 +226,13 @@ class AdressesTest : public ImportTest {
   }
   std::string Nom(const std::string& compte) {
     const std::int32_t e = Find(CgIndex::Pc, FitLeft(compte, 10));
-    return e == 0 ? "<absent>" : TrimEnd(Stored(CgFile::Pc, e).substr(10, 40));
+    return e == 0 ? "<absent>" : TrimEnd(CgPlace::NOMPC.Of(Stored(CgFile::Pc, e)));
   }
   // The accounts the name index finds under `nom`.
   std::vector<std::string> ParNom(const std::string& nom) {
     std::vector<std::string> r;
     for (const std::int32_t e : WithPrefix(CgIndex::Pca, FitLeft(nom, 40))) {
-      r.push_back(TrimEnd(Stored(CgFile::Pc, e).substr(0, 10)));
+      r.push_back(TrimEnd(CgPlace::NCPC.Of(Stored(CgFile::Pc, e))));
     }
     return r;
   }
@@ -320,12 +320,12 @@ TEST_F(AdressesTest, MissingAccountsStoredThenCreatedOnlyWhenAsked) {
   EXPECT_EQ(r.recreees, 2);
   // Without a title: letterable, usual sense debit, named from the line.
   const std::string c = Stored(CgFile::Pc, Find(CgIndex::Pc, Fit("41199999", 10)));
-  EXPECT_EQ(TrimEnd(c.substr(10, 40)), "NOUVEAU CLIENT");
+  EXPECT_EQ(TrimEnd(CgPlace::NOMPC.Of(c)), "NOUVEAU CLIENT");
   D().FillFrom(CgFile::Pc, c);
   EXPECT_EQ(D().buf.CPTLET, "O");
   EXPECT_EQ(D().buf.SENSCPT, "D");
   EXPECT_EQ(D().buf.CPTIT, "N");
-  EXPECT_EQ(c.substr(120, 1), " ");
+  EXPECT_EQ(CgPlace::SENSAN1.Of(c), " ");
   // Under the title 6, without a name: created blank, the missing name told.
   EXPECT_EQ(Nom("60199999"), "");
   EXPECT_NE(AnomalyLog().find("Nom de Compte Manquant Pour la Création de 60199999"_cp),

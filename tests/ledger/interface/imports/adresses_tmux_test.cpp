@@ -71,7 +71,7 @@ TEST_F(AdressesTmux, MissingFileSaidThenAddressesAndAccountsWritten) {
   const std::string adresse =
       Stocke(f.d(), CgFile::Adrpc, CgIndex::Adrpc, FitLeft("41100001", 10) + "1    ");
   ASSERT_FALSE(adresse.empty());
-  EXPECT_EQ(adresse.substr(15, 30), FitLeft("DUPONT SA", 30));
+  EXPECT_EQ(CgPlace::CRSOC.Of(adresse), FitLeft("DUPONT SA", 30));
   const std::string compte = Stocke(f.d(), CgFile::Pc, CgIndex::Pc, FitLeft("41100001", 10));
   ASSERT_FALSE(compte.empty());
   EXPECT_EQ(compte.substr(10, 30), FitLeft("DUPONT", 30));

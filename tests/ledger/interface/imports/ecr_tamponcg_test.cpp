@@ -425,7 +425,7 @@ TEST_F(TamponCGImport, CodeTwoPostsTheIndicatorO) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Read(m[i]).sense, attendu[i].sens);
     EXPECT_EQ(Read(m[i]).amount, attendu[i].montant);
-    EXPECT_EQ(Stored(CgFile::Ecrit, m[i]).substr(50, 1), attendu[i].indicateur);
+    EXPECT_EQ(CgPlace::INDM.Of(Stored(CgFile::Ecrit, m[i])), attendu[i].indicateur);
   }
   LedgerAgrees();
 }

@@ -140,7 +140,7 @@ TEST_F(FactImport, PostedInTheSalesJournalTheFileKept) {
   EXPECT_EQ(b.sense, "C");
   EXPECT_EQ(c.amount, 20.0);
   EXPECT_EQ(a.order, c.order);  // one entry
-  EXPECT_EQ(Stored(CgFile::Ecrit, m[0]).substr(37, 6), "FACT  ");
+  EXPECT_EQ(CgPlace::CODNATM.Of(Stored(CgFile::Ecrit, m[0])), "FACT  ");
   EXPECT_EQ(ReadAll(p), texte);
   EXPECT_FALSE(fs::exists(CheminTampCG()));
   LedgerAgrees();

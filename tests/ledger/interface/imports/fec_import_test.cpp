@@ -259,7 +259,7 @@ TEST_F(FecImport, AFileOfOurOwnExportGivesTheSameTrialBalanceInAnEmptyCompany) {
     const std::int32_t e = Post(a);
     // The counterpart in the same entry.
     Mvt b(i % 2 ? "60100000" : "512", date, i % 5 ? "C" : "D", m,
-          std::to_string(UnpackOrdMvt(Stored(CgFile::Ecrit, e).substr(23, 3))));
+          std::to_string(UnpackOrdMvt(CgPlace::ORDM.Of(Stored(CgFile::Ecrit, e)))));
     Post(b);
   }
   const auto avant = Balance(D());

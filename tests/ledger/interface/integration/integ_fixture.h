@@ -118,12 +118,12 @@ class IntegTest : public PostingTest {
   };
   Posted Read(std::int32_t e) {
     const std::string r = Stored(CgFile::Ecrit, e);
-    return {r.substr(10, 10),
-            r.substr(49, 1),
-            KyNbCh::CVD(r.substr(51, 8)),
-            UnpackOrdMvt(r.substr(23, 3)),
-            UnpackOrdMvt(r.substr(26, 2)),
-            r.substr(31, 2)};
+    return {CgPlace::NCM.Of(r),
+            CgPlace::SENSM.Of(r),
+            KyNbCh::CVD(CgPlace::MTM.Of(r)),
+            UnpackOrdMvt(CgPlace::ORDM.Of(r)),
+            UnpackOrdMvt(CgPlace::NOMVTM.Of(r)),
+            CgPlace::NOCOLM.Of(r)};
   }
   // The ledger's files of company 01 by name, the buffer apart: its data files, and with
   // `indexes` its index files too. The files are closed for the reading and declared again.

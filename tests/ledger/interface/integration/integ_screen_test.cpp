@@ -291,8 +291,8 @@ TEST_F(IntegScreen, ABufferIntegratedButNotDeletedChosenAgainIsAskedAndNotPosted
     KyBa().Lect(D().NBa(CgIndex::Pc), Fit("512", 10), e, st);
     EXPECT_EQ(st, 0);
     const std::string r = Stored(CgFile::Pc, e);
-    return std::make_pair(std::llround(KyNbCh::CVD(r.substr(54, 8)) * 100),
-                          std::llround(KyNbCh::CVD(r.substr(62, 8)) * 100));
+    return std::make_pair(std::llround(KyNbCh::CVD(CgPlace::TOTDPC.Of(r)) * 100),
+                          std::llround(KyNbCh::CVD(CgPlace::TOTCPC.Of(r)) * 100));
   };
   EXPECT_EQ(banque(), std::make_pair(0LL, 10000LL));
 

@@ -177,9 +177,9 @@ TEST_F(IntegTest, TwoBalancedEntriesNumberedInTurn) {
   EXPECT_EQ(Pc("512").credit, 280.0);
   // Movements keyed in the company currency.
   const std::string rec = Stored(CgFile::Ecrit, m[0]);
-  EXPECT_EQ(rec.substr(50, 1), "N");
-  EXPECT_EQ(rec.substr(112, 1), " ");
-  EXPECT_EQ(rec.substr(113, 8), KyNbCh::MKD(0));
+  EXPECT_EQ(CgPlace::INDM.Of(rec), "N");
+  EXPECT_EQ(CgPlace::DEVM.Of(rec), " ");
+  EXPECT_EQ(CgPlace::MTDEVM.Of(rec), KyNbCh::MKD(0));
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/01Recons.txt"));
   LedgerAgrees();
@@ -355,10 +355,12 @@ TEST_F(IntegTest, AnalyticCodesCreatedWithTheNextInternalCode) {
   const std::int32_t e2 = Find(CgIndex::Ana, Fit("BUREAU", 30));
   ASSERT_NE(e1, 0);
   ASSERT_NE(e2, 0);
-  EXPECT_EQ(Stored(CgFile::Anal, e1).substr(70, 4), std::string("\x00\x01NO", 4));
-  EXPECT_EQ(Stored(CgFile::Anal, e2).substr(70, 2), std::string("\x00\x02", 2));
+  EXPECT_EQ(layout::Through(CgPlace::CAICG, CgPlace::CAM).Of(Stored(CgFile::Anal, e1)),
+            std::string("\x00\x01NO", 4));
+  EXPECT_EQ(CgPlace::CAICG.Of(Stored(CgFile::Anal, e2)), std::string("\x00\x02", 2));
   EXPECT_EQ(Read(Movements("VT")[0]).account, Fit("60100000", 10));
-  EXPECT_EQ(Stored(CgFile::Ecrit, Movements("VT")[0]).substr(8, 2), std::string("\x00\x01", 2));
+  EXPECT_EQ(CgPlace::CAIM.Of(Stored(CgFile::Ecrit, Movements("VT")[0])),
+            std::string("\x00\x01", 2));
   // The successors skip the list marks and the two blanks.
   for (auto [last, next] : std::vector<std::pair<std::string, std::string>>{
            {std::string("\x00\x2B", 2), std::string("\x00\x2D", 2)},     // "+" -> skip "," -> "-"
@@ -393,7 +395,7 @@ TEST_F(IntegTest, DueDateWithTwoDigitYearIsWidened) {
   b.account = "512";
   const IntegResultat r = Run(Buffer({Movement(a), Movement(b), EndLine()}));
   ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
-  EXPECT_EQ(Stored(CgFile::Ecrit, Movements("VT")[0]).substr(34, 3), Stock("01/02/2045"));
+  EXPECT_EQ(CgPlace::DATEVM.Of(Stored(CgFile::Ecrit, Movements("VT")[0])), Stock("01/02/2045"));
 }
 
 TEST_F(IntegTest, TraceOfTheBalanceCheck) {
@@ -468,7 +470,7 @@ TEST_F(IntegTest, DistributionThirdsBalancedOn106850) {
   EXPECT_EQ(last.mvt, 5);
   EXPECT_EQ(last.col, " 1");
   EXPECT_EQ(Labels(m[4]), "[Difference Balance VT]");
-  EXPECT_EQ(Stored(CgFile::Libecr, 5).substr(6, 40), Fit("Difference Balance VT    ", 40));
+  EXPECT_EQ(CgPlace::TEXTELIB.Of(Stored(CgFile::Libecr, 5)), Fit("Difference Balance VT    ", 40));
   LedgerAgrees();
 }
 

@@ -23,8 +23,10 @@ class EntriesTest : public EditionsTest {
         if (r.rfind("*SUP*", 0) == 0) continue;
         // Monthly totals: account, year, month, code; accounts: number.
         const std::string cle =
-            f == CgFile::Pc ? "Pc " + r.substr(0, 10) : "Pcm " + r.substr(0, 18);
-        const std::string valeur = f == CgFile::Pc ? r.substr(52, 26) : r.substr(18, 16);
+            f == CgFile::Pc ? "Pc " + CgPlace::NCPC.Of(r) : "Pcm " + r.substr(0, 18);
+        const std::string valeur =
+            f == CgFile::Pc ? layout::Through(CgPlace::LETFAITPC, CgPlace::SOLDEPC).Of(r)
+                            : layout::Through(CgPlace::DEBITPCM, CgPlace::CREDITPCM).Of(r);
         // A monthly total left at zero is the same figure as one that was never made.
         if (f == CgFile::Pcm && valeur == std::string(16, '\0')) continue;
         t[cle] = valeur;
@@ -74,8 +76,8 @@ TEST_F(EntriesTest, MassDeletionKeepsEntriesOfAClosedPeriod) {
   EXPECT_EQ(b.ecritures, 2);
   const auto restants = Mouvements();
   ASSERT_EQ(restants.size(), 6u);
-  EXPECT_EQ(UnpackOrdMvt(restants[0].substr(23, 3)), 1);
-  EXPECT_EQ(UnpackOrdMvt(restants[3].substr(23, 3)), 3);
+  EXPECT_EQ(UnpackOrdMvt(CgPlace::ORDM.Of(restants[0])), 1);
+  EXPECT_EQ(UnpackOrdMvt(CgPlace::ORDM.Of(restants[3])), 3);
   Verifie();
 }
 

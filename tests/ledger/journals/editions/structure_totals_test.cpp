@@ -70,7 +70,7 @@ TEST_F(StructureTotalsTest, JournalsAndTheirColumns) {
   EXPECT_NE(Anomalies().find("Colonne Inconnue : AB     4"), std::string::npos) << Anomalies();
   EXPECT_NE(Anomalies().find("Compte 999999 Inconnu"), std::string::npos);
   // The old formula was blanked in the file, between the notices of an updating program.
-  EXPECT_EQ(Stored(CgFile::Jac, vieille).substr(96, 100), std::string(100, ' '));
+  EXPECT_EQ(CgPlace::FORMT.Of(Stored(CgFile::Jac, vieille)), std::string(100, ' '));
   EXPECT_TRUE(kd.MarqueRecons().empty() || kd.MarqueRecons() == "N");
 }
 

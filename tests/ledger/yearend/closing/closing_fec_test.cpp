@@ -34,10 +34,10 @@ class ClosingFecTest : public ClosingTest {
     ba.Prem(D().NBa(CgIndex::Pc), k, e, st);
     while (st != 51) {
       const std::string p = Stored(CgFile::Pc, e);
-      const std::int64_t debit = std::llround(KyNbCh::CVD(p.substr(54, 8)) * 100);
-      const std::int64_t credit = std::llround(KyNbCh::CVD(p.substr(62, 8)) * 100);
-      if (p.substr(50, 1) == "N" && (debit != 0 || credit != 0)) {
-        r[Trim(p.substr(0, 10))] = {debit, credit};
+      const std::int64_t debit = std::llround(KyNbCh::CVD(CgPlace::TOTDPC.Of(p)) * 100);
+      const std::int64_t credit = std::llround(KyNbCh::CVD(CgPlace::TOTCPC.Of(p)) * 100);
+      if (CgPlace::CPTIT.Of(p) == "N" && (debit != 0 || credit != 0)) {
+        r[Trim(CgPlace::NCPC.Of(p))] = {debit, credit};
       }
       ba.Suiv(D().NBa(CgIndex::Pc), k, e, st);
     }

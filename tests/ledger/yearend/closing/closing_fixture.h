@@ -229,8 +229,8 @@ class ClosingTest : public PostingTest {
     ba.Prem(D().NBa(CgIndex::Pc), k, e, st);
     while (st != 51) {
       const std::string p = Stored(CgFile::Pc, e);
-      if (p.substr(50, 1) == "N") {
-        r[Trim(p.substr(0, 10))] = std::llround(KyNbCh::CVD(p.substr(70, 8)) * 100);
+      if (CgPlace::CPTIT.Of(p) == "N") {
+        r[Trim(CgPlace::NCPC.Of(p))] = std::llround(KyNbCh::CVD(CgPlace::SOLDEPC.Of(p)) * 100);
       }
       ba.Suiv(D().NBa(CgIndex::Pc), k, e, st);
     }

@@ -103,12 +103,13 @@ TEST_F(RunTest, NewExerciseOpensWithEachAccountsBalanceAndItsEntries) {
   EXPECT_EQ(Pc("40100001").balance, 0);
   std::vector<std::string> lettering;
   for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("40100001", 10))) {
-    lettering.push_back(DateService().DateStockTexte(Stored(CgFile::Ecrit, e).substr(28, 3)));
+    lettering.push_back(
+        DateService().DateStockTexte(CgPlace::DATLETM.Of(Stored(CgFile::Ecrit, e))));
   }
   EXPECT_EQ(lettering, (std::vector<std::string>{"10/01/2025", "10/01/2025"}));
   const std::vector<std::int32_t> partial = WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100002", 10));
   ASSERT_EQ(partial.size(), 1u);
-  EXPECT_EQ(DateService().DateStockTexte(Stored(CgFile::Ecrit, partial[0]).substr(89, 3)),
+  EXPECT_EQ(DateService().DateStockTexte(CgPlace::DATLETPM.Of(Stored(CgFile::Ecrit, partial[0]))),
             "01/01/2025");
   EXPECT_EQ(Labels(partial[0]), "[LETTRAGE PARTIEL DU 10/12/24 AU 22/12/24]");
 }
@@ -297,9 +298,9 @@ TEST_F(LargeYearTest, SeventyThousandOpenItemsCloseAndOpenAtTheirBalances) {
   for (std::int32_t e : WithPrefix(CgIndex::Ecrno, Fit("OD", 6))) {
     const std::string m = Stored(CgFile::Ecrit, e);
     std::string order, mvt;
-    DecodeOrdMvt(m.substr(23, 3), m.substr(26, 2), order, mvt);
+    DecodeOrdMvt(CgPlace::ORDM.Of(m), CgPlace::NOMVTM.Of(m), order, mvt);
     auto& [balance, numbers] = entries[order];
-    const std::int64_t c = std::llround(KyNbCh::CVD(m.substr(51, 8)) * 100);
+    const std::int64_t c = std::llround(KyNbCh::CVD(CgPlace::MTM.Of(m)) * 100);
     balance += m[49] == 'D' ? c : -c;
     numbers.push_back(mvt);
   }
@@ -320,8 +321,8 @@ TEST_F(LargeYearTest, SeventyThousandOpenItemsCloseAndOpenAtTheirBalances) {
   std::multiset<std::int64_t> carried;
   for (std::int32_t e : WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10))) {
     const std::string m = Stored(CgFile::Ecrit, e);
-    EXPECT_EQ(ds.DateStockTexte(m.substr(28, 3)), "");
-    carried.insert(std::llround(KyNbCh::CVD(m.substr(51, 8)) * 100));
+    EXPECT_EQ(ds.DateStockTexte(CgPlace::DATLETM.Of(m)), "");
+    carried.insert(std::llround(KyNbCh::CVD(CgPlace::MTM.Of(m)) * 100));
   }
   EXPECT_TRUE(carried == open);
   EXPECT_TRUE(WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100002", 10)).empty());

@@ -114,7 +114,7 @@ class ClosingTmux : public ky::testing::LedgerTmux {
     for (ba.Prem(d.NBa(CgIndex::Pc), k, e, st); st != 51; ba.Suiv(d.NBa(CgIndex::Pc), k, e, st)) {
       rf.LireFichier(d.NF(CgFile::Pc), e, rec);
       if (rec[50] != 'N') continue;
-      r.balances[rec.substr(0, 6)] = std::llround(KyNbCh::CVD(rec.substr(70, 8)) * 100);
+      r.balances[rec.substr(0, 6)] = std::llround(KyNbCh::CVD(CgPlace::SOLDEPC.Of(rec)) * 100);
     }
     DateService ds;
     k = "O" + Fit("OD", 6) + ds.DateTexteStock("01/01/2025");
@@ -123,10 +123,10 @@ class ClosingTmux : public ky::testing::LedgerTmux {
          ba.Suiv(d.NBa(CgIndex::Ecrit), k, e, st)) {
       rf.LireFichier(d.NF(CgFile::Ecrit), e, rec);
       std::string amount;
-      KyNbCh::ChaiNum(KyNbCh::CVD(rec.substr(51, 8)), 2, amount);
-      r.opening.push_back(rec.substr(10, 6) + " " + rec.substr(49, 1) + " " + amount + " " +
-                          ds.DateStockTexte(rec.substr(28, 3)) + " " +
-                          ds.DateStockTexte(rec.substr(89, 3)));
+      KyNbCh::ChaiNum(KyNbCh::CVD(CgPlace::MTM.Of(rec)), 2, amount);
+      r.opening.push_back(rec.substr(10, 6) + " " + CgPlace::SENSM.Of(rec) + " " + amount + " " +
+                          ds.DateStockTexte(CgPlace::DATLETM.Of(rec)) + " " +
+                          ds.DateStockTexte(CgPlace::DATLETPM.Of(rec)));
     }
     r.fault = VerifieEcritures(d, false).fault + VerifieTotauxMensuels(d).fault;
     return r;

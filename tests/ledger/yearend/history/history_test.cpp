@@ -43,10 +43,10 @@ class Historique : public BilanTest {
     std::vector<std::string> r;
     for (const std::string& x : Vivants("Pch", 64, 34)) {
       std::string d, c;
-      KyNbCh::ChaiNum(KyNbCh::CVD(std::string_view(x).substr(18, 8)), 2, d);
-      KyNbCh::ChaiNum(KyNbCh::CVD(std::string_view(x).substr(26, 8)), 2, c);
-      r.push_back(std::string(KyNbCh::FRD(x.substr(0, 10))) + " " + x.substr(12, 4) + " " +
-                  x.substr(16, 2) + " " + d + " " + c);
+      KyNbCh::ChaiNum(KyNbCh::CVD(CgPlace::DEBITPCM.In(x)), 2, d);
+      KyNbCh::ChaiNum(KyNbCh::CVD(CgPlace::CREDITPCM.In(x)), 2, c);
+      r.push_back(std::string(KyNbCh::FRD(CgPlace::NCPCM.Of(x))) + " " + CgPlace::ANNEEPCM.Of(x) +
+                  " " + CgPlace::MOISPCM.Of(x) + " " + d + " " + c);
     }
     return r;
   }
@@ -60,11 +60,11 @@ class Historique : public BilanTest {
       if (m[1] != 'O') continue;
       std::string date;
       std::int32_t no = 0;
-      ds.DateStockNo(m.substr(20, 3), date, no);
+      ds.DateStockNo(CgPlace::DATM.Of(m), date, no);
       const std::string premier = "01" + date.substr(2);
       if (ds.DateTexteNo(premier) < debut || ds.DateTexteNo(premier) > fin) continue;
-      const std::string compte(KyNbCh::FRD(m.substr(10, 10)));
-      const double montant = KyNbCh::CVD(std::string_view(m).substr(51, 8));
+      const std::string compte(KyNbCh::FRD(CgPlace::NCM.Of(m)));
+      const double montant = KyNbCh::CVD(CgPlace::MTM.In(m));
       for (const std::string& n : {compte, std::string(compte[0] == '6' ? "6" : "")}) {
         if (n.empty()) continue;
         auto& [d, c] = mois[n + " " + date.substr(6, 4) + " " + date.substr(3, 2)];
@@ -192,7 +192,7 @@ TEST_F(Historique, StoppedAtEveryWriteThenRebuiltAndRunAgain) {
     for (const std::string& r : Vivants("Pc", 256, 130)) {
       EXPECT_TRUE(std::binary_search(pcAvant.begin(), pcAvant.end(), r) ||
                   std::binary_search(pcApres.begin(), pcApres.end(), r))
-          << "stopped at write " << k << ": " << r.substr(0, 10);
+          << "stopped at write " << k << ": " << CgPlace::NCPC.Of(r);
     }
     // The indexes rebuilt from the data files, then the transfer again.
     KyBa::DeclarationSeule(true);
@@ -232,9 +232,10 @@ TEST_F(Historique, DeletionStoppedAtEveryWriteThenRunAgain) {
     ASSERT_EQ(v.size(), avant.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
       const std::string& a = avant[i];
-      EXPECT_TRUE(v[i] == a || (v[i].compare(0, 120, a, 0, 120) == 0 &&
-                                v[i].substr(120, 9) == " " + std::string(8, '\0')))
-          << "stopped at write " << k << ": " << a.substr(0, 10);
+      constexpr layout::Place an1 = layout::Through(CgPlace::SENSAN1, CgPlace::SOLDEAN1);
+      EXPECT_TRUE(v[i] == a || (v[i].compare(0, an1.at(), a, 0, an1.at()) == 0 &&
+                                an1.Of(v[i]) == " " + std::string(8, '\0')))
+          << "stopped at write " << k << ": " << CgPlace::NCPC.Of(a);
     }
     if (fini) break;
     EXPECT_TRUE(fs::exists(Dir() / "01Recons.txt")) << k;
