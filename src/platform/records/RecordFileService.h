@@ -256,6 +256,10 @@ class RecordFileService : public Object {
   // inside an update (kDefaultUpdateCache, 0: none), emptied when the update ends: the
   // company's files are then this process's alone.
   static void SetUpdateCache(std::size_t units);
+  // Inside an update (or a read run) with no cache set, the clean units of all its channels
+  // together take at most this many bytes less what the update holds back
+  // (kUpdateCacheBytes by default; a channel still keeps at most its units above).
+  static void SetUpdateCacheBytes(std::size_t bytes);
   static std::size_t BlockCache();
   // True while reads may be answered by a cache (one set, or the update's).
   static bool CacheOn();
@@ -314,6 +318,7 @@ class RecordFileService : public Object {
   static constexpr std::size_t kWriteBackBytes = std::size_t{64} << 20;
   static constexpr std::size_t kDefaultWriteBackLimit = static_cast<std::size_t>(-1);
   static constexpr std::size_t kDefaultUpdateCache = 16384;
+  static constexpr std::size_t kUpdateCacheBytes = std::size_t{32} << 20;
   static void SetWriteBackLimit(std::size_t units);  // default kDefaultWriteBackLimit
 
  protected:

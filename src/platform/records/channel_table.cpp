@@ -1,5 +1,6 @@
 // The process-wide table of channels: numbers given out, declarations found by path, channels
 // closed, detached from a file replaced behind them or following a renamed one.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -126,6 +127,31 @@ void ChannelTable::Move(const std::string& oldKey, const std::string& newPath) {
     byKey_.erase(oldKey);
     byKey_[newKey] = static_cast<std::int16_t>(c);
   }
+}
+
+}  // namespace ky::records
+
+namespace ky::records {
+
+void ChannelTable::KeepBudget() {
+  keptSinceBudget = 0;
+  if (!cacheForUpdate && !cacheForRun) return;
+  const std::size_t floor = cacheBudget / 8;
+  const std::size_t allowed =
+      std::max(cacheBudget > dirtyBytes ? cacheBudget - dirtyBytes : 0, floor);
+  std::size_t clean = 0;
+  ForEach([&](std::int16_t, Channel& ch) { clean += ch.cache.CleanBytes(); });
+  if (clean > allowed) {
+    // Down to seven eighths of what is allowed, so that the next check does not come at once.
+    const double share = static_cast<double>(allowed - allowed / 8) / static_cast<double>(clean);
+    ForEach([&](std::int16_t, Channel& ch) {
+      if (ch.unit <= 0 || ch.cache.CleanBytes() == 0) return;
+      const auto units = static_cast<std::size_t>(static_cast<double>(ch.cache.CleanBytes()) *
+                                                  share / static_cast<double>(ch.unit));
+      ch.cache.TrimTo(units);
+    });
+  }
+  ForEach([](std::int16_t, Channel& ch) { ch.cache.Compact(); });
 }
 
 }  // namespace ky::records

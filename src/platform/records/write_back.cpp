@@ -92,6 +92,12 @@ void RecordFileService::SetUpdateCache(std::size_t units) {
   }
 }
 
+void RecordFileService::SetUpdateCacheBytes(std::size_t bytes) {
+  ChannelTable& t = ChannelTable::Get();
+  t.cacheBudget = bytes;
+  t.KeepBudget();
+}
+
 bool RecordFileService::CacheOn() { return ChannelTable::Get().cacheBlocks != 0; }
 
 std::size_t RecordFileService::BlockCache() {
