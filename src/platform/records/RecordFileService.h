@@ -310,6 +310,8 @@ class RecordFileService : public Object {
   // means that nothing of the file changed through this service: inside an update, a caller
   // may keep what it found in an index for as long as the count stays.
   static std::uint64_t Changes(std::int16_t C);
+  // The bytes the caches of every channel take in memory now, the units held back with them.
+  static std::size_t CachedBytes();
   static std::size_t PendingWrites();  // records and blocks held back now
   static std::size_t PendingBytes();   // and their bytes
   // What an update holds back goes to the files once it passes kWriteBackBytes (64 MB, about

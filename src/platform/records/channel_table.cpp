@@ -151,7 +151,13 @@ void ChannelTable::KeepBudget() {
       ch.cache.TrimTo(units);
     });
   }
-  ForEach([](std::int16_t, Channel& ch) { ch.cache.Compact(); });
+  // The slots' memory given back only when the caches take more than the budget: below it a
+  // cache keeps its slots for the units that come next, which a fresh page would cost more.
+  std::size_t slots = 0;
+  ForEach([&](std::int16_t, Channel& ch) { slots += ch.cache.SlotBytes(); });
+  if (slots > cacheBudget + dirtyBytes + cacheBudget / 4) {
+    ForEach([](std::int16_t, Channel& ch) { ch.cache.Compact(); });
+  }
 }
 
 }  // namespace ky::records

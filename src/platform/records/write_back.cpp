@@ -209,6 +209,12 @@ std::uint64_t RecordFileService::Changes(std::int16_t C) {
   return ch ? ch->changes : 0;
 }
 
+std::size_t RecordFileService::CachedBytes() {
+  std::size_t n = 0;
+  ChannelTable::Get().ForEach([&](std::int16_t, Channel& ch) { n += ch.cache.SlotBytes(); });
+  return n;
+}
+
 std::size_t RecordFileService::PendingWrites() { return ChannelTable::Get().dirtyUnits; }
 
 std::size_t RecordFileService::PendingBytes() { return ChannelTable::Get().dirtyBytes; }
