@@ -315,12 +315,13 @@ class RecordFileService : public Object {
   static std::size_t PendingWrites();  // records and blocks held back now
   static std::size_t PendingBytes();   // and their bytes
   // What an update holds back goes to the files once it passes kWriteBackBytes (64 MB, about
-  // the leaves of the six movement indexes of a company of 10^6 movements), or a number of
-  // units set by SetWriteBackLimit (none by default: tests set small ones).
+  // the leaves of the six movement indexes of a company of 10^6 movements; with the update's own
+  // cache, half of that cache's budget, kUpdateCacheBytes), or a number of units set by
+  // SetWriteBackLimit (none by default: tests set small ones).
   static constexpr std::size_t kWriteBackBytes = std::size_t{64} << 20;
   static constexpr std::size_t kDefaultWriteBackLimit = static_cast<std::size_t>(-1);
   static constexpr std::size_t kDefaultUpdateCache = 16384;
-  static constexpr std::size_t kUpdateCacheBytes = std::size_t{32} << 20;
+  static constexpr std::size_t kUpdateCacheBytes = std::size_t{48} << 20;
   static void SetWriteBackLimit(std::size_t units);  // default kDefaultWriteBackLimit
 
  protected:

@@ -142,8 +142,9 @@ void ChannelTable::KeepBudget() {
   std::size_t clean = 0;
   ForEach([&](std::int16_t, Channel& ch) { clean += ch.cache.CleanBytes(); });
   if (clean > allowed) {
-    // Down to seven eighths of what is allowed, so that the next check does not come at once.
-    const double share = static_cast<double>(allowed - allowed / 8) / static_cast<double>(clean);
+    // A step below what is allowed: each check takes back about what came since the last one.
+    const std::size_t target = allowed > 2 * kBudgetStep ? allowed - kBudgetStep : allowed / 2;
+    const double share = static_cast<double>(target) / static_cast<double>(clean);
     ForEach([&](std::int16_t, Channel& ch) {
       if (ch.unit <= 0 || ch.cache.CleanBytes() == 0) return;
       const auto units = static_cast<std::size_t>(static_cast<double>(ch.cache.CleanBytes()) *

@@ -3,6 +3,7 @@
 // (system_calls.h) have headers of their own.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <future>
@@ -267,9 +268,13 @@ class ChannelTable {
     dirtyBytes -= units * static_cast<std::size_t>(ch.unit);
   }
   // True when `more` units of `unitBytes` more would pass the limits of what is held back.
+  // Inside an update with its own cache, what is held back counts in the cache's budget: it
+  // spills once it passes half of it.
   bool WriteBackFull(std::size_t more, std::size_t unitBytes) const {
-    return dirtyUnits + more > writeBackLimit ||
-           dirtyBytes + more * unitBytes > RecordFileService::kWriteBackBytes;
+    const std::size_t bound = cacheForUpdate
+                                  ? std::min(RecordFileService::kWriteBackBytes, cacheBudget / 2)
+                                  : RecordFileService::kWriteBackBytes;
+    return dirtyUnits + more > writeBackLimit || dirtyBytes + more * unitBytes > bound;
   }
   // Changes whenever a block read earlier may no longer be what the files hold: a cache
   // emptied (channel reopened, detached, emptied, closed), held-back writes dropped, an update
