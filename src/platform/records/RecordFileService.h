@@ -256,6 +256,10 @@ class RecordFileService : public Object {
   // inside an update (kDefaultUpdateCache, 0: none), emptied when the update ends: the
   // company's files are then this process's alone.
   static void SetUpdateCache(std::size_t units);
+  // Inside an update (or a read run) with no cache set, the clean units of all its channels
+  // together take at most this many bytes less what the update holds back
+  // (kUpdateCacheBytes by default; a channel still keeps at most its units above).
+  static void SetUpdateCacheBytes(std::size_t bytes);
   static std::size_t BlockCache();
   // True while reads may be answered by a cache (one set, or the update's).
   static bool CacheOn();
@@ -306,14 +310,18 @@ class RecordFileService : public Object {
   // means that nothing of the file changed through this service: inside an update, a caller
   // may keep what it found in an index for as long as the count stays.
   static std::uint64_t Changes(std::int16_t C);
+  // The bytes the caches of every channel take in memory now, the units held back with them.
+  static std::size_t CachedBytes();
   static std::size_t PendingWrites();  // records and blocks held back now
   static std::size_t PendingBytes();   // and their bytes
   // What an update holds back goes to the files once it passes kWriteBackBytes (64 MB, about
-  // the leaves of the six movement indexes of a company of 10^6 movements), or a number of
-  // units set by SetWriteBackLimit (none by default: tests set small ones).
+  // the leaves of the six movement indexes of a company of 10^6 movements; with the update's own
+  // cache, half of that cache's budget, kUpdateCacheBytes), or a number of units set by
+  // SetWriteBackLimit (none by default: tests set small ones).
   static constexpr std::size_t kWriteBackBytes = std::size_t{64} << 20;
   static constexpr std::size_t kDefaultWriteBackLimit = static_cast<std::size_t>(-1);
   static constexpr std::size_t kDefaultUpdateCache = 16384;
+  static constexpr std::size_t kUpdateCacheBytes = std::size_t{48} << 20;
   static void SetWriteBackLimit(std::size_t units);  // default kDefaultWriteBackLimit
 
  protected:

@@ -114,6 +114,39 @@ void BlockCache::Written(std::int32_t block, std::size_t capacity) {
   Trim(capacity);
 }
 
+void BlockCache::Compact() {
+  const std::size_t keep = (live_ + kChunk - 1) / kChunk;
+  // A chunk of room is left for the units that come next, so that a cache at its size does not
+  // move its units at each pass.
+  if (keep + 1 >= chunks_.size()) return;
+  const std::size_t limit = keep * kChunk;
+  std::vector<std::uint32_t> room;  // the free slots below the limit
+  for (std::size_t s = std::min(used_, limit); s < limit; ++s) {
+    room.push_back(static_cast<std::uint32_t>(s));
+  }
+  for (const std::uint32_t s : freeSlots_) {
+    if (s < limit) room.push_back(s);
+  }
+  for (std::size_t s = limit; s < used_; ++s) {
+    const std::int32_t block = blockOf_[s];
+    if (block == 0) continue;
+    const std::uint32_t t = room.back();
+    room.pop_back();
+    std::memcpy(Slot(t), Slot(static_cast<std::uint32_t>(s)), unit_);
+    blockOf_[t] = block;
+    flags_[t] = flags_[s];
+    table_.MoveAt(table_.Position(block), t);
+  }
+  chunks_.resize(keep);
+  used_ = limit;
+  freeSlots_.assign(room.begin(), room.end());
+  blockOf_.resize(limit);
+  blockOf_.shrink_to_fit();
+  flags_.resize(limit);
+  flags_.shrink_to_fit();
+  if (hand_ >= used_) hand_ = 0;
+}
+
 void BlockCache::Erase(std::int32_t block) {
   if (const std::uint32_t s = SlotOf(block); s != SlotTable::kNoSlot) Release(s);
 }

@@ -100,6 +100,18 @@ class BlockCache {
   // cache was last emptied.
   std::uint32_t NoteMiss() { return ++misses_; }
   std::size_t HeldCount() const { return held_; }
+  // The bytes of the clean units kept.
+  std::size_t CleanBytes() const { return (live_ - held_) * unit_; }
+  // The bytes the cache takes in memory: its chunks of slots, used or not.
+  std::size_t SlotBytes() const { return chunks_.size() * kChunk * unit_; }
+  // Clean units beyond `capacity` go, by the clock.
+  void TrimTo(std::size_t capacity) {
+    if (live_ - held_ > capacity) Trim(capacity);
+  }
+  // The units kept moved into the lowest slots and the chunks left empty given back to the
+  // system: a cache trimmed far below what it once held no longer takes that memory. Units
+  // move: what Find gave before is no longer valid.
+  void Compact();
   // The highest unit held back, 0 when none.
   std::int32_t LastHeld() const;
   // The units held back, in ascending order.

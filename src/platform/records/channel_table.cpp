@@ -1,5 +1,6 @@
 // The process-wide table of channels: numbers given out, declarations found by path, channels
 // closed, detached from a file replaced behind them or following a renamed one.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -125,6 +126,38 @@ void ChannelTable::Move(const std::string& oldKey, const std::string& newPath) {
     s->key = newKey;
     byKey_.erase(oldKey);
     byKey_[newKey] = static_cast<std::int16_t>(c);
+  }
+}
+
+}  // namespace ky::records
+
+namespace ky::records {
+
+void ChannelTable::KeepBudget() {
+  keptSinceBudget = 0;
+  if (!cacheForUpdate && !cacheForRun) return;
+  const std::size_t floor = cacheBudget / 8;
+  const std::size_t allowed =
+      std::max(cacheBudget > dirtyBytes ? cacheBudget - dirtyBytes : 0, floor);
+  std::size_t clean = 0;
+  ForEach([&](std::int16_t, Channel& ch) { clean += ch.cache.CleanBytes(); });
+  if (clean > allowed) {
+    // A step below what is allowed: each check takes back about what came since the last one.
+    const std::size_t target = allowed > 2 * kBudgetStep ? allowed - kBudgetStep : allowed / 2;
+    const double share = static_cast<double>(target) / static_cast<double>(clean);
+    ForEach([&](std::int16_t, Channel& ch) {
+      if (ch.unit <= 0 || ch.cache.CleanBytes() == 0) return;
+      const auto units = static_cast<std::size_t>(static_cast<double>(ch.cache.CleanBytes()) *
+                                                  share / static_cast<double>(ch.unit));
+      ch.cache.TrimTo(units);
+    });
+  }
+  // The slots' memory given back only when the caches take more than the budget: below it a
+  // cache keeps its slots for the units that come next, which a fresh page would cost more.
+  std::size_t slots = 0;
+  ForEach([&](std::int16_t, Channel& ch) { slots += ch.cache.SlotBytes(); });
+  if (slots > cacheBudget + dirtyBytes + cacheBudget / 4) {
+    ForEach([](std::int16_t, Channel& ch) { ch.cache.Compact(); });
   }
 }
 

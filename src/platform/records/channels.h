@@ -3,6 +3,7 @@
 // (system_calls.h) have headers of their own.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <future>
@@ -173,7 +174,12 @@ class ChannelTable {
   // commits reaches the disk whole or not at all. Commits come when the update ends, before
   // anything outside the service touches the files, and where a program says its files are
   // consistent (FlushWriteBack); the bound of what is held back spills.
-  void FlushAll(FlushMode mode);
+  void FlushAll(FlushMode mode) {
+    FlushUnits(mode);
+    // What was held back is now kept clean: the budget of the clean units holds again.
+    if (cacheForUpdate || cacheForRun) KeepBudget();
+  }
+  void FlushUnits(FlushMode mode);
   // Before what the channel holds back leaves it (closed, reopened): a commit of every
   // channel, as the program closing a file says it is consistent.
   void FlushFor(Channel& ch) {
@@ -237,6 +243,20 @@ class ChannelTable {
     if ((!cacheForUpdate && !cacheForRun) || ch.unit <= 0) return cacheBlocks;
     return cacheBlocks * kBlockSize / static_cast<std::size_t>(ch.unit);
   }
+  // Inside an update (or a read run) with its own cache, the clean units of every channel
+  // together take at most cacheBudget bytes less what the update holds back (never less than an
+  // eighth of it): the memory of an update does not grow with the number of its files, nor with
+  // their sizes. Checked each time kBudgetStep bytes more were kept (Kept), and after each
+  // flush; each channel then gives back clean units in proportion to what it keeps, by its
+  // clock, and the memory of the slots it no longer needs.
+  std::size_t cacheBudget = RecordFileService::kUpdateCacheBytes;
+  static constexpr std::size_t kBudgetStep = std::size_t{256} << 10;
+  std::size_t keptSinceBudget = 0;
+  void Kept(std::size_t bytes) {
+    keptSinceBudget += bytes;
+    if (keptSinceBudget >= kBudgetStep) KeepBudget();
+  }
+  void KeepBudget();
   std::size_t dirtyUnits = 0;  // records and blocks held back now, every channel
   std::size_t dirtyBytes = 0;  // and their bytes
   void Dirtied(const Channel& ch) {
@@ -248,9 +268,13 @@ class ChannelTable {
     dirtyBytes -= units * static_cast<std::size_t>(ch.unit);
   }
   // True when `more` units of `unitBytes` more would pass the limits of what is held back.
+  // Inside an update with its own cache, what is held back counts in the cache's budget: it
+  // spills once it passes half of it.
   bool WriteBackFull(std::size_t more, std::size_t unitBytes) const {
-    return dirtyUnits + more > writeBackLimit ||
-           dirtyBytes + more * unitBytes > RecordFileService::kWriteBackBytes;
+    const std::size_t bound = cacheForUpdate
+                                  ? std::min(RecordFileService::kWriteBackBytes, cacheBudget / 2)
+                                  : RecordFileService::kWriteBackBytes;
+    return dirtyUnits + more > writeBackLimit || dirtyBytes + more * unitBytes > bound;
   }
   // Changes whenever a block read earlier may no longer be what the files hold: a cache
   // emptied (channel reopened, detached, emptied, closed), held-back writes dropped, an update

@@ -160,7 +160,7 @@ void WriteExtra(const ExtraWrite& x) {
 
 }  // namespace
 
-void ChannelTable::FlushAll(FlushMode mode) {
+void ChannelTable::FlushUnits(FlushMode mode) {
   std::vector<Channel*> held;
   std::size_t units = 0;
   for (Kind kind : {Kind::Data, Kind::Index}) {

@@ -42,6 +42,7 @@ bool ReadAround(Channel& ch, std::int32_t e, char* out, std::size_t cap) {
     return u == e || (spilled != nullptr && spilled->at.count(u) != 0);
   });
   ch.cache.Put(e, out, unit, cap);
+  ChannelTable::Get().Kept(n);
   return true;
 }
 

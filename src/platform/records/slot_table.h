@@ -62,6 +62,14 @@ class SlotTable {
     PlaceFurther(unit, slot);
   }
   void RemoveAt(std::size_t pos);
+  // The unit at a position (from Position) now lies in another slot.
+  void MoveAt(std::size_t pos, std::uint32_t slot) {
+    if (pos < kDirect) {
+      direct_[pos] = slot + 1;
+    } else {
+      table_[pos - kDirect].slot = slot + 1;
+    }
+  }
 
  private:
   struct Entry {

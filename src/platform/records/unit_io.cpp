@@ -68,7 +68,10 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
   if (table.ReadSpilled(ch, e, out)) {
     ++ch.stats.reads;
     ch.loc = e;
-    if (cached) ch.cache.Put(e, out, unit, cap);
+    if (cached) {
+      ch.cache.Put(e, out, unit, cap);
+      table.Kept(unit);
+    }
     return;
   }
   if (cached && ReadAheadDue(ch, cap) && ReadAround(ch, e, out, cap)) return;
@@ -81,7 +84,10 @@ void ReadUnit(Channel& ch, std::int32_t e, char* out, char fill, std::string_vie
   ch.loc = e;
   // What lies beyond the end of the file is not kept: once the file grows past it, the disk
   // holds NUL bytes there, not the blanks a record read shows.
-  if (cached && n == unit) ch.cache.Put(e, out, unit, cap);
+  if (cached && n == unit) {
+    ch.cache.Put(e, out, unit, cap);
+    table.Kept(unit);
+  }
 }
 
 void WriteUnit(Channel& ch, std::int32_t e, const char* data, std::string_view who) {
@@ -116,7 +122,10 @@ void WriteUnit(Channel& ch, std::int32_t e, std::string_view text, std::string_v
   WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;
   ch.loc = e;
-  if (const std::size_t cap = table.CacheUnits(ch); cap != 0) ch.cache.Put(e, data, unit, cap);
+  if (const std::size_t cap = table.CacheUnits(ch); cap != 0) {
+    ch.cache.Put(e, data, unit, cap);
+    table.Kept(unit);
+  }
 }
 
 const char* PaddedRecord(const Channel& ch, std::string_view t, std::string_view who) {

@@ -92,6 +92,12 @@ void RecordFileService::SetUpdateCache(std::size_t units) {
   }
 }
 
+void RecordFileService::SetUpdateCacheBytes(std::size_t bytes) {
+  ChannelTable& t = ChannelTable::Get();
+  t.cacheBudget = bytes;
+  t.KeepBudget();
+}
+
 bool RecordFileService::CacheOn() { return ChannelTable::Get().cacheBlocks != 0; }
 
 std::size_t RecordFileService::BlockCache() {
@@ -201,6 +207,12 @@ std::uint64_t RecordFileService::DeclarationsVersion() { return ChannelTable::Ge
 std::uint64_t RecordFileService::Changes(std::int16_t C) {
   const Channel* ch = ChannelTable::Get().Find(C);
   return ch ? ch->changes : 0;
+}
+
+std::size_t RecordFileService::CachedBytes() {
+  std::size_t n = 0;
+  ChannelTable::Get().ForEach([&](std::int16_t, Channel& ch) { n += ch.cache.SlotBytes(); });
+  return n;
 }
 
 std::size_t RecordFileService::PendingWrites() { return ChannelTable::Get().dirtyUnits; }

@@ -132,7 +132,9 @@ TEST_F(BufferTest, WholeBufferHoldsNothingBackAndWritesTheSameBytes) {
           TampEnrStatut::Ecrit);
       held = std::max(held, RecordFileService::PendingBytes());
     }
-    if (whole) EXPECT_FALSE(fs::exists(path));  // in place only once whole
+    if (whole) {
+      EXPECT_FALSE(fs::exists(path));  // in place only once whole
+    }
     CloTampCG();
     if (update) RecordFileService::EndWriteBack();
     EXPECT_EQ(CompteurTampCG(), 3001);

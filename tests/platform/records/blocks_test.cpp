@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 
 #include "platform/base/cp1252.h"
 #include "platform/records/channels.h"
@@ -315,6 +316,72 @@ TEST(BlockCacheTest, HeldUnitsAreExactlyWhatAMapWouldHold) {
       }
       ASSERT_LE(kept, kCapacity) << "step " << step;
     }
+  }
+}
+
+// A cache trimmed far below what it held gives its slots' memory back, its units moved into the
+// slots it keeps: each unit held back keeps its bytes and its checked mark, each clean unit kept
+// its bytes, and the cache goes on taking units as before.
+TEST(BlockCacheTest, TrimmedAndCompactedItKeepsEveryUnitInLessMemory) {
+  constexpr std::size_t kUnit = 16, kCapacity = 4000;
+  records::BlockCache cache;
+  std::map<std::int32_t, std::string> held, clean;
+  std::set<std::int32_t> checked;
+  std::mt19937 rng(20261217);
+  const auto bytes = [&](std::int32_t u) {
+    return std::string(kUnit, static_cast<char>('a' + (u * 7 + static_cast<int>(rng() % 3)) % 26));
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (std::int32_t u = 1; u <= 3000; ++u) {
+      const std::int32_t block = u + (u % 5 == 0 ? 40000000 : 0);  // some past the direct array
+      const std::string b = bytes(block);
+      if (held.count(block) != 0) continue;
+      if (rng() % 10 == 0) {
+        bool added = false;
+        std::memcpy(cache.Hold(block, kUnit, added), b.data(), kUnit);
+        held[block] = b;
+        clean.erase(block);
+        if (rng() % 2 == 0) {
+          cache.MarkChecked(block);
+          checked.insert(block);
+        }
+      } else {
+        cache.Put(block, b.data(), kUnit, kCapacity);
+        clean[block] = b;
+      }
+    }
+    const std::size_t before = cache.SlotBytes();
+    cache.TrimTo(50);
+    cache.Compact();
+    EXPECT_LT(cache.SlotBytes(), before / 2) << "round " << round;
+    EXPECT_LE(cache.CleanBytes(), 50 * kUnit);
+    ASSERT_EQ(cache.HeldCount(), held.size());
+    std::vector<std::int32_t> keys;
+    for (const auto& [k, v] : held) {
+      keys.push_back(k);
+      const char* p = cache.Find(k);
+      ASSERT_NE(p, nullptr) << k;
+      EXPECT_EQ(std::string(p, kUnit), v) << k;
+      EXPECT_EQ(cache.Checked(k), checked.count(k) == 1) << k;
+    }
+    EXPECT_EQ(cache.SortedHeld(), keys);
+    EXPECT_EQ(cache.LastHeld(), held.rbegin()->first);
+    std::size_t kept = 0;
+    for (const auto& [k, v] : clean) {
+      if (const char* p = cache.Find(k)) {
+        ++kept;
+        EXPECT_EQ(std::string(p, kUnit), v) << k;
+      }
+    }
+    EXPECT_LE(kept, 50u);
+    // The held units written: clean, as before the compaction.
+    for (const auto& [k, v] : held) {
+      cache.Written(k, kCapacity);
+      clean[k] = v;
+    }
+    held.clear();
+    checked.clear();
+    EXPECT_EQ(cache.HeldCount(), 0u);
   }
 }
 

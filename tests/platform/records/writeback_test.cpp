@@ -2,6 +2,7 @@
 // must be exactly what writing through would show; the order and the failures of the flush.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <utility>
@@ -187,6 +188,58 @@ TEST_F(WriteBackTest, WhatIsHeldBackIsBoundedInBytes) {
   std::string r;
   rf_.LireFichier(d, records, r);
   EXPECT_EQ(r.substr(0, 7), "M" + std::to_string(records));
+}
+
+// Inside an update the caches of all its files together stay within one budget in bytes, however
+// many files it reads and however large they are (each file's own bound, in units, would let
+// them hold all), units held back beside: every read still gives what the files hold, and what
+// the update wrote reaches them whole.
+TEST_F(WriteBackTest, TheCachesOfEveryFileStayWithinOneBudget) {
+  constexpr std::size_t kBudget = std::size_t{4} << 20;
+  constexpr int kFiles = 8, kBlocks = 2000;              // 16 MB of blocks, 2 MB of records
+  constexpr std::size_t kChunkBytes = 256 * kBlockSize;  // a cache's slots come by such chunks
+  struct Restore {
+    ~Restore() { RecordFileService::SetUpdateCacheBytes(RecordFileService::kUpdateCacheBytes); }
+  } restore;
+  RecordFileService::SetUpdateCacheBytes(kBudget);
+  std::vector<std::int16_t> index;
+  for (int f = 0; f < kFiles; ++f) {
+    index.push_back(OpenIndex("01F" + std::to_string(f) + ".Dab"));
+    for (int b = 1; b <= kBlocks; ++b)
+      rf_.EcrireBloc(index.back(), b, Blk(static_cast<char>('a' + f)));
+  }
+  const std::int16_t d = OpenData("Mvt", 1000);
+  for (int e = 1; e <= kBlocks; ++e) rf_.EcrireFichier(d, e, "R" + std::to_string(e));
+  const std::size_t bound = kBudget + kBudget / 4 + (kFiles + 1) * 2 * kChunkBytes;
+  std::mt19937 rng(20261217);
+  RecordFileService::BeginWriteBack();
+  std::size_t most = 0;
+  for (int step = 0; step < 60000; ++step) {
+    const int f = static_cast<int>(rng() % (kFiles + 1));
+    const int u = static_cast<int>(rng() % kBlocks) + 1;
+    if (f == kFiles) {
+      std::string r;
+      rf_.LireFichier(d, u, r);
+      ASSERT_EQ(r.substr(0, r.find(' ')), "R" + std::to_string(u)) << "step " << step;
+      if (rng() % 16 == 0) rf_.EcrireFichier(d, u, "R" + std::to_string(u));
+    } else if (rng() % 64 == 0) {
+      rf_.EcrireBloc(index[static_cast<std::size_t>(f)], u, Blk(static_cast<char>('A' + f)));
+    } else {
+      const std::string b = rf_.LireBloc(index[static_cast<std::size_t>(f)], u);
+      ASSERT_TRUE(b == Blk(static_cast<char>('a' + f)) || b == Blk(static_cast<char>('A' + f)))
+          << "file " << f << " block " << u << " at step " << step;
+    }
+    most = std::max(most, RecordFileService::CachedBytes() - RecordFileService::PendingBytes());
+  }
+  EXPECT_LE(most, bound);
+  EXPECT_GT(most, kBudget / 2);  // the budget is used
+  RecordFileService::EndWriteBack();
+  for (int f = 0; f < kFiles; ++f) {
+    for (int b = 1; b <= kBlocks; ++b) {
+      const std::string blk = rf_.LireBloc(index[static_cast<std::size_t>(f)], b);
+      ASSERT_TRUE(blk == Blk(static_cast<char>('a' + f)) || blk == Blk(static_cast<char>('A' + f)));
+    }
+  }
 }
 
 TEST_F(WriteBackTest, HeldBackUntilTheEndThenDataFirstNewBlocksThenTheHeaderLast) {

@@ -67,7 +67,29 @@ class IntegKilled : public IntegKilledRuns {
   // The run killed after changes it makes to the disk, from the same start each time: on both
   // sides of each commit (the journal's writes, the trace's) and at others drawn from `seed`;
   // the first lines not posted that the kills left are `resumes`.
-  void KilledAtEveryChange(const std::set<std::int32_t>& resumes, std::uint32_t seed);
+  void KilledAtEveryChange(const std::set<std::int32_t>& resumes, std::uint32_t seed,
+                           int most = kKillPointsMost);
+  // The writes of a whole run to the update's journal, from the company as it is.
+  int JournalWrites() {
+    const std::string path = Buffer(Lines());
+    rf_.FermeTout();
+    const std::string company = dir_ + "/01", copy = dir_ + "/spill-template";
+    fs::remove_all(copy);
+    fs::copy(company, copy, fs::copy_options::recursive);
+    int n = 0;
+    {
+      D().DeclareFichiersCg();
+      ScopedFiles files;
+      files->SkipSyncs(true);
+      EXPECT_EQ(Integrate(path).etat, IntegResultat::Integre);
+      for (const std::string& c : files->seen().changed) n += c.ends_with("Maj.Jnl") ? 1 : 0;
+    }
+    rf_.FermeTout();
+    fs::remove_all(company);
+    fs::rename(copy, company);
+    fs::remove(CheminTraceInteg());
+    return n;
+  }
   // The run meets the fault at up to `most` points of a whole run, from the same start each
   // time, and ends as the program would (its notices left by the fault, or the anomaly road).
   void FaultedAtManyPoints(Faute f, int most);
@@ -89,6 +111,25 @@ TEST_F(IntegKilled, KilledInGroupsOfThreeEntriesThenResumed) {
 TEST_F(IntegKilled, KilledInTheProgramsOwnGroupsThenResumed) {
   SetPointsInteg({.lignes = PointsInteg{}.lignes, .millisecondes = 0});  // no bound of time
   KilledAtEveryChange({1, 31}, 3);
+}
+
+// An update that holds back more than it may spills what it wrote to its journal before its
+// commit, and keeps few clean units beside: killed on both sides of each spill and of the commit
+// (and at a sample of the other changes of the disk), the ledger holds whole entries only, every
+// kept total made by its movements.
+TEST_F(IntegKilled, KilledWhileItsUpdateSpillsEarlyThenResumed) {
+  SetPointsInteg({.lignes = PointsInteg{}.lignes, .millisecondes = 0});  // one commit
+  const int commitOnly = JournalWrites();
+  struct Restore {
+    ~Restore() {
+      RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
+      RecordFileService::SetUpdateCacheBytes(RecordFileService::kUpdateCacheBytes);
+    }
+  } restore;
+  RecordFileService::SetWriteBackLimit(6);
+  RecordFileService::SetUpdateCacheBytes(std::size_t{8} << 10);
+  ASSERT_GT(JournalWrites(), commitOnly + 10) << "the update did not spill";
+  KilledAtEveryChange({1, 31}, 4);
 }
 
 // Each commit syncs its journal and the files it adds records or blocks to: the syncs of a whole
@@ -226,14 +267,15 @@ void IntegKilled::FaultedAtManyPoints(Faute f, int most) {
   EXPECT_GT(cut, 0);
 }
 
-void IntegKilled::KilledAtEveryChange(const std::set<std::int32_t>& resumes, std::uint32_t seed) {
+void IntegKilled::KilledAtEveryChange(const std::set<std::int32_t>& resumes, std::uint32_t seed,
+                                      int most) {
   const std::vector<std::string> lines = Lines();
   const std::string path = Buffer(lines);
   const std::string before = ReadAll(path);
   std::map<std::string, std::string> whole;
   std::set<std::int32_t> seen;
   const Kills kills = KilledAtPoints(
-      lines, {"Maj.Jnl", "IntegCKy"}, kKillPointsMost, seed,
+      lines, {"Maj.Jnl", "IntegCKy"}, most, seed,
       [&] {
         ASSERT_EQ(Posted(), 20);
         EXPECT_EQ(EcartsAuxMouvements(D()), "");
