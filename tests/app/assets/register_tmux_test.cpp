@@ -93,9 +93,12 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   // The chart: seven accounts, then its print to the PDF file.
   ASSERT_TRUE(SendUntil("P C I Enter", "NUMERO COMPTE DE COMPTABILITE GENERALE")) << last_;
   const std::pair<const char*, const char*> accounts[] = {
-      {"2154", "MATERIEL INDUSTRIEL"}, {"28154", "AMORT MATERIEL INDUSTRIEL"},
-      {"2183", "MATERIEL DE BUREAU"},  {"28183", "AMORT MATERIEL DE BUREAU"},
-      {"68112", "DOTATIONS"},          {"6752", "VNC DES CESSIONS"},
+      {"2154", "MATERIEL ET OUTILLAGE INDUSTRIELS"},
+      {"28154", "AMORT MATERIEL INDUSTRIEL"},
+      {"2183", "MATERIEL DE BUREAU"},
+      {"28183", "AMORT MATERIEL DE BUREAU"},
+      {"68112", "DOTATIONS"},
+      {"6752", "VNC DES CESSIONS"},
       {"7752", "PRODUITS DE CESSION"}};
   for (const auto& [number, name] : accounts) {
     ASSERT_TRUE(WaitFor("Curseur")) << last_;
@@ -127,12 +130,28 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   Type("MATERIEL INDUSTRIEL");
   Send("Enter");
   ASSERT_TRUE(CaretOn("No DE CPT DE L'IMMOBILISATION")) << last_;
+  // Where the screen stands at 100 columns before any account's name is shown beside its number.
+  const auto place = [&](const std::string& label) {
+    std::size_t row = 0, start = 0;
+    for (std::size_t end; (end = last_.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::size_t at = last_.substr(start, end - start).find(label);
+      if (at != std::string::npos) return std::make_pair(row, at);
+      ++row;
+    }
+    return std::make_pair(std::size_t{0}, std::string::npos);
+  };
+  const auto before = place("INTITULE DE LA NATURE");
+  ASSERT_NE(before.second, std::string::npos) << last_;
   Type("2154");
   ASSERT_TRUE(Key("Enter", "28154")) << last_;  // proposed
+  // The account's name is shown beside its number and the screen has not moved.
+  EXPECT_EQ(place("INTITULE DE LA NATURE"), before) << last_;
   ASSERT_TRUE(CaretOn("No DE CPT D'AMORTISSEMENT")) << last_;
   Send("Enter");
   ASSERT_TRUE(WaitFor("68112")) << last_;
   ASSERT_TRUE(CaretOn("No DE CPT DE DOTATION")) << last_;
+  EXPECT_NE(last_.find("AMORT MATERIEL INDUSTRIEL"), std::string::npos) << last_;
+  EXPECT_EQ(place("INTITULE DE LA NATURE"), before) << last_;
   Send("Enter");
   ASSERT_TRUE(CaretOn("No DE CPT DE VNC")) << last_;
   Send("Enter");
