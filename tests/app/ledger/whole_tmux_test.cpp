@@ -205,6 +205,8 @@ TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
   ASSERT_TRUE(WaitFor("Ordre Ecriture 1 / Mouvement 1")) << last_;
   ASSERT_TRUE(Fill("NO OU NOM COMPTE OU PIECE", "607000")) << last_;
   ASSERT_TRUE(CaretOn("DATE DU MOUVEMENT")) << last_;
+  // The status line is drawn after the caret lands: wait for the date field's own.
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
   const std::string status = Row("Curseur 001");
   ASSERT_FALSE(status.empty()) << last_;
   for (const char* label :
@@ -222,6 +224,7 @@ TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
   ASSERT_TRUE(Key("F1", "Ordre Ecriture 1 / Mouvement 3")) << last_;
   ASSERT_TRUE(CaretOn("NO OU NOM COMPTE OU PIECE")) << last_;
   ASSERT_TRUE(WaitFor("Diff\u00e9rence de Balance D\u00e9bitrice : 100.00")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
   EXPECT_EQ(Row("Curseur 001"), status) << last_;
 
   // The bank for the whole amount (the date, nature, label and piece carried): the entry
@@ -234,6 +237,7 @@ TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
   ASSERT_TRUE(CaretOn("O.K")) << last_;
   ASSERT_TRUE(Key("Enter", "Pas de Diff\u00e9rence de Balance")) << last_;
   ASSERT_TRUE(CaretOn("NO OU NOM COMPTE OU PIECE")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
   EXPECT_EQ(Row("Curseur 001"), status) << last_;
   // The working date proposed in OD, its day under it.
   ASSERT_TRUE(WaitFor("Ordre Ecriture 2 / Mouvement 1")) << last_;
@@ -245,6 +249,7 @@ TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
   ASSERT_TRUE(WaitFor("VENTES")) << last_;
   ASSERT_TRUE(WaitFor("05/01/" + Year())) << last_;
   ASSERT_TRUE(CaretOn("NO DE COLONNE")) << last_;
+  ASSERT_TRUE(WaitFor(" 5 Janvier " + Year())) << last_;  // drawn after the caret lands
   const std::string day = Below("DATE DU MOUVEMENT");
   EXPECT_NE(day.find(" 5 Janvier " + Year()), std::string::npos) << last_;
   if (today.find(" 5 Janvier ") == std::string::npos) {
