@@ -161,6 +161,23 @@ class TmuxSession {
     return Poll([&] { return Capture(window); }, text);
   }
 
+  // Polls the window's screen until it no longer holds `text`: what a screen erases may be
+  // drawn after the caret has landed in the next field.
+  bool WaitGone(const std::string& text, const std::string& window = "0") {
+    return WaitUntil([&] {
+      last_ = Capture(window);
+      return last_.find(text) == std::string::npos;
+    });
+  }
+  // Polls the window's screen until `holds` says yes of it (kept in last_).
+  template <class Holds>
+  bool WaitScreen(Holds holds, const std::string& window = "0") {
+    return WaitUntil([&] {
+      last_ = Capture(window);
+      return holds(last_);
+    });
+  }
+
   // Polls the window's screen until its framed boxes hold `text`, wherever the box wrapped it
   // (blanks do not count); last_ keeps the screen.
   bool WaitForBoxed(const std::string& text, const std::string& window = "0") {

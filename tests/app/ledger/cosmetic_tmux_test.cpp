@@ -48,7 +48,7 @@ TEST_F(CosmeticTmux, ScreensStayInPlaceAndShowNoStaleText) {
       << last_;
   ASSERT_TRUE(SendUntil("Enter", "ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
   ASSERT_TRUE(CaretOn("VOULEZ VOUS GERER L'ANALYTIQUE")) << last_;
-  EXPECT_EQ(last_.find("Tapez BILAN"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitGone("Tapez BILAN")) << last_;
   for (const char* label : {"VOULEZ VOUS GERER L'ANALYTIQUE", "VOULEZ VOUS GERER LES BUDGETS"}) {
     ASSERT_TRUE(Fill(label, "")) << last_;
   }
@@ -56,7 +56,7 @@ TEST_F(CosmeticTmux, ScreensStayInPlaceAndShowNoStaleText) {
   ASSERT_TRUE(WaitFor("Tapez BILAN.GC  Si vous \u00eates un Golf Commercial")) << last_;
   ASSERT_TRUE(Fill("FICHIER PARAMETRE DU BILAN", "")) << last_;
   ASSERT_TRUE(CaretOn("REGIME ASSOCIATIF")) << last_;
-  EXPECT_EQ(last_.find("Tapez BILAN"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitGone("Tapez BILAN")) << last_;
   for (const char* label :
        {"REGIME ASSOCIATIF", "CODE MONNAIE DES MONTANTS", "Autoriser le Lettrage Par No de Pi",
         "Autoriser le Lettrage Par Date Ech", "Autoriser le Lettrage Par Solde Nul",
@@ -68,11 +68,15 @@ TEST_F(CosmeticTmux, ScreensStayInPlaceAndShowNoStaleText) {
 
   // The journals: the label of a colour without background stands on a row of its own.
   ASSERT_TRUE(WaitFor("CREATION DES JOURNAUX AUXILIAIRES")) << last_;
-  ASSERT_TRUE(WaitFor("Entr\u00e9e des Colonnes du Journal")) << last_;
-  const std::string label = Row("Entr\u00e9e des Colonnes du Journal");
-  for (const char* line : {"\u251c", "\u2500", "\u2524", "\u2502"}) {
-    EXPECT_EQ(label.find(line), std::string::npos) << label;
-  }
+  const auto unframed = [&](const std::string&) {
+    const std::string label = Row("Entr\u00e9e des Colonnes du Journal");
+    if (label.empty()) return false;
+    for (const char* line : {"\u251c", "\u2500", "\u2524", "\u2502"}) {
+      if (label.find(line) != std::string::npos) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(WaitScreen(unframed)) << Row("Entr\u00e9e des Colonnes du Journal");
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
 
   // The chart: a second account of the same name is refused with a prompt that moves nothing.
@@ -84,16 +88,20 @@ TEST_F(CosmeticTmux, ScreensStayInPlaceAndShowNoStaleText) {
   ASSERT_TRUE(Fill("NUMERO DE COMPTE (ou Racine)", "411100")) << last_;
   ASSERT_TRUE(Fill("NOM DU COMPTE", "CLIENTS")) << last_;
   ASSERT_TRUE(WaitFor("Veuillez Taper sur Entr\u00e9e pour Continuer")) << last_;
-  EXPECT_NE(last_.find("Homonyme dans Compte(s) 411000"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("Homonyme dans Compte(s) 411000")) << last_;
   EXPECT_EQ(RowNumber("NUMERO DE COMPTE (ou Racine)"), numero) << last_;
   Send("Enter");
   ASSERT_TRUE(CaretOn("NOM DU COMPTE")) << last_;
-  EXPECT_EQ(RowNumber("NUMERO DE COMPTE (ou Racine)"), numero) << last_;
+  EXPECT_TRUE(WaitScreen([&](const std::string&) {
+    return RowNumber("NUMERO DE COMPTE (ou Racine)") == numero;
+  })) << last_;
   // Back on the number, for another account: the name refused is gone.
   Send("Up");
   ASSERT_TRUE(CaretOn("NUMERO DE COMPTE (ou Racine)")) << last_;
-  EXPECT_EQ(Row("NOM DU COMPTE").find("CLIENTS"), std::string::npos) << last_;
-  EXPECT_EQ(last_.find("Homonyme"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitScreen([&](const std::string&) {
+    return Row("NOM DU COMPTE").find("CLIENTS") == std::string::npos;
+  })) << last_;
+  EXPECT_TRUE(WaitGone("Homonyme")) << last_;
   EXPECT_EQ(RowNumber("NUMERO DE COMPTE (ou Racine)"), numero) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
