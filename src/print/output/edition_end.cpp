@@ -194,6 +194,12 @@ void KyEdition::FinEdition(bool NormalSiRien) {
       st.document_name.clear();
       throw;
     }
+    // The preview's frame, empty for the printer, is hidden before the document is delivered:
+    // the message that names the file then stands over the program's screen, not over a blank
+    // frame that hides most of it.
+    if (auto main = std::dynamic_pointer_cast<Control>(KyDec().FApp())) {
+      if (ControlRef c = main->Find("CImp")) c->visible = false;
+    }
     edition::Deliver();
     return;
   }

@@ -395,5 +395,84 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
       << cards["00001C"];
 }
 
+// The asset screen at 100 x 30: an asset saved, its card printed to the PDF file; the message
+// that names the file stands over the asset's screen, whose values above and under the box stay
+// whole (no empty frame of the print hides them); after Ok, the next asset's screen.
+TEST_F(RegisterTmux, AssetFormWholeAroundTheCardsMessage) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ToCompanyChoice("15062026"));
+  ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ATELIER DUPONT"));
+  ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
+  ASSERT_TRUE(SendUntil("P I Enter", "LISTE DES INTITULES ANALYTIQUES")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  ASSERT_TRUE(CaretOn("LISTE DES INTITULES ANALYTIQUES")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("GESTION COMPTABILITE DES IMMOBILISATIONS")) << last_;
+  Send("N");
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
+  Type("MAT");
+  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+  ASSERT_TRUE(CaretOn("INTITULE DE LA NATURE")) << last_;
+  Type("MATERIEL INDUSTRIEL");
+  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
+  ASSERT_TRUE(Key("Enter", "Choix du Mode d'Edition")) << last_;  // the natures printed
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+
+  ASSERT_TRUE(SendUntil("S I Enter", "Choix du Mode d'Edition")) << last_;
+  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
+  ASSERT_TRUE(Key("Enter", "EST-CE BIEN LA PERIODE CONSIDEREE")) << last_;
+  ASSERT_TRUE(Key("Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
+  Type("MAT");
+  ASSERT_TRUE(Key("Enter", "00001")) << last_;
+  ASSERT_TRUE(CaretOn("NUMERO D'ORDRE DANS LA NATURE")) << last_;
+  ASSERT_TRUE(Key("Enter", "CREATION")) << last_;
+  ASSERT_TRUE(CaretOn("DATE D'ACQUISITION")) << last_;
+  Type("01032026");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("NOM DU FOURNISSEUR")) << last_;
+  Type("MACHINES SA");
+  Send("Enter");
+  for (const char* label : {"DESCRIPTION DE L'IMMOBILISATION", "REMARQUE", "DATE DE CESSION"}) {
+    ASSERT_TRUE(CaretOn(label)) << last_;
+    Send("Enter");
+  }
+  ASSERT_TRUE(CaretOn("VALEUR AMORTISSABLE")) << last_;
+  Type("6000");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("MODE D'AMORTISSEMENT")) << last_;
+  Type("L");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("TAUX AMORTISSEMENT LINEAIRE")) << last_;
+  Type("20");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("DOTATION DE L'EXERCICE")) << last_;
+  ASSERT_TRUE(WaitFor("1006.03")) << last_;
+  Send("Enter");  // saved: its card printed
+  ASSERT_TRUE(WaitForBoxed("L'\u00e9dition est enregistr\u00e9e dans le fichier")) << last_;
+  // The asset's values above and under the box, whole while the message waits.
+  for (const char* row :
+       {"CODE NATURE DE L'IMMOBILISATION MAT     MATERIEL INDUSTRIEL",
+        "NUMERO D'ORDRE DANS LA NATURE   00001",
+        "DATE D'ACQUISITION              01/03/2026   NOM DU FOURNISSEUR "
+        "MACHINES SA",
+        "TAUX AMORTISSEMENT LINEAIRE     20", "DOTATION DE L'EXERCICE          1006.03"}) {
+    ASSERT_TRUE(WaitFor(row)) << row << "\n" << last_;
+  }
+  ASSERT_TRUE(SendUntil("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT   :00001")) << last_;
+  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
 }  // namespace
 }  // namespace ky::testing

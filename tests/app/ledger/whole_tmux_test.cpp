@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,92 @@ TEST_F(WholeTmux, AccountConsultationFormStaysInPlace) {
   EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
   EXPECT_EQ(RowNumber("EDITION PAR NO DE PIECE"), options) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+// The balance export at 100 x 30 with the prior-year balance (its lines of 123 characters) on
+// 23 accounts: once the files are written, the last lines stand whole above the message's box,
+// each with every amount of its line in the file; the box's text is whole and nothing of the
+// form or of a line stands beside it.
+TEST_F(WholeTmux, BalanceExportLinesAndMessageWhole) {
+  ASSERT_NO_FATAL_FAILURE(Company());
+  {
+    ky::testing::LedgerFiles f = Files();
+    CgData& d = f.d();
+    const std::string day = "05/01/" + Year();
+    for (int i = 1; i <= 20; ++i) {
+      const std::string n = "4010" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+      Account(d, n, "FOURNISSEUR NUMERO " + std::to_string(i), false, false);
+      Entry(d, "OD",
+            {{n.c_str(), "C", 1000.0 * i + 0.25, "ACHAT", "A1", day.c_str()},
+             {"607000", "D", 1000.0 * i + 0.25, "ACHAT", "A1", day.c_str()}});
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+  ASSERT_TRUE(SendUntil("E X B Enter", "Racine D\u00e9but")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  // The range proposed, from class 4 to the last account, in the order of the numbers; the
+  // period, the prior-year balance and the default format as proposed.
+  ASSERT_TRUE(SendUntil("Enter", "Date de Debut")) << last_;
+  for (const char* label : {"Date de Debut", "Date de Fin", "Solde An-1", "Format Quadratus"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
+  const std::string path = (Data() / "01" / "01Bal.Txt").string();
+  ASSERT_TRUE(WaitForBoxed("Sortie des Fichiers " + path + " (Ctrl+V)")) << last_;
+  // The file's lines: 20 suppliers, 411000, 607000 and 706000, 123 characters each.
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(Data() / "01" / "01Bal.Txt", std::ios::binary);
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      lines.push_back(l);
+    }
+  }
+  ASSERT_EQ(lines.size(), 23u);
+  ASSERT_EQ(lines.back().size(), 123u);
+  // Rows of the screen, the title first.
+  std::vector<std::string> rows;
+  {
+    std::istringstream in(last_);
+    for (std::string r; std::getline(in, r);) rows.push_back(r);
+  }
+  long box = -1;  // the box's top row
+  for (std::size_t n = 0; n < rows.size() && box < 0; ++n) {
+    if (rows[n].find("\u2554") != std::string::npos) box = static_cast<long>(n);
+  }
+  ASSERT_GT(box, 0) << last_;
+  // The last lines written, each on a row above the box with its account and every amount of
+  // its line in the file (the amounts from column 44 on).
+  for (std::size_t k = lines.size() - 3; k < lines.size(); ++k) {
+    const std::string account = lines[k].substr(0, 6);
+    const long at = RowNumber(" " + account + " ");
+    ASSERT_GE(at, 1) << account << "\n" << last_;
+    EXPECT_LT(at, box) << account << "\n" << last_;
+    const std::string amounts = ky::testing::WithoutBlanks(lines[k].substr(43));
+    const std::string shown = ky::testing::WithoutBlanks(Row(" " + account + " "));
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), amounts.size())), amounts)
+        << account << "\n"
+        << last_;
+  }
+  // From the box's top to its bottom, nothing left or right of its frame.
+  for (std::size_t n = static_cast<std::size_t>(box); n < rows.size(); ++n) {
+    const std::string& row = rows[n];
+    std::size_t first = std::string::npos, last = std::string::npos, width = 0;
+    for (const char* side : {"\u2551", "\u2554", "\u255a"}) first = std::min(first, row.find(side));
+    for (const char* side : {"\u2551", "\u2557", "\u255d"}) {
+      const std::size_t r = row.rfind(side);
+      if (r != std::string::npos && (last == std::string::npos || r > last)) {
+        last = r;
+        width = std::string(side).size();
+      }
+    }
+    if (first == std::string::npos || last == std::string::npos) break;  // under the box
+    const std::string outside = row.substr(0, first) + row.substr(last + width);
+    EXPECT_EQ(outside.find_first_not_of(' '), std::string::npos) << n << ": " << row << "\n"
+                                                                 << last_;
+  }
+  EXPECT_EQ(last_.find("Format Quadratus"), std::string::npos) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }
 

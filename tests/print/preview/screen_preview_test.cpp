@@ -294,5 +294,21 @@ TEST_F(PreviewTest, AnEmptyReportHasNoPreview) {
   EXPECT_TRUE(frame == nullptr || !frame->Showing());
 }
 
+// The printer output places the preview's frame at its first page too; the frame, empty, is
+// hidden once the document is finished, before the message that names its file, so that the
+// message stands over the program's screen.
+TEST_F(PreviewTest, ThePrintersEmptyFrameIsHiddenBeforeTheDocumentIsDelivered) {
+  ed.InitEdition("Imprimante", "Portrait");
+  Line();
+  std::string t = "L001";
+  ed.EditionChaine(t, 0, false, 0, false, false);
+  ControlRef frame = main->Find("CImp");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->Showing());
+  ed.FinEdition(false);
+  EXPECT_FALSE(frame->Showing());
+  ed.SupEdition();
+}
+
 }  // namespace
 }  // namespace ky

@@ -1,4 +1,7 @@
 // The menu program of the trial-balance exports (see exports.h).
+#include <algorithm>
+#include <deque>
+
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/util/cg_display.h"
@@ -9,8 +12,23 @@
 #include "platform/dates/DateService.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
+#include "ui/entry/entry_surface.h"
 
 namespace ky {
+namespace {
+
+// A line of the default format with the prior-year balance is wider than the 100 columns of the
+// smallest window: shown with its account's name shortened, every amount whole. The file keeps
+// the line as written.
+std::string LigneMontree(const std::string& l, const OptionsExport& o, int colonnes) {
+  constexpr std::size_t kCompte = 8, kNom = 35;
+  const std::size_t place = colonnes > 1 ? static_cast<std::size_t>(colonnes - 1) : 0;
+  if (o.FQ || l.size() <= place || l.size() < kCompte + kNom) return l;
+  const std::size_t trop = std::min(l.size() - place, kNom);
+  return l.substr(0, kCompte + kNom - trop) + l.substr(kCompte + kNom);
+}
+
+}  // namespace
 
 void SortAscBilan(CgData& d) {
   KyDec kd;
@@ -88,10 +106,29 @@ void SortAscBilan(CgData& d) {
     }
   }
 
-  // The files, complete, before anything is said of them; each line shown as it is written.
+  // The files, complete, before anything is said of them; each line shown as it is written, on
+  // a screen of its own as wide as the window and in its first quarter, a new page once that
+  // quarter is full; the last lines written are shown again on the last page. The message's
+  // box, centred on the window, then covers none of them.
+  s.EffaceEcran(false);
+  s.Titre(kd.NCE());
+  const int hauteur = s.LigneWin(static_cast<float>(entry::WindowScaleHeight()));
+  const int largeur = s.ColWin(static_cast<float>(entry::WindowScaleWidth()));
+  s.DimensionFeuille(static_cast<std::int16_t>(hauteur - 1),
+                     static_cast<std::int16_t>(std::max(largeur - 4, 1)));
+  const std::size_t page = static_cast<std::size_t>(std::max(hauteur / 4 - 1, 1));
+  std::deque<std::string> derniers;  // the last lines shown, a page at most
+  const auto affiche = [&](const std::string& l) {
+    if (derniers.size() == page) derniers.pop_front();
+    derniers.push_back(LigneMontree(l, o, s.NbCol()));
+    std::int32_t ligne = 0;
+    s.PosAff(ligne);
+    if (ligne > static_cast<std::int32_t>(page)) s.EffaceEcran(false);
+    s.AffLig("N", derniers.back());
+  };
   ResultatExport r;
   try {
-    r = ExporteBalance(d, liste, o, [&s](const std::string& l) { s.AffLig("N", l); });
+    r = ExporteBalance(d, liste, o, affiche);
   } catch (const MontantTropGrand& m) {
     CgEcran().Message("Critique", kd.NCE(),
                       "Montant Trop Grand pour le Format sur le Compte @"_cp + m.compte +
@@ -104,6 +141,8 @@ void SortAscBilan(CgData& d) {
     return;
   }
   if (!r.plageAvecComptes) return;
+  s.EffaceEcran(false);
+  for (const std::string& l : derniers) s.AffLig("N", l);
   s.Ctrl_C(o.FQ ? CheminBalPlan() : CheminBal());
   CgEcran().Message("Information", kd.NCE(),
                     "Sortie des Fichiers " + CheminBal() +
