@@ -208,9 +208,9 @@ struct Instantane {
   bool actif = false;
   CgFile file = CgFile::Pc;
   std::int32_t unit = 0, count = 0;
-  std::pmr::string bytes{Memoire()};  // the chart: every record; monthly totals: none (read by
-                                      // slices)
-  bool entier = false;                // `bytes` holds the whole file
+  // The chart: every record; monthly totals: none (read by slices).
+  std::pmr::vector<char> bytes{Memoire()};
+  bool entier = false;  // `bytes` holds the whole file
   // Monthly totals only: every live record decoded, grouped by account, each account's records
   // in the order of the primary key (year, month, code); the accounts, in the order first met in
   // the file, with their slice of records (the slices in number order), found by their number
@@ -221,7 +221,7 @@ struct Instantane {
   // Open addressing: 1 + index in `comptes`, 0 when free.
   std::pmr::vector<std::uint32_t> cases{Memoire()};
   // The last record of each account (by index in `comptes`), in a row.
-  std::pmr::string dernieres{Memoire()};
+  std::pmr::vector<char> dernieres{Memoire()};
   // The keys (year, month and code) of the records of the accounts that are not regular, each
   // account's in a row, to put them in key order.
   std::pmr::vector<std::uint64_t> cles{Memoire()};
@@ -532,6 +532,8 @@ void Sommes(Instantane& i, std::int32_t from, std::int32_t to) {
 }
 
 constexpr std::size_t kMaxSnapshot = 64u << 20;  // bytes of one file kept in memory
+// What the storage may have outgrown beyond as much again as it holds, before it is laid out anew.
+constexpr std::size_t kMarge = std::size_t{256} << 10;
 int g_depth = 0;
 Instantane g_files[3];   // Pcm, Pch, Pc; those of the current run are `actif`
 bool g_lecture = false;  // a run holds files
@@ -546,8 +548,9 @@ LectureGroupee::LectureGroupee(CgData& d) {
   BeginReadRun();
   try {
     // What the storage outgrew, run after run, is not reused: past as much again as it holds,
-    // everything is given back and laid out anew in the memory already touched.
-    if (g_memoire.Taken() > 2 * g_memoire.Live() + (std::size_t{256} << 10)) {
+    // everything is given back (each container of the storage freed, none keeping its memory)
+    // and laid out anew by this run in the memory already touched.
+    if (g_memoire.Taken() > 2 * g_memoire.Live() + kMarge) {
       for (Instantane& i : g_files) i = Instantane{};
       g_memoire.Release();
     }
@@ -600,7 +603,7 @@ namespace {
 
 std::string_view Derniere(const Instantane& i, std::uint32_t id) {
   const auto unit = static_cast<std::size_t>(i.unit);
-  return std::string_view(i.dernieres).substr(id * unit, unit);
+  return std::string_view(i.dernieres.data() + id * unit, unit);
 }
 
 const Somme* SommeTenue(CgFile file, std::string_view ncpc, std::int32_t from, std::int32_t to,
@@ -644,6 +647,8 @@ bool LectureGroupee::MoisCompte(CgFile f, std::string_view ncpc, const Mois*& be
   return false;
 }
 
+std::size_t LectureGroupee::MemoirePrise() { return g_memoire.Taken(); }
+
 double LectureGroupee::Montant(const char* packed) {
   // Seven bytes of mantissa, least significant first, the sign in the top bit of the seventh;
   // the eighth the exponent, biased by 129.
@@ -662,8 +667,8 @@ double LectureGroupee::Montant(const char* packed) {
 std::string_view LectureGroupee::Vue(CgFile f, std::int32_t e) {
   for (const Instantane& i : g_files) {
     if (!i.actif || !i.entier || i.file != f || e < 1 || e > i.count) continue;
-    return std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit,
-                                            static_cast<std::size_t>(i.unit));
+    return std::string_view(i.bytes.data() + static_cast<std::size_t>(e - 1) * i.unit,
+                            static_cast<std::size_t>(i.unit));
   }
   return {};
 }
