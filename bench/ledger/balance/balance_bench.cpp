@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -255,6 +256,7 @@ struct Run {
   long fresh_faults = 0;  // page faults of the first run (fresh pages touched)
   long faults = 0;        // page faults of the later runs, a run
   double page = 0;        // what touching one fresh page of memory costs this process
+  double huge = 0;        // the same for one fresh huge page (2 MB), measured after the runs
   double fresh_user = 0, fresh_system = 0;  // processor time of the first run, in the program
                                             // and in the system (its page faults among it)
   double user = 0, system = 0;              // the same of a later run
@@ -303,6 +305,26 @@ double FreshPageSeconds() {
   return n > 0 ? t / static_cast<double>(n) : 0;
 }
 
+// The same for one huge page (2 MB, MADV_HUGEPAGE, as the trial balance keeps its storage): the
+// seconds of writing once into each small page of it (a few faults); 0 when the system gives
+// none (one fault a small page). Measured last: the huge page it frees would otherwise be the one
+// the next mapping of the process gets, already touched.
+double FreshHugePageSeconds() {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  void* m = ::mmap(nullptr, 2 * kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return 0;
+  const auto at = reinterpret_cast<std::uintptr_t>(m);
+  char* const h = reinterpret_cast<char*>((at + kHuge - 1) / kHuge * kHuge);
+  ::madvise(h, kHuge, MADV_HUGEPAGE);
+  const long p0 = Faults();
+  const double t0 = Now();
+  for (std::size_t k = 0; k < kHuge; k += 4096) static_cast<volatile char*>(h)[k] = 1;
+  const double t = Now() - t0;
+  const long n = Faults() - p0;
+  ::munmap(m, 2 * kHuge);
+  return n > 0 && n < 64 ? t : 0;  // else small pages: no huge page given
+}
+
 // Runs `setup`, then `work` in a child process: once to warm up, then `times` times; the mean
 // time of `work` and the child's peak memory. The child is fresh (the parent opens nothing):
 // its setup and first run, timed apart, are what a program started for one run does.
@@ -348,6 +370,7 @@ Run InChild(int times, S setup, F work) {
     r.cpu = (Cpu() - c0) / times;
     r.part /= times;
     r.cpu_part /= times;
+    r.huge = FreshHugePageSeconds();
     if (::write(fd[1], &r, sizeof r) != sizeof r) std::_Exit(1);
     std::_Exit(0);
   }
@@ -504,6 +527,7 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   // the rest, beside the later runs' median.
   const double pages = static_cast<double>(ours.fresh_faults) * ours.page;
   state.counters["fresh_page_us"] = ours.page * 1e6;
+  state.counters["fresh_huge_page_ms"] = ours.huge * 1e3;
   state.counters["ours_fresh_balance_user_seconds"] = ours.fresh_user;
   state.counters["ours_fresh_balance_system_seconds"] = ours.fresh_system;
   state.counters["ours_user_seconds"] = ours.user;

@@ -86,6 +86,9 @@ class LectureGroupee {
   // An account's monthly records in key order (year, month, code), as held in memory; false
   // when the file is not held (the records are then to be found through the index).
   static bool MoisCompte(CgFile f, std::string_view ncpc, const Mois*& begin, const Mois*& end);
+  // Bytes of memory the runs' storage took since it was last laid out anew: what it holds and
+  // what it outgrew (at most about twice what it holds, beyond a margin).
+  static std::size_t MemoirePrise();
   // An amount packed in 8 bytes, as KyNbCh::CVD reads it (the run decodes every monthly record
   // with it).
   static double Montant(const char* packed);

@@ -2,6 +2,7 @@
 // accounts of the current group (each given as a footer when its group ends), which yields the
 // account figures; the layout of those figures as report operations (spacing, rules, the
 // balance-sheet subtotal and result); and the closing totals of each balance.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -145,8 +146,21 @@ class Comptes {
         comptes = l.ConcList(devant, comptes);
       }
     }
-    const std::int32_t n = l.NbListe(comptes);
-    if (n == 0) return true;
+    // The record numbers of the codes, read in one pass when the list allows it (the list
+    // service would first keep a copy of the list and the place of each of its elements).
+    std::vector<std::int32_t> numeros;
+    numeros.reserve(static_cast<std::size_t>(std::count(comptes.begin(), comptes.end(), ',')) + 1);
+    if (!ElementsSimples(comptes,
+                         [&](std::string_view code) { numeros.push_back(KyNbCh::FRecNb(code)); })) {
+      numeros.clear();
+      const std::int32_t n = l.NbListe(comptes);
+      for (std::int32_t i = 1; i <= n; ++i) {
+        std::string code;
+        l.ElemListe(comptes, i, code);
+        numeros.push_back(KyNbCh::FRecNb(code));
+      }
+    }
+    if (numeros.empty()) return true;
     // The last account within the end root.
     {
       std::string cle = RTrim(rf);
@@ -160,18 +174,6 @@ class Comptes {
         videPlage_ = false;
         const std::string t = RTrim(cle);
         dernierPlage_ = t < RTrim(rd) ? RTrim(rd) : t;
-      }
-    }
-    // The record numbers of the codes, read in one pass when the list allows it.
-    std::vector<std::int32_t> numeros;
-    numeros.reserve(static_cast<std::size_t>(n));
-    if (!ElementsSimples(comptes,
-                         [&](std::string_view code) { numeros.push_back(KyNbCh::FRecNb(code)); })) {
-      numeros.clear();
-      for (std::int32_t i = 1; i <= n; ++i) {
-        std::string code;
-        l.ElemListe(comptes, i, code);
-        numeros.push_back(KyNbCh::FRecNb(code));
       }
     }
     for (const std::int32_t e : numeros) {

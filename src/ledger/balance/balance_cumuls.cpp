@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory_resource>
 
 #include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
+#include "platform/base/huge_pages.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -194,35 +196,44 @@ struct HacheNumero {
   }
 };
 
+// The storage of the files held in memory, in huge pages: a fresh process touches the few
+// megabytes of a run in a few faults rather than one a page. Kept from one run to the next
+// (cleared, not freed), so that a later run touches nothing new.
+HugePageArena g_memoire;
+std::pmr::memory_resource* Memoire() { return &g_memoire; }
+
 // One file held in memory. The storage is kept from one run to the next (cleared, not freed),
 // so that a run does not pay again for fresh pages.
 struct Instantane {
   bool actif = false;
   CgFile file = CgFile::Pc;
   std::int32_t unit = 0, count = 0;
-  std::string bytes;    // the chart: every record; monthly totals: none (read by slices)
+  // The chart: every record; monthly totals: none (read by slices).
+  std::pmr::vector<char> bytes{Memoire()};
   bool entier = false;  // `bytes` holds the whole file
   // Monthly totals only: every live record decoded, grouped by account, each account's records
   // in the order of the primary key (year, month, code); the accounts, in the order first met in
   // the file, with their slice of records (the slices in number order), found by their number
   // through `cases`.
   bool mensuel = false;
-  std::vector<LectureGroupee::Mois> mois;
-  std::vector<Compte> comptes;
-  std::vector<std::uint32_t> cases;  // open addressing: 1 + index in `comptes`, 0 when free
-  std::string dernieres;  // the last record of each account (by index in `comptes`), in a row
+  std::pmr::vector<LectureGroupee::Mois> mois{Memoire()};
+  std::pmr::vector<Compte> comptes{Memoire()};
+  // Open addressing: 1 + index in `comptes`, 0 when free.
+  std::pmr::vector<std::uint32_t> cases{Memoire()};
+  // The last record of each account (by index in `comptes`), in a row.
+  std::pmr::vector<char> dernieres{Memoire()};
   // The keys (year, month and code) of the records of the accounts that are not regular, each
   // account's in a row, to put them in key order.
-  std::vector<std::uint64_t> cles;
+  std::pmr::vector<std::uint64_t> cles{Memoire()};
   // The layout above was made (and is tried again by the next run), for records of that length;
   // the live records it holds.
   bool disposee = false;
   std::int32_t uniteDisposee = 0;
   std::uint32_t vivants = 0;
   // Scratch.
-  std::vector<std::uint32_t> ordreComptes;  // indexes in `comptes`, in number order
+  std::pmr::vector<std::uint32_t> ordreComptes{Memoire()};  // indexes in `comptes`, in number order
   // The totals of each account (by index in `comptes`) over the period last asked for.
-  std::vector<Somme> sommes;
+  std::pmr::vector<Somme> sommes{Memoire()};
   bool sommesFaites = false;
   std::int32_t sommesDe = 0, sommesA = 0;
 };
@@ -301,12 +312,14 @@ unsigned MoisDe(const char* r) {
 }
 
 // The records of a file read by slices of about kTranche bytes into one buffer, kept from one run
-// to the next: f(e, record) for each, in file order. Nothing of the file stays in memory but
-// the slice: a fresh process does not pay for the pages of a copy of the whole file.
+// to the next and shared by every reading: f(e, record) for each, in file order. Nothing of the
+// file stays in memory but the slice: a fresh process does not pay for the pages of a copy of
+// the whole file.
 constexpr std::size_t kTranche = std::size_t{64} << 10;
+std::string g_tranche;
 template <class F>
 void ParTranches(std::int16_t canal, std::int32_t count, std::int32_t unit, F f) {
-  static std::string tranche;
+  std::string& tranche = g_tranche;
   const std::int32_t par = std::max<std::int32_t>(
       1, static_cast<std::int32_t>(kTranche / static_cast<std::size_t>(unit)));
   RecordFileService rf;
@@ -519,6 +532,8 @@ void Sommes(Instantane& i, std::int32_t from, std::int32_t to) {
 }
 
 constexpr std::size_t kMaxSnapshot = 64u << 20;  // bytes of one file kept in memory
+// What the storage may have outgrown beyond as much again as it holds, before it is laid out anew.
+constexpr std::size_t kMarge = std::size_t{256} << 10;
 int g_depth = 0;
 Instantane g_files[3];   // Pcm, Pch, Pc; those of the current run are `actif`
 bool g_lecture = false;  // a run holds files
@@ -532,6 +547,13 @@ LectureGroupee::LectureGroupee(CgData& d) {
   // the disk once, at the moment the files below are.
   BeginReadRun();
   try {
+    // What the storage outgrew, run after run, is not reused: past as much again as it holds,
+    // everything is given back (each container of the storage freed, none keeping its memory)
+    // and laid out anew by this run in the memory already touched.
+    if (g_memoire.Taken() > 2 * g_memoire.Live() + kMarge) {
+      for (Instantane& i : g_files) i = Instantane{};
+      g_memoire.Release();
+    }
     RecordFileService rf;
     const std::int16_t pc = d.NF(CgFile::Pc);
     const auto comptes = static_cast<std::size_t>(std::max(0, pc != 0 ? rf.NbEnr(pc) : 0));
@@ -548,7 +570,14 @@ LectureGroupee::LectureGroupee(CgData& d) {
       i.entier = false;
       if (i.unit <= 0 || static_cast<std::size_t>(i.count) * i.unit > kMaxSnapshot) continue;
       if (i.file == CgFile::Pc) {
-        rf.LireFichiers(c, 1, i.count, i.bytes);
+        // By slices into the storage of the run (the record-file service reads into its own
+        // texts).
+        const auto unit = static_cast<std::size_t>(i.unit);
+        i.bytes.resize(static_cast<std::size_t>(i.count) * unit);
+        char* const to = i.bytes.data();
+        ParTranches(c, i.count, i.unit, [&](std::int32_t e, const char* r) {
+          std::memcpy(to + static_cast<std::size_t>(e - 1) * unit, r, unit);
+        });
         i.entier = true;
       } else {
         if (i.unit < static_cast<std::int32_t>(pcm::kUsed) || !Classe(i, c, comptes)) continue;
@@ -574,7 +603,7 @@ namespace {
 
 std::string_view Derniere(const Instantane& i, std::uint32_t id) {
   const auto unit = static_cast<std::size_t>(i.unit);
-  return std::string_view(i.dernieres).substr(id * unit, unit);
+  return std::string_view(i.dernieres.data() + id * unit, unit);
 }
 
 const Somme* SommeTenue(CgFile file, std::string_view ncpc, std::int32_t from, std::int32_t to,
@@ -618,6 +647,8 @@ bool LectureGroupee::MoisCompte(CgFile f, std::string_view ncpc, const Mois*& be
   return false;
 }
 
+std::size_t LectureGroupee::MemoirePrise() { return g_memoire.Taken(); }
+
 double LectureGroupee::Montant(const char* packed) {
   // Seven bytes of mantissa, least significant first, the sign in the top bit of the seventh;
   // the eighth the exponent, biased by 129.
@@ -636,8 +667,8 @@ double LectureGroupee::Montant(const char* packed) {
 std::string_view LectureGroupee::Vue(CgFile f, std::int32_t e) {
   for (const Instantane& i : g_files) {
     if (!i.actif || !i.entier || i.file != f || e < 1 || e > i.count) continue;
-    return std::string_view(i.bytes).substr(static_cast<std::size_t>(e - 1) * i.unit,
-                                            static_cast<std::size_t>(i.unit));
+    return std::string_view(i.bytes.data() + static_cast<std::size_t>(e - 1) * i.unit,
+                            static_cast<std::size_t>(i.unit));
   }
   return {};
 }
@@ -645,7 +676,7 @@ std::string_view LectureGroupee::Vue(CgFile f, std::int32_t e) {
 void LectureGroupee::Lit(CgData& d, CgFile f, std::int32_t e, std::string& record) {
   for (const Instantane& i : g_files) {
     if (!i.actif || !i.entier || i.file != f || e < 1 || e > i.count) continue;
-    record.assign(i.bytes, static_cast<std::size_t>(e - 1) * i.unit,
+    record.assign(i.bytes.data() + static_cast<std::size_t>(e - 1) * i.unit,
                   static_cast<std::size_t>(i.unit));
     return;
   }

@@ -294,6 +294,48 @@ TEST_F(CumulsTest, ALaterRunLaysTheMonthsOutAgainWhenTheFileChangedTheirPlaces) 
   }
 }
 
+TEST_F(CumulsTest, RunAfterRunWhileTheChartGrowsTheFiguresStayThoseOfTheIndex) {
+  // Each run lays the months out again for one more account: the storage kept from the run
+  // before grows block after block (the table of accounts taken at its size each time) until it
+  // is given back whole and laid out anew.
+  const PeriodeCumul p{No("01/01/2024"), No("31/12/2024"), 0, 0, false};
+  std::vector<std::string> accounts;
+  auto add = [&](int k) {
+    accounts.push_back("6" + std::to_string(100000 + k));
+    NouveauCompte(D(), accounts.back(), false);
+    for (int m = 1; m <= 1 + k % 3; ++m) {
+      Month(CgFile::Pcm, accounts.back(), "2024", "0" + std::to_string(m),
+            k % 5 == 0 && m == 1 ? "A," : "  ", k + m / 100.0, m);
+    }
+  };
+  for (int k = 0; k < 1000; ++k) add(k);
+  std::size_t most = 0;
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    add(1000 + run);
+    std::vector<std::size_t> sample;
+    for (std::size_t i = run % 37; i < accounts.size(); i += 37) sample.push_back(i);
+    sample.push_back(accounts.size() - 1);
+    std::vector<CumulsCompte> byIndex;
+    for (const std::size_t i : sample) {
+      Current(accounts[i]);
+      byIndex.push_back(CumulsPeriode(D(), p, SelectionAna(false, "")));
+    }
+    const LectureGroupee lecture(D());
+    for (std::size_t k = 0; k < sample.size(); ++k) {
+      Current(accounts[sample[k]]);
+      const CumulsCompte held = CumulsPeriode(D(), p, SelectionAna(false, ""));
+      ASSERT_EQ(held.CumD, byIndex[k].CumD) << accounts[sample[k]];
+      ASSERT_EQ(held.CumC, byIndex[k].CumC) << accounts[sample[k]];
+      ASSERT_TRUE(held.MvtPer) << accounts[sample[k]];
+    }
+    most = std::max(most, LectureGroupee::MemoirePrise());
+  }
+  // One layout holds about 0.9 MB; each run outgrows 64 KB of it (the table of accounts): 5 MB
+  // taken by the last run were nothing laid out anew.
+  EXPECT_LT(most, std::size_t{3} << 20);
+}
+
 // The run decodes the packed amounts of the monthly records itself: to the bit what the
 // record codec reads, for amounts as stored and for any eight bytes.
 TEST(PackedAmountTest, ReadAsTheCodecReadsIt) {
