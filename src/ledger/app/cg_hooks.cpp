@@ -19,15 +19,11 @@
 #include "ledger/letters/fees/fees.h"
 #include "ledger/setup/cg_display_screen.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 
 namespace ky {
 namespace {
-
-std::string SansBlancsFinaux(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The balance of the codes `choisis` (code texts) and every code below them.
 BalanceAna Balance(CgData& d, const std::string& choisis) {
@@ -42,9 +38,9 @@ BalanceAna Balance(CgData& d, const std::string& choisis) {
   for (std::int32_t i = 1; i <= n; ++i) {
     std::string code;
     listes.ElemListe(choisis, i, code);
-    b.codes.push_back(SansBlancsFinaux(code));
+    b.codes.push_back(TrimBlanksEnd(code));
   }
-  if (n == 1 && LectCAna(d, b.codes.front(), false)) b.libelle = SansBlancsFinaux(d.buf.NACG);
+  if (n == 1 && LectCAna(d, b.codes.front(), false)) b.libelle = TrimBlanksEnd(d.buf.NACG);
   return b;
 }
 

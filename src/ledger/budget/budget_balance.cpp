@@ -4,11 +4,14 @@
 // lines of the budgets entered on titles, and the closing totals.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "ledger/balance/balance.h"
 #include "ledger/budget/budget.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_accounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -20,14 +23,6 @@ namespace ky {
 namespace {
 
 using Op = OperationBudget;
-
-std::string Net(const std::string& v) { return std::string(KyNbCh::FRD(v)); }
-
-// R is a root of N: R without trailing blanks is a prefix of N.
-bool Racine(const std::string& r, const std::string& n) {
-  const std::string t = Net(r);
-  return n.compare(0, t.size(), t) == 0;
-}
 
 struct TitreOuvert {
   std::string numero;  // 10 characters
@@ -45,16 +40,8 @@ class Corps {
   }
 
   bool Run() {
-    BracketListService l;
-    const std::int32_t n = l.NbListe(o_.bornes);
-    for (std::int32_t i = 1; i <= n; ++i) {
-      std::string b, rd, rf, ordre, comptes;
-      l.ElemListe(o_.bornes, i, b);
-      l.ElemListe(b, 1, rd);
-      l.ElemListe(b, 2, rf);
-      l.ElemListe(b, 3, ordre);
-      l.ElemListe(b, 4, comptes);
-      if (!Plage(rd, rf, ordre, comptes)) return false;
+    for (const BornageSelection& b : BornagesSelection(o_.bornes)) {
+      if (!Plage(b)) return false;
     }
     Op total;
     total.genre = Op::Genre::Total;
@@ -67,18 +54,14 @@ class Corps {
   }
 
  private:
-  bool Plage(const std::string& rd, const std::string& rf, const std::string& ordre,
-             std::string comptes) {
-    BracketListService l;
-    ordre_ = ordre;
+  bool Plage(const BornageSelection& b) {
+    ordre_ = b.ordre;
     haut_.clear();
     pile_.clear();
-    if (ordre == "A") comptes = l.ConcList(TitresDevant(rd, rf), comptes);
-    const std::int32_t n = l.NbListe(comptes);
-    for (std::int32_t i = 1; i <= n; ++i) {
-      std::string code;
-      l.ElemListe(comptes, i, code);
-      const std::int32_t e = KyNbCh::FRecNb(code);
+    std::vector<std::int32_t> comptes;
+    if (b.ordre == "A") comptes = TitresDevant(b.debut, b.fin);
+    comptes.insert(comptes.end(), b.comptes.begin(), b.comptes.end());
+    for (const std::int32_t e : comptes) {
       if (e <= 0) continue;
       if (!Entree(e)) return false;
     }
@@ -88,9 +71,9 @@ class Corps {
 
   // In alphabetical order, the titles of the common root of the range's bounds that do not come
   // after the start bound, in number order.
-  std::string TitresDevant(const std::string& rd, const std::string& rf) {
-    std::string devant = "[]";
-    std::string a = Net(rd), b = Net(rf);
+  std::vector<std::int32_t> TitresDevant(const std::string& rd, const std::string& rf) {
+    std::vector<std::int32_t> devant;
+    std::string a = TrimEnd(rd), b = TrimEnd(rf);
     const std::size_t n = std::min(a.size(), b.size());
     a.resize(n);
     b.resize(n);
@@ -99,10 +82,9 @@ class Corps {
       b.pop_back();
     }
     if (a.empty()) return devant;
-    BracketListService l;
     for (std::int32_t e : NumerosDePrefixe(d_.NBa(CgIndex::Pct), "O" + a)) {
       d_.Lire(CgFile::Pc, e);
-      if (Net(d_.buf.NCPC) <= Net(rd)) l.AdjQList(devant, KyNbCh::FRedNb(e));
+      if (TrimEnd(d_.buf.NCPC) <= TrimEnd(rd)) devant.push_back(e);
     }
     return devant;
   }
@@ -114,14 +96,14 @@ class Corps {
     const std::string numero = d_.buf.NCPC;
     bool compte = d_.buf.CPTIT == "N";
     if (ordre_ == "T") {
-      if (!haut_.empty() && Racine(haut_, numero)) {
+      if (!haut_.empty() && KyNbCh::Racine(haut_, numero)) {
         compte = false;
       } else {
         compte = true;
         haut_ = numero;
       }
     }
-    while (!pile_.empty() && !Racine(pile_.back().numero, numero)) {
+    while (!pile_.empty() && !KyNbCh::Racine(pile_.back().numero, numero)) {
       Ferme();
       d_.Lire(CgFile::Pc, e);
     }
@@ -150,7 +132,7 @@ class Corps {
   bool Ligne(const Chiffres& c, bool compte, bool titre) {
     if (KyNbCh::Zero(c.R) && KyNbCh::Zero(c.B) && !o_.CNM) return true;
     const std::string numero = d_.buf.NCPC;
-    if (dernierTitre_ && !Racine(numero, dernier_)) Blancs(2);
+    if (dernierTitre_ && !KyNbCh::Racine(numero, dernier_)) Blancs(2);
     dernier_ = numero;
     dernierTitre_ = titre;
     Op op;
@@ -194,7 +176,7 @@ class Corps {
     const Chiffres c = Calcul();
     if (!KyNbCh::Zero(c.propre)) {
       Op op;
-      op.nom = "Budget sur Titre " + Net(t.numero);
+      op.nom = "Budget sur Titre " + TrimEnd(t.numero);
       op.b = true;
       op.B = c.propre;
       op.E = -c.propre;
@@ -208,7 +190,7 @@ class Corps {
       sortie_(op);
     }
     if (!c.nonNul) return;
-    if (Racine(t.numero, dernier_)) {
+    if (KyNbCh::Racine(t.numero, dernier_)) {
       Op trait;
       trait.genre = Op::Genre::Trait;
       sortie_(trait);

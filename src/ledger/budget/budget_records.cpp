@@ -14,6 +14,7 @@
 
 #include "ledger/budget/budget.h"
 #include "ledger/core/CgData.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -21,12 +22,6 @@
 
 namespace ky {
 namespace {
-
-std::string Cadre(const std::string& v, std::size_t w) {
-  std::string s = v.substr(0, w);
-  s.resize(w, ' ');
-  return s;
-}
 
 std::string Texte2(double x) {
   std::string t;
@@ -37,7 +32,7 @@ std::string Texte2(double x) {
 std::int64_t Centimes(double x) { return std::llround(x * 100); }
 
 std::string CleBudget(const std::string& compte, const std::string& interne) {
-  return Cadre(compte, 10) + (interne.size() == 2 ? interne : std::string("  "));
+  return FitLeft(compte, 10) + (interne.size() == 2 ? interne : std::string("  "));
 }
 
 }  // namespace
@@ -143,10 +138,10 @@ EnrBudStatut EnrBud(CgData& d, const std::string& compte, const std::string& int
   MoisBudget anciens;
   const bool existe = LitBudget(d, compte, interne, e, ancien, anciens);
   d.Blank(CgFile::Budget);
-  d.buf.NCBUD = Cadre(compte, 10);
+  d.buf.NCBUD = FitLeft(compte, 10);
   d.buf.CAIBUD = interne.size() == 2 ? interne : std::string("  ");
-  d.buf.MBA = Cadre(annuel, 15);
-  d.buf.LMOISBUD = Cadre(liste, kLargeurRepartition);
+  d.buf.MBA = FitLeft(annuel, 15);
+  d.buf.LMOISBUD = FitLeft(liste, kLargeurRepartition);
   e = existe ? d.Modifie(CgFile::Budget, e) : d.Cree(CgFile::Budget);
   if (numero != nullptr) *numero = e;
   return EnrBudStatut::Fait;

@@ -14,6 +14,7 @@
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_refusals.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -30,13 +31,6 @@ namespace {
 using Op = OperationBudResA;
 
 const char* const kTitre = "EDITION DES ECARTS BUDGETS/RESULTATS ANALYTIQUES";
-
-std::string Net(const std::string& v) { return std::string(KyNbCh::FRD(v)); }
-
-std::string SansBlancsDevant(const std::string& v) {
-  const std::size_t p = v.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : v.substr(p);
-}
 
 // The budget of one internal code over the months: charges and products, and whether a month
 // had an amount.
@@ -101,12 +95,12 @@ class Calcul {
       bool membre = false, superieur = false;
       ba.RGenCle(d_.NBa(CgIndex::Anaf), cle, 0, membre, superieur);
       if (membre) continue;
-      const std::string racine = Net(d_.buf.CACG);  // the walk reads other codes
+      const std::string racine = TrimEnd(d_.buf.CACG);  // the walk reads other codes
       std::string arbre = ArbAna(d_, d_.buf.CAICG, 3, 3);
       l.FiltreList(arbre, racine);
       while (l.NbListe(arbre) > 0) {
         const std::string element = l.PreList(arbre);
-        if (!LectCAna(d_, SansBlancsDevant(element), true)) continue;
+        if (!LectCAna(d_, TrimStart(element), true)) continue;
         const std::int32_t numero = rf.LocFich(d_.NF(CgFile::Anal));
         Op op;
         if (!Noeud(s, numero, op)) continue;
@@ -180,10 +174,10 @@ class Calcul {
       ba.LectCle(d_.NBa(CgIndex::Pc), numero, d_.NF(CgFile::Pc), trouve);
       if (!trouve) {
         // Its sense is unknown: the record adds nothing.
-        sfs.Anomalie(Net(numero) + " Inconnu ", "RESANA", true);
+        sfs.Anomalie(TrimEnd(numero) + " Inconnu ", "RESANA", true);
         continue;
       }
-      const std::string n = SansBlancsDevant(numero);
+      const std::string n = TrimStart(numero);
       const char classe = n.empty() ? ' ' : n[0];
       if (classe != '6' && classe != '7') continue;
       const std::string sens = d_.buf.SENSCPT;

@@ -11,6 +11,7 @@
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_analytic_codes.h"
 #include "ledger/entry/numbering/numbering.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -129,11 +130,6 @@ DateLue LitDate(std::string_view stock) {
   return r;
 }
 
-std::string SansBlancs(std::string_view t) {
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  return std::string(t);
-}
-
 }  // namespace clot
 
 namespace {
@@ -147,7 +143,7 @@ class Analytiques {
     if (it != vus_.end()) return it->second;
     std::pair<std::string, std::string> r;
     if (LectCIAna(d_, interne, true)) {
-      r = {clot::SansBlancs(d_.buf.CACG), clot::SansBlancs(d_.buf.NACG)};
+      r = {TrimBlanksEnd(d_.buf.CACG), TrimBlanksEnd(d_.buf.NACG)};
     }
     return vus_.emplace(interne, std::move(r)).first->second;
   }
@@ -173,7 +169,7 @@ class NomsComptes {
     if (st == 0) {
       std::string enr;
       RecordFileService().LireFichier(d_.NF(CgFile::Pc), e, enr);
-      nom = clot::SansBlancs(clot::Pc().nom.Of(enr));
+      nom = TrimBlanksEnd(clot::Pc().nom.Of(enr));
     } else {
       SystemFileService().Anomalie("No de Compte " + compte + " Inconnu ", "RECHECRP", false);
     }
@@ -214,7 +210,7 @@ CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, CopieSuivi& s
   bool aTete = tri.Suivant(m);
   for (clot::Parcours ja(d.NBa(CgIndex::Ja), d.NF(CgFile::Ja), ""); ja.Trouve(); ja.Suivant()) {
     const std::string code = ja.Enr().substr(0, 6);
-    suivi.Journal(clot::SansBlancs(code), clot::SansBlancs(ja.Enr().substr(6, 40)));
+    suivi.Journal(TrimBlanksEnd(code), TrimBlanksEnd(ja.Enr().substr(6, 40)));
     const auto journal = [&m] { return std::string_view(m.cle).substr(1, 6); };
     while (aTete && journal() < code) aTete = tri.Suivant(m);
     for (; aTete && journal() == code; aTete = tri.Suivant(m)) {

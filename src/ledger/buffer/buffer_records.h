@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "ledger/core/CgData.h"
+#include "platform/base/run_sort.h"
 #include "platform/records/RecordFileService.h"
 #include "treebase/KyBa.h"
 
@@ -95,17 +95,21 @@ class TriMvt {
   static constexpr std::size_t kBorneRun = std::size_t{8} << 20;
   // `borne`: the bytes of a run in memory (tests give less).
   explicit TriMvt(std::size_t borne = kBorneRun);
-  ~TriMvt();
-  TriMvt(const TriMvt&) = delete;
-  TriMvt& operator=(const TriMvt&) = delete;
-  void Ajoute(MvtTrie m);
+  void Ajoute(const MvtTrie& m);
   // Once every movement is added: the next one in key order into m; false after the last.
   bool Suivant(MvtTrie& m);
 
  private:
-  struct Etat;
-  std::unique_ptr<Etat> e_;
-  std::size_t borne_;
+  // A movement as the sort holds it: its key and its record, each after its length (4 bytes),
+  // then its labels; ordered by its key's bytes.
+  struct OrdreCle {
+    static std::string_view Cle(std::string_view r);
+    bool operator()(std::string_view a, std::string_view b) const { return Cle(a) < Cle(b); }
+    std::uint64_t Prefix(std::string_view r) const { return BytePrefix(Cle(r)); }
+  };
+  RunSort<OrdreCle> tri_;
+  std::string enr_;  // the movement being added
+  bool lecture_ = false;
 };
 
 // The labels of movements taken in record order: their label lines, which lie near one another
@@ -134,8 +138,5 @@ struct DateLue {
   std::int32_t no = 0;
 };
 DateLue LitDate(std::string_view stock);
-
-// Without trailing blanks (bytes below 33 are kept: they may be data).
-std::string SansBlancs(std::string_view t);
 
 }  // namespace ky::clot

@@ -16,13 +16,6 @@
 namespace ky {
 namespace {
 
-// A field's bytes blank-padded to its width (a short record holds only part of them).
-std::string Padded(std::string_view bytes, std::size_t width) {
-  std::string s(bytes);
-  s.resize(width, ' ');
-  return s;
-}
-
 // The key of a record text in an index, piece the piece number of a piece-number key.
 void Compose(const CgIndexDesc& ix, std::string_view record, std::string_view piece,
              std::string& key) {
@@ -58,8 +51,8 @@ void CgData::KeysInto(CgIndex i, std::string_view record, std::vector<std::strin
   if (!ix.byPieceNumber) {
     compose({});
   } else {
-    const std::string p1 = Padded(CgPlace::NOPM.In(record), CgPlace::NOPM.size());
-    const std::string p2 = Padded(CgPlace::ANOPM.In(record), CgPlace::ANOPM.size());
+    const std::string p1 = FitLeft(CgPlace::NOPM.In(record), CgPlace::NOPM.size());
+    const std::string p2 = FitLeft(CgPlace::ANOPM.In(record), CgPlace::ANOPM.size());
     if (!TrimEndView(p1).empty()) compose(p1);
     if (!TrimEndView(p2).empty() && TrimEndView(p2) != TrimEndView(p1)) compose(p2);
   }

@@ -17,6 +17,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/lettering/lettering.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -32,12 +33,6 @@ constexpr layout::Place kDate = CgPlace::DATM, kLet = CgPlace::DATLETM, kEch = C
                         kSens = CgPlace::SENSM, kMt = CgPlace::MTM, kPiece = CgPlace::NOPM,
                         kLetP = CgPlace::DATLETPM;
 const std::string kVide(kLet.size(), ' ');
-
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 std::int32_t Jour(const std::string& rec, layout::Place date) {
   return rec.size() >= date.end() ? dates::Unpack(rec.substr(date.at(), date.size())) : 0;
@@ -138,7 +133,7 @@ TableLettrage& TabLet() {
 
 void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t& DateDeb,
              std::int32_t& DateFin) {
-  const std::string ncpc = Fit(d.buf.NCPC, CgLargeur::NCPC);
+  const std::string ncpc = FitLeft(d.buf.NCPC, CgLargeur::NCPC);
   const std::string prefix = "O" + ncpc;
   t.Vide();
   t.compte = ncpc;
@@ -260,7 +255,7 @@ void EcrLettrage(CgData& d, TableLettrage& t) {
         pc[lettered.at()] = 'O';
         rf.EcrireFichier(d.NF(CgFile::Pc), t.noEnrPc, pc);
       }
-      if (Fit(d.buf.NCPC, CgLargeur::NCPC) == t.compte) d.buf.LETFAITPC = "O";
+      if (FitLeft(d.buf.NCPC, CgLargeur::NCPC) == t.compte) d.buf.LETFAITPC = "O";
     }
   }
 }

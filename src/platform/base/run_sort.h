@@ -61,13 +61,7 @@ class RunSort {
   // Ends the additions: the records are then given back in order by Next.
   void Finish() {
     if (runs_.empty()) {
-      std::sort(places_.begin(), places_.end(), [&](const Place& a, const Place& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const std::string_view x = At(a.at), y = At(b.at);
-        if (order_(x, y)) return true;
-        if (order_(y, x)) return false;
-        return a.at < b.at;
-      });
+      SortPlaces();
       inMemory_ = true;
       next_ = 0;
       return;
@@ -85,23 +79,11 @@ class RunSort {
           longer.push_back(std::move(runs_[i]));
           continue;
         }
-        Run out;
-        out.at = file_.Size();
-        std::string block;
+        RunWriter out(*this);
         StartMerge(i, end);
         std::string_view r;
-        while (NextMerged(r)) {
-          const auto n = static_cast<std::uint32_t>(r.size());
-          block.append(reinterpret_cast<const char*>(&n), 4);
-          block.append(r);
-          if (block.size() >= limits_.readAhead) {
-            file_.Append(block.data(), block.size());
-            block.clear();
-          }
-        }
-        if (!block.empty()) file_.Append(block.data(), block.size());
-        out.end = file_.Size();
-        longer.push_back(std::move(out));
+        while (NextMerged(r)) out.Put(r);
+        longer.push_back(out.End());
       }
       runs_ = std::move(longer);
     }
@@ -173,8 +155,36 @@ class RunSort {
     return std::string_view(buffer_).substr(place + 4, n);
   }
 
-  // The records held, sorted, written as a run.
-  void Spill() {
+  // A run written at the end of the temporary file: each record after its length (4 bytes),
+  // gathered and written a read-ahead's worth at a time.
+  class RunWriter {
+   public:
+    explicit RunWriter(RunSort& sort) : sort_(sort) { run_.at = sort.file_.Size(); }
+    void Put(std::string_view r) {
+      const auto n = static_cast<std::uint32_t>(r.size());
+      block_.append(reinterpret_cast<const char*>(&n), 4);
+      block_.append(r);
+      if (block_.size() >= sort_.limits_.readAhead) Write();
+    }
+    // The run written, once its last record is put.
+    Run End() {
+      if (!block_.empty()) Write();
+      run_.end = sort_.file_.Size();
+      return std::move(run_);
+    }
+
+   private:
+    void Write() {
+      sort_.file_.Append(block_.data(), block_.size());
+      block_.clear();
+    }
+    RunSort& sort_;
+    Run run_;
+    std::string block_;
+  };
+
+  // The records held put in order (those of equal order as they were added).
+  void SortPlaces() {
     std::sort(places_.begin(), places_.end(), [&](const Place& a, const Place& b) {
       if (a.prefix != b.prefix) return a.prefix < b.prefix;
       const std::string_view x = At(a.at), y = At(b.at);
@@ -182,19 +192,14 @@ class RunSort {
       if (order_(y, x)) return false;
       return a.at < b.at;
     });
-    Run run;
-    run.at = file_.Size();
-    std::string out;
-    for (const Place& p : places_) {
-      out.append(buffer_, p.at, 4 + At(p.at).size());
-      if (out.size() >= limits_.readAhead) {
-        file_.Append(out.data(), out.size());
-        out.clear();
-      }
-    }
-    if (!out.empty()) file_.Append(out.data(), out.size());
-    run.end = file_.Size();
-    runs_.push_back(std::move(run));
+  }
+
+  // The records held, sorted, written as a run.
+  void Spill() {
+    SortPlaces();
+    RunWriter out(*this);
+    for (const Place& p : places_) out.Put(At(p.at));
+    runs_.push_back(out.End());
     buffer_.clear();  // its room kept for the next run
     places_.clear();
   }

@@ -16,6 +16,12 @@ std::string TrimBlanksEnd(std::string_view s) {
   return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
 }
 
+std::string TrimBlanks(std::string_view s) {
+  const std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string_view::npos) return std::string();
+  return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
+}
+
 std::string TrimStart(std::string_view s) {
   const std::size_t a = s.find_first_not_of(' ');
   return a == std::string_view::npos ? std::string() : std::string(s.substr(a));

@@ -25,6 +25,9 @@ std::string TrimEnd(std::string_view s);
 // Without its trailing blanks only: a text whose line ends and control bytes are data (a
 // comment's lines end in "\n"; its leading blanks are kept too).
 std::string TrimBlanksEnd(std::string_view s);
+// Without the blanks at both ends only: a text whose control bytes are data wherever they stand
+// (a line of a list, a cell of a grid).
+std::string TrimBlanks(std::string_view s);
 // Without its leading blanks (only blanks: a leading control byte is data).
 std::string TrimStart(std::string_view s);
 // Without leading blanks and trailing filler: what a user typed (" 12 " -> "12").

@@ -17,6 +17,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/run_state.h"
+#include "platform/base/text_fit.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/sysfile/sysfile_internal.h"
 
@@ -27,14 +28,6 @@ using sysfile::GetState;
 
 constexpr std::string_view kHeader = "KYEnt\t1";
 constexpr std::size_t kFields = 10;
-
-std::string RightTrim(std::string s) {
-  while (!s.empty() && (static_cast<unsigned char>(s.back()) < 33 ||
-                        static_cast<unsigned char>(s.back()) == 255)) {
-    s.pop_back();
-  }
-  return s;
-}
 
 std::string EscapeField(std::string_view s) {
   std::string out;
@@ -217,7 +210,7 @@ std::vector<CompanyRecord> SystemFileService::Entreprises() {
 }
 
 bool SystemFileService::ExisteEnt(const std::string& code) {
-  const std::string key = RightTrim(code);
+  const std::string key = TrimEnd(code);
   for (const CompanyRecord& r : Entreprises()) {
     if (r.code == key) {
       Load(r);
@@ -228,10 +221,10 @@ bool SystemFileService::ExisteEnt(const std::string& code) {
 }
 
 bool SystemFileService::RechNomEnt(const std::string& name) {
-  const std::string key = RightTrim(name);
+  const std::string key = TrimEnd(name);
   if (key.empty()) return false;
   for (const CompanyRecord& r : Entreprises()) {
-    if (RightTrim(r.name) == key) {
+    if (TrimEnd(r.name) == key) {
       Load(r);
       return true;
     }
@@ -262,7 +255,7 @@ void SystemFileService::EcrireEnt(const std::string& code, const std::string& na
                                   const std::string& password, const std::string& further2,
                                   const std::string& further3) {
   CompanyRecord r;
-  r.code = RightTrim(code);
+  r.code = TrimEnd(code);
   if (!sysfile::ValidCode(r.code)) {
     throw KyError(sysfile::kErrBadValue, "Code Entreprise Incorrect : <"_cp + code + ">",
                   "SystemFileService.EcrireEnt");
@@ -280,7 +273,7 @@ void SystemFileService::EcrireEnt(const std::string& code, const std::string& na
   r.blocking = blocking;
   r.further2 = further2;
   r.further3 = further3;
-  const std::string typed = RightTrim(password);
+  const std::string typed = TrimEnd(password);
   r.password_hash = EstEmpreinteMotDePasse(typed) ? typed : HashMotDePasse(typed);
 
   sysfile::State& st = GetState();
@@ -326,7 +319,7 @@ std::string SystemFileService::ListeEnts() {
 
 void SystemFileService::ExerciceEnt(const std::string& first, const std::string& last) {
   RunState run;
-  const std::string cp = RightTrim(run.Cp());
+  const std::string cp = TrimEnd(run.Cp());
   for (const CompanyRecord& r : Entreprises()) {
     if (r.code != cp) continue;
     EcrireEnt(r.code, r.name, r.further1, first, last, r.blocking, r.password_hash, r.further2,
@@ -342,7 +335,7 @@ void SystemFileService::ActualiseEnt() {
   RunState run;
   if (!GetState().params_loaded) ChargeParSyst();
   CommitPending();
-  const std::string cp = RightTrim(run.Cp());
+  const std::string cp = TrimEnd(run.Cp());
   run.DirEnt() = cp.empty() || !sysfile::ValidCode(cp) ? std::string() : run.DirFich() + cp + "/";
   if (!cp.empty()) ExisteEnt(cp);
   RefreshMark();
@@ -351,7 +344,7 @@ void SystemFileService::ActualiseEnt() {
 void SystemFileService::SynchroSysteme() { CommitPending(); }
 
 bool SystemFileService::EntCourante(bool) {
-  const std::string cp = RightTrim(RunState().Cp());
+  const std::string cp = TrimEnd(RunState().Cp());
   if (cp.empty()) return false;
   for (const CompanyRecord& r : Entreprises()) {
     if (r.code == cp) return true;

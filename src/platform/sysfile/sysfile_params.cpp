@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/base/run_state.h"
+#include "platform/base/text_fit.h"
 #include "platform/base/value.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/sysfile/sysfile_internal.h"
@@ -45,7 +46,7 @@ std::string Directory(std::string dir) {
   for (char& c : dir) {
     if (c == '\\') c = '/';
   }
-  while (!dir.empty() && dir.back() == ' ') dir.pop_back();
+  dir = TrimBlanksEnd(dir);
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir;
 }
@@ -131,8 +132,7 @@ void SystemFileService::ChargeParSyst() {
   run.NomAplSpecif() = p.nas;
   run.MargeGaucheImpCm() = p.mgi;
   if (run.Cp().empty()) {
-    std::string ce = p.ce;
-    while (!ce.empty() && ce.back() == ' ') ce.pop_back();
+    const std::string ce = TrimBlanksEnd(p.ce);
     // A code that is no company code could name a path outside the data folder: no company is
     // current then, and the user chooses one.
     if (sysfile::ValidCode(ce)) run.Cp() = ce;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/zip/zip_internal.h"
 
 namespace ky::zip {
@@ -26,8 +27,7 @@ namespace {
 
 // Device names a Windows share reads as devices, with or without an extension ("COM1.Dat").
 bool ReservedDevice(std::string_view name) {
-  std::string base(name.substr(0, name.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
+  std::string base = TrimBlanksEnd(name.substr(0, name.find('.')));
   for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
   return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
@@ -26,12 +27,6 @@ std::string Decimal(double n) {
   std::string s = KyNbCh::TexteNb(n);
   if (!s.empty() && s[0] == ' ') s.erase(0, 1);
   return s;
-}
-
-std::string Trim(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 ColonneCadre& Colonne(std::int16_t k) { return Cadre().Colonnes[static_cast<std::size_t>(k - 1)]; }
@@ -232,11 +227,11 @@ void KyImp::EdTitre(const std::string& T, const std::string& OE, bool Entreprise
   } else {
     KyAno().Ano(kAnoGenreTitre);
   }
-  EdtTitre(Trim(T), mode, true, 0);
+  EdtTitre(TrimBlanks(T), mode, true, 0);
   SautLigne(1);
   if (Entreprise) {
     KyDec kd;
-    EdtTitre(Trim("Entreprise : " + kd.Cp() + "-" + kd.NomEnt()), "PD", true, 0);
+    EdtTitre(TrimBlanks("Entreprise : " + kd.Cp() + "-" + kd.NomEnt()), "PD", true, 0);
     SautLigne(1);
   }
 }
@@ -281,7 +276,7 @@ std::int32_t TwipsDeCm(float cm) {
 void KyImp::EdtAbsCM(const std::string& D, const std::string& M, float PosAbsCM, bool MG,
                      std::int32_t Coul, const std::string& C, const std::string& NomPolice,
                      bool Soul, bool Ital) {
-  std::string font = Trim(NomPolice).empty() ? std::string("Arial") : NomPolice;
+  std::string font = TrimBlanks(NomPolice).empty() ? std::string("Arial") : NomPolice;
   std::string mode = M;
   std::int16_t width = 0;
   AffEd(D, false, mode, "A", width, "0", 0, C, MG, Coul, TwipsDeCm(PosAbsCM), font, Soul, Ital);

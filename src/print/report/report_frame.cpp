@@ -8,6 +8,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/metrics.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "print/output/KyEdition.h"
 #include "print/report/report_limits.h"
@@ -21,11 +22,6 @@ namespace {
 
 double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
-std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // ---- Reading the list -----------------------------------------------------------------------
 
 // A column of the frame, read from its list E.
@@ -36,7 +32,7 @@ NoeudCadre LitColonne(std::string E) {
   ColonneCadre c;
   std::string id, header, type, width;
   bl.PremList(E, id);
-  c.Id = RightTrim(id);
+  c.Id = TrimBlanksEnd(id);
   bl.PremList(E, header);
   bl.PremList(E, type);
   c.Type = type.empty() ? ' ' : type[0];

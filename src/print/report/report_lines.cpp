@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/screen/control.h"
 #include "print/output/KyEdition.h"
 #include "print/report/print_modes.h"
@@ -22,11 +23,6 @@ namespace {
 
 // Lines read back for a replay, kept at once: a replay reads each line when its event comes.
 constexpr std::size_t kLuesEnMemoire = 256;
-
-std::string RightTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // A whole number with the leading blank of its sign.
 std::string Signed(long n) { return (n < 0 ? "" : " ") + std::to_string(n); }
@@ -326,7 +322,7 @@ void AffEd(const std::string& D, bool ErrDep, std::string& M, const std::string&
   auto& st = Lignes();
   if (M == "@") M = st.ModeImpCourant;
   if (!KyDec().Abandon()) {
-    std::string x = RightTrim(D);
+    std::string x = TrimBlanksEnd(D);
     if (T == "N" || T == "M") {
       const int nd = ND == "?" ? KyNbCh::NbDec(x) : static_cast<int>(Value(ND));
       std::string formatted;
@@ -504,7 +500,7 @@ std::int16_t RechTypeLigne(const std::string& Nom) {
 void MemTypeLigne(const std::string& Nom, std::int32_t Mode) {
   FinLigneMem();
   auto& st = Lignes();
-  const std::string nom = RightTrim(Nom);
+  const std::string nom = TrimBlanksEnd(Nom);
   std::int16_t idx = RechTypeLigne(nom);
   if (idx == 0) {
     if (st.TypesLigne.size() + 1 > kMaxTypesLigne) KyAno().Ano(kAnoTropDeTypesLigne);

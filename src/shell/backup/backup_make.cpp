@@ -3,6 +3,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/safe_files.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/zip/ZipService.h"
 #include "shared/context/KyDec.h"
@@ -12,11 +13,6 @@
 namespace ky {
 
 namespace {
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string CommonArchive() {
   KyDec kd;
@@ -87,7 +83,7 @@ void NomSauvInt(std::string& Nom, std::int16_t& TR) {
   for (;;) {
     ks.Sai("NomSI", Nom, TR, false, "[]", "B");
     if (TR == kd.FH() || TR == kd.PH() || TR == 0) return;
-    Nom = RTrim(Nom);
+    Nom = TrimBlanksEnd(Nom);
     const std::string problem = ProblemeNomSauvegarde(Nom);
     if (problem.empty()) return;
     ks.MesBasEcran("Rouge", "Nom de Sauvegarde Refusé : "_cp + problem);
@@ -132,7 +128,7 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
     } else {
       NomSauvInt(nom, tr);
     }
-    nom = RTrim(nom);
+    nom = TrimBlanksEnd(nom);
     if (tr == kd.FH() || tr == kd.PH() || tr == 0 || nom.empty()) return;
     const std::string folder = backup::Slashes(kd.DirEnt() + "Sauv/");
     const std::string archive = folder + kd.Cp() + nom + ".Zip";

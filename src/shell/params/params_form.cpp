@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
@@ -56,11 +57,6 @@ constexpr int kLineCE = 1, kLineRA = 4, kLineRF = 7, kLineParcourir = 8, kLineTP
 constexpr int kColParcourir = 26, kColLabTPI = 2, kColSample = 20, kColCodes = 42,
               kColEnregistrement = 20, kColAbandon = 45;
 constexpr int kFormColumns = 96, kPathColumns = 90;
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // `focus`: the button Enter presses (empty: the box's own choice).
 std::string Message(const std::string& type, const std::string& title, const std::string& text,
@@ -221,7 +217,7 @@ class Form {
     KySaisie ks;
     std::int16_t tr = 0;
     ks.Sai(name, value, tr);
-    value = RTrim(value);
+    value = TrimBlanksEnd(value);
     return KeyMove(tr);
   }
 
@@ -333,7 +329,8 @@ class Form {
     return false;
   }
   bool AppDirOk() const {
-    return !RTrim(v_.ra).empty() && RecordFileService().ExisteRep(AvecSeparateurFinal(v_.ra));
+    return !TrimBlanksEnd(v_.ra).empty() &&
+           RecordFileService().ExisteRep(AvecSeparateurFinal(v_.ra));
   }
   void TellAppDir() const {
     Message("Information", "Avertissement",

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -74,8 +75,7 @@ std::string NomAplSpecif(const std::string& cas, const std::string& nas) {
   BracketListService listes;
   const std::string codes = kCodesAplSpecif;
   const std::int32_t n = listes.NbListe(codes);
-  std::string code = cas;
-  while (!code.empty() && code.back() == ' ') code.pop_back();
+  const std::string code = TrimBlanksEnd(cas);
   // Every code of the list is found whatever its case and the case typed ("Vek" too).
   for (std::int32_t i = 1; i <= n; ++i) {
     if (FoldName(listes.ProList(codes, i)) == FoldName(code)) {

@@ -3,6 +3,7 @@
 // definition files are read from the system files folder only, and a name that is not a plain
 // file name (a path, a dot) is never opened: stored data cannot lead the listing elsewhere.
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
@@ -14,9 +15,6 @@
 namespace ky {
 namespace {
 
-std::string Trim(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
-std::string Fit(const std::string& s, int n) { return KyNbCh::FCG(s, n, true); }
-
 bool Quitte(std::int16_t tr) {
   KyDec kd;
   return tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie();
@@ -25,7 +23,7 @@ bool Quitte(std::int16_t tr) {
 }  // namespace
 
 bool NomDefinitionValide(const std::string& fdd) {
-  const std::string t = Trim(fdd);
+  const std::string t = TrimEnd(fdd);
   if (t.empty()) return false;
   for (char c : t) {
     const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -36,7 +34,7 @@ bool NomDefinitionValide(const std::string& fdd) {
 }
 
 std::string CheminDefinition(const std::string& fdd) {
-  return KyDec().DirFichSyst() + Trim(fdd) + ".DOM";
+  return KyDec().DirFichSyst() + TrimEnd(fdd) + ".DOM";
 }
 
 void EntDomaine(std::string& Code, std::int16_t& TR) {
@@ -58,7 +56,7 @@ void EntDomaine(std::string& Code, std::int16_t& TR) {
     ks.MesSD("CODOM", "B", "Suppression : Confirmez par F6", false);
     if (E != 0) {
       rf.LireEnr(d.NFDom, E);
-      ks.MesBasEcran("B", "Enregistrement Précédent "_cp + Trim(d.c.CODOM));
+      ks.MesBasEcran("B", "Enregistrement Précédent "_cp + TrimEnd(d.c.CODOM));
     }
     enum class Etape { Code, Nom, Fichier } etape = Etape::Code;
     std::string code;
@@ -69,14 +67,14 @@ void EntDomaine(std::string& Code, std::int16_t& TR) {
         case Etape::Code: {
           code = Code;
           ks.Sai("CODOM", code, TR, false, "[]", "B");
-          if (Quitte(TR) || Trim(code).empty()) return;
-          code = Trim(code);
+          if (Quitte(TR) || TrimEnd(code).empty()) return;
+          code = TrimEnd(code);
           bool trouve = false;
-          ba.LectCle(d.NBaDom, Fit(code, 20), d.NFDom, trouve);
+          ba.LectCle(d.NBaDom, FitLeft(code, 20), d.NFDom, trouve);
           if (trouve) {
             F = rf.LocFich(d.NFDom);
-            nom = Trim(d.c.NOMDOM);
-            fichier = Trim(d.c.FDD);
+            nom = TrimEnd(d.c.NOMDOM);
+            fichier = TrimEnd(d.c.FDD);
             ks.ConsDon("NOMDOM", nom);
             ks.ConsDon("FDD", fichier);
             ks.MesAD("CODOM", "I", TR == kd.F6() ? "SUPPRESSION" : "MODIFICATION");
@@ -90,7 +88,7 @@ void EntDomaine(std::string& Code, std::int16_t& TR) {
             if (kd.AbandonSaisie()) return;
             if (TR == kd.CR() && oui) {
               MajDictionnaire maj;
-              ba.SupP(d.NBaDom, Fit(code, 20), F, d.NFDom);
+              ba.SupP(d.NBaDom, FitLeft(code, 20), F, d.NFDom);
               E = 0;
               suivante = true;
             }
@@ -115,11 +113,11 @@ void EntDomaine(std::string& Code, std::int16_t& TR) {
             MajDictionnaire maj;
             if (F != 0) {
               rf.LireEnr(d.NFDom, F);
-              ba.SupP(d.NBaDom, Fit(code, 20), F, d.NFDom);
+              ba.SupP(d.NBaDom, FitLeft(code, 20), F, d.NFDom);
             }
-            d.c.CODOM = Fit(code, 20);
-            d.c.NOMDOM = Fit(Trim(nom), 40);
-            d.c.FDD = Fit(Trim(fichier), 8);
+            d.c.CODOM = FitLeft(code, 20);
+            d.c.NOMDOM = FitLeft(TrimEnd(nom), 40);
+            d.c.FDD = FitLeft(TrimEnd(fichier), 8);
             ba.InsP(d.NBaDom, d.c.CODOM, d.NFDom, E);
             suivante = true;
           }
@@ -148,7 +146,7 @@ void EdtDomaine() {
   // An abandon right after the frame still closes the report.
   if (!kd.Abandon()) {
     for (; trouve; ba.SuivCle(d.NBaDom, d.NFDom, trouve, cle)) {
-      const std::string nom = Trim(d.c.FDD) + ".DOM";
+      const std::string nom = TrimEnd(d.c.FDD) + ".DOM";
       imp.ACol("CODOM", KyNbCh::AsciiAnsi(d.c.CODOM));
       imp.ACol("NOMDOM", KyNbCh::AsciiAnsi(d.c.NOMDOM));
       imp.ACol("FDD", KyNbCh::AsciiAnsi(nom));

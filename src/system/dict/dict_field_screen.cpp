@@ -3,6 +3,7 @@
 // walk, add, insert, delete, duplicate and choose lines. Nothing reaches the dictionary files
 // before the save of the file screen.
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -14,7 +15,6 @@
 namespace ky {
 namespace {
 
-std::string Trim(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
 std::string Num(std::int32_t n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
 char Lettre(const std::string& s) { return s.empty() ? ' ' : s[0]; }
@@ -50,7 +50,7 @@ Suite AutresChamps(TableLignes& t, int i, std::int32_t debut, int& totalDefaut) 
       case 1: {
         ks.Sai("LF2", t.Cell(i, 2), TR, false, "[]", "B");
         if (TR == kd.FH() || TR == kd.PH()) return Suite::Nom;
-        t.Cell(i, 2) = Trim(t.Cell(i, 2));
+        t.Cell(i, 2) = TrimEnd(t.Cell(i, 2));
         if (RangType(t.Cell(i, 2)) == 0) break;
         ks.MesAD("LF2", "N", NomType(t.Cell(i, 2)));
         etape = 2;
@@ -125,14 +125,14 @@ Suite AutresChamps(TableLignes& t, int i, std::int32_t debut, int& totalDefaut) 
           etape = r;
           break;
         }
-        t.Cell(i, 5) = Trim(t.Cell(i, 5));
+        t.Cell(i, 5) = TrimEnd(t.Cell(i, 5));
         if (VariableValide(t.Cell(i, 5))) etape = 6;
         break;
       }
       case 6: {
         const std::string def = ExempleDefaut(type, dec, KyNbCh::CVI(t.Cell(i, 3)),
-                                              Lettre(t.Cell(i, 8)), Trim(t.Cell(i, 1)));
-        if (Trim(t.Cell(i, 6)).empty()) {
+                                              Lettre(t.Cell(i, 8)), TrimEnd(t.Cell(i, 1)));
+        if (TrimEnd(t.Cell(i, 6)).empty()) {
           t.Cell(i, 6) = def;
           ks.MesSD("LF6", "N", "", false);
         } else {
@@ -149,11 +149,11 @@ Suite AutresChamps(TableLignes& t, int i, std::int32_t debut, int& totalDefaut) 
       }
       case 7: {
         const std::string impl = DomaineImplicite(type, dec, Lettre(t.Cell(i, 8)));
-        if (Trim(t.Cell(i, 10)).empty() && i > t.NbLignes) {
+        if (TrimEnd(t.Cell(i, 10)).empty() && i > t.NbLignes) {
           t.Cell(i, 10) = impl;
         } else {
-          ks.MesSD("LF10", "N",
-                   "Domaine Implicite : " + (impl.empty() ? "Prédéfini"_cp : impl), false);
+          ks.MesSD("LF10", "N", "Domaine Implicite : " + (impl.empty() ? "Prédéfini"_cp : impl),
+                   false);
         }
         ks.Sai("LF10", t.Cell(i, 10), TR, false, "[]", "B");
         if (const int r = retour(6); r != 0) {
@@ -161,7 +161,7 @@ Suite AutresChamps(TableLignes& t, int i, std::int32_t debut, int& totalDefaut) 
           etape = r;
           break;
         }
-        t.Cell(i, 10) = Trim(t.Cell(i, 10));
+        t.Cell(i, 10) = TrimEnd(t.Cell(i, 10));
         if (t.Cell(i, 10).empty()) {
           ks.MesSD("LF10", "B", "Domaine Prédéfini Primitif"_cp, false);
           etape = 8;
@@ -180,19 +180,19 @@ Suite AutresChamps(TableLignes& t, int i, std::int32_t debut, int& totalDefaut) 
           if (tr == kd.FH() || tr == kd.PH()) break;
         }
         if (!trouve) break;  // the code asked again
-        ks.MesSD("LF10", "B", Trim(d.c.NOMDOM), false);
+        ks.MesSD("LF10", "B", TrimEnd(d.c.NOMDOM), false);
         etape = 8;
         break;
       }
       case 8: {
-        if (Trim(t.Cell(i, 7)).empty()) t.Cell(i, 7) = std::string(1, ModificationDefaut(type));
+        if (TrimEnd(t.Cell(i, 7)).empty()) t.Cell(i, 7) = std::string(1, ModificationDefaut(type));
         ks.Sai("LF7", t.Cell(i, 7), TR, false, "[]", "B");
         if (const int r = retour(7); r != 0) {
           if (r < 0) return Suite::Nom;
           etape = r;
           break;
         }
-        std::string m = Trim(t.Cell(i, 7));
+        std::string m = TrimEnd(t.Cell(i, 7));
         KyNbCh::MinMaj(m);
         t.Cell(i, 7) = m;
         if (NomModification(m).empty()) break;
@@ -252,8 +252,9 @@ bool EcranLignes(TableLignes& t, const std::string& nomFic, int& totalDefaut) {
     ks.MesSD("LF10", "N", "Rien si Domaine Primitif", false);
     if (i > 1) {
       const int p = i - 1;
-      std::string prec = "Champs Précédent : "_cp + Trim(t.Cell(p, 1)) + " " + Trim(t.Cell(p, 5)) +
-                         " " + t.Cell(p, 2) + Num(KyNbCh::CVI(t.Cell(p, 3)));
+      std::string prec = "Champs Précédent : "_cp + TrimEnd(t.Cell(p, 1)) + " " +
+                         TrimEnd(t.Cell(p, 5)) + " " + t.Cell(p, 2) +
+                         Num(KyNbCh::CVI(t.Cell(p, 3)));
       if (t.Cell(p, 2) == "M" || t.Cell(p, 2) == "N") {
         prec += "." + std::to_string(KyNbCh::CVI(t.Cell(p, 4)));
       }
@@ -263,7 +264,7 @@ bool EcranLignes(TableLignes& t, const std::string& nomFic, int& totalDefaut) {
     std::int16_t TR = 0;
     ks.Sai("LF1", t.Cell(i, 1), TR, false, "[]", "B");
     if (kd.AbandonSaisie()) return false;
-    t.Cell(i, 1) = Trim(t.Cell(i, 1));
+    t.Cell(i, 1) = TrimEnd(t.Cell(i, 1));
     const bool vide = t.Cell(i, 1).empty();
     if (TR == kd.FH() || TR == kd.PH()) {
       if (i == 1) return false;

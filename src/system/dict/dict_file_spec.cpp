@@ -5,6 +5,7 @@
 // says so.
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
@@ -19,11 +20,8 @@
 namespace ky {
 namespace {
 
-std::string Trim(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
-std::string Fit(const std::string& s, int n) { return KyNbCh::FCG(s, n, true); }
-
 int Valeur(const std::string& s) {
-  const std::string t = Trim(s);
+  const std::string t = TrimEnd(s);
   if (t.empty() || t.size() > 5) return -1;
   for (char c : t) {
     if (c < '0' || c > '9') return -1;
@@ -47,7 +45,7 @@ void Declarations(const std::string& nomfic) {
     return;
   }
   Message("Information", "Programme Absent dans S",
-          "Génération des Déclarations du Fichier "_cp + Trim(nomfic));
+          "Génération des Déclarations du Fichier "_cp + TrimEnd(nomfic));
 }
 
 enum class Issue { NomGarde, NouvellePasse };
@@ -86,7 +84,7 @@ Issue Sequence(int depuis) {
         ks.SaiLON(oui, TR, "B");
         if (kd.AbandonSaisie() || TR == kd.FH() || TR == kd.PH()) return Issue::NomGarde;
         if (oui) {
-          d.LitFic(Trim(nomfic));
+          d.LitFic(TrimEnd(nomfic));
           EdtFic(true);
         }
         return Issue::NouvellePasse;
@@ -116,9 +114,9 @@ std::int32_t EcritSpecification(const std::string& nom, const std::string& dfe,
     cs.SupChaine(d.NFLfic, d.c.PremLfic, d.c.DernLfic, d.c.LfAr, d.c.LfAv);
     ba.SupP(d.NBaFic, d.c.NOMFIC, F, d.NFFic);
   }
-  d.c.NOMFIC = Fit(nom, 6);
-  d.c.LONGENR = Fit(longenr, 5);
-  d.c.DFE = Fit(dfe, 1);
+  d.c.NOMFIC = FitLeft(nom, 6);
+  d.c.LONGENR = FitLeft(longenr, 5);
+  d.c.DFE = FitLeft(dfe, 1);
   ChainService::RazPtrChaine(d.c.PremLfic);
   ChainService::RazPtrChaine(d.c.DernLfic);
   std::int32_t E = 0;
@@ -172,13 +170,13 @@ void EntFic() {
     bool passe = true;
     while (passe) {
       ks.Sai("NOMFIC", nom, TR, false, "[]", "B");
-      nom = Trim(nom);
+      nom = TrimEnd(nom);
       if (kd.AbandonSaisie() || nom.empty() || TR == kd.FH() || TR == kd.PH()) return;
       if (!NomFichierValide(nom)) continue;
       F = d.LitFic(nom) ? rf.LocFich(d.NFFic) : 0;
       if (F != 0) {
         dfe = d.c.DFE == "O" ? "O" : "N";
-        longenr = Trim(d.c.LONGENR);
+        longenr = TrimEnd(d.c.LONGENR);
         ks.ConsDon("DFE", dfe);
         ks.ConsDon("LONGENR", longenr);
         ks.MesAD("NOMFIC", "I", TR == kd.F6() ? "SUPPRESSION" : "MODIFICATION");
@@ -241,7 +239,7 @@ void EntFic() {
             retour = true;
             break;
           }
-          longenr = Trim(longenr);
+          longenr = TrimEnd(longenr);
           if (Valeur(longenr) >= P && Valeur(longenr) >= 1) break;
         }
         if (retour) continue;

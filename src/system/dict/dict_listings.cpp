@@ -3,6 +3,7 @@
 // chainings, field lines with their positions), and both together for every file. The
 // dictionary belongs to no company, so titles carry no company line.
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -15,8 +16,6 @@
 
 namespace ky {
 namespace {
-
-std::string Trim(std::string_view s) { return std::string(KyNbCh::FRD(s)); }
 
 // The report is named by `document` (its PDF file and its page lines), titled by `titre`.
 void Ouvre(KyImp& imp, const std::string& titre, const std::string& document) {
@@ -70,11 +69,11 @@ void ListeFic(bool Fermer, std::string& L, const std::string& document) {
       const std::string nomfic = d.c.NOMFIC;
       imp.ACol("NOMFIC", nomfic, "@", true);
       imp.ACol("DFE", d.c.DFE);
-      bl.AdjQList(L, EscapeListText(Trim(nomfic)));
+      bl.AdjQList(L, EscapeListText(TrimEnd(nomfic)));
       std::vector<std::pair<std::string, std::string>> arbres;
       for (std::int64_t i = 1; i <= nba; ++i) {
         rf.LireEnr(d.NFBa, static_cast<std::int32_t>(AsLong(Value(bl.ProList(lba, i)))));
-        if (d.c.NOMD == nomfic) arbres.emplace_back(d.c.NATT, Trim(d.c.NOMT));
+        if (d.c.NOMD == nomfic) arbres.emplace_back(d.c.NATT, TrimEnd(d.c.NOMT));
       }
       struct Lien {
         std::string role, autre, fichier;
@@ -83,9 +82,9 @@ void ListeFic(bool Fermer, std::string& L, const std::string& document) {
       for (std::int64_t i = 1; i <= nch; ++i) {
         rf.LireEnr(d.NFChain, static_cast<std::int32_t>(AsLong(Value(bl.ProList(lch, i)))));
         if (d.c.CHAINL == nomfic) {
-          liens.push_back({"Ligne", "Entête"_cp, Trim(d.c.CHAINE)});
+          liens.push_back({"Ligne", "Entête"_cp, TrimEnd(d.c.CHAINE)});
         } else if (d.c.CHAINE == nomfic) {
-          liens.push_back({"Entête"_cp, "Ligne", Trim(d.c.CHAINL)});
+          liens.push_back({"Entête"_cp, "Ligne", TrimEnd(d.c.CHAINL)});
         }
       }
       std::size_t a = 0, c = 0;
@@ -127,14 +126,14 @@ void EdtFic(bool Ouvrir) {
   BracketListService bl;
   Dictionnaire& d = Dictionnaire::Get();
   const std::string nomfic = d.c.NOMFIC;
-  const std::string n = Trim(nomfic);
+  const std::string n = TrimEnd(nomfic);
   if (Ouvrir) {
     Ouvre(imp, "EDITION SPECIFICATIONS FICHIER " + n + ".DAT");
   } else {
     kd.NCE() = "EDITION SPECIFICATIONS FICHIER " + n + ".DAT";
     imp.EdTitre(kd.NCE(), "G", false);
   }
-  imp.EdtLS("Longueur : " + Trim(d.c.LONGENR) + " - No Canal : " + n + "D%", "PD");
+  imp.EdtLS("Longueur : " + TrimEnd(d.c.LONGENR) + " - No Canal : " + n + "D%", "PD");
   imp.EdtLS(d.c.DFE == "O" ? "Dépendance Par Entreprise"_cp : "Indépendant des Entreprises"_cp,
             "GS");
   imp.SautLigne(1);
@@ -143,14 +142,14 @@ void EdtFic(bool Ouvrir) {
   std::string cle;
   for (ba.PremCle(d.NBaBa, d.NFBa, trouve, cle); trouve; ba.SuivCle(d.NBaBa, d.NFBa, trouve, cle)) {
     if (d.c.NOMD != nomfic) continue;
-    const std::string t = Trim(d.c.NOMT);
+    const std::string t = TrimEnd(d.c.NOMT);
     imp.EdtLS("B-Arbre  " + std::string(d.c.NATT == "P" ? "Primaire" : "Secondaire") + " : " + t +
                   ".dab - No Canal : " + t + "T%",
               "PD");
     imp.EdtLS("Longueur de la Clé     : "_cp + d.c.LONGCLE, "MS");
     std::string s = "Construction de la Clé :"_cp;
     const std::string p(s.size(), ' ');
-    std::string reste = Trim(d.c.LCLE);
+    std::string reste = TrimEnd(d.c.LCLE);
     if (bl.EstListe(reste)) {
       while (bl.NbListe(reste) > 0) {
         std::string x;
@@ -169,7 +168,7 @@ void EdtFic(bool Ouvrir) {
   for (ba.PremCle(d.NBaChain, d.NFChain, trouve, cle); trouve;
        ba.SuivCle(d.NBaChain, d.NFChain, trouve, cle)) {
     if (d.c.CHAINL != nomfic && d.c.CHAINE != nomfic) continue;
-    const std::string l = Trim(d.c.CHAINL), h = Trim(d.c.CHAINE);
+    const std::string l = TrimEnd(d.c.CHAINL), h = TrimEnd(d.c.CHAINE);
     imp.EdtLS("Chaînage de : "_cp + l + ".dat (" + l + "D%) - " + "Entête : "_cp + h + ".dat (" +
                   h + "D%)",
               "PD");
@@ -199,10 +198,10 @@ void EdtFic(bool Ouvrir) {
     imp.ACol("NRUB", d.c.LF1);
     imp.ACol("FORMAT", LibelleType(d.c.LF2));
     imp.ACol("FORMINT", d.c.LfFmt + std::to_string(largeur));
-    imp.ACol("NOMVAR", Trim(d.c.LF5.substr(0, 15)) + "$");
+    imp.ACol("NOMVAR", TrimEnd(d.c.LF5.substr(0, 15)) + "$");
     imp.ACol("TYPEMOD", d.c.LF7);
-    imp.ACol("CODOM",
-             Trim(d.c.LF10).empty() ? "Prédéfini"_cp : KyNbCh::AsciiAnsi(d.c.LF10).substr(0, 20));
+    imp.ACol("CODOM", TrimEnd(d.c.LF10).empty() ? "Prédéfini"_cp
+                                                : KyNbCh::AsciiAnsi(d.c.LF10).substr(0, 20));
     imp.AColM("DEB", pos + 1);
     imp.AColM("FIN", pos + largeur);
     imp.Elc();

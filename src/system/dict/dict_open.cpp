@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
@@ -15,16 +16,8 @@
 namespace ky {
 namespace {
 
-std::string Pad(std::string_view v, int width) {
-  std::string s(v.substr(0, static_cast<std::size_t>(width)));
-  s.resize(static_cast<std::size_t>(width), ' ');
-  return s;
-}
-
-std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
-
 int Num(std::string_view v) {
-  const std::string t = Trim(v);
+  const std::string t = TrimEnd(v);
   if (t.empty() || t.size() > 9 ||
       !std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
     return 0;
@@ -116,7 +109,7 @@ void Dictionnaire::DeclareFichiersDecrits() {
   bool trouve = false;
   std::string cle;
   for (ba.PremCle(NBaFic, NFFic, trouve, cle); trouve; ba.SuivCle(NBaFic, NFFic, trouve, cle)) {
-    const std::string nom = Trim(c.NOMFIC);
+    const std::string nom = TrimEnd(c.NOMFIC);
     const bool parEnt = c.DFE == "O";
     if (nom.empty() || livres.count(nom) || (parEnt && cp.empty())) continue;
     decrits.push_back({nom, parEnt, Num(c.LONGENR)});
@@ -161,7 +154,7 @@ void Dictionnaire::DeclareFichiersDecrits() {
 
 bool Dictionnaire::LitFic(const std::string& nom) {
   bool trouve = false;
-  KyBa().LectCle(NBaFic, Pad(nom, 6), NFFic, trouve);
+  KyBa().LectCle(NBaFic, FitLeft(nom, 6), NFFic, trouve);
   return trouve;
 }
 
@@ -180,11 +173,11 @@ std::vector<DictLigne> Dictionnaire::Lignes(bool* ok) {
     }
     Lire(DictFile::Lfic, e);
     DictLigne l;
-    l.nom = Trim(c.LF1);
+    l.nom = TrimEnd(c.LF1);
     l.type = c.LF2.empty() ? ' ' : c.LF2[0];
     l.total = KyNbCh::CVI(c.LF3);
     l.decimales = KyNbCh::CVI(c.LF4);
-    l.variable = Trim(c.LF5);
+    l.variable = TrimEnd(c.LF5);
     l.format = c.LfFmt.empty() ? ' ' : c.LfFmt[0];
     l.longueur = KyNbCh::CVI(c.LfLong);
     out.push_back(std::move(l));
@@ -200,14 +193,14 @@ std::vector<DictArbre> Dictionnaire::Arbres(const std::string& nomd) {
   KyBa ba;
   bool trouve = false;
   std::string cle;
-  const std::string d = Pad(nomd, 6);
+  const std::string d = FitLeft(nomd, 6);
   for (ba.PremCle(NBaBa, NFBa, trouve, cle); trouve; ba.SuivCle(NBaBa, NFBa, trouve, cle)) {
     if (c.NOMD != d) continue;
     DictArbre a;
-    a.nom = Trim(c.NOMT);
+    a.nom = TrimEnd(c.NOMT);
     a.nature = c.NATT.empty() ? ' ' : c.NATT[0];
     a.longCle = Num(c.LONGCLE);
-    a.lcle = Trim(c.LCLE);
+    a.lcle = TrimEnd(c.LCLE);
     out.push_back(std::move(a));
   }
   return out;
@@ -221,7 +214,7 @@ std::vector<DictChainage> Dictionnaire::Chainages() {
   for (ba.PremCle(NBaChain, NFChain, trouve, cle); trouve;
        ba.SuivCle(NBaChain, NFChain, trouve, cle)) {
     out.push_back(
-        {Trim(c.CHAINL), Num(c.PNEA), Num(c.PNES), Trim(c.CHAINE), Num(c.PPE), Num(c.PDE)});
+        {TrimEnd(c.CHAINL), Num(c.PNEA), Num(c.PNES), TrimEnd(c.CHAINE), Num(c.PPE), Num(c.PDE)});
   }
   return out;
 }
@@ -248,7 +241,7 @@ void Dictionnaire::SupprimeFichier(const std::string& nom) {
   std::vector<std::pair<std::string, std::int32_t>> arbres;
   bool trouve = false;
   std::string cle;
-  const std::string d = Pad(nom, 6);
+  const std::string d = FitLeft(nom, 6);
   for (ba.PremCle(NBaBa, NFBa, trouve, cle); trouve; ba.SuivCle(NBaBa, NFBa, trouve, cle)) {
     if (c.NOMD == d) arbres.emplace_back(c.NOMT, rf.LocFich(NFBa));
   }
@@ -262,11 +255,11 @@ void Dictionnaire::AjouteLigne(std::int32_t fic, const DictLigne& l) {
   Blank(DictFile::Lfic);
   c.LfAr = PackLink(last);
   c.LfAv = "   ";
-  c.LF1 = Pad(l.nom, 40);
+  c.LF1 = FitLeft(l.nom, 40);
   c.LF2 = std::string(1, l.type);
   c.LF3 = KyNbCh::MKI(static_cast<std::int16_t>(l.total));
   c.LF4 = KyNbCh::MKI(static_cast<std::int16_t>(l.decimales));
-  c.LF5 = Pad(l.variable, 20);
+  c.LF5 = FitLeft(l.variable, 20);
   c.LF7 = "U";
   c.LfFmt = std::string(1, l.format);
   c.LfLong = KyNbCh::MKI(static_cast<std::int16_t>(l.longueur));
@@ -287,19 +280,19 @@ void Dictionnaire::EcritFichier(const DictFichier& f) {
   SupprimeFichier(f.nom);
   KyBa ba;
   Blank(DictFile::Fic);
-  c.NOMFIC = Pad(f.nom, 6);
+  c.NOMFIC = FitLeft(f.nom, 6);
   c.DFE = f.parEntreprise ? "O" : "N";
-  c.LONGENR = Pad(std::to_string(f.longEnr), 5);
+  c.LONGENR = FitLeft(std::to_string(f.longEnr), 5);
   std::int32_t e = 0;
   ba.InsP(NBaFic, c.NOMFIC, NFFic, e);
   for (const DictLigne& l : f.lignes) AjouteLigne(e, l);
   for (const DictArbre& a : f.arbres) {
     Blank(DictFile::Ba);
-    c.NOMT = Pad(a.nom, 6);
-    c.NOMD = Pad(f.nom, 6);
+    c.NOMT = FitLeft(a.nom, 6);
+    c.NOMD = FitLeft(f.nom, 6);
     c.NATT = std::string(1, a.nature);
-    c.LONGCLE = Pad(std::to_string(a.longCle), 5);
-    c.LCLE = Pad(a.lcle, 100);
+    c.LONGCLE = FitLeft(std::to_string(a.longCle), 5);
+    c.LCLE = FitLeft(a.lcle, 100);
     std::int32_t b = 0;
     ba.InsP(NBaBa, c.NOMT, NFBa, b);
   }
@@ -308,15 +301,15 @@ void Dictionnaire::EcritFichier(const DictFichier& f) {
 void Dictionnaire::EcritChainage(const DictChainage& ch) {
   KyBa ba;
   bool trouve = false;
-  ba.LectCle(NBaChain, Pad(ch.ligne, 6), NFChain, trouve);
+  ba.LectCle(NBaChain, FitLeft(ch.ligne, 6), NFChain, trouve);
   if (trouve) ba.SupP(NBaChain, c.CHAINL, RecordFileService().LocFich(NFChain), NFChain);
   Blank(DictFile::Chain);
-  c.CHAINL = Pad(ch.ligne, 6);
-  c.PNEA = Pad(std::to_string(ch.pnea), 5);
-  c.PNES = Pad(std::to_string(ch.pnes), 5);
-  c.CHAINE = Pad(ch.entete, 6);
-  c.PPE = Pad(std::to_string(ch.ppe), 5);
-  c.PDE = Pad(std::to_string(ch.pde), 5);
+  c.CHAINL = FitLeft(ch.ligne, 6);
+  c.PNEA = FitLeft(std::to_string(ch.pnea), 5);
+  c.PNES = FitLeft(std::to_string(ch.pnes), 5);
+  c.CHAINE = FitLeft(ch.entete, 6);
+  c.PPE = FitLeft(std::to_string(ch.ppe), 5);
+  c.PDE = FitLeft(std::to_string(ch.pde), 5);
   std::int32_t e = 0;
   ba.InsP(NBaChain, c.CHAINL, NFChain, e);
 }
@@ -348,9 +341,9 @@ int Dictionnaire::Installe(const DictAppli& a) {
   }
   for (const DictChainage& ch : a.chainages) {
     bool trouve = false;
-    KyBa().LectCle(NBaChain, Pad(ch.ligne, 6), NFChain, trouve);
-    if (trouve && Trim(c.CHAINE) == ch.entete && Num(c.PNEA) == ch.pnea && Num(c.PNES) == ch.pnes &&
-        Num(c.PPE) == ch.ppe && Num(c.PDE) == ch.pde) {
+    KyBa().LectCle(NBaChain, FitLeft(ch.ligne, 6), NFChain, trouve);
+    if (trouve && TrimEnd(c.CHAINE) == ch.entete && Num(c.PNEA) == ch.pnea &&
+        Num(c.PNES) == ch.pnes && Num(c.PPE) == ch.ppe && Num(c.PDE) == ch.pde) {
       continue;
     }
     EcritChainage(ch);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "system/dict/Dictionnaire.h"
@@ -20,12 +21,6 @@ namespace {
 std::string Trim(std::string s) {
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
   return s;
-}
-
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
 }
 
 // A position typed in a numeric field: its value, 0 for an empty or non-numeric text.
@@ -113,7 +108,7 @@ void EntBa(std::int16_t& TR) {
           ks.Sai("NOMT", wnomt, TR, false, "[]", "B");
           if (Quitte(TR) || Trim(wnomt).empty()) return;
           wnomt = Trim(wnomt);
-          E = Cherche(d, DictFile::Ba, d.NBaBa, Fit(wnomt, 6));
+          E = Cherche(d, DictFile::Ba, d.NBaBa, FitLeft(wnomt, 6));
           if (E != 0) {
             wnomd = Trim(d.c.NOMD);
             wnatt = Trim(d.c.NATT);
@@ -127,7 +122,7 @@ void EntBa(std::int16_t& TR) {
           const bool f6 = TR == kd.F6() && E != 0;
           if (Mode(ks, "NOMT", E != 0, TR)) {
             MajDictionnaire maj;
-            KyBa().SupP(d.NBaBa, Fit(wnomt, 6), E, d.NFBa);
+            KyBa().SupP(d.NBaBa, FitLeft(wnomt, 6), E, d.NFBa);
             suivante = true;
           } else if (!f6) {
             etape = Etape::Fichier;
@@ -180,12 +175,12 @@ void EntBa(std::int16_t& TR) {
           }
           wlong = std::to_string(longueur);
           ks.ConsDon("LONGCLE", wlong);
-          d.c.NOMT = Fit(wnomt, 6);
-          d.c.NOMD = Fit(wnomd, 6);
-          d.c.NATT = Fit(wnatt, 1);
-          d.c.LONGCLE = Fit(wlong, 5);
-          d.c.LCLE = Fit(wlcle, 100);
-          Enregistre(d, DictFile::Ba, d.NBaBa, Fit(wnomt, 6), E, d.RecordOf(DictFile::Ba));
+          d.c.NOMT = FitLeft(wnomt, 6);
+          d.c.NOMD = FitLeft(wnomd, 6);
+          d.c.NATT = FitLeft(wnatt, 1);
+          d.c.LONGCLE = FitLeft(wlong, 5);
+          d.c.LCLE = FitLeft(wlcle, 100);
+          Enregistre(d, DictFile::Ba, d.NBaBa, FitLeft(wnomt, 6), E, d.RecordOf(DictFile::Ba));
           suivante = true;
           break;
         }
@@ -230,7 +225,7 @@ void EntChain(std::int16_t& TR) {
           ks.Sai("CHAINL", chainl, TR, false, "[]", "B");
           if (Quitte(TR) || Trim(chainl).empty()) return;
           chainl = Trim(chainl);
-          E = Cherche(d, DictFile::Chain, d.NBaChain, Fit(chainl, 6));
+          E = Cherche(d, DictFile::Chain, d.NBaChain, FitLeft(chainl, 6));
           if (E != 0) {
             chaine = Trim(d.c.CHAINE);
             pnea = Trim(d.c.PNEA);
@@ -247,7 +242,7 @@ void EntChain(std::int16_t& TR) {
           if (Mode(ks, "CHAINL", E != 0, TR)) {
             {
               MajDictionnaire maj;
-              KyBa().SupP(d.NBaChain, Fit(chainl, 6), E, d.NFChain);
+              KyBa().SupP(d.NBaChain, FitLeft(chainl, 6), E, d.NFChain);
             }
             suivante = true;
             break;
@@ -313,13 +308,13 @@ void EntChain(std::int16_t& TR) {
           } else if (TR == kd.PH()) {
             etape = Etape::Ligne;
           } else if (accepte(Valeur(pde), Valeur(ppe), true)) {
-            d.c.CHAINL = Fit(chainl, 6);
-            d.c.PNEA = Fit(Trim(pnea), 5);
-            d.c.PNES = Fit(Trim(pnes), 5);
-            d.c.CHAINE = Fit(chaine, 6);
-            d.c.PPE = Fit(Trim(ppe), 5);
-            d.c.PDE = Fit(Trim(pde), 5);
-            Enregistre(d, DictFile::Chain, d.NBaChain, Fit(chainl, 6), E,
+            d.c.CHAINL = FitLeft(chainl, 6);
+            d.c.PNEA = FitLeft(Trim(pnea), 5);
+            d.c.PNES = FitLeft(Trim(pnes), 5);
+            d.c.CHAINE = FitLeft(chaine, 6);
+            d.c.PPE = FitLeft(Trim(ppe), 5);
+            d.c.PDE = FitLeft(Trim(pde), 5);
+            Enregistre(d, DictFile::Chain, d.NBaChain, FitLeft(chainl, 6), E,
                        d.RecordOf(DictFile::Chain));
             suivante = true;
           }

@@ -2,19 +2,13 @@
 // indentation, its type and the identification its writer gave; empty lines and labels go to
 // the text without being recorded.
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "system/gen/GenCode.h"
 
 namespace ky {
-namespace {
-
-std::string SansBlancsDevant(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TexteGenere& TexteGenere::Get() {
   static TexteGenere t;
@@ -30,7 +24,7 @@ void TexteGenere::InitGenCode() {
 }
 
 std::string TexteGenere::TypeInst(const std::string& ligne) {
-  std::string l = SansBlancsDevant(ligne);
+  std::string l = TrimStart(ligne);
   KyNbCh::MinMaj(l);
   if (!l.empty() && l.back() == ':') return "Etiquette";
   if (KyNbCh::Racine("IF", l) && KyNbCh::FiniPar(l, "THEN")) return "IF";
@@ -61,7 +55,7 @@ int TexteGenere::RechDecalId(const std::string& ident) const {
 
 void TexteGenere::AjoutLigne(const std::string& ligne, const std::string& ident) {
   const std::string type = TypeInst(ligne);
-  const std::string sans = SansBlancsDevant(ligne);
+  const std::string sans = TrimStart(ligne);
   if (type != "Etiquette" && !sans.empty()) {
     table_.push_back({static_cast<int>(ligne.size() - sans.size()), type, ident});
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "ui/choice/choice_procs.h"
@@ -12,20 +13,12 @@
 #include "ui/entry/KySaisie.h"
 
 namespace ky::choice {
-namespace {
-
-std::string Trim(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::int16_t RechNoColMat(const std::string& T) {
   Matrix& m = Mat();
   for (std::int32_t c = 1; c <= m.NbColMat; ++c) {
-    if (Trim(m.TabColMat[c].Titre) == T) return static_cast<std::int16_t>(c);
+    if (TrimBlanks(m.TabColMat[c].Titre) == T) return static_cast<std::int16_t>(c);
   }
   KyAno().AnoCom("<@" + T + "@> Non Trouvée"_cp, "RechNoColMat");
 }
@@ -33,7 +26,7 @@ std::int16_t RechNoColMat(const std::string& T) {
 std::string LireCelMat(std::int32_t N, std::int32_t C) {
   Matrix& m = Mat();
   if (!m.ValidLine(N) || !m.ValidCol(C)) return {};
-  return Trim(m.Cel(N, C));
+  return TrimBlanks(m.Cel(N, C));
 }
 
 void PosCelMat(const std::string& NomCol, std::int32_t N, std::int16_t& C, std::string& Contenu,

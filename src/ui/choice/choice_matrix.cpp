@@ -13,6 +13,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/metrics.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/lists/list_scan.h"
 #include "shared/anomaly/KyAno.h"
@@ -59,12 +60,6 @@ std::string NotADataList(std::string_view l) {
 // Number of text lines of a display text.
 int TextLines(std::string_view t) {
   return 1 + static_cast<int>(std::count(t.begin(), t.end(), '\r'));
-}
-
-std::string_view Trim(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // The number at the start of a text, as a number field reads it (0 when there is none).
@@ -206,7 +201,7 @@ void InitMat(const std::string& Entete, std::int32_t CoulFondTitre, std::int32_t
 }
 
 std::string TexteCellule(const std::string& V) {
-  std::string_view t = Trim(V);
+  const std::string t = TrimBlanks(V);
   if (!t.empty() && t.front() == '[') {
     std::vector<std::string> items;
     if (Elements(t, items)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/screen/control.h"
 #include "shared/anomaly/KyAno.h"
@@ -82,7 +83,7 @@ void KySaisie::AffBloc(const std::string& C, std::string& L, const std::string& 
   while (lists.NbListe(L) > 0) {
     std::string line;
     lists.PremList(L, line);
-    const std::string trimmed = entry::RTrim(line);
+    const std::string trimmed = TrimBlanksEnd(line);
     const std::int32_t width =
         MesCoul ? LongMesCoul(trimmed) : entry::RoundLong(LargeurTexte(trimmed));
     w = std::max(w, width);

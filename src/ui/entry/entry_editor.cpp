@@ -7,6 +7,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/metrics.h"
 #include "platform/base/object.h"
+#include "platform/base/text_fit.h"
 #include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -21,22 +22,6 @@ namespace {
 constexpr char kNeverDrawn = '\x01';  // a value starting with it is never drawn by the editor
 constexpr char kCutMarker = '\x16';   // ends a value too long for its field
 constexpr char kBullet = '\x95';      // "•": one per character of a hidden value
-
-// Trailing blanks and control characters (and "ÿ") removed, as field values are stored.
-void TrimEnd(std::string& s) {
-  int length = 0;
-  KyNbCh::LonVar(s, length);
-}
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-// The value cut or padded with blanks to n characters.
-std::string PadTo(const std::string& s, int n) { return KyNbCh::FCG(s, n, true); }
 
 // A byte that may be stored in a field: control bytes never are.
 bool Storable(unsigned char c) { return c >= 32 && c != 127; }
@@ -91,7 +76,7 @@ class LineEditor {
  private:
   bool Clears() const { return ims_ != "E" && ims_ != "P"; }
   std::string Shown() const {
-    if (ims_ == "I") return std::string(Trim(ch_).size(), kBullet);
+    if (ims_ == "I") return std::string(TrimBlanks(ch_).size(), kBullet);
     return ch_;
   }
   void EraseBox(std::int32_t colour) {
@@ -142,7 +127,7 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
     lmax_ = std::max(lcm, 0);
     colmax_ = ks_.NbCol();
   }
-  TrimEnd(ch_);
+  ch_ = TrimEnd(ch_);
   u_ = static_cast<int>(ch_.size());
   if (col > lmax_) col = static_cast<std::int16_t>(lmax_);
   if (u_ > lmax_) {
@@ -152,7 +137,7 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
         lmax_ > 0 ? ch_.substr(0, static_cast<std::size_t>(lmax_ - 1)) + kCutMarker : std::string();
     u_ = lmax_;
   }
-  ch_ = PadTo(ch_, lmax_);
+  ch_ = FitLeft(ch_, lmax_);
   width_ = c_ + lmax_ - 1 > colmax_ ? colmax_ + 1 - c_ : lmax_;
   if (width_ < 0) width_ = 0;
   off_ = 0;
@@ -203,7 +188,7 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
                    Fitted(ch_.substr(0, static_cast<std::size_t>(width_))));
     });
   }
-  TrimEnd(ch_);
+  ch_ = TrimEnd(ch_);
   col = static_cast<std::int16_t>(p_);
 }
 
@@ -341,7 +326,7 @@ void LineEditor::ApplyKey(int k) {
     case 2067: {  // Ctrl+C: never for a hidden value, which is neither copied nor shown
       if (ims_ == "I") return;
       const std::string rest = ch_.substr(static_cast<std::size_t>(p_ - 1));
-      ks_.Ctrl_C(Trim(rest));
+      ks_.Ctrl_C(TrimBlanks(rest));
       entry::ShowMessage("Information", "Presse Papier",
                          "@" + rest + "@ est dans le Presse Papier");
       return;
@@ -412,7 +397,7 @@ void LineEditor::ApplyKey(int k) {
       p_ = u_ >= lmax_ ? u_ : u_ + 1;
       return;
     case 2035:  // Ctrl+End: the rest of the value goes
-      ch_ = PadTo(ch_.substr(0, static_cast<std::size_t>(p_ - 1)), lmax_);
+      ch_ = FitLeft(ch_.substr(0, static_cast<std::size_t>(p_ - 1)), lmax_);
       ks_.FormatDate(ch_, tv_);
       u_ = p_ - 1;
       return;
@@ -447,8 +432,7 @@ void LineEditor::ApplyKey(int k) {
 }
 
 void LineEditor::WordRight() {
-  std::string t = ch_;
-  while (!t.empty() && t.back() == ' ') t.pop_back();
+  const std::string t = TrimBlanksEnd(ch_);
   const int e = std::max(static_cast<int>(t.size()), p_);
   int q = p_;
   while (q <= e && Word(q)) ++q;

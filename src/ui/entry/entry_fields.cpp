@@ -1,5 +1,6 @@
 // Field display and side messages: a field found by its name, its value shown in its box, and
 // texts or pictures placed to the right of a field or on the line below it.
+#include "platform/base/text_fit.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
@@ -51,7 +52,7 @@ void EraseBelowAndNote(KySaisie& ks, std::int16_t L, float x, bool efface, float
 void KySaisie::RechRub(const std::string& I, std::int16_t& R) {
   const auto& st = entry::EntryState();
   for (int r = 1; r <= st.NbRub && r <= entry::kMaxFields; ++r) {
-    if (entry::RTrim(st.TableRubriques[static_cast<std::size_t>(r)].NomRub) == I) {
+    if (TrimBlanksEnd(st.TableRubriques[static_cast<std::size_t>(r)].NomRub) == I) {
       R = static_cast<std::int16_t>(r);
       return;
     }
@@ -61,7 +62,7 @@ void KySaisie::RechRub(const std::string& I, std::int16_t& R) {
 
 void KySaisie::ConsDon(const std::string& I, const std::string& C) {
   const entry::FieldRecord& f = Field(*this, I);
-  AffDon(f.LigneRub, f.ColTexteRub, f.LargZoneRub, f.ColZoneRub, C, entry::RTrim(f.TypeRub));
+  AffDon(f.LigneRub, f.ColTexteRub, f.LargZoneRub, f.ColZoneRub, C, TrimBlanksEnd(f.TypeRub));
 }
 
 void KySaisie::AffDon(std::int16_t L, float CT, float LzT, float CzT, std::string C,

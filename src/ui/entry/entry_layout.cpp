@@ -6,6 +6,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
@@ -20,7 +21,6 @@ namespace ky {
 namespace {
 
 using entry::LeadingNumber;
-using entry::RTrim;
 using entry::ToInt16;
 
 // The placement code of a PLACE element.
@@ -127,9 +127,9 @@ void KySaisie::EcrSais(bool ReDimFeuille) {
   std::int32_t widest = 0;
   for (int i = 1; i <= n; ++i) {
     entry::FieldRecord& r = at(i);
-    r.CoulRub = RTrim(r.CoulRub);
+    r.CoulRub = TrimBlanksEnd(r.CoulRub);
     if (r.CoulRub.empty()) r.CoulRub = "I";
-    const std::string type = RTrim(r.TypeRub);
+    const std::string type = TrimBlanksEnd(r.TypeRub);
     if (type == "B") r.LongRub = 3;
     if (type == "D") r.LongRub = 10;
     r.LargTexteRub = WinCol(r.LongRub);
@@ -145,13 +145,13 @@ void KySaisie::EcrSais(bool ReDimFeuille) {
     }
     same[static_cast<std::size_t>(i)] = i > 1 && r.LigneRub == at(i - 1).LigneRub;
     if (r.LargLibRub == 0 && !same[static_cast<std::size_t>(i)]) {
-      widest = std::max(widest, entry::RoundLong(LargeurTexte(RTrim(r.LibRub))));
+      widest = std::max(widest, entry::RoundLong(LargeurTexte(TrimBlanksEnd(r.LibRub))));
     }
   }
   for (int i = 1; i <= n; ++i) {
     entry::FieldRecord& r = at(i);
     if (r.LargLibRub != 0) continue;
-    const float label = same[static_cast<std::size_t>(i)] ? LargeurTexte(RTrim(r.LibRub))
+    const float label = same[static_cast<std::size_t>(i)] ? LargeurTexte(TrimBlanksEnd(r.LibRub))
                                                           : static_cast<float>(widest);
     r.LargLibRub = label + WinCol(1);
   }
@@ -196,7 +196,7 @@ void KySaisie::GenereControl(std::int16_t I) {
   // and would be drawn through the label's line. A box filled with its colour covers it; one
   // with no background colour is drawn without it.
   const std::int32_t fond = CouleurFond(r.CoulRub);
-  entry::Rectangle3DTexte(s, fond, Couleur(r.CoulRub), RTrim(r.LibRub), y, r.ColLibRub,
+  entry::Rectangle3DTexte(s, fond, Couleur(r.CoulRub), TrimBlanksEnd(r.LibRub), y, r.ColLibRub,
                           r.LargLibRub, h, fond == -1 ? "" : "3D", 0, "G");
   entry::Rectangle3D(s, kd.Blanc(), y, r.ColZoneRub, r.LargZoneRub, h);
 }

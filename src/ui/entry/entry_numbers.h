@@ -43,10 +43,4 @@ inline std::int16_t ToInt16(double x) {
   return static_cast<std::int16_t>(r);
 }
 
-// The text without its trailing blanks.
-inline std::string RTrim(std::string_view s) {
-  std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
 }  // namespace ky::entry

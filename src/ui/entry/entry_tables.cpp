@@ -3,6 +3,7 @@
 // row's line are.
 #include <algorithm>
 
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
@@ -32,7 +33,7 @@ void KySaisie::AffTab(std::int32_t NL, std::string& L, float MB) {
     c.Ident = id.substr(0, 20);
     c.Titre = title.substr(0, 50);
     c.W = std::max<std::int16_t>(entry::ToInt16(entry::LeadingNumber(w)),
-                                 static_cast<std::int16_t>(entry::RTrim(c.Titre).size()));
+                                 static_cast<std::int16_t>(TrimBlanksEnd(c.Titre).size()));
     width += c.W + 3;
     t.Colonnes.push_back(std::move(c));
   }
@@ -58,7 +59,7 @@ void KySaisie::AffTab(std::int32_t NL, std::string& L, float MB) {
     lists.PremList(L, dropped);
     const double x = WinCol(static_cast<float>(k)) - shift;
     const double w = WinCol(static_cast<float>(c.W + 3));
-    entry::Rectangle3DTexte(s, kd.Bleu(), kd.Jaune(), " " + entry::RTrim(c.Titre),
+    entry::Rectangle3DTexte(s, kd.Bleu(), kd.Jaune(), " " + TrimBlanksEnd(c.Titre),
                             WinLigne(static_cast<float>(r)) - dy, x, w, WinLigne(1), "3D", 0, "G");
     for (std::int32_t row = 1; row <= NL; ++row) {
       entry::Rectangle3D(s, kd.Blanc(), WinLigne(static_cast<float>(r + row)) - dy, x, w,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/formula/FormulaEvaluator.h"
 #include "platform/lists/BracketListService.h"
@@ -87,7 +88,7 @@ void KySaisie::SaisDon(const std::string& I, std::string& C, std::int16_t& TR,
   auto& st = entry::EntryState();
   const entry::FieldRecord f = st.TableRubriques[static_cast<std::size_t>(r)];
   const auto column = static_cast<std::int16_t>(entry::IntDiv(f.ColTexteRub, WinCol(1)));
-  ModD(C, entry::RTrim(f.TypeRub), f.LigneRub, column, f.ColTexteRub, f.LongRub, TR,
+  ModD(C, TrimBlanksEnd(f.TypeRub), f.LigneRub, column, f.ColTexteRub, f.LongRub, TR,
        entry::RoundLong(f.LargZoneRub), entry::RoundLong(f.ColZoneRub), IMS, O, LRacAutoNb, Coul);
   // The only place that writes the value of a field in the table.
   st.TableRubriques[static_cast<std::size_t>(r)].ValRub = C.substr(0, 100);
@@ -148,9 +149,9 @@ void KySaisie::ModDT(std::string& M, std::string TYP, float LT, std::int16_t C, 
       ok = KyNbCh::VerifNum(x, nd);
       if (!ok) {
         refus = KyNbCh::VerifNum(x, kAnyDecimals)
-                             ? (nd == 0 ? std::string("Nombre Entier sans Décimale"_cp)
-                                        : std::to_string(nd) + " Décimales au Plus"_cp)
-                             : std::string("Nombre Incorrect");
+                    ? (nd == 0 ? std::string("Nombre Entier sans Décimale"_cp)
+                               : std::to_string(nd) + " Décimales au Plus"_cp)
+                    : std::string("Nombre Incorrect");
       }
       // A plain number with too many decimals is refused as it is: only an expression goes to
       // the evaluator, whose result is rounded to the field's decimals.

@@ -2,6 +2,7 @@
 // edited, for texts ("A"), yes/no answers ("B"), dates ("D") and numbers held as text ("N"d) or
 // packed into 2, 4 or 8 bytes ("I"d, "S"d, "D"d, d being the count of decimals).
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/numtext/KyNbCh.h"
 #include "ui/entry/KySaisie.h"
@@ -16,7 +17,7 @@ void KySaisie::DecodeType(std::string& C, std::string& TYP, std::int16_t& NB, st
     TYP = TYP.substr(0, 1);
     double value = 0;
     if (TYP == "N") {
-      value = entry::LeadingNumber(entry::RTrim(C));
+      value = entry::LeadingNumber(TrimBlanksEnd(C));
     } else if (TYP == "I") {
       value = KyNbCh::CVI(std::string_view(C).substr(0, 2));
     } else if (TYP == "S") {
@@ -32,9 +33,9 @@ void KySaisie::DecodeType(std::string& C, std::string& TYP, std::int16_t& NB, st
   if (TYP != "A" && TYP != "D" && TYP != "B") KyAno().Ano(55);
   if (TYP == "B") {
     KyNbCh::MinMaj(C);
-    C = entry::RTrim(C) == "O" ? "OUI" : "NON";
+    C = TrimBlanksEnd(C) == "O" ? "OUI" : "NON";
   } else {
-    C = entry::RTrim(C);
+    C = TrimBlanksEnd(C);
   }
 }
 

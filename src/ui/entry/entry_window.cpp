@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/text_fit.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/entry/entry_round.h"
@@ -175,17 +176,13 @@ void KySaisie::SetNomEntreprise(std::function<std::string(const std::string& cod
 void KySaisie::Titre(std::string T) {
   KyDec kd;
   static std::string code_courant, nom_courant;
-  auto sans_fin = [](std::string v) {
-    while (!v.empty() && v.back() == ' ') v.pop_back();
-    return v;
-  };
-  const std::string cp = sans_fin(kd.Cp());
-  if (!cp.empty() && sans_fin(kd.CodeEnt()) == cp) {
+  const std::string cp = TrimBlanksEnd(kd.Cp());
+  if (!cp.empty() && TrimBlanksEnd(kd.CodeEnt()) == cp) {
     code_courant = cp;
-    nom_courant = sans_fin(kd.NomEnt());
+    nom_courant = TrimBlanksEnd(kd.NomEnt());
   } else if (!cp.empty() && code_courant != cp && NomEntreprise()) {
     // The current company's own values are not read yet: its name from the register.
-    if (const std::string nom = sans_fin(NomEntreprise()(cp)); !nom.empty()) {
+    if (const std::string nom = TrimBlanksEnd(NomEntreprise()(cp)); !nom.empty()) {
       code_courant = cp;
       nom_courant = nom;
     }

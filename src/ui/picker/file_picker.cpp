@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/zip/ZipService.h"
 #include "shared/context/KyDec.h"
@@ -38,9 +39,7 @@ std::vector<std::string> Masks(const std::string& filtre, const std::string& nom
   while (start <= spec.size()) {
     std::size_t end = spec.find_first_of(";|", start);
     if (end == std::string::npos) end = spec.size();
-    std::string m = spec.substr(start, end - start);
-    while (!m.empty() && m.front() == ' ') m.erase(m.begin());
-    while (!m.empty() && m.back() == ' ') m.pop_back();
+    const std::string m = TrimBlanks(spec.substr(start, end - start));
     if (!m.empty()) out.push_back(m);
     start = end + 1;
   }

@@ -8,6 +8,7 @@
 
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -20,11 +21,6 @@ namespace {
 
 constexpr std::int32_t kParLecture = 4096;  // monthly totals read from the disk at once
 constexpr char kInconnu = '?';              // an account missing from the chart
-
-std::string SansBlancsDerriere(std::string v) {
-  while (!v.empty() && v.back() == ' ') v.pop_back();
-  return v;
-}
 
 }  // namespace
 
@@ -76,7 +72,7 @@ ResultatsAna::ResultatsAna(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinP
         c = classes.emplace(compte, retenu).first;
       }
       if (c->second == kInconnu) {
-        SystemFileService().Anomalie(SansBlancsDerriere(compte) + " Inconnu ", tagAnomalie, true);
+        SystemFileService().Anomalie(TrimBlanksEnd(compte) + " Inconnu ", tagAnomalie, true);
         continue;
       }
       if (c->second == 0) continue;

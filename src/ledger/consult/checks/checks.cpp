@@ -7,6 +7,7 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/entry/numbering/numbering.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -52,16 +53,6 @@ std::string Amount2(std::int64_t cents) {
   std::string x;
   KyNbCh::ChaiNum(static_cast<double>(cents) / 100.0, 2, x);
   return x;
-}
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-std::string Trim(std::string s) {
-  s = RTrim(std::move(s));
-  const std::size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 // Walks the entries of an index whose key begins with a prefix, reading each record.
@@ -119,7 +110,7 @@ bool SameCumul(CgCheckResult& r, const std::string& ncpc, bool debit, std::int64
                std::int64_t found, const char* source) {
   if (kept == found) return true;
   Stop(r, (debit ? kCumulDebit : kCumulCredit) + ncpc, ncpc, kept, found,
-       "Compte " + RTrim(ncpc) + " : cumul " +
+       "Compte " + TrimBlanksEnd(ncpc) + " : cumul " +
            (debit ? "d\xE9"
                     "bit"
                   : "cr\xE9"
@@ -137,7 +128,7 @@ void Missing(CgCheckResult& r, std::string reason, const std::string& ncpc, cons
   const std::int64_t d = Cents(pc::kDebit.In(p));
   const std::int64_t c = Cents(pc::kCredit.In(p));
   Stop(r, std::move(reason), ncpc, d, 0,
-       "Compte " + RTrim(ncpc) +
+       "Compte " + TrimBlanksEnd(ncpc) +
            " : cumuls du plan comptable d\xE9"
            "bit " +
            Amount2(d) +
@@ -179,7 +170,7 @@ std::int64_t EcrituresNonEquilibrees(CgData& d, std::vector<std::string>& lines,
   for (const auto& [tete, e] : ecarts) {
     std::string ordre, mvt;
     DecodeOrdMvt(Bytes(tete, ecrno.order), "", ordre, mvt);
-    lines.push_back("Ecriture " + ordre + " du Journal " + Trim(Bytes(tete, ecrno.journal)) +
+    lines.push_back("Ecriture " + ordre + " du Journal " + TrimBlanks(Bytes(tete, ecrno.journal)) +
                     " non Equilibr\xE9"
                     "e : Diff\xE9rence " +
                     (e > 0 ? "D\xE9"
@@ -268,15 +259,23 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
     PrefixWalk mv(d.NBa(CgIndex::Ecrcpt), d.NF(CgFile::Ecrit), "O" + ncpc);
     if (!mv.Found()) {
       if (moved) {
-        Missing(r, "Pas d'\xE9" "criture sur le compte " + ncpc, ncpc, p, "sans \xE9" "criture");
+        Missing(r,
+                "Pas d'\xE9"
+                "criture sur le compte " +
+                    ncpc,
+                ncpc, p,
+                "sans \xE9"
+                "criture");
         return r;
       }
       // An account never moved keeps nil totals: anything else was left by an update cut
       // short, which the flag alone would hide.
       if (!SameCumul(r, ncpc, true, Cents(pc::kDebit.In(p)), 0,
-                     "des \xE9" "critures") ||
+                     "des \xE9"
+                     "critures") ||
           !SameCumul(r, ncpc, false, Cents(pc::kCredit.In(p)), 0,
-                     "des \xE9" "critures")) {
+                     "des \xE9"
+                     "critures")) {
         return r;
       }
       continue;
@@ -299,7 +298,8 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
             std::string ord, no;
             DecodeOrdMvt(Bytes(m, ecrit::kOrder), Bytes(m, ecrit::kMvt), ord, no);
             r.lines.push_back("Date Lettrage " + letText + " < Date Mvt " + dateText + "  Compte " +
-                              RTrim(ncpc) + " " + RTrim(nompc) + " Ecrit " + ord + "/" + no);
+                              TrimBlanksEnd(ncpc) + " " + TrimBlanksEnd(nompc) + " Ecrit " + ord +
+                              "/" + no);
           }
           groups.Add(letDay, isDebit, cents);
           lettered += isDebit ? cents : -cents;
@@ -319,8 +319,8 @@ CgCheckResult VerifieEcritures(CgData& d, bool duplicates, const CgCheckProgress
           std::string ord, no;
           DecodeOrdMvt(Bytes(n, ecrit::kOrder), "", ord, no);
           r.doublons.push_back(r.lines.size());
-          r.lines.push_back("Jal " + Trim(Bytes(n, ecrit::kJournal)) + " Cpt " +
-                            Trim(Bytes(n, ecrit::kAccount)) + " Date " +
+          r.lines.push_back("Jal " + TrimBlanks(Bytes(n, ecrit::kJournal)) + " Cpt " +
+                            TrimBlanks(Bytes(n, ecrit::kAccount)) + " Date " +
                             dates.DateStockTexte(Bytes(n, ecrit::kDate)) + " Ordre " + ord +
                             " Sens " + Bytes(n, ecrit::kSense) + " Mt " +
                             KyNbCh::ChaineNb(KyNbCh::CVD(ecrit::kAmount.In(n)), 2));

@@ -8,6 +8,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -24,8 +25,6 @@ namespace {
 const std::string kZero = KyNbCh::MKD(0);
 
 bool NonZero(const std::string& packed) { return !packed.empty() && packed != kZero; }
-
-std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
 
 // Decimal value of a text, 0 for empty or blank.
 long long Valeur(const std::string& t) {
@@ -53,7 +52,7 @@ std::string Joints(const std::string& l) {
 
 std::string TexteOrdre(const LigneCpt& l) {
   if (Valeur(l.Ordre) == 0 && Valeur(l.Mvt) == 0) return {};
-  return " " + Trim(l.Ordre) + "-" + Trim(l.Mvt);
+  return " " + TrimEnd(l.Ordre) + "-" + TrimEnd(l.Mvt);
 }
 
 std::string TexteAnaEch(CgData& d, const LigneCpt& l) {
@@ -61,9 +60,9 @@ std::string TexteAnaEch(CgData& d, const LigneCpt& l) {
   if (l.Regroupe && analytique) return "Regroupt";
   if (analytique && l.CodeAna.find_first_not_of(' ') != std::string::npos) {
     LectCIAna(d, l.CodeAna, false);
-    return Trim(d.buf.CACG.substr(0, 8));
+    return TrimEnd(d.buf.CACG.substr(0, 8));
   }
-  if (Trim(l.Echeance).empty()) return {};
+  if (TrimEnd(l.Echeance).empty()) return {};
   DateService ds;
   return ds.DateCourte(ds.DateStockTexte(l.Echeance));
 }
@@ -86,10 +85,10 @@ std::string LigneTableur(CgData& d, const LigneCpt& l, double SoldeProg) {
     r += ChampTableur(v);
     r += ';';
   };
-  champ(Trim(d.buf.NCPC));
-  champ(Trim(d.buf.NOMPC));
+  champ(TrimEnd(d.buf.NCPC));
+  champ(TrimEnd(d.buf.NOMPC));
   champ(ds.DateStockTexte(l.Date));
-  champ(Trim(l.Journal));
+  champ(TrimEnd(l.Journal));
   champ(TexteOrdre(l));
   champ(TexteAnaEch(d, l));
   champ(l.CodeLet);

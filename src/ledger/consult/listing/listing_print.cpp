@@ -8,6 +8,7 @@
 #include "ledger/consult/listing/listing.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
@@ -21,15 +22,6 @@ const std::string kZero = KyNbCh::MKD(0);
 // The lines the total's frame takes (its heading, its line and its rules).
 constexpr std::int32_t kLignesTotal = 5;
 
-std::string Trim(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
-
-// Without leading and trailing blanks.
-std::string Nette(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 }  // namespace
 
 bool ImprimeCpt::Abandon() { return KyDec().Abandon(); }
@@ -41,7 +33,7 @@ bool ImprimeCpt::OuvreCompte(CgData& d, const LigneCpt& l, const EtatCpt& e) {
   const CgBuffers& b = d.buf;
   std::string entete;
   if (!l.Courrier) {
-    entete = (b.CPTIT == "O" ? "Titre " : "Compte ") + Trim(b.NCPC) + " " + Trim(b.NOMPC);
+    entete = (b.CPTIT == "O" ? "Titre " : "Compte ") + TrimEnd(b.NCPC) + " " + TrimEnd(b.NOMPC);
     imp.EdtLS(entete, "PD", false, 0, "Arial");
   }
   kd.LMEnt() = "[]";
@@ -51,12 +43,12 @@ bool ImprimeCpt::OuvreCompte(CgData& d, const LigneCpt& l, const EtatCpt& e) {
     ba.LectCle(d.NBa(CgIndex::Compc), b.NCPC.substr(0, 10), d.NF(CgFile::Compc), trouve);
     if (trouve) {
       imp.CadrEdt("[PS,1,[[COM,COMMENTAIRES,A,80,G]],[]]");
-      std::string texte = Trim(d.buf.TEXTECOMPC);
+      std::string texte = TrimEnd(d.buf.TEXTECOMPC);
       if (!texte.empty()) texte += '\n';
       std::size_t debut = 0;
       for (std::size_t fin; (fin = texte.find('\n', debut)) != std::string::npos; debut = fin + 1) {
         const std::string morceau = texte.substr(debut, fin - debut);
-        if (Nette(morceau).empty()) {
+        if (TrimBlanks(morceau).empty()) {
           imp.Lvt(1);
         } else {
           imp.ACol("COM", morceau, "@", false, 0, true, false);
@@ -103,7 +95,7 @@ void ImprimeCpt::Vide() {
 void ImprimeCpt::Imprime(CgData& d, const LigneCpt& l, double SoldeProg) {
   KyImp imp;
   imp.ACol("DATM", l.Date);
-  imp.ACol("JAL", (Trim(l.Journal) + TexteOrdre(l)).substr(0, 12));
+  imp.ACol("JAL", (TrimEnd(l.Journal) + TexteOrdre(l)).substr(0, 12));
   imp.ACol("AE", TexteAnaEch(d, l));
   if (colonneLet_) imp.ACol("LET", l.CodeLet);
   if (!l.Debit.empty() && l.Debit != kZero) imp.AColM("D", KyNbCh::CVD(l.Debit), "@", l.Gras, 0);
@@ -142,7 +134,7 @@ void ImprimeCpt::SousTotal(CgData& d, const std::string& CodeAna, double TotalAn
   imp.TraitCol("[D,C]", true);
   // A code that Anal does not hold is recorded as an anomaly and named "Inconnu".
   if (!LectCIAna(d, CodeAna, true)) LectCIAna(d, CodeAna, false);
-  imp.AffCol("LIB", ("Total " + Trim(d.buf.NACG)).substr(0, 40), "@", true, 0, true);
+  imp.AffCol("LIB", ("Total " + TrimEnd(d.buf.NACG)).substr(0, 40), "@", true, 0, true);
   std::string montant;
   KyNbCh::FormNum(std::fabs(TotalAna), 2, 13, true, montant);
   const std::string sens = SensMt(TotalAna);

@@ -11,6 +11,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -22,12 +23,6 @@ namespace {
 
 const std::string kZero = KyNbCh::MKD(0);
 const std::string kDateVide(CgPlace::DATM.size(), ' ');
-
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 bool Blanc(std::string_view v) { return KyNbCh::FRD(v).empty(); }
 
@@ -443,7 +438,7 @@ void Parcours::Run(bool& CadreOuvert, double& TotDebit, double& TotCredit) {
   e_ = EtatCpt{};
   e_.EDTCOMPC = o_.EDTCOMPC;
   piece_ = o_.Mode == "P";
-  compte_ = Fit(d_.buf.NCPC, CgLargeur::NCPC);
+  compte_ = FitLeft(d_.buf.NCPC, CgLargeur::NCPC);
   const bool titre = d_.buf.CPTIT == "O";
   bool fini = false;
   if (titre) {
@@ -512,7 +507,7 @@ void CalSoldeAnt(CgData& d, bool MENS, const std::string& DATD, const std::strin
   LibSoldeAnt = "[]";
   const std::int32_t j1 = ds.DateTexteNo(DATD), j2 = ds.DateTexteNo(DATF);
   if (MENS) return;
-  const std::string compte = Fit(d.buf.NCPC, CgLargeur::NCPC);
+  const std::string compte = FitLeft(d.buf.NCPC, CgLargeur::NCPC);
   const std::string prefixe = "O" + compte;
   // The movement's date in a key of the account index.
   static const layout::Place dateCle = CgDesc(CgIndex::Ecrcpt).KeyPlace(CgPlace::DATM);
@@ -619,8 +614,9 @@ std::vector<const std::vector<std::int32_t>*> GroupesMvt::Ordonnes() const {
 }
 
 std::string ClePiece(CgData& d, std::int32_t e) {
-  const std::string p1 = Fit(d.buf.NOPM, CgLargeur::NOPM), p2 = Fit(d.buf.ANOPM, CgLargeur::ANOPM);
-  const std::string compte = Fit(d.buf.NCM, CgLargeur::NCM);
+  const std::string p1 = FitLeft(d.buf.NOPM, CgLargeur::NOPM),
+                    p2 = FitLeft(d.buf.ANOPM, CgLargeur::ANOPM);
+  const std::string compte = FitLeft(d.buf.NCM, CgLargeur::NCM);
   const bool b1 = Blanc(p1), b2 = Blanc(p2);
   if (b1 && b2) return std::string(15, ' ');
   if (b2) return p1;
@@ -652,7 +648,7 @@ void ClasseParPiece(CgData& d, std::int32_t e, GroupesMvt& g) { g.Classe(ClePiec
 void ClasseParLettrage(const std::string& CodeLet, std::int32_t e, GroupesMvt& g) {
   const std::string code(KyNbCh::FRD(CodeLet));
   // Byte 255 sorts the unlettered movements after every code.
-  g.Classe(code.empty() ? std::string(1, static_cast<char>(0xFF)) : Fit(code, 4), e);
+  g.Classe(code.empty() ? std::string(1, static_cast<char>(0xFF)) : FitLeft(code, 4), e);
 }
 
 void EdtMvtCpt(CgData& d, SortieCpt& s, OptionsMvtCpt& o, bool& CadreOuvert, double& TotDebit,

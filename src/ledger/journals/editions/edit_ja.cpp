@@ -11,6 +11,7 @@
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -22,8 +23,6 @@
 
 namespace ky {
 namespace {
-
-using editions::Net;
 
 void Anomalie(const std::string& texte) { SystemFileService().Anomalie(texte, "EDTJA", false); }
 
@@ -111,8 +110,8 @@ Suite SaisieOptions(Options& o) {
 std::string TitreJournalMois(const std::string& codja, const std::string& nomja,
                              const std::string& mois) {
   const int m = std::atoi(mois.substr(0, 2).c_str());
-  return "Journal " + Net(codja) + " : " + Net(nomja) + " - Mois " + editions::NomMois(m) + " " +
-         (mois.size() >= 7 ? mois.substr(3, 4) : "");
+  return "Journal " + TrimBlanksEnd(codja) + " : " + TrimBlanksEnd(nomja) + " - Mois " +
+         editions::NomMois(m) + " " + (mois.size() >= 7 ? mois.substr(3, 4) : "");
 }
 
 void SelJa(CgData& d, std::string& enrs, std::string& codes) {
@@ -158,7 +157,7 @@ std::vector<std::string> MoisJournaux(CgData& d, const std::vector<std::int32_t>
     bool trouve = false, sup = false;
     ba.RGenCle(d.NBa(CgIndex::Ecrit), cle, d.NF(CgFile::Ecrit), trouve, sup);
     if (!trouve) {
-      Anomalie("Pas d'Ecriture sur " + Net(codja));
+      Anomalie("Pas d'Ecriture sur " + TrimBlanksEnd(codja));
       continue;
     }
     std::string mois = MoisDe(d.buf.DATM);
@@ -167,7 +166,7 @@ std::vector<std::string> MoisJournaux(CgData& d, const std::vector<std::int32_t>
     bool existe = false, inf = false;
     ba.RGenDCle(d.NBa(CgIndex::Ecrit), cle, d.NF(CgFile::Ecrit), existe, inf);
     if (!existe) {
-      Anomalie("Pas d'Ecriture sur " + Net(codja));
+      Anomalie("Pas d'Ecriture sur " + TrimBlanksEnd(codja));
       continue;
     }
     std::string texte;
@@ -179,7 +178,8 @@ std::vector<std::string> MoisJournaux(CgData& d, const std::vector<std::int32_t>
       // A search that finds nothing, or a movement of another journal, ends the journal's
       // months: the walk never loops on a damaged index.
       if ((!trouve && !sup) || d.buf.CODJAM != codja || d.buf.JALM != "O") {
-        Anomalie("Pas d'Ecriture sur " + Net(codja) + " Mois " + mois + " Ou Supérieur"_cp);
+        Anomalie("Pas d'Ecriture sur " + TrimBlanksEnd(codja) + " Mois " + mois +
+                 " Ou Supérieur"_cp);
         break;
       }
       const std::string trouveMois = MoisDe(d.buf.DATM);

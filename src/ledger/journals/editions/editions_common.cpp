@@ -11,6 +11,7 @@
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -20,12 +21,6 @@
 namespace ky {
 
 namespace editions {
-
-std::string Net(const std::string& s) {
-  std::string r = s;
-  while (!r.empty() && r.back() == ' ') r.pop_back();
-  return r;
-}
 
 std::string NomMois(int m) {
   static const char* const kNoms[] = {"JANVIER",   "FEVRIER", "MARS",     "AVRIL",
@@ -88,7 +83,7 @@ void SaiNoEcriture(CgData& d, const std::string& legende, std::string& ordre, st
       if (!choisi.empty()) ordre = choisi;
       continue;
     }
-    const std::string t = Net(std::string(KyNbCh::FRD(ordre)));
+    const std::string t = TrimBlanksEnd(std::string(KyNbCh::FRD(ordre)));
     if (tr == 0 || tr == kd.FH() || tr == kd.PH() || t.empty()) {
       ordre = "0";
       return;

@@ -11,8 +11,6 @@ class CgData;
 
 namespace editions {
 
-// s without its trailing blanks.
-std::string Net(const std::string& s);
 // The French month name of month m (1 to 12): "JANVIER" ... "DECEMBRE".
 std::string NomMois(int m);
 // The order number of an entry packed on 3 characters (numbers outside 0..16777215: clamped).

@@ -15,6 +15,7 @@
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -26,8 +27,6 @@
 
 namespace ky {
 namespace {
-
-using editions::Net;
 
 void Anomalie(const std::string& texte) { SystemFileService().Anomalie(texte, "EDTJA", true); }
 
@@ -50,7 +49,7 @@ std::string DateImprimee(const std::string& stockee) {
   std::string texte;
   std::int32_t no = 0;
   ds.DateStockNo(stockee, texte, no);
-  return Net(texte).empty() ? "" : ds.DateCourte(texte);
+  return TrimBlanksEnd(texte).empty() ? "" : ds.DateCourte(texte);
 }
 
 // The absolute value of a balance, 2 decimals, grouped, in w characters.
@@ -86,7 +85,7 @@ Mvt LitMvt(const CgData& d) {
   return m;
 }
 
-bool AnaVide(const std::string& ana) { return Net(ana).empty(); }
+bool AnaVide(const std::string& ana) { return TrimBlanksEnd(ana).empty(); }
 
 // Mode "I": the movement in hand into the interface buffer.
 void CopieTampon(CgData& d, const Mvt& m) {
@@ -100,19 +99,19 @@ void CopieTampon(CgData& d, const Mvt& m) {
   // An account missing from the chart is copied all the same, with no name.
   std::string nom;
   if (trouve) {
-    nom = Net(d.buf.NOMPC);
+    nom = TrimBlanksEnd(d.buf.NOMPC);
   } else {
     Anomalie(m.compte + " Inconnu pour Intégration"_cp);
   }
   std::string code, titre;
   if (!AnaVide(m.ana) && LectCIAna(d, m.ana, true)) {
-    code = Net(d.buf.CACG);
-    titre = Net(d.buf.NACG);
+    code = TrimBlanksEnd(d.buf.CACG);
+    titre = TrimBlanksEnd(d.buf.NACG);
   }
   std::string libelles = ListeLibEcr(d);
   const TampEnrStatut s =
       EnrTampCG(m.journal, m.colonne, date, m.compte, nom, m.nature, m.piece1, m.piece2, libelles,
-                m.sens, m.montant, code, titre, Net(echeance), "", " ");
+                m.sens, m.montant, code, titre, TrimBlanksEnd(echeance), "", " ");
   if (!s.Ok()) {
     Anomalie("Mouvement Refusé dans le Fichier d'Interface - "_cp + s.message + " : .." + s.valeur +
              ".. Compte " + m.compte + " Du " + date);
@@ -178,7 +177,7 @@ struct Restitution {
     if (anal != 0) {
       d.Lire(CgFile::Anal, anal);
       const std::string code = d.buf.CACG;
-      if (!Net(code).empty()) {
+      if (!TrimBlanksEnd(code).empty()) {
         bool trouve = false;
         ba.LectCle(d.NBa(CgIndex::Ana), code, d.NF(CgFile::Anal), trouve);
         if (!trouve) {
@@ -225,7 +224,7 @@ bool EdtVentilation(CgData& d, KyImp& imp, const std::string& titre, const Venti
       const double solde = KyNbCh::FA(imp.LecTotal("D", 1) - imp.LecTotal("C", 1), 2);
       const std::string sens = KyNbCh::Zero(solde) ? " " : SensMt(solde);
       imp.EdSTotal("[[[NC," + EscapeListText(col) + "],[NCM,TOTAL],[LIB," +
-                       EscapeListText(Net(d.buf.NOMCOLIB)) + "],[Sens," + sens + "],[S," +
+                       EscapeListText(TrimBlanksEnd(d.buf.NOMCOLIB)) + "],[Sens," + sens + "],[S," +
                        SoldeFormate(solde, 15) + "]],[[D,1],[C,1]]]",
                    "+", true, 0);
     } else {
@@ -247,7 +246,7 @@ bool EdtVentilation(CgData& d, KyImp& imp, const std::string& titre, const Venti
     if (!trouve) Anomalie("Compte Inconnu " + compte);
     imp.ACol("NC", col);
     imp.ACol("NCM", compte);
-    imp.ACol("LIB", trouve ? Net(d.buf.NOMPC) : "");
+    imp.ACol("LIB", trouve ? TrimBlanksEnd(d.buf.NOMPC) : "");
     if (!KyNbCh::Zero(dc.first)) imp.AColM("D", dc.first);
     if (!KyNbCh::Zero(dc.second)) imp.AColM("C", dc.second);
     const double solde = KyNbCh::FA(dc.first - dc.second, 2);
@@ -291,8 +290,8 @@ void EdtJaMois(CgData& d, const std::string& titre, std::string& mode, const std
     dedans = (trouve || sup) && p.Dedans();
     if (!dedans) return;  // no movement in the month: nothing at all
   } else {
-    const std::string td = Net(std::string(KyNbCh::FRD(debut)));
-    const std::string tf = Net(std::string(KyNbCh::FRD(fin)));
+    const std::string td = TrimBlanksEnd(std::string(KyNbCh::FRD(debut)));
+    const std::string tf = TrimBlanksEnd(std::string(KyNbCh::FRD(fin)));
     const std::int64_t d0 = td.empty() ? 0 : std::atoll(td.c_str());
     p.fin = tf.empty() ? 0 : std::atoll(tf.c_str());
     // From the first entry at or after the start, so that a start deleted earlier still lists
@@ -380,17 +379,17 @@ void EdtJaMois(CgData& d, const std::string& titre, std::string& mode, const std
     std::string ord = KyNbCh::FCD(numero, 5);
     if (colonne) ord = m.colonne + " " + ord;
     std::vector<std::string> doc;
-    const std::string nature = Net(m.nature);
+    const std::string nature = TrimBlanksEnd(m.nature);
     if (!nature.empty() && m.nature != derniereNature) {
       doc.push_back(nature);
       derniereNature = m.nature;
     }
-    if (!Net(m.piece1).empty() && m.piece1 != dernierP1) {
-      doc.push_back(Net(m.piece1));
+    if (!TrimBlanksEnd(m.piece1).empty() && m.piece1 != dernierP1) {
+      doc.push_back(TrimBlanksEnd(m.piece1));
       dernierP1 = m.piece1;
     }
-    if (!Net(m.piece2).empty() && m.piece2 != dernierP2) {
-      doc.push_back(Net(m.piece2));
+    if (!TrimBlanksEnd(m.piece2).empty() && m.piece2 != dernierP2) {
+      doc.push_back(TrimBlanksEnd(m.piece2));
       dernierP2 = m.piece2;
     }
     std::string extra = "[]";

@@ -7,6 +7,7 @@
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -17,8 +18,6 @@
 
 namespace ky {
 namespace {
-
-using editions::Net;
 
 const char* const kCadreJournal =
     "[PS,1,[[VA, VENTILATION AUTOMATIQUE ,B,C],[@NUMERO DE PIECES,[NBPIECES, NOMBRE ,N,1,0,D],"
@@ -31,12 +30,12 @@ const char* const kCadreColonnes =
     "[SOLD,SOLDE,B,C],[SEV,ECH/VAL,B,C],[LIBCOMPL,LIB,B,C],[COLAUTO,CONT,B,C],"
     "[@LETTRAGE,[COLETTRABLE,IMMEDIAT,B,C]]],[]]";
 
-std::string Drapeau(const std::string& v) { return Net(v).empty() ? "N" : v; }
+std::string Drapeau(const std::string& v) { return TrimBlanksEnd(v).empty() ? "N" : v; }
 
 // The piece numbers incremented, as the user reads them: "1,2" for the stored list "[1,2]".
 std::string Incrementes(const std::string& stocke) {
   BracketListService listes;
-  const std::string l = Net(stocke);
+  const std::string l = TrimBlanksEnd(stocke);
   if (!listes.EstListe(l)) return l;
   std::string r;
   const std::int32_t n = listes.NbListe(l);
@@ -44,7 +43,7 @@ std::string Incrementes(const std::string& stocke) {
     std::string no;
     listes.ElemListe(l, i, no);
     if (i > 1) r += ',';
-    r += Net(no);
+    r += TrimBlanksEnd(no);
   }
   return r;
 }
@@ -61,11 +60,12 @@ bool EdtJournal(CgData& d, KyImp& imp) {
   const std::int32_t ensemble =
       1 + imp.LignesCadre(kCadreJournal) + 2 + imp.LignesCadre(kCadreColonnes) + 1;
   if (kd.LI() != 0 && kd.LI() + ensemble > kd.NLI()) imp.SautPage();
-  imp.EdtLS("Journal : " + Net(codja) + " " + Net(b.NOMJA), "PD", false, 0, "Arial");
+  imp.EdtLS("Journal : " + TrimBlanksEnd(codja) + " " + TrimBlanksEnd(b.NOMJA), "PD", false, 0,
+            "Arial");
   imp.CadrEdt(kCadreJournal);
   if (kd.Abandon()) return false;
   imp.ACol("VA", Drapeau(b.VA));
-  const std::string nb = Net(b.NBPIECES);
+  const std::string nb = TrimBlanksEnd(b.NBPIECES);
   imp.ACol("NBPIECES", nb.empty() ? "0" : nb);
   imp.ACol("LNPINC", nb.empty() || nb == "0" ? "" : Incrementes(b.LNPINC));
   imp.ACol("NATDOCJA", Drapeau(b.NATDOCJA));
@@ -76,18 +76,18 @@ bool EdtJournal(CgData& d, KyImp& imp) {
   imp.EdtFinCadre("[]", true);
   imp.CadrEdt(kCadreColonnes);
   if (kd.Abandon()) return false;
-  const std::string ordre = Net(b.LORDCOL);
+  const std::string ordre = TrimBlanksEnd(b.LORDCOL);
   const std::int32_t n = listes.EstListe(ordre) ? listes.NbListe(ordre) : 0;
   for (std::int32_t i = 1; i <= n; ++i) {
     std::string no;
     listes.ElemListe(ordre, i, no);
-    const std::string cle = codja + KyNbCh::FCD(Net(no), 2);
+    const std::string cle = codja + KyNbCh::FCD(TrimBlanksEnd(no), 2);
     bool trouve = false;
     ba.LectCle(d.NBa(CgIndex::Jac), cle, d.NF(CgFile::Jac), trouve);
     if (!trouve) {
       // The line shows the number alone: never the fields of another column.
       SystemFileService().Anomalie("Colonne Inconnue : " + cle, "AFFJAC", false);
-      imp.ACol("NOCOL", KyNbCh::FCD(Net(no), 2));
+      imp.ACol("NOCOL", KyNbCh::FCD(TrimBlanksEnd(no), 2));
       imp.ACol("NOM", "Inconnue");
       imp.Elc();
       if (kd.Abandon()) return false;
@@ -96,24 +96,26 @@ bool EdtJournal(CgData& d, KyImp& imp) {
     const bool libre = d.buf.COLIB == "O";
     // The column's own fields, before the account read below fills the Pc buffers.
     const std::string nocol = d.buf.NOCOL, nomcolib = d.buf.NOMCOLIB, ncjac = d.buf.NCJAC;
-    const std::string bornes = Net(d.buf.LBORNESJAC), formule = Net(d.buf.FORMT);
+    const std::string bornes = TrimBlanksEnd(d.buf.LBORNESJAC),
+                      formule = TrimBlanksEnd(d.buf.FORMT);
     const std::string colcent = d.buf.COLCENT, scol = d.buf.SCOL, sold = d.buf.SOLD,
                       sev = d.buf.SEV, libcompl = d.buf.LIBCOMPL, colauto = d.buf.COLAUTO,
                       colettrable = d.buf.COLETTRABLE;
     imp.ACol("NOCOL", nocol);
     if (libre) {
       imp.ACol("NCJAC", "LIBRE");
-      imp.ACol("NOM", Net(nomcolib));
+      imp.ACol("NOM", TrimBlanksEnd(nomcolib));
     } else {
       bool compte = false;
       ba.LectCle(d.NBa(CgIndex::Pc), ncjac, d.NF(CgFile::Pc), compte);
       if (!compte) {
-        SystemFileService().Anomalie("Compte " + Net(ncjac) + " Inconnu", "CONSJAC", false);
+        SystemFileService().Anomalie("Compte " + TrimBlanksEnd(ncjac) + " Inconnu", "CONSJAC",
+                                     false);
         imp.ACol("NCJAC", ncjac);
         imp.ACol("NOM", "Inconnu");
       } else {
         imp.ACol("NCJAC", d.buf.NCPC);
-        imp.ACol("NOM", Net(d.buf.NOMPC));
+        imp.ACol("NOM", TrimBlanksEnd(d.buf.NOMPC));
       }
     }
     imp.ACol("COLCENT", colcent);
@@ -150,7 +152,7 @@ bool EdtJournal(CgData& d, KyImp& imp) {
       }
       continue;
     }
-    imp.ACol("NOM", Net(formule.substr(0, 40)));
+    imp.ACol("NOM", TrimBlanksEnd(formule.substr(0, 40)));
     imp.Elc();
     if (kd.Abandon()) return false;
   }

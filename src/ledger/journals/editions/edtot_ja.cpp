@@ -11,6 +11,7 @@
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
@@ -21,8 +22,6 @@
 
 namespace ky {
 namespace {
-
-using editions::Net;
 
 const char* const kCadreJournaux =
     "[MS,1,[[JAL,JAL,A,6,G],[NJAL,MOIS/NOM DU JOURNAL,A,39,G],[N,NB MVT,M,7,0,D],"
@@ -85,7 +84,7 @@ void EdTotJaPeriode(CgData& d, const std::string& DATD, const std::string& DATF)
     d.Lire(CgFile::Ja, std::atoi(no.c_str()));
     const std::string codja = d.buf.CODJA;
     const std::string nomja = d.buf.NOMJA;
-    ks.AfficheCentre(22, "B", Net(codja) + " " + Net(nomja), true);
+    ks.AfficheCentre(22, "B", TrimBlanksEnd(codja) + " " + TrimBlanksEnd(nomja), true);
     std::string courant;  // "YYYYMM" of the month being summed
     Totaux t;
     std::string cle = "O" + codja + ds.DateTexteStock(DATD);
@@ -122,7 +121,7 @@ void EdTotJaPeriode(CgData& d, const std::string& DATD, const std::string& DATF)
     EdtLigneMois(imp, codja, courant, t, mois);
     if (kd.Abandon()) return fin();
     imp.TraitCol("[N,D,C]", true, false, 0);
-    imp.EdSTotal("[[[NJAL," + EscapeListText(("TOTAL " + Net(nomja)).substr(0, 39)) +
+    imp.EdSTotal("[[[NJAL," + EscapeListText(("TOTAL " + TrimBlanksEnd(nomja)).substr(0, 39)) +
                      "]],[[N,1],[D,1],[C,1]]]",
                  "+", true, 0);
     imp.Lvt(1);

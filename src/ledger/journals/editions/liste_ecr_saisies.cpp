@@ -11,6 +11,7 @@
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
@@ -20,10 +21,8 @@
 namespace ky {
 namespace {
 
-using editions::Net;
-
 std::int64_t Nombre(const std::string& t) {
-  const std::string n = Net(std::string(KyNbCh::FRD(t)));
+  const std::string n = TrimBlanksEnd(std::string(KyNbCh::FRD(t)));
   return n.empty() ? 0 : std::atoll(n.c_str());
 }
 
@@ -100,8 +99,8 @@ void ListeEcrSaisies(CgData& d) {
               true);
   std::string mode = multisite ? "I" : "O";
   EdtJaMois(d,
-            "Journal " + Net(codja) + " " + Net(nomja) + " - Ecriture de Début "_cp +
-                std::to_string(Nombre(debut)),
+            "Journal " + TrimBlanksEnd(codja) + " " + TrimBlanksEnd(nomja) +
+                " - Ecriture de Début "_cp + std::to_string(Nombre(debut)),
             mode, std::to_string(Nombre(debut)), std::to_string(Nombre(fin)), false, true, false);
   imp.EdtFin(false);
   imp.CloEdt(false);

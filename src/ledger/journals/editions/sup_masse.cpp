@@ -12,6 +12,7 @@
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -23,10 +24,8 @@
 namespace ky {
 namespace {
 
-using editions::Net;
-
 std::int64_t Nombre(const std::string& t) {
-  const std::string n = Net(std::string(KyNbCh::FRD(t)));
+  const std::string n = TrimBlanksEnd(std::string(KyNbCh::FRD(t)));
   return n.empty() ? 0 : std::atoll(n.c_str());
 }
 
@@ -156,7 +155,7 @@ void SupEcrMasse(CgData& d) {
     if (anal != 0) {
       d.Lire(CgFile::Anal, anal);
       const std::string code = d.buf.CACG;
-      if (!Net(code).empty()) {
+      if (!TrimBlanksEnd(code).empty()) {
         bool trouve = false;
         KyBa().LectCle(d.NBa(CgIndex::Ana), code, d.NF(CgFile::Anal), trouve);
         if (!trouve) {

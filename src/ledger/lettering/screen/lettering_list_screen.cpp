@@ -11,6 +11,7 @@
 #include "ledger/lettering/lettering_manual.h"
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/base/value.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -37,13 +38,6 @@ Lignes& LignesLet() {
 std::shared_ptr<KyChoix> Choix() {
   auto c = std::dynamic_pointer_cast<KyChoix>(KyDec().DllChoix());
   return c ? c : std::make_shared<KyChoix>();
-}
-
-std::string RTrim(const std::string& s) { return std::string(KyNbCh::FRD(s)); }
-
-std::string Trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  return a == std::string::npos ? "" : RTrim(s.substr(a));
 }
 
 // The ledger's data of the open list, for the automatic lettering of F4.
@@ -90,7 +84,7 @@ CellulesLigne Cellules(CgData& d, TableLettrage& t, std::int32_t I) {
   c.date = ds.DateCourte(ds.DateStockTexte(b.DATM));
   // The journal's code and the movement's order, without the blanks that pad them in the
   // records: the amounts need the room on a small terminal.
-  c.jal = RTrim(b.CODJAM.substr(0, 6));
+  c.jal = TrimEnd(b.CODJAM.substr(0, 6));
   std::string ordre, mvt;
   DecodeOrdMvt(b.ORDM, b.NOMVTM, ordre, mvt);
   if (ordre != "0" || mvt != "0") c.jal += " " + ordre + "-" + mvt;
@@ -189,7 +183,7 @@ void ChoixLettrage(CgData& d, double SoldePartiel, bool& Modifie) {
   l.methodes = MethodesDuCompte(d);
   OuvreListe(t, l);
   DonneesListe() = &d;
-  const std::string compte = RTrim(d.buf.NCPC) + " " + RTrim(d.buf.NOMPC);
+  const std::string compte = TrimEnd(d.buf.NCPC) + " " + TrimEnd(d.buf.NOMPC);
   std::int32_t nc = 1;
   for (;;) {
     TotauxListe(t, l);
@@ -252,7 +246,7 @@ void LetManAv(std::int32_t N, std::string& M) {
   }
   const std::int32_t i = IndexLigne(N);
   M = i != 0 ? CodeAffLet(t, i) : "";
-  l.CodeAvant = RTrim(M);
+  l.CodeAvant = TrimEnd(M);
 }
 
 void LetManAp(std::int32_t N, std::string& M, std::int16_t& TR) {
@@ -262,7 +256,7 @@ void LetManAp(std::int32_t N, std::string& M, std::int16_t& TR) {
   ListeLettrage& l = EtatListe();
   const std::int32_t i = IndexLigne(N);
   if (i == 0) return;
-  const std::string c = RTrim(M);
+  const std::string c = TrimEnd(M);
   if (c != l.CodeAvant) {
     if (!MarqueLigne(t, l, i, c)) {
       TR = -2;

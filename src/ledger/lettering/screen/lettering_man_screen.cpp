@@ -8,6 +8,7 @@
 #include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/setup/cg_display_screen.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -21,14 +22,6 @@ namespace {
 constexpr const char* kChamps =
     "[@COL1,[N,NO OU NOM DU COMPTE,A,40],[MODLET,MODIFICATION DU LETTRAGE,B,,S3],"
     "[ANULET,ANNULATION DU LETTRAGE,B,,ML],[DATD,DATE DE DEBUT,D],[DATF,DATE DE FIN,D,,ML]]";
-
-std::string RTrim(const std::string& s) { return std::string(KyNbCh::FRD(s)); }
-
-std::string Fit(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 bool Commence(const std::string& k, const std::string& prefix) {
   return k.size() >= prefix.size() && k.compare(0, prefix.size(), prefix) == 0;
@@ -74,9 +67,9 @@ std::string Prochain(CgData& d, std::string& cle) {
     const CgBuffers& b = d.buf;
     if (b.CPTLET != "O" || b.MVTPC != "O") continue;
     if (KyNbCh::Zero(KyNbCh::CVD(b.SOLDEPC)) && b.LETFAITPC == "O") continue;
-    NomPropose() = RTrim(b.NOMPC);
+    NomPropose() = TrimEnd(b.NOMPC);
     AffProposition(true);
-    return Fit(b.NCPC, 10);
+    return FitLeft(b.NCPC, 10);
   }
   NomPropose().clear();
   AffProposition(true);
@@ -86,7 +79,7 @@ std::string Prochain(CgData& d, std::string& cle) {
 // The date of the account's first (or last) movement, 0 when it has none.
 std::int32_t DateMouvement(CgData& d, const std::string& ncpc, bool derniere) {
   KyBa ba;
-  const std::string prefix = "O" + Fit(ncpc, 10);
+  const std::string prefix = "O" + FitLeft(ncpc, 10);
   std::string k = prefix;
   if (!derniere) {
     std::int32_t e = 0;
@@ -137,7 +130,7 @@ void LetMan(CgData& d, std::string& Cpt) {
   KyDec kd;
   KySaisie ks;
   DateService ds;
-  bool donne = !RTrim(Cpt).empty();
+  bool donne = !TrimEnd(Cpt).empty();
   NomPropose().clear();
   std::string cle = "N";  // the next-account search starts before the first ordinary account
 
@@ -162,7 +155,7 @@ void LetMan(CgData& d, std::string& Cpt) {
           std::string nom;
           AffProposition(true);
           SaiPC(d, "N", Cpt, true, tr, "", true, choisi, nom);
-          if (kd.AbandonSaisie() || tr == 0 || RTrim(Cpt).empty() || tr == kd.FH() ||
+          if (kd.AbandonSaisie() || tr == 0 || TrimEnd(Cpt).empty() || tr == kd.FH() ||
               tr == kd.PH()) {
             return;
           }
@@ -175,19 +168,19 @@ void LetMan(CgData& d, std::string& Cpt) {
           // The account taken stands in the field: the name of the one proposed goes.
           NomPropose().clear();
           AffProposition(false);
-          ks.ConsDon("N", (RTrim(b.NCPC) + " " + RTrim(b.NOMPC)).substr(0, 40));
+          ks.ConsDon("N", (TrimEnd(b.NCPC) + " " + TrimEnd(b.NOMPC)).substr(0, 40));
           if (!AffCumulCpt(d, ligneTotaux)) continue;  // never moved: the box says so
           if (b.CPTIT == "O" || b.CPTLET == "N") continue;
           bool trouve = false;
-          KyBa().LectCle(d.NBa(CgIndex::Pct), "N" + Fit(b.NCPC, 10), 0, trouve);
+          KyBa().LectCle(d.NBa(CgIndex::Pct), "N" + FitLeft(b.NCPC, 10), 0, trouve);
           if (!trouve) {
             SystemFileService().Anomalie(b.NCPC + " Inconnu dans PCT.DAB", "LETMAN", false);
           }
-          cle = "N" + Fit(b.NCPC, 10);
+          cle = "N" + FitLeft(b.NCPC, 10);
           nod = DateMouvement(d, b.NCPC, false);
           nof = DateMouvement(d, b.NCPC, true);
           if (nod == 0 || nof == 0) {
-            SystemFileService().Anomalie("Pas d'Ecriture sur " + RTrim(b.NCPC), "CONSCPT", false);
+            SystemFileService().Anomalie("Pas d'Ecriture sur " + TrimEnd(b.NCPC), "CONSCPT", false);
             // No movement to propose dates from: the exercise.
             nod = static_cast<std::int32_t>(std::atol(kd.ODebExer().c_str()));
             nof = static_cast<std::int32_t>(std::atol(kd.OFinExer().c_str()));

@@ -4,6 +4,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/letters/register/register.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -13,12 +14,6 @@
 
 namespace ky {
 namespace {
-
-std::string Cadre(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 const char* const kChamps =
     "[[NODOC,NO DU DOCUMENT,A,10],[NOMTIERS,NOM DU TIERS,A,30],"
@@ -56,14 +51,14 @@ void EntReglt(CgData& d, std::string& NoDoc) {
     s.MesSD("NODOC", "B", "Suppression : Confirmez par F6", false);
     if (sauve != 0) {
       d.Lire(CgFile::Reglt, sauve);
-      s.MesBasEcran("B", "Enregistrement Précédent "_cp + Cadre(d.buf.NODOC, 10));
+      s.MesBasEcran("B", "Enregistrement Précédent "_cp + FitLeft(d.buf.NODOC, 10));
     }
     std::string no = propose;
     for (bool suivant = false; !suivant;) {
       std::int16_t tr = 0;
       s.Sai("NODOC", no, tr, false, "[]", "B");
       if (KyNbCh::FRD(no).empty() || quitte(tr)) return;
-      const std::string cle = Cadre(no, 10);
+      const std::string cle = FitLeft(no, 10);
       bool trouve = false;
       ba.LectCle(nba, cle, nf, trouve);
       std::int32_t e = 0;
@@ -122,9 +117,9 @@ void EntReglt(CgData& d, std::string& NoDoc) {
       if (retour) continue;
       d.Blank(CgFile::Reglt);
       d.buf.NODOC = cle;
-      d.buf.NOMTIERS = Cadre(tiers, 30);
-      d.buf.MTDOC = Cadre(montant, 15);
-      d.buf.MTREG = Cadre(reglement, 15);
+      d.buf.NOMTIERS = FitLeft(tiers, 30);
+      d.buf.MTDOC = FitLeft(montant, 15);
+      d.buf.MTREG = FitLeft(reglement, 15);
       sauve = trouve ? d.Modifie(CgFile::Reglt, e) : d.Cree(CgFile::Reglt);
       RecordFileService::FlushWriteBack();
       NoDoc = cle;

@@ -7,6 +7,7 @@
 #include "ledger/letters/template/modele.h"
 #include "ledger/letters/template/modele_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
@@ -22,11 +23,6 @@ constexpr int kCodesParLigne = 99;  // a printed line holds at most 100 segments
 struct Faute {
   std::string message;
 };
-
-std::string SansBlancsFin(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // A value put into a letter: trailing filler removed and no control character left, so that no
 // value can carry a print mode marker into the line.
@@ -177,7 +173,7 @@ void InterpLigne(CgData& d, const std::string& Ligne, bool Brut, bool Imprimer, 
           }
           if (Imprimer) modele::Position(d, n);
         } else if (a.compare(0, 3, "CPT") == 0) {
-          std::string l = SansBlancsFin(a.substr(3));
+          std::string l = TrimBlanksEnd(a.substr(3));
           for (char& c : l) {
             if (c == ';') c = ',';
           }

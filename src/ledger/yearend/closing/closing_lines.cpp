@@ -183,7 +183,7 @@ class Ouverture {
     ba.Lect(d.NBa(CgIndex::Pc), FitLeft(kCompteReport, CgLargeur::NCPC), e, st);
     if (st == 0) {
       d.Lire(CgFile::Pc, e);
-      nomReport_ = clot::SansBlancs(d.buf.NOMPC);
+      nomReport_ = TrimBlanksEnd(d.buf.NOMPC);
     }
     mouvements_.emplace(d, fin_);
   }
@@ -192,8 +192,8 @@ class Ouverture {
     const clot::PlacesPc& c = clot::Pc();
     ++r_.comptes;
     numero_ = std::string(c.numero.Of(pc));
-    nom_ = clot::SansBlancs(c.nom.Of(pc));
-    suivi.Compte(clot::SansBlancs(numero_), nom_);
+    nom_ = TrimBlanksEnd(c.nom.Of(pc));
+    suivi.Compte(TrimBlanksEnd(numero_), nom_);
     if (c.titre.Of(pc) != "N") return;
     const Drapeaux drapeaux = DrapeauxDe(pc);
     double B = 0, P = 0, S = 0;
@@ -234,7 +234,7 @@ class Ouverture {
     // the account's balance never changes through a closing.
     if (!KyNbCh::Zero(S, 2)) {
       SystemFileService().Anomalie("Mouvements Lettrés Non Soldés sur le Compte "_cp +
-                                       clot::SansBlancs(numero_) + " : " + FormMtSens(S) +
+                                       TrimBlanksEnd(numero_) + " : " + FormMtSens(S) +
                                        " Repris dans l'A Nouveau",
                                    "CLOTAN", false);
       B = SommeSens(B, "D", S);
@@ -269,7 +269,7 @@ class Ouverture {
       bl.PremList(tous, x);
       if (!LibOrigine(JL_, x, F_)) gardes.push_back(x);
     }
-    const std::string T = clot::SansBlancs(p.journal.Of(e)) + " du " + date;
+    const std::string T = TrimBlanksEnd(p.journal.Of(e)) + " du " + date;
     if (!(LibOrigine(JL_, T, F_) && !gardes.empty())) gardes.insert(gardes.begin(), T);
     const clot::DateLue lettrage = clot::LitDate(p.lettrage.Of(e));
     const clot::DateLue partiel = clot::LitDate(p.partiel.Of(e));
@@ -327,7 +327,7 @@ class Ouverture {
     const TampEnrStatut s =
         EnrTampCG(CJ_, " 1", F_, numero, nom, CND, P1, P2, LL, S, M, "", "", E, DL, MLP);
     if (s.code == TampEnrStatut::Ecrit) ++r_.lignes;
-    if (!s.Ok()) r_.refus.push_back({clot::SansBlancs(numero), F_, s.message, s.valeur});
+    if (!s.Ok()) r_.refus.push_back({TrimBlanksEnd(numero), F_, s.message, s.valeur});
     return s.code == TampEnrStatut::Ecrit;
   }
 

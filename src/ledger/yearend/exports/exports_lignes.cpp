@@ -47,6 +47,7 @@
 #include "ledger/core/textexport/texte_export.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/yearend/exports/exports.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"
@@ -54,12 +55,6 @@
 
 namespace ky {
 namespace {
-
-std::string Cadre(std::string_view s, std::size_t n) {
-  std::string r(s.substr(0, n));
-  r.resize(n, ' ');
-  return r;
-}
 
 std::int64_t Centimes(double x) { return std::llround(x * 100.0); }
 
@@ -98,7 +93,7 @@ std::string MontantBal(double x) {
 std::string LigneBal(const CompteExporte& c, bool SAN1) {
   std::int64_t sd = Centimes(c.debit), sc = Centimes(c.credit);
   const std::int64_t ss = Centimes(c.solde);
-  std::string l = Cadre(c.NCPC, 8) + Cadre(c.NOMPC, 35);
+  std::string l = FitLeft(c.NCPC, 8) + FitLeft(c.NOMPC, 35);
   if (!SAN1) return l + MontantCentimes(sd, c) + MontantCentimes(sc, c) + MontantCentimes(ss, c);
   const std::int64_t an1 = Centimes(c.SOLDEAN1);
   const std::int64_t t = c.SENSAN1 == "C" ? -an1 : an1;
@@ -118,15 +113,15 @@ std::string LigneBalQuadratus(const CompteExporte& c, const std::string& DATF) {
   std::string j, m, a;
   DateService().EclateDate(DATF, j, m, a);
   const std::string jjmmaa = j + m + (a.size() >= 2 ? a.substr(a.size() - 2) : a);
-  std::string l = "M" + CleQuadratus(c) + "RB000" + jjmmaa + " " + Cadre(c.NOMPC, 20) +
+  std::string l = "M" + CleQuadratus(c) + "RB000" + jjmmaa + " " + FitLeft(c.NOMPC, 20) +
                   (ss >= 0 ? "D" : "C") + "+" + cents + std::string(52, ' ') + "EUR" +
-                  std::string(6, ' ') + Cadre(c.NOMPC, 30);
+                  std::string(6, ' ') + FitLeft(c.NOMPC, 30);
   l.resize(256, ' ');
   return l;
 }
 
 std::string LignePlanQuadratus(const CompteExporte& c) {
-  std::string l = "C" + CleQuadratus(c) + Cadre(c.NOMPC, 30) + Cadre(c.NOMPC, 7);
+  std::string l = "C" + CleQuadratus(c) + FitLeft(c.NOMPC, 30) + FitLeft(c.NOMPC, 7);
   for (int i = 0; i < 4; ++i) l += "+000000000000";
   l.resize(454, ' ');
   return l;
@@ -170,8 +165,8 @@ ResultatExport ExporteBalance(CgData& d, const std::string& ListeBornages, const
       d.Lire(CgFile::Pc, e);
       if (d.buf.CPTIT != "N") continue;
       CompteExporte c;
-      c.NCPC = Cadre(d.buf.NCPC, 10);
-      c.NOMPC = Cadre(d.buf.NOMPC, 40);
+      c.NCPC = FitLeft(d.buf.NCPC, 10);
+      c.NOMPC = FitLeft(d.buf.NOMPC, 40);
       c.SENSAN1 = d.buf.SENSAN1;
       c.SOLDEAN1 = KyNbCh::CVD(d.buf.SOLDEAN1);
       const auto it = chiffres.find(d.buf.NCPC);

@@ -26,6 +26,7 @@
 #include "platform/base/error.h"
 #include "platform/base/run_sort.h"
 #include "platform/base/temp_file.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
@@ -88,14 +89,6 @@ std::string_view Taille(std::string_view v) {
   };
   while (!v.empty() && vide(v.front())) v.remove_prefix(1);
   while (!v.empty() && vide(v.back())) v.remove_suffix(1);
-  return v;
-}
-
-std::string_view Droite(std::string_view v) {
-  while (!v.empty() && (static_cast<unsigned char>(v.back()) < 33 ||
-                        static_cast<unsigned char>(v.back()) == 255)) {
-    v.remove_suffix(1);
-  }
   return v;
 }
 
@@ -264,7 +257,7 @@ class Plan {
     for (std::int32_t e = 1; e <= pc.Nombre(); ++e) {
       const std::string_view r = pc.Enr(e);
       if (Supprime(r) || r.size() < nom.at + nom.width) continue;
-      comptes_.emplace_back(std::string(num.In(r)), std::string(Droite(nom.In(r))));
+      comptes_.emplace_back(std::string(num.In(r)), std::string(TrimEndView(nom.In(r))));
     }
     std::sort(comptes_.begin(), comptes_.end());
   }
@@ -351,7 +344,7 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
     for (std::int32_t e = 1; e <= ja.Nombre(); ++e) {
       const std::string_view j = ja.Enr(e);
       if (Supprime(j) || j.size() < nom.at + nom.width) continue;
-      journaux.push_back({std::string(code.In(j)), std::string(Droite(nom.In(j))), true});
+      journaux.push_back({std::string(code.In(j)), std::string(TrimEndView(nom.In(j))), true});
     }
   }
   std::unordered_map<std::string, std::uint16_t> rangJournal;
@@ -516,11 +509,11 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
     Journal& journal = journaux[itJournal->second];
     if (!journal.connu) {
       journal.connu = true;  // reported once
-      r.journauxInconnus.push_back(std::string(Droite(journal.code)));
+      r.journauxInconnus.push_back(std::string(TrimEndView(journal.code)));
       sf.Anomalie("Journal " + r.journauxInconnus.back() + " Inconnu ", "FEC", false);
     }
     const std::string numero =
-        std::string(Droite(journal.code)) + "-" + std::to_string(OrdreDe(premier));
+        std::string(TrimEndView(journal.code)) + "-" + std::to_string(OrdreDe(premier));
     std::int64_t solde = 0;
     ++r.ecritures;
     l.JournalCode = journal.code;
@@ -556,7 +549,7 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
         l.CompteLib = *nom;
       } else {
         l.CompteLib.clear();
-        const std::string nc(Droite(compte));
+        const std::string nc(TrimEndView(compte));
         if (std::find(inconnus.begin(), inconnus.end(), nc) == inconnus.end()) {
           inconnus.push_back(nc);
           r.comptesInconnus.push_back(nc);

@@ -5,6 +5,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/yearend/interest/interest.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
@@ -15,12 +16,6 @@
 
 namespace ky {
 namespace {
-
-std::string Cadre(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  r.resize(n, ' ');
-  return r;
-}
 
 // The first label line of the movement in the Ecrit buffers, without its trailing blanks.
 std::string PremierLibelle(CgData& d) {
@@ -93,7 +88,7 @@ std::vector<PerInt> PeriodesInt(std::vector<PerInt> items) {
 }
 
 std::vector<PerInt> LectMvtInt(CgData& d, std::int32_t NoJourLimite, bool AvecLettres) {
-  const std::string compte = Cadre(d.buf.NCPC, 10);
+  const std::string compte = FitLeft(d.buf.NCPC, 10);
   const std::string prefixe = "O" + compte;
   KyBa ba;
   std::string k = prefixe;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
@@ -111,8 +112,7 @@ ControlRef KyAide::Window() { return Slot() ? Slot()->window : nullptr; }
 
 void KyAide::Aide(const std::string& F) {
   KyDec kd;
-  std::string topic = F;
-  while (!topic.empty() && topic.back() == ' ') topic.pop_back();
+  const std::string topic = TrimBlanksEnd(F);
   if (!PlainName(topic)) return;
   RecordFileService files;
   std::string dir = kd.DirProg();
