@@ -7,7 +7,6 @@
 #include "assets/reports/immo_reports.h"
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
-#include "platform/base/error.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -154,9 +153,7 @@ void EditionImmo::EdtImoPer(const std::vector<std::int32_t>& L,
   ChiffresActif c;
   bool suite = true;
   for (std::int32_t E : L) {
-    if (!chiffres.Suivant(c)) {
-      throw KyError(kErrDeviceIo, "Fichier temporaire endommagé"_cp, "FichierTemporaire");
-    }
+    if (!chiffres.Suivant(c)) SuiteEndommagee();
     // An abandoned report prints no more, its figures read to the section's end.
     if (suite) suite = EdtActif(E, c, s);
   }

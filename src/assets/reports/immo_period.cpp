@@ -9,7 +9,6 @@
 #include "assets/reports/immo_reports.h"
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
-#include "platform/base/error.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -20,10 +19,6 @@ namespace ky {
 namespace {
 
 void Anomalie(const std::string& texte) { SystemFileService().Anomalie(texte, "EDTIMO.IMO", true); }
-
-[[noreturn]] void Endommagee() {
-  throw KyError(kErrDeviceIo, "Fichier temporaire endommagé"_cp, "FichierTemporaire");
-}
 
 // Adds one entry line (an amount of 0 at 2 decimals adds nothing); an account missing or not in
 // the fixed-asset chart is recorded as an anomaly and the line kept.
@@ -250,7 +245,7 @@ PeriodeImmo CalculePeriode(ImmoData& d, const TabExer& t, const BornesEdition& b
   auto section = [&](const std::vector<std::int32_t>& L, std::vector<ChiffresActif>& v) {
     v.resize(L.size());
     for (ChiffresActif& c : v) {
-      if (!chiffres.Suivant(c)) Endommagee();
+      if (!chiffres.Suivant(c)) SuiteEndommagee();
     }
   };
   for (const GroupeImmo& g : groupes) {

@@ -14,11 +14,11 @@ namespace {
 
 constexpr std::size_t kBlocLecture = std::size_t{64} << 10;
 
-[[noreturn]] void Endommage() {
+}  // namespace
+
+void SuiteEndommagee() {
   throw KyError(kErrDeviceIo, "Fichier temporaire endommagé"_cp, "FichierTemporaire");
 }
-
-}  // namespace
 
 void SuiteOctets::Ajoute(const std::string& r) {
   const auto n = static_cast<std::uint32_t>(r.size());
@@ -49,7 +49,7 @@ void SuiteOctets::Lecteur::Prend(std::size_t n) {
       s_.fichier_.ReadAt(lu_, bloc_.data() + deja, k);
       lu_ += k;
     } else {
-      if (s_.tampon_.size() - memoire_ < manque) Endommage();
+      if (s_.tampon_.size() - memoire_ < manque) SuiteEndommagee();
       bloc_.append(s_.tampon_, memoire_, manque);
       memoire_ += manque;
     }

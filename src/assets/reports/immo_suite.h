@@ -14,6 +14,9 @@ namespace ky {
 // The bytes a run's lines hold in memory before they go to the temporary file.
 inline constexpr std::size_t kBorneSuite = std::size_t{1} << 20;
 
+// A run's lines read back short: a KyError (57), "Fichier temporaire endommagé".
+[[noreturn]] void SuiteEndommagee();
+
 // Records of bytes in the order added. A disk that refuses a write, or a record read back
 // damaged, is a KyError (57).
 class SuiteOctets {
