@@ -4,7 +4,11 @@
 // report printed to PDF (the pseudo-printer), the gains and losses and the entries written into
 // the interface buffer. Each size in a child process of its own. Counters: seconds and assets per
 // second, peak_rss_mb (the report's peak resident memory, from what the register's making left),
-// buffer_lines; the run fails when the work index is left behind.
+// start_rss_mb (that resident memory, when the report begins),
+// buffer_lines; the run fails when the work index is left behind. KY_BENCH_KEEP=<folder>: the
+// interface buffer and the report's PDF of each size copied there (TampCG-<N>.Dat, report-<N>.pdf),
+// to compare two builds' outputs. KY_BENCH_IN_PROCESS=1: each size in the benchmark's own process
+// (for a heap profiler that does not follow a fork; the peak is then the process's).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -122,6 +126,7 @@ std::vector<double> ReportOnce(long n) {
   // What the register's making left in the heap goes back to the system; the peak starts there.
   ::malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
+  const double depart = bench::StatusMb("VmRSS");
   const auto start = std::chrono::steady_clock::now();
   const BornesEdition b = BornesExercice(t, 1);
   const std::vector<GroupeImmo> g = TriGroupes(d, b, true, t);
@@ -149,16 +154,38 @@ std::vector<double> ReportOnce(long n) {
   if (l.Ouvre(CheminTampCG())) {
     while (l.Suivante(ligne)) ++lignes;
   }
-  return {seconds, peak, lignes};
+  if (const char* garde = std::getenv("KY_BENCH_KEEP"); garde != nullptr && *garde != '\0') {
+    const fs::path vers(garde);
+    const std::string taille = std::to_string(n);
+    fs::create_directories(vers);
+    fs::copy_file(CheminTampCG(), vers / ("TampCG-" + taille + ".Dat"),
+                  fs::copy_options::overwrite_existing);
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(fs::path(KyDec().DirEnt()) / "Editions")) {
+      if (e.path().extension() == ".pdf") {
+        fs::copy_file(e.path(), vers / ("report-" + taille + ".pdf"),
+                      fs::copy_options::overwrite_existing);
+      }
+    }
+  }
+  return {seconds, peak, lignes, depart};
 }
 
 // One size (state.range(0) assets) in a child process of its own, so that its peak is its own.
 void BM_DepreciationReport(benchmark::State& state) {
   const long n = static_cast<long>(state.range(0));
   std::vector<double> f;
+  const char* ici = std::getenv("KY_BENCH_IN_PROCESS");
+  const bool enProcessus = ici != nullptr && std::string(ici) == "1";
   for (auto _ : state) {
-    const bench::ChildRun c = bench::RunInChild([n] { return ReportOnce(n); });
-    if (!c.ok || c.figures.size() < 3) {
+    bench::ChildRun c;
+    if (enProcessus) {
+      c.figures = ReportOnce(n);
+      c.ok = !c.figures.empty();
+    } else {
+      c = bench::RunInChild([n] { return ReportOnce(n); });
+    }
+    if (!c.ok || c.figures.size() < 4) {
       state.SkipWithError("the report failed");
       return;
     }
@@ -168,6 +195,7 @@ void BM_DepreciationReport(benchmark::State& state) {
   state.counters["assets_per_second"] = static_cast<double>(n) / f[0];
   state.counters["peak_rss_mb"] = f[1];
   state.counters["buffer_lines"] = f[2];
+  state.counters["start_rss_mb"] = f[3];
 }
 
 }  // namespace

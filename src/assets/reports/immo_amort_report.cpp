@@ -149,62 +149,71 @@ void EditionImmo::RecapMode(int niveau, const std::string& titre) {
 }
 
 void EditionImmo::EdtImoPer(const std::vector<std::int32_t>& L,
-                            const std::vector<ChiffresActif>& chiffres, Section s) {
-  KyDec kd;
-  KyImp imp;
-  DateService ds;
-  for (std::size_t i = 0; i < L.size(); ++i) {
-    d_.Lire(ImmoFile::Immo, L[i]);
-    const ImmoBuffers a = d_.buf;
-    const ChiffresActif& c = chiffres[i];
-
-    if (!b_.RecapSeule) {
-      std::string date;
-      std::int32_t no = 0;
-      ds.DateStockNo(s == Section::C ? a.DATCES : a.DATACQ, date, no);
-      imp.ACol("NOMFRN", "Ordre : " + a.NUMNATI + " - Date : " + date);
-      imp.AColM("VALACQ", c.VAL);
-      imp.AColM("TAUX", KyNbCh::CVS(a.TAUX));
-      imp.ACol("MODAMO", a.MODAMO);
-      if (s == Section::AN) imp.AColM("CUMAMO", c.DotAnt + c.CumExer);
-      if (s != Section::C) imp.AColM("DOTAMO", c.DotBorn);
-      imp.AColM("CUMFIN", c.CumFin);
-      imp.AColM("VNC", c.VNC);
-      imp.Elc();
-      if (kd.Abandon()) return;
-      std::vector<const std::string*> lignes{s == Section::C ? &a.NOMCLT : &a.NOMFRN};
-      if (!immo::Net(a.DESCRI).empty()) lignes.push_back(&a.DESCRI);
-      if (!immo::Net(a.REMIMO).empty()) lignes.push_back(&a.REMIMO);
-      for (const std::string* l : lignes) {
-        imp.ACol("NOMFRN", *l);
-        imp.Elc();
-        if (kd.Abandon()) return;
-      }
-      imp.Lvt(1);
-      if (kd.Abandon()) return;
-    }
-
-    // The totals by mode; a mode that is none of the three reaches no row.
-    const int m = IndiceMode(immo::Net(a.MODAMO));
-    if (m < 0) {
-      SystemFileService().Anomalie("Cas non Prévu s/Mode Amortissement"_cp, "EDTIMO.IMO", true);
-    } else {
-      TotMode& r = TabTot[1][static_cast<std::size_t>(m)];
-      if (s == Section::C) {
-        r.ValAmo = KyNbCh::FA(r.ValAmo - c.VAL, 2);
-        r.CumCes = KyNbCh::FA(r.CumCes + c.CumFin, 2);
-      } else {
-        r.ValAmo = KyNbCh::FA(r.ValAmo + c.VAL, 2);
-        r.CumDeb = KyNbCh::FA(r.CumDeb + c.CumExer + c.DotAnt, 2);
-        r.DotPer = KyNbCh::FA(r.DotPer + c.DotBorn, 2);
-      }
-    }
+                            Suite<ChiffresActif>::Lecteur& chiffres, Section s) {
+  ChiffresActif c;
+  bool suite = true;
+  for (std::int32_t E : L) {
+    if (!chiffres.Suivant(c)) SuiteEndommagee();
+    // An abandoned report prints no more, its figures read to the section's end.
+    if (suite) suite = EdtActif(E, c, s);
   }
 }
 
-void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes, const PeriodeImmo& p) {
+bool EditionImmo::EdtActif(std::int32_t E, const ChiffresActif& c, Section s) {
   KyDec kd;
   KyImp imp;
+  DateService ds;
+  d_.Lire(ImmoFile::Immo, E);
+  const ImmoBuffers a = d_.buf;
+
+  if (!b_.RecapSeule) {
+    std::string date;
+    std::int32_t no = 0;
+    ds.DateStockNo(s == Section::C ? a.DATCES : a.DATACQ, date, no);
+    imp.ACol("NOMFRN", "Ordre : " + a.NUMNATI + " - Date : " + date);
+    imp.AColM("VALACQ", c.VAL);
+    imp.AColM("TAUX", KyNbCh::CVS(a.TAUX));
+    imp.ACol("MODAMO", a.MODAMO);
+    if (s == Section::AN) imp.AColM("CUMAMO", c.DotAnt + c.CumExer);
+    if (s != Section::C) imp.AColM("DOTAMO", c.DotBorn);
+    imp.AColM("CUMFIN", c.CumFin);
+    imp.AColM("VNC", c.VNC);
+    imp.Elc();
+    if (kd.Abandon()) return false;
+    std::vector<const std::string*> lignes{s == Section::C ? &a.NOMCLT : &a.NOMFRN};
+    if (!immo::Net(a.DESCRI).empty()) lignes.push_back(&a.DESCRI);
+    if (!immo::Net(a.REMIMO).empty()) lignes.push_back(&a.REMIMO);
+    for (const std::string* l : lignes) {
+      imp.ACol("NOMFRN", *l);
+      imp.Elc();
+      if (kd.Abandon()) return false;
+    }
+    imp.Lvt(1);
+    if (kd.Abandon()) return false;
+  }
+
+  // The totals by mode; a mode that is none of the three reaches no row.
+  const int m = IndiceMode(immo::Net(a.MODAMO));
+  if (m < 0) {
+    SystemFileService().Anomalie("Cas non Prévu s/Mode Amortissement"_cp, "EDTIMO.IMO", true);
+  } else {
+    TotMode& r = TabTot[1][static_cast<std::size_t>(m)];
+    if (s == Section::C) {
+      r.ValAmo = KyNbCh::FA(r.ValAmo - c.VAL, 2);
+      r.CumCes = KyNbCh::FA(r.CumCes + c.CumFin, 2);
+    } else {
+      r.ValAmo = KyNbCh::FA(r.ValAmo + c.VAL, 2);
+      r.CumDeb = KyNbCh::FA(r.CumDeb + c.CumExer + c.DotAnt, 2);
+      r.DotPer = KyNbCh::FA(r.DotPer + c.DotBorn, 2);
+    }
+  }
+  return true;
+}
+
+void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes, const PeriodeSuite& p) {
+  KyDec kd;
+  KyImp imp;
+  Suite<ChiffresActif>::Lecteur chiffres(p.chiffres);
   NbRecap = 0;
   kd.NCE() = "IMMOBILISATIONS AMORTISSEMENTS DU " + b_.DATDEB + " AU " + b_.DATFIN;
   imp.OuvEdt(kd.NCE(), options);
@@ -237,7 +246,7 @@ void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes, const Periode
     if (detail) imp.CadrEdt(cadre);
     if (!gr.ANouv.empty()) {
       if (detail) TitSection(" A NOUVEAU");
-      EdtImoPer(gr.ANouv, p.groupes[g].ANouv, Section::AN);
+      EdtImoPer(gr.ANouv, chiffres, Section::AN);
       if (detail) {
         PageCheck();
         imp.TraitCol("[VALACQ,CUMAMO]", true, false, 0);
@@ -247,7 +256,7 @@ void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes, const Periode
     }
     if (!gr.Acq.empty()) {
       if (detail) TitSection(" ACQUISITIONS");
-      EdtImoPer(gr.Acq, p.groupes[g].Acq, Section::A);
+      EdtImoPer(gr.Acq, chiffres, Section::A);
       if (detail) {
         PageCheck();
         imp.TraitCol("[VALACQ]", true, false, 0);
@@ -269,7 +278,7 @@ void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes, const Periode
         imp.Lvt(1);
         TitSection(" CESSIONS");
       }
-      EdtImoPer(gr.Ces, p.groupes[g].Ces, Section::C);
+      EdtImoPer(gr.Ces, chiffres, Section::C);
       if (detail) {
         PageCheck();
         imp.TraitCol("[VALACQ,CUMFIN,VNC]", true, false, 0);

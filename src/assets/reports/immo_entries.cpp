@@ -39,10 +39,24 @@ bool TamponEnAttente(const std::string& chemin) {
   return l.FinVue();
 }
 
+// Calls f for each entry line of the period in order (the dotations', then the disposals') while
+// it returns true; false when f stopped.
+template <class F>
+bool PourChaqueEcriture(const PeriodeSuite& p, F f) {
+  for (const LigneEcriture& l : p.ecrituresDotation) {
+    if (!f(l)) return false;
+  }
+  Suite<LigneEcriture>::Lecteur lecteur(p.ecrituresCession);
+  for (LigneEcriture l; lecteur.Suivant(l);) {
+    if (!f(l)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-void EditionImmo::EdtPlusMoins(const std::vector<LigneCession>& cessions) {
-  if (cessions.empty()) return;
+void EditionImmo::EdtPlusMoins(const Suite<LigneCession>& cessions) {
+  if (cessions.Nombre() == 0) return;
   KyDec kd;
   KyImp imp;
   DateService ds;
@@ -52,7 +66,8 @@ void EditionImmo::EdtPlusMoins(const std::vector<LigneCession>& cessions) {
       "[NOMFRN,Description,A,30,G,[A]]],[VNC,VNC,M,12,2,D],[@CESSION,[DATCES,Date,A,8,G],"
       "[VC,Valeur,M,12,2,D]],[@PLUS OU MOINS VALUES,[PV,Plus Values,M,12,2,D],"
       "[MV,Moins Values,M,12,2,D]]],[VNC,VC,PV,MV]]");
-  for (const LigneCession& c : cessions) {
+  Suite<LigneCession>::Lecteur lecteur(cessions);
+  for (LigneCession c; lecteur.Suivant(c);) {
     imp.ACol("CODNATI", c.CODNATI);
     imp.ACol("DATACQ", ds.DateCourte(c.DateAcq));
     std::vector<std::string> lignes{"Ordre :" + c.NUMNATI};
@@ -77,7 +92,7 @@ void EditionImmo::EdtPlusMoins(const std::vector<LigneCession>& cessions) {
   imp.EdtFinCol("[VNC,VC,PV,MV]");
 }
 
-EtatTampon EditionImmo::EcrAmort(const std::vector<LigneEcriture>& ecritures) {
+EtatTampon EditionImmo::EcrAmort(const PeriodeSuite& p) {
   if (!compta_) return EtatTampon::SansObjet;
   KyDec kd;
   KyImp imp;
@@ -91,7 +106,7 @@ EtatTampon EditionImmo::EcrAmort(const std::vector<LigneEcriture>& ecritures) {
       "[C,CREDIT,M,11,2,D]],[D,C]]");
   BracketListService bl;
   double solde = 0;
-  for (const LigneEcriture& l : ecritures) {
+  const bool imprimees = PourChaqueEcriture(p, [&](const LigneEcriture& l) {
     std::string LL = l.LL, lib;
     bl.PremList(LL, lib);
     imp.ACol("NC", l.compte);
@@ -105,8 +120,9 @@ EtatTampon EditionImmo::EcrAmort(const std::vector<LigneEcriture>& ecritures) {
     }
     solde = KyNbCh::FA(l.sens == "D" ? solde + l.montant : solde - l.montant, 2);
     if (KyNbCh::Zero(solde, 2)) imp.Lvt(1);
-    if (kd.Abandon()) return EtatTampon::SansObjet;
-  }
+    return !kd.Abandon();
+  });
+  if (!imprimees) return EtatTampon::SansObjet;
   imp.EdtFinCadre("[D,C]", true);
   imp.EdTotal("[[[LIB,TOTAL]],[[D,1],[C,1]]]", "+", true, 0);
   imp.EdtFinCol("[D,C]");
@@ -135,14 +151,15 @@ EtatTampon EditionImmo::EcrAmort(const std::vector<LigneEcriture>& ecritures) {
     const bool ouvert = OuvTampCGEntier();
     SetConfirmeRemplacementTamp({});
     if (!ouvert) return EtatTampon::Conserve;
-    for (const LigneEcriture& l : ecritures) {
+    PourChaqueEcriture(p, [&](const LigneEcriture& l) {
       std::string LL = l.LL;
       const TampEnrStatut s = EnrTampCG("OD", " 1", b_.DATFIN, l.compte, l.nom, "", "", "", LL,
                                         l.sens, l.montant, "", "", "", "", " ");
       if (!s.Ok()) {
         SystemFileService().Anomalie(s.message + " : " + s.valeur, "EcrAmort", true);
       }
-    }
+      return true;
+    });
     CloTampCG();
   } catch (const KyError& e) {
     SetConfirmeRemplacementTamp({});
@@ -169,17 +186,19 @@ EtatTampon EditionImmo::EcrAmort(const std::vector<LigneEcriture>& ecritures) {
 EtatTampon EditionAmortissements(ImmoData& d, const TabExer& t, const TitresAna& titres,
                                  bool compta, const BornesEdition& b,
                                  const std::vector<GroupeImmo>& groupes,
-                                 const OptionsEdition& options, const SortieRecap& sortie) {
+                                 const OptionsEdition& options, const SortieRecap& sortie,
+                                 std::size_t borne) {
   KyDec kd;
   EditionImmo e(d, t, titres, compta, b);
   e.options = options;
   e.sortie = sortie;
-  const PeriodeImmo p = CalculePeriode(d, t, b, groupes, compta);
+  PeriodeSuite p(borne);
+  CalculePeriode(d, t, b, groupes, compta, p);
   e.EdtAmort(groupes, p);
   EtatTampon etat = EtatTampon::SansObjet;
   if (!kd.Abandon()) e.EdtPlusMoins(p.cessions);
   // An abandoned report posts nothing.
-  if (!kd.Abandon()) etat = e.EcrAmort(p.ecritures);
+  if (!kd.Abandon()) etat = e.EcrAmort(p);
   KyImp().CloEdt(false);
   return etat;
 }

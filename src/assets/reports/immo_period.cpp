@@ -22,9 +22,9 @@ void Anomalie(const std::string& texte) { SystemFileService().Anomalie(texte, "E
 
 // Adds one entry line (an amount of 0 at 2 decimals adds nothing); an account missing or not in
 // the fixed-asset chart is recorded as an anomaly and the line kept.
-void AdjEcr(ImmoData& d, std::vector<LigneEcriture>& lignes, const std::string& NoCompte,
-            const std::string& LL, const std::string& Sens, double Montant,
-            const std::string& NomCompte) {
+template <class Lignes>
+void AdjEcr(ImmoData& d, Lignes& lignes, const std::string& NoCompte, const std::string& LL,
+            const std::string& Sens, double Montant, const std::string& NomCompte) {
   SystemFileService sf;
   if (immo::Net(NoCompte).empty()) {
     sf.Anomalie("Ecriture " + LL +
@@ -39,13 +39,18 @@ void AdjEcr(ImmoData& d, std::vector<LigneEcriture>& lignes, const std::string& 
     sf.Anomalie("No Compte <" + NoCompte + "> Inconnu dans le Plan Comptable Immo", "AdjEcr", true);
   }
   if (KyNbCh::Zero(Montant, 2)) return;
-  lignes.push_back({immo::Net(NoCompte), immo::Net(nom), LL, Sens, KyNbCh::FA(Montant, 2)});
+  const LigneEcriture l{immo::Net(NoCompte), immo::Net(nom), LL, Sens, KyNbCh::FA(Montant, 2)};
+  if constexpr (requires { lignes.push_back(l); }) {
+    lignes.push_back(l);
+  } else {
+    lignes.Ajoute(l);
+  }
 }
 
 // What the figures of one asset add to the disposals, the dotations and the disposals' entries.
 class Ecritures {
  public:
-  Ecritures(ImmoData& d, const BornesEdition& b, bool compta, PeriodeImmo& p)
+  Ecritures(ImmoData& d, const BornesEdition& b, bool compta, PeriodeSuite& p)
       : d_(d), b_(b), compta_(compta), p_(p) {}
 
   void Ajoute(const ImmoBuffers& a, const ChiffresActif& c, Section s) {
@@ -57,9 +62,9 @@ class Ecritures {
       ds.DateStockNo(a.DATACQ, acq, no);
       ds.DateStockNo(a.DATCES, ces, no);
       const double prix = KyNbCh::CVD(a.MTCESS);
-      p_.cessions.push_back({immo::Net(a.CODNATI), acq, immo::Net(a.NUMNATI), immo::Net(a.NOMFRN),
-                             immo::Net(a.DESCRI), immo::Net(a.REMIMO), immo::Net(a.NOMCLT), ces,
-                             c.VNC, KyNbCh::FA(prix, 2)});
+      p_.cessions.Ajoute({immo::Net(a.CODNATI), acq, immo::Net(a.NUMNATI), immo::Net(a.NOMFRN),
+                          immo::Net(a.DESCRI), immo::Net(a.REMIMO), immo::Net(a.NOMCLT), ces, c.VNC,
+                          KyNbCh::FA(prix, 2)});
       if (!LitNatureImmo(d_, a.CODNATI)) {
         Anomalie("Code Nature Inconnu pour Compta " + a.CODNATI);
       }
@@ -73,15 +78,15 @@ class Ecritures {
       if (compta_) {
         const ImmoBuffers& n = d_.buf;
         const std::string amo = n.NCIAMO, mat = n.NCIMAT, vnc = n.NCIVNC, prod = n.NCIPROD;
-        AdjEcr(d_, cessions_, amo, LC, "D", c.CumFin, "");
-        AdjEcr(d_, cessions_, mat, LC, "C", c.CumFin, "");
-        AdjEcr(d_, cessions_, vnc, LC, "D", c.VNC, "");
-        AdjEcr(d_, cessions_, mat, LC, "C", c.VNC, "");
+        AdjEcr(d_, p_.ecrituresCession, amo, LC, "D", c.CumFin, "");
+        AdjEcr(d_, p_.ecrituresCession, mat, LC, "C", c.CumFin, "");
+        AdjEcr(d_, p_.ecrituresCession, vnc, LC, "D", c.VNC, "");
+        AdjEcr(d_, p_.ecrituresCession, mat, LC, "C", c.VNC, "");
         if (vendu) {
           const std::string tres =
               immo::Net(a.NCTRES).empty() ? immo::Cadre("No Ct Omis", 10) : a.NCTRES;
-          AdjEcr(d_, cessions_, tres, LC, "D", prix, immo::Net(a.NOMCLT));
-          AdjEcr(d_, cessions_, prod, LC, "C", prix, "");
+          AdjEcr(d_, p_.ecrituresCession, tres, LC, "D", prix, immo::Net(a.NOMCLT));
+          AdjEcr(d_, p_.ecrituresCession, prod, LC, "C", prix, "");
         }
       }
     } else if (compta_) {
@@ -105,19 +110,24 @@ class Ecritures {
     const std::string libelle =
         BracketListService().Crelist({"Dotation du " + b_.DATDEB + " au " + b_.DATFIN});
     for (const LigneDotation& l : p_.dotations) {
-      AdjEcr(d_, p_.ecritures, l.debit, libelle, "D", l.montant, "");
-      AdjEcr(d_, p_.ecritures, l.credit, libelle, "C", l.montant, "");
+      AdjEcr(d_, p_.ecrituresDotation, l.debit, libelle, "D", l.montant, "");
+      AdjEcr(d_, p_.ecrituresDotation, l.credit, libelle, "C", l.montant, "");
     }
-    p_.ecritures.insert(p_.ecritures.end(), cessions_.begin(), cessions_.end());
   }
 
  private:
   ImmoData& d_;
   const BornesEdition& b_;
   bool compta_;
-  PeriodeImmo& p_;
-  std::vector<LigneEcriture> cessions_;  // the disposals' entries
+  PeriodeSuite& p_;
 };
+
+void Double(ByteWriter& w, double v) { w.Raw(&v, sizeof v); }
+double Double(ByteReader& r) {
+  double v = 0;
+  r.Raw(&v, sizeof v);
+  return v;
+}
 
 }  // namespace
 
@@ -205,27 +215,94 @@ bool LitNatureImmo(ImmoData& d, const std::string& code) {
   return trouve;
 }
 
-PeriodeImmo CalculePeriode(ImmoData& d, const TabExer& t, const BornesEdition& b,
-                           const std::vector<GroupeImmo>& groupes, bool compta) {
-  PeriodeImmo p;
+void CalculePeriode(ImmoData& d, const TabExer& t, const BornesEdition& b,
+                    const std::vector<GroupeImmo>& groupes, bool compta, PeriodeSuite& p) {
+  p = PeriodeSuite(p.borne);
   Ecritures ecritures(d, b, compta, p);
   for (const GroupeImmo& g : groupes) {
-    ChiffresGroupe& cg = p.groupes.emplace_back();
-    auto section = [&](const std::vector<std::int32_t>& L, std::vector<ChiffresActif>& chiffres,
-                       Section s) {
+    auto section = [&](const std::vector<std::int32_t>& L, Section s) {
       for (std::int32_t E : L) {
         d.Lire(ImmoFile::Immo, E);
         const ImmoBuffers a = d.buf;
-        chiffres.push_back(ChiffresPeriode(a, b, t, s));
-        ecritures.Ajoute(a, chiffres.back(), s);
+        const ChiffresActif c = ChiffresPeriode(a, b, t, s);
+        p.chiffres.Ajoute(c);
+        ecritures.Ajoute(a, c, s);
       }
     };
-    section(g.ANouv, cg.ANouv, Section::AN);
-    section(g.Acq, cg.Acq, Section::A);
-    section(g.Ces, cg.Ces, Section::C);
+    section(g.ANouv, Section::AN);
+    section(g.Acq, Section::A);
+    section(g.Ces, Section::C);
   }
   ecritures.Termine();
+}
+
+PeriodeImmo CalculePeriode(ImmoData& d, const TabExer& t, const BornesEdition& b,
+                           const std::vector<GroupeImmo>& groupes, bool compta) {
+  PeriodeSuite s;
+  CalculePeriode(d, t, b, groupes, compta, s);
+  PeriodeImmo p;
+  Suite<ChiffresActif>::Lecteur chiffres(s.chiffres);
+  auto section = [&](const std::vector<std::int32_t>& L, std::vector<ChiffresActif>& v) {
+    v.resize(L.size());
+    for (ChiffresActif& c : v) {
+      if (!chiffres.Suivant(c)) SuiteEndommagee();
+    }
+  };
+  for (const GroupeImmo& g : groupes) {
+    ChiffresGroupe& cg = p.groupes.emplace_back();
+    section(g.ANouv, cg.ANouv);
+    section(g.Acq, cg.Acq);
+    section(g.Ces, cg.Ces);
+  }
+  Suite<LigneCession>::Lecteur cessions(s.cessions);
+  for (LigneCession c; cessions.Suivant(c);) p.cessions.push_back(c);
+  p.dotations = s.dotations;
+  p.ecritures = s.ecrituresDotation;
+  Suite<LigneEcriture>::Lecteur ecritures(s.ecrituresCession);
+  for (LigneEcriture l; ecritures.Suivant(l);) p.ecritures.push_back(l);
   return p;
+}
+
+void Code(ByteWriter& w, const ChiffresActif& c) {
+  for (double v : {c.VAL, c.CumExer, c.DOT, c.DotAnt, c.DotBorn, c.CumFin, c.VNC}) Double(w, v);
+  for (std::int32_t v : {c.Acq, c.Ces, c.FinAm, c.Fin}) w.I32(v);
+  w.U8(c.Avant ? 1 : 0);
+}
+
+void Decode(ByteReader& r, ChiffresActif& c) {
+  for (double* v : {&c.VAL, &c.CumExer, &c.DOT, &c.DotAnt, &c.DotBorn, &c.CumFin, &c.VNC}) {
+    *v = Double(r);
+  }
+  for (std::int32_t* v : {&c.Acq, &c.Ces, &c.FinAm, &c.Fin}) *v = r.I32();
+  c.Avant = r.U8() != 0;
+}
+
+void Code(ByteWriter& w, const LigneCession& c) {
+  for (const std::string* t : {&c.CODNATI, &c.DateAcq, &c.NUMNATI, &c.NOMFRN, &c.DESCRI, &c.REMIMO,
+                               &c.NOMCLT, &c.DateCes}) {
+    w.Text(*t);
+  }
+  Double(w, c.VNC);
+  Double(w, c.MTCESS);
+}
+
+void Decode(ByteReader& r, LigneCession& c) {
+  for (std::string* t : {&c.CODNATI, &c.DateAcq, &c.NUMNATI, &c.NOMFRN, &c.DESCRI, &c.REMIMO,
+                         &c.NOMCLT, &c.DateCes}) {
+    *t = r.Text();
+  }
+  c.VNC = Double(r);
+  c.MTCESS = Double(r);
+}
+
+void Code(ByteWriter& w, const LigneEcriture& l) {
+  for (const std::string* t : {&l.compte, &l.nom, &l.LL, &l.sens}) w.Text(*t);
+  Double(w, l.montant);
+}
+
+void Decode(ByteReader& r, LigneEcriture& l) {
+  for (std::string* t : {&l.compte, &l.nom, &l.LL, &l.sens}) *t = r.Text();
+  l.montant = Double(r);
 }
 
 }  // namespace ky

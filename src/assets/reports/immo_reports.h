@@ -11,7 +11,9 @@
 //   EditionAmortissements(d, t, titres, compta, b, g);   // t.NoExer: the chosen exercise
 //
 // The figures and the entries are computed apart (CalculePeriode), before anything is printed;
-// the report prints them and the posting writes the same entries.
+// the report prints them and the posting writes the same entries. A run keeps them in bounded
+// memory whatever the size of the register: the figures of every asset, the disposals and their
+// entries go to a temporary file past a bound (PeriodeSuite), and are read back in order.
 //
 // The figures of one asset for the period (ChiffresPeriode), worked example: linear, 1000.00 at
 // 20 %, acquired 01/07/2005, stored cumul 300.82 and dotation 200.00 for 2007, period 01/07/2007
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "assets/amort/immo_amort.h"
+#include "assets/reports/immo_suite.h"
 #include "print/report/KyImp.h"
 
 namespace ky {
@@ -158,6 +161,33 @@ struct PeriodeImmo {
 PeriodeImmo CalculePeriode(ImmoData& d, const TabExer& t, const BornesEdition& b,
                            const std::vector<GroupeImmo>& groupes, bool compta);
 
+// The same for a run of any size, in bounded memory: the figures of every asset (group after
+// group, in each the sections brought forward, acquisitions, disposals), the disposals and the
+// disposals' entries each in a Suite holding `borne` bytes at most in memory; the dotations and
+// their entries (two a nature) in memory. The entries in order: `ecrituresDotation`, then
+// `ecrituresCession`.
+struct PeriodeSuite {
+  explicit PeriodeSuite(std::size_t borne = kBorneSuite)
+      : borne(borne), chiffres(borne), cessions(borne), ecrituresCession(borne) {}
+  std::size_t borne;
+  Suite<ChiffresActif> chiffres;
+  Suite<LigneCession> cessions;
+  std::vector<LigneDotation> dotations;
+  std::vector<LigneEcriture> ecrituresDotation;
+  Suite<LigneEcriture> ecrituresCession;
+};
+// CalculePeriode into `p`, made empty for the run.
+void CalculePeriode(ImmoData& d, const TabExer& t, const BornesEdition& b,
+                    const std::vector<GroupeImmo>& groupes, bool compta, PeriodeSuite& p);
+
+// How the lines of a run are kept in the temporary file.
+void Code(ByteWriter& w, const ChiffresActif& c);
+void Decode(ByteReader& r, ChiffresActif& c);
+void Code(ByteWriter& w, const LigneCession& c);
+void Decode(ByteReader& r, LigneCession& c);
+void Code(ByteWriter& w, const LigneEcriture& l);
+void Decode(ByteReader& r, LigneEcriture& l);
+
 // Reads the nature `code` into the field variables; an unknown nature leaves them blank (false),
 // so that it gives no account and nothing is posted to another nature's.
 bool LitNatureImmo(ImmoData& d, const std::string& code);
@@ -196,16 +226,20 @@ class EditionImmo {
   SortieRecap sortie;
 
   // "IMMOBILISATIONS AMORTISSEMENTS DU … AU …": opens the report and prints every group with
-  // its figures (p.groupes, computed by CalculePeriode for the same groups).
-  void EdtAmort(const std::vector<GroupeImmo>& groupes, const PeriodeImmo& p);
+  // its figures (p.chiffres, computed by CalculePeriode for the same groups).
+  void EdtAmort(const std::vector<GroupeImmo>& groupes, const PeriodeSuite& p);
   // "EDITION DES PLUS OU MOINS VALUES DE CESSION" for the disposals of the period.
-  void EdtPlusMoins(const std::vector<LigneCession>& cessions);
+  void EdtPlusMoins(const Suite<LigneCession>& cessions);
   // The entries of the period printed, then written into the interface buffer.
-  EtatTampon EcrAmort(const std::vector<LigneEcriture>& ecritures);
+  EtatTampon EcrAmort(const PeriodeSuite& p);
 
  private:
-  void EdtImoPer(const std::vector<std::int32_t>& L, const std::vector<ChiffresActif>& chiffres,
+  // The assets of one section with their figures, read from `chiffres` (all of them, also when
+  // the report is abandoned on the way).
+  void EdtImoPer(const std::vector<std::int32_t>& L, Suite<ChiffresActif>::Lecteur& chiffres,
                  Section s);
+  // One asset; false when the report was abandoned.
+  bool EdtActif(std::int32_t E, const ChiffresActif& c, Section s);
   void TitSection(const std::string& T);
   void RecapMode(int niveau, const std::string& titre);
   void LibellesCriteres(const std::string& G);
@@ -224,12 +258,13 @@ class EditionImmo {
 
 // The depreciation report, the gains and losses and the entries of the groups as one report,
 // closed at the end (what EditImo runs once its screens are done); an abandoned report stops
-// there and writes no entry.
+// there and writes no entry. `borne`: the bytes of each kind of the run's lines held in memory
+// (PeriodeSuite).
 EtatTampon EditionAmortissements(ImmoData& d, const TabExer& t, const TitresAna& titres,
                                  bool compta, const BornesEdition& b,
                                  const std::vector<GroupeImmo>& groupes,
                                  const OptionsEdition& options = {.NumPage = true},
-                                 const SortieRecap& sortie = {});
+                                 const SortieRecap& sortie = {}, std::size_t borne = kBorneSuite);
 
 // "FICHE DES IMMOBILISATIONS ET PLAN D'AMORTISSEMENT": the card and plan of every asset of the
 // groups, in order, each followed by a line feed; the caller closes the report.

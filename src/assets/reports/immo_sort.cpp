@@ -98,6 +98,8 @@ std::vector<GroupeImmo> TriGroupes(ImmoData& d, const BornesEdition& b, bool amo
     ba.InsS(tri.nba(), cle, actifs[static_cast<std::size_t>(n)]);
     if (suivi && ((n & 255) == 0 || n + 1 == total)) suivi(cle, n + 1, total);
   }
+  // The work index holds them now: their memory goes before the groups take theirs.
+  std::vector<std::int32_t>().swap(actifs);
 
   // The sort pass: a group closes when the criteria change.
   std::vector<GroupeImmo> groupes;
@@ -106,7 +108,12 @@ std::vector<GroupeImmo> TriGroupes(ImmoData& d, const BornesEdition& b, bool amo
     if (courant.G.empty()) return;
     const bool vide =
         courant.Acq.empty() && (!amort || (courant.ANouv.empty() && courant.Ces.empty()));
-    if (!vide) groupes.push_back(std::move(courant));
+    if (vide) return;
+    // A group keeps its record numbers for the whole report: no room beyond them.
+    for (std::vector<std::int32_t>* L : {&courant.ANouv, &courant.Acq, &courant.Ces}) {
+      L->shrink_to_fit();
+    }
+    groupes.push_back(std::move(courant));
   };
   const std::int32_t finChoisi = t.Choisi().OFin;
   std::string k;

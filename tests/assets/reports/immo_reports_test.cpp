@@ -1,6 +1,8 @@
 // The reports by group: the figures of an asset for a period, the sort into groups through the
 // work index, the depreciation report with its recapitulations by mode and level, the gains and
 // losses on disposal, the entries written into the interface buffer, and the cards.
+#include <regex>
+
 #include "assets/reports/immo_reports_fixture.h"
 #include "print/output/KyEdition.h"
 #include "ui/entry/entry_edition.h"
@@ -416,6 +418,50 @@ TEST_F(Reports, ThePeriodIsComputedApartFromItsReport) {
   EXPECT_TRUE(q.ecritures.empty());
   EXPECT_TRUE(q.dotations.empty());
   EXPECT_EQ(q.cessions.size(), 1u);
+}
+
+// A run's figures, disposals and entries read back from the temporary file give the report and
+// the buffer they give held in memory: a bound of one byte sends each line to the file alone, one
+// of 300 bytes cuts lines across the blocks read back.
+TEST_F(Reports, TheReportIsTheSameWhateverTheLinesHeldInMemory) {
+  for (int i = 1; i <= 9; ++i) {
+    const std::string num = KyNbCh::FZeroDev(i, 5);
+    for (const char* nat : {"MAT", "BUR"}) {
+      FicheImmo f = Actif(nat, num, "01/0" + std::to_string(i) + "/2005", i % 3 == 0 ? "D" : "L",
+                          1000 + 10 * i, 20, 300.82, 199.18 + i);
+      f.NOMFRN = "FOURNISSEUR " + num;
+      if (i % 4 == 1) f = Cede(f, "30/06/2007", i == 1 ? 0 : 100 * i, "CLIENT " + num, "512");
+      Save(f);
+    }
+    Save(Actif("MAT", KyNbCh::FZeroDev(20 + i, 5), "01/03/2007", "L", 500 + i, 20, 0, 80));
+  }
+  const BornesEdition b = Bornes();
+  const std::vector<GroupeImmo> g = TriGroupes(Data(), b, true, etat.exer);
+  auto run = [&](std::size_t borne) {
+    fs::remove(BufferPath());
+    for (const fs::path& d : Documents()) fs::remove(d);
+    report::Imp().ModesDemandes = "[Imprimante]";
+    EXPECT_EQ(EditionAmortissements(Data(), etat.exer, etat.titres, true, b, g,
+                                    {.NumPage = true, .PasChoixMode = true}, {}, borne),
+              EtatTampon::Ecrit);
+    // The time printed in the page headings.
+    std::vector<std::string> lignes = LastPrinted();
+    static const std::regex heure("[0-9]{2}:[0-9]{2}:[0-9]{2}");
+    for (std::string& l : lignes) l = std::regex_replace(l, heure, "hh:mm:ss");
+    return std::pair{lignes, BufferBytes()};
+  };
+  const auto enMemoire = run(kBorneSuite);
+  ASSERT_TRUE(Has(enMemoire.first, "EDITION DES PLUS OU MOINS VALUES DE CESSION"));
+  // Four sales of six entry lines, two assets scrapped of four.
+  ASSERT_EQ(Count(enMemoire.first, "Cession à CLIENT"_cp), 24);
+  ASSERT_EQ(Count(enMemoire.first, "Sortie sans Cession"), 8);
+  ASSERT_GT(BufferLines().size(), 40u);
+  for (std::size_t borne : {std::size_t{1}, std::size_t{300}}) {
+    SCOPED_TRACE(borne);
+    const auto r = run(borne);
+    EXPECT_EQ(r.first, enMemoire.first);
+    EXPECT_TRUE(r.second == enMemoire.second);
+  }
 }
 
 TEST_F(Reports, NothingIsPostedWhenTheCompanyDoesNotPostItsAssets) {
