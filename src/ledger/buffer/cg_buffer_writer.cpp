@@ -207,6 +207,8 @@ bool OuvTampCGEntierSous(const std::string& extension) {
   return Ouvre(extension, extension == ".Tmp");
 }
 
+bool OuvTampCGEntierPrive(const std::string& extension) { return Ouvre(extension, true); }
+
 std::string CheminTampCGSous(const std::string& extension) {
   KyDec kd;
   return kd.DirEnt() + kd.Cp() + "TampCG" + extension;
