@@ -12,14 +12,15 @@
 #include <cstring>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/codage_texte.h"
-#include "platform/base/run_sort.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/run_sort.h"
 #include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "shared/numtext/KyNbCh.h"
@@ -28,6 +29,9 @@ namespace ky {
 namespace {
 
 constexpr std::size_t kMaxErreurs = 1000;
+
+// The memory the ordering by label holds at most (MemoireTriReleve).
+std::size_t g_memoireTri = std::size_t{8} << 20;
 
 const std::string& kFichierVide = "Fichier Vide"_cp;
 const std::string& kFichierBinaire = "Fichier Binaire ou non Texte : Relevé Illisible"_cp;
@@ -314,7 +318,7 @@ void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureRe
   // The operations, their detailed label under their label, wait on disk for their order; the
   // label each is ordered by goes, with the operation's place, to a sort in bounded memory.
   TableBQ entrees;
-  RunSort<OrdreLibelle> tri;
+  RunSort<OrdreLibelle> tri(OrdreLibelle{}, RunSortLimits{g_memoireTri});
   std::uint32_t nbEntrees = 0;
   DecoupeLignes decoupe(texte);
   std::string_view ligne;
@@ -445,6 +449,8 @@ void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureRe
 }
 
 }  // namespace
+
+std::size_t MemoireTriReleve(std::size_t octets) { return std::exchange(g_memoireTri, octets); }
 
 LectureReleve LitReleveVers(const BanqueContexte& c, std::string_view brut,
                             const std::function<void(LigneBQ&&)>& sortie) {
