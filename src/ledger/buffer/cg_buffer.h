@@ -129,6 +129,12 @@ void AbandonTampCG();
 // writer empties a leftover of that name; its writer's resume ends it (AcheveTampCG).
 bool OuvTampCGEntierSous(const std::string& extension);
 std::string CheminTampCGSous(const std::string& extension);
+// The same under <code>TampCG<extension> for a buffer that its writer writes in one go, between
+// two commits of its own (the bank statement's ".Bqe"): written like OuvTampCGEntier's, straight
+// to its file and synced at the close, never held back by the update (which would keep in memory
+// where each of its records lies until the close). A leftover of that name is emptied; a buffer
+// cut short before its close is its writer's to delete at its next start.
+bool OuvTampCGEntierPrive(const std::string& extension);
 
 // A buffer left under <code>TampCG<extension> by a program stopped while it wrote it, put in
 // place of the company's buffer: its end record written when it has none, the file synced, then

@@ -34,7 +34,15 @@ struct EtatTamp {
   // what an update holds back (which would hold the whole buffer in memory, then write it twice,
   // through the update's journal).
   int fd = -1;
+  // A buffer its writer deletes when cut short (OuvTampCGEntierPrive) takes its records a block
+  // at a time: those not written yet, the first of them numbered `premier` (from 0).
+  bool parBlocs = false;
+  std::string bloc;
+  std::int32_t premier = 0;
 };
+
+// The bytes of records a buffer written by blocks gathers before it writes them.
+constexpr std::size_t kBlocTampPrive = std::size_t{64} << 10;
 
 EtatTamp& Etat() {
   static EtatTamp etat;
@@ -78,8 +86,8 @@ std::size_t Largeur(TampZone z) { return static_cast<std::size_t>(Place(z).width
 
 // The next record of a whole buffer written at its place, in a write of its own as the record
 // service writes outside an update: a stop between two writes leaves whole records.
-void EcritDirect(EtatTamp& e, const std::string& rec) {
-  const std::int64_t debut = static_cast<std::int64_t>(e.compteur) * kTampLongEnr;
+void EcritDirect(EtatTamp& e, const std::string& rec, std::int32_t numero) {
+  const std::int64_t debut = static_cast<std::int64_t>(numero) * kTampLongEnr;
   for (std::size_t fait = 0; fait < rec.size();) {
     const ssize_t n = Files().WriteAt(e.fd, e.provisoire, rec.data() + fait, rec.size() - fait,
                                       debut + static_cast<std::int64_t>(fait));
@@ -95,12 +103,25 @@ void EcritDirect(EtatTamp& e, const std::string& rec) {
   }
 }
 
+// The records a buffer written by blocks gathered, written at their place.
+void EcritBloc(EtatTamp& e) {
+  if (e.bloc.empty()) return;
+  EcritDirect(e, e.bloc, e.premier);
+  e.bloc.clear();
+}
+
 void Ecrit(std::string rec) {
   EtatTamp& e = Etat();
   rec += "\r\n";
   if (e.fd >= 0) {
     rec.resize(static_cast<std::size_t>(kTampLongEnr), ' ');
-    EcritDirect(e, rec);
+    if (!e.parBlocs) {
+      EcritDirect(e, rec, e.compteur);
+    } else {
+      if (e.bloc.empty()) e.premier = e.compteur;
+      e.bloc += rec;
+      if (e.bloc.size() >= kBlocTampPrive) EcritBloc(e);
+    }
     ++e.compteur;
     return;
   }
@@ -148,6 +169,8 @@ bool Ouvre(const std::string& extension, bool direct) {
     FermeDirect(e);
     e = EtatTamp{};
   }
+  e.parBlocs = false;
+  e.bloc.clear();
   std::string chemin = CheminTampCG();
   if (EstCandidatTamp(chemin)) {
     const bool remplace = Confirmation() ? Confirmation()(chemin) : DemandeRemplacement(chemin);
@@ -205,6 +228,12 @@ bool OuvTampCGEntier() { return Ouvre(".Tmp", true); }
 bool OuvTampCGEntierSous(const std::string& extension) {
   // Written over several commits: through the record service, which puts it in them.
   return Ouvre(extension, extension == ".Tmp");
+}
+
+bool OuvTampCGEntierPrive(const std::string& extension) {
+  if (!Ouvre(extension, true)) return false;
+  Etat().parBlocs = true;
+  return true;
 }
 
 std::string CheminTampCGSous(const std::string& extension) {
@@ -313,6 +342,7 @@ void CloTampCG() {
   RecordFileService rf;
   Ecrit(std::string(static_cast<std::size_t>(kTampLongEnr - 2), '\0'));
   if (e.fd >= 0) {
+    EcritBloc(e);
     if (Files().Sync(e.fd, e.provisoire) != 0) {
       throw KyError(kErrDeviceIo,
                     "Erreur d'écriture sur "_cp + e.provisoire + " (" +
@@ -327,6 +357,7 @@ void CloTampCG() {
   const std::string provisoire = e.provisoire;
   e.canal = 0;
   e.ouvert = false;
+  e.parBlocs = false;
   e.provisoire.clear();
   // Whole, synced, then in place of the earlier buffer in one rename.
   if (!provisoire.empty()) rf.RemplaceFichier(provisoire, CheminTampCG());

@@ -181,6 +181,9 @@ LectureReleve LitReleveVers(const BanqueContexte& c, std::string_view brut,
                             const std::function<void(LigneBQ&&)>& sortie);
 LectureReleve LitFichierReleve(const BanqueContexte& c, const std::string& chemin,
                                const std::function<void(LigneBQ&&)>& sortie);
+// The bytes the ordering of the operations by label holds in memory at most (8 MB), past which
+// it sorts in runs on the disk; returns the bound it replaces (tests set a small one).
+std::size_t MemoireTriReleve(std::size_t octets);
 
 // The rules, names and VAT applied again to every line of the table (after a new rule).
 void MotsClesLignes(const BanqueContexte& c, std::vector<LigneBQ>& table);

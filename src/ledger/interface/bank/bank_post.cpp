@@ -157,7 +157,7 @@ ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string&
   // 1: the buffer begun under its own name, so that a stop before the table is marked as on its
   // way leaves nothing a resume could take for the statement's buffer.
   SetConfirmeRemplacementTamp([](const std::string&) { return false; });
-  const bool ouvert = OuvTampCGEntierSous(kExtBanque);
+  const bool ouvert = OuvTampCGEntierPrive(kExtBanque);
   SetConfirmeRemplacementTamp(nullptr);
   if (!ouvert) {
     EcritMemNoCpt(table);

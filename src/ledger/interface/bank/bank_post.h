@@ -8,9 +8,11 @@
 //      writer uses that name, so a .Bqe beside a table on its way is always this statement's;
 //   2. the table written to <code>MemNoCpt.Dat (a run cut here is taken up from the table);
 //   3. that file renamed <code>MemNoCpt.Int: the table is on its way to the ledger;
-//   4. the buffer written whole under its temporary name, then put in place of <code>TampCG.Dat
-//      in one step (cut before: the temporary buffer is deleted at the next start, the table going
-//      back to MemNoCpt.Dat; a buffer cut short is never seen under its own name);
+//   4. the buffer written whole under its temporary name, straight to its file (never held back
+//      by the update, which would keep every record's place in memory until the buffer's end),
+//      synced, then put in place of <code>TampCG.Dat in one step (cut before: the temporary
+//      buffer is deleted at the next start, the table going back to MemNoCpt.Dat; a buffer cut
+//      short is never seen under its own name);
 //   5. the integration, all or nothing per entry, with its own trace (cut here: the buffer is
 //      integrated by the integration program, which goes on where it stopped);
 //   6. MemNoCpt.Int deleted once the buffer is posted and gone; a buffer the integration refused

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
@@ -18,6 +20,7 @@
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/codage_texte.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/run_sort.h"
 #include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "shared/numtext/KyNbCh.h"
@@ -26,6 +29,9 @@ namespace ky {
 namespace {
 
 constexpr std::size_t kMaxErreurs = 1000;
+
+// The memory the ordering by label holds at most (MemoireTriReleve).
+std::size_t g_memoireTri = std::size_t{8} << 20;
 
 const std::string& kFichierVide = "Fichier Vide"_cp;
 const std::string& kFichierBinaire = "Fichier Binaire ou non Texte : Relevé Illisible"_cp;
@@ -235,52 +241,94 @@ bool ControleReleve(const BanqueContexte& c, std::string_view brut, LectureRelev
   return true;
 }
 
+// The lines of a text one at a time, as views into it: LF, CR LF or CR ends one, a last line
+// without its end is read too.
+class DecoupeLignes {
+ public:
+  explicit DecoupeLignes(std::string_view t) : t_(t) {}
+  bool Suivante(std::string_view& l) {
+    if (pos_ >= t_.size()) return false;
+    const std::size_t fin = t_.find_first_of("\r\n", pos_);
+    ++numero_;
+    if (fin == std::string_view::npos) {
+      l = t_.substr(pos_);
+      pos_ = t_.size();
+      return true;
+    }
+    l = t_.substr(pos_, fin - pos_);
+    pos_ = fin + (t_[fin] == '\r' && fin + 1 < t_.size() && t_[fin + 1] == '\n' ? 2 : 1);
+    return true;
+  }
+  // The number of the line last given, from 1.
+  std::int64_t Numero() const { return numero_; }
+
+ private:
+  std::string_view t_;
+  std::size_t pos_ = 0;
+  std::int64_t numero_ = 0;
+};
+
+// The operations ordered by their first label line: records of the operation's place (4 bytes)
+// then that label, compared by the label alone (the sort keeps equal labels in statement order).
+struct OrdreLibelle {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return a.substr(4) < b.substr(4);
+  }
+  std::uint64_t Prefix(std::string_view r) const { return BytePrefix(r, 4); }
+};
+
 // The statement read from its checked and decoded text (LitReleve).
 void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureReleve& r,
                     const std::function<void(LigneBQ&&)>& sortie) {
   std::size_t nbErreurs = 0;
   const ParamsBanque& p = c.banque;
 
-  // Lines: LF, CR LF or CR ends one; a last line without its end is read too.
-  std::vector<std::string_view> lignes;
+  // Lines: LF, CR LF or CR ends one; a last line without its end is read too. They are cut
+  // from the text as they are read, twice: first counted (the last lines the parameters pass
+  // over are counted from the end), then read.
+  std::int64_t nbLignes = 0;
   {
-    std::string_view t = texte;
-    std::size_t debut = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      if (t[i] == '\n' || t[i] == '\r') {
-        lignes.push_back(t.substr(debut, i - debut));
-        if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
-        debut = i + 1;
+    bool ecrite = false;  // a line not blank
+    std::string_view derniere;
+    for (DecoupeLignes d(texte); d.Suivante(derniere);) {
+      ++nbLignes;
+      if (!Trim(derniere).empty()) ecrite = true;
+    }
+    // The end-of-file mark of old editors ends the text.
+    if (nbLignes > 0 && derniere == "\x1A") {
+      --nbLignes;
+      ecrite = false;
+      std::string_view l;
+      for (DecoupeLignes d(texte); !ecrite && d.Suivante(l) && d.Numero() <= nbLignes;) {
+        ecrite = !Trim(l).empty();
       }
     }
-    if (debut < t.size()) lignes.push_back(t.substr(debut));
-    // The end-of-file mark of old editors ends the text.
-    if (!lignes.empty() && lignes.back() == "\x1A") lignes.pop_back();
-  }
-  r.lignesFichier = static_cast<std::int32_t>(lignes.size());
-  if (std::all_of(lignes.begin(), lignes.end(),
-                  [](std::string_view l) { return Trim(l).empty(); })) {
-    r.erreurs.push_back({0, kFichierVide, ""});
-    return;
+    r.lignesFichier = static_cast<std::int32_t>(nbLignes);
+    if (!ecrite) {
+      r.erreurs.push_back({0, kFichierVide, ""});
+      return;
+    }
   }
 
   const std::string sep = SeparateurColonnes(p);
   const std::int32_t colMax = std::max({p.ColDateBQ, p.ColDateValBQ, p.ColLibBQ, p.LibDetBQ,
                                         p.ColMtsOuDebBQ, p.DCSepBQ ? p.ColCredBQ : 0});
   const std::int64_t premiere = std::max<std::int64_t>(p.NoLDebBQ, 1);
-  const std::int64_t derniere = static_cast<std::int64_t>(lignes.size()) - p.NbLFinFichBQ;
-  // The operations, their detailed label under their label, wait on disk for their order; memory
-  // keeps the label each is ordered by.
+  const std::int64_t derniere = nbLignes - p.NbLFinFichBQ;
+  // The operations, their detailed label under their label, wait on disk for their order; the
+  // label each is ordered by goes, with the operation's place, to a sort in bounded memory.
   TableBQ entrees;
-  std::string cles;                     // the labels one after the other
-  std::vector<std::uint64_t> finsCles;  // where each one ends
+  RunSort<OrdreLibelle> tri(OrdreLibelle{}, RunSortLimits{g_memoireTri});
+  std::uint32_t nbEntrees = 0;
+  DecoupeLignes decoupe(texte);
+  std::string_view ligne;
   // The statement's totals of money received and paid, each kept below the bound of every
   // amount: the operation that would take one to it refuses the statement, told once.
   std::int64_t totalDeb = 0, totalCred = 0;
   bool totalTropGrand = false;
-  for (std::int64_t n = premiere; n <= derniere; ++n) {
-    const std::string_view ligne = lignes[static_cast<std::size_t>(n - 1)];
-    const auto no = static_cast<std::int32_t>(n);
+  while (decoupe.Suivante(ligne) && decoupe.Numero() <= derniere) {
+    if (decoupe.Numero() < premiere) continue;
+    const auto no = static_cast<std::int32_t>(decoupe.Numero());
     if (Trim(ligne).empty()) continue;
     const std::vector<std::string> cols = Colonnes(ligne, sep);
     if (static_cast<std::int32_t>(cols.size()) < colMax) {
@@ -375,8 +423,11 @@ void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureRe
     if (!LD.empty()) e.l.libelles.push_back(Trim(LD));
     if (nbErreurs == 0) {  // a statement refused gives no line: nothing more to keep
       entrees.Ajoute(e.l);
-      cles += e.libelle;
-      finsCles.push_back(cles.size());
+      std::string cle(4, '\0');
+      std::memcpy(cle.data(), &nbEntrees, 4);
+      cle += e.libelle;
+      tri.Add(cle);
+      ++nbEntrees;
     }
   }
   if (nbErreurs > kMaxErreurs) {
@@ -386,26 +437,20 @@ void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureRe
 
   // Operations in the order of their first label line (equal labels in statement order), each
   // with its detailed label under it, then the rules, names and VAT of each.
-  auto cle = [&](std::int32_t i) {
-    const auto k = static_cast<std::size_t>(i);
-    const std::size_t debut = k == 0 ? 0 : finsCles[k - 1];
-    return std::string_view(cles).substr(debut, finsCles[k] - debut);
-  };
-  std::vector<std::int32_t> ordre(finsCles.size());
-  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = static_cast<std::int32_t>(i);
-  std::stable_sort(ordre.begin(), ordre.end(),
-                   [&](std::int32_t a, std::int32_t b) { return cle(a) < cle(b); });
-  std::string().swap(cles);
-  std::vector<std::uint64_t>().swap(finsCles);
+  tri.Finish();
   std::vector<LigneBQ> une(1);
-  for (const std::int32_t i : ordre) {
-    une[0] = entrees.Ligne(i + 1);
+  for (std::string_view cle; tri.Next(cle);) {
+    std::uint32_t i = 0;
+    std::memcpy(&i, cle.data(), 4);
+    une[0] = entrees.Ligne(static_cast<std::int32_t>(i) + 1);
     MotsClesLignes(c, une);
     sortie(std::move(une[0]));
   }
 }
 
 }  // namespace
+
+std::size_t MemoireTriReleve(std::size_t octets) { return std::exchange(g_memoireTri, octets); }
 
 LectureReleve LitReleveVers(const BanqueContexte& c, std::string_view brut,
                             const std::function<void(LigneBQ&&)>& sortie) {

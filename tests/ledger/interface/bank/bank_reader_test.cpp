@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,47 @@ TEST(ReleveLecture, PlusDeLignesQueSeizeBitsNenComptent) {
   EXPECT_EQ(n.erreurs[999].ligne, 1000);
   EXPECT_EQ(n.erreurs.back().Texte(), "Autres Lignes en Erreur : ..99000..");
   EXPECT_TRUE(n.lignes.empty());
+}
+
+// Operations come back ordered by their label, equal labels in statement order, whether the
+// ordering fits in memory or sorts in runs on the disk (a bound of a few records: many runs, merged
+// by groups); the last lines the parameters pass over and a last line without its end are read as
+// ever.
+TEST(ReleveLecture, OrdreDesLibellesEnMemoireOuSurLeDisque) {
+  std::mt19937 alea(20261217);
+  std::string f;
+  struct Attendu {
+    std::string libelle;
+    std::int32_t ligne;
+  };
+  std::vector<Attendu> attendu;
+  constexpr int kLignes = 3000;
+  for (int i = 1; i <= kLignes; ++i) {
+    // Few labels, many equal; some longer than the sort's 8-byte prefix and equal up to it.
+    const int k = static_cast<int>(alea() % 40);
+    const std::string lib =
+        k % 2 ? "VIREMENT SALAIRE " + std::to_string(k) : "CB " + std::to_string(k);
+    f += "0" + std::to_string(1 + i % 9) + "/03/2024;" + lib + ";" + std::to_string(i) + ",00;";
+    f += i == kLignes ? "" : "\r\n";
+    if (i <= kLignes - 2) attendu.push_back({lib, i});
+  }
+  std::stable_sort(attendu.begin(), attendu.end(),
+                   [](const Attendu& a, const Attendu& b) { return a.libelle < b.libelle; });
+  BanqueContexte c = Contexte();
+  c.banque.NbLFinFichBQ = 2;
+  for (const std::size_t memoire : {std::size_t{8} << 20, std::size_t{512}}) {
+    const std::size_t avant = MemoireTriReleve(memoire);
+    const LectureReleve r = LitReleve(c, f);
+    MemoireTriReleve(avant);
+    ASSERT_TRUE(r.Acceptee()) << memoire;
+    EXPECT_EQ(r.lignesFichier, kLignes);
+    ASSERT_EQ(r.lignes.size(), attendu.size()) << memoire;
+    for (std::size_t i = 0; i < attendu.size(); ++i) {
+      ASSERT_EQ(r.lignes[i].ligneFichier, attendu[i].ligne) << memoire << " rang " << i;
+      ASSERT_EQ(r.lignes[i].libelles.front(), attendu[i].libelle) << memoire << " rang " << i;
+      ASSERT_EQ(r.lignes[i].credit, attendu[i].ligne * 100) << memoire << " rang " << i;
+    }
+  }
 }
 
 // ---- Keyword rules ----------------------------------------------------------------------------
