@@ -237,6 +237,11 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   // then goes to both); each letter, I or E, inverts its box. One output alone is chosen.
   void ChooseOutput(bool printer) {
     ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
+    // The boxes may be drawn after the dialog's title: read their states once both show.
+    ASSERT_TRUE(WaitScreen([](const std::string& screen) {
+      return screen.find("] Imprimante") != std::string::npos &&
+             screen.find("] Ecran") != std::string::npos;
+    })) << last_;
     const bool imprimante = last_.find("[X] Imprimante") != std::string::npos;
     const bool ecran = last_.find("[X] Ecran") != std::string::npos;
     if (imprimante != printer) Type("i");
