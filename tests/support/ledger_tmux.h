@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ledger/core/CgData.h"
@@ -82,7 +83,14 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   }
   void TearDown() override {
     if (!CloseTmux()) return;
-    std::filesystem::remove_all(root_);
+    // A program still running when the server is killed ends on that signal, removing its
+    // company marker as it goes: a removal that meets it is tried again.
+    std::error_code error;
+    EXPECT_TRUE(WaitUntil([&] {
+      std::filesystem::remove_all(root_, error);
+      return !error;
+    })) << root_
+        << ": " << error.message();
   }
 
   std::filesystem::path Data() const { return root_ / "data"; }
