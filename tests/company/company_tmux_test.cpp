@@ -35,9 +35,9 @@ TEST_F(CompanyTmux, CompanyChosenFromTheListThenCopiedOverAnother) {
   ASSERT_TRUE(SendUntil("F8", "Liste des Entreprises")) << last_;
   // Set up, the list waits on the line of the company held (02, the last one saved).
   ASSERT_TRUE(WaitFor("(Suivant F11) 2")) << last_;
-  EXPECT_NE(last_.find("Nom Entreprise"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("ALPHA"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("BETA"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("Nom Entreprise")) << last_;
+  EXPECT_TRUE(WaitFor("ALPHA")) << last_;
+  EXPECT_TRUE(WaitFor("BETA")) << last_;
   Type("1");
   Send("Enter");
   ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ledger/core/CgData.h"
@@ -82,7 +83,14 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   }
   void TearDown() override {
     if (!CloseTmux()) return;
-    std::filesystem::remove_all(root_);
+    // A program still running when the server is killed ends on that signal, removing its
+    // company marker as it goes: a removal that meets it is tried again.
+    std::error_code error;
+    EXPECT_TRUE(WaitUntil([&] {
+      std::filesystem::remove_all(root_, error);
+      return !error;
+    })) << root_
+        << ": " << error.message();
   }
 
   std::filesystem::path Data() const { return root_ / "data"; }
@@ -237,6 +245,11 @@ class LedgerTmux : public ::testing::Test, protected TmuxSession {
   // then goes to both); each letter, I or E, inverts its box. One output alone is chosen.
   void ChooseOutput(bool printer) {
     ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
+    // The boxes may be drawn after the dialog's title: read their states once both show.
+    ASSERT_TRUE(WaitScreen([](const std::string& screen) {
+      return screen.find("] Imprimante") != std::string::npos &&
+             screen.find("] Ecran") != std::string::npos;
+    })) << last_;
     const bool imprimante = last_.find("[X] Imprimante") != std::string::npos;
     const bool ecran = last_.find("[X] Ecran") != std::string::npos;
     if (imprimante != printer) Type("i");

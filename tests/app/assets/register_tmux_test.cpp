@@ -21,17 +21,17 @@ namespace fs = std::filesystem;
 TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   Start();
   ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  EXPECT_NE(last_.find("Logiciel Immo - Quorvane"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("Immobilisations"), std::string::npos) << last_;  // under the logo
+  EXPECT_TRUE(WaitFor("Logiciel Immo - Quorvane")) << last_;
+  EXPECT_TRUE(WaitFor("Immobilisations")) << last_;  // under the logo
   ASSERT_NO_FATAL_FAILURE(ToCompanyChoice());
   ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ATELIER DUPONT"));
   ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
   ASSERT_TRUE(WaitFor("Fichiers de Base")) << last_;
-  EXPECT_NE(last_.find("Application Immobilisations"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("Application Immobilisations")) << last_;
 
   // The first program of a new company: its parameters screen, in creation.
   ASSERT_TRUE(SendUntil("P I Enter", "LISTE DES INTITULES ANALYTIQUES")) << last_;
-  EXPECT_NE(last_.find("ENTREE DES PARAMETRES DE L'ENTREPRISE"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("ENTREE DES PARAMETRES DE L'ENTREPRISE")) << last_;
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
   ASSERT_TRUE(WaitFor("Curseur")) << last_;  // the titles wait
   ASSERT_TRUE(CaretOn("LISTE DES INTITULES ANALYTIQUES")) << last_;
@@ -43,7 +43,7 @@ TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
   // The program asked for comes then: the same screen, on the record just saved.
   ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;
-  EXPECT_NE(last_.find("[Section,Chantier]"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("[Section,Chantier]")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   EXPECT_TRUE(fs::exists(Company() / "01Parimo.Dat"));
   EXPECT_TRUE(fs::exists(Company() / "01Immoa.Dab"));
@@ -63,7 +63,7 @@ TEST_F(RegisterTmux, NewCompanyParametersMenuAndProgramsNotBuilt) {
   // The next run finds the parameters: the screen opens on them at once.
   ASSERT_NO_FATAL_FAILURE(ToTheMenu());
   ASSERT_TRUE(SendUntil("P I Enter", "MODIFICATION")) << last_;
-  EXPECT_NE(last_.find("[Section,Chantier]"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("[Section,Chantier]")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }
@@ -142,16 +142,20 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   };
   const auto before = place("INTITULE DE LA NATURE");
   ASSERT_NE(before.second, std::string::npos) << last_;
+  // Still there once the screen has drawn what comes after the caret.
+  const auto in_place = [&] {
+    return WaitScreen([&](const std::string&) { return place("INTITULE DE LA NATURE") == before; });
+  };
   Type("2154");
   ASSERT_TRUE(Key("Enter", "28154")) << last_;  // proposed
   // The account's name is shown beside its number and the screen has not moved.
-  EXPECT_EQ(place("INTITULE DE LA NATURE"), before) << last_;
+  EXPECT_TRUE(in_place()) << last_;
   ASSERT_TRUE(CaretOn("No DE CPT D'AMORTISSEMENT")) << last_;
   Send("Enter");
   ASSERT_TRUE(WaitFor("68112")) << last_;
   ASSERT_TRUE(CaretOn("No DE CPT DE DOTATION")) << last_;
-  EXPECT_NE(last_.find("AMORT MATERIEL INDUSTRIEL"), std::string::npos) << last_;
-  EXPECT_EQ(place("INTITULE DE LA NATURE"), before) << last_;
+  EXPECT_TRUE(WaitFor("AMORT MATERIEL INDUSTRIEL")) << last_;
+  EXPECT_TRUE(in_place()) << last_;
   Send("Enter");
   ASSERT_TRUE(CaretOn("No DE CPT DE VNC")) << last_;
   Send("Enter");
@@ -181,8 +185,8 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   Send("Enter");  // an empty code: the natures on the screen
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
   ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;  // the preview
-  EXPECT_NE(last_.find("EDITION DES NATURES D'IMMOBILISATION"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("28183        \u2502 AMORT MATERIEL D"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("EDITION DES NATURES D'IMMOBILISATION")) << last_;
+  EXPECT_TRUE(WaitFor("28183        \u2502 AMORT MATERIEL D")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
 
   // The codes: the type proposed is the last title's; one code of each title.
@@ -209,7 +213,7 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   Send("Up");  // up on the type: the codes printed
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
   ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;
-  EXPECT_NE(last_.find("CHANTIER NORD"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("CHANTIER NORD")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
@@ -220,9 +224,9 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
   Type("BUR");
   ASSERT_TRUE(Key("Enter", "MODIFICATION")) << last_;
-  EXPECT_NE(last_.find("MATERIEL DE BUREAU"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("28183"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("7752"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("MATERIEL DE BUREAU")) << last_;
+  EXPECT_TRUE(WaitFor("28183")) << last_;
+  EXPECT_TRUE(WaitFor("7752")) << last_;
   // Back to the code, emptied: the natures printed on the screen, then the menu.
   Send("PageUp");
   ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;

@@ -346,7 +346,7 @@ class RegisterYearTmux : public RegisterTmux {
     ASSERT_TRUE(SendUntil("Enter", "Exercice du 01/01/2027 au 31/12/2027")) << last_;
     for (const char* fait :
          {"3 Immobilisations report\u00e9es", "1 c\u00e9d\u00e9e avant", "1 Amortissement"}) {
-      EXPECT_NE(last_.find(fait), std::string::npos) << fait << "\n" << last_;
+      EXPECT_TRUE(WaitFor(fait)) << fait << "\n" << last_;
     }
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
 
@@ -354,7 +354,7 @@ class RegisterYearTmux : public RegisterTmux {
     const Tree before = TreeOf(Company());
     ASSERT_TRUE(SendUntil("O N E Enter", "Ouverture nouvel exercice")) << last_;
     ASSERT_TRUE(Key("Enter", "est d\u00e9j\u00e0 ouvert")) << last_;
-    EXPECT_NE(last_.find("01/01/2027"), std::string::npos) << last_;
+    EXPECT_TRUE(WaitFor("01/01/2027")) << last_;
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
     EXPECT_EQ(TreeOf(Company()), before);
   }

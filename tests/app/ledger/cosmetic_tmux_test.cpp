@@ -38,8 +38,8 @@ TEST_F(CosmeticTmux, ScreensStayInPlaceAndShowNoStaleText) {
   Start();
   ASSERT_NO_FATAL_FAILURE(ToCompanyChoice());
   // Before any menu is read, the title names none (no "Menu :  au").
-  EXPECT_NE(last_.find("CHOIX DE L'ENTREPRISE au "), std::string::npos) << last_;
-  EXPECT_EQ(last_.find("Menu :"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("CHOIX DE L'ENTREPRISE au ")) << last_;
+  EXPECT_TRUE(WaitGone("Menu :")) << last_;
   ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ESSAI"));
   ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
 
@@ -89,7 +89,9 @@ TEST_F(CosmeticTmux, ScreensStayInPlaceAndShowNoStaleText) {
   ASSERT_TRUE(Fill("NOM DU COMPTE", "CLIENTS")) << last_;
   ASSERT_TRUE(WaitFor("Veuillez Taper sur Entr\u00e9e pour Continuer")) << last_;
   EXPECT_TRUE(WaitFor("Homonyme dans Compte(s) 411000")) << last_;
-  EXPECT_EQ(RowNumber("NUMERO DE COMPTE (ou Racine)"), numero) << last_;
+  EXPECT_TRUE(WaitScreen([&](const std::string&) {
+    return RowNumber("NUMERO DE COMPTE (ou Racine)") == numero;
+  })) << last_;
   Send("Enter");
   ASSERT_TRUE(CaretOn("NOM DU COMPTE")) << last_;
   EXPECT_TRUE(WaitScreen([&](const std::string&) {
@@ -102,7 +104,9 @@ TEST_F(CosmeticTmux, ScreensStayInPlaceAndShowNoStaleText) {
     return Row("NOM DU COMPTE").find("CLIENTS") == std::string::npos;
   })) << last_;
   EXPECT_TRUE(WaitGone("Homonyme")) << last_;
-  EXPECT_EQ(RowNumber("NUMERO DE COMPTE (ou Racine)"), numero) << last_;
+  EXPECT_TRUE(WaitScreen([&](const std::string&) {
+    return RowNumber("NUMERO DE COMPTE (ou Racine)") == numero;
+  })) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }

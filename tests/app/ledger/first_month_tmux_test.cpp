@@ -455,7 +455,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(Key("Enter", "CUMULS")) << last_;  // on the screen
     for (const Typed& t : typed_) {
       if (t.account == "411000") {
-        EXPECT_NE(last_.find(t.label), std::string::npos) << t.label;
+        EXPECT_TRUE(WaitFor(t.label)) << t.label << "\n" << last_;
       }
     }
     ASSERT_TRUE(WaitFor("Entr\u00e9e : Fin")) << last_;  // the help is not cut
@@ -463,16 +463,21 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     Send("Right");
     Send("Right");
     ASSERT_TRUE(WaitFor(Grouped(running.back()))) << last_;
-    for (Cents r : running) EXPECT_NE(last_.find(Grouped(r)), std::string::npos) << Grouped(r);
-    EXPECT_NE(last_.find(Grouped(debit)), std::string::npos) << last_;
-    EXPECT_NE(last_.find(Grouped(credit)), std::string::npos) << last_;
+    for (Cents r : running) EXPECT_TRUE(WaitFor(Grouped(r))) << Grouped(r) << "\n" << last_;
+    EXPECT_TRUE(WaitFor(Grouped(debit))) << last_;
+    EXPECT_TRUE(WaitFor(Grouped(credit))) << last_;
     // The invoice paid and its payment share the lettering code A.
-    std::size_t lettered = 0;
-    for (std::size_t at = last_.find(" A  "); at != std::string::npos;
-         at = last_.find(" A  ", at + 1)) {
-      ++lettered;
-    }
-    EXPECT_EQ(lettered, 2u) << last_;
+    const auto lettered = [](const std::string& screen) {
+      std::size_t n = 0;
+      for (std::size_t at = screen.find(" A  "); at != std::string::npos;
+           at = screen.find(" A  ", at + 1)) {
+        ++n;
+      }
+      return n;
+    };
+    EXPECT_TRUE(WaitScreen([&](const std::string& screen) { return lettered(screen) == 2u; }))
+        << lettered(last_) << "\n"
+        << last_;
     ASSERT_TRUE(Key("Enter", "Voulez Vous Cr\u00e9er un Commentaire")) << last_;
     Send("N");
     // The second pass starts empty; Enter on it ends the consultation.
@@ -712,7 +717,7 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(SendUntil("Enter", "Cumuls Debit")) << last_;
     Cents debit = 0, credit = 0;
     for (const Typed& t : typed_) (t.sense == "D" ? debit : credit) += t.amount;
-    EXPECT_NE(last_.find("Cumuls Debit " + Grouped(debit)), std::string::npos) << last_;
+    EXPECT_TRUE(WaitFor("Cumuls Debit " + Grouped(debit))) << last_;
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
 
     std::ifstream in(Company() / "01Fec20261231.Txt", std::ios::binary);
@@ -830,18 +835,18 @@ class FirstMonthTmux : public ky::testing::LedgerTmux {
     // Set up, the list waits on its first line, the backup: the company's backup folder has no
     // parent line, since the list never leaves it.
     ASSERT_TRUE(WaitFor("(Suivant F11) 1")) << last_;
-    EXPECT_NE(last_.find("1  012026_01.31.Zip"), std::string::npos) << last_;
-    EXPECT_EQ(last_.find("dossier parent"), std::string::npos) << last_;
+    EXPECT_TRUE(WaitFor("1  012026_01.31.Zip")) << last_;
+    EXPECT_TRUE(WaitGone("dossier parent")) << last_;
     Type("1");
     ASSERT_TRUE(Key("Enter", "Ecras\u00e9s")) << last_;
-    EXPECT_NE(last_.find("012026_01.31.Zip"), std::string::npos) << last_;
+    EXPECT_TRUE(WaitFor("012026_01.31.Zip")) << last_;
     // The warning proposes "Annuler": Up takes "Ok", Enter presses it (the ledger has no
     // common files to offer back after).
     Send("Up");
     Send("Enter");
     // The end of the restore names the backup put back; Enter closes its box.
     ASSERT_TRUE(WaitFor("sont ceux de la")) << last_;
-    EXPECT_NE(last_.find("012026_01.31.Zip"), std::string::npos) << last_;
+    EXPECT_TRUE(WaitFor("012026_01.31.Zip")) << last_;
     ASSERT_NO_FATAL_FAILURE(CloseBox("sont ceux de la"));
     const std::map<std::string, std::string> restored = CompanyFiles();
     for (const auto& [name, bytes] : saved) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,11 +120,11 @@ class LauncherTest : public ::testing::Test, protected ky::testing::TmuxSession 
 TEST_F(LauncherTest, DateThenCompanyChoiceThenLeavingUpwardsGivesTheTerminalBack) {
   Start();
   ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
-  EXPECT_NE(last_.find("Logiciel Cg - Quorvane"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("Logiciel Cg - Quorvane")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "CHOIX DE L'ENTREPRISE")) << last_;
   // Leaving the company choice upwards ends the run.
   EXPECT_EQ(SendUntilEnded("Up"), "dead 0") << last_;
-  EXPECT_EQ(last_.find("CHOIX DE L'ENTREPRISE"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitGone("CHOIX DE L'ENTREPRISE")) << last_;
   // What the run left: the folders of the program directory, the system parameters naming the
   // data directory, no company marker.
   EXPECT_TRUE(fs::is_directory(root_ / "prog" / "Aide"));
@@ -141,7 +142,7 @@ TEST_F(LauncherTest, WithACompanyTheMenuComesAndF2LeavesReleasingTheCompany) {
   ASSERT_TRUE(WaitFor("Plan Comptable")) << last_;
   EXPECT_TRUE(fs::exists(data / "@01.txt"));  // the company is taken
   EXPECT_EQ(SendUntilEnded("F2"), "dead 0") << last_;
-  EXPECT_EQ(last_.find("F2 Quitter"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitGone("F2 Quitter")) << last_;
   EXPECT_FALSE(fs::exists(data / "@01.txt"));                             // and released
   EXPECT_FALSE(fs::exists(root_ / "prog" / "Fich" / "quorvane-cg.lck"));  // no lock left
 }
@@ -197,7 +198,7 @@ TEST_F(LauncherTest, CloseRequestAnsweredOkEndsTheRun) {
   Send("Enter");
   ASSERT_TRUE(WaitForEnd()) << last_;
   EXPECT_EQ(ended_, "dead 0");
-  EXPECT_EQ(last_.find("CHOIX DE L'ENTREPRISE"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitGone("CHOIX DE L'ENTREPRISE")) << last_;
 }
 
 // From the menu, the restore's list of backups takes the whole surface on the smallest
@@ -217,19 +218,24 @@ TEST_F(LauncherTest, RestoreListFromTheMenuShowsItsHeaderAndPrompt) {
   })) << last_;
   ASSERT_TRUE(SendUntil("R S I Enter", "Sauvegardes (*.zip)")) << last_;
   ASSERT_TRUE(WaitFor("No Choisi")) << last_;
+  EXPECT_TRUE(WaitFor("Modifi\u00e9 le")) << last_;
+  // The cursor waits on the prompt's row.
+  const auto on_prompt = [&](const std::string& screen) {
+    const int y = std::atoi(Format("#{cursor_y}").c_str());
+    std::size_t at = 0;
+    for (int r = 0; r < y; ++r) {
+      at = screen.find('\n', at);
+      if (at == std::string::npos) return false;
+      ++at;
+    }
+    return screen.substr(at, screen.find('\n', at) - at).find("No Choisi") != std::string::npos;
+  };
+  EXPECT_TRUE(WaitScreen(on_prompt)) << Format("#{cursor_y}") << "\n" << last_;
   // The list starts in the company's backup folder, which it never leaves: no parent line.
-  EXPECT_EQ(last_.find("dossier parent"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("Modifi\u00e9 le"), std::string::npos) << last_;
-  EXPECT_EQ(last_.find("Menu 0"), std::string::npos) << last_;
-  const std::string row = Tmux("display -p -t " + Target("0") + " '#{cursor_y}'");
-  const int y = std::stoi(row);
-  std::size_t at = 0;
-  for (int r = 0; r < y; ++r) at = last_.find('\n', at) + 1;
-  EXPECT_NE(last_.substr(at, last_.find('\n', at) - at).find("No Choisi"), std::string::npos)
-      << y << "\n"
-      << last_;
+  EXPECT_TRUE(WaitGone("dossier parent")) << last_;
+  EXPECT_TRUE(WaitGone("Menu 0")) << last_;
   ASSERT_TRUE(SendUntil("1 Enter", "Reconstruction d'une Sauvegarde Interne")) << last_;
-  EXPECT_NE(last_.find(".Zip"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor(".Zip")) << last_;
 }
 
 TEST_F(LauncherTest, ASecondInstanceSaysSoAndEnds) {
@@ -237,7 +243,7 @@ TEST_F(LauncherTest, ASecondInstanceSaysSoAndEnds) {
   ASSERT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
   StartSecond();
   ASSERT_TRUE(WaitFor("est d\u00E9j\u00E0", "1")) << last_;
-  EXPECT_EQ(last_.find("Confirmez la Date"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitGone("Confirmez la Date", "1")) << last_;
   EXPECT_EQ(SendUntilEnded("Enter", "1"), "dead 0") << last_;
   // The first one still runs.
   EXPECT_TRUE(WaitFor("Confirmez la Date du ")) << last_;

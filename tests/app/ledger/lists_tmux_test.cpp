@@ -66,6 +66,13 @@ class ListsTmux : public ky::testing::LedgerTmux {
     const std::size_t begin = last_.rfind('\n', at) + 1;  // npos + 1: the first row
     return last_.substr(begin, last_.find('\n', at) - begin);
   }
+  // Polls the screen until its row that shows `text` (after the texts of `after`) holds `part`:
+  // a list's rows may be drawn after the caret lands.
+  bool WaitRow(const std::string& text, const std::string& part,
+               const std::vector<std::string>& after = {}) {
+    return WaitScreen(
+        [&](const std::string&) { return Row(text, after).find(part) != std::string::npos; });
+  }
 
   void Post() {
     ky::testing::LedgerFiles f = Files();
@@ -113,10 +120,10 @@ TEST_F(ListsTmux, AmountsWholeOnTheSmallestTerminal) {
   // Modification NON, the period as proposed.
   ASSERT_TRUE(SendUntil("Enter", "Lettrage 411000")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  EXPECT_NE(Row("Jal/Ord").find("Cr\u00e9dit"), std::string::npos) << last_;
-  EXPECT_NE(Row("VT 1-1").find(" 1 234 567.89"), std::string::npos) << last_;
-  EXPECT_NE(Row("BQ 1-1").find(" 174 250.05"), std::string::npos) << last_;
-  EXPECT_NE(Row("VT 1-1").find("10/04/2026"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitRow("Jal/Ord", "Cr\u00e9dit")) << last_;
+  EXPECT_TRUE(WaitRow("VT 1-1", " 1 234 567.89")) << last_;
+  EXPECT_TRUE(WaitRow("BQ 1-1", " 174 250.05")) << last_;
+  EXPECT_TRUE(WaitRow("VT 1-1", "10/04/2026")) << last_;
   ASSERT_TRUE(SendUntil("F10", "LETTRAGE MANUEL D'UN COMPTE")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
 
@@ -128,23 +135,20 @@ TEST_F(ListsTmux, AmountsWholeOnTheSmallestTerminal) {
   ASSERT_TRUE(Key("Enter", "Racine No & F7")) << last_;
   ASSERT_TRUE(Key("F1", "Consultation Mouvements Saisis")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  {
-    const std::string titres = Row("No Compte");
-    EXPECT_NE(titres.find("D\u00e9bit"), std::string::npos) << last_;
-    EXPECT_NE(titres.find("Cr\u00e9dit"), std::string::npos) << last_;
-  }
-  EXPECT_NE(Row("411000").find(" 1 234 567.89"), std::string::npos) << last_;
-  EXPECT_NE(Row("706000").find(" 1 234 567.89"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitRow("No Compte", "D\u00e9bit")) << last_;
+  EXPECT_TRUE(WaitRow("No Compte", "Cr\u00e9dit")) << last_;
+  EXPECT_TRUE(WaitRow("411000", " 1 234 567.89")) << last_;
+  EXPECT_TRUE(WaitRow("706000", " 1 234 567.89")) << last_;
   ASSERT_TRUE(SendUntil("F10", "Racine No & F7")) << last_;
 
   // The piece number F104 typed for the account: its four movements with their accounts.
   Type("F104");
   ASSERT_TRUE(Key("Enter", "RECHERCHE No PIECE")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  EXPECT_NE(Row("Nom du Compte").find("Montant"), std::string::npos) << last_;
-  EXPECT_NE(Row("411000", {"BQ"}).find(" 174 250.05"), std::string::npos) << last_;
-  EXPECT_NE(Row("411000", {"VT"}).find(" 1 234 567.89"), std::string::npos) << last_;
-  EXPECT_NE(Row("706000").find(" 1 234 567.89"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitRow("Nom du Compte", "Montant")) << last_;
+  EXPECT_TRUE(WaitRow("411000", " 174 250.05", {"BQ"})) << last_;
+  EXPECT_TRUE(WaitRow("411000", " 1 234 567.89", {"VT"})) << last_;
+  EXPECT_TRUE(WaitRow("706000", " 1 234 567.89")) << last_;
   // The first line chosen: its account is taken, then journal entry is left.
   ASSERT_TRUE(Key("Enter", "1 060 317.84 D\u00e9bit")) << last_;
   for (const char* champ : {"DATE DU MOUVEMENT", "NO OU NOM COMPTE", "NO DE COLONNE"}) {

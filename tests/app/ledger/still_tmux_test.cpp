@@ -49,6 +49,11 @@ class StillTmux : public ky::testing::LedgerTmux {
     const std::size_t begin = last_.rfind('\n', at) + 1;
     return last_.substr(begin, last_.find('\n', at) - begin);
   }
+  // Polls the screen until `text` shows on row `row`: what a screen moves or draws again may
+  // come after the caret has landed.
+  bool WaitRowNumber(const std::string& text, long row) {
+    return WaitScreen([&](const std::string&) { return RowNumber(text) == row; });
+  }
 
   struct Mvt {
     const char *account, *sense;
@@ -131,12 +136,12 @@ TEST_F(StillTmux, TheChartStaysOnItsRowsAfterItsLists) {
   ASSERT_TRUE(WaitFor("706000")) << last_;
   ASSERT_TRUE(SendUntil("F10", "ENTREE DU PLAN COMPTABLE")) << last_;
   ASSERT_TRUE(CaretOn("NUMERO DE COMPTE (ou Racine)")) << last_;
-  EXPECT_EQ(RowNumber("NUMERO DE COMPTE (ou Racine)"), numero) << last_;
+  EXPECT_TRUE(WaitRowNumber("NUMERO DE COMPTE (ou Racine)", numero)) << numero << "\n" << last_;
   ASSERT_TRUE(SendUntil("F7", "CHOIX DU COMPTE DE RACINE")) << last_;
   ASSERT_TRUE(WaitFor("706000")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;  // the first account, 4
   ASSERT_TRUE(CaretOn("NOM DU COMPTE")) << last_;
-  EXPECT_EQ(RowNumber("NUMERO DE COMPTE (ou Racine)"), numero) << last_;
+  EXPECT_TRUE(WaitRowNumber("NUMERO DE COMPTE (ou Racine)", numero)) << numero << "\n" << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }
@@ -149,12 +154,11 @@ TEST_F(StillTmux, LetteringHelpWholeAndNoOldMarkOnALetteredLine) {
   ASSERT_NO_FATAL_FAILURE(ToTheMenu());
   ASSERT_TRUE(SendUntil("L M Enter", "LETTRAGE MANUEL D'UN COMPTE")) << last_;
   ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
-  EXPECT_NE(last_.find("F3 Consultation Cpt - F5 Entr\u00e9e Plan Comptable - Choix par Racine de "
-                       "No & F7 - Rech Adr F8"),
-            std::string::npos)
+  EXPECT_TRUE(
+      WaitFor("F3 Consultation Cpt - F5 Entr\u00e9e Plan Comptable - Choix par Racine de "
+              "No & F7 - Rech Adr F8"))
       << last_;
-  EXPECT_NE(last_.find("Compte Propos\u00e9 : Compte 411000 - F4 Compte Suivant Lettrable"),
-            std::string::npos)
+  EXPECT_TRUE(WaitFor("Compte Propos\u00e9 : Compte 411000 - F4 Compte Suivant Lettrable"))
       << last_;
   // The settlement of F1 partially lettered (modification NON, the period as proposed).
   ASSERT_TRUE(Fill("NO OU NOM DU COMPTE", "411000")) << last_;
@@ -203,6 +207,11 @@ TEST_F(StillTmux, LetteringHelpWholeAndNoOldMarkOnALetteredLine) {
     row.resize(std::max(row.size(), static_cast<std::size_t>(c) + 8), ' ');  // blanks cut
     return row.substr(static_cast<std::size_t>(c), 8);
   };
+  // The other rows may be drawn after the settlement's: wait for the three, then say which.
+  EXPECT_TRUE(WaitScreen([&](const std::string&) {
+    return lettrage("BQ 1-1") == "A       " && lettrage("P1\n") == "        " &&
+           lettrage("VT 1-1") == "A       ";
+  })) << last_;
   EXPECT_EQ(lettrage("BQ 1-1"), "A       ") << last_;
   EXPECT_EQ(lettrage("P1\n"), "        ") << last_;
   EXPECT_EQ(lettrage("VT 1-1"), "A       ") << last_;
@@ -226,7 +235,9 @@ TEST_F(StillTmux, AnalysisByDateSaysWhatItsLastColumnHolds) {
   ASSERT_TRUE(
       WaitFor("Derni\u00e8re Colonne : Solde du Cpt sur les Lignes Solde Cumul\u00e9 Seulement"))
       << last_;
-  EXPECT_GT(RowNumber("Derni\u00e8re Colonne"), RowNumber("O.K")) << last_;
+  EXPECT_TRUE(WaitScreen([&](const std::string&) {
+    return RowNumber("Derni\u00e8re Colonne") > RowNumber("O.K");
+  })) << last_;
 }
 
 // The banks' parameters, a form taller than the terminal: typed down to its last field and saved,
@@ -267,10 +278,10 @@ TEST_F(StillTmux, BankParametersFromTheirTopAfterASave) {
   ASSERT_TRUE(Fill("Calculer la Tva sur Certaines Operations", "", "N")) << last_;
   ASSERT_TRUE(Fill("Nb de lignes a Supprimer en fin Fichier", "")) << last_;
   ASSERT_TRUE(CaretOn("Chemin du Fichier Banque")) << last_;
-  EXPECT_EQ(RowNumber("Code de la Banque"), -1) << last_;  // scrolled out of sight
+  EXPECT_TRUE(WaitGone("Code de la Banque")) << last_;  // scrolled out of sight
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1")) << last_;
   ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
-  EXPECT_EQ(RowNumber("Code de la Banque"), code) << last_;
+  EXPECT_TRUE(WaitRowNumber("Code de la Banque", code)) << code << "\n" << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;  // an empty code ends
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }

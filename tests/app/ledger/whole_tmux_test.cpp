@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/analytic/analytic_fixture.h"
@@ -177,6 +178,16 @@ class WholeTmux : public ky::testing::LedgerTmux {
       return caret == std::to_string(row);
     });
   }
+  // Polls the screen until every text of `rows` shows on its row: what a screen moves or draws
+  // again may come after the caret has landed.
+  bool WaitRowNumbers(const std::vector<std::pair<std::string, long>>& rows) {
+    return WaitScreen([&](const std::string&) {
+      for (const auto& [text, row] : rows) {
+        if (RowNumber(text) != row) return false;
+      }
+      return true;
+    });
+  }
   // Journal entry's caret in the amount field, right of the sense on the same row.
   bool AtAmount() { return CaretOn("MONTANT", {"SENS MOUVEMENT (D/C)"}); }
 
@@ -227,7 +238,9 @@ TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
   ASSERT_TRUE(CaretOn("NO OU NOM COMPTE OU PIECE")) << last_;
   ASSERT_TRUE(WaitFor("Diff\u00e9rence de Balance D\u00e9bitrice : 100.00")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  EXPECT_EQ(Row("Curseur 001"), status) << last_;
+  EXPECT_TRUE(WaitScreen([&](const std::string&) { return Row("Curseur 001") == status; }))
+      << status << "\n"
+      << last_;
 
   // The bank for the whole amount (the date, nature, label and piece carried): the entry
   // balances.
@@ -240,9 +253,14 @@ TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
   ASSERT_TRUE(Key("Enter", "Pas de Diff\u00e9rence de Balance")) << last_;
   ASSERT_TRUE(CaretOn("NO OU NOM COMPTE OU PIECE")) << last_;
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
-  EXPECT_EQ(Row("Curseur 001"), status) << last_;
-  // The working date proposed in OD, its day under it.
+  EXPECT_TRUE(WaitScreen([&](const std::string&) { return Row("Curseur 001") == status; }))
+      << status << "\n"
+      << last_;
+  // The working date proposed in OD, its day under it (drawn with the date, after the order).
   ASSERT_TRUE(WaitFor("Ordre Ecriture 2 / Mouvement 1")) << last_;
+  EXPECT_TRUE(WaitScreen([&](const std::string&) {
+    return Below("DATE DU MOUVEMENT").find(" " + Year()) != std::string::npos;
+  })) << last_;
   const std::string today = Below("DATE DU MOUVEMENT");
   ASSERT_TRUE(UpTo("CODE DU JOURNAL")) << last_;
 
@@ -252,6 +270,9 @@ TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
   ASSERT_TRUE(WaitFor("05/01/" + Year())) << last_;
   ASSERT_TRUE(CaretOn("NO DE COLONNE")) << last_;
   ASSERT_TRUE(WaitFor(" 5 Janvier " + Year())) << last_;  // drawn after the caret lands
+  EXPECT_TRUE(WaitScreen([&](const std::string&) {
+    return Below("DATE DU MOUVEMENT").find(" 5 Janvier " + Year()) != std::string::npos;
+  })) << last_;
   const std::string day = Below("DATE DU MOUVEMENT");
   EXPECT_NE(day.find(" 5 Janvier " + Year()), std::string::npos) << last_;
   if (today.find(" 5 Janvier ") == std::string::npos) {
@@ -269,24 +290,30 @@ TEST_F(WholeTmux, AccountConsultationFormStaysInPlace) {
   ASSERT_NO_FATAL_FAILURE(ToTheMenu());
   ASSERT_TRUE(SendUntil("C C Enter", "NO OU NOM DU COMPTE")) << last_;
   ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
+  // The options are drawn with the form, maybe after the caret lands.
+  ASSERT_TRUE(WaitFor("EDITION PAR NO DE PIECE")) << last_;
   const long numero = RowNumber("NO OU NOM DU COMPTE");
   const long options = RowNumber("EDITION PAR NO DE PIECE");
   ASSERT_TRUE(Fill("NO OU NOM DU COMPTE", "411000")) << last_;
   ASSERT_TRUE(WaitFor("Cumul : D\u00e9bit 1 200.00")) << last_;
   ASSERT_TRUE(CaretOn("MOUVEMENTS LETTRES")) << last_;
-  EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
+  EXPECT_TRUE(WaitRowNumbers({{"NO OU NOM DU COMPTE", numero}})) << numero << "\n" << last_;
   Send("F1");  // every other option as proposed
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(false));
   ASSERT_TRUE(Key("Enter", "Entr\u00e9e : Fin")) << last_;
   ASSERT_TRUE(WaitFor("VENTE ATELIER")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "Voulez Vous Cr\u00e9er un Commentaire")) << last_;
-  EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
-  EXPECT_EQ(RowNumber("EDITION PAR NO DE PIECE"), options) << last_;
+  EXPECT_TRUE(
+      WaitRowNumbers({{"NO OU NOM DU COMPTE", numero}, {"EDITION PAR NO DE PIECE", options}}))
+      << numero << " " << options << "\n"
+      << last_;
   Send("N");
   ASSERT_TRUE(WaitFor("F1 Accepter toutes les Options")) << last_;
   ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
-  EXPECT_EQ(RowNumber("NO OU NOM DU COMPTE"), numero) << last_;
-  EXPECT_EQ(RowNumber("EDITION PAR NO DE PIECE"), options) << last_;
+  EXPECT_TRUE(
+      WaitRowNumbers({{"NO OU NOM DU COMPTE", numero}, {"EDITION PAR NO DE PIECE", options}}))
+      << numero << " " << options << "\n"
+      << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }

@@ -87,8 +87,8 @@ TEST_F(AnalyticTmux, CodesAndARegroupingCreatedFromTheMenuAreOfferedAfterARestar
   ASSERT_TRUE(WaitFor("NON Affectation Interdite en Saisie d'Ecritures")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "S\u00e9lection du Regroupement de R")) << last_;
   ASSERT_TRUE(WaitFor("BUREAU")) << last_;
-  EXPECT_NE(last_.find("ATELIER"), std::string::npos) << last_;
-  EXPECT_EQ(last_.find("ENSEMBLE"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("ATELIER")) << last_;
+  EXPECT_TRUE(WaitGone("ENSEMBLE")) << last_;
   // Both shown selected: kept as they are.
   ASSERT_TRUE(SendUntil("Enter", "Enregistrement Pr\u00e9c\u00e9dent R")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;

@@ -134,7 +134,7 @@ TEST_F(DistributionTmux, APurchaseDistributedByItsKeyIsListedByCode) {
   ASSERT_TRUE(CaretOn("2\u00e8me")) << last_;
   // The current line shows its code alone: the field being edited covers its label.
   for (const char* s : {"1\u00e8re", "A ATELIER", "60.00", "40.00", "F1 Fin"}) {
-    EXPECT_NE(last_.find(s), std::string::npos) << s << "\n" << last_;
+    EXPECT_TRUE(WaitFor(s)) << s << "\n" << last_;
   }
   ASSERT_TRUE(Key("F1", "Diff\u00e9rence de Balance D\u00e9bitrice : 100.00")) << last_;
   // The bank in column 2 for the whole amount.

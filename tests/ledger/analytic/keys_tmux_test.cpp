@@ -57,23 +57,29 @@ TEST_F(KeysTmux, AKeyTypedFromTheMenuIsStoredLineByLine) {
                                                   [](char c) { return (c & 0xC0) != 0x80; }));
   };
   const std::string entete = "R\u00e9p     Code Analytique";
+  // The grid's header may be drawn after the caret lands in the form.
+  ASSERT_TRUE(WaitFor(entete)) << last_;
   const std::size_t formulaire = colonne("Code Cle de R\u00e9partition");
   const std::size_t grille = colonne(entete);
   ASSERT_NE(formulaire, std::string::npos) << last_;
   ASSERT_NE(grille, std::string::npos) << last_;
+  // Both still in place, once the screen has drawn what follows the caret.
+  const auto en_place = [&] {
+    return WaitScreen([&](const std::string&) {
+      return colonne("Code Cle de R\u00e9partition") == formulaire && colonne(entete) == grille;
+    });
+  };
   Type("REP");
   Send("Enter");
   ASSERT_TRUE(WaitFor("Cr\u00e9ation")) << last_;
   ASSERT_TRUE(WaitFor("[D,C] : Sens Implicite de la R\u00e9partition")) << last_;
   ASSERT_TRUE(CaretOn("Sens Implicite de la R\u00e9partition")) << last_;
-  EXPECT_EQ(colonne("Code Cle de R\u00e9partition"), formulaire) << last_;
-  EXPECT_EQ(colonne(entete), grille) << last_;
+  EXPECT_TRUE(en_place()) << formulaire << " " << grille << "\n" << last_;
   Send("Enter");  // D as proposed
   ASSERT_TRUE(WaitFor("Code Analytique : F5 Cr\u00e9ation - F8 Consultation")) << last_;
   ASSERT_TRUE(WaitFor("Reste Au D\u00e9bit 100.00%")) << last_;
   ASSERT_TRUE(CaretOn("1\u00e8re")) << last_;  // the first line's code
-  EXPECT_EQ(colonne("Code Cle de R\u00e9partition"), formulaire) << last_;
-  EXPECT_EQ(colonne(entete), grille) << last_;
+  EXPECT_TRUE(en_place()) << formulaire << " " << grille << "\n" << last_;
   Type("A");
   Send("Enter");
   ASSERT_TRUE(WaitFor("A ATELIER")) << last_;  // the code accepted: the percentage waits

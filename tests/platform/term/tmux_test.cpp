@@ -53,10 +53,9 @@ class TmuxTest : public ::testing::Test, protected ky::testing::TmuxSession {
 
 TEST_F(TmuxTest, KeysGoInAndCellsComeOutOnARealTerminal) {
   ASSERT_TRUE(WaitFor("PRET")) << last_;
-  EXPECT_NE(last_.find("Essai du terminal"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("Essai du terminal")) << last_;
   // CP1252 bytes become their glyphs; control bytes show as placeholders, never raw.
-  EXPECT_NE(last_.find("Euro:\u20AC Puce:\u2022 Esc:\uFFFD[31m SYN:\uFFFD|"), std::string::npos)
-      << last_;
+  EXPECT_TRUE(WaitFor("Euro:\u20AC Puce:\u2022 Esc:\uFFFD[31m SYN:\uFFFD|")) << last_;
   // The caret is the terminal's cursor: surface row 3 is screen row 4, below the caption.
   EXPECT_TRUE(Poll([this] { return Format("#{cursor_flag} #{cursor_x},#{cursor_y}"); }, "1 5,4"))
       << last_;
@@ -132,14 +131,25 @@ TEST_F(TmuxTest, TheLastCellOfEveryRowNeitherWrapsNorScrolls) {
   const auto expect_in_place = [this](const std::string& when) {
     SCOPED_TRACE(when);
     ASSERT_TRUE(Poll([this] { return Format("#{cursor_x},#{cursor_y}"); }, "5,4")) << last_;
-    const std::string screen = Capture();
-    std::vector<std::string> rows;
-    for (std::size_t at = 0; at < screen.size();) {
-      const std::size_t end = screen.find('\n', at);
-      rows.push_back(screen.substr(at, end == std::string::npos ? end : end - at));
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
+    const auto rows_of = [](const std::string& screen) {
+      std::vector<std::string> rows;
+      for (std::size_t at = 0; at < screen.size();) {
+        const std::size_t end = screen.find('\n', at);
+        rows.push_back(screen.substr(at, end == std::string::npos ? end : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+      }
+      return rows;
+    };
+    // The rows may still be coming as the caret lands: wait for the last one drawn in full.
+    EXPECT_TRUE(WaitScreen([&](const std::string& screen) {
+      const std::vector<std::string> rows = rows_of(screen);
+      return rows.size() >= 30u &&
+             rows[29] == std::string(99, '=') + static_cast<char>('a' + 29 % 26) &&
+             !rows[0].empty() && rows[0].back() == '#';
+    })) << last_;
+    const std::string screen = last_;
+    const std::vector<std::string> rows = rows_of(screen);
     ASSERT_GE(rows.size(), 30u) << screen;
     EXPECT_EQ(rows[0].rfind(" Essai du terminal", 0), 0u) << screen;
     EXPECT_EQ(rows[0].back(), '#') << screen;

@@ -30,20 +30,22 @@ class ReconsTmux : public ky::testing::LedgerTmux {
     }
     return false;
   }
-  // The first row of the terminal: the title whole, the working date, the company in use.
+  // The first row of the terminal: the title whole, the working date, the company in use (the
+  // row may be drawn after the screen's other texts: waited for).
   void HeaderLine(const std::string& title) {
-    const std::string screen = Capture();
-    const std::string top = screen.substr(0, screen.find('\n'));
-    EXPECT_NE(top.find(title), std::string::npos) << top;
-    EXPECT_NE(top.find("Code Ent 01 : ESSAI"), std::string::npos) << top;
+    const auto top = [](const std::string& screen) { return screen.substr(0, screen.find('\n')); };
+    EXPECT_TRUE(WaitScreen([&](const std::string& screen) {
+      return top(screen).find(title) != std::string::npos &&
+             top(screen).find("Code Ent 01 : ESSAI") != std::string::npos;
+    })) << top(last_);
   }
   // The chart's choice list by number root shows both accounts.
   void BothAccountsListed() {
     ASSERT_TRUE(SendUntil("P C Enter", "Aide : ALT+A")) << last_;
     ASSERT_TRUE(SendUntil("F7", "CHOIX DU COMPTE DE RACINE")) << last_;
     ASSERT_TRUE(WaitFor("ACHATS")) << last_;
-    EXPECT_NE(last_.find("401000       FOURNISSEURS"), std::string::npos) << last_;
-    EXPECT_NE(last_.find("607000       ACHATS"), std::string::npos) << last_;
+    EXPECT_TRUE(WaitFor("401000       FOURNISSEURS")) << last_;
+    EXPECT_TRUE(WaitFor("607000       ACHATS")) << last_;
     ASSERT_TRUE(SendUntil("F10", "Aide : ALT+A")) << last_;
     ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   }

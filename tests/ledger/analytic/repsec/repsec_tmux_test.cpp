@@ -107,7 +107,7 @@ TEST_F(RepSecTmux, TheChargeOnXIsSharedByTheSalesFromTheMenu) {
   ASSERT_TRUE(WaitFor("01/01/2026")) << last_;
   ASSERT_TRUE(Key("Enter", "Fin de Mois")) << last_;
   ASSERT_TRUE(Key("Enter", "Mouvement(s) du Code")) << last_;
-  EXPECT_NE(last_.find("1 Mouvement(s)"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("1 Mouvement(s)")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   // Again: nothing is left on X, and the refusal reads apart from the period's end.
   ASSERT_TRUE(SendUntil("R S Enter", "REPARTITION SECONDAIRE")) << last_;

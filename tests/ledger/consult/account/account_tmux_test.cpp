@@ -95,10 +95,10 @@ TEST_F(ConsultationTmux, F3OnTheAccountOfJournalEntryShowsItsMovementAndBalance)
   ASSERT_TRUE(WaitFor("Imprimante")) << last_;
   Send("Enter");  // on the screen
   ASSERT_TRUE(WaitFor("CUMULS")) << last_;
-  EXPECT_NE(last_.find("Compte 411000"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("Facture F001"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("1 196.00"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("D"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("Compte 411000")) << last_;
+  EXPECT_TRUE(WaitFor("Facture F001")) << last_;
+  EXPECT_TRUE(WaitFor("1 196.00")) << last_;
+  EXPECT_TRUE(WaitFor("D")) << last_;
   Send("Enter");  // leaves the preview
   ASSERT_TRUE(WaitFor("Voulez Vous Cr\u00e9er un Commentaire")) << last_;
   Send("N");

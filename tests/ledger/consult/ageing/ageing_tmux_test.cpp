@@ -240,11 +240,13 @@ TEST_F(AgeingTmux, ScheduleAnalysisAndChangeOfADueDateFromTheMenu) {
     ASSERT_TRUE(WaitFor("NON Pas d'Edition des Mouvements Lettr\u00e9s")) << last_;
     ASSERT_TRUE(Fill("MOUVEMENTS LETTRES", "")) << last_;  // lettered movements: no
     ASSERT_TRUE(WaitFor("OUI Orientation Paysage Recommand\u00e9")) << last_;
-    EXPECT_EQ(colonne(), place) << last_;
+    EXPECT_TRUE(WaitScreen([&](const std::string&) { return colonne() == place; })) << place << "\n"
+                                                                                    << last_;
     ASSERT_TRUE(Fill("DETAIL DES MOUVEMENTS", "")) << last_;  // detail: yes
     ASSERT_TRUE(WaitFor("E Classement sur la Date d'Ech\u00e9ance/Valeur - D Date du Mouvement"))
         << last_;
-    EXPECT_EQ(colonne(), place) << last_;
+    EXPECT_TRUE(WaitScreen([&](const std::string&) { return colonne() == place; })) << place << "\n"
+                                                                                    << last_;
     ASSERT_TRUE(Fill("DATE DE REFERENCE DE L'ANALYSE", "")) << last_;  // by due date
     ASSERT_TRUE(WaitFor("Nb Max Colonnes 3")) << last_;
     // From 01/03/2026, the month of the working date.

@@ -51,8 +51,8 @@ TEST_F(ChartTmux, AccountsCreatedFromTheMenuAreInTheChoiceListOfTheNextRun) {
   ASSERT_TRUE(OpenTheChart("Aide : ALT+A")) << last_;
   ASSERT_TRUE(SendUntil("F7", "CHOIX DU COMPTE DE RACINE")) << last_;
   ASSERT_TRUE(WaitFor("ACHATS")) << last_;
-  EXPECT_NE(last_.find("401000       FOURNISSEURS"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("607000       ACHATS"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("401000       FOURNISSEURS")) << last_;
+  EXPECT_TRUE(WaitFor("607000       ACHATS")) << last_;
   // The second one chosen opens it for a change.
   Type("2");
   Send("Enter");

@@ -95,8 +95,8 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   ASSERT_TRUE(SendUntil("J A Enter", "CREATION DES JOURNAUX AUXILIAIRES")) << last_;
   ASSERT_TRUE(SendUntil("F8", "CHOIX DU JOURNAL AUXILIAIRE")) << last_;
   ASSERT_TRUE(WaitFor("Aucune Ecriture")) << last_;
-  EXPECT_NE(last_.find("VENTES"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("Dernier No Ordre"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("VENTES")) << last_;
+  EXPECT_TRUE(WaitFor("Dernier No Ordre")) << last_;
   Type("1");
   Send("Enter");
   ASSERT_TRUE(WaitFor("MODIFICATION")) << last_;
@@ -115,9 +115,9 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   ASSERT_TRUE(WaitFor("DEFINITION DES COLONNES D'UN JOURNAL")) << last_;
   ASSERT_TRUE(SendUntil("F8", "Choix Colonne du Journal : VT VENTES")) << last_;
   ASSERT_TRUE(WaitFor("PRESTATIONS")) << last_;
-  EXPECT_NE(last_.find("Libre"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("CLIENTS"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("706000"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("Libre")) << last_;
+  EXPECT_TRUE(WaitFor("CLIENTS")) << last_;
+  EXPECT_TRUE(WaitFor("706000")) << last_;
   Send("F10");
   ASSERT_TRUE(SendUntil("Up", "Ordre Normal 1,2")) << last_;
   ASSERT_TRUE(SendUntil("PageUp", "CODE DU JOURNAL")) << last_;
@@ -131,10 +131,10 @@ TEST_F(JournalsTmux, JournalColumnsAndNatureCreatedFromTheMenuAreListedNextRun) 
   ASSERT_TRUE(WaitFor("Choix du Mode d'Edition")) << last_;
   Send("Enter");  // the screen, as ticked
   ASSERT_TRUE(WaitFor("Entreprise : 01-ESSAI")) << last_;
-  EXPECT_NE(last_.find("EDITION DES NATURES DE DOCUMENTS"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("Identification du Document"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("FACTURE"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("N Sens Normal Colonne du"), std::string::npos) << last_;  // cut at the edge
+  EXPECT_TRUE(WaitFor("EDITION DES NATURES DE DOCUMENTS")) << last_;
+  EXPECT_TRUE(WaitFor("Identification du Document")) << last_;
+  EXPECT_TRUE(WaitFor("FACTURE")) << last_;
+  EXPECT_TRUE(WaitFor("N Sens Normal Colonne du")) << last_;  // cut at the edge
   // End and Page Down move the view off the report's first line; Home and Page Up bring the
   // first view back as it was.
   // Taken once the browsing has begun (its key help shown and the screen settled).

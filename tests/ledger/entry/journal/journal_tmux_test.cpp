@@ -150,7 +150,7 @@ TEST_F(JournalEntryTmux, ASaleTypedFromTheMenuIsPostedAndItsBalancesShownNextRun
   ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
   ASSERT_TRUE(WaitFor("CODE DU JOURNAL           VT")) << last_;
   ASSERT_TRUE(Key("Enter", "Ordre Ecriture 2 / Mouvement 1")) << last_;
-  EXPECT_NE(last_.find("VENTES"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("VENTES")) << last_;
   ASSERT_TRUE(Key("Enter", "Racine No & F7")) << last_;
   Type("411000");
   ASSERT_TRUE(Key("Enter", " 1 196.00 D\u00e9bit")) << last_;

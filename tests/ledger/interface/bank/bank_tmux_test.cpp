@@ -189,7 +189,7 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ASSERT_TRUE(SendUntil("Enter", "Vous allez indiquer l'emplacement du Fichier CSV")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "releve.csv")) << last_;
   // The choice never climbs above the bank's folder: no ".." line, the statement is line 1.
-  EXPECT_EQ(last_.find(" .. "), std::string::npos) << last_;
+  EXPECT_TRUE(WaitGone(" .. ")) << last_;
   Type("1");
   ASSERT_TRUE(Key("Enter", "Integration Bancaire Journal : IBQ1")) << last_;
   // The two keyword rules typed from the grid: "PAIEMENT CB" from line 1's label, "VIR CLIENT"
@@ -201,6 +201,28 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   // caret in the account under its title.
   ASSERT_TRUE(CaretOn("11.37")) << last_;
   {
+    // Screen columns: UTF-8 bytes that start a character.
+    auto colonnes = [](const std::string& t, std::size_t n) {
+      return std::count_if(t.begin(), t.begin() + static_cast<long>(n),
+                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    // The line and its title may be drawn after the caret lands: wait for both, the line's
+    // dates, label and account in place, before reading them.
+    EXPECT_TRUE(WaitScreen([&](const std::string& screen) {
+      const std::size_t titre = screen.find(" No Compte");
+      const std::size_t ligne = screen.find("11.37");
+      if (titre == std::string::npos || ligne == std::string::npos) return false;
+      const std::size_t debut = screen.rfind('\n', titre) + 1;
+      const std::size_t debut1 = screen.rfind('\n', ligne) + 1;
+      const std::string rang = screen.substr(debut, titre - debut);
+      const std::string rang1 = screen.substr(debut1, screen.find('\n', ligne) - debut1);
+      const std::size_t compte = rang1.find(" 606100");
+      return rang.find(" Date ") != std::string::npos &&
+             rang.find(" Date Val ") != std::string::npos &&
+             rang1.find(" 1  01/03/2026   02/03/2026 ") != std::string::npos &&
+             rang1.find("ION 1 ") != std::string::npos && compte != std::string::npos &&
+             colonnes(rang1, compte) == colonnes(rang, rang.size());
+    })) << last_;
     const std::size_t titre = last_.find(" No Compte");
     ASSERT_NE(titre, std::string::npos) << last_;
     const std::size_t debut = last_.rfind('\n', titre) + 1;
@@ -212,11 +234,6 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
     EXPECT_NE(rang.find(" Date Val "), std::string::npos) << last_;
     EXPECT_NE(rang1.find(" 1  01/03/2026   02/03/2026 "), std::string::npos) << last_;
     EXPECT_NE(rang1.find("ION 1 "), std::string::npos) << last_;
-    // Screen columns: UTF-8 bytes that start a character.
-    auto colonnes = [](const std::string& t, std::size_t n) {
-      return std::count_if(t.begin(), t.begin() + static_cast<long>(n),
-                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    };
     const long x = colonnes(rang, rang.size());
     EXPECT_EQ(colonnes(rang1, rang1.find(" 606100")), x) << last_;
     const long caret = std::stol(Format("#{cursor_x}"));
@@ -229,18 +246,16 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   Send("End");
   Send("Right");
   ASSERT_TRUE(WaitFor(" Nom du Compte")) << last_;
-  EXPECT_NE(last_.find(" 1  01/03/2026   02/03/2026 "), std::string::npos) << last_;
-  EXPECT_EQ(last_.find(" D\u00e9bit "), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor(" 1  01/03/2026   02/03/2026 ")) << last_;
+  EXPECT_TRUE(WaitGone(" D\u00e9bit ")) << last_;
   Send("Home");
   Send("Left");
   ASSERT_TRUE(WaitFor(" D\u00e9bit ")) << last_;
-  EXPECT_EQ(last_.find(" Nom du Compte"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitGone(" Nom du Compte")) << last_;
   Send("Left");
   ASSERT_TRUE(WaitFor(" 1  01/03/2026   02/03/2026  ")) << last_;
   ASSERT_TRUE(WaitFor(" Libell\u00e9 ")) << last_;
-  EXPECT_NE(last_.find(" 1  01/03/2026   02/03/2026         PAIEMENT CB STATION 1 "),
-            std::string::npos)
-      << last_;
+  EXPECT_TRUE(WaitFor(" 1  01/03/2026   02/03/2026         PAIEMENT CB STATION 1 ")) << last_;
   Send("End");
   Send("Right");
   ASSERT_TRUE(CaretOn("11.37")) << last_;
@@ -253,9 +268,7 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ASSERT_TRUE(CaretOn("1 200.00")) << last_;
   Send("Left");
   ASSERT_TRUE(WaitFor("VIR CLIENT DUPONT")) << last_;
-  EXPECT_NE(last_.find(">  40  20/03/2026   20/03/2026         VIR CLIENT DUPONT"),
-            std::string::npos)
-      << last_;
+  EXPECT_TRUE(WaitFor(">  40  20/03/2026   20/03/2026         VIR CLIENT DUPONT")) << last_;
   Regle(10, 7, "706000", "0020");
   EXPECT_TRUE(WaitFor("1 200.00                    706000")) << last_;
   EXPECT_TRUE(CaretOn("1 200.00")) << last_;
@@ -362,7 +375,7 @@ TEST_F(BankTmux, ParametresSurUnTerminalDe24Lignes) {
   ASSERT_TRUE(CaretOn("Chemin du Fichier Banque")) << last_;
   immobiles("Chemin du Fichier Banque");
   // The form has moved up: its first fields are out of sight.
-  EXPECT_EQ(last_.find("Code de la Banque"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitGone("Code de la Banque")) << last_;
   // Back up to the bank account, field by field.
   const std::vector<std::pair<std::string, std::string>>& champs = ChampsParametres();
   for (auto it = champs.rbegin(); it != champs.rend(); ++it) {
@@ -384,8 +397,11 @@ TEST_F(BankTmux, ParametresSurUnTerminalDe24Lignes) {
   ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1")) << last_;
   ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
   immobiles("Code de la Banque");
-  EXPECT_NE(lignes()[kLignes - 2].find("Enregistrement Pr\u00e9c\u00e9dent BQ1"), std::string::npos)
-      << last_;
+  EXPECT_TRUE(WaitScreen([&](const std::string&) {
+    const std::vector<std::string> l = lignes();
+    return l.size() >= kLignes &&
+           l[kLignes - 2].find("Enregistrement Pr\u00e9c\u00e9dent BQ1") != std::string::npos;
+  })) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   Files([&](CgData& d) {

@@ -21,15 +21,18 @@ using namespace ky;
 class ImportsTmux : public ky::testing::ImportTmux {
  protected:
   const char* Prefix() const override { return "kyimports"; }
-  // The number the list shows before the line that names `name`.
+  // The number the list shows before the line that names `name` ("" while the list does not
+  // show it: the number may be drawn after the name).
   std::string LineOf(const std::string& name) {
     std::istringstream in(last_);
     std::string row;
     const std::regex number("([0-9]+)");
     while (std::getline(in, row)) {
-      if (row.find(name) == std::string::npos) continue;
+      const std::size_t at = row.find(name);
+      if (at == std::string::npos) continue;
+      const std::string before = row.substr(0, at);
       std::smatch m;
-      if (std::regex_search(row, m, number)) return m[1];
+      if (std::regex_search(before, m, number)) return m[1];
     }
     return "";
   }
@@ -47,6 +50,8 @@ TEST_F(ImportsTmux, RefusedWithoutTheJournalFecThenPostedAndKept) {
   auto choisit = [&] {
     // The first file of the list (the folder Sauv stands before it).
     ASSERT_TRUE(Key("Enter", "00Fec.txt")) << last_;
+    ASSERT_TRUE(WaitScreen([&](const std::string&) { return !LineOf("00Fec.txt").empty(); }))
+        << last_;
     const std::string n = LineOf("00Fec.txt");
     ASSERT_FALSE(n.empty()) << last_;
     Type(n);
@@ -112,6 +117,8 @@ TEST_F(ImportsTmux, PavlenExportChosenInItsFolderPostedAndKept) {
   // The list opens on the export's folder.
   FillParameters("I P A Enter");
   ASSERT_TRUE(WaitFor("pavlen.csv")) << last_;
+  ASSERT_TRUE(WaitScreen([&](const std::string&) { return !LineOf("pavlen.csv").empty(); }))
+      << last_;
   const std::string n = LineOf("pavlen.csv");
   ASSERT_FALSE(n.empty()) << last_;
   Type(n);

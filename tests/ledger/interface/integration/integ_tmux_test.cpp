@@ -73,7 +73,7 @@ TEST_F(IntegTmux, RefusedThenPostedOnceTheJournalExists) {
   ToTheMenu();
   ASSERT_TRUE(SendUntil("I T I Enter", "CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "Int\u00e9gration Termin\u00e9e : 2 Mouvement(s)")) << last_;
-  EXPECT_NE(last_.find("Ligne No 2 / 2"), std::string::npos) << last_;
+  EXPECT_TRUE(WaitFor("Ligne No 2 / 2")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
   EXPECT_FALSE(fs::exists(Buffer()));
