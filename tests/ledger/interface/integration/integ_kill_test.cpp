@@ -172,7 +172,7 @@ TEST_F(IntegKilled, AnEntryLargerThanWhatIsKeptInMemoryKilledThenResumed) {
   std::map<std::string, std::string> whole;
   std::set<std::int32_t> seen;
   const Kills kills = KilledAtPoints(
-      lines, {"Maj.Jnl", "IntegCKy"}, 96, 5,
+      lines, {"Maj.Jnl", "IntegCKy"}, kKillPointsMost, 5,
       [&] {
         ASSERT_EQ(Posted(), kDebits + 1);
         EXPECT_EQ(EcartsAuxMouvements(D()), "");
