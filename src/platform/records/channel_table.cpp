@@ -1,5 +1,7 @@
 // The process-wide table of channels: numbers given out, declarations found by path, channels
 // closed, detached from a file replaced behind them or following a renamed one.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -152,12 +154,16 @@ void ChannelTable::KeepBudget() {
       ch.cache.TrimTo(units);
     });
   }
-  // The slots' memory given back only when the caches take more than the budget: below it a
-  // cache keeps its slots for the units that come next, which a fresh page would cost more.
+  // The slots' memory given back only when the caches take more than the budget and an eighth
+  // of it: below that a cache keeps its slots for the units that come next, which a fresh page
+  // would cost more. What is held back is inside the budget (it spills at half of it), so the
+  // slots beyond are room left by units gone from one file while another's grew: given back to
+  // the system, not kept in the heap for the next allocations of any size.
   std::size_t slots = 0;
   ForEach([&](std::int16_t, Channel& ch) { slots += ch.cache.SlotBytes(); });
-  if (slots > cacheBudget + dirtyBytes + cacheBudget / 4) {
+  if (slots > cacheBudget + cacheBudget / 8) {
     ForEach([](std::int16_t, Channel& ch) { ch.cache.Compact(); });
+    ::malloc_trim(0);
   }
 }
 

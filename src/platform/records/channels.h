@@ -3,6 +3,8 @@
 // (system_calls.h) have headers of their own.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -200,9 +202,30 @@ class ChannelTable {
   bool ReadSpilled(const Channel& ch, std::int32_t e, char* out);
   // A spill of what the channels hold back (a segment of the journal without the commit mark).
   void Spill(const std::vector<Channel*>& held);
-  // The spilled units written to their files, at a commit.
+  // The spilled units, then the spilled writes, written to their files, at a commit.
   void WriteSpilled();
+  void WriteSpilledUnits(std::vector<char>& buf, std::vector<iovec>& parts);
+  // The journal's path, in the update's folder or else that of the first file flushed.
+  void SetJournalPath(const std::string& firstFile);
   std::unordered_map<std::string, SpilledFile> spilled;  // by file key
+  // Writes that go with the next commit (extraWrites), spilled to the journal once they pass
+  // WritesBound(): their bytes lie in the journal alone, at `at`, until that commit writes them
+  // to their files (WriteSpilled, after the units spilled).
+  struct SpilledWrite {
+    std::string path;
+    std::int64_t offset = 0;
+    std::uint64_t at = 0;
+    std::size_t size = 0;
+  };
+  std::vector<SpilledWrite> spilledWrites;
+  // The writes of the journal's folder spilled, those of other folders kept for the commit.
+  void SpillWrites();
+  // The bytes of writes kept in memory past which they spill: inside an update with its own
+  // cache, an eighth of its budget, at most kWritesBytes.
+  static constexpr std::size_t kWritesBytes = std::size_t{1} << 20;
+  std::size_t WritesBound() const {
+    return cacheForUpdate ? std::min(kWritesBytes, cacheBudget / 8) : kWritesBytes;
+  }
   // The folder whose journal the flushes of the update use (empty, or missing: the folder of the
   // first file flushed); the journal this process writes; the writes that go with the next
   // commit.

@@ -5,9 +5,10 @@
 // syncs it; only then do the units go to their own files. A spill (what is held back passing its
 // bound in the middle of the work) appends the units to the journal without the commit mark and
 // lets them go from memory; reads find them there, and the next commit writes them to their
-// files. The files are synced, and the journal removed, at the end of the update, before any
-// copy, rename or deletion of files, and when the journal passes kJournalBytes at a commit: until
-// then the journal alone makes each commit durable, with one sync. A stop at any point (the
+// files; the writes that go with the next commit (EcritAvecFlush) spill the same way once they
+// pass their bound. The files are synced, and the journal removed, at the end of the update, before
+// any copy, rename or deletion of files, and when the journal passes kJournalBytes at a commit:
+// until then the journal alone makes each commit durable, with one sync. A stop at any point (the
 // process killed, the machine stopped) leaves whole segments and at most one cut while it was
 // written; the next declaration of a file of that folder (and the taking of the company, before
 // anything else reads or copies its files) replays, in order, the segments up to the last commit,
@@ -64,7 +65,8 @@
 //       4       the unit's file, from 0 in the order above
 //       4       unit number E, from 1: its bytes go to byte (E - 1) * unit length of the file
 //       length  the unit's bytes
-//     4       number of writes (none in a spill); for each write:
+//     4       number of writes (in a spill, those that go with the commit that follows); for
+//             each write:
 //       4       its file
 //       8       offset in the file
 //       4       length n
@@ -479,6 +481,7 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
       Put(part, static_cast<std::uint64_t>(x.offset), 8);
       Put(part, x.bytes.size(), 4);
       w.Add(part);
+      if (spilled) spilled->push_back(w.Next());
       w.Add(x.bytes);
     }
     w.Out();
@@ -1073,7 +1076,14 @@ void SupprimeJournalMaj(const std::string& folder) {
 }
 
 void EcritAvecFlush(const std::string& path, std::int64_t offset, std::string bytes) {
-  records::ChannelTable::Get().extraWrites.push_back({path, offset, std::move(bytes)});
+  records::ChannelTable& t = records::ChannelTable::Get();
+  t.extraWrites.push_back({path, offset, std::move(bytes)});
+  // Inside an update, what waits for the commit is bounded: past the bound it goes to the
+  // journal, as held-back units spill.
+  if (!t.writeBack) return;
+  std::size_t kept = 0;
+  for (const records::ExtraWrite& x : t.extraWrites) kept += x.bytes.size();
+  if (kept >= t.WritesBound()) t.SpillWrites();
 }
 
 }  // namespace ky

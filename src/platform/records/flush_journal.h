@@ -26,10 +26,10 @@ std::optional<std::string> NameInFolder(const std::string& folder, const std::st
 // Appends to the journal the segment of one flush (every unit the channels hold back, and the
 // writes) and syncs it. A commit segment says that the files are to be as it and the segments
 // before it leave them: once this returns, a commit cut short is finished from the journal at the
-// next opening. A spill segment only keeps units out of memory until a commit; `spilled`
-// receives the offset in the journal of each unit's bytes, in the order of the channels and of
-// their units. The journal's end and number move only once it is synced.
-// A commit given `appended` (one for each channel) leaves out of the journal each channel's
+// next opening. A spill segment only keeps units (and writes) out of memory until a commit;
+// `spilled` receives the offset in the journal of each unit's bytes, in the order of the channels
+// and of their units, then of each write's bytes. The journal's end and number move only once it is
+// synced. A commit given `appended` (one for each channel) leaves out of the journal each channel's
 // units from its `first` on, already written to the file (after AppendSizes): the segment names
 // them and carries the CRC-32 of their bytes, and its sync syncs those files with the journal.
 // `alongside` (when given) runs while the segment's body is gathered and written, on another

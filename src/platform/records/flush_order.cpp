@@ -172,23 +172,20 @@ void ChannelTable::FlushUnits(FlushMode mode) {
     }
   }
   const bool commit = mode != FlushMode::Spill;
-  if (held.empty() && (!commit || (extraWrites.empty() && spilled.empty()))) {
+  if (held.empty() &&
+      (!commit || (extraWrites.empty() && spilled.empty() && spilledWrites.empty()))) {
     if (mode == FlushMode::Durable) EndJournal(journal);
     return;
   }
   // One record or block is written in one call, whole or not at all; with nothing in the
   // journal, nothing replayed later can come over it.
-  if (commit && units == 1 && extraWrites.empty() && spilled.empty() && journal.path.empty()) {
+  if (commit && units == 1 && extraWrites.empty() && spilled.empty() && spilledWrites.empty() &&
+      journal.path.empty()) {
     Flush(*held.front());
     return;
   }
   if (journal.path.empty()) {
-    std::string folder = journalFolder, name;
-    struct stat st;
-    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      SplitPath(held.empty() ? extraWrites.front().path : held.front()->path, folder, name);
-    }
-    journal.path = JournalPath(folder);
+    SetJournalPath(held.empty() ? extraWrites.front().path : held.front()->path);
   }
   // The journal names only files inside its folder. Those outside it: a spill leaves them held
   // back; a commit gives each of their folders a journal of its own, for this commit alone,
@@ -233,7 +230,7 @@ void ChannelTable::FlushUnits(FlushMode mode) {
       AppendSegment(*others.back(), what.first, what.second, true);
     }
   }
-  if (held.empty() && extraWrites.empty() && spilled.empty()) {
+  if (held.empty() && extraWrites.empty() && spilled.empty() && spilledWrites.empty()) {
     WriteCommitted(outside, true, nullptr);
     for (const ExtraWrite& x : outsideWrites) WriteExtra(x);
     for (auto& other : others) EndJournal(*other);
@@ -384,6 +381,40 @@ void ChannelTable::WriteCommitted(const std::vector<Channel*>& held, bool ending
   });
 }
 
+void ChannelTable::SetJournalPath(const std::string& firstFile) {
+  std::string folder = journalFolder, name;
+  struct stat st;
+  if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SplitPath(firstFile, folder, name);
+  }
+  journal.path = JournalPath(folder);
+}
+
+void ChannelTable::SpillWrites() {
+  if (extraWrites.empty()) return;
+  if (journal.path.empty()) SetJournalPath(extraWrites.front().path);
+  std::string home, last;
+  SplitPath(journal.path, home, last);
+  std::vector<ExtraWrite> inside, outside;
+  for (ExtraWrite& x : extraWrites) {
+    (NameInFolder(home, x.path) ? inside : outside).push_back(std::move(x));
+  }
+  extraWrites.swap(outside);
+  if (inside.empty()) return;
+  std::vector<std::uint64_t> at;
+  try {
+    AppendSegment(journal, {}, inside, false, &at);
+  } catch (...) {
+    // Kept for the commit, in their order, before those of other folders.
+    extraWrites.insert(extraWrites.begin(), std::make_move_iterator(inside.begin()),
+                       std::make_move_iterator(inside.end()));
+    throw;
+  }
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    spilledWrites.push_back({inside[i].path, inside[i].offset, at[i], inside[i].bytes.size()});
+  }
+}
+
 void ChannelTable::Spill(const std::vector<Channel*>& held) {
   std::vector<std::uint64_t> at;
   AppendSegment(journal, held, {}, false, &at);
@@ -416,9 +447,35 @@ bool ChannelTable::ReadSpilled(const Channel& ch, std::int32_t e, char* out) {
 }
 
 void ChannelTable::WriteSpilled() {
-  if (spilled.empty()) return;
   std::vector<char> buf;
   std::vector<iovec> parts;
+  WriteSpilledUnits(buf, parts);
+  // The writes, in their order, a run of the journal at a time.
+  for (const SpilledWrite& x : spilledWrites) {
+    const int fd = OpenRegular(x.path, O_WRONLY | O_CREAT);
+    if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
+    int owned = fd;
+    struct Closer {
+      int& fd;
+      ~Closer() { CloseFd(fd); }
+    } closer{owned};
+    for (std::size_t done = 0; done < x.size;) {
+      const std::size_t n = std::min(x.size - done, kRunBytes);
+      buf.resize(n);
+      ReadJournal(journal, x.at + done, buf.data(), n);
+      WriteAllFd(fd, x.path, x.offset + static_cast<std::int64_t>(done), buf.data(), n);
+      done += n;
+    }
+    if (std::find(journal.written.begin(), journal.written.end(), x.path) ==
+        journal.written.end()) {
+      journal.written.push_back(x.path);
+    }
+  }
+  spilledWrites.clear();
+}
+
+void ChannelTable::WriteSpilledUnits(std::vector<char>& buf, std::vector<iovec>& parts) {
+  if (spilled.empty()) return;
   for (auto& [key, f] : spilled) {
     // Through the channel open on the file when there is one (its size follows), else on a
     // descriptor of its own.

@@ -69,6 +69,9 @@ namespace {
   Channel& ch = RecordChannel(C, "EcrireBloc");
   if (ch.kind != Kind::Index) return nullptr;
   records::CheckNumber(E, ch, "EcrireBloc");
+  // A block held back from now on counts in the budget as a block kept does: the clean units
+  // give way first (the block too, maybe: it is then read again).
+  if (ch.cache.Has(E) && !ch.cache.Held(E)) table.Kept(static_cast<std::size_t>(ch.unit));
   if (ch.cache.Find(E) == nullptr) return nullptr;
   if (!ch.cache.Held(E) && table.WriteBackFull(1, static_cast<std::size_t>(ch.unit))) {
     // Room first: a flush must not write the block while the caller changes it.

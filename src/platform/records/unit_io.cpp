@@ -107,9 +107,13 @@ void WriteUnit(Channel& ch, std::int32_t e, std::string_view text, std::string_v
     char* p = ch.cache.Hold(e, unit, added);
     std::memcpy(p, text.data(), text.size());
     std::memset(p + text.size(), ' ', unit - text.size());
-    if (added) table.Dirtied(ch);
     ++ch.stats.deferred;
     ch.loc = e;
+    if (added) {
+      // Counted in the budget as a unit kept is: the clean units give way as it grows.
+      table.Dirtied(ch);
+      table.Kept(unit);
+    }
     if (table.WriteBackFull(0, unit)) table.FlushAll(FlushMode::Spill);
     return;
   }

@@ -156,6 +156,7 @@ void RecordFileService::AbandonneMaj() noexcept {
   t.dirtyUnits = 0;
   t.dirtyBytes = 0;
   t.spilled.clear();
+  t.spilledWrites.clear();
   t.extraWrites.clear();
   // The journal stays on the disk as a stop leaves it: its whole commits, then the spills and
   // the segment cut that followed them. This process lets it go, then finishes it as the next

@@ -477,6 +477,71 @@ TEST_F(JournalTest, WritesGivenToTheNextCommitGoWithItOrNotAtAll) {
   EXPECT_EQ(ReadAll("01/01A.Dat"), "POSTE   ");
 }
 
+// Writes given to the next commit past their bound (an eighth of the update's cache, here 1 KB)
+// leave memory for the journal as held-back units spill: the file stays as it was until the
+// commit, which writes them all in their order; a stop before the commit drops them, a stop after
+// it finds them replayed from the journal, the spill's and the commit's together.
+TEST_F(JournalTest, WritesPastTheirBoundSpillToTheJournalAndGoWithTheCommit) {
+  struct Restore {
+    ~Restore() { RecordFileService::SetUpdateCacheBytes(RecordFileService::kUpdateCacheBytes); }
+  } restore;
+  RecordFileService::SetUpdateCacheBytes(std::size_t{8} << 10);
+  WriteAll("01/01A.Dat", "AVANT   ");
+  Declare();
+  const std::string head = "Ligne 0\r\n";
+  WriteAll("01/trace.txt", head);
+  std::string lines;
+  const auto give = [&](int from, int to) {
+    for (int n = from; n <= to; ++n) {
+      const std::string l = "Ligne " + std::to_string(n) + std::string(290, '.') + "\r\n";
+      EcritAvecFlush(Path("01/trace.txt"), static_cast<std::int64_t>(head.size() + lines.size()),
+                     l);
+      lines += l;
+    }
+  };
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 1, "POSTE");
+  give(1, 3);  // under the bound: in memory
+  EXPECT_FALSE(HasJournal());
+  give(4, 10);  // past it: spilled, the file untouched
+  EXPECT_TRUE(HasJournal());
+  const std::size_t spilled = Journal().size();
+  EXPECT_GT(spilled, 3 * std::size_t{300});
+  EXPECT_EQ(ReadAll("01/trace.txt"), head);
+  // Dropped with the update's other work: the file and the record as the last commit left them.
+  RecordFileService::AbandonneMaj();
+  EXPECT_EQ(ReadAll("01/trace.txt"), head);
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "AVANT   ");
+  EXPECT_FALSE(HasJournal());
+  // Again, up to the commit.
+  lines.clear();
+  rf_.EcrireFichier(data_, 1, "POSTE");
+  give(1, 10);
+  EXPECT_EQ(ReadAll("01/trace.txt"), head);
+  RecordFileService::FlushWriteBack();
+  EXPECT_EQ(ReadAll("01/trace.txt"), head + lines);
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "POSTE   ");
+  // The journal of that commit left by a stop: the next declaration writes it all.
+  const std::string journal = Journal();
+  RecordFileService::EndWriteBack();
+  rf_.FermeTout();
+  WriteAll("01/trace.txt", head);
+  WriteAll("01/01A.Dat", "AVANT   ");
+  WriteAll("01/Maj.Jnl", journal);
+  Declare();
+  EXPECT_EQ(ReadAll("01/trace.txt"), head + lines);
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "POSTE   ");
+  // Its spills alone, the commit never written: nothing.
+  rf_.FermeTout();
+  WriteAll("01/trace.txt", head);
+  WriteAll("01/01A.Dat", "AVANT   ");
+  WriteAll("01/Maj.Jnl", journal.substr(0, spilled));
+  Declare();
+  EXPECT_EQ(ReadAll("01/trace.txt"), head);
+  EXPECT_EQ(ReadAll("01/01A.Dat"), "AVANT   ");
+  EXPECT_FALSE(HasJournal());
+}
+
 // A commit of one write of `bytes` at byte 0 of the file named `name`, in the journal's layout
 // (`magic`): the file as the journal says it found it is `found`.
 std::string OneWrite(const std::string& name, const std::string& bytes,

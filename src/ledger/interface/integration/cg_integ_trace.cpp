@@ -120,6 +120,7 @@ void SetPointsInteg(const PointsInteg& p) {
   Points() = p;
   Points().lignes = std::max(1, p.lignes);
   Points().millisecondes = std::max(0, p.millisecondes);
+  Points().attente = std::max<std::size_t>(1, p.attente);
 }
 
 const PointsInteg& PointsIntegEnVigueur() { return Points(); }
@@ -238,6 +239,14 @@ void TraceInteg::Ecrit(const std::string& ligne) {
 void TraceInteg::Attente(std::string_view ligne) {
   attente_.append(ligne);
   attente_ += "\r\n";
+  // Inside an update the lines go on to the writes of the next commit once enough wait: they
+  // reach the disk with it all the same, and the record service keeps those writes bounded.
+  if (attente_.size() >= Points().attente && RecordFileService::WriteBackActive()) {
+    const auto taille = static_cast<std::int64_t>(attente_.size());
+    EcritAvecFlush(chemin_, taille_, std::move(attente_));
+    attente_.clear();
+    taille_ += taille;
+  }
 }
 
 void TraceInteg::Cree(const std::string& quoi) { Attente("Créé : "_cp + quoi); }

@@ -64,8 +64,10 @@ class TraceInteg {
   void Ecrit(const std::string& ligne);
   void Attente(std::string_view ligne);
   std::string chemin_;
-  std::int64_t taille_ = 0;       // bytes of the trace, those the next commit writes included
-  std::string attente_;           // the lines waiting for the next commit, each with its CR LF
+  std::int64_t taille_ = 0;  // bytes of the trace, those the next commit writes included
+  // The lines waiting for the next commit, each with its CR LF: inside an update at most
+  // PointsInteg::attente bytes, the others handed to the writes of that commit.
+  std::string attente_;
   std::int32_t depuisPoint_ = 0;  // lines posted since the last point
   std::chrono::steady_clock::time_point point_ = std::chrono::steady_clock::now();
 };

@@ -244,11 +244,14 @@ std::string EmpreinteTamp(const std::string& chemin);
 // entry), or `millisecondes` have passed since it (0: no bound of time), or the update holds back
 // `octets` bytes. A run cut short loses at most that much work, which it posts again when resumed.
 // Each commit syncs the journal of the update once: a point for each entry would cost a sync a
-// few lines.
+// few lines. Until their commit the trace lines wait in memory up to `attente` bytes, then go to
+// the update's journal with the writes of that commit (which spill there in turn past their own
+// bound): an entry of any size, and a group of them, holds little of its trace in memory.
 struct PointsInteg {
   std::int32_t lignes = 4096;
   std::int32_t millisecondes = 250;
   std::size_t octets = std::size_t{16} << 20;
+  std::size_t attente = std::size_t{64} << 10;
 };
 // PointsInteg{}: the program's own.
 void SetPointsInteg(const PointsInteg& p);

@@ -132,6 +132,86 @@ TEST_F(IntegKilled, KilledWhileItsUpdateSpillsEarlyThenResumed) {
   KilledAtEveryChange({1, 31}, 4);
 }
 
+// One entry larger than what its update keeps in memory: its held-back units and its trace lines
+// go to the journal before its commit, a few at a time. Killed on both sides of each of its writes
+// to the journal and at a sample of its other changes of the disk, the next opening leaves the
+// entry whole or not at all, every kept total made again from the movements and every index a sound
+// tree; resumed, the run leaves the ledger byte for byte as a run never cut.
+TEST_F(IntegKilled, AnEntryLargerThanWhatIsKeptInMemoryKilledThenResumed) {
+  struct Restore {
+    ~Restore() {
+      RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
+      RecordFileService::SetUpdateCacheBytes(RecordFileService::kUpdateCacheBytes);
+      SetPointsInteg({});
+    }
+  } restore;
+  // One commit at the run's end; each trace line handed on at once, spilled past 1 KB.
+  SetPointsInteg({.lignes = PointsInteg{}.lignes, .millisecondes = 0, .attente = 1});
+  RecordFileService::SetWriteBackLimit(6);
+  RecordFileService::SetUpdateCacheBytes(std::size_t{8} << 10);
+  // 15 debits, each with a further label line, then the credit that balances them.
+  constexpr int kDebits = 15;
+  std::vector<std::string> lines;
+  for (int i = 0; i < kDebits; ++i) {
+    L a;
+    a.account = i % 2 == 0 ? "41100001" : "41100002";
+    a.name = "Client";
+    a.amount = std::to_string(10 + i) + ".00";
+    lines.push_back(Movement(a));
+    lines.push_back(Continuation("suite " + std::to_string(i)));
+  }
+  L c;
+  c.account = "512";
+  c.sense = "C";
+  c.amount = std::to_string(kDebits * 10 + kDebits * (kDebits - 1) / 2) + ".00";
+  lines.push_back(Movement(c));
+  lines.push_back(EndLine());
+  const std::int32_t total = 2 * kDebits + 1;
+  const std::string path = Buffer(lines);
+  const std::string before = ReadAll(path);
+  std::map<std::string, std::string> whole;
+  std::set<std::int32_t> seen;
+  const Kills kills = KilledAtPoints(
+      lines, {"Maj.Jnl", "IntegCKy"}, kKillPointsMost, 5,
+      [&] {
+        ASSERT_EQ(Posted(), kDebits + 1);
+        EXPECT_EQ(EcartsAuxMouvements(D()), "");
+        whole = DataFiles();
+      },
+      [&](int, int) {
+        D().DeclareFichiersCg();
+        const IntegInterrompue i = LitTraceInteg();
+        if (!i.interrompue || !fs::exists(path)) {  // cut once the buffer was done with
+          EXPECT_EQ(Posted(), kDebits + 1);
+        } else {
+          EXPECT_EQ(ReadAll(path), before);
+          EXPECT_EQ(i.defaut, "");
+          ASSERT_GT(i.reprise, 0) << i.Message();
+          seen.insert(i.reprise);
+          // The entry whole or not at all.
+          EXPECT_TRUE(i.reprise == 1 || i.reprise == total + 1) << i.reprise;
+          EXPECT_EQ(Posted(), i.reprise == 1 ? 0 : kDebits + 1);
+          EXPECT_EQ(EcartsAuxMouvements(D()), "");
+          TreesSound();
+          IntegParams p;
+          p.reprise = i.reprise;
+          const IntegResultat r = Integrate(path, p);
+          ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
+        }
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(Posted(), kDebits + 1);
+        EXPECT_EQ(EcartsAuxMouvements(D()), "");
+        TreesSound();
+        EXPECT_TRUE(DataFiles() == whole) << "the ledger differs from a run never cut";
+      });
+  if (HasFatalFailure()) return;
+  // Both sides of each write to the journal (spills of units and of trace lines, the commit) and
+  // of the trace's, and others drawn from the seed.
+  EXPECT_GT(kills.changes, 40);
+  EXPECT_GT(kills.killed, kills.points / 2);
+  EXPECT_TRUE(seen.count(1) == 1) << "no kill before the commit";
+}
+
 // Each commit syncs its journal and the files it adds records or blocks to: the syncs of a whole
 // run grow with its commits, whichever bound closes each group.
 TEST_F(IntegKilled, AGroupEndsAtItsLinesOrItsBytes) {
