@@ -14,6 +14,25 @@ std::int32_t FindKey(std::int16_t nba, const std::string& key) {
   return status == 0 ? e : 0;
 }
 
+std::string KeyWithoutTrailingBlanks(std::string_view key) {
+  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  return std::string(key);
+}
+
+std::vector<std::int32_t> RecordsByPrefix(std::int16_t nba, const std::string& prefix) {
+  std::vector<std::int32_t> numbers;
+  KyBa ba;
+  std::string k = prefix;
+  std::int32_t e = 0;
+  std::int16_t status = 0;
+  ba.RGen(nba, k, e, status);
+  while (status == StatutBa::Trouve && k.starts_with(prefix)) {
+    numbers.push_back(e);
+    ba.Suiv(nba, k, e, status);
+  }
+  return numbers;
+}
+
 std::int32_t InsertPrimary(std::int16_t nba, const std::string& key, std::int16_t nfd) {
   std::int32_t e = 0;
   KyBa().InsP(nba, key, nfd, e);

@@ -26,9 +26,15 @@ struct KeyedRules {
   std::string (*shownKey)(std::string_view key) = nullptr;
 };
 
+// A key shown without its trailing blanks.
+std::string KeyWithoutTrailingBlanks(std::string_view key);
+
 // ---- The operations the procedures are made of ---------------------------------------------
 // Record number of the exact key in tree nba, 0 when the tree does not hold it.
 std::int32_t FindKey(std::int16_t nba, const std::string& key);
+// The record numbers of the keys of tree nba that begin with prefix, in key order, taken all at
+// once so that the caller may delete while it walks them.
+std::vector<std::int32_t> RecordsByPrefix(std::int16_t nba, const std::string& prefix);
 // A primary key inserted: the record number it allocates; the record written through the codec
 // of channel nfd when nfd is not 0.
 std::int32_t InsertPrimary(std::int16_t nba, const std::string& key, std::int16_t nfd);
@@ -36,7 +42,8 @@ void InsertSecondary(std::int16_t nba, const std::string& key, std::int32_t e);
 // A primary key deleted: its number freed; the record marked deleted when nfd is not 0.
 void DeletePrimary(std::int16_t nba, const std::string& key, std::int32_t e, std::int16_t nfd);
 void DeleteSecondary(std::int16_t nba, const std::string& key, std::int32_t e);
-// Record e of channel nf as stored, and written.
+// Record e of channel nf as stored (its record length, blanks past the end of the file), and
+// written.
 std::string StoredRecord(std::int16_t nf, std::int32_t e);
 void WriteRecord(std::int16_t nf, std::int32_t e, const std::string& record);
 void MarkDeleted(std::int16_t nf, std::int32_t e);

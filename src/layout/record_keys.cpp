@@ -7,26 +7,28 @@
 namespace ky::layout {
 namespace {
 
-// The record's bytes at pos (from 1) for width bytes, blank-padded past the end.
-std::string Slice(std::string_view record, int pos, int width) {
-  std::string s(static_cast<std::size_t>(width), ' ');
-  const std::string_view part = Place{pos, width}.In(record);
-  s.replace(0, part.size(), part);
-  return s;
-}
-
 // The first-level elements of a list text; blanks stand for the empty list, and a text that is
 // not a list has none.
 std::vector<std::string> Elements(std::string_view text) {
   std::vector<std::string> out;
-  const std::string_view t = KyNbCh::FRD(text);
-  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return out;
+  SplitList(KyNbCh::FRD(text), out);
+  return out;
+}
+
+}  // namespace
+
+bool SplitList(std::string_view t, std::vector<std::string>& out) {
+  out.clear();
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
   int depth = 0;
   std::string cur;
   for (std::size_t i = 1; i + 1 < t.size(); ++i) {
     const char c = t[i];
     if (c == '[') ++depth;
-    if (c == ']' && --depth < 0) return {};
+    if (c == ']' && --depth < 0) {
+      out.clear();
+      return false;
+    }
     if (c == ',' && depth == 0) {
       out.push_back(std::move(cur));
       cur.clear();
@@ -34,12 +36,13 @@ std::vector<std::string> Elements(std::string_view text) {
     }
     cur += c;
   }
-  if (depth != 0) return {};
+  if (depth != 0) {
+    out.clear();
+    return false;
+  }
   if (!cur.empty() || !out.empty()) out.push_back(std::move(cur));
-  return out;
+  return true;
 }
-
-}  // namespace
 
 void ComposeKey(std::span<const KeyPart> parts, std::string_view record, std::string_view composed,
                 std::string& key) {
@@ -64,18 +67,22 @@ void ComposeKey(std::span<const KeyPart> parts, std::string_view record, std::st
   }
 }
 
-std::vector<std::string> KeysOf(std::span<const KeyPart> parts, std::string_view record) {
+std::vector<std::string> KeysOf(std::span<const KeyPart> parts, std::string_view record, int* cut) {
   std::vector<std::string> keys(1);
   for (const KeyPart& p : parts) {
+    const std::string bytes = Place{p.pos, p.width}.Padded(record);
     if (p.element == 0) {
-      const std::string piece = Slice(record, p.pos, p.width);
-      for (std::string& k : keys) k += piece;
+      for (std::string& k : keys) k += bytes;
       continue;
     }
+    const std::vector<std::string> elements = Elements(bytes);
     std::vector<std::string> next;
-    for (const std::string& raw : Elements(Slice(record, p.pos, p.width))) {
+    next.reserve(keys.size() * elements.size());
+    for (const std::string& raw : elements) {
       std::string x(KyNbCh::FRD(raw));
+      if (cut && x.size() > static_cast<std::size_t>(p.element)) ++*cut;
       x.resize(static_cast<std::size_t>(p.element), ' ');
+      x.erase(0, static_cast<std::size_t>(p.from));
       for (const std::string& k : keys) next.push_back(k + x);
     }
     keys = std::move(next);

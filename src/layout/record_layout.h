@@ -43,6 +43,13 @@ struct Place {
   }
   // The same as a text of its own.
   std::string Of(std::string_view record) const { return std::string(In(record)); }
+  // The same, blank-padded to the field's width past the record's end.
+  std::string Padded(std::string_view record) const {
+    std::string s(size(), ' ');
+    const std::string_view part = In(record);
+    s.replace(0, part.size(), part);
+    return s;
+  }
   friend constexpr bool operator==(const Place&, const Place&) = default;
 };
 
@@ -66,13 +73,18 @@ struct Field {
 };
 
 // A piece of a key: the record bytes at pos (from 1) for width bytes. For a list piece
-// (element not 0), one element of the list field at pos, cut or padded to `element` bytes: the
-// record has one key per distinct element. pos 0 stands for a piece the data layer composes
-// itself (the piece number of a movement), `width` bytes wide.
+// (element not 0), one element of the list field at pos, cut or padded to `element` bytes, of
+// which the bytes from `from` (from 0) on: the record has one key per distinct element. pos 0
+// stands for a piece the data layer composes itself (the piece number of a movement), `width`
+// bytes wide.
 struct KeyPart {
   int pos;
   int width;
   int element = 0;
+  int from = 0;
+
+  // The bytes it gives a key.
+  constexpr int KeyWidth() const { return element != 0 ? element - from : width; }
 };
 
 template <class FileId, class IndexId>
@@ -94,7 +106,7 @@ struct IndexDesc {
           field.pos + field.width <= p.pos + p.width) {
         return {at + field.pos - p.pos, field.width};
       }
-      at += p.element != 0 ? p.element : p.width;
+      at += p.KeyWidth();
     }
     throw std::logic_error("layout: field not in the key of " + std::string(name));
   }
@@ -184,7 +196,7 @@ class Table {
     }
     for (const IndexT& ix : indexes_) {
       int length = 0;
-      for (const KeyPart& p : ix.parts) length += p.element != 0 ? p.element : p.width;
+      for (const KeyPart& p : ix.parts) length += p.KeyWidth();
       if (length != ix.keyLength) Refuse("key length of", ix.name);
     }
   }
@@ -317,11 +329,18 @@ void FillFrom(Buffers& buf, std::span<const Field<Buffers, Buffer>> fields, std:
 void ComposeKey(std::span<const KeyPart> parts, std::string_view record, std::string_view composed,
                 std::string& key);
 
-// Every key of a record text: one, unless a list part multiplies them by the list's distinct
-// elements (none for an empty list). The elements are read as the index rebuild reads them
-// (split at the commas of the list's first level, trailing filler dropped, cut or padded to the
-// element width), so that the keys written here and those a rebuild writes are the same.
-std::vector<std::string> KeysOf(std::span<const KeyPart> parts, std::string_view record);
+// Every key of a record text: one, unless a list part multiplies them by the list's elements
+// (lists [a,b] then [x,y] give ax, bx, ay, by; none for an empty list), a key repeated for the
+// record given once. The elements are split at the commas of the list's first level, their
+// trailing filler dropped, cut or padded to the element width: the keys written by an update
+// and by the index rebuild are the same. `cut`, when given, counts the elements longer than
+// their width.
+std::vector<std::string> KeysOf(std::span<const KeyPart> parts, std::string_view record,
+                                int* cut = nullptr);
+
+// The items of a bracket list text, split at the commas of its first level, into out; false
+// (out empty) when the text is no well-formed list.
+bool SplitList(std::string_view text, std::vector<std::string>& out);
 
 // ---- Call-by-name members -----------------------------------------------------------------
 

@@ -88,6 +88,8 @@ TEST(RecordLayoutTable, RefusesAnUnsoundTable) {
 }
 
 TEST(RecordLayoutPlace, GivesTheFieldsBytesInARecord) {
+  EXPECT_EQ((Place{3, 4}.Padded("ABCDE")), "CDE ");
+  EXPECT_EQ((Place{9, 2}.Padded("ABCDE")), "  ");
   constexpr Place mt{11, 8};
   static_assert(mt.at() == 10 && mt.size() == 8 && mt.end() == 18);
   EXPECT_EQ(mt.In("0123456789ABCDEFGHIJ"), "ABCDEFGH");
@@ -170,6 +172,49 @@ TEST(RecordLayoutKeys, GivesOneKeyPerDistinctListElement) {
   };
   for (const Case& c : cases) EXPECT_EQ(KeysOf(parts, head + c.list), c.keys) << c.list;
   EXPECT_EQ(KeysOf(t.Desc(I::Code).parts, "AB"), std::vector<std::string>{"AB  "});
+}
+
+TEST(RecordLayoutKeys, TakesAListElementFromItsFirstByteAndCountsTheCutOnes) {
+  // Elements cut or padded to 4 bytes, of which the bytes from the second on, after two bytes.
+  const std::vector<KeyPart> parts{{1, 2}, {3, 12, 4, 1}};
+  EXPECT_EQ(parts[1].KeyWidth(), 3);
+  struct Case {
+    std::string record;
+    std::vector<std::string> keys;
+    int cut;
+  } cases[] = {
+      {"AB[WXYZ,Q]   ", {"ABXYZ", "AB   "}, 0},
+      {"AB[VWXYZ,QR] ", {"ABWXY", "ABR  "}, 1},
+      {"AB[LONGER,LO", {}, 0},  // no closing bracket: no list, no key
+      {"AB", {}, 0},
+  };
+  for (const Case& c : cases) {
+    int cut = 0;
+    EXPECT_EQ(KeysOf(parts, c.record, &cut), c.keys) << c.record;
+    EXPECT_EQ(cut, c.cut) << c.record;
+  }
+}
+
+TEST(RecordLayoutKeys, SplitsAListAtTheCommasOfItsFirstLevel) {
+  struct Case {
+    std::string text;
+    bool list;
+    std::vector<std::string> items;
+  } cases[] = {
+      {"[]", true, {}},
+      {"[a]", true, {"a"}},
+      {"[a,,b]", true, {"a", "", "b"}},
+      {"[[V,1,_],[W,_,3]]", true, {"[V,1,_]", "[W,_,3]"}},
+      {"[a,b]]", false, {}},
+      {"[[a,b]", false, {}},
+      {"a,b", false, {}},
+      {"[a] ", false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> out{"stale"};
+    EXPECT_EQ(SplitList(c.text, out), c.list) << c.text;
+    EXPECT_EQ(out, c.items) << c.text;
+  }
 }
 
 TEST(RecordLayoutMembers, CallTheCodecWithOneRecordNumber) {

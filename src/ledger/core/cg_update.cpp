@@ -9,12 +9,7 @@ namespace ky {
 namespace {
 
 // A key already taken is shown without its trailing blanks.
-std::string Shown(std::string_view key) {
-  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-  return std::string(key);
-}
-
-constexpr layout::KeyedRules kRules{true, &Shown};
+constexpr layout::KeyedRules kRules{true, &layout::KeyWithoutTrailingBlanks};
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/sysfile/SystemFileService.h"

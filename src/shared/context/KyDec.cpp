@@ -1,11 +1,7 @@
-// The one storage behind every KyDec object. The slots the platform layer reads and keeps (the
-// folders, the company taken, the system parameters, the company's values, the update state) are
-// its RunState's.
+// The one storage behind every KyDec object, beside the slots it has from RunState.
 #include "shared/context/KyDec.h"
 
 #include <cmath>
-
-#include "platform/base/run_state.h"
 
 namespace ky {
 namespace {
@@ -50,7 +46,6 @@ ObjectRef& KyDec::KyF() { return S().kyf; }
 std::string& KyDec::NomApp() { return S().nom_app; }
 std::string& KyDec::LFichCommun() { return S().lfich_commun; }
 
-float& KyDec::TaillePolice() { return RunState().TaillePolice(); }
 std::int16_t KyDec::TPx() const { return static_cast<std::int16_t>(std::nearbyint(S().twips_x)); }
 std::int16_t KyDec::TPy() const { return static_cast<std::int16_t>(std::nearbyint(S().twips_y)); }
 float& KyDec::PosX() { return S().pos_x; }
@@ -59,38 +54,14 @@ float& KyDec::PosY() { return S().pos_y; }
 bool& KyDec::ClavierAuto() { return S().clavier_auto; }
 bool& KyDec::SaisieCorrecte() { return S().saisie_correcte; }
 bool& KyDec::RemonteAutorise() { return S().remonte_autorise; }
-std::string& KyDec::MarqueRecons() { return RunState().MarqueRecons(); }
-std::int32_t& KyDec::MajEnCours() { return RunState().MajEnCours(); }
 
-std::string& KyDec::DirProg() { return RunState().DirProg(); }
-std::string& KyDec::DirFichSyst() { return RunState().DirFichSyst(); }
-std::string& KyDec::DirFich() { return RunState().DirFich(); }
-std::string& KyDec::DirEnt() { return RunState().DirEnt(); }
 std::string& KyDec::Dat() { return S().dat; }
-std::string& KyDec::Cp() { return RunState().Cp(); }
-
-const std::string& KyDec::CodeEnt() const { return RunState().CodeEnt(); }
-const std::string& KyDec::NomEnt() const { return RunState().NomEnt(); }
-const std::string& KyDec::DateDebExer() const { return RunState().DateDebExer(); }
-const std::string& KyDec::DateFinExer() const { return RunState().DateFinExer(); }
-const std::string& KyDec::DateCloExer() const { return RunState().DateCloExer(); }
 std::string KyDec::ODebExer() const { return std::to_string(RunState().ODebExer()); }
 std::string KyDec::OFinExer() const { return std::to_string(RunState().OFinExer()); }
 std::string KyDec::OCloExer() const { return std::to_string(RunState().OCloExer()); }
-const std::string& KyDec::MPEntreprise() const { return RunState().MPEntreprise(); }
-std::string& KyDec::FichEdit() { return RunState().FichEdit(); }
-
-void KyDec::Entreprise(const std::string& cc, const std::string& n, const std::string& d,
-                       const std::string& f, const std::string& c, std::int32_t od,
-                       std::int32_t of, std::int32_t oc, const std::string& e,
-                       const std::string& mp) {
-  RunState().Entreprise(cc, n, d, f, c, od, of, oc, e, mp);
-}
 
 std::string& KyDec::AppEnCours() { return S().app_en_cours; }
 std::string& KyDec::ProgAChainer() { return S().prog_a_chainer; }
-std::string& KyDec::CodeAplSpecif() { return RunState().CodeAplSpecif(); }
-std::string& KyDec::NomAplSpecif() { return RunState().NomAplSpecif(); }
 
 const std::string& KyDec::NomMenu() const { return S().nom_menu; }
 const std::string& KyDec::FichierPrincipal() const { return S().fichier_principal; }
@@ -102,9 +73,6 @@ void KyDec::MemMenu(const std::string& n, const std::string& fp, const std::stri
 }
 
 std::string& KyDec::FAide() { return S().faide; }
-std::int32_t& KyDec::NbPageAvAttente() { return RunState().NbPageAvAttente(); }
-std::int32_t& KyDec::TempsAttenteImp() { return RunState().TempsAttenteImp(); }
-float& KyDec::MargeGaucheImpCm() { return RunState().MargeGaucheImpCm(); }
 bool& KyDec::Abandon() { return S().abandon; }
 bool& KyDec::EditionEnCours() { return S().edition_en_cours; }
 std::int16_t& KyDec::NLI() { return S().nli; }

@@ -1,17 +1,20 @@
 // The shared context: one process-wide state seen through every KyDec object, whichever library
 // made it. Members that can be written return a reference to their one slot; read-only members
 // and constants return values. Before a member is first written texts read empty, numbers 0,
-// flags false and objects as no object.
+// flags false and objects as no object. The slots the platform layer reads and keeps (the
+// folders, the company taken, the system parameters as loaded, the current company's values and
+// the update state) are its RunState's, which KyDec shows as its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/base/run_state.h"
 #include "platform/base/value.h"
 
 namespace ky {
 
-class KyDec {
+class KyDec : public RunState {
  public:
   // --- Objects (references kept alive until replaced) ---
   ObjectRef& FLancApp();        // the launcher's form; answers FinAppl by name
@@ -35,7 +38,7 @@ class KyDec {
   // --- Constants ---
   std::int16_t Rien() const { return 0; }
   std::string RienTexte() const { return {}; }  // "Rien·"
-  bool Vrai() const { return true; }             // -1 as a number
+  bool Vrai() const { return true; }            // -1 as a number
   bool Faux() const { return false; }
   std::int16_t NbMaxFichier() const { return 400; }
   double Euro() const { return 6.55957; }
@@ -90,7 +93,7 @@ class KyDec {
   std::int16_t BS() const { return 8; }  // Backspace
 
   // --- Screen ---
-  float& TaillePolice();  // font size of the entry screens; 0 = default for the screen width
+  // TaillePolice (RunState): font size of the entry screens; 0 = default for the screen width.
   std::int16_t TPx() const;  // screen twips per pixel, asked at each read
   std::int16_t TPy() const;
   float& PosX();  // drawing position left by the last text output on the entry surface
@@ -100,40 +103,24 @@ class KyDec {
   bool& ClavierAuto();
   bool& SaisieCorrecte();
   bool& RemonteAutorise();
-  std::string& MarqueRecons();  // "O" while the indexes must be rebuilt
-  // How many updating programs of this process run now (start notices not yet ended). A rebuild
-  // mark read from the disk is another fact: it leaves this at 0.
-  std::int32_t& MajEnCours();
+  // MarqueRecons and MajEnCours (RunState): "O" while the indexes must be rebuilt, and how many
+  // updating programs of this process run now (start notices not yet ended). A rebuild mark
+  // read from the disk is another fact: it leaves MajEnCours at 0.
 
   // --- Directories, date, company ---
-  std::string& DirProg();      // program directory, ending with a separator
-  std::string& DirFichSyst();  // system data files
-  std::string& DirFich();      // root of the data files
-  std::string& DirEnt();       // current company's directory
-  std::string& Dat();          // working date "DD/MM/YYYY"
-  std::string& Cp();           // company code taken by this workstation
-
-  const std::string& CodeEnt() const;
-  const std::string& NomEnt() const;
-  const std::string& DateDebExer() const;
-  const std::string& DateFinExer() const;
-  const std::string& DateCloExer() const;
-  std::string ODebExer() const;  // day numbers as decimal text, "0" before Entreprise
+  // DirProg, DirFichSyst, DirFich, DirEnt, Cp, the company's values (CodeEnt ... FichEdit) and
+  // Entreprise, which fills those ten at once: RunState's.
+  std::string& Dat();  // working date "DD/MM/YYYY"
+  // The company's day numbers as decimal text, "0" before Entreprise (RunState gives them as
+  // numbers).
+  std::string ODebExer() const;
   std::string OFinExer() const;
   std::string OCloExer() const;
-  const std::string& MPEntreprise() const;  // the company's password check value
-  std::string& FichEdit();
-
-  // Fills the ten company values at once; the arguments are copied.
-  void Entreprise(const std::string& cc, const std::string& n, const std::string& d,
-                  const std::string& f, const std::string& c, std::int32_t od, std::int32_t of,
-                  std::int32_t oc, const std::string& e, const std::string& mp);
 
   // --- Program state ---
   std::string& AppEnCours();  // "Logo", "Menu", "Prog", "Choix" or "Imp"
   std::string& ProgAChainer();
-  std::string& CodeAplSpecif();
-  std::string& NomAplSpecif();
+  // CodeAplSpecif and NomAplSpecif: RunState's.
 
   // --- Menu values ---
   const std::string& NomMenu() const;
@@ -143,9 +130,7 @@ class KyDec {
 
   // --- Help, printing, abandon ---
   std::string& FAide();
-  std::int32_t& NbPageAvAttente();
-  std::int32_t& TempsAttenteImp();
-  float& MargeGaucheImpCm();
+  // NbPageAvAttente, TempsAttenteImp and MargeGaucheImpCm: RunState's.
   bool& Abandon();
   bool& EditionEnCours();
   std::int16_t& NLI();

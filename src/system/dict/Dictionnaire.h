@@ -126,6 +126,20 @@ class Dictionnaire {
   void Ecrire(DictFile f, std::int32_t E);
   std::int16_t Canal(DictFile f) const;
 
+  // ---- Keyed updates of a file with a tree (all but Lfic), by the record-layout engine -----
+  // The channel of a file, the tree number of an index and the keys of a record text in it.
+  std::int16_t NF(DictFile f) const { return Canal(f); }
+  std::int16_t NBa(DictIndex i) const;
+  static std::vector<std::string> Keys(DictIndex i, std::string_view record);
+  // Creates a record from the file's field variables and returns its number; a key already
+  // taken is refused (KyError) before anything is written.
+  std::int32_t Cree(DictFile f);
+  // Deletes record E (its key, then the record marked deleted).
+  void Supprime(DictFile f, std::int32_t E);
+  // Replaces record E by the file's field variables, in place, moving its key when it changes;
+  // returns the record's number.
+  std::int32_t Modifie(DictFile f, std::int32_t E);
+
   // ---- What the dictionary says of one file ---------------------------------------------
   // Finds the Fic record of NOMFIC `nom` (right-trimmed comparison of the stored name); the
   // record is read into the Fic field variables. False when missing.

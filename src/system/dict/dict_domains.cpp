@@ -88,7 +88,7 @@ void EntDomaine(std::string& Code, std::int16_t& TR) {
             if (kd.AbandonSaisie()) return;
             if (TR == kd.CR() && oui) {
               MajDictionnaire maj;
-              ba.SupP(d.NBaDom, FitLeft(code, 20), F, d.NFDom);
+              d.Supprime(DictFile::Dom, F);
               E = 0;
               suivante = true;
             }
@@ -111,14 +111,10 @@ void EntDomaine(std::string& Code, std::int16_t& TR) {
             etape = Etape::Code;
           } else if (NomDefinitionValide(fichier)) {
             MajDictionnaire maj;
-            if (F != 0) {
-              rf.LireEnr(d.NFDom, F);
-              ba.SupP(d.NBaDom, FitLeft(code, 20), F, d.NFDom);
-            }
             d.c.CODOM = FitLeft(code, 20);
             d.c.NOMDOM = FitLeft(TrimEnd(nom), 40);
             d.c.FDD = FitLeft(TrimEnd(fichier), 8);
-            ba.InsP(d.NBaDom, d.c.CODOM, d.NFDom, E);
+            E = F != 0 ? d.Modifie(DictFile::Dom, F) : d.Cree(DictFile::Dom);
             suivante = true;
           }
           break;

@@ -107,20 +107,18 @@ std::int32_t EcritSpecification(const std::string& nom, const std::string& dfe,
   Dictionnaire& d = Dictionnaire::Get();
   RecordFileService rf;
   ChainService cs;
-  KyBa ba;
   MajDictionnaire maj;
+  // The record read (the current one of its channel, the lines' header) frees its lines.
   if (F != 0) {
     rf.LireEnr(d.NFFic, F);
     cs.SupChaine(d.NFLfic, d.c.PremLfic, d.c.DernLfic, d.c.LfAr, d.c.LfAv);
-    ba.SupP(d.NBaFic, d.c.NOMFIC, F, d.NFFic);
   }
   d.c.NOMFIC = FitLeft(nom, 6);
   d.c.LONGENR = FitLeft(longenr, 5);
   d.c.DFE = FitLeft(dfe, 1);
   ChainService::RazPtrChaine(d.c.PremLfic);
   ChainService::RazPtrChaine(d.c.DernLfic);
-  std::int32_t E = 0;
-  ba.InsP(d.NBaFic, d.c.NOMFIC, d.NFFic, E);
+  const std::int32_t E = F != 0 ? d.Modifie(DictFile::Fic, F) : d.Cree(DictFile::Fic);
   for (int n = 1; n <= t.NbLignes; ++n) {
     t.LigneVersLfic(n);
     cs.AdjChaine(d.NFLfic, d.c.PremLfic, d.c.DernLfic, d.c.LfAr, d.c.LfAv);
@@ -134,7 +132,7 @@ void SupprimeSpecification(std::int32_t F) {
   MajDictionnaire maj;
   rf.LireEnr(d.NFFic, F);
   ChainService().SupChaine(d.NFLfic, d.c.PremLfic, d.c.DernLfic, d.c.LfAr, d.c.LfAv);
-  KyBa().SupP(d.NBaFic, d.c.NOMFIC, F, d.NFFic);
+  d.Supprime(DictFile::Fic, F);
 }
 
 void EntFic() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "layout/keyed_update.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
@@ -224,28 +225,24 @@ void Dictionnaire::SupprimeFichier(const std::string& nom) {
   KyBa ba;
   if (LitFic(nom)) {
     const std::int32_t e = rf.LocFich(NFFic);
-    std::string sup(kMarqueSup);
-    sup.resize(static_cast<std::size_t>(DictDesc(DictFile::Lfic).length), ' ');
     const std::int32_t n = rf.NbEnr(NFLfic);
     std::set<std::int32_t> vues;
-    std::string t;
     for (std::int32_t l = UnpackLink(c.PremLfic); l > 0 && l <= n && vues.insert(l).second;) {
-      rf.LireFichier(NFLfic, l, t);
-      const std::int32_t next = UnpackLink(DictPlace::LfAv.In(t));
-      rf.EcrireFichier(NFLfic, l, sup);
+      const std::int32_t next = UnpackLink(DictPlace::LfAv.In(layout::StoredRecord(NFLfic, l)));
+      layout::MarkDeleted(NFLfic, l);
       l = next;
     }
-    ba.SupP(NBaFic, c.NOMFIC, e, NFFic);
+    Supprime(DictFile::Fic, e);
   }
   // Its trees, and any other tree of the same name.
-  std::vector<std::pair<std::string, std::int32_t>> arbres;
+  std::vector<std::int32_t> arbres;
   bool trouve = false;
   std::string cle;
   const std::string d = FitLeft(nom, 6);
   for (ba.PremCle(NBaBa, NFBa, trouve, cle); trouve; ba.SuivCle(NBaBa, NFBa, trouve, cle)) {
-    if (c.NOMD == d) arbres.emplace_back(c.NOMT, rf.LocFich(NFBa));
+    if (c.NOMD == d) arbres.push_back(rf.LocFich(NFBa));
   }
-  for (const auto& [t, e] : arbres) ba.SupP(NBaBa, t, e, NFBa);
+  for (std::int32_t e : arbres) Supprime(DictFile::Ba, e);
 }
 
 void Dictionnaire::AjouteLigne(std::int32_t fic, const DictLigne& l) {
@@ -278,13 +275,11 @@ void Dictionnaire::AjouteLigne(std::int32_t fic, const DictLigne& l) {
 
 void Dictionnaire::EcritFichier(const DictFichier& f) {
   SupprimeFichier(f.nom);
-  KyBa ba;
   Blank(DictFile::Fic);
   c.NOMFIC = FitLeft(f.nom, 6);
   c.DFE = f.parEntreprise ? "O" : "N";
   c.LONGENR = FitLeft(std::to_string(f.longEnr), 5);
-  std::int32_t e = 0;
-  ba.InsP(NBaFic, c.NOMFIC, NFFic, e);
+  const std::int32_t e = Cree(DictFile::Fic);
   for (const DictLigne& l : f.lignes) AjouteLigne(e, l);
   for (const DictArbre& a : f.arbres) {
     Blank(DictFile::Ba);
@@ -293,16 +288,14 @@ void Dictionnaire::EcritFichier(const DictFichier& f) {
     c.NATT = std::string(1, a.nature);
     c.LONGCLE = FitLeft(std::to_string(a.longCle), 5);
     c.LCLE = FitLeft(a.lcle, 100);
-    std::int32_t b = 0;
-    ba.InsP(NBaBa, c.NOMT, NFBa, b);
+    Cree(DictFile::Ba);
   }
 }
 
 void Dictionnaire::EcritChainage(const DictChainage& ch) {
-  KyBa ba;
   bool trouve = false;
-  ba.LectCle(NBaChain, FitLeft(ch.ligne, 6), NFChain, trouve);
-  if (trouve) ba.SupP(NBaChain, c.CHAINL, RecordFileService().LocFich(NFChain), NFChain);
+  KyBa().LectCle(NBaChain, FitLeft(ch.ligne, 6), NFChain, trouve);
+  const std::int32_t e = trouve ? RecordFileService().LocFich(NFChain) : 0;
   Blank(DictFile::Chain);
   c.CHAINL = FitLeft(ch.ligne, 6);
   c.PNEA = FitLeft(std::to_string(ch.pnea), 5);
@@ -310,8 +303,11 @@ void Dictionnaire::EcritChainage(const DictChainage& ch) {
   c.CHAINE = FitLeft(ch.entete, 6);
   c.PPE = FitLeft(std::to_string(ch.ppe), 5);
   c.PDE = FitLeft(std::to_string(ch.pde), 5);
-  std::int32_t e = 0;
-  ba.InsP(NBaChain, c.CHAINL, NFChain, e);
+  if (e != 0) {
+    Modifie(DictFile::Chain, e);
+  } else {
+    Cree(DictFile::Chain);
+  }
 }
 
 int Dictionnaire::Installe(const DictAppli& a) {

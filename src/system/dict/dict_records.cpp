@@ -1,5 +1,6 @@
 // The five dictionary files (their one table is dict_files.inc) and their record codecs, by the
 // record-layout engine. A field beyond the end of a short record reads as blanks.
+#include "layout/keyed_update.h"
 #include "platform/records/RecordFileService.h"
 #include "system/dict/Dictionnaire.h"
 
@@ -56,6 +57,45 @@ std::int16_t Dictionnaire::Canal(DictFile f) const {
       return NFChain;
   }
   return 0;
+}
+
+std::int16_t Dictionnaire::NBa(DictIndex i) const {
+  switch (i) {
+    case DictIndex::Fic:
+      return NBaFic;
+    case DictIndex::Dom:
+      return NBaDom;
+    case DictIndex::Ba:
+      return NBaBa;
+    case DictIndex::Chain:
+      return NBaChain;
+  }
+  return 0;
+}
+
+std::vector<std::string> Dictionnaire::Keys(DictIndex i, std::string_view record) {
+  return layout::KeysOf(DictDesc(i).parts, record);
+}
+
+namespace {
+
+// On creation the primary key's insertion writes the record through the file's write member,
+// which leaves it the current record of its channel; a key already taken is shown without its
+// trailing blanks.
+constexpr layout::KeyedRules kRules{true, &layout::KeyWithoutTrailingBlanks};
+
+}  // namespace
+
+std::int32_t Dictionnaire::Cree(DictFile f) {
+  return layout::Cree(*this, DictLayoutTable(), f, kRules);
+}
+
+void Dictionnaire::Supprime(DictFile f, std::int32_t E) {
+  layout::Supprime(*this, DictLayoutTable(), f, E);
+}
+
+std::int32_t Dictionnaire::Modifie(DictFile f, std::int32_t E) {
+  return layout::Modifie(*this, DictLayoutTable(), f, E, kRules);
 }
 
 void Dictionnaire::Lire(DictFile f, std::int32_t E) {

@@ -44,17 +44,14 @@ std::int32_t Cherche(Dictionnaire& d, DictFile f, std::int16_t nba, const std::s
   return e;
 }
 
-// Replaces the record under `key` (number `e`, 0 for none) by the field variables of `f`: the
-// old key and record go first, then the new record takes the number just freed.
-void Enregistre(Dictionnaire& d, DictFile f, std::int16_t nba, const std::string& key,
-                std::int32_t e, const std::string& nouveau) {
+// Writes the field variables of `f` as record `e` (0: a new record), keyed by the engine.
+void Enregistre(Dictionnaire& d, DictFile f, std::int32_t e) {
   MajDictionnaire maj;
-  KyBa ba;
-  if (e != 0) ba.SupP(nba, key, e, d.Canal(f));
-  d.FillFrom(f, nouveau);
-  std::int32_t at = 0;
-  ba.InsP(nba, key, 0, at);
-  d.Ecrire(f, at);
+  if (e != 0) {
+    d.Modifie(f, e);
+  } else {
+    d.Cree(f);
+  }
 }
 
 bool Quitte(std::int16_t tr) {
@@ -122,7 +119,7 @@ void EntBa(std::int16_t& TR) {
           const bool f6 = TR == kd.F6() && E != 0;
           if (Mode(ks, "NOMT", E != 0, TR)) {
             MajDictionnaire maj;
-            KyBa().SupP(d.NBaBa, FitLeft(wnomt, 6), E, d.NFBa);
+            d.Supprime(DictFile::Ba, E);
             suivante = true;
           } else if (!f6) {
             etape = Etape::Fichier;
@@ -180,7 +177,7 @@ void EntBa(std::int16_t& TR) {
           d.c.NATT = FitLeft(wnatt, 1);
           d.c.LONGCLE = FitLeft(wlong, 5);
           d.c.LCLE = FitLeft(wlcle, 100);
-          Enregistre(d, DictFile::Ba, d.NBaBa, FitLeft(wnomt, 6), E, d.RecordOf(DictFile::Ba));
+          Enregistre(d, DictFile::Ba, E);
           suivante = true;
           break;
         }
@@ -242,7 +239,7 @@ void EntChain(std::int16_t& TR) {
           if (Mode(ks, "CHAINL", E != 0, TR)) {
             {
               MajDictionnaire maj;
-              KyBa().SupP(d.NBaChain, FitLeft(chainl, 6), E, d.NFChain);
+              d.Supprime(DictFile::Chain, E);
             }
             suivante = true;
             break;
@@ -309,13 +306,12 @@ void EntChain(std::int16_t& TR) {
             etape = Etape::Ligne;
           } else if (accepte(Valeur(pde), Valeur(ppe), true)) {
             d.c.CHAINL = FitLeft(chainl, 6);
-            d.c.PNEA = FitLeft(Trim(pnea), 5);
-            d.c.PNES = FitLeft(Trim(pnes), 5);
+            d.c.PNEA = FitLeft(TrimEnd(pnea), 5);
+            d.c.PNES = FitLeft(TrimEnd(pnes), 5);
             d.c.CHAINE = FitLeft(chaine, 6);
-            d.c.PPE = FitLeft(Trim(ppe), 5);
-            d.c.PDE = FitLeft(Trim(pde), 5);
-            Enregistre(d, DictFile::Chain, d.NBaChain, FitLeft(chainl, 6), E,
-                       d.RecordOf(DictFile::Chain));
+            d.c.PPE = FitLeft(TrimEnd(ppe), 5);
+            d.c.PDE = FitLeft(TrimEnd(pde), 5);
+            Enregistre(d, DictFile::Chain, E);
             suivante = true;
           }
           break;

@@ -1,11 +1,11 @@
 // The two account choice lists: accounts whose number or name begins with a root, and accounts
 // whose address holds a text. The rows are built from the chart and the addresses; the list is
 // shown through the current display.
+#include "layout/keyed_update.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
@@ -45,11 +45,12 @@ std::string LignesCptRacine(CgData& d, const std::string& Mode, const std::strin
   const std::string r = TrimEnd(Racine);
   const CgIndex index = Mode == "A" ? CgIndex::Pca : CgIndex::Pc;
   std::string lignes = "[]";
-  for (std::int32_t e : cgutil::Homonymes(d.NBa(index), r)) {
+  for (std::int32_t e : layout::RecordsByPrefix(d.NBa(index), r)) {
     d.Lire(CgFile::Pc, e);
     if (!Admis(Bornes, d.buf.NCPC)) continue;
     std::string ville;
-    const std::vector<std::int32_t> adresses = cgutil::Homonymes(d.NBa(CgIndex::Adrpc), d.buf.NCPC);
+    const std::vector<std::int32_t> adresses =
+        layout::RecordsByPrefix(d.NBa(CgIndex::Adrpc), d.buf.NCPC);
     if (!adresses.empty()) {
       d.Lire(CgFile::Adrpc, adresses.front());
       ville = TrimEnd(d.buf.CADR4).substr(0, kVille);

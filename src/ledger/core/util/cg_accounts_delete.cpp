@@ -2,22 +2,22 @@
 // goes through the data layer's keyed deletion (secondary keys, then the primary key, which
 // frees the number and marks the record deleted), so that an interruption never leaves a
 // record marked deleted while some of its keys still point at it from a live one.
+#include "layout/keyed_update.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/cg_services.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
-#include "platform/records/RecordFileService.h"
 #include "platform/base/text_fit.h"
+#include "platform/records/RecordFileService.h"
 
 namespace ky {
 namespace {
 
 // Every record of `file` whose primary key begins with `prefix`, with its keys.
 void SupprimeSous(CgData& d, CgFile file, CgIndex primary, const std::string& prefix) {
-  for (std::int32_t e : cgutil::Homonymes(d.NBa(primary), prefix)) d.Supprime(file, e);
+  for (std::int32_t e : layout::RecordsByPrefix(d.NBa(primary), prefix)) d.Supprime(file, e);
 }
 
 // The lines of the analytic distribution key whose code is the account number (the key of a
@@ -29,7 +29,7 @@ void SupCleAnaCompte(CgData& d, const std::string& ncpc) {
 }  // namespace
 
 void SupPc(CgData& d, std::int32_t E, bool GarderLies) {
-  const std::string rec = cgutil::Stored(d.NF(CgFile::Pc), E);
+  const std::string rec = layout::StoredRecord(d.NF(CgFile::Pc), E);
   if (EstSupprime(rec)) {
     throw KyError(kErrBadArgument,
                   "Compte (Enregistrement " + std::to_string(E) + ") déjà Supprimé"_cp, "SupPc");

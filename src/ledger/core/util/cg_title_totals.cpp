@@ -1,11 +1,11 @@
 // Rebuild of a title account's totals from the accounts under it: its debit, credit, balance
 // and moved flag in the chart, and its monthly totals. The channels and trees are given by the
 // caller (the current company's, or a copied chart's) and are read and written as given.
+#include "layout/keyed_update.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/core/util/cg_util_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"
@@ -19,10 +19,10 @@ namespace {
 constexpr int kNumeroCompte = 10;
 
 void Lire(CgData& d, CgFile f, std::int16_t nf, std::int32_t e) {
-  d.FillFrom(f, cgutil::Stored(nf, e));
+  d.FillFrom(f, layout::StoredRecord(nf, e));
 }
 void Ecrire(CgData& d, CgFile f, std::int16_t nf, std::int32_t e) {
-  cgutil::Store(nf, e, d.RecordOf(f));
+  layout::WriteRecord(nf, e, d.RecordOf(f));
 }
 
 // Adds the sub-account's monthly total held in the Pcm buffers into the title's total of the
@@ -75,7 +75,7 @@ void CalCumulTitre(CgData& d, std::int32_t E, std::int16_t NBaPct, std::int16_t 
         "CalCumulTitre");
   }
 
-  std::vector<std::int32_t> comptes = cgutil::Homonymes(NBaPct, "N" + titre);
+  std::vector<std::int32_t> comptes = layout::RecordsByPrefix(NBaPct, "N" + titre);
   const std::int32_t n = static_cast<std::int32_t>(comptes.size());
 
   CgDisplay& ecran = CgEcran();
@@ -100,7 +100,7 @@ void CalCumulTitre(CgData& d, std::int32_t E, std::int16_t NBaPct, std::int16_t 
                         std::string(10, ' ') + "Compte " + d.buf.NCPC + " A Totaliser " +
                             std::to_string(i) + std::string(4, ' '),
                         true);
-    for (std::int32_t m : cgutil::Homonymes(NBaPcm, d.buf.NCPC)) {
+    for (std::int32_t m : layout::RecordsByPrefix(NBaPcm, d.buf.NCPC)) {
       Lire(d, CgFile::Pcm, NFPcm, m);
       AjouteCumulMensuel(d, titre10, NBaPcm, NFPcm, NBaPcma);
     }

@@ -480,8 +480,9 @@ TEST_F(Checks, RebuiltPieceIndexEqualsTheOnePostingKept) {
   // Posting: 5 keys per column (1 + 1 + 2 + 0 + 1).
   EXPECT_EQ(kept.size(), 10u);
   std::vector<std::string> seen;
-  const std::int64_t walked =
-      ReconstruitEcritp(D(), [&](const std::string& rec) { seen.push_back(rec.substr(59, 30)); });
+  const std::int64_t walked = ReconstruitEcritp(D(), [&](const std::string& rec) {
+    seen.push_back(layout::Through(CgPlace::NOPM, CgPlace::ANOPM).Of(rec));
+  });
   EXPECT_EQ(PieceKeys(), kept);
   // Every journal movement is walked, those without piece number and the details of the
   // centralised column too; the centralisation movements are not.

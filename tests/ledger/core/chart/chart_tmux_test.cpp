@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "ledger/core/CgLayout.h"
 #include "support/ledger_tmux.h"
 
 namespace {
@@ -43,8 +44,10 @@ TEST_F(ChartTmux, AccountsCreatedFromTheMenuAreInTheChoiceListOfTheNextRun) {
   std::ifstream pc(root_ / "data" / "01" / "01Pc.Dat", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(pc), {}};
   ASSERT_EQ(bytes.size(), 2u * 256u);
-  EXPECT_EQ(bytes.substr(0, 50), "401000    FOURNISSEURS" + std::string(28, ' '));
-  EXPECT_EQ(bytes.substr(256, 50), "607000    ACHATS" + std::string(34, ' '));
+  constexpr ky::layout::Place numberAndName =
+      ky::layout::Through(ky::CgPlace::NCPC, ky::CgPlace::NOMPC);
+  EXPECT_EQ(numberAndName.Of(bytes), "401000    FOURNISSEURS" + std::string(28, ' '));
+  EXPECT_EQ(numberAndName.Of(bytes.substr(256)), "607000    ACHATS" + std::string(34, ' '));
 
   // Next run: the chart's choice list by number root (F7) shows both.
   ToTheMenu();

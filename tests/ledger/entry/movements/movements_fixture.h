@@ -147,10 +147,10 @@ class MovementsTest : public JournalEntryTest {
   std::vector<Lu> Lus(const std::string& ja, bool nature = false) {
     std::vector<Lu> r;
     for (const std::string& m : Mouvements(ja)) {
-      r.push_back({UnpackOrdMvt(m.substr(23, 3)), UnpackOrdMvt(m.substr(26, 2)),
-                   std::string(KyNbCh::FRD(m.substr(10, 10))), m.substr(49, 1),
-                   nature ? std::string(KyNbCh::FRD(m.substr(37, 6))) : "",
-                   KyNbCh::CVD(m.substr(51, 8))});
+      r.push_back({UnpackOrdMvt(CgPlace::ORDM.Of(m)), UnpackOrdMvt(CgPlace::NOMVTM.Of(m)),
+                   std::string(KyNbCh::FRD(CgPlace::NCM.In(m))), CgPlace::SENSM.Of(m),
+                   nature ? std::string(KyNbCh::FRD(CgPlace::CODNATM.In(m))) : "",
+                   KyNbCh::CVD(CgPlace::MTM.Of(m))});
     }
     return r;
   }

@@ -285,8 +285,8 @@ TEST_F(AdressesTest, AddressOneReplacedOthersKeptAccountsRenamedTheFileKept) {
             FitLeft("41100001", 10) + "1    " + "DUPONT SA ET COMPAGNIE DES TRA" +
                 FitLeft("12 RUE HAUTE", 30) + FitLeft("BP 4", 30) + FitLeft("75001 PARIS", 30) +
                 FitLeft("FRANCE", 30) + FitLeft("CEDEX", 30) + std::string(60, ' '));
-  EXPECT_EQ(Stockee("41100001", "2").substr(15, 9), "LIVRAISON");
-  EXPECT_EQ(Stockee("41100002", "1").substr(15, 6), "MARTIN");
+  EXPECT_EQ(CgPlace::CRSOC.Of(Stockee("41100001", "2")).substr(0, 9), "LIVRAISON");
+  EXPECT_EQ(CgPlace::CRSOC.Of(Stockee("41100002", "1")).substr(0, 6), "MARTIN");
   // Renamed: found under its new name only. A blank name leaves the account's as it was.
   EXPECT_EQ(Nom("41100001"), "DUPONT SA");
   EXPECT_EQ(ParNom("DUPONT SA"), std::vector<std::string>{"41100001"});
@@ -313,7 +313,7 @@ TEST_F(AdressesTest, MissingAccountsStoredThenCreatedOnlyWhenAsked) {
   ASSERT_EQ(r.etat, AdressesResultat::Faite) << r.message;
   EXPECT_EQ(r.comptesCrees, 0);
   EXPECT_EQ(Nom("41199999"), "<absent>");
-  EXPECT_EQ(Stockee("41199999", "1").substr(15, 14), "NOUVEAU CLIENT");
+  EXPECT_EQ(CgPlace::CRSOC.Of(Stockee("41199999", "1")).substr(0, 14), "NOUVEAU CLIENT");
 
   r = Importe(true);
   EXPECT_EQ(r.comptesCrees, 2);

@@ -74,7 +74,7 @@ TEST_F(AdressesTmux, MissingFileSaidThenAddressesAndAccountsWritten) {
   EXPECT_EQ(CgPlace::CRSOC.Of(adresse), FitLeft("DUPONT SA", 30));
   const std::string compte = Stocke(f.d(), CgFile::Pc, CgIndex::Pc, FitLeft("41100001", 10));
   ASSERT_FALSE(compte.empty());
-  EXPECT_EQ(compte.substr(10, 30), FitLeft("DUPONT", 30));
+  EXPECT_EQ(CgPlace::NOMPC.Of(compte).substr(0, 30), FitLeft("DUPONT", 30));
   EXPECT_TRUE(Stocke(f.d(), CgFile::Adrpc, CgIndex::Adrpc, std::string(10, ' ') + "1    ").empty());
 }
 

@@ -23,7 +23,8 @@ class EntriesTest : public EditionsTest {
         if (r.rfind("*SUP*", 0) == 0) continue;
         // Monthly totals: account, year, month, code; accounts: number.
         const std::string cle =
-            f == CgFile::Pc ? "Pc " + CgPlace::NCPC.Of(r) : "Pcm " + r.substr(0, 18);
+            f == CgFile::Pc ? "Pc " + CgPlace::NCPC.Of(r)
+                            : "Pcm " + layout::Through(CgPlace::NCPCM, CgPlace::MOISPCM).Of(r);
         const std::string valeur =
             f == CgFile::Pc ? layout::Through(CgPlace::LETFAITPC, CgPlace::SOLDEPC).Of(r)
                             : layout::Through(CgPlace::DEBITPCM, CgPlace::CREDITPCM).Of(r);

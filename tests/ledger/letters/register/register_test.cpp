@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "ledger/core/CgLayout.h"
 #include "ledger/yearend/yearend_screen.h"
 
 namespace ky::testing {
@@ -115,9 +116,9 @@ TEST_F(Registre, ASaveStoppedAtAnyWriteLeavesTheDocumentWhole) {
   const std::string datAvant = Octets(dat), dabAvant = Octets(dab);
   const Doc ancien{"DURAND", "0", "0"}, neuf{"DURAND SA", "100", "0"};
   const auto lit = [](const std::string& r) {
-    return Doc{std::string(KyNbCh::FRD(r.substr(10, 30))),
-               std::string(KyNbCh::FRD(r.substr(40, 15))),
-               std::string(KyNbCh::FRD(r.substr(55, 15)))};
+    return Doc{std::string(KyNbCh::FRD(CgPlace::NOMTIERS.In(r))),
+               std::string(KyNbCh::FRD(CgPlace::MTDOC.In(r))),
+               std::string(KyNbCh::FRD(CgPlace::MTREG.In(r)))};
   };
   bool fini = false;
   for (int k = 1; k < 200 && !fini; ++k) {
@@ -150,7 +151,7 @@ TEST_F(Registre, ASaveStoppedAtAnyWriteLeavesTheDocumentWhole) {
     for (std::size_t at = 0; at + 128 <= octets.size(); at += 128) {
       const std::string r = octets.substr(at, 128);
       if (r.compare(0, 5, "*SUP*") != 0)
-        docs.emplace(std::string(KyNbCh::FRD(r.substr(0, 10))), lit(r));
+        docs.emplace(std::string(KyNbCh::FRD(CgPlace::NODOC.In(r))), lit(r));
     }
     ASSERT_EQ(docs.count("F001"), 1u) << "stopped before write " << k;
     const Doc f001 = docs.find("F001")->second;

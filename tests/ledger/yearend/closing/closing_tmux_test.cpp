@@ -113,8 +113,9 @@ class ClosingTmux : public ky::testing::LedgerTmux {
     std::int16_t st = 0;
     for (ba.Prem(d.NBa(CgIndex::Pc), k, e, st); st != 51; ba.Suiv(d.NBa(CgIndex::Pc), k, e, st)) {
       rf.LireFichier(d.NF(CgFile::Pc), e, rec);
-      if (rec[50] != 'N') continue;
-      r.balances[rec.substr(0, 6)] = std::llround(KyNbCh::CVD(CgPlace::SOLDEPC.Of(rec)) * 100);
+      if (CgPlace::CPTIT.Of(rec) != "N") continue;
+      r.balances[CgPlace::NCPC.Of(rec).substr(0, 6)] =
+          std::llround(KyNbCh::CVD(CgPlace::SOLDEPC.Of(rec)) * 100);
     }
     DateService ds;
     k = "O" + Fit("OD", 6) + ds.DateTexteStock("01/01/2025");
@@ -124,8 +125,8 @@ class ClosingTmux : public ky::testing::LedgerTmux {
       rf.LireFichier(d.NF(CgFile::Ecrit), e, rec);
       std::string amount;
       KyNbCh::ChaiNum(KyNbCh::CVD(CgPlace::MTM.Of(rec)), 2, amount);
-      r.opening.push_back(rec.substr(10, 6) + " " + CgPlace::SENSM.Of(rec) + " " + amount + " " +
-                          ds.DateStockTexte(CgPlace::DATLETM.Of(rec)) + " " +
+      r.opening.push_back(CgPlace::NCM.Of(rec).substr(0, 6) + " " + CgPlace::SENSM.Of(rec) + " " +
+                          amount + " " + ds.DateStockTexte(CgPlace::DATLETM.Of(rec)) + " " +
                           ds.DateStockTexte(CgPlace::DATLETPM.Of(rec)));
     }
     r.fault = VerifieEcritures(d, false).fault + VerifieTotauxMensuels(d).fault;
