@@ -99,6 +99,7 @@
 #include <future>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -106,6 +107,7 @@
 #include <utility>
 
 #include "platform/base/FileLayer.h"
+#include "platform/base/background.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
 #include "platform/base/safe_files.h"
@@ -316,11 +318,11 @@ void OpenJournal(Journal& j) {
       try {
         std::promise<int> done;
         std::future<int> result = done.get_future();
-        std::thread([done = std::move(done), layer = FilesInForce(),
-                     folder = FolderOf(j.path)]() mutable {
+        RunInBackground([done = std::make_shared<std::promise<int>>(std::move(done)),
+                         layer = FilesInForce(), folder = FolderOf(j.path)]() {
           const int r = layer->SyncFolder(folder);
-          done.set_value(r == 0 ? 0 : (errno != 0 ? errno : EIO));
-        }).detach();
+          done->set_value(r == 0 ? 0 : (errno != 0 ? errno : EIO));
+        });
         j.folderSync = std::move(result);
         j.folderSyncBy = ::getpid();
       } catch (const std::system_error&) {
@@ -588,7 +590,7 @@ void CloseRemoved(int& fd) {
   if (fd < 0) return;
   if (Files().ManyThreads()) {
     try {
-      std::thread([closing = fd] { ::close(closing); }).detach();
+      RunInBackground([closing = fd] { ::close(closing); });
       fd = -1;
       return;
     } catch (const std::system_error&) {
