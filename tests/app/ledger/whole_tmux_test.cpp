@@ -2,7 +2,8 @@
 // with analytics whose codes, accounts, journals and a first sale are written into its files
 // between two runs: journal entry's status line, balance box and day under the date around the
 // analytic grid and a change of journal; the account consultation's form around a listing
-// browsed on the screen; the tax-audit entries file's form while its date is refused.
+// browsed on the screen; the tax-audit entries file's form while its date is refused; the manual
+// lettering's partial line in millions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -322,6 +323,48 @@ TEST_F(WholeTmux, TaxAuditFileFormStaysInPlaceWhileItsDateIsRefused) {
         << " " << place << " " << hint << "\n"
         << last_;
   }
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+// Manual lettering at 100 x 30: a movement marked partially lettered ("/") with the modification
+// is left out of the list without it, and the line under the list that counts it keeps its three
+// amounts whole, in millions, the note that it is not listed said in fewer words.
+TEST_F(WholeTmux, LetteringPartialLineWholeInMillions) {
+  ASSERT_NO_FATAL_FAILURE(Company());
+  {
+    ky::testing::LedgerFiles f = Files();
+    CgData& d = f.d();
+    const std::string day = "06/01/" + Year();
+    Entry(d, "VT",
+          {{"411000", "D", 8888889.87, "VENTE MATERIEL", "V002", day.c_str()},
+           {"706000", "C", 8888889.87, "VENTE MATERIEL", "V002", day.c_str()}});
+  }
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+  ASSERT_TRUE(SendUntil("L M Enter", "LETTRAGE MANUEL D'UN COMPTE")) << last_;
+  // With the modification: the sale of the 5th (1 200.00, the list's first line) marked "/".
+  ASSERT_TRUE(Fill("NO OU NOM DU COMPTE", "411000")) << last_;
+  ASSERT_TRUE(Fill("MODIFICATION DU LETTRAGE", "", "O")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Lettrage 411000")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(WaitFor("VENTE MATERIEL")) << last_;
+  Type("/");
+  Send("Enter");
+  ASSERT_TRUE(WaitScreen([&](const std::string&) {
+    return Row("VT 1-1").find(" / ") != std::string::npos;
+  })) << last_;
+  ASSERT_TRUE(SendUntil("F1", "NO OU NOM DU COMPTE")) << last_;
+  // Without it: the line is not listed, and counted whole under the list.
+  ASSERT_TRUE(Fill("NO OU NOM DU COMPTE", "411000")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Lettrage 411000")) << last_;
+  EXPECT_TRUE(
+      WaitFor("Let Partiel (Non List\u00e9) D 1 200.00 + Non Let Partiel D 8 888 889.87 = "
+              "Solde D 8 890 089.87"))
+      << last_;
+  EXPECT_TRUE(WaitScreen([](const std::string& screen) {
+    return screen.find("VT 2-1") != std::string::npos && screen.find("VT 1-1") == std::string::npos;
+  })) << last_;
+  ASSERT_TRUE(SendUntil("F10", "NO OU NOM DU COMPTE")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }
