@@ -148,15 +148,23 @@ void SortieExcel(ImmoData& d) {
   KyBa ba;
   bool trouve = false;
   std::string cle;
+  std::int64_t lignes = 0;
   for (ba.PremCle(d.NBa(ImmoIndex::Immo), d.NF(ImmoFile::Immo), trouve, cle); trouve;
        ba.SuivCle(d.NBa(ImmoIndex::Immo), d.NF(ImmoFile::Immo), trouve, cle)) {
     const std::string ligne = LigneExcel(d);
     ks.AffL(ligne);
     rf.EcrireFichSeq(canal, ligne);
+    ++lignes;
   }
   // Whole, then under its name: a reader never sees half a file.
   rf.CloDonnee(canal);
   rf.RemplaceFichier(travail, nom);
+  // The amounts keep the fixed number form of the reports: the user is told what a spreadsheet
+  // needs to compute with them.
+  immo::Message("Information", "Sortie pour Excel",
+                std::to_string(lignes) + " Immobilisation(s) dans le Fichier @"_cp + nom +
+                    "@. Les Montants y sont sur 15 Caractères avec un Blanc entre les Milliers : "
+                    "Remplacez ces Blancs dans le Tableur pour en faire des Nombres."_cp);
 }
 
 }  // namespace ky

@@ -2,7 +2,8 @@
 // with analytics whose codes, accounts, journals and a first sale are written into its files
 // between two runs: journal entry's status line, balance box and day under the date around the
 // analytic grid and a change of journal; the account consultation's form around a listing
-// browsed on the screen.
+// browsed on the screen; the tax-audit entries file's form while its date is refused; the manual
+// lettering's partial line in millions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -279,6 +280,91 @@ TEST_F(WholeTmux, JournalEntryStatusLineBalanceAndDay) {
     EXPECT_NE(day, today) << last_;
   }
   ASSERT_TRUE(UpTo("CODE DU JOURNAL")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+// The tax-audit entries file's form: a closing date refused, first not a month's end, then outside
+// the exercise, says why on the caret line, "Fin de Mois" stays under the field, and the form
+// stands where it stood (the reason under the field ran past the right edge and moved it left).
+TEST_F(WholeTmux, TaxAuditFileFormStaysInPlaceWhileItsDateIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(Company());
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+  ASSERT_TRUE(SendUntil("F E C Enter", "Date de Fin de l'Exercice")) << last_;
+  const std::string label = "Date de Fin de l'Exercice";
+  // The cell where `text` begins on its row, -1 when the screen does not show it.
+  const auto cell = [](const std::string& screen, const std::string& text) -> long {
+    const std::size_t at = screen.find(text);
+    if (at == std::string::npos) return -1;
+    const std::size_t begin = screen.rfind('\n', at) + 1;  // npos + 1: the first row
+    return std::count_if(screen.begin() + static_cast<long>(begin),
+                         screen.begin() + static_cast<long>(at),
+                         [](char c) { return (c & 0xC0) != 0x80; });
+  };
+  ASSERT_TRUE(WaitFor("31/12/" + Year())) << last_;
+  long place = -1, hint = -1;
+  ASSERT_TRUE(WaitScreen([&](const std::string& screen) {
+    place = cell(screen, label);
+    hint = cell(screen, "Fin de Mois");
+    return place >= 0 && hint >= 0;
+  })) << last_;
+  const std::string previous = std::to_string(std::stoi(Year()) - 1);
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"1503" + Year(), "Date de Fin Incorrecte : le Dernier Jour d'un Mois - Curseur"},
+      {"3112" + previous,
+       "Date Hors de l'Exercice du 01/01/" + Year() + " au 31/12/" + Year() + " - Curseur"}};
+  for (const auto& [typed, reason] : refused) {
+    ASSERT_TRUE(Fill(label, typed)) << last_;
+    ASSERT_TRUE(WaitFor(reason)) << typed << "\n" << last_;
+    EXPECT_TRUE(WaitScreen([&](const std::string& screen) {
+      return cell(screen, reason) >= 0 && cell(screen, label) == place &&
+             cell(screen, "Fin de Mois") == hint;
+    })) << typed
+        << " " << place << " " << hint << "\n"
+        << last_;
+  }
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+// Manual lettering at 100 x 30: a movement marked partially lettered ("/") with the modification
+// is left out of the list without it, and the line under the list that counts it keeps its three
+// amounts whole, in millions, the note that it is not listed said in fewer words.
+TEST_F(WholeTmux, LetteringPartialLineWholeInMillions) {
+  ASSERT_NO_FATAL_FAILURE(Company());
+  {
+    ky::testing::LedgerFiles f = Files();
+    CgData& d = f.d();
+    const std::string day = "06/01/" + Year();
+    Entry(d, "VT",
+          {{"411000", "D", 8888889.87, "VENTE MATERIEL", "V002", day.c_str()},
+           {"706000", "C", 8888889.87, "VENTE MATERIEL", "V002", day.c_str()}});
+  }
+  ASSERT_NO_FATAL_FAILURE(ToTheMenu());
+  ASSERT_TRUE(SendUntil("L M Enter", "LETTRAGE MANUEL D'UN COMPTE")) << last_;
+  // With the modification: the sale of the 5th (1 200.00, the list's first line) marked "/".
+  ASSERT_TRUE(Fill("NO OU NOM DU COMPTE", "411000")) << last_;
+  ASSERT_TRUE(Fill("MODIFICATION DU LETTRAGE", "", "O")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Lettrage 411000")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  ASSERT_TRUE(WaitFor("VENTE MATERIEL")) << last_;
+  Type("/");
+  Send("Enter");
+  ASSERT_TRUE(WaitScreen([&](const std::string&) {
+    return Row("VT 1-1").find(" / ") != std::string::npos;
+  })) << last_;
+  ASSERT_TRUE(SendUntil("F1", "NO OU NOM DU COMPTE")) << last_;
+  // Without it: the line is not listed, and counted whole under the list.
+  ASSERT_TRUE(Fill("NO OU NOM DU COMPTE", "411000")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Lettrage 411000")) << last_;
+  EXPECT_TRUE(
+      WaitFor("Let Partiel (Non List\u00e9) D 1 200.00 + Non Let Partiel D 8 888 889.87 = "
+              "Solde D 8 890 089.87"))
+      << last_;
+  EXPECT_TRUE(WaitScreen([](const std::string& screen) {
+    return screen.find("VT 2-1") != std::string::npos && screen.find("VT 1-1") == std::string::npos;
+  })) << last_;
+  ASSERT_TRUE(SendUntil("F10", "NO OU NOM DU COMPTE")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 }

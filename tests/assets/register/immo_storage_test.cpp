@@ -248,9 +248,15 @@ TEST_F(StorageTest, ExportFileByteForByte) {
       std::string(10, ' ') + "\r\n";
   EXPECT_EQ(read(), expected);
   EXPECT_FALSE(fs::exists(path + ".tmp"));
-  ASSERT_GE(messages->shown.size(), 1u);
-  EXPECT_EQ(messages->shown.back(), "Information|Sortie pour Excel|Le Fichier @" + path +
-                                        "@ va être généré pour Exportation sous Excel"_cp);
+  // Told before, then after with how many assets and what the amounts need in a spreadsheet.
+  ASSERT_GE(messages->shown.size(), 2u);
+  EXPECT_EQ(messages->shown[messages->shown.size() - 2],
+            "Information|Sortie pour Excel|Le Fichier @" + path +
+                "@ va être généré pour Exportation sous Excel"_cp);
+  EXPECT_EQ(messages->shown.back(),
+            "Information|Sortie pour Excel|2 Immobilisation(s) dans le Fichier @" + path +
+                "@. Les Montants y sont sur 15 Caractères avec un Blanc entre les Milliers : "
+                "Remplacez ces Blancs dans le Tableur pour en faire des Nombres."_cp);
 }
 
 }  // namespace

@@ -234,6 +234,26 @@ TEST_F(LetteringScreen, APartialLetteringLeftOutIsSaidNotListed) {
   EXPECT_EQ(CodeIn(screen->Last(), "10/01/24"), "?");  // not listed
 }
 
+// On the smallest terminal the partial lettering's line keeps its three amounts whole: the note
+// that it is not listed says it in fewer words, in the room the amounts leave.
+TEST_F(LetteringScreen, APartialLetteringLineKeepsItsAmountsWholeOnTheSmallestTerminal) {
+  auto small = std::make_unique<Recording>(100, 30);
+  screen = small.get();
+  Display::Get().Install(std::move(small));
+  kd.FApp() = Display::Get().MainWindow();
+  kd.KyF() = Display::Get().MainWindow()->Find("KyP");
+  const std::int32_t a = P("41100010", "10/01/2024", "D", 1234567.89);
+  P("41100010", "12/01/2024", "D", 7654321.98);
+  SetDates(a, "", "10/01/2024");
+  Open();
+  Cell("", kF1);
+  Run("41100010");
+  EXPECT_TRUE(
+      screen->Seen("Let Partiel (Non List\u00e9) D 1 234 567.89 + Non Let Partiel D "
+                   "7 654 321.98 = Solde D 8 888 889.87"_cp))
+      << screen->Last();
+}
+
 // On the smallest terminal the list's amounts are whole: the label column gives up the room.
 TEST_F(LetteringScreen, AmountsWholeOnTheSmallestTerminal) {
   auto small = std::make_unique<Recording>(100, 30);

@@ -61,7 +61,7 @@ const std::array<const char*, kFin> kIds = {
 
 // The yes/no fields that show a help line under them while they are entered.
 constexpr int kAvecAide[] = {kLET,    kMENS,       kSOLDANT,   kSOLDEPROG, kSANA,
-                             kAnaSep, kREGROUPANA, kEDTSEPANA, kTitres};
+                             kAnaSep, kREGROUPANA, kEDTSEPANA, kTitres,    kSortExcel};
 
 // Where up arrow and page up lead from each field (LET: the account field in consultation).
 struct Retour {
@@ -557,6 +557,9 @@ void EcranOptions::Execute() {
         break;
       }
       case kSortExcel:
+        // The file's amounts keep the fixed number form of the reports (thousands apart): said
+        // before the choice, in the room the field's column leaves at 100 columns.
+        ks_.MesSR("SortExcel", "N", "OUI Blancs entre les Milliers");
         OuiNon(c, m_.SortExcel);
         Navigue(c);
         if (cons_ && champ_ == kEDTSEPANA) champ_ = kFin;

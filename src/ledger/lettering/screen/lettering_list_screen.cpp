@@ -147,10 +147,20 @@ void AffTotLet() {
   const std::int32_t n = ks.NbLigne();
   ks.AfficheCentre(n - 2, "I", LigneMarques(l, TabLet()), true);
   // Partially lettered movements left out of the table (without the modification) are counted
-  // here only: the line says so, and how to list them.
+  // here only: the line says so, and how to list them, in as many words as the terminal has room
+  // for beside the three amounts, which are never cut for it.
   std::string partiel = LignePartiel(l);
   if (!partiel.empty() && !KyNbCh::Zero(TabLet().SoldePartiel, 2)) {
-    partiel.insert(std::string("Let Partiel").size(), " (Non Listé : Modif OUI)"_cp);
+    const std::size_t place = std::string("Let Partiel").size();
+    const int room = Display::Get().Columns();
+    for (const std::string& note : {" (Non Listé : Modif OUI)"_cp, " (Non Listé)"_cp}) {
+      std::string annote = partiel;
+      annote.insert(place, note);
+      if (static_cast<int>(annote.size()) <= room) {
+        partiel = std::move(annote);
+        break;
+      }
+    }
   }
   ks.AfficheCentre(n - 3, "I", partiel, true);
 }

@@ -4,6 +4,7 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_display.h"
+#include "ledger/core/util/cg_refusals.h"
 #include "ledger/yearend/fec/fec.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -38,20 +39,21 @@ void Fec(CgData& d) {
   std::string DATF = kd.DateFinExer();
   const std::string DATD = kd.DateDebExer();
   const std::int32_t debut = ds.DateTexteNo(DATD), fin = ds.DateTexteNo(kd.DateFinExer());
-  std::string aide = "Fin de Mois", couleur = "N";
+  // The hint stays under the date; why a date is asked again goes on the caret line, where a
+  // long text neither widens the form nor moves it on the screen.
+  s.MesSD("DATF", "N", "Fin de Mois");
   for (;;) {
-    s.MesSD("DATF", couleur, aide, true);
     std::int16_t tr = 0;
     std::int32_t no = 0;
     s.SaiD("DATF", DATF, tr, no, "B");
     if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return;
-    aide = "Fin de Mois";
-    couleur = "N";
-    if (ds.FinMoisTexte(DATF) != DATF) continue;
+    if (ds.FinMoisTexte(DATF) != DATF) {
+      s.MotifRefus(kMotifFinMois);
+      continue;
+    }
     // The file is that of the current exercise: a date outside it is asked again.
     if (debut != 0 && (no < debut || (fin != 0 && no > fin))) {
-      aide = "Date Hors de l'Exercice du " + DATD + " au " + kd.DateFinExer();
-      couleur = "I";
+      s.MotifRefus("Date Hors de l'Exercice du " + DATD + " au " + kd.DateFinExer());
       continue;
     }
     break;

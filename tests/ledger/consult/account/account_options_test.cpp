@@ -186,7 +186,19 @@ TEST_F(OptionsTest, SpreadsheetForcesOneAccountAPageOffAndWritesTheHeaderOnly) {
   Enters(4);            // SOLDANT, SOLDEPROG, EPIECE, EDTCOMPC
   scripted->Type("O");  // SortExcel
   Enters(1);            // EditionTitreCpt; CPTPAGE passed over
+  // Before the choice, the field says what the file's amounts hold, in the room its column
+  // leaves: the form does not move for it.
+  watching->watch = "OUI Blancs entre les Milliers";
+  watching->record = true;
   const OptionsEdtCpt o = Run(false);
+  EXPECT_TRUE(watching->seen);
+  const auto colonne = [](const std::string& vue) {
+    const std::size_t at = vue.find("Sortie pour Excel");
+    return at == std::string::npos ? at : at - (vue.rfind('\n', at) + 1);
+  };
+  ASSERT_FALSE(watching->frames.empty());
+  const std::size_t place = colonne(watching->frames.front());
+  for (const std::string& vue : watching->frames) EXPECT_EQ(colonne(vue), place) << vue;
   EXPECT_EQ(o.TR, kEnter);
   EXPECT_TRUE(MemEdtCpt().SortExcel);
   EXPECT_FALSE(MemEdtCpt().CPTPAGE);

@@ -1,6 +1,7 @@
 // The menu program of the tax-audit entries file on the in-memory screen: the closing date asked
 // until it is the end of a month inside the exercise, the file written and the message with its
 // totals; leaving the date writes nothing.
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -105,6 +106,45 @@ TEST_F(FecEcran, TheDateIsAskedUntilItEndsAMonthOfTheExercise) {
                 Fichier().string());
   EXPECT_EQ(NbLignes(Octets(Fichier())), 3u);  // the header and two lines
   EXPECT_EQ(scripted->Pending(), 0u);
+}
+
+// On a terminal of 100 x 30 the form stands still while the date is refused: "Fin de Mois" stays
+// under the date, and why the date is asked again is said on the caret line.
+TEST_F(FecEcran, TheFormStaysInPlaceWhileTheDateIsRefused) {
+  auto petit = std::make_unique<WatchingScreen>(100, 30);
+  watching = petit.get();
+  Display::Get().Install(std::move(petit));
+  screen = scripted = watching;
+  kd.FApp() = Display::Get().MainWindow();
+  kd.KyF() = Display::Get().MainWindow()->Find("KyP");
+  watching->record = true;
+  Field("15032024");  // not the end of a month
+  Field("31122023");  // before the exercise
+  Field("31122024");
+  RunFec();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  const std::vector<std::string>& vues = watching->frames;
+  ASSERT_FALSE(vues.empty());
+  // The row and column of a text in a screen.
+  const auto place = [](const std::string& vue, const std::string& texte) {
+    const std::size_t at = vue.find(texte);
+    if (at == std::string::npos) return std::make_pair(-1L, -1L);
+    const std::size_t debut = at == 0 ? 0 : vue.rfind('\n', at - 1) + 1;
+    return std::make_pair(static_cast<long>(std::count(vue.begin(), vue.begin() + debut, '\n')),
+                          static_cast<long>(at - debut));
+  };
+  const auto libelle = place(vues.front(), "Date de Fin de l'Exercice");
+  const auto aide = place(vues.front(), "Fin de Mois");
+  ASSERT_GE(libelle.first, 0) << vues.front();
+  ASSERT_GT(aide.first, libelle.first) << vues.front();
+  for (const char* motif : {"Date de Fin Incorrecte : le Dernier Jour d'un Mois - Curseur",
+                            "Date Hors de l'Exercice du 01/01/2024 au 31/12/2024 - Curseur"}) {
+    EXPECT_GE(watching->FrameWith(motif), 0) << motif;
+  }
+  for (const std::string& vue : vues) {
+    EXPECT_EQ(place(vue, "Date de Fin de l'Exercice"), libelle) << vue;
+    EXPECT_EQ(place(vue, "Fin de Mois"), aide) << vue;
+  }
 }
 
 TEST_F(FecEcran, TheEndOfTheExerciseIsProposedAndUpLeaves) {
