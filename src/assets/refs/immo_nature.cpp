@@ -162,10 +162,12 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       if (tr == kd.PH()) return immo::Suite::Cle;
       if (tr == kd.F1()) return immo::Suite::Enregistre;
       std::string nom;
-      if (!NomComptePcimo(d, valeur, nom)) {  // asked again
-        ks.MesAD(c.champ, "B",
-                 immo::Net(valeur).empty() ? "Compte Obligatoire (F1 Enregistre la Nature sans lui)"
-                                           : "Inconnu au Plan des Immobilisations (Raccourci PCI)");
+      if (!NomComptePcimo(d, valeur, nom)) {  // asked again, saying why on the caret line
+        ks.MesAD(c.champ, "B", "");
+        ks.MotifRefus(immo::Net(valeur).empty()
+                          ? std::string("Compte Obligatoire (F1 Enregistre la Nature sans lui)")
+                          : "Compte " + immo::Net(valeur) +
+                                " Inconnu au Plan des Immobilisations (Raccourci PCI)");
         continue;
       }
       ks.MesAD(c.champ, "B", immo::Net(nom));

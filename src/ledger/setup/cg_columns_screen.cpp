@@ -453,7 +453,11 @@ class EcranJac {
         }
       } else {
         // The upper root must not be below the lower one (an empty one always is).
-        if (val.empty() || KyNbCh::InfChn(val, p[k].first)) continue;
+        if (val.empty() || KyNbCh::InfChn(val, p[k].first)) {
+          ks_.MotifRefus("Racine de Fin Incorrecte : Égale ou Après la Racine de Début "_cp +
+                         p[k].first);
+          continue;
+        }
         superieure = false;
         if (++k < p.size()) continue;
         gardees = p.size();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/object.h"
@@ -25,6 +26,17 @@ namespace ky {
 // the selection mark on the left and the scroll bar on the right. Below 1 when even an empty
 // column would not fit.
 std::int32_t LargeurLibreListe(const std::vector<std::int32_t>& autres, std::int32_t lignes);
+
+// A list's header and data lines made to stand on the screen's width, every column but the label
+// column `libelle` whole (columns counted from 1, as the elements of a line). Where the list fits
+// it is left as it is. Otherwise each pair of `dessous`, one after the other in its order, puts
+// the texts of its second column under those of its first and drops the second column, until the
+// labels have the room of their longest text or of 20 characters; the labels are then wrapped on
+// the room the other columns leave (never fewer than 12 characters, never more than the width
+// their column declares). The lines' element numbers change with the columns dropped: a caller
+// keeps its own lines to read the line chosen.
+void ListeALEcran(std::string& entete, std::string& lignes, std::int32_t libelle,
+                  const std::vector<std::pair<std::int32_t, std::int32_t>>& dessous);
 
 class KyChoix : public Object, public std::enable_shared_from_this<KyChoix> {
  public:

@@ -4,10 +4,13 @@
 // help lines, message lines and the two list buttons are placed under the list.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/screen/display.h"
 #include "shared/anomaly/KyAno.h"
@@ -188,6 +191,118 @@ std::int32_t LargeurLibreListe(const std::vector<std::int32_t>& autres, std::int
       Display::Get().Columns() - kCadre - (std::max(chiffres, 2) + kBords) - kBords;
   for (const std::int32_t w : autres) reste -= w + kBords;
   return reste;
+}
+
+}  // namespace ky
+
+namespace ky {
+namespace {
+
+// The width a cell's value takes on the screen, blanks around it left out: the longest of its
+// rows when the value is a list of rows.
+std::int32_t LargeurCellule(const std::string& v) {
+  const std::string t = choice::TexteCellule(v);
+  std::int32_t w = 0;
+  std::size_t debut = 0;
+  while (debut <= t.size()) {
+    std::size_t fin = t.find('\r', debut);
+    if (fin == std::string::npos) fin = t.size();
+    w = std::max(w, static_cast<std::int32_t>(fin - debut) - 2);  // the blank on each side
+    debut = fin + 1;
+  }
+  return std::max(w, 0);
+}
+
+}  // namespace
+
+void ListeALEcran(std::string& entete, std::string& lignes, std::int32_t libelle,
+                  const std::vector<std::pair<std::int32_t, std::int32_t>>& dessous) {
+  constexpr std::int32_t kLibelleMin = 12, kLibelleAssez = 20;
+  BracketListService bl;
+  const std::int32_t nc = bl.NbListe(entete);
+  if (libelle < 1 || libelle > nc) return;
+  const auto k = [](std::int32_t c) { return static_cast<std::size_t>(c - 1); };
+  // Each column's widest text, at least its title's; the labels' longest text apart.
+  std::vector<std::int32_t> larg(k(nc) + 1, 0);
+  for (std::int32_t c = 1; c <= nc; ++c) {
+    larg[k(c)] = static_cast<std::int32_t>(bl.ProList(bl.ProList(entete, c), 3).size());
+  }
+  const std::int32_t declaree = static_cast<std::int32_t>(
+      std::strtol(bl.ProList(bl.ProList(entete, libelle), 2).c_str(), nullptr, 10));
+  std::int32_t libelles = 0;
+  std::vector<std::vector<std::string>> cel;
+  for (std::int32_t n = 1, fin = bl.NbListe(lignes); n <= fin; ++n) {
+    const std::string ligne = bl.ProList(lignes, n);
+    std::vector<std::string> x(k(nc) + 1);
+    for (std::int32_t c = 1; c <= nc; ++c) {
+      bl.ElemListe(ligne, c, x[k(c)]);
+      const std::int32_t w = LargeurCellule(x[k(c)]);
+      if (c == libelle) {
+        libelles = std::max(libelles, w);
+      } else {
+        larg[k(c)] = std::max(larg[k(c)], w);
+      }
+    }
+    cel.push_back(std::move(x));
+  }
+  const auto lignesN = static_cast<std::int32_t>(cel.size());
+  std::vector<bool> garde(k(nc) + 1, true);
+  const auto place = [&] {
+    std::vector<std::int32_t> autres;
+    for (std::int32_t c = 1; c <= nc; ++c) {
+      if (c != libelle && garde[k(c)]) autres.push_back(larg[k(c)]);
+    }
+    return LargeurLibreListe(autres, lignesN);
+  };
+  const std::int32_t voulu = std::min(libelles, declaree > 0 ? declaree : libelles);
+  if (place() >= voulu) return;
+  for (const auto& [haut, bas] : dessous) {
+    if (place() >= std::min(voulu, kLibelleAssez)) break;
+    if (haut < 1 || bas < 1 || haut > nc || bas > nc || haut == bas || haut == libelle ||
+        bas == libelle || !garde[k(haut)] || !garde[k(bas)]) {
+      continue;
+    }
+    for (std::vector<std::string>& x : cel) {
+      const std::string h = TrimBlanks(x[k(haut)]);
+      const std::string b = TrimBlanks(x[k(bas)]);
+      if (!b.empty()) x[k(haut)] = bl.Crelist({h, b});
+    }
+    larg[k(haut)] = std::max(larg[k(haut)], larg[k(bas)]);
+    garde[k(bas)] = false;
+  }
+  const std::int32_t w =
+      std::clamp(place(), kLibelleMin, std::max(kLibelleMin, declaree > 0 ? declaree : voulu));
+  std::string e = "[]";
+  for (std::int32_t c = 1; c <= nc; ++c) {
+    if (!garde[k(c)]) continue;
+    std::string col = bl.ProList(entete, c);
+    if (c == libelle) bl.RempList(col, 2, std::to_string(w));
+    bl.AdjQList(e, col);
+  }
+  std::string l = "[]";
+  for (std::vector<std::string>& x : cel) {
+    std::string ligne = "[]";
+    for (std::int32_t c = 1; c <= nc; ++c) {
+      if (!garde[k(c)]) continue;
+      if (c == libelle) {
+        // The label on as many rows as it needs, each at most `w` characters; a label of several
+        // rows (a list) has each of its rows cut so.
+        std::string reste = TrimBlanks(x[k(c)]);
+        if (!reste.starts_with('[') || !bl.EstListe(reste)) reste = bl.Crelist({reste});
+        std::string rangs = "[]";
+        while (bl.NbListe(reste) > 0) {
+          std::string morceaux = bl.DecoupeList(TrimBlanksEnd(bl.PreList(reste)), w, w);
+          while (bl.NbListe(morceaux) > 0) bl.AdjQList(rangs, bl.PreList(morceaux));
+        }
+        bl.AdjQList(ligne, bl.NbListe(rangs) > 1 ? rangs : bl.ProList(rangs, 1));
+      } else {
+        bl.AdjQList(ligne, x[k(c)]);
+      }
+    }
+    bl.AdjQList(l, ligne);
+  }
+  entete = std::move(e);
+  lignes = std::move(l);
 }
 
 }  // namespace ky

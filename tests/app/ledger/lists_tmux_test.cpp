@@ -1,9 +1,11 @@
 // The lists of the ledger that show amounts, on the smallest terminal (100 x 30): a sale of
 // 1 234 567.89 due a month later and a payment of 174 250.05, both on a client account of a long
 // name, posted through the posting service; then the manual lettering of the account, journal
-// entry's F1 list of the movements keyed and the account found by the piece number F104 each show
-// every amount whole on the row of its movement, beside the column titles "Débit" and "Crédit"
-// (or "Montant").
+// entry's F1 list of the movements keyed, the account found by the piece number F104, journal
+// entry's search of an amount in every journal (F7), its choice of the movement to modify (F5) and
+// its selection of the movements to delete (F6) each show every amount whole (on the row of its
+// movement, or, the labels wrapped, on one of its rows) beside the column titles "Débit" and
+// "Crédit" (or "Montant").
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +74,19 @@ class ListsTmux : public ky::testing::LedgerTmux {
                const std::vector<std::string>& after = {}) {
     return WaitScreen(
         [&](const std::string&) { return Row(text, after).find(part) != std::string::npos; });
+  }
+
+  // Polls the screen until it shows `text` exactly `n` times: an amount of a list whose labels
+  // are wrapped stands on one of its movement's rows.
+  bool WaitTimes(const std::string& text, std::size_t n) {
+    return WaitScreen([&](const std::string& screen) {
+      std::size_t fois = 0;
+      for (std::size_t at = screen.find(text); at != std::string::npos;
+           at = screen.find(text, at + 1)) {
+        ++fois;
+      }
+      return fois == n;
+    });
   }
 
   void Post() {
@@ -158,6 +173,60 @@ TEST_F(ListsTmux, AmountsWholeOnTheSmallestTerminal) {
   ASSERT_TRUE(CaretOn("CODE DU JOURNAL")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   EXPECT_TRUE(SendUntilEnded("F2")) << last_;
+}
+
+// Journal entry's other lists of movements: the amount searched in every journal (F7 on the
+// journal's code), the movement of an entry to modify (F5) and those to delete (F6), left each
+// time without a choice: nothing changes.
+TEST_F(ListsTmux, EntryListsOfMovementsKeepTheirAmountsWhole) {
+  Start();
+  ToCompanyChoice();
+  CreateCompany("01", "ESSAI");
+  ChooseCompany("01");
+  FillParameters("P C Enter", false);
+  ASSERT_TRUE(WaitFor("ENTREE DU PLAN COMPTABLE")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  ASSERT_NO_FATAL_FAILURE(Post());
+
+  ToTheMenu();
+  ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
+  ASSERT_TRUE(Fill("CODE DU JOURNAL", "1234567.89", "F7")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  EXPECT_TRUE(WaitRow("No Compte", "D\u00e9bit")) << last_;
+  EXPECT_TRUE(WaitRow("No Compte", "Cr\u00e9dit")) << last_;
+  EXPECT_TRUE(WaitTimes(" 1 234 567.89", 2)) << last_;
+  ASSERT_TRUE(SendUntil("F10", "F7 Montant")) << last_;
+
+  // The sale's entry in VT: F5 then F6 on the column, the entry proposed taken by Enter.
+  ASSERT_TRUE(Fill("CODE DU JOURNAL", "VT")) << last_;
+  ASSERT_TRUE(WaitFor("Mouvement 1")) << last_;
+  for (const char* touche : {"F5", "F6"}) {
+    SCOPED_TRACE(touche);
+    ASSERT_TRUE(CaretOn("NO DE COLONNE")) << last_;
+    ASSERT_TRUE(Key(touche, "CHOIX DE L'ECRITURE")) << last_;
+    ASSERT_TRUE(Fill("No Ordre de l'Ecriture", "")) << last_;
+    ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+    EXPECT_TRUE(WaitRow("No Compte", "Montant")) << last_;
+    EXPECT_TRUE(WaitTimes(" 1 234 567.89", 2)) << last_;
+    ASSERT_TRUE(SendUntil("F10", "Mouvement 1")) << last_;
+  }
+  ASSERT_TRUE(CaretOn("NO DE COLONNE")) << last_;
+  Send("Up");
+  ASSERT_TRUE(CaretOn("CODE DU JOURNAL")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  EXPECT_TRUE(SendUntilEnded("F2")) << last_;
+
+  // Nothing was deleted.
+  ky::testing::LedgerFiles f = Files();
+  CgData& d = f.d();
+  int mouvements = 0;
+  bool trouve = false;
+  std::string cle;
+  KyBa ba;
+  ba.PremCle(d.NBa(CgIndex::Ecrit), d.NF(CgFile::Ecrit), trouve, cle);
+  for (; trouve; ba.SuivCle(d.NBa(CgIndex::Ecrit), d.NF(CgFile::Ecrit), trouve, cle)) ++mouvements;
+  EXPECT_EQ(mouvements, 4);
 }
 
 }  // namespace

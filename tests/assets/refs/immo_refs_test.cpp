@@ -165,12 +165,13 @@ TEST_F(RefsTest, NaturesProposeOnlyAccountsOfTheChart) {
   Field("MATERIEL");
   Field("215400");
   Enters(3);  // 281540, 681120, 675200 as proposed
-  watching->watch = {"Compte Obligatoire"};
+  watching->watch = {"Compte Obligatoire (F1 Enregistre la Nature sans lui) - Curseur"};
   scripted->Key(kEnter);  // nothing proposed for the disposal proceeds: asked, with the reason
   scripted->Key(kF1);     // saved without it
   scripted->Key(kUp);
   Run([&] { EntNature(Data(), true); });
-  EXPECT_TRUE(watching->Seen("Compte Obligatoire")) << Dump();
+  EXPECT_TRUE(watching->Seen("Compte Obligatoire (F1 Enregistre la Nature sans lui) - Curseur"))
+      << Dump();
   const auto n = Nat("MAT");
   ASSERT_TRUE(n.has_value());
   EXPECT_EQ(n->NCIAMO, Fit("281540", 10));
@@ -183,15 +184,17 @@ TEST_F(RefsTest, NatureAccountMissingFromTheChartIsAskedAgainButF1SavesIt) {
   Chart();
   Field("MAT");
   Field("MATERIEL");
-  Field("9999");  // not in the chart: asked again, with the reason
-  watching->watch = {"Inconnu au Plan des Immobilisations"};
-  Field("9999", kF1);
+  Field("999999");  // not in the chart: asked again, the reason on the caret line
+  const std::string motif =
+      "Compte 999999 Inconnu au Plan des Immobilisations (Raccourci PCI) - Curseur";
+  watching->watch = {motif};
+  Field("999999", kF1);
   scripted->Key(kUp);
   Run([&] { EntNature(Data(), true); });
-  EXPECT_TRUE(watching->Seen("Inconnu au Plan des Immobilisations")) << Dump();
+  EXPECT_TRUE(watching->Seen(motif)) << Dump();
   const auto n = Nat("MAT");
   ASSERT_TRUE(n.has_value());
-  EXPECT_EQ(n->NCIMAT, Fit("9999", 10));
+  EXPECT_EQ(n->NCIMAT, Fit("999999", 10));
   EXPECT_EQ(n->NCIAMO, Fit("", 10));  // never reached
 }
 

@@ -3,8 +3,11 @@
 // grid with the application's procedures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "choice_fixture.h"
@@ -697,6 +700,118 @@ TEST_F(ChoiceGridTest, AWideGridShowsTheCellTypedIntoOnANarrowTerminal) {
     EXPECT_EQ(apres[static_cast<std::size_t>(titre + 2)].find(" 411002 "), col);
     EXPECT_EQ(caret.row, titre + 2);
     EXPECT_EQ(choix->ContenuMat(1, 4), "X1");
+  }
+}
+
+// Lists of movements made to stand on the smallest terminal (100 columns): the columns that can
+// go under others do, the labels are wrapped, and every amount shows whole, as often as the list
+// holds it, with the title of the amounts' last column; on a wide terminal the list is left as it
+// is.
+TEST_F(ChoiceListTest, ListsOfMovementsKeepTheirAmountsWholeOnANarrowTerminal) {
+  const std::string lib = "FACTURE MENUISERIE ESCALIER CHENE MASSIF";  // 40 characters
+  struct Cas {
+    const char* nom;
+    std::string entete;
+    std::int32_t libelle;
+    std::vector<std::pair<std::int32_t, std::int32_t>> dessous;
+    std::string lignes;
+    const char* titre;                  // the amounts' last title
+    std::vector<std::string> montants;  // every amount of the list
+  };
+  const Cas cas[] = {
+      {"montant dans les journaux",
+       "[[G,6,Jal,NF],[D,7,Ordre,,RF,B],[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],"
+       "[G,10,No Compte,NF],[G,40,Libell\xE9],[G,8,Ech/Val,NF],[G,6,Anal,NF],[D,12,D\xE9"
+       "bit,NF],[D,12,Cr\xE9"
+       "dit,NF]]",
+       7,
+       {{5, 8}, {6, 9}, {2, 3}, {1, 4}},
+       "[[VT,1234567,    1, 1,10/03/2026,411000," + lib +
+           ",10/04/26,ANA001,1 234 567.89,],"
+           "[BQ,2,    2, 1,20/03/2026,512000," +
+           lib + ",,,,  174 250.05]]",
+       "Cr\xE9"
+       "dit",
+       {"1 234 567.89", "174 250.05"}},
+      {"mouvement a modifier",
+       "[[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],[G,10,No Compte,NF],[G,40,Libell\xE9],"
+       "[G,8,Ech/Val,NF],[G,6,Anal,NF],[C,1,Sens,NF],[D,12,Montant,NF]]",
+       5,
+       {{3, 6}, {4, 7}},
+       // The first label of several rows: its own, then the nature and the piece.
+       "[[    1, 1,10/03/2026,411000,[" + lib +
+           ",FA,F104],10/04/26,ANA001,D,1 234 567.89],"
+           "[    2, 1,10/03/2026,706000," +
+           lib + ",,,C,1 234 567.89]]",
+       "Montant",
+       {"1 234 567.89", "1 234 567.89"}},
+      {"mouvements a supprimer",
+       "[[D,7,Mouvt],[G,2,Col,NF],[G,8,Date],[G,10,No Compte,NF],[G,40,Libell\xE9],"
+       "[G,6,Anal,NF],[C,1,Sens,NF],[D,13,Montant,NF]]",
+       5,
+       {{4, 6}},
+       "[[    1, 1,10/03/26,411000," + lib +
+           ",ANA001,D,12 345 678.90],"
+           "[    2, 1,10/03/26,706000," +
+           lib + ",      ,C,12 345 678.90]]",
+       "Montant",
+       {"12 345 678.90", "12 345 678.90"}},
+      {"mouvements d'un courrier",
+       "[[D,7,Mouvt],[G,8,Date],[G,10,No Compte,NF],[G,40,Libell\xE9],[G,6,Anal,NF],"
+       "[C,1,Sens,NF],[D,13,Montant,NF]]",
+       4,
+       {{3, 5}},
+       "[[    1,10/03/26,411000," + lib +
+           ",ANA001,D,12 345 678.90],"
+           "[    3,20/03/26,411000," +
+           lib + ",      ,C,   174 250.05]]",
+       "Montant",
+       {"12 345 678.90", "174 250.05"}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    // Wide enough: nothing changes.
+    ListOn(160, 30);
+    std::string entete = c.entete, lignes = c.lignes;
+    ListeALEcran(entete, lignes, c.libelle, c.dessous);
+    EXPECT_EQ(entete, c.entete);
+    EXPECT_EQ(lignes, c.lignes);
+    // 100 columns: shown, each amount whole on its row.
+    ListOn(100, 30);
+    ListeALEcran(entete, lignes, c.libelle, c.dessous);
+    EXPECT_NE(entete, c.entete);
+    std::vector<std::string> rows;
+    Then([&](ListScreen& s) {
+      for (int r = 0; r < 30; ++r) rows.push_back(ShownRow(r));
+      s.Key(kd.F10());
+    });
+    std::int32_t nc = 0;
+    choix->ChoixList(c.nom, entete, lignes, nc);
+    ASSERT_FALSE(list_screen->ran_out);
+    ASSERT_EQ(rows.size(), 30u);
+    const auto row = [&rows](const std::string& a, const std::string& b) {
+      for (const std::string& r : rows) {
+        if (r.find(a) != std::string::npos && r.find(b) != std::string::npos) return true;
+      }
+      return false;
+    };
+    std::string shown;
+    for (const std::string& r : rows) shown += r + "\n";
+    EXPECT_TRUE(row("No Compte", c.titre)) << shown;
+    for (const std::string& montant : c.montants) {
+      std::size_t fois = 0;
+      for (std::size_t at = shown.find(" " + montant + " "); at != std::string::npos;
+           at = shown.find(" " + montant + " ", at + 1)) {
+        ++fois;
+      }
+      EXPECT_EQ(fois,
+                static_cast<std::size_t>(std::count(c.montants.begin(), c.montants.end(), montant)))
+          << montant << "\n"
+          << shown;
+    }
+    // The labels wrapped: their last word shown, a label of several rows cut row by row.
+    EXPECT_TRUE(row("MASSIF", "")) << shown;
+    EXPECT_FALSE(row("[FACTURE", "")) << shown;
   }
 }
 

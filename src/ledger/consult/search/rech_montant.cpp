@@ -18,6 +18,7 @@
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
+#include "ui/choice/KyChoix.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
@@ -120,7 +121,12 @@ void RechMvtJournaux(CgData& d, const std::string& montant, std::string& compte)
   kd.NCE() = "Recherche de " + montant + " Dans tous les Journaux";
   ks.Titre(kd.NCE());
   const std::string lignes = LignesRechMontant(d, montant);
-  const std::int32_t n = ChoixListes(kd.NCE(), kEntete, lignes);
+  // On a narrow terminal the due date goes under the date, the analytic code under the account,
+  // the movement under the order and the column under the journal, the labels wrapped: the
+  // amounts stand whole. The line chosen is read in the lines as made.
+  std::string entete = kEntete, montrees = lignes;
+  ListeALEcran(entete, montrees, 7, {{5, 8}, {6, 9}, {2, 3}, {1, 4}});
+  const std::int32_t n = ChoixListes(kd.NCE(), entete, montrees);
   compte.clear();
   if (n >= 1 && n <= listes.NbListe(lignes)) {
     std::string ligne;

@@ -324,8 +324,12 @@ void ChoixMvt(CgData& d, const std::string& message, std::string& ordre, std::st
   const std::string entete =
       "[[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],[G,10,No Compte,NF],[G,40,Libellé],"
       "[G,8,Ech/Val,NF],[G,6,Anal,NF],[C,1,Sens,NF],[D,12,Montant,NF]]"_cp;
+  // On a narrow terminal the due date under the date, the analytic code under the account, the
+  // labels wrapped: the amounts stand whole.
+  std::string montre = entete, montrees = lignes;
+  ListeALEcran(montre, montrees, 5, {{3, 6}, {4, 7}});
   std::int32_t nc = 0;
-  Choix()->ChoixList(titre, entete, lignes, nc, true);
+  Choix()->ChoixList(titre, montre, montrees, nc, true);
   if (nc <= 0 || nc > bl.NbListe(lignes)) {
     ordre.clear();
     mvt.clear();

@@ -196,8 +196,12 @@ std::string ParListe(CgData& d, const std::string& but, const std::string& ordre
   const std::string entete =
       "[[D,7,Mouvt],[G,2,Col,NF],[G,8,Date],[G,10,No Compte,NF],[G,40,Libellé],[G,6,Anal,NF],"
       "[C,1,Sens,NF],[D,13,Montant,NF]]"_cp;
+  // On a narrow terminal the analytic code under the account, the labels wrapped: the amounts
+  // stand whole.
+  std::string montre = entete, montrees = lignes;
+  ListeALEcran(montre, montrees, 5, {{4, 6}});
   std::string lec = "[]";
-  Choix()->SelectList(titre, entete, lignes, lec, true);
+  Choix()->SelectList(titre, montre, montrees, lec, true);
   std::string r = "[]", x;
   if (!bl.EstListe(lec)) return r;
   for (std::int32_t i = 1, m = bl.NbListe(lec); i <= m; ++i) {

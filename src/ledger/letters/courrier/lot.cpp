@@ -302,9 +302,13 @@ void SelMvtCour(CgData& d, std::string& Offerts, std::string& Choisis) {
   auto choix = std::dynamic_pointer_cast<KyChoix>(kd.DllChoix());
   if (!choix) choix = std::make_shared<KyChoix>();
   std::string lec = "[]";
-  choix->SelectList("Selection des Mouvements Compte " + d.buf.NCPC + " " + d.buf.NOMPC,
-                    "[[D,7,Mouvt],[G,8,Date],[G,10,No Compte,NF],[G,40,Libellé],[G,6,Anal,NF],"
-                    "[C,1,Sens,NF],[D,13,Montant,NF]]"_cp,
+  // On a narrow terminal the analytic code under the account, the labels wrapped: the amounts
+  // stand whole.
+  std::string entete =
+      "[[D,7,Mouvt],[G,8,Date],[G,10,No Compte,NF],[G,40,Libellé],[G,6,Anal,NF],"
+      "[C,1,Sens,NF],[D,13,Montant,NF]]"_cp;
+  ListeALEcran(entete, lignes, 4, {{3, 5}});
+  choix->SelectList("Selection des Mouvements Compte " + d.buf.NCPC + " " + d.buf.NOMPC, entete,
                     lignes, lec, true);
   std::vector<int> numeros;
   const std::int32_t n = bl.NbListe(lec);

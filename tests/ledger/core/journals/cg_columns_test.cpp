@@ -44,6 +44,24 @@ TEST_F(ColumnsTest, NewFreeColumnWithRangesThenTheNextNumber) {
   EXPECT_TRUE(OnScreen("NUMERO DE COLONNE                   2")) << Dump();
 }
 
+// An upper root below its lower root, then none, is asked again with the reason on the caret
+// line; nothing is saved.
+TEST_F(ColumnsTest, AnUpperRootRefusedSaysWhy) {
+  scripted->Key(kEnter);
+  scripted->Key(kEnter);
+  Field("CLIENTS");
+  Field("411");
+  Field("41");
+  Field("");
+  watching->record = true;
+  Run();
+  const std::string motif =
+      "Racine de Fin Incorrecte : \xC9gale ou Apr\xE8s la Racine de D\xE9"
+      "but 411 - Curseur";
+  EXPECT_GE(watching->FrameWith(motif), 0) << Dump();
+  EXPECT_FALSE(Jac("VT", "1").has_value());
+}
+
 TEST_F(ColumnsTest, BlankFirstRootAllowsEveryAccount) {
   scripted->Key(kEnter);
   scripted->Key(kEnter);
