@@ -9,11 +9,11 @@
 // when the report begins), buffer_lines; integration_seconds, integration_lines_per_second,
 // lines (movements posted) and integration_peak_rss_mb (the integration's peak resident memory,
 // taken back at its start to what the process then holds, once the heap's free memory was given
-// back); the run fails when the work index is left behind or the integration refuses the buffer.
-// KY_BENCH_KEEP=<folder>: the interface buffer and the report's PDF of each size copied there
-// (TampCG-<N>.Dat, report-<N>.pdf), to compare two builds' outputs. KY_BENCH_IN_PROCESS=1: each
-// size in the benchmark's own process (for a heap profiler that does not follow a fork; the peak
-// is then the process's).
+// back: integration_start_rss_mb); the run fails when the work index is left behind or the
+// integration refuses the buffer. KY_BENCH_KEEP=<folder>: the interface buffer and the report's PDF
+// of each size copied there (TampCG-<N>.Dat, report-<N>.pdf), to compare two builds' outputs.
+// KY_BENCH_IN_PROCESS=1: each size in the benchmark's own process (for a heap profiler that does
+// not follow a fork; the peak is then the process's).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -135,8 +135,8 @@ struct Register {
 // The report of the exercise 2007 over `n` assets, every group chosen, the entries written, then
 // posted into the ledger, in this process (a child of the benchmark's): {seconds, the peak
 // resident memory in MB taken from the resident memory the register's making left, buffer lines,
-// that resident memory, integration seconds, its peak, movements posted}, or nothing when it
-// failed.
+// that resident memory, integration seconds, its peak, movements posted, the resident memory at
+// its start}, or nothing when it failed.
 std::vector<double> ReportOnce(long n) {
   Register r(n);
   bench::InstallReportScreen();
@@ -195,6 +195,7 @@ std::vector<double> ReportOnce(long n) {
   r.ledger->data.DeclareFichiersCg();
   ::malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
+  const double avant = bench::StatusMb("VmRSS");
   const auto debut = std::chrono::steady_clock::now();
   IntegResultat i;
   {
@@ -210,7 +211,8 @@ std::vector<double> ReportOnce(long n) {
     std::fprintf(stderr, "integration refused: %s %s\n", i.message.c_str(), i.detail.c_str());
     return {};
   }
-  return {seconds, peak, lignes, depart, integration, pic, static_cast<double>(i.mouvements)};
+  return {seconds, peak, lignes, depart, integration, pic, static_cast<double>(i.mouvements),
+          avant};
 }
 
 // One size (state.range(0) assets) in a child process of its own, so that its peak is its own.
@@ -227,7 +229,7 @@ void BM_DepreciationReport(benchmark::State& state) {
     } else {
       c = bench::RunInChild([n] { return ReportOnce(n); });
     }
-    if (!c.ok || c.figures.size() < 7) {
+    if (!c.ok || c.figures.size() < 8) {
       state.SkipWithError("the report or its integration failed");
       return;
     }
@@ -242,6 +244,7 @@ void BM_DepreciationReport(benchmark::State& state) {
   state.counters["integration_lines_per_second"] = f[6] / f[4];
   state.counters["lines"] = f[6];
   state.counters["integration_peak_rss_mb"] = f[5];
+  state.counters["integration_start_rss_mb"] = f[7];
 }
 
 }  // namespace
