@@ -2,13 +2,18 @@
 // 10,000 and 100,000 by default; the former KY_BENCH_ASSETS gives one size) in 50 groups
 // (natures), whole: the sort through the work index, the period figures of every asset, the
 // report printed to PDF (the pseudo-printer), the gains and losses and the entries written into
-// the interface buffer. Each size in a child process of its own. Counters: seconds and assets per
-// second, peak_rss_mb (the report's peak resident memory, from what the register's making left),
-// start_rss_mb (that resident memory, when the report begins),
-// buffer_lines; the run fails when the work index is left behind. KY_BENCH_KEEP=<folder>: the
-// interface buffer and the report's PDF of each size copied there (TampCG-<N>.Dat, report-<N>.pdf),
-// to compare two builds' outputs. KY_BENCH_IN_PROCESS=1: each size in the benchmark's own process
-// (for a heap profiler that does not follow a fork; the peak is then the process's).
+// the interface buffer; then those entries posted into the ledger of the same company (the
+// integration of the buffer, in its update, with its final writes and syncs). Each size in a child
+// process of its own. Counters: seconds and assets per second, peak_rss_mb (the report's peak
+// resident memory, from what the register's making left), start_rss_mb (that resident memory,
+// when the report begins), buffer_lines; integration_seconds, integration_lines_per_second,
+// lines (movements posted) and integration_peak_rss_mb (the integration's peak resident memory,
+// taken back at its start to what the process then holds, once the heap's free memory was given
+// back: integration_start_rss_mb); the run fails when the work index is left behind or the
+// integration refuses the buffer. KY_BENCH_KEEP=<folder>: the interface buffer and the report's PDF
+// of each size copied there (TampCG-<N>.Dat, report-<N>.pdf), to compare two builds' outputs.
+// KY_BENCH_IN_PROCESS=1: each size in the benchmark's own process (for a heap profiler that does
+// not follow a fork; the peak is then the process's).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -28,6 +33,7 @@
 #include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
 #include "ledger/buffer/cg_buffer.h"
+#include "ledger/interface/integration/cg_integration.h"
 #include "platform/dates/DateService.h"
 #include "platform/print/printers.h"
 #include "platform/records/RecordFileService.h"
@@ -39,6 +45,7 @@
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"
+#include "support/cg_ledger_records.h"
 #include "ui/entry/KySaisie.h"
 
 namespace {
@@ -52,6 +59,8 @@ struct Register {
   fs::path dir;
   long assets;
   std::shared_ptr<KyImmo> immo = std::make_shared<KyImmo>();
+  // The ledger of the same company, which the register's entries are posted into.
+  std::shared_ptr<testing::CgApp> ledger = std::make_shared<testing::CgApp>();
 
   explicit Register(long n) : dir(testing::NewCompanyDir("ky_assets_bench")), assets(n) {
     ky::bench::RemoveWhenDone(dir.string());  // at the end, also when the run is stopped
@@ -60,11 +69,20 @@ struct Register {
     kd.Entreprise("01", "ESSAI", "01/01/2007", "31/12/2007", "", ds.DateTexteNo("01/01/2007"),
                   ds.DateTexteNo("31/12/2007"), 0, "", "");
     kd.Cp() = "01";
+    UpdateNotices notices;
+    // The ledger's chart: the accounts the natures post to, and journal OD.
+    kd.DllApl() = ledger;
+    ledger->data.DeclareFichiersCg();
+    for (const char* c : {"2154", "28154", "512", "6752", "68112", "7752"}) {
+      testing::NouveauCompte(ledger->data, c, false);
+    }
+    testing::NouveauJournal(ledger->data, "OD");
+    testing::NouvelleColonne(ledger->data, "OD", " 1", false);
+    RecordFileService().FermeTout();
     kd.DllApl() = immo;
     immo->OuvImmo();
     ImmoData& d = KyImmo::Donnees();
     std::mt19937 gen(4711);
-    UpdateNotices notices;
     for (int g = 0; g < 50; ++g) {
       d.Blank(ImmoFile::Nature);
       d.buf.CODNAT = Fit("N" + std::to_string(100 + g), 6);
@@ -114,9 +132,11 @@ struct Register {
   }
 };
 
-// The report of the exercise 2007 over `n` assets, every group chosen, the entries written, in
-// this process (a child of the benchmark's): {seconds, the peak resident memory in MB taken from
-// the resident memory the register's making left, buffer lines}, or nothing when it failed.
+// The report of the exercise 2007 over `n` assets, every group chosen, the entries written, then
+// posted into the ledger, in this process (a child of the benchmark's): {seconds, the peak
+// resident memory in MB taken from the resident memory the register's making left, buffer lines,
+// that resident memory, integration seconds, its peak, movements posted, the resident memory at
+// its start}, or nothing when it failed.
 std::vector<double> ReportOnce(long n) {
   Register r(n);
   bench::InstallReportScreen();
@@ -168,7 +188,31 @@ std::vector<double> ReportOnce(long n) {
       }
     }
   }
-  return {seconds, peak, lignes, depart};
+  // The entries posted into the ledger, as its integration program does once the report is
+  // closed: the register's files closed, the ledger's declared.
+  RecordFileService().FermeTout();
+  KyDec().DllApl() = r.ledger;
+  r.ledger->data.DeclareFichiersCg();
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const double avant = bench::StatusMb("VmRSS");
+  const auto debut = std::chrono::steady_clock::now();
+  IntegResultat i;
+  {
+    UpdateNotices notices;
+    IntegSuivi none;
+    i = IntegreTamp(r.ledger->data, CheminTampCG(), {}, none);
+  }
+  const double integration =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+  const double pic = bench::StatusMb("VmHWM");
+  KyDec().DllApl() = r.immo;
+  if (i.etat != IntegResultat::Integre) {
+    std::fprintf(stderr, "integration refused: %s %s\n", i.message.c_str(), i.detail.c_str());
+    return {};
+  }
+  return {seconds, peak, lignes, depart, integration, pic, static_cast<double>(i.mouvements),
+          avant};
 }
 
 // One size (state.range(0) assets) in a child process of its own, so that its peak is its own.
@@ -185,8 +229,8 @@ void BM_DepreciationReport(benchmark::State& state) {
     } else {
       c = bench::RunInChild([n] { return ReportOnce(n); });
     }
-    if (!c.ok || c.figures.size() < 4) {
-      state.SkipWithError("the report failed");
+    if (!c.ok || c.figures.size() < 8) {
+      state.SkipWithError("the report or its integration failed");
       return;
     }
     f = c.figures;
@@ -196,6 +240,11 @@ void BM_DepreciationReport(benchmark::State& state) {
   state.counters["peak_rss_mb"] = f[1];
   state.counters["buffer_lines"] = f[2];
   state.counters["start_rss_mb"] = f[3];
+  state.counters["integration_seconds"] = f[4];
+  state.counters["integration_lines_per_second"] = f[6] / f[4];
+  state.counters["lines"] = f[6];
+  state.counters["integration_peak_rss_mb"] = f[5];
+  state.counters["integration_start_rss_mb"] = f[7];
 }
 
 }  // namespace
