@@ -2,6 +2,9 @@
 // ledger accounts of its entries, each checked against the fixed-asset chart. The accounts carry
 // over from one nature to the next; the depreciation account is proposed from the asset's, and
 // every proposal is an account of the chart (or nothing).
+#include <algorithm>
+#include <string_view>
+
 #include "assets/core/ImmoData.h"
 #include "assets/refs/immo_fiche.h"
 #include "assets/refs/immo_refs.h"
@@ -48,6 +51,10 @@ struct Compte {
   std::string ValeursNature::*valeur;
   std::string ImmoBuffers::*tampon;
 };
+// Why an account field is asked again, shown right of its value.
+constexpr const char* kSansCompte = "Compte Obligatoire (F1 Enregistre la Nature sans lui)";
+constexpr const char* kHorsPlan = "Inconnu au Plan des Immobilisations (Raccourci PCI)";
+
 constexpr Compte kComptes[] = {
     {"NCIMAT", &ValeursNature::NCIMAT, &ImmoBuffers::NCIMAT},
     {"NCIAMO", &ValeursNature::NCIAMO, &ImmoBuffers::NCIAMO},
@@ -87,8 +94,11 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       "DOTATION,A,10],[NCIVNC,No DE CPT DE VNC,A,10,S1],[NCIPROD,No DE CPT DE PRODUIT "
       "CESSION,A,10,S1]]";
   e.champMarque = "CODNAT";
-  e.champTexte = "NCIMAT";  // the accounts' names, right of their numbers
-  e.largeurTexte = 40;
+  // The accounts' names (40 characters) right of their numbers, or the reason an account is
+  // refused.
+  e.champTexte = "NCIMAT";
+  e.largeurTexte = static_cast<std::int16_t>(std::max(
+      {std::size_t{40}, std::string_view(kSansCompte).size(), std::string_view(kHorsPlan).size()}));
   e.titreEdition = "EDITION DES NATURES D'IMMOBILISATION";
   e.cadre =
       "[PS,1,[[@NATURE,[CODNAT,CODE,A,6,G],[LIBNAT,INTITULE,A,30,G],[NUMNAT,ORDRE,N,5,0,D]],"
@@ -163,9 +173,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       if (tr == kd.F1()) return immo::Suite::Enregistre;
       std::string nom;
       if (!NomComptePcimo(d, valeur, nom)) {  // asked again
-        ks.MesAD(c.champ, "B",
-                 immo::Net(valeur).empty() ? "Compte Obligatoire (F1 Enregistre la Nature sans lui)"
-                                           : "Inconnu au Plan des Immobilisations (Raccourci PCI)");
+        ks.MesAD(c.champ, "B", immo::Net(valeur).empty() ? kSansCompte : kHorsPlan);
         continue;
       }
       ks.MesAD(c.champ, "B", immo::Net(nom));
