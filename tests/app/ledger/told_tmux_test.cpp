@@ -2,7 +2,8 @@
 // takes a working date typed at start-up; an unknown menu shortcut and a column the journal does
 // not have are refused with their reason, the keys typed next taken; the help of the
 // lettered-movements question goes once it is answered; Escape on the print choice prints
-// nothing; the history transfer says what it did and the next step of the closing.
+// nothing; the history transfer says what it did and the next step of the closing; the result
+// transfer proposes a result account of the chart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,9 +59,11 @@ class ToldTmux : public ky::testing::LedgerTmux {
   void Post() {
     ky::testing::LedgerFiles f = Files();
     CgData& d = f.d();
-    for (const char* t : {"4", "41", "5", "7"}) ky::testing::NouveauCompte(d, t, true);
+    for (const char* t : {"1", "12", "4", "41", "5", "6", "7"}) {
+      ky::testing::NouveauCompte(d, t, true);
+    }
     ky::testing::NouveauCompte(d, "411000", false, true);
-    for (const char* a : {"706000", "512000"}) ky::testing::NouveauCompte(d, a, false);
+    for (const char* a : {"120000", "706000", "512000"}) ky::testing::NouveauCompte(d, a, false);
     for (const char* j : {"VT", "BQ"}) {
       ky::testing::NouveauJournal(d, j);
       ky::testing::NouvelleColonne(d, j, " 1", false);
@@ -206,6 +209,29 @@ TEST_F(ToldTmux, RefusalsSayWhyAndProgramsSayWhatTheyDid) {
   EXPECT_TRUE(WaitForBoxed("Historique du 01/01/2026 au 31/12/2026 Calcul\u00e9")) << last_;
   EXPECT_TRUE(WaitForBoxed("Etape Suivante : Virement du R\u00e9sultat (Raccourci VR)")) << last_;
   ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+
+  // The result transfer proposes the result account of the chart, 120000; "120", which the
+  // chart does not hold, is refused with its reason.
+  ASSERT_TRUE(SendUntil("V R Enter", "VIREMENT DES COMPTES DE GESTION")) << last_;
+  for (const char* label :
+       {"DATE DE DEBUT DE L'EXERCICE A CLOTURER", "DATE DE FIN DE L'EXERCICE A CLOTURER",
+        "RACINE DE DEBUT DES COMPTES DE GESTION", "RACINE DE FIN   DES COMPTES DE GESTION"}) {
+    ASSERT_TRUE(Fill(label, "")) << last_;
+  }
+  ASSERT_TRUE(CaretOn("No ou NOM DU COMPTE DE RESULTAT")) << last_;
+  EXPECT_TRUE(WaitRow("No ou NOM DU COMPTE DE RESULTAT", " 120000")) << last_;
+  Send("Home");
+  Send("C-End");
+  Type("120");
+  Send("Enter");
+  EXPECT_TRUE(WaitFor("Compte 120 Inconnu au Plan Comptable")) << last_;
+  ASSERT_TRUE(CaretOn("No ou NOM DU COMPTE DE RESULTAT")) << last_;
+  Send("Home");
+  Send("C-End");
+  Type("120000");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("CODE DU JOURNAL ECRITURES DE VIREMENTS")) << last_;
+  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
   ASSERT_TRUE(SendUntilEnded("F2")) << last_;
 
   // Nothing was printed: no report in the company's folder.
