@@ -3,7 +3,7 @@
 // not have are refused with their reason, the keys typed next taken; the help of the
 // lettered-movements question goes once it is answered; Escape on the print choice prints
 // nothing; the history transfer says what it did and the next step of the closing; the result
-// transfer proposes a result account of the chart.
+// transfer proposes a result account of the chart; a change of month is noted under its line only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,16 +64,22 @@ class ToldTmux : public ky::testing::LedgerTmux {
     }
     ky::testing::NouveauCompte(d, "411000", false, true);
     for (const char* a : {"120000", "706000", "512000"}) ky::testing::NouveauCompte(d, a, false);
-    for (const char* j : {"VT", "BQ"}) {
-      ky::testing::NouveauJournal(d, j);
-      ky::testing::NouvelleColonne(d, j, " 1", false);
+    // The journals as the journal screen makes them: one piece number, incremented, no document
+    // nature; VT of two columns, BQ of one.
+    for (const auto& [code, columns] : {std::pair{"VT", "[1,2]"}, std::pair{"BQ", "[1]"}}) {
+      d.Blank(CgFile::Ja);
+      d.buf.CODJA = ky::testing::Fit(code, 6);
+      d.buf.NOMJA = ky::testing::Fit(std::string("Journal ") + code, 40);
+      d.buf.VA = "O";
+      d.buf.NBPIECES = "1";
+      d.buf.LNPINC = ky::testing::Fit("[1]", 7);
+      d.buf.LORDCOL = ky::testing::Fit(columns, 60);
+      d.buf.NATDOCJA = "N";
+      d.buf.JALTRES = d.buf.DOUBLON = "N";
+      d.Cree(CgFile::Ja);
+      ky::testing::NouvelleColonne(d, code, " 1", false);
     }
     ky::testing::NouvelleColonne(d, "VT", " 2", false);
-    bool trouve = false;
-    KyBa().LectCle(d.NBa(CgIndex::Ja), ky::testing::Fit("VT", 6), d.NF(CgFile::Ja), trouve);
-    ASSERT_TRUE(trouve);
-    d.buf.LORDCOL = ky::testing::Fit("[1,2]", 60);
-    d.Modifie(CgFile::Ja, RecordFileService().LocFich(d.NF(CgFile::Ja)));
     Entry(d, "VT",
           {{"411000", "D", 1200.00, "FACTURE F1", "F1", "10/03/2026"},
            {"706000", "C", 1200.00, "FACTURE F1", "F1", "10/03/2026"}});
@@ -289,6 +295,38 @@ TEST_F(ToldTmux, AGroupShowsTheSameLetterInTheLetteringAndTheConsultation) {
     seen = WaitScreen(lettered);
   }
   EXPECT_TRUE(seen) << last_;
+}
+
+// Journal entry: a first line dated in another month than the journal's last one notes the change
+// of month under its date; the next line, on the date carried, shows its day without that note.
+TEST_F(ToldTmux, AChangeOfMonthIsNotedUnderItsLineOnly) {
+  ASSERT_NO_FATAL_FAILURE(CompanyWithEntries());
+  ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
+  ASSERT_TRUE(Fill("CODE DU JOURNAL", "BQ")) << last_;
+  ASSERT_TRUE(WaitFor("Mouvement 1")) << last_;
+  ASSERT_TRUE(Fill("NO OU NOM COMPTE OU PIECE", "512000")) << last_;
+  ASSERT_TRUE(CaretOn("DATE DU MOUVEMENT")) << last_;
+  Send("Home");
+  Send("C-End");
+  Type("15042026");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("LIBELLE DE L'ECRITURE")) << last_;
+  EXPECT_TRUE(WaitFor("Changement de Mois ?")) << last_;
+  Send("Enter");
+  ASSERT_TRUE(Fill("NUMERO DE PIECE", "V1")) << last_;
+  ASSERT_TRUE(Fill("SENS MOUVEMENT (D/C)", "D")) << last_;
+  ASSERT_TRUE(CaretOn("MONTANT", {"SENS MOUVEMENT (D/C)"})) << last_;
+  Type("50");
+  Send("Enter");
+  ASSERT_TRUE(CaretOn("O.K")) << last_;
+  ASSERT_TRUE(Key("Enter", "Mouvement 2")) << last_;
+  ASSERT_TRUE(CaretOn("NO OU NOM COMPTE OU PIECE")) << last_;
+  EXPECT_TRUE(WaitGone("Changement de Mois")) << last_;
+  ASSERT_TRUE(Fill("NO OU NOM COMPTE OU PIECE", "411000")) << last_;
+  ASSERT_TRUE(WaitScreen([&](const std::string&) {
+    return last_.find("Mercredi 15 Avril 2026") != std::string::npos;
+  })) << last_;
+  EXPECT_TRUE(WaitGone("Changement de Mois")) << last_;
 }
 
 }  // namespace
