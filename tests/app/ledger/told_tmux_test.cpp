@@ -298,7 +298,8 @@ TEST_F(ToldTmux, AGroupShowsTheSameLetterInTheLetteringAndTheConsultation) {
 }
 
 // Journal entry: a first line dated in another month than the journal's last one notes the change
-// of month under its date; the next line, on the date carried, shows its day without that note.
+// of month under its date, beside its day; the next line, on the date carried, shows its day
+// without that note.
 TEST_F(ToldTmux, AChangeOfMonthIsNotedUnderItsLineOnly) {
   ASSERT_NO_FATAL_FAILURE(CompanyWithEntries());
   ASSERT_TRUE(SendUntil("S E Enter", "CODE DU JOURNAL")) << last_;
@@ -311,7 +312,7 @@ TEST_F(ToldTmux, AChangeOfMonthIsNotedUnderItsLineOnly) {
   Type("15042026");
   Send("Enter");
   ASSERT_TRUE(CaretOn("LIBELLE DE L'ECRITURE")) << last_;
-  EXPECT_TRUE(WaitFor("Changement de Mois ?")) << last_;
+  EXPECT_TRUE(WaitFor("Mercredi 15 Avril 2026  Changement de Mois ?")) << last_;
   Send("Enter");
   ASSERT_TRUE(Fill("NUMERO DE PIECE", "V1")) << last_;
   ASSERT_TRUE(Fill("SENS MOUVEMENT (D/C)", "D")) << last_;
