@@ -48,6 +48,10 @@ struct Compte {
   std::string ValeursNature::*valeur;
   std::string ImmoBuffers::*tampon;
 };
+// Why an account field is asked again, said on the caret line.
+constexpr const char* kSansCompte = "Compte Obligatoire (F1 Enregistre la Nature sans lui)";
+constexpr const char* kHorsPlan = "Inconnu au Plan des Immobilisations (Raccourci PCI)";
+
 constexpr Compte kComptes[] = {
     {"NCIMAT", &ValeursNature::NCIMAT, &ImmoBuffers::NCIMAT},
     {"NCIAMO", &ValeursNature::NCIAMO, &ImmoBuffers::NCIAMO},
@@ -165,9 +169,8 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       if (!NomComptePcimo(d, valeur, nom)) {  // asked again, saying why on the caret line
         ks.MesAD(c.champ, "B", "");
         ks.MotifRefus(immo::Net(valeur).empty()
-                          ? std::string("Compte Obligatoire (F1 Enregistre la Nature sans lui)")
-                          : "Compte " + immo::Net(valeur) +
-                                " Inconnu au Plan des Immobilisations (Raccourci PCI)");
+                          ? std::string(kSansCompte)
+                          : "Compte " + immo::Net(valeur) + " " + kHorsPlan);
         continue;
       }
       ks.MesAD(c.champ, "B", immo::Net(nom));

@@ -151,6 +151,18 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   // The account's name is shown beside its number and the screen has not moved.
   EXPECT_TRUE(in_place()) << last_;
   ASSERT_TRUE(CaretOn("No DE CPT D'AMORTISSEMENT")) << last_;
+  // An account the register's chart does not hold (28154 made 2815400) is refused with its
+  // reason; the account proposed, typed back, is taken.
+  Send("End");
+  Type("00");
+  Send("Enter");
+  EXPECT_TRUE(WaitFor("Inconnu au Plan des Immobilisations (Raccourci PCI)")) << last_;
+  EXPECT_TRUE(in_place()) << last_;  // the reason shown whole, the screen still
+  ASSERT_TRUE(CaretOn("No DE CPT D'AMORTISSEMENT")) << last_;
+  Send("Home");
+  for (int i = 0; i < 5; ++i) Send("Right");
+  Send("C-End");  // Ctrl+End: the value from the caret goes
+  ASSERT_TRUE(WaitGone("2815400")) << last_;
   Send("Enter");
   ASSERT_TRUE(WaitFor("68112")) << last_;
   ASSERT_TRUE(CaretOn("No DE CPT DE DOTATION")) << last_;

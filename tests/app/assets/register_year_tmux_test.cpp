@@ -255,6 +255,9 @@ class RegisterYearTmux : public RegisterTmux {
     Send("Enter");                                     // nothing more: Ok
     ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
     ASSERT_TRUE(Key("Enter", "01TampCG.Dat d'Interface")) << last_;
+    // The notice names the ledger's program by its shortcut, and no other system.
+    EXPECT_TRUE(WaitForBoxed("ou plus simplement utilisez le raccourci : ITI")) << last_;
+    EXPECT_EQ(last_.find("Windows"), std::string::npos) << last_;
     ASSERT_TRUE(Key("Enter", kSaved)) << last_;
     ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
   }
@@ -334,6 +337,10 @@ class RegisterYearTmux : public RegisterTmux {
     ASSERT_NO_FATAL_FAILURE(ToCompanyChoice("15012027"));
     ASSERT_NO_FATAL_FAILURE(ChooseCompany());
     ASSERT_TRUE(SendUntil("O N E Enter", "Ouverture nouvel exercice")) << last_;
+    // The warning says that a second opening is refused, not that it would add twice.
+    EXPECT_TRUE(WaitForBoxed("une seconde ouverture du m\u00eame Exercice est refus\u00e9e"))
+        << last_;
+    EXPECT_EQ(BoxedText(last_).find("doubler"), std::string::npos) << last_;
     // One Enter each: the dates' answer is No unless typed, and Enter on the menu runs the
     // program again.
     ASSERT_TRUE(Key("Enter", "LES NOUVELLES DATES D'EXERCICE SONT : 01/01/2027 AU 31/12/2027"))
@@ -413,6 +420,20 @@ TEST_F(RegisterYearTmux, AssetsDepreciatedPostedClosedAndCarriedIntoTheNextExerc
            "7752CessionàACHETEUR1500.00",
        }) {
     EXPECT_TRUE(HasLine(tableau, line)) << line << "\n" << PdfText(report.string());
+  }
+  // No page holds only its page line (the disposals' page, the entries' page and the end).
+  {
+    const std::string text = PdfText(report.string());
+    std::size_t debut = 0;
+    for (int page = 1; debut < text.size(); ++page) {
+      std::size_t fin = text.find('\f', debut);
+      if (fin == std::string::npos) fin = text.size();
+      std::istringstream in(text.substr(debut, fin - debut));
+      int lignes = 0;
+      for (std::string l; std::getline(in, l);) lignes += l.find_first_not_of(' ') != l.npos;
+      if (fin < text.size() || lignes > 0) EXPECT_GT(lignes, 1) << "page " << page << "\n" << text;
+      debut = fin + 1;
+    }
   }
   EXPECT_TRUE(fs::exists(Company() / "01TampCG.Dat"));
 

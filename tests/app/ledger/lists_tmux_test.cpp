@@ -1,11 +1,11 @@
 // The lists of the ledger that show amounts, on the smallest terminal (100 x 30): a sale of
 // 1 234 567.89 due a month later and a payment of 174 250.05, both on a client account of a long
-// name, posted through the posting service; then the manual lettering of the account, journal
-// entry's F1 list of the movements keyed, the account found by the piece number F104, journal
-// entry's search of an amount in every journal (F7), its choice of the movement to modify (F5) and
-// its selection of the movements to delete (F6) each show every amount whole (on the row of its
-// movement, or, the labels wrapped, on one of its rows) beside the column titles "Débit" and
-// "Crédit" (or "Montant").
+// name, posted through the posting service; then the manual lettering of the account (without and
+// with the modification of the lettering), journal entry's F1 list of the movements keyed, the
+// account found by the piece number F104, journal entry's search of an amount in every journal
+// (F7), its choice of the movement to modify (F5) and its selection of the movements to delete (F6)
+// each show every amount whole (on the row of its movement, or, the labels wrapped, on one of its
+// rows) beside the column titles "Débit" and "Crédit" (or "Montant").
 #include <gtest/gtest.h>
 
 #include <string>
@@ -139,6 +139,15 @@ TEST_F(ListsTmux, AmountsWholeOnTheSmallestTerminal) {
   EXPECT_TRUE(WaitRow("VT 1-1", " 1 234 567.89")) << last_;
   EXPECT_TRUE(WaitRow("BQ 1-1", " 174 250.05")) << last_;
   EXPECT_TRUE(WaitRow("VT 1-1", "10/04/2026")) << last_;
+  ASSERT_TRUE(SendUntil("F10", "LETTRAGE MANUEL D'UN COMPTE")) << last_;
+  // Again with the modification of the lettering, whose list has the same columns.
+  ASSERT_TRUE(Fill("NO OU NOM DU COMPTE", "411000")) << last_;
+  ASSERT_TRUE(Fill("MODIFICATION DU LETTRAGE", "", "O")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Lettrage 411000")) << last_;
+  ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
+  EXPECT_TRUE(WaitRow("Jal/Ord", "Cr\u00e9dit")) << last_;
+  EXPECT_TRUE(WaitRow("VT 1-1", " 1 234 567.89")) << last_;
+  EXPECT_TRUE(WaitRow("BQ 1-1", " 174 250.05")) << last_;
   ASSERT_TRUE(SendUntil("F10", "LETTRAGE MANUEL D'UN COMPTE")) << last_;
   ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
 

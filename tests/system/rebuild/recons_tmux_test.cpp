@@ -79,6 +79,8 @@ TEST_F(ReconsTmux, LostIndexesRebuiltFromTheMenuAndOfferedWhenTheMarkIsFound) {
   })) << Capture();
   Send("Enter");
   ASSERT_TRUE(RebuildEnded()) << last_;
+  // The notice names the program that may follow by its menu shortcut.
+  EXPECT_TRUE(WaitForBoxed("Reconstruction de l'Index des Pi\u00e8ces, raccourci RIP)")) << last_;
   HeaderLine("Reconstruction des B-Arbres des Fichiers S\u00e9lectionn\u00e9s au ");
   Send("Enter");
   ASSERT_TRUE(WaitFor("F2 Quitter")) << last_;

@@ -82,9 +82,8 @@ Etape ChampDate(SaisieMvt& m) {
       continue;
     }
     // The day's text is written from the label and clears the rest of the line: the note of a
-    // change of month comes after it, so that it is seen.
-    ks.MesSR("DATM", "N", ds.LibJourNo(n));
-    if (!note.empty()) ks.MesSD("DATM", "N", note);
+    // change of month follows the day on that line, so that both are seen.
+    ks.MesSR("DATM", "N", ds.LibJourNo(n) + (note.empty() ? "" : "  " + note));
     return Etape::Nature;
   }
 }

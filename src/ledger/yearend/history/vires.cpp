@@ -145,6 +145,9 @@ void ViRes(CgData& d) {
   OptionsViRes o;
   o.DATD = kd.DateDebExer();
   o.DATF = kd.DateFinExer();
+  // The result account shown at once is one the field accepts (120000 in a chart of 6 digits),
+  // or nothing, never a "120" the chart does not hold.
+  o.CR = CompteResultatPropose(d);
   s.EffaceEcran(false);
   s.Titre(kd.NCE());
   s.MesBasEcran("B", "ALT + A Aide pour les Procédures de Clôture Annuelle"_cp);

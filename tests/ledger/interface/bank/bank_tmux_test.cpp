@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -115,6 +116,28 @@ class BankTmux : public ky::testing::LedgerTmux {
         {"Nb de lignes a Supprimer", ""}};  // no line dropped at the end
     return champs;
   }
+  // From the menu, the ledger parameters, then the bank BQ1's parameters typed and saved, its
+  // statements in the folder "releves"; back to the menu.
+  void Parametres() {
+    FillParameters("P I B Enter");
+    ASSERT_TRUE(WaitFor("Param\u00e8tres des Int\u00e9grations Bancaires")) << last_;
+    ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
+    Type("BQ1");
+    ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
+    ASSERT_TRUE(CaretOn("No de Compte de la Banque")) << last_;
+    Type("512000");
+    ASSERT_TRUE(Key("Enter", "Banque")) << last_;
+    // Each field once the caret waits on it, on the screen's line that shows its label (the
+    // fields past the 100th column too, such as the separator of a date in the label): what is
+    // typed ("" keeps the value proposed).
+    for (const auto& [label, text] : ChampsParametres()) {
+      ASSERT_TRUE(Fill(label, text)) << last_;
+    }
+    ASSERT_TRUE(CaretOn("Chemin du Fichier Banque")) << last_;
+    Type((Data() / "releves").string());
+    ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1")) << last_;
+    ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  }
   // The chart, the bank's journal IBQ1 with its column D.
   void Ledger() {
     Files([](CgData& d) {
@@ -165,24 +188,7 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
 
   // The bank's parameters.
   ToTheMenu();
-  FillParameters("P I B Enter");
-  ASSERT_TRUE(WaitFor("Param\u00e8tres des Int\u00e9grations Bancaires")) << last_;
-  ASSERT_TRUE(CaretOn("Code de la Banque")) << last_;
-  Type("BQ1");
-  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
-  ASSERT_TRUE(CaretOn("No de Compte de la Banque")) << last_;
-  Type("512000");
-  ASSERT_TRUE(Key("Enter", "Banque")) << last_;
-  // Each field once the caret waits on it, on the screen's line that shows its label (the fields
-  // past the 100th column too, such as the separator of a date in the label): what is typed (""
-  // keeps the value proposed).
-  for (const auto& [label, text] : ChampsParametres()) {
-    ASSERT_TRUE(Fill(label, text)) << last_;
-  }
-  ASSERT_TRUE(CaretOn("Chemin du Fichier Banque")) << last_;
-  Type((Data() / "releves").string());
-  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent BQ1")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
+  ASSERT_NO_FATAL_FAILURE(Parametres());
 
   // The statement: the bank proposed, the file chosen, the grid.
   ASSERT_TRUE(SendUntil("I B Enter", "Code de la Banque")) << last_;
@@ -310,6 +316,86 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
     EXPECT_EQ(VerifieEcritures(d, false).fault, "");
     EXPECT_EQ(VerifieTotauxMensuels(d).fault, "");
   });
+}
+
+// On the smallest terminal, 100 x 30, a statement whose label runs past the 40 characters a ledger
+// label holds: a message says so before the grid, which shows the label cut as it will be posted
+// and the operation's dates at its left while its account is typed; the label posted is the one
+// shown.
+TEST_F(BankTmux, LibelleDePlusDe40CaracteresAnnonceEtDatesVuesSur100x30) {
+  Start();
+  ToCompanyChoice("25032026");
+  CreateCompany("01", "MENUISERIE");
+  ChooseCompany("01");
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  Ledger();
+  {
+    fs::create_directories(Data() / "releves");
+    std::ofstream out(Data() / "releves" / "releve.csv", std::ios::binary);
+    out << "Date;Date Valeur;Libell\xC3\xA9;D\xC3\xA9"
+           "bit;Cr\xC3\xA9"
+           "dit;D\xC3\xA9tail\r\n";
+    out << "05/03/2026;06/03/2026;VIR SEPA RECU SCI LES TILLEULS SOLDE F2504;;2 400,00;\r\n";
+  }
+  ToTheMenu();
+  ASSERT_NO_FATAL_FAILURE(Parametres());
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+
+  Start(kColumns, kRows);
+  ToCompanyChoice();
+  ChooseCompany();
+  ASSERT_TRUE(SendUntil("I B Enter", "Code de la Banque")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Vous allez indiquer l'emplacement du Fichier CSV")) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "releve.csv")) << last_;
+  Type("1");
+  Send("Enter");
+  ASSERT_TRUE(
+      WaitForBoxed("1 Libell\u00e9 a plus de 40 Caract\u00e8res : il est coup\u00e9 \u00e0 40"))
+      << last_;
+  EXPECT_TRUE(
+      WaitForBoxed("Il s'agit de VIR SEPA RECU SCI LES TILLEULS SOLDE F2504, int\u00e9gr\u00e9 "
+                   "VIR SEPA RECU SCI LES TILLEULS SOLDE F25."))
+      << last_;
+  ASSERT_TRUE(SendUntil("Enter", "Integration Bancaire Journal : IBQ1")) << last_;
+  // The account typed into: the line's number and dates at the left, beside the amount.
+  ASSERT_TRUE(CaretOn("2 400.00")) << last_;
+  EXPECT_TRUE(WaitScreen([&](const std::string& screen) {
+    const std::size_t ligne = screen.find("2 400.00");
+    const std::size_t titre = screen.find(" No Compte");
+    if (ligne == std::string::npos || titre == std::string::npos) return false;
+    const std::size_t debut = screen.rfind('\n', ligne) + 1;
+    const std::size_t debut1 = screen.rfind('\n', titre) + 1;
+    const std::string rang = screen.substr(debut, ligne - debut);
+    const std::string entete = screen.substr(debut1, titre - debut1);
+    return rang.find("  1  05/03/2026   06/03/2026 ") != std::string::npos &&
+           entete.find(" Date ") != std::string::npos &&
+           entete.find(" Date Val ") != std::string::npos;
+  })) << last_;
+  // Left from the account's first character: the label, cut at 40, the dates still there.
+  Send("Home");
+  Send("Left");
+  EXPECT_TRUE(
+      WaitFor("  1  05/03/2026   06/03/2026         VIR SEPA RECU SCI LES TILLEULS SOLDE F25 "))
+      << last_;
+  EXPECT_TRUE(WaitGone("F2504")) << last_;
+  Send("End");
+  Send("Right");
+  ASSERT_TRUE(CaretOn("2 400.00")) << last_;
+  Type("411000");
+  Send("Enter");
+  ASSERT_TRUE(SendUntilDone("F1", [&] {
+    last_ = Capture();
+    return ky::testing::BoxedText(last_).find(ky::testing::WithoutBlanks(
+               "Le Relev\u00e9 est Int\u00e9gr\u00e9")) != std::string::npos;
+  })) << last_;
+  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_TRUE(SendUntilEnded("F2")) << last_;
+  // The label lines posted: the one shown, cut at 40.
+  std::ifstream in(Company() / "01Libecr.Dat", std::ios::binary);
+  const std::string libelles((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  EXPECT_NE(libelles.find("VIR SEPA RECU SCI LES TILLEULS SOLDE F25"), std::string::npos);
+  EXPECT_EQ(libelles.find("F2504"), std::string::npos);
 }
 
 // The banks' parameters, 40 lines high, on a terminal of 24 lines: the form moves up by whole
