@@ -45,7 +45,7 @@ BlockReader::BlockReader(int fd, std::size_t block)
 BlockReader::BlockReader(int fd, std::string path, std::size_t block)
     : fd_(fd), path_(std::move(path)), layer_(true), block_(std::max<std::size_t>(1, block)) {}
 
-bool BlockReader::Fill() {
+bool BlockReader::Fill(std::size_t room) {
   if (eof_ || error_ != 0) return false;
   if (next_ > 0) {
     std::memmove(buf_.data(), buf_.data() + next_, end_ - next_);
@@ -53,15 +53,15 @@ bool BlockReader::Fill() {
     end_ -= next_;
     next_ = 0;
   }
-  // A block is read into the room left; the room grows by a block only once it is small (a line
-  // longer than half a block is in hand).
-  if (buf_.size() - end_ < std::max<std::size_t>(1, block_ / 2)) buf_.resize(end_ + block_);
+  // What is read goes into the room left behind the bytes held; the buffer grows, by a block at
+  // least, only when that room is smaller than asked (a line longer than half a block in hand).
+  if (buf_.size() - end_ < room) buf_.resize(end_ + std::max(room, block_));
   for (;;) {
-    const std::size_t room = buf_.size() - end_;
+    const std::size_t free = buf_.size() - end_;
     const std::uint64_t offset = at_ + end_;
-    const ssize_t n = layer_ ? Files().ReadAt(fd_, path_, buf_.data() + end_, room,
+    const ssize_t n = layer_ ? Files().ReadAt(fd_, path_, buf_.data() + end_, free,
                                               static_cast<std::int64_t>(offset))
-                             : ::pread(fd_, buf_.data() + end_, room, static_cast<off_t>(offset));
+                             : ::pread(fd_, buf_.data() + end_, free, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error_ = errno != 0 ? errno : EIO;
@@ -77,7 +77,7 @@ bool BlockReader::Fill() {
 }
 
 void BlockReader::Need(std::size_t n) {
-  while (Available() < n && Fill()) {
+  while (Available() < n && Fill(n - Available())) {
   }
 }
 
@@ -120,7 +120,7 @@ bool BlockReader::NextLine(Line& line, Ends ends, std::size_t keep) {
     } else {
       searched = n;
     }
-    if (!Fill()) {
+    if (!Fill(std::max<std::size_t>(1, block_ / 2))) {
       if (error_ != 0) return false;
       if (Available() == 0 && passed == 0) return false;  // no byte after the last line end
       raw = std::string_view(buf_.data() + next_, Available());
@@ -161,7 +161,7 @@ bool BlockReader::NextBytes(std::size_t size, std::string_view& bytes) {
 bool BlockReader::ReadToEnd() {
   afterCr_ = false;
   next_ = end_;
-  while (Fill()) next_ = end_;
+  while (Fill(1)) next_ = end_;
   return error_ == 0;
 }
 

@@ -58,9 +58,9 @@ class BlockReader {
   std::size_t Held() const { return buf_.capacity() + kept_.capacity(); }
 
  private:
-  // Reads at least one more byte behind what is held, the bytes already taken dropped first;
-  // false at the end of the file or on a failed read.
-  bool Fill();
+  // Reads at least one more byte behind what is held, the bytes already taken dropped first,
+  // into a room of `room` bytes at least; false at the end of the file or on a failed read.
+  bool Fill(std::size_t room);
   // At least `n` bytes held from the next one, unless the file ends or a read fails first.
   void Need(std::size_t n);
   std::size_t Available() const { return end_ - next_; }

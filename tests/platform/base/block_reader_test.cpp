@@ -221,6 +221,14 @@ TEST_F(BlockReaderTest, MemoryHeldIsABlockAndWhatIsKeptOfTheLine) {
   }
   EXPECT_EQ(n, 20002u);
   EXPECT_LE(pic, 2 * kBloc + 128);
+  // Read by whole blocks, a short last one included: never more than a block.
+  BlockReader blocs(fd, kBloc);
+  std::uint64_t lus = 0;
+  for (std::string_view b; blocs.NextBytes(kBloc, b);) {
+    lus += b.size();
+    EXPECT_LE(blocs.Held(), kBloc + 64);
+  }
+  EXPECT_EQ(lus, t.size());
 }
 
 }  // namespace
