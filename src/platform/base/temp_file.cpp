@@ -112,10 +112,12 @@ void TempFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) const 
     const ssize_t n =
         fd_ < 0 ? 0 : ::pread(fd_, p + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail("Lecture impossible dans un fichier temporaire", n < 0 ? errno : EIO);
+    if (n <= 0) ReadFailed(n < 0 ? errno : EIO);
     done += static_cast<std::size_t>(n);
   }
 }
+
+void TempFile::ReadFailed(int err) { Fail("Lecture impossible dans un fichier temporaire", err); }
 
 void TempFile::Clear() {
   if (fd_ >= 0 && size_ > 0 && ::ftruncate(fd_, 0) != 0) {

@@ -27,6 +27,9 @@ class TempFile {
   void WriteAt(std::uint64_t offset, const void* data, std::size_t size);
   // Reads exactly `size` bytes; a short read is a KyError (57).
   void ReadAt(std::uint64_t offset, void* data, std::size_t size) const;
+  // The KyError (57) of a read of such a file that failed with errno `err`, for a reader of its
+  // descriptor.
+  [[noreturn]] static void ReadFailed(int err);
   std::uint64_t Size() const { return size_; }
   // Empties the file (it keeps its descriptor).
   void Clear();

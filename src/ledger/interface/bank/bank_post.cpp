@@ -11,6 +11,7 @@
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/FileLayer.h"
+#include "platform/base/block_reader.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/safe_files.h"
@@ -77,32 +78,20 @@ bool LitMemNoCpt(std::vector<LigneBQ>& table, std::string& defaut) {
   const int fd = OpenRegular(chemin, O_RDONLY);
   int err = fd < 0 ? errno : 0;
   LecteurMemNoCpt lecteur;
-  std::string faute, reste;
-  std::vector<char> bloc(kBlocMemNoCpt);
-  std::int64_t lus = 0;
-  while (err == 0) {
-    const ssize_t n = Files().ReadAt(fd, chemin, bloc.data(), bloc.size(), lus);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    lus += n;
-    if (!faute.empty()) continue;
-    std::string_view b(bloc.data(), static_cast<std::size_t>(n));
-    for (std::size_t fin; faute.empty() && (fin = b.find('\n')) != std::string_view::npos;) {
-      reste.append(b.substr(0, fin));
-      b.remove_prefix(fin + 1);
-      lecteur.Ligne(std::move(reste), faute);  // a line refused says why in faute
-      reste.clear();
+  std::string faute;
+  if (fd >= 0) {
+    BlockReader lu(fd, chemin, kBlocMemNoCpt);
+    for (BlockReader::Line l; faute.empty() && lu.NextLine(l);) {
+      lecteur.Ligne(std::string(l.text), faute);  // a line refused says why in faute
     }
-    if (faute.empty()) reste.append(b);
+    if (!lu.ReadToEnd()) err = lu.Error();
+    Files().Close(fd);
   }
-  if (fd >= 0) Files().Close(fd);
   if (err != 0) {
     defaut = RefusedFileText(chemin, err);
     if (defaut.empty()) defaut = "Fichier de Reprise Absent";
     return false;
   }
-  if (faute.empty() && !reste.empty()) lecteur.Ligne(std::move(reste), faute);
   if (!faute.empty()) {
     defaut = faute;
     return false;

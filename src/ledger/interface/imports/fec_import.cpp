@@ -16,6 +16,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/imports/imports_internal.h"
+#include "platform/base/block_reader.h"
 #include "platform/base/codage_texte.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -85,14 +86,10 @@ bool FichierFec::Prend(const std::string& chemin) {
     int fd;
     ~Ferme() { ::close(fd); }
   } ferme{fd};
-  std::string bloc(kBlocFec, '\0');
-  for (;;) {
-    const ssize_t k = ::read(fd, bloc.data(), bloc.size());
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) return false;
-    if (k == 0) break;
-    copie_.Append(bloc.data(), static_cast<std::size_t>(k));
-  }
+  BlockReader lu(fd, kBlocFec);
+  for (std::string_view bloc; lu.NextBytes(kBlocFec, bloc);)
+    copie_.Append(bloc.data(), bloc.size());
+  if (lu.Error() != 0) return false;
   // The encoding of the whole file, from its lines (no character of UTF-8 spans a line end).
   char bom[3] = {};
   if (copie_.Size() >= 3) copie_.ReadAt(0, bom, 3);
@@ -125,66 +122,32 @@ bool FichierFec::Prend(const std::string& chemin) {
 
 std::int32_t FichierFec::Chaque(
     const std::function<bool(std::string_view, std::int32_t, std::uint64_t)>& ligne) {
-  std::string t;            // the bytes of the copy from `base`
-  std::uint64_t base = 0;   // where t begins in the copy
-  std::uint64_t lu = 0;     // bytes of the copy read
-  std::size_t pos = 0;      // the line in hand in t
-  std::size_t cherche = 0;  // no line end in t between pos and here
   std::int32_t n = 0;
-  for (;;) {
-    // A line is whole once its end and the two bytes after it (CR LF, CR CR LF) are in hand, or
-    // the copy read to its end.
-    const std::size_t e = t.find_first_of("\r\n", cherche);
-    if (lu < copie_.Size() && (e == std::string::npos || e + 2 >= t.size())) {
-      cherche = e == std::string::npos ? t.size() : e;
-      t.erase(0, pos);
-      base += pos;
-      cherche -= pos;
-      pos = 0;
-      const std::size_t avant = t.size();
-      const auto k =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kBlocFec, copie_.Size() - lu));
-      t.resize(avant + k);
-      copie_.ReadAt(lu, t.data() + avant, k);
-      lu += k;
-      NoteLignesFec(t.capacity());
-      continue;
+  if (copie_.Descriptor() >= 0) {
+    BlockReader lu(copie_.Descriptor(), kBlocFec);
+    for (BlockReader::Line l; lu.NextLine(l, BlockReader::Ends::AnyCr);) {
+      NoteLignesFec(lu.Held());
+      if (n == std::numeric_limits<std::int32_t>::max()) break;
+      if (!ligne(l.text, ++n, l.start)) break;
     }
-    if (pos >= t.size()) break;
-    const LigneImport l = LigneImportA(t, pos, true);
-    if (n == std::numeric_limits<std::int32_t>::max()) break;
-    if (!ligne(l.brute, ++n, base + pos)) break;
-    pos = l.suite;
-    cherche = pos;
+    if (lu.Error() != 0) TempFile::ReadFailed(lu.Error());
   }
   NoteLignesFec(0);
   return n;
 }
 
 std::string_view FichierFec::LigneA(std::uint64_t debut) {
-  const std::uint64_t taille = copie_.Size();
-  debut = std::min(debut, taille);
-  // The window is kept while it holds the line's start: lines read in file order mostly are.
-  if (debut < fenetreDebut_ || debut >= fenetreDebut_ + fenetre_.size()) {
-    fenetreDebut_ = debut;
-    fenetre_.clear();
+  if (copie_.Descriptor() < 0) return {};
+  if (!fenetre_) fenetre_.emplace(copie_.Descriptor(), kBlocFec);
+  // The block held is kept while it holds the line's start: lines read in file order mostly are.
+  fenetre_->Seek(std::min(debut, copie_.Size()));
+  BlockReader::Line l;
+  if (!fenetre_->NextLine(l, BlockReader::Ends::AnyCr)) {
+    if (fenetre_->Error() != 0) TempFile::ReadFailed(fenetre_->Error());
+    return {};
   }
-  for (;;) {
-    const auto p = static_cast<std::size_t>(debut - fenetreDebut_);
-    const std::size_t e = fenetre_.find_first_of("\r\n", p);
-    const std::uint64_t fin = fenetreDebut_ + fenetre_.size();
-    if ((e != std::string::npos && e + 2 < fenetre_.size()) || fin >= taille) {
-      NoteLignesFec(fenetre_.capacity());
-      return LigneImportA(fenetre_, p, true).brute;
-    }
-    // What stands before the line goes; a block more comes.
-    fenetre_.erase(0, p);
-    fenetreDebut_ = debut;
-    const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(kBlocFec, taille - fin));
-    const std::size_t avant = fenetre_.size();
-    fenetre_.resize(avant + k);
-    copie_.ReadAt(fin, fenetre_.data() + avant, k);
-  }
+  NoteLignesFec(fenetre_->Held());
+  return l.text;
 }
 
 ImportResultat ImporteTexte(

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ledger/interface/imports/imports.h"
+#include "platform/base/block_reader.h"
 #include "platform/base/temp_file.h"
 
 namespace ky::imports {
@@ -125,8 +127,7 @@ class FichierFec : public LignesFec {
  private:
   TempFile copie_;
   EncodageImport encodage_ = EncodageImport::Utf8;
-  std::string fenetre_;  // the bytes of the copy from fenetreDebut_, for LigneA
-  std::uint64_t fenetreDebut_ = 0;
+  std::optional<BlockReader> fenetre_;  // the reader of the copy for LigneA
 };
 
 // LitFecTexte and LitFecEcritures over such lines. LitFecEcritures keeps what it sorts between

@@ -17,6 +17,7 @@
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/FileLayer.h"
+#include "platform/base/block_reader.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -32,15 +33,6 @@ std::size_t& Pic() {
   return n;
 }
 void Note(std::size_t tenus) { Pic() = std::max(Pic(), tenus); }
-
-// Up to `taille` bytes at `offset` of fd; the count read (0 at the end), -1 on a read error.
-ssize_t LitBloc(int fd, char* b, std::size_t taille, std::uint64_t offset) {
-  for (;;) {
-    const ssize_t n = ::pread(fd, b, taille, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    return n;
-  }
-}
 
 // Opens a regular file for reading without following a symbolic link at its last step; -1
 // otherwise. `st` receives its identity.
@@ -104,16 +96,13 @@ class CompteurLignes {
 
 // The fingerprint of the file open on fd, read a block at a time; false on a read error.
 bool EmpreinteFd(int fd, std::string& empreinte) {
-  std::string b(kBlocTamp, '\0');
-  Note(b.capacity());
+  BlockReader lu(fd, kBlocTamp);
   Empreinte e;
-  for (std::uint64_t offset = 0;;) {
-    const ssize_t n = LitBloc(fd, b.data(), b.size(), offset);
-    if (n < 0) return false;
-    if (n == 0) break;
-    e.Ajoute(std::string_view(b.data(), static_cast<std::size_t>(n)));
-    offset += static_cast<std::uint64_t>(n);
+  for (std::string_view bloc; lu.NextBytes(kBlocTamp, bloc);) {
+    e.Ajoute(bloc);
+    Note(lu.Held());
   }
+  if (lu.Error() != 0) return false;
   empreinte = e.Texte();
   return true;
 }
@@ -170,28 +159,21 @@ bool TampPris::Prend(const std::string& chemin, bool copie) {
     ::close(fd);
     return false;
   }
-  std::string b(kBlocTamp, '\0');
+  BlockReader lecteur(fd, kBlocTamp);
   integ::Empreinte e;
   CompteurLignes compteur;
   bool lu = true;
-  for (std::uint64_t offset = 0;;) {
-    const ssize_t n = LitBloc(fd, b.data(), b.size(), offset);
-    if (n <= 0) {
-      lu = n == 0;
-      break;
-    }
-    const std::string_view bloc(b.data(), static_cast<std::size_t>(n));
+  for (std::string_view bloc; lu && lecteur.NextBytes(kBlocTamp, bloc);) {
     e.Ajoute(bloc);
     compteur.Ajoute(bloc);
     if (copie && !prive.TryAppend(bloc.data(), bloc.size())) {
       raison_ = "Copie de travail impossible dans "_cp + KyDec().DirEnt() + " : " +
                 Utf8ToCp1252(std::strerror(errno));
       lu = false;
-      break;
     }
-    offset += static_cast<std::uint64_t>(n);
-    Note(b.capacity() + compteur.Tenus());
+    Note(lecteur.Held() + compteur.Tenus());
   }
+  if (lecteur.Error() != 0) lu = false;
   if (!lu) {
     ::close(fd);
     return false;
@@ -243,60 +225,23 @@ TampPris::Fin TampPris::Supprime(std::string& raison) const {
   return Fin::Remplace;
 }
 
-bool Lecteur::Remplit() {
-  if (finFichier_) return false;
-  bloc_.resize(kBlocTamp);
-  const ssize_t n = LitBloc(fd_, bloc_.data(), bloc_.size(), lu_);
-  if (n < 0) {
-    throw KyError(
-        kErrDeviceIo,
-        "Lecture impossible du fichier d'interface : "_cp + Utf8ToCp1252(std::strerror(errno)),
-        "IntegCKy");
-  }
-  bloc_.resize(static_cast<std::size_t>(n));
-  pos_ = 0;
-  lu_ += static_cast<std::uint64_t>(n);
-  if (n == 0) finFichier_ = true;
-  return n > 0;
-}
-
 bool Lecteur::Suivante(TampLigne& l) {
-  ligne_.clear();
-  longueur_ = 0;
-  bool vue = false;  // a byte or a line end of this line was met
-  char derniere = '\0';
-  for (;;) {
-    if (pos_ >= bloc_.size() && !Remplit()) {
-      if (!vue) return false;
-      break;
+  BlockReader::Line ligne;
+  if (!lu_.NextLine(ligne, BlockReader::Ends::CrLf, kLigneTampGardee)) {
+    if (lu_.Error() != 0) {
+      throw KyError(kErrDeviceIo,
+                    "Lecture impossible du fichier d'interface : "_cp +
+                        Utf8ToCp1252(std::strerror(lu_.Error())),
+                    "IntegCKy");
     }
-    const std::string_view reste = std::string_view(bloc_).substr(pos_);
-    const std::size_t i = reste.find('\n');
-    const std::string_view part = reste.substr(0, i);
-    longueur_ += part.size();
-    if (!part.empty()) derniere = part.back();
-    if (ligne_.size() < kLigneTampGardee) {
-      ligne_.append(part.substr(0, kLigneTampGardee - ligne_.size()));
-    }
-    vue = true;
-    if (i == std::string_view::npos) {
-      pos_ = bloc_.size();
-      continue;
-    }
-    pos_ += i + 1;
-    break;
+    return false;
   }
-  const bool entiere = longueur_ <= ligne_.size();
-  if (derniere == '\r') {
-    if (entiere) ligne_.pop_back();
-    --longueur_;
-  }
-  Note(bloc_.capacity() + ligne_.capacity());
-  l = LireLigneTamp(ligne_, ++numero_);
-  if (!entiere) {
+  Note(lu_.Held());
+  l = LireLigneTamp(ligne.text, ++numero_);
+  if (!ligne.Whole()) {
     // Only its start was kept: the fault tells its whole length.
     for (TampDefaut& f : l.defauts) {
-      if (f.faute == TampFaute::LigneTropLongue) f.valeur = std::to_string(longueur_);
+      if (f.faute == TampFaute::LigneTropLongue) f.valeur = std::to_string(ligne.length);
     }
   }
   return true;

@@ -10,6 +10,7 @@
 
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/block_reader.h"
 #include "platform/base/temp_file.h"
 
 namespace ky {
@@ -122,19 +123,13 @@ inline constexpr std::size_t kLigneTampGardee = 4096;
 // are faults), a block at a time: never more than a block and one line in memory.
 class Lecteur {
  public:
-  explicit Lecteur(const TampPris& tamp) : fd_(tamp.Descripteur()) {}
+  explicit Lecteur(const TampPris& tamp) : lu_(tamp.Descripteur(), kBlocTamp) {}
   // The next line, parsed; false at the end of the file. A read refused by the disk is a
   // KyError.
   bool Suivante(TampLigne& l);
 
  private:
-  bool Remplit();
-  int fd_;
-  std::string bloc_, ligne_;
-  std::size_t pos_ = 0;
-  std::uint64_t lu_ = 0;
-  std::size_t longueur_ = 0;  // of the line in hand, beyond what is kept of it
-  bool finFichier_ = false;
+  BlockReader lu_;
   std::int32_t numero_ = 0;
 };
 

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/block_reader.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/safe_files.h"
@@ -342,45 +344,23 @@ class LignesTrace {
   // 0, or the errno of the failure (ELOOP, EINVAL as OpenRegular).
   int Ouvre(const std::string& chemin) {
     fd_ = OpenRegular(chemin, O_RDONLY);
-    return fd_ < 0 ? errno : 0;
+    if (fd_ < 0) return errno;
+    lu_.emplace(fd_);
+    return 0;
   }
   bool Suivante(std::string& l) {
-    l.clear();
-    bool vue = false;
-    for (;;) {
-      if (pos_ >= bloc_.size()) {
-        bloc_.resize(kBloc);
-        ssize_t n;
-        do {
-          n = ::read(fd_, bloc_.data(), bloc_.size());
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) erreur_ = true;
-        bloc_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        pos_ = 0;
-        if (n <= 0) return vue;
-      }
-      const std::string_view reste = std::string_view(bloc_).substr(pos_);
-      const std::size_t i = reste.find('\n');
-      const std::string_view part = reste.substr(0, i);
-      if (l.size() < kLigne) l.append(part.substr(0, kLigne - l.size()));
-      vue = true;
-      if (i == std::string_view::npos) {
-        pos_ = bloc_.size();
-        continue;
-      }
-      pos_ += i + 1;
-      return true;
-    }
+    BlockReader::Line ligne;
+    if (!lu_ || !lu_->NextLine(ligne, BlockReader::Ends::Lf, kLigne)) return false;
+    l.assign(ligne.text);
+    return true;
   }
   // The whole file was read (no read refused).
-  bool Lue() const { return !erreur_; }
+  bool Lue() const { return lu_ && lu_->Error() == 0; }
 
  private:
-  static constexpr std::size_t kBloc = 65536, kLigne = 65536;
+  static constexpr std::size_t kLigne = 65536;
   int fd_ = -1;
-  std::string bloc_;
-  std::size_t pos_ = 0;
-  bool erreur_ = false;
+  std::optional<BlockReader> lu_;
 };
 
 }  // namespace
