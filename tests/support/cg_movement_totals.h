@@ -67,9 +67,9 @@ inline std::string EcartsAuxMouvements(CgData& d) {
   std::map<std::string, std::pair<std::int64_t, std::int64_t>> accounts, months;
   std::map<std::string, std::int64_t> entries;  // journal + order number: debit - credit
   for (const std::string& r : records(CgFile::Ecrit)) {
-    if (r[0] != 'O') continue;  // deleted records and centralisation movements
+    if (r[CgPlace::JALM.at()] != 'O') continue;  // deleted records and centralisation movements
     const std::int64_t c = cents(CgPlace::MTM.In(r));
-    const bool debit = r[49] == 'D';
+    const bool debit = r[CgPlace::SENSM.at()] == 'D';
     entries[CgPlace::CODJAM.Of(r) + CgPlace::ORDM.Of(r)] += debit ? c : -c;
     std::string date;
     std::int32_t day = 0;

@@ -31,8 +31,16 @@
 namespace ky {
 namespace {
 
+// The places of the monthly record's fields, as offsets from its first byte: the bulk reads
+// below take them at fixed places.
 namespace pcm {
-constexpr std::size_t kCode = 10, kYear = 12, kMonth = 16, kDebit = 18, kCredit = 26, kUsed = 34;
+constexpr std::size_t kAccount = CgPlace::NCPCM.at(), kCode = CgPlace::CAIPCM.at(),
+                      kYear = CgPlace::ANNEEPCM.at(), kMonth = CgPlace::MOISPCM.at(),
+                      kDebit = CgPlace::DEBITPCM.at(), kCredit = CgPlace::CREDITPCM.at(),
+                      kUsed = CgPlace::CREDITPCM.end();
+// The packing of an account number, a key and a month into integers below reads these widths.
+static_assert(CgLargeur::NCPCM == 10 && CgLargeur::CAIPCM == 2 && CgLargeur::MOISPCM == 2);
+static_assert(layout::Through(CgPlace::ANNEEPCM, CgPlace::MOISPCM).width == 6);
 }
 
 std::string RTrim(std::string_view s) {
@@ -136,11 +144,11 @@ Somme Walk(CgData& d, CgFile file, CgIndex index, const std::string& ncpc, bool 
     RecordFileService().LireFichier(d.NF(file), e, rec);
     if (rec.size() < pcm::kUsed) rec.resize(pcm::kUsed, ' ');
     const std::string_view r = rec;
-    const std::int32_t day = PremierJour(r.substr(pcm::kYear, 4), r.substr(pcm::kMonth, 2));
+    const std::int32_t day = PremierJour(CgPlace::ANNEEPCM.In(r), CgPlace::MOISPCM.In(r));
     if (day < from || day > to) continue;
-    if (ana.active && (!analytic || !ana.Contient(r.substr(pcm::kCode, 2)))) continue;
-    const double debit = KyNbCh::CVD(r.substr(pcm::kDebit, 8));
-    const double credit = KyNbCh::CVD(r.substr(pcm::kCredit, 8));
+    if (ana.active && (!analytic || !ana.Contient(CgPlace::CAIPCM.In(r)))) continue;
+    const double debit = KyNbCh::CVD(CgPlace::DEBITPCM.In(r));
+    const double credit = KyNbCh::CVD(CgPlace::CREDITPCM.In(r));
     if (KyNbCh::Zero(debit, 2) && KyNbCh::Zero(credit, 2)) continue;
     add(debit, credit);
   }
@@ -276,8 +284,9 @@ std::uint32_t Cherche(const Instantane& i, const NumeroCompte& n) {
   }
 }
 
-// The account number of a record (its first ten bytes) as two numbers.
+// The account number of a record (its ten bytes) as two numbers.
 NumeroCompte NumeroDe(const char* r) {
+  r += pcm::kAccount;
   std::uint64_t gros = 0;
   std::memcpy(&gros, r, 8);
   if constexpr (std::endian::native == std::endian::little) gros = __builtin_bswap64(gros);
@@ -289,7 +298,7 @@ NumeroCompte NumeroDe(const char* r) {
 // (1 to 12; 0 when the month is not one).
 std::uint64_t CleDe(const char* r) {
   std::uint64_t ym = 0;
-  for (std::size_t b = pcm::kYear; b < pcm::kYear + 6; ++b) {
+  for (std::size_t b = pcm::kYear; b < CgPlace::MOISPCM.end(); ++b) {
     ym = ym << 8 | static_cast<unsigned char>(r[b]);
   }
   return ym << 16 | static_cast<std::uint64_t>(static_cast<unsigned char>(r[pcm::kCode])) << 8 |
@@ -446,9 +455,9 @@ bool Range(Instantane& i, std::int16_t canal) {
     static_assert(kJours == 64);  // the top six bits of the product
     Jour& j = jours[(ym * 0x9E3779B97F4A7C15ull) >> 58];
     if (!j.connu || j.ym != ym) {
-      j = Jour{
-          true, ym,
-          PremierJour(std::string_view(r + pcm::kYear, 4), std::string_view(r + pcm::kMonth, 2))};
+      j = Jour{true, ym,
+               PremierJour(std::string_view(r + pcm::kYear, CgPlace::ANNEEPCM.size()),
+                           std::string_view(r + pcm::kMonth, CgPlace::MOISPCM.size()))};
     }
     m.jour = j.jour;
     m.debit = LectureGroupee::Montant(r + pcm::kDebit);
@@ -724,8 +733,8 @@ namespace {
 CumulsCompte Cumuls(CgData& d, std::string_view NCPC, std::string_view CPTANA,
                     std::string_view SOLDEAN1, const PeriodeCumul& p, const SelectionAna& ana) {
   CumulsCompte c;
-  std::string ncpc(NCPC.substr(0, 10));
-  ncpc.resize(10, ' ');
+  std::string ncpc(NCPC.substr(0, CgLargeur::NCPC));
+  ncpc.resize(CgLargeur::NCPC, ' ');
   const bool analytic = CPTANA == "O";
   const Somme cur = Walk(d, CgFile::Pcm, CgIndex::Pcm, ncpc, analytic, p.NoDebPer, p.NoFinPer, ana);
   c.CumD = cur.debit;
@@ -815,7 +824,8 @@ void CalBudCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool Sel
   const std::string ncpc = d.buf.NCPC;
   const std::string ownSense = d.buf.SENSCPT;
   const bool ownAnalytic = d.buf.CPTANA == "O";
-  const std::string key = title ? RTrim(ncpc) : (ncpc + std::string(10, ' ')).substr(0, 10);
+  const std::string key =
+      title ? RTrim(ncpc) : (ncpc + std::string(CgLargeur::NCPC, ' ')).substr(0, CgLargeur::NCPC);
   BracketListService l;
   std::vector<int> months;
   {

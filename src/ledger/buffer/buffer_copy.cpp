@@ -192,7 +192,7 @@ CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, CopieSuivi& s
   // The journals in code order.
   std::set<std::string, std::less<>> journaux;
   for (clot::Parcours ja(d.NBa(CgIndex::Ja), d.NF(CgFile::Ja), ""); ja.Trouve(); ja.Suivant()) {
-    journaux.insert(ja.Enr().substr(0, 6));
+    journaux.insert(CgPlace::CODJA.Of(ja.Enr()));
   }
   // Their movements dated D or later in the order of the index by journal (journal, date, order,
   // movement) with their labels: the movements file walked in record order, sorted on the disk.
@@ -209,9 +209,10 @@ CopieResultat EcrVersTamp(CgData& d, const std::string& D, bool V, CopieSuivi& s
   clot::MvtTrie m;
   bool aTete = tri.Suivant(m);
   for (clot::Parcours ja(d.NBa(CgIndex::Ja), d.NF(CgFile::Ja), ""); ja.Trouve(); ja.Suivant()) {
-    const std::string code = ja.Enr().substr(0, 6);
-    suivi.Journal(TrimBlanksEnd(code), TrimBlanksEnd(ja.Enr().substr(6, 40)));
-    const auto journal = [&m] { return std::string_view(m.cle).substr(1, 6); };
+    const std::string code = CgPlace::CODJA.Of(ja.Enr());
+    suivi.Journal(TrimBlanksEnd(code), TrimBlanksEnd(CgPlace::NOMJA.Of(ja.Enr())));
+    static const layout::Place journalCle = CgDesc(CgIndex::Ecrit).KeyPlace(CgPlace::CODJAM);
+    const auto journal = [&m] { return journalCle.In(m.cle); };
     while (aTete && journal() < code) aTete = tri.Suivant(m);
     for (; aTete && journal() == code; aTete = tri.Suivant(m)) {
       const std::string& e = m.enr;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/record_layout.h"
+
 namespace ky {
 
 // ---- Layout ---------------------------------------------------------------------------------
@@ -40,10 +42,8 @@ enum class TampZone : int {
 };
 inline constexpr int kTampNbZones = 16;
 
-struct TampPlace {
-  int pos;    // first byte, from 1
-  int width;  // bytes
-};
+// A zone's place in a line: first byte from 1, width in bytes (the record-layout engine's).
+using TampPlace = layout::Place;
 // The place of each zone of a movement record, in zone order (the byte layout is described at
 // the top of cg_buffer_layout.cpp).
 inline constexpr std::array<TampPlace, kTampNbZones> kTampPlaces = {{

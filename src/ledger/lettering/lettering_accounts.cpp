@@ -41,8 +41,9 @@ std::int32_t LetAutoComptes(CgData& d, std::string ListeBornages, bool Refaire,
       // Nothing lettered: the account is still marked up to date.
       std::string rec;
       rf.LireFichier(d.NF(CgFile::Pc), e, rec);
-      if (rec.size() > 52 && rec[52] != 'O') {
-        rec[52] = 'O';
+      constexpr std::size_t fait = CgPlace::LETFAITPC.at();
+      if (rec.size() > fait && rec[fait] != 'O') {
+        rec[fait] = 'O';
         rf.EcrireFichier(d.NF(CgFile::Pc), e, rec);
       }
       d.buf.LETFAITPC = "O";

@@ -61,7 +61,7 @@ std::int32_t Borne(CgData& d, const std::string& prefix, bool derniere) {
     ba.RGenDCle(d.NBa(CgIndex::Ecrcpt), k, 0, exist, infr);
     if (!exist || !Commence(k, prefix)) return 0;
   }
-  return dates::Unpack(k.substr(prefix.size(), 3));
+  return dates::Unpack(k.substr(prefix.size(), CgLargeur::DATM));
 }
 
 }  // namespace
@@ -166,7 +166,7 @@ void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t
   t.elements.reserve(100);
   for (ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st); st != StatutBa::Absent && Commence(k, prefix);
        ba.Suiv(d.NBa(CgIndex::Ecrcpt), k, e, st)) {
-    if (dates::Unpack(k.substr(prefix.size(), 3)) > DateFin) break;
+    if (dates::Unpack(k.substr(prefix.size(), CgLargeur::DATM)) > DateFin) break;
     std::string rec;
     rf.LireFichier(nf, e, rec);
     if (rec.size() < kLetP.end()) continue;

@@ -486,12 +486,13 @@ class EcranJa {
     KyBa ba;
     const std::int16_t nba = d_.NBa(CgIndex::Jac);
     std::set<std::string> codes;
+    static const layout::Place journal = CgDesc(CgIndex::Jac).KeyPlace(CgPlace::CODJAC);
     std::string cle;
     std::int32_t n = 0;
     std::int16_t err = 0;
     ba.Prem(nba, cle, n, err);
     while (err == 0) {
-      codes.insert(cle.substr(0, 6));
+      codes.insert(journal.Of(cle));
       ba.Suiv(nba, cle, n, err);
     }
     for (const std::string& c : codes) {

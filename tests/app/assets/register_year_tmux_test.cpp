@@ -96,8 +96,8 @@ class RegisterYearTmux : public RegisterTmux {
     std::int16_t st = 0;
     for (ba.Prem(d.NBa(CgIndex::Pc), k, e, st); st != 51; ba.Suiv(d.NBa(CgIndex::Pc), k, e, st)) {
       rf.LireFichier(d.NF(CgFile::Pc), e, rec);
-      if (rec[50] != 'N') continue;  // a title account
-      std::string number = rec.substr(0, 6);
+      if (rec[CgPlace::CPTIT.at()] != 'N') continue;  // a title account
+      std::string number = CgPlace::NCPC.Of(rec).substr(0, 6);
       number.erase(number.find_last_not_of(' ') + 1);
       out[number] = std::llround(KyNbCh::CVD(CgPlace::SOLDEPC.Of(rec)) * 100);
     }

@@ -35,6 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Cents = std::int64_t;
+using ky::CgPlace;
+namespace layout = ky::layout;
 
 // The VAT rate of the journals' formulas, in percent: every amount below gives a VAT in whole
 // cents, so that no rounding rule is involved.
@@ -910,16 +912,17 @@ std::string Trim(const std::string& s) {
   const std::size_t end = s.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
-Cents Amount(const std::string& record, std::size_t position) {
-  return std::llround(ky::KyNbCh::CVD(std::string_view(record).substr(position - 1, 8)) * 100);
+Cents Amount(const std::string& record, ky::layout::Place field) {
+  return std::llround(ky::KyNbCh::CVD(field.In(record)) * 100);
 }
-std::int32_t Day(const std::string& record, std::size_t position) {
-  const auto b = [&](std::size_t i) {
-    return static_cast<unsigned char>(record[position - 1 + i]);
-  };
-  if (record.compare(position - 1, 3, "   ") == 0) return 0;
+std::int32_t Day(const std::string& record, ky::layout::Place field) {
+  const std::string_view d = field.In(record);
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(d[i]); };
+  if (d == "   ") return 0;
   return (b(0) << 16) | (b(1) << 8) | b(2);
 }
+// The record length of a data file of the ledger.
+std::size_t Length(ky::CgFile f) { return static_cast<std::size_t>(ky::CgDesc(f).length); }
 
 void FirstMonthTmux::ExpectKeptTotals() {
   struct Totals {
@@ -940,44 +943,46 @@ void FirstMonthTmux::ExpectKeptTotals() {
 
   // The movements, one record each, as typed; the sale paid and its payment lettered together
   // on the payment's date, nothing else lettered.
-  const std::vector<std::string> ecrit = Records(Company() / "01Ecrit.Dat", 128);
+  const std::vector<std::string> ecrit =
+      Records(Company() / "01Ecrit.Dat", Length(ky::CgFile::Ecrit));
   ASSERT_EQ(ecrit.size(), typed_.size());
   const std::string paidPiece = sales_.front().piece;
   for (std::size_t i = 0; i < typed_.size(); ++i) {
     const Typed& t = typed_[i];
     const std::string& r = ecrit[i];
     SCOPED_TRACE("movement " + std::to_string(i + 1) + " " + t.journal + " " + t.account);
-    EXPECT_EQ(Trim(r.substr(2, 6)), t.journal);
-    EXPECT_EQ(Trim(r.substr(10, 10)), t.account);
-    EXPECT_EQ(Day(r, 21), DayOfJanuary(t.day));
-    EXPECT_EQ(r.substr(49, 1), t.sense);
-    EXPECT_EQ(Amount(r, 52), t.amount);
-    EXPECT_EQ(Trim(r.substr(59, 15)), t.piece);
+    EXPECT_EQ(Trim(CgPlace::CODJAM.Of(r)), t.journal);
+    EXPECT_EQ(Trim(CgPlace::NCM.Of(r)), t.account);
+    EXPECT_EQ(Day(r, CgPlace::DATM), DayOfJanuary(t.day));
+    EXPECT_EQ(CgPlace::SENSM.Of(r), t.sense);
+    EXPECT_EQ(Amount(r, CgPlace::MTM), t.amount);
+    EXPECT_EQ(Trim(CgPlace::NOPM.Of(r)), t.piece);
     const bool lettered = t.account == "411000" && t.piece == paidPiece;
-    EXPECT_EQ(Day(r, 29), lettered ? DayOfJanuary(20) : 0);
+    EXPECT_EQ(Day(r, CgPlace::DATLETM), lettered ? DayOfJanuary(20) : 0);
   }
 
   // The accounts' kept debit, credit and balance.
-  const std::vector<std::string> pc = Records(Company() / "01Pc.Dat", 256);
+  const std::vector<std::string> pc = Records(Company() / "01Pc.Dat", Length(ky::CgFile::Pc));
   ASSERT_EQ(pc.size(), Chart().size());
   for (const std::string& r : pc) {
-    const std::string n = Trim(r.substr(0, 10));
+    const std::string n = Trim(CgPlace::NCPC.Of(r));
     SCOPED_TRACE("account " + n);
     ASSERT_EQ(expected.count(n), 1u);
     const Totals& e = expected[n];
-    EXPECT_EQ(Amount(r, 55), e.debit);
-    EXPECT_EQ(Amount(r, 63), e.credit);
-    EXPECT_EQ(Amount(r, 71), e.debit - e.credit);
-    EXPECT_EQ(r.substr(53, 1), e.debit + e.credit != 0 ? "O" : "N");  // moved
+    EXPECT_EQ(Amount(r, CgPlace::TOTDPC), e.debit);
+    EXPECT_EQ(Amount(r, CgPlace::TOTCPC), e.credit);
+    EXPECT_EQ(Amount(r, CgPlace::SOLDEPC), e.debit - e.credit);
+    EXPECT_EQ(CgPlace::MVTPC.Of(r), e.debit + e.credit != 0 ? "O" : "N");  // moved
   }
 
   // The monthly totals: January 2026 alone, for every moved account and title.
   std::map<std::string, Totals> monthly;
-  for (const std::string& r : Records(Company() / "01Pcm.Dat", 64)) {
-    EXPECT_EQ(r.substr(12, 6), "202601") << r.substr(0, 10);
-    Totals& m = monthly[Trim(r.substr(0, 10))];
-    m.debit += Amount(r, 19);
-    m.credit += Amount(r, 27);
+  for (const std::string& r : Records(Company() / "01Pcm.Dat", Length(ky::CgFile::Pcm))) {
+    EXPECT_EQ(layout::Through(CgPlace::ANNEEPCM, CgPlace::MOISPCM).Of(r), "202601")
+        << CgPlace::NCPCM.Of(r);
+    Totals& m = monthly[Trim(CgPlace::NCPCM.Of(r))];
+    m.debit += Amount(r, CgPlace::DEBITPCM);
+    m.credit += Amount(r, CgPlace::CREDITPCM);
   }
   for (const auto& [n, e] : expected) {
     SCOPED_TRACE("monthly totals of " + n);

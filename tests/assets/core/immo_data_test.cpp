@@ -147,8 +147,8 @@ TEST(ImmoKeys, OneKeyPerAnalyticCodeOfTheList) {
                 layout::Through(ImmoPlace::CODNATI, ImmoPlace::NUMNATI).size(), "MAT   00001");
     rec.replace(ImmoPlace::DATACQ.at(), ImmoPlace::DATACQ.size(), date);
     std::string l = c.lcana;
-    l.resize(40, ' ');
-    rec.replace(167, 40, l);
+    l.resize(ImmoPlace::LCANA.size(), ' ');
+    rec.replace(ImmoPlace::LCANA.at(), ImmoPlace::LCANA.size(), l);
     std::vector<std::string> expected;
     for (const std::string& code : c.codes) expected.push_back(code + date);
     EXPECT_EQ(ImmoData::Keys(ImmoIndex::Immoa, rec), expected) << c.lcana;

@@ -77,7 +77,7 @@ class AnalyticFiles {
     d_.buf.SensRep = implicite;
     return d_.Cree(CgFile::Cleana);
   }
-  // The stored lines of every key, in key order, each as its 27 bytes.
+  // The stored lines of every key, in key order, each as the bytes of its fields.
   std::vector<std::string> LignesCle() {
     std::vector<std::string> out;
     RecordFileService rf;
@@ -87,7 +87,7 @@ class AnalyticFiles {
     while (listes.NbListe(l) > 0) {
       std::string rec;
       rf.LireFichier(d_.NF(CgFile::Cleana), std::stoi(listes.PreList(l)), rec);
-      out.push_back(rec.substr(0, 27));
+      out.push_back(layout::Through(CgPlace::NCLES, CgPlace::SensRep).Of(rec));
     }
     return out;
   }

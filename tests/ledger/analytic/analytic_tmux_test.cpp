@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "ledger/core/CgLayout.h"
 #include "support/ledger_tmux.h"
 
 namespace {
@@ -62,18 +63,30 @@ TEST_F(AnalyticTmux, CodesAndARegroupingCreatedFromTheMenuAreOfferedAfterARestar
   std::ifstream anal(root_ / "data" / "01" / "01Anal.Dat", std::ios::binary);
   const std::string codes{std::istreambuf_iterator<char>(anal), {}};
   ASSERT_EQ(codes.size(), 3u * 128u);
-  EXPECT_EQ(codes.substr(0, 30), "A" + std::string(29, ' '));
-  EXPECT_EQ(codes.substr(70, 4), std::string("\x00\x01NO", 4));
-  EXPECT_EQ(codes.substr(256 + 70, 4), std::string("\x00\x03ON", 4));
+  using ky::CgPlace;
+  // Record n (from 0) of a data file's bytes.
+  const auto record = [](const std::string& bytes, ky::CgFile f, std::size_t n) {
+    const auto length = static_cast<std::size_t>(ky::CgDesc(f).length);
+    return bytes.substr(n * length, length);
+  };
+  // The internal code, then the regrouping and movement flags.
+  constexpr ky::layout::Place internal = ky::layout::Through(CgPlace::CAICG, CgPlace::CAM);
+  EXPECT_EQ(CgPlace::CACG.Of(codes), "A" + std::string(29, ' '));
+  EXPECT_EQ(internal.Of(codes), std::string("\x00\x01NO", 4));
+  EXPECT_EQ(internal.Of(record(codes, ky::CgFile::Anal, 2)), std::string("\x00\x03ON", 4));
   std::ifstream anar(root_ / "data" / "01" / "01Anar.Dat", std::ios::binary);
   const std::string links{std::istreambuf_iterator<char>(anar), {}};
   ASSERT_EQ(links.size(), 2u * 64u);
-  EXPECT_EQ(links.substr(0, 3), std::string("\x00\x03"
-                                            "A",
-                                            3));
-  EXPECT_EQ(links.substr(64, 3), std::string("\x00\x03"
-                                             "B",
-                                             3));
+  // The regrouping's internal code, then its member's code (its first character here).
+  const auto member = [](const std::string& r) {
+    return ky::layout::Through(CgPlace::CAIREG, CgPlace::CACGMEMB).Of(r).substr(0, 3);
+  };
+  EXPECT_EQ(member(links), std::string("\x00\x03"
+                                       "A",
+                                       3));
+  EXPECT_EQ(member(record(links, ky::CgFile::Anar, 1)), std::string("\x00\x03"
+                                                                    "B",
+                                                                    3));
 
   // Next run: R opened for a change; its member selection offers A and B, not R itself.
   ASSERT_NO_FATAL_FAILURE(ToTheMenu());

@@ -382,9 +382,11 @@ TEST_F(StoredKeys, AReplacementStoppedAtEveryWriteLeavesOldOrNewLines) {
       RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
       // The live records of the data file, read without any index.
       const std::string tout = ReadAll("01/01Cleana.Dat");
-      for (std::size_t at = 0; at + 32 <= tout.size(); at += 32) {
-        const std::string r = tout.substr(at, 27);
-        if (EstSupprime(tout.substr(at, 32))) continue;
+      const auto longueur = static_cast<std::size_t>(CgDesc(CgFile::Cleana).length);
+      for (std::size_t at = 0; at + longueur <= tout.size(); at += longueur) {
+        const std::string enr = tout.substr(at, longueur);
+        if (EstSupprime(enr)) continue;
+        const std::string r = layout::Through(CgPlace::NCLES, CgPlace::SensRep).Of(enr);
         const bool connu = std::find(avant.begin(), avant.end(), r) != avant.end() ||
                            std::find(apres.begin(), apres.end(), r) != apres.end();
         EXPECT_TRUE(connu) << "stopped at write " << k << ": " << r;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "ledger/core/CgLayout.h"
 #include "support/ledger_tmux.h"
 
 namespace {
@@ -105,12 +106,16 @@ TEST_F(KeysTmux, AKeyTypedFromTheMenuIsStoredLineByLine) {
   std::ifstream in(Company() / "01Cleana.Dat", std::ios::binary);
   const std::string lines{std::istreambuf_iterator<char>(in), {}};
   ASSERT_EQ(lines.size(), 2u * 32u);
-  EXPECT_EQ(lines.substr(0, 27), std::string("REP       001\x00\x01"
-                                             "D60        D",
-                                             27));
-  EXPECT_EQ(lines.substr(32, 27), std::string("REP       002\x00\x02"
-                                              "D40        D",
-                                              27));
+  // Each line's fields, record after record.
+  constexpr ky::layout::Place fields =
+      ky::layout::Through(ky::CgPlace::NCLES, ky::CgPlace::SensRep);
+  const auto length = static_cast<std::size_t>(ky::CgDesc(ky::CgFile::Cleana).length);
+  EXPECT_EQ(fields.Of(lines), std::string("REP       001\x00\x01"
+                                          "D60        D",
+                                          27));
+  EXPECT_EQ(fields.Of(lines.substr(length)), std::string("REP       002\x00\x02"
+                                                         "D40        D",
+                                                         27));
 }
 
 }  // namespace

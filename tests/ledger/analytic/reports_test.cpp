@@ -485,17 +485,17 @@ TEST_F(AnalyticReports, GeneratedLedgerTotalsAreTheMovementsSummedIndependently)
   for (std::int32_t e = 1; e <= rf.NbEnr(Data().NF(CgFile::Ecrit)); ++e) {
     std::string r;
     rf.LireFichier(Data().NF(CgFile::Ecrit), e, r);
-    if (r[1] != 'O') continue;  // detail of a centralised column
+    if (r[CgPlace::CPTM.at()] != 'O') continue;  // detail of a centralised column
     std::string texte;
     std::int32_t jour = 0;
     DateService().DateStockNo(CgPlace::DATM.Of(r), texte, jour);
     if (jour < deb || jour > fin) continue;
     const std::int64_t c = std::llround(KyNbCh::CVD(CgPlace::MTM.Of(r)) * 100);
-    const bool debit = r[49] == 'D';
+    const bool debit = r[CgPlace::SENSM.at()] == 'D';
     Sums& s = sums[CgPlace::CAIM.Of(r)];
     (debit ? s.debit : s.credit) += c;
-    if (r[10] == '6') s.ch += debit ? c : -c;
-    if (r[10] == '7') s.pr += debit ? -c : c;
+    if (r[CgPlace::NCM.at()] == '6') s.ch += debit ? c : -c;
+    if (r[CgPlace::NCM.at()] == '7') s.pr += debit ? -c : c;
   }
   auto texte = [](std::int64_t cents) {
     std::string t;

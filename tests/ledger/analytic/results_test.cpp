@@ -160,16 +160,16 @@ TEST_F(ResultsTest, GeneratedLedgerGivesTheSumsOfTheMovements) {
   const std::int32_t deb = No("01/04/2025"), fin = No("30/09/2025");
   for (std::int32_t e = 1; e <= rf_.NbEnr(D().NF(CgFile::Ecrit)); ++e) {
     const std::string r = Stored(CgFile::Ecrit, e);
-    if (r[1] != 'O') continue;
+    if (r[CgPlace::CPTM.at()] != 'O') continue;
     std::string texte;
     std::int32_t jour = 0;
     DateService().DateStockNo(CgPlace::DATM.Of(r), texte, jour);
     if (jour < deb || jour > fin) continue;
     const std::int64_t c = std::llround(KyNbCh::CVD(CgPlace::MTM.Of(r)) * 100);
-    const std::int64_t signe = r[49] == 'D' ? 1 : -1;
+    const std::int64_t signe = r[CgPlace::SENSM.at()] == 'D' ? 1 : -1;
     auto& [ch, pr] = attendu[CgPlace::CAIM.Of(r)];
-    if (r[10] == '6') ch += signe * c;
-    if (r[10] == '7') pr -= signe * c;
+    if (r[CgPlace::NCM.at()] == '6') ch += signe * c;
+    if (r[CgPlace::NCM.at()] == '7') pr -= signe * c;
   }
   ResultatsAna res(D(), deb, fin);
   for (int c = 1; c <= 6; ++c) {

@@ -75,7 +75,7 @@ class EntryDistributed : public JournalEntryTest {
                     KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(m)), 2) + " " +
                     (CgPlace::CAIM.Of(m) == "  "
                          ? std::string("-")
-                         : std::to_string(static_cast<unsigned char>(m[9]))));
+                         : std::to_string(static_cast<unsigned char>(m[CgPlace::CAIM.at() + 1]))));
     }
     return out;
   }

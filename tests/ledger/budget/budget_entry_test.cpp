@@ -336,12 +336,15 @@ TEST_F(BudgetEntry, StoppedAtEveryWriteTheBudgetIsOldOrNew) {
     s << in.rdbuf();
     const std::string t = s.str();
     std::vector<std::string> v;
-    for (std::size_t at = 0; at + 256 <= t.size(); at += 256) {
-      if (t.compare(at, 5, "*SUP*") != 0) v.push_back(t.substr(at, 227));
+    const CgFileDesc& budget = CgDesc(CgFile::Budget);
+    const auto longueur = static_cast<std::size_t>(budget.length);
+    for (std::size_t at = 0; at + longueur <= t.size(); at += longueur) {
+      if (t.compare(at, 5, "*SUP*") != 0) v.push_back(t.substr(at, budget.used));
     }
     return v;
   };
   const std::vector<std::string> avant = vivants();
+  constexpr layout::Place compteEtMontant = layout::Through(CgPlace::NCBUD, CgPlace::MBA);
   ASSERT_EQ(avant.size(), 1u);
   Budget("601", "1200");
   scripted->Key(kF4);
@@ -359,14 +362,14 @@ TEST_F(BudgetEntry, StoppedAtEveryWriteTheBudgetIsOldOrNew) {
     ASSERT_EQ(v.size(), 1u) << k;
     if (fini) {
       EXPECT_FALSE(fs::exists(dir / "01Recons.txt"));
-      EXPECT_EQ(v[0].substr(0, 27), "601         1200           ");
+      EXPECT_EQ(compteEtMontant.Of(v[0]), "601         1200           ");
       break;
     }
-    EXPECT_TRUE(v[0] == avant[0] || v[0].substr(0, 27) == "601         1200           ") << k;
+    EXPECT_TRUE(v[0] == avant[0] || compteEtMontant.Of(v[0]) == "601         1200           ") << k;
     EXPECT_TRUE(fs::exists(dir / "01Recons.txt")) << k;
     // The record as stored always adds up.
-    const MoisBudget m = LitRepartition(v[0].substr(27));
-    EXPECT_EQ(SommeMois(m), ValeurBudget(v[0].substr(12, 15))) << k;
+    const MoisBudget m = LitRepartition(CgPlace::LMOISBUD.Of(v[0]));
+    EXPECT_EQ(SommeMois(m), ValeurBudget(CgPlace::MBA.Of(v[0]))) << k;
   }
   EXPECT_GT(k, 1);
   Data().DeclareFichiersCg();

@@ -58,11 +58,14 @@ TEST(TriMvt, GivesEveryMovementInKeyOrderInMemoryOrThroughRunsOnDisk) {
 
 TEST(TriMvt, StoredKeyIsTheIndexKeyThenTheRecordNumberMostSignificantFirst) {
   std::string enr(128, ' ');
-  enr.replace(1, 1, "O");
-  enr.replace(10, 10, "41100001  ");
-  enr.replace(20, 3, std::string("\x00\xB0\x2C", 3));
-  enr.replace(23, 3, std::string("\x00\x00\x07", 3));
-  enr.replace(26, 2, std::string("\x00\x02", 2));
+  const auto put = [&enr](layout::Place p, const std::string& v) {
+    enr.replace(p.at(), p.size(), v);
+  };
+  put(CgPlace::CPTM, "O");
+  put(CgPlace::NCM, "41100001  ");
+  put(CgPlace::DATM, std::string("\x00\xB0\x2C", 3));
+  put(CgPlace::ORDM, std::string("\x00\x00\x07", 3));
+  put(CgPlace::NOMVTM, std::string("\x00\x02", 2));
   EXPECT_EQ(clot::CleStockee(CgIndex::Ecrcpt, enr, 0x012345),
             "O41100001  " + std::string("\x00\xB0\x2C\x00\x00\x07\x00\x02\x01\x23\x45", 11));
 }

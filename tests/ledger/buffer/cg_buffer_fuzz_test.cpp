@@ -27,6 +27,9 @@ std::string ReadAll(const std::string& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The data bytes of a line.
+constexpr std::size_t kData = kTampLongDonnee;
+
 // Trailing bytes below 33 and 255 removed, then leading blanks.
 std::string Trimmed(std::string t) {
   while (!t.empty() && (static_cast<unsigned char>(t.back()) < 33 ||
@@ -58,20 +61,20 @@ std::vector<std::string> Lines(const std::string& bytes) {
 
 bool IsEnd(const std::string& l) {
   if (l.empty()) return true;
-  std::string first = l.substr(0, 253);
+  std::string first = l.substr(0, kData);
   if (AllOf(first, ' ')) return true;
-  return first.size() == 253 && AllOf(first, '\0');
+  return first.size() == kData && AllOf(first, '\0');
 }
 
 // Judges a line from its raw bytes; `sound` is what the reader said.
 void Judge(const std::string& raw, const TampLigne& l) {
   const bool sound = l.Correcte();
-  std::string p = raw.substr(0, 253);
-  p.resize(253, ' ');
-  if (raw.size() > 253) {
+  std::string p = raw.substr(0, kData);
+  p.resize(kData, ' ');
+  if (raw.size() > kData) {
     EXPECT_FALSE(sound) << "too long";
   }
-  const char sense = p[144];
+  const char sense = p[Place(TampZone::Sens).at()];
   if (sense == 'L') {
     EXPECT_EQ(l.genre, TampGenre::Suite);
     return;
@@ -83,18 +86,18 @@ void Judge(const std::string& raw, const TampLigne& l) {
   static const std::regex amount(R"(-?([0-9]+\.?[0-9]{0,2}|\.[0-9]{1,2}))");
   static const std::regex loose_date(R"([0-9]{1,2}/[0-9]{1,2}/([0-9]{2}|[0-9]{4}))");
   static const std::regex date(R"([0-9]{2}/[0-9]{2}/[0-9]{4})");
-  const std::string m = Trimmed(p.substr(145, 17));
+  const std::string m = Trimmed(Place(TampZone::Montant).Of(p));
   if (!std::regex_match(m, amount)) {
     EXPECT_FALSE(sound) << "amount " << m;
   }
-  if (!std::regex_match(Trimmed(p.substr(6, 10)), loose_date)) {
+  if (!std::regex_match(Trimmed(Place(TampZone::Date).Of(p)), loose_date)) {
     EXPECT_FALSE(sound) << "date";
   }
-  const std::string due = Trimmed(p.substr(232, 10));
+  const std::string due = Trimmed(Place(TampZone::Echeance).Of(p));
   if (!due.empty() && !std::regex_match(due, loose_date)) {
     EXPECT_FALSE(sound) << "due date";
   }
-  const std::string let = Trimmed(p.substr(242, 10));
+  const std::string let = Trimmed(Place(TampZone::DateLettrage).Of(p));
   if (!let.empty() && !std::regex_match(let, date)) {
     EXPECT_FALSE(sound) << "lettering date";
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/record_layout.h"
 #include "platform/chains/ChainService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -308,15 +309,19 @@ TEST_F(DictTmux, NewFileSpecifiedWithTreesItsDeclarationsAndProgramsGeneratedAnd
   // The client's lines linked again in their order, the lost line gone.
   const std::string linked = ky::testing::ReadFile(lines);
   ASSERT_EQ(linked.size(), 64u);
-  const auto links = [](const std::string& record, std::size_t at) {
-    return std::make_pair(ky::UnpackLink(record.substr(at, 3)),
-                          ky::UnpackLink(record.substr(at + 3, 3)));
+  // The places the description above gives the fields: a line's links to the line before and
+  // after, then the rest of its 32 bytes; a client's links to its first and last lines.
+  constexpr ky::layout::Place before{1, 3}, after{4, 3}, rest{7, 26}, first{15, 3}, last{18, 3};
+  const auto links = [](std::string_view record, ky::layout::Place a, ky::layout::Place b) {
+    return std::make_pair(ky::UnpackLink(a.Of(record)), ky::UnpackLink(b.Of(record)));
   };
-  EXPECT_EQ(links(linked, 0), std::make_pair(0, 2));
-  EXPECT_EQ(linked.substr(6, 26), line(0, 0, "Ligne un").substr(6));
-  EXPECT_EQ(links(linked, 32), std::make_pair(1, 0));
-  EXPECT_EQ(linked.substr(38, 26), line(0, 0, "Ligne deux").substr(6));
-  EXPECT_EQ(links(ky::testing::ReadFile(data), 14), std::make_pair(1, 2));
+  const std::string_view one = std::string_view(linked).substr(0, 32),
+                         two = std::string_view(linked).substr(32, 32);
+  EXPECT_EQ(links(one, before, after), std::make_pair(0, 2));
+  EXPECT_EQ(rest.Of(one), rest.Of(line(0, 0, "Ligne un")));
+  EXPECT_EQ(links(two, before, after), std::make_pair(1, 0));
+  EXPECT_EQ(rest.Of(two), rest.Of(line(0, 0, "Ligne deux")));
+  EXPECT_EQ(links(ky::testing::ReadFile(data), first, last), std::make_pair(1, 2));
 
   // The record found again through each tree: its key, then its record number.
   std::string primary, secondary;

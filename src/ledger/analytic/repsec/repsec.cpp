@@ -31,8 +31,8 @@ namespace {
 
 using cgana::Numeros;
 
-constexpr std::size_t kCompte = 10;  // account numbers in keys
-constexpr std::size_t kJournal = 6;  // journal codes
+constexpr std::size_t kCompte = CgLargeur::NCM;      // account numbers in keys
+constexpr std::size_t kJournal = CgLargeur::CODJAM;  // journal codes
 const std::string kSansCode = "  ";  // the internal code of a movement without analytic code
 
 // What the user is told after a refusal: nothing was changed.
@@ -103,10 +103,11 @@ std::vector<MouvementX> MouvementsX(CgData& d, const std::string& x, std::int32_
     std::string cle = prefixe + debut;
     std::int32_t e = 0;
     std::int16_t st = 0;
+    static const layout::Place dateCle = CgDesc(CgIndex::Ecrit).KeyPlace(CgPlace::DATM);
     for (ba.RGen(d.NBa(CgIndex::Ecrit), cle, e, st);
          st != StatutBa::Absent && cle.compare(0, prefixe.size(), prefixe) == 0;
          ba.Suiv(d.NBa(CgIndex::Ecrit), cle, e, st)) {
-      ds.DateStockNo(cle.substr(7, 3), texte, jour);
+      ds.DateStockNo(dateCle.Of(cle), texte, jour);
       if (jour > noF) break;
       if (jour < noD) continue;
       d.Lire(CgFile::Ecrit, e);
@@ -124,14 +125,14 @@ std::vector<MouvementX> MouvementsX(CgData& d, const std::string& x, std::int32_
 // adding up to the same amount, give it back to them.
 std::vector<std::int32_t> Lettres(CgData& d, std::int32_t e) {
   std::vector<std::int32_t> out;
-  const std::string date = FitLeft(d.buf.DATLETM, 3);
+  const std::string date = FitLeft(d.buf.DATLETM, CgLargeur::DATLETM);
   if (Trim(date).empty() || d.buf.COLCENTM == "O") return out;
   RecordFileService rf;
   std::string rec;
   for (std::int32_t m : Liste(d, CgIndex::Ecrcpt, "O" + FitLeft(d.buf.NCM, kCompte))) {
     if (m == e) continue;
     rf.LireFichier(d.NF(CgFile::Ecrit), m, rec);
-    if (rec.compare(28, 3, date) == 0) out.push_back(m);
+    if (CgPlace::DATLETM.In(rec) == date) out.push_back(m);
   }
   d.Lire(CgFile::Ecrit, e);
   return out;
@@ -142,8 +143,9 @@ void Relettre(CgData& d, const std::vector<std::int32_t>& lettres, const std::st
   std::string rec;
   for (std::int32_t m : lettres) {
     rf.LireFichier(d.NF(CgFile::Ecrit), m, rec);
-    if (EstSupprime(rec) || rec.compare(28, 3, "   ") != 0) continue;
-    rec.replace(28, 3, date);
+    constexpr layout::Place lettrage = CgPlace::DATLETM;
+    if (EstSupprime(rec) || lettrage.In(rec) != "   ") continue;
+    rec.replace(lettrage.at(), lettrage.size(), date);
     rf.EcrireFichier(d.NF(CgFile::Ecrit), m, rec);
   }
 }
@@ -161,11 +163,13 @@ std::vector<std::pair<std::size_t, double>> Postees(const std::vector<PartAna>& 
 
 // The highest movement number of the entry (journal + packed order number), 0 when none.
 std::int64_t DernierMvt(CgData& d, const std::string& journal, const std::string& ordre) {
-  std::string cle = journal + ordre + std::string(2, '\xFF');
+  std::string cle = journal + ordre + std::string(CgLargeur::NOMVTM, '\xFF');
   bool existe = false, infr = false;
   KyBa().RGenDCle(d.NBa(CgIndex::Ecrno), cle, 0, existe, infr);
-  if (!existe || cle.size() < 11 || cle.compare(0, 9, journal + ordre) != 0) return 0;
-  return UnpackOrdMvt(cle.substr(9, 2));
+  static const layout::Place mvt = CgDesc(CgIndex::Ecrno).KeyPlace(CgPlace::NOMVTM);
+  const std::string entree = journal + ordre;
+  if (!existe || cle.size() < mvt.end() || cle.compare(0, entree.size(), entree) != 0) return 0;
+  return UnpackOrdMvt(mvt.Of(cle));
 }
 
 ResultatRepSec Refus(ResultatRepSec::Etat etat, const std::string& message) {

@@ -242,7 +242,7 @@ std::string EcranOptions::MotifDate(int c) const {
 void EcranOptions::Defaut(int c) {
   if (!cons_) return;
   KyBa ba;
-  const std::string compte = FitLeft(d_.buf.NCPC, 10);
+  const std::string compte = FitLeft(d_.buf.NCPC, CgLargeur::NCPC);
   switch (c) {
     case kDATDH:
       if (!TrimEnd(o_.DATDH).empty()) return;
@@ -259,8 +259,10 @@ void EcranOptions::Defaut(int c) {
         std::string cle = compte;
         bool existe = false, infr = false;
         ba.RGenDCle(d_.NBa(CgIndex::Pch), cle, 0, existe, infr);
-        if (existe && cle.compare(0, 10, compte) == 0 && cle.size() >= 16) {
-          o_.DATFH = ds_.FinMoisTexte("01/" + cle.substr(14, 2) + "/" + cle.substr(10, 4));
+        static const layout::Place annee = CgDesc(CgIndex::Pch).KeyPlace(CgPlace::ANNEEPCM);
+        static const layout::Place mois = CgDesc(CgIndex::Pch).KeyPlace(CgPlace::MOISPCM);
+        if (existe && cle.compare(0, compte.size(), compte) == 0 && cle.size() >= mois.end()) {
+          o_.DATFH = ds_.FinMoisTexte("01/" + mois.Of(cle) + "/" + annee.Of(cle));
         } else {
           SystemFileService().Anomalie(
               "Recherche de Date de Fin d'Historique Inexistante sur Cpt " + compte +

@@ -189,10 +189,10 @@ void RecEcrP(CgData& d) {
   s.Attente();
   DateService dates;
   const std::int64_t n = ReconstruitEcritp(d, [&](const std::string& m) {
-    s.AfficheCentre(
-        5, "N",
-        m.substr(2, 6) + " " + m.substr(10, 10) + " " + dates.DateStockTexte(m.substr(20, 3)),
-        true);
+    s.AfficheCentre(5, "N",
+                    CgPlace::CODJAM.Of(m) + " " + CgPlace::NCM.Of(m) + " " +
+                        dates.DateStockTexte(CgPlace::DATM.Of(m)),
+                    true);
   });
   ResumeRecEcrP(n);
 }

@@ -138,12 +138,15 @@ std::string SelectionBornes(CgData& d, const std::vector<LigneBornage>& lignes,
     if (!options.mvt && !options.sansTitre) {
       // Nothing to test but the number, which the key holds (after the title mark in the
       // titles' tree): the keys alone, without reading the accounts.
+      // The title mark and the number in a key of the titles' tree.
+      static const layout::Place titre = CgDesc(CgIndex::Pct).KeyPlace(CgPlace::CPTIT),
+                                 numero = CgDesc(CgIndex::Pct).KeyPlace(CgPlace::NCPC);
       std::int32_t e = 0;
       std::int16_t st = 0;
       ba.RGen(nba, cle, e, st);
       while (st == 0 || st == 1) {
-        if (l.mode == "T" && (cle.empty() || cle[0] != 'O')) break;
-        if (!AppartBornes(l.mode == "C" ? cle : cle.substr(1), l.rd, l.rf)) break;
+        if (l.mode == "T" && (cle.empty() || cle[titre.at()] != 'O')) break;
+        if (!AppartBornes(l.mode == "C" ? cle : cle.substr(numero.at()), l.rd, l.rf)) break;
         codes[k].Ajoute(KyNbCh::FRedNb(e));
         ba.Suiv(nba, cle, e, st);
       }

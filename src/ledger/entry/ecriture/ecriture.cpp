@@ -84,9 +84,12 @@ std::int32_t Ecriture::ReprendNonEquilibree() {
   std::string cle = journal_;
   bool existe = false, infr = false;
   KyBa().RGenDCle(d_.NBa(CgIndex::Ecrno), cle, 0, existe, infr);
-  if (!existe || cle.size() < 9 || cle.compare(0, 6, journal_) != 0) return 0;
+  static const layout::Place ordre = CgDesc(CgIndex::Ecrno).KeyPlace(CgPlace::ORDM);
+  if (!existe || cle.size() < ordre.end() || cle.compare(0, journal_.size(), journal_) != 0) {
+    return 0;
+  }
   VariablesMvt avant = v_;
-  v_.NOORDM = std::to_string(UnpackOrdMvt(cle.substr(6, 3)));
+  v_.NOORDM = std::to_string(UnpackOrdMvt(ordre.Of(cle)));
   const std::int32_t dernier = SoldeDesMouvements();
   if (dernier == 0 || Equilibree()) {
     v_ = avant;

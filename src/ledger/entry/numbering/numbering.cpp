@@ -65,7 +65,17 @@ std::string SearchLastKeyWith(CgData& d, const std::string& prefix) {
   return exist ? k : std::string();
 }
 
-constexpr std::size_t kJournal = 6, kOrder = 3;
+constexpr std::size_t kJournal = CgLargeur::CODJAM, kOrder = CgLargeur::ORDM;
+
+// The places of the order and of the movement number in a key of the movements' journal index.
+struct EcrnoPlaces {
+  layout::Place order = CgDesc(CgIndex::Ecrno).KeyPlace(CgPlace::ORDM);
+  layout::Place mvt = CgDesc(CgIndex::Ecrno).KeyPlace(CgPlace::NOMVTM);
+};
+const EcrnoPlaces& Ecrno() {
+  static const EcrnoPlaces places;
+  return places;
+}
 
 // What CalOrdEcr keeps for the length of an update: the journal-order index it was kept for,
 // what the record-file service said of it then, and each journal's highest key ("" when the
@@ -165,7 +175,7 @@ bool CalOrdEcr(CgData& d, std::string& Ordre, std::string& Mvt) {
   const std::int64_t asked = Whole(Ordre);
   if (asked == 0) {
     const std::string k = LastKeyWith(d, journal);
-    const std::int64_t next = k.empty() ? 1 : UnpackOrdMvt(k.substr(6, 3)) + 1;
+    const std::int64_t next = k.empty() ? 1 : UnpackOrdMvt(Ecrno().order.Of(k)) + 1;
     if (next > kOrdreMax) return false;
     Ordre = std::to_string(next);
     Mvt = "1";
@@ -178,7 +188,7 @@ bool CalOrdEcr(CgData& d, std::string& Ordre, std::string& Mvt) {
     Mvt = "1";
     return true;
   }
-  const std::int64_t next = UnpackOrdMvt(k.substr(9, 2)) + 1;
+  const std::int64_t next = UnpackOrdMvt(Ecrno().mvt.Of(k)) + 1;
   if (next > kMvtMax) return false;
   Mvt = std::to_string(next);
   return true;
@@ -235,7 +245,7 @@ std::string ListeLibEcr(CgData& d) {
   std::string rec;
   for (std::int32_t l = cs.PremChaine(lines); l != 0; l = cs.SuivChaine(lines, l)) {
     rf.LireFichier(lines, l, rec);
-    bl.AdjQList(list, KyNbCh::FRD(std::string_view(rec).substr(6, 40)));
+    bl.AdjQList(list, KyNbCh::FRD(CgPlace::TEXTELIB.In(rec)));
   }
   return list;
 }

@@ -421,8 +421,9 @@ void DelettreGroupe(CgData& d) {
   for (std::int32_t e : posting::WithPrefix(d, CgIndex::Ecrcpt, "O" + account)) {
     std::string rec;
     rf.LireFichier(nf, e, rec);
-    if (rec.compare(28, 3, kept) != 0) continue;
-    rec.replace(28, 3, "   ");
+    constexpr layout::Place lettered = CgPlace::DATLETM;
+    if (lettered.In(rec) != kept) continue;
+    rec.replace(lettered.at(), lettered.size(), lettered.size(), ' ');
     rf.EcrireFichier(nf, e, rec);
   }
   d.Lire(CgFile::Ecrit, current);

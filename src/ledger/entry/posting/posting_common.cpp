@@ -137,10 +137,12 @@ KnownKeys& Known() {
 // read from the disk costs about as much as this many steps).
 constexpr std::size_t kStepsPerRead = 32;
 constexpr std::size_t kFirstGuess = 256;  // steps, when the journal and month was never looked up
-constexpr std::size_t kPrimaryKey = 15;   // the first byte, then the part that the memo keys on
+// The primary key: the first byte, then the part that the memo keys on.
+const std::size_t kPrimaryKey = static_cast<std::size_t>(CgDesc(CgIndex::Ecrit).keyLength);
 // The account key: flag, analytic code, account, then the date and the two numbers, which end
 // the primary key too.
-constexpr std::size_t kAccountKey = 21;
+const std::size_t kAccountKey = static_cast<std::size_t>(CgDesc(CgIndex::Ecrca).keyLength);
+const std::size_t kAccountKeyDate = CgDesc(CgIndex::Ecrca).KeyPlace(CgPlace::DATM).at();
 
 // The movements of the primary keys "N" + jm and "O" + jm. An index whose keys are not of the
 // length of these keys tells nothing: everything is forgotten.
@@ -242,7 +244,7 @@ std::int32_t CentralisationOf(CgData& d, const std::string& prefix, const std::s
   std::string jm;
   const std::unordered_set<std::int32_t>* ofJournal = nullptr;
   if (known.valid && journal.size() == kJournal.width && prefix.size() == kAccountKey) {
-    jm = journal + prefix.substr(kAccountKey - (kPrimaryKey - 1 - kJournal.width));
+    jm = journal + prefix.substr(kAccountKeyDate);
     if (const auto it = known.known.find(jm); it != known.known.end()) ofJournal = &it->second;
   }
   thread_local std::string record, k;

@@ -66,12 +66,18 @@ class SuiviEcran : public IntegSuivi {
     t.resize(kTampLongDonnee, ' ');
     if (suite_) {
       for (int i = 3; i <= 6; ++i) s_.EffaceLigne(static_cast<std::int16_t>(i));
-      s_.AfficheCentre(7, "N", "Libellé Complémentaire "_cp + t.substr(104, 40), true);
+      s_.AfficheCentre(7, "N", "Libellé Complémentaire "_cp + Place(TampZone::Libelle).Of(t), true);
     } else {
-      s_.AfficheCentre(3, "N", t.substr(0, 74), true);
-      s_.AfficheCentre(4, "N", t.substr(74, 70), true);
-      s_.AfficheCentre(5, "N", t.substr(144, 79), true);
-      s_.AfficheCentre(6, "N", t.substr(232, 10), true);
+      // The zones from the journal to the nature, from the first piece to the label, from the
+      // sense to the analytic title (as much as the screen shows), the due date.
+      const auto zones = [&t](TampZone a, TampZone b) {
+        return layout::Through(Place(a), Place(b)).Of(t);
+      };
+      s_.AfficheCentre(3, "N", zones(TampZone::Journal, TampZone::Nature), true);
+      s_.AfficheCentre(4, "N", zones(TampZone::Piece1, TampZone::Libelle), true);
+      s_.AfficheCentre(5, "N", zones(TampZone::Sens, TampZone::TitreAnalytique).substr(0, 79),
+                       true);
+      s_.AfficheCentre(6, "N", Place(TampZone::Echeance).Of(t), true);
       if (complement_.empty()) {
         s_.EffaceLigne(7);
       } else {

@@ -240,7 +240,9 @@ class Verification {
       } else {
         Mouvement(l);
         if (trace != 0) {
-          std::string t = FitLeft(l.texte, kTampLongDonnee).substr(0, 162);
+          // The zones up to the amount, then the running balance.
+          std::string t =
+              FitLeft(l.texte, kTampLongDonnee).substr(0, Place(TampZone::Montant).end());
           rf.EcrireFichSeq(trace, t + MontantCadre(solde_, 15, true));
         }
       }

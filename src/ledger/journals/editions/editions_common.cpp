@@ -46,7 +46,9 @@ std::string PremiereEcriture(CgData& d) {
   std::string cle = d.buf.CODJA + OrdrePacke(1);
   bool trouve = false, sup = false;
   KyBa().RGenCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), trouve, sup);
-  if ((trouve || sup) && cle.compare(0, 6, d.buf.CODJA) == 0) return OrdreDuMouvement(d);
+  if ((trouve || sup) && cle.compare(0, CgLargeur::CODJA, d.buf.CODJA) == 0) {
+    return OrdreDuMouvement(d);
+  }
   return "";
 }
 

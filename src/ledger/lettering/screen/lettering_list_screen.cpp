@@ -67,7 +67,7 @@ std::string CodeAnalytique(CgData& d, const std::string& caim) {
   if (st != 0) return "";
   std::string rec;
   RecordFileService().LireFichier(d.NF(CgFile::Anal), e, rec);
-  return rec.substr(0, 8);
+  return CgPlace::CACG.Of(rec).substr(0, 8);
 }
 
 // The cells of a line of the list, its labels still on 40 characters.

@@ -157,7 +157,10 @@ class MouvementsParCompte {
   }
 
  private:
-  std::string_view Compte() const { return std::string_view(tete_.cle).substr(1, 10); }
+  std::string_view Compte() const {
+    static const layout::Place compte = CgDesc(CgIndex::Ecrcpt).KeyPlace(CgPlace::NCM);
+    return compte.In(tete_.cle);
+  }
 
   clot::TriMvt tri_;
   clot::MvtTrie tete_;

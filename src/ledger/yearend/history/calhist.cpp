@@ -27,13 +27,13 @@
 namespace ky {
 namespace {
 
-constexpr std::size_t kUtile = 34;
+// The bytes of a monthly record that hold its fields.
+constexpr std::size_t kUtile = CgPlace::CREDITPCM.end();
 
 // The month of a monthly record lies in the period: its first day, as a day number.
 bool DansPeriode(std::string_view r, std::int32_t debut, std::int32_t fin) {
   DateService ds;
-  const std::string jour =
-      ds.ComposeDate("01", std::string(r.substr(16, 2)), std::string(r.substr(12, 4)));
+  const std::string jour = ds.ComposeDate("01", CgPlace::MOISPCM.Of(r), CgPlace::ANNEEPCM.Of(r));
   const std::int32_t n = ds.DateTexteNo(jour);
   return n != 0 && n >= debut && n <= fin;
 }
@@ -75,8 +75,8 @@ BilanHistorique TransfertHistorique(CgData& d, const std::string& DATD, const st
     for (std::int32_t e : NumerosDePrefixe(d.NBa(CgIndex::Pcm), ncpc)) {
       const std::string r = Stocke(d, CgFile::Pcm, e);
       if (!DansPeriode(r, debut, fin)) continue;
-      const double debit = KyNbCh::CVD(std::string_view(r).substr(18, 8));
-      const double credit = KyNbCh::CVD(std::string_view(r).substr(26, 8));
+      const double debit = KyNbCh::CVD(CgPlace::DEBITPCM.In(r));
+      const double credit = KyNbCh::CVD(CgPlace::CREDITPCM.In(r));
       if (KyNbCh::Zero(debit, 2) && KyNbCh::Zero(credit, 2)) continue;
       s = KyNbCh::FA(s + debit - credit, 2);
       d.FillFrom(CgFile::Pch, std::string_view(r).substr(0, kUtile));

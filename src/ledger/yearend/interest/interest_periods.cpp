@@ -25,7 +25,7 @@ std::string PremierLibelle(CgData& d) {
   if (l <= 0 || l > rf.NbEnr(c)) return {};
   std::string r;
   rf.LireFichier(c, l, r);
-  return std::string(KyNbCh::FRD(std::string_view(r).substr(6, 40)));
+  return std::string(KyNbCh::FRD(CgPlace::TEXTELIB.In(r)));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ class RepSecKilled : public RepSecFixture {
     std::vector<std::string> details;
     for (std::int32_t e : WithPrefix(CgIndex::Ecrit, "OOD    ")) {
       const std::string r = Stored(CgFile::Ecrit, e);
-      if (r[1] != 'N') continue;
-      details.push_back(r.substr(10, 8) + CgPlace::CAIM.Of(r) +
+      if (r[CgPlace::CPTM.at()] != 'N') continue;
+      details.push_back(CgPlace::NCM.Of(r).substr(0, 8) + CgPlace::CAIM.Of(r) +
                         layout::Through(CgPlace::ORDM, CgPlace::NOMVTM).Of(r) +
                         CgPlace::DATLETM.Of(r) +
                         KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(r)), 2));

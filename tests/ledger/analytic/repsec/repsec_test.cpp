@@ -244,7 +244,7 @@ TEST_F(RepSecRun, AMovementOfXInACentralisedColumnMovesItsCentralisation) {
   std::vector<std::string> details;
   for (std::int32_t e : WithPrefix(CgIndex::Ecrit, "OOD    ")) {
     const std::string rec = Stored(CgFile::Ecrit, e);
-    if (rec.substr(10, 8) != "60100000") continue;
+    if (CgPlace::NCM.Of(rec).substr(0, 8) != "60100000") continue;
     details.push_back(CgPlace::CPTM.Of(rec) +
                       layout::Through(CgPlace::NOCOLM, CgPlace::COLCENTM).Of(rec) + " " +
                       KyNbCh::ChaineNb(KyNbCh::CVD(CgPlace::MTM.Of(rec)), 2) +

@@ -32,10 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ky;
 
-// The bytes of a movement record: its length, and where its due/value date is kept.
-constexpr std::size_t kLongueurEcrit = 128;
-constexpr std::size_t kDebutDatev = 34;
-
 class AgeingTmux : public ky::testing::LedgerTmux {
  protected:
   const char* Prefix() const override { return "kyage"; }
@@ -325,8 +321,11 @@ TEST_F(AgeingTmux, ScheduleAnalysisAndChangeOfADueDateFromTheMenu) {
   const std::string ecrit = "01Ecrit.Dat";
   ASSERT_TRUE(before.count(ecrit)) << "no movements file";
   std::string expected = before.at(ecrit);
-  expected.replace(static_cast<std::size_t>(records_.at("F002") - 1) * kLongueurEcrit + kDebutDatev,
-                   3, DateService().DateTexteStock("25/03/2026"));
+  // The movement's due/value date, at its place in its record.
+  const auto longueur = static_cast<std::size_t>(CgDesc(CgFile::Ecrit).length);
+  expected.replace(
+      static_cast<std::size_t>(records_.at("F002") - 1) * longueur + CgPlace::DATEVM.at(),
+      CgPlace::DATEVM.size(), DateService().DateTexteStock("25/03/2026"));
   EXPECT_EQ(after.at(ecrit), expected);
   for (const auto& [name, bytes] : before) {
     if (name != ecrit && name.find("Editions") == std::string::npos) {

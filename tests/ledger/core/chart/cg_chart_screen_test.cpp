@@ -476,7 +476,8 @@ TEST_F(ChartScreenTest, WithAnalyticsTheGridSaysItIsNotAvailableAndKeepsTheKey) 
   EXPECT_EQ(layout::Through(CgPlace::NCLES, CgPlace::NOLIGCLE)
                 .Of(Stored(CgFile::Cleana, std::stoi(first))),
             Fit("6071", 10) + "001");
-  EXPECT_EQ(Stored(CgFile::Cleana, std::stoi(second)), Fit("6071", 10) + "002" + line2.substr(13));
+  EXPECT_EQ(Stored(CgFile::Cleana, std::stoi(second)),
+            Fit("6071", 10) + "002" + line2.substr(CgPlace::CAICLE.at()));
   EXPECT_EQ(CgPlace::NOLIGCLE.Of(line1), "001");
 }
 

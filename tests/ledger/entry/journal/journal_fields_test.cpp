@@ -244,8 +244,8 @@ TEST_F(EntryFields, PieceIncrementedByF2AndTheSecondNeverAsked) {
   RunEntry();
   const std::vector<std::string> m = Mouvements();
   ASSERT_EQ(m.size(), 1u) << Screen();
-  EXPECT_EQ(m[0].substr(59, 15), Fit("124", 15));
-  EXPECT_EQ(m[0].substr(74, 15), Fit("", 15));
+  EXPECT_EQ(CgPlace::NOPM.Of(m[0]), Fit("124", 15));
+  EXPECT_EQ(CgPlace::ANOPM.Of(m[0]), Fit("", 15));
 }
 
 TEST_F(EntryFields, UnknownNatureOffersItsCreation) {

@@ -171,8 +171,8 @@ TEST_F(MovementDeletion, InconsistenciesAreReportedAndNothingElseIsTouched) {
   Use("VT", " 2");
   const std::int32_t c = WithPrefix(CgIndex::Ecrcpt, "O" + Fit("41100001", 10))[0];
   std::string crec = Stored(CgFile::Ecrit, c);
-  ASSERT_EQ(crec.substr(2, 2), "VT");
-  crec[49] = 'C';  // no longer a debit centralisation
+  ASSERT_EQ(CgPlace::CODJAM.Of(crec).substr(0, 2), "VT");
+  crec[CgPlace::SENSM.at()] = 'C';  // no longer a debit centralisation
   rf_.EcrireFichier(D().NF(CgFile::Ecrit), c, crec);
   Delete(e);
   EXPECT_EQ(KyNbCh::CVD(CgPlace::MTM.Of(Stored(CgFile::Ecrit, c))), 100);

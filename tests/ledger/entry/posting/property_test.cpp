@@ -52,7 +52,7 @@ class PostingProperty : public testing::PostingTest {
     std::size_t seen = 0;
     for (std::int32_t e = 1; e <= rf_.NbEnr(nf); ++e) {
       const std::string r = Stored(CgFile::Ecrit, e);
-      if (r[0] != 'O') continue;
+      if (r[CgPlace::JALM.at()] != 'O') continue;
       ++seen;
       ASSERT_TRUE(live.count(e)) << "movement " << e << " should be deleted";
       const Live& l = live.at(e);
@@ -64,7 +64,7 @@ class PostingProperty : public testing::PostingTest {
       std::int32_t day = 0;
       DateService().DateStockNo(CgPlace::DATM.Of(r), text, day);
       const std::string yyyymm = text.substr(6, 4) + text.substr(3, 2);
-      const bool debit = r[49] == 'D';
+      const bool debit = r[CgPlace::SENSM.at()] == 'D';
       std::vector<std::string> owners{acc};
       for (const std::string& t : titles_) {
         if (acc.compare(0, t.size(), t) == 0) owners.push_back(Fit(t, 10));
@@ -74,7 +74,7 @@ class PostingProperty : public testing::PostingTest {
         (debit ? monthly[o + yyyymm + CgPlace::CAIM.Of(r)].first
                : monthly[o + yyyymm + CgPlace::CAIM.Of(r)].second) += c;
       }
-      if (r[33] == 'O')
+      if (r[CgPlace::COLCENTM.at()] == 'O')
         central[CgPlace::CODJAM.Of(r) + acc + CgPlace::CAIM.Of(r) + CgPlace::SENSM.Of(r) +
                 yyyymm] += c;
     }
@@ -119,7 +119,7 @@ class PostingProperty : public testing::PostingTest {
     std::size_t groups = 0;
     for (std::int32_t e = 1; e <= rf_.NbEnr(nf); ++e) {
       const std::string r = Stored(CgFile::Ecrit, e);
-      if (r[0] != 'N') continue;
+      if (r[CgPlace::JALM.at()] != 'N') continue;
       ++groups;
       std::string text;
       std::int32_t day = 0;

@@ -85,12 +85,12 @@ class TornUpdate : public testing::PostingTest {
     const std::int16_t nf = D().NF(CgFile::Ecrit);
     for (std::int32_t e = 1; e <= rf_.NbEnr(nf); ++e) {
       const std::string r = Stored(CgFile::Ecrit, e);
-      if (r[0] != 'O') continue;
+      if (r[CgPlace::JALM.at()] != 'O') continue;
       // Its primary key leads to it: an index that lost a movement is a torn update too.
       EXPECT_EQ(Find(CgIndex::Ecrit, CgData::Keys(CgIndex::Ecrit, r)[0]), e) << "movement " << e;
       const std::string acc = CgPlace::NCM.Of(r);
       const std::int64_t c = Cents(KyNbCh::CVD(CgPlace::MTM.Of(r)));
-      const bool debit = r[49] == 'D';
+      const bool debit = r[CgPlace::SENSM.at()] == 'D';
       entries[CgPlace::CODJAM.Of(r) + CgPlace::ORDM.Of(r)] += debit ? c : -c;
       std::string text;
       std::int32_t day = 0;

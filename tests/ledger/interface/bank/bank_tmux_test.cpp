@@ -299,7 +299,8 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
     for (std::int32_t e = 1; e <= rf.NbEnr(nf); ++e) {
       std::string r;
       rf.LireFichier(nf, e, r);
-      if (r[0] != 'O' || CgPlace::NCM.Of(r) != ky::testing::Fit("512000", 10)) continue;
+      if (r[CgPlace::JALM.at()] != 'O' || CgPlace::NCM.Of(r) != ky::testing::Fit("512000", 10))
+        continue;
       std::string date;
       std::int32_t jour = 0;
       DateService().DateStockNo(CgPlace::DATM.Of(r), date, jour);

@@ -281,7 +281,7 @@ TEST_F(AdressesTest, AddressOneReplacedOthersKeptAccountsRenamedTheFileKept) {
   EXPECT_EQ(r.renommes, 1);
 
   // Address 1 as the line gives it, the company name cut to 30; address 2 as it was.
-  EXPECT_EQ(Stockee("41100001", "1").substr(0, 255),
+  EXPECT_EQ(Stockee("41100001", "1").substr(0, CgDesc(CgFile::Adrpc).used),
             FitLeft("41100001", 10) + "1    " + "DUPONT SA ET COMPAGNIE DES TRA" +
                 FitLeft("12 RUE HAUTE", 30) + FitLeft("BP 4", 30) + FitLeft("75001 PARIS", 30) +
                 FitLeft("FRANCE", 30) + FitLeft("CEDEX", 30) + std::string(60, ' '));

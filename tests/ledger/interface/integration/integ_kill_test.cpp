@@ -52,7 +52,8 @@ class IntegKilled : public IntegKilledRuns {
     const std::int16_t nf = D().NF(CgFile::Ecrit);
     for (std::int32_t e = 1; e <= rf_.NbEnr(nf); ++e) {
       const std::string r = Stored(CgFile::Ecrit, e);
-      if (r[0] == 'O' && r.compare(CgPlace::CODJAM.at(), CgPlace::CODJAM.size(), "VT    ") == 0)
+      if (r[CgPlace::JALM.at()] == 'O' &&
+          r.compare(CgPlace::CODJAM.at(), CgPlace::CODJAM.size(), "VT    ") == 0)
         ++n;
     }
     return n;

@@ -409,7 +409,9 @@ TEST_F(IntegTest, TraceOfTheBalanceCheck) {
   const IntegResultat r = Run(Buffer({Movement(a), Continuation("x"), Movement(b), EndLine()}), p);
   ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
   const std::string t = ReadAll(dir_ + "/01/01VerBalTampCg.dat");
-  EXPECT_EQ(t, Movement(a).substr(0, 162) + "   1 234 567.80\r\n" + Movement(b).substr(0, 162) +
+  // Each line's zones up to its amount, then the running balance.
+  const std::size_t zones = Place(TampZone::Montant).end();
+  EXPECT_EQ(t, Movement(a).substr(0, zones) + "   1 234 567.80\r\n" + Movement(b).substr(0, zones) +
                    "           0.00\r\n");
 }
 

@@ -84,7 +84,8 @@ TEST_F(CopyTest, OneLineByteForByteWithItsLabelsAsContinuationRecords) {
   EXPECT_EQ(lines[0], l0);
   EXPECT_EQ(lines[1], std::string(104, ' ') + "Livraison, [12]" + std::string(25, ' ') + "L" +
                           std::string(108, ' '));
-  EXPECT_EQ(lines[2].substr(104, 41), "Trois" + std::string(35, ' ') + "L");
+  EXPECT_EQ(layout::Through(Place(TampZone::Libelle), Place(TampZone::Sens)).Of(lines[2]),
+            "Trois" + std::string(35, ' ') + "L");
   EXPECT_EQ(lines[3], std::string(253, '\0'));
 }
 

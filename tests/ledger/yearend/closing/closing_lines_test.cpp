@@ -294,7 +294,7 @@ TEST_F(OpeningTest, CutIntoBalancedEntriesThroughTheCounterpartAccount) {
   Opening(nullptr, 4);
   std::vector<std::string> reports;
   for (const std::string& t : Lines(Tamp())) {
-    if (t.compare(18, 6, "890000") == 0) reports.push_back(t);
+    if (t.compare(Place(TampZone::Compte).at(), 6, "890000") == 0) reports.push_back(t);
   }
   ASSERT_EQ(reports.size(), 4u);
   const std::string head =

@@ -301,7 +301,7 @@ TEST_F(LargeYearTest, SeventyThousandOpenItemsCloseAndOpenAtTheirBalances) {
     DecodeOrdMvt(CgPlace::ORDM.Of(m), CgPlace::NOMVTM.Of(m), order, mvt);
     auto& [balance, numbers] = entries[order];
     const std::int64_t c = std::llround(KyNbCh::CVD(CgPlace::MTM.Of(m)) * 100);
-    balance += m[49] == 'D' ? c : -c;
+    balance += m[CgPlace::SENSM.at()] == 'D' ? c : -c;
     numbers.push_back(mvt);
   }
   ASSERT_EQ(entries.size(), 2u);

@@ -445,7 +445,7 @@ TEST_F(FecFichier, TheFileAgreesWithTheKeptTotals) {
   for (std::int32_t e = 1; e <= rf.NbEnr(ec); ++e) {
     std::string rec;
     rf.LireFichier(ec, e, rec);
-    if (rec[0] == 'O') ++journalMvts;
+    if (rec[CgPlace::JALM.at()] == 'O') ++journalMvts;
   }
   EXPECT_EQ(lignes, journalMvts);
 }

@@ -57,7 +57,7 @@ class Historique : public BilanTest {
     const std::int32_t debut = ds.DateTexteNo(DATD), fin = ds.DateTexteNo(DATF);
     std::map<std::string, std::pair<double, double>> mois;
     for (const std::string& m : Vivants("Ecrit", 128, 60)) {
-      if (m[1] != 'O') continue;
+      if (m[CgPlace::CPTM.at()] != 'O') continue;
       std::string date;
       std::int32_t no = 0;
       ds.DateStockNo(CgPlace::DATM.Of(m), date, no);
@@ -68,7 +68,8 @@ class Historique : public BilanTest {
       for (const std::string& n : {compte, std::string(compte[0] == '6' ? "6" : "")}) {
         if (n.empty()) continue;
         auto& [d, c] = mois[n + " " + date.substr(6, 4) + " " + date.substr(3, 2)];
-        (m[49] == 'D' ? d : c) = KyNbCh::FA((m[49] == 'D' ? d : c) + montant, 2);
+        (m[CgPlace::SENSM.at()] == 'D' ? d : c) =
+            KyNbCh::FA((m[CgPlace::SENSM.at()] == 'D' ? d : c) + montant, 2);
       }
     }
     std::vector<std::string> r;
