@@ -121,13 +121,7 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   EXPECT_NE(chart.find("AMORT MATERIEL DE BUREAU"), std::string::npos) << chart;
 
   // Two natures: the depreciation account proposed from the asset's, the others as proposed.
-  ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur")) << last_;
-  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
-  Type("MAT");
-  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
-  ASSERT_TRUE(CaretOn("INTITULE DE LA NATURE")) << last_;
-  Type("MATERIEL INDUSTRIEL");
+  ASSERT_NO_FATAL_FAILURE(NewNatureTyped());
   Send("Enter");
   ASSERT_TRUE(CaretOn("No DE CPT DE L'IMMOBILISATION")) << last_;
   // Where the screen stands at 100 columns before any account's name is shown beside its number.
