@@ -165,4 +165,21 @@ std::int32_t Modifie(Data& d, const T& table, typename T::FileIdT f, std::int32_
   return at;
 }
 
+// The three procedures as members of a data layer's class `Data`, which derives from this one:
+// TableOf() gives its layout table and Data::kKeyedRules what differs in its updates.
+template <class Data, class T, const T& (*TableOf)()>
+class KeyedFiles {
+ public:
+  using FileId = typename T::FileIdT;
+
+  std::int32_t Cree(FileId f) { return layout::Cree(Self(), TableOf(), f, Data::kKeyedRules); }
+  void Supprime(FileId f, std::int32_t E) { layout::Supprime(Self(), TableOf(), f, E); }
+  std::int32_t Modifie(FileId f, std::int32_t E) {
+    return layout::Modifie(Self(), TableOf(), f, E, Data::kKeyedRules);
+  }
+
+ private:
+  Data& Self() { return static_cast<Data&>(*this); }
+};
+
 }  // namespace ky::layout

@@ -5,6 +5,7 @@
 #include "assets/amort/immo_amort.h"
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"
@@ -25,20 +26,20 @@ TabExer ConsTabExer(const std::string& DateDebExer, const std::string& DateFinEx
   DateService ds;
   TabExer t;
   Exercice& first = t.entrees[0];
-  first.DateDeb = immo::Cadre(DateDebExer, 10);
-  first.DateFin = immo::Cadre(DateFinExer, 10);
+  first.DateDeb = FitLeft(DateDebExer, 10);
+  first.DateFin = FitLeft(DateFinExer, 10);
   first.ODeb = ODebExer;
   first.OFin = OFinExer;
   for (int i = 2; i <= TabExer::kNbExer; ++i) {
     const Exercice& prev = t(i - 1);
     Exercice& e = t.entrees[static_cast<std::size_t>(i - 1)];
     e.ODeb = prev.OFin + 1;
-    e.DateDeb = immo::Cadre(ds.DateNoTexte(e.ODeb), 10);
+    e.DateDeb = FitLeft(ds.DateNoTexte(e.ODeb), 10);
     std::int16_t J = 0, M = 0, A = 0;
     ds.EclateDateNb(prev.DateFin, J, M, A);
     std::string fin;
     ds.ConvDateTexte(ds.ComposeDateNb(J, M, A + 1), fin, e.OFin);
-    e.DateFin = immo::Cadre(fin, 10);
+    e.DateFin = FitLeft(fin, 10);
   }
   t.NoExer = 1;
   return t;

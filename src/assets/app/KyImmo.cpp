@@ -6,6 +6,7 @@
 #include "assets/opening/immo_opening.h"
 #include "assets/ui/immo_ui.h"
 #include "company/KyEnt.h"
+#include "platform/base/text_fit.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shell/KyApplication.h"
@@ -52,7 +53,7 @@ void KyImmo::LectParamImmo() {
   KyDec kd;
   ImmoData& d = Donnees();
   bool trouve = false;
-  KyBa().LectCle(d.NBa(ImmoIndex::Parimo), immo::Cadre(kd.Cp(), 2), d.NF(ImmoFile::Parimo), trouve);
+  KyBa().LectCle(d.NBa(ImmoIndex::Parimo), FitLeft(kd.Cp(), 2), d.NF(ImmoFile::Parimo), trouve);
   if (!trouve) {
     // The screen is forced outside the menu: the window is prepared as for a program.
     if (kd.DllApplication() && kd.DllApplication()->HasMember("InitAppelProg")) {
@@ -75,7 +76,7 @@ void KyImmo::ModifEntParam(const std::string& CodeEntDup) {
   if (!trouve) return;  // nothing to repair: the copy gets its parameters screen
   const std::int32_t e = RecordFileService().LocFich(d.NF(ImmoFile::Parimo));
   UpdateNotices notices;
-  d.buf.CEIMO = immo::Cadre(CodeEntDup, 2);
+  d.buf.CEIMO = FitLeft(CodeEntDup, 2);
   d.Modifie(ImmoFile::Parimo, e);
 }
 

@@ -15,12 +15,22 @@
 #include <vector>
 
 #include "assets/core/ImmoLayout.h"
+#include "layout/keyed_update.h"
 #include "platform/base/object.h"
 
 namespace ky {
 
-class ImmoData {
+// A register key as the refusal of a key already taken shows it: without its trailing filler.
+std::string ShownImmoKey(std::string_view key);
+
+// The keyed updates (Cree, Supprime, Modifie) are the record-layout engine's: the data file is
+// what the index rebuild starts from, and each procedure orders its writes so that the data
+// record stays whole, old or new, whatever write an interruption stops at. On creation the
+// record is written just after its primary key has given it its number.
+class ImmoData : public layout::KeyedFiles<ImmoData, ImmoTable, &ImmoLayoutTable> {
  public:
+  static constexpr layout::KeyedRules kKeyedRules{false, &ShownImmoKey};
+
   ImmoData();
 
   ImmoBuffers buf;
@@ -54,23 +64,6 @@ class ImmoData {
   // The keys of a record text in an index: one for every index but one with a list part, which
   // has one per distinct element of the list (none for an empty list).
   static std::vector<std::string> Keys(ImmoIndex i, std::string_view record);
-
-  // ---- Keyed updates ----------------------------------------------------------------------
-  // The data file is what the index rebuild starts from: each procedure orders its writes so
-  // that the data record stays whole, old or new, whatever write an interruption stops at.
-  //
-  // Creates a record from the file's buffers: the primary key (which allocates the number and
-  // writes the record), then the secondary keys. A primary key already present is refused
-  // (KyError) before anything is written. Returns the record number.
-  std::int32_t Cree(ImmoFile f);
-  // Deletes record E with the keys of its stored text: secondary keys first, then the primary
-  // key, which frees the number and marks the record deleted.
-  void Supprime(ImmoFile f, std::int32_t E);
-  // Replaces record E by the file's buffers: the new record written in place first, then the
-  // keys that change moved. A new primary key that belongs to another record is refused before
-  // anything is written. Returns the record's number: E, unless the deletion of the old
-  // primary key emptied the tree, which numbers the record anew.
-  std::int32_t Modifie(ImmoFile f, std::int32_t E);
 
   // The record number of the exact primary key, 0 when it is not in the index.
   std::int32_t Trouve(ImmoIndex i, const std::string& key);

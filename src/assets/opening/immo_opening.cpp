@@ -9,11 +9,11 @@
 
 #include "assets/core/ImmoData.h"
 #include "assets/register/immo_register.h"
-#include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/file_names.h"
 #include "platform/base/safe_files.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/FlushJournal.h"
@@ -30,7 +30,7 @@ const char* const kCopie = ".ouv";  // a file's copy: its own path followed by t
 
 // The parameters record of the current company, read into the buffers; 0 when there is none.
 std::int32_t LitParametres(ImmoData& d) {
-  return d.Trouve(ImmoIndex::Parimo, immo::Cadre(KyDec().Cp(), 2));
+  return d.Trouve(ImmoIndex::Parimo, FitLeft(KyDec().Cp(), 2));
 }
 
 // The company folder without its last separator.
@@ -192,7 +192,7 @@ ResultatOuverture ControleOuverture(ImmoData& d, const TabExer& t) {
     if (jour >= debut && jour > r.acquisition) {
       r.etat = ResultatOuverture::DejaCalcule;
       r.acquisition = jour;
-      r.acquise = immo::Net(d.buf.CODNATI) + ":" + immo::Net(d.buf.NUMNATI);
+      r.acquise = TrimEnd(d.buf.CODNATI) + ":" + TrimEnd(d.buf.NUMNATI);
     }
   }
   return r;
@@ -240,7 +240,7 @@ ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t) {
       }
       double C = KyNbCh::FA(KyNbCh::CVD(d.buf.CUMAMO) + KyNbCh::CVD(d.buf.DOTAMO), 2);
       std::string D = d.buf.DOTAMO;
-      if (immo::Net(d.buf.MODAMO) == "E") {
+      if (TrimEnd(d.buf.MODAMO) == "E") {
         // The same exceptional dotation goes on, at most what is left; the user confirms it.
         const double V = KyNbCh::FA(KyNbCh::CVD(d.buf.VALACQ) - C, 2);
         if (V < KyNbCh::CVD(D)) D = KyNbCh::MKD(V);

@@ -4,8 +4,8 @@
 // parameters once the update is over.
 #include "assets/core/ImmoData.h"
 #include "assets/params/immo_params.h"
-#include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -30,7 +30,7 @@ bool EntParImmo(ImmoData& d) {
   bool enregistre = false;
   {
     UpdateNotices notices;
-    const std::string code = immo::Cadre(kd.Cp(), 2);
+    const std::string code = FitLeft(kd.Cp(), 2);
     std::string titres = "[]";
     std::string compta = "O";
     std::int32_t e = 0;
@@ -51,7 +51,7 @@ bool EntParImmo(ImmoData& d) {
           KyBa().LectCle(d.NBa(ImmoIndex::Parimo), code, d.NF(ImmoFile::Parimo), trouve);
           if (trouve) {
             e = rf.LocFich(d.NF(ImmoFile::Parimo));
-            titres = immo::Net(d.buf.LINTANA);
+            titres = TrimEnd(d.buf.LINTANA);
             compta = d.buf.COMPTA;
             ks.ConsDon("LINTANA", titres);
             ks.ConsDon("COMPTA", compta);
@@ -96,8 +96,8 @@ bool EntParImmo(ImmoData& d) {
     if (etape == Etape::Enregistre) {
       if (e != 0) rf.LireEnr(d.NF(ImmoFile::Parimo), e);
       d.buf.CEIMO = code;
-      d.buf.LINTANA = immo::Cadre(titres, 100);
-      d.buf.COMPTA = immo::Cadre(compta, 1);
+      d.buf.LINTANA = FitLeft(titres, 100);
+      d.buf.COMPTA = FitLeft(compta, 1);
       if (e != 0) {
         d.Modifie(ImmoFile::Parimo, e);
       } else {

@@ -9,6 +9,7 @@
 #include "assets/refs/immo_refs.h"
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
@@ -62,10 +63,10 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursAna& v, const TitresAna& t) {
         ks.MesSD("TYPANA", "N", t.MTITANA, false);
         ks.Sai("TYPANA", v.TYPANA, tr, false, "[]", "B");
         if (tr == 0) return immo::FinCle::Abandon;
-        if (tr == kd.FH() || tr == kd.PH() || immo::Net(v.TYPANA).empty()) {
+        if (tr == kd.FH() || tr == kd.PH() || TrimEnd(v.TYPANA).empty()) {
           return immo::FinCle::Fin;
         }
-        const int n = std::atoi(immo::Net(v.TYPANA).c_str());
+        const int n = std::atoi(TrimEnd(v.TYPANA).c_str());
         v.TYPANA = std::to_string(n);
         ks.ConsDon("TYPANA", v.TYPANA);
         if (n < 1 || n > t.NBTITANA) continue;  // asked again, with no message
@@ -78,20 +79,20 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursAna& v, const TitresAna& t) {
         code = false;
         continue;
       }
-      if (immo::Net(v.CODEANA).empty()) continue;
+      if (TrimEnd(v.CODEANA).empty()) continue;
       if (!CodeValide(v.CODEANA)) {
         ks.MesSD("CODEANA", "B", "Les Caractères , [ ] ne Peuvent Figurer dans un Code"_cp, false);
         continue;
       }
       ks.MesSD("CODEANA", "B", "Suppression : Confirmez par F6", false);
-      d.buf.TYPANA = immo::Cadre(v.TYPANA, 2);
-      d.buf.CODEANA = immo::Cadre(v.CODEANA, 6);
+      d.buf.TYPANA = FitLeft(v.TYPANA, 2);
+      d.buf.CODEANA = FitLeft(v.CODEANA, 6);
       cle = d.buf.TYPANA + d.buf.CODEANA;
       return immo::FinCle::Cle;
     }
   };
   e.montre = [&v](ImmoData& data) {
-    v.NOMANA = immo::Net(data.buf.NOMANA);
+    v.NOMANA = TrimEnd(data.buf.NOMANA);
     KySaisie().ConsDon("NOMANA", v.NOMANA);
   };
   e.precedent = [](const ImmoData& data) { return data.buf.TYPANA + data.buf.CODEANA; };
@@ -106,19 +107,19 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursAna& v, const TitresAna& t) {
         return immo::Suite::Cle;
       }
       if (tr == kd.PH()) return immo::Suite::Cle;
-      if (tr == kd.F1() || !immo::Net(v.NOMANA).empty()) return immo::Suite::Enregistre;
+      if (tr == kd.F1() || !TrimEnd(v.NOMANA).empty()) return immo::Suite::Enregistre;
     }
   };
   e.remplit = [&v](ImmoData& data) {
-    data.buf.TYPANA = immo::Cadre(v.TYPANA, 2);
-    data.buf.CODEANA = immo::Cadre(v.CODEANA, 6);
-    data.buf.NOMANA = immo::Cadre(v.NOMANA, 30);
+    data.buf.TYPANA = FitLeft(v.TYPANA, 2);
+    data.buf.CODEANA = FitLeft(v.CODEANA, 6);
+    data.buf.NOMANA = FitLeft(v.NOMANA, 30);
   };
   // The title of a type on the first line of its group; three more empty lines between groups.
   e.ligne = [&v, &t](ImmoData& data, KyImp& imp) {
     if (data.buf.TYPANA != v.dernierType) {
       if (!v.dernierType.empty()) imp.Lvt(3);
-      imp.ACol("TYPANA", Intitule(t, immo::Net(data.buf.TYPANA)));
+      imp.ACol("TYPANA", Intitule(t, TrimEnd(data.buf.TYPANA)));
       v.dernierType = data.buf.TYPANA;
     }
     imp.ACol("CODEANA", data.buf.CODEANA);
@@ -165,7 +166,7 @@ std::string ChoixAnaI(ImmoData& d, const std::string& Cle, const std::string& T)
   std::string ligne, code;
   bl.ElemListe(lignes, choisi, ligne);
   bl.ElemListe(ligne, 1, code);
-  return immo::Cadre(code, 6);
+  return FitLeft(code, 6);
 }
 
 }  // namespace ky

@@ -5,8 +5,8 @@
 #include "assets/core/ImmoData.h"
 #include "assets/refs/immo_fiche.h"
 #include "assets/refs/immo_refs.h"
-#include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
 #include "treebase/KyBa.h"
@@ -17,7 +17,7 @@ namespace ky {
 // The name of an account of the fixed-asset chart; false when the chart does not hold it.
 bool NomComptePcimo(ImmoData& d, const std::string& numero, std::string& nom) {
   bool trouve = false;
-  KyBa().LectCle(d.NBa(ImmoIndex::Pcimo), immo::Cadre(numero, 10), d.NF(ImmoFile::Pcimo), trouve);
+  KyBa().LectCle(d.NBa(ImmoIndex::Pcimo), FitLeft(numero, 10), d.NF(ImmoFile::Pcimo), trouve);
   nom = trouve ? d.buf.NOMCPTCG : std::string();
   return trouve;
 }
@@ -26,14 +26,14 @@ bool NomComptePcimo(ImmoData& d, const std::string& numero, std::string& nom) {
 // account of the chart, in number order, beginning with it once its trailing zeros are dropped
 // (2815400 in a chart of 6 digits gives 281540), else nothing: never one the field refuses.
 std::string ComptePcimoPropose(ImmoData& d, const std::string& numero) {
-  const std::string n = immo::Net(numero);
+  const std::string n = TrimEnd(numero);
   std::string nom;
   if (n.empty() || NomComptePcimo(d, n, nom)) return n;
   std::string racine = n;
   while (racine.size() > 1 && racine.back() == '0') racine.pop_back();
   bool trouve = false, superieur = false;
   KyBa().RGenCle(d.NBa(ImmoIndex::Pcimo), racine, 0, trouve, superieur);
-  return trouve ? immo::Net(racine) : std::string();
+  return trouve ? TrimEnd(racine) : std::string();
 }
 
 namespace {
@@ -63,16 +63,16 @@ constexpr Compte kComptes[] = {
 // The depreciation account proposed for an asset account: its first character, "8", the rest
 // (2154 gives 28154).
 std::string CompteAmortissement(const std::string& immo) {
-  const std::string n = immo::Net(immo);
+  const std::string n = TrimEnd(immo);
   if (n.empty()) return {};
   return n.substr(0, 1) + "8" + n.substr(1);
 }
 
 // One account line of the print; false when the account is empty (no line).
 bool EdtCptNat(ImmoData& d, KyImp& imp, const std::string& N) {
-  if (immo::Net(N).empty()) return false;
+  if (TrimEnd(N).empty()) return false;
   std::string nom;
-  if (!NomComptePcimo(d, N, nom)) nom = immo::Cadre("*** Inconnu à Créer ***"_cp, 40);
+  if (!NomComptePcimo(d, N, nom)) nom = FitLeft("*** Inconnu à Créer ***"_cp, 40);
   imp.ACol("NC", N);
   imp.ACol("INC", nom);
   imp.Elc();
@@ -117,20 +117,20 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       KySaisie().Sai("CODNAT", v.CODNAT, tr, false, "[]", "B");
       if (tr == 0) return immo::FinCle::Abandon;
       if (tr == kd.FH() || tr == kd.PH()) continue;
-      if (immo::Net(v.CODNAT).empty()) return immo::FinCle::Fin;
-      d.buf.CODNAT = immo::Cadre(v.CODNAT, 6);
+      if (TrimEnd(v.CODNAT).empty()) return immo::FinCle::Fin;
+      d.buf.CODNAT = FitLeft(v.CODNAT, 6);
       cle = d.buf.CODNAT;
       return immo::FinCle::Cle;
     }
   };
   e.montre = [&v](ImmoData& data) {
     KySaisie ks;
-    v.LIBNAT = immo::Net(data.buf.LIBNAT);
-    v.NUMNAT = immo::Net(data.buf.NUMNAT);
+    v.LIBNAT = TrimEnd(data.buf.LIBNAT);
+    v.NUMNAT = TrimEnd(data.buf.NUMNAT);
     ks.ConsDon("LIBNAT", v.LIBNAT);
     ks.ConsDon("NUMNAT", v.NUMNAT);
     for (const Compte& c : kComptes) {
-      v.*c.valeur = immo::Net(data.buf.*c.tampon);
+      v.*c.valeur = TrimEnd(data.buf.*c.tampon);
       ks.ConsDon(c.champ, v.*c.valeur);
     }
   };
@@ -146,7 +146,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
         if (tr == 0) return immo::Suite::Fin;
         if (tr == kd.FH() || tr == kd.PH()) return immo::Suite::Cle;
         if (tr == kd.F1()) return immo::Suite::Enregistre;
-        if (immo::Net(v.LIBNAT).empty()) continue;
+        if (TrimEnd(v.LIBNAT).empty()) continue;
         ks.ConsDon("NUMNAT", v.NUMNAT);  // shown, never typed
         if (!compta) return immo::Suite::Enregistre;
         i = 1;
@@ -154,7 +154,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       }
       const Compte& c = kComptes[i - 1];
       std::string& valeur = v.*c.valeur;
-      if (c.valeur == &ValeursNature::NCIAMO && immo::Net(valeur).empty()) {
+      if (c.valeur == &ValeursNature::NCIAMO && TrimEnd(valeur).empty()) {
         valeur = ComptePcimoPropose(d, CompteAmortissement(v.NCIMAT));
       }
       ks.Sai(c.champ, valeur, tr, false, "[]", "B");
@@ -168,34 +168,34 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       std::string nom;
       if (!NomComptePcimo(d, valeur, nom)) {  // asked again, saying why on the caret line
         ks.MesAD(c.champ, "B", "");
-        ks.MotifRefus(immo::Net(valeur).empty()
+        ks.MotifRefus(TrimEnd(valeur).empty()
                           ? std::string(kSansCompte)
-                          : "Compte " + immo::Net(valeur) + " " + kHorsPlan);
+                          : "Compte " + TrimEnd(valeur) + " " + kHorsPlan);
         continue;
       }
-      ks.MesAD(c.champ, "B", immo::Net(nom));
+      ks.MesAD(c.champ, "B", TrimEnd(nom));
       if (++i > std::size(kComptes)) return immo::Suite::Enregistre;
     }
   };
   e.remplit = [&v](ImmoData& data) {
-    data.buf.CODNAT = immo::Cadre(v.CODNAT, 6);
-    data.buf.LIBNAT = immo::Cadre(v.LIBNAT, 30);
-    data.buf.NUMNAT = immo::Cadre(v.NUMNAT, 5);
-    for (const Compte& c : kComptes) data.buf.*c.tampon = immo::Cadre(v.*c.valeur, 10);
+    data.buf.CODNAT = FitLeft(v.CODNAT, 6);
+    data.buf.LIBNAT = FitLeft(v.LIBNAT, 30);
+    data.buf.NUMNAT = FitLeft(v.NUMNAT, 5);
+    for (const Compte& c : kComptes) data.buf.*c.tampon = FitLeft(v.*c.valeur, 10);
   };
   // A nature that still has assets keeps them: their entries are posted to its accounts.
   e.refusSuppression = [](ImmoData& data) -> std::string {
     std::string numeros;
-    KyBa().ListeHomonymeCle(data.NBa(ImmoIndex::Immon), immo::Cadre(data.buf.CODNAT, 6), numeros,
+    KyBa().ListeHomonymeCle(data.NBa(ImmoIndex::Immon), FitLeft(data.buf.CODNAT, 6), numeros,
                             false);
     if (numeros == "[]") return {};
-    return "Suppression Impossible : la Nature "_cp + immo::Net(data.buf.CODNAT) +
+    return "Suppression Impossible : la Nature "_cp + TrimEnd(data.buf.CODNAT) +
            " a des Immobilisations"_cp;
   };
   e.ligne = [compta](ImmoData& data, KyImp& imp) {
     imp.ACol("CODNAT", data.buf.CODNAT);
     imp.ACol("LIBNAT", data.buf.LIBNAT);
-    imp.ACol("NUMNAT", immo::Net(data.buf.NUMNAT));
+    imp.ACol("NUMNAT", TrimEnd(data.buf.NUMNAT));
     bool ligne = false;
     if (compta) {
       // The chart's lookups read into the chart's variables only: the nature's stay.

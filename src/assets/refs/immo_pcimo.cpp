@@ -3,7 +3,7 @@
 #include "assets/core/ImmoData.h"
 #include "assets/refs/immo_fiche.h"
 #include "assets/refs/immo_refs.h"
-#include "assets/ui/immo_ui.h"
+#include "platform/base/text_fit.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
@@ -36,14 +36,14 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursPcimo& v) {
       KySaisie().Sai("NOCPTCG", v.NOCPTCG, tr, false, "[]", "B");
       if (tr == 0) return immo::FinCle::Abandon;
       if (tr == kd.FH() || tr == kd.PH()) continue;
-      if (immo::Net(v.NOCPTCG).empty()) return immo::FinCle::Fin;
-      d.buf.NOCPTCG = immo::Cadre(v.NOCPTCG, 10);
+      if (TrimEnd(v.NOCPTCG).empty()) return immo::FinCle::Fin;
+      d.buf.NOCPTCG = FitLeft(v.NOCPTCG, 10);
       cle = d.buf.NOCPTCG;
       return immo::FinCle::Cle;
     }
   };
   e.montre = [&v](ImmoData& data) {
-    v.NOMCPTCG = immo::Net(data.buf.NOMCPTCG);
+    v.NOMCPTCG = TrimEnd(data.buf.NOMCPTCG);
     KySaisie().ConsDon("NOMCPTCG", v.NOMCPTCG);
   };
   e.precedent = [](const ImmoData& data) { return data.buf.NOCPTCG; };
@@ -55,12 +55,12 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursPcimo& v) {
       if (tr == 0) return immo::Suite::Fin;
       if (tr == kd.FH() || tr == kd.PH()) return immo::Suite::Cle;
       if (tr == kd.F1()) return immo::Suite::Enregistre;
-      if (!immo::Net(v.NOMCPTCG).empty()) return immo::Suite::Enregistre;
+      if (!TrimEnd(v.NOMCPTCG).empty()) return immo::Suite::Enregistre;
     }
   };
   e.remplit = [&v](ImmoData& data) {
-    data.buf.NOCPTCG = immo::Cadre(v.NOCPTCG, 10);
-    data.buf.NOMCPTCG = immo::Cadre(v.NOMCPTCG, 40);
+    data.buf.NOCPTCG = FitLeft(v.NOCPTCG, 10);
+    data.buf.NOMCPTCG = FitLeft(v.NOMCPTCG, 40);
   };
   e.ligne = [](ImmoData& data, KyImp& imp) {
     imp.ACol("NOCPTCG", data.buf.NOCPTCG);

@@ -4,8 +4,8 @@
 // of depreciation, and the total; every card ends its page.
 #include "assets/core/ImmoData.h"
 #include "assets/register/immo_register.h"
-#include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "print/report/KyImp.h"
@@ -24,7 +24,7 @@ void EDTPA(ImmoData& d, const TabExer& t) {
   std::int32_t oacq = 0, oces = 0;
   ds.DateStockNo(a.DATACQ, acq, oacq);
   ds.DateStockNo(a.DATCES, ces, oces);
-  const std::string mode = immo::Net(a.MODAMO);
+  const std::string mode = TrimEnd(a.MODAMO);
   const double valeur = KyNbCh::CVD(a.VALACQ);
 
   // The last day the plan may reach.
@@ -43,20 +43,19 @@ void EDTPA(ImmoData& d, const TabExer& t) {
   KyBa().LectCle(d.NBa(ImmoIndex::Nature), a.CODNATI, d.NF(ImmoFile::Nature), trouve);
   std::string libelle = trouve ? d.buf.LIBNAT : std::string(30, ' ');
   if (!trouve) {
-    SystemFileService().Anomalie("Code Nature Inconnu <" + immo::Net(a.CODNATI) + ">", "EDTPA",
-                                 true);
+    SystemFileService().Anomalie("Code Nature Inconnu <" + TrimEnd(a.CODNATI) + ">", "EDTPA", true);
   }
   imp.EdtLS("Nature : " + a.CODNATI + " " + libelle, "MS", false, 0, "Arial");
   imp.EdtLS("Ordre  : " + a.NUMNATI + " - Date Acquisition : " + acq + " - Fournisseur " + a.NOMFRN,
             "MS", false, 0, "Arial");
   if (!ces.empty()) {
     imp.EdtLS(std::string(16, ' ') + "Date De Cession  : " + ces + " - Client " +
-                  immo::Net(a.NOMCLT) +
+                  TrimEnd(a.NOMCLT) +
                   " - Mt Cession : " + KyNbCh::ChaineNb(KyNbCh::CVD(a.MTCESS), 2),
               "MS", false, 0, "Arial");
   }
-  if (!immo::Net(a.DESCRI).empty()) imp.EdtLS(immo::Net(a.DESCRI), "MS", false, 0, "Arial");
-  if (!immo::Net(a.REMIMO).empty()) imp.EdtLS(immo::Net(a.REMIMO), "MS", false, 0, "Arial");
+  if (!TrimEnd(a.DESCRI).empty()) imp.EdtLS(TrimEnd(a.DESCRI), "MS", false, 0, "Arial");
+  if (!TrimEnd(a.REMIMO).empty()) imp.EdtLS(TrimEnd(a.REMIMO), "MS", false, 0, "Arial");
   imp.CadrEdt(
       "[PS,1,[[EXER,EXERCICE,A,24,G],[VALACQ,Valeur,M,12,2,D,[A]],[TAUX,Taux,M,6,2,D,[A]],"
       "[MODAMO,M,A,1,G],[VNCAN,VNC Debut,M,12,2,D,[A]],[TA,Taux,M,6,2,D,[A]],"
@@ -88,7 +87,7 @@ void EDTPA(ImmoData& d, const TabExer& t) {
     // The table holds a hundred exercises: a plan longer than that is cut, and said.
     if (n == TabExer::kNbExer) {
       SystemFileService().Anomalie("Plan d'Amortissement Arrêté au 100ème Exercice : "_cp +
-                                       immo::Net(a.CODNATI) + ":" + immo::Net(a.NUMNATI),
+                                       TrimEnd(a.CODNATI) + ":" + TrimEnd(a.NUMNATI),
                                    "EDTPA", true);
       break;
     }

@@ -6,6 +6,7 @@
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -18,16 +19,16 @@
 namespace ky {
 
 std::string CodesAnalyse(const std::string& lcana) {
-  std::string l = immo::Net(lcana);
+  std::string l = TrimEnd(lcana);
   if (l.empty()) l = "[]";
   BracketListService bl;
-  if (!bl.EstListe(l)) return immo::Net(lcana);
+  if (!bl.EstListe(l)) return TrimEnd(lcana);
   std::string out, x;
   while (bl.NbListe(l) > 0) {
     bl.PremList(l, x);
-    out += immo::Cadre(x, 6) + " ";
+    out += FitLeft(x, 6) + " ";
   }
-  return immo::Net(out);
+  return TrimEnd(out);
 }
 
 namespace {
@@ -72,7 +73,7 @@ void ListImo(ImmoData& d) {
     imp.Elc();
     abandon = kd.Abandon();
     for (const std::string* texte : {&b.DESCRI, &b.REMIMO}) {
-      if (abandon || immo::Net(*texte).empty()) continue;
+      if (abandon || TrimEnd(*texte).empty()) continue;
       imp.ACol("NOMFRN", *texte);
       imp.Elc();
       abandon = kd.Abandon();

@@ -7,8 +7,8 @@
 #include "assets/core/ImmoData.h"
 #include "assets/params/immo_params.h"
 #include "assets/refs/immo_refs.h"
-#include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -43,7 +43,7 @@ std::int32_t Nombre(const std::string& s) {
 
 }  // namespace
 
-std::string ChampCode(int i) { return Cadre(std::to_string(i), 2); }
+std::string ChampCode(int i) { return FitLeft(std::to_string(i), 2); }
 
 EcranImmo::EcranImmo(ImmoData& d, const TitresAna& titres, const TabExer& t, bool compta)
     : d_(d), titres_(titres), t_(t), compta_(compta), vacedee_(KyNbCh::MKD(0)) {}
@@ -53,7 +53,7 @@ std::string EcranImmo::ListeChamps() const {
   std::string analytique = "[]", titre;
   for (int i = 1; i <= titres_.NBTITANA; ++i) {
     bl.ElemListe(titres_.LTITANA, i, titre);
-    std::string champ = "[" + ChampCode(i) + ",CODE " + EscapeListText(Net(titre)) + ",A,6";
+    std::string champ = "[" + ChampCode(i) + ",CODE " + EscapeListText(TrimEnd(titre)) + ",A,6";
     if (i > 1) champ += ",S1";
     bl.AdjQList(analytique, champ + "]");
   }
@@ -190,11 +190,12 @@ Pas EcranImmo::SaisieNature() {
   KySaisie ks;
   std::int16_t tr = 0;
   ks.Sai("CODNATI", f_.CODNATI, tr, false, "[]", "B");
-  if (tr == 0 || tr == kd.FH() || tr == kd.PH() || Net(f_.CODNATI).empty()) return Pas::Fin;
+  if (tr == 0 || tr == kd.FH() || tr == kd.PH() || TrimEnd(f_.CODNATI).empty()) return Pas::Fin;
   KyNbCh::MinMaj(f_.CODNATI);
   ks.ConsDon("CODNATI", f_.CODNATI);
   bool trouve = false;
-  KyBa().LectCle(d_.NBa(ImmoIndex::Nature), Cadre(f_.CODNATI, 6), d_.NF(ImmoFile::Nature), trouve);
+  KyBa().LectCle(d_.NBa(ImmoIndex::Nature), FitLeft(f_.CODNATI, 6), d_.NF(ImmoFile::Nature),
+                 trouve);
   if (!trouve) {
     ks.MesAD("CODNATI", "B", "Code Nature Inexistant");
     return Pas::Nature;
@@ -229,9 +230,9 @@ Pas EcranImmo::SaisieOrdre() {
   ks.Sai("NUMNATI", f_.NUMNATI, tr, false, "[]", "B");
   if (tr == 0) return Pas::Fin;
   if (tr == kd.FH() || tr == kd.PH()) return Pas::Nature;
-  if (Net(f_.NUMNATI).empty()) return Pas::Ordre;
+  if (TrimEnd(f_.NUMNATI).empty()) return Pas::Ordre;
   bool trouve = false;
-  KyBa().LectCle(d_.NBa(ImmoIndex::Immo), Cadre(f_.CODNATI, 6) + Cadre(f_.NUMNATI, 5),
+  KyBa().LectCle(d_.NBa(ImmoIndex::Immo), FitLeft(f_.CODNATI, 6) + FitLeft(f_.NUMNATI, 5),
                  d_.NF(ImmoFile::Immo), trouve);
   existe_ = trouve;
   E_ = trouve ? RecordFileService().LocFich(d_.NF(ImmoFile::Immo)) : 0;
@@ -333,7 +334,7 @@ Pas EcranImmo::SaisieDateCes() {
                   ", Date d'Acquisition");
     return Pas::DateCes;
   }
-  if (Net(f_.DATCES).empty()) {
+  if (TrimEnd(f_.DATCES).empty()) {
     f_.NOMCLT.clear();
     f_.NCTRES.clear();
     f_.MTCESS = KyNbCh::MKD(0);
@@ -373,19 +374,19 @@ Pas EcranImmo::SaisieCompte() {
   if (!KyNbCh::Zero(KyNbCh::CVD(f_.MTCESS), 2) && compta_) {
     for (;;) {
       // The receivable on disposals proposed is an account of the fixed-asset chart (or none).
-      if (Net(f_.NCTRES).empty()) f_.NCTRES = ComptePcimoPropose(d_, "462");
+      if (TrimEnd(f_.NCTRES).empty()) f_.NCTRES = ComptePcimoPropose(d_, "462");
       std::int16_t tr = 0;
       ks.Sai("NCTRES", f_.NCTRES, tr, false, "[]", "B");
       if (tr == 0) return Pas::Fin;
       if (tr == kd.FH()) return Pas::MtCession;
       if (tr == kd.PH()) return Pas::Nature;
       std::string nom;
-      if (Net(f_.NCTRES).empty()) {
+      if (TrimEnd(f_.NCTRES).empty()) {
         ks.MotifRefus(
             "Compte de Tr\xE9sorerie ou Cr\xE9"
             "ance Obligatoire pour une Cession");
-      } else if (!NomComptePcimo(d_, Net(f_.NCTRES), nom)) {
-        ks.MotifRefus("Compte " + Net(f_.NCTRES) +
+      } else if (!NomComptePcimo(d_, TrimEnd(f_.NCTRES), nom)) {
+        ks.MotifRefus("Compte " + TrimEnd(f_.NCTRES) +
                       " Inconnu au Plan des Immobilisations (Raccourci PCI)");
       } else {
         ks.MesAD("NCTRES", "N", nom);

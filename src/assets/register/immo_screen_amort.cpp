@@ -6,8 +6,8 @@
 #include "assets/params/immo_params.h"
 #include "assets/refs/immo_refs.h"
 #include "assets/register/immo_screen.h"
-#include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -64,7 +64,7 @@ Pas EcranImmo::DebutAmort() {
 
 Pas EcranImmo::NormaliseCodes() {
   BracketListService bl;
-  if (Net(f_.LCANA).empty() || !bl.EstListe(f_.LCANA)) f_.LCANA = "[]";
+  if (TrimEnd(f_.LCANA).empty() || !bl.EstListe(f_.LCANA)) f_.LCANA = "[]";
   // One code per title: "?" for a title without one; codes beyond the titles dropped.
   while (bl.NbListe(f_.LCANA) < titres_.NBTITANA) bl.AdjQList(f_.LCANA, "?");
   while (bl.NbListe(f_.LCANA) > titres_.NBTITANA) {
@@ -80,7 +80,7 @@ Pas EcranImmo::SaisieCode() {
   KySaisie ks;
   BracketListService bl;
   const std::string type = ChampCode(code_);  // "1 ": the analytic type of the codes
-  const std::string champ = Net(type);        // the field's name on the screen
+  const std::string champ = TrimEnd(type);    // the field's name on the screen
   std::string c;
   bl.ElemListe(f_.LCANA, code_, c);
   ks.MesAD(champ, "N", "F8 Choix Par Consultation");
@@ -102,15 +102,16 @@ Pas EcranImmo::SaisieCode() {
     if (tr == kd.F8()) {
       std::string titre;
       bl.ElemListe(titres_.LTITANA, code_, titre);
-      const std::string choisi = ChoixAnaI(d_, type, Net(titre));
+      const std::string choisi = ChoixAnaI(d_, type, TrimEnd(titre));
       if (choisi.empty()) continue;
-      c = Net(choisi);
+      c = TrimEnd(choisi);
       ks.ConsDon(champ, c);
     }
     bool trouve = false;
-    KyBa().LectCle(d_.NBa(ImmoIndex::Anaimo), type + Cadre(c, 6), d_.NF(ImmoFile::Anaimo), trouve);
+    KyBa().LectCle(d_.NBa(ImmoIndex::Anaimo), type + FitLeft(c, 6), d_.NF(ImmoFile::Anaimo),
+                   trouve);
     if (!trouve) {
-      ks.MotifRefus("Code Analytique " + Net(c) + " Inconnu (F8 Choix, Raccourci CAI)");
+      ks.MotifRefus("Code Analytique " + TrimEnd(c) + " Inconnu (F8 Choix, Raccourci CAI)");
       continue;
     }
     ks.MesAD(champ, "N", d_.buf.NOMANA);
@@ -256,7 +257,7 @@ Pas EcranImmo::Controle() {
     ks.MotifRefus(kMotifValeur);
     return Pas::Valeur;
   }
-  if (Net(f_.LCANA).size() > 40) {
+  if (TrimEnd(f_.LCANA).size() > 40) {
     ks.MesBasEcran("I", "Codes Analytiques Trop Longs : 40 Caractères en Tout"_cp);
     return Pas::Analytique;
   }

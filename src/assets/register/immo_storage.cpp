@@ -5,9 +5,9 @@
 
 #include "assets/core/ImmoData.h"
 #include "assets/register/immo_register.h"
-#include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -35,22 +35,22 @@ FicheImmo FicheDepuisTampons(const ImmoData& d) {
   const ImmoBuffers& b = d.buf;
   DateService ds;
   FicheImmo f;
-  f.CODNATI = immo::Net(b.CODNATI);
-  f.NUMNATI = immo::Net(b.NUMNATI);
+  f.CODNATI = TrimEnd(b.CODNATI);
+  f.NUMNATI = TrimEnd(b.NUMNATI);
   f.DATACQ = ds.DateStockTexte(b.DATACQ);
-  f.NOMFRN = immo::Net(b.NOMFRN);
-  f.DESCRI = immo::Net(b.DESCRI);
-  f.REMIMO = immo::Net(b.REMIMO);
+  f.NOMFRN = TrimEnd(b.NOMFRN);
+  f.DESCRI = TrimEnd(b.DESCRI);
+  f.REMIMO = TrimEnd(b.REMIMO);
   f.DATCES = ds.DateStockTexte(b.DATCES);
-  f.NOMCLT = immo::Net(b.NOMCLT);
-  f.NCTRES = immo::Net(b.NCTRES);
+  f.NOMCLT = TrimEnd(b.NOMCLT);
+  f.NCTRES = TrimEnd(b.NCTRES);
   f.VALACQ = Montant(b.VALACQ);
   f.CUMAMO = Montant(b.CUMAMO);
   f.DOTAMO = Montant(b.DOTAMO);
   f.MTCESS = Montant(b.MTCESS);
   f.TAUX = b.TAUX.find_first_not_of(' ') == std::string::npos ? KyNbCh::MKS(0) : b.TAUX;
-  f.MODAMO = immo::Net(b.MODAMO);
-  f.LCANA = immo::Net(b.LCANA);
+  f.MODAMO = TrimEnd(b.MODAMO);
+  f.LCANA = TrimEnd(b.LCANA);
   if (f.LCANA.empty()) f.LCANA = "[]";
   return f;
 }
@@ -73,14 +73,14 @@ std::int32_t EnrImo(ImmoData& d, const FicheImmo& f, std::int32_t E, std::int32_
   DateService ds;
   std::string code = f.CODNATI;
   KyNbCh::MinMaj(code);
-  const std::string numnati = immo::Cadre(f.NUMNATI, 5);
+  const std::string numnati = FitLeft(f.NUMNATI, 5);
   // What could refuse the asset is checked before anything is written: its dates, its key.
   const std::string acquisition = ds.DateTexteStock(f.DATACQ);
   const std::string cession = ds.DateTexteStock(f.DATCES);
-  if (const std::int32_t autre = d.Trouve(ImmoIndex::Immo, immo::Cadre(code, 6) + numnati);
+  if (const std::int32_t autre = d.Trouve(ImmoIndex::Immo, FitLeft(code, 6) + numnati);
       autre != 0 && autre != E) {
     throw KyError(kErrBadArgument,
-                  "Immobilisation " + immo::Cadre(code, 6) + ":" + numnati +
+                  "Immobilisation " + FitLeft(code, 6) + ":" + numnati +
                       " déjà Existante (Enregistrement "_cp + std::to_string(autre) + ")",
                   "EnrImo");
   }
@@ -102,23 +102,23 @@ std::int32_t EnrImo(ImmoData& d, const FicheImmo& f, std::int32_t E, std::int32_
     d.Blank(ImmoFile::Immo);
   }
   ImmoBuffers& b = d.buf;
-  b.CODNATI = immo::Cadre(code, 6);
+  b.CODNATI = FitLeft(code, 6);
   b.NUMNATI = numnati;
   b.DATACQ = acquisition;
-  b.NOMFRN = immo::Cadre(f.NOMFRN, 30);
-  b.DESCRI = immo::Cadre(f.DESCRI, 30);
-  b.REMIMO = immo::Cadre(f.REMIMO, 30);
+  b.NOMFRN = FitLeft(f.NOMFRN, 30);
+  b.DESCRI = FitLeft(f.DESCRI, 30);
+  b.REMIMO = FitLeft(f.REMIMO, 30);
   b.VALACQ = f.VALACQ;
-  b.MODAMO = immo::Cadre(f.MODAMO, 1);
+  b.MODAMO = FitLeft(f.MODAMO, 1);
   b.TAUX = f.TAUX;
   b.CUMAMO = f.CUMAMO;
   b.RESIMO = " ";
   b.DATCES = cession;
-  b.NOMCLT = immo::Cadre(f.NOMCLT, 30);
+  b.NOMCLT = FitLeft(f.NOMCLT, 30);
   b.DOTAMO = f.DOTAMO;
-  b.LCANA = immo::Cadre(f.LCANA, 40);
+  b.LCANA = FitLeft(f.LCANA, 40);
   b.MTCESS = f.MTCESS;
-  b.NCTRES = immo::Cadre(f.NCTRES, 10);
+  b.NCTRES = FitLeft(f.NCTRES, 10);
   const std::int32_t num = E != 0 ? d.Modifie(ImmoFile::Immo, E) : d.Cree(ImmoFile::Immo);
   d.Lire(ImmoFile::Immo, num);
   return num;
@@ -127,7 +127,7 @@ std::int32_t EnrImo(ImmoData& d, const FicheImmo& f, std::int32_t E, std::int32_
 void SupImo(ImmoData& d, std::int32_t E) { d.Supprime(ImmoFile::Immo, E); }
 
 void NoteExerciceDotations(ImmoData& d, const TabExer& t) {
-  const std::int32_t e = d.Trouve(ImmoIndex::Parimo, immo::Cadre(KyDec().Cp(), 2));
+  const std::int32_t e = d.Trouve(ImmoIndex::Parimo, FitLeft(KyDec().Cp(), 2));
   if (e == 0) return;
   d.Lire(ImmoFile::Parimo, e);
   DateService ds;
@@ -140,7 +140,7 @@ void NoteExerciceDotations(ImmoData& d, const TabExer& t) {
 }
 
 std::string NumImo(ImmoData& d, std::int32_t apres) {
-  const std::string code = immo::Cadre(d.buf.CODNAT, 6);
+  const std::string code = FitLeft(d.buf.CODNAT, 6);
   std::int32_t n = std::max(ValOrdre(d.buf.NUMNAT), apres);
   // The counter may lag behind a number typed by hand: the proposal is the first free one.
   while (++n <= 99999) {

@@ -5,8 +5,8 @@
 #include "assets/core/ImmoData.h"
 #include "assets/params/immo_params.h"
 #include "assets/reports/immo_reports.h"
-#include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -82,17 +82,17 @@ void EditionImmo::LibellesCriteres(const std::string& G) {
         d_.buf.CODNAT = code;
       }
       lib[0] = KyNbCh::FCG("NATURE", lgCrit, false) + " : " + d_.buf.CODNAT + " " +
-               immo::Net(d_.buf.LIBNAT);
-      lib[1] = "NATURE : " + immo::Net(d_.buf.CODNAT) + " " + immo::Net(d_.buf.LIBNAT);
+               TrimEnd(d_.buf.LIBNAT);
+      lib[1] = "NATURE : " + TrimEnd(d_.buf.CODNAT) + " " + TrimEnd(d_.buf.LIBNAT);
     } else {
       const std::string T = Titre(titres_, critere - 1);
       bool trouve = false;
-      KyBa().LectCle(d_.NBa(ImmoIndex::Anaimo), immo::Cadre(std::to_string(critere - 1), 2) + code,
+      KyBa().LectCle(d_.NBa(ImmoIndex::Anaimo), FitLeft(std::to_string(critere - 1), 2) + code,
                      d_.NF(ImmoFile::Anaimo), trouve);
       std::string codeAna = d_.buf.CODEANA, nom = d_.buf.NOMANA;
       if (!trouve) {
-        if (!immo::Net(code).empty()) {
-          sf.Anomalie("Code " + immo::Net(T) + " Inconnu " + code, "EDTIMO.IMO", true);
+        if (!TrimEnd(code).empty()) {
+          sf.Anomalie("Code " + TrimEnd(T) + " Inconnu " + code, "EDTIMO.IMO", true);
           codeAna = code;
           nom.clear();
         } else {
@@ -100,8 +100,8 @@ void EditionImmo::LibellesCriteres(const std::string& G) {
           nom = "<Non Renseigné>"_cp;
         }
       }
-      lib[0] = KyNbCh::FCG(T, lgCrit, false) + " : " + codeAna + " " + immo::Net(nom);
-      lib[1] = immo::Net(T) + " : " + immo::Net(codeAna) + " " + immo::Net(nom);
+      lib[0] = KyNbCh::FCG(T, lgCrit, false) + " : " + codeAna + " " + TrimEnd(nom);
+      lib[1] = TrimEnd(T) + " : " + TrimEnd(codeAna) + " " + TrimEnd(nom);
     }
     if (kd.LI() + 14 > kd.NLI()) imp.SautPage();
     imp.EdtLS(lib[0], "PD", false, 0, "Arial");
@@ -181,8 +181,8 @@ bool EditionImmo::EdtActif(std::int32_t E, const ChiffresActif& c, Section s) {
     imp.Elc();
     if (kd.Abandon()) return false;
     std::vector<const std::string*> lignes{s == Section::C ? &a.NOMCLT : &a.NOMFRN};
-    if (!immo::Net(a.DESCRI).empty()) lignes.push_back(&a.DESCRI);
-    if (!immo::Net(a.REMIMO).empty()) lignes.push_back(&a.REMIMO);
+    if (!TrimEnd(a.DESCRI).empty()) lignes.push_back(&a.DESCRI);
+    if (!TrimEnd(a.REMIMO).empty()) lignes.push_back(&a.REMIMO);
     for (const std::string* l : lignes) {
       imp.ACol("NOMFRN", *l);
       imp.Elc();
@@ -193,7 +193,7 @@ bool EditionImmo::EdtActif(std::int32_t E, const ChiffresActif& c, Section s) {
   }
 
   // The totals by mode; a mode that is none of the three reaches no row.
-  const int m = IndiceMode(immo::Net(a.MODAMO));
+  const int m = IndiceMode(TrimEnd(a.MODAMO));
   if (m < 0) {
     SystemFileService().Anomalie("Cas non Prévu s/Mode Amortissement"_cp, "EDTIMO.IMO", true);
   } else {
@@ -218,14 +218,14 @@ void EditionImmo::EdtAmort(const std::vector<GroupeImmo>& groupes, const Periode
   kd.NCE() = "IMMOBILISATIONS AMORTISSEMENTS DU " + b_.DATDEB + " AU " + b_.DATFIN;
   imp.OuvEdt(kd.NCE(), options);
   imp.EdTitre(kd.NCE(), "G", true);
-  const std::string du = immo::Net(b_.DATDEBA).empty() ? "" : " Du " + b_.DATDEBA;
+  const std::string du = TrimEnd(b_.DATDEBA).empty() ? "" : " Du " + b_.DATDEBA;
   imp.EdtLS("ACQUISITIONS " + du + " Au " + b_.DATFINA, "PD", false, 0, "Arial");
   imp.SautLigne(1);
   std::string classement = "Classement Par : ";
   for (std::size_t p = 0; p < b_.TabCrit.size(); ++p) {
     if (p != 0) classement += ", ";
     const int c = b_.TabCrit[p];
-    classement += c == 1 ? std::string("NATURE") : immo::Net(Titre(titres_, c - 1));
+    classement += c == 1 ? std::string("NATURE") : TrimEnd(Titre(titres_, c - 1));
   }
   imp.EdtLS(classement, "PD", false, 0, "Arial");
   imp.SautLigne(1);

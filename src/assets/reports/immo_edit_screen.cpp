@@ -8,6 +8,7 @@
 #include "assets/reports/immo_reports.h"
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -24,7 +25,7 @@ const char* const kHorsExercice = "Date Hors Exercice";
 
 // A number as typed (blanks: 0).
 int Entier(const std::string& v) {
-  const std::string n = immo::Net(v);
+  const std::string n = TrimEnd(v);
   if (n.empty()) return 0;
   char* fin = nullptr;
   const long x = std::strtol(n.c_str(), &fin, 10);
@@ -96,7 +97,7 @@ class EcranBornes {
         case 0: {
           ks.SaiD("DATDEB", b.DATDEB, tr, b.ODATDEB, "B");
           if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return Issue::Abandon;
-          if (immo::Net(b.DATDEB).empty()) return Issue::Abandon;
+          if (TrimEnd(b.DATDEB).empty()) return Issue::Abandon;
           if (!DansExercice(b.ODATDEB)) {
             ks.MesAD("DATDEB", "B", kHorsExercice);
             break;
@@ -135,7 +136,7 @@ class EcranBornes {
             champ = 0;
             break;
           }
-          if (immo::Net(b.DATDEBA).empty()) b.ODATDEBA = ds.DateTexteNo("");
+          if (TrimEnd(b.DATDEBA).empty()) b.ODATDEBA = ds.DateTexteNo("");
           if (b.ODATDEBA > t_.Choisi().OFin) {
             ks.MesAD("DATDEBA", "B", kHorsExercice);
             break;
@@ -200,7 +201,7 @@ class EcranBornes {
       std::string titre;
       bl.ElemListe(titres_.LTITANA, k, titre);
       std::string champ =
-          "[" + Nom(k + 1) + ",CLASSEMENT PAR CODE " + EscapeListText(immo::Net(titre)) + ",N0,1";
+          "[" + Nom(k + 1) + ",CLASSEMENT PAR CODE " + EscapeListText(TrimEnd(titre)) + ",N0,1";
       if (k > 1) champ += ",S1";
       bl.AdjQList(champs, champ + "]");
     }

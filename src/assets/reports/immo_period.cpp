@@ -7,8 +7,8 @@
 
 #include "assets/core/ImmoData.h"
 #include "assets/reports/immo_reports.h"
-#include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -26,20 +26,20 @@ template <class Lignes>
 void AdjEcr(ImmoData& d, Lignes& lignes, const std::string& NoCompte, const std::string& LL,
             const std::string& Sens, double Montant, const std::string& NomCompte) {
   SystemFileService sf;
-  if (immo::Net(NoCompte).empty()) {
+  if (TrimEnd(NoCompte).empty()) {
     sf.Anomalie("Ecriture " + LL +
                     " - No Compte Non Mentionné dans la Nature d'Immo ou dans la Fiche "
                     "d'Immobilisation"_cp,
                 "AdjEcr", true);
   }
   bool trouve = false;
-  KyBa().LectCle(d.NBa(ImmoIndex::Pcimo), immo::Cadre(NoCompte, 10), d.NF(ImmoFile::Pcimo), trouve);
+  KyBa().LectCle(d.NBa(ImmoIndex::Pcimo), FitLeft(NoCompte, 10), d.NF(ImmoFile::Pcimo), trouve);
   std::string nom = trouve ? d.buf.NOMCPTCG : NomCompte;
   if (!trouve && NomCompte.empty()) {
     sf.Anomalie("No Compte <" + NoCompte + "> Inconnu dans le Plan Comptable Immo", "AdjEcr", true);
   }
   if (KyNbCh::Zero(Montant, 2)) return;
-  const LigneEcriture l{immo::Net(NoCompte), immo::Net(nom), LL, Sens, KyNbCh::FA(Montant, 2)};
+  const LigneEcriture l{TrimEnd(NoCompte), TrimEnd(nom), LL, Sens, KyNbCh::FA(Montant, 2)};
   if constexpr (requires { lignes.push_back(l); }) {
     lignes.push_back(l);
   } else {
@@ -62,8 +62,8 @@ class Ecritures {
       ds.DateStockNo(a.DATACQ, acq, no);
       ds.DateStockNo(a.DATCES, ces, no);
       const double prix = KyNbCh::CVD(a.MTCESS);
-      p_.cessions.Ajoute({immo::Net(a.CODNATI), acq, immo::Net(a.NUMNATI), immo::Net(a.NOMFRN),
-                          immo::Net(a.DESCRI), immo::Net(a.REMIMO), immo::Net(a.NOMCLT), ces, c.VNC,
+      p_.cessions.Ajoute({TrimEnd(a.CODNATI), acq, TrimEnd(a.NUMNATI), TrimEnd(a.NOMFRN),
+                          TrimEnd(a.DESCRI), TrimEnd(a.REMIMO), TrimEnd(a.NOMCLT), ces, c.VNC,
                           KyNbCh::FA(prix, 2)});
       if (!LitNatureImmo(d_, a.CODNATI)) {
         Anomalie("Code Nature Inconnu pour Compta " + a.CODNATI);
@@ -71,9 +71,9 @@ class Ecritures {
       BracketListService bl;
       const bool vendu = !KyNbCh::Zero(prix, 2);
       std::string LC = bl.Crelist(
-          {vendu ? "Cession à "_cp + immo::Net(a.NOMCLT) : std::string("Sortie sans Cession")});
+          {vendu ? "Cession à "_cp + TrimEnd(a.NOMCLT) : std::string("Sortie sans Cession")});
       for (const std::string* l : {&a.NOMFRN, &a.DESCRI, &a.REMIMO}) {
-        if (!immo::Net(*l).empty()) bl.AdjQList(LC, immo::Net(*l));
+        if (!TrimEnd(*l).empty()) bl.AdjQList(LC, TrimEnd(*l));
       }
       if (compta_) {
         const ImmoBuffers& n = d_.buf;
@@ -83,9 +83,8 @@ class Ecritures {
         AdjEcr(d_, p_.ecrituresCession, vnc, LC, "D", c.VNC, "");
         AdjEcr(d_, p_.ecrituresCession, mat, LC, "C", c.VNC, "");
         if (vendu) {
-          const std::string tres =
-              immo::Net(a.NCTRES).empty() ? immo::Cadre("No Ct Omis", 10) : a.NCTRES;
-          AdjEcr(d_, p_.ecrituresCession, tres, LC, "D", prix, immo::Net(a.NOMCLT));
+          const std::string tres = TrimEnd(a.NCTRES).empty() ? FitLeft("No Ct Omis", 10) : a.NCTRES;
+          AdjEcr(d_, p_.ecrituresCession, tres, LC, "D", prix, TrimEnd(a.NOMCLT));
           AdjEcr(d_, p_.ecrituresCession, prod, LC, "C", prix, "");
         }
       }
@@ -93,7 +92,7 @@ class Ecritures {
       if (!LitNatureImmo(d_, a.CODNATI)) {
         Anomalie("Code Nature Inconnu pour Compta " + a.CODNATI);
       }
-      const std::string code = immo::Net(a.CODNATI);
+      const std::string code = TrimEnd(a.CODNATI);
       auto it = std::find_if(p_.dotations.begin(), p_.dotations.end(),
                              [&](const LigneDotation& l) { return l.nature == code; });
       if (it == p_.dotations.end()) {
@@ -135,7 +134,7 @@ ChiffresActif ChiffresPeriode(const ImmoBuffers& a, const BornesEdition& b, cons
                               Section s) {
   DateService ds;
   ChiffresActif c;
-  const std::string mode = immo::Net(a.MODAMO);
+  const std::string mode = TrimEnd(a.MODAMO);
   std::string acq, ces;
   ds.DateStockNo(a.DATACQ, acq, c.Acq);
   ds.DateStockNo(a.DATCES, ces, c.Ces);
@@ -210,7 +209,7 @@ ChiffresActif ChiffresPeriode(const ImmoBuffers& a, const BornesEdition& b, cons
 
 bool LitNatureImmo(ImmoData& d, const std::string& code) {
   bool trouve = false;
-  KyBa().LectCle(d.NBa(ImmoIndex::Nature), immo::Cadre(code, 6), d.NF(ImmoFile::Nature), trouve);
+  KyBa().LectCle(d.NBa(ImmoIndex::Nature), FitLeft(code, 6), d.NF(ImmoFile::Nature), trouve);
   if (!trouve) d.Blank(ImmoFile::Nature);
   return trouve;
 }

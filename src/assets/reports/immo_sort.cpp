@@ -3,7 +3,7 @@
 // groups; each group keeps the record numbers of what it prints.
 #include "assets/core/ImmoData.h"
 #include "assets/reports/immo_reports.h"
-#include "assets/ui/immo_ui.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -59,19 +59,19 @@ BornesEdition BornesExercice(const TabExer& t, int exercice) {
 
 std::string CleTri(const ImmoBuffers& a, const BornesEdition& b) {
   BracketListService bl;
-  std::string codes = immo::Net(a.LCANA);
+  std::string codes = TrimEnd(a.LCANA);
   if (codes.empty() || !bl.EstListe(codes)) codes = "[]";
   std::string cle;
   for (int critere : b.TabCrit) {
     if (critere == 1) {
-      cle += immo::Cadre(a.CODNATI, 6);
+      cle += FitLeft(a.CODNATI, 6);
     } else {
       std::string code;
       if (critere - 1 <= bl.NbListe(codes)) bl.ElemListe(codes, critere - 1, code);
-      cle += immo::Cadre(code, 6);
+      cle += FitLeft(code, 6);
     }
   }
-  return cle + immo::Cadre(a.DATACQ, 3) + immo::Cadre(a.NUMNATI, 5);
+  return cle + FitLeft(a.DATACQ, 3) + FitLeft(a.NUMNATI, 5);
 }
 
 std::vector<GroupeImmo> TriGroupes(ImmoData& d, const BornesEdition& b, bool amort,

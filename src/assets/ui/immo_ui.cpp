@@ -6,7 +6,6 @@
 
 #include "platform/base/value.h"
 #include "shared/context/KyDec.h"
-#include "shared/numtext/KyNbCh.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/screen/message/KyMessage.h"
 
@@ -42,9 +41,5 @@ std::string Message(const std::string& genre, const std::string& titre, const st
                           Value(std::int64_t{0})};
   return AsText(CallByName(Shared<KyMessage>(KyDec().DllMessage()), "Message", args));
 }
-
-std::string Cadre(std::string_view v, int w) { return KyNbCh::FCG(v, w, true); }
-
-std::string Net(std::string_view v) { return std::string(KyNbCh::FRD(v)); }
 
 }  // namespace ky::immo

@@ -1,6 +1,5 @@
 // The few screen services the register's programs share: the choice list and the message box of
-// the run (the shared objects of the context, or objects of their own when none is stored), and
-// the fixed-width texts of record fields.
+// the run (the shared objects of the context, or objects of their own when none is stored).
 #pragma once
 
 #include <cstdint>
@@ -20,10 +19,5 @@ std::string SelectList(const std::string& titre, const std::string& entete,
 // the answer, "Ok" or "Annuler".
 std::string Message(const std::string& genre, const std::string& titre, const std::string& texte,
                     const std::string& focus = "");
-
-// `v` left-justified in `w` characters: blank-padded, or cut.
-std::string Cadre(std::string_view v, int w);
-// A field's value without its trailing filler (blanks, control bytes).
-std::string Net(std::string_view v);
 
 }  // namespace ky::immo

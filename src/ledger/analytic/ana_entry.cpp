@@ -1,5 +1,6 @@
 // The screen "ENTREE DES CODES ANALYTIQUES": one code at a time is looked up by its code text,
 // then created, changed or deleted, until the user leaves the code field.
+#include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
@@ -9,7 +10,6 @@
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
-#include "treebase/KyBa.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
@@ -81,9 +81,7 @@ class EcranAna {
     BracketListService listes;
     RecordFileService rf;
     membres_ = "[]";
-    std::string liens;
-    KyBa().ListeHomonymeCle(d_.NBa(CgIndex::Anar), interne_, liens, false);
-    for (std::int32_t l : Numeros(liens)) {
+    for (std::int32_t l : layout::RecordsByPrefix(d_.NBa(CgIndex::Anar), interne_)) {
       rf.LireEnr(d_.NF(CgFile::Anar), l);
       listes.AdjQList(membres_, TrimEnd(d_.buf.CACGMEMB));
     }

@@ -9,6 +9,10 @@
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
 
+namespace ky {
+class CgData;
+}  // namespace ky
+
 namespace ky::cgana {
 
 inline constexpr std::size_t kCode = 30;     // CACG, the key of index Ana
@@ -17,7 +21,10 @@ inline constexpr std::size_t kLibelle = 40;  // NACG
 // The record numbers of a list of decimal texts; elements that are no number are left out.
 std::vector<std::int32_t> Numeros(const std::string& liste);
 
-// True when the record text is the mark of a deleted record.
+// The code in the Anal buffers as the top of a tree: false when it is a member of a regrouping
+// (it stands in that regrouping's tree), else its tree (ArbAna, three levels; the buffers then
+// hold other codes) without the top's own line into `arbre`.
+bool ArbreDuSommet(CgData& d, std::string& arbre);
 
 // The choice lists of the shared context (KyDec.DllChoix), by name as the ledger calls them.
 std::int32_t ChoixListe(const std::string& titre, const std::string& entete,

@@ -2,6 +2,7 @@
 // and the list of the stored keys.
 #include <algorithm>
 
+#include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_distribution.h"
 #include "ledger/core/CgData.h"
@@ -189,13 +190,11 @@ void EntCleAnaMenu(CgData& d) {
 void ChoixCleAna(CgData& d, std::string& Code) {
   RecordFileService rf;
   const std::int32_t avant = rf.LocFich(d.NF(CgFile::Pc));
-  std::string tous;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Cleana), "", tous, false);
   BracketListService listes;
   std::string lignes = "[]", precedent;
   std::vector<std::string> codes;
   bool premier = true;
-  for (std::int32_t e : Numeros(tous)) {
+  for (std::int32_t e : layout::RecordsByPrefix(d.NBa(CgIndex::Cleana), "")) {
     rf.LireEnr(d.NF(CgFile::Cleana), e);
     const std::string code = FitLeft(d.buf.NCLES, kCodeCle);
     if (!premier && code == precedent) continue;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/analytic/cg_distribution.h"
@@ -33,9 +34,7 @@ inline constexpr std::size_t kPct = 10;
 
 // The records of the key `code` (padded), in line order.
 std::vector<std::int32_t> LignesStockees(CgData& d, const std::string& code) {
-  std::string l;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Cleana), FitLeft(code, kCodeCle), l, false);
-  return Numeros(l);
+  return layout::RecordsByPrefix(d.NBa(CgIndex::Cleana), FitLeft(code, kCodeCle));
 }
 
 bool CodeInterneExiste(CgData& d, const std::string& interne) {

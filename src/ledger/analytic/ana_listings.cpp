@@ -2,6 +2,7 @@
 // contain it, and the regrouping trees. The lines of one code are computed apart from their
 // output; the menu programs print them through the report writer (printer, screen or both, as
 // the user chooses), one code after the other so that an abandon stops the reading too.
+#include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
@@ -10,16 +11,13 @@
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
-#include "treebase/KyBa.h"
 
 namespace ky {
 namespace cgana {
 namespace {
 
 std::vector<std::int32_t> TousLesCodes(CgData& d) {
-  std::string l;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Ana), "", l, false);
-  return Numeros(l);
+  return layout::RecordsByPrefix(d.NBa(CgIndex::Ana), "");
 }
 
 std::string OuiNon(const std::string& v) { return v == "O" ? "O" : "N"; }
@@ -36,9 +34,8 @@ void LignesCodeEdtAna(CgData& d, std::int32_t e, std::vector<LigneEdtAna>& out) 
   l.CAM = OuiNon(d.buf.CAM);
   const std::string code = d.buf.CACG;
   l.CAMOUVEMENTE = OuiNon(CodeMouvemente(d, d.buf.CAICG, true) ? "O" : "N");
-  std::string liens;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Anaf), FitLeft(code, kCode), liens, false);
-  const std::vector<std::int32_t> numeros = Numeros(liens);
+  const std::vector<std::int32_t> numeros =
+      layout::RecordsByPrefix(d.NBa(CgIndex::Anaf), FitLeft(code, kCode));
   if (numeros.empty()) out.push_back(l);
   bool premiere = true;
   for (std::int32_t lien : numeros) {
@@ -59,15 +56,9 @@ void LignesCodeEdtAna(CgData& d, std::int32_t e, std::vector<LigneEdtAna>& out) 
 // when the code is a member of a regrouping (it is printed in that regrouping's tree).
 void LignesCodeEdtAnaR(CgData& d, std::int32_t e, std::vector<LigneEdtAnaR>& out) {
   RecordFileService().LireEnr(d.NF(CgFile::Anal), e);
-  KyBa ba;
-  std::string cle = FitLeft(d.buf.CACG, kCode);
-  bool membre = false, superieur = false;
-  ba.RGenCle(d.NBa(CgIndex::Anaf), cle, 0, membre, superieur);
-  if (membre) return;
+  std::string arbre;
+  if (!ArbreDuSommet(d, arbre)) return;
   BracketListService listes;
-  const std::string haut = TrimEnd(d.buf.CACG), interne = d.buf.CAICG;
-  std::string arbre = ArbAna(d, interne, 3, 3);  // reads other codes
-  listes.FiltreList(arbre, haut);
   while (listes.NbListe(arbre) > 0) {
     const std::string element = listes.PreList(arbre);
     if (!LectCAna(d, TrimStart(element), true)) continue;

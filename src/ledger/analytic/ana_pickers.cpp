@@ -1,6 +1,7 @@
 // The single choice of a code and the tree selection of codes.
 #include <memory>
 
+#include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
@@ -10,7 +11,6 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
-#include "treebase/KyBa.h"
 #include "ui/choice/KyChoix.h"
 
 namespace ky {
@@ -54,13 +54,11 @@ using namespace cgana;
 const std::string& TitreSelAna() { return "Codes Analytiques à Editer"_cp; }
 
 std::string ChoixCodeAna(CgData& d, bool tous) {
-  std::string numeros;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Ana), "", numeros, false);
   BracketListService listes;
   RecordFileService rf;
   std::string lignes = "[]";
   std::vector<std::string> codes;
-  for (std::int32_t e : Numeros(numeros)) {
+  for (std::int32_t e : layout::RecordsByPrefix(d.NBa(CgIndex::Ana), "")) {
     rf.LireEnr(d.NF(CgFile::Anal), e);
     if (d.buf.CAM == "N" && !tous) continue;
     listes.AdjQList(lignes,
@@ -75,24 +73,16 @@ std::string ChoixCodeAna(CgData& d, bool tous) {
 void SelArbAna(CgData& d, const std::string& titre, std::string& codes, std::string& numeros) {
   BracketListService listes;
   RecordFileService rf;
-  KyBa ba;
-  std::string tous;
-  ba.ListeHomonymeCle(d.NBa(CgIndex::Ana), "", tous, false);
 
   std::string lignes = "[]";
   std::vector<std::string> codeLigne, numeroLigne;
   std::string preselection = "[]";
   const bool avecPreselection = listes.NbListe(codes) > 0;
-  for (std::int32_t e : Numeros(tous)) {
+  for (std::int32_t e : layout::RecordsByPrefix(d.NBa(CgIndex::Ana), "")) {
     rf.LireEnr(d.NF(CgFile::Anal), e);
     // A member of some regrouping is shown under each of its regroupings, not as a top.
-    std::string cle = FitLeft(d.buf.CACG, kCode);
-    bool membre = false, superieur = false;
-    ba.RGenCle(d.NBa(CgIndex::Anaf), cle, 0, membre, superieur);
-    if (membre) continue;
-    const std::string haut = TrimEnd(d.buf.CACG), interne = d.buf.CAICG;
-    std::string arbre = ArbAna(d, interne, 3, 3);  // reads other codes
-    listes.FiltreList(arbre, haut);
+    std::string arbre;
+    if (!ArbreDuSommet(d, arbre)) continue;
     while (listes.NbListe(arbre) > 0) {
       const std::string element = listes.PreList(arbre);
       // A member without its code is left out: the fields hold another code (the anomaly is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
@@ -32,6 +33,17 @@ std::vector<std::int32_t> Numeros(const std::string& liste) {
   return out;
 }
 
+bool ArbreDuSommet(CgData& d, std::string& arbre) {
+  std::string cle = FitLeft(d.buf.CACG, kCode);
+  bool membre = false, superieur = false;
+  KyBa().RGenCle(d.NBa(CgIndex::Anaf), cle, 0, membre, superieur);
+  if (membre) return false;
+  const std::string haut = TrimEnd(d.buf.CACG), interne = d.buf.CAICG;
+  arbre = ArbAna(d, interne, 3, 3);  // reads other codes
+  BracketListService().FiltreList(arbre, haut);
+  return true;
+}
+
 namespace {
 
 // One regrouping being walked: its links in member order, the next one to take, the indentation
@@ -44,9 +56,7 @@ struct Niveau {
 };
 
 Niveau Ouvre(CgData& d, const std::string& interne, std::int16_t ind) {
-  std::string liens;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Anar), interne, liens, false);
-  return Niveau{interne, Numeros(liens), 0, ind};
+  return Niveau{interne, layout::RecordsByPrefix(d.NBa(CgIndex::Anar), interne), 0, ind};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
@@ -16,13 +17,6 @@
 namespace ky {
 namespace cgana {
 namespace {
-
-// The record numbers of the keys of index `i` that begin with `prefixe`.
-std::vector<std::int32_t> Homonymes(CgData& d, CgIndex i, const std::string& prefixe) {
-  std::string l;
-  KyBa().ListeHomonymeCle(d.NBa(i), prefixe, l, false);
-  return Numeros(l);
-}
 
 // True when a key of index `i` begins with `prefixe`.
 bool Cle(CgData& d, CgIndex i, const std::string& prefixe, std::int16_t nfd = 0) {
@@ -52,7 +46,7 @@ std::string SupAnaRefus(CgData& d, const std::string& interne) {
   // totals of past years and the tariffs that still hold it would then belong to that code.
   if (Cle(d, CgIndex::Pcha, interne)) return "Code Utilisé dans l'Historique"_cp;
   RecordFileService rf;
-  for (std::int32_t e : Homonymes(d, CgIndex::Tarif, "")) {
+  for (std::int32_t e : layout::RecordsByPrefix(d.NBa(CgIndex::Tarif), "")) {
     rf.LireEnr(d.NF(CgFile::Tarif), e);
     if (d.buf.CAITAR == interne) return "Code Utilisé par le Tarif "_cp + TrimEnd(d.buf.CODTAR);
   }
@@ -64,13 +58,14 @@ void SupAna(CgData& d, const std::string& code) {
   const std::int32_t e = RecordFileService().LocFich(d.NF(CgFile::Anal));
   const std::string interne = d.buf.CAICG;
   // The links in which the code is a member, then its own members' links.
-  for (std::int32_t l : Homonymes(d, CgIndex::Anaf, FitLeft(code, kCode)))
+  for (std::int32_t l : layout::RecordsByPrefix(d.NBa(CgIndex::Anaf), FitLeft(code, kCode)))
     d.Supprime(CgFile::Anar, l);
   if (interne.size() == 2) {
-    for (std::int32_t l : Homonymes(d, CgIndex::Anar, interne)) d.Supprime(CgFile::Anar, l);
+    for (std::int32_t l : layout::RecordsByPrefix(d.NBa(CgIndex::Anar), interne))
+      d.Supprime(CgFile::Anar, l);
     // Distribution-key lines on the code are dead once it is gone.
     RecordFileService rf;
-    for (std::int32_t l : Homonymes(d, CgIndex::Cleana, "")) {
+    for (std::int32_t l : layout::RecordsByPrefix(d.NBa(CgIndex::Cleana), "")) {
       rf.LireEnr(d.NF(CgFile::Cleana), l);
       if (d.buf.CAICLE == interne) d.Supprime(CgFile::Cleana, l);
     }
@@ -109,7 +104,7 @@ int EnrAna(CgData& d, const std::string& code, const std::string& libelle, const
   }
   RecordFileService rf;
   std::set<std::string> presents;
-  for (std::int32_t lien : Homonymes(d, CgIndex::Anar, interne)) {
+  for (std::int32_t lien : layout::RecordsByPrefix(d.NBa(CgIndex::Anar), interne)) {
     rf.LireEnr(d.NF(CgFile::Anar), lien);
     const std::string m = FitLeft(d.buf.CACGMEMB, kCode);
     if (voulus.count(m) != 0 && presents.insert(m).second) continue;
@@ -149,7 +144,8 @@ void SelectEntAna(CgData& d, const std::string& titre, const std::string& code,
           SystemFileService().Anomalie("Code Interne Inconnu", "SELECTENTANA", false);
           continue;
         }
-        for (std::int32_t lien : Homonymes(d, CgIndex::Anaf, FitLeft(texte, kCode))) {
+        for (std::int32_t lien :
+             layout::RecordsByPrefix(d.NBa(CgIndex::Anaf), FitLeft(texte, kCode))) {
           rf.LireEnr(d.NF(CgFile::Anar), lien);
           if (exclus.insert(d.buf.CAIREG).second) suivante.push_back(d.buf.CAIREG);
         }
@@ -160,7 +156,7 @@ void SelectEntAna(CgData& d, const std::string& titre, const std::string& code,
 
   std::string lignes = "[]", preselection = "[]";
   std::vector<std::string> codes;
-  for (std::int32_t e : Homonymes(d, CgIndex::Ana, "")) {
+  for (std::int32_t e : layout::RecordsByPrefix(d.NBa(CgIndex::Ana), "")) {
     rf.LireEnr(d.NF(CgFile::Anal), e);
     if (exclus.count(d.buf.CAICG) != 0) continue;
     listes.AdjQList(lignes,

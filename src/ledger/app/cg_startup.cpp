@@ -10,6 +10,7 @@
 #include "platform/base/object.h"
 #include "platform/base/value.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 
 namespace ky {
 
@@ -34,11 +35,7 @@ void RepriseCloture() {
   const std::string texte = r.Message();
   if (texte.empty()) return;
   if (r.etat == ClotReprise::Attente && kd.ProgAChainer() == "IntegCKy") return;
-  ObjectRef boite = kd.DllMessage();
-  if (!boite) return;
-  std::vector<Value> args{Value(std::string("Avertissement")), Value("Clôture Annuelle"_cp),
-                          Value(texte), Value(std::string("Ok")), Value(std::int64_t{0})};
-  CallByName(boite, "Message", args);
+  BoiteMessage("Avertissement", "Clôture Annuelle"_cp, texte, "Ok");
 }
 
 }  // namespace

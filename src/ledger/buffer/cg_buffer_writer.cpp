@@ -19,6 +19,7 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "shared/numtext/KyNbCh.h"
 
 namespace ky {
@@ -57,15 +58,11 @@ ConfirmeRemplacementTamp& Confirmation() {
 // The question asked through the shared message box; with no message box nobody can answer and
 // the earlier buffer is kept.
 bool DemandeRemplacement(const std::string& chemin) {
-  ObjectRef boite = KyDec().DllMessage();
-  if (!boite) return false;
-  std::vector<Value> args{
-      Value(std::string("Avertissement")), Value(std::string("Fichier d'Interface")),
-      Value("Un fichier d'interface @non intégré@ existe : "_cp + chemin +
-            ". Ses écritures seront perdues. Cliquez sur @ Ok@ pour le remplacer, sur "
-            "@ Annuler@ pour le conserver et abandonner ce traitement."_cp),
-      Value(std::string("Annuler")), Value(std::int64_t{0})};
-  return AsText(CallByName(boite, "Message", args)) == "Ok";
+  return BoiteMessage("Avertissement", "Fichier d'Interface",
+                      "Un fichier d'interface @non intégré@ existe : "_cp + chemin +
+                          ". Ses écritures seront perdues. Cliquez sur @ Ok@ pour le remplacer, "
+                          "sur @ Annuler@ pour le conserver et abandonner ce traitement."_cp,
+                      "Annuler") == "Ok";
 }
 
 // t left-justified in the zone, cut to its width.

@@ -146,16 +146,17 @@ void ChannelTable::WriteHeld(Channel& ch, std::size_t& written, std::int32_t fir
 
 namespace {
 
+// Opens, creating it when missing, a file that a commit writes to apart from its channels.
+int OpenForWrites(const std::string& path) {
+  const int fd = OpenRegular(path, O_WRONLY | O_CREAT);
+  if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+  return fd;
+}
+
 // A write given to a commit, to its file.
 void WriteExtra(const ExtraWrite& x) {
-  const int fd = OpenRegular(x.path, O_WRONLY | O_CREAT);
-  if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
-  int owned = fd;
-  struct Closer {
-    int& fd;
-    ~Closer() { CloseFd(fd); }
-  } closer{owned};
-  WriteAllFd(fd, x.path, x.offset, x.bytes.data(), x.bytes.size());
+  const FdCloser file(OpenForWrites(x.path));
+  WriteAllFd(file.fd, x.path, x.offset, x.bytes.data(), x.bytes.size());
 }
 
 }  // namespace
@@ -452,18 +453,12 @@ void ChannelTable::WriteSpilled() {
   WriteSpilledUnits(buf, parts);
   // The writes, in their order, a run of the journal at a time.
   for (const SpilledWrite& x : spilledWrites) {
-    const int fd = OpenRegular(x.path, O_WRONLY | O_CREAT);
-    if (fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", x.path, errno);
-    int owned = fd;
-    struct Closer {
-      int& fd;
-      ~Closer() { CloseFd(fd); }
-    } closer{owned};
+    const FdCloser file(OpenForWrites(x.path));
     for (std::size_t done = 0; done < x.size;) {
       const std::size_t n = std::min(x.size - done, kRunBytes);
       buf.resize(n);
       ReadJournal(journal, x.at + done, buf.data(), n);
-      WriteAllFd(fd, x.path, x.offset + static_cast<std::int64_t>(done), buf.data(), n);
+      WriteAllFd(file.fd, x.path, x.offset + static_cast<std::int64_t>(done), buf.data(), n);
       done += n;
     }
     if (std::find(journal.written.begin(), journal.written.end(), x.path) ==
@@ -482,12 +477,8 @@ void ChannelTable::WriteSpilledUnits(std::vector<char>& buf, std::vector<iovec>&
     Channel* ch = Find(FindKey(key));
     if (ch != nullptr && ch->kind != Kind::Data && ch->kind != Kind::Index) ch = nullptr;
     if (ch != nullptr) EnsureOpen(*ch, "Ecriture");
-    int own = -1;
-    struct Closer {
-      int& fd;
-      ~Closer() { CloseFd(fd); }
-    } closer{own};
-    if (ch == nullptr) own = OpenReadWrite(f.path);
+    FdCloser own;
+    if (ch == nullptr) own.fd = OpenReadWrite(f.path);
     std::vector<std::pair<std::int32_t, std::uint64_t>> units;
     units.reserve(f.at.size());
     for (const auto& u : f.at) {
@@ -519,7 +510,7 @@ void ChannelTable::WriteSpilledUnits(std::vector<char>& buf, std::vector<iovec>&
         ch->stats.writes += j - i;
       } else {
         Channel probe;
-        probe.fd = own;
+        probe.fd = own.fd;
         probe.path = f.path;
         WriteAt(probe, to, parts);
       }

@@ -31,6 +31,15 @@ std::int64_t FileSize(int fd, const std::string& path);
 // Opens (creating when missing) the file of a data or index channel for reading and writing.
 int OpenReadWrite(const std::string& path);
 void CloseFd(int& fd);
+// Closes the descriptor it holds when it goes out of scope (-1 holds nothing).
+struct FdCloser {
+  int fd = -1;
+  FdCloser() = default;
+  explicit FdCloser(int held) : fd(held) {}
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+  ~FdCloser() { CloseFd(fd); }
+};
 // Reopens a detached channel; raises KyError when the channel has no open file.
 void EnsureOpen(Channel& ch, std::string_view who);
 // True when the descriptor is still the file found at the channel's path.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/keyed_update.h"
 #include "layout/record_layout.h"
 #include "platform/base/object.h"
 
@@ -96,9 +97,15 @@ const DictAppli& DictionnaireCg();
 // The fixed-assets register's files as its one layout table describes them.
 const DictAppli& DictionnaireImmo();
 
-// The dictionary of the process: field variables, channels and tree numbers.
-class Dictionnaire {
+// The dictionary of the process: field variables, channels and tree numbers. The keyed updates
+// of a file with a tree (all but Lfic), Cree, Supprime and Modifie, are the record-layout
+// engine's: on creation the key's insertion writes the record through the file's write member,
+// which leaves it the current record of its channel; a key already taken is shown without its
+// trailing blanks.
+class Dictionnaire : public layout::KeyedFiles<Dictionnaire, DictTable, &DictLayoutTable> {
  public:
+  static constexpr layout::KeyedRules kKeyedRules{true, &layout::KeyWithoutTrailingBlanks};
+
   static Dictionnaire& Get();
 
   ChampsDict c;
@@ -126,19 +133,10 @@ class Dictionnaire {
   void Ecrire(DictFile f, std::int32_t E);
   std::int16_t Canal(DictFile f) const;
 
-  // ---- Keyed updates of a file with a tree (all but Lfic), by the record-layout engine -----
   // The channel of a file, the tree number of an index and the keys of a record text in it.
   std::int16_t NF(DictFile f) const { return Canal(f); }
   std::int16_t NBa(DictIndex i) const;
   static std::vector<std::string> Keys(DictIndex i, std::string_view record);
-  // Creates a record from the file's field variables and returns its number; a key already
-  // taken is refused (KyError) before anything is written.
-  std::int32_t Cree(DictFile f);
-  // Deletes record E (its key, then the record marked deleted).
-  void Supprime(DictFile f, std::int32_t E);
-  // Replaces record E by the file's field variables, in place, moving its key when it changes;
-  // returns the record's number.
-  std::int32_t Modifie(DictFile f, std::int32_t E);
 
   // ---- What the dictionary says of one file ---------------------------------------------
   // Finds the Fic record of NOMFIC `nom` (right-trimmed comparison of the stored name); the
@@ -208,6 +206,9 @@ std::string ProposeCle(const std::vector<DictLigne>& lignes);
 // may not use a list field.
 std::string VerifieCle(const std::string& lcle, const std::vector<DictLigne>& lignes, bool primaire,
                        int& longCle);
+// A position Pd or Pf of a key list's element, as a key list writes it: one to five decimal
+// digits into n. False (n unchanged) when the text is not that.
+bool PositionCle(const std::string& s, int& n);
 // The start positions of the first two fields of type E (the chain pointers), as decimal
 // texts, when the chaining is new and both are empty; Ltot the length the fields use.
 void PosChainDef(const std::vector<DictLigne>& lignes, bool existe, std::string& p1,

@@ -1,6 +1,5 @@
 // The five dictionary files (their one table is dict_files.inc) and their record codecs, by the
 // record-layout engine. A field beyond the end of a short record reads as blanks.
-#include "layout/keyed_update.h"
 #include "platform/records/RecordFileService.h"
 #include "system/dict/Dictionnaire.h"
 
@@ -44,58 +43,23 @@ void Dictionnaire::FillFrom(DictFile f, std::string_view record) {
 }
 
 std::int16_t Dictionnaire::Canal(DictFile f) const {
-  switch (f) {
-    case DictFile::Fic:
-      return NFFic;
-    case DictFile::Lfic:
-      return NFLfic;
-    case DictFile::Dom:
-      return NFDom;
-    case DictFile::Ba:
-      return NFBa;
-    case DictFile::Chain:
-      return NFChain;
-  }
-  return 0;
+  static constexpr std::int16_t Dictionnaire::*kChannels[] = {
+#define KY_FILE(name, length, read, write) &Dictionnaire::NF##name,
+#include "system/dict/dict_files.inc"
+  };
+  return this->*kChannels[static_cast<std::size_t>(f)];
 }
 
 std::int16_t Dictionnaire::NBa(DictIndex i) const {
-  switch (i) {
-    case DictIndex::Fic:
-      return NBaFic;
-    case DictIndex::Dom:
-      return NBaDom;
-    case DictIndex::Ba:
-      return NBaBa;
-    case DictIndex::Chain:
-      return NBaChain;
-  }
-  return 0;
+  static constexpr std::int16_t Dictionnaire::*kTrees[] = {
+#define KY_INDEX(name, nature, length, parts) &Dictionnaire::NBa##name,
+#include "system/dict/dict_files.inc"
+  };
+  return this->*kTrees[static_cast<std::size_t>(i)];
 }
 
 std::vector<std::string> Dictionnaire::Keys(DictIndex i, std::string_view record) {
   return layout::KeysOf(DictDesc(i).parts, record);
-}
-
-namespace {
-
-// On creation the primary key's insertion writes the record through the file's write member,
-// which leaves it the current record of its channel; a key already taken is shown without its
-// trailing blanks.
-constexpr layout::KeyedRules kRules{true, &layout::KeyWithoutTrailingBlanks};
-
-}  // namespace
-
-std::int32_t Dictionnaire::Cree(DictFile f) {
-  return layout::Cree(*this, DictLayoutTable(), f, kRules);
-}
-
-void Dictionnaire::Supprime(DictFile f, std::int32_t E) {
-  layout::Supprime(*this, DictLayoutTable(), f, E);
-}
-
-std::int32_t Dictionnaire::Modifie(DictFile f, std::int32_t E) {
-  return layout::Modifie(*this, DictLayoutTable(), f, E, kRules);
 }
 
 void Dictionnaire::Lire(DictFile f, std::int32_t E) {

@@ -11,7 +11,9 @@ namespace {
 
 std::string Num(int n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
-bool Number(const std::string& s, int& n) {
+}  // namespace
+
+bool PositionCle(const std::string& s, int& n) {
   if (s.empty() || s.size() > 5 ||
       !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
@@ -19,8 +21,6 @@ bool Number(const std::string& s, int& n) {
   n = std::stoi(s);
   return true;
 }
-
-}  // namespace
 
 std::string ProposeCle(const std::vector<DictLigne>& lignes) {
   std::string out;
@@ -50,8 +50,8 @@ std::string VerifieCle(const std::string& lcle, const std::vector<DictLigne>& li
     if (l == lignes.end()) return var + " Inconnue";
     const int width = l->longueur;
     int d = 1, f = width;
-    if (pd != "_" && (!Number(pd, d) || d < 1 || d > width)) return var + "-" + pd + " Erreur";
-    if (pf != "_" && (!Number(pf, f) || f < d || f < 1 || f > width)) {
+    if (pd != "_" && (!PositionCle(pd, d) || d < 1 || d > width)) return var + "-" + pd + " Erreur";
+    if (pf != "_" && (!PositionCle(pf, f) || f < d || f < 1 || f > width)) {
       return var + "-" + pf + " Erreur";
     }
     if (primaire && l->type == 'L') {

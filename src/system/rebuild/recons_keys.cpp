@@ -15,15 +15,6 @@ using layout::SplitList;
 // The most elements a key description holds.
 constexpr std::size_t kMaxElements = 20;
 
-bool Number(const std::string& s, int& n) {
-  if (s.empty() || s.size() > 5 ||
-      !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  n = std::stoi(s);
-  return true;
-}
-
 }  // namespace
 
 std::string DecritCle(const std::string& lcle, const std::vector<DictLigne>& lignes, bool primaire,
@@ -55,11 +46,11 @@ std::string DecritCle(const std::string& lcle, const std::vector<DictLigne>& lig
     if (!l) return e.var + " Inconnue";
     e.deb = pos;
     const int width = l->longueur;
-    if (parts[1] != "_" && (!Number(parts[1], e.pd) || e.pd < 1 || e.pd > width)) {
+    if (parts[1] != "_" && (!PositionCle(parts[1], e.pd) || e.pd < 1 || e.pd > width)) {
       return e.var + "-" + parts[1] + " Erreur";
     }
     e.pf = width;
-    if (parts[2] != "_" && (!Number(parts[2], e.pf) || e.pf < e.pd || e.pf > width)) {
+    if (parts[2] != "_" && (!PositionCle(parts[2], e.pf) || e.pf < e.pd || e.pf > width)) {
       return e.var + "-" + parts[2] + " Erreur";
     }
     if (e.pf < e.pd) return e.var + "-" + parts[2] + " Erreur";

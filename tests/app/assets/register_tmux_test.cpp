@@ -121,13 +121,7 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   EXPECT_NE(chart.find("AMORT MATERIEL DE BUREAU"), std::string::npos) << chart;
 
   // Two natures: the depreciation account proposed from the asset's, the others as proposed.
-  ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur")) << last_;
-  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
-  Type("MAT");
-  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
-  ASSERT_TRUE(CaretOn("INTITULE DE LA NATURE")) << last_;
-  Type("MATERIEL INDUSTRIEL");
+  ASSERT_NO_FATAL_FAILURE(NewNatureTyped());
   Send("Enter");
   ASSERT_TRUE(CaretOn("No DE CPT DE L'IMMOBILISATION")) << last_;
   // Where the screen stands at 100 columns before any account's name is shown beside its number.
@@ -256,34 +250,7 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
 // Three assets typed from the menu (linear, declining, not depreciated), the first disposed of
 // in part; the card of each, printed on every save to the PDF file, read back.
 TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
-  Start();
-  ASSERT_NO_FATAL_FAILURE(ToCompanyChoice("15062026"));
-  ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ATELIER DUPONT"));
-  ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
-  // Parameters: no titles, not posted to the ledger; a nature.
-  ASSERT_TRUE(SendUntil("P I Enter", "LISTE DES INTITULES ANALYTIQUES")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur")) << last_;
-  ASSERT_TRUE(CaretOn("LISTE DES INTITULES ANALYTIQUES")) << last_;
-  Send("Enter");
-  ASSERT_TRUE(CaretOn("GESTION COMPTABILITE DES IMMOBILISATIONS")) << last_;
-  Send("N");  // a yes/no field ends with its letter
-  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
-  ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur")) << last_;
-  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
-  Type("MAT");
-  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
-  ASSERT_TRUE(CaretOn("INTITULE DE LA NATURE")) << last_;
-  Type("MATERIEL INDUSTRIEL");
-  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT")) << last_;
-  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
-  ASSERT_TRUE(Key("Enter", "Choix du Mode d'Edition")) << last_;  // the natures printed
-  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_NO_FATAL_FAILURE(CompanyWithANature());
 
   // The assets: the cards' output chosen once, the period confirmed.
   ASSERT_TRUE(SendUntil("S I Enter", "Choix du Mode d'Edition")) << last_;
@@ -415,33 +382,7 @@ TEST_F(RegisterTmux, AssetsTheirCardsAndAPartialDisposal) {
 // that names the file stands over the asset's screen, whose values above and under the box stay
 // whole (no empty frame of the print hides them); after Ok, the next asset's screen.
 TEST_F(RegisterTmux, AssetFormWholeAroundTheCardsMessage) {
-  Start();
-  ASSERT_NO_FATAL_FAILURE(ToCompanyChoice("15062026"));
-  ASSERT_NO_FATAL_FAILURE(CreateCompany("01", "ATELIER DUPONT"));
-  ASSERT_NO_FATAL_FAILURE(ChooseCompany("01"));
-  ASSERT_TRUE(SendUntil("P I Enter", "LISTE DES INTITULES ANALYTIQUES")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur")) << last_;
-  ASSERT_TRUE(CaretOn("LISTE DES INTITULES ANALYTIQUES")) << last_;
-  Send("Enter");
-  ASSERT_TRUE(CaretOn("GESTION COMPTABILITE DES IMMOBILISATIONS")) << last_;
-  Send("N");
-  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "MODIFICATION")) << last_;
-  ASSERT_TRUE(SendUntil("Up", "F2 Quitter")) << last_;
-  ASSERT_TRUE(SendUntil("N I Enter", "CODE NATURE DE L'IMMOBILISATION")) << last_;
-  ASSERT_TRUE(WaitFor("Curseur")) << last_;
-  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
-  Type("MAT");
-  ASSERT_TRUE(Key("Enter", "Cr\u00e9ation")) << last_;
-  ASSERT_TRUE(CaretOn("INTITULE DE LA NATURE")) << last_;
-  Type("MATERIEL INDUSTRIEL");
-  ASSERT_TRUE(Key("Enter", "Enregistrement Pr\u00e9c\u00e9dent MAT")) << last_;
-  ASSERT_TRUE(CaretOn("CODE NATURE DE L'IMMOBILISATION")) << last_;
-  ASSERT_TRUE(Key("Enter", "Choix du Mode d'Edition")) << last_;  // the natures printed
-  ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));
-  ASSERT_TRUE(Key("Enter", kSavedInAFile)) << last_;
-  ASSERT_TRUE(SendUntil("Enter", "F2 Quitter")) << last_;
+  ASSERT_NO_FATAL_FAILURE(CompanyWithANature());
 
   ASSERT_TRUE(SendUntil("S I Enter", "Choix du Mode d'Edition")) << last_;
   ASSERT_NO_FATAL_FAILURE(ChooseOutput(true));

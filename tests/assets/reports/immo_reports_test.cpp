@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "assets/reports/immo_reports_fixture.h"
+#include "platform/base/text_fit.h"
 #include "print/output/KyEdition.h"
 #include "ui/entry/entry_edition.h"
 #include "ui/entry/entry_state.h"
@@ -342,10 +343,10 @@ TEST_F(Reports, ASaleGivesSixEntriesAfterTheDotations) {
   std::vector<std::string> got;
   for (const TampLigne& t : BufferLines()) {
     if (t.genre == TampGenre::Mouvement) {
-      got.push_back(immo::Net(t.compte) + " " + t.sens + " " + KyNbCh::ChaineNb(t.montant, 2) +
-                    " " + immo::Net(t.libelle));
+      got.push_back(TrimEnd(t.compte) + " " + t.sens + " " + KyNbCh::ChaineNb(t.montant, 2) + " " +
+                    TrimEnd(t.libelle));
     } else if (t.genre == TampGenre::Suite) {
-      got.push_back("  " + immo::Net(t.libelle));
+      got.push_back("  " + TrimEnd(t.libelle));
     }
   }
   const std::string dot = "Dotation du 01/01/2007 au 31/12/2007";
@@ -497,7 +498,7 @@ TEST_F(Reports, ABufferNotIntegratedIsKeptAndOneCutShortIsReplaced) {
   EXPECT_EQ(Report(Bornes()), EtatTampon::Ecrit);
   const std::vector<TampLigne> l = BufferLines();
   ASSERT_EQ(l.size(), 3u);
-  EXPECT_EQ(immo::Net(l[0].compte), "68112");
+  EXPECT_EQ(TrimEnd(l[0].compte), "68112");
   EXPECT_EQ(l[2].genre, TampGenre::Fin);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/analytic/reports/ana_period.h"
@@ -75,10 +76,8 @@ std::vector<LigneResAna> LignesResAna(CgData& d, std::int32_t NoDebPer, std::int
   ResultatsAna res(d, NoDebPer, NoFinPer);
   std::set<std::string> comptes;  // internal codes already in the totals
   BracketListService listes;
-  std::string tous;
-  KyBa().ListeHomonymeCle(d.NBa(CgIndex::Ana), "", tous, false);
   RecordFileService rf;
-  for (std::int32_t e : Numeros(tous)) {
+  for (std::int32_t e : layout::RecordsByPrefix(d.NBa(CgIndex::Ana), "")) {
     rf.LireEnr(d.NF(CgFile::Anal), e);
     const std::string haut = TrimEnd(d.buf.CACG);
     if (EstMembre(d, d.buf.CACG)) continue;  // printed inside its regroupings

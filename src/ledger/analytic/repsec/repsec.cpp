@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
@@ -29,8 +30,6 @@
 namespace ky {
 namespace {
 
-using cgana::Numeros;
-
 constexpr std::size_t kCompte = CgLargeur::NCM;      // account numbers in keys
 constexpr std::size_t kJournal = CgLargeur::CODJAM;  // journal codes
 const std::string kSansCode = "  ";  // the internal code of a movement without analytic code
@@ -38,13 +37,6 @@ const std::string kSansCode = "  ";  // the internal code of a movement without 
 // What the user is told after a refusal: nothing was changed.
 // Closes every refusal, after a colon: the text before it may end with a date.
 std::string RienReparti() { return " : @Rien n'est Réparti@"_cp; }
-
-// The record numbers of index `i` whose key begins with `prefixe`, in key order.
-std::vector<std::int32_t> Liste(CgData& d, CgIndex i, const std::string& prefixe) {
-  std::string l;
-  KyBa().ListeHomonymeCle(d.NBa(i), prefixe, l, false);
-  return Numeros(l);
-}
 
 // A percentage text read back as its number.
 double Pourcentage(const std::string& texte) { return std::strtod(texte.c_str(), nullptr); }
@@ -81,7 +73,7 @@ std::vector<MouvementX> MouvementsX(CgData& d, const std::string& x, std::int32_
   DateService ds;
   std::string texte;
   std::int32_t jour = 0;
-  for (std::int32_t e : Liste(d, CgIndex::Ecrana, "O" + x)) {
+  for (std::int32_t e : layout::RecordsByPrefix(d.NBa(CgIndex::Ecrana), "O" + x)) {
     d.Lire(CgFile::Ecrit, e);
     if (d.buf.JALM != "O") continue;  // a centralisation movement
     ds.DateStockNo(d.buf.DATM, texte, jour);
@@ -89,11 +81,11 @@ std::vector<MouvementX> MouvementsX(CgData& d, const std::string& x, std::int32_
     out.push_back(Releve(d, e, jour));
   }
   const std::string debut = ds.DateTexteStock(ds.DateNoTexte(noD));
-  for (std::int32_t j : Liste(d, CgIndex::Ja, "")) {
+  for (std::int32_t j : layout::RecordsByPrefix(d.NBa(CgIndex::Ja), "")) {
     d.Lire(CgFile::Ja, j);
     const std::string journal = FitLeft(d.buf.CODJA, kJournal);
     bool centralise = false;
-    for (std::int32_t c : Liste(d, CgIndex::Jac, journal)) {
+    for (std::int32_t c : layout::RecordsByPrefix(d.NBa(CgIndex::Jac), journal)) {
       d.Lire(CgFile::Jac, c);
       centralise = centralise || d.buf.COLCENT == "O";
     }
@@ -129,7 +121,8 @@ std::vector<std::int32_t> Lettres(CgData& d, std::int32_t e) {
   if (Trim(date).empty() || d.buf.COLCENTM == "O") return out;
   RecordFileService rf;
   std::string rec;
-  for (std::int32_t m : Liste(d, CgIndex::Ecrcpt, "O" + FitLeft(d.buf.NCM, kCompte))) {
+  for (std::int32_t m :
+       layout::RecordsByPrefix(d.NBa(CgIndex::Ecrcpt), "O" + FitLeft(d.buf.NCM, kCompte))) {
     if (m == e) continue;
     rf.LireFichier(d.NF(CgFile::Ecrit), m, rec);
     if (CgPlace::DATLETM.In(rec) == date) out.push_back(m);
@@ -188,10 +181,10 @@ std::vector<VenteAna> VentesAna(CgData& d, std::int32_t noD, std::int32_t noF) {
   std::string texte;
   std::int32_t jour = 0;
   for (const char* racine : {"70", "71"}) {
-    for (std::int32_t c : Liste(d, CgIndex::Pct, std::string("N") + racine)) {
+    for (std::int32_t c : layout::RecordsByPrefix(d.NBa(CgIndex::Pct), std::string("N") + racine)) {
       d.Lire(CgFile::Pc, c);
       const std::string compte = FitLeft(d.buf.NCPC, kCompte);
-      for (std::int32_t e : Liste(d, CgIndex::Ecrcpt, "O" + compte)) {
+      for (std::int32_t e : layout::RecordsByPrefix(d.NBa(CgIndex::Ecrcpt), "O" + compte)) {
         d.Lire(CgFile::Ecrit, e);
         const std::string interne = d.buf.CAIM;
         if (interne == kSansCode) continue;

@@ -15,23 +15,13 @@
 #include "platform/screen/display.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "shared/numtext/KyNbCh.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/screen/message/markup.h"
 
 namespace ky {
 namespace {
-
-// A message box of the shared message library; "" when there is none to ask (then nothing is
-// confirmed).
-std::string Boite(const std::string& type, const std::string& titre, const std::string& texte,
-                  const std::string& focus) {
-  ObjectRef boite = KyDec().DllMessage();
-  if (!boite) return "";
-  std::vector<Value> args{Value(type), Value(titre), Value(texte), Value(focus),
-                          Value(std::int64_t{0})};
-  return AsText(CallByName(boite, "Message", args));
-}
 
 // The progress of the passes: line n of N and the line itself. Drawing every line would cost
 // more than checking it, so the screen is redrawn at most every 50 ms, and once more at the
@@ -153,7 +143,7 @@ void Bilan(KySaisie& s, const IntegResultat& r) {
 bool ReprendAvec(const IntegInterrompue& avant, const IntegParams& p) {
   const std::string ecart = EcartParamsInteg(avant.parametres, p);
   if (ecart.empty()) return true;
-  Boite("Avertissement", "Reprise de l'Intégration"_cp,
+  BoiteMessage("Avertissement", "Reprise de l'Intégration"_cp,
         "L'intégration de ce fichier d'interface a été interrompue. Elle ne peut reprendre "
         "qu'avec les paramètres de l'intégration interrompue : "_cp +
             ecart + ". @Rien n'a été intégré.@"_cp,
@@ -165,7 +155,7 @@ bool ReprendAvec(const IntegInterrompue& avant, const IntegParams& p) {
 // would post its first lines twice. True only when the user says so.
 bool IntegreEncore() {
   const std::string r =
-      Boite("Avertissement", "Intégration Interrompue"_cp,
+      BoiteMessage("Avertissement", "Intégration Interrompue"_cp,
             "Ce fichier d'interface a déjà été intégré en partie lors de l'intégration "
             "interrompue (voir "_cp +
                 CheminTraceInteg() +
@@ -179,7 +169,7 @@ bool IntegreEncore() {
 // The file that the last complete run integrated, but could not delete: integrating it again
 // would post every line a second time. True only when the user says so.
 bool IntegreDejaIntegre(const std::string& chemin) {
-  const std::string r = Boite(
+  const std::string r = BoiteMessage(
       "Avertissement", "Fichier d'Interface Déjà Intégré"_cp,
       "Ce fichier d'interface ("_cp + chemin +
           ") a déjà été intégré, mais n'a pas pu être supprimé (voir "_cp + CheminTraceInteg() +
@@ -297,7 +287,7 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
                 : "Ses lignes 1 à "_cp + std::to_string(avant.reprise - 1) +
                       " ont été intégrées. L'intégration reprend à la ligne "_cp +
                       std::to_string(avant.reprise) + "."_cp;
-        const std::string r = Boite(
+        const std::string r = BoiteMessage(
             "Avertissement", "Reprise de l'Intégration"_cp,
             "L'intégration de ce fichier d'interface a été interrompue. "_cp + suite +
                 " @Aucune ligne ne sera intégrée deux fois.@ Cliquez sur @ Ok@ pour reprendre, "
@@ -372,7 +362,7 @@ void BilanIntegEcran(const IntegResultat& r) {
 void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const std::string& LCol) {
   const IntegInterrompue avant = LitTraceInteg();
   if (avant.interrompue) {
-    Boite("Avertissement", "Intégration Interrompue"_cp, avant.Message(), "Ok");
+    BoiteMessage("Avertissement", "Intégration Interrompue"_cp, avant.Message(), "Ok");
   }
   IntegParams p;
   p.LJal = LJal.empty() ? "[]" : LJal;

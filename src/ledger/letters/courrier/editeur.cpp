@@ -16,6 +16,7 @@
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "shared/numtext/KyNbCh.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/KySaisie.h"
@@ -38,12 +39,7 @@ std::string TexteBoite(const std::string& faute) {
 }
 
 void MesMauvaiseInfo(const std::string& texte) {
-  ObjectRef boite = KyDec().DllMessage();
-  if (!boite) return;
-  std::vector<Value> args{Value(std::string("Critique")),
-                          Value(std::string("Mauvaise Information")), Value(TexteBoite(texte)),
-                          Value(std::string()), Value(std::int64_t{0})};
-  CallByName(boite, "Message", args);
+  BoiteMessage("Critique", "Mauvaise Information", TexteBoite(texte), "");
 }
 
 std::shared_ptr<KyChoix> Choix() {

@@ -19,6 +19,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 
@@ -27,13 +28,7 @@ namespace {
 
 constexpr char kTitre[] = "Courriers Comptables";
 
-void Boite(const std::string& texte) {
-  ObjectRef boite = KyDec().DllMessage();
-  if (!boite) return;
-  std::vector<Value> args{Value(std::string("Information")), Value(std::string(kTitre)),
-                          Value(texte), Value(std::string("Ok")), Value(std::int64_t{0})};
-  CallByName(boite, "Message", args);
-}
+void Boite(const std::string& texte) { BoiteMessage("Information", kTitre, texte, "Ok"); }
 
 // The date and time of now, "DD/MM/YYYY" and "HH:MM:SS".
 void Maintenant(std::string& date, std::string& heure) {

@@ -35,6 +35,7 @@
 #include "print/output/KyEdition.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 #include "ui/choice/KyChoix.h"
@@ -67,11 +68,7 @@ std::string JournalCourriers() { return KyDec().DirEnt() + KyDec().Cp() + "Courr
 constexpr char kExtLot[] = ".Cou";
 
 std::string Boite(const std::string& type, const std::string& texte, const std::string& focus) {
-  ObjectRef boite = KyDec().DllMessage();
-  if (!boite) return "";
-  std::vector<Value> args{Value(type), Value(std::string(kTitre)), Value(texte), Value(focus),
-                          Value(std::int64_t{0})};
-  return AsText(CallByName(boite, "Message", args));
+  return BoiteMessage(type, kTitre, texte, focus);
 }
 
 // The buffer opened at the first letter that posts, once the journal says that this batch

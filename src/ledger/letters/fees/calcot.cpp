@@ -26,6 +26,7 @@
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 #include "ui/entry/KySaisie.h"
@@ -157,16 +158,6 @@ void AcheveOuverture(CgData& d, const std::string& dossier) {
   d.DeclareFichiersCg();
   rf.SynchroDisque();
   rf.SupprimeFichier(JournalOuverture());
-}
-
-// A message box of the shared message library; "" when there is none to ask.
-std::string Boite(const std::string& type, const std::string& titre, const std::string& texte,
-                  const std::string& focus) {
-  ObjectRef boite = KyDec().DllMessage();
-  if (!boite) return "";
-  std::vector<Value> args{Value(type), Value(titre), Value(texte), Value(focus),
-                          Value(std::int64_t{0})};
-  return AsText(CallByName(boite, "Message", args));
 }
 
 }  // namespace
@@ -307,7 +298,7 @@ bool CalCotEcran(CgData& d) {
   kd.NCE() = "CALCUL DES COTISATIONS";
   // A buffer that still holds entries is never replaced: it is integrated first.
   if (EstCandidatTamp(CheminTampCG())) {
-    Boite("Avertissement", kd.NCE(),
+    BoiteMessage("Avertissement", kd.NCE(),
           "Le fichier d'interface @"_cp + CheminTampCG() +
               "@ contient des écritures non intégrées : il doit être intégré avant l'Appel de "
               "Cotisations. L'Intégration va être lancée."_cp,
@@ -390,14 +381,14 @@ bool CalCotEcran(CgData& d) {
     s.AfficheCentre(20, "B", m, true);
   });
   if (!r.refus.empty()) {
-    Boite("Critique", kd.NCE(),
+    BoiteMessage("Critique", kd.NCE(),
           "Mouvement Refusé dans le Fichier d'Interface : "_cp + r.refus +
               " - Aucun Compte n'est Appelé"_cp,
           "Ok");
     return false;
   }
   if (r.comptes.empty()) {
-    Boite("Information", kd.NCE(),
+    BoiteMessage("Information", kd.NCE(),
           "Aucun Compte à Appeler dans la Sélection (sans Tarif, ou déjà Appelé dans cette "
           "Période) : rien n'est écrit et l'Intégration n'est pas lancée."_cp,
           "Ok");
@@ -416,7 +407,7 @@ bool CalCotEcran(CgData& d) {
         " L'Intégration va être lancée : menez-la à son terme, les comptes appelés ne le seront "
         "plus dans cette période."_cp;
   }
-  Boite("Information", kd.NCE(), texte, "Ok");
+  BoiteMessage("Information", kd.NCE(), texte, "Ok");
   return true;
 }
 
@@ -432,7 +423,7 @@ void OuvCot(CgData& d) {
   KySaisie s;
   const std::string titre = "Ouverture Nouvelle Période d'Appel de Cotisation"_cp;
   RepriseCotisations(d);
-  const std::string r = Boite(
+  const std::string r = BoiteMessage(
       "Avertissement", titre,
       "@Attention@ :  Si vous Cliquez sur Ok Nous allons @supprimer@ le fichier qui contient la "
       "liste des comptes dont l'appel de cotisation a été effectué. Ainsi le prochain appel de "

@@ -15,6 +15,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 #include "ui/choice/KyChoix.h"
@@ -33,11 +34,7 @@ SaisieAdressePC& Hook() {
 
 // A message box of type "Information" (nobody to show it to: nothing).
 void Information(const std::string& titre, const std::string& texte) {
-  ObjectRef boite = KyDec().DllMessage();
-  if (!boite) return;
-  std::vector<Value> args{Value(std::string("Information")), Value(titre), Value(texte),
-                          Value(std::string("Ok")), Value(std::int64_t{0})};
-  CallByName(boite, "Message", args);
+  BoiteMessage("Information", titre, texte, "Ok");
 }
 
 // The address screen when it is part of the ledger; otherwise the shell's message for a

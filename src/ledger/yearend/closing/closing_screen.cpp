@@ -14,6 +14,7 @@
 #include "platform/screen/display.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
@@ -22,11 +23,7 @@ namespace {
 // A message box of the shared message library; "" when there is none to ask (nothing is then
 // confirmed).
 std::string Boite(const std::string& type, const std::string& texte, const std::string& focus) {
-  ObjectRef boite = KyDec().DllMessage();
-  if (!boite) return "";
-  std::vector<Value> args{Value(type), Value("Clôture Annuelle"_cp), Value(texte), Value(focus),
-                          Value(std::int64_t{0})};
-  return AsText(CallByName(boite, "Message", args));
+  return BoiteMessage(type, "Clôture Annuelle"_cp, texte, focus);
 }
 
 // The progress of the preparation: the account walked on the line three above the bottom, the
