@@ -1,6 +1,7 @@
 // The five dictionary files (their one table is dict_files.inc) and their record codecs, by the
 // record-layout engine. A field beyond the end of a short record reads as blanks.
 #include "layout/keyed_update.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "system/dict/Dictionnaire.h"
 
@@ -82,7 +83,7 @@ namespace {
 // On creation the primary key's insertion writes the record through the file's write member,
 // which leaves it the current record of its channel; a key already taken is shown without its
 // trailing blanks.
-constexpr layout::KeyedRules kRules{true, &layout::KeyWithoutTrailingBlanks};
+constexpr layout::KeyedRules kRules{true, &TrimBlanksEnd};
 
 }  // namespace
 
