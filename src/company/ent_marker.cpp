@@ -23,8 +23,9 @@
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
-#include "platform/records/FlushJournal.h"
 #include "platform/base/safe_files.h"
+#include "platform/base/text_fit.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "ui/screen/message/KyMessage.h"
@@ -261,11 +262,7 @@ bool MarqueurTenu(const std::string& code) { return Owned(code); }
 
 }  // namespace ent
 
-std::string KyEnt::CodeSansFin(std::string_view c) {
-  std::size_t n = c.size();
-  while (n > 0 && static_cast<unsigned char>(c[n - 1]) <= 32) --n;
-  return std::string(c.substr(0, n));
-}
+std::string KyEnt::CodeSansFin(std::string_view c) { return TrimEnd(c, kBlankAndControls); }
 
 bool KyEnt::CodeValide(std::string_view code) {
   if (code.size() != 2) return false;

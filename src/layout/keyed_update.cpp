@@ -14,11 +14,6 @@ std::int32_t FindKey(std::int16_t nba, const std::string& key) {
   return status == 0 ? e : 0;
 }
 
-std::string KeyWithoutTrailingBlanks(std::string_view key) {
-  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-  return std::string(key);
-}
-
 std::vector<std::int32_t> RecordsByPrefix(std::int16_t nba, const std::string& prefix) {
   std::vector<std::int32_t> numbers;
   KyBa ba;

@@ -26,9 +26,6 @@ struct KeyedRules {
   std::string (*shownKey)(std::string_view key) = nullptr;
 };
 
-// A key shown without its trailing blanks.
-std::string KeyWithoutTrailingBlanks(std::string_view key);
-
 // ---- The operations the procedures are made of ---------------------------------------------
 // Record number of the exact key in tree nba, 0 when the tree does not hold it.
 std::int32_t FindKey(std::int16_t nba, const std::string& key);

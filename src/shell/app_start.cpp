@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/screen/display.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/anomaly/window/anomaly_window.h"
@@ -28,7 +29,7 @@ CellBuffer LoadLogo(const std::string& path) {
   std::vector<std::string> lines;
   std::size_t width = 0;
   for (std::string line; in && std::getline(in, line);) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    line.resize(TrimEndView(line, ByteSet(" \r")).size());
     width = std::max(width, line.size());
     lines.push_back(std::move(line));
   }

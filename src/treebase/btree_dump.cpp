@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -79,7 +80,7 @@ void KyBa::LectNoeudsBA(std::int16_t NFB, std::string& LN) {
       std::string ligne = "|" + KyNbCh::TexteNb(treebase::Lit3(t.data() + g.Ptr(0))) + " |";
       for (int i = 1; i <= nc; ++i) {
         std::string_view cle(t.data() + g.Cle(i), static_cast<size_t>(g.lc));
-        while (!cle.empty() && cle.back() == ' ') cle.remove_suffix(1);
+        cle = TrimEndView(cle, kBlank);
         std::string texte;
         for (char ch : cle) {
           auto u = static_cast<unsigned char>(ch);

@@ -11,6 +11,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -23,12 +24,6 @@ namespace {
 
 using Cel = CelluleBalance;
 using Op = OperationBalance;
-
-std::string RTrim(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
 
 // The elements of a list of texts (no nested list) in one pass, each read as the list service
 // reads it: an escape byte gives the byte after it, and the escaped blank alone is the empty
@@ -72,9 +67,7 @@ bool ElementsSimples(std::string_view l, F&& prend) {
 
 // R is a root of N: R without trailing blanks is a prefix of N.
 bool Racine(std::string_view r, std::string_view n) {
-  std::size_t k = r.size();
-  while (k > 0 && r[k - 1] == ' ') --k;
-  return n.substr(0, k) == r.substr(0, k);
+  return n.starts_with(TrimEndView(r, kBlank));
 }
 
 struct TitreEmpile {
@@ -126,7 +119,7 @@ class Comptes {
     pile_.clear();
     if (ordre == "A") {
       // Titles of the common root of the two roots, not above the start root, in front.
-      std::string a = RTrim(rd), b = RTrim(rf);
+      std::string a = TrimBlanksEnd(rd), b = TrimBlanksEnd(rf);
       std::string c = a.size() < b.size() ? a : b;
       a.resize(c.size());
       b.resize(c.size());
@@ -138,8 +131,8 @@ class Comptes {
         std::string devant = "[]";
         for (std::int32_t e : NumerosDePrefixe(d_.NBa(CgIndex::Pct), "O" + a)) {
           Prend(e);
-          const std::string t = RTrim(fiche_.NCPC());
-          if (t <= RTrim(rd) && static_cast<int>(t.size()) <= o_.LNT) {
+          const std::string t = TrimBlanksEnd(fiche_.NCPC());
+          if (t <= TrimBlanksEnd(rd) && static_cast<int>(t.size()) <= o_.LNT) {
             l.AdjQList(devant, KyNbCh::FRedNb(e));
           }
         }
@@ -163,7 +156,7 @@ class Comptes {
     if (numeros.empty()) return true;
     // The last account within the end root.
     {
-      std::string cle = RTrim(rf);
+      std::string cle = TrimBlanksEnd(rf);
       bool exist = false, infr = false;
       ba.RGenDCle(d_.NBa(CgIndex::Pc), cle, d_.NF(CgFile::Pc), exist, infr);
       enAttente_ = false;  // the buffers hold the record found
@@ -172,8 +165,8 @@ class Comptes {
         videPlage_ = true;
       } else {
         videPlage_ = false;
-        const std::string t = RTrim(cle);
-        dernierPlage_ = t < RTrim(rd) ? RTrim(rd) : t;
+        const std::string t = TrimBlanksEnd(cle);
+        dernierPlage_ = t < TrimBlanksEnd(rd) ? TrimBlanksEnd(rd) : t;
       }
     }
     for (const std::int32_t e : numeros) {
@@ -200,7 +193,7 @@ class Comptes {
   // ---- One entry ----------------------------------------------------------------------------
   bool Titre(std::int32_t e) {
     const std::string numero(fiche_.NCPC());
-    const std::string t = RTrim(numero);
+    const std::string t = TrimBlanksEnd(numero);
     {
       KyBa ba;
       std::string cle = t;
@@ -210,7 +203,7 @@ class Comptes {
         // Named by the title itself, not by whatever account the search stopped on.
         SystemFileService().Anomalie(t + " N'est pas racine", "EDTBAL", true);
       }
-      const bool au_dela = videPlage_ || RTrim(cle) > dernierPlage_;
+      const bool au_dela = videPlage_ || TrimBlanksEnd(cle) > dernierPlage_;
       Prend(e);
       if (au_dela) return true;
     }

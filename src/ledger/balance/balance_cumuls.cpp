@@ -20,6 +20,7 @@
 #include "ledger/balance/balance.h"
 #include "ledger/core/CgData.h"
 #include "platform/base/huge_pages.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -41,12 +42,6 @@ constexpr std::size_t kAccount = CgPlace::NCPCM.at(), kCode = CgPlace::CAIPCM.at
 // The packing of an account number, a key and a month into integers below reads these widths.
 static_assert(CgLargeur::NCPCM == 10 && CgLargeur::CAIPCM == 2 && CgLargeur::MOISPCM == 2);
 static_assert(layout::Through(CgPlace::ANNEEPCM, CgPlace::MOISPCM).width == 6);
-}
-
-std::string RTrim(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
 }
 
 // The day number of the first day of a month, by (year, month) text; 0 when either is not
@@ -733,8 +728,7 @@ namespace {
 CumulsCompte Cumuls(CgData& d, std::string_view NCPC, std::string_view CPTANA,
                     std::string_view SOLDEAN1, const PeriodeCumul& p, const SelectionAna& ana) {
   CumulsCompte c;
-  std::string ncpc(NCPC.substr(0, CgLargeur::NCPC));
-  ncpc.resize(CgLargeur::NCPC, ' ');
+  const std::string ncpc = FitLeft(NCPC, CgLargeur::NCPC);
   const bool analytic = CPTANA == "O";
   const Somme cur = Walk(d, CgFile::Pcm, CgIndex::Pcm, ncpc, analytic, p.NoDebPer, p.NoFinPer, ana);
   c.CumD = cur.debit;
@@ -824,8 +818,8 @@ void CalBudCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool Sel
   const std::string ncpc = d.buf.NCPC;
   const std::string ownSense = d.buf.SENSCPT;
   const bool ownAnalytic = d.buf.CPTANA == "O";
-  const std::string key =
-      title ? RTrim(ncpc) : (ncpc + std::string(CgLargeur::NCPC, ' ')).substr(0, CgLargeur::NCPC);
+  const std::string key = title ? TrimBlanksEnd(ncpc)
+                                : (ncpc + std::string(CgLargeur::NCPC, ' ')).substr(0, CgLargeur::NCPC);
   BracketListService l;
   std::vector<int> months;
   {
@@ -847,9 +841,9 @@ void CalBudCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool Sel
     d.Lire(CgFile::Budget, e);
     const std::string number = d.buf.NCBUD;
     const std::string code = d.buf.CAIBUD;
-    std::string split = RTrim(d.buf.LMOISBUD);
+    std::string split = TrimBlanksEnd(d.buf.LMOISBUD);
     if (split.empty() || split.back() != ']') split += "]";
-    const bool isOwn = RTrim(number) == RTrim(key);
+    const bool isOwn = TrimBlanksEnd(number) == TrimBlanksEnd(key);
     std::string sense = ownSense;
     bool analytic = ownAnalytic;
     if (!isOwn) {
@@ -869,7 +863,7 @@ void CalBudCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool Sel
     for (int m : months) {
       std::string x;
       l.ElemListe(split, m, x);
-      const double a = std::strtod(RTrim(x).c_str(), nullptr);
+      const double a = std::strtod(TrimBlanksEnd(x).c_str(), nullptr);
       BudPer = KyNbCh::FA(sense == "D" ? BudPer + a : BudPer - a, 2);
       if (isOwn) BudPropre = KyNbCh::FA(sense == "D" ? BudPropre + a : BudPropre - a, 2);
     }

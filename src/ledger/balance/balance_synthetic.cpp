@@ -10,6 +10,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/object.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/screen/display.h"
 #include "shared/context/KyDec.h"
@@ -28,8 +29,8 @@ constexpr std::size_t kLargeurMontant = 14;
 std::string Cadre(std::int64_t centimes) {
   const double m = DeCentimes(centimes);
   if (MontantTient(m, static_cast<int>(kLargeurMontant))) {
-    std::string groupe = KyNbCh::FormatNum(m, 2, static_cast<int>(2 * kLargeurMontant), true);
-    groupe.erase(0, groupe.find_first_not_of(' '));
+    const std::string groupe =
+        TrimStart(KyNbCh::FormatNum(m, 2, static_cast<int>(2 * kLargeurMontant), true));
     if (groupe.size() <= kLargeurMontant) {
       return std::string(kLargeurMontant - groupe.size(), ' ') + groupe;
     }
@@ -89,7 +90,7 @@ std::vector<Ligne> Affichees(const BalanceSynthetique& b, std::size_t colonnes) 
   for (Ligne& l : lignes) {
     l[0] = std::string(KyNbCh::FRD(l[0]));
     l[1] = std::string(KyNbCh::FRD(l[1]));
-    for (int c = 2; c < 5; ++c) l[c].erase(0, l[c].find_first_not_of(' '));
+    for (int c = 2; c < 5; ++c) l[c] = TrimStart(l[c]);
   }
   const std::size_t pris = LargeurLignes(lignes, {0, 2, 3, 4}) + kCadre + 3;
   const std::size_t place = std::max(colonnes > pris ? colonnes - pris : 0, LargeurTitre(1));

@@ -34,6 +34,7 @@
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -142,8 +143,7 @@ TampLigne LireLigneTamp(std::string_view ligne, std::int32_t numero) {
   r.journal = zone(TampZone::Journal);
   r.date = ElargitAnnee(zone(TampZone::Date));
   {
-    std::string c(KyNbCh::FRD(zone(TampZone::Colonne)));
-    c.erase(0, std::min(c.size(), c.find_first_not_of(' ')));
+    const std::string c = Trim(zone(TampZone::Colonne));
     r.colonne = std::string(2 - c.size(), ' ') + c;  // at most 2 bytes
   }
   r.compte = zone(TampZone::Compte);

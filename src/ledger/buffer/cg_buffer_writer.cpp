@@ -15,6 +15,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"
+#include "platform/base/text_fit.h"
 #include "platform/base/value.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -275,8 +276,7 @@ TampEnrStatut EnrTampCG(const std::string& CJ, const std::string& C, const std::
   if (KyNbCh::Zero(M, 2)) return {};
 
   // Every value is checked before anything is written.
-  std::string colonne(KyNbCh::FRD(C));
-  colonne.erase(0, std::min(colonne.size(), colonne.find_first_not_of(' ')));
+  std::string colonne = Trim(C);
   const std::string compte(KyNbCh::FRD(N));
   const std::string analytique(KyNbCh::FRD(A));
   const std::string echeance(KyNbCh::FRD(E).substr(0, 10));

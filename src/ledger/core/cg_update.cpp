@@ -4,12 +4,13 @@
 // through the file's write member.
 #include "layout/keyed_update.h"
 #include "ledger/core/CgData.h"
+#include "platform/base/text_fit.h"
 
 namespace ky {
 namespace {
 
 // A key already taken is shown without its trailing blanks.
-constexpr layout::KeyedRules kRules{true, &layout::KeyWithoutTrailingBlanks};
+constexpr layout::KeyedRules kRules{true, &TrimBlanksEnd};
 
 }  // namespace
 

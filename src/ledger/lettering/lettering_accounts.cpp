@@ -3,6 +3,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/lettering/lettering.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -58,8 +59,7 @@ ResultatImmediat LettrageImmediat(CgData& d, const std::string& NCM, const std::
                                   std::int32_t NoEnrMvt, const SuiviLettrage& suivi) {
   ResultatImmediat r;
   if (Colettrable != "O") return r;
-  std::string ncpc = NCM.substr(0, 10);
-  ncpc.resize(10, ' ');
+  const std::string ncpc = FitLeft(NCM, 10);
   KyBa ba;
   std::int32_t e = 0;
   std::int16_t st = 0;

@@ -206,7 +206,7 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
     } else {
       ks.Sai("NCPC", ncpc_, TR, false, "[]", "B");
     }
-    ncpc_.erase(0, std::min(ncpc_.find_first_not_of(' '), ncpc_.size()));
+    ncpc_ = TrimStart(ncpc_);
     BracketListService().NetList(ncpc_);
     // An abandoned entry (the window is being closed) leaves the screen.
     if (TR == 0) return false;

@@ -9,6 +9,7 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -21,11 +22,6 @@ namespace ky {
 namespace {
 
 const char* const kTitre = "DUPLICATION DU PLAN COMPTABLE AUTRE ENTREPRISE";
-
-std::string SansFin(std::string s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
-  return s;
-}
 
 // The company library's member `name` called with one text argument, which it may change.
 std::string AppelEnt(const char* name, const std::string& arg) {
@@ -106,7 +102,7 @@ std::vector<std::string> CopiePlan(CgData& d, std::string ListeBornages, const P
       const std::string numero = b.NCPC, titre = b.CPTIT;
       CalCumulTitre(d, e, cible.nbaPct, cible.nfPc, cible.nbaPcm, cible.nfPcm, cible.nbaPcma,
                     numero, titre);
-      copies.push_back(SansFin(numero));
+      copies.push_back(TrimEnd(numero, kBlankAndControls));
     }
   }
   return copies;
@@ -132,10 +128,10 @@ void DuPc(CgData& d, const EntPCSociete& societe) {
   }
 
   // The source, never the target itself.
-  const std::string cible = SansFin(kd.Cp());
+  const std::string cible = TrimEnd(kd.Cp(), kBlankAndControls);
   std::string source;
   for (;;) {
-    source = SansFin(AppelEnt("ConsEnt", ""));
+    source = TrimEnd(AppelEnt("ConsEnt", ""), kBlankAndControls);
     if (source.empty() || kd.AbandonSaisie()) return;
     ks.ConsDon("CNE", source);
     if (source == cible) {

@@ -204,9 +204,7 @@ std::string RegleEcheance(const std::string& nbj, const std::string& mode, const
                           const std::string& ja) {
   // A number field left at 0 (or blank) says nothing.
   auto nombre = [](const std::string& v) {
-    const std::size_t debut = v.find_first_not_of(' ');
-    if (debut == std::string::npos) return std::string();
-    const std::string n = v.substr(debut);
+    const std::string n = TrimStart(v);
     return n.find_first_not_of('0') == std::string::npos ? std::string() : n;
   };
   std::string r;

@@ -3,35 +3,28 @@
 
 namespace ky {
 
+// Every field cut out of a record goes through this trim: its test is spelt as two comparisons,
+// which cost half the set's lookup in this loop; the bytes are kFiller's (the tests hold them
+// equal).
 std::string_view TrimEndView(std::string_view s) {
   std::size_t n = s.size();
-  while (n > 0 && IsFiller(s[n - 1])) --n;
+  while (n > 0) {
+    const auto u = static_cast<unsigned char>(s[n - 1]);
+    if (u > 32 && u != 255) break;
+    --n;
+  }
   return s.substr(0, n);
 }
 
 std::string TrimEnd(std::string_view s) { return std::string(TrimEndView(s)); }
 
-std::string TrimBlanksEnd(std::string_view s) {
-  const std::size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
+std::string TrimBlanksEnd(std::string_view s) { return std::string(TrimEndView(s, kBlank)); }
 
-std::string TrimBlanks(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return std::string();
-  return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
-}
+std::string TrimBlanks(std::string_view s) { return std::string(TrimView(s, kBlank)); }
 
-std::string TrimStart(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(s.substr(a));
-}
+std::string TrimStart(std::string_view s) { return std::string(TrimStartView(s, kBlank)); }
 
-std::string Trim(std::string_view s) {
-  const std::string_view t = TrimEndView(s);
-  const std::size_t a = t.find_first_not_of(' ');
-  return a == std::string_view::npos ? std::string() : std::string(t.substr(a));
-}
+std::string Trim(std::string_view s) { return std::string(TrimStartView(TrimEndView(s), kBlank)); }
 
 std::string FitLeft(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, n));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 
 namespace ky {
 
@@ -47,22 +48,7 @@ int Widen(int yy, std::size_t digits) {
   return yy < 50 ? 2000 + yy : 1900 + yy;
 }
 
-std::string Trim(const std::string& s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\0')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\0')) --b;
-  return s.substr(a, b - a);
-}
-
 std::string Pad2(const std::string& s) { return s.size() == 1 ? "0" + s : s; }
-
-// The text without the blanks and NULs around it.
-std::string_view TrimView(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\0')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\0')) --b;
-  return s.substr(a, b - a);
-}
 
 // The number written by the n characters of s from `at`, or -1 when one is not a digit.
 int DigitsAt(std::string_view s, std::size_t at, std::size_t n) {
@@ -94,11 +80,12 @@ std::optional<Ymd> FromDayNumber(std::int32_t n) {
 std::optional<std::int32_t> Parse(const std::string& text, bool lenient) {
   // "DD/MM/YYYY" in digits, the form dates are stored and typed in, is read the same way by
   // both readings below: straight from its digits.
-  if (const std::string_view v = TrimView(text); v.size() == 10 && v[2] == '/' && v[5] == '/') {
+  if (const std::string_view v = TrimView(text, kBlankAndNul);
+      v.size() == 10 && v[2] == '/' && v[5] == '/') {
     const int d = DigitsAt(v, 0, 2), m = DigitsAt(v, 3, 2), y = DigitsAt(v, 6, 4);
     if (d >= 0 && m >= 0 && y >= 0) return DayNumber(y, m, d);
   }
-  const std::string t = Trim(text);
+  const std::string t = Trim(text, kBlankAndNul);
   if (!lenient) {
     if (t.size() != 10 || t[2] != '/' || t[5] != '/') return std::nullopt;
     const std::string d = t.substr(0, 2), m = t.substr(3, 2), y = t.substr(6, 4);
@@ -169,7 +156,6 @@ std::int32_t Unpack(const std::string& stored) {
 void SetToday(std::optional<std::int32_t> n) { TodayOverride() = n; }
 std::int32_t TodayNumber() { return Today(); }
 
-std::string TrimText(const std::string& s) { return Trim(s); }
 std::string PadTwo(const std::string& s) { return Pad2(s); }
 
 }  // namespace dates
@@ -212,7 +198,7 @@ std::string DateService::TexteValeurDate(std::int16_t Valeur) const {
 
 void DateService::EclateDate(const std::string& Texte, std::string& Jour, std::string& Mois,
                              std::string& Annee) const {
-  const std::string t = dates::TrimText(Texte);
+  const std::string t = Trim(Texte, kBlankAndNul);
   std::vector<std::string> parts(1);
   for (char c : t) {
     if (c == '/') {
@@ -229,8 +215,8 @@ void DateService::EclateDate(const std::string& Texte, std::string& Jour, std::s
 
 std::string DateService::ComposeDate(const std::string& Jour, const std::string& Mois,
                                      const std::string& Annee) const {
-  return dates::PadTwo(dates::TrimText(Jour)) + "/" + dates::PadTwo(dates::TrimText(Mois)) + "/" +
-         dates::TrimText(Annee);
+  return dates::PadTwo(Trim(Jour, kBlankAndNul)) + "/" + dates::PadTwo(Trim(Mois, kBlankAndNul)) +
+         "/" + Trim(Annee, kBlankAndNul);
 }
 
 std::int32_t DateService::DateTexteNo(const std::string& Texte) const {
@@ -243,7 +229,7 @@ std::string DateService::DateNoTexte(std::int32_t No) const {
 }
 
 std::string DateService::DateTexteStock(const std::string& Texte) const {
-  if (dates::TrimView(Texte).empty()) return "   ";
+  if (TrimView(Texte, kBlankAndNul).empty()) return "   ";
   auto n = dates::Parse(Texte, true);
   if (!n) throw KyError(kErrBadDate, "Date invalide : \"" + Texte + "\"", "DateTexteStock");
   return dates::Pack(*n);

@@ -152,8 +152,7 @@ std::string Pack(std::int32_t n);
 std::int32_t Unpack(const std::string& stored);  // 0 for blanks or NULs
 void SetToday(std::optional<std::int32_t> n);
 std::int32_t TodayNumber();
-std::string TrimText(const std::string& s);  // without leading and trailing blanks and NULs
-std::string PadTwo(const std::string& s);    // "1" -> "01"
+std::string PadTwo(const std::string& s);  // "1" -> "01"
 
 }  // namespace dates
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 
 namespace ky {
@@ -18,7 +19,7 @@ namespace {
 
 // The whole number a record field holds as text; 0 when blank or not a number.
 int Whole(const std::string& s) {
-  const std::string t = dates::TrimText(s);
+  const std::string t = Trim(s, kBlankAndNul);
   if (t.empty()) return 0;
   for (char c : t) {
     if (c < '0' || c > '9') return 0;
@@ -59,7 +60,7 @@ std::string DateService::DateEcheance(const std::string& Base, const std::string
   ymd = dates::FromDayNumber(n);
   if (!ymd) return {};
   int y = ymd->y, m = ymd->m, d = ymd->d;
-  const bool finMois = dates::TrimText(Mode) == "FM";
+  const bool finMois = Trim(Mode, kBlankAndNul) == "FM";
   if (finMois) d = LastDay(y, m);
   if (le > 0) {
     if (finMois || d > std::min(le, LastDay(y, m))) NextMonth(y, m);

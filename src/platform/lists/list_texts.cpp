@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/lists/list_cache.h"
 
@@ -59,11 +60,11 @@ std::string BracketListService::CoupeTexte(std::string_view s, std::int64_t firs
       line = rest.substr(0, width);
       rest.remove_prefix(width);
     }
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    line = TrimEndView(line, kBlank);
     lines.push_back(line);
     // A new line does not start with the blanks that separated it from the one before.
     if (at_blank) {
-      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      rest = TrimStartView(rest, kBlank);
     }
     is_first = false;
   }

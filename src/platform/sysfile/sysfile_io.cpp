@@ -12,6 +12,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/safe_files.h"
+#include "platform/base/text_fit.h"
 #include "platform/sysfile/sysfile_internal.h"
 
 namespace ky::sysfile {
@@ -150,8 +151,7 @@ FileLock::~FileLock() {
 }
 
 std::optional<std::int32_t> DayNumber(std::string_view date) {
-  while (!date.empty() && date.back() == ' ') date.remove_suffix(1);
-  while (!date.empty() && date.front() == ' ') date.remove_prefix(1);
+  date = TrimView(date, kBlank);
   if (date.empty()) return 0;
   if (date.size() != 10 || date[2] != '/' || date[5] != '/') return std::nullopt;
   auto digits = [&](std::size_t from, std::size_t n) -> int {

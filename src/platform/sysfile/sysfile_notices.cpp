@@ -16,6 +16,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/run_state.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -29,13 +30,6 @@ using sysfile::GetState;
 std::function<void(const std::string&, const std::string&)>& SignalHook() {
   static std::function<void(const std::string&, const std::string&)> hook;
   return hook;
-}
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || static_cast<unsigned char>(s.back()) < 32)) {
-    s.pop_back();
-  }
-  return s;
 }
 
 std::string OneLine(std::string s) {
@@ -61,8 +55,8 @@ bool Exists(const std::string& path) {
 
 std::string SystemFileService::MarkPath(const std::string& code) const {
   const std::string& dir = RunState().DirFich();
-  if (dir.empty() || !sysfile::ValidCode(Trimmed(code))) return {};
-  return dir + Trimmed(code) + "Recons.txt";
+  if (dir.empty() || !sysfile::ValidCode(TrimEnd(code, kBlankAndControls))) return {};
+  return dir + TrimEnd(code, kBlankAndControls) + "Recons.txt";
 }
 
 int SystemFileService::NiveauMarque() const { return GetState().depth; }
@@ -91,8 +85,8 @@ void SystemFileService::Marquer() {
     // The mark is on the disk: the update's writes may now wait in memory until its end, and
     // each flush of them goes through the journal in the company's folder.
     RecordFileService::BeginWriteBack();
-    if (!run.DirFich().empty() && sysfile::ValidCode(Trimmed(run.Cp()))) {
-      DossierJournalMaj(run.DirFich() + Trimmed(run.Cp()) + "/");
+    if (!run.DirFich().empty() && sysfile::ValidCode(TrimEnd(run.Cp(), kBlankAndControls))) {
+      DossierJournalMaj(run.DirFich() + TrimEnd(run.Cp(), kBlankAndControls) + "/");
     }
   }
   ++st.depth;
@@ -196,8 +190,8 @@ void SystemFileService::Anomalie(const std::string& text, const std::string& tag
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%d/%m/%Y\t%H:%M:%S", &tm);
   const std::string line = std::string(stamp) + "\t" + std::to_string(::getpid()) + "\t" +
-                           OneLine(Trimmed(run.Cp())) + "\t" + OneLine(tag) + "\t" +
-                           (signal ? "O" : "N") + "\t" + OneLine(text) + "\n";
+                           OneLine(TrimEnd(run.Cp(), kBlankAndControls)) + "\t" + OneLine(tag) +
+                           "\t" + (signal ? "O" : "N") + "\t" + OneLine(text) + "\n";
   const std::string path = CheminAnomalies();
   bool recorded = false;
   std::string failure;

@@ -161,9 +161,8 @@ namespace {
 // The number at the start of the text, "." or "," as decimal point; 0 when there is none.
 template <class T>
 T LeadingNumber(std::string s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return 0;
-  s.erase(0, b);
+  s = TrimStart(s);
+  if (s.empty()) return 0;
   for (char& c : s) {
     if (c == ',') c = '.';
   }

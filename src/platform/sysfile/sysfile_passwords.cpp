@@ -6,6 +6,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/sysfile/sysfile_internal.h"
 
@@ -27,17 +28,12 @@ void InitSodium() {
   if (!ok) throw KyError(kErrPathAccess, "libsodium indisponible", "SystemFileService");
 }
 
-std::string_view RightTrim(std::string_view s) {
-  while (!s.empty() && (static_cast<unsigned char>(s.back()) < 33)) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 void SetPasswordHashCost(unsigned long long ops, std::size_t mem) { HashCost() = Cost{ops, mem}; }
 
 std::string HashMotDePasse(std::string_view password) {
-  password = RightTrim(password);
+  password = TrimEndView(password, kBlankAndControls);
   if (password.empty()) return {};
   InitSodium();
   char out[crypto_pwhash_STRBYTES];
@@ -56,7 +52,7 @@ bool EstEmpreinteMotDePasse(std::string_view text) {
 }
 
 bool VerifMotDePasse(std::string_view check_value, std::string_view typed) {
-  typed = RightTrim(typed);
+  typed = TrimEndView(typed, kBlankAndControls);
   if (check_value.empty()) return typed.empty();
   if (!EstEmpreinteMotDePasse(check_value)) return false;
   InitSodium();

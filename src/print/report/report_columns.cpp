@@ -313,9 +313,7 @@ void KyImp::ACol(const std::string& I, const std::string& C, const std::string& 
 }
 
 void KyImp::AColNDV(const std::string& I, const std::string& N, bool EdtNul) {
-  std::string T(KyNbCh::FRD(std::string_view(N)));
-  const std::size_t b = T.find_first_not_of(' ');
-  T = b == std::string::npos ? std::string() : T.substr(b);
+  std::string T = Trim(N);
   if (KyNbCh::NbDec(T) < 2) KyNbCh::ChaiNum(Val(T), 2, T);
   if (Val(T) != 0 || EdtNul) ACol(I, T, "@", false, 0, true, false);
 }

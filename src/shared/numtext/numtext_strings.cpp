@@ -28,11 +28,7 @@ void KyNbCh::LonVar(std::string& x, int& i) {
   i = static_cast<int>(x.size());
 }
 
-void KyNbCh::RedGauche(std::string& x) {
-  std::size_t b = 0;
-  while (b < x.size() && IsFiller(x[b])) ++b;
-  x.erase(0, b);
-}
+void KyNbCh::RedGauche(std::string& x) { x.erase(0, x.size() - TrimStartView(x, kFiller).size()); }
 
 void KyNbCh::MinMaj(std::string& x) {
   for (char& c : x) c = static_cast<char>(Cp1252Upper(static_cast<unsigned char>(c)));
@@ -99,9 +95,7 @@ void KyNbCh::SubChnChn(std::string& c, std::string_view a, std::string_view n) {
 }
 
 std::string KyNbCh::SupEspRedondant(std::string_view c) {
-  std::size_t b = c.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::string_view t = c.substr(b, c.find_last_not_of(' ') - b + 1);
+  const std::string_view t = TrimView(c, kBlank);
   std::string r;
   r.reserve(t.size());
   for (std::size_t i = 0; i < t.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/numtext/KyNbCh.h"
 
@@ -96,9 +97,7 @@ bool KyNbCh::Egal(double x, double y, int nd) {
 bool KyNbCh::Zero(double x, int nd) { return Egal(x, 0, nd); }
 
 int KyNbCh::NbDec(std::string_view n) {
-  std::size_t b = n.find_first_not_of(' ');
-  if (b == std::string_view::npos) return 0;
-  n = n.substr(b, n.find_last_not_of(' ') - b + 1);
+  n = TrimView(n, kBlank);
   std::size_t p = n.find('.');
   return p == std::string_view::npos ? 0 : static_cast<int>(n.size() - p - 1);
 }

@@ -1,6 +1,7 @@
 // Reading of the menu files: the application's menu file with its four header lines, the system
 // menu file or, without it, the built-in system group, and the whole menu list built around them.
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/anomaly/KyAno.h"
@@ -10,14 +11,6 @@
 
 namespace ky {
 namespace {
-
-// A line without its trailing filler (codes below 33 and 255) and its leading blanks and tabs.
-std::string TrimmedLine(const std::string& line) {
-  std::string t(KyNbCh::FRD(line));
-  std::size_t b = 0;
-  while (b < t.size() && static_cast<unsigned char>(t[b]) < 33) ++b;
-  return t.substr(b);
-}
 
 // An absent menu part (no line, or the empty list) adds nothing to the menu.
 bool Absent(const std::string& part) { return part.empty() || part == "[]"; }
@@ -48,13 +41,16 @@ void LitLignesMenu(std::int16_t NF, std::string& L, const std::string& Code) {
   while (!rf.FinFichSeq(NF)) {
     std::string line;
     rf.LireFichSeq(NF, line);
-    std::string t = TrimmedLine(line);
+    // Without its trailing filler, nor the blanks, tabs and control bytes that indent it.
+    std::string t = TrimStart(TrimEndView(line), kBlankAndControls);
     if (!t.empty() && t[0] == '@') {
       // "@code@ content": the content stays only for the firm-specific application named.
       const std::size_t k = t.find('@', 1);
       const std::string code = t.substr(1, k == std::string::npos ? std::string::npos : k - 1);
       if (!code.empty() && KyNbCh::FRD(code) != wanted) continue;
-      t = k == std::string::npos ? std::string() : TrimmedLine(t.substr(k + 1));
+      t = k == std::string::npos
+              ? std::string()
+              : TrimStart(TrimEndView(std::string_view(t).substr(k + 1)), kBlankAndControls);
     }
     L += t;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/screen/display.h"
 #include "shared/anomaly/KyAno.h"
@@ -226,10 +227,7 @@ void GestMenu(std::string& P, std::string& ModApp) {
       MoveSelection(TR, tree);
       continue;
     }
-    std::string typed(KyNbCh::FRD(text));
-    typed.erase(0, typed.find_first_not_of(' ') == std::string::npos
-                       ? typed.size()
-                       : typed.find_first_not_of(' '));
+    std::string typed = Trim(text);
     if (EstFils(m.CheminCourant, typed)) {
       ActiveNoeud(CleArbre(bl.ConvList(m.CheminCourant, typed)), "GestMenu");
       P = bl.DerList(CleArbre(m.CheminCourant));

@@ -15,6 +15,7 @@
 #include "layout/keyed_update.h"
 #include "layout/record_layout.h"
 #include "platform/base/object.h"
+#include "platform/base/text_fit.h"
 
 namespace ky {
 
@@ -104,7 +105,7 @@ const DictAppli& DictionnaireImmo();
 // trailing blanks.
 class Dictionnaire : public layout::KeyedFiles<Dictionnaire, DictTable, &DictLayoutTable> {
  public:
-  static constexpr layout::KeyedRules kKeyedRules{true, &layout::KeyWithoutTrailingBlanks};
+  static constexpr layout::KeyedRules kKeyedRules{true, &TrimBlanksEnd};
 
   static Dictionnaire& Get();
 

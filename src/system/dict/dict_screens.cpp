@@ -18,14 +18,9 @@
 namespace ky {
 namespace {
 
-std::string Trim(std::string s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
-  return s;
-}
-
 // A position typed in a numeric field: its value, 0 for an empty or non-numeric text.
 int Valeur(const std::string& s) {
-  const std::string t = Trim(s);
+  const std::string t = TrimEnd(s, kBlankAndControls);
   if (t.empty() || t.size() > 5) return 0;
   for (char c : t) {
     if (c < '0' || c > '9') return 0;
@@ -87,7 +82,8 @@ void EntBa(std::int16_t& TR) {
       "[LONGCLE,LONGUEUR DE LA CLE,N0,5]]";
   enum class Etape { Nom, Fichier, Nature, Cle };
   for (;;) {
-    std::string wnomt = Trim(d.c.NOMFIC), wnomd = wnomt, wnatt = "P", wlcle, wlong;
+    std::string wnomt = TrimEnd(d.c.NOMFIC, kBlankAndControls), wnomd = wnomt, wnatt = "P", wlcle,
+                wlong;
     ks.EffaceEcran(false);
     ks.Titre("SAISIE DES TABLES B-ARBRES ");
     std::string l = champs;
@@ -103,14 +99,14 @@ void EntBa(std::int16_t& TR) {
       switch (etape) {
         case Etape::Nom: {
           ks.Sai("NOMT", wnomt, TR, false, "[]", "B");
-          if (Quitte(TR) || Trim(wnomt).empty()) return;
-          wnomt = Trim(wnomt);
+          if (Quitte(TR) || TrimEnd(wnomt, kBlankAndControls).empty()) return;
+          wnomt = TrimEnd(wnomt, kBlankAndControls);
           E = Cherche(d, DictFile::Ba, d.NBaBa, FitLeft(wnomt, 6));
           if (E != 0) {
-            wnomd = Trim(d.c.NOMD);
-            wnatt = Trim(d.c.NATT);
-            wlong = Trim(d.c.LONGCLE);
-            wlcle = Trim(d.c.LCLE);
+            wnomd = TrimEnd(d.c.NOMD, kBlankAndControls);
+            wnatt = TrimEnd(d.c.NATT, kBlankAndControls);
+            wlong = TrimEnd(d.c.LONGCLE, kBlankAndControls);
+            wlcle = TrimEnd(d.c.LCLE, kBlankAndControls);
             ks.ConsDon("NOMD", wnomd);
             ks.ConsDon("NATT", wnatt);
             ks.ConsDon("LONGCLE", wlong);
@@ -131,8 +127,8 @@ void EntBa(std::int16_t& TR) {
           if (Quitte(TR)) {
             if (kd.AbandonSaisie()) return;
             etape = Etape::Nom;
-          } else if (d.LitFic(Trim(wnomd))) {
-            wnomd = Trim(wnomd);
+          } else if (d.LitFic(TrimEnd(wnomd, kBlankAndControls))) {
+            wnomd = TrimEnd(wnomd, kBlankAndControls);
             lignes = d.Lignes();
             etape = Etape::Nature;
           }
@@ -162,7 +158,7 @@ void EntBa(std::int16_t& TR) {
             etape = Etape::Nom;
             break;
           }
-          wlcle = Trim(wlcle);
+          wlcle = TrimEnd(wlcle, kBlankAndControls);
           int longueur = 0;
           const std::string faute = VerifieCle(wlcle, lignes, wnatt == "P", longueur);
           if (faute == "[]") break;  // an empty key: asked again
@@ -200,7 +196,8 @@ void EntChain(std::int16_t& TR) {
   enum class Etape { Ligne, Arriere, Avant, Entete, Premier, Dernier };
   const std::string inconnu = "Fichier Inconnu ou Supprimé"_cp;
   for (;;) {
-    std::string chainl = Trim(d.c.NOMFIC), chaine = chainl, pnea, pnes, ppe, pde;
+    std::string chainl = TrimEnd(d.c.NOMFIC, kBlankAndControls), chaine = chainl, pnea, pnes, ppe,
+                pde;
     ks.EffaceEcran(false);
     ks.Titre("SAISIE DES CHAINAGES DE FICHIERS ");
     std::string l = champs;
@@ -220,15 +217,15 @@ void EntChain(std::int16_t& TR) {
       switch (etape) {
         case Etape::Ligne: {
           ks.Sai("CHAINL", chainl, TR, false, "[]", "B");
-          if (Quitte(TR) || Trim(chainl).empty()) return;
-          chainl = Trim(chainl);
+          if (Quitte(TR) || TrimEnd(chainl, kBlankAndControls).empty()) return;
+          chainl = TrimEnd(chainl, kBlankAndControls);
           E = Cherche(d, DictFile::Chain, d.NBaChain, FitLeft(chainl, 6));
           if (E != 0) {
-            chaine = Trim(d.c.CHAINE);
-            pnea = Trim(d.c.PNEA);
-            pnes = Trim(d.c.PNES);
-            ppe = Trim(d.c.PPE);
-            pde = Trim(d.c.PDE);
+            chaine = TrimEnd(d.c.CHAINE, kBlankAndControls);
+            pnea = TrimEnd(d.c.PNEA, kBlankAndControls);
+            pnes = TrimEnd(d.c.PNES, kBlankAndControls);
+            ppe = TrimEnd(d.c.PPE, kBlankAndControls);
+            pde = TrimEnd(d.c.PDE, kBlankAndControls);
             ks.ConsDon("PNEA", pnea);
             ks.ConsDon("PNES", pnes);
             ks.ConsDon("CHAINE", chaine);
@@ -280,10 +277,10 @@ void EntChain(std::int16_t& TR) {
             etape = Etape::Arriere;
           } else if (TR == kd.PH()) {
             etape = Etape::Ligne;
-          } else if (!d.LitFic(Trim(chaine))) {
+          } else if (!d.LitFic(TrimEnd(chaine, kBlankAndControls))) {
             ks.MesSD("CHAINE", "B", inconnu, false);
           } else {
-            chaine = Trim(chaine);
+            chaine = TrimEnd(chaine, kBlankAndControls);
             PosChainDef(d.Lignes(), E != 0, ppe, pde, ltot);
             etape = Etape::Premier;
           }

@@ -18,6 +18,7 @@
 #include "platform/base/error.h"
 #include "platform/base/file_names.h"
 #include "platform/base/safe_files.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "system/rebuild/Reconstruction.h"
@@ -26,11 +27,6 @@ namespace ky {
 namespace {
 
 constexpr int kRecJournal = 1024;
-
-std::string Trim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 void SplitDir(const std::string& path, std::string& dir, std::string& name) {
   const std::size_t k = path.find_last_of('/');
@@ -134,7 +130,7 @@ int RepriseRecons(const std::string& journal, const std::vector<std::string>& or
   std::vector<std::pair<std::string, std::string>> paires;
   bool fin = false;
   for (std::size_t k = 0; k + kRecJournal <= octets.size(); k += kRecJournal) {
-    const std::string t = Trim(octets.substr(k, kRecJournal));
+    const std::string t = TrimEnd(std::string_view(octets).substr(k, kRecJournal), kBlankAndNul);
     if (t == "FIN") {
       fin = true;
       break;

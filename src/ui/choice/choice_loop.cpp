@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/lists/list_scan.h"
 #include "platform/screen/services.h"
@@ -162,8 +163,7 @@ void BoucleChoix(const std::string& L, bool& Fin, bool& Aband, std::string& Seco
           const int nd = KyNbCh::NbDec(copy);
           // FormatNum writes at most nine decimals; a longer number is searched as typed only.
           if (nd <= 9 && KyNbCh::VerifNum(copy, nd)) {
-            std::string shown = KyNbCh::FormatNum(Val(s.RepChoix), nd, 60, true);
-            shown.erase(0, shown.find_first_not_of(' '));
+            const std::string shown = TrimStart(KyNbCh::FormatNum(Val(s.RepChoix), nd, 60, true));
             if (shown != first) {
               ls.AdjQList(liste_rech, shown);
               terms.push_back(Upper(shown));

@@ -51,6 +51,66 @@ TEST(TextFit, EachTrimHasOneMeaning) {
   }
 }
 
+TEST(TextFit, ASetTrimStripsItsBytesAndNoOther) {
+  using namespace std::string_literals;
+  struct Cas {
+    std::string texte;
+    ByteSet set;
+    std::string fin, debut, deux;
+  };
+  const ByteSet ligne(" \r");
+  const ByteSet export_ = kBlankAndControls.With('\x7F');
+  const Cas cas[] = {
+      {"", kFiller, "", "", ""},
+      {" \0\xFF"s, kFiller, "", "", ""},
+      // The blank alone keeps control bytes and 0xFF.
+      {" \tA\xFF "s, kBlank, " \tA\xFF"s, "\tA\xFF "s, "\tA\xFF"s},
+      // Blank and NUL: an empty packed field either way; other control bytes stay.
+      {"\0 12\x01\0 "s, kBlankAndNul, "\0 12\x01"s, "12\x01\0 "s, "12\x01"s},
+      // Blank and control bytes: 0xFF and accented letters are data.
+      {"\x1F AB\xFF\x20\t"s, kBlankAndControls, "\x1F AB\xFF"s, "AB\xFF \t"s, "AB\xFF"s},
+      {"\xE9t\xE9\x21"s, kBlankAndControls, "\xE9t\xE9!"s, "\xE9t\xE9!"s, "\xE9t\xE9!"s},
+      // Filler: blanks, control bytes and 0xFF; DEL (127) and 0xFE are data.
+      {"\xFE\x7F"
+       "A\xFF\x01 \xFF"s,
+       kFiller,
+       "\xFE\x7F"
+       "A"s,
+       "\xFE\x7F"
+       "A\xFF\x01 \xFF"s,
+       "\xFE\x7F"
+       "A"s},
+      // A set spelt by its bytes: a line's end, tabs kept.
+      {"\tl1 \r\r"s, ligne, "\tl1"s, "\tl1 \r\r"s, "\tl1"s},
+      // A set widened by one byte: DEL goes with the control bytes.
+      {"\x7F A\x7F\n"s, export_, "\x7F A"s, "A\x7F\n"s, "A"s},
+      // Nothing to strip; an empty set strips nothing.
+      {"401000", kFiller, "401000", "401000", "401000"},
+      {"  ", ByteSet(), "  ", "  ", "  "},
+  };
+  for (const Cas& c : cas) {
+    EXPECT_EQ(TrimEndView(c.texte, c.set), c.fin) << c.texte;
+    EXPECT_EQ(TrimStartView(c.texte, c.set), c.debut) << c.texte;
+    EXPECT_EQ(TrimView(c.texte, c.set), c.deux) << c.texte;
+    EXPECT_EQ(TrimEnd(c.texte, c.set), c.fin) << c.texte;
+    EXPECT_EQ(TrimStart(c.texte, c.set), c.debut) << c.texte;
+    EXPECT_EQ(Trim(c.texte, c.set), c.deux) << c.texte;
+  }
+}
+
+TEST(TextFit, NamedSetsHoldExactlyTheirBytes) {
+  for (int u = 0; u < 256; ++u) {
+    const char c = static_cast<char>(u);
+    EXPECT_EQ(kBlank.Has(c), u == 32) << u;
+    EXPECT_EQ(kBlankAndNul.Has(c), u == 0 || u == 32) << u;
+    EXPECT_EQ(kBlankAndControls.Has(c), u <= 32) << u;
+    EXPECT_EQ(kFiller.Has(c), u <= 32 || u == 255) << u;
+    EXPECT_EQ(IsFiller(c), u <= 32 || u == 255) << u;
+    EXPECT_EQ(ByteSet(" \r\t").Has(c), u == 32 || u == 13 || u == 9) << u;
+  }
+  static_assert(TrimView(" 12 ", kBlank) == "12", "the trims hold in constant expressions");
+}
+
 TEST(TextFit, FitLeftCutsOrPads) {
   struct Cas {
     std::string texte;

@@ -325,10 +325,7 @@ void EdtEchBornes(CgData& d, const std::string& ListeBornages, const std::string
     }
   }
   imp.SautLigne(2);
-  const auto montant = [](double x) {
-    const std::string t = KyNbCh::FormatNum(x, 2, 15, true);
-    return t.substr(std::min(t.size(), t.find_first_not_of(' ')));
-  };
+  const auto montant = [](double x) { return TrimStart(KyNbCh::FormatNum(x, 2, 15, true)); };
   imp.EdtLS("Total Général Echéance   "_cp + montant(totEcheance), "PD", false, 0, "Arial");
   imp.EdtLS("Total Général Engagement "_cp + montant(totEngagement), "PD", false, 0, "Arial");
   imp.CloEdt(false);

@@ -424,8 +424,7 @@ void Parcours::TotalCpt(double& TotDebit, double& TotCredit) {
     std::string e;
     KyNbCh::FormNum(std::fabs(e_.SoldeEuro), 2, 16, true, e);
     if (e_.SoldeEuro != 0) {
-      const auto p = e.find_first_not_of(' ');
-      e = SensMt(e_.SoldeEuro) + " " + (p == std::string::npos ? std::string() : e.substr(p));
+      e = SensMt(e_.SoldeEuro) + " " + TrimStart(e);
     }
     t.Euro = "( " + e + " Solde Mvts en € )"_cp;
   }

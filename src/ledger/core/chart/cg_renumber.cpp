@@ -14,6 +14,7 @@
 #include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -31,12 +32,6 @@ const std::vector<PasseNop> kPassesNop = {
 namespace {
 
 constexpr int kLargeurNo = 10;
-
-std::string Pad10(std::string_view t) {
-  std::string r(t.substr(0, kLargeurNo));
-  r.resize(kLargeurNo, ' ');
-  return r;
-}
 
 // The file and the account field of a pass.
 struct Cible {
@@ -101,7 +96,8 @@ std::string LitTableNop(const std::string& chemin, TabNop& tab) {
       erreur = Refus(n, "Plus de " + std::to_string(kMaxNop) + " Comptes");
       break;
     }
-    LigneNop row{Pad10(l), Pad10(l.size() > 10 ? std::string_view(l).substr(10) : "")};
+    LigneNop row{FitLeft(l, kLargeurNo),
+                 FitLeft(l.size() > 10 ? std::string_view(l).substr(10) : "", kLargeurNo)};
     if (KyNbCh::FRD(row.ancien).empty()) {
       erreur = Refus(n, "Ancien No de Compte Absent");
     } else if (KyNbCh::FRD(row.nouveau).empty()) {

@@ -115,9 +115,7 @@ std::string CalculeFormule(const std::string& expression, int nd) {
 }
 
 void EstNumFormule(const std::string& texte, bool& estNombre, std::string& nombre) {
-  std::string t(KyNbCh::FRD(texte));
-  const std::size_t a = t.find_first_not_of(' ');
-  t = a == std::string::npos ? std::string() : t.substr(a);
+  std::string t = Trim(texte);
   bool ok = true;
   if (!t.empty()) {
     std::size_t i = t[0] == '-' ? 1 : 0;

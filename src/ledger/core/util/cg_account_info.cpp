@@ -8,6 +8,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
 
@@ -15,11 +16,7 @@ namespace ky {
 namespace {
 
 // 2 decimals, groups of three, without the leading blanks of the 15-character field.
-std::string Montant(double m) {
-  std::string s(KyNbCh::FRD(KyNbCh::FormatNum(m, 2, 15, true)));
-  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-  return s;
-}
+std::string Montant(double m) { return Trim(KyNbCh::FormatNum(m, 2, 15, true)); }
 
 }  // namespace
 

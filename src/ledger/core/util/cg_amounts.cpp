@@ -60,8 +60,7 @@ std::string MontantCadre(double M, int largeur, bool groupes) {
 }
 
 std::string FormMtSens(double M) {
-  std::string x = KyNbCh::FormatNum(std::fabs(M), 2, 16, true);
-  x.erase(0, x.find_first_not_of(' ') == std::string::npos ? x.size() : x.find_first_not_of(' '));
+  const std::string x = TrimStart(KyNbCh::FormatNum(std::fabs(M), 2, 16, true));
   const std::string s = SensMt(M, false);
   return s == "Z" ? x : s + " " + x;
 }
@@ -247,16 +246,15 @@ std::string LibellesMvt(CgData& d, std::string& Extra, std::string Labels, std::
   while (listes.NbListe(Extra) > 0) {
     std::string item;
     listes.ExtraitList(Extra, item);
-    const std::string_view t = KyNbCh::FRD(item);
-    const std::size_t b = t.find_first_not_of(' ');
-    if (b != std::string_view::npos) x.append(1, ' ').append(t.substr(b));
+    const std::string_view t = TrimStartView(TrimEndView(item), kBlank);
+    if (!t.empty()) x.append(1, ' ').append(t);
   }
   if (!Suffix.empty()) x += " " + Suffix;
   if (listes.NbListe(r) > 0) {
     listes.RempList(r, 1, x);
   } else if (!KyNbCh::FRD(x).empty()) {
     // A movement without labels: what was to follow the first line becomes that line.
-    listes.AdjQList(r, x.substr(x.find_first_not_of(' ')));
+    listes.AdjQList(r, TrimStart(x));
   }
 
   std::string resultat = "[]";

@@ -70,9 +70,7 @@ std::string CodeAnalytique6(CgData& d) {
   const std::string caim = d.buf.CAIM;
   if (caim.empty() || caim == "  ") return std::string(6, ' ');
   LectCIAna(d, caim, false);  // an unknown code shows as "?"
-  std::string c = d.buf.CACG.substr(0, 6);
-  c.resize(6, ' ');
-  return c;
+  return FitLeft(d.buf.CACG, 6);
 }
 
 std::string MontantFormate(double m) { return KyNbCh::FormatNum(m, 2, 13, true); }

@@ -7,6 +7,7 @@
 
 #include "ledger/core/CgData.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -48,10 +49,7 @@ std::int64_t Whole(const std::string& s) {
 
 // The packed value into a destination that keeps its own length.
 void Place(const std::string& packed, std::string& dest) {
-  if (dest.empty()) return;
-  const std::size_t n = dest.size();
-  dest = packed.substr(0, n);
-  dest.resize(n, ' ');
+  if (!dest.empty()) dest = FitLeft(packed, dest.size());
 }
 
 std::string Journal6(const CgData& d) { return KyNbCh::FCG(d.buf.CODJA, CgLargeur::CODJA); }

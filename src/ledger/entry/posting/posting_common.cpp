@@ -299,7 +299,7 @@ std::vector<std::string> TitlePrefixes(const std::string& account) {
   std::string p(KyNbCh::FRD(account));
   while (!p.empty()) {
     p.pop_back();
-    while (!p.empty() && p.back() == ' ') p.pop_back();
+    p.resize(TrimEndView(p, kBlank).size());
     if (!p.empty()) r.push_back(p);
   }
   return r;

@@ -15,6 +15,7 @@
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/safe_files.h"
+#include "platform/base/text_fit.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 
@@ -132,13 +133,8 @@ std::vector<std::string> DossiersInterface() {
   std::istringstream in(texte);
   std::string ligne;
   while (std::getline(in, ligne)) {
-    while (!ligne.empty() &&
-           (ligne.back() == '\r' || ligne.back() == ' ' || ligne.back() == '\t')) {
-      ligne.pop_back();
-    }
-    const std::size_t debut = ligne.find_first_not_of(" \t");
-    if (debut == std::string::npos || ligne[debut] == '#') continue;
-    ligne.erase(0, debut);
+    ligne = TrimStart(TrimEndView(ligne, ByteSet(" \t\r")), ByteSet(" \t"));
+    if (ligne.empty() || ligne[0] == '#') continue;
     if (ligne[0] != '/') ligne = KyDec().DirFich() + ligne;
     r.push_back(AvecSeparateur(ligne));
   }
@@ -256,8 +252,7 @@ int LitRepartition(std::vector<RepartitionCompte>& table, std::string& Message) 
     }
     RepartitionCompte r;
     r.compte = t.substr(0, blanc);
-    std::string pct = t.substr(blanc + 1);
-    pct.erase(0, pct.find_first_not_of(' '));
+    std::string pct = TrimStart(std::string_view(t).substr(blanc + 1));
     std::replace(pct.begin(), pct.end(), ',', '.');
     if (r.compte.size() > 10) return faute("No de Compte Trop Long");
     if (pct.empty() || pct.find_first_of("0123456789") == std::string::npos ||

@@ -67,8 +67,7 @@ std::string Coordonnees(CgData& d, std::vector<std::string>& lignes, std::string
   if (!trouve) return "Compte " + compte + " Commentaire inexistant";
   std::string texte(KyNbCh::FRD(std::string_view(d.buf.TEXTECOMPC)));
   if (texte.empty()) return "Compte " + compte + " Commentaire Vide (Pas d'Adresse E-Mail)";
-  adresse = texte.substr(0, texte.find('\n'));
-  while (!adresse.empty() && (adresse.back() == '\r' || adresse.back() == ' ')) adresse.pop_back();
+  adresse = TrimEnd(std::string_view(texte).substr(0, texte.find('\n')), ByteSet(" \r"));
   if (adresse.find('@') == std::string::npos) {
     return "Compte " + compte + "   " + adresse +
            " N'est pas une Adresse E-Mail Correcte (Pas de @)";

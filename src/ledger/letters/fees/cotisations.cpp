@@ -9,6 +9,7 @@
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -29,12 +30,6 @@ std::string Texte2(double x) {
   std::string t;
   KyNbCh::ChaiNum(x, 2, t);
   return t;
-}
-
-std::string Cle(const std::string& v, std::size_t n) {
-  std::string k = v.substr(0, n);
-  k.resize(n, ' ');
-  return k;
 }
 
 struct CodeTva {
@@ -99,7 +94,7 @@ AppelCompte CalCotCompte(CgData& d, const std::string& LISTAR) {
     std::string code;
     bl.ElemListe(liste, i, code);
     bool trouve = false;
-    ba.LectCle(d.NBa(CgIndex::Tarif), Cle(code, 10), d.NF(CgFile::Tarif), trouve);
+    ba.LectCle(d.NBa(CgIndex::Tarif), FitLeft(code, 10), d.NF(CgFile::Tarif), trouve);
     if (!trouve) {
       Anomalie(a, Net(code) + " Inconnu dans TARIF.DAT");
       continue;
@@ -113,7 +108,7 @@ AppelCompte CalCotCompte(CgData& d, const std::string& LISTAR) {
         if (c.code == codtva) t = &c;
       }
       if (t == nullptr) {
-        ba.LectCle(d.NBa(CgIndex::Tva), Cle(codtva, 6), d.NF(CgFile::Tva), trouve);
+        ba.LectCle(d.NBa(CgIndex::Tva), FitLeft(codtva, 6), d.NF(CgFile::Tva), trouve);
         if (!trouve) {
           // Never another code's rate or account: the tariff is left out.
           Anomalie(a, codtva + " Inconnu dans TVA.DAT");

@@ -156,8 +156,7 @@ void InterpLigne(CgData& d, const std::string& Ligne, bool Brut, bool Imprimer, 
         } else if (a == "MT") {
           double mt = 0;
           modele::NombreEnTete(cc.MontantCourrier, mt);
-          v = std::string(KyNbCh::FRD(KyNbCh::FormatNum(mt, 2, 30, true)));
-          while (!v.empty() && v.front() == ' ') v.erase(0, 1);
+          v = Trim(KyNbCh::FormatNum(mt, 2, 30, true));
         } else if (a == "PIECE") {
           v = cc.PieceCourrier;
         } else if (a == "CRSOC") {

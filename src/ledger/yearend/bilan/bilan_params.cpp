@@ -8,6 +8,7 @@
 
 #include "ledger/yearend/bilan/bilan.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -22,9 +23,7 @@ constexpr std::size_t kCode = 0, kCodeLen = 10, kLibelle = 10, kLibelleLen = 52,
 
 // Columns [from, from + n) of a line, blank-padded when the line stops early.
 std::string Colonnes(const std::string& ligne, std::size_t from, std::size_t n) {
-  std::string r = from < ligne.size() ? ligne.substr(from, n) : std::string();
-  r.resize(n, ' ');
-  return r;
+  return FitLeft(std::string_view(ligne).substr(std::min(from, ligne.size())), n);
 }
 
 char Colonne(const std::string& ligne, std::size_t at) {

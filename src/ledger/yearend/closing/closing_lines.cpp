@@ -57,8 +57,7 @@ bool NouvelExercice(const std::string& DATF, std::string& F, std::string& L) {
 }
 
 JournalClot VerifieJournalClot(CgData& d, const std::string& CJ) {
-  std::string code = CJ.substr(0, 6);
-  code.resize(6, ' ');
+  const std::string code = FitLeft(CJ, 6);
   KyBa ba;
   std::int32_t e = 0;
   std::int16_t st = 0;

@@ -82,15 +82,9 @@ std::uint32_t Base256(std::string_view b) {
 
 bool Supprime(std::string_view record) { return EstSupprime(record); }
 
-// A text without the blanks and control characters at its ends.
-std::string_view Taille(std::string_view v) {
-  const auto vide = [](char c) {
-    return static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) == 0x7F;
-  };
-  while (!v.empty() && vide(v.front())) v.remove_prefix(1);
-  while (!v.empty() && vide(v.back())) v.remove_suffix(1);
-  return v;
-}
+// What a text holds for the export: without the blanks and control characters (DEL too) at
+// its ends.
+constexpr ByteSet kVide = kBlankAndControls.With('\x7F');
 
 // The records of a file read by blocks of `parBloc` records: a record asked is served from the
 // block that holds it, read once and kept while the blocks kept stay within `budget` bytes (the
@@ -285,7 +279,7 @@ void Libelles(LecteurBlocs& libecr, std::uint32_t premier, const Place& texte, c
     }
     const std::string_view r = libecr.Enr(l);
     if (r.size() < texte.at + texte.width || r.size() < suivant.at + suivant.width) break;
-    const std::string_view v = Taille(texte.In(r));
+    const std::string_view v = TrimView(texte.In(r), kVide);
     if (!v.empty()) {
       if (!t.empty()) t += ' ';
       t += v;
@@ -561,8 +555,8 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
         chaineSignalee = true;
         sf.Anomalie("Chaînage des Libellés Endommagé sur l'Ecriture "_cp + numero, "FEC", false);
       }
-      if (Taille(l.EcritureLib).empty()) {
-        l.EcritureLib = !Taille(l.CompteLib).empty() ? l.CompteLib : journal.nom;
+      if (TrimView(l.EcritureLib, kVide).empty()) {
+        l.EcritureLib = !TrimView(l.CompteLib, kVide).empty() ? l.CompteLib : journal.nom;
       }
       l.Debit = x.debit ? x.centimes : 0;
       l.Credit = x.debit ? 0 : x.centimes;

@@ -4,6 +4,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/yearend/interest/interest.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -41,8 +42,7 @@ void TauxInt(CgData& d, std::string& Code) {
   UpdateNotices notices;
   d.Blank(CgFile::Txint);
   d.buf.CLETXINT = "CC";
-  d.buf.TAUXINT = taux.substr(0, 15);
-  d.buf.TAUXINT.resize(15, ' ');
+  d.buf.TAUXINT = FitLeft(taux, 15);
   if (existe) {
     d.Modifie(CgFile::Txint, e);
   } else {

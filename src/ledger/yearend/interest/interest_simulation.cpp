@@ -6,6 +6,7 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/yearend/interest/interest.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "print/report/KyImp.h"
@@ -179,9 +180,7 @@ void SimInt(CgData& d) {
       imp.SautLigne(2);
       std::string t;
       KyNbCh::FormNum(totalGeneral, 2, 15, true, t);
-      const std::size_t b = t.find_first_not_of(' ');
-      imp.EdtLS("Total Général des Intérêts "_cp + (b == std::string::npos ? t : t.substr(b)), "MS",
-                false, 0, "Arial");
+      imp.EdtLS("Total Général des Intérêts "_cp + TrimStart(t), "MS", false, 0, "Arial");
     } else {
       imp.EdtFinCadre("[C,I,T]", true);
       imp.EdTotal("[[[NOMPC, TOTAUX]],[[C,1],[I,1],[T,1]]]", "+", true, 0);
