@@ -14,13 +14,24 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/keyed_update.h"
 #include "ledger/core/CgLayout.h"
 #include "platform/base/object.h"
+#include "platform/base/text_fit.h"
 
 namespace ky {
 
-class CgData {
+// The keyed updates, Cree, Supprime and Modifie, are the record-layout engine's
+// (layout/keyed_update.h): a record created from the file's buffers by its primary key (which
+// allocates the number and writes the record), then its secondary keys; deleted with the keys of
+// its stored text, secondary first; modified in place before any key moves, so that an
+// interruption at any point leaves the old or the new record on disk with keys a rebuild can
+// repair. A primary key already held by another record is refused (KyError, the key shown
+// without its trailing blanks) before anything is written.
+class CgData : public layout::KeyedFiles<CgData, CgTable, &CgLayoutTable> {
  public:
+  static constexpr layout::KeyedRules kKeyedRules{true, &TrimBlanksEnd};
+
   CgData();
 
   // The field buffers (library-level variables of the ledger).
@@ -62,22 +73,6 @@ class CgData {
   static std::vector<std::string> Keys(CgIndex i, std::string_view record);
   // The same into `keys`, reusing the room of the texts it holds.
   static void KeysInto(CgIndex i, std::string_view record, std::vector<std::string>& keys);
-
-  // ---- Keyed updates ----------------------------------------------------------------------
-  // Creates a record from the file's buffers: the primary key (which allocates the record
-  // number and writes the record), then the secondary keys. Returns the record number. A
-  // primary key already present is refused (KyError) before anything is written.
-  std::int32_t Cree(CgFile f);
-  // Deletes record E with the keys of its stored text: the secondary keys first, then the
-  // primary key, which frees the number and marks the record deleted.
-  void Supprime(CgFile f, std::int32_t E);
-  // Replaces record E by the file's buffers, moving the keys that change. The new record is
-  // written in place before any key is touched, so an interruption at any point leaves the
-  // old or the new record on disk (never a deleted one) with keys that a rebuild from the
-  // data file can repair. A new primary key that belongs to another record is refused
-  // (KyError) before anything is written. Returns the record's number: E, unless the
-  // deletion of the old primary key emptied the tree, which numbers the record anew.
-  std::int32_t Modifie(CgFile f, std::int32_t E);
 
  private:
   std::array<std::int16_t, kCgFileCount> nf_{};
