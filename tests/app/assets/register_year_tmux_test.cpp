@@ -431,7 +431,9 @@ TEST_F(RegisterYearTmux, AssetsDepreciatedPostedClosedAndCarriedIntoTheNextExerc
       std::istringstream in(text.substr(debut, fin - debut));
       int lignes = 0;
       for (std::string l; std::getline(in, l);) lignes += l.find_first_not_of(' ') != l.npos;
-      if (fin < text.size() || lignes > 0) EXPECT_GT(lignes, 1) << "page " << page << "\n" << text;
+      if (fin < text.size() || lignes > 0) {
+        EXPECT_GT(lignes, 1) << "page " << page << "\n" << text;
+      }
       debut = fin + 1;
     }
   }
