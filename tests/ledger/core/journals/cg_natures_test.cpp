@@ -5,6 +5,7 @@
 #include "ledger/core/journals/cg_journals_fixture.h"
 #include "ledger/core/util/cg_util_fixture.h"
 #include "platform/print/printers.h"
+#include "print/output/mode_dialog.h"
 #include "support/noted_messages.h"
 #include "support/pdf_text.h"
 
@@ -43,6 +44,7 @@ class NaturesTest : public JournalsTest {
  protected:
   void SetUp() override {
     JournalsTest::SetUp();
+    edition::DiscardModeDialog();  // the print choice's boxes as at its first showing
     question = std::make_shared<PrintQuestion>();
     kd.DllApplication() = question;
   }
