@@ -155,8 +155,13 @@ TEST_F(RegisterTmux, ReferenceFilesFromTheMenuAndFoundOnTheNextRun) {
   ASSERT_TRUE(CaretOn("No DE CPT D'AMORTISSEMENT")) << last_;
   Send("Home");
   for (int i = 0; i < 5; ++i) Send("Right");
-  Send("C-End");  // Ctrl+End: the value from the caret goes
-  ASSERT_TRUE(WaitGone("2815400")) << last_;
+  Send("C-End");  // Ctrl+End: the value from the caret goes (the reason still names it)
+  ASSERT_TRUE(WaitScreen([](const std::string& screen) {
+    const std::size_t at = screen.find("No DE CPT D'AMORTISSEMENT");
+    if (at == std::string::npos) return false;
+    const std::string row = screen.substr(at, screen.find('\n', at) - at);
+    return row.find("28154") != std::string::npos && row.find("2815400") == std::string::npos;
+  })) << last_;
   Send("Enter");
   ASSERT_TRUE(WaitFor("68112")) << last_;
   ASSERT_TRUE(CaretOn("No DE CPT DE DOTATION")) << last_;
