@@ -193,9 +193,6 @@ std::int32_t LargeurLibreListe(const std::vector<std::int32_t>& autres, std::int
   return reste;
 }
 
-}  // namespace ky
-
-namespace ky {
 namespace {
 
 // The width a cell's value takes on the screen, blanks around it left out: the longest of its
