@@ -1,6 +1,6 @@
 // A run's lines kept in order: each record its length (4 bytes) then its bytes, held in memory up
-// to the bound, then appended to the temporary file in one write; read back through a block of
-// the file at a time, then from what is still held.
+// to the bound, then appended to the temporary file in one write; read back through the
+// platform's block reader, then from what is still held.
 #include "assets/reports/immo_suite.h"
 
 #include <algorithm>
@@ -31,40 +31,36 @@ void SuiteOctets::Ajoute(const std::string& r) {
   }
 }
 
-SuiteOctets::Lecteur::Lecteur(const SuiteOctets& s) : s_(s), restants_(s.nombre_) {}
+SuiteOctets::Lecteur::Lecteur(const SuiteOctets& s) : s_(s), restants_(s.nombre_) {
+  // A block of the file at a time (the bound's size when it is smaller).
+  if (s_.fichier_.Size() != 0)
+    fichier_.emplace(s_.fichier_.Descriptor(), std::clamp<std::size_t>(s_.borne_, 1, kBlocLecture));
+}
 
-void SuiteOctets::Lecteur::Prend(std::size_t n) {
-  if (bloc_.size() - pris_ >= n) return;
-  bloc_.erase(0, pris_);
-  pris_ = 0;
-  // A block of the file at a time (the bound's size when it is smaller), then what is held.
-  const std::size_t bloc = std::clamp<std::size_t>(s_.borne_, 1, kBlocLecture);
-  while (bloc_.size() < n) {
-    const std::size_t manque = n - bloc_.size();
-    if (lu_ < s_.fichier_.Size()) {
-      const std::size_t k = static_cast<std::size_t>(
-          std::min<std::uint64_t>(s_.fichier_.Size() - lu_, std::max(manque, bloc)));
-      const std::size_t deja = bloc_.size();
-      bloc_.resize(deja + k);
-      s_.fichier_.ReadAt(lu_, bloc_.data() + deja, k);
-      lu_ += k;
-    } else {
-      if (s_.tampon_.size() - memoire_ < manque) SuiteEndommagee();
-      bloc_.append(s_.tampon_, memoire_, manque);
-      memoire_ += manque;
+std::string_view SuiteOctets::Lecteur::Prend(std::size_t n) {
+  std::string_view b;
+  if (n == 0) return b;
+  if (lu_ < s_.fichier_.Size()) {
+    if (s_.fichier_.Size() - lu_ < n) SuiteEndommagee();
+    if (!fichier_->NextBytes(n, b)) {
+      if (fichier_->Error() != 0) TempFile::ReadFailed(fichier_->Error());
+      SuiteEndommagee();
     }
+    if (b.size() != n) SuiteEndommagee();
+    lu_ += n;
+    return b;
   }
+  if (s_.tampon_.size() - memoire_ < n) SuiteEndommagee();
+  b = std::string_view(s_.tampon_).substr(memoire_, n);
+  memoire_ += n;
+  return b;
 }
 
 bool SuiteOctets::Lecteur::Suivant(std::string& r) {
   if (restants_ == 0) return false;
   std::uint32_t n = 0;
-  Prend(sizeof n);
-  std::memcpy(&n, bloc_.data() + pris_, sizeof n);
-  pris_ += sizeof n;
-  Prend(n);
-  r.assign(bloc_, pris_, n);
-  pris_ += n;
+  std::memcpy(&n, Prend(sizeof n).data(), sizeof n);
+  r.assign(Prend(n));
   --restants_;
   return true;
 }

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/base/block_reader.h"
 #include "platform/base/temp_file.h"
 
 namespace ky {
@@ -34,13 +37,14 @@ class SuiteOctets {
     bool Suivant(std::string& r);
 
    private:
-    void Prend(std::size_t n);
+    // The next n bytes: from the file while it has bytes not read, then from what is held (a
+    // record is never split between them).
+    std::string_view Prend(std::size_t n);
     const SuiteOctets& s_;
     std::uint64_t restants_;   // records not read yet
-    std::uint64_t lu_ = 0;     // offset of the next bytes to read from the file
-    std::size_t memoire_ = 0;  // offset of the next bytes to read from what is held in memory
-    std::string bloc_;         // bytes read from the file, not yet taken
-    std::size_t pris_ = 0;
+    std::uint64_t lu_ = 0;     // bytes of the file taken
+    std::size_t memoire_ = 0;  // offset of the next bytes to take from what is held in memory
+    std::optional<BlockReader> fichier_;
   };
 
  private:
