@@ -42,8 +42,10 @@ import json, os, statistics, sys
 from collections import defaultdict
 
 out = sys.argv[1]
-runs = defaultdict(lambda: defaultdict(lambda: defaultdict(list)))  # (label, bench) -> metric -> side -> values
+# (label, benchmark) -> metric -> side -> values
+runs = defaultdict(lambda: defaultdict(lambda: defaultdict(list)))
 order = []
+entries = []  # (label, side, benchmark)
 for name in sorted(os.listdir(os.path.join(out, "runs"))):
     if not name.endswith(".json"):
         continue
@@ -56,17 +58,32 @@ for name in sorted(os.listdir(os.path.join(out, "runs"))):
     for b in data.get("benchmarks", []):
         if b.get("run_type") == "aggregate" or b.get("error_occurred"):
             continue
-        key = (label, b["name"])
-        if key not in order:
-            order.append(key)
-        unit = b.get("time_unit", "ns")
-        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[unit]
+        entries.append((label, side, b))
+
+# A label whose one benchmark is named differently on the two sides (its harness changed: a
+# size argument, a child process): its counters compared, its whole time not.
+names = defaultdict(lambda: defaultdict(set))
+for label, side, b in entries:
+    names[label][side].add(b["name"])
+renamed = {}
+for label, sides in names.items():
+    bn, an = sides.get("before", set()), sides.get("after", set())
+    if bn != an and len(bn) == 1 and len(an) == 1:
+        renamed[label] = next(iter(an))
+
+for label, side, b in entries:
+    key = (label, renamed.get(label, b["name"]))
+    if key not in order:
+        order.append(key)
+    unit = b.get("time_unit", "ns")
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[unit]
+    if label not in renamed:
         runs[key]["real_time_s"][side].append(b["real_time"] * scale)
-        for k, v in b.items():
-            if isinstance(v, (int, float)) and not isinstance(v, bool) and k not in (
-                "real_time", "cpu_time", "iterations", "repetitions", "repetition_index",
-                "threads", "family_index", "per_family_instance_index"):
-                runs[key][k][side].append(float(v))
+    for k, v in b.items():
+        if isinstance(v, (int, float)) and not isinstance(v, bool) and k not in (
+            "real_time", "cpu_time", "iterations", "repetitions", "repetition_index",
+            "threads", "family_index", "per_family_instance_index"):
+            runs[key][k][side].append(float(v))
 
 def kind(metric):
     """'low' when lower is better (times), 'high' when higher is better (rates), else None."""
