@@ -31,7 +31,7 @@ while getopts "r:o:s:" opt; do
     r) rounds=$OPTARG ;;
     o) out=$OPTARG ;;
     s) summary_only=$OPTARG ;;
-    *) sed -n '9,10p' "$0" >&2; exit 2 ;;
+    *) sed -n '8,9p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -152,7 +152,7 @@ if [[ -n $summary_only ]]; then
   exit 0
 fi
 if [[ $# -ne 3 ]]; then
-  sed -n '9,10p' "$0" >&2
+  sed -n '8,9p' "$0" >&2
   exit 2
 fi
 before=$(cd "$1" && pwd)
