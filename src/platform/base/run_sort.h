@@ -9,6 +9,9 @@
 //   std::uint64_t Prefix(std::string_view r) const                   a number that orders as the
 //       record does where it can: Prefix(a) < Prefix(b) only when a is before b (0 everywhere
 //       when no such number helps); equal prefixes are ordered by the order itself.
+// and may have
+//   int Compare(std::string_view a, std::string_view b) const        below 0 when a is before b,
+//       above 0 when after, 0 when of equal order: one call where two of operator() would be.
 #pragma once
 
 #include <algorithm>
@@ -183,14 +186,22 @@ class RunSort {
     std::string block_;
   };
 
+  // The order of two records of equal prefixes: below 0, 0 or above 0.
+  int Compare(std::string_view x, std::string_view y) const {
+    if constexpr (requires { order_.Compare(x, y); }) {
+      return order_.Compare(x, y);
+    } else {
+      if (order_(x, y)) return -1;
+      return order_(y, x) ? 1 : 0;
+    }
+  }
+
   // The records held put in order (those of equal order as they were added).
   void SortPlaces() {
     std::sort(places_.begin(), places_.end(), [&](const Place& a, const Place& b) {
       if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      const std::string_view x = At(a.at), y = At(b.at);
-      if (order_(x, y)) return true;
-      if (order_(y, x)) return false;
-      return a.at < b.at;
+      const int c = Compare(At(a.at), At(b.at));
+      return c != 0 ? c < 0 : a.at < b.at;
     });
   }
 
@@ -209,9 +220,8 @@ class RunSort {
     const Run& x = runs_[a];
     const Run& y = runs_[b];
     if (x.prefix != y.prefix) return x.prefix > y.prefix;
-    if (order_(y.current, x.current)) return true;
-    if (order_(x.current, y.current)) return false;
-    return a > b;
+    const int c = Compare(x.current, y.current);
+    return c != 0 ? c > 0 : a > b;
   }
   void Enter(std::size_t k) {
     heap_.push_back(k);

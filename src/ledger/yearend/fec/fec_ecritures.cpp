@@ -173,8 +173,11 @@ class TriFec {
  private:
   struct Cle {
     std::size_t debut = 0, longueur = 0;
-    bool operator()(std::string_view a, std::string_view b) const {
-      return a.substr(debut, longueur) < b.substr(debut, longueur);
+    bool operator()(std::string_view a, std::string_view b) const { return Compare(a, b) < 0; }
+    // The keys' bytes compared once (a record shorter than its key ends it).
+    int Compare(std::string_view a, std::string_view b) const {
+      return a.substr(std::min(debut, a.size()), longueur)
+          .compare(b.substr(std::min(debut, b.size()), longueur));
     }
     std::uint64_t Prefix(std::string_view r) const { return BytePrefix(r.substr(debut, longueur)); }
   };
