@@ -7,6 +7,7 @@
 #include "company/ent_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/file_names.h"
 #include "platform/base/object.h"
 #include "platform/base/safe_files.h"
 #include "platform/zip/ZipService.h"
@@ -91,8 +92,7 @@ void Reprise(const std::string& folder, const std::string& titre, const std::str
 }  // namespace
 
 void RepriseReconstruction(const std::string& code) {
-  std::string common = KyDec().DirFich();
-  while (common.size() > 1 && (common.back() == '/' || common.back() == '\\')) common.pop_back();
+  const std::string common = WithoutTrailingSeparators(KyDec().DirFich());
   if (!common.empty()) {
     Reprise(common, "Reconstruction des Fichiers Communs Interrompue",
             "La Reconstruction des Fichiers Communs a été interrompue. Les fichiers communs sont "

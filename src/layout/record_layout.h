@@ -110,6 +110,16 @@ struct IndexDesc {
     }
     throw std::logic_error("layout: field not in the key of " + std::string(name));
   }
+  // The place inside a key of the part the data layer composes (pos 0: a movement's piece
+  // number). std::logic_error when the index has none.
+  Place ComposedPlace() const {
+    int at = 1;
+    for (const KeyPart& p : parts) {
+      if (p.pos == 0) return {at, p.width};
+      at += p.KeyWidth();
+    }
+    throw std::logic_error("layout: no composed part in the key of " + std::string(name));
+  }
 };
 
 template <class FileId, class IndexId, class FieldT>

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
 #include "platform/base/safe_files.h"
 #include "platform/values/ValueStack.h"
 #include "shared/anomaly/KyAno.h"
@@ -82,9 +83,9 @@ bool KyApplication::DemandeEdition(const std::string& R, bool& E) {
 }
 
 void KyApplication::CreatRepAppl() {
-  std::string dir = KyDec().DirEnt();
-  while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-  if (dir.empty()) return;
+  const std::string dir = WithoutTrailingSeparators(KyDec().DirEnt());
+  // No folder named, or the root alone: nothing to make.
+  if (dir.find_first_not_of("/\\") == std::string::npos) return;
   for (const std::string& d : {dir, dir + "/Sauv"}) {
     if (AsBool(shell::Call(shell::Records(), "ExisteRep", {d}))) continue;
     // Every missing level is made, not only the last one.

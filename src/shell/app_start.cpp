@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
 #include "platform/base/text_fit.h"
 #include "platform/screen/display.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -49,8 +50,8 @@ std::string ProgramDirectory(std::string path) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::filesystem::path parent =
+      std::filesystem::path(WithoutTrailingSeparators(path)).parent_path();
   std::string dir = parent.empty() ? std::string(".") : parent.string();
   if (dir.back() != '/') dir += '/';
   return dir;

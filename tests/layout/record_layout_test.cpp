@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/base/error.h"
 
@@ -109,6 +110,25 @@ TEST(RecordLayoutPlace, GivesARunOfFieldsAndAFieldsPlaceInAKey) {
   EXPECT_EQ(nom.KeyPlace(Place{6, 2}), (Place{2, 2}));  // a part of a field
   EXPECT_THROW(nom.KeyPlace(art.PlaceOf("MT")), std::logic_error);
   EXPECT_THROW(t.Desc(I::Liste).KeyPlace(art.PlaceOf("LISTE")), std::logic_error);
+}
+
+TEST(RecordLayoutPlace, GivesThePlaceOfTheLayersOwnPieceInAKey) {
+  struct Case {
+    std::vector<KeyPart> parts;
+    Place want;
+  };
+  // After bytes parts and after list parts, whose key bytes are their element's from `from` on.
+  const Case cases[] = {
+      {ParseKeyParts("piece+1:4", 5), {1, 5}},
+      {ParseKeyParts("1:4+piece+5:2", 5), {5, 5}},
+      {ParseKeyParts("1:4+L19:12:3+piece", 5), {8, 5}},
+      {{KeyPart{19, 12, 6, 2}, KeyPart{0, 5}}, {5, 5}},
+  };
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const IndexDesc<F, I> ix{I::Code, "Piece", false, 0, F::Art, cases[n].parts, true};
+    EXPECT_EQ(ix.ComposedPlace(), cases[n].want) << "case " << n;
+  }
+  EXPECT_THROW(Sample().Desc(I::Nom).ComposedPlace(), std::logic_error);
 }
 
 TEST(RecordLayoutCodec, PutsEachBufferAtItsPlaceAndBack) {

@@ -34,11 +34,7 @@ std::int32_t LitParametres(ImmoData& d) {
 }
 
 // The company folder without its last separator.
-std::string Dossier() {
-  std::string d = KyDec().DirEnt();
-  while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
-  return d;
-}
+std::string Dossier() { return WithoutTrailingSeparators(KyDec().DirEnt()); }
 
 // The files an opening changes, by their names in the company folder: the assets with their
 // three indexes, and the parameters.
@@ -98,8 +94,7 @@ std::string FichierDuJournal(const std::string& ligne) {
   if (!ligne.empty() && (ligne.front() == '/' || ligne.front() == '\\')) {
     std::string parent;
     SplitPath(PathSlashes(ligne), parent, nom);
-    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-    if (parent != dossier) nom.clear();
+    if (WithoutTrailingSeparators(parent) != dossier) nom.clear();
   }
   std::optional<std::string> chemin;
   if (nom.find_first_of("/\\") == std::string::npos) chemin = PathInFolder(dossier, nom);

@@ -32,7 +32,7 @@ std::string Cadre(std::int64_t centimes) {
     const std::string groupe =
         TrimStart(KyNbCh::FormatNum(m, 2, static_cast<int>(2 * kLargeurMontant), true));
     if (groupe.size() <= kLargeurMontant) {
-      return std::string(kLargeurMontant - groupe.size(), ' ') + groupe;
+      return FitRight(groupe, kLargeurMontant);
     }
   }
   return MontantCadre(m, static_cast<int>(kLargeurMontant), false);

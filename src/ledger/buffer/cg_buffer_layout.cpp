@@ -142,10 +142,7 @@ TampLigne LireLigneTamp(std::string_view ligne, std::int32_t numero) {
   };
   r.journal = zone(TampZone::Journal);
   r.date = ElargitAnnee(zone(TampZone::Date));
-  {
-    const std::string c = Trim(zone(TampZone::Colonne));
-    r.colonne = std::string(2 - c.size(), ' ') + c;  // at most 2 bytes
-  }
+  r.colonne = FitRight(Trim(zone(TampZone::Colonne)), 2);
   r.compte = zone(TampZone::Compte);
   r.nomCompte = BlanchitControles(zone(TampZone::NomCompte));
   r.nature = zone(TampZone::Nature);

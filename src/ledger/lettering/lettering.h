@@ -99,6 +99,9 @@ TableLettrage& TabLet();
 // bound looked up; its bounds stay 0 and its table empty.
 void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t& DateDeb,
              std::int32_t& DateFin);
+// The date of the account's first (or last) movement, from the account index Ecrcpt; 0 when it
+// has none.
+std::int32_t DateMouvement(CgData& d, const std::string& ncpc, bool derniere);
 
 // Writes the lettering of every element back into its movement (29:3 the lettering date or
 // blanks; 90:3 the partial date while the movement is not lettered), then marks the account's

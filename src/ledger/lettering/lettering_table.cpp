@@ -47,13 +47,15 @@ void PasDEcriture(const std::string& ncpc) {
                                false);
 }
 
-// The date of the first (or last) movement of the account, 0 when it has none.
-std::int32_t Borne(CgData& d, const std::string& prefix, bool derniere) {
+}  // namespace
+
+std::int32_t DateMouvement(CgData& d, const std::string& ncpc, bool derniere) {
+  const std::string prefix = "O" + FitLeft(ncpc, CgLargeur::NCPC);
   KyBa ba;
   std::string k = prefix;
-  std::int32_t e = 0;
-  std::int16_t st = 0;
   if (!derniere) {
+    std::int32_t e = 0;
+    std::int16_t st = 0;
     ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st);
     if (st == StatutBa::Absent || !Commence(k, prefix)) return 0;
   } else {
@@ -63,8 +65,6 @@ std::int32_t Borne(CgData& d, const std::string& prefix, bool derniere) {
   }
   return dates::Unpack(k.substr(prefix.size(), CgLargeur::DATM));
 }
-
-}  // namespace
 
 std::int64_t EltLet::Signe() const {
   const auto c = static_cast<std::int64_t>(std::llround(MTL * 100.0));
@@ -145,11 +145,11 @@ void LetLect(CgData& d, TableLettrage& t, bool ModLet, bool AnuLet, std::int32_t
     t.noEnrPc = st == 0 ? e : 0;
   }
   if (DateDeb == 0) {
-    DateDeb = Borne(d, prefix, false);
+    DateDeb = DateMouvement(d, ncpc, false);
     if (DateDeb == 0) PasDEcriture(ncpc);
   }
   if (DateFin == 0) {
-    DateFin = Borne(d, prefix, true);
+    DateFin = DateMouvement(d, ncpc, true);
     if (DateFin == 0) PasDEcriture(ncpc);
   }
   if (DateDeb == 0 || DateFin == 0) return;  // no movement: the table stays empty

@@ -57,4 +57,10 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+std::string WithoutTrailingSeparators(std::string_view path) {
+  std::size_t n = path.size();
+  while (n > 1 && (path[n - 1] == '/' || path[n - 1] == '\\')) --n;
+  return std::string(path.substr(0, n));
+}
+
 }  // namespace ky

@@ -21,5 +21,8 @@ std::string PathSlashes(std::string_view path);
 void SplitPath(const std::string& path, std::string& folder, std::string& last);
 // A name inside a folder ("." or an empty folder gives the bare name).
 std::string JoinPath(const std::string& folder, const std::string& name);
+// Without the separators ("/" or "\") at its end; a path of separators alone keeps its first,
+// the root: "a//" -> "a", "/" -> "/", "" -> "".
+std::string WithoutTrailingSeparators(std::string_view path);
 
 }  // namespace ky

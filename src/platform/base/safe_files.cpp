@@ -109,8 +109,7 @@ int CreateTempBeside(const std::string& target, std::string& tempPath) {
 }
 
 int MakeDataFolders(const std::string& path) {
-  std::string clean = PathSlashes(path);
-  while (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  const std::string clean = WithoutTrailingSeparators(PathSlashes(path));
   if (clean.empty()) return 0;
   // From the top down: each missing folder made, then given its mode through a descriptor that
   // cannot have followed a link put in its place meanwhile.
@@ -217,13 +216,6 @@ std::optional<std::string> PathInFolder(const std::string& folder, std::string_v
   }
   return path;
 }
-
-namespace {
-std::string WithoutTrailingSeparators(std::string d) {
-  while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
-  return d;
-}
-}  // namespace
 
 std::optional<std::string> FolderBesideCompany(const std::string& companyFolder,
                                                const std::string& value,

@@ -32,4 +32,10 @@ std::string FitLeft(std::string_view s, std::size_t n) {
   return r;
 }
 
+std::string FitRight(std::string_view s, std::size_t n) {
+  std::string r(n > s.size() ? n - s.size() : 0, ' ');
+  r.append(s);
+  return r;
+}
+
 }  // namespace ky

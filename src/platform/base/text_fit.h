@@ -96,5 +96,8 @@ std::string Trim(std::string_view s);
 
 // Left-justified on exactly n bytes: cut, or padded with blanks.
 std::string FitLeft(std::string_view s, std::size_t n);
+// Right-justified on n bytes: padded with blanks on the left. A longer text is kept whole (a
+// figure loses no digit; its column widens).
+std::string FitRight(std::string_view s, std::size_t n);
 
 }  // namespace ky

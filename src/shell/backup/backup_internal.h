@@ -21,7 +21,5 @@ std::string Message(const std::string& type, const std::string& title, const std
 ObjectRef Records();
 // A line on the bottom of the entry surface, when there is one.
 void BottomLine(const std::string& colour, const std::string& text);
-// A path of the suite with "/" only.
-using ky::Slashes;
 
 }  // namespace ky::backup

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
 #include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
@@ -16,7 +17,7 @@ namespace {
 
 std::string CommonArchive() {
   KyDec kd;
-  return backup::Slashes(kd.DirEnt() + kd.Cp() + "Fich.Zip");
+  return PathSlashes(kd.DirEnt() + kd.Cp() + "Fich.Zip");
 }
 
 // Tells a failed backup; the archive of that name, when there was one, is still the previous
@@ -100,7 +101,7 @@ bool SauvFichiersCommuns() {
   const std::string archive = CommonArchive();
   const bool had_previous = ArchiveExists(archive);
   try {
-    ZipService().Zip(backup::Slashes(kd.DirFich() + "*.*"), archive, false, false);
+    ZipService().Zip(PathSlashes(kd.DirFich() + "*.*"), archive, false, false);
     return true;
   } catch (const KyError& e) {
     Failed(archive, e, had_previous);
@@ -130,7 +131,7 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
     }
     nom = TrimBlanksEnd(nom);
     if (tr == kd.FH() || tr == kd.PH() || tr == 0 || nom.empty()) return;
-    const std::string folder = backup::Slashes(kd.DirEnt() + "Sauv/");
+    const std::string folder = PathSlashes(kd.DirEnt() + "Sauv/");
     const std::string archive = folder + kd.Cp() + nom + ".Zip";
     const std::string problem = ProblemeNomSauvegarde(nom);
     if (!problem.empty()) {
@@ -145,7 +146,7 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
     try {
       std::error_code ec;
       MakeDataFolders(NomDisque(folder), ec);
-      ZipService().Zip(backup::Slashes(kd.DirEnt() + kd.Cp() + "*.*"), archive, false, true);
+      ZipService().Zip(PathSlashes(kd.DirEnt() + kd.Cp() + "*.*"), archive, false, true);
     } catch (const KyError& e) {
       if (Failed(archive, e, had_previous) != "Ok") return;
       continue;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/zip/ZipService.h"
@@ -101,7 +102,7 @@ void RecSauv(bool MV) {
   if (FileExists(path)) {
     // The warning names the backup it restores.
     const std::string name =
-        NomSysteme(std::filesystem::path(backup::Slashes(path)).filename().string());
+        NomSysteme(std::filesystem::path(PathSlashes(path)).filename().string());
     const std::string answer = backup::Message(
         "Probleme", t + kind,
         "@Attention@ vous avez demandé une @ "_cp + t + kind + " @ : @" + name +
@@ -109,7 +110,7 @@ void RecSauv(bool MV) {
             "Sauvegarde. @Contactez nous en cas de doute@. Si vous Renoncez, comme nous vous le "
             "conseillons si vous mesurez mal les conséquences, cliquez sur @ Annuler@"_cp);
     if (answer != "Ok") return;
-    if (RestoreCompany(backup::Slashes(path), t + kind)) {
+    if (RestoreCompany(PathSlashes(path), t + kind)) {
       // The bottom line names the backup now in place, as a backup names its archive.
       backup::BottomLine("B", "Sauvegarde " + kind + " Reconstruite : " + name);
       backup::Message("Information", t + kind,
@@ -146,11 +147,10 @@ void RecFichCom() {
   std::vector<std::string> masks;
   const std::int32_t n = listes.NbListe(communs);
   for (std::int32_t i = 1; i <= n; ++i) masks.push_back(listes.ProList(communs, i) + ".Da?");
-  std::string folder = backup::Slashes(kd.DirFich());
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::string folder = WithoutTrailingSeparators(PathSlashes(kd.DirFich()));
   CallByNameV(backup::Records(), "FermeTout", {});
   try {
-    if (ZipService().DezipChoix(folder, backup::Slashes(archive), masks) == 0) {
+    if (ZipService().DezipChoix(folder, PathSlashes(archive), masks) == 0) {
       backup::Message("Probleme", title,
                       "L'archive @ " + archive + "@ ne contient aucun des fichiers communs " +
                           communs + ". Aucun fichier n'a été modifié."_cp);

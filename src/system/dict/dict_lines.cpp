@@ -1,5 +1,6 @@
 // The field-line table of the dictionary screens: the lines of one data file in record order,
 // ten columns each, and its operations (no screen work here).
+#include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -12,10 +13,8 @@ namespace {
 // Columns 3, 4 and 9 hold packed integers: never trimmed, never decoded when copied.
 bool Packed(int col) { return col == 3 || col == 4 || col == 9; }
 
-std::string Right5(std::int32_t n) {
-  std::string s = std::to_string(n);
-  return s.size() >= 5 ? s : std::string(5 - s.size(), ' ') + s;
-}
+// A position of the list, right-justified in 5.
+std::string Position(std::int32_t n) { return FitRight(std::to_string(n), 5); }
 
 }  // namespace
 
@@ -111,9 +110,9 @@ void TableLignes::ListeLignes(std::string& Entete, std::string& Donnees) const {
     std::string format = l[2] + std::to_string(KyNbCh::CVI(l[3]));
     if (l[2] == "M" || l[2] == "N") format += "." + std::to_string(KyNbCh::CVI(l[4]));
     if (!out.empty()) out += ",";
-    out += "[" + Right5(pos + 1) + "," + EscapeListText(l[1]) + "," + format + "," +
+    out += "[" + Position(pos + 1) + "," + EscapeListText(l[1]) + "," + format + "," +
            EscapeListText(KyNbCh::FRD(l[5])) + "$," + l[7] + "," + l[8] + std::to_string(width) +
-           "," + Right5(pos + width) + "]";
+           "," + Position(pos + width) + "]";
     pos += width;
   }
   Donnees = "[" + out + "]";

@@ -88,8 +88,7 @@ std::optional<std::string> DansLeDossier(const std::string& dossier, const std::
   if (!nom.empty() && (nom.front() == '/' || nom.front() == '\\')) {
     std::string parent;
     SplitPath(PathSlashes(nom), parent, n);
-    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-    if (parent != dossier) return std::nullopt;
+    if (WithoutTrailingSeparators(parent) != dossier) return std::nullopt;
   }
   if (n.find_first_of("/\\") != std::string::npos) return std::nullopt;
   return PathInFolder(dossier, n);
@@ -114,7 +113,7 @@ int RepriseRecons(const std::string& journal, const std::vector<std::string>& or
   // of it is renamed or deleted.
   std::string dossier, nomJournal;
   SplitPath(PathSlashes(journal), dossier, nomJournal);
-  while (dossier.size() > 1 && dossier.back() == '/') dossier.pop_back();
+  dossier = WithoutTrailingSeparators(dossier);
   const auto refuse = [&](const std::string& pourquoi) {
     const std::string texte = "Journal de Reconstruction "_cp + journal + " Refusé : "_cp +
                               pourquoi + ". Aucun fichier n'a été modifié."_cp;

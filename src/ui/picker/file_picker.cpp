@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/zip/ZipService.h"
@@ -56,7 +57,7 @@ std::string DateText(std::time_t t) {
 }
 
 std::string WithSlash(std::string dir) {
-  dir = Slashes(dir);
+  dir = PathSlashes(dir);
   if (dir.empty()) dir = "./";
   if (dir.back() != '/') dir += '/';
   return dir;
@@ -183,15 +184,5 @@ std::string ExplorateurFichier(const std::string& Filtre, const std::string& Rep
 }
 
 void SetExplorateur(Explorateur picker) { Remplacant() = std::move(picker); }
-
-std::string Slashes(const std::string& path) {
-  std::string out;
-  for (char c : path) {
-    if (c == '\\') c = '/';
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out.push_back(c);
-  }
-  return out;
-}
 
 }  // namespace ky

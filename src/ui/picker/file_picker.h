@@ -35,7 +35,4 @@ using Explorateur = std::function<std::string(const std::string& filtre, const s
                                               const std::string& nom)>;
 void SetExplorateur(Explorateur picker);  // empty: the terminal list
 
-// A path of the suite with "/" only (and no doubled "/").
-std::string Slashes(const std::string& path);
-
 }  // namespace ky

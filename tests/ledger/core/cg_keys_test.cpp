@@ -86,15 +86,7 @@ TEST(CgKeys, PieceNumberIndexHoldsOneKeyPerDistinctNonBlankPieceNumber) {
     SCOPED_TRACE(c.first + "/" + c.second);
     auto keys = CgData::Keys(CgIndex::Ecritp, Movement(c.first, c.second));
     ASSERT_EQ(keys.size(), c.pieces.size());
-    // The piece number's place in the key: after the parts before it.
-    const layout::Place piece = [] {
-      int at = 1;
-      for (const layout::KeyPart& p : CgDesc(CgIndex::Ecritp).parts) {
-        if (p.pos == 0) return layout::Place{at, p.width};
-        at += p.KeyWidth();
-      }
-      return layout::Place{at, 0};
-    }();
+    const layout::Place piece = CgDesc(CgIndex::Ecritp).ComposedPlace();
     for (std::size_t n = 0; n < keys.size(); ++n) {
       EXPECT_EQ(piece.Of(keys[n]), Fit(c.pieces[n], 15));
       EXPECT_EQ(keys[n].size(), 30u);

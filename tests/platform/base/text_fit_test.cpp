@@ -124,5 +124,24 @@ TEST(TextFit, FitLeftCutsOrPads) {
   for (const Cas& c : cas) EXPECT_EQ(FitLeft(c.texte, c.n), c.attendu) << c.texte;
 }
 
+TEST(TextFit, FitRightPadsOnTheLeftAndKeepsALongerTextWhole) {
+  using namespace std::string_literals;
+  struct Cas {
+    std::string texte;
+    std::size_t n;
+    std::string attendu;
+  };
+  const Cas cas[] = {
+      {"12,50", 8, "   12,50"},
+      {"-1234,56", 8, "-1234,56"},
+      {"123456789,00", 8, "123456789,00"},  // wider than its column: every digit kept
+      {"", 3, "   "},
+      {"", 0, ""},
+      {"7", 0, "7"},
+      {" A\0"s, 5, "   A\0"s},  // the text's own blanks and bytes stay as they are
+  };
+  for (const Cas& c : cas) EXPECT_EQ(FitRight(c.texte, c.n), c.attendu) << c.texte;
+}
+
 }  // namespace
 }  // namespace ky

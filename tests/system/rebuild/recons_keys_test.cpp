@@ -146,15 +146,7 @@ TEST(ReconsKeys, TheLedgersDescriptionsComposeTheLedgersKeys) {
       if (ix.byPieceNumber) {
         ASSERT_FALSE(keys.empty());
         if (!want.empty()) {
-          // The piece number's place in the key: after the parts before it.
-          layout::Place piece{1, 0};
-          for (const layout::KeyPart& p : ix.parts) {
-            if (p.pos == 0) {
-              piece.width = p.width;
-              break;
-            }
-            piece.pos += p.KeyWidth();
-          }
+          const layout::Place piece = ix.ComposedPlace();
           EXPECT_EQ(piece.Of(keys[0]), piece.Of(want[0]));
         }
       } else {

@@ -48,9 +48,7 @@ std::vector<std::string> Decoupe(const std::string& f) {
 
 // The column code named by a COL operand, as column numbers are stored (right-justified in 2).
 std::string CodeColonne(const std::string& jeton) {
-  std::string c = jeton.size() > 3 ? jeton.substr(3, 2) : std::string();
-  while (c.size() < 2) c.insert(c.begin(), ' ');
-  return c;
+  return FitRight(jeton.size() > 3 ? jeton.substr(3, 2) : std::string(), 2);
 }
 
 bool EstCol(const std::string& jeton) {

@@ -51,8 +51,8 @@ std::string LignesRechCptPiece(CgData& d, const std::string& piece, std::int32_t
       SystemFileService().Anomalie("No de Compte " + mvt.NCM + " Inconnu ", "RECHECRP", false);
     }
     // 12 positions; a larger amount keeps all its digits on a wider cell.
-    std::string montant = TrimStart(KyNbCh::FormatNum(KyNbCh::CVD(mvt.MTM), 2, 24, true));
-    if (montant.size() < 12) montant.insert(0, 12 - montant.size(), ' ');
+    const std::string montant =
+        FitRight(TrimStart(KyNbCh::FormatNum(KyNbCh::CVD(mvt.MTM), 2, 24, true)), 12);
     bl.AdjQList(lignes, bl.Crelist({mvt.CODJAM, ordre, mvt.NCM, nom, mvt.SENSM, montant}));
   }
   return lignes;

@@ -76,24 +76,6 @@ std::string Prochain(CgData& d, std::string& cle) {
   return "";
 }
 
-// The date of the account's first (or last) movement, 0 when it has none.
-std::int32_t DateMouvement(CgData& d, const std::string& ncpc, bool derniere) {
-  KyBa ba;
-  const std::string prefix = "O" + FitLeft(ncpc, 10);
-  std::string k = prefix;
-  if (!derniere) {
-    std::int32_t e = 0;
-    std::int16_t st = 0;
-    ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st);
-    if (st == StatutBa::Absent || !Commence(k, prefix)) return 0;
-  } else {
-    bool exist = false, infr = false;
-    ba.RGenDCle(d.NBa(CgIndex::Ecrcpt), k, 0, exist, infr);
-    if (!exist || !Commence(k, prefix)) return 0;
-  }
-  return dates::Unpack(k.substr(prefix.size(), 3));
-}
-
 // F3 on a question: the account consultation, when the ledger has one.
 void Consultation(std::string& cpt) {
   KySaisie ks;

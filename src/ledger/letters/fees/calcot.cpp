@@ -99,11 +99,6 @@ std::vector<std::string> FichiersAppcot() {
   return r;
 }
 
-std::string SansSeparateur(std::string d) {
-  while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
-  return d;
-}
-
 // The folder named by the opening's journal, as a path: a name of this company's period
 // folders ("<code>-AppCot-..."), beside the company and not a link. The full path that
 // journals wrote before is taken when it names that same place.
@@ -121,7 +116,7 @@ std::string DossierDuJournal(const std::string& valeur) {
 
 std::string DossierPeriode() {
   KyDec kd;
-  const fs::path entreprise(SansSeparateur(kd.DirEnt()));
+  const fs::path entreprise(WithoutTrailingSeparators(kd.DirEnt()));
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);

@@ -57,13 +57,6 @@ struct Jnl {
   std::string etat, DATF, F, L, CJ, dossier;
 };
 
-// The company folder without its last separator.
-std::string SansSeparateur(std::string d) {
-  while (d.size() > 1 && (d.back() == '/' || d.back() == '\\')) d.pop_back();
-  return d;
-}
-
-
 [[noreturn]] void JournalRefuse(const std::string& pourquoi) {
   throw KyError(kErrBadArgument,
                 "Journal de Clôture Refusé : "_cp + CheminJournalClot() + " - " + pourquoi +
@@ -155,7 +148,7 @@ void SupprimeJournal() {
 
 std::string DossierClot(const std::string& DATF) {
   KyDec kd;
-  const fs::path entreprise(SansSeparateur(kd.DirEnt()));
+  const fs::path entreprise(WithoutTrailingSeparators(kd.DirEnt()));
   std::string jour, mois, annee;
   DateService().EclateDate(DATF, jour, mois, annee);
   const std::time_t now = std::time(nullptr);
@@ -253,7 +246,7 @@ void Acheve(CgData& d, Jnl& j) {
     rf.RenommeFichier(kd.DirEnt() + nom, cible);
   }
   SyncDossier(j.dossier);
-  SyncDossier(SansSeparateur(kd.DirEnt()));
+  SyncDossier(WithoutTrailingSeparators(kd.DirEnt()));
   d.DeclareFichiersCg();
   RemetComptes(d);
   rf.SynchroDisque();
@@ -410,7 +403,7 @@ std::string BasculeClotAn(CgData& d) {
   for (const std::string& nom : FichiersCopies()) Copie(kd.DirEnt() + nom, j.dossier + "/" + nom);
   Copie(kd.DirEnt() + NomTamp(), j.dossier + "/" + NomTamp());
   SyncDossier(j.dossier);
-  SyncDossier(SansSeparateur(fs::path(j.dossier).parent_path().string()));
+  SyncDossier(WithoutTrailingSeparators(fs::path(j.dossier).parent_path().string()));
   j.etat = "Bascule";
   EcritJournal(j);
   Acheve(d, j);

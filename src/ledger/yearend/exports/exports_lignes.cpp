@@ -73,7 +73,7 @@ std::string TexteCentimes(std::int64_t c, char virgule) {
 std::string MontantCentimes(std::int64_t c, const CompteExporte& compte) {
   const std::string t = TexteCentimes(c, ',');
   if (t.size() > 16) throw MontantTropGrand{std::string(KyNbCh::FRD(compte.NCPC))};
-  return std::string(16 - t.size(), ' ') + t;
+  return FitRight(t, 16);
 }
 
 std::string CleQuadratus(const CompteExporte& c) {
@@ -87,7 +87,7 @@ std::string CleQuadratus(const CompteExporte& c) {
 
 std::string MontantBal(double x) {
   const std::string t = TexteCentimes(Centimes(x), ',');
-  return t.size() >= 16 ? t : std::string(16 - t.size(), ' ') + t;
+  return FitRight(t, 16);
 }
 
 std::string LigneBal(const CompteExporte& c, bool SAN1) {
