@@ -17,6 +17,7 @@
 
 #include "platform/records/RecordFileService.h"
 #include "platform/records/block_cache.h"
+#include "platform/records/unit_places.h"
 
 namespace ky::records {
 
@@ -54,7 +55,7 @@ struct Appended {
 struct SpilledFile {
   std::string path;
   std::int32_t unit = 0;
-  std::unordered_map<std::int32_t, std::uint64_t> at;  // unit number: offset of its bytes
+  UnitPlaces at;                                       // unit number: offset of its bytes
   std::int32_t last = 0;                               // the highest unit spilled
 };
 // What a flush does. A spill empties memory of what an update holds back, into the journal

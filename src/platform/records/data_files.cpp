@@ -179,14 +179,22 @@ void RecordFileService::LireFichiers(std::int16_t C, std::int32_t E, std::int32_
   }
   // Spilled records (newer than the disk's), then those held back (newer still).
   if (const records::SpilledFile* f = table.SpilledOf(ch)) {
-    for (const auto& [e, offset] : f->at) {
-      if (e < E || e >= E + N || ch.cache.Held(e)) continue;
+    const auto take = [&](std::int32_t e) {
+      if (e < E || e >= E + N || ch.cache.Held(e)) return;
       char* to = T.data() + static_cast<std::size_t>(e - E) * unit;
       if (const char* kept = ch.cache.Find(e)) {
         std::memcpy(to, kept, unit);
       } else {
         table.ReadSpilled(ch, e, to);
       }
+    };
+    // Each record of the block looked up, or each spilled one when they are fewer.
+    if (static_cast<std::size_t>(N) <= f->at.size()) {
+      for (std::int32_t e = E; e < E + N; ++e) {
+        if (f->at.Contains(e)) take(e);
+      }
+    } else {
+      f->at.ForEach([&](std::int32_t e, std::uint64_t) { take(e); });
     }
   }
   if (ch.cache.HeldCount() != 0) {

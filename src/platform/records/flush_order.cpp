@@ -429,7 +429,7 @@ void ChannelTable::Spill(const std::vector<Channel*>& held) {
     const std::size_t capacity = CacheUnits(*ch);
     const std::vector<std::int32_t> units = ch->cache.SortedHeld();  // as in the segment
     for (std::int32_t e : units) {
-      f.at[e] = at[k++];
+      f.at.Set(e, at[k++]);
       f.last = std::max(f.last, e);
       ch->cache.Written(e, capacity);
       ++ch->stats.writes;
@@ -441,9 +441,9 @@ void ChannelTable::Spill(const std::vector<Channel*>& held) {
 bool ChannelTable::ReadSpilled(const Channel& ch, std::int32_t e, char* out) {
   const SpilledFile* f = SpilledOf(ch);
   if (f == nullptr) return false;
-  const auto it = f->at.find(e);
-  if (it == f->at.end()) return false;
-  ReadJournal(journal, it->second, out, static_cast<std::size_t>(f->unit));
+  std::uint64_t at = 0;
+  if (!f->at.Find(e, at)) return false;
+  ReadJournal(journal, at, out, static_cast<std::size_t>(f->unit));
   return true;
 }
 
@@ -481,9 +481,9 @@ void ChannelTable::WriteSpilledUnits(std::vector<char>& buf, std::vector<iovec>&
     if (ch == nullptr) own.fd = OpenReadWrite(f.path);
     std::vector<std::pair<std::int32_t, std::uint64_t>> units;
     units.reserve(f.at.size());
-    for (const auto& u : f.at) {
-      if (ch == nullptr || !ch->cache.Held(u.first)) units.push_back(u);  // newer ones follow
-    }
+    f.at.ForEach([&](std::int32_t u, std::uint64_t at) {
+      if (ch == nullptr || !ch->cache.Held(u)) units.emplace_back(u, at);  // newer ones follow
+    });
     std::sort(units.begin(), units.end());
     // Units that follow one another in the file and were spilled one after the other (their
     // bytes 8 apart in the journal, the room of each unit's number) go in one read of the

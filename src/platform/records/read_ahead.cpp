@@ -39,7 +39,7 @@ bool ReadAround(Channel& ch, std::int32_t e, char* out, std::size_t cap) {
   // last, and those spilled (newer in the journal).
   const auto whole = static_cast<std::int32_t>(n / unit);
   ch.cache.PutColdRun(first, window.data(), whole, unit, cap, [&](std::int32_t u) {
-    return u == e || (spilled != nullptr && spilled->at.count(u) != 0);
+    return u == e || (spilled != nullptr && spilled->at.Contains(u));
   });
   ch.cache.Put(e, out, unit, cap);
   ChannelTable::Get().Kept(n);

@@ -121,7 +121,7 @@ void WriteUnit(Channel& ch, std::int32_t e, std::string_view text, std::string_v
   if (ch.cache.Held(e)) table.Cleaned(ch, 1);  // this write supersedes it
   ch.cache.Erase(e);                           // after a failed write only the disk knows the unit
   if (!table.spilled.empty()) {                // and no spilled copy may come over it
-    if (auto it = table.spilled.find(ch.key); it != table.spilled.end()) it->second.at.erase(e);
+    if (auto it = table.spilled.find(ch.key); it != table.spilled.end()) it->second.at.Erase(e);
   }
   WriteAt(ch, Offset(e, ch), data, unit);
   ++ch.stats.writes;

@@ -11,6 +11,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/records/channels.h"
 #include "platform/records/read_run.h"
+#include "platform/records/unit_places.h"
 #include "records_fixture.h"
 
 namespace ky::testing {
@@ -317,6 +318,45 @@ TEST(BlockCacheTest, HeldUnitsAreExactlyWhatAMapWouldHold) {
       ASSERT_LE(kept, kCapacity) << "step " << step;
     }
   }
+}
+
+// The places of the units spilled: set, replaced, erased (the entries after a hole moved back
+// into it, also across the end of the table) and grown, always what a map would hold.
+TEST(UnitPlacesTest, HoldsExactlyWhatAMapWouldHold) {
+  records::UnitPlaces places;
+  std::map<std::int32_t, std::uint64_t> model;
+  std::mt19937 rng(20261217);
+  for (int step = 0; step < 40000; ++step) {
+    // Few distinct units early (long probe runs in a small table), then far more.
+    const std::uint32_t spread = step < 5000 ? 200 : 60000;
+    const auto unit =
+        static_cast<std::int32_t>(rng() % spread + 1 + (rng() % 4 == 0 ? 0x7FFF0000 : 0));
+    if (rng() % 3 == 0) {
+      places.Erase(unit);
+      model.erase(unit);
+    } else {
+      const std::uint64_t at = (std::uint64_t{rng()} << 20) ^ rng();  // beyond 32 bits
+      places.Set(unit, at);
+      model[unit] = at;
+    }
+    ASSERT_EQ(places.size(), model.size()) << "step " << step;
+    if (step % 499 == 0 || step < 300) {
+      std::map<std::int32_t, std::uint64_t> seen;
+      places.ForEach([&](std::int32_t u, std::uint64_t at) { seen[u] = at; });
+      ASSERT_EQ(seen, model) << "step " << step;
+      for (const auto& [u, at] : model) {
+        std::uint64_t found = 0;
+        ASSERT_TRUE(places.Find(u, found)) << "unit " << u << " at step " << step;
+        ASSERT_EQ(found, at);
+      }
+    }
+    std::uint64_t ignored = 0;
+    ASSERT_EQ(places.Contains(unit), model.count(unit) == 1);
+    ASSERT_EQ(places.Find(unit ^ 0x100000, ignored), model.count(unit ^ 0x100000) == 1);
+  }
+  places.clear();
+  EXPECT_TRUE(places.empty());
+  EXPECT_FALSE(places.Contains(1));
 }
 
 // A cache trimmed far below what it held gives its slots' memory back, its units moved into the
