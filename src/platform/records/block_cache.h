@@ -104,6 +104,8 @@ class BlockCache {
   std::size_t CleanBytes() const { return (live_ - held_) * unit_; }
   // The bytes the cache takes in memory: its chunks of slots, used or not.
   std::size_t SlotBytes() const { return chunks_.size() * kChunk * unit_; }
+  // The bytes of its table of units, which follows the ranges of units it keeps.
+  std::size_t TableBytes() const { return table_.Bytes(); }
   // Clean units beyond `capacity` go, by the clock.
   void TrimTo(std::size_t capacity) {
     if (live_ - held_ > capacity) Trim(capacity);

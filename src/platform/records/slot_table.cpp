@@ -7,10 +7,15 @@ namespace ky::records {
 void SlotTable::PlaceFurther(std::int32_t unit, std::uint32_t slot) {
   const auto u = static_cast<std::size_t>(static_cast<std::uint32_t>(unit));
   if (u < kDirect) {
-    if (u >= direct_.size()) {
-      direct_.resize(std::min(kDirect, std::max(u + 1, 2 * direct_.size())), 0u);
+    // The unit's page is not there: taken, zero-filled.
+    const std::size_t p = u / kPage;
+    if (p >= pages_.size()) {
+      pages_.resize(p + 1);
+      counts_.resize(p + 1, 0u);
     }
-    direct_[u] = slot + 1;
+    pages_[p] = std::make_unique<std::uint32_t[]>(kPage);
+    pages_[p][u % kPage] = slot + 1;
+    counts_[p] = 1;
     return;
   }
   if (2 * (hashed_ + 1) > table_.size()) {
@@ -33,7 +38,8 @@ void SlotTable::PlaceHashed(Entry x) {
 
 void SlotTable::RemoveAt(std::size_t pos) {
   if (pos < kDirect) {
-    direct_[pos] = 0;
+    pages_[pos / kPage][pos % kPage] = 0;
+    if (--counts_[pos / kPage] == 0) pages_[pos / kPage].reset();  // its last unit went
     return;
   }
   --hashed_;

@@ -320,6 +320,26 @@ TEST(BlockCacheTest, HeldUnitsAreExactlyWhatAMapWouldHold) {
   }
 }
 
+// A cache of a few units over a file of many, its units coming one after the other as records
+// appended do: the table that finds them follows the units kept, not the file's size.
+TEST(BlockCacheTest, ItsTableFollowsTheUnitsKeptNotTheFileSize) {
+  constexpr std::size_t kUnit = 8, kCapacity = 1000;
+  records::BlockCache cache;
+  const std::string data(kUnit, 'x');
+  std::size_t most = 0;
+  for (std::int32_t e = 1; e <= 1000000; ++e) {
+    cache.Put(e, data.data(), kUnit, kCapacity, true);
+    most = std::max(most, cache.TableBytes());
+  }
+  ASSERT_NE(cache.Find(1000000), nullptr);
+  EXPECT_EQ(cache.Find(1), nullptr);
+  // A page of 4096 units (16 KB) or two, and a pointer a page: 4 MB for a table by unit number.
+  EXPECT_LT(most, std::size_t{64} << 10);
+  cache.Clear();
+  EXPECT_EQ(cache.Find(1000000), nullptr);
+  EXPECT_LT(cache.TableBytes(), std::size_t{16} << 10);
+}
+
 // The places of the units spilled: set, replaced, erased (the entries after a hole moved back
 // into it, also across the end of the table) and grown, always what a map would hold.
 TEST(UnitPlacesTest, HoldsExactlyWhatAMapWouldHold) {
