@@ -2,10 +2,24 @@
 // units held back by an update.
 #include "platform/records/block_cache.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace ky::records {
+
+BlockCache::Chunk BlockCache::MapChunk(std::size_t bytes) {
+  bytes = (bytes + 4095) / 4096 * 4096;
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return Chunk(static_cast<char*>(p), Unmap{bytes});
+}
+
+void BlockCache::Unmap::operator()(char* p) const {
+  if (p != nullptr) ::munmap(p, bytes);
+}
 
 void BlockCache::Reset(std::size_t size) {
   unit_ = size;
@@ -22,8 +36,7 @@ void BlockCache::Reset(std::size_t size) {
 
 std::uint32_t BlockCache::GrowSlot() {
   const auto s = static_cast<std::uint32_t>(used_++);
-  if (s / kChunk >= chunks_.size())
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk * unit_));
+  if (s / kChunk >= chunks_.size()) chunks_.push_back(MapChunk(kChunk * unit_));
   if (blockOf_.size() < used_) {
     const std::size_t n = std::max<std::size_t>(used_, blockOf_.size() * 2);
     blockOf_.resize(n, 0);

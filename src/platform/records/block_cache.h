@@ -154,7 +154,16 @@ class BlockCache {
   mutable std::int32_t last_ = 0;  // highest unit held back, when not stale
   mutable bool lastStale_ = false;
   std::uint32_t misses_ = 0;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  // A chunk is a mapping of its own, given back to the system when the cache lets it go: chunks
+  // of every size taken and given back as the caches grow and shrink would otherwise leave
+  // holes in the heap that stay resident.
+  struct Unmap {
+    std::size_t bytes = 0;
+    void operator()(char* p) const;
+  };
+  using Chunk = std::unique_ptr<char[], Unmap>;
+  static Chunk MapChunk(std::size_t bytes);
+  std::vector<Chunk> chunks_;
   std::vector<std::int32_t> blockOf_;  // per slot: its unit, 0 when free
   std::vector<std::uint8_t> flags_;    // per slot: kReferenced, kHeld, kChecked
   std::vector<std::uint32_t> freeSlots_;
