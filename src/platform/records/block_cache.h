@@ -18,9 +18,9 @@ namespace ky::records {
 // until written or given up). A clean unit not read since the hand last passed is cold: a unit
 // only written (appended, then on the disk), a unit read ahead and not asked for; the cache
 // counts them as their marks change, so that the budget of several caches takes them first
-// (DropCold) without looking at every slot. A unit held back takes the slot of its clean copy, and once
-// written it stays there, clean. The slots live in chunks that are never moved, found through a
-// slot table: nothing is allocated once the cache has reached its size, and a unit's bytes stay
+// (DropCold) without looking at every slot. A unit held back takes the slot of its clean copy, and
+// once written it stays there, clean. The slots live in chunks that are never moved, found through
+// a slot table: nothing is allocated once the cache has reached its size, and a unit's bytes stay
 // where they are until it leaves.
 class BlockCache {
  public:
@@ -180,7 +180,7 @@ class BlockCache {
   void Trim(std::size_t capacity);
 
   std::size_t unit_ = 0, used_ = 0, live_ = 0, held_ = 0, hand_ = 0;
-  std::size_t cold_ = 0;  // clean units in use not read since the hand last passed
+  std::size_t cold_ = 0;           // clean units in use not read since the hand last passed
   mutable std::int32_t last_ = 0;  // highest unit held back, when not stale
   mutable bool lastStale_ = false;
   std::uint32_t misses_ = 0;

@@ -248,8 +248,8 @@ TEST_F(WriteBackTest, TheCachesOfEveryFileStayWithinOneBudget) {
 // again), and the caches still keep within the budget.
 TEST_F(WriteBackTest, UnitsReadAgainStayWhileRecordsWrittenOnceGoFirst) {
   constexpr std::size_t kBudget = std::size_t{1} << 20;
-  constexpr int kHot = 300;                      // 300 KB of blocks read after every commit
-  constexpr int kRounds = 80, kPerRound = 500;   // 40,000 records of 100 bytes written once
+  constexpr int kHot = 300;                              // 300 KB of blocks read after every commit
+  constexpr int kRounds = 80, kPerRound = 500;           // 40,000 records of 100 bytes written once
   constexpr std::size_t kChunkBytes = 256 * kBlockSize;  // a cache's slots come by such chunks
   struct Restore {
     ~Restore() { RecordFileService::SetUpdateCacheBytes(RecordFileService::kUpdateCacheBytes); }
