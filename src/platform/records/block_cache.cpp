@@ -23,7 +23,7 @@ void BlockCache::Unmap::operator()(char* p) const {
 
 void BlockCache::Reset(std::size_t size) {
   unit_ = size;
-  used_ = live_ = held_ = hand_ = 0;
+  used_ = live_ = held_ = hand_ = cold_ = 0;
   misses_ = 0;
   last_ = 0;
   lastStale_ = false;
@@ -50,6 +50,8 @@ void BlockCache::Release(std::uint32_t s) {
   if ((flags_[s] & kHeld) != 0) {
     --held_;
     if (blockOf_[s] == last_) lastStale_ = true;
+  } else if ((flags_[s] & kReferenced) == 0) {
+    --cold_;
   }
   blockOf_[s] = 0;
   flags_[s] = 0;
@@ -65,10 +67,22 @@ void BlockCache::Trim(std::size_t capacity) {
     const std::uint32_t s = static_cast<std::uint32_t>(hand_++);
     if (blockOf_[s] == 0 || (flags_[s] & kHeld) != 0) continue;
     if ((flags_[s] & kReferenced) != 0) {
-      flags_[s] &= static_cast<std::uint8_t>(~kReferenced);
+      SetFlags(s, static_cast<std::uint8_t>(flags_[s] & ~kReferenced));
       continue;
     }
     Release(s);
+  }
+}
+
+void BlockCache::DropCold(std::size_t n) {
+  // The count is exact: the hand meets the cold units within one turn.
+  n = std::min(n, cold_);
+  while (n != 0) {
+    if (hand_ >= used_) hand_ = 0;
+    const std::uint32_t s = static_cast<std::uint32_t>(hand_++);
+    if (blockOf_[s] == 0 || !Cold(flags_[s])) continue;
+    Release(s);
+    --n;
   }
 }
 
@@ -87,17 +101,11 @@ void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std
     s = NewSlot(block);
   }
   std::memcpy(Slot(s), data, size);
-  flags_[s] &= static_cast<std::uint8_t>(~kChecked);
-  if (cold) {
-    flags_[s] &= static_cast<std::uint8_t>(~kReferenced);
-  } else {
-    flags_[s] |= kReferenced;
-  }
-  if (live_ - held_ > capacity) {
-    // What was just put stays unless it came cold: the hand starts past it.
-    if (!cold) flags_[s] |= kReferenced;
-    Trim(capacity);
-  }
+  std::uint8_t f = static_cast<std::uint8_t>(flags_[s] & ~(kChecked | kReferenced));
+  if (!cold) f |= kReferenced;
+  SetFlags(s, f);
+  // What was just put stays unless it came cold: the hand starts past it.
+  if (live_ - held_ > capacity) Trim(capacity);
 }
 
 char* BlockCache::Hold(std::int32_t block, std::size_t size, bool& added) {
@@ -108,20 +116,20 @@ char* BlockCache::Hold(std::int32_t block, std::size_t size, bool& added) {
   std::uint32_t s = SlotOf(block);
   if (s == SlotTable::kNoSlot) s = NewSlot(block);
   added = (flags_[s] & kHeld) == 0;
-  flags_[s] &= static_cast<std::uint8_t>(~kChecked);  // the caller changes the bytes
+  // The caller changes the bytes: the checked mark goes; the clock's stays as it was.
+  SetFlags(s, static_cast<std::uint8_t>((flags_[s] & ~kChecked) | kHeld));
   if (added) {
-    flags_[s] |= kHeld;
     ++held_;
     if (!lastStale_) last_ = std::max(last_, block);
   }
-  flags_[s] |= kReferenced;
   return Slot(s);
 }
 
 void BlockCache::Written(std::int32_t block, std::size_t capacity) {
   const std::uint32_t s = SlotOf(block);
   if (s == SlotTable::kNoSlot || (flags_[s] & kHeld) == 0) return;
-  flags_[s] &= kChecked;  // clean, and cold; the bytes are those held back
+  // Clean; the bytes are those held back, the marks those it had.
+  SetFlags(s, static_cast<std::uint8_t>(flags_[s] & ~kHeld));
   --held_;
   if (block == last_) lastStale_ = true;
   Trim(capacity);
@@ -173,7 +181,7 @@ void BlockCache::Clear() {
     std::fill(blockOf_.begin(), blockOf_.end(), 0);
     std::fill(flags_.begin(), flags_.end(), std::uint8_t{0});
     freeSlots_.clear();
-    used_ = live_ = hand_ = 0;
+    used_ = live_ = hand_ = cold_ = 0;
     last_ = 0;
     lastStale_ = false;
     return;

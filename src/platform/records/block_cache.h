@@ -15,9 +15,12 @@ namespace ky::records {
 // One copy of each unit: those read or written through (clean: at most the capacity given,
 // replaced in the order of a clock, where a slot read since the hand last passed gets a second
 // turn), and those written during an update and not yet on the disk (held back: never dropped
-// until written or given up). A unit held back takes the slot of its clean copy, and once
-// written it stays there, clean. The slots live in chunks that are never moved, found through a
-// slot table: nothing is allocated once the cache has reached its size, and a unit's bytes stay
+// until written or given up). A clean unit not read since the hand last passed is cold: a unit
+// only written (appended, then on the disk), a unit read ahead and not asked for; the cache
+// counts them as their marks change, so that the budget of several caches takes them first
+// (DropCold) without looking at every slot. A unit held back takes the slot of its clean copy, and
+// once written it stays there, clean. The slots live in chunks that are never moved, found through
+// a slot table: nothing is allocated once the cache has reached its size, and a unit's bytes stay
 // where they are until it leaves.
 class BlockCache {
  public:
@@ -26,15 +29,21 @@ class BlockCache {
   const char* Find(std::int32_t block) {
     const std::uint32_t s = SlotOf(block);
     if (s == SlotTable::kNoSlot) return nullptr;
-    flags_[s] |= kReferenced;
+    Reference(s);
     return Slot(s);
+  }
+  // The unit's bytes for a write of them to the disk, or nullptr: the clock is not told (a
+  // unit written is not a unit read again).
+  const char* Bytes(std::int32_t block) const {
+    const std::uint32_t s = SlotOf(block);
+    return s == SlotTable::kNoSlot ? nullptr : Slot(s);
   }
   // The same, and whether the unit is marked checked.
   const char* Find(std::int32_t block, bool& checked) {
     const std::uint32_t s = SlotOf(block);
     checked = false;
     if (s == SlotTable::kNoSlot) return nullptr;
-    flags_[s] |= kReferenced;
+    Reference(s);
     checked = (flags_[s] & kChecked) != 0;
     return Slot(s);
   }
@@ -44,7 +53,7 @@ class BlockCache {
     if (held_ == 0) return nullptr;
     const std::uint32_t s = SlotOf(block);
     if (s == SlotTable::kNoSlot || (flags_[s] & kHeld) == 0) return nullptr;
-    flags_[s] = static_cast<std::uint8_t>((flags_[s] & ~kChecked) | kReferenced);
+    flags_[s] = static_cast<std::uint8_t>((flags_[s] & ~kChecked) | kReferenced);  // held: not cold
     return Slot(s);
   }
   // True when the cache keeps the unit, clean or held back (the clock is not told).
@@ -80,9 +89,12 @@ class BlockCache {
     if (live_ - held_ > capacity) Trim(capacity);
   }
   // Room for the unit held back (size bytes, to be filled by the caller): where the cache keeps
-  // it, else a new slot; `added` tells whether it was not held back before.
+  // it, else a new slot; `added` tells whether it was not held back before. A unit read before
+  // keeps its mark of the clock; a new one has none.
   char* Hold(std::int32_t block, std::size_t size, bool& added);
-  // The unit held back is now on the disk: it stays as a clean copy put cold.
+  // The unit held back is now on the disk: it stays as a clean copy, cold unless it was read
+  // since the hand last passed (an index block or a total changed where it was read stays; a
+  // record only written is the first to go).
   void Written(std::int32_t block, std::size_t capacity);
   void Erase(std::int32_t block);  // clean or held back
   void Clear();                    // the clean units; those held back stay
@@ -102,6 +114,11 @@ class BlockCache {
   std::size_t HeldCount() const { return held_; }
   // The bytes of the clean units kept.
   std::size_t CleanBytes() const { return (live_ - held_) * unit_; }
+  // The clean units not read since the hand last passed, and their bytes.
+  std::size_t ColdCount() const { return cold_; }
+  std::size_t ColdBytes() const { return cold_ * unit_; }
+  // At most n cold units go, the first the hand meets; the units read keep their marks.
+  void DropCold(std::size_t n);
   // The bytes the cache takes in memory: its chunks of slots, used or not.
   std::size_t SlotBytes() const { return chunks_.size() * kChunk * unit_; }
   // The bytes of its table of units, which follows the ranges of units it keeps.
@@ -122,6 +139,19 @@ class BlockCache {
  private:
   static constexpr std::size_t kChunk = 256;  // slots per chunk
   static constexpr std::uint8_t kReferenced = 1, kHeld = 2, kChecked = 4;
+  // A clean unit not read since the hand last passed (the slot in use).
+  static constexpr bool Cold(std::uint8_t f) { return (f & (kReferenced | kHeld)) == 0; }
+  // The unit is read: marked for the clock, and no longer cold.
+  void Reference(std::uint32_t s) {
+    if (Cold(flags_[s])) --cold_;
+    flags_[s] |= kReferenced;
+  }
+  // The slot's marks changed to f, the count of cold units with them.
+  void SetFlags(std::uint32_t s, std::uint8_t f) {
+    if (Cold(flags_[s])) --cold_;
+    if (Cold(f)) ++cold_;
+    flags_[s] = f;
+  }
   // The unit's slot, or SlotTable::kNoSlot (unit 0 is never kept, so never found).
   std::uint32_t SlotOf(std::int32_t block) const { return table_.SlotOf(block); }
   char* Slot(std::uint32_t s) const { return chunks_[s / kChunk].get() + (s % kChunk) * unit_; }
@@ -139,7 +169,8 @@ class BlockCache {
       s = GrowSlot();
     }
     blockOf_[s] = block;
-    flags_[s] = 0;
+    flags_[s] = 0;  // clean and cold until put or held
+    ++cold_;
     table_.Place(block, s);
     ++live_;
     return s;
@@ -151,6 +182,7 @@ class BlockCache {
   void Trim(std::size_t capacity);
 
   std::size_t unit_ = 0, used_ = 0, live_ = 0, held_ = 0, hand_ = 0;
+  std::size_t cold_ = 0;           // clean units in use not read since the hand last passed
   mutable std::int32_t last_ = 0;  // highest unit held back, when not stale
   mutable bool lastStale_ = false;
   std::uint32_t misses_ = 0;

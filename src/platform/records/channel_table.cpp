@@ -141,11 +141,32 @@ void ChannelTable::KeepBudget() {
   const std::size_t floor = cacheBudget / 8;
   const std::size_t allowed =
       std::max(cacheBudget > dirtyBytes ? cacheBudget - dirtyBytes : 0, floor);
-  std::size_t clean = 0;
-  ForEach([&](std::int16_t, Channel& ch) { clean += ch.cache.CleanBytes(); });
+  std::size_t clean = 0, cold = 0;
+  ForEach([&](std::int16_t, Channel& ch) {
+    clean += ch.cache.CleanBytes();
+    cold += ch.cache.ColdBytes();
+  });
+  // A step below what is allowed: each check takes back about what came since the last one.
+  const std::size_t target = allowed > 2 * kBudgetStep ? allowed - kBudgetStep : allowed / 2;
   if (clean > allowed) {
-    // A step below what is allowed: each check takes back about what came since the last one.
-    const std::size_t target = allowed > 2 * kBudgetStep ? allowed - kBudgetStep : allowed / 2;
+    if (cold != 0) {
+      // The units not read since their clock's hand last passed go first, from every channel
+      // in proportion to those it keeps: the records an update only wrote, blocks read ahead
+      // and never asked for. What is read again (index blocks, accounts, their totals) stays.
+      const double coldShare =
+          std::min(1.0, static_cast<double>(clean - target) / static_cast<double>(cold));
+      clean = 0;
+      ForEach([&](std::int16_t, Channel& ch) {
+        if (const std::size_t n = ch.cache.ColdCount(); n != 0) {
+          ch.cache.DropCold(static_cast<std::size_t>(static_cast<double>(n) * coldShare + 0.999));
+        }
+        clean += ch.cache.CleanBytes();
+      });
+    }
+  }
+  if (clean > allowed) {
+    // Not enough: every channel gives back clean units in proportion to what it keeps, by its
+    // clock.
     const double share = static_cast<double>(target) / static_cast<double>(clean);
     ForEach([&](std::int16_t, Channel& ch) {
       if (ch.unit <= 0 || ch.cache.CleanBytes() == 0) return;

@@ -271,8 +271,10 @@ class ChannelTable {
   // together take at most cacheBudget bytes less what the update holds back (never less than an
   // eighth of it): the memory of an update does not grow with the number of its files, nor with
   // their sizes. Checked each time kBudgetStep bytes more were kept (Kept), and after each
-  // flush; each channel then gives back clean units in proportion to what it keeps, by its
-  // clock, and the memory of the slots it no longer needs.
+  // flush: the cold units of every channel go first (those not read since their clock's hand
+  // last passed: records only written, blocks read ahead and never asked for); when they are
+  // not enough, each channel gives back clean units in proportion to what it keeps, by its
+  // clock; then the memory of the slots no longer needed.
   std::size_t cacheBudget = RecordFileService::kUpdateCacheBytes;
   static constexpr std::size_t kBudgetStep = std::size_t{256} << 10;
   std::size_t keptSinceBudget = 0;

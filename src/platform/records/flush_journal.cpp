@@ -406,10 +406,10 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
       const std::int32_t e = units[i][k];
       if (first[i] == 0 || e < first[i]) {
         ++journaled;
-        bytes[i].push_back(ch.cache.Find(e));
+        bytes[i].push_back(ch.cache.Bytes(e));
         continue;
       }
-      runCrc[i] = Crc(runCrc[i], ch.cache.Find(e), static_cast<std::size_t>(ch.unit));
+      runCrc[i] = Crc(runCrc[i], ch.cache.Bytes(e), static_cast<std::size_t>(ch.unit));
       if (k > 0 && units[i][k - 1] == e - 1 && units[i][k - 1] >= first[i]) {
         // one more in the run: its count is the last 4 bytes
         const std::uint64_t n = Get(list.data() + list.size() - 4, 4) + 1;

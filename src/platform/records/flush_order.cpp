@@ -93,7 +93,7 @@ void ChannelTable::WriteHeld(Channel& ch, std::size_t& written, std::int32_t fir
     const std::int64_t first = std::int64_t{to - 1} * ch.unit;
     if (first / kPageBytes > last / kPageBytes + 1) return false;
     for (std::int32_t e = from + 1; e < to; ++e) {
-      if (ch.cache.Find(e) == nullptr) return false;
+      if (!ch.cache.Has(e)) return false;
     }
     return true;
   };
@@ -120,12 +120,12 @@ void ChannelTable::WriteHeld(Channel& ch, std::size_t& written, std::int32_t fir
       }
     } forget{ch, order[i], order[j - 1]};
     if (j - i == 1) {
-      WriteAt(ch, offset, ch.cache.Find(order[i]), unit);
+      WriteAt(ch, offset, ch.cache.Bytes(order[i]), unit);
     } else {
       // Gathered from where the units lie: nothing is copied before the write.
       run.clear();
       for (std::int32_t e = order[i]; e <= order[j - 1]; ++e) {
-        run.push_back(iovec{const_cast<char*>(ch.cache.Find(e)), unit});
+        run.push_back(iovec{const_cast<char*>(ch.cache.Bytes(e)), unit});
       }
       WriteAt(ch, offset, run);
     }

@@ -242,6 +242,52 @@ TEST_F(WriteBackTest, TheCachesOfEveryFileStayWithinOneBudget) {
   }
 }
 
+// Inside an update whose caches are full, what is read again stays and what was only written
+// goes first: the blocks of an index read after every commit come from the disk once, however
+// many records the update appends past the budget (each written once, committed, never read
+// again), and the caches still keep within the budget.
+TEST_F(WriteBackTest, UnitsReadAgainStayWhileRecordsWrittenOnceGoFirst) {
+  constexpr std::size_t kBudget = std::size_t{1} << 20;
+  constexpr int kHot = 300;                              // 300 KB of blocks read after every commit
+  constexpr int kRounds = 80, kPerRound = 500;           // 40,000 records of 100 bytes written once
+  constexpr std::size_t kChunkBytes = 256 * kBlockSize;  // a cache's slots come by such chunks
+  struct Restore {
+    ~Restore() { RecordFileService::SetUpdateCacheBytes(RecordFileService::kUpdateCacheBytes); }
+  } restore;
+  RecordFileService::SetUpdateCacheBytes(kBudget);
+  const std::int16_t x = OpenIndex("01Chaud.Dab");
+  const auto blk = [](int b) { return Blk(static_cast<char>('a' + b % 26)); };
+  for (int b = 1; b <= kHot; ++b) rf_.EcrireBloc(x, b, blk(b));
+  const std::int16_t d = OpenData("Mvt", 100);
+  RecordFileService::BeginWriteBack();
+  const auto readHot = [&] {
+    for (int b = 1; b <= kHot; ++b) ASSERT_EQ(rf_.LireBloc(x, b), blk(b)) << "block " << b;
+  };
+  readHot();
+  const std::uint64_t firstReads = RecordFileService::ChannelStats(x).reads;
+  std::size_t most = 0;
+  int e = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kPerRound; ++k) {
+      ++e;
+      rf_.EcrireFichier(d, e, "M" + std::to_string(e));
+    }
+    RecordFileService::FlushWriteBack();  // committed: kept as clean copies
+    readHot();
+    most = std::max(most, RecordFileService::CachedBytes() - RecordFileService::PendingBytes());
+  }
+  EXPECT_EQ(RecordFileService::ChannelStats(x).reads, firstReads);
+  EXPECT_GT(most, kBudget / 2);  // the budget is used
+  EXPECT_LE(most, kBudget + kBudget / 4 + 2 * 2 * kChunkBytes);
+  RecordFileService::EndWriteBack();
+  EXPECT_EQ(rf_.NbEnr(d), e);
+  for (int r = 1; r <= e; r += 997) {
+    std::string rec;
+    rf_.LireFichier(d, r, rec);
+    ASSERT_EQ(rec.substr(0, rec.find(' ')), "M" + std::to_string(r));
+  }
+}
+
 TEST_F(WriteBackTest, HeldBackUntilTheEndThenDataFirstNewBlocksThenTheHeaderLast) {
   std::int16_t x = OpenIndex("01Pc.Dab");
   std::int16_t d = OpenData("Pc", 8);
