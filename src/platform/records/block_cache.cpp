@@ -75,9 +75,10 @@ void BlockCache::Trim(std::size_t capacity) {
 }
 
 void BlockCache::DropCold(std::size_t n) {
-  // The count is exact: the hand meets the cold units within one turn.
+  // The count is exact: the hand meets the cold units within one turn. Two turns at most, so that
+  // a count gone wrong costs a pass, never a loop without end.
   n = std::min(n, cold_);
-  while (n != 0) {
+  for (std::size_t steps = 2 * used_; n != 0 && steps != 0; --steps) {
     if (hand_ >= used_) hand_ = 0;
     const std::uint32_t s = static_cast<std::uint32_t>(hand_++);
     if (blockOf_[s] == 0 || !Cold(flags_[s])) continue;
