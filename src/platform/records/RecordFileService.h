@@ -321,7 +321,11 @@ class RecordFileService : public Object {
   static constexpr std::size_t kWriteBackBytes = std::size_t{64} << 20;
   static constexpr std::size_t kDefaultWriteBackLimit = static_cast<std::size_t>(-1);
   static constexpr std::size_t kDefaultUpdateCache = 16384;
-  static constexpr std::size_t kUpdateCacheBytes = std::size_t{48} << 20;
+  // 32 MB: the records an update only writes go first when it is passed, so that what it reads
+  // again (index blocks, accounts, totals) mostly stays; against 48 MB, a posting of 10^6
+  // movements takes 5 to 10 % longer and holds a third less at its peak, within twice what a
+  // posting of 10^5 holds.
+  static constexpr std::size_t kUpdateCacheBytes = std::size_t{32} << 20;
   static void SetWriteBackLimit(std::size_t units);  // default kDefaultWriteBackLimit
 
  protected:
