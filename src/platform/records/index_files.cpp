@@ -49,7 +49,7 @@ void RecordFileService::OuvFichBA(const std::string& Chemin, std::int16_t C) {
                   "OuvFichBA");
   }
   const std::string path = records::Resolve(Chemin);
-  const std::string key = records::PathKey(path);
+  const std::string key = records::KeyOfResolved(path);
   if (ch.fd >= 0 && key == ch.key && records::StillSameFile(ch)) return;
   if (ch.fd >= 0) table.FlushFor(ch);
   records::CloseFd(ch.fd);

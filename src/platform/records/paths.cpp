@@ -110,9 +110,10 @@ std::string Resolve(std::string_view path) {
   return out;
 }
 
-std::string PathKey(std::string_view path) {
-  std::string r = Resolve(path);
-  std::filesystem::path abs = std::filesystem::absolute(std::filesystem::path(r));
+std::string PathKey(std::string_view path) { return KeyOfResolved(Resolve(path)); }
+
+std::string KeyOfResolved(const std::string& resolved) {
+  std::filesystem::path abs = std::filesystem::absolute(std::filesystem::path(resolved));
   return FoldName(abs.lexically_normal().string());
 }
 

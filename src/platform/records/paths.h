@@ -19,6 +19,8 @@ void HoldResolvedFolders(bool hold);
 void ForgetResolvedFolders();
 // Identity of a path for "same file" tests: resolved, lexically normal, folded.
 std::string PathKey(std::string_view path);
+// The same of a path Resolve gave already (its folders not walked again).
+std::string KeyOfResolved(const std::string& resolved);
 // Refuses (KyError) a company code or file name that could leave its folder.
 void CheckPlainName(std::string_view name, std::string_view what);
 
