@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,12 @@ void WriteAll(const char* text) {
     text += w;
     n -= static_cast<std::size_t>(w);
   }
+}
+
+// True when the terminal's input hung up: a read there will never give a key again.
+bool TerminalGone() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // Ctrl+C is a key in raw mode, so a SIGINT comes from outside; SIGTERM and SIGHUP mean that
@@ -285,7 +292,16 @@ std::optional<InputEvent> TerminalScreen::Poll(int timeout_ms) {
       state_->last.reset();
       return ResizeEvent{COLS, LINES};
     }
-    if (c < 0 || c > 0xFF) return std::nullopt;
+    if (c < 0 || c > 0xFF) {
+      // The terminal hung up (its window closed, the connection lost): nobody will ever type
+      // again. As a hang-up signal, and again at each wait, so that a question asked after the
+      // close began (where the signal was already spent) is abandoned too and the run ends.
+      if (c == ERR && TerminalGone()) {
+        NoteEndingSignal(SIGHUP);
+        Display::RequestClose(true);
+      }
+      return std::nullopt;
+    }
     buf.push_back(static_cast<char>(c));
   }
 }
