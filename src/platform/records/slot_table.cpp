@@ -2,6 +2,8 @@
 // addressing for the others.
 #include "platform/records/slot_table.h"
 
+#include "platform/records/probe_hole.h"
+
 namespace ky::records {
 
 void SlotTable::PlaceFurther(std::int32_t unit, std::uint32_t slot) {
@@ -43,18 +45,9 @@ void SlotTable::RemoveAt(std::size_t pos) {
     return;
   }
   --hashed_;
-  // The entries after the hole that cannot be found without it move back into it.
-  const std::size_t mask = table_.size() - 1;
-  std::size_t i = pos - kDirect;
-  table_[i] = Entry{};
-  for (std::size_t j = (i + 1) & mask; table_[j].slot != 0; j = (j + 1) & mask) {
-    const std::size_t k = Home(table_[j].unit);
-    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-    if (stays) continue;
-    table_[i] = table_[j];
-    table_[j] = Entry{};
-    i = j;
-  }
+  CloseProbeHole(
+      table_, pos - kDirect, [](const Entry& e) { return e.slot != 0; },
+      [this](const Entry& e) { return Home(e.unit); });
 }
 
 }  // namespace ky::records

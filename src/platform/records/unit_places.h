@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/records/probe_hole.h"
+
 namespace ky::records {
 
 // One entry a unit, 12 bytes (its number, never 0, and its offset in two halves), in open
@@ -85,17 +87,9 @@ inline void UnitPlaces::Erase(std::int32_t unit) {
   std::size_t i = Index(unit);
   if (i == kNone) return;
   --count_;
-  // The entries after the hole that cannot be found without it move back into it.
-  const std::size_t mask = table_.size() - 1;
-  table_[i] = Entry{};
-  for (std::size_t j = (i + 1) & mask; table_[j].unit != 0; j = (j + 1) & mask) {
-    const std::size_t k = Home(table_[j].unit);
-    const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-    if (stays) continue;
-    table_[i] = table_[j];
-    table_[j] = Entry{};
-    i = j;
-  }
+  CloseProbeHole(
+      table_, i, [](const Entry& e) { return e.unit != 0; },
+      [this](const Entry& e) { return Home(e.unit); });
 }
 
 }  // namespace ky::records
