@@ -171,7 +171,7 @@ struct Compte {
   // Its last record in key order (the last in the file among equal keys), whose bytes are kept.
   std::uint64_t cleDerniere = 0;
   std::int32_t derniere = 0;
-  std::uint32_t nombre = 0;      // its records found by the first pass
+  std::uint32_t nombre = 0;      // its records
   std::uint32_t irregulier = 0;  // not regular: where its keys begin in `cles`
   // Regular: every record of the same year and code, each of another month (1 to 12, bit m of
   // `masque`), so that a record's place in key order is the number of months before its own.
@@ -235,6 +235,9 @@ struct Instantane {
   std::uint32_t vivants = 0;
   // Scratch.
   std::pmr::vector<std::uint32_t> ordreComptes{Memoire()};  // indexes in `comptes`, in number order
+  // The first run's records in file order: each one's account (then its place in `mois`) and key.
+  std::pmr::vector<std::uint32_t> places{Memoire()};
+  std::pmr::vector<std::uint64_t> clesLues{Memoire()};
   // The totals of each account (by index in `comptes`) over the period last asked for.
   std::pmr::vector<Somme> sommes{Memoire()};
   bool sommesFaites = false;
@@ -336,136 +339,61 @@ void ParTranches(std::int16_t canal, std::int32_t count, std::int32_t unit, F f)
   }
 }
 
-// Decodes every live monthly record and groups them by account in key order, in two steps.
-// Dispose: a pass over the file, in its order, finds each record's account and counts the records
-// of each; each account is then given its slice of `mois`, the slices in number order. Range: a
-// pass in file order again decodes each record into its account's slice, a regular account's
-// record straight into its place in key order, another's into the next place, such a slice being
-// put in key order last by insertion, which keeps records of equal keys in file order; it also
-// keeps the bytes of each account's last record in key order, and checks that the file holds
-// exactly the records of the layout: each of a known account, each month of a regular account
-// once, every place filled. A later run first tries the layout of the run before (kept with the
-// storage): the file is then read once, and laid out again only when the check fails.
-// False when the file does not hold what its layout says even just laid out (it changed in
-// between): the file is then not held, and the walk reads through the index.
-// `attendus`: about how many accounts the file holds (the chart's records), so that the table of
-// accounts is taken once at its size rather than grown, each growth touching fresh pages.
-void Dispose(Instantane& i, std::int16_t canal, std::size_t attendus) {
-  i.disposee = false;
-  i.comptes.clear();
-  i.comptes.reserve(std::min(attendus, static_cast<std::size_t>(i.count)) + 1);
-  i.cases.assign(std::max<std::size_t>(i.cases.size(), 1024), 0);
-  std::uint32_t live = 0;
-  ParTranches(canal, i.count, i.unit, [&](std::int32_t, const char* r) {
-    if (EstSupprime(std::string_view(r, pcm::kUsed))) return;
-    const std::uint32_t id = Identifiant(i, NumeroDe(r));
-    Compte& c = i.comptes[id];
-    const std::uint64_t sansMois = CleDe(r) & ~kBitsMois;
-    const unsigned m = MoisDe(r);
-    if (c.fin == 0) c.base = sansMois;
-    if (m == 0 || sansMois != c.base || (c.masque >> m & 1u) != 0) {
-      c.regulier = false;
-    } else {
-      c.masque = static_cast<std::uint16_t>(c.masque | 1u << m);
-    }
-    ++c.fin;  // the count, for now
-    ++live;
-  });
-  // The slices in number order, as a walk over the chart asks for them.
-  i.ordreComptes.resize(i.comptes.size());
-  for (std::uint32_t a = 0; a < i.ordreComptes.size(); ++a) i.ordreComptes[a] = a;
-  std::sort(i.ordreComptes.begin(), i.ordreComptes.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const Compte& x = i.comptes[a];
-    const Compte& y = i.comptes[b];
-    return x.gros != y.gros ? x.gros < y.gros : x.queue < y.queue;
-  });
-  std::uint32_t debut = 0, irreguliers = 0;
-  for (const std::uint32_t a : i.ordreComptes) {
-    Compte& c = i.comptes[a];
-    const std::uint32_t n = c.fin;
-    c.nombre = n;
-    if (!c.regulier) {
-      c.irregulier = irreguliers;
-      irreguliers += n;
-    }
-    c.debut = debut;
-    debut += n;
-    c.fin = c.debut + n;
-  }
-  i.mois.resize(live);
-  i.cles.resize(irreguliers);
-  i.dernieres.resize(i.comptes.size() * static_cast<std::size_t>(i.unit));
-  i.vivants = live;
-  i.uniteDisposee = i.unit;
-  i.disposee = true;
-}
+// Decodes every live monthly record and groups them by account in key order. The first run (or
+// one whose layout no longer holds) reads the file once, in its order (Saisit): it finds each
+// record's account, counts the records of each and decodes each record at the end of `mois`,
+// keeping its account and key beside it; each account is then given its slice of `mois`, the
+// slices in number order, and the records are moved to their places: a regular account's record
+// to its place in key order, another's to the next place, such a slice being put in key order
+// last by insertion, which keeps records of equal keys in file order. The bytes of each account's
+// last record in key order are kept. A later run tries the layout of the run before (kept with
+// the storage), reading the file once again (Range): each record is decoded straight into its
+// place, and the file is checked to hold exactly the records of the layout (each of a known
+// account, each month of a regular account once, every place filled); when it does not, the
+// file is read again as the first run reads it.
 
-bool Range(Instantane& i, std::int16_t canal) {
-  const auto unit = static_cast<std::size_t>(i.unit);  // 34 bytes at least
-  for (Compte& c : i.comptes) {
-    c.fin = c.regulier ? c.debut + c.nombre : c.debut;  // else the next place
-    c.vus = 0;
-    c.derniere = 0;
-    c.cleDerniere = 0;
-  }
-  struct Jour {
-    bool connu = false;
-    std::uint64_t ym = 0;
-    std::int32_t jour = 0;
-  };
-  constexpr std::size_t kJours = 64;
-  Jour jours[kJours];
-  std::uint32_t decodes = 0;
-  bool coherent = true;
-  ParTranches(canal, i.count, i.unit, [&](std::int32_t e, const char* r) {
-    if (!coherent || EstSupprime(std::string_view(r, pcm::kUsed))) return;
-    const std::uint32_t id = Cherche(i, NumeroDe(r));
-    if (id == kSupprime) {
-      coherent = false;
-      return;
-    }
-    Compte& c = i.comptes[id];
-    const unsigned mois = MoisDe(r);
-    if (c.regulier ? mois == 0 || (c.masque >> mois & 1u) == 0 || (c.vus >> mois & 1u) != 0 ||
-                         (CleDe(r) & ~kBitsMois) != c.base
-                   : c.fin >= c.debut + c.nombre) {
-      coherent = false;
-      return;
-    }
-    ++decodes;
-    if (c.regulier) c.vus = static_cast<std::uint16_t>(c.vus | 1u << mois);
-    const std::uint32_t place =
-        c.regulier ? c.debut + Bits(static_cast<std::uint32_t>(c.masque & ((1u << mois) - 1)))
-                   : c.fin++;
-    LectureGroupee::Mois& m = i.mois[place];
-    const std::uint64_t cle = CleDe(r);
-    if (!c.regulier) i.cles[c.irregulier + (place - c.debut)] = cle;
-    if (c.derniere == 0 || cle >= c.cleDerniere) {
-      c.derniere = e;
-      c.cleDerniere = cle;
-      std::memcpy(i.dernieres.data() + id * unit, r, unit);
-    }
+// The first day of a record's month, from a few (year, month) already met.
+class PremiersJours {
+ public:
+  std::int32_t De(const char* r, std::uint64_t cle) {
     const std::uint64_t ym = cle >> 16;
-    // The first day of the month, from a few (year, month) already met.
     static_assert(kJours == 64);  // the top six bits of the product
-    Jour& j = jours[(ym * 0x9E3779B97F4A7C15ull) >> 58];
+    Jour& j = jours_[(ym * 0x9E3779B97F4A7C15ull) >> 58];
     if (!j.connu || j.ym != ym) {
       j = Jour{true, ym,
                PremierJour(std::string_view(r + pcm::kYear, CgPlace::ANNEEPCM.size()),
                            std::string_view(r + pcm::kMonth, CgPlace::MOISPCM.size()))};
     }
-    m.jour = j.jour;
-    m.debit = LectureGroupee::Montant(r + pcm::kDebit);
-    m.credit = LectureGroupee::Montant(r + pcm::kCredit);
-    m.nul = NulAuCent(m.debit) && NulAuCent(m.credit);
-    m.code[0] = r[pcm::kCode];
-    m.code[1] = r[pcm::kCode + 1];
-  });
-  if (!coherent || decodes != i.vivants) return false;
-  // Every place filled: no record of the layout is missing.
-  for (const Compte& c : i.comptes) {
-    if (c.regulier ? c.vus != c.masque : c.fin != c.debut + c.nombre) return false;
+    return j.jour;
   }
+
+ private:
+  struct Jour {
+    bool connu = false;
+    std::uint64_t ym = 0;
+    std::int32_t jour = 0;
+  };
+  static constexpr std::size_t kJours = 64;
+  Jour jours_[kJours];
+};
+
+[[gnu::always_inline]] inline void Decode(const char* r, std::uint64_t cle, PremiersJours& jours,
+                                          LectureGroupee::Mois& m) {
+  m.jour = jours.De(r, cle);
+  m.debit = LectureGroupee::Montant(r + pcm::kDebit);
+  m.credit = LectureGroupee::Montant(r + pcm::kCredit);
+  m.nul = NulAuCent(m.debit) && NulAuCent(m.credit);
+  m.code[0] = r[pcm::kCode];
+  m.code[1] = r[pcm::kCode + 1];
+}
+
+// The place of a regular account's record of month m, in its slice: the months before its own.
+std::uint32_t PlaceReguliere(const Compte& c, unsigned m) {
+  return c.debut + Bits(static_cast<std::uint32_t>(c.masque & ((1u << m) - 1)));
+}
+
+// The records of each account that is not regular, in key order (stable).
+void TrieIrreguliers(Instantane& i) {
   LectureGroupee::Mois* const mois = i.mois.data();
   for (const Compte& c : i.comptes) {
     if (c.regulier) continue;
@@ -485,17 +413,160 @@ bool Range(Instantane& i, std::int16_t canal) {
       k[y] = cle;
     }
   }
+}
+
+constexpr std::uint32_t kPlace = 0xFFFFFFFFu;  // a record already moved to its place
+
+// `attendus`: about how many accounts the file holds (the chart's records), so that the table of
+// accounts is taken once at its size rather than grown, each growth touching fresh pages.
+void Saisit(Instantane& i, std::int16_t canal, std::size_t attendus) {
+  i.disposee = false;
+  const auto unit = static_cast<std::size_t>(i.unit);  // 34 bytes at least
+  const auto count = static_cast<std::size_t>(i.count);
+  const std::size_t prevus = std::min(attendus, count) + 1;
+  i.comptes.clear();
+  i.comptes.reserve(prevus);
+  i.cases.assign(std::max<std::size_t>(i.cases.size(), 1024), 0);
+  i.mois.resize(count);
+  i.places.resize(count);
+  i.clesLues.resize(count);
+  i.dernieres.resize(prevus * unit);
+  PremiersJours jours;
+  std::uint32_t live = 0;
+  ParTranches(canal, i.count, i.unit, [&](std::int32_t e, const char* r) {
+    if (EstSupprime(std::string_view(r, pcm::kUsed))) return;
+    const std::uint32_t id = Identifiant(i, NumeroDe(r));
+    if ((id + 1) * unit > i.dernieres.size()) i.dernieres.resize(2 * (id + 1) * unit);
+    Compte& c = i.comptes[id];
+    const std::uint64_t cle = CleDe(r);
+    const std::uint64_t sansMois = cle & ~kBitsMois;
+    const unsigned m = MoisDe(r);
+    if (c.nombre == 0) c.base = sansMois;
+    if (m == 0 || sansMois != c.base || (c.masque >> m & 1u) != 0) {
+      c.regulier = false;
+    } else {
+      c.masque = static_cast<std::uint16_t>(c.masque | 1u << m);
+    }
+    ++c.nombre;
+    if (c.derniere == 0 || cle >= c.cleDerniere) {
+      c.derniere = e;
+      c.cleDerniere = cle;
+      std::memcpy(i.dernieres.data() + id * unit, r, unit);
+    }
+    Decode(r, cle, jours, i.mois[live]);
+    i.places[live] = id;
+    i.clesLues[live] = cle;
+    ++live;
+  });
+  // The slices in number order, as a walk over the chart asks for them.
+  i.ordreComptes.resize(i.comptes.size());
+  for (std::uint32_t a = 0; a < i.ordreComptes.size(); ++a) i.ordreComptes[a] = a;
+  std::sort(i.ordreComptes.begin(), i.ordreComptes.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Compte& x = i.comptes[a];
+    const Compte& y = i.comptes[b];
+    return x.gros != y.gros ? x.gros < y.gros : x.queue < y.queue;
+  });
+  std::uint32_t debut = 0, irreguliers = 0;
+  for (const std::uint32_t a : i.ordreComptes) {
+    Compte& c = i.comptes[a];
+    if (!c.regulier) {
+      c.irregulier = irreguliers;
+      irreguliers += c.nombre;
+    }
+    c.debut = debut;
+    debut += c.nombre;
+    c.fin = c.debut;  // the next place of an account that is not regular
+    c.vus = c.masque;
+  }
+  // Each record's place, in file order, then each moved there along the cycles of the moves.
+  i.cles.resize(irreguliers);
+  for (std::uint32_t k = 0; k < live; ++k) {
+    Compte& c = i.comptes[i.places[k]];
+    const std::uint64_t cle = i.clesLues[k];
+    if (c.regulier) {
+      i.places[k] = PlaceReguliere(c, static_cast<unsigned>(((cle >> 24 & 0xFF) - '0') * 10 +
+                                                            ((cle >> 16 & 0xFF) - '0')));
+    } else {
+      i.cles[c.irregulier + (c.fin - c.debut)] = cle;
+      i.places[k] = c.fin++;
+    }
+  }
+  for (Compte& c : i.comptes) c.fin = c.debut + c.nombre;
+  LectureGroupee::Mois* const mois = i.mois.data();
+  for (std::uint32_t k = 0; k < live; ++k) {
+    if (i.places[k] == kPlace) continue;
+    LectureGroupee::Mois porte = mois[k];
+    std::uint32_t vers = i.places[k];
+    i.places[k] = kPlace;
+    while (vers != k) {
+      std::swap(porte, mois[vers]);
+      const std::uint32_t suivant = i.places[vers];
+      i.places[vers] = kPlace;
+      vers = suivant;
+    }
+    mois[k] = porte;
+  }
+  TrieIrreguliers(i);
+  i.mois.resize(live);
+  i.dernieres.resize(i.comptes.size() * unit);
+  i.vivants = live;
+  i.uniteDisposee = i.unit;
+  i.disposee = true;
+}
+
+bool Range(Instantane& i, std::int16_t canal) {
+  const auto unit = static_cast<std::size_t>(i.unit);  // 34 bytes at least
+  for (Compte& c : i.comptes) {
+    c.fin = c.regulier ? c.debut + c.nombre : c.debut;  // else the next place
+    c.vus = 0;
+    c.derniere = 0;
+    c.cleDerniere = 0;
+  }
+  PremiersJours jours;
+  std::uint32_t decodes = 0;
+  bool coherent = true;
+  ParTranches(canal, i.count, i.unit, [&](std::int32_t e, const char* r) {
+    if (!coherent || EstSupprime(std::string_view(r, pcm::kUsed))) return;
+    const std::uint32_t id = Cherche(i, NumeroDe(r));
+    if (id == kSupprime) {
+      coherent = false;
+      return;
+    }
+    Compte& c = i.comptes[id];
+    const unsigned mois = MoisDe(r);
+    if (c.regulier ? mois == 0 || (c.masque >> mois & 1u) == 0 || (c.vus >> mois & 1u) != 0 ||
+                         (CleDe(r) & ~kBitsMois) != c.base
+                   : c.fin >= c.debut + c.nombre) {
+      coherent = false;
+      return;
+    }
+    ++decodes;
+    if (c.regulier) c.vus = static_cast<std::uint16_t>(c.vus | 1u << mois);
+    const std::uint32_t place = c.regulier ? PlaceReguliere(c, mois) : c.fin++;
+    LectureGroupee::Mois& m = i.mois[place];
+    const std::uint64_t cle = CleDe(r);
+    if (!c.regulier) i.cles[c.irregulier + (place - c.debut)] = cle;
+    if (c.derniere == 0 || cle >= c.cleDerniere) {
+      c.derniere = e;
+      c.cleDerniere = cle;
+      std::memcpy(i.dernieres.data() + id * unit, r, unit);
+    }
+    Decode(r, cle, jours, m);
+  });
+  if (!coherent || decodes != i.vivants) return false;
+  // Every place filled: no record of the layout is missing.
+  for (const Compte& c : i.comptes) {
+    if (c.regulier ? c.vus != c.masque : c.fin != c.debut + c.nombre) return false;
+  }
+  TrieIrreguliers(i);
   return true;
 }
 
-bool Classe(Instantane& i, std::int16_t canal, std::size_t attendus) {
+void Classe(Instantane& i, std::int16_t canal, std::size_t attendus) {
   i.mensuel = true;
   i.sommesFaites = false;
-  if (i.disposee && i.uniteDisposee == i.unit && Range(i, canal)) return true;
-  Dispose(i, canal, attendus);
-  if (Range(i, canal)) return true;
-  i.disposee = false;
-  return false;
+  if (i.disposee && i.uniteDisposee == i.unit && Range(i, canal)) return;
+  Saisit(i, canal, attendus);
 }
 
 // The totals of every account over [from, to], with no analytic selection, each added as the
@@ -584,7 +655,8 @@ LectureGroupee::LectureGroupee(CgData& d) {
         });
         i.entier = true;
       } else {
-        if (i.unit < static_cast<std::int32_t>(pcm::kUsed) || !Classe(i, c, comptes)) continue;
+        if (i.unit < static_cast<std::int32_t>(pcm::kUsed)) continue;
+        Classe(i, c, comptes);
       }
       i.actif = true;
     }

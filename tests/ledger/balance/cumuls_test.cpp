@@ -192,6 +192,21 @@ TEST_F(CumulsTest, HeldInMemoryTheSameAsThroughTheIndex) {
       ASSERT_TRUE(LectureGroupee::MoisCompte(CgFile::Pcm, Fit(accounts[4], 10), begin, end));
       EXPECT_EQ(end - begin,
                 static_cast<std::ptrdiff_t>(WithPrefix(CgIndex::Pcm, Fit(accounts[4], 10)).size()));
+      // Each account's records held in the order of the index: the first run lays them out
+      // from the file's order, a later one checks and keeps that layout.
+      for (const std::string& a : accounts) {
+        SCOPED_TRACE(a);
+        ASSERT_TRUE(LectureGroupee::MoisCompte(CgFile::Pcm, Fit(a, 10), begin, end));
+        const std::vector<std::int32_t> order = WithPrefix(CgIndex::Pcm, Fit(a, 10));
+        ASSERT_EQ(end - begin, static_cast<std::ptrdiff_t>(order.size()));
+        for (std::size_t k = 0; k < order.size(); ++k) {
+          std::string r;
+          RecordFileService().LireFichier(D().NF(CgFile::Pcm), order[k], r);
+          EXPECT_EQ(begin[k].debit, KyNbCh::CVD(CgPlace::DEBITPCM.In(r)));
+          EXPECT_EQ(begin[k].credit, KyNbCh::CVD(CgPlace::CREDITPCM.In(r)));
+          EXPECT_EQ(std::string(begin[k].code, 2), std::string(CgPlace::CAIPCM.In(r)));
+        }
+      }
       held = all();
     }
     ASSERT_EQ(held.size(), byIndex.size());
