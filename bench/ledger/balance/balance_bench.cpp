@@ -385,25 +385,28 @@ Run InChild(int times, S setup, F work) {
   return r;
 }
 
+// One trial balance of ours, as each run makes it (its lines): a function of its own, so that
+// bench/ledger/balance/instructions.sh counts the instructions of each run under callgrind.
+[[gnu::noinline]] long OursTrialBalance(double& selection, double& cpuSelection) {
+  CgData& d = bench::LedgerApp()->data;
+  OptionsBalance o;
+  o.DATD = "01/01/2024";
+  o.DATF = "31/12/2024";
+  const double t0 = Now(), c0 = Cpu();
+  o.bornes = SelectionBornes(d, {LigneBornage{"1", "7", "C"}}, OptionsBornes{});
+  selection += Now() - t0;
+  cpuSelection += Cpu() - c0;
+  long lines = 0;
+  EditionBalance(d, o, [&](const OperationBalance& op) {
+    lines += op.genre == OperationBalance::Genre::Ligne;
+    return true;
+  });
+  return lines;
+}
+
 Run Ours() {
-  return InChild(
-      static_cast<int>(EnvOr("KY_BENCH_RUNS", 11)), [] { OpenCompany(); },
-      [](double& selection, double& cpuSelection) {
-        CgData& d = bench::LedgerApp()->data;
-        OptionsBalance o;
-        o.DATD = "01/01/2024";
-        o.DATF = "31/12/2024";
-        const double t0 = Now(), c0 = Cpu();
-        o.bornes = SelectionBornes(d, {LigneBornage{"1", "7", "C"}}, OptionsBornes{});
-        selection += Now() - t0;
-        cpuSelection += Cpu() - c0;
-        long lines = 0;
-        EditionBalance(d, o, [&](const OperationBalance& op) {
-          lines += op.genre == OperationBalance::Genre::Ligne;
-          return true;
-        });
-        return lines;
-      });
+  return InChild(static_cast<int>(EnvOr("KY_BENCH_RUNS", 11)), [] { OpenCompany(); },
+                 OursTrialBalance);
 }
 
 // One SQLite statement prepared once in its process, stepped through at each run.
