@@ -256,6 +256,7 @@ struct Run {
   long fresh_faults = 0;  // page faults of the first run (fresh pages touched)
   long faults = 0;        // page faults of the later runs, a run
   double page = 0;        // what touching one fresh page of memory costs this process
+  double populated = 0;   // what the first write to a page already mapped costs
   double huge = 0;        // the same for one fresh huge page (2 MB), measured after the runs
   double fresh_user = 0, fresh_system = 0;  // processor time of the first run, in the program
                                             // and in the system (its page faults among it)
@@ -305,6 +306,21 @@ double FreshPageSeconds() {
   return n > 0 ? t / static_cast<double>(n) : 0;
 }
 
+// The cost of a first write to a page already mapped: the seconds of writing once into each page
+// of a 1 MB mapping populated when made (MAP_POPULATE), a page. No fault is taken; what a page
+// then costs is the machine's (on a virtual machine, its host's first write to the page).
+double PopulatedPageSeconds() {
+  constexpr std::size_t kBytes = std::size_t{1} << 20;
+  void* m = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (m == MAP_FAILED) return 0;
+  const double t0 = Now();
+  for (std::size_t k = 0; k < kBytes; k += 4096) static_cast<volatile char*>(m)[k] = 1;
+  const double t = Now() - t0;
+  ::munmap(m, kBytes);
+  return t / static_cast<double>(kBytes / 4096);
+}
+
 // The same for one huge page (2 MB, MADV_HUGEPAGE, as the trial balance keeps its storage): the
 // seconds of writing once into each small page of it (a few faults); 0 when the system gives
 // none (one fault a small page). Measured last: the huge page it frees would otherwise be the one
@@ -337,6 +353,7 @@ Run InChild(int times, S setup, F work) {
     ::close(fd[0]);
     Run r;
     r.page = FreshPageSeconds();
+    r.populated = PopulatedPageSeconds();
     const double f0 = Now();
     setup();
     const double f1 = Now();
@@ -530,6 +547,7 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   // the rest, beside the later runs' median.
   const double pages = static_cast<double>(ours.fresh_faults) * ours.page;
   state.counters["fresh_page_us"] = ours.page * 1e6;
+  state.counters["populated_page_us"] = ours.populated * 1e6;
   state.counters["fresh_huge_page_ms"] = ours.huge * 1e3;
   state.counters["ours_fresh_balance_user_seconds"] = ours.fresh_user;
   state.counters["ours_fresh_balance_system_seconds"] = ours.fresh_system;
