@@ -1,8 +1,14 @@
 // A program driven on a real pseudo-terminal: a tmux server of its own, keys sent with send-keys,
 // the screen read back with capture-pane, every wait a polling loop with a bounded total time.
-// A test fixture derives from ::testing::Test and from TmuxSession.
+// A test fixture derives from ::testing::Test and from TmuxSession. When the server is killed,
+// every program that ran in its panes must end: one still running once the wait is over has
+// outlived its terminal, which fails the test (and it is killed).
 #pragma once
 
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,8 +16,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace ky::testing {
 
@@ -98,11 +106,28 @@ class TmuxSession {
                            << options_.config;
     tmux_ = "LC_ALL=C.UTF-8 tmux -u -L " + name_ + " -f " + config_.string() + " ";
   }
-  // Kills the server and everything running in it. False when no server was opened.
+  // Kills the server, which hangs up every pane's terminal, and waits for every program that
+  // ran in a pane (each pane's process and all its descendants) to end. False when no server was
+  // opened.
   bool CloseTmux() {
     if (tmux_.empty()) return false;
+    std::vector<Process> programs;
+    std::istringstream panes(Tmux("list-panes -a -F '#{pane_pid}' 2>/dev/null"));
+    for (long pid = 0; panes >> pid;) Descendants(static_cast<pid_t>(pid), programs);
     Tmux("kill-server 2>/dev/null");
     std::filesystem::remove(config_);
+    const auto limit = std::chrono::steady_clock::now() + options_.wait;
+    for (Process& p : programs) {
+      pollfd ended{p.fd, POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          limit - std::chrono::steady_clock::now());
+      if (::poll(&ended, 1, static_cast<int>(std::max<long>(0, left.count()))) <= 0) {
+        ADD_FAILURE() << "process " << p.pid << " (" << p.name
+                      << ") still runs once its terminal is gone: killed";
+        ::syscall(SYS_pidfd_send_signal, p.fd, SIGKILL, nullptr, 0);
+      }
+      ::close(p.fd);
+    }
     return true;
   }
 
@@ -217,7 +242,30 @@ class TmuxSession {
 
   std::string name_;  // the server's and the session's name
   std::string last_;  // the last answer polled: the screen, mostly
+
  private:
+  // A process held by a descriptor of its own (a pidfd), which cannot name another process
+  // once it has ended, and which polls readable when it ends.
+  struct Process {
+    pid_t pid = 0;
+    int fd = -1;
+    std::string name;
+  };
+  // `pid` and every process under it, each held by its descriptor.
+  static void Descendants(pid_t pid, std::vector<Process>& out) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return;  // already gone
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+    out.push_back({pid, fd, name});
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+      std::ifstream children(task.path() / "children");
+      for (long child = 0; children >> child;) Descendants(static_cast<pid_t>(child), out);
+    }
+  }
+
   Options options_;
   std::filesystem::path config_;
   std::string tmux_;  // the command line that reaches this server

@@ -1,6 +1,7 @@
 // The terminal back end on a real pseudo-terminal: a tmux session runs the demo program, the test
 // sends keys with send-keys and reads the screen back with capture-pane, polling with a bounded
 // total wait. Each test has its own tmux server, killed at the end.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -182,6 +183,33 @@ TEST_F(TmuxTest, FatalSignalGivesTheTerminalBack) {
   ASSERT_TRUE(WaitFor("PRET")) << last_;
   Send("F8");
   ExpectTerminalGivenBack("");
+}
+
+// The harness itself: a program that goes on once its terminal is gone (here a shell that ignores
+// the hang-up) fails the test that ran it, and is killed.
+TEST(TmuxHarnessTest, AProgramThatOutlivesItsTerminalFailsTheTest) {
+  if (!ky::testing::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Session : ky::testing::TmuxSession {
+    using TmuxSession::CloseTmux;
+    using TmuxSession::Format;
+    using TmuxSession::NewSession;
+    using TmuxSession::OpenTmux;
+    using TmuxSession::WaitUntil;
+  } session;
+  session.OpenTmux("kyharness", {.wait = std::chrono::seconds(2),
+                                 .step = std::chrono::milliseconds(25),
+                                 .history = 0,
+                                 .config = ""});
+  session.NewSession("trap \"\" HUP; while :; do sleep 1; done", 80, 24);
+  const std::string shell = session.Format("#{pane_pid}");
+  ASSERT_FALSE(shell.empty());
+  EXPECT_NONFATAL_FAILURE(session.CloseTmux(), "still runs once its terminal is gone");
+  // Killed: gone (reaped by whoever took it in) within the wait.
+  EXPECT_TRUE(session.WaitUntil([&] {
+    std::ifstream stat("/proc/" + shell + "/stat");
+    std::string pid, name, state;
+    return !(stat >> pid >> name >> state) || state == "Z";
+  }));
 }
 
 }  // namespace
