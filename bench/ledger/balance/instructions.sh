@@ -24,7 +24,8 @@ trap 'rm -rf "$out"' EXIT
 (cd "$out" && KY_BENCH_SIDES=ours KY_BENCH_RUNS="$runs" KY_BENCH_ROUNDS=1 \
   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*::OursTrialBalance(double&, double&)' \
   --dump-after='*::OursTrialBalance(double&, double&)' "$bench" > bench.out 2> valgrind.err) ||
-  { echo "the benchmark failed under callgrind (in $out/valgrind.err)" >&2; tail -5 "$out/valgrind.err" >&2; exit 1; }
+  { trap - EXIT; echo "the benchmark failed under callgrind (kept: $out/valgrind.err)" >&2
+    tail -5 "$out/valgrind.err" >&2; exit 1; }
 found=0
 for first in "$out"/callgrind.out.*.1; do
   [[ -e "$first" ]] || continue
@@ -39,4 +40,4 @@ for first in "$out"/callgrind.out.*.1; do
   awk -v pid="${pid##*.}" -v first="${counts[0]}" -v later="${counts[*]:1}" -v median="$median" \
     'BEGIN { printf "process %s: first run %d instructions, later runs %s; first over the later median %.3f\n", pid, first, later, first / median }'
 done
-[[ $found -eq 1 ]] || { echo "no run was counted (in $out)" >&2; exit 1; }
+[[ $found -eq 1 ]] || { trap - EXIT; echo "no run was counted (kept: $out)" >&2; exit 1; }

@@ -317,6 +317,10 @@ unsigned MoisDe(const char* r) {
   const unsigned m = a * 10 + b;
   return m <= 12 ? m : 0;
 }
+// The month of a key (of a record whose month is one).
+unsigned MoisDeCle(std::uint64_t cle) {
+  return static_cast<unsigned>(((cle >> 24 & 0xFF) - '0') * 10 + ((cle >> 16 & 0xFF) - '0'));
+}
 
 // The records of a file read by slices of about kTranche bytes into one buffer, kept from one run
 // to the next and shared by every reading: f(e, record) for each, in file order. Nothing of the
@@ -476,7 +480,6 @@ void Saisit(Instantane& i, std::int16_t canal, std::size_t attendus) {
     c.debut = debut;
     debut += c.nombre;
     c.fin = c.debut;  // the next place of an account that is not regular
-    c.vus = c.masque;
   }
   // Each record's place, in file order, then each moved there along the cycles of the moves.
   i.cles.resize(irreguliers);
@@ -484,8 +487,7 @@ void Saisit(Instantane& i, std::int16_t canal, std::size_t attendus) {
     Compte& c = i.comptes[i.places[k]];
     const std::uint64_t cle = i.clesLues[k];
     if (c.regulier) {
-      i.places[k] = PlaceReguliere(c, static_cast<unsigned>(((cle >> 24 & 0xFF) - '0') * 10 +
-                                                            ((cle >> 16 & 0xFF) - '0')));
+      i.places[k] = PlaceReguliere(c, MoisDeCle(cle));
     } else {
       i.cles[c.irregulier + (c.fin - c.debut)] = cle;
       i.places[k] = c.fin++;
