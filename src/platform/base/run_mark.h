@@ -1,0 +1,35 @@
+// The mark of a run that leaves a recovery file behind (a closing, an opening, a batch, an
+// integration): a value drawn at random when the run starts, written in its recovery file and in
+// what that file acts on (the folder it made, a file beside it). A recovery file is acted on only
+// when both agree, so a journal planted, restored from a backup or left by another run never
+// acts on a folder or file it did not make.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ky {
+
+// A new mark: 32 lower-case hex digits from the system's random source.
+std::string NewRunMark();
+
+// Whether `text` has the form of a mark (32 hex digits): a line read from a file is checked
+// before it is compared.
+bool IsRunMark(std::string_view text);
+
+// Writes `mark` as the whole of the new file `path` (created 0660 under a name nobody could have
+// planted, synced, then renamed into place and its folder synced): 0, or the errno of the failure.
+int WriteRunMark(const std::string& path, const std::string& mark);
+
+// Whether `path` is a regular file (no link followed) holding exactly `mark` (a trailing line
+// end allowed), and `mark` is a mark.
+bool RunMarkMatches(const std::string& path, const std::string& mark);
+
+// Whether `name` (a file name, no folder) is a recovery file or the mark of a run: a file that
+// drives a resumption in a company folder, that no backup carries and no restore brings back.
+// The update journals ("*.Jnl", "*.Jnl.*"), the integration trace ("*IntegCKy.txt"), the
+// register's opening ("*OuvImo.txt"), the files a run keeps of what it replaces ("*.ouv") and
+// the marks of runs ("*.Marque"). Case does not matter.
+bool IsRecoveryFileName(std::string_view name);
+
+}  // namespace ky
