@@ -9,7 +9,7 @@ BUILD_FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps run run-assets test bench fuzz build clean format
+.PHONY: deps run run-assets test bench fuzz build clean format format-check
 
 deps:
 	@bash scripts/install-deps.sh
@@ -53,8 +53,13 @@ fuzz: deps
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_all
 	bash fuzz/run.sh $(BUILD_FUZZ)/fuzz $(FUZZ_SECONDS)
 
+# Formats every C++ source with the repository's .clang-format; format-check fails on one that
+# is not (CI runs it before the build).
 format:
-	find src tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	find src tests bench fuzz \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 clang-format -i
+
+format-check:
+	@bash tools/check_format.sh
 
 clean:
 	rm -rf build
