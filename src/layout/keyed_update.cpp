@@ -89,4 +89,11 @@ void RefuseChangeOfDeleted(std::string_view file, std::int32_t e) {
                 "Modifie");
 }
 
+void RefuseChangeOfPrimaryKey(std::string_view file, std::int32_t e) {
+  throw KyError(kErrBadArgument,
+                "Enregistrement " + std::to_string(e) + " de " + std::string(file) +
+                    " : Cl\xE9 Principale Modifi\xE9" "e, Modification Refus\xE9" "e",
+                "ModifieEnPlace");
+}
+
 }  // namespace ky::layout

@@ -52,6 +52,7 @@ void RefuseTakenKey(std::string_view index, std::int16_t nba, const std::string&
                     std::int32_t own, const KeyedRules& rules, const char* who);
 [[noreturn]] void RefuseDeletedAgain(std::string_view file, std::int32_t e);
 [[noreturn]] void RefuseChangeOfDeleted(std::string_view file, std::int32_t e);
+[[noreturn]] void RefuseChangeOfPrimaryKey(std::string_view file, std::int32_t e);
 
 namespace detail {
 inline bool Contains(const std::vector<std::string>& keys, const std::string& k) {
@@ -105,8 +106,8 @@ void Supprime(Data& d, const T& table, typename T::FileIdT f, std::int32_t E) {
 // anything is written. Returns the record's number: E, unless the deletion of the old primary
 // key emptied the tree, which numbers the record anew.
 template <class Data, class T>
-std::int32_t Modifie(Data& d, const T& table, typename T::FileIdT f, std::int32_t E,
-                     const KeyedRules& rules) {
+[[nodiscard]] std::int32_t Modifie(Data& d, const T& table, typename T::FileIdT f,
+                                   std::int32_t E, const KeyedRules& rules) {
   const auto& desc = table.Desc(f);
   const auto& p = detail::Primary(table, desc, "Modifie");
   const std::string old = StoredRecord(d.NF(f), E);
@@ -162,6 +163,22 @@ std::int32_t Modifie(Data& d, const T& table, typename T::FileIdT f, std::int32_
   return at;
 }
 
+// Replaces record E by the file's buffers where the change keeps the record's primary key (a
+// parameter record, an account's name, a rate): only a new primary key can move a record, so
+// it keeps its number E. A change of the primary key is refused (KyError) before anything is
+// written: such a caller uses Modifie and the number it gives back.
+template <class Data, class T>
+void ModifieEnPlace(Data& d, const T& table, typename T::FileIdT f, std::int32_t E,
+                    const KeyedRules& rules) {
+  const auto& desc = table.Desc(f);
+  const auto& p = detail::Primary(table, desc, "ModifieEnPlace");
+  const std::string old = StoredRecord(d.NF(f), E);
+  if (!IsDeleted(old) && Data::Keys(p.id, old)[0] != Data::Keys(p.id, d.RecordOf(f))[0])
+    RefuseChangeOfPrimaryKey(desc.name, E);
+  const std::int32_t at = Modifie(d, table, f, E, rules);
+  (void)at;  // the primary key is the same: the record was not moved
+}
+
 // The three procedures as members of a data layer's class `Data`, which derives from this one:
 // TableOf() gives its layout table and Data::kKeyedRules what differs in its updates.
 template <class Data, class T, const T& (*TableOf)()>
@@ -171,8 +188,13 @@ class KeyedFiles {
 
   std::int32_t Cree(FileId f) { return layout::Cree(Self(), TableOf(), f, Data::kKeyedRules); }
   void Supprime(FileId f, std::int32_t E) { layout::Supprime(Self(), TableOf(), f, E); }
-  std::int32_t Modifie(FileId f, std::int32_t E) {
+  // The record's number afterwards: E, unless a new primary key moved it.
+  [[nodiscard]] std::int32_t Modifie(FileId f, std::int32_t E) {
     return layout::Modifie(Self(), TableOf(), f, E, Data::kKeyedRules);
+  }
+  // A change that keeps the primary key, so the record keeps its number.
+  void ModifieEnPlace(FileId f, std::int32_t E) {
+    layout::ModifieEnPlace(Self(), TableOf(), f, E, Data::kKeyedRules);
   }
 
  private:

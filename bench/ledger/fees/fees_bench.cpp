@@ -69,7 +69,7 @@ struct Company : ky::testing::CgCompany {
     bool found = false;
     KyBa().LectCle(data.NBa(CgIndex::Pc), testing::Fit("706000", 10), data.NF(CgFile::Pc), found);
     data.buf.CPTANA = "O";
-    data.Modifie(CgFile::Pc, RecordFileService().LocFich(data.NF(CgFile::Pc)));
+    data.ModifieEnPlace(CgFile::Pc, RecordFileService().LocFich(data.NF(CgFile::Pc)));
     data.Blank(CgFile::Anal);
     data.buf.CACG = testing::Fit("ADH", 30);
     data.buf.NACG = testing::Fit("Adhérents"_cp, 40);

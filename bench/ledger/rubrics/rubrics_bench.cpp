@@ -101,7 +101,7 @@ void BuildCache() {
         d.Lire(CgFile::Pc, e);
         d.buf.SENSAN1 = i % 2 == 0 ? "D" : "C";
         d.buf.SOLDEAN1 = KyNbCh::MKD(cents(gen) / 100.0);
-        d.Modifie(CgFile::Pc, e);
+        d.ModifieEnPlace(CgFile::Pc, e);
       }
       testing::ChoisitColonne(d, "OD", " 1");
       for (long i = 0; i < kMovements; ++i) {

@@ -77,7 +77,7 @@ void KyImmo::ModifEntParam(const std::string& CodeEntDup) {
   const std::int32_t e = RecordFileService().LocFich(d.NF(ImmoFile::Parimo));
   UpdateNotices notices;
   d.buf.CEIMO = FitLeft(CodeEntDup, 2);
-  d.Modifie(ImmoFile::Parimo, e);
+  d.ModifieEnPlace(ImmoFile::Parimo, e);
 }
 
 }  // namespace ky

@@ -99,7 +99,7 @@ bool EntParImmo(ImmoData& d) {
       d.buf.LINTANA = FitLeft(titres, 100);
       d.buf.COMPTA = FitLeft(compta, 1);
       if (e != 0) {
-        d.Modifie(ImmoFile::Parimo, e);
+        d.ModifieEnPlace(ImmoFile::Parimo, e);
       } else {
         d.buf.DEBEXOUV = std::string(3, ' ');  // no exercise opened yet
         d.Cree(ImmoFile::Parimo);

@@ -91,7 +91,7 @@ std::int32_t EnrImo(ImmoData& d, const FicheImmo& f, std::int32_t E, std::int32_
     d.Lire(ImmoFile::Nature, natureE);
     if (ValOrdre(d.buf.NUMNAT) < ValOrdre(numnati)) {
       d.buf.NUMNAT = numnati;
-      d.Modifie(ImmoFile::Nature, natureE);
+      d.ModifieEnPlace(ImmoFile::Nature, natureE);
       RecordFileService::FlushWriteBack();
     }
   }
@@ -136,7 +136,7 @@ void NoteExerciceDotations(ImmoData& d, const TabExer& t) {
   ds.DateStockNo(d.buf.DEBEXOUV, texte, jour);
   if (jour != 0) return;
   d.buf.DEBEXOUV = ds.DateTexteStock(t(1).DateDeb);
-  d.Modifie(ImmoFile::Parimo, e);
+  d.ModifieEnPlace(ImmoFile::Parimo, e);
 }
 
 std::string NumImo(ImmoData& d, std::int32_t apres) {

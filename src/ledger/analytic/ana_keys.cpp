@@ -231,7 +231,7 @@ void RemplaceCleAna(CgData& d, const std::string& Code, const std::string& SensI
     EcritLigne(d, Code, n, t.lignes[static_cast<std::size_t>(n)], SensImplicite);
     const std::int32_t e = parLigne[static_cast<std::size_t>(n)];
     if (e != 0) {
-      d.Modifie(CgFile::Cleana, e);
+      d.ModifieEnPlace(CgFile::Cleana, e);
     } else {
       d.Cree(CgFile::Cleana);
     }

@@ -22,12 +22,6 @@ constexpr int kLargeurMontant = 13;  // the amount columns of the frame
 const char* const kNom = "Edition de la Balance des Comptes";
 
 // An amount as the report writer reads it: decimal point, two decimals.
-std::string Decimal(double x) {
-  std::string t;
-  KyNbCh::ChaiNum(x, 2, t);
-  return t;
-}
-
 // Whether an amount fits its column once formatted (digits grouped while they fit).
 bool Loge(double x) { return MontantTient(x, kLargeurMontant); }
 
@@ -103,11 +97,11 @@ class Impression {
     }
     const bool loge = Loge(c.montant);
     if (loge) {
-      imp_.AffCol(c.col, Decimal(c.montant));
+      imp_.AffCol(c.col, KyNbCh::ChaineNb(c.montant, 2));
     } else {
       imp_.AffColTexte(c.col, TexteMontant(c.montant, kLargeurMontant));
     }
-    if (c.genre == Cel::Genre::Compte) imp_.CumCol(c.col, Decimal(c.montant), "+");
+    if (c.genre == Cel::Genre::Compte) imp_.CumCol(c.col, KyNbCh::ChaineNb(c.montant, 2), "+");
   }
 
   // The list of a total line: the label, and the level-1 totals of the report writer; amounts

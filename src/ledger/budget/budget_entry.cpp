@@ -28,8 +28,6 @@ constexpr std::int16_t kLigneDifference = 23;
 constexpr int kLargeurCellule = 12;
 constexpr std::size_t kLargeurVue = 11;  // what the cell's edit shows of a text
 
-std::string Net(const std::string& v) { return std::string(KyNbCh::FRD(v)); }
-
 std::string Texte2(double x) {
   std::string t;
   KyNbCh::ChaiNum(x, 2, t);
@@ -107,7 +105,7 @@ class EcranBudget {
     if (dernier_ != 0) {
       RecordFileService().LireEnr(d_.NF(CgFile::Budget), dernier_);
       ks.MesBasEcran("B", "Enregistrement Précédent "_cp + d_.buf.NCBUD.substr(0, 10) + " " +
-                              dernierCode_ + " " + Net(d_.buf.MBA));
+                              dernierCode_ + " " + KyNbCh::Net(d_.buf.MBA));
     }
   }
 
@@ -124,9 +122,10 @@ class EcranBudget {
           bool choisi = false;
           std::string nom;
           SaiPC(d_, "NCPCB", compte_, true, tr, "", true, choisi, nom);
-          if (tr == 0 || tr == kd.FH() || tr == kd.PH() || Net(compte_).empty()) return false;
-          compte_ = Net(compte_);
-          ks.MesSD("NCPCB", "B", Net(d_.buf.NOMPC));
+          if (tr == 0 || tr == kd.FH() || tr == kd.PH() || KyNbCh::Net(compte_).empty())
+            return false;
+          compte_ = KyNbCh::Net(compte_);
+          ks.MesSD("NCPCB", "B", KyNbCh::Net(d_.buf.NOMPC));
           if (d_.buf.CPTBUD == "N") {
             ks.MotifRefus("Compte " + compte_ +
                           " Non Budg\xE9tisable : un Compte BUDGETISABLE Attendu (Raccourci PC)");
@@ -159,16 +158,16 @@ class EcranBudget {
           }
           if (tr == kd.F8()) {
             const std::string choisi = ChoixCodeAna(d_, false);
-            if (Net(choisi).empty()) break;
-            cab_ = Net(choisi);
+            if (KyNbCh::Net(choisi).empty()) break;
+            cab_ = KyNbCh::Net(choisi);
             ks.ConsDon("CAB", cab_);
           }
-          cab_ = Net(cab_);
+          cab_ = KyNbCh::Net(cab_);
           if (cab_.empty()) {
             interne_.clear();
           } else {
             if (!LectCAna(d_, cab_, false)) break;
-            ks.MesSD("CAB", "B", Net(d_.buf.NACG));
+            ks.MesSD("CAB", "B", KyNbCh::Net(d_.buf.NACG));
             interne_ = d_.buf.CAICG;
           }
           cle = tr;
@@ -216,7 +215,7 @@ class EcranBudget {
             etape = Etape::Compte;
             break;
           }
-          annuel_ = Net(annuel_);
+          annuel_ = KyNbCh::Net(annuel_);
           if (KyNbCh::FA(ValeurBudget(annuel_), 2) == 0) break;
           if (!reparti_) {
             mois_ = RepartitionDefaut(ValeurBudget(annuel_));
@@ -292,7 +291,7 @@ class EcranBudget {
       if (tr == 0) return FinGrille::Quitte;
       // A text longer than the cell (a percentage's amount) that the user passed over is kept
       // whole, not cut to what the cell could show.
-      const std::string vu = Net(texte);
+      const std::string vu = KyNbCh::Net(texte);
       if (montre.size() > kLargeurVue && vu.size() >= kLargeurVue &&
           montre.compare(0, vu.size(), vu) == 0) {
         texte = montre;

@@ -25,18 +25,10 @@
 namespace ky {
 namespace {
 
-std::string Net(const std::string& v) { return std::string(KyNbCh::FRD(v)); }
-
-std::string Decimal(double x) {
-  std::string t;
-  KyNbCh::ChaiNum(x, 2, t);
-  return t;
-}
-
 // An amount into its column, totalled or only shown; too wide for the column, it is printed in
 // plain digits beyond it rather than stopping the report.
 void Montant(KyImp& imp, const std::string& col, double x, int largeur, bool total, bool gras) {
-  const std::string t = Decimal(x);
+  const std::string t = KyNbCh::ChaineNb(x, 2);
   if (static_cast<int>(t.size()) <= largeur) {
     imp.AffCol(col, t, "@", gras, 0);
   } else {
@@ -101,7 +93,7 @@ bool Imprime(KyImp& imp, const OperationBudget& op) {
       Montant(imp, "E", op.E, 13, op.compte, gras);
       if (op.pe) {
         // A percentage too wide for its column is not significant.
-        const std::string t = Decimal(op.PE);
+        const std::string t = KyNbCh::ChaineNb(op.PE, 2);
         if (t.size() > 13) {
           imp.AffColTexte("%E", "NS", "@", gras, 0);
         } else {
@@ -138,7 +130,7 @@ void EdtBud(CgData& d) {
     ba.LectCle(d.NBa(CgIndex::Pc), numero, d.NF(CgFile::Pc), trouve);
     std::string colonne = "MBAC";
     if (!trouve) {
-      SystemFileService().Anomalie(Net(numero) + " Inconnu", "EDTBUD", true);
+      SystemFileService().Anomalie(KyNbCh::Net(numero) + " Inconnu", "EDTBUD", true);
       imp.ACol("NCPC", numero, "@", false, 0, true, false);
     } else {
       imp.ACol(d.buf.CPTIT == "O" ? "TITRE" : "NCPC", d.buf.NCPC, "@", false, 0, true, false);
@@ -146,7 +138,7 @@ void EdtBud(CgData& d) {
       if (d.buf.SENSCPT == "D") colonne = "MBAD";
     }
     if (interne != "  ") {
-      const std::string code = LectCIAna(d, interne, true) ? Net(d.buf.CACG) : "?";
+      const std::string code = LectCIAna(d, interne, true) ? KyNbCh::Net(d.buf.CACG) : "?";
       imp.ACol("CAIPCB", code.substr(0, 6), "@", false, 0, true, false);
     }
     Montant(imp, colonne, annuel, 15, true, false);

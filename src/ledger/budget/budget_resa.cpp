@@ -213,15 +213,9 @@ std::string Libelle(const std::string& s) {
   return s == "CH" ? "CHARGES" : (s == "PR" ? "PRODUITS" : "RESULTAT");
 }
 
-std::string Decimal(double x) {
-  std::string t;
-  KyNbCh::ChaiNum(x, 2, t);
-  return t;
-}
-
 // An amount shown in its column (no total); too wide, in plain digits beyond it.
 void Montant(KyImp& imp, const std::string& col, double x) {
-  const std::string t = Decimal(x);
+  const std::string t = KyNbCh::ChaineNb(x, 2);
   if (t.size() <= 13) {
     imp.AffCol(col, t);
   } else {
@@ -231,7 +225,7 @@ void Montant(KyImp& imp, const std::string& col, double x) {
 
 // A percentage in 13 characters; "NS" when it does not fit.
 std::string Pourcentage(double x) {
-  if (Decimal(x).size() > 13) return KyNbCh::FCD("NS", 13);
+  if (KyNbCh::ChaineNb(x, 2).size() > 13) return KyNbCh::FCD("NS", 13);
   std::string t;
   KyNbCh::FormNum(x, 2, 13, true, t);
   return t;
@@ -241,7 +235,7 @@ std::string Pourcentage(double x) {
 std::string TexteTotal(double x) {
   std::string t;
   KyNbCh::FormNum(x, 2, 13, true, t);
-  return t.size() > 13 ? Decimal(x) : t;
+  return t.size() > 13 ? KyNbCh::ChaineNb(x, 2) : t;
 }
 
 bool Imprime(KyImp& imp, const std::string& DATD, const std::string& DATF, const Op& op,
@@ -265,10 +259,10 @@ bool Imprime(KyImp& imp, const std::string& DATD, const std::string& DATF, const
       if (op.e) Montant(imp, "E", op.E);
       if (op.pe) {
         // A percentage too wide for its column is not significant.
-        if (Decimal(op.PE).size() > 13) {
+        if (KyNbCh::ChaineNb(op.PE, 2).size() > 13) {
           imp.AffColTexte("%E", "NS");
         } else {
-          imp.AffCol("%E", Decimal(op.PE));
+          imp.AffCol("%E", KyNbCh::ChaineNb(op.PE, 2));
         }
       }
       imp.Elc();

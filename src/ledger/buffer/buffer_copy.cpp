@@ -17,6 +17,7 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
+#include "treebase/KyBa.h"
 
 namespace ky {
 namespace clot {
@@ -80,7 +81,7 @@ void Parcours::Suivant() {
 }
 
 void Parcours::Charge() {
-  trouve_ = st_ != 51 && key_.compare(0, prefix_.size(), prefix_) == 0;
+  trouve_ = st_ != StatutBa::Absent && key_.compare(0, prefix_.size(), prefix_) == 0;
   if (trouve_) rf_.LireFichier(nf_, e_, enr_);
 }
 

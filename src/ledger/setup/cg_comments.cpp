@@ -116,7 +116,7 @@ void EntComPC(CgData& d, bool& Existe) {
       d.buf.TEXTECOMPC = *texte;
       // An existing comment is replaced in place, so the account never loses it half-way.
       if (Existe) {
-        d.Modifie(CgFile::Compc, enr);
+        d.ModifieEnPlace(CgFile::Compc, enr);
       } else {
         d.Cree(CgFile::Compc);
       }

@@ -243,7 +243,7 @@ bool EntParCG(CgData& d) {
   if (e != 0) rf.LireEnr(nf, e);
   VersTampons(d, code, v);
   if (e != 0) {
-    d.Modifie(CgFile::Parcg, e);
+    d.ModifieEnPlace(CgFile::Parcg, e);
   } else {
     d.Cree(CgFile::Parcg);
   }

@@ -98,6 +98,8 @@ class KyNbCh {
   static std::string_view FRD(std::string_view v);
   static std::string_view FRD(const char* v) { return FRD(std::string_view(v)); }
   static std::string FRD(std::string&& v);
+  // FRD's text as a string of its own, safe to keep once the record buffer changes.
+  static std::string Net(std::string_view v) { return std::string(FRD(v)); }
   static void LonVar(std::string& x, int& i);
   static void RedGauche(std::string& x);
   static void MinMaj(std::string& x);

@@ -304,7 +304,7 @@ void Dictionnaire::EcritChainage(const DictChainage& ch) {
   c.PPE = FitLeft(std::to_string(ch.ppe), 5);
   c.PDE = FitLeft(std::to_string(ch.pde), 5);
   if (e != 0) {
-    Modifie(DictFile::Chain, e);
+    ModifieEnPlace(DictFile::Chain, e);
   } else {
     Cree(DictFile::Chain);
   }

@@ -39,14 +39,11 @@ std::int32_t Cherche(Dictionnaire& d, DictFile f, std::int16_t nba, const std::s
   return e;
 }
 
-// Writes the field variables of `f` as record `e` (0: a new record), keyed by the engine.
-void Enregistre(Dictionnaire& d, DictFile f, std::int32_t e) {
+// Writes the field variables of `f` as record `e` (0: a new record), keyed by the engine: the
+// record's number afterwards (a changed primary key may move it).
+std::int32_t Enregistre(Dictionnaire& d, DictFile f, std::int32_t e) {
   MajDictionnaire maj;
-  if (e != 0) {
-    d.Modifie(f, e);
-  } else {
-    d.Cree(f);
-  }
+  return e != 0 ? d.Modifie(f, e) : d.Cree(f);
 }
 
 bool Quitte(std::int16_t tr) {

@@ -98,7 +98,7 @@ class ListsTmux : public ky::testing::LedgerTmux {
     KyBa().LectCle(d.NBa(CgIndex::Pc), ky::testing::Fit("411000", 10), d.NF(CgFile::Pc), trouve);
     ASSERT_TRUE(trouve);
     d.buf.NOMPC.Pose("CLIENTS MENUISERIE ET AGENCEMENT LITTORAL");
-    d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
+    d.ModifieEnPlace(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
     for (const char* a : {"706000", "512000"}) ky::testing::NouveauCompte(d, a, false);
     for (const char* j : {"VT", "BQ"}) {
       ky::testing::NouveauJournal(d, j);

@@ -213,7 +213,7 @@ TEST_F(ImmoUpdateTest, CreationModificationAndDeletionKeepTheThreePlusNKeysInSte
                                                               "MAT   " + D("01/01/2006") + "=2"}));
   // A new primary key that another asset holds is refused, nothing changed.
   Buf().NUMNATI = "00002";
-  EXPECT_THROW(Data().Modifie(ImmoFile::Immo, 1), KyError);
+  EXPECT_THROW((void)Data().Modifie(ImmoFile::Immo, 1), KyError);
   EXPECT_EQ(Keys(ImmoIndex::Immo), (std::vector<std::string>{"MAT   00001=1", "MAT   00002=2"}));
 
   // Deletion: every key goes, the record is marked deleted, its number is given next.

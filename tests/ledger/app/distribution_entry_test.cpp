@@ -32,7 +32,7 @@ class EntryDistributed : public JournalEntryTest {
     Compte("607000");
     d.buf.CPTANA = "O";
     d.buf.SENSCPT = "D";
-    d.Modifie(CgFile::Pc, Numero("607000"));
+    d.ModifieEnPlace(CgFile::Pc, Numero("607000"));
     AnalyticFiles f(d);
     f.Code("ATELIER", CI(0, 1));
     f.Code("BUREAU", CI(0, 2));

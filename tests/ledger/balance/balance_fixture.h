@@ -27,7 +27,7 @@ class BalanceTest : public PostingTest {
   void Change(const std::string& number, F&& f) {
     const std::int32_t e = Current(number);
     f(B());
-    D().Modifie(CgFile::Pc, e);
+    D().ModifieEnPlace(CgFile::Pc, e);
   }
   void Analytic(const std::string& number) {
     Change(number, [](CgBuffers& b) { b.CPTANA = "O"; });

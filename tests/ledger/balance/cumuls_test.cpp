@@ -254,7 +254,7 @@ TEST_F(CumulsTest, ALaterRunLaysTheMonthsOutAgainWhenTheFileChangedTheirPlaces) 
        [&] {
          D().Lire(CgFile::Pcm, record("601", "2024", "02", "  "));
          B().DEBITPCM = KyNbCh::MKD(77);
-         D().Modifie(CgFile::Pcm, record("601", "2024", "02", "  "));
+         D().ModifieEnPlace(CgFile::Pcm, record("601", "2024", "02", "  "));
        }},
       {"a regular account's month replaced by another",
        [&] {

@@ -31,7 +31,7 @@ class BudgetEntry : public ChartScreenTest {
     const std::int32_t e = Numero(n);
     Data().Lire(CgFile::Pc, e);
     f(Data().buf);
-    Data().Modifie(CgFile::Pc, e);
+    Data().ModifieEnPlace(CgFile::Pc, e);
   }
   void Run() {
     kd.AbandonSaisie() = false;

@@ -50,7 +50,7 @@ class BudgetPrograms : public ChartScreenTest {
       d.Lire(CgFile::Pc, e);
       d.buf.CPTBUD = "O";
       d.buf.SENSCPT = sense;
-      d.Modifie(CgFile::Pc, e);
+      d.ModifieEnPlace(CgFile::Pc, e);
     }
     d.Blank(CgFile::Ja);
     d.buf.CODJA = Fit("VT", 6);

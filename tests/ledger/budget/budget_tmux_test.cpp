@@ -73,7 +73,7 @@ class BudgetTmux : public ky::testing::LedgerTmux {
       ASSERT_TRUE(trouve) << n;
       d.buf.CPTBUD = budget;
       d.buf.SENSCPT = sense;
-      d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
+      d.ModifieEnPlace(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
     }
     // The charge account is analytic: its movement carries the code X.
     {
@@ -83,7 +83,7 @@ class BudgetTmux : public ky::testing::LedgerTmux {
       KyBa().LectCle(d.NBa(CgIndex::Pc), cle, d.NF(CgFile::Pc), trouve);
       ASSERT_TRUE(trouve);
       d.buf.CPTANA = "O";
-      d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
+      d.ModifieEnPlace(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
       d.Blank(CgFile::Anal);
       d.buf.CACG = "X" + std::string(29, ' ');
       d.buf.NACG = "ATELIER" + std::string(33, ' ');

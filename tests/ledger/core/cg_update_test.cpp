@@ -185,8 +185,25 @@ TEST_F(CgUpdate, ModifyRefusesAPrimaryKeyOfAnotherRecord) {
   const std::int32_t e = Data().Cree(CgFile::Pc);
   const std::string before = Stored(CgFile::Pc, e);
   Buf().NCPC = Fit("401", 10);
-  EXPECT_THROW(Data().Modifie(CgFile::Pc, e), KyError);
+  EXPECT_THROW((void)Data().Modifie(CgFile::Pc, e), KyError);
   EXPECT_EQ(Stored(CgFile::Pc, e), before);
+}
+
+// A change in place keeps the primary key: one that changes it is refused before anything is
+// written, and one that keeps it (a new name) writes the record where it stands.
+TEST_F(CgUpdate, ModifyInPlaceRefusesANewPrimaryKeyAndKeepsTheNumberOtherwise) {
+  Account("411", "CLIENTS");
+  const std::int32_t e = Data().Cree(CgFile::Pc);
+  const std::string before = Stored(CgFile::Pc, e);
+  Buf().NCPC = Fit("4110", 10);
+  EXPECT_THROW(Data().ModifieEnPlace(CgFile::Pc, e), KyError);
+  EXPECT_EQ(Stored(CgFile::Pc, e), before);
+  Data().Lire(CgFile::Pc, e);
+  Buf().NOMPC = Fit("CLIENTS FRANCE", 40);
+  Data().ModifieEnPlace(CgFile::Pc, e);
+  const std::string now = Data().RecordOf(CgFile::Pc);
+  EXPECT_EQ(Stored(CgFile::Pc, e), Fit(now, 256));
+  ExpectKeyed(CgFile::Pc, now, e);
 }
 
 // The tree holds the one key of record 2 (record 1 was deleted): deleting that key empties the
@@ -236,7 +253,7 @@ TEST_F(CgUpdate, ModifyInterruptedAtAnyWriteLeavesTheOldOrTheNewRecordAndARepair
     RecordFileService::SetWriteFault(
         [&](const std::string&, std::int64_t, std::size_t) { return ++writes == stop_at; });
     try {
-      Data().Modifie(CgFile::Ecrit, e);
+      EXPECT_EQ(Data().Modifie(CgFile::Ecrit, e), e);
       completed = true;
     } catch (const KyError&) {
     } catch (const RoadEnded&) {

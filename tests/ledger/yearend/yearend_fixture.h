@@ -82,7 +82,7 @@ class YearEndLedger {
     KyBa().Lect(d().NBa(CgIndex::Pc), Fit(numero, 10), e, st);
     d().Lire(CgFile::Pc, e);
     d().buf.NOMPC = Fit(nom, 40);
-    d().Modifie(CgFile::Pc, e);
+    d().ModifieEnPlace(CgFile::Pc, e);
   }
   // A journal with its free columns " 1" and " 2", the second centralised when asked.
   void Journal(const std::string& code, const std::string& nom = "",
@@ -94,7 +94,7 @@ class YearEndLedger {
       KyBa().Lect(d().NBa(CgIndex::Ja), Fit(code, 6), e, st);
       d().Lire(CgFile::Ja, e);
       d().buf.NOMJA = Fit(nom, 40);
-      d().Modifie(CgFile::Ja, e);
+      d().ModifieEnPlace(CgFile::Ja, e);
     }
     NouvelleColonne(d(), code, " 1", false);
     NouvelleColonne(d(), code, " 2", deuxiemeCentralisee);

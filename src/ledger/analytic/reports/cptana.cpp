@@ -40,12 +40,6 @@ const char* const kCadreTotal =
     "[MS,1,[[T,Libell\xE9,A,33,G],[D,MT DEBIT,M,14,2,D],[C,MT CREDIT,M,14,2,D],"
     "[S,SOLDE,A,16,D]],[]]";
 
-std::string Decimal(double x) {
-  std::string t;
-  KyNbCh::ChaiNum(x, 2, t);
-  return t;
-}
-
 bool Loge(double x, int largeur) { return MontantTient(x, largeur); }
 
 // An amount printed and added to its column's totals; one too wide for the column is printed
@@ -56,7 +50,7 @@ void Compte(KyImp& imp, const std::string& col, double x, int largeur) {
     return;
   }
   imp.AffColTexte(col, MontantCadre(x, largeur, true));
-  imp.CumCol(col, Decimal(x), "+");
+  imp.CumCol(col, KyNbCh::ChaineNb(x, 2), "+");
 }
 
 void Texte(KyImp& imp, const std::string& col, const std::string& t, std::size_t largeur) {

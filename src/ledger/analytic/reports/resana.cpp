@@ -32,12 +32,6 @@ const char* const kCadre =
 constexpr int kLargeur = 13;  // the amount columns
 
 // An amount as the report writer reads it: decimal point, two decimals.
-std::string Decimal(double x) {
-  std::string t;
-  KyNbCh::ChaiNum(x, 2, t);
-  return t;
-}
-
 // Whether an amount fits its column once formatted.
 bool Loge(double x) { return MontantTient(x, kLargeur); }
 
@@ -45,7 +39,7 @@ bool Loge(double x) { return MontantTient(x, kLargeur); }
 // digits rather than stopping the report.
 void Montre(KyImp& imp, const std::string& col, double x) {
   if (Loge(x)) {
-    imp.AffCol(col, Decimal(x));
+    imp.AffCol(col, KyNbCh::ChaineNb(x, 2));
   } else {
     imp.AffColTexte(col, MontantCadre(x, kLargeur, true));
   }
@@ -56,7 +50,7 @@ void Solde(KyImp& imp, double s, bool cumul) {
   if (KyNbCh::Zero(s)) return;
   const std::string col = "S" + SensMt(s);
   if (cumul) {
-    imp.CumCol(col, Decimal(std::fabs(s)), "+");
+    imp.CumCol(col, KyNbCh::ChaineNb(std::fabs(s), 2), "+");
   } else {
     Montre(imp, col, std::fabs(s));
   }
@@ -125,8 +119,8 @@ void ImprimeResAna(CgData& d, const std::string& DATD, const std::string& DATF,
       continue;
     }
     for (const MontantsAna& c : l.cumuls) {
-      imp.CumCol("D", Decimal(c.CH), "+");
-      imp.CumCol("C", Decimal(c.PR), "+");
+      imp.CumCol("D", KyNbCh::ChaineNb(c.CH, 2), "+");
+      imp.CumCol("C", KyNbCh::ChaineNb(c.PR, 2), "+");
       Solde(imp, c.Solde(), true);
     }
     imp.ACol("ARB", l.ARB);

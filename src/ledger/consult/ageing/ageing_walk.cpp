@@ -43,7 +43,7 @@ MarcheCompte::MarcheCompte(CgData& d, const std::string& DATD)
 }
 
 bool MarcheCompte::Courant() const {
-  return st_ != 51 && cle_.compare(0, prefixe_.size(), prefixe_) == 0;
+  return st_ != StatutBa::Absent && cle_.compare(0, prefixe_.size(), prefixe_) == 0;
 }
 
 void MarcheCompte::Suivant() { KyBa().Suiv(nba_, cle_, e_, st_); }

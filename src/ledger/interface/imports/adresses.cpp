@@ -129,7 +129,7 @@ bool EcritAdresse(CgData& d, const LigneAdresse& l) {
   d.Lire(CgFile::Adrpc, e);
   const std::string avant = d.RecordOf(CgFile::Adrpc);
   remplit();
-  if (d.RecordOf(CgFile::Adrpc) != avant) d.Modifie(CgFile::Adrpc, e);
+  if (d.RecordOf(CgFile::Adrpc) != avant) d.ModifieEnPlace(CgFile::Adrpc, e);
   return true;
 }
 
@@ -242,7 +242,7 @@ AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool crea
       if (FitLeft(b.NOMPC, CgLargeur::NOMPC) == FitLeft(l.nom, CgLargeur::NOMPC)) return;
       // The record is rewritten where it stands; its name key moves with it.
       b.NOMPC.Pose(l.nom);
-      d.Modifie(CgFile::Pc, e);
+      d.ModifieEnPlace(CgFile::Pc, e);
       ++r.renommes;
       return;
     }

@@ -21,9 +21,7 @@ namespace {
 constexpr char kTag[] = "CALCOT";
 constexpr char kSansAnalytique[] = "  ";  // an internal code is binary: blank means two blanks
 
-std::string Net(const std::string& s) { return std::string(KyNbCh::FRD(std::string_view(s))); }
-
-double Val(const std::string& s) { return std::strtod(Net(s).c_str(), nullptr); }
+double Val(const std::string& s) { return std::strtod(KyNbCh::Net(s).c_str(), nullptr); }
 
 // A number as the call writes it: 2 decimals, "." as decimal point.
 std::string Texte2(double x) {
@@ -69,7 +67,7 @@ std::string PaqueteLibellesCot(const std::vector<std::string>& elements) {
   std::string lignes = "[]";
   std::string courante;
   auto sort = [&] {
-    const std::string l = Net(courante);
+    const std::string l = KyNbCh::Net(courante);
     if (!l.empty()) bl.AdjQList(lignes, l);
     courante.clear();
   };
@@ -88,7 +86,7 @@ AppelCompte CalCotCompte(CgData& d, const std::string& LISTAR) {
   CgBuffers& b = d.buf;
   const std::string ncpc = b.NCPC, nompc = b.NOMPC;
   std::vector<CodeTva> tva;
-  const std::string liste = Net(LISTAR);
+  const std::string liste = KyNbCh::Net(LISTAR);
   const std::int32_t n = bl.NbListe(liste);
   for (std::int32_t i = 1; i <= n; ++i) {
     std::string code;
@@ -96,11 +94,11 @@ AppelCompte CalCotCompte(CgData& d, const std::string& LISTAR) {
     bool trouve = false;
     ba.LectCle(d.NBa(CgIndex::Tarif), FitLeft(code, 10), d.NF(CgFile::Tarif), trouve);
     if (!trouve) {
-      Anomalie(a, Net(code) + " Inconnu dans TARIF.DAT");
+      Anomalie(a, KyNbCh::Net(code) + " Inconnu dans TARIF.DAT");
       continue;
     }
     const std::string nomtar1 = b.NOMTAR1, nomtar2 = b.NOMTAR2, cptar = b.CPTAR;
-    const std::string caitar = b.CAITAR, codtva = Net(b.CODTVATAR);
+    const std::string caitar = b.CAITAR, codtva = KyNbCh::Net(b.CODTVATAR);
     double montant = Val(b.MTAR);
     CodeTva* t = nullptr;
     if (!codtva.empty()) {
@@ -114,15 +112,16 @@ AppelCompte CalCotCompte(CgData& d, const std::string& LISTAR) {
           Anomalie(a, codtva + " Inconnu dans TVA.DAT");
           continue;
         }
-        tva.push_back({codtva, Net(b.TAUXTVA), Net(b.CPTVA), Net(b.NOMTVA)});
+        tva.push_back(
+            {codtva, KyNbCh::Net(b.TAUXTVA), KyNbCh::Net(b.CPTVA), KyNbCh::Net(b.NOMTVA)});
         t = &tva.back();
       }
       montant = Val(Texte2(montant * 100 / (100 + Val(t->taux))));
       t->base = Texte2(Val(t->base) + montant);
     }
-    std::vector<std::string> libelles = {Net(nompc), Net(nomtar1)};
+    std::vector<std::string> libelles = {KyNbCh::Net(nompc), KyNbCh::Net(nomtar1)};
     if (t != nullptr) libelles.push_back("TVA " + t->taux + "%");
-    if (!Net(nomtar2).empty()) libelles.push_back(Net(nomtar2));
+    if (!KyNbCh::Net(nomtar2).empty()) libelles.push_back(KyNbCh::Net(nomtar2));
     LigneCot client = Ligne(" 1", ncpc, nompc);
     LigneCot produit = Ligne(" 3", cptar, nomtar1);
     if (caitar.size() == 2 && caitar != kSansAnalytique) {
@@ -135,7 +134,7 @@ AppelCompte CalCotCompte(CgData& d, const std::string& LISTAR) {
   }
   for (const CodeTva& t : tva) {
     const std::string LL =
-        PaqueteLibellesCot({Net(nompc), "Base TVA " + t.base + " Taux " + t.taux + "%"});
+        PaqueteLibellesCot({KyNbCh::Net(nompc), "Base TVA " + t.base + " Taux " + t.taux + "%"});
     const double montant = KyNbCh::FA(Val(t.base) * Val(t.taux) / 100, 2);
     Paire(a, Ligne(" 2", t.compte, t.nom), Ligne(" 1", ncpc, nompc), montant, LL);
   }

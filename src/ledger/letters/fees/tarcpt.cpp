@@ -246,7 +246,7 @@ void EnTarCpt(CgData& d, std::string& Cpt) {
       d.buf.NCTARCPT = cle;
       d.buf.LTARCPT = FitLeft(nouvelle, kLongListe);
       if (e != 0) {
-        d.Modifie(CgFile::Tarcpt, e);
+        d.ModifieEnPlace(CgFile::Tarcpt, e);
       } else {
         d.Cree(CgFile::Tarcpt);
       }

@@ -31,12 +31,6 @@ std::string Majuscules(std::string t) {
   return t;
 }
 
-std::string TexteDecimal(double x) {
-  std::string t;
-  KyNbCh::ChaiNum(x, 2, t);
-  return t;
-}
-
 }  // namespace
 
 EtatEditionBil& EditionBil() {
@@ -109,12 +103,12 @@ void EdRubBil(CgData& d, bool Detail, int Niveau, const std::string& Code,
       imp.ACol("R", Retrait(Niveau, KyNbCh::FCG(e.cle2, 10, true) + " " + Minuscules(e.titre)), "@",
                false, 0, true, false);
       if (deduit) {
-        if (NonNul(a)) imp.AffCol("D", TexteDecimal(-a), "@", false, 0, true, false);
+        if (NonNul(a)) imp.AffCol("D", KyNbCh::ChaineNb(-a, 2), "@", false, 0, true, false);
       } else if (Bilan && NonNul(a)) {
-        imp.AffCol("B", TexteDecimal(a), "@", false, 0, true, false);
+        imp.AffCol("B", KyNbCh::ChaineNb(a, 2), "@", false, 0, true, false);
       }
-      if (NonNul(a)) imp.AffCol("N", TexteDecimal(a), "@", false, 0, true, false);
-      if (NonNul(a1)) imp.AffCol("NAN1", TexteDecimal(a1), "@", false, 0, true, false);
+      if (NonNul(a)) imp.AffCol("N", KyNbCh::ChaineNb(a, 2), "@", false, 0, true, false);
+      if (NonNul(a1)) imp.AffCol("NAN1", KyNbCh::ChaineNb(a1, 2), "@", false, 0, true, false);
       if (variations) EdVariation(a, a1, false, false);
       imp.Elc();
     }
@@ -226,7 +220,7 @@ void EdVariation(double MtN, double MtN1, bool Cumul, bool Gras) {
   if (Cumul) {
     imp.AColM("VAN1", v, "@", Gras, 0);
   } else {
-    imp.AffCol("VAN1", TexteDecimal(v), "@", Gras, 0, true, false);
+    imp.AffCol("VAN1", KyNbCh::ChaineNb(v, 2), "@", Gras, 0, true, false);
   }
   if (!NonNul(MtN1)) return;
   const double p = (MtN - MtN1) * 100 / MtN1;

@@ -187,7 +187,7 @@ std::vector<EnrRubil> EnregistrementsRub(CgData& d, const std::string& code) {
   std::int32_t n = 0;
   std::int16_t statut = 0;
   ba.RGen(d.NBa(CgIndex::Rubil), cle, n, statut);
-  while (statut != 51 && cle.compare(0, prefixe.size(), prefixe) == 0) {
+  while (statut != StatutBa::Absent && cle.compare(0, prefixe.size(), prefixe) == 0) {
     d.Lire(CgFile::Rubil, n);
     r.push_back(DesTampons(d));
     ba.Suiv(d.NBa(CgIndex::Rubil), cle, n, statut);

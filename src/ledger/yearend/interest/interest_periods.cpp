@@ -97,7 +97,7 @@ std::vector<PerInt> LectMvtInt(CgData& d, std::int32_t NoJourLimite, bool AvecLe
   std::vector<PerInt> items;
   bool vu = false;
   for (ba.RGen(d.NBa(CgIndex::Ecrcpt), k, e, st);
-       st != 51 && k.compare(0, prefixe.size(), prefixe) == 0;
+       st != StatutBa::Absent && k.compare(0, prefixe.size(), prefixe) == 0;
        ba.Suiv(d.NBa(CgIndex::Ecrcpt), k, e, st)) {
     d.Lire(CgFile::Ecrit, e);
     vu = true;

@@ -44,7 +44,7 @@ void TauxInt(CgData& d, std::string& Code) {
   d.buf.CLETXINT = "CC";
   d.buf.TAUXINT = FitLeft(taux, 15);
   if (existe) {
-    d.Modifie(CgFile::Txint, e);
+    d.ModifieEnPlace(CgFile::Txint, e);
   } else {
     d.Cree(CgFile::Txint);
   }

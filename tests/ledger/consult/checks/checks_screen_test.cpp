@@ -128,7 +128,7 @@ class ChecksScreen : public testing::PostingTest {
     const std::int32_t e = Find(CgIndex::Pc, Fit("512", 10));
     D().Lire(CgFile::Pc, e);
     B().TOTDPC = KyNbCh::MKD(KyNbCh::CVD(B().TOTDPC) + 1);
-    D().Modifie(CgFile::Pc, e);
+    D().ModifieEnPlace(CgFile::Pc, e);
   }
   void Sale(const std::string& account, double amount) {
     Post({account, "15/03/2024", "D", amount});

@@ -31,7 +31,7 @@ class Checks : public testing::PostingTest {
     ASSERT_NE(e, 0);
     D().Lire(CgFile::Pc, e);
     change(B());
-    D().Modifie(CgFile::Pc, e);
+    D().ModifieEnPlace(CgFile::Pc, e);
   }
   void Lettrable(const std::string& account) {
     EditPc(account, [](CgBuffers& b) { b.CPTLET = "O"; });
@@ -121,7 +121,7 @@ TEST_F(Checks, DamagedTotalsStopTheCheckWithAccountAndFigure) {
          ASSERT_NE(e, 0);
          D().Lire(CgFile::Pcm, e);
          AddCents(B().CREDITPCM, 1);
-         D().Modifie(CgFile::Pcm, e);
+         D().ModifieEnPlace(CgFile::Pcm, e);
        },
        "", kCreditReason + kBank},
       {"moved flag cleared: its figures leave the general balance",
@@ -226,7 +226,7 @@ TEST_F(Checks, EachDamageIsReportedWithTheAccountAndTheFigure) {
     for (std::int32_t m : mvts) {
       D().Lire(CgFile::Ecrit, m);
       B().DATLETM = Stock("14/03/2024");
-      D().Modifie(CgFile::Ecrit, m);
+      D().ModifieEnPlace(CgFile::Ecrit, m);
     }
     const CgCheckResult r = Full();
     EXPECT_EQ(r.fault, "");

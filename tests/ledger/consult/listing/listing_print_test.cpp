@@ -265,7 +265,7 @@ TEST_F(PrintedListing, AnalyticSectionsWithTheirSubtotals) {
   Grand();
   Prend("411DUP");
   d.buf.CPTANA = "O";
-  d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
+  d.ModifieEnPlace(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
   d.buf.ANA = "O";
   const std::string c1("\0\x01", 2), c2("\0\x02", 2);
   Code(c1, "ATELIER", "Atelier de montage");

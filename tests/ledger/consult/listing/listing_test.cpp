@@ -82,7 +82,7 @@ class AccountListing : public testing::PostingTest {
     NouveauCompte(D(), n, false, lettrable);
     B().NOMPC = Fit(nom, 40);
     const std::int32_t e = Find(CgIndex::Pc, Fit(n, 10));
-    D().Modifie(CgFile::Pc, e);
+    D().ModifieEnPlace(CgFile::Pc, e);
   }
   // Posts a movement with the dates posting takes beyond the fixture's.
   std::int32_t Poste(Mvt m, const std::string& partielle = "", const std::string& ech = "") {
@@ -365,7 +365,7 @@ TEST_F(AccountListing, RegroupedAnalyticLinesOfOneEntry) {
   B().ANA = "O";
   Prend("60100000");
   B().CPTANA = "O";
-  D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("60100000", 10)));
+  D().ModifieEnPlace(CgFile::Pc, Find(CgIndex::Pc, Fit("60100000", 10)));
   Mvt a{"60100000", "05/03/2024", "D", 10};
   a.code = c1;
   a.labels = "[Premier]";
@@ -426,7 +426,7 @@ TEST_F(AccountListing, SectionsByAnalyticCode) {
   B().ANA = "O";
   Prend("60100000");
   B().CPTANA = "O";
-  D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("60100000", 10)));
+  D().ModifieEnPlace(CgFile::Pc, Find(CgIndex::Pc, Fit("60100000", 10)));
   auto mvt = [](const char* date, const char* sense, double amt, const std::string& code) {
     Mvt m{"60100000", date, sense, amt};
     m.code = code;
@@ -489,7 +489,7 @@ TEST_F(AccountListing, SectionsByAnalyticCode) {
   Poste({"41100001", "05/03/2024", "D", 4});
   Prend("41100001");
   B().CPTANA = "N";
-  D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("41100001", 10)));
+  D().ModifieEnPlace(CgFile::Pc, Find(CgIndex::Pc, Fit("41100001", 10)));
   o = Periode("01/03/2024", "31/03/2024");
   o.AnaSep = true;
   o.LCodesAna = bl.Crelist({c1, c2});
@@ -504,7 +504,7 @@ TEST_F(AccountListing, RegroupedMonthlyTotals) {
   B().ANA = "O";
   Prend("60100000");
   B().CPTANA = "O";
-  D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("60100000", 10)));
+  D().ModifieEnPlace(CgFile::Pc, Find(CgIndex::Pc, Fit("60100000", 10)));
   for (const auto& [date, sens, mt, code] :
        std::vector<std::tuple<const char*, const char*, double, std::string>>{
            {"05/03/2024", "D", 10, c1}, {"06/03/2024", "C", 4, c2}, {"07/04/2024", "D", 2, c1}}) {

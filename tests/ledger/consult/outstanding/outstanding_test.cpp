@@ -76,7 +76,7 @@ class Outstanding : public ChartScreenTest {
     ASSERT_EQ(st, 0);
     d.Lire(CgFile::Ja, e);
     d.buf.JALTRES = "O";
-    d.Modifie(CgFile::Ja, e);
+    d.ModifieEnPlace(CgFile::Ja, e);
   }
   void TearDown() override {
     report::ResetReports();

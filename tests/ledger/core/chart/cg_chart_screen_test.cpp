@@ -449,7 +449,7 @@ TEST_F(ChartScreenTest, WithAnalyticsTheGridSaysItIsNotAvailableAndKeepsTheKey) 
   Data().buf.CPTANA = "O";
   Data().buf.SENSCPT = "D";
   Data().buf.CPTLET = Data().buf.CPTBUD = Data().buf.ALERTE = "N";
-  Data().Modifie(CgFile::Pc, e);
+  Data().ModifieEnPlace(CgFile::Pc, e);
   Comptes().KeyLine("6071", "001");
   Comptes().KeyLine("6071", "003");
   const std::string line1 = Stored(CgFile::Cleana, 1), line2 = Stored(CgFile::Cleana, 2);
@@ -520,7 +520,7 @@ TEST_F(ChartScreenTest, AnAccountCreatedByF5OnTheCounterpartLeavesTheKeyOfTheFir
   Data().buf.CPTANA = "O";
   Data().buf.SENSCPT = "D";
   Data().buf.CPTLET = Data().buf.CPTBUD = Data().buf.ALERTE = "N";
-  Data().Modifie(CgFile::Pc, e);
+  Data().ModifieEnPlace(CgFile::Pc, e);
   Comptes().KeyLine("6071", "001");
   Comptes().KeyLine("6071", "002");
   scripted->Type("6071");

@@ -59,7 +59,7 @@ class ChartCopy : public testing::PostingTest {
     ASSERT_NE(e, 0) << account;
     D().Lire(CgFile::Pc, e);
     change(B());
-    D().Modifie(CgFile::Pc, e);
+    D().ModifieEnPlace(CgFile::Pc, e);
   }
   void Rename(const std::string& account, const std::string& name) {
     EditPc(account, [&](CgBuffers& b) { b.NOMPC = Fit(name, 40); });

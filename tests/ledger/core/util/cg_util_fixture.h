@@ -236,7 +236,7 @@ class CgChartWithNames : public CgUtilTest {
     Buf().NOMPC = Fit(name, 40);
     Buf().CPTLET = "O";
     Buf().SENSCPT = "C";
-    Data().Modifie(CgFile::Pc, e);
+    Data().ModifieEnPlace(CgFile::Pc, e);
   }
   static std::string Row(const std::string& n, const std::string& name, const std::string& town) {
     return "[" + Fit(n, 10) + "," + Fit(name, 40) + "," + town + ",N,O,N, , , ,C]";

@@ -198,12 +198,12 @@ class EcritureTest : public PostingTest {
     ASSERT_TRUE(ChoisitColonne(D(), journal, col));
     B().COLIB = "N";
     B().NCJAC = Fit(compte, 10);
-    D().Modifie(CgFile::Jac, Find(CgIndex::Jac, Fit(journal, 6) + col));
+    D().ModifieEnPlace(CgFile::Jac, Find(CgIndex::Jac, Fit(journal, 6) + col));
   }
   void Bornes(const std::string& journal, const std::string& col, const std::string& bornes) {
     ASSERT_TRUE(ChoisitColonne(D(), journal, col));
     B().LBORNESJAC = Fit(bornes, 40);
-    D().Modifie(CgFile::Jac, Find(CgIndex::Jac, Fit(journal, 6) + col));
+    D().ModifieEnPlace(CgFile::Jac, Find(CgIndex::Jac, Fit(journal, 6) + col));
   }
 };
 
@@ -277,7 +277,7 @@ TEST_F(EcritureTest, DuplicateOnlyInAJournalThatChecks) {
   EXPECT_TRUE(VerdictDoublon(D(), "VT", v).Accepte()) << "the journal does not check";
   ASSERT_TRUE(ChoisitColonne(D(), "VT", " 1"));
   B().DOUBLON = "O";
-  D().Modifie(CgFile::Ja, Find(CgIndex::Ja, Fit("VT", 6)));
+  D().ModifieEnPlace(CgFile::Ja, Find(CgIndex::Ja, Fit("VT", 6)));
   Compare(VerdictDoublon(D(), "VT", v),
           {kAvert, Motif::Doublon, "Mouvement déjà existant sur ce compte Ordre @1 @"_cp}, "same");
   for (auto change : {+[](VariablesMvt& x) { x.SENSM = "C"; },

@@ -385,7 +385,7 @@ TEST_F(EntryScenario, TheLetteringQuestionAndTheSenseProposedOnTheSmallestTermin
   ASSERT_EQ(st, 0);
   d.Lire(CgFile::Pc, e);
   d.buf.CPTLET = "O";
-  d.Modifie(CgFile::Pc, e);
+  d.ModifieEnPlace(CgFile::Pc, e);
   Journal("VL", "[1,2]", "FA");
   Colonne("VL", "1", true, "", "D", "", "[[411,411]]", "NNNNNO");
   Colonne("VL", "2", false, "706000", "C");

@@ -193,7 +193,7 @@ TEST_F(EntryFields, DuplicateMovementShowsTheFirstOrder) {
   bool t = false;
   KyBa().LectCle(d.NBa(CgIndex::Ja), Fit("VT", 6), d.NF(CgFile::Ja), t);
   d.buf.DOUBLON = "O";
-  d.Modifie(CgFile::Ja, RecordFileService().LocFich(d.NF(CgFile::Ja)));
+  d.ModifieEnPlace(CgFile::Ja, RecordFileService().LocFich(d.NF(CgFile::Ja)));
   Poste("411000", "D", 1196, "X1", "", "15/03/2024");
   Poste("411000", "D", 50, "X2", "", "15/03/2024");
   JusquAuMontant();
@@ -221,7 +221,7 @@ TEST_F(EntryFields, AlertThresholdPassedAndCleared) {
   d.buf.ALERTE = "O";
   d.buf.SENSALERTE = "D";
   d.buf.MTALERTE = KyNbCh::MKD(5000);
-  d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
+  d.ModifieEnPlace(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
   JusquAuMontant();
   Field("200");
   RunEntry();
@@ -621,7 +621,7 @@ TEST_F(EntryFields, F6SearchesAnAccountNumberAsAPiece) {
   KyBa().LectCle(d.NBa(CgIndex::Ja), Fit("BQ", 6), d.NF(CgFile::Ja), t);
   d.buf.JALTRES = "O";
   d.buf.LNPINC = Fit("[]", 7);
-  d.Modifie(CgFile::Ja, RecordFileService().LocFich(d.NF(CgFile::Ja)));
+  d.ModifieEnPlace(CgFile::Ja, RecordFileService().LocFich(d.NF(CgFile::Ja)));
   Poste("706000", "C", 100, "411000", "", "10/03/2024", "BQ");
   Field("BQ");
   Field("411000", kF6);
@@ -857,7 +857,7 @@ TEST_F(EntryFields, RepetitionAsksAFieldWhoseCarriedValueIsRefused) {
        [this] {
          Compte("411000");
          Data().buf.CPTIT = "O";
-         Data().Modifie(CgFile::Pc, Numero("411000"));
+         Data().ModifieEnPlace(CgFile::Pc, Numero("411000"));
        },
        &ChampsMvt::Compte,
        "On ne peut pas Mouvementer un Compte Titre",
@@ -871,7 +871,7 @@ TEST_F(EntryFields, RepetitionAsksAFieldWhoseCarriedValueIsRefused) {
          KyBa().LectCle(d.NBa(CgIndex::Jac), Fit("OD", 6) + " 1", d.NF(CgFile::Jac), trouve);
          ASSERT_TRUE(trouve);
          d.buf.LBORNESJAC = Fit("[[512,512]]", 40);
-         d.Modifie(CgFile::Jac, RecordFileService().LocFich(d.NF(CgFile::Jac)));
+         d.ModifieEnPlace(CgFile::Jac, RecordFileService().LocFich(d.NF(CgFile::Jac)));
        },
        &ChampsMvt::Compte,
        "Compte Interdit dans cette Colonne",

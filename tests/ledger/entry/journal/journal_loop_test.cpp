@@ -132,7 +132,7 @@ TEST_F(EntryLoop, AnAnalyticAccountIsPostedAsItsDistributionLines) {
   CgData& d = Data();
   Compte("607000");
   d.buf.CPTANA = "O";
-  d.Modifie(CgFile::Pc, Numero("607000"));
+  d.ModifieEnPlace(CgFile::Pc, Numero("607000"));
   int appels = 0;
   Hooks().RepartitionAna = [&](CgData&, const std::string& sens, double montant,
                                std::vector<LigneRepAna>& lignes, std::int16_t& tr) {

@@ -41,7 +41,7 @@ class Discount : public MovementsTest {
     CgData& d = Data();
     Compte(compte);
     d.buf.CALESC = Fit(calesc, 30);
-    d.Modifie(CgFile::Pc, Numero(compte));
+    d.ModifieEnPlace(CgFile::Pc, Numero(compte));
   }
   // The purchase of the worked example (a credit note with `avoir`), entry 1 of ACH.
   void Achat(bool avoir = false) {

@@ -139,7 +139,7 @@ TEST_F(MovementPosting, InsideOneUpdateAChartChangedBetweenTwoPostingsIsSeen) {
   const std::int32_t six = Find(CgIndex::Pc, Fit("6", 10));
   D().Lire(CgFile::Pc, six);
   B().CPTIT = "N";
-  D().Modifie(CgFile::Pc, six);
+  D().ModifieEnPlace(CgFile::Pc, six);
   Post({"60100000", "01/03/2024", "D", 7});
   EXPECT_EQ(Pc("6").debit, 0);
   EXPECT_EQ(Pc("60100000").debit, 7);

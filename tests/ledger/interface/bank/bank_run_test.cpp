@@ -442,7 +442,7 @@ TEST_F(BankRunTest, F8ProposeLesLignesDuLibelleJointes) {
   KyBa().LectCle(D().NBa(CgIndex::IB), Fit("BQ1", 6), D().NF(CgFile::IB), trouve);
   ASSERT_TRUE(trouve);
   D().buf.LibDetBQ.Pose("5");
-  D().Modifie(CgFile::IB, RecordFileService().LocFich(D().NF(CgFile::IB)));
+  D().ModifieEnPlace(CgFile::IB, RecordFileService().LocFich(D().NF(CgFile::IB)));
   std::ofstream(picker->chemin, std::ios::binary)
       << "03/03/2024;ACHAT BUREAU;45,50;;\n06/03/2024;CB LECLERC;10,00;;PARIS\n";
   scripted->Key(kEnter);
@@ -500,7 +500,7 @@ TEST_F(BankRunTest, ReleveHorsDuDossierDeLaBanqueRefuse) {
   std::filesystem::create_directories(dossier);
   D().Lire(CgFile::IB, noBanque);
   D().buf.RepFichBQ.Pose(dossier);
-  D().Modifie(CgFile::IB, noBanque);
+  D().ModifieEnPlace(CgFile::IB, noBanque);
   const std::string lien = dossier + "/lien.csv";
   std::filesystem::create_symlink(picker->chemin, lien);
   const std::string releve = Lit(picker->chemin);

@@ -56,7 +56,7 @@ class BankTmux : public ky::testing::LedgerTmux {
     const std::int32_t e = RecordFileService().LocFich(d.NF(CgFile::Pc));
     d.buf.NOMPC.Pose(nom);
     d.buf.CodeTva.Pose(tva);
-    d.Modifie(CgFile::Pc, e);
+    d.ModifieEnPlace(CgFile::Pc, e);
   }
   // F8 on the grid's line: the rules screen with the line's label proposed as the keyword, its
   // first `garde` characters kept and the `coupe` after them deleted, the rule's account typed and

@@ -280,7 +280,7 @@ TEST_F(IntegTest, MissingAccountsCreatedOnlyWhenTheFileIsPosted) {
   B().SENSCPT = "D";
   B().NCONT = Fit("512", 10);
   B().ZONE1PC = "ZZ1   ";
-  D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("41", 10)));
+  D().ModifieEnPlace(CgFile::Pc, Find(CgIndex::Pc, Fit("41", 10)));
   L a, b, c, n;
   a.account = "41500001";
   a.name = "Client 415";

@@ -202,7 +202,7 @@ class LotCourriers : public Courriers {
     CgData& d = Data();
     ASSERT_TRUE(Prend("411DUP"));
     d.buf.CPTLET = "O";
-    d.Modifie(CgFile::Pc, Numero("411DUP"));
+    d.ModifieEnPlace(CgFile::Pc, Numero("411DUP"));
     e1 = Facture("VT", "411DUP", "15/01/2024", "D", 120, "15/02/2024", "", "[Facture 1]");
     e2 = Facture("VT", "411DUP", "20/01/2024", "D", 30, "", "", "[Facture 2]");
     e3 = Facture("VT", "411DUP", "22/01/2024", "D", 500, "", "25/01/2024", "[Facture 3]");
@@ -219,7 +219,7 @@ class LotCourriers : public Courriers {
       bool trouve = false;
       KyBa().LectCle(d.NBa(CgIndex::Cour), std::string("REL") + o, d.NF(CgFile::Cour), trouve);
       d.buf.LJALCOUR = Fit("[VT]", 40);
-      d.Modifie(CgFile::Cour, RecordFileService().LocFich(d.NF(CgFile::Cour)));
+      d.ModifieEnPlace(CgFile::Cour, RecordFileService().LocFich(d.NF(CgFile::Cour)));
     }
     RecordFileService::FlushWriteBack();
     const fs::path ent(kd.DirEnt());

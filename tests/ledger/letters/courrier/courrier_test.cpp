@@ -473,7 +473,7 @@ TEST_F(Courriers, OneLetterItsCopiesAndWhyItIsNotMailed) {
   bool trouve = false;
   KyBa().LectCle(d.NBa(CgIndex::Compc), Fit("411DUP", 10), d.NF(CgFile::Compc), trouve);
   d.buf.TEXTECOMPC = "dupont@exemple.fr\nTel";
-  d.Modifie(CgFile::Compc, RecordFileService().LocFich(d.NF(CgFile::Compc)));
+  d.ModifieEnPlace(CgFile::Compc, RecordFileService().LocFich(d.NF(CgFile::Compc)));
   ASSERT_TRUE(Prend("411DUP"));
   service->appels.clear();
   std::tie(r, motif) = imprime(2);
@@ -606,7 +606,7 @@ TEST_F(LotCourriers, AMailRefusedIsToldAndTheLetterStillMarked) {
   bool trouve = false;
   KyBa().LectCle(d.NBa(CgIndex::Compc), Fit("411MAR", 10), d.NF(CgFile::Compc), trouve);
   d.buf.TEXTECOMPC = "\nmartin@exemple.fr";
-  d.Modifie(CgFile::Compc, RecordFileService().LocFich(d.NF(CgFile::Compc)));
+  d.ModifieEnPlace(CgFile::Compc, RecordFileService().LocFich(d.NF(CgFile::Compc)));
   RecordFileService::FlushWriteBack();
   Ecrans("O");
   Prepare();

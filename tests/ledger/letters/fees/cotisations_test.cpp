@@ -20,7 +20,7 @@ class FeeCall : public PostingTest {
     PostingTest::SetUp();
     NouveauCompte(D(), "411DUP", false, true);
     B().NOMPC = Fit("DUPONT SA", 40);
-    D().Modifie(CgFile::Pc, Find(CgIndex::Pc, Fit("411DUP", 10)));
+    D().ModifieEnPlace(CgFile::Pc, Find(CgIndex::Pc, Fit("411DUP", 10)));
   }
   void Tva(const std::string& code, const std::string& taux, const std::string& compte) {
     D().Blank(CgFile::Tva);

@@ -39,7 +39,7 @@ class Cotisations : public YearEndScreen {
     Compte("706100", "PRESTATIONS");
     ASSERT_TRUE(Prend("706000"));
     Data().buf.CPTANA = "O";
-    Data().Modifie(CgFile::Pc, Numero("706000"));
+    Data().ModifieEnPlace(CgFile::Pc, Numero("706000"));
     Ana("ADH", std::string("\x00\x01", 2), "O");
     Ana("REG", std::string("\x00\x02", 2), "N");
   }

@@ -62,7 +62,7 @@ class FeesTmux : public ky::testing::LedgerTmux {
          {std::pair{"411DUP", "DUPONT SA"}, std::pair{"411MAR", "MARTIN"}}) {
       ky::testing::NouveauCompte(d, number, false, true);
       d.buf.NOMPC = ky::testing::Fit(name, 40);
-      d.Modifie(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
+      d.ModifieEnPlace(CgFile::Pc, RecordFileService().LocFich(d.NF(CgFile::Pc)));
     }
     ky::testing::NouveauJournal(d, "COT");
     for (const char* c : {" 1", " 2", " 3"}) ky::testing::NouvelleColonne(d, "COT", c, false);

@@ -113,7 +113,7 @@ class BilanTest : public ::testing::Test {
     ASSERT_NE(e, 0) << n;
     D().buf.SENSAN1 = sens;
     D().buf.SOLDEAN1 = KyNbCh::MKD(montant);
-    D().Modifie(CgFile::Pc, e);
+    D().ModifieEnPlace(CgFile::Pc, e);
   }
   // The parameter file TEST.DAT of the data folder, named in the parameter buffer.
   void Parametres(const std::vector<std::string>& lignes, const std::string& nom = "TEST.DAT") {

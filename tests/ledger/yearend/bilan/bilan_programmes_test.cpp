@@ -50,7 +50,7 @@ class BilanEcran : public EditionsTest {
     ASSERT_TRUE(c) << n;
     Data().buf.SENSAN1 = sens;
     Data().buf.SOLDEAN1 = KyNbCh::MKD(montant);
-    Data().Modifie(CgFile::Pc, Numero(n));
+    Data().ModifieEnPlace(CgFile::Pc, Numero(n));
   }
 
   // The computation run on the screen for 2024, printed on the PDF printer.

@@ -54,7 +54,7 @@ class ClosingTest : public PostingTest {
     const std::int32_t e = Find(CgIndex::Pc, Fit(account, 10));
     D().Lire(CgFile::Pc, e);
     B().DETCLOT = "O";
-    D().Modifie(CgFile::Pc, e);
+    D().ModifieEnPlace(CgFile::Pc, e);
   }
 
   // ---- Movements -----------------------------------------------------------------------------

@@ -165,7 +165,7 @@ TEST_F(RunTest, NothingChangesWhenTheClosingCannotBeMade) {
   D().Lire(CgFile::Jac, e);
   B().COLIB = "N";
   B().NCJAC = Fit("51200000", 10);
-  D().Modifie(CgFile::Jac, e);
+  D().ModifieEnPlace(CgFile::Jac, e);
   EXPECT_EQ(VerifieJournalClot(D(), "ZZ"), JournalClot::ColonneInconnue);
   EXPECT_EQ(VerifieJournalClot(D(), "FX"), JournalClot::ColonneFixe);
   EXPECT_EQ(VerifieJournalClot(D(), "OD"), JournalClot::Bon);

@@ -109,7 +109,7 @@ class ExportGrandLivre : public ::testing::Test {
     l->d().Lire(CgFile::Pc, e);
     l->d().buf.SENSAN1 = "D";
     l->d().buf.SOLDEAN1 = KyNbCh::MKD(75);
-    l->d().Modifie(CgFile::Pc, e);
+    l->d().ModifieEnPlace(CgFile::Pc, e);
   }
   void TearDown() override { l.reset(); }
 

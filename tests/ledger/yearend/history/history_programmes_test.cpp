@@ -83,7 +83,7 @@ TEST_F(AnneeEcran, PriorYearBalancesDeletedKeyedThenListed) {
     Compte(c);
     Data().buf.SENSAN1 = "D";
     Data().buf.SOLDEAN1 = KyNbCh::MKD(5);
-    Data().Modifie(CgFile::Pc, e);
+    Data().ModifieEnPlace(CgFile::Pc, e);
   }
   // Deleted after "OUI" and F6.
   scripted->Type("O");
@@ -102,7 +102,7 @@ TEST_F(AnneeEcran, PriorYearBalancesDeletedKeyedThenListed) {
   SurImprimante();
   Compte("411000");
   Data().buf.SENSCPT = "D";
-  Data().Modifie(CgFile::Pc, Numero("411000"));
+  Data().ModifieEnPlace(CgFile::Pc, Numero("411000"));
   watching->watch = "Enregistrement Précédent 401000     D 1200.50"_cp;
   Lance(RepAn1);
   EXPECT_TRUE(watching->seen) << Dump();
@@ -120,7 +120,7 @@ TEST_F(AnneeEcran, WithoutBothConfirmationsNothingIsDeleted) {
   Compte("411000");
   Data().buf.SENSAN1 = "C";
   Data().buf.SOLDEAN1 = KyNbCh::MKD(7);
-  Data().Modifie(CgFile::Pc, e);
+  Data().ModifieEnPlace(CgFile::Pc, e);
   for (int essai = 0; essai < 2; ++essai) {
     if (essai == 0) {
       scripted->Key(kEnter);  // "NON" kept
