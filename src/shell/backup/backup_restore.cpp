@@ -218,6 +218,8 @@ void RecFichCom() {
   const std::string folder = WithoutTrailingSeparators(PathSlashes(kd.DirFich()));
   CallByNameV(backup::Records(), "FermeTout", {});
   try {
+    // An update of the common files cut short is finished before they are replaced.
+    RepriseJournalMaj(kd.DirFich());
     if (ZipService().DezipChoix(folder, PathSlashes(archive), masks) == 0) {
       backup::Message("Probleme", title,
                       "L'archive @ " + archive + "@ ne contient aucun des fichiers communs " +
