@@ -85,6 +85,35 @@ TEST_F(BackupTest, NoBackupFolderThroughALink) {
   EXPECT_EQ(Everything(), everything);
 }
 
+// An update journal that cannot be finished (here one that is no regular file) stops F9 and F10
+// before anything is written, with a message naming it.
+TEST_F(BackupTest, NoBackupWhileAnUpdateCutShortCannotBeFinished) {
+  for (const fs::path& folder : {ent, data}) {
+    SCOPED_TRACE(folder.string());
+    Write(root / "ailleurs", "ailleurs");
+    fs::create_symlink(root / "ailleurs", folder / "Maj.Jnl");
+    for (const bool internal : {true, false}) {
+      messages->noted.clear();
+      const auto before = Everything();
+      if (internal) {
+        SauvInt(nullptr);
+      } else {
+        SauvDisq();
+      }
+      EXPECT_EQ(Everything(), before);
+      ASSERT_EQ(messages->noted.size(), 1u);
+      EXPECT_EQ(messages->noted[0].type, "Probleme");
+      EXPECT_NE(messages->noted[0].text.find("mise \xE0 jour interrompue"), std::string::npos)
+          << messages->noted[0].text;
+      EXPECT_NE(messages->noted[0].text.find("Maj.Jnl"), std::string::npos)
+          << messages->noted[0].text;
+    }
+    fs::remove(folder / "Maj.Jnl");
+    fs::remove(root / "ailleurs");
+  }
+  EXPECT_EQ(name_screens, 0);
+}
+
 // Files of the backup folder that others could read, and temporaries of backups.
 std::vector<std::string> OpenToOthers(const fs::path& folder) {
   std::vector<std::string> r;
