@@ -9,6 +9,7 @@
 #include <set>
 
 #include "backup_fixture.h"
+#include "platform/dates/DateService.h"
 #include "platform/sysfile/SystemFileService.h"
 
 namespace ky::test {
@@ -269,6 +270,9 @@ TEST_F(ExerciseTest, TheBackupCarriesTheExerciseAndItsRestoreGivesItBack) {
   EXPECT_EQ(r.blocking, "31/12/2025");
   EXPECT_EQ(r.name, "Alpha");
   EXPECT_EQ(r.further2, "F");
+  // The programs of the session read the exercise from the shared context.
+  EXPECT_EQ(KyDec().ODebExer(), std::to_string(*dates::Parse("01/01/2026", false)));
+  EXPECT_EQ(KyDec().OFinExer(), std::to_string(*dates::Parse("31/12/2026", false)));
   EXPECT_FALSE(fs::exists(ent / "01ExerSauv.txt"));
   ASSERT_GE(messages->noted.size(), 2u);
   EXPECT_NE(messages->noted[1].text.find("du 01/01/2026 au 31/12/2026"), std::string::npos)
