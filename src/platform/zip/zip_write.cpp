@@ -109,6 +109,11 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
   if (arch_name.empty() || !zip::NameProblem(arch_name).empty()) {
     zip::Fail("Nom d'archive incorrect : "_cp + Archive);
   }
+  // The folder a backup writes in is never reached through a link.
+  if (IsLink(WithoutTrailingSeparators(arch_folder))) {
+    zip::Fail("Le Répertoire "_cp + arch_folder + " de l'archive " + arch_name +
+              " est un lien : refusé"_cp);
+  }
   if (!zip::IsDirectory(arch_folder)) {
     zip::Fail("Le Répertoire "_cp + arch_folder + " de l'archive " + arch_name + " n'existe pas");
   }

@@ -156,6 +156,17 @@ TEST_F(ZipTest, TheTemporariesOfABackupCutShortAreRemovedByTheNext) {
   EXPECT_EQ((fs::status(sauv / "01x.Zip").permissions() & fs::perms::others_all), fs::perms::none);
 }
 
+// An archive folder that is a link is refused: nothing is written where it leads.
+TEST_F(ZipTest, AnArchiveFolderThatIsALinkIsRefused) {
+  Write(root / "ent" / "01ECRIT.DAT", "ecritures");
+  fs::create_directories(root / "ailleurs");
+  fs::create_directory_symlink(root / "ailleurs", root / "ent" / "Sauv");
+  EXPECT_THROW(
+      z.Zip((root / "ent" / "01*.*").string(), (root / "ent" / "Sauv" / "01x.Zip").string()),
+      KyError);
+  EXPECT_TRUE(fs::is_empty(root / "ailleurs"));
+}
+
 // One file of an archive read back: by its name in any case, nothing for a name it lacks, and a
 // file over the bound refused.
 TEST_F(ZipTest, OneFileOfAnArchiveIsReadBack) {
