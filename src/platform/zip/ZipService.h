@@ -6,8 +6,7 @@
 // only once complete, so a failed backup leaves the previous archive of the same name as it was.
 // The temporaries a backup cut short left in the archive's folder are removed by the next backup
 // into that folder, which must not be a link. No backup takes a temporary of a backup nor a
-// recovery file
-// (IsRecoveryFileName: an update journal, the mark of a run ...).
+// recovery file (IsRecoveryFileName: an update journal, the mark of a run ...).
 //
 // A restore checks the whole archive before any file of the target folder is touched: every
 // entry must be a regular file with a plain name (zip::NameProblem; no symbolic link, no two
