@@ -12,7 +12,9 @@
 // target complete.
 //
 // A target in use on another workstation is refused, and the target's marker is held by this
-// workstation while the copy runs.
+// workstation while the copy runs. Both companies' files are made whole first: an update of
+// either cut short (by a stop, or by a fault of the disk in this very session) is finished, and
+// when it cannot be the copy is refused, saying why; torn files are never copied.
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -30,6 +32,7 @@
 #include "platform/base/error.h"
 #include "platform/base/safe_files.h"
 #include "platform/lists/BracketListService.h"
+#include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -197,6 +200,26 @@ bool CompanyRecordExists(const std::string& code) {
   return false;
 }
 
+// The source's files made whole before they are copied: an update of them cut short is finished.
+// False, after the message naming the fault, when it cannot be.
+bool SourceEntiere(const std::string& S, const std::string& T) {
+  try {
+    RecordFileService().FermeTout();  // no channel keeps what the journal is about to write
+    RepriseJournalMaj(ent::DossierEnt(S));
+  } catch (const KyError& e) {
+    ent::Dire("Probleme", kTitre,
+              "La copie des fichiers de l'entreprise @"_cp + S + "@ sur l'entreprise @" + T +
+                  "@ n'a pas été faite ; l'entreprise @"_cp + T +
+                  "@ est restée comme avant. Une mise à jour interrompue des fichiers de "
+                  "l'entreprise @"_cp +
+                  S + "@ n'a pas pu être terminée. Cause : "_cp + e.Description());
+    return false;
+  }
+  const std::string avis = AvisJournalMaj();
+  if (!avis.empty()) ent::Dire("Avertissement", kTitre, avis);
+  return true;
+}
+
 // The password check value of company `code` ("" when it has none or no record).
 std::string EmpreinteDe(const std::string& code) {
   for (const CompanyRecord& r : SystemFileService().Entreprises()) {
@@ -318,6 +341,7 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
   const fs::path cible(ent::DossierEnt(T));
   std::error_code ec;
   if (!fs::is_directory(cible, ec)) return false;
+  if (!SourceEntiere(S, T)) return false;
   // Another workstation working in the target would see its files change under it. A marker
   // left by a program of this computer that stopped (a copy killed on its way) is offered back.
   const bool tenu = ent::MarqueurTenu(T);

@@ -188,6 +188,27 @@ TEST_F(CompanyCopy, TargetInUseElsewhereIsRefused) {
   EXPECT_TRUE(apl->calls.empty());
 }
 
+// An update journal of the source that cannot be finished (no regular file here, one planted
+// after the company was taken) stops the copy before anything of the target is touched, with a
+// message naming the journal.
+TEST_F(CompanyCopy, ASourceWhoseUpdateCannotBeFinishedIsNotCopied) {
+  Put("ailleurs", "ailleurs");
+  fs::create_symlink(data / "ailleurs", data / "01" / "Maj.Jnl");
+  source = TreeOf(data / "01");
+  EXPECT_FALSE(KyEnt().CopieEnt("02"));
+  ASSERT_EQ(messages->texts.size(), 1u);
+  EXPECT_TRUE(
+      messages->texts[0].starts_with("Duplication des Fichiers|La copie des fichiers de "
+                                     "l'entreprise @01@ sur l'entreprise @02@ n'a pas "
+                                     "\xE9t\xE9 faite"))
+      << messages->texts[0];
+  EXPECT_NE(messages->texts[0].find("Maj.Jnl"), std::string::npos) << messages->texts[0];
+  EXPECT_EQ(TreeOf(data / "02"), before);
+  EXPECT_FALSE(HasMarker("02"));
+  EXPECT_TRUE(apl->calls.empty());
+  SourceUnchanged();
+}
+
 // A copy killed on its way leaves its target marked by a process that no longer runs: the next
 // copy offers it back, and goes on once the user says so.
 TEST_F(CompanyCopy, ATargetLeftMarkedByAStoppedCopyIsOfferedBack) {

@@ -1,8 +1,12 @@
 // The zip service: backups of a set of files of one folder into a zip archive, and their restore.
 //
 // Archives hold plain file names only (no folder part), compressed with deflate. Writing goes to
-// "<archive>.tmp" in the archive's folder, renamed over the old archive only once complete, so a
-// failed backup leaves the previous archive of the same name as it was.
+// "<archive>.tmp" in the archive's folder (created with the archive's mode, 0660 for a new one;
+// libzip's own temporary "<archive>.tmp.XXXXXX" takes that mode), renamed over the old archive
+// only once complete, so a failed backup leaves the previous archive of the same name as it was.
+// The temporaries a backup cut short left in the archive's folder are removed by the next backup
+// into that folder, which must not be a link. No backup takes a temporary of a backup nor a
+// recovery file (IsRecoveryFileName: an update journal, the mark of a run ...).
 //
 // A restore checks the whole archive before any file of the target folder is touched: every
 // entry must be a regular file with a plain name (zip::NameProblem; no symbolic link, no two
@@ -10,9 +14,10 @@
 // extracted, the archive is refused when its files would not fit the disk with a margin
 // (kRestoreMargin, and a tenth of their size) or when a large entry (over kRatioFloor bytes)
 // unpacks to more than kMaxRatio times its packed size; an entry that unpacks to more than it
-// declares is damaged, and its extraction stops there. The entries are extracted into a temporary folder inside the target, the
-// files they replace are moved aside, then the new files are moved in one by one; a failure puts
-// every file back as it was. Every failure raises KyError (kErrZip) with a French message.
+// declares is damaged, and its extraction stops there. The entries are extracted into a temporary
+// folder inside the target, the files they replace are moved aside, then the new files are moved in
+// one by one; a failure puts every file back as it was. Every failure raises KyError (kErrZip) with
+// a French message.
 //
 // Names resolve case-insensitively inside their folder, as everywhere in the suite; "\" in a
 // composed path is a separator.
@@ -20,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +34,7 @@
 
 namespace ky {
 
-inline constexpr long kErrZip = 1301;  // a backup or a restore failed
+inline constexpr long kErrZip = 1301;                         // a backup or a restore failed
 inline constexpr std::uint64_t kRestoreMargin = 64ull << 20;  // bytes left free after a restore
 inline constexpr std::uint64_t kRatioFloor = 8ull << 20;      // smaller entries: any ratio
 inline constexpr std::uint64_t kMaxRatio = 200;  // record files of blanks pack to about 1 : 100
@@ -39,8 +45,8 @@ class ZipService : public Object {
 
   // Writes every regular file matching the mask ("folder/*.*": "*" and "?" without case, "*.*"
   // also takes names without a point) into the archive, replacing it once complete. The archive
-  // itself and its temporary file are never taken. The two flags are accepted and change nothing.
-  // Returns the number of files archived.
+  // itself, temporaries of backups and recovery files are never taken. The two flags are accepted
+  // and change nothing. Returns the number of files archived.
   int Zip(const std::string& Masque, const std::string& Archive, bool = false, bool = false);
 
   // Every file of the archive into the folder Rep, replacing files of the same name (any case).
@@ -65,9 +71,15 @@ class ZipService : public Object {
 
   // The names of the archive's entries, after the checks of a restore (every entry read whole).
   std::vector<std::string> Contenu(const std::string& Archive);
+  // The content of the archive's file `Nom` (any case), after the checks of a restore of its
+  // names; nothing when the archive holds no such file. A file of more than `Limite` bytes is
+  // refused (KyError), as a damaged one is.
+  std::optional<std::string> LitFichier(const std::string& Archive, const std::string& Nom,
+                                        std::size_t Limite);
 
   // Tests: called before each step with its kind and the file concerned: "ajout" (a file read
-  // into the archive), "ecriture" (the archive completed), "extraction" (an entry extracted),
+  // into the archive), "ecriture" (the archive completed), "progression" (libzip writing the
+  // archive, asked many times), "extraction" (an entry extracted),
   // "miseDeCote" (a file of the target moved aside), "placement" (a restored file moved into
   // place), "validation" (the restore about to be marked complete), "remise" (a file moved aside
   // being put back), "nettoyage" (the work folders of a complete restore about to be removed: a

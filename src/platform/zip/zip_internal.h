@@ -18,6 +18,13 @@ std::vector<std::string> FilesMatching(const std::string& folder, std::string_vi
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 
+// Whether a file name is a temporary of a backup: "<name>.Zip.tmp", or libzip's own
+// "<name>.Zip.tmp.XXXXXX" (any case).
+bool IsBackupTemporary(std::string_view name);
+// Removes from `folder` every temporary a backup cut short left there (a link at such a name is
+// removed, never followed); the number removed.
+int RemoveBackupTemporaries(const std::string& folder);
+
 // True when the test hook makes this step fail.
 bool Faulted(std::string_view step, const std::string& file);
 

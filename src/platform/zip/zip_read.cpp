@@ -640,6 +640,33 @@ std::vector<std::string> ZipService::Contenu(const std::string& ArchivePath) {
   return names;
 }
 
+std::optional<std::string> ZipService::LitFichier(const std::string& ArchivePath,
+                                                  const std::string& Nom, std::size_t Limite) {
+  const std::string archive = zip::Resolve(ArchivePath);
+  Archive za = OpenChecked(archive);
+  const std::vector<std::string> names = CheckedNames(za.get(), archive);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (FoldName(names[i]) != FoldName(Nom)) continue;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_stat_index(za.get(), i, 0, &st);
+    if (st.size > Limite) {
+      zip::Fail("L'archive "_cp + archive + " contient un fichier " + names[i] + " trop long (" +
+                std::to_string(st.size) + " octets)");
+    }
+    zip_file_t* zf = zip_fopen_index(za.get(), i, 0);
+    if (!zf) zip::Fail(Damaged(archive, names[i] + " : " + Utf8ToCp1252(zip_strerror(za.get()))));
+    std::string text(static_cast<std::size_t>(st.size), '\0');
+    const zip_int64_t got = text.empty() ? 0 : zip_fread(zf, text.data(), text.size());
+    char more = 0;
+    const bool whole = got == static_cast<zip_int64_t>(text.size()) && zip_fread(zf, &more, 1) == 0;
+    // The CRC is checked at the end of the entry.
+    if (zip_fclose(zf) != 0 || !whole) zip::Fail(Damaged(archive, names[i] + " : CRC"));
+    return text;
+  }
+  return std::nullopt;
+}
+
 void ZipService::SetFreeSpace(FreeSpace probe) { TheFreeSpace() = std::move(probe); }
 
 int ZipService::Reprise(const std::string& Rep) {

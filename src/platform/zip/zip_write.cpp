@@ -1,5 +1,12 @@
 // Backups: the files of a mask written into a zip archive under a temporary name, renamed over the
 // old archive only once the new one is complete and synced.
+//
+// The temporary name is "<archive>.tmp", made by us (CreateNew, the archive's mode) before
+// libzip opens it: libzip writes the archive into a file of its own beside it,
+// "<archive>.tmp.XXXXXX", which it creates with the mode of the file it replaces, so that file too
+// is never readable by other accounts. What a backup killed leaves (both temporaries, of any
+// archive of the folder) is removed by the next backup into that folder.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +17,7 @@
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/run_mark.h"
 #include "platform/base/safe_files.h"
 #include "platform/zip/zip_internal.h"
 
@@ -56,7 +64,41 @@ void SyncFile(const std::string& path, mode_t mode) {
 
 void SyncFolder(const std::string& folder) { Files().SyncFolder(folder); }
 
+// libzip asks, while it writes the archive, whether to go on: each question is a step where the
+// tests may make the writing fail (or stop the process).
+int Cancelled(zip_t*, void* target) {
+  return zip::Faulted("progression", *static_cast<const std::string*>(target)) ? 1 : 0;
+}
+
 }  // namespace
+
+bool zip::IsBackupTemporary(std::string_view name) {
+  // "<archive>.tmp", or libzip's "<archive>.tmp." and six characters.
+  const std::string folded = FoldName(std::string(name));
+  const std::size_t at = folded.rfind(".zip.tmp");
+  if (at == std::string::npos || at == 0) return false;
+  const std::string_view rest = std::string_view(folded).substr(at + 8);
+  return rest.empty() || (rest.size() == 7 && rest.front() == '.');
+}
+
+int zip::RemoveBackupTemporaries(const std::string& folder) {
+  std::vector<std::string> found;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (IsBackupTemporary(e->d_name)) found.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+  }
+  int removed = 0;
+  for (const std::string& name : found) {
+    // A link is removed itself, never what it names; a folder of that name stays.
+    const std::string path = JoinPath(folder, name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool, bool) {
   std::string folder, mask, arch_folder, arch_name;
@@ -67,6 +109,11 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
   if (arch_name.empty() || !zip::NameProblem(arch_name).empty()) {
     zip::Fail("Nom d'archive incorrect : "_cp + Archive);
   }
+  // The folder a backup writes in is never reached through a link.
+  if (IsLink(WithoutTrailingSeparators(arch_folder))) {
+    zip::Fail("Le Répertoire "_cp + arch_folder + " de l'archive " + arch_name +
+              " est un lien : refusé"_cp);
+  }
   if (!zip::IsDirectory(arch_folder)) {
     zip::Fail("Le Répertoire "_cp + arch_folder + " de l'archive " + arch_name + " n'existe pas");
   }
@@ -75,9 +122,11 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
   const std::string tmp = target + ".tmp";
   std::vector<std::string> files;
   if (zip::IsDirectory(folder)) files = zip::FilesMatching(folder, mask);
+  // Neither the archive nor a temporary of a backup, nor a file that drives the resumption of a
+  // run (restored, it would act on files it was not written for).
   std::erase_if(files, [&](const std::string& f) {
     const std::string p = JoinPath(folder, f);
-    return FoldName(p) == FoldName(target) || FoldName(p) == FoldName(tmp);
+    return FoldName(p) == FoldName(target) || zip::IsBackupTemporary(f) || IsRecoveryFileName(f);
   });
   // A file the restore would refuse makes a backup that can never come back: said now.
   for (const std::string& f : files) {
@@ -89,7 +138,7 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
   }
   // A file left by a backup cut short goes; a link planted at that name is refused.
   if (IsLink(tmp)) zip::Fail(RefusedFileText(tmp, ELOOP));
-  std::remove(tmp.c_str());
+  zip::RemoveBackupTemporaries(arch_folder);
   mode_t mode = kDataFileMode;
   struct stat old;
   if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
@@ -97,6 +146,10 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
   if (files.empty()) {
     WriteEmptyArchive(tmp);
   } else {
+    // Made here with its mode: libzip gives its own temporary the mode of this file.
+    const int fd = CreateNew(tmp, mode);
+    if (fd < 0) FailWriting(tmp, errno);
+    Files().Close(fd);
     int zerr = 0;
     zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
     if (!za) {
@@ -104,8 +157,11 @@ int ZipService::Zip(const std::string& Masque, const std::string& Archive, bool,
       zip_error_init_with_code(&e, zerr);
       const std::string why = zip_error_strerror(&e);
       zip_error_fini(&e);
+      std::remove(tmp.c_str());
       zip::Fail("Impossible de créer l'archive "_cp + tmp + " : " + Utf8ToCp1252(why));
     }
+    zip_register_cancel_callback_with_state(za, Cancelled, nullptr,
+                                            const_cast<std::string*>(&target));
     for (const std::string& f : files) {
       const std::string path = JoinPath(folder, f);
       zip_source_t* src =

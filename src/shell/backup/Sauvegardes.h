@@ -11,11 +11,20 @@
 // of the same day replaces the first only once it is complete. A restore leaves the company's
 // files exactly those of the archive. Failures are told in a "Probleme" message; what was there
 // before stays.
+//
+// A backup reads the files whole: an update cut short (its journal left by a run stopped or by a
+// fault of the disk) is finished first, and when it cannot be the backup is refused. No archive
+// carries a recovery file (IsRecoveryFileName) and a restore refuses an archive holding one. The
+// backup folder "Sauv" is never reached through a link. An internal backup also carries the
+// company's exercise and blocking dates (kExerciceSauvegarde), which its restore puts back into
+// the company record; an archive without that file restores the files alone.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/picker/file_picker.h"
@@ -52,6 +61,20 @@ void NomSauvInt(std::string& Nom, std::int16_t& TR);
 std::string ProblemeNomSauvegarde(const std::string& nom);
 // Makes the common-files archive; false (after the "Probleme" message) when it failed.
 bool SauvFichiersCommuns();
+
+// The file of an internal backup that carries the company's exercise: "<Cp>ExerSauv.txt", made in
+// the company folder for the time of the backup, and of the restore that reads it. Its text, one
+// line each: "Debut=DD/MM/YYYY\n", "Fin=DD/MM/YYYY\n", "Blocage=DD/MM/YYYY\n" (the blocking date
+// may be empty).
+inline constexpr std::string_view kExerciceSauvegarde = "ExerSauv.txt";
+struct ExerciceSauvegarde {
+  std::string debut, fin, blocage;
+  bool operator==(const ExerciceSauvegarde&) const = default;
+};
+std::string TexteExercice(const ExerciceSauvegarde& e);
+// The dates of such a text; nothing when it is not exactly that form with real dates, the start
+// not after the end.
+std::optional<ExerciceSauvegarde> LitExercice(std::string_view texte);
 
 // ---- Replacing the screens (tests, other front ends)
 // -----------------------------------------------

@@ -1,4 +1,7 @@
 // Making the backups: the common-files archive, the backup-name screen and the internal backup.
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 
 #include "platform/base/cp1252.h"
@@ -6,6 +9,7 @@
 #include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "platform/zip/ZipService.h"
 #include "shared/context/KyDec.h"
 #include "shell/backup/backup_internal.h"
@@ -34,6 +38,48 @@ bool ArchiveExists(const std::string& archive) {
   std::error_code ec;
   return std::filesystem::exists(NomDisque(archive), ec);
 }
+
+// The company's exercise written beside its files, for the archive: the file's path, or "" when
+// the company record cannot be read (the backup then carries the files alone, as older ones).
+// KyError when the file cannot be written.
+std::string WriteExercise() {
+  KyDec kd;
+  std::optional<ExerciceSauvegarde> exercise;
+  try {
+    const std::string cp = TrimBlanksEnd(kd.Cp());
+    for (const CompanyRecord& r : SystemFileService().Entreprises()) {
+      if (r.code == cp) exercise = ExerciceSauvegarde{r.start, r.end, r.blocking};
+    }
+  } catch (const KyError&) {
+    return {};
+  }
+  if (!exercise || !LitExercice(TexteExercice(*exercise))) return {};
+  const std::string path = PathSlashes(kd.DirEnt() + kd.Cp() + std::string(kExerciceSauvegarde));
+  const int err = WriteNewFile(NomDisque(path), TexteExercice(*exercise));
+  if (err != 0) {
+    const std::string refused = RefusedFileText(path, err);
+    throw KyError(kErrZip,
+                  refused.empty()
+                      ? "Impossible d'écrire "_cp + path + " : " + Utf8ToCp1252(std::strerror(err))
+                      : refused,
+                  "SauvInt");
+  }
+  return path;
+}
+
+// Removes the file WriteExercise made, whatever the backup became.
+class ExerciseWritten {
+ public:
+  ExerciseWritten() : path_(WriteExercise()) {}
+  ~ExerciseWritten() {
+    if (!path_.empty()) ::unlink(NomDisque(path_).c_str());
+  }
+  ExerciseWritten(const ExerciseWritten&) = delete;
+  ExerciseWritten& operator=(const ExerciseWritten&) = delete;
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
@@ -110,6 +156,10 @@ bool SauvFichiersCommuns() {
 }
 
 void SauvDisq() {
+  if (!backup::FilesWhole("Sauvegarde Non Effectuée"_cp,
+                          "Les fichiers communs n'ont pas été sauvegardés"_cp)) {
+    return;
+  }
   if (SauvFichiersCommuns()) {
     backup::BottomLine("B", "Fichiers Communs Sauvegardés dans "_cp + CommonArchive());
   }
@@ -117,6 +167,9 @@ void SauvDisq() {
 
 void SauvInt(const std::function<void()>& init_appel_prog) {
   KyDec kd;
+  const std::string title = "Sauvegarde Non Effectuée"_cp;
+  // Never torn files in an archive.
+  if (!backup::FilesWhole(title, "Rien n'a été sauvegardé"_cp)) return;
   // The internal backup holds the common-files archive of this moment, or nothing is made.
   if (!SauvFichiersCommuns()) return;
   if (init_appel_prog) init_appel_prog();
@@ -131,7 +184,10 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
     }
     nom = TrimBlanksEnd(nom);
     if (tr == kd.FH() || tr == kd.PH() || tr == 0 || nom.empty()) return;
-    const std::string folder = PathSlashes(kd.DirEnt() + "Sauv/");
+    // Never written through a link.
+    const std::optional<std::string> sauv = backup::BackupFolder(title);
+    if (!sauv) return;
+    const std::string folder = *sauv;
     const std::string archive = folder + kd.Cp() + nom + ".Zip";
     const std::string problem = ProblemeNomSauvegarde(nom);
     if (!problem.empty()) {
@@ -145,7 +201,14 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
     const bool had_previous = ArchiveExists(archive);
     try {
       std::error_code ec;
-      MakeDataFolders(NomDisque(folder), ec);
+      if (!MakeDataFolders(NomDisque(WithoutTrailingSeparators(folder)), ec)) {
+        throw KyError(kErrZip,
+                      (ec.value() == ELOOP ? "le dossier "_cp + folder + " est un lien"
+                                           : "impossible de créer le dossier "_cp + folder + " (" +
+                                                 Utf8ToCp1252(ec.message()) + ")"),
+                      "SauvInt");
+      }
+      const ExerciseWritten exercise;
       ZipService().Zip(PathSlashes(kd.DirEnt() + kd.Cp() + "*.*"), archive, false, true);
     } catch (const KyError& e) {
       if (Failed(archive, e, had_previous) != "Ok") return;

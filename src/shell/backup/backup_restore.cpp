@@ -1,12 +1,17 @@
 // Restores: a company backup brought back whole (its files become exactly those of the archive),
 // then, on request, the application's common files from the company's common-files archive.
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/file_names.h"
+#include "platform/base/run_mark.h"
+#include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/FlushJournal.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "platform/zip/ZipService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
@@ -24,20 +29,57 @@ bool StartsWithCode(const std::string& name, const std::string& cp) {
   return name.size() >= cp.size() && FoldName(name.substr(0, cp.size())) == FoldName(cp);
 }
 
+// The file name of an entry, whatever folder part it has.
+std::string EntryFileName(const std::string& entry) {
+  const std::size_t slash = entry.find_last_of("/\\");
+  return slash == std::string::npos ? entry : entry.substr(slash + 1);
+}
+
+// The company record's exercise and blocking dates made those the backup carried; the text
+// that tells it, or "" when they were already those (or the record is not there).
+std::string PutExerciseBack(const ExerciceSauvegarde& e) {
+  KyDec kd;
+  const std::string cp = TrimBlanksEnd(kd.Cp());
+  SystemFileService sf;
+  for (const CompanyRecord& r : sf.Entreprises()) {
+    if (r.code != cp) continue;
+    if (r.start == e.debut && r.end == e.fin && r.blocking == e.blocage) return {};
+    sf.EcrireEnt(r.code, r.name, r.further1, e.debut, e.fin, e.blocage, r.password_hash, r.further2,
+                 r.further3);
+    sf.ExisteEnt(cp);  // the shared context takes the dates back
+    return " L'exercice est celui de la sauvegarde : du "_cp + e.debut + " au " + e.fin +
+           (e.blocage.empty() ? std::string() : ", saisie bloquée jusqu'au "_cp + e.blocage) + ".";
+  }
+  return {};
+}
+
 // The company's files replaced by those of the archive; false (after a "Probleme" message)
-// when nothing was restored.
-bool RestoreCompany(const std::string& archive, const std::string& title) {
+// when nothing was restored. `told` receives what the restore changed beside the files.
+bool RestoreCompany(const std::string& archive, const std::string& title, std::string& told) {
   KyDec kd;
   const std::string cp = kd.Cp();
   std::string folder = kd.DirEnt();
   if (!folder.empty()) folder.pop_back();
   ZipService zip;
+  std::optional<ExerciceSauvegarde> exercise;
+  const std::string exercise_name = cp + std::string(kExerciceSauvegarde);
   try {
     // An archive of another company, or an empty one, would wipe this company's files.
     const std::vector<std::string> names = zip.Contenu(archive);
-    std::string stranger;
+    std::string stranger, recovery;
     for (const std::string& n : names) {
       if (!StartsWithCode(n, cp)) stranger = n;
+      if (IsRecoveryFileName(EntryFileName(n))) recovery = n;
+    }
+    // A journal or the mark of a run, restored, would act on files it was not written for.
+    if (!recovery.empty()) {
+      backup::Message("Probleme", title,
+                      "L'archive @ " + archive +
+                          "@ contient un fichier de reprise d'un traitement interrompu (@ " +
+                          recovery +
+                          "@), qu'aucune sauvegarde ne contient : refusée. Aucun fichier n'a été "
+                          "modifié."_cp);
+      return false;
     }
     if (names.empty() || !stranger.empty()) {
       backup::Message("Probleme", title,
@@ -47,6 +89,16 @@ bool RestoreCompany(const std::string& archive, const std::string& title) {
                           ". Aucun fichier n'a été modifié."_cp);
       return false;
     }
+    // The exercise the backup carries, checked before any change.
+    if (const std::optional<std::string> text = zip.LitFichier(archive, exercise_name, 4096)) {
+      exercise = LitExercice(*text);
+      if (!exercise) {
+        backup::Message("Probleme", title,
+                        "L'archive @ " + archive + "@ contient un fichier @ " + exercise_name +
+                            "@ illisible. Aucun fichier n'a été modifié."_cp);
+        return false;
+      }
+    }
     // No channel may keep a file that is about to be replaced.
     CallByNameV(backup::Records(), "FermeTout", {});
     // An update cut short is finished first: a restore itself cut short puts back whole files.
@@ -54,20 +106,35 @@ bool RestoreCompany(const std::string& archive, const std::string& title) {
     zip.DezipExact(folder, archive, cp + "*.*");
     // A journal written for the files replaced is never replayed over those of the archive.
     SupprimeJournalMaj(kd.DirEnt());
-    return true;
   } catch (const KyError& e) {
     backup::Message("Probleme", title,
                     "La Reconstruction n'a pas été faite : "_cp + e.Description() +
                         " @Les fichiers de l'entreprise n'ont pas été modifiés.@"_cp);
     return false;
   }
+  // The file that carried the exercise was the backup's, not one of the company's.
+  ::unlink(NomDisque(PathSlashes(kd.DirEnt() + exercise_name)).c_str());
+  if (!exercise) return true;
+  try {
+    told = PutExerciseBack(*exercise);
+  } catch (const KyError& e) {
+    backup::Message("Probleme", title,
+                    "Les fichiers de l'entreprise sont ceux de la sauvegarde, mais son exercice "
+                    "(du "_cp +
+                        exercise->debut + " au " + exercise->fin +
+                        ") n'a pas pu être remis dans la fiche de l'entreprise : "_cp +
+                        e.Description());
+  }
+  return true;
 }
 
 }  // namespace
 
 std::string GestSauvInt() {
+  // The list stays inside the company's backup folder, never reached through a link.
+  const std::optional<std::string> folder = backup::BackupFolder("Sauvegardes Internes");
+  if (!folder) return {};
   KyDec kd;
-  // The list stays inside the company's backup folder.
   return ExplorateurFichier("Sauvegardes|*.Zip", kd.DirEnt() + "Sauv/", "*.zip",
                             kd.DirEnt() + "Sauv/");
 }
@@ -110,12 +177,13 @@ void RecSauv(bool MV) {
             "Sauvegarde. @Contactez nous en cas de doute@. Si vous Renoncez, comme nous vous le "
             "conseillons si vous mesurez mal les conséquences, cliquez sur @ Annuler@"_cp);
     if (answer != "Ok") return;
-    if (RestoreCompany(PathSlashes(path), t + kind)) {
+    std::string told;
+    if (RestoreCompany(PathSlashes(path), t + kind, told)) {
       // The bottom line names the backup now in place, as a backup names its archive.
       backup::BottomLine("B", "Sauvegarde " + kind + " Reconstruite : " + name);
       backup::Message("Information", t + kind,
                       "Les Fichiers de l'Entreprise @" + kd.Cp() +
-                          "@ sont ceux de la Sauvegarde @" + name + "@.");
+                          "@ sont ceux de la Sauvegarde @" + name + "@." + told);
       RecFichCom();
     }
   } else {
@@ -150,6 +218,8 @@ void RecFichCom() {
   const std::string folder = WithoutTrailingSeparators(PathSlashes(kd.DirFich()));
   CallByNameV(backup::Records(), "FermeTout", {});
   try {
+    // An update of the common files cut short is finished before they are replaced.
+    RepriseJournalMaj(kd.DirFich());
     if (ZipService().DezipChoix(folder, PathSlashes(archive), masks) == 0) {
       backup::Message("Probleme", title,
                       "L'archive @ " + archive + "@ ne contient aucun des fichiers communs " +

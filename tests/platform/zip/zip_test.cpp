@@ -124,6 +124,59 @@ TEST_F(ZipTest, ArchiveInsideItsOwnFolderIsNotTakenAndKeepsItsSpelling) {
             std::vector<std::string>{"KYEnt.dat"});
 }
 
+// What a backup cut short leaves in the archive's folder (its temporary and libzip's, of any
+// archive, a link at such a name too) goes with the next backup into that folder; every other
+// file stays, and none of them goes into the archive.
+TEST_F(ZipTest, TheTemporariesOfABackupCutShortAreRemovedByTheNext) {
+  const fs::path sauv = root / "ent" / "Sauv";
+  fs::create_directories(sauv);
+  fs::create_directories(root / "ailleurs");
+  Write(root / "ailleurs" / "cible", "hors du dossier");
+  Write(root / "ent" / "01ECRIT.DAT", "ecritures");
+  Write(root / "ent" / "01Fich.Zip.tmp.Ab12Cd", "temporaire dans le dossier sauvegardé");
+  const struct {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {"01hier.Zip.tmp", true},   {"01hier.Zip.tmp.a1B2c3", true}, {"01AUTRE.ZIP.TMP.XyZ789", true},
+      {"01x.Zip.tmp.abc", false}, {"01x.Zip.tmpx", false},         {"01x.tmp", false},
+      {".Zip.tmp", false},        {"01notes.txt", false},
+  };
+  for (const auto& c : cases) Write(sauv / c.name, "reste");
+  fs::create_symlink(root / "ailleurs" / "cible", sauv / "01lien.Zip.tmp.qwerty");
+  fs::create_directories(sauv / "01dossier.Zip.tmp.azerty");
+  EXPECT_EQ(z.Zip((root / "ent" / "01*.*").string(), (sauv / "01x.Zip").string()), 1);
+  EXPECT_EQ(z.Contenu((sauv / "01x.Zip").string()), std::vector<std::string>{"01ECRIT.DAT"});
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(sauv / c.name), !c.removed) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(sauv / "01lien.Zip.tmp.qwerty")));
+  EXPECT_EQ(Read(root / "ailleurs" / "cible"), "hors du dossier");
+  EXPECT_TRUE(fs::is_directory(sauv / "01dossier.Zip.tmp.azerty"));
+  EXPECT_EQ((fs::status(sauv / "01x.Zip").permissions() & fs::perms::others_all), fs::perms::none);
+}
+
+// An archive folder that is a link is refused: nothing is written where it leads.
+TEST_F(ZipTest, AnArchiveFolderThatIsALinkIsRefused) {
+  Write(root / "ent" / "01ECRIT.DAT", "ecritures");
+  fs::create_directories(root / "ailleurs");
+  fs::create_directory_symlink(root / "ailleurs", root / "ent" / "Sauv");
+  EXPECT_THROW(
+      z.Zip((root / "ent" / "01*.*").string(), (root / "ent" / "Sauv" / "01x.Zip").string()),
+      KyError);
+  EXPECT_TRUE(fs::is_empty(root / "ailleurs"));
+}
+
+// One file of an archive read back: by its name in any case, nothing for a name it lacks, and a
+// file over the bound refused.
+TEST_F(ZipTest, OneFileOfAnArchiveIsReadBack) {
+  const std::string archive = Craft({{"01ExerSauv.txt", "Debut=01/01/2026\n"}, {"01A", "aaaa"}});
+  EXPECT_EQ(z.LitFichier(archive, "01EXERSAUV.TXT", 100), "Debut=01/01/2026\n");
+  EXPECT_EQ(z.LitFichier(archive, "01B", 100), std::nullopt);
+  EXPECT_THROW(z.LitFichier(archive, "01A", 3), KyError);
+  EXPECT_EQ(z.LitFichier(archive, "01A", 4), "aaaa");
+}
+
 TEST_F(ZipTest, AccentedNamesComeBackByteForByte) {
   const std::string name = "01Créances.Dat"_cp;  // CP1252 bytes, as the suite names files
   Write(root / "data" / name, "c");

@@ -203,6 +203,133 @@ TEST_F(AfterAKill, TheCompanyTakenThenCopiedOntoAnother) {
   });
 }
 
+// The disk refuses every write to the ledger's files from the k-th on, at points spread over the
+// run: the run stops inside its update. In the same session, while the fault lasts, the internal
+// backup and the copy onto company 02 each refuse, saying why, or read whole files (an update cut
+// short by the fault is never read half done); once the disk is back, each is made, finishing
+// that update first (one or the other first, in turn), and what it holds is sound.
+TEST_F(AfterAKill, ALastingWriteFaultThenTheBackupAndTheCopyOfTheSameSession) {
+  KyDec kd;
+  const std::string syst = kd.DirFichSyst();
+  fs::create_directories(dir_ + "/prog/Fich");
+  kd.DirProg() = dir_ + "/prog/";
+  SystemFileService sf;
+  sf.ChargeParSyst();
+  kd.DirFich() = dir_ + "/";
+  kd.DirFichSyst() = syst;
+  sf.EcrireEnt("01", "Alpha", "N", "01/01/2024", "31/12/2024", "31/12/2023", "", "F", "1");
+  sf.EcrireEnt("02", "Beta", "N", "01/01/2024", "31/12/2024", "31/12/2023", "", "F", "1");
+  SetEcranNomSauvegarde([](std::string& nom, std::int16_t& tr) {
+    nom = "panne";
+    tr = 13;
+  });
+  const std::string archive = company_ + "/Sauv/01panne.Zip";
+  const std::string path = Buffer(Lines());
+  rf_.FermeTout();
+  const std::string copy = dir_ + "/template";
+  fs::remove_all(copy);
+  fs::copy(company_, copy, fs::copy_options::recursive);
+  auto ledger_file = [&](const std::string& p) {
+    return p.starts_with(company_ + "/") &&
+           (p.ends_with(".Dat") || p.ends_with(".Dab") || p.ends_with("Maj.Jnl"));
+  };
+  int total = 0;
+  D().DeclareFichiersCg();
+  RecordFileService::SetWriteFault([&](const std::string& p, std::int64_t, std::size_t size) {
+    total += size > 0 && ledger_file(p);
+    return false;
+  });
+  ASSERT_EQ(Integrate(path).etat, IntegResultat::Integre);
+  RecordFileService::SetWriteFault({});
+  ASSERT_GT(total, 16);
+
+  auto backup_sound = [&](const std::string& where) {
+    const std::string elsewhere = dir_ + "/ailleurs/01";
+    fs::remove_all(dir_ + "/ailleurs");
+    fs::create_directories(elsewhere);
+    ZipService().Dezip(elsewhere, archive);
+    Sound(where, elsewhere, "01");
+    fs::remove_all(dir_ + "/ailleurs");
+  };
+  auto copy_onto_02 = [&] {
+    fs::remove_all(dir_ + "/02");
+    fs::create_directories(dir_ + "/02");
+    const ObjectRef ledger = kd.DllApl();
+    kd.DllApl() = std::make_shared<CopyApplication>();
+    const bool copied = KyEnt().CopieEnt("02");
+    kd.DllApl() = ledger;
+    return copied;
+  };
+  auto refused_for_the_update = [&](const std::string& what) {
+    bool said = false;
+    for (const auto& m : messages_->noted) {
+      said |=
+          m.type == "Probleme" && m.text.find("mise \xE0 jour interrompue") != std::string::npos;
+    }
+    EXPECT_TRUE(said) << what << " refused without naming the update cut short";
+  };
+  int journals = 0;
+  for (int point = 0; point < 8; ++point) {
+    const int k = 1 + point * total / 8;
+    SCOPED_TRACE("writes refused from " + std::to_string(k) + " of " + std::to_string(total));
+    rf_.FermeTout();
+    fs::remove_all(company_);
+    fs::copy(copy, company_, fs::copy_options::recursive);
+    fs::remove(dir_ + "/01Recons.txt");
+    fs::remove(CheminTraceInteg());
+    kd.MarqueRecons().clear();
+    Buffer(Lines());
+    D().DeclareFichiersCg();
+    int writes = 0;
+    RecordFileService::SetWriteFault([&](const std::string& p, std::int64_t, std::size_t size) {
+      if (!ledger_file(p)) return false;
+      writes += size > 0;
+      return writes >= k;
+    });
+    try {
+      const IntegResultat r = Integrate(path);
+      EXPECT_NE(r.etat, IntegResultat::Integre);
+    } catch (...) {
+      // the anomaly road
+    }
+    const bool journal = fs::exists(company_ + "/Maj.Jnl");
+    journals += journal;
+
+    // The fault lasts.
+    fs::remove(archive);
+    messages_->noted.clear();
+    SauvInt(nullptr);
+    const bool saved = fs::exists(archive);
+    if (journal && !saved) refused_for_the_update("the backup");
+    messages_->noted.clear();
+    const bool copied = copy_onto_02();
+    if (journal && !copied) refused_for_the_update("the copy");
+    RecordFileService::SetWriteFault({});
+    if (saved) backup_sound("backup made during the fault");
+    if (copied) Sound("copy made during the fault", dir_ + "/02", "02");
+
+    // The disk is back.
+    auto backup = [&] {
+      fs::remove(archive);
+      SauvInt(nullptr);
+      ASSERT_TRUE(fs::exists(archive));
+      backup_sound("backup made after the fault");
+    };
+    auto copy_made = [&] {
+      ASSERT_TRUE(copy_onto_02());
+      Sound("copy made after the fault", dir_ + "/02", "02");
+    };
+    if (point % 2 == 0) {
+      backup();
+      copy_made();
+    } else {
+      copy_made();
+      backup();
+    }
+  }
+  EXPECT_GT(journals, 1) << "the fault cut an update's commit";
+}
+
 // The folder copied whole right after the crash: each folder's journal finishes its own files,
 // and both ledgers are sound and the same.
 TEST_F(AfterAKill, TheFolderCopiedThenBothOpened) {
