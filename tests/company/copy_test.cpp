@@ -310,6 +310,43 @@ TEST_F(CompanyCopy, CopyKilledAtEachStepLeavesTheTargetAsItWasOrComplete) {
   EXPECT_EQ(TreeOf(data / "02"), copied);
 }
 
+// The copy carries the source's books: it keeps them behind the source's password. A source
+// without one leaves the target's own; a copy not made leaves the target's password as it was.
+TEST_F(CompanyCopy, TheTargetTakesTheSourcesPassword) {
+  struct Case {
+    const char* what;
+    std::string source, target;  // the passwords before the copy
+    bool fails;
+    std::string opens, refused;  // what opens the target after it, what no longer does
+  } cases[] = {
+      {"target without one", "CLOS", "", false, "CLOS", ""},
+      {"target with its own", "CLOS", "SECR", false, "CLOS", "SECR"},
+      {"source without one", "", "SECR", false, "SECR", ""},
+      {"copy failed", "CLOS", "SECR", true, "SECR", "CLOS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Company("01", "Alpha", c.source);
+    Company("02", "Beta", c.target);
+    messages->texts.clear();
+    if (c.fails) {
+      ent::SetCopieHook([](std::string_view e, const std::string&) {
+        if (e == "echange") throw KyError(75, "disque plein", "test");
+      });
+    }
+    EXPECT_EQ(KyEnt().CopieEnt("02"), !c.fails);
+    ent::SetCopieHook({});
+    const std::optional<CompanyRecord> cible = Record("02");
+    ASSERT_TRUE(cible);
+    EXPECT_TRUE(VerifMotDePasse(cible->password_hash, c.opens));
+    EXPECT_FALSE(VerifMotDePasse(cible->password_hash, c.refused));
+    // The source keeps its own, and stays the company in use.
+    EXPECT_TRUE(VerifMotDePasse(Record("01")->password_hash, c.source));
+    EXPECT_EQ(kd.Cp(), "01");
+    EXPECT_EQ(kd.NomEnt(), "Alpha");
+  }
+}
+
 // The copy of a ledger company with the ledger itself as the application: the copied parameter
 // record and its index carry the target's code.
 TEST_F(CompanyCopy, LedgerCompanyCopiedWithItsParameterRecord) {
