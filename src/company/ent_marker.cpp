@@ -352,6 +352,18 @@ bool KyEnt::Blocage(const std::string& c, bool aff_message) {
   const std::string code = CodeSansFin(c);
   // A code without a record takes no marker: DeclareEntreprise ends the run on it.
   if (!CodeValide(code) || !SystemFileService().ExisteEnt(code)) DeclareEntreprise(code);
+  // A company folder that is a link would have every program of the company read and write
+  // where the link points: the company is not taken.
+  const std::string dossier = ent::DossierEnt(code);
+  if (IsLink(dossier)) {
+    if (aff_message) {
+      ent::Dire("Probleme", "Choix de l'Entreprise",
+                "L'entreprise @" + code + "@ ne peut pas être prise : "_cp +
+                    RefusedFolderText(dossier, ELOOP) +
+                    ". Remplacez ce lien par le dossier lui-même."_cp);
+    }
+    return false;
+  }
   const bool held = Owned(code);
   if (!Take(code, aff_message)) return false;
   // Now that no other program may write them: an update of the company's files cut short is

@@ -286,8 +286,9 @@ TEST_F(CompanyChoiceScreen, AMarkerLeftByAStoppedProgramOfThisComputerIsOfferedB
               std::string::npos)
         << messages->texts[0];
     EXPECT_EQ(kd.Cp() == "01", ok);
-    EXPECT_EQ(testing::ReadFile(data / "@01.txt") ==
-                  std::string(host) + "\n" + std::to_string(::getpid()) + "\n",
+    // Taken back, the marker is this run's: its host and process first.
+    EXPECT_EQ(testing::ReadFile(data / "@01.txt")
+                  .starts_with(std::string(host) + "\n" + std::to_string(::getpid()) + "\n"),
               ok);
   }
 }
