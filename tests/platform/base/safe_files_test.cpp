@@ -183,8 +183,10 @@ TEST_F(SafeFiles, NoFolderBelowTheDataFolderIsReachedThroughALink) {
     SCOPED_TRACE(c.path.string());
     EXPECT_EQ(LinkBelowDataFolder(c.path.string()), c.link.string());
     errno = 0;
-    EXPECT_EQ(MakeDataFolders(c.path.string()), c.err == 0 ? 0 : -1);
-    if (c.err != 0) EXPECT_EQ(errno, c.err);
+    const int made = MakeDataFolders(c.path.string());
+    const int err = errno;
+    EXPECT_EQ(made, c.err == 0 ? 0 : -1);
+    EXPECT_EQ(made == 0 ? 0 : err, c.err);
   }
   // Nothing was made through a link.
   EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
