@@ -331,6 +331,12 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
   }
   const fs::path cible(ent::DossierEnt(T));
   std::error_code ec;
+  if (IsLink(cible.string())) {  // its files are elsewhere: they are not overwritten from here
+    ent::Dire("Probleme", kTitre,
+              "L'entreprise @" + T + "@ ne peut pas recevoir la copie : "_cp +
+                  RefusedFolderText(cible.string(), ELOOP));
+    return false;
+  }
   if (!fs::is_directory(cible, ec)) return false;
   // Another workstation working in the target would see its files change under it. A marker
   // left by a program of this computer that stopped (a copy killed on its way) is offered back.

@@ -310,6 +310,22 @@ TEST_F(CompanyCopy, CopyKilledAtEachStepLeavesTheTargetAsItWasOrComplete) {
   EXPECT_EQ(TreeOf(data / "02"), copied);
 }
 
+// A target whose folder is a link is refused, said, and nothing is written where it points.
+TEST_F(CompanyCopy, ATargetFolderThatIsALinkIsRefused) {
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::rename(data / "02", elsewhere);
+  fs::create_directory_symlink(elsewhere, data / "02");
+  EXPECT_FALSE(KyEnt().CopieEnt("02"));
+  EXPECT_EQ(TreeOf(elsewhere), before);
+  EXPECT_TRUE(fs::is_symlink(data / "02"));
+  ASSERT_EQ(messages->texts.size(), 1u);
+  EXPECT_NE(messages->texts[0].find((data / "02").string() + " est un lien : refusé"_cp),
+            std::string::npos)
+      << messages->texts[0];
+  SourceUnchanged();
+  EXPECT_FALSE(HasMarker("02"));
+}
+
 // The copy carries the source's books: it keeps them behind the source's password. A source
 // without one leaves the target's own; a copy not made leaves the target's password as it was.
 TEST_F(CompanyCopy, TheTargetTakesTheSourcesPassword) {
