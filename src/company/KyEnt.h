@@ -82,9 +82,10 @@ class KyEnt : public Object, public std::enable_shared_from_this<KyEnt> {
   // True when the marker of `c` exists and was not made by this process: another workstation
   // (or another run) holds the company. With `aff_message` the in-use message is shown then.
   bool EntBloquee(const std::string& c, bool aff_message);
-  // Takes company `c` for this process: its marker is created exclusively (holding the host name
-  // and the process id), then the company held until now is released and `c` declared current.
-  // False, with nothing changed, when another holds `c`; the message is shown when `aff_message`.
+  // Takes company `c` for this process: its marker is created exclusively (holding the host name,
+  // the process id, the boot id and the process's start time), then the company held until now
+  // is released and `c` declared current. False, with nothing changed, when another holds `c` or
+  // when the folder of `c` is a link; the message is shown when `aff_message`.
   bool Blocage(const std::string& c, bool aff_message = true);
   // Deletes the marker of `c` when `c` is this workstation's current company (KyDec.Cp, both
   // compared without trailing blanks and control characters) and this process made the marker.

@@ -228,6 +228,20 @@ std::string EmpreinteDe(const std::string& code) {
   return {};
 }
 
+// Gives company `code` the password check value `empreinte` (kept as it is when it has it).
+void DonneMotDePasse(const std::string& code, const std::string& empreinte) {
+  SystemFileService sf;
+  for (const CompanyRecord& r : sf.Entreprises()) {
+    if (r.code != code) continue;
+    if (r.password_hash != empreinte) {
+      sf.EcrireEnt(r.code, r.name, r.further1, r.start, r.end, r.blocking, empreinte, r.further2,
+                   r.further3);
+      sf.ExisteEnt(KyEnt::CodeSansFin(KyDec().Cp()));  // the company in use, looked up last again
+    }
+    return;
+  }
+}
+
 // The password of the target `code`, asked on the duplication screen when it has one: true once
 // its own or the master password is typed (at once for a target without one), false when the
 // user leaves the field. A wrong password is asked again.
@@ -340,6 +354,12 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
   }
   const fs::path cible(ent::DossierEnt(T));
   std::error_code ec;
+  if (IsLink(cible.string())) {  // its files are elsewhere: they are not overwritten from here
+    ent::Dire("Probleme", kTitre,
+              "L'entreprise @" + T + "@ ne peut pas recevoir la copie : "_cp +
+                  RefusedFolderText(cible.string(), ELOOP));
+    return false;
+  }
   if (!fs::is_directory(cible, ec)) return false;
   if (!SourceEntiere(S, T)) return false;
   // Another workstation working in the target would see its files change under it. A marker
@@ -355,6 +375,8 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
 
   const fs::path chantier(ent::ChantierCopie(T));
   const fs::path neuf = chantier / T;
+  const std::string empreinteSource = EmpreinteDe(S);
+  const std::string empreinteCible = EmpreinteDe(T);
   bool fait = false;
   std::string erreur;
   try {
@@ -418,6 +440,9 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
       CallByNameV(kd.DllApl(), "ModifEntParam", {Value(T)});
       rf.FermeCanaux();  // what the application wrote goes to the copy's files now
     }
+    // The source's books stay behind the source's password: the target takes it before it
+    // holds them (a source without one leaves the target's own).
+    if (!empreinteSource.empty()) DonneMotDePasse(T, empreinteSource);
 
     // 5. Everything on the disk, then the two folders change places.
     Etape("synchro");
@@ -431,6 +456,14 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
     erreur = e.Description();
   } catch (const fs::filesystem_error& e) {
     erreur = e.what();
+  }
+  // A copy not made leaves the target with its own files: and its own password.
+  if (!fait) {
+    try {
+      DonneMotDePasse(T, empreinteCible);
+    } catch (const KyError& e) {
+      erreur += " ; " + e.Description();
+    }
   }
   const bool propre = Nettoie(chantier);
   if (!tenu) ent::LibereMarqueur(T);

@@ -1,5 +1,6 @@
 // The company folder: its creation after a company is saved, and the undoing of a backup restore
 // into it that was cut off.
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -66,10 +67,13 @@ void CreatRepAppl() {
   if (kd.DirEnt().empty()) return;
   std::error_code ec;
   if (!MakeDataFolders((std::filesystem::path(kd.DirEnt()) / "Sauv").string(), ec)) {
-    throw KyError(
-        75,
-        "Impossible de Créer le Dossier de l'Entreprise "_cp + kd.DirEnt() + " : " + ec.message(),
-        "CreatRepAppl");
+    // A company folder that is a link is named as such: nothing is made where it points.
+    const std::string lien = LinkBelowDataFolder(kd.DirEnt());
+    throw KyError(75,
+                  lien.empty() ? "Impossible de Créer le Dossier de l'Entreprise "_cp +
+                                     kd.DirEnt() + " : " + ec.message()
+                               : RefusedFolderText(lien, ELOOP),
+                  "CreatRepAppl");
   }
 }
 

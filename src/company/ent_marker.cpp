@@ -1,10 +1,14 @@
 // The company in-use marker "@" + code + ".txt" in the data folder. It is created with
 // O_CREAT|O_EXCL, so that of two workstations taking the same company at the same moment only
-// one succeeds, and holds the host name and the process id of its maker ("host\npid\n"). A
-// process releases only the marker it made itself: a marker left by another workstation, or by
-// a run that ended without releasing it, is never removed here. One exception: a marker made on
-// this same host by a process that no longer runs (a crash) may be taken back, once the user
-// has said so; a marker of another host always stays.
+// one succeeds, and holds the host name and the process id of its maker, then the boot id of
+// the computer and the process's start time in clock ticks since that boot
+// ("host\npid\nboot\nstart\n"): a process id alone is given again to another process after a
+// reboot, or once the numbers wrap on a computer that runs long. A process releases only the
+// marker it made itself: a marker left by another workstation, or by a run that ended without
+// releasing it, is never removed here. One exception: a marker made on this same host by a
+// process that no longer runs (a crash, a power cut) may be taken back, once the user has said
+// so; a marker of another host always stays. A marker of the older form ("host\npid\n") is
+// taken for a stopped program only when no process of its number runs.
 // Only codes of two characters 0-9 / A-Z ever reach a file name, so that a code holding "/" or
 // ".." cannot name a file outside the data folder.
 #include <fcntl.h>
@@ -14,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <system_error>
@@ -87,10 +92,40 @@ std::string ReadAll(const fs::path& p) {
   return text;
 }
 
+// The first line of a small file of /proc, without its end of line; empty when unreadable.
+std::string ProcLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The id of this boot of the computer (a new one at every start); empty when unknown.
+std::string BootId() { return ProcLine("/proc/sys/kernel/random/boot_id"); }
+
+// The start time of process `pid` in clock ticks since the boot (field 22 of /proc/<pid>/stat,
+// counted after the command name, which may hold blanks and parentheses); empty when there is
+// no such process or its file cannot be read.
+std::string StartTime(long pid) {
+  const std::string stat = ProcLine("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int n = 3; n <= 22; ++n) {
+    if (!(fields >> field)) return {};
+  }
+  return field;
+}
+
 std::string Signature() {
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-  return std::string(host) + "\n" + std::to_string(::getpid()) + "\n";
+  std::string s = std::string(host) + "\n" + std::to_string(::getpid()) + "\n";
+  const std::string boot = BootId();
+  const std::string start = StartTime(::getpid());
+  if (!boot.empty() && !start.empty()) s += boot + "\n" + start + "\n";
+  return s;
 }
 
 // True when the marker of `code` is one this process made and still holds.
@@ -161,23 +196,46 @@ void ShowInUse(const std::string& c) {
             "L'entreprise @" + c + "@ est en cours d'utilisation " + InUseWhere(c));
 }
 
+bool Digits(const std::string& text, std::size_t most) {
+  if (text.empty() || text.size() > most) return false;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return true;
+}
+
 // The process id written in a marker made on this host by a process that no longer runs; 0 for
-// any other marker (another host, a process alive, a content not understood).
+// any other marker (another host, its process alive, a content not understood). A marker that
+// names its boot and start time belongs to a stopped program when it was made before the last
+// boot, or when no process of its number runs, or when the one that does started at another
+// time (the number given again). An older marker, without them, only in the second case.
 long StaleOwnProcess(const std::string& content) {
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) != 0) return 0;
   std::istringstream in(content);
-  std::string marker_host, pid_text;
+  std::string marker_host, pid_text, boot, start;
   if (!std::getline(in, marker_host) || !std::getline(in, pid_text)) return 0;
-  if (marker_host != host || pid_text.empty() || pid_text.size() > 9) return 0;
-  for (char ch : pid_text) {
-    if (ch < '0' || ch > '9') return 0;
-  }
+  if (marker_host != host || !Digits(pid_text, 9)) return 0;
   const long pid = std::stol(pid_text);
-  if (pid <= 0 || pid == ::getpid()) return 0;
-  // ESRCH alone says that no such process exists; EPERM is a process alive under another user.
-  if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return 0;
-  return pid;
+  if (pid <= 0) return 0;
+  const bool identified =
+      std::getline(in, boot) && std::getline(in, start) && !boot.empty() && Digits(start, 20);
+  if (!identified) {
+    if (pid == ::getpid()) return 0;
+    // ESRCH alone says that no such process exists; EPERM is a process alive under another user.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return 0;
+    return pid;
+  }
+  const std::string boot_now = BootId();
+  if (boot_now.empty()) return 0;  // nothing to compare with: taken as in use
+  if (boot != boot_now) return pid;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return pid;
+  const std::string start_now = StartTime(pid);
+  if (start_now.empty()) {
+    // Ended between the two looks, or its file not readable: only a process gone is taken.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH ? pid : 0;
+  }
+  return start_now == start ? 0 : pid;
 }
 
 enum class Reprise { kNone, kRefused, kTaken };
@@ -294,6 +352,18 @@ bool KyEnt::Blocage(const std::string& c, bool aff_message) {
   const std::string code = CodeSansFin(c);
   // A code without a record takes no marker: DeclareEntreprise ends the run on it.
   if (!CodeValide(code) || !SystemFileService().ExisteEnt(code)) DeclareEntreprise(code);
+  // A company folder that is a link would have every program of the company read and write
+  // where the link points: the company is not taken.
+  const std::string dossier = ent::DossierEnt(code);
+  if (IsLink(dossier)) {
+    if (aff_message) {
+      ent::Dire("Probleme", "Choix de l'Entreprise",
+                "L'entreprise @" + code + "@ ne peut pas être prise : "_cp +
+                    RefusedFolderText(dossier, ELOOP) +
+                    ". Remplacez ce lien par le dossier lui-même."_cp);
+    }
+    return false;
+  }
   const bool held = Owned(code);
   if (!Take(code, aff_message)) return false;
   // Now that no other program may write them: an update of the company's files cut short is

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "company/ent_internal.h"
 #include "ent_fixture.h"
+#include "platform/base/error.h"
 #include "platform/records/RecordFileService.h"
 
 namespace ky::test {
@@ -286,8 +288,9 @@ TEST_F(CompanyChoiceScreen, AMarkerLeftByAStoppedProgramOfThisComputerIsOfferedB
               std::string::npos)
         << messages->texts[0];
     EXPECT_EQ(kd.Cp() == "01", ok);
-    EXPECT_EQ(testing::ReadFile(data / "@01.txt") ==
-                  std::string(host) + "\n" + std::to_string(::getpid()) + "\n",
+    // Taken back, the marker is this run's: its host and process first.
+    EXPECT_EQ(testing::ReadFile(data / "@01.txt")
+                  .starts_with(std::string(host) + "\n" + std::to_string(::getpid()) + "\n"),
               ok);
   }
 }
@@ -372,6 +375,33 @@ TEST_F(CompanyTest, AnotherCompanysPasswordBeforeItsFilesAreRead) {
   }
   // The member the ledger's programs call by name.
   EXPECT_TRUE(KyEnt().HasMember("MotDePasseAutre"));
+}
+
+}  // namespace
+}  // namespace ky::test
+
+namespace ky::test {
+namespace {
+
+// The company's folders made without the shell: a company folder that is a link is refused,
+// named, and nothing is made where it points.
+TEST_F(CompanyTest, CompanyFoldersAreNeverMadeThroughALink) {
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(data);
+  fs::create_directory_symlink(elsewhere, data / "02");
+  kd.DllApplication() = nullptr;
+  kd.DirEnt() = (data / "02").string() + "/";
+  try {
+    ent::CreatRepAppl();
+    ADD_FAILURE() << "made through the link";
+  } catch (const KyError& e) {
+    EXPECT_EQ(e.Description(), "Le dossier " + (data / "02").string() + " est un lien : refusé"_cp);
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  kd.DirEnt() = (data / "03").string() + "/";
+  ent::CreatRepAppl();
+  EXPECT_TRUE(fs::is_directory(data / "03" / "Sauv"));
 }
 
 }  // namespace

@@ -331,6 +331,59 @@ TEST_F(CompanyCopy, CopyKilledAtEachStepLeavesTheTargetAsItWasOrComplete) {
   EXPECT_EQ(TreeOf(data / "02"), copied);
 }
 
+// A target whose folder is a link is refused, said, and nothing is written where it points.
+TEST_F(CompanyCopy, ATargetFolderThatIsALinkIsRefused) {
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::rename(data / "02", elsewhere);
+  fs::create_directory_symlink(elsewhere, data / "02");
+  EXPECT_FALSE(KyEnt().CopieEnt("02"));
+  EXPECT_EQ(TreeOf(elsewhere), before);
+  EXPECT_TRUE(fs::is_symlink(data / "02"));
+  ASSERT_EQ(messages->texts.size(), 1u);
+  EXPECT_NE(messages->texts[0].find((data / "02").string() + " est un lien : refusé"_cp),
+            std::string::npos)
+      << messages->texts[0];
+  SourceUnchanged();
+  EXPECT_FALSE(HasMarker("02"));
+}
+
+// The copy carries the source's books: it keeps them behind the source's password. A source
+// without one leaves the target's own; a copy not made leaves the target's password as it was.
+TEST_F(CompanyCopy, TheTargetTakesTheSourcesPassword) {
+  struct Case {
+    const char* what;
+    std::string source, target;  // the passwords before the copy
+    bool fails;
+    std::string opens, refused;  // what opens the target after it, what no longer does
+  } cases[] = {
+      {"target without one", "CLOS", "", false, "CLOS", ""},
+      {"target with its own", "CLOS", "SECR", false, "CLOS", "SECR"},
+      {"source without one", "", "SECR", false, "SECR", ""},
+      {"copy failed", "CLOS", "SECR", true, "SECR", "CLOS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Company("01", "Alpha", c.source);
+    Company("02", "Beta", c.target);
+    messages->texts.clear();
+    if (c.fails) {
+      ent::SetCopieHook([](std::string_view e, const std::string&) {
+        if (e == "echange") throw KyError(75, "disque plein", "test");
+      });
+    }
+    EXPECT_EQ(KyEnt().CopieEnt("02"), !c.fails);
+    ent::SetCopieHook({});
+    const std::optional<CompanyRecord> cible = Record("02");
+    ASSERT_TRUE(cible);
+    EXPECT_TRUE(VerifMotDePasse(cible->password_hash, c.opens));
+    EXPECT_FALSE(VerifMotDePasse(cible->password_hash, c.refused));
+    // The source keeps its own, and stays the company in use.
+    EXPECT_TRUE(VerifMotDePasse(Record("01")->password_hash, c.source));
+    EXPECT_EQ(kd.Cp(), "01");
+    EXPECT_EQ(kd.NomEnt(), "Alpha");
+  }
+}
+
 // The copy of a ledger company with the ledger itself as the application: the copied parameter
 // record and its index carry the target's code.
 TEST_F(CompanyCopy, LedgerCompanyCopiedWithItsParameterRecord) {

@@ -14,6 +14,7 @@
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/entry/entry_fixture.h"
+#include "ui/screen/message/KyMessage.h"
 
 namespace ky {
 namespace {
@@ -151,6 +152,43 @@ TEST_F(CompanyOnTheEngine, FirstCompanyCreatedThenTaken) {
   EXPECT_TRUE(fs::exists(fs::path(kd.DirFich()) / "@01.txt"));
   EXPECT_TRUE(VerifMotDePasse(kd.MPEntreprise(), "ABCD"));
   EXPECT_TRUE(OnScreen("CODE OU NOM DE L'ENTREPRISE"));
+}
+
+// A company whose folder is a link to a folder elsewhere is refused by the choice with a
+// message box: no marker, nothing written where the link points, no company in use.
+TEST_F(CompanyOnTheEngine, ACompanyFolderThatIsALinkIsRefused) {
+  SystemFileService sf;
+  sf.EcrireEnt("02", "Beta", "N", "01/01/2025", "31/12/2025", "31/12/2024", "", "F", "1");
+  const fs::path data(kd.DirFich());
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(data);
+  fs::create_symlink(elsewhere, data / "02");
+  std::vector<std::string> boxes;
+  KyMessage::SetPass([&] {
+    Display::Get().Refresh();
+    boxes.push_back(scripted->Dump());
+    Display::Get().PumpOnce();
+  });
+  scripted->Type("02");
+  scripted->Key(13);
+  scripted->Key(13);  // the message box's Ok
+  scripted->Key(38);  // the choice left
+  Noted choice;
+  choice.screen = scripted;
+  KyEnt().ChoixEnT(choice);
+  KyMessage::SetPass(nullptr);
+  EXPECT_FALSE(scripted->ran_out) << choice.notes;
+  EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
+  ASSERT_FALSE(boxes.empty()) << choice.notes;
+  EXPECT_NE(boxes.front().find("Choix de l'Entreprise"), std::string::npos) << boxes.front();
+  EXPECT_NE(boxes.front().find("L'entreprise 02 ne peut pas"), std::string::npos) << boxes.front();
+  EXPECT_NE(boxes.front().find("est un lien"), std::string::npos) << boxes.front();
+  EXPECT_TRUE(kd.AbandonSaisie());
+  EXPECT_TRUE(kd.Cp().empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(data / "@02.txt")));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_TRUE(fs::is_symlink(data / "02"));
 }
 
 // What the user typed wrong is said under the field while it is asked again: a text that names

@@ -18,6 +18,40 @@ std::string Content(const fs::path& p) {
   return s.str();
 }
 
+// The first line of a file of /proc.
+std::string ProcLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::string Host() {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  return host;
+}
+
+// Field 22 of /proc/<pid>/stat: the process's start time in clock ticks since the boot.
+std::string StartTimeOf(pid_t pid) {
+  const std::string stat = ProcLine("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream after(stat.substr(stat.rfind(')') + 1));
+  std::string field;
+  for (int n = 3; n <= 22; ++n) after >> field;
+  return field;
+}
+
+const std::string& BootId() {
+  static const std::string id = ProcLine("/proc/sys/kernel/random/boot_id");
+  return id;
+}
+
+// What a marker made by this process holds.
+std::string MineMarker() {
+  return Host() + "\n" + std::to_string(::getpid()) + "\n" + BootId() + "\n" +
+         StartTimeOf(::getpid()) + "\n";
+}
+
 using CompanyInUse = CompanyTest;
 
 TEST_F(CompanyInUse, TakingBWhileHoldingAMovesTheMarker) {
@@ -27,10 +61,9 @@ TEST_F(CompanyInUse, TakingBWhileHoldingAMovesTheMarker) {
   ASSERT_TRUE(ent.Blocage("0A"));
   EXPECT_EQ(kd.Cp(), "0A");
   EXPECT_EQ(kd.NomEnt(), "Alpha");
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  EXPECT_EQ(Content(data / "@0A.txt"),
-            std::string(host) + "\n" + std::to_string(::getpid()) + "\n");
+  ASSERT_FALSE(BootId().empty());
+  ASSERT_FALSE(StartTimeOf(::getpid()).empty());
+  EXPECT_EQ(Content(data / "@0A.txt"), MineMarker());
 
   ASSERT_TRUE(ent.Blocage("0B"));
   EXPECT_FALSE(HasMarker("0A"));
@@ -100,12 +133,16 @@ pid_t DeadProcess() {
 }
 
 TEST_F(CompanyInUse, AMarkerLeftByACrashOfThisHostMayBeTakenBackAfterAQuestion) {
-  char buffer[256] = {};
-  ::gethostname(buffer, sizeof buffer - 1);
-  const std::string host = buffer;
+  const std::string host = Host();
   const std::string dead = std::to_string(DeadProcess());
+  // A live process unrelated to any company: the one that started this test.
   const std::string alive = std::to_string(::getppid());
-  const std::string mine = host + "\n" + std::to_string(::getpid()) + "\n";
+  const std::string alive_start = StartTimeOf(::getppid());
+  ASSERT_FALSE(alive_start.empty());
+  const std::string wrong_start = std::to_string(std::stoull(alive_start) + 1);
+  const std::string boot = BootId();
+  const std::string other_boot = "00000000-0000-0000-0000-000000000000";
+  const std::string mine = MineMarker();
   struct Case {
     std::string marker;  // what the marker holds
     std::string answer;  // the answer to the question, if one is asked
@@ -113,6 +150,7 @@ TEST_F(CompanyInUse, AMarkerLeftByACrashOfThisHostMayBeTakenBackAfterAQuestion) 
     bool taken;
     std::string where;  // where the refusal says the company is used
   } cases[] = {
+      // markers of the older form: host and process id alone
       {host + "\n" + dead + "\n", "Ok", true, true, ""},
       {host + "\n" + dead + "\n", "Annuler", true, false, ""},
       // still running here: another program of this computer, named
@@ -120,6 +158,20 @@ TEST_F(CompanyInUse, AMarkerLeftByACrashOfThisHostMayBeTakenBackAfterAQuestion) 
        "sur ce poste par un autre programme (processus " + alive + ")"},
       {"other-host\n" + dead + "\n", "Ok", false, false, "sur un autre poste"},
       {host + "\n" + dead + "x\n", "Ok", false, false, "sur un autre poste"},  // not understood
+      // markers with the boot and the start time
+      {host + "\n" + alive + "\n" + boot + "\n" + alive_start + "\n", "Ok", false, false,
+       "sur ce poste par un autre programme (processus " + alive + ")"},
+      // its number given again to another process, alive: the program that made it has stopped
+      {host + "\n" + alive + "\n" + boot + "\n" + wrong_start + "\n", "Ok", true, true, ""},
+      {host + "\n" + alive + "\n" + boot + "\n" + wrong_start + "\n", "Annuler", true, false, ""},
+      // made before the last boot (a power cut): whatever runs under its number now
+      {host + "\n" + alive + "\n" + other_boot + "\n" + alive_start + "\n", "Ok", true, true, ""},
+      {host + "\n" + dead + "\n" + boot + "\n" + alive_start + "\n", "Ok", true, true, ""},
+      // this very process's number, from another start of it: not this run's marker
+      {host + "\n" + std::to_string(::getpid()) + "\n" + boot + "\n" + wrong_start + "\n", "Ok",
+       true, true, ""},
+      {"other-host\n" + alive + "\n" + other_boot + "\n" + wrong_start + "\n", "Ok", false, false,
+       "sur un autre poste"},
   };
   Company("01", "Alpha");
   Company("02", "Beta");

@@ -201,7 +201,9 @@ int Run(const Lanceur& l, int argc, char** argv) {
   l.demarre(std::make_shared<LauncherApp>(previous, kd.DirProg() + "bin", l.titre, l.programme),
             std::make_shared<LauncherForm>(lock));
   lock.Release();
-  return EndStatus(0);  // a run ended by a signal says so
+  // A second instance refused is no normal run: whoever started it (a script, a menu of the
+  // desktop) learns it from the status. A run ended by a signal says so too.
+  return EndStatus(previous ? kSecondInstanceStatus : 0);
 }
 
 }  // namespace

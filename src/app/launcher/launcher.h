@@ -29,7 +29,12 @@ struct Lanceur {
   std::function<void(const ObjectRef& app_exe, const ObjectRef& form)> demarre;
 };
 
-// The whole run of a launcher; the exit status of the process.
+// The exit status of a second instance on the same program directory, refused after its message.
+inline constexpr int kSecondInstanceStatus = 3;
+
+// The whole run of a launcher; the exit status of the process: 0 for a normal end, 1 for a
+// failure at start-up, 2 for a wrong argument, kSecondInstanceStatus, or 128 + the signal that
+// ended the run.
 int Lance(const Lanceur& l, int argc, char** argv);
 
 }  // namespace ky

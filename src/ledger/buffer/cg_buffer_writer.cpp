@@ -15,6 +15,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/base/value.h"
 #include "platform/lists/BracketListService.h"
@@ -177,11 +178,11 @@ bool Ouvre(const std::string& extension, bool direct) {
   KyDec kd;
   if (!extension.empty()) {
     // A leftover of a program stopped while writing goes; the file is then made new here, never
-    // through a link or a file planted under its name meanwhile.
+    // through a link or a file planted under its name meanwhile, with the mode of every data
+    // file (owner and group only, whatever the umask): the buffer is renamed into place as it is.
     const std::string provisoire = CheminTampCGSous(extension);
     rf.SupprimeFichier(provisoire);
-    const int fd =
-        Files().Open(provisoire, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = OpenRegular(provisoire, O_RDWR | O_CREAT | O_EXCL, kDataFileMode);
     if (fd < 0) {
       throw KyError(kErrDeviceIo,
                     "Impossible de créer le fichier "_cp + provisoire + " (" +

@@ -11,6 +11,7 @@
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/file_names.h"
+#include "platform/base/run_state.h"
 
 namespace ky {
 
@@ -47,6 +48,20 @@ int GiveMode(int fd, mode_t mode) {
 }
 
 constexpr int kSafeFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// The data folder of the run, without its final separator; empty when none is set.
+std::string DataRoot() {
+  const std::string& dir = RunState().DirFich();
+  return dir.empty() ? std::string() : WithoutTrailingSeparators(PathSlashes(dir));
+}
+
+// Whether `part` (a clean path) lies strictly below the folder `root`.
+bool Below(const std::string& part, const std::string& root) {
+  if (root.empty() || part.size() <= root.size() || part.compare(0, root.size(), root) != 0) {
+    return false;
+  }
+  return root == "/" || part[root.size()] == '/';
+}
 
 }  // namespace
 
@@ -113,11 +128,17 @@ int MakeDataFolders(const std::string& path) {
   if (clean.empty()) return 0;
   // From the top down: each missing folder made, then given its mode through a descriptor that
   // cannot have followed a link put in its place meanwhile.
+  // Below the data folder no component may be a link: mkdir would create through it.
+  const std::string root = DataRoot();
   std::size_t end = clean.front() == '/' ? 1 : 0;
   for (;;) {
     end = clean.find('/', end);
     const std::string part = clean.substr(0, end);
     if (!part.empty() && part != "/") {
+      if (Below(part, root) && IsLink(part)) {
+        errno = ELOOP;
+        return -1;
+      }
       if (::mkdir(part.c_str(), kDataFolderMode) == 0) {
         const int fd = ::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) return -1;
@@ -238,6 +259,26 @@ std::optional<std::string> FolderBesideCompany(const std::string& companyFolder,
 bool IsLink(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string LinkBelowDataFolder(const std::string& path) {
+  const std::string clean = WithoutTrailingSeparators(PathSlashes(path));
+  const std::string root = DataRoot();
+  if (!Below(clean, root)) return {};
+  std::size_t end = root.size() + 1;
+  for (;;) {
+    end = clean.find('/', end);
+    const std::string part = clean.substr(0, end);
+    if (IsLink(part)) return part;
+    if (end == std::string::npos) return {};
+    ++end;
+  }
+}
+
+std::string RefusedFolderText(const std::string& path, int err) {
+  if (err == ELOOP) return "Le dossier " + path + " est un lien : refus\xE9";
+  if (err == ENOTDIR) return "Le dossier " + path + " n'est pas un dossier : refus\xE9";
+  return {};
 }
 
 bool ReadRegular(const std::string& path, std::string& bytes, std::size_t limit) {

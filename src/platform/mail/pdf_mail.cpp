@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/file_names.h"
+#include "platform/base/safe_files.h"
 #include "platform/mail/PdfMailService.h"
 #include "platform/mail/secrets.h"
 
@@ -54,6 +56,10 @@ std::string PdfMailSmtp::NomFichPdf(const std::string& Nom) {
   attendu_.clear();
   if (!NomSimple(Nom) || !r_.dossier) return {};
   const std::string dossier = r_.dossier();
+  // Never a folder reached through a link: the letters would go where it points.
+  if (IsLink(WithoutTrailingSeparators(dossier)) || !LinkBelowDataFolder(dossier).empty()) {
+    return {};
+  }
   if (::mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST) return {};
   const std::size_t point = Nom.rfind('.');
   const std::string base = point == std::string::npos ? Nom : Nom.substr(0, point);

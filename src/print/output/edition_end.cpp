@@ -147,8 +147,13 @@ std::string NewDocumentPath(const std::string& title) {
   const std::string folder = root + "Editions/";
   std::error_code ec;
   if (!MakeDataFolders(folder, ec)) {
+    // A folder reached through a link (the company's, or Editions/ itself) is refused: the
+    // documents would go where the link points.
+    const std::string refus = RefusedFolderText(folder, ec.value());
     throw KyError(kErrDeviceIo,
-                  "Impossible de créer le dossier "_cp + folder + " : " + ec.message(),
+                  refus.empty()
+                      ? "Impossible de créer le dossier "_cp + folder + " : " + ec.message()
+                      : refus,
                   "KyEdition");
   }
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());

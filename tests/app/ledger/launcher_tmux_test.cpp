@@ -244,7 +244,8 @@ TEST_F(LauncherTest, ASecondInstanceSaysSoAndEnds) {
   StartSecond();
   ASSERT_TRUE(WaitFor("est d\u00E9j\u00E0", "1")) << last_;
   EXPECT_TRUE(WaitGone("Confirmez la Date", "1")) << last_;
-  EXPECT_EQ(SendUntilEnded("Enter", "1"), "dead 0") << last_;
+  // Refused, it says so by its status too: whoever started it sees no normal run.
+  EXPECT_EQ(SendUntilEnded("Enter", "1"), "dead 3") << last_;
   // The first one still runs.
   EXPECT_TRUE(WaitFor("Confirmez la Date du ")) << last_;
 }

@@ -3,6 +3,7 @@
 #include "ledger/buffer/cg_buffer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -370,6 +371,40 @@ TEST_F(BufferTest, DeletionOfABuffer) {
   WriteAll(path, "x");
   EXPECT_TRUE(SupTampCG(name));
   EXPECT_FALSE(fs::exists(path));
+}
+
+// Every way of writing the buffer leaves it for the owner and the group only, whatever the
+// umask: a buffer made 0644 would be readable by every account of the computer once in place,
+// and so would its temporary while it is written.
+TEST_F(BufferTest, BufferAndItsTemporaryAre0660UnderUmask022) {
+  struct Case {
+    const char* what;
+    bool (*open)();
+    const char* temporary;  // the extension of the name written before the rename, if any
+  };
+  const Case cases[] = {
+      {"in place", [] { return OuvTampCG(); }, nullptr},
+      {"whole, by its temporary", [] { return OuvTampCGEntier(); }, ".Tmp"},
+      {"over several commits", [] { return OuvTampCGEntierSous(".Tm2"); }, ".Tm2"},
+  };
+  const auto mode = [](const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 01;
+  };
+  const mode_t old = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path);
+    ASSERT_TRUE(c.open());
+    Mvt v;
+    EXPECT_EQ(Enr(v).code, TampEnrStatut::Ecrit);
+    if (c.temporary) {
+      EXPECT_EQ(mode(CheminTampCGSous(c.temporary)), 0660u);
+    }
+    CloTampCG();
+    EXPECT_EQ(mode(path), 0660u);
+  }
+  ::umask(old);
 }
 
 // ---- Reader -----------------------------------------------------------------------------------

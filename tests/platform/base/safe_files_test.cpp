@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/base/run_state.h"
+
 namespace ky {
 namespace {
 
@@ -148,6 +150,51 @@ TEST_F(SafeFiles, ModesOfWhatIsCreatedAndOfWhatIsFound) {
   EXPECT_EQ(mode(root_), 0700u);  // made by mkdtemp: kept
   EXPECT_EQ(linked, -1);
   EXPECT_EQ(linkedErr, ELOOP);
+}
+
+// Below the data folder of the run no folder is made or written through a link, at any depth
+// (a company folder, its Editions/, a closing folder made a link to a folder elsewhere); above
+// it, the folders are the user's choice and are not looked at.
+TEST_F(SafeFiles, NoFolderBelowTheDataFolderIsReachedThroughALink) {
+  const fs::path data = root_ / "data";
+  fs::create_directories(data / "01");
+  fs::create_directory(root_ / "elsewhere");
+  fs::create_symlink(root_ / "elsewhere", data / "02");               // a company folder
+  fs::create_symlink(root_ / "elsewhere", data / "01" / "Editions");  // a folder inside one
+  fs::create_symlink(data, root_ / "data-link");                      // above: the user's
+  RunState run;
+  const std::string kept = run.DirFich();
+  run.DirFich() = data.string() + "/";
+  struct Case {
+    fs::path path;
+    int err;        // of MakeDataFolders: 0 when made
+    fs::path link;  // what LinkBelowDataFolder names
+  } cases[] = {
+      {data / "01" / "Sauv", 0, {}},
+      {data / "03" / "Editions", 0, {}},
+      {data / "02", ELOOP, data / "02"},
+      {data / "02" / "Editions", ELOOP, data / "02"},
+      {data / "01" / "Editions", ELOOP, data / "01" / "Editions"},
+      {data / "01" / "Editions" / "Sous", ELOOP, data / "01" / "Editions"},
+      {data / "01-Cloture-20261231", 0, {}},
+      {root_ / "data-link" / "04", 0, {}},  // not below the data folder as the run names it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_EQ(LinkBelowDataFolder(c.path.string()), c.link.string());
+    errno = 0;
+    const int made = MakeDataFolders(c.path.string());
+    const int err = errno;
+    EXPECT_EQ(made, c.err == 0 ? 0 : -1);
+    EXPECT_EQ(made == 0 ? 0 : err, c.err);
+  }
+  // Nothing was made through a link.
+  EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+  EXPECT_EQ(RefusedFolderText("/d/02", ELOOP), "Le dossier /d/02 est un lien : refus\xE9");
+  EXPECT_EQ(RefusedFolderText("/d/02", ENOTDIR),
+            "Le dossier /d/02 n'est pas un dossier : refus\xE9");
+  EXPECT_EQ(RefusedFolderText("/d/02", ENOSPC), "");
+  run.DirFich() = kept;
 }
 
 TEST_F(SafeFiles, NamesReadFromAFileStayInItsFolder) {

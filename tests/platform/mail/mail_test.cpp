@@ -197,6 +197,20 @@ TEST_F(Mail, LetterFilesAreUniqueAndPlainAndCompleteOnlyOnceWritten) {
   EXPECT_TRUE(s->CloPdf());  // no letter pending: the batch ends
 }
 
+// The letters' folder made a link to a folder elsewhere: no letter is named there, nothing is
+// written where it points.
+TEST_F(Mail, NoLetterInAFolderThatIsALink) {
+  const fs::path ailleurs = dir / "ailleurs";
+  fs::create_directories(ailleurs);
+  fs::remove_all(pdfs);
+  fs::create_directory_symlink(ailleurs, pdfs);
+  auto s = Service();
+  s->OuvPdf();
+  EXPECT_EQ(s->NomFichPdf("Pdf2024 03 15 - 411DUP - 1.Pdf"), "");
+  EXPECT_TRUE(fs::is_empty(ailleurs));
+  EXPECT_TRUE(cibles.empty() || cibles.back().empty());
+}
+
 TEST_F(Mail, LetterReceivedWithItsEnvelopeHeadersAndAttachment) {
   SmtpSink sink(dir / "sink", "accept");
   ASSERT_NE(sink.Port(), 0) << "the loopback mail server did not start";

@@ -192,6 +192,39 @@ TEST_F(PdfOutputTest, AFolderThatCannotBeWrittenIsAClearError) {
   fs::permissions(dir, fs::perms::owner_all);
 }
 
+// Documents never go through a link: neither an Editions/ folder that is a link nor a company
+// folder that is one below the data folder is written in; the error names the folder.
+TEST_F(PdfOutputTest, AnEditionsFolderReachedThroughALinkIsRefused) {
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(dir / "data" / "01");
+  fs::create_symlink(elsewhere, dir / "data" / "01" / "Editions");
+  fs::create_symlink(elsewhere, dir / "data" / "02");
+  struct Case {
+    fs::path company;  // the company folder of the run
+    fs::path refused;  // the folder named as a link
+  } cases[] = {
+      {dir / "data" / "01", dir / "data" / "01" / "Editions/"},
+      {dir / "data" / "02", dir / "data" / "02" / "Editions/"},
+  };
+  kd.DirFich() = (dir / "data").string() + "/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.company.string());
+    kd.DirEnt() = c.company.string() + "/";
+    ed.InitEdition("Imprimante", "Portrait");
+    bool page = false;
+    std::int32_t n = 0;
+    try {
+      ed.NouvelleLigne(page, n);
+      ADD_FAILURE() << "no error";
+    } catch (const KyError& e) {
+      EXPECT_EQ(e.Description(), "Le dossier " + c.refused.string() + " est un lien : refusé"_cp);
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+  }
+  kd.DirFich().clear();
+}
+
 TEST(PdfFonts, OfficeFontsMapToTheirFreeTwins) {
   struct Case {
     const char* name;

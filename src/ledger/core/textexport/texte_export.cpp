@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/base/error.h"
@@ -21,6 +22,14 @@ FichierTexteExport::FichierTexteExport(std::string cible) : cible_(std::move(cib
   struct stat st;
   if (::lstat(cible_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     throw KyError(kErrPathAccess, RefusedFileText(cible_, EISDIR), "FichierTexteExport");
+  }
+  // Nor is a file for other software written in a folder of the data reached through a link
+  // (the company folder made a link to a folder elsewhere).
+  const std::size_t fin = cible_.find_last_of("/\\");
+  const std::string lien =
+      fin == std::string::npos ? std::string() : LinkBelowDataFolder(cible_.substr(0, fin));
+  if (!lien.empty()) {
+    throw KyError(kErrPathAccess, RefusedFolderText(lien, ELOOP), "FichierTexteExport");
   }
   RecordFileService().OuvseqNouveau(Temporaire(), canal_);
   tampon_.reserve(kBloc + 1024);

@@ -136,6 +136,9 @@ std::vector<std::string> DossiersInterface() {
     ligne = TrimStart(TrimEndView(ligne, ByteSet(" \t\r")), ByteSet(" \t"));
     if (ligne.empty() || ligne[0] == '#') continue;
     if (ligne[0] != '/') ligne = KyDec().DirFich() + ligne;
+    // A folder of the data folder reached through a link is no exchange folder: buffers are
+    // deleted from it once posted, and that would be where the link points.
+    if (!LinkBelowDataFolder(ligne).empty()) continue;
     r.push_back(AvecSeparateur(ligne));
   }
   return r;

@@ -76,8 +76,9 @@ std::string EcartParamsInteg(const std::string& avant, const IntegParams& p);
 
 // The folders searched for buffers besides the company folder, one a line in
 // <system folder>DossiersInterface.txt (a relative folder is taken from the data folder; blank
-// lines and lines beginning with "#" are skipped). In each folder F the buffer <code>TampCG.Dat
-// is looked for in F, F/Fich/<code> and F/<code>. No file outside them is ever read.
+// lines and lines beginning with "#" are skipped, and so is a folder below the data folder
+// reached through a link). In each folder F the buffer <code>TampCG.Dat is looked for in F,
+// F/Fich/<code> and F/<code>. No file outside them is ever read.
 std::vector<std::string> DossiersInterface();
 std::string CheminDossiersInterface();
 

@@ -688,6 +688,31 @@ TEST_F(AccountListing, ExportsNeverWriteThroughAPlantedLink) {
   }
 }
 
+// Nor in a folder of the data reached through a link: a company folder that is a link to a
+// folder elsewhere is refused, naming it, before any line.
+TEST_F(AccountListing, ExportsNeverWriteInAFolderReachedThroughALink) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(dir_) / "data";
+  const fs::path ailleurs = fs::path(dir_) / "ailleurs";
+  fs::create_directories(data);
+  fs::create_directories(ailleurs);
+  fs::create_symlink(ailleurs, data / "02");
+  KyDec kd;
+  const std::string garde = kd.DirFich();
+  kd.DirFich() = data.string() + "/";
+  const std::string chemin = (data / "02" / "02Bal.Txt").string();
+  try {
+    FichierTexteExport f(chemin);
+    f.Ligne("ligne");
+    f.Termine();
+    ADD_FAILURE() << "written through the link";
+  } catch (const KyError& e) {
+    EXPECT_EQ(e.Description(), "Le dossier " + (data / "02").string() + " est un lien : refusé"_cp);
+  }
+  EXPECT_TRUE(fs::is_empty(ailleurs));
+  kd.DirFich() = garde;
+}
+
 TEST_F(AccountListing, ComptesCsvThatCannotBeCreatedRaises) {
   EXPECT_THROW(FichierComptes(dir_ + "/absent/folder/01Comptes.csv"), KyError);
 }

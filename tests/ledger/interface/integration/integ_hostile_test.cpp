@@ -398,6 +398,14 @@ TEST_F(IntegHostile, ALinkInASearchedFolderIsNeverFollowed) {
   const std::vector<CandidatTamp> c = ChercheTousCandidats();
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(fs::path(c[0].chemin).filename(), "03TampCG.Dat");
+  // A searched folder of the data folder that is itself a link is not searched at all: the
+  // integration would delete a buffer posted from it where the link points.
+  Write(ailleurs + "/04TampCG.Dat", Hostile("buffer-two-sound-entries.Dat"));
+  fs::create_symlink(ailleurs, KyDec().DirFich() + "echange-lien");
+  Write(CheminDossiersInterface(), echange + "\nechange-lien\n");
+  EXPECT_EQ(DossiersInterface(), std::vector<std::string>{echange + "/"});
+  EXPECT_TRUE(ChercheCandidats("04").empty());
+  EXPECT_EQ(ChercheTousCandidats().size(), 1u);
 }
 
 // The integration's trace is read and written by its name: a link planted there is refused,
