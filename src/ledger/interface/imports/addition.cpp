@@ -91,7 +91,8 @@ std::string LitJournalAddition(const std::string& cible, std::string& dossier) {
   const std::optional<std::string> chemin =
       FolderBesideCompany(NomDisque(DossierEnt(cible)), nom, cible + ".Avant-Addition-");
   if (!chemin) return JournalRefuse(cible, "Dossier Hors de la Place des Additions : "_cp + nom);
-  if (!fs::is_directory(fs::symlink_status(*chemin))) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(*chemin, ec))) {
     return JournalRefuse(cible, "Dossier de l'Addition Absent : "_cp + nom);
   }
   if (!RunMarkMatches(JoinPath(*chemin, NomMarque(cible)), marque)) {

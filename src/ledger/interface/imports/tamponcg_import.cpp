@@ -307,7 +307,7 @@ ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTa
     }
     SupprimeGarde();  // not posted, or a file of its own since
   } else if (!refus.empty()) {
-    r.etat = ImportResultat::Refuse;
+    r.etat = ImportResultat::Impossible;  // not done: said in one box
     r.titre = "Import de TamponCG.Dat";
     r.message = "Journal de l'Import Refusé : "_cp + CheminGarde() + " - " + refus +
                 ". Aucun fichier n'a été modifié."_cp;

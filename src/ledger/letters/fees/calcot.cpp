@@ -122,7 +122,8 @@ std::string DossierDuJournal(const std::string& valeur, const std::string& marqu
     JournalRefuse(JournalOuverture(), "Dossier Hors de la Place des Périodes : "_cp + valeur);
   }
   if (!IsRunMark(marque)) SansMarque(JournalOuverture());
-  if (!fs::is_directory(fs::symlink_status(*chemin))) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(*chemin, ec))) {
     JournalRefuse(JournalOuverture(), "Dossier de la Période Absent : "_cp + valeur);
   }
   if (!RunMarkMatches(JoinPath(*chemin, NomMarqueOuverture()), marque)) {

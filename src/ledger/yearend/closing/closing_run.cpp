@@ -112,7 +112,8 @@ bool LitJournal(Jnl& j) {
   }
   const std::string nom = j.dossier;
   j.dossier = DossierDuJournal(nom);
-  if (!fs::is_directory(fs::symlink_status(j.dossier))) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(j.dossier, ec))) {
     JournalRefuse("Dossier de la Clôture Absent : "_cp + nom);
   }
   if (!RunMarkMatches(JoinPath(j.dossier, NomMarque()), j.marque)) {

@@ -416,7 +416,7 @@ TEST_F(TamponCGImport, AJournalWhoseMarkIsNotItsOwnIsRefused) {
     rf_.FermeTout();
     const Tree before = TreeNoFollow(dir_);
     const ImportResultat r = Importe();
-    EXPECT_EQ(r.etat, ImportResultat::Refuse);
+    EXPECT_EQ(r.etat, ImportResultat::Impossible);
     EXPECT_EQ(r.message.rfind("Journal de l'Import Refus\xE9 : " + jnl + " - ", 0), 0u)
         << r.message;
     EXPECT_NE(r.message.find(c.cause), std::string::npos) << r.message;
