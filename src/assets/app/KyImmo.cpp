@@ -6,6 +6,7 @@
 #include "assets/opening/immo_opening.h"
 #include "assets/ui/immo_ui.h"
 #include "company/KyEnt.h"
+#include "platform/base/run_mark.h"
 #include "platform/base/text_fit.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
@@ -43,13 +44,21 @@ void KyImmo::AppImmo(const ObjectRef& AppExe, const ObjectRef& FApp) {
 }
 
 void KyImmo::OuvImmo() {
-  // An exercise opening cut short is undone before anything reads the files.
-  const std::string reprise = RepriseOuverture();
-  if (!reprise.empty()) immo::Message("Avertissement", "Ouverture nouvel exercice", reprise);
+  // An exercise opening cut short is undone before anything reads the files; its journal
+  // refused is said in one box, and no program runs on the company.
+  Etat().repriseRefusee = false;
+  try {
+    const std::string reprise = RepriseOuverture();
+    if (!reprise.empty()) immo::Message("Avertissement", "Ouverture nouvel exercice", reprise);
+  } catch (const RecoveryRefused& e) {
+    Etat().repriseRefusee = true;
+    immo::Message("Critique", "Ouverture nouvel exercice", e.Description());
+  }
   Donnees().Declare();
 }
 
 void KyImmo::LectParamImmo() {
+  if (Etat().repriseRefusee) return;
   KyDec kd;
   ImmoData& d = Donnees();
   bool trouve = false;
@@ -69,6 +78,7 @@ void KyImmo::LectParamImmo() {
 
 void KyImmo::ModifEntParam(const std::string& CodeEntDup) {
   OuvImmo();
+  if (Etat().repriseRefusee) return;
   ImmoData& d = Donnees();
   bool trouve = false;
   std::string cle;

@@ -23,6 +23,9 @@ struct ImmoEtat {
   TitresAna titres;
   TabExer exer;
   bool compta = false;  // the company's assets are posted to the ledger ("O")
+  // The opening's journal was refused when the files were declared: no program of the register
+  // runs on the company (the menu comes back) until it is dealt with.
+  bool repriseRefusee = false;
 };
 
 class KyImmo : public Object, public std::enable_shared_from_this<KyImmo> {

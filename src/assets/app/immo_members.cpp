@@ -26,7 +26,7 @@ void Need(std::span<Value> a, std::size_t n, const char* member) {
 template <class F>
 void Programme(MemberTable& m, const std::string& name, F run) {
   m.Method<KyImmo>(name, [run](KyImmo&, std::span<Value>) -> Value {
-    run(KyImmo::Donnees(), KyImmo::Etat());
+    if (!KyImmo::Etat().repriseRefusee) run(KyImmo::Donnees(), KyImmo::Etat());
     return {};
   });
 }

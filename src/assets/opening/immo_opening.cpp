@@ -12,6 +12,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/file_names.h"
+#include "platform/base/run_mark.h"
 #include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
@@ -58,10 +59,21 @@ std::vector<std::string> FichiersOuverture(ImmoData& d) {
   return noms;
 }
 
+// The journal's lines: "Marque=<the run's mark>", the first day of the exercise, then the files
+// copied. The run writes its mark in <company folder><code>OuvImo.Marque before it makes the
+// copies and the journal; the journal is acted on only when that mark is its own.
 struct Journal {
+  std::string marque;
   std::string exercice;               // the first day of the exercise being opened
   std::vector<std::string> fichiers;  // paths in the company folder
 };
+
+constexpr const char* kPrefixeMarque = "Marque=";
+
+std::string CheminMarque() {
+  KyDec kd;
+  return kd.DirEnt() + kd.Cp() + "OuvImo.Marque";
+}
 
 // The journal written whole under its name (a temporary file replaced over it); it names its
 // files relative to the company folder that holds it.
@@ -71,6 +83,7 @@ void EcritJournal(const Journal& j) {
   const std::string travail = chemin + ".tmp";
   std::int16_t c = 0;
   rf.OuvseqNouveau(travail, c);
+  rf.EcrireFichSeq(c, kPrefixeMarque + j.marque);
   rf.EcrireFichSeq(c, j.exercice);
   for (const std::string& f : j.fichiers) {
     rf.EcrireFichSeq(c, std::filesystem::path(f).filename().string());
@@ -80,10 +93,9 @@ void EcritJournal(const Journal& j) {
 }
 
 [[noreturn]] void JournalRefuse(const std::string& pourquoi) {
-  throw KyError(kErrBadArgument,
-                "Journal d'Ouverture Refusé : "_cp + CheminJournalOuverture() + " - " + pourquoi +
-                    ". Aucun fichier n'a été modifié."_cp,
-                "OuvImo");
+  throw RecoveryRefused("Journal d'Ouverture Refusé : "_cp + CheminJournalOuverture() + " - " +
+                            pourquoi + ". Aucun fichier n'a été modifié."_cp,
+                        "OuvImo");
 }
 
 // A file of the journal as a path of the company folder, its copy beside it, neither through
@@ -113,20 +125,32 @@ bool LitJournal(Journal& j) {
     JournalRefuse(errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
                                                     : "Fichier Illisible"_cp);
   }
-  bool premiere = true;
-  for (std::size_t debut = 0; debut < texte.size();) {
+  int numero = 0;
+  for (std::size_t debut = 0; debut < texte.size(); ++numero) {
     std::size_t fin = texte.find('\n', debut);
     if (fin == std::string::npos) fin = texte.size();
     std::string ligne = texte.substr(debut, fin - debut);
     debut = fin + 1;
     if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-    if (premiere) {
+    if (numero == 0) {
+      if (ligne.rfind(kPrefixeMarque, 0) == 0) {
+        j.marque = ligne.substr(std::string_view(kPrefixeMarque).size());
+      }
+      if (!IsRunMark(j.marque)) {
+        JournalRefuse(
+            "Journal Sans Marque de l'Ouverture qui l'a Ecrit (Version Antérieure ou "
+            "Fichier Déposé)"_cp);
+      }
+      if (!RunMarkMatches(CheminMarque(), j.marque)) {
+        JournalRefuse("La Marque "_cp + CheminMarque() + " n'est pas celle de cette Ouverture"_cp);
+      }
+    } else if (numero == 1) {
       j.exercice = ligne;
-      premiere = false;
     } else if (!ligne.empty()) {
       j.fichiers.push_back(FichierDuJournal(ligne));
     }
   }
+  if (numero == 0) JournalRefuse("Journal Vide"_cp);
   return true;
 }
 
@@ -204,9 +228,15 @@ ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t) {
   // What the run changes, copied beside itself, then named in the journal: from then on a run
   // cut short is undone at the next start.
   rf.SynchroDisque();
-  Journal j{t(1).DateDeb, {}};
+  Journal j{NewRunMark(), t(1).DateDeb, {}};
   for (const std::string& nom : FichiersOuverture(d))
     j.fichiers.push_back(JoinPath(Dossier(), nom));
+  if (const int err = WriteRunMark(CheminMarque(), j.marque); err != 0) {
+    throw KyError(kErrPathAccess,
+                  "Impossible d'Ecrire "_cp + CheminMarque() + " : " +
+                      std::error_code(err, std::generic_category()).message(),
+                  "OuvImo");
+  }
   for (const std::string& f : j.fichiers) rf.CopieFichier(f, f + kCopie);
   EcritJournal(j);
 
@@ -259,9 +289,10 @@ ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t) {
     d.Ecrire(ImmoFile::Parimo, parametres);
   }
   rf.SynchroDisque();
-  // Everything is on the disk: the journal goes, then the copies.
+  // Everything is on the disk: the journal goes, then the copies and the mark.
   rf.SupprimeFichier(CheminJournalOuverture());
   for (const std::string& f : j.fichiers) rf.SupprimeFichier(f + kCopie);
+  rf.SupprimeFichier(CheminMarque());
   return r;
 }
 
@@ -274,6 +305,7 @@ std::string RepriseOuverture() {
   Journal j;
   if (!LitJournal(j)) {
     SupprimeCopies(kd.DirEnt());
+    rf.SupprimeFichier(CheminMarque());
     return {};
   }
   // Each file back whole (a copy put over it in one step), then the journal, then the copies.
@@ -282,6 +314,7 @@ std::string RepriseOuverture() {
   }
   rf.SupprimeFichier(CheminJournalOuverture());
   for (const std::string& f : j.fichiers) rf.SupprimeFichier(f + kCopie);
+  rf.SupprimeFichier(CheminMarque());
   SystemFileService().Anomalie("Ouverture de l'Exercice du "_cp + j.exercice +
                                    " Interrompue : Immobilisations Remises en "
                                    "l'Etat d'Avant l'Ouverture"_cp,

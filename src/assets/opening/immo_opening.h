@@ -13,7 +13,8 @@
 // moved).
 //
 // Whole or not at all: before anything changes, the asset file, its three indexes and the
-// parameters file are copied beside themselves and a journal <code>OuvImo.txt names the copies;
+// parameters file are copied beside themselves (after the run's mark is written in
+// <code>OuvImo.Marque) and a journal <code>OuvImo.txt holding that mark names the copies;
 // the changes are made inside the notices of an updating program; the journal is removed once
 // everything is on the disk, then the copies. A run cut short leaves the journal: the next
 // program of the register (RepriseOuverture, before the files are declared) puts the copies
@@ -69,11 +70,12 @@ ResultatOuverture OuvreExercice(ImmoData& d, const TabExer& t);
 std::string CheminJournalOuverture();
 
 // After a run cut short: the register as it was before that opening (files copied back, the
-// journal and the copies removed). The message for the user, empty when there was nothing to
-// do. Leftover copies without a journal (a run stopped before any change, or after the end)
-// are removed. Called before the register's files are declared. A journal that is not a
-// regular file, or that names a file out of the company folder or through a link, is refused:
-// KyError naming the journal, and nothing copied back or removed.
+// journal, the copies and the run's mark removed). The message for the user, empty when there
+// was nothing to do. Leftover copies without a journal (a run stopped before any change, or after
+// the end) are removed. Called before the register's files are declared. A journal that is not a
+// regular file, has no mark or not the one its run wrote beside it (<code>OuvImo.Marque), or
+// names a file out of the company folder or through a link, is refused: RecoveryRefused naming
+// the journal and the cause, and nothing copied back or removed.
 std::string RepriseOuverture();
 
 // "LISTE DES AMORTISSEMENTS EXCEPTIONNELS A RENSEIGNER": the exceptional assets of an opening,

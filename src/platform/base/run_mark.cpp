@@ -8,7 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/base/safe_files.h"
 
@@ -105,6 +107,33 @@ bool RunMarkMatches(const std::string& path, const std::string& mark) {
   if (!ReadRegular(path, bytes, 256)) return false;
   while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
   return bytes == mark;
+}
+
+void RemoveFoldersHoldingOnlyTheirMark(const std::string& parent, const std::string& prefix,
+                                       const std::string& markName) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const auto& folder : fs::directory_iterator(parent, ec)) {
+    const std::string name = folder.path().filename().string();
+    std::error_code ec2;
+    if (name.rfind(prefix, 0) != 0 || prefix.empty()) continue;
+    if (!fs::is_directory(fs::symlink_status(folder.path(), ec2))) continue;
+    std::vector<fs::path> own;
+    bool onlyMark = true;
+    for (const auto& e : fs::directory_iterator(folder.path(), ec2)) {
+      const std::string n = e.path().filename().string();
+      const bool temp = n.rfind("." + markName + ".", 0) == 0;
+      std::error_code ec3;
+      if ((n != markName && !temp) || !fs::is_regular_file(fs::symlink_status(e.path(), ec3))) {
+        onlyMark = false;
+        break;
+      }
+      own.push_back(e.path());
+    }
+    if (ec2 || !onlyMark) continue;
+    for (const fs::path& f : own) fs::remove(f, ec2);
+    fs::remove(folder.path(), ec2);
+  }
 }
 
 bool IsRecoveryFileName(std::string_view name) {

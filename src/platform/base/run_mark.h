@@ -7,8 +7,21 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/base/error.h"
 
 namespace ky {
+
+// A recovery file refused before anything was done (a link or special file, damaged, without a
+// mark, or naming a folder or file its own run did not make): the description names the file
+// and the cause and says that nothing was changed. A program shows it in a message box and goes
+// back to its menu; it is not a fault of the program and never takes the anomaly road.
+class RecoveryRefused : public KyError {
+ public:
+  RecoveryRefused(std::string description, std::string source)
+      : KyError(kErrBadArgument, std::move(description), std::move(source)) {}
+};
 
 // A new mark: 32 lower-case hex digits from the system's random source.
 std::string NewRunMark();
@@ -24,6 +37,13 @@ int WriteRunMark(const std::string& path, const std::string& mark);
 // Whether `path` is a regular file (no link followed) holding exactly `mark` (a trailing line
 // end allowed), and `mark` is a mark.
 bool RunMarkMatches(const std::string& path, const std::string& mark);
+
+// Removes the folders of `parent` whose name starts with `prefix` and that hold nothing but the
+// mark `markName` (and the temporary of a mark cut short): a run that made its folder and its
+// mark and stopped before its recovery file named them. A folder holding anything else, or
+// reached through a link, stays.
+void RemoveFoldersHoldingOnlyTheirMark(const std::string& parent, const std::string& prefix,
+                                       const std::string& markName);
 
 // Whether `name` (a file name, no folder) is a recovery file or the mark of a run: a file that
 // drives a resumption in a company folder, that no backup carries and no restore brings back.

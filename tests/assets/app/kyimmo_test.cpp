@@ -5,6 +5,7 @@
 #include <span>
 
 #include "assets/immo_screen_fixture.h"
+#include "assets/opening/immo_opening.h"
 #include "platform/base/cp1252.h"
 
 namespace ky::testing {
@@ -84,6 +85,43 @@ TEST_F(KyImmoTest, ParameterReaderSetsTheTitlesAndTheExerciseTable) {
   EXPECT_EQ(e.exer.NoExer, 1);
   EXPECT_EQ(e.exer(1).DateDeb, "01/01/2007");
   EXPECT_EQ(e.exer(2).DateFin, "31/12/2008");
+}
+
+// An opening's journal whose mark beside it is not its own (planted, or left by another run) is
+// said in one box naming it, never through the anomaly window; no program of the register runs
+// and nothing changes. Once it is dealt with, programs run again.
+TEST_F(KyImmoTest, ARefusedOpeningJournalIsOneBoxAndNoProgramRuns) {
+  Parameters("01", "[Section]", "O");
+  RecordFileService().FermeTout();
+  const fs::path company = dir / "01";
+  const std::string jnl = CheminJournalOuverture();
+  std::ofstream(company / "01Immo.Dat.ouv", std::ios::binary) << "remplacement";
+  std::ofstream(company / "01OuvImo.Marque", std::ios::binary)
+      << "fedcba9876543210fedcba9876543210\n";
+  std::ofstream(jnl, std::ios::binary)
+      << "Marque=0123456789abcdef0123456789abcdef\r\n01/01/2008\r\n01Immo.Dat\r\n";
+  const std::string assets = Bytes(company / "01Immo.Dat");
+  messages->noted.clear();
+  immo->OuvImmo();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Critique");
+  EXPECT_EQ(messages->noted[0].text.rfind("Journal d'Ouverture Refus\xE9 : " + jnl, 0), 0u)
+      << messages->noted[0].text;
+  EXPECT_NE(messages->noted[0].text.find("n'est pas celle de cette Ouverture"), std::string::npos);
+  CallByNameV(immo, "LectParamImmo", {});
+  CallByNameV(immo, "ListImo\xB7", {});  // does not run: no screen waits for a key
+  EXPECT_FALSE(scripted->ran_out);
+  EXPECT_EQ(shell->init_appel_prog, 0);
+  EXPECT_EQ(messages->noted.size(), 1u);
+  RecordFileService().FermeTout();
+  EXPECT_EQ(Bytes(company / "01Immo.Dat"), assets);
+  EXPECT_EQ(Bytes(company / "01Immo.Dat.ouv"), "remplacement");
+  EXPECT_TRUE(fs::exists(jnl));
+  fs::remove(jnl);
+  immo->OuvImmo();
+  EXPECT_EQ(messages->noted.size(), 1u);
+  EXPECT_FALSE(KyImmo::Etat().repriseRefusee);
+  EXPECT_FALSE(fs::exists(company / "01Immo.Dat.ouv"));
 }
 
 // A company without parameters: the screen first, then the program runs, saved or not.

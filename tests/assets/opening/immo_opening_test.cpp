@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "assets/register/immo_register_fixture.h"
+#include "platform/base/run_mark.h"
 #include "print/report/report_life.h"
 #include "support/planted_files.h"
 
@@ -357,6 +358,7 @@ TEST_F(Opening, TheListCancelledOnItsPrintChoiceIsSaidNotPrinted) {
 
 class KilledOpening : public Opening {
  protected:
+  static constexpr const char* kMark = "0123456789abcdef0123456789abcdef";
   void SetUp() override {
     Opening::SetUp();
     Register();
@@ -444,7 +446,8 @@ TEST_F(KilledOpening, AtEveryWriteTheRegisterIsUndoneThenOpenedAsIfNeverCut) {
 }
 
 // A journal planted in the company folder, or left there by a copy of the folder, never puts a
-// file back outside the company folder: refused with its name, nothing touched anywhere.
+// file back outside the company folder: refused with its name, nothing touched anywhere. (The
+// journals carry the mark beside them, so that what refuses them is the place of their files.)
 TEST_F(KilledOpening, APlantedJournalIsRefusedAndNothingIsPutBack) {
   const fs::path company = dir / "01", outside = dir / "dehors";
   const fs::path jnl = CheminJournalOuverture();
@@ -456,20 +459,22 @@ TEST_F(KilledOpening, APlantedJournalIsRefusedAndNothingIsPutBack) {
     WriteFile(outside / "cible.Dat", "a garder");
     WriteFile(outside / "cible.Dat.ouv", "remplacement");
     WriteFile(company / "01Immo.Dat.ouv", "remplacement");
+    WriteFile(company / "01OuvImo.Marque", std::string(kMark) + "\n");
+    const std::string head = "Marque=" + std::string(kMark) + "\r\n01/01/2007\r\n";
     switch (p) {
       case Planted::Absolute:
-        WriteFile(jnl, "01/01/2007\r\n" + (outside / "cible.Dat").string() + "\r\n");
+        WriteFile(jnl, head + (outside / "cible.Dat").string() + "\r\n");
         break;
       case Planted::DotDot:
-        WriteFile(jnl, "01/01/2007\r\n../dehors/cible.Dat\r\n");
+        WriteFile(jnl, head + "../dehors/cible.Dat\r\n");
         break;
       case Planted::ThroughLink:  // the copy would be written through the link
         fs::create_symlink(outside / "cible.Dat", company / "01Lien.Dat");
         WriteFile(company / "01Lien.Dat.ouv", "remplacement");
-        WriteFile(jnl, "01/01/2007\r\n01Lien.Dat\r\n");
+        WriteFile(jnl, head + "01Lien.Dat\r\n");
         break;
       case Planted::FileIsLink:
-        WriteFile(outside / "OuvImo.txt", "01/01/2007\r\n01Immo.Dat\r\n");
+        WriteFile(outside / "OuvImo.txt", head + "01Immo.Dat\r\n");
         PlantLink(jnl, outside / "OuvImo.txt");
         break;
       case Planted::Fifo:
@@ -506,9 +511,65 @@ TEST_F(KilledOpening, TheJournalNamesItsFilesByNameAlone) {
   });
   ASSERT_EQ(OuvreExercice(Data(), etat.exer).etat, ResultatOuverture::Ouvert);
   RecordFileService::SetWriteFault({});
-  EXPECT_EQ(journal,
-            "01/01/2007\r\n01Immo.Dat\r\n01Immo.Dab\r\n01Immoa.Dab\r\n01Immon.Dab\r\n"
+  // The run's mark first, the one it wrote beside the journal (gone once the opening is over).
+  ASSERT_GT(journal.size(), 41u);
+  EXPECT_EQ(journal.substr(0, 7), "Marque=");
+  EXPECT_TRUE(IsRunMark(journal.substr(7, 32))) << journal;
+  EXPECT_EQ(journal.substr(39),
+            "\r\n01/01/2007\r\n01Immo.Dat\r\n01Immo.Dab\r\n01Immoa.Dab\r\n01Immon.Dab\r\n"
             "01Parimo.Dat\r\n");
+  EXPECT_FALSE(fs::exists(dir / "01" / "01OuvImo.Marque"));
+}
+
+// A journal is acted on only when the mark beside it is its own: one written without a mark
+// (an older build, or planted), or whose mark beside it is missing or another run's, naming the
+// company's own files and copies planted beside them, is refused with its name and the cause;
+// every file of the company and KYEnt.dat stay byte for byte.
+TEST_F(KilledOpening, AJournalWhoseMarkIsNotItsOwnIsRefused) {
+  const fs::path company = dir / "01";
+  const fs::path jnl = CheminJournalOuverture();
+  const std::string files = "01/01/2007\r\n01Immo.Dat\r\n01Parimo.Dat\r\n";
+  const fs::path kyent = fs::path(kd.DirFich()) / "KYEnt.dat";
+  struct Case {
+    const char* what;
+    std::string journal;
+    const char* mark;  // what 01OuvImo.Marque holds (nullptr: none)
+    const char* cause;
+  };
+  const std::string m = "Marque=" + std::string(kMark) + "\r\n";
+  const std::vector<Case> cases = {
+      {"no mark (an older build)", files, nullptr, "Sans Marque"},
+      {"no mark, a mark file beside it", files, kMark, "Sans Marque"},
+      {"a mark, none beside it", m + files, nullptr, "n'est pas celle de cette Ouverture"},
+      {"another run's mark beside it", m + files, "fedcba9876543210fedcba9876543210",
+       "n'est pas celle de cette Ouverture"},
+      {"empty", "", nullptr, "Vide"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    RecordFileService().FermeTout();
+    WriteFile(company / "01Immo.Dat.ouv", "remplacement");
+    WriteFile(company / "01Parimo.Dat.ouv", "remplacement");
+    if (c.mark != nullptr) WriteFile(company / "01OuvImo.Marque", c.mark);
+    WriteFile(jnl, c.journal);
+    const Tree before = TreeNoFollow(dir);
+    const std::string companies = ReadFile(kyent);
+    try {
+      RepriseOuverture();
+      ADD_FAILURE() << "the journal must be refused";
+    } catch (const RecoveryRefused& e) {
+      EXPECT_EQ(e.Description().rfind("Journal d'Ouverture Refus\xE9 : " + jnl.string() + " - ", 0),
+                0u)
+          << e.Description();
+      EXPECT_NE(e.Description().find(c.cause), std::string::npos) << e.Description();
+    }
+    RecordFileService().FermeTout();
+    EXPECT_EQ(TreeNoFollow(dir), before);
+    EXPECT_EQ(ReadFile(kyent), companies);
+    fs::remove(jnl);
+    fs::remove(company / "01OuvImo.Marque");
+  }
 }
 
 }  // namespace

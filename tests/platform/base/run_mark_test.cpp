@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/temp_tree.h"
 
@@ -45,6 +46,41 @@ TEST(RunMarkTest, MatchedOnlyByARegularFileHoldingExactlyIt) {
   std::filesystem::create_symlink(path, link);
   EXPECT_FALSE(RunMarkMatches(link, mark));
   std::filesystem::remove_all(dir);
+}
+
+// Only a folder of the prefix holding nothing but its mark (or the temporary of a mark cut
+// short) goes: a folder with anything else, a link to such a folder, a folder of another prefix
+// or another mark's name stay.
+TEST(RunMarkTest, FoldersHoldingOnlyTheirMarkGo) {
+  namespace fs = std::filesystem;
+  const fs::path dir = testing::FreshTestDir("ky_run_mark_folders");
+  struct Case {
+    const char* folder;
+    std::vector<const char*> files;
+    bool goes;
+  };
+  const std::vector<Case> cases = {
+      {"01-Cloture-a", {"01Cloture.Marque"}, true},
+      {"01-Cloture-b", {".01Cloture.Marque.x1Y2z3"}, true},
+      {"01-Cloture-c", {}, true},
+      {"01-Cloture-d", {"01Cloture.Marque", "01Ecrit.Dat"}, false},
+      {"01-Cloture-e", {"02Cloture.Marque"}, false},
+      {"02-Cloture-f", {"01Cloture.Marque"}, false},
+      {"01-AppCot-g", {"01Cloture.Marque"}, false},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(dir / c.folder);
+    for (const char* f : c.files)
+      std::ofstream(dir / c.folder / f) << "0123456789abcdef0123456789abcdef\n";
+  }
+  fs::create_directories(dir / "elsewhere");
+  std::ofstream(dir / "elsewhere" / "01Cloture.Marque") << "x";
+  fs::create_directory_symlink(dir / "elsewhere", dir / "01-Cloture-link");
+  RemoveFoldersHoldingOnlyTheirMark(dir.string(), "01-Cloture-", "01Cloture.Marque");
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.folder), !c.goes) << c.folder;
+  EXPECT_TRUE(fs::is_symlink(dir / "01-Cloture-link"));
+  EXPECT_TRUE(fs::exists(dir / "elsewhere" / "01Cloture.Marque"));
+  fs::remove_all(dir);
 }
 
 TEST(RunMarkTest, RecoveryFileNames) {

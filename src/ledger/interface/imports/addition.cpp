@@ -7,18 +7,25 @@
 // current one), every section (of a company added), and no company named, nor the current one,
 // may hold a buffer not yet integrated (it would be lost or posted twice). The current company's
 // folder is first kept aside as it was, by hard links, in a dated folder beside it. Then:
-//   <code>AddCpt.Jnl written        the run has started (it names the companies)
+//   <code>Addition.Marque           the run's mark, in the folder kept aside
+//   <code>AddCpt.Jnl written        the run has started (it names the companies, the folder
+//                                    kept aside and the run's mark)
 //   the copy                         the company library's CopieEnt, whole or not at all
 //   for each company added           its movements into <code>TampCG.Tmp, put in place whole,
 //                                    then integrated (all or nothing) inside an update
 //   <code>AddCpt.Jnl removed         the run is over
 // A run cut off leaves the journal: the next run starts again from the copy, which replaces what
 // the cut run had added, so that nothing is added twice; the buffer that run left is its own and
-// may be replaced.
+// may be replaced. A journal is taken as a cut run's only when the folder it names is this
+// company's kept-aside folder and holds the journal's mark: any other (planted, copied with the
+// folder, written by an older build) is refused before anything is touched, since starting again
+// would replace the company's buffer without the check of its pending movements.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "ledger/buffer/buffer_copy.h"
 #include "ledger/buffer/cg_buffer.h"
@@ -28,7 +35,10 @@
 #include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/file_names.h"
 #include "platform/base/object.h"
+#include "platform/base/run_mark.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -44,6 +54,52 @@ std::string DossierEnt(const std::string& code) { return KyDec().DirFich() + cod
 std::string TampDe(const std::string& code) { return DossierEnt(code) + code + "TampCG.Dat"; }
 std::string JournalAddition(const std::string& cible) {
   return DossierEnt(cible) + cible + "AddCpt.Jnl";
+}
+std::string NomMarque(const std::string& cible) { return cible + "Addition.Marque"; }
+
+// The refusal of a journal: its name, the cause, and that nothing was changed.
+std::string JournalRefuse(const std::string& cible, const std::string& pourquoi) {
+  return "Journal de l'Addition Refusé : "_cp + JournalAddition(cible) + " - " + pourquoi +
+         ". Aucun fichier n'a été modifié."_cp;
+}
+
+// The journal of a cut run of the addition on `cible`: "" when it is one (the folder kept aside
+// in `dossier`), or why it is refused. No journal: "" and `dossier` empty.
+std::string LitJournalAddition(const std::string& cible, std::string& dossier) {
+  dossier.clear();
+  std::string texte;
+  if (!ReadRegular(NomDisque(JournalAddition(cible)), texte, 64 * 1024)) {
+    if (errno == ENOENT) return "";
+    return JournalRefuse(cible, errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
+                                                                  : "Fichier Illisible"_cp);
+  }
+  std::string nom, marque;
+  for (std::size_t debut = 0; debut < texte.size();) {
+    std::size_t fin = texte.find('\n', debut);
+    if (fin == std::string::npos) fin = texte.size();
+    std::string l = texte.substr(debut, fin - debut);
+    debut = fin + 1;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.rfind("Dossier=", 0) == 0) nom = l.substr(8);
+    if (l.rfind("Marque=", 0) == 0) marque = l.substr(7);
+  }
+  if (!IsRunMark(marque)) {
+    return JournalRefuse(cible,
+                         "Journal Sans Marque de l'Addition qui l'a Ecrit (Version "
+                         "Antérieure ou Fichier Déposé)"_cp);
+  }
+  const std::optional<std::string> chemin =
+      FolderBesideCompany(NomDisque(DossierEnt(cible)), nom, cible + ".Avant-Addition-");
+  if (!chemin) return JournalRefuse(cible, "Dossier Hors de la Place des Additions : "_cp + nom);
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(*chemin, ec))) {
+    return JournalRefuse(cible, "Dossier de l'Addition Absent : "_cp + nom);
+  }
+  if (!RunMarkMatches(JoinPath(*chemin, NomMarque(cible)), marque)) {
+    return JournalRefuse(cible, "Le Dossier "_cp + nom + " n'a pas été créé par cette Addition"_cp);
+  }
+  dossier = *chemin;
+  return "";
 }
 
 // A pair line of AC.Txt: two texts around one comma, no bracket.
@@ -196,8 +252,11 @@ std::string VerifieAddition(const ParamsAddition& p, const std::string& cible) {
     }
     sections.push_back(s.code);
   }
+  // A cut run is started again only from its own journal.
+  std::string dossier;
+  if (std::string refus = LitJournalAddition(cible, dossier); !refus.empty()) return refus;
   // A buffer not yet integrated would be lost, or its movements posted twice.
-  const bool repriseCible = RecordFileService().ExisteFichier(JournalAddition(cible));
+  const bool repriseCible = !dossier.empty();
   std::vector<std::string> tous = p.codes;
   if (!repriseCible) tous.push_back(cible);
   for (const std::string& c : tous) {
@@ -220,8 +279,14 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
   RecordFileService rf;
   const std::string journal = JournalAddition(cible);
   try {
-    // The target as it was, kept aside once (not again when a cut run is started again).
-    if (!rf.ExisteFichier(journal)) {
+    // The target as it was, kept aside once (not again when a cut run is started again: the
+    // journal was checked with the rest).
+    std::string dossier;
+    if (std::string refus = LitJournalAddition(cible, dossier); !refus.empty()) {
+      r.message = refus;
+      return r;
+    }
+    if (dossier.empty()) {
       const std::time_t t = std::time(nullptr);
       std::tm tm{};
       gmtime_r(&t, &tm);
@@ -241,10 +306,23 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
                     " Impossible : " + ec.message() + ". Rien n'est Modifié"_cp;
         return r;
       }
+      // The run's mark in the folder kept aside, then the journal that names both.
+      const std::string marque = NewRunMark();
+      if (const int err =
+              WriteRunMark(JoinPath(NomDisque(r.dossierAvant), NomMarque(cible)), marque);
+          err != 0) {
+        r.message = "Copie de Sauvegarde de l'Entreprise "_cp + cible +
+                    " Impossible : " + std::error_code(err, std::generic_category()).message() +
+                    ". Rien n'est Modifié"_cp;
+        return r;
+      }
       std::string codes;
       for (const std::string& c : p.codes) codes += (codes.empty() ? "" : ",") + c;
-      imports::EcritEntier(journal, codes + "\r\n");
+      imports::EcritEntier(journal,
+                           codes + "\r\nDossier=" + fs::path(r.dossierAvant).filename().string() +
+                               "\r\nMarque=" + marque + "\r\n");
     } else {
+      r.dossierAvant = dossier;
       // The buffer the cut run left in the target is its own.
       std::string tampon = TampDe(cible);
       SupTampCG(tampon);
@@ -259,6 +337,7 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
     if (!AsBool(copie)) {
       // Nothing of the run is left: the target is as it was.
       rf.SupprimeFichier(journal);
+      rf.SupprimeFichier(JoinPath(NomDisque(r.dossierAvant), NomMarque(cible)));
       r.message = "Copie de l'Entreprise "_cp + p.codes[0] + " sur l'Entreprise " + cible +
                   " Impossible : l'Entreprise "_cp + cible + " est Inchangée"_cp;
       return r;
@@ -301,7 +380,9 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
         return r;
       }
     }
+    // The journal, then the mark: no journal can start the run again from that folder.
     rf.SupprimeFichier(journal);
+    rf.SupprimeFichier(JoinPath(NomDisque(r.dossierAvant), NomMarque(cible)));
     r.faite = true;
     r.message = "Addition Terminée : l'Entreprise "_cp + cible + " est la Copie de " + p.codes[0];
     for (std::size_t i = 1; i < p.codes.size(); ++i) {

@@ -1,22 +1,30 @@
 // The older interface buffer TamponCG.Dat: its reader, and its import through the interface
 // buffer, after which the file goes, once and only once its movements are posted.
 //
-// The journal <code>Integca.Jnl holds the content check of the TamponCG.Dat being imported. It is
-// written before the buffer made from that file is put in place, and removed once the file is
-// deleted after the posting (or before a refused buffer is deleted). A run cut off leaves it:
-// the next run then knows where the earlier one stopped.
+// The journal <code>Integca.Jnl holds the content check of the TamponCG.Dat being imported, then
+// "Marque=<the run's mark>". The run writes its mark in <code>Integca.Marque first; the journal
+// is written before the buffer made from that file is put in place, and removed (then the mark)
+// once the file is deleted after the posting (or before a refused buffer is deleted). A run cut
+// off leaves it: the next run then knows where the earlier one stopped. A journal is read only
+// when the mark beside it is its own: one planted, copied with the folder or written by an older
+// build would have the file deleted as posted, and is refused before anything is touched.
 //   the buffer still holds movements        the posting is not over: it goes on where it stopped
 //                                           (the indicators of the lines computed again)
 //   <code>TampCG.Tmp is there                the buffer was never put in place: start again
 //   neither                                 the file was posted: it is deleted
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/run_mark.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
@@ -43,10 +51,56 @@ std::string CheminGarde() {
   return kd.DirEnt() + kd.Cp() + "Integca.Jnl";
 }
 
-std::string LitGarde() {
+std::string CheminMarque() {
+  KyDec kd;
+  return kd.DirEnt() + kd.Cp() + "Integca.Marque";
+}
+
+constexpr char kPrefixeMarque[] = "Marque=";
+
+// The journal and its mark, once the run is over.
+void SupprimeGarde() {
+  RecordFileService rf;
+  rf.SupprimeFichier(CheminGarde());
+  rf.SupprimeFichier(CheminMarque());
+}
+
+// The content check the journal of a cut run holds ("" when there is no journal), or in `refus`
+// why the journal is not taken.
+std::string LitGarde(std::string& refus) {
+  refus.clear();
   std::string t;
-  if (!imports::LitFichier(CheminGarde(), t)) return "";
-  return TrimEnd(t);
+  if (!ReadRegular(NomDisque(CheminGarde()), t, 64 * 1024)) {
+    if (errno != ENOENT) {
+      refus =
+          errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp : "Fichier Illisible"_cp;
+    }
+    return "";
+  }
+  std::vector<std::string> lignes;
+  for (std::size_t debut = 0; debut < t.size();) {
+    std::size_t fin = t.find('\n', debut);
+    if (fin == std::string::npos) fin = t.size();
+    std::string l = t.substr(debut, fin - debut);
+    debut = fin + 1;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lignes.push_back(l);
+  }
+  std::string marque;
+  if (lignes.size() >= 2 && lignes[1].rfind(kPrefixeMarque, 0) == 0) {
+    marque = lignes[1].substr(std::string_view(kPrefixeMarque).size());
+  }
+  if (!IsRunMark(marque)) {
+    refus =
+        "Journal Sans Marque de l'Import qui l'a Ecrit (Version Antérieure ou Fichier "
+        "Déposé)"_cp;
+    return "";
+  }
+  if (!RunMarkMatches(NomDisque(CheminMarque()), marque)) {
+    refus = "La Marque "_cp + CheminMarque() + " n'est pas celle de cet Import"_cp;
+    return "";
+  }
+  return TrimEnd(lignes[0]);
 }
 
 }  // namespace
@@ -216,14 +270,14 @@ ImportResultat Reprend(CgData& d, const std::string& chemin, IntegSuivi& suivi,
     // Refused by its verification before any line of it was posted: the buffer goes, the file
     // stays. Once some are posted it stays for the posting to go on.
     if (p.reprise <= 1 && !r.integration.verification.Acceptee() && rf.ExisteFichier(tampon)) {
-      rf.SupprimeFichier(CheminGarde());
+      SupprimeGarde();
       SupTampCG(tampon);
     }
     r.message += " Le Fichier @"_cp + chemin + "@ est Conservé"_cp;
     return r;
   }
   rf.SupprimeFichier(chemin);
-  rf.SupprimeFichier(CheminGarde());
+  SupprimeGarde();
   r.etat = ImportResultat::Integre;
   r.titre = "Import";
   r.message += " Le Fichier @"_cp + chemin + "@ est Supprimé"_cp;
@@ -239,18 +293,27 @@ ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTa
   ImportResultat r;
   r.titre = "Echec de l'integration";
   // A run cut off: where did it stop?
-  if (const std::string garde = LitGarde(); !garde.empty()) {
+  std::string refus;
+  if (const std::string garde = LitGarde(refus); !garde.empty()) {
     const bool meme = rf.ExisteFichier(chemin) && EmpreinteTamp(NomDisque(chemin)) == garde;
     if (meme && EstCandidatTamp(CheminTampCG()))
       return Reprend(d, chemin, suivi, integre, sansCreation);
     if (meme && !rf.ExisteFichier(CheminTampCGProvisoire())) {
       rf.SupprimeFichier(chemin);
-      rf.SupprimeFichier(CheminGarde());
+      SupprimeGarde();
       r.titre = "Import de TamponCG.Dat";
       r.message = "Le Fichier @"_cp + chemin + "@ a déjà été Intégré : il est Supprimé"_cp;
       return r;
     }
-    rf.SupprimeFichier(CheminGarde());  // not posted, or a file of its own since
+    SupprimeGarde();  // not posted, or a file of its own since
+  } else if (!refus.empty()) {
+    r.etat = ImportResultat::Impossible;  // not done: said in one box
+    r.titre = "Import de TamponCG.Dat";
+    r.message = "Journal de l'Import Refusé : "_cp + CheminGarde() + " - " + refus +
+                ". Aucun fichier n'a été modifié."_cp;
+    return r;
+  } else {
+    rf.SupprimeFichier(CheminMarque());  // a run stopped before its journal
   }
   std::string contenu;
   if (!imports::LitFichier(chemin, contenu)) {
@@ -258,16 +321,25 @@ ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTa
     return r;
   }
   const std::string empreinte = EmpreinteTamp(NomDisque(chemin));
+  // The run's mark, before the journal that holds it.
+  const std::string marque = NewRunMark();
+  if (const int err = WriteRunMark(NomDisque(CheminMarque()), marque); err != 0) {
+    r.etat = ImportResultat::Refuse;
+    r.message = "Impossible d'Ecrire "_cp + CheminMarque() + " : " +
+                std::error_code(err, std::generic_category()).message();
+    return r;
+  }
   r = imports::ImporteParTampon(
       d, chemin,
       [&](const std::function<void(const MouvementImport&)>& m) {
         return LitTamponCGTexte(contenu, KyDec().Cp(), m);
       },
-      "IntegCA", suivi, integre, CheminGarde(), empreinte, sansCreation);
+      "IntegCA", suivi, integre, CheminGarde(), empreinte + "\r\n" + kPrefixeMarque + marque,
+      sansCreation);
   if (r.etat == ImportResultat::Integre) {
-    // Posted: the file goes, then the journal that names it.
+    // Posted: the file goes, then the journal that names it and its mark.
     rf.SupprimeFichier(chemin);
-    rf.SupprimeFichier(CheminGarde());
+    SupprimeGarde();
     r.message += " Le Fichier @"_cp + chemin + "@ est Supprimé"_cp;
   }
   return r;

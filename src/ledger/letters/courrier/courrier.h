@@ -132,7 +132,9 @@ void EditCour(CgData& d);
 // Finishes what a batch stopped before its end left (see the top of this file); nothing to do:
 // returns at once. True when a buffer waits for the integration: the batch's, ended and put in
 // place, or one found in its place, integrated before the batch's can take it. Anything under
-// the journal's name that is not a regular file is refused: KyError naming it, nothing touched.
+// the journal's name that is not a regular file, or a journal whose mark is not the one its
+// batch wrote beside it (planted, copied, or written by an older build), is refused:
+// RecoveryRefused naming it and the cause, nothing touched.
 bool RepriseCourriers(CgData& d);
 
 }  // namespace ky

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,8 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"
+#include "platform/base/run_mark.h"
+#include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/base/value.h"
 #include "platform/dates/DateService.h"
@@ -59,8 +62,25 @@ Lot& LotEnCours() {
 }
 
 // <company folder><code>Courrier.Jnl: present while a batch writes the buffer; it holds the
-// buffer's name in the company folder.
+// buffer's name in the company folder, then "Marque=<the batch's mark>". The batch writes its
+// mark in <company folder><code>Courrier.Marque before the journal; a journal is acted on only
+// when that mark is its own.
 std::string JournalCourriers() { return KyDec().DirEnt() + KyDec().Cp() + "Courrier.Jnl"; }
+std::string MarqueCourriers() { return KyDec().DirEnt() + KyDec().Cp() + "Courrier.Marque"; }
+constexpr char kPrefixeMarque[] = "Marque=";
+
+[[noreturn]] void JournalRefuse(const std::string& pourquoi) {
+  throw RecoveryRefused("Journal des Courriers Refusé : "_cp + JournalCourriers() + " - " +
+                            pourquoi + ". Aucun fichier n'a été modifié."_cp,
+                        "EditCour");
+}
+
+// The end of a batch's journal: the journal, then its mark.
+void SupprimeJournal() {
+  RecordFileService rf;
+  rf.SupprimeFichier(JournalCourriers());
+  rf.SupprimeFichier(MarqueCourriers());
+}
 
 // The batch writes its buffer under <code>TampCG.Cou, one letter a commit, and puts it in place
 // of <code>TampCG.Dat at its end (or its resume does): the company's buffer is never seen cut
@@ -78,13 +98,21 @@ bool OuvreTampon() {
   if (lot.tampon) return true;
   RecordFileService rf;
   const std::string jnl = JournalCourriers();
+  const std::string marque = NewRunMark();
+  if (const int err = WriteRunMark(MarqueCourriers(), marque); err != 0) {
+    throw KyError(kErrPathAccess,
+                  "Impossible d'Ecrire "_cp + MarqueCourriers() + " : " +
+                      std::error_code(err, std::generic_category()).message(),
+                  "EditCour");
+  }
   std::int16_t c = 0;
   rf.OuvseqNouveau(jnl + ".tmp", c);
   rf.EcrireFichSeq(c, std::filesystem::path(CheminTampCGSous(kExtLot)).filename().string());
+  rf.EcrireFichSeq(c, kPrefixeMarque + marque);
   rf.CloDonnee(c);
   rf.RemplaceFichier(jnl + ".tmp", jnl);
   if (!OuvTampCGEntierSous(kExtLot)) {
-    rf.SupprimeFichier(jnl);
+    SupprimeJournal();
     return false;
   }
   lot.tampon = true;
@@ -619,12 +647,34 @@ bool RepriseCourriers(CgData& d) {
   // Anything under the journal's name that is not a regular file was not left by a batch: it is
   // refused before the buffer is touched.
   struct stat st;
-  if (::lstat(jnl.c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) {
-    throw KyError(kErrBadArgument,
-                  "Journal des Courriers Refusé : "_cp + jnl +
-                      " - Lien ou Fichier Spécial. Aucun fichier n'a été modifié."_cp,
-                  "EditCour");
+  if (::lstat(jnl.c_str(), &st) != 0) {
+    rf.SupprimeFichier(MarqueCourriers());  // a batch stopped before its journal
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) JournalRefuse("Lien ou Fichier Spécial"_cp);
+  // Acted on only when the mark beside it is its own: a journal planted, copied with the
+  // folder or written by an older build would end or replace the company's buffer.
+  std::string texte;
+  if (!ReadRegular(jnl, texte, 64 * 1024)) {
+    JournalRefuse(errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
+                                                    : "Fichier Illisible"_cp);
+  }
+  std::string marque;
+  for (std::size_t debut = 0; debut < texte.size();) {
+    std::size_t fin = texte.find('\n', debut);
+    if (fin == std::string::npos) fin = texte.size();
+    std::string l = texte.substr(debut, fin - debut);
+    debut = fin + 1;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.rfind(kPrefixeMarque, 0) == 0) marque = l.substr(std::string_view(kPrefixeMarque).size());
+  }
+  if (!IsRunMark(marque)) {
+    JournalRefuse(
+        "Journal Sans Marque du Lot qui l'a Ecrit (Version Antérieure ou Fichier "
+        "Déposé)"_cp);
+  }
+  if (!RunMarkMatches(MarqueCourriers(), marque)) {
+    JournalRefuse("La Marque "_cp + MarqueCourriers() + " n'est pas celle de ce Lot"_cp);
   }
   const std::string tamp = CheminTampCG();
   if (!TampCGOuvert()) {
@@ -654,7 +704,7 @@ bool RepriseCourriers(CgData& d) {
       }
     }
   }
-  rf.SupprimeFichier(jnl);
+  SupprimeJournal();
   return EstCandidatTamp(tamp);
 }
 
@@ -677,7 +727,7 @@ void FinLot(bool envoiPdf) {
     }
     RecordFileService::FlushWriteBack();
     rf.SynchroDisque();
-    rf.SupprimeFichier(JournalCourriers());
+    SupprimeJournal();
     if (ecrit) {
       rf.FermeFichiers();
       KyDec().ProgAChainer() = "IntegCKy";
@@ -740,7 +790,14 @@ void EditCour(CgData& d) {
   NbLignesModele() = 0;
   kd.NCE() = kTitre;
   LotEnCours() = Lot{};
-  if (RepriseCourriers(d) || EstCandidatTamp(CheminTampCG())) {
+  bool attente = false;
+  try {
+    attente = RepriseCourriers(d);
+  } catch (const RecoveryRefused& e) {
+    Boite("Critique", e.Description(), "Ok");
+    return;
+  }
+  if (attente || EstCandidatTamp(CheminTampCG())) {
     // Letters posted by a batch that stopped are integrated before any other.
     Boite("Avertissement",
           "Le fichier d'interface @"_cp + CheminTampCG() +

@@ -19,6 +19,7 @@
 #include "platform/base/error.h"
 #include "platform/base/file_names.h"
 #include "platform/base/object.h"
+#include "platform/base/run_mark.h"
 #include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/base/value.h"
@@ -36,21 +37,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// <company folder><code>AppCot.Jnl: the accounts of a call under way, one a line.
+// <company folder><code>AppCot.Jnl: "Marque=<the run's mark>", then the accounts of a call
+// under way, one a line. The call writes its mark in <company folder><code>AppCot.Marque
+// before the journal.
 std::string JournalAppel() { return KyDec().DirEnt() + KyDec().Cp() + "AppCot.Jnl"; }
+std::string MarqueAppel() { return KyDec().DirEnt() + KyDec().Cp() + "AppCot.Marque"; }
 // <company folder><code>OuvCot.Jnl: the name of the folder beside the company receiving the
-// files of the period being closed ("<code>-AppCot-..."; a journal written before named it by
-// its full path).
+// files of the period being closed ("<code>-AppCot-..."), then the run's mark. The opening
+// makes that folder and writes its mark there ("<code>OuvCot.Marque") before the journal.
 std::string JournalOuverture() { return KyDec().DirEnt() + KyDec().Cp() + "OuvCot.Jnl"; }
+std::string NomMarqueOuverture() { return KyDec().Cp() + "OuvCot.Marque"; }
 
-// Both journals may have been planted or left by a copy of the folder: each is read only when
-// it is a regular file, and the folder only when it is one of the company's, beside it and
-// reached without a link. Anything else is refused before any file is touched.
+constexpr const char* kPrefixeMarque = "Marque=";
+
+// Both journals may have been planted, restored or left by a copy of the folder: each is read
+// only when it is a regular file, and acted on only when the file or folder it acts on holds
+// its own mark (the folder one of the company's, beside it and reached without a link).
+// Anything else (a past period's folder, a missing one, a journal without a mark) is refused
+// before any file is touched.
 [[noreturn]] void JournalRefuse(const std::string& chemin, const std::string& pourquoi) {
-  throw KyError(kErrBadArgument,
-                "Journal des Cotisations Refusé : "_cp + chemin + " - " + pourquoi +
-                    ". Aucun fichier n'a été modifié."_cp,
-                "CalCot");
+  throw RecoveryRefused("Journal des Cotisations Refusé : "_cp + chemin + " - " + pourquoi +
+                            ". Aucun fichier n'a été modifié."_cp,
+                        "CalCot");
+}
+
+[[noreturn]] void SansMarque(const std::string& chemin) {
+  JournalRefuse(chemin,
+                "Journal Sans Marque du Traitement qui l'a Ecrit (Version Antérieure ou Fichier "
+                "Déposé)"_cp);
 }
 
 // A small text file put in place whole (a temporary file renamed over it).
@@ -100,13 +114,21 @@ std::vector<std::string> FichiersAppcot() {
 }
 
 // The folder named by the opening's journal, as a path: a name of this company's period
-// folders ("<code>-AppCot-..."), beside the company and not a link. The full path that
-// journals wrote before is taken when it names that same place.
-std::string DossierDuJournal(const std::string& valeur) {
+// folders ("<code>-AppCot-..."), beside the company and not a link, holding the mark `marque`.
+std::string DossierDuJournal(const std::string& valeur, const std::string& marque) {
   const std::optional<std::string> chemin =
       FolderBesideCompany(KyDec().DirEnt(), valeur, KyDec().Cp() + "-AppCot-");
   if (!chemin) {
     JournalRefuse(JournalOuverture(), "Dossier Hors de la Place des Périodes : "_cp + valeur);
+  }
+  if (!IsRunMark(marque)) SansMarque(JournalOuverture());
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(*chemin, ec))) {
+    JournalRefuse(JournalOuverture(), "Dossier de la Période Absent : "_cp + valeur);
+  }
+  if (!RunMarkMatches(JoinPath(*chemin, NomMarqueOuverture()), marque)) {
+    JournalRefuse(JournalOuverture(),
+                  "Le Dossier "_cp + valeur + " n'a pas été créé par cette Ouverture"_cp);
   }
   for (const std::string& f : FichiersAppcot()) {
     if (IsLink(JoinPath(*chemin, f))) JournalRefuse(JournalOuverture(), "Lien dans "_cp + *chemin);
@@ -152,7 +174,29 @@ void AcheveOuverture(CgData& d, const std::string& dossier) {
   }
   d.DeclareFichiersCg();
   rf.SynchroDisque();
+  // The journal, then the mark: no journal can act on that folder any more.
   rf.SupprimeFichier(JournalOuverture());
+  rf.SupprimeFichier(JoinPath(dossier, NomMarqueOuverture()));
+}
+
+// The accounts of the call's journal, after its mark line, when the mark beside it is the
+// journal's own.
+std::vector<std::string> ComptesDuJournal(const std::vector<std::string>& lignes) {
+  if (lignes.empty() || lignes.front().rfind(kPrefixeMarque, 0) != 0) SansMarque(JournalAppel());
+  const std::string marque = lignes.front().substr(std::string_view(kPrefixeMarque).size());
+  if (!IsRunMark(marque)) SansMarque(JournalAppel());
+  if (!RunMarkMatches(MarqueAppel(), marque)) {
+    JournalRefuse(JournalAppel(),
+                  "La Marque "_cp + MarqueAppel() + " n'est pas celle de cet Appel"_cp);
+  }
+  return {lignes.begin() + 1, lignes.end()};
+}
+
+// The end of a call: its journal, then its mark.
+void FinAppel() {
+  RecordFileService rf;
+  rf.SupprimeFichier(JournalAppel());
+  rf.SupprimeFichier(MarqueAppel());
 }
 
 }  // namespace
@@ -174,8 +218,21 @@ void RepriseCotisations(CgData& d) {
   // Both journals read, and checked, before anything is done for either.
   const std::optional<std::vector<std::string>> appel = LitJournal(JournalAppel()),
                                                 ouverture = LitJournal(JournalOuverture());
+  std::vector<std::string> comptes;
+  if (appel) comptes = ComptesDuJournal(*appel);
   std::string dossier;
-  if (ouverture && !ouverture->empty()) dossier = DossierDuJournal(ouverture->front());
+  if (ouverture) {
+    if (ouverture->size() < 2) SansMarque(JournalOuverture());
+    dossier = DossierDuJournal((*ouverture)[0], (*ouverture)[1]);
+  }
+  // What a run left before its journal: a call's mark, an opening's folder holding only its
+  // mark.
+  if (!appel) rf.SupprimeFichier(MarqueAppel());
+  if (!ouverture) {
+    RemoveFoldersHoldingOnlyTheirMark(
+        fs::path(WithoutTrailingSeparators(KyDec().DirEnt())).parent_path().string(),
+        KyDec().Cp() + "-AppCot-", NomMarqueOuverture());
+  }
   if (!appel && !ouverture) return;
   UpdateNotices notices;
   if (appel) {
@@ -189,21 +246,15 @@ void RepriseCotisations(CgData& d) {
       } else {
         rf.SupprimeFichier(tamp);
       }
-      for (const std::string& ncpc : *appel) {
+      for (const std::string& ncpc : comptes) {
         if (!Appele(d, ncpc)) continue;
         d.Supprime(CgFile::Appcot, rf.LocFich(d.NF(CgFile::Appcot)));
       }
     }
     RecordFileService::FlushWriteBack();
-    rf.SupprimeFichier(JournalAppel());
+    FinAppel();
   }
-  if (ouverture) {
-    if (dossier.empty()) {
-      rf.SupprimeFichier(JournalOuverture());  // stopped before the decision was written
-    } else {
-      AcheveOuverture(d, dossier);
-    }
-  }
+  if (ouverture) AcheveOuverture(d, dossier);
 }
 
 ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std::string& CJ,
@@ -235,10 +286,21 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
 
   // Nobody to call: no buffer is written, nothing is left to integrate.
   if (appels.empty()) return r;
-  if (!r.comptes.empty()) EcritJournal(JournalAppel(), r.comptes);
+  if (!r.comptes.empty()) {
+    const std::string marque = NewRunMark();
+    if (const int err = WriteRunMark(MarqueAppel(), marque); err != 0) {
+      throw KyError(kErrPathAccess,
+                    "Impossible d'Ecrire "_cp + MarqueAppel() + " : " +
+                        std::error_code(err, std::generic_category()).message(),
+                    "CalCot");
+    }
+    std::vector<std::string> lignes{kPrefixeMarque + marque};
+    lignes.insert(lignes.end(), r.comptes.begin(), r.comptes.end());
+    EcritJournal(JournalAppel(), lignes);
+  }
   // Written whole under a name of its own, put in place once the accounts are marked as called.
   if (!OuvTampCGEntier()) {
-    rf.SupprimeFichier(JournalAppel());
+    FinAppel();
     r.refus = "Fichier d'Interface Conservé"_cp;
     r.comptes.clear();
     return r;
@@ -252,7 +314,7 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
       if (!s.Ok()) {
         // A call short of a line would not balance: nothing is called.
         AbandonTampCG();
-        rf.SupprimeFichier(JournalAppel());
+        FinAppel();
         r.refus = s.message + " : " + s.valeur;
         r.comptes.clear();
         r.lignes = 0;
@@ -271,33 +333,60 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
   CloTampCG();
   RecordFileService::FlushWriteBack();
   rf.SynchroDisque();
-  if (!r.comptes.empty()) rf.SupprimeFichier(JournalAppel());
+  if (!r.comptes.empty()) FinAppel();
   return r;
 }
 
 std::string OuvrePeriodeCot(CgData& d) {
+  // The folder and the mark of this run, before the journal names them.
   const std::string dossier = DossierPeriode();
-  EcritJournal(JournalOuverture(), {fs::path(dossier).filename().string()});
+  const std::string marque = NewRunMark();
+  std::error_code ec;
+  if (!MakeDataFolders(dossier, ec)) {
+    throw KyError(kErrPathAccess,
+                  "Impossible de Créer le Dossier "_cp + dossier + " : " + ec.message(), "OuvCot");
+  }
+  if (const int err = WriteRunMark(JoinPath(dossier, NomMarqueOuverture()), marque); err != 0) {
+    fs::remove(dossier, ec);
+    throw KyError(kErrPathAccess,
+                  "Impossible d'Ecrire dans le Dossier "_cp + dossier + " : " +
+                      std::error_code(err, std::generic_category()).message(),
+                  "OuvCot");
+  }
+  EcritJournal(JournalOuverture(), {fs::path(dossier).filename().string(), marque});
   AcheveOuverture(d, dossier);
   return dossier;
 }
 
 namespace {
 
+// The resume before a program: a journal refused is said in one box under `titre`, and the
+// program goes no further (false).
+bool RepriseAvecMessage(CgData& d, const std::string& titre) {
+  try {
+    RepriseCotisations(d);
+  } catch (const RecoveryRefused& e) {
+    BoiteMessage("Critique", titre, e.Description(), "Ok");
+    return false;
+  }
+  return true;
+}
+
 // The screen and the call; true when the integration is to be chained.
 bool CalCotEcran(CgData& d) {
   KyDec kd;
   KySaisie s;
   UpdateNotices notices;
-  RepriseCotisations(d);
   kd.NCE() = "CALCUL DES COTISATIONS";
+  if (!RepriseAvecMessage(d, kd.NCE())) return false;
   // A buffer that still holds entries is never replaced: it is integrated first.
   if (EstCandidatTamp(CheminTampCG())) {
-    BoiteMessage("Avertissement", kd.NCE(),
-          "Le fichier d'interface @"_cp + CheminTampCG() +
-              "@ contient des écritures non intégrées : il doit être intégré avant l'Appel de "
-              "Cotisations. L'Intégration va être lancée."_cp,
-          "Ok");
+    BoiteMessage(
+        "Avertissement", kd.NCE(),
+        "Le fichier d'interface @"_cp + CheminTampCG() +
+            "@ contient des écritures non intégrées : il doit être intégré avant l'Appel de "
+            "Cotisations. L'Intégration va être lancée."_cp,
+        "Ok");
     return true;
   }
   s.EffaceEcran(false);
@@ -377,16 +466,16 @@ bool CalCotEcran(CgData& d) {
   });
   if (!r.refus.empty()) {
     BoiteMessage("Critique", kd.NCE(),
-          "Mouvement Refusé dans le Fichier d'Interface : "_cp + r.refus +
-              " - Aucun Compte n'est Appelé"_cp,
-          "Ok");
+                 "Mouvement Refusé dans le Fichier d'Interface : "_cp + r.refus +
+                     " - Aucun Compte n'est Appelé"_cp,
+                 "Ok");
     return false;
   }
   if (r.comptes.empty()) {
     BoiteMessage("Information", kd.NCE(),
-          "Aucun Compte à Appeler dans la Sélection (sans Tarif, ou déjà Appelé dans cette "
-          "Période) : rien n'est écrit et l'Intégration n'est pas lancée."_cp,
-          "Ok");
+                 "Aucun Compte à Appeler dans la Sélection (sans Tarif, ou déjà Appelé dans cette "
+                 "Période) : rien n'est écrit et l'Intégration n'est pas lancée."_cp,
+                 "Ok");
     return false;
   }
   std::string texte = std::to_string(r.comptes.size()) + " Compte(s) Appelé(s), "_cp +
@@ -417,7 +506,7 @@ void CalCot(CgData& d) {
 void OuvCot(CgData& d) {
   KySaisie s;
   const std::string titre = "Ouverture Nouvelle Période d'Appel de Cotisation"_cp;
-  RepriseCotisations(d);
+  if (!RepriseAvecMessage(d, titre)) return;
   const std::string r = BoiteMessage(
       "Avertissement", titre,
       "@Attention@ :  Si vous Cliquez sur Ok Nous allons @supprimer@ le fichier qui contient la "

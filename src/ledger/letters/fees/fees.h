@@ -4,9 +4,10 @@
 //
 // How a fee call goes, and what a stop at any moment leaves: the call of every account is
 // computed first (nothing written). The journal <company folder><code>AppCot.Jnl then names the
-// accounts about to be called; the buffer receives their movements; the accounts are recorded
-// as called in Appcot; the buffer's end record is written; the journal goes. The end record is
-// the point of no return: a run stopped before it leaves a buffer without end (which the
+// accounts about to be called (after the mark of the run, written first in
+// <code>AppCot.Marque); the buffer receives their movements; the accounts are recorded
+// as called in Appcot; the buffer's end record is written; the journal goes, then its mark. The end
+// record is the point of no return: a run stopped before it leaves a buffer without end (which the
 // integration refuses), and the next call or opening removes that buffer and the accounts the
 // journal names from Appcot (none of them was invoiced); a run stopped after it keeps both.
 #pragma once
@@ -55,9 +56,12 @@ ResultatAppelCot AppelCotisations(CgData& d, const std::string& DATF, const std:
                                   const std::function<void(const std::string&)>& Afficher = {});
 
 // Finishes what a fee call or a period opening stopped by a crash left (see the top of this
-// file). Nothing to do: returns at once. Called by both programs before anything else. A
-// journal that is not a regular file, or a period folder that is not one of the company's
-// beside it (reached without a link), is refused: KyError naming the journal, nothing touched.
+// file). Nothing to do: returns at once. Called by both programs before anything else. Each run
+// writes its mark (a call beside its journal, an opening in the folder it makes) before its
+// journal, and the journal holds the same mark. A journal that is not a regular file, has no
+// mark, or whose mark or folder is not its own (a past period's folder, a missing one, one that
+// is not the company's beside it or is reached through a link) is refused: RecoveryRefused
+// naming the journal and the cause, nothing touched.
 void RepriseCotisations(CgData& d);
 
 // The accounts called in the current period, as stored, in key order.

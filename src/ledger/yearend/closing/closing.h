@@ -4,14 +4,15 @@
 //
 // How a closing goes, and what a stop at any moment leaves:
 //
-//   1. Preparation (PrepareClotAn). The closing journal <company folder><code>ClotAn.Jnl says
-//      "Preparation". The interface buffer receives the opening lines of every account (one
-//      carry-forward balance, the open movements one by one, one partial-lettering line) and
-//      the copy of every journal movement dated in the new exercise; the buffer is then checked
-//      as the integration checks it. Nothing of the ledger changes: a stop leaves the old
-//      exercise whole, and the next start removes the buffer.
+//   1. Preparation (PrepareClotAn). The dated folder beside the company is made with the mark
+//      of the run in it (<code>Cloture.Marque), then the closing journal <company
+//      folder><code>ClotAn.Jnl says "Preparation" and holds the same mark. The interface buffer
+//      receives the opening lines of every account (one carry-forward balance, the open movements
+//      one by one, one partial-lettering line) and the copy of every journal movement dated in the
+//      new exercise; the buffer is then checked as the integration checks it. Nothing of the ledger
+//      changes: a stop leaves the old exercise whole, and the next start removes the buffer.
 //   2. The user confirms (the screen asks, the engine does not).
-//   3. Switch (BasculeClotAn), inside the update mark. A dated folder beside the company
+//   3. Switch (BasculeClotAn), inside the update mark. The dated folder beside the company
 //      (<code>-Cloture-<closing date>-<date-time>) receives a copy of the chart with its totals
 //      and of the buffer, then the journal says "Bascule"; the new exercise is handed to the
 //      company record, the movements, labels and monthly totals are moved into the folder (one
@@ -147,9 +148,11 @@ struct ClotReprise {
 
 // Looks at the closing journal of the current company and finishes or undoes what a stop left.
 // Called before the company's files are declared for a program (it declares them itself when it
-// has to reset the accounts). A journal that is not a regular file, or whose folder is not one
-// of the company's closing folders beside it (reached without a link), is refused: KyError
-// naming the journal, and no file touched.
+// has to reset the accounts). A journal that is not a regular file, has no mark, or whose folder
+// is not one of the company's closing folders beside it (reached without a link) holding the
+// journal's own mark (a past closing's folder, a missing one), is refused before any step:
+// RecoveryRefused naming the journal and the cause, and no file touched. Without a journal, a
+// closing folder holding nothing but its mark (a preparation stopped before its journal) goes.
 ClotReprise RepriseClotAn(CgData& d);
 
 // After an integration: when the closing journal waits for it and the buffer is gone, the

@@ -7,11 +7,15 @@
 //   DATF     closing date          F, L    first and last day of the new exercise
 //   CJ       journal of the opening lines
 //   Dossier  the name of the dated folder beside the company that receives the old exercise's
-//            files ("<code>-Cloture-..."; a journal written before names kept the full path of
-//            that same folder)
-// The journal may have been planted or left by a copy of the folder: it is read only when it is
-// a regular file, and its folder only when it is one of this company's closing folders, beside
-// it and reached without a link. Anything else is refused before any file is touched.
+//            files ("<code>-Cloture-...")
+//   Marque   the mark of the run: the preparation makes the folder and writes this mark in it
+//            ("<code>Cloture.Marque") before the journal names the folder
+// The journal may have been planted, restored or left by a copy of the folder: it is read only
+// when it is a regular file, and acted on only when its folder is one of this company's closing
+// folders, beside it, reached without a link, and holding the journal's own mark. Anything else
+// (a past closing's folder, a missing one, a journal without a mark) is refused before any file
+// is touched. When the closing is over its journal goes, then the mark of its folder: a journal
+// naming that folder afterwards is refused.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/file_names.h"
+#include "platform/base/run_mark.h"
 #include "platform/base/safe_files.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/FlushJournal.h"
@@ -54,15 +59,17 @@ void Etape(std::string_view etape, const std::string& fichier) {
 // ---- The journal ------------------------------------------------------------------------------
 
 struct Jnl {
-  std::string etat, DATF, F, L, CJ, dossier;
+  std::string etat, DATF, F, L, CJ, dossier, marque;
 };
 
 [[noreturn]] void JournalRefuse(const std::string& pourquoi) {
-  throw KyError(kErrBadArgument,
-                "Journal de Clôture Refusé : "_cp + CheminJournalClot() + " - " + pourquoi +
-                    ". Aucun fichier n'a été modifié."_cp,
-                "ClotAn");
+  throw RecoveryRefused("Journal de Clôture Refusé : "_cp + CheminJournalClot() + " - " + pourquoi +
+                            ". Aucun fichier n'a été modifié."_cp,
+                        "ClotAn");
 }
+
+// The mark a closing leaves in its folder.
+std::string NomMarque() { return KyDec().Cp() + "Cloture.Marque"; }
 
 // The closing folder named by the journal, as a path: a name of this company's closing folders
 // ("<code>-Cloture-..."), beside the company and not a link. The full path that journals wrote
@@ -94,12 +101,24 @@ bool LitJournal(Jnl& j) {
     const std::size_t k = l.find('=');
     if (k != std::string::npos) v[l.substr(0, k)] = l.substr(k + 1);
   }
-  j = {v["Etat"], v["DATF"], v["F"], v["L"], v["CJ"], v["Dossier"]};
+  j = {v["Etat"], v["DATF"], v["F"], v["L"], v["CJ"], v["Dossier"], v["Marque"]};
   if (j.etat != "Preparation" && j.etat != "Bascule" && j.etat != "Integration") {
-    throw KyError(kErrBadArgument, "Journal de Clôture Illisible : "_cp + CheminJournalClot(),
-                  "ClotAn");
+    JournalRefuse("Etat Illisible"_cp);
   }
-  if (!j.dossier.empty() || j.etat != "Preparation") j.dossier = DossierDuJournal(j.dossier);
+  if (!IsRunMark(j.marque)) {
+    JournalRefuse(
+        "Journal Sans Marque de la Clôture qui l'a Ecrit (Version Antérieure ou "
+        "Fichier Déposé)"_cp);
+  }
+  const std::string nom = j.dossier;
+  j.dossier = DossierDuJournal(nom);
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(j.dossier, ec))) {
+    JournalRefuse("Dossier de la Clôture Absent : "_cp + nom);
+  }
+  if (!RunMarkMatches(JoinPath(j.dossier, NomMarque()), j.marque)) {
+    JournalRefuse("Le Dossier "_cp + nom + " n'a pas été créé par cette Clôture"_cp);
+  }
   return true;
 }
 
@@ -115,9 +134,9 @@ void EcritJournal(const Jnl& j) {
   Etape("journal", j.etat);
   const std::string chemin = CheminJournalClot();
   const std::string tmp = chemin + ".tmp";
-  const std::string texte = "Etat=" + j.etat + "\r\nDATF=" + j.DATF + "\r\nF=" + j.F +
-                            "\r\nL=" + j.L + "\r\nCJ=" + j.CJ +
-                            "\r\nDossier=" + fs::path(j.dossier).filename().string() + "\r\n";
+  const std::string texte =
+      "Etat=" + j.etat + "\r\nDATF=" + j.DATF + "\r\nF=" + j.F + "\r\nL=" + j.L + "\r\nCJ=" + j.CJ +
+      "\r\nDossier=" + fs::path(j.dossier).filename().string() + "\r\nMarque=" + j.marque + "\r\n";
   const int fd = OpenRegular(tmp, O_WRONLY | O_CREAT | O_TRUNC);
   bool ecrit = fd >= 0;
   for (std::size_t fait = 0; ecrit && fait < texte.size();) {
@@ -138,6 +157,14 @@ void EcritJournal(const Jnl& j) {
 void SupprimeJournal() {
   RecordFileService().SupprimeFichier(CheminJournalClot());
   SyncDossier(KyDec().DirEnt());
+}
+
+// The closing is over: its journal goes, then the mark of its folder (the folder keeps the old
+// exercise; no journal can act on it any more).
+void TermineCloture(const Jnl& j) {
+  SupprimeJournal();
+  RecordFileService().SupprimeFichier(JoinPath(j.dossier, NomMarque()));
+  SyncDossier(j.dossier);
 }
 
 // ---- Files
@@ -315,8 +342,23 @@ ClotPreparation PrepareClotAn(CgData& d, const ClotParams& p, ClotSuivi& suivi) 
     case JournalClot::Bon:
       break;
   }
+  // The folder and the mark of this run, before the journal names them.
   r.dossier = DossierClot(p.DATF);
-  EcritJournal({"Preparation", p.DATF, r.F, r.L, p.CJ, r.dossier});
+  const std::string marque = NewRunMark();
+  Etape("dossier", r.dossier);
+  std::error_code ec;
+  if (!MakeDataFolders(r.dossier, ec)) {
+    r.message = "Impossible de Créer le Dossier "_cp + r.dossier + " : " + ec.message();
+    return r;
+  }
+  Etape("marque", r.dossier);
+  if (const int err = WriteRunMark(JoinPath(r.dossier, NomMarque()), marque); err != 0) {
+    fs::remove(r.dossier, ec);
+    r.message = "Impossible d'Ecrire dans le Dossier "_cp + r.dossier + " : " +
+                std::error_code(err, std::generic_category()).message();
+    return r;
+  }
+  EcritJournal({"Preparation", p.DATF, r.F, r.L, p.CJ, r.dossier, marque});
   Etape("tampon", r.tamp);
   {
     LectureRetenue lecture;
@@ -364,6 +406,7 @@ void AbandonneClotAn() {
     std::set<std::string> siennes;
     for (const std::string& nom : FichiersCopies()) siennes.insert(nom);
     siennes.insert(NomTamp());
+    siennes.insert(NomMarque());
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(j.dossier, ec)) {
       const std::string nom = e.path().filename().string();
@@ -394,12 +437,8 @@ std::string BasculeClotAn(CgData& d) {
   KyDec kd;
   RecordFileService rf;
   UpdateNotices notices;
-  Etape("dossier", j.dossier);
-  std::error_code ec;
-  if (!MakeDataFolders(j.dossier, ec)) {
-    throw KyError(kErrIo, "Impossible de Créer le Dossier "_cp + j.dossier + " : " + ec.message(),
-                  "ClotAn");
-  }
+  // The folder with the mark of this run was made by the preparation (the journal was read
+  // only because it holds that mark).
   for (const std::string& nom : FichiersCopies()) Copie(kd.DirEnt() + nom, j.dossier + "/" + nom);
   Copie(kd.DirEnt() + NomTamp(), j.dossier + "/" + NomTamp());
   SyncDossier(j.dossier);
@@ -448,7 +487,7 @@ void FinIntegrationClotAn() {
   } catch (const KyError&) {
     return;  // a journal refused stays for the next start, which says why
   }
-  if (j.etat == "Integration" && !EstCandidatTamp(CheminTampCG())) SupprimeJournal();
+  if (j.etat == "Integration" && !EstCandidatTamp(CheminTampCG())) TermineCloture(j);
 }
 
 ClotReprise RepriseClotAn(CgData& d) {
@@ -459,7 +498,14 @@ ClotReprise RepriseClotAn(CgData& d) {
   // A journal cut while it was replaced: the one in place (if any) holds.
   RecordFileService().SupprimeFichier(CheminJournalClot() + ".tmp");
   Jnl j;
-  if (!LitJournal(j)) return r;
+  if (!LitJournal(j)) {
+    // A preparation stopped after making its folder and its mark, before its journal named
+    // them: nothing else is in that folder, it goes.
+    RemoveFoldersHoldingOnlyTheirMark(
+        fs::path(WithoutTrailingSeparators(KyDec().DirEnt())).parent_path().string(),
+        KyDec().Cp() + "-Cloture-", NomMarque());
+    return r;
+  }
   r.DATF = j.DATF;
   r.F = j.F;
   r.L = j.L;
@@ -474,7 +520,7 @@ ClotReprise RepriseClotAn(CgData& d) {
   } else if (EstCandidatTamp(CheminTampCG())) {
     r.etat = ClotReprise::Attente;
   } else {
-    SupprimeJournal();
+    TermineCloture(j);
     r.etat = ClotReprise::Terminee;
   }
   return r;

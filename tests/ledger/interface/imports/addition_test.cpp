@@ -13,6 +13,7 @@
 #include "platform/base/text_fit.h"
 #include "support/cg_movement_totals.h"
 #include "support/cg_screen_fixture.h"
+#include "support/planted_files.h"
 
 namespace ky::testing {
 namespace {
@@ -212,6 +213,67 @@ TEST_F(Addition, RefusedBeforeAnythingIsTouched) {
     EXPECT_NE(r.message.find(c.dit), std::string::npos) << r.message;
     EXPECT_TRUE(Folder("01") == avant01);
     EXPECT_EQ(ReadAll(dir_ + "/03/03TampCG.Dat"), tampon03);
+  }
+}
+
+// A journal of the addition is taken as a cut run's only when the folder it names is the
+// company's kept-aside folder holding the journal's mark. Any other is refused before anything is
+// touched (starting again would replace the company's buffer without the check of its pending
+// movements): every file of every company, the folder named and KYEnt.dat stay byte for byte.
+TEST_F(Addition, AJournalNamingAFolderItsRunDidNotMakeIsRefused) {
+  // 01 holds a buffer not yet integrated; a past addition's folder is kept beside it.
+  std::string ll = "[]";
+  ASSERT_TRUE(OuvTampCG());
+  EnrTampCG("VT", "1", "16/03/2024", "41100001", "", "", "", "", ll, "D", 5, "", "", "", "", " ");
+  CloTampCG();
+  const std::string past = "01.Avant-Addition-20240101-000000";
+  fs::create_directories(dir_ + "/" + past);
+  std::ofstream(dir_ + "/" + past + "/01Ecrit.Dat", std::ios::binary) << "ancien";
+  fs::create_directories(dir_ + "/02.Avant-Addition-20240101-000000");
+  const std::string mark = "0123456789abcdef0123456789abcdef";
+  std::ofstream(dir_ + "/02.Avant-Addition-20240101-000000/02Addition.Marque") << mark << "\n";
+  const struct {
+    const char* what;
+    std::string journal;
+    const char* folderMark;  // what the past folder's 01Addition.Marque holds (nullptr: none)
+    const char* cause;
+  } cases[] = {
+      {"no mark (an older build)", "02,03,04\r\n", nullptr, "Sans Marque"},
+      {"a past addition's folder", "02,03,04\r\nDossier=" + past + "\r\nMarque=" + mark + "\r\n",
+       nullptr, "pas \xE9t\xE9 cr\xE9\xE9"},
+      {"a past addition's folder of another mark",
+       "02,03,04\r\nDossier=" + past + "\r\nMarque=" + mark + "\r\n",
+       "fedcba9876543210fedcba9876543210", "pas \xE9t\xE9 cr\xE9\xE9"},
+      {"a missing folder",
+       "02,03,04\r\nDossier=01.Avant-Addition-20250101-000000\r\nMarque=" + mark + "\r\n", nullptr,
+       "Absent"},
+      {"another company's folder",
+       "02,03,04\r\nDossier=02.Avant-Addition-20240101-000000\r\nMarque=" + mark + "\r\n", nullptr,
+       "Hors de la Place"},
+  };
+  const std::string jnl = dir_ + "/01/01AddCpt.Jnl";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(jnl, std::ios::binary | std::ios::trunc) << c.journal;
+    fs::remove(dir_ + "/" + past + "/01Addition.Marque");
+    if (c.folderMark != nullptr) {
+      std::ofstream(dir_ + "/" + past + "/01Addition.Marque", std::ios::binary) << c.folderMark;
+    }
+    rf_.FermeTout();
+    const Tree before = TreeNoFollow(dir_);
+    ASSERT_TRUE(before.count("KYEnt.dat"));
+    ParamsAddition p;
+    ASSERT_EQ(LitParamsAddition(kAC, p), "");
+    EXPECT_NE(VerifieAddition(p, "01").find(c.cause), std::string::npos);
+    const AdditionResultat r = Additionne(kAC);
+    EXPECT_FALSE(r.faite);
+    EXPECT_EQ(r.message.rfind("Journal de l'Addition Refus\xE9 : " + jnl + " - ", 0), 0u)
+        << r.message;
+    EXPECT_NE(r.message.find(c.cause), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("Aucun fichier n'a \xE9t\xE9 modifi\xE9"), std::string::npos);
+    rf_.FermeTout();
+    EXPECT_EQ(TreeNoFollow(dir_), before);
+    D().DeclareFichiersCg();
   }
 }
 

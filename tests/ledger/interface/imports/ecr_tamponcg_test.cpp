@@ -4,6 +4,7 @@
 #include "ledger/interface/imports/import_fixture.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
+#include "support/planted_files.h"
 
 namespace ky::testing {
 namespace {
@@ -379,6 +380,58 @@ TEST_F(TamponCGImport, PostedThenDeleted) {
   EXPECT_FALSE(fs::exists(p));
   EXPECT_FALSE(fs::exists(dir_ + "/01/01Integca.Jnl"));
   LedgerAgrees();
+}
+
+// The journal of a cut import is read only when the mark beside it is its own: one naming the
+// file's content check without a mark (an older build, or planted), or whose mark beside it is
+// missing or another run's, would have the file deleted as posted. It is refused with its name
+// and the cause; nothing is posted and every file stays byte for byte.
+TEST_F(TamponCGImport, AJournalWhoseMarkIsNotItsOwnIsRefused) {
+  LT a, b;
+  b.compte = "512";
+  b.code = "1";
+  b.montant = "-100.00";
+  const std::string p = Fichier({a.Texte(), b.Texte(), FinTamponCG()});
+  const std::string check = EmpreinteTamp(p);
+  const std::string jnl = dir_ + "/01/01Integca.Jnl", mark = dir_ + "/01/01Integca.Marque";
+  const std::string m = "0123456789abcdef0123456789abcdef";
+  const struct {
+    const char* what;
+    std::string journal;
+    const char* mark;  // what 01Integca.Marque holds (nullptr: none)
+    const char* cause;
+  } cases[] = {
+      {"no mark (an older build)", check + "\r\n", nullptr, "Sans Marque"},
+      {"no mark, a mark file beside it", check + "\r\n", m.c_str(), "Sans Marque"},
+      {"a mark, none beside it", check + "\r\nMarque=" + m + "\r\n", nullptr,
+       "n'est pas celle de cet Import"},
+      {"another run's mark beside it", check + "\r\nMarque=" + m + "\r\n",
+       "fedcba9876543210fedcba9876543210", "n'est pas celle de cet Import"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(jnl, std::ios::binary | std::ios::trunc) << c.journal;
+    fs::remove(mark);
+    if (c.mark != nullptr) std::ofstream(mark, std::ios::binary) << c.mark;
+    rf_.FermeTout();
+    const Tree before = TreeNoFollow(dir_);
+    const ImportResultat r = Importe();
+    EXPECT_EQ(r.etat, ImportResultat::Impossible);
+    EXPECT_EQ(r.message.rfind("Journal de l'Import Refus\xE9 : " + jnl + " - ", 0), 0u)
+        << r.message;
+    EXPECT_NE(r.message.find(c.cause), std::string::npos) << r.message;
+    rf_.FermeTout();
+    EXPECT_EQ(TreeNoFollow(dir_), before);
+    D().DeclareFichiersCg();
+    EXPECT_TRUE(Movements("VT").empty());
+  }
+  // Once the journal is dealt with, the file is imported.
+  fs::remove(jnl);
+  const ImportResultat r = Importe();
+  ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
+  EXPECT_EQ(Movements("VT").size(), 2u);
+  EXPECT_FALSE(fs::exists(jnl));
+  EXPECT_FALSE(fs::exists(mark));
 }
 
 TEST_F(TamponCGImport, ALineOfAnotherCompanyIsNeverPosted) {

@@ -10,6 +10,7 @@
 
 #include "ledger/letters/courrier/courrier_fixture.h"
 #include "platform/base/error.h"
+#include "platform/base/run_mark.h"
 #include "support/cg_buffer_state.h"
 #include "support/cg_movement_totals.h"
 #include "support/planted_files.h"
@@ -776,7 +777,9 @@ TEST_F(LotCourriers, AStoppedBatchWaitsForTheBufferInItsPlaceAndIsPostedOnce) {
   LedgerAgrees();
   EXPECT_EQ(EcartsAuxMouvements(Data()), "");
 
-  // Left by an earlier version: the journal and, in place, a buffer without its end record.
+  // A journal without a mark (an older build, or planted) beside a buffer without its end
+  // record: nothing tells that the buffer is a batch's, so it is not ended; the journal is
+  // refused and both stay as they are.
   WriteFile(ent / "01Courrier.Jnl", "01TampCG.Dat\r\n");
   ASSERT_TRUE(OuvTampCG());
   ll = "[ANCIEN]";
@@ -784,10 +787,67 @@ TEST_F(LotCourriers, AStoppedBatchWaitsForTheBufferInItsPlaceAndIsPostedOnce) {
       EnrTampCG("OD", " 1", "31/01/2024", "411MAR", "", "", "", "", ll, "D", 3, "", "", "", "", " ")
           .Ok());
   AbandonTampCG();  // the file stays as the stop left it
+  const std::string coupe = Octets(CheminTampCG());
   ASSERT_NE(TamponCoupe(CheminTampCG()), "");
-  EXPECT_TRUE(RepriseCourriers(Data()));
-  EXPECT_EQ(TamponCoupe(CheminTampCG()), "");
-  EXPECT_FALSE(fs::exists(ent / "01Courrier.Jnl"));
+  EXPECT_THROW(RepriseCourriers(Data()), RecoveryRefused);
+  EXPECT_EQ(Octets(CheminTampCG()), coupe);
+  EXPECT_TRUE(fs::exists(ent / "01Courrier.Jnl"));
+}
+
+// A batch's journal is acted on only when the mark beside it is its own: one without a mark,
+// or whose mark beside it is missing or another batch's, is refused with its name and the
+// cause, and neither the batch's buffer nor the company's is ended or put in place: every file
+// stays byte for byte. The batch's program says so in one box and goes no further.
+TEST_F(LotCourriers, AJournalWhoseMarkIsNotItsOwnIsRefused) {
+  const fs::path ent(kd.DirEnt()), racine = ent.parent_path().parent_path();
+  const fs::path jnl = ent / "01Courrier.Jnl";
+  const std::string m = "0123456789abcdef0123456789abcdef";
+  const struct {
+    const char* quoi;
+    std::string journal;
+    const char* marque;  // what 01Courrier.Marque holds (nullptr: none)
+    const char* cause;
+  } cas[] = {
+      {"no mark (an older build)", "01TampCG.Cou\r\n", nullptr, "Sans Marque"},
+      {"no mark, a mark file beside it", "01TampCG.Cou\r\n", m.c_str(), "Sans Marque"},
+      {"a mark, none beside it", "01TampCG.Cou\r\nMarque=" + m + "\r\n", nullptr,
+       "n'est pas celle de ce Lot"},
+      {"another batch's mark beside it", "01TampCG.Cou\r\nMarque=" + m + "\r\n",
+       "fedcba9876543210fedcba9876543210", "n'est pas celle de ce Lot"},
+  };
+  // A batch's buffer (letters without an end record) that the resume would put in place.
+  std::ofstream(CheminTampCGSous(".Cou"), std::ios::binary) << std::string(253, 'X') << "\r\n";
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    WriteFile(jnl, c.journal);
+    fs::remove(ent / "01Courrier.Marque");
+    if (c.marque != nullptr) WriteFile(ent / "01Courrier.Marque", c.marque);
+    RecordFileService().FermeTout();
+    const Tree avant = TreeNoFollow(racine);
+    try {
+      RepriseCourriers(Data());
+      ADD_FAILURE() << "the journal must be refused";
+    } catch (const RecoveryRefused& e) {
+      EXPECT_EQ(
+          e.Description().rfind("Journal des Courriers Refus\xE9 : " + jnl.string() + " - ", 0), 0u)
+          << e.Description();
+      EXPECT_NE(e.Description().find(c.cause), std::string::npos) << e.Description();
+    }
+    // The program: one box naming the journal, nothing chained.
+    messages->noted.clear();
+    kd.ProgAChainer().clear();
+    Prepare();
+    EditCour(Data());
+    ASSERT_EQ(messages->noted.size(), 1u);
+    EXPECT_EQ(messages->noted[0].type, "Critique");
+    EXPECT_EQ(messages->noted[0].text.rfind("Journal des Courriers Refus\xE9 : " + jnl.string(), 0),
+              0u)
+        << messages->noted[0].text;
+    EXPECT_EQ(kd.ProgAChainer(), "");
+    RecordFileService().FermeTout();
+    EXPECT_EQ(TreeNoFollow(racine), avant);
+    Data().DeclareFichiersCg();
+  }
 }
 
 // The batch's journal only says that a batch was writing the buffer: anything under its name

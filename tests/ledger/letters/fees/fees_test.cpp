@@ -18,6 +18,7 @@
 #include "ledger/consult/checks/checks.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/yearend/yearend_screen.h"
+#include "platform/base/run_mark.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -529,6 +530,7 @@ TEST_F(ListesTarifs, WithoutTheAddressScreenTheProgramSaysItIsNotInstalled) {
 
 class AppelCot : public Cotisations {
  protected:
+  static constexpr const char* kMarque = "0123456789abcdef0123456789abcdef";
   void SetUp() override {
     Cotisations::SetUp();
     Journal("COT");
@@ -924,15 +926,130 @@ TEST_F(AppelCot, APlantedJournalIsRefusedAndNothingIsMoved) {
   }
 }
 
-// The opening of a period names its folder by its name alone, and a journal of that name left
-// by a stop is finished.
+// The opening of a period names its folder by its name alone; a journal left by a stop, whose
+// folder holds its mark, is finished, and the mark goes with it.
 TEST_F(AppelCot, AnOpeningJournalNamesItsFolderByNameAloneAndIsFinished) {
   const fs::path ent(kd.DirEnt()), racine = ent.parent_path().parent_path();
-  WriteFile(ent / "01OuvCot.Jnl", "01-AppCot-20240201-080000\r\n");
+  const fs::path dossier = racine / "01-AppCot-20240201-080000";
+  fs::create_directories(dossier);
+  WriteFile(dossier / "01OuvCot.Marque", std::string(kMarque) + "\n");
+  WriteFile(ent / "01OuvCot.Jnl", "01-AppCot-20240201-080000\r\n" + std::string(kMarque) + "\r\n");
   RepriseCotisations(Data());
   EXPECT_FALSE(fs::exists(ent / "01OuvCot.Jnl"));
-  EXPECT_TRUE(fs::exists(racine / "01-AppCot-20240201-080000" / "01Appcot.Dat"));
+  EXPECT_FALSE(fs::exists(dossier / "01OuvCot.Marque"));
+  EXPECT_TRUE(fs::exists(dossier / "01Appcot.Dat"));
   EXPECT_TRUE(fs::exists(ent / "01Appcot.Dat"));  // declared anew, empty
+}
+
+// A journal is acted on only when what it acts on holds its own mark: an opening's journal
+// naming a past period's folder (which holds a list of the same name as the company's) or a
+// missing one, a call's journal whose mark beside it is another run's, or either written
+// without a mark, is refused with its name and the cause. Nothing anywhere changes: the
+// company's files, the past folder, KYEnt.dat, byte for byte.
+TEST_F(AppelCot, AJournalActingOnWhatItsRunDidNotMakeIsRefused) {
+  const fs::path ent(kd.DirEnt()), racine = ent.parent_path().parent_path();
+  const fs::path ouverture = ent / "01OuvCot.Jnl", appel = ent / "01AppCot.Jnl";
+  const fs::path passe = racine / "01-AppCot-20240101-000000";
+  const std::string autre = "fedcba9876543210fedcba9876543210";
+  const fs::path kyent = fs::path(kd.DirFich()) / "KYEnt.dat";
+  struct Cas {
+    const char* quoi;
+    fs::path journal;
+    std::string texte;
+    const char* marqueDossier;  // what <code>OuvCot.Marque of the past folder holds (nullptr: none)
+    const char* marqueAppel;    // what <code>AppCot.Marque beside the company holds (nullptr: none)
+    const char* cause;
+  };
+  const std::string m = kMarque;
+  const std::vector<Cas> cas = {
+      {"opening, a past period's folder", ouverture,
+       passe.filename().string() + "\r\n" + m + "\r\n", nullptr, nullptr,
+       "pas \xE9t\xE9 cr\xE9\xE9"},
+      {"opening, a past period's folder of another mark", ouverture,
+       passe.filename().string() + "\r\n" + m + "\r\n", autre.c_str(), nullptr,
+       "pas \xE9t\xE9 cr\xE9\xE9"},
+      {"opening, a missing folder", ouverture, "01-AppCot-20240301-000000\r\n" + m + "\r\n",
+       nullptr, nullptr, "Absent"},
+      {"opening, no mark (an older build)", ouverture, passe.filename().string() + "\r\n", nullptr,
+       nullptr, "Sans Marque"},
+      {"opening, empty", ouverture, "", nullptr, nullptr, "Sans Marque"},
+      {"call, no mark (an older build)", appel, "411DUP\r\n411MAR\r\n", nullptr, nullptr,
+       "Sans Marque"},
+      {"call, no mark beside it", appel, "Marque=" + m + "\r\n411DUP\r\n", nullptr, nullptr,
+       "n'est pas celle de cet Appel"},
+      {"call, another run's mark beside it", appel, "Marque=" + m + "\r\n411DUP\r\n", nullptr,
+       autre.c_str(), "n'est pas celle de cet Appel"},
+  };
+  // Two accounts called in the period, a buffer of a call cut short (the resume of a call would
+  // remove both), and a past period's folder with its list.
+  CgData& d = Data();
+  for (const char* c : {"411DUP", "411MAR"}) {
+    d.Blank(CgFile::Appcot);
+    d.buf.NCAPPCOT = Fit(c, 10);
+    d.Cree(CgFile::Appcot);
+  }
+  RecordFileService::FlushWriteBack();
+  WriteFile(CheminTampCGProvisoire(), std::string(253, 'X') + "\r\n");
+  fs::create_directories(passe);
+  WriteFile(passe / "01Appcot.Dat", "liste de janvier");
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    WriteFile(c.journal, c.texte);
+    fs::remove(passe / "01OuvCot.Marque");
+    if (c.marqueDossier != nullptr) WriteFile(passe / "01OuvCot.Marque", c.marqueDossier);
+    fs::remove(ent / "01AppCot.Marque");
+    if (c.marqueAppel != nullptr) WriteFile(ent / "01AppCot.Marque", c.marqueAppel);
+    RecordFileService().FermeTout();
+    const Tree avant = TreeNoFollow(racine);
+    const std::string entreprises = Octets(kyent);
+    try {
+      RepriseCotisations(Data());
+      ADD_FAILURE() << "the journal must be refused";
+    } catch (const RecoveryRefused& e) {
+      EXPECT_EQ(e.Description().rfind(
+                    "Journal des Cotisations Refus\xE9 : " + c.journal.string() + " - ", 0),
+                0u)
+          << e.Description();
+      EXPECT_NE(e.Description().find(c.cause), std::string::npos) << e.Description();
+      EXPECT_NE(e.Description().find("Aucun fichier n'a \xE9t\xE9 modifi\xE9"), std::string::npos);
+    }
+    RecordFileService().FermeTout();
+    EXPECT_EQ(TreeNoFollow(racine), avant);
+    EXPECT_EQ(Octets(kyent), entreprises);
+    fs::remove(c.journal);
+    Data().DeclareFichiersCg();
+    EXPECT_EQ(Appeles(), (std::vector<std::string>{"411DUP", "411MAR"}));
+  }
+}
+
+// The opening refused by a planted journal says so in one box, before its question, and the
+// list of the period stays.
+TEST_F(AppelCot, TheOpeningMeetingAPlantedJournalSaysSoInOneBox) {
+  const fs::path ent(kd.DirEnt()), racine = ent.parent_path().parent_path();
+  CgData& d = Data();
+  d.Blank(CgFile::Appcot);
+  d.buf.NCAPPCOT = Fit("411DUP", 10);
+  d.Cree(CgFile::Appcot);
+  RecordFileService::FlushWriteBack();
+  fs::create_directories(racine / "01-AppCot-20240101-000000");
+  WriteFile(racine / "01-AppCot-20240101-000000" / "01Appcot.Dat", "liste de janvier");
+  WriteFile(ent / "01OuvCot.Jnl", "01-AppCot-20240101-000000\r\n" + std::string(kMarque) + "\r\n");
+  RecordFileService().FermeTout();
+  const Tree avant = TreeNoFollow(racine);
+  messages->noted.clear();
+  messages->answers = {"Ok"};
+  Prepare();
+  OuvCot(Data());
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Critique");
+  EXPECT_EQ(messages->noted[0].text.rfind(
+                "Journal des Cotisations Refus\xE9 : " + (ent / "01OuvCot.Jnl").string(), 0),
+            0u)
+      << messages->noted[0].text;
+  RecordFileService().FermeTout();
+  EXPECT_EQ(TreeNoFollow(racine), avant);
+  Data().DeclareFichiersCg();
+  EXPECT_EQ(Appeles(), (std::vector<std::string>{"411DUP"}));
 }
 
 }  // namespace

@@ -66,7 +66,13 @@ TEST_F(RunTest, NewExerciseOpensWithEachAccountsBalanceAndItsEntries) {
     EXPECT_EQ(kept.at(f), old.at(f));
   }
   EXPECT_EQ(kept.at("01TampCG.Dat"), ReadAll(Tamp()));
-  EXPECT_EQ(kept.size(), 16u);
+  // And the mark of this closing, the one its journal holds, until the closing is over.
+  const std::string journal = ReadAll(CheminJournalClot());
+  ASSERT_EQ(kept.count("01Cloture.Marque"), 1u);
+  const std::string mark = kept.at("01Cloture.Marque").substr(0, 32);
+  EXPECT_EQ(kept.at("01Cloture.Marque"), mark + "\n");
+  EXPECT_NE(journal.find("\r\nMarque=" + mark + "\r\n"), std::string::npos) << journal;
+  EXPECT_EQ(kept.size(), 17u);
   rf_.FermeTout();
   const Snapshot now = Snap(Company());
   for (const char* f : {"01Ja.Dat", "01Jac.Dat", "01Pch.Dat", "01Anal.Dat"}) {
@@ -96,6 +102,8 @@ TEST_F(RunTest, NewExerciseOpensWithEachAccountsBalanceAndItsEntries) {
   LedgerAgrees();
   FinIntegrationClotAn();
   EXPECT_FALSE(fs::exists(CheminJournalClot()));
+  EXPECT_FALSE(fs::exists(fs::path(folder) / "01Cloture.Marque"));
+  EXPECT_EQ(Snap(folder).size(), 16u);
   EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Aucune);
 
   // The carried movements keep their lettering: the supplier's invoice and its payment of
