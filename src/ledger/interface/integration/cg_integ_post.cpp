@@ -315,8 +315,12 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
     SystemFileService().Anomalie(e.Description() + " (" + e.Source() + ")", "IntegCKy", false);
     r.etat = IntegResultat::Refuse;
     r.arretSurFaute = true;
+    // Both lines name the file that failed.
+    const std::string fichier = FichierEnFaute(e);
     r.message = "Intégration Arrêtée : "_cp + e.Description();
-    r.detail = "Le fichier est conservé : "_cp + chemin + ". Détail dans "_cp + CheminTraceInteg();
+    r.detail = (fichier.empty() ? std::string() : "Fichier en faute : "_cp + fichier + ". ") +
+               "Le fichier d'interface est conservé : "_cp + chemin + ". Détail dans "_cp +
+               CheminTraceInteg();
   }
   return r;
 }

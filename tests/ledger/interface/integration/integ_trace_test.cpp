@@ -299,8 +299,9 @@ TEST_F(IntegTrace, ABufferIntegratedAndNotDeletedIsRefusedWhateverIsIntegratedBe
   LedgerAgrees();
 }
 
-// A fault of the disk on the way names the file that failed: a read refused on a file of the
-// ledger during the verification is not told as a buffer that cannot be read.
+// A fault of the disk on the way names the file that failed, in the title and the text: a read
+// refused on a file of the ledger during the verification is not told as a buffer that cannot be
+// read; a write refused while posting names the file refused.
 TEST_F(IntegTrace, AFaultOfTheDiskNamesTheFileThatFailed) {
   L a, b;
   b.account = "512";
@@ -317,37 +318,50 @@ TEST_F(IntegTrace, AFaultOfTheDiskNamesTheFileThatFailed) {
     }
   }
   std::sort(ledger.begin(), ledger.end());
-  int named = 0, verification = 0;
-  for (const std::string& n : ledger) {
-    SCOPED_TRACE(n);
-    rf_.FermeTout();
-    fs::remove_all(company);
-    fs::copy(copy, company, fs::copy_options::recursive);
-    fs::remove(dir_ + "/01Recons.txt");
-    KyDec().MarqueRecons().clear();
-    D().DeclareFichiersCg();
-    IntegResultat r;
-    presenter_->message.clear();
-    try {
-      ScopedFiles files;
-      files->FailRead(1, "/" + n);
-      UpdateNotices notices;
-      r = Run(buffer);
-    } catch (const RoadEnded&) {
-      // A fault the program cannot go past: the anomaly it shows names the file.
-      EXPECT_NE(presenter_->message.find(n), std::string::npos) << presenter_->message;
+  int named = 0, verification = 0, posting = 0;
+  for (const bool write : {false, true})
+    for (const std::string& n : ledger) {
+      SCOPED_TRACE(std::string(write ? "a write refused on " : "a read refused on ") + n);
+      rf_.FermeTout();
+      fs::remove_all(company);
+      fs::copy(copy, company, fs::copy_options::recursive);
+      fs::remove(dir_ + "/01Recons.txt");
+      KyDec().MarqueRecons().clear();
+      D().DeclareFichiersCg();
+      IntegResultat r;
+      presenter_->message.clear();
+      try {
+        ScopedFiles files;
+        if (write) {
+          // The first write to that file refused, as a full disk or a share gone would.
+          RecordFileService::SetWriteFault([&](const std::string& path, std::int64_t, std::size_t) {
+            return path.ends_with("/" + n);
+          });
+        } else {
+          files->FailRead(1, "/" + n);
+        }
+        UpdateNotices notices;
+        r = Run(buffer);
+        RecordFileService::SetWriteFault({});
+      } catch (const RoadEnded&) {
+        RecordFileService::SetWriteFault({});
+        // A fault the program cannot go past: the anomaly it shows names the file.
+        EXPECT_NE(presenter_->message.find(n), std::string::npos) << presenter_->message;
+        ++named;
+        RecordFileService::AbandonneMaj();
+        continue;
+      }
+      if (r.etat == IntegResultat::Integre) continue;  // a file the run never read
+      EXPECT_NE(r.message.find(n), std::string::npos) << r.message;
+      EXPECT_EQ(r.message.find("TampCG.Dat"), std::string::npos) << r.message;
+      EXPECT_NE(r.detail.find(n), std::string::npos) << r.detail;
       ++named;
-      RecordFileService::AbandonneMaj();
-      continue;
+      verification += r.message.starts_with("Fichier Illisible : ") ? 1 : 0;
+      posting += r.arretSurFaute ? 1 : 0;
     }
-    if (r.etat == IntegResultat::Integre) continue;  // a file the run never read
-    EXPECT_NE(r.message.find(n), std::string::npos) << r.message;
-    EXPECT_EQ(r.message.find("TampCG.Dat"), std::string::npos) << r.message;
-    ++named;
-    verification += r.message.starts_with("Fichier Illisible : ") ? 1 : 0;
-  }
   EXPECT_GT(named, 0);
   EXPECT_GT(verification, 0) << "no read refused during the verification";
+  EXPECT_GT(posting, 0) << "no fault met while posting";
 }
 
 }  // namespace
