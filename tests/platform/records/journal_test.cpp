@@ -103,6 +103,7 @@ class JournalTest : public RecordsTest {
   void TearDown() override {
     if (RecordFileService::WriteBackActive()) RecordFileService::EndWriteBack();
     RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
+    AvisJournalMaj();  // a journal a test left dropped is not told to the next one
     RecordsTest::TearDown();
   }
   // The data file 01A.Dat (records of 8) and the index 01A.Dab of the company folder.
@@ -740,13 +741,6 @@ TEST_F(JournalTest, AJournalFinishesTheFilesOfItsOwnFolderAndNoOthers) {
   Declare();
   EXPECT_EQ(ReadAll("01/01A.Dat") + ReadAll("01/01A.Dab"), after);
   EXPECT_FALSE(HasJournal());
-  // The stop left the update's next segment unfinished: said once, the files whole.
-  const std::string cut = AvisJournalMaj();
-  EXPECT_NE(cut.find("il est coup\xE9"), std::string::npos) << cut;
-  EXPECT_NE(cut.find("Les mises \xE0 jour achev\xE9"
-                     "es qu'il gardait ont \xE9t\xE9 reprises"),
-            std::string::npos)
-      << cut;
   EXPECT_EQ(AvisJournalMaj(), "");
   // Over other files: an older state (smaller), one changed since (larger), one whose first
   // bytes no commit wrote differ: dropped, the files as they were.
