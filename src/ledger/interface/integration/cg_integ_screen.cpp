@@ -180,8 +180,8 @@ bool IntegreDejaIntegre(const std::string& chemin) {
   return r == "Ok";
 }
 
-// True when the file may be integrated: not the one the last complete run integrated and could
-// not delete, or the user said to integrate it again (p.encore).
+// True when the file may be integrated: not one that the traces remember as integrated and not
+// deleted (whatever was integrated since), or the user said to integrate it again (p.encore).
 bool PasDejaIntegre(const IntegInterrompue& avant, const std::string& chemin, IntegParams& p) {
   if (!avant.DejaIntegre(EmpreinteTamp(chemin))) return true;
   if (!IntegreDejaIntegre(chemin)) return false;

@@ -60,8 +60,8 @@ struct IntegParams {
   // The buffer opens a new exercise whose files start empty (the closing checks it before its
   // switch): the totals the buffer makes are counted from zero, not from the ledger's.
   bool exerciceNeuf = false;
-  // The user said to integrate again the buffer that the last complete trace names as
-  // integrated but not deleted (IntegInterrompue::nonSupprime): otherwise it is refused.
+  // The user said to integrate again a buffer that the traces remember as integrated but not
+  // deleted (IntegInterrompue::DejaIntegre): otherwise it is refused.
   bool encore = false;
 };
 
