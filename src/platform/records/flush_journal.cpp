@@ -648,6 +648,38 @@ bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::s
   return kind <= (layout == kLayoutBefore ? kCommit : kSizes);
 }
 
+// What follows the whole segments of a journal, from `at` where segment `sequence` would begin:
+// "" when nothing does; otherwise, in the user's words, why it is not a whole segment: the
+// journal empty, cut short by a stop while a segment was written, or damaged (bytes that are no
+// segment, a segment that does not match its check).
+std::string TailDefect(const std::string& jn, std::size_t at, std::uint32_t sequence) {
+  if (jn.empty()) return "il est vide (une mise à jour arrêtée avant d'y écrire)"_cp;
+  if (at >= jn.size()) return {};
+  const std::size_t rest = jn.size() - at;
+  const char* h = jn.data() + at;
+  const std::string n = std::to_string(sequence);
+  const std::string coupe = "il est coupé : son segment "_cp + n +
+                            " n'a pas été écrit en entier (une mise à jour arrêtée en cours)"_cp;
+  // A segment's body is written before its header: a stop between leaves its header's place
+  // blank.
+  if (std::all_of(h, h + std::min(rest, kHeader), [](char c) { return c == 0; })) return coupe;
+  bool magic = false;
+  for (const char* m : {kMagic, kMagicPaths, kMagicBefore}) {
+    magic = magic || std::memcmp(h, m, std::min(rest, sizeof kMagic)) == 0;
+  }
+  if (!magic) {
+    return at == 0 ? "ce n'est pas un journal de mise à jour : son contenu est illisible"_cp
+                   : "il est endommagé : son segment "_cp + n + " est illisible";
+  }
+  if (rest < kHeader) return coupe;
+  if (Get(h + 28, 4) != Crc(0, h, 28)) {
+    return "il est endommagé : l'en-tête de son segment "_cp + n + " est faux";
+  }
+  const std::uint64_t len = Get(h + 8, 8);
+  if (len >= kHeader && len > rest && Get(h + 16, 4) == sequence) return coupe;
+  return "il est endommagé : son segment "_cp + n + " ne correspond pas à sa somme de contrôle"_cp;
+}
+
 // A journal that cannot be taken: nothing is written nor removed, the journal stays for whoever
 // looks into it.
 [[noreturn]] void Refuse(const std::string& journal, const std::string& why) {
@@ -907,6 +939,7 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
     at += length;
     if (kind == kCommit) committed = segments.size();
   }
+  const std::string defect = TailDefect(jn, at, static_cast<std::uint32_t>(segments.size() + 1));
   // Every name is checked before anything is written.
   for (Segment& s : segments) Parse(jn, s, layout, home, path);
   // A commit followed by another segment had ended (its files synced) before that one began;
@@ -962,10 +995,12 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
     if (!k.known) continue;
     const std::string why = Mismatch(file, k, path);
     if (why.empty()) continue;
-    Notice() =
-        "Le journal de mise à jour "_cp + path +
-        " n'a pas été repris : il a été écrit pour d'autres fichiers que ceux du dossier ("_cp +
-        file + " : " + why + "). Il est supprimé ; aucun fichier n'a été modifié."_cp;
+    // A damaged journal no longer tells what it wrote: its damage is the cause.
+    Notice() = "Le journal de mise à jour "_cp + path + " n'a pas été repris : "_cp +
+               (!defect.empty() ? defect
+                                : "il a été écrit pour d'autres fichiers que ceux du dossier ("_cp +
+                                      file + " : " + why + ")") +
+               ". Il est supprimé ; aucun fichier n'a été modifié."_cp;
     Remove(path);
     return false;
   }
@@ -1009,6 +1044,15 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
   ChannelTable& table = ChannelTable::Get();
   for (const std::string& p : j.written) table.Detach(PathKey(p));
   EndJournal(j);  // the files replayed synced, the journal removed
+  if (!defect.empty()) {
+    Notice() = "Le journal de mise à jour "_cp + path + " : "_cp + defect + ". "_cp +
+               (committed != 0 ? "Les mises à jour achevées qu'il gardait ont été reprises"_cp
+                               : "Il ne gardait aucune mise à jour achevée"_cp) +
+               (sizes.empty() ? std::string()
+                              : " ; les fichiers ont été ramenés à leur taille d'avant la "
+                                "mise à jour inachevée"_cp) +
+               ". Il est supprimé ; les fichiers sont entiers."_cp;
+  }
   return committed != 0;
 }
 

@@ -103,6 +103,7 @@ class JournalTest : public RecordsTest {
   void TearDown() override {
     if (RecordFileService::WriteBackActive()) RecordFileService::EndWriteBack();
     RecordFileService::SetWriteBackLimit(RecordFileService::kDefaultWriteBackLimit);
+    AvisJournalMaj();  // a journal a test left dropped is not told to the next one
     RecordsTest::TearDown();
   }
   // The data file 01A.Dat (records of 8) and the index 01A.Dab of the company folder.
@@ -270,6 +271,78 @@ TEST_F(JournalTest, TheNextDeclarationReplaysEveryWholeCommitAndDropsWhatFollows
     Declare();
     EXPECT_EQ(ReadAll("01/01A.Dat"), k.files);
     EXPECT_FALSE(HasJournal());
+    rf_.FermeTout();
+  }
+}
+
+// A journal that is not whole (cut short by a stop, empty, garbage, a flipped byte) or that was
+// written for other files is told once, naming the journal and its true cause; the files are
+// left sound (the whole commits it kept replayed, nothing else) and the journal removed.
+TEST_F(JournalTest, AJournalNotWholeIsToldOnceWithItsTrueCause) {
+  Declare();
+  for (int e = 1; e <= 4; ++e) rf_.EcrireFichier(data_, e, "V" + std::to_string(e));
+  const std::string before = ReadAll("01/01A.Dat");
+  RecordFileService::BeginWriteBack();
+  rf_.EcrireFichier(data_, 1, "N1");
+  rf_.EcrireFichier(data_, 2, "N2");
+  RecordFileService::FlushWriteBack();
+  const std::size_t first = Journal().size();
+  const std::string afterFirst = ReadAll("01/01A.Dat");
+  rf_.EcrireFichier(data_, 3, "N3");
+  RecordFileService::FlushWriteBack();
+  const std::string whole = Journal();
+  RecordFileService::EndWriteBack();
+  rf_.FermeTout();
+  ASSERT_GT(whole.size(), first + 40);
+
+  std::string flipped = whole;
+  flipped[first + 40] ^= 0x20;  // a byte of the second commit's body
+  std::string header = whole;
+  header[first + 10] ^= 0x01;  // a byte of the second commit's header (its length)
+  std::mt19937 draw(5);
+  std::string garbage(300, '\0');
+  for (char& c : garbage) c = static_cast<char>(draw() & 0xFF);
+  const std::string larger = before + std::string(48, 'v');
+  struct Case {
+    const char* what;
+    std::string journal, files;  // the journal and the data file found by the declaration
+    std::string cause;           // in the notice
+    std::string after;           // the data file after it
+  };
+  const std::vector<Case> cases = {
+      {"cut short in its last commit", whole.substr(0, whole.size() - 1), before,
+       "il est coup\xE9 : son segment 2 n'a pas \xE9t\xE9 \xE9"
+       "crit en entier",
+       afterFirst},
+      {"cut short in a header", whole.substr(0, first + 20), before, "il est coup\xE9", afterFirst},
+      {"cut short in its first bytes", whole.substr(0, 5), before, "il est coup\xE9", before},
+      {"cut short before the header of its last commit",
+       whole.substr(0, first) + std::string(whole.size() - first, '\0'), before,
+       "il est coup\xE9 : son segment 2", afterFirst},
+      {"empty", "", before, "il est vide", before},
+      {"garbage", garbage, before, "ce n'est pas un journal de mise \xE0 jour", before},
+      {"a flipped byte in a body", flipped, before,
+       "il est endommag\xE9 : son segment 2 ne correspond pas \xE0 sa somme de contr\xF4le",
+       afterFirst},
+      {"a flipped byte in a header", header, before,
+       "il est endommag\xE9 : l'en-t\xEAte de son segment 2 est faux", afterFirst},
+      {"written for other files", whole, larger,
+       "il a \xE9t\xE9 \xE9"
+       "crit pour d'autres fichiers",
+       larger},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    AvisJournalMaj();
+    WriteAll("01/01A.Dat", k.files);
+    WriteAll("01/Maj.Jnl", k.journal);
+    Declare();
+    EXPECT_EQ(ReadAll("01/01A.Dat"), k.after);
+    EXPECT_FALSE(HasJournal());
+    const std::string notice = AvisJournalMaj();
+    EXPECT_NE(notice.find(Path("01/Maj.Jnl")), std::string::npos) << notice;
+    EXPECT_NE(notice.find(k.cause), std::string::npos) << notice;
+    EXPECT_EQ(AvisJournalMaj(), "") << "told twice";
     rf_.FermeTout();
   }
 }

@@ -230,7 +230,7 @@ bool Lecteur::Suivante(TampLigne& l) {
   if (!lu_.NextLine(ligne, BlockReader::Ends::CrLf, kLigneTampGardee)) {
     if (lu_.Error() != 0) {
       throw KyError(kErrDeviceIo,
-                    "Lecture impossible du fichier d'interface : "_cp +
+                    "Lecture impossible du fichier d'interface "_cp + chemin_ + " : " +
                         Utf8ToCp1252(std::strerror(lu_.Error())),
                     "IntegCKy");
     }

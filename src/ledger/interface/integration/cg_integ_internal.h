@@ -123,13 +123,15 @@ inline constexpr std::size_t kLigneTampGardee = 4096;
 // are faults), a block at a time: never more than a block and one line in memory.
 class Lecteur {
  public:
-  explicit Lecteur(const TampPris& tamp) : lu_(tamp.Descripteur(), kBlocTamp) {}
+  explicit Lecteur(const TampPris& tamp)
+      : lu_(tamp.Descripteur(), kBlocTamp), chemin_(tamp.Chemin()) {}
   // The next line, parsed; false at the end of the file. A read refused by the disk is a
   // KyError.
   bool Suivante(TampLigne& l);
 
  private:
   BlockReader lu_;
+  std::string chemin_;  // the buffer's, for the fault that names it
   std::int32_t numero_ = 0;
 };
 

@@ -175,6 +175,20 @@ class Integration {
   std::int32_t k_ = 0;
 };
 
+// The file a fault of the disk names, as the record service words it ("Erreur de lecture sur
+// <path> (<why>)", or "d'écriture"); "" when the fault names none.
+std::string FichierEnFaute(const KyError& e) {
+  const std::string& t = e.Description();
+  for (const std::string& debut :
+       {std::string("Erreur de lecture sur "), "Erreur d'écriture sur "_cp}) {
+    if (t.compare(0, debut.size(), debut) != 0) continue;
+    std::string f = t.substr(debut.size());
+    if (const std::size_t i = f.rfind(" ("); i != std::string::npos && f.back() == ')') f.resize(i);
+    return f;
+  }
+  return {};
+}
+
 }  // namespace
 
 IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
@@ -213,7 +227,7 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
   // user said so.
   if (p.reprise <= 1 && !p.encore) {
     const IntegInterrompue avant = LitTraceInteg();
-    if (!avant.interrompue && avant.nonSupprime && avant.empreinte == tamp.Empreinte()) {
+    if (avant.DejaIntegre(tamp.Empreinte())) {
       r.etat = IntegResultat::Refuse;
       r.message = "Fichier d'Interface Déjà Intégré : "_cp + chemin;
       r.detail = "Il a été intégré, mais n'a pas pu être supprimé (voir "_cp + CheminTraceInteg() +
@@ -224,9 +238,13 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
   try {
     r.verification = integ::Verifie(d, tamp, p, suivi);
   } catch (const KyError& e) {
-    // The copy of the run could not be read back: nothing was posted.
+    // The copy of the run, or a file of the ledger, could not be read: nothing was posted. The
+    // title names the file that failed.
+    const std::string fichier = FichierEnFaute(e);
     r.etat = IntegResultat::Refuse;
-    r.message = "Fichier d'Interface Illisible : "_cp + chemin;
+    r.message = fichier.empty() || e.Source() == "IntegCKy"
+                    ? "Fichier d'Interface Illisible : "_cp + chemin
+                    : "Fichier Illisible : "_cp + fichier;
     r.detail = e.Description() + ". Rien n'a été intégré."_cp;
     return r;
   }
@@ -297,8 +315,12 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
     SystemFileService().Anomalie(e.Description() + " (" + e.Source() + ")", "IntegCKy", false);
     r.etat = IntegResultat::Refuse;
     r.arretSurFaute = true;
+    // Both lines name the file that failed.
+    const std::string fichier = FichierEnFaute(e);
     r.message = "Intégration Arrêtée : "_cp + e.Description();
-    r.detail = "Le fichier est conservé : "_cp + chemin + ". Détail dans "_cp + CheminTraceInteg();
+    r.detail = (fichier.empty() ? std::string() : "Fichier en faute : "_cp + fichier + ". ") +
+               "Le fichier d'interface est conservé : "_cp + chemin + ". Détail dans "_cp +
+               CheminTraceInteg();
   }
   return r;
 }

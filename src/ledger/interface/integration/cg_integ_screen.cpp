@@ -144,25 +144,25 @@ bool ReprendAvec(const IntegInterrompue& avant, const IntegParams& p) {
   const std::string ecart = EcartParamsInteg(avant.parametres, p);
   if (ecart.empty()) return true;
   BoiteMessage("Avertissement", "Reprise de l'Intégration"_cp,
-        "L'intégration de ce fichier d'interface a été interrompue. Elle ne peut reprendre "
-        "qu'avec les paramètres de l'intégration interrompue : "_cp +
-            ecart + ". @Rien n'a été intégré.@"_cp,
-        "Ok");
+               "L'intégration de ce fichier d'interface a été interrompue. Elle ne peut reprendre "
+               "qu'avec les paramètres de l'intégration interrompue : "_cp +
+                   ecart + ". @Rien n'a été intégré.@"_cp,
+               "Ok");
   return false;
 }
 
 // The same file as the run cut short, which cannot go on where it stopped: integrating it again
 // would post its first lines twice. True only when the user says so.
 bool IntegreEncore() {
-  const std::string r =
-      BoiteMessage("Avertissement", "Intégration Interrompue"_cp,
-            "Ce fichier d'interface a déjà été intégré en partie lors de l'intégration "
-            "interrompue (voir "_cp +
-                CheminTraceInteg() +
-                "). @L'intégrer à nouveau posterait une seconde fois les lignes déjà "
-                "intégrées.@ Cliquez sur @ Ok@ pour l'intégrer quand même, sur @ Annuler@ pour "
-                "y renoncer."_cp,
-            "Annuler");
+  const std::string r = BoiteMessage(
+      "Avertissement", "Intégration Interrompue"_cp,
+      "Ce fichier d'interface a déjà été intégré en partie lors de l'intégration "
+      "interrompue (voir "_cp +
+          CheminTraceInteg() +
+          "). @L'intégrer à nouveau posterait une seconde fois les lignes déjà "
+          "intégrées.@ Cliquez sur @ Ok@ pour l'intégrer quand même, sur @ Annuler@ pour "
+          "y renoncer."_cp,
+      "Annuler");
   return r == "Ok";
 }
 
@@ -180,13 +180,10 @@ bool IntegreDejaIntegre(const std::string& chemin) {
   return r == "Ok";
 }
 
-// True when the file may be integrated: not the one the last complete run integrated and could
-// not delete, or the user said to integrate it again (p.encore).
+// True when the file may be integrated: not one that the traces remember as integrated and not
+// deleted (whatever was integrated since), or the user said to integrate it again (p.encore).
 bool PasDejaIntegre(const IntegInterrompue& avant, const std::string& chemin, IntegParams& p) {
-  if (avant.interrompue || !avant.nonSupprime || avant.empreinte.empty() ||
-      EmpreinteTamp(chemin) != avant.empreinte) {
-    return true;
-  }
+  if (!avant.DejaIntegre(EmpreinteTamp(chemin))) return true;
   if (!IntegreDejaIntegre(chemin)) return false;
   p.encore = true;
   return true;
@@ -361,7 +358,9 @@ void BilanIntegEcran(const IntegResultat& r) {
 
 void IntegCKy(CgData& d, std::string& NomFich, const std::string& LJal, const std::string& LCol) {
   const IntegInterrompue avant = LitTraceInteg();
-  if (avant.interrompue) {
+  if (!avant.refus.empty()) {
+    BoiteMessage("Avertissement", "Trace d'Intégration Refusée"_cp, avant.MessageRefus(), "Ok");
+  } else if (avant.interrompue) {
     BoiteMessage("Avertissement", "Intégration Interrompue"_cp, avant.Message(), "Ok");
   }
   IntegParams p;

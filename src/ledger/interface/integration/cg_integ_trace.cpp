@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +20,7 @@
 #include "platform/base/block_reader.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/run_mark.h"
 #include "platform/base/safe_files.h"
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
@@ -54,6 +57,8 @@ const std::string kReprise = "Reprise à la ligne "_cp;
 const std::string kParametres = "Paramètres : "_cp;
 const std::string kRepartition = "Répartition "_cp;
 const std::string kNonSupprime = "intégré, mais n'a pas pu être supprimé"_cp;
+const std::string kMarque = "Marque : ";
+const std::string kGarde = "Non supprimé : "_cp;
 
 // The distribution mode's word in the trace, and how the user chose it.
 const std::string& ModeTexte(ModeRepartition m) {
@@ -116,6 +121,28 @@ std::string Plages(std::int32_t avant, const std::vector<std::int32_t>& l) {
   return r;
 }
 
+// The name the trace gives a buffer: its path relative to the company folder when it lies inside
+// it, so that the data folder moved or copied keeps its trace; the full path of a buffer found
+// elsewhere (a search folder, which does not move with the company).
+std::string NomDansTrace(const std::string& chemin) {
+  namespace fs = std::filesystem;
+  std::string dossier = fs::path(KyDec().DirEnt()).lexically_normal().string();
+  if (!dossier.empty() && dossier.back() != '/') dossier += '/';
+  const std::string p = fs::path(chemin).lexically_normal().string();
+  if (dossier.size() > 1 && p.size() > dossier.size() &&
+      p.compare(0, dossier.size(), dossier) == 0) {
+    return p.substr(dossier.size());
+  }
+  return chemin;
+}
+
+// The buffer a marked trace names: a relative name inside the company folder (no link on the
+// way, no "..": nothing when it leaves the folder), or the full path of a buffer found elsewhere.
+std::optional<std::string> CheminDeNom(const std::string& nom) {
+  if (!nom.empty() && nom.front() == '/') return nom;
+  return PathInFolder(KyDec().DirEnt(), nom);
+}
+
 }  // namespace
 
 void SetPointsInteg(const PointsInteg& p) {
@@ -128,6 +155,8 @@ void SetPointsInteg(const PointsInteg& p) {
 const PointsInteg& PointsIntegEnVigueur() { return Points(); }
 
 std::string CheminTraceInteg() { return KyDec().DirEnt() + KyDec().Cp() + "IntegCKy.txt"; }
+
+std::string CheminMarqueInteg() { return KyDec().DirEnt() + KyDec().Cp() + "IntegCKy.Marque"; }
 
 std::string TexteParamsInteg(const IntegParams& p) {
   std::string t = kRepartition + ModeTexte(p.repartition);
@@ -207,9 +236,18 @@ void EcritTrace(const std::string& chemin, int flags, std::string_view texte) {
 TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, std::int32_t lignes,
                        const std::string& parametres, std::int32_t reprise)
     : chemin_(CheminTraceInteg()) {
+  const IntegInterrompue avant = LitTraceInteg();
+  // The buffers integrated and not deleted are remembered from run to run while they are there
+  // with the same bytes: one of them is never posted twice, whatever was integrated between.
+  std::vector<std::pair<std::string, std::string>> gardes;
+  for (const auto& [e, c] : avant.gardes) {
+    const bool vu =
+        std::any_of(gardes.begin(), gardes.end(), [&](const auto& g) { return g.first == e; });
+    if (!vu && !c.empty() && EmpreinteTamp(c) == e) gardes.push_back({e, NomDansTrace(c)});
+  }
   // The trace of a run cut short is kept under another name: it alone tells what that run
-  // posted.
-  if (LitTraceInteg().interrompue) {
+  // posted; so is a trace refused, which this run does not act on.
+  if (avant.interrompue || !avant.refus.empty()) {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
     ::localtime_r(&t, &tm);
@@ -217,19 +255,60 @@ TraceInteg::TraceInteg(const std::string& tamp, const std::string& empreinte, st
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     std::rename(chemin_.c_str(),
-                (chemin_.substr(0, chemin_.size() - 4) + "-Interrompue-" + stamp + ".txt").c_str());
+                (chemin_.substr(0, chemin_.size() - 4) +
+                 (avant.interrompue ? "-Interrompue-" : "-Refusee-") + stamp + ".txt")
+                    .c_str());
   }
-  EcritTrace(chemin_, O_TRUNC, {});
-  Ecrit(kTete + tamp);
-  Ecrit(kEmpreinte + empreinte);
-  Ecrit(kLignes + std::to_string(lignes));
-  Ecrit(kParametres + parametres);
-  Ecrit("Commencée le "_cp + Maintenant());
+  // The mark of this run, beside the trace that carries it: a trace is acted on only where both
+  // agree.
+  const std::string marque = NewRunMark();
+  const std::string cheminMarque = CheminMarqueInteg();
+  if (const int err = WriteRunMark(cheminMarque, marque); err != 0) {
+    const std::string refus = RefusedFileText(cheminMarque, err);
+    throw KyError(kErrDeviceIo,
+                  refus.empty() ? "Erreur d'écriture sur "_cp + cheminMarque + " (" +
+                                      Utf8ToCp1252(std::strerror(err)) + ")"
+                                : refus,
+                  "IntegCKy");
+  }
+  std::string tete;
+  const auto ligne = [&](const std::string& l) { tete += l + "\r\n"; };
+  ligne(kTete + NomDansTrace(tamp));
+  ligne(kMarque + marque);
+  ligne(kEmpreinte + empreinte);
+  ligne(kLignes + std::to_string(lignes));
+  ligne(kParametres + parametres);
+  for (const auto& [e, nom] : gardes) ligne(kGarde + e + " " + nom);
+  ligne("Commencée le "_cp + Maintenant());
   if (reprise > 1) {
-    Ecrit(kReprise + std::to_string(reprise) + " : lignes 1 \xE0 " + std::to_string(reprise - 1) +
+    ligne(kReprise + std::to_string(reprise) + " : lignes 1 \xE0 " + std::to_string(reprise - 1) +
           " int\xE9gr\xE9"
           "es auparavant");
   }
+  // The head replaces the trace in one step: no stop leaves a trace without its mark.
+  std::string provisoire;
+  const int fd = CreateTempBeside(chemin_, provisoire);
+  int err = fd < 0 ? errno : 0;
+  for (std::string_view reste = tete; err == 0 && !reste.empty();) {
+    const ssize_t n = ::write(fd, reste.data(), reste.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+    } else {
+      reste.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (fd >= 0 && ::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(provisoire.c_str(), chemin_.c_str()) != 0) err = errno;
+  if (err != 0) {
+    if (fd >= 0) ::unlink(provisoire.c_str());
+    throw KyError(
+        kErrDeviceIo,
+        "Erreur d'écriture sur "_cp + chemin_ + " (" + Utf8ToCp1252(std::strerror(err)) + ")",
+        "IntegCKy");
+  }
+  taille_ = static_cast<std::int64_t>(tete.size());
 }
 
 // A line appended at once (the head, the end, and every line outside an update).
@@ -380,7 +459,8 @@ IntegInterrompue LitTraceInteg() {
   // The lines named, in the order of the trace, then sorted: four bytes a line of the buffer.
   std::vector<std::int32_t> faites, commencees;
   std::vector<std::string> autres;
-  bool tete = false, terminee = false;
+  std::vector<std::pair<std::string, std::string>> gardes;  // fingerprint, name as written
+  bool tete = false, terminee = false, supprime = false;
   auto numero = [](const std::string& l, const std::string& suite, std::int32_t& n) {
     if (l.compare(0, 6, "Ligne ") != 0) return false;
     std::size_t i = 6;
@@ -395,7 +475,15 @@ IntegInterrompue LitTraceInteg() {
     std::int32_t n = 0;
     if (l.compare(0, kTete.size(), kTete) == 0) {
       tete = true;
-      r.tamp = l.substr(kTete.size());
+      r.nom = l.substr(kTete.size());
+    } else if (l.compare(0, kMarque.size(), kMarque) == 0) {
+      r.marque = l.substr(kMarque.size());
+    } else if (l.compare(0, kGarde.size(), kGarde) == 0) {
+      const std::string reste = l.substr(kGarde.size());
+      const std::size_t blanc = reste.find(' ');
+      if (blanc != std::string::npos && blanc > 0) {
+        gardes.push_back({reste.substr(0, blanc), reste.substr(blanc + 1)});
+      }
     } else if (l.compare(0, kParametres.size(), kParametres) == 0) {
       r.parametres = l.substr(kParametres.size());
     } else if (l.compare(0, kEmpreinte.size(), kEmpreinte) == 0) {
@@ -423,6 +511,7 @@ IntegInterrompue LitTraceInteg() {
     } else if (l.compare(0, kTerminee.size(), kTerminee) == 0) {
       terminee = true;
       r.nonSupprime = l.find(kNonSupprime) != std::string::npos;
+      supprime = !r.nonSupprime;
     } else if (l.compare(0, kReprise.size(), kReprise) == 0) {
       const std::string_view suite = std::string_view(l).substr(kReprise.size());
       const std::int32_t n = Nombre(suite.substr(0, suite.find(' ')));
@@ -446,11 +535,47 @@ IntegInterrompue LitTraceInteg() {
     if (!std::binary_search(faites.begin(), faites.end(), n)) r.enCours.push_back(n);
   }
   r.autresEnCours = autres;
+  // Acted on only when made by a run on this company in this folder: its mark is the one beside
+  // it. A trace of an older version, without a mark, named its buffer by a full path: it is read
+  // where that file name still names, in the company folder, the buffer it read.
+  std::optional<std::string> chemin;
+  if (tete && !r.marque.empty()) {
+    if (!IsRunMark(r.marque) || !RunMarkMatches(CheminMarqueInteg(), r.marque)) {
+      r.refus =
+          "elle n'a pas été faite par une intégration de cette entreprise dans ce dossier "
+          "(sa marque n'est pas celle de "_cp +
+          CheminMarqueInteg() + ")";
+    } else if (!(chemin = CheminDeNom(r.nom))) {
+      r.refus = "elle nomme un fichier d'interface hors du dossier de l'entreprise : "_cp + r.nom;
+    }
+  } else if (tete) {
+    const std::size_t barre = r.nom.rfind('/');
+    if (r.nom.empty() || r.nom.front() != '/' || !gardes.empty()) {
+      r.refus = "elle ne porte pas la marque de l'intégration qui l'a faite"_cp;
+    } else {
+      chemin = PathInFolder(KyDec().DirEnt(), r.nom.substr(barre + 1));
+      if ((r.interrompue || r.nonSupprime) && (!chemin || EmpreinteTamp(*chemin) != r.empreinte)) {
+        r.refus = "elle a été écrite par une version antérieure, et son fichier d'interface "_cp +
+                  r.nom + " n'est plus dans le dossier de l'entreprise tel qu'elle l'a lu"_cp;
+      }
+    }
+  }
+  r.tamp = chemin ? *chemin : r.nom;
+  // The buffers integrated and not deleted, still refused even when the trace is: a refusal
+  // never leads to posting twice.
+  for (const auto& [e, nom] : gardes) {
+    r.gardes.push_back({e, r.marque.empty() ? std::string() : CheminDeNom(nom).value_or("")});
+  }
+  if (terminee && r.nonSupprime) r.gardes.push_back({r.empreinte, chemin.value_or("")});
+  if (terminee && supprime) {
+    std::erase_if(r.gardes, [&](const auto& g) { return g.first == r.empreinte; });
+  }
   if (!r.interrompue) return r;
   // The numbers are checked against the buffer the trace names, when it is still the one that
   // run read, and against the count the trace gives.
   integ::TampPris tamp;
-  const bool memeTamp = tamp.Prend(r.tamp, false) && tamp.Empreinte() == r.empreinte;
+  const bool memeTamp =
+      r.refus.empty() && tamp.Prend(r.tamp, false) && tamp.Empreinte() == r.empreinte;
   if (r.defaut.empty() && memeTamp) {
     const std::int32_t n = tamp.Lignes();
     if (n != r.lignes) {
@@ -474,6 +599,18 @@ IntegInterrompue LitTraceInteg() {
     r.reprise = suivante;
   }
   return r;
+}
+
+bool IntegInterrompue::DejaIntegre(const std::string& e) const {
+  return !e.empty() &&
+         std::any_of(gardes.begin(), gardes.end(), [&](const auto& g) { return g.first == e; });
+}
+
+std::string IntegInterrompue::MessageRefus() const {
+  return "La trace d'intégration @"_cp + CheminTraceInteg() + "@ n'est pas prise en compte : "_cp +
+         refus +
+         ". @Rien n'a été modifié.@ Aucune intégration ne reprendra d'après elle ; contrôlez la "
+         "comptabilité avant d'intégrer à nouveau le fichier d'interface qu'elle nomme."_cp;
 }
 
 std::string IntegInterrompue::Message() const {

@@ -1,11 +1,15 @@
 // The trace of the posting pass, <company folder><code>IntegCKy.txt, a text file (CP1252, CR LF):
 //
-//   Intégration du Fichier d'Interface : <path of the buffer>
+//   Intégration du Fichier d'Interface : <the buffer: its path relative to the trace's folder,
+//                                         or the full path of a buffer outside it>
+//   Marque : <32 hex digits, the mark of the run, also in <code>IntegCKy.Marque beside it>
 //   Empreinte : <16 hex digits, the content check of the buffer when the run started>
 //   Lignes : <lines of the buffer before its end line>
 //   Paramètres : Répartition <Aucune | Part <16 hex> | Complément <16 hex>> ; Journaux <LJal>
 //     ; Colonnes <LCol>            the distribution (with the content check of Rep.Txt's table)
 //                                  and the translations the run posts with
+//   Non supprimé : <16 hex> <name>   a buffer integrated by an earlier run and not deleted, still
+//                                    there with those bytes (one line each): never posted twice
 //   Commencée le DD/MM/YYYY à HH:MM:SS
 //   Reprise à la ligne <n> : lignes 1 à <n - 1> intégrées auparavant   a run resumed
 //   Créé : Compte <number> <name>                 an account or analytic code created
@@ -20,6 +24,11 @@
 //     intégré, mais n'a pas pu être supprimé : <reason>, when its folder or the file refused:
 //     the buffer of that fingerprint is then integrated, and is not integrated again unless the
 //     user says so)
+//
+// A trace is acted on only when its mark is the one in the mark file beside it: a trace planted,
+// restored from a backup or copied from another company is refused with one message. A trace of
+// an older version (no mark, a full path) is read where that file name names, in the company
+// folder, a buffer of the same fingerprint.
 //
 // Inside an update the lines that name what was posted go to the disk in the same commit as the
 // movements they name (the record service's journal takes both), at the end of an entry that

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/buffer/cg_buffer.h"
@@ -59,8 +60,8 @@ struct IntegParams {
   // The buffer opens a new exercise whose files start empty (the closing checks it before its
   // switch): the totals the buffer makes are counted from zero, not from the ledger's.
   bool exerciceNeuf = false;
-  // The user said to integrate again the buffer that the last complete trace names as
-  // integrated but not deleted (IntegInterrompue::nonSupprime): otherwise it is refused.
+  // The user said to integrate again a buffer that the traces remember as integrated but not
+  // deleted (IntegInterrompue::DejaIntegre): otherwise it is refused.
   bool encore = false;
 };
 
@@ -199,8 +200,9 @@ struct IntegResultat {
 // meanwhile stays). Runs inside the caller's start and end notices of an updating program; no
 // exception leaves it. A resume (p.reprise above 1) is refused, nothing posted, unless the
 // trace of the run cut short names this very buffer, resumes at that line and kept these
-// parameters. A buffer that the last complete trace names as integrated but not deleted (same
-// fingerprint) is refused, nothing posted, unless p.encore. A buffer integrated whole that cannot
+// parameters. A buffer that a trace remembers as integrated but not deleted (same fingerprint,
+// whatever was integrated since) is refused, nothing posted, unless p.encore. A read or write
+// refused by the disk is told naming the file that failed. A buffer integrated whole that cannot
 // be deleted afterwards is said ("intégré, mais n'a pas pu être supprimé", with the reason) and
 // stays; the trace keeps it as integrated.
 IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParams& p,
@@ -209,10 +211,19 @@ IntegResultat IntegreTamp(CgData& d, const std::string& chemin, const IntegParam
 // ---- Trace of the posting pass --------------------------------------------------------------
 
 std::string CheminTraceInteg();
+// The mark of the run that wrote the trace, beside it: <company folder><code>IntegCKy.Marque.
+std::string CheminMarqueInteg();
 
 struct IntegInterrompue {
-  bool interrompue = false;      // a trace without its end
-  std::string tamp;              // the buffer of that run
+  bool interrompue = false;  // a trace without its end
+  std::string tamp;          // the buffer of that run, where it lies now
+  std::string nom;           // as the trace names it: relative to the company folder (or a
+                             // full path: a buffer elsewhere, or a trace of an older version)
+  std::string marque;        // the mark of the run that wrote it ("" in an older trace)
+  // Why the trace is not acted on ("" when it is): not made by a run on this company in this
+  // folder (its mark is not the one of CheminMarqueInteg), a buffer named outside the folder, or
+  // an older trace, without a mark, whose buffer is no longer in the company folder as it read
+  // it. Then `reprise` is 0; the buffers it remembers are refused all the same.
   std::string empreinte;         // the buffer's content check (as it was when the run started)
   std::int32_t lignes = 0;       // its lines
   std::int32_t anterieures = 0;  // lines 1 .. anterieures posted by the run this one resumed
@@ -230,8 +241,17 @@ struct IntegInterrompue {
   // A complete trace whose buffer (the one of `empreinte`) was integrated, but could not be
   // deleted: that buffer is not integrated again unless the user says so (IntegParams::encore).
   bool nonSupprime = false;
+  std::string refus;
+  // The buffers integrated and not deleted (this run's own included), by fingerprint, with
+  // their path ("" when the trace names none it may act on): remembered from run to run while
+  // they are there with the same bytes, whatever is integrated between.
+  std::vector<std::pair<std::string, std::string>> gardes;
+  // Whether the buffer of fingerprint `empreinte` was integrated and not deleted.
+  bool DejaIntegre(const std::string& empreinte) const;
   // What the user is told: lines posted, line cut, lines not posted, where the trace is.
   std::string Message() const;
+  // What the user is told of a trace refused: the file and why (one message box).
+  std::string MessageRefus() const;
 };
 // The state the last trace tells, its numbers checked against the buffer it names (when that
 // buffer is still the one the run read) and bounded. A commit left in the records journal of the

@@ -233,6 +233,75 @@ TEST_F(BankPostTest, TueeAChaqueEcriturePuisReprise) {
   EXPECT_GT(tuees, 20);
 }
 
+// Killed at points of its run, then the whole data folder moved to another place before the next
+// start: there the integration goes on where its trace says it stopped (or the statement is
+// posted again when nothing of it was), and the statement is posted exactly once.
+TEST_F(BankPostTest, TueePuisDossierDeDonneesDeplaceRepriseDansSonNouveauLieu) {
+  rf_.FermeTout();
+  const std::string company = dir_ + "/01", copy = dir_ + "/template";
+  const std::string ailleurs = dir_ + "-ailleurs";
+  fs::copy(company, copy, fs::copy_options::recursive);
+  const auto ouvre = [&](const std::string& data) {
+    rf_.FermeTout();
+    KyDec kd;
+    kd.DirFich() = data + "/";
+    kd.DirEnt() = data + "/01/";
+    D().DeclareFichiersCg();
+  };
+  auto fresh = [&] {
+    rf_.FermeTout();
+    fs::remove_all(company);
+    fs::copy(copy, company, fs::copy_options::recursive);
+    fs::remove(dir_ + "/01Recons.txt");
+    fs::remove(CheminTraceInteg());
+    ResetSystemFileState();
+    KyDec().MarqueRecons().clear();
+    D().DeclareFichiersCg();
+  };
+  const std::vector<LigneBQ> table = Table();
+  const auto poste = [&] {
+    D().DeclareFichiersCg();
+    Poste(table);
+  };
+  fresh();
+  const int ecritures = WritesOfAWholeRun(poste);
+  int reprises = 0;
+  for (const int k : KillPointsFrom1(ecritures, 4, {}, 16)) {
+    SCOPED_TRACE("stopped at write " + std::to_string(k) + " of " + std::to_string(ecritures));
+    fresh();
+    if (RunStoppedAtWrite(k, poste)) continue;
+    rf_.FermeTout();
+    fs::remove_all(ailleurs);
+    fs::rename(dir_, ailleurs);
+    ouvre(ailleurs);
+    if (RepriseBanque() == EtatBanque::AIntegrer) {
+      const IntegInterrompue i = LitTraceInteg();
+      IntegParams ip;
+      if (i.interrompue) {
+        EXPECT_EQ(i.refus, "");
+        EXPECT_GT(i.reprise, 0) << i.Message();
+        ip.reprise = i.reprise;
+        reprises += i.reprise > 1 ? 1 : 0;
+      }
+      UpdateNotices notices;
+      IntegSuivi none;
+      const IntegResultat r = IntegreTamp(D(), CheminTampCG(), ip, none);
+      EXPECT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
+    } else if (Movements("IBQ1").empty()) {
+      std::vector<LigneBQ> lu = table;
+      std::string defaut;
+      if (fs::exists(CheminMemNoCpt())) EXPECT_TRUE(LitMemNoCpt(lu, defaut)) << defaut;
+      EXPECT_EQ(Poste(lu).etat, ResultatBanque::Integre);
+    }
+    PosteUneFois();
+    EXPECT_FALSE(fs::exists(CheminTampCG()));
+    rf_.FermeTout();
+    fs::rename(ailleurs, dir_);
+    ouvre(dir_);
+  }
+  EXPECT_GT(reprises, 0) << "no kill left lines to resume";
+}
+
 // The table kept on disk gives its lines back byte for byte, a line changed in place among the
 // others; the resume file written from it a block at a time is the text of the same table in
 // memory, and it posts the same entries.

@@ -578,6 +578,62 @@ TEST_F(FecImport, TheDiskGoneAtManyPointsLeavesWholeEntriesAndTheFile) {
   Interrompu(true, Faute::Disque);
 }
 
+// Killed, then the whole data folder moved to another place before anything else: the
+// integration's trace, read in the new place, resumes there at the first line not posted (or the
+// import runs again when it had posted nothing); every entry is posted once.
+TEST_F(FecImport, KilledThenTheDataFolderMovedResumesInItsNewPlace) {
+  std::string texte = kEntete + "\n";
+  for (int i = 0; i < 3; ++i) {
+    const std::string m = std::to_string(10 + i) + ",00";
+    texte += Ligne(i == 1 ? "41100077" : "41100001", m, "") + "\n";
+    texte += Ligne("512", "", m) + "\n";
+  }
+  const std::string p = Fichier(texte);
+  const auto importe = [&] { return Importe(p).etat == ImportResultat::Integre; };
+  const std::string elsewhere = dir_ + "-ailleurs";
+  int resumed = 0;
+  const auto open = [&](const std::string& data) {
+    rf_.FermeTout();
+    KyDec kd;
+    kd.DirFich() = data + "/";
+    kd.DirEnt() = data + "/01/";
+    D().DeclareFichiersCg();
+  };
+  const auto reprend = [&] {
+    rf_.FermeTout();
+    fs::remove_all(elsewhere);
+    fs::rename(dir_, elsewhere);
+    open(elsewhere);
+    const IntegInterrompue i = LitTraceInteg();
+    {
+      UpdateNotices notices;
+      IntegSuivi rien;
+      if (i.nonSupprime) {
+        fs::remove(CheminTampCG());  // integrated whole, kept: not integrated again
+      } else if (fs::exists(CheminTampCG())) {
+        IntegParams par;
+        if (i.interrompue) {
+          EXPECT_EQ(i.refus, "");
+          EXPECT_GT(i.reprise, 0) << i.Message();
+          par.reprise = i.reprise;
+          resumed += i.reprise > 1 ? 1 : 0;
+        }
+        EXPECT_EQ(IntegreTamp(D(), CheminTampCG(), par, rien).etat, IntegResultat::Integre);
+      } else if (Movements("Fec").empty()) {
+        EXPECT_EQ(ImporteFec(D(), elsewhere + p.substr(dir_.size()), rien).etat,
+                  ImportResultat::Integre);
+      }
+    }
+    EXPECT_EQ(Movements("Fec").size(), 6u);
+    EXPECT_EQ(EcartsAuxMouvements(D()), "");
+    rf_.FermeTout();
+    fs::rename(elsewhere, dir_);
+    open(dir_);
+  };
+  KilledAtEveryChange(importe, reprend, StopPoints{.most = 12, .seed = 3});
+  EXPECT_GT(resumed, 0) << "no kill left lines to resume";
+}
+
 void FecImport::Interrompu(bool faute, Faute f) {
   std::string texte = kEntete + "\n";
   for (int i = 0; i < 2; ++i) {

@@ -182,6 +182,39 @@ TEST_F(IntegScreen, InterruptedRunToldAndItsBufferNotPostedTwiceUnasked) {
   EXPECT_TRUE(fs::exists(path));
 }
 
+// A trace that no run on this company made (its mark is not the one beside it: planted, copied
+// from another company, restored from a backup) gets one message box naming it and why; nothing
+// is posted, the trace stays as it was; its buffer, chosen, is not posted again unasked.
+TEST_F(IntegScreen, ATraceNotMadeHereIsToldInOneBoxAndNothingChanges) {
+  const std::string path = Buffer(good_);
+  const std::string planted =
+      "Int\xE9gration du Fichier d'Interface : 01TampCG.Dat\r\nMarque : "
+      "0123456789abcdef0123456789abcdef\r\nEmpreinte : " +
+      EmpreinteTamp(path) + "\r\nLignes : 3\r\nParam\xE8tres : " + TexteParamsInteg({}) +
+      "\r\nLigne 1 int\xE9gr\xE9"
+      "e : VT ...\r\nLigne 2 int\xE9gr\xE9"
+      "e : libell\xE9 compl\xE9mentaire de la ligne 1\r\n";
+  std::ofstream(CheminTraceInteg(), std::ios::binary) << planted;
+  messages_->answers = {"Ok", "Annuler"};
+  Keys({13, 38});
+  RunProgram();
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  const std::string& box = messages_->shown[0];
+  EXPECT_NE(box.find(CheminTraceInteg()), std::string::npos) << box;
+  EXPECT_NE(box.find("sa marque n'est pas celle de "_cp + CheminMarqueInteg()), std::string::npos)
+      << box;
+  EXPECT_NE(box.find("Rien n'a \xE9t\xE9 modifi\xE9"), std::string::npos) << box;
+  EXPECT_NE(messages_->shown[1].find("seconde fois"), std::string::npos) << messages_->shown[1];
+  EXPECT_TRUE(Movements("VT").empty());
+  EXPECT_EQ(ReadAll(path), [&] {
+    std::string b;
+    for (const std::string& l : good_) b += l + "\r\n";
+    return b;
+  }());
+  EXPECT_EQ(ReadAll(CheminTraceInteg()), planted);
+  EXPECT_FALSE(fs::exists(CheminMarqueInteg()));
+}
+
 TEST_F(IntegScreen, InterruptedRunResumedAtItsFirstLineNotPosted) {
   // Two entries; the trace of a run whose first entry reached the disk with its lines.
   std::vector<std::string> lines(good_.begin(), good_.end() - 1);

@@ -170,6 +170,87 @@ TEST_F(ClosingKilled, EveryStepLeavesTheOldExerciseOrTheNewOne) {
   EXPECT_GT(k, 40);
 }
 
+// The integration of the new exercise's buffer killed at points of its run, then the whole data
+// folder moved to another place: there the closing still waits for its integration, the trace
+// resumes it at the first line not posted, every account gets its balance once, and the closing
+// then ends.
+TEST_F(ClosingKilled, ItsIntegrationKilledThenTheDataFolderMovedResumesInItsNewPlace) {
+  const auto pointTo = [&](const std::string& data) {
+    KyDec kd;
+    kd.DirFich() = data + "/";
+    kd.DirFichSyst() = data + "/Syst/";
+    kd.DirEnt() = data + "/01/";
+  };
+  // The closing run whole, its buffer waiting.
+  const auto closed = [&] {
+    Restore();
+    EXPECT_FALSE(KilledAt(1 << 30));
+    ResetSystemFileState();
+    EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Attente);
+    rf_.FermeTout();
+  };
+  closed();
+  int writes = 0;
+  D().DeclareFichiersCg();
+  RecordFileService::SetWriteFault([&](const std::string&, std::int64_t offset, std::size_t n) {
+    if (n != 0 || offset == -3) ++writes;
+    return false;
+  });
+  ASSERT_EQ(Integrate().etat, IntegResultat::Integre);
+  RecordFileService::SetWriteFault({});
+  rf_.FermeTout();
+  ASSERT_GT(writes, 12);
+  const std::string elsewhere = dir_ + "-ailleurs";
+  int resumed = 0;
+  for (int part = 1; part < 8; ++part) {
+    const int k = writes * part / 8;
+    SCOPED_TRACE("killed at write " + std::to_string(k) + " of " + std::to_string(writes));
+    closed();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int n = 0;
+      D().DeclareFichiersCg();
+      RecordFileService::SetWriteFault([&](const std::string&, std::int64_t offset, std::size_t s) {
+        if ((s != 0 || offset == -3) && ++n == k) ::kill(::getpid(), SIGKILL);
+        return false;
+      });
+      Integrate();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (!WIFSIGNALED(status)) continue;
+    rf_.FermeTout();
+    fs::remove_all(elsewhere);
+    fs::rename(dir_, elsewhere);
+    pointTo(elsewhere);
+    ResetSystemFileState();
+    D().DeclareFichiersCg();
+    const IntegInterrompue i = LitTraceInteg();
+    const std::string buffer = elsewhere + "/01/01TampCG.Dat";
+    if (i.interrompue && fs::exists(buffer)) {
+      EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Attente);
+      EXPECT_EQ(i.refus, "");
+      EXPECT_GT(i.reprise, 0) << i.Message();
+      IntegParams p;
+      p.reprise = i.reprise;
+      resumed += i.reprise > 1 ? 1 : 0;
+      IntegSuivi none;
+      UpdateNotices notices;
+      const IntegResultat r = IntegreTamp(D(), buffer, p, none);
+      EXPECT_EQ(r.etat, IntegResultat::Integre) << r.message << " " << r.detail;
+    }
+    EXPECT_EQ(Balances(), balances_);
+    LedgerAgrees();
+    EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Terminee);
+    rf_.FermeTout();
+    fs::rename(elsewhere, dir_);
+    pointTo(dir_);
+    ResetSystemFileState();
+  }
+  EXPECT_GT(resumed, 0) << "no kill left lines to resume";
+}
+
 // The closing meeting a read or a write refused by the disk, or the disk gone, at many points of
 // its run, then ending as the program does (its notices left by the fault, or the anomaly road):
 // what it held back since its last commit is dropped, never written, so that the next start finds
