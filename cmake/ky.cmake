@@ -32,8 +32,15 @@ endfunction()
 
 function(ky_bench name)
   cmake_parse_arguments(KY "" "" "SOURCES;LIBS" ${ARGN})
+  # The main of bench/support/bench_main.cpp, whose exit status says whether a run failed; a
+  # program with a main of its own calls ky::bench::RunBenchmarks.
+  if(NOT TARGET ky_bench_main)
+    add_library(ky_bench_main STATIC ${CMAKE_SOURCE_DIR}/bench/support/bench_main.cpp)
+    target_include_directories(ky_bench_main PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(ky_bench_main PUBLIC benchmark::benchmark)
+  endif()
   add_executable(${name} ${KY_SOURCES})
-  target_link_libraries(${name} PRIVATE ${KY_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${KY_LIBS} ky_bench_main benchmark::benchmark)
   # "bench/support/…" and "support/…" of the benchmarks.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/bench)
 endfunction()

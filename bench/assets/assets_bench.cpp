@@ -156,17 +156,13 @@ std::vector<double> ReportOnce(long n) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double peak = bench::StatusMb("VmHWM");
-  if (e != EtatTampon::Ecrit) {
-    std::fprintf(stderr, "the entries were not written\n");
-    return {};
-  }
-  if (fs::exists(CheminTri())) {
-    std::fprintf(stderr, "the work index was left behind\n");
-    return {};
-  }
+  if (e != EtatTampon::Ecrit) return bench::Failed("the report wrote no entries");
+  if (fs::exists(CheminTri())) return bench::Failed("the report left its work index behind");
   if (g.size() != 50) {
-    std::fprintf(stderr, "not 50 groups\n");
-    return {};
+    // The benchmark's own check: every nature holds an asset only from 50 assets on.
+    return bench::Failed("the benchmark's check: the report found " + std::to_string(g.size()) +
+                         " groups, not the 50 natures (" + std::to_string(n) +
+                         " assets; at least 50 are needed)");
   }
   LecteurTamp l;
   TampLigne ligne;
@@ -208,8 +204,7 @@ std::vector<double> ReportOnce(long n) {
   const double pic = bench::StatusMb("VmHWM");
   KyDec().DllApl() = r.immo;
   if (i.etat != IntegResultat::Integre) {
-    std::fprintf(stderr, "integration refused: %s %s\n", i.message.c_str(), i.detail.c_str());
-    return {};
+    return bench::Failed("the integration refused the buffer: " + i.message + " " + i.detail);
   }
   return {seconds, peak, lignes, depart, integration, pic, static_cast<double>(i.mouvements),
           avant};
@@ -226,11 +221,12 @@ void BM_DepreciationReport(benchmark::State& state) {
     if (enProcessus) {
       c.figures = ReportOnce(n);
       c.ok = !c.figures.empty();
+      if (!c.ok) c.error = bench::FailureOr("the run gave no figures");
     } else {
       c = bench::RunInChild([n] { return ReportOnce(n); });
     }
     if (!c.ok || c.figures.size() < 8) {
-      state.SkipWithError("the report or its integration failed");
+      state.SkipWithError(c.ok ? "the run gave too few figures" : c.error.c_str());
       return;
     }
     f = c.figures;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/bench_main.h"
+
 namespace ky::bench {
 
 // The sizes of "N[,N...]", each from 1 to 10^7; none when the text is not such a list.
@@ -30,7 +32,7 @@ inline std::vector<long> LineSizes(const char* text) {
 
 // The program's main: `benchmarks` registered at each size asked, one iteration each, in
 // milliseconds of wall time, then every benchmark the filter selects run (those the program
-// registered by itself too). Returns the exit code.
+// registered by itself too). Returns the exit code: non-zero when a run failed.
 inline int RunAtLineSizes(
     int argc, char** argv,
     std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>> benchmarks) {
@@ -55,11 +57,7 @@ inline int RunAtLineSizes(
     for (long size : sizes) b->Arg(size);
     b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }
 
 }  // namespace ky::bench

@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "bench/support/bench_main.h"
 #include "bench/support/env.h"
 #include "bench/support/report_screen.h"
 #include "bench/support/scratch.h"
@@ -199,10 +200,7 @@ BENCHMARK(BM_DueDateSchedule)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = ky::bench::RunBenchmarks(argc, argv);
   ledger.reset();
-  return 0;
+  return status;
 }

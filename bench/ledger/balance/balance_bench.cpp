@@ -422,8 +422,68 @@ Run InChild(int times, S setup, F work) {
 }
 
 Run Ours() {
-  return InChild(static_cast<int>(EnvOr("KY_BENCH_RUNS", 11)), [] { OpenCompany(); },
-                 OursTrialBalance);
+  return InChild(
+      static_cast<int>(EnvOr("KY_BENCH_RUNS", 11)), [] { OpenCompany(); }, OursTrialBalance);
+}
+
+// Memory churned as a busy machine leaves it: a process of its own writes `mb` MB in small pages
+// (no huge page) and ends, just before the next fresh process starts, so that the memory that
+// process is given comes back from it.
+void Churn(long mb) {
+  if (mb <= 0) return;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::size_t bytes = static_cast<std::size_t>(mb) << 20;
+    void* m = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m != MAP_FAILED) {
+      ::madvise(m, bytes, MADV_NOHUGEPAGE);
+      for (std::size_t k = 0; k < bytes; k += 4096) static_cast<volatile char*>(m)[k] = 1;
+    }
+    std::_Exit(0);
+  }
+  int status = 0;
+  if (pid > 0) ::waitpid(pid, &status, 0);
+}
+
+// The first trial balance of many fresh processes of ours against their later runs: `n`
+// processes with the memory as the previous one left it and `n` after churn (KY_BENCH_CHURN_MB,
+// 1,024 by default), taking turns. Each figure is the median over its processes.
+struct Fresh {
+  int processes = 0;
+  double first = 0, later = 0, ratio = 0;  // first run, a later run's median, their ratio
+  double page = 0, populated = 0, huge = 0;
+};
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
+void FreshProcesses(int n, Fresh& quiet, Fresh& churned) {
+  const long churnMb = EnvOr("KY_BENCH_CHURN_MB", 1024);
+  std::vector<double> v[2][6];
+  for (int i = 0; i < 2 * n; ++i) {
+    // The churned process first in even pairs, second in odd ones.
+    const bool churn = (i % 2 == 0) == ((i / 2) % 2 == 0);
+    if (churn) Churn(churnMb);
+    const Run r = Ours();
+    const int k = churn ? 1 : 0;
+    v[k][0].push_back(r.fresh_work);
+    v[k][1].push_back(r.median);
+    v[k][2].push_back(r.median > 0 ? r.fresh_work / r.median : 0);
+    v[k][3].push_back(r.page);
+    v[k][4].push_back(r.populated);
+    v[k][5].push_back(r.huge);
+  }
+  for (int k = 0; k < 2; ++k) {
+    Fresh& f = k == 0 ? quiet : churned;
+    f.processes = n;
+    f.first = Median(v[k][0]);
+    f.later = Median(v[k][1]);
+    f.ratio = Median(v[k][2]);
+    f.page = Median(v[k][3]);
+    f.populated = Median(v[k][4]);
+    f.huge = Median(v[k][5]);
+  }
 }
 
 // One SQLite statement prepared once in its process, stepped through at each run.
@@ -517,6 +577,7 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
               [](const Run& a, const Run& b) { return a.median < b.median; });
     return runs[(runs.size() - 1) / 2];
   };
+  Fresh quiet, churned;
   for (auto _ : state) {
     std::vector<Run> oursRuns, totalsRuns, groupByRuns;
     for (int r = 0; r < rounds; ++r) {
@@ -528,6 +589,12 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
     if (!totalsRuns.empty()) totals = median(totalsRuns);
     if (!groupByRuns.empty()) groupBy = median(groupByRuns);
     if (sides.find("ledger") != std::string::npos) led = Ledger();
+    // KY_BENCH_FRESH: the fresh processes of ours measured without and after churn (20 each by
+    // default; 0 for none).
+    const int fresh = static_cast<int>(EnvOr("KY_BENCH_FRESH", 20));
+    if (sides.find("ours") != std::string::npos && fresh > 0) {
+      FreshProcesses(fresh, quiet, churned);
+    }
     state.SetIterationTime(ours.median > 0 ? ours.median : 1e-9);
   }
   // Ours: the range's accounts selected, then the balance computed (the selection's part is
@@ -556,6 +623,24 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   state.counters["ours_fresh_balance_pages_seconds"] = pages;
   state.counters["ours_fresh_balance_less_pages_over_median"] =
       ratio(ours.fresh_work - pages, ours.median);
+  // The first trial balance of many fresh processes over a later run's (medians over the
+  // processes), with the memory the previous process left and after churn; what a fresh page, a
+  // page already mapped and a fresh huge page cost those processes.
+  if (quiet.processes > 0) {
+    state.counters["fresh_processes"] = quiet.processes;
+    state.counters["fresh_first_ms"] = quiet.first * 1e3;
+    state.counters["fresh_later_ms"] = quiet.later * 1e3;
+    state.counters["fresh_first_over_later"] = quiet.ratio;
+    state.counters["churned_first_ms"] = churned.first * 1e3;
+    state.counters["churned_later_ms"] = churned.later * 1e3;
+    state.counters["churned_first_over_later"] = churned.ratio;
+    state.counters["fresh_processes_page_us"] = quiet.page * 1e6;
+    state.counters["fresh_processes_populated_page_us"] = quiet.populated * 1e6;
+    state.counters["fresh_processes_huge_page_ms"] = quiet.huge * 1e3;
+    state.counters["churned_page_us"] = churned.page * 1e6;
+    state.counters["churned_populated_page_us"] = churned.populated * 1e6;
+    state.counters["churned_huge_page_ms"] = churned.huge * 1e3;
+  }
   state.counters["ours_median_seconds"] = ours.median;
   state.counters["ours_selection_seconds"] = ours.part;
   state.counters["ours_lines"] = static_cast<double>(ours.lines);
@@ -572,6 +657,10 @@ void BM_TrialBalanceSideBySide(benchmark::State& state) {
   state.counters["group_by_over_ours_median"] = ratio(groupBy.median, ours.median);
   state.counters["totals_over_ours_cpu"] = ratio(totals.cpu, ours.cpu);
   state.counters["group_by_over_ours_cpu"] = ratio(groupBy.cpu, ours.cpu);
+  if (led.seconds < 0) state.SkipWithError("`ledger bal` could not run or failed");
+  if (sides.find("ours") != std::string::npos && ours.lines == 0) {
+    state.SkipWithError("our trial balance gave no line");
+  }
   if (led.seconds != 0) {
     state.counters["ledger_seconds"] = led.seconds;
     state.counters["ledger_rss_mb"] = led.rss_mb;

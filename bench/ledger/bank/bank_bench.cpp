@@ -194,12 +194,16 @@ struct Grille {
   TableBQ table;
   double lecture = 0, grille = 0;
   double picLecture = 0;  // the peak resident memory once the statement is read, MB
+  std::string refus;      // why the reading refused the statement, when it did
 };
 void DansLaGrille(const BanqueContexte& c, const std::string& chemin, Grille& g) {
   const auto t0 = std::chrono::steady_clock::now();
   {
     const LectureReleve r = LitFichierReleve(c, chemin, [&g](LigneBQ&& l) { g.table.Ajoute(l); });
-    if (!r.Acceptee()) return;
+    if (!r.Acceptee()) {
+      g.refus = "the reading refused the statement: " + r.erreurs.front().Texte();
+      return;
+    }
   }
   const auto t1 = std::chrono::steady_clock::now();
   g.picLecture = bench::StatusMb("VmHWM");
@@ -223,6 +227,13 @@ void DansLaGrille(const BanqueContexte& c, const std::string& chemin, Grille& g)
   g.grille = std::chrono::duration<double>(t2 - t1).count();
 }
 
+// The failure of a statement of `n` lines whose grid does not hold them all.
+std::vector<double> GrilleIncomplete(const Grille& g, long n) {
+  if (!g.refus.empty()) return bench::Failed(g.refus);
+  return bench::Failed("the grid holds " + std::to_string(g.table.Nombre()) + " lines, not the " +
+                       std::to_string(n) + " of the statement");
+}
+
 void Ecran() {
   KyDec kd;
   Display::Get().InstallMemoryScreen(100, 40);
@@ -240,11 +251,11 @@ void BM_ReleveDansLaGrille(benchmark::State& state) {
     const bench::ChildRun r = bench::RunInChild([&c, n]() -> std::vector<double> {
       Grille g;
       DansLaGrille(c, FichierReleve(n), g);
-      if (static_cast<long>(g.table.Nombre()) != n) return {};
+      if (static_cast<long>(g.table.Nombre()) != n) return GrilleIncomplete(g, n);
       return {g.lecture, g.grille, g.picLecture};
     });
     if (!r.ok || r.figures.size() < 3) {
-      state.SkipWithError("statement refused");
+      state.SkipWithError(r.ok ? "the run gave too few figures" : r.error.c_str());
       break;
     }
     lecture += r.figures[0];
@@ -273,7 +284,7 @@ void BM_ReleveIntegre(benchmark::State& state) {
       Societe s;
       Grille g;
       DansLaGrille(c, FichierReleve(n), g);
-      if (static_cast<long>(g.table.Nombre()) != n) return {};
+      if (static_cast<long>(g.table.Nombre()) != n) return GrilleIncomplete(g, n);
       const auto t0 = std::chrono::steady_clock::now();
       // The lines no rule gave an account get theirs typed into the grid.
       g.table.ParBlocs([&c](std::vector<LigneBQ>& bloc) {
@@ -289,14 +300,13 @@ void BM_ReleveIntegre(benchmark::State& state) {
       }
       const auto t1 = std::chrono::steady_clock::now();
       if (res.etat != ResultatBanque::Integre) {
-        std::fprintf(stderr, "%s\n", res.message.c_str());
-        return {};
+        return bench::Failed("the integration refused the statement: " + res.message);
       }
       return {g.lecture, g.grille, std::chrono::duration<double>(t1 - t0).count(),
               static_cast<double>(res.integration.mouvements), g.picLecture};
     });
     if (!r.ok || r.figures.size() < 5) {
-      state.SkipWithError("statement refused");
+      state.SkipWithError(r.ok ? "the run gave too few figures" : r.error.c_str());
       break;
     }
     lecture += r.figures[0];

@@ -195,10 +195,7 @@ std::vector<double> CloseOnce(long movements) {
   const auto t0 = std::chrono::steady_clock::now();
   const ClotPreparation r = PrepareClotAn(company.d(), {"31/12/2024", "OD"}, horloge);
   const auto tp = std::chrono::steady_clock::now();
-  if (r.etat != ClotPreparation::Prete) {
-    std::fprintf(stderr, "closing refused: %s\n", r.message.c_str());
-    return {};
-  }
+  if (r.etat != ClotPreparation::Prete) return bench::Failed("closing refused: " + r.message);
   BasculeClotAn(company.d());
   const auto t1 = std::chrono::steady_clock::now();
   const double closingPeak = bench::StatusMb("VmHWM");
@@ -217,8 +214,7 @@ std::vector<double> CloseOnce(long movements) {
   const auto t2 = std::chrono::steady_clock::now();
   const double integrationPeak = bench::StatusMb("VmHWM");
   if (i.etat != IntegResultat::Integre) {
-    std::fprintf(stderr, "integration refused: %s\n", i.message.c_str());
-    return {};
+    return bench::Failed("the integration refused the buffer: " + i.message);
   }
   const auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
   return {s(t0, t1),
@@ -245,11 +241,12 @@ void BM_Closing(benchmark::State& state) {
     if (bench::EnvOr("KY_BENCH_IN_PROCESS", 0) != 0) {
       c.figures = CloseOnce(movements);
       c.ok = !c.figures.empty();
+      if (!c.ok) c.error = bench::FailureOr("the run gave no figures");
     } else {
       c = bench::RunInChild([movements] { return CloseOnce(movements); });
     }
     if (!c.ok || c.figures.size() < 11) {
-      state.SkipWithError("closing or integration refused");
+      state.SkipWithError(c.ok ? "the run gave too few figures" : c.error.c_str());
       return;
     }
     f = c.figures;

@@ -366,8 +366,13 @@ void BM_JournalEdition(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peak;
   state.counters["rss_growth_mb"] = peak - before;
 
-  // The floor, from the note of a second edition (not timed).
-  std::FILE* note = std::tmpfile();
+  // The floor, from the note of a second edition (not timed), kept in the company's folder.
+  const fs::path notePath = fs::path(j.dir) / "edition.note";
+  std::FILE* note = std::fopen(notePath.c_str(), "w+b");
+  if (note == nullptr) {
+    state.SkipWithError(("the note " + notePath.string() + " could not be made").c_str());
+    return;
+  }
   print::Printer printer;
   KyEdition::SetSurfaceFactory([&](const std::string& mode, const print::Printer& p,
                                    bool l) -> std::shared_ptr<print::DrawingSurface> {
@@ -383,6 +388,7 @@ void BM_JournalEdition(benchmark::State& state) {
   const double floor =
       CairoFloor(note, printer, (fs::path(j.dir) / "floor.pdf").string(), floorCpu);
   std::fclose(note);
+  fs::remove(notePath);
   fs::remove(fs::path(j.dir) / "edition.pdf");
   fs::remove(fs::path(j.dir) / "floor.pdf");
   fs::remove_all(fs::path(j.dir) / "01" / "Editions");

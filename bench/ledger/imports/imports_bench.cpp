@@ -118,19 +118,21 @@ void BM_ImportFec(benchmark::State& state) {
       }
       const auto t2 = std::chrono::steady_clock::now();
       const double pic = bench::StatusMb("VmHWM");
-      if (r.etat != ImportResultat::Integre) return {};
+      if (r.etat != ImportResultat::Integre) {
+        return bench::Failed("the import refused the file: " + r.message);
+      }
       // The reading and checks alone, once the import's peak is taken.
       const std::string texte = Texte(l.accounts, lines);
       const auto t3 = std::chrono::steady_clock::now();
       const LectureImport lu = LitFecTexte(texte);
       const auto t4 = std::chrono::steady_clock::now();
-      if (!lu.Acceptee()) return {};
+      if (!lu.Acceptee()) return bench::Failed("the reading refused the file it imported");
       return {std::chrono::duration<double>(t4 - t3).count(),
               std::chrono::duration<double>(t2 - t1).count(),
               static_cast<double>(r.integration.mouvements), pic, avant};
     });
     if (!c.ok || c.figures.size() < 5) {
-      state.SkipWithError("refused");
+      state.SkipWithError(c.ok ? "the run gave too few figures" : c.error.c_str());
       break;
     }
     lecture += c.figures[0];
@@ -159,7 +161,7 @@ void BM_LectureFec(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     const LectureImport lu = LitFecTexte(texte);
     const auto t1 = std::chrono::steady_clock::now();
-    if (!lu.Acceptee()) state.SkipWithError("refused");
+    if (!lu.Acceptee()) state.SkipWithError("the reading refused the file");
     movements = lu.mouvements;
     lecture += std::chrono::duration<double>(t1 - t0).count();
   }

@@ -9,6 +9,7 @@
 // benchmark).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -110,7 +111,15 @@ void BM_Integration(benchmark::State& state) {
     const auto t1 = std::chrono::steady_clock::now();
     const IntegResultat r = IntegreTamp(l.d(), path, {}, none);
     const auto t2 = std::chrono::steady_clock::now();
-    if (!v.Acceptee() || r.etat != IntegResultat::Integre) state.SkipWithError("refused");
+    if (!v.Acceptee()) {
+      const auto e = std::find_if(v.erreurs.begin(), v.erreurs.end(),
+                                  [](const IntegErreur& x) { return x.bloquante; });
+      state.SkipWithError(("the check refused the buffer: " +
+                           (e != v.erreurs.end() ? e->Texte() : std::string("?")))
+                              .c_str());
+    } else if (r.etat != IntegResultat::Integre) {
+      state.SkipWithError(("the integration refused the buffer: " + r.message).c_str());
+    }
     posted = r.mouvements;
     verification += std::chrono::duration<double>(t1 - t0).count();
     integration += std::chrono::duration<double>(t2 - t1).count();
