@@ -140,7 +140,7 @@ bool IsRecoveryFileName(std::string_view name) {
   const auto slash = name.find_last_of("/\\");
   if (slash != std::string_view::npos) name = name.substr(slash + 1);
   return EndsWithNoCase(name, ".Jnl") || ContainsNoCase(name, ".Jnl.") ||
-         EndsWithNoCase(name, "IntegCKy.txt") || EndsWithNoCase(name, "OuvImo.txt") ||
+         ContainsNoCase(name, "IntegCKy") || EndsWithNoCase(name, "OuvImo.txt") ||
          EndsWithNoCase(name, ".ouv") || EndsWithNoCase(name, ".Marque");
 }
 

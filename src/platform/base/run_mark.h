@@ -47,9 +47,9 @@ void RemoveFoldersHoldingOnlyTheirMark(const std::string& parent, const std::str
 
 // Whether `name` (a file name, no folder) is a recovery file or the mark of a run: a file that
 // drives a resumption in a company folder, that no backup carries and no restore brings back.
-// The update journals ("*.Jnl", "*.Jnl.*"), the integration trace ("*IntegCKy.txt"), the
-// register's opening ("*OuvImo.txt"), the files a run keeps of what it replaces ("*.ouv") and
-// the marks of runs ("*.Marque"). Case does not matter.
+// The update journals ("*.Jnl", "*.Jnl.*"), the integration trace and the traces set aside
+// ("*IntegCKy*"), the register's opening ("*OuvImo.txt"), the files a run keeps of what it replaces
+// ("*.ouv") and the marks of runs ("*.Marque"). Case does not matter.
 bool IsRecoveryFileName(std::string_view name);
 
 }  // namespace ky

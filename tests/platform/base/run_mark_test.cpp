@@ -91,10 +91,12 @@ TEST(RunMarkTest, RecoveryFileNames) {
   for (const Case& c :
        {Case{"Maj.Jnl", true}, Case{"Recons.Jnl", true}, Case{"01ClotAn.Jnl", true},
         Case{"01ClotAn.jnl", true}, Case{"01OuvCot.Jnl", true}, Case{"Maj.Jnl.tmp", true},
-        Case{"01IntegCKy.txt", true}, Case{"01OuvImo.txt", true}, Case{"01Ecrit.Dat.ouv", true},
-        Case{"01Cloture.Marque", true}, Case{"Sauv/x/01ClotAn.Jnl", true},
-        Case{"01Ecrit.Dat", false}, Case{"01Ecrit.Dab", false}, Case{"KYEnt.dat", false},
-        Case{"01Jnl.Dat", false}, Case{"01TampCG.Dat", false}, Case{"Rep.Txt", false}})
+        Case{"01IntegCKy.txt", true}, Case{"01IntegCKy-Refusee-20261218.txt", true},
+        Case{".01IntegCKy.txt.a1B2c3", true}, Case{"01OuvImo.txt", true},
+        Case{"01Ecrit.Dat.ouv", true}, Case{"01Cloture.Marque", true},
+        Case{"Sauv/x/01ClotAn.Jnl", true}, Case{"01Ecrit.Dat", false}, Case{"01Ecrit.Dab", false},
+        Case{"KYEnt.dat", false}, Case{"01Jnl.Dat", false}, Case{"01TampCG.Dat", false},
+        Case{"Rep.Txt", false}})
     EXPECT_EQ(IsRecoveryFileName(c.name), c.recovery) << c.name;
 }
 
