@@ -176,8 +176,7 @@ TEST_F(BankScreenTest, ColonnesLettresEtChampsConditionnels) {
   listes->reponses = {3};
   scripted->Key(kF8);  // value date: the letters A to Z, C chosen; on to the label column
   Field("4");
-  Enters(2);              // labels on several lines; no detailed label (0 allowed)
-  scripted->Key(kEnter);  // label may be changed (the merge was passed)
+  scripted->Key(kEnter);  // no detailed label (0 allowed): the merge is passed
   scripted->Type("N");    // one amount column: debits negative, no credit column
   Field("5");
   scripted->Type("N");  // no VAT
