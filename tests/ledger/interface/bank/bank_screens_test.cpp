@@ -181,7 +181,15 @@ TEST_F(BankScreenTest, ColonnesLettresEtChampsConditionnels) {
   Field("5");
   scripted->Type("N");  // no VAT
   Enters(2);            // lines at the end, path: saved
+  watching->record = true;
   RunPIB();
+  watching->record = false;
+  // A field's help leaves with it: on the decimal separator, the file type's is gone.
+  const int sepMt = watching->FrameWith("(. ou ,)");
+  ASSERT_GE(sepMt, 0);
+  EXPECT_EQ(watching->frames[static_cast<std::size_t>(sepMt)].find("CSV, TXT, TAB"),
+            std::string::npos)
+      << watching->frames[static_cast<std::size_t>(sepMt)];
   const auto b = Banque("BQ2");
   ASSERT_TRUE(b) << Dump();
   EXPECT_EQ(Trim(b->ColDateBQ), "2");

@@ -211,6 +211,24 @@ void AideAvant(std::size_t i) {
   }
 }
 
+// The help of field i leaves with it, so that the next field's row shows only its own.
+void AideApres(std::size_t i) {
+  KySaisie ks;
+  const std::string& nom = Champs()[i].nom;
+  switch (i) {
+    case kTypF:
+      ks.MesSR(nom, "N", "", false, false);
+      break;
+    case kSepMt:
+    case kNbLFin:
+    case kRepFich:
+      ks.MesSD(nom, "N", "");
+      break;
+    default:
+      break;
+  }
+}
+
 void DessineEcran(CgData& d, std::int32_t precedent, const Valeurs& v) {
   KySaisie ks;
   ks.EffaceEcran(false);
@@ -266,6 +284,7 @@ Suite SaisieChamps(CgData& d, Valeurs& v, std::size_t depart) {
     } else {
       ks.Sai(nom, v[i], tr, false, "[]", "B");
     }
+    AideApres(i);
     if (tr == 0 || kd.AbandonSaisie()) return Suite::Fin;
     if (tr == kd.FH()) {
       i = Remonte(i, v);

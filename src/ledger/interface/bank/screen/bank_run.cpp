@@ -417,6 +417,9 @@ void IntegBanque(CgData& d) {
       MontreRefus(r);
       return;
     }
+    // The reading's line goes: a box shown next never has its path beside it.
+    ks.EffaceEcran(false);
+    ks.Titre("Intégrations Bancaires"_cp);
   } else {
     e.table.Prend(table);
     std::vector<LigneBQ>().swap(table);
