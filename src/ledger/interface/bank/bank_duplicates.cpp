@@ -175,18 +175,21 @@ std::vector<OperationDejaPassee> OperationsDejaPassees(CgData& d, const std::str
 std::string TexteDoublonsBQ(const std::string& journal, const std::string& dejaIntegre,
                             const std::vector<OperationDejaPassee>& deja) {
   if (dejaIntegre.empty() && deja.empty()) return "";
+  // "@" only switches bold in a box: the operations follow one another, each ended by ";".
   std::string t;
   if (!dejaIntegre.empty()) {
     t = "Ce Relevé a déjà été Intégré dans le Journal @"_cp + Trim(journal) + "@ " + dejaIntegre +
-        ".@";
+        ". ";
   }
   if (!deja.empty()) {
-    t += "Opérations déjà Passées dans le Journal @"_cp + Trim(journal) + "@ :@";
+    t += "Opérations déjà Passées dans le Journal @"_cp + Trim(journal) + "@ :";
     for (const OperationDejaPassee& o : deja) {
       const LigneBQ& l = o.operation;
-      t += l.date + " " + (l.libelles.empty() ? std::string() : Trim(l.libelles.front())) + " " +
-           Trim(MontantGrilleBQ(l.debit > 0 ? l.debit : l.credit)) + " (Ordre " + o.ordre + ")@";
+      t += " " + l.date + " " + (l.libelles.empty() ? std::string() : Trim(l.libelles.front())) +
+           " " + Trim(MontantGrilleBQ(l.debit > 0 ? l.debit : l.credit)) + " (Ordre " + o.ordre +
+           ");";
     }
+    t += " ";
   }
   t += "Les Intégrer à nouveau les passerait une seconde fois. Cliquez sur @ Ok@ pour "
        "continuer quand même, sur @ Annuler@ pour y renoncer."_cp;
