@@ -16,6 +16,7 @@
 #include "ledger/interface/bank/screen/bank_screens.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
+#include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -445,8 +446,23 @@ TEST_F(BankRunTest, F8ProposeLesLignesDuLibelleJointes) {
   D().buf.LibDetBQ.Pose("5");
   D().Modifie(CgFile::IB, RecordFileService().LocFich(D().NF(CgFile::IB)));
   std::ofstream(picker->chemin, std::ios::binary)
-      << "03/03/2024;ACHAT BUREAU;45,50;;\n06/03/2024;CB LECLERC;10,00;;PARIS\n";
+      << "03/03/2024;ACHAT BUREAU;45,50;;\n06/03/2024;CB 050324 LECLERC;10,00;;PARIS\n";
   scripted->Key(kEnter);
+  // The date taken from the label (in a 2024 exercise) is marked in the grid, but not proposed
+  // as a keyword.
+  struct Exercice {
+    KyDec k;
+    std::string c = k.CodeEnt(), n = k.NomEnt(), d = k.DateDebExer(), f = k.DateFinExer(),
+                cl = k.DateCloExer(), mp = k.MPEntreprise();
+    std::int32_t od = std::atoi(k.ODebExer().c_str()), of = std::atoi(k.OFinExer().c_str()),
+                 oc = std::atoi(k.OCloExer().c_str());
+    Exercice() {
+      DateService ds;
+      k.Entreprise(c, n, "01/01/2024", "31/12/2024", "31/12/2023", ds.DateTexteNo("01/01/2024"),
+                   ds.DateTexteNo("31/12/2024"), ds.DateTexteNo("31/12/2023"), "", mp);
+    }
+    ~Exercice() { k.Entreprise(c, n, d, f, cl, od, of, oc, "", mp); }
+  } exercice;
   grid->watch = "CB LECLERC,PARIS";
   grid->steps.push_back([](GridScreen& s) {
     s.Key(kEnter);                              // line 1 unchanged
@@ -469,6 +485,9 @@ TEST_F(BankRunTest, F8ProposeLesLignesDuLibelleJointes) {
   ASSERT_EQ(st, 0);
   D().Lire(CgFile::EIB, e);
   EXPECT_EQ(Trim(D().buf.MotsEIB), "CB LECLERC,PARIS");
+  const std::string garde = Lit(CheminMemNoCpt());
+  EXPECT_NE(garde.find("[05/03/2024,"), std::string::npos) << garde;
+  EXPECT_NE(garde.find("Date Relev\xE9 06/03/2024"), std::string::npos) << garde;
 }
 
 TEST_F(BankRunTest, AbandonPuisRepriseDeLaMemeTable) {

@@ -100,10 +100,8 @@ class BankTmux : public ky::testing::LedgerTmux {
         {"Pr\u00e9sente dans le Libell", ""},            // and year as proposed
         {"No de Colonne de la Date de Valeur", "2"},     // value date
         {"No de Colonne du Libell", "3"},                // label
-        {"sur Plusieurs lignes", ""},                    // labels on several lines
         {"No Colonne Libelle Detaill", "6"},             // detailed label;
         {"Fusionner le Libelle", ""},                    // merge it;
-        {"Libell\u00e9 Modifiable", ""},                 // label may be changed
         {"Colonnes Debit Credit Separ", ""},             // two amount columns,
         {"Debits Not", ""},                              // debits negative
         {"No de Colonne Montants ou du Debit", "4"},

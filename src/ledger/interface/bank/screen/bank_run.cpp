@@ -210,7 +210,13 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     ch->ChoixVisible(false);
     e.grille = false;
     std::string code = e.c.banque.CBQ;
-    EntEIB(d, code, LibellesBQ(l, ","));
+    // The label lines proposed for a keyword: the statement's, not the mark of a date taken from
+    // the label.
+    LigneBQ propose = l;
+    const std::string marque = MarqueDateLibelleBQ("");
+    std::erase_if(propose.libelles,
+                  [&marque](const std::string& t) { return t.rfind(marque, 0) == 0; });
+    EntEIB(d, code, LibellesBQ(propose, ","));
     // The rules screen used the bank's buffers: they hold this bank again.
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::IB), e.c.banque.CBQ, d.NF(CgFile::IB), trouve);
