@@ -293,11 +293,12 @@ bool CalCotEcran(CgData& d) {
   kd.NCE() = "CALCUL DES COTISATIONS";
   // A buffer that still holds entries is never replaced: it is integrated first.
   if (EstCandidatTamp(CheminTampCG())) {
-    BoiteMessage("Avertissement", kd.NCE(),
-          "Le fichier d'interface @"_cp + CheminTampCG() +
-              "@ contient des écritures non intégrées : il doit être intégré avant l'Appel de "
-              "Cotisations. L'Intégration va être lancée."_cp,
-          "Ok");
+    BoiteMessage(
+        "Avertissement", kd.NCE(),
+        "Le fichier d'interface @"_cp + CheminTampCG() +
+            "@ contient des écritures non intégrées : il doit être intégré avant l'Appel de "
+            "Cotisations. L'Intégration va être lancée."_cp,
+        "Ok");
     return true;
   }
   s.EffaceEcran(false);
@@ -375,18 +376,19 @@ bool CalCotEcran(CgData& d) {
     s.EffaceLigne(20, 1);
     s.AfficheCentre(20, "B", m, true);
   });
+  s.EffaceLigne(20, 1);  // the progress goes: the box that follows stands alone
   if (!r.refus.empty()) {
     BoiteMessage("Critique", kd.NCE(),
-          "Mouvement Refusé dans le Fichier d'Interface : "_cp + r.refus +
-              " - Aucun Compte n'est Appelé"_cp,
-          "Ok");
+                 "Mouvement Refusé dans le Fichier d'Interface : "_cp + r.refus +
+                     " - Aucun Compte n'est Appelé"_cp,
+                 "Ok");
     return false;
   }
   if (r.comptes.empty()) {
     BoiteMessage("Information", kd.NCE(),
-          "Aucun Compte à Appeler dans la Sélection (sans Tarif, ou déjà Appelé dans cette "
-          "Période) : rien n'est écrit et l'Intégration n'est pas lancée."_cp,
-          "Ok");
+                 "Aucun Compte à Appeler dans la Sélection (sans Tarif, ou déjà Appelé dans cette "
+                 "Période) : rien n'est écrit et l'Intégration n'est pas lancée."_cp,
+                 "Ok");
     return false;
   }
   std::string texte = std::to_string(r.comptes.size()) + " Compte(s) Appelé(s), "_cp +
