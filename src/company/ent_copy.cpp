@@ -470,7 +470,7 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
   if (!erreur.empty()) {
     ent::Dire("Probleme", kTitre,
               (fait ? "Les fichiers de l'entreprise @"_cp + S +
-                          "@ ont été copiés sur l'entreprise @"_cp + T + "@, mais : "
+                          "@ ont été copiés sur l'entreprise @"_cp + T + ",@ mais : "
                     : "La copie des fichiers de l'entreprise @"_cp + S + "@ sur l'entreprise @" +
                           T + "@ n'a pas été faite ; l'entreprise @"_cp + T +
                           "@ est restée comme avant. Cause : "_cp) +

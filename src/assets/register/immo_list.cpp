@@ -161,7 +161,8 @@ void SortieExcel(ImmoData& d) {
   rf.CloDonnee(canal);
   rf.RemplaceFichier(travail, nom);
   // The amounts keep the fixed number form of the reports: the user is told what a spreadsheet
-  // needs to compute with them.
+  // needs to compute with them, on a cleared screen (no line written stands beside the box).
+  ks.EffaceEcran(false);
   immo::Message("Information", "Sortie pour Excel",
                 std::to_string(lignes) + " Immobilisation(s) dans le Fichier @"_cp + nom +
                     "@. Les Montants y sont sur 15 Caractères avec un Blanc entre les Milliers : "

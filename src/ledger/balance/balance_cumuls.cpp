@@ -26,6 +26,7 @@
 #include "platform/records/RecordFileService.h"
 #include "platform/records/read_run.h"
 #include "platform/sysfile/SystemFileService.h"
+#include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
 
@@ -42,7 +43,7 @@ constexpr std::size_t kAccount = CgPlace::NCPCM.at(), kCode = CgPlace::CAIPCM.at
 // The packing of an account number, a key and a month into integers below reads these widths.
 static_assert(CgLargeur::NCPCM == 10 && CgLargeur::CAIPCM == 2 && CgLargeur::MOISPCM == 2);
 static_assert(layout::Through(CgPlace::ANNEEPCM, CgPlace::MOISPCM).width == 6);
-}
+}  // namespace pcm
 
 // The day number of the first day of a month, by (year, month) text; 0 when either is not
 // digits. Kept for the years 1900-2299 in a table, others computed each time.
@@ -797,6 +798,9 @@ bool SelectionAna::Contient(std::string_view code) const {
 
 namespace {
 
+// The day number of the exercise's first day (0 when the company has none).
+std::int32_t DebutExercice() { return std::atoi(KyDec().ODebExer().c_str()); }
+
 // The totals of an account or title from its number, analytic flag and prior-year opening
 // balance, as its Pc fields hold them.
 CumulsCompte Cumuls(CgData& d, std::string_view NCPC, std::string_view CPTANA,
@@ -804,10 +808,19 @@ CumulsCompte Cumuls(CgData& d, std::string_view NCPC, std::string_view CPTANA,
   CumulsCompte c;
   const std::string ncpc = FitLeft(NCPC, CgLargeur::NCPC);
   const bool analytic = CPTANA == "O";
+  // Months before the exercise (a closed year, whose monthly totals left with the closing) are
+  // read from the history when the exercise's file holds none of them for the account.
+  Somme hist;
+  if (const std::int32_t debExer = DebutExercice(); debExer > 0 && p.NoDebPer < debExer) {
+    const std::int32_t finAvant = std::min(p.NoFinPer, debExer - 1);
+    if (!Walk(d, CgFile::Pcm, CgIndex::Pcm, ncpc, analytic, p.NoDebPer, finAvant, ana).counted) {
+      hist = Walk(d, CgFile::Pch, CgIndex::Pch, ncpc, analytic, p.NoDebPer, finAvant, ana);
+    }
+  }
   const Somme cur = Walk(d, CgFile::Pcm, CgIndex::Pcm, ncpc, analytic, p.NoDebPer, p.NoFinPer, ana);
-  c.CumD = cur.debit;
-  c.CumC = cur.credit;
-  c.MvtPer = cur.counted;
+  c.CumD = AuCent(cur.debit + hist.debit);
+  c.CumC = AuCent(cur.credit + hist.credit);
+  c.MvtPer = cur.counted || hist.counted;
   if (p.AvecN1) {
     const Somme prior =
         Walk(d, CgFile::Pch, CgIndex::Pch, ncpc, analytic, p.NoDebPerN1, p.NoFinPerN1, ana);
@@ -892,8 +905,9 @@ void CalBudCpt(CgData& d, std::int32_t NoDebPer, std::int32_t NoFinPer, bool Sel
   const std::string ncpc = d.buf.NCPC;
   const std::string ownSense = d.buf.SENSCPT;
   const bool ownAnalytic = d.buf.CPTANA == "O";
-  const std::string key = title ? TrimBlanksEnd(ncpc)
-                                : (ncpc + std::string(CgLargeur::NCPC, ' ')).substr(0, CgLargeur::NCPC);
+  const std::string key =
+      title ? TrimBlanksEnd(ncpc)
+            : (ncpc + std::string(CgLargeur::NCPC, ' ')).substr(0, CgLargeur::NCPC);
   BracketListService l;
   std::vector<int> months;
   {

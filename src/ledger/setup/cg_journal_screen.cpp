@@ -225,6 +225,7 @@ class EcranJa {
           ks_.MesSR("VA", "N",
                     "OUI : Date, Libellé et Nos de Pièce Identiques dans chaque Colonne"_cp);
           tr = Saisie("VA", v_.VA);
+          ks_.MesSR("VA", "N", "");  // the help goes with its field
           if (tr == 0) return Suite::Fin;
           if (tr == kd_.PH()) return Suite::Code;
           etape = tr == kd_.FH() ? kNom : kNbPieces;
@@ -388,6 +389,7 @@ class EcranJa {
   // The proposed document nature; etape moves on when it is accepted.
   Suite Nature(Etape& etape) {
     for (;;) {
+      ks_.MesSR("CODNATDOCJA", "N", "");  // the question of a code typed before goes
       ks_.MesSD("CODNATDOCJA", "B", "F8 Choix par Consultation");
       std::int16_t tr = Saisie("CODNATDOCJA", v_.CODNATDOCJA);
       if (tr == 0) return Suite::Fin;
@@ -412,11 +414,14 @@ class EcranJa {
       KyBa().LectCle(d_.NBa(CgIndex::DOCG), FitLeft(v_.CODNATDOCJA, CgLargeur::CODOCG),
                      d_.NF(CgFile::DOCG), trouve);
       if (trouve) {
+        ks_.MesSR("CODNATDOCJA", "N", "");
         ks_.MesSD("CODNATDOCJA", "N", d_.buf.NOMDOCG);
         etape = kSaicol;
         return Suite::Enregistre;
       }
-      ks_.MesSD("CODNATDOCJA", "B", "Inconnu, Voulez vous le Créer ? "_cp);
+      // Under the label, not beside the value: the answer after it stays inside 100 columns and
+      // the screen never moves sideways.
+      ks_.MesSR("CODNATDOCJA", "B", "Inconnu, Voulez vous le Créer ? "_cp);
       bool oui = true;
       std::int16_t t = 0;
       ks_.SaiLON(oui, t, "B");

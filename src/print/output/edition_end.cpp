@@ -80,7 +80,7 @@ void Deliver() {
   // longer listed (the scheduler then says why it cannot print).
   if (st.CurrentPrinter.empty() || st.CurrentPrinter == print::kPdfPrinterName) {
     st.last_document = path;
-    Dire("Information", "Edition", "L'édition est enregistrée dans le fichier@"_cp + path + "@");
+    Dire("Information", "Edition", "L'édition est enregistrée dans le fichier @"_cp + path + "@");
     return;
   }
   print::PrintJob job;

@@ -214,7 +214,9 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
       if (Failed(archive, e, had_previous) != "Ok") return;
       continue;
     }
-    // Said on the bottom line and in a box, which the menu drawn again does not wipe out.
+    // Said on the bottom line and in a box, which the menu drawn again does not wipe out; the
+    // name's screen cleared first, so that none of its text stands beside the box.
+    if (!backup::TheHooks().name_screen) KySaisie().EffaceEcran(false);
     backup::BottomLine("B", "Sauvegarde Interne Effectuée : "_cp + archive);
     backup::Message("Information", "Sauvegarde Interne",
                     "Sauvegarde Interne Effectuée : @"_cp + archive + "@");

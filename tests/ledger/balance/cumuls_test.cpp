@@ -49,6 +49,48 @@ TEST_F(CumulsTest, AMonthBelongsToAPeriodWhenItsFirstDayLiesInIt) {
   EXPECT_EQ(t.SoldePer, 77.5);
 }
 
+// After a closing the closed year's monthly totals are gone from the exercise's file: the
+// months of a period before the exercise are read from the history, unless the exercise's file
+// holds some of them for the account (then they are its, never added twice).
+TEST_F(CumulsTest, MonthsBeforeTheExerciseComeFromTheHistory) {
+  KyDec k;
+  struct Remet {  // the company's values as they were
+    KyDec& k;
+    std::string c = k.CodeEnt(), n = k.NomEnt(), d = k.DateDebExer(), f = k.DateFinExer(),
+                cl = k.DateCloExer(), mp = k.MPEntreprise();
+    std::int32_t od = std::atoi(k.ODebExer().c_str()), of = std::atoi(k.OFinExer().c_str()),
+                 oc = std::atoi(k.OCloExer().c_str());
+    ~Remet() { k.Entreprise(c, n, d, f, cl, od, of, oc, "", mp); }
+  } remet{k};
+  DateService ds;
+  k.Entreprise("01", "T", "01/01/2024", "31/12/2024", "31/12/2023", ds.DateTexteNo("01/01/2024"),
+               ds.DateTexteNo("31/12/2024"), ds.DateTexteNo("31/12/2023"), "", "");
+  Account("41100003", false);
+  Account("41100004", false);
+  Month(CgFile::Pch, "41100003", "2023", "11", "  ", 100, 20);
+  Month(CgFile::Pch, "41100003", "2023", "12", "  ", 0, 30.5);
+  Post({"41100003", "10/01/2024", "D", 7});
+  Month(CgFile::Pch, "41100004", "2023", "12", "  ", 50, 0);
+  Month(CgFile::Pcm, "41100004", "2023", "12", "  ", 50, 0);  // both files: once
+  struct Case {
+    const char *account, *from, *to;
+    double debit, credit;
+    bool moved;
+  } cases[] = {
+      {"41100003", "01/11/2023", "31/12/2023", 100, 50.5, true},
+      {"41100003", "01/12/2023", "31/01/2024", 7, 30.5, true},
+      {"41100003", "01/01/2024", "31/12/2024", 7, 0, true},
+      {"41100003", "01/01/2022", "31/10/2023", 0, 0, false},
+      {"41100004", "01/01/2023", "31/12/2023", 50, 0, true},
+  };
+  for (const Case& c : cases) {
+    const CumulsCompte r = Totals(c.account, c.from, c.to);
+    EXPECT_EQ(r.CumD, c.debit) << c.account << " " << c.from << " " << c.to;
+    EXPECT_EQ(r.CumC, c.credit) << c.account << " " << c.from << " " << c.to;
+    EXPECT_EQ(r.MvtPer, c.moved) << c.account << " " << c.from << " " << c.to;
+  }
+}
+
 TEST_F(CumulsTest, EveryAdditionIsRoundedToTheCent) {
   // Three tenths in binary add up to 0.30000000000000004 without rounding at each step.
   for (const char* d : {"02/01/2024", "03/02/2024", "04/03/2024"}) Post({"512", d, "D", 0.1});

@@ -16,6 +16,7 @@
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
 #include "platform/base/cp1252.h"
+#include "platform/dates/DateService.h"
 #include "platform/print/printers.h"
 #include "print/output/KyEdition.h"
 #include "print/output/edition_state.h"
@@ -167,6 +168,46 @@ TEST_F(ProgramTest, PrintedInLandscapeWithThePriorYearAsPdf) {
   EXPECT_EQ(text.find("Edition des Titres limit"), std::string::npos);  // LNT 10: all of them
   // Balanced: no SOLDE line.
   EXPECT_EQ(text.find("SOLDE "), std::string::npos) << text;
+}
+
+// After a closing: the trial balance over the closed year's months gives the history's figures
+// (the monthly totals left with the closing are no longer in the exercise's file).
+TEST_F(ProgramTest, ClosedMonthsArePrintedFromTheHistory) {
+  DateService ds;
+  kd.Entreprise("01", "T", "01/01/2024", "31/12/2024", "31/12/2023", ds.DateTexteNo("01/01/2024"),
+                ds.DateTexteNo("31/12/2024"), ds.DateTexteNo("31/12/2023"), "", "");
+  CgData& d = Data();
+  const struct {
+    const char *account, *month;
+    double debit, credit;
+  } historique[] = {{"411", "06", 1234.5, 0}, {"706", "06", 0, 1234.5}};
+  for (const auto& h : historique) {
+    d.Blank(CgFile::Pch);
+    d.buf.NCPCM = Fit(h.account, 10);
+    d.buf.CAIPCM = "  ";
+    d.buf.ANNEEPCM = "2023";
+    d.buf.MOISPCM = h.month;
+    d.buf.DEBITPCM = KyNbCh::MKD(h.debit);
+    d.buf.CREDITPCM = KyNbCh::MKD(h.credit);
+    d.Cree(CgFile::Pch);
+  }
+  Field("01012023");
+  Field("31122023");
+  Enters(2);            // LNT 10, ECS yes
+  scripted->Type("N");  // BC: no comparison
+  Ranges();
+  scripted->Type("IE");
+  scripted->Key(kEnter);
+  Run();
+  const std::string path = KyEdition::LastDocument();
+  ASSERT_FALSE(path.empty()) << Dump();
+  const std::string text = RunTool({"pdftotext", "-layout", path, "-"});
+  for (const char* s : {"DU 01/01/2023 AU 31/12/2023", "COMPTE 411", "COMPTE 706", "1 234.50",
+                        "TOTAL DE LA BALANCE"}) {
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  }
+  // The exercise's movements (March 2024) are not in it.
+  EXPECT_EQ(text.find("COMPTE 4011"), std::string::npos) << text;
 }
 
 TEST_F(ProgramTest, RefusedValuesAreTypedAgainAndTheScreenPreviewKeepsThePages) {

@@ -15,8 +15,8 @@ class JournalScreenTest : public JournalsTest {
     scripted->Key(kEnter);  // number
     scripted->Key(kEnter);  // free
     Field(titre);
-    Field("");    // no range
-    Enters(8);    // centralised, sense, five options, formula: saved
+    Field("");  // no range
+    Enters(8);  // centralised, sense, five options, formula: saved
   }
 };
 
@@ -24,20 +24,20 @@ TEST_F(JournalScreenTest, NewJournalWithTwoColumnsIsSaved) {
   Comptes().Account("706000", false);
   Field("VT");
   watching->watch = "Création"_cp;
-  scripted->Key(kEnter);   // name: the code proposed
-  scripted->Key(kEnter);   // VA: OUI
-  scripted->Key(kEnter);   // one piece number
-  scripted->Key(kEnter);   // to increment: 1 proposed
-  scripted->Type("N");     // no document nature: straight to the columns
-  FreeColumn("CLIENTS");   // column 1
-  scripted->Key(kEnter);   // column 2
-  scripted->Type("N");     // fixed
+  scripted->Key(kEnter);  // name: the code proposed
+  scripted->Key(kEnter);  // VA: OUI
+  scripted->Key(kEnter);  // one piece number
+  scripted->Key(kEnter);  // to increment: 1 proposed
+  scripted->Type("N");    // no document nature: straight to the columns
+  FreeColumn("CLIENTS");  // column 1
+  scripted->Key(kEnter);  // column 2
+  scripted->Type("N");    // fixed
   Field("706000");
   scripted->Key(kF1);
-  scripted->Key(kUp);      // leaves the column screen
-  scripted->Key(kEnter);   // column order: the normal one
-  Enters(2);               // treasury, duplicates: saved
-  scripted->Key(kUp);      // leaves
+  scripted->Key(kUp);     // leaves the column screen
+  scripted->Key(kEnter);  // column order: the normal one
+  Enters(2);              // treasury, duplicates: saved
+  scripted->Key(kUp);     // leaves
   Run();
   EXPECT_TRUE(watching->seen);
   EXPECT_FALSE(scripted->ran_out);
@@ -60,7 +60,7 @@ TEST_F(JournalScreenTest, NewJournalProposalsAndTheColumnScreenOpensByItself) {
   Field("AC");
   Field("ACHATS");
   watching->watch = "DEFINITION DES COLONNES D'UN JOURNAL";
-  Enters(4);  // VA, pieces, increment, nature: OUI
+  Enters(4);              // VA, pieces, increment, nature: OUI
   scripted->Key(kEnter);  // blank nature code accepted
   Run();
   EXPECT_TRUE(watching->seen);
@@ -76,8 +76,8 @@ TEST_F(JournalScreenTest, WithoutColumnsNothingIsSavedAndOrphanColumnsGo) {
   scripted->Type("N");    // asked again, then the column screen again
   FreeColumn("CLIENTS");  // a column for VT
   scripted->Key(kUp);
-  scripted->Key(kPgUp);   // back to the code from the column order
-  scripted->Key(kUp);     // leaves: VT never saved
+  scripted->Key(kPgUp);  // back to the code from the column order
+  scripted->Key(kUp);    // leaves: VT never saved
   Run();
   EXPECT_FALSE(scripted->ran_out);
   EXPECT_FALSE(Ja("VT").has_value());
@@ -126,8 +126,7 @@ struct PiecesCase {
 };
 void PrintTo(const PiecesCase& c, std::ostream* os) { *os << c.name; }
 
-class JournalPieces : public JournalScreenTest,
-                      public ::testing::WithParamInterface<PiecesCase> {};
+class JournalPieces : public JournalScreenTest, public ::testing::WithParamInterface<PiecesCase> {};
 
 TEST_P(JournalPieces, PieceNumbersToIncrement) {
   const PiecesCase& c = GetParam();
@@ -159,10 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
         PiecesCase{"NoPieceNumber", "[1]", "0", {}, "[]", ""},
         PiecesCase{"TwoProposesTwo", "[]", "2", {"="}, "[2]", ""},
         PiecesCase{"OneProposesOne", "[]", "1", {"="}, "[1]", ""},
-        PiecesCase{"OutOfRangeAndTooManyRefused", "[1]", "2", {"1,3", "1,2,1", "0", "2,1"},
-                   "[2,1]", ""},
+        PiecesCase{
+            "OutOfRangeAndTooManyRefused", "[1]", "2", {"1,3", "1,2,1", "0", "2,1"}, "[2,1]", ""},
         PiecesCase{"RepeatsAccepted", "[1]", "2", {"1,1"}, "[1,1]", ""},
-        PiecesCase{"BadNotation", "[1]", "1", {"1]", "1"}, "[1]",
+        PiecesCase{"BadNotation",
+                   "[1]",
+                   "1",
+                   {"1]", "1"},
+                   "[1]",
                    "Erreur de notation au 4ème"_cp},  // the line is cut by the screen's width
         PiecesCase{"TooLongForItsField", "[1]", "2", {"001,002", "1"}, "[1]", ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -171,12 +174,12 @@ TEST_F(JournalScreenTest, ColumnOrderNormalPartialOrRefused) {
   Journal("VT");
   for (const char* c : {"10", "1", "2"}) Column("VT", c, true, "", "COLONNE");
   Field("VT");
-  Enters(4);             // name, VA, pieces, increment
-  scripted->Type("N");   // nature
-  scripted->Type("N");   // columns: NON
+  Enters(4);            // name, VA, pieces, increment
+  scripted->Type("N");  // nature
+  scripted->Type("N");  // columns: NON
   watching->watch = "Ordre Normal 1,2,10";
-  Field("2,5");          // no column 5: refused
-  Field("10,1");         // partial order: accepted
+  Field("2,5");   // no column 5: refused
+  Field("10,1");  // partial order: accepted
   Enters(2);
   Run();
   EXPECT_TRUE(watching->seen);
@@ -222,15 +225,25 @@ TEST_F(JournalScreenTest, NatureCodeIsCheckedAndItsNameShown) {
   Nature("FA", "FACTURE CLIENT", "N");
   Field("VT");
   Enters(4);
-  scripted->Type("O");   // nature: OUI
-  Field("XX");           // unknown: the creation question
-  scripted->Type("N");   // not created: asked again
+  scripted->Type("O");  // nature: OUI
+  Field("XX");          // unknown: the creation question
+  scripted->Type("N");  // not created: asked again
   watching->watch = "FACTURE CLIENT";
   Field("FA");
-  scripted->Type("N");   // columns: NON
+  scripted->Type("N");  // columns: NON
   Enters(3);
+  watching->record = true;
   Run();
+  watching->record = false;
   EXPECT_TRUE(watching->seen);
+  // While the creation is asked the screen stands still (every label whole) and the help of
+  // the earlier field VA is gone.
+  const int question = watching->FrameWith("Voulez vous le Cr");
+  ASSERT_GE(question, 0);
+  const std::string& ecran = watching->frames[static_cast<std::size_t>(question)];
+  EXPECT_NE(ecran.find("NATURE DE DOCUMENT A SAISIR"), std::string::npos) << ecran;
+  EXPECT_NE(ecran.find("NOS DE PIECE A INCREMENTER"), std::string::npos) << ecran;
+  EXPECT_EQ(ecran.find("OUI : Date, Libell"), std::string::npos) << ecran;
   const auto j = Ja("VT");
   EXPECT_EQ(j->NATDOCJA, "O");
   EXPECT_EQ(j->CODNATDOCJA, Fit("FA", 6));

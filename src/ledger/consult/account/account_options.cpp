@@ -342,6 +342,20 @@ bool EcranOptions::Compte() {
     std::int32_t l = 0, c = 0;
     ks_.PosAffRub("EDTCOMPC", l, c);
     if (AffCumulCpt(d_, l)) break;
+    // An account moved only in closed years: its history is what there is to consult, and the
+    // history is proposed.
+    std::string cle = FitLeft(d_.buf.NCPC, CgLargeur::NCPC);
+    bool historique = false, sup = false;
+    KyBa().RGenCle(d_.NBa(CgIndex::Pch), cle, 0, historique, sup);
+    if (historique) {
+      CgEcran().AffPos(l + 1, 1);
+      CgEcran().AffBloc("B",
+                        "[Aucun Mouvement dans l'Exercice - Historique des Exercices Clos "
+                        "Proposé]"_cp,
+                        "D", true, true, false);
+      o_.His = true;
+      break;
+    }
   }
   DatesDepart();
   return true;

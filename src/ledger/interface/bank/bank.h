@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/temp_file.h"
@@ -47,6 +48,15 @@ struct ParamsBanque {
   std::int64_t TNBQ = 0, TRBQ = 0;     // VAT rates in hundredths of a percent (20.00 % = 2000)
   std::int32_t NbLFinFichBQ = 0;       // lines dropped at the end of the file
   std::string RepFichBQ;               // trimmed
+  // The operation's date taken from a reference in its label; the separator written inside that
+  // date (none: digits only, a "/" is always allowed); whether it carries the year (else it is
+  // day and month, of the year that puts it on or before the statement's date).
+  bool DatExtLibBQ = true;
+  std::string SepDatExtLibBQ;
+  bool AnDatExtLibBQ = true;
+  // A label naming a supplier (401) or customer (411) account of the chart gives that account to
+  // a payment, resp. a receipt, that no rule gave an account.
+  bool Rech401DebBQ = false, Rech411CredBQ = false;
 };
 
 // The parameters held in the IB buffers of `d` (the record last read).
@@ -87,6 +97,8 @@ struct BanqueContexte {
   // The chart record of an account (trimmed number). The ledger's lookup records the anomaly
   // "<account> Inconnu " of an account it does not find.
   std::function<CompteBQ(const std::string&)> compte;
+  // The accounts (trimmed number, trimmed name) whose number starts with a root, in key order.
+  std::function<std::vector<std::pair<std::string, std::string>>(const std::string&)> comptesRacine;
   std::int32_t debutExer = 0, finExer = 0;  // day numbers of the exercise
   std::string siecle = "20";                // the century of today's date
 };
@@ -113,10 +125,16 @@ void MotsClesLibelle(const BanqueContexte& c, std::vector<std::string>& Lib, std
 bool CalculTvaBQ(const BanqueContexte& c, const std::string& NoCompte, const CompteBQ& cpt,
                  std::int64_t ttc, std::int64_t& tva, std::string& cptTva);
 
-// A date found among the words of Lib (a word of 6 or 8 digits once its "/" are removed, a valid
-// day lying in the exercise widened by 365 days on each side; the last word is never examined):
-// the date text "DD/MM/YYYY", and the word cut out of Lib where it was found. "" when none.
-std::string ExtDateLibelle(const BanqueContexte& c, std::string& Lib);
+// A date found among the words of Lib (a word of 6 or 8 digits once its "/" and the bank's date
+// separator are removed, or of 4 digits, day and month, when the bank's labels carry no year; a
+// valid day lying in the exercise widened by 365 days on each side; the last word is never
+// examined): the date text "DD/MM/YYYY", and the word cut out of Lib where it was found. "" when
+// none, or when the bank does not take dates from labels. `dateReleve` is the statement's date
+// of the line, which gives the year of a date without one.
+std::string ExtDateLibelle(const BanqueContexte& c, std::string& Lib,
+                           const std::string& dateReleve = "");
+// The label line that marks an operation dated from its label: "Date Relevé DD/MM/YYYY".
+std::string MarqueDateLibelleBQ(const std::string& dateReleve);
 
 // A date column as the bank writes it, turned into "DD/MM/YYYY": "12/03/24", "12/03/2024",
 // "120324", "12032024" and "2024-03-12". Any other text comes back as it is (not a date).
@@ -139,6 +157,12 @@ struct LigneBQ {
   std::int32_t ligneFichier = 0;  // line of the statement file (0: resumed)
   bool operator==(const LigneBQ&) const = default;
 };
+
+// The account of the chart a label names, for an operation no rule gave one: among the accounts
+// of root "401" (money paid, when the bank asks so) or "411" (money received, likewise), the one
+// whose name stands whole in the label (letter case ignored), the longest name when several do;
+// "" when none does or two names of that length do.
+std::string CompteParNomBQ(const BanqueContexte& c, const LigneBQ& L);
 
 struct ErreurReleve {
   std::int32_t ligne = 0;  // line of the file, from 1; 0 for the whole file

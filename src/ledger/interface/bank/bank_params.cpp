@@ -63,6 +63,12 @@ ParamsBanque ParamsDuTampon(const CgData& d) {
   p.TRBQ = Taux(b.TRBQ);
   p.NbLFinFichBQ = Entier(b.NbLFinFichBQ);
   p.RepFichBQ = Trim(b.RepFichBQ);
+  // A blank flag (a record older than the field) reads as the screen's default, "O".
+  p.DatExtLibBQ = b.DatExtLibBQ != "N";
+  p.SepDatExtLibBQ = Trim(b.SepDatExtLibBQ);
+  p.AnDatExtLibBQ = b.AnDatExtLibBQ != "N";
+  p.Rech401DebBQ = b.Rech401DebBQ != "N";
+  p.Rech411CredBQ = b.Rech411CredBQ != "N";
   return p;
 }
 
@@ -139,6 +145,24 @@ BanqueContexte ContexteBanque(CgData& d, const std::string& tag) {
     } else if (inconnus->emplace(no, true).second) {
       SystemFileService().Anomalie(no + " Inconnu ", tag, true);
     }
+    return r;
+  };
+  // The accounts of a root, read once per run.
+  auto racines =
+      std::make_shared<std::map<std::string, std::vector<std::pair<std::string, std::string>>>>();
+  c.comptesRacine = [&d, racines](const std::string& racine) {
+    const auto it = racines->find(racine);
+    if (it != racines->end()) return it->second;
+    std::vector<std::pair<std::string, std::string>> r;
+    BracketListService bl;
+    std::string liste;
+    KyBa().ListeHomonymeCle(d.NBa(CgIndex::Pc), racine, liste, false);
+    while (bl.NbListe(liste) > 0) {
+      d.Lire(CgFile::Pc, std::atoi(bl.PreList(liste).c_str()));
+      if (d.buf.CPTIT == "O") continue;  // a title account takes no movement
+      r.emplace_back(Trim(d.buf.NCPC), Trim(d.buf.NOMPC));
+    }
+    racines->emplace(racine, r);
     return r;
   };
   return c;

@@ -416,11 +416,16 @@ void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureRe
     MotsClesLibelle(c, lib, e.l.doc, e.l.compte, e.l.nomCompte, true);
     X = lib.empty() ? std::string() : lib.front();
     if (Trim(X).empty()) X = e.l.nomCompte;
-    const std::string date = ExtDateLibelle(c, X);
+    // A date taken from the label is marked under it, with the statement's date it replaces.
+    const std::string dateReleve = e.l.date;
+    const std::string date = ExtDateLibelle(c, X, dateReleve);
     if (!date.empty()) e.l.date = date;
     e.libelle = Trim(X);
     e.l.libelles = {e.libelle};
     if (!LD.empty()) e.l.libelles.push_back(Trim(LD));
+    if (!date.empty() && date != dateReleve) {
+      e.l.libelles.push_back(MarqueDateLibelleBQ(dateReleve));
+    }
     if (nbErreurs == 0) {  // a statement refused gives no line: nothing more to keep
       entrees.Ajoute(e.l);
       std::string cle(4, '\0');
@@ -518,6 +523,7 @@ void MotsClesLignes(const BanqueContexte& c, std::vector<LigneBQ>& table) {
   for (LigneBQ& L : table) {
     MotsClesLibelle(c, L.libelles, L.doc, L.compte, L.nomCompte, false);
     if (L.libelles.empty()) L.libelles.push_back(L.nomCompte);
+    if (Trim(L.compte).empty()) L.compte = CompteParNomBQ(c, L);
     CompteLigneBQ(c, L, L.compte);
   }
 }

@@ -3,9 +3,11 @@
 // VAT included in an operation.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/interface/bank/bank.h"
+#include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -135,8 +137,18 @@ std::string FormDateBQ(std::string_view D) {
   return jour + "/" + mois + "/" + annee;
 }
 
-std::string ExtDateLibelle(const BanqueContexte& c, std::string& Lib) {
+std::string ExtDateLibelle(const BanqueContexte& c, std::string& Lib,
+                           const std::string& dateReleve) {
+  if (!c.banque.DatExtLibBQ) return "";
   DateService ds;
+  const std::string sep = Trim(c.banque.SepDatExtLibBQ);
+  const bool annee = c.banque.AnDatExtLibBQ;
+  // Without a year the date is the day and month on or before the statement's date.
+  std::int32_t releve = 0;
+  if (!annee) {
+    if (!EstDateTamp(dateReleve)) return "";
+    releve = ds.DateTexteNo(dateReleve);
+  }
   std::size_t debut = 0;
   for (;;) {
     const std::size_t blanc = Lib.find(' ', debut);
@@ -144,22 +156,61 @@ std::string ExtDateLibelle(const BanqueContexte& c, std::string& Lib) {
     const std::string mot = Lib.substr(debut, blanc - debut);
     std::string D;
     for (char ch : mot) {
-      if (ch != '/') D += ch;
+      if (ch != '/' && (sep.empty() || ch != sep[0])) D += ch;
     }
-    if ((D.size() == 6 || D.size() == 8) && QueDesChiffres(D)) {
+    std::string date;
+    if (annee && (D.size() == 6 || D.size() == 8) && QueDesChiffres(D)) {
       if (D.size() == 6) D = D.substr(0, 4) + c.siecle + D.substr(4);
-      const std::string date = D.substr(0, 2) + "/" + D.substr(2, 2) + "/" + D.substr(4);
-      if (EstDateTamp(date)) {
-        const std::int32_t no = ds.DateTexteNo(date);
-        if (no >= c.debutExer - 365 && no <= c.finExer + 365) {
-          Lib.erase(debut, mot.size());
-          Lib = Trim(Lib);
-          return date;
-        }
+      date = D.substr(0, 2) + "/" + D.substr(2, 2) + "/" + D.substr(4);
+    } else if (!annee && D.size() == 4 && QueDesChiffres(D)) {
+      const std::string an = dateReleve.substr(6, 4);
+      date = D.substr(0, 2) + "/" + D.substr(2, 2) + "/" + an;
+      if (EstDateTamp(date) && ds.DateTexteNo(date) > releve) {
+        date =
+            D.substr(0, 2) + "/" + D.substr(2, 2) + "/" + std::to_string(std::atoi(an.c_str()) - 1);
+      }
+    }
+    if (!date.empty() && EstDateTamp(date)) {
+      const std::int32_t no = ds.DateTexteNo(date);
+      if (no >= c.debutExer - 365 && no <= c.finExer + 365) {
+        Lib.erase(debut, mot.size());
+        Lib = Trim(Lib);
+        return date;
       }
     }
     debut = blanc + 1;
   }
+}
+
+std::string MarqueDateLibelleBQ(const std::string& dateReleve) {
+  return "Date Relevé "_cp + dateReleve;
+}
+
+std::string CompteParNomBQ(const BanqueContexte& c, const LigneBQ& L) {
+  const char* racine = nullptr;
+  if (L.debit > 0 && c.banque.Rech411CredBQ) racine = "411";
+  if (L.credit > 0 && c.banque.Rech401DebBQ) racine = "401";
+  if (racine == nullptr || !c.comptesRacine) return "";
+  auto majuscules = [](std::string t) {
+    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return " " + KyNbCh::SupEspRedondant(Trim(t)) + " ";
+  };
+  std::string libelle;
+  for (const std::string& l : L.libelles) libelle += " " + l;
+  libelle = majuscules(libelle);
+  std::string choisi;
+  std::size_t longueur = 0;
+  bool ambigu = false;
+  for (const auto& [numero, nom] : c.comptesRacine(racine)) {
+    const std::string n = majuscules(nom);
+    if (Trim(n).size() < 3 || libelle.find(n) == std::string::npos) continue;
+    if (n.size() > longueur) {
+      choisi = numero, longueur = n.size(), ambigu = false;
+    } else if (n.size() == longueur) {
+      ambigu = true;
+    }
+  }
+  return ambigu ? "" : choisi;
 }
 
 }  // namespace ky

@@ -275,7 +275,9 @@ ImportResultat ImporteTornik(CgData& d, const std::string& chemin, IntegSuivi& s
 }
 
 void IntPavlen(CgData& d) {
-  Convertit(d, "Interface Compta|*.*", "Interface_comptable", "*.*", ImportePavlen);
+  // Only the text files an export gives: the company's own record and index files, in the
+  // company folder that the list may open on, are never offered.
+  Convertit(d, "Interface Compta|*.csv;*.txt", "Interface_comptable", "*.csv;*.txt", ImportePavlen);
 }
 
 void IntTornik(CgData& d) { Convertit(d, "Interface Clipper|*.Txt", "IM", "*.Txt", ImporteTornik); }

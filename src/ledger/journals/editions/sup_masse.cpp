@@ -129,6 +129,9 @@ void SupEcrMasse(CgData& d) {
     if (tr == kd.FH() || tr == kd.PH() || Nombre(fin) == 0 || Nombre(debut) > Nombre(fin)) {
       continue;
     }
+    // The bounds' legend and help go with their field: the question takes its row.
+    ks.MesAD("E", "B", "");
+    ks.MesSR("E", "N", "");
     std::string l = "[@NRedim,[I,CONFIRMEZ VOUS LA SUPPRESSION MASSIVE,B]]";
     ks.Mates(l);
     ks.MesSR("I", "B",

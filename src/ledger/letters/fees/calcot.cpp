@@ -464,6 +464,7 @@ bool CalCotEcran(CgData& d) {
     s.EffaceLigne(20, 1);
     s.AfficheCentre(20, "B", m, true);
   });
+  s.EffaceLigne(20, 1);  // the progress goes: the box that follows stands alone
   if (!r.refus.empty()) {
     BoiteMessage("Critique", kd.NCE(),
                  "Mouvement Refusé dans le Fichier d'Interface : "_cp + r.refus +

@@ -162,6 +162,8 @@ void ClotAn(CgData& d) {
     Refus(s, r);
     return;
   }
+  // A comma after the folder stays inside its bold piece: the lines of a box break only at
+  // blanks, and a path that fills a line would leave the comma to begin the next one.
   const std::string question =
       "La Clôture de l'exercice au @"_cp + DATF +
       "@ remplace les mouvements, les libellés et les cumuls mensuels de l'entreprise par "
@@ -171,7 +173,7 @@ void ClotAn(CgData& d) {
       " mouvement(s) du nouvel exercice, à intégrer ensuite. Les fichiers de l'exercice clos "
       "seront conservés dans @"_cp +
       r.dossier +
-      "@, qu'aucun programme n'ouvre : imprimez d'abord ce qui doit être gardé (journaux, grand "
+      ",@ qu'aucun programme n'ouvre : imprimez d'abord ce qui doit être gardé (journaux, grand "
       "livre, balance, bilan), écrivez le FEC et faites une sauvegarde (F9). Cliquez sur @ Ok@ "
       "pour clôturer, sur @ Annuler@ pour abandonner."_cp;
   if (Boite("Avertissement", question, "Annuler") != "Ok") {

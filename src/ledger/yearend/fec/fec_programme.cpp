@@ -27,6 +27,9 @@ class SuiviEcran : public FecSuivi {
 
 }  // namespace
 
+// The boxes' title: the screen's whole title is wider than a box's frame.
+constexpr const char* kTitreBoite = "Fichier des Ecritures Comptables";
+
 void Fec(CgData& d) {
   KyDec kd;
   KySaisie s;
@@ -63,12 +66,12 @@ void Fec(CgData& d) {
   try {
     r = EcritFec(d, DATD, DATF, suivi);
   } catch (const KyError& e) {
-    CgEcran().Message("Critique", kd.NCE(),
+    CgEcran().Message("Critique", kTitreBoite,
                       "Le Fichier @"_cp + NomFichierFec(DATF) + "@ n'a pas pu être écrit : "_cp +
                           e.Description() + " - Le fichier précédent de ce nom est inchangé."_cp);
     return;
   }
-  CgEcran().Message("Information", kd.NCE(), r.Message());
+  CgEcran().Message("Information", kTitreBoite, r.Message());
 }
 
 }  // namespace ky

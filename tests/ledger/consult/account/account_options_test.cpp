@@ -286,5 +286,31 @@ TEST_F(OptionsTest, HistoryOfferedWhenTheAccountHasPastMonthsWithTheirPeriodProp
   EXPECT_FALSE(o.EPIECE);
 }
 
+// An account moved only in a closed year (its months in the history, none in the exercise) is
+// consulted, not refused: the screen says so and the history is proposed over its months.
+TEST_F(OptionsTest, AccountOfAClosedYearOnlyIsTakenWithItsHistoryProposed) {
+  for (const char* mois : {"03", "11"}) {
+    CgData& d = Data();
+    d.Blank(CgFile::Pch);
+    d.buf.NCPCM = Fit("999", 10);
+    d.buf.CAIPCM = "  ";
+    d.buf.ANNEEPCM = "2023";
+    d.buf.MOISPCM = mois;
+    d.buf.DEBITPCM = KyNbCh::MKD(10);
+    d.buf.CREDITPCM = KyNbCh::MKD(0);
+    d.Cree(CgFile::Pch);
+  }
+  Lit("999");
+  watching->watch = "Aucun Mouvement dans l'Exercice - Historique des Exercices Clos"_cp;
+  scripted->Key(kEnter);  // the account given: taken
+  scripted->Key(kF1Key);  // every default
+  const OptionsEdtCpt o = Run(true, "999");
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_EQ(o.NoCpt, "999");
+  EXPECT_TRUE(o.His);
+  EXPECT_EQ(o.DATDH, "01/03/2023");
+  EXPECT_EQ(o.DATFH, "30/11/2023");
+}
+
 }  // namespace
 }  // namespace ky::testing

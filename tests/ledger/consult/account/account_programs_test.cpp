@@ -80,6 +80,39 @@ TEST_F(ConsultationTest, AccountGivenIsListedThenTheCommentThenAnEmptyAccountEnd
   EXPECT_EQ(Data().buf.TEXTECOMPC.substr(0, 11), "Bon client\n");
 }
 
+// After a closing: an account moved only in the closed year is listed with its history's months
+// and their totals, not refused.
+TEST_F(ConsultationTest, AccountWithOnlyHistoryIsListedFromTheHistory) {
+  NouveauCpt("445", false, "N");
+  const struct {
+    const char* mois;
+    double debit, credit;
+  } historique[] = {{"03", 250, 0}, {"11", 0, 100.5}};
+  for (const auto& h : historique) {
+    CgData& d = Data();
+    d.Blank(CgFile::Pch);
+    d.buf.NCPCM = Fit("445", 10);
+    d.buf.CAIPCM = "  ";
+    d.buf.ANNEEPCM = "2023";
+    d.buf.MOISPCM = h.mois;
+    d.buf.DEBITPCM = KyNbCh::MKD(h.debit);
+    d.buf.CREDITPCM = KyNbCh::MKD(h.credit);
+    d.Cree(CgFile::Pch);
+  }
+  scripted->Key(kEnter);  // the account given: taken, the history proposed
+  scripted->Key(kF1Key);  // every default
+  scripted->Type("IE");   // the PDF pseudo-printer only
+  scripted->Key(kEnter);
+  reacting->When("Voulez Vous Créer un Commentaire"_cp, [this] { scripted->Type("N"); });
+  reacting->When("NO OU NOM DU COMPTE", [this] { scripted->Key(kEnter); });
+  EXPECT_EQ(Run("445"), "");
+  const std::string all = Joint(Pdf());
+  EXPECT_NE(all.find("Compte445COMPTE445"), std::string::npos) << all;
+  EXPECT_NE(all.find("250.00"), std::string::npos) << all;
+  EXPECT_NE(all.find("100.50"), std::string::npos) << all;
+  EXPECT_NE(all.find("149.50"), std::string::npos) << all;
+}
+
 // An account the chart does not hold is asked again, saying so; an empty one then ends.
 TEST_F(ConsultationTest, AnUnknownAccountSaysWhy) {
   watching->watch = "Compte 999999 Inconnu au Plan Comptable (F7 Choix par Racine) - Curseur";

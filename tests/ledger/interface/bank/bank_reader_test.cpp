@@ -124,7 +124,27 @@ TEST(ReleveLecture, LignesColonnesDatesEtMontants) {
       {"date du libellé dans l'exercice (blancs réduits ensuite); le dernier mot n'est pas examiné",
        rien,
        "15/03/2024;PAIEMENT CB 120324 CARREFOUR;45,50;\n15/03/2024;RETRAIT DAB 120324;20,00;\n",
-       {"12/03/2024;;PAIEMENT CB CARREFOUR;0;4550", "15/03/2024;;RETRAIT DAB 120324;0;2000"}},
+       {"12/03/2024;;PAIEMENT CB CARREFOUR|Date Relev\xE9 15/03/2024;0;4550",
+        "15/03/2024;;RETRAIT DAB 120324;0;2000"}},
+      // The bank's settings of the date in the label: not taken (the reference stays), taken
+      // with its own separator, or taken without a year (on or before the statement's date).
+      {"date du libellé non demandée",
+       [](ParamsBanque& p) { p.DatExtLibBQ = false; },
+       "26/03/2024;PRLV ABONNEMENT 010424 TELCOM;30,00;\n",
+       {"26/03/2024;;PRLV ABONNEMENT 010424 TELCOM;0;3000"}},
+      {"date du libellé avec son séparateur",
+       [](ParamsBanque& p) { p.SepDatExtLibBQ = "."; },
+       "26/03/2024;CB 24.03.24 CARREFOUR;30,00;\n26/03/2024;CB 24/03.24 GARE;5,00;\n",
+       {"24/03/2024;;CB CARREFOUR|Date Relev\xE9 26/03/2024;0;3000",
+        "24/03/2024;;CB GARE|Date Relev\xE9 26/03/2024;0;500"}},
+      {"date du libellé sans année: l'année du relevé, ou celle d'avant",
+       [](ParamsBanque& p) { p.AnDatExtLibBQ = false; },
+       "05/03/2024;CB 0203 GARE;5,00;\n05/03/2024;CB 3012 HOTEL;80,00;\n05/03/2024;CB "
+       "120324 BAR;3,00;\n",
+       // (ordered by their labels as read, the date's word cut out leaving its two blanks)
+       {"02/03/2024;;CB GARE|Date Relev\xE9 05/03/2024;0;500",
+        "30/12/2023;;CB HOTEL|Date Relev\xE9 05/03/2024;0;8000",
+        "05/03/2024;;CB 120324 BAR;0;300"}},
       {"date du libellé avec une date de valeur",
        [](ParamsBanque& p) {
          p.ColDateValBQ = 2;
@@ -133,7 +153,7 @@ TEST(ReleveLecture, LignesColonnesDatesEtMontants) {
          p.ColCredBQ = 5;
        },
        "02/03/2024;02/03/2024;PAIEMENT CB 010324 STATION 1;10,00;;\r\n",
-       {"01/03/2024;02/03/2024;PAIEMENT CB STATION 1;0;1000"}},
+       {"01/03/2024;02/03/2024;PAIEMENT CB STATION 1|Date Relev\xE9 02/03/2024;0;1000"}},
       {"un nombre du libellé hors de l'exercice élargi n'est pas une date; un dernier caractère "
        "seul tombe",
        rien,
@@ -650,6 +670,60 @@ TEST(MotsCles, ReglesEtTvaSurLeReleve) {
   EXPECT_EQ(table[1].tva, 833);
   EXPECT_EQ(table[1].cptTva, "445660");
   EXPECT_EQ(table[0], r.lignes[0]);
+}
+
+// The customers' (411) and suppliers' (401) names searched in the labels of the operations no
+// rule gave an account, each only when the bank asks it: receipts look among the customers,
+// payments among the suppliers; the longest name found wins; two of that length, none.
+TEST(MotsCles, NomsDesComptesDeTiersDansLeLibelle) {
+  const std::map<std::string, std::vector<std::pair<std::string, std::string>>> tiers = {
+      {"411",
+       {{"411100", "Alpha Industrie"},
+        {"411200", "Alpha"},
+        {"411300", "Beta"},
+        {"411400", "Gamma SA"},
+        {"411500", "Gamma SA"}}},
+      {"401", {{"401100", "Telcom"}, {"401200", "Alpha Industrie Fournitures"}}}};
+  struct Cas {
+    const char* nom;
+    bool rech401, rech411;
+    const char* fichier;  // one operation
+    const char* compte;
+  };
+  const std::vector<Cas> cas = {
+      {"recu: le client nommé", false, true, "01/03/2024;VIR RECU ALPHA INDUSTRIE;;100,00\n",
+       "411100"},
+      {"recu: le nom le plus long", false, true, "01/03/2024;VIR ALPHA INDUSTRIE SA;;100,00\n",
+       "411100"},
+      {"recu: sans la recherche", true, false, "01/03/2024;VIR RECU ALPHA INDUSTRIE;;100,00\n", ""},
+      {"recu: un mot qui contient le nom n'est pas le nom", false, true,
+       "01/03/2024;VIR ALPHABET;;100,00\n", ""},
+      {"recu: deux noms égaux", false, true, "01/03/2024;VIR GAMMA SA;;100,00\n", ""},
+      {"payé: le fournisseur, pas le client", true, true, "01/03/2024;PRLV TELCOM BETA;30,00;\n",
+       "401100"},
+      {"payé: sans la recherche", false, true, "01/03/2024;PRLV TELCOM;30,00;\n", ""},
+  };
+  for (const Cas& k : cas) {
+    BanqueContexte c = Contexte();
+    c.banque.Rech401DebBQ = k.rech401;
+    c.banque.Rech411CredBQ = k.rech411;
+    c.comptesRacine = [&tiers](const std::string& racine) {
+      const auto it = tiers.find(racine);
+      return it == tiers.end() ? std::vector<std::pair<std::string, std::string>>{} : it->second;
+    };
+    const LectureReleve r = LitReleve(c, k.fichier);
+    ASSERT_TRUE(r.Acceptee()) << k.nom;
+    ASSERT_EQ(r.lignes.size(), 1u) << k.nom;
+    EXPECT_EQ(r.lignes[0].compte, k.compte) << k.nom;
+  }
+  // A rule's account is kept: the name is looked for only when no rule gave one.
+  BanqueContexte c = Contexte();
+  c.banque.Rech411CredBQ = true;
+  c.comptesRacine = [&tiers](const std::string& racine) { return tiers.at(racine); };
+  c.regles = {Regle("0010", "VIR", false, false, "", "706000")};
+  const LectureReleve r = LitReleve(c, "01/03/2024;VIR RECU ALPHA INDUSTRIE;;100,00\n");
+  ASSERT_EQ(r.lignes.size(), 1u);
+  EXPECT_EQ(r.lignes[0].compte, "706000");
 }
 
 TEST(MotsCles, DateDuLibelle) {

@@ -11,10 +11,12 @@
 
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "ledger/interface/bank/bank.h"
+#include "ledger/interface/bank/bank_duplicates.h"
 #include "ledger/interface/bank/bank_post.h"
 #include "ledger/interface/bank/screen/bank_screens.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
+#include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -444,8 +446,23 @@ TEST_F(BankRunTest, F8ProposeLesLignesDuLibelleJointes) {
   D().buf.LibDetBQ.Pose("5");
   D().ModifieEnPlace(CgFile::IB, RecordFileService().LocFich(D().NF(CgFile::IB)));
   std::ofstream(picker->chemin, std::ios::binary)
-      << "03/03/2024;ACHAT BUREAU;45,50;;\n06/03/2024;CB LECLERC;10,00;;PARIS\n";
+      << "03/03/2024;ACHAT BUREAU;45,50;;\n06/03/2024;CB 050324 LECLERC;10,00;;PARIS\n";
   scripted->Key(kEnter);
+  // The date taken from the label (in a 2024 exercise) is marked in the grid, but not proposed
+  // as a keyword.
+  struct Exercice {
+    KyDec k;
+    std::string c = k.CodeEnt(), n = k.NomEnt(), d = k.DateDebExer(), f = k.DateFinExer(),
+                cl = k.DateCloExer(), mp = k.MPEntreprise();
+    std::int32_t od = std::atoi(k.ODebExer().c_str()), of = std::atoi(k.OFinExer().c_str()),
+                 oc = std::atoi(k.OCloExer().c_str());
+    Exercice() {
+      DateService ds;
+      k.Entreprise(c, n, "01/01/2024", "31/12/2024", "31/12/2023", ds.DateTexteNo("01/01/2024"),
+                   ds.DateTexteNo("31/12/2024"), ds.DateTexteNo("31/12/2023"), "", mp);
+    }
+    ~Exercice() { k.Entreprise(c, n, d, f, cl, od, of, oc, "", mp); }
+  } exercice;
   grid->watch = "CB LECLERC,PARIS";
   grid->steps.push_back([](GridScreen& s) {
     s.Key(kEnter);                              // line 1 unchanged
@@ -468,6 +485,9 @@ TEST_F(BankRunTest, F8ProposeLesLignesDuLibelleJointes) {
   ASSERT_EQ(st, 0);
   D().Lire(CgFile::EIB, e);
   EXPECT_EQ(Trim(D().buf.MotsEIB), "CB LECLERC,PARIS");
+  const std::string garde = Lit(CheminMemNoCpt());
+  EXPECT_NE(garde.find("[05/03/2024,"), std::string::npos) << garde;
+  EXPECT_NE(garde.find("Date Relev\xE9 06/03/2024"), std::string::npos) << garde;
 }
 
 TEST_F(BankRunTest, AbandonPuisRepriseDeLaMemeTable) {
@@ -721,6 +741,74 @@ TEST_F(BankRunTest, F12ApresUneRegleMontreLaLigne) {
   EXPECT_FALSE(scripted->ran_out);
   EXPECT_NE(ligne, -1);
   EXPECT_EQ(caret, ligne);
+}
+
+}  // namespace
+}  // namespace ky::testing
+
+namespace ky::testing {
+namespace {
+
+// A statement integrated, then the same file or one that overlaps it chosen again: the second run
+// names what the journal holds already, Annuler proposed, before the grid; answered Annuler it
+// posts nothing and keeps nothing. The first file's fingerprint is noted once it is posted.
+TEST_F(BankRunTest, ReleveDejaIntegreNommeAvantLaGrille) {
+  struct Cas {
+    const char* nom;
+    std::string second;      // the second file; empty: the same file again
+    bool fichierReconnu;     // named as the same file
+    std::size_t operations;  // operations named as already in the journal
+  };
+  const std::vector<Cas> cas = {
+      {"MemeFichier", "", true, 3},
+      // A later statement that starts again on two of the first one's operations.
+      {"Chevauchement",
+       "04/03/2024;REMISE;;300,00\n03/03/2024;ACHAT BUREAU;45,50;\n06/03/2024;ACHAT "
+       "PAPIER;9,90;\n",
+       false, 2},
+  };
+  Regle("0020", "REMISE", "411000");
+  Regle("0030", "FRAIS", "606100");
+  scripted->Key(kEnter);
+  QuandListe({kF1});
+  Run();
+  ASSERT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{30000, 5750}));
+  const std::string premier = picker->chemin;
+  const std::string liste = Lit(CheminRelevesIntegres());
+  EXPECT_NE(liste.find("IBQ1;"), std::string::npos) << liste;
+  EXPECT_NE(liste.find(";releve.csv\n"), std::string::npos) << liste;
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    picker->chemin = premier;
+    if (!c.second.empty()) {
+      picker->chemin = dir.string() + "/releve2.csv";
+      std::ofstream(picker->chemin, std::ios::binary) << c.second;
+    }
+    messages->noted.clear();
+    messages->answers = {"Ok", "Annuler"};  // the file's box, then the question
+    scripted->Key(kEnter);
+    Run();
+    EXPECT_FALSE(scripted->ran_out);
+    const NotedMessage* question = nullptr;
+    for (const NotedMessage& m : messages->noted) {
+      if (m.title == "Relevé déjà Intégré"_cp) question = &m;
+    }
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->focus, "Annuler");
+    EXPECT_EQ(question->text.find("Ce Relevé a déjà été Intégré"_cp) != std::string::npos,
+              c.fichierReconnu)
+        << question->text;
+    std::size_t nommees = 0;
+    for (std::size_t p = 0; (p = question->text.find("(Ordre ", p)) != std::string::npos; ++p) {
+      ++nommees;
+    }
+    EXPECT_EQ(nommees, c.operations) << question->text;
+    EXPECT_NE(question->text.find("03/03/2024 ACHAT BUREAU 45.50"), std::string::npos)
+        << question->text;
+    // Nothing posted, nothing kept for a resumption.
+    EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{30000, 5750}));
+    EXPECT_FALSE(std::filesystem::exists(CheminMemNoCpt()));
+  }
 }
 
 }  // namespace

@@ -176,13 +176,20 @@ TEST_F(BankScreenTest, ColonnesLettresEtChampsConditionnels) {
   listes->reponses = {3};
   scripted->Key(kF8);  // value date: the letters A to Z, C chosen; on to the label column
   Field("4");
-  Enters(2);              // labels on several lines; no detailed label (0 allowed)
-  scripted->Key(kEnter);  // label may be changed (the merge was passed)
+  scripted->Key(kEnter);  // no detailed label (0 allowed): the merge is passed
   scripted->Type("N");    // one amount column: debits negative, no credit column
   Field("5");
   scripted->Type("N");  // no VAT
   Enters(2);            // lines at the end, path: saved
+  watching->record = true;
   RunPIB();
+  watching->record = false;
+  // A field's help leaves with it: on the decimal separator, the file type's is gone.
+  const int sepMt = watching->FrameWith("(. ou ,)");
+  ASSERT_GE(sepMt, 0);
+  EXPECT_EQ(watching->frames[static_cast<std::size_t>(sepMt)].find("CSV, TXT, TAB"),
+            std::string::npos)
+      << watching->frames[static_cast<std::size_t>(sepMt)];
   const auto b = Banque("BQ2");
   ASSERT_TRUE(b) << Dump();
   EXPECT_EQ(Trim(b->ColDateBQ), "2");

@@ -100,10 +100,8 @@ class BankTmux : public ky::testing::LedgerTmux {
         {"Pr\u00e9sente dans le Libell", ""},            // and year as proposed
         {"No de Colonne de la Date de Valeur", "2"},     // value date
         {"No de Colonne du Libell", "3"},                // label
-        {"sur Plusieurs lignes", ""},                    // labels on several lines
         {"No Colonne Libelle Detaill", "6"},             // detailed label;
         {"Fusionner le Libelle", ""},                    // merge it;
-        {"Libell\u00e9 Modifiable", ""},                 // label may be changed
         {"Colonnes Debit Credit Separ", ""},             // two amount columns,
         {"Debits Not", ""},                              // debits negative
         {"No de Colonne Montants ou du Debit", "4"},
@@ -226,8 +224,8 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
       return rang.find(" Date ") != std::string::npos &&
              rang.find(" Date Val ") != std::string::npos &&
              rang1.find(" 1  01/03/2026   02/03/2026 ") != std::string::npos &&
-             rang1.find("ION 1 ") != std::string::npos && compte != std::string::npos &&
-             colonnes(rang1, compte) == colonnes(rang, rang.size());
+             rang1.find("lev\u00e9 02/03/2026 ") != std::string::npos &&
+             compte != std::string::npos && colonnes(rang1, compte) == colonnes(rang, rang.size());
     })) << last_;
     const std::size_t titre = last_.find(" No Compte");
     ASSERT_NE(titre, std::string::npos) << last_;
@@ -239,7 +237,7 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
     EXPECT_NE(rang.find(" Date "), std::string::npos) << last_;
     EXPECT_NE(rang.find(" Date Val "), std::string::npos) << last_;
     EXPECT_NE(rang1.find(" 1  01/03/2026   02/03/2026 "), std::string::npos) << last_;
-    EXPECT_NE(rang1.find("ION 1 "), std::string::npos) << last_;
+    EXPECT_NE(rang1.find("lev\u00e9 02/03/2026 "), std::string::npos) << last_;
     const long x = colonnes(rang, rang.size());
     EXPECT_EQ(colonnes(rang1, rang1.find(" 606100")), x) << last_;
     const long caret = std::stol(Format("#{cursor_x}"));
@@ -261,7 +259,11 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   Send("Left");
   ASSERT_TRUE(WaitFor(" 1  01/03/2026   02/03/2026  ")) << last_;
   ASSERT_TRUE(WaitFor(" Libell\u00e9 ")) << last_;
-  EXPECT_TRUE(WaitFor(" 1  01/03/2026   02/03/2026         PAIEMENT CB STATION 1 ")) << last_;
+  // The date taken from the label marked under it, with the statement's date it replaced.
+  EXPECT_TRUE(
+      WaitFor(" 1  01/03/2026   02/03/2026    PAIEMENT CB STATION 1 / Date Relev\u00e9 "
+              "02/03/2026 "))
+      << last_;
   Send("End");
   Send("Right");
   ASSERT_TRUE(CaretOn("11.37")) << last_;
@@ -274,7 +276,7 @@ TEST_F(BankTmux, ParametresReleveGrilleEtValidation) {
   ASSERT_TRUE(CaretOn("1 200.00")) << last_;
   Send("Left");
   ASSERT_TRUE(WaitFor("VIR CLIENT DUPONT")) << last_;
-  EXPECT_TRUE(WaitFor(">  40  20/03/2026   20/03/2026         VIR CLIENT DUPONT")) << last_;
+  EXPECT_TRUE(WaitFor(">  40  20/03/2026   20/03/2026    VIR CLIENT DUPONT")) << last_;
   Regle(10, 7, "706000", "0020");
   EXPECT_TRUE(WaitFor("1 200.00                    706000")) << last_;
   EXPECT_TRUE(CaretOn("1 200.00")) << last_;

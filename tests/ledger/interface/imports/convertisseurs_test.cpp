@@ -2,9 +2,12 @@
 // field to its buffer zone, faults with their line), then their import into company 01 (posted,
 // the file kept byte for byte, a hostile file leaving everything as it was) and a Pavlen import
 // killed at every write.
+#include <fstream>
+
 #include "ledger/interface/imports/import_fixture.h"
 #include "ledger/interface/imports/imports.h"
 #include "support/cg_movement_totals.h"
+#include "ui/picker/file_picker.h"
 
 namespace ky::testing {
 namespace {
@@ -303,6 +306,26 @@ class ConvertisseurImport : public ImportTest {
            "\r\n0\r\n";
   }
 };
+
+// The Pavlen import's file list, opened on the company folder: the export files only, never the
+// company's record and index files beside them.
+TEST_F(ConvertisseurImport, PavlenListsOnlyExportFiles) {
+  for (const char* nom :
+       {"export.csv", "PAVLEN.TXT", "01Ecrit.Dat", "01Ecrit.Dab", "01Pc.Idx", "01Anomalies.log"}) {
+    std::ofstream(dir_ + "/01/" + nom) << "x\n";
+  }
+  std::vector<std::string> vus;
+  SetExplorateur([&vus](const std::string& filtre, const std::string& rep, const std::string& nom) {
+    const std::string masque = nom.find('*') != std::string::npos ? nom : filtre;
+    for (const LigneExplorateur& l : LignesExplorateur(rep, masque)) {
+      if (!l.dossier) vus.push_back(l.nom);
+    }
+    return std::string();  // nothing chosen
+  });
+  IntPavlen(D());
+  SetExplorateur(nullptr);
+  EXPECT_EQ(vus, (std::vector<std::string>{"export.csv", "PAVLEN.TXT"}));
+}
 
 TEST_F(ConvertisseurImport, PostedThroughTheBufferTheFileKept) {
   const struct {

@@ -110,8 +110,17 @@ TEST_F(EntriesTest, MassDeletionScreen) {
   Field("2");
   Field("3");
   Reponse("N");  // no: nothing deleted
+  watching->record = true;
   SupEcrMasse(Data());
+  watching->record = false;
   EXPECT_EQ(Mouvements().size(), 18u);
+  // The question stands alone on its row: nothing of the end bound's legend beside it.
+  const int question = watching->FrameWith("CONFIRMEZ VOUS LA SUPPRESSION MASSIVE");
+  ASSERT_GE(question, 0);
+  const std::string& ecran = watching->frames[static_cast<std::size_t>(question)];
+  const std::size_t q = ecran.find("CONFIRMEZ VOUS LA SUPPRESSION MASSIVE");
+  const std::string ligne = ecran.substr(q, ecran.find('\n', q) - q);
+  EXPECT_EQ(ligne.find("SUPPRESSIONS"), std::string::npos) << ecran;
   Courant("VT");
   Field("2");
   Field("3");

@@ -98,8 +98,8 @@ TEST_F(FecEcran, TheDateIsAskedUntilItEndsAMonthOfTheExercise) {
   EXPECT_TRUE(watching->seen) << Dump();
   ASSERT_EQ(messages->noted.size(), 1u);
   EXPECT_EQ(messages->noted[0].type, "Information");
-  EXPECT_EQ(messages->noted[0].title,
-            "Fichier des Ecritures Comptables pour l'Administration Fiscale");
+  // The box's title is whole inside its frame: the screen's is longer.
+  EXPECT_EQ(messages->noted[0].title, "Fichier des Ecritures Comptables");
   EXPECT_EQ(messages->noted[0].text,
             "Cumuls Debit @1 234.50@ Credit @1 234.50@ Resultat @1 234.50@   Sortie sur "
             "Fichier :  @" +

@@ -83,6 +83,7 @@ enum : std::size_t {
   kAnDatExt = 12,
   kColDateVal = 13,
   kColLib = 14,
+  kLibMult = 15,
   kLibDet = 16,
   kFusLibDet = 17,
   kLibModif = 18,
@@ -99,9 +100,15 @@ enum : std::size_t {
   kRepFich = 29,
 };
 
+// Labels over several statement lines come only from the detailed-label column, and the grid's
+// labels are never keyed: the record keeps those two flags ("O" for a new bank), the screen
+// neither shows nor asks them.
+bool Offert(std::size_t i) { return i != kLibMult && i != kLibModif; }
+
 std::string Description() {
   std::string l = "[";
   for (std::size_t i = 0; i < kNbChamps; ++i) {
+    if (!Offert(i)) continue;
     const ChampIB& c = Champs()[i];
     l += (i ? "," : "") + std::string("[") + c.nom + "," + c.libelle + "," + c.type;
     if (!c.longueur.empty() || c.ml) l += "," + c.longueur;
@@ -130,6 +137,7 @@ void VersTampons(CgData& d, const Valeurs& v) {
 
 // Whether step i is asked; when not, the value it takes.
 bool Demande(std::size_t i, Valeurs& v) {
+  if (!Offert(i)) return false;
   switch (i) {
     case kSepDatExt:
     case kAnDatExt:
@@ -161,7 +169,9 @@ std::size_t Remonte(std::size_t i, const Valeurs& v) {
   switch (i) {
     case kColDateVal:
       return v[kDatExt] == "O" ? kAnDatExt : kDatExt;
-    case kLibModif:
+    case kLibDet:
+      return kColLib;
+    case kDCSep:
       return Entier(v[kLibDet]) > 0 ? kFusLibDet : kLibDet;
     case kColMts:
       return v[kDCSep] == "O" ? kDebNeg : kDCSep;
@@ -201,13 +211,33 @@ void AideAvant(std::size_t i) {
   }
 }
 
+// The help of field i leaves with it, so that the next field's row shows only its own.
+void AideApres(std::size_t i) {
+  KySaisie ks;
+  const std::string& nom = Champs()[i].nom;
+  switch (i) {
+    case kTypF:
+      ks.MesSR(nom, "N", "", false, false);
+      break;
+    case kSepMt:
+    case kNbLFin:
+    case kRepFich:
+      ks.MesSD(nom, "N", "");
+      break;
+    default:
+      break;
+  }
+}
+
 void DessineEcran(CgData& d, std::int32_t precedent, const Valeurs& v) {
   KySaisie ks;
   ks.EffaceEcran(false);
   ks.Titre("Paramètres des Intégrations Bancaires - Ecran Initial"_cp);
   std::string description = Description();
   ks.Mates(description);
-  for (std::size_t i = 0; i < kNbChamps; ++i) ks.ConsDon(Champs()[i].nom, v[i]);
+  for (std::size_t i = 0; i < kNbChamps; ++i) {
+    if (Offert(i)) ks.ConsDon(Champs()[i].nom, v[i]);
+  }
   ks.MesSD("CBQ", "B", "Suppression : Confirmez par F6 - F8 Choix par Consultation");
   if (precedent != 0) {
     RecordFileService().LireEnr(d.NF(CgFile::IB), precedent);
@@ -254,6 +284,7 @@ Suite SaisieChamps(CgData& d, Valeurs& v, std::size_t depart) {
     } else {
       ks.Sai(nom, v[i], tr, false, "[]", "B");
     }
+    AideApres(i);
     if (tr == 0 || kd.AbandonSaisie()) return Suite::Fin;
     if (tr == kd.FH()) {
       i = Remonte(i, v);
@@ -384,7 +415,9 @@ void PIB(CgData& d) {
       const bool f6 = tr == kd.F6();
       if (trouve) {
         DepuisTampons(d, v);
-        for (std::size_t i = 1; i < kNbChamps; ++i) ks.ConsDon(Champs()[i].nom, v[i]);
+        for (std::size_t i = 1; i < kNbChamps; ++i) {
+          if (Offert(i)) ks.ConsDon(Champs()[i].nom, v[i]);
+        }
         ks.MesAD("CBQ", "I", f6 ? "Suppression" : "Modification");
       } else {
         ks.MesAD("CBQ", "B", "Création"_cp);

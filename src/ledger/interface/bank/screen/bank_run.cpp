@@ -14,17 +14,21 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/interface/bank/bank.h"
+#include "ledger/interface/bank/bank_duplicates.h"
 #include "ledger/interface/bank/bank_post.h"
 #include "ledger/interface/bank/screen/bank_screens.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/error.h"
 #include "platform/base/object.h"
 #include "platform/base/text_fit.h"
 #include "platform/base/value.h"
+#include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/screen/display.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "treebase/KyBa.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/KySaisie.h"
@@ -206,7 +210,13 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     ch->ChoixVisible(false);
     e.grille = false;
     std::string code = e.c.banque.CBQ;
-    EntEIB(d, code, LibellesBQ(l, ","));
+    // The label lines proposed for a keyword: the statement's, not the mark of a date taken from
+    // the label.
+    LigneBQ propose = l;
+    const std::string marque = MarqueDateLibelleBQ("");
+    std::erase_if(propose.libelles,
+                  [&marque](const std::string& t) { return t.rfind(marque, 0) == 0; });
+    EntEIB(d, code, LibellesBQ(propose, ","));
     // The rules screen used the bank's buffers: they hold this bank again.
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::IB), e.c.banque.CBQ, d.NF(CgFile::IB), trouve);
@@ -413,6 +423,9 @@ void IntegBanque(CgData& d) {
       MontreRefus(r);
       return;
     }
+    // The reading's line goes: a box shown next never has its path beside it.
+    ks.EffaceEcran(false);
+    ks.Titre("Intégrations Bancaires"_cp);
   } else {
     e.table.Prend(table);
     std::vector<LigneBQ>().swap(table);
@@ -420,6 +433,19 @@ void IntegBanque(CgData& d) {
   if (e.table.Vide()) {
     Boite("Intégrations Bancaires"_cp, "Aucune Opération dans le Relevé "_cp + chemin);
     return;
+  }
+  // A statement already posted in this journal (the same file, or operations the journal holds
+  // already) is named before the grid, Annuler proposed: answered so, nothing is kept or posted.
+  EmpreinteReleve empreinte;
+  const bool avecEmpreinte = !reprise && EmpreinteFichier(chemin, empreinte);
+  {
+    const std::string deja = avecEmpreinte ? ReleveDejaIntegre(journal, empreinte) : "";
+    const std::string question = TexteDoublonsBQ(
+        journal, deja, OperationsDejaPassees(d, p.NCBQ, journal, LignesBQ::De(e.table)));
+    if (!question.empty() &&
+        BoiteMessage("Avertissement", "Relevé déjà Intégré"_cp, question, "Annuler") != "Ok") {
+      return;
+    }
   }
   // 9. The grid; an abandon keeps the table for the next run.
   if (!Grille(d, titre)) {
@@ -438,6 +464,14 @@ void IntegBanque(CgData& d) {
   std::string texte = res.message;
   if (res.etat == ResultatBanque::Integre) {
     texte += " - Le Relevé est Intégré."_cp;
+    if (avecEmpreinte) {
+      try {
+        NoteReleveIntegre(journal, empreinte, std::filesystem::path(chemin).filename().string(),
+                          DateService().DateJour());
+      } catch (const KyError& er) {
+        texte += " La Liste des Relevés Intégrés n'a pu être Complétée : "_cp + er.Description();
+      }
+    }
   } else if (res.etat == ResultatBanque::Refuse) {
     texte += " - Rien n'est Intégré : la Saisie du Relevé est conservée pour la Reprise."_cp;
     for (const IntegErreur& er : res.integration.verification.erreurs) {
