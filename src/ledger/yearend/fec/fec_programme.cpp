@@ -68,7 +68,8 @@ void Fec(CgData& d) {
                           e.Description() + " - Le fichier précédent de ce nom est inchangé."_cp);
     return;
   }
-  CgEcran().Message("Information", kd.NCE(), r.Message());
+  // A file the administration would refuse is never told as a plain success.
+  CgEcran().Message(r.Conforme() ? "Information" : "Avertissement", kd.NCE(), r.Message());
 }
 
 }  // namespace ky
