@@ -251,9 +251,9 @@ AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool crea
     std::string nom = l.nom;
     if (!l.nomPresent || Trim(nom).empty()) {
       nom = "Compte créé par l'import des adresses"_cp;
-      sfs.Anomalie(
-          "Nom de Compte Manquant Pour la Création de "_cp + l.compte + " : Compte Nommé "_cp + nom,
-          kEtiquette, false);
+      sfs.Anomalie("Nom de Compte Manquant Pour la Création de "_cp + TrimEnd(l.compte) +
+                       " : Compte Nommé "_cp + nom,
+                   kEtiquette, false);
     }
     ecran.AfficheCentre(16, "B", "Création de "_cp + l.compte + " " + nom, true);
     CreeCompteInteg(d, l.compte, nom, gestionAna, gestionBud);
