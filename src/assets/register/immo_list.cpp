@@ -6,6 +6,7 @@
 #include "assets/ui/immo_ui.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/tableur.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -30,19 +31,6 @@ std::string CodesAnalyse(const std::string& lcana) {
   }
   return TrimEnd(out);
 }
-
-namespace {
-
-// A value as the spreadsheet reads it back whole: between quotes (doubled inside) when it holds
-// the separator, a quote or a line end.
-std::string Champ(const std::string& v) {
-  if (v.find_first_of(";\"\r\n") == std::string::npos) return v;
-  std::string r = "\"";
-  for (char c : v) r += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return r + "\"";
-}
-
-}  // namespace
 
 void ListImo(ImmoData& d) {
   KyBa ba;
@@ -101,28 +89,31 @@ const std::string& EnteteExcel() {
 std::string LigneExcel(const ImmoData& d) {
   const ImmoBuffers& b = d.buf;
   DateService ds;
+  // Texts as text cells (never read as a formula), amounts and dates as numbers.
+  const auto texte = [](const std::string& v) { return CelluleTexteTableur(v); };
+  const auto nombre = [](const std::string& v) { return CelluleTableur(v); };
   const std::string valeurs[] = {
-      b.CODNATI,
-      b.NUMNATI,
-      ds.DateStockTexte(b.DATACQ),
-      b.NOMFRN,
-      b.DESCRI,
-      b.REMIMO,
-      KyNbCh::NbExcel(KyNbCh::CVD(b.VALACQ), 2),
-      b.MODAMO,
-      KyNbCh::NbExcel(KyNbCh::CVS(b.TAUX), 2),
-      KyNbCh::NbExcel(KyNbCh::CVD(b.CUMAMO), 2),
-      ds.DateStockTexte(b.DATCES),
-      b.NOMCLT,
-      KyNbCh::NbExcel(KyNbCh::CVD(b.DOTAMO), 2),
-      b.LCANA,
-      KyNbCh::NbExcel(KyNbCh::CVD(b.MTCESS), 2),
-      b.NCTRES,
+      texte(b.CODNATI),
+      texte(b.NUMNATI),
+      nombre(ds.DateStockTexte(b.DATACQ)),
+      texte(b.NOMFRN),
+      texte(b.DESCRI),
+      texte(b.REMIMO),
+      nombre(KyNbCh::NbExcel(KyNbCh::CVD(b.VALACQ), 2)),
+      texte(b.MODAMO),
+      nombre(KyNbCh::NbExcel(KyNbCh::CVS(b.TAUX), 2)),
+      nombre(KyNbCh::NbExcel(KyNbCh::CVD(b.CUMAMO), 2)),
+      nombre(ds.DateStockTexte(b.DATCES)),
+      texte(b.NOMCLT),
+      nombre(KyNbCh::NbExcel(KyNbCh::CVD(b.DOTAMO), 2)),
+      texte(b.LCANA),
+      nombre(KyNbCh::NbExcel(KyNbCh::CVD(b.MTCESS), 2)),
+      texte(b.NCTRES),
   };
   std::string ligne;
   for (std::size_t i = 0; i < std::size(valeurs); ++i) {
     if (i != 0) ligne += ';';
-    ligne += Champ(valeurs[i]);
+    ligne += valeurs[i];
   }
   return ligne;
 }

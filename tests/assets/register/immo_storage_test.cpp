@@ -214,6 +214,31 @@ TEST(CodesAnalyse, EachCodeInSixAndABlank) {
 
 // ---- Export -----------------------------------------------------------------------------------
 
+// Texts that a spreadsheet would evaluate are written as text; a negative amount stays a number.
+TEST_F(StorageTest, ExportFileNeverHoldsAFormula) {
+  const std::string path = kd.DirEnt() + kd.Cp() + "Immo.csv";
+  FicheImmo f = Actif("MAT", "00001", "01/07/2005", "L", 1234.5, 20, 300.82, 200, "[AB]");
+  f.NOMFRN = "@SUM(1+1)";
+  f.DESCRI = "=HYPERLINK(\"http://x\";\"Voir\")";
+  f.REMIMO = "-2+3";
+  f.NOMCLT = "+33 1 40";
+  f.MTCESS = KyNbCh::MKD(-500);
+  Save(f);
+  Run([&] { SortieExcel(Data()); });
+  std::ifstream in(path, std::ios::binary);
+  const std::string texte(std::istreambuf_iterator<char>(in), {});
+  const std::string negatif = KyNbCh::NbExcel(-500, 2);
+  ASSERT_EQ(Trim(negatif).substr(0, 1), "-");
+  const std::string ligne = "MAT   ;00001;01/07/2005;'@SUM(1+1)" + std::string(21, ' ') +
+                            ";\"'=HYPERLINK(\"\"http://x\"\";\"\"Voir\"\") \";'-2+3" +
+                            std::string(26, ' ') +
+                            ";       1 234,50;L;          20,00;         300,82;;'+33 1 40" +
+                            std::string(22, ' ') + ";         200,00;" + KyNbCh::FCG("[AB]", 40) +
+                            ";" + negatif + ";" + std::string(10, ' ') + "\r\n";
+  ASSERT_GE(texte.size(), ligne.size());
+  EXPECT_EQ(texte.substr(texte.size() - ligne.size()), ligne);
+}
+
 TEST_F(StorageTest, ExportFileByteForByte) {
   const std::string path = kd.DirEnt() + kd.Cp() + "Immo.csv";
   Run([&] { SortieExcel(Data()); });

@@ -142,7 +142,7 @@ class FichierComptes : public SortieCpt {
 
 // The Comptes.csv line of l for the account in the Pc buffers.
 std::string LigneTableur(CgData& d, const LigneCpt& l, double SoldeProg);
-// A field as the spreadsheet reads it back whole.
+// A text field as the spreadsheet reads it back whole, as text (never a formula).
 std::string ChampTableur(const std::string& v);
 
 // ---- Printed listing --------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/tableur.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -67,22 +68,18 @@ std::string TexteAnaEch(CgData& d, const LigneCpt& l) {
   return ds.DateCourte(ds.DateStockTexte(l.Echeance));
 }
 
-std::string ChampTableur(const std::string& v) {
-  if (v.find_first_of(";\"\r\n") == std::string::npos) return v;
-  std::string r = "\"";
-  for (char c : v) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  r += '"';
-  return r;
-}
+std::string ChampTableur(const std::string& v) { return CelluleTexteTableur(v); }
 
 std::string LigneTableur(CgData& d, const LigneCpt& l, double SoldeProg) {
   DateService ds;
   std::string r;
   auto champ = [&r](const std::string& v) {
     r += ChampTableur(v);
+    r += ';';
+  };
+  // An amount is a number for the spreadsheet, whatever its sign.
+  auto nombre = [&r](const std::string& v) {
+    r += CelluleTableur(v);
     r += ';';
   };
   champ(TrimEnd(d.buf.NCPC));
@@ -92,11 +89,11 @@ std::string LigneTableur(CgData& d, const LigneCpt& l, double SoldeProg) {
   champ(TexteOrdre(l));
   champ(TexteAnaEch(d, l));
   champ(l.CodeLet);
-  champ(NonZero(l.Debit) ? KyNbCh::NbExcel(Montant(l.Debit), 2) : std::string());
-  champ(NonZero(l.Credit) ? KyNbCh::NbExcel(Montant(l.Credit), 2) : std::string());
+  nombre(NonZero(l.Debit) ? KyNbCh::NbExcel(Montant(l.Debit), 2) : std::string());
+  nombre(NonZero(l.Credit) ? KyNbCh::NbExcel(Montant(l.Credit), 2) : std::string());
   // Sense and balance are always written, so that every line has the header's 12 fields.
   champ(SensMt(SoldeProg, true));
-  champ(KyNbCh::NbExcel(std::fabs(SoldeProg), 2));
+  nombre(KyNbCh::NbExcel(std::fabs(SoldeProg), 2));
   r += ChampTableur(Joints(l.Libelles));
   return r;
 }

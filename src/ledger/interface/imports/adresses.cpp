@@ -247,11 +247,16 @@ AdressesResultat ImporteAdresses(CgData& d, const std::string& chemin, bool crea
       return;
     }
     if (!creation) return;
-    if (!l.nomPresent) {
-      sfs.Anomalie("Nom de Compte Manquant Pour la Création de "_cp + l.compte, kEtiquette, false);
+    // No account is created without a name: one the file does not name says where it came from.
+    std::string nom = l.nom;
+    if (!l.nomPresent || Trim(nom).empty()) {
+      nom = "Compte créé par l'import des adresses"_cp;
+      sfs.Anomalie("Nom de Compte Manquant Pour la Création de "_cp + TrimEnd(l.compte) +
+                       " : Compte Nommé "_cp + nom,
+                   kEtiquette, false);
     }
-    ecran.AfficheCentre(16, "B", "Création de "_cp + l.compte + " " + l.nom, true);
-    CreeCompteInteg(d, l.compte, l.nom, gestionAna, gestionBud);
+    ecran.AfficheCentre(16, "B", "Création de "_cp + l.compte + " " + nom, true);
+    CreeCompteInteg(d, l.compte, nom, gestionAna, gestionBud);
     ++r.comptesCrees;
   });
   r.etat = AdressesResultat::Faite;

@@ -312,12 +312,16 @@ ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suiv
   TempFile ligneFichier;
   std::vector<std::int32_t> lot;
   std::uint64_t numerotees = 0;
+  // Each entry of the file is one entry of the ledger: the buffer's line where each begins (its
+  // lines come together, entry after entry), whatever its running balance does on the way.
+  std::vector<std::int32_t> debuts;
+  std::string ecritureLue;
   const auto verse = [&] {
     if (lot.empty()) return;
     ligneFichier.Append(lot.data(), lot.size() * sizeof(std::int32_t));
     lot.clear();
   };
-  r = ImporteParTampon(
+  r = imports::ImporteParTampon(
       d, chemin,
       [&](const std::function<void(const MouvementImport&)>& mvt) {
         return imports::LitFecEcritures(fichier, [&](const MouvementFec& f) {
@@ -333,6 +337,13 @@ ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suiv
           m.libelles = {f.libelle, f.libelleJournal};
           m.sens = f.sens;
           m.centimes = f.centimes;
+          std::string ecriture = f.journal;
+          ecriture.append(1, '\t').append(f.ecriture);
+          if (ecriture != ecritureLue || debuts.empty()) {
+            const std::int32_t premiere = CompteurTampCG() + 1;
+            if (debuts.empty() || debuts.back() != premiere) debuts.push_back(premiere);
+            ecritureLue = std::move(ecriture);
+          }
           mvt(m);
           const auto ecrites = static_cast<std::uint64_t>(std::max(0, CompteurTampCG()));
           for (; numerotees < ecrites; ++numerotees) {
@@ -341,7 +352,11 @@ ImportResultat ImporteFec(CgData& d, const std::string& chemin, IntegSuivi& suiv
           }
         });
       },
-      "IntegFec", suivi, integre);
+      "IntegFec", suivi, integre, "", "", false,
+      [&](IntegParams& p) {
+        p.debutsEcriture = std::move(debuts);
+        p.nomCompteCree = "Compte créé par l'import FEC"_cp;
+      });
   std::vector<IntegErreur>& erreurs = r.integration.verification.erreurs;
   if (erreurs.empty()) return r;
   verse();
@@ -395,7 +410,8 @@ IntegResultat Integre(CgData& d, const std::string& tampon, const IntegParams& p
 ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,
                                 const std::string& etiquette, IntegSuivi& suivi,
                                 const IntegrationTamp& integre, const std::string& garde,
-                                const std::string& contenuGarde, bool sansCreation) {
+                                const std::string& contenuGarde, bool sansCreation,
+                                const std::function<void(IntegParams&)>& parametres) {
   ImportResultat r;
   r.titre = Echec();
   // The whole file checked before anything is written.
@@ -473,8 +489,9 @@ ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const Lect
   }
   std::string tampon = CheminTampCG();
   const std::string empreinte = EmpreinteTamp(tampon);
-  r.integration =
-      Integre(d, tampon, ParamsImport(std::move(indicateurO), sansCreation), suivi, integre);
+  IntegParams p = ParamsImport(std::move(indicateurO), sansCreation);
+  if (parametres) parametres(p);
+  r.integration = Integre(d, tampon, p, suivi, integre);
   r.message = r.integration.message;
   if (r.integration.etat == IntegResultat::Integre) {
     r.etat = ImportResultat::Integre;

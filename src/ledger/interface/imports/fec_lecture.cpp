@@ -489,6 +489,16 @@ LectureImport LitFecEcritures(LignesFec& lignes,
       solde = 0;
       ouverte = true;
     }
+    // Every line of an entry carries its date: one of another date is refused.
+    if (m.date != premier.date) {
+      const std::size_t tab = m.cle.find('\t');
+      const std::string jour = std::to_string(m.date);
+      imports::Erreur(r, m.ligne, lignes.LigneA(m.debut),
+                      "Date Différente des Autres Lignes de l'Ecriture "_cp +
+                          m.cle.substr(tab + 1) + " du Journal " + m.cle.substr(0, tab) + " (" +
+                          std::to_string(premier.date) + ")",
+                      jour);
+    }
     solde += m.solde;
     if (mouvement && nbFautes == 0) ordre.Ajoute({premier.date, premier.ligne, m.ligne, m.debut});
   });

@@ -191,10 +191,13 @@ std::string DateJJMMAA(std::string_view t);
 // ImporteParTampon with a journal of the run: when `garde` is given, the text `contenuGarde` is
 // written there (whole, synced) before the buffer is put in place, and removed before a buffer the
 // integration refused is deleted. Left in place after a posting: the caller removes it.
+// `parametres`, when given, adds what the import alone knows to the integration's parameters once
+// the buffer is written (where its entries begin, the name of an account created unnamed).
 ImportResultat ImporteParTampon(CgData& d, const std::string& chemin, const LectureMouvements& lit,
                                 const std::string& etiquette, IntegSuivi& suivi,
                                 const IntegrationTamp& integre, const std::string& garde,
-                                const std::string& contenuGarde, bool sansCreation = false);
+                                const std::string& contenuGarde, bool sansCreation = false,
+                                const std::function<void(IntegParams&)>& parametres = {});
 
 // What every import asks of the integration: the company's switches, the indicators `indicateurO`.
 IntegParams ParamsImport(std::vector<std::int32_t> indicateurO, bool sansCreation);

@@ -4,6 +4,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
@@ -67,7 +68,8 @@ std::int32_t CreeCompteInteg(CgData& d, const std::string& numero, const std::st
     b.LetMtEgalSoldePc = b.LetMtEgalSolde;
   }
   b.NCPC.Pose(numero);
-  b.NOMPC.Pose(nom);
+  // Never an account without a name (its callers name it; this is the last guard).
+  b.NOMPC.Pose(Trim(nom).empty() ? "Compte créé par l'intégration"_cp : nom);
   b.CPTIT = "N";
   b.LETFAITPC = "N";
   b.MVTPC = "N";

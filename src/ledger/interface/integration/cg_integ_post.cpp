@@ -101,17 +101,27 @@ class Integration {
         trace_.Rien(lignes);
         continue;
       }
+      // Entries given by the file: one begins at each of its first lines, never elsewhere.
+      if (ParDebuts() &&
+          (!unPoste_ || std::binary_search(p_.debutsEcriture.begin(), p_.debutsEcriture.end(),
+                                           lignes.front()))) {
+        if (enCours_) FinEcriture();
+        ecr_.Nouvelle();
+      }
       if (!Poste(lignes, "")) return false;
     }
     return Difference();
   }
 
  private:
+  bool ParDebuts() const { return !p_.debutsEcriture.empty(); }
+
   // Numbers and posts the movement of the variables into the entry (a new entry once the last
   // one balanced); the trace names it in the commit that puts its entry on the disk.
   bool Poste(const std::vector<std::int32_t>& lignes, const std::string& quoi) {
     VariablesMvt& v = v_;
-    if (const Verdict r = ecr_.Numerote(); r.Refuse()) {
+    const Numerotation n = ParDebuts() ? Numerotation::MemeEcriture : Numerotation::Suite;
+    if (const Verdict r = ecr_.Numerote(n); r.Refuse()) {
       r_.message = r.message;
       return false;
     }
@@ -127,12 +137,17 @@ class Integration {
     }
     ++r_.mouvements;
     trace_.Integre(lignes, quoi, detail);
-    if (ecr_.Equilibree()) FinEcriture();
+    enCours_ = unPoste_ = true;
+    if (!ParDebuts() && ecr_.Equilibree()) FinEcriture();
     return true;
   }
 
-  // An entry is complete (its balance is back to 0): it may go to the disk.
-  void FinEcriture() { trace_.FinEcriture(); }
+  // An entry is complete (its balance is back to 0, or the next one begins): it may go to the
+  // disk.
+  void FinEcriture() {
+    trace_.FinEcriture();
+    enCours_ = false;
+  }
 
   // The difference line of the journal left unbalanced by the distribution shares: on the
   // difference account,
@@ -171,6 +186,8 @@ class Integration {
   }();
   Ecriture ecr_{d_, v_};
   bool journalVu_ = false;
+  bool enCours_ = false;  // movements posted since the last entry was complete
+  bool unPoste_ = false;  // a movement was posted by this run
   std::string journalLu_, journal_, colonneLibre_;
   std::int32_t k_ = 0;
 };

@@ -3,17 +3,20 @@
 // fault. The pass writes nothing to the ledger, so that a refused file leaves it as it was.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/totals_bound.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
+#include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
@@ -187,6 +190,19 @@ IntegErreur ErreurIllisible(const std::string& chemin) {
   return e;
 }
 
+// The open exercise as a refused date names it: "Exercice du 01/01/2025 au 31/12/2025", and for
+// a date in its closed part ", Clôturé au 31/12/2024".
+std::string TexteExercice(Motif motif) {
+  KyDec kd;
+  DateService ds;
+  const auto texte = [&](const std::string& o) {
+    return ds.DateNoTexte(o.empty() ? 0 : static_cast<std::int32_t>(std::atol(o.c_str())));
+  };
+  std::string t = "Exercice du " + texte(kd.ODebExer()) + " au " + texte(kd.OFinExer());
+  if (motif == Motif::Cloturee) t += ", Clôturé au "_cp + texte(kd.OCloExer());
+  return t;
+}
+
 std::string TexteMontant(double v) {
   std::string t;
   KyNbCh::ChaiNum(v, 2, t);
@@ -249,6 +265,7 @@ class Verification {
     }
     if (trace != 0) rf.CloDonnee(trace);
     if (!fin) Erreur(derniereNo, "Pas Ligne de Fin", "", derniere, true);
+    NommeComptesSansNom();
     suivi_.FinPasse(IntegSuivi::Passe::Verification);
   }
 
@@ -348,7 +365,16 @@ class Verification {
       mois_ = mois;
     }
     // 4-5. Dates.
-    if (!EstDateTamp(l.date)) Erreur(l.numero, "Date Incorrecte", l.date, l.texte, true);
+    if (!EstDateTamp(l.date)) {
+      Erreur(l.numero, "Date Incorrecte", l.date, l.texte, true);
+    } else if (!p_.exerciceNeuf && KyDec().OFinExer() != "0") {
+      // The rule of journal entry: nothing outside the open exercise, nothing in its closed part.
+      // (The opening entries of a closing are dated in the exercise not open yet; with no
+      // exercise taken there is none to check against.)
+      if (const Verdict v = VerdictDate(DateService().DateTexteNo(l.date)); v.Refuse()) {
+        Erreur(l.numero, v.message + " : " + TexteExercice(v.motif), l.date, l.texte, true);
+      }
+    }
     if (!TrimEnd(l.echeance).empty() && !EstDateTamp(l.echeance)) {
       Erreur(l.numero, "Date Echéance/Valeur Incorrecte"_cp, l.echeance, l.texte, true);
     }
@@ -455,6 +481,13 @@ class Verification {
   // than the journal has numbers left, is refused here, before anything is posted: the posting
   // would stop inside the file.
   void MouvementPoste(std::int32_t ligne, const std::string& texte, double montant) {
+    if (ParDebuts() && (!debutVu_ || std::binary_search(p_.debutsEcriture.begin(),
+                                                        p_.debutsEcriture.end(), ligne))) {
+      EcritureDonneeFinie();
+      debutVu_ = true;
+      debutLigne_ = ligne;
+      debutTexte_ = texte;
+    }
     if (mvtsEcriture_ == 0) {
       std::int64_t& suivant = numeros_[codeJournal_];
       if (suivant > kOrdreMax && !journalPlein_.count(codeJournal_)) {
@@ -472,10 +505,24 @@ class Verification {
              "", texte, true);
     }
     soldeEcriture_ = KyNbCh::FA(soldeEcriture_ + montant, 2);
-    if (KyNbCh::Zero(soldeEcriture_, 2)) mvtsEcriture_ = 0;
+    if (!ParDebuts() && KyNbCh::Zero(soldeEcriture_, 2)) mvtsEcriture_ = 0;
+  }
+  bool ParDebuts() const { return !p_.debutsEcriture.empty(); }
+  // An entry the buffer's first lines give is over: it must balance, wherever its running
+  // balance came back to 0 on the way.
+  void EcritureDonneeFinie() {
+    if (mvtsEcriture_ > 0 && !KyNbCh::Zero(soldeEcriture_, 2)) {
+      Erreur(debutLigne_,
+             "Différence de Balance sur l'Ecriture du Journal "_cp + Trim(codeJournal_) + " De " +
+                 TexteMontant(soldeEcriture_),
+             "", debutTexte_, true);
+    }
+    mvtsEcriture_ = 0;
+    soldeEcriture_ = 0;
   }
   // The journal ends: in distribution mode its entry left open gets the difference line.
   void FinEcritures(std::int32_t ligne, const std::string& texte) {
+    if (ParDebuts()) EcritureDonneeFinie();
     if (mvtsEcriture_ > 0 && Repartition() && journalConnu_) {
       MouvementPoste(ligne, texte, -soldeEcriture_);
     }
@@ -489,17 +536,21 @@ class Verification {
       return;
     }
     const std::string numero = FitLeft(l.compte, CgLargeur::NCPC);
-    if (aCreer_.count(numero) != 0) return;  // created before this line is posted
+    if (aCreer_.count(numero) != 0) {  // created before this line is posted
+      // named by the first line that gives it a name
+      if (auto it = sansNom_.find(numero); it != sansNom_.end() && !TrimEnd(l.nomCompte).empty()) {
+        r_.comptes[it->second.rang].nom = l.nomCompte;
+        sansNom_.erase(it);
+      }
+      return;
+    }
     if (!integ::LitCompte(d_, numero)) {
       if (p_.sansCreation) {
         Erreur(l.numero, "Cpt " + std::string(KyNbCh::FRD(l.compte)) + " Inconnu sur PC.DAT",
                l.compte, l.texte, true);
         return;
       }
-      if (TrimEnd(l.nomCompte).empty()) {
-        Erreur(l.numero, "Nom de Compte Manquant Pour la Création de "_cp + l.compte, "", l.texte,
-               false);
-      }
+      if (TrimEnd(l.nomCompte).empty()) sansNom_[numero] = {r_.comptes.size(), l.numero, l.texte};
       aCreer_.insert(numero);
       r_.comptes.push_back({numero, l.nomCompte});
       suivi_.Creation("Création de "_cp + l.compte + " " + l.nomCompte);
@@ -508,6 +559,25 @@ class Verification {
     if (d_.buf.CPTIT == "O") {
       Erreur(l.numero, "No de Compte titre interdit", d_.buf.NCPC, l.texte, true);
     }
+  }
+
+  // No account is created without a name: one that no line names takes the run's, as told.
+  void NommeComptesSansNom() {
+    const std::string nom =
+        p_.nomCompteCree.empty() ? "Compte créé par l'intégration"_cp : p_.nomCompteCree;
+    std::vector<std::pair<std::string, SansNom>> restants(sansNom_.begin(), sansNom_.end());
+    std::sort(restants.begin(), restants.end(),
+              [](const auto& a, const auto& b) { return a.second.rang < b.second.rang; });
+    for (const auto& [numero, x] : restants) {
+      CompteACreer& c = r_.comptes[x.rang];
+      c.nom = nom;
+      suivi_.Creation("Création de "_cp + TrimEnd(numero) + " " + nom);
+      Erreur(x.ligne,
+             "Nom de Compte Manquant Pour la Création de "_cp + TrimEnd(numero) +
+                 " : Compte Nommé "_cp + nom,
+             "", x.texte, false);
+    }
+    sansNom_.clear();
   }
 
   void Analytique(const TampLigne& l) {
@@ -552,12 +622,24 @@ class Verification {
   CumulsPrevus cumuls_{d_, nullptr, p_.exerciceNeuf};
   bool cumulTropGrand_ = false;
   std::set<std::string> aCreer_, anaACreer_;
+  // The accounts to create that no line has named yet: their place in r_.comptes, the first
+  // line.
+  struct SansNom {
+    std::size_t rang = 0;
+    std::int32_t ligne = 0;
+    std::string texte;
+  };
+  std::map<std::string, SansNom> sansNom_;
   // The entries as they will be numbered: the next number of each journal, the movements and
   // the balance of the entry in hand.
   std::map<std::string, std::int64_t> numeros_;
   std::set<std::string> journalPlein_;
   std::int64_t mvtsEcriture_ = 0;
   double soldeEcriture_ = 0;
+  // The entries the buffer's first lines give: one was begun, and its first line.
+  bool debutVu_ = false;
+  std::int32_t debutLigne_ = 0;
+  std::string debutTexte_;
 };
 
 }  // namespace

@@ -57,6 +57,14 @@ struct IntegParams {
   // Nothing is created: an account or analytic code the ledger lacks is a blocking fault, as the
   // posting would meet it (the older buffer's import confirmed with F6).
   bool sansCreation = false;
+  // The buffer's movement lines (sorted) that begin an entry, set by an import whose file numbers
+  // its entries: an entry then ends only where the next one begins, wherever its running balance
+  // comes back to 0, and each must balance. Empty: an entry ends where its balance comes back to
+  // 0.
+  std::vector<std::int32_t> debutsEcriture;
+  // The name given to an account created when no line of the buffer names it ("": "Compte créé
+  // par l'intégration"); the verification says so for each.
+  std::string nomCompteCree;
   // The buffer opens a new exercise whose files start empty (the closing checks it before its
   // switch): the totals the buffer makes are counted from zero, not from the ledger's.
   bool exerciceNeuf = false;

@@ -52,6 +52,10 @@ const std::string& EnteteFec();
 std::string TexteLigneFec(const LigneFec& l);
 void AjouteLigneFec(std::string& out, const LigneFec& l);
 
+// The mandatory columns of the legal layout that the line would leave empty, by their names
+// ("CompteLib, EcritureLib"); "" when it has them all. Debit and Credit are always written.
+std::string ColonnesVidesFec(const LigneFec& l);
+
 // A day number as AAAAMMJJ ("" for 0).
 std::string DateFec(std::int32_t jour);
 // Cents as the file writes an amount: no sign, no grouping, a decimal comma ("1234,50", "0,00").
@@ -83,8 +87,16 @@ struct FecResultat {
   std::vector<std::string> desequilibrees;    // entry numbers of the entries that do not balance
   std::vector<std::string> comptesInconnus;   // accounts missing from the chart
   std::vector<std::string> journauxInconnus;  // journals missing from the journal file
+  // The lines of the file that leave a mandatory column empty, each as "Ligne <n> (Ecriture
+  // <number>, Compte <account>) : <columns>", the first kIncompletesGardees of them (each one is
+  // an anomaly), and how many there are. A file with one is not a valid file.
+  static constexpr std::size_t kIncompletesGardees = 20;
+  std::vector<std::string> incompletes;
+  std::int64_t nbIncompletes = 0;
+  bool Conforme() const { return nbIncompletes == 0; }
   // "Cumuls Debit @...@ Credit @...@ Resultat @...@   Sortie sur Fichier :  @<file>", then the
-  // entries that do not balance, when there are some.
+  // entries that do not balance, when there are some, then the lines that leave a mandatory
+  // column empty ("Fichier Non Conforme ..."), when there are some.
   std::string Message() const;
 };
 
@@ -100,7 +112,9 @@ class FecSuivi {
 // end or not at all: on a failure (KyError, with the service's message) the earlier file of that
 // name is as it was. Non-fatal anomalies: "No de Compte <account> Inconnu " (tag "RECHECRP")
 // once per account missing from the chart, "Journal <code> Inconnu " (tag "FEC") once per
-// journal missing, "Ecriture <number> du <date> Non Equilibrée : ..." (tag "FEC") per entry.
+// journal missing, "Ecriture <number> du <date> Non Equilibrée : ..." (tag "FEC") per entry,
+// "Ligne <n> (Ecriture <number>, Compte <account>) : Colonne(s) Obligatoire(s) Vide(s) : ..."
+// (tag "FEC") per line that leaves a mandatory column empty.
 FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF, FecSuivi& suivi);
 
 // The bytes each sort of the writing holds in memory before it writes a run to its temporary

@@ -320,6 +320,14 @@ std::string FecResultat::Message() const {
     }
     if (desequilibrees.size() > 5) m += "...";
   }
+  if (nbIncompletes > 0) {
+    m += "@ - @Fichier Non Conforme : "_cp + std::to_string(nbIncompletes) +
+         " Ligne(s) avec une Colonne Obligatoire Vide@ : "_cp;
+    for (std::size_t i = 0; i < incompletes.size() && i < 5; ++i) {
+      m += (i > 0 ? " ; " : "") + incompletes[i];
+    }
+    if (nbIncompletes > 5) m += "...";
+  }
   return m;
 }
 
@@ -569,6 +577,16 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
       } else {
         l.DateLet = 0;
         l.EcritureLet.clear();
+      }
+      // Every mandatory column of every line, checked before the file is said done.
+      if (const std::string vides = ColonnesVidesFec(l); !vides.empty()) {
+        const std::string quelle = "Ligne " + std::to_string(r.lignes + 2) + " (Ecriture " +
+                                   numero + ", Compte " + std::string(TrimEndView(compte)) + ")";
+        ++r.nbIncompletes;
+        if (r.incompletes.size() < FecResultat::kIncompletesGardees) {
+          r.incompletes.push_back(quelle + " : " + vides);
+        }
+        sf.Anomalie(quelle + " : Colonne(s) Obligatoire(s) Vide(s) : "_cp + vides, "FEC", false);
       }
       texte.clear();
       AjouteLigneFec(texte, l);

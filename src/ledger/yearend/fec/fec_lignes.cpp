@@ -251,6 +251,27 @@ void AjouteLigneFec(std::string& out, const LigneFec& l) {
   out += "\t\t";  // Montantdevise and Idevise, the last column: empty
 }
 
+std::string ColonnesVidesFec(const LigneFec& l) {
+  std::string t;
+  const auto vide = [&](const char* nom, bool estVide) {
+    if (!estVide) return;
+    if (!t.empty()) t += ", ";
+    t += nom;
+  };
+  // What the file writes for each: the text cleaned at its ends, the date, the amount.
+  vide("JournalCode", ChampFec(l.JournalCode).empty());
+  vide("JournalLib", ChampFec(l.JournalLib).empty());
+  vide("EcritureNum", ChampFec(l.EcritureNum).empty());
+  vide("EcritureDate", DateFec(l.EcritureDate).empty());
+  vide("CompteNum", ChampFec(l.CompteNum).empty());
+  vide("CompteLib", ChampFec(l.CompteLib).empty());
+  vide("PieceRef", ChampFec(l.PieceRef).empty());
+  vide("PieceDate", DateFec(l.PieceDate).empty());
+  vide("EcritureLib", ChampFec(l.EcritureLib).empty());
+  vide("ValidDate", DateFec(l.ValidDate).empty());
+  return t;
+}
+
 std::string TexteLigneFec(const LigneFec& l) {
   std::string t;
   AjouteLigneFec(t, l);

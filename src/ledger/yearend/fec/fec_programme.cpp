@@ -71,7 +71,8 @@ void Fec(CgData& d) {
                           e.Description() + " - Le fichier précédent de ce nom est inchangé."_cp);
     return;
   }
-  CgEcran().Message("Information", kTitreBoite, r.Message());
+  // A file the administration would refuse is never told as a plain success.
+  CgEcran().Message(r.Conforme() ? "Information" : "Avertissement", kTitreBoite, r.Message());
 }
 
 }  // namespace ky

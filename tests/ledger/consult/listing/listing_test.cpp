@@ -605,13 +605,54 @@ TEST(ComptesCsvFields, QuotedOnlyWhenNeeded) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"", ""},
-               {"plain text", "plain text"},
-               {"a;b", "\"a;b\""},
-               {"say \"hi\"", "\"say \"\"hi\"\"\""},
-               {"two\nlines", "\"two\nlines\""},
-               {"cr\r", "\"cr\r\""}};
+  } cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      {"a;b", "\"a;b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      // What a spreadsheet would take for a formula reads as text.
+      {"=1+1", "'=1+1"},
+      {"+33 1 40", "'+33 1 40"},
+      {"-5", "'-5"},
+      {"@SUM(1+1)", "'@SUM(1+1)"},
+      {"=HYPERLINK(\"http://x\";\"Voir\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"Voir\"\")\""},
+      {"\t=1", "'\t=1"},
+      {"A=B-C", "A=B-C"},
+      {" =1", " =1"}};
   for (const auto& c : cases) EXPECT_EQ(ChampTableur(c.in), c.out) << c.in;
+}
+
+// Names and labels that a spreadsheet would evaluate are written as text; the amounts stay
+// numbers.
+TEST_F(AccountListing, ComptesCsvNeverHoldsAFormula) {
+  const struct {
+    const char *nom, *libelle, *cellNom, *cellLibelle;
+  } cas[] = {
+      {"=HYPERLINK(\"http://x\";\"Voir\")", "@SUM(1+1)",
+       "\"'=HYPERLINK(\"\"http://x\"\";\"\"Voir\"\")\"", "'@SUM(1+1)"},
+      {"+DUPONT", "-10", "'+DUPONT", "'-10"},
+      {"DUPONT", "Facture", "DUPONT", "Facture"},
+  };
+  const std::string chemin = dir_ + "/01Comptes.csv";
+  int i = 0;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::string compte = "411F" + std::to_string(++i);
+    Compte(compte, c.nom, false);
+    Mvt m{compte, "15/03/2024", "C", 1234.5};
+    m.labels = std::string("[") + c.libelle + "]";
+    Poste(m);
+    FichierComptes f(chemin);
+    OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
+    Prend(compte);
+    bool cadre = false;
+    double d = 0, cr = 0;
+    EdtMvtCpt(D(), f, o, cadre, d, cr);
+    EXPECT_EQ(f.DerniereLigne(), compte + ";" + c.cellNom + ";15/03/2024;VT; " + std::to_string(i) +
+                                     "-1;;;;       1 234,50;C;       1 234,50;" + c.cellLibelle);
+  }
 }
 
 // A zero running balance leaves the sense field empty and writes the zero amount; a line without

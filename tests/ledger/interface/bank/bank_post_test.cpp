@@ -132,6 +132,48 @@ TEST_F(BankPostTest, BufferRefuseRendLaTable) {
   PosteUneFois();
 }
 
+// A statement line dated outside the exercise or in its closed part: the whole statement is
+// refused before anything is posted, its lines named, the table given back.
+TEST_F(BankPostTest, DatesHorsExerciceOuClotureesRefusentLeReleve) {
+  ExerciceClos2025();
+  std::vector<LigneBQ> t = Table();
+  for (LigneBQ& l : t) l.date = "15/06/2025";
+  t[1].dateVal.clear();
+  for (const DateExercice& c : kDatesExercice) {
+    if (*c.message == '\0') continue;  // posted below
+    SCOPED_TRACE(c.date);
+    std::vector<LigneBQ> x = t;
+    x[1].date = c.date;  // the payment: its two movements
+    // The ledger's files, the statement's table apart (it is given back).
+    const auto grand = [&] {
+      std::map<std::string, std::string> f = DataFiles();
+      f.erase("01MemNoCpt.Dat");
+      return f;
+    };
+    const std::map<std::string, std::string> avant = grand();
+    const ResultatBanque r = Poste(x);
+    EXPECT_EQ(r.etat, ResultatBanque::Refuse);
+    const std::vector<IntegErreur>& erreurs = r.integration.verification.erreurs;
+    ASSERT_EQ(erreurs.size(), 2u) << r.message;
+    for (const IntegErreur& e : erreurs) {
+      EXPECT_EQ(e.message, c.message);
+      EXPECT_EQ(e.valeur, c.date);
+      EXPECT_NE(e.ligne, 0);
+    }
+    EXPECT_TRUE(Movements("IBQ1").empty());
+    EXPECT_TRUE(grand() == avant);
+    std::vector<LigneBQ> lu;
+    std::string defaut;
+    ASSERT_TRUE(LitMemNoCpt(lu, defaut)) << defaut;
+    ASSERT_EQ(lu.size(), 3u);
+    EXPECT_EQ(lu[1].date, c.date);
+  }
+  std::vector<LigneBQ> x = t;
+  x[1].date = "01/04/2025";  // the first day open
+  ASSERT_EQ(Poste(x).etat, ResultatBanque::Integre);
+  PosteUneFois();
+}
+
 TEST_F(BankPostTest, LignesIncompletesOuTamponEnAttente) {
   std::vector<LigneBQ> t = Table();
   t[0].compte.clear();

@@ -326,9 +326,10 @@ TEST_F(AdressesTest, MissingAccountsStoredThenCreatedOnlyWhenAsked) {
   EXPECT_EQ(D().buf.SENSCPT, "D");
   EXPECT_EQ(D().buf.CPTIT, "N");
   EXPECT_EQ(CgPlace::SENSAN1.Of(c), " ");
-  // Under the title 6, without a name: created blank, the missing name told.
-  EXPECT_EQ(Nom("60199999"), "");
-  EXPECT_NE(AnomalyLog().find("Nom de Compte Manquant Pour la Création de 60199999"_cp),
+  // Under the title 6, without a name: never created nameless, the name it takes told.
+  EXPECT_EQ(Nom("60199999"), "Compte créé par l'import des adresses"_cp);
+  EXPECT_NE(AnomalyLog().find("Nom de Compte Manquant Pour la Création de 60199999"
+                              " : Compte Nommé Compte créé par l'import des adresses"_cp),
             std::string::npos);
   EXPECT_NE(std::find(lignes_->montrees.begin(), lignes_->montrees.end(),
                       "16B|Création de 41199999   NOUVEAU CLIENT"_cp),

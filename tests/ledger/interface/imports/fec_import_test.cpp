@@ -194,10 +194,10 @@ TEST_F(FecImport, RefusedByTheIntegrationItsBufferGoesTheFileStays) {
   // Read soundly, but a line of the second entry posts on the title account 411: the
   // integration refuses it, and its fault names the line of the file and its text, not the
   // line of the buffer (each movement writes two lines there, its second label one of them).
-  const std::string titre = Ligne("411", "", "100,00", "", "Facture 12", "20240316");
-  const std::string texte =
-      kEntete + "\n" + Ligne("512", "100,00", "", "", "Facture 12", "20240316") + "\n" +
-      Ligne("512", "90,00", "") + "\n" + titre + "\n" + Ligne("70600000", "", "90,00") + "\n";
+  const std::string titre = Ligne("411", "", "100,00");
+  const std::string texte = kEntete + "\n" + Ligne("512", "100,00", "") + "\n" +
+                            Ligne("512", "90,00", "") + "\n" + titre + "\n" +
+                            Ligne("70600000", "", "90,00") + "\n";
   const std::string p = Fichier(texte);
   const std::map<std::string, std::string> avant = DataFiles();
   const ImportResultat r = Importe(p);
@@ -635,11 +635,15 @@ TEST_F(FecImport, KilledThenTheDataFolderMovedResumesInItsNewPlace) {
 }
 
 void FecImport::Interrompu(bool faute, Faute f) {
+  // Two entries, numbered 1 and 2.
+  const auto numero = [](std::string l, int n) {
+    return l.replace(l.find("\t1\t"), 3, "\t" + std::to_string(n) + "\t");
+  };
   std::string texte = kEntete + "\n";
   for (int i = 0; i < 2; ++i) {
     const std::string m = std::to_string(10 + i) + ",00";
-    texte += Ligne(i == 1 ? "41100077" : "41100001", m, "") + "\n";
-    texte += Ligne("512", "", m) + "\n";
+    texte += numero(Ligne(i == 1 ? "41100077" : "41100001", m, ""), i + 1) + "\n";
+    texte += numero(Ligne("512", "", m), i + 1) + "\n";
   }
   const std::string p = Fichier(texte);
   const auto importe = [&] { return Importe(p).etat == ImportResultat::Integre; };
@@ -677,6 +681,188 @@ void FecImport::Interrompu(bool faute, Faute f) {
   } else {
     KilledAtEveryChange(importe, reprend);
   }
+}
+
+// ---- One entry of the file, one entry of the ledger ------------------------------------------
+
+// The entry numbers of a file of our own export: its third column, once per entry, in order.
+std::vector<std::string> NumerosExportes(const std::string& texte) {
+  std::vector<std::string> r;
+  std::size_t debut = texte.find("\r\n") + 2;  // past the header
+  while (debut < texte.size()) {
+    const std::size_t fin = texte.find("\r\n", debut);
+    const std::string ligne = texte.substr(debut, fin - debut);
+    const std::size_t a = ligne.find('\t', ligne.find('\t') + 1) + 1;
+    const std::string n = ligne.substr(a, ligne.find('\t', a) - a);
+    if (r.empty() || r.back() != n) r.push_back(n);
+    debut = fin + 2;
+  }
+  return r;
+}
+
+TEST_F(FecImportVide, EachEntryNumberIsOneLedgerEntryWhereverItsBalancePassesZero) {
+  // A transfer and its bank fee under one number, whose balance is 0 after its second line; a
+  // sale whose balance is 0 after its second line too; a payment.
+  const std::vector<LigneEcriture> ecritures = {
+      {"BQ", "17", "20240310", "512000", "100,00", ""},
+      {"BQ", "17", "20240310", "580000", "", "100,00"},
+      {"BQ", "17", "20240310", "627000", "5,00", ""},
+      {"BQ", "17", "20240310", "512000", "", "5,00"},
+      {"VT", "3", "20240312", "41100001", "120,00", ""},
+      {"VT", "3", "20240312", "70600000", "", "120,00"},
+      {"VT", "3", "20240312", "41100001", "", "20,00"},
+      {"VT", "3", "20240312", "70600000", "20,00", ""},
+      {"BQ", "18", "20240320", "512000", "100,00", ""},
+      {"BQ", "18", "20240320", "41100001", "", "100,00"},
+  };
+  std::vector<LigneEcriture> parCompte = ecritures;
+  std::stable_sort(parCompte.begin(), parCompte.end(),
+                   [](const auto& a, const auto& b) { return a.compte < b.compte; });
+  std::vector<LigneEcriture> inverse(ecritures.rbegin(), ecritures.rend());
+  const struct {
+    const char* quoi;
+    const std::vector<LigneEcriture>& lignes;
+  } cas[] = {{"entry after entry", ecritures},
+             {"sorted by account", parCompte},
+             {"the other way round", inverse}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    Vide();
+    const ImportResultat r = Importe(Fichier(Texte(c.lignes, "\r\n")));
+    ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message << " " << r.integration.detail;
+    EXPECT_EQ(r.integration.mouvements, 10);
+    // One order number per entry of the file, each with all its lines.
+    std::map<std::int64_t, std::vector<std::string>> parOrdre;
+    for (std::int32_t e : Movements("Fec")) {
+      const Posted m = Read(e);
+      parOrdre[m.order].push_back(Trim(m.account) + " " + m.sense);
+    }
+    ASSERT_EQ(parOrdre.size(), 3u);
+    for (const auto& [ordre, lignes] : parOrdre) {
+      EXPECT_TRUE(lignes.size() == 4u || lignes.size() == 2u) << ordre;
+    }
+    EXPECT_EQ(EcartsAuxMouvements(D()), "");
+    // And one entry number each in the next export.
+    FecSuivi rien;
+    const FecResultat f = EcritFec(D(), "01/01/2024", "31/12/2024", rien);
+    EXPECT_EQ(f.ecritures, 3);
+    EXPECT_EQ(f.lignes, 10);
+    EXPECT_EQ(NumerosExportes(ReadAll(f.fichier)),
+              (std::vector<std::string>{"Fec-1", "Fec-2", "Fec-3"}));
+  }
+}
+
+TEST_F(FecImportVide, AnEntryNumberWithLinesOfTwoDatesIsRefusedNamingItsLine) {
+  const std::vector<LigneEcriture> lignes = {
+      {"VT", "1", "20240315", "41100001", "100,00", ""},
+      {"VT", "1", "20240315", "70600000", "", "60,00"},
+      {"VT", "1", "20240316", "70600000", "", "40,00"},  // same month, another day
+      {"VT", "2", "20240320", "512", "10,00", ""},
+      {"VT", "2", "20240320", "41100001", "", "10,00"},
+  };
+  Vide();
+  const std::string texte = Texte(lignes, "\n");
+  const std::string p = Fichier(texte);
+  const std::map<std::string, std::string> avant = DataFiles();
+  const ImportResultat r = Importe(p);
+  EXPECT_EQ(r.etat, ImportResultat::Refuse);
+  ASSERT_EQ(r.lecture.erreurs.size(), 1u) << r.message;
+  const IntegErreur& e = r.lecture.erreurs[0];
+  EXPECT_EQ(e.ligne, 4);
+  EXPECT_EQ(e.message,
+            "Date Diff\xE9rente des Autres Lignes de l'Ecriture 1 du Journal VT (20240315)");
+  EXPECT_EQ(e.valeur, "20240316");
+  EXPECT_EQ(e.texte, Blancs(lignes[2].Texte()));
+  NothingChanged(p, texte, avant, {"Fec"});
+}
+
+// Lines dated outside the exercise or in its closed part refuse the file, each named.
+TEST_F(FecImport, DatesOutsideTheExerciseOrClosedRefuseTheFile) {
+  ExerciceClos2025();
+  for (const DateExercice& c : kDatesExercice) {
+    SCOPED_TRACE(c.date);
+    const std::string d(c.date);
+    const std::string jour = d.substr(6, 4) + d.substr(3, 2) + d.substr(0, 2);
+    const std::vector<LigneEcriture> lignes = {
+        {"VT", "1", "20250615", "41100001", "10,00", ""},
+        {"VT", "1", "20250615", "60100000", "", "10,00"},
+        {"VT", "2", jour, "41100001", "100,00", ""},
+        {"VT", "2", jour, "60100000", "", "100,00"},
+    };
+    const std::string texte = Texte(lignes, "\n");
+    const std::string p = Fichier(texte);
+    const std::map<std::string, std::string> avant = DataFiles();
+    const ImportResultat r = Importe(p);
+    if (*c.message == '\0') {
+      ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
+      EXPECT_EQ(Movements("Fec").size(), 4u);
+      // Taken back out for the next case.
+      for (std::int32_t e : Movements("Fec")) Delete(e);
+      continue;
+    }
+    EXPECT_EQ(r.etat, ImportResultat::Refuse);
+    const std::vector<IntegErreur>& erreurs = r.integration.verification.erreurs;
+    ASSERT_EQ(erreurs.size(), 2u) << r.message;
+    for (int k = 0; k < 2; ++k) {
+      const IntegErreur& e = erreurs[static_cast<std::size_t>(k)];
+      EXPECT_EQ(e.ligne, 4 + k);  // the lines of the file
+      EXPECT_EQ(e.message, c.message);
+      EXPECT_EQ(e.texte, Blancs(lignes[static_cast<std::size_t>(2 + k)].Texte()));
+    }
+    EXPECT_NE(AnomalyLog().find("Ligne No 4 - " + std::string(c.message)), std::string::npos);
+    NothingChanged(p, texte, avant, {"Fec"});
+  }
+}
+
+// An account the file creates is never nameless: another line names it, or the import does.
+TEST_F(FecImportVide, AnAccountCreatedWithoutANameIsNamedAndTheFecSaysWhatItLacks) {
+  Vide();
+  const auto ligne = [](const std::string& compte, const std::string& nom, const std::string& debit,
+                        const std::string& credit) {
+    return "VT\tVentes\t1\t20240315\t" + compte + "\t" + nom + "\t\t\tF1\t20240315\tVente\t" +
+           debit + "\t" + credit;
+  };
+  const std::string texte = kEntete + "\n" + ligne("41100001", "", "100,00", "") + "\n" +
+                            ligne("70600000", "", "", "60,00") + "\n" +
+                            ligne("41100001", "Dupont SA", "", "40,00") + "\n";
+  const ImportResultat r = Importe(Fichier(texte));
+  ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
+  const auto nom = [&](const char* compte) {
+    const std::int32_t e = Find(CgIndex::Pc, Fit(compte, 10));
+    EXPECT_NE(e, 0) << compte;
+    return e == 0 ? std::string() : Trim(CgPlace::NOMPC.Of(Stored(CgFile::Pc, e)));
+  };
+  EXPECT_EQ(nom("41100001"), "Dupont SA");
+  EXPECT_EQ(nom("70600000"), "Compte cr\xE9\xE9 par l'import FEC");
+  const std::string dit =
+      "Nom de Compte Manquant Pour la Cr\xE9"
+      "ation de 70600000 : Compte Nomm\xE9 Compte "
+      "cr\xE9\xE9 par l'import FEC";
+  EXPECT_EQ(Messages(r.integration.verification), (std::vector<std::string>{dit}));
+  EXPECT_NE(AnomalyLog().find(dit), std::string::npos);
+
+  // An account left nameless by an older program: the file says which line lacks it.
+  {
+    CgBuffers& b = B();
+    const std::int32_t e = Find(CgIndex::Pc, Fit("70600000", 10));
+    ASSERT_NE(e, 0);
+    D().Lire(CgFile::Pc, e);
+    b.NOMPC = Fit("", 40);
+    D().Modifie(CgFile::Pc, e);
+  }
+  FecSuivi rien;
+  const FecResultat f = EcritFec(D(), "01/01/2024", "31/12/2024", rien);
+  EXPECT_FALSE(f.Conforme()) << ReadAll(f.fichier);
+  EXPECT_EQ(f.nbIncompletes, 1);
+  EXPECT_EQ(f.incompletes,
+            (std::vector<std::string>{"Ligne 3 (Ecriture Fec-1, Compte 70600000) : CompteLib"}));
+  EXPECT_NE(f.Message().find("Fichier Non Conforme : 1 Ligne(s) avec une Colonne Obligatoire "
+                             "Vide@ : Ligne 3 (Ecriture Fec-1, Compte 70600000) : CompteLib"),
+            std::string::npos)
+      << f.Message();
+  EXPECT_NE(AnomalyLog().find("Ligne 3 (Ecriture Fec-1, Compte 70600000) : Colonne(s) "
+                              "Obligatoire(s) Vide(s) : CompteLib"),
+            std::string::npos);
 }
 
 }  // namespace

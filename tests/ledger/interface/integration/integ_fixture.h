@@ -14,6 +14,8 @@
 #include "ledger/consult/checks/checks.h"
 #include "ledger/entry/posting/posting_fixture.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "platform/dates/DateService.h"
+#include "shared/context/KyDec.h"
 
 namespace ky::testing {
 
@@ -75,12 +77,37 @@ inline std::string EndLine() {
   return std::string(static_cast<std::size_t>(kTampLongDonnee), '\0');
 }
 
+// The dates every integration and import checks against the exercise 2025 closed up to
+// 31/03/2025 (ExerciceClos2025): what it says of a line of that date, "" when it posts.
+struct DateExercice {
+  const char* date;
+  const char* message;
+};
+inline constexpr char kHorsExercice2025[] =
+    "Date Hors Exercice : Exercice du 01/01/2025 au 31/12/2025";
+inline constexpr char kCloturee2025[] =
+    "Date Cl\xF4tur\xE9"
+    "e : Exercice du 01/01/2025 au 31/12/2025, Cl\xF4tur\xE9 au 31/03/2025";
+inline constexpr DateExercice kDatesExercice[] = {
+    {"15/06/2024", kHorsExercice2025},  // before its start
+    {"31/12/2024", kHorsExercice2025},  // the day before
+    {"15/06/2031", kHorsExercice2025},  // after its end
+    {"01/01/2026", kHorsExercice2025},  // the day after
+    {"15/02/2025", kCloturee2025},      // in its closed part
+    {"31/03/2025", kCloturee2025},      // on its closing date
+    {"01/04/2025", ""},                 // the first day open
+    {"31/12/2025", ""},                 // its last day
+};
+
 class IntegTest : public PostingTest {
  protected:
   // Commits of a few entries, at the same places in every run (no bound of time), so that a test
   // stopped at its k-th write stops at the same step each time.
   void SetUp() override {
     PostingTest::SetUp();
+    // No exercise taken, whatever an earlier test of the process took: the dates of a buffer are
+    // then not checked against one. A test that checks them takes its own.
+    KyDec().Entreprise("01", "", "", "", "", 0, 0, 0, "", "");
     SetPointsInteg({.lignes = 3, .millisecondes = 0});
     Chart();
   }
@@ -99,6 +126,14 @@ class IntegTest : public PostingTest {
   static std::string ReadAll(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // The exercise of company 01: 2025, closed up to 31/03/2025.
+  static void ExerciceClos2025() {
+    DateService ds;
+    KyDec().Entreprise("01", "ESSAI", "01/01/2025", "31/12/2025", "31/03/2025",
+                       ds.DateTexteNo("01/01/2025"), ds.DateTexteNo("31/12/2025"),
+                       ds.DateTexteNo("31/03/2025"), "E", "");
   }
 
   IntegResultat Run(const std::string& path, IntegParams p = {}) {

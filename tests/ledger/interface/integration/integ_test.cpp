@@ -310,7 +310,8 @@ TEST_F(IntegTest, MissingAccountsCreatedOnlyWhenTheFileIsPosted) {
   ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
   EXPECT_EQ(Messages(r.verification),
             (std::vector<std::string>{"Montant Nul ou Incorrect",
-                                      "Nom de Compte Manquant Pour la Création de 41100009  "_cp}));
+                                      "Nom de Compte Manquant Pour la Création de 41100009 : "
+                                      "Compte Nommé Compte créé par l'intégration"_cp}));
   auto pc = [&](const char* acc) {
     const std::int32_t e = Find(CgIndex::Pc, Fit(acc, 10));
     EXPECT_NE(e, 0) << acc;
@@ -330,7 +331,7 @@ TEST_F(IntegTest, MissingAccountsCreatedOnlyWhenTheFileIsPosted) {
   EXPECT_EQ(v.CPTANA, "O");
   EXPECT_EQ(v.SENSCPT, "C");
   EXPECT_EQ(v.CPTLET, "N");
-  EXPECT_EQ(pc("41100009").NOMPC, Fit("", 40));
+  EXPECT_EQ(pc("41100009").NOMPC, Fit("Compte créé par l'intégration"_cp, 40));  // never nameless
   // Without analytics a class 7 account is not analytic.
   CreeCompteInteg(D(), Fit("70700000", 10), "Autres", false, false);
   EXPECT_EQ(pc("70700000").CPTANA, "N");
@@ -689,6 +690,103 @@ TEST_F(IntegTest, TraceOfARunCutShortIsKeptAsideByTheNextRun) {
   EXPECT_NE(trace.find("Termin\xE9"
                        "e le "),
             std::string::npos);
+}
+
+}  // namespace
+}  // namespace ky::testing
+
+namespace ky::testing {
+namespace {
+
+// A line dated outside the exercise or in its closed part refuses the whole buffer before
+// anything is written, naming the line and the exercise in the words of journal entry.
+TEST_F(IntegTest, DatesOutsideTheExerciseOrClosedRefuseTheBuffer) {
+  ExerciceClos2025();
+  std::size_t posted = 0;
+  for (const DateExercice& c : kDatesExercice) {
+    SCOPED_TRACE(c.date);
+    L ok, a, b;
+    ok.date = "15/06/2025";
+    ok.account = "41100002";
+    L okC = ok;
+    okC.account = "512";
+    okC.sense = "C";
+    a.date = b.date = c.date;
+    b.account = "512";
+    b.sense = "C";
+    const std::map<std::string, std::string> avant = DataFiles();
+    const std::string path = Buffer(
+        {Movement(ok), Movement(okC), Movement(a), Continuation("Suite"), Movement(b), EndLine()});
+    const IntegResultat r = Run(path);
+    if (*c.message == '\0') {  // the open days come last
+      ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+      EXPECT_EQ(Movements("VT").size(), posted += 4);
+      LedgerAgrees();
+      continue;
+    }
+    EXPECT_EQ(r.etat, IntegResultat::Refuse);
+    ASSERT_EQ(r.verification.erreurs.size(), 2u) << r.message;
+    for (int k = 0; k < 2; ++k) {
+      const IntegErreur& e = r.verification.erreurs[static_cast<std::size_t>(k)];
+      EXPECT_EQ(e.ligne, k == 0 ? 3 : 5);  // the two lines of that date, not the label line
+      EXPECT_EQ(e.message, c.message);
+      EXPECT_EQ(e.valeur, c.date);
+      EXPECT_TRUE(e.bloquante);
+    }
+    EXPECT_TRUE(Movements("VT").empty());
+    EXPECT_TRUE(DataFiles() == avant);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+  }
+}
+
+// The entries the buffer's first lines give are posted whole, one order number each, wherever
+// their running balance comes back to 0; one that does not balance refuses the buffer.
+TEST_F(IntegTest, EntriesGivenByTheirFirstLinesArePostedWhole) {
+  const auto ligne = [](const char* compte, const char* sens, const char* montant) {
+    return Movement(compte, sens, montant);
+  };
+  // A transfer and its fee as one entry (lines 1-5, a label line among them), then a sale.
+  const std::vector<std::string> lignes = {
+      ligne("512", "D", "100.00"),     ligne("60100000", "C", "100.00"),
+      Continuation("Virement"),        ligne("60100000", "D", "5.00"),
+      ligne("512", "C", "5.00"),       ligne("41100001", "D", "30.00"),
+      ligne("60100000", "C", "30.00"), EndLine()};
+  const struct {
+    const char* quoi;
+    std::vector<std::int32_t> debuts;
+    std::vector<std::int64_t> ordres;  // of each movement posted
+  } cas[] = {
+      {"by their balance", {}, {1, 1, 2, 2, 3, 3}},
+      {"given by the file", {1, 6}, {1, 1, 1, 1, 2, 2}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    rf_.FermeTout();
+    std::filesystem::remove_all(dir_ + "/01");
+    std::filesystem::create_directories(dir_ + "/01");
+    D().DeclareFichiersCg();
+    Chart();
+    IntegParams p;
+    p.debutsEcriture = c.debuts;
+    const IntegResultat r = Run(Buffer(lignes), p);
+    ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+    std::vector<std::int64_t> ordres;
+    for (std::int32_t e : Movements("VT")) ordres.push_back(Read(e).order);
+    EXPECT_EQ(ordres, c.ordres);
+    LedgerAgrees();
+  }
+  // Entries given as lines 1-4 and 5-7: neither balances.
+  IntegParams p;
+  p.debutsEcriture = {1, 5};
+  const std::map<std::string, std::string> avant = DataFiles();
+  const IntegResultat r = Run(Buffer(lignes), p);
+  EXPECT_EQ(r.etat, IntegResultat::Refuse);
+  EXPECT_EQ(
+      Messages(r.verification),
+      (std::vector<std::string>{"Diff\xE9rence de Balance sur l'Ecriture du Journal VT De 5.00",
+                                "Diff\xE9rence de Balance sur l'Ecriture du Journal VT De -5.00"}));
+  EXPECT_TRUE(DataFiles() == avant);
 }
 
 }  // namespace

@@ -159,6 +159,31 @@ TEST_F(FecEcran, TheEndOfTheExerciseIsProposedAndUpLeaves) {
   EXPECT_TRUE(fs::exists(Fichier()));
 }
 
+// A ledger holding an account without a name: the file is written, but never said a success;
+// the message names the line and its account.
+TEST_F(FecEcran, AnAccountWithoutANameIsSaidNotAValidFile) {
+  CgData& d = Data();
+  bool trouve = false;
+  KyBa().LectCle(d.NBa(CgIndex::Pc), Fit("706000", 10), d.NF(CgFile::Pc), trouve);
+  ASSERT_TRUE(trouve);
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  KyBa().Lect(d.NBa(CgIndex::Pc), Fit("706000", 10), e, st);
+  d.buf.NOMPC = Fit("", 40);
+  d.Modifie(CgFile::Pc, e);
+  scripted->Key(kEnter);
+  RunFec();
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_EQ(messages->noted[0].type, "Avertissement");
+  EXPECT_EQ(messages->noted[0].text,
+            "Cumuls Debit @1 234.50@ Credit @1 234.50@ Resultat @1 234.50@   Sortie sur "
+            "Fichier :  @" +
+                Fichier().string() +
+                "@ - @Fichier Non Conforme : 1 Ligne(s) avec une Colonne Obligatoire Vide@ : "
+                "Ligne 3 (Ecriture VE-1, Compte 706000) : CompteLib");
+  EXPECT_EQ(NbLignes(Octets(Fichier())), 3u);
+}
+
 TEST_F(FecEcran, AFileThatCannotBeWrittenIsSaid) {
   // A folder in the place of the temporary file: it cannot be created.
   fs::create_directories(Fichier().string() + ".tmp");

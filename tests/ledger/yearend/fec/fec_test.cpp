@@ -78,6 +78,43 @@ TEST(FecValeurs, TextsAreCleanedAndConverted) {
   for (const auto& c : textes) EXPECT_EQ(Iso885915(c.cp1252), c.iso) << c.cp1252;
 }
 
+// Each mandatory column of the legal layout, left empty (or blank, or without a date), is named.
+TEST(FecValeurs, EveryMandatoryColumnLeftEmptyIsNamed) {
+  LigneFec plein;
+  plein.JournalCode = "VE";
+  plein.JournalLib = "Ventes";
+  plein.EcritureNum = "VE-1";
+  plein.EcritureDate = plein.PieceDate = plein.ValidDate = Jour("15/03/2024");
+  plein.CompteNum = "411000";
+  plein.CompteLib = "Clients";
+  plein.PieceRef = "F1";
+  plein.EcritureLib = "Facture";
+  EXPECT_EQ(ColonnesVidesFec(plein), "");
+  const struct {
+    void (*vide)(LigneFec&);
+    const char* colonnes;
+  } cas[] = {
+      {[](LigneFec& l) { l.JournalCode = "  "; }, "JournalCode"},
+      {[](LigneFec& l) { l.JournalLib.clear(); }, "JournalLib"},
+      {[](LigneFec& l) { l.EcritureNum.clear(); }, "EcritureNum"},
+      {[](LigneFec& l) { l.EcritureDate = 0; }, "EcritureDate"},
+      {[](LigneFec& l) { l.CompteNum = "          "; }, "CompteNum"},
+      {[](LigneFec& l) { l.CompteLib = " \t "; }, "CompteLib"},
+      {[](LigneFec& l) { l.PieceRef.clear(); }, "PieceRef"},
+      {[](LigneFec& l) { l.PieceDate = 0; }, "PieceDate"},
+      {[](LigneFec& l) { l.EcritureLib.clear(); }, "EcritureLib"},
+      {[](LigneFec& l) { l.ValidDate = 0; }, "ValidDate"},
+      {[](LigneFec& l) { l.CompteLib.clear(), l.JournalLib.clear(); }, "JournalLib, CompteLib"},
+      // Optional columns: the lettering, and amounts of zero.
+      {[](LigneFec& l) { l.EcritureLet.clear(), l.DateLet = 0, l.Debit = l.Credit = 0; }, ""},
+  };
+  for (const auto& c : cas) {
+    LigneFec l = plein;
+    c.vide(l);
+    EXPECT_EQ(ColonnesVidesFec(l), c.colonnes) << c.colonnes;
+  }
+}
+
 TEST(FecValeurs, HeaderAndOneLineByteForByte) {
   EXPECT_EQ(EnteteFec(),
             "JournalCode\tJournalLib\tEcritureNum\tEcritureDate\tCompteNum\tCompteLib\t"
@@ -532,6 +569,18 @@ TEST_F(FecFichier, MissingAccountsAndJournalsAndEntriesThatDoNotBalance) {
   }
   EXPECT_EQ(r.comptesInconnus, std::vector<std::string>{"999999"});
   EXPECT_EQ(r.journauxInconnus, std::vector<std::string>{"VE"});
+  // Such lines leave a mandatory column empty: the file is not called valid.
+  EXPECT_FALSE(r.Conforme());
+  EXPECT_EQ(r.incompletes,
+            (std::vector<std::string>{"Ligne 3 (Ecriture OD-1, Compte 999999) : CompteLib",
+                                      "Ligne 4 (Ecriture OD-1, Compte 999999) : CompteLib",
+                                      "Ligne 5 (Ecriture VE-1, Compte 411DURAND) : JournalLib",
+                                      "Ligne 6 (Ecriture VE-2, Compte 411DURAND) : JournalLib",
+                                      "Ligne 7 (Ecriture VE-2, Compte 706000) : JournalLib"}));
+  EXPECT_NE(r.Message().find("Fichier Non Conforme : 5 Ligne(s) avec une Colonne Obligatoire "
+                             "Vide@ : Ligne 3 (Ecriture OD-1, Compte 999999) : CompteLib ; "),
+            std::string::npos)
+      << r.Message();
   EXPECT_EQ(r.desequilibrees, std::vector<std::string>{"VE-1"});
   EXPECT_NE(r.Message().find("1 Ecriture Non Equilibr\xE9"
                              "e@ : VE-1"),
@@ -545,6 +594,10 @@ TEST_F(FecFichier, MissingAccountsAndJournalsAndEntriesThatDoNotBalance) {
   }
   EXPECT_EQ(n, 1u) << log;
   EXPECT_NE(log.find("Journal VE Inconnu "), std::string::npos) << log;
+  EXPECT_NE(log.find("Ligne 7 (Ecriture VE-2, Compte 706000) : Colonne(s) Obligatoire(s) "
+                     "Vide(s) : JournalLib"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("Ecriture VE-1 du 11/01/2024 Non Equilibr\xE9"
                      "e : Ecart 3.00"),
             std::string::npos)
