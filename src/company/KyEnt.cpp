@@ -33,10 +33,10 @@ const MemberTable& KyEnt::Members() const {
       e.ChoixEnT();
       return Value{};
     });
-    // The consultation list: its argument, when given, receives the code chosen. The shell's
-    // menu program calls it without one.
+    // The consultation list: its argument, when given, receives the code chosen; a code in it
+    // on entry is a company not to propose. The shell's menu program calls it without one.
     m.Method<KyEnt>("ConsEnt", [](KyEnt& e, Args a) {
-      std::string code;
+      std::string code = a.empty() ? std::string() : AsText(a[0]);
       e.ConsEnt(code);
       if (!a.empty()) a[0] = Value(code);
       return Value{};

@@ -111,7 +111,8 @@ class KyEnt : public Object, public std::enable_shared_from_this<KyEnt> {
   // digits while room remains; beyond 12 digits, in megabytes ("… Mo").
   static std::string TailleTexte(double octets);
   // The consultation list of the companies, on the current company's line (else the first):
-  // Code receives the code chosen, or "" when none.
+  // Code receives the code chosen, or "" when none. Code given on entry names a company the
+  // caller cannot take (the target of a copy): the list then stands on the line after it.
   void ConsEnt(std::string& Code);
   // The printed list of the companies, with their exercise dates.
   void ListEnt();

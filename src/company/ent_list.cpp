@@ -120,6 +120,10 @@ void KyEnt::ConsEnt(std::string& Code) {
   std::string M, LC;
   CalListEnt(false, M, LC);
   std::int32_t n = bl.PosListe(LC, kd.Cp());
+  // A company the caller cannot take is not proposed: the line after it (the first after the
+  // last), when there is another.
+  const std::int32_t exclue = Code.empty() ? 0 : bl.PosListe(LC, Code);
+  if (exclue != 0 && bl.NbListe(LC) > 1) n = exclue % bl.NbListe(LC) + 1;
   if (n == 0) n = 1;
   ObjectRef choix = kd.DllChoix() ? kd.DllChoix() : std::make_shared<KyChoix>();
   std::vector<Value> args{Texte("Liste des Entreprises"),

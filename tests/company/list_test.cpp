@@ -165,6 +165,30 @@ TEST_F(CompanyList, ConsultationProposesTheCurrentCompanyAndGivesTheCodeChosen) 
   CallByNameV(std::make_shared<KyEnt>(), "ConsEnt", {});  // the menu program: no argument
 }
 
+// A company the caller cannot take (the target of a chart copy) is not the one proposed: the
+// list stands on the line after it, the first after the last, unless it is the only one.
+TEST_F(CompanyList, ConsultationDoesNotProposeTheCompanyExcluded) {
+  Company("01", "Alpha");
+  Company("02", "Beta");
+  Company("03", "Gamma");
+  auto choix = std::make_shared<FakeChoix>();
+  kd.DllChoix() = choix;
+  struct Case {
+    std::string cp, exclue;
+    std::int64_t propose;
+  };
+  for (const Case& c : {Case{"01", "01", 2}, Case{"03", "03", 1}, Case{"02", "02", 3},
+                        Case{"02", "", 2}, Case{"02", "09", 2}}) {
+    SCOPED_TRACE(c.cp + "/" + c.exclue);
+    kd.Cp() = c.cp;
+    choix->choisi = 0;
+    std::vector<Value> w;
+    CallByNameV(std::make_shared<KyEnt>(), "ConsEnt", {Value(c.exclue)}, &w);
+    ASSERT_EQ(choix->args.size(), 14u);
+    EXPECT_EQ(AsLong(choix->args[4]), c.propose);
+  }
+}
+
 TEST_F(CompanyList, PrintedListFrameLinesAndClosingRule) {
   auto imp = std::make_shared<FakeImp>();
   kd.DllImp() = imp;

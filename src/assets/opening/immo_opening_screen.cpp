@@ -1,7 +1,8 @@
 // The menu program of the opening of a new exercise: the warning, the new exercise's dates
 // confirmed, the opening itself (refused, before any question, when that exercise or a later
-// one was opened already, or when the stored dotations are already that exercise's), then the
-// list of the exceptional assets whose new dotation is to be typed and what was done.
+// one was opened already, when the stored dotations are already that exercise's, or when it
+// does not follow the exercise they belong to), then the list of the exceptional assets whose
+// new dotation is to be typed and what was done.
 #include "assets/core/ImmoData.h"
 #include "assets/opening/immo_opening.h"
 #include "assets/ui/immo_ui.h"
@@ -77,6 +78,33 @@ std::string TexteRefus(const ResultatOuverture& r) {
   return {};
 }
 
+// Why the opening is refused when the new exercise starts later than the day after the
+// exercise the stored dotations belong to (taken as a year from its first day, the last one
+// opened): the exercises between would never get their dotation added to the cumul, nor the
+// assets ending in them their last dotation. Empty when it follows, or when the register keeps
+// no exercise opened (the other refusals then speak).
+std::string TexteSaut(ImmoData& d, const TabExer& t) {
+  KyDec kd;
+  DateService ds;
+  const std::int32_t dernier = DernierExerciceOuvert(d);
+  if (dernier == 0 || t(1).ODeb <= dernier) return {};
+  const std::string debut = ds.DateNoTexte(dernier);
+  std::int16_t J = 0, M = 0, A = 0;
+  ds.EclateDateNb(debut, J, M, A);
+  const std::int32_t jourSuivant = JourCompose(J, M, A + 1);
+  if (jourSuivant == 0 || t(1).ODeb <= jourSuivant) return {};
+  const std::string suivant = ds.DateNoTexte(jourSuivant);
+  return "Les Dotations des Immobilisations sont celles de l'Exercice commençant le @"_cp + debut +
+         "@ : l'Exercice suivant commence au plus tard le @"_cp + suivant +
+         "@, et l'Exercice du "_cp + kd.DateDebExer() + " au " + kd.DateFinExer() +
+         " laisserait sans Dotation reportée les Exercices entre eux. Rien n'a été changé. "
+         "Ouvrez les Exercices un à un : portez d'abord les Dates de l'Entreprise sur l'Exercice "
+         "qui suit le @"_cp +
+         debut +
+         "@ (Entrée Entreprise, Raccourci @ EE @), ouvrez-le (Raccourci @ ONE @), puis passez au "
+         "suivant."_cp;
+}
+
 // What an opening did, for the user.
 std::string TexteFait(const ResultatOuverture& r, bool editee) {
   KyDec kd;
@@ -128,9 +156,10 @@ void OuvNouvExer(ImmoData& d, const TabExer& t) {
       "éditer les valeurs sans recalcul), puis effectuez une sauvegarde interne. Après "
       "l'ouverture, éditez de nouveau la liste en vérifiant de nouveau la colonne Cumul Début"_cp);
 
-  // Refused before any question: the same exercise again, an earlier one, or dotations that
-  // are already the current exercise's.
-  const std::string refus = TexteRefus(ControleOuverture(d, t));
+  // Refused before any question: the same exercise again, an earlier one, dotations that are
+  // already the current exercise's, or an exercise that leaves one between never opened.
+  std::string refus = TexteRefus(ControleOuverture(d, t));
+  if (refus.empty()) refus = TexteSaut(d, t);
   if (!refus.empty()) {
     immo::Message("Avertissement", kCaption, refus);
     return;

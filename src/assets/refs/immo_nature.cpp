@@ -79,6 +79,18 @@ bool EdtCptNat(ImmoData& d, KyImp& imp, const std::string& N) {
   return true;
 }
 
+// Why account `n` cannot stand in the nature's field `champ`, empty when it can: the
+// depreciation account is an account 28, the dotation account an expense account (class 6).
+std::string MotifClasse(std::string ValeursNature::*champ, const std::string& n) {
+  if (champ == &ValeursNature::NCIAMO && n.rfind("28", 0) != 0) {
+    return "Compte " + n + " Refusé : le Compte d'Amortissement est un Compte 28"_cp;
+  }
+  if (champ == &ValeursNature::NCIDOT && n.rfind('6', 0) != 0) {
+    return "Compte " + n + " Refusé : le Compte de Dotation est un Compte de Charge (Classe 6)"_cp;
+  }
+  return {};
+}
+
 immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
   immo::EcranFiche e;
   e.fichier = ImmoFile::Nature;
@@ -168,9 +180,17 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       std::string nom;
       if (!NomComptePcimo(d, valeur, nom)) {  // asked again, saying why on the caret line
         ks.MesAD(c.champ, "B", "");
-        ks.MotifRefus(TrimEnd(valeur).empty()
-                          ? std::string(kSansCompte)
-                          : "Compte " + TrimEnd(valeur) + " " + kHorsPlan);
+        ks.MotifRefus(TrimEnd(valeur).empty() ? std::string(kSansCompte)
+                                              : "Compte " + TrimEnd(valeur) + " " + kHorsPlan);
+        continue;
+      }
+      // The depreciation is credited to an account of depreciation (28), its charge debited to
+      // an expense account (class 6): an asset account or a depreciation account there would
+      // post the dotations to the wrong side of the balance sheet.
+      const std::string motif = MotifClasse(c.valeur, TrimEnd(valeur));
+      if (!motif.empty()) {
+        ks.MesAD(c.champ, "B", TrimEnd(nom));
+        ks.MotifRefus(motif);
         continue;
       }
       ks.MesAD(c.champ, "B", TrimEnd(nom));

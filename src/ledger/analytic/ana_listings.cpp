@@ -5,7 +5,9 @@
 #include "layout/keyed_update.h"
 #include "ledger/analytic/ana_internal.h"
 #include "ledger/analytic/cg_analytic.h"
+#include "ledger/analytic/reports/ana_period.h"
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_display.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
@@ -99,7 +101,10 @@ template <class Ligne, class Calcul, class Colonnes>
 void Listing(CgData& d, const std::string& titre, const std::string& cadre, Calcul calcul,
              Colonnes colonnes) {
   const std::vector<std::int32_t> codes = TousLesCodes(d);
-  if (codes.empty()) return;
+  if (codes.empty()) {
+    CgEcran().Message("Information", titre, RienSansCode("Editer"));
+    return;
+  }
   KyDec kd;
   KyImp imp;
   kd.NCE() = titre;

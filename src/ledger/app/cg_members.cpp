@@ -117,12 +117,8 @@ const MemberTable& KyCG::Members() const {
       std::string code;
       EntDocG(d, code);
     });
-    // The journals and their columns: the screen updates files, so it runs between the notices
-    // of an updating program.
-    Programme(m, "EntJa·"_cp, [](CgData& d) {
-      UpdateNotices notices;
-      EntJa(d, "");
-    });
+    // The journals and their columns: the screen sends the notices of an updating program.
+    Programme(m, "EntJa·"_cp, [](CgData& d) { EntJa(d, ""); });
     Programme(m, "EntParCG·"_cp, [](CgData& d) { EntParCG(d); });
     // The piece-number index rebuild runs between the notices of an updating program (it sends
     // them itself); the checks only read.

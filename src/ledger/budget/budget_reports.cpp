@@ -11,6 +11,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_display.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -113,7 +114,10 @@ void EdtBud(CgData& d) {
   KyDec kd;
   KyBa ba;
   const std::vector<std::int32_t> budgets = NumerosDePrefixe(d.NBa(CgIndex::Budget), "");
-  if (budgets.empty()) return;
+  if (budgets.empty()) {
+    CgEcran().Message("Information", kTitreEdtBud, "Rien \xE0 Editer : aucun Budget Saisi.");
+    return;
+  }
   kd.NCE() = kTitreEdtBud;
   KyImp imp;
   imp.OuvEdt(kTitreEdtBud, {.NumPage = true});

@@ -12,6 +12,7 @@
 #include "ledger/budget/budget.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/params/cg_params.h"
+#include "ledger/core/util/cg_display.h"
 #include "ledger/core/util/cg_refusals.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
@@ -301,8 +302,17 @@ void BudResA(CgData& d) {
   KySaisie s;
   KyDec kd;
   DateService ds;
-  if (!CgInterrupteurs().GestionAna) return;
-  if (NumerosDePrefixe(d.NBa(CgIndex::Ana), "").empty()) return;
+  const std::string titre = kd.NCE().empty() ? "BUDGET ET RESULTATS ANALYTIQUES" : kd.NCE();
+  if (!CgInterrupteurs().GestionAna) {
+    CgEcran().Message("Information", titre,
+                      "Rien \xE0 Editer : la Gestion Analytique n'est pas Active pour cette "
+                      "Entreprise.");
+    return;
+  }
+  if (NumerosDePrefixe(d.NBa(CgIndex::Ana), "").empty()) {
+    CgEcran().Message("Information", titre, "Rien \xE0 Editer : aucun Code Analytique.");
+    return;
+  }
   std::string DATD = kd.DateDebExer(), DATF = kd.DateFinExer();
   std::int32_t noD = ds.DateTexteNo(DATD), noF = ds.DateTexteNo(DATF);
   s.EffaceEcran(false);

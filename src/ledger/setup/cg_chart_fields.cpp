@@ -251,6 +251,7 @@ bool EcranPC::Verifie(int i, bool saisi) {
         autres += (autres.empty() ? "" : ",") + TrimEnd(d_.buf.NCPC);
       }
       ks.MesSR("NOMPC", "B", autres.empty() ? std::string() : "Homonyme dans Compte(s) " + autres);
+      homonymes_ = autres;
       return autres.empty();
     }
     case kCodeTva:
@@ -306,7 +307,10 @@ bool EcranPC::Verifie(int i, bool saisi) {
 std::string EcranPC::Refus(int i) const {
   switch (i) {
     case kNOMPC:
-      return Trim(v_.NOMPC).empty() ? "Le Nom du Compte est Obligatoire" : std::string();
+      if (Trim(v_.NOMPC).empty()) return "Le Nom du Compte est Obligatoire";
+      // Each account has a name of its own: the one typed is another account's.
+      return "Nom Déjà Porté par le(s) Compte(s) "_cp + homonymes_ +
+             " : Saisissez un Nom Différent"_cp;
     case kCodeTva:
       return "Code Tva Inconnu : TN, TR ou Rien";
     case kSENSCPT:

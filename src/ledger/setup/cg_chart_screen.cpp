@@ -110,8 +110,13 @@ void EcranPC::ValeursInitiales() {
   v_.LetPiecePc = v_.LetEchValPc = v_.LetSoldeNulPc = v_.LetMtIdentPc = v_.LetMtEgalSoldePc = "O";
 }
 
+void EcranPC::Engage() const {
+  if (seul_) RecordFileService::FlushWriteBack();
+}
+
 void EcranPC::Execute() {
   UpdateNotices notices;
+  seul_ = SystemFileService().NiveauMarque() == 1;
   Aide aide;
   KyDec kd;
   ValeursInitiales();
@@ -306,6 +311,7 @@ bool EcranPC::Suppression() {
   if (tr != kd.CR() || !oui) return false;
   SupPc(d_, e_, false);
   dernier_ = 0;
+  Engage();
   return true;
 }
 
@@ -377,6 +383,8 @@ void EcranPC::Enregistre() {
   const std::string numero = num_, titre = v_.CPTIT;
   CalCumulTitre(d_, e, d_.NBa(CgIndex::Pct), d_.NF(CgFile::Pc), d_.NBa(CgIndex::Pcm),
                 d_.NF(CgFile::Pcm), d_.NBa(CgIndex::Pcma), numero, titre);
+  // On the disk, whole, before "Enregistrement Précédent" names it.
+  Engage();
 }
 
 }  // namespace cgchart

@@ -90,6 +90,12 @@ class EcranPC {
   std::int32_t e_ = 0;        // its record
   std::string calesc_;        // CALESC as typed, while it is asked again
   bool calescRefuse_ = false;
+  std::string homonymes_;  // the accounts that bear the name typed, when it is refused
+  // The screen's own update is the only one running (from the menu): each account saved or
+  // deleted is committed at once. Opened from another updating program (the journal entry's
+  // F5), the accounts reach the disk when the screen is left, with that program's records.
+  bool seul_ = false;
+  void Engage() const;
 };
 
 // Whether a new account may take this number: its class (a digit from 1 to 9), then digits or

@@ -131,7 +131,7 @@ void DuPc(CgData& d, const EntPCSociete& societe) {
   const std::string cible = TrimEnd(kd.Cp(), kBlankAndControls);
   std::string source;
   for (;;) {
-    source = TrimEnd(AppelEnt("ConsEnt", ""), kBlankAndControls);
+    source = TrimEnd(AppelEnt("ConsEnt", cible), kBlankAndControls);  // the target not proposed
     if (source.empty() || kd.AbandonSaisie()) return;
     ks.ConsDon("CNE", source);
     if (source == cible) {

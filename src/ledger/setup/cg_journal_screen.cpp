@@ -1,6 +1,7 @@
 // The journal screen "CREATION DES JOURNAUX AUXILIAIRES": one journal after another, created,
 // modified or deleted, its columns defined on the column screen; on leaving, the columns of codes
 // that are not journals are deleted.
+#include <optional>
 #include <set>
 
 #include "ledger/core/CgData.h"
@@ -10,6 +11,7 @@
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
+#include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
@@ -92,6 +94,11 @@ class EcranJa {
   explicit EcranJa(CgData& d) : d_(d) {}
 
   void Execute(const std::string& code) {
+    // The screen updates files: it runs between the notices of an updating program, its own
+    // unless it was opened from one (the journal entry), whose notices then stand.
+    seul_ = SystemFileService().NiveauMarque() == 0;
+    std::optional<UpdateNotices> notices;
+    if (seul_) notices.emplace();
     Aide aide;
     code_ = code;
     bool nouveau = true;
@@ -122,6 +129,7 @@ class EcranJa {
         if (oui && t == kd_.CR()) {
           d_.Supprime(CgFile::Ja, e_);
           SupprimeColonnes(d_, code_);
+          Engage();
           precedent_ = 0;
           nouveau = true;
         }
@@ -484,6 +492,16 @@ class EcranJa {
     b.DOUBLON.Pose(v_.DOUBLON);
     // A journal that exists is replaced where it is: its code never goes missing from the file.
     precedent_ = trouve_ ? d_.Modifie(CgFile::Ja, e_) : d_.Cree(CgFile::Ja);
+    // The journal and its columns on the disk, whole, before "Enregistrement Précédent" names
+    // it.
+    Engage();
+  }
+
+  // The screen's own update is the only one running (from the menu): each journal saved or
+  // deleted is committed at once. Opened from another updating program (the journal entry),
+  // that program's commits take it, beside its own records.
+  void Engage() const {
+    if (seul_) RecordFileService::FlushWriteBack();
   }
 
   // The columns of codes that are not journals, deleted.
@@ -516,6 +534,7 @@ class EcranJa {
   bool mouvements_ = false;
   std::int32_t e_ = 0;
   std::int32_t precedent_ = 0;
+  bool seul_ = false;
 };
 
 }  // namespace

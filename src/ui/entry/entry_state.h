@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,6 +84,12 @@ struct State {
   bool EstCaractere = false;
   bool ToucheTraitee = false;
   KySaisie::KeyQueue ListeClavierVirtuel;
+  // A yes/no answer is given by its first letter; a user who types the whole word ("NON",
+  // "oui") must not see the rest of it fill the next fields. After such an answer, the rest of
+  // its word ("UI" or "ON"), swallowed when the next keys spell it whole; the keys held back
+  // meanwhile and handed back, in order, when they do not.
+  std::string ResteOuiNon;
+  std::deque<std::pair<std::string, std::int16_t>> RenduOuiNon;
 
   // Line editor and caret.
   bool ModeInsertion = false;

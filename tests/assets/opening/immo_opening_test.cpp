@@ -572,5 +572,52 @@ TEST_F(KilledOpening, AJournalWhoseMarkIsNotItsOwnIsRefused) {
   }
 }
 
+// Opened for 2007, then the company's dates moved two years on: the opening of 2009 is refused
+// before any question, saying which exercise must come first, and nothing changes (2008 would
+// never get its dotation added, nor an asset ending in it its last one); 2008 then opens.
+TEST_F(Opening, AnExerciseThatLeavesOneBetweenIsRefused) {
+  Register();
+  Confirm();
+  Run([&] { OuvNouvExer(Data(), etat.exer); });
+  ASSERT_EQ(Opened(), "01/01/2007");
+  const std::vector<std::string> avant = Records(ImmoFile::Immo);
+  const std::vector<std::string> parametres = Records(ImmoFile::Parimo);
+  const std::vector<std::string> cles = AllKeys();
+
+  kd.Entreprise("01", "ESSAI", "01/01/2009", "31/12/2009", "", Day("01/01/2009"), Day("31/12/2009"),
+                0, "", "");
+  Exercice();
+  messages->noted.clear();
+  watching->watch = {"Est-ce Correct ?"};
+  Confirm();
+  Run([&] { OuvNouvExer(Data(), etat.exer); });
+  EXPECT_FALSE(watching->watch[0].empty()) << "the dates were asked";
+  EXPECT_EQ(Records(ImmoFile::Immo), avant);
+  EXPECT_EQ(Records(ImmoFile::Parimo), parametres);
+  EXPECT_EQ(AllKeys(), cles);
+  EXPECT_FALSE(fs::exists(CheminJournalOuverture()));
+  const auto m = OpeningMessages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[1],
+            "Avertissement|Les Dotations des Immobilisations sont celles de l'Exercice commençant "
+            "le @01/01/2007@ : l'Exercice suivant commence au plus tard le @01/01/2008@, et "
+            "l'Exercice du 01/01/2009 au 31/12/2009 laisserait sans Dotation reportée les "
+            "Exercices entre eux. Rien n'a été changé. Ouvrez les Exercices un à un : portez "
+            "d'abord les Dates de l'Entreprise sur l'Exercice qui suit le @01/01/2007@ (Entrée "
+            "Entreprise, Raccourci @ EE @), ouvrez-le (Raccourci @ ONE @), puis passez au "
+            "suivant."_cp);
+
+  // The next exercise opens.
+  messages->noted.clear();
+  kd.Entreprise("01", "ESSAI", "01/01/2008", "31/12/2008", "", Day("01/01/2008"), Day("31/12/2008"),
+                0, "", "");
+  Exercice();
+  Confirm();
+  Run([&] { OuvNouvExer(Data(), etat.exer); });
+  EXPECT_EQ(Opened(), "01/01/2008");
+  Data().Lire(ImmoFile::Immo, lin);
+  EXPECT_EQ(Cents(Data().buf.CUMAMO), 140000);  // 2007's dotation added once
+}
+
 }  // namespace
 }  // namespace ky::testing

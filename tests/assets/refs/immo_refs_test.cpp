@@ -180,6 +180,33 @@ TEST_F(RefsTest, NaturesProposeOnlyAccountsOfTheChart) {
   EXPECT_EQ(n->NCIPROD, Fit("", 10));
 }
 
+// The depreciation account is an account 28 and the dotation account a class 6 one: an asset
+// account or a depreciation account typed there is refused, saying why, and asked again.
+TEST_F(RefsTest, NatureAccountsOfTheWrongClassAreRefusedSayingWhy) {
+  Chart();
+  Field("MAT");
+  Field("MATERIEL");
+  Field("2154");
+  Field("2154");  // the asset account as the depreciation account: refused
+  Field("28154");
+  Field("28154");  // the depreciation account as the dotation account: refused
+  Field("68112");
+  Enters(2);  // 6752, 7752: saved
+  scripted->Key(kUp);
+  const std::vector<std::string> motifs = {
+      "Compte 2154 Refus\xE9 : le Compte d'Amortissement est un Compte 28 - Curseur",
+      "Compte 28154 Refus\xE9 : le Compte de Dotation est un Compte de Charge (Classe 6) - "
+      "Curseur"};
+  watching->watch = motifs;
+  Run([&] { EntNature(Data(), true); });
+  for (const std::string& m : motifs) EXPECT_TRUE(watching->Seen(m)) << m << Dump();
+  const auto n = Nat("MAT");
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(n->NCIMAT, Fit("2154", 10));
+  EXPECT_EQ(n->NCIAMO, Fit("28154", 10));
+  EXPECT_EQ(n->NCIDOT, Fit("68112", 10));
+}
+
 TEST_F(RefsTest, NatureAccountMissingFromTheChartIsAskedAgainButF1SavesIt) {
   Chart();
   Field("MAT");

@@ -18,6 +18,7 @@
 #include "print/preview/screen_preview.h"
 #include "print/report/report_life.h"
 #include "support/cg_company.h"
+#include "support/cg_noting_display.h"
 #include "support/noted_messages.h"
 #include "support/pdf_text.h"
 #include "ui/choice/KyChoix.h"

@@ -366,13 +366,23 @@ class AnalyticListing : public AnalyticScreen {
   std::shared_ptr<NotedMessages> messages;
 };
 
+// Nothing is opened for an empty file, and each listing says there is nothing to print.
 TEST_F(AnalyticListing, NothingIsOpenedForAnEmptyFile) {
+  auto display = std::make_shared<NotingDisplay>();
+  const auto before = SetCgEcran(display);
   scripted->Type("IE");
   scripted->Key(kEnter);
   Run([&] { EdtAna(Data()); });
   Run([&] { EdtAnaR(Data()); });
+  SetCgEcran(before);
   EXPECT_FALSE(fs::exists(Editions()));
   EXPECT_TRUE(messages->shown.empty());
+  EXPECT_EQ(display->shown,
+            (std::vector<std::string>{
+                "Information|EDITION DES CODES ANALYTIQUES|Rien \xE0 Editer : aucun Code "
+                "Analytique (Raccourci @ CA @).",
+                "Information|EDITION DES ARBORESCENCES DE CODES ANALYTIQUES|Rien \xE0 Editer : "
+                "aucun Code Analytique (Raccourci @ CA @)."}));
   EXPECT_FALSE(kd.EditionEnCours());
 }
 

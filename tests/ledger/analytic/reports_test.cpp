@@ -229,20 +229,35 @@ TEST_F(AnalyticReports, ResultLinesAreCutAtSixtyAndEveryTreeEndsWithAnEmptyLine)
 }
 
 TEST_F(AnalyticReports, ResultsNeedAnalyticsAndCodesAndEndOnUpFromTheStartDate) {
+  auto display = std::make_shared<NotingDisplay>();
+  const auto before = SetCgEcran(display);
   struct Case {
     const char* what;
     bool analytics, codes;
-    int key;  // on the start date; 0: the program asks nothing
+    int key;           // on the start date; 0: the program asks nothing
+    const char* said;  // what it says when it asks nothing
   };
-  for (const Case& c : std::vector<Case>{{"no code", true, false, 0},
-                                         {"analytics off", false, true, 0},
-                                         {"up", true, true, kUp},
-                                         {"page up", true, true, kPgUp}}) {
+  for (const Case& c : std::vector<Case>{
+           {"no code", true, false, 0,
+            "Rien \xE0 Editer : aucun Code Analytique (Raccourci @ CA @)."},
+           {"analytics off", false, true, 0,
+            "Rien \xE0 Editer : la Gestion Analytique n'est pas Active pour cette Entreprise."},
+           {"up", true, true, kUp, ""},
+           {"page up", true, true, kPgUp, ""}}) {
     CgInterrupteurs().GestionAna = c.analytics;
     if (c.codes && !LectCAna(Data(), "A", false)) Arbre(Files());
     seen->rows.clear();
+    display->shown.clear();
     if (c.key != 0) scripted->Key(c.key);
     Run([&] { ResAna(Data()); });
+    if (c.key == 0) {
+      EXPECT_EQ(display->shown,
+                std::vector<std::string>{
+                    std::string("Information|EDITION DES RESULTATS ANALYTIQUES|") + c.said})
+          << c.what;
+    } else {
+      EXPECT_TRUE(display->shown.empty()) << c.what;
+    }
     EXPECT_EQ(seen->Seen("DATE DE DEBUT"), c.key != 0) << c.what;
     EXPECT_FALSE(fs::exists(Editions())) << c.what;
     EXPECT_FALSE(kd.EditionEnCours()) << c.what;
@@ -250,6 +265,7 @@ TEST_F(AnalyticReports, ResultsNeedAnalyticsAndCodesAndEndOnUpFromTheStartDate) 
       EXPECT_EQ(scripted->Pending(), 0u) << c.what;
     }
   }
+  SetCgEcran(before);
 }
 
 // ---- Analytic accounts ----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "print/output/edition_state.h"
 #include "print/output/mode_dialog.h"
 #include "print/preview/screen_preview.h"
+#include "support/cg_noting_display.h"
 #include "support/noted_messages.h"
 #include "support/pdf_text.h"
 
@@ -172,8 +173,14 @@ TEST_F(BudgetPrograms, TheBudgetFileListedWithItsTotalsAndBalance) {
 }
 
 TEST_F(BudgetPrograms, NoBudgetNoReport) {
+  auto display = std::make_shared<NotingDisplay>();
+  const auto before = SetCgEcran(display);
   Run(EdtBud);
+  SetCgEcran(before);
   EXPECT_TRUE(KyEdition::LastDocument().empty());
+  EXPECT_EQ(display->shown,
+            std::vector<std::string>{
+                "Information|EDITION DU FICHIER BUDGET|Rien \xE0 Editer : aucun Budget Saisi."});
 }
 
 TEST_F(BudgetPrograms, TheBudgetBalanceAsPdf) {

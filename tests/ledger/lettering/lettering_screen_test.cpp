@@ -196,6 +196,98 @@ TEST_F(LetteringScreen, PlusMarksLetterTogetherOnReachingTheNextCell) {
   ExpectSound();
 }
 
+// Ok letters what the list shows marked, the mark typed in the cell it ends included: no cell
+// follows to settle it. A partial pair typed before it stays partial beside the lettered pair.
+TEST_F(LetteringScreen, OkLettersTheMarkTypedInItsCell) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> marks;  // one a line; the last ended by F1
+    const char* let[4];              // the lettering date of each line after the run
+    const char* partial[4];
+  };
+  const Case cases[] = {
+      {"two plus", {"+", "+"}, {"12/01/2024", "12/01/2024", "", ""}, {"", "", "", ""}},
+      {"partial then plus",
+       {"/", "/", "+", "+"},
+       {"", "", "16/01/2024", "16/01/2024"},
+       {"10/01/2024", "12/01/2024", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const std::int32_t e[4] = {
+        P("41100010", "10/01/2024", "D", 600), P("41100010", "12/01/2024", "C", 600),
+        P("41100010", "14/01/2024", "D", 250), P("41100010", "16/01/2024", "C", 250)};
+    Open();
+    for (std::size_t k = 0; k < c.marks.size(); ++k) {
+      Cell(c.marks[k], k + 1 == c.marks.size() ? kF1 : 40);  // Down, or Ok on the last
+    }
+    Run("41100010");
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(Let(e[k]), c.let[k]) << k;
+      EXPECT_EQ(Partial(e[k]), c.partial[k]) << k;
+    }
+    ExpectSound();
+  }
+}
+
+// Lettering a group renumbers the codes of the account: the lines of the group after it show
+// their new code as soon as the first group is lettered, never the old one.
+TEST_F(LetteringScreen, TheNextGroupShowsItsNewCodeOnceAGroupIsLettered) {
+  P("41100010", "10/01/2024", "D", 100);
+  P("41100010", "12/01/2024", "C", 100);
+  const std::int32_t c = P("41100010", "14/01/2024", "D", 50);
+  const std::int32_t e = P("41100010", "16/01/2024", "C", 50);
+  for (std::int32_t x : {c, e}) SetDates(x, "16/01/2024", "");
+  Open(true);
+  Cell("+");
+  Cell("+");  // lines 1 and 2 lettered on reaching line 3: "A"; lines 3 and 4 become "B"
+  Cell("", 40);
+  Cell("", 38);
+  Cell("", 40);
+  Cell("", kF1);
+  Run("41100010");
+  bool vu = false;
+  for (const std::string& d : screen->dumps) {
+    if (CodeIn(d, "10/01/24") != "A") continue;
+    vu = true;
+    EXPECT_EQ(CodeIn(d, "14/01/24"), "B") << d;
+    EXPECT_EQ(CodeIn(d, "16/01/24"), "B") << d;
+  }
+  EXPECT_TRUE(vu) << screen->Last();
+}
+
+// The same on a line of another page: reached by Page Down after the lettering, it shows its new
+// code.
+TEST_F(LetteringScreen, ALineOnTheNextPageShowsItsNewCodeOnceAGroupIsLettered) {
+  P("41100010", "02/01/2024", "D", 100);
+  P("41100010", "03/01/2024", "C", 100);
+  for (int k = 0; k < 24; ++k) {
+    P("41100010", (k < 6 ? "0" : "") + std::to_string(4 + k) + "/01/2024", "D", 1 + k);
+  }
+  const std::int32_t c = P("41100010", "29/01/2024", "D", 50);
+  const std::int32_t e = P("41100010", "30/01/2024", "C", 50);
+  for (std::int32_t x : {c, e}) SetDates(x, "30/01/2024", "");
+  Open(true);
+  Cell("+");
+  Cell("+");  // "A" for lines 1 and 2; the pair at the end becomes "B"
+  Cell("", 34);
+  Cell("", 34);
+  Cell("", 34);
+  Cell("", kF1);
+  Run("41100010");
+  bool vu = false;
+  for (const std::string& d : screen->dumps) {
+    const std::string code = CodeIn(d, "29/01/24");
+    if (code == "?") continue;
+    vu = true;
+    EXPECT_EQ(code, "B") << d;
+    EXPECT_EQ(CodeIn(d, "30/01/24"), "B") << d;
+  }
+  EXPECT_TRUE(vu) << screen->Last();
+}
+
 // The codes follow the account's order, as the consultation and the general ledger give them: a
 // group lettered in the list after a group left out of it (lettered before, not loaded without
 // the modification) takes the code after that group's, not "A".

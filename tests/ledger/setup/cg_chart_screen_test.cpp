@@ -234,6 +234,20 @@ TEST_F(ChartScreenTest, ANameUsedByAnotherAccountIsRefused) {
   EXPECT_TRUE(Cle(CgIndex::Pca, Fit("COMPTE 402", 40), own));
 }
 
+// The name asked again after the warning says why: it must differ from the other account's.
+TEST_F(ChartScreenTest, ANameRefusedAsAnotherAccountsSaysItMustDiffer) {
+  Comptes().Account("401", false);
+  scripted->Type("403000");
+  scripted->Key(kEnter);
+  Field("COMPTE 401");
+  scripted->Key(kEnter);  // the homonym warning read
+  watching->watch =
+      "Nom D\xE9j\xE0 Port\xE9 par le(s) Compte(s) 401 : Saisissez un Nom Diff\xE9rent";
+  Run();
+  EXPECT_TRUE(watching->seen) << Dump();
+  EXPECT_FALSE(Compte("403000").has_value());
+}
+
 TEST_F(ChartScreenTest, HomonymsOfAnAccountLeftAreNoLongerShown) {
   Comptes().Account("401", false);
   scripted->Type("403000");

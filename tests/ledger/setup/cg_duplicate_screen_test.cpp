@@ -21,8 +21,9 @@ class FakeEnt : public Object {
   std::string_view ClassName() const override { return "KyEnt"; }
   std::deque<std::string> answers;
   std::vector<std::string> declared;
-  std::vector<std::string> asked;  // the companies whose password was asked
-  std::vector<int> levels;         // the update level at each declaration
+  std::vector<std::string> asked;    // the companies whose password was asked
+  std::vector<std::string> offered;  // what each consultation was told not to propose
+  std::vector<int> levels;           // the update level at each declaration
   std::string root;
 
  protected:
@@ -30,6 +31,7 @@ class FakeEnt : public Object {
     static const MemberTable table = [] {
       MemberTable m;
       m.Method<FakeEnt>("ConsEnt", [](FakeEnt& f, std::span<Value> a) {
+        f.offered.push_back(AsText(a[0]));
         std::string code;
         if (!f.answers.empty()) {
           code = f.answers.front();
@@ -162,6 +164,8 @@ TEST_F(DuPcScreen, TargetChosenAsSourceIsRefusedThenTheRangesAreCopied) {
                                       "3 Compte(s) Copi\xE9(s) de l'Entreprise 02 sur "
                                       "l'Entreprise 01"}));
   EXPECT_EQ(ent->declared, (std::vector<std::string>{"02", "01"}));
+  // The list of the companies never proposes the target (it stands on another company).
+  EXPECT_EQ(ent->offered, (std::vector<std::string>{"01", "01"}));
   EXPECT_EQ(ent->levels, (std::vector<int>{1, 1}));  // inside the update notices
   // The target's own 401 kept; 402 copied without its totals; 60 gets 601's.
   EXPECT_EQ(Compte("401")->NOMPC, Fit("COMPTE 401", 40));

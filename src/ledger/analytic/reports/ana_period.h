@@ -16,4 +16,13 @@ struct PeriodeAna {
 };
 bool SaisiePeriodeAna(const std::string& titre, PeriodeAna& p, bool surFin = false);
 
+// What an analytic program says when it has nothing to work on ("Editer", "Répartir"): the
+// company keeps no analytics, or no analytic code.
+inline std::string RienSansAnalytique(const std::string& action) {
+  return "Rien \xE0 " + action + " : la Gestion Analytique n'est pas Active pour cette Entreprise.";
+}
+inline std::string RienSansCode(const std::string& action) {
+  return "Rien \xE0 " + action + " : aucun Code Analytique (Raccourci @ CA @).";
+}
+
 }  // namespace ky::cgana

@@ -11,6 +11,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_amounts.h"
+#include "ledger/core/util/cg_display.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
@@ -160,11 +161,17 @@ void ImprimeResAna(CgData& d, const std::string& DATD, const std::string& DATF,
 }
 
 void ResAna(CgData& d) {
-  if (!CgInterrupteurs().GestionAna) return;
+  if (!CgInterrupteurs().GestionAna) {
+    CgEcran().Message("Information", kNom, cgana::RienSansAnalytique("Editer"));
+    return;
+  }
   bool trouve = false;
   std::string cle;
   KyBa().PremCle(d.NBa(CgIndex::Ana), d.NF(CgFile::Anal), trouve, cle);
-  if (!trouve) return;
+  if (!trouve) {
+    CgEcran().Message("Information", kNom, cgana::RienSansCode("Editer"));
+    return;
+  }
   PeriodeAna p;
   if (!SaisiePeriodeAna(kNom, p)) return;
   ImprimeResAna(d, p.DATD, p.DATF);

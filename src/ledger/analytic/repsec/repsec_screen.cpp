@@ -12,13 +12,20 @@
 namespace ky {
 
 void RepSec(CgData& d) {
-  if (!CgInterrupteurs().GestionAna) return;
+  KyDec kd;
+  kd.NCE() = "REPARTITION SECONDAIRE";
+  // A company with nothing to distribute is told so, never left without a word.
+  if (!CgInterrupteurs().GestionAna) {
+    CgEcran().Message("Information", kd.NCE(), cgana::RienSansAnalytique("R\xE9partir"));
+    return;
+  }
   bool trouve = false;
   std::string cle;
   KyBa().PremCle(d.NBa(CgIndex::Ana), d.NF(CgFile::Anal), trouve, cle);
-  if (!trouve) return;
-  KyDec kd;
-  kd.NCE() = "REPARTITION SECONDAIRE";
+  if (!trouve) {
+    CgEcran().Message("Information", kd.NCE(), cgana::RienSansCode("R\xE9partir"));
+    return;
+  }
   cgana::PeriodeAna p;
   if (!cgana::SaisiePeriodeAna(kd.NCE(), p)) return;
   const ResultatRepSec r = RepartitionSecondaire(d, p.DATD, p.DATF);

@@ -420,6 +420,7 @@ void ModEV(CgData& d) {
   int champ = 0;
   std::int16_t tr = 0;
   std::int32_t e = 0, no = 0;
+  std::string fait;  // what the last change did, said on the fresh screen
   for (;;) {
     s.EffaceEcran(false);
     s.Titre(titre);
@@ -431,6 +432,8 @@ void ModEV(CgData& d) {
     s.ConsDon("CODJAM", journal);
     s.ConsDon("NOEC", ordre);
     s.ConsDon("NOMEC", mvt);
+    if (!fait.empty()) s.MesBasEcran("B", fait);
+    fait.clear();
     bool ecrit = false;
     while (!ecrit) {
       if (kd.AbandonSaisie()) return;
@@ -492,6 +495,9 @@ void ModEV(CgData& d) {
             champ = 0;
           } else if (tr != 0) {
             ModifieEcheance(d, e, date);
+            fait = "Mouvement "_cp + TrimEnd(mvt) + " de l'Ecriture " + TrimEnd(ordre) +
+                   " du Journal " + TrimEnd(journal) + " Enregistré : Echéance/Valeur "_cp +
+                   (TrimEnd(date).empty() ? "Aucune"_cp : TrimEnd(date));
             champ = 0;
             ecrit = true;
           }

@@ -71,7 +71,10 @@ Etape ChampSens(SaisieMvt& m) {
     demande = true;
     KyNbCh::MinMaj(s);
     s = TrimEnd(s);
-    if (s != "D" && s != "C") continue;
+    if (s != "D" && s != "C") {
+      ks.MotifRefus("Sens Incorrect : D ou C");
+      continue;
+    }
     const Verdict r = VerdictSens(s, scol, e.SensColInverse, m.P);
     if (r.Avertit()) {
       ks.MesSR("SENSM", "B", r.message);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_display.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"
@@ -173,8 +174,12 @@ void EdtSJa(CgData& d) {
   bool trouve = false;
   std::string cle;
   ba.PremCle(d.NBa(CgIndex::Ja), d.NF(CgFile::Ja), trouve, cle);
-  if (!trouve) return;
   kd.NCE() = "EDITION STRUCTURE JOURNAUX AUXILIAIRES";
+  if (!trouve) {
+    CgEcran().Message("Information", kd.NCE(),
+                      "Rien \xE0 Editer : aucun Journal Auxiliaire (Raccourci @ JA @).");
+    return;
+  }
   KyImp imp;
   imp.OuvEdt(kd.NCE(), {.NumPage = true});
   imp.EdtDeb();

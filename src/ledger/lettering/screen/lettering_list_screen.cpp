@@ -177,6 +177,15 @@ void AffCodesLet() {
   ch->ReaffichePageChoix();
 }
 
+// The "+" and "*" marks settled as on reaching the next cell, the codes shown again.
+void RegleMarques() {
+  TableLettrage& t = TabLet();
+  ListeLettrage& l = EtatListe();
+  if (LetPlus(t, l)) AffCodesLet();
+  if (LetJustif(t, l)) AffCodesLet();
+  AffTotLet();
+}
+
 std::int32_t IndexLigne(std::int32_t N) {
   const Lignes& l = LignesLet();
   if (N < 1 || static_cast<std::size_t>(N) > l.index.size()) return 0;
@@ -274,6 +283,12 @@ void LetManAp(std::int32_t N, std::string& M, std::int16_t& TR) {
     }
     AffCodesLet();
     M = KyNbCh::FCG(CodeAffLet(t, i), 4);  // what the cell shows now ("-" leaves it blank)
+  }
+  if (TR == kd.F1()) {
+    // Ok letters what the screen shows marked, the mark just typed included: no next cell
+    // settles it. A "+" group that does not balance stays unlettered, as on any other cell.
+    RegleMarques();
+    return;
   }
   if (TR == kd.F8()) {
     l.VoirLettres = !l.VoirLettres;

@@ -80,8 +80,39 @@ struct Valeurs {
   }
 };
 
-// The check of a field left forwards: true when it passes (values upper-cased in place).
+// Why a field's value is refused, said on the caret line while it is asked again; empty where
+// the screen says it beside the field (the notation of the list of roots).
+std::string Motif(const Valeurs& val, int champ) {
+  switch (champ) {
+    case kNom:
+      return "L'Intitulé du Type de Courrier est Obligatoire"_cp;
+    case kTendance:
+      return "Tendance Incorrecte : D, C, L ou R";
+    case kHauteur:
+      return "Hauteur Incorrecte : un Nombre de Lignes, 1 au Moins";
+    case kSens:
+      return "Sens Incorrect : D ou C";
+    case kColCpt:
+    case kColCont:
+      return "No de Colonne Obligatoire";
+    case kCptCont:
+      return "Compte " + Trim(val.v[kCptCont]) + " Inconnu";
+    default:
+      return {};
+  }
+}
+
+bool ControleSeul(CgData& d, KySaisie& s, Valeurs& val, int champ, bool afficher);
+
+// The check of a field left forwards: true when it passes (values upper-cased in place). With
+// `afficher`, a value refused says why.
 bool Controle(CgData& d, KySaisie& s, Valeurs& val, int champ, bool afficher) {
+  const bool ok = ControleSeul(d, s, val, champ, afficher);
+  if (!ok && afficher) s.MotifRefus(Motif(val, champ));
+  return ok;
+}
+
+bool ControleSeul(CgData& d, KySaisie& s, Valeurs& val, int champ, bool afficher) {
   std::string& v = val.v[champ];
   switch (champ) {
     case kNom:

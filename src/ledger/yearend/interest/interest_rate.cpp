@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "ledger/core/CgData.h"
+#include "ledger/core/util/cg_display.h"
 #include "ledger/yearend/interest/interest.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
@@ -49,6 +50,8 @@ void TauxInt(CgData& d, std::string& Code) {
     d.Cree(CgFile::Txint);
   }
   Code = "CC";
+  CgEcran().Message("Information", "Taux d'Intérêt par Défaut"_cp,
+                    "Taux d'Intérêt par Défaut Enregistré : @"_cp + Trim(taux) + " %@");
 }
 
 }  // namespace ky

@@ -104,6 +104,36 @@ TEST_F(AgeingProgram, ModEVRewritesOnlyTheDueDate) {
   EXPECT_EQ(Due("411A", true), std::vector<double>{120}) << "placed by its own date again";
 }
 
+// The change saved, the fresh screen says which movement took which date.
+TEST_F(AgeingProgram, ModEVSaysWhatItSaved) {
+  Account("411A", true);
+  Post({"411A", "VT", "01/03/2024", "10/03/2024", "D", 120});
+  struct Case {
+    const char* date;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"20032024",
+       "Mouvement 1 de l'Ecriture 1 du Journal VT Enregistr\xE9 : Ech\xE9"
+       "ance/Valeur 20/03/2024"},
+      {"",
+       "Mouvement 1 de l'Ecriture 1 du Journal VT Enregistr\xE9 : Ech\xE9"
+       "ance/Valeur Aucune"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Field("VT");
+    Field("1");
+    Field("1");
+    Field(c.date);
+    watching->watch = c.said;
+    watching->seen = false;
+    Field("");
+    RunModEV();
+    EXPECT_TRUE(watching->seen) << Dump();
+  }
+}
+
 TEST_F(AgeingProgram, ModEVRefusesNumbersThatNameNoMovement) {
   Account("411A", true);
   Post({"411A", "VT", "01/03/2024", "10/03/2024", "D", 120});

@@ -214,6 +214,27 @@ TEST_F(EntryScenario, AnUnbalancedEntryCannotBeLeft) {
   EXPECT_DOUBLE_EQ(VarMvt().SoldeEcriture, 1196);
 }
 
+// A sense other than D or C is asked again, saying which it takes; D then goes on to the amount.
+TEST_F(EntryScenario, ASenseOtherThanDOrCIsRefusedSayingWhy) {
+  for (const char* typed : {"X", "2"}) {
+    SCOPED_TRACE(typed);
+    TearDown();
+    SetUp();
+    JusquAuMontant();
+    scripted->Key(kUp);  // from the amount back to the sense
+    watching->watch = "Sens Incorrect : D ou C - Curseur";
+    Field(typed);
+    Field("D");
+    Field("1196");
+    scripted->Key(kEnter);
+    RunEntry();
+    EXPECT_TRUE(watching->seen) << Screen();
+    const std::vector<std::string> m = Mouvements();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(CgPlace::SENSM.Of(m[0]), "D");
+  }
+}
+
 TEST_F(EntryScenario, AnAmountTypedTheFrenchWayKeepsEveryCent) {
   JusquAuMontant();
   Field("1 234,56");

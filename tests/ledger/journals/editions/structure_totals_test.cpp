@@ -1,6 +1,7 @@
 // The structure of the journals and the journal totals by month, printed on the PDF
 // pseudo-printer and read back.
 #include "ledger/journals/editions/editions_fixture.h"
+#include "support/cg_noting_display.h"
 
 namespace ky::testing {
 namespace {
@@ -11,7 +12,13 @@ TEST_F(StructureTotalsTest, NoJournalNothingPrintedNoDialog) {
   // Remove the fixture's journal.
   Courant("VT");
   Data().Supprime(CgFile::Ja, RecordFileService().LocFich(Data().NF(CgFile::Ja)));
+  auto display = std::make_shared<NotingDisplay>();
+  const auto before = SetCgEcran(display);
   EdtSJa(Data());
+  SetCgEcran(before);
+  EXPECT_EQ(display->shown,
+            std::vector<std::string>{"Information|EDITION STRUCTURE JOURNAUX AUXILIAIRES|Rien \xE0 "
+                                     "Editer : aucun Journal Auxiliaire (Raccourci @ JA @)."});
   EXPECT_FALSE(scripted->ran_out);
   EXPECT_FALSE(fs::exists(fs::path(kd.DirEnt()) / "Editions"));
   EXPECT_EQ(edition::ModeDialogWindow(), nullptr);

@@ -249,6 +249,37 @@ TEST_F(Courriers, LetterTypesSavedWholeWithTheirTemplateFiles) {
   EXPECT_EQ(Octets(ent / "01REL2.Dal"), "Solde @FMT@\r\n");
 }
 
+// An empty title and the height proposed, 0, are refused, each saying why; nothing is saved.
+TEST_F(Courriers, ALetterTypesRefusedValuesSayWhy) {
+  struct Case {
+    std::vector<std::string> fields;  // typed after the code and the order ("=": kept), Enter
+    const char* motif;
+  };
+  const Case cases[] = {
+      {{""}, "L'Intitul\xE9 du Type de Courrier est Obligatoire - Curseur"},
+      {{"Relance client", "=", "D", "="},
+       "Hauteur Incorrecte : un Nombre de Lignes, 1 au Moins - Curseur"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.motif);
+    Field("REL");
+    Field("1");
+    for (const std::string& f : c.fields) {
+      if (f == "=") {
+        scripted->Key(kEnter);
+      } else {
+        Field(f);
+      }
+    }
+    watching->watch = c.motif;
+    watching->seen = false;
+    Prepare();
+    EntCour(Data());
+    EXPECT_TRUE(watching->seen) << Dump();
+    EXPECT_TRUE(Types().empty());
+  }
+}
+
 TEST_F(Courriers, ANewTypeStartsWithoutTheLinesOfAnotherProgram) {
   Modele({"reste", "d'une", "lettre"});  // the table as a letter program left it
   Field("NEW");

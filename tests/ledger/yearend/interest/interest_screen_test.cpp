@@ -167,5 +167,23 @@ TEST_F(InteretEcran, TheDefaultRateIsOneRecord) {
   EXPECT_EQ(TauxParDefaut(Data()), "3");
 }
 
+// The rate saved is said so before the program returns to the menu.
+TEST_F(InteretEcran, TheDefaultRateSavedIsSaidSo) {
+  std::string code;
+  Field("4.5");
+  Prepare();
+  TauxInt(Data(), code);
+  ASSERT_EQ(messages->shown.size(), 1u);
+  EXPECT_EQ(messages->shown[0],
+            "Information|Taux d'Intérêt par Défaut|Taux d'Intérêt par Défaut Enregistré : "
+            "@4.5 %@"_cp);
+  // Left with Up: nothing saved, nothing said.
+  messages->shown.clear();
+  Field("9", kUp);
+  Prepare();
+  TauxInt(Data(), code);
+  EXPECT_TRUE(messages->shown.empty());
+}
+
 }  // namespace
 }  // namespace ky::testing
