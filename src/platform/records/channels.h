@@ -55,8 +55,8 @@ struct Appended {
 struct SpilledFile {
   std::string path;
   std::int32_t unit = 0;
-  UnitPlaces at;                                       // unit number: offset of its bytes
-  std::int32_t last = 0;                               // the highest unit spilled
+  UnitPlaces at;          // unit number: offset of its bytes
+  std::int32_t last = 0;  // the highest unit spilled
 };
 // What a flush does. A spill empties memory of what an update holds back, into the journal
 // only: the files stay as the last commit left them. A commit writes what the update wrote
@@ -203,6 +203,13 @@ class ChannelTable {
   bool ReadSpilled(const Channel& ch, std::int32_t e, char* out);
   // A spill of what the channels hold back (a segment of the journal without the commit mark).
   void Spill(const std::vector<Channel*>& held);
+  // The channels a spill takes, inside an update with its own budget: first the data files
+  // whose units held back lie mostly past their file's end (records only written, appended: the
+  // next units do not change them again), then the others, most bytes first, until what stays held
+  // back is at most three quarters of the bound; the index blocks and totals that the next writes
+  // change again stay held back rather than go to the journal at each spill. Otherwise (a bound
+  // of units, no budget of the update's own) every channel.
+  std::vector<Channel*> ToSpill(const std::vector<Channel*>& held);
   // The spilled units, then the spilled writes, written to their files, at a commit.
   void WriteSpilled();
   void WriteSpilledUnits(std::vector<char>& buf, std::vector<iovec>& parts);

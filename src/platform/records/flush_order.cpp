@@ -208,7 +208,7 @@ void ChannelTable::FlushUnits(FlushMode mode) {
   if (!commit) {
     extraWrites.insert(extraWrites.end(), std::make_move_iterator(outsideWrites.begin()),
                        std::make_move_iterator(outsideWrites.end()));
-    if (!held.empty()) Spill(held);
+    if (!held.empty()) Spill(ToSpill(held));
     return;
   }
   std::vector<std::unique_ptr<Journal>> others;
@@ -414,6 +414,56 @@ void ChannelTable::SpillWrites() {
   for (std::size_t i = 0; i < inside.size(); ++i) {
     spilledWrites.push_back({inside[i].path, inside[i].offset, at[i], inside[i].bytes.size()});
   }
+}
+
+std::vector<Channel*> ChannelTable::ToSpill(const std::vector<Channel*>& held) {
+  // Under a bound of units (tests), or outside the update's own budget, everything goes.
+  if (!cacheForUpdate || writeBackLimit != RecordFileService::kDefaultWriteBackLimit ||
+      held.size() < 2) {
+    return held;
+  }
+  struct Choice {
+    Channel* ch;
+    // A data file most of whose units held back lie past its file's end: records appended. An
+    // index's new nodes are not: the next keys go into them.
+    bool onlyWritten;
+    std::size_t bytes;
+  };
+  std::vector<Choice> choices;
+  choices.reserve(held.size());
+  for (Channel* ch : held) {
+    const std::size_t count = ch->cache.HeldCount();
+    std::size_t past = 0;
+    if (ch->kind == Kind::Data && ch->unit > 0) {
+      EnsureOpen(*ch, "Ecriture");
+      const std::int64_t size = FileSize(ch->fd, ch->path);
+      const std::int64_t end = (size + ch->unit - 1) / ch->unit;  // the file's last unit
+      const std::vector<std::int32_t> units = ch->cache.SortedHeld();
+      past = static_cast<std::size_t>(
+          units.end() - std::upper_bound(units.begin(), units.end(), end,
+                                         [](std::int64_t e, std::int32_t u) { return e < u; }));
+    }
+    choices.push_back({ch, 2 * past >= count, count * static_cast<std::size_t>(ch->unit)});
+  }
+  std::stable_sort(choices.begin(), choices.end(), [](const Choice& a, const Choice& b) {
+    if (a.onlyWritten != b.onlyWritten) return a.onlyWritten;
+    return a.bytes > b.bytes;
+  });
+  const std::size_t bound = std::min(RecordFileService::kWriteBackBytes, cacheBudget / 2);
+  const std::size_t keep = bound / 4 * 3;
+  std::vector<Channel*> out;
+  std::size_t left = dirtyBytes;
+  for (const Choice& c : choices) {
+    if (left <= keep) break;
+    out.push_back(c.ch);
+    left -= std::min(left, c.bytes);
+  }
+  // Data files before index files, as in every segment.
+  std::vector<Channel*> ordered;
+  for (Channel* ch : held) {
+    if (std::find(out.begin(), out.end(), ch) != out.end()) ordered.push_back(ch);
+  }
+  return ordered;
 }
 
 void ChannelTable::Spill(const std::vector<Channel*>& held) {

@@ -288,6 +288,58 @@ TEST_F(WriteBackTest, UnitsReadAgainStayWhileRecordsWrittenOnceGoFirst) {
   }
 }
 
+// Past the bound of what an update holds back, the records it only appends go to the journal
+// and the index blocks it changes again and again stay held back: none of them is journaled
+// before the commit, while the records are. Reads still give the last bytes written; a stop
+// before the commit leaves the files as they were, and the commit writes everything.
+TEST_F(WriteBackTest, ASpillTakesRecordsOnlyAppendedAndKeepsBlocksChangedAgain) {
+  constexpr std::size_t kBudget = std::size_t{1} << 20;  // 512 KB held back at most
+  constexpr int kBlocks = 100;                           // 100 KB of blocks changed again
+  constexpr int kRecords = 12000;                        // 1.2 MB of records appended
+  struct Restore {
+    ~Restore() { RecordFileService::SetUpdateCacheBytes(RecordFileService::kUpdateCacheBytes); }
+  } restore;
+  RecordFileService::SetUpdateCacheBytes(kBudget);
+  const std::int16_t x = OpenIndex("01Tot.Dab");
+  for (int b = 1; b <= kBlocks; ++b) rf_.EcrireBloc(x, b, Blk('a'));
+  const std::int16_t d = OpenData("Mvt", 100);
+  const auto blockAt = [](int e) { return Blk(static_cast<char>('A' + e % 26)); };
+  const auto post = [&] {
+    for (int e = 1; e <= kRecords; ++e) {
+      rf_.EcrireFichier(d, e, "M" + std::to_string(e));
+      rf_.EcrireBloc(x, e % kBlocks + 1, blockAt(e));
+    }
+  };
+  const auto check = [&](int records, bool changed) {
+    EXPECT_EQ(rf_.NbEnr(d), records);
+    for (int e = 1; e <= records; e += 7) {
+      std::string r;
+      rf_.LireFichier(d, e, r);
+      ASSERT_EQ(r.substr(0, r.find(' ')), "M" + std::to_string(e)) << "record " << e;
+    }
+    for (int b = 1; b <= kBlocks; ++b) {
+      // The last record that changed block b: the highest e <= kRecords with e % kBlocks == b - 1.
+      const int last = (kRecords - (b - 1)) / kBlocks * kBlocks + (b - 1);
+      ASSERT_EQ(rf_.LireBloc(x, b), changed ? blockAt(last) : Blk('a')) << "block " << b;
+    }
+  };
+  const std::uint64_t blockWrites = RecordFileService::ChannelStats(x).writes;
+  RecordFileService::BeginWriteBack();
+  post();
+  EXPECT_GT(RecordFileService::ChannelStats(d).writes, 0u);  // spilled
+  EXPECT_EQ(RecordFileService::ChannelStats(x).writes, blockWrites);
+  EXPECT_LE(RecordFileService::PendingBytes(), kBudget / 2);
+  check(kRecords, true);
+  // A stop before the commit: the files as the last commit left them.
+  RecordFileService::AbandonneMaj();
+  check(0, false);
+  post();
+  RecordFileService::EndWriteBack();
+  check(kRecords, true);
+  EXPECT_EQ(std::filesystem::file_size(rf_.CheminFichier(d)),
+            static_cast<std::uintmax_t>(kRecords) * 100);
+}
+
 TEST_F(WriteBackTest, HeldBackUntilTheEndThenDataFirstNewBlocksThenTheHeaderLast) {
   std::int16_t x = OpenIndex("01Pc.Dab");
   std::int16_t d = OpenData("Pc", 8);

@@ -133,6 +133,22 @@ TEST_F(IntegKilled, KilledWhileItsUpdateSpillsEarlyThenResumed) {
   KilledAtEveryChange({1, 31}, 4);
 }
 
+// The same with the update's budget alone: a spill takes first the records only appended and
+// leaves held back the index blocks and totals that the next movements change again, so that a
+// commit writes units held back beside units spilled before it. Killed on both sides of each
+// spill and of the commit, the ledger holds whole entries only, every kept total made by its
+// movements.
+TEST_F(IntegKilled, KilledWhileItsUpdateSpillsPartOfWhatItHoldsThenResumed) {
+  SetPointsInteg({.lignes = PointsInteg{}.lignes, .millisecondes = 0});  // one commit
+  const int commitOnly = JournalWrites();
+  struct Restore {
+    ~Restore() { RecordFileService::SetUpdateCacheBytes(RecordFileService::kUpdateCacheBytes); }
+  } restore;
+  RecordFileService::SetUpdateCacheBytes(std::size_t{16} << 10);
+  ASSERT_GT(JournalWrites(), commitOnly + 4) << "the update did not spill";
+  KilledAtEveryChange({1, 31}, 5);
+}
+
 // One entry larger than what its update keeps in memory: its held-back units and its trace lines
 // go to the journal before its commit, a few at a time. Killed on both sides of each of its writes
 // to the journal and at a sample of its other changes of the disk, the next opening leaves the
