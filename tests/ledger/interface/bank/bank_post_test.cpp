@@ -332,7 +332,9 @@ TEST_F(BankPostTest, TueePuisDossierDeDonneesDeplaceRepriseDansSonNouveauLieu) {
     } else if (Movements("IBQ1").empty()) {
       std::vector<LigneBQ> lu = table;
       std::string defaut;
-      if (fs::exists(CheminMemNoCpt())) EXPECT_TRUE(LitMemNoCpt(lu, defaut)) << defaut;
+      if (fs::exists(CheminMemNoCpt())) {
+        EXPECT_TRUE(LitMemNoCpt(lu, defaut)) << defaut;
+      }
       EXPECT_EQ(Poste(lu).etat, ResultatBanque::Integre);
     }
     PosteUneFois();

@@ -848,7 +848,7 @@ TEST_F(FecImportVide, AnAccountCreatedWithoutANameIsNamedAndTheFecSaysWhatItLack
     ASSERT_NE(e, 0);
     D().Lire(CgFile::Pc, e);
     b.NOMPC = Fit("", 40);
-    D().Modifie(CgFile::Pc, e);
+    D().ModifieEnPlace(CgFile::Pc, e);
   }
   FecSuivi rien;
   const FecResultat f = EcritFec(D(), "01/01/2024", "31/12/2024", rien);

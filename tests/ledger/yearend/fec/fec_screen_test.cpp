@@ -170,7 +170,7 @@ TEST_F(FecEcran, AnAccountWithoutANameIsSaidNotAValidFile) {
   std::int16_t st = 0;
   KyBa().Lect(d.NBa(CgIndex::Pc), Fit("706000", 10), e, st);
   d.buf.NOMPC = Fit("", 40);
-  d.Modifie(CgFile::Pc, e);
+  d.ModifieEnPlace(CgFile::Pc, e);
   scripted->Key(kEnter);
   RunFec();
   ASSERT_EQ(messages->noted.size(), 1u);
