@@ -87,7 +87,9 @@ void KyImmo::ModifEntParam(const std::string& CodeEntDup) {
   const std::int32_t e = RecordFileService().LocFich(d.NF(ImmoFile::Parimo));
   UpdateNotices notices;
   d.buf.CEIMO = FitLeft(CodeEntDup, 2);
-  d.ModifieEnPlace(ImmoFile::Parimo, e);
+  // The code is the record's key, so the one record of the file may be numbered anew: nothing
+  // here keeps its number, the next reading finds it by its first key.
+  static_cast<void>(d.Modifie(ImmoFile::Parimo, e));
 }
 
 }  // namespace ky
