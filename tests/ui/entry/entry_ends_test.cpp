@@ -45,6 +45,7 @@ TEST_F(EntryEndsTest, EveryEndingKeyReadsAsItsNamedCode) {
     }
     EXPECT_EQ(EstAbandon(tr), c.abandon) << c.name;
     EXPECT_EQ(EstRetour(tr), c.retour) << c.name;
+    EXPECT_EQ(EstSortie(tr), c.retour || c.abandon) << c.name;
     EXPECT_EQ(EstAvance(tr), c.avance) << c.name;
     EXPECT_EQ(EstToucheFonction(tr), c.fonction) << c.name;
     EXPECT_EQ(EstValidation(tr), c.validation) << c.name;
