@@ -64,7 +64,6 @@ std::string ProblemeNomSauvegarde(const std::string& nom) {
 }
 
 void NomSauvInt(std::string& Nom, std::int16_t& TR) {
-  KyDec kd;
   KySaisie ks;
   ks.EffaceEcran(false);
   ks.Titre("Sauvegarde Interne");
@@ -83,7 +82,7 @@ void NomSauvInt(std::string& Nom, std::int16_t& TR) {
   Nom = NomAutomatique();
   for (;;) {
     ks.Sai("NomSI", Nom, TR, false, "[]", "B");
-    if (TR == kd.FH() || TR == kd.PH() || TR == 0) return;
+    if (EstSortie(TR)) return;
     Nom = TrimBlanksEnd(Nom);
     const std::string problem = ProblemeNomSauvegarde(Nom);
     if (problem.empty()) return;
@@ -130,7 +129,7 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
       NomSauvInt(nom, tr);
     }
     nom = TrimBlanksEnd(nom);
-    if (tr == kd.FH() || tr == kd.PH() || tr == 0 || nom.empty()) return;
+    if (EstSortie(tr) || nom.empty()) return;
     const std::string folder = PathSlashes(kd.DirEnt() + "Sauv/");
     const std::string archive = folder + kd.Cp() + nom + ".Zip";
     const std::string problem = ProblemeNomSauvegarde(nom);
