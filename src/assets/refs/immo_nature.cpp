@@ -115,8 +115,8 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
     KyDec kd;
     for (;;) {
       KySaisie().Sai("CODNAT", v.CODNAT, tr, false, "[]", "B");
-      if (tr == 0) return immo::FinCle::Abandon;
-      if (tr == kd.FH() || tr == kd.PH()) continue;
+      if (EstAbandon(tr)) return immo::FinCle::Abandon;
+      if (EstRetour(tr)) continue;
       if (TrimEnd(v.CODNAT).empty()) return immo::FinCle::Fin;
       d.buf.CODNAT = FitLeft(v.CODNAT, 6);
       cle = d.buf.CODNAT;
@@ -143,8 +143,8 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       std::int16_t tr = 0;
       if (i == 0) {
         ks.Sai("LIBNAT", v.LIBNAT, tr, false, "[]", "B");
-        if (tr == 0) return immo::Suite::Fin;
-        if (tr == kd.FH() || tr == kd.PH()) return immo::Suite::Cle;
+        if (EstAbandon(tr)) return immo::Suite::Fin;
+        if (EstRetour(tr)) return immo::Suite::Cle;
         if (tr == kd.F1()) return immo::Suite::Enregistre;
         if (TrimEnd(v.LIBNAT).empty()) continue;
         ks.ConsDon("NUMNAT", v.NUMNAT);  // shown, never typed
@@ -158,7 +158,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
         valeur = ComptePcimoPropose(d, CompteAmortissement(v.NCIMAT));
       }
       ks.Sai(c.champ, valeur, tr, false, "[]", "B");
-      if (tr == 0) return immo::Suite::Fin;
+      if (EstAbandon(tr)) return immo::Suite::Fin;
       if (tr == kd.FH()) {
         --i;
         continue;
