@@ -206,8 +206,7 @@ void GestMenu(std::string& P, std::string& ModApp) {
       P = "EntEnt";
       return;
     }
-    if (TR == kd.F8() ||
-        (EstRetour(TR) && tv.NoeudRacine(tv.NoeudSelectionne()))) {
+    if (TR == kd.F8() || (EstRetour(TR) && tv.NoeudRacine(tv.NoeudSelectionne()))) {
       P = "ChoixEnt";
       return;
     }

@@ -306,8 +306,7 @@ void EdtGL(CgData& d) {
   std::string options = "[MVT]", liste = "[]";
   std::int16_t tr = 0;
   BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || EstSortie(tr) ||
-      kd.AbandonSaisie()) {
+  if (liste.empty() || liste == "[]" || EstSortie(tr) || kd.AbandonSaisie()) {
     return;
   }
   OptionsEdtCpt o;

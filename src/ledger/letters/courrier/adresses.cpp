@@ -206,8 +206,7 @@ void EdtAdrPC(CgData& d) {
   std::string options = "[¬TITRE]"_cp, selection = "[]";
   std::int16_t tr = 0;
   BornePc(d, kd.NCE(), options, selection, tr);
-  if (selection.empty() || selection == "[]" || EstRetour(tr) ||
-      kd.AbandonSaisie()) {
+  if (selection.empty() || selection == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
     return;
   }
   kd.NCE() = "EDITION DES ADRESSES DES COMPTES";

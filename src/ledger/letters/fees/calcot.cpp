@@ -367,8 +367,7 @@ bool CalCotEcran(CgData& d) {
   s.AffSL(1);
   std::string options = "[]", selection = "[]";
   BornePc(d, kd.NCE(), options, selection, tr);
-  if (selection.empty() || selection == "[]" || EstRetour(tr) ||
-      kd.AbandonSaisie()) {
+  if (selection.empty() || selection == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
     return false;
   }
   const ResultatAppelCot r = AppelCotisations(d, DATF, CJ, selection, [&s](const std::string& m) {
