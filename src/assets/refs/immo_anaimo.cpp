@@ -54,7 +54,6 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursAna& v, const TitresAna& t) {
     v.versCode = false;
   };
   e.cles = [&v, &d, &t](std::string& cle, std::int16_t& tr) {
-    KyDec kd;
     KySaisie ks;
     bool code = v.versCode;
     v.versCode = false;

@@ -112,7 +112,6 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
     v.NUMNAT = "0";
   };
   e.cles = [&v, &d](std::string& cle, std::int16_t& tr) {
-    KyDec kd;
     for (;;) {
       KySaisie().Sai("CODNAT", v.CODNAT, tr, false, "[]", "B");
       if (EstAbandon(tr)) return immo::FinCle::Abandon;

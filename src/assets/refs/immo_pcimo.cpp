@@ -31,7 +31,6 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursPcimo& v) {
       "[NOMCPTCG,NOM DU COMPTE DE COMPTABILITE GENERALE,A,40,G]],[]]";
   e.debutFiche = [&v] { v = ValeursPcimo{}; };
   e.cles = [&v, &d](std::string& cle, std::int16_t& tr) {
-    KyDec kd;
     for (;;) {
       KySaisie().Sai("NOCPTCG", v.NOCPTCG, tr, false, "[]", "B");
       if (EstAbandon(tr)) return immo::FinCle::Abandon;

@@ -292,7 +292,6 @@ class GrilleCle {
 
   // The code typed looked up; an unknown code may be created. False: back to the code.
   bool Cherche() {
-    KyDec kd;
     KySaisie ks;
     while (!LectCAna(d_, code_, false)) {
       ks.MemEcr();

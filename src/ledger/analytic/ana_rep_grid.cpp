@@ -376,7 +376,6 @@ class GrilleRep {
   enum class Code { Analytique, Cle, Refuse };
 
   Code Valide() {
-    KyDec kd;
     KySaisie ks;
     TableRepAna& t = TabRepAna();
     for (;;) {
