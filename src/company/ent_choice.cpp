@@ -21,11 +21,6 @@ const std::string kMotRefuse = "Mot de Passe Incorrect";
 
 enum class Etape { Ecran, Choix, MotDePasse, Prise };
 
-bool Quitte(std::int16_t tr) {
-  KyDec kd;
-  return tr == kd.FH() || tr == kd.PH() || tr == 0;
-}
-
 }  // namespace
 
 void KyEnt::ChoixEnT() { ChoixEnT(*NouvelEcranSaisie()); }
@@ -61,7 +56,7 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
         }
         e.Sai("CNE", cne, tr, "B");
         refus.clear();
-        if (Quitte(tr)) {
+        if (EstSortie(tr)) {
           kd.AbandonSaisie() = true;
           return;
         }
@@ -105,7 +100,7 @@ void KyEnt::ChoixEnT(EcranEnt& e) {
         for (;;) {
           e.SaisDon("MPE", mpe, tr, "I", "B");
           KyNbCh::MinMaj(mpe);
-          if (Quitte(tr)) {
+          if (EstSortie(tr)) {
             etape = Etape::Choix;
             break;
           }

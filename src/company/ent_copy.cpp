@@ -37,6 +37,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -257,7 +258,7 @@ bool MotDePasseCible(EcranEnt& e, const std::string& code) {
     std::int16_t tr = 0;
     e.SaisDon("MPCible", mp, tr, "I", "B");
     KyNbCh::MinMaj(mp);
-    if (tr == 0 || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) break;
+    if (EstSortie(tr) || kd.AbandonSaisie()) break;
     if (KyEnt::MotDePasseAccepte(empreinte, mp)) {
       accepte = true;
       break;
@@ -294,7 +295,7 @@ void KyEnt::DupEnt(EcranEnt& e) {
   for (;;) {
     e.Sai("CodeEntDup", saisi, tr, "B");
     saisi = EnMajuscules(saisi);
-    if (CodeSansFin(saisi).empty() || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) {
+    if (CodeSansFin(saisi).empty() || EstRetour(tr) || kd.AbandonSaisie()) {
       return;
     }
     const std::string code = CodeSaisi(saisi);

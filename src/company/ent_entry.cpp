@@ -56,11 +56,6 @@ struct Fiche {
   std::int32_t der_dc = 0;  // day number of the blocking date before it is edited
 };
 
-bool Quitte(std::int16_t tr) {
-  KyDec kd;
-  return tr == kd.FH() || tr == kd.PH() || tr == 0;
-}
-
 // The further values of a stored company: the screen does not show them and writes them back
 // unchanged.
 void ValeursAnnexes(const std::string& code, Fiche& f) {
@@ -147,7 +142,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
           f.code = choisi;
           e.ConsDon("CODE", f.code);
         }
-        if (Quitte(tr) || CodeSansFin(f.code).empty()) return;
+        if (EstSortie(tr) || CodeSansFin(f.code).empty()) return;
         const std::string code = CodeSaisi(f.code);
         if (code.empty()) break;  // edited again, without a message
         f.code = code;
@@ -206,7 +201,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
 
       case Etape::Nom: {
         e.Sai("NOM", f.nom, tr, "B");
-        if (Quitte(tr)) {
+        if (EstSortie(tr)) {
           e.MesSR("NOM", "B", "", false, false);  // a refusal of the name stays behind no more
           etape = Etape::Code;
           break;
@@ -229,7 +224,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
           etape = Etape::Nom;
           break;
         }
-        if (Quitte(tr)) {
+        if (EstSortie(tr)) {
           etape = Etape::Code;
           break;
         }
@@ -252,7 +247,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
         // The end shares the start's line: its refusal takes the place of the start's hint.
         std::int32_t o = 0;
         e.SaiD("DF", f.fin, tr, o, "B");
-        if (Quitte(tr) && tr != kd.FH()) {
+        if (EstSortie(tr) && tr != kd.FH()) {
           etape = Etape::Code;
           break;
         }
@@ -272,7 +267,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
           etape = Etape::Debut;
           break;
         }
-        if (Quitte(tr)) {
+        if (EstSortie(tr)) {
           etape = Etape::Code;
           break;
         }
@@ -297,7 +292,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
         if (tr == kd.FH()) {
           f.mp.clear();
           etape = Etape::Blocage;
-        } else if (Quitte(tr)) {
+        } else if (EstSortie(tr)) {
           f.mp.clear();
           etape = Etape::Code;
         } else if (ok) {
@@ -316,7 +311,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
           etape = Etape::Ancien;
           break;
         }
-        if (Quitte(tr)) {
+        if (EstSortie(tr)) {
           f.mp.clear();
           etape = Etape::Code;
           break;
@@ -372,7 +367,7 @@ void KyEnt::EntEnt(EcranEnt& e) {
         e.SaisDon("MPEnt", f.mp, tr, "I", "B");
         KyNbCh::MinMaj(f.mp);
         const bool ok = MotDePasseAccepte(f.empreinte, f.mp);
-        if (Quitte(tr)) {
+        if (EstSortie(tr)) {
           etape = Etape::Code;
         } else if (ok) {
           etape = Etape::Suppression;

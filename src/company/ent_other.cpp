@@ -7,6 +7,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -43,7 +44,7 @@ bool KyEnt::MotDePasseAutre(EcranEnt& e, const std::string& code) {
     std::int16_t tr = 0;
     e.SaisDon("MPAutre", mp, tr, "I", "B");
     KyNbCh::MinMaj(mp);
-    if (tr == 0 || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) break;
+    if (EstSortie(tr) || kd.AbandonSaisie()) break;
     if (MotDePasseAccepte(empreinte, mp)) {
       accepte = true;
       break;

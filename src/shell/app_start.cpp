@@ -171,7 +171,7 @@ void KyApplication::EcranLogo(const std::string& NomApp, const std::string& Path
   // 8. The date as edited, whatever the key. Leaving upwards, or an abandon (a close request
   // while the date waits, which ends the field with no key), ends the run before its first turn.
   kd.Dat() = date;
-  if (kd.AbandonSaisie() || tr == kd.FH() || tr == kd.PH()) {
+  if (kd.AbandonSaisie() || EstRetour(tr)) {
     choix = "Sortir";
     return;
   }

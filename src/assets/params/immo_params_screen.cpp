@@ -66,7 +66,7 @@ bool EntParImmo(ImmoData& d) {
         }
         case Etape::Titres: {
           ks.Sai("LINTANA", titres, tr, false, "[]", "B");
-          if (tr == 0 || tr == kd.FH() || tr == kd.PH()) {
+          if (EstSortie(tr)) {
             etape = Etape::Quitte;
             break;
           }
@@ -79,7 +79,7 @@ bool EntParImmo(ImmoData& d) {
         }
         case Etape::Compta:
           ks.Sai("COMPTA", compta, tr, false, "[]", "B");
-          if (tr == 0) {
+          if (EstAbandon(tr)) {
             etape = Etape::Quitte;
           } else if (tr == kd.FH()) {
             etape = Etape::Titres;

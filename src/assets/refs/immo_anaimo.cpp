@@ -54,7 +54,6 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursAna& v, const TitresAna& t) {
     v.versCode = false;
   };
   e.cles = [&v, &d, &t](std::string& cle, std::int16_t& tr) {
-    KyDec kd;
     KySaisie ks;
     bool code = v.versCode;
     v.versCode = false;
@@ -62,8 +61,8 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursAna& v, const TitresAna& t) {
       if (!code) {
         ks.MesSD("TYPANA", "N", t.MTITANA, false);
         ks.Sai("TYPANA", v.TYPANA, tr, false, "[]", "B");
-        if (tr == 0) return immo::FinCle::Abandon;
-        if (tr == kd.FH() || tr == kd.PH() || TrimEnd(v.TYPANA).empty()) {
+        if (EstAbandon(tr)) return immo::FinCle::Abandon;
+        if (EstRetour(tr) || TrimEnd(v.TYPANA).empty()) {
           return immo::FinCle::Fin;
         }
         const int n = std::atoi(TrimEnd(v.TYPANA).c_str());
@@ -74,8 +73,8 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursAna& v, const TitresAna& t) {
         code = true;
       }
       ks.Sai("CODEANA", v.CODEANA, tr, false, "[]", "B");
-      if (tr == 0) return immo::FinCle::Abandon;
-      if (tr == kd.FH() || tr == kd.PH()) {
+      if (EstAbandon(tr)) return immo::FinCle::Abandon;
+      if (EstRetour(tr)) {
         code = false;
         continue;
       }
@@ -101,7 +100,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursAna& v, const TitresAna& t) {
     for (;;) {
       std::int16_t tr = 0;
       KySaisie().Sai("NOMANA", v.NOMANA, tr, false, "[]", "B");
-      if (tr == 0) return immo::Suite::Fin;
+      if (EstAbandon(tr)) return immo::Suite::Fin;
       if (tr == kd.FH()) {
         v.versCode = true;
         return immo::Suite::Cle;

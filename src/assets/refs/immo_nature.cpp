@@ -124,11 +124,10 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
     v.NUMNAT = "0";
   };
   e.cles = [&v, &d](std::string& cle, std::int16_t& tr) {
-    KyDec kd;
     for (;;) {
       KySaisie().Sai("CODNAT", v.CODNAT, tr, false, "[]", "B");
-      if (tr == 0) return immo::FinCle::Abandon;
-      if (tr == kd.FH() || tr == kd.PH()) continue;
+      if (EstAbandon(tr)) return immo::FinCle::Abandon;
+      if (EstRetour(tr)) continue;
       if (TrimEnd(v.CODNAT).empty()) return immo::FinCle::Fin;
       d.buf.CODNAT = FitLeft(v.CODNAT, 6);
       cle = d.buf.CODNAT;
@@ -155,8 +154,8 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
       std::int16_t tr = 0;
       if (i == 0) {
         ks.Sai("LIBNAT", v.LIBNAT, tr, false, "[]", "B");
-        if (tr == 0) return immo::Suite::Fin;
-        if (tr == kd.FH() || tr == kd.PH()) return immo::Suite::Cle;
+        if (EstAbandon(tr)) return immo::Suite::Fin;
+        if (EstRetour(tr)) return immo::Suite::Cle;
         if (tr == kd.F1()) return immo::Suite::Enregistre;
         if (TrimEnd(v.LIBNAT).empty()) continue;
         ks.ConsDon("NUMNAT", v.NUMNAT);  // shown, never typed
@@ -170,7 +169,7 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursNature& v, bool compta) {
         valeur = ComptePcimoPropose(d, CompteAmortissement(v.NCIMAT));
       }
       ks.Sai(c.champ, valeur, tr, false, "[]", "B");
-      if (tr == 0) return immo::Suite::Fin;
+      if (EstAbandon(tr)) return immo::Suite::Fin;
       if (tr == kd.FH()) {
         --i;
         continue;

@@ -31,11 +31,10 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursPcimo& v) {
       "[NOMCPTCG,NOM DU COMPTE DE COMPTABILITE GENERALE,A,40,G]],[]]";
   e.debutFiche = [&v] { v = ValeursPcimo{}; };
   e.cles = [&v, &d](std::string& cle, std::int16_t& tr) {
-    KyDec kd;
     for (;;) {
       KySaisie().Sai("NOCPTCG", v.NOCPTCG, tr, false, "[]", "B");
-      if (tr == 0) return immo::FinCle::Abandon;
-      if (tr == kd.FH() || tr == kd.PH()) continue;
+      if (EstAbandon(tr)) return immo::FinCle::Abandon;
+      if (EstRetour(tr)) continue;
       if (TrimEnd(v.NOCPTCG).empty()) return immo::FinCle::Fin;
       d.buf.NOCPTCG = FitLeft(v.NOCPTCG, 10);
       cle = d.buf.NOCPTCG;
@@ -52,8 +51,8 @@ immo::EcranFiche Ecran(ImmoData& d, ValeursPcimo& v) {
     for (;;) {
       std::int16_t tr = 0;
       KySaisie().Sai("NOMCPTCG", v.NOMCPTCG, tr, false, "[]", "B");
-      if (tr == 0) return immo::Suite::Fin;
-      if (tr == kd.FH() || tr == kd.PH()) return immo::Suite::Cle;
+      if (EstAbandon(tr)) return immo::Suite::Fin;
+      if (EstRetour(tr)) return immo::Suite::Cle;
       if (tr == kd.F1()) return immo::Suite::Enregistre;
       if (!TrimEnd(v.NOMCPTCG).empty()) return immo::Suite::Enregistre;
     }

@@ -77,7 +77,7 @@ bool EcranImmo::ConfirmePeriode() {
   std::string reponse = "O";
   std::int16_t tr = 0;
   ks.Sai("CONF", reponse, tr, false, "[]", "B");
-  return tr != 0 && tr != kd.FH() && tr != kd.PH() && reponse == "O";
+  return !EstSortie(tr) && reponse == "O";
 }
 
 void EcranImmo::NouvelleFiche() {
@@ -186,11 +186,10 @@ void EcranImmo::Execute() {
 }
 
 Pas EcranImmo::SaisieNature() {
-  KyDec kd;
   KySaisie ks;
   std::int16_t tr = 0;
   ks.Sai("CODNATI", f_.CODNATI, tr, false, "[]", "B");
-  if (tr == 0 || tr == kd.FH() || tr == kd.PH() || TrimEnd(f_.CODNATI).empty()) return Pas::Fin;
+  if (EstSortie(tr) || TrimEnd(f_.CODNATI).empty()) return Pas::Fin;
   KyNbCh::MinMaj(f_.CODNATI);
   ks.ConsDon("CODNATI", f_.CODNATI);
   bool trouve = false;
@@ -228,8 +227,8 @@ Pas EcranImmo::SaisieOrdre() {
   KySaisie ks;
   std::int16_t tr = 0;
   ks.Sai("NUMNATI", f_.NUMNATI, tr, false, "[]", "B");
-  if (tr == 0) return Pas::Fin;
-  if (tr == kd.FH() || tr == kd.PH()) return Pas::Nature;
+  if (EstAbandon(tr)) return Pas::Fin;
+  if (EstRetour(tr)) return Pas::Nature;
   if (TrimEnd(f_.NUMNATI).empty()) return Pas::Ordre;
   bool trouve = false;
   KyBa().LectCle(d_.NBa(ImmoIndex::Immo), FitLeft(f_.CODNATI, 6) + FitLeft(f_.NUMNATI, 5),
@@ -269,8 +268,8 @@ Pas EcranImmo::SaisieDateAcq() {
   KyDec kd;
   std::int16_t tr = 0;
   KySaisie().SaiD("DATACQ", f_.DATACQ, tr, oacq_, "B");
-  if (tr == 0) return Pas::Fin;
-  if (tr == kd.FH() || tr == kd.PH()) return Pas::Nature;
+  if (EstAbandon(tr)) return Pas::Fin;
+  if (EstRetour(tr)) return Pas::Nature;
   // An asset has an acquisition date, at the latest the last day of the current exercise.
   if (oacq_ == 0 || oacq_ > Nombre(kd.OFinExer())) {
     KySaisie().MotifRefus(oacq_ == 0 ? std::string("Date d'Acquisition Obligatoire")
@@ -289,7 +288,7 @@ std::int16_t EcranImmo::DescImo(FicheImmo& f) {
     std::int16_t tr = 0;
     if (champ == 0) {
       ks.Sai("NOMFRN", f.NOMFRN, tr, false, "[]", "B");
-      if (tr == 0 || tr == kd.FH() || tr == kd.PH() || tr == kd.F2()) return tr;
+      if (EstSortie(tr) || tr == kd.F2()) return tr;
       champ = 1;
     } else if (champ == 1) {
       ks.Sai("DESCRI", f.DESCRI, tr, false, "[]", "B");
@@ -297,7 +296,7 @@ std::int16_t EcranImmo::DescImo(FicheImmo& f) {
         champ = 0;
         continue;
       }
-      if (tr == 0 || tr == kd.PH() || tr == kd.F2()) return tr;
+      if (EstAbandon(tr) || tr == kd.PH() || tr == kd.F2()) return tr;
       champ = 2;
     } else {
       ks.MesSD("REMIMO", "N", "No Interne, Localisation, Etc...", false);
@@ -314,7 +313,7 @@ std::int16_t EcranImmo::DescImo(FicheImmo& f) {
 Pas EcranImmo::SaisieDescriptions() {
   KyDec kd;
   const std::int16_t tr = DescImo(f_);
-  if (tr == 0) return Pas::Fin;
+  if (EstAbandon(tr)) return Pas::Fin;
   if (tr == kd.FH()) return Pas::DateAcq;
   if (tr == kd.PH()) return Pas::Nature;
   return Pas::DateCes;
@@ -326,7 +325,7 @@ Pas EcranImmo::SaisieDateCes() {
   ks.MesAD("DATCES", "N", "Rien si non Cédée"_cp);
   std::int16_t tr = 0;
   ks.SaiD("DATCES", f_.DATCES, tr, oces_, "B");
-  if (tr == 0) return Pas::Fin;
+  if (EstAbandon(tr)) return Pas::Fin;
   if (tr == kd.FH()) return Pas::Descriptions;
   if (tr == kd.PH()) return Pas::Nature;
   if (oces_ > 0 && oces_ < oacq_) {
@@ -350,7 +349,7 @@ Pas EcranImmo::SaisieClient() {
   KyDec kd;
   std::int16_t tr = 0;
   KySaisie().Sai("NOMCLT", f_.NOMCLT, tr, false, "[]", "B");
-  if (tr == 0) return Pas::Fin;
+  if (EstAbandon(tr)) return Pas::Fin;
   if (tr == kd.FH()) return Pas::DateCes;
   if (tr == kd.PH()) return Pas::Nature;
   return Pas::MtCession;
@@ -362,7 +361,7 @@ Pas EcranImmo::SaisieMtCession() {
   ks.MesAD("MTCESS", "N", "Rien si Hors Service");
   std::int16_t tr = 0;
   ks.Sai("MTCESS", f_.MTCESS, tr, false, "[]", "B");
-  if (tr == 0) return Pas::Fin;
+  if (EstAbandon(tr)) return Pas::Fin;
   if (tr == kd.FH()) return Pas::Client;
   if (tr == kd.PH()) return Pas::Nature;
   return Pas::Compte;
@@ -377,7 +376,7 @@ Pas EcranImmo::SaisieCompte() {
       if (TrimEnd(f_.NCTRES).empty()) f_.NCTRES = ComptePcimoPropose(d_, "462");
       std::int16_t tr = 0;
       ks.Sai("NCTRES", f_.NCTRES, tr, false, "[]", "B");
-      if (tr == 0) return Pas::Fin;
+      if (EstAbandon(tr)) return Pas::Fin;
       if (tr == kd.FH()) return Pas::MtCession;
       if (tr == kd.PH()) return Pas::Nature;
       std::string nom;

@@ -87,7 +87,7 @@ Pas EcranImmo::SaisieCode() {
   for (;;) {
     std::int16_t tr = 0;
     ks.Sai(champ, c, tr, false, "[]", "B");
-    if (tr == 0) return Pas::Fin;
+    if (EstAbandon(tr)) return Pas::Fin;
     if (tr == kd.FH()) {
       if (code_ == 1) return Pas::Nature;
       --code_;
@@ -127,8 +127,8 @@ Pas EcranImmo::SaisieValeur() {
   ks.MesSR("VALACQ", "N", "Valeur d'Acquisition Eventuellement Plafonnée"_cp, false, false);
   std::int16_t tr = 0;
   ks.Sai("VALACQ", f_.VALACQ, tr, false, "[]", "B");
-  if (tr == 0) return Pas::Fin;
-  if (tr == kd.FH() || tr == kd.PH()) {
+  if (EstAbandon(tr)) return Pas::Fin;
+  if (EstRetour(tr)) {
     return titres_.NBTITANA == 0 ? Pas::Nature : Pas::Analytique;
   }
   if (KyNbCh::Zero(Val(f_.VALACQ), 2)) {
@@ -148,7 +148,7 @@ Pas EcranImmo::SaisieMode() {
   ks.Sai("MODAMO", f_.MODAMO, tr, false, "[]", "B");
   KyNbCh::MinMaj(f_.MODAMO);
   ks.ConsDon("MODAMO", f_.MODAMO);
-  if (tr == 0) return Pas::Fin;
+  if (EstAbandon(tr)) return Pas::Fin;
   if (tr == kd.FH()) return Pas::Valeur;
   if (tr == kd.PH()) return Pas::Analytique;
   if (!ModeValide(f_.MODAMO)) {  // F1 included: no asset of unknown mode
@@ -172,7 +172,7 @@ Pas EcranImmo::SaisieTaux() {
            false, false);
   std::int16_t tr = 0;
   ks.Sai("TAUX", f_.TAUX, tr, false, "[]", "B");
-  if (tr == 0) return Pas::Fin;
+  if (EstAbandon(tr)) return Pas::Fin;
   if (tr == kd.FH()) return Pas::Mode;
   if (tr == kd.PH()) return Pas::Analytique;
   // The rate is checked on F1 too: a rate of 0 has no depreciation to compute, ever.
@@ -210,7 +210,7 @@ Pas EcranImmo::SaisieCumul() {
     ks.MesSR("CUMAMO", "B", "A ne Modifier qu'en cas d'Erreur de Saisie", false, false);
     std::int16_t tr = 0;
     ks.Sai("CUMAMO", f_.CUMAMO, tr, false, "[]", "B");
-    if (tr == 0) return Pas::Fin;
+    if (EstAbandon(tr)) return Pas::Fin;
     if (tr == kd.FH()) return Pas::Mode;
     if (tr == kd.PH()) return Pas::Analytique;
     if (tr == kd.F1()) return Pas::Enregistre;
@@ -229,7 +229,7 @@ Pas EcranImmo::SaisieDotation() {
     if (f_.MODAMO == "E") ks.MesSD("DOTAMO", "N", "0 Si Non Amortissable", false);
     std::int16_t tr = 0;
     ks.Sai("DOTAMO", f_.DOTAMO, tr, false, "[]", "B");
-    if (tr == 0) return Pas::Fin;
+    if (EstAbandon(tr)) return Pas::Fin;
     if (tr == kd.FH()) return Pas::Mode;
     if (tr == kd.PH()) return Pas::Analytique;
     if (tr == kd.F1()) return Pas::Enregistre;
@@ -286,7 +286,6 @@ Pas EcranImmo::Enregistre() {
 }
 
 bool EcranImmo::EcranDescription(const std::string& titre, FicheImmo& f) {
-  KyDec kd;
   KySaisie ks;
   ks.EffaceEcran(false);
   ks.Titre(titre);
@@ -298,8 +297,8 @@ bool EcranImmo::EcranDescription(const std::string& titre, FicheImmo& f) {
   ks.ConsDon("REMIMO", f.REMIMO);
   for (;;) {
     const std::int16_t tr = DescImo(f);
-    if (tr == 0) return false;
-    if (tr != kd.FH() && tr != kd.PH()) return true;
+    if (EstAbandon(tr)) return false;
+    if (!EstRetour(tr)) return true;
     ks.AfficheCentre(20, "B", "Vous ne Pouvez pas Abandonner cet Ecran", true);
     ks.AfficheCentre(21, "B", "Vous devez modifier et/ou confirmer les descriptions de l'immo",
                      true);
@@ -314,7 +313,7 @@ Pas EcranImmo::SaisieCession() {
            false, false);
   std::int16_t tr = 0;
   ks.Sai("VACEDEE", vacedee_, tr, false, "[]", "B");
-  if (tr == 0) return Pas::Fin;
+  if (EstAbandon(tr)) return Pas::Fin;
   if (tr == kd.FH()) return Pas::MtCession;
   if (tr == kd.PH()) return Pas::Nature;
   const double cede = Val(vacedee_);

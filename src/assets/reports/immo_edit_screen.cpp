@@ -96,7 +96,7 @@ class EcranBornes {
       switch (champ) {
         case 0: {
           ks.SaiD("DATDEB", b.DATDEB, tr, b.ODATDEB, "B");
-          if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return Issue::Abandon;
+          if (EstSortie(tr)) return Issue::Abandon;
           if (TrimEnd(b.DATDEB).empty()) return Issue::Abandon;
           if (!DansExercice(b.ODATDEB)) {
             ks.MesAD("DATDEB", "B", kHorsExercice);
@@ -108,8 +108,8 @@ class EcranBornes {
         }
         case 1: {
           ks.SaiD("DATFIN", b.DATFIN, tr, b.ODATFIN, "B");
-          if (tr == 0) return Issue::Abandon;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstAbandon(tr)) return Issue::Abandon;
+          if (EstRetour(tr)) {
             champ = 0;
             break;
           }
@@ -125,7 +125,7 @@ class EcranBornes {
         case 2: {
           ks.MesSD("DATDEBA", "N", "Rien Date la Plus Ancienne", false);
           ks.SaiD("DATDEBA", b.DATDEBA, tr, b.ODATDEBA, "B");
-          if (tr == 0) return Issue::Abandon;
+          if (EstAbandon(tr)) return Issue::Abandon;
           if (tr == kd.FH()) {
             if (!amort_) return Issue::Abandon;
             champ = 1;
@@ -147,7 +147,7 @@ class EcranBornes {
         }
         case 3: {
           ks.SaiD("DATFINA", b.DATFINA, tr, b.ODATFINA, "B");
-          if (tr == 0) return Issue::Abandon;
+          if (EstAbandon(tr)) return Issue::Abandon;
           if (tr == kd.FH()) {
             champ = 2;
             break;
@@ -170,7 +170,7 @@ class EcranBornes {
           ks.MesSR("RECAPSEULE", "N", "NON Edition Intégrale - OUI Sans Détail des Immos"_cp, false,
                    false);
           ks.Sai("RECAPSEULE", recap, tr, false, "[]", "B");
-          if (tr == 0) return Issue::Abandon;
+          if (EstAbandon(tr)) return Issue::Abandon;
           if (tr == kd.FH()) {
             champ = 3;
             break;
@@ -268,7 +268,7 @@ class EcranBornes {
       int valeur = 0;
       for (;;) {
         ks.Sai(Nom(j), v, tr, false, "[]", "B");
-        if (tr == 0) return Issue::Abandon;
+        if (EstAbandon(tr)) return Issue::Abandon;
         valeur = Entier(v);
         if (valeur <= n + 1 && valeur >= 0) break;
         ks.MotifRefus("Priorit\xE9 Incorrecte : de 1 \xE0 " + std::to_string(n + 1) +

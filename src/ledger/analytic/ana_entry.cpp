@@ -119,7 +119,7 @@ class EcranAna {
     for (;;) {
       std::int16_t tr = 0;
       ks.Sai("CACG", code_, tr, false, "[]", "B");
-      if (tr == 0 || tr == kd.FH()) return Suite::Quitter;
+      if (EstAbandon(tr) || tr == kd.FH()) return Suite::Quitter;
       if (tr == kd.PH()) continue;
       code_ = TrimStart(code_);
       if (TrimEnd(code_).empty()) return Suite::Quitter;
@@ -155,8 +155,8 @@ class EcranAna {
       switch (i) {
         case 0:
           ks.Sai("NACG", libelle_, tr, false, "[]", "B");
-          if (tr == 0) return Fin::Quitter;
-          if (tr == kd.FH() || tr == kd.PH()) return Fin::Code;
+          if (EstAbandon(tr)) return Fin::Quitter;
+          if (EstRetour(tr)) return Fin::Code;
           if (TrimEnd(libelle_).empty()) continue;
           i = 1;
           break;
@@ -164,7 +164,7 @@ class EcranAna {
           ks.MesSD("CAREG", "N", "OUI Regroupement d'autres Codes Analytiques");
           avant = careg_;
           ks.Sai("CAREG", careg_, tr, false, "[]", "B");
-          if (tr == 0) return Fin::Quitter;
+          if (EstAbandon(tr)) return Fin::Quitter;
           if (tr == kd.PH()) return Fin::Code;
           if (tr == kd.FH()) {
             i = 0;
@@ -179,7 +179,7 @@ class EcranAna {
           ks.MesSD("CAM", "N", "NON Affectation Interdite en Saisie d'Ecritures");
           if (careg_ == "O" && !mouvemente_) {
             ks.Sai("CAM", cam_, tr, false, "[]", "B");
-            if (tr == 0) return Fin::Quitter;
+            if (EstAbandon(tr)) return Fin::Quitter;
             if (tr == kd.PH()) return Fin::Code;
             if (tr == kd.FH()) {
               i = 1;

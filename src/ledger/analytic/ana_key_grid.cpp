@@ -190,7 +190,7 @@ class GrilleCle {
       std::int16_t touche = Edite(v, "A", "C", static_cast<std::int16_t>(kCode));
       code_ = TrimEnd(v);
       AffLigneCleAna(d_, T_, L_);
-      if (touche == 0) {
+      if (EstAbandon(touche)) {
         // An abandoned entry leaves the grid as the up key on the first line does: the
         // calling screen writes nothing.
         tr = kd.PH();
@@ -292,7 +292,6 @@ class GrilleCle {
 
   // The code typed looked up; an unknown code may be created. False: back to the code.
   bool Cherche() {
-    KyDec kd;
     KySaisie ks;
     while (!LectCAna(d_, code_, false)) {
       ks.MemEcr();
@@ -302,7 +301,7 @@ class GrilleCle {
       std::int16_t tr = 0;
       ks.SaiLON(oui, tr, "B");
       ks.ResEcr();
-      if (!oui || tr == 0 || tr == kd.FH() || tr == kd.PH()) return false;
+      if (!oui || EstSortie(tr)) return false;
       if (!Creation()) return false;
     }
     return true;
@@ -323,7 +322,7 @@ class GrilleCle {
       std::string v = TrimEnd(Entree().PctAna);
       const std::int16_t touche = Edite(v, "N4", "P", 12);
       Entree().PctAna = FitLeft(TrimEnd(v).substr(0, kPctCle), kPctCle);
-      if (touche == 0) {
+      if (EstAbandon(touche)) {
         tr = kd.PH();
         return Suite::Fin;
       }
@@ -333,11 +332,11 @@ class GrilleCle {
         for (;;) {
           std::string s = Entree().SensAna;
           const std::int16_t ts = Edite(s, "A", "S", 1);
-          if (ts == 0) {
+          if (EstAbandon(ts)) {
             tr = kd.PH();
             return Suite::Fin;
           }
-          if (ts == kd.FH() || ts == kd.PH()) return Suite::Code;
+          if (EstRetour(ts)) return Suite::Code;
           KyNbCh::MinMaj(s);
           s = TrimEnd(s);
           if (s == "D" || s == "C") {

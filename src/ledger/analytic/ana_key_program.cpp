@@ -86,7 +86,7 @@ class EcranCles {
           tr = kd.CR();
         }
       }
-      if (tr == 0 || tr == kd.FH() || tr == kd.PH() || cle_.empty()) return false;
+      if (EstSortie(tr) || cle_.empty()) return false;
       const bool f6 = tr == kd.F6();
 
       // An account number: the account's own key.
@@ -130,7 +130,7 @@ class EcranCles {
       if (!Sens(sens, imposee ? sensCpt : "")) continue;
       std::int16_t fin = 0;
       SaiCleAna(d_, sens, fin);
-      if (fin == kd.FH() || fin == kd.PH()) continue;
+      if (EstRetour(fin)) continue;
       RemplaceCleAna(d_, cle_, sens);
       resultat_ = FitLeft(cle_, kCodeCle);
       cle_.clear();
@@ -146,7 +146,6 @@ class EcranCles {
   // The implicit sense; false when the user went back to the code.
   bool Sens(std::string& sens, const std::string& impose) {
     KySaisie ks;
-    KyDec kd;
     for (;;) {
       // Under the label: from the value's column the hint widens the sheet past its frame, and
       // the form, then the grid, would move while the key is typed.
@@ -154,7 +153,7 @@ class EcranCles {
       std::string s = sens;
       std::int16_t tr = 0;
       ks.Sai("SensRep", s, tr, false, "[]", "B");
-      if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return false;
+      if (EstSortie(tr)) return false;
       KyNbCh::MinMaj(s);
       s = TrimEnd(s);
       if (s != "D" && s != "C") continue;

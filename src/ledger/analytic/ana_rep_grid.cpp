@@ -260,7 +260,7 @@ class GrilleRep {
       code_ = TrimEnd(v);
       AffLigneRepAna(d_, L_, T_, base_, sens_);
       const std::int16_t touche = tr_;
-      if (touche == 0) return Abandon();
+      if (EstAbandon(touche)) return Abandon();
       // ---- Keys that move or delete ------------------------------------------------------
       if (touche == kd.FH()) {
         if (L_ == 1) {
@@ -376,7 +376,6 @@ class GrilleRep {
   enum class Code { Analytique, Cle, Refuse };
 
   Code Valide() {
-    KyDec kd;
     KySaisie ks;
     TableRepAna& t = TabRepAna();
     for (;;) {
@@ -399,7 +398,7 @@ class GrilleRep {
       std::int16_t tr = 0;
       ks.SaiLON(oui, tr, "B");
       ks.ResEcr();
-      if (!oui || tr == 0 || tr == kd.FH() || tr == kd.PH()) return Code::Refuse;
+      if (!oui || EstSortie(tr)) return Code::Refuse;
       if (!Creation()) return Code::Refuse;
     }
   }
@@ -424,7 +423,7 @@ class GrilleRep {
       Edite(v, "D2", "M", kLargeurMontant);
       e.MtAna = DeCentimes(Centimes(KyNbCh::CVD(v)));
       const std::int16_t touche = tr_;
-      if (touche == 0) {
+      if (EstAbandon(touche)) {
         Abandon();
         return true;
       }
@@ -433,11 +432,11 @@ class GrilleRep {
         for (;;) {
           std::string s = e.SensAna;
           Edite(s, "A", "S", 1);
-          if (tr_ == 0) {
+          if (EstAbandon(tr_)) {
             Abandon();
             return true;
           }
-          if (tr_ == kd.FH() || tr_ == kd.PH()) return false;
+          if (EstRetour(tr_)) return false;
           KyNbCh::MinMaj(s);
           s = TrimEnd(s);
           if (s == "D" || s == "C") {

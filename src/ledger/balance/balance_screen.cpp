@@ -35,8 +35,7 @@ bool SaisieDebutPeriode(KySaisie& s, std::string& DATD, std::int32_t& noD, std::
   s.MesSD("DATD", "N", "Début de Mois"_cp);
   s.SaiD("DATD", DATD, tr, noD, "B");
   const bool valide = DATD.substr(0, 2) == "01";
-  KyDec kd;
-  if (!valide && tr != 0 && tr != kd.FH() && tr != kd.PH()) s.MotifRefus(kMotifDebutMois);
+  if (!valide && !EstSortie(tr)) s.MotifRefus(kMotifDebutMois);
   return valide;
 }
 
@@ -45,8 +44,7 @@ bool SaisieFinPeriode(KySaisie& s, std::string& DATF, std::int32_t& noF, std::in
   s.MesSD("DATF", "N", "Fin de Mois");
   s.SaiD("DATF", DATF, tr, noF, "B");
   const bool valide = noF >= noD && DateService().FinMoisTexte(DATF) == DATF;
-  KyDec kd;
-  if (!valide && tr != 0 && tr != kd.FH() && tr != kd.PH()) s.MotifRefus(MotifFinPeriode(noD, noF));
+  if (!valide && !EstSortie(tr)) s.MotifRefus(MotifFinPeriode(noD, noF));
   return valide;
 }
 
@@ -79,13 +77,14 @@ void EdtBal(CgData& d) {
       switch (champ) {
         case 0: {
           const bool valide = SaisieDebutPeriode(s, DATD, noD, tr);
-          if (tr == kd.FH() || tr == kd.PH() || tr == 0) return;
+          if (EstSortie(tr)) return;
           if (valide) champ = 1;
           break;
         }
         case 1: {
           const bool valide = SaisieFinPeriode(s, DATF, noF, noD, tr);
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstAbandon(tr)) return;
+          if (EstRetour(tr)) {
             champ = 0;
           } else if (valide) {
             champ = 2;
@@ -166,7 +165,7 @@ void EdtBal(CgData& d) {
     std::string options = "[]";
     std::int16_t trb = 0;
     BornePc(d, kd.NCE(), options, bornes, trb);
-    if (bornes != "[]" && trb != kd.FH() && trb != kd.PH()) break;
+    if (bornes != "[]" && !EstRetour(trb)) break;
   }
   OptionsBalance o;
   o.DATD = DATD;

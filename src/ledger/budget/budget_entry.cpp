@@ -122,8 +122,7 @@ class EcranBudget {
           bool choisi = false;
           std::string nom;
           SaiPC(d_, "NCPCB", compte_, true, tr, "", true, choisi, nom);
-          if (tr == 0 || tr == kd.FH() || tr == kd.PH() || KyNbCh::Net(compte_).empty())
-            return false;
+          if (EstSortie(tr) || KyNbCh::Net(compte_).empty()) return false;
           compte_ = KyNbCh::Net(compte_);
           ks.MesSD("NCPCB", "B", KyNbCh::Net(d_.buf.NOMPC));
           if (d_.buf.CPTBUD == "N") {
@@ -151,8 +150,8 @@ class EcranBudget {
           ks.MesSR("CAB", "N",
                    "Rien si Budget Général - F8 Choix Par Consultation - F6 Suppression"_cp);
           ks.Sai("CAB", cab_, tr, false, "[]", "B");
-          if (tr == 0) return false;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstAbandon(tr)) return false;
+          if (EstRetour(tr)) {
             etape = Etape::Compte;
             break;
           }
@@ -206,7 +205,7 @@ class EcranBudget {
         }
         case Etape::Montant:
           ks.Sai("MBA", annuel_, tr, false, "[]", "B");
-          if (tr == 0) return false;
+          if (EstAbandon(tr)) return false;
           if (tr == kd.FH()) {
             etape = analytique_ ? Etape::Code : Etape::Compte;
             break;
@@ -288,7 +287,7 @@ class EcranBudget {
       std::int16_t tr = 0;
       ks.ModD(texte, "A", ks.LTab(Rang(m)), c, ks.WinCol(c), kLargeurCellule, tr, 0, 0, "F",
               nullptr, "[]", "B");
-      if (tr == 0) return FinGrille::Quitte;
+      if (EstAbandon(tr)) return FinGrille::Quitte;
       // A text longer than the cell (a percentage's amount) that the user passed over is kept
       // whole, not cut to what the cell could show.
       const std::string vu = KyNbCh::Net(texte);

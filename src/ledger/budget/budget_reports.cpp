@@ -215,7 +215,7 @@ void EdtBalB(CgData& d) {
     std::string options = "[]", bornes;
     std::int16_t tr = 0;
     BornePc(d, titre, options, bornes, tr);
-    if (bornes == "[]" || bornes.empty() || tr == kd.FH() || tr == kd.PH() || tr == 0) return;
+    if (bornes == "[]" || bornes.empty() || EstSortie(tr)) return;
     std::string DATD = kd.DateDebExer(), DATF = kd.DateFinExer();
     std::int32_t noD = ds.DateTexteNo(DATD), noF = ds.DateTexteNo(DATF);
     bool SANA = false, CNM = false;
@@ -229,8 +229,8 @@ void EdtBalB(CgData& d) {
       switch (champ) {
         case 0: {
           const bool valide = SaisieDebutPeriode(s, DATD, noD, tr);
-          if (tr == 0) return;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstAbandon(tr)) return;
+          if (EstRetour(tr)) {
             champ = -1;  // back to the account ranges
           } else if (valide) {
             champ = 1;
@@ -239,8 +239,8 @@ void EdtBalB(CgData& d) {
         }
         case 1: {
           const bool valide = SaisieFinPeriode(s, DATF, noF, noD, tr);
-          if (tr == 0) return;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstAbandon(tr)) return;
+          if (EstRetour(tr)) {
             champ = 0;
           } else if (valide) {
             champ = 2;
@@ -256,7 +256,7 @@ void EdtBalB(CgData& d) {
           }
           s.MesSD("SANA", "N", "Limiter L'Edition à certains Codes Analytique"_cp);
           s.SaisL("SANA", SANA, tr, "B");
-          if (tr == 0) return;
+          if (EstAbandon(tr)) return;
           if (tr == kd.FH()) {
             champ = 1;
           } else if (tr == kd.PH()) {
@@ -273,7 +273,7 @@ void EdtBalB(CgData& d) {
         case 3:
           s.MesSD("CNM", "N", "OUI Pour édition d'un état préparatoire"_cp);
           s.SaisL("CNM", CNM, tr, "B");
-          if (tr == 0) return;
+          if (EstAbandon(tr)) return;
           if (tr == kd.FH()) {
             champ = ana ? 2 : 1;
           } else if (tr == kd.PH()) {

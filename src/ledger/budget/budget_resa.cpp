@@ -325,7 +325,7 @@ void BudResA(CgData& d) {
     if (champ == 0) {
       s.MesSD("DATD", "N", "Début de Mois"_cp);
       s.SaiD("DATD", DATD, tr, noD, "B");
-      if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return;
+      if (EstSortie(tr)) return;
       if (DATD.substr(0, 2) == "01") {
         champ = 1;
       } else {
@@ -334,8 +334,8 @@ void BudResA(CgData& d) {
     } else {
       s.MesSD("DATF", "N", "Fin de Mois");
       s.SaiD("DATF", DATF, tr, noF, "B");
-      if (tr == 0) return;
-      if (tr == kd.FH() || tr == kd.PH()) {
+      if (EstAbandon(tr)) return;
+      if (EstRetour(tr)) {
         champ = 0;
       } else if (noF >= noD && ds.FinMoisTexte(DATF) == DATF) {
         champ = 2;

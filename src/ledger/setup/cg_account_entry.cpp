@@ -10,6 +10,7 @@
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -63,7 +64,7 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
       ecran.Sai(I, NCpt, TR);
       // An abandoned entry (the window is being closed) leaves the field as Up does, instead of
       // asking for it again and again.
-      if (TR == 0) return;
+      if (EstAbandon(TR)) return;
     } else if (TR != kd.F3() && TR != kd.F5()) {
       const std::string v = TrimEnd(NCpt);
       if (LireCompte(d, v)) {
@@ -118,7 +119,7 @@ void SaiPC(CgData& d, const std::string& I, std::string& NCpt, bool AutoriseF3, 
 
     // Check: an existing number, else the start of a name.
     const std::string v = TrimEnd(NCpt);
-    if (v.empty() || TR == kd.FH() || TR == kd.PH()) return;
+    if (v.empty() || EstRetour(TR)) return;
     if (LireCompte(d, v)) break;
     const bool nom = UneCleCommencePar(d.NBa(CgIndex::Pca), v, kNomCompte);
     // Neither a number nor the start of a name: asked again, saying why.

@@ -366,7 +366,7 @@ EcranPC::Suite EcranPC::Champs() {
       }
       std::int16_t tr = 0;
       grille.SaiCleAna(v_.SENSCPT, tr);
-      if (tr == 0) return Suite::Quitter;
+      if (EstAbandon(tr)) return Suite::Quitter;
       if (tr == kd.PH()) return Suite::Numero;
       if (tr == kd.FH()) {
         i = kCALESC;
@@ -396,7 +396,7 @@ EcranPC::Suite EcranPC::Champs() {
     if (redemande) ks.MotifRefus(Refus(i));
     std::int16_t tr = 0;
     Entree(i, tr);
-    if (tr == 0) return Suite::Quitter;
+    if (EstAbandon(tr)) return Suite::Quitter;
     if (tr == kd.PH()) return Suite::Numero;
     if (tr == kd.FH()) {
       redemande = false;

@@ -13,6 +13,7 @@
 #include "shared/context/KyDec.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -175,7 +176,7 @@ void EdtPc(CgData& d) {
   std::string liste;
   std::int16_t tr = 0;
   BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) {
+  if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
     return;
   }
   EdtPcBornes(d, liste);

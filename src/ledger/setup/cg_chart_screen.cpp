@@ -214,7 +214,7 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
     ncpc_ = TrimStart(ncpc_);
     BracketListService().NetList(ncpc_);
     // An abandoned entry (the window is being closed) leaves the screen.
-    if (TR == 0) return false;
+    if (EstAbandon(TR)) return false;
     if (TR == kd.F12()) {
       SystemFileService().Anomalie("Pour Test", "test", true);
       TR = kd.CR();
@@ -244,7 +244,7 @@ bool EcranPC::SaisieNumero(std::int16_t& TR) {
       TR = kd.CR();
       return true;
     }
-    if (TR == kd.FH() || TR == kd.PH()) return false;
+    if (EstRetour(TR)) return false;
     if (TrimEnd(ncpc_).empty()) return false;
     // A new account's number starts with its class, a digit from 1 to 9, followed by digits or
     // capital letters; an existing account opens whatever its number.

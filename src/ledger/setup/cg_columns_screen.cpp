@@ -162,7 +162,7 @@ class EcranJac {
         ks_.ConsDon("NOCOL", nocol_);
         tr = kd_.CR();
       }
-      if (tr == 0 || tr == kd_.FH() || tr == kd_.PH() || nocol_.empty()) return false;
+      if (EstSortie(tr) || nocol_.empty()) return false;
       if (ContientSeparateur(nocol_)) continue;
       return true;
     }
@@ -262,8 +262,8 @@ class EcranJac {
             if (enArriere) return Suite::Numero;
           } else {
             ks_.Sai("COLIB", v_.COLIB, tr, false, "[]", "B");
-            if (tr == 0) return Suite::Fin;
-            if (tr == kd_.FH() || tr == kd_.PH()) return Suite::Numero;
+            if (EstAbandon(tr)) return Suite::Fin;
+            if (EstRetour(tr)) return Suite::Numero;
           }
           enArriere = false;
           if (v_.COLIB == "O") {
@@ -279,7 +279,7 @@ class EcranJac {
         }
         case kNomColib:
           ks_.Sai("NOMCOLIB", v_.NOMCOLIB, tr, false, "[]", "B");
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.FH()) {
             etape = kColib;
             enArriere = true;
@@ -322,7 +322,7 @@ class EcranJac {
           }
           ks_.Sai("COLCENT", v_.COLCENT, tr, false, "[]", "B");
           ks_.MesSR("COLCENT", "B", "");  // the help of both answers goes with the field
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           enArriere = false;
           if (tr == kd_.FH()) {
             etape = kColib;
@@ -339,7 +339,7 @@ class EcranJac {
           ks_.MesSR("SCOL", "B",
                     "D (Débit) ou C (Crédit) Pour Sens le Plus Fréquent - L Indifférent"_cp);
           ks_.Sai("SCOL", v_.SCOL, tr, false, "[]", "B");
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           enArriere = false;
           if (tr == kd_.FH()) {
             etape = kColcent;
@@ -359,7 +359,7 @@ class EcranJac {
           const Option& o = Options()[option];
           if (!o.aide.empty()) ks_.MesSR(o.nom, "B", o.aide);
           ks_.Sai(o.nom, v_.*o.valeur, tr, false, "[]", "B");
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.FH()) {
             if (option == 0) {
               etape = kScol;
@@ -378,7 +378,7 @@ class EcranJac {
         case kFormt: {
           ks_.MesSD("FORMT", "B", "Expression Arithmétique pour calcul du Montant"_cp);
           ks_.Sai("FORMT", v_.FORMT, tr, false, "[]", "B");
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.FH()) {
             etape = kOptions;
             option = Options().size() - 1;
@@ -416,9 +416,9 @@ class EcranJac {
       const std::string champ = superieure ? rf : rd;
       std::int16_t tr = 0;
       ks_.Sai(champ, val, tr, false, "[]", "B");
-      if (tr == 0) return Suite::Fin;
+      if (EstAbandon(tr)) return Suite::Fin;
       val = TrimEnd(val);
-      if (tr == kd_.FH() || tr == kd_.PH()) {
+      if (EstRetour(tr)) {
         if (superieure) {
           superieure = false;
         } else if (k == 0) {
@@ -491,7 +491,7 @@ class EcranJac {
       if (!Verrouille()) {
         std::int16_t tr = 0;
         ks_.Sai("NCJAC", v_.NCJAC, tr, false, "[]", "B");
-        if (tr == 0) return Suite::Fin;
+        if (EstAbandon(tr)) return Suite::Fin;
         if (tr == kd_.FH()) {
           enArriere = true;
           return Suite::Enregistre;
@@ -526,8 +526,8 @@ class EcranJac {
         bool oui = true;
         std::int16_t t = 0;
         ks_.SaiLON(oui, t, "B");
-        if (t == 0) return Suite::Fin;
-        if (oui && t != kd_.FH() && t != kd_.PH()) {
+        if (EstAbandon(t)) return Suite::Fin;
+        if (oui && !EstRetour(t)) {
           std::string num = TrimEnd(v_.NCJAC), nom;
           ks_.MemEcrSais();
           CgEcran().EntPC(num, nom, true);

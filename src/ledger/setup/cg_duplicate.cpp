@@ -164,7 +164,7 @@ void DuPc(CgData& d, const EntPCSociete& societe) {
     retour.Maintenant();
   }
   ks.Titre(kd.NCE());  // the window names the target again
-  if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie() || liste == "[]") return;
+  if (EstRetour(tr) || kd.AbandonSaisie() || liste == "[]") return;
 
   ks.EffaceEcran(false);
   const std::size_t n = CopiePlan(d, liste, plan, societe, [](const std::string& ligne) {

@@ -118,7 +118,7 @@ class EcranJa {
         ks_.ConsDon("CODJA", code_);
         tr = kd_.CR();
       }
-      if (tr == 0 || tr == kd_.FH() || TrimEnd(code_).empty()) break;
+      if (EstAbandon(tr) || tr == kd_.FH() || TrimEnd(code_).empty()) break;
       if (tr == kd_.PH()) continue;
       const bool f6 = tr == kd_.F6();
       Recherche(f6);
@@ -224,8 +224,8 @@ class EcranJa {
         case kNom:
           if (TrimEnd(v_.NOMJA).empty()) v_.NOMJA = TrimEnd(code_);
           tr = Saisie("NOMJA", v_.NOMJA);
-          if (tr == 0) return Suite::Fin;
-          if (tr == kd_.FH() || tr == kd_.PH()) return Suite::Code;
+          if (EstAbandon(tr)) return Suite::Fin;
+          if (EstRetour(tr)) return Suite::Code;
           if (!TrimEnd(v_.NOMJA).empty()) etape = kVa;
           break;
         case kVa:
@@ -234,13 +234,13 @@ class EcranJa {
                     "OUI : Date, Libellé et Nos de Pièce Identiques dans chaque Colonne"_cp);
           tr = Saisie("VA", v_.VA);
           ks_.MesSR("VA", "N", "");  // the help goes with its field
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.PH()) return Suite::Code;
           etape = tr == kd_.FH() ? kNom : kNbPieces;
           break;
         case kNbPieces: {
           tr = Saisie("NBPIECES", v_.NBPIECES);
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.PH()) return Suite::Code;
           if (tr == kd_.FH()) {
             etape = kVa;
@@ -261,7 +261,7 @@ class EcranJa {
           std::string texte = SansCrochets(v_.LNPINC);
           if (texte.empty()) texte = v_.NBPIECES;
           tr = Saisie("LNPINC", texte);
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.PH()) return Suite::Code;
           if (tr == kd_.FH()) {
             etape = kNbPieces;
@@ -280,7 +280,7 @@ class EcranJa {
         }
         case kNatdoc:
           tr = Saisie("NATDOCJA", v_.NATDOCJA);
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.PH()) return Suite::Code;
           if (tr == kd_.FH()) {
             etape = kNbPieces;
@@ -311,7 +311,7 @@ class EcranJa {
           }
           std::string texte = SansCrochets(v_.LORDCOL);
           tr = Saisie("LORDCOL", texte);
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.PH()) return Suite::Code;
           if (tr == kd_.FH()) {
             etape = kNatdoc;
@@ -336,13 +336,13 @@ class EcranJa {
         }
         case kJaltres:
           tr = Saisie("JALTRES", v_.JALTRES);
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.PH()) return Suite::Code;
           etape = tr == kd_.FH() ? kLordcol : kDoublon;
           break;
         case kDoublon:
           tr = Saisie("DOUBLON", v_.DOUBLON);
-          if (tr == 0) return Suite::Fin;
+          if (EstAbandon(tr)) return Suite::Fin;
           if (tr == kd_.PH()) return Suite::Code;
           if (tr == kd_.FH()) {
             etape = kJaltres;
@@ -400,7 +400,7 @@ class EcranJa {
       ks_.MesSR("CODNATDOCJA", "N", "");  // the question of a code typed before goes
       ks_.MesSD("CODNATDOCJA", "B", "F8 Choix par Consultation");
       std::int16_t tr = Saisie("CODNATDOCJA", v_.CODNATDOCJA);
-      if (tr == 0) return Suite::Fin;
+      if (EstAbandon(tr)) return Suite::Fin;
       if (tr == kd_.PH()) return Suite::Code;
       if (tr == kd_.FH()) {
         etape = v_.NBPIECES == "0" ? kNatdoc : kLnpinc;
@@ -433,8 +433,8 @@ class EcranJa {
       bool oui = true;
       std::int16_t t = 0;
       ks_.SaiLON(oui, t, "B");
-      if (t == 0) return Suite::Fin;
-      if (oui && t != kd_.FH() && t != kd_.PH()) {
+      if (EstAbandon(t)) return Suite::Fin;
+      if (oui && !EstRetour(t)) {
         std::string c = v_.CODNATDOCJA;
         ks_.MemEcrSais();
         EntDocG(d_, c);
@@ -452,7 +452,7 @@ class EcranJa {
       v_.SAICOL = "N";
       ks_.MesSD("SAICOL", "N", "OUI Pour : Créer, Ajouter, Modifier des Colonnes du Journal"_cp);
       const std::int16_t tr = Saisie("SAICOL", v_.SAICOL);
-      if (tr == 0) return Suite::Fin;
+      if (EstAbandon(tr)) return Suite::Fin;
       if (tr == kd_.PH()) return Suite::Code;
       if (tr == kd_.FH()) {
         if (v_.NATDOCJA == "O") etape = kCodnat;

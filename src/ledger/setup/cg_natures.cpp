@@ -164,7 +164,7 @@ Suite SaisieChamps(Nature& v, std::size_t premier = 0) {
     if (!ch.aide.empty()) ks.MesSD(ch.nom, "N", ch.aide);
     std::int16_t tr = 0;
     ks.Sai(ch.nom, val, tr, false, "[]", "B");
-    if (tr == 0) return Suite::Fin;
+    if (EstAbandon(tr)) return Suite::Fin;
     if (tr == kd.FH()) {
       if (i == 0) return Suite::Code;
       --i;
@@ -272,7 +272,7 @@ void EntDocG(CgData& d, std::string& C) {
       // The code.
       std::int16_t tr = 0;
       ks.Sai("CODOCG", code, tr, false, "[]", "B");
-      if (tr == 0 || tr == kd.FH() || TrimEnd(code).empty()) break;
+      if (EstAbandon(tr) || tr == kd.FH() || TrimEnd(code).empty()) break;
       if (tr == kd.PH()) continue;
       const std::string cle = FitLeft(code, CgLargeur::CODOCG);
       bool trouve = false;

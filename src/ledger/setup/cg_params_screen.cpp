@@ -215,7 +215,7 @@ bool EntParCG(CgData& d) {
     montre_aide(n == "FICPARBIL");
     std::int16_t tr = 0;
     ks.Sai(name, val, tr, false, "[]", "B");
-    if (tr == 0) return false;
+    if (EstAbandon(tr)) return false;
     if (tr == kd.PH() || (tr == kd.FH() && i == 0)) {
       if (abandonne()) return false;
       continue;  // back to the field that was left

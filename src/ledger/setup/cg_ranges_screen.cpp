@@ -95,7 +95,7 @@ void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
         enUsage = 0;
         break;
       }
-      if (TR == kd.FH() || TR == kd.PH()) {
+      if (EstRetour(TR)) {
         if (i == 1) break;
         i = TR == kd.FH() ? i - 1 : 1;
         continue;
@@ -122,7 +122,7 @@ void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
         enUsage = 0;
         break;
       }
-      if (TR == kd.FH() || TR == kd.PH()) {
+      if (EstRetour(TR)) {
         etape = Etape::Debut;
         continue;
       }
@@ -158,7 +158,7 @@ void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
         enUsage = 0;
         break;
       }
-      if (TR == kd.FH() || TR == kd.PH()) {
+      if (EstRetour(TR)) {
         etape = Etape::Fin;
         continue;
       }
@@ -213,7 +213,7 @@ void SupBPc(CgData& d) {
   ks.EffaceEcran(false);
   std::string options = "[]", liste;
   BornePc(d, kd.NCE(), options, liste, tr);
-  if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie() || liste == "[]") return;
+  if (EstRetour(tr) || kd.AbandonSaisie() || liste == "[]") return;
   ks.EffaceEcran(false);
   ks.AffPos(1, 1);
   const std::size_t n =

@@ -66,31 +66,31 @@ class KyDec : public RunState {
   std::int32_t OrangeClair() const { return Rgb(254, 222, 0); }
 
   // Key codes (virtual-key codes of the keys that end a field).
-  std::int16_t F1() const { return 112; }
-  std::int16_t F2() const { return 113; }
-  std::int16_t F3() const { return 114; }
-  std::int16_t F4() const { return 115; }
-  std::int16_t F5() const { return 116; }
-  std::int16_t F6() const { return 117; }
-  std::int16_t F7() const { return 118; }
-  std::int16_t F8() const { return 119; }
-  std::int16_t F9() const { return 120; }
-  std::int16_t F10() const { return 121; }
-  std::int16_t F11() const { return 122; }
-  std::int16_t F12() const { return 123; }
-  std::int16_t F13() const { return 124; }
-  std::int16_t F14() const { return 125; }
-  std::int16_t F15() const { return 126; }
-  std::int16_t F16() const { return 127; }
-  std::int16_t FG() const { return 37; }  // left arrow
-  std::int16_t FD() const { return 39; }  // right arrow
-  std::int16_t FH() const { return 38; }  // up arrow
-  std::int16_t FB() const { return 40; }  // down arrow
-  std::int16_t PH() const { return 33; }  // page up
-  std::int16_t PB() const { return 34; }  // page down
-  std::int16_t CR() const { return 13; }  // Enter
-  std::int16_t Esc() const { return 27; }
-  std::int16_t BS() const { return 8; }  // Backspace
+  static constexpr std::int16_t F1() { return 112; }
+  static constexpr std::int16_t F2() { return 113; }
+  static constexpr std::int16_t F3() { return 114; }
+  static constexpr std::int16_t F4() { return 115; }
+  static constexpr std::int16_t F5() { return 116; }
+  static constexpr std::int16_t F6() { return 117; }
+  static constexpr std::int16_t F7() { return 118; }
+  static constexpr std::int16_t F8() { return 119; }
+  static constexpr std::int16_t F9() { return 120; }
+  static constexpr std::int16_t F10() { return 121; }
+  static constexpr std::int16_t F11() { return 122; }
+  static constexpr std::int16_t F12() { return 123; }
+  static constexpr std::int16_t F13() { return 124; }
+  static constexpr std::int16_t F14() { return 125; }
+  static constexpr std::int16_t F15() { return 126; }
+  static constexpr std::int16_t F16() { return 127; }
+  static constexpr std::int16_t FG() { return 37; }  // left arrow
+  static constexpr std::int16_t FD() { return 39; }  // right arrow
+  static constexpr std::int16_t FH() { return 38; }  // up arrow
+  static constexpr std::int16_t FB() { return 40; }  // down arrow
+  static constexpr std::int16_t PH() { return 33; }  // page up
+  static constexpr std::int16_t PB() { return 34; }  // page down
+  static constexpr std::int16_t CR() { return 13; }  // Enter
+  static constexpr std::int16_t Esc() { return 27; }
+  static constexpr std::int16_t BS() { return 8; }  // Backspace
 
   // --- Screen ---
   // TaillePolice (RunState): font size of the entry screens; 0 = default for the screen width.

@@ -110,7 +110,6 @@ std::string ProblemeNomSauvegarde(const std::string& nom) {
 }
 
 void NomSauvInt(std::string& Nom, std::int16_t& TR) {
-  KyDec kd;
   KySaisie ks;
   ks.EffaceEcran(false);
   ks.Titre("Sauvegarde Interne");
@@ -129,7 +128,7 @@ void NomSauvInt(std::string& Nom, std::int16_t& TR) {
   Nom = NomAutomatique();
   for (;;) {
     ks.Sai("NomSI", Nom, TR, false, "[]", "B");
-    if (TR == kd.FH() || TR == kd.PH() || TR == 0) return;
+    if (EstSortie(TR)) return;
     Nom = TrimBlanksEnd(Nom);
     const std::string problem = ProblemeNomSauvegarde(Nom);
     if (problem.empty()) return;
@@ -183,7 +182,7 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
       NomSauvInt(nom, tr);
     }
     nom = TrimBlanksEnd(nom);
-    if (tr == kd.FH() || tr == kd.PH() || tr == 0 || nom.empty()) return;
+    if (EstSortie(tr) || nom.empty()) return;
     // Never written through a link.
     const std::optional<std::string> sauv = backup::BackupFolder(title);
     if (!sauv) return;

@@ -13,6 +13,7 @@
 #include "shared/numtext/KyNbCh.h"
 #include "shell/menu/Menu.h"
 #include "shell/menu/menu_internal.h"
+#include "ui/entry/KySaisie.h"
 #include "ui/screen/KYAffichage.h"
 
 namespace ky {
@@ -112,11 +113,6 @@ Prompt Layout(const ControlRef& surface, const ControlRef& tree, std::int32_t La
   return prompt;
 }
 
-bool IsArrow(std::int16_t tr) {
-  KyDec kd;
-  return tr == kd.FB() || tr == kd.FH() || tr == kd.PB() || tr == kd.PH();
-}
-
 // An arrow moves the tree's selection; the node reached becomes current as a click makes it.
 void MoveSelection(std::int16_t tr, const ControlRef& tree) {
   KyDec kd;
@@ -198,7 +194,7 @@ void GestMenu(std::string& P, std::string& ModApp) {
     prompt.Edit(text, TR);
     P.clear();
     // An abandoned entry (a close request) leaves the menu: never ask again, the flag stays set.
-    if (TR == 0) {
+    if (EstAbandon(TR)) {
       P = "Sortir";
       return;
     }
@@ -210,8 +206,7 @@ void GestMenu(std::string& P, std::string& ModApp) {
       P = "EntEnt";
       return;
     }
-    if (TR == kd.F8() ||
-        ((TR == kd.FH() || TR == kd.PH()) && tv.NoeudRacine(tv.NoeudSelectionne()))) {
+    if (TR == kd.F8() || (EstRetour(TR) && tv.NoeudRacine(tv.NoeudSelectionne()))) {
       P = "ChoixEnt";
       return;
     }
@@ -223,7 +218,7 @@ void GestMenu(std::string& P, std::string& ModApp) {
       P = "SauvDisq";
       return;
     }
-    if (IsArrow(TR)) {
+    if (EstRetour(TR) || EstAvance(TR)) {
       MoveSelection(TR, tree);
       continue;
     }

@@ -204,7 +204,7 @@ class Form {
   // The key that ended a field or came on a button, as a move of the focus.
   static Move KeyMove(std::int16_t key) {
     KyDec kd;
-    if (key == 0) return kd.AbandonSaisie() ? Move::Close : Move::Stay;
+    if (EstAbandon(key)) return kd.AbandonSaisie() ? Move::Close : Move::Stay;
     if (key == kd.CR() || key == kTab || key == kd.FB() || key == kRight) return Move::Next;
     if (key == kd.FH() || key == kShiftTab || key == kLeft) return Move::Previous;
     if (key == kd.PH()) return Move::First;

@@ -17,7 +17,7 @@ namespace {
 
 bool Quitte(std::int16_t tr) {
   KyDec kd;
-  return tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie();
+  return EstRetour(tr) || kd.AbandonSaisie();
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ void EntDomaine(std::string& Code, std::int16_t& TR) {
         case Etape::Nom:
           ks.Sai("NOMDOM", nom, TR, false, "[]", "B");
           if (kd.AbandonSaisie()) return;
-          etape = (TR == kd.FH() || TR == kd.PH()) ? Etape::Code : Etape::Fichier;
+          etape = EstRetour(TR) ? Etape::Code : Etape::Fichier;
           break;
         case Etape::Fichier:
           ks.Sai("FDD", fichier, TR, false, "[]", "B");

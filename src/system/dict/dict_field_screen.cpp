@@ -49,7 +49,7 @@ Suite AutresChamps(TableLignes& t, int i, std::int32_t debut, int& totalDefaut) 
     switch (etape) {
       case 1: {
         ks.Sai("LF2", t.Cell(i, 2), TR, false, "[]", "B");
-        if (TR == kd.FH() || TR == kd.PH()) return Suite::Nom;
+        if (EstRetour(TR)) return Suite::Nom;
         t.Cell(i, 2) = TrimEnd(t.Cell(i, 2));
         if (RangType(t.Cell(i, 2)) == 0) break;
         ks.MesAD("LF2", "N", NomType(t.Cell(i, 2)));
@@ -177,7 +177,7 @@ Suite AutresChamps(TableLignes& t, int i, std::int32_t debut, int& totalDefaut) 
           EntDomaine(code, tr);
           ks.ResEcrSais();
           if (kd.AbandonSaisie()) return Suite::Nom;
-          if (tr == kd.FH() || tr == kd.PH()) break;
+          if (EstRetour(tr)) break;
         }
         if (!trouve) break;  // the code asked again
         ks.MesSD("LF10", "B", TrimEnd(d.c.NOMDOM), false);
@@ -266,7 +266,7 @@ bool EcranLignes(TableLignes& t, const std::string& nomFic, int& totalDefaut) {
     if (kd.AbandonSaisie()) return false;
     t.Cell(i, 1) = TrimEnd(t.Cell(i, 1));
     const bool vide = t.Cell(i, 1).empty();
-    if (TR == kd.FH() || TR == kd.PH()) {
+    if (EstRetour(TR)) {
       if (i == 1) return false;
       if (TR == kd.FH()) {
         --i;

@@ -62,7 +62,7 @@ Issue Sequence(int depuis) {
     switch (etape) {
       case 1:
         EntBa(TR);
-        if (TR == kd.FH() || TR == kd.PH() || kd.AbandonSaisie()) return Issue::NomGarde;
+        if (EstRetour(TR) || kd.AbandonSaisie()) return Issue::NomGarde;
         etape = 2;
         break;
       case 2:
@@ -82,7 +82,7 @@ Issue Sequence(int depuis) {
         ks.Aff("I", "EDITION DES SPECIFICATIONS DU FICHIER");
         bool oui = true;
         ks.SaiLON(oui, TR, "B");
-        if (kd.AbandonSaisie() || TR == kd.FH() || TR == kd.PH()) return Issue::NomGarde;
+        if (kd.AbandonSaisie() || EstRetour(TR)) return Issue::NomGarde;
         if (oui) {
           d.LitFic(TrimEnd(nomfic));
           EdtFic(true);
@@ -169,7 +169,7 @@ void EntFic() {
     while (passe) {
       ks.Sai("NOMFIC", nom, TR, false, "[]", "B");
       nom = TrimEnd(nom);
-      if (kd.AbandonSaisie() || nom.empty() || TR == kd.FH() || TR == kd.PH()) return;
+      if (kd.AbandonSaisie() || nom.empty() || EstRetour(TR)) return;
       if (!NomFichierValide(nom)) continue;
       F = d.LitFic(nom) ? rf.LocFich(d.NFFic) : 0;
       if (F != 0) {
@@ -203,7 +203,7 @@ void EntFic() {
       // The per-company flag.
       ks.Sai("DFE", dfe, TR, false, "[]", "B");
       if (kd.AbandonSaisie()) return;
-      if (TR == kd.FH() || TR == kd.PH()) continue;
+      if (EstRetour(TR)) continue;
       dfe = dfe == "O" ? "O" : "N";
       if (F != 0 && TR >= kd.F2() && TR <= kd.F5()) {
         d.LitFic(nom);
@@ -233,7 +233,7 @@ void EntFic() {
         for (;;) {
           ks.Sai("LONGENR", longenr, TR, false, "[]", "B");
           if (kd.AbandonSaisie()) return;
-          if (TR == kd.FH() || TR == kd.PH()) {
+          if (EstRetour(TR)) {
             retour = true;
             break;
           }

@@ -48,7 +48,7 @@ std::int32_t Enregistre(Dictionnaire& d, DictFile f, std::int32_t e) {
 
 bool Quitte(std::int16_t tr) {
   KyDec kd;
-  return tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie();
+  return EstRetour(tr) || kd.AbandonSaisie();
 }
 
 // The mode of the record found right of the first field; true when the user confirmed a
@@ -250,7 +250,7 @@ void EntChain(std::int16_t& TR) {
         case Etape::Arriere:
           ks.Sai("PNEA", pnea, TR, false, "[]", "B");
           if (kd.AbandonSaisie()) return;
-          if (TR == kd.FH() || TR == kd.PH()) {
+          if (EstRetour(TR)) {
             etape = Etape::Ligne;
           } else if (accepte(Valeur(pnea), 0, false)) {
             etape = Etape::Avant;
@@ -285,7 +285,7 @@ void EntChain(std::int16_t& TR) {
         case Etape::Premier:
           ks.Sai("PPE", ppe, TR, false, "[]", "B");
           if (kd.AbandonSaisie()) return;
-          if (TR == kd.FH() || TR == kd.PH()) {
+          if (EstRetour(TR)) {
             etape = Etape::Ligne;
           } else if (accepte(Valeur(ppe), 0, false)) {
             etape = Etape::Dernier;

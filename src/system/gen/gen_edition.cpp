@@ -203,7 +203,7 @@ void GenPe() {
       case Etape::Fichier:
         ks.Sai("NFIC", p.nfic, TR, false, "[]", "B");
         if (kd.AbandonSaisie()) return;
-        if (TR == kd.FH() || TR == kd.PH()) break;
+        if (EstRetour(TR)) break;
         p.nfic = std::string(KyNbCh::FRD(p.nfic));
         if (p.nfic.empty()) return;
         if (Dictionnaire::Get().LitFic(p.nfic)) etape = Etape::Programme;
@@ -212,7 +212,7 @@ void GenPe() {
         if (KyNbCh::FRD(p.nprog).empty()) p.nprog = "Csv" + p.nfic;
         ks.Sai("NPROG", p.nprog, TR, false, "[]", "B");
         if (kd.AbandonSaisie()) return;
-        if (TR == kd.FH() || TR == kd.PH()) {
+        if (EstRetour(TR)) {
           etape = Etape::Fichier;
         } else if (!KyNbCh::FRD(p.nprog).empty()) {
           etape = Etape::Csv;

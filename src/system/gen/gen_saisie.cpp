@@ -546,7 +546,7 @@ void GenPs() {
       case Etape::Fichier: {
         ks.Sai("NFIC", p.nfic, TR, false, "[]", "B");
         if (kd.AbandonSaisie()) return;
-        if (TR == kd.FH() || TR == kd.PH()) break;
+        if (EstRetour(TR)) break;
         p.nfic = std::string(KyNbCh::FRD(p.nfic));
         if (p.nfic.empty()) return;
         if (!Dictionnaire::Get().LitFic(p.nfic)) {
@@ -562,7 +562,7 @@ void GenPs() {
         if (p.nprog.empty()) p.nprog = ParamsPsDefaut(p.nfic).nprog;
         ks.Sai("NProg", p.nprog, TR, false, "[]", "B");
         if (kd.AbandonSaisie()) return;
-        if (TR == kd.FH() || TR == kd.PH()) {
+        if (EstRetour(TR)) {
           etape = Etape::Fichier;
         } else if (!KyNbCh::FRD(p.nprog).empty()) {
           etape = Etape::Titre;

@@ -109,12 +109,12 @@ void SaiCelluleChoix(std::string& RepChoix, std::int16_t& TR, std::string& MesRe
   TR = static_cast<std::int16_t>(AsLong(written[2]));
   m.DernLigFen = static_cast<std::int32_t>(AsLong(written[3]));
 
-  if (TR == -2) {
+  if (TR == kTrReSaisie) {
     TR = 0;  // the value is dropped: the same cell is edited again
     return;
   }
-  if (TR == -1 || TR == -3) {
-    MesRetour = TR == -1 ? "ReCalcul" : "ReCalculAvecRed";
+  if (EstReCalcul(TR)) {
+    MesRetour = TR == kTrReCalcul ? "ReCalcul" : "ReCalculAvecRed";
     TR = kd.F1();
     return;
   }

@@ -196,7 +196,7 @@ void BoucleChoix(const std::string& L, bool& Fin, bool& Aband, std::string& Seco
     // Keys: the first rule that applies decides.
     const std::int32_t cur = m.LigneCour;
     const std::int32_t last = m.NbLigMat;
-    if ((TR == kd.FH() || TR == kd.PH()) && cur == 1) {
+    if (EstRetour(TR) && cur == 1) {
       if (avis) {
         Fin = true;
         Aband = true;
@@ -215,7 +215,7 @@ void BoucleChoix(const std::string& L, bool& Fin, bool& Aband, std::string& Seco
     }
     if (avis) HideFirstLineNotice();
     avis = false;
-    if ((TR == kd.PB() || TR == kd.FB()) && cur == last) continue;
+    if (EstAvance(TR) && cur == last) continue;
     if (TR == kd.FH()) {
       AffLigneMat(cur - 1, surl, true, false);
       continue;

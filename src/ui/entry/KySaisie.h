@@ -13,8 +13,40 @@
 
 #include "platform/base/object.h"
 #include "platform/screen/display.h"
+#include "shared/context/KyDec.h"
 
 namespace ky {
+
+// ---- What ends a field -------------------------------------------------------------------------
+// Every entry call hands back in TR the key that ended the field: a key code of KyDec (Enter, the
+// arrows, the pages, F1 to F12), or 0 when the entry was abandoned (KyDec.AbandonSaisie). The
+// choice grid's after-cell hook (ProcAp) answers through the same TR with three codes of its own.
+// Screens read TR through these names, never as bare numbers.
+inline constexpr std::int16_t kTrAbandon = 0;
+// ProcAp's answers: the list is to be built again ("ReCalcul", and "ReCalculAvecRed" for the
+// other message to the caller), or the typed value dropped and the same cell edited again.
+inline constexpr std::int16_t kTrReCalcul = -1;
+inline constexpr std::int16_t kTrReSaisie = -2;
+inline constexpr std::int16_t kTrReCalculAvecRed = -3;
+
+// The entry was abandoned: the main window was asked to close.
+constexpr bool EstAbandon(std::int16_t tr) { return tr == kTrAbandon; }
+// Up arrow or page up: back to the field before, or to the first.
+constexpr bool EstRetour(std::int16_t tr) { return tr == KyDec::FH() || tr == KyDec::PH(); }
+// Back past the screen's first field, or abandoned: the screen is left.
+constexpr bool EstSortie(std::int16_t tr) { return EstRetour(tr) || EstAbandon(tr); }
+// Down arrow or page down: on to the field after, or to the last.
+constexpr bool EstAvance(std::int16_t tr) { return tr == KyDec::FB() || tr == KyDec::PB(); }
+// One of the function keys F1 to F12.
+constexpr bool EstToucheFonction(std::int16_t tr) {
+  return tr >= KyDec::F1() && tr <= KyDec::F12();
+}
+// Enter.
+constexpr bool EstValidation(std::int16_t tr) { return tr == KyDec::CR(); }
+// ProcAp asked for the list to be built again (either message).
+constexpr bool EstReCalcul(std::int16_t tr) {
+  return tr == kTrReCalcul || tr == kTrReCalculAvecRed;
+}
 
 class KySaisie : public Object {
  public:

@@ -95,7 +95,7 @@ class EcranSaisie : public EcranEdition {
       std::string typed;
       std::int16_t key = 0;
       ks.Sai("Options", typed, key, false, "[]", "B");
-      if (kd.AbandonSaisie() || key == 0 || key == kd.CR()) break;
+      if (kd.AbandonSaisie() || EstAbandon(key) || key == kd.CR()) break;
       touche(key);
     }
   }

@@ -184,7 +184,7 @@ void KySaisie::ModDT(std::string& M, std::string TYP, float LT, std::int16_t C, 
     st.RefusSaisie = refus;
     // Leaving upward or downward, or an abandoned entry, puts the value on entry back; any
     // other key asks again.
-    if (TR == kd.FH() || TR == kd.PH() || TR == kd.FB() || TR == kd.PB() || TR == 0) {
+    if (EstRetour(TR) || EstAvance(TR) || EstAbandon(TR)) {
       M = orig;
       const ObjectRef surface = KyFSubst ? KyFSubst : entry::EntrySurface();
       ObjectRef saved = kd.KyF();

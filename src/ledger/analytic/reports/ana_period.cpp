@@ -30,7 +30,7 @@ bool SaisiePeriodeAna(const std::string& titre, PeriodeAna& p, bool surFin) {
     if (champ == 0) {
       s.MesSD("DATD", "N", "Début de Mois"_cp);
       s.SaiD("DATD", p.DATD, tr, p.noD, "B");
-      if (tr == kd.FH() || tr == kd.PH() || tr == 0) return false;
+      if (EstSortie(tr)) return false;
       if (p.DATD.substr(0, 2) == "01") {
         champ = 1;
       } else {
@@ -39,9 +39,9 @@ bool SaisiePeriodeAna(const std::string& titre, PeriodeAna& p, bool surFin) {
     } else {
       s.MesSD("DATF", "N", "Fin de Mois");
       s.SaiD("DATF", p.DATF, tr, p.noF, "B");
-      if (tr == kd.FH() || tr == kd.PH()) {
+      if (EstRetour(tr)) {
         champ = 0;
-      } else if (tr == 0) {
+      } else if (EstAbandon(tr)) {
         return false;
       } else if (p.noF >= p.noD && ds.FinMoisTexte(p.DATF) == p.DATF) {
         champ = 2;

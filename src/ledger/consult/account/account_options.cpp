@@ -153,7 +153,7 @@ void EcranOptions::DatesDepart() {
 
 void EcranOptions::Navigue(int c) {
   int cible = c + 1;
-  if (tr_ == kd_.FH() || tr_ == kd_.PH()) {
+  if (EstRetour(tr_)) {
     const Retour r = kRetours[static_cast<std::size_t>(c)];
     cible = tr_ == kd_.FH() ? r.fh : r.ph;
     if (c == kLET && cons_) cible = kN;
@@ -201,7 +201,7 @@ void EcranOptions::Date(int c, std::string& texte, std::int32_t& no) {
     no = ds_.DateTexteNo(texte);
   } else {
     ks_.SaiD(id, texte, tr_, no, "B");
-    if (tr_ != 0) no = ds_.DateTexteNo(texte);
+    if (!EstAbandon(tr_)) no = ds_.DateTexteNo(texte);
   }
 }
 
@@ -332,7 +332,7 @@ bool EcranOptions::Compte() {
     std::string nom;
     std::string numero = o_.NoCpt;
     SaiPC(d_, "N", numero, false, tr_, "", true, choisi, nom);
-    if (tr_ == 0 || tr_ == kd_.FH() || tr_ == kd_.PH()) return false;
+    if (EstSortie(tr_)) return false;
     if (TrimEnd(numero).empty()) {
       o_.NoCpt.clear();
       return false;
@@ -449,7 +449,7 @@ void EcranOptions::Execute() {
           ks_.MesSD("MENS", "N", "Total Mensuel des Mouvements sans Détail"_cp);
           o_.MENS = mensMemo_;
           OuiNon(c, o_.MENS);
-          if (tr_ != 0) mensMemo_ = o_.MENS;
+          if (!EstAbandon(tr_)) mensMemo_ = o_.MENS;
           Navigue(c);
         }
         break;
@@ -493,8 +493,8 @@ void EcranOptions::Execute() {
                                            : o_.DATF;
         std::int32_t& no = c == kDATDH ? noDH_ : c == kDATFH ? noFH_ : c == kDATD ? noD_ : noF_;
         Date(c, texte, no);
-        if (tr_ == 0) break;
-        if (tr_ != kd_.FH() && tr_ != kd_.PH() && !DateValide(c)) {
+        if (EstAbandon(tr_)) break;
+        if (!EstRetour(tr_) && !DateValide(c)) {
           reprise_ = true;  // entered again, saying why
           ks_.MotifRefus(MotifDate(c));
           break;
@@ -520,8 +520,8 @@ void EcranOptions::Execute() {
           ks_.MesSR("SANA", "N", "Limiter La Consultation à certains Codes Analytique"_cp, true,
                     false);
           OuiNon(c, o_.SANA);
-          if (tr_ == 0) break;
-          if (tr_ != kd_.FH() && tr_ != kd_.PH() && o_.SANA && !Selection()) {
+          if (EstAbandon(tr_)) break;
+          if (!EstRetour(tr_) && o_.SANA && !Selection()) {
             tr_ = kd_.CR();
             break;  // SANA asked again
           }
@@ -565,7 +565,7 @@ void EcranOptions::Execute() {
         if (offert) {
           o_.EDTCOMPC = m_.MemEdtCompc;
           OuiNon(c, o_.EDTCOMPC);
-          if (tr_ != 0) m_.MemEdtCompc = o_.EDTCOMPC;
+          if (!EstAbandon(tr_)) m_.MemEdtCompc = o_.EDTCOMPC;
           Navigue(c);
         } else {
           Passe(c, false, o_.EDTCOMPC);
@@ -609,12 +609,12 @@ void EcranOptions::Execute() {
         break;
     }
     // A closed window (the entry abandoned) leaves as Up does.
-    if (tr_ == 0 && champ_ != kN) quitte_ = true;
+    if (EstAbandon(tr_) && champ_ != kN) quitte_ = true;
   }
   o_.TR = tr_;
   if (quitte_) {
     // Up, page up, or a closed window (as Up); an account field left empty keeps its key.
-    if (tr_ == 0) o_.TR = kd_.FH();
+    if (EstAbandon(tr_)) o_.TR = kd_.FH();
     m_.SortExcel = false;
     return;
   }

@@ -85,7 +85,7 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
     kd.NCE() = "Consultation de Comptes";
     o.NoCpt = NoCpt;
     OptionEdtCpt(d, true, o);
-    if (o.NoCpt.empty() || o.TR == kd.FH() || o.TR == kd.PH()) return;
+    if (o.NoCpt.empty() || EstRetour(o.TR)) return;
     std::string LCodesAna = "[]";
     std::int64_t NbCodesAna = 0;
     if (o.SANA) {
@@ -137,7 +137,7 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
       bool oui = false;
       std::int16_t tr = 0;
       ks.SaiLON(oui, tr, "B");
-      if (oui && tr != 0) {
+      if (oui && !EstAbandon(tr)) {
         // The account again in the Pc buffers: the walker read its movements since.
         bool lu = false;
         KyBa().LectCle(d.NBa(CgIndex::Pc), FitLeft(numero, 10), d.NF(CgFile::Pc), lu);
@@ -145,7 +145,7 @@ void ConsCpt(CgData& d, std::string& NoCpt) {
           KyBa().LectCle(d.NBa(CgIndex::Compc), FitLeft(numero, 10), d.NF(CgFile::Compc), existe);
         if (lu) EntComPC(d, existe);
       }
-      if (tr == 0) {
+      if (EstAbandon(tr)) {
         NoCpt.clear();
         return;  // the window is being closed
       }
@@ -306,13 +306,12 @@ void EdtGL(CgData& d) {
   std::string options = "[MVT]", liste = "[]";
   std::int16_t tr = 0;
   BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || tr == kd.FH() || tr == kd.PH() || tr == 0 ||
-      kd.AbandonSaisie()) {
+  if (liste.empty() || liste == "[]" || EstSortie(tr) || kd.AbandonSaisie()) {
     return;
   }
   OptionsEdtCpt o;
   OptionEdtCpt(d, false, o);
-  if (o.TR == kd.FH() || o.TR == kd.PH()) return;
+  if (EstRetour(o.TR)) return;
   const bool tableur = m.SortExcel && m.Excel;
   KyImp imp;
   ImprimeCpt imprime;

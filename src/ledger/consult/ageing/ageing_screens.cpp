@@ -35,7 +35,7 @@ bool Comptes(CgData& d, std::string& liste) {
   std::int16_t tr = 0;
   liste = "[]";
   BornePc(d, kd.NCE(), options, liste, tr);
-  return !(liste.empty() || liste == "[]" || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie());
+  return !(liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie());
 }
 
 // A whole number typed, from 1 to max; nullopt otherwise.
@@ -124,14 +124,14 @@ void EdtAcd(CgData& d) {
     switch (champ) {
       case kDATD:
         s.SaiD("DATD", o.DATD, tr, noD, "B");
-        if (tr == kd.FH() || tr == kd.PH() || tr == 0) return;
+        if (EstSortie(tr)) return;
         noD = ds.DateTexteNo(o.DATD);
         champ = kDATF;
         break;
       case kDATF:
         s.SaiD("DATF", o.DATF, tr, noF, "B");
         noF = ds.DateTexteNo(o.DATF);
-        if (tr == kd.FH() || tr == kd.PH()) {
+        if (EstRetour(tr)) {
           champ = kDATD;
         } else if (noD <= noF) {
           champ = kSANA;
@@ -299,9 +299,9 @@ void EdtAcd(CgData& d) {
       }
       case kOK:
         s.SaisL("OK", OK, tr, "B");
-        if (OK && tr != kd.FH() && tr != kd.PH() && tr != 0) {
+        if (OK && !EstSortie(tr)) {
           champ = kFin;
-        } else if (tr == 0) {
+        } else if (EstAbandon(tr)) {
           return;
         } else {
           k = 1;
@@ -345,14 +345,14 @@ void EdtEch(CgData& d) {
     switch (champ) {
       case 0:
         s.SaiD("DATD", DATD, tr, noD, "B");
-        if (tr == kd.FH() || tr == kd.PH() || tr == 0) return;
+        if (EstSortie(tr)) return;
         noD = ds.DateTexteNo(DATD);
         champ = 1;
         break;
       case 1:
         s.SaiD("DATF", DATF, tr, noF, "B");
         noF = ds.DateTexteNo(DATF);
-        if (tr == kd.FH() || tr == kd.PH()) {
+        if (EstRetour(tr)) {
           champ = 0;
         } else if (noD <= noF) {
           champ = 2;
@@ -380,8 +380,8 @@ void EdtEch(CgData& d) {
         break;
       case 4:
         s.SaisL("OK", OK, tr, "B");
-        if (tr == 0) return;
-        champ = OK && tr != kd.FH() && tr != kd.PH() ? 5 : 3;
+        if (EstAbandon(tr)) return;
+        champ = OK && !EstRetour(tr) ? 5 : 3;
         break;
     }
   }
@@ -440,7 +440,7 @@ void ModEV(CgData& d) {
       switch (champ) {
         case 0:
           s.Sai("CODJAM", journal, tr, false, "[]", "B");
-          if (tr == kd.FH() || tr == kd.PH() || tr == 0 || TrimEnd(journal).empty()) return;
+          if (EstSortie(tr) || TrimEnd(journal).empty()) return;
           KyNbCh::MinMaj(journal);  // journal codes are kept in capitals
           s.ConsDon("CODJAM", journal);
           {
@@ -457,7 +457,7 @@ void ModEV(CgData& d) {
           break;
         case 1:
           s.Sai("NOEC", ordre, tr, false, "[]", "B");
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstRetour(tr)) {
             champ = 0;
           } else if (!Numero(ordre, kOrdreMax)) {
             s.MesBasEcran("R", "Numéro d'Ordre de l'Ecriture de 1 à 16777215"_cp);
@@ -493,7 +493,7 @@ void ModEV(CgData& d) {
             champ = 2;
           } else if (tr == kd.PH()) {
             champ = 0;
-          } else if (tr != 0) {
+          } else if (!EstAbandon(tr)) {
             ModifieEcheance(d, e, date);
             fait = "Mouvement "_cp + TrimEnd(mvt) + " de l'Ecriture " + TrimEnd(ordre) +
                    " du Journal " + TrimEnd(journal) + " Enregistré : Echéance/Valeur "_cp +

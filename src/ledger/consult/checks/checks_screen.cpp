@@ -67,7 +67,7 @@ void VerCg(CgData& d) {
   bool duplicates = false;
   std::int16_t tr = 0;
   s.SaiLON(duplicates, tr, "B");
-  if (tr == kd.FH() || tr == kd.PH()) return;
+  if (EstRetour(tr)) return;
   kd.NCE() = "CONTROLE DE COMPTABILITE";
   KyImp imp;
   imp.OuvEdt(kd.NCE(), {.NumPage = true});

@@ -163,7 +163,7 @@ void EdtEnc(CgData& d) {
   std::string options = "[MVT,¬TITRE]"_cp, liste = "[]";
   std::int16_t tr = 0;
   BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) {
+  if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
     return;
   }
   std::string DATEDT = kd.Dat();
@@ -180,7 +180,7 @@ void EdtEnc(CgData& d) {
   s.AffBloc("N", bloc, "S", false, true);
   std::int32_t no = ds.DateTexteNo(DATEDT);
   s.SaiD("DATEDT", DATEDT, tr, no, "B");
-  if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return;
+  if (EstRetour(tr) || kd.AbandonSaisie()) return;
   EdtEncBornes(d, liste, DATEDT);
 }
 

@@ -109,7 +109,7 @@ ResultatFormule CalFormule(CgData& d, const std::string& code, const std::string
         const std::int16_t tr = question.Demande(reecrit, saisi);
         r.touche = tr;
         r.montantSaisi = saisi;
-        if (tr == 0 || tr == kd.FH() || tr == kd.PH()) break;
+        if (EstSortie(tr)) break;
         std::string nombre;
         if (!LitMT(saisi, nombre)) continue;
         valeur = CalculeFormule(nombre, 2);

@@ -58,7 +58,7 @@ Etape ChampCompte(SaisieMvt& m) {
     // A fixed column takes its account without input. One missing from the chart, or a title
     // account, is never posted to: the anomaly is recorded and the column is asked again.
     v.NCM = TrimEnd(d.buf.NCJAC);
-    if (m.tr == kd.FH() || m.tr == kd.PH()) return Etape::Colonne;
+    if (EstRetour(m.tr)) return Etape::Colonne;
     std::string compte;
     const Verdict r = VerdictColonneCompte(d, m.j.CODJA, e.NOCOLM, compte);
     v.NCM = compte;
@@ -114,7 +114,7 @@ Etape ChampCompte(SaisieMvt& m) {
       reprise = false;
     } else {
       ks.Sai("NCM", ncm, m.tr, false, "[]", "B");
-      if (m.tr == 0) return m.Abandon();
+      if (EstAbandon(m.tr)) return m.Abandon();
     }
     if (EstTouchesConsultation(m.tr)) {
       // The account typed is the one consulted (F3) or lettered (F10), and stays in the field.
@@ -127,7 +127,7 @@ Etape ChampCompte(SaisieMvt& m) {
       ks.ConsDon("NCM", ncm);
       m.tr = kd.CR();
     }
-    if (m.tr == kd.FH() || m.tr == kd.PH()) {
+    if (EstRetour(m.tr)) {
       v.NCM = TrimEnd(ncm);
       return Etape::Colonne;
     }
@@ -208,8 +208,8 @@ Etape ChampCompte(SaisieMvt& m) {
         bool oui = true;
         std::int16_t t = 0;
         ks.SaiLON(oui, t, "B");
-        if (t == 0) return m.Abandon();
-        if (!oui || t == kd.FH() || t == kd.PH()) continue;
+        if (EstAbandon(t)) return m.Abandon();
+        if (!oui || EstRetour(t)) continue;
         ks.MemEcrSais();
         CgEcran().EntPC(num, nomCpt, true);
         ks.ResEcrSais();

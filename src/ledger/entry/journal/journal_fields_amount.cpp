@@ -33,8 +33,8 @@ bool Confirme(SaisieMvt& m, bool parDefaut, bool& abandon) {
   bool oui = parDefaut;
   std::int16_t t = 0;
   m.ks.SaiLON(oui, t, "B");
-  abandon = t == 0;
-  return oui && t != m.kd.FH() && t != m.kd.PH();
+  abandon = EstAbandon(t);
+  return oui && !EstRetour(t);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ Etape ChampSens(SaisieMvt& m) {
   for (;;) {
     if (demande) {
       ks.Sai("SENSM", s, m.tr, false, "[]", "B");
-      if (m.tr == 0) return m.Abandon();
+      if (EstAbandon(m.tr)) return m.Abandon();
       if (EstTouchesConsultation(m.tr)) {
         TouchesFonction(d, m.tr);
         continue;
@@ -115,7 +115,7 @@ Etape ChampMontant(SaisieMvt& m) {
     if (!formule.empty() && Montant(v.MTDEVM) == 0 && Montant(v.MTECRM) == 0) {
       const ResultatFormule r = CalFormule(d, TrimEnd(m.j.CODJA), v.NOORDM, formule, v.DEVM == "E");
       champs::LitColonne(m);
-      if (r.touche == 0) return m.Abandon();
+      if (EstAbandon(r.touche)) return m.Abandon();
       if (r.touche == kd.FH()) return Etape::Sens;
       if (r.touche == kd.PH()) return Etape::Colonne;
       if (r.complet) {
@@ -159,7 +159,7 @@ Etape ChampMontant(SaisieMvt& m) {
       std::string texte = TexteCentimes(centimes);
       for (;;) {
         ks.Sai("MTM", texte, m.tr, false, "[E,e,F,f]", "B");
-        if (m.tr == 0) return m.Abandon();
+        if (EstAbandon(m.tr)) return m.Abandon();
         KyNbCh::MinMaj(texte);
         texte = Trim(texte);
         if (!texte.empty() && (texte[0] == 'E' || texte[0] == 'F')) {

@@ -42,7 +42,7 @@ Etape ChampDate(SaisieMvt& m) {
     } else {
       std::int32_t no = 0;
       ks.SaiD("DATM", v.DATM, m.tr, no, "B");
-      if (m.tr == 0) return m.Abandon();
+      if (EstAbandon(m.tr)) return m.Abandon();
     }
     if (m.tr == kd.F2()) {
       m.j.EchAnnulee = false;

@@ -62,7 +62,7 @@ Etape ChampLibelles(SaisieMvt& m) {
       } else {
         ks.Sai("LIBM", t, m.tr, false, "[]", "B");
       }
-      if (m.tr == 0) return m.Abandon();
+      if (EstAbandon(m.tr)) return m.Abandon();
       bl.NettList(t);
       if (i == 1 && m.tr == kd.F2()) {
         v.LLIBM = e.LibDerMvt;
@@ -144,7 +144,7 @@ Etape ChampPiece(SaisieMvt& m, int k) {
       m.tr = kd.CR();
     } else {
       ks.Sai(champ, piece, m.tr, false, "[]", "B");
-      if (m.tr == 0) return m.Abandon();
+      if (EstAbandon(m.tr)) return m.Abandon();
     }
     piece = TrimEnd(piece);
     if (m.tr == kd.F2()) {

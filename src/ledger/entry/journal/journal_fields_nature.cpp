@@ -46,7 +46,7 @@ Etape ChampNature(SaisieMvt& m) {
         reprise = false;
       } else {
         ks.Sai("CODNATM", v.CODNATM, m.tr, false, "[]", "B");
-        if (m.tr == 0) return m.Abandon();
+        if (EstAbandon(m.tr)) return m.Abandon();
       }
       if (m.tr == kd.F2()) {
         v.CODNATM = e.NatDerMvt;
@@ -77,8 +77,8 @@ Etape ChampNature(SaisieMvt& m) {
         bool oui = true;
         std::int16_t t = 0;
         ks.SaiLON(oui, t, "B");
-        if (t == 0) return m.Abandon();
-        if (oui && t != kd.FH() && t != kd.PH()) {
+        if (EstAbandon(t)) return m.Abandon();
+        if (oui && !EstRetour(t)) {
           std::string c = v.CODNATM;
           ks.MemEcrSais();
           EntDocG(d, c);
@@ -131,14 +131,14 @@ Etape ChampEcheance(SaisieMvt& m) {
     if (!TrimEnd(v.CODNATM).empty()) champs::LitNature(m);
     std::int16_t t = kd.CR();
     CalEcheance(d, m.noJour, m.reception, m.memoire, t);
-    if (t == 0) return m.Abandon();
+    if (EstAbandon(t)) return m.Abandon();
     if (t == kd.FH()) return Etape::Nature;
     if (t == kd.PH()) return Etape::Colonne;
     ks.ConsDon("DATEVM", v.DATEVM);
     m.tr = kd.CR();
     if (!e.ModeRepet) {
       ks.Sai("DATEVM", v.DATEVM, m.tr, false, "[]", "B");
-      if (m.tr == 0) return m.Abandon();
+      if (EstAbandon(m.tr)) return m.Abandon();
     }
     if (m.tr == kd.F5()) {
       v.DATEVM = e.EchDerMvt;

@@ -152,7 +152,7 @@ void SaiJournal(CgData& d) {
       break;
     }
     if (retour) continue;
-    if (tr == 0 || TrimEnd(code).empty() || tr == kd.FH() || tr == kd.PH()) return;
+    if (EstAbandon(tr) || TrimEnd(code).empty() || EstRetour(tr)) return;
     if (TrimEnd(code).size() > 6) {
       ks.AfficheCentre(ks.NbLigne() - 4, "I", "Code Journal : 6 Caractères au Plus"_cp, true);
       continue;
@@ -165,8 +165,8 @@ void SaiJournal(CgData& d) {
       bool oui = true;
       std::int16_t t = 0;
       ks.SaiLON(oui, t, "B");
-      if (t == 0) return;
-      if (oui && t != kd.FH() && t != kd.PH()) {
+      if (EstAbandon(t)) return;
+      if (oui && !EstRetour(t)) {
         ks.MemEcrSais();
         EntJa(d, TrimEnd(code));
         ks.ResEcrSais();

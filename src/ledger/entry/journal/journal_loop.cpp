@@ -18,6 +18,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "treebase/KyBa.h"
+#include "ui/entry/KySaisie.h"
 
 namespace ky {
 namespace {
@@ -137,17 +138,17 @@ Etape Colonne(SaisieMvt& m) {
     ks.MesSR("NOCOLM", "N", aide);
     const std::string ancienne = KyNbCh::FCD(Trim(e.NOCOLM).substr(0, 2), 2);
     std::string col = Trim(e.NOCOLM);
-    const bool haut = m.tr == kd.FH() || m.tr == kd.PH();
+    const bool haut = EstRetour(m.tr);
     if (!haut && unique) {
       ks.ConsDon("NOCOLM", col);
     } else if (haut || !(reprise && m.EnCours() && e.ModeRepet)) {
       ks.Sai("NOCOLM", col, m.tr, false, "[]", "B");
-      if (m.tr == 0) return m.Abandon();
+      if (EstAbandon(m.tr)) return m.Abandon();
     }
     reprise = false;
     KyNbCh::MinMaj(col);
     col = Trim(col);
-    if ((col.empty() && m.tr == kd.CR()) || m.tr == kd.PH() || m.tr == kd.FH() || col == "@") {
+    if ((col.empty() && m.tr == kd.CR()) || EstRetour(m.tr) || col == "@") {
       // A movement taken back is deleted until it is confirmed again: it cannot be left
       // either, even when the rest of its entry balances.
       if (!m.EnCours() && !e.ModifMvt) {
@@ -251,7 +252,7 @@ Etape Ok(SaisieMvt& m) {
   if (!Etat().ModeRepet) {
     for (;;) {
       m.ks.Sai("OK", reponse, m.tr, false, "[]", "B");
-      if (m.tr == 0) return m.Abandon();
+      if (EstAbandon(m.tr)) return m.Abandon();
       if (EstTouchesConsultation(m.tr)) {
         TouchesFonction(m.d, m.tr);
         continue;

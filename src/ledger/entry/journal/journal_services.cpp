@@ -154,7 +154,7 @@ void CalEcheance(CgData& d, std::int32_t noJour, std::string& reception, Memoire
       for (;;) {
         std::int32_t no = 0;
         ks.SaiD("DATRECEPT", reception, tr, no, "B");
-        if (tr == 0 || tr == kd.FH()) return;
+        if (EstAbandon(tr) || tr == kd.FH()) return;
         if (EstTouchesConsultation(tr)) {
           TouchesFonction(d, tr);
           continue;

@@ -201,7 +201,7 @@ void ConsMvt(CgData& d, const std::string& ordre, std::string& ordreChoisi,
     } else {
       k = n;
     }
-    if (k == 0 || tr == 0 || tr == kd.FH() || tr == kd.PH()) {
+    if (k == 0 || EstSortie(tr)) {
       ks.ResEcrSais();
       return;
     }
@@ -256,7 +256,7 @@ void ChoixOrdEcr(CgData& d, const std::string& message, std::string& ordre, std:
   ks.MesAD("E", "I", message);
   for (;;) {
     ks.Sai("E", ordre, touche, false, "[]", "B");
-    if (Trim(ordre).empty() || touche == 0 || touche == kd.FH() || touche == kd.PH()) {
+    if (Trim(ordre).empty() || EstSortie(touche)) {
       ordre = "0";
       return;
     }

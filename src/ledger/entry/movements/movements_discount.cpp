@@ -87,7 +87,7 @@ class SuiviEscompteEcran : public SuiviEscompte {
     std::int16_t tr = kd.CR();
     ks.SaiLON(oui, tr, "B");
     ks.EffaceLigne(static_cast<std::int16_t>(ligne), 1);
-    return oui && tr != 0 && tr != kd.FH() && tr != kd.PH();
+    return oui && !EstSortie(tr);
   }
   void NonGenere(const std::string& raison) override {
     KySaisie ks;

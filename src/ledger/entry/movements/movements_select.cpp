@@ -109,7 +109,7 @@ std::string ParPlage(CgData& d, const std::string& but, const std::string& ordre
         bool choisi = false;
         std::string nom;
         SaiPC(d, "NC", compte, false, tr, "", true, choisi, nom);
-        if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return "[]";
+        if (EstSortie(tr)) return "[]";
         if (TrimEnd(compte).empty()) {
           champ = Champ::Premier;
           break;
@@ -139,8 +139,8 @@ std::string ParPlage(CgData& d, const std::string& but, const std::string& ordre
       }
       case Champ::Premier:
         ks.Sai("OMp", premier, tr, false, "[]", "B");
-        if (tr == 0) return "[]";
-        if (tr == kd.FH() || tr == kd.PH()) {
+        if (EstAbandon(tr)) return "[]";
+        if (EstRetour(tr)) {
           champ = Champ::Compte;
           break;
         }
@@ -149,7 +149,7 @@ std::string ParPlage(CgData& d, const std::string& but, const std::string& ordre
         break;
       case Champ::Dernier:
         ks.Sai("OMd", dernier, tr, false, "[]", "B");
-        if (tr == 0) return "[]";
+        if (EstAbandon(tr)) return "[]";
         if (tr == kd.FH()) {
           champ = Champ::Premier;
           break;
@@ -165,7 +165,7 @@ std::string ParPlage(CgData& d, const std::string& but, const std::string& ordre
       case Champ::Ok: {
         std::string reponse = "N";
         ks.Sai("OK", reponse, tr, false, "[]", "B");
-        if (tr == 0) return "[]";
+        if (EstAbandon(tr)) return "[]";
         if (tr != kd.CR() || Trim(reponse) != "O") {
           champ = Champ::Dernier;
           break;

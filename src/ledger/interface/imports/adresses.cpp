@@ -325,7 +325,7 @@ void IntAdr(CgData& d) {
     s.ConsDon("CPC", "O");
     std::int16_t tr = 0;
     s.SaisL("CPC", creation, tr, "B");
-    if (tr == 0 || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return false;
+    if (EstSortie(tr) || kd.AbandonSaisie()) return false;
     s.DimensionFeuille(30, 80);
     return true;
   });

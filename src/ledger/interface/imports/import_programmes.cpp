@@ -114,7 +114,7 @@ void Integca(CgData& d) {
   std::int16_t tr = 0;
   s.SaisL("I", I, tr, "B");
   // Declined: nothing is posted and the file stays where it is.
-  if (tr == 0 || tr == kd.FH() || tr == kd.PH() || !I || kd.AbandonSaisie()) return;
+  if (EstSortie(tr) || !I || kd.AbandonSaisie()) return;
   // F6: no account nor analytic code created; the file is still read whole before anything is
   // posted, and a missing file still ends the run.
   const bool f6 = tr == kd.F6();

@@ -221,7 +221,7 @@ bool Choix(CgData& d, std::string& NomFich, IntegParams& p, const IntegInterromp
       s.Sai("XE", XE, tr, false, "[]", "B");
       KyNbCh::MinMaj(XE);
       XE = std::string(KyNbCh::FRD(XE));
-      if (tr == 0 || tr == kd.FH() || tr == kd.PH() || tr == kd.F10()) return false;
+      if (EstSortie(tr) || tr == kd.F10()) return false;
       if (!CodeEmetteurValide(XE)) {
         s.MesSD("XE", "B", "Code Entreprise Incorrect : 2 Caractères 0-9 ou A-Z"_cp);
         s.Attente();

@@ -94,7 +94,7 @@ Suite SaisieOptions(Options& o) {
         ks.SaisL("EPG", o.EPG, tr, "B");
         break;
     }
-    if (tr == 0 || tr == kd.PH()) return Suite::Journaux;
+    if (EstAbandon(tr) || tr == kd.PH()) return Suite::Journaux;
     if (tr == kd.FH()) {
       if (champ <= 1) return Suite::Mois;
       --champ;

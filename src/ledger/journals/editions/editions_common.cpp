@@ -86,7 +86,7 @@ void SaiNoEcriture(CgData& d, const std::string& legende, std::string& ordre, st
       continue;
     }
     const std::string t = TrimBlanksEnd(std::string(KyNbCh::FRD(ordre)));
-    if (tr == 0 || tr == kd.FH() || tr == kd.PH() || t.empty()) {
+    if (EstSortie(tr) || t.empty()) {
       ordre = "0";
       return;
     }

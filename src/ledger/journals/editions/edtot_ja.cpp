@@ -170,7 +170,7 @@ void EdTotJa(CgData& d) {
       // Texts only shown: "Flèche" written right.
       ks.MesAD("DATD", "N", "Flèche ou Page en Haut : Retour au Menu"_cp);
       ks.SaiD("DATD", DATD, tr, noD, "B");
-      if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return;
+      if (EstSortie(tr)) return;
       if (DATD.substr(0, 2) == "01") {
         champ = 1;
       } else {
@@ -179,8 +179,8 @@ void EdTotJa(CgData& d) {
     } else {
       ks.MesSD("DATF", "N", "Fin de Mois");
       ks.SaiD("DATF", DATF, tr, noF, "B");
-      if (tr == 0) return;
-      if (tr == kd.FH() || tr == kd.PH()) {
+      if (EstAbandon(tr)) return;
+      if (EstRetour(tr)) {
         champ = 0;
       } else if (noD <= noF && ds.FinMoisTexte(DATF) == DATF) {
         champ = 2;

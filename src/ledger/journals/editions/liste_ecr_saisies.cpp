@@ -48,7 +48,6 @@ std::string PropositionDebut(CgData& d) {
 
 void ListeEcrSaisies(CgData& d) {
   KySaisie ks;
-  KyDec kd;
   ks.MemEcrSais();
   const std::string codja = d.buf.CODJA;
   const std::string nomja = d.buf.NOMJA;
@@ -66,7 +65,7 @@ void ListeEcrSaisies(CgData& d) {
     }
     if (Nombre(fin) == 0) fin = propFin;
     editions::SaiNoEcriture(d, "FIN   D'EDITION", fin, tr, false);
-    if (tr == kd.FH() || tr == kd.PH() || Nombre(fin) == 0 || Nombre(fin) < Nombre(debut)) {
+    if (EstRetour(tr) || Nombre(fin) == 0 || Nombre(fin) < Nombre(debut)) {
       continue;
     }
     multisite = false;
@@ -75,8 +74,8 @@ void ListeEcrSaisies(CgData& d) {
       ks.Mates(l);
       ks.MesSR("I", "B", "Ecritures à Transmettre sur d'Autres Ordinateurs"_cp, false, true);
       ks.SaisL("I", multisite, tr, "B");
-      if (tr == kd.FH() || tr == kd.PH()) continue;
-      if (tr == 0) {
+      if (EstRetour(tr)) continue;
+      if (EstAbandon(tr)) {
         ks.ResEcrSais();
         return;
       }

@@ -126,7 +126,7 @@ void SupEcrMasse(CgData& d) {
     editions::SaiNoEcriture(d, "No ORDRE DE DEBUT DES SUPPRESSIONS", debut, tr, true);
     if (Nombre(debut) == 0) break;
     editions::SaiNoEcriture(d, "No ORDRE DE FIN   DES SUPPRESSIONS", fin, tr, false);
-    if (tr == kd.FH() || tr == kd.PH() || Nombre(fin) == 0 || Nombre(debut) > Nombre(fin)) {
+    if (EstRetour(tr) || Nombre(fin) == 0 || Nombre(debut) > Nombre(fin)) {
       continue;
     }
     // The bounds' legend and help go with their field: the question takes its row.
@@ -140,8 +140,8 @@ void SupEcrMasse(CgData& d) {
              false, true);
     bool oui = false;
     ks.SaisL("I", oui, tr, "B");
-    if (tr == kd.FH() || tr == kd.PH()) continue;
-    if (tr == 0 || !oui) break;
+    if (EstRetour(tr)) continue;
+    if (EstAbandon(tr) || !oui) break;
     const std::int32_t pc = rf.LocFich(d.NF(CgFile::Pc));
     const std::int32_t anal = rf.LocFich(d.NF(CgFile::Anal));
     const BilanSupMasse bilan = SupEcrPlage(d, static_cast<std::int32_t>(Nombre(debut)),

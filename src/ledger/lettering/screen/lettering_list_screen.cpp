@@ -278,7 +278,7 @@ void LetManAp(std::int32_t N, std::string& M, std::int16_t& TR) {
   const std::string c = TrimEnd(M);
   if (c != l.CodeAvant) {
     if (!MarqueLigne(t, l, i, c)) {
-      TR = -2;
+      TR = kTrReSaisie;
       return;
     }
     AffCodesLet();
@@ -292,7 +292,7 @@ void LetManAp(std::int32_t N, std::string& M, std::int16_t& TR) {
   }
   if (TR == kd.F8()) {
     l.VoirLettres = !l.VoirLettres;
-    TR = -1;
+    TR = kTrReCalcul;
   } else if (TR == kd.F4()) {
     auto ch = Choix();
     ch->ChoixVisible(false);
@@ -305,10 +305,10 @@ void LetManAp(std::int32_t N, std::string& M, std::int16_t& TR) {
     ks.Attente();
     ks.ResEcr();
     ch->ChoixVisible(true);
-    TR = -1;
+    TR = kTrReCalcul;
   } else if (TR == kd.F9()) {
     ToutPartiel(t, l);
-    TR = -1;
+    TR = kTrReCalcul;
   } else if (TR == kd.F10()) {
     l.ModifManuelle = l.ModifAuto = false;
   }

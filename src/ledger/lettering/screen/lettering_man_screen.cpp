@@ -137,8 +137,7 @@ void LetMan(CgData& d, std::string& Cpt) {
           std::string nom;
           AffProposition(true);
           SaiPC(d, "N", Cpt, true, tr, "", true, choisi, nom);
-          if (kd.AbandonSaisie() || tr == 0 || TrimEnd(Cpt).empty() || tr == kd.FH() ||
-              tr == kd.PH()) {
+          if (kd.AbandonSaisie() || EstAbandon(tr) || TrimEnd(Cpt).empty() || EstRetour(tr)) {
             return;
           }
           if (tr == kd.F4()) {
@@ -179,8 +178,8 @@ void LetMan(CgData& d, std::string& Cpt) {
             Consultation(Cpt);
             continue;
           }
-          if (kd.AbandonSaisie() || tr == 0) return;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (kd.AbandonSaisie() || EstAbandon(tr)) return;
+          if (EstRetour(tr)) {
             etape = Etape::Compte;
             continue;
           }
@@ -197,7 +196,7 @@ void LetMan(CgData& d, std::string& Cpt) {
               Consultation(Cpt);
               continue;
             }
-            if (kd.AbandonSaisie() || tr == 0) return;
+            if (kd.AbandonSaisie() || EstAbandon(tr)) return;
             if (tr == kd.FH()) {
               etape = Etape::Modlet;
               continue;
@@ -212,8 +211,8 @@ void LetMan(CgData& d, std::string& Cpt) {
           break;
         case Etape::Datd:
           ks.SaiD("DATD", datd, tr, nod, "B");
-          if (kd.AbandonSaisie() || tr == 0) return;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (kd.AbandonSaisie() || EstAbandon(tr)) return;
+          if (EstRetour(tr)) {
             etape = tr == kd.FH() ? Etape::Modlet : Etape::Compte;
             continue;
           }
@@ -221,8 +220,8 @@ void LetMan(CgData& d, std::string& Cpt) {
           break;
         case Etape::Datf:
           ks.SaiD("DATF", datf, tr, nof, "B");
-          if (kd.AbandonSaisie() || tr == 0) return;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (kd.AbandonSaisie() || EstAbandon(tr)) return;
+          if (EstRetour(tr)) {
             etape = tr == kd.FH() ? Etape::Datd : Etape::Compte;
             continue;
           }

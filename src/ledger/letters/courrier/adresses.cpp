@@ -33,7 +33,7 @@ std::array<std::string*, 7> Lignes(CgBuffers& b) {
   return {&b.CADR1, &b.CADR2, &b.CADR3, &b.CADR4, &b.CADR5, &b.CADR6, &b.CADR7};
 }
 
-bool Quitte(KyDec& kd, std::int16_t tr) { return tr == 0 || kd.AbandonSaisie(); }
+bool Quitte(KyDec& kd, std::int16_t tr) { return EstAbandon(tr) || kd.AbandonSaisie(); }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void SaiAdrPC(CgData& d, std::string& Cpt, bool Retour) {
           bool choisi = false;
           std::string nom;
           SaiPC(d, "NCADR", compte, true, tr, "", true, choisi, nom);
-          if (Quitte(kd, tr) || tr == kd.FH() || tr == kd.PH() || Trim(compte).empty()) {
+          if (Quitte(kd, tr) || EstRetour(tr) || Trim(compte).empty()) {
             Cpt.clear();
             return;
           }
@@ -92,7 +92,7 @@ void SaiAdrPC(CgData& d, std::string& Cpt, bool Retour) {
         case 5: {  // the address code
           s.Sai("CODADR", code, trCode, false, "[]", "B");
           if (Quitte(kd, trCode)) return;
-          if (trCode == kd.FH() || trCode == kd.PH()) {
+          if (EstRetour(trCode)) {
             etape = 4;
             break;
           }
@@ -206,8 +206,7 @@ void EdtAdrPC(CgData& d) {
   std::string options = "[¬TITRE]"_cp, selection = "[]";
   std::int16_t tr = 0;
   BornePc(d, kd.NCE(), options, selection, tr);
-  if (selection.empty() || selection == "[]" || tr == kd.FH() || tr == kd.PH() ||
-      kd.AbandonSaisie()) {
+  if (selection.empty() || selection == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
     return;
   }
   kd.NCE() = "EDITION DES ADRESSES DES COMPTES";

@@ -208,7 +208,7 @@ std::int16_t Editeur::Run(const std::string& titre) {
     std::int16_t tr = 0, col = static_cast<std::int16_t>(colonne_);
     s_.ModDT(edite, "A", s_.WinLigne(static_cast<float>(Ecran(cour_))), 1, s_.WinCol(1), kLongLigne,
              tr, 0, 0, "E", nullptr, "[]", "B", nullptr, 0, 0, &col);
-    if (tr == 0 || kd.AbandonSaisie()) return 0;
+    if (EstAbandon(tr) || kd.AbandonSaisie()) return 0;
     colonne_ = std::max<int>(col, 1);
     // A line left as it was keeps its trailing blanks.
     if (edite != TrimEnd(ligne)) ligne = edite;

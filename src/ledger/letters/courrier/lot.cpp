@@ -375,8 +375,6 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
   ks.ConsDon("N", compte);
   ks.MesSD("N", "N", TrimEnd(d.buf.NOMPC));
   ks.ConsDon("SELMVT", "N");
-  // A field ended without a key: the run was abandoned (close request).
-  const auto quitte = [&](std::int16_t t) { return t == 0; };
   const auto saute = [&] {
     if (TR != kd.F2()) TR = kd.F3();
   };
@@ -404,11 +402,11 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
           std::string nom;
           std::int16_t t = 0;
           SaiPC(d, "N", compte, true, t, "", true, choisi, nom);
-          if (quitte(t)) {
+          if (EstAbandon(t)) {
             TR = kd.F10();
             return;
           }
-          if (t == kd.FH() || t == kd.PH() || Trim(compte).empty()) {
+          if (EstRetour(t) || Trim(compte).empty()) {
             TR = kd.F10();
             return;
           }
@@ -443,11 +441,11 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
           ks.ConsDon("SELMVT", "N");
         } else {
           ks.SaisL("SELMVT", choix, t, "B");
-          if (quitte(t)) {
+          if (EstAbandon(t)) {
             TR = kd.F10();
             return;
           }
-          if (t == kd.FH() || t == kd.PH()) {
+          if (EstRetour(t)) {
             etape = kCompte;
             break;
           }
@@ -489,7 +487,7 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
         if (saisi) {
           std::int16_t t = 0;
           ks.Sai("ORDCOUR", ordre, t, false, "[]", "B");
-          if (quitte(t)) {
+          if (EstAbandon(t)) {
             TR = kd.F10();
             return;
           }
@@ -531,11 +529,11 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
         bool creer = false;
         std::int16_t t = 0;
         ks.SaisL("CREADR", creer, t, "B");
-        if (quitte(t)) {
+        if (EstAbandon(t)) {
           TR = kd.F10();
           return;
         }
-        if (!EDTAUTO && (t == kd.FH() || t == kd.PH())) {
+        if (!EDTAUTO && EstRetour(t)) {
           if (circulaire) {
             saute();
             return;
@@ -570,11 +568,11 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
           std::int16_t t = 0;
           std::int32_t no = sel.echeance;
           ks.SaiD("ECHVAL", cc.DateEchVal, t, no, "B");
-          if (quitte(t)) {
+          if (EstAbandon(t)) {
             TR = kd.F10();
             return;
           }
-          if (!EDTAUTO && !circulaire && (t == kd.FH() || t == kd.PH())) {
+          if (!EDTAUTO && !circulaire && EstRetour(t)) {
             etape = t == kd.FH() ? kSelMvt : kScan;
             break;
           }
@@ -813,7 +811,7 @@ void EditCour(CgData& d) {
     std::string options = "[MVT]", L = "[]";
     std::int16_t tr = 0;
     BornePc(d, kd.NCE(), options, L, tr);
-    if (L.empty() || L == "[]" || tr == 0 || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) {
+    if (L.empty() || L == "[]" || EstSortie(tr) || kd.AbandonSaisie()) {
       return;
     }
     // 3. The run's parameters.
@@ -853,7 +851,7 @@ void EditCour(CgData& d) {
       switch (champ) {
         case kDATD:
           ks.SaiD("DATD", DATD, t, nd, "B");
-          if (t == 0 || t == kd.FH() || t == kd.PH() || kd.AbandonSaisie()) return;
+          if (EstSortie(t) || kd.AbandonSaisie()) return;
           champ = kDATF;
           continue;
         case kDATF:
@@ -905,7 +903,7 @@ void EditCour(CgData& d) {
           haut = kCODE;
           break;
       }
-      if (t == 0 || kd.AbandonSaisie()) return;
+      if (EstAbandon(t) || kd.AbandonSaisie()) return;
       if (t == kd.FH()) {
         champ = haut;
         if (champ == kPIECE && d.buf.GPCOUR != "O") champ = kDATE;
@@ -1002,12 +1000,12 @@ void EditCour(CgData& d) {
       bool oui = false;
       std::int16_t t = 0;
       ks.SaiLON(oui, t, "B");
-      if (t == 0 || kd.AbandonSaisie()) {
+      if (EstAbandon(t) || kd.AbandonSaisie()) {
         cc.EnvoiPdf = false;
         return;
       }
       cc.EnvoiPdf = oui;
-      if (t == kd.FH() || t == kd.PH()) {
+      if (EstRetour(t)) {
         cc.EnvoiPdf = false;
         continue;
       }

@@ -64,7 +64,7 @@ const int kHaut[kNbChamps] = {-2,        kNom,    kBornes,  kTendance, kHauteur,
 const int kPageHaut[kNbChamps] = {-1, -1,      -1,      -1,      -1,      -1,     -1,
                                   -1, kCompta, kCompta, kCompta, kCompta, kCompta};
 
-bool Quitte(KyDec& kd, std::int16_t tr) { return tr == 0 || kd.AbandonSaisie(); }
+bool Quitte(KyDec& kd, std::int16_t tr) { return EstAbandon(tr) || kd.AbandonSaisie(); }
 bool Oui(const std::string& v) { return v == "O"; }
 
 struct Valeurs {
@@ -279,7 +279,7 @@ void EntCour(CgData& d) {
         case kCode: {
           std::int16_t tr = 0;
           s.Sai("CODCOUR", code, tr, false, "[]", "B");
-          if (Quitte(kd, tr) || tr == kd.FH() || tr == kd.PH() || Trim(code).empty()) return;
+          if (Quitte(kd, tr) || EstRetour(tr) || Trim(code).empty()) return;
           if (!CodeCourrierValide(code)) {
             s.MesSD("CODCOUR", "I", "Caractères / \\ . Interdits dans un Code"_cp);
             break;
@@ -292,7 +292,7 @@ void EntCour(CgData& d) {
           std::int16_t tr = 0;
           s.Sai("ORDCOUR", ordre, tr, false, "[]", "B");
           if (Quitte(kd, tr)) return;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstRetour(tr)) {
             etape = kCode;
             break;
           }
@@ -367,7 +367,7 @@ void EntCour(CgData& d) {
             etape = tr == kd.F1() ? kSauve : kEditeur;
             break;
           }
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstRetour(tr)) {
             const int vers = tr == kd.FH() ? kHaut[champ] : kPageHaut[champ];
             if (vers == -2) {
               etape = kOrdre;
@@ -399,7 +399,7 @@ void EntCour(CgData& d) {
           EditModele(d, "Courrier Modèle "_cp + nom, true, tr);
           s.ResEcrSais();
           if (Quitte(kd, tr)) return;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstRetour(tr)) {
             champ = kNom;
             etape = kChamp;
           } else {

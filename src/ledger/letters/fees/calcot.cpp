@@ -419,14 +419,14 @@ bool CalCotEcran(CgData& d) {
       s.MesAD("DATF", "N", "Flèche en Haut Retour au Menu"_cp);
       std::int32_t no = 0;
       s.SaiD("DATF", DATF, tr, no, "B");
-      if (tr == 0 || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return false;
+      if (EstSortie(tr) || kd.AbandonSaisie()) return false;
       champ = 1;
       continue;
     }
     s.MesAD("CJ", "N", "F8 Consultation");
     s.Sai("CJ", CJ, tr, false, "[]", "B");
-    if (tr == 0 || kd.AbandonSaisie()) return false;
-    if (tr == kd.FH() || tr == kd.PH()) {
+    if (EstAbandon(tr) || kd.AbandonSaisie()) return false;
+    if (EstRetour(tr)) {
       champ = 0;
       continue;
     }
@@ -456,8 +456,7 @@ bool CalCotEcran(CgData& d) {
   s.AffSL(1);
   std::string options = "[]", selection = "[]";
   BornePc(d, kd.NCE(), options, selection, tr);
-  if (selection.empty() || selection == "[]" || tr == kd.FH() || tr == kd.PH() ||
-      kd.AbandonSaisie()) {
+  if (selection.empty() || selection == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
     return false;
   }
   const ResultatAppelCot r = AppelCotisations(d, DATF, CJ, selection, [&s](const std::string& m) {

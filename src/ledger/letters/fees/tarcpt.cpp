@@ -176,11 +176,11 @@ void EnTarCpt(CgData& d, std::string& Cpt) {
       bool oui = false;
       std::int16_t tr = 0;
       s.SaisL("ETar", oui, tr, "B");
-      if (tr == kd.FH() || tr == kd.PH()) {
+      if (EstRetour(tr)) {
         propose.clear();
         continue;
       }
-      if (oui && tr != 0 && !kd.AbandonSaisie()) EditionTarCpt(d);
+      if (oui && !EstAbandon(tr) && !kd.AbandonSaisie()) EditionTarCpt(d);
       return;
     }
     propose = compte;

@@ -43,7 +43,7 @@ std::string MotifCompte(CgData& d, const std::string& compte) {
   return "Compte " + Trim(compte) + " : Compte de Titre, un Compte Mouvementable Attendu";
 }
 
-bool Quitte(KyDec& kd, std::int16_t tr) { return tr == 0 || kd.AbandonSaisie(); }
+bool Quitte(KyDec& kd, std::int16_t tr) { return EstAbandon(tr) || kd.AbandonSaisie(); }
 
 // The record of key `cle` in the index: its number, 0 when it is not there (its fields are
 // then those of the file's buffers as they were).
@@ -194,7 +194,7 @@ void EnTva(CgData& d, std::string& Code) {
       std::int16_t tr = 0;
       s.Sai("CODTVA", code, tr, false, "[]", "B");
       if (Quitte(kd, tr)) return;
-      if (tr == kd.FH() || tr == kd.PH()) continue;
+      if (EstRetour(tr)) continue;
       if (Trim(code).empty()) {
         EditionTva(d);
         return;
@@ -330,7 +330,7 @@ void EnTarif(CgData& d, std::string& Code) {
       std::int16_t tr = 0;
       s.Sai("CODTAR", code, tr, false, "[]", "B");
       if (Quitte(kd, tr)) return;
-      if (tr == kd.FH() || tr == kd.PH()) continue;
+      if (EstRetour(tr)) continue;
       if (Trim(code).empty()) {
         EditionTarif(d);
         return;

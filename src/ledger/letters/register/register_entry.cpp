@@ -37,9 +37,7 @@ void EntReglt(CgData& d, std::string& NoDoc) {
   std::string propose = NoDoc;
   std::int32_t sauve = 0;  // the record saved last in this run, 0: none
   std::string tiers, montant, reglement;
-  const auto quitte = [&](std::int16_t tr) {
-    return tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie();
-  };
+  const auto quitte = [&](std::int16_t tr) { return EstRetour(tr) || kd.AbandonSaisie(); };
   for (;;) {
     // A new document.
     tiers.clear();

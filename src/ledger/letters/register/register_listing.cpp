@@ -37,7 +37,7 @@ void EdtReglt(CgData& d) {
   std::string regle = "N";
   std::int16_t tr = 0;
   s.Sai("REGLE", regle, tr, false, "[]", "B");
-  if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return;
+  if (EstRetour(tr) || kd.AbandonSaisie()) return;
   const bool toutes = regle == "O";
 
   imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true});

@@ -281,7 +281,7 @@ void EdtBil(CgData& d, bool Detail) {
       continue;
     }
     s.Sai("VAR", etat.VAR, tr, false, "[]", "B");
-    if (tr == 0) return;
+    if (EstAbandon(tr)) return;
     champ = tr == kd.FH() ? 1 : (tr == kd.PH() ? 0 : 3);
   }
   KyImp imp;

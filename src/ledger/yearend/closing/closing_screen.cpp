@@ -118,7 +118,7 @@ void ClotAn(CgData& d) {
       s.MesAD("DATF", "N", "Flèche ou Page en Haut : Retour au Menu"_cp);
       std::int32_t no = 0;
       s.SaiD("DATF", DATF, tr, no, "B");
-      if (tr == 0 || tr == kd.FH() || tr == kd.PH()) return;
+      if (EstSortie(tr)) return;
       if (!NouvelExercice(DATF, F, L)) continue;
       s.MesSD("DATF", "B", "Nouvel Exercice du " + F + " Au " + L);
       champ = 1;
@@ -130,8 +130,8 @@ void ClotAn(CgData& d) {
       s.MesSD("CJ", "N", "Journal d'OD à 1 Colonne (No 1 Obligatoire)"_cp);
     }
     s.Sai("CJ", CJ, tr, false, "[]", "B");
-    if (tr == 0) return;
-    if (tr == kd.FH() || tr == kd.PH()) {
+    if (EstAbandon(tr)) return;
+    if (EstRetour(tr)) {
       champ = 0;
       continue;
     }

@@ -43,7 +43,7 @@ void SortAscBilan(CgData& d) {
     std::int16_t tr = 0;
     liste = "[]";
     BornePc(d, kd.NCE(), options, liste, tr);
-    if (liste.empty() || liste == "[]" || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) {
+    if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
       return;
     }
     o.DATD = kd.DateDebExer();
@@ -64,7 +64,7 @@ void SortAscBilan(CgData& d) {
           s.MesSD("DATD", "N", "Début de Mois"_cp, false);
           s.SaiD("DATD", o.DATD, tr, debut, "B");
           if (kd.AbandonSaisie()) return;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstRetour(tr)) {
             etape = 0;  // back to the accounts
           } else if (o.DATD.compare(0, 2, "01") == 0) {
             etape = 5;
@@ -76,7 +76,7 @@ void SortAscBilan(CgData& d) {
           s.MesSD("DATF", "N", "Fin de Mois", false);
           s.SaiD("DATF", o.DATF, tr, no, "B");
           if (kd.AbandonSaisie()) return;
-          if (tr == kd.FH() || tr == kd.PH()) {
+          if (EstRetour(tr)) {
             etape = 4;
           } else if (no >= debut && ds.FinMoisTexte(o.DATF) == o.DATF) {
             etape = 6;

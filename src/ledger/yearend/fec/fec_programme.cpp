@@ -49,7 +49,7 @@ void Fec(CgData& d) {
     std::int16_t tr = 0;
     std::int32_t no = 0;
     s.SaiD("DATF", DATF, tr, no, "B");
-    if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return;
+    if (EstRetour(tr) || kd.AbandonSaisie()) return;
     if (ds.FinMoisTexte(DATF) != DATF) {
       s.MotifRefus(kMotifFinMois);
       continue;

@@ -178,15 +178,15 @@ void RepAn1(CgData& d) {
     bool choisi = false;
     std::string nom;
     SaiPC(d, "N", num, true, tr, "", true, choisi, nom);
-    if (std::string(KyNbCh::FRD(num)).empty() || tr == kd.PH() || tr == kd.FH() || tr == 0) {
+    if (std::string(KyNbCh::FRD(num)).empty() || EstSortie(tr)) {
       // The end question: the listing, or the entry again.
-      if (tr == 0) return;
+      if (EstAbandon(tr)) return;
       s.EffaceEcran(false);
       s.AfficheCentre(2, "I", "EDITION DE LA BALANCE AN-1");
       bool edition = true;
       s.SaiLON(edition, tr, "B");
-      if (tr == kd.FH() || tr == kd.PH()) continue;
-      if (edition && tr != 0) Liste(d);
+      if (EstRetour(tr)) continue;
+      if (edition && !EstAbandon(tr)) Liste(d);
       return;
     }
     if (d.buf.CPTIT == "O") continue;
@@ -218,14 +218,14 @@ void RepAn1(CgData& d) {
     for (;;) {
       if (!saut) {
         s.Sai("SENSAN1", sens, tr, false, "[]", "B");
-        if (tr == 0) return;
-        if (tr == kd.FH() || tr == kd.PH()) break;
+        if (EstAbandon(tr)) return;
+        if (EstRetour(tr)) break;
         KyNbCh::MinMaj(sens);
         if (sens != "D" && sens != "C") continue;
       }
       saut = false;
       s.Sai("SOLDEAN1", montant, tr, false, "[]", "B");
-      if (tr == 0) return;
+      if (EstAbandon(tr)) return;
       if (tr == kd.FH()) continue;
       if (tr == kd.PH()) break;
       enregistre = true;

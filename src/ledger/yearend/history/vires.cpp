@@ -186,7 +186,7 @@ void ViRes(CgData& d) {
       case 2:
         s.Sai("RD", o.RD, tr, false, "[]", "B");
         o.RD = std::string(KyNbCh::FRD(o.RD));
-        if (tr == 0) return;
+        if (EstAbandon(tr)) return;
         if (tr == kd.FH()) {
           champ = 1;
         } else if (tr == kd.PH()) {
@@ -200,7 +200,7 @@ void ViRes(CgData& d) {
       case 3:
         s.Sai("RF", o.RF, tr, false, "[]", "B");
         o.RF = std::string(KyNbCh::FRD(o.RF));
-        if (tr == 0) return;
+        if (EstAbandon(tr)) return;
         if (tr == kd.FH()) {
           champ = 2;
         } else if (tr == kd.PH()) {
@@ -219,7 +219,7 @@ void ViRes(CgData& d) {
         bool choisi = false;
         std::string nom;
         SaiPC(d, "CR", o.CR, true, tr, "", true, choisi, nom);
-        if (tr == 0) return;
+        if (EstAbandon(tr)) return;
         if (tr == kd.FH()) {
           champ = 3;
         } else if (tr == kd.PH()) {
@@ -249,7 +249,7 @@ void ViRes(CgData& d) {
         }
         refuse = false;
         s.Sai("CJ", o.CJ, tr, false, "[]", "B");
-        if (tr == 0) return;
+        if (EstAbandon(tr)) return;
         if (tr == kd.FH()) {
           champ = 4;
           break;

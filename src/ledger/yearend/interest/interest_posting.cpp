@@ -93,7 +93,7 @@ void CalInt(CgData& d) {
   std::string options = "[MVT,¬TITRE]"_cp, liste = "[]";
   std::int16_t tr = 0;
   BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) {
+  if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
     return;
   }
   std::string TI = TauxParDefaut(d), DATC = DateInteretParDefaut();
@@ -106,11 +106,11 @@ void CalInt(CgData& d) {
     s.MesAD("DATC", "N", "Flèche ou Page en Haut : Retour au Menu"_cp);
     std::int32_t no = 0;
     s.SaiD("DATC", DATC, tr, no, "B");
-    if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return;
+    if (EstRetour(tr) || kd.AbandonSaisie()) return;
     for (;;) {
       s.Sai("TI", TI, tr, false, "[]", "B");
       if (kd.AbandonSaisie()) return;
-      if (tr == kd.FH() || tr == kd.PH()) break;  // back to the date
+      if (EstRetour(tr)) break;  // back to the date
       if (std::strtod(TI.c_str(), nullptr) > 0) {
         accepte = true;
         break;

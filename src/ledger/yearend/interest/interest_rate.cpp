@@ -35,7 +35,7 @@ void TauxInt(CgData& d, std::string& Code) {
     s.MesAD("TAUXINT", existe ? "I" : "B", existe ? "MODIFICATION" : "Création"_cp);
     std::int16_t tr = 0;
     s.Sai("TAUXINT", taux, tr, false, "[]", "B");
-    if (tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) return;
+    if (EstRetour(tr) || kd.AbandonSaisie()) return;
     if (std::strtod(taux.c_str(), nullptr) >= 0) break;
     s.MotifRefus("Taux d'Int\xE9r\xEAt Incorrect : 0 ou Plus");
   }

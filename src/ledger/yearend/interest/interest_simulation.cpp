@@ -53,13 +53,13 @@ bool Ecran(CgData& d, Parametres& p) {
       case 3:
         s.MesAD("DATAR", "N", "Flèche ou Page en Haut : Retour au Menu"_cp);
         s.SaiD("DATAR", p.DATAR, tr, jourArrete, "B");
-        if (kd.AbandonSaisie() || tr == kd.FH() || tr == kd.PH()) return false;
+        if (kd.AbandonSaisie() || EstRetour(tr)) return false;
         etape = 4;
         break;
       case 4:
         s.SaiD("DATC", p.DATC, tr, no, "B");
         if (kd.AbandonSaisie()) return false;
-        if (tr == kd.FH() || tr == kd.PH()) {
+        if (EstRetour(tr)) {
           etape = 3;
         } else if (no >= jourArrete) {
           etape = 5;
@@ -109,7 +109,7 @@ void SimInt(CgData& d) {
   std::string options = "[MVT,¬TITRE]"_cp, liste = "[]";
   std::int16_t tr = 0;
   BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || tr == kd.FH() || tr == kd.PH() || kd.AbandonSaisie()) {
+  if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
     return;
   }
   Parametres p;

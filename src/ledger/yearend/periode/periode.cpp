@@ -11,7 +11,6 @@ namespace ky {
 
 int PasPeriode(int champ, std::string& DATD, std::string& DATF, std::int16_t& tr,
                const std::string& retour) {
-  KyDec kd;
   KySaisie s;
   DateService ds;
   std::int32_t no = 0;  // what SaiD gives back; the texts are read again below
@@ -19,15 +18,15 @@ int PasPeriode(int champ, std::string& DATD, std::string& DATF, std::int16_t& tr
     s.MesSD("DATD", "N", "Début de Mois"_cp);
     if (!retour.empty()) s.MesAD("DATD", "N", retour);
     s.SaiD("DATD", DATD, tr, no, "B");
-    if (tr == kd.FH() || tr == kd.PH() || tr == 0) return -1;
+    if (EstSortie(tr)) return -1;
     if (DATD.substr(0, 2) == "01") return 1;
     s.MotifRefus(kMotifDebutMois);
     return 0;
   }
   s.MesSD("DATF", "N", "Fin de Mois");
   s.SaiD("DATF", DATF, tr, no, "B");
-  if (tr == 0) return -1;
-  if (tr == kd.FH() || tr == kd.PH()) return 0;
+  if (EstAbandon(tr)) return -1;
+  if (EstRetour(tr)) return 0;
   const std::int32_t fin = ds.DateTexteNo(DATF);
   const bool dernier = fin != 0 && fin >= ds.DateTexteNo(DATD) && ds.FinMoisTexte(DATF) == DATF;
   if (!dernier) s.MotifRefus(MotifFinPeriode(ds.DateTexteNo(DATD), fin));

@@ -258,8 +258,8 @@ Suite SaisieChamps(CgData& d, Valeurs& v, std::size_t depart) {
       bool choisi = false;
       std::string nom;
       SaiPC(d, "NCBQ", v[kNCBQ], false, tr, "", true, choisi, nom);
-      if (tr == 0 || kd.AbandonSaisie()) return Suite::Fin;
-      if (tr == kd.FH() || tr == kd.PH()) return Suite::Code;
+      if (EstAbandon(tr) || kd.AbandonSaisie()) return Suite::Fin;
+      if (EstRetour(tr)) return Suite::Code;
       if (tr == kd.F1()) return Suite::Enregistre;
       if (Trim(v[kNCBQ]).empty()) {
         ks.MotifRefus("No de Compte de la Banque Obligatoire");
@@ -285,7 +285,7 @@ Suite SaisieChamps(CgData& d, Valeurs& v, std::size_t depart) {
       ks.Sai(nom, v[i], tr, false, "[]", "B");
     }
     AideApres(i);
-    if (tr == 0 || kd.AbandonSaisie()) return Suite::Fin;
+    if (EstAbandon(tr) || kd.AbandonSaisie()) return Suite::Fin;
     if (tr == kd.FH()) {
       i = Remonte(i, v);
       continue;
@@ -330,7 +330,7 @@ void SaiColBQ(const std::string& I, std::string& C, std::int16_t& TR, bool ZeroP
       C = ChoixNoAlphabet();
       ks.ConsDon(I, C);
     }
-    if (TR == 0 || kd.AbandonSaisie() || TR == kd.FH() || TR == kd.PH() || TR == kd.F1()) return;
+    if (EstAbandon(TR) || kd.AbandonSaisie() || EstRetour(TR) || TR == kd.F1()) return;
     const std::string t = Trim(C);
     bool entier = !t.empty();
     for (char ch : t) entier = entier && ch >= '0' && ch <= '9';
@@ -403,7 +403,7 @@ void PIB(CgData& d) {
         ks.ConsDon("CBQ", v[0]);
         if (Trim(choix).empty()) continue;
       }
-      if (tr == 0 || kd.AbandonSaisie() || tr == kd.FH() || tr == kd.PH() || Trim(v[0]).empty()) {
+      if (EstAbandon(tr) || kd.AbandonSaisie() || EstRetour(tr) || Trim(v[0]).empty()) {
         break;
       }
     }

@@ -127,7 +127,7 @@ Suite SaisieChamps(CgData& d, Regle& r) {
         ks.Sai("LibSubEIB", r.libSub, tr, false, "[]", "B");
         break;
     }
-    if (tr == 0 || kd.AbandonSaisie()) return Suite::Fin;
+    if (EstAbandon(tr) || kd.AbandonSaisie()) return Suite::Fin;
     if (tr == kd.FH()) {
       if (etape == 0) return Suite::Code;
       --etape;
@@ -220,7 +220,7 @@ void EntEIB(CgData& d, std::string& CodeBanque, const std::string& Mot) {
     // The bank code.
     std::int16_t tr = 0;
     ks.Sai("CBEBQ", r.code, tr, false, "[]", "B");
-    if (tr == 0 || kd.AbandonSaisie() || tr == kd.FH() || tr == kd.PH() || Trim(r.code).empty()) {
+    if (EstAbandon(tr) || kd.AbandonSaisie() || EstRetour(tr) || Trim(r.code).empty()) {
       break;
     }
     const std::string code = FitLeft(Trim(r.code), 6);
@@ -233,7 +233,7 @@ void EntEIB(CgData& d, std::string& CodeBanque, const std::string& Mot) {
     for (;;) {
       ks.MesSD("NoEBQ", "B", "Suppression : Confirmez par F6 - F8 Consultation");
       ks.Sai("NoEBQ", r.no, tr, false, "[]", "B");
-      if (tr == 0 || kd.AbandonSaisie()) break;
+      if (EstAbandon(tr) || kd.AbandonSaisie()) break;
       if (tr == kd.F8()) {
         r.no = ChoixEIB(d, code);
         ks.ConsDon("NoEBQ", r.no);
@@ -241,14 +241,14 @@ void EntEIB(CgData& d, std::string& CodeBanque, const std::string& Mot) {
       }
       std::int32_t n = 0;
       if (!Entier(r.no, n)) continue;
-      if (tr == kd.FH() || tr == kd.PH()) {
+      if (EstRetour(tr)) {
         versCode = true;
         break;
       }
       KyBa().LectCle(d.NBa(CgIndex::EIB), code + FitLeft(Trim(r.no), 4), d.NF(CgFile::EIB), trouve);
       break;
     }
-    if (tr == 0 || kd.AbandonSaisie()) break;
+    if (EstAbandon(tr) || kd.AbandonSaisie()) break;
     if (versCode) continue;
     const bool f6 = tr == kd.F6();
     if (trouve) {

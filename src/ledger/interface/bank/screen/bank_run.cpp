@@ -196,7 +196,7 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     CgEcran().EntPC(num, nom, false);
     if (!num.empty()) C = num;
     ch->ChoixVisible(true);
-    TR = -1;
+    TR = kTrReCalcul;
   } else if (TR == kd.F7()) {
     const std::string montant = TvaGrilleBQ(l.debit + l.credit);
     std::string compte;
@@ -205,7 +205,7 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     ch->ChoixVisible(true);
     e.grille = false;
     C = compte;
-    TR = -1;
+    TR = kTrReCalcul;
   } else if (TR == kd.F8()) {
     ch->ChoixVisible(false);
     e.grille = false;
@@ -221,7 +221,7 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::IB), e.c.banque.CBQ, d.NF(CgFile::IB), trouve);
     ch->ChoixVisible(true);
-    TR = -3;
+    TR = kTrReCalculAvecRed;
     return;
   } else if (TR == kd.F2() && L > 1) {
     std::int32_t i = L - 1;
@@ -247,7 +247,7 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     if (f9) ch->ChoixVisible(true);
     if (choisi) {
       e.grille = false;
-      TR = -1;
+      TR = kTrReCalcul;
     }
   }
   // The account checked: one not in the chart is cleared from the cell; the line takes the cell's
@@ -343,7 +343,7 @@ void IntegBanque(CgData& d) {
       if (code.empty()) continue;
       ks.ConsDon("CBQ", code);
     }
-    if (tr == 0 || kd.AbandonSaisie() || tr == kd.FH() || tr == kd.PH() || Trim(code).empty()) {
+    if (EstAbandon(tr) || kd.AbandonSaisie() || EstRetour(tr) || Trim(code).empty()) {
       return;
     }
     bool trouve = false;
@@ -354,8 +354,8 @@ void IntegBanque(CgData& d) {
     ks.MesSD("R", "B", "Non (Nouveau Fichier) => Destruction de l'Ancienne Saisie");
     std::string r = "O";
     ks.Sai("R", r, tr, false, "[]", "B");
-    if (tr == 0 || kd.AbandonSaisie()) return;
-    if (tr == kd.FH() || tr == kd.PH()) continue;
+    if (EstAbandon(tr) || kd.AbandonSaisie()) return;
+    if (EstRetour(tr)) continue;
     if (r == "O") {
       reprise = true;
     } else {
