@@ -79,12 +79,12 @@ inline std::string Text(const std::uint8_t* data, std::size_t size) {
 }
 
 // A property every input must keep; breaking it is a finding.
-#define KY_FUZZ_CHECK(cond)                                                                 \
-  do {                                                                                      \
-    if (!(cond)) {                                                                          \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);         \
-      std::abort();                                                                         \
-    }                                                                                       \
+#define KY_FUZZ_CHECK(cond)                                                         \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)
 
 }  // namespace ky::fuzz

@@ -52,8 +52,8 @@ void BM_RechDifChn(benchmark::State& state) {
   auto keys = Keys(static_cast<std::size_t>(state.range(0)));
   std::size_t i = 0;
   for (auto _ : state) {
-    int r = KyNbCh::RechDifChn(keys[i & 1023], keys[(i + 1) & 1023],
-                               static_cast<int>(state.range(0)));
+    int r =
+        KyNbCh::RechDifChn(keys[i & 1023], keys[(i + 1) & 1023], static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(r);
     ++i;
   }

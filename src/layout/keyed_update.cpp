@@ -92,7 +92,9 @@ void RefuseChangeOfDeleted(std::string_view file, std::int32_t e) {
 void RefuseChangeOfPrimaryKey(std::string_view file, std::int32_t e) {
   throw KyError(kErrBadArgument,
                 "Enregistrement " + std::to_string(e) + " de " + std::string(file) +
-                    " : Cl\xE9 Principale Modifi\xE9" "e, Modification Refus\xE9" "e",
+                    " : Cl\xE9 Principale Modifi\xE9"
+                    "e, Modification Refus\xE9"
+                    "e",
                 "ModifieEnPlace");
 }
 

@@ -106,8 +106,8 @@ void Supprime(Data& d, const T& table, typename T::FileIdT f, std::int32_t E) {
 // anything is written. Returns the record's number: E, unless the deletion of the old primary
 // key emptied the tree, which numbers the record anew.
 template <class Data, class T>
-[[nodiscard]] std::int32_t Modifie(Data& d, const T& table, typename T::FileIdT f,
-                                   std::int32_t E, const KeyedRules& rules) {
+[[nodiscard]] std::int32_t Modifie(Data& d, const T& table, typename T::FileIdT f, std::int32_t E,
+                                   const KeyedRules& rules) {
   const auto& desc = table.Desc(f);
   const auto& p = detail::Primary(table, desc, "Modifie");
   const std::string old = StoredRecord(d.NF(f), E);

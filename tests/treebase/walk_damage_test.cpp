@@ -74,12 +74,9 @@ TEST_F(WalkDamage, ARootNamingOneLeafTwiceIsRefusedWhenRead) {
 // Root [M] over two inner nodes, each over two leaves; key length 15, three levels.
 //   block 2 N [C] -> 4 [A B], 5 [D]      block 3 N [P] -> 6 [N O], 7 [Q]      block 8 R [M]
 std::vector<NodeSpec> ThreeLevels(std::uint32_t n1_right, std::uint32_t n2_left) {
-  return {{2, 'N', {{"C", 3}}, {4, n1_right}},
-          {3, 'N', {{"P", 10}}, {n2_left, 7}},
-          {4, 'F', {{"A", 1}, {"B", 2}}, {}},
-          {5, 'F', {{"D", 4}}, {}},
-          {6, 'F', {{"N", 8}, {"O", 9}}, {}},
-          {7, 'F', {{"Q", 11}}, {}},
+  return {{2, 'N', {{"C", 3}}, {4, n1_right}}, {3, 'N', {{"P", 10}}, {n2_left, 7}},
+          {4, 'F', {{"A", 1}, {"B", 2}}, {}},  {5, 'F', {{"D", 4}}, {}},
+          {6, 'F', {{"N", 8}, {"O", 9}}, {}},  {7, 'F', {{"Q", 11}}, {}},
           {8, 'R', {{"M", 5}}, {2, 3}}};
 }
 
@@ -120,10 +117,9 @@ TEST_F(WalkDamage, KeysOutOfOrderInsideANodeAreRefused) {
                            {4, 'R', {{"D", 4}}, {2, 3}}});
   EXPECT_TRUE(BoundedWalk(nf, true, 100).second);
   ExpectDamage("clés hors d'ordre");
-  nf = Build("x", 15, 'S', 4, 2,
-             {{2, 'F', {{"A", 1}, {"B", 2}}, {}},
-              {3, 'F', {{"C", 3}}, {}},
-              {4, 'R', {{"D", 4}}, {2, 3}}});
+  nf = Build(
+      "x", 15, 'S', 4, 2,
+      {{2, 'F', {{"A", 1}, {"B", 2}}, {}}, {3, 'F', {{"C", 3}}, {}}, {4, 'R', {{"D", 4}}, {2, 3}}});
   EXPECT_TRUE(BoundedWalk(nf, false, 100).second);
   ExpectDamage("clés hors d'ordre dans le parcours");
 }

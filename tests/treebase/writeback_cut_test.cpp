@@ -206,11 +206,11 @@ TEST_F(CutUpdate, StoppedAtEveryWrite) {
           limit,
           [k] {
             auto writes = std::make_shared<int>(0);
-            RecordFileService::SetWriteFault([k, writes](const std::string&, std::int64_t,
-                                                         std::size_t size) {
-              if (size > 0 && ++*writes == k) ::_exit(kStopped);
-              return false;
-            });
+            RecordFileService::SetWriteFault(
+                [k, writes](const std::string&, std::int64_t, std::size_t size) {
+                  if (size > 0 && ++*writes == k) ::_exit(kStopped);
+                  return false;
+                });
           },
           [](int) {}, what);
       Judge(finished, before, after, what);

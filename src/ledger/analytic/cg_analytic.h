@@ -137,9 +137,8 @@ void SelectEntAna(CgData& d, const std::string& titre, const std::string& code,
 // its member links replaced by `membres` (code texts; "[]" for a simple code). Links in which
 // the code is a member are kept. Returns 0 when done (the code's record number in `numero`), 1
 // when no internal code is left (nothing written).
-int EnrAna(CgData& d, const std::string& code, const std::string& libelle,
-           const std::string& careg, const std::string& cam, const std::string& membres,
-           std::int32_t* numero = nullptr);
+int EnrAna(CgData& d, const std::string& code, const std::string& libelle, const std::string& careg,
+           const std::string& cam, const std::string& membres, std::int32_t* numero = nullptr);
 // Why a code may not be deleted: "" when it may, "Code Mouvementé" when a movement carries it,
 // "Code Budgété sur Compte <n>" when a budget uses it, "Code Utilisé dans l'Historique" when
 // monthly totals of past years hold it.

@@ -5,37 +5,37 @@
 #include <span>
 #include <string>
 
-#include "ledger/app/KyCG.h"
-#include "ledger/app/cg_state.h"
 #include "ledger/analytic/cg_analytic.h"
+#include "ledger/analytic/cg_distribution.h"
 #include "ledger/analytic/reports/ana_reports.h"
 #include "ledger/analytic/repsec/repsec.h"
-#include "ledger/analytic/cg_distribution.h"
+#include "ledger/app/KyCG.h"
+#include "ledger/app/cg_state.h"
 #include "ledger/balance/balance_print.h"
 #include "ledger/budget/budget.h"
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/consult/account/account.h"
 #include "ledger/consult/ageing/ageing.h"
 #include "ledger/consult/checks/checks_screen.h"
 #include "ledger/consult/outstanding/outstanding.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_chart.h"
-#include "ledger/setup/cg_chart_listing.h"
-#include "ledger/setup/cg_duplicate.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/core/chart/cg_renumber.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/params/cg_params.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/interface/bank/screen/bank_screens.h"
-#include "ledger/buffer/cg_buffer.h"
 #include "ledger/interface/imports/adresses.h"
 #include "ledger/interface/imports/imports.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "ledger/journals/editions/editions.h"
+#include "ledger/lettering/screen/lettering_screen.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/fees/fees.h"
 #include "ledger/letters/register/register.h"
-#include "ledger/lettering/screen/lettering_screen.h"
+#include "ledger/setup/cg_chart_listing.h"
+#include "ledger/setup/cg_duplicate.h"
 #include "ledger/yearend/bilan/bilan.h"
 #include "ledger/yearend/closing/closing.h"
 #include "ledger/yearend/exports/exports.h"
@@ -101,9 +101,9 @@ const MemberTable& KyCG::Members() const {
     // EntAdresPC, EdtAdrPC, EntCour, EditCour, EnTva(""), EnTarif(""), EnTarCpt(""),
     // CalCot, OuvCot; then after EntParCG: IntegCKy("", "[]", "[]"), IntegFec,
     // Integca, IntegSorbex, IntPavlen, IntTornik, IntAdr (built), IntegEcr("", "[]",
-    // "[]"), PIB, IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting buffer
-    // OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and EnrTampCG pass their arguments
-    // by reference, unchanged.
+    // "[]"), PIB, IB (IntegBanque), the hooks ProcIBInit/Av/Ap; then after VerCgM: the posting
+    // buffer OuvTampCG, EnrTampCG (16 arguments), CloTampCG. Hooks and EnrTampCG pass their
+    // arguments by reference, unchanged.
     Programme(m, "EntPC·"_cp, [](CgData& d) { EntPCMenu(d); });
     Programme(m, "SupBPc·"_cp, [](CgData& d) { SupBPc(d); });
     Programme(m, "ModNop·"_cp, [](CgData& d) {
@@ -167,8 +167,9 @@ const MemberTable& KyCG::Members() const {
       IntegCKy(d, nom, "[]", "[]");
       FinIntegrationClotAn();  // the integration that ends a closing
     });
-    // ---- Analytic codes ---------------------------------------------------------------------------
-    // The code entry sends the notices of an updating program itself; the listings only read.
+    // ---- Analytic codes
+    // --------------------------------------------------------------------------- The code entry
+    // sends the notices of an updating program itself; the listings only read.
     Programme(m, "EntAna·"_cp, [](CgData& d) { EntAnaMenu(d); });
     Programme(m, "EdtAna·"_cp, [](CgData& d) { EdtAna(d); });
     Programme(m, "EdtAnaR·"_cp, [](CgData& d) { EdtAnaR(d); });
@@ -242,9 +243,10 @@ const MemberTable& KyCG::Members() const {
     Programme(m, "EdtAcd·"_cp, [](CgData& d) { EdtAcd(d); });
     Programme(m, "ModEV·"_cp, [](CgData& d) { ModEV(d); });
     Programme(m, "EdtEch·"_cp, [](CgData& d) { EdtEch(d); });
-    // ---- Fee calls: the VAT codes, the tariffs and the account tariff lists are updates (they send the notices
-    // themselves); the call writes the interface buffer and chains its integration; the opening
-    // of a new period moves the list of accounts called aside -----------------------------------
+    // ---- Fee calls: the VAT codes, the tariffs and the account tariff lists are updates (they
+    // send the notices themselves); the call writes the interface buffer and chains its
+    // integration; the opening of a new period moves the list of accounts called aside
+    // -----------------------------------
     Programme(m, "EnTva·"_cp, [](CgData& d) {
       std::string code;
       EnTva(d, code);

@@ -15,10 +15,10 @@ namespace ky {
 // CP1252 byte of a Unicode code point, or -1 when the code point has none.
 constexpr int Cp1252FromUnicode(char32_t cp) {
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-  constexpr char32_t high[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  constexpr char32_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   for (int i = 0; i < 32; ++i) {
     if (high[i] != 0 && high[i] == cp) return 0x80 + i;
   }
@@ -27,10 +27,10 @@ constexpr int Cp1252FromUnicode(char32_t cp) {
 
 // Unicode code point of a CP1252 byte; the five undefined bytes give 0.
 constexpr char32_t Cp1252ToUnicode(unsigned char b) {
-  constexpr char32_t high[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  constexpr char32_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   if (b >= 0x80 && b < 0xA0) return high[b - 0x80];
   return b;
 }
@@ -136,8 +136,7 @@ struct Cp1252Bytes {
 inline namespace literals {
 template <detail::Utf8Literal L>
 const std::string& operator""_cp() {
-  static const std::string text(detail::Cp1252Bytes<L>::bytes.data(),
-                                detail::Cp1252Bytes<L>::size);
+  static const std::string text(detail::Cp1252Bytes<L>::bytes.data(), detail::Cp1252Bytes<L>::size);
   return text;
 }
 }  // namespace literals

@@ -133,23 +133,35 @@ double TextNumber(const std::string& s) {
 
 std::string AsText(const Value& v) {
   switch (v.index()) {
-    case 0: return {};
-    case 1: return std::get<bool>(v) ? "True" : "False";
-    case 2: return std::to_string(std::get<std::int64_t>(v));
-    case 3: return DoubleText(std::get<double>(v));
-    case 4: return std::get<std::string>(v);
-    default: throw KyError(13, "Incompatibilité de type"_cp, "objet");
+    case 0:
+      return {};
+    case 1:
+      return std::get<bool>(v) ? "True" : "False";
+    case 2:
+      return std::to_string(std::get<std::int64_t>(v));
+    case 3:
+      return DoubleText(std::get<double>(v));
+    case 4:
+      return std::get<std::string>(v);
+    default:
+      throw KyError(13, "Incompatibilité de type"_cp, "objet");
   }
 }
 
 double AsDouble(const Value& v) {
   switch (v.index()) {
-    case 0: return 0;
-    case 1: return std::get<bool>(v) ? -1 : 0;
-    case 2: return static_cast<double>(std::get<std::int64_t>(v));
-    case 3: return std::get<double>(v);
-    case 4: return TextNumber(std::get<std::string>(v));
-    default: throw KyError(13, "Incompatibilité de type"_cp, "objet");
+    case 0:
+      return 0;
+    case 1:
+      return std::get<bool>(v) ? -1 : 0;
+    case 2:
+      return static_cast<double>(std::get<std::int64_t>(v));
+    case 3:
+      return std::get<double>(v);
+    case 4:
+      return TextNumber(std::get<std::string>(v));
+    default:
+      throw KyError(13, "Incompatibilité de type"_cp, "objet");
   }
 }
 

@@ -265,7 +265,8 @@ void RecordFileService::RenommeFichier(const std::string& Ancien, const std::str
 }
 
 void RecordFileService::RemplaceFichier(const std::string& Source, const std::string& Cible) {
-  ChannelTable::Get().FlushAll(FlushMode::Durable);  // both files as the update left them, before the rename
+  ChannelTable::Get().FlushAll(
+      FlushMode::Durable);  // both files as the update left them, before the rename
   const std::string from = records::Resolve(Source);
   struct stat a;
   if (Source.empty() || ::stat(from.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) {

@@ -17,8 +17,8 @@ void InstallScreenPreview();
 
 // What the preview shows, for the tests.
 struct ViewState {
-  std::int32_t valeur = 0;         // the scroll bar's position: the report line at the top
-  std::int32_t min = 0;            // the scroll bar's bounds
+  std::int32_t valeur = 0;  // the scroll bar's position: the report line at the top
+  std::int32_t min = 0;     // the scroll bar's bounds
   std::int32_t max = 0;
   std::int32_t page_affichee = 0;  // the page loaded as the upper picture (0: none)
   std::int32_t top_row = 0;        // the upper picture's top, in rows (0 or negative)

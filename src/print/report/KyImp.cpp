@@ -77,8 +77,8 @@ const MemberTable& KyImp::Members() const {
       Need(a, 7, "Ed");
       std::int16_t f = I16(a, 2);
       std::string mode = AsText(a[6]);
-      k.Ed(AsText(a[0]), AsText(a[1]), f, AsText(a[3]), I16(a, 4), AsText(a[5]), mode,
-           Flag(a, 7), I32(a, 8, -1));
+      k.Ed(AsText(a[0]), AsText(a[1]), f, AsText(a[3]), I16(a, 4), AsText(a[5]), mode, Flag(a, 7),
+           I32(a, 8, -1));
       a[2] = Value(std::int64_t{f});
       a[6] = Value(mode);
       return None();
@@ -134,8 +134,8 @@ const MemberTable& KyImp::Members() const {
     });
     m.Method<K>("ACol", [](K& k, Args a) {
       Need(a, 2, "ACol");
-      k.ACol(AsText(a[0]), AsText(a[1]), Text(a, 2, "@"), Flag(a, 3), I32(a, 4),
-             Flag(a, 5, true), Flag(a, 6));
+      k.ACol(AsText(a[0]), AsText(a[1]), Text(a, 2, "@"), Flag(a, 3), I32(a, 4), Flag(a, 5, true),
+             Flag(a, 6));
       return None();
     });
     m.Method<K>("AColNDV", [](K& k, Args a) {
@@ -145,8 +145,8 @@ const MemberTable& KyImp::Members() const {
     });
     m.Method<K>("AffCol", [](K& k, Args a) {
       Need(a, 2, "AffCol");
-      k.AffCol(AsText(a[0]), AsText(a[1]), Text(a, 2, "@"), Flag(a, 3), I32(a, 4),
-               Flag(a, 5, true), Flag(a, 6));
+      k.AffCol(AsText(a[0]), AsText(a[1]), Text(a, 2, "@"), Flag(a, 3), I32(a, 4), Flag(a, 5, true),
+               Flag(a, 6));
       return None();
     });
     m.Method<K>("CumCol", [](K& k, Args a) {

@@ -13,10 +13,7 @@
 #include "print/report/KyImp.h"
 
 namespace ky {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::string KyImp::ImpImage(const Picture* p) {
   if (p == nullptr || p->cells.Columns() == 0) return {};

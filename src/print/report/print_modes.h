@@ -28,21 +28,20 @@ std::string ListeModeImp();
 
 // The font rules' state of the output in progress.
 struct PoliceState {
-  std::int16_t LargeurCellule = 0;   // twips per cell of the mode whose font is in force
-  float EchelleEcran = 1.0f;         // 0.8 on a narrow screen or in landscape, else 1.0
-  std::string ModeEdtCourant;        // "Imprimante" or "Ecran"
+  std::int16_t LargeurCellule = 0;  // twips per cell of the mode whose font is in force
+  float EchelleEcran = 1.0f;        // 0.8 on a narrow screen or in landscape, else 1.0
+  std::string ModeEdtCourant;       // "Imprimante" or "Ecran"
 };
 PoliceState& Polices();
 
 // A mode's font and cell on an output ("Imprimante" or anything else for the screen).
 struct PoliceMode {
-  float taille = 0;            // points
-  std::int16_t largeur = 0;    // LargeurCellule
+  float taille = 0;          // points
+  std::int16_t largeur = 0;  // LargeurCellule
   bool gras = false;
 };
 // False when M is not a mode.
-bool CalculePolice(const std::string& M, const std::string& sortie, float echelle,
-                   PoliceMode& out);
+bool CalculePolice(const std::string& M, const std::string& sortie, float echelle, PoliceMode& out);
 
 // Sets mode M's font (named NomPolice, possibly "") on the output device, keeps its cell width
 // in LargeurCellule and tells whether the mode is bold. An unknown mode ends the application

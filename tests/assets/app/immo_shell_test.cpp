@@ -51,8 +51,8 @@ class ImmoShellTest : public ShellTest {
 
 TEST_F(ImmoShellTest, NewCompanyParametersScreenThenTheProgramAsked) {
   menu.push_back({"EdtBudImo", ""});  // a program no library has
-  screen->Key(13);  // the working date
-  screen->Key(38);  // up on the titles: the parameters screen left without a save
+  screen->Key(13);                    // the working date
+  screen->Key(38);                    // up on the titles: the parameters screen left without a save
   RunRegister();
   EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
   EXPECT_EQ(Seen("ENTREE DES PARAMETRES DE L'ENTREPRISE - Ecran Initial"), 1);

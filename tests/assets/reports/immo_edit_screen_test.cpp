@@ -90,9 +90,12 @@ TEST_F(EditScreen, DatesCriteriaGroupsThenTheReportAndItsEntries) {
   Save(Actif("MAT", "00001", "01/07/2005", "L", 1000, 20, 300.82, 200, "[S1]"));
   Save(Actif("BUR", "00001", "01/07/2005", "L", 1000, 20, 300.82, 200, "[S1]"));
   watching->watch = {"DATES DE BORNAGE POUR CALCUL AMORTISSEMENTS DANS L'EXERCICE",
-                     "Date Hors Exercice", "Rien Date la Plus Ancienne",
-                     "NON Edition Intégrale - OUI Sans Détail des Immos"_cp, "CRITERES D'EDITION",
-                     "CLASSEMENT PAR CODE Section", "Rien si Pas de Classement"};
+                     "Date Hors Exercice",
+                     "Rien Date la Plus Ancienne",
+                     "NON Edition Intégrale - OUI Sans Détail des Immos"_cp,
+                     "CRITERES D'EDITION",
+                     "CLASSEMENT PAR CODE Section",
+                     "Rien si Pas de Classement"};
   Field("01012006");  // outside the exercise
   Field("01072007");
   Field("30062007");  // before the start: asked again

@@ -156,8 +156,7 @@ TEST_F(AnalyticStore, ExpansionListsEachCodeOnceAtItsFirstPlace) {
   DevListeAna(Data(), sel, codes, internes);
   EXPECT_EQ(sel, "[]");
   EXPECT_EQ(Elements(codes), (std::vector<std::string>{"R", "A", "B", "B1"}));
-  EXPECT_EQ(Elements(internes),
-            (std::vector<std::string>{CI(0, 1), CI(0, 2), CI(0, 3), CI(0, 4)}));
+  EXPECT_EQ(Elements(internes), (std::vector<std::string>{CI(0, 1), CI(0, 2), CI(0, 3), CI(0, 4)}));
 
   // B1 selected first, then R, whose tree holds it again: listed once, first.
   sel = "[4,1]";
@@ -213,7 +212,8 @@ TEST_F(AnalyticStore, ADeepChainIsWalkedToItsEnd) {
   EXPECT_EQ(AnomaliesNotees(), "");
 }
 
-// ---- The selection header -------------------------------------------------------------------------
+// ---- The selection header
+// -------------------------------------------------------------------------
 
 TEST_F(AnalyticStore, SelectionHeaderOfOneCodeOfSeveralAndOfALongExpansion) {
   Arbre();
@@ -233,7 +233,8 @@ TEST_F(AnalyticStore, SelectionHeaderOfOneCodeOfSeveralAndOfALongExpansion) {
 
   // 13 codes of 22 characters: a list text of 300 characters, on lines of 130, 130 and 40.
   std::string developpes = "[R";
-  for (int i = 0; i < 13; ++i) developpes += "," + std::string(21, 'C') + static_cast<char>('A' + i);
+  for (int i = 0; i < 13; ++i)
+    developpes += "," + std::string(21, 'C') + static_cast<char>('A' + i);
   developpes += "]";
   l = EdtSelAna(Data(), prefixe, "[R]", developpes);
   ASSERT_EQ(l.size(), 6u);
@@ -248,7 +249,8 @@ TEST_F(AnalyticStore, SelectionHeaderOfOneCodeOfSeveralAndOfALongExpansion) {
   EXPECT_NE(AnomaliesNotees().find("X Non Trouvé dans [A]"_cp), std::string::npos);
 }
 
-// ---- Saving and deleting --------------------------------------------------------------------------
+// ---- Saving and deleting
+// --------------------------------------------------------------------------
 
 TEST_F(AnalyticStore, SavingARegroupingReplacesItsOwnLinksOnlyAndKeepsItsRecord) {
   Arbre();
@@ -294,8 +296,8 @@ TEST_F(AnalyticStore, DeletionRemovesTheCodeFromEveryRegroupingUnlessSomethingHo
   Data().Cree(CgFile::Tarif);
   EXPECT_EQ(SupAnaRefus(Data(), CI(0, 5)), "Code Utilisé par le Tarif T1"_cp);
   // Its distribution-key lines go with the code; the others stay.
-  for (const auto& [line, interne] : {std::pair<std::string, std::string>{"001", CI(0, 2)},
-                                      {"002", CI(0, 3)}}) {
+  for (const auto& [line, interne] :
+       {std::pair<std::string, std::string>{"001", CI(0, 2)}, {"002", CI(0, 3)}}) {
     Data().buf.NCLES = Pad("601", 10);
     Data().buf.NOLIGCLE = line;
     Data().buf.CAICLE = interne;
@@ -313,14 +315,15 @@ TEST_F(AnalyticStore, DeletionRemovesTheCodeFromEveryRegroupingUnlessSomethingHo
   // A regrouping deleted takes its own links along.
   SupAna(Data(), "B");
   EXPECT_EQ(Files().Cles(CgIndex::Anar), std::vector<std::string>{});
-  EXPECT_EQ(Files().Cles(CgIndex::Anai), (std::vector<std::string>{CI(0, 1), CI(0, 4), CI(0, 5),
-                                                                   CI(0, 6), CI(0, 7)}));
+  EXPECT_EQ(Files().Cles(CgIndex::Anai),
+            (std::vector<std::string>{CI(0, 1), CI(0, 4), CI(0, 5), CI(0, 6), CI(0, 7)}));
   EXPECT_TRUE(CodeMouvemente(Data(), CI(0, 6)));
   EXPECT_TRUE(CodeMouvemente(Data(), CI(0, 6), true));
   EXPECT_FALSE(CodeMouvemente(Data(), CI(0, 7)));
 }
 
-// ---- Listings -------------------------------------------------------------------------------------
+// ---- Listings
+// -------------------------------------------------------------------------------------
 
 TEST_F(AnalyticStore, CodeListingGivesOneLineForEachRegroupingThatHoldsACode) {
   EXPECT_TRUE(LignesEdtAna(Data()).empty());
@@ -358,10 +361,9 @@ TEST_F(AnalyticStore, TreeListingPrintsAMemberUnderEachRegroupingAndNeverAsATop)
   const std::vector<LigneEdtAnaR> l = LignesEdtAnaR(Data());
   std::vector<std::string> arb;
   for (const LigneEdtAnaR& x : l) arb.push_back(x.vide ? "-" : x.ARB);
-  EXPECT_EQ(arb, (std::vector<std::string>{"R LIBELLE R", "   A LIBELLE A", "   B LIBELLE B",
-                                           "      B1 LIBELLE B1", "-",
-                                           s20 + " " + std::string(39, 'L'), "   B1 LIBELLE B1",
-                                           "-"}));
+  EXPECT_EQ(arb, (std::vector<std::string>{
+                     "R LIBELLE R", "   A LIBELLE A", "   B LIBELLE B", "      B1 LIBELLE B1", "-",
+                     s20 + " " + std::string(39, 'L'), "   B1 LIBELLE B1", "-"}));
   EXPECT_EQ(l[0].REG, "O");
   EXPECT_EQ(l[0].CAM, "");
   EXPECT_EQ(l[1].REG, "");

@@ -40,9 +40,7 @@ std::string Trimmed(std::string t) {
   return t;
 }
 
-bool AllOf(std::string_view s, char c) {
-  return s.find_first_not_of(c) == std::string_view::npos;
-}
+bool AllOf(std::string_view s, char c) { return s.find_first_not_of(c) == std::string_view::npos; }
 
 // The lines of a file as a text reader sees them: split on LF, one CR before it dropped.
 std::vector<std::string> Lines(const std::string& bytes) {

@@ -26,12 +26,10 @@ class Company : public Object {
         args[0] = std::string("done");  // written back to the caller
         return Value{};
       });
-      t.Method<Company>("EntEcriture\xB7", [](Company&, std::span<Value>) {
-        return Value(std::int64_t{7});
-      });
-      t.Method<Company>("Boom", [](Company&, std::span<Value>) -> Value {
-        throw KyError(1004, "boom", "Boom");
-      });
+      t.Method<Company>("EntEcriture\xB7",
+                        [](Company&, std::span<Value>) { return Value(std::int64_t{7}); });
+      t.Method<Company>(
+          "Boom", [](Company&, std::span<Value>) -> Value { throw KyError(1004, "boom", "Boom"); });
       return t;
     }();
     return table;

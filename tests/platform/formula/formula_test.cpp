@@ -26,8 +26,8 @@ TEST(FormulaEvaluatorTest, ComputesExactlyAndRoundsOnceAtTheEnd) {
       {"10/3", 3, "3.333"},
       {"2/3", 2, "0.67"},
       {"-2/3", 2, "-0.67"},
-      {"5/2", 0, "3"},       // halves go up
-      {"-5/2", 0, "-2"},     // towards plus infinity
+      {"5/2", 0, "3"},    // halves go up
+      {"-5/2", 0, "-2"},  // towards plus infinity
       // A large result typed again computes to itself (the whole part is rounded apart).
       {"555555555225554535557815/6", 8, "92592592537592422592969.16666667"},
       {"92592592537592422592969.16666667", 8, "92592592537592422592969.16666667"},

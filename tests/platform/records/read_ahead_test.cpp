@@ -59,7 +59,7 @@ TEST_F(ReadAheadTest, AfterEnoughMissesOneReadBringsTheWindowAroundTheUnit) {
   for (int e = 3 * kPerWindow + 1; e <= 4 * kPerWindow; ++e) {
     ASSERT_EQ(Read(c, e), "R" + std::to_string(e));
   }
-  EXPECT_EQ(files->seen().reads, 1);  // every record of the window from memory
+  EXPECT_EQ(files->seen().reads, 1);                // every record of the window from memory
   EXPECT_EQ(Read(c, 4 * kPerWindow + 1), "R1025");  // the next window: a read of its own
   EXPECT_EQ(files->seen().reads, 2);
 }
@@ -94,7 +94,7 @@ TEST_F(ReadAheadTest, TheWindowStopsAtTheEndOfTheFileAndNeverHidesAUnitHeldBack)
   // The last window holds records 769 .. 800 only.
   const std::int16_t c = File(3 * kPerWindow + 32);
   RecordFileService::BeginWriteBack();
-  rf_.EcrireFichier(c, 3 * kPerWindow + 5, "NOUVEAU");  // held back inside the last window
+  rf_.EcrireFichier(c, 3 * kPerWindow + 5, "NOUVEAU");    // held back inside the last window
   for (int i = 0; i < kMissesFirst; ++i) Read(c, i + 1);  // misses in the first windows
   ScopedFiles files;
   EXPECT_EQ(Read(c, 3 * kPerWindow + 2), "R770");

@@ -260,7 +260,8 @@ TEST_F(EditionTest, PageCountShownOnTheEntrySurface) {
   std::vector<int> stored;
   int frames = 0;
   KyEdition::SetPreview({[&](std::int32_t n, const CellBuffer&) { stored.push_back(n); },
-                         [&] { browsed = true; }, nullptr, [&] { ++frames; }, nullptr, nullptr, nullptr});
+                         [&] { browsed = true; }, nullptr, [&] { ++frames; }, nullptr, nullptr,
+                         nullptr});
   ed.InitEdition("Ecran", "Portrait");
   for (int i = 0; i < 65; ++i) Line();
   EXPECT_TRUE(OnScreen("Page Calculée 1"_cp));

@@ -37,9 +37,9 @@ TEST(PrintModes, FontSizeAndCellWidthOfEachModeOnEachOutput) {
       {"IMU", "Ecran", 1.0f, 8.51, 131, false},       // 130.9
       {"GASG", "Imprimante", 1.0f, 12.6, 144, true},
       {"PSG", "Ecran", 1.0f, 9.0, 90, true},
-      {"GD", "Ecran", 0.8f, 14.4 * 1.3 * 0.8, 230, true},  // 288 × 0.8 = 230.4
-      {"IMS", "Imprimante", 1.0f, 9.6 * 1.3, 154, false},  // 192 × 0.8 = 153.6
-      {"IMT", "Ecran", 1.0f, 72 / 8.5 * 1.3, 169, false},  // 169.4
+      {"GD", "Ecran", 0.8f, 14.4 * 1.3 * 0.8, 230, true},       // 288 × 0.8 = 230.4
+      {"IMS", "Imprimante", 1.0f, 9.6 * 1.3, 154, false},       // 192 × 0.8 = 153.6
+      {"IMT", "Ecran", 1.0f, 72 / 8.5 * 1.3, 169, false},       // 169.4
       {"PMD", "Imprimante", 1.0f, 72 / 11.0 * 1.3, 105, true},  // 131 × 0.8 = 104.8
   };
   for (const Case& c : cases) {
@@ -105,7 +105,8 @@ TEST_F(PrintModeFont, TheModesFontIsSetOnTheDeviceWithItsCellWidth) {
   report::NouvellePolice("GSG", "", bold);
   EXPECT_TRUE(bold);
   EXPECT_EQ(report::Polices().LargeurCellule, 115);
-  EXPECT_EQ(fonts, (std::vector<std::string>{"PoliceEdition Arial 7.2 0", "PoliceEdition  10.08 0"}));
+  EXPECT_EQ(fonts,
+            (std::vector<std::string>{"PoliceEdition Arial 7.2 0", "PoliceEdition  10.08 0"}));
 
   try {
     report::NouvellePolice("XX", "Arial", bold);

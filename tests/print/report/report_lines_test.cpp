@@ -54,8 +54,7 @@ class ReportLines : public EditionTest {
                      std::int16_t column, const std::string& align = "G", bool err = false,
                      bool bold = false, const std::string& type = "A",
                      const std::string& nd = "0") {
-    report::AffEd(text, err, mode, type, width, nd, column, align, bold, 0, -1, "", false,
-                  false);
+    report::AffEd(text, err, mode, type, width, nd, column, align, bold, 0, -1, "", false, false);
     return width;
   }
   std::shared_ptr<testing::CapturedAnomaly> presenter;
@@ -123,9 +122,9 @@ TEST_F(ReportLines, PositionsOfItemsAndTheBoldOfAMode) {
   Place("abcde", "PS", 10, 5, "D");  // 1008 - 36 - 300
   Place("abcde", "PS", 10, 5, "G");
   report::EdtLigne(true);
-  EXPECT_EQ(Calls("Texte"), (std::vector<std::string>{"Texte 534,0 \"abcde\"",
-                                                      "Texte 672,0 \"abcde\"",
-                                                      "Texte 360,0 \"abcde\""}));
+  EXPECT_EQ(Calls("Texte"),
+            (std::vector<std::string>{"Texte 534,0 \"abcde\"", "Texte 672,0 \"abcde\"",
+                                      "Texte 360,0 \"abcde\""}));
   EXPECT_EQ(report::Lignes().PosColonne[5], 360.0f);
   // A bold mode makes its first item bold and carries to the next items of the same mode;
   // an item bold by itself does not carry.

@@ -44,8 +44,8 @@ TEST(KyDec, ConstantsAndColours) {
 TEST(KyDec, CompanyValuesAreReplacedTogether) {
   KyDec kd;
   EXPECT_EQ(kd.ODebExer(), "0");
-  kd.Entreprise("01", "SARL Dupont", "01/01/1997", "31/12/1997", "31/12/1997", 35431, 35795,
-                35795, "x", "hash");
+  kd.Entreprise("01", "SARL Dupont", "01/01/1997", "31/12/1997", "31/12/1997", 35431, 35795, 35795,
+                "x", "hash");
   EXPECT_EQ(kd.ODebExer(), "35431");
   EXPECT_EQ(kd.OFinExer(), "35795");
   EXPECT_EQ(kd.OCloExer(), "35795");
@@ -53,9 +53,14 @@ TEST(KyDec, CompanyValuesAreReplacedTogether) {
   EXPECT_EQ(kd.FichEdit(), "x");
   EXPECT_EQ(kd.MPEntreprise(), "hash");
   EXPECT_EQ(kd.NomEnt(), "SARL Dupont");
-  kd.Entreprise("**", "Entreprise \xE0 Cr\xE9" "er", "", "", "", 0, 0, 0, "", "");
+  kd.Entreprise("**",
+                "Entreprise \xE0 Cr\xE9"
+                "er",
+                "", "", "", 0, 0, 0, "", "");
   EXPECT_EQ(kd.CodeEnt(), "**");
-  EXPECT_EQ(kd.NomEnt(), "Entreprise \xE0 Cr\xE9" "er");
+  EXPECT_EQ(kd.NomEnt(),
+            "Entreprise \xE0 Cr\xE9"
+            "er");
   EXPECT_EQ(kd.DateDebExer(), "");
   EXPECT_EQ(kd.DateFinExer(), "");
   EXPECT_EQ(kd.DateCloExer(), "");

@@ -190,14 +190,15 @@ TEST_F(MenuTreeTest, AMenuFileOfFiveThousandLevelsIsRefusedAtOnce) {
   std::string l;
   ChargeMenu(l);
   EXPECT_THROW(ArbreMenu(ListeMenu(l), "[0]", "", larg, 360, nbmax, nodes, groups), Ended);
-  EXPECT_EQ(anomaly->message,
-            KyAno::TexteAnoCom("Menu Trop Profond : Plus de @20@ Niveaux en @[0,2" +
-                                   [] {
-                                     std::string p;
-                                     for (int i = 1; i <= kNiveauxMenu; ++i) p += ",1";
-                                     return p;
-                                   }() + "]@",
-                               "ArbreMenu"));
+  EXPECT_EQ(anomaly->message, KyAno::TexteAnoCom(
+                                  "Menu Trop Profond : Plus de @20@ Niveaux en @[0,2" +
+                                      [] {
+                                        std::string p;
+                                        for (int i = 1; i <= kNiveauxMenu; ++i) p += ",1";
+                                        return p;
+                                      }() +
+                                      "]@",
+                                  "ArbreMenu"));
 }
 
 TEST_F(MenuTreeTest, AnUnknownColourIsTheEntryEnginesAnomaly) {

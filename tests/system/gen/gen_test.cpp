@@ -104,10 +104,10 @@ TEST(TexteGenere, IndentationFollowsTheLinesBefore) {
 
 TEST(TexteGenere, TypesArePrefixesOfTheTrimmedUpperCaseLine) {
   const std::pair<const char*, const char*> cases[] = {
-      {"  if x then", "IF"},     {"IF X THEN Y", "Inst"}, {"Format$(x)", "FOR"},
-      {"ElseIf", "ELSE"},        {"End If", "END IF"},    {"Exit Sub", "EXIT SUB"},
-      {"Fin:", "Etiquette"},     {"Rem x:", "Etiquette"}, {"Next I", "NEXT"},
-      {"wend", "WEND"},          {"Sub X", "SUB"},        {"Call X", "Inst"},
+      {"  if x then", "IF"}, {"IF X THEN Y", "Inst"}, {"Format$(x)", "FOR"},
+      {"ElseIf", "ELSE"},    {"End If", "END IF"},    {"Exit Sub", "EXIT SUB"},
+      {"Fin:", "Etiquette"}, {"Rem x:", "Etiquette"}, {"Next I", "NEXT"},
+      {"wend", "WEND"},      {"Sub X", "SUB"},        {"Call X", "Inst"},
   };
   for (const auto& [ligne, type] : cases) EXPECT_EQ(TexteGenere::TypeInst(ligne), type) << ligne;
 }
@@ -244,8 +244,9 @@ TEST_F(Declarations, TheWholeTextOfAFileIsItsGoldenLines) {
       Titre("Déclaration des Variables des Fichiers"_cp),
       Trait('='),
       L(4, "Rem Fichier CLI.dat"),
-      L(8, "Public CLIAT As Integer, CLIBT As Integer, CLID As Integer, CODE As String, "
-           "QTE As String, MT As String"),
+      L(8,
+        "Public CLIAT As Integer, CLIBT As Integer, CLID As Integer, CODE As String, "
+        "QTE As String, MT As String"),
   };
   EXPECT_EQ(g.Lignes(), want);
   // The calling screen finds its own file's record again.
@@ -266,8 +267,7 @@ TEST_F(Declarations, AFileOrChainingTheDictionaryLacksStopsWithAMessage) {
   scripted->Key(kEsc);
   EXPECT_FALSE(Genere("X", [] { DeclarationFichier("NOFILE"); }));
   ASSERT_EQ(messages->shown.size(), 1u);
-  EXPECT_NE(messages->shown[0].find("@ NOFILE@ Inconnu "), std::string::npos)
-      << messages->shown[0];
+  EXPECT_NE(messages->shown[0].find("@ NOFILE@ Inconnu "), std::string::npos) << messages->shown[0];
   // A chaining whose header is not described.
   Dictionnaire::Get().EcritChainage({"CLI", 1, 4, "ABSENT", 1, 4});
   scripted->Key(kEsc);

@@ -18,33 +18,33 @@ class CgData;
 
 // The answers of the options screen, in and out.
 struct OptionsEdtCpt {
-  std::string NoCpt;               // consultation: the account
-  bool LET = false;                // lettered movements listed
-  bool ELetr = false;              // lettering order
-  bool MENS = false;               // monthly totals
-  bool His = false;                // past years' monthly history first
-  std::string DATDH, DATFH;        // history period
-  std::string DATD, DATF;          // listing period
-  bool SOLDANT = true;             // balance brought forward to DATD
-  bool SOLDEPROG = true;           // running balance on each line
-  bool SANA = false;               // restricted to analytic codes
-  bool AnaSep = false;             // analytic code first in the order
-  bool REGROUPANA = false;         // analytic lines of one movement merged
-  std::string LSelAna = "[]";      // code texts selected
-  std::string LNoAna = "[]";       // their Anal record numbers
-  bool EPIECE = false;             // grouped by piece number
-  bool EDTCOMPC = true;            // the account's comments
-  std::int16_t TR = 0;             // the key that ended the screen
+  std::string NoCpt;           // consultation: the account
+  bool LET = false;            // lettered movements listed
+  bool ELetr = false;          // lettering order
+  bool MENS = false;           // monthly totals
+  bool His = false;            // past years' monthly history first
+  std::string DATDH, DATFH;    // history period
+  std::string DATD, DATF;      // listing period
+  bool SOLDANT = true;         // balance brought forward to DATD
+  bool SOLDEPROG = true;       // running balance on each line
+  bool SANA = false;           // restricted to analytic codes
+  bool AnaSep = false;         // analytic code first in the order
+  bool REGROUPANA = false;     // analytic lines of one movement merged
+  std::string LSelAna = "[]";  // code texts selected
+  std::string LNoAna = "[]";   // their Anal record numbers
+  bool EPIECE = false;         // grouped by piece number
+  bool EDTCOMPC = true;        // the account's comments
+  std::int16_t TR = 0;         // the key that ended the screen
 };
 
 // What the listings keep from one run to the next (one process, no locking).
 struct MemoireEdtCpt {
-  bool SortExcel = false;          // the listing goes to Comptes.csv
-  bool EDTSEPANA = false;          // general ledger: one ledger per analytic code
-  bool EditionTitreCpt = false;    // general ledger: title accounts listed
-  bool CPTPAGE = false;            // general ledger: one account a page
-  bool MemEdtCompc = true;         // the last answer to the comments
-  std::string MemSelAna = "[]";    // the last analytic selection
+  bool SortExcel = false;        // the listing goes to Comptes.csv
+  bool EDTSEPANA = false;        // general ledger: one ledger per analytic code
+  bool EditionTitreCpt = false;  // general ledger: title accounts listed
+  bool CPTPAGE = false;          // general ledger: one account a page
+  bool MemEdtCompc = true;       // the last answer to the comments
+  std::string MemSelAna = "[]";  // the last analytic selection
   // The open Comptes.csv (when SortExcel), created by the options screen and closed by the
   // program that lists.
   std::unique_ptr<FichierComptes> Excel;

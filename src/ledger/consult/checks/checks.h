@@ -26,7 +26,7 @@ struct CgCheckResult {
   // account, date, sense and amount; the lines of one entry's analytic distribution excepted),
   // which the report puts under a heading that says what they are.
   std::vector<std::size_t> doublons;
-  std::string fault;               // the reason of the stop; empty when the ledger agrees
+  std::string fault;  // the reason of the stop; empty when the ledger agrees
   // The figures behind a stop: the stored account number (empty for the general balance), the
   // figure kept (the account's cumulative debit or credit; 0 for the general balance) and the
   // figure found by adding up (movements or monthly totals; the general difference), in cents,

@@ -20,10 +20,10 @@ std::vector<std::string> JournauxTresorerie(CgData& d);
 
 // What one account adds up at the edition date (day number JourEdt).
 struct EncoursCompte {
-  double S = 0;           // balance of the open items
-  double F = 0;           // treasury not yet due, not settled
-  double E = 0;           // treasury not yet due, settled
-  bool Imprime = false;   // the account has a line
+  double S = 0;          // balance of the open items
+  double F = 0;          // treasury not yet due, not settled
+  double E = 0;          // treasury not yet due, settled
+  bool Imprime = false;  // the account has a line
   // The outstanding amount, S - F - E (the F and E columns show -F and -E).
   double T() const;
 };

@@ -48,9 +48,8 @@ std::string VerifieConflitsNop(CgData& d, const TabNop& tab);
 // Each record whose field holds an old number is written back in place with the new one (one
 // write per record); deleted records are passed over. Progress(Fichier, n, total) is called
 // while it goes. Returns the number of records changed.
-using ProgressionNop =
-    std::function<void(const std::string& Fichier, std::int32_t n, std::int32_t total,
-                       const std::string& valeur)>;
+using ProgressionNop = std::function<void(const std::string& Fichier, std::int32_t n,
+                                          std::int32_t total, const std::string& valeur)>;
 std::int32_t ModNopFichier(CgData& d, const std::string& Fichier, const std::string& Champ,
                            const TabNop& tab, const ProgressionNop& progression = {});
 

@@ -194,7 +194,10 @@ void ViRes(CgData& d) {
         } else if (RacineConnue(d, o.RD)) {
           champ = 3;
         } else {
-          s.MotifRefus("Racine de D\xE9" "but " + o.RD + " Inconnue au Plan Comptable");
+          s.MotifRefus(
+              "Racine de D\xE9"
+              "but " +
+              o.RD + " Inconnue au Plan Comptable");
         }
         break;
       case 3:
@@ -209,7 +212,9 @@ void ViRes(CgData& d) {
           champ = 4;
         } else {
           s.MotifRefus(RacineConnue(d, o.RF)
-                           ? "Racine de Fin Incorrecte : \xC9gale ou Apr\xE8s la Racine de D\xE9" "but " + o.RD
+                           ? "Racine de Fin Incorrecte : \xC9gale ou Apr\xE8s la Racine de D\xE9"
+                             "but " +
+                                 o.RD
                            : "Racine de Fin " + o.RF + " Inconnue au Plan Comptable");
         }
         break;

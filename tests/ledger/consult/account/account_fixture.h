@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,7 +112,7 @@ class AccountTest : public ChartScreenTest {
 
   // An account: title, letterable ("O"), or with the lettering flag given ("N", " ").
   void NouveauCpt(const std::string& n, bool titre, const std::string& let = " ",
-              bool analytique = false) {
+                  bool analytique = false) {
     CgData& d = Data();
     d.Blank(CgFile::Pc);
     d.buf.NCPC = Fit(n, 10);
@@ -121,8 +121,7 @@ class AccountTest : public ChartScreenTest {
     d.buf.CPTLET = let;
     d.buf.CPTANA = analytique ? "O" : "N";
     d.buf.LETFAITPC = d.buf.MVTPC = "N";
-    d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 =
-        KyNbCh::MKD(0);
+    d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 = KyNbCh::MKD(0);
     d.Cree(CgFile::Pc);
   }
   // One movement of a new entry on the journal VT, column " 1".

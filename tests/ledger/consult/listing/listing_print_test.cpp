@@ -6,15 +6,15 @@
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "ledger/entry/numbering/numbering.h"
 #include "ledger/entry/posting/posting.h"
+#include "platform/base/cp1252.h"
 #include "platform/print/printers.h"
 #include "print/output/KyEdition.h"
 #include "print/output/mode_dialog.h"
 #include "print/report/KyImp.h"
 #include "print/report/report_life.h"
-#include "platform/base/cp1252.h"
-#include "treebase/KyBa.h"
 #include "support/noted_messages.h"
 #include "support/pdf_text.h"
+#include "treebase/KyBa.h"
 
 namespace ky::testing {
 namespace {
@@ -41,8 +41,7 @@ class PrintedListing : public ChartScreenTest {
     d.buf.CPTIT = "O";
     d.buf.CPTLET = "N";
     d.buf.LETFAITPC = d.buf.MVTPC = "N";
-    d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 =
-        KyNbCh::MKD(0);
+    d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 = KyNbCh::MKD(0);
     d.Cree(CgFile::Pc);
   }
   // A letterable account, the journal VT and its plain column " 1", made current.
@@ -54,8 +53,7 @@ class PrintedListing : public ChartScreenTest {
     d.buf.CPTIT = "N";
     d.buf.CPTLET = "O";
     d.buf.LETFAITPC = d.buf.MVTPC = "N";
-    d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 =
-        KyNbCh::MKD(0);
+    d.buf.TOTDPC = d.buf.TOTCPC = d.buf.SOLDEPC = d.buf.MTALERTE = d.buf.SOLDEAN1 = KyNbCh::MKD(0);
     d.Cree(CgFile::Pc);
     d.Blank(CgFile::Ja);
     d.buf.CODJA = Fit("VT", 6);
@@ -74,8 +72,8 @@ class PrintedListing : public ChartScreenTest {
     ASSERT_TRUE(j && c);
   }
   std::int32_t Poste(const std::string& date, const std::string& sens, double mt,
-                     const std::string& labels, const std::string& let = "",
-                     double euros = 0, const std::string& code = "") {
+                     const std::string& labels, const std::string& let = "", double euros = 0,
+                     const std::string& code = "") {
     VariablesMvt v;
     v.NOORDM = "0";
     EXPECT_TRUE(CalOrdEcr(Data(), v.NOORDM, v.NOMVTM));
@@ -343,14 +341,15 @@ TEST_F(PrintedListing, LetterExtractWithoutHeaderOrLetColumnContinuesOnTheNextPa
   const std::vector<std::string> lines = Document();
   const std::string all = ::testing::PrintToString(lines);
   EXPECT_EQ(all.find("Compte411DUP"), std::string::npos) << all;
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "DateJalOrdreLIBELLEDEL'ECRITUREAnaEchMouvementSolde"),
-            lines.end())
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "DateJalOrdreLIBELLEDEL'ECRITUREAnaEchMouvementSolde"),
+      lines.end())
       << all;
   // The given records in the given order, the page continued between them.
   std::vector<std::string> vus;
   for (const std::string& l : lines) {
-    if (l.rfind("0", 0) == 0 && l.find("/03/24VT") != std::string::npos) vus.push_back(l.substr(0, 2));
+    if (l.rfind("0", 0) == 0 && l.find("/03/24VT") != std::string::npos)
+      vus.push_back(l.substr(0, 2));
     if (l == "SuitePagesuivante" || l == "Suite") vus.push_back(l);
   }
   ASSERT_GE(vus.size(), 4u) << all;

@@ -21,8 +21,8 @@ TEST_F(JournalListsTest, ColumnsOfOneJournalInColumnOrder) {
   const std::int32_t c1 = Column("VT", "1", true, "", "UN");
   Column("VT2", "1", true, "", "AUTRE");
   const std::int32_t c2 = Column("VT", "2", true, "", "DEUX");
-  EXPECT_EQ(ListeColJa(Data(), "VT"), "[" + std::to_string(c1) + "," + std::to_string(c2) + "," +
-                                          std::to_string(c10) + "]");
+  EXPECT_EQ(ListeColJa(Data(), "VT"),
+            "[" + std::to_string(c1) + "," + std::to_string(c2) + "," + std::to_string(c10) + "]");
   EXPECT_EQ(ListeColJa(Data(), "VT    "), ListeColJa(Data(), "VT"));
   EXPECT_EQ(ListeColJa(Data(), "AC"), "[]");
 }
@@ -68,8 +68,8 @@ TEST_F(JournalListsTest, ColumnChoiceShowsFreeColumnsAndAccounts) {
                            "[C,1,Sens]]"_cp),
             1);
   const std::string compte = Fit("COMPTE 706000", 40);
-  EXPECT_EQ(display->rows, "[[ 1,Libre," + Fit("CLIENTS", 30) + ",NON,L],[ 2,706000    ," +
-                               compte + ",NON,L],[ 3,707000    ," + Fit("Inconnu", 40) +
+  EXPECT_EQ(display->rows, "[[ 1,Libre," + Fit("CLIENTS", 30) + ",NON,L],[ 2,706000    ," + compte +
+                               ",NON,L],[ 3,707000    ," + Fit("Inconnu", 40) +
                                ",NON,L],[ T,706000    ," + compte + ",NON,L]]");
   EXPECT_NE(Anomalies().find("CONSJAC\tN\tCompte 707000 Inconnu"), std::string::npos)
       << Anomalies();

@@ -95,8 +95,8 @@ TEST_F(FormulaTest, CheckGivesTheMessageOfTheLastFault) {
       {"10 + +", false, false, "+ : Argument Incorrect", "10 + +"},
       {"COL 1 * 0.196", false, false, "Nb Incorrect d'Arguments", "COL 1 * 0.196"},
       {"COL5 * 2", false, false, " 5 : Colonne Inconnue", "COL5 * 2"},  // column of VT2 only
-      {"1.123456789012345678901 + 1", false, false,
-       "1.123456789012345678901 : Argument Incorrect", "1.123456789012345678901 + 1"},
+      {"1.123456789012345678901 + 1", false, false, "1.123456789012345678901 : Argument Incorrect",
+       "1.123456789012345678901 + 1"},
       {"10 MOD 3", false, false, "MOD : Op\xE9rateur Inconnu", "10 MOD 3"},
   };
   for (const CheckCase& c : cases) {
@@ -112,9 +112,18 @@ TEST_F(FormulaTest, CheckGivesTheMessageOfTheLastFault) {
 
 TEST_F(FormulaTest, NumberRule) {
   const std::pair<const char*, bool> cases[] = {
-      {"", true},       {"  7", true},    {"7  ", true},   {"-0.5", true}, {"5.", true},
-      {"1.2.3", false}, {"--1", false},   {"1-", false},   {"-", false},   {"1,5", false},
-      {"1.00000000000000000000", true},   {"1.000000000000000000000", false},
+      {"", true},
+      {"  7", true},
+      {"7  ", true},
+      {"-0.5", true},
+      {"5.", true},
+      {"1.2.3", false},
+      {"--1", false},
+      {"1-", false},
+      {"-", false},
+      {"1,5", false},
+      {"1.00000000000000000000", true},
+      {"1.000000000000000000000", false},
   };
   for (const auto& [texte, attendu] : cases) {
     bool nombre = false;
@@ -136,7 +145,7 @@ TEST_F(FormulaTest, EvaluatesLeftToRightWithoutPrecedence) {
       {"10 / 0", "0.00"},
       {"10 / -2 + 5", "5.00"},  // the running value starts again from 0
       {"10 \\ 0", "0"},
-      {"10 \\ 0.3", "0"},     // the divisor rounds to 0
+      {"10 \\ 0.3", "0"},  // the divisor rounds to 0
       {"10 mod 0.2", "0"},
       {"10 mod 0", "0"},
       {"7.5 \\ 2", "4"},      // 7.5 rounds to 8 (halves to even)
@@ -144,7 +153,7 @@ TEST_F(FormulaTest, EvaluatesLeftToRightWithoutPrecedence) {
       {"0.1 + 0.2", "0.3"},   // exact in decimal
       {"1 / 3 * 3", "0.99"},  // rounded at each step
       {"0.005 * 1", "0.005"},
-      {"2.5 * 0.5", "1.3"},     // 1.25 at one decimal, half up
+      {"2.5 * 0.5", "1.3"},                // 1.25 at one decimal, half up
       {"99999999999999999999 \\ 1", "0"},  // beyond 64 bits: no fault
   };
   for (const auto& [formule, attendu] : cases) {
@@ -256,7 +265,7 @@ TEST_F(FormulaMtTest, AmountIsAskedForEachMtUntilItHasTwoDecimalsAtMost) {
   EXPECT_EQ(r.resultat, "3001.00");
   EXPECT_EQ(r.montantSaisi, "1 500,5");
 
-  Amount("12,3,4");  // refused
+  Amount("12,3,4");          // refused
   Amount("10000000000000");  // 10^13: refused
   Amount("9999999999999.99");
   r = CalFormule(app->data, "VT", "1", "MT * 1");

@@ -42,15 +42,15 @@ TEST_F(Choices, TwelveMovementsAreListedWithoutAskingAndTheLineChosenIsRead) {
 
 TEST_F(Choices, TwentyFiveMovementsProposeTwentyF1ShowsAllAndZeroLeaves) {
   Entrees(25);
-  Then("30");         // beyond the journal: asked again
-  ThenKey(kF1);       // all of them
-  InList("1");        // the first line: the oldest entry
+  Then("30");    // beyond the journal: asked again
+  ThenKey(kF1);  // all of them
+  InList("1");   // the first line: the oldest entry
   std::string o, m;
   ConsMvt(Data(), "0", o, m);
   EXPECT_FALSE(scripted->ran_out) << Screen();
   EXPECT_EQ(o, "1");
 
-  Then("");           // the proposal, 20: the last twenty
+  Then("");  // the proposal, 20: the last twenty
   InList("1");
   ConsMvt(Data(), "0", o, m);
   EXPECT_EQ(o, "6");
@@ -93,13 +93,13 @@ TEST_F(Choices, OrderFieldRefusesWhatIsNotAnOpenEntryOfTheJournal) {
   kd.Entreprise("01", "ESSAI", "01/01/2024", "31/12/2024", "31/01/2024",
                 ds.DateTexteNo("01/01/2024"), ds.DateTexteNo("31/12/2024"),
                 ds.DateTexteNo("31/01/2024"), "", "");
-  Poste("OD", "1", "0", "411000", "D", 10);                  // entry 1
+  Poste("OD", "1", "0", "411000", "D", 10);  // entry 1
   std::string o = "0";
-  Poste("OD", "1", o, "411000", "D", 10, "15/12/2023");       // entry 2, before the exercise
+  Poste("OD", "1", o, "411000", "D", 10, "15/12/2023");  // entry 2, before the exercise
   o = "0";
-  Poste("OD", "1", o, "411000", "D", 10, "15/01/2024");       // entry 3, closed
-  Poste("OD", "1", o, "411000", "D", 10, "15/03/2024");       // its second movement
-  Poste("OD", "1", "0", "411000", "D", 10);                  // entry 4
+  Poste("OD", "1", o, "411000", "D", 10, "15/01/2024");  // entry 3, closed
+  Poste("OD", "1", o, "411000", "D", 10, "15/03/2024");  // its second movement
+  Poste("OD", "1", "0", "411000", "D", 10);              // entry 4
   Courant("OD");
   for (const char* refuse : {"0", "-3", "16777216", "12", "2"}) Then(refuse);
   Then("3");  // closed: its first movement tells
@@ -123,7 +123,7 @@ TEST_F(Choices, MovementChoiceProposesTheLastEntry) {
   const std::int32_t deuxieme = Poste("OD", "2", o, "706000", "C", 57);
   Courant("OD");
   watching->watch = "Choix du Mouvement de L'Ecriture No 4 Pour MODIFICATION";
-  Then("");        // the entry proposed: the last one
+  Then("");  // the entry proposed: the last one
   InList("2");
   std::string ordre = "0", mvt;
   ChoixMvt(Data(), "MODIFICATION", ordre, mvt);

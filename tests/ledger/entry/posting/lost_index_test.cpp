@@ -24,8 +24,8 @@ TEST_F(LostIndex, IsDamageNeverAnEmptyIndexHandedOut) {
     const char* file;  // data file and index of that name
     CgIndex index;
   };
-  for (const Case& k : {Case{"Ecrit", CgIndex::Ecrit}, Case{"Pc", CgIndex::Pc},
-                        Case{"Ja", CgIndex::Ja}}) {
+  for (const Case& k :
+       {Case{"Ecrit", CgIndex::Ecrit}, Case{"Pc", CgIndex::Pc}, Case{"Ja", CgIndex::Ja}}) {
     SCOPED_TRACE(k.file);
     TearDown();
     SetUp();
