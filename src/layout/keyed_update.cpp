@@ -1,6 +1,7 @@
 // The B-tree and record operations of the keyed updates, and their refusals.
 #include "layout/keyed_update.h"
 
+#include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/records/RecordFileService.h"
 #include "treebase/KyBa.h"
@@ -92,9 +93,7 @@ void RefuseChangeOfDeleted(std::string_view file, std::int32_t e) {
 void RefuseChangeOfPrimaryKey(std::string_view file, std::int32_t e) {
   throw KyError(kErrBadArgument,
                 "Enregistrement " + std::to_string(e) + " de " + std::string(file) +
-                    " : Cl\xE9 Principale Modifi\xE9"
-                    "e, Modification Refus\xE9"
-                    "e",
+                    " : Clé Principale Modifiée, Modification Refusée"_cp,
                 "ModifieEnPlace");
 }
 
