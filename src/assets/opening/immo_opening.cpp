@@ -122,8 +122,7 @@ bool LitJournal(Journal& j) {
   std::string texte;
   if (!ReadRegular(CheminJournalOuverture(), texte, 64 * 1024)) {
     if (errno == ENOENT) return false;
-    JournalRefuse(errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
-                                                    : "Fichier Illisible"_cp);
+    JournalRefuse(UnreadableRecoveryCause(errno));
   }
   int numero = 0;
   for (std::size_t debut = 0; debut < texte.size(); ++numero) {

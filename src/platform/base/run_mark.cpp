@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/cp1252.h"
 #include "platform/base/safe_files.h"
 
 namespace ky {
@@ -142,6 +143,23 @@ bool IsRecoveryFileName(std::string_view name) {
   return EndsWithNoCase(name, ".Jnl") || ContainsNoCase(name, ".Jnl.") ||
          ContainsNoCase(name, "IntegCKy") || EndsWithNoCase(name, "OuvImo.txt") ||
          EndsWithNoCase(name, ".ouv") || EndsWithNoCase(name, ".Marque");
+}
+
+std::string UnreadableRecoveryCause(int err) {
+  return err == ELOOP || err == EINVAL ? "Lien ou Fichier Spécial"_cp : "Fichier Illisible"_cp;
+}
+
+std::vector<std::string> RecoveryFileLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 }  // namespace ky

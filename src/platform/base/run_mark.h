@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/base/error.h"
 
@@ -51,5 +52,14 @@ void RemoveFoldersHoldingOnlyTheirMark(const std::string& parent, const std::str
 // ("*IntegCKy*"), the register's opening ("*OuvImo.txt"), the files a run keeps of what it replaces
 // ("*.ouv") and the marks of runs ("*.Marque"). Case does not matter.
 bool IsRecoveryFileName(std::string_view name);
+
+// Why a recovery file could not be read (the errno of ReadRegular), as its refusal names it:
+// "Lien ou Fichier Spécial" for a link or anything that is not a regular file, "Fichier
+// Illisible" otherwise.
+std::string UnreadableRecoveryCause(int err);
+
+// The lines of a recovery file's text: cut at each line feed, a carriage return before it
+// dropped; a last line without its line feed counts.
+std::vector<std::string> RecoveryFileLines(std::string_view text);
 
 }  // namespace ky

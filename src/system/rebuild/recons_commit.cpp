@@ -17,6 +17,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/file_names.h"
+#include "platform/base/run_mark.h"
 #include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
@@ -123,8 +124,7 @@ int RepriseRecons(const std::string& journal, const std::vector<std::string>& or
   };
   std::string octets;
   if (!ReadRegular(journal, octets, std::size_t{16} << 20)) {
-    return refuse(errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
-                                                    : "Fichier Illisible"_cp);
+    return refuse(UnreadableRecoveryCause(errno));
   }
   std::vector<std::pair<std::string, std::string>> paires;
   bool fin = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,6 +99,22 @@ TEST(RunMarkTest, RecoveryFileNames) {
         Case{"KYEnt.dat", false}, Case{"01Jnl.Dat", false}, Case{"01TampCG.Dat", false},
         Case{"Rep.Txt", false}})
     EXPECT_EQ(IsRecoveryFileName(c.name), c.recovery) << c.name;
+}
+
+TEST(RunMarkTest, TheLinesOfARecoveryFileAndWhyOneIsNotRead) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(RecoveryFileLines(""), Lines{});
+  EXPECT_EQ(RecoveryFileLines("Etat=Bascule\r\nMarque=ab\r\n"),
+            (Lines{"Etat=Bascule", "Marque=ab"}));
+  EXPECT_EQ(RecoveryFileLines("a\n\nb"), (Lines{"a", "", "b"}));
+  EXPECT_EQ(RecoveryFileLines("a\r"), Lines{"a"});
+  EXPECT_EQ(UnreadableRecoveryCause(ELOOP),
+            "Lien ou Fichier Sp\xE9"
+            "cial");
+  EXPECT_EQ(UnreadableRecoveryCause(EINVAL),
+            "Lien ou Fichier Sp\xE9"
+            "cial");
+  EXPECT_EQ(UnreadableRecoveryCause(EIO), "Fichier Illisible");
 }
 
 }  // namespace

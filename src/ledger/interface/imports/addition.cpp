@@ -70,16 +70,10 @@ std::string LitJournalAddition(const std::string& cible, std::string& dossier) {
   std::string texte;
   if (!ReadRegular(NomDisque(JournalAddition(cible)), texte, 64 * 1024)) {
     if (errno == ENOENT) return "";
-    return JournalRefuse(cible, errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
-                                                                  : "Fichier Illisible"_cp);
+    return JournalRefuse(cible, UnreadableRecoveryCause(errno));
   }
   std::string nom, marque;
-  for (std::size_t debut = 0; debut < texte.size();) {
-    std::size_t fin = texte.find('\n', debut);
-    if (fin == std::string::npos) fin = texte.size();
-    std::string l = texte.substr(debut, fin - debut);
-    debut = fin + 1;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  for (const std::string& l : RecoveryFileLines(texte)) {
     if (l.rfind("Dossier=", 0) == 0) nom = l.substr(8);
     if (l.rfind("Marque=", 0) == 0) marque = l.substr(7);
   }

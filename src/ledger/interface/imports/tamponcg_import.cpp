@@ -72,20 +72,11 @@ std::string LitGarde(std::string& refus) {
   std::string t;
   if (!ReadRegular(NomDisque(CheminGarde()), t, 64 * 1024)) {
     if (errno != ENOENT) {
-      refus =
-          errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp : "Fichier Illisible"_cp;
+      refus = UnreadableRecoveryCause(errno);
     }
     return "";
   }
-  std::vector<std::string> lignes;
-  for (std::size_t debut = 0; debut < t.size();) {
-    std::size_t fin = t.find('\n', debut);
-    if (fin == std::string::npos) fin = t.size();
-    std::string l = t.substr(debut, fin - debut);
-    debut = fin + 1;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lignes.push_back(l);
-  }
+  const std::vector<std::string> lignes = RecoveryFileLines(t);
   std::string marque;
   if (lignes.size() >= 2 && lignes[1].rfind(kPrefixeMarque, 0) == 0) {
     marque = lignes[1].substr(std::string_view(kPrefixeMarque).size());

@@ -654,16 +654,10 @@ bool RepriseCourriers(CgData& d) {
   // folder or written by an older build would end or replace the company's buffer.
   std::string texte;
   if (!ReadRegular(jnl, texte, 64 * 1024)) {
-    JournalRefuse(errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
-                                                    : "Fichier Illisible"_cp);
+    JournalRefuse(UnreadableRecoveryCause(errno));
   }
   std::string marque;
-  for (std::size_t debut = 0; debut < texte.size();) {
-    std::size_t fin = texte.find('\n', debut);
-    if (fin == std::string::npos) fin = texte.size();
-    std::string l = texte.substr(debut, fin - debut);
-    debut = fin + 1;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  for (const std::string& l : RecoveryFileLines(texte)) {
     if (l.rfind(kPrefixeMarque, 0) == 0) marque = l.substr(std::string_view(kPrefixeMarque).size());
   }
   if (!IsRunMark(marque)) {

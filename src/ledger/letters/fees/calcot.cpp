@@ -83,16 +83,10 @@ std::optional<std::vector<std::string>> LitJournal(const std::string& chemin) {
   std::string texte;
   if (!ReadRegular(chemin, texte, 1 << 20)) {
     if (errno == ENOENT) return std::nullopt;
-    JournalRefuse(chemin, errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
-                                                            : "Fichier Illisible"_cp);
+    JournalRefuse(chemin, UnreadableRecoveryCause(errno));
   }
   std::vector<std::string> lignes;
-  for (std::size_t debut = 0; debut < texte.size();) {
-    std::size_t fin = texte.find('\n', debut);
-    if (fin == std::string::npos) fin = texte.size();
-    std::string l = texte.substr(debut, fin - debut);
-    debut = fin + 1;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
+  for (const std::string& l : RecoveryFileLines(texte)) {
     if (!TrimEnd(l).empty()) lignes.push_back(l);
   }
   return lignes;

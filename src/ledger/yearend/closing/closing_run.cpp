@@ -87,8 +87,7 @@ bool LitJournal(Jnl& j) {
   std::string texte;
   if (!ReadRegular(CheminJournalClot(), texte, 64 * 1024)) {
     if (errno == ENOENT) return false;
-    JournalRefuse(errno == ELOOP || errno == EINVAL ? "Lien ou Fichier Spécial"_cp
-                                                    : "Fichier Illisible"_cp);
+    JournalRefuse(UnreadableRecoveryCause(errno));
   }
   std::map<std::string, std::string> v;
   std::size_t debut = 0;
