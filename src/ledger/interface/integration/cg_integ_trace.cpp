@@ -175,11 +175,6 @@ std::string TexteParamsInteg(const IntegParams& p) {
     for (std::int32_t n : p.indicateurO) lignes += std::to_string(n) + '\n';
     t += " ; Indicateur O " + integ::EmpreinteTexte(lignes);
   }
-  if (!p.debutsEcriture.empty()) {
-    std::string lignes;
-    for (std::int32_t n : p.debutsEcriture) lignes += std::to_string(n) + '\n';
-    t += " ; Ecritures " + integ::EmpreinteTexte(lignes);
-  }
   return t;
 }
 
@@ -196,19 +191,12 @@ std::string EcartParamsInteg(const std::string& avant, const IntegParams& p) {
   if (table != tableMaintenant) {
     return "le fichier de répartition "_cp + CheminRepartition() + " a changé depuis"_cp;
   }
-  // The part of a text of parameters that starts with `nom`, up to the next part.
-  const auto partie = [](const std::string& t, const std::string& nom) {
-    const std::size_t i = t.find(nom);
-    if (i == std::string::npos) return std::string();
-    const std::size_t fin = t.find(" ; ", i + nom.size());
-    return t.substr(i, fin == std::string::npos ? std::string::npos : fin - i);
+  const auto indicateurs = [](const std::string& t) {
+    const std::size_t i = t.find(" ; Indicateur O ");
+    return i == std::string::npos ? std::string() : t.substr(i);
   };
-  if (partie(avant, " ; Indicateur O ") != partie(maintenant, " ; Indicateur O ")) {
+  if (indicateurs(avant) != indicateurs(maintenant)) {
     return "elle a été faite par l'import de TamponCG.Dat (IAT) : relancez-le"_cp;
-  }
-  // The FEC import gives the lines where its entries begin: only it can resume its run.
-  if (partie(avant, " ; Ecritures ") != partie(maintenant, " ; Ecritures ")) {
-    return "elle a été faite par l'import du FEC (IFE) : relancez-le"_cp;
   }
   return "elle a été faite avec d'autres traductions de journaux et de colonnes"_cp;
 }

@@ -8,8 +8,6 @@
 //   Paramètres : Répartition <Aucune | Part <16 hex> | Complément <16 hex>> ; Journaux <LJal>
 //     ; Colonnes <LCol>            the distribution (with the content check of Rep.Txt's table)
 //                                  and the translations the run posts with
-//     [; Indicateur O <16 hex>]    the older buffer's indicators (its import, IAT, resumes it)
-//     [; Ecritures <16 hex>]       the lines where the FEC import's entries begin (IFE resumes)
 //   Non supprimé : <16 hex> <name>   a buffer integrated by an earlier run and not deleted, still
 //                                    there with those bytes (one line each): never posted twice
 //   Commencée le DD/MM/YYYY à HH:MM:SS

@@ -600,11 +600,6 @@ TEST_F(IntegHostile, TheResumeTakesTheParametersOfTheRunCutShort) {
        "d'autres traductions de journaux et de colonnes"},
       {"indicators of the older buffer", [](IntegParams& p) { p.indicateurO = {3}; },
        "par l'import de TamponCG.Dat (IAT) : relancez-le"},
-      {"entries given by their first lines",
-       [](IntegParams& p) {
-         p.debutsEcriture = {1, 3};
-       },
-       "par l'import du FEC (IFE) : relancez-le"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
