@@ -2,9 +2,6 @@
 // virtual-keyboard queue replayed as if typed, and the wait for a key.
 #include <cctype>
 #include <charconv>
-#include <chrono>
-#include <optional>
-#include <tuple>
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
@@ -102,7 +99,6 @@ void KySaisie::ClavierVirtuelToucheFonction(std::int16_t F) {
 void KySaisie::VideClavierVirtuel() {
   entry::EntryState().ListeClavierVirtuel.clear();
   entry::EntryState().ResteOuiNon.clear();
-  entry::EntryState().RenduOuiNon.clear();
 }
 
 void KySaisie::VideClavier() {
@@ -145,80 +141,32 @@ void KySaisie::ScanClavier(std::string& R, bool& A) {
   }
 }
 
-namespace {
-
-// How long the rest of a yes/no answer's word may take to come: the letters of one word typed
-// in a stroke follow each other faster; an answer to the next question comes later.
-constexpr auto kDelaiMot = std::chrono::milliseconds(500);
-
-// One key as the user typed it (Code 0 and R the character, or the key's code), or the
-// abandon. With a deadline: false when no key came before it.
-bool LitTouche(KySaisie& ks, std::string& R, std::int16_t& Code,
-               std::optional<std::chrono::steady_clock::time_point> limite) {
-  auto& st = entry::EntryState();
-  KyDec kd;
-  st.ToucheEnAttente = 0;  // a key typed before the wait begins is lost
-  bool a = false;
-  while (!a) {
-    if (kd.AbandonSaisie()) {
-      a = true;
-      st.ToucheEnAttente = 0;
-    } else {
-      if (limite && std::chrono::steady_clock::now() >= *limite) return false;
-      ks.ScanClavier(R, a);
-    }
-  }
-  Code = st.ToucheEnAttente;
-  return true;
-}
-
-}  // namespace
-
 void KySaisie::Saisie(std::string& R, std::int16_t& Code) {
   auto& st = entry::EntryState();
   KyDec kd;
-  if (!st.RenduOuiNon.empty()) {  // keys held back and handed back in order, as typed
-    std::tie(R, Code) = st.RenduOuiNon.front();
-    st.RenduOuiNon.pop_front();
-    st.ResteOuiNon.clear();
-    return;
-  }
-  const std::string rappel = R;  // what Ctrl+R hands back
-  LitTouche(*this, R, Code, std::nullopt);
-  if (st.ResteOuiNon.empty()) return;
-  // After a yes/no answer given by its first letter: the keys that spell the rest of its word
-  // at once ("NON" typed whole) are swallowed, and the next fields keep what they hold. A letter
-  // that only starts the rest is held back until the next key shows it is not the word (or
-  // none comes in time): it then comes first, as typed.
-  const std::string reste = std::move(st.ResteOuiNon);
-  st.ResteOuiNon.clear();
-  std::string tenu;
   for (;;) {
-    const bool lettre = Code == 0 && !kd.AbandonSaisie() && !st.CaractereRepete && R.size() == 1;
-    if (!lettre || std::toupper(static_cast<unsigned char>(R[0])) != reste[tenu.size()]) break;
-    tenu += R;
-    R = rappel;
-    if (tenu.size() == reste.size()) {  // the whole word: swallowed
-      LitTouche(*this, R, Code, std::nullopt);
-      return;
-    }
-    if (!LitTouche(*this, R, Code, std::chrono::steady_clock::now() + kDelaiMot)) {
-      R = std::string(1, tenu[0]);  // none came: the letters held are the user's keys
-      Code = 0;
-      for (std::size_t k = 1; k < tenu.size(); ++k) {
-        st.RenduOuiNon.emplace_back(std::string(1, tenu[k]), 0);
+    st.ToucheEnAttente = 0;  // a key typed before the wait begins is lost
+    bool a = false;
+    while (!a) {
+      if (kd.AbandonSaisie()) {
+        a = true;
+        st.ToucheEnAttente = 0;
+      } else {
+        ScanClavier(R, a);
       }
+    }
+    Code = st.ToucheEnAttente;
+    // After a yes/no answer given by its first letter, the letters that spell the rest of its
+    // word are swallowed: "NON" typed whole answers one field, and leaves the next ones alone.
+    std::string& reste = st.ResteOuiNon;
+    if (reste.empty()) return;
+    const bool lettre = Code == 0 && !kd.AbandonSaisie() && !st.CaractereRepete && R.size() == 1;
+    if (!lettre || std::toupper(static_cast<unsigned char>(R[0])) != reste[0]) {
+      reste.clear();
       return;
     }
+    reste.erase(0, 1);
   }
-  if (tenu.empty() || kd.AbandonSaisie()) return;
-  // Not the word: the letters held come first, then this key.
-  for (std::size_t k = 1; k < tenu.size(); ++k) {
-    st.RenduOuiNon.emplace_back(std::string(1, tenu[k]), 0);
-  }
-  st.RenduOuiNon.emplace_back(R, Code);
-  R = std::string(1, tenu[0]);
-  Code = 0;
 }
 
 void KySaisie::Saisie(std::string& R) {

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -86,10 +85,8 @@ struct State {
   KySaisie::KeyQueue ListeClavierVirtuel;
   // A yes/no answer is given by its first letter; a user who types the whole word ("NON",
   // "oui") must not see the rest of it fill the next fields. After such an answer, the rest of
-  // its word ("UI" or "ON"), swallowed when the next keys spell it whole; the keys held back
-  // meanwhile and handed back, in order, when they do not.
+  // its word still to come ("UI" or "ON"): the next keys are swallowed while they spell it.
   std::string ResteOuiNon;
-  std::deque<std::pair<std::string, std::int16_t>> RenduOuiNon;
 
   // Line editor and caret.
   bool ModeInsertion = false;

@@ -59,7 +59,7 @@ TEST_F(EntryTypedTest, AYesNoWordTypedWholeLeavesTheNextFieldsAlone) {
       {"OUINONUSINE", "O", "N", "USINE"},
       {"ONUSINE", "O", "N", "USINE"},  // single letters: each its own answer
       {"OUNI", "O", "N", "I"},         // "OU" then not "I": the word ends there
-      {"NNOX", "N", "N", "OX"},        // "O" after a single "N": held, then typed as it was
+      {"NOOUNIT", "N", "O", "NIT"},    // "NO" then "O": the second "O" answers
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
