@@ -306,7 +306,6 @@ void LineEditor::ApplyChar(const std::string& r) {
   if (tv_ == "B" && p_ == 1) {
     if (r[0] == 'O' || r[0] == 'o' || r[0] == 'N' || r[0] == 'n') {
       ch_ = (r[0] == 'O' || r[0] == 'o') ? "OUI" : "NON";
-      entry::EntryState().ResteOuiNon = ch_.substr(1);
       tr_ = KyDec().CR();
       finished_ = true;
       return;

@@ -1,6 +1,5 @@
 // The keyboard intake: the one pending key fed by the main window's key events, the
 // virtual-keyboard queue replayed as if typed, and the wait for a key.
-#include <cctype>
 #include <charconv>
 
 #include "platform/base/cp1252.h"
@@ -96,10 +95,7 @@ void KySaisie::ClavierVirtuelToucheFonction(std::int16_t F) {
   ClavierVirtuel(std::string(1, '\0') + " " + std::to_string(F), 0, true);
 }
 
-void KySaisie::VideClavierVirtuel() {
-  entry::EntryState().ListeClavierVirtuel.clear();
-  entry::EntryState().ResteOuiNon.clear();
-}
+void KySaisie::VideClavierVirtuel() { entry::EntryState().ListeClavierVirtuel.clear(); }
 
 void KySaisie::VideClavier() {
   auto& st = entry::EntryState();
@@ -144,29 +140,17 @@ void KySaisie::ScanClavier(std::string& R, bool& A) {
 void KySaisie::Saisie(std::string& R, std::int16_t& Code) {
   auto& st = entry::EntryState();
   KyDec kd;
-  for (;;) {
-    st.ToucheEnAttente = 0;  // a key typed before the wait begins is lost
-    bool a = false;
-    while (!a) {
-      if (kd.AbandonSaisie()) {
-        a = true;
-        st.ToucheEnAttente = 0;
-      } else {
-        ScanClavier(R, a);
-      }
+  st.ToucheEnAttente = 0;  // a key typed before the wait begins is lost
+  bool a = false;
+  while (!a) {
+    if (kd.AbandonSaisie()) {
+      a = true;
+      st.ToucheEnAttente = 0;
+    } else {
+      ScanClavier(R, a);
     }
-    Code = st.ToucheEnAttente;
-    // After a yes/no answer given by its first letter, the letters that spell the rest of its
-    // word are swallowed: "NON" typed whole answers one field, and leaves the next ones alone.
-    std::string& reste = st.ResteOuiNon;
-    if (reste.empty()) return;
-    const bool lettre = Code == 0 && !kd.AbandonSaisie() && !st.CaractereRepete && R.size() == 1;
-    if (!lettre || std::toupper(static_cast<unsigned char>(R[0])) != reste[0]) {
-      reste.clear();
-      return;
-    }
-    reste.erase(0, 1);
   }
+  Code = st.ToucheEnAttente;
 }
 
 void KySaisie::Saisie(std::string& R) {

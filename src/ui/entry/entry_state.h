@@ -83,10 +83,6 @@ struct State {
   bool EstCaractere = false;
   bool ToucheTraitee = false;
   KySaisie::KeyQueue ListeClavierVirtuel;
-  // A yes/no answer is given by its first letter; a user who types the whole word ("NON",
-  // "oui") must not see the rest of it fill the next fields. After such an answer, the rest of
-  // its word still to come ("UI" or "ON"): the next keys are swallowed while they spell it.
-  std::string ResteOuiNon;
 
   // Line editor and caret.
   bool ModeInsertion = false;

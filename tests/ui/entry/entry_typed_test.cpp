@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "platform/base/cp1252.h"
-#include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "ui/entry/entry_fixture.h"
@@ -40,44 +39,6 @@ class EntryTypedTest : public EntryKeysTest {
     return Line(f.LigneRub, ks.ColWin(f.ColTexteRub), count);
   }
 };
-
-// A yes/no answer is taken from its first letter; the rest of its word typed after it is
-// swallowed, never spilling into the next fields, while any other key goes to them.
-TEST_F(EntryTypedTest, AYesNoWordTypedWholeLeavesTheNextFieldsAlone) {
-  std::string list = "[[Q1,Analytique,B],[Q2,Budgets,B],[TX,Fichier,A,10]]";
-  ks.EffaceEcran();
-  ks.Mates(list);
-  struct Case {
-    const char* typed;  // then Enter, which ends the text field
-    const char* q1;
-    const char* q2;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"NONOUIBILAN", "N", "O", "BILAN"},
-      {"nonnonX", "N", "N", "X"},
-      {"OUINONUSINE", "O", "N", "USINE"},
-      {"ONUSINE", "O", "N", "USINE"},  // single letters: each its own answer
-      {"OUNI", "O", "N", "I"},         // "OU" then not "I": the word ends there
-      {"NOOUNIT", "N", "O", "NIT"},    // "NO" then "O": the second "O" answers
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    Fresh();
-    KySaisie().VideClavierVirtuel();
-    scripted->Type(c.typed);
-    scripted->Key(13);
-    std::int16_t tr = 0;
-    std::string q1 = "O", q2 = "N", text;
-    ks.Sai("Q1", q1, tr);
-    ks.Sai("Q2", q2, tr);
-    ks.Sai("TX", text, tr);
-    EXPECT_FALSE(scripted->ran_out);
-    EXPECT_EQ(q1, c.q1);
-    EXPECT_EQ(q2, c.q2);
-    EXPECT_EQ(TrimEnd(text), c.text);
-  }
-}
 
 // Each value is typed and confirmed with Enter. An accepted value ends the entry with Enter; a
 // refused one is asked again, and when the script has run out the entry is abandoned and the
