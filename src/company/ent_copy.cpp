@@ -205,8 +205,13 @@ bool CompanyRecordExists(const std::string& code) {
 // False, after the message naming the fault, when it cannot be.
 bool SourceEntiere(const std::string& S, const std::string& T) {
   try {
-    RecordFileService().FermeTout();  // no channel keeps what the journal is about to write
-    RepriseJournalMaj(ent::DossierEnt(S));
+    // Only an update cut short (its journal left in the folder) has anything to finish: then no
+    // channel keeps what the journal is about to write. Otherwise the files declared stay open.
+    const std::string dossier = ent::DossierEnt(S);
+    if (RecordFileService().ExisteFichier(dossier + "/" + std::string(kJournalMaj))) {
+      RecordFileService().FermeTout();
+      RepriseJournalMaj(dossier);
+    }
   } catch (const KyError& e) {
     ent::Dire("Probleme", kTitre,
               "La copie des fichiers de l'entreprise @"_cp + S + "@ sur l'entreprise @" + T +

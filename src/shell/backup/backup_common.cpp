@@ -56,10 +56,19 @@ std::optional<std::string> BackupFolder(const std::string& title) {
 bool FilesWhole(const std::string& title, const std::string& refused) {
   KyDec kd;
   try {
-    // No channel keeps what the journal is about to write.
-    CallByNameV(Records(), "FermeTout", {});
-    RepriseJournalMaj(kd.DirEnt());
-    if (!kd.DirFich().empty()) RepriseJournalMaj(kd.DirFich());
+    // Only an update cut short (its journal left in the company's folder or the data folder) has
+    // anything to finish: then no channel keeps what the journal is about to write. Otherwise the
+    // files declared stay open for the program that goes on.
+    const auto laisse = [](const std::string& folder) {
+      std::string f = folder;
+      if (!f.empty() && f.back() != '/') f += '/';
+      return !folder.empty() && RecordFileService().ExisteFichier(f + std::string(kJournalMaj));
+    };
+    if (laisse(kd.DirEnt()) || laisse(kd.DirFich())) {
+      CallByNameV(Records(), "FermeTout", {});
+      RepriseJournalMaj(kd.DirEnt());
+      if (!kd.DirFich().empty()) RepriseJournalMaj(kd.DirFich());
+    }
   } catch (const KyError& e) {
     Message("Probleme", title,
             refused + " : une mise à jour interrompue des fichiers de l'entreprise @ "_cp +

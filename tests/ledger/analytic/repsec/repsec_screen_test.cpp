@@ -111,7 +111,9 @@ TEST_F(RepSecScreen, NothingIsAskedWhenTheCompanyKeepsNoAnalytics) {
   Field("31032025");
   Program();
   EXPECT_FALSE(seen->Seen("REPARTITION SECONDAIRE"));
-  EXPECT_TRUE(messages->shown.empty());
+  EXPECT_EQ(messages->shown, (std::vector<std::string>{
+                                 "Information|REPARTITION SECONDAIRE|Rien \xE0 R\xE9partir : la "
+                                 "Gestion Analytique n'est pas Active pour cette Entreprise."}));
   EXPECT_EQ(Charges(), (std::vector<std::string>{"X 100.01", "X 8.00"}));
 }
 

@@ -187,6 +187,10 @@ TEST_F(ClosingKilled, ItsIntegrationKilledThenTheDataFolderMovedResumesInItsNewP
     EXPECT_FALSE(KilledAt(1 << 30));
     ResetSystemFileState();
     EXPECT_EQ(RepriseClotAn(D()).etat, ClotReprise::Attente);
+    // The closing ran in another process: this one takes the company's new exercise, as the
+    // next program does, so that the integration's dates fall inside it.
+    ASSERT_TRUE(SystemFileService().ExisteEnt("01"));
+    ASSERT_EQ(KyDec().DateFinExer(), "31/12/2025");
     rf_.FermeTout();
   };
   closed();
