@@ -582,11 +582,15 @@ TEST_F(FecImport, TheDiskGoneAtManyPointsLeavesWholeEntriesAndTheFile) {
 // integration's trace, read in the new place, resumes there at the first line not posted (or the
 // import runs again when it had posted nothing); every entry is posted once.
 TEST_F(FecImport, KilledThenTheDataFolderMovedResumesInItsNewPlace) {
+  // Three entries, numbered 1 to 3.
+  const auto numero = [](std::string l, int n) {
+    return l.replace(l.find("\t1\t"), 3, "\t" + std::to_string(n) + "\t");
+  };
   std::string texte = kEntete + "\n";
   for (int i = 0; i < 3; ++i) {
     const std::string m = std::to_string(10 + i) + ",00";
-    texte += Ligne(i == 1 ? "41100077" : "41100001", m, "") + "\n";
-    texte += Ligne("512", "", m) + "\n";
+    texte += numero(Ligne(i == 1 ? "41100077" : "41100001", m, ""), i + 1) + "\n";
+    texte += numero(Ligne("512", "", m), i + 1) + "\n";
   }
   const std::string p = Fichier(texte);
   const auto importe = [&] { return Importe(p).etat == ImportResultat::Integre; };
