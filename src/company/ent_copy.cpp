@@ -221,8 +221,10 @@ bool SourceEntiere(const std::string& S, const std::string& T) {
                   S + "@ n'a pas pu être terminée. Cause : "_cp + e.Description());
     return false;
   }
+  // A journal dropped without effect is said in the anomaly file: a copy also runs inside a batch
+  // (the company addition), where nobody answers a box.
   const std::string avis = AvisJournalMaj();
-  if (!avis.empty()) ent::Dire("Avertissement", kTitre, avis);
+  if (!avis.empty()) SystemFileService().Anomalie(avis, "CopieEnt", true);
   return true;
 }
 
