@@ -373,15 +373,15 @@ bool CalCotEcran(CgData& d) {
   UpdateNotices notices;
   kd.NCE() = "CALCUL DES COTISATIONS";
   if (!RepriseAvecMessage(d, kd.NCE())) return false;
-  // A buffer that still holds entries is never replaced: it is integrated first.
+  // A buffer that still holds entries is never replaced: it is integrated first, or, answered
+  // Annuler, the program leaves with nothing done and nothing chained.
   if (EstCandidatTamp(CheminTampCG())) {
-    BoiteMessage(
-        "Avertissement", kd.NCE(),
-        "Le fichier d'interface @"_cp + CheminTampCG() +
-            "@ contient des écritures non intégrées : il doit être intégré avant l'Appel de "
-            "Cotisations. L'Intégration va être lancée."_cp,
-        "Ok");
-    return true;
+    return BoiteMessage("Avertissement", kd.NCE(),
+                        "Le fichier d'interface @"_cp + CheminTampCG() +
+                            "@ contient des écritures non intégrées : il doit être intégré avant "
+                            "l'Appel de Cotisations. Cliquez sur @ Ok@ pour lancer l'Intégration, "
+                            "sur @ Annuler@ pour y renoncer."_cp,
+                        "Ok") == "Ok";
   }
   s.EffaceEcran(false);
   s.Titre(kd.NCE());

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "ledger/interface/bank/bank.h"
 #include "ledger/interface/bank/bank_duplicates.h"
@@ -22,6 +23,7 @@
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_movement_totals.h"
 #include "support/noted_messages.h"
+#include "support/real_message_box.h"
 
 namespace ky::testing {
 namespace {
@@ -741,6 +743,31 @@ TEST_F(BankRunTest, F12ApresUneRegleMontreLaLigne) {
   EXPECT_FALSE(scripted->ran_out);
   EXPECT_NE(ligne, -1);
   EXPECT_EQ(caret, ligne);
+}
+
+// A buffer not integrated: the box offers to launch the integration; Right, then Enter, takes
+// Annuler, and the run leaves with no statement read, nothing posted or kept, nothing chained.
+TEST_F(BankRunTest, TamponEnAttenteAnnuleAuClavierRienNEstFait) {
+  ASSERT_TRUE(OuvTampCG());
+  std::string ll = "[IMPORT]";
+  ASSERT_TRUE(EnrTampCG("IBQ1", " D", "15/03/2024", "512000", "REMISE", "", "", "", ll, "D", 10, "",
+                        "", "", "", " ")
+                  .Ok());
+  CloTampCG();
+  const std::string avant = Lit(CheminTampCG());
+  kd.ProgAChainer().clear();
+  {
+    RealMessageBox box(*scripted);
+    scripted->Key(KyDec().FD());
+    scripted->Key(kEnter);
+    Run();
+    EXPECT_TRUE(box.Shown("Message Quorvane : Intégrations Bancaires"_cp));
+  }
+  EXPECT_EQ(kd.ProgAChainer(), "");
+  EXPECT_EQ(Lit(CheminTampCG()), avant);
+  EXPECT_EQ(picker->appels, 0);
+  EXPECT_EQ(Banque(), (std::pair<std::int64_t, std::int64_t>{0, 0}));
+  EXPECT_FALSE(std::filesystem::exists(CheminMemNoCpt()));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "support/planted_files.h"
+#include "support/real_message_box.h"
 
 namespace ky::testing {
 namespace {
@@ -767,6 +768,31 @@ TEST_F(AppelCot, AWaitingBufferIsIntegratedFirstAndUpOnTheDateLeaves) {
   CalCot(Data());
   EXPECT_EQ(kd.ProgAChainer(), "");
   EXPECT_FALSE(fs::exists(CheminTampCG()));
+  EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
+}
+
+// The box of a waiting buffer offers Ok and Annuler: Right, then Enter, takes Annuler, and the
+// call leaves with the buffer as it was, nobody called and no integration chained.
+TEST_F(AppelCot, AWaitingBufferAnsweredAnnulerByItsKeysLeavesEverythingAsItWas) {
+  ASSERT_TRUE(OuvTampCG());
+  std::string ll = "[IMPORT]";
+  ASSERT_TRUE(EnrTampCG("OD", " 1", "15/01/2024", "445710", "TVA", "", "", "", ll, "D", 10, "", "",
+                        "", "", " ")
+                  .Ok());
+  CloTampCG();
+  const std::string avant = Octets(CheminTampCG());
+  Prepare();
+  kd.ProgAChainer().clear();
+  {
+    RealMessageBox box(*scripted);
+    scripted->Key(KyDec().FD());
+    scripted->Key(kEnter);
+    CalCot(Data());
+    EXPECT_TRUE(box.Shown("Message Quorvane : CALCUL DES COTISATIONS"));
+  }
+  EXPECT_EQ(kd.ProgAChainer(), "");
+  EXPECT_EQ(Octets(CheminTampCG()), avant);
+  EXPECT_TRUE(Appeles().empty());
   EXPECT_EQ(SystemFileService().NiveauMarque(), 0);
 }
 

@@ -171,6 +171,42 @@ TEST_F(MessageBox, KeysAndMouseMoveFocusAndAnswer) {
   EXPECT_EQ(Ask("Probleme", focus), "Ok");
 }
 
+// In a box that shows two buttons, Right, Left, Tab and Shift+Tab each move to the other one and
+// Enter takes the one lit; a box with Ok alone keeps it whatever is typed.
+TEST_F(MessageBox, ArrowsAndTabMoveBetweenTwoButtonsAndEnterTakesTheOneLit) {
+  const int kRight = KyDec().FD(), kLeft = KyDec().FG();
+  struct Case {
+    const char* type;
+    const char* focus;
+    std::vector<std::pair<int, int>> keys;  // key and shift, before Enter
+    const char* answer;
+  } cases[] = {
+      {"Avertissement", "Ok", {{kRight, 0}}, "Annuler"},
+      {"Avertissement", "Ok", {{kRight, 0}, {kLeft, 0}}, "Ok"},
+      {"Avertissement", "Ok", {{kLeft, 0}}, "Annuler"},
+      {"Avertissement", "Ok", {{9, 0}}, "Annuler"},
+      {"Avertissement", "Annuler", {{9, kShift}}, "Ok"},
+      {"Avertissement", "Annuler", {{kRight, 0}}, "Ok"},
+      {"Probleme", "", {{kLeft, 0}}, "Ok"},
+      {"Probleme", "", {{kRight, 0}, {kRight, 0}}, "Annuler"},
+      {"Information", "Ok", {{kRight, 0}, {9, 0}, {kLeft, 0}}, "Ok"},
+      {"Critique", "Ok", {{kRight, 0}}, "Ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.focus + " " + std::to_string(c.keys.size()));
+    for (auto [vk, shift] : c.keys) screen->Key(vk, shift);
+    screen->Key(13);
+    std::string focus = c.focus;
+    EXPECT_EQ(Ask(c.type, focus), c.answer);
+    // The button Enter took is the one lit in the last frame.
+    const Where lit = Find(
+        std::string(c.answer) == "Ok" && std::string(c.type) == "Probleme" ? "Persister" : c.answer,
+        frames.size() - 1);
+    ASSERT_GE(lit.row, 0);
+    EXPECT_TRUE(CellOf(lit, 0, frames.size() - 1).bold);
+  }
+}
+
 TEST_F(MessageBox, OnlyTheFocusedButtonIsMarkedWhereverTheFocusMoves) {
   // Up, Tab, Tab, then Enter: after each key the frame shows one marked button, the one the
   // next Enter presses, in reverse video.

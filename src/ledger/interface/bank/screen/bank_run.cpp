@@ -299,10 +299,15 @@ void IntegBanque(CgData& d) {
   // An earlier run cut short is settled first; a buffer not integrated goes to the integration.
   switch (RepriseBanque()) {
     case EtatBanque::AIntegrer:
-      Boite("Intégrations Bancaires"_cp,
-            "Le fichier d'interface @"_cp + CheminTampCG() +
-                "@ contient des écritures non intégrées : il doit être intégré avant l'Import "
-                "des Relevés Bancaires. L'Intégration va être lancée."_cp);
+      // Answered Annuler, the program leaves with nothing read, posted or chained.
+      if (BoiteMessage("Avertissement", "Intégrations Bancaires"_cp,
+                       "Le fichier d'interface @"_cp + CheminTampCG() +
+                           "@ contient des écritures non intégrées : il doit être intégré avant "
+                           "l'Import des Relevés Bancaires. Cliquez sur @ Ok@ pour lancer "
+                           "l'Intégration, sur @ Annuler@ pour y renoncer."_cp,
+                       "Ok") != "Ok") {
+        return;
+      }
       rf.FermeFichiers();
       kd.ProgAChainer() = "IntegCKy";
       return;
