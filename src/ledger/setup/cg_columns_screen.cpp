@@ -95,8 +95,8 @@ enum class Suite { Numero, Enregistre, Fin };
 
 class EcranJac {
  public:
-  EcranJac(CgData& d, const std::string& code, const std::string& nom, bool mouvements)
-      : d_(d), code_(code), nom_(nom), mouvements_(mouvements) {}
+  EcranJac(CgData& d, const std::string& code, const std::string& nom, bool mouvements, bool engage)
+      : d_(d), code_(code), nom_(nom), mouvements_(mouvements), engage_(engage) {}
 
   void Execute(const std::string& colonne) {
     Aide aide("JAC");
@@ -119,6 +119,7 @@ class EcranJac {
         ks_.SaiLON(oui, t, "B");
         if (oui && t == kd_.CR()) {
           d_.Supprime(CgFile::Jac, e_);
+          Engage();
           precedent_ = 0;
           nouvelle = true;
         }
@@ -570,15 +571,25 @@ class EcranJac {
     const std::string sauve = b.NOCOL;
     // A column that exists is replaced where it is: its key never goes missing.
     precedent_ = trouve_ ? d_.Modifie(CgFile::Jac, e_) : d_.Cree(CgFile::Jac);
+    // On the disk, whole, before "Enregistrement Précédent" names it.
+    Engage();
     std::string suivant;
     bool echec = false;
     KyNbCh::SucAlphaChn(sauve, suivant, echec);
     nocol_ = echec ? std::string() : TrimStart(suivant);
   }
 
+  // Each column saved or deleted is committed at once when the caller's update is the screen's
+  // own (the journal screen from the menu); inside another updating program (the journal
+  // entry), that program's commits take it, beside its own records.
+  void Engage() const {
+    if (engage_) RecordFileService::FlushWriteBack();
+  }
+
   CgData& d_;
   std::string code_, nom_;
   bool mouvements_;
+  bool engage_;
   KyDec kd_;
   KySaisie ks_;
   std::string nocol_;
@@ -602,8 +613,8 @@ bool ListeBornes(const std::vector<std::pair<std::string, std::string>>& paires,
 }
 
 void EntJac(CgData& d, const std::string& code, const std::string& nom, const std::string& colonne,
-            bool mouvements) {
-  EcranJac(d, code, nom, mouvements).Execute(colonne);
+            bool mouvements, bool engage) {
+  EcranJac(d, code, nom, mouvements, engage).Execute(colonne);
 }
 
 }  // namespace ky

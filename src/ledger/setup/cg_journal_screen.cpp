@@ -466,7 +466,7 @@ class EcranJa {
         premiere = BracketListService().PreList(l);
       }
       ks_.MemEcrSais();
-      EntJac(d_, code_, v_.NOMJA, premiere, mouvements_);
+      EntJac(d_, code_, v_.NOMJA, premiere, mouvements_, seul_);
       ks_.ResEcrSais();
       if (KyDec().AbandonSaisie()) return Suite::Fin;
     }

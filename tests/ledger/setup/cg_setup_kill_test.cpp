@@ -1,7 +1,7 @@
-// The chart and journal screens killed at each write of a run that saves three accounts (or two
-// journals): every record the screen acknowledged ("Enregistrement Précédent …") before the kill
-// is on the disk, whole, once the files are taken again; at most the one being saved is there
-// besides, whole too; the rebuild mark of the update stands.
+// The chart, journal and column screens killed at each write of a run that saves three accounts
+// (two journals, two columns): every record the screen acknowledged ("Enregistrement Précédent
+// …") before the kill is on the disk, whole, once the files are taken again; at most the one
+// being saved is there besides, whole too; the rebuild mark of the update stands.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,6 +192,42 @@ TEST_F(SetupKilled, EachJournalSavedByTheJournalScreenSurvivesAKill) {
           Enters(2);              // treasury, duplicates: saved
         }
         scripted->Key(kUp);  // leaves
+      },
+      [&] { RunScreen([&] { EntJa(Data(), ""); }); }, saved);
+}
+
+TEST_F(SetupKilled, EachColumnSavedByTheColumnScreenSurvivesAKill) {
+  const std::vector<std::pair<std::string, std::string>> columns = {{" 1", "CLIENTS"},
+                                                                    {" 2", "VENTES"}};
+  std::vector<Saved> saved;
+  for (const auto& [no, name] : columns) {
+    saved.push_back({no,
+                     "Enregistrement Pr\xE9"
+                     "c\xE9"
+                     "dent VT    " +
+                         no,
+                     "DEFINITION DES COLONNES D'UN JOURNAL",
+                     [this, no] { return Record(CgFile::Jac, CgIndex::Jac, Fit("VT", 6) + no); }});
+  }
+  Check(
+      [&] {
+        Field("VT");
+        scripted->Key(kEnter);  // name: the code proposed
+        scripted->Key(kEnter);  // VA: OUI
+        scripted->Key(kEnter);  // one piece number
+        scripted->Key(kEnter);  // to increment: 1 proposed
+        scripted->Type("N");    // no document nature: the column screen
+        for (const auto& [no, name] : columns) {
+          scripted->Key(kEnter);  // the column's number proposed
+          scripted->Key(kEnter);  // free
+          Field(name);
+          Field("");  // no range
+          Enters(8);  // centralised, sense, five options, formula: saved
+        }
+        scripted->Key(kUp);     // leaves the column screen
+        scripted->Key(kEnter);  // column order
+        Enters(2);              // treasury, duplicates: the journal saved
+        scripted->Key(kUp);     // leaves
       },
       [&] { RunScreen([&] { EntJa(Data(), ""); }); }, saved);
 }

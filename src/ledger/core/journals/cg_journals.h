@@ -76,9 +76,11 @@ void EdtDocG(CgData& d);
 
 // The column screen of journal `code` (name `nom` shown beside it), proposing column `colonne`
 // first. With `mouvements` (the journal has movements) an existing column keeps its free/fixed
-// choice, fixed account and centralisation, and cannot be deleted.
+// choice, fixed account and centralisation, and cannot be deleted. With `engage` (the screen's
+// caller owns the update alone) each column saved or deleted is committed at once, before the
+// screen names it; otherwise the caller's commits take it.
 void EntJac(CgData& d, const std::string& code, const std::string& nom, const std::string& colonne,
-            bool mouvements);
+            bool mouvements, bool engage = false);
 
 // The journal screen, proposing `code` first (empty: nothing). Works one journal after another
 // until the code is left empty or with the up arrow; then the columns of codes that are not
