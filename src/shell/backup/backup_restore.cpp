@@ -16,6 +16,7 @@
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
 #include "shell/backup/backup_internal.h"
+#include "ui/screen/message/markup.h"
 
 namespace ky {
 
@@ -74,18 +75,19 @@ bool RestoreCompany(const std::string& archive, const std::string& title, std::s
     // A journal or the mark of a run, restored, would act on files it was not written for.
     if (!recovery.empty()) {
       backup::Message("Probleme", title,
-                      "L'archive @ " + archive +
+                      "L'archive @ " + message::Literal(archive) +
                           "@ contient un fichier de reprise d'un traitement interrompu (@ " +
-                          recovery +
+                          message::Literal(recovery) +
                           "@), qu'aucune sauvegarde ne contient : refusée. Aucun fichier n'a été "
                           "modifié."_cp);
       return false;
     }
     if (names.empty() || !stranger.empty()) {
       backup::Message("Probleme", title,
-                      "L'archive @ " + archive + "@ n'est pas une sauvegarde de l'entreprise @ " +
-                          cp + "@" +
-                          (names.empty() ? " (elle est vide)" : " (fichier " + stranger + ")") +
+                      "L'archive @ " + message::Literal(archive) +
+                          "@ n'est pas une sauvegarde de l'entreprise @ " + cp + "@" +
+                          (names.empty() ? " (elle est vide)"
+                                         : " (fichier " + message::Literal(stranger) + ")") +
                           ". Aucun fichier n'a été modifié."_cp);
       return false;
     }

@@ -3,6 +3,7 @@
 // the backup afterwards, and the common files brought back on request.
 #include "backup_fixture.h"
 #include "platform/records/RecordFileService.h"
+#include "ui/screen/message/markup.h"
 
 namespace ky::test {
 namespace {
@@ -129,6 +130,8 @@ TEST_F(RestoreTest, UnsafeDamagedOrForeignArchivesAreRefusedBeforeAnythingIsTouc
       {Craft("01slip.Zip", {{"01ECRIT.DAT", "x"}, {"../x", "evil"}}), "nom refus"},
       {Craft("01abs.Zip", {{"/tmp/ky-backup-abs-x", "evil"}}), "nom refus"},
       {Craft("01autre.Zip", {{"02ECRIT.DAT", "x"}}), "pas une sauvegarde de l'entreprise"},
+      // A stranger's name is shown as it is, its "@" included.
+      {Craft("01marque.Zip", {{"01ECRIT.DAT", "x"}, {"@01.txt", "poste"}}), "(fichier @01.txt)"},
   };
   Write(ent / "Sauv" / "01casse.Zip", flipped);
   Write(ent / "Sauv" / "01coupe.Zip", good.substr(0, good.size() / 2));
@@ -146,7 +149,9 @@ TEST_F(RestoreTest, UnsafeDamagedOrForeignArchivesAreRefusedBeforeAnythingIsTouc
     EXPECT_EQ(Everything(), before) << c.archive;
     ASSERT_EQ(messages->noted.size(), 2u) << c.archive;
     EXPECT_EQ(messages->noted[1].type, "Probleme");
-    EXPECT_NE(messages->noted[1].text.find(c.says), std::string::npos) << messages->noted[1].text;
+    // As the box draws it: without its markers.
+    EXPECT_NE(message::StripMarkup(messages->noted[1].text).find(c.says), std::string::npos)
+        << messages->noted[1].text;
   }
   EXPECT_FALSE(fs::exists(ent.parent_path() / "x"));
   EXPECT_FALSE(fs::exists("/tmp/ky-backup-abs-x"));

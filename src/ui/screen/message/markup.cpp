@@ -78,15 +78,30 @@ std::vector<std::string> CutText(std::string_view text, long first, long next) {
   return lines;
 }
 
-void DrawPiece(TextCanvas& canvas, std::string_view text, std::int32_t& lines) {
+void DrawPiece(TextCanvas& canvas, std::string_view text, std::int32_t& lines, std::size_t glued) {
   if (text.empty()) return;
+  // The characters glued to the last word stand in as blanks' opposites: the piece is cut as if
+  // they ended it, then they are taken off again, so the word and what follows it stay together.
+  std::string padded(text);
+  padded.append(glued, 'x');
   // The room of a line, as a whole number of twips (ties to even), a little inside the picture.
   const double w = std::nearbyint(0.96 * canvas.Width());
-  const double text_width = canvas.TextWidth(text);
-  const double per_twip = text_width > 0 ? static_cast<double>(text.size()) / text_width : 0;
-  const long first = static_cast<long>(std::floor((w - canvas.CurrentX()) * per_twip));
+  const double text_width = canvas.TextWidth(padded);
+  const double per_twip = text_width > 0 ? static_cast<double>(padded.size()) / text_width : 0;
+  // A line begun holds, besides its room, the blank put in front of it: the rest of the line is
+  // counted from after that blank, as the room of a new line is.
+  const double x = canvas.CurrentX();
+  const double begun = x > 0 ? canvas.TextWidth(" ") : 0;
+  const long first = static_cast<long>(std::floor((w - x + begun) * per_twip));
   const long next = static_cast<long>(std::floor(w * per_twip));
-  std::vector<std::string> cut = CutText(text, first, next);
+  std::vector<std::string> cut = CutText(padded, first, next);
+  for (std::size_t drop = glued; drop > 0 && !cut.empty();) {
+    std::string& last = cut.back();
+    const std::size_t k = std::min(drop, last.size());
+    last.resize(last.size() - k);
+    drop -= k;
+    if (drop > 0) cut.pop_back();
+  }
   for (std::size_t i = 0; i < cut.size(); ++i) {
     if (canvas.CurrentX() == 0) {
       canvas.Print(" " + cut[i]);
@@ -100,11 +115,49 @@ void DrawPiece(TextCanvas& canvas, std::string_view text, std::int32_t& lines) {
   }
 }
 
+std::string Literal(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '@' || c == '~' || c == '#' || c == kLiteral) out += kLiteral;
+    out += c;
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::string_view kMarkers = "@~#\x1E";
+
+// The number of characters drawn from the start of `rest` up to its first blank: what follows
+// the piece before it with no blank between, across markers.
+std::size_t Glued(std::string_view rest) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < rest.size() && rest[i] != ' '; ++i) {
+    if (rest[i] == kLiteral) {
+      if (++i < rest.size()) ++n;
+    } else if (kMarkers.find(rest[i]) == std::string_view::npos) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
 void DrawMarkedText(TextCanvas& canvas, std::string_view text, std::int32_t& lines) {
+  std::string piece;  // the text to draw in the current style, literal characters included
   while (true) {
-    std::size_t k = text.find_first_of("@~#");
+    std::size_t k = text.find_first_of(kMarkers);
     if (k == std::string_view::npos) break;
-    DrawPiece(canvas, text.substr(0, k), lines);
+    piece += text.substr(0, k);
+    if (text[k] == kLiteral) {
+      if (k + 1 < text.size()) piece += text[k + 1];
+      text.remove_prefix(std::min(k + 2, text.size()));
+      continue;
+    }
+    DrawPiece(canvas, piece, lines,
+              piece.empty() || piece.back() == ' ' ? 0 : Glued(text.substr(k + 1)));
+    piece.clear();
     switch (text[k]) {
       case '@':
         canvas.SetBold(!canvas.Bold());
@@ -119,13 +172,19 @@ void DrawMarkedText(TextCanvas& canvas, std::string_view text, std::int32_t& lin
     }
     text.remove_prefix(k + 1);
   }
-  DrawPiece(canvas, text, lines);
+  piece += text;
+  DrawPiece(canvas, piece, lines);
 }
 
 std::string StripMarkup(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    if (c != '@' && c != '~' && c != '#') out += c;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == kLiteral) {
+      if (i + 1 < text.size()) out += text[++i];
+    } else if (c != '@' && c != '~' && c != '#') {
+      out += c;
+    }
   }
   return out;
 }

@@ -36,8 +36,18 @@ std::vector<std::string> CutText(std::string_view text, long first, long next);
 
 // Draws one piece of text without markers at the current position: lines that start a line get
 // one blank in front of them; the last line is not ended, so that the next piece continues it.
-// `lines` grows by one for every line ended.
-void DrawPiece(TextCanvas& canvas, std::string_view text, std::int32_t& lines);
+// `glued` characters of the next piece follow the piece's last word with no blank between (a
+// closing parenthesis or a full stop after a word in bold): the last word goes to the next line
+// unless they fit after it. `lines` grows by one for every line ended.
+void DrawPiece(TextCanvas& canvas, std::string_view text, std::int32_t& lines,
+               std::size_t glued = 0);
+
+// The byte that makes the character after it be drawn as itself, never taken as a marker.
+inline constexpr char kLiteral = '\x1E';
+
+// `text` (a file's name, a user's text) to be put in a message as it is: each "@", "~" and "#"
+// in it is drawn, not taken as a marker ("@01.txt" shows "@01.txt").
+std::string Literal(std::string_view text);
 
 // Draws `text` following its markup, starting with the canvas's own bold and italic.
 void DrawMarkedText(TextCanvas& canvas, std::string_view text, std::int32_t& lines);

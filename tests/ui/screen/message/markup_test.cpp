@@ -139,7 +139,54 @@ TEST(MessageMarkup, CutTextTable) {
   }
 }
 
-TEST(MessageMarkup, StripMarkup) { EXPECT_EQ(StripMarkup("a@b~c#d"), "abcd"); }
+TEST(MessageMarkup, StripMarkup) {
+  EXPECT_EQ(StripMarkup("a@b~c#d"), "abcd");
+  EXPECT_EQ(StripMarkup("@Fichier @" + Literal("@01.txt~#") + "@"), "Fichier @01.txt~#");
+}
+
+// A name put in a message as it is shows its "@", "~" and "#", in the style around it.
+TEST(MessageMarkup, LiteralMarkersAreDrawn) {
+  struct Case {
+    std::string text;
+    const char* drawn;
+    const char* styles;
+  } cases[] = {
+      {"Fichier @" + Literal("@01.txt") + "@ vu", " Fichier @01.txt vu", ".........BBBBBBB..."},
+      {Literal("a~b#c@"), " a~b#c@", "......."},
+      {"@" + Literal("\x1E") + "@x", " \x1Ex", "BB."},
+      {"fin\x1E", " fin", "...."},  // an escape with nothing after it draws nothing
+  };
+  for (const auto& c : cases) {
+    GridCanvas canvas(6735);
+    std::int32_t n = 0;
+    DrawMarkedText(canvas, c.text, n);
+    EXPECT_EQ(canvas.Row(0), c.drawn) << c.text;
+    EXPECT_EQ(canvas.Styles(0), c.styles) << c.text;
+  }
+}
+
+// What follows a marked word with no blank between (a closing parenthesis, a full stop) never
+// starts a line: the word goes to the next line with it.
+TEST(MessageMarkup, ClosingParenthesisStaysWithItsWord) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"abc (@defgh@) x", {" abc", " (defgh) x"}},
+      {"abc @defghi@) x", {" abc ", " defghi) x"}},
+      {"abc @defghi@.", {" abc ", " defghi."}},
+      {"abc @de@) x", {" abc de) x"}},                // it fits: nothing moves
+      {"abc @defghi@ ) x", {" abc defghi", " ) x"}},  // a blank before it: an ordinary break
+  };
+  for (const auto& c : cases) {
+    GridCanvas canvas(1250);  // 10 characters a line
+    std::int32_t n = 0;
+    DrawMarkedText(canvas, c.text, n);
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < canvas.rows.size(); ++r) rows.push_back(canvas.Row(r));
+    EXPECT_EQ(rows, c.rows) << c.text;
+  }
+}
 
 }  // namespace
 }  // namespace ky::message
