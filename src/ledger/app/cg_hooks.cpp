@@ -158,7 +158,8 @@ void InstalleCrochetsCg(std::function<CgData&()> data) {
     InstalleConsultationCpt(std::move(data));
   }
   // The account tariff lists reach their accounts through the address screen.
-  SetSaiAdrPC([](CgData& d, std::string& Cpt) { SaiAdrPC(d, Cpt, true); });
+  SetSaiAdrPC(
+      [](CgData& d, std::string& Cpt, const std::string& titre) { SaiAdrPC(d, Cpt, true, titre); });
 }
 
 }  // namespace ky

@@ -27,7 +27,8 @@ TEST_F(TarifsParAdresses, TheAccountTariffListsReachTheAddressScreen) {
   d.buf.CPTAR = "706000";
   d.buf.CAITAR = "  ";
   d.Cree(CgFile::Tarif);
-  watching->watch = "ENTREE DU FICHIER ADRESSE DES COMPTES";
+  // The address screen reached, titled as the program that reaches it.
+  watching->watch = "TARIFS D'UN COMPTE - Ecran Initial";
   Field("411DUP");
   Field("FAC");
   Field("DUPONT SA", kF1);  // one address saved: its account gets its list

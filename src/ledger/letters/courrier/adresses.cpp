@@ -37,7 +37,7 @@ bool Quitte(KyDec& kd, std::int16_t tr) { return EstAbandon(tr) || kd.AbandonSai
 
 }  // namespace
 
-void SaiAdrPC(CgData& d, std::string& Cpt, bool Retour) {
+void SaiAdrPC(CgData& d, std::string& Cpt, bool Retour, const std::string& titre) {
   KyDec kd;
   KySaisie s;
   KyBa ba;
@@ -50,7 +50,7 @@ void SaiAdrPC(CgData& d, std::string& Cpt, bool Retour) {
     std::array<std::string, 7> adr;
     Cpt.clear();
     s.EffaceEcran(false);
-    s.Titre("ENTREE DU FICHIER ADRESSE DES COMPTES - Ecran Initial");
+    s.Titre(titre);
     std::string champs = kChamps;
     s.Mates(champs);
     s.MesSD("CODADR", "B", "Suppression : Confirmez par F6");

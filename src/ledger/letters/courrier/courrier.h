@@ -27,8 +27,11 @@ class CgData;
 // menu's mode): one address after another until the account field is left; Cpt then "".
 // Retour true: returns after one address saved or one deletion confirmed, with Cpt the account;
 // Cpt "" when the user left. A changed address is deleted and written anew (its record number
-// changes), in one commit. The Adrpc buffers hold the address saved or deleted last.
-void SaiAdrPC(CgData& d, std::string& Cpt, bool Retour);
+// changes), in one commit. The Adrpc buffers hold the address saved or deleted last. `titre`:
+// the window title, the address screen's own unless another program reaches its accounts here.
+inline constexpr const char* kTitreAdresses =
+    "ENTREE DU FICHIER ADRESSE DES COMPTES - Ecran Initial";
+void SaiAdrPC(CgData& d, std::string& Cpt, bool Retour, const std::string& titre = kTitreAdresses);
 // The menu program: the screen between the notices of an updating program.
 void EntAdresPC(CgData& d);
 // "EDITION DES ADRESSES DES COMPTES" for the accounts of a range selection.

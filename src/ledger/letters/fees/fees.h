@@ -72,9 +72,10 @@ std::vector<std::string> ComptesAppeles(CgData& d);
 std::string OuvrePeriodeCot(CgData& d);
 
 // The address screen of the accounts in its returning mode: Cpt is the account proposed, and on
-// return the account of the address just written or deleted, "" when the user left. Until the
-// ledger has that screen, EnTarCpt says that the program is not installed.
-using SaisieAdressePC = std::function<void(CgData& d, std::string& Cpt)>;
+// return the account of the address just written or deleted, "" when the user left; `titre` is
+// the window title the screen shows, the calling program's. Until the ledger has that screen,
+// EnTarCpt says that the program is not installed.
+using SaisieAdressePC = std::function<void(CgData& d, std::string& Cpt, const std::string& titre)>;
 void SetSaiAdrPC(SaisieAdressePC f);
 
 // "EDITION DES PRESTATIONS A FACTURER": each account returned by the address screen gets the

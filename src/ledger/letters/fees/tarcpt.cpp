@@ -26,6 +26,9 @@ namespace {
 
 constexpr std::size_t kLongListe = 400;
 const char* const kTitre = "EDITION DES PRESTATIONS A FACTURER";
+// The window title of the program's screens, its menu entry's: the address screen through which
+// it reaches its accounts is titled as this program, not as the addresses' own program.
+const char* const kTitreTarifs = "TARIFS D'UN COMPTE - Ecran Initial";
 
 SaisieAdressePC& Hook() {
   static SaisieAdressePC f;
@@ -41,7 +44,7 @@ void Information(const std::string& titre, const std::string& texte) {
 // program that is not installed, and no account.
 void SaiAdrPC(CgData& d, std::string& Cpt) {
   if (Hook()) {
-    Hook()(d, Cpt);
+    Hook()(d, Cpt, kTitreTarifs);
     return;
   }
   Cpt.clear();

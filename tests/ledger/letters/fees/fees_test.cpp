@@ -422,7 +422,7 @@ class ListesTarifs : public Cotisations {
   // The address screen returns these accounts in turn, then "".
   void Adresses(std::vector<std::string> comptes) {
     auto file = std::make_shared<std::deque<std::string>>(comptes.begin(), comptes.end());
-    SetSaiAdrPC([file](CgData&, std::string& cpt) {
+    SetSaiAdrPC([file](CgData&, std::string& cpt, const std::string&) {
       cpt.clear();
       if (!file->empty()) {
         cpt = file->front();
