@@ -131,7 +131,7 @@ class FeesTmux : public ky::testing::LedgerTmux {
   // The tariff list of `account` through its address screen: the address written (F1), then
   // the tariffs of `lines` ticked in the selection that follows.
   void TariffList(const std::string& account, const std::string& lines) {
-    ASSERT_TRUE(WaitFor("ENTREE DU FICHIER ADRESSE DES COMPTES")) << last_;
+    ASSERT_TRUE(WaitFor("TARIFS D'UN COMPTE - Ecran Initial")) << last_;
     ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
     ASSERT_TRUE(CaretOn("NO OU NOM DU COMPTE")) << last_;
     Type(account);
@@ -147,7 +147,7 @@ class FeesTmux : public ky::testing::LedgerTmux {
     ASSERT_TRUE(WaitFor("No S\u00e9lect/D\u00e9select")) << last_;
     Type(lines);
     Send("Enter");
-    ASSERT_TRUE(SendUntil("Enter", "ENTREE DU FICHIER ADRESSE DES COMPTES")) << last_;
+    ASSERT_TRUE(SendUntil("Enter", "TARIFS D'UN COMPTE - Ecran Initial")) << last_;
   }
   // The call of the accounts 411 on the date proposed, in the journal COT proposed; the
   // message that ends it, then the integration chained, up to what it says of the buffer.
@@ -257,7 +257,7 @@ TEST_F(FeesTmux, VatTariffsAndListsTypedThenCalledPostedOncePerPeriod) {
       << ::testing::PrintToString(tariffs);
 
   // The lists: DUPONT SA the fee alone, MARTIN both tariffs; then printed.
-  ASSERT_TRUE(SendUntil("T C P Enter", "ENTREE DU FICHIER ADRESSE DES COMPTES")) << last_;
+  ASSERT_TRUE(SendUntil("T C P Enter", "TARIFS D'UN COMPTE - Ecran Initial")) << last_;
   ASSERT_NO_FATAL_FAILURE(TariffList("411DUP", "1"));
   ASSERT_NO_FATAL_FAILURE(TariffList("411MAR", "1-2"));
   ASSERT_TRUE(WaitFor("Curseur 001")) << last_;
