@@ -48,7 +48,9 @@ std::string LigneMouvement(CgData& d, bool consultation) {
   const std::string compte = b.NCM;
   const std::string echeance = ds.DateAffCourte(ds.DateStockTexte(b.DATEVM));
   const std::string libelles = mvt::Libelles(d);
-  const std::string anal = mvt::CodeAnalytique6(d);
+  // The consultation shows the whole code, in a column as wide as the widest: a code of more
+  // than 6 characters ("ATELIER") is never cut.
+  const std::string anal = consultation ? mvt::CodeAnalytique(d) : mvt::CodeAnalytique6(d);
   std::string ligne = "[]";
   if (consultation) bl.AdjQList(ligne, ordre);
   bl.AdjQList(ligne, KyNbCh::FCD(mvt, 5));
@@ -101,7 +103,8 @@ void ListeMouvementsALEcran(const std::vector<std::string>& lus, std::string& en
   if (LargeurLibreListe(autres, n) >= std::min(libelle, kLibelle)) {
     entete =
         "[[D,7,Ordre,,RF,B],[D,7,Mouvt,NF],[G,2,Col,NF],[G,10,Date],[G,10,No Compte,NF],"
-        "[G,40,Libellé],[G,8,Ech/Val,NF],[G,6,Anal,NF],[D,12,Débit,NF],[D,12,Crédit,NF]]"_cp;
+        "[G,40,Libellé],[G,8,Ech/Val,NF],[G,"_cp +
+        std::to_string(std::max(6, larg[7])) + ",Anal,NF],[D,12,Débit,NF],[D,12,Crédit,NF]]"_cp;
     lignes = "[]";
     for (const std::string& l : lus) bl.AdjQList(lignes, l);
     return;

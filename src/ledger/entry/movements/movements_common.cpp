@@ -73,6 +73,14 @@ std::string CodeAnalytique6(CgData& d) {
   return FitLeft(d.buf.CACG, 6);
 }
 
+std::string CodeAnalytique(CgData& d) {
+  const std::string caim = d.buf.CAIM;
+  if (caim.empty() || caim == "  ") return std::string(6, ' ');
+  LectCIAna(d, caim, false);
+  const std::string code = TrimEnd(d.buf.CACG);
+  return code.size() < 6 ? FitLeft(code, 6) : code;
+}
+
 std::string MontantFormate(double m) { return KyNbCh::FormatNum(m, 2, 13, true); }
 
 std::shared_ptr<KyChoix> Choix() {

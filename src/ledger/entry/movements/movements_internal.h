@@ -31,6 +31,7 @@ std::string DerniereEcriture(CgData& d, const std::string& codja);
 // Cells of the movement in the Ecrit buffers.
 std::string Libelles(CgData& d);         // label lines, nature and pieces after the first
 std::string CodeAnalytique6(CgData& d);  // first 6 characters of its analytic code, or blanks
+std::string CodeAnalytique(CgData& d);   // its whole analytic code, or 6 blanks
 std::string MontantFormate(double m);    // 2 decimals in 13 positions, groups of three
 
 // The list service the shell installed, or one of our own.

@@ -70,6 +70,40 @@ TEST_F(Choices, TwentyFiveMovementsProposeTwentyF1ShowsAllAndZeroLeaves) {
   EXPECT_EQ(m, "");
 }
 
+// An analytic code longer than 6 characters is shown whole in the consultation.
+TEST_F(Choices, ALongAnalyticCodeIsShownWholeInTheConsultation) {
+  CgData& d = Data();
+  d.Blank(CgFile::Anal);
+  d.buf.CACG = Fit("ATELIER", 30);
+  d.buf.NACG = Fit("Section Atelier", 40);
+  d.buf.CAICG = std::string("\x00\x01", 2);
+  d.buf.CAREG = "N";
+  d.buf.CAM = "O";
+  d.Cree(CgFile::Anal);
+  Entrees(1);
+  VariablesMvt v;
+  v.NOORDM = "0";
+  ASSERT_TRUE(CalOrdEcr(d, v.NOORDM, v.NOMVTM));
+  v.NCM = "411000";
+  v.DATM = "16/03/2024";
+  v.SENSM = "D";
+  v.MTECRM = KyNbCh::MKD(25);
+  v.CODNATM = "FA";
+  v.CODANAM = std::string("\x00\x01", 2);
+  v.LLIBM = "[Atelier]";
+  std::int32_t e = 0;
+  EnrEcr(d, v, e);
+  Courant("OD");
+  watching->watch = "ATELIER";
+  std::string shown;
+  InList("2", kEnter, [&] { shown = Screen(); });
+  std::string o, m;
+  ConsMvt(d, "0", o, m);
+  EXPECT_FALSE(scripted->ran_out) << Screen();
+  EXPECT_TRUE(watching->seen) << shown;
+  EXPECT_EQ(o, "2");
+}
+
 TEST_F(Choices, AnEmptyJournalIsNotConsulted) {
   Courant("OD");
   std::string o = "keep", m = "keep";
