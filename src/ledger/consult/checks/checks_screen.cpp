@@ -2,6 +2,7 @@
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
+#include "platform/base/cp1252.h"
 #include "platform/base/object.h"
 #include "platform/base/value.h"
 #include "platform/dates/DateService.h"
@@ -132,7 +133,10 @@ void VerCgM(CgData& d) {
     const std::string texte =
         "Contr\xF4le termin\xE9 : aucune anomalie. @" + Controles(comptes, false) + "@.";
     if (ObjectRef boite = kd.DllMessage()) {
-      std::vector<Value> args{Value(std::string("Information")), Value(title), Value(texte),
+      // The box's own title, short enough to stand inside its top border: the screen's, after
+      // "Message Quorvane : ", would run over the border's corners.
+      std::vector<Value> args{Value(std::string("Information")),
+                              Value("Vérification des Totaux Mensuels"_cp), Value(texte),
                               Value(std::string()), Value(std::int64_t{0})};
       CallByName(boite, "Message", args);
     } else {

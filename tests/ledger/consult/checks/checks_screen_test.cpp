@@ -243,6 +243,10 @@ TEST_F(ChecksScreen, SoundLedgerEndsQuietly) {
   EXPECT_EQ(messages->noted[0].type, "Information");
   EXPECT_EQ(messages->noted[0].text,
             "Contr\xF4le termin\xE9 : aucune anomalie. @8 Comptes et Titres Contr\xF4l\xE9s@.");
+  // The box's title, after "Message Quorvane : ", leaves the corners of its 72-column border
+  // free (70 cells between them, the title with a blank on each side).
+  EXPECT_EQ(messages->noted[0].title, "V\xE9rification des Totaux Mensuels");
+  EXPECT_LT(("Message Quorvane : " + messages->noted[0].title).size() + 2, 70u);
 }
 
 // An entry left unbalanced by a run cut short is named in the report; the check sends the user
