@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/cp1252.h"
+
 namespace ky::cgana {
 
 // The fields "DATE DE DEBUT" (a first day of a month) and "DATE DE FIN" (a last day of a month,
@@ -19,10 +21,10 @@ bool SaisiePeriodeAna(const std::string& titre, PeriodeAna& p, bool surFin = fal
 // What an analytic program says when it has nothing to work on ("Editer", "Répartir"): the
 // company keeps no analytics, or no analytic code.
 inline std::string RienSansAnalytique(const std::string& action) {
-  return "Rien \xE0 " + action + " : la Gestion Analytique n'est pas Active pour cette Entreprise.";
+  return "Rien à "_cp + action + " : la Gestion Analytique n'est pas Active pour cette Entreprise.";
 }
 inline std::string RienSansCode(const std::string& action) {
-  return "Rien \xE0 " + action + " : aucun Code Analytique (Raccourci @ CA @).";
+  return "Rien à "_cp + action + " : aucun Code Analytique (Raccourci @ CA @).";
 }
 
 }  // namespace ky::cgana
