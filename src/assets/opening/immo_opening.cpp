@@ -172,6 +172,32 @@ std::string CheminJournalOuverture() {
   return kd.DirEnt() + kd.Cp() + "OuvImo.txt";
 }
 
+std::string TexteSaut(std::int32_t dernier, std::int32_t debut, const std::string& debExer,
+                      const std::string& finExer) {
+  DateService ds;
+  if (dernier == 0 || debut <= dernier) return {};
+  const std::string premier = ds.DateNoTexte(dernier);
+  std::int16_t J = 0, M = 0, A = 0;
+  ds.EclateDateNb(premier, J, M, A);
+  const std::int32_t jourSuivant = JourCompose(J, M, A + 1);
+  if (jourSuivant == 0 || debut <= jourSuivant) return {};
+  const std::string suivant = ds.DateNoTexte(jourSuivant);
+  return "Les Dotations des Immobilisations sont celles de l'Exercice commençant le @"_cp +
+         premier + "@ : l'Exercice suivant commence au plus tard le @"_cp + suivant +
+         "@, et l'Exercice du "_cp + debExer + " au " + finExer +
+         " laisserait sans Dotation reportée les Exercices entre eux. Rien n'a été changé. "
+         "Ouvrez les Exercices un à un : portez d'abord les Dates de l'Entreprise sur l'Exercice "
+         "qui suit le @"_cp +
+         premier +
+         "@ (Entrée Entreprise, Raccourci @ EE @), ouvrez-le (Raccourci @ ONE @), puis passez au "
+         "suivant."_cp;
+}
+
+std::string TexteSaut(ImmoData& d, const TabExer& t) {
+  KyDec kd;
+  return TexteSaut(DernierExerciceOuvert(d), t(1).ODeb, kd.DateDebExer(), kd.DateFinExer());
+}
+
 std::int32_t DernierExerciceOuvert(ImmoData& d) {
   const std::int32_t e = LitParametres(d);
   if (e == 0) return 0;

@@ -58,6 +58,17 @@ struct ResultatOuverture {
 // The first day of the last exercise opened, 0 when none is recorded.
 std::int32_t DernierExerciceOuvert(ImmoData& d);
 
+// Why the opening is refused when the new exercise, from `debut` (the company's exercise
+// `debExer` to `finExer`, as shown), starts later than the day after the exercise the stored
+// dotations belong to, taken as a year from `dernier`, its first day (the last one opened): the
+// exercises between would never get their dotation added to the cumul, nor the assets ending in
+// them their last dotation. Empty when it follows, or when `dernier` is 0 (no exercise opened:
+// the other refusals then speak).
+std::string TexteSaut(std::int32_t dernier, std::int32_t debut, const std::string& debExer,
+                      const std::string& finExer);
+// The same for exercise t(1), the company's current one, after the last one opened in `d`.
+std::string TexteSaut(ImmoData& d, const TabExer& t);
+
 // Whether exercise t(1) may be opened: etat Ouvert when it may, otherwise why not (nothing is
 // changed).
 ResultatOuverture ControleOuverture(ImmoData& d, const TabExer& t);

@@ -78,33 +78,6 @@ std::string TexteRefus(const ResultatOuverture& r) {
   return {};
 }
 
-// Why the opening is refused when the new exercise starts later than the day after the
-// exercise the stored dotations belong to (taken as a year from its first day, the last one
-// opened): the exercises between would never get their dotation added to the cumul, nor the
-// assets ending in them their last dotation. Empty when it follows, or when the register keeps
-// no exercise opened (the other refusals then speak).
-std::string TexteSaut(ImmoData& d, const TabExer& t) {
-  KyDec kd;
-  DateService ds;
-  const std::int32_t dernier = DernierExerciceOuvert(d);
-  if (dernier == 0 || t(1).ODeb <= dernier) return {};
-  const std::string debut = ds.DateNoTexte(dernier);
-  std::int16_t J = 0, M = 0, A = 0;
-  ds.EclateDateNb(debut, J, M, A);
-  const std::int32_t jourSuivant = JourCompose(J, M, A + 1);
-  if (jourSuivant == 0 || t(1).ODeb <= jourSuivant) return {};
-  const std::string suivant = ds.DateNoTexte(jourSuivant);
-  return "Les Dotations des Immobilisations sont celles de l'Exercice commençant le @"_cp + debut +
-         "@ : l'Exercice suivant commence au plus tard le @"_cp + suivant +
-         "@, et l'Exercice du "_cp + kd.DateDebExer() + " au " + kd.DateFinExer() +
-         " laisserait sans Dotation reportée les Exercices entre eux. Rien n'a été changé. "
-         "Ouvrez les Exercices un à un : portez d'abord les Dates de l'Entreprise sur l'Exercice "
-         "qui suit le @"_cp +
-         debut +
-         "@ (Entrée Entreprise, Raccourci @ EE @), ouvrez-le (Raccourci @ ONE @), puis passez au "
-         "suivant."_cp;
-}
-
 // What an opening did, for the user.
 std::string TexteFait(const ResultatOuverture& r, bool editee) {
   KyDec kd;

@@ -16,6 +16,46 @@
 namespace ky::testing {
 namespace {
 
+// The rule of an exercise that would leave one between never opened, without the screen: the
+// new exercise may start at the latest on the day a year after the first day of the last one
+// opened.
+TEST(OpeningRule, AnExerciseLeavingOneBetweenIsRefused) {
+  DateService ds;
+  const auto jour = [&ds](const char* d) { return ds.DateTexteNo(d); };
+  struct Case {
+    const char* dernier;  // first day of the last exercise opened, "" for none
+    const char* debut;    // first day of the new one
+    const char* suivant;  // the latest it may start on, "" when accepted
+  } cases[] = {
+      {"01/01/2027", "01/01/2028", ""},            // the next one
+      {"01/01/2027", "01/01/2029", "01/01/2028"},  // a year left between
+      {"01/01/2027", "02/01/2028", "01/01/2028"},  // one day too late
+      {"01/01/2027", "01/07/2027", ""},            // a shorter exercise after it
+      {"01/07/2027", "01/07/2028", ""},            // exercises from July
+      {"01/07/2027", "01/01/2029", "01/07/2028"},
+      {"01/01/2027", "01/01/2027", ""},  // the same one: refused elsewhere
+      {"", "01/01/2040", ""},            // nothing opened yet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dernier) + " -> " + c.debut);
+    const std::int32_t dernier = *c.dernier ? jour(c.dernier) : 0;
+    const std::string texte = TexteSaut(dernier, jour(c.debut), "D1", "D2");
+    if (!*c.suivant) {
+      EXPECT_EQ(texte, "");
+      continue;
+    }
+    EXPECT_EQ(texte,
+              "Les Dotations des Immobilisations sont celles de l'Exercice commençant le @"_cp +
+                  c.dernier + "@ : l'Exercice suivant commence au plus tard le @" + c.suivant +
+                  "@, et l'Exercice du D1 au D2 laisserait sans Dotation reportée les Exercices "
+                  "entre eux. Rien n'a été changé. Ouvrez les Exercices un à un : portez d'abord "
+                  "les Dates de l'Entreprise sur l'Exercice qui suit le @"_cp +
+                  c.dernier +
+                  "@ (Entrée Entreprise, Raccourci @ EE @), ouvrez-le (Raccourci @ ONE @), puis "
+                  "passez au suivant."_cp);
+  }
+}
+
 class Opening : public RegisterTest {
  protected:
   void SetUp() override {
