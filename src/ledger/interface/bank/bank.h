@@ -133,8 +133,11 @@ bool CalculTvaBQ(const BanqueContexte& c, const std::string& NoCompte, const Com
 // of the line, which gives the year of a date without one.
 std::string ExtDateLibelle(const BanqueContexte& c, std::string& Lib,
                            const std::string& dateReleve = "");
-// The label line that marks an operation dated from its label: "Date Relevé DD/MM/YYYY".
+// The label line that marks an operation dated from its label: "Date Relevé DD/MM/YYYY". It is
+// shown in the grid only: neither posted nor proposed to a keyword rule.
 std::string MarqueDateLibelleBQ(const std::string& dateReleve);
+// Whether a label line of the grid is that mark.
+bool EstMarqueDateBQ(const std::string& libelle);
 
 // A date column as the bank writes it, turned into "DD/MM/YYYY": "12/03/24", "12/03/2024",
 // "120324", "12032024" and "2024-03-12". Any other text comes back as it is (not a date).

@@ -164,8 +164,9 @@ ResultatBanque IntegreTable(CgData& d, const ParamsBanque& p, const std::string&
     const std::vector<MouvementBQ> mvts = MouvementsBQ(p, L);
     std::string labels = "[]";
     BracketListService bl;
+    // The statement's label lines; the mark of a date taken from the label stays in the grid.
     for (const std::string& l : L.libelles) {
-      if (!Trim(l).empty()) bl.AdjQList(labels, l);
+      if (!Trim(l).empty() && !EstMarqueDateBQ(l)) bl.AdjQList(labels, l);
     }
     for (std::size_t k = 0; k < mvts.size(); ++k) {
       const MouvementBQ& m = mvts[k];

@@ -186,6 +186,10 @@ std::string MarqueDateLibelleBQ(const std::string& dateReleve) {
   return "Date Relevé "_cp + dateReleve;
 }
 
+bool EstMarqueDateBQ(const std::string& libelle) {
+  return libelle.starts_with(MarqueDateLibelleBQ(""));
+}
+
 std::string CompteParNomBQ(const BanqueContexte& c, const LigneBQ& L) {
   const char* racine = nullptr;
   if (L.debit > 0 && c.banque.Rech411CredBQ) racine = "411";

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <numeric>
 
+#include "ledger/entry/numbering/numbering.h"
 #include "ledger/interface/integration/integ_fixture.h"
 #include "platform/base/text_fit.h"
 #include "support/cg_buffer_state.h"
@@ -93,6 +94,29 @@ TEST_F(BankPostTest, TablePosteeEtFichierDeRepriseEfface) {
                                                     {"512 C", "4550;"},
                                                     {"41100002 C", "100000;"},
                                                     {"627810 D", "1250;"}}));
+}
+
+// The mark of a date taken from the label is a line of the grid only: the movements posted carry
+// the statement's label lines, never the mark.
+TEST_F(BankPostTest, LaMarqueDUneDateTireeDuLibelleNEstPasPostee) {
+  std::vector<LigneBQ> t = Table();
+  t[1].libelles = {"CB FOURNITURES", MarqueDateLibelleBQ("09/03/2024")};
+  t[2].libelles.push_back(MarqueDateLibelleBQ("10/03/2024"));
+  const ResultatBanque r = Poste(t);
+  ASSERT_EQ(r.etat, ResultatBanque::Integre) << r.message;
+  PosteUneFois();
+  std::map<std::string, std::string> libelles;  // account and sense: the label lines
+  for (std::int32_t e : Movements("IBQ1")) {
+    const Posted m = Read(e);
+    D().Lire(CgFile::Ecrit, e);
+    libelles[Trim(m.account) + " " + m.sense] = ListeLibEcr(D());
+  }
+  EXPECT_EQ(libelles.at("60100000 D"), "[CB FOURNITURES]");
+  EXPECT_EQ(libelles.at("512 C"), "[CB FOURNITURES]");
+  EXPECT_EQ(libelles.at("41100002 C"), libelles.at("627810 D"));
+  for (const auto& [compte, l] : libelles) {
+    EXPECT_EQ(l.find("Date Relev\xE9"), std::string::npos) << compte << " " << l;
+  }
 }
 
 // A statement stopped after its integration removed the buffer but before it removed its

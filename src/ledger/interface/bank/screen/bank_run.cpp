@@ -213,9 +213,7 @@ void IBAp(std::int32_t L, std::string& C, std::int16_t& TR, std::int32_t DLA) {
     // The label lines proposed for a keyword: the statement's, not the mark of a date taken from
     // the label.
     LigneBQ propose = l;
-    const std::string marque = MarqueDateLibelleBQ("");
-    std::erase_if(propose.libelles,
-                  [&marque](const std::string& t) { return t.rfind(marque, 0) == 0; });
+    std::erase_if(propose.libelles, EstMarqueDateBQ);
     EntEIB(d, code, LibellesBQ(propose, ","));
     // The rules screen used the bank's buffers: they hold this bank again.
     bool trouve = false;
