@@ -166,6 +166,8 @@ TEST_F(LotSansEcran, TheAutomaticBatchWithoutAScreenMakesTheLettersOfTheScreensB
   EXPECT_NE(seul1.lettres[0].find("Relance DUPONT SA : solde 150.00"), std::string::npos)
       << seul1.lettres[0];
   EXPECT_NE(seul1.lettres[0].find("75001 PARIS"), std::string::npos) << seul1.lettres[0];
+  EXPECT_EQ(seul1.lettres[1].find("75001 PARIS"), std::string::npos)
+      << "an account without address gets none of the previous account's";
   EXPECT_EQ(seul1.marques, (std::vector<std::string>{"[REL1]", "[AV 1,REL1]", "", "[REL1]"}));
   EXPECT_EQ(seul1.tampon, (std::vector<std::string>{
                               "OD 31/01/2024  1 411DUP C 150.00 DUPONT SA",
@@ -178,6 +180,32 @@ TEST_F(LotSansEcran, TheAutomaticBatchWithoutAScreenMakesTheLettersOfTheScreensB
   EXPECT_EQ(seul2.marques, (std::vector<std::string>{"[REL2]", "[AV 1,REL2]", "", "[REL2]"}));
   ASSERT_EQ(seul2.lettres.size(), 4u);
   EXPECT_NE(seul2.lettres[2].find("Seconde relance"), std::string::npos) << seul2.lettres[2];
+}
+
+TEST_F(LotSansEcran, TheAutomaticBatchMailsItsLettersWithoutAScreen) {
+  SmtpSink sink(fs::path(dir) / "sink", "accept");
+  ASSERT_NE(sink.Port(), 0) << "the loopback mail server did not start";
+  FichierMail(sink.Url());
+  ParametresCourriers p = Parametres();
+  p.envoiPdf = true;
+  SuiviCourriers rien;
+  const BilanCourriers b = SansEcran(p, rien);
+  EXPECT_EQ(b.etat, BilanCourriers::Etat::Fait);
+  EXPECT_EQ(b.envoyes, (std::vector<std::string>{"411DUP DUPONT SA", "411MAR MARTIN"}));
+  EXPECT_TRUE(b.nonEnvoyes.empty()) << ::testing::PrintToString(b.nonEnvoyes);
+  EXPECT_FALSE(Courrier().EnvoiPdf) << "a test print after the batch never mails";
+  ASSERT_EQ(sink.Count(), 2);
+  std::string envs;
+  for (int i = 1; i <= 2; ++i) envs += sink.Received(i, "env");
+  EXPECT_NE(envs.find("dupont@exemple.fr"), std::string::npos) << envs;
+  EXPECT_NE(envs.find("martin@exemple.fr"), std::string::npos) << envs;
+  const Releve r = Constate();
+  ASSERT_EQ(r.lettres.size(), 2u);
+  EXPECT_NE(r.lettres[0].find("Relance DUPONT SA : solde 150.00"), std::string::npos)
+      << r.lettres[0];
+  EXPECT_EQ(r.marques, (std::vector<std::string>{"[REL1]", "[AV 1,REL1]", "", "[REL1]"}));
+  EXPECT_EQ(r.tampon.size(), 4u);
+  EXPECT_EQ(r.chaine, "IntegCKy");
 }
 
 // An observer that notes what the batch shows and answers its questions as told.
