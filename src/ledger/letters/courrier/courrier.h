@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ky {
 
@@ -67,8 +68,11 @@ enum class EnvoiCourrier { Aucun, Envoye, NonEnvoye };
 // print); Signale: a faulty line recorded as an anomaly; ChoixMode: the print-or-screen dialog
 // shown. Correct/Erreur: whether the last line interpreted was correct, its message. Copie: the
 // copy number (part of the PDF file's name). Motif receives why a letter was not sent.
+// Sorties: the outputs of the letter ("[Imprimante]"), made without asking; "" reuses those
+// chosen last (or asks, with ChoixMode).
 EnvoiCourrier ImpCour(CgData& d, bool Brut, bool Signale, bool ChoixMode, bool& Correct,
-                      std::string& Erreur, int Copie = 1, std::string* Motif = nullptr);
+                      std::string& Erreur, int Copie = 1, std::string* Motif = nullptr,
+                      const std::string& Sorties = {});
 
 // One movement of a letter's posting written to the interface buffer (nothing for an amount of
 // 0 at 2 decimals). Returns "" or the reason the buffer refused it.
@@ -129,8 +133,78 @@ void EditCourCpt(CgData& d, bool EDTAUTO, std::int16_t& TR, bool LET, std::int16
                  bool GESTORD, const std::string& LOrdres, std::int32_t NbOrdres,
                  std::string& NomModele);
 
-// "Courriers Comptables": the batch of letters from the menu.
+// "Courriers Comptables": the batch of letters from the menu: the account selection, the run's
+// parameters, the outputs, then the batch; automatic, it runs EditionCourriers' work with the
+// screen as its observer.
 void EditCour(CgData& d);
+
+// ---- The automatic batch, without a screen -----------------------------------------------------
+
+// The run's parameters of a batch of letters (what the batch's screen asks).
+struct ParametresCourriers {
+  std::string comptes = "[]";       // the accounts: a range selection, as the range screen gives it
+  std::string code;                 // the letter type
+  std::int32_t DATD = 0, DATF = 0;  // the movements' dates, day numbers
+  std::int32_t DATEVD = 0, DATEVF = 0;  // their due dates, day numbers (0: no bound)
+  std::string dateCourrier;             // "DD/MM/YYYY": the letters' date, and their postings'
+  std::string piece;      // the first piece number when the type manages them, "" otherwise
+  bool LET = false;       // lettered movements cited
+  bool GESTORD = false;   // each letter of the order after the greatest one sent
+  std::int16_t nbEx = 1;  // copies of each letter
+  bool envoiPdf = false;  // each letter a PDF file mailed to its account (the PDF printer)
+  std::string sorties;    // the letters' outputs ("[Imprimante]"); "" those chosen last
+};
+
+// What the automatic batch shows and asks of each account. As it is, this class shows nothing
+// and asks nothing: an account without address gets its letter with blank address lines, and
+// the due date of a letter is the latest one of its movements.
+class SuiviCourriers {
+ public:
+  // The answer for an account without address: print without one, one created (in the Adrpc
+  // buffers), the account's letter gone over again, or no letter for the account.
+  enum class Adresse { Vide, Creee, Redemandee, Abandon };
+  virtual ~SuiviCourriers() = default;
+  // The account in the Pc buffers starts.
+  virtual void Compte(CgData& d) { (void)d; }
+  // Its movements gathered (the letter's amount already retained).
+  virtual void Selection(const SelectionCourrier& s) { (void)s; }
+  // The selection's verdict against the type's tendency.
+  virtual void Verdict(RefusCourrier r) { (void)r; }
+  // The order of the letter; trouve: a record of the type, then in the Cour buffers.
+  virtual void Ordre(CgData& d, const std::string& ordre, bool trouve) {
+    (void)d, (void)ordre, (void)trouve;
+  }
+  virtual Adresse SansAdresse(CgData& d, const std::string& compte) {
+    (void)d, (void)compte;
+    return Adresse::Vide;
+  }
+  // The due/value date, when the type asks it: `date` proposed from day `echeance`, changed
+  // in place; false when the user left (no letter for the account).
+  virtual bool Echeance(std::int32_t echeance, std::string& date) {
+    (void)echeance, (void)date;
+    return true;
+  }
+};
+
+// How a batch ended.
+struct BilanCourriers {
+  enum class Etat {
+    Fait,
+    IntegrationAvant,  // a buffer waits for the integration: it is chained, nothing printed
+    TypeInconnu,       // the code names no letter type: nothing printed
+  } etat = Etat::Fait;
+  std::vector<std::string> envoyes;     // "account name" of each letter mailed
+  std::vector<std::string> nonEnvoyes;  // the same of each one not mailed, with " : why"
+  std::string refus;  // "account : why" of the posting refused; the letters after it unposted
+  bool integration = false;  // letters posted: the buffer put in place and its integration chained
+};
+
+// The automatic batch: for each moved account of the selection that is no title, the letter of
+// the type (the order after the greatest one sent with GESTORD, else the first), its copies, its
+// posting and its marks, as the screen's automatic batch does; what it would ask goes to `suivi`.
+// A batch stopped before its end is finished first (RepriseCourriers, whose RecoveryRefused goes
+// up). Inside the start and end notices of an updating program.
+BilanCourriers EditionCourriers(CgData& d, const ParametresCourriers& p, SuiviCourriers& suivi);
 
 // Finishes what a batch stopped before its end left (see the top of this file); nothing to do:
 // returns at once. True when a buffer waits for the integration: the batch's, ended and put in

@@ -82,7 +82,8 @@ std::string Coordonnees(CgData& d, std::vector<std::string>& lignes, std::string
 }  // namespace
 
 EnvoiCourrier ImpCour(CgData& d, bool Brut, bool Signale, bool ChoixMode, bool& Correct,
-                      std::string& Erreur, int Copie, std::string* Motif) {
+                      std::string& Erreur, int Copie, std::string* Motif,
+                      const std::string& Sorties) {
   KyDec kd;
   KyImp imp;
   ContexteCourrier& cc = Courrier();
@@ -94,7 +95,7 @@ EnvoiCourrier ImpCour(CgData& d, bool Brut, bool Signale, bool ChoixMode, bool& 
     fichier = pdf->NomFichPdf(NomPdfCourrier(date, heure, d.buf.NCPC, Copie));
   }
   kd.NCE() = kTitre;
-  imp.OuvEdt(0, 0, 0, kd.NCE(), {.PasChoixMode = !ChoixMode});
+  imp.OuvEdt(0, 0, 0, kd.NCE(), {.PasChoixMode = !ChoixMode, .Sorties = Sorties});
   cc.ModeImpCourant = "GS";
   bool toutes = true;  // every line of the letter was correct
   const TableModele& t = LignesModele();

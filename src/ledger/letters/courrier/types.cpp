@@ -247,180 +247,227 @@ void EcritModele(const std::string& chemin) {
   RecordFileService().RemplaceFichier(tmp, chemin);
 }
 
-void EntCour(CgData& d) {
+namespace {
+
+// The letter-type screen of one record: what it holds from one step to the next. The code and
+// order typed, and the record saved last, stay for the next record.
+struct TypeEnCours {
+  CgData& d;
+  KySaisie s{};
+  Valeurs val{};
+  std::string code{}, ordre{};
+  std::string nom{};         // the template file of the type and order
+  std::int32_t e = 0;        // the record of the type and order, 0 for a new one
+  std::int32_t EnrPrec = 0;  // the record saved last
+  int champ = kNom;          // the field being edited
+};
+
+// Where the screen goes: a step of the record, the next record, or out of the program.
+enum class PasType { Code, Ordre, Champ, Editeur, Sauve, Suivant, Sortie };
+
+// The initial screen of a record, the one saved last named at the bottom.
+void EcranInitial(TypeEnCours& t) {
+  t.val.Initiales();
+  t.e = 0;
+  t.nom.clear();
+  t.champ = kNom;
+  t.s.EffaceEcran(false);
+  t.s.Titre("DEFINITION DES COURRIERS COMPTABLES - Ecran Initial");
+  std::string champs = kChamps;
+  t.s.Mates(champs);
+  t.s.MesSD("ORDCOUR", "B", "Suppression : Confirmez par F6");
+  if (t.EnrPrec != 0) {
+    t.d.Lire(CgFile::Cour, t.EnrPrec);
+    t.s.MesBasEcran("B", "Enregistrement Précédent "_cp + FitLeft(t.d.buf.CODCOUR, 3) +
+                             FitLeft(t.d.buf.ORDCOUR, 1));
+  }
+}
+
+// The type's code; left empty, the program ends.
+PasType PasCode(TypeEnCours& t) {
   KyDec kd;
-  KySaisie s;
+  std::int16_t tr = 0;
+  t.s.Sai("CODCOUR", t.code, tr, false, "[]", "B");
+  if (Quitte(kd, tr) || EstRetour(tr) || Trim(t.code).empty()) return PasType::Sortie;
+  if (!CodeCourrierValide(t.code)) {
+    t.s.MesSD("CODCOUR", "I", "Caractères / \\ . Interdits dans un Code"_cp);
+    return PasType::Code;
+  }
+  t.s.MesSD("CODCOUR", "B", "");
+  return PasType::Ordre;
+}
+
+// F6 on an existing type, confirmed: the record first, so that a stop leaves a file of no
+// type, never a type without its file.
+PasType SupprimeType(TypeEnCours& t) {
+  KyDec kd;
+  bool oui = false;
+  std::int16_t tr = 0;
+  t.s.SaiLON(oui, tr, "B");
+  if (!oui || tr != kd.CR()) return PasType::Code;
   RecordFileService rf;
+  t.nom = NomFicModele(t.d);
+  t.d.Supprime(CgFile::Cour, t.e);
+  RecordFileService::FlushWriteBack();
+  if (rf.ExisteFichier(t.nom)) rf.SupprimeFichier(t.nom);
+  t.EnrPrec = 0;
+  return PasType::Suivant;
+}
+
+// The order within the type: an existing type and order shown with its template loaded, or a
+// new one; F6 deletes an existing one.
+PasType PasOrdre(TypeEnCours& t) {
+  KyDec kd;
+  KySaisie& s = t.s;
+  std::int16_t tr = 0;
+  s.Sai("ORDCOUR", t.ordre, tr, false, "[]", "B");
+  if (Quitte(kd, tr)) return PasType::Sortie;
+  if (EstRetour(tr)) return PasType::Code;
+  if (Trim(t.ordre).empty()) return PasType::Ordre;
+  if (!CodeCourrierValide(t.ordre)) {
+    s.MesSD("ORDCOUR", "I", "Caractères / \\ . Interdits dans un Code"_cp);
+    return PasType::Ordre;
+  }
+  s.MesSD("ORDCOUR", "B", "Suppression : Confirmez par F6");
+  t.e = Cherche(t.d, FitLeft(t.code, 3) + FitLeft(t.ordre, 1));
+  if (t.e != 0) {
+    DepuisTampon(t.d, t.val);
+    Montre(s, t.val);
+    s.MesAD("ORDCOUR", "I", tr == kd.F6() ? "SUPPRESSION" : "MODIFICATION");
+  } else {
+    s.MesAD("ORDCOUR", "B", "Création"_cp);
+  }
+  if (tr == kd.F6() && t.e != 0) return SupprimeType(t);
+  t.d.buf.CODCOUR = FitLeft(t.code, 3);
+  t.d.buf.ORDCOUR = FitLeft(t.ordre, 1);
+  t.nom = NomFicModele(t.d);
+  if (t.e != 0 && !LectModele(t.nom)) {
+    s.MesBasEcran("I",
+                  "Modèle de plus de 200 lignes : les 200 premières seules sont "
+                  "chargées"_cp);
+  } else {
+    s.MesBasEcran("B",
+                  "F1 Enregistrement - F2 Ecran Suivant - Flèche et Page Haut Pour Remontée"_cp);
+  }
+  t.champ = kNom;
+  return PasType::Champ;
+}
+
+// A field accepted after its check: the next one, or the template once the posting's fields
+// are done (none when the type does not post).
+PasType ApresChamp(TypeEnCours& t) {
+  if (t.champ == kCompta && !Oui(t.val.v[kCompta])) {
+    for (int c = kJournal; c < kNbChamps; ++c) {
+      t.val.v[c].clear();
+      t.s.ConsDon(kNoms[c], "");
+    }
+    t.s.MesSD("NOCPTCONTCOUR", "B", "");
+    return PasType::Editeur;
+  }
+  if (t.champ == kCptCont) return PasType::Editeur;
+  ++t.champ;
+  return PasType::Champ;
+}
+
+// One field of the type. F1 saves, F2 goes to the template: only a type whole, the first field
+// at fault asked again.
+PasType PasChamp(TypeEnCours& t) {
+  KyDec kd;
+  KySaisie& s = t.s;
+  const int champ = t.champ;
+  if (champ == kTendance) s.MesSD("TENDCOUR", "N", "D,C,L Sens ou R si circulaire");
+  if (champ == kJournaux) s.MesSD("LJALCOUR", "N", "[] Si tous");
+  if (champ == kPiece) s.MesSD("GPCOUR", "N", "Ex No de Lettre Chèque"_cp);
+  std::int16_t tr = 0;
+  if (EstOuiNon(champ)) {
+    bool b = Oui(t.val.v[champ]);
+    s.SaisL(kNoms[champ], b, tr, "B");
+    t.val.v[champ] = b ? "O" : "N";
+  } else {
+    s.Sai(kNoms[champ], t.val.v[champ], tr, false, "[]", "B");
+  }
+  if (Quitte(kd, tr)) return PasType::Sortie;
+  if (tr == kd.F1() || tr == kd.F2()) {
+    const int faute = PremiereFaute(t.d, s, t.val);
+    if (faute < kNbChamps) {
+      Controle(t.d, s, t.val, faute, true);
+      t.champ = faute;
+      return PasType::Champ;
+    }
+    return tr == kd.F1() ? PasType::Sauve : PasType::Editeur;
+  }
+  if (EstRetour(tr)) {
+    const int vers = tr == kd.FH() ? kHaut[champ] : kPageHaut[champ];
+    if (vers == -2) return PasType::Ordre;
+    if (vers == -1) return PasType::Code;
+    t.champ = vers;
+    return PasType::Champ;
+  }
+  if (!Controle(t.d, s, t.val, champ, true)) return PasType::Champ;
+  return ApresChamp(t);
+}
+
+// The template of the type in the editor.
+PasType PasEditeur(TypeEnCours& t) {
+  KyDec kd;
+  std::int16_t tr = 0;
+  t.s.MemEcrSais();
+  EditModele(t.d, "Courrier Modèle "_cp + t.nom, true, tr);
+  t.s.ResEcrSais();
+  if (Quitte(kd, tr)) return PasType::Sortie;
+  if (EstRetour(tr)) {
+    t.champ = kNom;
+    return PasType::Champ;
+  }
+  return PasType::Sauve;
+}
+
+// The template first, whole; then the type, deleted and written anew in one commit.
+PasType PasSauve(TypeEnCours& t) {
+  EcritModele(t.nom);
+  if (t.e != 0) {
+    t.d.Lire(CgFile::Cour, t.e);
+    t.d.Supprime(CgFile::Cour, t.e);
+  }
+  VersTampon(t.d, t.val, t.code, t.ordre);
+  t.EnrPrec = t.d.Cree(CgFile::Cour);
+  RecordFileService::FlushWriteBack();
+  return PasType::Suivant;
+}
+
+PasType PasSuivant(TypeEnCours& t, PasType p) {
+  switch (p) {
+    case PasType::Code:
+      return PasCode(t);
+    case PasType::Ordre:
+      return PasOrdre(t);
+    case PasType::Champ:
+      return PasChamp(t);
+    case PasType::Editeur:
+      return PasEditeur(t);
+    case PasType::Sauve:
+      return PasSauve(t);
+    case PasType::Suivant:
+    case PasType::Sortie:
+      break;
+  }
+  return p;
+}
+
+}  // namespace
+
+void EntCour(CgData& d) {
   // A new type starts from the lines shown last, never from stale ones of another program.
   RecreeLignesModele();
   NbLignesModele() = 0;
   UpdateNotices notices;
-  std::int32_t EnrPrec = 0;
-  std::string code, ordre;
-  Valeurs val;
+  TypeEnCours t{.d = d};
   for (;;) {
-    val.Initiales();
-    s.EffaceEcran(false);
-    s.Titre("DEFINITION DES COURRIERS COMPTABLES - Ecran Initial");
-    std::string champs = kChamps;
-    s.Mates(champs);
-    s.MesSD("ORDCOUR", "B", "Suppression : Confirmez par F6");
-    if (EnrPrec != 0) {
-      d.Lire(CgFile::Cour, EnrPrec);
-      s.MesBasEcran("B", "Enregistrement Précédent "_cp + FitLeft(d.buf.CODCOUR, 3) +
-                             FitLeft(d.buf.ORDCOUR, 1));
-    }
-    enum { kCode, kOrdre, kChamp, kEditeur, kSauve } etape = kCode;
-    int champ = kNom;
-    std::int32_t e = 0;
-    std::string nom;
-    for (bool cycle = true; cycle;) {
-      switch (etape) {
-        case kCode: {
-          std::int16_t tr = 0;
-          s.Sai("CODCOUR", code, tr, false, "[]", "B");
-          if (Quitte(kd, tr) || EstRetour(tr) || Trim(code).empty()) return;
-          if (!CodeCourrierValide(code)) {
-            s.MesSD("CODCOUR", "I", "Caractères / \\ . Interdits dans un Code"_cp);
-            break;
-          }
-          s.MesSD("CODCOUR", "B", "");
-          etape = kOrdre;
-          break;
-        }
-        case kOrdre: {
-          std::int16_t tr = 0;
-          s.Sai("ORDCOUR", ordre, tr, false, "[]", "B");
-          if (Quitte(kd, tr)) return;
-          if (EstRetour(tr)) {
-            etape = kCode;
-            break;
-          }
-          if (Trim(ordre).empty()) break;
-          if (!CodeCourrierValide(ordre)) {
-            s.MesSD("ORDCOUR", "I", "Caractères / \\ . Interdits dans un Code"_cp);
-            break;
-          }
-          s.MesSD("ORDCOUR", "B", "Suppression : Confirmez par F6");
-          e = Cherche(d, FitLeft(code, 3) + FitLeft(ordre, 1));
-          if (e != 0) {
-            DepuisTampon(d, val);
-            Montre(s, val);
-            s.MesAD("ORDCOUR", "I", tr == kd.F6() ? "SUPPRESSION" : "MODIFICATION");
-          } else {
-            s.MesAD("ORDCOUR", "B", "Création"_cp);
-          }
-          if (tr == kd.F6() && e != 0) {
-            bool oui = false;
-            std::int16_t t = 0;
-            s.SaiLON(oui, t, "B");
-            if (!oui || t != kd.CR()) {
-              etape = kCode;
-              break;
-            }
-            // The record first: a stop then leaves a file of no type, never a type without its
-            // file.
-            nom = NomFicModele(d);
-            d.Supprime(CgFile::Cour, e);
-            RecordFileService::FlushWriteBack();
-            if (rf.ExisteFichier(nom)) rf.SupprimeFichier(nom);
-            EnrPrec = 0;
-            cycle = false;
-            break;
-          }
-          d.buf.CODCOUR = FitLeft(code, 3);
-          d.buf.ORDCOUR = FitLeft(ordre, 1);
-          nom = NomFicModele(d);
-          if (e != 0 && !LectModele(nom)) {
-            s.MesBasEcran("I",
-                          "Modèle de plus de 200 lignes : les 200 premières seules sont "
-                          "chargées"_cp);
-          } else {
-            s.MesBasEcran(
-                "B", "F1 Enregistrement - F2 Ecran Suivant - Flèche et Page Haut Pour Remontée"_cp);
-          }
-          champ = kNom;
-          etape = kChamp;
-          break;
-        }
-        case kChamp: {
-          if (champ == kTendance) s.MesSD("TENDCOUR", "N", "D,C,L Sens ou R si circulaire");
-          if (champ == kJournaux) s.MesSD("LJALCOUR", "N", "[] Si tous");
-          if (champ == kPiece) s.MesSD("GPCOUR", "N", "Ex No de Lettre Chèque"_cp);
-          std::int16_t tr = 0;
-          if (EstOuiNon(champ)) {
-            bool b = Oui(val.v[champ]);
-            s.SaisL(kNoms[champ], b, tr, "B");
-            val.v[champ] = b ? "O" : "N";
-          } else {
-            s.Sai(kNoms[champ], val.v[champ], tr, false, "[]", "B");
-          }
-          if (Quitte(kd, tr)) return;
-          if (tr == kd.F1() || tr == kd.F2()) {
-            // Saved only whole: the first field at fault is asked again.
-            const int faute = PremiereFaute(d, s, val);
-            if (faute < kNbChamps) {
-              Controle(d, s, val, faute, true);
-              champ = faute;
-              break;
-            }
-            etape = tr == kd.F1() ? kSauve : kEditeur;
-            break;
-          }
-          if (EstRetour(tr)) {
-            const int vers = tr == kd.FH() ? kHaut[champ] : kPageHaut[champ];
-            if (vers == -2) {
-              etape = kOrdre;
-            } else if (vers == -1) {
-              etape = kCode;
-            } else {
-              champ = vers;
-            }
-            break;
-          }
-          if (!Controle(d, s, val, champ, true)) break;
-          if (champ == kCompta && !Oui(val.v[kCompta])) {
-            for (int c = kJournal; c < kNbChamps; ++c) {
-              val.v[c].clear();
-              s.ConsDon(kNoms[c], "");
-            }
-            s.MesSD("NOCPTCONTCOUR", "B", "");
-            etape = kEditeur;
-          } else if (champ == kCptCont) {
-            etape = kEditeur;
-          } else {
-            ++champ;
-          }
-          break;
-        }
-        case kEditeur: {
-          std::int16_t tr = 0;
-          s.MemEcrSais();
-          EditModele(d, "Courrier Modèle "_cp + nom, true, tr);
-          s.ResEcrSais();
-          if (Quitte(kd, tr)) return;
-          if (EstRetour(tr)) {
-            champ = kNom;
-            etape = kChamp;
-          } else {
-            etape = kSauve;
-          }
-          break;
-        }
-        case kSauve: {
-          // The template first, whole; then the type, deleted and written anew in one commit.
-          EcritModele(nom);
-          if (e != 0) {
-            d.Lire(CgFile::Cour, e);
-            d.Supprime(CgFile::Cour, e);
-          }
-          VersTampon(d, val, code, ordre);
-          EnrPrec = d.Cree(CgFile::Cour);
-          RecordFileService::FlushWriteBack();
-          cycle = false;
-          break;
-        }
-      }
+    EcranInitial(t);
+    PasType p = PasType::Code;
+    while (p != PasType::Suivant) {
+      p = PasSuivant(t, p);
+      if (p == PasType::Sortie) return;
     }
   }
 }

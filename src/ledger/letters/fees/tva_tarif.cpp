@@ -308,23 +308,197 @@ void EnTva(CgData& d, std::string& Code) {
   }
 }
 
+namespace {
+
+// The tariff on the screen; its values stay from one code to the next, so that a new code
+// starts from those of the code shown last.
+struct ValeursTarif {
+  std::string nom1, nom2, montant = "0", compte, ana, tva;
+  std::string interne = kSansAnalytique;  // the internal analytic code
+  bool analytique = false;                // the revenue account takes analytics
+};
+
+// The tariff screen laid out, the record saved last named at the bottom.
+void EcranTarif(CgData& d, KySaisie& s, std::int32_t sauve) {
+  s.EffaceEcran(false);
+  s.Titre("ENTREE DU TARIF DES PRESTATIONS");
+  std::string champs = kChampsTarif;
+  s.Mates(champs);
+  s.MesSD("CODTAR", "B", "Suppression : Confirmez par F6");
+  if (sauve != 0) {
+    d.Lire(CgFile::Tarif, sauve);
+    s.MesBasEcran("B", "Enregistrement Précédent "_cp + d.buf.CODTAR);
+  }
+}
+
+// The tariff in the Tarif buffers taken and shown.
+void MontreTarif(CgData& d, KySaisie& s, ValeursTarif& v) {
+  v.nom1 = TrimEnd(d.buf.NOMTAR1);
+  v.nom2 = TrimEnd(d.buf.NOMTAR2);
+  v.montant = Trim(d.buf.MTAR);
+  v.compte = TrimEnd(d.buf.CPTAR);
+  v.tva = TrimEnd(d.buf.CODTVATAR);
+  v.interne = d.buf.CAITAR;
+  if (v.interne.size() != 2) v.interne = kSansAnalytique;
+  v.ana = CodeAnalytique(d, v.interne);
+  s.ConsDon("NOMTAR1", v.nom1);
+  s.ConsDon("NOMTAR2", v.nom2);
+  s.ConsDon("MTAR", v.montant);
+  s.ConsDon("CPTAR", v.compte);
+  s.ConsDon("CAITAR", v.ana);
+  s.ConsDon("CODTVATAR", v.tva);
+}
+
+// The fields after the code, in screen order.
+enum ChampTarif { kNom1, kNom2, kMontant, kCompte, kAnalytique, kTva, kFinTarif };
+
+// Field `champ` edited; t the key that ended it.
+void EditeChampTarif(CgData& d, KySaisie& s, ValeursTarif& v, int champ, std::int16_t& t) {
+  switch (champ) {
+    case kNom1:
+      s.Sai("NOMTAR1", v.nom1, t, false, "[]", "B");
+      break;
+    case kNom2:
+      s.Sai("NOMTAR2", v.nom2, t, false, "[]", "B");
+      break;
+    case kMontant:
+      s.Sai("MTAR", v.montant, t, false, "[]", "B");
+      break;
+    case kCompte: {
+      bool choisi = false;
+      std::string trouve;
+      SaiPC(d, "CPTAR", v.compte, false, t, "", false, choisi, trouve);
+      break;
+    }
+    case kAnalytique:
+      s.MesSD("CAITAR", "N", "F8 Choix Par Consultation");
+      s.Sai("CAITAR", v.ana, t, false, "[]", "B");
+      break;
+    default:
+      s.MesSD("CODTVATAR", "N", "Rien si non Soumis à la TVA"_cp);
+      s.Sai("CODTVATAR", v.tva, t, false, "[]", "B");
+      break;
+  }
+}
+
+// The analytic code checked (F8: chosen in the list first): only a code that may be put on
+// entry lines. False when refused.
+bool ControleAnalytiqueTarif(CgData& d, KySaisie& s, ValeursTarif& v, std::int16_t t) {
+  if (t == KyDec().F8()) {
+    const std::string choisi = ChoixCodeAna(d, false);
+    if (choisi.empty()) return false;
+    v.ana = TrimEnd(choisi);
+    s.ConsDon("CAITAR", v.ana);
+  }
+  if (Trim(v.ana).empty()) {
+    s.MotifRefus("Code Analytique Obligatoire : le Compte est Analysable (F8 Choix)");
+    return false;
+  }
+  if (!LectCAna(d, Trim(v.ana), false)) {
+    s.MotifRefus("Code Analytique " + Trim(v.ana) + " Inconnu (F8 Choix)");
+    return false;
+  }
+  if (d.buf.CAM == "N") {
+    s.MotifRefus("Code Analytique " + Trim(v.ana) +
+                 " Non Mouvementable : un Code de Saisie Attendu (F8 Choix)");
+    return false;
+  }
+  s.MesSD("CAITAR", "B", TrimEnd(d.buf.NACG));
+  v.interne = d.buf.CAICG;
+  return true;
+}
+
+// Field `champ` accepted with key t: its check; returns the field asked next (itself when
+// refused, kFinTarif when the tariff is whole).
+int ControleChampTarif(CgData& d, KySaisie& s, ValeursTarif& v, int champ, std::int16_t t) {
+  switch (champ) {
+    case kNom1:
+      if (!Trim(v.nom1).empty()) return kNom2;
+      s.MotifRefus("Intitul\xE9 Obligatoire");
+      return champ;
+    case kNom2:
+    case kMontant:
+      return champ + 1;
+    case kCompte: {
+      std::string nompc;
+      if (!CompteImputable(d, v.compte, nompc)) {
+        s.MotifRefus(MotifCompte(d, v.compte));
+        return champ;
+      }
+      s.MesSD("CPTAR", "B", nompc);
+      v.analytique = d.buf.CPTANA == "O";
+      if (v.analytique) return kAnalytique;
+      v.ana.clear();
+      v.interne = kSansAnalytique;
+      s.ConsDon("CAITAR", v.ana);
+      return kTva;
+    }
+    case kAnalytique:
+      return ControleAnalytiqueTarif(d, s, v, t) ? kTva : champ;
+    default: {
+      const std::string c = Trim(v.tva);
+      if (!c.empty()) {
+        if (Cherche(d, CgIndex::Tva, CgFile::Tva, FitLeft(c, 6)) == 0) {
+          s.MotifRefus("Code TVA " + c + " Inconnu (Raccourci TVA) ou Rien");
+          return champ;
+        }
+        s.MesSD("CODTVATAR", "N", TrimEnd(d.buf.NOMTVA) + " " + TrimEnd(d.buf.TAUXTVA) + "%");
+      }
+      return kFinTarif;
+    }
+  }
+}
+
+enum class FinTarif { Entier, Retour, Sortie };
+
+// The fields of the tariff after its code, until it is whole; Up on the first field or Page Up
+// goes back to the code.
+FinTarif SaisitTarif(CgData& d, KySaisie& s, ValeursTarif& v) {
+  KyDec kd;
+  v.analytique = false;
+  int champ = kNom1;
+  while (champ != kFinTarif) {
+    std::int16_t t = 0;
+    EditeChampTarif(d, s, v, champ, t);
+    if (Quitte(kd, t)) return FinTarif::Sortie;
+    if (t == kd.PH() || (t == kd.FH() && champ == kNom1)) return FinTarif::Retour;
+    if (t == kd.FH()) {
+      // From the VAT code, back to the analytic code only when the account takes one.
+      champ = champ == kTva && !v.analytique ? kCompte : champ - 1;
+      continue;
+    }
+    champ = ControleChampTarif(d, s, v, champ, t);
+  }
+  return FinTarif::Entier;
+}
+
+// The tariff written: record e rewritten in place, or a new one; its record number.
+std::int32_t EnregistreTarif(CgData& d, const std::string& cle, const ValeursTarif& v,
+                             std::int32_t e) {
+  d.Blank(CgFile::Tarif);
+  d.buf.CODTAR = cle;
+  d.buf.NOMTAR1 = FitLeft(v.nom1, 40);
+  d.buf.NOMTAR2 = FitLeft(v.nom2, 40);
+  d.buf.MTAR = FitLeft(Trim(v.montant), 15);
+  d.buf.CPTAR = FitLeft(Trim(v.compte), 10);
+  d.buf.CAITAR = v.analytique ? v.interne : std::string(kSansAnalytique);
+  d.buf.CODTVATAR = FitLeft(Trim(v.tva), 6);
+  const std::int32_t sauve = e != 0 ? d.Modifie(CgFile::Tarif, e) : d.Cree(CgFile::Tarif);
+  RecordFileService::FlushWriteBack();
+  return sauve;
+}
+
+}  // namespace
+
 void EnTarif(CgData& d, std::string& Code) {
   KyDec kd;
   KySaisie s;
   UpdateNotices notices;
-  std::string propose = Code, nom1, nom2, montant = "0", compte, ana, tva;
-  std::string interne = kSansAnalytique;
+  std::string propose = Code;
+  ValeursTarif v;
   std::int32_t sauve = 0;
   for (;;) {
-    s.EffaceEcran(false);
-    s.Titre("ENTREE DU TARIF DES PRESTATIONS");
-    std::string champs = kChampsTarif;
-    s.Mates(champs);
-    s.MesSD("CODTAR", "B", "Suppression : Confirmez par F6");
-    if (sauve != 0) {
-      d.Lire(CgFile::Tarif, sauve);
-      s.MesBasEcran("B", "Enregistrement Précédent "_cp + d.buf.CODTAR);
-    }
+    EcranTarif(d, s, sauve);
     std::string code = propose;
     for (bool suivant = false; !suivant;) {
       std::int16_t tr = 0;
@@ -344,20 +518,7 @@ void EnTarif(CgData& d, std::string& Code) {
       const std::string cle = FitLeft(code, 10);
       const std::int32_t e = Cherche(d, CgIndex::Tarif, CgFile::Tarif, cle);
       if (e != 0) {
-        nom1 = TrimEnd(d.buf.NOMTAR1);
-        nom2 = TrimEnd(d.buf.NOMTAR2);
-        montant = Trim(d.buf.MTAR);
-        compte = TrimEnd(d.buf.CPTAR);
-        tva = TrimEnd(d.buf.CODTVATAR);
-        interne = d.buf.CAITAR;
-        if (interne.size() != 2) interne = kSansAnalytique;
-        ana = CodeAnalytique(d, interne);
-        s.ConsDon("NOMTAR1", nom1);
-        s.ConsDon("NOMTAR2", nom2);
-        s.ConsDon("MTAR", montant);
-        s.ConsDon("CPTAR", compte);
-        s.ConsDon("CAITAR", ana);
-        s.ConsDon("CODTVATAR", tva);
+        MontreTarif(d, s, v);
         s.MesAD("CODTAR", "I", tr == kd.F6() ? "SUPPRESSION" : "MODIFICATION");
       } else {
         s.MesAD("CODTAR", "B", "Création"_cp);
@@ -368,140 +529,23 @@ void EnTarif(CgData& d, std::string& Code) {
           RecordFileService::FlushWriteBack();
           sauve = 0;
           propose = code;
-          nom1.clear();
-          nom2.clear();
-          montant = "0";
+          v.nom1.clear();
+          v.nom2.clear();
+          v.montant = "0";
           suivant = true;
         }
         continue;
       }
       s.MesBasEcran("B", "Flèche et Page Haut Pour Remontée"_cp);
-      bool analytique = false;  // the revenue account takes analytics
-      int champ = 0;
-      bool retour = false;
-      for (bool enregistre = false; !enregistre && !retour;) {
-        std::int16_t t = 0;
-        switch (champ) {
-          case 0:
-            s.Sai("NOMTAR1", nom1, t, false, "[]", "B");
-            break;
-          case 1:
-            s.Sai("NOMTAR2", nom2, t, false, "[]", "B");
-            break;
-          case 2:
-            s.Sai("MTAR", montant, t, false, "[]", "B");
-            break;
-          case 3: {
-            bool choisi = false;
-            std::string trouve;
-            SaiPC(d, "CPTAR", compte, false, t, "", false, choisi, trouve);
-            break;
-          }
-          case 4:
-            s.MesSD("CAITAR", "N", "F8 Choix Par Consultation");
-            s.Sai("CAITAR", ana, t, false, "[]", "B");
-            break;
-          default:
-            s.MesSD("CODTVATAR", "N", "Rien si non Soumis à la TVA"_cp);
-            s.Sai("CODTVATAR", tva, t, false, "[]", "B");
-            break;
-        }
-        if (Quitte(kd, t)) return;
-        if (t == kd.PH() || (t == kd.FH() && champ == 0)) {
-          retour = true;
-          continue;
-        }
-        if (t == kd.FH()) {
-          // From the VAT code, back to the analytic code only when the account takes one.
-          champ = champ == 5 && !analytique ? 3 : champ - 1;
-          continue;
-        }
-        switch (champ) {
-          case 0:
-            if (!Trim(nom1).empty()) {
-              champ = 1;
-            } else {
-              s.MotifRefus("Intitul\xE9 Obligatoire");
-            }
-            break;
-          case 1:
-          case 2:
-            ++champ;
-            break;
-          case 3: {
-            std::string nompc;
-            if (!CompteImputable(d, compte, nompc)) {
-              s.MotifRefus(MotifCompte(d, compte));
-              break;
-            }
-            s.MesSD("CPTAR", "B", nompc);
-            analytique = d.buf.CPTANA == "O";
-            if (!analytique) {
-              ana.clear();
-              interne = kSansAnalytique;
-              s.ConsDon("CAITAR", ana);
-              champ = 5;
-            } else {
-              champ = 4;
-            }
-            break;
-          }
-          case 4: {
-            if (t == kd.F8()) {
-              const std::string choisi = ChoixCodeAna(d, false);
-              if (choisi.empty()) break;
-              ana = TrimEnd(choisi);
-              s.ConsDon("CAITAR", ana);
-            }
-            // Only a code that may be put on entry lines.
-            if (Trim(ana).empty()) {
-              s.MotifRefus("Code Analytique Obligatoire : le Compte est Analysable (F8 Choix)");
-              break;
-            }
-            if (!LectCAna(d, Trim(ana), false)) {
-              s.MotifRefus("Code Analytique " + Trim(ana) + " Inconnu (F8 Choix)");
-              break;
-            }
-            if (d.buf.CAM == "N") {
-              s.MotifRefus("Code Analytique " + Trim(ana) +
-                           " Non Mouvementable : un Code de Saisie Attendu (F8 Choix)");
-              break;
-            }
-            s.MesSD("CAITAR", "B", TrimEnd(d.buf.NACG));
-            interne = d.buf.CAICG;
-            champ = 5;
-            break;
-          }
-          default: {
-            const std::string v = Trim(tva);
-            if (!v.empty()) {
-              if (Cherche(d, CgIndex::Tva, CgFile::Tva, FitLeft(v, 6)) == 0) {
-                s.MotifRefus("Code TVA " + v + " Inconnu (Raccourci TVA) ou Rien");
-                break;
-              }
-              s.MesSD("CODTVATAR", "N", TrimEnd(d.buf.NOMTVA) + " " + TrimEnd(d.buf.TAUXTVA) + "%");
-            }
-            enregistre = true;
-            break;
-          }
-        }
-      }
-      if (retour) continue;
-      d.Blank(CgFile::Tarif);
-      d.buf.CODTAR = cle;
-      d.buf.NOMTAR1 = FitLeft(nom1, 40);
-      d.buf.NOMTAR2 = FitLeft(nom2, 40);
-      d.buf.MTAR = FitLeft(Trim(montant), 15);
-      d.buf.CPTAR = FitLeft(Trim(compte), 10);
-      d.buf.CAITAR = analytique ? interne : std::string(kSansAnalytique);
-      d.buf.CODTVATAR = FitLeft(Trim(tva), 6);
-      sauve = e != 0 ? d.Modifie(CgFile::Tarif, e) : d.Cree(CgFile::Tarif);
-      RecordFileService::FlushWriteBack();
+      const FinTarif fin = SaisitTarif(d, s, v);
+      if (fin == FinTarif::Sortie) return;
+      if (fin == FinTarif::Retour) continue;
+      sauve = EnregistreTarif(d, cle, v, e);
       Code = cle;
       propose.clear();
-      nom1.clear();
-      nom2.clear();
-      montant = "0";
+      v.nom1.clear();
+      v.nom2.clear();
+      v.montant = "0";
       suivant = true;
     }
   }
