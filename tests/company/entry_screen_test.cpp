@@ -195,6 +195,97 @@ TEST_F(CompanyEntryScreen, ExerciseOfAnotherLengthWithF7) {
   EXPECT_EQ(Record("01")->end, "31/12/2026");
 }
 
+TEST_F(CompanyEntryScreen, UpGoesBackOneFieldAndPageUpToTheCode) {
+  const std::nullopt_t garde = std::nullopt;
+  const Edit fin{"CODE", "", CR};
+  const struct {
+    const char* quoi;
+    std::vector<Edit> script;  // after the code
+    const char* nom;           // the name saved, nullptr for nothing saved
+  } cas[] = {
+      {"Up on the name: the code", {{"NOM", "Alpha", UP}, fin}, nullptr},
+      {"Up on the start: the name",
+       {{"NOM", "Alpha"},
+        {"DD", garde, UP},
+        {"NOM", "Beta"},
+        {"DD", garde},
+        {"DC", garde},
+        {"MPEnt", ""},
+        {"MP", ""},
+        fin},
+       "Beta"},
+      {"Page Up on the start: the code", {{"NOM", "Alpha"}, {"DD", garde, PGUP}, fin}, nullptr},
+      {"Up on the end: the start",
+       {{"NOM", "Alpha"},
+        {"DD", garde, F7},
+        {"DF", garde, UP},
+        {"DD", garde},
+        {"DC", garde},
+        {"MPEnt", ""},
+        {"MP", ""},
+        fin},
+       "Alpha"},
+      {"Page Up on the end: the code",
+       {{"NOM", "Alpha"}, {"DD", garde, F7}, {"DF", garde, PGUP}, fin},
+       nullptr},
+      {"Up on the blocking date: the start",
+       {{"NOM", "Alpha"},
+        {"DD", garde},
+        {"DC", garde, UP},
+        {"DD", garde},
+        {"DC", garde},
+        {"MPEnt", ""},
+        {"MP", ""},
+        fin},
+       "Alpha"},
+      {"Page Up on the blocking date: the code",
+       {{"NOM", "Alpha"}, {"DD", garde}, {"DC", garde, PGUP}, fin},
+       nullptr},
+      {"Up on the old password: the blocking date",
+       {{"NOM", "Alpha"},
+        {"DD", garde},
+        {"DC", garde},
+        {"MPEnt", "", UP},
+        {"DC", garde},
+        {"MPEnt", ""},
+        {"MP", ""},
+        fin},
+       "Alpha"},
+      {"Up on the new password: the old one",
+       {{"NOM", "Alpha"},
+        {"DD", garde},
+        {"DC", garde},
+        {"MPEnt", ""},
+        {"MP", "abcd", UP},
+        {"MPEnt", ""},
+        {"MP", ""},
+        fin},
+       "Alpha"},
+      {"Page Up on the new password: the code",
+       {{"NOM", "Alpha"}, {"DD", garde}, {"DC", garde}, {"MPEnt", ""}, {"MP", "abcd", PGUP}, fin},
+       nullptr},
+  };
+  int n = 10;
+  for (const auto& c : cas) {
+    const std::string code = std::to_string(++n);
+    // Each company its own name: a name already used is refused.
+    std::vector<Edit> script{{"CODE", code}};
+    for (Edit e : c.script) {
+      if (e.field == "NOM" && e.text) *e.text += " " + code;
+      script.push_back(e);
+    }
+    ScriptScreen s(script);
+    KyEnt().EntEnt(s);
+    EXPECT_TRUE(s.used_up()) << c.quoi;
+    const auto r = Record(code);
+    ASSERT_EQ(r.has_value(), c.nom != nullptr) << c.quoi;
+    if (r) {
+      EXPECT_EQ(r->name, c.nom + (" " + code)) << c.quoi;
+      EXPECT_EQ(r->password_hash, "") << c.quoi;  // the word typed before Up is gone
+    }
+  }
+}
+
 TEST(CompanyExercise, EndsOfAnotherLength) {
   struct Case {
     const char *debut, *fin;

@@ -53,6 +53,12 @@ class Saisie {
   void LecTamp(const ElemChamp& c);
   void InitValeur(const ElemChamp& c);
   void Consultation();
+  void Entete(const std::vector<ElemChamp>& tous);
+  void DebutSaisie(const std::vector<ElemChamp>& tous);
+  void ClePrimaire();
+  void AutresEcrans();
+  void Enregistrement(const std::vector<ElemChamp>& tous);
+  void SousRoutineSuppression();
 
   TexteGenere& g_ = TexteGenere::Get();
   const ParamsPs& p_;
@@ -298,15 +304,11 @@ void Saisie::Consultation() {
   Inst("End Sub");
 }
 
-void Saisie::Texte() {
-  const std::string& CL = p_.codlab;
+// The head: the program's banner, its declarations, its marking and the values before the
+// first entry. `tous`: the key fields, then the others.
+void Saisie::Entete(const std::vector<ElemChamp>& tous) {
   const std::string& K1 = a_.keyTrip.front().v;
-  const std::string& Kn = a_.keyTrip.back().v;
   const int nbEcrans = static_cast<int>(a_.ecrans.size());
-  std::vector<ElemChamp> tous = a_.keyTrip;
-  tous.insert(tous.end(), a_.nonCle.begin(), a_.nonCle.end());
-
-  // The head.
   const std::string l1 = a_.Ligne(a_.keyTrip.front().e).lf1;
   g_.GenBandeau(p_.tprog, "=", "-");
   RemA("", 0);
@@ -337,8 +339,13 @@ void Saisie::Texte() {
   Inst("Ecrm=Faux");
   Inst("x" + K1 + "$=" + "Code$");
   Vide();
+}
 
-  // The start of each entry.
+// The start of each entry: the fields set to their first values, the first screen drawn and the
+// record saved last named.
+void Saisie::DebutSaisie(const std::vector<ElemChamp>& tous) {
+  const std::string& CL = p_.codlab;
+  const std::string& Kn = a_.keyTrip.back().v;
   Inst("DebSais" + CL + ":");
   Rem("Initialisation Saisie");
   for (std::size_t i = 1; i < tous.size(); ++i) InitValeur(tous[i]);
@@ -372,8 +379,13 @@ void Saisie::Texte() {
        ")");
   Inst("End If");
   Vide();
+}
 
-  // The primary key, then the mode.
+// The primary key typed, the record read, the mode shown, the deletion on F6.
+void Saisie::ClePrimaire() {
+  const std::string& CL = p_.codlab;
+  const std::string& Kn = a_.keyTrip.back().v;
+  const int nbEcrans = static_cast<int>(a_.ecrans.size());
   g_.GenRem("Saisie Constitution Clé Primaire"_cp, -1, "Primaire");
   SaisEcr(a_.keyTrip, true, true, false, 1, nbEcrans);
   RemA("Gestion de Modification", Id("Primaire"));
@@ -414,8 +426,12 @@ void Saisie::Texte() {
   Inst("Goto DebSais" + CL);
   Inst("End If");
   Vide();
+}
 
-  // The other fields, screen by screen.
+// The other fields, screen by screen.
+void Saisie::AutresEcrans() {
+  const std::string& CL = p_.codlab;
+  const int nbEcrans = static_cast<int>(a_.ecrans.size());
   RemA("Saisie Rubrique Hors Cle Primaire", Id("Primaire"));
   SaisEcr(a_.ecr1NC, false, false, true, 1, nbEcrans);
   Inst("MemEcr" + CL + "1:");
@@ -436,8 +452,12 @@ void Saisie::Texte() {
     RemA("Saisie Ecran No" + Str(n), Id("Primaire"));
     SaisEcr(ecran, false, true, true, n, nbEcrans);
   }
+}
 
-  // The record written with its keys.
+// The record written with its keys, then the next entry, and the end of the program.
+void Saisie::Enregistrement(const std::vector<ElemChamp>& tous) {
+  const std::string& CL = p_.codlab;
+  const std::string& K1 = a_.keyTrip.front().v;
   Vide();
   Inst("Enr" + CL + ":");
   RemA("Gestion de l'Enregistrement", Id("Primaire"));
@@ -483,8 +503,11 @@ void Saisie::Texte() {
   Inst("Call DeMarquer");
   Vide();
   Inst("Exit Sub");
+}
 
-  // The deletion subroutine.
+// The deletion subroutine: the record's primary and secondary keys removed.
+void Saisie::SousRoutineSuppression() {
+  const std::string& CL = p_.codlab;
   g_.GenBandeau("Sous Routines Globales Au Programme", "=", "");
   Vide();
   g_.GenEntete("SR de Suppression",
@@ -511,6 +534,17 @@ void Saisie::Texte() {
   Vide();
   Inst("End Sub");
   Vide();
+}
+
+void Saisie::Texte() {
+  std::vector<ElemChamp> tous = a_.keyTrip;
+  tous.insert(tous.end(), a_.nonCle.begin(), a_.nonCle.end());
+  Entete(tous);
+  DebutSaisie(tous);
+  ClePrimaire();
+  AutresEcrans();
+  Enregistrement(tous);
+  SousRoutineSuppression();
   Consultation();
 }
 

@@ -627,6 +627,123 @@ TEST_F(DictPrograms, FieldLinesDuplicatedDeletedAndCutOnTheLineScreen) {
   EXPECT_EQ(noms(), (std::vector<std::string>{"L2", "L1"}));
 }
 
+TEST_F(DictPrograms, UpOnALineFieldGoesBackToTheFieldBeforeItAndPageUpToTheName) {
+  constexpr int kF1 = 112, kPageUp = 33;
+  // A key, after the field's text typed afresh when there is one.
+  struct Touche {
+    const char* texte;
+    int key;
+  };
+  const Touche entree{nullptr, kEnter}, haut{nullptr, kUp};
+  const struct {
+    const char* quoi;
+    std::vector<Touche> touches;  // on line 1, from its name to its last field
+    const char *nom, *variable, *exemple;
+    int total;
+  } cas[] = {
+      {"Up on the type: the name",
+       {entree, haut, {"AUTRE", kEnter}, entree, entree, entree, entree, entree, entree},
+       "AUTRE",
+       "V1",
+       "",
+       1},
+      {"Up on the total: the type",
+       {entree, entree, haut, entree, {"3", kEnter}, entree, entree, entree, entree},
+       "L1",
+       "V1",
+       "",
+       3},
+      {"Up on the variable: the type",
+       {entree, entree, entree, haut, entree, {"2", kEnter}, entree, entree, entree, entree},
+       "L1",
+       "V1",
+       "",
+       2},
+      {"Up on the example: the variable",
+       {entree, entree, entree, entree, haut, {"W1", kEnter}, entree, entree, entree},
+       "L1",
+       "W1",
+       "",
+       1},
+      {"Up on the modification, the domain, the example: the variable",
+       {entree,
+        entree,
+        entree,
+        entree,
+        {"EX", kEnter},
+        entree,
+        haut,
+        haut,
+        haut,
+        {"W2", kEnter},
+        entree,
+        entree,
+        entree},
+       "L1",
+       "W2",
+       "EX",
+       1},
+      {"Page Up on the variable: the name",
+       {entree,
+        entree,
+        entree,
+        {nullptr, kPageUp},
+        {"NOUVEAU", kEnter},
+        entree,
+        entree,
+        entree,
+        entree,
+        entree,
+        entree},
+       "NOUVEAU",
+       "V1",
+       "",
+       1},
+  };
+  int n = 0;
+  for (const auto& c : cas) {
+    const std::string fichier = "HAUT" + std::to_string(++n);
+    DictFichier f;
+    f.nom = fichier;
+    f.longEnr = 8;
+    for (int i = 1; i <= 5; ++i) {
+      const std::string nom = "L" + std::to_string(i);
+      f.lignes.push_back({nom, 'A', 1, 0, "V" + std::to_string(i), 'A', 1});
+    }
+    D().EcritFichier(f);
+    Field(fichier);
+    scripted->Key(kEnter);  // per company
+    for (const Touche& t : c.touches) {
+      if (t.texte != nullptr) {
+        scripted->Key(kEsc);
+        scripted->Type(t.texte);
+      }
+      scripted->Key(t.key);
+    }
+    // Line 2 shown once line 1 is done; the save there.
+    scripted->Key(kF1);
+    scripted->Key(kEnter);
+    scripted->Key(kUp);
+    scripted->Key(kUp);
+    seeing->watch = {"Champ No 2/ 5 - Position :"};
+    seeing->seen.clear();
+    Run([] { EntFic(); });
+    EXPECT_EQ(scripted->Pending(), 0u) << c.quoi;
+    EXPECT_EQ(seeing->seen.size(), 1u) << c.quoi;
+    ASSERT_TRUE(D().LitFic(fichier)) << c.quoi;
+    TableLignes t;
+    ASSERT_TRUE(t.ChargeLignes()) << c.quoi;
+    ASSERT_EQ(t.NbLignes, 5) << c.quoi;
+    EXPECT_EQ(Trim(t.Cell(1, 1)), c.nom) << c.quoi;
+    EXPECT_EQ(Trim(t.Cell(1, 5)), c.variable) << c.quoi;
+    if (*c.exemple != 0) {
+      EXPECT_EQ(Trim(t.Cell(1, 6)), c.exemple) << c.quoi;
+    }
+    EXPECT_EQ(KyNbCh::CVI(t.Cell(1, 3)), c.total) << c.quoi;
+    EXPECT_EQ(Trim(t.Cell(2, 1)), "L2") << c.quoi;
+  }
+}
+
 TEST_F(DictPrograms, AnUnknownDomainOpensTheDomainScreenThenTheLineGoesOn) {
   Field("DOM");
   scripted->Key(kEnter);  // per company

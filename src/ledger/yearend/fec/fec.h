@@ -71,6 +71,31 @@ std::string Iso885915(std::string_view cp1252);
 // as the final message shows the totals ("1 234.50", "-0.05").
 std::string TotalFec(std::int64_t centimes);
 
+// ---- One entry ---------------------------------------------------------------------------------
+
+// The piece every line of an entry carries, from the pieces its lines give (each a line's first
+// piece, else its second, "" for none): the one they give, the entry's number `numero` when they
+// give different ones, the entry's date (AAAAMMJJ) when none gives one.
+std::string PieceEcritureFec(const std::vector<std::string_view>& pieces, const std::string& numero,
+                             std::int32_t date);
+
+// One movement of an entry as the ledger holds it.
+struct MouvementLigneFec {
+  std::string_view compte;                 // account number as stored
+  const std::string* compteLib = nullptr;  // its name in the chart; nullptr: missing from it
+  std::string_view libelle;                // its label lines joined
+  bool debit = false;
+  std::int64_t centimes = 0;      // the amount, without sign
+  std::int32_t lettrage = 0;      // lettering date (day number), 0: not lettered
+  std::int64_t rangLettrage = 0;  // the number of its lettering on its account ("A" is 1), 0: none
+};
+
+// The columns of a line that its movement gives, the entry's (journal, number, dates, piece)
+// being already in `l`: the account and its name, the label (else the account's name, else the
+// journal's), the amount on its side, the lettering code and date when lettered on or before
+// day `jourFin`.
+void ColonnesMouvementFec(LigneFec& l, const MouvementLigneFec& m, std::int32_t jourFin);
+
 // ---- The file -----------------------------------------------------------------------------------
 
 // <company folder><code>Fec<DATF as AAAAMMJJ>.Txt

@@ -299,6 +299,305 @@ bool CompteDeBilan(std::string_view compte) {
   return compte.empty() || compte[0] < '0' || compte[0] > '9' || compte[0] <= '5';
 }
 
+// The journals: those of the journal file, then any other code a movement carries (unknown), each
+// found by its code as stored.
+struct Journaux {
+  std::vector<Journal> liste;
+  std::unordered_map<std::string, std::uint16_t> rang;
+  // A code not met yet is added as a journal missing from the journal file.
+  void Note(const std::string& code) {
+    auto [it, nouveau] = rang.emplace(code, static_cast<std::uint16_t>(liste.size()));
+    if (nouveau) liste.push_back({code, {}, false});
+  }
+  Journal& De(std::string_view code) { return liste[rang.find(std::string(code))->second]; }
+};
+
+Journaux LitJournaux(CgData& d) {
+  Journaux j;
+  const Place code = PlaceOf(CgFile::Ja, &CgBuffers::CODJA);
+  const Place nom = PlaceOf(CgFile::Ja, &CgBuffers::NOMJA);
+  LecteurBlocs ja(d.NF(CgFile::Ja), 256);
+  for (std::int32_t e = 1; e <= ja.Nombre(); ++e) {
+    const std::string_view r = ja.Enr(e);
+    if (Supprime(r) || r.size() < nom.at + nom.width) continue;
+    j.liste.push_back({std::string(code.In(r)), std::string(TrimEndView(nom.In(r))), true});
+  }
+  for (std::size_t i = 0; i < j.liste.size(); ++i) {
+    j.rang.emplace(j.liste[i].code, static_cast<std::uint16_t>(i));
+  }
+  return j;
+}
+
+// The label file, the places of a label record's text and link, and the text of a movement's
+// labels (its buffer kept from one movement to the next).
+struct SourceLibelles {
+  LecteurBlocs& libecr;
+  Place texte, suivant;
+  std::string lu;
+};
+
+// The sort record of movement `m` (record `e` of the movement file): its key, then, when its date
+// is in the period (from `jourDebut`), what its line shows. An earlier date leaves its entry out.
+void EnrMouvement(const PlacesEcrit& P, std::string_view m, std::int32_t e, std::int32_t jourDebut,
+                  std::int32_t let, SourceLibelles& lib, std::string& enr) {
+  Ligne x;
+  x.jour = static_cast<std::int32_t>(Base256(P.date.In(m)));
+  enr.assign(4, '\0');
+  enr += P.journal.In(m);
+  AjouteGros(enr, Base256(P.ordre.In(m)), 4);
+  AjouteGros(enr, Base256(P.mvt.In(m)) & 0xFFFF, 2);
+  AjouteGros(enr, static_cast<std::uint32_t>(e), 4);
+  enr.resize(kLigne + sizeof(Ligne));
+  // An entry is dated by its earliest line: one line before the period leaves it out.
+  if (x.jour >= jourDebut && x.jour > 0) {
+    x.garde = true;
+    const std::string_view compte = P.compte.In(m);
+    std::copy(compte.begin(), compte.end(), x.compte);
+    const double montant = KyNbCh::CVD(P.montant.In(m));
+    x.debit = (P.sens.In(m) == "D") != (montant < 0);
+    x.centimes = Centimes(montant);
+    x.lettrage = let;
+    // The line's piece: its first piece, else its second.
+    std::string piece = ChampFec(P.piece1.In(m));
+    if (piece.empty()) piece = ChampFec(P.piece2.In(m));
+    Libelles(lib.libecr, Base256(P.premLib.In(m)), lib.texte, lib.suivant, lib.lu, x.endommage);
+    x.longPiece = static_cast<std::uint16_t>(piece.size());
+    x.longLibelle = static_cast<std::uint32_t>(lib.lu.size());
+    enr += piece;
+    enr += lib.lu;
+  }
+  EcritLigne(enr, x);
+}
+
+// Gathering: every journal movement in the order of the file, as a record sorted by entry, with
+// what its line shows (unless its date, before the period, leaves its entry out); the account
+// and date of each lettering up to the closing date.
+void Rassemble(CgData& d, const PlacesEcrit& P, std::int32_t jourDebut, std::int32_t jourFin,
+               Journaux& journaux, TriFec& parEcriture, TriFec& lettrages) {
+  LecteurBlocs ecrit(d.NF(CgFile::Ecrit), 64);
+  LecteurBlocs libecr(d.NF(CgFile::Libecr), 128, kBudgetLibelles);
+  SourceLibelles lib{libecr,
+                     PlaceOf(CgFile::Libecr, &CgBuffers::TEXTELIB),
+                     PlaceOf(CgFile::Libecr, &CgBuffers::LIEN2LIB),
+                     {}};
+  std::string dernierCode, enr, cle;
+  for (std::int32_t e = 1; e <= ecrit.Nombre(); ++e) {
+    const std::string_view m = ecrit.Enr(e);
+    if (m.size() < P.longueur || Supprime(m) || P.jal.In(m) != "O") continue;
+    const std::string_view code = P.journal.In(m);
+    if (code != dernierCode) {
+      dernierCode = std::string(code);
+      journaux.Note(dernierCode);
+    }
+    const std::int32_t let = static_cast<std::int32_t>(Base256(P.lettrage.In(m)));
+    if (let != 0 && let <= jourFin) {
+      cle.assign(P.compte.In(m));
+      AjouteGros(cle, static_cast<std::uint32_t>(let), 4);
+      lettrages.Ajoute(cle);
+    }
+    EnrMouvement(P, m, e, jourDebut, let, lib, enr);
+    parEcriture.Ajoute(enr);
+  }
+}
+
+// The records of a sort by entry, given back entry by entry: the lines of one journal and order
+// number.
+class LecteurEcritures {
+ public:
+  explicit LecteurEcritures(TriFec& tri) : tri_(tri) { encore_ = tri_.Suivant(suivant_); }
+  // The next entry's records in ecriture[0 .. n) (the vector only grows); false when none is left.
+  bool Suivante(std::vector<std::string>& ecriture, std::size_t& n) {
+    if (!encore_) return false;
+    cle_.assign(suivant_.substr(kDebutEcriture, kLongEcriture));
+    n = 0;
+    do {
+      if (n == ecriture.size()) ecriture.emplace_back();
+      ecriture[n++].assign(suivant_);
+      encore_ = tri_.Suivant(suivant_);
+    } while (encore_ && suivant_.substr(kDebutEcriture, kLongEcriture) == cle_);
+    return true;
+  }
+
+ private:
+  TriFec& tri_;
+  std::string_view suivant_;
+  std::string cle_;
+  bool encore_ = false;
+};
+
+// Entries: the entry's date is its earliest line's. Only the entries dated in the period are
+// kept, whole, their date in their key; their lettered lines go to `parLettrage`, the others to
+// `parDate`. Returns the number of lines kept.
+std::int64_t DateEcritures(TriFec& parEcriture, std::int32_t jourDebut, std::int32_t jourFin,
+                           TriFec& parDate, TriFec& parLettrage) {
+  std::int64_t total = 0;
+  std::vector<std::string> ecriture;  // the records of one entry
+  std::size_t n = 0;
+  std::string avecLettrage;
+  LecteurEcritures lecteur(parEcriture);
+  while (lecteur.Suivante(ecriture, n)) {
+    std::int32_t jour = LigneDe(ecriture[0]).jour;
+    for (std::size_t k = 1; k < n; ++k) jour = std::min(jour, LigneDe(ecriture[k]).jour);
+    if (jour < jourDebut || jour > jourFin || jour <= 0) continue;
+    std::string date;
+    AjouteGros(date, static_cast<std::uint32_t>(jour), 4);
+    for (std::size_t k = 0; k < n; ++k) {
+      std::string& enr = ecriture[k];
+      enr.replace(0, 4, date);
+      const Ligne l = LigneDe(enr);
+      ++total;
+      if (l.lettrage != 0 && l.lettrage <= jourFin) {
+        avecLettrage.assign(l.compte, sizeof l.compte);
+        AjouteGros(avecLettrage, static_cast<std::uint32_t>(l.lettrage), 4);
+        avecLettrage += enr;
+        parLettrage.Ajoute(avecLettrage);
+      } else {
+        parDate.Ajoute(enr);
+      }
+    }
+  }
+  return total;
+}
+
+// The lettering codes: on each account its lettering dates (up to the closing date) in date
+// order are "A", "B" ... as the ledger's checks name lettering groups. The lettered lines, in
+// the order of their account and lettering date, meet the letterings in the same order; each
+// goes on to `parDate` with its code's number.
+void CodesLettrage(TriFec& lettrages, TriFec& parLettrage, TriFec& parDate) {
+  std::string_view lettrage, x;
+  bool reste = lettrages.Suivant(lettrage);
+  std::string derniere, enr;  // the last lettering met
+  std::int64_t rang = 0;
+  while (parLettrage.Suivant(x)) {
+    const std::string_view cle = x.substr(0, kLongLettrage);
+    while (reste && lettrage <= cle) {
+      if (lettrage != derniere) {
+        const bool memeCompte =
+            !derniere.empty() && lettrage.substr(0, 10) == std::string_view(derniere).substr(0, 10);
+        rang = memeCompte ? rang + 1 : 1;
+        derniere.assign(lettrage);
+      }
+      reste = lettrages.Suivant(lettrage);
+    }
+    enr.assign(x.substr(kLongLettrage));
+    Ligne l = LigneDe(enr);
+    l.rangLettrage = derniere == cle ? rang : 0;
+    EcritLigne(enr, l);
+    parDate.Ajoute(enr);
+  }
+}
+
+// What the writing keeps from one entry to the next: the file, the chart, the period's end, the
+// anomalies already reported and the result counted.
+struct Redaction {
+  FichierTexteExport& fichier;
+  const Plan& plan;
+  std::int32_t jourFin = 0;
+  std::int64_t total = 0;  // lines to write, for the progress shown
+  FecSuivi& suivi;
+  FecResultat& r;
+  std::vector<std::string> inconnus;  // accounts already reported
+  bool chaineSignalee = false;
+  std::string texte;  // the text of a line, its buffer kept
+};
+
+// The journal of an entry; one missing from the journal file is reported the first time.
+Journal& JournalEcriture(Journaux& journaux, std::string_view premier, FecResultat& r) {
+  Journal& journal = journaux.De(premier.substr(4, 6));
+  if (!journal.connu) {
+    journal.connu = true;  // reported once
+    r.journauxInconnus.push_back(std::string(TrimEndView(journal.code)));
+    SystemFileService().Anomalie("Journal " + r.journauxInconnus.back() + " Inconnu ", "FEC",
+                                 false);
+  }
+  return journal;
+}
+
+// The name of account `compte` in the chart; an account missing from it is reported once.
+const std::string* NomCompte(std::string_view compte, Redaction& red) {
+  const std::string* nom = red.plan.Nom(compte);
+  if (nom != nullptr) return nom;
+  const std::string nc(TrimEndView(compte));
+  if (std::find(red.inconnus.begin(), red.inconnus.end(), nc) == red.inconnus.end()) {
+    red.inconnus.push_back(nc);
+    red.r.comptesInconnus.push_back(nc);
+    SystemFileService().Anomalie("No de Compte " + nc + " Inconnu ", "RECHECRP", false);
+  }
+  return nullptr;
+}
+
+// Every mandatory column of every line, checked before the file is said done.
+void ControleColonnes(const LigneFec& l, std::string_view compte, FecResultat& r) {
+  const std::string vides = ColonnesVidesFec(l);
+  if (vides.empty()) return;
+  const std::string quelle = "Ligne " + std::to_string(r.lignes + 2) + " (Ecriture " +
+                             l.EcritureNum + ", Compte " + std::string(TrimEndView(compte)) + ")";
+  ++r.nbIncompletes;
+  if (r.incompletes.size() < FecResultat::kIncompletesGardees) {
+    r.incompletes.push_back(quelle + " : " + vides);
+  }
+  SystemFileService().Anomalie(quelle + " : Colonne(s) Obligatoire(s) Vide(s) : "_cp + vides, "FEC",
+                               false);
+}
+
+// One line of the entry whose columns `l` already holds: the movement's columns, the line
+// written and counted. Returns its debit less its credit.
+std::int64_t EcritMouvement(std::string_view enr, LigneFec& l, Redaction& red) {
+  const Ligne x = LigneDe(enr);
+  MouvementLigneFec m;
+  m.compte = std::string_view(x.compte, sizeof x.compte);
+  m.compteLib = NomCompte(m.compte, red);
+  m.libelle = LibelleDe(enr, x);
+  m.debit = x.debit;
+  m.centimes = x.centimes;
+  m.lettrage = x.lettrage;
+  m.rangLettrage = x.rangLettrage;
+  ColonnesMouvementFec(l, m, red.jourFin);
+  if (x.endommage && !red.chaineSignalee) {
+    red.chaineSignalee = true;
+    SystemFileService().Anomalie(
+        "Chaînage des Libellés Endommagé sur l'Ecriture "_cp + l.EcritureNum, "FEC", false);
+  }
+  ControleColonnes(l, m.compte, red.r);
+  red.texte.clear();
+  AjouteLigneFec(red.texte, l);
+  red.fichier.Ligne(red.texte);
+  FecResultat& r = red.r;
+  ++r.lignes;
+  r.debit += l.Debit;
+  r.credit += l.Credit;
+  if (CompteDeBilan(l.CompteNum)) r.resultat += l.Debit - l.Credit;
+  if ((r.lignes & 0x1FFF) == 0) red.suivi.Avance(r.lignes, red.total);
+  return l.Debit - l.Credit;
+}
+
+// One entry, its records in ecriture[0 .. n): every line carries its journal, number, date and
+// piece. An entry that does not balance is reported.
+void EcritEcriture(const std::vector<std::string>& ecriture, std::size_t n, Journal& journal,
+                   Redaction& red) {
+  const std::string_view premier = ecriture[0];
+  const std::string numero =
+      std::string(TrimEndView(journal.code)) + "-" + std::to_string(OrdreDe(premier));
+  ++red.r.ecritures;
+  LigneFec l;
+  l.JournalCode = journal.code;
+  l.JournalLib = journal.nom;
+  l.EcritureNum = numero;
+  l.EcritureDate = l.ValidDate = l.PieceDate = DateDe(premier);
+  std::vector<std::string_view> pieces;
+  for (std::size_t k = 0; k < n; ++k) pieces.push_back(PieceDe(ecriture[k], LigneDe(ecriture[k])));
+  l.PieceRef = PieceEcritureFec(pieces, numero, l.EcritureDate);
+  std::int64_t solde = 0;
+  for (std::size_t k = 0; k < n; ++k) solde += EcritMouvement(ecriture[k], l, red);
+  if (solde != 0) {
+    red.r.desequilibrees.push_back(numero);
+    SystemFileService().Anomalie("Ecriture "_cp + numero + " du " +
+                                     DateService().DateNoTexte(l.EcritureDate) +
+                                     " Non Equilibrée : Ecart "_cp + TotalFec(solde),
+                                 "FEC", false);
+  }
+}
+
 }  // namespace
 
 std::size_t FecMemoireTri(std::size_t octets) { return std::exchange(g_memoireTri, octets); }
@@ -331,161 +630,64 @@ std::string FecResultat::Message() const {
   return m;
 }
 
+std::string PieceEcritureFec(const std::vector<std::string_view>& pieces, const std::string& numero,
+                             std::int32_t date) {
+  std::string_view piece;
+  for (const std::string_view p : pieces) {
+    if (p.empty()) continue;
+    if (piece.empty()) {
+      piece = p;
+    } else if (piece != p) {
+      return numero;
+    }
+  }
+  return !piece.empty() ? std::string(piece) : DateFec(date);
+}
+
+void ColonnesMouvementFec(LigneFec& l, const MouvementLigneFec& m, std::int32_t jourFin) {
+  l.CompteNum.assign(m.compte);
+  if (m.compteLib != nullptr) {
+    l.CompteLib = *m.compteLib;
+  } else {
+    l.CompteLib.clear();
+  }
+  l.EcritureLib.assign(m.libelle);
+  if (TrimView(l.EcritureLib, kVide).empty()) {
+    l.EcritureLib = !TrimView(l.CompteLib, kVide).empty() ? l.CompteLib : l.JournalLib;
+  }
+  l.Debit = m.debit ? m.centimes : 0;
+  l.Credit = m.debit ? 0 : m.centimes;
+  if (m.lettrage != 0 && m.lettrage <= jourFin) {
+    l.DateLet = m.lettrage;
+    l.EcritureLet = m.rangLettrage != 0 ? CodeGroupeLettrage(m.rangLettrage) : std::string();
+  } else {
+    l.DateLet = 0;
+    l.EcritureLet.clear();
+  }
+}
+
 FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF, FecSuivi& suivi) {
   static const PlacesEcrit P;
   DateService ds;
-  SystemFileService sf;
   const std::int32_t jourDebut = ds.DateTexteNo(DATD);
   const std::int32_t jourFin = ds.DateTexteNo(DATF);
   FecResultat r;
   r.fichier = NomFichierFec(DATF);
+  Journaux journaux = LitJournaux(d);
 
-  // The journals: those of the journal file, then any other code a movement carries.
-  std::vector<Journal> journaux;
-  {
-    const Place code = PlaceOf(CgFile::Ja, &CgBuffers::CODJA);
-    const Place nom = PlaceOf(CgFile::Ja, &CgBuffers::NOMJA);
-    LecteurBlocs ja(d.NF(CgFile::Ja), 256);
-    for (std::int32_t e = 1; e <= ja.Nombre(); ++e) {
-      const std::string_view j = ja.Enr(e);
-      if (Supprime(j) || j.size() < nom.at + nom.width) continue;
-      journaux.push_back({std::string(code.In(j)), std::string(TrimEndView(nom.In(j))), true});
-    }
-  }
-  std::unordered_map<std::string, std::uint16_t> rangJournal;
-  for (std::size_t i = 0; i < journaux.size(); ++i) {
-    rangJournal.emplace(journaux[i].code, static_cast<std::uint16_t>(i));
-  }
-
-  // Gathering: every journal movement in the order of the file, as a record sorted by entry, with
-  // what its line shows (unless its date, before the period, leaves its entry out); the account
-  // and date of each lettering up to the closing date.
   TriFec parEcriture(kDebutParEcriture, kLongParEcriture);
   TriFec lettrages(0, kLongLettrage);
-  {
-    const Place texteLib = PlaceOf(CgFile::Libecr, &CgBuffers::TEXTELIB);
-    const Place suivantLib = PlaceOf(CgFile::Libecr, &CgBuffers::LIEN2LIB);
-    LecteurBlocs ecrit(d.NF(CgFile::Ecrit), 64);
-    LecteurBlocs libecr(d.NF(CgFile::Libecr), 128, kBudgetLibelles);
-    std::string dernierCode, enr, cle, piece, texte;
-    for (std::int32_t e = 1; e <= ecrit.Nombre(); ++e) {
-      const std::string_view m = ecrit.Enr(e);
-      if (m.size() < P.longueur || Supprime(m) || P.jal.In(m) != "O") continue;
-      const std::string_view code = P.journal.In(m);
-      if (code != dernierCode) {
-        dernierCode = std::string(code);
-        auto [it, nouveau] =
-            rangJournal.emplace(dernierCode, static_cast<std::uint16_t>(journaux.size()));
-        if (nouveau) journaux.push_back({dernierCode, {}, false});
-      }
-      Ligne x;
-      x.jour = static_cast<std::int32_t>(Base256(P.date.In(m)));
-      const std::int32_t let = static_cast<std::int32_t>(Base256(P.lettrage.In(m)));
-      if (let != 0 && let <= jourFin) {
-        cle.assign(P.compte.In(m));
-        AjouteGros(cle, static_cast<std::uint32_t>(let), 4);
-        lettrages.Ajoute(cle);
-      }
-      enr.assign(4, '\0');
-      enr += code;
-      AjouteGros(enr, Base256(P.ordre.In(m)), 4);
-      AjouteGros(enr, Base256(P.mvt.In(m)) & 0xFFFF, 2);
-      AjouteGros(enr, static_cast<std::uint32_t>(e), 4);
-      enr.resize(kLigne + sizeof(Ligne));
-      // An entry is dated by its earliest line: one line before the period leaves it out.
-      if (x.jour >= jourDebut && x.jour > 0) {
-        x.garde = true;
-        const std::string_view compte = P.compte.In(m);
-        std::copy(compte.begin(), compte.end(), x.compte);
-        const double montant = KyNbCh::CVD(P.montant.In(m));
-        x.debit = (P.sens.In(m) == "D") != (montant < 0);
-        x.centimes = Centimes(montant);
-        x.lettrage = let;
-        // The line's piece: its first piece, else its second.
-        piece = ChampFec(P.piece1.In(m));
-        if (piece.empty()) piece = ChampFec(P.piece2.In(m));
-        Libelles(libecr, Base256(P.premLib.In(m)), texteLib, suivantLib, texte, x.endommage);
-        x.longPiece = static_cast<std::uint16_t>(piece.size());
-        x.longLibelle = static_cast<std::uint32_t>(texte.size());
-        enr += piece;
-        enr += texte;
-      }
-      EcritLigne(enr, x);
-      parEcriture.Ajoute(enr);
-    }
-  }
+  Rassemble(d, P, jourDebut, jourFin, journaux, parEcriture, lettrages);
 
-  // Entries: the lines of one journal and order number; the entry's date is its earliest line's.
-  // Only the entries dated in the period are kept, whole, their date in their key; their
-  // lettered lines go first through the sort by lettering.
   parEcriture.Lis();
   TriFec parDate(0, kLongParDate);
   TriFec parLettrage(0, kLongLettrage);
-  std::int64_t total = 0;
-  {
-    std::vector<std::string> ecriture;  // the records of one entry
-    std::string_view x;
-    std::string cle, avecLettrage;
-    bool encore = parEcriture.Suivant(x);
-    while (encore) {
-      cle.assign(x.substr(kDebutEcriture, kLongEcriture));
-      std::size_t n = 0;
-      std::int32_t jour = LigneDe(x).jour;
-      do {
-        if (n == ecriture.size()) ecriture.emplace_back();
-        ecriture[n++].assign(x);
-        jour = std::min(jour, LigneDe(x).jour);
-        encore = parEcriture.Suivant(x);
-      } while (encore && x.substr(kDebutEcriture, kLongEcriture) == cle);
-      if (jour < jourDebut || jour > jourFin || jour <= 0) continue;
-      for (std::size_t k = 0; k < n; ++k) {
-        std::string& enr = ecriture[k];
-        std::string date;
-        AjouteGros(date, static_cast<std::uint32_t>(jour), 4);
-        enr.replace(0, 4, date);
-        const Ligne l = LigneDe(enr);
-        ++total;
-        if (l.lettrage != 0 && l.lettrage <= jourFin) {
-          avecLettrage.assign(l.compte, sizeof l.compte);
-          AjouteGros(avecLettrage, static_cast<std::uint32_t>(l.lettrage), 4);
-          avecLettrage += enr;
-          parLettrage.Ajoute(avecLettrage);
-        } else {
-          parDate.Ajoute(enr);
-        }
-      }
-    }
-  }
+  const std::int64_t total = DateEcritures(parEcriture, jourDebut, jourFin, parDate, parLettrage);
   parEcriture.Libere();
 
-  // The lettering codes: on each account its lettering dates (up to the closing date) in date
-  // order are "A", "B" ... as the ledger's checks name lettering groups. The lettered lines, in
-  // the order of their account and lettering date, meet the letterings in the same order.
   lettrages.Lis();
   parLettrage.Lis();
-  {
-    std::string_view lettrage, x;
-    bool reste = lettrages.Suivant(lettrage);
-    std::string derniere, enr;  // the last lettering met
-    std::int64_t rang = 0;
-    while (parLettrage.Suivant(x)) {
-      const std::string_view cle = x.substr(0, kLongLettrage);
-      while (reste && lettrage <= cle) {
-        if (lettrage != derniere) {
-          const bool memeCompte = !derniere.empty() && lettrage.substr(0, 10) ==
-                                                           std::string_view(derniere).substr(0, 10);
-          rang = memeCompte ? rang + 1 : 1;
-          derniere.assign(lettrage);
-        }
-        reste = lettrages.Suivant(lettrage);
-      }
-      enr.assign(x.substr(kLongLettrage));
-      Ligne l = LigneDe(enr);
-      l.rangLettrage = derniere == cle ? rang : 0;
-      EcritLigne(enr, l);
-      parDate.Ajoute(enr);
-    }
-  }
+  CodesLettrage(lettrages, parLettrage, parDate);
   lettrages.Libere();
   parLettrage.Libere();
 
@@ -494,116 +696,12 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
   const Plan plan(d);
   FichierTexteExport fichier(r.fichier);
   fichier.Ligne(EnteteFec());
-  std::vector<std::string> inconnus;  // accounts already reported
-  bool chaineSignalee = false;
-  LigneFec l;
-  std::string texte, cle;
+  Redaction red{fichier, plan, jourFin, total, suivi, r, {}, false, {}};
   std::vector<std::string> ecriture;  // the records of one entry
-  std::string_view suivant;
-  bool encore = parDate.Suivant(suivant);
-  while (encore) {
-    cle.assign(suivant.substr(kDebutEcriture, kLongEcriture));
-    std::size_t n = 0;
-    do {
-      if (n == ecriture.size()) ecriture.emplace_back();
-      ecriture[n++].assign(suivant);
-      encore = parDate.Suivant(suivant);
-    } while (encore && suivant.substr(kDebutEcriture, kLongEcriture) == cle);
-    const std::string_view premier = ecriture[0];
-    const auto itJournal = rangJournal.find(std::string(premier.substr(4, 6)));
-    Journal& journal = journaux[itJournal->second];
-    if (!journal.connu) {
-      journal.connu = true;  // reported once
-      r.journauxInconnus.push_back(std::string(TrimEndView(journal.code)));
-      sf.Anomalie("Journal " + r.journauxInconnus.back() + " Inconnu ", "FEC", false);
-    }
-    const std::string numero =
-        std::string(TrimEndView(journal.code)) + "-" + std::to_string(OrdreDe(premier));
-    std::int64_t solde = 0;
-    ++r.ecritures;
-    l.JournalCode = journal.code;
-    l.JournalLib = journal.nom;
-    l.EcritureNum = numero;
-    l.EcritureDate = l.ValidDate = l.PieceDate = DateDe(premier);
-    // The entry's piece, which every line carries: the one its lines give (the first piece of a
-    // line, else its second), the entry's number when they give different ones, the entry's
-    // date when none gives one.
-    {
-      std::string_view piece;
-      bool plusieurs = false;
-      for (std::size_t k = 0; k < n && !plusieurs; ++k) {
-        const std::string_view p = PieceDe(ecriture[k], LigneDe(ecriture[k]));
-        if (p.empty()) continue;
-        if (piece.empty()) {
-          piece = p;
-        } else {
-          plusieurs = piece != p;
-        }
-      }
-      l.PieceRef = plusieurs        ? numero
-                   : !piece.empty() ? std::string(piece)
-                                    : DateFec(l.EcritureDate);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::string_view enr = ecriture[k];
-      const Ligne x = LigneDe(enr);
-      const std::string_view compte(x.compte, sizeof x.compte);
-      l.CompteNum.assign(compte);
-      const std::string* nom = plan.Nom(compte);
-      if (nom != nullptr) {
-        l.CompteLib = *nom;
-      } else {
-        l.CompteLib.clear();
-        const std::string nc(TrimEndView(compte));
-        if (std::find(inconnus.begin(), inconnus.end(), nc) == inconnus.end()) {
-          inconnus.push_back(nc);
-          r.comptesInconnus.push_back(nc);
-          sf.Anomalie("No de Compte " + nc + " Inconnu ", "RECHECRP", false);
-        }
-      }
-      l.EcritureLib.assign(LibelleDe(enr, x));
-      if (x.endommage && !chaineSignalee) {
-        chaineSignalee = true;
-        sf.Anomalie("Chaînage des Libellés Endommagé sur l'Ecriture "_cp + numero, "FEC", false);
-      }
-      if (TrimView(l.EcritureLib, kVide).empty()) {
-        l.EcritureLib = !TrimView(l.CompteLib, kVide).empty() ? l.CompteLib : journal.nom;
-      }
-      l.Debit = x.debit ? x.centimes : 0;
-      l.Credit = x.debit ? 0 : x.centimes;
-      if (x.lettrage != 0 && x.lettrage <= jourFin) {
-        l.DateLet = x.lettrage;
-        l.EcritureLet = x.rangLettrage != 0 ? CodeGroupeLettrage(x.rangLettrage) : std::string();
-      } else {
-        l.DateLet = 0;
-        l.EcritureLet.clear();
-      }
-      // Every mandatory column of every line, checked before the file is said done.
-      if (const std::string vides = ColonnesVidesFec(l); !vides.empty()) {
-        const std::string quelle = "Ligne " + std::to_string(r.lignes + 2) + " (Ecriture " +
-                                   numero + ", Compte " + std::string(TrimEndView(compte)) + ")";
-        ++r.nbIncompletes;
-        if (r.incompletes.size() < FecResultat::kIncompletesGardees) {
-          r.incompletes.push_back(quelle + " : " + vides);
-        }
-        sf.Anomalie(quelle + " : Colonne(s) Obligatoire(s) Vide(s) : "_cp + vides, "FEC", false);
-      }
-      texte.clear();
-      AjouteLigneFec(texte, l);
-      fichier.Ligne(texte);
-      ++r.lignes;
-      r.debit += l.Debit;
-      r.credit += l.Credit;
-      solde += l.Debit - l.Credit;
-      if (CompteDeBilan(l.CompteNum)) r.resultat += l.Debit - l.Credit;
-      if ((r.lignes & 0x1FFF) == 0) suivi.Avance(r.lignes, total);
-    }
-    if (solde != 0) {
-      r.desequilibrees.push_back(numero);
-      sf.Anomalie("Ecriture "_cp + numero + " du " + ds.DateNoTexte(l.EcritureDate) +
-                      " Non Equilibrée : Ecart "_cp + TotalFec(solde),
-                  "FEC", false);
-    }
+  std::size_t n = 0;
+  LecteurEcritures lecteur(parDate);
+  while (lecteur.Suivante(ecriture, n)) {
+    EcritEcriture(ecriture, n, JournalEcriture(journaux, ecriture[0], r), red);
   }
   suivi.Avance(r.lignes, total);
   fichier.Termine();

@@ -115,6 +115,94 @@ TEST(FecValeurs, EveryMandatoryColumnLeftEmptyIsNamed) {
   }
 }
 
+TEST(FecValeurs, TheEntrysPieceFromThePiecesOfItsLines) {
+  const std::int32_t date = Jour("15/03/2024");
+  const struct {
+    std::vector<std::string_view> pieces;
+    const char* piece;
+  } cas[] = {
+      {{"F24-118"}, "F24-118"},
+      {{"F24-118", "F24-118", "F24-118"}, "F24-118"},
+      // Lines without a piece take the others' piece.
+      {{"", "F24-118", ""}, "F24-118"},
+      {{"F24-118", ""}, "F24-118"},
+      // Two different pieces: the entry's number; an empty line between them changes nothing.
+      {{"F24-118", "F24-119"}, "VE-125"},
+      {{"F24-118", "", "F24-119"}, "VE-125"},
+      {{"F24-118", "F24-118", "F24-119"}, "VE-125"},
+      // No piece at all: the entry's date.
+      {{"", ""}, "20240315"},
+      {{}, "20240315"},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(PieceEcritureFec(c.pieces, "VE-125", date), c.piece) << c.piece;
+  }
+}
+
+TEST(FecValeurs, TheColumnsAMovementGivesItsLine) {
+  const std::int32_t fin = Jour("31/12/2024");
+  const std::string durand = "DURAND SA", blanc = "   ";
+  // The line of the entry, holding what the previous movement left in it.
+  LigneFec avant;
+  avant.JournalLib = "VENTES";
+  avant.CompteNum = "706000";
+  avant.CompteLib = "VENTES DE SERVICES";
+  avant.EcritureLib = "FACTURE 1";
+  avant.Debit = 999;
+  avant.Credit = 999;
+  avant.EcritureLet = "Q";
+  avant.DateLet = Jour("01/02/2024");
+  const struct {
+    const char* quoi;
+    const std::string* nom;
+    std::string_view libelle;
+    bool debit;
+    std::int32_t lettrage;
+    std::int64_t rang;
+    const char *compteLib, *ecritureLib;
+    std::int64_t debitC, creditC;
+    const char* let;
+    std::int32_t dateLet;
+  } cas[] = {
+      {"labelled debit", &durand, "FACTURE 118", true, 0, 0, "DURAND SA", "FACTURE 118", 12345, 0,
+       "", 0},
+      {"credit", &durand, "REGLEMENT", false, 0, 0, "DURAND SA", "REGLEMENT", 0, 12345, "", 0},
+      // Without labels: the account's name, else the journal's.
+      {"blank label", &durand, " \t ", true, 0, 0, "DURAND SA", "DURAND SA", 12345, 0, "", 0},
+      {"missing account", nullptr, "", true, 0, 0, "", "VENTES", 12345, 0, "", 0},
+      {"blank account name", &blanc, "", true, 0, 0, "   ", "VENTES", 12345, 0, "", 0},
+      // Lettered on or before the closing date: its code and date; after it: nothing.
+      {"first lettering", &durand, "X", true, Jour("02/04/2024"), 1, "DURAND SA", "X", 12345, 0,
+       "A", Jour("02/04/2024")},
+      {"27th lettering on the closing day", &durand, "X", true, fin, 27, "DURAND SA", "X", 12345, 0,
+       "AA", fin},
+      {"lettered after the closing date", &durand, "X", true, Jour("01/01/2025"), 3, "DURAND SA",
+       "X", 12345, 0, "", 0},
+      {"lettering without its code", &durand, "X", true, Jour("02/04/2024"), 0, "DURAND SA", "X",
+       12345, 0, "", Jour("02/04/2024")},
+  };
+  for (const auto& c : cas) {
+    LigneFec l = avant;
+    MouvementLigneFec m;
+    m.compte = "411DURAND ";
+    m.compteLib = c.nom;
+    m.libelle = c.libelle;
+    m.debit = c.debit;
+    m.centimes = 12345;
+    m.lettrage = c.lettrage;
+    m.rangLettrage = c.rang;
+    ColonnesMouvementFec(l, m, fin);
+    EXPECT_EQ(l.CompteNum, "411DURAND ") << c.quoi;
+    EXPECT_EQ(l.CompteLib, c.compteLib) << c.quoi;
+    EXPECT_EQ(l.EcritureLib, c.ecritureLib) << c.quoi;
+    EXPECT_EQ(l.Debit, c.debitC) << c.quoi;
+    EXPECT_EQ(l.Credit, c.creditC) << c.quoi;
+    EXPECT_EQ(l.EcritureLet, c.let) << c.quoi;
+    EXPECT_EQ(l.DateLet, c.dateLet) << c.quoi;
+    EXPECT_EQ(l.JournalLib, "VENTES") << c.quoi;  // the entry's columns stay
+  }
+}
+
 TEST(FecValeurs, HeaderAndOneLineByteForByte) {
   EXPECT_EQ(EnteteFec(),
             "JournalCode\tJournalLib\tEcritureNum\tEcritureDate\tCompteNum\tCompteLib\t"
