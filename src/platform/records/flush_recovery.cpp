@@ -316,29 +316,19 @@ std::string ReadAllFd(int fd, const std::string& path) {
 
 }  // namespace
 
-bool RecoverJournal(const std::string& folder, const std::string& skip) {
-  const std::string path = JournalPath(folder);
-  const std::string home = FolderOf(path);
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  if (!skip.empty() && PathKey(path) == PathKey(skip)) return false;
-  // Never through a link, never waiting on a FIFO.
-  std::string jn;
-  {
-    Fd f;
-    f.fd = OpenRegular(path, O_RDONLY);
-    if (f.fd < 0) {
-      if (errno == ENOENT) return false;
-      if (errno == ELOOP || errno == EINVAL) Refuse(path, "ce n'est pas un fichier ordinaire");
-      ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
-    }
-    jn = ReadAllFd(f.fd, path);
-  }
-  // The whole segments, and the end of the last commit among them.
+namespace {
+
+// The whole segments of the journal's bytes, from the first on; `at` receives where they end,
+// `committed` how many segments the last commit among them closes (0 when none), `layout` the
+// journal's.
+std::vector<Segment> WholeSegments(const std::string& jn, std::size_t& at, std::size_t& committed,
+                                   Layout& layout) {
   std::vector<Segment> segments;
-  std::size_t at = 0, length = 0, committed = 0;
+  std::size_t length = 0;
   std::uint32_t kind = 0;
-  Layout layout = kLayoutNames;
+  at = 0;
+  committed = 0;
+  layout = kLayoutNames;
   while (Check(jn, at, static_cast<std::uint32_t>(segments.size() + 1), length, kind, layout)) {
     Segment s;
     s.at = at;
@@ -348,15 +338,13 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
     at += length;
     if (kind == kCommit) committed = segments.size();
   }
-  const std::string defect = TailDefect(jn, at, static_cast<std::uint32_t>(segments.size() + 1));
-  // Every name is checked before anything is written.
-  for (Segment& s : segments) Parse(jn, s, layout, home, path);
-  // A commit followed by another segment had ended (its files synced) before that one began;
-  // the last segment, a commit, holds only when what it wrote beside the journal is whole.
-  if (committed != 0 && committed == segments.size() && !AppendedWhole(segments.back(), path)) {
-    for (--committed; committed > 0 && segments[committed - 1].kind != kCommit;) --committed;
-  }
-  // Files written past their ends by a commit that never came are cut back.
+  return segments;
+}
+
+// The size each file written past its end by a commit that never came is cut back to: the
+// smallest the sizes segments after the last commit name.
+std::map<std::string, std::int64_t> CutBacks(const std::vector<Segment>& segments,
+                                             std::size_t committed) {
   std::map<std::string, std::int64_t> sizes;
   for (std::size_t i = committed; i < segments.size(); ++i) {
     if (segments[i].kind != kSizes) continue;
@@ -365,7 +353,11 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
       if (!added) it->second = std::min(it->second, t.size);
     }
   }
-  // The files must be those the journal was written for.
+  return sizes;
+}
+
+// What the whole segments say of each file they name.
+std::map<std::string, Known> KnownFiles(const std::vector<Segment>& segments) {
   std::map<std::string, Known> known;
   for (const Segment& s : segments) {
     for (const Target& t : s.targets) {
@@ -385,8 +377,15 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
       Mark(known[s.targets[op.file].path], op.offset, static_cast<std::int64_t>(op.n));
     }
   }
-  // The files the replay writes or cuts back: each a regular file, or none yet; each the one the
-  // journal was written for.
+  return known;
+}
+
+// The files the replay writes or cuts back: each a regular file, or none yet (else the journal
+// is refused); each the one the journal was written for: "" when all are, else the first other
+// one and why.
+std::string OtherFiles(const std::vector<Segment>& segments, std::size_t committed,
+                       const std::map<std::string, std::int64_t>& sizes,
+                       std::map<std::string, Known>& known, const std::string& journal) {
   std::set<std::string> touched;
   for (std::size_t i = 0; i < committed; ++i) {
     if (segments[i].kind == kSizes) continue;
@@ -396,29 +395,32 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
   for (const std::string& file : touched) {
     struct stat found;
     if (::lstat(file.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) {
-      Refuse(path, "n'est pas un fichier ordinaire : " + file);
+      Refuse(journal, "n'est pas un fichier ordinaire : " + file);
     }
   }
   for (const std::string& file : touched) {
     const Known& k = known[file];
     if (!k.known) continue;
-    const std::string why = Mismatch(file, k, path);
-    if (why.empty()) continue;
-    // A damaged journal no longer tells what it wrote: its damage is the cause.
-    Notice() = "Le journal de mise à jour "_cp + path + " n'a pas été repris : "_cp +
-               (!defect.empty() ? defect
-                                : "il a été écrit pour d'autres fichiers que ceux du dossier ("_cp +
-                                      file + " : " + why + ")") +
-               ". Il est supprimé ; aucun fichier n'a été modifié."_cp;
-    Remove(path);
-    return false;
+    const std::string why = Mismatch(file, k, journal);
+    if (!why.empty()) return file + " : " + why;
   }
-  Journal j;
-  j.path = path;
+  return {};
+}
+
+void Written(Journal& j, const std::string& file) {
+  if (std::find(j.written.begin(), j.written.end(), file) == j.written.end()) {
+    j.written.push_back(file);
+  }
+}
+
+// The commits' units and writes put in their files, in order (a commit's spills before it,
+// then the commit), and the files written past their ends cut back; `j.written` receives the
+// files so changed.
+void Replay(const std::string& jn, const std::vector<Segment>& segments, std::size_t committed,
+            const std::map<std::string, std::int64_t>& sizes, Journal& j) {
   FileLayer& files = Files();
   std::map<std::string, Fd> open;
   for (std::size_t i = 0; i < committed; ++i) {
-    // A commit's spills before it, then the commit.
     const Segment& s = segments[i];
     if (s.kind == kSizes) continue;
     for (const Op& op : s.ops) {
@@ -430,25 +432,71 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
       }
       WriteAllFd(f.fd, file, op.offset, jn.data() + op.from, op.n);
     }
-    for (const Target& t : s.targets) {
-      if (std::find(j.written.begin(), j.written.end(), t.path) == j.written.end()) {
-        j.written.push_back(t.path);
-      }
-    }
+    for (const Target& t : s.targets) Written(j, t.path);
   }
   open.clear();
   for (const auto& [file, size] : sizes) {
     Fd f;
-    f.fd = OpenInFolder(file, O_RDWR, path);
+    f.fd = OpenInFolder(file, O_RDWR, j.path);
     if (f.fd < 0) continue;
     if (FileSize(f.fd, file) <= size) continue;
     if (files.Truncate(f.fd, file, size) != 0) {
       ThrowIo("Erreur d'écriture sur "_cp, file, errno);
     }
-    if (std::find(j.written.begin(), j.written.end(), file) == j.written.end()) {
-      j.written.push_back(file);
-    }
+    Written(j, file);
   }
+}
+
+}  // namespace
+
+bool RecoverJournal(const std::string& folder, const std::string& skip) {
+  const std::string path = JournalPath(folder);
+  const std::string home = FolderOf(path);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (!skip.empty() && PathKey(path) == PathKey(skip)) return false;
+  // Never through a link, never waiting on a FIFO.
+  std::string jn;
+  {
+    Fd f;
+    f.fd = OpenRegular(path, O_RDONLY);
+    if (f.fd < 0) {
+      if (errno == ENOENT) return false;
+      if (errno == ELOOP || errno == EINVAL) Refuse(path, "ce n'est pas un fichier ordinaire");
+      ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
+    }
+    jn = ReadAllFd(f.fd, path);
+  }
+  // The whole segments, and the end of the last commit among them.
+  std::size_t at = 0, committed = 0;
+  Layout layout = kLayoutNames;
+  std::vector<Segment> segments = WholeSegments(jn, at, committed, layout);
+  const std::string defect = TailDefect(jn, at, static_cast<std::uint32_t>(segments.size() + 1));
+  // Every name is checked before anything is written.
+  for (Segment& s : segments) Parse(jn, s, layout, home, path);
+  // A commit followed by another segment had ended (its files synced) before that one began;
+  // the last segment, a commit, holds only when what it wrote beside the journal is whole.
+  if (committed != 0 && committed == segments.size() && !AppendedWhole(segments.back(), path)) {
+    for (--committed; committed > 0 && segments[committed - 1].kind != kCommit;) --committed;
+  }
+  // Files written past their ends by a commit that never came are cut back.
+  const std::map<std::string, std::int64_t> sizes = CutBacks(segments, committed);
+  // The files must be those the journal was written for.
+  std::map<std::string, Known> known = KnownFiles(segments);
+  const std::string other = OtherFiles(segments, committed, sizes, known, path);
+  if (!other.empty()) {
+    // A damaged journal no longer tells what it wrote: its damage is the cause.
+    Notice() = "Le journal de mise à jour "_cp + path + " n'a pas été repris : "_cp +
+               (!defect.empty() ? defect
+                                : "il a été écrit pour d'autres fichiers que ceux du dossier ("_cp +
+                                      other + ")") +
+               ". Il est supprimé ; aucun fichier n'a été modifié."_cp;
+    Remove(path);
+    return false;
+  }
+  Journal j;
+  j.path = path;
+  Replay(jn, segments, committed, sizes, j);
   // Channels of this process open on those files read them anew.
   ChannelTable& table = ChannelTable::Get();
   for (const std::string& p : j.written) table.Detach(PathKey(p));
