@@ -353,20 +353,38 @@ void AppendSizes(Journal& j, const std::vector<SizeBefore>& sizes) {
 
 void SyncSizes(Journal& j) { SyncJournal(j, {}); }
 
-void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
-                   const std::vector<ExtraWrite>& writes, bool commit,
-                   std::vector<std::uint64_t>* spilled, const std::vector<Appended>* appended,
-                   const std::function<void()>& alongside) {
-  OpenJournal(j);
-  // Each channel's units, and those written beside the journal: their runs and their check. The
-  // bytes of those journaled are found here, before `alongside` may touch the caches.
-  std::vector<std::vector<std::int32_t>> units(channels.size());
-  std::vector<std::vector<const char*>> bytes(channels.size());
-  std::vector<std::int32_t> first(channels.size(), 0);
-  std::vector<std::string> runs(channels.size());
-  std::vector<std::uint32_t> runCrc(channels.size(), 0);
+namespace {
+
+// What a segment is made of, found before its body is written.
+struct Parts {
+  explicit Parts(std::size_t n) : units(n), bytes(n), first(n, 0), runs(n), runCrc(n, 0) {}
+  // Each channel's units, sorted; the bytes of those journaled; the first unit written beside
+  // the journal (0: none is); the runs of those, as the segment writes them, and their check.
+  std::vector<std::vector<std::int32_t>> units;
+  std::vector<std::vector<const char*>> bytes;
+  std::vector<std::int32_t> first;
+  std::vector<std::string> runs;
+  std::vector<std::uint32_t> runCrc;
+  // The files synced with the journal: those of units written beside it.
   std::vector<std::pair<int, const std::string*>> syncAlso;
-  std::uint32_t journaled = 0;
+  std::uint32_t journaled = 0;  // units in the journal
+  // The files of the segment (the channels', then those of the writes), their names in the
+  // journal's folder and what identifies them; the place of each write's file.
+  std::vector<std::string> paths, names, identities;
+  std::map<std::string, std::uint32_t> extra;
+};
+
+// Each channel's units, and those written beside the journal: their runs and their check. The
+// bytes of those journaled are found here, before `alongside` may touch the caches.
+void GatherUnits(Parts& parts, const std::vector<Channel*>& channels, bool commit,
+                 const std::vector<Appended>* appended) {
+  auto& units = parts.units;
+  auto& bytes = parts.bytes;
+  auto& first = parts.first;
+  auto& runs = parts.runs;
+  auto& runCrc = parts.runCrc;
+  auto& syncAlso = parts.syncAlso;
+  auto& journaled = parts.journaled;
   for (std::size_t i = 0; i < channels.size(); ++i) {
     Channel& ch = *channels[i];
     units[i] = ch.cache.SortedHeld();
@@ -396,10 +414,15 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
     runs[i] += list;
     if (count != 0) syncAlso.emplace_back(ch.fd, &ch.path);
   }
-  // The files of the segment: the channels, then those of the writes.
-  std::vector<std::string> paths;
-  std::map<std::string, std::uint32_t> extra;
-  Writer w(j.fd, j.path, j.end);
+}
+
+// The files of the segment: the channels, then those of the writes.
+void NameFiles(Parts& parts, const Journal& j, const std::vector<Channel*>& channels,
+               const std::vector<ExtraWrite>& writes) {
+  auto& paths = parts.paths;
+  auto& extra = parts.extra;
+  auto& names = parts.names;
+  auto& identities = parts.identities;
   for (const Channel* ch : channels) paths.push_back(ch->path);
   for (const ExtraWrite& x : writes) {
     if (extra.emplace(x.path, static_cast<std::uint32_t>(paths.size())).second) {
@@ -408,57 +431,83 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
   }
   // Each file's name in the journal's folder, and what identifies it: read before `alongside`
   // writes past the ends.
-  std::vector<std::string> names, identities;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     names.push_back(NameOf(j, paths[i]));
     identities.push_back(Identity(i < channels.size() ? channels[i]->fd : -1, paths[i]));
   }
-  const auto body = [&] {
-    std::string part;
-    Put(part, paths.size(), 4);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      Put(part, names[i].size(), 2);
-      part += names[i];
-      const bool channel = i < channels.size();
-      Put(part, channel ? static_cast<std::uint32_t>(channels[i]->unit) : 0u, 4);
-      part += identities[i];
-      if (channel) {
-        part += runs[i];
-      } else {
-        Put(part, 0, 4);
-      }
-      Put(part, channel ? runCrc[i] : 0u, 4);
+}
+
+// The segment's body: its files, its units, its writes; `spilled` as AppendSegment says.
+void WriteBody(Writer& w, Parts& parts, const std::vector<Channel*>& channels,
+               const std::vector<ExtraWrite>& writes, std::vector<std::uint64_t>* spilled) {
+  auto& paths = parts.paths;
+  auto& names = parts.names;
+  auto& identities = parts.identities;
+  auto& units = parts.units;
+  auto& bytes = parts.bytes;
+  auto& first = parts.first;
+  auto& runs = parts.runs;
+  auto& runCrc = parts.runCrc;
+  auto& extra = parts.extra;
+  const std::uint32_t journaled = parts.journaled;
+  std::string part;
+  Put(part, paths.size(), 4);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    Put(part, names[i].size(), 2);
+    part += names[i];
+    const bool channel = i < channels.size();
+    Put(part, channel ? static_cast<std::uint32_t>(channels[i]->unit) : 0u, 4);
+    part += identities[i];
+    if (channel) {
+      part += runs[i];
+    } else {
+      Put(part, 0, 4);
     }
-    Put(part, journaled, 4);
-    w.Add(part);
-    if (spilled) spilled->clear();
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-      const auto unit = static_cast<std::size_t>(channels[i]->unit);
-      std::size_t k = 0;
-      for (std::int32_t e : units[i]) {
-        if (first[i] != 0 && e >= first[i]) continue;  // in its file already
-        part.clear();
-        Put(part, i, 4);
-        Put(part, static_cast<std::uint32_t>(e), 4);
-        w.Add(part);
-        if (spilled) spilled->push_back(w.Next());
-        w.Add(bytes[i][k++], unit);
-      }
-    }
-    part.clear();
-    Put(part, writes.size(), 4);
-    w.Add(part);
-    for (const ExtraWrite& x : writes) {
+    Put(part, channel ? runCrc[i] : 0u, 4);
+  }
+  Put(part, journaled, 4);
+  w.Add(part);
+  if (spilled) spilled->clear();
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const auto unit = static_cast<std::size_t>(channels[i]->unit);
+    std::size_t k = 0;
+    for (std::int32_t e : units[i]) {
+      if (first[i] != 0 && e >= first[i]) continue;  // in its file already
       part.clear();
-      Put(part, extra[x.path], 4);
-      Put(part, static_cast<std::uint64_t>(x.offset), 8);
-      Put(part, x.bytes.size(), 4);
+      Put(part, i, 4);
+      Put(part, static_cast<std::uint32_t>(e), 4);
       w.Add(part);
       if (spilled) spilled->push_back(w.Next());
-      w.Add(x.bytes);
+      w.Add(bytes[i][k++], unit);
     }
-    w.Out();
-  };
+  }
+  part.clear();
+  Put(part, writes.size(), 4);
+  w.Add(part);
+  for (const ExtraWrite& x : writes) {
+    part.clear();
+    Put(part, extra[x.path], 4);
+    Put(part, static_cast<std::uint64_t>(x.offset), 8);
+    Put(part, x.bytes.size(), 4);
+    w.Add(part);
+    if (spilled) spilled->push_back(w.Next());
+    w.Add(x.bytes);
+  }
+  w.Out();
+}
+
+}  // namespace
+
+void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
+                   const std::vector<ExtraWrite>& writes, bool commit,
+                   std::vector<std::uint64_t>* spilled, const std::vector<Appended>* appended,
+                   const std::function<void()>& alongside) {
+  OpenJournal(j);
+  Parts parts(channels.size());
+  GatherUnits(parts, channels, commit, appended);
+  Writer w(j.fd, j.path, j.end);
+  NameFiles(parts, j, channels, writes);
+  const auto body = [&] { WriteBody(w, parts, channels, writes, spilled); };
   // The segment's body is gathered and written while `alongside` runs, on a thread of its own
   // where the file layer allows it; the header comes once both have ended.
   if (!alongside) {
@@ -481,11 +530,11 @@ void AppendSegment(Journal& j, const std::vector<Channel*>& channels,
   // takes all its bytes), and the files of the units written beside it: a stop during the sync
   // leaves a segment that fails its check, a spill before it that does, or units beside it that
   // do not read back, and the commit is dropped. A spill needs no sync of its own.
-  if (commit) SyncJournal(j, syncAlso);
+  if (commit) SyncJournal(j, parts.syncAlso);
   j.end += w.length();
   ++j.sequence;
   if (!commit) return;
-  for (const std::string& p : paths) {
+  for (const std::string& p : parts.paths) {
     if (std::find(j.written.begin(), j.written.end(), p) == j.written.end()) {
       j.written.push_back(p);
     }
