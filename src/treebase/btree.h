@@ -633,9 +633,48 @@ class Moteur {
   // Father p, not full, takes k as key i with right pointer ptr.
   void InserePere(const Pere& p, int i, std::string_view k, std::uint32_t ptr);
   std::uint32_t CreeNoeud();
+  // The steps of IBA. The first key of an empty tree: a root that is a leaf.
+  void PremiereCle(const std::string& sk, bool primaire);
+  // Leaf b (nc keys, tb its copy when it was read into one) has room: sk goes at q.
+  void InsereDansFeuille(std::uint32_t b, int q, int nc, const std::string& sk, Tampon& tb);
+  // Leaf b, read as v, is full: sk going at q overflows it, and the nodes above it as long as
+  // their middle keys go up into full fathers.
+  struct Debord;
+  void Deborde(std::uint32_t b, int q, const Vue& v, const std::string& sk);
+  // The overfull root split in two under a new root.
+  void CoupeRacine(Debord& d);
+  // The overfull node's surplus given to sibling f, which has room, through father p.
+  void TourneVersFrere(Debord& d, const Pere& p, const Frere& f);
+  // The overfull node split in two, its middle key going up into father p: true when p is full
+  // and becomes the overfull node.
+  bool Coupe(Debord& d, const Pere& p);
 
   // ---- deletion (btree_delete.cpp) ----
   void DBA(std::string& cle, std::int32_t& e);
+  // The steps of DBA. Key q of inner node b (whose pointer q is `droite`) takes its successor's
+  // place; b and q become the leaf that held the successor and its first key, n that leaf decoded;
+  // the leaf's father is returned.
+  Pere RemplaceParSuccesseur(std::uint32_t& b, int& q, std::uint32_t droite, Noeud& n);
+  // Key q of leaf b (tb as read, nc keys) removed in the block itself, when the leaf keeps
+  // enough keys: the place of the last key before q whose user key is below sk (0 when none).
+  int RetireDeFeuille(std::uint32_t b, int q, int nc, const std::string& sk, Tampon& tb);
+  // Key q removed from node b (n decoded), which then falls below the minimum: it borrows from
+  // a sibling, or merges with one and the father loses a key, level after level. `connu`: the
+  // father of b, when already found. True when the tree is left without keys.
+  bool Reequilibre(std::uint32_t b, Noeud n, int q, const Pere* connu);
+  // The root's last key removed: true when the tree empties, else its only child becomes the
+  // root.
+  bool RetireDeRacine(std::uint32_t b, const Noeud& n, int q);
+  // Node b, as c once its key is removed, takes keys from its sibling f through father p.
+  void EmprunteAuFrere(std::uint32_t b, const Noeud& c, Pere& p, const Frere& f);
+  // Node b (n before, c after its key's removal), the separator and sibling f become one node;
+  // the place of the separator that the father p then loses.
+  int FusionneAvecFrere(std::uint32_t b, const Noeud& n, const Noeud& c, const Pere& p,
+                        const Frere& f);
+  // The cursor set after the deletion of stored key sk; `avant` and b, tb as
+  // RetireDeFeuille left them.
+  void PlaceApresSuppression(std::string& cle, std::int32_t& e, const std::string& sk,
+                             std::uint32_t b, int avant, const Tampon& tb);
 
   friend class Verificateur;
 };

@@ -105,22 +105,8 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
   ins_cherche_.assign(sk);
   Resultat r = SBA(ins_cherche_, g_.Sk());
   if (r.e != 0) Erreur(ErreurBa::CleExistante);
-  const int m = g_.m;
-  bool place = false;
   if (w_.h.cles == 0) {
-    OublieIndice(nf_);
-    if (primaire) AllocEnr();
-    std::uint32_t b = CreeNoeud();
-    Noeud n;
-    n.nat = 'U';
-    n.Insere(1, sk, 0);
-    EcrireNoeud(b, n);
-    w_.cur_bloc = b;
-    w_.cur_pos = 1;
-    w_.h.racine = static_cast<std::int32_t>(b);
-    ++w_.h.noeuds;
-    ++w_.h.niveaux;
-    place = true;
+    PremiereCle(sk, primaire);
   } else {
     if (bloc_tampon_ != r.b) Erreur(ErreurBa::FeuilleNonLue);
     // Taking a number reads the file only when freed numbers wait in it: else the leaf the
@@ -130,146 +116,10 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
     std::uint32_t b = r.b;
     Tampon tb;
     Vue v = feuille_lue ? r.feuille : LireVueDescente(b, tb, w_.h.niveaux);
-    int q = r.pos;
-    if (v.nc < m - 1) {
-      // The leaf has room: the keys from q on move one place right, in the block itself,
-      // where the record-file service holds it back when it can.
-      const int nc = v.nc;
-      char* p = EcrireEnPlace(b);
-      if (p == nullptr) {
-        LireVue(b, tb, w_.h.niveaux);
-        p = tb.data();
-      }
-      DecaleEtPose(g_, p, nc, q, sk, 0);
-      if (p == tb.data()) Ecrire(b, tb);
-      // A checked leaf with a new key at the place its search found: still in order.
-      MarqueSain(b, true);
-      w_.cur_bloc = b;
-      w_.cur_pos = q;
-      place = true;
+    if (v.nc < g_.m - 1) {
+      InsereDansFeuille(b, r.pos, v.nc, sk, tb);
     } else {
-      // Keys move between nodes: the leaf a search last reached may bound other keys now.
-      OublieIndice(nf_);
-      // Overflow: the entry (k, pd) goes at q of the full node b. The nodes are handled as the
-      // bytes of their key-and-pointer areas (P0 K1 P1 ... Kn Pn): any run of keys with the
-      // pointers around them is one run of bytes, and a node is written from a few runs.
-      Tampon nt;  // the full node, as read
-      std::memcpy(nt.data(), v.p, nt.size());
-      char nat = v.nat;
-      std::array<char, kLcMax + 3> kbuf;  // the entry going up: the new key, then a middle key
-      std::memcpy(kbuf.data(), sk.data(), sk.size());
-      std::uint32_t pd = 0;
-      const std::size_t lk = sk.size();
-      const int kk = g_.k;
-      // c: the overfull node, M keys, as bytes.
-      std::array<char, kBloc + kLcMax + 6> c;
-      auto en = [&](int i) { return c.data() + g_.Ptr(i); };  // pointer i (from 0) of c
-      auto tranche = [&](int from, int to) {  // keys [from, to) of c, pointers [from, to]
-        return Morceau{en(from), g_.Ptr(to) + 3 - g_.Ptr(from)};
-      };
-      auto cle_c = [&](int i) {  // key i (from 0) of c
-        return Morceau{c.data() + g_.Cle(i + 1), static_cast<int>(lk)};
-      };
-      int niveau = w_.h.niveaux;  // the level of node b
-      for (;;) {
-        const int h = m / 2;
-        const int from = g_.Cle(q), end = g_.Ptr(m - 1) + 3;
-        std::memcpy(c.data(), nt.data(), static_cast<std::size_t>(from));
-        std::memcpy(c.data() + from, kbuf.data(), lk);
-        Ecrit3(c.data() + from + lk, pd);
-        std::memcpy(c.data() + from + kk, nt.data() + from, static_cast<std::size_t>(end - from));
-        const bool racine = nat == 'U' || nat == 'R';
-        if (racine) {
-          // Split of the root: the right half takes the first new block, the new root the
-          // second.
-          const char moitie = nat == 'U' ? 'F' : 'N';
-          std::uint32_t rb = CreeNoeud();
-          EcrireMorceaux(rb, moitie, {tranche(h, m)});
-          std::uint32_t nb = CreeNoeud();
-          char pb[3], prb[3];
-          Ecrit3(pb, b);
-          Ecrit3(prb, rb);
-          EcrireMorceaux(nb, 'R', {Morceau{pb, 3}, cle_c(h - 1), Morceau{prb, 3}});
-          EcrireMorceaux(b, moitie, {tranche(0, h - 1)});
-          if (!place) {
-            w_.cur_bloc = q < h ? b : (q == h ? nb : rb);
-            w_.cur_pos = q < h ? q : (q == h ? 1 : q - h);
-            place = true;
-          }
-          w_.h.noeuds += 2;
-          w_.h.racine = static_cast<std::int32_t>(nb);
-          ++w_.h.niveaux;
-          break;
-        }
-        // The father is read, not decoded: a rotation changes one of its keys, a split adds
-        // one, both in place where the update holds its block.
-        Pere p = PereDe(std::string_view(nt.data() + g_.Cle(1), lk), b, niveau);
-        const bool feuille = nat == 'U' || nat == 'F';
-        Frere f = RechFrere(p, 'P', feuille, false);
-        const int a = p.ppere;
-        const int s_nc = f.nc;
-        const Morceau tout_f{f.t.data(), g_.Ptr(s_nc) + 3};
-        if (s_nc < m - 1) {
-          // Rotation through the father into the sibling that has room.
-          const int tot = m + s_nc, keep = (tot + 1) / 2, give = tot / 2;
-          if (f.cote == 'D') {
-            EcrireMorceaux(
-                f.bloc, f.nat,
-                {tranche(keep + 1, m), Morceau{p.t.data() + g_.Cle(a), g_.Sk()}, tout_f});
-            PoseClePere(p, a, std::string_view(cle_c(keep).p, lk));
-            EcrireMorceaux(b, nat, {tranche(0, keep)});
-            if (!place) {
-              w_.cur_bloc = q <= keep ? b : (q == keep + 1 ? p.bloc : f.bloc);
-              w_.cur_pos = q <= keep ? q : (q == keep + 1 ? a : q - keep - 1);
-            }
-          } else {
-            const int d = give - s_nc;
-            EcrireMorceaux(
-                f.bloc, f.nat,
-                {tout_f, Morceau{p.t.data() + g_.Cle(a - 1), g_.Sk()}, tranche(0, d - 1)});
-            PoseClePere(p, a - 1, std::string_view(cle_c(d - 1).p, lk));
-            EcrireMorceaux(b, nat, {tranche(d, m)});
-            if (!place) {
-              w_.cur_bloc = q < d ? f.bloc : (q == d ? p.bloc : b);
-              w_.cur_pos = q < d ? s_nc + 1 + q : (q == d ? a - 1 : q - d);
-            }
-          }
-          place = true;
-          break;
-        }
-        // Split: the left half keeps h - 1 keys, the right half (a new block) h, the middle key
-        // goes up to the father.
-        std::uint32_t rb = CreeNoeud();
-        EcrireMorceaux(rb, nat, {tranche(h, m)});
-        EcrireMorceaux(b, nat, {tranche(0, h - 1)});
-        std::memcpy(kbuf.data(), cle_c(h - 1).p, lk);  // the middle key
-        const std::string_view milieu(kbuf.data(), lk);
-        bool pere_plein = p.nc == m - 1;
-        if (!place) {
-          if (q < h) {
-            w_.cur_bloc = b;
-            w_.cur_pos = q;
-          } else if (q > h) {
-            w_.cur_bloc = rb;
-            w_.cur_pos = q - h;
-          } else {
-            w_.cur_bloc = pere_plein ? 0 : p.bloc;
-            w_.cur_pos = pere_plein ? 0 : a;
-          }
-          place = true;
-        }
-        ++w_.h.noeuds;
-        if (!pere_plein) {
-          InserePere(p, a, milieu, rb);
-          break;
-        }
-        b = p.bloc;
-        nt = p.t;
-        nat = p.nat;
-        pd = rb;
-        q = a;
-        --niveau;
-      }
+      Deborde(b, r.pos, v, sk);
     }
   }
   ++w_.h.cles;
@@ -278,6 +128,193 @@ void Moteur::IBA(std::string& cle, std::int32_t& e, bool numero_donne) {
     if (SBA(ins_cherche_, g_.Sk()).e == 0) Erreur(ErreurBa::CleInsereeIntrouvable);
   }
   cle.assign(sk, 0, static_cast<std::size_t>(g_.lc));
+}
+
+void Moteur::PremiereCle(const std::string& sk, bool primaire) {
+  OublieIndice(nf_);
+  if (primaire) AllocEnr();
+  std::uint32_t b = CreeNoeud();
+  Noeud n;
+  n.nat = 'U';
+  n.Insere(1, sk, 0);
+  EcrireNoeud(b, n);
+  w_.cur_bloc = b;
+  w_.cur_pos = 1;
+  w_.h.racine = static_cast<std::int32_t>(b);
+  ++w_.h.noeuds;
+  ++w_.h.niveaux;
+}
+
+void Moteur::InsereDansFeuille(std::uint32_t b, int q, int nc, const std::string& sk, Tampon& tb) {
+  // The leaf has room: the keys from q on move one place right, in the block itself, where the
+  // record-file service holds it back when it can.
+  char* p = EcrireEnPlace(b);
+  if (p == nullptr) {
+    LireVue(b, tb, w_.h.niveaux);
+    p = tb.data();
+  }
+  DecaleEtPose(g_, p, nc, q, sk, 0);
+  if (p == tb.data()) Ecrire(b, tb);
+  // A checked leaf with a new key at the place its search found: still in order.
+  MarqueSain(b, true);
+  w_.cur_bloc = b;
+  w_.cur_pos = q;
+}
+
+// The overfull node of an insertion as it climbs the tree. The nodes are handled as the bytes of
+// their key-and-pointer areas (P0 K1 P1 ... Kn Pn): any run of keys with the pointers around
+// them is one run of bytes, and a node is written from a few runs.
+struct Moteur::Debord {
+  Debord(const Geometrie& geometrie, std::size_t largeur) : g(geometrie), lk(largeur) {}
+  const Geometrie& g;
+  std::size_t lk;       // width of a stored key
+  std::uint32_t b = 0;  // the full node
+  int q = 0;            // where the entry going up goes in it
+  int niveau = 0;       // its level
+  Tampon nt;            // the full node, as read
+  char nat = 0;
+  std::array<char, kLcMax + 3> kbuf;       // the entry going up: the new key, then a middle key
+  std::uint32_t pd = 0;                    // and its right pointer
+  bool place = false;                      // the cursor is set
+  std::array<char, kBloc + kLcMax + 6> c;  // the overfull node, M keys, as bytes
+
+  // c made of the full node with the entry going up at q.
+  void Remplit() {
+    const int from = g.Cle(q), end = g.Ptr(g.m - 1) + 3;
+    std::memcpy(c.data(), nt.data(), static_cast<std::size_t>(from));
+    std::memcpy(c.data() + from, kbuf.data(), lk);
+    Ecrit3(c.data() + from + lk, pd);
+    std::memcpy(c.data() + from + g.k, nt.data() + from, static_cast<std::size_t>(end - from));
+  }
+  char* En(int i) { return c.data() + g.Ptr(i); }  // pointer i (from 0) of c
+  Morceau Tranche(int from, int to) {              // keys [from, to) of c, pointers [from, to]
+    return Morceau{En(from), g.Ptr(to) + 3 - g.Ptr(from)};
+  }
+  Morceau CleC(int i) {  // key i (from 0) of c
+    return Morceau{c.data() + g.Cle(i + 1), static_cast<int>(lk)};
+  }
+};
+
+void Moteur::Deborde(std::uint32_t b, int q, const Vue& v, const std::string& sk) {
+  // Keys move between nodes: the leaf a search last reached may bound other keys now.
+  OublieIndice(nf_);
+  // Overflow: the entry (k, pd) goes at q of the full node b.
+  Debord d{g_, sk.size()};
+  std::memcpy(d.nt.data(), v.p, d.nt.size());
+  d.nat = v.nat;
+  std::memcpy(d.kbuf.data(), sk.data(), sk.size());
+  d.b = b;
+  d.q = q;
+  d.niveau = w_.h.niveaux;
+  for (;;) {
+    d.Remplit();
+    if (d.nat == 'U' || d.nat == 'R') {
+      CoupeRacine(d);
+      return;
+    }
+    // The father is read, not decoded: a rotation changes one of its keys, a split adds
+    // one, both in place where the update holds its block.
+    Pere p = PereDe(std::string_view(d.nt.data() + g_.Cle(1), d.lk), d.b, d.niveau);
+    const bool feuille = d.nat == 'U' || d.nat == 'F';
+    Frere f = RechFrere(p, 'P', feuille, false);
+    if (f.nc < g_.m - 1) {
+      TourneVersFrere(d, p, f);
+      return;
+    }
+    if (!Coupe(d, p)) return;
+  }
+}
+
+void Moteur::CoupeRacine(Debord& d) {
+  // Split of the root: the right half takes the first new block, the new root the second.
+  const int m = g_.m, h = m / 2, q = d.q;
+  const std::uint32_t b = d.b;
+  const char moitie = d.nat == 'U' ? 'F' : 'N';
+  std::uint32_t rb = CreeNoeud();
+  EcrireMorceaux(rb, moitie, {d.Tranche(h, m)});
+  std::uint32_t nb = CreeNoeud();
+  char pb[3], prb[3];
+  Ecrit3(pb, b);
+  Ecrit3(prb, rb);
+  EcrireMorceaux(nb, 'R', {Morceau{pb, 3}, d.CleC(h - 1), Morceau{prb, 3}});
+  EcrireMorceaux(b, moitie, {d.Tranche(0, h - 1)});
+  if (!d.place) {
+    w_.cur_bloc = q < h ? b : (q == h ? nb : rb);
+    w_.cur_pos = q < h ? q : (q == h ? 1 : q - h);
+    d.place = true;
+  }
+  w_.h.noeuds += 2;
+  w_.h.racine = static_cast<std::int32_t>(nb);
+  ++w_.h.niveaux;
+}
+
+void Moteur::TourneVersFrere(Debord& d, const Pere& p, const Frere& f) {
+  // Rotation through the father into the sibling that has room.
+  const int m = g_.m, q = d.q, a = p.ppere, s_nc = f.nc;
+  const std::uint32_t b = d.b;
+  const std::size_t lk = d.lk;
+  const Morceau tout_f{f.t.data(), g_.Ptr(s_nc) + 3};
+  const int tot = m + s_nc, keep = (tot + 1) / 2, give = tot / 2;
+  if (f.cote == 'D') {
+    EcrireMorceaux(f.bloc, f.nat,
+                   {d.Tranche(keep + 1, m), Morceau{p.t.data() + g_.Cle(a), g_.Sk()}, tout_f});
+    PoseClePere(p, a, std::string_view(d.CleC(keep).p, lk));
+    EcrireMorceaux(b, d.nat, {d.Tranche(0, keep)});
+    if (!d.place) {
+      w_.cur_bloc = q <= keep ? b : (q == keep + 1 ? p.bloc : f.bloc);
+      w_.cur_pos = q <= keep ? q : (q == keep + 1 ? a : q - keep - 1);
+    }
+  } else {
+    const int dd = give - s_nc;
+    EcrireMorceaux(f.bloc, f.nat,
+                   {tout_f, Morceau{p.t.data() + g_.Cle(a - 1), g_.Sk()}, d.Tranche(0, dd - 1)});
+    PoseClePere(p, a - 1, std::string_view(d.CleC(dd - 1).p, lk));
+    EcrireMorceaux(b, d.nat, {d.Tranche(dd, m)});
+    if (!d.place) {
+      w_.cur_bloc = q < dd ? f.bloc : (q == dd ? p.bloc : b);
+      w_.cur_pos = q < dd ? s_nc + 1 + q : (q == dd ? a - 1 : q - dd);
+    }
+  }
+  d.place = true;
+}
+
+bool Moteur::Coupe(Debord& d, const Pere& p) {
+  // Split: the left half keeps h - 1 keys, the right half (a new block) h, the middle key goes
+  // up to the father.
+  const int m = g_.m, h = m / 2, q = d.q, a = p.ppere;
+  const std::uint32_t b = d.b;
+  std::uint32_t rb = CreeNoeud();
+  EcrireMorceaux(rb, d.nat, {d.Tranche(h, m)});
+  EcrireMorceaux(b, d.nat, {d.Tranche(0, h - 1)});
+  std::memcpy(d.kbuf.data(), d.CleC(h - 1).p, d.lk);  // the middle key
+  const std::string_view milieu(d.kbuf.data(), d.lk);
+  bool pere_plein = p.nc == m - 1;
+  if (!d.place) {
+    if (q < h) {
+      w_.cur_bloc = b;
+      w_.cur_pos = q;
+    } else if (q > h) {
+      w_.cur_bloc = rb;
+      w_.cur_pos = q - h;
+    } else {
+      w_.cur_bloc = pere_plein ? 0 : p.bloc;
+      w_.cur_pos = pere_plein ? 0 : a;
+    }
+    d.place = true;
+  }
+  ++w_.h.noeuds;
+  if (!pere_plein) {
+    InserePere(p, a, milieu, rb);
+    return false;
+  }
+  // The father is full too: the middle key goes into it, with the new block on its right.
+  d.b = p.bloc;
+  d.nt = p.t;
+  d.nat = p.nat;
+  d.pd = rb;
+  d.q = a;
+  --d.niveau;
+  return true;
 }
 
 }  // namespace ky::treebase

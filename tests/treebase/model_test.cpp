@@ -241,5 +241,77 @@ TEST_F(Model, RandomOperationsInsideAnUpdate) {
   RecordFileService::EndWriteBack();
 }
 
+// Insertions and deletions mixed at random on small orders, where nearly every one splits,
+// rotates, borrows or merges: after each, the full check of the tree, and the cursor where the
+// operation leaves it (on the new entry; just before the first entry whose user key is not less
+// than the deleted one's), seen through the next key. Bounded, with fixed seeds.
+struct Melange {
+  int lc;           // key length: the order follows from it
+  const char* nat;  // "P" allocates the record numbers, "S" takes them
+  unsigned seed;
+};
+
+void PrintTo(const Melange& c, std::ostream* os) {
+  *os << "key length " << c.lc << ", tree " << c.nat << ", seed " << c.seed;
+}
+
+class SmallOrders : public Model, public ::testing::WithParamInterface<Melange> {};
+
+TEST_P(SmallOrders, EachInsertionAndDeletionLeavesAWholeTreeAndTheCursorInPlace) {
+  const Melange c = GetParam();
+  std::int16_t nf = Create(c.lc, c.nat, "mix");
+  const bool primary = std::string(c.nat) == "P";
+  Order o;
+  std::mt19937 rng(c.seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::string k;
+  std::int32_t e = 0;
+  std::int16_t st = 0;
+  // The next key after the cursor is `want`, or there is none.
+  auto next_is = [&](Order::const_iterator want, int op) {
+    ba_.Suiv(nf, k, e, st);
+    if (want == o.end()) {
+      ASSERT_EQ(st, StatutBa::Absent) << op;
+      return;
+    }
+    ASSERT_EQ(st, StatutBa::Trouve) << op;
+    ASSERT_EQ(k, want->first) << op;
+    ASSERT_EQ(e, want->second) << op;
+  };
+  for (int op = 1; op <= 600; ++op) {
+    // Growth first, then as many deletions as insertions, then the tree emptied.
+    const int grow = op <= 250 ? 75 : (op <= 450 ? 50 : 10);
+    if (o.empty() || pick(100) < grow) {
+      std::string u;
+      for (int i = 1 + pick(3); i > 0; --i) u += static_cast<char>('A' + pick(5));
+      const std::string key = Pad(u, c.lc);
+      std::int32_t rec = 1 + pick(5000);
+      if (!primary && o.count({key, rec}) != 0) continue;
+      ba_.Ins(nf, key, rec);
+      const auto at = o.emplace(key, rec).first;
+      ASSERT_EQ(treebase::VerifieArbre(nf), "") << op;
+      ASSERT_NO_FATAL_FAILURE(next_is(std::next(at), op));
+    } else {
+      auto at = o.begin();
+      std::advance(at, pick(static_cast<int>(o.size())));
+      const std::string key = at->first;
+      ba_.Sup(nf, key, at->second);
+      o.erase(at);
+      ASSERT_EQ(treebase::VerifieArbre(nf), "") << op;
+      ASSERT_NO_FATAL_FAILURE(next_is(o.lower_bound({key, 0}), op));
+    }
+  }
+  // Every entry is there, in order.
+  const std::vector<std::pair<std::string, int>> all(o.begin(), o.end());
+  ASSERT_EQ(Walk(nf), all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Model, SmallOrders,
+                         ::testing::Values(Melange{200, "S", 11},   // order 4
+                                           Melange{200, "P", 12},   // order 4, numbers allocated
+                                           Melange{150, "S", 13},   // order 6
+                                           Melange{120, "P", 14},   // order 8
+                                           Melange{60, "S", 15}));  // order 16
+
 }  // namespace
 }  // namespace ky::testing

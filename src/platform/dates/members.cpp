@@ -12,9 +12,9 @@ void Need(std::span<Value> a, std::size_t n, const char* who) {
   if (a.size() < n) throw KyError(kErrBadArgument, "Argument manquant", who);
 }
 
-MemberTable BuildMembers() {
+// Today's date; a date text checked, and its day number.
+void AddCheckMembers(MemberTable& t) {
   using D = DateService;
-  MemberTable t;
   t.Method<D>("DateJour", [](D& d, std::span<Value>) -> Value { return d.DateJour(); });
   t.Method<D>("VerifDate", [](D& d, std::span<Value> a) -> Value {
     Need(a, 1, "VerifDate");
@@ -41,6 +41,11 @@ MemberTable BuildMembers() {
     Need(a, 1, "TexteValeurDate");
     return d.TexteValeurDate(static_cast<std::int16_t>(AsLong(a[0])));
   });
+}
+
+// A date taken apart and put together; between its text, its day number and its stored form.
+void AddFormMembers(MemberTable& t) {
+  using D = DateService;
   t.Method<D>("EclateDate", [](D& d, std::span<Value> a) -> Value {
     Need(a, 4, "EclateDate");
     std::string j, m, y;
@@ -85,6 +90,11 @@ MemberTable BuildMembers() {
     Need(a, 1, "DateStockTexte");
     return d.DateStockTexte(AsText(a[0]));
   });
+}
+
+// A date as shown on the screen and on listings.
+void AddShownMembers(MemberTable& t) {
+  using D = DateService;
   t.Method<D>("DateCourte", [](D& d, std::span<Value> a) -> Value {
     Need(a, 1, "DateCourte");
     return d.DateCourte(AsText(a[0]));
@@ -99,6 +109,11 @@ MemberTable BuildMembers() {
     if (a.size() > 1) a[1] = r;
     return r;
   });
+}
+
+// Months: their first and last days, dates moved by months, the gap between two dates.
+void AddMonthMembers(MemberTable& t) {
+  using D = DateService;
   t.Method<D>("FinMois", [](D& d, std::span<Value> a) -> Value {
     Need(a, 1, "FinMois");
     std::string r;
@@ -152,6 +167,11 @@ MemberTable BuildMembers() {
     if (a.size() > 3) a[3] = static_cast<std::int64_t>(days);
     return static_cast<std::int64_t>(months);
   });
+}
+
+// Day numbers, short forms and the day's name; a date's parts as numbers.
+void AddDayMembers(MemberTable& t) {
+  using D = DateService;
   t.Method<D>("DateAbregee", [](D& d, std::span<Value> a) -> Value {
     Need(a, 1, "DateAbregee");
     return d.DateAbregee(AsText(a[0]));
@@ -195,6 +215,15 @@ MemberTable BuildMembers() {
     if (a.size() > 1) a[1] = r;
     return r;
   });
+}
+
+MemberTable BuildMembers() {
+  MemberTable t;
+  AddCheckMembers(t);
+  AddFormMembers(t);
+  AddShownMembers(t);
+  AddMonthMembers(t);
+  AddDayMembers(t);
   return t;
 }
 

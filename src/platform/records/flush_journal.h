@@ -1,5 +1,6 @@
 // The journal of the flushes of an update (flush_journal.cpp): what each flush is about to write,
-// appended to one file and synced before any of it reaches its own file.
+// appended to one file and synced before any of it reaches its own file; and its replay after a
+// stop (flush_recovery.cpp).
 #pragma once
 
 #include <cstdint>

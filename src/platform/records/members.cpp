@@ -14,9 +14,9 @@ void Need(std::span<Value> args, std::size_t n, const char* who) {
   }
 }
 
-MemberTable BuildMembers() {
+// The end of the channels and of the update under way; the close of one data file.
+void AddEndMembers(MemberTable& t) {
   using R = RecordFileService;
-  MemberTable t;
   t.Method<R>("FermeTout", [](R& r, std::span<Value>) -> Value {
     r.FermeTout();
     return {};
@@ -38,6 +38,11 @@ MemberTable BuildMembers() {
     r.CloDonnee(Ch(a[0]));
     return {};
   });
+}
+
+// Records and blocks read and written by number, and what a channel says of its file.
+void AddUnitMembers(MemberTable& t) {
+  using R = RecordFileService;
   t.Method<R>("LireEnr", [](R& r, std::span<Value> a) -> Value {
     Need(a, 2, "LireEnr");
     r.LireEnr(Ch(a[0]), Num(a[1]));
@@ -84,6 +89,11 @@ MemberTable BuildMembers() {
     Need(a, 1, "NbEnr");
     return static_cast<std::int64_t>(r.NbEnr(Ch(a[0])));
   });
+}
+
+// Files and folders looked for; data and index files declared and opened on channels.
+void AddDeclarationMembers(MemberTable& t) {
+  using R = RecordFileService;
   t.Method<R>("ExisteFichier", [](R& r, std::span<Value> a) -> Value {
     Need(a, 1, "ExisteFichier");
     return r.ExisteFichier(AsText(a[0]));
@@ -126,6 +136,11 @@ MemberTable BuildMembers() {
     r.OuvFichBA(AsText(a[0]), Ch(a[1]));
     return {};
   });
+}
+
+// Text files read and written line by line.
+void AddTextMembers(MemberTable& t) {
+  using R = RecordFileService;
   t.Method<R>("OuvSeqI", [](R& r, std::span<Value> a) -> Value {
     Need(a, 1, "OuvSeqI");
     return static_cast<std::int64_t>(r.OuvSeqI(AsText(a[0])));
@@ -153,6 +168,11 @@ MemberTable BuildMembers() {
     r.EcrireFichSeq(Ch(a[0]), AsText(a[1]));
     return {};
   });
+}
+
+// Files listed and copied, folders removed, names taken apart.
+void AddFolderMembers(MemberTable& t) {
+  using R = RecordFileService;
   // (mask) or (mask, 0): the list of names is returned; (mask, list, flag): the list of rows
   // [name, date, size, time] is written into the second argument and returned.
   t.Method<R>("ListeFichiers", [](R& r, std::span<Value> a) -> Value {
@@ -188,6 +208,11 @@ MemberTable BuildMembers() {
     if (a.size() > 1) a[1] = n;
     return n;
   });
+}
+
+// A channel closed, reopened, emptied or given back; files removed and renamed on the disk.
+void AddChannelMembers(MemberTable& t) {
+  using R = RecordFileService;
   t.Method<R>("FermeFichier", [](R& r, std::span<Value> a) -> Value {
     Need(a, 1, "FermeFichier");
     r.FermeFichier(Ch(a[0]));
@@ -221,6 +246,16 @@ MemberTable BuildMembers() {
     r.RenommeFichier(AsText(a[0]), AsText(a[1]));
     return {};
   });
+}
+
+MemberTable BuildMembers() {
+  MemberTable t;
+  AddEndMembers(t);
+  AddUnitMembers(t);
+  AddDeclarationMembers(t);
+  AddTextMembers(t);
+  AddFolderMembers(t);
+  AddChannelMembers(t);
   return t;
 }
 
