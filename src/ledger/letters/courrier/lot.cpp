@@ -1242,12 +1242,16 @@ void EditCour(CgData& d) {
   LotEnCours() = Lot{};
   try {
     if (IntegrationAvantLot(d)) {
-      // Letters posted by a batch that stopped are integrated before any other.
-      Boite("Avertissement",
-            "Le fichier d'interface @"_cp + CheminTampCG() +
-                "@ contient des écritures non intégrées : il doit être intégré avant l'Edition "
-                "des Courriers. L'Intégration va être lancée."_cp,
-            "Ok");
+      // Letters posted by a batch that stopped are integrated before any other; answered
+      // Annuler, the program leaves with nothing chained, the buffer kept as it is.
+      if (Boite("Avertissement",
+                "Le fichier d'interface @"_cp + CheminTampCG() +
+                    "@ contient des écritures non intégrées : il doit être intégré avant "
+                    "l'Edition des Courriers. Cliquez sur @ Ok@ pour lancer l'Intégration, sur "
+                    "@ Annuler@ pour y renoncer."_cp,
+                "Ok") != "Ok") {
+        kd.ProgAChainer().clear();
+      }
       return;
     }
   } catch (const RecoveryRefused& e) {

@@ -89,13 +89,16 @@ void ClotAn(CgData& d) {
   KySaisie s;
   // A buffer that still holds entries (another program's, or a closing's opening lines) is never
   // replaced: it is integrated first.
+  // Answered Annuler, the closing leaves with nothing done and nothing chained.
   if (EstCandidatTamp(CheminTampCG())) {
-    Boite("Avertissement",
-          "Le fichier d'interface @"_cp + CheminTampCG() +
-              "@ contient des écritures non intégrées : il doit être intégré avant la Clôture. "
-              "L'Intégration va être lancée."_cp,
-          "Ok");
-    kd.ProgAChainer() = "IntegCKy";
+    if (Boite("Avertissement",
+              "Le fichier d'interface @"_cp + CheminTampCG() +
+                  "@ contient des écritures non intégrées : il doit être intégré avant la "
+                  "Clôture. Cliquez sur @ Ok@ pour lancer l'Intégration, sur @ Annuler@ pour y "
+                  "renoncer."_cp,
+              "Ok") == "Ok") {
+      kd.ProgAChainer() = "IntegCKy";
+    }
     return;
   }
   HelpTopic aide("CLOTURE");

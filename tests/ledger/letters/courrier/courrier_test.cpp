@@ -781,7 +781,19 @@ TEST_F(LotCourriers, AStoppedBatchWaitsForTheBufferInItsPlaceAndIsPostedOnce) {
   const std::string lot = Octets(CheminTampCGSous(".Cou"));
   ASSERT_FALSE(lot.empty());
 
-  // The next batch: the buffer in place is integrated first; the batch's waits, its journal kept.
+  // The next batch, answered Annuler on the waiting buffer's box: it leaves with nothing chained
+  // and both buffers as they were.
+  const std::string enPlace = Octets(CheminTampCG());
+  messages->noted.clear();
+  messages->answers = {"Annuler"};
+  EditCour(Data());
+  ASSERT_EQ(messages->noted.size(), 1u);
+  EXPECT_NE(messages->noted[0].text.find("pour y renoncer"), std::string::npos);
+  EXPECT_EQ(kd.ProgAChainer(), "");
+  EXPECT_EQ(Octets(CheminTampCGSous(".Cou")), lot);
+  EXPECT_EQ(Octets(CheminTampCG()), enPlace);
+
+  // Answered Ok: the buffer in place is integrated first; the batch's waits, its journal kept.
   messages->noted.clear();
   EditCour(Data());
   EXPECT_EQ(kd.ProgAChainer(), "IntegCKy");

@@ -141,5 +141,29 @@ TEST_F(ClosingScreen, PendingBufferSendsToTheIntegrationWithoutTheScreen) {
   EXPECT_FALSE(fs::exists(CheminJournalClot()));
 }
 
+// The waiting buffer's box is a question: Ok chains the integration, Annuler leaves with nothing
+// chained; either way the closing's screen is not shown and the buffer stays as it was.
+TEST_F(ClosingScreen, PendingBufferAnsweredOkOrAnnuler) {
+  std::ofstream(Tamp(), std::ios::binary) << std::string(253, 'X') << "\r\n";
+  const std::string pending = ReadAll(Tamp());
+  struct Case {
+    const char* answer;
+    const char* chained;
+  };
+  for (const Case& c : {Case{"Ok", "IntegCKy"}, Case{"Annuler", ""}}) {
+    SCOPED_TRACE(c.answer);
+    messages_->noted.clear();
+    messages_->answers = {c.answer};
+    KyDec().ProgAChainer().clear();
+    ClotAn(D());
+    ASSERT_EQ(messages_->noted.size(), 1u);
+    EXPECT_NE(messages_->noted[0].text.find("pour y renoncer"), std::string::npos);
+    EXPECT_EQ(KyDec().ProgAChainer(), c.chained);
+    EXPECT_FALSE(OnScreen("CLOTURE ANNUELLE DES COMPTES"));
+    EXPECT_EQ(ReadAll(Tamp()), pending);
+    EXPECT_FALSE(fs::exists(CheminJournalClot()));
+  }
+}
+
 }  // namespace
 }  // namespace ky::testing
