@@ -97,167 +97,194 @@ std::int32_t Search(DataLines& lines, const std::vector<std::string>& terms,
   return 0;
 }
 
+// How the reading of an answer ended.
+enum class Lecture {
+  Reponse,    // an answer, a key that moves, F10 (abandon)
+  Recherche,  // F3 (search for the text typed) or F11 (search again)
+  Refaite,    // the application asked for the grid to be rebuilt
+};
+
+// The answer read in the field NoChoix (in a grid, in the current cell): a line number, or a
+// range "first-second" whose second number goes to `Second`; what is not a number is asked
+// again.
+Lecture LitReponse(bool grid, std::string& Second, std::int16_t& TR, std::string& MesRetour) {
+  KyDec kd;
+  ListSettings& s = List();
+  for (;;) {
+    if (grid) {
+      SaiCelluleChoix(s.RepChoix, TR, MesRetour);
+      // The application asked for the grid to be rebuilt: it ends at once, whatever a list the
+      // application opened meanwhile left in the one list state (an empty one leaves no line,
+      // which would otherwise read as an abandon).
+      if (!MesRetour.empty() && !kd.AbandonSaisie()) return Lecture::Refaite;
+    } else {
+      KySaisie().Sai("NoChoix", s.RepChoix, TR, false, "[]", "B");
+    }
+    if (kd.AbandonSaisie()) TR = kd.F10();
+    // An abandon is taken at once, whatever the field holds: the entry would otherwise end
+    // at once again on the same text, for ever.
+    if (TR == kd.F10()) return Lecture::Reponse;
+    if (TR == kd.F3() || TR == kd.F11()) return Lecture::Recherche;
+    const std::size_t dash = s.RepChoix.find('-');
+    if (dash != std::string::npos) {
+      Second = s.RepChoix.substr(dash + 1);
+      s.RepChoix.resize(dash);
+    } else {
+      Second = s.RepChoix;
+    }
+    if (!KyNbCh::VerifNum(s.RepChoix, 0)) continue;
+    if (!KyNbCh::VerifNum(Second, 0)) continue;
+    if (Val(s.RepChoix) == 0) s.RepChoix.clear();
+    return Lecture::Reponse;
+  }
+}
+
+// The search of the lines: the texts searched (as a list, for the message) and the terms in
+// capitals, and the line last found.
+struct Recherche {
+  std::string liste;
+  std::vector<std::string> termes;
+  std::int32_t dernTrouve = 0;
+
+  bool Vide() const { return liste.empty() || liste == "[]"; }
+
+  // F3: the text typed becomes the search, with the number as shown in the list when it is one.
+  void Nouvelle(const std::string& rep) {
+    BracketListService ls;
+    const std::string first(KyNbCh::FRD(rep));
+    liste = ls.Crelist({first});
+    termes.assign(1, Upper(first));
+    dernTrouve = 0;
+    if (rep.empty()) return;
+    std::string copy = rep;
+    const int nd = KyNbCh::NbDec(copy);
+    // FormatNum writes at most nine decimals; a longer number is searched as typed only.
+    if (nd <= 9 && KyNbCh::VerifNum(copy, nd)) {
+      const std::string shown = TrimStart(KyNbCh::FormatNum(Val(rep), nd, 60, true));
+      if (shown != first) {
+        ls.AdjQList(liste, shown);
+        termes.push_back(Upper(shown));
+      }
+    }
+  }
+
+  // The next line that holds a term becomes the current one; none found is said.
+  void Suivante(DataLines& lines, bool surl) {
+    ListSettings& s = List();
+    const std::int32_t found = Search(lines, termes, dernTrouve);
+    if (found != 0) {
+      s.RepChoix = Num(found);
+      dernTrouve = found;
+      AffLigneMat(found, surl, true, false);
+      return;
+    }
+    BracketListService ls;
+    std::string text;
+    std::string term = liste;
+    const std::int32_t n = ls.NbList(term);
+    for (std::int32_t i = 1; i <= n; ++i) {
+      if (i > 1) text += " Ou ";
+      text += "@ " + ls.PreList(term) + " @";
+    }
+    text += " Non Trouvé"_cp;
+    std::string focus;
+    KyMessage().Message("Information", "Recherche sur Choix ou Selection", text, focus, 0);
+    s.RepChoix = Num(Mat().LigneCour);
+  }
+};
+
+// The key that ended the answer: the first rule that applies decides. True when the loop ends,
+// Fin and Aband then set; false when an answer is read again. `avis`: the notice of the first
+// line is shown (up once more on line 1 abandons the list).
+bool Touche(std::int16_t TR, bool grid, const std::string& Second, const Recherche& r, bool& avis,
+            bool& Fin, bool& Aband) {
+  KyDec kd;
+  ListSettings& s = List();
+  Matrix& m = Mat();
+  const bool surl = !grid;
+  const std::int32_t cur = m.LigneCour;
+  const std::int32_t last = m.NbLigMat;
+  if (EstRetour(TR) && cur == 1) {
+    if (avis) {
+      Fin = true;
+      Aband = true;
+      HideFirstLineNotice();
+      return true;
+    }
+    avis = true;
+    ShowFirstLineNotice();
+    return false;
+  }
+  if (TR == kd.PB() && cur == 1 && avis) {
+    AffLigneMat(last, surl, true, false);
+    avis = false;
+    HideFirstLineNotice();
+    return false;
+  }
+  if (avis) HideFirstLineNotice();
+  avis = false;
+  if (EstAvance(TR) && cur == last) return false;
+  if (TR == kd.FH() || TR == kd.FB()) {
+    AffLigneMat(TR == kd.FH() ? cur - 1 : cur + 1, surl, true, false);
+    return false;
+  }
+  if (TR == kd.PH() || TR == kd.PB()) {
+    AffLigneMat(LignePageMat(TR == kd.PB() ? "B" : "H"), surl, true, false);
+    return false;
+  }
+  if (TR == kd.F10()) {
+    Fin = true;
+    Aband = true;
+    return true;
+  }
+  // F4 and F6 are for the selection list's marking; in a choice list they validate the line
+  // like Enter, with the same check of the number.
+  if ((TR == kd.F4() || TR == kd.F6()) && !grid && s.GenreChoix != "C") return true;
+  if (TR == kd.F3() && r.Vide()) return false;
+  if (s.RepChoix.empty()) {
+    Fin = true;
+    Aband = s.GenreChoix == "C";
+    return true;
+  }
+  if (!grid) return IsLine(s.RepChoix) && IsLine(Second);
+  if (TR == kd.F12()) {
+    if (IsLine(s.RepChoix)) {
+      AffLigneMat(static_cast<std::int32_t>(Val(s.RepChoix)), false, true, false);
+    } else {
+      s.RepChoix.clear();
+    }
+    return false;
+  }
+  if (TR == kd.F1()) {
+    Fin = true;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void BoucleChoix(const std::string& L, bool& Fin, bool& Aband, std::string& Second,
                  std::int16_t& TR, std::string& MesRetour) {
   KyDec kd;
-  KySaisie ks;
-  BracketListService ls;
   ListSettings& s = List();
-  Matrix& m = Mat();
   DataLines lines(L);
   Aband = false;
-  std::string liste_rech;
-  std::vector<std::string> terms;
-  std::int32_t dern_trouve = 0;
+  Recherche r;
   bool avis = false;
-
   for (;;) {
     const bool grid = s.ModeChoix == "G";
-    const bool surl = !grid;
     // Reading, until an answer is accepted or a search key is pressed.
-    bool search = false;
-    for (;;) {
-      if (grid) {
-        SaiCelluleChoix(s.RepChoix, TR, MesRetour);
-        // The application asked for the grid to be rebuilt: it ends at once, whatever a list the
-        // application opened meanwhile left in the one list state (an empty one leaves no line,
-        // which would otherwise read as an abandon).
-        if (!MesRetour.empty() && !kd.AbandonSaisie()) {
-          Fin = true;
-          return;
-        }
-      } else {
-        ks.Sai("NoChoix", s.RepChoix, TR, false, "[]", "B");
-      }
-      if (kd.AbandonSaisie()) TR = kd.F10();
-      // An abandon is taken at once, whatever the field holds: the entry would otherwise end
-      // at once again on the same text, for ever.
-      if (TR == kd.F10()) break;
-      if (TR == kd.F3() || TR == kd.F11()) {
-        search = true;
-        break;
-      }
-      const std::size_t dash = s.RepChoix.find('-');
-      if (dash != std::string::npos) {
-        Second = s.RepChoix.substr(dash + 1);
-        s.RepChoix.resize(dash);
-      } else {
-        Second = s.RepChoix;
-      }
-      if (!KyNbCh::VerifNum(s.RepChoix, 0)) continue;
-      if (!KyNbCh::VerifNum(Second, 0)) continue;
-      if (Val(s.RepChoix) == 0) s.RepChoix.clear();
-      break;
-    }
-
-    if (search) {
-      if (TR == kd.F3()) {
-        const std::string first(KyNbCh::FRD(s.RepChoix));
-        liste_rech = ls.Crelist({first});
-        terms.assign(1, Upper(first));
-        dern_trouve = 0;
-        if (!s.RepChoix.empty()) {
-          std::string copy = s.RepChoix;
-          const int nd = KyNbCh::NbDec(copy);
-          // FormatNum writes at most nine decimals; a longer number is searched as typed only.
-          if (nd <= 9 && KyNbCh::VerifNum(copy, nd)) {
-            const std::string shown = TrimStart(KyNbCh::FormatNum(Val(s.RepChoix), nd, 60, true));
-            if (shown != first) {
-              ls.AdjQList(liste_rech, shown);
-              terms.push_back(Upper(shown));
-            }
-          }
-        }
-      }
-      if (!liste_rech.empty() && liste_rech != "[]") {
-        const std::int32_t found = Search(lines, terms, dern_trouve);
-        if (found != 0) {
-          s.RepChoix = Num(found);
-          dern_trouve = found;
-          AffLigneMat(found, surl, true, false);
-        } else {
-          std::string text;
-          std::string term = liste_rech;
-          const std::int32_t n = ls.NbList(term);
-          for (std::int32_t i = 1; i <= n; ++i) {
-            if (i > 1) text += " Ou ";
-            text += "@ " + ls.PreList(term) + " @";
-          }
-          text += " Non Trouvé"_cp;
-          std::string focus;
-          KyMessage().Message("Information", "Recherche sur Choix ou Selection", text, focus, 0);
-          s.RepChoix = Num(m.LigneCour);
-        }
-      }
-    }
-
-    // Keys: the first rule that applies decides.
-    const std::int32_t cur = m.LigneCour;
-    const std::int32_t last = m.NbLigMat;
-    if (EstRetour(TR) && cur == 1) {
-      if (avis) {
-        Fin = true;
-        Aband = true;
-        HideFirstLineNotice();
-        return;
-      }
-      avis = true;
-      ShowFirstLineNotice();
-      continue;
-    }
-    if (TR == kd.PB() && cur == 1 && avis) {
-      AffLigneMat(last, surl, true, false);
-      avis = false;
-      HideFirstLineNotice();
-      continue;
-    }
-    if (avis) HideFirstLineNotice();
-    avis = false;
-    if (EstAvance(TR) && cur == last) continue;
-    if (TR == kd.FH()) {
-      AffLigneMat(cur - 1, surl, true, false);
-      continue;
-    }
-    if (TR == kd.FB()) {
-      AffLigneMat(cur + 1, surl, true, false);
-      continue;
-    }
-    if (TR == kd.PH() || TR == kd.PB()) {
-      AffLigneMat(LignePageMat(TR == kd.PB() ? "B" : "H"), surl, true, false);
-      continue;
-    }
-    if (TR == kd.F10()) {
+    const Lecture lu = LitReponse(grid, Second, TR, MesRetour);
+    if (lu == Lecture::Refaite) {
       Fin = true;
-      Aband = true;
       return;
     }
-    // F4 and F6 are for the selection list's marking; in a choice list they validate the line
-    // like Enter, with the same check of the number.
-    if ((TR == kd.F4() || TR == kd.F6()) && !grid && s.GenreChoix != "C") return;
-    if (TR == kd.F3() && (liste_rech.empty() || liste_rech == "[]")) continue;
-    if (s.RepChoix.empty()) {
-      Fin = true;
-      Aband = s.GenreChoix == "C";
-      return;
+    if (lu == Lecture::Recherche) {
+      if (TR == kd.F3()) r.Nouvelle(s.RepChoix);
+      if (!r.Vide()) r.Suivante(lines, !grid);
     }
-    if (grid) {
-      if (TR == kd.F12()) {
-        if (IsLine(s.RepChoix)) {
-          AffLigneMat(static_cast<std::int32_t>(Val(s.RepChoix)), false, true, false);
-        } else {
-          s.RepChoix.clear();
-        }
-        continue;
-      }
-      if (TR == kd.F1()) {
-        Fin = true;
-        return;
-      }
-      continue;
-    }
-    if (IsLine(s.RepChoix) && IsLine(Second)) return;
+    if (Touche(TR, grid, Second, r, avis, Fin, Aband)) return;
   }
 }
 

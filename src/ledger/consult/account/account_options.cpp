@@ -122,6 +122,17 @@ class EcranOptions {
   void Defaut(int c);
   bool Selection();
   bool Fin();
+  void Depart();
+  void Etape(int c);
+  void Offre(int c, bool offert, bool& option);
+  bool CompteTitre() const;
+  bool CompteAnalytique() const;
+  void Lettres(int c);
+  void Mensuel(int c);
+  void Historique(int c);
+  void Dates(int c);
+  void Analytique(int c);
+  void Commentaires(int c);
 
   CgData& d_;
   const bool cons_;
@@ -379,8 +390,8 @@ bool EcranOptions::Fin() {
   return true;
 }
 
-void EcranOptions::Execute() {
-  // Opening: the initial values.
+// Opening: the initial values, then the fields on a cleared screen.
+void EcranOptions::Depart() {
   o_.LET = !cons_;
   o_.ELetr = o_.MENS = o_.His = false;
   o_.SOLDANT = o_.SOLDEPROG = true;
@@ -400,8 +411,6 @@ void EcranOptions::Execute() {
   ks_.Mates(l);
   ks_.DimensionFeuille(static_cast<std::int16_t>(ks_.NbLigne() + 1), -1);
   ks_.MesBasEcran("Bleu", "F1 Accepter toutes les Options par Défaut Suivantes"_cp);
-
-  const bool ana = CgInterrupteurs().GestionAna;
   if (cons_) {
     champ_ = kN;
   } else {
@@ -409,205 +418,214 @@ void EcranOptions::Execute() {
     DatesDepart();
     tr_ = kd_.CR();
   }
-  while (!quitte_ && champ_ < kFin) {
-    const int c = champ_;
-    const CgBuffers& b = d_.buf;
-    const bool titre = cons_ && b.CPTIT != "N";
-    const bool anaCpt = ana && (!cons_ || b.CPTANA == "O");
-    switch (c) {
-      case kN:
-        if (!Compte()) {
-          quitte_ = true;
-          break;
-        }
-        champ_ = kLET;
-        break;
-      case kLET:
-        if (!cons_ || (b.CPTLET == "O" && b.CPTIT == "N")) {
-          ks_.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
-          OuiNon(c, o_.LET);
-          ks_.MesSD("LET", "N", "");  // the help goes with the question
-          Navigue(c);
-        } else {
-          Passe(c, false, o_.LET);
-        }
-        break;
-      case kELetr:
-        if (o_.LET) {
-          OuiNon(c, o_.ELetr);
-          Navigue(c);
-        } else {
-          Passe(c, false, o_.ELetr);
-        }
-        break;
-      case kMENS:
-        if (titre) {
-          Passe(c, true, o_.MENS);
-        } else if (o_.ELetr || (!o_.LET && (!cons_ || b.CPTLET != "N"))) {
-          Passe(c, false, o_.MENS);
-        } else {
-          ks_.MesSD("MENS", "N", "Total Mensuel des Mouvements sans Détail"_cp);
-          o_.MENS = mensMemo_;
-          OuiNon(c, o_.MENS);
-          if (!EstAbandon(tr_)) mensMemo_ = o_.MENS;
-          Navigue(c);
-        }
-        break;
-      case kHis:
-        if (o_.ELetr) {
-          champ_ = kDATD;  // the history is not asked, nor shown
-          break;
-        }
-        if (cons_) {
-          std::string cle = FitLeft(b.NCPC, 10);
-          bool trouve = false, sup = false;
-          KyBa().RGenCle(d_.NBa(CgIndex::Pch), cle, 0, trouve, sup);
-          historique_ = trouve;
-        } else {
-          historique_ = true;
-        }
-        if (historique_) {
-          OuiNon(c, o_.His);
-          Navigue(c);
-        } else {
-          Passe(c, false, o_.His);
-        }
-        break;
-      case kDATDH:
-      case kDATFH:
-        if (!o_.His) {
-          o_.DATDH.clear();
-          o_.DATFH.clear();
-          ks_.ConsDon("His", "N");
-          ks_.ConsDon(kIds[static_cast<std::size_t>(c)], "");
-          Navigue(c);
-          break;
-        }
-        [[fallthrough]];
-      case kDATD:
-      case kDATF: {
-        Defaut(c);
-        std::string& texte = c == kDATDH   ? o_.DATDH
-                             : c == kDATFH ? o_.DATFH
-                             : c == kDATD  ? o_.DATD
-                                           : o_.DATF;
-        std::int32_t& no = c == kDATDH ? noDH_ : c == kDATFH ? noFH_ : c == kDATD ? noD_ : noF_;
-        Date(c, texte, no);
-        if (EstAbandon(tr_)) break;
-        if (!EstRetour(tr_) && !DateValide(c)) {
-          reprise_ = true;  // entered again, saying why
-          ks_.MotifRefus(MotifDate(c));
-          break;
-        }
-        reprise_ = false;
-        Navigue(c);
-        break;
-      }
-      case kSOLDANT:
-        ks_.MesSD("SOLDANT", "N", "OUI Reprise du Solde Antérieur Au "_cp + o_.DATD);
-        OuiNon(c, o_.SOLDANT);
-        Navigue(c);
-        break;
-      case kSOLDEPROG:
-        ks_.MesSR("SOLDEPROG", "N", "OUI Solde Progressif à chaque Mvt"_cp, true, false);
-        OuiNon(c, o_.SOLDEPROG);
-        Navigue(c);
-        break;
-      case kSANA:
-        if (!anaCpt) {
-          Passe(c, false, o_.SANA);
-        } else {
-          ks_.MesSR("SANA", "N", "Limiter La Consultation à certains Codes Analytique"_cp, true,
-                    false);
-          OuiNon(c, o_.SANA);
-          if (EstAbandon(tr_)) break;
-          if (!EstRetour(tr_) && o_.SANA && !Selection()) {
-            tr_ = kd_.CR();
-            break;  // SANA asked again
-          }
-          Navigue(c);
-        }
-        if (!o_.SANA) o_.LSelAna = o_.LNoAna = "[]";
-        if (o_.LSelAna != "[]") m_.MemSelAna = o_.LSelAna;
-        break;
-      case kAnaSep:
-        if (!o_.His && o_.SANA) {
-          ks_.MesSR("AnaSep", "N", "OUI Ordre Codes Analyt/Date - NON Date/Code Analyt", true,
-                    false);
-          OuiNon(c, o_.AnaSep);
-          Navigue(c);
-        } else {
-          Passe(c, false, o_.AnaSep);
-        }
-        break;
-      case kREGROUPANA:
-        if (anaCpt && !o_.SANA && !o_.AnaSep && !o_.His) {
-          ks_.MesSR("REGROUPANA", "N", "OUI Sans Répartition Analytique"_cp, true, false);
-          OuiNon(c, o_.REGROUPANA);
-          Navigue(c);
-        } else {
-          Passe(c, false, o_.REGROUPANA);
-        }
-        break;
-      case kEPIECE:
-        if (!o_.MENS && !o_.SANA && !o_.AnaSep && !o_.REGROUPANA && !o_.ELetr && !o_.His) {
-          OuiNon(c, o_.EPIECE);
-          Navigue(c);
-        } else {
-          Passe(c, false, o_.EPIECE);
-        }
-        break;
-      case kEDTCOMPC: {
-        bool offert = !cons_;
-        if (cons_) {
-          KyBa().LectCle(d_.NBa(CgIndex::Compc), FitLeft(b.NCPC, 10), 0, offert);
-        }
-        if (offert) {
-          o_.EDTCOMPC = m_.MemEdtCompc;
-          OuiNon(c, o_.EDTCOMPC);
-          if (!EstAbandon(tr_)) m_.MemEdtCompc = o_.EDTCOMPC;
-          Navigue(c);
-        } else {
-          Passe(c, false, o_.EDTCOMPC);
-        }
-        break;
-      }
-      case kSortExcel:
-        // The file's amounts keep the fixed number form of the reports (thousands apart): said
-        // before the choice, in the room the field's column leaves at 100 columns.
-        ks_.MesSR("SortExcel", "N", "OUI Blancs entre les Milliers");
-        OuiNon(c, m_.SortExcel);
-        Navigue(c);
-        if (cons_ && champ_ == kEDTSEPANA) champ_ = kFin;
-        break;
-      case kEDTSEPANA:
-        if (o_.SANA) {
-          ks_.MesSR("EDTSEPANA", "N",
-                    "NON Un Grand Livre pour Tous Les Codes Analytiques Sélectionnés"_cp, false,
-                    false);
-          OuiNon(c, m_.EDTSEPANA);
-          Navigue(c);
-        } else {
-          Passe(c, false, m_.EDTSEPANA);
-        }
-        break;
-      case kTitres:
-        ks_.MesSD("EditionTitreCpt", "N", "OUI Edition Total Mensuel des Mouvements des Titres");
-        OuiNon(c, m_.EditionTitreCpt);
-        Navigue(c);
-        break;
-      case kCPTPAGE:
-        if (!m_.SortExcel) {
-          OuiNon(c, m_.CPTPAGE);
-          Navigue(c);
-        } else {
-          Passe(c, false, m_.CPTPAGE);
-        }
-        break;
-      default:
-        champ_ = kFin;
-        break;
+}
+
+// A yes/no field asked when `offert`, else passed over as no.
+void EcranOptions::Offre(int c, bool offert, bool& option) {
+  if (offert) {
+    OuiNon(c, option);
+    Navigue(c);
+  } else {
+    Passe(c, false, option);
+  }
+}
+
+// The account's own switches are seen only in a consultation: the ledger asks every field.
+bool EcranOptions::CompteTitre() const { return cons_ && d_.buf.CPTIT != "N"; }
+bool EcranOptions::CompteAnalytique() const {
+  return CgInterrupteurs().GestionAna && (!cons_ || d_.buf.CPTANA == "O");
+}
+
+void EcranOptions::Lettres(int c) {
+  const CgBuffers& b = d_.buf;
+  if (!cons_ || (b.CPTLET == "O" && b.CPTIT == "N")) {
+    ks_.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
+    OuiNon(c, o_.LET);
+    ks_.MesSD("LET", "N", "");  // the help goes with the question
+    Navigue(c);
+  } else {
+    Passe(c, false, o_.LET);
+  }
+}
+
+void EcranOptions::Mensuel(int c) {
+  if (CompteTitre()) {
+    Passe(c, true, o_.MENS);
+  } else if (o_.ELetr || (!o_.LET && (!cons_ || d_.buf.CPTLET != "N"))) {
+    Passe(c, false, o_.MENS);
+  } else {
+    ks_.MesSD("MENS", "N", "Total Mensuel des Mouvements sans Détail"_cp);
+    o_.MENS = mensMemo_;
+    OuiNon(c, o_.MENS);
+    if (!EstAbandon(tr_)) mensMemo_ = o_.MENS;
+    Navigue(c);
+  }
+}
+
+void EcranOptions::Historique(int c) {
+  if (o_.ELetr) {
+    champ_ = kDATD;  // the history is not asked, nor shown
+    return;
+  }
+  if (cons_) {
+    std::string cle = FitLeft(d_.buf.NCPC, 10);
+    bool trouve = false, sup = false;
+    KyBa().RGenCle(d_.NBa(CgIndex::Pch), cle, 0, trouve, sup);
+    historique_ = trouve;
+  } else {
+    historique_ = true;
+  }
+  Offre(c, historique_, o_.His);
+}
+
+// The dates of the history (asked only with it) and of the exercise.
+void EcranOptions::Dates(int c) {
+  if ((c == kDATDH || c == kDATFH) && !o_.His) {
+    o_.DATDH.clear();
+    o_.DATFH.clear();
+    ks_.ConsDon("His", "N");
+    ks_.ConsDon(kIds[static_cast<std::size_t>(c)], "");
+    Navigue(c);
+    return;
+  }
+  Defaut(c);
+  std::string& texte = c == kDATDH   ? o_.DATDH
+                       : c == kDATFH ? o_.DATFH
+                       : c == kDATD  ? o_.DATD
+                                     : o_.DATF;
+  std::int32_t& no = c == kDATDH ? noDH_ : c == kDATFH ? noFH_ : c == kDATD ? noD_ : noF_;
+  Date(c, texte, no);
+  if (EstAbandon(tr_)) return;
+  if (!EstRetour(tr_) && !DateValide(c)) {
+    reprise_ = true;  // entered again, saying why
+    ks_.MotifRefus(MotifDate(c));
+    return;
+  }
+  reprise_ = false;
+  Navigue(c);
+}
+
+void EcranOptions::Analytique(int c) {
+  if (!CompteAnalytique()) {
+    Passe(c, false, o_.SANA);
+  } else {
+    ks_.MesSR("SANA", "N", "Limiter La Consultation à certains Codes Analytique"_cp, true, false);
+    OuiNon(c, o_.SANA);
+    if (EstAbandon(tr_)) return;
+    if (!EstRetour(tr_) && o_.SANA && !Selection()) {
+      tr_ = kd_.CR();
+      return;  // SANA asked again
     }
+    Navigue(c);
+  }
+  if (!o_.SANA) o_.LSelAna = o_.LNoAna = "[]";
+  if (o_.LSelAna != "[]") m_.MemSelAna = o_.LSelAna;
+}
+
+void EcranOptions::Commentaires(int c) {
+  bool offert = !cons_;
+  if (cons_) KyBa().LectCle(d_.NBa(CgIndex::Compc), FitLeft(d_.buf.NCPC, 10), 0, offert);
+  if (offert) {
+    o_.EDTCOMPC = m_.MemEdtCompc;
+    OuiNon(c, o_.EDTCOMPC);
+    if (!EstAbandon(tr_)) m_.MemEdtCompc = o_.EDTCOMPC;
+    Navigue(c);
+  } else {
+    Passe(c, false, o_.EDTCOMPC);
+  }
+}
+
+// One field c asked, passed over or skipped; champ_ says the next one.
+void EcranOptions::Etape(int c) {
+  const bool sansHis = !o_.His;
+  switch (c) {
+    case kN:
+      if (Compte()) {
+        champ_ = kLET;
+      } else {
+        quitte_ = true;
+      }
+      break;
+    case kLET:
+      Lettres(c);
+      break;
+    case kELetr:
+      Offre(c, o_.LET, o_.ELetr);
+      break;
+    case kMENS:
+      Mensuel(c);
+      break;
+    case kHis:
+      Historique(c);
+      break;
+    case kDATDH:
+    case kDATFH:
+    case kDATD:
+    case kDATF:
+      Dates(c);
+      break;
+    case kSOLDANT:
+      ks_.MesSD("SOLDANT", "N", "OUI Reprise du Solde Antérieur Au "_cp + o_.DATD);
+      Offre(c, true, o_.SOLDANT);
+      break;
+    case kSOLDEPROG:
+      ks_.MesSR("SOLDEPROG", "N", "OUI Solde Progressif à chaque Mvt"_cp, true, false);
+      Offre(c, true, o_.SOLDEPROG);
+      break;
+    case kSANA:
+      Analytique(c);
+      break;
+    case kAnaSep:
+      if (sansHis && o_.SANA) {
+        ks_.MesSR("AnaSep", "N", "OUI Ordre Codes Analyt/Date - NON Date/Code Analyt", true, false);
+      }
+      Offre(c, sansHis && o_.SANA, o_.AnaSep);
+      break;
+    case kREGROUPANA: {
+      const bool offert = CompteAnalytique() && !o_.SANA && !o_.AnaSep && sansHis;
+      if (offert) ks_.MesSR("REGROUPANA", "N", "OUI Sans Répartition Analytique"_cp, true, false);
+      Offre(c, offert, o_.REGROUPANA);
+      break;
+    }
+    case kEPIECE:
+      Offre(c, !o_.MENS && !o_.SANA && !o_.AnaSep && !o_.REGROUPANA && !o_.ELetr && sansHis,
+            o_.EPIECE);
+      break;
+    case kEDTCOMPC:
+      Commentaires(c);
+      break;
+    case kSortExcel:
+      // The file's amounts keep the fixed number form of the reports (thousands apart): said
+      // before the choice, in the room the field's column leaves at 100 columns.
+      ks_.MesSR("SortExcel", "N", "OUI Blancs entre les Milliers");
+      Offre(c, true, m_.SortExcel);
+      if (cons_ && champ_ == kEDTSEPANA) champ_ = kFin;
+      break;
+    case kEDTSEPANA:
+      if (o_.SANA) {
+        ks_.MesSR("EDTSEPANA", "N",
+                  "NON Un Grand Livre pour Tous Les Codes Analytiques Sélectionnés"_cp, false,
+                  false);
+      }
+      Offre(c, o_.SANA, m_.EDTSEPANA);
+      break;
+    case kTitres:
+      ks_.MesSD("EditionTitreCpt", "N", "OUI Edition Total Mensuel des Mouvements des Titres");
+      Offre(c, true, m_.EditionTitreCpt);
+      break;
+    case kCPTPAGE:
+      Offre(c, !m_.SortExcel, m_.CPTPAGE);
+      break;
+    default:
+      champ_ = kFin;
+      break;
+  }
+}
+
+void EcranOptions::Execute() {
+  Depart();
+  while (!quitte_ && champ_ < kFin) {
+    Etape(champ_);
     // A closed window (the entry abandoned) leaves as Up does.
     if (EstAbandon(tr_) && champ_ != kN) quitte_ = true;
   }

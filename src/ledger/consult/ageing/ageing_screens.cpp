@@ -70,6 +70,281 @@ void PosColAcd(std::int16_t k, std::int16_t& ligne, std::int16_t& colonne) {
 
 }  // namespace
 
+namespace {
+
+// What the options screen of the analysis by date holds while it is typed.
+struct SaisieAcd {
+  OptionsAcd o;
+  bool SANA = false, SP = false, OK = true;
+  std::string DRA = "E", DATDEBA, codes = "[]", developpes = "[]";
+  std::int32_t noD = 0, noF = 0, noDA = 0;
+  std::array<std::string, 11> fins;  // the end date typed in each date column
+  std::array<std::int32_t, 11> noFins{};
+  std::int16_t tr = 0;      // the key that ended the last field
+  std::int16_t k = 1;       // the date column being typed
+  std::int16_t maxCol = 3;  // how many date columns the orientation leaves room for
+  std::int16_t nb = 0;      // how many date columns were typed
+};
+
+// The options screen of the analysis by date: one step a field, each saying which field comes
+// next; the screen is left (nothing edited) when a step says so.
+class EcranAcd {
+ public:
+  EcranAcd(CgData& d, KySaisie& s, SaisieAcd& v) : d_(d), s_(s), v_(v) {}
+
+  void Affiche() {
+    s_.EffaceEcran(false);
+    s_.Titre(kd_.NCE());
+    std::string l = kChampsAcd;
+    s_.Mates(l);
+    std::string tab =
+        "[[ 1,DATE FIN,12],[ 2,DATE FIN,12],[ 3,DATE FIN,12],[ 4,DATE FIN,12],"
+        "[ 5,DATE FIN,12]]";
+    s_.AffPos(11, 1);
+    s_.AffTab(2, tab);
+    for (std::int16_t k = 1; k <= 10; ++k) {
+      std::int16_t ligne = 0, colonne = 0;
+      Cellule(k, ligne, colonne);
+      s_.Affiche(ligne, colonne, "I", KyNbCh::FZeroDev(k, 2));
+    }
+    s_.ConsDon("DATD", v_.o.DATD);
+    s_.ConsDon("DATF", v_.o.DATF);
+    s_.ConsDon("SANA", ON(v_.SANA));
+    s_.ConsDon("LET", ON(v_.o.LET));
+    s_.ConsDon("DETMVT", ON(v_.o.DETMVT));
+    s_.ConsDon("DRA", v_.DRA);
+    s_.ConsDon("OK", ON(v_.OK));
+  }
+
+  // The fields until the confirmation; false when the screen is left.
+  bool Saisie() {
+    Champ champ = kDATD;
+    while (champ != kFin) {
+      if (kd_.AbandonSaisie()) return false;
+      champ = Etape(champ);
+      if (champ == kQuitte) return false;
+    }
+    return true;
+  }
+
+ private:
+  enum Champ {
+    kDATD,
+    kDATF,
+    kSANA,
+    kLET,
+    kDETMVT,
+    kDRA,
+    kDATDEBA,
+    kSP,
+    kColonnes,
+    kOK,
+    kFin,
+    kQuitte
+  };
+
+  Champ Etape(Champ champ) {
+    switch (champ) {
+      case kDATD:
+        return DateDebut();
+      case kDATF:
+        return DateFin();
+      case kSANA:
+        return Analytique();
+      case kLET:
+        return Lettres();
+      case kDETMVT:
+        return Detail();
+      case kDRA:
+        return DateReference();
+      case kDATDEBA:
+        return DebutAnalyse();
+      case kSP:
+        return SoldesProgressifs();
+      case kColonnes:
+        return ColonneDate();
+      case kOK:
+        return Confirmation();
+      default:
+        return champ;
+    }
+  }
+
+  // The cell of date column k in the table: its screen row and column.
+  void Cellule(std::int16_t k, std::int16_t& ligne, std::int16_t& colonne) {
+    std::int16_t r = 0, c = 0;
+    PosColAcd(k, r, c);
+    ligne = s_.LTab(r);
+    colonne = s_.CTab(" " + std::to_string(c));
+  }
+
+  // The moves back every field after the dates shares: up arrow to `precedent`, page up to the
+  // first date; none for any other key.
+  std::optional<Champ> Recul(Champ precedent) const {
+    if (v_.tr == kd_.FH()) return precedent;
+    if (v_.tr == kd_.PH()) return kDATD;
+    return std::nullopt;
+  }
+
+  Champ DateDebut() {
+    s_.SaiD("DATD", v_.o.DATD, v_.tr, v_.noD, "B");
+    if (EstSortie(v_.tr)) return kQuitte;
+    v_.noD = ds_.DateTexteNo(v_.o.DATD);
+    return kDATF;
+  }
+
+  Champ DateFin() {
+    s_.SaiD("DATF", v_.o.DATF, v_.tr, v_.noF, "B");
+    v_.noF = ds_.DateTexteNo(v_.o.DATF);
+    if (EstRetour(v_.tr)) return kDATD;
+    if (v_.noD <= v_.noF) return kSANA;
+    s_.MotifRefus(kMotifFinAvantDebut);
+    return kDATF;
+  }
+
+  Champ Analytique() {
+    if (!CgInterrupteurs().GestionAna) {
+      v_.SANA = false;
+      s_.ConsDon("SANA", "N");
+      return v_.tr == kd_.FH() ? kDATF : kLET;
+    }
+    s_.MesSD("SANA", "N", "Limiter La Consultation à certains Codes Analytique"_cp);
+    s_.SaisL("SANA", v_.SANA, v_.tr, "B");
+    if (const auto r = Recul(kDATF)) return *r;
+    if (!v_.SANA) {
+      v_.codes = v_.developpes = v_.o.ListeAna = "[]";
+      return kLET;
+    }
+    SelectionArbAna sel;
+    if (!ChoixSelectionAna(d_, "Codes Analytiques à Editer Cpt "_cp + d_.buf.NCPC, sel)) {
+      return kSANA;
+    }
+    v_.codes = sel.codes;
+    v_.developpes = sel.developpes;
+    v_.o.ListeAna = sel.internes;
+    return kLET;
+  }
+
+  Champ Lettres() {
+    s_.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
+    s_.SaisL("LET", v_.o.LET, v_.tr, "B");
+    s_.MesSD("LET", "N", "");  // the help goes with the question
+    return Recul(kSANA).value_or(kDETMVT);
+  }
+
+  Champ Detail() {
+    // Under the label, not the value: from the value's column the hint would pass the
+    // right edge of a terminal of 100 columns and the whole screen would move left.
+    s_.MesSR("DETMVT", "N", "OUI Orientation Paysage Recommandé"_cp);
+    s_.SaisL("DETMVT", v_.o.DETMVT, v_.tr, "B");
+    return Recul(kLET).value_or(kDRA);
+  }
+
+  Champ DateReference() {
+    s_.MesSR("DRA", "N", "E Classement sur la Date d'Echéance/Valeur - D Date du Mouvement"_cp);
+    s_.Sai("DRA", v_.DRA, v_.tr, false, "[]", "B");
+    if (const auto r = Recul(kLET)) return *r;
+    if (v_.DRA != "D" && v_.DRA != "E") return kDRA;
+    v_.maxCol = v_.o.DETMVT ? 3 : 5;
+    s_.AfficheCentre(14, "N",
+                     std::string("Orientation Portrait") +
+                         (v_.o.DETMVT ? " - Détail Mvts"_cp : " - Pas Détail"_cp) +
+                         " - Nb Max Colonnes " + std::to_string(v_.maxCol));
+    return kDATDEBA;
+  }
+
+  Champ DebutAnalyse() {
+    if (v_.DATDEBA.empty() && kd_.Dat().size() > 2) v_.DATDEBA = "01" + kd_.Dat().substr(2);
+    s_.SaiD("DATDEBA", v_.DATDEBA, v_.tr, v_.noDA, "B");
+    v_.noDA = ds_.DateTexteNo(v_.DATDEBA);
+    if (const auto r = Recul(kDRA)) return *r;
+    return v_.noDA > 0 ? kSP : kDATDEBA;
+  }
+
+  Champ SoldesProgressifs() {
+    // What the listing's last column holds, said before it is chosen: the account's balance
+    // only on the running balance lines (on its own line, the amounts dated after the last
+    // date column), under the confirmation, where the line stands whole.
+    std::int32_t ligneOk = 0, colonneOk = 0;
+    s_.PosAffRub("OK", ligneOk, colonneOk);
+    s_.AfficheCentre(ligneOk + 1, "N",
+                     "Derni\xE8re Colonne : Solde du Cpt sur les Lignes Solde Cumul\xE9 "
+                     "Seulement");
+    s_.SaisL("SP", v_.SP, v_.tr, "B");
+    if (const auto r = Recul(kDATDEBA)) return *r;
+    // Column 1 proposed to end on the last day of the analysis's first month.
+    v_.fins[0] = ds_.TexteNoJour(v_.noDA - 1);
+    v_.noFins[0] = v_.noDA - 1;
+    if (v_.fins[1].empty()) {
+      std::int32_t no = 0;
+      ds_.FinMois(v_.DATDEBA, v_.fins[1], no);
+    }
+    v_.k = 1;
+    return kColonnes;
+  }
+
+  // The end date of column k; the next column proposed one period further.
+  Champ ColonneDate() {
+    const std::int16_t k = v_.k;
+    std::int16_t ligne = 0, colonne = 0;
+    Cellule(k, ligne, colonne);
+    std::int32_t no = 0;
+    const auto c = static_cast<std::int16_t>(colonne + 3);  // the date right of the number
+    s_.ModD(v_.fins[k], "D", ligne, c, s_.WinCol(c), 10, v_.tr, 0, 0, "F", &no, "[]", "B");
+    no = ds_.DateTexteNo(v_.fins[k]);
+    if (v_.tr == kd_.FH()) {
+      if (k == 1) return kDATDEBA;
+      --v_.k;
+      return kColonnes;
+    }
+    if (v_.tr == kd_.PH()) return k == 1 ? kDATD : kDATDEBA;
+    if (TrimEnd(v_.fins[k]).empty()) {
+      if (k == 1) return kColonnes;
+      v_.nb = static_cast<std::int16_t>(k - 1);
+      return kOK;
+    }
+    if ((v_.DRA == "D" && no > v_.noF) || no <= v_.noFins[k - 1]) {  // asked again, saying why
+      s_.MotifRefus(no <= v_.noFins[k - 1]
+                        ? "Fin de Colonne Incorrecte : apr\xE8s " + v_.fins[k - 1]
+                        : "Fin de Colonne Incorrecte : au Plus Tard le " + v_.o.DATF);
+      return kColonnes;
+    }
+    v_.noFins[k] = no;
+    std::int32_t mois = 0, jours = 0;
+    ds_.EcartDates(v_.fins[k - 1], v_.fins[k], mois, jours);
+    s_.AfficheCentre(s_.NbLigne() - 2, "N",
+                     " " + std::to_string(mois) + " Mois" + " " + std::to_string(jours) + " Jours");
+    if (k == v_.maxCol) {
+      v_.nb = v_.maxCol;
+      return kOK;
+    }
+    if (v_.fins[k + 1].empty()) {
+      v_.fins[k + 1] = ds_.TexteNoJour(ds_.AjoutMois(no, mois) + jours);
+      std::int16_t l2 = 0, c2 = 0;
+      Cellule(static_cast<std::int16_t>(k + 1), l2, c2);
+      s_.Affiche(l2, static_cast<std::int16_t>(c2 + 3), "B", v_.fins[k + 1]);
+    }
+    ++v_.k;
+    return kColonnes;
+  }
+
+  Champ Confirmation() {
+    s_.SaisL("OK", v_.OK, v_.tr, "B");
+    if (v_.OK && !EstSortie(v_.tr)) return kFin;
+    if (EstAbandon(v_.tr)) return kQuitte;
+    v_.k = 1;
+    return kColonnes;
+  }
+
+  CgData& d_;
+  KySaisie& s_;
+  SaisieAcd& v_;
+  KyDec kd_;
+  DateService ds_;
+};
+
+}  // namespace
+
 void EdtAcd(CgData& d) {
   KyDec kd;
   KySaisie s;
@@ -77,242 +352,17 @@ void EdtAcd(CgData& d) {
   kd.NCE() = "ANALYSE DES COMPTES PAR DATE";
   std::string liste;
   if (!Comptes(d, liste)) return;
-  OptionsAcd o;
-  o.DATD = kd.DateDebExer();
-  o.DATF = kd.DateFinExer();
-  bool SANA = false, SP = false, OK = true;
-  std::string DRA = "E", DATDEBA, codes = "[]", developpes = "[]";
-  std::int32_t noD = ds.DateTexteNo(o.DATD), noF = ds.DateTexteNo(o.DATF), noDA = 0;
-  std::array<std::string, 11> fins;  // the end date typed in each date column
-  std::array<std::int32_t, 11> noFins{};
-  const bool ana = CgInterrupteurs().GestionAna;
-
-  s.EffaceEcran(false);
-  s.Titre(kd.NCE());
-  std::string l = kChampsAcd;
-  s.Mates(l);
-  std::string tab =
-      "[[ 1,DATE FIN,12],[ 2,DATE FIN,12],[ 3,DATE FIN,12],[ 4,DATE FIN,12],"
-      "[ 5,DATE FIN,12]]";
-  s.AffPos(11, 1);
-  s.AffTab(2, tab);
-  const auto cellule = [&](std::int16_t k, std::int16_t& ligne, std::int16_t& colonne) {
-    std::int16_t r = 0, c = 0;
-    PosColAcd(k, r, c);
-    ligne = s.LTab(r);
-    colonne = s.CTab(" " + std::to_string(c));
-  };
-  for (std::int16_t k = 1; k <= 10; ++k) {
-    std::int16_t ligne = 0, colonne = 0;
-    cellule(k, ligne, colonne);
-    s.Affiche(ligne, colonne, "I", KyNbCh::FZeroDev(k, 2));
-  }
-  s.ConsDon("DATD", o.DATD);
-  s.ConsDon("DATF", o.DATF);
-  s.ConsDon("SANA", ON(SANA));
-  s.ConsDon("LET", ON(o.LET));
-  s.ConsDon("DETMVT", ON(o.DETMVT));
-  s.ConsDon("DRA", DRA);
-  s.ConsDon("OK", ON(OK));
-
-  enum { kDATD, kDATF, kSANA, kLET, kDETMVT, kDRA, kDATDEBA, kSP, kColonnes, kOK, kFin };
-  int champ = kDATD;
-  std::int16_t tr = 0, k = 1, maxCol = 3, nb = 0;
-  while (champ != kFin) {
-    if (kd.AbandonSaisie()) return;
-    const bool haut = tr == kd.FH();
-    switch (champ) {
-      case kDATD:
-        s.SaiD("DATD", o.DATD, tr, noD, "B");
-        if (EstSortie(tr)) return;
-        noD = ds.DateTexteNo(o.DATD);
-        champ = kDATF;
-        break;
-      case kDATF:
-        s.SaiD("DATF", o.DATF, tr, noF, "B");
-        noF = ds.DateTexteNo(o.DATF);
-        if (EstRetour(tr)) {
-          champ = kDATD;
-        } else if (noD <= noF) {
-          champ = kSANA;
-        } else {
-          s.MotifRefus(kMotifFinAvantDebut);
-        }
-        break;
-      case kSANA:
-        if (!ana) {
-          SANA = false;
-          s.ConsDon("SANA", "N");
-          champ = haut ? kDATF : kLET;
-          break;
-        }
-        s.MesSD("SANA", "N", "Limiter La Consultation à certains Codes Analytique"_cp);
-        s.SaisL("SANA", SANA, tr, "B");
-        if (tr == kd.FH()) {
-          champ = kDATF;
-        } else if (tr == kd.PH()) {
-          champ = kDATD;
-        } else if (!SANA) {
-          codes = developpes = o.ListeAna = "[]";
-          champ = kLET;
-        } else {
-          SelectionArbAna sel;
-          if (ChoixSelectionAna(d, "Codes Analytiques à Editer Cpt "_cp + d.buf.NCPC, sel)) {
-            codes = sel.codes;
-            developpes = sel.developpes;
-            o.ListeAna = sel.internes;
-            champ = kLET;
-          }
-        }
-        break;
-      case kLET:
-        s.MesSD("LET", "N", "NON Pas d'Edition des Mouvements Lettrés"_cp);
-        s.SaisL("LET", o.LET, tr, "B");
-        s.MesSD("LET", "N", "");  // the help goes with the question
-        if (tr == kd.FH()) {
-          champ = kSANA;
-        } else if (tr == kd.PH()) {
-          champ = kDATD;
-        } else {
-          champ = kDETMVT;
-        }
-        break;
-      case kDETMVT:
-        // Under the label, not the value: from the value's column the hint would pass the
-        // right edge of a terminal of 100 columns and the whole screen would move left.
-        s.MesSR("DETMVT", "N", "OUI Orientation Paysage Recommandé"_cp);
-        s.SaisL("DETMVT", o.DETMVT, tr, "B");
-        if (tr == kd.FH()) {
-          champ = kLET;
-        } else if (tr == kd.PH()) {
-          champ = kDATD;
-        } else {
-          champ = kDRA;
-        }
-        break;
-      case kDRA:
-        s.MesSR("DRA", "N", "E Classement sur la Date d'Echéance/Valeur - D Date du Mouvement"_cp);
-        s.Sai("DRA", DRA, tr, false, "[]", "B");
-        if (tr == kd.FH()) {
-          champ = kLET;
-        } else if (tr == kd.PH()) {
-          champ = kDATD;
-        } else if (DRA == "D" || DRA == "E") {
-          maxCol = o.DETMVT ? 3 : 5;
-          s.AfficheCentre(14, "N",
-                          std::string("Orientation Portrait") +
-                              (o.DETMVT ? " - Détail Mvts"_cp : " - Pas Détail"_cp) +
-                              " - Nb Max Colonnes " + std::to_string(maxCol));
-          champ = kDATDEBA;
-        }
-        break;
-      case kDATDEBA:
-        if (DATDEBA.empty() && kd.Dat().size() > 2) DATDEBA = "01" + kd.Dat().substr(2);
-        s.SaiD("DATDEBA", DATDEBA, tr, noDA, "B");
-        noDA = ds.DateTexteNo(DATDEBA);
-        if (tr == kd.FH()) {
-          champ = kDRA;
-        } else if (tr == kd.PH()) {
-          champ = kDATD;
-        } else if (noDA > 0) {
-          champ = kSP;
-        }
-        break;
-      case kSP: {
-        // What the listing's last column holds, said before it is chosen: the account's balance
-        // only on the running balance lines (on its own line, the amounts dated after the last
-        // date column), under the confirmation, where the line stands whole.
-        std::int32_t ligneOk = 0, colonneOk = 0;
-        s.PosAffRub("OK", ligneOk, colonneOk);
-        s.AfficheCentre(ligneOk + 1, "N",
-                        "Derni\xE8re Colonne : Solde du Cpt sur les Lignes Solde Cumul\xE9 "
-                        "Seulement");
-        s.SaisL("SP", SP, tr, "B");
-        if (tr == kd.FH()) {
-          champ = kDATDEBA;
-        } else if (tr == kd.PH()) {
-          champ = kDATD;
-        } else {
-          // Column 1 proposed to end on the last day of the analysis's first month.
-          fins[0] = ds.TexteNoJour(noDA - 1);
-          noFins[0] = noDA - 1;
-          if (fins[1].empty()) {
-            std::int32_t no = 0;
-            ds.FinMois(DATDEBA, fins[1], no);
-          }
-          k = 1;
-          champ = kColonnes;
-        }
-        break;
-      }
-      case kColonnes: {
-        std::int16_t ligne = 0, colonne = 0;
-        cellule(k, ligne, colonne);
-        std::int32_t no = 0;
-        const auto c = static_cast<std::int16_t>(colonne + 3);  // the date right of the number
-        s.ModD(fins[k], "D", ligne, c, s.WinCol(c), 10, tr, 0, 0, "F", &no, "[]", "B");
-        no = ds.DateTexteNo(fins[k]);
-        if (tr == kd.FH()) {
-          if (k == 1) {
-            champ = kDATDEBA;
-          } else {
-            --k;
-          }
-          break;
-        }
-        if (tr == kd.PH()) {
-          champ = k == 1 ? kDATD : kDATDEBA;
-          break;
-        }
-        if (TrimEnd(fins[k]).empty()) {
-          if (k > 1) {
-            nb = static_cast<std::int16_t>(k - 1);
-            champ = kOK;
-          }
-          break;
-        }
-        if ((DRA == "D" && no > noF) || no <= noFins[k - 1]) {  // asked again, saying why
-          s.MotifRefus(no <= noFins[k - 1]
-                           ? "Fin de Colonne Incorrecte : apr\xE8s " + fins[k - 1]
-                           : "Fin de Colonne Incorrecte : au Plus Tard le " + o.DATF);
-          break;
-        }
-        noFins[k] = no;
-        std::int32_t mois = 0, jours = 0;
-        ds.EcartDates(fins[k - 1], fins[k], mois, jours);
-        s.AfficheCentre(
-            s.NbLigne() - 2, "N",
-            " " + std::to_string(mois) + " Mois" + " " + std::to_string(jours) + " Jours");
-        if (k == maxCol) {
-          nb = maxCol;
-          champ = kOK;
-          break;
-        }
-        if (fins[k + 1].empty()) {
-          fins[k + 1] = ds.TexteNoJour(ds.AjoutMois(no, mois) + jours);
-          std::int16_t l2 = 0, c2 = 0;
-          cellule(static_cast<std::int16_t>(k + 1), l2, c2);
-          s.Affiche(l2, static_cast<std::int16_t>(c2 + 3), "B", fins[k + 1]);
-        }
-        ++k;
-        break;
-      }
-      case kOK:
-        s.SaisL("OK", OK, tr, "B");
-        if (OK && !EstSortie(tr)) {
-          champ = kFin;
-        } else if (EstAbandon(tr)) {
-          return;
-        } else {
-          k = 1;
-          champ = kColonnes;
-        }
-        break;
-    }
-  }
-  std::vector<std::int32_t> bornes(noFins.begin() + 1, noFins.begin() + 1 + nb);
-  ColonnesAcd c = ColonnesAcd::Cree(noDA, bornes, DRA);
-  EdtAcdBornes(d, liste, o, c, SP, SANA ? codes : "", developpes);
+  SaisieAcd v;
+  v.o.DATD = kd.DateDebExer();
+  v.o.DATF = kd.DateFinExer();
+  v.noD = ds.DateTexteNo(v.o.DATD);
+  v.noF = ds.DateTexteNo(v.o.DATF);
+  EcranAcd ecran(d, s, v);
+  ecran.Affiche();
+  if (!ecran.Saisie()) return;
+  std::vector<std::int32_t> bornes(v.noFins.begin() + 1, v.noFins.begin() + 1 + v.nb);
+  ColonnesAcd c = ColonnesAcd::Cree(v.noDA, bornes, v.DRA);
+  EdtAcdBornes(d, liste, v.o, c, v.SP, v.SANA ? v.codes : "", v.developpes);
 }
 
 // ---- Due-date schedule

@@ -277,42 +277,182 @@ struct OrdreLibelle {
   std::uint64_t Prefix(std::string_view r) const { return BytePrefix(r, 4); }
 };
 
+// The lines of the text counted; false (the fault in r) when none is written. The end-of-file
+// mark of old editors ends the text.
+bool CompteLignes(const std::string& texte, LectureReleve& r, std::int64_t& nbLignes) {
+  nbLignes = 0;
+  bool ecrite = false;  // a line not blank
+  std::string_view derniere;
+  for (DecoupeLignes d(texte); d.Suivante(derniere);) {
+    ++nbLignes;
+    if (!Trim(derniere).empty()) ecrite = true;
+  }
+  if (nbLignes > 0 && derniere == "\x1A") {
+    --nbLignes;
+    ecrite = false;
+    std::string_view l;
+    for (DecoupeLignes d(texte); !ecrite && d.Suivante(l) && d.Numero() <= nbLignes;) {
+      ecrite = !Trim(l).empty();
+    }
+  }
+  r.lignesFichier = static_cast<std::int32_t>(nbLignes);
+  if (!ecrite) r.erreurs.push_back({0, kFichierVide, ""});
+  return ecrite;
+}
+
+// A line's columns by their number from 1; one the line does not have is empty.
+class ColonnesLigne {
+ public:
+  explicit ColonnesLigne(std::vector<std::string> cols) : cols_(std::move(cols)) {}
+  const std::string& operator()(std::int32_t k) const {
+    return k >= 1 && k <= static_cast<std::int32_t>(cols_.size()) ? cols_[k - 1] : vide_;
+  }
+
+ private:
+  std::vector<std::string> cols_;
+  std::string vide_;
+};
+
+// The faults of a reading: they are counted, the first ones kept.
+struct FautesReleve {
+  LectureReleve& r;
+  std::size_t nb = 0;
+  void operator()(std::int32_t ligne, const std::string& message, const std::string& valeur) {
+    Erreur(r, nb, ligne, message, valeur);
+  }
+};
+
+// The amounts of line `no`: `deb` the money received, `cred` the money paid, never below 0;
+// false (told) when one cannot be read.
+bool LitMontants(const ParamsBanque& p, const ColonnesLigne& col, std::int32_t no,
+                 FautesReleve& fautes, std::int64_t& deb, std::int64_t& cred) {
+  bool lu = true;
+  auto lit = [&](std::int32_t k, std::int64_t& v) {
+    const LectureMontant m = LitMontantBQ(col(k), p.SepMtBQ, v);
+    if (m == LectureMontant::Ok) return true;
+    fautes(no, m == LectureMontant::TropGrand ? MessageMontantTropGrand() : kMontant, Trim(col(k)));
+    lu = false;
+    return false;
+  };
+  std::int64_t a = 0;
+  if (!p.DCSepBQ) {
+    if (lit(p.ColMtsOuDebBQ, a)) {
+      if (a >= 0) {
+        deb = a;
+      } else if (p.DebNegBQ) {
+        cred = -a;
+      }
+    }
+  } else if (!Trim(col(p.ColCredBQ)).empty()) {
+    if (lit(p.ColCredBQ, a)) deb = a;
+  } else {
+    if (lit(p.ColMtsOuDebBQ, a)) cred = a < 0 && p.DebNegBQ ? -a : a;
+  }
+  if (deb < 0) deb = 0;
+  if (cred < 0) cred = 0;
+  return lu;
+}
+
+// The statement's totals of money received and paid, each kept below the bound of every
+// amount: the operation that would take one to it refuses the statement, told once.
+struct TotauxReleve {
+  std::int64_t deb = 0, cred = 0;
+  bool tropGrand = false;
+
+  // The operation of line `no` added to its side's total (one of the two amounts is 0); false
+  // when the total would pass its bound.
+  bool Ajoute(const ParamsBanque& p, const ColonnesLigne& col, std::int32_t no,
+              FautesReleve& fautes, std::int64_t debit, std::int64_t credit) {
+    const bool recu = debit != 0;
+    std::int64_t& total = recu ? deb : cred;
+    std::int64_t somme = 0;
+    if (__builtin_add_overflow(total, recu ? debit : credit, &somme) || !DansLimite(somme)) {
+      tropGrand = true;
+      const std::int32_t k = p.DCSepBQ && recu ? p.ColCredBQ : p.ColMtsOuDebBQ;
+      fautes(no, recu ? kTotalDebit : kTotalCredit, Trim(col(k)));
+      return false;
+    }
+    total = somme;
+    return true;
+  }
+};
+
+// The labels of an operation: its label (or the detailed one that starts with it), the keywords
+// taken out of it, a date it holds, then the detailed label and the mark of the date replaced.
+void LibellesOperation(const BanqueContexte& c, const ColonnesLigne& col, Entree& e) {
+  const ParamsBanque& p = c.banque;
+  std::string X = col(p.ColLibBQ);
+  std::string LD;
+  if (p.LibDetBQ > 0 && !Trim(col(p.LibDetBQ)).empty()) LD = col(p.LibDetBQ);
+  if (p.FusLibDetBQ && !LD.empty() && LD.rfind(Trim(X), 0) == 0) {
+    X = LD;
+    LD.clear();
+  }
+  std::vector<std::string> lib{X};
+  MotsClesLibelle(c, lib, e.l.doc, e.l.compte, e.l.nomCompte, true);
+  X = lib.empty() ? std::string() : lib.front();
+  if (Trim(X).empty()) X = e.l.nomCompte;
+  // A date taken from the label is marked under it, with the statement's date it replaces.
+  const std::string dateReleve = e.l.date;
+  const std::string date = ExtDateLibelle(c, X, dateReleve);
+  if (!date.empty()) e.l.date = date;
+  e.libelle = Trim(X);
+  e.l.libelles = {e.libelle};
+  if (!LD.empty()) e.l.libelles.push_back(Trim(LD));
+  if (!date.empty() && date != dateReleve) {
+    e.l.libelles.push_back(MarqueDateLibelleBQ(dateReleve));
+  }
+}
+
+// Line `no` of the statement read into `e`: false when it is no operation (blank, without
+// amount, passed over by the parameters) or is refused (its faults told).
+bool LitOperation(const BanqueContexte& c, std::string_view ligne, std::int32_t no,
+                  FautesReleve& fautes, TotauxReleve& totaux, Entree& e) {
+  const ParamsBanque& p = c.banque;
+  const std::int32_t colMax = std::max({p.ColDateBQ, p.ColDateValBQ, p.ColLibBQ, p.LibDetBQ,
+                                        p.ColMtsOuDebBQ, p.DCSepBQ ? p.ColCredBQ : 0});
+  if (Trim(ligne).empty()) return false;
+  std::vector<std::string> cols = Colonnes(ligne, SeparateurColonnes(p));
+  if (static_cast<std::int32_t>(cols.size()) < colMax) {
+    fautes(no, kColonnes, std::to_string(cols.size()) + " au lieu de " + std::to_string(colMax));
+    return false;
+  }
+  const ColonnesLigne col(std::move(cols));
+  if (p.SLBQ && Trim(col(p.ColLibBQ)).empty()) return false;
+  e.l.ligneFichier = no;
+  bool faute = false;
+  e.l.date = FormDateBQ(col(p.ColDateBQ));
+  if (p.ColDateValBQ > 0 && !Trim(col(p.ColDateValBQ)).empty()) {
+    e.l.dateVal = FormDateBQ(col(p.ColDateValBQ));
+    if (!EstDateTamp(e.l.dateVal)) {
+      fautes(no, kDateVal, Trim(col(p.ColDateValBQ)));
+      faute = true;
+    }
+  }
+  std::int64_t deb = 0, cred = 0;
+  if (!LitMontants(p, col, no, fautes, deb, cred)) faute = true;
+  if (!faute && deb == 0 && cred == 0) return false;  // no amount: not an operation
+  if (!EstDateTamp(e.l.date)) {
+    fautes(no, kDate, Trim(col(p.ColDateBQ)));
+    faute = true;
+  }
+  if (faute || totaux.tropGrand) return false;
+  if (!totaux.Ajoute(p, col, no, fautes, deb, cred)) return false;
+  e.l.debit = deb;
+  e.l.credit = cred;
+  LibellesOperation(c, col, e);
+  return true;
+}
+
 // The statement read from its checked and decoded text (LitReleve).
 void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureReleve& r,
                     const std::function<void(LigneBQ&&)>& sortie) {
-  std::size_t nbErreurs = 0;
   const ParamsBanque& p = c.banque;
-
   // Lines: LF, CR LF or CR ends one; a last line without its end is read too. They are cut
   // from the text as they are read, twice: first counted (the last lines the parameters pass
   // over are counted from the end), then read.
   std::int64_t nbLignes = 0;
-  {
-    bool ecrite = false;  // a line not blank
-    std::string_view derniere;
-    for (DecoupeLignes d(texte); d.Suivante(derniere);) {
-      ++nbLignes;
-      if (!Trim(derniere).empty()) ecrite = true;
-    }
-    // The end-of-file mark of old editors ends the text.
-    if (nbLignes > 0 && derniere == "\x1A") {
-      --nbLignes;
-      ecrite = false;
-      std::string_view l;
-      for (DecoupeLignes d(texte); !ecrite && d.Suivante(l) && d.Numero() <= nbLignes;) {
-        ecrite = !Trim(l).empty();
-      }
-    }
-    r.lignesFichier = static_cast<std::int32_t>(nbLignes);
-    if (!ecrite) {
-      r.erreurs.push_back({0, kFichierVide, ""});
-      return;
-    }
-  }
-
-  const std::string sep = SeparateurColonnes(p);
-  const std::int32_t colMax = std::max({p.ColDateBQ, p.ColDateValBQ, p.ColLibBQ, p.LibDetBQ,
-                                        p.ColMtsOuDebBQ, p.DCSepBQ ? p.ColCredBQ : 0});
+  if (!CompteLignes(texte, r, nbLignes)) return;
   const std::int64_t premiere = std::max<std::int64_t>(p.NoLDebBQ, 1);
   const std::int64_t derniere = nbLignes - p.NbLFinFichBQ;
   // The operations, their detailed label under their label, wait on disk for their order; the
@@ -322,111 +462,14 @@ void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureRe
   std::uint32_t nbEntrees = 0;
   DecoupeLignes decoupe(texte);
   std::string_view ligne;
-  // The statement's totals of money received and paid, each kept below the bound of every
-  // amount: the operation that would take one to it refuses the statement, told once.
-  std::int64_t totalDeb = 0, totalCred = 0;
-  bool totalTropGrand = false;
+  FautesReleve fautes{r};
+  TotauxReleve totaux;
   while (decoupe.Suivante(ligne) && decoupe.Numero() <= derniere) {
     if (decoupe.Numero() < premiere) continue;
-    const auto no = static_cast<std::int32_t>(decoupe.Numero());
-    if (Trim(ligne).empty()) continue;
-    const std::vector<std::string> cols = Colonnes(ligne, sep);
-    if (static_cast<std::int32_t>(cols.size()) < colMax) {
-      Erreur(r, nbErreurs, no, kColonnes,
-             std::to_string(cols.size()) + " au lieu de " + std::to_string(colMax));
-      continue;
-    }
-    auto col = [&](std::int32_t k) -> const std::string& {
-      static const std::string vide;
-      return k >= 1 && k <= static_cast<std::int32_t>(cols.size()) ? cols[k - 1] : vide;
-    };
-    if (p.SLBQ && Trim(col(p.ColLibBQ)).empty()) continue;
-
     Entree e;
-    e.l.ligneFichier = no;
-    bool faute = false;
-    e.l.date = FormDateBQ(col(p.ColDateBQ));
-    if (p.ColDateValBQ > 0 && !Trim(col(p.ColDateValBQ)).empty()) {
-      e.l.dateVal = FormDateBQ(col(p.ColDateValBQ));
-      if (!EstDateTamp(e.l.dateVal)) {
-        Erreur(r, nbErreurs, no, kDateVal, Trim(col(p.ColDateValBQ)));
-        faute = true;
-      }
-    }
-
-    // Amounts: Deb is the money received, Cred the money paid.
-    std::int64_t deb = 0, cred = 0;
-    auto lit = [&](std::int32_t k, std::int64_t& v) {
-      const LectureMontant m = LitMontantBQ(col(k), p.SepMtBQ, v);
-      if (m == LectureMontant::Ok) return true;
-      Erreur(r, nbErreurs, no,
-             m == LectureMontant::TropGrand ? MessageMontantTropGrand() : kMontant, Trim(col(k)));
-      faute = true;
-      return false;
-    };
-    if (!p.DCSepBQ) {
-      std::int64_t a = 0;
-      if (lit(p.ColMtsOuDebBQ, a)) {
-        if (a >= 0) {
-          deb = a;
-        } else if (p.DebNegBQ) {
-          cred = -a;
-        }
-      }
-    } else if (!Trim(col(p.ColCredBQ)).empty()) {
-      std::int64_t a = 0;
-      if (lit(p.ColCredBQ, a)) deb = a;
-    } else {
-      std::int64_t a = 0;
-      if (lit(p.ColMtsOuDebBQ, a)) cred = a < 0 && p.DebNegBQ ? -a : a;
-    }
-    if (deb < 0) deb = 0;
-    if (cred < 0) cred = 0;
-    if (!faute && deb == 0 && cred == 0) continue;  // no amount: not an operation
-    if (!EstDateTamp(e.l.date)) {
-      Erreur(r, nbErreurs, no, kDate, Trim(col(p.ColDateBQ)));
-      faute = true;
-    }
-    if (faute) continue;
-    if (totalTropGrand) continue;
-    {
-      // One of the two is 0; the other, read from its column, is added to its side's total.
-      const bool recu = deb != 0;
-      std::int64_t& total = recu ? totalDeb : totalCred;
-      std::int64_t somme = 0;
-      if (__builtin_add_overflow(total, recu ? deb : cred, &somme) || !DansLimite(somme)) {
-        totalTropGrand = true;
-        const std::int32_t k = p.DCSepBQ && recu ? p.ColCredBQ : p.ColMtsOuDebBQ;
-        Erreur(r, nbErreurs, no, recu ? kTotalDebit : kTotalCredit, Trim(col(k)));
-        continue;
-      }
-      total = somme;
-    }
-    e.l.debit = deb;
-    e.l.credit = cred;
-
-    std::string X = col(p.ColLibBQ);
-    std::string LD;
-    if (p.LibDetBQ > 0 && !Trim(col(p.LibDetBQ)).empty()) LD = col(p.LibDetBQ);
-    if (p.FusLibDetBQ && !LD.empty() && LD.rfind(Trim(X), 0) == 0) {
-      X = LD;
-      LD.clear();
-    }
-    std::vector<std::string> lib{X};
-    MotsClesLibelle(c, lib, e.l.doc, e.l.compte, e.l.nomCompte, true);
-    X = lib.empty() ? std::string() : lib.front();
-    if (Trim(X).empty()) X = e.l.nomCompte;
-    // A date taken from the label is marked under it, with the statement's date it replaces.
-    const std::string dateReleve = e.l.date;
-    const std::string date = ExtDateLibelle(c, X, dateReleve);
-    if (!date.empty()) e.l.date = date;
-    e.libelle = Trim(X);
-    e.l.libelles = {e.libelle};
-    if (!LD.empty()) e.l.libelles.push_back(Trim(LD));
-    if (!date.empty() && date != dateReleve) {
-      e.l.libelles.push_back(MarqueDateLibelleBQ(dateReleve));
-    }
-    if (nbErreurs == 0) {  // a statement refused gives no line: nothing more to keep
+    const auto no = static_cast<std::int32_t>(decoupe.Numero());
+    if (!LitOperation(c, ligne, no, fautes, totaux, e)) continue;
+    if (fautes.nb == 0) {  // a statement refused gives no line: nothing more to keep
       entrees.Ajoute(e.l);
       std::string cle(4, '\0');
       std::memcpy(cle.data(), &nbEntrees, 4);
@@ -435,8 +478,8 @@ void LitTexteReleve(const BanqueContexte& c, const std::string& texte, LectureRe
       ++nbEntrees;
     }
   }
-  if (nbErreurs > kMaxErreurs) {
-    r.erreurs.push_back({0, "Autres Lignes en Erreur", std::to_string(nbErreurs - kMaxErreurs)});
+  if (fautes.nb > kMaxErreurs) {
+    r.erreurs.push_back({0, "Autres Lignes en Erreur", std::to_string(fautes.nb - kMaxErreurs)});
   }
   if (!r.erreurs.empty()) return;
 

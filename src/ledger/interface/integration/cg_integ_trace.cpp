@@ -444,6 +444,147 @@ class LignesTrace {
 
 }  // namespace
 
+namespace {
+
+// What the lines of a trace name besides the fields of IntegInterrompue.
+struct LignesNommees {
+  // The lines named, in the order of the trace, then sorted: four bytes a line of the buffer.
+  std::vector<std::int32_t> faites, commencees;
+  std::vector<std::string> autres;
+  std::vector<std::pair<std::string, std::string>> gardes;  // fingerprint, name as written
+  bool tete = false, terminee = false, supprime = false;
+};
+
+// A line "Ligne <n><suite>": its number n, bounded.
+bool NumeroLigne(const std::string& l, const std::string& suite, std::int32_t& n) {
+  if (l.compare(0, 6, "Ligne ") != 0) return false;
+  std::size_t i = 6;
+  n = 0;
+  while (i < l.size() && l[i] >= '0' && l[i] <= '9' && n <= kMaxLignes) {
+    n = n * 10 + (l[i++] - '0');
+  }
+  return i > 6 && n <= kMaxLignes && l.compare(i, suite.size(), suite) == 0;
+}
+
+bool Commence(const std::string& l, const std::string& debut) {
+  return l.compare(0, debut.size(), debut) == 0;
+}
+
+// One line of the trace (without its line end) taken into r and t.
+void LitLigneTrace(const std::string& l, IntegInterrompue& r, LignesNommees& t) {
+  std::int32_t n = 0;
+  if (Commence(l, kTete)) {
+    t.tete = true;
+    r.nom = l.substr(kTete.size());
+  } else if (Commence(l, kMarque)) {
+    r.marque = l.substr(kMarque.size());
+  } else if (Commence(l, kGarde)) {
+    const std::string reste = l.substr(kGarde.size());
+    const std::size_t blanc = reste.find(' ');
+    if (blanc != std::string::npos && blanc > 0) {
+      t.gardes.push_back({reste.substr(0, blanc), reste.substr(blanc + 1)});
+    }
+  } else if (Commence(l, kParametres)) {
+    r.parametres = l.substr(kParametres.size());
+  } else if (Commence(l, kEmpreinte)) {
+    r.empreinte = l.substr(kEmpreinte.size());
+  } else if (Commence(l, kLignes)) {
+    r.lignes = Nombre(std::string_view(l).substr(kLignes.size()));
+    if (r.lignes < 0) {
+      r.defaut = "nombre de lignes illisible : " + l.substr(kLignes.size(), 20);
+      r.lignes = 0;
+    }
+  } else if (NumeroLigne(l, kIntegree, n) || NumeroLigne(l, kSansMontant, n)) {
+    t.faites.push_back(n);
+  } else if (NumeroLigne(l, kEnCours, n)) {
+    t.commencees.push_back(n);
+  } else if (Commence(l, kAutreEnCours)) {
+    t.autres.push_back(l.substr(kAutreEnCours.size()));
+  } else if (Commence(l, kAutreIntegree)) {
+    const std::string quoi = l.substr(kAutreIntegree.size());
+    for (auto it = t.autres.begin(); it != t.autres.end(); ++it) {
+      if (quoi.compare(0, it->size(), *it) == 0) {
+        t.autres.erase(it);
+        break;
+      }
+    }
+  } else if (Commence(l, kTerminee)) {
+    t.terminee = true;
+    r.nonSupprime = l.find(kNonSupprime) != std::string::npos;
+    t.supprime = !r.nonSupprime;
+  } else if (Commence(l, kReprise)) {
+    const std::string_view suite = std::string_view(l).substr(kReprise.size());
+    const std::int32_t reprise = Nombre(suite.substr(0, suite.find(' ')));
+    if (reprise < 1) {
+      r.defaut = "ligne de reprise illisible : " + l.substr(kReprise.size(), 20);
+    } else {
+      r.anterieures = reprise - 1;
+    }
+  }
+}
+
+// The buffer a trace may be acted on for, or why it may not (r.refus). Acted on only when made
+// by a run on this company in this folder: its mark is the one beside it. A trace of an older
+// version, without a mark, named its buffer by a full path: it is read where that file name
+// still names, in the company folder, the buffer it read.
+std::optional<std::string> TampDeLaTrace(IntegInterrompue& r, const LignesNommees& t) {
+  std::optional<std::string> chemin;
+  if (t.tete && !r.marque.empty()) {
+    if (!IsRunMark(r.marque) || !RunMarkMatches(CheminMarqueInteg(), r.marque)) {
+      r.refus =
+          "elle n'a pas été faite par une intégration de cette entreprise dans ce dossier "
+          "(sa marque n'est pas celle de "_cp +
+          CheminMarqueInteg() + ")";
+    } else if (!(chemin = CheminDeNom(r.nom))) {
+      r.refus = "elle nomme un fichier d'interface hors du dossier de l'entreprise : "_cp + r.nom;
+    }
+  } else if (t.tete) {
+    const std::size_t barre = r.nom.rfind('/');
+    if (r.nom.empty() || r.nom.front() != '/' || !t.gardes.empty()) {
+      r.refus = "elle ne porte pas la marque de l'intégration qui l'a faite"_cp;
+    } else {
+      chemin = PathInFolder(KyDec().DirEnt(), r.nom.substr(barre + 1));
+      if ((r.interrompue || r.nonSupprime) && (!chemin || EmpreinteTamp(*chemin) != r.empreinte)) {
+        r.refus = "elle a été écrite par une version antérieure, et son fichier d'interface "_cp +
+                  r.nom + " n'est plus dans le dossier de l'entreprise tel qu'elle l'a lu"_cp;
+      }
+    }
+  }
+  return chemin;
+}
+
+// The numbers of an interrupted run checked against the buffer the trace names, when it is
+// still the one that run read, and against the count the trace gives; then where it may go on.
+void ControleInterrompue(IntegInterrompue& r, const LignesNommees& t) {
+  integ::TampPris tamp;
+  const bool memeTamp =
+      r.refus.empty() && tamp.Prend(r.tamp, false) && tamp.Empreinte() == r.empreinte;
+  if (r.defaut.empty() && memeTamp) {
+    const std::int32_t n = tamp.Lignes();
+    if (n != r.lignes) {
+      r.defaut = "le fichier d'interface a "_cp + std::to_string(n) +
+                 " lignes, la trace en annonce " + std::to_string(r.lignes);
+    }
+  }
+  const std::int32_t plusGrande = std::max({r.anterieures, t.faites.empty() ? 0 : t.faites.back(),
+                                            t.commencees.empty() ? 0 : t.commencees.back()});
+  if (r.defaut.empty() && plusGrande > r.lignes) {
+    r.defaut = "la ligne " + std::to_string(plusGrande) + " est au-delà des "_cp +
+               std::to_string(r.lignes) + " lignes annoncées"_cp;
+  }
+  // The run can go on at the first line not posted when every line before it was, none after
+  // it, and none was left in part: the lines of a commit are named with it.
+  if (r.defaut.empty() && memeTamp && r.enCours.empty() && r.autresEnCours.empty()) {
+    std::int32_t suivante = r.anterieures + 1;
+    for (std::int32_t n : r.integrees) {
+      if (n > r.anterieures && n != suivante++) return;
+    }
+    r.reprise = suivante;
+  }
+}
+
+}  // namespace
+
 IntegInterrompue LitTraceInteg() {
   IntegInterrompue r;
   // A commit of the last run left in the records journal goes to the trace and the files first:
@@ -455,149 +596,36 @@ IntegInterrompue LitTraceInteg() {
     if (!refus.empty()) throw KyError(kErrBadArgument, refus, "IntegCKy");
     return r;
   }
-  std::string l;
-  // The lines named, in the order of the trace, then sorted: four bytes a line of the buffer.
-  std::vector<std::int32_t> faites, commencees;
-  std::vector<std::string> autres;
-  std::vector<std::pair<std::string, std::string>> gardes;  // fingerprint, name as written
-  bool tete = false, terminee = false, supprime = false;
-  auto numero = [](const std::string& l, const std::string& suite, std::int32_t& n) {
-    if (l.compare(0, 6, "Ligne ") != 0) return false;
-    std::size_t i = 6;
-    n = 0;
-    while (i < l.size() && l[i] >= '0' && l[i] <= '9' && n <= kMaxLignes) {
-      n = n * 10 + (l[i++] - '0');
-    }
-    return i > 6 && n <= kMaxLignes && l.compare(i, suite.size(), suite) == 0;
-  };
-  while (in.Suivante(l)) {
+  LignesNommees t;
+  for (std::string l; in.Suivante(l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    std::int32_t n = 0;
-    if (l.compare(0, kTete.size(), kTete) == 0) {
-      tete = true;
-      r.nom = l.substr(kTete.size());
-    } else if (l.compare(0, kMarque.size(), kMarque) == 0) {
-      r.marque = l.substr(kMarque.size());
-    } else if (l.compare(0, kGarde.size(), kGarde) == 0) {
-      const std::string reste = l.substr(kGarde.size());
-      const std::size_t blanc = reste.find(' ');
-      if (blanc != std::string::npos && blanc > 0) {
-        gardes.push_back({reste.substr(0, blanc), reste.substr(blanc + 1)});
-      }
-    } else if (l.compare(0, kParametres.size(), kParametres) == 0) {
-      r.parametres = l.substr(kParametres.size());
-    } else if (l.compare(0, kEmpreinte.size(), kEmpreinte) == 0) {
-      r.empreinte = l.substr(kEmpreinte.size());
-    } else if (l.compare(0, kLignes.size(), kLignes) == 0) {
-      r.lignes = Nombre(std::string_view(l).substr(kLignes.size()));
-      if (r.lignes < 0) {
-        r.defaut = "nombre de lignes illisible : " + l.substr(kLignes.size(), 20);
-        r.lignes = 0;
-      }
-    } else if (numero(l, kIntegree, n) || numero(l, kSansMontant, n)) {
-      faites.push_back(n);
-    } else if (numero(l, kEnCours, n)) {
-      commencees.push_back(n);
-    } else if (l.compare(0, kAutreEnCours.size(), kAutreEnCours) == 0) {
-      autres.push_back(l.substr(kAutreEnCours.size()));
-    } else if (l.compare(0, kAutreIntegree.size(), kAutreIntegree) == 0) {
-      const std::string quoi = l.substr(kAutreIntegree.size());
-      for (auto it = autres.begin(); it != autres.end(); ++it) {
-        if (quoi.compare(0, it->size(), *it) == 0) {
-          autres.erase(it);
-          break;
-        }
-      }
-    } else if (l.compare(0, kTerminee.size(), kTerminee) == 0) {
-      terminee = true;
-      r.nonSupprime = l.find(kNonSupprime) != std::string::npos;
-      supprime = !r.nonSupprime;
-    } else if (l.compare(0, kReprise.size(), kReprise) == 0) {
-      const std::string_view suite = std::string_view(l).substr(kReprise.size());
-      const std::int32_t n = Nombre(suite.substr(0, suite.find(' ')));
-      if (n < 1) {
-        r.defaut = "ligne de reprise illisible : " + l.substr(kReprise.size(), 20);
-      } else {
-        r.anterieures = n - 1;
-      }
-    }
+    LitLigneTrace(l, r, t);
   }
   if (!in.Lue()) return IntegInterrompue{};
   const auto ordonne = [](std::vector<std::int32_t>& v) {
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
   };
-  ordonne(faites);
-  ordonne(commencees);
-  r.interrompue = tete && !terminee;
-  r.integrees = faites;
-  for (std::int32_t n : commencees) {
-    if (!std::binary_search(faites.begin(), faites.end(), n)) r.enCours.push_back(n);
+  ordonne(t.faites);
+  ordonne(t.commencees);
+  r.interrompue = t.tete && !t.terminee;
+  r.integrees = t.faites;
+  for (std::int32_t n : t.commencees) {
+    if (!std::binary_search(t.faites.begin(), t.faites.end(), n)) r.enCours.push_back(n);
   }
-  r.autresEnCours = autres;
-  // Acted on only when made by a run on this company in this folder: its mark is the one beside
-  // it. A trace of an older version, without a mark, named its buffer by a full path: it is read
-  // where that file name still names, in the company folder, the buffer it read.
-  std::optional<std::string> chemin;
-  if (tete && !r.marque.empty()) {
-    if (!IsRunMark(r.marque) || !RunMarkMatches(CheminMarqueInteg(), r.marque)) {
-      r.refus =
-          "elle n'a pas été faite par une intégration de cette entreprise dans ce dossier "
-          "(sa marque n'est pas celle de "_cp +
-          CheminMarqueInteg() + ")";
-    } else if (!(chemin = CheminDeNom(r.nom))) {
-      r.refus = "elle nomme un fichier d'interface hors du dossier de l'entreprise : "_cp + r.nom;
-    }
-  } else if (tete) {
-    const std::size_t barre = r.nom.rfind('/');
-    if (r.nom.empty() || r.nom.front() != '/' || !gardes.empty()) {
-      r.refus = "elle ne porte pas la marque de l'intégration qui l'a faite"_cp;
-    } else {
-      chemin = PathInFolder(KyDec().DirEnt(), r.nom.substr(barre + 1));
-      if ((r.interrompue || r.nonSupprime) && (!chemin || EmpreinteTamp(*chemin) != r.empreinte)) {
-        r.refus = "elle a été écrite par une version antérieure, et son fichier d'interface "_cp +
-                  r.nom + " n'est plus dans le dossier de l'entreprise tel qu'elle l'a lu"_cp;
-      }
-    }
-  }
+  r.autresEnCours = t.autres;
+  const std::optional<std::string> chemin = TampDeLaTrace(r, t);
   r.tamp = chemin ? *chemin : r.nom;
   // The buffers integrated and not deleted, still refused even when the trace is: a refusal
   // never leads to posting twice.
-  for (const auto& [e, nom] : gardes) {
+  for (const auto& [e, nom] : t.gardes) {
     r.gardes.push_back({e, r.marque.empty() ? std::string() : CheminDeNom(nom).value_or("")});
   }
-  if (terminee && r.nonSupprime) r.gardes.push_back({r.empreinte, chemin.value_or("")});
-  if (terminee && supprime) {
+  if (t.terminee && r.nonSupprime) r.gardes.push_back({r.empreinte, chemin.value_or("")});
+  if (t.terminee && t.supprime) {
     std::erase_if(r.gardes, [&](const auto& g) { return g.first == r.empreinte; });
   }
-  if (!r.interrompue) return r;
-  // The numbers are checked against the buffer the trace names, when it is still the one that
-  // run read, and against the count the trace gives.
-  integ::TampPris tamp;
-  const bool memeTamp =
-      r.refus.empty() && tamp.Prend(r.tamp, false) && tamp.Empreinte() == r.empreinte;
-  if (r.defaut.empty() && memeTamp) {
-    const std::int32_t n = tamp.Lignes();
-    if (n != r.lignes) {
-      r.defaut = "le fichier d'interface a "_cp + std::to_string(n) +
-                 " lignes, la trace en annonce " + std::to_string(r.lignes);
-    }
-  }
-  const std::int32_t plusGrande = std::max({r.anterieures, faites.empty() ? 0 : faites.back(),
-                                            commencees.empty() ? 0 : commencees.back()});
-  if (r.defaut.empty() && plusGrande > r.lignes) {
-    r.defaut = "la ligne " + std::to_string(plusGrande) + " est au-delà des "_cp +
-               std::to_string(r.lignes) + " lignes annoncées"_cp;
-  }
-  // The run can go on at the first line not posted when every line before it was, none after
-  // it, and none was left in part: the lines of a commit are named with it.
-  if (r.defaut.empty() && memeTamp && r.enCours.empty() && r.autresEnCours.empty()) {
-    std::int32_t suivante = r.anterieures + 1;
-    for (std::int32_t n : r.integrees) {
-      if (n > r.anterieures && n != suivante++) return r;
-    }
-    r.reprise = suivante;
-  }
+  if (r.interrompue) ControleInterrompue(r, t);
   return r;
 }
 

@@ -237,13 +237,7 @@ class Verification {
         continue;
       }
       if (l.genre == TampGenre::Fin) {
-        FinJournal(l.numero, l.texte);
-        FinEcritures(l.numero, l.texte);
-        if (!KyNbCh::Zero(solde_, 2)) {
-          Erreur(l.numero,
-                 "Différence de Balance sur Journal "_cp + journal_ + " De " + TexteMontant(solde_),
-                 "", l.texte, !Repartition());
-        }
+        JournalFini(l.numero, l.texte);
         fin = true;
         continue;
       }
@@ -307,7 +301,7 @@ class Verification {
   // the difference account in its last free column: both must exist before anything is posted.
   // The difference line adds to the kept totals of that account as any movement does: it is dated
   // as the journal's last line and takes what the lines posted by this run leave unbalanced.
-  void FinJournal(std::int32_t ligne, const std::string& texte) {
+  void LigneDifference(std::int32_t ligne, const std::string& texte) {
     if (!Repartition() || !journalVu_ || KyNbCh::Zero(soldeReparti_, 2)) return;
     if (colonneLibre_.empty()) {
       Erreur(ligne, "Journal " + journal_ + " Ne possede pas de colonne Libre mouvementée"_cp, "",
@@ -326,19 +320,26 @@ class Verification {
     }
   }
 
+  // The current journal is over, at a change of journal or at the buffer's end line: its
+  // difference line, its entry left open, then the running balance, which must be back to 0
+  // (the balance is never reset: a journal left unbalanced is told again at every end).
+  void JournalFini(std::int32_t ligne, const std::string& texte) {
+    LigneDifference(ligne, texte);
+    FinEcritures(ligne, texte);
+    if (!KyNbCh::Zero(solde_, 2)) {
+      Erreur(ligne,
+             "Différence de Balance sur Journal "_cp + journal_ + " De " + TexteMontant(solde_), "",
+             texte, !Repartition());
+    }
+  }
+
   void Mouvement(const TampLigne& l) {
     ++r_.mouvements;
     DefautsLecteur(l);
     dejaMouvement_ = true;
     // 1-2. Change of journal.
     if (!journalVu_ || l.journal != journalLu_) {
-      FinJournal(l.numero, l.texte);
-      FinEcritures(l.numero, l.texte);
-      if (!KyNbCh::Zero(solde_, 2)) {
-        Erreur(l.numero,
-               "Différence de Balance sur Journal "_cp + journal_ + " De " + TexteMontant(solde_),
-               "", l.texte, !Repartition());
-      }
+      JournalFini(l.numero, l.texte);
       journalVu_ = true;
       journalLu_ = l.journal;
       journal_ = integ::TraduitJournal(l.journal, p_.LJal, k_);

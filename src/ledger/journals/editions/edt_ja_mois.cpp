@@ -265,15 +265,153 @@ bool EdtVentilation(CgData& d, KyImp& imp, const std::string& titre, const Venti
   return true;
 }
 
+// The first movement of the listing, its index placed on it: the first of the month in date
+// order (mode "D"), the first entry at or after `debut` up to `fin` otherwise. False when there
+// is none.
+bool PremierMvt(CgData& d, Parcours& p, const std::string& mode, const std::string& debut,
+                const std::string& fin) {
+  KyBa ba;
+  const std::string codja = p.codja;
+  bool trouve = false, sup = false;
+  if (mode == "D") {
+    std::string cle = "O" + codja + DateService().DateTexteStock("01/" + debut);
+    ba.RGenCle(d.NBa(CgIndex::Ecrit), cle, d.NF(CgFile::Ecrit), trouve, sup);
+    return (trouve || sup) && p.Dedans();
+  }
+  const std::string td = TrimBlanksEnd(std::string(KyNbCh::FRD(debut)));
+  const std::string tf = TrimBlanksEnd(std::string(KyNbCh::FRD(fin)));
+  const std::int64_t d0 = td.empty() ? 0 : std::atoll(td.c_str());
+  p.fin = tf.empty() ? 0 : std::atoll(tf.c_str());
+  // From the first entry at or after the start, so that a start deleted earlier still lists
+  // the entries after it.
+  std::string cle = codja + editions::OrdrePacke(d0 < 1 ? 1 : d0);
+  ba.RGenCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), trouve, sup);
+  return (trouve || sup) && d.buf.CODJAM == codja && p.Dedans();
+}
+
+// What the lines printed last showed, so that a value is printed only when it changes.
+struct DejaImprime {
+  bool premiere = true;
+  std::string ordre, date, nature, p1, p2;
+};
+
+// The line of an entry that starts: its number, date and nature. False when the user abandoned.
+bool TeteEcriture(KyImp& imp, const Mvt& m, const std::string& ordre, DejaImprime& vu) {
+  if (!vu.premiere) imp.Lvt(1);
+  vu.premiere = false;
+  imp.ACol("ORD", ordre);
+  imp.ACol("DATM", DateImprimee(m.date));
+  imp.ACol("DOC", m.nature);
+  imp.Elc();
+  if (KyDec().Abandon()) return false;
+  vu.ordre = m.ordre;
+  vu.date = m.date;
+  vu.nature = m.nature;
+  vu.p1.clear();
+  vu.p2.clear();
+  return true;
+}
+
+// The following lines of the same entry, account, date and column join the movement in hand,
+// their amounts added to `debit` and `credit`; the last of them becomes the movement in hand.
+// True when they carry more than one analytic code.
+bool RegroupeAna(CgData& d, Parcours& p, Mvt& m, bool copie, double& debit, double& credit) {
+  bool plusieursAna = false;
+  for (;;) {
+    if (!p.Suivant()) break;  // the end of the index: nothing was read
+    const CgBuffers& b = d.buf;
+    if (b.CODJAM != p.codja || b.NCM != m.compte || b.DATM != m.date || b.ORDM != m.ordre ||
+        b.NOCOLM != m.colonne) {
+      p.Precedent();
+      break;
+    }
+    const double mt = KyNbCh::CVD(b.MTM);
+    if (b.SENSM == "D") {
+      debit = KyNbCh::FA(debit + mt, 2);
+    } else {
+      credit = KyNbCh::FA(credit + mt, 2);
+    }
+    if (b.CAIM != m.ana) plusieursAna = true;
+    if (copie) CopieTampon(d, LitMvt(d));
+  }
+  const Mvt dernier = LitMvt(d);
+  m.mvt = dernier.mvt;
+  m.echeance = dernier.echeance;
+  m.nature = dernier.nature;
+  m.piece1 = dernier.piece1;
+  m.piece2 = dernier.piece2;
+  return plusieursAna;
+}
+
+// Date/Ana: the analytic code on the date already shown, the date when it changes.
+std::string DateOuAna(CgData& d, const Mvt& m, bool plusieursAna, DejaImprime& vu) {
+  if (!AnaVide(m.ana) && m.date == vu.date) {
+    if (plusieursAna) return KyNbCh::FCG("S", 8);
+    return LectCIAna(d, m.ana, true) ? d.buf.CACG.substr(0, 8) : "";
+  }
+  if (m.date != vu.date) {
+    vu.date = m.date;
+    return DateImprimee(m.date);
+  }
+  return "";
+}
+
+// The nature and piece numbers that change from the lines above, one a line.
+std::vector<std::string> Documents(const Mvt& m, DejaImprime& vu) {
+  std::vector<std::string> doc;
+  const std::string nature = TrimBlanksEnd(m.nature);
+  if (!nature.empty() && m.nature != vu.nature) {
+    doc.push_back(nature);
+    vu.nature = m.nature;
+  }
+  if (!TrimBlanksEnd(m.piece1).empty() && m.piece1 != vu.p1) {
+    doc.push_back(TrimBlanksEnd(m.piece1));
+    vu.p1 = m.piece1;
+  }
+  if (!TrimBlanksEnd(m.piece2).empty() && m.piece2 != vu.p2) {
+    doc.push_back(TrimBlanksEnd(m.piece2));
+    vu.p2 = m.piece2;
+  }
+  return doc;
+}
+
+// The lines of a movement: its figures on the first, its labels and documents one a line.
+// False when the user abandoned.
+bool LignesMvt(CgData& d, KyImp& imp, const Mvt& m, const std::string& datm, const std::string& ord,
+               const std::vector<std::string>& doc, double debit, double credit) {
+  BracketListService listes;
+  std::string extra = "[]";
+  std::int32_t largeur = 40;
+  std::string libelles = LibellesMvt(d, extra, "", largeur, "");
+  const std::size_t nLib = static_cast<std::size_t>(listes.NbListe(libelles));
+  const std::size_t lignes = std::max<std::size_t>({1, nLib, doc.size()});
+  for (std::size_t i = 0; i < lignes; ++i) {
+    if (i == 0) {
+      imp.ACol("NCM", m.compte);
+      imp.ACol("DATM", datm);
+      imp.ACol("ORD", ord);
+      imp.ACol("EV", DateImprimee(m.echeance));
+      if (!KyNbCh::Zero(debit)) imp.AColM("D", debit);
+      if (!KyNbCh::Zero(credit)) imp.AColM("C", credit);
+    }
+    if (i < nLib) {
+      std::string l;
+      listes.ElemListe(libelles, static_cast<std::int64_t>(i + 1), l);
+      imp.ACol("LIB", l);
+    }
+    if (i < doc.size()) imp.ACol("DOC", doc[i]);
+    imp.Elc();
+    if (KyDec().Abandon()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void EdtJaMois(CgData& d, const std::string& titre, std::string& mode, const std::string& debut,
                const std::string& fin, bool regroupAna, bool ventilation, bool colonne) {
   KyDec kd;
-  KyBa ba;
   KyImp imp;
-  DateService ds;
-  BracketListService listes;
   Restitution restitution(d);
   bool copie = false;
   if (mode == "I") {
@@ -282,81 +420,26 @@ void EdtJaMois(CgData& d, const std::string& titre, std::string& mode, const std
   }
   const std::string codja = d.buf.CODJA;
   Parcours p{d, mode == "D" ? CgIndex::Ecrit : CgIndex::Ecrno, mode, debut, 0, codja};
-  bool dedans = false;
-  if (mode == "D") {
-    std::string cle = "O" + codja + ds.DateTexteStock("01/" + debut);
-    bool trouve = false, sup = false;
-    ba.RGenCle(d.NBa(CgIndex::Ecrit), cle, d.NF(CgFile::Ecrit), trouve, sup);
-    dedans = (trouve || sup) && p.Dedans();
-    if (!dedans) return;  // no movement in the month: nothing at all
-  } else {
-    const std::string td = TrimBlanksEnd(std::string(KyNbCh::FRD(debut)));
-    const std::string tf = TrimBlanksEnd(std::string(KyNbCh::FRD(fin)));
-    const std::int64_t d0 = td.empty() ? 0 : std::atoll(td.c_str());
-    p.fin = tf.empty() ? 0 : std::atoll(tf.c_str());
-    // From the first entry at or after the start, so that a start deleted earlier still lists
-    // the entries after it.
-    std::string cle = codja + editions::OrdrePacke(d0 < 1 ? 1 : d0);
-    bool trouve = false, sup = false;
-    ba.RGenCle(d.NBa(CgIndex::Ecrno), cle, d.NF(CgFile::Ecrit), trouve, sup);
-    dedans = (trouve || sup) && d.buf.CODJAM == codja && p.Dedans();
-  }
+  bool dedans = PremierMvt(d, p, mode, debut, fin);
+  if (!dedans && mode == "D") return;  // no movement in the month: nothing at all
   imp.EdtLS(titre, "PD", false, 0, "Arial");
   kd.NCE() = titre;
   imp.CadrEdt(CadreListe(colonne));
   if (kd.Abandon()) return;
 
   Ventilation v;
-  std::string ordreEnMain, derniereDate, derniereNature, dernierP1, dernierP2;
-  bool premiere = true;
+  DejaImprime vu;
   while (dedans) {
     Mvt m = LitMvt(d);
     if (copie) CopieTampon(d, m);
     std::string ordre, numero;
     DecodeOrdMvt(m.ordre, m.mvt, ordre, numero);
-    if (premiere || m.ordre != ordreEnMain) {
-      if (!premiere) imp.Lvt(1);
-      premiere = false;
-      imp.ACol("ORD", ordre);
-      imp.ACol("DATM", DateImprimee(m.date));
-      imp.ACol("DOC", m.nature);
-      imp.Elc();
-      if (kd.Abandon()) return;
-      ordreEnMain = m.ordre;
-      derniereDate = m.date;
-      derniereNature = m.nature;
-      dernierP1.clear();
-      dernierP2.clear();
-    }
+    if ((vu.premiere || m.ordre != vu.ordre) && !TeteEcriture(imp, m, ordre, vu)) return;
     double debit = m.sens == "D" ? m.montant : 0;
     double credit = m.sens == "D" ? 0 : m.montant;
     bool plusieursAna = false;
     if (regroupAna && !AnaVide(m.ana)) {
-      // The following lines of the same entry, account, date and column join this one; the last
-      // of them becomes the movement in hand.
-      for (;;) {
-        if (!p.Suivant()) break;  // the end of the index: nothing was read
-        const CgBuffers& b = d.buf;
-        if (b.CODJAM != codja || b.NCM != m.compte || b.DATM != m.date || b.ORDM != m.ordre ||
-            b.NOCOLM != m.colonne) {
-          p.Precedent();
-          break;
-        }
-        const double mt = KyNbCh::CVD(b.MTM);
-        if (b.SENSM == "D") {
-          debit = KyNbCh::FA(debit + mt, 2);
-        } else {
-          credit = KyNbCh::FA(credit + mt, 2);
-        }
-        if (b.CAIM != m.ana) plusieursAna = true;
-        if (copie) CopieTampon(d, LitMvt(d));
-      }
-      const Mvt dernier = LitMvt(d);
-      m.mvt = dernier.mvt;
-      m.echeance = dernier.echeance;
-      m.nature = dernier.nature;
-      m.piece1 = dernier.piece1;
-      m.piece2 = dernier.piece2;
+      plusieursAna = RegroupeAna(d, p, m, copie, debit, credit);
       DecodeOrdMvt(m.ordre, m.mvt, ordre, numero);
     }
     if (ventilation) {
@@ -364,57 +447,11 @@ void EdtJaMois(CgData& d, const std::string& titre, std::string& mode, const std
       dc.first = KyNbCh::FA(dc.first + debit, 2);
       dc.second = KyNbCh::FA(dc.second + credit, 2);
     }
-    // Date/Ana: the analytic code on the date already shown, the date when it changes.
-    std::string datm;
-    if (!AnaVide(m.ana) && m.date == derniereDate) {
-      if (plusieursAna) {
-        datm = KyNbCh::FCG("S", 8);
-      } else {
-        datm = LectCIAna(d, m.ana, true) ? d.buf.CACG.substr(0, 8) : "";
-      }
-    } else if (m.date != derniereDate) {
-      datm = DateImprimee(m.date);
-      derniereDate = m.date;
-    }
+    const std::string datm = DateOuAna(d, m, plusieursAna, vu);
     std::string ord = KyNbCh::FCD(numero, 5);
     if (colonne) ord = m.colonne + " " + ord;
-    std::vector<std::string> doc;
-    const std::string nature = TrimBlanksEnd(m.nature);
-    if (!nature.empty() && m.nature != derniereNature) {
-      doc.push_back(nature);
-      derniereNature = m.nature;
-    }
-    if (!TrimBlanksEnd(m.piece1).empty() && m.piece1 != dernierP1) {
-      doc.push_back(TrimBlanksEnd(m.piece1));
-      dernierP1 = m.piece1;
-    }
-    if (!TrimBlanksEnd(m.piece2).empty() && m.piece2 != dernierP2) {
-      doc.push_back(TrimBlanksEnd(m.piece2));
-      dernierP2 = m.piece2;
-    }
-    std::string extra = "[]";
-    std::int32_t largeur = 40;
-    std::string libelles = LibellesMvt(d, extra, "", largeur, "");
-    const std::size_t nLib = static_cast<std::size_t>(listes.NbListe(libelles));
-    const std::size_t lignes = std::max<std::size_t>({1, nLib, doc.size()});
-    for (std::size_t i = 0; i < lignes; ++i) {
-      if (i == 0) {
-        imp.ACol("NCM", m.compte);
-        imp.ACol("DATM", datm);
-        imp.ACol("ORD", ord);
-        imp.ACol("EV", DateImprimee(m.echeance));
-        if (!KyNbCh::Zero(debit)) imp.AColM("D", debit);
-        if (!KyNbCh::Zero(credit)) imp.AColM("C", credit);
-      }
-      if (i < nLib) {
-        std::string l;
-        listes.ElemListe(libelles, static_cast<std::int64_t>(i + 1), l);
-        imp.ACol("LIB", l);
-      }
-      if (i < doc.size()) imp.ACol("DOC", doc[i]);
-      imp.Elc();
-      if (kd.Abandon()) return;
-    }
+    const std::vector<std::string> doc = Documents(m, vu);
+    if (!LignesMvt(d, imp, m, datm, ord, doc, debit, credit)) return;
     dedans = p.Suivant() && p.Dedans();
   }
   imp.EdtFinCadre("[D,C]", true);

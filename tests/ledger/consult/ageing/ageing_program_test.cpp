@@ -310,6 +310,140 @@ TEST_F(AgeingProgram, AnalysisReport) {
                           });
 }
 
+// The moves back and the refusals of the analysis's options: each script ends on the three
+// date columns of March, April and May (or two, when the third is left empty), every key read
+// where it was meant for, and a refused column end says why.
+struct CasOptionsAcd {
+  const char* nom;
+  // The keys from the reference date on (the dates, lettered movements and detail answered).
+  // A text typed in a field cleared first, then a key; kSans: the key alone; key 0: the text
+  // alone (a yes/no field is answered by its letter).
+  std::vector<std::pair<std::string, int>> touches;
+  const char* dit;                    // shown on the way ("" none)
+  const char* ecran;                  // on the options as they are left
+  std::vector<std::string> colonnes;  // the two lines of the columns' heads
+};
+
+void PrintTo(const CasOptionsAcd& c, std::ostream* os) { *os << c.nom; }
+
+class AgeingAnalysisOptions : public AgeingProgram,
+                              public ::testing::WithParamInterface<CasOptionsAcd> {};
+
+constexpr const char* kSans = "\x01";  // the key alone, the field's text kept
+
+const std::vector<std::string> kTroisMois = {"AntérieurDu01/03/24Du01/04/24Du01/05/24Postérieur"_cp,
+                                             "Au31/03/24Au30/04/24Au31/05/24SoldeduCpt"};
+
+TEST_P(AgeingAnalysisOptions, EndOnTheColumnsMeant) {
+  const CasOptionsAcd& c = GetParam();
+  Account("411A", true);
+  Post({"411A", "VT", "15/02/2024", "15/02/2024", "D", 500, "FAC", "", "", "F000"});
+  kd.Dat() = "15/03/2024";
+  Ranges({{"411", "411", "C"}});
+  Field("01012024");
+  Field("30062024");
+  scripted->Key(kEnter);  // lettered movements: no
+  scripted->Key(kEnter);  // detail: yes, three columns at most
+  for (const auto& [texte, touche] : c.touches) {
+    if (texte == kSans) {
+      scripted->Key(touche);
+    } else if (touche == 0) {
+      scripted->Type(texte);
+    } else {
+      Field(texte, touche);
+    }
+  }
+  Printer();
+  watching->watch = c.dit;
+  watching->seen = false;
+  Start();
+  EdtAcd(Data());
+  EXPECT_EQ(scripted->Pending(), 0u) << Dump();
+  EXPECT_NE(Dump().find(c.ecran), std::string::npos) << Dump();
+  if (*c.dit != '\0') {
+    EXPECT_TRUE(watching->seen) << c.dit;
+  }
+  ExpectBlock(PdfLines(), c.colonnes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, AgeingAnalysisOptions,
+    ::testing::Values(
+        CasOptionsAcd{"every proposal taken",
+                      {{"E", kEnter},
+                       {"01032024", kEnter},
+                       {"O", 0},
+                       {kSans, kEnter},
+                       {kSans, kEnter},
+                       {kSans, kEnter},
+                       {kSans, kEnter}},
+                      "",
+                      "MOUVEMENTS LETTRES             NON",
+                      kTroisMois},
+        CasOptionsAcd{"up from the reference date goes back to the lettered movements",
+                      {{kSans, kUp},
+                       {"O", 0},
+                       {kSans, kEnter},
+                       {"E", kEnter},
+                       {"01032024", kEnter},
+                       {"O", 0},
+                       {kSans, kEnter},
+                       {kSans, kEnter},
+                       {kSans, kEnter},
+                       {kSans, kEnter}},
+                      "",
+                      "MOUVEMENTS LETTRES             OUI",
+                      kTroisMois},
+        CasOptionsAcd{"up from the second column goes back to the first",
+                      {{"E", kEnter},
+                       {"01032024", kEnter},
+                       {"O", 0},
+                       {kSans, kEnter},
+                       {kSans, kUp},
+                       {kSans, kEnter},
+                       {kSans, kEnter},
+                       {kSans, kEnter},
+                       {kSans, kEnter}},
+                      "",
+                      "01 31/03/2024  02 30/04/2024  03 31/05/2024",
+                      kTroisMois},
+        CasOptionsAcd{"a column ending before the one before it is asked again",
+                      {{"E", kEnter},
+                       {"01032024", kEnter},
+                       {"O", 0},
+                       {kSans, kEnter},
+                       {"15032024", kEnter},
+                       {"30042024", kEnter},
+                       {kSans, kEnter},
+                       {kSans, kEnter}},
+                      "Fin de Colonne Incorrecte : apr\xE8s 31/03/2024",
+                      "01 31/03/2024  02 30/04/2024  03 31/05/2024",
+                      kTroisMois},
+        CasOptionsAcd{"by movement date a column past the end of the analysis is asked again",
+                      {{"D", kEnter},
+                       {"01032024", kEnter},
+                       {"O", 0},
+                       {"31072024", kEnter},
+                       {"31032024", kEnter},
+                       {"30042024", kEnter},
+                       {"31052024", kEnter},
+                       {kSans, kEnter}},
+                      "Fin de Colonne Incorrecte : au Plus Tard le 30/06/2024",
+                      "DATE DE REFERENCE DE L'ANALYSE D",
+                      kTroisMois},
+        CasOptionsAcd{
+            "an empty third column ends the columns at two",
+            {{"E", kEnter},
+             {"01032024", kEnter},
+             {"O", 0},
+             {kSans, kEnter},
+             {kSans, kEnter},
+             {"", kEnter},
+             {kSans, kEnter}},
+            "",
+            "01 31/03/2024  02 30/04/2024  03             04",
+            {"AntérieurDu01/03/24Du01/04/24Postérieur"_cp, "Au31/03/24Au30/04/24SoldeduCpt"}}));
+
 // On the smallest terminal, the help of a field never stays cut under the next field's (the
 // lettered movements' help ran across the detail's), and the options' summary reads as one text.
 TEST_F(AgeingProgram, AnalysisOptionsShowWholeHelpsOnTheSmallestTerminal) {

@@ -477,6 +477,53 @@ TEST_F(IntegTest, DistributionThirdsBalancedOn106850) {
   LedgerAgrees();
 }
 
+// Each journal ends the same way, at the change of journal as at the end line: in distribution
+// mode it needs its own difference line, on 106850, labelled with its own code, after its last
+// movement; without 106850 each journal's end is refused at its own line.
+TEST_F(IntegTest, DistributionDifferenceLineOfEachJournalAtItsEnd) {
+  IntegParams p;
+  p.repartition = ModeRepartition::Part;
+  p.table = {{"41100001", 33.33}, {"41100002", 33.33}};
+  std::vector<std::string> lignes;
+  for (const char* j : {"VT", "AC"}) {
+    L d;
+    d.journal = j;
+    d.amount = "10.00";
+    L c = d;
+    c.account = "41100002";
+    c.sense = "C";
+    c.amount = "30.00";
+    for (const L& l : {d, d, d, c}) lignes.push_back(Movement(l));
+  }
+  lignes.push_back(EndLine());
+  // VT ends at the first line of AC (line 5), AC at the end line (line 9).
+  IntegResultat r = Run(Buffer(lignes), p);
+  EXPECT_EQ(r.etat, IntegResultat::Refuse);
+  std::vector<std::pair<std::int32_t, std::string>> erreurs;
+  for (const IntegErreur& e : r.verification.erreurs) erreurs.push_back({e.ligne, e.message});
+  const std::string inconnu = "Compte 106850 de Différence de Balance Inconnu ou Titre"_cp;
+  EXPECT_EQ(erreurs,
+            (std::vector<std::pair<std::int32_t, std::string>>{{5, inconnu}, {9, inconnu}}));
+  EXPECT_TRUE(Movements("VT").empty());
+  EXPECT_TRUE(Movements("AC").empty());
+
+  Account("106850", false);
+  r = Run(Buffer(lignes), p);
+  ASSERT_EQ(r.etat, IntegResultat::Integre) << r.message;
+  for (const char* j : {"VT", "AC"}) {
+    SCOPED_TRACE(j);
+    const std::vector<std::int32_t> m = Movements(j);
+    ASSERT_EQ(m.size(), 5u);
+    const Posted last = Read(m[4]);
+    EXPECT_EQ(last.account, Fit("106850", 10));
+    EXPECT_EQ(last.sense, "D");
+    EXPECT_EQ(last.amount, 0.01);
+    EXPECT_EQ(last.mvt, 5);
+    EXPECT_EQ(Labels(m[4]), std::string("[Difference Balance ") + j + "]");
+  }
+  LedgerAgrees();
+}
+
 TEST_F(IntegTest, DistributionRefusedBeforeAnythingIsPosted) {
   L d, c;
   d.amount = "10.00";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -287,14 +288,11 @@ void AddBanqueMembers(MemberTable& m) {
   });
 }
 
-void IntegBanque(CgData& d) {
-  KyDec kd;
-  KySaisie ks;
-  RecordFileService rf;
-  EtatBQ& e = Etat();
-  e.d = &d;
-  e.grille = false;
-  // An earlier run cut short is settled first; a buffer not integrated goes to the integration.
+namespace {
+
+// An earlier run cut short, settled first; false when the run goes no further (a buffer not
+// integrated goes to the integration).
+bool RepriseAvantTout() {
   switch (RepriseBanque()) {
     case EtatBanque::AIntegrer:
       // Answered Annuler, the program leaves with nothing read, posted or chained.
@@ -304,11 +302,11 @@ void IntegBanque(CgData& d) {
                            "l'Import des Relevés Bancaires. Cliquez sur @ Ok@ pour lancer "
                            "l'Intégration, sur @ Annuler@ pour y renoncer."_cp,
                        "Ok") != "Ok") {
-        return;
+        return false;
       }
-      rf.FermeFichiers();
-      kd.ProgAChainer() = "IntegCKy";
-      return;
+      RecordFileService().FermeFichiers();
+      KyDec().ProgAChainer() = "IntegCKy";
+      return false;
     case EtatBanque::TableRendue:
       Boite("Intégrations Bancaires"_cp,
             "L'écriture du Fichier d'Interface a été interrompue : rien n'a été intégré. La "
@@ -317,26 +315,27 @@ void IntegBanque(CgData& d) {
     case EtatBanque::Libre:
       break;
   }
-  ks.EffaceEcran(false);
-  ks.Titre("Intégrations Bancaires"_cp);
-  std::string champs = "[[CBQ,Code de la Banque,A,6],[R,Recuperation Ancienne Saisie,B]]";
-  ks.Mates(champs);
+  return true;
+}
 
-  // 1. The bank: proposed when there is only one.
-  std::string code;
-  {
-    BracketListService bl;
-    std::string numeros;
-    KyBa().ListeHomonymeCle(d.NBa(CgIndex::IB), "", numeros, false);
-    if (bl.NbListe(numeros) == 1) {
-      std::string no;
-      bl.ElemListe(numeros, 1, no);
-      rf.LireEnr(d.NF(CgFile::IB), std::atoi(no.c_str()));
-      code = TrimEnd(d.buf.CBQ);
-    }
-  }
-  std::vector<LigneBQ> table;
-  bool reprise = false;
+// The bank proposed: the only one there is, else none.
+std::string BanqueProposee(CgData& d) {
+  BracketListService bl;
+  std::string numeros;
+  KyBa().ListeHomonymeCle(d.NBa(CgIndex::IB), "", numeros, false);
+  if (bl.NbListe(numeros) != 1) return "";
+  std::string no;
+  bl.ElemListe(numeros, 1, no);
+  RecordFileService().LireEnr(d.NF(CgFile::IB), std::atoi(no.c_str()));
+  return TrimEnd(d.buf.CBQ);
+}
+
+// Steps 1 and 2: the bank (its record left in the buffers), then whether the table left by the
+// last run is taken up (`reprise`) or destroyed. False when the screen is left.
+bool ChoisitBanque(CgData& d, KySaisie& ks, bool& reprise) {
+  KyDec kd;
+  RecordFileService rf;
+  std::string code = BanqueProposee(d);
   for (;;) {
     std::int16_t tr = 0;
     ks.MesSD("CBQ", "N", "F8 Choix par Consultation");
@@ -347,60 +346,58 @@ void IntegBanque(CgData& d) {
       ks.ConsDon("CBQ", code);
     }
     if (EstAbandon(tr) || kd.AbandonSaisie() || EstRetour(tr) || Trim(code).empty()) {
-      return;
+      return false;
     }
     bool trouve = false;
     KyBa().LectCle(d.NBa(CgIndex::IB), FitLeft(Trim(code), 6), d.NF(CgFile::IB), trouve);
     if (!trouve) continue;
-    // 2. The table left by the last run, when there is one.
-    if (!rf.ExisteFichier(CheminMemNoCpt())) break;
+    if (!rf.ExisteFichier(CheminMemNoCpt())) return true;
     ks.MesSD("R", "B", "Non (Nouveau Fichier) => Destruction de l'Ancienne Saisie");
     std::string r = "O";
     ks.Sai("R", r, tr, false, "[]", "B");
-    if (EstAbandon(tr) || kd.AbandonSaisie()) return;
+    if (EstAbandon(tr) || kd.AbandonSaisie()) return false;
     if (EstRetour(tr)) continue;
     if (r == "O") {
       reprise = true;
     } else {
       rf.SupprimeFichier(CheminMemNoCpt());
     }
-    break;
+    return true;
   }
-  e.c = ContexteBanque(d, "CalNomPCetTva");
-  const ParamsBanque& p = e.c.banque;
+}
+
+// The statement chosen in the bank's folder (the data folder when none is set); empty, with its
+// box said, when there is none to read.
+std::string ChoisitReleve(const ParamsBanque& p) {
+  KyDec kd;
+  const std::string controle = ControleParamsBanque(p);
+  if (!controle.empty()) {
+    Boite(controle == kTexteIncompatibiliteBQ ? "Pb de Compatibilité"_cp
+                                              : "Paramètres de la Banque"_cp,
+          controle);
+    return "";
+  }
+  Boite("Choix du Fichier", "Vous allez indiquer l'emplacement du Fichier " + p.TypFBQ);
+  const std::string dossier = p.RepFichBQ.empty() ? kd.DirFich() : p.RepFichBQ;
   std::string chemin;
-  if (reprise) {
-    std::string defaut;
-    if (!LitMemNoCpt(table, defaut)) {
-      Boite("Reprise Impossible", "Le Fichier de Reprise @"_cp + CheminMemNoCpt() +
-                                      "@ est Illisible (" + defaut + "). Il est conservé."_cp);
-      return;
-    }
-  } else {
-    const std::string controle = ControleParamsBanque(p);
-    if (!controle.empty()) {
-      Boite(controle == kTexteIncompatibiliteBQ ? "Pb de Compatibilité"_cp
-                                                : "Paramètres de la Banque"_cp,
-            controle);
-      return;
-    }
-    Boite("Choix du Fichier", "Vous allez indiquer l'emplacement du Fichier " + p.TypFBQ);
-    // The choice stays inside the bank's folder (the data folder when none is set).
-    const std::string dossier = p.RepFichBQ.empty() ? kd.DirFich() : p.RepFichBQ;
-    if (kd.DllApplication()) {
-      std::vector<Value> args{Value(std::string("Interface Compta|*.*")), Value(dossier),
-                              Value("*." + p.TypFBQ), Value(dossier)};
-      chemin = AsText(CallByNameV(kd.DllApplication(), "ExplorateurFichier", std::move(args)));
-    }
-    if (chemin.empty() || !rf.ExisteFichier(chemin)) return;
-    if (!DansDossierBanque(chemin, dossier)) {
-      Boite("Choix du Fichier", "Le Fichier @"_cp + chemin + "@ n'est pas dans le Dossier @"_cp +
-                                    dossier + "@ des Paramètres de la Banque"_cp);
-      return;
-    }
+  if (kd.DllApplication()) {
+    std::vector<Value> args{Value(std::string("Interface Compta|*.*")), Value(dossier),
+                            Value("*." + p.TypFBQ), Value(dossier)};
+    chemin = AsText(CallByNameV(kd.DllApplication(), "ExplorateurFichier", std::move(args)));
   }
-  // 3. The journal of the bank.
-  const std::string journal = "I" + Trim(p.CBQ);
+  if (chemin.empty() || !RecordFileService().ExisteFichier(chemin)) return "";
+  if (!DansDossierBanque(chemin, dossier)) {
+    Boite("Choix du Fichier", "Le Fichier @"_cp + chemin + "@ n'est pas dans le Dossier @"_cp +
+                                  dossier + "@ des Paramètres de la Banque"_cp);
+    return "";
+  }
+  return chemin;
+}
+
+// Step 3: the journal of the bank, "I" and its code; its title for the grid, or nullopt (said)
+// when the journal does not exist.
+std::optional<std::string> TitreJournal(CgData& d, const std::string& journal,
+                                        const std::string& chemin) {
   bool existe = false;
   KyBa().LectCle(d.NBa(CgIndex::Ja), FitLeft(journal, 6), d.NF(CgFile::Ja), existe);
   if (!existe) {
@@ -408,68 +405,54 @@ void IntegBanque(CgData& d) {
                                  "@ a Une Seule Colonne No @D@ n'Existe pas. Vous devez le "
                                  "créer pour integrer le Fichier "_cp +
                                  chemin);
-    return;
+    return std::nullopt;
   }
-  const std::string titre =
-      "Integration Bancaire Journal : " + TrimEnd(d.buf.CODJA) + " " + TrimEnd(d.buf.NOMJA);
-  // 4 to 8. The statement read whole, or refused with its faults.
-  // The table goes to disk; memory keeps the lines in hand only.
-  struct Vide {
-    ~Vide() { Etat().table.Efface(); }
-  } vide;
-  e.table.Efface();
-  if (!reprise) {
+  return "Integration Bancaire Journal : " + TrimEnd(d.buf.CODJA) + " " + TrimEnd(d.buf.NOMJA);
+}
+
+// Steps 4 to 8: the run's table filled, from the statement read whole (refused with its faults)
+// or from the lines taken up; false when there is nothing to show in the grid.
+bool RemplitTable(KySaisie& ks, EtatBQ& e, const std::string& chemin,
+                  std::optional<std::vector<LigneBQ>>& reprises) {
+  if (!reprises) {
     ks.AfficheCentre(3, "N", "Lecture du Relevé "_cp + chemin, true);
     Display::Get().Refresh();
     const LectureReleve r = LitFichierReleve(e.c, chemin, [&e](LigneBQ&& l) { e.table.Ajoute(l); });
     if (!r.Acceptee()) {
       MontreRefus(r);
-      return;
+      return false;
     }
     // The reading's line goes: a box shown next never has its path beside it.
     ks.EffaceEcran(false);
     ks.Titre("Intégrations Bancaires"_cp);
   } else {
-    e.table.Prend(table);
-    std::vector<LigneBQ>().swap(table);
+    e.table.Prend(*reprises);
+    reprises.reset();
   }
   if (e.table.Vide()) {
     Boite("Intégrations Bancaires"_cp, "Aucune Opération dans le Relevé "_cp + chemin);
-    return;
+    return false;
   }
-  // A statement already posted in this journal (the same file, or operations the journal holds
-  // already) is named before the grid, Annuler proposed: answered so, nothing is kept or posted.
-  EmpreinteReleve empreinte;
-  const bool avecEmpreinte = !reprise && EmpreinteFichier(chemin, empreinte);
-  {
-    const std::string deja = avecEmpreinte ? ReleveDejaIntegre(journal, empreinte) : "";
-    const std::string question = TexteDoublonsBQ(
-        journal, deja, OperationsDejaPassees(d, p.NCBQ, journal, LignesBQ::De(e.table)));
-    if (!question.empty() &&
-        BoiteMessage("Avertissement", "Relevé déjà Intégré"_cp, question, "Annuler") != "Ok") {
-      return;
-    }
-  }
-  // 9. The grid; an abandon keeps the table for the next run.
-  if (!Grille(d, titre)) {
-    EcritMemNoCpt(LignesBQ::De(e.table));
-    return;
-  }
-  // 10. Posted through the buffer and the integration.
+  return true;
+}
+
+// Step 10: the table posted through the buffer and the integration; the text of its box.
+std::string PosteTable(CgData& d, KySaisie& ks, EtatBQ& e, const std::string& journal,
+                       const std::string& chemin, const EmpreinteReleve* empreinte) {
   ks.EffaceEcran(false);
   ks.Titre("INTEGRATION DANS LA COMPTA K-Y");
   SuiviBanque suivi;
   ResultatBanque res;
   {
     UpdateNotices notices;
-    res = IntegreTable(d, p, journal, LignesBQ::De(e.table), suivi);
+    res = IntegreTable(d, e.c.banque, journal, LignesBQ::De(e.table), suivi);
   }
   std::string texte = res.message;
   if (res.etat == ResultatBanque::Integre) {
     texte += " - Le Relevé est Intégré."_cp;
-    if (avecEmpreinte) {
+    if (empreinte) {
       try {
-        NoteReleveIntegre(journal, empreinte, std::filesystem::path(chemin).filename().string(),
+        NoteReleveIntegre(journal, *empreinte, std::filesystem::path(chemin).filename().string(),
                           DateService().DateJour());
       } catch (const KyError& er) {
         texte += " La Liste des Relevés Intégrés n'a pu être Complétée : "_cp + er.Description();
@@ -484,7 +467,68 @@ void IntegBanque(CgData& d) {
       }
     }
   }
-  Boite("Intégrations Bancaires"_cp, texte);
+  return texte;
+}
+
+}  // namespace
+
+void IntegBanque(CgData& d) {
+  KySaisie ks;
+  EtatBQ& e = Etat();
+  e.d = &d;
+  e.grille = false;
+  if (!RepriseAvantTout()) return;
+  ks.EffaceEcran(false);
+  ks.Titre("Intégrations Bancaires"_cp);
+  std::string champs = "[[CBQ,Code de la Banque,A,6],[R,Recuperation Ancienne Saisie,B]]";
+  ks.Mates(champs);
+  bool reprise = false;
+  if (!ChoisitBanque(d, ks, reprise)) return;
+  e.c = ContexteBanque(d, "CalNomPCetTva");
+  const ParamsBanque& p = e.c.banque;
+  std::string chemin;
+  std::optional<std::vector<LigneBQ>> reprises;  // the lines of the resume file taken up
+  if (reprise) {
+    std::string defaut;
+    reprises.emplace();
+    if (!LitMemNoCpt(*reprises, defaut)) {
+      Boite("Reprise Impossible", "Le Fichier de Reprise @"_cp + CheminMemNoCpt() +
+                                      "@ est Illisible (" + defaut + "). Il est conservé."_cp);
+      return;
+    }
+  } else {
+    chemin = ChoisitReleve(p);
+    if (chemin.empty()) return;
+  }
+  const std::string journal = "I" + Trim(p.CBQ);
+  const std::optional<std::string> titre = TitreJournal(d, journal, chemin);
+  if (!titre) return;
+  // The table goes to disk; memory keeps the lines in hand only.
+  struct Vide {
+    ~Vide() { Etat().table.Efface(); }
+  } vide;
+  e.table.Efface();
+  if (!RemplitTable(ks, e, chemin, reprises)) return;
+  // A statement already posted in this journal (the same file, or operations the journal holds
+  // already) is named before the grid, Annuler proposed: answered so, nothing is kept or posted.
+  EmpreinteReleve empreinte;
+  const bool avecEmpreinte = !reprise && EmpreinteFichier(chemin, empreinte);
+  {
+    const std::string deja = avecEmpreinte ? ReleveDejaIntegre(journal, empreinte) : "";
+    const std::string question = TexteDoublonsBQ(
+        journal, deja, OperationsDejaPassees(d, p.NCBQ, journal, LignesBQ::De(e.table)));
+    if (!question.empty() &&
+        BoiteMessage("Avertissement", "Relevé déjà Intégré"_cp, question, "Annuler") != "Ok") {
+      return;
+    }
+  }
+  // 9. The grid; an abandon keeps the table for the next run.
+  if (!Grille(d, *titre)) {
+    EcritMemNoCpt(LignesBQ::De(e.table));
+    return;
+  }
+  Boite("Intégrations Bancaires"_cp,
+        PosteTable(d, ks, e, journal, chemin, avecEmpreinte ? &empreinte : nullptr));
 }
 
 }  // namespace ky
