@@ -43,6 +43,7 @@
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "ui/entry/KySaisie.h"
 
 namespace ky {
@@ -50,22 +51,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string DossierEnt(const std::string& code) { return KyDec().DirFich() + code + "/"; }
-std::string TampDe(const std::string& code) { return DossierEnt(code) + code + "TampCG.Dat"; }
-std::string JournalAddition(const std::string& cible) {
-  return DossierEnt(cible) + cible + "AddCpt.Jnl";
+// The folder and buffer of the company `code`, beside the target's under its data folder.
+std::string DossierEnt(const ContexteEntreprise& cible, const std::string& code) {
+  return cible.dossierDonnees + code + "/";
+}
+std::string TampDe(const ContexteEntreprise& cible, const std::string& code) {
+  return DossierEnt(cible, code) + code + "TampCG.Dat";
+}
+std::string JournalAddition(const ContexteEntreprise& cible) {
+  return DossierEnt(cible, cible.code) + cible.code + "AddCpt.Jnl";
 }
 std::string NomMarque(const std::string& cible) { return cible + "Addition.Marque"; }
 
 // The refusal of a journal: its name, the cause, and that nothing was changed.
-std::string JournalRefuse(const std::string& cible, const std::string& pourquoi) {
+std::string JournalRefuse(const ContexteEntreprise& cible, const std::string& pourquoi) {
   return "Journal de l'Addition Refusé : "_cp + JournalAddition(cible) + " - " + pourquoi +
          ". Aucun fichier n'a été modifié."_cp;
 }
 
 // The journal of a cut run of the addition on `cible`: "" when it is one (the folder kept aside
 // in `dossier`), or why it is refused. No journal: "" and `dossier` empty.
-std::string LitJournalAddition(const std::string& cible, std::string& dossier) {
+std::string LitJournalAddition(const ContexteEntreprise& cible, std::string& dossier) {
   dossier.clear();
   std::string texte;
   if (!ReadRegular(NomDisque(JournalAddition(cible)), texte, 64 * 1024)) {
@@ -82,14 +88,14 @@ std::string LitJournalAddition(const std::string& cible, std::string& dossier) {
                          "Journal Sans Marque de l'Addition qui l'a Ecrit (Version "
                          "Antérieure ou Fichier Déposé)"_cp);
   }
-  const std::optional<std::string> chemin =
-      FolderBesideCompany(NomDisque(DossierEnt(cible)), nom, cible + ".Avant-Addition-");
+  const std::optional<std::string> chemin = FolderBesideCompany(
+      NomDisque(DossierEnt(cible, cible.code)), nom, cible.code + ".Avant-Addition-");
   if (!chemin) return JournalRefuse(cible, "Dossier Hors de la Place des Additions : "_cp + nom);
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(*chemin, ec))) {
     return JournalRefuse(cible, "Dossier de l'Addition Absent : "_cp + nom);
   }
-  if (!RunMarkMatches(JoinPath(*chemin, NomMarque(cible)), marque)) {
+  if (!RunMarkMatches(JoinPath(*chemin, NomMarque(cible.code)), marque)) {
     return JournalRefuse(cible, "Le Dossier "_cp + nom + " n'a pas été créé par cette Addition"_cp);
   }
   dossier = *chemin;
@@ -103,44 +109,50 @@ bool Paire(const std::string& l) {
 }
 
 // The company library's member `nom` with one text argument.
-void AppelEnt(const char* nom, const std::string& arg, Value* resultat = nullptr) {
+void AppelEnt(const ObjectRef& ent, const char* nom, const std::string& arg,
+              Value* resultat = nullptr) {
   std::vector<Value> w;
-  const Value v = CallByNameV(KyDec().DllEnt(), nom, {Value(arg)}, &w);
+  const Value v = CallByNameV(ent, nom, {Value(arg)}, &w);
   if (resultat != nullptr) *resultat = v;
 }
 
-// Makes the company `code` current, its ledger files declared. Between two programs the files
-// of the company left are closed first; not while a buffer is being written (it stays open).
-void Prend(CgData& d, const std::string& code, bool fermeTout = true) {
-  if (fermeTout) RecordFileService().ReinitFichiers();
-  SystemFileService().ReinitSysteme();
-  AppelEnt("DeclareEntreprise", code);
-  d.DeclareFichiersCg();
-}
-
-// Makes the target current again when the scope is left, however it is left.
-class RetourCible {
+// Makes the companies current in turn through the company library, the target being current at
+// the start, and the target current again when the scope is left, however it is left.
+class Bascule {
  public:
-  RetourCible(CgData& d, std::string code) : d_(d), code_(std::move(code)) {}
-  ~RetourCible() {
-    if (KyDec().Cp() == code_) return;
+  Bascule(const ObjectRef& ent, CgData& d, std::string cible)
+      : ent_(ent), d_(d), cible_(std::move(cible)), courant_(cible_) {}
+  ~Bascule() {
+    if (courant_ == cible_) return;
     try {
-      Prend(d_, code_);
+      Prend(cible_);
     } catch (...) {
     }
   }
-  RetourCible(const RetourCible&) = delete;
-  RetourCible& operator=(const RetourCible&) = delete;
+  Bascule(const Bascule&) = delete;
+  Bascule& operator=(const Bascule&) = delete;
+
+  // Makes the company `code` current, its ledger files declared. Between two programs the files
+  // of the company left are closed first; not while a buffer is being written (it stays open).
+  void Prend(const std::string& code, bool fermeTout = true) {
+    courant_.clear();  // none known until it is declared whole
+    if (fermeTout) RecordFileService().ReinitFichiers();
+    SystemFileService().ReinitSysteme();
+    AppelEnt(ent_, "DeclareEntreprise", code);
+    d_.DeclareFichiersCg();
+    courant_ = code;
+  }
 
  private:
+  ObjectRef ent_;
   CgData& d_;
-  std::string code_;
+  std::string cible_;
+  std::string courant_;
 };
 
 // The password of each company read (its own, or the master password), asked by the company
 // library as the company choice asks it: "" once every one is given, else why nothing is done.
-std::string MotsDePasse(const ParamsAddition& p) {
-  const ObjectRef ent = KyDec().DllEnt();
+std::string MotsDePasse(const ObjectRef& ent, const ParamsAddition& p) {
   for (const std::string& c : p.codes) {
     if (!ent || !ent->HasMember("MotDePasseAutre")) {
       return "Les Mots de Passe des Entreprises ne Peuvent être Vérifiés : Rien n'est Modifié"_cp;
@@ -220,14 +232,14 @@ std::string LitParamsAddition(std::string_view texte, ParamsAddition& p) {
   return "";
 }
 
-std::string VerifieAddition(const ParamsAddition& p, const std::string& cible) {
+std::string VerifieAddition(const ParamsAddition& p, const ContexteEntreprise& cible) {
   SystemFileService sf;
   std::vector<std::string> vus;
   for (const std::string& c : p.codes) {
     if (!CodeEmetteurValide(c) || !sf.ExisteEnt(c)) {
       return "Code Entreprise " + c + " Inexistant : Rien n'est Modifié"_cp;
     }
-    if (c == cible) {
+    if (c == cible.code) {
       return "L'Entreprise " + c + " est l'Entreprise Courante : elle ne peut être Additionnée"_cp;
     }
     if (std::find(vus.begin(), vus.end(), c) != vus.end()) {
@@ -252,9 +264,9 @@ std::string VerifieAddition(const ParamsAddition& p, const std::string& cible) {
   // A buffer not yet integrated would be lost, or its movements posted twice.
   const bool repriseCible = !dossier.empty();
   std::vector<std::string> tous = p.codes;
-  if (!repriseCible) tous.push_back(cible);
+  if (!repriseCible) tous.push_back(cible.code);
   for (const std::string& c : tous) {
-    if (EstCandidatTamp(TampDe(c))) {
+    if (EstCandidatTamp(TampDe(cible, c))) {
       return "Le Tampon d'Interface de l'Entreprise "_cp + c +
              " contient des Mouvements non Intégrés : Intégrez-le d'abord (ITI). Rien n'est "
              "Modifié"_cp;
@@ -263,20 +275,21 @@ std::string VerifieAddition(const ParamsAddition& p, const std::string& cible) {
   return "";
 }
 
-AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, IntegSuivi& suivi) {
+AdditionResultat AdditionneEntreprises(const ContexteEntreprise& e, const ObjectRef& ent, CgData& d,
+                                       const ParamsAddition& p, IntegSuivi& suivi) {
   AdditionResultat r;
-  const std::string cible = KyDec().Cp();
-  if (const std::string e = VerifieAddition(p, cible); !e.empty()) {
-    r.message = e;
+  const std::string& cible = e.code;
+  if (const std::string faute = VerifieAddition(p, e); !faute.empty()) {
+    r.message = faute;
     return r;
   }
   RecordFileService rf;
-  const std::string journal = JournalAddition(cible);
+  const std::string journal = JournalAddition(e);
   try {
     // The target as it was, kept aside once (not again when a cut run is started again: the
     // journal was checked with the rest).
     std::string dossier;
-    if (std::string refus = LitJournalAddition(cible, dossier); !refus.empty()) {
+    if (std::string refus = LitJournalAddition(e, dossier); !refus.empty()) {
       r.message = refus;
       return r;
     }
@@ -286,14 +299,14 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
       gmtime_r(&t, &tm);
       char date[32];
       std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", &tm);
-      r.dossierAvant = KyDec().DirFich() + cible + ".Avant-Addition-" + date;
+      r.dossierAvant = e.dossierDonnees + cible + ".Avant-Addition-" + date;
       for (int i = 2; fs::exists(NomDisque(r.dossierAvant)); ++i) {
         r.dossierAvant =
-            KyDec().DirFich() + cible + ".Avant-Addition-" + date + "-" + std::to_string(i);
+            e.dossierDonnees + cible + ".Avant-Addition-" + date + "-" + std::to_string(i);
       }
       rf.FermeTout();
       std::error_code ec;
-      fs::copy(NomDisque(DossierEnt(cible)), NomDisque(r.dossierAvant),
+      fs::copy(NomDisque(DossierEnt(e, cible)), NomDisque(r.dossierAvant),
                fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
       if (ec) {
         r.message = "Copie de Sauvegarde de l'Entreprise "_cp + cible +
@@ -318,16 +331,16 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
     } else {
       r.dossierAvant = dossier;
       // The buffer the cut run left in the target is its own.
-      std::string tampon = TampDe(cible);
+      std::string tampon = TampDe(e, cible);
       SupTampCG(tampon);
-      rf.SupprimeFichier(DossierEnt(cible) + cible + "TampCG.Tmp");
+      rf.SupprimeFichier(DossierEnt(e, cible) + cible + "TampCG.Tmp");
     }
-    RetourCible retour(d, cible);
+    Bascule bascule(ent, d, cible);
     // The copy of the first company over the target, whole or not at all.
-    Prend(d, p.codes[0]);
+    bascule.Prend(p.codes[0]);
     Value copie;
-    AppelEnt("CopieEnt", cible, &copie);
-    Prend(d, cible);
+    AppelEnt(ent, "CopieEnt", cible, &copie);
+    bascule.Prend(cible);
     if (!AsBool(copie)) {
       // Nothing of the run is left: the target is as it was.
       rf.SupprimeFichier(journal);
@@ -351,9 +364,9 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
         r.message = "Le Tampon d'Interface de l'Entreprise "_cp + cible + " est Conservé"_cp;
         return r;
       }
-      Prend(d, c, false);
+      bascule.Prend(c, false);
       const CopieResultat cr = EcrVersTamp(d, "", true);
-      Prend(d, cible, false);
+      bascule.Prend(cible, false);
       if (!cr.refus.empty()) {
         AbandonTampCG();
         const LigneRefusee& l = cr.refus.front();
@@ -389,7 +402,7 @@ AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, Integ
   return r;
 }
 
-std::string CheminParamsAddition() { return KyDec().DirEnt() + "AC.Txt"; }
+std::string CheminParamsAddition(const ContexteEntreprise& e) { return e.dossier + "AC.Txt"; }
 
 void AddCpt(CgData& d) {
   KyDec kd;
@@ -398,7 +411,9 @@ void AddCpt(CgData& d) {
   s.EffaceEcran(false);
   s.Titre(kd.NCE());
   s.DimensionFeuille(10, 80);
-  const std::string chemin = CheminParamsAddition();
+  const ContexteEntreprise e = ContexteEntrepriseCourant();
+  const ObjectRef ent = kd.DllEnt();
+  const std::string chemin = CheminParamsAddition(e);
   std::string texte;
   if (!RecordFileService().ExisteFichier(chemin) || !imports::LitFichier(chemin, texte)) {
     CgEcran().Message(
@@ -411,9 +426,9 @@ void AddCpt(CgData& d) {
   }
   ParamsAddition p;
   std::string faute = LitParamsAddition(texte, p);
-  if (faute.empty()) faute = VerifieAddition(p, kd.Cp());
+  if (faute.empty()) faute = VerifieAddition(p, e);
   // Every company named is read (the first copied whole): each with its password.
-  if (faute.empty()) faute = MotsDePasse(p);
+  if (faute.empty()) faute = MotsDePasse(ent, p);
   kd.AbandonSaisie() = false;
   if (!faute.empty()) {
     CgEcran().Message("Probleme", "Addition Comptable", faute);
@@ -423,15 +438,15 @@ void AddCpt(CgData& d) {
   if (CgEcran().Message(
           "Probleme", "Addition Comptable",
           "Les Codes Entreprise " + ligne1 + " Vont être additionnés sur l'Entreprise "_cp +
-              kd.Cp() + "@ Tous les Fichiers vont être détruits sur l'Entreprise "_cp + kd.Cp()) !=
+              e.code + "@ Tous les Fichiers vont être détruits sur l'Entreprise "_cp + e.code) !=
       "Ok") {
     return;
   }
   IntegSuivi rien;
-  const AdditionResultat r = AdditionneEntreprises(d, p, rien);
+  const AdditionResultat r = AdditionneEntreprises(e, ent, d, p, rien);
   std::string message = r.message;
   if (!r.dossierAvant.empty()) {
-    message += "@ L'Entreprise "_cp + kd.Cp() + " d'avant l'Addition est Conservée dans "_cp +
+    message += "@ L'Entreprise "_cp + e.code + " d'avant l'Addition est Conservée dans "_cp +
                r.dossierAvant;
   }
   CgEcran().Message(r.faite ? "Information" : "Probleme", "Addition Comptable", message);

@@ -178,9 +178,8 @@ LectureAdresses LitAdressesTexte(std::string_view contenu,
   return r;
 }
 
-std::string CheminAdrGc() {
-  KyDec kd;
-  const std::string chemin = kd.DirEnt() + kd.Cp() + "AdrGc.Dat";
+std::string CheminAdrGc(const ContexteEntreprise& e) {
+  const std::string chemin = e.dossier + e.code + "AdrGc.Dat";
   // The name on the disk in whatever case it was written.
   const std::string disque = records::Resolve(NomDisque(chemin));
   std::error_code ec;
@@ -308,7 +307,7 @@ void IntAdr(CgData& d) {
   KyDec kd;
   KySaisie s;
   // The file is looked for before any screen: without it nothing is asked nor changed.
-  const std::string chemin = CheminAdrGc();
+  const std::string chemin = CheminAdrGc(ContexteEntrepriseCourant());
   if (!RecordFileService().ExisteFichier(chemin)) {
     CgEcran().Message("Information", "Echec de l'integration",
                       "Le Fichier @"_cp + chemin + "@ est Introuvable. Rien n'a été modifié."_cp);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ledger/interface/integration/cg_integration.h"
+#include "shared/context/contexte_entreprise.h"
 
 namespace ky {
 
@@ -70,8 +71,8 @@ struct AdressesResultat {
   std::string message, detail;  // what the user is told at the end
 };
 
-// KyDec.DirEnt + KyDec.Cp + "AdrGc.Dat", found in any case.
-std::string CheminAdrGc();
+// The company folder's "<code>AdrGc.Dat", found in any case.
+std::string CheminAdrGc(const ContexteEntreprise& e);
 
 // The whole import of the file at `chemin` (read and checked whole first), `creation` creating
 // the accounts the chart lacks. Runs inside the caller's start and end notices of an updating

@@ -20,6 +20,9 @@
 namespace ky {
 namespace {
 
+// The title of the converters' screens.
+constexpr const char* kTitreConvertisseur = "INTEGRATION DANS LA COMPTA K-Y";
+
 // A line of the Pavlen file: fields numbered from 1 (the table in imports.h).
 constexpr std::size_t kChampsPavlenMin = 12;  // up to the first amount
 constexpr std::size_t kChampsPavlen = 16;
@@ -92,25 +95,23 @@ void Rend(LectureImport& r, MouvementImport& m, std::int64_t centimes,
 
 // The file to import, chosen in the import folders: the list opens on `sousDossier` of the folder
 // chosen when it has one. "" when the user left a list or chose a file outside those folders.
-std::string ChoixFichier(const std::string& filtre, const std::string& sousDossier,
-                         const std::string& nom) {
-  const std::string dossier = imports::ChoixDossier();
+std::string ChoixFichier(const ContexteEntreprise& e, const std::string& filtre,
+                         const std::string& sousDossier, const std::string& nom) {
+  const std::string dossier = imports::ChoixDossier(e);
   if (dossier.empty()) return "";
   std::string depart = dossier + (dossier.ends_with('/') ? "" : "/") + sousDossier + "/";
   std::error_code ec;
   if (!std::filesystem::is_directory(NomDisque(depart), ec)) depart = dossier;
   std::string chemin = ExplorateurFichier(filtre, depart, nom, dossier);
-  if (!chemin.empty() && !DansDossiersImport(chemin)) chemin.clear();
+  if (!chemin.empty() && !DansDossiersImport(e, chemin)) chemin.clear();
   return chemin;
 }
 
-void Convertit(CgData& d, const std::string& filtre, const std::string& sousDossier,
-               const std::string& nom,
+void Convertit(const ContexteEntreprise& e, CgData& d, const std::string& filtre,
+               const std::string& sousDossier, const std::string& nom,
                ImportResultat (*importe)(CgData&, const std::string&, IntegSuivi&,
                                          const IntegrationTamp&)) {
-  KyDec kd;
-  kd.NCE() = "INTEGRATION DANS LA COMPTA K-Y";
-  const std::string chemin = ChoixFichier(filtre, sousDossier, nom);
+  const std::string chemin = ChoixFichier(e, filtre, sousDossier, nom);
   if (chemin.empty()) return;
   IntegSuivi rien;
   imports::MontreImport(importe(d, chemin, rien, imports::IntegreEcran(d)), chemin);
@@ -277,9 +278,15 @@ ImportResultat ImporteTornik(CgData& d, const std::string& chemin, IntegSuivi& s
 void IntPavlen(CgData& d) {
   // Only the text files an export gives: the company's own record and index files, in the
   // company folder that the list may open on, are never offered.
-  Convertit(d, "Interface Compta|*.csv;*.txt", "Interface_comptable", "*.csv;*.txt", ImportePavlen);
+  KyDec().NCE() = kTitreConvertisseur;
+  Convertit(ContexteEntrepriseCourant(), d, "Interface Compta|*.csv;*.txt", "Interface_comptable",
+            "*.csv;*.txt", ImportePavlen);
 }
 
-void IntTornik(CgData& d) { Convertit(d, "Interface Clipper|*.Txt", "IM", "*.Txt", ImporteTornik); }
+void IntTornik(CgData& d) {
+  KyDec().NCE() = kTitreConvertisseur;
+  Convertit(ContexteEntrepriseCourant(), d, "Interface Clipper|*.Txt", "IM", "*.Txt",
+            ImporteTornik);
+}
 
 }  // namespace ky

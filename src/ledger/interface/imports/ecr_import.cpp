@@ -8,7 +8,6 @@
 #include "ledger/interface/imports/imports_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
-#include "shared/context/KyDec.h"
 
 namespace ky {
 namespace {
@@ -99,15 +98,15 @@ LectureImport LitEcrTexte(std::string_view contenu,
 
 namespace imports {
 
-std::string TrouveDansDossiers(const std::string& nomBas) {
-  for (const std::string& d : DossiersImport()) {
+std::string TrouveDansDossiers(const ContexteEntreprise& e, const std::string& nomBas) {
+  for (const std::string& d : DossiersImport(e)) {
     // The name as the other program wrote it, in any case.
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(NomDisque(d), ec)) {
-      const std::string nom = NomSysteme(e.path().filename().string());
+    for (const auto& f : fs::directory_iterator(NomDisque(d), ec)) {
+      const std::string nom = NomSysteme(f.path().filename().string());
       std::string bas;
       for (char c : nom) bas += static_cast<char>(Cp1252Lower(static_cast<unsigned char>(c)));
-      if (bas == nomBas && e.is_regular_file(ec) && !e.is_symlink(ec)) {
+      if (bas == nomBas && f.is_regular_file(ec) && !f.is_symlink(ec)) {
         return d + (d.ends_with('/') ? "" : "/") + nom;
       }
     }
@@ -117,7 +116,9 @@ std::string TrouveDansDossiers(const std::string& nomBas) {
 
 }  // namespace imports
 
-std::string CheminEcr() { return imports::TrouveDansDossiers("ecr.txt"); }
+std::string CheminEcr(const ContexteEntreprise& e) {
+  return imports::TrouveDansDossiers(e, "ecr.txt");
+}
 
 ImportResultat ImporteEcr(CgData& d, const std::string& chemin, IntegSuivi& suivi,
                           const IntegrationTamp& integre) {

@@ -81,7 +81,9 @@ LectureImport LitFactTexte(std::string_view contenu,
   return r;
 }
 
-std::string CheminFact() { return imports::TrouveDansDossiers("fact.txt"); }
+std::string CheminFact(const ContexteEntreprise& e) {
+  return imports::TrouveDansDossiers(e, "fact.txt");
+}
 
 ImportResultat ImporteFact(CgData& d, const std::string& chemin, IntegSuivi& suivi,
                            const IntegrationTamp& integre) {

@@ -25,7 +25,6 @@
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
-#include "shared/context/KyDec.h"
 #include "treebase/KyBa.h"
 
 namespace ky {
@@ -265,19 +264,19 @@ std::int64_t MontantDebitCredit(const std::string& debit, const std::string& cre
 
 }  // namespace imports
 
-std::vector<std::string> DossiersImport() {
-  std::vector<std::string> r{KyDec().DirEnt()};
+std::vector<std::string> DossiersImport(const ContexteEntreprise& e) {
+  std::vector<std::string> r{e.dossier};
   for (const std::string& f : DossiersInterface()) r.push_back(f);
   return r;
 }
 
-bool DansDossiersImport(const std::string& chemin) {
+bool DansDossiersImport(const ContexteEntreprise& e, const std::string& chemin) {
   std::error_code ec;
   const fs::path p(NomDisque(chemin));
   if (!fs::is_regular_file(fs::symlink_status(p, ec))) return false;
   const fs::path dossier = fs::weakly_canonical(p.parent_path(), ec);
   if (ec) return false;
-  for (const std::string& d : DossiersImport()) {
+  for (const std::string& d : DossiersImport(e)) {
     const fs::path racine = fs::weakly_canonical(fs::path(NomDisque(d)), ec);
     if (ec) continue;
     // Inside the folder or one of its sub-folders.

@@ -21,8 +21,8 @@ constexpr const char* kMasquesFec = "*.txt;*.csv;*.tsv";
 
 // The folder to look in: the company folder, or one of the import folders chosen in a list.
 // "" when the user left the list.
-std::string ChoixDossier() {
-  const std::vector<std::string> dossiers = DossiersImport();
+std::string ChoixDossier(const ContexteEntreprise& e) {
+  const std::vector<std::string> dossiers = DossiersImport(e);
   if (dossiers.size() == 1) return dossiers.front();
   BracketListService bl;
   std::string lignes = "[]";
@@ -53,15 +53,16 @@ using imports::kMasquesFec;
 void IntegFec(CgData& d) {
   KyDec kd;
   kd.NCE() = "IMPORT D'UN FICHIER DES ECRITURES COMPTABLES";
+  const ContexteEntreprise e = ContexteEntrepriseCourant();
   CgEcran().Message("Information", "Choix du Fichier",
                     "Vous allez indiquer l'emplacement du Fichier Fec");
   std::string chemin;
-  if (const std::string dossier = ChoixDossier(); !dossier.empty()) {
+  if (const std::string dossier = ChoixDossier(e); !dossier.empty()) {
     // Only text files are offered: the company's data and index files are never candidates.
     chemin = ExplorateurFichier("Interface Compta|*.*", dossier, kMasquesFec, dossier);
   }
   // Only a plain file of the import folders is read.
-  if (!chemin.empty() && !DansDossiersImport(chemin)) chemin.clear();
+  if (!chemin.empty() && !DansDossiersImport(e, chemin)) chemin.clear();
   IntegSuivi rien;
   const ImportResultat r = ImporteFec(d, chemin, rien, IntegreEcran(d));
   imports::MontreImport(r, chemin);
@@ -70,7 +71,8 @@ void IntegFec(CgData& d) {
 void IntegEcr(CgData& d) {
   KyDec kd;
   kd.NCE() = "INTEGRATION DANS LA COMPTA K-Y";
-  const std::string chemin = CheminEcr();
+  const ContexteEntreprise e = ContexteEntrepriseCourant();
+  const std::string chemin = CheminEcr(e);
   if (chemin.empty()) {
     CgEcran().Message("Information", "Echec de l'integration",
                       "Le Fichier @Ecr.txt@ est Introuvable dans les Dossiers d'Import");
@@ -78,7 +80,7 @@ void IntegEcr(CgData& d) {
   }
   const std::string oui = CgEcran().Message(
       "Avertissement", "CHOIX DU FICHIER D'INTEGRATION DANS COMPTA K-Y",
-      "Le Fichier @"_cp + chemin + "@ va être Intégré dans l'Entreprise @"_cp + kd.Cp() +
+      "Le Fichier @"_cp + chemin + "@ va être Intégré dans l'Entreprise @"_cp + e.code +
           "@. Cliquez sur @ Ok@ pour l'Intégrer, sur @ Annuler@ pour y Renoncer."_cp);
   if (oui != "Ok") return;
   IntegSuivi rien;
@@ -88,10 +90,11 @@ void IntegEcr(CgData& d) {
 void IntegSorbex(CgData& d) {
   KyDec kd;
   kd.NCE() = "INTEGRATION DANS LA COMPTA K-Y";
-  const std::string chemin = CheminFact();
+  const ContexteEntreprise e = ContexteEntrepriseCourant();
+  const std::string chemin = CheminFact(e);
   if (chemin.empty()) {
     // The first folder is the one looked in first, the last the one looked in at the end.
-    const std::vector<std::string> dossiers = DossiersImport();
+    const std::vector<std::string> dossiers = DossiersImport(e);
     auto dans = [](const std::string& d) { return d + (d.ends_with('/') ? "" : "/") + "Fact.txt"; };
     std::string texte = "Le Fichier @" + dans(dossiers.back());
     if (dossiers.size() > 1) texte += " ou " + dans(dossiers.front());
@@ -118,14 +121,15 @@ void Integca(CgData& d) {
   // F6: no account nor analytic code created; the file is still read whole before anything is
   // posted, and a missing file still ends the run.
   const bool f6 = tr == kd.F6();
-  const std::string chemin = CheminTamponCG();
+  const ContexteEntreprise e = ContexteEntrepriseCourant();
+  const std::string chemin = CheminTamponCG(e);
   if (!RecordFileService().ExisteFichier(chemin)) {
     s.MesAD("I", "B", "Fichier " + chemin + " Inconnu");
     s.Attente();
     return;
   }
   IntegSuivi rien;
-  imports::MontreImport(ImporteTamponCG(d, rien, IntegreEcran(d), f6), chemin);
+  imports::MontreImport(ImporteTamponCG(e, d, rien, IntegreEcran(d), f6), chemin);
 }
 
 namespace imports {

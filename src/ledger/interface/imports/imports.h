@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "ledger/interface/integration/cg_integration.h"
+#include "platform/base/value.h"
+#include "shared/context/contexte_entreprise.h"
 
 namespace ky {
 
@@ -190,8 +192,8 @@ LectureImport LitEcrTexte(std::string_view contenu,
 // (" 1" to " 4"; "" for a journal outside the table).
 void JournalColonneEcr(const std::string& code, const std::string& compte, const std::string& sens,
                        std::string& journal, std::string& colonne);
-// The file Ecr.txt of the first import folder that holds one (any case); "" when none does.
-std::string CheminEcr();
+// The file Ecr.txt of the first import folder of `e` that holds one (any case); "" when none does.
+std::string CheminEcr(const ContexteEntreprise& e);
 // The file read and checked whole, then integrated through the buffer. The file stays.
 ImportResultat ImporteEcr(CgData& d, const std::string& chemin, IntegSuivi& suivi,
                           const IntegrationTamp& integre = {});
@@ -211,15 +213,16 @@ void IntegEcr(CgData& d);
 // negative; "2" by its sign, with the indicator INDM "O" (every other movement "N").
 LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
                                const std::function<void(const MouvementImport&)>& mouvement = {});
-// KyDec.DirEnt + "TamponCG.Dat" (found in any case).
-std::string CheminTamponCG();
+// The company folder's "TamponCG.Dat" (found in any case).
+std::string CheminTamponCG(const ContexteEntreprise& e);
 // The file read and checked whole, integrated through the buffer, then deleted once posted. A
 // run cut off is known at the next run (the journal <code>Integca.Jnl names the file): a posting
 // cut short goes on where it stopped, with the same indicators; a file posted and not yet
 // deleted is deleted, nothing posted twice. `sansCreation` (F6 at the confirmation): no account
-// nor analytic code is created, one the ledger lacks refuses the file.
-ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTamp& integre = {},
-                               bool sansCreation = false);
+// nor analytic code is created, one the ledger lacks refuses the file. `e` is the company whose
+// ledger `d` has declared.
+ImportResultat ImporteTamponCG(const ContexteEntreprise& e, CgData& d, IntegSuivi& suivi,
+                               const IntegrationTamp& integre = {}, bool sansCreation = false);
 // The buffer lines of the movements the reading hands on with the indicator "O", as the buffer
 // writer numbers them (a movement, then one line per further label).
 std::vector<std::int32_t> LignesIndicateurO(const LectureMouvements& lit);
@@ -240,8 +243,9 @@ void Integca(CgData& d);
 // refused), the account (present, at most 10 characters). Blank lines are skipped.
 LectureImport LitFactTexte(std::string_view contenu,
                            const std::function<void(const MouvementImport&)>& mouvement = {});
-// The file Fact.txt of the first import folder that holds one (any case); "" when none does.
-std::string CheminFact();
+// The file Fact.txt of the first import folder of `e` that holds one (any case); "" when none
+// does.
+std::string CheminFact(const ContexteEntreprise& e);
 // The file read and checked whole, then integrated through the buffer. The file stays.
 ImportResultat ImporteFact(CgData& d, const std::string& chemin, IntegSuivi& suivi,
                            const IntegrationTamp& integre = {});
@@ -303,30 +307,32 @@ struct ParamsAddition {
 // and a line ".", the section ended by "..". "" when read, else the line and what is wrong (a
 // pair that is not two texts around one comma, a section or a journal left open at the end).
 std::string LitParamsAddition(std::string_view texte, ParamsAddition& p);
-// What forbids the addition into the company `cible` before anything is touched ("" when
-// nothing): a code that names no company, the target itself, or twice; a section of a company
-// not added, or two of one company; a company named, or the target, whose buffer holds movements
-// not yet integrated (the target's own left by a cut addition apart).
-std::string VerifieAddition(const ParamsAddition& p, const std::string& cible);
+// What forbids the addition into the company `cible` (its code and data folder) before anything
+// is touched ("" when nothing): a code that names no company, the target itself, or twice; a
+// section of a company not added, or two of one company; a company named, or the target, whose
+// buffer holds movements not yet integrated (the target's own left by a cut addition apart).
+std::string VerifieAddition(const ParamsAddition& p, const ContexteEntreprise& cible);
 struct AdditionResultat {
   bool faite = false;
   std::string message;
   std::string dossierAvant;  // where the target as it was is kept
   std::vector<std::pair<std::string, IntegResultat>> integrations;
 };
-// The whole addition into the current company, without a question (see addition.cpp). Each
-// integration runs inside its own start and end notices of an updating program.
-AdditionResultat AdditionneEntreprises(CgData& d, const ParamsAddition& p, IntegSuivi& suivi);
-// KyDec.DirEnt + "AC.Txt".
-std::string CheminParamsAddition();
+// The whole addition into the current company `cible`, without a question (see addition.cpp),
+// `ent` the company library that declares each company in turn. Each integration runs inside its
+// own start and end notices of an updating program.
+AdditionResultat AdditionneEntreprises(const ContexteEntreprise& cible, const ObjectRef& ent,
+                                       CgData& d, const ParamsAddition& p, IntegSuivi& suivi);
+// The company folder's "AC.Txt".
+std::string CheminParamsAddition(const ContexteEntreprise& e);
 // The menu program AddCpt·: AC.Txt read and checked, the password of each company named asked
 // (KyDec.DllEnt, member MotDePasseAutre: its own or the master password; one not given and
 // nothing is done), the question, then the addition.
 void AddCpt(CgData& d);
 
-// The folders a user may import from: the company folder, then those of DossiersInterface().
-std::vector<std::string> DossiersImport();
-// True when `chemin` is a regular file (not a link) inside one of DossiersImport().
-bool DansDossiersImport(const std::string& chemin);
+// The folders a user may import from: the folder of `e`, then those of DossiersInterface().
+std::vector<std::string> DossiersImport(const ContexteEntreprise& e);
+// True when `chemin` is a regular file (not a link) inside one of DossiersImport(e).
+bool DansDossiersImport(const ContexteEntreprise& e, const std::string& chemin);
 
 }  // namespace ky

@@ -206,16 +206,16 @@ IntegParams ParamsImport(std::vector<std::int32_t> indicateurO, bool sansCreatio
 IntegResultat Integre(CgData& d, const std::string& tampon, const IntegParams& p, IntegSuivi& suivi,
                       const IntegrationTamp& integre);
 
-// The file named `nomBas` (in lower case; found in any case) of the first import folder that holds
-// one as a plain file; "" when none does.
-std::string TrouveDansDossiers(const std::string& nomBas);
+// The file named `nomBas` (in lower case; found in any case) of the first import folder of `e` that
+// holds one as a plain file; "" when none does.
+std::string TrouveDansDossiers(const ContexteEntreprise& e, const std::string& nomBas);
 
 // The menu programs' end: the result shown, the faults of the reading line by line.
 void MontreImport(const ImportResultat& r, const std::string& chemin);
 
 // The folder to look in: the company folder, or one of the import folders chosen in a list.
 // "" when the user left the list.
-std::string ChoixDossier();
+std::string ChoixDossier(const ContexteEntreprise& e);
 // The integration of the buffer an import has just written, on the screen.
 IntegrationTamp IntegreEcran(CgData& d);
 

@@ -27,7 +27,6 @@
 #include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"
-#include "shared/context/KyDec.h"
 
 namespace ky {
 namespace {
@@ -46,31 +45,27 @@ bool EstFinTamponCG(std::string_view l) {
   return l.substr(0, kLongTamponCG).find_first_not_of('\0') == std::string_view::npos;
 }
 
-std::string CheminGarde() {
-  KyDec kd;
-  return kd.DirEnt() + kd.Cp() + "Integca.Jnl";
-}
+std::string CheminGarde(const ContexteEntreprise& e) { return e.dossier + e.code + "Integca.Jnl"; }
 
-std::string CheminMarque() {
-  KyDec kd;
-  return kd.DirEnt() + kd.Cp() + "Integca.Marque";
+std::string CheminMarque(const ContexteEntreprise& e) {
+  return e.dossier + e.code + "Integca.Marque";
 }
 
 constexpr char kPrefixeMarque[] = "Marque=";
 
 // The journal and its mark, once the run is over.
-void SupprimeGarde() {
+void SupprimeGarde(const ContexteEntreprise& e) {
   RecordFileService rf;
-  rf.SupprimeFichier(CheminGarde());
-  rf.SupprimeFichier(CheminMarque());
+  rf.SupprimeFichier(CheminGarde(e));
+  rf.SupprimeFichier(CheminMarque(e));
 }
 
 // The content check the journal of a cut run holds ("" when there is no journal), or in `refus`
 // why the journal is not taken.
-std::string LitGarde(std::string& refus) {
+std::string LitGarde(const ContexteEntreprise& e, std::string& refus) {
   refus.clear();
   std::string t;
-  if (!ReadRegular(NomDisque(CheminGarde()), t, 64 * 1024)) {
+  if (!ReadRegular(NomDisque(CheminGarde(e)), t, 64 * 1024)) {
     if (errno != ENOENT) {
       refus = UnreadableRecoveryCause(errno);
     }
@@ -87,8 +82,8 @@ std::string LitGarde(std::string& refus) {
         "Déposé)"_cp;
     return "";
   }
-  if (!RunMarkMatches(NomDisque(CheminMarque()), marque)) {
-    refus = "La Marque "_cp + CheminMarque() + " n'est pas celle de cet Import"_cp;
+  if (!RunMarkMatches(NomDisque(CheminMarque(e)), marque)) {
+    refus = "La Marque "_cp + CheminMarque(e) + " n'est pas celle de cet Import"_cp;
     return "";
   }
   return TrimEnd(lignes[0]);
@@ -200,17 +195,16 @@ LectureImport LitTamponCGTexte(std::string_view contenu, const std::string& Cp,
   return r;
 }
 
-std::string CheminTamponCG() {
-  KyDec kd;
+std::string CheminTamponCG(const ContexteEntreprise& e) {
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(NomDisque(kd.DirEnt()), ec)) {
+  for (const auto& f : fs::directory_iterator(NomDisque(e.dossier), ec)) {
     std::string bas;
-    for (char c : e.path().filename().string()) {
+    for (char c : f.path().filename().string()) {
       bas += static_cast<char>(Cp1252Lower(static_cast<unsigned char>(c)));
     }
-    if (bas == "tamponcg.dat") return kd.DirEnt() + NomSysteme(e.path().filename().string());
+    if (bas == "tamponcg.dat") return e.dossier + NomSysteme(f.path().filename().string());
   }
-  return kd.DirEnt() + "TamponCG.Dat";
+  return e.dossier + "TamponCG.Dat";
 }
 
 std::vector<std::int32_t> LignesIndicateurO(const LectureMouvements& lit) {
@@ -228,8 +222,8 @@ namespace {
 // The buffer made from the file is still there, its posting not over: it goes on where the trace
 // says it stopped (from its first line when it never began), with the indicators of the file's
 // lines; once posted the file goes.
-ImportResultat Reprend(CgData& d, const std::string& chemin, IntegSuivi& suivi,
-                       const IntegrationTamp& integre, bool sansCreation) {
+ImportResultat Reprend(const ContexteEntreprise& e, CgData& d, const std::string& chemin,
+                       IntegSuivi& suivi, const IntegrationTamp& integre, bool sansCreation) {
   ImportResultat r;
   r.titre = "Echec de l'integration";
   std::string contenu;
@@ -238,7 +232,7 @@ ImportResultat Reprend(CgData& d, const std::string& chemin, IntegSuivi& suivi,
     return r;
   }
   const LectureMouvements lit = [&](const std::function<void(const MouvementImport&)>& m) {
-    return LitTamponCGTexte(contenu, KyDec().Cp(), m);
+    return LitTamponCGTexte(contenu, e.code, m);
   };
   r.lecture = lit({});
   IntegParams p = imports::ParamsImport(LignesIndicateurO(lit), sansCreation);
@@ -261,14 +255,14 @@ ImportResultat Reprend(CgData& d, const std::string& chemin, IntegSuivi& suivi,
     // Refused by its verification before any line of it was posted: the buffer goes, the file
     // stays. Once some are posted it stays for the posting to go on.
     if (p.reprise <= 1 && !r.integration.verification.Acceptee() && rf.ExisteFichier(tampon)) {
-      SupprimeGarde();
+      SupprimeGarde(e);
       SupTampCG(tampon);
     }
     r.message += " Le Fichier @"_cp + chemin + "@ est Conservé"_cp;
     return r;
   }
   rf.SupprimeFichier(chemin);
-  SupprimeGarde();
+  SupprimeGarde(e);
   r.etat = ImportResultat::Integre;
   r.titre = "Import";
   r.message += " Le Fichier @"_cp + chemin + "@ est Supprimé"_cp;
@@ -277,34 +271,34 @@ ImportResultat Reprend(CgData& d, const std::string& chemin, IntegSuivi& suivi,
 
 }  // namespace
 
-ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTamp& integre,
-                               bool sansCreation) {
-  const std::string chemin = CheminTamponCG();
+ImportResultat ImporteTamponCG(const ContexteEntreprise& e, CgData& d, IntegSuivi& suivi,
+                               const IntegrationTamp& integre, bool sansCreation) {
+  const std::string chemin = CheminTamponCG(e);
   RecordFileService rf;
   ImportResultat r;
   r.titre = "Echec de l'integration";
   // A run cut off: where did it stop?
   std::string refus;
-  if (const std::string garde = LitGarde(refus); !garde.empty()) {
+  if (const std::string garde = LitGarde(e, refus); !garde.empty()) {
     const bool meme = rf.ExisteFichier(chemin) && EmpreinteTamp(NomDisque(chemin)) == garde;
     if (meme && EstCandidatTamp(CheminTampCG()))
-      return Reprend(d, chemin, suivi, integre, sansCreation);
+      return Reprend(e, d, chemin, suivi, integre, sansCreation);
     if (meme && !rf.ExisteFichier(CheminTampCGProvisoire())) {
       rf.SupprimeFichier(chemin);
-      SupprimeGarde();
+      SupprimeGarde(e);
       r.titre = "Import de TamponCG.Dat";
       r.message = "Le Fichier @"_cp + chemin + "@ a déjà été Intégré : il est Supprimé"_cp;
       return r;
     }
-    SupprimeGarde();  // not posted, or a file of its own since
+    SupprimeGarde(e);  // not posted, or a file of its own since
   } else if (!refus.empty()) {
     r.etat = ImportResultat::Impossible;  // not done: said in one box
     r.titre = "Import de TamponCG.Dat";
-    r.message = "Journal de l'Import Refusé : "_cp + CheminGarde() + " - " + refus +
+    r.message = "Journal de l'Import Refusé : "_cp + CheminGarde(e) + " - " + refus +
                 ". Aucun fichier n'a été modifié."_cp;
     return r;
   } else {
-    rf.SupprimeFichier(CheminMarque());  // a run stopped before its journal
+    rf.SupprimeFichier(CheminMarque(e));  // a run stopped before its journal
   }
   std::string contenu;
   if (!imports::LitFichier(chemin, contenu)) {
@@ -314,23 +308,23 @@ ImportResultat ImporteTamponCG(CgData& d, IntegSuivi& suivi, const IntegrationTa
   const std::string empreinte = EmpreinteTamp(NomDisque(chemin));
   // The run's mark, before the journal that holds it.
   const std::string marque = NewRunMark();
-  if (const int err = WriteRunMark(NomDisque(CheminMarque()), marque); err != 0) {
+  if (const int err = WriteRunMark(NomDisque(CheminMarque(e)), marque); err != 0) {
     r.etat = ImportResultat::Refuse;
-    r.message = "Impossible d'Ecrire "_cp + CheminMarque() + " : " +
+    r.message = "Impossible d'Ecrire "_cp + CheminMarque(e) + " : " +
                 std::error_code(err, std::generic_category()).message();
     return r;
   }
   r = imports::ImporteParTampon(
       d, chemin,
       [&](const std::function<void(const MouvementImport&)>& m) {
-        return LitTamponCGTexte(contenu, KyDec().Cp(), m);
+        return LitTamponCGTexte(contenu, e.code, m);
       },
-      "IntegCA", suivi, integre, CheminGarde(), empreinte + "\r\n" + kPrefixeMarque + marque,
+      "IntegCA", suivi, integre, CheminGarde(e), empreinte + "\r\n" + kPrefixeMarque + marque,
       sansCreation);
   if (r.etat == ImportResultat::Integre) {
     // Posted: the file goes, then the journal that names it and its mark.
     rf.SupprimeFichier(chemin);
-    SupprimeGarde();
+    SupprimeGarde(e);
     r.message += " Le Fichier @"_cp + chemin + "@ est Supprimé"_cp;
   }
   return r;

@@ -151,7 +151,7 @@ class Addition : public ImportTest {
     ParamsAddition p;
     EXPECT_EQ(LitParamsAddition(ac, p), "");
     IntegSuivi rien;
-    return AdditionneEntreprises(D(), p, rien);
+    return AdditionneEntreprises(ContexteEntrepriseCourant(), KyDec().DllEnt(), D(), p, rien);
   }
   double Montant(const std::string& journal, std::size_t i) {
     return Read(Movements(journal).at(i)).amount;
@@ -264,7 +264,7 @@ TEST_F(Addition, AJournalNamingAFolderItsRunDidNotMakeIsRefused) {
     ASSERT_TRUE(before.count("KYEnt.dat"));
     ParamsAddition p;
     ASSERT_EQ(LitParamsAddition(kAC, p), "");
-    EXPECT_NE(VerifieAddition(p, "01").find(c.cause), std::string::npos);
+    EXPECT_NE(VerifieAddition(p, ContexteEntrepriseCourant()).find(c.cause), std::string::npos);
     const AdditionResultat r = Additionne(kAC);
     EXPECT_FALSE(r.faite);
     EXPECT_EQ(r.message.rfind("Journal de l'Addition Refus\xE9 : " + jnl + " - ", 0), 0u)

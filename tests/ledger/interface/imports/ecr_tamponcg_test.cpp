@@ -1,7 +1,9 @@
 // The direct entries file Ecr.txt and the older buffer TamponCG.Dat: their readers on texts alone
 // (journal and column tables, dates, codes and signs, hostile lines), then their imports into
 // company 01, refused whole on a fault, and killed at every write.
+#include "ledger/interface/imports/adresses.h"
 #include "ledger/interface/imports/import_fixture.h"
+#include "platform/base/run_mark.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "support/planted_files.h"
@@ -285,7 +287,7 @@ TEST_F(EcrImport, EntriesByTheRunningBalanceAccountsCreatedFileKept) {
                             LigneEcr("41100099", "VE", "5,00", "", "16/03/2024", "Durand") +
                             "\r\n" + LigneEcr("70600000", "VE", "", "5,00", "16/03/2024") + "\r\n";
   const std::string p = Fichier(texte, "Ecr.txt");
-  EXPECT_EQ(CheminEcr(), p);
+  EXPECT_EQ(CheminEcr(ContexteEntrepriseCourant()), p);
   const ImportResultat r = Importe(p);
   ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
   const std::vector<std::int32_t> m = Movements("VENT");
@@ -343,7 +345,7 @@ class TamponCGImport : public ImportTest {
   ImportResultat Importe() {
     UpdateNotices notices;
     IntegSuivi rien;
-    return ImporteTamponCG(D(), rien);
+    return ImporteTamponCG(ContexteEntrepriseCourant(), D(), rien);
   }
   std::string Fichier(const std::vector<std::string>& lignes) {
     std::string t;
@@ -357,7 +359,7 @@ TEST_F(TamponCGImport, FoundWhateverTheCaseOfItsName) {
   for (const char* nom : {"tamponcg.dat", "TAMPONCG.DAT", "TamponCg.dAt"}) {
     SCOPED_TRACE(nom);
     const std::string p = ImportTest::Fichier(FinTamponCG() + "\r\n", nom);
-    EXPECT_EQ(CheminTamponCG(), p);
+    EXPECT_EQ(CheminTamponCG(ContexteEntrepriseCourant()), p);
     std::filesystem::remove(p);
   }
 }
@@ -368,7 +370,7 @@ TEST_F(TamponCGImport, PostedThenDeleted) {
   b.code = "1";
   b.montant = "-100.00";
   const std::string p = Fichier({a.Texte(), Suite("Suite"), b.Texte(), FinTamponCG()});
-  EXPECT_EQ(CheminTamponCG(), p);
+  EXPECT_EQ(CheminTamponCG(ContexteEntrepriseCourant()), p);
   const ImportResultat r = Importe();
   ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
   const std::vector<std::int32_t> m = Movements("VT");
@@ -507,7 +509,7 @@ TEST_F(TamponCGImport, F6CreatesNothingAndRefusesWhatTheLedgerLacks) {
     const std::map<std::string, std::string> donnees = DataFiles();
     UpdateNotices notices;
     IntegSuivi rien;
-    const ImportResultat r = ImporteTamponCG(D(), rien, {}, true);
+    const ImportResultat r = ImporteTamponCG(ContexteEntrepriseCourant(), D(), rien, {}, true);
     EXPECT_EQ(r.etat, ImportResultat::Refuse);
     EXPECT_EQ(Messages(r.integration.verification), std::vector<std::string>{c.message});
     EXPECT_EQ(ReadAll(p), avant);
@@ -517,7 +519,7 @@ TEST_F(TamponCGImport, F6CreatesNothingAndRefusesWhatTheLedgerLacks) {
   const std::string p = Fichier({a.Texte(), b.Texte(), FinTamponCG()});
   UpdateNotices notices;
   IntegSuivi rien;
-  const ImportResultat r = ImporteTamponCG(D(), rien, {}, true);
+  const ImportResultat r = ImporteTamponCG(ContexteEntrepriseCourant(), D(), rien, {}, true);
   ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
   EXPECT_EQ(Movements("VT").size(), 2u);
   EXPECT_FALSE(fs::exists(p));
@@ -553,13 +555,103 @@ TEST_F(TamponCGImport, KilledAtEveryWriteNothingPostedTwice) {
                         // the indicators of the lines of code 2, or deletes a file posted.
                         UpdateNotices notices;
                         IntegSuivi rien;
-                        const ImportResultat r = ImporteTamponCG(D(), rien);
+                        const ImportResultat r =
+                            ImporteTamponCG(ContexteEntrepriseCourant(), D(), rien);
                         EXPECT_NE(r.etat, ImportResultat::Refuse) << r.message;
                         EXPECT_FALSE(fs::exists(p)) << r.message;
                         EXPECT_FALSE(fs::exists(CheminTampCG()));
                         EXPECT_FALSE(fs::exists(dir_ + "/01/01Integca.Jnl"));
                         EXPECT_EQ(Movements("VT").size(), 4u);
                       });
+}
+
+// The imports work on the company they are given, whatever company the shared context holds:
+// here company 02 in a folder of its own while the context stays on company 01, whose folder
+// holds a file of every name the imports look for. Each lookup finds only the files of the folder
+// given; each run reads, writes and deletes only there, and leaves company 01 as it was.
+class CompanyGiven : public TamponCGImport {
+ protected:
+  void SetUp() override {
+    TamponCGImport::SetUp();
+    autre_.dossierDonnees = dir_ + "/";
+    autre_.dossier = dir_ + "/autre/";
+    autre_.code = "02";
+    fs::create_directories(autre_.dossier);
+    for (const char* nom :
+         {"TamponCG.Dat", "Ecr.txt", "Fact.txt", "01AdrGc.Dat", "02AdrGc.Dat", "AC.Txt"}) {
+      ImportTest::Fichier("leurre", nom);
+    }
+  }
+  std::string Ecrit(const std::string& nom, const std::string& texte) {
+    const std::string p = autre_.dossier + nom;
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << texte;
+    return p;
+  }
+  ImportResultat ImporteAutre() {
+    UpdateNotices notices;
+    IntegSuivi rien;
+    return ImporteTamponCG(autre_, D(), rien);
+  }
+  ContexteEntreprise autre_;
+};
+
+TEST_F(CompanyGiven, LookupsFindOnlyTheFilesOfTheFolderGiven) {
+  const std::string d = autre_.dossier;
+  // Nothing there yet: the names to write, or none, never company 01's files.
+  EXPECT_EQ(CheminTamponCG(autre_), d + "TamponCG.Dat");
+  EXPECT_EQ(CheminAdrGc(autre_), d + "02AdrGc.Dat");
+  EXPECT_EQ(CheminParamsAddition(autre_), d + "AC.Txt");
+  EXPECT_EQ(CheminEcr(autre_), "");
+  EXPECT_EQ(CheminFact(autre_), "");
+  EXPECT_EQ(DossiersImport(autre_).front(), d);
+  EXPECT_FALSE(DansDossiersImport(autre_, dir_ + "/01/Ecr.txt"));
+  // Written there in the case another program chose.
+  const struct {
+    const char* nom;
+    std::function<std::string()> trouve;
+  } cases[] = {
+      {"tamponcg.DAT", [&] { return CheminTamponCG(autre_); }},
+      {"02adrgc.dat", [&] { return CheminAdrGc(autre_); }},
+      {"ECR.TXT", [&] { return CheminEcr(autre_); }},
+      {"fact.TXT", [&] { return CheminFact(autre_); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nom);
+    const std::string p = Ecrit(c.nom, "x");
+    EXPECT_EQ(c.trouve(), p);
+    EXPECT_TRUE(DansDossiersImport(autre_, p));
+  }
+}
+
+TEST_F(CompanyGiven, RunsOnlyInTheFolderGiven) {
+  LT a;  // a line of company 01: not one of company 02's
+  const std::string texte = a.Texte() + "\r\n" + FinTamponCG() + "\r\n";
+  const std::string p = Ecrit("TamponCG.Dat", texte);
+  rf_.FermeTout();
+  const Tree avant01 = TreeNoFollow(dir_ + "/01");
+  D().DeclareFichiersCg();
+  {
+    SCOPED_TRACE("refused: read with company 02's code");
+    const ImportResultat r = ImporteAutre();
+    EXPECT_EQ(r.etat, ImportResultat::Refuse) << r.message;
+    ASSERT_EQ(r.lecture.erreurs.size(), 1u);
+    EXPECT_EQ(r.lecture.erreurs[0].message, "Code Entreprise Incorrect ou Non Selectionn\xE9");
+    EXPECT_EQ(ReadAll(p), texte);
+  }
+  {
+    SCOPED_TRACE("posted by a cut run: the file, its journal and mark deleted");
+    const std::string marque = NewRunMark();
+    ASSERT_EQ(WriteRunMark(autre_.dossier + "02Integca.Marque", marque), 0);
+    Ecrit("02Integca.Jnl", EmpreinteTamp(p) + "\r\nMarque=" + marque + "\r\n");
+    const ImportResultat r = ImporteAutre();
+    EXPECT_NE(r.message.find("a d\xE9j\xE0 \xE9t\xE9 Int\xE9gr\xE9"), std::string::npos)
+        << r.message;
+    EXPECT_TRUE(fs::is_empty(autre_.dossier));
+  }
+  rf_.FermeTout();
+  EXPECT_EQ(TreeNoFollow(dir_ + "/01"), avant01);
+  D().DeclareFichiersCg();
+  EXPECT_TRUE(Movements("VT").empty());
 }
 
 }  // namespace

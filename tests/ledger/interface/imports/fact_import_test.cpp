@@ -126,7 +126,7 @@ TEST_F(FactImport, PostedInTheSalesJournalTheFileKept) {
                             Facture("70600000", "", "100,00") + "\r\n" +
                             Facture("44571000", "", "20,00") + "\r\n";
   const std::string p = Fichier(texte, "Fact.txt");
-  EXPECT_EQ(CheminFact(), p);
+  EXPECT_EQ(CheminFact(ContexteEntrepriseCourant()), p);
   const ImportResultat r = Importe(p);
   ASSERT_EQ(r.etat, ImportResultat::Integre) << r.message;
   const std::vector<std::int32_t> m = Movements("VTE");

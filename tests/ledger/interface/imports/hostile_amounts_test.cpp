@@ -134,7 +134,8 @@ class HostileAmounts : public ImportTest {
          },
          treizeChiffres, "Montant Nul ou Incorrect", "VT",
          [&](const std::string&) {
-           return DansUneMiseAJour([&](IntegSuivi& s) { return ImporteTamponCG(D(), s); });
+           return DansUneMiseAJour(
+               [&](IntegSuivi& s) { return ImporteTamponCG(ContexteEntrepriseCourant(), D(), s); });
          }},
         {"tax-audit entries file", "Fec.txt",
          "JournalCode\tJournalLib\tEcritureNum\tEcritureDate\tCompteNum\tCompteLib\tCompAuxNum\t"
