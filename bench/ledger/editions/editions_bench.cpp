@@ -35,7 +35,7 @@
 #include "bench/support/scratch.h"
 #include "ledger/consult/search/rech_montant.h"
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/journals/editions/editions.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"

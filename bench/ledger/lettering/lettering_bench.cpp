@@ -24,7 +24,7 @@
 #include "bench/support/env.h"
 #include "bench/support/scratch.h"
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/lettering/lettering.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"

@@ -11,7 +11,7 @@
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/movements/movements.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/lettering/lettering.h"
 #include "ledger/lettering/screen/lettering_screen.h"

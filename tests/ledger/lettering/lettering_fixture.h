@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ledger/consult/checks/checks.h"
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 #include "ledger/lettering/lettering.h"
 #include "ledger/lettering/lettering_manual.h"
 

@@ -12,7 +12,7 @@
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_refusals.h"
 #include "ledger/entry/journal/journal.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"

@@ -7,7 +7,7 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_display.h"
-#include "ledger/entry/ecriture/ecriture.h"
+#include "ledger/posting/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/journal/journal_fields_internal.h"

@@ -8,7 +8,7 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/ecriture/ecriture.h"
+#include "ledger/posting/ecriture/ecriture.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integ_trace.h"
 #include "ledger/interface/integration/cg_integration.h"

@@ -9,9 +9,9 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/ecriture/ecriture.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/totals_bound.h"
+#include "ledger/posting/ecriture/ecriture.h"
+#include "ledger/posting/numbering/numbering.h"
+#include "ledger/posting/engine/totals_bound.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integration.h"
 #include "platform/base/cp1252.h"

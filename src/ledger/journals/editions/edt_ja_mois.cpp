@@ -11,7 +11,7 @@
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"

@@ -6,9 +6,9 @@
 
 #include "ledger/analytic/cg_analytic.h"
 #include "ledger/core/CgData.h"
-#include "ledger/entry/ecriture/ecriture.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/ecriture/ecriture.h"
+#include "ledger/posting/numbering/numbering.h"
+#include "ledger/posting/engine/posting.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
 #include "platform/base/cp1252.h"

@@ -19,7 +19,7 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_refusals.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/pdf/courrier_pdf.h"
 #include "ledger/letters/template/modele.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "ledger/entry/journal/journal_fixture.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/journals/editions/editions.h"
 #include "platform/print/printers.h"
 #include "print/output/mode_dialog.h"

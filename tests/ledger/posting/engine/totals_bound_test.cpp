@@ -1,7 +1,7 @@
 // The bound of the kept totals: why 10^13 keeps every sum exact to the cent, and the posting
 // refusing, before its first write, a movement that would take a total of its account, of one of
 // its title accounts or of one of their months to the bound.
-#include "ledger/entry/posting/totals_bound.h"
+#include "ledger/posting/engine/totals_bound.h"
 
 #include <gtest/gtest.h>
 

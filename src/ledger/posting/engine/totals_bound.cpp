@@ -1,5 +1,5 @@
 // The bound of the kept totals, checked before a posting writes.
-#include "ledger/entry/posting/totals_bound.h"
+#include "ledger/posting/engine/totals_bound.h"
 
 #include <cmath>
 #include <string_view>
@@ -7,8 +7,8 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/posting/posting.h"
-#include "ledger/entry/posting/posting_internal.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/engine/posting_internal.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/records/RecordFileService.h"

@@ -5,7 +5,7 @@
 // centralisation movement left.
 #include <random>
 
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky {
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky {
 namespace {

@@ -1,6 +1,6 @@
 // Packing of order and movement numbers, the next free numbers of a journal, and the label lines
 // of a movement.
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 
 #include <cmath>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // Order and movement numbers: packed forms, the next free numbers of a journal, label lines.
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky {
 namespace {

@@ -1,5 +1,5 @@
 // Deletion of one movement: keys, labels, centralisation, totals and flags undone.
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky {
 namespace {

@@ -1,9 +1,9 @@
 // The entry engine: its verdicts as tables of cases, then the entry itself (numbering, posting,
 // balances with the euro correction, deletion) on a small company.
-#include "ledger/entry/ecriture/ecriture.h"
+#include "ledger/posting/ecriture/ecriture.h"
 
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 #include "platform/base/text_fit.h"
 
 namespace ky::testing {

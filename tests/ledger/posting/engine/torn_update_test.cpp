@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "ledger/consult/checks/checks.h"
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 #include "support/faulty_files.h"
 #include "support/kill_points.h"
 #include "treebase/btree_check.h"

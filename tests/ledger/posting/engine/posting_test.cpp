@@ -1,6 +1,6 @@
 // Posting of one movement: the record byte for byte, its keys and labels, the centralisation
 // movement, the account and monthly totals of the account and its title accounts.
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky {
 namespace {

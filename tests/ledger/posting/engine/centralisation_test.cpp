@@ -10,7 +10,7 @@
 #include <random>
 #include <tuple>
 
-#include "ledger/entry/posting/posting_internal.h"
+#include "ledger/posting/engine/posting_internal.h"
 #include "posting_fixture.h"
 
 namespace ky::testing {

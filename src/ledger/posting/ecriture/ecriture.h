@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
 
 namespace ky {
 

@@ -4,7 +4,7 @@
 // it, as the rebuild does, makes it anew.
 #include <filesystem>
 
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky {
 namespace {

@@ -1,5 +1,5 @@
 // Posting of one movement (EnrEcr) and the breaking of a lettering group (DelettreGroupe).
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,9 +12,9 @@
 
 #include "ledger/core/CgKeys.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting_internal.h"
-#include "ledger/entry/posting/totals_bound.h"
+#include "ledger/posting/numbering/numbering.h"
+#include "ledger/posting/engine/posting_internal.h"
+#include "ledger/posting/engine/totals_bound.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"

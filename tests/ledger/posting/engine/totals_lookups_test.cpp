@@ -10,7 +10,7 @@
 #include <random>
 
 #include "ledger/core/util/cg_accounts.h"
-#include "ledger/entry/posting/posting_internal.h"
+#include "ledger/posting/engine/posting_internal.h"
 #include "posting_fixture.h"
 #include "support/cg_movement_totals.h"
 

@@ -1,14 +1,14 @@
 // The entry being built: its journal and column, the numbers of its next movement, the one call
 // that posts a movement into it and the one that takes a movement out, and its balances.
-#include "ledger/entry/ecriture/ecriture.h"
+#include "ledger/posting/ecriture/ecriture.h"
 
 #include <cstdlib>
 #include <utility>
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/totals_bound.h"
+#include "ledger/posting/numbering/numbering.h"
+#include "ledger/posting/engine/totals_bound.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"
