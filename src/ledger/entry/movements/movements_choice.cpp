@@ -9,11 +9,11 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/posting/ecriture/ecriture.h"
 #include "ledger/entry/movements/movements.h"
 #include "ledger/entry/movements/movements_internal.h"
-#include "ledger/posting/numbering/numbering.h"
+#include "ledger/posting/ecriture/ecriture.h"
 #include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"

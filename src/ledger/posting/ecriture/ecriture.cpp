@@ -7,8 +7,8 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/posting/numbering/numbering.h"
 #include "ledger/posting/engine/totals_bound.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/numtext/KyNbCh.h"

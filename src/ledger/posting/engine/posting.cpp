@@ -12,9 +12,9 @@
 
 #include "ledger/core/CgKeys.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/posting/numbering/numbering.h"
 #include "ledger/posting/engine/posting_internal.h"
 #include "ledger/posting/engine/totals_bound.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"

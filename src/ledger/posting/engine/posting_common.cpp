@@ -13,9 +13,9 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/CgKeys.h"
-#include "ledger/posting/numbering/numbering.h"
 #include "ledger/posting/engine/posting.h"
 #include "ledger/posting/engine/posting_internal.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"

@@ -1,9 +1,9 @@
 // Deletion of one movement (SupEcr): everything the posting did for it, undone.
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/posting/numbering/numbering.h"
 #include "ledger/posting/engine/posting.h"
 #include "ledger/posting/engine/posting_internal.h"
 #include "ledger/posting/engine/totals_bound.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"

@@ -3,8 +3,8 @@
 // of the screen on a small and a large terminal, and the hooks of programs still to come.
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/posting/ecriture/ecriture.h"
 #include "ledger/entry/journal/journal_fixture.h"
+#include "ledger/posting/ecriture/ecriture.h"
 #include "ledger/posting/engine/totals_bound.h"
 #include "support/cg_movement_totals.h"
 

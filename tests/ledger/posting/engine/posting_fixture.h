@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ledger/core/CgData.h"
-#include "ledger/posting/numbering/numbering.h"
 #include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/process.h"
