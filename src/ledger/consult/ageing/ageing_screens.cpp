@@ -34,8 +34,7 @@ bool Comptes(CgData& d, std::string& liste) {
   std::string options = "[MVT,¬TITRE]"_cp;
   std::int16_t tr = 0;
   liste = "[]";
-  BornePc(d, kd.NCE(), options, liste, tr);
-  return !(liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie());
+  return BornesOuSortie(d, kd.NCE(), options, liste, tr);
 }
 
 // A whole number typed, from 1 to max; nullopt otherwise.

@@ -19,10 +19,10 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_refusals.h"
-#include "ledger/posting/numbering/numbering.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/pdf/courrier_pdf.h"
 #include "ledger/letters/template/modele.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"
@@ -804,10 +804,7 @@ void EditCour(CgData& d) {
     // 2. The accounts.
     std::string options = "[MVT]", L = "[]";
     std::int16_t tr = 0;
-    BornePc(d, kd.NCE(), options, L, tr);
-    if (L.empty() || L == "[]" || EstSortie(tr) || kd.AbandonSaisie()) {
-      return;
-    }
+    if (!BornesOuSortie(d, kd.NCE(), options, L, tr)) return;
     // 3. The run's parameters.
     std::string DATECOUR = kd.Dat(), DATD = kd.DateDebExer(), DATF = kd.DateFinExer(), DATEVD,
                 DATEVF, NbEx = "1", code;
