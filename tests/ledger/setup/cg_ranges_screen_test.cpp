@@ -185,7 +185,9 @@ TEST_F(RangesScreenTest, ProgramGoesOnOnlyWithRangesGiven) {
     EXPECT_EQ(BornesOuSortie(Data(), "ESSAI", options, liste, tr), c.goes_on) << liste;
     EXPECT_EQ(scripted->ran_out, c.abandoned) << Dump();
     EXPECT_EQ(options, "[]");
-    if (c.goes_on) EXPECT_NE(liste, "[]");
+    if (c.goes_on) {
+      EXPECT_NE(liste, "[]");
+    }
   }
 }
 
