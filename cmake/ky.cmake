@@ -1,7 +1,8 @@
 # Helpers shared by every folder's CMakeLists.txt.
 #
 #   ky_library(<target> SOURCES a.cpp b.cpp LIBS dep1 dep2)
-#     A library whose headers are included from the src/ root ("shared/context/KyDec.h").
+#     A library whose headers are included from the src/ root ("shared/context/KyDec.h"). Under
+#     src/ its name is its folder's path with "_" for "/" (src/print/report: print_report).
 #   ky_test(<name> [SERIAL] SOURCES t.cpp LIBS target...)
 #     A GoogleTest program; each test case becomes one ctest test. SERIAL runs its cases alone
 #     (programs driven on a real terminal through tmux, whose timing a loaded machine upsets).
@@ -9,6 +10,13 @@
 
 function(ky_library target)
   cmake_parse_arguments(KY "" "" "SOURCES;LIBS;SYSTEM_LIBS" ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT folder MATCHES "^\\.\\.")
+    string(REPLACE "/" "_" expected "${folder}")
+    if(NOT target STREQUAL expected)
+      message(FATAL_ERROR "src/${folder}: the library is named ${expected}, not ${target}")
+    endif()
+  endif()
   add_library(${target} STATIC ${KY_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${KY_LIBS} ${KY_SYSTEM_LIBS})

@@ -26,9 +26,9 @@ FLOORS = [
     ["shell", "company"],
     # The ledger: its data layer, the posting engine, the interface buffer, then the programs.
     ["ledger/core"],
-    ["ledger/entry/numbering"],
-    ["ledger/entry/posting"],
-    ["ledger/entry/ecriture"],
+    ["ledger/posting/numbering"],
+    ["ledger/posting/engine"],
+    ["ledger/posting/ecriture"],
     ["ledger/buffer"],
     ["ledger/setup"],
     ["ledger/analytic", "ledger/balance"],
@@ -102,7 +102,7 @@ def self_test():
         "shell/d.cpp": '  #  include "company/e.h"\n',
         "nowhere/f.cpp": "",
         "ledger/entry/journal/g.cpp": '#include "ledger/buffer/h.h"\n',
-        "ledger/buffer/h.cpp": '#include "ledger/entry/numbering/n.h"\n'
+        "ledger/buffer/h.cpp": '#include "ledger/posting/numbering/n.h"\n'
         '#include "ledger/entry/journal/g.h"\n',
     }
     with tempfile.TemporaryDirectory() as src:

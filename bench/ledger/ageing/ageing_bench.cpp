@@ -24,7 +24,7 @@
 #include "bench/support/scratch.h"
 #include "ledger/consult/ageing/ageing.h"
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/dates/DateService.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/print/printers.h"

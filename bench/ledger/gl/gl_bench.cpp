@@ -21,7 +21,7 @@
 #include "ledger/consult/account/account.h"
 #include "ledger/core/CgData.h"
 #include "ledger/core/chart/cg_ranges.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"

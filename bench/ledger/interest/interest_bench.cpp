@@ -24,8 +24,8 @@
 
 #include "bench/support/ledger_company.h"
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/yearend/interest/interest.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"

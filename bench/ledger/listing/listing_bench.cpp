@@ -18,7 +18,7 @@
 #include "bench/support/scratch.h"
 #include "ledger/consult/listing/listing.h"
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"

@@ -214,8 +214,7 @@ void EdtBalB(CgData& d) {
   for (;;) {
     std::string options = "[]", bornes;
     std::int16_t tr = 0;
-    BornePc(d, titre, options, bornes, tr);
-    if (bornes == "[]" || bornes.empty() || EstSortie(tr)) return;
+    if (!BornesOuSortie(d, titre, options, bornes, tr)) return;
     std::string DATD = kd.DateDebExer(), DATF = kd.DateFinExer();
     std::int32_t noD = ds.DateTexteNo(DATD), noF = ds.DateTexteNo(DATF);
     bool SANA = false, CNM = false;

@@ -10,7 +10,7 @@
 #include "ledger/buffer/buffer_records.h"
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/util/cg_analytic_codes.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/text_fit.h"
 #include "platform/chains/ChainService.h"
 #include "platform/dates/DateService.h"

@@ -175,10 +175,7 @@ void EdtPc(CgData& d) {
   std::string options = "[]";
   std::string liste;
   std::int16_t tr = 0;
-  BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
-    return;
-  }
+  if (!BornesOuSortie(d, kd.NCE(), options, liste, tr)) return;
   EdtPcBornes(d, liste);
 }
 

@@ -156,15 +156,16 @@ void DuPc(CgData& d, const EntPCSociete& societe) {
   const PlanCible plan = PlanCible::De(d, cible);
   std::string liste = "[]", options = "[]";
   std::int16_t tr = 0;
+  bool bornes = false;
   {
     RetourCible retour(cible);
     AppelEnt("DeclareEntreprise", source);
     d.DeclareFichiersCg();
-    BornePc(d, kd.NCE(), options, liste, tr);
+    bornes = BornesOuSortie(d, kd.NCE(), options, liste, tr);
     retour.Maintenant();
   }
   ks.Titre(kd.NCE());  // the window names the target again
-  if (EstRetour(tr) || kd.AbandonSaisie() || liste == "[]") return;
+  if (!bornes) return;
 
   ks.EffaceEcran(false);
   const std::size_t n = CopiePlan(d, liste, plan, societe, [](const std::string& ligne) {

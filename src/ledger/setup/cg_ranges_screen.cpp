@@ -193,6 +193,13 @@ void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
   ListeBornages = SelectionBornes(d, tab, options);
 }
 
+bool BornesOuSortie(CgData& d, const std::string& TitrePgm, std::string& Options,
+                    std::string& ListeBornages, std::int16_t& TR) {
+  BornePc(d, TitrePgm, Options, ListeBornages, TR);
+  return !(ListeBornages.empty() || ListeBornages == "[]" || EstSortie(TR) ||
+           KyDec().AbandonSaisie());
+}
+
 void SupBPc(CgData& d) {
   KyDec kd;
   KySaisie ks;
@@ -212,8 +219,7 @@ void SupBPc(CgData& d) {
   if (!oui || tr != kd.CR() || kd.AbandonSaisie()) return;
   ks.EffaceEcran(false);
   std::string options = "[]", liste;
-  BornePc(d, kd.NCE(), options, liste, tr);
-  if (EstRetour(tr) || kd.AbandonSaisie() || liste == "[]") return;
+  if (!BornesOuSortie(d, kd.NCE(), options, liste, tr)) return;
   ks.EffaceEcran(false);
   ks.AffPos(1, 1);
   const std::size_t n =

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_ledger_records.h"

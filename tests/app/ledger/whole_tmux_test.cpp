@@ -16,8 +16,8 @@
 
 #include "ledger/analytic/analytic_fixture.h"
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_ledger_records.h"
 #include "support/ledger_tmux.h"

@@ -9,8 +9,8 @@
 #include "ledger/analytic/analytic_screen_fixture.h"
 #include "ledger/analytic/reports/ana_reports.h"
 #include "ledger/core/params/cg_params.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/dates/DateService.h"
 #include "support/cg_ledger_records.h"
 

@@ -7,7 +7,7 @@
 
 #include "ledger/analytic/analytic_fixture.h"
 #include "ledger/analytic/results/ana_results.h"
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
-#include "ledger/entry/posting/posting.h"
 #include "ledger/lettering/lettering_fixture.h"
+#include "ledger/posting/engine/posting.h"
 #include "platform/base/cp1252.h"
 #include "shared/context/KyDec.h"
 

@@ -8,7 +8,7 @@
 
 #include "ledger/balance/balance.h"
 #include "ledger/core/chart/cg_ranges.h"
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky::testing {
 

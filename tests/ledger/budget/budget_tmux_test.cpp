@@ -13,8 +13,8 @@
 #include <string>
 #include <tuple>
 
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/numtext/KyNbCh.h"
 #include "support/cg_company.h"

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "ledger/consult/checks/checks.h"
-#include "ledger/entry/posting/posting_fixture.h"
 #include "ledger/lettering/lettering.h"
 #include "ledger/lettering/lettering_manual.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky::testing {
 

@@ -5,7 +5,7 @@
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/chart/cg_ranges.h"
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 #include "support/temp_tree.h"
 
 namespace ky {

@@ -1,5 +1,7 @@
 // The range screen and the bounded deletion program, end to end on the in-memory screen: keys
 // typed into the cells, then the rows shown, the selection returned and the chart on disk.
+#include <functional>
+
 #include "ledger/core/chart/cg_chart_fixture.h"
 #include "ledger/core/chart/cg_ranges.h"
 #include "platform/base/cp1252.h"
@@ -149,6 +151,43 @@ TEST_F(RangesScreenTest, BoundedDeletionAnsweredNoEndsAtOnce) {
   EXPECT_FALSE(OnScreen("Racine"));
   for (const char* n : {"40", "401", "4011", "411", "512", "6", "6061"}) {
     EXPECT_NE(Numero(n), 0) << n;
+  }
+}
+
+// The way a program opens on the range screen: it goes on only with ranges given, and leaves
+// on any way out of the screen, even after rows were typed.
+TEST_F(RangesScreenTest, ProgramGoesOnOnlyWithRangesGiven) {
+  struct Case {
+    const char* name;
+    std::function<void()> keys;
+    bool goes_on;
+    bool abandoned;  // the script runs out, which abandons the entry
+  };
+  const std::vector<Case> cases = {
+      {"whole chart",
+       [this] {
+         Enters(3);
+         Field("");
+       },
+       true, false},
+      {"up on the first start root", [this] { scripted->Key(kUp); }, false, false},
+      {"page up on the first start root", [this] { scripted->Key(kPgUp); }, false, false},
+      {"abandoned in the first row", [this] { Field("4"); }, false, true},
+      {"abandoned after a whole row", [this] { Row("4", "5", "C"); }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kd.AbandonSaisie() = false;
+    scripted->ran_out = false;
+    c.keys();
+    std::string options = "[]", liste = "[]";
+    tr = 0;
+    EXPECT_EQ(BornesOuSortie(Data(), "ESSAI", options, liste, tr), c.goes_on) << liste;
+    EXPECT_EQ(scripted->ran_out, c.abandoned) << Dump();
+    EXPECT_EQ(options, "[]");
+    if (c.goes_on) {
+      EXPECT_NE(liste, "[]");
+    }
   }
 }
 

@@ -305,10 +305,7 @@ void EdtGL(CgData& d) {
   ks.EffaceEcran(false);
   std::string options = "[MVT]", liste = "[]";
   std::int16_t tr = 0;
-  BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || EstSortie(tr) || kd.AbandonSaisie()) {
-    return;
-  }
+  if (!BornesOuSortie(d, kd.NCE(), options, liste, tr)) return;
   OptionsEdtCpt o;
   OptionEdtCpt(d, false, o);
   if (EstRetour(o.TR)) return;

@@ -12,7 +12,7 @@
 #include "ledger/core/params/cg_params.h"
 #include "ledger/core/util/cg_refusals.h"
 #include "ledger/entry/journal/journal.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"
@@ -34,8 +34,7 @@ bool Comptes(CgData& d, std::string& liste) {
   std::string options = "[MVT,¬TITRE]"_cp;
   std::int16_t tr = 0;
   liste = "[]";
-  BornePc(d, kd.NCE(), options, liste, tr);
-  return !(liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie());
+  return BornesOuSortie(d, kd.NCE(), options, liste, tr);
 }
 
 // A whole number typed, from 1 to max; nullopt otherwise.

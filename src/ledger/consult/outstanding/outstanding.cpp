@@ -162,10 +162,7 @@ void EdtEnc(CgData& d) {
   kd.NCE() = kTitre;
   std::string options = "[MVT,¬TITRE]"_cp, liste = "[]";
   std::int16_t tr = 0;
-  BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
-    return;
-  }
+  if (!BornesOuSortie(d, kd.NCE(), options, liste, tr)) return;
   std::string DATEDT = kd.Dat();
   s.EffaceEcran(false);
   s.Titre(kd.NCE());

@@ -9,7 +9,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_analytic_codes.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/setup/cg_lists.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"

@@ -64,6 +64,13 @@ std::vector<std::string> SupprimeNonMouvementes(
 void BornePc(CgData& d, const std::string& TitrePgm, std::string& Options,
              std::string& ListeBornages, std::int16_t& TR);
 
+// The range screen with which a listing or a batch program opens, and its way out: true with the
+// selection in ListeBornages; false when the user left the screen (up on the first row's start
+// root, the entry abandoned) or gave no range, and the program then leaves before asking anything
+// else. Arguments as for BornePc; TR keeps the key that ended the screen.
+bool BornesOuSortie(CgData& d, const std::string& TitrePgm, std::string& Options,
+                    std::string& ListeBornages, std::int16_t& TR);
+
 // The menu program "SUPPRESSION BORNEE DU PLAN COMPTABLE": a warning and a yes/no question, the
 // range screen, then the deletion of the selected accounts never moved, each one listed.
 void SupBPc(CgData& d);

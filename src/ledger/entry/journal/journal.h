@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
 
 namespace ky {
 

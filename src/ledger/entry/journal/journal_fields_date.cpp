@@ -1,9 +1,9 @@
 // The date field of a movement: carried inside an entry, or typed and judged by the engine
 // against the exercise, the closing and the month of the movement shown.
 #include "ledger/core/CgData.h"
-#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/journal/journal_fields_internal.h"
+#include "ledger/posting/ecriture/ecriture.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "ui/entry/KySaisie.h"

@@ -8,7 +8,7 @@
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_display.h"
 #include "ledger/entry/journal/journal_fields.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"

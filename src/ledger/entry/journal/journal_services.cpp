@@ -6,10 +6,10 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/ecriture/ecriture.h"
+#include "ledger/posting/engine/posting.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"

@@ -4,7 +4,7 @@
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_analytic_codes.h"
 #include "ledger/entry/movements/movements_internal.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/text_fit.h"
 #include "platform/lists/BracketListService.h"
 #include "shared/context/KyDec.h"

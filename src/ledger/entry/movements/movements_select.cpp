@@ -7,7 +7,7 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/entry/movements/movements.h"
 #include "ledger/entry/movements/movements_internal.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"

@@ -12,7 +12,7 @@
 
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/safe_files.h"

@@ -8,10 +8,10 @@
 
 #include "ledger/core/CgData.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/interface/integration/cg_integ_internal.h"
 #include "ledger/interface/integration/cg_integ_trace.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "ledger/posting/ecriture/ecriture.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/text_fit.h"

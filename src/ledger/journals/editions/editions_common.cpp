@@ -4,12 +4,12 @@
 #include <string>
 
 #include "ledger/core/CgData.h"
-#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/movements/movements.h"
-#include "ledger/entry/numbering/numbering.h"
 #include "ledger/journals/editions/editions.h"
 #include "ledger/journals/editions/editions_internal.h"
+#include "ledger/posting/ecriture/ecriture.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"
 #include "platform/dates/DateService.h"

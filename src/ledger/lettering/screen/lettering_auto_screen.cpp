@@ -61,8 +61,7 @@ void LetAutoCpt(CgData& d) {
   kd.NCE() = "LETTRAGE AUTOMATIQUE";
   std::string options = "[MVT,¬TITRE]"_cp, liste = "[]";
   std::int16_t tr = 0;
-  BornePc(d, kd.NCE(), options, liste, tr);
-  if (EstRetour(tr) || kd.AbandonSaisie() || liste == "[]") return;
+  if (!BornesOuSortie(d, kd.NCE(), options, liste, tr)) return;
   // The movements lettered, and the accounts where some were, are counted for the summary.
   SuiviLettrage suivi = SuiviEcran();
   std::int32_t mouvements = 0, comptes = 0;

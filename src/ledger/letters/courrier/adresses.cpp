@@ -205,10 +205,7 @@ void EdtAdrPC(CgData& d) {
   BracketListService bl;
   std::string options = "[¬TITRE]"_cp, selection = "[]";
   std::int16_t tr = 0;
-  BornePc(d, kd.NCE(), options, selection, tr);
-  if (selection.empty() || selection == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
-    return;
-  }
+  if (!BornesOuSortie(d, kd.NCE(), options, selection, tr)) return;
   kd.NCE() = "EDITION DES ADRESSES DES COMPTES";
   imp.OuvEdt(0, 0, 0, kd.NCE(), {.NumPage = true});
   imp.EdtDeb();

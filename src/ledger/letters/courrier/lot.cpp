@@ -20,10 +20,10 @@
 #include "ledger/core/util/cg_accounts.h"
 #include "ledger/core/util/cg_amounts.h"
 #include "ledger/core/util/cg_refusals.h"
-#include "ledger/entry/numbering/numbering.h"
 #include "ledger/letters/courrier/courrier.h"
 #include "ledger/letters/pdf/courrier_pdf.h"
 #include "ledger/letters/template/modele.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
 #include "platform/base/object.h"
@@ -1261,8 +1261,7 @@ void EditCour(CgData& d) {
   for (;;) {
     std::string options = "[MVT]", L = "[]";
     std::int16_t tr = 0;
-    BornePc(d, kd.NCE(), options, L, tr);
-    if (L.empty() || L == "[]" || EstSortie(tr) || kd.AbandonSaisie()) return;
+    if (!BornesOuSortie(d, kd.NCE(), options, L, tr)) return;
     ChampsLot c;
     if (!SaisitParametres(d, c)) return;
     ParametresCourriers p = ParametresDe(c, L);

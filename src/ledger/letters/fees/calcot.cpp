@@ -449,10 +449,7 @@ bool CalCotEcran(CgData& d) {
   }
   s.AffSL(1);
   std::string options = "[]", selection = "[]";
-  BornePc(d, kd.NCE(), options, selection, tr);
-  if (selection.empty() || selection == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
-    return false;
-  }
+  if (!BornesOuSortie(d, kd.NCE(), options, selection, tr)) return false;
   const ResultatAppelCot r = AppelCotisations(d, DATF, CJ, selection, [&s](const std::string& m) {
     s.EffaceLigne(20, 1);
     s.AfficheCentre(20, "B", m, true);

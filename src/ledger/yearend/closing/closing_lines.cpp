@@ -10,7 +10,7 @@
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/core/journals/cg_journals.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/yearend/closing/closing.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/text_fit.h"

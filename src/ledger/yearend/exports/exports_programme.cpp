@@ -42,10 +42,7 @@ void SortAscBilan(CgData& d) {
     std::string options = "[]";
     std::int16_t tr = 0;
     liste = "[]";
-    BornePc(d, kd.NCE(), options, liste, tr);
-    if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
-      return;
-    }
+    if (!BornesOuSortie(d, kd.NCE(), options, liste, tr)) return;
     o.DATD = kd.DateDebExer();
     o.DATF = kd.DateFinExer();
     o.SAN1 = true;

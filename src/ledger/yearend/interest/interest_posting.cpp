@@ -92,10 +92,7 @@ void CalInt(CgData& d) {
   kd.NCE() = "CALCUL D'INTERET SUR COMPTE COURANT";
   std::string options = "[MVT,¬TITRE]"_cp, liste = "[]";
   std::int16_t tr = 0;
-  BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
-    return;
-  }
+  if (!BornesOuSortie(d, kd.NCE(), options, liste, tr)) return;
   std::string TI = TauxParDefaut(d), DATC = DateInteretParDefaut();
   s.EffaceEcran(false);
   s.Titre(kd.NCE());

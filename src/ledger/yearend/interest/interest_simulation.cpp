@@ -108,10 +108,7 @@ void SimInt(CgData& d) {
   kd.NCE() = kTitre;
   std::string options = "[MVT,¬TITRE]"_cp, liste = "[]";
   std::int16_t tr = 0;
-  BornePc(d, kd.NCE(), options, liste, tr);
-  if (liste.empty() || liste == "[]" || EstRetour(tr) || kd.AbandonSaisie()) {
-    return;
-  }
+  if (!BornesOuSortie(d, kd.NCE(), options, liste, tr)) return;
   Parametres p;
   if (!Ecran(d, p)) return;
   const bool detail = p.DC == "O";

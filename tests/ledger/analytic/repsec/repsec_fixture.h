@@ -13,7 +13,7 @@
 #include "ledger/analytic/repsec/repsec.h"
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/params/cg_params.h"
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 #include "support/cg_movement_totals.h"
 
 namespace ky::testing {

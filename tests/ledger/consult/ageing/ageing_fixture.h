@@ -8,8 +8,8 @@
 
 #include "ledger/consult/ageing/ageing.h"
 #include "ledger/core/chart/cg_chart_fixture.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/print/printers.h"

@@ -15,8 +15,8 @@
 
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "ledger/consult/checks/checks.h"
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 #include "platform/base/cp1252.h"
 #include "platform/print/printers.h"
 #include "print/output/KyEdition.h"

@@ -4,8 +4,8 @@
 
 #include "ledger/consult/listing/listing.h"
 #include "ledger/core/chart/cg_chart_fixture.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/print/printers.h"
 #include "print/output/KyEdition.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <tuple>
 
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 #include "platform/base/cp1252.h"
 #include "platform/lists/BracketListService.h"
 

@@ -3,9 +3,9 @@
 // of the screen on a small and a large terminal, and the hooks of programs still to come.
 #include "ledger/consult/checks/checks.h"
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/ecriture/ecriture.h"
 #include "ledger/entry/journal/journal_fixture.h"
-#include "ledger/entry/posting/totals_bound.h"
+#include "ledger/posting/ecriture/ecriture.h"
+#include "ledger/posting/engine/totals_bound.h"
 #include "support/cg_movement_totals.h"
 
 namespace ky::testing {

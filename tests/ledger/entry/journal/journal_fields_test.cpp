@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "ledger/entry/journal/journal_fixture.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/setup/cg_display_screen.h"
 
 namespace ky::testing {

@@ -16,7 +16,7 @@
 #include "ledger/entry/journal/hooks.h"
 #include "ledger/entry/journal/journal.h"
 #include "ledger/entry/journal/journal_fields.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
 #include "platform/sysfile/SystemFileService.h"

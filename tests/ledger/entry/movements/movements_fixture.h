@@ -10,7 +10,7 @@
 #include "ledger/consult/checks/checks.h"
 #include "ledger/entry/journal/journal_fixture.h"
 #include "ledger/entry/movements/movements.h"
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ui/choice/KyChoix.h"
 
 namespace ky::testing {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <numeric>
 
-#include "ledger/entry/numbering/numbering.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/interface/integration/integ_fixture.h"
 #include "platform/base/text_fit.h"
 #include "support/cg_buffer_state.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ledger/core/util/cg_amounts.h"
-#include "ledger/entry/posting/totals_bound.h"
 #include "ledger/interface/imports/import_fixture.h"
 #include "ledger/interface/imports/imports.h"
+#include "ledger/posting/engine/totals_bound.h"
 #include "support/cg_movement_totals.h"
 
 namespace ky::testing {

@@ -12,8 +12,8 @@
 
 #include "ledger/buffer/cg_buffer.h"
 #include "ledger/consult/checks/checks.h"
-#include "ledger/entry/posting/posting_fixture.h"
 #include "ledger/interface/integration/cg_integration.h"
+#include "ledger/posting/engine/posting_fixture.h"
 #include "platform/dates/DateService.h"
 #include "shared/context/KyDec.h"
 

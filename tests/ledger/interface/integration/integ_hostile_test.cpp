@@ -10,7 +10,7 @@
 #include <map>
 
 #include "integ_fixture.h"
-#include "ledger/entry/posting/totals_bound.h"
+#include "ledger/posting/engine/totals_bound.h"
 #include "platform/base/FileLayer.h"
 #include "platform/base/text_fit.h"
 #include "support/cg_movement_totals.h"

@@ -3,8 +3,8 @@
 // that a file with a blocking fault changes nothing and stays where it was.
 #include <random>
 
-#include "ledger/entry/posting/totals_bound.h"
 #include "ledger/interface/integration/integ_fixture.h"
+#include "ledger/posting/engine/totals_bound.h"
 
 using namespace std::string_literals;
 

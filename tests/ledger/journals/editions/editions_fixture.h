@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "ledger/entry/journal/journal_fixture.h"
-#include "ledger/entry/numbering/numbering.h"
 #include "ledger/journals/editions/editions.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/print/printers.h"
 #include "print/output/mode_dialog.h"
 #include "print/preview/screen_preview.h"

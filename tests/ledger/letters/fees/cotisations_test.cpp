@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "ledger/entry/posting/posting_fixture.h"
+#include "ledger/posting/engine/posting_fixture.h"
 
 namespace ky::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "ledger/core/chart/cg_chart_fixture.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
 #include "ledger/letters/pdf/courrier_pdf.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/cp1252.h"
 #include "platform/print/printers.h"
 #include "print/output/KyEdition.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ledger/core/CgData.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/yearend/bilan/bilan.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "ledger/core/chart/cg_chart_fixture.h"
-#include "ledger/entry/numbering/numbering.h"
-#include "ledger/entry/posting/posting.h"
+#include "ledger/posting/engine/posting.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "ledger/yearend/fec/fec.h"
 #include "platform/base/cp1252.h"
 #include "platform/dates/DateService.h"
