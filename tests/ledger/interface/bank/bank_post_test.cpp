@@ -9,8 +9,8 @@
 #include <fstream>
 #include <numeric>
 
-#include "ledger/posting/numbering/numbering.h"
 #include "ledger/interface/integration/integ_fixture.h"
+#include "ledger/posting/numbering/numbering.h"
 #include "platform/base/text_fit.h"
 #include "support/cg_buffer_state.h"
 #include "support/cg_movement_totals.h"
