@@ -24,6 +24,11 @@ void KySaisie::Attente() {
   } restore{*this};
   AffPos(l - 1, 1);
   std::string prompt = "[Veuillez Taper sur Entrée pour Continuer]"_cp;
+  // A surface narrower than the prompt (an empty choice list) grows to hold it, rather than cut
+  // its first and last letters.
+  if (LargeurTexte(prompt) > entry::ScaleWidth(entry::EntrySurface())) {
+    ElargitFeuille(kd.TPx() + LargeurTexte(prompt));
+  }
   // Line L is inside the surface: it is not grown for the prompt, which would make it taller
   // than the window and move the whole screen up while the prompt waits.
   AffBloc("Bleu", prompt, "D", false, false, false);

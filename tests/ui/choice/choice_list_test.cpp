@@ -311,6 +311,9 @@ TEST_F(ChoiceListTest, EmptyListHasNothingToChoose) {
   EXPECT_EQ(p, "G");
   EXPECT_EQ(mes, "x");
   EXPECT_NE(shown.find("Rien à Choisir"_cp), std::string::npos) << shown;
+  // The wait under it is shown whole, not cut to the width of an empty list.
+  EXPECT_NE(shown.find(" Veuillez Taper sur Entrée pour Continuer "_cp), std::string::npos)
+      << shown;
   std::string lec = "[1]";
   Press(kd.CR());
   choix->SelectList("T", "[[G,3,V]]", "[]", lec);
