@@ -75,6 +75,10 @@ bool EstFinTamp(std::string_view ligne);
 // The file exists, is not empty and its first line is not an end line: it still holds
 // movements.
 bool EstCandidatTamp(const std::string& chemin);
+// The question a program asks when the buffer still holds movements it must not replace: the
+// buffer is to be integrated before `avant` ("l'Appel de Cotisations", "la Clôture", …). True
+// when answered Ok (the caller then chains the integration); Annuler leaves with nothing done.
+bool IntegrerTampAvant(const std::string& titre, const std::string& avant);
 // A date of the buffer: exactly "DD/MM/YYYY", a valid day.
 bool EstDateTamp(std::string_view texte);
 

@@ -38,6 +38,7 @@
 #include "platform/dates/DateService.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/message_box.h"
 #include "shared/numtext/KyNbCh.h"
 
 namespace ky {
@@ -64,6 +65,16 @@ bool EstFinTamp(std::string_view ligne) {
   if (std::all_of(debut.begin(), debut.end(), [](char c) { return c == ' '; })) return true;
   return debut.size() == static_cast<std::size_t>(kTampLongDonnee) &&
          std::all_of(debut.begin(), debut.end(), [](char c) { return c == '\0'; });
+}
+
+bool IntegrerTampAvant(const std::string& titre, const std::string& avant) {
+  return BoiteMessage(
+             "Avertissement", titre,
+             "Le fichier d'interface @"_cp + CheminTampCG() +
+                 "@ contient des écritures non intégrées : il doit être intégré avant "_cp + avant +
+                 ". Cliquez sur @ Ok@ pour lancer l'Intégration, sur @ Annuler@ pour y "
+                 "renoncer."_cp,
+             "Ok") == "Ok";
 }
 
 bool EstCandidatTamp(const std::string& chemin) {

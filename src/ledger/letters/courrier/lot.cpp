@@ -1244,12 +1244,7 @@ void EditCour(CgData& d) {
     if (IntegrationAvantLot(d)) {
       // Letters posted by a batch that stopped are integrated before any other; answered
       // Annuler, the program leaves with nothing chained, the buffer kept as it is.
-      if (Boite("Avertissement",
-                "Le fichier d'interface @"_cp + CheminTampCG() +
-                    "@ contient des écritures non intégrées : il doit être intégré avant "
-                    "l'Edition des Courriers. Cliquez sur @ Ok@ pour lancer l'Intégration, sur "
-                    "@ Annuler@ pour y renoncer."_cp,
-                "Ok") != "Ok") {
+      if (!IntegrerTampAvant(kTitre, "l'Edition des Courriers")) {
         kd.ProgAChainer().clear();
       }
       return;

@@ -376,12 +376,7 @@ bool CalCotEcran(CgData& d) {
   // A buffer that still holds entries is never replaced: it is integrated first, or, answered
   // Annuler, the program leaves with nothing done and nothing chained.
   if (EstCandidatTamp(CheminTampCG())) {
-    return BoiteMessage("Avertissement", kd.NCE(),
-                        "Le fichier d'interface @"_cp + CheminTampCG() +
-                            "@ contient des écritures non intégrées : il doit être intégré avant "
-                            "l'Appel de Cotisations. Cliquez sur @ Ok@ pour lancer l'Intégration, "
-                            "sur @ Annuler@ pour y renoncer."_cp,
-                        "Ok") == "Ok";
+    return IntegrerTampAvant(kd.NCE(), "l'Appel de Cotisations");
   }
   s.EffaceEcran(false);
   s.Titre(kd.NCE());

@@ -91,12 +91,7 @@ void ClotAn(CgData& d) {
   // replaced: it is integrated first.
   // Answered Annuler, the closing leaves with nothing done and nothing chained.
   if (EstCandidatTamp(CheminTampCG())) {
-    if (Boite("Avertissement",
-              "Le fichier d'interface @"_cp + CheminTampCG() +
-                  "@ contient des écritures non intégrées : il doit être intégré avant la "
-                  "Clôture. Cliquez sur @ Ok@ pour lancer l'Intégration, sur @ Annuler@ pour y "
-                  "renoncer."_cp,
-              "Ok") == "Ok") {
+    if (IntegrerTampAvant("Clôture Annuelle"_cp, "la Clôture"_cp)) {
       kd.ProgAChainer() = "IntegCKy";
     }
     return;

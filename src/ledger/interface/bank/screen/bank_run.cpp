@@ -296,12 +296,7 @@ bool RepriseAvantTout() {
   switch (RepriseBanque()) {
     case EtatBanque::AIntegrer:
       // Answered Annuler, the program leaves with nothing read, posted or chained.
-      if (BoiteMessage("Avertissement", "Intégrations Bancaires"_cp,
-                       "Le fichier d'interface @"_cp + CheminTampCG() +
-                           "@ contient des écritures non intégrées : il doit être intégré avant "
-                           "l'Import des Relevés Bancaires. Cliquez sur @ Ok@ pour lancer "
-                           "l'Intégration, sur @ Annuler@ pour y renoncer."_cp,
-                       "Ok") != "Ok") {
+      if (!IntegrerTampAvant("Intégrations Bancaires"_cp, "l'Import des Relevés Bancaires"_cp)) {
         return false;
       }
       RecordFileService().FermeFichiers();
