@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/base/FileLayer.h"
@@ -30,13 +31,46 @@ using namespace jnl;
 
 namespace {
 
+// The journal's bytes, read a piece at a time through the file layer: a journal is never held
+// whole in memory, since a long update (a closing of a large year) leaves one larger than the
+// memory a process may take, and a journal that cannot be read back would stop the company's
+// files from being opened at all. At most one segment is held, the largest an update writes.
+class JournalBytes {
+ public:
+  JournalBytes(int fd, const std::string& path)
+      : size_(static_cast<std::size_t>(FileSize(fd, path))) {
+    probe_.fd = fd;
+    probe_.path = path;
+  }
+  JournalBytes(const JournalBytes&) = delete;
+  JournalBytes& operator=(const JournalBytes&) = delete;
+  ~JournalBytes() { probe_.fd = -1; }  // the caller's to close
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // The `n` bytes from `at`, or those up to the end when fewer; valid until the next call.
+  std::string_view Bytes(std::size_t at, std::size_t n) {
+    if (at >= size_) return {};
+    n = std::min(n, size_ - at);
+    if (buf_.size() < n) buf_.resize(n);
+    const std::size_t got = ReadAt(probe_, static_cast<std::int64_t>(at), buf_.data(), n);
+    if (got < n) ThrowIo("Erreur de lecture sur ", probe_.path, EIO);  // cut while read
+    return {buf_.data(), n};
+  }
+
+ private:
+  Channel probe_;
+  std::size_t size_;
+  std::string buf_;
+};
+
 // The segment at `at` of the journal's bytes, checked: its length and its kind; false when it is
 // cut or damaged. The journal's first segment says which layout it has (`layout`), the others
-// must have it too.
-bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::size_t& length,
+// must have it too. When true, the segment's bytes are those `jn` read last.
+bool Check(JournalBytes& jn, std::size_t at, std::uint32_t sequence, std::size_t& length,
            std::uint32_t& kind, Layout& layout) {
   if (at + kHeader > jn.size()) return false;
-  const char* h = jn.data() + at;
+  const std::string_view header = jn.Bytes(at, kHeader);
+  const char* h = header.data();
   Layout found;
   if (std::memcmp(h, kMagic, sizeof kMagic) == 0) {
     found = kLayoutNames;
@@ -51,9 +85,12 @@ bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::s
   if (found != layout || Get(h + 28, 4) != Crc(0, h, 28)) return false;
   const std::uint64_t len = Get(h + 8, 8);
   if (len < kHeader || len > jn.size() - at || Get(h + 16, 4) != sequence) return false;
-  if (Get(h + 24, 4) != Crc(0, h + kHeader, static_cast<std::size_t>(len) - kHeader)) return false;
+  const std::uint64_t crc = Get(h + 24, 4);
+  const auto found_kind = static_cast<std::uint32_t>(Get(h + 20, 4));
+  const std::string_view whole = jn.Bytes(at, static_cast<std::size_t>(len));
+  if (crc != Crc(0, whole.data() + kHeader, whole.size() - kHeader)) return false;
   length = static_cast<std::size_t>(len);
-  kind = static_cast<std::uint32_t>(Get(h + 20, 4));
+  kind = found_kind;
   return kind <= (layout == kLayoutBefore ? kCommit : kSizes);
 }
 
@@ -61,11 +98,11 @@ bool Check(const std::string& jn, std::size_t at, std::uint32_t sequence, std::s
 // "" when nothing does; otherwise, in the user's words, why it is not a whole segment: the
 // journal empty, cut short by a stop while a segment was written, or damaged (bytes that are no
 // segment, a segment that does not match its check).
-std::string TailDefect(const std::string& jn, std::size_t at, std::uint32_t sequence) {
+std::string TailDefect(JournalBytes& jn, std::size_t at, std::uint32_t sequence) {
   if (jn.empty()) return "il est vide (une mise à jour arrêtée avant d'y écrire)"_cp;
   if (at >= jn.size()) return {};
   const std::size_t rest = jn.size() - at;
-  const char* h = jn.data() + at;
+  const char* h = jn.Bytes(at, kHeader).data();
   const std::string n = std::to_string(sequence);
   const std::string coupe = "il est coupé : son segment "_cp + n +
                             " n'a pas été écrit en entier (une mise à jour arrêtée en cours)"_cp;
@@ -100,8 +137,10 @@ std::string TailDefect(const std::string& jn, std::size_t at, std::uint32_t sequ
 
 // A segment that passed its checks was written whole; its numbers are still checked against its
 // own length, never trusted to index memory.
+// `segment` holds the journal's bytes from `base` on; positions are the journal's.
 struct Reader {
-  const std::string& jn;
+  std::string_view segment;
+  std::size_t base;
   std::size_t p, end;
   const std::string& journal;
   void Need(std::size_t n) const {
@@ -109,13 +148,13 @@ struct Reader {
   }
   std::uint64_t Take(int bytes) {
     Need(static_cast<std::size_t>(bytes));
-    const std::uint64_t v = Get(jn.data() + p, bytes);
+    const std::uint64_t v = Get(segment.data() + (p - base), bytes);
     p += static_cast<std::size_t>(bytes);
     return v;
   }
   std::string Text(std::size_t n) {
     Need(n);
-    std::string t = jn.substr(p, n);
+    std::string t(segment.substr(p - base, n));
     p += n;
     return t;
   }
@@ -161,10 +200,10 @@ std::string PathOf(const std::string& folder, const std::string& journal, std::s
   return *path;
 }
 
-// The whole segment `s` read: its files and, but for sizes, its writes.
-void Parse(const std::string& jn, Segment& s, Layout layout, const std::string& folder,
+// The whole segment `s` read from its bytes: its files and, but for sizes, its writes.
+void Parse(std::string_view bytes, Segment& s, Layout layout, const std::string& folder,
            const std::string& journal) {
-  Reader r{jn, s.at + kHeader, s.at + s.length, journal};
+  Reader r{bytes, s.at, s.at + kHeader, s.at + s.length, journal};
   const std::uint64_t nfiles = r.Take(4);
   for (std::uint64_t i = 0; i < nfiles; ++i) {
     Target t;
@@ -305,24 +344,16 @@ std::string& Notice() {
   return notice;
 }
 
-std::string ReadAllFd(int fd, const std::string& path) {
-  std::string all(static_cast<std::size_t>(FileSize(fd, path)), '\0');
-  Channel probe;
-  probe.fd = fd;
-  probe.path = path;
-  all.resize(ReadAt(probe, 0, all.data(), all.size()));
-  return all;
-}
-
 }  // namespace
 
 namespace {
 
-// The whole segments of the journal's bytes, from the first on; `at` receives where they end,
-// `committed` how many segments the last commit among them closes (0 when none), `layout` the
-// journal's.
-std::vector<Segment> WholeSegments(const std::string& jn, std::size_t& at, std::size_t& committed,
-                                   Layout& layout) {
+// The whole segments of the journal's bytes, from the first on, each read (its names checked
+// in the journal's folder `home`) as it is found; `at` receives where they end, `committed` how
+// many segments the last commit among them closes (0 when none), `layout` the journal's.
+std::vector<Segment> WholeSegments(JournalBytes& jn, const std::string& home,
+                                   const std::string& journal, std::size_t& at,
+                                   std::size_t& committed, Layout& layout) {
   std::vector<Segment> segments;
   std::size_t length = 0;
   std::uint32_t kind = 0;
@@ -334,6 +365,7 @@ std::vector<Segment> WholeSegments(const std::string& jn, std::size_t& at, std::
     s.at = at;
     s.length = length;
     s.kind = kind;
+    Parse(jn.Bytes(at, length), s, layout, home, journal);
     segments.push_back(std::move(s));
     at += length;
     if (kind == kCommit) committed = segments.size();
@@ -416,13 +448,15 @@ void Written(Journal& j, const std::string& file) {
 // The commits' units and writes put in their files, in order (a commit's spills before it,
 // then the commit), and the files written past their ends cut back; `j.written` receives the
 // files so changed.
-void Replay(const std::string& jn, const std::vector<Segment>& segments, std::size_t committed,
+void Replay(JournalBytes& jn, const std::vector<Segment>& segments, std::size_t committed,
             const std::map<std::string, std::int64_t>& sizes, Journal& j) {
   FileLayer& files = Files();
   std::map<std::string, Fd> open;
   for (std::size_t i = 0; i < committed; ++i) {
     const Segment& s = segments[i];
     if (s.kind == kSizes) continue;
+    const std::string_view bytes = jn.Bytes(s.at, s.length);
+    if (bytes.size() != s.length) ThrowIo("Erreur de lecture sur ", j.path, EIO);
     for (const Op& op : s.ops) {
       const std::string& file = s.targets[op.file].path;
       Fd& f = open[file];
@@ -430,7 +464,7 @@ void Replay(const std::string& jn, const std::vector<Segment>& segments, std::si
         f.fd = OpenRegular(file, O_RDWR | O_CREAT);
         if (f.fd < 0) ThrowIo("Impossible d'ouvrir le fichier ", file, errno);
       }
-      WriteAllFd(f.fd, file, op.offset, jn.data() + op.from, op.n);
+      WriteAllFd(f.fd, file, op.offset, bytes.data() + (op.from - s.at), op.n);
     }
     for (const Target& t : s.targets) Written(j, t.path);
   }
@@ -456,24 +490,20 @@ bool RecoverJournal(const std::string& folder, const std::string& skip) {
   if (::lstat(path.c_str(), &st) != 0) return false;
   if (!skip.empty() && PathKey(path) == PathKey(skip)) return false;
   // Never through a link, never waiting on a FIFO.
-  std::string jn;
-  {
-    Fd f;
-    f.fd = OpenRegular(path, O_RDONLY);
-    if (f.fd < 0) {
-      if (errno == ENOENT) return false;
-      if (errno == ELOOP || errno == EINVAL) Refuse(path, "ce n'est pas un fichier ordinaire");
-      ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
-    }
-    jn = ReadAllFd(f.fd, path);
+  Fd f;
+  f.fd = OpenRegular(path, O_RDONLY);
+  if (f.fd < 0) {
+    if (errno == ENOENT) return false;
+    if (errno == ELOOP || errno == EINVAL) Refuse(path, "ce n'est pas un fichier ordinaire");
+    ThrowIo("Impossible d'ouvrir le fichier ", path, errno);
   }
-  // The whole segments, and the end of the last commit among them.
+  JournalBytes jn(f.fd, path);
+  // The whole segments, and the end of the last commit among them; every name is checked
+  // before anything is written.
   std::size_t at = 0, committed = 0;
   Layout layout = kLayoutNames;
-  std::vector<Segment> segments = WholeSegments(jn, at, committed, layout);
+  std::vector<Segment> segments = WholeSegments(jn, home, path, at, committed, layout);
   const std::string defect = TailDefect(jn, at, static_cast<std::uint32_t>(segments.size() + 1));
-  // Every name is checked before anything is written.
-  for (Segment& s : segments) Parse(jn, s, layout, home, path);
   // A commit followed by another segment had ended (its files synced) before that one began;
   // the last segment, a commit, holds only when what it wrote beside the journal is whole.
   if (committed != 0 && committed == segments.size() && !AppendedWhole(segments.back(), path)) {

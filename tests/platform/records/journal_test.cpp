@@ -504,6 +504,60 @@ TEST_F(JournalTest, WritesInsideAndPastTheEndsSpilledAndCommittedReadBackAsWritt
   EXPECT_FALSE(HasJournal());
 }
 
+// The highest resident size of this process since `ResetPeak`, in bytes.
+std::int64_t PeakBytes() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  }
+  return -1;
+}
+bool ResetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+// A long update (the closing of a large year) leaves a journal larger than the memory a process
+// may take. Its replay holds one segment at a time, never the whole journal: a journal of 48 MB
+// is replayed within a few MB of the process's size before it, and its commit is in the files.
+TEST_F(JournalTest, AJournalIsReplayedASegmentAtATimeNeverHeldWhole) {
+  constexpr int kBlocks = 48 * 1024;
+  Declare();
+  const auto blk = [](int b) { return Blk(static_cast<char>('a' + b % 23)); };
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    RecordFileService::SetWriteBackLimit(256);  // a spill every 256 blocks
+    RecordFileService::BeginWriteBack();
+    for (int b = 2; b <= kBlocks + 1; ++b) rf_.EcrireBloc(index_, b, blk(b));
+    RecordFileService::FlushWriteBack();  // the commit closing the spills
+    ::_exit(HasJournal() ? 0 : 1);        // stopped before the update's end
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_GT(std::filesystem::file_size(Path("01/Maj.Jnl")), std::uintmax_t{kBlocks} * kBlockSize);
+  rf_.FermeTout();
+
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    if (!ResetPeak()) ::_exit(2);
+    const std::int64_t before = PeakBytes();
+    Declare();  // the journal replayed here
+    const std::int64_t grown = PeakBytes() - before;
+    ::_exit(HasJournal() ? 3 : grown < (std::int64_t{16} << 20) ? 0 : 4);
+  }
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no peak to reset, 3: the journal left, 4: held whole";
+  Declare();
+  for (const int b : {2, 3, 1000, kBlocks + 1}) EXPECT_EQ(rf_.LireBloc(index_, b), blk(b)) << b;
+}
+
 // A journal left by a stop of a program that journaled every unit (its own layout) is still
 // replayed: its commit whole, what follows dropped.
 TEST_F(JournalTest, AJournalOfTheLayoutBeforeIsStillReplayed) {
