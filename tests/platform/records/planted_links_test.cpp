@@ -186,7 +186,7 @@ TEST_F(PlantedLinks, NewFilesAndFoldersAreForOwnerAndGroupOnly) {
   rf.CloDonnee(c);
   SystemFileService().EcrireEnt("02", "Autre", "", "01/01/2024", "31/12/2024", "", "", "", "");
   const std::string folder = (root_ / "data" / "02" / "Sauv").string();
-  ASSERT_EQ(MakeDataFolders(folder), 0);
+  ASSERT_EQ(MakeDataFolders((root_ / "data").string() + "/", folder), 0);
   ::umask(old);
 
   auto mode = [](const fs::path& p) {
