@@ -78,10 +78,12 @@ bool FichierDonnees(const fs::path& p) {
 
 // Copies the folder `de` into the new folder `vers`: data and index files are copied (the
 // application may write into them), other files hard-linked (nothing writes them here), or
-// copied when the disk cannot link.
-void Reproduit(const fs::path& de, const fs::path& vers) {
+// copied when the disk cannot link. `donnees`: the data folder, below which no folder is made
+// through a link.
+void Reproduit(const std::string& donnees, const fs::path& de, const fs::path& vers) {
   std::error_code ec;
-  if (!MakeDataFolders(vers.string(), ec)) Echec("Impossible de créer le dossier"_cp, vers, ec);
+  if (!MakeDataFolders(donnees, vers.string(), ec))
+    Echec("Impossible de créer le dossier"_cp, vers, ec);
   for (fs::directory_iterator it(de, ec), end; it != end; it.increment(ec)) {
     if (ec) break;
     const fs::path cible = vers / it->path().filename();
@@ -91,7 +93,7 @@ void Reproduit(const fs::path& de, const fs::path& vers) {
     if (fs::is_symlink(st)) {
       fs::copy_symlink(it->path(), cible, ec);
     } else if (fs::is_directory(st)) {
-      Reproduit(it->path(), cible);
+      Reproduit(donnees, it->path(), cible);
     } else if (fs::is_regular_file(st)) {
       if (!FichierDonnees(it->path())) {
         fs::create_hard_link(it->path(), cible, ec);
@@ -391,11 +393,11 @@ bool KyEnt::CopieEnt(const std::string& CodeEntDup) {
     if (!Nettoie(chantier)) {
       throw KyError(kErrPathAccess, "Impossible de supprimer " + chantier.string(), "CopieEnt");
     }
-    if (!MakeDataFolders(chantier.string(), ec))
+    if (!MakeDataFolders(kd.DirFich(), chantier.string(), ec))
       Echec("Impossible de créer le dossier"_cp, chantier, ec);
 
     // 1. The target's files, as they are.
-    Reproduit(cible, neuf);
+    Reproduit(kd.DirFich(), cible, neuf);
 
     // 2. The source's data and index files over them.
     RecordFileService rf;

@@ -66,9 +66,9 @@ void CreatRepAppl() {
   }
   if (kd.DirEnt().empty()) return;
   std::error_code ec;
-  if (!MakeDataFolders((std::filesystem::path(kd.DirEnt()) / "Sauv").string(), ec)) {
+  if (!MakeDataFolders(kd.DirFich(), (std::filesystem::path(kd.DirEnt()) / "Sauv").string(), ec)) {
     // A company folder that is a link is named as such: nothing is made where it points.
-    const std::string lien = LinkBelowDataFolder(kd.DirEnt());
+    const std::string lien = LinkBelowDataFolder(kd.DirFich(), kd.DirEnt());
     throw KyError(75,
                   lien.empty() ? "Impossible de Créer le Dossier de l'Entreprise "_cp +
                                      kd.DirEnt() + " : " + ec.message()

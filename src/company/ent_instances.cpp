@@ -11,6 +11,7 @@
 #include "platform/records/RecordFileService.h"
 #include "print/report/KyImp.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/screen/KYAffichage.h"
 #include "ui/screen/message/KyMessage.h"
@@ -37,6 +38,13 @@ ObjectRef Propre() {
 
 ObjectRef PropreEnt() { return Propre<KyEnt>(); }
 
+// The shared record-file service: its declarations resolve in the folders of the shared context
+// as they are at each one.
+ObjectRef PropreFichiers() {
+  static const ObjectRef objet = std::make_shared<RecordFileService>(DossiersFichiersCourants);
+  return objet;
+}
+
 KyEnt::ClassesLanceur& Lanceur() {
   static KyEnt::ClassesLanceur classes;
   return classes;
@@ -56,7 +64,7 @@ const std::vector<Partage>& Partages() {
       {"DllEcran", "InstanceKyEcran", Propre<KYAffichage>},
       {"DllMessage", "InstanceKyMessage", Propre<KyMessage>},
       {"DllEnt", "InstanceKyEnt", nullptr},  // this object
-      {"DllFic", "", Propre<RecordFileService>},
+      {"DllFic", "", PropreFichiers},
       {"DllListe", "", Propre<BracketListService>},
       {"DllS", "InstanceKyS", nullptr, &KyEnt::ClassesLanceur::systeme},
   };

@@ -83,14 +83,15 @@ bool KyApplication::DemandeEdition(const std::string& R, bool& E) {
 }
 
 void KyApplication::CreatRepAppl() {
-  const std::string dir = WithoutTrailingSeparators(KyDec().DirEnt());
+  KyDec kd;
+  const std::string dir = WithoutTrailingSeparators(kd.DirEnt());
   // No folder named, or the root alone: nothing to make.
   if (dir.find_first_not_of("/\\") == std::string::npos) return;
   for (const std::string& d : {dir, dir + "/Sauv"}) {
     if (AsBool(shell::Call(shell::Records(), "ExisteRep", {d}))) continue;
     // Every missing level is made, not only the last one.
     std::error_code ec;
-    if (!MakeDataFolders(d, ec)) {
+    if (!MakeDataFolders(kd.DirFich(), d, ec)) {
       throw KyError(kErrPathAccess,
                     "Impossible de créer le répertoire "_cp + d + " : " + ec.message(),
                     "CreatRepAppl");

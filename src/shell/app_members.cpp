@@ -8,6 +8,7 @@
 #include "platform/values/ValueStack.h"
 #include "shared/anomaly/window/anomaly_window.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "shell/KyApplication.h"
 #include "shell/backup/Sauvegardes.h"
 #include "shell/menu/Menu.h"
@@ -43,7 +44,7 @@ ObjectRef Dates() {
 
 ObjectRef Records() {
   KyDec kd;
-  if (!kd.DllFic()) kd.DllFic() = std::make_shared<RecordFileService>();
+  if (!kd.DllFic()) kd.DllFic() = std::make_shared<RecordFileService>(DossiersFichiersCourants);
   return kd.DllFic();
 }
 

@@ -12,6 +12,7 @@
 #include "ledger/core/CgData.h"
 #include "platform/base/error.h"
 #include "platform/records/RecordFileService.h"
+#include "shared/context/contexte_entreprise.h"
 #include "support/cg_ledger_records.h"
 #include "treebase/KyBa.h"
 
@@ -36,7 +37,7 @@ class FakeApl : public Object {
         KyDec kd;
         const std::string code = AsText(a[0]);
         f.calls.push_back(code + "|" + kd.Cp() + "|" + kd.DirEnt());
-        RecordFileService rf;
+        RecordFileService rf(DossiersFichiersCourants());
         std::int16_t c = 0;
         rf.Donnee(true, "PARCG", 16, c, nullptr);
         rf.EcrireFichier(c, 1, "CODE " + code);

@@ -152,7 +152,8 @@ int Run(const Lanceur& l, int argc, char** argv) {
   if (!data.empty()) {
     data = fs::weakly_canonical(fs::absolute(data));
     std::error_code ec;
-    if (!MakeDataFolders(data.string(), ec)) throw fs::filesystem_error("--data", data, ec);
+    if (!MakeDataFolders(kd.DirFich(), data.string(), ec))
+      throw fs::filesystem_error("--data", data, ec);
     // The files directory of the system parameters follows --data.
     SystemFileService sys;
     const std::string params = kd.DirProg() + "Fich/KYWin.dat";

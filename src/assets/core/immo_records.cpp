@@ -5,6 +5,7 @@
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "treebase/KyBa.h"
 
 namespace ky {
@@ -41,7 +42,7 @@ void ImmoData::Ecrire(ImmoFile f, std::int32_t E) {
 void ImmoData::Declare() {
   const PriseFichiers prise;  // each folder resolved, and its journal looked for, once
   KyDec kd;
-  RecordFileService rf;
+  RecordFileService rf(DossiersFichiersCourants());
   KyBa ba;
   for (const ImmoFileDesc& d : ImmoFiles()) {
     rf.Donnee(true, std::string(d.name), d.length, NF(d.id), kd.DllApl(), {}, {}, {}, false);

@@ -6,6 +6,7 @@
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "treebase/KyBa.h"
 
 namespace ky {
@@ -24,7 +25,7 @@ int PosOf(CgFile f, CgChamp CgBuffers::*buffer) {
 void CgData::DeclareFichiersCg() {
   const PriseFichiers prise;  // each folder resolved, and its journal looked for, once
   KyDec kd;
-  RecordFileService rf;
+  RecordFileService rf(DossiersFichiersCourants());
   bool perdu = false;
   for (const CgFileDesc& d : CgFiles()) {
     ObjectRef appl = kd.DllApl();  // read anew for every file

@@ -1,10 +1,10 @@
-// What the platform layer reads and keeps of a run: the folders, the company taken by this
-// workstation, the system parameters as loaded, the current company's values and the update
-// state. One process-wide slot each, seen through every RunState object. The shared context
-// (KyDec) shows these same slots under the same names, so that what the upper layers set there
-// the platform reads here, and what the platform loads here they read there, without the
-// platform knowing the shared context. Before a slot is first written texts read empty and
-// numbers 0.
+// What the system-file service (the shell's own level) reads and keeps of a run: the folders,
+// the company taken, the system parameters as loaded, the current company's values and the update
+// state. One process-wide slot each, seen through every RunState object, each one a member of the
+// shared context (KyDec), which shows these same slots under the same names without the platform
+// knowing it; nothing is held here that KyDec does not hold. No other platform code reads them:
+// the record files, their journal and the checks of the data folder take their folders as
+// arguments. Before a slot is first written texts read empty and numbers 0.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,6 @@
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/file_names.h"
-#include "platform/base/run_state.h"
 
 namespace ky {
 
@@ -49,10 +48,9 @@ int GiveMode(int fd, mode_t mode) {
 
 constexpr int kSafeFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
-// The data folder of the run, without its final separator; empty when none is set.
-std::string DataRoot() {
-  const std::string& dir = RunState().DirFich();
-  return dir.empty() ? std::string() : WithoutTrailingSeparators(PathSlashes(dir));
+// The data folder, without its final separator; empty when none is given.
+std::string DataRoot(const std::string& dataFolder) {
+  return dataFolder.empty() ? std::string() : WithoutTrailingSeparators(PathSlashes(dataFolder));
 }
 
 // Whether `part` (a clean path) lies strictly below the folder `root`.
@@ -123,13 +121,13 @@ int CreateTempBeside(const std::string& target, std::string& tempPath) {
   return fd;
 }
 
-int MakeDataFolders(const std::string& path) {
+int MakeDataFolders(const std::string& dataFolder, const std::string& path) {
   const std::string clean = WithoutTrailingSeparators(PathSlashes(path));
   if (clean.empty()) return 0;
   // From the top down: each missing folder made, then given its mode through a descriptor that
   // cannot have followed a link put in its place meanwhile.
   // Below the data folder no component may be a link: mkdir would create through it.
-  const std::string root = DataRoot();
+  const std::string root = DataRoot(dataFolder);
   std::size_t end = clean.front() == '/' ? 1 : 0;
   for (;;) {
     end = clean.find('/', end);
@@ -169,9 +167,9 @@ int MakeDataFolders(const std::string& path) {
   return 0;
 }
 
-bool MakeDataFolders(const std::string& path, std::error_code& ec) {
+bool MakeDataFolders(const std::string& dataFolder, const std::string& path, std::error_code& ec) {
   ec.clear();
-  if (MakeDataFolders(path) == 0) return true;
+  if (MakeDataFolders(dataFolder, path) == 0) return true;
   ec = std::error_code(errno, std::generic_category());
   return false;
 }
@@ -261,9 +259,9 @@ bool IsLink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-std::string LinkBelowDataFolder(const std::string& path) {
+std::string LinkBelowDataFolder(const std::string& dataFolder, const std::string& path) {
   const std::string clean = WithoutTrailingSeparators(PathSlashes(path));
-  const std::string root = DataRoot();
+  const std::string root = DataRoot(dataFolder);
   if (!Below(clean, root)) return {};
   std::size_t end = root.size() + 1;
   for (;;) {

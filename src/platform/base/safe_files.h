@@ -44,11 +44,12 @@ int CreateTempBeside(const std::string& target, std::string& tempPath);
 
 // Creates the folder `path` and the missing folders above it, each new one given
 // kDataFolderMode (folders that exist keep theirs). 0, or -1 with errno set (ENOTDIR when a
-// component is a file, ELOOP when the last one is a link, or any one below the data folder of
-// the run: nothing is created through it).
-int MakeDataFolders(const std::string& path);
+// component is a file, ELOOP when the last one is a link, or any one below `dataFolder`, the
+// data folder the caller works in: nothing is created through it). An empty `dataFolder` checks
+// only the last component.
+int MakeDataFolders(const std::string& dataFolder, const std::string& path);
 // The same, its failure in `ec`: true when the folder is there.
-bool MakeDataFolders(const std::string& path, std::error_code& ec);
+bool MakeDataFolders(const std::string& dataFolder, const std::string& path, std::error_code& ec);
 
 // The text of a refusal by the functions above, naming the file: "Le fichier <path> est un
 // lien : refusé" (ELOOP) or "... n'est pas un fichier ordinaire : refusé" (EINVAL, EISDIR);
@@ -82,10 +83,10 @@ std::optional<std::string> FolderBesideCompany(const std::string& companyFolder,
 // Whether `path` exists and is a link (never followed).
 bool IsLink(const std::string& path);
 
-// The first folder of `path` that lies below the data folder of the run (RunState::DirFich,
+// The first folder of `path` that lies below `dataFolder` (the data folder the caller works in,
 // itself not looked at) and is a link, the path itself included; empty when none is, or when
-// `path` is not below the data folder. A folder the programs write in is never reached so.
-std::string LinkBelowDataFolder(const std::string& path);
+// `path` is not below that folder. A folder the programs write in is never reached so.
+std::string LinkBelowDataFolder(const std::string& dataFolder, const std::string& path);
 
 // The text of a folder refused by MakeDataFolders or found by LinkBelowDataFolder, naming it:
 // "Le dossier <path> est un lien : refusé" (ELOOP), "... n'est pas un dossier : refusé"

@@ -51,6 +51,8 @@ class PdfMailSmtp : public PdfMailService {
   struct Reglages {
     // The PDF folder of the current company, asked at each letter (ends with "/").
     std::function<std::string()> dossier;
+    // The data folder it lies in: no folder below it may be reached through a link.
+    std::function<std::string()> dossierDonnees;
     // Tells the printing device where the next PDF document goes ("" : nowhere in particular).
     std::function<void(const std::string& chemin)> cible;
     std::string secrets;   // the password file; "" : mail::FichierSecrets()

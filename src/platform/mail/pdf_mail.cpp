@@ -57,7 +57,9 @@ std::string PdfMailSmtp::NomFichPdf(const std::string& Nom) {
   if (!NomSimple(Nom) || !r_.dossier) return {};
   const std::string dossier = r_.dossier();
   // Never a folder reached through a link: the letters would go where it points.
-  if (IsLink(WithoutTrailingSeparators(dossier)) || !LinkBelowDataFolder(dossier).empty()) {
+  if (IsLink(WithoutTrailingSeparators(dossier)) ||
+      !LinkBelowDataFolder(r_.dossierDonnees ? r_.dossierDonnees() : std::string(), dossier)
+           .empty()) {
     return {};
   }
   if (::mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST) return {};

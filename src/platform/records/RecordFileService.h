@@ -14,6 +14,12 @@
 //   number is given out. Declaring a data or index file whose path is already declared gives
 //   back the channel it has.
 //
+// Folders
+//   A service object knows the folders its declarations resolve in (DossiersFichiers): given at
+//   its construction, fixed, or read at each declaration from a source its maker gives (the
+//   shell's shared object reads the shared context so). Nothing in this layer reads the folders
+//   of the run: two services given two companies' folders work on each one's files, side by side.
+//
 // Names and paths
 //   "\" inside a composed name is a separator. File names resolve case-insensitively inside
 //   their folder (open, exists, delete, rename, masks); new files are created with the name as
@@ -55,6 +61,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/object.h"
 
@@ -73,16 +80,35 @@ inline bool EstSupprime(std::string_view record) {
   return record.substr(0, kMarqueSup.size()) == kMarqueSup;
 }
 
+// Where the data files of a declaration without a folder of its own lie: the system folder, the
+// root of the data files (each ending with a separator) and the code of the company whose files
+// are meant when no prefix is given.
+struct DossiersFichiers {
+  std::string systeme;
+  std::string donnees;
+  std::string entreprise;
+};
+
 class RecordFileService : public Object {
  public:
+  // No folders: a declaration names its folder (Rep) and its company prefix itself.
   RecordFileService() = default;
+  // Declarations resolve in `dossiers`.
+  explicit RecordFileService(DossiersFichiers dossiers)
+      : dossiers_([d = std::move(dossiers)] { return d; }) {}
+  // Declarations resolve in what `source` gives at each one (a company taken meanwhile).
+  explicit RecordFileService(std::function<DossiersFichiers()> source)
+      : dossiers_(std::move(source)) {}
   std::string_view ClassName() const override { return "RecordFileService"; }
+  // The folders a declaration without a folder resolves in now.
+  DossiersFichiers Dossiers() const { return dossiers_ ? dossiers_() : DossiersFichiers{}; }
 
   // ---- Data files -------------------------------------------------------------------------
   // Declares and opens a fixed-length data file; C receives its channel. The file name is
-  // PrefEnt + Nom + Ext when ParEntreprise is true, else Nom + Ext (PrefEnt empty: KyDec.Cp;
-  // Ext empty: ".Dat"). Its folder is Rep when given, else KyDec.DirFichSyst when Systeme is
-  // true, else KyDec.DirFich, followed by PrefEnt + "/" when ParEntreprise is true. A missing
+  // PrefEnt + Nom + Ext when ParEntreprise is true, else Nom + Ext (PrefEnt empty: the
+  // company of Dossiers(); Ext empty: ".Dat"). Its folder is Rep when given, else the system
+  // folder of Dossiers() when Systeme is true, else its data folder, followed by PrefEnt + "/"
+  // when ParEntreprise is true. A missing
   // file is created empty. Appl (may be empty) answers Lire<Nom>/Ecrire<Nom>.
   void Donnee(bool ParEntreprise, const std::string& Nom, std::int32_t LongueurEnr, std::int16_t& C,
               const ObjectRef& Appl, const std::string& PrefEnt = {}, const std::string& Rep = {},
@@ -330,6 +356,9 @@ class RecordFileService : public Object {
 
  protected:
   const MemberTable& Members() const override;
+
+ private:
+  std::function<DossiersFichiers()> dossiers_;
 };
 
 }  // namespace ky

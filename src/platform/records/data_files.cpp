@@ -7,7 +7,6 @@
 
 #include "platform/base/FileLayer.h"
 #include "platform/base/cp1252.h"
-#include "platform/base/run_state.h"
 #include "platform/lists/BracketListService.h"
 #include "platform/records/RecordFileService.h"
 #include "platform/records/flush_journal.h"
@@ -60,7 +59,7 @@ void CallCodec(Channel& ch, BoundMember& bound, std::string_view prefix, std::in
 void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::int32_t LongueurEnr,
                                std::int16_t& C, const ObjectRef& Appl, const std::string& PrefEnt,
                                const std::string& Rep, const std::string& Ext, bool Systeme) {
-  RunState run;
+  const DossiersFichiers dossiers = Dossiers();
   records::CheckPlainName(Nom, "Nom de fichier");
   if (LongueurEnr < 1 || LongueurEnr > INT16_MAX) {
     throw KyError(
@@ -68,7 +67,7 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::
         "Longueur d'enregistrement invalide pour " + Nom + " : " + std::to_string(LongueurEnr),
         "Donnee");
   }
-  const std::string pref = PrefEnt.empty() ? run.Cp() : PrefEnt;
+  const std::string pref = PrefEnt.empty() ? dossiers.entreprise : PrefEnt;
   if (ParEntreprise) {
     if (pref.empty()) throw KyError(kErrBadArgument, "Code entreprise vide pour " + Nom, "Donnee");
     records::CheckPlainName(pref, "Code entreprise");
@@ -78,7 +77,7 @@ void RecordFileService::Donnee(bool ParEntreprise, const std::string& Nom, std::
   records::CheckPlainName(name, "Nom de fichier");
   std::string folder = Rep;
   if (folder.empty()) {
-    folder = Systeme ? run.DirFichSyst() : run.DirFich();
+    folder = Systeme ? dossiers.systeme : dossiers.donnees;
     if (ParEntreprise) folder = JoinFolder(folder, pref) + "/";
   }
   const std::string path = JoinFolder(folder, name);

@@ -11,6 +11,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/error.h"
+#include "platform/base/run_state.h"
 #include "platform/base/safe_files.h"
 #include "platform/base/text_fit.h"
 #include "platform/sysfile/sysfile_internal.h"
@@ -86,7 +87,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 void WriteFileAtomic(const std::string& path, std::string_view data) {
   const std::string folder = Folder(path);
   std::error_code ec;
-  MakeDataFolders(folder, ec);
+  MakeDataFolders(RunState().DirFich(), folder, ec);
   std::string temp;
   const int fd = CreateTempBeside(path, temp);
   if (fd < 0) Fail("Ecriture Impossible de"_cp, path, errno);
@@ -112,7 +113,7 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
 
 void AppendToFile(const std::string& path, std::string_view line) {
   std::error_code ec;
-  MakeDataFolders(Folder(path), ec);
+  MakeDataFolders(RunState().DirFich(), Folder(path), ec);
   const int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_APPEND);
   if (fd < 0) Fail("Ecriture Impossible de"_cp, path, errno);
   if (!WriteAll(fd, line) || ::fsync(fd) != 0) {
@@ -131,7 +132,7 @@ void RemoveFile(const std::string& path) {
 
 FileLock::FileLock(const std::string& path) {
   std::error_code ec;
-  MakeDataFolders(Folder(path), ec);
+  MakeDataFolders(RunState().DirFich(), Folder(path), ec);
   fd_ = OpenRegular(path, O_RDWR | O_CREAT);
   if (fd_ < 0) Fail("Verrouillage Impossible de"_cp, path, errno);
   while (::flock(fd_, LOCK_EX) != 0) {

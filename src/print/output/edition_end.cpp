@@ -146,7 +146,7 @@ std::string NewDocumentPath(const std::string& title) {
   }
   const std::string folder = root + "Editions/";
   std::error_code ec;
-  if (!MakeDataFolders(folder, ec)) {
+  if (!MakeDataFolders(kd.DirFich(), folder, ec)) {
     // A folder reached through a link (the company's, or Editions/ itself) is refused: the
     // documents would go where the link points.
     const std::string refus = RefusedFolderText(folder, ec.value());

@@ -9,4 +9,9 @@ ContexteEntreprise ContexteEntrepriseCourant() {
   return {kd.DirFich(), kd.DirEnt(), kd.Cp(), kd.DateDebExer(), kd.DateFinExer(), kd.DateCloExer()};
 }
 
+DossiersFichiers DossiersFichiersCourants() {
+  KyDec kd;
+  return {kd.DirFichSyst(), kd.DirFich(), kd.Cp()};
+}
+
 }  // namespace ky

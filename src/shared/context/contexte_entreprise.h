@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/records/RecordFileService.h"
+
 namespace ky {
 
 struct ContexteEntreprise {
@@ -18,5 +20,10 @@ struct ContexteEntreprise {
 
 // The company taken by this workstation, as the shared context holds it now.
 ContexteEntreprise ContexteEntrepriseCourant();
+
+// The folders of the record files as the shared context holds them now: its system folder, its
+// data folder and the company taken. A screen program gives them to the record-file service it
+// declares the company's files with; the shell's shared service reads them at each declaration.
+DossiersFichiers DossiersFichiersCourants();
 
 }  // namespace ky

@@ -8,6 +8,7 @@
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "shell/backup/backup_internal.h"
 #include "ui/entry/KySaisie.h"
 #include "ui/screen/message/KyMessage.h"
@@ -32,7 +33,7 @@ std::string Message(const std::string& type, const std::string& title, const std
 ObjectRef Records() {
   KyDec kd;
   if (kd.DllFic()) return kd.DllFic();
-  static const ObjectRef own = std::make_shared<RecordFileService>();
+  static const ObjectRef own = std::make_shared<RecordFileService>(DossiersFichiersCourants);
   return own;
 }
 

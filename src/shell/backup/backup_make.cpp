@@ -200,7 +200,7 @@ void SauvInt(const std::function<void()>& init_appel_prog) {
     const bool had_previous = ArchiveExists(archive);
     try {
       std::error_code ec;
-      if (!MakeDataFolders(NomDisque(WithoutTrailingSeparators(folder)), ec)) {
+      if (!MakeDataFolders(kd.DirFich(), NomDisque(WithoutTrailingSeparators(folder)), ec)) {
         throw KyError(kErrZip,
                       (ec.value() == ELOOP ? "le dossier "_cp + folder + " est un lien"
                                            : "impossible de créer le dossier "_cp + folder + " (" +

@@ -10,6 +10,7 @@
 #include "platform/records/FlushJournal.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "shared/numtext/KyNbCh.h"
 #include "system/dict/Dictionnaire.h"
 #include "treebase/KyBa.h"
@@ -52,7 +53,7 @@ void Dictionnaire::OuvS(const ObjectRef& appl) {
   // application's were.
   const bool seule = KyBa::DeclarationSeule();
   KyBa::DeclarationSeule(false);
-  RecordFileService rf;
+  RecordFileService rf(DossiersFichiersCourants());
   KyBa ba;
   // Each file, then its tree (Lfic has none), as the table describes them.
   auto open = [&](DictFile f, std::int16_t& nf, std::int16_t* nba) {
@@ -118,7 +119,7 @@ void Dictionnaire::DeclareFichiersDecrits() {
   // A file whose description cannot be declared (a name the record service refuses, a length
   // that differs from a declaration made earlier in this run) is left undeclared: the rebuild
   // and the viewer say so when it is chosen.
-  RecordFileService rf;
+  RecordFileService rf(DossiersFichiersCourants());
   std::vector<Decrit> declares;
   for (const Decrit& f : decrits) {
     try {

@@ -13,6 +13,7 @@
 #include "ledger/core/CgData.h"
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "support/cg_company.h"
 
 namespace ky::testing {
@@ -51,7 +52,7 @@ class CgTest : public ::testing::Test {
 
   std::string dir_;
   std::shared_ptr<CgApp> app_;
-  RecordFileService rf_;
+  RecordFileService rf_{DossiersFichiersCourants};
 };
 
 }  // namespace ky::testing

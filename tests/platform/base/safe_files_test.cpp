@@ -11,8 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/base/run_state.h"
-
 namespace ky {
 namespace {
 
@@ -125,10 +123,10 @@ TEST_F(SafeFiles, ModesOfWhatIsCreatedAndOfWhatIsFound) {
   std::string temp, temp2;
   const int beside = CreateTempBeside((ent / "plain.txt").string(), temp);
   const int beside2 = CreateTempBeside((ent / "absent.txt").string(), temp2);
-  const int made = MakeDataFolders((ent / "a" / "b").string());
-  const int again = MakeDataFolders((ent / "a").string());
+  const int made = MakeDataFolders({}, (ent / "a" / "b").string());
+  const int again = MakeDataFolders({}, (ent / "a").string());
   fs::create_symlink(ent / "a", ent / "linked");
-  const int linked = MakeDataFolders((ent / "linked").string());
+  const int linked = MakeDataFolders({}, (ent / "linked").string());
   const int linkedErr = errno;
   ::umask(old);
   for (int fd : {created, found, beside, beside2}) {
@@ -152,9 +150,10 @@ TEST_F(SafeFiles, ModesOfWhatIsCreatedAndOfWhatIsFound) {
   EXPECT_EQ(linkedErr, ELOOP);
 }
 
-// Below the data folder of the run no folder is made or written through a link, at any depth
-// (a company folder, its Editions/, a closing folder made a link to a folder elsewhere); above
-// it, the folders are the user's choice and are not looked at.
+// Below the data folder given no folder is made or written through a link, at any depth (a
+// company folder, its Editions/, a closing folder made a link to a folder elsewhere); above it,
+// the folders are the user's choice and are not looked at. The data folder is the caller's, not
+// the run's: the same paths under another data folder are not looked at.
 TEST_F(SafeFiles, NoFolderBelowTheDataFolderIsReachedThroughALink) {
   const fs::path data = root_ / "data";
   fs::create_directories(data / "01");
@@ -162,9 +161,7 @@ TEST_F(SafeFiles, NoFolderBelowTheDataFolderIsReachedThroughALink) {
   fs::create_symlink(root_ / "elsewhere", data / "02");               // a company folder
   fs::create_symlink(root_ / "elsewhere", data / "01" / "Editions");  // a folder inside one
   fs::create_symlink(data, root_ / "data-link");                      // above: the user's
-  RunState run;
-  const std::string kept = run.DirFich();
-  run.DirFich() = data.string() + "/";
+  const std::string dataFolder = data.string() + "/";
   struct Case {
     fs::path path;
     int err;        // of MakeDataFolders: 0 when made
@@ -181,9 +178,11 @@ TEST_F(SafeFiles, NoFolderBelowTheDataFolderIsReachedThroughALink) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
-    EXPECT_EQ(LinkBelowDataFolder(c.path.string()), c.link.string());
+    EXPECT_EQ(LinkBelowDataFolder(dataFolder, c.path.string()), c.link.string());
+    // Under another data folder (a sibling's), the links are not below it: not named.
+    EXPECT_EQ(LinkBelowDataFolder((root_ / "other").string() + "/", c.path.string()), "");
     errno = 0;
-    const int made = MakeDataFolders(c.path.string());
+    const int made = MakeDataFolders(dataFolder, c.path.string());
     const int err = errno;
     EXPECT_EQ(made, c.err == 0 ? 0 : -1);
     EXPECT_EQ(made == 0 ? 0 : err, c.err);
@@ -194,7 +193,6 @@ TEST_F(SafeFiles, NoFolderBelowTheDataFolderIsReachedThroughALink) {
   EXPECT_EQ(RefusedFolderText("/d/02", ENOTDIR),
             "Le dossier /d/02 n'est pas un dossier : refus\xE9");
   EXPECT_EQ(RefusedFolderText("/d/02", ENOSPC), "");
-  run.DirFich() = kept;
 }
 
 TEST_F(SafeFiles, NamesReadFromAFileStayInItsFolder) {

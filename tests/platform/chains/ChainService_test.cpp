@@ -7,6 +7,7 @@
 
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 
 namespace ky {
 namespace {
@@ -52,7 +53,7 @@ class ChainsTest : public ::testing::Test {
 
   std::string dir_;
   KyDec kd_;
-  RecordFileService rf_;
+  RecordFileService rf_{DossiersFichiersCourants};
   ChainService cs_;
   std::int16_t ecrit_ = 0, libecr_ = 0;
 };

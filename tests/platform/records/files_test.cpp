@@ -213,7 +213,7 @@ TEST_F(RecordsTest, SupRepDeletesTheFolderWithItsFiles) {
 }
 
 TEST_F(RecordsTest, CallsByNameWriteBackTheirByReferenceArguments) {
-  ObjectRef rf = std::make_shared<RecordFileService>();
+  ObjectRef rf = std::make_shared<RecordFileService>(DossiersFichiersCourants);
   std::vector<Value> d{true,    std::string("Pc"), std::int64_t{8}, std::int64_t{0},
                        Value{}, std::string(),     std::string(),   std::string(),
                        false};

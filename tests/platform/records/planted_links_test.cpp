@@ -17,6 +17,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "platform/zip/ZipService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "support/temp_tree.h"
 
 namespace ky::testing {
@@ -103,7 +104,7 @@ TEST_F(PlantedLinks, EveryNameOpenedByItsNameRefusesALink) {
        [](const std::string&) {
          return Refusal([&] {
            std::int16_t c = 0;
-           RecordFileService rf;
+           RecordFileService rf(DossiersFichiersCourants());
            rf.Donnee(true, "Ecrit", 16, c, nullptr);
            std::string t;
            rf.LireFichier(c, 1, t);
@@ -174,7 +175,7 @@ TEST_F(PlantedLinks, AFileReplacedByRenameReplacesTheLinkNotItsTarget) {
 TEST_F(PlantedLinks, NewFilesAndFoldersAreForOwnerAndGroupOnly) {
   const mode_t old = ::umask(022);
   std::int16_t c = 0;
-  RecordFileService rf;
+  RecordFileService rf(DossiersFichiersCourants());
   rf.OuvseqO((ent_ / "01Nouveau.Txt").string(), c);
   rf.CloDonnee(c);
   rf.Donnee(true, "Ecrit", 16, c, nullptr);
@@ -186,7 +187,7 @@ TEST_F(PlantedLinks, NewFilesAndFoldersAreForOwnerAndGroupOnly) {
   rf.CloDonnee(c);
   SystemFileService().EcrireEnt("02", "Autre", "", "01/01/2024", "31/12/2024", "", "", "", "");
   const std::string folder = (root_ / "data" / "02" / "Sauv").string();
-  ASSERT_EQ(MakeDataFolders(folder), 0);
+  ASSERT_EQ(MakeDataFolders((root_ / "data").string() + "/", folder), 0);
   ::umask(old);
 
   auto mode = [](const fs::path& p) {

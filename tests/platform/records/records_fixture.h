@@ -10,6 +10,7 @@
 
 #include "platform/records/RecordFileService.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 
 namespace ky::testing {
 
@@ -42,7 +43,7 @@ class RecordsTest : public ::testing::Test {
 
   std::string dir_;
   KyDec kd_;
-  RecordFileService rf_;
+  RecordFileService rf_{DossiersFichiersCourants};
 };
 
 }  // namespace ky::testing

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/base/cp1252.h"
 #include "records_fixture.h"
@@ -352,6 +354,59 @@ TEST_F(RecordsTest, AFileReplacedOnDiskIsFoundAgain) {
   rf_.VideFichier(c);
   EXPECT_EQ(rf_.NbEnr(c), 0);
   EXPECT_EQ(ReadAll("01/01Ecrit.Dat"), "");
+}
+
+// Companies side by side in one process, each through a service given its own folders (the same
+// code under two data folders, and a second company beside one of them): each reads and writes
+// its own files, and the folders of the shared context, not changed between, are never used. A
+// service given no folders reaches the same files when the declaration names them.
+TEST_F(RecordsTest, EachServiceWorksInTheFoldersItIsGiven) {
+  namespace fs = std::filesystem;
+  const struct {
+    std::string racine, code, texte, fichier;
+  } societes[] = {
+      {"A", "01", "de A 01", "A/01/01Ecrit.Dat"},
+      {"B", "01", "de B 01", "B/01/01Ecrit.Dat"},
+      {"B", "02", "de B 02", "B/02/02Ecrit.Dat"},
+  };
+  std::vector<std::unique_ptr<RecordFileService>> services;
+  std::vector<std::int16_t> ecrit, param;
+  for (const auto& s : societes) {
+    fs::create_directories(Path(s.racine + "/" + s.code));
+    fs::create_directories(Path(s.racine + "/Syst"));
+    services.push_back(std::make_unique<RecordFileService>(
+        DossiersFichiers{Path(s.racine) + "/Syst/", Path(s.racine) + "/", s.code}));
+    std::int16_t c = 0, p = 0;
+    services.back()->Donnee(true, "Ecrit", 16, c, nullptr);
+    services.back()->Donnee(false, "Param", 8, p, nullptr, {}, {}, {}, true);
+    ecrit.push_back(c);
+    param.push_back(p);
+  }
+  // A file of each company's own folder, a system file of each data folder's.
+  EXPECT_NE(ecrit[0], ecrit[1]);
+  EXPECT_NE(ecrit[1], ecrit[2]);
+  EXPECT_NE(param[0], param[1]);
+  EXPECT_EQ(param[1], param[2]);
+  for (std::size_t i = 0; i < services.size(); ++i) {
+    services[i]->EcrireFichier(ecrit[i], 1, societes[i].texte);
+  }
+  for (std::size_t i = 0; i < services.size(); ++i) {
+    SCOPED_TRACE(societes[i].fichier);
+    std::string t;
+    services[i]->LireFichier(ecrit[i], 1, t);
+    EXPECT_EQ(t, societes[i].texte + std::string(16 - societes[i].texte.size(), ' '));
+    EXPECT_EQ(ReadAll(societes[i].fichier), t);
+  }
+  EXPECT_TRUE(fs::exists(Path("A/Syst/Param.Dat")));
+  EXPECT_TRUE(fs::exists(Path("B/Syst/Param.Dat")));
+  // The shared context's folders were not looked at.
+  EXPECT_EQ(kd_.DirFich(), dir_ + "/");
+  EXPECT_TRUE(fs::is_empty(Path("01")));
+  EXPECT_FALSE(fs::exists(Path("Syst")));
+  // With no folders the declaration names its own: the same file, the same channel.
+  std::int16_t c = 0;
+  RecordFileService().Donnee(true, "Ecrit", 16, c, nullptr, "02", Path("B/02/"));
+  EXPECT_EQ(c, ecrit[2]);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/sysfile/SystemFileService.h"
 #include "shared/anomaly/KyAno.h"
 #include "shared/context/KyDec.h"
+#include "shared/context/contexte_entreprise.h"
 #include "support/anomaly_capture.h"
 #include "support/cg_company.h"
 #include "system/dict/Dictionnaire.h"
@@ -102,7 +103,7 @@ class ReconsTest : public ::testing::Test {
   std::string dir_;
   std::shared_ptr<KyS> kys_;
   std::shared_ptr<CapturedAnomaly> presenter_;
-  RecordFileService rf_;
+  RecordFileService rf_{DossiersFichiersCourants};
   SuiviRecons suivi_;
   std::vector<std::string> lines_;
 };

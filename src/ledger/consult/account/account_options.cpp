@@ -377,7 +377,7 @@ bool EcranOptions::Fin() {
   if (!m_.SortExcel) return true;
   const std::string chemin = CheminComptes();
   try {
-    m_.Excel = std::make_unique<FichierComptes>(chemin);
+    m_.Excel = std::make_unique<FichierComptes>(chemin, KyDec().DirFich());
   } catch (const KyError&) {
     m_.Excel.reset();
     CgEcran().Message("Information", "Sortie pour Excel",

@@ -120,7 +120,8 @@ class FichierComptes : public SortieCpt {
  public:
   // Starts the file with its header, under a temporary name beside it; raises KyError when it
   // cannot be created. Ferme puts it in its place whole, in one step.
-  explicit FichierComptes(const std::string& chemin);
+  // `dossierDonnees`: the data folder, in which the file is never written through a link.
+  FichierComptes(const std::string& chemin, const std::string& dossierDonnees);
   ~FichierComptes() override;
   FichierComptes(const FichierComptes&) = delete;
   FichierComptes& operator=(const FichierComptes&) = delete;

@@ -98,8 +98,8 @@ std::string LigneTableur(CgData& d, const LigneCpt& l, double SoldeProg) {
   return r;
 }
 
-FichierComptes::FichierComptes(const std::string& chemin)
-    : fichier_(std::make_unique<FichierTexteExport>(chemin)) {
+FichierComptes::FichierComptes(const std::string& chemin, const std::string& dossierDonnees)
+    : fichier_(std::make_unique<FichierTexteExport>(chemin, dossierDonnees)) {
   fichier_->Ligne(EnteteComptes());
 }
 

@@ -17,7 +17,8 @@ constexpr std::size_t kBloc = std::size_t{1} << 18;
 
 }  // namespace
 
-FichierTexteExport::FichierTexteExport(std::string cible) : cible_(std::move(cible)) {
+FichierTexteExport::FichierTexteExport(std::string cible, const std::string& dossierDonnees)
+    : cible_(std::move(cible)) {
   // A folder in the target's place could never be replaced: said now, before any line.
   struct stat st;
   if (::lstat(cible_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -26,8 +27,9 @@ FichierTexteExport::FichierTexteExport(std::string cible) : cible_(std::move(cib
   // Nor is a file for other software written in a folder of the data reached through a link
   // (the company folder made a link to a folder elsewhere).
   const std::size_t fin = cible_.find_last_of("/\\");
-  const std::string lien =
-      fin == std::string::npos ? std::string() : LinkBelowDataFolder(cible_.substr(0, fin));
+  const std::string lien = fin == std::string::npos
+                               ? std::string()
+                               : LinkBelowDataFolder(dossierDonnees, cible_.substr(0, fin));
   if (!lien.empty()) {
     throw KyError(kErrPathAccess, RefusedFolderText(lien, ELOOP), "FichierTexteExport");
   }

@@ -18,8 +18,9 @@ namespace ky {
 class FichierTexteExport {
  public:
   // Creates the temporary file new (one a run cut short left is deleted first); KyError when
-  // it cannot be created, or when a link or anything but a regular file is found at its name.
-  explicit FichierTexteExport(std::string cible);
+  // it cannot be created, or when a link or anything but a regular file is found at its name,
+  // or when a folder of `dossierDonnees` (the data folder) on its way is a link.
+  FichierTexteExport(std::string cible, const std::string& dossierDonnees);
   ~FichierTexteExport();
   FichierTexteExport(const FichierTexteExport&) = delete;
   FichierTexteExport& operator=(const FichierTexteExport&) = delete;

@@ -138,7 +138,7 @@ std::vector<std::string> DossiersInterface() {
     if (ligne[0] != '/') ligne = KyDec().DirFich() + ligne;
     // A folder of the data folder reached through a link is no exchange folder: buffers are
     // deleted from it once posted, and that would be where the link points.
-    if (!LinkBelowDataFolder(ligne).empty()) continue;
+    if (!LinkBelowDataFolder(KyDec().DirFich(), ligne).empty()) continue;
     r.push_back(AvecSeparateur(ligne));
   }
   return r;

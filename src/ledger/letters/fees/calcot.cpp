@@ -154,7 +154,7 @@ void AcheveOuverture(CgData& d, const std::string& dossier) {
   RecordFileService rf;
   rf.FermeFichiers();
   std::error_code ec;
-  if (!MakeDataFolders(dossier, ec)) {
+  if (!MakeDataFolders(kd.DirFich(), dossier, ec)) {
     throw KyError(kErrPathAccess,
                   "Impossible de Créer le Dossier "_cp + dossier + " : " + ec.message(), "OuvCot");
   }
@@ -336,7 +336,7 @@ std::string OuvrePeriodeCot(CgData& d) {
   const std::string dossier = DossierPeriode();
   const std::string marque = NewRunMark();
   std::error_code ec;
-  if (!MakeDataFolders(dossier, ec)) {
+  if (!MakeDataFolders(KyDec().DirFich(), dossier, ec)) {
     throw KyError(kErrPathAccess,
                   "Impossible de Créer le Dossier "_cp + dossier + " : " + ec.message(), "OuvCot");
   }

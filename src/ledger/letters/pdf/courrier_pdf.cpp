@@ -21,6 +21,7 @@ std::shared_ptr<PdfMailService> Reel() {
     if (!dir.empty() && dir.back() != '/') dir += '/';
     return dir + "Pdf/";
   };
+  r.dossierDonnees = [] { return KyDec().DirFich(); };
   r.cible = [](const std::string& chemin) { KyEdition::DocumentSuivant(chemin); };
   return std::make_shared<PdfMailSmtp>(r);
 }

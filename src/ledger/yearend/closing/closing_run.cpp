@@ -346,7 +346,7 @@ ClotPreparation PrepareClotAn(CgData& d, const ClotParams& p, ClotSuivi& suivi) 
   const std::string marque = NewRunMark();
   Etape("dossier", r.dossier);
   std::error_code ec;
-  if (!MakeDataFolders(r.dossier, ec)) {
+  if (!MakeDataFolders(KyDec().DirFich(), r.dossier, ec)) {
     r.message = "Impossible de Créer le Dossier "_cp + r.dossier + " : " + ec.message();
     return r;
   }

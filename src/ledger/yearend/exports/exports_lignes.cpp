@@ -157,7 +157,8 @@ ResultatExport ExporteBalance(CgData& d, const std::string& ListeBornages, const
   }
 
   ResultatExport r;
-  FichierTexteExport bal(CheminBal()), plan(CheminBalPlan());
+  const std::string donnees = KyDec().DirFich();
+  FichierTexteExport bal(CheminBal(), donnees), plan(CheminBalPlan(), donnees);
   for (const BornageSelection& b : BornagesSelection(ListeBornages)) {
     if (b.comptes.empty()) continue;
     r.plageAvecComptes = true;

@@ -694,7 +694,7 @@ FecResultat EcritFec(CgData& d, const std::string& DATD, const std::string& DATF
   // Writing, entry by entry in the order of their dates, journal codes and order numbers.
   parDate.Lis();
   const Plan plan(d);
-  FichierTexteExport fichier(r.fichier);
+  FichierTexteExport fichier(r.fichier, KyDec().DirFich());
   fichier.Ligne(EnteteFec());
   Redaction red{fichier, plan, jourFin, total, suivi, r, {}, false, {}};
   std::vector<std::string> ecriture;  // the records of one entry

@@ -267,7 +267,7 @@ TEST_F(GeneralLedgerTest, TitlesOnlyRangeAddsEachTopTitleOnce) {
 }
 
 TEST_F(GeneralLedgerTest, SpreadsheetLinesAddUpToTheKeptTotalsOfEveryAccount) {
-  MemEdtCpt().Excel = std::make_unique<FichierComptes>(CheminComptes());
+  MemEdtCpt().Excel = std::make_unique<FichierComptes>(CheminComptes(), KyDec().DirFich());
   EdtGLListe(Data(), *MemEdtCpt().Excel, Options(), Tout(), false, false);
   MemEdtCpt().Excel->Ferme();
   MemEdtCpt().Excel.reset();

@@ -550,7 +550,7 @@ TEST_F(AccountListing, ComptesCsvByteForByte) {
   const std::string chemin = dir_ + "/01Comptes.csv";
   for (bool soldeProg : {true, false}) {
     {
-      FichierComptes f(chemin);
+      FichierComptes f(chemin, dir_ + "/");
       OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
       o.SOLDEPROG = soldeProg;
       Prend("411X");
@@ -582,7 +582,7 @@ TEST_F(AccountListing, ComptesCsvHoldsThePartialLetteringLine) {
   Poste({"411DUP", "07/03/2024", "D", 10});
   const std::string chemin = dir_ + "/01Comptes.csv";
   {
-    FichierComptes f(chemin);
+    FichierComptes f(chemin, dir_ + "/");
     OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
     o.LET = false;
     Prend("411DUP");
@@ -644,7 +644,7 @@ TEST_F(AccountListing, ComptesCsvNeverHoldsAFormula) {
     Mvt m{compte, "15/03/2024", "C", 1234.5};
     m.labels = std::string("[") + c.libelle + "]";
     Poste(m);
-    FichierComptes f(chemin);
+    FichierComptes f(chemin, dir_ + "/");
     OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
     Prend(compte);
     bool cadre = false;
@@ -661,7 +661,7 @@ TEST_F(AccountListing, ComptesCsvZeroBalanceAndLinesWithoutNumbers) {
   Poste({"41100001", "05/03/2024", "D", 10});
   Poste({"41100001", "06/03/2024", "C", 10});
   const std::string chemin = dir_ + "/01Comptes.csv";
-  FichierComptes f(chemin);
+  FichierComptes f(chemin, dir_ + "/");
   OptionsMvtCpt o = Periode("01/03/2024", "31/03/2024");
   Prend("41100001");
   bool cadre = false;
@@ -697,12 +697,12 @@ TEST_F(AccountListing, ExportsNeverWriteThroughAPlantedLink) {
   } cas[] = {
       {"Comptes.csv",
        [](const std::string& c) {
-         FichierComptes f(c);
+         FichierComptes f(c, {});
          f.Ferme();
        }},
       {"export",
        [](const std::string& c) {
-         FichierTexteExport f(c);
+         FichierTexteExport f(c, {});
          f.Ligne("ligne");
          f.Termine();
        }},
@@ -738,12 +738,9 @@ TEST_F(AccountListing, ExportsNeverWriteInAFolderReachedThroughALink) {
   fs::create_directories(data);
   fs::create_directories(ailleurs);
   fs::create_symlink(ailleurs, data / "02");
-  KyDec kd;
-  const std::string garde = kd.DirFich();
-  kd.DirFich() = data.string() + "/";
   const std::string chemin = (data / "02" / "02Bal.Txt").string();
   try {
-    FichierTexteExport f(chemin);
+    FichierTexteExport f(chemin, data.string() + "/");
     f.Ligne("ligne");
     f.Termine();
     ADD_FAILURE() << "written through the link";
@@ -751,11 +748,10 @@ TEST_F(AccountListing, ExportsNeverWriteInAFolderReachedThroughALink) {
     EXPECT_EQ(e.Description(), "Le dossier " + (data / "02").string() + " est un lien : refusé"_cp);
   }
   EXPECT_TRUE(fs::is_empty(ailleurs));
-  kd.DirFich() = garde;
 }
 
 TEST_F(AccountListing, ComptesCsvThatCannotBeCreatedRaises) {
-  EXPECT_THROW(FichierComptes(dir_ + "/absent/folder/01Comptes.csv"), KyError);
+  EXPECT_THROW(FichierComptes(dir_ + "/absent/folder/01Comptes.csv", dir_ + "/"), KyError);
 }
 
 }  // namespace
