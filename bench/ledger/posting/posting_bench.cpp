@@ -224,12 +224,16 @@ void BM_EnrEcr(benchmark::State& state) {
       for (std::int16_t c = 1; c < 1000; ++c) {
         const auto st = RecordFileService::ChannelStats(c);
         if (st.writes + st.reads + st.deferred == 0) continue;
-        std::fprintf(stderr, "%-16s disk writes %.2f reads %.2f held %.2f hits %.2f\n",
+        std::fprintf(stderr,
+                     "%-16s disk writes %.2f reads %.2f held %.2f hits %.2f read ahead: "
+                     "%llu read, %llu unread\n",
                      RecordFileService()
                          .CheminFichier(c)
                          .substr(RecordFileService().CheminFichier(c).rfind('/') + 1)
                          .c_str(),
-                     st.writes / n, st.reads / n, st.deferred / n, st.cacheHits / n);
+                     st.writes / n, st.reads / n, st.deferred / n, st.cacheHits / n,
+                     static_cast<unsigned long long>(st.aheadRead),
+                     static_cast<unsigned long long>(st.aheadUnread));
       }
     }
   } else {

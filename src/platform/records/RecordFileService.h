@@ -271,6 +271,9 @@ class RecordFileService : public Object {
     std::uint64_t writes = 0;     // block/record writes
     std::uint64_t cacheHits = 0;  // block reads served by the cache (or held-back writes)
     std::uint64_t deferred = 0;   // writes held back in memory during an update
+    // Of the units read-ahead windows brought: those asked for (or written) before they left,
+    // and those that left unread (those still kept when the cache is emptied count in neither).
+    std::uint64_t aheadRead = 0, aheadUnread = 0;
   };
   static Stats ChannelStats(std::int16_t C);
   static void ResetStats();
@@ -342,7 +345,7 @@ class RecordFileService : public Object {
   static std::size_t PendingBytes();   // and their bytes
   // What an update holds back goes to the files once it passes kWriteBackBytes (64 MB, about
   // the leaves of the six movement indexes of a company of 10^6 movements; with the update's own
-  // cache, half of that cache's budget, kUpdateCacheBytes), or a number of units set by
+  // cache, three quarters of that cache's budget, kUpdateCacheBytes), or a number of units set by
   // SetWriteBackLimit (none by default: tests set small ones).
   static constexpr std::size_t kWriteBackBytes = std::size_t{64} << 20;
   static constexpr std::size_t kDefaultWriteBackLimit = static_cast<std::size_t>(-1);

@@ -25,6 +25,7 @@ void BlockCache::Reset(std::size_t size) {
   unit_ = size;
   used_ = live_ = held_ = hand_ = cold_ = 0;
   misses_ = 0;
+  aheadRead_ = aheadUnread_ = 0;
   last_ = 0;
   lastStale_ = false;
   chunks_.clear();
@@ -52,6 +53,11 @@ void BlockCache::Release(std::uint32_t s) {
     if (blockOf_[s] == last_) lastStale_ = true;
   } else if ((flags_[s] & kReferenced) == 0) {
     --cold_;
+  }
+  if ((flags_[s] & kAhead) != 0) {
+    ++aheadUnread_;
+    ++aheadUnreadTotal_;
+    AheadAged();
   }
   blockOf_[s] = 0;
   flags_[s] = 0;
@@ -102,7 +108,8 @@ void BlockCache::Put(std::int32_t block, const char* data, std::size_t size, std
     s = NewSlot(block);
   }
   std::memcpy(Slot(s), data, size);
-  std::uint8_t f = static_cast<std::uint8_t>(flags_[s] & ~(kChecked | kReferenced));
+  // A unit read ahead and put again (read, or written through) was not read from its window.
+  std::uint8_t f = static_cast<std::uint8_t>(flags_[s] & ~(kChecked | kReferenced | kAhead));
   if (!cold) f |= kReferenced;
   SetFlags(s, f);
   // What was just put stays unless it came cold: the hand starts past it.
@@ -117,6 +124,7 @@ char* BlockCache::Hold(std::int32_t block, std::size_t size, bool& added) {
   std::uint32_t s = SlotOf(block);
   if (s == SlotTable::kNoSlot) s = NewSlot(block);
   added = (flags_[s] & kHeld) == 0;
+  if ((flags_[s] & kAhead) != 0) AheadUsed(s);
   // The caller changes the bytes: the checked mark goes; the clock's stays as it was.
   SetFlags(s, static_cast<std::uint8_t>((flags_[s] & ~kChecked) | kHeld));
   if (added) {
@@ -175,6 +183,7 @@ void BlockCache::Erase(std::int32_t block) {
 
 void BlockCache::Clear() {
   misses_ = 0;
+  aheadRead_ = aheadUnread_ = 0;
   if (live_ == held_) return;
   if (held_ == 0) {
     // Nothing held back: every slot goes at once, the chunks stay for the next units.
@@ -190,6 +199,7 @@ void BlockCache::Clear() {
   for (std::uint32_t s = 0; s < used_; ++s) {
     if (blockOf_[s] != 0 && (flags_[s] & kHeld) == 0) Release(s);
   }
+  aheadRead_ = aheadUnread_ = 0;  // what the windows were worth is counted afresh
 }
 
 void BlockCache::DropHeld() {

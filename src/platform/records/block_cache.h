@@ -71,7 +71,8 @@ class BlockCache {
            bool cold = false);
   // The n units from `first`, end to end at data (size bytes each), put cold as Put does, but
   // those the cache keeps already (a copy kept is as new or newer) and those skip(unit) names.
-  // A read-ahead window: one pass, the clock run once at the end.
+  // A read-ahead window: one pass, the clock run once at the end. Each unit it brings is marked
+  // as read ahead until it is asked for (counted read) or leaves unread (counted unread).
   template <class Skip>
   void PutColdRun(std::int32_t first, const char* data, std::int32_t n, std::size_t size,
                   std::size_t capacity, Skip skip) {
@@ -84,6 +85,7 @@ class BlockCache {
       const std::int32_t u = first + k;
       if (SlotOf(u) != SlotTable::kNoSlot || skip(u)) continue;
       const std::uint32_t s = NewSlot(u);  // cold, not checked
+      flags_[s] = kAhead;
       std::memcpy(Slot(s), data + static_cast<std::size_t>(k) * size, size);
     }
     if (live_ - held_ > capacity) Trim(capacity);
@@ -111,6 +113,17 @@ class BlockCache {
   // Counts a unit read from the disk because the cache did not hold it; the number since the
   // cache was last emptied.
   std::uint32_t NoteMiss() { return ++misses_; }
+  // The units read-ahead windows brought since the cache was last emptied that were asked for
+  // before they left (or were written: held back), and those that left unread. The counts are
+  // halved once their sum passes kAheadMemory, so that they follow what the update does now.
+  std::uint32_t AheadRead() const { return aheadRead_; }
+  std::uint32_t AheadUnread() const { return aheadUnread_; }
+  static constexpr std::uint32_t kAheadMemory = 1u << 14;
+  // The same, neither halved nor emptied with the cache, for the service's figures: since the
+  // last ResetAheadTotals.
+  std::uint64_t AheadReadTotal() const { return aheadReadTotal_; }
+  std::uint64_t AheadUnreadTotal() const { return aheadUnreadTotal_; }
+  void ResetAheadTotals() { aheadReadTotal_ = aheadUnreadTotal_ = 0; }
   std::size_t HeldCount() const { return held_; }
   // The bytes of the clean units kept.
   std::size_t CleanBytes() const { return (live_ - held_) * unit_; }
@@ -138,13 +151,28 @@ class BlockCache {
 
  private:
   static constexpr std::size_t kChunk = 256;  // slots per chunk
-  static constexpr std::uint8_t kReferenced = 1, kHeld = 2, kChecked = 4;
+  // kAhead: brought by a read-ahead window and not asked for since.
+  static constexpr std::uint8_t kReferenced = 1, kHeld = 2, kChecked = 4, kAhead = 8;
   // A clean unit not read since the hand last passed (the slot in use).
   static constexpr bool Cold(std::uint8_t f) { return (f & (kReferenced | kHeld)) == 0; }
   // The unit is read: marked for the clock, and no longer cold.
   void Reference(std::uint32_t s) {
     if (Cold(flags_[s])) --cold_;
+    if ((flags_[s] & kAhead) != 0) AheadUsed(s);
     flags_[s] |= kReferenced;
+  }
+  // A unit read ahead is asked for (or written): the window was worth it for this unit.
+  void AheadUsed(std::uint32_t s) {
+    flags_[s] = static_cast<std::uint8_t>(flags_[s] & ~kAhead);
+    ++aheadRead_;
+    ++aheadReadTotal_;
+    AheadAged();
+  }
+  void AheadAged() {
+    if (aheadRead_ + aheadUnread_ > kAheadMemory) {
+      aheadRead_ /= 2;
+      aheadUnread_ /= 2;
+    }
   }
   // The slot's marks changed to f, the count of cold units with them.
   void SetFlags(std::uint32_t s, std::uint8_t f) {
@@ -186,6 +214,8 @@ class BlockCache {
   mutable std::int32_t last_ = 0;  // highest unit held back, when not stale
   mutable bool lastStale_ = false;
   std::uint32_t misses_ = 0;
+  std::uint32_t aheadRead_ = 0, aheadUnread_ = 0;
+  std::uint64_t aheadReadTotal_ = 0, aheadUnreadTotal_ = 0;
   // A chunk is a mapping of its own, given back to the system when the cache lets it go: chunks
   // of every size taken and given back as the caches grow and shrink would otherwise leave
   // holes in the heap that stay resident.

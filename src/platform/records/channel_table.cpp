@@ -177,9 +177,9 @@ void ChannelTable::KeepBudget() {
   }
   // The slots' memory given back only when the caches take more than the budget and an eighth
   // of it: below that a cache keeps its slots for the units that come next, which a fresh page
-  // would cost more. What is held back is inside the budget (it spills at half of it), so the
-  // slots beyond are room left by units gone from one file while another's grew: given back to
-  // the system, not kept in the heap for the next allocations of any size.
+  // would cost more. What is held back is inside the budget (it spills at three quarters of
+  // it), so the slots beyond are room left by units gone from one file while another's grew: given
+  // back to the system, not kept in the heap for the next allocations of any size.
   std::size_t slots = 0;
   ForEach([&](std::int16_t, Channel& ch) { slots += ch.cache.SlotBytes(); });
   if (slots > cacheBudget + cacheBudget / 8) {

@@ -301,13 +301,20 @@ class ChannelTable {
     dirtyBytes -= units * static_cast<std::size_t>(ch.unit);
   }
   // True when `more` units of `unitBytes` more would pass the limits of what is held back.
-  // Inside an update with its own cache, what is held back counts in the cache's budget: it
-  // spills once it passes half of it.
   bool WriteBackFull(std::size_t more, std::size_t unitBytes) const {
-    const std::size_t bound = cacheForUpdate
-                                  ? std::min(RecordFileService::kWriteBackBytes, cacheBudget / 2)
-                                  : RecordFileService::kWriteBackBytes;
-    return dirtyUnits + more > writeBackLimit || dirtyBytes + more * unitBytes > bound;
+    return dirtyUnits + more > writeBackLimit || dirtyBytes + more * unitBytes > HeldBound();
+  }
+  // The bytes held back past which they spill. Inside an update with its own cache, what is held
+  // back counts in the cache's budget: it spills once it passes three quarters of it. An index
+  // leaf or a total an update changes is read first and changed where it lies: the clean copy
+  // becomes the held-back one, so the budget's bytes serve the next reads either way, and the more
+  // of them may be held back, the fewer of the blocks changed again and again go to the journal
+  // at each spill (with half of the budget, the two indexes of movements by account spilled
+  // about a block a movement). The clean units keep the rest, never less than an eighth of the
+  // budget (KeepBudget): the inner nodes, accounts and windows read.
+  std::size_t HeldBound() const {
+    return cacheForUpdate ? std::min(RecordFileService::kWriteBackBytes, cacheBudget / 4 * 3)
+                          : RecordFileService::kWriteBackBytes;
   }
   // Changes whenever a block read earlier may no longer be what the files hold: a cache
   // emptied (channel reopened, detached, emptied, closed), held-back writes dropped, an update

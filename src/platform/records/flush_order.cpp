@@ -449,7 +449,7 @@ std::vector<Channel*> ChannelTable::ToSpill(const std::vector<Channel*>& held) {
     if (a.onlyWritten != b.onlyWritten) return a.onlyWritten;
     return a.bytes > b.bytes;
   });
-  const std::size_t bound = std::min(RecordFileService::kWriteBackBytes, cacheBudget / 2);
+  const std::size_t bound = HeldBound();
   const std::size_t keep = bound / 4 * 3;
   std::vector<Channel*> out;
   std::size_t left = dirtyBytes;

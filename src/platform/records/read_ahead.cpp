@@ -1,5 +1,5 @@
 // The read-ahead of long updates: a miss reads the window of units around the unit missed in
-// one call and keeps the others of the window cold.
+// one call and keeps the others of the window cold, while the windows' units are read.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -10,8 +10,15 @@
 namespace ky::records {
 
 bool ReadAheadDue(Channel& ch, std::size_t cap) {
-  return cap >= kReadAheadMinUnits && ChannelTable::Get().writeBack &&
-         ch.cache.NoteMiss() > kReadAheadAfter;
+  if (cap < kReadAheadMinUnits || !ChannelTable::Get().writeBack) return false;
+  const std::uint32_t misses = ch.cache.NoteMiss();
+  if (misses <= kReadAheadAfter) return false;
+  // Windows whose units mostly leave unread (the leaves of an index reached at random, larger
+  // than what the budget keeps) cost a copy of the window and push out units read again: the
+  // channel reads unit by unit, every kReadAheadProbe-th miss still reading its window, so that
+  // a walk that starts is seen.
+  const std::uint64_t read = ch.cache.AheadRead(), unread = ch.cache.AheadUnread();
+  return unread <= kReadAheadWaste * read + kReadAheadGrace || misses % kReadAheadProbe == 0;
 }
 
 bool ReadAround(Channel& ch, std::int32_t e, char* out, std::size_t cap) {

@@ -56,8 +56,13 @@ const char* PaddedRecord(const Channel& ch, std::string_view t, std::string_view
 // kReadAheadBytes around the unit in one call, and keeps the others of the window cold (the
 // first the clock takes back unless read). Short updates, small caches (below
 // kReadAheadMinUnits) and files larger than the cache read unit by unit: there the window
-// would push out units that are read again.
+// would push out units that are read again. So do channels whose windows' units mostly leave
+// the cache unread (more than kReadAheadWaste for each one read, past kReadAheadGrace): but for
+// every kReadAheadProbe-th miss, which still reads its window.
 inline constexpr std::uint32_t kReadAheadAfter = 128;
+inline constexpr std::uint32_t kReadAheadWaste = 4;
+inline constexpr std::uint32_t kReadAheadGrace = 512;
+inline constexpr std::uint32_t kReadAheadProbe = 64;
 inline constexpr std::size_t kReadAheadBytes = 16384;
 inline constexpr std::size_t kReadAheadMinUnits = 1024;
 // True when a miss of the channel, whose cache keeps `cap` units, reads its window.

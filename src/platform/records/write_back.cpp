@@ -64,11 +64,18 @@ void RecordFileService::SynchroDisque() {
 
 RecordFileService::Stats RecordFileService::ChannelStats(std::int16_t C) {
   Channel* ch = ChannelTable::Get().Find(C);
-  return ch ? ch->stats : Stats{};
+  if (ch == nullptr) return Stats{};
+  Stats s = ch->stats;
+  s.aheadRead = ch->cache.AheadReadTotal();
+  s.aheadUnread = ch->cache.AheadUnreadTotal();
+  return s;
 }
 
 void RecordFileService::ResetStats() {
-  ChannelTable::Get().ForEach([](std::int16_t, Channel& ch) { ch.stats = {}; });
+  ChannelTable::Get().ForEach([](std::int16_t, Channel& ch) {
+    ch.stats = {};
+    ch.cache.ResetAheadTotals();
+  });
 }
 
 void RecordFileService::SetBlockCache(std::size_t blocks) {

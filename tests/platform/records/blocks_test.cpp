@@ -517,6 +517,63 @@ TEST(BlockCacheTest, ChangesInPlaceAndReadAheadRunsKeepTheNewestCopy) {
   }
 }
 
+// A unit a read-ahead run brought counts as read once it is asked for or held back (once,
+// however often it is read again), and as unread when it leaves without having been: put again
+// from the disk, it counts in neither. Emptied, the cache counts afresh.
+TEST(BlockCacheTest, UnitsReadAheadCountAsReadOnlyOnceAskedFor) {
+  constexpr std::size_t kUnit = 8, kCapacity = 100;
+  const std::string run(16 * kUnit, 'r');
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> found, held, putAgain;
+    std::uint32_t read, unread;
+  };
+  const Case cases[] = {
+      {"none asked for", {}, {}, {}, 0, 15},
+      {"three read, one of them twice", {2, 3, 4, 3}, {}, {}, 3, 12},
+      {"read and held back", {2}, {2, 7}, {}, 2, 13},
+      {"read from the disk again", {}, {}, {9, 10}, 0, 13},
+      {"the unit left out is not counted", {5}, {}, {}, 0, 15},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    records::BlockCache cache;
+    // Units 1 .. 16 but 5, which the reader has already.
+    cache.PutColdRun(1, run.data(), 16, kUnit, kCapacity, [](std::int32_t u) { return u == 5; });
+    EXPECT_EQ(cache.ColdCount(), 15u);
+    for (std::int32_t u : k.found) cache.Find(u);
+    for (std::int32_t u : k.held) {
+      bool added = false;
+      cache.Hold(u, kUnit, added);
+    }
+    for (std::int32_t u : k.putAgain) cache.Put(u, run.data(), kUnit, kCapacity);
+    EXPECT_EQ(cache.AheadRead(), k.read);
+    cache.DropCold(cache.ColdCount());  // what was not read leaves
+    EXPECT_EQ(cache.AheadRead(), k.read);
+    EXPECT_EQ(cache.AheadUnread(), k.unread);
+    EXPECT_EQ(cache.AheadReadTotal(), k.read);
+    EXPECT_EQ(cache.AheadUnreadTotal(), k.unread);
+    cache.Clear();
+    EXPECT_EQ(cache.AheadRead() + cache.AheadUnread(), 0u);
+    EXPECT_EQ(cache.AheadReadTotal(), k.read);  // the service's figures stay
+  }
+}
+
+// The counts follow what the update does now: past kAheadMemory units they are halved.
+TEST(BlockCacheTest, TheCountsOfReadAheadAge) {
+  constexpr std::size_t kUnit = 8, kCapacity = 64;
+  const std::string run(64 * kUnit, 'r');
+  records::BlockCache cache;
+  std::uint64_t left = 0;
+  for (std::int32_t first = 1; left < 3 * records::BlockCache::kAheadMemory; first += 64) {
+    cache.PutColdRun(first, run.data(), 64, kUnit, kCapacity, [](std::int32_t) { return false; });
+    left = cache.AheadUnreadTotal();
+    ASSERT_LE(cache.AheadRead() + cache.AheadUnread(), records::BlockCache::kAheadMemory);
+  }
+  EXPECT_GT(cache.AheadUnread(), records::BlockCache::kAheadMemory / 2 - 64);
+  EXPECT_EQ(cache.AheadRead(), 0u);
+}
+
 // Records of a data file are cached as blocks are: a repeated read is served from memory, and a
 // write replaces what is cached.
 TEST_F(BlocksTest, TheCacheServesDataRecordsToo) {

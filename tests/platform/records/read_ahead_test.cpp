@@ -3,6 +3,7 @@
 // the update's cache cannot hold, never past the end of the file or over a unit held back.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "records_fixture.h"
@@ -120,6 +121,60 @@ TEST_F(ReadAheadTest, TheWindowStopsAtTheEndOfTheFileAndNeverHidesAUnitHeldBack)
   rf_.LireFichier(c, 3 * kPerWindow + 33, r);
   EXPECT_EQ(r, std::string(kLength, '\0'));
   EXPECT_EQ(Read(c, 3 * kPerWindow + 5), "NOUVEAU");
+}
+
+// Under the budget's pressure the units a window brought and nobody asked for go before the
+// blocks an update reads again: a file read at random (one record of each window wanted)
+// costs the hot blocks of an index no read, with windows or without. Once its windows' units mostly
+// leave unread, the file is read unit by unit, a window only at every 64th miss; a walk through it
+// afterwards has its windows again, each record of a window from the one read.
+TEST_F(ReadAheadTest, WindowsLeftUnreadStopAndGoBeforeBlocksReadAgainThenAWalkBringsThemBack) {
+  constexpr int kWindows = 400;   // 6.4 MB of records, twelve times the budget
+  constexpr int kHotBlocks = 64;  // 64 KB of an index read after each record
+  struct Restore {
+    ~Restore() { RecordFileService::SetUpdateCacheBytes(RecordFileService::kUpdateCacheBytes); }
+  } restore;
+  RecordFileService::SetUpdateCacheBytes(std::size_t{512} << 10);
+  const std::int16_t c = File(kWindows * kPerWindow);
+  std::int16_t x = 0;
+  rf_.DeclFichBA("01Chaud.Dab", x, Path("01/01Chaud.Dab"));
+  rf_.DeclFichBA(x);
+  rf_.OuvFichBA(Path("01/01Chaud.Dab"), x);
+  const auto blk = [](int b) { return std::string(kBlockSize, static_cast<char>('a' + b % 26)); };
+  for (int b = 1; b <= kHotBlocks; ++b) rf_.EcrireBloc(x, b, blk(b));
+  RecordFileService::BeginWriteBack();
+  for (int b = 1; b <= kHotBlocks; ++b) ASSERT_EQ(rf_.LireBloc(x, b), blk(b));
+  RecordFileService::ResetStats();
+  std::mt19937 rng(20261218);
+  const auto atRandom = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int e = static_cast<int>(rng() % (kWindows * kPerWindow)) + 1;
+      ASSERT_EQ(Read(c, e), "R" + std::to_string(e)) << "record " << e;
+      const int b = static_cast<int>(rng() % kHotBlocks) + 1;
+      ASSERT_EQ(rf_.LireBloc(x, b), blk(b)) << "block " << b;
+    }
+  };
+  MissEnough(c, 0);
+  atRandom(200);  // the windows are read first: their units go unread
+  const auto st = RecordFileService::ChannelStats(c);
+  EXPECT_GT(st.aheadUnread, 4u * st.aheadRead + 512);
+  ScopedFiles files;
+  atRandom(1280);
+  // Unit by unit, but every 64th miss; at most the few records a window brought are found.
+  const std::size_t windows =
+      (files->seen().readBytes - files->seen().reads * kLength) / (kPerWindow * kLength - kLength);
+  EXPECT_LE(windows, 1280u / 64 + 1);
+  EXPECT_GE(windows, 1280u / 64 / 2);
+  EXPECT_GT(files->seen().reads, 1000);
+  EXPECT_EQ(RecordFileService::ChannelStats(x).reads, 0u);  // the hot blocks stayed
+  // A walk: its first misses read unit by unit, its windows come back once their units are
+  // read, and the rest of the walk reads a window at a time.
+  for (int e = 1; e <= 100 * kPerWindow; ++e) ASSERT_EQ(Read(c, e), "R" + std::to_string(e));
+  files->Forget();
+  for (int e = 100 * kPerWindow + 1; e <= 120 * kPerWindow; ++e) {
+    ASSERT_EQ(Read(c, e), "R" + std::to_string(e));
+  }
+  EXPECT_LE(files->seen().reads, 30);  // unit by unit: 5,120
 }
 
 TEST_F(ReadAheadTest, ShortReadsAreCompletedAndAFailedReadIsNamed) {

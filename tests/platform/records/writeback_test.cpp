@@ -293,7 +293,7 @@ TEST_F(WriteBackTest, UnitsReadAgainStayWhileRecordsWrittenOnceGoFirst) {
 // before the commit, while the records are. Reads still give the last bytes written; a stop
 // before the commit leaves the files as they were, and the commit writes everything.
 TEST_F(WriteBackTest, ASpillTakesRecordsOnlyAppendedAndKeepsBlocksChangedAgain) {
-  constexpr std::size_t kBudget = std::size_t{1} << 20;  // 512 KB held back at most
+  constexpr std::size_t kBudget = std::size_t{1} << 20;  // 768 KB held back at most
   constexpr int kBlocks = 100;                           // 100 KB of blocks changed again
   constexpr int kRecords = 12000;                        // 1.2 MB of records appended
   struct Restore {
@@ -328,7 +328,7 @@ TEST_F(WriteBackTest, ASpillTakesRecordsOnlyAppendedAndKeepsBlocksChangedAgain) 
   post();
   EXPECT_GT(RecordFileService::ChannelStats(d).writes, 0u);  // spilled
   EXPECT_EQ(RecordFileService::ChannelStats(x).writes, blockWrites);
-  EXPECT_LE(RecordFileService::PendingBytes(), kBudget / 2);
+  EXPECT_LE(RecordFileService::PendingBytes(), kBudget / 4 * 3);
   check(kRecords, true);
   // A stop before the commit: the files as the last commit left them.
   RecordFileService::AbandonneMaj();
