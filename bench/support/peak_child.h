@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/cp1252.h"
+
 namespace ky::bench {
 
 // A line "Name:   1234 kB" of /proc/self/status, in MB; 0 when absent.
@@ -84,7 +86,8 @@ inline ChildRun RunInChild(const std::function<std::vector<double>()>& work) {
     try {
       out = work();
     } catch (const std::exception& e) {
-      out = Failed(std::string("exception: ") + e.what());
+      // The system's messages are in its own character set; the bench prints UTF-8.
+      out = Failed("exception: " + Cp1252ToUtf8(e.what()));
     }
     const double peak = StatusMb("VmHWM");
     std::vector<double> all{out.empty() ? 0.0 : 1.0, peak, start, static_cast<double>(out.size())};
