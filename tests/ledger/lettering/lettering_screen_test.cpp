@@ -382,6 +382,51 @@ TEST_F(LetteringScreen, EveryRowShowsTheStoredCodeAfterAGroupIsLettered) {
   }
 }
 
+// Lines of two rows, the window's edge cutting one of them: once the first group is lettered, a
+// line of the next group shows its new code wherever it stands on the screen, from that moment
+// on, while the cursor walks down to it and back.
+TEST_F(LetteringScreen, ALineAtTheWindowsEdgeShowsItsNewCodeOnceAGroupIsLettered) {
+  for (int fillers = 8; fillers <= 14; ++fillers) {
+    SCOPED_TRACE(fillers);
+    TearDown();
+    SetUp();
+    auto post = [&](const std::string& date, const std::string& sens, double mt) {
+      Mvt m{"41100010", date, sens, mt};
+      m.labels = "[FAC,SUITE]";
+      const std::int32_t e = Post(m);
+      Post({"512", date, sens == "D" ? "C" : "D", mt});
+      return e;
+    };
+    post("02/01/2024", "D", 100);
+    post("03/01/2024", "C", 100);
+    for (int k = 0; k < fillers; ++k) {
+      post((k < 6 ? "0" : "") + std::to_string(4 + k) + "/01/2024", "D", 1 + k);
+    }
+    const std::int32_t c = post("29/01/2024", "D", 50);
+    const std::int32_t e = post("30/01/2024", "C", 50);
+    for (std::int32_t x : {c, e}) SetDates(x, "30/01/2024", "");
+    Open(true);
+    Cell("+");
+    Cell("+");  // "A" for the first pair; the pair at the end becomes "B"
+    for (int k = 0; k < fillers + 1; ++k) Cell("", 40);
+    for (int k = 0; k < fillers + 1; ++k) Cell("", 38);
+    Cell("", kF1);
+    Run("41100010");
+    bool lettre = false, vu = false;
+    for (const std::string& d : screen->dumps) {
+      lettre = lettre || CodeIn(d, "02/01/24") == "A";
+      if (!lettre) continue;
+      for (const char* date : {"29/01/24", "30/01/24"}) {
+        const std::string code = CodeIn(d, date);
+        if (code == "?") continue;
+        vu = true;
+        EXPECT_EQ(code, "B") << date << "\n" << d;
+      }
+    }
+    EXPECT_TRUE(vu) << screen->Last();
+  }
+}
+
 // The codes follow the account's order, as the consultation and the general ledger give them: a
 // group lettered in the list after a group left out of it (lettered before, not loaded without
 // the modification) takes the code after that group's, not "A".
