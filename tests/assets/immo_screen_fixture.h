@@ -26,6 +26,7 @@
 #include "support/cg_company.h"
 #include "support/noted_messages.h"
 #include "support/pdf_text.h"
+#include "support/wrapped_rows.h"
 #include "treebase/KyBa.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/entry_fixture.h"
@@ -48,7 +49,7 @@ class WatchingScreen : public ScriptedScreen {
     for (std::string& w : watch) {
       if (w.empty()) continue;
       for (int r = 0; r < 40; ++r) {
-        if (RowBytes(r).find(w) != std::string::npos) {
+        if (testing::RowShows(*this, r, w)) {
           seen.push_back(w);
           w.clear();
           break;

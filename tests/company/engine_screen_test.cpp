@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <optional>
 
 #include "company/EcranEnt.h"
 #include "company/KyEnt.h"
@@ -43,6 +44,7 @@ class Noted : public EcranEnt {
     e_->AfficheCentre(l, c, m, e);
   }
   std::int16_t NbLigne() override { return e_->NbLigne(); }
+  void MotifRefus(const std::string& m) override { e_->MotifRefus(m); }
   void Sai(const std::string& i, std::string& v, std::int16_t& tr, const std::string& c) override {
     Snap();
     e_->Sai(i, v, tr, c);
@@ -320,6 +322,98 @@ TEST_F(CompanyOnTheEngine, ChangingAnotherCompanyKeepsTheCurrentOne) {
   EXPECT_TRUE(VerifMotDePasse(kd.MPEntreprise(), "GAMA"));
   sf.ActualiseEnt();
   EXPECT_EQ(kd.NomEnt(), "Alpha");
+}
+
+// The screen's rows at every wait for a key, on the smallest terminal.
+class Rows30 : public ScriptedScreen {
+ public:
+  Rows30() : ScriptedScreen(100, 30) {}
+  std::optional<InputEvent> Poll(int timeout_ms) override {
+    std::vector<std::string> rows;
+    for (int r = 0; r < Rows(); ++r) rows.push_back(RowBytes(r));
+    if (seen.empty() || seen.back() != rows) seen.push_back(rows);
+    if (getenv("KY_LIVE")) {
+      for (const auto& r : rows) std::cerr << r << "\n";
+    }
+    return ScriptedScreen::Poll(timeout_ms);
+  }
+  std::vector<std::vector<std::string>> seen;
+};
+
+// The words of the screen's rows from the one holding `from`, blanks between them made one: a
+// text wrapped on several rows reads whole in it.
+std::string WordsFrom(const std::vector<std::string>& rows, const std::string& from) {
+  std::string all;
+  bool in = false;
+  for (const std::string& r : rows) {
+    in = in || r.find(from) != std::string::npos;
+    if (!in) continue;
+    for (std::size_t at = 0; at < r.size();) {
+      const std::size_t b = r.find_first_not_of(' ', at);
+      if (b == std::string::npos) break;
+      const std::size_t e = std::min(r.find(' ', b), r.size());
+      all += (all.empty() ? "" : " ") + r.substr(b, e - b);
+      at = e;
+    }
+  }
+  return all;
+}
+
+// The copy's screen never moves sideways for a refusal: one wider than its few columns is
+// wrapped whole under the field; the confirmation is shown whole with its answer.
+TEST_F(CompanyOnTheEngine, TheCopyScreenStaysInPlaceAndShowsItsTextsWhole) {
+  auto s = std::make_unique<Rows30>();
+  Rows30* vu = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = vu;
+  SystemFileService sf;
+  sf.EcrireEnt("01", "Alpha", "N", "01/01/2025", "31/12/2025", "31/12/2024", "", "F", "1");
+  sf.EcrireEnt("02", "Beta", "N", "01/01/2025", "31/12/2025", "31/12/2024", "", "F", "1");
+  fs::create_directories(fs::path(kd.DirFich()) / "01");
+  fs::create_directories(fs::path(kd.DirFich()) / "02");
+  KyEnt ent;
+  ent.DeclareEntreprise("01");
+  for (const char* code : {"ZZ", "01", "02"}) {
+    scripted->Type(code);
+    scripted->Key(13);
+  }
+  scripted->Type("N");  // the overwriting not confirmed: the code is asked again
+  scripted->Key(38);
+  Noted copie;
+  copie.screen = scripted;
+  ent.DupEnt(copie);
+  EXPECT_FALSE(scripted->ran_out) << copie.notes;
+  EXPECT_TRUE(anomaly->message.empty()) << anomaly->message;
+  EXPECT_EQ(copie.notes,
+            "CodeEntDup=ZZ/13 CodeEntDup=01/13 CodeEntDup=02/13 LON=N/13 "
+            "CodeEntDup=02/38 ");
+
+  const std::string label = "CODE ENTREPRISE CIBLE";
+  const std::vector<std::string> texts = {
+      "Entreprise Cible ZZ Inconnue : Aucun Dossier (Cr\xE9"
+      "ez-la par Raccourci EE) - Curseur 001",
+      "Entreprise Cible 01 : c'est l'Entreprise en Cours, une Autre Entreprise Attendue - Curseur "
+      "001",
+      "Confirmez l'Ecrasement de l'Entreprise 02 par l'Entreprise 01 NON"};
+  std::vector<bool> found(texts.size(), false);
+  // The label's row and column while the refusals come and go: the question asked after them,
+  // wider than the screen's few columns, may make room for itself.
+  std::optional<std::pair<std::size_t, std::size_t>> place;
+  bool question = false;
+  for (const auto& rows : vu->seen) {
+    question = question || WordsFrom(rows, "").find("Confirmez") != std::string::npos;
+    for (std::size_t r = 0; r < rows.size() && !question; ++r) {
+      const std::size_t c = rows[r].find(label);
+      if (c == std::string::npos) continue;
+      if (!place) place = {r, c};
+      EXPECT_EQ(std::make_pair(r, c), *place) << WordsFrom(rows, "");
+    }
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      if (WordsFrom(rows, label).find(texts[k]) != std::string::npos) found[k] = true;
+    }
+  }
+  ASSERT_TRUE(place);
+  for (std::size_t k = 0; k < texts.size(); ++k) EXPECT_TRUE(found[k]) << texts[k];
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The field entry calls of the entry programs: each edits one field of the laid-out screen (or
 // one yes/no answer where the output position stands) and returns the key that ended it; the
 // program walks from field to field itself.
+#include "shared/context/KyDec.h"
 #include "ui/entry/KySaisie.h"
+#include "ui/entry/entry_surface.h"
 
 namespace ky {
 
@@ -58,6 +60,10 @@ void KySaisie::SaiLON(bool& Logique, std::int16_t& TR, const std::string& Coul) 
   std::int32_t line = 0, column = 0;
   PosAff(line, column);
   ++column;  // one column right of the text just written
+  // A question centred on a surface it made just as wide as itself leaves no room for the
+  // answer: the surface grows to hold the answer's three letters, which would be cut otherwise.
+  const float end = WinCol(static_cast<float>(column + 3));
+  if (end > entry::ScaleWidth(entry::EntrySurface())) ElargitFeuille(end + KyDec().TPx());
   std::string v = TrLogS(Logique);
   std::int32_t order = 0;
   ModD(v, "B", static_cast<std::int16_t>(line), static_cast<std::int16_t>(column),

@@ -1,6 +1,7 @@
 // The drawing services as the entry engine uses them: its own KYAffichage object, created on
 // first use and kept for the process, drawing on the controls the engine is given. A double
 // column rule (two rules one pixel apart, in the same cells) is marked double here.
+#include <algorithm>
 #include <memory>
 
 #include "platform/base/metrics.h"
@@ -109,6 +110,29 @@ bool ShowsText(const ObjectRef& f, double x, double y, const std::string& text) 
     if (cell == nullptr || cell->ch != static_cast<unsigned char>(text[i])) return false;
   }
   return true;
+}
+
+ObjectRef SaveLine(const ObjectRef& f, double y) {
+  Control* c = AsControl(f);
+  if (c == nullptr || !c->HasImage()) return {};
+  const CellBuffer& image = c->Image();
+  const int row = metrics::RowOf(y);
+  if (row < 0 || row >= image.Rows()) return {};
+  CellBuffer line(image.Columns(), 1);
+  for (int col = 0; col < image.Columns(); ++col) line.At(col, 0) = image.At(col, row);
+  return std::make_shared<Picture>(std::move(line));
+}
+
+void RestoreLine(const ObjectRef& f, const ObjectRef& saved, double y) {
+  Control* c = AsControl(f);
+  auto pic = std::dynamic_pointer_cast<Picture>(saved);
+  if (c == nullptr || !pic || !c->HasImage()) return;
+  CellBuffer& image = c->Image();
+  const int row = metrics::RowOf(y);
+  if (row < 0 || row >= image.Rows()) return;
+  // A surface narrowed since keeps what it still has room for; one widened keeps the rest.
+  const int columns = std::min(image.Columns(), pic->cells.Columns());
+  for (int col = 0; col < columns; ++col) image.At(col, row) = pic->cells.At(col, 0);
 }
 
 void PaintPicture(const ObjectRef& f, const ObjectRef& p, double x, double y) {

@@ -91,6 +91,9 @@ class LineEditor {
   // erased first only when its length or its place changes. When the surface grew since it was
   // drawn, the line stands elsewhere: the copy left at the old place is taken away first.
   void DrawStatus();
+  enum class Coupe { Aucune, ApresRefus, AuBlanc };
+  std::vector<std::string> StatusLines(const std::string& refus, const std::string& caret,
+                                       double room, Coupe coupe);
   void ShowCaretAndRead(std::string& r, std::int16_t& code);
   void ApplyChar(const std::string& r);
   void ApplyKey(int k);
@@ -190,6 +193,37 @@ void LineEditor::Run(int lcm, std::int16_t& col) {
   }
   ch_ = TrimEnd(ch_);
   col = static_cast<std::int16_t>(p_);
+  ++st.SaisiesFinies;
+}
+
+// The status on one line, or on two cut where it reads best within `room` twips: after the
+// refusal (the " - Curseur" part alone on the caret's line), or else at the last blank that lets
+// the first line fit; the " - Curseur" part is never cut. Empty when two lines do not hold it.
+std::vector<std::string> LineEditor::StatusLines(const std::string& refus, const std::string& caret,
+                                                 double room, Coupe coupe) {
+  const std::string whole = refus.empty() ? caret : refus + " - " + caret;
+  const std::string tail = "- " + caret;
+  auto fits = [&](const std::string& t) { return ks_.LargeurTexte(t) <= room; };
+  switch (coupe) {
+    case Coupe::Aucune:
+      if (fits(whole)) return {whole};
+      return {};
+    case Coupe::ApresRefus:
+      if (!refus.empty() && fits(refus) && fits(tail)) return {refus, tail};
+      return {};
+    case Coupe::AuBlanc:
+      for (std::size_t at = refus.rfind(' '); !refus.empty() && at != std::string::npos && at > 0;
+           at = refus.rfind(' ', at - 1)) {
+        const std::string first = refus.substr(0, at);
+        const std::string second = refus.substr(at + 1) + " " + tail;
+        if (fits(first)) {
+          if (fits(second)) return {first, second};
+          break;  // a shorter first line only makes the second longer
+        }
+      }
+      return {};
+  }
+  return {};
 }
 
 void LineEditor::DrawStatus() {
@@ -197,14 +231,75 @@ void LineEditor::DrawStatus() {
   auto& st = entry::EntryState();
   const ObjectRef s = entry::EntrySurface();
   const std::string caret = "Curseur " + CaretNumber(p_);
-  const std::string status = st.RefusSaisie.empty() ? caret : st.RefusSaisie + " - " + caret;
   const std::int32_t line = ks_.NbLigne() - 1;
+  // The status stays inside the surface as it is laid out and never moves it: a refusal wider
+  // than the surface is given the room free at its right (the surface grows into it, its left
+  // edge and everything drawn on it staying), or else is wrapped onto the line above the
+  // caret's (the bottom message line), which is given back what it showed once the refusal
+  // goes, unless something else was drawn there since. The wrapped line keeps the surface's
+  // first cell free, as a line erased from its first column leaves it.
+  const double cell = ks_.WinCol(1);
+  const double room = std::min(entry::ScaleWidth(s), entry::ShownWidth(s));
+  const double margins = entry::OuterWidth(s) - entry::ScaleWidth(s);
+  const double most =
+      entry::ScaleWidth(s) > entry::ShownWidth(s)
+          ? room
+          : std::max(room, entry::WindowScaleWidth() - entry::SurfaceLeft(s) - margins);
+  // A message shown under a field on the line above since the last field was left goes with this
+  // refusal: it is not covered, and the refusal stays on one line as it comes.
+  const bool libre =
+      line > 1 && std::none_of(st.MessagesSous.begin(), st.MessagesSous.end(), [&](const auto& m) {
+        return m.surface == s.get() && m.ligne == line - 1 && m.saisies == st.SaisiesFinies;
+      });
+  std::vector<std::string> lines;
+  for (Coupe coupe : {Coupe::Aucune, Coupe::ApresRefus, Coupe::AuBlanc}) {
+    if (coupe != Coupe::Aucune && !libre) break;
+    const double free = coupe == Coupe::Aucune ? 0 : cell;
+    lines = StatusLines(st.RefusSaisie, caret, room - free, coupe);
+    if (!lines.empty()) break;
+    // The narrowest growth that holds it, a cell at a time.
+    double wanted = 0;
+    for (double w = most; w > room && !StatusLines(st.RefusSaisie, caret, w - free, coupe).empty();
+         w -= cell) {
+      wanted = w;
+    }
+    if (wanted > room) {
+      ks_.ElargitFeuille(static_cast<float>(wanted - ks_.WinCol(4)));
+      lines = StatusLines(st.RefusSaisie, caret,
+                          std::min(entry::ScaleWidth(s), entry::ShownWidth(s)) - free, coupe);
+      if (!lines.empty()) break;
+    }
+  }
+  // Too long for two lines of the widest surface the window holds: on one line, as it comes.
+  if (lines.empty()) {
+    lines = {st.RefusSaisie.empty() ? caret : st.RefusSaisie + " - " + caret};
+  }
+  const std::string status = lines.back();
+  auto centred = [&](const std::string& text) {
+    std::int64_t c =
+        std::max<std::int64_t>(entry::IntDiv(entry::ShownWidth(s) - ks_.LargeurTexte(text), 2), 0);
+    return static_cast<float>(c - c % metrics::kTwipsPerColumn);
+  };
+  if (st.StatutSurface == s.get()) {
+    for (const auto& l : st.StatutLignes) {
+      const double y = ks_.WinLigne(static_cast<float>(l.ligne));
+      if (entry::ShowsText(s, l.x, y, l.texte)) entry::RestoreLine(s, l.avant, y);
+    }
+  }
+  st.StatutSurface = s.get();
+  st.StatutLignes.clear();
+  for (std::int32_t k = 0; k + 1 < static_cast<std::int32_t>(lines.size()); ++k) {
+    const std::int32_t l = line - static_cast<std::int32_t>(lines.size()) + 1 + k;
+    const std::string& text = lines[static_cast<std::size_t>(k)];
+    const double y = ks_.WinLigne(static_cast<float>(l));
+    const float at = std::max(centred(text), ks_.WinCol(1));
+    st.StatutLignes.push_back({l, at, text, entry::SaveLine(s, y)});
+    ks_.EffaceLigne(static_cast<std::int16_t>(l), 1);
+    ks_.AfficheColT(l, at, "N", text);
+  }
   // On a whole cell, as AfficheCentre draws it below: a surface widened by one cell (a text right
   // of a field running past its edge) leaves the line where it stood.
-  std::int64_t centre =
-      std::max<std::int64_t>(entry::IntDiv(entry::ShownWidth(s) - ks_.LargeurTexte(status), 2), 0);
-  centre -= centre % metrics::kTwipsPerColumn;
-  const auto x = static_cast<float>(centre);
+  const float x = centred(status);
   // Drawn elsewhere before (another surface, line or centre), the line is erased whole: a copy
   // of it may stand there, drawn by another screen and restored with this one's image.
   const bool moved = st.CurseurSurface != s.get() || st.CurseurLigne != line || st.CurseurX != x;

@@ -44,7 +44,9 @@ void EraseBelowAndNote(KySaisie& ks, std::int16_t L, float x, bool efface, float
                   [&](const auto& m) { return m.surface == s && m.ligne == L && m.debut >= x; });
     ks.EffaceLigneColT(L, x);
   }
-  if (!Mes.empty()) notes.push_back({s, L, debut, debut + ks.LargeurTexte(Mes)});
+  if (!Mes.empty()) {
+    notes.push_back({s, L, debut, debut + ks.LargeurTexte(Mes), entry::EntryState().SaisiesFinies});
+  }
 }
 
 }  // namespace

@@ -64,6 +64,17 @@ struct State {
   std::int32_t CurseurLigne = 0;
   float CurseurX = 0;
   std::string CurseurTexte;
+  // A refusal too wide for the surface is wrapped onto the lines above the "Curseur" line, never
+  // widening the surface (which would move the whole form): each line taken, what it showed
+  // before (put back once the refusal goes) and the text drawn on it.
+  struct LigneStatut {
+    std::int32_t ligne = 0;
+    float x = 0;
+    std::string texte;
+    ObjectRef avant;
+  };
+  const void* StatutSurface = nullptr;
+  std::vector<LigneStatut> StatutLignes;
   // Why the value typed last was refused, shown before "Curseur" while the field is asked again.
   std::string RefusSaisie;
   // The character handed back by the last key read is the one Ctrl+R repeats, not one typed.
@@ -75,8 +86,11 @@ struct State {
     const void* surface = nullptr;
     std::int16_t ligne = 0;
     float debut = 0, fin = 0;
+    std::uint64_t saisies = 0;  // the fields left when it was drawn (SaisiesFinies)
   };
   std::vector<MessageSous> MessagesSous;
+  // How many fields the line editor has left, counted to tell what was drawn since the last one.
+  std::uint64_t SaisiesFinies = 0;
 
   // Keyboard intake.
   std::int16_t ToucheEnAttente = 0;

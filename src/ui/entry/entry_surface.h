@@ -94,6 +94,10 @@ bool PictureSize(const ObjectRef& p, double& width, double& height);
 bool SurfaceSeen(const ObjectRef& s);
 // Whether the surface's image shows `text` from the point x, y (twips).
 bool ShowsText(const ObjectRef& f, double x, double y, const std::string& text);
+// The text line of f's image at y (twips), kept as a picture of that one line, and put back on
+// the same line later; an empty reference when f has no image.
+ObjectRef SaveLine(const ObjectRef& f, double y);
+void RestoreLine(const ObjectRef& f, const ObjectRef& saved, double y);
 // Paints p's picture on f with its top-left corner at (x, y), in its own size.
 void PaintPicture(const ObjectRef& f, const ObjectRef& p, double x, double y);
 // The surface's picture saved on the image stack of the drawing services, and given back.

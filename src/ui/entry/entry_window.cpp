@@ -149,6 +149,10 @@ void KySaisie::EffaceEcran(bool ReductionFeuille) {
   entry::SetScrolledView({0, 0});
   auto& st = entry::EntryState();
   if (st.CurseurSurface == s.get()) st.CurseurSurface = nullptr;
+  if (st.StatutSurface == s.get()) {
+    st.StatutSurface = nullptr;
+    st.StatutLignes.clear();
+  }
   std::erase_if(st.MessagesSous, [&](const auto& m) { return m.surface == s.get(); });
   if (ReductionFeuille) entry::ReduireFeuille(s);
   const double x = entry::RoundEven(WinCol(1));

@@ -267,6 +267,72 @@ TEST_F(CgAppTest, ScreenRefusalsSayWhy) {
   }
 }
 
+// A refusal wider than the screen's form, on the smallest terminal: the form stays where it is,
+// the refusal is wrapped whole above the caret's line, and the help line it covered comes back
+// once the value is taken.
+TEST_F(CgAppTest, AWideRefusalNeverMovesTheForm) {
+  class RowsScreen : public ScriptedScreen {
+   public:
+    RowsScreen() : ScriptedScreen(100, 30) {}
+    std::optional<InputEvent> Poll(int timeout_ms) override {
+      std::vector<std::string> rows;
+      for (int r = 0; r < Rows(); ++r) rows.push_back(RowBytes(r));
+      if (seen.empty() || seen.back() != rows) seen.push_back(rows);
+      return ScriptedScreen::Poll(timeout_ms);
+    }
+    std::vector<std::vector<std::string>> seen;
+  };
+  auto s = std::make_unique<RowsScreen>();
+  RowsScreen* vu = s.get();
+  Display::Get().Install(std::move(s));
+  screen = scripted = vu;
+  Enters(2);
+  scripted->Key(27);
+  scripted->Type("NEXISTEPAS.D");
+  scripted->Key(13);  // refused
+  scripted->Key(27);
+  scripted->Type("BILAN.DAT");
+  scripted->Key(13);  // taken: the regime is asked, then the run is abandoned
+  EXPECT_FALSE(EntParCG(Data()));
+  EXPECT_EQ(Disk(), "");
+
+  const std::string refus =
+      "Fichier Param\xE8tre du Bilan NEXISTEPAS.D Introuvable : BILAN.DAT, BILAN.GA ou BILAN.GC "
+      "- Curseur 001";
+  const std::string aide =
+      "F1 Enregistrement - Fl\xE8"
+      "che et Page Haut Pour Remont\xE9"
+      "e";
+  // Where every label stands on the first screen: they stand there on every screen after it.
+  std::vector<std::pair<std::string, std::size_t>> labels;
+  const std::vector<std::string>& first = vu->seen.front();
+  for (std::size_t r = 1; r + 3 < first.size(); ++r) {
+    const std::size_t c = first[r].find_first_not_of(' ');
+    if (c != std::string::npos) labels.push_back({first[r].substr(c, 20), c});
+  }
+  ASSERT_GE(labels.size(), 8u);
+  int refused = 0, help_back = 0;
+  for (const auto& rows : vu->seen) {
+    std::string words;  // the last rows of the screen, read as one text
+    for (std::size_t r = rows.size() - 3; r < rows.size(); ++r) {
+      std::string row = rows[r];
+      const std::size_t b = row.find_first_not_of(' ');
+      if (b == std::string::npos) continue;
+      row = row.substr(b, row.find_last_not_of(' ') + 1 - b);
+      words += (words.empty() ? "" : " ") + row;
+    }
+    for (const auto& [label, column] : labels) {
+      bool there = false;
+      for (const std::string& r : rows) there = there || r.find(label) == column;
+      EXPECT_TRUE(there) << label << "\n" << words;
+    }
+    if (words.find(refus) != std::string::npos) ++refused;
+    if (refused > 0 && rows[rows.size() - 2].find(aide) != std::string::npos) ++help_back;
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(help_back, 0);
+}
+
 // The help of the balance-sheet file stands under the fields only while that file is asked.
 TEST_F(CgAppTest, TheBalanceFileHelpOnlyWithItsField) {
   class CaretScreen : public ScriptedScreen {

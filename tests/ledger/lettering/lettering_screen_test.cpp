@@ -4,6 +4,7 @@
 #include "ledger/lettering/screen/lettering_screen.h"
 
 #include <deque>
+#include <map>
 
 #include "ledger/core/chart/cg_ranges.h"
 #include "ledger/lettering/lettering_fixture.h"
@@ -286,6 +287,144 @@ TEST_F(LetteringScreen, ALineOnTheNextPageShowsItsNewCodeOnceAGroupIsLettered) {
     EXPECT_EQ(CodeIn(d, "30/01/24"), "B") << d;
   }
   EXPECT_TRUE(vu) << screen->Last();
+}
+
+// Once a group is lettered and the cursor has moved on to the next group, every row of the list
+// shows the code of what is stored: the groups' codes follow the account's order, and none keeps
+// the code it had before the lettering.
+TEST_F(LetteringScreen, EveryRowShowsTheStoredCodeAfterAGroupIsLettered) {
+  struct Mouvement {
+    const char* date;  // "DD/MM/YYYY"
+    const char* sens;
+    double montant;
+    const char* lettre;  // lettered before the list, or ""
+  };
+  struct Case {
+    const char* name;
+    std::vector<Mouvement> mouvements;
+    std::vector<std::pair<const char*, int>> cellules;  // a mark ("" keeps the cell) and a key
+  };
+  const Case cases[] = {
+      {"the next group open",
+       {{"10/01/2024", "D", 100, ""},
+        {"12/01/2024", "C", 100, ""},
+        {"14/01/2024", "D", 50, ""},
+        {"16/01/2024", "C", 50, ""}},
+       {{"+", 13}, {"+", 13}, {"+", 13}, {"+", 13}, {"", 38}}},
+      {"two groups lettered before, after the first",
+       {{"10/01/2024", "D", 100, ""},
+        {"12/01/2024", "C", 100, ""},
+        {"14/01/2024", "D", 50, "16/01/2024"},
+        {"16/01/2024", "C", 50, "16/01/2024"},
+        {"18/01/2024", "D", 30, "20/01/2024"},
+        {"20/01/2024", "C", 30, "20/01/2024"}},
+       {{"+", 13}, {"+", 13}, {"", 40}}},
+      {"a lettered group between two open pairs",
+       {{"10/01/2024", "D", 100, ""},
+        {"12/01/2024", "C", 100, ""},
+        {"14/01/2024", "D", 50, "16/01/2024"},
+        {"16/01/2024", "C", 50, "16/01/2024"},
+        {"18/01/2024", "D", 30, ""},
+        {"20/01/2024", "C", 30, ""}},
+       {{"+", 13}, {"+", 13}, {"", 40}, {"", 40}, {"+", 13}, {"+", 13}, {"", 38}}},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // The next group beyond the first page, reached line after line.
+  Case loin{"the next group reached line after line on the next page", {}, {{"+", 13}, {"+", 13}}};
+  loin.mouvements = {{"02/01/2024", "D", 100, ""}, {"03/01/2024", "C", 100, ""}};
+  static std::vector<std::string> dates;
+  for (int k = 0; k < 24; ++k)
+    dates.push_back((k < 6 ? "0" : "") + std::to_string(4 + k) + "/01/2024");
+  for (int k = 0; k < 24; ++k)
+    loin.mouvements.push_back({dates[static_cast<std::size_t>(k)].c_str(), "D", 1.0 + k, ""});
+  loin.mouvements.push_back({"29/01/2024", "D", 50, "30/01/2024"});
+  loin.mouvements.push_back({"30/01/2024", "C", 50, "30/01/2024"});
+  for (int k = 0; k < 25; ++k) loin.cellules.push_back({"", 40});
+  all.push_back(loin);
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::vector<std::int32_t> e;
+    for (const Mouvement& m : c.mouvements) {
+      e.push_back(P("41100010", m.date, m.sens, m.montant));
+      if (*m.lettre != 0) SetDates(e.back(), m.lettre, "");
+    }
+    Open(true);
+    for (const auto& [mark, key] : c.cellules) Cell(mark, key);
+    Cell("", kF1);
+    Run("41100010");
+    // The list as it stood when Ok was typed, nothing left to settle.
+    std::string liste;
+    for (const std::string& d : screen->dumps) {
+      if (d.find("Jal/Ord") != std::string::npos) liste = d;
+    }
+    ASSERT_FALSE(liste.empty()) << screen->Last();
+    // The codes of the stored letters, given in the account's order; "+" for a line still
+    // marked.
+    std::map<std::string, std::string> codes;
+    for (std::size_t k = 0; k < e.size(); ++k) {
+      const std::string let = Let(e[k]);
+      const std::string row = std::string(c.mouvements[k].date).substr(0, 6) +
+                              std::string(c.mouvements[k].date).substr(8, 2);
+      std::string code;
+      if (!let.empty()) {
+        if (codes.find(let) == codes.end()) {
+          codes[let] = std::string(1, static_cast<char>('A' + codes.size()));
+        }
+        code = codes[let];
+      }
+      const std::string shown = CodeIn(liste, row);
+      if (shown == "?") continue;  // not on the page shown
+      EXPECT_EQ(shown, code) << row << "\n" << liste;
+    }
+    ExpectSound();
+  }
+}
+
+// Lines of two rows, the window's edge cutting one of them: once the first group is lettered, a
+// line of the next group shows its new code wherever it stands on the screen, from that moment
+// on, while the cursor walks down to it and back.
+TEST_F(LetteringScreen, ALineAtTheWindowsEdgeShowsItsNewCodeOnceAGroupIsLettered) {
+  for (int fillers = 8; fillers <= 14; ++fillers) {
+    SCOPED_TRACE(fillers);
+    TearDown();
+    SetUp();
+    auto post = [&](const std::string& date, const std::string& sens, double mt) {
+      Mvt m{"41100010", date, sens, mt};
+      m.labels = "[FAC,SUITE]";
+      const std::int32_t e = Post(m);
+      Post({"512", date, sens == "D" ? "C" : "D", mt});
+      return e;
+    };
+    post("02/01/2024", "D", 100);
+    post("03/01/2024", "C", 100);
+    for (int k = 0; k < fillers; ++k) {
+      post((k < 6 ? "0" : "") + std::to_string(4 + k) + "/01/2024", "D", 1 + k);
+    }
+    const std::int32_t c = post("29/01/2024", "D", 50);
+    const std::int32_t e = post("30/01/2024", "C", 50);
+    for (std::int32_t x : {c, e}) SetDates(x, "30/01/2024", "");
+    Open(true);
+    Cell("+");
+    Cell("+");  // "A" for the first pair; the pair at the end becomes "B"
+    for (int k = 0; k < fillers + 1; ++k) Cell("", 40);
+    for (int k = 0; k < fillers + 1; ++k) Cell("", 38);
+    Cell("", kF1);
+    Run("41100010");
+    bool lettre = false, vu = false;
+    for (const std::string& d : screen->dumps) {
+      lettre = lettre || CodeIn(d, "02/01/24") == "A";
+      if (!lettre) continue;
+      for (const char* date : {"29/01/24", "30/01/24"}) {
+        const std::string code = CodeIn(d, date);
+        if (code == "?") continue;
+        vu = true;
+        EXPECT_EQ(code, "B") << date << "\n" << d;
+      }
+    }
+    EXPECT_TRUE(vu) << screen->Last();
+  }
 }
 
 // The codes follow the account's order, as the consultation and the general ledger give them: a

@@ -21,6 +21,7 @@
 #include "platform/records/RecordFileService.h"
 #include "platform/sysfile/SystemFileService.h"
 #include "support/cg_company.h"
+#include "support/wrapped_rows.h"
 #include "treebase/KyBa.h"
 #include "ui/choice/KyChoix.h"
 #include "ui/entry/entry_fixture.h"
@@ -41,7 +42,7 @@ class WatchingScreen : public ScriptedScreen {
   WatchingScreen(int columns, int rows) : ScriptedScreen(columns, rows) {}
   std::optional<InputEvent> Poll(int timeout_ms) override {
     if (!watch.empty() && !seen) {
-      for (int r = 0; r < 40 && !seen; ++r) seen = RowBytes(r).find(watch) != std::string::npos;
+      for (int r = 0; r < 40 && !seen; ++r) seen = testing::RowShows(*this, r, watch);
     }
     std::optional<InputEvent> e = ScriptedScreen::Poll(timeout_ms);
     if (e && record) {
