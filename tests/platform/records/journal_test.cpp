@@ -920,17 +920,24 @@ TEST_F(JournalTest, AProcessKilledWhileFilesAreWrittenTogetherLeavesTheFilesAtAC
   const std::string beforeDat = ReadAll("01/01A.Dat"), beforeB = ReadAll("01/01B.Dat"),
                     beforeDab = ReadAll("01/01A.Dab");
   const std::string before = AllFiles();
-  // The three states, from one run in this process, through the same layer never cutting.
+  // The three states, from a run in this process through the same layer never cutting. The
+  // caller's thread takes its share of the files too, and on a loaded machine it may take them
+  // all before another thread starts: the run is made again until several threads wrote.
   std::string first;
-  {
+  std::size_t threads = 0;
+  for (int run = 0; run < 20 && threads < 2; ++run) {
+    WriteAll("01/01A.Dat", beforeDat);
+    WriteAll("01/01B.Dat", beforeB);
+    WriteAll("01/01A.Dab", beforeDab);
     auto layer = std::make_shared<ThreadedCut>(-1, ThreadedCut::How::Kill, "/01/");
     const auto previous = SetFileLayer(layer);
     DeclareTwo();
     LargeUpdate([&] { first = AllFiles(); });
     SetFileLayer(previous);
-    EXPECT_GT(layer->WritingThreads(), 1u);
+    threads = layer->WritingThreads();
+    rf_.FermeTout();
   }
-  rf_.FermeTout();
+  EXPECT_GT(threads, 1u);
   const std::string second = AllFiles();
   ASSERT_NE(first, before);
   ASSERT_NE(second, first);
