@@ -54,18 +54,21 @@ class JournalBytes {
     if (buf_.size() < n) buf_.resize(n);
     const std::size_t got = ReadAt(probe_, static_cast<std::int64_t>(at), buf_.data(), n);
     if (got < n) ThrowIo("Erreur de lecture sur ", probe_.path, EIO);  // cut while read
-    return {buf_.data(), n};
+    last_ = {buf_.data(), n};
+    return last_;
   }
+  std::string_view Last() const { return last_; }  // what the last call gave
 
  private:
   Channel probe_;
   std::size_t size_;
   std::string buf_;
+  std::string_view last_;
 };
 
 // The segment at `at` of the journal's bytes, checked: its length and its kind; false when it is
 // cut or damaged. The journal's first segment says which layout it has (`layout`), the others
-// must have it too. When true, the segment's bytes are those `jn` read last.
+// must have it too. When true, the segment's bytes are those `jn` read last (`Last`).
 bool Check(JournalBytes& jn, std::size_t at, std::uint32_t sequence, std::size_t& length,
            std::uint32_t& kind, Layout& layout) {
   if (at + kHeader > jn.size()) return false;
@@ -365,7 +368,7 @@ std::vector<Segment> WholeSegments(JournalBytes& jn, const std::string& home,
     s.at = at;
     s.length = length;
     s.kind = kind;
-    Parse(jn.Bytes(at, length), s, layout, home, journal);
+    Parse(jn.Last(), s, layout, home, journal);
     segments.push_back(std::move(s));
     at += length;
     if (kind == kCommit) committed = segments.size();
@@ -455,8 +458,7 @@ void Replay(JournalBytes& jn, const std::vector<Segment>& segments, std::size_t 
   for (std::size_t i = 0; i < committed; ++i) {
     const Segment& s = segments[i];
     if (s.kind == kSizes) continue;
-    const std::string_view bytes = jn.Bytes(s.at, s.length);
-    if (bytes.size() != s.length) ThrowIo("Erreur de lecture sur ", j.path, EIO);
+    const std::string_view bytes = jn.Bytes(s.at, s.length);  // whole: checked when read first
     for (const Op& op : s.ops) {
       const std::string& file = s.targets[op.file].path;
       Fd& f = open[file];
